@@ -56,6 +56,8 @@ LabelDocument& GetLabelDocument() {
 
 namespace {
 
+// The style check boxes and their bits.
+constexpr std::pair<const char*, uBYTE> kLeStyles[] = {{"chk_Bold", 1}, {"chk_Italic", 2}, {"chk_Underline", 4}};
 // What a first save proposes.
 constexpr const char* kLeDefaultDocumentName = "My Label.qlb";
 // The sizes of the form's two picture areas.
@@ -141,6 +143,11 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
   texts.push_back({"frb_FillV", VString(d.fillDown ? "1" : "0")});
   texts.push_back({"b_AutoResize", VString("0")});
   texts.push_back({"dd_Unit_Grid", LeNumber(unit)});
+  const LabelElement& next = d.elements[0];
+  texts.push_back({"dd_FontSize", LeNumber(next.size)});
+  for (const auto& [name, bit] : kLeStyles) texts.push_back({name, VString(next.style & bit ? "1" : "0")});
+  texts.push_back({"dd_FontJust", LeNumber(next.justification == 0 ? 2 : next.justification == 1 ? 3
+                                           : next.justification == -1 ? 4 : 1)});
   texts.push_back({"drb_Horizontal", VString(d.horizontalSheet ? "1" : "0")});
   texts.push_back({"drb_Vertical", VString(d.horizontalSheet ? "0" : "1")});
   texts.push_back({"jrb_PageSize", VString(d.sizeMode ? "1" : "0")});
@@ -150,6 +157,30 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
 
 // What was entered goes into the document; entries that mean nothing, and rows or columns off
 // the sheet, leave the value as it was. True when the label size is to follow.
+// The text attributes entered become those of the next element and, when they changed, of the
+// selected texts and field lists.
+void LeTakeAttributes(LabelDocument& d, QzDialogTexts& texts, const LabelEditorServices& services) {
+  LabelElement& next = d.elements[0];
+  LabelElement values = next;
+  double number = 0;
+  if (const VString* text = LeText(texts, "dd_FontSize"); text && LeParse(*text, number) && number >= 1 && number <= 255)
+    values.size = sWORD(number);
+  uBYTE style = 0;
+  for (const auto& [name, bit] : kLeStyles)
+    if (const VString* text = LeText(texts, name); text && LeParse(*text, number) && number != 0) style |= bit;
+  values.style = style;
+  if (const VString* text = LeText(texts, "dd_FontJust"); text && LeParse(*text, number) && number >= 1 && number <= 4)
+    values.justification = number == 3 ? 1 : number == 4 ? -1 : 0;
+  const std::pair<sWORD, bool> changes[] = {{6, values.size != next.size},
+                                            {9, values.style != next.style},
+                                            {8, values.justification != next.justification}};
+  for (const auto& [attribute, changed] : changes)
+    if (changed) ApplyLabelAttribute(d, attribute, values, false, 0, services);
+  next.size = values.size;
+  next.style = values.style;
+  next.justification = values.justification;
+}
+
 bool LeAutoResize(QzDialogTexts& texts) {
   double number = 0;
   const VString* text = LeText(texts, "b_AutoResize");
@@ -187,6 +218,7 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
                const LabelEditorServices& services) {
   QzDialogTexts entered = texts;
   LeTakeLayout(d, entered);
+  LeTakeAttributes(d, entered, services);
   LabelElement attributes = LabelElementFromAttributes(d.elements[0]);
   // Until the colour controls exist, new elements are black on no fill.
   attributes.frameColor = 1;
@@ -280,7 +312,7 @@ bool LeIsCommand(const std::string& hit) {
 
 // Radio buttons and check boxes hold numbers, not texts.
 bool LeIsSwitch(const std::string& name) {
-  return name == "b_AutoResize" || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
+  return name == "b_AutoResize" || name.rfind("chk_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
 }
 
 void LeSetValue(DialQzRec* record, const std::string& name, const VString& value) {
@@ -454,6 +486,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
       }
       if (answer.hit != "b_LabelsPrint" && answer.hit != "bOK") return failed("The label editor was cancelled.");
       LeTakeLayout(document, texts);
+      LeTakeAttributes(document, texts, services);
       return true;
     }
   }
@@ -484,6 +517,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   if (!cancelled) {
     QzDialogTexts entered = LeRead(record, names);
     LeTakeLayout(document, entered);
+    LeTakeAttributes(document, entered, services);
   }
   CloseDialog(record, false);
   return !cancelled || failed("The label editor was cancelled.");

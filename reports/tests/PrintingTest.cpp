@@ -835,3 +835,26 @@ TEST_F(Printing, TheLabelEditorsLayoutTakesItsUnitItsSideAndThePageSetup) {
   // Sized to the sheet: on its side, the paper's width less the margins shared by the 7 rows.
   EXPECT_EQ(document.labelHeight, (612 - document.leftMargin - document.rightMargin) / 7);
 }
+
+TEST_F(Printing, TheLabelEditorsTextAttributesGoToNewElementsAndTheSelection) {
+  LabelDocument document;
+  QzDialogAnswer text;
+  text.hit = "b_CopyText";
+  text.values = {{"v_Static_Text", VString("Big")}, {"dd_FontSize", VString("14")}, {"chk_Bold", VString("1")},
+                 {"dd_FontJust", VString("3")}};
+  db->Responder().Push(text);
+  // Then larger: the selected text grows to its new line height.
+  QzDialogAnswer larger;
+  larger.hit = "b_LabelsPrint";
+  larger.values = {{"dd_FontSize", VString("20")}};
+  db->Responder().Push(larger);
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error));
+  ASSERT_EQ(document.GetElementCount(), 1);
+  const LabelElement& big = document.Element(1);
+  EXPECT_EQ(big.size, 20);
+  EXPECT_EQ(big.style, 1);
+  EXPECT_EQ(big.justification, 1);
+  EXPECT_EQ(big.bounds[2] - big.bounds[0], 20 + 5);
+  EXPECT_EQ(document.elements[0].size, 20);  // the next element's
+}
