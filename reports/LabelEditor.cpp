@@ -13,6 +13,9 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/InputForms.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VFont.h"
@@ -332,6 +335,38 @@ void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool va
   EndDialogChanges(batch);
 }
 
+// Clicks in the two pictures: in the label, the element under the mouse becomes the selection
+// (none in empty space); on the sheet, the cell clicked becomes the first label. The picture
+// objects give the point in the process's Mousex and Mousey.
+class LeClicks : public IFormDialogObserver {
+ public:
+  LeClicks(DialQzRec* record, LabelDocument& document, VDBTableContext* table)
+      : fRecord(record), fDocument(document), fTable(table) {}
+  void FormEventDelivered(sLONG code, VObjectRecord* object) override {
+    if (code != kFormEventClick || !object) return;
+    const sLONG x = GetDialogLong(fRecord, VString("Mousex")), y = GetDialogLong(fRecord, VString("Mousey"));
+    if (object->name.EqualToString(VString("ext_EtikArea"))) {
+      const sWORD hit = HitLabelElement(fDocument, sWORD(y), sWORD(x));
+      SelectAllLabelElements(fDocument, false);
+      if (hit > 0) fDocument.Element(hit).selected = 1;
+      fDocument.lastHit = hit > 0 ? hit : sWORD(-1);
+    } else if (object->name.EqualToString(VString("ext_LabelArea1"))) {
+      if (!ChooseFirstLabel(fDocument, LabelSheetCellAt(fDocument, kLeSheetWidth, kLeSheetHeight, x, y))) return;
+    } else {
+      return;
+    }
+    LeShow(fRecord, fDocument, fTable, false);
+  }
+  void FormPageShown(sLONG) override {}
+  void FormPageHiding(sLONG) override {}
+  void FormIdleTurn() override {}
+
+ private:
+  DialQzRec* fRecord;
+  LabelDocument& fDocument;
+  VDBTableContext* fTable;
+};
+
 QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
   QzDialogTexts now = names;
   for (auto& [name, value] : now)
@@ -425,31 +460,65 @@ VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext* table
   return LePictureOf(surface.Get());
 }
 
-VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG height) {
+namespace {
+
+// Where the sheet's preview puts the paper and its cells: one scale, the paper centred.
+struct LeSheet {
+  GReal x0 = 0, y0 = 0, width = 0, height = 0, scale = 1;
+};
+
+LeSheet LeSheetOf(const LabelDocument& document, sLONG width, sLONG height) {
   QzLabelRect paper = document.paper;
   if (paper[2] <= paper[0] || paper[3] <= paper[1]) paper = {0, 0, 842, 595};
+  LeSheet sheet;
+  const GReal pw = paper[3] - paper[1], ph = paper[2] - paper[0];
+  sheet.scale = std::min((width - 4) / pw, (height - 4) / ph);
+  sheet.width = pw * sheet.scale;
+  sheet.height = ph * sheet.scale;
+  sheet.x0 = std::floor((width - sheet.width) / 2);
+  sheet.y0 = std::floor((height - sheet.height) / 2);
+  return sheet;
+}
+
+VRect LeSheetCell(const LabelDocument& document, const LeSheet& sheet, sLONG n) {
+  const sLONG rows = std::clamp<sLONG>(document.rows, 1, kLabelMaxCells);
+  const sLONG columns = std::clamp<sLONG>(document.columns, 1, kLabelMaxCells);
+  sLONG column = 1, row = 1;
+  GetLabelCell(n, rows, columns, document.fillDown != 0, column, row);
+  return VRect(sheet.x0 + (document.leftMargin + (column - 1) * (document.labelWidth + document.horizontalGap)) * sheet.scale,
+               sheet.y0 + (document.topMargin + (row - 1) * (document.labelHeight + document.verticalGap)) * sheet.scale,
+               document.labelWidth * sheet.scale, document.labelHeight * sheet.scale);
+}
+
+}  // namespace
+
+sLONG LabelSheetCellAt(const LabelDocument& document, sLONG width, sLONG height, double x, double y) {
+  const LeSheet sheet = LeSheetOf(document, width, height);
+  const sLONG cells = sLONG(std::clamp<sWORD>(document.rows, 1, kLabelMaxCells)) *
+                      std::clamp<sWORD>(document.columns, 1, kLabelMaxCells);
+  for (sLONG n = 1; n <= cells; ++n)
+    if (LeSheetCell(document, sheet, n).HitTest(VPoint(x, y))) return n;
+  return 0;
+}
+
+VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG height) {
+  const LeSheet sheet = LeSheetOf(document, width, height);
   auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
   if (!surface) return nullptr;
   surface->Clear(VColor(0xC0, 0xC0, 0xC0));
   auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
   if (!gc) return nullptr;
   gc->BeginUsingContext();
-  const GReal pw = paper[3] - paper[1], ph = paper[2] - paper[0];
-  const GReal scale = std::min((width - 4) / pw, (height - 4) / ph);
-  const GReal x0 = std::floor((width - pw * scale) / 2), y0 = std::floor((height - ph * scale) / 2);
   gc->SetFillColor(VColor(255, 255, 255));
   gc->SetLineColor(VColor(0, 0, 0));
   gc->SetLineWidth(1);
-  gc->FillRect(VRect(x0, y0, pw * scale, ph * scale));
-  gc->FrameRect(VRect(x0, y0, pw * scale, ph * scale));
-  const sLONG rows = std::clamp<sLONG>(document.rows, 1, kLabelMaxCells);
-  const sLONG columns = std::clamp<sLONG>(document.columns, 1, kLabelMaxCells);
-  for (sLONG n = 1; n <= rows * columns; ++n) {
-    sLONG column = 1, row = 1;
-    GetLabelCell(n, rows, columns, document.fillDown != 0, column, row);
-    const VRect cell(x0 + (document.leftMargin + (column - 1) * (document.labelWidth + document.horizontalGap)) * scale,
-                     y0 + (document.topMargin + (row - 1) * (document.labelHeight + document.verticalGap)) * scale,
-                     document.labelWidth * scale, document.labelHeight * scale);
+  const VRect paperRect(sheet.x0, sheet.y0, sheet.width, sheet.height);
+  gc->FillRect(paperRect);
+  gc->FrameRect(paperRect);
+  const sLONG cells = sLONG(std::clamp<sWORD>(document.rows, 1, kLabelMaxCells)) *
+                      std::clamp<sWORD>(document.columns, 1, kLabelMaxCells);
+  for (sLONG n = 1; n <= cells; ++n) {
+    const VRect cell = LeSheetCell(document, sheet, n);
     if (n < document.firstLabel) {
       gc->SetFillColor(VColor(0x80, 0x80, 0x80));
       gc->FillRoundRect(cell, 3, 3);
@@ -503,6 +572,8 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
     title += tableName;
     SetDialogText(record, VString("vTitle"), title);
   }
+  LeClicks clicks(record, document, table);
+  record->observer = &clicks;
   OpenDialogByName(VString("Labels_Editor"), 1, record);
   bool finished = record->ended, cancelled = true;
   if (!finished) LeShow(record, document, table, false);

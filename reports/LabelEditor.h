@@ -45,3 +45,6 @@ nexa::VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext*
 // The sheet's picture: the paper, the margins, the cells in fill order numbered from the first
 // label, the cells before it filled.
 nexa::VPicture* NewLabelSheetPicture(const LabelDocument& document, nexa::sLONG width, nexa::sLONG height);
+// The label (in fill order) whose cell of that picture holds the point; 0 for none.
+nexa::sLONG LabelSheetCellAt(const LabelDocument& document, nexa::sLONG width, nexa::sLONG height, double x,
+                             double y);

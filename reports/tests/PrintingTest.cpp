@@ -858,3 +858,18 @@ TEST_F(Printing, TheLabelEditorsTextAttributesGoToNewElementsAndTheSelection) {
   EXPECT_EQ(big.bounds[2] - big.bounds[0], 20 + 5);
   EXPECT_EQ(document.elements[0].size, 20);  // the next element's
 }
+
+TEST_F(Printing, AClickOnTheSheetsPreviewFindsTheLabelInFillOrder) {
+  LabelDocument document;
+  document.paper = {0, 0, 612, 792};  // on its side: 126 x 97 points in a 130 x 180 picture
+  document.topMargin = document.leftMargin = 18;
+  document.labelWidth = 255, document.labelHeight = 113;
+  document.rows = 3, document.columns = 2;
+  // The second cell across, the third down (column 1, row 3 filled down is label 3).
+  EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 66, 52), 2);
+  document.fillDown = 1;
+  EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 66, 52), 4);
+  EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 1, 1), 0);
+  EXPECT_TRUE(ChooseFirstLabel(document, LabelSheetCellAt(document, 130, 180, 66, 52)));
+  EXPECT_EQ(document.firstLabel, 4);
+}

@@ -58,8 +58,9 @@ run() {  # MODE FOLDER
   # The label made in the editor was saved beside the structure as a label document.
   [ "$(head -c 4 "$work/Our labels.qlb" 2>/dev/null)" = MROF ] || { echo "the $1 run saved no label document"; ls "$work"; exit 1; }
   rm -f "$work/Our labels.qlb"
-  # Six labels a sheet.
-  [ "$(grep -c 'Our people' <<<"$(pdftotext -f 1 -l 1 "$labels" -)")" = 6 ] || { echo "the $1 first sheet is not 6 labels"; exit 1; }
+  # Six labels a sheet, the first sheet from its second label.
+  [ "$(grep -c 'Our people' <<<"$(pdftotext -f 1 -l 1 "$labels" -)")" = 5 ] || { echo "the $1 first sheet is not 5 labels"; exit 1; }
+  [ "$(grep -c 'Our people' <<<"$(pdftotext -f 2 -l 2 "$labels" -)")" = 6 ] || { echo "the $1 second sheet is not 6 labels"; exit 1; }
   [ "$(head -2 "$report")" = $'\xEF\xBB\xBFname\tage\r\nPerson 1\t21\r' ] || { echo "the $1 report holds:"; head -3 "$report"; exit 1; }
   [ "$(wc -l <"$report")" = 46 ] || { echo "the $1 report has $(wc -l <"$report") lines"; exit 1; }
   # The preview's pages: the column titles and people at the top left of each, only 5 people on the
