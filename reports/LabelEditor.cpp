@@ -135,6 +135,7 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
   const sLONG unit = LeUnit(d);
   QzDialogTexts texts = {{"v_Static_Text", VString()},
                          {"hl_FilesFields", VString()},
+                         {"bg_Tool", VString("1")},
                          {"v_DocumentName", LabelNameText(d.documentName.data(), d.documentName.size())},
                          {"v_Lab_Accross", LeNumber(d.columns)},
                          {"v_Lab_Down", LeNumber(d.rows)}};
@@ -265,6 +266,22 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
     }
     return true;
   }
+  if (button == "b_SelectAll") {
+    SelectAllLabelElements(d, true);
+    return d.GetElementCount() > 0;
+  }
+  if (button == "b_Clear") {
+    if (CountSelectedLabelElements(d) == 0) return false;
+    DeleteSelectedLabelElements(d, false, services);
+    return true;
+  }
+  if (button == "b_Tool") {
+    // The tool bar's acting tools (6 to 16) work on the selection at once.
+    const VString* text = LeText(entered, "bg_Tool");
+    double tool = 0;
+    if (!text || !LeParse(*text, tool) || tool < 6 || tool > 16) return false;
+    return ApplyLabelTool(d, sWORD(tool), 0);
+  }
   if (button == "b_PageSetup") {
     VQzPrintManager* manager = VQzPrintManager::Get();
     vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
@@ -307,7 +324,7 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
 
 const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",   "b_Accross_Up", "b_Accross_Down",
                                               "b_Down_Up",  "b_Down_Down", "b_LabelsSave", "b_LabelsLoad",
-                                              "b_PageSetup"};
+                                              "b_PageSetup", "b_SelectAll", "b_Clear",      "b_Tool"};
 
 bool LeIsCommand(const std::string& hit) {
   return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();
@@ -327,7 +344,8 @@ void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool va
   DialQzRec* batch = BeginDialogChanges(record);
   if (values)
     for (const auto& [name, value] : LeTextsOf(d))
-      if (name != "v_Static_Text" && name != "hl_FilesFields" && name != "b_AutoResize") LeSetValue(record, name, value);
+      if (name != "v_Static_Text" && name != "hl_FilesFields" && name != "b_AutoResize" && name != "bg_Tool")
+        LeSetValue(record, name, value);
   std::unique_ptr<VPicture> label(NewLabelEditingPicture(d, table, kLeAreaWidth, kLeAreaHeight));
   SetDialogPicture(record, VString("ext_EtikArea"), label.get());
   std::unique_ptr<VPicture> sheet(NewLabelSheetPicture(d, kLeSheetWidth, kLeSheetHeight));

@@ -873,3 +873,31 @@ TEST_F(Printing, AClickOnTheSheetsPreviewFindsTheLabelInFillOrder) {
   EXPECT_TRUE(ChooseFirstLabel(document, LabelSheetCellAt(document, 130, 180, 66, 52)));
   EXPECT_EQ(document.firstLabel, 4);
 }
+
+TEST_F(Printing, TheLabelEditorsToolsWorkOnTheSelectionAndClearTakesItAway) {
+  LabelDocument document;
+  for (const char* text : {"One", "Two"}) {
+    QzDialogAnswer add;
+    add.hit = "b_CopyText";
+    add.values = {{"v_Static_Text", VString(text)}};
+    db->Responder().Push(add);
+  }
+  QzDialogAnswer all;
+  all.hit = "b_SelectAll";
+  db->Responder().Push(all);
+  // Tool 16: a copy of each selected element, moved 10 points; the copies are the selection.
+  QzDialogAnswer tool;
+  tool.hit = "b_Tool";
+  tool.values = {{"bg_Tool", VString("16")}};
+  db->Responder().Push(tool);
+  QzDialogAnswer clear;
+  clear.hit = "b_Clear";
+  db->Responder().Push(clear);
+  db->Responder().PushHit("b_LabelsPrint");
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error));
+  // The copies were the selection, and went; the two texts stay, one under the other.
+  ASSERT_EQ(document.GetElementCount(), 2);
+  EXPECT_LT(document.Element(1).bounds[2], document.Element(2).bounds[0] + 1);
+  EXPECT_EQ(CountSelectedLabelElements(document), 0);
+}
