@@ -219,7 +219,15 @@ bool LeTakeLayout(LabelDocument& d, QzDialogTexts& texts) {
 
 // A command button of the dialog; false when the table or the document refused it.
 bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& button, const QzDialogTexts& texts,
-               const LabelEditorServices& services) {
+               const LabelEditorServices& services, std::vector<uBYTE>& undo) {
+  // Undo swaps the document with the copy taken before the last change, so a second undo redoes.
+  if (button == "b_Undo") {
+    if (undo.empty() || UndoLabelEdit(d, undo) != 0) return false;
+    SelectAllLabelElements(d, false);
+    d.layoutChanged = 1;
+    return true;
+  }
+  SnapshotLabelDocument(d, undo);
   QzDialogTexts entered = texts;
   LeTakeLayout(d, entered);
   LeTakeAttributes(d, entered, services);
@@ -324,7 +332,8 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
 
 const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",   "b_Accross_Up", "b_Accross_Down",
                                               "b_Down_Up",  "b_Down_Down", "b_LabelsSave", "b_LabelsLoad",
-                                              "b_PageSetup", "b_SelectAll", "b_Clear",      "b_Tool"};
+                                              "b_PageSetup", "b_SelectAll", "b_Clear",      "b_Tool",
+                                              "b_Undo"};
 
 bool LeIsCommand(const std::string& hit) {
   return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();
@@ -551,6 +560,7 @@ VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG
 
 bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* outError) {
   const LabelEditorServices services = MakeLabelEditorServices(table);
+  std::vector<uBYTE> undo;
   auto failed = [outError](const char* text) {
     if (outError) *outError = VString(text);
     return false;
@@ -568,7 +578,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
       QzDialogTexts texts = request.texts;
       for (auto& [name, value] : texts) answer.Value(name, value);
       if (LeIsCommand(answer.hit)) {
-        LeCommand(document, table, answer.hit, texts, services);
+        LeCommand(document, table, answer.hit, texts, services, undo);
         continue;
       }
       if (answer.hit != "b_LabelsPrint" && answer.hit != "bOK") return failed("The label editor was cancelled.");
@@ -599,7 +609,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   while (!finished) {
     finished = ModalDialog(record, hit, &cancelled);
     if (finished || !LeIsCommand(hit.ToUTF8())) continue;
-    LeCommand(document, table, hit.ToUTF8(), LeRead(record, names), services);
+    LeCommand(document, table, hit.ToUTF8(), LeRead(record, names), services, undo);
     if (hit.EqualToString(VString("b_CopyText"))) SetDialogText(record, VString("v_Static_Text"), VString());
     LeShow(record, document, table, true);
   }

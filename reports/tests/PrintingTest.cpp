@@ -901,3 +901,33 @@ TEST_F(Printing, TheLabelEditorsToolsWorkOnTheSelectionAndClearTakesItAway) {
   EXPECT_LT(document.Element(1).bounds[2], document.Element(2).bounds[0] + 1);
   EXPECT_EQ(CountSelectedLabelElements(document), 0);
 }
+
+TEST_F(Printing, TheLabelEditorsUndoTakesTheLastChangeBackAndASecondUndoRedoesIt) {
+  LabelDocument document;
+  for (const char* text : {"One", "Two"}) {
+    QzDialogAnswer add;
+    add.hit = "b_CopyText";
+    add.values = {{"v_Static_Text", VString(text)}};
+    db->Responder().Push(add);
+  }
+  QzDialogAnswer undo;
+  undo.hit = "b_Undo";
+  db->Responder().Push(undo);
+  db->Responder().PushHit("b_LabelsPrint");
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error));
+  ASSERT_EQ(document.GetElementCount(), 1);
+  EXPECT_EQ(document.Element(1).text, std::vector<uBYTE>({'O', 'n', 'e'}));
+  // A new run has nothing to undo; within one, undo after undo gives the change back.
+  db->Responder().Push(undo);
+  QzDialogAnswer add;
+  add.hit = "b_CopyText";
+  add.values = {{"v_Static_Text", VString("Three")}};
+  db->Responder().Push(add);
+  db->Responder().Push(undo);
+  db->Responder().Push(undo);
+  db->Responder().PushHit("b_LabelsPrint");
+  ASSERT_TRUE(RunLabelEditor(person, document, &error));
+  ASSERT_EQ(document.GetElementCount(), 2);
+  EXPECT_EQ(document.Element(2).text, std::vector<uBYTE>({'T', 'h', 'r', 'e', 'e'}));
+}
