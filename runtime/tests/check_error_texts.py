@@ -7,6 +7,7 @@ non-empty text where the error localizer looks (the code table, else list 35 ite
 for codes above 999, else list 29 item code), each engine number a text of its own. The
 resources must not define one text twice. Prints each code that fails, with where it is raised.
 """
+import bisect
 import collections
 import os
 import re
@@ -99,41 +100,49 @@ def main(root, resources):
         for m in CONSTANT.finditer(text):
             constants[m.group(1)][path] = int(m.group(2))
 
+    # One pass a file for all the reporters' calls (a pass per reporter took most of the run).
+    reporter_call = re.compile(r'(?<![\w.>:])(' + '|'.join(map(re.escape, REPORTERS)) + r')\(')
+    action_call = re.compile(r'(?<![\w.>:])(' + '|'.join(map(re.escape, ACTIONS)) + r')\(')
+    line_starts = {path: [m.end() for m in re.finditer('\n', text)] for path, text in files.items()}
+
+    def line_of(path, offset):
+        return bisect.bisect_right(line_starts[path], offset) + 1
+
     raised = collections.defaultdict(set)  # code -> places
     for path, text in files.items():
-        for name, index in REPORTERS.items():
-            for m in re.finditer(r'(?<![\w.>:])' + name + r'\(', text):
-                args = arguments(text, m.end() - 1)
-                if not args or len(args) <= index:
-                    continue
-                for part in re.split(r'[?:]', args[index]):
-                    part = part.strip().strip('()').strip()
-                    if part.startswith('sWORD(') or part.startswith('nexa::sWORD('):
-                        part = part[part.index('(') + 1:].rstrip(')')
-                    line = text.count('\n', 0, m.start()) + 1
-                    if NUMBER.match(part):
-                        raised[int(part)].add('%s:%d' % (path, line))
-                    elif NAME.match(part) and part in constants:
-                        by_file = constants[part]
-                        values = [by_file[path]] if path in by_file else sorted(set(by_file.values()))
-                        for v in values:
-                            raised[v].add('%s:%d' % (path, line))
+        for m in reporter_call.finditer(text):
+            index = REPORTERS[m.group(1)]
+            args = arguments(text, m.end() - 1)
+            if not args or len(args) <= index:
+                continue
+            for part in re.split(r'[?:]', args[index]):
+                part = part.strip().strip('()').strip()
+                if part.startswith('sWORD(') or part.startswith('nexa::sWORD('):
+                    part = part[part.index('(') + 1:].rstrip(')')
+                line = line_of(path, m.start())
+                if NUMBER.match(part):
+                    raised[int(part)].add('%s:%d' % (path, line))
+                elif NAME.match(part) and part in constants:
+                    by_file = constants[part]
+                    values = [by_file[path]] if path in by_file else sorted(set(by_file.values()))
+                    for v in values:
+                        raised[v].add('%s:%d' % (path, line))
 
     # The action texts, items of their lists.
     actions = collections.defaultdict(set)  # (list, index) -> places
     for path, text in files.items():
-        for name, (index, list_id) in ACTIONS.items():
-            for m in re.finditer(r'(?<![\w.>:])' + name + r'\(', text):
-                args = arguments(text, m.end() - 1)
-                if not args or len(args) <= index:
-                    continue
-                lists_of = [list_id]
-                if isinstance(list_id, str):
-                    lists_of = values_of(args[int(list_id[3:])], path, constants)
-                line = text.count('\n', 0, m.start()) + 1
-                for item in values_of(args[index], path, constants):
-                    for l in lists_of:
-                        actions[(l, item)].add('%s:%d' % (path, line))
+        for m in action_call.finditer(text):
+            index, list_id = ACTIONS[m.group(1)]
+            args = arguments(text, m.end() - 1)
+            if not args or len(args) <= index:
+                continue
+            lists_of = [list_id]
+            if isinstance(list_id, str):
+                lists_of = values_of(args[int(list_id[3:])], path, constants)
+            line = line_of(path, m.start())
+            for item in values_of(args[index], path, constants):
+                for l in lists_of:
+                    actions[(l, item)].add('%s:%d' % (path, line))
 
     # Codes handed back through an error out-parameter for the caller to raise.
     for path, text in files.items():
