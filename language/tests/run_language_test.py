@@ -2,13 +2,18 @@
 """Runs one language test file: builds each of its cases with qzbuild, runs it with qzdeskrun
 and compares what it prints with what the file expects.
 
-    run_language_test.py [--compiled] QZBUILD QZDESKRUN TEST_FILE WORK_FOLDER
+    run_language_test.py [--compiled] [--builds FOLDER] QZBUILD QZDESKRUN TEST_FILE WORK_FOLDER
 
 With --compiled each case is compiled (qzdeskrun --design --compile) once it is built, and its
 steps run on the compiled code (--compiled): the output must be the same.
 
+With --builds, a case that builds keeps a copy of what qzbuild made in FOLDER, under a digest of
+its sources and of qzbuild, and a later run of the same case by the same qzbuild takes that copy
+instead of building again: the interpreted and the compiled run of a file share one build a case.
+
 The file format is described in the README ("Language tests").
 """
+import hashlib
 import os
 import re
 import shutil
@@ -241,15 +246,53 @@ def compile_case(qzdeskrun, structure, app, work, compiles=None):
     return None
 
 
-def run_case(case, qzbuild, qzdeskrun, work, compiled=False):
+def build_digest(qzbuild, source):
+    """What a build depends on: every source file, and which qzbuild (a rebuilt one differs)."""
+    digest = hashlib.sha256()
+    status = os.stat(qzbuild)
+    digest.update(f"{os.path.realpath(qzbuild)} {status.st_size} {status.st_mtime_ns}\0".encode())
+    for folder, dirs, files in sorted(os.walk(source)):
+        dirs.sort()
+        for name in sorted(files):
+            path = os.path.join(folder, name)
+            digest.update(os.path.relpath(path, source).encode() + b"\0")
+            with open(path, "rb") as f:
+                digest.update(f.read() + b"\0")
+    return digest.hexdigest()
+
+
+def store_build(builds, digest, app):
+    """Keeps a copy of a fresh build; a copy is whole once it has its name."""
+    kept = os.path.join(builds, digest)
+    if os.path.isdir(kept):
+        return
+    partial = f"{kept}.partial-{os.getpid()}"
+    shutil.copytree(app, partial)
+    try:
+        os.rename(partial, kept)
+    except OSError:  # the other run of the file kept it first
+        shutil.rmtree(partial, ignore_errors=True)
+
+
+def run_case(case, qzbuild, qzdeskrun, work, compiled=False, builds=None, digests=None):
     source = os.path.join(work, "source")
     write_sources(case, source)
     app = os.path.join(work, "app")
-    os.makedirs(app)
     structure = os.path.join(app, "Test.QZB")
-    code, stdout, stderr = run([qzbuild, source, structure], work)
-    stderr = stderr.replace(source + os.sep, "")
     steps = case.steps
+    digest = None
+    if builds and steps[0][0] != "build fails":
+        digest = build_digest(qzbuild, source)
+        digests.add(digest)
+    if digest and os.path.isdir(os.path.join(builds, digest)):
+        shutil.copytree(os.path.join(builds, digest), app)
+        code, stdout, stderr = 0, "", ""
+    else:
+        os.makedirs(app)
+        code, stdout, stderr = run([qzbuild, source, structure], work)
+        stderr = stderr.replace(source + os.sep, "")
+        if digest and code == 0:
+            store_build(builds, digest, app)
     if steps[0][0] == "build fails":
         kind, expected, line, _ = steps[0]
         printed = [s[len("qzbuild: "):] if s.startswith("qzbuild: ") else s for s in stderr.splitlines()]
@@ -292,6 +335,10 @@ def main(argv):
     compiled = len(argv) > 1 and argv[1] == "--compiled"
     if compiled:
         argv = argv[:1] + argv[2:]
+    builds = None
+    if len(argv) > 2 and argv[1] == "--builds":
+        builds = os.path.abspath(argv[2])
+        argv = argv[:1] + argv[3:]
     if len(argv) != 5:
         print(__doc__)
         return 2
@@ -307,15 +354,22 @@ def main(argv):
     native_cache = os.path.join(work, "native-code")
     if compiled:
         os.environ["QZ_NATIVE_CODE_CACHE"] = native_cache
+    if builds:
+        os.makedirs(builds, exist_ok=True)
+    digests = set()
     failed = 0
     for n, case in enumerate(cases, 1):
         folder = os.path.join(work, f"{n:02d}")
         os.makedirs(folder)
-        if run_case(case, qzbuild, qzdeskrun, folder, compiled):
+        if run_case(case, qzbuild, qzdeskrun, folder, compiled, builds, digests):
             shutil.rmtree(folder, ignore_errors=True)
         else:
             failed += 1
     shutil.rmtree(native_cache, ignore_errors=True)
+    if builds:  # the builds of cases that changed since, or of an older qzbuild
+        for name in os.listdir(builds):
+            if name not in digests and ".partial-" not in name:
+                shutil.rmtree(os.path.join(builds, name), ignore_errors=True)
     print(f"{len(cases) - failed} of {len(cases)} cases passed")
     return 1 if failed else 0
 
