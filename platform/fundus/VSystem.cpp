@@ -2,13 +2,22 @@
 
 #include "platform/fundus/VString.h"
 
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/statvfs.h>
+#include <sys/utsname.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -106,5 +115,153 @@ sLONG8 VSystem::GetPhysicalFreeMemSize() {
 sLONG8 VSystem::GetApplicationPhysicalMemSize() { return ProcFigureOrZero("/proc/self/status", "VmRSS"); }
 
 sLONG8 VSystem::VirtualMemoryUsedSize() { return ProcFigureOrZero("/proc/self/status", "VmSize"); }
+
+namespace {
+
+std::mutex gSystemSampleLock;
+uLONG8 gLastMachineBusy = 0, gLastMachineTotal = 0;
+uLONG8 gLastProgramTicks = 0, gLastProgramWallUs = 0;
+uLONG8 gLastNetIn = 0, gLastNetOut = 0, gLastNetUs = 0;
+
+// The jiffies of the whole machine: busy and total, from the first line of /proc/stat.
+bool ReadMachineJiffies(uLONG8& busy, uLONG8& total) {
+  std::ifstream in("/proc/stat");
+  std::string cpu;
+  if (!(in >> cpu) || cpu != "cpu") return false;
+  uLONG8 value = 0;
+  total = 0;
+  uLONG8 idle = 0;
+  for (int i = 0; i < 10 && (in >> value); ++i) {
+    total += value;
+    if (i == 3 || i == 4) idle += value;  // idle and waiting for input/output
+  }
+  busy = total - idle;
+  return total > 0;
+}
+
+}  // namespace
+
+void VSystem::GetOSVersionString(VString& out) {
+  utsname names{};
+  if (uname(&names) != 0) {
+    out = "Linux";
+    return;
+  }
+  out.FromUTF8(std::string(names.sysname) + " " + names.release + " " + names.machine);
+}
+
+void VSystem::GetProcessorTypeString(VString& out, bool withCount) {
+  std::ifstream in("/proc/cpuinfo");
+  std::string line, model;
+  while (std::getline(in, line)) {
+    if (line.rfind("model name", 0) == 0) {
+      size_t colon = line.find(':');
+      if (colon != std::string::npos) model = line.substr(line.find_first_not_of(' ', colon + 1));
+      break;
+    }
+  }
+  if (model.empty()) model = "Processor";
+  if (withCount) model += " x " + std::to_string(std::thread::hardware_concurrency());
+  out.FromUTF8(model);
+}
+
+bool VSystem::AllowedToGetSystemInfo() { return ::access("/proc/stat", R_OK) == 0; }
+
+bool VSystem::GetProcessorsPercentageUse(Real& outFraction) {
+  uLONG8 busy = 0, total = 0;
+  if (!ReadMachineJiffies(busy, total)) return false;
+  std::lock_guard<std::mutex> lock(gSystemSampleLock);
+  uLONG8 dBusy = busy - gLastMachineBusy, dTotal = total - gLastMachineTotal;
+  gLastMachineBusy = busy;
+  gLastMachineTotal = total;
+  outFraction = dTotal ? Real(dBusy) / Real(dTotal) : 0.0;
+  return true;
+}
+
+Real VSystem::GetApplicationProcessorsPercentageUse() {
+  std::ifstream in("/proc/self/stat");
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  uLONG8 utime = 0, stime = 0;
+  // After the name: state is field 3; utime and stime are fields 14 and 15.
+  for (int index = 3; index <= 15 && (fields >> field); ++index) {
+    if (index == 14) utime = std::strtoull(field.c_str(), nullptr, 10);
+    if (index == 15) stime = std::strtoull(field.c_str(), nullptr, 10);
+  }
+  long hz = sysconf(_SC_CLK_TCK);
+  unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
+  uLONG8 ticks = utime + stime;
+  uLONG8 nowUs = uLONG8(std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count());
+  std::lock_guard<std::mutex> lock(gSystemSampleLock);
+  uLONG8 dTicks = ticks - gLastProgramTicks, dUs = nowUs - gLastProgramWallUs;
+  bool first = gLastProgramWallUs == 0;
+  gLastProgramTicks = ticks;
+  gLastProgramWallUs = nowUs;
+  if (first || dUs == 0 || hz <= 0) return 0.0;
+  return std::min(1.0, (Real(dTicks) / Real(hz)) / (Real(dUs) / 1e6) / Real(cpus));
+}
+
+bool VSystem::GetInOutNetworkStats(std::vector<Real>& out) {
+  std::ifstream in("/proc/net/dev");
+  if (!in) return false;
+  std::string line;
+  uLONG8 received = 0, sent = 0;
+  while (std::getline(in, line)) {
+    size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string name = line.substr(0, colon);
+    name.erase(0, name.find_first_not_of(' '));
+    if (name == "lo") continue;
+    std::istringstream fields(line.substr(colon + 1));
+    uLONG8 value = 0;
+    for (int i = 0; i < 9 && (fields >> value); ++i) {
+      if (i == 0) received += value;
+      if (i == 8) sent += value;
+    }
+  }
+  uLONG8 nowUs = uLONG8(std::chrono::duration_cast<std::chrono::microseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch()).count());
+  std::lock_guard<std::mutex> lock(gSystemSampleLock);
+  Real seconds = gLastNetUs ? Real(nowUs - gLastNetUs) / 1e6 : 0.0;
+  out.clear();
+  out.push_back(seconds > 0 ? Real(received - gLastNetIn) / seconds : 0.0);
+  out.push_back(seconds > 0 ? Real(sent - gLastNetOut) / seconds : 0.0);
+  gLastNetIn = received;
+  gLastNetOut = sent;
+  gLastNetUs = nowUs;
+  return true;
+}
+
+void VSystem::GetHostIPs(std::vector<VString>& out) {
+  ifaddrs* list = nullptr;
+  if (getifaddrs(&list) != 0) return;
+  std::vector<std::string> v4, v6;
+  for (ifaddrs* entry = list; entry; entry = entry->ifa_next) {
+    if (!entry->ifa_addr || !(entry->ifa_flags & IFF_UP) || (entry->ifa_flags & IFF_LOOPBACK)) continue;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (entry->ifa_addr->sa_family == AF_INET) {
+      inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in*>(entry->ifa_addr)->sin_addr, text, sizeof text);
+      v4.emplace_back(text);
+    } else if (entry->ifa_addr->sa_family == AF_INET6) {
+      inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6*>(entry->ifa_addr)->sin6_addr, text, sizeof text);
+      v6.emplace_back(text);
+    }
+  }
+  freeifaddrs(list);
+  for (const std::string& address : v4) out.emplace_back(VString(address));
+  for (const std::string& address : v6) out.emplace_back(VString(address));
+}
+
+bool VSystem::GetVolumeFreeSpace(const std::string& path, sLONG8& outFree, sLONG8& outTotal) {
+  struct statvfs figures{};
+  if (statvfs(path.empty() ? "." : path.c_str(), &figures) != 0) return false;
+  outFree = sLONG8(figures.f_bavail) * sLONG8(figures.f_frsize);
+  outTotal = sLONG8(figures.f_blocks) * sLONG8(figures.f_frsize);
+  return true;
+}
 
 }  // namespace nexa

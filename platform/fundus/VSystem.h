@@ -1,4 +1,7 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "platform/fundus/Kernel.h"
 
 namespace nexa {
@@ -59,6 +62,23 @@ class VSystem {
   static sLONG8 GetPhysicalFreeMemSize();
   static sLONG8 GetApplicationPhysicalMemSize();
   static sLONG8 VirtualMemoryUsedSize();
+  // The system ("Linux 6.1.0 x86_64") and the processor ("Intel(R) ... x 8" with the count).
+  static void GetOSVersionString(VString& out);
+  static void GetProcessorTypeString(VString& out, bool withCount);
+  // Whether the figures of the machine (memory, processors, network) can be read.
+  static bool AllowedToGetSystemInfo();
+  // Processor use as a fraction of the whole machine since the previous call (the first call
+  // measures from the boot); false when /proc/stat cannot be read.
+  static bool GetProcessorsPercentageUse(Real& outFraction);
+  // The same for this program alone; negative when it cannot be measured.
+  static Real GetApplicationProcessorsPercentageUse();
+  // Bytes per second received and sent by the machine's interfaces (loopback left out) since
+  // the previous call.
+  static bool GetInOutNetworkStats(std::vector<Real>& out);
+  // The addresses of the machine's interfaces that are up, IPv4 first, loopback left out.
+  static void GetHostIPs(std::vector<VString>& out);
+  // Free and total bytes of the volume holding the path.
+  static bool GetVolumeFreeSpace(const std::string& path, sLONG8& outFree, sLONG8& outTotal);
 };
 
 // Installs a clock for the life of a scope.

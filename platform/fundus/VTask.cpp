@@ -115,11 +115,18 @@ void QueryThreadStack(char*& base, size_t& size) {
 
 bool IsMainThread() { return ::syscall(SYS_gettid) == ::getpid(); }
 
+uLONG8 ThreadCPUNanoseconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return 0;
+  return uLONG8(now.tv_sec) * 1000000000ull + uLONG8(now.tv_nsec);
+}
+
 struct ThreadState {
   VTask* current = nullptr;
   VTask* home = nullptr;  // the thread's own task, the one fibers end into by default
   bool ownsHome = false;  // adopted: released when the thread ends
   VTask* switchFrom = nullptr;
+  uLONG8 cpuMark = 0;  // the thread's processor time when the running task took it
   ~ThreadState();
 };
 
@@ -187,7 +194,15 @@ struct VTaskSwitch {
       previous->Release();  // the reference its running fiber held
   }
 
+  // The fibers of a thread share its processor clock: each is charged what passed while it ran.
+  static void ChargeProcessorTime(VTask* leaving) {
+    uLONG8 now = ThreadCPUNanoseconds();
+    if (tThread.cpuMark != 0 && now > tThread.cpuMark) leaving->fCPUNanoseconds += now - tThread.cpuMark;
+    tThread.cpuMark = now;
+  }
+
   static void SwitchTo(VTask* self, VTask* target) {
+    ChargeProcessorTime(self);
     tThread.switchFrom = self;
     tThread.current = target;
     void* fakeStack = nullptr;
@@ -200,6 +215,7 @@ struct VTaskSwitch {
   static boost::context::fiber EndFiber(VTask* task) {
     VTask* next = task->fExitTarget;
     if (!next || next == task || !next->fFiber || !next->fFiber->context) next = tThread.home;
+    ChargeProcessorTime(task);
     task->fState = TS_DEAD;
     task->fFiber->stackLive = false;  // boost unmaps it once we are off it
     tThread.switchFrom = task;
@@ -326,9 +342,13 @@ bool VTask::StartThread() {
   Retain();
   std::thread([this] {
     tThread.current = tThread.home = this;
+    fThread = pthread_self();
+    fHasThread = true;
     fThreadKey = CurrentThreadKey();
     QueryThreadStack(fStackBase, fStackSize);
     DoRun();
+    fCPUNanoseconds = ThreadCPUNanoseconds();
+    fHasThread = false;
     fState = TS_DEAD;
     tThread.current = tThread.home = nullptr;
     Release();
@@ -337,6 +357,23 @@ bool VTask::StartThread() {
 }
 
 sLONG VTask::DoRun() { return fRunProc ? fRunProc(this) : 0; }
+
+bool VTask::GetCPUTimes(Real& outUser, Real& outKernel) const {
+  outKernel = 0;
+  uLONG8 nanoseconds = fCPUNanoseconds.load();
+  if (fHasThread.load()) {
+    // A thread of its own: the kernel's clock of that thread.
+    clockid_t clock;
+    timespec now{};
+    if (pthread_getcpuclockid(fThread, &clock) != 0 || clock_gettime(clock, &now) != 0) return false;
+    nanoseconds = uLONG8(now.tv_sec) * 1000000000ull + uLONG8(now.tv_nsec);
+  } else if (tThread.current == this && tThread.cpuMark != 0) {
+    uLONG8 now = ThreadCPUNanoseconds();
+    if (now > tThread.cpuMark) nanoseconds += now - tThread.cpuMark;
+  }
+  outUser = Real(nanoseconds) / 1e9;
+  return true;
+}
 
 void VTask::Exit(VTask* next) {
   if (fState == TS_CREATED) {

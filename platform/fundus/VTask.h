@@ -1,4 +1,7 @@
 #pragma once
+#include <pthread.h>
+
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -80,6 +83,9 @@ class VTask : public VRefCountable {
   // Stack. The free size is the stack pointer minus the stack's lowest usable address; only
   // meaningful for the current task (-1 otherwise).
   sLONG GetFreeStackSize() const;
+  // Processor seconds the task has used (a fiber: while it ran; a thread: its own clock). The
+  // kernel share is not told apart: it is counted in the user time.
+  bool GetCPUTimes(Real& outUser, Real& outKernel) const;
   char* GetStackBase() const { return fStackBase; }
   size_t GetStackSize() const { return fStackSize; }
 
@@ -125,6 +131,9 @@ class VTask : public VRefCountable {
   size_t fStackSize = 0;
   const void* fThreadKey = nullptr;  // the thread the task runs on, once started
   std::unique_ptr<FiberData> fFiber;
+  std::atomic<uLONG8> fCPUNanoseconds{0};
+  std::atomic<bool> fHasThread{false};
+  pthread_t fThread{};
   mutable std::mutex fMessagesMutex;
   std::deque<VRefPtr<VMessage>> fMessages;
   std::vector<VRefPtr<VErrorContext>> fErrorContexts;

@@ -22,12 +22,29 @@ VTaskID VTaskMgr::RegisterTask(VTask* task) {
   std::lock_guard<std::mutex> lock(fMutex);
   VTaskID id = fNextID++;
   fTasks[id] = task;
+  ++fStamp;
   return id;
+}
+
+sLONG VTaskMgr::GetTaskCount() const {
+  std::lock_guard<std::mutex> lock(fMutex);
+  return sLONG(fTasks.size());
+}
+
+void VTaskMgr::GetTasks(std::vector<VRefPtr<VTask>>& out) const {
+  out.clear();
+  std::lock_guard<std::mutex> lock(fMutex);
+  for (const auto& [id, task] : fTasks) {
+    // A task whose last reference is going is on its way out of the registry.
+    if (task->GetRefCount() <= 0) continue;
+    out.emplace_back(task);
+  }
 }
 
 void VTaskMgr::UnregisterTask(VTaskID id) {
   std::lock_guard<std::mutex> lock(fMutex);
   fTasks.erase(id);
+  ++fStamp;
 }
 
 VTask* VTaskMgr::RetainTaskByID(VTaskID id) const {

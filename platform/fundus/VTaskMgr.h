@@ -4,6 +4,7 @@
 #include <functional>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/fundus/IFiberScheduler.h"
 #include "platform/fundus/VTask.h"
@@ -45,6 +46,11 @@ class VTaskMgr {
   void SetMessageWakeHook(void (*hook)());
   void WakeForMessage() const;
 
+  // The tasks there are, their number and a stamp that changes whenever a task comes or goes.
+  sLONG GetTaskCount() const;
+  sLONG GetStamp() const { return fStamp.load(); }
+  void GetTasks(std::vector<VRefPtr<VTask>>& out) const;
+
   VTaskID RegisterTask(VTask* task);
   void UnregisterTask(VTaskID id);
 
@@ -53,6 +59,7 @@ class VTaskMgr {
   mutable std::mutex fMutex;
   std::unordered_map<VTaskID, VTask*> fTasks;
   VTaskID fNextID = 1;
+  std::atomic<sLONG> fStamp{0};
   std::atomic<IFiberScheduler*> fScheduler{nullptr};
   std::atomic<const void*> fSchedulerThread{nullptr};
   std::atomic<void (*)()> fWakeHook{nullptr};

@@ -1,0 +1,189 @@
+#pragma once
+#include <atomic>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/fundus/VCriticalSection.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VUUID.h"
+#include "platform/fundus/VValueBag.h"
+
+namespace nexa {
+class VStream;
+class VTask;
+}  // namespace nexa
+
+class IQzMonitorDelegate;
+class VQzDatabase;
+class VQzServerDataController;
+
+// The errors of the monitor's actions: a maintenance operation already runs.
+constexpr nexa::OsType kCOMPONENT_MONI = nexa::MakeOsType('M', 'O', 'N', 'I');
+constexpr nexa::VError kMonitorVerifyRunning = nexa::MakeVError(kCOMPONENT_MONI, 2);
+constexpr nexa::VError kMonitorCompactRunning = nexa::MakeVError(kCOMPONENT_MONI, 3);
+constexpr nexa::VError kMonitorBackupRunning = nexa::MakeVError(kCOMPONENT_MONI, 4);
+constexpr nexa::VError kMonitorRestartRunning = nexa::MakeVError(kCOMPONENT_MONI, 5);
+
+// The monitor's action id: what the window passes, and what the monitor's own commands carry.
+constexpr nexa::sLONG kMonitorOwnActionID = 2147483647;
+
+// What the monitor asks of the database it is attached to and of the application, installed by
+// the program (the monitor sits below the application).
+class IQzMonitorHost {
+ public:
+  virtual ~IQzMonitorHost() = default;
+  // 0 open, else still being opened.
+  virtual nexa::sLONG GetOpeningState(VQzDatabase* /*database*/) const { return 0; }
+  virtual bool IsRemoteDatabase(VQzDatabase* /*database*/) const { return false; }
+  virtual bool IsMonitorAllowed() const { return true; }
+  virtual bool IsQuitRequested() const { return false; }
+  virtual bool IsBackupInProgress(VQzDatabase* /*database*/) const { return false; }
+  // The maintenance log of kind 1 (verify) or 2 (compact): its full path, empty without one.
+  virtual nexa::VString GetMaintenanceLogPath(VQzDatabase* /*database*/, nexa::sLONG /*kind*/) const { return {}; }
+  // The request log's files (name, modification time, data size); false without a request log.
+  struct LogFile {
+    nexa::VString name;
+    nexa::VTime modified;
+    nexa::sLONG8 size = 0;
+  };
+  virtual bool ListRequestLogFiles(VQzDatabase* /*database*/, std::vector<LogFile>& /*out*/) const { return false; }
+  // A remote database's request 84 or 85: the body written, the reply read back; the request's
+  // status (0 when the reply came).
+  virtual nexa::sWORD SendMonitorRequest(VQzDatabase* /*database*/, nexa::sWORD /*id*/, nexa::VStream& /*body*/,
+                                         nexa::VStream& /*reply*/) const {
+    return -1;
+  }
+  // The delegate that acts on what this program serves; null when it serves nothing.
+  virtual IQzMonitorDelegate* NewLocalDelegate(class VQzMonitor* /*monitor*/) const { return nullptr; }
+  virtual IQzMonitorDelegate* NewRemoteDelegate(class VQzMonitor* monitor) const;
+};
+
+// The monitor of the served application's figures: one per program, stepped from the idle
+// processing, sampling and acting on the task that started it.
+class VQzMonitor : public nexa::VRefCountable {
+ public:
+  enum EState : nexa::sLONG { kIdle = 1, kActive = 2, kPaused = 3, kStopRequested = 4 };
+
+  static VQzMonitor* Get();  // not retained; created on first use
+  static VQzMonitor* Peek();  // null when there is none
+  static void InstallHost(IQzMonitorHost* host);  // not owned
+  static IQzMonitorHost& GetHost();
+
+  bool Start();
+  bool Step();
+  bool Stop();
+  bool IsStarted() const { return fStarted; }
+  VQzDatabase* GetDatabase() const { return fDatabase; }
+  VQzServerDataController* GetDataController() const { return fStarted ? fData : nullptr; }
+  bool IsMonitorTask() const;
+  void SetDatabase(VQzDatabase* database);
+  void RefreshAvailability(VQzDatabase* database);
+  bool IsAvailable();
+  bool IsRemote() const;
+  nexa::sLONG GetState() const { return fState; }
+  void SetState(nexa::sLONG state) { fState = state; }
+  void SetPaused() { fState = kPaused; }
+  void RequestSample(bool wait);
+  void WaitForPendingRequests(nexa::sLONG ms);
+
+  void RegisterViewer(const nexa::VUUID& uuid);
+  void UnregisterViewer(const nexa::VUUID& uuid);
+  void WatchKind(const nexa::VUUID& uuid, nexa::sLONG kind);
+  void UnwatchKind(const nexa::VUUID& uuid, nexa::sLONG kind);
+  void SetViewerVersion(const nexa::VUUID& uuid, nexa::sLONG8 version);
+  nexa::sLONG8 GetOldestViewerVersion() const;
+  bool IsViewer(const nexa::VUUID& uuid) const;
+  size_t CountViewers() const;
+  const nexa::VUUID& GetMonitorUUID() const { return fUUID; }
+
+  nexa::sLONG GetUpdateInterval();
+  void SetUpdateInterval(nexa::sLONG ms);
+  bool IsAutomaticInterval() const { return fAutomaticInterval; }
+  nexa::sLONG GetCleanupFrequency() const { return fCleanupFrequency; }
+  void SetCleanupFrequency(nexa::sLONG samples);
+  void SetGraphDisplay(nexa::sLONG kind, nexa::sLONG length, nexa::sLONG step);
+  nexa::sLONG GetRemoteUpdateInterval() const { return fRemoteInterval; }
+  void SetRemoteUpdateInterval(nexa::sLONG ms);
+  nexa::sLONG8 GetSampleCount() const { return fSampleCount; }
+  // The local sampling interval the automatic mode takes for that many figures.
+  static nexa::sLONG AutomaticIntervalFor(nexa::sLONG values);
+
+  nexa::sLONG GetRunningMaintenance();
+  bool CanExecuteAction(nexa::sLONG code, nexa::VError* outError = nullptr);
+  nexa::VError ExecuteAction(nexa::sLONG code, nexa::sLONG actionID, nexa::VValueBag* in, nexa::VValueBag* out);
+  void RequestAction(nexa::sLONG code, nexa::sLONG actionID, const nexa::VValueBag* bag);
+  IQzMonitorDelegate* GetDelegate() const { return fDelegate; }
+  bool HasLocalDelegate() const { return fLocalDelegate; }
+  // After actions 23 and 25: the log's path; after 27: reveal the request log folder.
+  nexa::VString GetLastMaintenanceLog() const;
+  bool TakeShowRequestLog();
+
+  // Request 84 on a client, and its answer on the server.
+  nexa::sWORD RequestRemoteData();
+  nexa::VError AnswerDataRequest(nexa::VStream* body, nexa::VStream* reply, const nexa::VUUID* session);
+
+  // The requests in flight (shutdown waits for them).
+  void BeginRequest() { ++fRequestsInFlight; }
+  void EndRequest() { --fRequestsInFlight; }
+
+ protected:
+  VQzMonitor();
+  ~VQzMonitor() override;
+
+ private:
+  friend bool ShutdownMonitor();
+  friend void ReleaseMonitor();
+  friend void AttachMonitorToDatabase(VQzDatabase* database);
+  void SampleTick();
+  void CreateDelegate();
+  void UpdateDetailCollection();
+  void RunPendingActions();
+  nexa::VError RunAction(nexa::sLONG code, nexa::sLONG actionID, nexa::VValueBag* in);
+
+  VQzServerDataController* fData = nullptr;
+  nexa::sLONG fState = kIdle;
+  IQzMonitorDelegate* fDelegate = nullptr;  // retained
+  bool fSampled = false;
+  nexa::sLONG fLocalInterval = 1000;
+  nexa::uLONG fNextLocalSample = 0;
+  bool fAutomaticInterval = true;
+  nexa::sLONG8 fSampleCount = 0;
+  nexa::sLONG fCleanupFrequency = 30;
+  nexa::sLONG fRemoteInterval = 1000;
+  nexa::uLONG fNextRemoteSample = 0;
+  nexa::sLONG fSavedRemoteInterval = 1000;
+  bool fStarted = false;
+  nexa::VTask* fMonitorTask = nullptr;
+  nexa::VUUID fUUID;
+  bool fSampleRequested = false;
+  bool fAvailable = false;
+  bool fAvailabilityComputed = false;
+  nexa::VCriticalSection fActionLock;
+  VQzDatabase* fDatabase = nullptr;
+  bool fLocalDelegate = false;
+  bool fSampling = false;
+  std::atomic<nexa::sLONG> fRequestsInFlight{0};
+  std::map<nexa::VUUID, nexa::sLONG8> fViewers;
+  std::map<nexa::sLONG, std::vector<nexa::VUUID>> fWatchers;
+  bool fStopRequested = false;
+
+  struct PendingAction {
+    nexa::sLONG code;
+    nexa::sLONG actionID;
+    nexa::VRefPtr<nexa::VValueBag> bag;
+  };
+  mutable std::mutex fPendingLock;
+  std::deque<PendingAction> fPending;
+  nexa::VString fLastMaintenanceLog;
+  bool fShowRequestLog = false;
+};
+
+bool IsMonitorActive(bool activeOnly);
+bool CanOpenMonitorWindow(VQzDatabase* database);
+void AttachMonitorToDatabase(VQzDatabase* database);
+void StepMonitor();
+bool ShutdownMonitor();
+void ReleaseMonitor();
+nexa::sLONG GetRunningMaintenanceKind();
