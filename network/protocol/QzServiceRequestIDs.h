@@ -42,6 +42,8 @@ enum : nexa::sWORD {
   kQzRequest_ListRegisteredClients = 76,
   kQzRequest_ExecuteOnClient = 77,
   kQzRequest_FetchClientCall = 78,
+  kQzRequest_MonitorData = 84,           // the administration monitor's figures since a version
+  kQzRequest_MonitorCommand = 85,        // a monitor command or action
   kQzRequest_ResourcesFolderChange = 90,  // a resources-folder change notice; relayed likewise
   kQzRequest_AbortProgress = 93,          // progress UUID (a value), 32-bit action (1: abort)
   kQzRequest_CancelShutdown = 94,

@@ -1,6 +1,7 @@
 // Server information and commands, and the client-to-client calls: small requests that read a
 // value kept on the server or pass a call on to other clients.
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 
 #include "app/base/taskuser.h"
@@ -22,6 +23,8 @@
 #include "network/protocol/VQzRequest.h"
 #include "network/server/CCClient.h"
 #include "network/server/QzServerServices.h"
+
+#include <atomic>
 #include "network/server/VQzServer.h"
 #include "network/server/VQzServerShutdown.h"
 #include "platform/fundus/VErrorBase.h"
@@ -486,8 +489,39 @@ bool DispatchClientToClientRequest(VQzRequestReply& request, VQzClientSession& s
   }
 }
 
+namespace {
+std::atomic<MonitorRequestHandler> gMonitorDataHandler{nullptr};
+std::atomic<MonitorRequestHandler> gMonitorCommandHandler{nullptr};
+}  // namespace
+
+void SetMonitorRequestHandlers(MonitorRequestHandler data, MonitorRequestHandler command) {
+  gMonitorDataHandler.store(data);
+  gMonitorCommandHandler.store(command);
+}
+
+bool DispatchMonitorRequest(VQzRequestReply& request, VQzClientSession& session) {
+  sWORD id = request.GetRequestID();
+  if (id != kQzRequest_MonitorData && id != kQzRequest_MonitorCommand) return false;
+  // The monitor kills, disconnects, compacts and shows every user's address: administrators only.
+  if (!IsAdministratorSession(session)) {
+    request.SetReplyStatus(kQzReply_NotAllowed);
+    return true;
+  }
+  MonitorRequestHandler handler = id == kQzRequest_MonitorData ? gMonitorDataHandler.load() : gMonitorCommandHandler.load();
+  request.SetReplyStatus(0);
+  if (!handler) {
+    if (id == kQzRequest_MonitorData) request.SetReplyStatus(-1);
+    return true;
+  }
+  VUUID client;
+  if (session.client) client = session.client->GetUUID();
+  VError err = handler(request.GetRequestStream(), request.GetReplyStream(), session.client ? &client : nullptr);
+  if (err != VE_OK) request.SetReplyStatus(-1);
+  return true;
+}
+
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session) {
-  return DispatchNamedSetRequest(request, session) || DispatchRemoteFileRequest(request, session) ||
+  return DispatchMonitorRequest(request, session) || DispatchNamedSetRequest(request, session) || DispatchRemoteFileRequest(request, session) ||
          DispatchServerInfoRequest(request, session) || DispatchClientToClientRequest(request, session) ||
          DispatchResourceRequest(request, session) || DispatchPluginDataRequest(request, session);
 }

@@ -38,5 +38,12 @@ bool DispatchResourceRequest(VQzRequestReply& request, VQzClientSession& session
 // Plug-in data blocks given and taken by the plug-ins of the server.
 bool DispatchPluginDataRequest(VQzRequestReply& request, VQzClientSession& session);
 
+// Requests 84 and 85 go to the administration monitor, which sits above the server and installs
+// its handlers: the request's body and reply streams, the UUID of the client. Only the
+// administrators' sessions reach them (others get -9949); without handlers 85 gets an empty body.
+using MonitorRequestHandler = nexa::VError (*)(nexa::VStream* body, nexa::VStream* reply, const nexa::VUUID* client);
+void SetMonitorRequestHandlers(MonitorRequestHandler data, MonitorRequestHandler command);
+bool DispatchMonitorRequest(VQzRequestReply& request, VQzClientSession& session);
+
 // All of them in turn.
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session);

@@ -17,6 +17,7 @@ VQzServerUser::VQzServerUser(VQzServer* server, const VUUID& identity, VValueBag
       fNonce(MakeLoginNonce()),
       fBox(VRefPtr<VServerMessageBox>::Adopt(new VServerMessageBox(0))) {
   if (!fBag) fBag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  VTime::Now(fLoginTime);
 }
 
 VQzServerUser::~VQzServerUser() {

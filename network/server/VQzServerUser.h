@@ -6,6 +6,7 @@
 #include <string>
 
 #include "network/protocol/VServerMessageBox.h"
+#include "platform/fundus/VTime.h"
 #include "platform/fundus/VUUID.h"
 #include "platform/fundus/VValueBag.h"
 
@@ -24,6 +25,8 @@ class VQzServerUser : public nexa::VRefCountable {
   nexa::VString GetHostName() const;
   nexa::VString GetHostIP() const;
   nexa::sLONG GetHostType() const;  // "host_type" of the bag, 1 when absent
+  // When the client connected.
+  const nexa::VTime& GetLoginTime() const { return fLoginTime; }
 
   // The nonce of this client's logins, and the counters its proofs may still use.
   const std::string& GetLoginNonce() const { return fNonce; }
@@ -68,4 +71,5 @@ class VQzServerUser : public nexa::VRefCountable {
   VQzConnection* fReceiver = nullptr;    // retained
   std::atomic<bool> fPushing{false};
   nexa::sLONG fProcesses = 0;
+  nexa::VTime fLoginTime;
 };

@@ -7,6 +7,7 @@
 
 #include "platform/fundus/VCriticalSection.h"
 #include "platform/fundus/VObject.h"
+#include "platform/fundus/VTime.h"
 #include "platform/fundus/VUUID.h"
 #include "platform/fundus/VValueBag.h"
 
@@ -55,6 +56,15 @@ class IQzMonitorHost {
                                          nexa::VStream& /*reply*/) const {
     return -1;
   }
+  // A remote database's file of its "Logs" folder brought into the local "Logs" folder (written
+  // under a temporary name, then renamed); its local path. The name is a bare one.
+  virtual bool FetchRemoteLogFile(VQzDatabase* /*database*/, const nexa::VString& /*name*/,
+                                  nexa::VString& /*outLocalPath*/) const {
+    return false;
+  }
+  // The remote compaction's exchange around the server's shutdown, and the restart request.
+  virtual void StartRemoteCompaction(VQzDatabase* /*database*/, nexa::VValueBag* /*bag*/) const {}
+  virtual void RequestServerRestart(VQzDatabase* /*database*/, nexa::VValueBag* /*bag*/) const {}
   // The delegate that acts on what this program serves; null when it serves nothing.
   virtual IQzMonitorDelegate* NewLocalDelegate(class VQzMonitor* /*monitor*/) const { return nullptr; }
   virtual IQzMonitorDelegate* NewRemoteDelegate(class VQzMonitor* monitor) const;

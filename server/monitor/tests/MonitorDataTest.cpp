@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstring>
 
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VSystem.h"
@@ -340,4 +341,161 @@ TEST(MonitorValues, ProgressIndicatorSignals) {
   EXPECT_EQ(listener.heard, (std::vector<std::string>{"started", "progress 0.5", "ended"}));
   progress->SetProgress(-1.0);
   EXPECT_EQ(listener.heard.back(), "started");
+}
+
+namespace {
+
+// A server's figures and a client's copy of them, with the reply of request 84 between them.
+struct MonitorPair {
+  VRefPtr<VQzServerDataController> server = Adopt(new VQzServerDataController(false));
+  VRefPtr<VQzServerDataController> client = Adopt(new VQzServerDataController(true));
+  bool swap = false;
+
+  MonitorPair() {
+    server->Start();
+    client->Start();
+  }
+  // Writes the server's reply to the client's version and lets the client read it.
+  VError Exchange() {
+    VPtrStream reply;
+    reply.SetNeedSwap(swap);
+    reply.OpenWriting();
+    server->WriteChanges(&reply, client->GetDataVersion(), client->GetLastChangeTime());
+    reply.CloseWriting();
+    reply.OpenReading();
+    return client->ReadChanges(&reply);
+  }
+};
+
+std::vector<uBYTE> SnapshotBytes(VQzServerDataController* data) {
+  VPtrStream stream;
+  stream.OpenWriting();
+  data->WriteChanges(&stream, 0, 0);
+  stream.CloseWriting();
+  return Bytes(stream);
+}
+
+// What a copy holds, without the data version at its head.
+std::vector<uBYTE> FigureBytes(VQzServerDataController* data) {
+  std::vector<uBYTE> bytes = SnapshotBytes(data);
+  return std::vector<uBYTE>(bytes.begin() + 8, bytes.end());
+}
+
+void AddConsoleEntry(VQzServerDataController* data, const char* message, sLONG8 version) {
+  VTime now;
+  VTime::Now(now);
+  auto entry = Adopt(new VObjectController_Console(now, 1, VString(message)));
+  static_cast<VObjectsArrayController*>(data->GetConsoleList())->AddObject(entry.Get(), version);
+}
+
+}  // namespace
+
+TEST(MonitorData, StartRegistersTheFigures) {
+  auto data = Adopt(new VQzServerDataController(false));
+  ASSERT_TRUE(data->Start());
+  EXPECT_EQ(data->GetValues().size(), 62u);
+  EXPECT_EQ(data->GetLists().size(), 3u);
+  EXPECT_EQ(data->GetVersionIndex().size(), 62u);
+  for (const auto& [version, id] : data->GetVersionIndex()) EXPECT_EQ(version, 0);
+  EXPECT_EQ(data->GetValues()[6]->GetUpdateFlagName().ToUTF8(), "Moni_X_Administrator_U");
+  // A client's copy has lists but no figures until the first reply.
+  auto remote = Adopt(new VQzServerDataController(true));
+  remote->Start();
+  EXPECT_TRUE(remote->GetValues().empty());
+  EXPECT_TRUE(remote->GetLists().empty());
+}
+
+TEST(MonitorData, SampleWithoutChangeKeepsTheVersion) {
+  auto data = Adopt(new VQzServerDataController(false));
+  data->Start();
+  data->Sample();
+  sLONG8 version = data->GetDataVersion();
+  EXPECT_EQ(version, 1);
+  VValueList changed;
+  EXPECT_EQ(data->GetValueChangesSince(version, changed), version);
+  EXPECT_TRUE(changed.empty());
+  // Nothing is due within the same tick: the local time waits 499 ms.
+  data->Sample();
+  EXPECT_EQ(data->GetDataVersion(), version);
+}
+
+TEST(MonitorData, SnapshotThenDeltasGiveTheSameFiguresInBothByteOrders) {
+  VVirtualClock clock(5000);
+  StClockInstaller installed(&clock);
+  for (bool swap : {false, true}) {
+    MonitorPair pair;
+    pair.swap = swap;
+    pair.server->Sample();
+    AddConsoleEntry(pair.server.Get(), "first", pair.server->GetDataVersion());
+    ASSERT_EQ(pair.Exchange(), VE_OK) << swap;
+    EXPECT_EQ(pair.client->GetValues().size(), 62u);
+    EXPECT_EQ(pair.client->GetDataVersion(), pair.server->GetDataVersion());
+    for (int round = 0; round < 3; ++round) {
+      clock.AdvanceMilliseconds(1100);
+      pair.server->Sample();
+      AddConsoleEntry(pair.server.Get(), "more", pair.server->GetDataVersion());
+      ASSERT_EQ(pair.Exchange(), VE_OK) << swap << " round " << round;
+    }
+    EXPECT_EQ(pair.client->GetConsoleList()->CountObjects(), 4u);
+    EXPECT_EQ(SnapshotBytes(pair.client.Get()), SnapshotBytes(pair.server.Get())) << swap;
+  }
+}
+
+TEST(MonitorData, QuittingReplyIsTheVersionAlone) {
+  auto data = Adopt(new VQzServerDataController(false));
+  data->Start();
+  SetMonitorQuitQuery([]() { return true; });
+  VPtrStream reply;
+  reply.OpenWriting();
+  data->WriteChanges(&reply, 0, 0);
+  reply.CloseWriting();
+  SetMonitorQuitQuery(nullptr);
+  std::vector<uBYTE> bytes = Bytes(reply);
+  ASSERT_EQ(bytes.size(), 8u);
+  sLONG8 version = 0;
+  memcpy(&version, bytes.data(), 8);
+  EXPECT_EQ(version, kMonitorQuittingVersion);
+}
+
+TEST(MonitorData, ARefusedReplyLeavesTheCopyAndAsksForASnapshot) {
+  MonitorPair pair;
+  pair.server->Sample();
+  ASSERT_EQ(pair.Exchange(), VE_OK);
+  std::vector<uBYTE> before = FigureBytes(pair.client.Get());
+  sLONG8 version = pair.client->GetDataVersion();
+  ASSERT_GT(version, 0);
+
+  // A delta cut short.
+  VPtrStream reply;
+  reply.OpenWriting();
+  AddConsoleEntry(pair.server.Get(), "late", version + 1);
+  pair.server->Sample();
+  pair.server->WriteChanges(&reply, version, pair.client->GetLastChangeTime());
+  reply.CloseWriting();
+  VConstPtrStream cut(reply.GetDataPtr(), reply.GetDataSize() / 2);
+  cut.OpenReading();
+  EXPECT_NE(pair.client->ReadChanges(&cut), VE_OK);
+  EXPECT_EQ(FigureBytes(pair.client.Get()), before);
+  EXPECT_EQ(pair.client->GetDataVersion(), 0);
+
+  // A delta that counts 2^31 - 1 added rows.
+  pair.client->ReadChanges(nullptr);
+  ASSERT_EQ(pair.Exchange(), VE_OK);
+  before = FigureBytes(pair.client.Get());
+  VPtrStream lying;
+  lying.OpenWriting();
+  lying.PutLong8(pair.server->GetDataVersion() + 1);
+  lying.PutLong(0);
+  lying.PutByte(1);
+  lying.PutByte(5);
+  lying.PutLong(0x7FFFFFFF);
+  lying.PutByte(1);
+  lying.CloseWriting();
+  lying.OpenReading();
+  EXPECT_NE(pair.client->ReadChanges(&lying), VE_OK);
+  EXPECT_EQ(FigureBytes(pair.client.Get()), before);
+  EXPECT_EQ(pair.client->GetDataVersion(), 0);
+  // The next exchange is a snapshot again, and it is taken.
+  EXPECT_EQ(pair.Exchange(), VE_OK);
+  EXPECT_EQ(pair.client->GetDataVersion(), pair.server->GetDataVersion());
 }

@@ -1,0 +1,105 @@
+#include "server/monitor/QzMonitorRequests.h"
+
+#include "platform/fundus/VStream.h"
+#include "platform/fundus/VValueBag.h"
+#include "server/monitor/IQzMonitorDelegate.h"
+#include "server/monitor/VQzMonitor.h"
+#include "server/monitor/data/VMonitorValues.h"
+#include "server/monitor/data/VQzServerDataController.h"
+
+using namespace nexa;
+
+VError AnswerMonitorDataRequest(VStream* body, VStream* reply, const VUUID* client) {
+  return VQzMonitor::Get()->AnswerDataRequest(body, reply, client);
+}
+
+VError HandleMonitorCommandRequest(VStream* body, VStream* reply, const VUUID* client) {
+  if (!reply) return VE_OK;
+  VQzMonitor* monitor = VQzMonitor::Get();
+  sLONG subCommand = body->GetLong();
+  sLONG actionID = body->GetLong();
+  sLONG bagFlag = body->GetLong();
+  // A server whose monitor has not started answers nothing.
+  if (body->GetLastError() != VE_OK || !monitor->HasLocalDelegate()) return VE_OK;
+  VQzServerDataController* data = monitor->GetDataController();
+  switch (subCommand) {
+    case 12: {
+      sLONG code = 0;
+      bool running = monitor->GetDelegate()->GetRunningMaintenance(&code);
+      reply->PutLong8(0);
+      reply->PutByte(running ? 1 : 0);
+      reply->PutLong(running ? code : 0);
+      return VE_OK;
+    }
+    case 13:
+      reply->PutLong8(0);
+      if (data && data->GetProgressIndicator()) data->GetProgressIndicator()->SetProgress(-2.0);
+      return VE_OK;
+    case 14:
+      if (client) monitor->RegisterViewer(*client);
+      return VE_OK;
+    case 15:
+      if (client) monitor->UnregisterViewer(*client);
+      return VE_OK;
+    case 16:
+    case 17: {
+      sLONG kind = body->GetLong();
+      if (!client || body->GetLastError() != VE_OK) return VE_OK;
+      if (subCommand == 16)
+        monitor->WatchKind(*client, kind);
+      else
+        monitor->UnwatchKind(*client, kind);
+      return VE_OK;
+    }
+    case 18:
+      reply->PutLong8(0);
+      reply->PutLong(monitor->GetUpdateInterval());
+      return VE_OK;
+    case 19:
+    case 20: {
+      sLONG value = body->GetLong();
+      if (body->GetLastError() != VE_OK) return VE_OK;
+      reply->PutLong8(0);
+      if (subCommand == 19)
+        monitor->SetUpdateInterval(value);
+      else
+        monitor->SetCleanupFrequency(value);
+      return VE_OK;
+    }
+    case 21: {
+      sLONG kind = body->GetLong();
+      sLONG step = body->GetLong();
+      sLONG length = body->GetLong();
+      if (body->GetLastError() != VE_OK) return VE_OK;
+      reply->PutLong8(0);
+      monitor->SetGraphDisplay(kind, length, step);
+      return VE_OK;
+    }
+    default: break;
+  }
+  VRefPtr<VValueBag> in = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  if (bagFlag > 0) {
+    body->GetValue(*in);
+    if (body->GetLastError() != VE_OK) return VE_OK;
+  }
+  // Every action that comes by this request is a remote one (the compaction too, sent without a
+  // bag): the delegate must not take it for the server's own administrator.
+  {
+    in->SetBool(VString("IsRemoteAction"), true);
+    if (client) {
+      VString uuid;
+      client->GetString(uuid);
+      in->SetString(VString("RemoteUserUUID"), uuid);
+    }
+  }
+  VRefPtr<VValueBag> out = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  VError err = monitor->ExecuteAction(subCommand, actionID, in.Get(), out.Get());
+  reply->PutLong8(err);
+  if (out->IsEmpty()) {
+    reply->PutByte(0);
+  } else {
+    reply->PutByte(1);
+    reply->PutValue(*out);
+  }
+  return VE_OK;
+}

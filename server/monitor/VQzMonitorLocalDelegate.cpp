@@ -1,0 +1,324 @@
+#include "server/monitor/VQzMonitorLocalDelegate.h"
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <set>
+
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase.h"
+#include "network/server/VQzServer.h"
+#include "network/server/VQzServerUser.h"
+#include "platform/fundus/VTask.h"
+#include "runtime/QzProcessAPI.h"
+#include "server/monitor/VQzMonitor.h"
+#include "server/monitor/data/VMonitorLists.h"
+#include "server/monitor/data/VQzServerDataController.h"
+
+using namespace nexa;
+
+namespace {
+
+std::atomic<VQzMonitorLocalDelegate::Maintenance*> gMonitorMaintenance{nullptr};
+VQzMonitorLocalDelegate::Maintenance gNoMonitorMaintenance;
+
+VQzMonitorLocalDelegate::Maintenance& LocalMaintenance() {
+  VQzMonitorLocalDelegate::Maintenance* installed = gMonitorMaintenance.load();
+  return installed ? *installed : gNoMonitorMaintenance;
+}
+
+// The clients the monitor has seen, so that departures can be counted.
+std::mutex gSeenClientsLock;
+std::set<VUUID> gSeenClients;
+sLONG gClientDepartures = 0;
+
+VRefPtr<VQzServerUser> FindServerClient(const VUUID& uuid) {
+  VQzServer* server = VQzServer::Get();
+  if (!server) return nullptr;
+  for (VRefPtr<VQzServerUser>& client : server->RetainClients())
+    if (client->GetUUID() == uuid) return client;
+  return nullptr;
+}
+
+}  // namespace
+
+void VQzMonitorLocalDelegate::InstallMaintenance(Maintenance* maintenance) { gMonitorMaintenance.store(maintenance); }
+
+VQzMonitorLocalDelegate::VQzMonitorLocalDelegate(VQzMonitor* monitor) { SetMonitor(monitor); }
+
+VQzMonitorLocalDelegate::~VQzMonitorLocalDelegate() = default;
+
+// The monitor owns its delegate and tells it when it goes: no reference back, no cycle.
+void VQzMonitorLocalDelegate::SetMonitor(VQzMonitor* monitor) { fMonitor = monitor; }
+
+bool VQzMonitorLocalDelegate::GetRunningMaintenance(sLONG* outCode) {
+  if (outCode) *outCode = fCode;
+  return fBusy;
+}
+
+void VQzMonitorLocalDelegate::MaintenanceFinished() {
+  StCriticalSectionLocker lock(fLock);
+  End();
+  // The figures of the last verification and compaction are read again.
+  if (fMonitor && fMonitor->GetDataController()) fMonitor->GetDataController()->InvalidateKinds({83, 84, 85, 86});
+  if (VQzServerDataController* data = fMonitor ? fMonitor->GetDataController() : nullptr) {
+    for (sLONG kind : {83, 84}) {
+      if (VValueController* value = data->FindValueByKind(kind)) {
+        value->Invalidate(true);
+        value->Release();
+      }
+    }
+  }
+}
+
+void VQzMonitorLocalDelegate::TogglePublish(sLONG, Progress*, VTask*) {
+  VQzServer* server = VQzServer::Get();
+  if (!server) return;
+  if (server->IsListening())
+    server->StopListening();
+  else
+    server->StartListening();
+}
+
+void VQzMonitorLocalDelegate::StartStopSQLServer(sLONG, Progress*, VTask*) { LocalMaintenance().StartStopSQLServer(); }
+void VQzMonitorLocalDelegate::StartStopHTTPServer(sLONG, Progress*, VTask*) { LocalMaintenance().StartStopHTTPServer(); }
+
+void VQzMonitorLocalDelegate::VerifyRecords(VTask*) {
+  StCriticalSectionLocker lock(fLock);
+  if (fBusy) return;
+  Begin(kMonitorMaintenanceVerifyRecords);
+  if (!fMonitor || !fMonitor->GetDatabase() || !LocalMaintenance().StartVerify(false)) End();
+}
+
+void VQzMonitorLocalDelegate::VerifyApplication(VTask*) {
+  StCriticalSectionLocker lock(fLock);
+  if (fBusy) return;
+  Begin(kMonitorMaintenanceVerifyApplication);
+  if (!fMonitor || !fMonitor->GetDatabase() || !LocalMaintenance().StartVerify(true)) End();
+}
+
+void VQzMonitorLocalDelegate::GetVerifyLogFile(sLONG, Progress*, VTask*, VString& outPath) {
+  if (fMonitor && fMonitor->GetDatabase()) outPath = LocalMaintenance().GetLogPath(1);
+}
+
+void VQzMonitorLocalDelegate::GetCompactLogFile(sLONG, Progress*, VTask*, VString& outPath) {
+  if (fMonitor && fMonitor->GetDatabase()) outPath = LocalMaintenance().GetLogPath(2);
+}
+
+void VQzMonitorLocalDelegate::CompactRecords(VTask*, VValueBag* bag) {
+  StCriticalSectionLocker lock(fLock);
+  if (fBusy) return;
+  Begin(kMonitorMaintenanceCompact);
+  // The compaction needs the data file to itself: it runs only once every session has gone,
+  // inside a shutdown (the program's part decides when that is).
+  if (!LocalMaintenance().StartCompaction(bag)) End();
+}
+
+void VQzMonitorLocalDelegate::RestartServer(VValueBag* bag) {
+  StCriticalSectionLocker lock(fLock);
+  if (fBusy || !VQzServer::Get()) return;
+  Begin(kMonitorMaintenanceRestart);
+  VString message;
+  sLONG timeout = 0;
+  if (bag) {
+    bag->GetString(VString("message"), message);
+    bag->GetLong(VString("timeout"), timeout);
+  }
+  LocalMaintenance().Restart(message, timeout);
+  End();
+}
+
+void VQzMonitorLocalDelegate::BackupRecords(sLONG, Progress*, VTask*) {
+  StCriticalSectionLocker lock(fLock);
+  if (fBusy) return;
+  Begin(kMonitorMaintenanceBackup);
+  if (!LocalMaintenance().StartBackup()) End();
+}
+
+void VQzMonitorLocalDelegate::StartStopRequestLog(sLONG, Progress*, VTask*) { LocalMaintenance().StartStopRequestLog(); }
+
+template <class Each>
+void VQzMonitorLocalDelegate::ForEachSelected(VValueBag* bag, Each each) {
+  VQzServerDataController* data = fMonitor ? fMonitor->GetDataController() : nullptr;
+  VString ids;
+  if (!data || !bag || !bag->GetString(VString("IDs"), ids)) return;
+  for (sLONG id : ParseMonitorIDs(ids)) {
+    VObjectController* row = data->FindObject(id);
+    if (!row) continue;
+    each(row);
+    row->Release();
+  }
+}
+
+void VQzMonitorLocalDelegate::SendMessageToUsers(VValueBag* bag) {
+  VString message;
+  if (!bag || !bag->GetString(VString("message"), message) || message.IsEmpty()) return;
+  ForEachSelected(bag, [&](VObjectController* row) {
+    if (row->GetObjectKind() != 0) return;
+    VRefPtr<VQzServerUser> client = FindServerClient(static_cast<VObjectController_User*>(row)->GetUser());
+    if (!client) return;
+    VRefPtr<VValueBag> box = VRefPtr<VValueBag>::Adopt(new VValueBag());
+    box->SetString(VString("kind"), VString("server_message"));
+    box->SetString(VString("message"), message);
+    client->PostServerMessage(box.Get());
+    client->PushServerMessages();
+  });
+}
+
+void VQzMonitorLocalDelegate::DisconnectUsers(VValueBag* bag) {
+  VQzServer* server = VQzServer::Get();
+  if (!server) return;
+  ForEachSelected(bag, [&](VObjectController* row) {
+    if (row->GetObjectKind() != 0) return;
+    VRefPtr<VQzServerUser> client = FindServerClient(static_cast<VObjectController_User*>(row)->GetUser());
+    if (!client) return;
+    VRefPtr<VValueBag> box = VRefPtr<VValueBag>::Adopt(new VValueBag());
+    box->SetString(VString("kind"), VString("server_shutdown"));
+    box->SetBool(VString("shutdown_now"), true);
+    box->SetLong(VString("user_count"), server->GetClientCount());
+    client->PostServerMessage(box.Get());
+    client->PushServerMessages();
+    server->QueueClientForRemoval(client.Get());
+  });
+}
+
+void VQzMonitorLocalDelegate::KillProcesses(VValueBag* bag) {
+  ForEachSelected(bag, [&](VObjectController* row) {
+    if (row->GetObjectKind() != 1) return;
+    VTask* task = static_cast<VObjectController_Process*>(row)->GetTask();
+    sLONG number = task ? ProcessNumberOfTask(task) : -1;
+    if (number <= 0) return;
+    if (taskuser* record = GetProcessTaskUser(number)) {
+      record->SetAbortRequested(true);
+      AbortProcessIOWait(number);
+      ResumeProcess(number);
+    }
+  });
+}
+
+void VQzMonitorLocalDelegate::PauseProcesses(VValueBag* bag) {
+  ForEachSelected(bag, [&](VObjectController* row) {
+    if (row->GetObjectKind() != 1) return;
+    VTask* task = static_cast<VObjectController_Process*>(row)->GetTask();
+    sLONG number = task ? ProcessNumberOfTask(task) : -1;
+    if (number > 0) RequestProcessPause(number);
+  });
+}
+
+void VQzMonitorLocalDelegate::ResumeProcesses(VValueBag* bag) {
+  ForEachSelected(bag, [&](VObjectController* row) {
+    if (row->GetObjectKind() != 1) return;
+    VTask* task = static_cast<VObjectController_Process*>(row)->GetTask();
+    sLONG number = task ? ProcessNumberOfTask(task) : -1;
+    if (number > 0) ResumeProcess(number);
+  });
+}
+
+// --- The local figures ---
+
+bool VQzMonitorLocalSources::GetDatabaseInfo(DatabaseInfo& out) const {
+  VQzMonitor* monitor = VQzMonitor::Peek();
+  VQzDatabase* database = monitor ? monitor->GetDatabase() : nullptr;
+  if (!database && VQzServer::Get()) database = VQzServer::Get()->GetServedDatabase();
+  if (!database) return false;
+  std::filesystem::path structure(database->GetStructureFile().ToUTF8());
+  std::filesystem::path data(database->GetDataFile().ToUTF8());
+  out.structureName = VString(structure.filename().string());
+  out.dataName = VString(data.filename().string());
+  out.dataPath = database->GetDataFile();
+  static const VTime kStarted = [] {
+    VTime now;
+    VTime::Now(now);
+    return now;
+  }();
+  out.startTime = kStarted;
+  return true;
+}
+
+sLONG VQzMonitorLocalSources::GetServerPort() const { return VQzServer::Get() ? VQzServer::Get()->GetBoundPort() : 0; }
+
+bool VQzMonitorLocalSources::IsClientServerSecured() const {
+  return VQzServer::Get() && VQzServer::Get()->GetSettings().tls;
+}
+
+bool VQzMonitorLocalSources::IsServerApplication() const { return VQzServer::Get() != nullptr; }
+
+bool VQzMonitorLocalSources::IsPublished() const { return VQzServer::Get() && VQzServer::Get()->IsListening(); }
+
+bool VQzMonitorLocalSources::HasUserManager() const { return VQzServer::Get() != nullptr; }
+
+sLONG VQzMonitorLocalSources::GetNextUserID() const {
+  VQzServer* server = VQzServer::Get();
+  if (!server) return 0;
+  sLONG highest = 0;
+  std::set<VUUID> present;
+  for (VRefPtr<VQzServerUser>& client : server->RetainClients()) {
+    highest = std::max(highest, client->GetClientNumber());
+    present.insert(client->GetUUID());
+  }
+  std::lock_guard<std::mutex> lock(gSeenClientsLock);
+  for (auto it = gSeenClients.begin(); it != gSeenClients.end();) {
+    if (present.count(*it)) {
+      ++it;
+      continue;
+    }
+    it = gSeenClients.erase(it);
+    ++gClientDepartures;
+  }
+  gSeenClients.insert(present.begin(), present.end());
+  return highest;
+}
+
+sLONG VQzMonitorLocalSources::GetRemovalCount() const {
+  GetNextUserID();
+  std::lock_guard<std::mutex> lock(gSeenClientsLock);
+  return gClientDepartures;
+}
+
+void VQzMonitorLocalSources::GetUsersAfter(sLONG id, std::vector<VUUID>& out) const {
+  VQzServer* server = VQzServer::Get();
+  if (!server) return;
+  for (VRefPtr<VQzServerUser>& client : server->RetainClients())
+    if (client->GetClientNumber() > id) out.push_back(client->GetUUID());
+}
+
+bool VQzMonitorLocalSources::GetUser(const VUUID& uuid, UserInfo& out) const {
+  VRefPtr<VQzServerUser> client = FindServerClient(uuid);
+  if (!client) return false;
+  out.uuid = uuid;
+  out.connectionKind = 1;
+  out.name = client->GetUserName();
+  out.hostName = client->GetHostName();
+  out.hostIP = client->GetHostIP();
+  out.sessionName = client->GetUserName();
+  out.hostType = client->GetHostType();
+  out.loginTime = client->GetLoginTime();
+  return true;
+}
+
+bool VQzMonitorLocalSources::GetUserOfTask(const VTask*, VUUID&) const { return false; }
+
+bool VQzMonitorLocalSources::GetProcessInfo(const VTask* task, ProcessInfo& out) const {
+  if (!task || task->GetKind() != kQzProcessTaskKind) return false;
+  sLONG number = ProcessNumberOfTask(const_cast<VTask*>(task));
+  taskuser* record = number > 0 ? GetProcessTaskUser(number) : nullptr;
+  if (!record || record->IsEnded() || GetProcessState(number) < 0) return false;
+  out.number = number;
+  out.origin = record->GetKind();
+  out.name = record->GetName();
+  out.state = GetProcessState(number);
+  out.runTicks = GetProcessRunTicks(number);
+  return true;
+}
+
+void VQzMonitorLocalSources::GetMaintenance(MaintenanceInfo& out) const {
+  VString log = LocalMaintenance().GetLogPath(1);
+  std::error_code ec;
+  std::filesystem::path file(log.ToUTF8());
+  if (!log.IsEmpty() && std::filesystem::is_regular_file(file, ec)) {
+    auto stamp = std::filesystem::last_write_time(file, ec);
+    out.lastVerification.FromUnixMilliseconds(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                  std::chrono::file_clock::to_sys(stamp).time_since_epoch())
+                                                  .count());
+  }
+}

@@ -1,0 +1,94 @@
+#pragma once
+#include "platform/fundus/VCriticalSection.h"
+#include "server/monitor/IQzMonitorDelegate.h"
+#include "server/monitor/data/IQzMonitorSources.h"
+
+class VQzServer;
+
+// Acts on the server this program runs: its publication, its users and processes, its
+// maintenance through the operations the program installs.
+class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
+ public:
+  explicit VQzMonitorLocalDelegate(VQzMonitor* monitor);
+
+  // What the program does for the maintenance operations: each answers whether it started.
+  struct Maintenance {
+    virtual ~Maintenance() = default;
+    virtual bool StartVerify(bool /*application*/) { return false; }
+    virtual bool StartCompaction(const nexa::VValueBag* /*bag*/) { return false; }
+    virtual bool Restart(const nexa::VString& /*message*/, nexa::sLONG /*timeoutSeconds*/) { return false; }
+    virtual bool StartBackup() { return false; }
+    virtual void StartStopRequestLog() {}
+    virtual void StartStopSQLServer() {}
+    virtual void StartStopHTTPServer() {}
+    // The verify (1) or compact (2) log's path.
+    virtual nexa::VString GetLogPath(nexa::sLONG /*kind*/) { return {}; }
+  };
+  static void InstallMaintenance(Maintenance* maintenance);  // not owned
+  // A maintenance operation the program started ended (verify, compact, backup).
+  void MaintenanceFinished();
+
+  void SetMonitor(VQzMonitor* monitor) override;
+  void TogglePublish(nexa::sLONG, Progress*, nexa::VTask*) override;
+  void StartStopSQLServer(nexa::sLONG, Progress*, nexa::VTask*) override;
+  void StartStopHTTPServer(nexa::sLONG, Progress*, nexa::VTask*) override;
+  void StartStopWebServer(nexa::sLONG, Progress*, nexa::VTask*) override {}
+  void StartStopSOAPServer(nexa::sLONG, Progress*, nexa::VTask*) override {}
+  void ClearHTTPCache(nexa::sLONG, Progress*, nexa::VTask*) override {}
+  void VerifyRecords(nexa::VTask* task) override;
+  void VerifyApplication(nexa::VTask* task) override;
+  void GetVerifyLogFile(nexa::sLONG, Progress*, nexa::VTask*, nexa::VString& outPath) override;
+  void CompactRecords(nexa::VTask* task, nexa::VValueBag* bag) override;
+  void GetCompactLogFile(nexa::sLONG, Progress*, nexa::VTask*, nexa::VString& outPath) override;
+  void RestartServer(nexa::VValueBag* bag) override;
+  void BackupRecords(nexa::sLONG, Progress*, nexa::VTask*) override;
+  void StartStopRequestLog(nexa::sLONG, Progress*, nexa::VTask*) override;
+  void GetRequestLog(nexa::sLONG, Progress*, nexa::VTask*) override {}
+  void SendMessageToUsers(nexa::VValueBag* bag) override;
+  void DisconnectUsers(nexa::VValueBag* bag) override;
+  void KillProcesses(nexa::VValueBag* bag) override;
+  void PauseProcesses(nexa::VValueBag* bag) override;
+  void ResumeProcesses(nexa::VValueBag* bag) override;
+  void DebugProcesses(nexa::VValueBag*) override {}
+  bool IsLocal() const override { return true; }
+  bool IsRemote() const override { return false; }
+  bool GetRunningMaintenance(nexa::sLONG* outCode) override;
+
+ protected:
+  ~VQzMonitorLocalDelegate() override;
+
+ private:
+  void Begin(nexa::sLONG code) {
+    fBusy = true;
+    fCode = code;
+  }
+  void End() {
+    fBusy = false;
+    fCode = 0;
+  }
+  template <class Each>
+  void ForEachSelected(nexa::VValueBag* bag, Each each);
+
+  bool fBusy = false;
+  nexa::sLONG fCode = 0;
+  VQzMonitor* fMonitor = nullptr;  // the owner
+  nexa::VCriticalSection fLock;
+};
+
+// The figures of what this program serves: its database, its server's users, its processes.
+class VQzMonitorLocalSources : public IQzMonitorSources {
+ public:
+  bool GetDatabaseInfo(DatabaseInfo& out) const override;
+  nexa::sLONG GetServerPort() const override;
+  bool IsClientServerSecured() const override;
+  bool IsServerApplication() const override;
+  bool IsPublished() const override;
+  bool HasUserManager() const override;
+  nexa::sLONG GetNextUserID() const override;
+  nexa::sLONG GetRemovalCount() const override;
+  void GetUsersAfter(nexa::sLONG id, std::vector<nexa::VUUID>& out) const override;
+  bool GetUser(const nexa::VUUID& uuid, UserInfo& out) const override;
+  bool GetUserOfTask(const nexa::VTask* task, nexa::VUUID& out) const override;
+  bool GetProcessInfo(const nexa::VTask* task, ProcessInfo& out) const override;
+  void GetMaintenance(MaintenanceInfo& out) const override;
+};

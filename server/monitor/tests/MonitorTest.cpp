@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "network/protocol/QzServiceRequestIDs.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VTaskMgr.h"
+#include "runtime/QzProcessAPI.h"
+#include "server/monitor/IQzMonitorDelegate.h"
+#include "server/monitor/QzMonitorRequests.h"
+#include "server/monitor/VQzMonitor.h"
+#include "server/monitor/VQzMonitorRemoteDelegate.h"
+#include "server/monitor/data/IQzMonitorSources.h"
+#include "server/monitor/data/VMonitorLists.h"
+#include "server/monitor/data/VQzServerDataController.h"
+
+using namespace nexa;
+
+namespace {
+
+// Records what the monitor asks of it; busy with a code when told so.
+class FakeDelegate : public IQzMonitorDelegate {
+ public:
+  std::vector<std::string> calls;
+  bool busy = false;
+  sLONG code = 0;
+  void Note(const char* what) { calls.push_back(what); }
+  void SetMonitor(VQzMonitor*) override {}
+  void TogglePublish(sLONG, Progress*, VTask*) override { Note("publish"); }
+  void StartStopSQLServer(sLONG, Progress*, VTask*) override { Note("sql"); }
+  void StartStopHTTPServer(sLONG, Progress*, VTask*) override { Note("http"); }
+  void StartStopWebServer(sLONG, Progress*, VTask*) override {}
+  void StartStopSOAPServer(sLONG, Progress*, VTask*) override {}
+  void ClearHTTPCache(sLONG, Progress*, VTask*) override {}
+  void VerifyRecords(VTask*) override { Note("verify"); }
+  void VerifyApplication(VTask*) override {}
+  void GetVerifyLogFile(sLONG, Progress*, VTask*, VString&) override {}
+  void CompactRecords(VTask*, VValueBag* bag) override {
+    bool remote = false;
+    if (bag) bag->GetBool(VString("IsRemoteAction"), remote);
+    Note(remote ? "compact remote" : "compact");
+  }
+  void GetCompactLogFile(sLONG, Progress*, VTask*, VString&) override {}
+  void RestartServer(VValueBag*) override {}
+  void BackupRecords(sLONG, Progress*, VTask*) override { Note("backup"); }
+  void StartStopRequestLog(sLONG, Progress*, VTask*) override {}
+  void GetRequestLog(sLONG, Progress*, VTask*) override {}
+  void SendMessageToUsers(VValueBag*) override { Note("message"); }
+  void DisconnectUsers(VValueBag*) override { Note("disconnect"); }
+  void KillProcesses(VValueBag*) override { Note("kill"); }
+  void PauseProcesses(VValueBag*) override {}
+  void ResumeProcesses(VValueBag*) override {}
+  void DebugProcesses(VValueBag*) override {}
+  bool IsLocal() const override { return true; }
+  bool IsRemote() const override { return false; }
+  bool GetRunningMaintenance(sLONG* outCode) override {
+    if (outCode) *outCode = code;
+    return busy;
+  }
+};
+
+class FakeHost : public IQzMonitorHost {
+ public:
+  bool remote = false;
+  bool backup = false;
+  std::string logPath;
+  std::vector<LogFile> requestLog;
+  mutable std::vector<std::vector<uBYTE>> sent;
+  mutable FakeDelegate* delegate = nullptr;
+  bool IsRemoteDatabase(VQzDatabase*) const override { return remote; }
+  bool IsBackupInProgress(VQzDatabase*) const override { return backup; }
+  VString GetMaintenanceLogPath(VQzDatabase*, sLONG) const override { return VString(logPath); }
+  bool ListRequestLogFiles(VQzDatabase*, std::vector<LogFile>& out) const override {
+    out = requestLog;
+    return true;
+  }
+  sWORD SendMonitorRequest(VQzDatabase*, sWORD, VStream& body, VStream&) const override {
+    auto& ptr = static_cast<VPtrStream&>(body);
+    const uBYTE* data = static_cast<const uBYTE*>(ptr.GetDataPtr());
+    sent.emplace_back(data, data + ptr.GetDataSize());
+    return -1;
+  }
+  IQzMonitorDelegate* NewLocalDelegate(VQzMonitor*) const override {
+    delegate = new FakeDelegate();
+    delegate->Retain();  // the test keeps one
+    return delegate;
+  }
+};
+
+// A monitor attached to a database it serves, started on this task.
+struct StartedMonitor {
+  FakeHost host;
+  int database = 0;
+  VQzMonitor* monitor = nullptr;
+  explicit StartedMonitor(bool remote = false) {
+    host.remote = remote;
+    VQzMonitor::InstallHost(&host);
+    AttachMonitorToDatabase(reinterpret_cast<VQzDatabase*>(&database));
+    monitor = VQzMonitor::Get();
+    monitor->Step();
+  }
+  ~StartedMonitor() {
+    ReleaseMonitor();
+    if (host.delegate) host.delegate->Release();
+    VQzMonitor::InstallHost(nullptr);
+  }
+};
+
+VError LongAt(const std::vector<uBYTE>& bytes, size_t at) {
+  sLONG value = 0;
+  memcpy(&value, bytes.data() + at, 4);
+  return value;
+}
+
+}  // namespace
+
+TEST(Monitor, AutomaticInterval) {
+  EXPECT_EQ(VQzMonitor::AutomaticIntervalFor(900), 1000);
+  EXPECT_EQ(VQzMonitor::AutomaticIntervalFor(3000), 3000);
+  EXPECT_EQ(VQzMonitor::AutomaticIntervalFor(4500), 5000);
+  StartedMonitor started;
+  started.monitor->SetUpdateInterval(-5);
+  EXPECT_TRUE(started.monitor->IsAutomaticInterval());
+  EXPECT_EQ(started.monitor->GetUpdateInterval(), 0);
+  started.monitor->SetCleanupFrequency(0);
+  EXPECT_EQ(started.monitor->GetCleanupFrequency(), 30);
+}
+
+TEST(Monitor, ViewersAndWatchers) {
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  ASSERT_TRUE(monitor->IsStarted());
+  EXPECT_EQ(monitor->GetState(), VQzMonitor::kPaused);  // no viewer yet
+  monitor->RegisterViewer(VUUID());
+  EXPECT_TRUE(monitor->IsViewer(monitor->GetMonitorUUID()));
+  EXPECT_EQ(monitor->GetState(), VQzMonitor::kActive);
+  monitor->WatchKind(VUUID(), -1);
+  EXPECT_TRUE(monitor->GetDataController()->IsCollectingUserDetails());
+  EXPECT_TRUE(monitor->GetDataController()->IsCollectingProcessDetails());
+  monitor->UnregisterViewer(VUUID());
+  EXPECT_EQ(monitor->GetState(), VQzMonitor::kPaused);
+  // Details go on being collected for 10 s after the last watcher left.
+  EXPECT_TRUE(monitor->GetDataController()->IsCollectingProcessDetails());
+}
+
+TEST(Monitor, MaintenanceRefusedWhileABackupRuns) {
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  ASSERT_NE(started.host.delegate, nullptr);
+  started.host.backup = true;
+  EXPECT_EQ(monitor->ExecuteAction(9, kMonitorOwnActionID, nullptr, nullptr), kMonitorBackupRunning);
+  started.host.backup = false;
+  started.host.delegate->busy = true;
+  started.host.delegate->code = 7;
+  EXPECT_EQ(monitor->ExecuteAction(10, kMonitorOwnActionID, nullptr, nullptr), kMonitorVerifyRunning);
+  EXPECT_TRUE(started.host.delegate->calls.empty());
+  started.host.delegate->busy = false;
+  EXPECT_EQ(monitor->ExecuteAction(7, kMonitorOwnActionID, nullptr, nullptr), VE_OK);
+  EXPECT_EQ(started.host.delegate->calls, std::vector<std::string>{"verify"});
+}
+
+TEST(Monitor, LogQuestions) {
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  VRefPtr<VValueBag> out = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  started.host.logPath = "/no/such/folder/app_Verify_Log.xml";
+  EXPECT_EQ(monitor->ExecuteAction(22, 1, nullptr, out.Get()), VE_FILE_NOT_FOUND);
+  std::string path = testing::TempDir() + "monitor_Verify_Log.xml";
+  std::ofstream(path) << "<log/>";
+  started.host.logPath = path;
+  EXPECT_EQ(monitor->ExecuteAction(22, 1, nullptr, nullptr), VE_UNIMPLEMENTED);
+  ASSERT_EQ(monitor->ExecuteAction(22, 1, nullptr, out.Get()), VE_OK);
+  VString name;
+  sLONG8 size = 0;
+  out->GetString(VString("fileName"), name);
+  out->GetLong8(VString("dataFork"), size);
+  EXPECT_EQ(name.ToUTF8(), "monitor_Verify_Log.xml");
+  EXPECT_EQ(size, 6);
+  std::filesystem::remove(path);
+
+  started.host.requestLog = {{VString("a.txt"), VTime(), 1}, {VString("b.txt"), VTime(), 2}, {VString("c.txt"), VTime(), 3}};
+  VRefPtr<VValueBag> list = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  ASSERT_EQ(monitor->ExecuteAction(28, 1, nullptr, list.Get()), VE_OK);
+  sLONG count = 0;
+  list->GetLong(VString("fileCount"), count);
+  EXPECT_EQ(count, 3);
+  for (int n = 1; n <= 3; ++n) {
+    VString file;
+    EXPECT_TRUE(list->GetString(VString(("fileName" + std::to_string(n)).c_str()), file)) << n;
+  }
+  EXPECT_EQ(list->GetAttributesCount(), 10);
+}
+
+TEST(Monitor, UnknownActionOnAndOffTheMonitorTask) {
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  EXPECT_EQ(monitor->ExecuteAction(40, 1, nullptr, nullptr), VE_UNIMPLEMENTED);
+  VError elsewhere = -1;
+  std::thread([&] { elsewhere = monitor->ExecuteAction(40, 1, nullptr, nullptr); }).join();
+  EXPECT_EQ(elsewhere, VE_OK);
+  // The queued action runs at the next step on the monitor task, and does nothing.
+  monitor->RegisterViewer(VUUID());
+  monitor->Step();
+  EXPECT_TRUE(started.host.delegate->calls.empty());
+  // A message queued from elsewhere reaches the delegate on the monitor task.
+  std::thread([&] { monitor->ExecuteAction(30, 1, nullptr, nullptr); }).join();
+  EXPECT_TRUE(started.host.delegate->calls.empty());
+  monitor->Step();
+  EXPECT_EQ(started.host.delegate->calls, std::vector<std::string>{"message"});
+}
+
+TEST(Monitor, IDsTextAndLogNames) {
+  EXPECT_EQ(ParseMonitorIDs(VString("3 7 ")), (std::vector<sLONG>{3, 7}));
+  EXPECT_TRUE(ParseMonitorIDs(VString("")).empty());
+  for (const char* bad : {"../x", "..", "a/b", "a\\b", "", "c:x"}) EXPECT_FALSE(IsBareMonitorLogName(VString(bad))) << bad;
+  EXPECT_TRUE(IsBareMonitorLogName(VString("Shop_Verify_Log.xml")));
+}
+
+TEST(MonitorRequests, CommandsOfARemoteMonitor) {
+  StartedMonitor started(true);
+  VQzMonitor* monitor = started.monitor;
+  monitor->SetGraphDisplay(17, 3600000, 60000);
+  ASSERT_EQ(started.host.sent.size(), 1u);
+  const std::vector<uBYTE>& body = started.host.sent[0];
+  ASSERT_EQ(body.size(), 24u);
+  EXPECT_EQ(LongAt(body, 0), 21);
+  EXPECT_EQ(LongAt(body, 4), kMonitorOwnActionID);
+  EXPECT_EQ(LongAt(body, 8), 0);
+  EXPECT_EQ(LongAt(body, 12), 17);
+  EXPECT_EQ(LongAt(body, 16), 60000);  // the step before the length
+  EXPECT_EQ(LongAt(body, 20), 3600000);
+}
+
+TEST(MonitorRequests, ServerWithoutMonitorAnswersNothing) {
+  FakeHost host;
+  VQzMonitor::InstallHost(&host);
+  VPtrStream body;
+  body.OpenWriting();
+  body.PutLong(12);
+  body.PutLong(-1);
+  body.PutLong(0);
+  body.CloseWriting();
+  body.OpenReading();
+  VPtrStream reply;
+  reply.OpenWriting();
+  EXPECT_EQ(HandleMonitorCommandRequest(&body, &reply, nullptr), VE_OK);
+  reply.CloseWriting();
+  EXPECT_EQ(reply.GetDataSize(), 0u);
+  ReleaseMonitor();
+  VQzMonitor::InstallHost(nullptr);
+}
+
+TEST(MonitorRequests, RemoteActionsAreMarked) {
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  VPtrStream body;
+  body.OpenWriting();
+  body.PutLong(9);
+  body.PutLong(0);
+  body.PutLong(0);
+  body.CloseWriting();
+  body.OpenReading();
+  VPtrStream reply;
+  reply.OpenWriting();
+  VUUID client(true);
+  ASSERT_EQ(HandleMonitorCommandRequest(&body, &reply, &client), VE_OK);
+  reply.CloseWriting();
+  EXPECT_EQ(reply.GetDataSize(), 9u);  // the error and byte 0: no output bag
+  EXPECT_EQ(started.host.delegate->calls, std::vector<std::string>{"compact remote"});
+  (void)monitor;
+}
+
+namespace {
+
+class ProcessSources : public IQzMonitorSources {
+ public:
+  sLONG origin = 0;
+  bool GetProcessInfo(const VTask*, ProcessInfo& out) const override {
+    out.number = 4;
+    out.origin = origin;
+    out.state = 0;
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(MonitorProcesses, TypesOfLanguageProcesses) {
+  ProcessSources sources;
+  IQzMonitorSources::Install(&sources);
+  VRefPtr<VTask> task = VRefPtr<VTask>::Adopt(new VTask(nullptr, 0, eTaskStyleFiber, nullptr));
+  task->SetKind(kQzProcessTaskKind);
+  sources.origin = -3;
+  EXPECT_EQ(VValueController_ProcessProxy::ClassifyTask(task.Get()), 23);
+  sources.origin = -32;
+  EXPECT_EQ(VValueController_ProcessProxy::ClassifyTask(task.Get()), 9);
+  sources.origin = 1;
+  EXPECT_EQ(VValueController_ProcessProxy::ClassifyTask(task.Get()), 1);
+
+  // A spare process shows "Spare", state 4, and no figures.
+  auto data = VRefPtr<VQzServerDataController>::Adopt(new VQzServerDataController(false));
+  data->Start();
+  data->SetProcessDetails(true);
+  auto row = VRefPtr<VObjectController_Process>::Adopt(new VObjectController_Process(task.Get()));
+  static_cast<VObjectsArrayController*>(data->GetProcessesList())->AddObject(row.Get(), 1);
+  sources.origin = -32;
+  VQzServerDataController::SetLocalController(data.Get());
+  VValueList changed;
+  row->Update(0, changed, 2);
+  row->Update(2000, changed, 3);
+  for (VValueController* value : changed) value->Release();  // the row's update retains its values alone
+  VQzServerDataController::SetLocalController(nullptr);
+  EXPECT_EQ(row->GetValueOfKind(19)->GetLong(), 9);
+  EXPECT_EQ(row->GetValueOfKind(20)->GetLong(), 4);
+  VString name;
+  row->GetValueOfKind(22)->GetString(name);
+  EXPECT_EQ(name.ToUTF8(), "Spare");
+  EXPECT_EQ(row->GetValueOfKind(23)->GetLong(), 0);
+  IQzMonitorSources::Install(nullptr);
+}
