@@ -4,9 +4,12 @@
 // client-to-client calls, structure resources.
 #include <filesystem>
 
+#include "platform/fundus/Kernel.h"
+
 namespace nexa {
 class VStream;
 class VString;
+class VUUID;
 }
 class VQzDatabase;
 class VQzRequestReply;

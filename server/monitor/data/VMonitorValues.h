@@ -2,6 +2,7 @@
 // The concrete figures of the monitor: the machine, the services, maintenance, and the values of
 // the user, process and console rows, with the progress indicator.
 #include "platform/fundus/VDuration.h"
+#include "platform/fundus/VUUID.h"
 #include "server/monitor/data/VValueController.h"
 
 namespace nexa {
