@@ -5,6 +5,7 @@
 #include <iterator>
 #include <memory>
 
+#include "app/QzRemoteMonitorLines.h"
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
@@ -221,6 +222,8 @@ bool RunRemoteServiceLine(VQzRemoteClient& client, const std::vector<std::string
     std::cout << "messages: " << (ok ? "listening" : "no message connection") << "\n";
   } else if (op == "wait-message") {
     ok = WaitMessage(client, w.at(1));
+  } else if (op == "monitor") {
+    ok = RunMonitorLine(client, w);
   } else if (op == "sql-server") {
     ok = ControlSQLServer(client, w.size() > 1 ? w[1] : std::string());
   } else if (op == "shutdown-after" || op == "cancel-shutdown") {

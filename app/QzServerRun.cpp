@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app/QzCommandLine.h"
+#include "app/QzServerMonitor.h"
 #include "app/VQzServerApplication.h"
 #include "app/QzWebServerRun.h"
 #include "app/base/VQzCoreApplication.h"
@@ -181,8 +182,13 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   // While it serves, the program's quits become the server's shutdown (VQzServerApplication).
   VQzServerApplication* serverApp = VQzServerApplication::Get();
   if (serverApp) serverApp->SetServer(server.Get());
-  while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested())
-    WaitNextProcessEvent(60, 0xFFFF);
+  // The administration monitor samples and acts on this task, between the events.
+  StartServerMonitor(VQzDatabase::GetCurrentDatabase());
+  while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested()) {
+    WaitNextProcessEvent(30, 0xFFFF);
+    StepServerMonitor();
+  }
+  StopServerMonitor();
   if (serverApp) serverApp->SetServer(nullptr);
   std::cerr << "qzserver: stopping\n";
   server->Stop();

@@ -104,7 +104,7 @@ void ClientSessionTaskEntry(taskuser* record) {
   if (start->token) record->SetProcessUserID(start->userID);
   DescribeRemoteLockOwner(record, start->client.Get(), start->token.Get());
   VQzConnection* connection = start->connection.Get();
-  server->RegisterServedConnection(connection);
+  server->RegisterServedConnection(connection, start->client.Get());
   if (start->client) start->client->AddProcess();
   sLONG connectionNumber = sLONG(record->GetProcessNumber());
   bool accepted = RunConnectionMethod(database, record, kDatabaseMethod_OnServerOpenConnection,
@@ -350,7 +350,7 @@ void FileRequestTaskEntry(taskuser* record) {
       VRefPtr<VFileRequestStart>::Adopt(static_cast<VFileRequestStart*>(record->GetEntryData()));
   VQzServer* server = start->server.Get();
   server->SessionProcessStarted();
-  server->RegisterServedConnection(start->connection.Get());
+  server->RegisterServedConnection(start->connection.Get(), start->client.Get());
   VQzClientSession session;
   session.record = record;
   session.connection = start->connection.Get();

@@ -227,10 +227,11 @@ VRefPtr<VQzServerSession> VQzServer::TakeQueuedSession() {
   return session;
 }
 
-void VQzServer::RegisterServedConnection(VQzConnection* connection) {
+void VQzServer::RegisterServedConnection(VQzConnection* connection, const VQzServerUser* client) {
   std::lock_guard<std::mutex> lock(fSessionLock);
   connection->Retain();
   fServedConnections.push_back(connection);
+  fServedClients.push_back(client);
   if (fStopping.load()) connection->Close();
 }
 
@@ -238,8 +239,21 @@ void VQzServer::UnregisterServedConnection(VQzConnection* connection) {
   std::lock_guard<std::mutex> lock(fSessionLock);
   auto it = std::find(fServedConnections.begin(), fServedConnections.end(), connection);
   if (it == fServedConnections.end()) return;
+  fServedClients.erase(fServedClients.begin() + (it - fServedConnections.begin()));
   fServedConnections.erase(it);
   connection->Release();
+}
+
+void VQzServer::DisconnectClientSession(VQzServerUser* client) {
+  if (!client) return;
+  auto bag = VQzServerShutdown::MakeShutdownNowToUser(GetClientCount());
+  client->PostServerMessage(bag.Get());
+  client->PushServerMessages();
+  // Its sessions end with their connections; the client leaves once the last one has.
+  std::lock_guard<std::mutex> lock(fSessionLock);
+  for (size_t i = 0; i < fServedConnections.size(); ++i)
+    if (fServedClients[i] == client) fServedConnections[i]->Close();
+  QueueClientForRemoval(client);
 }
 
 VRefPtr<VQzServerUser> VQzServer::RetainClient(const VUUID& identity) {

@@ -105,8 +105,11 @@ class VQzServer : public nexa::VRefCountable {
   nexa::sLONG GetSessionProcessCount() const { return fSessionProcesses.load(); }
 
   // Connections served by session processes, closed when the server stops.
-  void RegisterServedConnection(VQzConnection* connection);
+  void RegisterServedConnection(VQzConnection* connection, const VQzServerUser* client = nullptr);
   void UnregisterServedConnection(VQzConnection* connection);
+  // The administrator disconnects a client: told the server shuts down for it, its connections
+  // closed, its sessions end.
+  void DisconnectClientSession(VQzServerUser* client);
   void SessionProcessStarted() { ++fSessionProcesses; }
   void SessionProcessEnded() { --fSessionProcesses; }
 
@@ -142,6 +145,7 @@ class VQzServer : public nexa::VRefCountable {
   mutable std::mutex fSessionLock;
   std::deque<nexa::VRefPtr<VQzServerSession>> fSessionQueue;
   std::vector<VQzConnection*> fServedConnections;  // retained
+  std::vector<const VQzServerUser*> fServedClients;  // whom each serves (null: unknown)
 
   nexa::sLONG fListenPort = 0;  // where a listener started again listens
   std::unique_ptr<IServerShutdownHost> fShutdownHost;

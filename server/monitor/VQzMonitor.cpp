@@ -311,12 +311,33 @@ void VQzMonitor::WaitForPendingRequests(sLONG ms) {
 // --- Viewers and watchers ---
 
 void VQzMonitor::RegisterViewer(const VUUID& uuid) {
+  if (IsRemote()) {
+    SendRemoteViewerCommand(14, 0, false);
+    fState = kActive;
+    return;
+  }
   std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
   fViewers[uuid.IsNull() ? fUUID : uuid] = 0;
   fState = kActive;
 }
 
+void VQzMonitor::SendRemoteViewerCommand(sLONG subCommand, sLONG kind, bool withKind) {
+  VPtrStream body;
+  body.OpenWriting();
+  body.PutLong(subCommand);
+  body.PutLong(0);
+  body.PutLong(0);
+  if (withKind) body.PutLong(kind);
+  body.CloseWriting();
+  VPtrStream reply;
+  GetHost().SendMonitorRequest(fDatabase, 85, body, reply);
+}
+
 void VQzMonitor::UnregisterViewer(const VUUID& given) {
+  if (IsRemote()) {
+    SendRemoteViewerCommand(15, 0, false);
+    return;
+  }
   std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
   VUUID uuid = given.IsNull() ? fUUID : given;
   if (!fViewers.count(uuid)) return;
@@ -330,6 +351,10 @@ void VQzMonitor::UnregisterViewer(const VUUID& given) {
 }
 
 void VQzMonitor::WatchKind(const VUUID& given, sLONG kind) {
+  if (IsRemote()) {
+    SendRemoteViewerCommand(16, kind, true);
+    return;
+  }
   std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
   VUUID uuid = given.IsNull() ? fUUID : given;
   for (sLONG k : {kMonitorDetailUsers, kMonitorDetailProcesses}) {
@@ -341,6 +366,10 @@ void VQzMonitor::WatchKind(const VUUID& given, sLONG kind) {
 }
 
 void VQzMonitor::UnwatchKind(const VUUID& given, sLONG kind) {
+  if (IsRemote()) {
+    SendRemoteViewerCommand(17, kind, true);
+    return;
+  }
   std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
   VUUID uuid = given.IsNull() ? fUUID : given;
   if (fWatchers.empty()) return;

@@ -150,6 +150,7 @@ class VQzMonitor : public nexa::VRefCountable {
   void CreateDelegate();
   void UpdateDetailCollection();
   void RunPendingActions();
+  void SendRemoteViewerCommand(nexa::sLONG subCommand, nexa::sLONG kind, bool withKind);
   nexa::VError RunAction(nexa::sLONG code, nexa::sLONG actionID, nexa::VValueBag* in);
 
   VQzServerDataController* fData = nullptr;

@@ -87,14 +87,21 @@ void VQzMonitorLocalDelegate::VerifyRecords(VTask*) {
   StCriticalSectionLocker lock(fLock);
   if (fBusy) return;
   Begin(kMonitorMaintenanceVerifyRecords);
-  if (!fMonitor || !fMonitor->GetDatabase() || !LocalMaintenance().StartVerify(false)) End();
+  // The program's verification runs to its end before it answers.
+  if (fMonitor && fMonitor->GetDatabase() && LocalMaintenance().StartVerify(false))
+    MaintenanceFinished();
+  else
+    End();
 }
 
 void VQzMonitorLocalDelegate::VerifyApplication(VTask*) {
   StCriticalSectionLocker lock(fLock);
   if (fBusy) return;
   Begin(kMonitorMaintenanceVerifyApplication);
-  if (!fMonitor || !fMonitor->GetDatabase() || !LocalMaintenance().StartVerify(true)) End();
+  if (fMonitor && fMonitor->GetDatabase() && LocalMaintenance().StartVerify(true))
+    MaintenanceFinished();
+  else
+    End();
 }
 
 void VQzMonitorLocalDelegate::GetVerifyLogFile(sLONG, Progress*, VTask*, VString& outPath) {
@@ -171,14 +178,7 @@ void VQzMonitorLocalDelegate::DisconnectUsers(VValueBag* bag) {
   ForEachSelected(bag, [&](VObjectController* row) {
     if (row->GetObjectKind() != 0) return;
     VRefPtr<VQzServerUser> client = FindServerClient(static_cast<VObjectController_User*>(row)->GetUser());
-    if (!client) return;
-    VRefPtr<VValueBag> box = VRefPtr<VValueBag>::Adopt(new VValueBag());
-    box->SetString(VString("kind"), VString("server_shutdown"));
-    box->SetBool(VString("shutdown_now"), true);
-    box->SetLong(VString("user_count"), server->GetClientCount());
-    client->PostServerMessage(box.Get());
-    client->PushServerMessages();
-    server->QueueClientForRemoval(client.Get());
+    if (client) server->DisconnectClientSession(client.Get());
   });
 }
 

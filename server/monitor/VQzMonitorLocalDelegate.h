@@ -11,7 +11,8 @@ class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
  public:
   explicit VQzMonitorLocalDelegate(VQzMonitor* monitor);
 
-  // What the program does for the maintenance operations: each answers whether it started.
+  // What the program does for the maintenance operations: each answers whether it ran (the
+  // verification runs to its end; the others start).
   struct Maintenance {
     virtual ~Maintenance() = default;
     virtual bool StartVerify(bool /*application*/) { return false; }

@@ -70,6 +70,25 @@ def start_server(qzserver, structure, *options):
     return server, port, fingerprint
 
 
+def serve_sample(qzserver, qzdeskrun, structure, work, source):
+    """qzserver serving the structure, and what starts a client of it: the server process and
+    client(user, password, script), a qzdeskrun running that script of the sample's scripts with
+    MARKS set to the run's folder of marks."""
+    server, port, fingerprint = start_server(qzserver, structure)
+    address = "^127.0.0.1:" + port
+    marks = os.path.join(work, "marks")
+    os.makedirs(marks)
+    scripts = os.path.join(source, "scripts")
+
+    def client(user, password, script):
+        env = dict(os.environ, QZ_PASSWORD=password, MARKS=marks)
+        return subprocess.Popen([qzdeskrun, "--connect", address, "--user", user, "--pin", fingerprint,
+                                 "--remote-script", os.path.join(scripts, script)],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+
+    return server, port, fingerprint, address, marks, client
+
+
 def main():
     qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="qzcs-")
@@ -100,17 +119,9 @@ def main():
             fail("the local run listed no results", local.stdout)
         print("local run:", " | ".join(expected))
 
-        server, port, fingerprint = start_server(qzserver, os.path.join(work, "served", "Shop.QZB"))
-        address = "^127.0.0.1:" + port
-        marks = os.path.join(work, "marks")
-        os.makedirs(marks)
+        server, port, fingerprint, address, marks, client = serve_sample(
+            qzserver, qzdeskrun, os.path.join(work, "served", "Shop.QZB"), work, source)
         scripts = os.path.join(source, "scripts")
-
-        def client(user, password, script):
-            env = dict(os.environ, QZ_PASSWORD=password, MARKS=marks)
-            return subprocess.Popen([qzdeskrun, "--connect", address, "--user", user, "--pin", fingerprint,
-                                     "--remote-script", os.path.join(scripts, script)],
-                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
 
         refused = client("Ada", "not her password", "ada.txt")
         out, err = refused.communicate(timeout=120)
