@@ -399,14 +399,12 @@ VValueController_ProgressIndicator::VValueController_ProgressIndicator() { InitV
 
 void VValueController_ProgressIndicator::SetProgress(Real progress) {
   if (fProgress != -2.0) {
-    if (fListener) {
-      if (progress != -2.0)
-        fListener->ProgressAdvanced(fProgressId, progress, fTitle);
-      else
-        fListener->ProgressEnded(fProgressId);
-    }
-  } else if (progress >= -1.0 && fListener) {
-    fListener->ProgressStarted(fProgressId, fTitle);
+    if (progress != -2.0)
+      fAdvanced.Trigger(fProgressId, progress, fTitle);
+    else
+      fEnded.Trigger(fProgressId);
+  } else if (progress >= -1.0) {
+    fStarted.Trigger(fProgressId, fTitle);
   }
   fProgress = progress;
   Invalidate(false);

@@ -3,6 +3,7 @@
 // the user, process and console rows, with the progress indicator.
 #include "platform/fundus/VDuration.h"
 #include "platform/fundus/VUUID.h"
+#include "platform/fundus_ipc/VSignal.h"
 #include "server/monitor/data/VValueController.h"
 
 namespace nexa {
@@ -391,18 +392,15 @@ class VValueController_ProgressIndicator : public VValueController {
   void SetProgress(nexa::Real progress);
 
   // Who hears the progress: started (id, title), progress (id, fraction, title), ended (id).
-  class IListener {
-   public:
-    virtual ~IListener() = default;
-    virtual void ProgressStarted(nexa::sLONG id, const nexa::VString& title) = 0;
-    virtual void ProgressAdvanced(nexa::sLONG id, nexa::Real progress, const nexa::VString& title) = 0;
-    virtual void ProgressEnded(nexa::sLONG id) = 0;
-  };
-  void SetListener(IListener* listener) { fListener = listener; }
+  nexa::VSignalT_2<nexa::sLONG, nexa::VString>& GetStartedSignal() { return fStarted; }
+  nexa::VSignalT_3<nexa::sLONG, nexa::Real, nexa::VString>& GetProgressSignal() { return fAdvanced; }
+  nexa::VSignalT_1<nexa::sLONG>& GetEndedSignal() { return fEnded; }
 
  private:
   nexa::VString fTitle;
   nexa::Real fProgress = -2.0;
   nexa::sLONG fProgressId = 0;
-  IListener* fListener = nullptr;
+  nexa::VSignalT_2<nexa::sLONG, nexa::VString> fStarted{nexa::kSignalPostToReceivers};
+  nexa::VSignalT_3<nexa::sLONG, nexa::Real, nexa::VString> fAdvanced{nexa::kSignalPostToReceivers};
+  nexa::VSignalT_1<nexa::sLONG> fEnded{nexa::kSignalPostToReceivers};
 };

@@ -319,28 +319,28 @@ TEST(MonitorLists, VersionIndexReadReplaces) {
 }
 
 TEST(MonitorValues, ProgressIndicatorSignals) {
-  struct Listener : VValueController_ProgressIndicator::IListener {
-    std::vector<std::string> heard;
-    void ProgressStarted(sLONG, const VString&) override { heard.push_back("started"); }
-    void ProgressAdvanced(sLONG, Real progress, const VString&) override {
-      heard.push_back("progress " + std::to_string(progress).substr(0, 3));
-    }
-    void ProgressEnded(sLONG) override { heard.push_back("ended"); }
-  } listener;
+  std::vector<std::string> heard;
+  auto listen = [&](VValueController_ProgressIndicator* progress) {
+    progress->GetStartedSignal().Connect(&heard, nullptr, [&](sLONG, VString) { heard.push_back("started"); });
+    progress->GetProgressSignal().Connect(&heard, nullptr, [&](sLONG, Real value, VString) {
+      heard.push_back("progress " + std::to_string(value).substr(0, 3));
+    });
+    progress->GetEndedSignal().Connect(&heard, nullptr, [&](sLONG) { heard.push_back("ended"); });
+  };
   for (Real idle : {-2.0, -1.5}) {
     auto quiet = Adopt(new VValueController_ProgressIndicator());
-    quiet->SetListener(&listener);
+    listen(quiet.Get());
     quiet->SetProgress(idle);
   }
-  EXPECT_TRUE(listener.heard.empty());
+  EXPECT_TRUE(heard.empty());
   auto progress = Adopt(new VValueController_ProgressIndicator());
-  progress->SetListener(&listener);
+  listen(progress.Get());
   progress->SetProgress(0.0);
   progress->SetProgress(0.5);
   progress->SetProgress(-2.0);
-  EXPECT_EQ(listener.heard, (std::vector<std::string>{"started", "progress 0.5", "ended"}));
+  EXPECT_EQ(heard, (std::vector<std::string>{"started", "progress 0.5", "ended"}));
   progress->SetProgress(-1.0);
-  EXPECT_EQ(listener.heard.back(), "started");
+  EXPECT_EQ(heard.back(), "started");
 }
 
 namespace {
