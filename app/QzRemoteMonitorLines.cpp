@@ -133,9 +133,9 @@ size_t CountCPUPoints(VQzServerDataController* data) {
   return points;
 }
 
-// Refreshes until the figure reaches the count, at most 20 s.
+// Refreshes until the figure reaches the count, at most a minute.
 bool RefreshUntil(VQzMonitor* monitor, const std::function<bool()>& reached) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
+  for (int attempt = 0; attempt < 300; ++attempt) {
     if (!Refresh(monitor, true)) return false;
     if (reached()) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
