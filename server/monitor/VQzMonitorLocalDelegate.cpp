@@ -162,23 +162,16 @@ void VQzMonitorLocalDelegate::SendMessageToUsers(VValueBag* bag) {
   if (!bag || !bag->GetString(VString("message"), message) || message.IsEmpty()) return;
   ForEachSelected(bag, [&](VObjectController* row) {
     if (row->GetObjectKind() != 0) return;
-    VRefPtr<VQzServerUser> client = FindServerClient(static_cast<VObjectController_User*>(row)->GetUser());
-    if (!client) return;
     VRefPtr<VValueBag> box = VRefPtr<VValueBag>::Adopt(new VValueBag());
     box->SetString(VString("kind"), VString("server_message"));
     box->SetString(VString("message"), message);
-    client->PostServerMessage(box.Get());
-    client->PushServerMessages();
+    IQzMonitorSources::Get().PostServerMessage(static_cast<VObjectController_User*>(row)->GetUser(), box.Get());
   });
 }
 
 void VQzMonitorLocalDelegate::DisconnectUsers(VValueBag* bag) {
-  VQzServer* server = VQzServer::Get();
-  if (!server) return;
   ForEachSelected(bag, [&](VObjectController* row) {
-    if (row->GetObjectKind() != 0) return;
-    VRefPtr<VQzServerUser> client = FindServerClient(static_cast<VObjectController_User*>(row)->GetUser());
-    if (client) server->DisconnectClientSession(client.Get());
+    if (row->GetObjectKind() == 0) IQzMonitorSources::Get().DisconnectUser(static_cast<VObjectController_User*>(row)->GetUser());
   });
 }
 
@@ -297,6 +290,21 @@ bool VQzMonitorLocalSources::GetUser(const VUUID& uuid, UserInfo& out) const {
 }
 
 bool VQzMonitorLocalSources::GetUserOfTask(const VTask*, VUUID&) const { return false; }
+
+bool VQzMonitorLocalSources::PostServerMessage(const VUUID& user, VValueBag* bag) const {
+  VRefPtr<VQzServerUser> client = FindServerClient(user);
+  if (!client) return false;
+  client->PostServerMessage(bag);
+  client->PushServerMessages();
+  return true;
+}
+
+bool VQzMonitorLocalSources::DisconnectUser(const VUUID& user) const {
+  VRefPtr<VQzServerUser> client = FindServerClient(user);
+  if (!client || !VQzServer::Get()) return false;
+  VQzServer::Get()->DisconnectClientSession(client.Get());
+  return true;
+}
 
 bool VQzMonitorLocalSources::GetProcessInfo(const VTask* task, ProcessInfo& out) const {
   if (!task || task->GetKind() != kQzProcessTaskKind) return false;

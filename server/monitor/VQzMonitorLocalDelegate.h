@@ -92,4 +92,6 @@ class VQzMonitorLocalSources : public IQzMonitorSources {
   bool GetUserOfTask(const nexa::VTask* task, nexa::VUUID& out) const override;
   bool GetProcessInfo(const nexa::VTask* task, ProcessInfo& out) const override;
   void GetMaintenance(MaintenanceInfo& out) const override;
+  bool PostServerMessage(const nexa::VUUID& user, nexa::VValueBag* bag) const override;
+  bool DisconnectUser(const nexa::VUUID& user) const override;
 };

@@ -7,6 +7,7 @@
 
 namespace nexa {
 class VTask;
+class VValueBag;
 }
 
 // What the monitor's figures read of the running server beyond the machine itself: the served
@@ -93,6 +94,9 @@ class IQzMonitorSources {
   virtual void GetUsersAfter(nexa::sLONG /*id*/, std::vector<nexa::VUUID>& /*out*/) const {}
   // False once the user left.
   virtual bool GetUser(const nexa::VUUID& /*uuid*/, UserInfo& /*out*/) const { return false; }
+  // Acting on a user: a server message posted to that client; its sessions ended.
+  virtual bool PostServerMessage(const nexa::VUUID& /*user*/, nexa::VValueBag* /*bag*/) const { return false; }
+  virtual bool DisconnectUser(const nexa::VUUID& /*user*/) const { return false; }
   // The user a task serves; false for none.
   virtual bool GetUserOfTask(const nexa::VTask* /*task*/, nexa::VUUID& /*out*/) const { return false; }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "server/monitor/IQzMonitorDelegate.h"
 #include "server/monitor/QzMonitorRequests.h"
 #include "server/monitor/VQzMonitor.h"
+#include "server/monitor/VQzMonitorLocalDelegate.h"
 #include "server/monitor/VQzMonitorRemoteDelegate.h"
 #include "server/monitor/data/IQzMonitorSources.h"
 #include "server/monitor/data/VMonitorLists.h"
@@ -319,5 +321,63 @@ TEST(MonitorProcesses, TypesOfLanguageProcesses) {
   row->GetValueOfKind(22)->GetString(name);
   EXPECT_EQ(name.ToUTF8(), "Spare");
   EXPECT_EQ(row->GetValueOfKind(23)->GetLong(), 0);
+  IQzMonitorSources::Install(nullptr);
+}
+
+namespace {
+
+// Users the server has, and what the delegate sent them.
+class UserSources : public IQzMonitorSources {
+ public:
+  std::vector<VUUID> users;
+  mutable std::vector<std::pair<size_t, std::string>> messages;
+  bool HasUserManager() const override { return true; }
+  sLONG GetNextUserID() const override { return sLONG(users.size()); }
+  void GetUsersAfter(sLONG id, std::vector<VUUID>& out) const override {
+    for (size_t i = size_t(id); i < users.size(); ++i) out.push_back(users[i]);
+  }
+  bool GetUser(const VUUID& uuid, UserInfo& out) const override {
+    out.uuid = uuid;
+    out.connectionKind = 1;
+    return true;
+  }
+  bool PostServerMessage(const VUUID& user, VValueBag* bag) const override {
+    VString kind, message;
+    bag->GetString(VString("kind"), kind);
+    bag->GetString(VString("message"), message);
+    size_t index = size_t(std::find(users.begin(), users.end(), user) - users.begin());
+    messages.emplace_back(index, kind.ToUTF8() + ": " + message.ToUTF8());
+    return true;
+  }
+};
+
+}  // namespace
+
+TEST(MonitorLocalDelegate, MessageToTheUsersNamedByIDs) {
+  UserSources sources;
+  for (int i = 0; i < 8; ++i) sources.users.emplace_back(true);
+  IQzMonitorSources::Install(&sources);
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  VQzServerDataController* data = monitor->GetDataController();
+  data->SetUserDetails(true);
+  data->Sample();
+  std::vector<VObjectController*> rows;
+  data->GetUsersList()->GetObjects(rows);
+  ASSERT_EQ(rows.size(), 8u);
+  // The rows of users 3 and 7 (counted from 0), by their monitor ids, each followed by a blank.
+  std::string ids = std::to_string(rows[3]->GetId()) + " " + std::to_string(rows[7]->GetId()) + " ";
+  for (VObjectController* row : rows) row->Release();
+  auto delegate = VRefPtr<VQzMonitorLocalDelegate>::Adopt(new VQzMonitorLocalDelegate(monitor));
+  VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  bag->SetString(VString("IDs"), VString(ids.c_str()));
+  delegate->SendMessageToUsers(bag.Get());
+  EXPECT_TRUE(sources.messages.empty());  // no message text: nothing is sent
+  bag->SetString(VString("message"), VString("Back in five"));
+  delegate->SendMessageToUsers(bag.Get());
+  ASSERT_EQ(sources.messages.size(), 2u);
+  EXPECT_EQ(sources.messages[0], (std::pair<size_t, std::string>{3, "server_message: Back in five"}));
+  EXPECT_EQ(sources.messages[1].first, 7u);
+  delegate->SetMonitor(nullptr);
   IQzMonitorSources::Install(nullptr);
 }
