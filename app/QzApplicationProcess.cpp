@@ -1,5 +1,6 @@
 #include "app/QzApplicationProcess.h"
 #include "app/QzDebugScript.h"
+#include "design/debugger/VDebugWindowDelegate.h"
 
 #include <filesystem>
 #include <memory>
@@ -301,6 +302,8 @@ void CloseHostDatabase() {
   SetDatabaseOpen(false);
   SetCurrentParameterResource(nullptr);
   VQzDatabase::SetCurrentDatabase(nullptr);
+  // The debug windows hold their processes' language, which goes with the database.
+  CloseDebugWindows();
   gHostDatabase = nullptr;
   if (IsRemoteEngineInstalled()) DetachRemoteResources();
 }

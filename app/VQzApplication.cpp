@@ -1,6 +1,7 @@
 #include "app/VQzApplication.h"
 #include "app/QzDebugScript.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/VDebugWindowDelegate.h"
 #include "app/QzStartupDatabase.h"
 #include "runtime/ProgramVersion.h"
 #include "network/transport/VQzServerDiscoveryService.h"
@@ -66,10 +67,9 @@
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() {
   InstallClipboardCommand(false);
-  if (fDebugScript) {
-    SetDebugWindow(nullptr);
-    SetDebugScriptAtStart(nullptr);
-  }
+  CloseDebugWindows();
+  SetDebugWindow(nullptr);
+  if (fDebugScript) SetDebugScriptAtStart(nullptr);
   StopProgramLegacyToolbox();
 }
 
@@ -175,8 +175,10 @@ bool VQzApplication::Init() {
   // QuickTime's pictures start once a database asks for them (they stay absent on this platform).
   GetDatabaseServices().enableQuickTimeSupport = EnableQuickTimeSupport;
   InstallScheduler();
-  // Interpreted code runs with the debugger's engine; the script stands in for its window.
+  // Interpreted code runs with the debugger's engine; its stops show the debug window, or the
+  // script's answers when one is given.
   InstallDebugger();
+  SetDebugWindow(&GetDebugWindows());
   if (!fCommandLine.debugScript.empty()) {
     fDebugScript = std::make_unique<QzDebugScript>();
     std::string error;
@@ -194,7 +196,10 @@ bool VQzApplication::Init() {
   if (!fCommandLine.serviceMode) InstallStopSignalHandlers();
   VWebServer::SetProgramFolder(ProgramFolder());
   SetProgramVersionText(QzCommandLine::ProgramVersion());
-  SetLanguageProcessEndHook(ReleaseProcessLanguage);
+  SetLanguageProcessEndHook([](taskuser* record) {
+    if (record) CloseDebugWindows(record->GetLanguageContext());
+    ReleaseProcessLanguage(record);
+  });
   // A process that meets the data file busy with another's write waits as a fiber: the writer,
   // another process of this thread, must run to finish. Elsewhere the wait sleeps the thread.
   nexa::CDBQzManager::SetYieldHook([] { nexa::VTask::Sleep(1); });

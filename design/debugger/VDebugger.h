@@ -126,6 +126,12 @@ class VDebugContext : public nexa::VRefCountable {
     fShownWindow = nullptr;
     fWindowAside->Hide();
   }
+  // The window kept aside is shown again (a stop reuses it).
+  void TakeWindowAside() {
+    if (!fWindowAside) return;
+    fShownWindow = fWindowAside;
+    fWindowAside = nullptr;
+  }
   // The shown window closes for good.
   void CloseShownWindow() {
     if (!fShownWindow) return;

@@ -1,0 +1,413 @@
+#include "design/debugger/VDebugWindowDelegate.h"
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "app/base/VQzWindowManager.h"
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/MethodText.h"
+#include "design/debugger/AStack.h"
+#include "design/debugger/watch/ATreeView_Mac.h"
+#include "design/debugger/watch/AWatchContext.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/input/InputForms.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/calcblock.h"
+#include "lists/VTree.h"
+#include "lists/view/VFormObject_listView.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "ui/dialogs/FormRecordUtilities.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using nexa::sLONG;
+using nexa::uLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr sLONG kTitleList = 77;
+constexpr sLONG kPaneTitleList = 852;
+constexpr nexa::uLONG kDebugWindowTag = nexa::MakeOsType('D', 'E', 'B', 'U');
+// The tree options of the panes' list views: the global pane and the stack, the watch pane. Rows
+// that hold watch nodes must hear their removal, or their nodes are never given back.
+constexpr uint8_t kGlobalPaneOptions = 75 | kTreeRemovalRequests, kWatchPaneOptions = 123;
+const VString kCodeView("CodeView");
+
+VString PaneTitle(sLONG item) {
+  VString text;
+  GetIndexedStringOrRef(kPaneTitleList, item, text);
+  return text;
+}
+
+// The debug windows' keys, looked at before the form's own handling (Return would otherwise move
+// the focus or press a button); every other event goes on to the dispatcher it stands before.
+class DebugWindowKeys : public nexa::IEventDispatcher {
+ public:
+  static DebugWindowKeys& Get() {
+    static DebugWindowKeys keys;
+    return keys;
+  }
+  void Install() {
+    nexa::IEventDispatcher* current = nexa::VApplication::GetEventDispatcher();
+    if (current == this) return;
+    fNext = current;
+    nexa::VApplication::SetEventDispatcher(this);
+  }
+  void SetWindow(VDebugWindowDelegate* window) { fWindow = window; }
+  VDebugWindowDelegate* GetWindow() const { return fWindow; }
+  bool DispatchEvent(nexa::VEvent* event) override {
+    if (fWindow && event && event->GetKind() == nexa::kEventKeyDown && fWindow->GetDialog() &&
+        event->GetNativeWindow() == fWindow->GetDialog()->GetWindow().GetNativeWindow()) {
+      auto* key = static_cast<nexa::VKeyEvent*>(event);
+      if (fWindow->HandleKeyDown(fWindow->GetDialog(), key)) return true;
+    }
+    return fNext ? fNext->DispatchEvent(event) : false;
+  }
+
+ private:
+  nexa::IEventDispatcher* fNext = nullptr;
+  VDebugWindowDelegate* fWindow = nullptr;  // the one in its modal loop
+};
+
+class DebugWindows : public IDebugWindow {
+ public:
+  void RunModalLoop(VDebugStop& stop) override {
+    // Nobody to answer: the stop runs on, as without a window.
+    if (!IsFormUserPresent()) {
+      stop.Run(false);
+      return;
+    }
+    VDebugWindowDelegate* window = OpenDebugWindow(stop.GetContext(), &stop.GetLevel());
+    if (!window) {
+      stop.Run(false);
+      return;
+    }
+    window->RunStop(stop);
+  }
+};
+
+// The windows made, so that the end of the program closes those the processes leave.
+std::set<VDebugWindowDelegate*>& LiveWindows() {
+  static std::set<VDebugWindowDelegate*> windows;
+  return windows;
+}
+
+}  // namespace
+
+void CloseDebugWindows(VDBLanguageContext* processContext) {
+  const std::set<VDebugWindowDelegate*> windows = LiveWindows();
+  for (VDebugWindowDelegate* window : windows) {
+    if (!LiveWindows().contains(window) || !window->GetDialog()) continue;
+    if (!processContext || window->GetDialog()->GetLanguageContext() == processContext) window->DetachAndClose();
+  }
+}
+
+IDebugWindow& GetDebugWindows() {
+  static DebugWindows windows;
+  return windows;
+}
+
+VDebugWindowDelegate::VDebugWindowDelegate(VDBLanguageContext_interpreted& context)
+    : fContext(context),
+      fCode(nexa::VRefPtr<VTree>::Adopt(new VTree)),
+      fGlobalWatches(std::make_unique<VWatchViewDelegate>(1, 1)),
+      fWatches(std::make_unique<VWatchViewDelegate>(9, 1)) {
+  LiveWindows().insert(this);
+}
+
+VDebugWindowDelegate::~VDebugWindowDelegate() {
+  LiveWindows().erase(this);
+  if (DebugWindowKeys::Get().GetWindow() == this) DebugWindowKeys::Get().SetWindow(nullptr);
+  if (fDialog) {
+    VQzDialog* dialog = fDialog;
+    fDialog = nullptr;
+    VQzDialog::CloseAndReleaseDialog(&dialog);
+  }
+}
+
+VDebugWindowDelegate* VDebugWindowDelegate::NewDebugWindow(VDBLanguageContext_interpreted& context,
+                                                           bool frontKindAbove3) {
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!dialogs) return nullptr;
+  auto window = nexa::VRefPtr<VDebugWindowDelegate>::Adopt(new VDebugWindowDelegate(context));
+  window->fDialog = NewDialogFromFormInContext(dialogs, &context, VString("qzdebugger"), window.Get(), false);
+  if (!window->fDialog) return nullptr;
+  VString title;
+  GetIndexedStringOrRef(kTitleList, 1, title);
+  if (taskuser* user = GetCurrentTaskUser()) title.AppendString(user->GetName());
+  if (frontKindAbove3) SetPendingWindowKind(4);
+  window->fDialog->SetWindowTag(kDebugWindowTag);
+  if (!window->fDialog->OpenWindow(0, 8)) return nullptr;
+  window->fDialog->SetTitle(title);
+  window->fDialog->GotoObject(kCodeView);
+  window->Retain();
+  return window.Get();
+}
+
+void VDebugWindowDelegate::PageShown(VQzDialog*, sLONG) { AttachPanes(); }
+
+void VDebugWindowDelegate::AttachPanes() {
+  if (fPanesAttached || !fDialog) return;
+  fPanesAttached = true;
+  fDialog->SetLongVariable(kCodeView, fCode->GetListRef());
+  const struct {
+    const char* name;
+    VWatchViewDelegate* pane;
+    uint8_t options;
+  } panes[] = {{"GlobalWatchView", fGlobalWatches.get(), kGlobalPaneOptions},
+               {"WatchView", fWatches.get(), kWatchPaneOptions}};
+  for (const auto& p : panes) {
+    auto* list = dynamic_cast<VFormObject_listView*>(fDialog->FindObject(VString(p.name)));
+    if (!list) continue;
+    list->Detach(0);
+    list->SetDelegate(p.pane);
+    list->SetTreeOptions(p.options);
+    list->SetTitles(PaneTitle(19), PaneTitle(20));
+    list->Attach(0);
+  }
+  for (const char* name : {"bEdit", "bAbortEdit"}) fDialog->SetObjectVisible(VString(name), false, false);
+  for (const char* name : {"vMethodName", "vReason"}) fDialog->SetObjectEnabled(VString(name), false, false);
+}
+
+void VDebugWindowDelegate::DialogClosing(VQzDialog* dialog) {
+  if (!dialog) return;
+  // The panes' rows give their nodes back while their delegates are still there.
+  for (const char* name : {"GlobalWatchView", "WatchView"})
+    if (auto* list = dynamic_cast<VFormObject_listView*>(dialog->FindObject(VString(name)))) {
+      list->Detach(0);
+      list->SetDelegate(nullptr);
+    }
+  fPanesAttached = false;
+}
+
+AStackFrame* VDebugWindowDelegate::ShownFrame() const {
+  return fShownLevel ? fContext.GetCallChain()->FindFrame(fShownLevel) : nullptr;
+}
+
+bool VDebugWindowDelegate::IsTopLevelShown() const {
+  AStackFrame* frame = ShownFrame();
+  return frame && frame == fContext.GetCallChain()->GetTop();
+}
+
+void VDebugWindowDelegate::LoadCode(InterpreterState& level) {
+  ++fCodeLoads;
+  fCode->RemoveAllItems(true, false, true, true, 2);
+  std::vector<VString> lines;
+  if (level.code) GetTokensLines(*level.code, 0, lines);
+  sLONG number = 0;
+  for (const VString& line : lines) fCode->AppendItem(line, ++number);
+  fMarkedLine = 0;
+}
+
+void VDebugWindowDelegate::MarkLine(sLONG line) {
+  const sLONG count = fCode->GetItemCount();
+  if (count == 0) return;
+  line = std::clamp<sLONG>(line, 1, count);
+  // The marker stands before the line's text; the line is the one selected.
+  auto text = [](VTreeItem* item, bool marked) {
+    VString shown = item->GetTextRef();
+    const bool has = shown.GetLength() >= 2 && shown[0] == u'\u25B6' && shown[1] == u' ';
+    if (has) shown.Remove(1, 2);
+    if (marked) shown.Insert(VString(u"\u25B6 "), 1);
+    item->SetText(shown);
+  };
+  if (fMarkedLine > 0 && fMarkedLine <= count) text(fCode->GetItemAt(fMarkedLine), false);
+  fMarkedLine = line;
+  VTreeItem* item = fCode->GetItemAt(line);
+  text(item, true);
+  if (fDialog && fDialog->GetRecord()) SelectDialogListItem(fCode.Get(), fDialog->GetRecord(), item);
+  fCode->DataChanged();
+}
+
+void VDebugWindowDelegate::ShowLevel(InterpreterState* level) {
+  AStackFrame* frame = level ? fContext.GetCallChain()->FindFrame(level) : nullptr;
+  if (!frame) return;
+  const bool changed = !fShownLevel || frame->serial != fShownSerial;
+  fShownLevel = level;
+  fShownSerial = frame->serial;
+  if (changed) LoadCode(*level);
+  for (VWatchViewDelegate* pane : {fGlobalWatches.get(), fWatches.get()}) {
+    pane->SetCallLevel(frame, &fContext);
+    pane->RefreshRows(changed ? 1 : 0);
+  }
+  if (!fGlobalFilled && fGlobalWatches->GetTreeView()) {
+    fGlobalFilled = true;
+    AWatchContext global(fGlobalWatches.get());
+    global.FillStandardWatches();
+  }
+  if (fDialog) {
+    VString name;
+    if (frame->descriptor) frame->descriptor->GetName(name, 1);
+    fDialog->SetTextVariable(VString("vMethodName"), name);
+    fDialog->SetTextVariable(VString("vReason"), fContext.GetDebugContext()->GetReasonText());
+    fDialog->SetObjectEnabled(VString("bEdit"), false, true);
+    fDialog->SetObjectEnabled(VString("bAbortEdit"), false, true);
+  }
+  MarkLine(level->currentLine > level->lineCount ? level->lineCount : level->currentLine);
+  if (fDialog) {
+    fDialog->MarkVariablesChanged();
+    fDialog->RefreshIfChanged();
+    // Shown between two events of the window: drawn now, not at the next event.
+    RefreshDialog(fDialog->GetRecord());
+  }
+}
+
+void VDebugWindowDelegate::RunStop(VDebugStop& stop) {
+  nexa::VRefPtr<VDebugWindowDelegate> held(this);
+  fStop = &stop;
+  DebugWindowKeys::Get().Install();
+  DebugWindowKeys::Get().SetWindow(this);
+  ShowLevel(&stop.GetLevel());
+  fDialog->BringToFront();
+  fDialog->ResetResult();
+  fDialog->RunModalLoop();
+  fDialog->ResetResult();
+  // Ended with no command (the window gone, nobody left to act): the process runs on.
+  if (!stop.IsEnded()) stop.Run(false);
+  if (DebugWindowKeys::Get().GetWindow() == this) DebugWindowKeys::Get().SetWindow(nullptr);
+  fStop = nullptr;
+  SetTimeStamp(uLONG(nexa::VSystem::GetCurrentTicks()));
+}
+
+void VDebugWindowDelegate::DetachWatchPanes() {
+  for (VWatchViewDelegate* pane : {fGlobalWatches.get(), fWatches.get()}) pane->SetCallLevel(nullptr, &fContext);
+}
+
+void VDebugWindowDelegate::EndStop() {
+  DetachWatchPanes();
+  if (fDialog) fDialog->Accept();
+}
+
+bool VDebugWindowDelegate::DoCommand(sLONG command, bool shift) {
+  if (!fStop) return false;
+  switch (command) {
+    case kDebugCommandAbort:
+      fStop->Abort();
+      EndStop();
+      return true;
+    case kDebugCommandStepInto: fStop->StepInto(); break;
+    case kDebugCommandStepIntoProcess: fStop->StepIntoProcess(); break;
+    case kDebugCommandStepOut: fStop->StepOut(); break;
+    case kDebugCommandStepOver: fStop->StepOver(); break;
+    case kDebugCommandRun: fStop->Run(shift); break;
+    case kDebugCommandRefreshWatches:
+      for (VWatchViewDelegate* pane : {fGlobalWatches.get(), fWatches.get()}) pane->RefreshRows(0);
+      return true;
+    case kDebugCommandWatchSelection: return WatchSelection();
+    default: return false;
+  }
+  EndStop();
+  return true;
+}
+
+bool VDebugWindowDelegate::WatchSelection() {
+  if (!fDialog || !fDialog->GetRecord()) return false;
+  auto selected = nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fCode.Get(), fDialog->GetRecord()));
+  if (!selected) return false;
+  VString text = selected->GetTextRef();
+  if (text.GetLength() >= 2 && text[0] == u'\u25B6') text.Remove(1, 2);
+  if (text.IsEmpty()) return false;
+  AWatchContext watches(fWatches.get());
+  return watches.AddWatchFromText(text, false, true) >= 0;
+}
+
+bool VDebugWindowDelegate::HandleKey(uLONG keyCode, uLONG modifiers) {
+  const uLONG mods = modifiers & (nexa::kWSModControl | nexa::kWSModShift | nexa::kWSModAlt);
+  if (mods == nexa::kWSModControl) {
+    switch (keyCode) {
+      case 'R': return DoCommand(kDebugCommandRun);
+      case 'S': return DoCommand(kDebugCommandStepOver);
+      case 'T': return DoCommand(kDebugCommandStepInto);
+      case 'U': return DoCommand(kDebugCommandStepOut);
+      case 'K': return DoCommand(kDebugCommandAbort);
+      case 'D': return DoCommand(kDebugCommandWatchSelection) || true;
+      case 'E': return true;  // swallowed
+      default: return false;
+    }
+  }
+  if (mods == 0 && (keyCode == nexa::kKeyReturn || keyCode == nexa::kKeyEnter)) {
+    // Only with the focus in the code view or nowhere: elsewhere Return is the focus object's.
+    saisierec* controller = fDialog ? fDialog->GetFormController() : nullptr;
+    VObjectRecord* focus = controller ? controller->GetCurrentObject() : nullptr;
+    if (focus && !focus->name.EqualToString(kCodeView)) return false;
+    return DoCommand(kDebugCommandStepOver);
+  }
+  return false;
+}
+
+bool VDebugWindowDelegate::HandleKeyDown(VQzDialog*, nexa::VKeyEvent* event) {
+  return event && HandleKey(event->GetKeyCode(), event->GetModifiers());
+}
+
+void VDebugWindowDelegate::ObjectClicked(VQzDialog*, sLONG, const VString& name) {
+  const struct {
+    const char* name;
+    sLONG command;
+  } buttons[] = {{"bRun", kDebugCommandRun},
+                 {"bStepOver", kDebugCommandStepOver},
+                 {"bStepInto", kDebugCommandStepInto},
+                 {"bStepOut", kDebugCommandStepOut},
+                 {"bStepIntoProcess", kDebugCommandStepIntoProcess},
+                 {"bAbort", kDebugCommandAbort},
+                 {"bCtrlD", kDebugCommandWatchSelection}};
+  for (const auto& b : buttons)
+    if (name.EqualToString(VString(b.name))) {
+      DoCommand(b.command, b.command == kDebugCommandRun && nexa::VEventMgr::IsShiftKeyDown());
+      return;
+    }
+}
+
+void VDebugWindowDelegate::CloseBoxClicked(VQzDialog*) { DoCommand(kDebugCommandRun); }
+
+void VDebugWindowDelegate::DetachAndClose() {
+  DetachWatchPanes();
+  if (!fDialog) return;
+  if (fStop) {
+    fDialog->Accept();
+    return;
+  }
+  VQzDialog* dialog = fDialog;
+  fDialog = nullptr;
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+}
+
+void VDebugWindowDelegate::Hide() {
+  if (fStop) {
+    EndStop();
+    return;
+  }
+  if (fDialog) fDialog->HideWindow();
+}
+
+VDebugWindowDelegate* OpenDebugWindow(VDBLanguageContext_interpreted& context, InterpreterState* level) {
+  VDebugContext* debug = context.GetDebugContext();
+  if (!debug) return nullptr;
+  auto* current = dynamic_cast<VDebugWindowDelegate*>(debug->GetShownWindow());
+  if (!current && debug->GetWindowAside()) {
+    debug->TakeWindowAside();
+    current = dynamic_cast<VDebugWindowDelegate*>(debug->GetShownWindow());
+  }
+  if (current && current->GetDialog() && !current->GetDialog()->GetWindow().IsNull()) {
+    if (!current->GetDialog()->IsVisible()) current->GetDialog()->ShowWindow();
+    return current;
+  }
+  if (current) debug->CloseShownWindow();
+  VQzWindowManager& windows = VQzWindowManager::Get();
+  const bool frontAbove3 = windows.GetWindowKind(windows.GetFrontWindow()) > 3;
+  VDebugWindowDelegate* made = VDebugWindowDelegate::NewDebugWindow(context, frontAbove3);
+  if (!made) return nullptr;
+  debug->SetShownWindow(made);
+  made->Release();  // the debug context holds it
+  (void)level;
+  return made;
+}

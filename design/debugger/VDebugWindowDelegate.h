@@ -1,0 +1,115 @@
+#pragma once
+// The debug window: the dialog in which a stopped interpreted process shows the code of a level of
+// its call chain with the line about to run marked, two watch panes, the method's name, the reason
+// of the stop and the stepping buttons and keys. A process has at most one at a time; it is made
+// by its first stop, kept between stops, parked once idle while the process runs and reused.
+#include <memory>
+
+#include "design/debugger/VDebugStop.h"
+#include "design/debugger/VDebugger.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+
+struct AStackFrame;
+class VDBLanguageContext;
+class VDBLanguageContext_interpreted;
+class VQzDialog;
+class VTree;
+class VWatchViewDelegate;
+struct InterpreterState;
+
+// The commands of the window and its panes.
+enum : nexa::sLONG {
+  kDebugCommandAbort = 1000,
+  kDebugCommandStepInto = 1001,
+  kDebugCommandStepIntoProcess = 1002,
+  kDebugCommandStepOut = 1003,
+  kDebugCommandStepOver = 1004,
+  kDebugCommandRun = 1007,
+  kDebugCommandShowLevel = 1008,
+  kDebugCommandRefreshWatches = 1022,
+  kDebugCommandWatchSelection = 1024,
+};
+
+class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDelegate {
+ public:
+  // A new window on the form "qzdebugger" of the program's dialogs for the process of the context;
+  // null when the dialog cannot be made. Kind 4 when the front window's kind is above 3.
+  static VDebugWindowDelegate* NewDebugWindow(VDBLanguageContext_interpreted& context, bool frontKindAbove3);
+
+  VQzDialog* GetDialog() const { return fDialog; }
+  VDBLanguageContext_interpreted& GetContext() const { return fContext; }
+  bool IsInUse() const { return fStop != nullptr; }
+
+  // The modal loop of one stop: the stopped level shown, the window's commands carried out until
+  // one ends the stop (a loop that ends with no command, nobody being left to act, runs on).
+  void RunStop(VDebugStop& stop);
+  // The level's code (reloaded only when it is another level than the one shown), its panes, its
+  // name and reason, the current-line marker on its line.
+  void ShowLevel(InterpreterState* level);
+  InterpreterState* GetShownLevel() const { return fShownLevel; }
+  // Whether the shown level is the top one of the call chain.
+  bool IsTopLevelShown() const;
+  // How often the code text was loaded (a stop on the level shown keeps it).
+  nexa::sLONG CountCodeLoads() const { return fCodeLoads; }
+  // The line of the code view's marker, 0 when none.
+  nexa::sLONG GetMarkedLine() const { return fMarkedLine; }
+  // The commands of the buttons, keys and panes; false for one that does nothing here.
+  bool DoCommand(nexa::sLONG command, bool shift = false);
+  // The keys of the window (Ctrl R, S, T, U, K, D; Return or Enter in the code view): whether taken.
+  bool HandleKey(nexa::uLONG keyCode, nexa::uLONG modifiers);
+  // The code view's selected line as an expression watch of the watch pane.
+  bool WatchSelection();
+  VWatchViewDelegate& GetWatchPane() const { return *fWatches; }
+  VWatchViewDelegate& GetGlobalWatchPane() const { return *fGlobalWatches; }
+
+  // VDebugWindowRecord
+  void DetachAndClose() override;
+  void Hide() override;
+
+  // IQzDialogDelegate
+  void PageShown(VQzDialog* dialog, nexa::sLONG page) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  bool HandleKeyDown(VQzDialog* dialog, nexa::VKeyEvent* event) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  bool WantsCloseBoxEvent(VQzDialog*) override { return true; }
+  void CloseBoxClicked(VQzDialog* dialog) override;
+
+ protected:
+  ~VDebugWindowDelegate() override;
+
+ private:
+  explicit VDebugWindowDelegate(VDBLanguageContext_interpreted& context);
+  void DetachWatchPanes();
+  void AttachPanes();
+  void LoadCode(InterpreterState& level);
+  void MarkLine(nexa::sLONG line);
+  // The stop's command done: the panes let go of the level and the loop ends.
+  void EndStop();
+  AStackFrame* ShownFrame() const;
+
+  VDBLanguageContext_interpreted& fContext;  // not retained: the window goes with the process
+  VQzDialog* fDialog = nullptr;
+  VDebugStop* fStop = nullptr;
+  InterpreterState* fShownLevel = nullptr;
+  nexa::uLONG fShownSerial = 0;
+  nexa::sLONG fCodeLoads = 0;
+  nexa::sLONG fMarkedLine = 0;
+  bool fPanesAttached = false;
+  bool fGlobalFilled = false;
+  nexa::VRefPtr<VTree> fCode;  // the code view's lines
+  std::unique_ptr<VWatchViewDelegate> fGlobalWatches;
+  std::unique_ptr<VWatchViewDelegate> fWatches;
+};
+
+// The debug window of the context's process showing the level: the process's window, the parked
+// one, or a new one. Null when none can be made.
+VDebugWindowDelegate* OpenDebugWindow(VDBLanguageContext_interpreted& context, InterpreterState* level);
+
+// Closes the dialogs of the debug windows of the process of that language context (every one for
+// none) as the process or the program ends: a dialog holds its process's context. The windows
+// stay with their debug contexts, closed.
+void CloseDebugWindows(VDBLanguageContext* processContext = nullptr);
+
+// The debugger's window for the stops while someone may answer them (a display, an event script):
+// headless without a script a stop runs on.
+IDebugWindow& GetDebugWindows();
