@@ -15,6 +15,8 @@
 #include "design/debugger/watch/AWatchContext.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/InputForms.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "forms/objects/VFormObject.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
@@ -42,6 +44,8 @@ constexpr nexa::uLONG kDebugWindowTag = nexa::MakeOsType('D', 'E', 'B', 'U');
 // that hold watch nodes must hear their removal, or their nodes are never given back.
 constexpr uint8_t kGlobalPaneOptions = 75 | kTreeRemovalRequests, kWatchPaneOptions = 123;
 const VString kCodeView("CodeView");
+// The buttons of a stop: disabled while the process runs on, until its next stop.
+const char* const kStopButtons[] = {"bRun", "bStepOver", "bStepInto", "bStepOut", "bStepIntoProcess", "bAbort", "bCtrlD"};
 
 VString PaneTitle(sLONG item) {
   VString text;
@@ -252,6 +256,7 @@ void VDebugWindowDelegate::ShowLevel(InterpreterState* level) {
     fDialog->SetTextVariable(VString("vReason"), fContext.GetDebugContext()->GetReasonText());
     fDialog->SetObjectEnabled(VString("bEdit"), false, true);
     fDialog->SetObjectEnabled(VString("bAbortEdit"), false, true);
+    for (const char* button : kStopButtons) fDialog->SetObjectEnabled(VString(button), false, true);
   }
   MarkLine(level->currentLine > level->lineCount ? level->lineCount : level->currentLine);
   if (fDialog) {
@@ -259,6 +264,11 @@ void VDebugWindowDelegate::ShowLevel(InterpreterState* level) {
     fDialog->RefreshIfChanged();
     // Shown between two events of the window: drawn now, not at the next event.
     RefreshDialog(fDialog->GetRecord());
+    nexa::VWindow window = fDialog->GetWindow();
+    if (!window.IsNull()) {
+      window.Invalidate();
+      window.Update();
+    }
   }
 }
 
@@ -285,7 +295,9 @@ void VDebugWindowDelegate::DetachWatchPanes() {
 
 void VDebugWindowDelegate::EndStop() {
   DetachWatchPanes();
-  if (fDialog) fDialog->Accept();
+  if (!fDialog) return;
+  for (const char* button : kStopButtons) fDialog->SetObjectEnabled(VString(button), false, false);
+  fDialog->Accept();
 }
 
 bool VDebugWindowDelegate::DoCommand(sLONG command, bool shift) {
@@ -339,8 +351,15 @@ bool VDebugWindowDelegate::HandleKey(uLONG keyCode, uLONG modifiers) {
     // Only with the focus in the code view or nowhere: elsewhere Return is the focus object's.
     saisierec* controller = fDialog ? fDialog->GetFormController() : nullptr;
     VObjectRecord* focus = controller ? controller->GetCurrentObject() : nullptr;
-    if (focus && !focus->name.EqualToString(kCodeView)) return false;
-    return DoCommand(kDebugCommandStepOver);
+    if (!focus || focus->name.EqualToString(kCodeView)) return DoCommand(kDebugCommandStepOver);
+    // Elsewhere it is the focus object's (a watch pane opens or commits an edit with it): the
+    // form would take it for the end of the dialog, which runs the process on.
+    if (auto* object = dynamic_cast<VFormObject*>(focus->object)) {
+      VFormKeyEvent key;
+      key.keyCode = sLONG(keyCode);
+      object->KeyDown(key);
+    }
+    return true;
   }
   return false;
 }

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the debugger sample and plays its event scripts headless and under X11 when a display is
+# there (scripts/with-xvfb): Traced's Trace on opens the debug window, which steps over (Ctrl+S,
+# and Return in the code view), into (Ctrl+T), out (Ctrl+U) and runs (Ctrl+R), the alerts saying
+# what each choice ran; a second run aborts at the first stop (Ctrl+K) and says nothing after it.
+#   window_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder debugger)
+trap 'rm -rf "$work"' EXIT
+
+run() {  # MODE FOLDER
+  rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
+  "$qzbuild" "$sample" "$work/$2.app/Debugger.QZB" >/dev/null
+  play_events "$1" "$2" window.events $'Start\nTraced 2\nTraced 2\nTotal(3) is 6\nFib(4) is 3\nDone' \
+    "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
+  expect_snapshots "$2" traced over end caller traced-again
+  play_events "$1" "$2" abort.events 'Start' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
+}
+
+play_headless_and_x11 || exit 0
