@@ -11,6 +11,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "design/MethodText.h"
 #include "design/debugger/AStack.h"
+#include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatchContext.h"
 #include "forms/input/DialQzRec.h"
@@ -125,7 +126,8 @@ VDebugWindowDelegate::VDebugWindowDelegate(VDBLanguageContext_interpreted& conte
     : fContext(context),
       fCode(nexa::VRefPtr<VTree>::Adopt(new VTree)),
       fGlobalWatches(std::make_unique<VWatchViewDelegate>(1, 1)),
-      fWatches(std::make_unique<VWatchViewDelegate>(9, 1)) {
+      fWatches(std::make_unique<VWatchViewDelegate>(9, 1)),
+      fStack(std::make_unique<VStackViewDelegate>(context, this)) {
   LiveWindows().insert(this);
 }
 
@@ -179,6 +181,13 @@ void VDebugWindowDelegate::AttachPanes() {
     list->SetTitles(PaneTitle(19), PaneTitle(20));
     list->Attach(0);
   }
+  if (auto* list = dynamic_cast<VFormObject_listView*>(fDialog->FindObject(VString("StackView")))) {
+    list->Detach(0);
+    list->SetDelegate(fStack.get());
+    list->SetTreeOptions(kGlobalPaneOptions);
+    list->SetTitles(PaneTitle(23), VString());
+    list->Attach(0);
+  }
   for (const char* name : {"bEdit", "bAbortEdit"}) fDialog->SetObjectVisible(VString(name), false, false);
   for (const char* name : {"vMethodName", "vReason"}) fDialog->SetObjectEnabled(VString(name), false, false);
 }
@@ -186,7 +195,7 @@ void VDebugWindowDelegate::AttachPanes() {
 void VDebugWindowDelegate::DialogClosing(VQzDialog* dialog) {
   if (!dialog) return;
   // The panes' rows give their nodes back while their delegates are still there.
-  for (const char* name : {"GlobalWatchView", "WatchView"})
+  for (const char* name : {"GlobalWatchView", "WatchView", "StackView"})
     if (auto* list = dynamic_cast<VFormObject_listView*>(dialog->FindObject(VString(name)))) {
       list->Detach(0);
       list->SetDelegate(nullptr);
@@ -249,6 +258,7 @@ void VDebugWindowDelegate::ShowLevel(InterpreterState* level) {
     AWatchContext global(fGlobalWatches.get());
     global.FillStandardWatches();
   }
+  fStack->Refresh();
   if (fDialog) {
     VString name;
     if (frame->descriptor) frame->descriptor->GetName(name, 1);
@@ -320,6 +330,11 @@ bool VDebugWindowDelegate::DoCommand(sLONG command, bool shift) {
   }
   EndStop();
   return true;
+}
+
+bool VDebugWindowDelegate::AddWatch(AWatch& watch) {
+  AWatchContext watches(fWatches.get());
+  return watches.AddWatch(watch, false, true) >= 0;
 }
 
 bool VDebugWindowDelegate::WatchSelection() {

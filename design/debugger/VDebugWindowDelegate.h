@@ -14,6 +14,8 @@ class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
 class VQzDialog;
 class VTree;
+class AWatch;
+class VStackViewDelegate;
 class VWatchViewDelegate;
 struct InterpreterState;
 
@@ -59,7 +61,10 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   bool HandleKey(nexa::uLONG keyCode, nexa::uLONG modifiers);
   // The code view's selected line as an expression watch of the watch pane.
   bool WatchSelection();
+  // The watch added to the watch pane (a parameter double-clicked in the stack pane).
+  bool AddWatch(AWatch& watch);
   VWatchViewDelegate& GetWatchPane() const { return *fWatches; }
+  VStackViewDelegate& GetStackPane() const { return *fStack; }
   VWatchViewDelegate& GetGlobalWatchPane() const { return *fGlobalWatches; }
 
   // VDebugWindowRecord
@@ -99,6 +104,7 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   nexa::VRefPtr<VTree> fCode;  // the code view's lines
   std::unique_ptr<VWatchViewDelegate> fGlobalWatches;
   std::unique_ptr<VWatchViewDelegate> fWatches;
+  std::unique_ptr<VStackViewDelegate> fStack;
 };
 
 // The debug window of the context's process showing the level: the process's window, the parked

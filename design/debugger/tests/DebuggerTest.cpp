@@ -14,6 +14,8 @@
 #include "design/debugger/AStack.h"
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/VStackViewDelegate.h"
+#include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatchContext.h"
 #include "design/debugger/watch/AWatchInformation.h"
 #include "design/debugger/watch/AWatchVariable.h"
@@ -267,6 +269,51 @@ TEST_F(Debugger, MovedBreakPointsMayTakeTheLinesOthersLeave) {
   EXPECT_EQ(Manager().FindBreakPoint(a)->GetLine(), 4);
   EXPECT_EQ(Manager().FindBreakPoint(c)->GetLine(), 5);
   EXPECT_EQ(Manager().GetBreakListChangeCount(), changes) << "nothing moved, nothing told";
+}
+
+// The stack pane at a stop in Pair(1;2) called by Caller: the levels from the top, each with its
+// parameters "$0" to "$n"; row numbers level << 16 | (parameter + 1); only the top level's
+// parameters take an edit, which the rest of the run sees.
+TEST_F(Debugger, TheStackPaneListsTheLevelsFromTheTopWithTheirParameters) {
+  fDatabase->Define("Pair", 7, {L().Param(0).Assign().Param(1).Op(kOpPlus).Param(2)});
+  fDatabase->Define("Caller", 8, {L().Var("vP").Assign().Method("Pair").Open().Long(1).Sep().Long(2).Close()});
+  Break(7, 1);
+  std::vector<std::pair<std::string, sLONG>> rows;
+  std::string second;
+  bool refilled = true;
+  bool labelRefused = false, callerRefused = false, topRefused = true;
+  fWindow.actions.push_back([&](VDebugStop& s) {
+    VStackViewDelegate pane(s.GetContext(), nullptr, nexa::VRect(0, 0, 200, 300));
+    pane.Fill();
+    ATreeView_Mac* tree = pane.GetTreeView();
+    for (sLONG row = tree->GetRelatedItem(-1, 9); row != -1; row = tree->GetRelatedItem(row, 9)) {
+      VString label;
+      WatchRowDescription info;
+      info.label = &label;
+      tree->GetItemInfo(row, info);
+      rows.emplace_back(label.ToUTF8(), info.token);
+    }
+    VString text;
+    pane.GetParameterText(StackRowNumber(1, 2), text);
+    second = text.ToUTF8();
+    refilled = pane.Refresh();
+    labelRefused = pane.AnswerRequest(kTreeBeginLabelEdit, StackRowNumber(1, 1), nullptr);
+    callerRefused = pane.AnswerRequest(kTreeBeginValueEdit, StackRowNumber(0, 0), nullptr);
+    topRefused = pane.AnswerRequest(kTreeBeginValueEdit, StackRowNumber(1, 1), nullptr);
+    EXPECT_TRUE(pane.SetParameterFromText(StackRowNumber(1, 1), VString("5")));
+    s.Run(false);
+  });
+  ASSERT_EQ(Run("Caller"), 0);
+  const std::vector<std::pair<std::string, sLONG>> expected = {
+      {"Pair", 1 << 16}, {"$0", (1 << 16) | 1}, {"$1", (1 << 16) | 2}, {"$2", (1 << 16) | 3},
+      {"Caller", 0}, {"$0", 1}};
+  EXPECT_EQ(rows, expected);
+  EXPECT_EQ(second, "2");
+  EXPECT_FALSE(refilled) << "the chain did not change";
+  EXPECT_TRUE(labelRefused);
+  EXPECT_TRUE(callerRefused);
+  EXPECT_FALSE(topRefused);
+  EXPECT_EQ(Number("vP"), 7) << "$1 edited to 5, plus $2";
 }
 
 TEST_F(Debugger, SkipCountsAndConditions) {
