@@ -416,10 +416,9 @@ void VDebugWindowDelegate::DetachAndClose() {
 }
 
 void VDebugWindowDelegate::Hide() {
-  if (fStop) {
-    EndStop();
-    return;
-  }
+  // Parked while its stop runs (a watch evaluating a formula asks the process to park its idle
+  // window): the stop goes on; the window is taken back at the next one.
+  if (fStop) return;
   if (fDialog) fDialog->HideWindow();
 }
 

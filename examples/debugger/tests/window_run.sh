@@ -2,7 +2,8 @@
 # Builds the debugger sample and plays its event scripts headless and under X11 when a display is
 # there (scripts/with-xvfb): Traced's Trace on opens the debug window, which steps over (Ctrl+S,
 # and Return in the code view), into (Ctrl+T), out (Ctrl+U) and runs (Ctrl+R), the alerts saying
-# what each choice ran; a second run aborts at the first stop (Ctrl+K) and says nothing after it.
+# what each choice ran; a second run closes the window (it runs on) and aborts at the next stop
+# (Ctrl+K): nothing after it is said.
 #   window_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -16,7 +17,7 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" window.events $'Start\nTraced 2\nTraced 2\nTotal(3) is 6\nFib(4) is 3\nDone' \
     "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   expect_snapshots "$2" traced over end caller traced-again
-  play_events "$1" "$2" abort.events 'Start' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
+  play_events "$1" "$2" abort.events $'Start\nTraced 2' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
 }
 
 play_headless_and_x11 || exit 0
