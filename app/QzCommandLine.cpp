@@ -84,6 +84,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.designEditor = "compile";
     } else if (a == "--new-form") {
       cl.designEditor = "new-form";
+    } else if (a == "--runtime-explorer") {
+      cl.designEditor = "runtime-explorer";
     } else if (isOption("--form-editor")) {
       if (!optionValue("--form-editor", "a form ([TABLE]FORM)")) return cl;
       if (value.empty()) return fail("--form-editor needs a form ([TABLE]FORM)");
@@ -224,7 +226,8 @@ std::string QzCommandLine::Usage() {
          "                with --form-editor \"[TABLE]FORM\", that form in the form editor (the\n"
          "                program quits when its window closes); with --method-editor NAME,\n"
          "                the project method's editor (the code is stored as it closes, and the\n"
-         "                program quits)\n"
+         "                program quits); with --runtime-explorer, the runtime explorer (the\n"
+         "                program quits when its window closes)\n"
          "  --compiled    run the structure's compiled code when it is current (methods without\n"
          "                code run interpreted); --interpreted runs every method interpreted\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"

@@ -14,7 +14,9 @@
 #include "design/compiler/ACompiler.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
+#include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/methodeditor/MethodEditorWindow.h"
+#include "platform/fenestra/VApplication.h"
 #include "ui/dialogs/VQzDialog.h"
 
 namespace {
@@ -113,7 +115,7 @@ void QuitDesignRun(bool ok) {
 
 bool IsKnownDesignEditor(const std::string& editor) {
   return editor.empty() || editor == "compiler" || editor == "compile" || editor == "new-form" ||
-         editor.rfind("form-editor:", 0) == 0 || editor.rfind("method-editor:", 0) == 0;
+         editor == "runtime-explorer" || editor.rfind("form-editor:", 0) == 0 || editor.rfind("method-editor:", 0) == 0;
 }
 
 void StartDesignMode(VQzDatabase* database, const std::string& editor) {
@@ -149,6 +151,16 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
       std::printf("Form made: %s\n", made.ToUTF8().c_str());
     std::fflush(stdout);
     QuitDesignRun(!made.IsEmpty());
+    return;
+  }
+  if (database && editor == "runtime-explorer") {
+    // The explorer on the running application; the program goes on while it is open and ends
+    // with it.
+    OpenRuntimeExplorer(database, false);
+    const bool opened = GetRuntimeExplorer() != nullptr;
+    if (opened) nexa::VApplication::RunModalWhileSomeoneActs([] { return GetRuntimeExplorer() == nullptr; });
+    CloseRuntimeExplorer();
+    QuitDesignRun(opened);
     return;
   }
   if (database && editor.rfind("form-editor:", 0) == 0) {
@@ -192,6 +204,7 @@ void EndDesignMode() {
     ReportMethodEditorOutcome(gMethodEditorName, outcome, kept);
   }
   InstallDesignCommands(false);
+  CloseRuntimeExplorer();
   VFormEditorMgr::CloseAll();
   gDesignCompiler.reset();
 }

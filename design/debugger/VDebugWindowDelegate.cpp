@@ -11,6 +11,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "design/MethodText.h"
 #include "design/debugger/AStack.h"
+#include "design/debugger/DebuggerPanes.h"
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatchContext.h"
@@ -172,34 +173,14 @@ void VDebugWindowDelegate::AttachPanes() {
     uint8_t options;
   } panes[] = {{"GlobalWatchView", fGlobalWatches.get(), kGlobalPaneOptions},
                {"WatchView", fWatches.get(), kWatchPaneOptions}};
-  for (const auto& p : panes) {
-    auto* list = dynamic_cast<VFormObject_listView*>(fDialog->FindObject(VString(p.name)));
-    if (!list) continue;
-    list->Detach(0);
-    list->SetDelegate(p.pane);
-    list->SetTreeOptions(p.options);
-    list->SetTitles(PaneTitle(19), PaneTitle(20));
-    list->Attach(0);
-  }
-  if (auto* list = dynamic_cast<VFormObject_listView*>(fDialog->FindObject(VString("StackView")))) {
-    list->Detach(0);
-    list->SetDelegate(fStack.get());
-    list->SetTreeOptions(kGlobalPaneOptions);
-    list->SetTitles(PaneTitle(23), VString());
-    list->Attach(0);
-  }
+  for (const auto& p : panes) AttachListPane(fDialog, p.name, p.pane, p.options, PaneTitle(19), PaneTitle(20));
+  AttachListPane(fDialog, "StackView", fStack.get(), kGlobalPaneOptions, PaneTitle(23), VString());
   for (const char* name : {"bEdit", "bAbortEdit"}) fDialog->SetObjectVisible(VString(name), false, false);
   for (const char* name : {"vMethodName", "vReason"}) fDialog->SetObjectEnabled(VString(name), false, false);
 }
 
 void VDebugWindowDelegate::DialogClosing(VQzDialog* dialog) {
-  if (!dialog) return;
-  // The panes' rows give their nodes back while their delegates are still there.
-  for (const char* name : {"GlobalWatchView", "WatchView", "StackView"})
-    if (auto* list = dynamic_cast<VFormObject_listView*>(dialog->FindObject(VString(name)))) {
-      list->Detach(0);
-      list->SetDelegate(nullptr);
-    }
+  DetachListPanes(dialog, {"GlobalWatchView", "WatchView", "StackView"});
   fPanesAttached = false;
 }
 

@@ -1,0 +1,112 @@
+#include "design/debugger/VBreakListViewDelegate.h"
+
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/watch/ATreeView_Mac.h"
+#include "lists/view/IListViewTree.h"
+#include "lists/view/VFormObject_listView.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+bool VTraceListViewDelegate::Refresh() {
+  if (!fTree) return false;
+  if (fFilled && (!fManager || GetChangeCount() == fShownCount)) return false;
+  Fill();
+  return true;
+}
+
+void VTraceListViewDelegate::Fill() {
+  if (!fTree) return;
+  const sLONG selected = GetSelectedNumber();
+  fTree->RemoveItem(-1);
+  fFilled = true;
+  if (!fManager) return;
+  sLONG last = -1;
+  for (sLONG i = 0; i < CountEntries(); ++i) {
+    const ATraceDesc* desc = GetEntry(i);
+    if (!desc) continue;
+    VString label, value;
+    desc->GetDescription(label);
+    desc->GetConditionText(value);
+    WatchRowDescription row;
+    row.label = &label;
+    row.value = &value;
+    row.token = desc->GetNumber();
+    row.collapsedIcon = row.expandedIcon = desc->GetDisplayID();
+    last = fTree->AddItem(-1, last, row);
+  }
+  fShownCount = GetChangeCount();
+  if (const sLONG row = FindRow(selected); row >= 0) fTree->SelectItem(row, false, false);
+}
+
+sLONG VTraceListViewDelegate::GetSelectedNumber() const {
+  if (!fTree) return 0;
+  WatchRowDescription info;
+  const sLONG row = fTree->GetRelatedItem(-1, 0);
+  return row >= 0 && fTree->GetItemInfo(row, info) ? info.token : 0;
+}
+
+sLONG VTraceListViewDelegate::FindRow(sLONG number) const {
+  if (!fTree || number == 0) return -1;
+  for (sLONG row = fTree->GetRelatedItem(-1, 9); row != -1; row = fTree->GetRelatedItem(row, 9)) {
+    WatchRowDescription info;
+    if (fTree->GetItemInfo(row, info) && info.token == number) return row;
+  }
+  return -1;
+}
+
+void VTraceListViewDelegate::ToggleEntry(sLONG number) {
+  if (!fManager || number == 0) return;
+  Toggle(number);
+  Refresh();
+}
+
+void VTraceListViewDelegate::Attached(VFormObject_listView* object) {
+  fListView = object;
+  fTree = dynamic_cast<ATreeView_Mac*>(GetListViewTree(object));
+  fFilled = false;
+  Refresh();
+}
+
+void VTraceListViewDelegate::Detached(VFormObject_listView* object) {
+  if (object != fListView) return;
+  fTree = nullptr;
+  fListView = nullptr;
+  fFilled = false;
+}
+
+void VTraceListViewDelegate::RowClicked(VFormObject_listView*, sLONG x, sLONG y) {
+  if (!fTree) return;
+  sLONG part = kTreeHitNothing;
+  const sLONG row = fTree->HitTestItem(nexa::VPoint(nexa::GReal(x), nexa::GReal(y)), &part);
+  WatchRowDescription info;
+  if (row >= 0 && part == kTreeHitRowIcon && fTree->GetItemInfo(row, info)) ToggleEntry(info.token);
+}
+
+uint8_t VTraceListViewDelegate::TreeRequest(VFormObject_listView* object, sLONG request, TreeRequestRecord* record) {
+  if (object != fListView || !record) return 0;
+  // Labels and values are shown, never edited in place.
+  return request == kTreeBeginLabelEdit || request == kTreeBeginValueEdit ? 1 : 0;
+}
+
+nexa::uLONG VBreakListViewDelegate::GetChangeCount() const { return fManager->GetBreakListChangeCount(); }
+sLONG VBreakListViewDelegate::CountEntries() const { return sLONG(fManager->GetBreakPoints().size()); }
+const ATraceDesc* VBreakListViewDelegate::GetEntry(sLONG index) const {
+  const ABreakDesc* desc = fManager->GetBreakPoints()[size_t(index)].get();
+  return desc->IsPermanent() ? desc : nullptr;
+}
+void VBreakListViewDelegate::Toggle(sLONG number) { fManager->ToggleBreakPointEnabled(number); }
+
+nexa::uLONG VCatchListViewDelegate::GetChangeCount() const { return fManager->GetCatchListChangeCount(); }
+sLONG VCatchListViewDelegate::CountEntries() const { return sLONG(fManager->GetCatches().size()); }
+const ATraceDesc* VCatchListViewDelegate::GetEntry(sLONG index) const {
+  return fManager->GetCatches()[size_t(index)].get();
+}
+void VCatchListViewDelegate::Toggle(sLONG number) { fManager->ToggleCatchEnabled(number); }
+
+sLONG VCatchListViewDelegate::AddCommandCatch(sLONG command) {
+  if (!fManager) return 0;
+  ACatchDesc* added = fManager->AddCommandCatch(command);
+  Refresh();
+  return added ? added->GetNumber() : 0;
+}

@@ -1,0 +1,74 @@
+#pragma once
+// The break point and catch condition panes: list views of the debugger's lists, one row per
+// permanent break point (temporary ones, a pending run to cursor, are not listed) or catch, its
+// description and, beside it, its condition. A pane refills when its list's change counter
+// moved since it was filled (the list changed in another window). A click on a row's icon
+// switches the entry on or off.
+#include <memory>
+
+#include "lists/view/IListViewDelegate.h"
+#include "platform/fundus/VString.h"
+
+class ABreakManager;
+class ATraceDesc;
+class ATreeView_Mac;
+
+class VTraceListViewDelegate : public IListViewDelegate {
+ public:
+  explicit VTraceListViewDelegate(ABreakManager* manager) : fManager(manager) {}
+  ABreakManager* GetManager() const { return fManager; }
+  ATreeView_Mac* GetTreeView() const { return fTree; }
+  // Refills when the list's change counter moved since the last filling: whether it did.
+  bool Refresh();
+  void Fill();
+  // The number of the entry of the selected row, 0 when none; the row of an entry, -1 when none.
+  nexa::sLONG GetSelectedNumber() const;
+  nexa::sLONG FindRow(nexa::sLONG number) const;
+  // The entry's row icon clicked: switched on or off.
+  void ToggleEntry(nexa::sLONG number);
+
+  void Attached(VFormObject_listView* object) override;
+  void Detached(VFormObject_listView* object) override;
+  bool NeedsUpdate(VFormObject_listView*) override { return Refresh(); }
+  void RowClicked(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) override;
+  uint8_t TreeRequest(VFormObject_listView* object, nexa::sLONG request, TreeRequestRecord* record) override;
+
+ protected:
+  virtual nexa::uLONG GetChangeCount() const = 0;
+  virtual nexa::sLONG CountEntries() const = 0;
+  // Null for an entry the pane does not list.
+  virtual const ATraceDesc* GetEntry(nexa::sLONG index) const = 0;
+  virtual void Toggle(nexa::sLONG number) = 0;
+
+  ABreakManager* fManager;  // not owned; null: the database has no debugger
+
+ private:
+  ATreeView_Mac* fTree = nullptr;
+  VFormObject_listView* fListView = nullptr;
+  nexa::uLONG fShownCount = 0;
+  bool fFilled = false;
+};
+
+class VBreakListViewDelegate final : public VTraceListViewDelegate {
+ public:
+  using VTraceListViewDelegate::VTraceListViewDelegate;
+
+ protected:
+  nexa::uLONG GetChangeCount() const override;
+  nexa::sLONG CountEntries() const override;
+  const ATraceDesc* GetEntry(nexa::sLONG index) const override;
+  void Toggle(nexa::sLONG number) override;
+};
+
+class VCatchListViewDelegate final : public VTraceListViewDelegate {
+ public:
+  using VTraceListViewDelegate::VTraceListViewDelegate;
+  // A new catch on the command (the explorer's add button); its number, 0 without a debugger.
+  nexa::sLONG AddCommandCatch(nexa::sLONG command);
+
+ protected:
+  nexa::uLONG GetChangeCount() const override;
+  nexa::sLONG CountEntries() const override;
+  const ATraceDesc* GetEntry(nexa::sLONG index) const override;
+  void Toggle(nexa::sLONG number) override;
+};

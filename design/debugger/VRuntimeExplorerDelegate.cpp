@@ -1,0 +1,388 @@
+#include "design/debugger/VRuntimeExplorerDelegate.h"
+
+#include <algorithm>
+
+#include "app/base/LanguageProcessTable.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/debugger/ABreakManager.h"
+#include "design/debugger/DebuggerPanes.h"
+#include "design/debugger/VBreakListViewDelegate.h"
+#include "design/debugger/VDebugger.h"
+#include "design/debugger/watch/AWatchContext.h"
+#include "forms/objects/VFormObject.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "lists/VTree.h"
+#include "lists/view/VFormObject_listView.h"
+#include "runtime/QzProcessAPI.h"
+#include "ui/dialogs/FormRecordUtilities.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+constexpr sLONG kExplorerPaneTitles = 852;
+constexpr sLONG kExplorerTitleList = 1094;
+constexpr uint8_t kExplorerListOptions = 203, kExplorerWatchOptions = 123;
+constexpr nexa::uLONG kExplorerTag = nexa::MakeOsType('R', 't', 'E', 'x');
+constexpr sLONG kAddedCatchCommand = 41;
+
+VQzDialog* gExplorer = nullptr;
+sLONG gRememberedPage = 1;
+
+taskuser* EntryOf(sLONG n) {
+  LanguageProcessTable& table = LanguageProcessTable::Get();
+  return n >= 1 && n <= table.GetCount() ? table.GetAt(nexa::sWORD(n - 1)) : nullptr;
+}
+
+bool IsUserProcess(sLONG kind) { return kind >= 0 || kind == -8; }
+
+VString Indexed(sLONG list, sLONG item) {
+  VString text;
+  GetIndexedStringOrRef(list, item, text);
+  return text;
+}
+
+// The process pop-up's text array, in the dialog's process.
+nexa::VRefPtr<VDataSource_variable> ProcessPopupVariable(VQzDialog* dialog) {
+  return nexa::VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("ar_ProcessName"), 5));
+}
+
+VString ProcessRowText(sLONG n, const taskuser& entry) {
+  VString text;
+  text.AppendLong(n).AppendCString("  ").AppendString(entry.GetName());
+  const sLONG state = entry.IsEnded() || entry.IsAbortRequested() ? -1 : GetProcessState(entry.GetProcessNumber());
+  static const char* const kStates[] = {"running", "delayed", "waiting for an event", "waiting for input",
+                                        "waiting for a value", "paused", "hidden"};
+  text.AppendCString("  ");
+  text.AppendCString(state >= 0 && state <= 6 ? kStates[state] : "aborted");
+  return text;
+}
+
+}  // namespace
+
+bool CanDoProcessAction(sLONG n, sLONG action) {
+  taskuser* entry = EntryOf(n);
+  if (!entry || entry->IsEnded() || entry->IsAbortRequested()) return false;
+  if (entry->GetProcessNumber() == CurrentProcessNumber()) return false;
+  const sLONG kind = entry->GetKind();
+  switch (action) {
+    case kProcessActionPause:
+    case kProcessActionResume: return kind != -8 && IsUserProcess(kind);
+    case kProcessActionTrace: return false;  // tracing another process has no effect here
+    case kProcessActionHide: return kind != -1 && kind != -2 && kind != -25 && kind != -24;
+    case kProcessActionShow: return kind != -25 && kind != -2 && kind != -24;
+    case kProcessActionBringToFront: return true;
+    case kProcessActionAbort: return IsUserProcess(kind);
+    default: return false;
+  }
+}
+
+bool DoProcessAction(sLONG n, sLONG action) {
+  if (!CanDoProcessAction(n, action)) return false;
+  taskuser* entry = EntryOf(n);
+  const sLONG process = entry->GetProcessNumber();
+  switch (action) {
+    case kProcessActionPause: PauseProcess(process); break;
+    case kProcessActionResume: ResumeProcess(process); break;
+    case kProcessActionHide: HideProcessWindows(process); break;
+    case kProcessActionShow: ShowProcessWindows(process); break;
+    case kProcessActionBringToFront: BringProcessToFront(process); break;
+    case kProcessActionAbort:
+      entry->SetAbortRequested(true);
+      if (VDBLanguageContext* context = entry->GetLanguageContext()) context->AbortExecution(true);
+      // A paused process must run to see its abort.
+      ResumeProcess(process);
+      break;
+    default: return false;
+  }
+  return true;
+}
+
+VRuntimeExplorerDelegate::VRuntimeExplorerDelegate(VQzDatabase* database)
+    : fDatabase(database), fProcesses(nexa::VRefPtr<VTree>::Adopt(new VTree)) {
+  fBreaks = std::make_unique<VBreakListViewDelegate>(Manager());
+  fCatches = std::make_unique<VCatchListViewDelegate>(Manager());
+  fWatches = std::make_unique<VWatchViewDelegate>(9, 0);
+}
+
+VRuntimeExplorerDelegate::~VRuntimeExplorerDelegate() = default;
+
+ABreakManager* VRuntimeExplorerDelegate::Manager() const {
+  VDBLanguageRoot* root = fDatabase ? fDatabase->GetLanguageRoot() : nullptr;
+  VDebugger* debugger = root ? root->GetDebugger() : nullptr;
+  return debugger ? debugger->GetBreakManager() : nullptr;
+}
+
+void VRuntimeExplorerDelegate::PageShown(VQzDialog* dialog, sLONG page) {
+  if (page == 0) SetUp(dialog);
+}
+
+void VRuntimeExplorerDelegate::SetUp(VQzDialog* dialog) {
+  if (fSetUp) return;
+  fSetUp = true;
+  FillProcessPopup(dialog);
+  const struct {
+    const char* name;
+    IListViewDelegate* pane;
+    uint8_t options;
+    sLONG first, second;
+  } panes[] = {{"xBreaks", fBreaks.get(), kExplorerListOptions, 21, 22},
+               {"xCatches", fCatches.get(), kExplorerListOptions, 24, 22},
+               {"xWatches", fWatches.get(), kExplorerWatchOptions, 19, 20}};
+  for (const auto& p : panes)
+    AttachListPane(dialog, p.name, p.pane, p.options, Indexed(kExplorerPaneTitles, p.first),
+                   Indexed(kExplorerPaneTitles, p.second));
+  fWatches->ShowProcessWatches(fWatchedProcess);
+  dialog->SetLongVariable(VString("vRefreshRate"), fRefreshPeriod / 60);
+  dialog->SetLongVariable(VString("vProcesses"), fProcesses->GetListRef());
+  dialog->RefreshIfChanged();
+}
+
+void VRuntimeExplorerDelegate::DialogOpened(VQzDialog* dialog) {
+  if (fDatabase && fDatabase->IsCompiledMode())
+    for (const char* radio : {"RTI_RadioBtn3", "RTI_RadioBtn4"}) dialog->SetObjectEnabled(VString(radio), false, false);
+  UpdateListButtons(dialog);
+  dialog->SetObjectEnabled(VString("bTrace"), false, false);
+  PageActivated(dialog, dialog->GetCurrentPage());
+}
+
+void VRuntimeExplorerDelegate::DialogClosing(VQzDialog* dialog) {
+  gRememberedPage = std::clamp<sLONG>(dialog->GetCurrentPage(), 1, 4);
+  DetachListPanes(dialog, {"xBreaks", "xCatches", "xWatches"});
+}
+
+void VRuntimeExplorerDelegate::DialogClosed(VQzDialog* dialog) {
+  if (gExplorer != dialog) return;
+  gExplorer = nullptr;
+  dialog->Release();
+}
+
+void VRuntimeExplorerDelegate::DialogDestroyed(VQzDialog*) { delete this; }
+
+void VRuntimeExplorerDelegate::ShowPage(VQzDialog* dialog, sLONG page) {
+  if (page < 1 || page > 4) return;
+  dialog->ClearTickPeriod();
+  dialog->GotoPage(page);
+  PageActivated(dialog, page);
+}
+
+void VRuntimeExplorerDelegate::PageActivated(VQzDialog* dialog, sLONG page) {
+  switch (page) {
+    case 1: {
+      AWatchContext watches(fWatches.get());
+      watches.FillStandardWatches();
+      dialog->SetTickPeriod(fRefreshPeriod);
+      break;
+    }
+    case 2:
+      FillProcessList(dialog);
+      dialog->SetTickPeriod(60);
+      break;
+    case 3:
+    case 4:
+      fBreaks->Refresh();
+      fCatches->Refresh();
+      UpdateListButtons(dialog);
+      // The lists follow the debug windows' changes while they show.
+      dialog->SetTickPeriod(30);
+      break;
+    default: break;
+  }
+  for (sLONG i = 1; i <= 4; ++i) {
+    VString radio("RTI_RadioBtn");
+    radio.AppendLong(i);
+    dialog->SetLongVariable(radio, i == page ? 1 : 0);
+  }
+  dialog->RefreshIfChanged();
+}
+
+void VRuntimeExplorerDelegate::Idle(VQzDialog* dialog) {
+  switch (dialog->GetCurrentPage()) {
+    case 1:
+      if (VFormObject_listView* list = FindListPane(dialog, "xWatches")) {
+        ++fWatchRedraws;
+        list->Invalidate(false, false);
+      }
+      break;
+    case 2: FillProcessList(dialog); break;
+    case 3:
+    case 4:
+      for (const char* name : {"xBreaks", "xCatches"})
+        if (VFormObject_listView* list = FindListPane(dialog, name))
+          if (static_cast<VTraceListViewDelegate*>(list->GetDelegate())->Refresh()) list->Invalidate(false, false);
+      UpdateListButtons(dialog);
+      break;
+    default: break;
+  }
+}
+
+void VRuntimeExplorerDelegate::FillProcessPopup(VQzDialog* dialog) {
+  if (!dialog->GetLanguageContext()) return;
+  const auto variable = ProcessPopupVariable(dialog);
+  VDataSource_array array(variable.Get());
+  array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+  array.DeleteElements(1, array.GetCount());
+  fListedProcesses.clear();
+  LanguageProcessTable& table = LanguageProcessTable::Get();
+  for (sLONG n = 1; n <= table.GetCount(); ++n) {
+    taskuser* entry = EntryOf(n);
+    if (!entry) continue;
+    if ((entry->IsEnded() || entry->IsAbortRequested()) && n != fWatchedProcess) continue;
+    array.AppendText(entry->GetName());
+    fListedProcesses.push_back(n);
+  }
+  const auto found = std::find(fListedProcesses.begin(), fListedProcesses.end(), fWatchedProcess);
+  if (found != fListedProcesses.end()) {
+    array.SetSelectedElement(nexa::sWORD(found - fListedProcesses.begin() + 1));
+  } else if (!fListedProcesses.empty()) {
+    fWatchedProcess = fListedProcesses.front();
+    array.SetSelectedElement(1);
+  }
+  dialog->MarkVariablesChanged();
+}
+
+void VRuntimeExplorerDelegate::FillProcessList(VQzDialog* dialog) {
+  LanguageProcessTable& table = LanguageProcessTable::Get();
+  // Rows are never taken out: a process that ended keeps its row, which says so.
+  for (sLONG n = 1; n <= table.GetCount(); ++n) {
+    taskuser* entry = EntryOf(n);
+    if (!entry) continue;
+    const VString text = ProcessRowText(n, *entry);
+    if (n <= fProcesses->GetItemCount()) {
+      VTreeItem* item = fProcesses->GetItemAt(n);
+      if (!item->GetTextRef().EqualToString(text)) item->SetText(text);
+    } else {
+      fProcesses->AppendItem(text, n);
+    }
+  }
+  fProcesses->DataChanged();
+  if (dialog->GetRecord()) {
+    auto selected = nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fProcesses.Get(), dialog->GetRecord()));
+    if (selected) fSelectedProcess = selected->GetRef();
+  }
+  UpdateProcessButtons(dialog);
+  dialog->MarkVariablesChanged();
+}
+
+void VRuntimeExplorerDelegate::SelectProcess(sLONG n) { fSelectedProcess = n; }
+
+void VRuntimeExplorerDelegate::UpdateProcessButtons(VQzDialog* dialog) {
+  const struct {
+    const char* name;
+    sLONG action;
+  } buttons[] = {{"bPause", kProcessActionPause}, {"bResume", kProcessActionResume}, {"bAbort", kProcessActionAbort}};
+  for (const auto& b : buttons)
+    dialog->SetObjectEnabled(VString(b.name), false, CanDoProcessAction(fSelectedProcess, b.action));
+}
+
+void VRuntimeExplorerDelegate::UpdateListButtons(VQzDialog* dialog) {
+  ABreakManager* manager = Manager();
+  const bool breakSelected = fBreaks->GetSelectedNumber() != 0, catchSelected = fCatches->GetSelectedNumber() != 0;
+  dialog->SetObjectEnabled(VString("bToggleBreak"), false, breakSelected);
+  dialog->SetObjectEnabled(VString("bDeleteBreak"), false, breakSelected);
+  dialog->SetObjectEnabled(VString("bDeleteAllBreak"), false, manager && !manager->GetBreakPoints().empty());
+  dialog->SetObjectEnabled(VString("bToggleCatch"), false, catchSelected);
+  dialog->SetObjectEnabled(VString("bDeleteCatch"), false, catchSelected);
+  dialog->SetObjectEnabled(VString("bDeleteAllCatch"), false, manager && !manager->GetCatches().empty());
+  dialog->SetObjectEnabled(VString("bAddCatch"), false, manager != nullptr);
+}
+
+void VRuntimeExplorerDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  const std::string clicked = name.ToUTF8();
+  ABreakManager* manager = Manager();
+  if (clicked.rfind("RTI_RadioBtn", 0) == 0 && clicked.size() == 13) {
+    ShowPage(dialog, clicked[12] - '0');
+    return;
+  }
+  if (clicked == "bPause") DoProcessAction(fSelectedProcess, kProcessActionPause);
+  else if (clicked == "bResume") DoProcessAction(fSelectedProcess, kProcessActionResume);
+  else if (clicked == "bAbort") DoProcessAction(fSelectedProcess, kProcessActionAbort);
+  else if (clicked == "vProcesses") FillProcessList(dialog);
+  else if (clicked == "vRefreshRate") {
+    fRefreshPeriod = std::max<sLONG>(1, dialog->GetLongVariable(VString("vRefreshRate"))) * 60;
+    if (dialog->GetCurrentPage() == 1) dialog->SetTickPeriod(fRefreshPeriod);
+  } else if (manager && clicked == "bToggleBreak") {
+    if (const sLONG n = fBreaks->GetSelectedNumber()) manager->ToggleBreakPointEnabled(n);
+  } else if (manager && clicked == "bDeleteBreak") {
+    if (const sLONG n = fBreaks->GetSelectedNumber()) manager->RemoveBreakPoint(n);
+  } else if (manager && clicked == "bDeleteAllBreak") {
+    manager->RemoveAllBreakPoints();
+  } else if (manager && clicked == "bAddCatch") {
+    fCatches->AddCommandCatch(kAddedCatchCommand);
+  } else if (manager && clicked == "bToggleCatch") {
+    if (const sLONG n = fCatches->GetSelectedNumber()) manager->ToggleCatchEnabled(n);
+  } else if (manager && clicked == "bDeleteCatch") {
+    if (const sLONG n = fCatches->GetSelectedNumber()) manager->RemoveCatch(n);
+  } else if (manager && clicked == "bDeleteAllCatch") {
+    manager->RemoveAllCatches();
+  } else if (clicked == "ar_ProcessName") {
+    const auto variable = ProcessPopupVariable(dialog);
+    VDataSource_array array(variable.Get());
+    const sLONG element = array.GetSelectedElement();
+    if (element >= 1 && element <= sLONG(fListedProcesses.size())) {
+      fWatchedProcess = fListedProcesses[size_t(element - 1)];
+      fWatches->ShowProcessWatches(fWatchedProcess);
+    }
+  }
+  fBreaks->Refresh();
+  fCatches->Refresh();
+  UpdateListButtons(dialog);
+  if (dialog->GetCurrentPage() == 1) FillProcessPopup(dialog);
+  if (dialog->GetCurrentPage() == 2) FillProcessList(dialog);
+}
+
+void VRuntimeExplorerDelegate::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent*) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  ObjectClicked(dialog, 0, name);
+}
+
+VQzDialog* GetRuntimeExplorer() { return gExplorer; }
+sLONG GetRuntimeExplorerPage() { return gRememberedPage; }
+
+void OpenRuntimeExplorer(VQzDatabase* database, bool floating) {
+  if (gExplorer) {
+    gExplorer->BringToFront();
+    return;
+  }
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!dialogs || !database) return;
+  auto* delegate = new VRuntimeExplorerDelegate(database);
+  VQzDialog* dialog = NewDialogFromForm(dialogs, VString("RuntimeInfos"), delegate, false);
+  if (!dialog) {
+    delete delegate;
+    return;
+  }
+  gExplorer = dialog;
+  dialog->GotoPage(gRememberedPage);
+  dialog->SetWindowTag(kExplorerTag);
+  if (!dialog->OpenWindow(floating ? 2 : 0, 64)) {
+    VQzDialog::CloseAndReleaseDialog(&gExplorer);
+    return;
+  }
+  VString title;
+  database->GetName(title, true);
+  title.AppendCString(" - ").AppendString(Indexed(kExplorerTitleList, 1));
+  dialog->SetTitle(title);
+}
+
+void CloseRuntimeExplorer() {
+  if (!gExplorer) return;
+  VQzDialog* dialog = gExplorer;
+  dialog->Retain();
+  dialog->Close(false);
+  // Closed in its own process (DialogClosed dropped the program's reference); else its process
+  // ends it.
+  if (gExplorer == dialog) dialog->Accept();
+  dialog->Release();
+}
