@@ -8,6 +8,23 @@
 using nexa::sLONG;
 using nexa::VString;
 
+namespace {
+
+uint8_t OwnTraceTreeRequest(ATreeView_Mac*, sLONG request, TreeRequestRecord*) {
+  return request == kTreeBeginLabelEdit || request == kTreeBeginValueEdit ? 1 : 0;
+}
+
+}  // namespace
+
+VTraceListViewDelegate::VTraceListViewDelegate(ABreakManager* manager, const nexa::VRect& bounds)
+    : fManager(manager), fOwnsTree(true) {
+  fTree = new ATreeView_Mac(bounds, 0.5, kTreeSelectable | kTreeTwoColumns | kTreeIcons, &OwnTraceTreeRequest, this);
+}
+
+VTraceListViewDelegate::~VTraceListViewDelegate() {
+  if (fOwnsTree) delete fTree;
+}
+
 bool VTraceListViewDelegate::Refresh() {
   if (!fTree) return false;
   if (fFilled && (!fManager || GetChangeCount() == fShownCount)) return false;
@@ -62,6 +79,7 @@ void VTraceListViewDelegate::ToggleEntry(sLONG number) {
 }
 
 void VTraceListViewDelegate::Attached(VFormObject_listView* object) {
+  if (fOwnsTree) return;
   fListView = object;
   fTree = dynamic_cast<ATreeView_Mac*>(GetListViewTree(object));
   fFilled = false;
@@ -69,7 +87,7 @@ void VTraceListViewDelegate::Attached(VFormObject_listView* object) {
 }
 
 void VTraceListViewDelegate::Detached(VFormObject_listView* object) {
-  if (object != fListView) return;
+  if (fOwnsTree || object != fListView) return;
   fTree = nullptr;
   fListView = nullptr;
   fFilled = false;

@@ -8,6 +8,7 @@
 
 #include "lists/view/IListViewDelegate.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VRect.h"
 
 class ABreakManager;
 class ATraceDesc;
@@ -16,6 +17,11 @@ class ATreeView_Mac;
 class VTraceListViewDelegate : public IListViewDelegate {
  public:
   explicit VTraceListViewDelegate(ABreakManager* manager) : fManager(manager) {}
+  // A pane with a tree of its own (no list view).
+  VTraceListViewDelegate(ABreakManager* manager, const nexa::VRect& bounds);
+  ~VTraceListViewDelegate() override;
+  VTraceListViewDelegate(const VTraceListViewDelegate&) = delete;
+  VTraceListViewDelegate& operator=(const VTraceListViewDelegate&) = delete;
   ABreakManager* GetManager() const { return fManager; }
   ATreeView_Mac* GetTreeView() const { return fTree; }
   // Refills when the list's change counter moved since the last filling: whether it did.
@@ -44,6 +50,7 @@ class VTraceListViewDelegate : public IListViewDelegate {
 
  private:
   ATreeView_Mac* fTree = nullptr;
+  bool fOwnsTree = false;
   VFormObject_listView* fListView = nullptr;
   nexa::uLONG fShownCount = 0;
   bool fFilled = false;

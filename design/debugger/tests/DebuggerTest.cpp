@@ -14,6 +14,7 @@
 #include "design/debugger/AStack.h"
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugger.h"
+#include "design/debugger/VBreakListViewDelegate.h"
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatchContext.h"
@@ -314,6 +315,40 @@ TEST_F(Debugger, TheStackPaneListsTheLevelsFromTheTopWithTheirParameters) {
   EXPECT_TRUE(callerRefused);
   EXPECT_FALSE(topRefused);
   EXPECT_EQ(Number("vP"), 7) << "$1 edited to 5, plus $2";
+}
+
+// The break pane lists the permanent break points (a pending run to cursor is not one), shows
+// each switched on (851) or off (878), and follows changes made elsewhere through the list's
+// change counter.
+TEST_F(Debugger, TheBreakPaneFollowsTheListThroughItsChangeCounter) {
+  DefineInnerAndOuter();
+  const sLONG first = Break(1, 2);
+  Break(1, 3, false);
+  VBreakListViewDelegate pane(&Manager(), nexa::VRect(0, 0, 300, 200));
+  auto icons = [&] {
+    std::vector<std::pair<sLONG, sLONG>> out;
+    ATreeView_Mac* tree = pane.GetTreeView();
+    for (sLONG row = tree->GetRelatedItem(-1, 9); row != -1; row = tree->GetRelatedItem(row, 9)) {
+      WatchRowDescription info;
+      tree->GetItemInfo(row, info);
+      out.emplace_back(info.token, info.collapsedIcon);
+    }
+    return out;
+  };
+  EXPECT_TRUE(pane.Refresh());
+  EXPECT_EQ(icons(), (std::vector<std::pair<sLONG, sLONG>>{{first, 851}}));
+  EXPECT_FALSE(pane.Refresh()) << "nothing changed";
+  pane.ToggleEntry(first);
+  EXPECT_EQ(icons(), (std::vector<std::pair<sLONG, sLONG>>{{first, 878}}));
+  // Added elsewhere (a debug window's code view): seen at the next refresh.
+  const sLONG second = Break(2, 1);
+  EXPECT_TRUE(pane.Refresh());
+  EXPECT_EQ(icons(), (std::vector<std::pair<sLONG, sLONG>>{{first, 878}, {second, 851}}));
+  VCatchListViewDelegate catches(&Manager(), nexa::VRect(0, 0, 300, 200));
+  EXPECT_GT(catches.AddCommandCatch(41), 0);
+  EXPECT_EQ(catches.GetTreeView()->GetRelatedItem(-1, 9) >= 0, true);
+  Manager().RemoveAllBreakPoints();
+  Manager().RemoveAllCatches();
 }
 
 TEST_F(Debugger, SkipCountsAndConditions) {
