@@ -10,8 +10,9 @@ using nexa::VString;
 
 namespace {
 
-uint8_t OwnTraceTreeRequest(ATreeView_Mac*, sLONG request, TreeRequestRecord*) {
-  return request == kTreeBeginLabelEdit || request == kTreeBeginValueEdit ? 1 : 0;
+uint8_t OwnTraceTreeRequest(ATreeView_Mac* tree, sLONG request, TreeRequestRecord* record) {
+  auto* pane = static_cast<VTraceListViewDelegate*>(tree->GetOwner());
+  return pane && pane->AnswerRequest(request, record) ? 1 : 0;
 }
 
 }  // namespace
@@ -101,10 +102,20 @@ void VTraceListViewDelegate::RowClicked(VFormObject_listView*, sLONG x, sLONG y)
   if (row >= 0 && part == kTreeHitRowIcon && fTree->GetItemInfo(row, info)) ToggleEntry(info.token);
 }
 
+bool VTraceListViewDelegate::AnswerRequest(sLONG request, TreeRequestRecord* record) {
+  if (!record) return false;
+  switch (request) {
+    case kTreeBeginLabelEdit: return !TakesNames();
+    case kTreeBeginValueEdit: return true;
+    case kTreeEditCommitted:
+      // A refused name leaves the row as it was.
+      return record->row.label && !RenameEntry(record->row.token, *record->row.label);
+    default: return false;
+  }
+}
+
 uint8_t VTraceListViewDelegate::TreeRequest(VFormObject_listView* object, sLONG request, TreeRequestRecord* record) {
-  if (object != fListView || !record) return 0;
-  // Labels and values are shown, never edited in place.
-  return request == kTreeBeginLabelEdit || request == kTreeBeginValueEdit ? 1 : 0;
+  return object == fListView && AnswerRequest(request, record) ? 1 : 0;
 }
 
 nexa::uLONG VBreakListViewDelegate::GetChangeCount() const { return fManager->GetBreakListChangeCount(); }
@@ -121,6 +132,15 @@ const ATraceDesc* VCatchListViewDelegate::GetEntry(sLONG index) const {
   return fManager->GetCatches()[size_t(index)].get();
 }
 void VCatchListViewDelegate::Toggle(sLONG number) { fManager->ToggleCatchEnabled(number); }
+
+bool VCatchListViewDelegate::RenameEntry(sLONG number, const VString& text) {
+  if (!fManager || number == 0 || text.IsEmpty()) return false;
+  std::unique_ptr<ACatchDesc> made = NewCatchDescFromText(text);
+  if (!made) return false;
+  fManager->ReplaceCatch(number, std::move(made));
+  Refresh();
+  return true;
+}
 
 sLONG VCatchListViewDelegate::AddCommandCatch(sLONG command) {
   if (!fManager) return 0;

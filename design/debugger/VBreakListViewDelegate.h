@@ -32,6 +32,13 @@ class VTraceListViewDelegate : public IListViewDelegate {
   nexa::sLONG FindRow(nexa::sLONG number) const;
   // The entry's row icon clicked: switched on or off.
   void ToggleEntry(nexa::sLONG number);
+  // A name typed over the entry's row: false when the pane's entries are not renamed, or the
+  // text names nothing the entry can become.
+  virtual bool TakesNames() const { return false; }
+  virtual bool RenameEntry(nexa::sLONG /*number*/, const nexa::VString& /*text*/) { return false; }
+  // The pane's answer to a tree request: edits refused (true) but a catch's name; a committed
+  // name renames.
+  bool AnswerRequest(nexa::sLONG request, TreeRequestRecord* record);
 
   void Attached(VFormObject_listView* object) override;
   void Detached(VFormObject_listView* object) override;
@@ -72,6 +79,10 @@ class VCatchListViewDelegate final : public VTraceListViewDelegate {
   using VTraceListViewDelegate::VTraceListViewDelegate;
   // A new catch on the command (the explorer's add button); its number, 0 without a debugger.
   nexa::sLONG AddCommandCatch(nexa::sLONG command);
+  // The catch becomes the one the text makes (a command, a method, a variable, an expression),
+  // under its number.
+  bool TakesNames() const override { return fManager != nullptr; }
+  bool RenameEntry(nexa::sLONG number, const nexa::VString& text) override;
 
  protected:
   nexa::uLONG GetChangeCount() const override;

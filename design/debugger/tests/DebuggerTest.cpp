@@ -344,9 +344,26 @@ TEST_F(Debugger, TheBreakPaneFollowsTheListThroughItsChangeCounter) {
   const sLONG second = Break(2, 1);
   EXPECT_TRUE(pane.Refresh());
   EXPECT_EQ(icons(), (std::vector<std::pair<sLONG, sLONG>>{{first, 878}, {second, 851}}));
+  // A name typed over a catch's row makes it the catch of that name (here a variable's: the
+  // test's parser knows no commands or methods), under its number.
   VCatchListViewDelegate catches(&Manager(), nexa::VRect(0, 0, 300, 200));
-  EXPECT_GT(catches.AddCommandCatch(41), 0);
-  EXPECT_EQ(catches.GetTreeView()->GetRelatedItem(-1, 9) >= 0, true);
+  const sLONG caught = catches.AddCommandCatch(41);
+  ASSERT_GT(caught, 0);
+  VString typed("vB"), refused("");
+  TreeRequestRecord edit;
+  edit.row.token = caught;
+  edit.row.label = &typed;
+  EXPECT_FALSE(catches.AnswerRequest(kTreeBeginLabelEdit, &edit)) << "catches take a name";
+  EXPECT_TRUE(pane.AnswerRequest(kTreeBeginLabelEdit, &edit)) << "break points do not";
+  EXPECT_FALSE(catches.AnswerRequest(kTreeEditCommitted, &edit));
+  ASSERT_EQ(Manager().GetCatches().size(), 1u);
+  EXPECT_EQ(Manager().GetCatches()[0]->GetNumber(), caught);
+  EXPECT_EQ(Manager().GetCatches()[0]->GetKindTag(), kCatchTagVariable);
+  VString described;
+  Manager().GetCatches()[0]->GetDescription(described);
+  EXPECT_EQ(described.ToUTF8(), "vB");
+  edit.row.label = &refused;
+  EXPECT_TRUE(catches.AnswerRequest(kTreeEditCommitted, &edit)) << "an empty name is refused";
   Manager().RemoveAllBreakPoints();
   Manager().RemoveAllCatches();
 }
