@@ -20,6 +20,7 @@ constexpr nexa::OsType kCatchListType = nexa::MakeOsType('a', 't', 'b', 'l');
 constexpr sLONG kBreakListMarker = -3;
 constexpr sLONG kCatchListMarker = -4;
 constexpr sLONG kLargestMarker = 32767;
+constexpr sLONG kLargestSkipCount = 1000;
 constexpr uLONG kTicksPerMinute = 3600;
 
 // The list's marker in either byte order: false when it is neither the one expected.
@@ -179,6 +180,22 @@ void ABreakManager::MoveBreakPoints(const std::vector<std::pair<sLONG, sLONG>>& 
     SetLineMarker(IdentityOf(*desc->GetCodeDescriptor()), sWORD(desc->GetNumber()), line);
   SaveBreakPoints();
   NotifyBreakListChanged();
+}
+
+bool ABreakManager::ApplyBreakPointEdit(sLONG number, bool disabled, sLONG skipCount) {
+  ABreakDesc* desc = FindBreakPoint(number);
+  if (!desc) return false;
+  if (desc->IsDisabled() != disabled) desc->ToggleDisabled();
+  if (!desc->IsPermanent()) {
+    desc->MakePermanent();
+    const AMethodIdentity method = IdentityOf(*desc->GetCodeDescriptor());
+    fMethodsWithBreaks.insert(method);
+    SetLineMarker(method, sWORD(number), desc->GetLine());
+  }
+  desc->SetSkipCount(sWORD(std::clamp<sLONG>(skipCount, 0, kLargestSkipCount)));
+  SaveBreakPoints();
+  NotifyBreakListChanged();
+  return true;
 }
 
 void ABreakManager::ToggleBreakPointEnabled(sLONG number) {

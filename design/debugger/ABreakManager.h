@@ -53,6 +53,10 @@ class ABreakManager {
   void ToggleBreakPointEnabled(nexa::sLONG number);
   bool SetBreakPointCondition(nexa::sLONG number, nexa::VString& ioText);
   bool SetBreakPointSkipCount(nexa::sLONG number, nexa::sWORD count);
+  // The break point dialog accepted: the flag as given, the skip count clamped to 0..1000 (its
+  // skips restart), a temporary break point made permanent (marked, listed and stored); false for
+  // a number not in the list.
+  bool ApplyBreakPointEdit(nexa::sLONG number, bool disabled, nexa::sLONG skipCount);
   void GetBreakPointsOfMethod(VCodeDescriptor* descriptor, std::vector<nexa::sLONG>& lines,
                               std::vector<nexa::sWORD>& numbers, std::vector<bool>& disabled) const;
   nexa::sLONG GetBreakPointNumberAt(const AMethodIdentity& method, nexa::sLONG line) const;

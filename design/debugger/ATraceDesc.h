@@ -78,6 +78,7 @@ class ABreakDesc : public ATraceDesc {
   nexa::sLONG GetLine() const { return fLine; }
   void SetLine(nexa::sLONG line) { fLine = line; }
   bool IsPermanent() const { return fPermanent; }
+  void MakePermanent() { fPermanent = true; }
   nexa::sLONG GetKind() const { return fKind; }
 
   void GetDescription(nexa::VString& out) const override;

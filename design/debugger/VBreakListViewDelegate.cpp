@@ -1,6 +1,7 @@
 #include "design/debugger/VBreakListViewDelegate.h"
 
 #include "design/debugger/ABreakManager.h"
+#include "design/debugger/VBreakPointDialog.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "lists/view/IListViewTree.h"
 #include "lists/view/VFormObject_listView.h"
@@ -116,6 +117,14 @@ bool VTraceListViewDelegate::AnswerRequest(sLONG request, TreeRequestRecord* rec
 
 uint8_t VTraceListViewDelegate::TreeRequest(VFormObject_listView* object, sLONG request, TreeRequestRecord* record) {
   return object == fListView && AnswerRequest(request, record) ? 1 : 0;
+}
+
+void VBreakListViewDelegate::RowDoubleClicked(VFormObject_listView*, sLONG x, sLONG y) {
+  if (!fManager || !GetTreeView()) return;
+  sLONG part = kTreeHitNothing;
+  const sLONG row = GetTreeView()->HitTestItem(nexa::VPoint(nexa::GReal(x), nexa::GReal(y)), &part);
+  WatchRowDescription info;
+  if (row >= 0 && GetTreeView()->GetItemInfo(row, info) && EditBreakPoint(*fManager, info.token)) Refresh();
 }
 
 nexa::uLONG VBreakListViewDelegate::GetChangeCount() const { return fManager->GetBreakListChangeCount(); }

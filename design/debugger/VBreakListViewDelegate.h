@@ -66,6 +66,8 @@ class VTraceListViewDelegate : public IListViewDelegate {
 class VBreakListViewDelegate final : public VTraceListViewDelegate {
  public:
   using VTraceListViewDelegate::VTraceListViewDelegate;
+  // A double-click on a row edits its break point in the break point dialog.
+  void RowDoubleClicked(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) override;
 
  protected:
   nexa::uLONG GetChangeCount() const override;

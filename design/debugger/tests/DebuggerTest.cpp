@@ -15,6 +15,7 @@
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VBreakListViewDelegate.h"
+#include "design/debugger/VBreakPointDialog.h"
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatchContext.h"
@@ -366,6 +367,33 @@ TEST_F(Debugger, TheBreakPaneFollowsTheListThroughItsChangeCounter) {
   EXPECT_TRUE(catches.AnswerRequest(kTreeEditCommitted, &edit)) << "an empty name is refused";
   Manager().RemoveAllBreakPoints();
   Manager().RemoveAllCatches();
+}
+
+// What the break point dialog stores when accepted: 5000 skips as 1000, a temporary break point
+// (a pending run to cursor) made permanent, so marked in the loaded code and listed.
+TEST_F(Debugger, TheBreakPointDialogClampsTheSkipsAndMakesTheBreakPermanent) {
+  DefineInnerAndOuter();
+  EXPECT_EQ(Run("Outer"), 0);  // loaded, so registered
+  const sLONG pending = Break(1, 3, false);
+  ASSERT_GT(pending, 0);
+  std::vector<sLONG> lines;
+  std::vector<nexa::sWORD> numbers;
+  std::vector<bool> disabled;
+  Manager().GetBreakPointsOfMethod(Method(1).Get(), lines, numbers, disabled);
+  EXPECT_TRUE(numbers.empty()) << "a temporary break point is not listed";
+  EXPECT_EQ(ClampedSkipCount(5000), 1000);
+  EXPECT_EQ(ClampedSkipCount(-3), 0);
+  ASSERT_TRUE(Manager().ApplyBreakPointEdit(pending, true, 5000));
+  ABreakDesc* desc = Manager().FindBreakPoint(pending);
+  ASSERT_NE(desc, nullptr);
+  EXPECT_TRUE(desc->IsPermanent());
+  EXPECT_TRUE(desc->IsDisabled());
+  EXPECT_EQ(desc->GetSkipCount(), 1000);
+  Manager().GetBreakPointsOfMethod(Method(1).Get(), lines, numbers, disabled);
+  EXPECT_EQ(numbers, (std::vector<nexa::sWORD>{nexa::sWORD(pending)}));
+  EXPECT_EQ(fDatabase->Code(1)->GetLineMarker(3), pending);
+  EXPECT_FALSE(Manager().ApplyBreakPointEdit(pending + 100, false, 0)) << "no such break point";
+  Manager().RemoveAllBreakPoints();
 }
 
 TEST_F(Debugger, SkipCountsAndConditions) {
