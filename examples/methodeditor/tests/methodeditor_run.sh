@@ -2,7 +2,8 @@
 # Builds the method editor sample and plays its event scripts in the design mode's method editor,
 # headless and under X11 when a display is there (scripts/with-xvfb): the method Greet is typed
 # over with a completed variable, a name replaced everywhere, a block folded and a break point
-# set; the next run of the application says what was typed; opened again, the editor shows the
+# set; the next run of the application says what was typed; opened again (the break point stops
+# the start-up in the debug window, which runs on), the editor shows the
 # fold and the break point.
 #   methodeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
