@@ -58,12 +58,16 @@ nexa::VRefPtr<VDataSource_variable> ProcessPopupVariable(VQzDialog* dialog) {
 
 VString ProcessRowText(sLONG n, const taskuser& entry) {
   VString text;
-  text.AppendLong(n).AppendCString("  ").AppendString(entry.GetName());
-  const sLONG state = entry.IsEnded() || entry.IsAbortRequested() ? -1 : GetProcessState(entry.GetProcessNumber());
+  text.AppendLong(n).AppendCString("  ").AppendString(entry.GetName()).AppendCString("  ");
+  const sLONG state = GetProcessState(entry.GetProcessNumber());
   static const char* const kStates[] = {"running", "delayed", "waiting for an event", "waiting for input",
                                         "waiting for a value", "paused", "hidden"};
-  text.AppendCString("  ");
-  text.AppendCString(state >= 0 && state <= 6 ? kStates[state] : "aborted");
+  if (entry.IsEnded() || state < 0)
+    text.AppendCString("ended");
+  else if (entry.IsAbortRequested())
+    text.AppendCString("aborted");
+  else
+    text.AppendCString(state <= 6 ? kStates[state] : "");
   return text;
 }
 
