@@ -11,19 +11,11 @@
 
 #include "platform/vuzorere/quickdraw/QDPort.h"
 #include "plugins/chart/document/ChartModel.h"
+#include "plugins/chart/model/ChartFixed.h"
 #include "plugins/chart/render/ChartGeometry.h"
 
 namespace qzchart {
 
-// --- fixed point ---------------------------------------------------------------------------
-// Products and quotients of 16.16 values, and of a 16.16 value with a 2.30 fraction, rounded to
-// the nearest and saturated; a quotient by 0 saturates with the sign of the dividend.
-Fixed FixMul(Fixed a, Fixed b);
-Fixed FixDiv(Fixed a, Fixed b);
-Fixed FracMul(Fixed a, int32_t fraction);
-// Sine and cosine of 16.16 radians as 2.30 fractions.
-int32_t FracSin(Fixed radians);
-int32_t FracCos(Fixed radians);
 
 // --- the view --------------------------------------------------------------------------------
 struct Point3D {

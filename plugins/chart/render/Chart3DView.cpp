@@ -52,25 +52,6 @@ QDRect UnionRect3D(const QDRect& a, const QDRect& b) {
                 std::max(a.right, b.right)};
 }
 
-Fixed FixMul(Fixed a, Fixed b) { return Saturate(RoundShift(int64_t(a) * b, 16)); }
-
-Fixed FixDiv(Fixed a, Fixed b) {
-  if (b == 0) return a < 0 ? INT32_MIN : INT32_MAX;
-  const int64_t n = int64_t(a) * 65536;
-  // Rounded to the nearest: the division truncates towards zero, so half the divisor goes with
-  // the dividend's sign whatever the divisor's.
-  const int64_t q = (n + (n < 0 ? -1 : 1) * (std::abs(int64_t(b)) / 2)) / b;
-  return Saturate(q);
-}
-
-Fixed FracMul(Fixed a, int32_t fraction) { return Saturate(RoundShift(int64_t(a) * fraction, 30)); }
-
-int32_t FracSin(Fixed radians) { return int32_t(std::lround(std::sin(radians / 65536.0) * 1073741824.0)); }
-int32_t FracCos(Fixed radians) {
-  // cos 0 is exactly 1.0 (2^30), which still fits.
-  return int32_t(std::clamp<long>(std::lround(std::cos(radians / 65536.0) * 1073741824.0), INT32_MIN, INT32_MAX));
-}
-
 bool Is3DType(uint8_t type) { return type >= 100 && type <= 105; }
 
 View3D GetView3D(const GraphRecord& g) {
