@@ -114,6 +114,9 @@ struct TextData {
   bool operator==(const TextData&) const = default;
 };
 
+// What the area keeps drawn of a rotated object (made when it is first drawn turned).
+struct ObjectImageCache;
+
 struct ChartObject {
   Bytes rec;  // the object record; its first 30 bytes are the common header
   TextData text;
@@ -122,6 +125,8 @@ struct ChartObject {
   Block bits;  // data frames
   std::vector<std::array<int32_t, 2>> points;  // polygons: (v, h)
   std::vector<std::unique_ptr<ChartObject>> members;  // groups
+  // Not stored: emptied by every change of geometry, rotation or content.
+  std::shared_ptr<ObjectImageCache> imageCache;
 
   uint8_t Kind() const { return rec[0]; }
   int32_t Id() const { return GetAt<int32_t>(rec.data(), 4); }
