@@ -26,7 +26,61 @@ void Write(uint8_t* p, T v) {
 
 }  // namespace
 
-void QDStyledText::SetText(const std::string& chars, std::vector<QDStyleRun> runs, const QDTextStyle& fallback) {
+std::u32string QDDecodeUTF8(const std::string& utf8) {
+  std::u32string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    const uint8_t c = uint8_t(utf8[i]);
+    const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + size_t(n) > utf8.size()) {
+      out.push_back(0xFFFD);
+      ++i;
+      continue;
+    }
+    char32_t v = n == 1 ? c : c & (0x7F >> n);
+    bool ok = true;
+    for (int k = 1; k < n; ++k) {
+      const uint8_t d = uint8_t(utf8[i + size_t(k)]);
+      if ((d >> 6) != 2) ok = false;
+      v = (v << 6) | (d & 0x3F);
+    }
+    out.push_back(ok ? v : 0xFFFD);
+    i += ok ? size_t(n) : 1;
+  }
+  return out;
+}
+
+std::string QDEncodeUTF8(const std::u32string& chars) {
+  std::string out;
+  out.reserve(chars.size());
+  for (char32_t c : chars) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c < 0xE000)) c = 0xFFFD;
+    if (c < 0x80) {
+      out.push_back(char(c));
+    } else if (c < 0x800) {
+      out.push_back(char(0xC0 | (c >> 6)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(char(0xE0 | (c >> 12)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(char(0xF0 | (c >> 18)));
+      out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(char(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string QDStyledText::Utf8(int32_t from, int32_t to) const {
+  from = std::clamp(from, 0, Length());
+  to = std::clamp(to, from, Length());
+  return QDEncodeUTF8(fText.substr(size_t(from), size_t(to - from)));
+}
+
+void QDStyledText::SetText(const std::u32string& chars, std::vector<QDStyleRun> runs, const QDTextStyle& fallback) {
   fText = chars.substr(0, size_t(kMaxLength));
   fRuns.clear();
   for (const auto& r : runs)
@@ -84,7 +138,7 @@ std::vector<QDStyledText::Piece> QDStyledText::PiecesOf(int32_t from, int32_t to
 int32_t QDStyledText::WidthOf(int32_t from, int32_t to) const {
   int32_t w = 0;
   for (const Piece& p : PiecesOf(from, to)) {
-    const std::string utf8 = MacRomanToUTF8(reinterpret_cast<const uint8_t*>(fText.data()) + p.start, size_t(p.end - p.start));
+    const std::string utf8 = Utf8(p.start, p.end);
     w += QDCairoTextWidth(p.style.font, ClampedSize(p.style.size), p.style.face, utf8);
   }
   return w;
@@ -142,16 +196,16 @@ void QDStyledText::Recalculate() {
   const int32_t n = Length();
   int32_t pos = 0, x = 0;
   while (pos < n) {
-    if (fText[size_t(pos)] == '\r') {
+    if (fText[size_t(pos)] == U'\r') {
       ++pos;
       fLineStarts.push_back(pos);
       x = 0;
       continue;
     }
     int32_t wordEnd = pos;
-    while (wordEnd < n && fText[size_t(wordEnd)] != ' ' && fText[size_t(wordEnd)] != '\r') ++wordEnd;
+    while (wordEnd < n && fText[size_t(wordEnd)] != U' ' && fText[size_t(wordEnd)] != U'\r') ++wordEnd;
     int32_t end = wordEnd;
-    while (end < n && fText[size_t(end)] == ' ') ++end;
+    while (end < n && fText[size_t(end)] == U' ') ++end;
     const int32_t w = WidthOf(pos, wordEnd);
     if (x > 0 && x + w > width) {  // the word goes to the next line
       fLineStarts.push_back(pos);
@@ -197,7 +251,7 @@ int32_t QDStyledText::TextHeight(int32_t first, int32_t last) const {
 int32_t QDStyledText::LineLeft(int32_t line) const {
   const int32_t s = fLineStarts[size_t(line)];
   int32_t e = line + 1 < LineCount() ? fLineStarts[size_t(line) + 1] : Length();
-  while (e > s && (fText[size_t(e - 1)] == '\r' || fText[size_t(e - 1)] == ' ')) --e;
+  while (e > s && (fText[size_t(e - 1)] == U'\r' || fText[size_t(e - 1)] == U' ')) --e;
   const int32_t w = WidthOf(s, e);
   if (justification == 1) return dest.left + (dest.Width() - w) / 2;
   if (justification == -1) return dest.right - w;
@@ -220,7 +274,7 @@ void QDStyledText::Draw(QDPort& port) const {
   for (int32_t line = 0; line < LineCount(); ++line) {
     const int32_t s = fLineStarts[size_t(line)];
     int32_t e = line + 1 < LineCount() ? fLineStarts[size_t(line) + 1] : Length();
-    while (e > s && fText[size_t(e - 1)] == '\r') --e;
+    while (e > s && fText[size_t(e - 1)] == U'\r') --e;
     int32_t x = LineLeft(line);
     const int32_t baseline = top + fLineAscents[size_t(line)];
     for (const Piece& p : PiecesOf(s, e)) {
@@ -229,7 +283,7 @@ void QDStyledText::Draw(QDPort& port) const {
       port.TextFace(p.style.face);
       port.RGBForeColor(p.style.colour);
       port.MoveTo(QDClamp16(x), QDClamp16(baseline));
-      const std::string utf8 = MacRomanToUTF8(reinterpret_cast<const uint8_t*>(fText.data()) + p.start, size_t(p.end - p.start));
+      const std::string utf8 = Utf8(p.start, p.end);
       port.DrawString(utf8);
       x += QDCairoTextWidth(p.style.font, ClampedSize(p.style.size), p.style.face, utf8);
     }
@@ -310,12 +364,12 @@ void QDStyledText::DeleteSelection() {
   Recalculate();
 }
 
-bool QDStyledText::Insert(const std::string& chars, const QDTextStyle* style) {
+bool QDStyledText::Insert(const std::u32string& chars, const QDTextStyle* style) {
   const QDTextStyle s = style ? *style : StyleAt(selStart > 0 && selStart == selEnd ? selStart - 1 : selStart);
   return InsertStyled(chars, {QDStyleRun{0, s}});
 }
 
-bool QDStyledText::InsertStyled(const std::string& chars, const std::vector<QDStyleRun>& runs) {
+bool QDStyledText::InsertStyled(const std::u32string& chars, const std::vector<QDStyleRun>& runs) {
   const int64_t length = int64_t(Length()) - (selEnd - selStart) + int64_t(chars.size());
   if (length > kMaxLength) return false;
   const QDTextStyle before = StyleAt(selStart > 0 ? selStart - 1 : 0);
@@ -338,7 +392,7 @@ bool QDStyledText::InsertStyled(const std::string& chars, const std::vector<QDSt
   return true;
 }
 
-void QDStyledText::Key(uint8_t ch) {
+void QDStyledText::Key(char32_t ch) {
   switch (ch) {
     case 8:
       if (selStart == selEnd && selStart > 0) --selStart;
@@ -365,7 +419,7 @@ void QDStyledText::Key(uint8_t ch) {
       }
       return;
     }
-    default: Insert(std::string(1, char(ch))); return;
+    default: Insert(std::u32string(1, ch)); return;
   }
 }
 

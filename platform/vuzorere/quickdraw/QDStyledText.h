@@ -1,6 +1,6 @@
 #pragma once
-// A multi-style text record of the old model: characters (one byte each, the old character
-// set), style runs, a destination rectangle whose width the lines are word-wrapped to, a view
+// A multi-style text record of the old model: characters (offsets count characters, not
+// bytes), style runs, a destination rectangle whose width the lines are word-wrapped to, a view
 // rectangle, a justification and a selection. It measures and draws through the port's own
 // text (QDCairo's pinned fonts), so that what it lays out is what the port draws. The style runs
 // cross the scrap in the 'styl' layout: a 16-bit count, then 20 bytes a run (start, line
@@ -44,12 +44,14 @@ class QDStyledText {
   QDStyledText() = default;
   QDStyledText(const QDRect& destRect, const QDRect& viewRect) : dest(destRect), view(viewRect) {}
 
-  const std::string& Text() const { return fText; }
+  const std::u32string& Text() const { return fText; }
+  std::string Utf8() const { return Utf8(0, Length()); }
+  std::string Utf8(int32_t from, int32_t to) const;
   int32_t Length() const { return int32_t(fText.size()); }
   const std::vector<QDStyleRun>& Runs() const { return fRuns; }
   // The text and its runs replaced (runs that start past the text are dropped; one run of the
   // given style when there are none); the selection is put at the end.
-  void SetText(const std::string& chars, std::vector<QDStyleRun> runs, const QDTextStyle& fallback = {});
+  void SetText(const std::u32string& chars, std::vector<QDStyleRun> runs, const QDTextStyle& fallback = {});
   QDTextStyle StyleAt(int32_t offset) const;
 
   // The 'styl' bytes of [from, to) (starts made relative to from).
@@ -77,11 +79,11 @@ class QDStyledText {
 
   // The selection replaced by the characters in a style (the style at the insertion point when
   // none is given); false, and nothing changed, past kMaxLength.
-  bool Insert(const std::string& chars, const QDTextStyle* style = nullptr);
-  bool InsertStyled(const std::string& chars, const std::vector<QDStyleRun>& runs);
+  bool Insert(const std::u32string& chars, const QDTextStyle* style = nullptr);
+  bool InsertStyled(const std::u32string& chars, const std::vector<QDStyleRun>& runs);
   void DeleteSelection();
   // A key: 8 deletes backwards, 127 forwards, 28 to 31 move the caret, others are typed.
-  void Key(uint8_t ch);
+  void Key(char32_t ch);
   void SetSelection(int32_t start, int32_t end);
   // Whether the selection (or the caret's style) has one value of each part of `mode`; the
   // parts that have one are left in `mode`.
@@ -102,10 +104,14 @@ class QDStyledText {
   void Normalize();
   void SplitAt(int32_t offset);
 
-  std::string fText;
+  std::u32string fText;
   std::vector<QDStyleRun> fRuns{QDStyleRun{}};
   std::vector<int32_t> fLineStarts{0};
   std::vector<int16_t> fLineHeights{16}, fLineAscents{12};
 };
+
+// UTF-8 and characters (malformed bytes become U+FFFD).
+std::u32string QDDecodeUTF8(const std::string& utf8);
+std::string QDEncodeUTF8(const std::u32string& chars);
 
 }  // namespace vuzorere

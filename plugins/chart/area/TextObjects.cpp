@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plugins/chart/document/ChartTextStyle.h"
+#include "plugins/chart/document/ChartTexts.h"
 
 namespace qzchart {
 
@@ -45,8 +46,7 @@ QDStyledText TextRecordOf(const ChartObject& text) {
   const QDRect frame = TextFrameAt100(text);
   QDStyledText record(frame, frame);
   record.justification = text.text.alignment;
-  const Bytes& chars = text.text.chars.bytes;
-  const std::string s(chars.begin(), chars.end());
+  const std::u32string s = QDDecodeUTF8(BlockText(text.text.chars));
   std::vector<QDStyleRun> runs;
   const Bytes& styles = text.text.styles.bytes;
   if (!text.text.styles.present ||
@@ -58,8 +58,8 @@ QDStyledText TextRecordOf(const ChartObject& text) {
 }
 
 void StoreTextRecord(const QDStyledText& record, ChartObject& text) {
-  const Bytes chars(record.Text().begin(), record.Text().end());
-  if (chars != text.text.chars.bytes) text.text.chars = Block::Of(chars);
+  const std::string utf8 = record.Utf8();
+  if (utf8 != BlockText(text.text.chars)) text.text.chars = TextBlock(utf8);
   text.text.styles = Block::Of(record.StyleScrap(0, record.Length()));
   text.text.alignment = int8_t(record.justification == -2 ? 0 : record.justification);
   text.imageCache.reset();
@@ -150,7 +150,7 @@ bool CheckTextRoom(EditedText& t, int32_t added) {
   return true;
 }
 
-bool TypeKey(EditedText& t, uint8_t key) {
+bool TypeKey(EditedText& t, char32_t key) {
   if (!CheckTextRoom(t, 1)) return false;
   t.record.Key(key);
   return true;
@@ -161,7 +161,7 @@ void SnapSelection(EditedText& t) {
   if (start != t.record.selStart || end != t.record.selEnd) t.record.SetSelection(start, end);
 }
 
-void NavigateKey(EditedText& t, uint8_t key) {
+void NavigateKey(EditedText& t, char32_t key) {
   t.record.Key(key);
   SnapSelection(t);
 }
@@ -180,7 +180,7 @@ void ClickText(EditedText& t, QDPoint pt, bool extend) {
   SnapSelection(t);
 }
 
-bool InsertStyledText(EditedText& t, const std::string& chars, const std::vector<QDStyleRun>& runs) {
+bool InsertStyledText(EditedText& t, const std::u32string& chars, const std::vector<QDStyleRun>& runs) {
   if (!CheckTextRoom(t, int32_t(chars.size()))) return false;
   return t.record.InsertStyled(chars, runs);
 }

@@ -51,12 +51,12 @@ struct EditedText {
 // false, with a beep, when `added` characters do not fit in place of the selection; otherwise the
 // selection widened to whole references and the references in it dropped, later ones shifted.
 bool CheckTextRoom(EditedText& t, int32_t added);
-bool TypeKey(EditedText& t, uint8_t key);
-void NavigateKey(EditedText& t, uint8_t key);
+bool TypeKey(EditedText& t, char32_t key);
+void NavigateKey(EditedText& t, char32_t key);
 // Backspace: just after a reference, the whole reference goes.
 void DeleteBackward(EditedText& t);
 void ClickText(EditedText& t, vuzorere::QDPoint pt, bool extend);
 void SnapSelection(EditedText& t);
-bool InsertStyledText(EditedText& t, const std::string& chars, const std::vector<vuzorere::QDStyleRun>& runs);
+bool InsertStyledText(EditedText& t, const std::u32string& chars, const std::vector<vuzorere::QDStyleRun>& runs);
 
 }  // namespace qzchart

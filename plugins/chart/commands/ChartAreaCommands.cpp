@@ -7,8 +7,8 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/document/ChartFile.h"
-#include "plugins/chart/render/ChartPicture.h"
-#include "plugins/chart/render/ChartPrint.h"
+#include "plugins/chart/area/ChartPicture.h"
+#include "plugins/chart/area/ChartPrint.h"
 
 namespace qzchart {
 

@@ -7,7 +7,7 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/ChartGraphs.h"
-#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/area/ChartPicture.h"
 
 namespace qzchart {
 

@@ -18,7 +18,7 @@
 #include "plugins/chart/commands/ChartGlobals.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/ChartGraphs.h"
-#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/area/ChartPicture.h"
 
 namespace qzchart {
 

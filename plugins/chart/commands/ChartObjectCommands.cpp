@@ -10,7 +10,7 @@
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/document/ChartTextStyle.h"
 #include "plugins/chart/render/ChartGraphs.h"
-#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/area/ChartPicture.h"
 
 namespace qzchart {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/document/ChartTexts.h"
@@ -2072,5 +2073,13 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
   port.PenNormal();
   port.RGBForeColor(kColorBlack);
 }
+
+QDPattern StylePattern(const uint8_t* attributes) {
+  if (attributes[0] == 1) return GetAt<int16_t>(attributes, 6) != 0 ? kPatternBlack : kPatternWhite;
+  QDPattern p;
+  std::memcpy(p.rows, attributes + 6, 8);
+  return p;
+}
+
 
 }  // namespace qzchart

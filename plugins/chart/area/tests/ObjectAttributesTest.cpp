@@ -121,7 +121,7 @@ TEST(TextObjects, TypingPastTheLimitBeeps) {
   EXPECT_EQ(BeepCount(), beeps + 1);
   EXPECT_EQ(t.record.Length(), kTextLimit);
   t.record.SetSelection(10, 13);  // three selected: three may be typed
-  for (char c : std::string("xyz")) EXPECT_TRUE(TypeKey(t, uint8_t(c)));
+  for (char32_t c : std::u32string(U"xyz")) EXPECT_TRUE(TypeKey(t, c));
   EXPECT_FALSE(TypeKey(t, 'w'));
 }
 
@@ -132,7 +132,7 @@ TEST(TextObjects, BackspaceAfterAReferenceDeletesItWhole) {
   EditedText t(*o);
   t.record.SetSelection(8, 8);
   DeleteBackward(t);
-  EXPECT_EQ(t.record.Text(), "abcd[City]");
+  EXPECT_EQ(t.record.Utf8(), "abcd[City]");
   ASSERT_EQ(o->text.fieldRefs.size(), 1u);
   EXPECT_EQ(SpanOf(o->text.fieldRefs[0]).start, 4);
 }

@@ -3,7 +3,7 @@
 
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/render/ChartGraphKit.h"
-#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/render/ChartTips.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/document/ChartFile.h"
-#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/area/ChartPicture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "plugins/chart/render/ChartGeometry.h"
 #include "plugins/chart/render/ChartGraphs.h"
-#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/render/ChartScale.h"
 #include "plugins/chart/render/ChartTips.h"
@@ -219,8 +219,11 @@ TEST(ChartPicture, ObjectsArePlacedFromTheOriginCorner) {
   auto picture = SelectionPicture(*d, {o.get()});
   EXPECT_EQ(picture->Describe(),
             "frame 10 20 50 80\n"
-            "paint rect rect 10 20 50 80 mode 8 pat ffffffffffffffff fore ffff00000000 back ffffffffffff pen 1x1\n"
-            "frame rect rect 10 20 50 80 mode 8 pat ffffffffffffffff fore 000000000000 back ffffffffffff pen 2x2\n");
+            // The frame takes in the bounds' right and bottom pixels; the pen's width travels as a comment.
+            "paint rect rect 10 20 51 81 mode 8 pat ffffffffffffffff fore ffff00000000 back ffffffffffff pen 1x1\n"
+            "frame comment rect 0 0 0 0 ab 182 0\n"
+            "frame rect rect 10 20 51 81 mode 8 pat ffffffffffffffff fore 000000000000 back ffffffffffff pen 2x2\n"
+            "frame comment rect 0 0 0 0 ab 182 0\n");
 }
 
 TEST(ChartTips, TheTextNamesTheElementAsTheOptionsSay) {

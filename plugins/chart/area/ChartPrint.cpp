@@ -1,9 +1,9 @@
-#include "plugins/chart/render/ChartPrint.h"
+#include "plugins/chart/area/ChartPrint.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "plugins/chart/render/ChartPicture.h"
+#include "plugins/chart/area/ChartPicture.h"
 
 namespace qzchart {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "plugins/chart/render/ChartPicture.h"
-#include "plugins/chart/render/ChartPrint.h"
+#include "plugins/chart/area/ChartPicture.h"
+#include "plugins/chart/area/ChartPrint.h"
 
 using namespace qzchart;
 
