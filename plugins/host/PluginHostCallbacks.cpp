@@ -19,6 +19,7 @@
 #include "maintenance/archive/HostBlockCompression.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostClipboard.h"
 #include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostDesignResources.h"
@@ -349,6 +350,9 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
     case 167:
       CreatePluginTable(VQzDatabase::GetCurrentDatabase(), b,
                         unicode ? static_cast<const QzHostCallBlockUni*>(unicode->block) : nullptr);
+      return;
+    case QZ_HOST_CLIPBOARD:
+      AnswerPluginClipboard(*b);
       return;
     case 305: {
       // The text: Unicode when the plug-in came through the Unicode block with one, else the

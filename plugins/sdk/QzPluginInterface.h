@@ -237,6 +237,20 @@ enum {
   QZ_AREA_DRAG_TAKEN = 20299
 };
 
+/* --- the system clipboard --------------------------------------------------------------------
+ * Host selector QZ_HOST_CLIPBOARD reaches the program's clipboard, the one other programs share.
+ * param1 the operation; long1 the kind as four characters ('TEXT' UTF-8 text, 'styl' style
+ * runs, 'PICT' a picture in its stored form, 'PNGf' a PNG image); the handle a QzBlock*:
+ *   QZ_CLIPBOARD_CLEAR  empties it; the plug-in's data goes in by the PUTs that follow.
+ *   QZ_CLIPBOARD_PUT    adds the bytes of the block (the host only reads them). A 'PICT' whose
+ *                       bytes start with a PNG image also offers that image to other programs.
+ *   QZ_CLIPBOARD_GET    fills the block with a malloc'ed copy of the kind's bytes (the plug-in
+ *                       frees it); error 1 when the clipboard holds no such kind.
+ * Any other operation, and a host without a clipboard, answer error -1. */
+enum { QZ_HOST_CLIPBOARD = 1950 };
+enum { QZ_CLIPBOARD_CLEAR = 0, QZ_CLIPBOARD_PUT = 1, QZ_CLIPBOARD_GET = 2 };
+#define QZ_CLIPBOARD_KIND(a, b, c, d) ((int32_t)(((uint32_t)(a) << 24) | ((uint32_t)(b) << 16) | ((uint32_t)(c) << 8) | (uint32_t)(d)))
+
 /* Entry point names. */
 #define QZ_ENTRY_EXTENDED "QuazPackex"
 #define QZ_ENTRY_LEGACY "QuazPack"

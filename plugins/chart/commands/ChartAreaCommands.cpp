@@ -5,14 +5,22 @@
 #include <cmath>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
-#include "plugins/chart/commands/ChartCommandKit.h"
-#include "plugins/chart/document/ChartFile.h"
+#include "platform/vuzorere/quickdraw/QDStyledText.h"
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/area/ChartPrint.h"
+#include "plugins/chart/area/ObjectAttributes.h"
+#include "plugins/chart/area/TextObjects.h"
+#include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/document/ChartTextStyle.h"
 
 namespace qzchart {
 
 namespace {
+
+int16_t SetArrows(ChartArea& area, int item);
+int16_t Edited(ChartArea& area, int16_t code);
+int16_t RunArrangeItem(ChartArea& area, int item);
 
 // --- copying and methods ---------------------------------------------------------------------
 
@@ -133,6 +141,8 @@ int16_t DoCommand(ChartArea& area, Params& p) {
   int16_t code = kOk;
   if (!CallMenuMethod(area, id)) {
     if (menu == 3) code = RunEditItem(area, item);
+    if (menu == 24) code = SetArrows(area, item);
+    if (menu == 25) code = RunArrangeItem(area, item);
     if (menu == 7 && item == 6) {
       // The View menu's values item: texts show their fields' values or their names.
       uint8_t& values = area.document->rec[doc::kShowFieldValues];
@@ -526,58 +536,133 @@ int16_t CopySelection(ChartArea& area) {
   ChartGlobals* g = Globals();
   g->clipboardPicture = std::move(bytes);
   ++g->clipboardChangeCount;
+  g->scrapObjects.clear();
+  for (ChartObject* o : objects) g->scrapObjects.push_back(o->Clone());
+  g->scrapCount = g->clipboardChangeCount;
+  // The program's clipboard: the picture with its chart block, and a single text's text and
+  // style runs for other programs.
+  if (HostClipboardClear()) {
+    HostClipboardPut(kClipPicture, g->clipboardPicture);
+    if (objects.size() == 1 && objects[0]->Kind() == kText) {
+      const std::string text = BlockText(objects[0]->text.chars);
+      HostClipboardPut(kClipText, Bytes(text.begin(), text.end()));
+      if (objects[0]->text.styles.present) HostClipboardPut(kClipStyles, objects[0]->text.styles.bytes);
+    }
+  }
   return kOk;
+}
+
+// A text object of another program's text, with its style runs when they hold together with the
+// text (else in the document's text style), 216 points wide at the origin corner.
+std::unique_ptr<ChartObject> PastedText(ChartArea& area, const Bytes& utf8, const Bytes& styles) {
+  auto o = NewChartObject(kText);
+  const std::u32string chars = vuzorere::QDDecodeUTF8(std::string(utf8.begin(), utf8.end()));
+  o->text.chars = TextBlock(vuzorere::QDEncodeUTF8(chars.substr(0, size_t(kTextLimit))));
+  std::vector<vuzorere::QDStyleRun> runs;
+  if (!styles.empty() && vuzorere::QDStyledText::ParseStyleScrap(styles.data(), styles.size(),
+                                                                 int32_t(std::min<size_t>(chars.size(), size_t(kTextLimit))), runs))
+    o->text.styles = Block::Of(styles);
+  else
+    SetTextStyle(o->text, DefaultTextStyle(*area.document));
+  o->text.alignment = DefaultTextStyle(*area.document).justification;
+  const auto [left, top] = DocumentOrigin(*area.document);
+  o->SetBounds({top - 10 * 1024, left + 10 * 1024, top - 30 * 1024, left + 226 * 1024});
+  FitTextObject(*o);
+  return o;
+}
+
+// Paste in order of preference: the full copies while the clipboard still holds what came with
+// them, another program's text, a picture with its chart block.
+int16_t Paste(ChartArea& area) {
+  EditState& e = area.edit;
+  ChartDocument& d = *area.document;
+  ChartGlobals* g = Globals();
+  Bytes picture;
+  const int16_t onClipboard = HostClipboardGet(kClipPicture, picture);
+  const bool hostClipboard = onClipboard >= 0;
+  const bool ours = !g->clipboardPicture.empty() &&
+                    (hostClipboard ? picture == g->clipboardPicture : g->scrapCount == g->clipboardChangeCount);
+  if (!g->scrapObjects.empty() && ours) {
+    ObjectList copies;
+    for (const auto& o : g->scrapObjects) copies.push_back(o->Clone());
+    return Edited(area, AddNewObjects(e, d, std::move(copies)) ? kListFull : kOk);
+  }
+  Bytes text, styles;
+  if (hostClipboard && !ours && HostClipboardGet(kClipText, text) == 0 && !text.empty()) {
+    HostClipboardGet(kClipStyles, styles);
+    ObjectList made;
+    made.push_back(PastedText(area, text, styles));
+    return Edited(area, AddNewObjects(e, d, std::move(made)) ? kListFull : kOk);
+  }
+  const Bytes copy = hostClipboard && !picture.empty() ? picture : g->clipboardPicture;
+  if (copy.empty()) return kNoClipboardPicture;
+  QzBlock block{const_cast<uint8_t*>(copy.data()), int64_t(copy.size())};
+  BeginListUndo(e, d, kUndoCreate);
+  const int16_t code = LoadChartBlock(area, &block);
+  if (code != kOk || area.document.get() != &d) EndUndo(e);
+  return code;
+}
+
+// After an edit command: the selection's ids from the flags, and the document changed.
+int16_t Edited(ChartArea& area, int16_t code) {
+  RebuildSelection(area);
+  if (code == kOk) Modified(area);
+  area.lastAction = area.edit.lastAction ? area.edit.lastAction : area.lastAction;
+  area.edit.lastAction = 0;
+  return code;
+}
+
+void Beep() { SystemBeep(); }
+
+// Arrows of the arrow menu's items: 1 none, 2 at the start, 3 at the end, 4 at both.
+int16_t SetArrows(ChartArea& area, int item) {
+  const uint8_t ends = item >= 2 && item <= 4 ? uint8_t(item - 1) : 0;
+  ChangeSelection(area.edit, *area.document, kUndoAttributes, [&](ObjectList& list) {
+    return ApplyArrowStyle(ends ? 1 : 0, list) | ApplyArrowEnds(ends, list);
+  });
+  return Edited(area, kOk);
+}
+
+int16_t RunArrangeItem(ChartArea& area, int item) {
+  EditState& e = area.edit;
+  ChartDocument& d = *area.document;
+  switch (item) {
+    case 1: return Edited(area, BringToFront(e, d, true) ? kNoSelection : kOk);
+    case 2: return Edited(area, BringToFront(e, d, false) ? kNoSelection : kOk);
+    case 3: return Edited(area, BringForward(e, d, true) ? kNoSelection : kOk);
+    case 4: return Edited(area, BringForward(e, d, false) ? kNoSelection : kOk);
+    case 8: return Edited(area, GroupSelection(e, d) ? kNoSelection : kOk);
+    case 9: return Edited(area, UngroupSelection(e, d) ? kNoSelection : kOk);
+    default: return kOk;
+  }
 }
 
 }  // namespace
 
 int16_t RunEditItem(ChartArea& area, int item) {
-  auto& objects = area.document->objects;
+  EditState& e = area.edit;
+  ChartDocument& d = *area.document;
   switch (item) {
+    case 1:  // undo, or redo what the last undo undid
+      Undo(e, d);
+      return Edited(area, kOk);
     case 3:  // cut
-      if (int16_t e = CopySelection(area)) return e;
-      return RunEditItem(area, 6);
+      if (int16_t err = CopySelection(area)) return err;
+      if (ClearSelection(e, d) != 0) return kNoSelection;
+      e.undoKind = kUndoCut;
+      return Edited(area, kOk);
     case 4: return CopySelection(area);
-    case 5: {  // paste
-      const Bytes& b = Globals()->clipboardPicture;
-      if (b.empty()) return kNoClipboardPicture;
-      const Bytes copy = b;  // the load may replace the clipboard's bytes
-      QzBlock block{const_cast<uint8_t*>(copy.data()), int64_t(copy.size())};
-      return LoadChartBlock(area, &block);
-    }
-    case 6: {  // clear
-      std::vector<std::unique_ptr<ChartObject>> kept;
-      for (auto& o : objects)
-        if (!(GetAt<uint16_t>(o->rec.data(), 2) & 2)) kept.push_back(std::move(o));
-      objects = std::move(kept);
-      area.selection.clear();
-      Modified(area);
-      return kOk;
-    }
-    case 7: {  // duplicate: copies 9 points right and below, selected in place of the originals
-      std::vector<std::unique_ptr<ChartObject>> copies;
-      for (auto& o : objects) {
-        uint16_t flags = GetAt<uint16_t>(o->rec.data(), 2);
-        if (!(flags & 2)) continue;
-        SetAt<uint16_t>(o->rec.data(), 2, uint16_t(flags & ~2));
-        auto copy = o->Clone();
-        SetAt<uint16_t>(copy->rec.data(), 2, uint16_t(flags | 2));
-        auto b = copy->Bounds();
-        copy->SetBounds({b[0] - 9 * 1024, b[1] + 9 * 1024, b[2] - 9 * 1024, b[3] + 9 * 1024});
-        for (auto& pt : copy->points) pt = {pt[0] - 9 * 1024, pt[1] + 9 * 1024};
-        copies.push_back(std::move(copy));
-      }
-      if (objects.size() + copies.size() > size_t(kListLimit)) return kListFull;
-      area.selection.clear();
-      for (auto& copy : copies) area.selection.push_back(AddObject(area, std::move(copy)));
-      return kOk;
-    }
+    case 5: return Paste(area);
+    case 6:  // clear
+      if (ClearSelection(e, d) != 0) return kOk;
+      return Edited(area, kOk);
+    case 7:  // duplicate: the copies at the duplicate offset, selected in place of the originals
+      if (SelectedObjects(d).size() + d.objects.size() > size_t(kListLimit)) return kListFull;
+      DuplicateSelection(e, d, Beep);
+      return Edited(area, kOk);
     case 9:  // select all
-      area.selection.clear();
-      for (auto& o : objects) {
-        SetAt<uint16_t>(o->rec.data(), 2, uint16_t(GetAt<uint16_t>(o->rec.data(), 2) | 2));
-        area.selection.push_back(o->Id());
-      }
+      SelectAll(d);
+      RebuildSelection(area);
       return kOk;
     default: return kOk;
   }

@@ -9,6 +9,7 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/area/ChartPicture.h"
+#include "plugins/chart/area/ObjectHits.h"
 #include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/render/ChartTips.h"
 
@@ -37,15 +38,14 @@ bool ReportAreaAction(ChartArea& area) {
   return true;
 }
 
-// The top-most object under a window point, the document's origin corner at the area's top-left.
+// The top-most object under a window point (a group for its members), the document's origin
+// corner at the area's top-left: the pixel the object paints, or its frame for contents.
 ChartObject* HitObject(ChartArea& area, int16_t v, int16_t h) {
-  const int32_t dv = int32_t(v) - area.lastHostRect[0], dh = int32_t(h) - area.lastHostRect[1];
-  auto& objects = area.document->objects;
-  for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-    const vuzorere::QDRect r = ObjectPixelRect(*area.document, **it);
-    if (dv >= r.top && dv < r.bottom && dh >= r.left && dh < r.right) return it->get();
-  }
-  return nullptr;
+  DrawState s;
+  s.view = DocumentView(*area.document);
+  const vuzorere::QDPoint pt{vuzorere::QDClamp16(int32_t(v) - area.lastHostRect[0]),
+                             vuzorere::QDClamp16(int32_t(h) - area.lastHostRect[1])};
+  return ObjectAtPoint(s, pt, area.document->objects);
 }
 
 bool InRect(const std::array<int16_t, 4>& r, int32_t v, int32_t h) {
@@ -90,17 +90,6 @@ void ShowPendingTip(ChartArea& area, const QzAreaEvent& e) {
   area.cursorReset = true;
 }
 
-void SetSelected(ChartObject& o, bool selected) {
-  const uint16_t flags = GetAt<uint16_t>(o.rec.data(), 2);
-  SetAt<uint16_t>(o.rec.data(), 2, uint16_t(selected ? flags | 2 : flags & ~2));
-}
-
-void RebuildEventSelection(ChartArea& area) {
-  area.selection.clear();
-  for (auto& o : area.document->objects)
-    if (GetAt<uint16_t>(o->rec.data(), 2) & 2) area.selection.push_back(o->Id());
-}
-
 bool IsSelected(const ChartObject& o) { return GetAt<uint16_t>(o.rec.data(), 2) & 2; }
 
 // The arrow tool's click: the object under the point becomes the selection; with shift it is
@@ -116,7 +105,7 @@ void Click(ChartArea& area, const QzAreaEvent& e) {
   for (auto& o : area.document->objects)
     if (!IsSelected(*o) && o->graph) SetAt<int32_t>(o->graph->rec.data(), graph::kSelection, 0);
   area.editingText = 0;
-  RebuildEventSelection(area);
+  RebuildSelection(area);
 }
 
 bool Editable(const ChartArea& area) { return area.document->rec[doc::kMouseEnabled] != 0; }
@@ -146,7 +135,7 @@ void EndDrag(ChartArea& area, const QzAreaEvent& e) {
   const std::array<int32_t, 4> b = ObjectsBounds(set);
   const std::array<int32_t, 4> moved{b[0] + dv, b[1] + dh, b[2] + dv, b[3] + dh};
   if (!DocRectsIntersect(moved, area.document->Extent())) return;
-  for (ChartObject* o : set) OffsetObject(*o, dh, dv);
+  for (ChartObject* o : set) MoveObjectBy(*o, dh, dv);
   area.changeFlags |= 0x3C0;
   Modified(area);
 }

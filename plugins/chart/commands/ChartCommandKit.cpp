@@ -226,6 +226,12 @@ double ArrayNumber(const QzArray& a, int32_t i) {
   }
 }
 
+void RebuildSelection(ChartArea& area) {
+  area.selection.clear();
+  for (auto& o : area.document->objects)
+    if (GetAt<uint16_t>(o->rec.data(), 2) & 2) area.selection.push_back(o->Id());
+}
+
 int16_t LoadChartBlock(ChartArea& area, const QzBlock* b) {
   if (!b || !b->data || b->size <= 0) return kBadPicture;
   std::unique_ptr<ChartDocument> d;

@@ -135,8 +135,6 @@ std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, doubl
 void FrameToReals(const ChartDocument& d, const std::array<int32_t, 4>* frame, Params& p, int first);
 // The union of the objects' bounds (top, left, bottom, right; y up).
 std::array<int32_t, 4> ObjectsBounds(const std::vector<ChartObject*>& objects);
-// Moves an object and everything it holds in document coordinates.
-void OffsetObject(ChartObject& o, int32_t dh, int32_t dv);
 bool DocRectsIntersect(const std::array<int32_t, 4>& a, const std::array<int32_t, 4>& b);
 
 // Colours cross the interface byte-swapped.
@@ -162,6 +160,9 @@ int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& object
 // 7 duplicate, 9 select all); cut and copy put the selection on the plug-in's clipboard as a
 // picture with its chart block, paste adds the clipboard's objects.
 int16_t RunEditItem(ChartArea& area, int item);
+
+// The selected top-level objects' ids from their flags.
+void RebuildSelection(ChartArea& area);
 
 // The texts' references show their fields' values (the document's "show values" option) or
 // their names again, from the host's current records.

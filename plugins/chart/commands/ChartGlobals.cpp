@@ -1,6 +1,7 @@
 #include "plugins/chart/commands/ChartGlobals.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "plugins/chart/document/ChartTexts.h"
@@ -21,6 +22,37 @@ int16_t CallHost(int16_t selector, QzHostCallBlock& block) {
   // Services are asked with negative selectors.
   g->host(selector > 0 ? int16_t(-selector) : selector, &block);
   return block.error;
+}
+
+bool HostClipboardClear() {
+  QzHostCallBlock block{};
+  block.param1 = QZ_CLIPBOARD_CLEAR;
+  return CallHost(QZ_HOST_CLIPBOARD, block) == 0;
+}
+
+bool HostClipboardPut(int32_t kind, const Bytes& bytes) {
+  QzHostCallBlock block{};
+  QzBlock data{const_cast<uint8_t*>(bytes.data()), int64_t(bytes.size())};
+  block.param1 = QZ_CLIPBOARD_PUT;
+  block.long1 = kind;
+  block.handle = &data;
+  return CallHost(QZ_HOST_CLIPBOARD, block) == 0;
+}
+
+int16_t HostClipboardGet(int32_t kind, Bytes& out) {
+  out.clear();
+  QzHostCallBlock block{};
+  QzBlock data{nullptr, 0};
+  block.param1 = QZ_CLIPBOARD_GET;
+  block.long1 = kind;
+  block.handle = &data;
+  const int16_t e = CallHost(QZ_HOST_CLIPBOARD, block);
+  if (e == 0 && data.data && data.size > 0) {
+    const auto* p = static_cast<const uint8_t*>(data.data);
+    out.assign(p, p + data.size);
+  }
+  std::free(data.data);
+  return e == 0 ? 0 : e == 1 ? 1 : -1;
 }
 
 int16_t HostGetEnvironment(int16_t& version, int32_t& flags) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "plugins/chart/area/ChartEditing.h"
 #include "plugins/chart/document/ChartModel.h"
 #include "plugins/sdk/QzPluginInterface.h"
 
@@ -62,6 +63,8 @@ struct ChartArea {
     uint32_t stamp = 0;
   };
   std::map<int32_t, Subscription> subscriptions;
+  // The edit commands' undo record, the last action and the duplicate offset.
+  EditState edit;
 };
 
 struct ChartGlobals {
@@ -91,6 +94,10 @@ struct ChartGlobals {
   // The plug-in's clipboard picture (the layer has no system clipboard) and its change count.
   Bytes clipboardPicture;
   uint32_t clipboardChangeCount = 0;
+  // Full copies of the objects last copied, good while the clipboard's change count is still
+  // `scrapCount` (nothing else was put there since).
+  std::vector<std::unique_ptr<ChartObject>> scrapObjects;
+  uint32_t scrapCount = 0;
   int32_t focusArea = 0;  // the area last deselected, by reference
 };
 
@@ -101,6 +108,14 @@ void SetGlobals(ChartGlobals* globals);
 // Host services through the callback; each answers the block's result code.
 int16_t CallHost(int16_t selector, QzHostCallBlock& block);
 int16_t HostGetEnvironment(int16_t& version, int32_t& flags);
+// The program's clipboard through the host (false when the host has none); kinds are four
+// characters (QZ_CLIPBOARD_KIND). A get answers 0, 1 when the clipboard holds no such kind, -1
+// when the host has no clipboard.
+constexpr int32_t kClipPicture = QZ_CLIPBOARD_KIND('P', 'I', 'C', 'T'), kClipText = QZ_CLIPBOARD_KIND('T', 'E', 'X', 'T'),
+                  kClipStyles = QZ_CLIPBOARD_KIND('s', 't', 'y', 'l');
+bool HostClipboardClear();
+bool HostClipboardPut(int32_t kind, const Bytes& bytes);
+int16_t HostClipboardGet(int32_t kind, Bytes& out);
 // The current host process; false when the host cannot tell.
 bool HostCurrentProcess(int32_t& process);
 // Free stack of the current process; the host not answering counts as enough.

@@ -11,6 +11,7 @@
 #include "plugins/chart/document/ChartTextStyle.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/area/ChartPicture.h"
+#include "plugins/chart/area/ObjectGeometry.h"
 
 namespace qzchart {
 
@@ -483,12 +484,6 @@ int16_t SetFillAttributesArray(ChartArea& area, Params& p) { return SetAttribute
 
 // --- selection and geometry ----------------------------------------------------------------
 
-void RebuildSelection(ChartArea& area) {
-  area.selection.clear();
-  for (auto& o : area.document->objects)
-    if (FlagsOf(*o) & 2) area.selection.push_back(o->Id());
-}
-
 int16_t SelectObjects(ChartArea& area, Params& p) {
   area.editingText = 0;  // text being edited ends: the arrow tool
   area.currentTool = 0;
@@ -507,72 +502,7 @@ int16_t SelectObjects(ChartArea& area, Params& p) {
 
 }  // namespace
 
-// Moves an object and everything it holds in document coordinates.
-void OffsetObject(ChartObject& o, int32_t dh, int32_t dv) {
-  auto b = o.Bounds();
-  o.SetBounds({b[0] + dv, b[1] + dh, b[2] + dv, b[3] + dh});
-  uint8_t* r = o.rec.data();
-  switch (o.Kind()) {
-    case kOval:
-      SetAt<int32_t>(r, 68, GetAt<int32_t>(r, 68) + dv);
-      SetAt<int32_t>(r, 72, GetAt<int32_t>(r, 72) + dh);
-      break;
-    case kLine:
-      for (size_t at : {48, 56}) {
-        SetAt<int32_t>(r, at, GetAt<int32_t>(r, at) + dv);
-        SetAt<int32_t>(r, at + 4, GetAt<int32_t>(r, at + 4) + dh);
-      }
-      break;
-    case kPolygon:
-      for (auto& pt : o.points) pt = {pt[0] + dv, pt[1] + dh};
-      break;
-    case kGroup:
-      for (auto& m : o.members) OffsetObject(*m, dh, dv);
-      break;
-    default: break;
-  }
-  MarkChanged(o);
-}
-
 namespace {
-
-// Maps an object from its bounds onto a new rectangle (top-left kept by the caller's choice).
-void FitObject(ChartObject& o, const Rect32& to) {
-  const Rect32 from = o.Bounds();
-  const double sx = from[3] != from[1] ? double(to[3] - to[1]) / (double(from[3]) - from[1]) : 1;
-  const double sy = from[0] != from[2] ? double(to[0] - to[2]) / (double(from[0]) - from[2]) : 1;
-  auto h = [&](int32_t x) { return int32_t(std::lround(to[1] + (double(x) - from[1]) * sx)); };
-  auto v = [&](int32_t y) { return int32_t(std::lround(to[2] + (double(y) - from[2]) * sy)); };
-  uint8_t* r = o.rec.data();
-  switch (o.Kind()) {
-    case kOval: PlaceOval(o, to); break;
-    case kLine:
-      for (size_t at : {48, 56}) {
-        SetAt<int32_t>(r, at, v(GetAt<int32_t>(r, at)));
-        SetAt<int32_t>(r, at + 4, h(GetAt<int32_t>(r, at + 4)));
-      }
-      break;
-    case kPolygon:
-      for (auto& pt : o.points) pt = {v(pt[0]), h(pt[1])};
-      break;
-    case kGroup:
-      for (auto& m : o.members) {
-        const Rect32 mb = m->Bounds();
-        FitObject(*m, {v(mb[0]), h(mb[1]), v(mb[2]), h(mb[3])});
-      }
-      break;
-    case kGraph:
-      if (o.graph) {
-        o.graph->SetI16(graph::kFrame + 4, int16_t(std::clamp((to[0] - to[2]) / 1024, 1, 7776)));
-        o.graph->SetI16(graph::kFrame + 6, int16_t(std::clamp((to[3] - to[1]) / 1024, 1, 7776)));
-        o.graph->rec[graph::kLayoutDirty] = 1;
-      }
-      break;
-    default: break;
-  }
-  o.SetBounds(to);
-  MarkChanged(o);
-}
 
 int16_t MoveObjects(ChartArea& area, Params& p) {
   std::vector<ChartObject*> set;
@@ -588,7 +518,7 @@ int16_t MoveObjects(ChartArea& area, Params& p) {
                      int32_t(std::clamp<int64_t>(b[2] + dv, INT32_MIN, INT32_MAX)),
                      int32_t(std::clamp<int64_t>(b[3] + dh, INT32_MIN, INT32_MAX))};
   if (!DocRectsIntersect(moved, area.document->Extent())) return kOutside;
-  for (ChartObject* o : set) OffsetObject(*o, int32_t(dh), int32_t(dv));
+  for (ChartObject* o : set) MoveObjectBy(*o, int32_t(dh), int32_t(dv));
   area.changeFlags |= 0x3C0;
   Modified(area);
   return kOk;
@@ -600,8 +530,8 @@ int16_t ResizeObjects(ChartArea& area, Params& p) {
   const double w = p.R(3), h = p.R(4);
   if (!(w > 0 && w <= 7776 && h > 0 && h <= 7776)) return kBadRect;
   for (ChartObject* o : set) {
-    Rect32 b = o->Bounds();
-    FitObject(*o, {b[0], b[1], b[0] - int32_t(std::trunc(h * 1024)), b[1] + int32_t(std::trunc(w * 1024))});
+    const Rect32 b = o->Bounds();
+    SetObjectBounds({b[0], b[1], b[0] - int32_t(std::trunc(h * 1024)), b[1] + int32_t(std::trunc(w * 1024))}, *o);
   }
   area.changeFlags |= 0x3C0;
   Modified(area);
@@ -628,7 +558,7 @@ int16_t AlignObjects(ChartArea& area, Params& p) {
     offsets.emplace_back(int32_t(dh), int32_t(dv));
   }
   for (size_t i = 0; i < set.size(); ++i)
-    if (offsets[i].first || offsets[i].second) OffsetObject(*set[i], offsets[i].first, offsets[i].second);
+    if (offsets[i].first || offsets[i].second) MoveObjectBy(*set[i], offsets[i].first, offsets[i].second);
   area.changeFlags |= 0x3C0;
   Modified(area);
   return kOk;
@@ -917,7 +847,7 @@ int16_t FollowPublication(ChartDocument& d, std::unique_ptr<ChartObject>& slot, 
     SetPicture(old, fresh->picture);
   } else {
     const auto was = old.Bounds(), now = fresh->Bounds();
-    OffsetObject(*fresh, was[1] - now[1], was[0] - now[0]);
+    MoveObjectBy(*fresh, was[1] - now[1], was[0] - now[0]);
     fresh->SetId(old.Id());
     SetAt<uint16_t>(fresh->rec.data(), 2, GetAt<uint16_t>(old.rec.data(), 2));
     SetAt<int32_t>(fresh->rec.data(), 8, GetAt<int32_t>(old.rec.data(), 8));

@@ -287,3 +287,37 @@ TEST_F(ChartCommands, FieldsNeedTheHostsFieldServices) {
     EXPECT_EQ(Code(8, save), error);
   }
 }
+
+TEST_F(ChartCommands, EditAndArrangeCommandsAreUndoable) {
+  const int32_t area = NewArea();
+  Rectangle(*this, area, 10);
+  Rectangle(*this, area, 100);
+  auto run = [&](int32_t id) {
+    Call c;
+    c.L(area).L(id);
+    return Code(19, c);
+  };
+  ASSERT_EQ(run(2009), 0);  // select all
+  ASSERT_EQ(run(2006), 0);  // clear
+  EXPECT_EQ(Count(*this, area, -1), 0);
+  ASSERT_EQ(run(2001), 0);  // undo
+  EXPECT_EQ(Count(*this, area, -1), 2);
+  EXPECT_EQ(Count(*this, area, 0), 2);
+  ASSERT_EQ(run(2001), 0);  // the second undo clears again
+  EXPECT_EQ(Count(*this, area, -1), 0);
+  ASSERT_EQ(run(2001), 0);
+  // Arrange: group (24008) makes one object of the two, ungroup (24009) gives them back.
+  ASSERT_EQ(run(24008), 0);
+  EXPECT_EQ(Count(*this, area, -1), 1);
+  ASSERT_EQ(run(24009), 0);
+  EXPECT_EQ(Count(*this, area, -1), 2);
+  ASSERT_EQ(run(2001), 0);
+  EXPECT_EQ(Count(*this, area, -1), 1);
+  // Copy then paste in one area takes the full copies: the group comes back a group.
+  ASSERT_EQ(run(2004), 0);
+  ASSERT_EQ(run(2005), 0);
+  EXPECT_EQ(Count(*this, area, -1), 2);
+  ASSERT_EQ(run(2009), 0);
+  ASSERT_EQ(run(24009), 0);  // both groups dissolve into their two members
+  EXPECT_EQ(Count(*this, area, -1), 4);
+}

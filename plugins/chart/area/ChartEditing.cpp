@@ -1,0 +1,308 @@
+#include "plugins/chart/area/ChartEditing.h"
+
+#include <algorithm>
+
+#include "plugins/chart/area/ObjectAttributes.h"
+
+namespace qzchart {
+
+namespace {
+
+constexpr int16_t kNothingSelected = 15;
+
+bool IsListKind(int16_t kind) {
+  return kind == kUndoCreate || kind == kUndoClear || kind == kUndoCut || kind == kUndoToFront ||
+         kind == kUndoForward || kind == kUndoGroup || kind == kUndoUngroup;
+}
+
+bool IsSelected(const ChartObject& o) { return HasFlag(o, kFlagSelected); }
+
+ObjectList CopyList(const ObjectList& list) {
+  ObjectList out;
+  out.reserve(list.size());
+  for (const auto& o : list) out.push_back(o->Clone());
+  return out;
+}
+
+std::unique_ptr<ChartObject>* FindSlot(ObjectList& list, int32_t id) {
+  for (auto& o : list) {
+    if (o->Id() == id) return &o;
+    if (o->Kind() == kGroup)
+      if (auto* inner = FindSlot(o->members, id)) return inner;
+  }
+  return nullptr;
+}
+
+bool AllMeetExtent(const ChartDocument& d, const std::vector<ChartObject*>& members, int32_t dh, int32_t dv) {
+  const DocRect extent = d.Extent();
+  for (const ChartObject* o : members) {
+    const DocRect b = ObjectBoundingBox(*o);
+    const DocRect moved{Saturate32(int64_t(b[0]) + dv), Saturate32(int64_t(b[1]) + dh), Saturate32(int64_t(b[2]) + dv),
+                        Saturate32(int64_t(b[3]) + dh)};
+    if (!DocRectsMeet(moved, extent)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<ChartObject*> SelectedObjects(ChartDocument& d) {
+  std::vector<ChartObject*> out;
+  for (auto& o : d.objects)
+    if (IsSelected(*o)) out.push_back(o.get());
+  return out;
+}
+
+void SetSelected(ChartObject& o, bool on) {
+  SetFlag(o, kFlagSelected, on);
+  for (auto& m : o.members) SetSelected(*m, on);
+}
+
+void DeselectAll(ChartDocument& d) {
+  for (auto& o : d.objects) SetSelected(*o, false);
+}
+
+void SelectAll(ChartDocument& d) {
+  for (auto& o : d.objects)
+    if (!IsHidden(*o)) SetSelected(*o, true);
+}
+
+void EndUndo(EditState& e) {
+  e.undoKind = kUndoNone;
+  e.undoIsUndo = true;
+  e.savedList.clear();
+  e.savedObjects.clear();
+}
+
+void BeginListUndo(EditState& e, ChartDocument& d, int16_t kind) {
+  EndUndo(e);
+  e.savedList = CopyList(d.objects);
+  e.undoKind = kind;
+}
+
+void BeginObjectsUndo(EditState& e, const std::vector<ChartObject*>& objects, int16_t kind) {
+  EndUndo(e);
+  for (const ChartObject* o : objects) e.savedObjects.push_back(o->Clone());
+  e.undoKind = kind;
+}
+
+bool Undo(EditState& e, ChartDocument& d) {
+  if (e.undoKind == kUndoNone) return false;
+  if (IsListKind(e.undoKind)) {
+    std::swap(d.objects, e.savedList);
+  } else {
+    for (auto& kept : e.savedObjects)
+      if (auto* slot = FindSlot(d.objects, kept->Id())) std::swap(*slot, kept);
+    RecomputeBoundsDeep(d.objects);
+  }
+  e.undoIsUndo = !e.undoIsUndo;
+  e.changeFlags |= 1;
+  return true;
+}
+
+int16_t ClearSelection(EditState& e, ChartDocument& d) {
+  if (SelectedObjects(d).empty()) return kNothingSelected;
+  BeginListUndo(e, d, kUndoClear);
+  ObjectList kept;
+  for (auto& o : d.objects)
+    if (!IsSelected(*o)) kept.push_back(std::move(o));
+  d.objects = std::move(kept);
+  e.lastAction = kActionObjectsDeleted;
+  e.changeFlags |= 1;
+  return 0;
+}
+
+int16_t GroupSelection(EditState& e, ChartDocument& d) {
+  const std::vector<ChartObject*> selected = SelectedObjects(d);
+  if (selected.size() < 2) return kNothingSelected;
+  BeginListUndo(e, d, kUndoGroup);
+  auto group = NewChartObject(kGroup);
+  group->SetId(d.NextObjectId());
+  size_t at = d.objects.size();
+  ObjectList kept;
+  for (size_t i = 0; i < d.objects.size(); ++i) {
+    if (IsSelected(*d.objects[i])) {
+      at = std::min(at, kept.size());
+      group->members.push_back(std::move(d.objects[i]));
+    } else {
+      kept.push_back(std::move(d.objects[i]));
+    }
+  }
+  RecomputeBounds(*group);
+  SetSelected(*group, true);
+  kept.insert(kept.begin() + long(at), std::move(group));
+  d.objects = std::move(kept);
+  e.changeFlags |= 1;
+  return 0;
+}
+
+int16_t UngroupSelection(EditState& e, ChartDocument& d) {
+  size_t count = 0;
+  bool any = false;
+  for (const auto& o : d.objects) {
+    const bool dissolve = IsSelected(*o) && o->Kind() == kGroup;
+    any = any || dissolve;
+    count += dissolve ? o->members.size() : 1;
+  }
+  if (!any) return kNothingSelected;
+  if (count > kMaxAreaObjects) return 0;
+  BeginListUndo(e, d, kUndoUngroup);
+  ObjectList out;
+  for (auto& o : d.objects) {
+    if (IsSelected(*o) && o->Kind() == kGroup) {
+      for (auto& m : o->members) {
+        SetSelected(*m, true);
+        out.push_back(std::move(m));
+      }
+    } else {
+      out.push_back(std::move(o));
+    }
+  }
+  d.objects = std::move(out);
+  e.changeFlags |= 1;
+  return 0;
+}
+
+int16_t BringToFront(EditState& e, ChartDocument& d, bool toFront) {
+  const size_t n = d.objects.size(), selected = SelectedObjects(d).size();
+  if (selected == 0) return kNothingSelected;
+  // Nothing to do when the selection already forms the end (or the start) of the list.
+  bool inPlace = true;
+  for (size_t i = 0; i < n; ++i) {
+    const bool inBlock = toFront ? i >= n - selected : i < selected;
+    if (IsSelected(*d.objects[i]) != inBlock) inPlace = false;
+  }
+  if (inPlace) return 0;
+  BeginListUndo(e, d, kUndoToFront);
+  ObjectList block, rest;
+  for (auto& o : d.objects) (IsSelected(*o) ? block : rest).push_back(std::move(o));
+  if (toFront) {
+    for (auto& o : block) rest.push_back(std::move(o));
+    d.objects = std::move(rest);
+  } else {
+    for (auto& o : rest) block.push_back(std::move(o));
+    d.objects = std::move(block);
+  }
+  e.changeFlags |= 1;
+  return 0;
+}
+
+int16_t BringForward(EditState& e, ChartDocument& d, bool forward) {
+  auto& list = d.objects;
+  if (SelectedObjects(d).empty()) return kNothingSelected;
+  bool moves = false;
+  for (size_t i = 1; i < list.size(); ++i)
+    if (forward ? IsSelected(*list[i - 1]) && !IsSelected(*list[i]) : !IsSelected(*list[i - 1]) && IsSelected(*list[i]))
+      moves = true;
+  if (!moves) return 0;
+  BeginListUndo(e, d, kUndoForward);
+  if (forward) {
+    for (size_t i = list.size() - 1; i >= 1; --i)
+      if (IsSelected(*list[i - 1]) && !IsSelected(*list[i])) {
+        std::swap(list[i - 1], list[i]);
+      }
+  } else {
+    for (size_t i = 1; i < list.size(); ++i)
+      if (!IsSelected(*list[i - 1]) && IsSelected(*list[i])) {
+        std::swap(list[i - 1], list[i]);
+      }
+  }
+  e.changeFlags |= 1;
+  return 0;
+}
+
+uint32_t ChangeSelection(EditState& e, ChartDocument& d, int16_t kind, const std::function<uint32_t(ObjectList&)>& apply) {
+  std::vector<ChartObject*> selected = SelectedObjects(d);
+  if (selected.empty()) return 0;
+  BeginObjectsUndo(e, selected, kind);
+  // The selection as a list of its own for the appliers, given back afterwards.
+  ObjectList working;
+  std::vector<size_t> places;
+  for (size_t i = 0; i < d.objects.size(); ++i)
+    if (IsSelected(*d.objects[i])) {
+      places.push_back(i);
+      working.push_back(std::move(d.objects[i]));
+    }
+  const uint32_t bits = apply(working);
+  for (size_t k = 0; k < places.size(); ++k) d.objects[places[k]] = std::move(working[k]);
+  if (bits == 0) EndUndo(e);
+  e.changeFlags |= bits;
+  return bits;
+}
+
+void RenumberDeep(ChartDocument& d, ChartObject& o) {
+  o.SetId(d.NextObjectId());
+  for (auto& m : o.members) RenumberDeep(d, *m);
+}
+
+int16_t AddNewObjects(EditState& e, ChartDocument& d, ObjectList objects) {
+  if (d.objects.size() + objects.size() > kMaxAreaObjects) return 26;
+  BeginListUndo(e, d, kUndoCreate);
+  DeselectAll(d);
+  for (auto& o : objects) {
+    RenumberDeep(d, *o);
+    SetSelected(*o, true);
+    d.objects.push_back(std::move(o));
+  }
+  e.lastAction = kActionObjectsAdded;
+  e.changeFlags |= 1;
+  return 0;
+}
+
+std::pair<int32_t, int32_t> DuplicateOffset(EditState& e, const ChartDocument& d, const std::vector<ChartObject*>& members,
+                                            void (*beep)()) {
+  std::vector<std::pair<int32_t, int32_t>> candidates;
+  if (e.duplicateOffsetValid) candidates.push_back({e.duplicateDH, e.duplicateDV});
+  candidates.push_back({kDefaultDuplicateOffset, -kDefaultDuplicateOffset});
+  bool beeped = false;
+  std::pair<int32_t, int32_t> chosen{0, 0};
+  for (const auto& c : candidates) {
+    if (AllMeetExtent(d, members, c.first, c.second)) {
+      chosen = c;
+      break;
+    }
+    if (!beeped && beep) beep();
+    beeped = true;
+  }
+  e.duplicateDH = chosen.first;
+  e.duplicateDV = chosen.second;
+  e.duplicateOffsetValid = true;
+  return chosen;
+}
+
+int16_t DuplicateSelection(EditState& e, ChartDocument& d, void (*beep)()) {
+  std::vector<ChartObject*> selected = SelectedObjects(d);
+  if (selected.empty()) return kNothingSelected;
+  ObjectList copies;
+  for (ChartObject* o : selected) copies.push_back(o->Clone());
+  const bool valid = e.duplicateOffsetValid;
+  const auto [dh, dv] = DuplicateOffset(e, d, Pointers(copies), beep);
+  for (auto& c : copies) MoveObjectBy(*c, dh, dv);
+  const int32_t keepH = e.duplicateDH, keepV = e.duplicateDV;
+  if (int16_t err = AddNewObjects(e, d, std::move(copies))) {
+    e.duplicateOffsetValid = valid;
+    return err;
+  }
+  e.duplicateOffsetValid = true;
+  e.duplicateDH = keepH;
+  e.duplicateDV = keepV;
+  return 0;
+}
+
+int16_t MoveSelection(EditState& e, ChartDocument& d, int32_t dh, int32_t dv) {
+  std::vector<ChartObject*> selected = SelectedObjects(d);
+  if (selected.empty()) return kNothingSelected;
+  const bool afterDuplicate = e.duplicateOffsetValid && e.undoKind == kUndoCreate;
+  BeginObjectsUndo(e, selected, kUndoMove);
+  for (ChartObject* o : selected) MoveObjectBy(*o, dh, dv);
+  if (afterDuplicate) {
+    // A duplicate moved by hand sets where the next one goes.
+    e.duplicateDH = Saturate32(int64_t(e.duplicateDH) + dh);
+    e.duplicateDV = Saturate32(int64_t(e.duplicateDV) + dv);
+  }
+  e.lastAction = kActionMoved;
+  e.changeFlags |= kChangedAligned;
+  return 0;
+}
+
+}  // namespace qzchart

@@ -1,0 +1,77 @@
+#pragma once
+// The edit commands of a chart area and their one-level undo: clear, group, ungroup, the four
+// stacking commands, attribute and geometry changes, creating and duplicating objects. The
+// selection is the objects' selected flags; each command keeps what Undo needs, Undo exchanges
+// it with the present state (so a second Undo redoes), and a new command commits the last.
+#include <functional>
+#include <vector>
+
+#include "plugins/chart/area/ObjectGeometry.h"
+
+namespace qzchart {
+
+// Undo kinds.
+enum UndoKind : int16_t {
+  kUndoNone = 0, kUndoCreate = 1, kUndoClear = 2, kUndoCut = 3, kUndoMove = 4, kUndoRotate = 5, kUndoResize = 6,
+  kUndoReshape = 7, kUndoAttributes = 8, kUndoTextStyle = 9, kUndoTyping = 10, kUndoToFront = 11,
+  kUndoForward = 12, kUndoGroup = 13, kUndoUngroup = 14, kUndoGraph = 15
+};
+
+// Actions the host reads after an event.
+enum AreaAction : int32_t {
+  kActionObjectsAdded = 5, kActionObjectsDeleted = 6, kActionMoved = 8, kActionResized = 9, kActionRotated = 10,
+  kActionSelection = 11
+};
+
+constexpr int32_t kDefaultDuplicateOffset = 10240;
+constexpr size_t kMaxAreaObjects = 32700;
+
+struct EditState {
+  int16_t undoKind = kUndoNone;
+  bool undoIsUndo = true;
+  // List kinds: the object list as it was (or as Undo left it); object kinds: the changed
+  // objects as they were, found again by id.
+  ObjectList savedList;
+  ObjectList savedObjects;
+  int32_t lastAction = 0;
+  uint32_t changeFlags = 0;
+  bool duplicateOffsetValid = false;
+  int32_t duplicateDH = kDefaultDuplicateOffset, duplicateDV = -kDefaultDuplicateOffset;
+};
+
+std::vector<ChartObject*> SelectedObjects(ChartDocument& d);
+void SetSelected(ChartObject& o, bool on);  // with its members
+void DeselectAll(ChartDocument& d);
+void SelectAll(ChartDocument& d);
+
+void EndUndo(EditState& e);
+// Keeps the whole list (list kinds) or copies of the objects (object kinds) for Undo.
+void BeginListUndo(EditState& e, ChartDocument& d, int16_t kind);
+void BeginObjectsUndo(EditState& e, const std::vector<ChartObject*>& objects, int16_t kind);
+// false when there is nothing to undo.
+bool Undo(EditState& e, ChartDocument& d);
+
+// Each answers 0, or 15 with no selection (nothing changed, the last undo kept).
+int16_t ClearSelection(EditState& e, ChartDocument& d);
+int16_t GroupSelection(EditState& e, ChartDocument& d);
+// Only the top level of each selected group is dissolved.
+int16_t UngroupSelection(EditState& e, ChartDocument& d);
+int16_t BringToFront(EditState& e, ChartDocument& d, bool toFront);
+int16_t BringForward(EditState& e, ChartDocument& d, bool forward);
+// An attribute or geometry change of the selection (groups entered by `apply`), undoable.
+uint32_t ChangeSelection(EditState& e, ChartDocument& d, int16_t kind, const std::function<uint32_t(ObjectList&)>& apply);
+
+// New objects added on top with new ids, selected, undoable as one creation.
+int16_t AddNewObjects(EditState& e, ChartDocument& d, ObjectList objects);
+// The offset a duplicate takes: the last one's while it holds, else 10 points right and down,
+// else none; a candidate that takes a member out of the extent is passed over with a beep.
+std::pair<int32_t, int32_t> DuplicateOffset(EditState& e, const ChartDocument& d, const std::vector<ChartObject*>& members,
+                                            void (*beep)());
+int16_t DuplicateSelection(EditState& e, ChartDocument& d, void (*beep)());
+// The selection moved (remembered as the next duplicate's offset when it was one).
+int16_t MoveSelection(EditState& e, ChartDocument& d, int32_t dh, int32_t dv);
+
+// Gives an object and its members new ids of the document.
+void RenumberDeep(ChartDocument& d, ChartObject& o);
+
+}  // namespace qzchart
