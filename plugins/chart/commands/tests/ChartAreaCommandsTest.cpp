@@ -321,3 +321,72 @@ TEST_F(ChartCommands, EditAndArrangeCommandsAreUndoable) {
   ASSERT_EQ(run(24009), 0);  // both groups dissolve into their two members
   EXPECT_EQ(Count(*this, area, -1), 4);
 }
+
+namespace {
+// The program's clipboard as a host keeps it: the kinds put since the last clear.
+struct FakeClipboard {
+  std::map<int32_t, Bytes> kinds;
+  bool Answer(int16_t selector, QzHostCallBlock* b) {
+    if (selector != QZ_HOST_CLIPBOARD) return false;
+    auto* block = static_cast<QzBlock*>(b->handle);
+    switch (b->param1) {
+      case QZ_CLIPBOARD_CLEAR: kinds.clear(); return true;
+      case QZ_CLIPBOARD_PUT: {
+        const auto* p = static_cast<const uint8_t*>(block->data);
+        kinds[b->long1] = Bytes(p, p + block->size);
+        return true;
+      }
+      case QZ_CLIPBOARD_GET: {
+        auto it = kinds.find(b->long1);
+        if (it == kinds.end()) {
+          b->error = 1;
+          return true;
+        }
+        block->data = std::malloc(it->second.size());
+        std::memcpy(block->data, it->second.data(), it->second.size());
+        block->size = int64_t(it->second.size());
+        return true;
+      }
+      default: b->error = -1; return true;
+    }
+  }
+};
+}  // namespace
+
+TEST_F(ChartCommands, TheProgramsClipboardCarriesCopiesAndOtherProgramsText) {
+  FakeClipboard clipboard;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) {
+    if (!clipboard.Answer(selector, b)) b->error = -1;
+  };
+  const int32_t area = NewArea();
+  Rectangle(*this, area, 10);
+  auto run = [&](int32_t id) {
+    Call c;
+    c.L(area).L(id);
+    return Code(19, c);
+  };
+  ASSERT_EQ(run(2009), 0);
+  ASSERT_EQ(run(2004), 0);  // copy: the picture with its chart block, led by its PNG image
+  const Bytes& picture = clipboard.kinds[kClipPicture];
+  ASSERT_GT(picture.size(), 8u);
+  EXPECT_EQ(picture[1], 'P');
+  EXPECT_EQ(picture, Globals()->clipboardPicture);
+  ASSERT_EQ(run(2005), 0);  // the full copies
+  EXPECT_EQ(Count(*this, area, -1), 2);
+  // Another program puts a text: it pastes as a text object in its styles, or, when its style
+  // runs do not hold together with their bytes, as plain text.
+  const std::string text = "Pasted from elsewhere";
+  clipboard.kinds.clear();
+  clipboard.kinds[kClipText] = Bytes(text.begin(), text.end());
+  Bytes styles(2, 0);
+  styles[0] = 200;  // 200 runs in 2 bytes
+  clipboard.kinds[kClipStyles] = styles;
+  ASSERT_EQ(run(2005), 0);
+  ASSERT_EQ(Count(*this, area, -1), 3);
+  const ChartObject& pasted = *Document(area).objects.back();
+  EXPECT_EQ(pasted.Kind(), kText);
+  EXPECT_EQ(BlockText(pasted.text.chars), text);
+  ASSERT_TRUE(pasted.text.styles.present);
+  EXPECT_EQ(GetAt<int16_t>(pasted.text.styles.bytes.data(), 0), 1);  // the document's style
+  fHost.services = nullptr;
+}
