@@ -9,6 +9,8 @@ rm -rf chartsample
 mkdir chartsample
 cd chartsample
 "$qzbuild" "$src" Charts.QZB
+# The page of figures the method opens.
+cp "$src/tests/figures.QCT" .
 # The documents folder is this one: the print job writes charts.pdf here.
 XDG_DOCUMENTS_DIR="$PWD" "$qzdeskrun" Charts.QZB
 status=0
@@ -36,6 +38,28 @@ check_golden() {
 for name in column pie xy deep polar drawing bars area line slices below many unicode pictures grids; do
   check_golden "$name"
 done
+# The page of figures: what each step answered, the page at 100 % as the plug-in wrote it, and
+# its document drawn at 150 % as an area zoomed to 150 % shows it (texts break as at 100 %).
+expectedFigures="figures: opened 0 with 9 objects, patterned 0, grouped 0 into 8 objects, written 0"
+if [ "$(cat figures.txt 2>/dev/null)" = "$expectedFigures" ]; then
+  echo "figures: opened, patterned, grouped and written"
+else
+  echo "figures.txt reads:"; cat figures.txt; status=1
+fi
+check_golden figures
+if "$ops" --document figures-page.QCT 150 figures150.png > figures150.ops; then
+  if [ "$QZ_UPDATE_GOLDENS" = 1 ]; then
+    cp figures150.png figures150.ops "$src/tests/"
+  fi
+  "$compare" figures150.png "$src/tests/figures150.png" || status=1
+  if diff -u "$src/tests/figures150.ops" figures150.ops; then
+    echo "figures150: drawing operations match"
+  else
+    status=1
+  fi
+else
+  echo "figures-page.QCT could not be drawn at 150 %"; status=1
+fi
 # The six 3D types: what each step answered, their PNGs and operations against the goldens, and
 # their SVG (decoded by the drawing layer's librsvg codec) and PDF (rasterised at 72 dpi) against
 # their PNG within a tolerance for antialiased edges and text.
