@@ -13,11 +13,15 @@ namespace {
 constexpr int16_t kClipboardNoSuchKind = 1, kClipboardRefused = -1;
 constexpr uint8_t kClipboardPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 
+// PNG images under the name other programs know them by (the window layer offers a kind under
+// its identifier).
+ScrapKind PngKind() { return VScrapKindManager::Get()->GetCode(VString("image/png")); }
+
 // The scrap kind of a four-character kind; 0 for kinds the clipboard does not carry.
 ScrapKind ClipboardKindOf(int32_t kind) {
   switch (uint32_t(kind)) {
     case uint32_t(QZ_CLIPBOARD_KIND('T', 'E', 'X', 'T')): return kScrapCodeText;
-    case uint32_t(QZ_CLIPBOARD_KIND('P', 'N', 'G', 'f')): return kScrapCodePicture;
+    case uint32_t(QZ_CLIPBOARD_KIND('P', 'N', 'G', 'f')): return PngKind();
     case uint32_t(QZ_CLIPBOARD_KIND('P', 'I', 'C', 'T')):
       return VScrapKindManager::Get()->GetCode(VString("com.qz.plugin.picture"));
     case uint32_t(QZ_CLIPBOARD_KIND('s', 't', 'y', 'l')):
@@ -63,7 +67,7 @@ void AnswerPluginClipboard(QzHostCallBlock& b) {
       const size_t size = size_t(block->size);
       bool ok = scrap->PutData(kind, data, size);
       if (ok && b.long1 == QZ_CLIPBOARD_KIND('P', 'I', 'C', 'T'))
-        if (const size_t png = ClipboardPngLength(data, size)) ok = scrap->PutData(kScrapCodePicture, data, png);
+        if (const size_t png = ClipboardPngLength(data, size)) ok = scrap->PutData(PngKind(), data, png);
       b.error = ok ? 0 : kClipboardRefused;
       return;
     }

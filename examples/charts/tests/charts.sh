@@ -89,5 +89,18 @@ for name in column3d line3d area3d surface3d triangle3d spike3d; do
     status=1
   fi
 done
+# Under X11, on a server of its own: the drawing the plug-in copies is read by another program
+# (xclip) as image/png, and a text that program puts on the clipboard pastes as a text object.
+if command -v xclip >/dev/null 2>&1; then
+  rm -rf clip && mkdir clip && "$qzbuild" "$src/clipboard" clip/Clip.QZB
+  bash "$src/../../scripts/with-xvfb" sh "$src/tests/clipboard.sh" "$qzdeskrun" "$PWD/clip"
+  case $? in
+    0) echo "x11 clipboard: read and written by xclip" ;;
+    77) echo "x11 clipboard: no X server to run" ;;
+    *) echo "x11 clipboard: failed"; status=1 ;;
+  esac
+else
+  echo "x11 clipboard: xclip is not installed"
+fi
 [ $status -eq 0 ] && echo "charts checked"
 exit $status
