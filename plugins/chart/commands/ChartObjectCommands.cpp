@@ -438,6 +438,7 @@ int16_t SetAttributes(ChartArea& area, int32_t id, bool pen, int32_t pattern, in
   std::vector<ChartObject*> set, flat;
   if (int16_t e = ResolveObjectSet(area, true, id, set)) return e;
   Flatten(set, flat);
+  BeginObjectsUndo(area.edit, flat, kUndoAttributes);
   for (ChartObject* o : flat) {
     if (uint8_t* a = pen ? PenBlock(*o) : FillBlock(*o)) {
       apply(a);
@@ -496,6 +497,7 @@ int16_t SelectObjects(ChartArea& area, Params& p) {
     const bool want = mode == 2 ? !selected : mode != 0;
     if (want != selected) flags = uint16_t(want ? flags | 2 : flags & ~2);
   }
+  area.edit.duplicateOffsetValid = false;  // a new selection: the next duplicate takes the default offset
   RebuildSelection(area);
   return kOk;
 }
@@ -518,6 +520,7 @@ int16_t MoveObjects(ChartArea& area, Params& p) {
                      int32_t(std::clamp<int64_t>(b[2] + dv, INT32_MIN, INT32_MAX)),
                      int32_t(std::clamp<int64_t>(b[3] + dh, INT32_MIN, INT32_MAX))};
   if (!DocRectsIntersect(moved, area.document->Extent())) return kOutside;
+  BeginObjectsUndo(area.edit, set, kUndoMove);
   for (ChartObject* o : set) MoveObjectBy(*o, int32_t(dh), int32_t(dv));
   area.changeFlags |= 0x3C0;
   Modified(area);
@@ -529,6 +532,7 @@ int16_t ResizeObjects(ChartArea& area, Params& p) {
   if (int16_t e = ResolveObjectSet(area, false, p.L(2), set)) return e;
   const double w = p.R(3), h = p.R(4);
   if (!(w > 0 && w <= 7776 && h > 0 && h <= 7776)) return kBadRect;
+  BeginObjectsUndo(area.edit, set, kUndoResize);
   for (ChartObject* o : set) {
     const Rect32 b = o->Bounds();
     SetObjectBounds({b[0], b[1], b[0] - int32_t(std::trunc(h * 1024)), b[1] + int32_t(std::trunc(w * 1024))}, *o);
@@ -557,6 +561,7 @@ int16_t AlignObjects(ChartArea& area, Params& p) {
     if (!DocRectsIntersect(moved, area.document->Extent())) return kOutside;
     offsets.emplace_back(int32_t(dh), int32_t(dv));
   }
+  BeginObjectsUndo(area.edit, set, kUndoAttributes);
   for (size_t i = 0; i < set.size(); ++i)
     if (offsets[i].first || offsets[i].second) MoveObjectBy(*set[i], offsets[i].first, offsets[i].second);
   area.changeFlags |= 0x3C0;

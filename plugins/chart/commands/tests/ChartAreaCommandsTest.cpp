@@ -390,3 +390,26 @@ TEST_F(ChartCommands, TheProgramsClipboardCarriesCopiesAndOtherProgramsText) {
   EXPECT_EQ(GetAt<int16_t>(pasted.text.styles.bytes.data(), 0), 1);  // the document's style
   fHost.services = nullptr;
 }
+
+TEST_F(ChartCommands, MovesAndAttributeChangesByCommandAreUndoable) {
+  const int32_t area = NewArea();
+  const int32_t id = Rectangle(*this, area, 10);
+  const auto before = Document(area).FindObject(id, false)->Bounds();
+  Call move;
+  move.L(area).L(id).R(200).R(100);
+  ASSERT_EQ(Code(76, move), 0);
+  EXPECT_NE(Document(area).FindObject(id, false)->Bounds(), before);
+  Call undo;
+  undo.L(area).L(2001);
+  ASSERT_EQ(Code(19, undo), 0);
+  EXPECT_EQ(Document(area).FindObject(id, false)->Bounds(), before);
+  Call fill;
+  fill.L(area).L(id).I(3).L(-1);
+  ASSERT_EQ(Code(74, fill), 0);
+  auto shade = [&] { return GetAt<int16_t>(Document(area).FindObject(id, false)->rec.data(), 52); };
+  EXPECT_EQ(shade(), 10000);  // the full shade
+  ASSERT_EQ(Code(19, undo), 0);
+  EXPECT_EQ(shade(), 0);
+  ASSERT_EQ(Code(19, undo), 0);  // undone twice: the change is back
+  EXPECT_EQ(shade(), 10000);
+}
