@@ -169,8 +169,17 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
   vuzorere::QDPort port;
   port.OpenPicture(frame);
   port.DrawPicture(*picture, 0, 0);
+  // The other selected objects show their handles, inverted.
+  DrawState handles = DocumentDrawState(port, *area.document);
   for (ChartObject* o : all) {
-    if (!IsSelected(*o) || !o->graph || !GetAt<int32_t>(o->graph->rec.data(), graph::kSelection)) continue;
+    if (!IsSelected(*o)) continue;
+    if (!o->graph || !GetAt<int32_t>(o->graph->rec.data(), graph::kSelection)) {
+      port.PenPat(vuzorere::kPatternBlack);
+      port.PenMode(vuzorere::kPatXor);
+      DrawHandlesByKind(handles, kHandlesBounds, *o);
+      port.PenMode(vuzorere::kPatCopy);
+      continue;
+    }
     const vuzorere::QDRect r = ObjectPixelRect(*area.document, *o);
     DrawGraphSelection(port, *o->graph, r.left, r.top);
   }

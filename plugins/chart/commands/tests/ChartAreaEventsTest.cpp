@@ -360,3 +360,26 @@ TEST_F(ChartCommands, AClickOnASelectedGraphSelectsTheElementUnderIt) {
   EXPECT_NE(selected, plain);
   area.Send(QZ_AREA_CLOSE);
 }
+
+TEST_F(ChartCommands, ASelectedShapeShowsItsEightHandles) {
+  FormArea area{*this};
+  area.Send(QZ_AREA_CREATE);
+  ChartArea& chart = *FindArea(area.Reference());
+  auto o = NewChartObject(kRectangle);
+  const auto [left, top] = DocumentOrigin(*chart.document);
+  o->SetBounds({top - 20 * 1024, left + 20 * 1024, top - 60 * 1024, left + 120 * 1024});
+  SetAt<uint16_t>(o->rec.data(), 2, 2);  // selected
+  chart.document->objects.push_back(std::move(o));
+  std::vector<uint32_t> pixels(200 * 100, 0xFFFFFF);
+  QzAreaOffscreen offscreen{pixels.data(), 200, 200, 100};
+  QzAreaEvent update{};
+  update.what = QZ_AREA_UPDATE;
+  update.picture = &offscreen;
+  QzAreaEventBlock block{&update, area.rect.data(), area.name.data(), &area.slot};
+  ChartEntry(1, &block, &fData, &fResult);
+  auto at = [&](int x, int y) { return pixels[size_t(y) * 200 + size_t(x)] & 0xFFFFFF; };
+  EXPECT_EQ(at(20, 20), 0u);   // the top-left handle, inverted white
+  EXPECT_EQ(at(70, 60), 0u);   // the middle of the bottom edge
+  EXPECT_EQ(at(70, 40), 0xFFFFFFu);
+  area.Send(QZ_AREA_CLOSE);
+}
