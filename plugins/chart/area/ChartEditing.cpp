@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plugins/chart/area/ObjectAttributes.h"
+#include "plugins/chart/area/ObjectDrawing.h"
 
 namespace qzchart {
 
@@ -228,6 +229,28 @@ uint32_t ChangeSelection(EditState& e, ChartDocument& d, int16_t kind, const std
   if (bits == 0) EndUndo(e);
   e.changeFlags |= bits;
   return bits;
+}
+
+bool SelectInRect(const ChartView& view, ChartDocument& d, int mode, bool deselectOthers, int op,
+                  const vuzorere::QDRect& r) {
+  DrawState s;
+  s.view = view;
+  bool changed = false;
+  for (auto& o : d.objects) {
+    const vuzorere::QDRect b = ObjectPixelRectWithPen(s, *o);
+    const bool hit = mode == 0 ? b.left >= r.left && b.right <= r.right && b.top >= r.top && b.bottom <= r.bottom
+                               : b.right >= r.left && r.right >= b.left && b.bottom >= r.top && r.bottom >= b.top;
+    const bool was = IsSelected(*o);
+    bool now = was;
+    if (hit) now = op == 0 ? false : op == 1 ? true : !was;
+    else if (deselectOthers) now = false;
+    if (IsHidden(*o)) now = false;
+    if (now != was) {
+      SetSelected(*o, now);
+      changed = true;
+    }
+  }
+  return changed;
 }
 
 void RenumberDeep(ChartDocument& d, ChartObject& o) {

@@ -71,6 +71,12 @@ int16_t DuplicateSelection(EditState& e, ChartDocument& d, void (*beep)());
 // The selection moved (remembered as the next duplicate's offset when it was one).
 int16_t MoveSelection(EditState& e, ChartDocument& d, int32_t dh, int32_t dv);
 
+// Selects by a pixel rectangle: objects whose pixel rectangles with their pens lie in it (mode 0)
+// or meet it (mode 1) are cleared (op 0), set (op 1) or toggled (op 2); the others are cleared
+// when asked, else kept. Whether any selected state changed.
+bool SelectInRect(const ChartView& view, ChartDocument& d, int mode, bool deselectOthers, int op,
+                  const vuzorere::QDRect& r);
+
 // Gives an object and its members new ids of the document.
 void RenumberDeep(ChartDocument& d, ChartObject& o);
 

@@ -2,6 +2,7 @@
 
 #include "plugins/chart/area/ChartEditing.h"
 #include "plugins/chart/area/ObjectAttributes.h"
+#include "plugins/chart/area/ObjectDrawing.h"
 
 using namespace qzchart;
 
@@ -125,4 +126,21 @@ TEST(ChartEditing, ADuplicateThatWouldLeaveTheExtentLiesOverItsSource) {
   ASSERT_EQ(DuplicateSelection(e, *d, CountBeep), 0);
   EXPECT_EQ(gBeeps, 1);
   EXPECT_EQ(d->objects[1]->Bounds(), d->objects[0]->Bounds());
+}
+
+TEST(ChartEditing, SelectingByARectangle) {
+  auto d = Shapes(3, {});
+  const ChartView view = DocumentView(*d);
+  DrawState s;
+  s.view = view;
+  const vuzorere::QDRect first = ObjectPixelRect(s, *d->objects[0]), second = ObjectPixelRect(s, *d->objects[1]);
+  // Touching nothing, others kept: nothing changes.
+  EXPECT_FALSE(SelectInRect(view, *d, 1, false, 1, vuzorere::QDRect{300, 300, 310, 310}));
+  // Enclosing the first, meeting the second.
+  const vuzorere::QDRect r{int16_t(first.top - 2), int16_t(first.left - 2), int16_t(first.bottom + 2), int16_t(second.left + 3)};
+  EXPECT_TRUE(SelectInRect(view, *d, 0, true, 1, r));
+  EXPECT_EQ(SelectedObjects(*d).size(), 1u);
+  EXPECT_TRUE(SelectInRect(view, *d, 1, false, 2, r));  // toggled: the first off, the second on
+  ASSERT_EQ(SelectedObjects(*d).size(), 1u);
+  EXPECT_EQ(SelectedObjects(*d)[0]->Id(), 2);
 }
