@@ -265,9 +265,11 @@ TEST_F(MethodRequestTest, TwoThreadsStartOneProcessAndAreServedInTurn) {
   // The process is started for the first; the second is queued behind it.
   while (GetComponentBridgeProcessNumber() == kNoComponentBridgeProcess && !first.IsDone()) Pump();
   const nexa::sLONG process = GetComponentBridgeProcessNumber();
-  while (VMethodRequestQueue::Get().Count() < 1 && !first.IsDone()) std::this_thread::yield();
+  // The rounds go on while waiting: the process may take the first request off the queue as soon
+  // as it is there, and a wait that stopped the rounds would then never end.
+  while (VMethodRequestQueue::Get().Count() < 1 && !first.IsDone()) Pump();
   std::thread two([&] { RunQueuedMethodRequest(&second); });
-  while (VMethodRequestQueue::Get().Count() < 2 && !first.IsDone()) std::this_thread::yield();
+  while (VMethodRequestQueue::Get().Count() < 2 && !first.IsDone() && !second.IsDone()) Pump();
   EXPECT_EQ(GetComponentBridgeProcessNumber(), process);
   while (!first.IsDone() || !second.IsDone()) Pump();
   one.join();
