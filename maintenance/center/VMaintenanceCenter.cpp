@@ -898,6 +898,12 @@ void MSC_Restore::NoteRestoreProcessGone() {
 }
 
 void MSC_Restore::DialogClosing(VQzDialog* dialog) {
+  // A restore under way is let finish before the page goes: a center that quits the program on
+  // closing would otherwise end it half way without a word.
+  while (IsRestoreProcessRunning() && !VTask::GetCurrent()->IsDying()) {
+    NoteRestoreProcessGone();
+    YieldToScheduler();
+  }
   NoteRestoreProcessGone();
   MSC_Verify::DialogClosing(dialog);
 }

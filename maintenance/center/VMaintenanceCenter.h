@@ -269,7 +269,7 @@ class MSC_Restore : public MSC_Verify {
   void ShowRestoreDestination(VQzDialog* dialog);
   // Empty when none is selected.
   std::string GetSelectedArchive(VQzDialog* dialog) const;
-  // What "BAK_C_b_BrowseArchive" does with the archive chosen: selected, added first when not listed.
+  // What "BAK_C_b_BrowseArchive" does with the archive chosen: selected, added at the end when not listed.
   void BrowseArchive(VQzDialog* dialog, const std::string& archive);
   const std::vector<std::string>& GetArchivePaths() const { return fArchives; }
   // The element of "BAK_X_Backup_list" selected (0: none), as a click on the list does.

@@ -1650,6 +1650,42 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
   }
 }
 
+// Closing the restore page while its restore runs lets the restore finish first: the center idle
+// afterwards, the data restored.
+TEST_F(MaintenanceCenter, ClosingTheRestorePageLetsItsRestoreFinish) {
+  MakeFilesWithABackup();
+  VQzDatabase* host = db->Database();
+  if (!host->GetUserPreferences()) host->CreateUserPreferences();
+  RecordBackupCompletion(*host->GetUserPreferences(), backupArchive, host->GetStructureFile().ToUTF8(),
+                         host->GetDataFile().ToUTF8(), 0);
+  const std::string destination = dir.File("restored");
+  std::optional<StProcessScheduler> processes;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  bool running = false;
+  OnPage([&](MSC_Verify& shownPage) {
+    auto& page = static_cast<MSC_Restore&>(shownPage);
+    VQzDialog* dialog = page.GetDialog();
+    page.SelectBackup(dialog, 1);
+    page.ObjectClicked(dialog, 0, VString("BAK_X_Backup_list_LB"));
+    dialog->SetTextVariable(VString("BAK_C_txt_DestFolderRe"), VString(destination.c_str()));
+    processes.emplace();
+    page.ObjectClicked(dialog, 0, VString("BAK_C_b_Restore"));
+    running = GetRestoreProcessNumber() > 0;
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(6, nullptr));
+  processes.reset();
+  EXPECT_TRUE(running);
+  EXPECT_EQ(GetRestoreProcessNumber(), 0);
+  EXPECT_EQ(GetMaintenanceCenterBusy(), 0);
+  bool restored = false;
+  if (fs::exists(destination))
+    for (const auto& entry : fs::recursive_directory_iterator(destination))
+      restored = restored || entry.path().filename() == "Stock.QZD";
+  EXPECT_TRUE(restored);
+}
+
 // The restore at open asks with its forms: "BackupRestoreManual" shows its question naming the
 // kept file, starts on "rd_Rename" and deletes instead once "rd_Delete" is clicked;
 // "BackupIntegrat" starts checked and answers 2 once unchecked, 1 when left; a cancelled dialog
