@@ -290,6 +290,26 @@ class MaintenanceCenter : public FormSessionTest {
     VError result = VE_OK;
     std::string told;
   };
+  // The backup made recorded for the running application's data file, as the restore page lists it.
+  void RecordTheBackupForTheHost() {
+    VQzDatabase* host = db->Database();
+    if (!host->GetUserPreferences()) host->CreateUserPreferences();
+    RecordBackupCompletion(*host->GetUserPreferences(), backupArchive, host->GetStructureFile().ToUTF8(),
+                           host->GetDataFile().ToUTF8(), 0);
+  }
+  // On the restore page: the first backup listed restored into the destination by its button, its
+  // process run by a scheduler from then on.
+  static MSC_Restore& StartPageRestore(MSC_Verify& shownPage, const std::string& destination,
+                                       std::optional<StProcessScheduler>& processes) {
+    auto& page = static_cast<MSC_Restore&>(shownPage);
+    VQzDialog* dialog = page.GetDialog();
+    page.SelectBackup(dialog, 1);
+    page.ObjectClicked(dialog, 0, VString("BAK_X_Backup_list_LB"));
+    dialog->SetTextVariable(VString("BAK_C_txt_DestFolderRe"), VString(destination.c_str()));
+    processes.emplace();
+    page.ObjectClicked(dialog, 0, VString("BAK_C_b_Restore"));
+    return page;
+  }
   PageRollback RollBackOnPage7(size_t rows, sLONG row) {
     PageRollback out;
     VQzScriptedDialogResponder responder;
@@ -1489,9 +1509,7 @@ TEST_F(MaintenanceCenter, ARollbackProcessDisposedOfBeforeThePageClosedLeavesThe
 // first: the center is idle again (every page button usable) and the run's parameters are freed.
 TEST_F(MaintenanceCenter, ARestoreProcessDisposedOfBeforeItRanLeavesTheCenterIdle) {
   MakeFilesWithABackup();
-  VQzDatabase* host = db->Database();
-  if (!host->GetUserPreferences()) host->CreateUserPreferences();
-  RecordBackupCompletion(*host->GetUserPreferences(), backupArchive, host->GetStructureFile().ToUTF8(), host->GetDataFile().ToUTF8(), 0);
+  RecordTheBackupForTheHost();
   for (const bool closeFirst : {false, true}) {
     SCOPED_TRACE(closeFirst ? "the page closes first" : "the page's tick");
     const std::string destination = dir.File(closeFirst ? "closed" : "ticked");
@@ -1500,13 +1518,8 @@ TEST_F(MaintenanceCenter, ARestoreProcessDisposedOfBeforeItRanLeavesTheCenterIdl
     StDialogResponderInstaller installed(&responder);
     sLONG busyAfter = -1;
     OnPage([&](MSC_Verify& shownPage) {
-      auto& page = static_cast<MSC_Restore&>(shownPage);
+      MSC_Restore& page = StartPageRestore(shownPage, destination, processes);
       VQzDialog* dialog = page.GetDialog();
-      page.SelectBackup(dialog, 1);
-      page.ObjectClicked(dialog, 0, VString("BAK_X_Backup_list_LB"));
-      dialog->SetTextVariable(VString("BAK_C_txt_DestFolderRe"), VString(destination.c_str()));
-      processes.emplace();
-      page.ObjectClicked(dialog, 0, VString("BAK_C_b_Restore"));
       ASSERT_GT(GetRestoreProcessNumber(), 0);
       DisposeProcess(GetRestoreProcessNumber());
       if (closeFirst) {
@@ -1654,23 +1667,14 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
 // afterwards, the data restored.
 TEST_F(MaintenanceCenter, ClosingTheRestorePageLetsItsRestoreFinish) {
   MakeFilesWithABackup();
-  VQzDatabase* host = db->Database();
-  if (!host->GetUserPreferences()) host->CreateUserPreferences();
-  RecordBackupCompletion(*host->GetUserPreferences(), backupArchive, host->GetStructureFile().ToUTF8(),
-                         host->GetDataFile().ToUTF8(), 0);
+  RecordTheBackupForTheHost();
   const std::string destination = dir.File("restored");
   std::optional<StProcessScheduler> processes;
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installed(&responder);
   bool running = false;
   OnPage([&](MSC_Verify& shownPage) {
-    auto& page = static_cast<MSC_Restore&>(shownPage);
-    VQzDialog* dialog = page.GetDialog();
-    page.SelectBackup(dialog, 1);
-    page.ObjectClicked(dialog, 0, VString("BAK_X_Backup_list_LB"));
-    dialog->SetTextVariable(VString("BAK_C_txt_DestFolderRe"), VString(destination.c_str()));
-    processes.emplace();
-    page.ObjectClicked(dialog, 0, VString("BAK_C_b_Restore"));
+    MSC_Restore& page = StartPageRestore(shownPage, destination, processes);
     running = GetRestoreProcessNumber() > 0;
     Close(page);
   });
