@@ -1,6 +1,13 @@
 #include "design/formeditor/EditorDialogs.h"
 
+#include <string>
+
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
 #include "forms/objects/VFormObject.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -27,7 +34,136 @@ sLONG ChooseSize(const char* form, const char* title, sLONG shown) {
   return RunProgramDialogForm(VString(form), VString(title), delegate) == 1 ? delegate.size : -1000;
 }
 
+VString Digit(const char* prefix, sLONG d) { return VString((std::string(prefix) + std::to_string(d)).c_str()); }
+
+// The dialog's text array of the selected objects' names.
+VRefPtr<VDataSource_variable> ObjectList(VQzDialog& dialog) {
+  return VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(dialog.GetLanguageContext(), 1, VString("ObjList"), 5));
+}
+
 }  // namespace
+
+AlignChoices& GetAlignChoices() {
+  static AlignChoices choices;
+  return choices;
+}
+
+void AlignDelegate::DialogCreated(VQzDialog* dialog) {
+  for (sLONG d = 0; d <= 4; ++d) {
+    dialog->SetLongVariable(Digit("h", d), 0);
+    dialog->SetLongVariable(Digit("v", d), 0);
+  }
+  dialog->SetLongVariable(VString("chkObj"), 0);
+  VRefPtr<VDataSource_variable> names = ObjectList(*dialog);
+  VDataSource_array list(names.Get());
+  list.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+  list.DeleteElements(1, list.GetCount());
+  VLayoutDocument* document = fEditor.GetDocument();
+  for (LayoutObject* o = document ? document->GetPageFirstObject(-1) : nullptr; o; o = o->GetNext())
+    if (o->selected) list.AppendText(o->GetName());
+  list.SetSelectedElement(1);
+  fCount = sWORD(list.GetCount());
+  // Fewer than three objects cannot be distributed: a distribution kept from before is dropped.
+  AlignChoices& c = GetAlignChoices();
+  if (fCount < 3) {
+    if (c.horizontalDistribute) c.horizontalDistribute = false, c.horizontal = 0;
+    if (c.verticalDistribute) c.verticalDistribute = false, c.vertical = 0;
+  }
+}
+
+void AlignDelegate::DialogOpened(VQzDialog* dialog) {
+  DialogCreated(dialog);
+  const AlignChoices& c = GetAlignChoices();
+  dialog->SetLongVariable(Digit("h", c.horizontal), 1);
+  dialog->SetLongVariable(Digit("v", c.vertical), 1);
+  dialog->SetLongVariable(VString("chkHDist"), c.horizontalDistribute ? 1 : 0);
+  dialog->SetLongVariable(VString("chkVDist"), c.verticalDistribute ? 1 : 0);
+  const bool many = fCount > 2;
+  for (const char* name : {"chkHDist", "h4", "chkVDist", "v4"}) dialog->SetObjectEnabled(VString(name), true, many);
+  const bool noReference = c.horizontalDistribute || c.verticalDistribute || (c.horizontal == 0 && c.vertical == 0);
+  dialog->SetObjectEnabled(VString("chkObj"), true, !noReference);
+  dialog->SetObjectEnabled(VString("ObjList"), true, false);
+}
+
+VString AlignDelegate::SelectedName(VQzDialog& dialog) const {
+  VRefPtr<VDataSource_variable> names = ObjectList(dialog);
+  VDataSource_array list(names.Get());
+  VString name;
+  if (list.GetSelectedElement() > 0) list.GetTextElement(list.GetSelectedElement(), name);
+  return name;
+}
+
+void AlignDelegate::UpdateReference(VQzDialog& dialog) {
+  const AlignChoices& c = GetAlignChoices();
+  if (c.horizontalDistribute || c.verticalDistribute || (c.horizontal == 0 && c.vertical == 0)) {
+    fReference = VString();
+    dialog.SetLongVariable(VString("chkObj"), 0);
+    dialog.SetObjectEnabled(VString("chkObj"), true, false);
+    dialog.SetObjectEnabled(VString("ObjList"), true, false);
+  } else {
+    dialog.SetObjectEnabled(VString("chkObj"), true, true);
+  }
+}
+
+bool AlignDelegate::Align() const {
+  const AlignChoices& c = GetAlignChoices();
+  AlignAxis across, down;
+  across.mode = c.horizontal, across.distribute = c.horizontalDistribute || c.horizontal == 4, across.reference = fReference;
+  down.mode = c.vertical, down.distribute = c.verticalDistribute || c.vertical == 4, down.reference = fReference;
+  return AlignObjects(fEditor, across, down);
+}
+
+void AlignDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& objectName) {
+  const std::string name = objectName.ToUTF8();
+  if (name.empty()) return;
+  AlignChoices& c = GetAlignChoices();
+  if (name.size() == 2 && (name[0] == 'h' || name[0] == 'v') && name[1] >= '0' && name[1] <= '4') {
+    const bool across = name[0] == 'h';
+    const sWORD type = sWORD(name[1] - '0');
+    (across ? c.horizontal : c.vertical) = type;
+    if (type == 4) {
+      (across ? c.horizontalDistribute : c.verticalDistribute) = true;
+      dialog->SetLongVariable(VString(across ? "chkHDist" : "chkVDist"), 1);
+    }
+    UpdateReference(*dialog);
+  } else if (name == "chkHDist" || name == "chkVDist") {
+    const bool across = name == "chkHDist";
+    const bool on = dialog->GetLongVariable(objectName) != 0;
+    (across ? c.horizontalDistribute : c.verticalDistribute) = on;
+    dialog->SetObjectEnabled(VString("chkObj"), true, !on);
+    if (!on) {
+      dialog->SetLongVariable(VString("chkObj"), 0);
+      sWORD& type = across ? c.horizontal : c.vertical;
+      if (type == 4) {
+        type = 0;
+        dialog->SetLongVariable(VString(across ? "h0" : "v0"), 1);
+        dialog->SetLongVariable(VString(across ? "h4" : "v4"), 0);
+      }
+    } else {
+      fReference = VString();
+    }
+  } else if (name == "chkObj") {
+    const bool on = dialog->GetLongVariable(objectName) != 0;
+    dialog->SetObjectEnabled(VString("ObjList"), true, on);
+    fReference = on ? SelectedName(*dialog) : VString();
+  } else if (name == "ObjList") {
+    fReference = SelectedName(*dialog);
+  } else if (name == "bApply") {
+    // Each try takes back the one before.
+    if (fApplied) fEditor.UndoRedo(true);
+    Align();
+    fApplied = true;
+  }
+}
+
+bool RunAlignDialog(LayoutEditor& editor) {
+  AlignDelegate delegate(editor);
+  const bool accepted = RunProgramDialogForm(VString("Align"), VString("Alignment"), delegate) == 1;
+  if (delegate.WasApplied()) editor.UndoRedo(true);
+  if (accepted) delegate.Align();
+  return accepted;
+}
 
 DuplicateManyDelegate::DuplicateManyDelegate(bool numberingAllowed)
     : fDirection(uBYTE(GetDuplicateManyParameters().numbering)),

@@ -1,9 +1,45 @@
 #pragma once
-// The form editor's small modal dialogs, forms of the program's dialogs: "DuplicateMany" (the
-// copies, offsets and numbering of a duplicate-many, left in its parameters), "ChooseAnotherSize"
-// (a font size) and "ChooseLineSize" (a line width).
+// The form editor's small modal dialogs, forms of the program's dialogs: "Align" (alignment and
+// distribution of the selection, tried with Apply), "DuplicateMany" (the copies, offsets and
+// numbering of a duplicate-many, left in its parameters), "ChooseAnotherSize" (a font size) and
+// "ChooseLineSize" (a line width).
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
+
+// The alignment chosen, kept for the whole run (the dialog reopens with it): types 0 none, 1
+// left or top, 2 centres, 3 right or bottom, 4 distributed.
+struct AlignChoices {
+  nexa::sWORD horizontal = 0, vertical = 0;
+  bool horizontalDistribute = false, verticalDistribute = false;
+};
+AlignChoices& GetAlignChoices();
+
+class AlignDelegate : public IQzDialogDelegate {
+ public:
+  explicit AlignDelegate(LayoutEditor& editor) : fEditor(editor) {}
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogOpened(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+
+  bool WasApplied() const { return fApplied; }
+  const nexa::VString& GetReference() const { return fReference; }
+  // The editor's alignment with the choices and the reference; whether an object moved.
+  bool Align() const;
+
+ private:
+  // Distribution, or no alignment at all, leaves no room for a reference object.
+  void UpdateReference(VQzDialog& dialog);
+  nexa::VString SelectedName(VQzDialog& dialog) const;
+
+  LayoutEditor& fEditor;
+  nexa::VString fReference;
+  nexa::sWORD fCount = 0;
+  bool fApplied = false;
+};
+
+// Runs the dialog for the editor's selection: a tried alignment is taken back, then an accepted
+// one is made, as one undo action. Whether the dialog was accepted.
+bool RunAlignDialog(LayoutEditor& editor);
 
 class DuplicateManyDelegate : public IQzDialogDelegate {
  public:

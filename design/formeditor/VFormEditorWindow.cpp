@@ -69,7 +69,8 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Select All", kCommandSelectAll, 'A', kWSModControl},
         {"Duplicate", kCommandDuplicate, 'D', kWSModControl}}},
       {"Object",
-       {{"Align Left", kCommandAlign + 1, 0, 0},
+       {{"Alignment...", kCommandAlign + 11, 0, 0},
+        {"Align Left", kCommandAlign + 1, 0, 0},
         {"Align Right", kCommandAlign + 2, 0, 0},
         {"Align Top", kCommandAlign + 3, 0, 0},
         {"Align Bottom", kCommandAlign + 4, 0, 0},
@@ -972,6 +973,13 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
           SetSelectionFontSize(e, kSizes[item - 13]);
         else if (item == 20)
           if (const sLONG size = ChooseFontSize(SelectionFontSize(e)); size != -1000) SetSelectionFontSize(e, sWORD(size));
+        break;
+      }
+      if (code == kCommandAlign + 11) {
+        if (e.GetSelectedObjects(false).empty())
+          Beep();
+        else
+          RunAlignDialog(e);
         break;
       }
       if (code > kCommandAlign && code <= kCommandAlign + 9) {

@@ -27,7 +27,7 @@ constexpr nexa::uLONG kCommandUndo = EditorCommand(1500, 1), kCommandRedo = Edit
 constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8);
 constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommandDuplicateMany = EditorCommand(288, 15);
 // The alignment items are kCommandAlign + 1 to 9 (left, right, top, bottom, centres across and
-// down, distributed down and across).
+// down, distributed down and across), + 11 the alignment dialog.
 constexpr nexa::uLONG kCommandAlign = EditorCommand(109, 0), kCommandLayers = EditorCommand(289, 4);
 // The Style menu's items are kCommandStyle + 1 (plain), + 2 to 6 (a style bit each), + 8 to 11
 // (justifications) and + 13 to 19 (sizes).

@@ -3,7 +3,7 @@
 # event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
 # drawn and typed, two variables numbered and moved to a layer that is then hidden, fName made
-# bold, saved, closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
+# bold and duplicated (undone), three objects aligned in the alignment dialog, saved, closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -37,7 +37,8 @@ run() {  # MODE FOLDER
   "$qzbuild" "$sample" "$structure" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
   play_events "$1" "$2" formeditor.events "$expected" "$structure" "$data" --design --form-editor "[Customers]Input"
   expect_snapshots "$2" editor-opened editor-moved editor-undone editor-field editor-numbered editor-layers \
-    editor-duplicated editor-saved
+    editor-duplicated editor-prealign editor-aligned editor-unaligned \
+    editor-realigned editor-cancelled editor-saved
   # fName's old place and the part of its new one beyond it (both clear of the knobs the undone
   # selection still shows): changed by the drag, put back by Control-Z.
   local box
@@ -50,6 +51,10 @@ run() {  # MODE FOLDER
   has_pixel "$2" editor-layers 12 572 198 620 'r < 160' && { echo "the hidden layer's objects are still drawn"; exit 1; }
   # The copy duplicate-many made right of fName, gone again with Control-Z.
   same_box "$2" editor-duplicated editor-saved 240 500 300 514 && { echo "duplicate many made no copy"; exit 1; }
+  # The alignment: one step undoes it whole.
+  same_box "$2" editor-prealign editor-aligned 0 60 120 360 && { echo "the alignment moved nothing"; exit 1; }
+  same_box "$2" editor-prealign editor-unaligned 0 60 120 360 || { echo "one undo did not take the alignment back"; exit 1; }
+  same_box "$2" editor-realigned editor-cancelled 0 60 220 360 || { echo "Cancel after Apply left the objects moved"; exit 1; }
   # The start-up method's form shows the web area's page, which is the browser engine's and shows
   # only with a display: it is left out of the comparison of the two runs.
   rm -f "$work/$2/Customers.png"
@@ -71,6 +76,8 @@ if [o.get("level", 0) for o in objects if o["name"] in ("vAmount", "vUnnamed")] 
     sys.exit("the variables moved to layer 2 are on %s" % [(o["name"], o.get("level")) for o in objects if o["class"] == "variable"])
 if not [o for o in objects if o["name"] == "fName"][0].get("font", {}).get("bold"):
     sys.exit("fName is not bold: %s" % [o.get("font") for o in objects if o["name"] == "fName"])
+if [rects[n][3] for n in ("shapeRect", "shapeOval", "logo")] != [100, 100, 100]:
+    sys.exit("the aligned right edges are %s" % [rects[n] for n in ("shapeRect", "shapeOval", "logo")])
 variables = {o["name"]: o.get("variable") for o in objects}
 if variables.get("vAmount") != "vAmount5" or variables.get("vUnnamed") != "vUnnamed15":
     sys.exit("the numbered variables are %s and %s" % (variables.get("vAmount"), variables.get("vUnnamed")))
