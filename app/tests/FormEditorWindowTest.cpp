@@ -13,6 +13,7 @@
 #include "database/tests/OpenTestSupport.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "forms/VFormList.h"
@@ -336,4 +337,39 @@ TEST_F(FormEditorWindowTest, AStoredPlaceOffEveryScreenOpensOnTheFirstScreen) {
   EXPECT_EQ(reopenedAt(VRect(120, 90, 700, 450)), VRect(120, 90, 700, 450));
   // A screen that is no longer there.
   EXPECT_EQ(reopenedAt(VRect(5000, 3000, 700, 450)), VRect(40, 60, 700, 450));
+}
+
+TEST_F(FormEditorWindowTest, ARightClickSelectsAnUnselectedObjectFirstAndSeveralSelectedGiveMultiSelect) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  VLayoutDocument* document = e.GetDocument();
+  LayoutObject* name = document->FindObjectByName(VString("fName"));
+  LayoutObject* since = document->FindObjectByName(VString("fSince"));
+  ASSERT_TRUE(name && since);
+  since->selected = 1;
+  sLONG x = 0, y = 0;
+  ASSERT_TRUE(w->FormPointToWindow(100, 435, x, y));  // fName alone
+  ASSERT_TRUE(fServer.InjectMouseButton(w->GetWindow().GetNativeWindow(), x, y, 3, true, 0));
+  ASSERT_TRUE(fServer.InjectMouseButton(w->GetWindow().GetNativeWindow(), x, y, 3, false, 0));
+  ASSERT_TRUE(fServer.InjectKey(kKeyEscape, 0));  // the menu goes away unchosen
+  HandleInjected();
+  EXPECT_EQ(name->selected, 1);
+  EXPECT_EQ(since->selected, 0);
+  // One object, then two: the objects' menu, tagged for several only with several.
+  auto one = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(e, false, false));
+  EXPECT_EQ(one->GetMenu()->GetTitle().ToUTF8(), "CMLayoutEditorObjects");
+  EXPECT_FALSE(one->HasTag(VString("multiSelect")));
+  since->selected = 1;
+  auto two = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(e, true, false));
+  EXPECT_TRUE(two->HasTag(VString("multiSelect")));
+  EXPECT_TRUE(two->GetMenu()->FindItemByCommandID(VString("layouteditorList"))->IsChecked());
+  // Nothing selected: the form's menu; its items run as editor commands.
+  document->DeselectAll();
+  auto form = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(e, false, false));
+  EXPECT_EQ(form->GetMenu()->GetTitle().ToUTF8(), "CMLayoutEditorForms");
+  EXPECT_EQ(EditorActionCode(VString("layouteditorRulers")), kCommandRulers);
+  EXPECT_EQ(EditorActionCode(VString("layouteditorAlignment")), kCommandAlign + 11);
+  EXPECT_EQ(EditorActionCode(VString("layouteditorList")), kCommandLayers);
+  EXPECT_EQ(EditorActionCode(VString("noSuchAction")), 0u);
 }

@@ -14,6 +14,7 @@
 #include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
+#include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
@@ -322,7 +323,10 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     // A click beside the text being typed ends the typing.
     EndTextEdit(true);
     TakeFocus();
-    if (event->IsRightButton()) return true;
+    if (event->IsRightButton()) {
+      ContextClick(pos, event);
+      return true;
+    }
     fPressModifiers = event->GetModifiers();
     LayoutEditor& e = Editor();
     VLayoutDocument* document = e.GetDocument();
@@ -542,6 +546,28 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     const GReal y = std::min(fMarqueeStart.GetY(), fMarqueeEnd.GetY());
     return VRect(x, y, std::abs(fMarqueeEnd.GetX() - fMarqueeStart.GetX()),
                  std::abs(fMarqueeEnd.GetY() - fMarqueeStart.GetY()));
+  }
+
+  // A right click: an object not selected yet is selected alone first, then the menu of the
+  // selection (or of the form) shows at the click and its choice runs as an editor command.
+  void ContextClick(const VPoint& pos, VMouseEvent* event) {
+    LayoutEditor& e = Editor();
+    VLayoutDocument* document = e.GetDocument();
+    if (!document) return;
+    if (e.contentRect.HitTest(pos)) {
+      const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())});
+      if (LayoutObject* hit = ObjectAt(form); hit && !hit->selected) {
+        e.ClearSelection(nullptr);
+        e.SelectObject(hit);
+        Invalidate();
+        Update();
+      }
+    }
+    bool canPaste = false, checked = false;
+    fOwner.GetCommandState(kCommandPaste, canPaste, checked);
+    auto menu = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(e, IsLayerPaletteOpen(), canPaste));
+    if (!menu->ShowAtEvent(fOwner.GetWindow(), event)) return;
+    if (const uLONG code = EditorActionCode(menu->GetChosenCommandID())) fOwner.RunCommand(code);
   }
 
   void SelectInMarquee(bool shift) {
