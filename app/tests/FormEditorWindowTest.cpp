@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzDialogResponder.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "database/tests/OpenTestSupport.h"
@@ -25,6 +26,7 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "reports/VQzPrintManager.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
 
@@ -372,4 +374,34 @@ TEST_F(FormEditorWindowTest, ARightClickSelectsAnUnselectedObjectFirstAndSeveral
   EXPECT_EQ(EditorActionCode(VString("layouteditorAlignment")), kCommandAlign + 11);
   EXPECT_EQ(EditorActionCode(VString("layouteditorList")), kCommandLayers);
   EXPECT_EQ(EditorActionCode(VString("noSuchAction")), 0u);
+}
+
+TEST_F(FormEditorWindowTest, AtTwoHundredPercentTheFormPrintsAtFullSizeAndTheEditorComesBackAtItsZoom) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  w->SetZoom(2.0);
+  LayoutEditor& e = *w->GetEditor();
+  const sLONG scrollX = e.scrollX, scrollY = e.scrollY;
+  const std::string documents = fFolder + "/documents";
+  fs::create_directories(documents);
+  ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+  VQzPrintManager::CreatePrintManager();
+  VQzScriptedDialogResponder answers;
+  answers.PushHit("bOK");  // the print job dialog
+  StDialogResponderInstaller installed(&answers);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(w->RunCommand(kCommandPrint));
+  const std::string printed = testing::internal::GetCapturedStdout();
+  ::unsetenv("XDG_DOCUMENTS_DIR");
+  EXPECT_NE(printed.find("Form [Customers]Input printed on"), std::string::npos) << printed;
+  EXPECT_EQ(e.GetZoom(), 2.0);
+  EXPECT_EQ(e.scrollX, scrollX);
+  EXPECT_EQ(e.scrollY, scrollY);
+  EXPECT_FALSE(e.inDraw);
+  // One PDF, its pages the sheets printed.
+  std::vector<fs::path> pdfs;
+  for (const auto& entry : fs::directory_iterator(documents))
+    if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
+  ASSERT_EQ(pdfs.size(), 1u) << printed;
+  EXPECT_GT(fs::file_size(pdfs[0]), 100u);
 }

@@ -19,6 +19,7 @@
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorLayers.h"
+#include "design/formeditor/LayoutEditorPrinting.h"
 #include "design/formeditor/LayoutEditorRulers.h"
 #include "forms/records/VFormList.h"
 #include "platform/fenestra/VApplication.h"
@@ -58,7 +59,10 @@ struct MenuDefinition {
 };
 const std::vector<MenuDefinition>& EditorMenus() {
   static const std::vector<MenuDefinition> menus = {
-      {"File", {{"Save", kCommandSave, 'S', kWSModControl}, {"Close", kCommandClose, 'W', kWSModControl}}},
+      {"File",
+       {{"Save", kCommandSave, 'S', kWSModControl},
+        {"Print...", kCommandPrint, 'P', kWSModControl},
+        {"Close", kCommandClose, 'W', kWSModControl}}},
       {"Edit",
        {{"Undo", kCommandUndo, 'Z', kWSModControl},
         {"Redo", kCommandRedo, 'Z', kWSModControl | kWSModShift},
@@ -948,6 +952,13 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
     case kCommandSelectAll: document->SelectAll(false); break;
     case kCommandDuplicate: document->DuplicateSelection(10); break;
     case kCommandSave: SaveForm(); break;
+    case kCommandPrint: {
+      // A designer who started the editor from a terminal sees there what was printed.
+      const sLONG sheets = PrintEditorForm(e, fWindow.IsNull() ? FormReference() : fWindow.GetTitle());
+      std::printf("Form %s printed on %d sheet%s\n", FormReference().ToUTF8().c_str(), int(sheets), sheets == 1 ? "" : "s");
+      std::fflush(stdout);
+      break;
+    }
     case kCommandClose:
       // Chosen from a key or a menu of the window itself: it closes once that event is handled.
       fCloseRequested = true;

@@ -24,7 +24,8 @@ constexpr nexa::uLONG kCommandUndo = EditorCommand(1500, 1), kCommandRedo = Edit
                       kCommandCut = EditorCommand(1500, 4), kCommandCopy = EditorCommand(1500, 5),
                       kCommandPaste = EditorCommand(1500, 6), kCommandClear = EditorCommand(1500, 7),
                       kCommandSelectAll = EditorCommand(1500, 8), kCommandDuplicate = EditorCommand(1500, 9);
-constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8);
+constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8),
+                      kCommandPrint = EditorCommand(1400, 20);
 constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommandDuplicateMany = EditorCommand(288, 15);
 // The alignment items are kCommandAlign + 1 to 9 (left, right, top, bottom, centres across and
 // down, distributed down and across), + 11 the alignment dialog.

@@ -1,5 +1,5 @@
 // The form editor's geometric edits of the selection apart from any window: alignment and
-// distribution, scaling the form, duplicating many.
+// distribution, scaling the form, duplicating many, and the sheets a printed form takes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,6 +8,7 @@
 #include "design/DrawingObjects.h"
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/LayoutEditorArrange.h"
+#include "design/formeditor/LayoutEditorPrinting.h"
 #include "design/tests/FormEditorTestSupport.h"
 
 using namespace nexa;
@@ -160,4 +161,19 @@ TEST(FormEditorDuplicateMany, MoreThanAHundredCopiesAskFirstAndARefusalOrAStopCh
   EXPECT_TRUE(DuplicateMany(*page.editor, false, watch));
   EXPECT_FALSE(askedAgain);
   EXPECT_EQ(page.d->CountObjects(-1), 3 + 70);
+}
+
+TEST(FormEditorPrinting, AFormTwiceTheBodysWidthPrintsTwoSheetsARow) {
+  struct Case {
+    sLONG width, height, bodyWidth, bodyHeight, across, down;
+  };
+  const Case cases[] = {
+      {500, 700, 500, 700, 1, 1}, {1000, 700, 500, 700, 2, 1}, {1001, 1500, 500, 700, 3, 3}, {0, 0, 500, 700, 1, 1},
+  };
+  for (const Case& c : cases) {
+    sLONG across = 0, down = 0;
+    CountPrintSheets(c.width, c.height, c.bodyWidth, c.bodyHeight, across, down);
+    EXPECT_EQ(across, c.across) << c.width;
+    EXPECT_EQ(down, c.down) << c.height;
+  }
 }

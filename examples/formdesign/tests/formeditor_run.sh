@@ -3,7 +3,8 @@
 # event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
 # drawn and typed, two variables numbered and moved to a layer that is then hidden, fName made
-# bold and duplicated (undone), three objects aligned in the alignment dialog, saved, closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
+# bold and duplicated (undone), three objects aligned in the alignment dialog, saved, printed to a
+# PDF (checked with pdfinfo and pdftotext), closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -35,7 +36,13 @@ PY
 run() {  # MODE FOLDER
   local structure="$work/$2.QZB" data="$work/$2.QZD"
   "$qzbuild" "$sample" "$structure" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
-  play_events "$1" "$2" formeditor.events "$expected" "$structure" "$data" --design --form-editor "[Customers]Input"
+  # The print goes to a documents folder of the run's own.
+  mkdir -p "$work/$2-documents"
+  XDG_DOCUMENTS_DIR="$work/$2-documents" play_events "$1" "$2" formeditor.events "$expected
+Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-editor "[Customers]Input"
+  local pdf="$work/$2-documents/Form_ [Customers]Input.pdf"
+  [ "$(pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p')" = 2 ] || { echo "the printed form is not 2 sheets: $(ls "$work/$2-documents")"; exit 1; }
+  pdftotext "$pdf" - | grep -q "Customer card" || { echo "the printed form does not show its texts"; exit 1; }
   expect_snapshots "$2" editor-opened editor-moved editor-undone editor-field editor-numbered editor-layers \
     editor-duplicated editor-prealign editor-aligned editor-unaligned \
     editor-realigned editor-cancelled editor-saved
