@@ -144,6 +144,10 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   // The property list's change: one undoable action (none without a label) that gives the
   // property's targets the value. Whether an object took it; nothing on a read-only form.
   bool SetSelectionProperty(nexa::sLONG propertyId, PropertyDisplayer& value, const nexa::VString& label);
+  // The name property of the selection: its first top-level object is renamed (made unique in the
+  // form) as one undo action named after the label; an empty name keeps the old one (false), and
+  // a form sized on the object stays sized on it.
+  bool RenameSelectedObject(const nexa::VString& name, const nexa::VString& label);
   // The selected objects, members of groups and parts of list boxes with them.
   std::vector<LayoutObject*> GetSelectedObjects(bool intoGroups) const;
   // The objects a property change of the selection goes to: the top-level ones for the bounds

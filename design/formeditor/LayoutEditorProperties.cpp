@@ -203,3 +203,24 @@ bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, cons
   UpdateMenus();
   return true;
 }
+
+bool LayoutEditor::RenameSelectedObject(const VString& name, const VString& label) {
+  if (!document || !CheckModifiable() || name.IsEmpty()) return false;
+  LayoutObject* object = nullptr;
+  for (LayoutObject* o = document->GetPageFirstObject(-1); o && !object; o = o->GetNext())
+    if (o->selected) object = o;
+  if (!object || object->name == name) return false;
+  VFormProperties& p = document->GetProperties();
+  const bool sizedOn = !p.sizeStringName.IsEmpty() && p.sizeStringName == object->name;
+  document->OpenUndoGroupNamed(label);
+  document->AddUndo(new (std::nothrow) VUndoObjectNameCmd(object));
+  if (sizedOn) document->AddUndo(new (std::nothrow) VUndoFormPropCmd(*document));
+  document->EnsureUniqueName(name, object, nullptr);
+  if (sizedOn) p.sizeStringName = object->name;
+  document->CloseUndoGroup();
+  document->NoteModification();
+  ++document->changeCount;
+  InvalidateObject(object, 4, false);
+  UpdatePalettes(true, true);
+  return true;
+}

@@ -3,11 +3,13 @@
 // part takes a font change.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
+#include "design/VUndoLayout.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/tests/FormEditorTestSupport.h"
@@ -109,4 +111,21 @@ TEST(FormEditorAttributes, AListBoxFontChangeReachesEveryPartAndItsUndoRestoresE
   for (LayoutObject* p : parts) EXPECT_EQ(p->GetFontSpec()->size, 18);
   page.editor->UndoRedo(true);
   for (size_t k = 0; k < parts.size(); ++k) EXPECT_EQ(parts[k]->GetFontSpec()->size, sizes[k]) << k;
+}
+
+TEST(FormEditorAttributes, RenamingTheSelectionIsOneUndoNamedAfterThePropertyAndKeepsTheFormSizedOnIt) {
+  EditedPage page;
+  RectObject* a = page.Add("box", {10, 10, 20, 20}, true);
+  page.Add("taken", {30, 30, 40, 40});
+  page.d->GetProperties().sizeStringName = VString("box");
+  EXPECT_FALSE(page.editor->RenameSelectedObject(VString(), VString("Object Name")));
+  EXPECT_EQ(a->name.ToUTF8(), "box");
+  ASSERT_TRUE(page.editor->RenameSelectedObject(VString("taken"), VString("Object Name")));
+  EXPECT_NE(a->name.ToUTF8(), "taken");  // made unique
+  EXPECT_EQ(a->name.ToUTF8().rfind("taken", 0), 0u);
+  EXPECT_EQ(page.d->GetProperties().sizeStringName, a->name);
+  EXPECT_NE(UndoMenuItemText(page.d->GetUndo(), false).ToUTF8().find("Object Name"), std::string::npos);
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(a->name.ToUTF8(), "box");
+  EXPECT_EQ(page.d->GetProperties().sizeStringName.ToUTF8(), "box");
 }
