@@ -235,10 +235,9 @@ bool RunDuplicateManyDialog(bool numberingAllowed) {
   return RunProgramDialogForm(VString("DuplicateMany"), VString("Duplicate Many"), delegate) == 1;
 }
 
-sLONG ChooseFontSize(sLONG current) {
-  return ChooseSize("ChooseAnotherSize", "Font Size", current >= 1 && current <= 127 ? current : 12);
-}
+sLONG FontSizeShown(sLONG current) { return current >= 1 && current <= 127 ? current : 12; }
+sLONG LineWidthShown(sLONG current) { return current >= 1 && current <= 33 ? current : 1; }
 
-sLONG ChooseLineWidth(sLONG current) {
-  return ChooseSize("ChooseLineSize", "Line Width", current >= 1 && current <= 33 ? current : 1);
-}
+sLONG ChooseFontSize(sLONG current) { return ChooseSize("ChooseAnotherSize", "Font Size", FontSizeShown(current)); }
+
+sLONG ChooseLineWidth(sLONG current) { return ChooseSize("ChooseLineSize", "Line Width", LineWidthShown(current)); }

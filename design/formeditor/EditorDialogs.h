@@ -61,6 +61,10 @@ class DuplicateManyDelegate : public IQzDialogDelegate {
 
 // Runs the dialog; when accepted, GetDuplicateManyParameters holds what was chosen.
 bool RunDuplicateManyDialog(bool numberingAllowed);
+// What the size dialogs show first for the current value: a font size outside 1 to 127 shows 12,
+// a line width outside 1 to 33 shows 1.
+nexa::sLONG FontSizeShown(nexa::sLONG current);
+nexa::sLONG LineWidthShown(nexa::sLONG current);
 // The size chosen, or -1000 when cancelled; a current size outside 1 to 127 shows 12.
 nexa::sLONG ChooseFontSize(nexa::sLONG current);
 // The width chosen, or -1000 when cancelled; a current width outside 1 to 33 shows 1.

@@ -10,6 +10,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
 #include "design/VUndoLayout.h"
+#include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/tests/FormEditorTestSupport.h"
@@ -128,4 +129,11 @@ TEST(FormEditorAttributes, RenamingTheSelectionIsOneUndoNamedAfterThePropertyAnd
   page.editor->UndoRedo(true);
   EXPECT_EQ(a->name.ToUTF8(), "box");
   EXPECT_EQ(page.d->GetProperties().sizeStringName.ToUTF8(), "box");
+}
+
+TEST(FormEditorAttributes, TheSizeDialogsOpenOnASizeTheyCanShow) {
+  const sLONG sizes[][2] = {{0, 12}, {200, 12}, {1, 1}, {127, 127}, {18, 18}, {-3, 12}};
+  for (const auto& s : sizes) EXPECT_EQ(FontSizeShown(s[0]), s[1]) << s[0];
+  const sLONG widths[][2] = {{40, 1}, {0, 1}, {33, 33}, {2, 2}};
+  for (const auto& w : widths) EXPECT_EQ(LineWidthShown(w[0]), w[1]) << w[0];
 }
