@@ -1,5 +1,11 @@
 #include "design/VLayoutFrame.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <utility>
+
 #include "design/LayoutChunkIO.h"
 #include "design/VLayoutStreamContext.h"
 #include "design/VLayoutWebView.h"
@@ -452,4 +458,19 @@ VObjectRecord* VLayoutGrid::NewObjectRecord() {
   record->groupNumber = groupNumber;
   record->grouped = groupNumber >= 0;
   return record;
+}
+
+void VLayoutGrid::ParseSizeWithUnit(const VString& text, sLONG& value, sLONG& unit) {
+  std::string typed = text.ToUTF8();
+  // The first unit letter met, in this order, ends the number.
+  const std::pair<char, sLONG> kUnits[] = {{'p', 1}, {'P', 1}, {'l', 2}, {'L', 2}};
+  for (const auto& [letter, kind] : kUnits) {
+    if (const size_t at = typed.find(letter); at != std::string::npos) {
+      typed.resize(at);
+      unit = kind;
+      break;
+    }
+  }
+  const long number = std::strtol(typed.c_str(), nullptr, 10);
+  value = sLONG(std::clamp<long>(number, std::numeric_limits<sLONG>::min(), std::numeric_limits<sLONG>::max()));
 }

@@ -106,6 +106,9 @@ class VLayoutGrid : public VLayoutFrame {
   void RebuildParts(bool withSpares = false);
   nexa::sLONG CountColumns() const;
   VGridSubObject* GetPart(nexa::sLONG kind, nexa::sLONG column) const;
+  // A row, header or footer height as typed: "20p" is 20 pixels (unit 1), "3L" 3 lines (unit 2,
+  // "l" too); a plain number leaves the unit as it was. The number is the text's leading integer.
+  static void ParseSizeWithUnit(const nexa::VString& text, nexa::sLONG& value, nexa::sLONG& unit);
 
   nexa::sLONG dataKind = 0;  // 0 arrays, 1 selection, 2 named selection
   bool extendsSingleColumnVisibility = false;

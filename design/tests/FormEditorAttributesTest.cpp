@@ -1,6 +1,7 @@
-// The form editor's look commands apart from any window: style bits toggled over the selection,
-// colours and fonts that go to new objects when nothing is selected, and a list box whose every
-// part takes a font change.
+// The form editor's look and name commands apart from any window: style bits toggled over the
+// selection, colours and fonts that go to new objects when nothing is selected, a list box whose
+// every part takes a font change, renaming, the sizes the size dialogs show, and list box heights
+// typed with their unit.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,4 +137,19 @@ TEST(FormEditorAttributes, TheSizeDialogsOpenOnASizeTheyCanShow) {
   for (const auto& s : sizes) EXPECT_EQ(FontSizeShown(s[0]), s[1]) << s[0];
   const sLONG widths[][2] = {{40, 1}, {0, 1}, {33, 33}, {2, 2}};
   for (const auto& w : widths) EXPECT_EQ(LineWidthShown(w[0]), w[1]) << w[0];
+}
+
+TEST(FormEditorListBox, AHeightWithItsUnitParsesAsTyped) {
+  struct Case {
+    const char* text;
+    sLONG value, unit;
+  };
+  // The unit starts at 9: a plain number leaves it.
+  const Case cases[] = {{"20p", 20, 1}, {"3L", 3, 2}, {"15", 15, 9}, {"4l", 4, 2}, {"7P", 7, 1}, {"p", 0, 1}, {"x", 0, 9}};
+  for (const Case& c : cases) {
+    sLONG value = -1, unit = 9;
+    VLayoutGrid::ParseSizeWithUnit(VString(c.text), value, unit);
+    EXPECT_EQ(value, c.value) << c.text;
+    EXPECT_EQ(unit, c.unit) << c.text;
+  }
 }
