@@ -17,6 +17,8 @@ namespace {
 
 const VString kInterprocessPrefix("<>");
 constexpr UniChar kLozenge = 0x25CA;
+// A column without a width of its own is this wide (the grid view's default).
+constexpr sLONG kDefaultColumnWidth = 120;
 
 VValueBag* Element(VValueBag& bag, const char* name) { return bag.GetOrCreateElement(VString(name)); }
 
@@ -473,4 +475,15 @@ void VLayoutGrid::ParseSizeWithUnit(const VString& text, sLONG& value, sLONG& un
   }
   const long number = std::strtol(typed.c_str(), nullptr, 10);
   value = sLONG(std::clamp<long>(number, std::numeric_limits<sLONG>::min(), std::numeric_limits<sLONG>::max()));
+}
+
+void VLayoutGrid::Scale(sLONG percent) {
+  VLayoutFrame::Scale(percent);
+  const VBagArray* columns = view ? view->GetElements(VString("column")) : nullptr;
+  for (VIndex i = 1; columns && i <= columns->GetCount(); ++i) {
+    VValueBag* c = const_cast<VBagArray*>(columns)->GetNth(i);
+    sLONG width = kDefaultColumnWidth;
+    c->GetLong(VString("width"), width);
+    c->SetLong(VString("width"), sWORD(width * percent / 100));
+  }
 }

@@ -109,6 +109,9 @@ class VLayoutGrid : public VLayoutFrame {
   // A row, header or footer height as typed: "20p" is 20 pixels (unit 1), "3L" 3 lines (unit 2,
   // "l" too); a plain number leaves the unit as it was. The number is the text's leading integer.
   static void ParseSizeWithUnit(const nexa::VString& text, nexa::sLONG& value, nexa::sLONG& unit);
+  // The list box's bounds and every column's width scaled by the percentage (16-bit widths; a
+  // column without a width of its own has the default 120).
+  void Scale(nexa::sLONG percent) override;
 
   nexa::sLONG dataKind = 0;  // 0 arrays, 1 selection, 2 named selection
   bool extendsSingleColumnVisibility = false;

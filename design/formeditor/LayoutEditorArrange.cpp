@@ -8,6 +8,7 @@
 
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
 #include "design/VUndoCommands.h"
 #include "design/VarObject.h"
 #include "design/formeditor/LayoutEditorTracking.h"
@@ -141,6 +142,11 @@ bool ScaleFormBy(LayoutEditor& editor, sLONG ratio) {
   document->OpenUndoGroup(kUndoScale);
   document->AddUndo(new VUndoChangeTextSize(VUndoChangeTextSize::Capture(all)));
   document->AddUndo(new VUndoChangeTaquet(document->GetProperties()));
+  // A list box scales its columns' widths too: each column's sizing is kept for the undo.
+  for (LayoutObject* o : all)
+    if (auto* box = o->IsListBox() ? dynamic_cast<VLayoutGrid*>(o) : nullptr)
+      for (sLONG column = 1; column <= box->CountColumns(); ++column)
+        if (VGridSubObject* part = box->GetPart(1, column)) document->AddUndo(new VUndoListBoxColumnSizingCmd(part));
   for (LayoutObject* o : all) o->Scale(ratio);
   for (uWORD& marker : document->GetProperties().markers) marker = uWORD(sLONG(marker) * ratio / 100);
   document->CloseUndoGroup();

@@ -12,6 +12,7 @@
 #include "design/VLayoutFrame.h"
 #include "design/VUndoLayout.h"
 #include "design/formeditor/EditorDialogs.h"
+#include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/tests/FormEditorTestSupport.h"
@@ -152,4 +153,37 @@ TEST(FormEditorListBox, AHeightWithItsUnitParsesAsTyped) {
     EXPECT_EQ(value, c.value) << c.text;
     EXPECT_EQ(unit, c.unit) << c.text;
   }
+}
+
+TEST(FormEditorListBox, ScalingByOneHundredFiftyPercentWidensColumnsOf100And41To150And61) {
+  EditedPage page;
+  auto* box = new VLayoutGrid(page.d);
+  box->bounds = {100, 10, 200, 210};
+  box->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  box->view->AddElement(VString("column"))->SetLong(VString("width"), 100);
+  box->view->AddElement(VString("column"))->SetLong(VString("width"), 41);
+  box->view->AddElement(VString("column"));  // the default width
+  box->RebuildParts();
+  page.d->AppendObject(box);
+  box->Scale(150);
+  const VBagArray* columns = box->view->GetElements(VString("column"));
+  ASSERT_EQ(columns->GetCount(), 3);
+  std::vector<sLONG> widths;
+  for (VIndex i = 1; i <= columns->GetCount(); ++i) {
+    sLONG w = 0;
+    columns->GetNth(i)->GetLong(VString("width"), w);
+    widths.push_back(w);
+  }
+  EXPECT_EQ(widths, (std::vector<sLONG>{150, 61, 180}));
+  EXPECT_EQ(box->bounds, (LegacyRect{150, 15, 300, 315}));
+  // Scaling the form takes the widths along, and its undo brings them back.
+  ASSERT_TRUE(ScaleFormBy(*page.editor, 50));
+  sLONG first = 0;
+  columns->GetNth(1)->GetLong(VString("width"), first);
+  EXPECT_EQ(first, 75);
+  page.editor->UndoRedo(true);
+  columns = box->view->GetElements(VString("column"));
+  ASSERT_NE(columns, nullptr);
+  columns->GetNth(1)->GetLong(VString("width"), first);
+  EXPECT_EQ(first, 150);
 }
