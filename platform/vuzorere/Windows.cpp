@@ -31,6 +31,7 @@ class VToolboxContentView : public nexa::VContentView {
       return;
     }
     nexa::VDrawSurface* surface = gc->BeginUsingParentContext();
+    fPainting = true;
     if (surface) {
       if (win32::HDC dc = win32::CreateSurfaceDC(surface)) {
         const QDRect area{int16_t(updateRect.GetY()), int16_t(updateRect.GetX()),
@@ -40,8 +41,10 @@ class VToolboxContentView : public nexa::VContentView {
         win32::DeleteDC(dc);
       }
     }
+    fPainting = false;
     gc->EndUsingParentContext(surface);
   }
+  bool IsPainting() const { return fPainting; }
   bool DoMouseDown(const nexa::VPoint& pos, nexa::VMouseEvent* event) override {
     return Post(mouseDown, pos, event, uintptr_t(event ? event->GetClickCount() : 1), true);
   }
@@ -95,6 +98,7 @@ class VToolboxContentView : public nexa::VContentView {
     return true;
   }
   WindowRecord* fRecord;
+  bool fPainting = false;
 };
 
 struct HostWindow {
@@ -336,6 +340,13 @@ void ShowNativeWindowTip(NativeWindow* window, const std::u16string& text, const
   for (char16_t c : text) tip.AppendUniChar(c);
   nexa::VToolTipsManager::CreateTip(host->window, tip, nexa::VRect(area.left, area.top, area.Width(), area.Height()),
                                     false, x, y);
+}
+
+void UpdateNativeWindow(NativeWindow* window) {
+  WindowPtr record = WindowOfNative(window);
+  HostWindow* host = record ? HostOf(record) : nullptr;
+  if (!host || host->content->IsPainting() || !record->visible) return;
+  host->window.Update();
 }
 
 bool PumpWindowEvents(int32_t timeoutMs) {

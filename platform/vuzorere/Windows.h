@@ -86,5 +86,8 @@ void ShowNativeWindowTip(NativeWindow* window, const std::u16string& text, const
 // Lets the window server's events in, waiting at most the time given for one; the events of
 // the toolbox windows join the layer's queue (Events.h). False when nothing came.
 bool PumpWindowEvents(int32_t timeoutMs);
+// Draws what is invalid in the window now and presents it (nothing while the window paints, or
+// without a window server's window): the immediate redraws of the views.
+void UpdateNativeWindow(NativeWindow* window);
 
 }  // namespace vuzorere

@@ -874,9 +874,10 @@ class RedFrame : public VFrame {
  public:
   using VFrame::VFrame;
   void Draw(VPainter& painter) override {
-    painter.SetFillRGB3(255, 0, 0);
+    painter.SetFillRGB3(255, 0, blue);
     painter.FillRect(0, 0, fWidth, fHeight);
   }
+  uBYTE blue = 0;
   bool MouseDown(VClic& click) override {
     presses.push_back({click.GetX(), click.GetY()});
     return true;
@@ -952,6 +953,26 @@ TEST_F(HostedWindowTest, ToolboxWindowsDrawAndTakeEventsThroughTheToolkitsWindow
   EXPECT_EQ(Host().GetTitle(), nexa::VString("Legacy"));
   fWindow->SetVisible(false);
   EXPECT_FALSE(Host().IsVisible());
+}
+
+TEST_F(HostedWindowTest, ImmediateRedrawsDrawAtOnceAndPresent) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  fWindow->SetPosition(50, 60, 0);
+  fWindow->SetSize(200, 150, 0);
+  auto* frame = new RedFrame(fWindow, 20, 20, 50, 40);
+  auto* cover = new RedFrame(fWindow, 100, 20, 50, 40);
+  fWindow->SetVisible(true);
+  Pump();
+  nexa::VDrawSurface* pixels = Host().GetBackSurface();
+  frame->blue = 255;
+  frame->Invalidate(1);
+  EXPECT_EQ(pixels->GetPixelColor(30, 30), nexa::VColor(255, 0, 0)) << "mode 1 waits for the next update";
+  frame->Invalidate(2);
+  EXPECT_EQ(pixels->GetPixelColor(30, 30), nexa::VColor(255, 0, 255)) << "mode 2 draws at once";
+  cover->blue = 255;
+  cover->Invalidate(0);
+  Pump();
+  EXPECT_EQ(pixels->GetPixelColor(110, 30), nexa::VColor(255, 0, 0)) << "mode 0 draws nothing";
 }
 
 TEST_F(HostedWindowTest, TipsShowAsTheToolkitsToolTip) {

@@ -158,7 +158,11 @@ void VFrame::InvalidateRect(sLONG x, sLONG y, sLONG width, sLONG height, sLONG m
     if (visible.IsEmpty()) return;
     VPainter* painter = GetPainter();
     if (!painter) {
-      mode = 1;
+      // A window shown by the window server's window draws what is invalid at once instead.
+      const VRect inWindow(x + fWindowX, y + fWindowY, width, height);
+      SetNativeAreaValid(native, &inWindow, false);
+      vuzorere::UpdateNativeWindow(static_cast<vuzorere::NativeWindow*>(native));
+      return;
     } else {
       painter->SaveClip(false);
       painter->SetClipRegionDevice(visible, false);

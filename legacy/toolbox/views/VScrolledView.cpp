@@ -8,6 +8,7 @@
 #include "legacy/toolbox/views/VKeySwitch.h"
 #include "legacy/toolbox/views/VRedrawNowParam.h"
 #include "legacy/toolbox/views/VViewScroller.h"
+#include "platform/vuzorere/Windows.h"
 
 namespace oldbox {
 
@@ -52,7 +53,10 @@ void VScrolledView::InvalidateRect(sLONG x, sLONG y, sLONG width, sLONG height, 
     if (visible.IsEmpty()) return;
     VPainter* painter = VFrame::GetPainter();
     if (!painter) {
-      mode = 1;
+      // A window shown by the window server's window draws what is invalid at once instead.
+      SetNativeAreaValid(native, &rect, false);
+      vuzorere::UpdateNativeWindow(static_cast<vuzorere::NativeWindow*>(native));
+      return;
     } else {
       auto* scroller = dynamic_cast<VViewScroller*>(fParent);
       const bool defer = !scroller || scroller->GetDeferDrawing();
