@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/dragdrop/VDragDropDragger.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/strings/VByteString.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "platform/vuzorere/Scrap.h"
@@ -76,6 +78,28 @@ bool VScrap::PutData(uLONG code, const void* data, sLONG size) {
   VStr<40> name;
   CodeToName(code, name);
   return PutDataNamed(name, data, size);
+}
+
+bool VScrap::PutPicture(const VImageData& picture) {
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  if (!memory || picture.GetPictureKind() == 109) return false;
+  const VPictData* pict = picture.GetPictureKind() == 1 ? static_cast<const VPictData*>(&picture) : nullptr;
+  std::unique_ptr<VPictData> converted;
+  if (!pict) {
+    converted = std::make_unique<VPictData>(picture);
+    pict = converted.get();
+  }
+  auto handle = static_cast<VHandle>(pict->GetHandle());
+  if (!handle) return false;
+  const sLONG size = memory->GetHandleSize(handle);
+  const bool put = PutData(kPicture, memory->LockHandle(handle), size);
+  memory->UnlockHandle(handle);
+  return put;
+}
+
+VImageData* VScrap::GetPicture() {
+  VHandle data = GetData(kPicture);
+  return data ? new VPictData(data, true) : nullptr;
 }
 
 bool VScrap::PutText(const VString& text) {

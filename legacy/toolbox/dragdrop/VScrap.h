@@ -26,6 +26,11 @@ class VScrap : public VObject {
   virtual sLONG QueryType(uLONG code);
   virtual bool PutDataNamed(const VString& name, const void* data, sLONG size) = 0;
   virtual bool PutData(uLONG code, const void* data, sLONG size);
+  // A QuickDraw picture as 'PICT'; another kind converted to one first; kind 109 (a picture
+  // of the host) only through the host.
+  virtual bool PutPicture(const VImageData& picture);
+  // A new picture the caller owns, null when there is none.
+  virtual VImageData* GetPicture();
   // Offers 'utxt' and 'TEXT'.
   virtual bool PutText(const VString& text);
   // 'utxt' before 'TEXT'; false when neither is there.

@@ -755,6 +755,7 @@ TEST(FrameIterator, WalksDepthFirstWithEmptyNestedViews) {
 
 #include "legacy/toolbox/dragdrop/VScrap.h"
 #include "legacy/toolbox/dragdrop/VTip.h"
+#include "legacy/toolbox/graphics/VImageData.h"
 #include "platform/vuzorere/Scrap.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 
@@ -833,6 +834,23 @@ TEST_F(ScrapTest, TypesKeepTheirKindsAndRegistrationsCount) {
   scrap.PutText(VStr<40>());
   EXPECT_EQ(scrap.CountAvailableTypes(), 1) << "'TEXT' unregistered as often as registered";
   EXPECT_EQ(scrap.GetAvailableType(1), 0x58595A31u);
+}
+
+TEST_F(ScrapTest, PicturesGoAsPictAndComeBackWhole) {
+  VClipScrap scrap;
+  // A picture's 10-byte header (size, frame 0, 0, 20, 30) and two bytes of opcodes.
+  const uBYTE bytes[] = {0, 12, 0, 0, 0, 0, 0, 20, 0, 30, 0, 0xFF};
+  VPictData picture(Memory()->NewHandleFromData(bytes, sizeof bytes), true);
+  ASSERT_TRUE(scrap.PutPicture(picture));
+  std::vector<uint8_t> held;
+  EXPECT_TRUE(fServer.GetClipboard("application/x-qz-pict", held));
+  EXPECT_EQ(held, std::vector<uint8_t>(bytes, bytes + sizeof bytes));
+  std::unique_ptr<VImageData> back(scrap.GetPicture());
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->GetPictureKind(), 1);
+  EXPECT_EQ(back->GetDataSize(), sLONG(sizeof bytes));
+  ASSERT_TRUE(scrap.Clear());
+  EXPECT_EQ(scrap.GetPicture(), nullptr);
 }
 
 TEST(Scrap, Utf8AndUtf16TurnIntoEachOther) {
