@@ -390,6 +390,17 @@ TEST_F(ViewsTest, ShownWindowIsActiveAndTabWalksTheFocusChain) {
   EXPECT_FALSE(b->IsFocused());
 }
 
+TEST_F(ViewsTest, AWindowThatGoesLeavesNoCurrentFocusManagerBehind) {
+  MakeWindow();
+  auto* frame = new VFrame(fWindow, 0, 0, 10, 10);
+  frame->SetEnabled(true);
+  ASSERT_TRUE(frame->RequestFocus()) << "focus taken while the window is not active";
+  EXPECT_EQ(VFocusMgr::GetCurrent(), fWindow->GetFocusManager());
+  delete fWindow;
+  fWindow = nullptr;
+  EXPECT_EQ(VFocusMgr::GetCurrent(), nullptr);
+}
+
 TEST_F(ViewsTest, PressOutsideAFocusThatRefusesToLoseItIsSwallowed) {
   MakeWindow();
   struct Stubborn : VFrame {

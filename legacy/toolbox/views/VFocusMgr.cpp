@@ -22,6 +22,10 @@ bool ChainHolds(const std::vector<VFrame*>& list, VFrame* frame) {
 
 VFocusMgr* VFocusMgr::GetCurrent() { return CurrentFocusManager(); }
 
+VFocusMgr::~VFocusMgr() {
+  if (CurrentFocusManager() == this) CurrentFocusManager() = nullptr;
+}
+
 void VFocusMgr::Forget(std::vector<VFrame*>& list, VFrame* frame) {
   list.erase(std::remove(list.begin(), list.end(), frame), list.end());
 }

@@ -16,6 +16,10 @@ class VWindow;
 class VFocusMgr : public VObject {
  public:
   explicit VFocusMgr(VWindow* owner) : fOwner(owner) {}
+  // Current no more.
+  ~VFocusMgr() override;
+  VFocusMgr(const VFocusMgr&) = delete;
+  VFocusMgr& operator=(const VFocusMgr&) = delete;
 
   // True for -2000 to -1989 and -999, false for any other message.
   bool HandleNotify(VFrame* sender, sLONG message, void* data);
