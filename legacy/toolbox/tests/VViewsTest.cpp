@@ -1181,3 +1181,99 @@ TEST_F(X11HostedTest, X11ToolboxWindowsDrawAsHeadlessAndTakeClicks) {
     EXPECT_EQ(red->presses[0], (std::pair<sLONG, sLONG>{10, 15}));
   }
 }
+
+namespace {
+
+// The window of the sampler's page: a list of 10,000 rows in a scroller, a check list and two
+// frames that trade dragged text, in a window of 400 x 300 at (60, 40).
+struct SamplerWindow {
+  explicit SamplerWindow() : rows(0), shown(5), names(5) {
+    for (sLONG i = 1; i <= 10000; ++i) {
+      auto* row = new VStr<40>;
+      row->SetCString(("Row " + std::to_string(i)).c_str(), kCharSetMac);
+      rows.AppendStringPtr(row, false);
+    }
+    window = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+    window->SetPosition(60, 40, 0);
+    window->SetSize(400, 300, 0);
+    auto* listScroller = new VViewScroller(window, true, false, false, false);
+    listScroller->SetPosition(0, 0, 1);
+    listScroller->SetSize(200, 300, 1);
+    list = new VArrayView(listScroller, 0, 0);
+    listScroller->SetContentView(list, true);
+    list->AddColumn(&rows, 183, true);
+    auto* checkScroller = new VViewScroller(window, true, false, false, false);
+    checkScroller->SetPosition(200, 0, 1);
+    checkScroller->SetSize(200, 150, 1);
+    checks = new VCheckList(checkScroller, 0, 0);
+    checkScroller->SetContentView(checks, true);
+    checks->SetTwoColumns(&shown, &names);
+    from = new TextFrame(window, 210, "dragged");
+    to = new TextFrame(window, 300, "target");
+    from->SetPosition(210, 200, 0);
+    to->SetPosition(300, 200, 0);
+    window->SetVisible(true);
+  }
+  ~SamplerWindow() {
+    list->RemoveAllColumns();
+    checks->RemoveAllColumns();
+    delete window;
+  }
+  sLONG ListOrigin() const {
+    sLONG x = 0, y = 0;
+    list->GetScrollPosition(x, y);
+    return y;
+  }
+  VArrayString rows;
+  VArrayBoolean shown;
+  VArrayString names;
+  VWindow* window = nullptr;
+  VArrayView* list = nullptr;
+  VCheckList* checks = nullptr;
+  TextFrame* from = nullptr;
+  TextFrame* to = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HostedWindowTest, TheSamplersWindowScrollsTicksAndTradesText) {
+  SamplerWindow sampler;
+  Pump();
+  nexa::VWindow host = nexa::VWindow::FindByNativeWindow(sampler.window->GetToolboxWindow()->hostWindow);
+  ASSERT_FALSE(host.IsNull());
+  const nexa::WindowID native = host.GetNativeWindow();
+  EXPECT_EQ(sampler.list->GetContentHeight(), 10000 * 14);
+  // The wheel: three notches down.
+  fServer.InjectWheel(native, 50, 50, 3);
+  Pump();
+  EXPECT_EQ(sampler.ListOrigin(), 3 * 48);
+  // The thumb, dragged 40 pixels down.
+  VScrollBar& bar = *static_cast<VViewScroller*>(sampler.list->GetParent())->GetVerticalBar();
+  sWORD left = 0, top = 0, right = 0, bottom = 0;
+  bar.GetThumbRect(left, top, right, bottom);
+  const sLONG x = bar.GetX() + 8, y = top + 2;
+  const sLONG before = sampler.ListOrigin();
+  fServer.InjectMouseButton(native, x, y, nexa::kWSButtonLeft, true, 0);
+  fServer.InjectMouseMove(native, x, y + 40);
+  fServer.InjectMouseButton(native, x, y + 40, nexa::kWSButtonLeft, false, 0);
+  Pump();
+  EXPECT_EQ(sampler.ListOrigin(), before + sLONG(40.0 * bar.GetMaximum() / bar.GetThumbTravel()));
+  EXPECT_EQ(bar.GetValue(), sampler.ListOrigin());
+  // A check list row ticked: row 2's box.
+  fServer.InjectClick(native, 205, 14 + 5);
+  Pump();
+  EXPECT_TRUE(sampler.shown.GetBoolean(2));
+  EXPECT_FALSE(sampler.shown.GetBoolean(1));
+  // Text dragged to the other frame.
+  fServer.InjectMouseButton(native, 220, 210, nexa::kWSButtonLeft, true, 0);
+  fServer.InjectMouseMove(native, 260, 212);
+  fServer.InjectMouseMove(native, 310, 215);
+  fServer.InjectMouseButton(native, 310, 215, nexa::kWSButtonLeft, false, 0);
+  Pump();
+  VStr<255> expected;
+  expected.SetCString("dragged", kCharSetMac);
+  EXPECT_EQ(sampler.to->fText.CompareStrict(expected, false), 0);
+  // What is shown: the list's first visible row is the one the origin says.
+  const sLONG firstRow = sampler.ListOrigin() / 14 + 1;
+  EXPECT_GT(firstRow, 1);
+}

@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "legacy/toolbox/graphics/VControlParts.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VShape.h"
@@ -20,11 +21,6 @@ sLONG BarMetric(const VFrame& frame, uLONG kind) {
   VLookHandler* look = frame.GetLookHandler();
   return look ? look->GetMetric(kind) : 0;
 }
-
-// The record a themed look reads for the whole bar.
-struct VScrollBarInfo : VObject {
-  sLONG minimum = 0, maximum = 0, value = 0, page = 0, pressed = 0;
-};
 
 }  // namespace
 
@@ -157,7 +153,7 @@ void VScrollBar::DrawPart(VPainter& painter, sLONG part) {
   };
   uLONG kind = 0;
   VRect rect;
-  VScrollBarInfo info;
+  VScrollPartInfo info(0, fMaximum, fValue, fPageSize, fPressedPart);
   VObject* extra = nullptr;
   switch (part) {
     case 1:
@@ -192,7 +188,6 @@ void VScrollBar::DrawPart(VPainter& painter, sLONG part) {
       kind = 36;
       rect = VRect(0, 0, fWidth, fHeight);
       if (state == 0 && fPressedPart != 0) state = -100;
-      info.maximum = fMaximum, info.value = fValue, info.page = fPageSize, info.pressed = fPressedPart;
       extra = &info;
       fActive = fMaximum > 0 && state != -96;
       break;
@@ -238,7 +233,12 @@ bool VScrollBar::MouseDown(VClic& click) {
     startTicks = tracker.GetTicks();
   }
   Notify(this, kMsgLiveScrollBegins, nullptr);
-  while (tracker.IsButtonDown()) {
+  // One pass more after the release for the thumb: a release that came between two passes
+  // leaves it where the pointer let go.
+  bool last = false;
+  while (!last) {
+    last = !tracker.IsButtonDown();
+    if (last && part != 5) break;
     sLONG mx = 0, my = 0;
     GetMousePosition(mx, my);
     sLONG m = fHorizontal ? mx : my;
@@ -286,7 +286,7 @@ bool VScrollBar::MouseDown(VClic& click) {
       if (fValue + step > fMaximum) step = fMaximum - fValue;
       Notify(this, fHorizontal ? kMsgScrollHorizontally : kMsgScrollVertically, MessageData(step));
     }
-    tracker.Pass();
+    if (!last) tracker.Pass();
   }
   Notify(this, kMsgLiveScrollEnds, nullptr);
   fPressedPart = 0;

@@ -375,7 +375,8 @@ void VWindow::DispatchWheel(VClic& click) {
 }
 
 void VWindow::TrackMouseOver(VClic& click) {
-  if (VMouseTracker::Get().IsButtonDown() && fHoveredFrame && fHoveredFrame->TracksStillDown()) {
+  // The button is asked last: asking takes a press that came and went since the last question.
+  if (fHoveredFrame && fHoveredFrame->TracksStillDown() && VMouseTracker::Get().IsButtonDown()) {
     VClic copy(click);
     sLONG hx = 0, hy = 0;
     fHoveredFrame->GetWindowPosition(hx, hy);
