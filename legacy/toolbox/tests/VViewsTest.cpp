@@ -1277,3 +1277,56 @@ TEST_F(HostedWindowTest, TheSamplersWindowScrollsTicksAndTradesText) {
   const sLONG firstRow = sampler.ListOrigin() / 14 + 1;
   EXPECT_GT(firstRow, 1);
 }
+
+namespace {
+
+// The sampler's page played on a window server: the wheel, the thumb, a check list row and a
+// drag; answers a copy of the window's pixels at the end (null when the window never showed).
+nexa::VDrawSurface* PlaySampler(nexa::IWindowServer& server, const std::function<bool(const std::function<bool()>&)>& pumpUntil) {
+  SamplerWindow sampler;
+  nexa::VWindow host = nexa::VWindow::FindByNativeWindow(sampler.window->GetToolboxWindow()->hostWindow);
+  if (host.IsNull()) return nullptr;
+  const nexa::WindowID native = host.GetNativeWindow();
+  pumpUntil([&] { return host.GetBackSurface() && host.GetInvalidRegion().IsEmpty(); });
+  server.InjectWheel(native, 50, 50, 3);
+  EXPECT_TRUE(pumpUntil([&] { return sampler.ListOrigin() == 144; }));
+  VScrollBar& bar = *static_cast<VViewScroller*>(sampler.list->GetParent())->GetVerticalBar();
+  sWORD left = 0, top = 0, right = 0, bottom = 0;
+  bar.GetThumbRect(left, top, right, bottom);
+  const sLONG x = bar.GetX() + 8, y = top + 2;
+  const sLONG target = 144 + sLONG(40.0 * bar.GetMaximum() / bar.GetThumbTravel());
+  server.InjectMouseButton(native, x, y, nexa::kWSButtonLeft, true, 0);
+  server.InjectMouseMove(native, x, y + 40);
+  server.InjectMouseButton(native, x, y + 40, nexa::kWSButtonLeft, false, 0);
+  EXPECT_TRUE(pumpUntil([&] { return sampler.ListOrigin() == target; })) << sampler.ListOrigin() << " for " << target;
+  server.InjectClick(native, 205, 14 + 5);
+  EXPECT_TRUE(pumpUntil([&] { return sampler.shown.GetBoolean(2); }));
+  server.InjectMouseButton(native, 220, 210, nexa::kWSButtonLeft, true, 0);
+  server.InjectMouseMove(native, 260, 212);
+  server.InjectMouseMove(native, 310, 215);
+  server.InjectMouseButton(native, 310, 215, nexa::kWSButtonLeft, false, 0);
+  VStr<255> expected;
+  expected.SetCString("dragged", kCharSetMac);
+  EXPECT_TRUE(pumpUntil([&] { return sampler.to->fText.CompareStrict(expected, false) == 0; }));
+  // Everything drawn once more, so that both servers end on a whole drawing.
+  host.Invalidate();
+  pumpUntil([&] { return host.GetInvalidRegion().IsEmpty(); });
+  return nexa::VDrawSurface::CreateCopy(*host.GetBackSurface());
+}
+
+}  // namespace
+
+TEST_F(X11HostedTest, X11TheSamplersWindowEndsOnThePixelsItHasHeadless) {
+  auto pump = [this](const std::function<bool()>& done) { return PumpUntil(done); };
+  nexa::VRefPtr<nexa::VDrawSurface> underX11 = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(PlaySampler(*fDisplay, pump));
+  ASSERT_TRUE(underX11);
+  nexa::VHeadlessWindowServer headless(800, 600);
+  nexa::VRefPtr<nexa::VDrawSurface> shown;
+  {
+    StWindowServer installed(&headless);
+    shown = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(PlaySampler(headless, pump));
+    nexa::VWindowMgr::Get()->CloseAll();
+  }
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(nexa::VDrawSurface::CountDifferentPixels(*underX11, *shown, 0), 0);
+}
