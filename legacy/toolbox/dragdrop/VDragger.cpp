@@ -104,6 +104,37 @@ void VDragger::FindTarget() {
   }
 }
 
+namespace {
+// A frame's position of a kind: 1 window, 2 top window (the same here: windows have no parent
+// windows), 3 screen; 0, 0 for others.
+void PositionOfKind(const VFrame* frame, sLONG kind, sLONG& x, sLONG& y) {
+  x = y = 0;
+  if (!frame) return;
+  if (kind == 1 || kind == 2) frame->GetWindowPosition(x, y);
+  else if (kind == 3) frame->GetScreenPosition(x, y);
+}
+}  // namespace
+
+void VDragger::GetStartPoint(sLONG& x, sLONG& y, sLONG kind) const {
+  PositionOfKind(fSource, kind, x, y);
+  x += fStartX, y += fStartY;
+}
+
+void VDragger::GetCurrentPoint(sLONG& x, sLONG& y, sLONG kind) const {
+  if (fTarget) {
+    PositionOfKind(fTarget, kind, x, y);
+    x += fTargetX, y += fTargetY;
+    return;
+  }
+  x = fMouseX, y = fMouseY;
+  if (kind >= 0 && kind <= 2 && fSource) {
+    if (const VWindow* window = const_cast<VFrame*>(fSource)->GetWindowFrame()) {
+      x -= window->GetX();
+      y -= window->GetY();
+    }
+  }
+}
+
 void VDragger::AutoScroll(sLONG dx, sLONG dy) {
   if (!fAutoScrollView) return;
   if (fDrawsFeedback) DrawFeedback(true);

@@ -75,6 +75,12 @@ class VDragger : public VObject {
     return fSource;
   }
   void GetMousePoint(sLONG& x, sLONG& y) const { x = fMouseX, y = fMouseY; }
+  // The start click plus the source's window (1), top window (2) or screen (3) position.
+  void GetStartPoint(sLONG& x, sLONG& y, sLONG kind) const;
+  // The pointer: with a target, in its window (1), top window (2), screen (3) or own (other
+  // kinds) coordinates; without one the screen point, less the source window's client origin
+  // for kinds 0 to 2.
+  void GetCurrentPoint(sLONG& x, sLONG& y, sLONG kind) const;
   bool IsTracking() const { return fTracking; }
   bool DrawsFeedback() const { return fDrawsFeedback; }
 

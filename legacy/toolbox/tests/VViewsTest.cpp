@@ -528,6 +528,13 @@ TEST_F(ViewsTest, ReleaseWithoutAMoveBeginsAndEndsWithoutTracking) {
   RecordingDragger second(source, click);
   second.TrackMouse(false);
   EXPECT_EQ(second.calls, (std::vector<std::string>{"begin", "track 10,3", "end"}));
+  sLONG x = 0, y = 0;
+  second.GetStartPoint(x, y, 1);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(15, 15)) << "in the window";
+  second.GetStartPoint(x, y, 3);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(115, 115)) << "on the screen";
+  second.GetCurrentPoint(x, y, 1);
+  EXPECT_EQ(std::make_pair(x, y), std::make_pair(25, 18)) << "no target: the window's client point";
 }
 
 TEST_F(ViewsTest, DragsInRightToLeftWindowsReportDxReversedAndWatchedKeysStep) {
