@@ -147,6 +147,9 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
   texts.push_back({"frb_FillV", VString(d.fillDown ? "1" : "0")});
   texts.push_back({"b_AutoResize", VString("0")});
   texts.push_back({"dd_Unit_Grid", LeNumber(unit)});
+  texts.push_back({"dd_Proc2Run", LabelNameText(d.methodName.data(), d.methodName.size())});
+  texts.push_back({"crb_RunRecord", VString(d.methodPerLabel ? "0" : "1")});
+  texts.push_back({"crb_RunLab", VString(d.methodPerLabel ? "1" : "0")});
   const LabelElement& next = d.elements[0];
   texts.push_back({"dd_FontSize", LeNumber(next.size)});
   for (const auto& [name, bit] : kLeStyles) texts.push_back({name, VString(next.style & bit ? "1" : "0")});
@@ -211,6 +214,13 @@ bool LeTakeLayout(LabelDocument& d, QzDialogTexts& texts) {
   if (const VString* text = LeText(texts, "drb_Horizontal"); text && LeParse(*text, number))
     d.horizontalSheet = number != 0 ? 1 : 0;
   if (const VString* text = LeText(texts, "jrb_PageSize"); text && LeParse(*text, number)) d.sizeMode = number != 0 ? 1 : 0;
+  if (const VString* text = LeText(texts, "dd_Proc2Run")) {
+    // A method's name is at most 40 characters.
+    VString name = *text;
+    if (name.GetLength() > 40) name.Truncate(40);
+    VStringToMacString(name, d.methodName.data(), sLONG(d.methodName.size()));
+  }
+  if (const VString* text = LeText(texts, "crb_RunLab"); text && LeParse(*text, number)) d.methodPerLabel = number != 0 ? 1 : 0;
   if (const VString* text = LeText(texts, "dd_Unit_Grid"); text && LeParse(*text, number) && number >= 1 && number <= 4)
     d.unit = sLONG(number);
   if (autoResize) RecomputeLabelSize(d);
@@ -341,7 +351,7 @@ bool LeIsCommand(const std::string& hit) {
 
 // Radio buttons and check boxes hold numbers, not texts.
 bool LeIsSwitch(const std::string& name) {
-  return name == "b_AutoResize" || name.rfind("chk_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
+  return name == "b_AutoResize" || name.rfind("chk_", 0) == 0 || name.rfind("crb_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
 }
 
 void LeSetValue(DialQzRec* record, const std::string& name, const VString& value) {

@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "database/TableProxyHelpers.h"
+#include "app/base/taskuser.h"
 #include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -208,14 +210,25 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
   }
   sLONG column = 1, row = 1;
   if (document.firstLabel > 1) GetLabelCell(document.firstLabel, rows, columns, down, column, row);
+  // The layout's project method runs before each record's labels, or before each label.
+  const VString method = LabelNameText(document.methodName.data(), document.methodName.size());
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  taskuser* user = GetCurrentTaskUser();
+  auto runMethod = [&] {
+    if (!method.IsEmpty() && database && user && user->GetLanguageContext())
+      database->RunProjectMethodByName(user->GetLanguageContext(), method, 0, nullptr);
+  };
+  const bool perLabel = document.methodPerLabel != 0 && document.layoutForm < 0;
   const sLONG kept = table->GetSelectedRecordIndex();
   bool interrupted = !manager->BeginPage();
   bool open = !interrupted;
   sLONG pages = 1;
   for (sLONG index = 0; index < count && !interrupted; ++index) {
     if (!LoadSelectedRecord(table, index)) continue;
+    if (document.methodPerLabel == 0) runMethod();
     for (sLONG copy = 1; copy <= copies && !interrupted; ++copy) {
       manager->UpdatePrintProgress();
+      if (perLabel) runMethod();
       const GReal left = usableLeft + columnStep * (column - 1), top = usableTop + rowStep * (row - 1);
       if (auto gc = VRefPtr<VGraphicContext>::Adopt(manager->RetainGraphicContext())) {
         gc->SaveClip();

@@ -30,6 +30,8 @@
 #include "reports/labels/LabelDocumentFile.h"
 #include "reports/PrintFormRecords.h"
 #include "reports/PrintLabels.h"
+#include "reports/tests/PdfTextOutput.h"
+#include "legacy/compat/MacCharset.h"
 #include "reports/ReportDialogs.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
@@ -62,7 +64,9 @@ std::string ReadFile(const std::string& path) {
 class Printing : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kStructure, {{"tables/Person/forms/List.json", kPersonList}});
+    OpenSession(kStructure, {{"tables/Person/forms/List.json", kPersonList},
+                             // What a label layout runs: each run marks the name once more.
+                             {"methods/MarkLabel.txt", "[Person]name:=[Person]name+\"!\""}});
     present = false;  // the dialogs ask the responder
     folder = std::filesystem::path(db->Folder()) / "printed";
     std::filesystem::create_directories(folder);
@@ -930,4 +934,35 @@ TEST_F(Printing, TheLabelEditorsUndoTakesTheLastChangeBackAndASecondUndoRedoesIt
   ASSERT_TRUE(RunLabelEditor(person, document, &error));
   ASSERT_EQ(document.GetElementCount(), 2);
   EXPECT_EQ(document.Element(2).text, std::vector<uBYTE>({'T', 'h', 'r', 'e', 'e'}));
+}
+
+TEST_F(Printing, ALabelLayoutsMethodRunsBeforeEachRecordOrEachLabel) {
+  AddPeople(2);
+  LabelDocument document;
+  document.rows = 4, document.columns = 1;
+  document.labelWidth = 400, document.labelHeight = 150;
+  document.labelsPerRecord = 2;
+  LabelElement name = LabelDocument::ScratchElement();
+  name.kind = kLabelFieldList;
+  name.bounds = {10, 10, 40, 300};
+  name.frameColor = 1;
+  name.fields.emplace_back(sWORD(db->TableNumber("Person")), sWORD(-1));
+  name.fieldCount = 1;
+  document.AddElement(name);
+  VStringToMacString(VString("MarkLabel"), document.methodName.data(), sLONG(document.methodName.size()));
+  struct Case {
+    uBYTE perLabel;
+    const char* marks;
+  } cases[] = {{0, "P1!;P1!;P2!;P2!;"}, {1, "P1!;P1!!;P2!;P2!!;"}};
+  for (const Case& c : cases) {
+    document.methodPerLabel = c.perLabel;
+    const std::string path = Destination(c.perLabel ? "per-label.pdf" : "per-record.pdf");
+    VString error;
+    ASSERT_TRUE(PrintLabelDocument(person, document, &error)) << error.ToUTF8();
+    std::string seen;
+    std::istringstream lines(PdfTextOutput(path, "-raw"));
+    for (std::string line; std::getline(lines, line);)
+      if (!line.empty() && line[0] == 'P') seen += line + ";";
+    EXPECT_EQ(seen, c.marks) << int(c.perLabel);
+  }
 }
