@@ -164,6 +164,17 @@ function(qz_test_shards OUT EXE)
   set(${OUT} ${_shards} PARENT_SCOPE)
 endfunction()
 
+# QZ_TEST_UNIT_OPTIONS go last on the command line of the test executables' own units (and of
+# their precompiled header): the optimised test build compiles them at -O0 (scripts/test-release),
+# since what it is for is the program's code optimised, and the tests' units, nearly half of its
+# compile time, take 40% less unoptimised.
+function(qz_test_unit_options TARGET)
+  if(QZ_TEST_UNIT_OPTIONS)
+    separate_arguments(_options UNIX_COMMAND "${QZ_TEST_UNIT_OPTIONS}")
+    target_compile_options(${TARGET} PRIVATE ${_options})
+  endif()
+endfunction()
+
 # The test executable of a folder, when it has tests.
 function(qz_tests)
   cmake_parse_arguments(QZ "" "NAME" "DEPS;ALONE;EXCLUDE" ${ARGN})
@@ -183,6 +194,7 @@ function(qz_tests)
   qz_link_test_program(${_exe})
   target_link_libraries(${_exe} PRIVATE ${QZ_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   qz_precompiled_headers(${_exe} TESTS)
+  qz_test_unit_options(${_exe})
   # Relative to the folder the tests run in, so that every checkout compiles the same command
   # lines and shares the compiler cache.
   qz_relative_to_tests(_src ${PROJECT_SOURCE_DIR})

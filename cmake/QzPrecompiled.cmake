@@ -27,6 +27,7 @@ function(qz_precompiled_holders)
     target_link_libraries(qz_precompiled_tests PRIVATE GTest::gtest GTest::gtest_main)
     target_precompile_headers(qz_precompiled_tests PRIVATE ${QZ_PRECOMPILED_STANDARD} <gtest/gtest.h>)
     qz_precompiled_options(qz_precompiled_tests)
+    qz_test_unit_options(qz_precompiled_tests)  # the flags of the units it serves
   endif()
 endfunction()
 
@@ -40,7 +41,7 @@ function(qz_precompiled_forget_stale)
   get_directory_property(_definitions COMPILE_DEFINITIONS)
   set(_flags "${CMAKE_CXX_COMPILER_LAUNCHER} ${CMAKE_CXX_COMPILER} ${CMAKE_CXX_COMPILER_VERSION}"
       "${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${_config}} ${_options} ${_definitions}"
-      "${QZ_PRECOMPILED_STANDARD}")
+      "${QZ_PRECOMPILED_STANDARD}" "${QZ_TEST_UNIT_OPTIONS}")
   foreach(_holder qz_precompiled_library qz_precompiled_tests)
     set(_dir ${PROJECT_BINARY_DIR}/CMakeFiles/${_holder}.dir)
     set(_old "")
