@@ -30,7 +30,9 @@ DEFAULT_STRUCTURE = """<?xml version="1.0" encoding="UTF-8"?>
 """
 
 HEADER = re.compile(r"^== (.*?)\s*$")
-RUN_TIMEOUT = 120
+# A run's limit; with more tests at once than two a core, scripts/test raises the suite's limits by
+# QZ_TEST_TIMEOUT_FACTOR, and this one with them.
+RUN_TIMEOUT = 120 * max(1, int(os.environ.get("QZ_TEST_TIMEOUT_FACTOR", "1") or 1))
 
 
 class TestFileError(Exception):
