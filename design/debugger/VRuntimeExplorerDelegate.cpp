@@ -101,6 +101,7 @@ bool DoProcessAction(sLONG n, sLONG action) {
     case kProcessActionShow: ShowProcessWindows(process); break;
     case kProcessActionBringToFront: BringProcessToFront(process); break;
     case kProcessActionAbort:
+      // Its waits end on the flag; its language, when the record holds it, stops at its next line.
       entry->SetAbortRequested(true);
       if (VDBLanguageContext* context = entry->GetLanguageContext()) context->AbortExecution(true);
       // A paused process must run to see its abort.
