@@ -461,7 +461,8 @@ bool VQzServerDataController::IsCollectingProcessDetails() {
 
 VError VQzServerDataController::WriteChanges(VStream* stream, sLONG8 version, uLONG since) {
   if (!stream) return VE_STREAM_CANNOT_WRITE_TO;
-  if (IsMonitorApplicationQuitting()) return stream->PutLong8(kMonitorQuittingVersion);
+  // A client's copy writes itself only to keep what it holds while it reads a reply.
+  if (!fRemote && IsMonitorApplicationQuitting()) return stream->PutLong8(kMonitorQuittingVersion);
   StCriticalSectionLocker lock(fLock);
   stream->PutLong8(fDataVersion);
   stream->PutLong(sLONG(fLastChangeTime));
