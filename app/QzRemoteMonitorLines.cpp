@@ -176,6 +176,12 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
     });
     return true;
   }
+  if (what == "console") {
+    ForEachRow(data->GetConsoleList(), [&](VObjectController* row) {
+      std::cout << "monitor console: " << ValueText(row, 82) << "\n";
+    });
+    return true;
+  }
   if (what == "processes") {
     ForEachRow(data->GetProcessesList(), [&](VObjectController* row) {
       std::cout << "monitor process: " << row->GetId() << " type " << ValueText(row, 19) << " " << ValueText(row, 22) << "\n";

@@ -8,6 +8,8 @@
 #include "server/monitor/QzMonitorServices.h"
 #include "server/monitor/VQzMonitor.h"
 #include "server/monitor/VQzMonitorLocalDelegate.h"
+#include "server/monitor/data/VMonitorLists.h"
+#include "server/monitor/data/VQzServerDataController.h"
 
 using namespace nexa;
 
@@ -57,6 +59,20 @@ void StartServerMonitor(VQzDatabase* database) {
   InstallMonitorServices();
   AttachMonitorToDatabase(database);
   StepMonitor();
+  // The console's first line: what the server serves.
+  VQzMonitor* monitor = VQzMonitor::Peek();
+  VQzServerDataController* data = monitor ? monitor->GetDataController() : nullptr;
+  if (data && database) {
+    VString name;
+    database->GetName(name);
+    VString line("Serving ");
+    line += name;
+    VTime now;
+    VTime::Now(now);
+    auto* entry = new VObjectController_Console(now, kMonitorConsoleServer, line);
+    static_cast<VObjectsArrayController*>(data->GetConsoleList())->AddObject(entry, data->GetDataVersion() + 1);
+    entry->Release();
+  }
 }
 
 void StepServerMonitor() { StepMonitor(); }

@@ -60,6 +60,10 @@ def main():
         after = admin_out.split("monitor until-users 2: reached", 1)[1]
         if "monitor user: Bruno" in after or "monitor user: Ada from 127.0.0.1" not in after:
             fail("the users after the disconnection are not Ada alone", admin_out)
+        for line in ("monitor console: Serving Shop", "monitor console: Ada (127.0.0.1) connected",
+                     "monitor console: Bruno disconnected"):
+            if line not in admin_out:
+                fail("the console line is missing: " + line, admin_out)
         if "monitor process:" not in admin_out:
             fail("the server's processes were not listed", admin_out)
         log = os.path.join(marks, "Logs", "Shop_Verify_Log.xml")

@@ -19,6 +19,28 @@ bool ListsCollectUserDetails() {
   return data && data->IsCollectingUserDetails();
 }
 
+// A line of the server's own in its console: when it happened, who tells it, what.
+void ListsAddConsoleLine(sLONG source, const VString& message, sLONG8 version) {
+  VQzServerDataController* data = VQzServerDataController::GetSampling();
+  if (!data || !data->GetConsoleList()) return;
+  VTime now;
+  VTime::Now(now);
+  auto* entry = new VObjectController_Console(now, source, message);
+  static_cast<VObjectsArrayController*>(data->GetConsoleList())->AddObject(entry, version);
+  entry->Release();
+}
+
+VString ListsUserText(const IQzMonitorSources::UserInfo& info, const char* what) {
+  VString text(info.name);
+  if (!info.hostIP.IsEmpty()) {
+    text += VString(" (");
+    text += info.hostIP;
+    text += VString(")");
+  }
+  text += VString(what);
+  return text;
+}
+
 bool ListsCollectProcessDetails() {
   VQzServerDataController* data = VQzServerDataController::GetSampling();
   return data && data->IsCollectingProcessDetails();
@@ -195,7 +217,16 @@ bool VObjectController_User::Update(uLONG elapsed, VValueList& changed, sLONG8 v
 void VObjectController_User::CheckRemoved() {
   if (fUser.IsNull() || IsMarkedForRemoval()) return;
   IQzMonitorSources::UserInfo info;
-  if (!IQzMonitorSources::Get().GetUser(fUser, info)) SetMarkedForRemoval(true);
+  if (IQzMonitorSources::Get().GetUser(fUser, info)) return;
+  SetMarkedForRemoval(true);
+  VString name;
+  if (VValueController* value = FindValueByKind(27)) {
+    value->GetString(name);
+    value->Release();
+  }
+  name += VString(" disconnected");
+  VQzServerDataController* data = VQzServerDataController::GetSampling();
+  ListsAddConsoleLine(kMonitorConsoleSessions, name, data ? data->GetDataVersion() + 1 : 1);
 }
 
 void VObjectController_User::AddProcessorTime(sLONG amount) {
@@ -224,6 +255,7 @@ bool VObjectsArrayController_Users::Update(uLONG elapsed, VValueList& changed, s
         AddObject(row, version);
         row->Release();
         added = true;
+        ListsAddConsoleLine(kMonitorConsoleSessions, ListsUserText(info, " connected"), version);
       }
       fLastUserID = next;
     }

@@ -8,6 +8,10 @@ namespace nexa {
 class VTask;
 }
 
+// The sources of the server's own console lines.
+constexpr nexa::sLONG kMonitorConsoleSessions = 1;  // users connecting and leaving
+constexpr nexa::sLONG kMonitorConsoleServer = 2;    // the server starting and stopping
+
 class VObjectController_User : public VObjectController {
  public:
   VObjectController_User();

@@ -381,3 +381,41 @@ TEST(MonitorLocalDelegate, MessageToTheUsersNamedByIDs) {
   delegate->SetMonitor(nullptr);
   IQzMonitorSources::Install(nullptr);
 }
+
+TEST(MonitorLocalDelegate, ConsoleTellsUsersComingAndGoing) {
+  class LeavingSources : public UserSources {
+   public:
+    bool gone = false;
+    sLONG GetRemovalCount() const override { return gone ? 1 : 0; }
+    bool GetUser(const VUUID& uuid, UserInfo& out) const override {
+      if (gone) return false;
+      out.uuid = uuid;
+      out.connectionKind = 1;
+      out.name = VString("Bruno");
+      out.hostIP = VString("127.0.0.1");
+      return true;
+    }
+  } sources;
+  sources.users.emplace_back(true);
+  IQzMonitorSources::Install(&sources);
+  auto data = VRefPtr<VQzServerDataController>::Adopt(new VQzServerDataController(false));
+  data->Start();
+  data->SetUserDetails(true);
+  data->Sample();
+  sources.gone = true;
+  data->Sample();
+  std::vector<std::string> lines;
+  std::vector<VObjectController*> rows;
+  data->GetConsoleList()->GetObjects(rows);
+  for (VObjectController* row : rows) {
+    VValueController* message = row->FindValueByKind(82);
+    VString text;
+    message->GetString(text);
+    lines.push_back(text.ToUTF8());
+    message->Release();
+    row->Release();
+  }
+  EXPECT_EQ(lines, (std::vector<std::string>{"Bruno (127.0.0.1) connected", "Bruno disconnected"}));
+  EXPECT_EQ(data->GetUsersList()->CountObjects(), 0u);
+  IQzMonitorSources::Install(nullptr);
+}
