@@ -3,6 +3,8 @@
 // direct colour, palette, font and clipboard commands.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "platform/vuzorere/quickdraw/QDStyledText.h"
@@ -11,6 +13,7 @@
 #include "plugins/chart/area/ObjectAttributes.h"
 #include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/document/ChartColours.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/document/ChartTextStyle.h"
 
@@ -21,6 +24,7 @@ namespace {
 int16_t SetArrows(ChartArea& area, int item);
 int16_t Edited(ChartArea& area, int16_t code);
 int16_t RunArrangeItem(ChartArea& area, int item);
+int16_t RunAttributeItem(ChartArea& area, int menu, int item);
 
 // --- copying and methods ---------------------------------------------------------------------
 
@@ -141,6 +145,7 @@ int16_t DoCommand(ChartArea& area, Params& p) {
   int16_t code = kOk;
   if (!CallMenuMethod(area, id)) {
     if (menu == 3) code = RunEditItem(area, item);
+    if (menu == 10 || menu == 12 || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);
     if (menu == 24) code = SetArrows(area, item);
     if (menu == 25) code = RunArrangeItem(area, item);
     if (menu == 7 && item == 6) {
@@ -620,6 +625,81 @@ int16_t SetArrows(ChartArea& area, int item) {
   ChangeSelection(area.edit, *area.document, kUndoAttributes, [&](ObjectList& list) {
     return ApplyArrowStyle(ends ? 1 : 0, list) | ApplyArrowEnds(ends, list);
   });
+  return Edited(area, kOk);
+}
+
+// The attribute menus: fill and pen patterns (1 none, 2 white, 3 black, 4.. the palette's),
+// fill and pen colours (the seven classic colours), line widths, text styles (toggled) and
+// justification. With a selection its objects change, undoably; without one the document's
+// defaults for new objects do.
+int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
+  static constexpr int16_t kClassic[] = {33, 205, 341, 409, 273, 137, 69};
+  static constexpr int16_t kWidths[] = {256, 1024, 2048, 4096, 6144};
+  static constexpr uint8_t kFaces[] = {0, 1, 2, 4, 8, 16};
+  ChartDocument& d = *area.document;
+  uint8_t* r = d.rec.data();
+  const bool selection = !SelectedObjects(d).empty();
+  auto change = [&](const std::function<uint32_t(ObjectList&)>& apply) {
+    area.changeFlags |= ChangeSelection(area.edit, d, kUndoAttributes, apply);
+  };
+  switch (menu) {
+    case 19:
+    case 21: {
+      if (item < 1 || item > 36) return kOk;
+      const bool pen = menu == 21;
+      const uint8_t kind = item == 1 ? 0 : item <= 3 ? 1 : 2;
+      const int16_t shade = item == 3 ? 10000 : 0;
+      vuzorere::QDPattern pattern;
+      if (kind == 2) std::memcpy(pattern.rows, r + (pen ? doc::kPenPatterns : doc::kFillPatterns) + 8 * size_t(item - 4), 8);
+      if (!selection) {
+        uint8_t* a = r + (pen ? doc::kDefaultPen : doc::kDefaultFill);
+        a[0] = kind;
+        if (kind == 1) SetAt<int16_t>(a, 6, shade);
+        if (kind == 2) std::memcpy(a + 6, pattern.rows, 8);
+      } else if (kind == 1) {
+        change([&](ObjectList& l) { return pen ? ApplyPenShade(shade, l) : ApplyFillShade(shade, l); });
+      } else {
+        change([&](ObjectList& l) { return pen ? ApplyPenPattern(kind, pattern, l) : ApplyFillPattern(kind, pattern, l); });
+      }
+      break;
+    }
+    case 20:
+    case 22: {
+      if (item < 1 || item > 7) return kOk;
+      const uint32_t colour = PackedOfClassic(kClassic[item - 1]);
+      const bool pen = menu == 22;
+      if (!selection) SetAt<uint32_t>(r, (pen ? doc::kDefaultPen : doc::kDefaultFill) + 2, colour);
+      else change([&](ObjectList& l) { return pen ? ApplyPenColor(colour, l) : ApplyFillColor(colour, l); });
+      break;
+    }
+    case 23: {
+      if (item < 1 || item > 5) return kOk;
+      const int16_t width = kWidths[item - 1];
+      if (!selection) SetAt<int16_t>(r, doc::kDefaultPen + 14, width);
+      else change([&](ObjectList& l) { return ApplyPenWidth(width, l); });
+      break;
+    }
+    case 10: {
+      const uint8_t face = item >= 1 && item <= 6 ? kFaces[item - 1] : 0;
+      if (!selection) {
+        const int16_t now = GetAt<int16_t>(r, doc::kDefaultTextFace);
+        SetAt<int16_t>(r, doc::kDefaultTextFace, face ? int16_t(now ^ face) : int16_t(0));
+      } else {
+        vuzorere::QDTextStyle style;
+        style.face = face;
+        const int16_t mode = face ? int16_t(vuzorere::kStyleFace | vuzorere::kStyleToggleFace) : int16_t(vuzorere::kStyleFace);
+        change([&](ObjectList& l) { return ApplyTextStyleToList(mode, style, l); });
+      }
+      break;
+    }
+    case 12: {
+      const int16_t justification = item == 2 ? 1 : item == 3 ? -1 : 0;
+      if (!selection) r[doc::kDefaultTextJust] = uint8_t(int8_t(justification));
+      else change([&](ObjectList& l) { return ApplyJustification(justification, l); });
+      break;
+    }
+    default: return kOk;
+  }
   return Edited(area, kOk);
 }
 

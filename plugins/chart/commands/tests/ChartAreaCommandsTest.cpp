@@ -413,3 +413,26 @@ TEST_F(ChartCommands, MovesAndAttributeChangesByCommandAreUndoable) {
   ASSERT_EQ(Code(19, undo), 0);  // undone twice: the change is back
   EXPECT_EQ(shade(), 10000);
 }
+
+TEST_F(ChartCommands, TheAttributeMenusChangeTheSelectionOrTheDefaults) {
+  const int32_t area = NewArea();
+  const int32_t id = Rectangle(*this, area, 10);
+  auto run = [&](int32_t command) {
+    Call c;
+    c.L(area).L(command);
+    return Code(19, c);
+  };
+  // Nothing selected: the defaults of new objects (menu 23 item 3: a pen of 2 points).
+  ASSERT_EQ(run(22003), 0);
+  EXPECT_EQ(GetAt<int16_t>(Document(area).rec.data(), doc::kDefaultPen + 14), 2048);
+  ASSERT_EQ(run(2009), 0);
+  ASSERT_EQ(run(18006), 0);  // fill pattern 6: the palette's third
+  const ChartObject& o = *Document(area).FindObject(id, false);
+  EXPECT_EQ(o.rec[46], 2);
+  EXPECT_EQ(std::memcmp(o.rec.data() + 52, Document(area).rec.data() + doc::kFillPatterns + 16, 8), 0);
+  ASSERT_EQ(run(19002), 0);  // fill colour 2: the classic red
+  EXPECT_EQ(GetAt<uint32_t>(o.rec.data(), 48), 0xDD080600u);
+  ASSERT_EQ(run(2001), 0);  // undo takes back the colour only
+  EXPECT_NE(GetAt<uint32_t>(Document(area).FindObject(id, false)->rec.data(), 48), 0xDD080600u);
+  EXPECT_EQ(Document(area).FindObject(id, false)->rec[46], 2);
+}
