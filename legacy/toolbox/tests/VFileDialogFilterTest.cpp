@@ -3,6 +3,7 @@
 // on the toolkit's dialog by a queued user.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>

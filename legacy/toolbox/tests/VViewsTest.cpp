@@ -16,6 +16,7 @@
 #include "legacy/toolbox/dragdrop/VDragDropDragger.h"
 #include "legacy/toolbox/dragdrop/VDragDropProperties.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/views/VArrayView.h"
