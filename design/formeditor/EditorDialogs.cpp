@@ -150,10 +150,10 @@ void AlignDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& objec
   } else if (name == "ObjList") {
     fReference = SelectedName(*dialog);
   } else if (name == "bApply") {
-    // Each try takes back the one before.
+    // Each try takes back the one before. A try that moved nothing left no step of its own: taking
+    // one back then would take back the user's edit before the dialog.
     if (fApplied) fEditor.UndoRedo(true);
-    Align();
-    fApplied = true;
+    fApplied = Align();
   }
 }
 

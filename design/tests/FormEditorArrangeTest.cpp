@@ -7,6 +7,7 @@
 
 #include "design/DrawingObjects.h"
 #include "design/VLayoutDocument.h"
+#include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorPrinting.h"
 #include "design/tests/FormEditorTestSupport.h"
@@ -57,6 +58,29 @@ TEST(FormEditorAlign, TwoObjectsAreNotDistributedAndChangeNothing) {
   EXPECT_EQ(b->bounds.left, 10);
   EXPECT_FALSE(page.d->CanUndo());
   EXPECT_EQ(page.d->changeCount, 0);
+}
+
+TEST(FormEditorAlign, AnAppliedTryThatMovesNothingIsNotTakenBackOnCancel) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {0, 0, 10, 5}, true);
+  RectObject* b = page.Add("b", {0, 30, 10, 45}, true);
+  // The user's own edit before the dialog: the left edges aligned.
+  ASSERT_TRUE(AlignObjects(*page.editor, Axis(1), Axis(0)));
+  ASSERT_EQ(b->bounds.left, 0);
+  const AlignChoices saved = GetAlignChoices();
+  GetAlignChoices() = AlignChoices{1, 0, false, false};
+  AlignDelegate tries(*page.editor);
+  tries.ObjectClicked(nullptr, 0, VString("bApply"));  // the edges are aligned already
+  EXPECT_FALSE(tries.WasApplied());
+  GetAlignChoices() = AlignChoices{3, 0, false, false};  // right edges: a try that moves
+  tries.ObjectClicked(nullptr, 0, VString("bApply"));
+  EXPECT_TRUE(tries.WasApplied());
+  GetAlignChoices() = saved;
+  // Cancel takes back the try that moved, and only it.
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(a->bounds.left, 0);
+  EXPECT_EQ(b->bounds.left, 0);
+  EXPECT_TRUE(page.d->CanUndo());
 }
 
 TEST(FormEditorAlign, EdgesCentresAndEqualSpacing) {
