@@ -27,6 +27,7 @@ sLONG PrintEditorForm(LayoutEditor& editor, const VString& jobName) {
   manager->OpenPrinting();
   manager->SetDocumentName(jobName);
   sLONG sheets = 0;
+  bool failed = false;
   if (manager->RunJobDialog(VQzPrintManager::GetPrintRecord(), false) && manager->OpenPrintDocument()) {
     sWORD frame[4] = {};
     GetPrintableFrame(VQzPrintManager::GetPrintRecord(), frame);
@@ -39,9 +40,13 @@ sLONG PrintEditorForm(LayoutEditor& editor, const VString& jobName) {
     sLONG across = 1, down = 1;
     CountPrintSheets(width, height, bodyWidth, bodyHeight, across, down);
     const VColor white(255, 255, 255);
-    for (sLONG row = 0; row < down; ++row) {
-      for (sLONG column = 0; column < across; ++column) {
-        if (!manager->BeginPage()) break;
+    // A failed sheet ends the whole job: the sheets after it would print a form with a hole.
+    for (sLONG row = 0; row < down && !failed; ++row) {
+      for (sLONG column = 0; column < across && !failed; ++column) {
+        if (!manager->BeginPage()) {
+          failed = true;
+          break;
+        }
         if (VGraphicContext* gc = manager->RetainGraphicContext()) {
           // At full size whatever the editor's zoom: the sheet shows its part of the form.
           gc->SaveContext();
@@ -56,12 +61,12 @@ sLONG PrintEditorForm(LayoutEditor& editor, const VString& jobName) {
         }
         manager->EndPage();
         ++sheets;
-        if (manager->GetPrintError() != 0) break;
+        failed = manager->GetPrintError() != 0;
       }
     }
     manager->ClosePrintDocument();
   }
   manager->ClosePrinting();
   editor.inDraw = false;
-  return sheets;
+  return failed ? -1 : sheets;
 }

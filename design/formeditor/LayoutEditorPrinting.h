@@ -8,5 +8,5 @@
 void CountPrintSheets(nexa::sLONG extentWidth, nexa::sLONG extentHeight, nexa::sLONG bodyWidth, nexa::sLONG bodyHeight,
                       nexa::sLONG& across, nexa::sLONG& down);
 // Prints the editor's form as a job named after the window title; the number of sheets printed
-// (0 when the print dialog was cancelled or printing failed).
+// (0 when the print dialog was cancelled, -1 when printing failed).
 nexa::sLONG PrintEditorForm(LayoutEditor& editor, const nexa::VString& jobName);

@@ -955,7 +955,10 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
     case kCommandPrint: {
       // A designer who started the editor from a terminal sees there what was printed.
       const sLONG sheets = PrintEditorForm(e, fWindow.IsNull() ? FormReference() : fWindow.GetTitle());
-      std::printf("Form %s printed on %d sheet%s\n", FormReference().ToUTF8().c_str(), int(sheets), sheets == 1 ? "" : "s");
+      if (sheets > 0)
+        std::printf("Form %s printed on %d sheet%s\n", FormReference().ToUTF8().c_str(), int(sheets), sheets == 1 ? "" : "s");
+      else if (sheets < 0)
+        std::fprintf(stderr, "Form %s could not be printed\n", FormReference().ToUTF8().c_str());
       std::fflush(stdout);
       break;
     }
