@@ -174,7 +174,8 @@ bool FillMatrixCell(LayoutEditor& editor, sLONG i, sLONG j, sLONG c, sLONG d, sW
     VString source;
     if (clone->IsVariable() && clone->GetDataSourceName(source) && !source.IsEmpty())
       clone->SetDataSourceName(Renumbered(source, m));
-    if (!clone->name.IsEmpty()) clone->name = Renumbered(clone->name, m);
+    // A number another object already carries in its name would give two objects one name.
+    if (!clone->name.IsEmpty()) document->EnsureUniqueName(Renumbered(clone->name, m), clone, nullptr);
   }
   document->InsertAfter(clone, source);
   clone->selected = 1;

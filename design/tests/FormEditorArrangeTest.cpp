@@ -2,6 +2,7 @@
 // distribution, scaling the form, duplicating many, and the sheets a printed form takes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -149,6 +150,19 @@ TEST(FormEditorDuplicateMany, OneByOneDoesNothingAndAGridMakesItsCopiesAsOneActi
   EXPECT_EQ(places[5], (LegacyRect{10, 50, 20, 70}));   // row 1, column 2
   page.editor->UndoRedo(true);
   EXPECT_EQ(page.d->CountObjects(-1), 1);
+}
+
+TEST(FormEditorDuplicateMany, ANumberedCopyNeverTakesTheNameOfAnotherObject) {
+  EditedPage page;
+  page.Add("r1", {10, 10, 20, 30}, true);
+  page.Add("r2", {100, 100, 110, 120}, false);
+  Copies grid(3, 1, 40, 0, 1);
+  ASSERT_TRUE(DuplicateMany(*page.editor, false, {}));
+  std::vector<std::string> names;
+  for (LayoutObject* o = page.d->GetPageFirstObject(-1); o; o = o->GetNext()) names.push_back(o->name.ToUTF8());
+  ASSERT_EQ(names.size(), 4u);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << names[0] << " " << names[1] << " " << names[2] << " " << names[3];
 }
 
 TEST(FormEditorDuplicateMany, MoreThanAHundredCopiesAskFirstAndARefusalOrAStopChangesNothing) {
