@@ -484,6 +484,7 @@ void VLayoutGrid::Scale(sLONG percent) {
     VValueBag* c = const_cast<VBagArray*>(columns)->GetNth(i);
     sLONG width = kDefaultColumnWidth;
     c->GetLong(VString("width"), width);
-    c->SetLong(VString("width"), sWORD(width * percent / 100));
+    // Stored as 16 bits: a width past them would come back negative.
+    c->SetLong(VString("width"), sLONG(std::clamp<sLONG8>(sLONG8(width) * percent / 100, 1, 32767)));
   }
 }

@@ -155,6 +155,25 @@ TEST(FormEditorListBox, AHeightWithItsUnitParsesAsTyped) {
   }
 }
 
+TEST(FormEditorListBox, ScaledColumnWidthsStayWithinWhatTheFormStores) {
+  EditedPage page;
+  auto* box = new VLayoutGrid(page.d);
+  box->bounds = {100, 10, 200, 210};
+  box->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  box->view->AddElement(VString("column"))->SetLong(VString("width"), 30000);
+  box->view->AddElement(VString("column"))->SetLong(VString("width"), 1);
+  box->RebuildParts();
+  page.d->AppendObject(box);
+  box->Scale(200);
+  sLONG wide = 0;
+  box->view->GetElements(VString("column"))->GetNth(1)->GetLong(VString("width"), wide);
+  EXPECT_EQ(wide, 32767);
+  box->Scale(10);
+  sLONG narrow = 0;
+  box->view->GetElements(VString("column"))->GetNth(2)->GetLong(VString("width"), narrow);
+  EXPECT_EQ(narrow, 1);
+}
+
 TEST(FormEditorListBox, ScalingByOneHundredFiftyPercentWidensColumnsOf100And41To150And61) {
   EditedPage page;
   auto* box = new VLayoutGrid(page.d);
