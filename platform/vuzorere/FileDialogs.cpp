@@ -93,6 +93,9 @@ bool Run(OpenFileName* r, bool save) {
   }
   result = chosen.GetPath().ToUTF8();
   if (!Fits(result, *r)) return false;
+  // The proposed name's tail must not stay behind the answer: a caller of a multiple choice reads
+  // names after the first zero.
+  std::memset(r->file, 0, r->maxFile);
   std::memcpy(r->file, result.c_str(), result.size() + 1);
   return true;
 }

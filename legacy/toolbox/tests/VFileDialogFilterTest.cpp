@@ -135,6 +135,27 @@ TEST_F(FileDialogFilterTest, ThreeFilesChosenAnswerTheFirstAndListAllThree) {
   for (VFile* f : files) delete f;
 }
 
+TEST_F(FileDialogFilterTest, OneFileChosenWhereSeveralMayBeIsThatFileAlone) {
+  VGetFileDialogFilter filter;
+  filter.AddFilter(new VFileFilter("Text", kText, 0));
+  filter.SetMultipleSelection(true);
+  filter.SetInitialFolder(fRoot.string());
+  // A proposed name longer than the answer: nothing of it may read as a second name.
+  VStr<255> proposed;
+  proposed.SetCString((std::string(200, 'z') + ".txt").c_str(), kCharSetMac);
+  filter.SetInitialName(proposed);
+  Type("a.txt");
+  Click("bOK");
+  std::vector<VFile*> files;
+  VFile* first = GetFileDialog(filter, &files);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Path(*first), (fRoot / "a.txt").string());
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_EQ(Path(*files[0]), (fRoot / "a.txt").string());
+  delete first;
+  for (VFile* f : files) delete f;
+}
+
 TEST_F(FileDialogFilterTest, ShortcutsAreFollowedUnlessKept) {
   std::filesystem::create_symlink(fRoot / "b.txt", fRoot / "link.txt");
   for (bool keep : {false, true}) {
