@@ -271,8 +271,41 @@ void VFileDialogFilter::ReadResource(VResourceFile* file, uLONG resourceType, sW
 
 // ---- The dialogs
 
+namespace {
+
+// What both dialogs hand the layer: the filters, the proposed name in the answer's buffer, the
+// folder, the title and the extra button. The texts live as long as the request points at them.
+struct DialogRequest {
+  std::string filters, folder, title, label;
+  std::vector<char> buffer = std::vector<char>(kFileBufferSize, 0);
+  vuzorere::OpenFileName request;
+
+  // False when the proposed name does not fit its buffer: refused whole, never cut.
+  bool Prepare(const VFileDialogFilter& filter, bool save, const std::string& proposed, uint32_t flags) {
+    if (proposed.size() >= buffer.size()) return false;
+    std::memcpy(buffer.data(), proposed.data(), proposed.size());
+    filters = filter.BuildFilterString(save);
+    request.filter = filters.c_str();
+    request.filterIndex = uint32_t(filter.GetDefaultFilter());
+    request.file = buffer.data();
+    request.maxFile = uint32_t(buffer.size());
+    folder = filter.GetInitialFolder();
+    if (!folder.empty() && folder.size() <= 1000) request.initialDir = folder.c_str();
+    title = Utf8Of(filter.GetTitle());
+    if (!title.empty()) request.title = title.c_str();
+    request.flags = flags;
+    VStr<80> text;
+    if (filter.GetCustomButtonLabel(1, text)) {
+      label = Utf8Of(text);
+      request.extraButton = label.c_str();
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 VFile* PutFileDialog(const VString& name, VPutFileDialogFilter& filter) {
-  const std::string filters = filter.BuildFilterString(true);
   const VFileFilter* initial = filter.GetFilter(filter.GetDefaultFilter());
   const std::string defaultExt =
       initial && !initial->GetTypes().empty() ? VFileDialogFilter::ExtensionText(initial->GetTypes()[0]) : std::string();
@@ -282,29 +315,15 @@ VFile* PutFileDialog(const VString& name, VPutFileDialogFilter& filter) {
   } else {
     proposed += ".*";
   }
-  std::vector<char> buffer(kFileBufferSize, 0);
-  if (proposed.size() >= buffer.size()) return nullptr;  // refused whole, never cut
-  std::memcpy(buffer.data(), proposed.data(), proposed.size());
-  vuzorere::OpenFileName request;
-  request.filter = filters.c_str();
-  request.filterIndex = uint32_t(filter.GetDefaultFilter());
-  request.file = buffer.data();
-  request.maxFile = uint32_t(buffer.size());
-  const std::string folder = filter.GetInitialFolder();
-  if (!folder.empty() && folder.size() <= 1000) request.initialDir = folder.c_str();
-  const std::string title = Utf8Of(filter.GetTitle());
-  if (!title.empty()) request.title = title.c_str();
-  request.flags = vuzorere::kOFNOverwritePrompt | vuzorere::kOFNHideReadOnly | vuzorere::kOFNPathMustExist;
-  VStr<80> label;
-  std::string labelText;
-  if (filter.GetCustomButtonLabel(1, label)) {
-    labelText = Utf8Of(label);
-    request.extraButton = labelText.c_str();
-  }
+  DialogRequest dialog;
+  if (!dialog.Prepare(filter, true, proposed,
+                      vuzorere::kOFNOverwritePrompt | vuzorere::kOFNHideReadOnly | vuzorere::kOFNPathMustExist))
+    return nullptr;
+  vuzorere::OpenFileName& request = dialog.request;
   const bool ok = vuzorere::GetSaveFileNameA(&request);
   if (request.extraButtonPressed) filter.SetCustomButtonPressed(1);
   if (!ok) return nullptr;
-  std::string path = buffer.data();
+  std::string path = dialog.buffer.data();
   if (!defaultExt.empty() && EndsWith(Upper(path), "." + Upper(defaultExt)))
     path.resize(path.size() - defaultExt.size() - 1);
   filter.SetCurrentFilterIndex(sWORD(request.filterIndex));
@@ -348,29 +367,13 @@ VFile* ChosenFile(const std::string& path, bool keepShortcuts, bool typed) {
 }  // namespace
 
 VFile* GetFileDialog(VGetFileDialogFilter& filter, std::vector<VFile*>* files) {
-  const std::string filters = filter.BuildFilterString(false);
-  std::vector<char> buffer(kFileBufferSize, 0);
-  const std::string initialName = Utf8Of(filter.GetInitialName());
-  if (initialName.size() >= buffer.size()) return nullptr;
-  std::memcpy(buffer.data(), initialName.data(), initialName.size());
-  vuzorere::OpenFileName request;
-  request.filter = filters.c_str();
-  request.filterIndex = uint32_t(filter.GetDefaultFilter());
-  request.file = buffer.data();
-  request.maxFile = uint32_t(buffer.size());
-  const std::string folder = filter.GetInitialFolder();
-  if (!folder.empty() && folder.size() <= 1000) request.initialDir = folder.c_str();
-  const std::string title = Utf8Of(filter.GetTitle());
-  if (!title.empty()) request.title = title.c_str();
-  request.flags = vuzorere::kOFNHideReadOnly | vuzorere::kOFNPathMustExist | vuzorere::kOFNFileMustExist;
-  if (filter.IsMultipleSelection()) request.flags |= vuzorere::kOFNAllowMultiSelect;
-  if (filter.KeepsShortcuts()) request.flags |= vuzorere::kOFNNoDereferenceLinks;
-  VStr<80> label;
-  std::string labelText;
-  if (filter.GetCustomButtonLabel(1, label)) {
-    labelText = Utf8Of(label);
-    request.extraButton = labelText.c_str();
-  }
+  uint32_t flags = vuzorere::kOFNHideReadOnly | vuzorere::kOFNPathMustExist | vuzorere::kOFNFileMustExist;
+  if (filter.IsMultipleSelection()) flags |= vuzorere::kOFNAllowMultiSelect;
+  if (filter.KeepsShortcuts()) flags |= vuzorere::kOFNNoDereferenceLinks;
+  DialogRequest dialog;
+  if (!dialog.Prepare(filter, false, Utf8Of(filter.GetInitialName()), flags)) return nullptr;
+  vuzorere::OpenFileName& request = dialog.request;
+  const std::vector<char>& buffer = dialog.buffer;
   const bool ok = vuzorere::GetOpenFileNameA(&request);
   if (request.extraButtonPressed) filter.SetCustomButtonPressed(1);
   if (!ok) return nullptr;
