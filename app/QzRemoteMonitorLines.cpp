@@ -3,7 +3,6 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
@@ -11,6 +10,7 @@
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VFile.h"
 #include "platform/fundus/VPtrStream.h"
 #include "server/monitor/QzMonitorServices.h"
 #include "server/monitor/VQzMonitor.h"
@@ -55,17 +55,9 @@ class ClientMonitorHost : public IQzMonitorHost {
     namespace fs = std::filesystem;
     std::error_code ec;
     fs::create_directories(logsFolder, ec);
-    fs::path target = fs::path(logsFolder) / name.ToUTF8();
-    fs::path temporary = target;
-    temporary += ".part";
-    {
-      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-      out.write(data.data(), std::streamsize(data.size()));
-      out.flush();
-      if (!out) return false;
-    }
-    fs::rename(temporary, target, ec);
-    if (ec) return false;
+    const fs::path target = fs::path(logsFolder) / name.ToUTF8();
+    // A crash or a full disk leaves the earlier copy of the log, never a part of the new one.
+    if (ReplaceFileContent(VFilePath(VString(target.string())), data.data(), VSize(data.size())) != VE_OK) return false;
     outLocalPath = VString(target.string());
     return true;
   }
