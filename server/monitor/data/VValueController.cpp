@@ -117,12 +117,20 @@ bool VValueController::IsUpdateDue(uLONG elapsed) const {
   return (fUpdateInterval > 0 && fNextUpdateTime < elapsed) || !fValued;
 }
 
+VValueController::HistoryMark VValueController::MarkHistory() const {
+  return {fPrimary.size(), fPrimary.empty() ? 0 : fPrimary.back().time, fSecondary.size(),
+          fSecondary.empty() ? 0 : fSecondary.back().time};
+}
+
 bool VValueController::Update(uLONG elapsed, sLONG8 version) {
   bool result = false;
   if (IsUpdateDue(elapsed)) {
     bool wasValued = fValued;
+    const HistoryMark before = MarkHistory();
     bool changed = Compute(elapsed);
-    result = changed || !wasValued;
+    // A point added to the history is a change the copies need, even when the figure itself
+    // stayed the same: else their graphs miss the point for good.
+    result = changed || !wasValued || MarkHistory() != before;
     if (fUpdateInterval > 0) fNextUpdateTime = elapsed + uLONG(fUpdateInterval);
   }
   if (result || fChangePending) {

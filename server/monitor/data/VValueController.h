@@ -72,6 +72,15 @@ class VValueController : public nexa::VRefCountable, public nexa::IStreamable {
   virtual nexa::VError WriteValues(nexa::VStream* stream) const = 0;
   // Gathers the live figure; true when what the window shows changed.
   virtual bool Compute(nexa::uLONG /*elapsed*/) { return false; }
+  // Where the histories end: a point added between two marks moves it.
+  struct HistoryMark {
+    size_t primary;
+    nexa::uLONG primaryEnd;
+    size_t secondary;
+    nexa::uLONG secondaryEnd;
+    bool operator==(const HistoryMark&) const = default;
+  };
+  HistoryMark MarkHistory() const;
 
   // IStreamable: the base block, then the concrete fields.
   nexa::VError ReadFromStream(nexa::VStream* stream, nexa::sLONG param = 0) override;

@@ -419,6 +419,34 @@ TEST(MonitorData, SampleWithoutChangeKeepsTheVersion) {
   EXPECT_EQ(data->GetDataVersion(), version);
 }
 
+namespace {
+
+// A figure that never changes but keeps a history, as memory does on a quiet machine.
+class SteadyFigure final : public VValueController {
+ public:
+  SteadyFigure() {
+    EnableHistory(60000);
+    SetUpdateInterval(500);
+  }
+  bool Compute(uLONG elapsed) override {
+    AddHistoryPoint(elapsed, 42.0, false, false);
+    return false;
+  }
+  sLONG GetKind() const override { return 15; }
+  sLONG GetValueType() const override { return 0; }
+  VError ReadValues(VStream*) override { return VE_OK; }
+  VError WriteValues(VStream*) const override { return VE_OK; }
+};
+
+}  // namespace
+
+TEST(MonitorData, AHistoryPointOfASteadyFigureIsAChangeToSend) {
+  auto figure = Adopt(new SteadyFigure);
+  EXPECT_TRUE(figure->Update(0, 1));
+  EXPECT_TRUE(figure->Update(1000, 2)) << "the point added at 1000 must reach the copies";
+  EXPECT_EQ(figure->GetVersion(), 2);
+}
+
 TEST(MonitorData, SnapshotThenDeltasGiveTheSameFiguresInBothByteOrders) {
   VVirtualClock clock(5000);
   StClockInstaller installed(&clock);
