@@ -103,13 +103,7 @@ void VScrolledView::Update(VPainter& painter) {
   painter.PushOrigin(-fOriginX, -fOriginY);
   painter.SetLook(look);
   Draw(painter);
-  for (VFrame* child : fChildren) {
-    if (!child->IsVisible()) continue;
-    painter.PushOrigin(child->GetX(), child->GetY());
-    painter.SetLook(look);
-    child->Update(painter);
-    painter.PopOrigin();
-  }
+  UpdateChildren(painter, look);
   painter.PopOrigin();
   painter.RestoreClip();
 }

@@ -89,6 +89,12 @@ void VView::Update(VPainter& painter) {
   painter.SetClipToFrame(this, nullptr, true);
   painter.SetLook(look);
   Draw(painter);
+  UpdateChildren(painter, look);
+  painter.SetLook(look);
+  painter.RestoreClip();
+}
+
+void VView::UpdateChildren(VPainter& painter, sWORD look) {
   for (VFrame* child : fChildren) {
     if (!child->IsVisible()) continue;
     painter.PushOrigin(child->GetX(), child->GetY());
@@ -96,8 +102,6 @@ void VView::Update(VPainter& painter) {
     child->Update(painter);
     painter.PopOrigin();
   }
-  painter.SetLook(look);
-  painter.RestoreClip();
 }
 
 void VView::IdleAll(bool mouseDown) {
