@@ -925,6 +925,9 @@ void MSC_Restore::StartRestore(VQzDialog* dialog) {
   VString destination;
   dialog->GetTextVariable(VString(kRestoreDestination), destination);
   if (archive.empty() || destination.IsEmpty()) return;
+  // A relative folder would land beside wherever the program was started from.
+  if (!fs::path(destination.ToUTF8()).is_absolute())
+    return ShowAlert(VString(LocalizedText("MSC_RestoreDestinationNotAbsolute", {}).c_str()), 0);
   fStopRequest = false;
   auto param = VRefPtr<VBackupRestoreTaskParam>::Adopt(new VBackupRestoreTaskParam());
   param->integrateJournal = dialog->GetBooleanVariable(VString("BAK_C_b_IntegrateLog"));

@@ -1075,6 +1075,28 @@ TEST_F(MaintenanceCenter, ABackupThatCannotStartSaysSo) {
   EXPECT_EQ(responder.GetRequests()[0].Text("mess0").ToUTF8(), Localized("MSC_BackupNotStarted"));
 }
 
+// A restore into a relative folder is refused with its reason: no process, nothing written
+// beside the program's working folder.
+TEST_F(MaintenanceCenter, ARestoreIntoARelativeFolderIsRefused) {
+  MakeFilesWithABackup();
+  RecordTheBackupForTheHost();
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  std::optional<StProcessScheduler> processes;
+  sLONG number = -1;
+  OnPage([&](MSC_Verify& shownPage) {
+    MSC_Restore& page = StartPageRestore(shownPage, "restored-here", processes);
+    number = GetRestoreProcessNumber();
+    Close(page);
+  });
+  ASSERT_TRUE(OpenMaintenanceCenter(6, nullptr));
+  processes.reset();
+  EXPECT_EQ(number, 0);
+  EXPECT_FALSE(fs::exists("restored-here"));
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].Text("mess0").ToUTF8(), Localized("MSC_RestoreDestinationNotAbsolute"));
+}
+
 // The backup page shows the space on the destination's volume and the files the backup adds, as
 // the settings say; the settings button shows what they say once changed. A destination whose
 // volume cannot be told shows "???".
