@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -31,6 +32,16 @@ constexpr const char* kTextMime = "text/plain;charset=utf-8";
 // Errors the display reports for requests on windows that went away in the meantime are not
 // worth stopping the program for (Xlib's own handler would exit).
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Xlib ends the program through exit() once this returns, which runs the static destructors
+// beneath live fibers and windows (freed objects used on the way out). The data file stands as a
+// crash leaves it (every commit is durable), so the program ends here, at once, saying why.
+int DisplayConnectionLost(Display*) {
+  std::fflush(nullptr);
+  static const char kText[] = "The connection to the X display was lost: the program ends.\n";
+  [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+  ::_exit(1);
+}
 
 // Waits on the display are bounded in real time: the program's clock may stand still (an event
 // script holding a button down) while the display still has to answer.
@@ -355,6 +366,7 @@ std::unique_ptr<VX11WindowServer> VX11WindowServer::Open(const std::string& disp
   int eventBase = 0, errorBase = 0, major = 0, minor = 0;
   const bool hasXTest = XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor);
   XSetErrorHandler(IgnoreXError);
+  XSetIOErrorHandler(DisplayConnectionLost);
   impl->gc = XCreateGC(display, impl->root, 0, nullptr);
   impl->wakeFD = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   XSetWindowAttributes attrs{};
