@@ -135,6 +135,15 @@ bool RefreshUntil(VQzMonitor* monitor, const std::function<bool()>& reached) {
   return false;
 }
 
+// An action's line tells what the server answered: "sent" only when it took the action.
+void PrintActionResult(const std::string& what, VError err) {
+  std::cout << "monitor " << what << ": ";
+  if (err == VE_OK)
+    std::cout << "sent\n";
+  else
+    std::cout << "failed (error " << ErrorCode(err) << ")\n";
+}
+
 }  // namespace
 
 bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) {
@@ -180,6 +189,10 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
     });
     return true;
   }
+  if ((what == "until-users" || what == "until-cpu" || what == "disconnect" || what == "kill") && w.size() < 3) {
+    std::cout << "monitor " << what << ": what is it for?\n";
+    return false;
+  }
   if (what == "until-users") {
     size_t wanted = size_t(std::atoi(w.at(2).c_str()));
     bool reached = RefreshUntil(monitor, [&] { return CountUsers(data) == wanted; });
@@ -221,17 +234,17 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
     VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
     bag->SetString(VString("IDs"), VString((std::to_string(id) + " ").c_str()));
     gClientMonitorHost.lastStatus = 0;
-    monitor->ExecuteAction(what == "disconnect" ? 31 : 32, kMonitorOwnActionID, bag.Get(), nullptr);
+    VError err = monitor->ExecuteAction(what == "disconnect" ? 31 : 32, kMonitorOwnActionID, bag.Get(), nullptr);
     if (gClientMonitorHost.lastStatus == kQzReply_NotAllowed)
       std::cout << "monitor " << what << ": refused, the administrators only\n";
     else
-      std::cout << "monitor " << what << ": sent\n";
+      PrintActionResult(what, err);
     return true;
   }
   if (what == "verify") {
-    monitor->ExecuteAction(7, kMonitorOwnActionID, nullptr, nullptr);
-    std::cout << "monitor verify: sent\n";
-    return true;
+    VError err = monitor->ExecuteAction(7, kMonitorOwnActionID, nullptr, nullptr);
+    PrintActionResult(what, err);
+    return err == VE_OK;
   }
   if (what == "verify-log") {
     if (w.size() > 2) gClientMonitorHost.logsFolder = w[2];

@@ -19,17 +19,18 @@ VQzDatabase* gMonitoredDatabase = nullptr;
 
 class ServerMonitorMaintenance : public VQzMonitorLocalDelegate::Maintenance {
  public:
-  bool StartVerify(bool application) override {
-    if (!gMonitoredDatabase) return false;
+  VError StartVerify(bool application) override {
+    if (!gMonitoredDatabase) return VE_UNIMPLEMENTED;
     // No files: the tool works on the served database, open as it is.
     VerifyDataTools tool("", "");
     tool.SetVerifyRecords(!application);
     tool.SetVerifyIndexes(!application);
     tool.SetStructureMode(application);
     tool.SetWriteLog(true);
-    tool.Execute(nullptr);
-    fLastLog = tool.GetLogPath();
-    return true;
+    VError err = tool.Execute(nullptr);
+    // A failed verify leaves the earlier log as the one to bring.
+    if (err == VE_OK) fLastLog = tool.GetLogPath();
+    return err;
   }
   VString GetLogPath(sLONG kind) override {
     if (!gMonitoredDatabase) return {};

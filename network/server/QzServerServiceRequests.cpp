@@ -499,6 +499,16 @@ void SetMonitorRequestHandlers(MonitorRequestHandler data, MonitorRequestHandler
   gMonitorCommandHandler.store(command);
 }
 
+namespace {
+std::atomic<ClientLeftHandler> gClientLeftHandler{nullptr};
+}  // namespace
+
+void SetClientLeftHandler(ClientLeftHandler handler) { gClientLeftHandler.store(handler); }
+
+void NotifyClientLeft(const VUUID& client) {
+  if (ClientLeftHandler handler = gClientLeftHandler.load()) handler(client);
+}
+
 bool DispatchMonitorRequest(VQzRequestReply& request, VQzClientSession& session) {
   sWORD id = request.GetRequestID();
   if (id != kQzRequest_MonitorData && id != kQzRequest_MonitorCommand) return false;

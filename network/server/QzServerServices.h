@@ -47,6 +47,11 @@ bool DispatchPluginDataRequest(VQzRequestReply& request, VQzClientSession& sessi
 using MonitorRequestHandler = nexa::VError (*)(nexa::VStream* body, nexa::VStream* reply, const nexa::VUUID* client);
 void SetMonitorRequestHandlers(MonitorRequestHandler data, MonitorRequestHandler command);
 bool DispatchMonitorRequest(VQzRequestReply& request, VQzClientSession& session);
+// Told the UUID of each client the server lets go (its last session ended, however it ended), so
+// that the monitor stops keeping what that client had not read yet.
+using ClientLeftHandler = void (*)(const nexa::VUUID& client);
+void SetClientLeftHandler(ClientLeftHandler handler);
+void NotifyClientLeft(const nexa::VUUID& client);
 
 // All of them in turn.
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session);

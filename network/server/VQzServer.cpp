@@ -8,6 +8,7 @@
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
 #include "network/server/CCClient.h"
+#include "network/server/QzServerServices.h"
 #include "network/transport/QzClientGreeting.h"
 #include "network/transport/VAllowDenyTable.h"
 #include "network/transport/VQzServerDiscoveryService.h"
@@ -231,7 +232,7 @@ void VQzServer::RegisterServedConnection(VQzConnection* connection, const VQzSer
   std::lock_guard<std::mutex> lock(fSessionLock);
   connection->Retain();
   fServedConnections.push_back(connection);
-  fServedClients.push_back(client);
+  fServedClients.push_back(client ? client->GetIdentity() : VUUID());
   if (fStopping.load()) connection->Close();
 }
 
@@ -249,10 +250,17 @@ void VQzServer::DisconnectClientSession(VQzServerUser* client) {
   auto bag = VQzServerShutdown::MakeShutdownNowToUser(GetClientCount());
   client->PostServerMessage(bag.Get());
   client->PushServerMessages();
-  // Its sessions end with their connections; the client leaves once the last one has.
-  std::lock_guard<std::mutex> lock(fSessionLock);
-  for (size_t i = 0; i < fServedConnections.size(); ++i)
-    if (fServedClients[i] == client) fServedConnections[i]->Close();
+  // Its sessions end with their connections; the client leaves once the last one has. The
+  // connections are closed and the client queued with no lock held, so no two are ever taken
+  // together.
+  std::vector<VRefPtr<VQzConnection>> sessions;
+  {
+    std::lock_guard<std::mutex> lock(fSessionLock);
+    for (size_t i = 0; i < fServedConnections.size(); ++i)
+      if (!fServedClients[i].IsNull() && fServedClients[i] == client->GetIdentity())
+        sessions.emplace_back(fServedConnections[i]);
+  }
+  for (auto& connection : sessions) connection->Close();
   QueueClientForRemoval(client);
 }
 
@@ -289,14 +297,20 @@ void VQzServer::QueueClientForRemoval(VQzServerUser* user) {
 }
 
 void VQzServer::RemovePendingClients() {
-  std::lock_guard<std::mutex> lock(fLock);
-  for (auto& user : fClientsToRemove) {
-    if (user->GetProcessCount() > 0) continue;  // a process came back meanwhile
-    auto it = std::find(fClients.begin(), fClients.end(), user);
-    if (it != fClients.end()) fClients.erase(it);
-    UnregisterClientToClient(user->GetIdentity());
+  std::vector<VUUID> gone;
+  {
+    std::lock_guard<std::mutex> lock(fLock);
+    for (auto& user : fClientsToRemove) {
+      if (user->GetProcessCount() > 0) continue;  // a process came back meanwhile
+      auto it = std::find(fClients.begin(), fClients.end(), user);
+      if (it != fClients.end()) fClients.erase(it);
+      UnregisterClientToClient(user->GetIdentity());
+      gone.push_back(user->GetUUID());
+    }
+    fClientsToRemove.clear();
   }
-  fClientsToRemove.clear();
+  // Told outside the lock: whoever listens may ask the server for its clients.
+  for (const VUUID& uuid : gone) NotifyClientLeft(uuid);
 }
 
 sLONG VQzServer::GetClientCount() const {

@@ -145,7 +145,7 @@ class VQzServer : public nexa::VRefCountable {
   mutable std::mutex fSessionLock;
   std::deque<nexa::VRefPtr<VQzServerSession>> fSessionQueue;
   std::vector<VQzConnection*> fServedConnections;  // retained
-  std::vector<const VQzServerUser*> fServedClients;  // whom each serves (null: unknown)
+  std::vector<nexa::VUUID> fServedClients;  // the identity of whom each serves (null: unknown)
 
   nexa::sLONG fListenPort = 0;  // where a listener started again listens
   std::unique_ptr<IServerShutdownHost> fShutdownHost;

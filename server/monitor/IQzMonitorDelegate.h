@@ -51,6 +51,9 @@ class IQzMonitorDelegate : public nexa::VRefCountable {
   virtual bool IsRemote() const = 0;
   // True while a maintenance operation runs; its code into outCode when given.
   virtual bool GetRunningMaintenance(nexa::sLONG* outCode) = 0;
+  // Why the last action did not run (VE_UNIMPLEMENTED: nothing here carries it out), or VE_OK;
+  // reading it clears it.
+  virtual nexa::VError TakeActionError() { return nexa::VE_OK; }
 };
 
 // The numbers of an "IDs" text: each followed by one blank ("3 7 ").

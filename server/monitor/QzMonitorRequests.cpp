@@ -9,13 +9,29 @@
 
 using namespace nexa;
 
+namespace {
+
+// The monitor for one session's request, kept whole until the request is answered.
+struct StMonitorRequest {
+  VRefPtr<VQzMonitor> monitor = VQzMonitor::EnterRequest();
+  ~StMonitorRequest() {
+    if (monitor) monitor->EndRequest();
+  }
+};
+
+}  // namespace
+
 VError AnswerMonitorDataRequest(VStream* body, VStream* reply, const VUUID* client) {
-  return VQzMonitor::Get()->AnswerDataRequest(body, reply, client);
+  StMonitorRequest request;
+  if (!request.monitor) return VE_UNIMPLEMENTED;
+  return request.monitor->AnswerDataRequest(body, reply, client);
 }
 
 VError HandleMonitorCommandRequest(VStream* body, VStream* reply, const VUUID* client) {
   if (!reply) return VE_OK;
-  VQzMonitor* monitor = VQzMonitor::Get();
+  StMonitorRequest request;
+  VQzMonitor* monitor = request.monitor.Get();
+  if (!monitor) return VE_OK;
   sLONG subCommand = body->GetLong();
   sLONG actionID = body->GetLong();
   sLONG bagFlag = body->GetLong();

@@ -20,12 +20,21 @@ nexa::sLONG MonitorDatabaseMode() {
 
 bool MonitorQuitting() { return VQzMonitor::GetHost().IsQuitRequested(); }
 
+// A client that leaves, however it left, is no longer waited for by the history's purge.
+void MonitorClientLeft(const VUUID& client) {
+  VRefPtr<VQzMonitor> monitor = VQzMonitor::EnterRequest();
+  if (!monitor) return;
+  monitor->UnregisterViewer(client);
+  monitor->EndRequest();
+}
+
 }  // namespace
 
 void InstallMonitorServices() {
   static VQzMonitorLocalSources sources;
   IQzMonitorSources::Install(&sources);
   SetMonitorRequestHandlers(AnswerMonitorDataRequest, HandleMonitorCommandRequest);
+  SetClientLeftHandler(MonitorClientLeft);
   SetMonitorDatabaseModeQuery(MonitorDatabaseMode);
   SetMonitorQuitQuery(MonitorQuitting);
 }

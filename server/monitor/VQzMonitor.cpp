@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "network/server/QzServerServices.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
@@ -64,6 +65,13 @@ VQzMonitor* VQzMonitor::Peek() {
   return gMonitor;
 }
 
+VRefPtr<VQzMonitor> VQzMonitor::EnterRequest() {
+  std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
+  if (!gMonitor || gMonitor->fClosing) return nullptr;
+  gMonitor->BeginRequest();
+  return VRefPtr<VQzMonitor>(gMonitor);
+}
+
 VQzMonitor::VQzMonitor() = default;
 
 VQzMonitor::~VQzMonitor() {
@@ -101,6 +109,19 @@ void StepMonitor() {
 }
 
 bool ShutdownMonitor() {
+  // The sessions' requests stop entering, and those under way end before the figures and the
+  // delegate they read go: waited for without the lock, which they take.
+  SetMonitorRequestHandlers(nullptr, nullptr);
+  SetClientLeftHandler(nullptr);
+  VRefPtr<VQzMonitor> closing;
+  {
+    std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
+    if (!gMonitor) return true;
+    gMonitor->fClosing = true;
+    closing = VRefPtr<VQzMonitor>(gMonitor);
+  }
+  if (!closing->IsRemote())
+    while (closing->fRequestsInFlight.load() > 0) VTask::Sleep(5);
   std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
   VQzMonitor* monitor = gMonitor;
   if (!monitor) return true;
@@ -620,7 +641,8 @@ VError VQzMonitor::RunAction(sLONG code, sLONG actionID, VValueBag* in) {
     case 35: d.DebugProcesses(in); break;
     default: break;
   }
-  return VE_OK;
+  // What did not run is told, never taken for done.
+  return d.TakeActionError();
 }
 
 void VQzMonitor::RequestAction(sLONG code, sLONG actionID, const VValueBag* bag) {

@@ -26,6 +26,8 @@ constexpr nexa::VError kMonitorVerifyRunning = nexa::MakeVError(kCOMPONENT_MONI,
 constexpr nexa::VError kMonitorCompactRunning = nexa::MakeVError(kCOMPONENT_MONI, 3);
 constexpr nexa::VError kMonitorBackupRunning = nexa::MakeVError(kCOMPONENT_MONI, 4);
 constexpr nexa::VError kMonitorRestartRunning = nexa::MakeVError(kCOMPONENT_MONI, 5);
+// A command to a remote server's monitor got no reply.
+constexpr nexa::VError kMonitorRequestFailed = nexa::MakeVError(kCOMPONENT_MONI, 6);
 
 // The monitor's action id: what the window passes, and what the monitor's own commands carry.
 constexpr nexa::sLONG kMonitorOwnActionID = 2147483647;
@@ -78,6 +80,9 @@ class VQzMonitor : public nexa::VRefCountable {
 
   static VQzMonitor* Get();  // not retained; created on first use
   static VQzMonitor* Peek();  // null when there is none
+  // For a request a session answers: the monitor retained with the request counted in flight, or
+  // null once the monitor is going (its shutdown waits for the counted ones). Pair with EndRequest.
+  static nexa::VRefPtr<VQzMonitor> EnterRequest();
   static void InstallHost(IQzMonitorHost* host);  // not owned
   static IQzMonitorHost& GetHost();
 
@@ -179,6 +184,7 @@ class VQzMonitor : public nexa::VRefCountable {
   std::map<nexa::VUUID, nexa::sLONG8> fViewers;
   std::map<nexa::sLONG, std::vector<nexa::VUUID>> fWatchers;
   bool fStopRequested = false;
+  bool fClosing = false;  // under the monitor lock: no request enters any more
 
   struct PendingAction {
     nexa::sLONG code;

@@ -56,6 +56,13 @@ bool VQzMonitorLocalDelegate::GetRunningMaintenance(sLONG* outCode) {
   return fBusy;
 }
 
+VError VQzMonitorLocalDelegate::TakeActionError() {
+  StCriticalSectionLocker lock(fLock);
+  VError err = fActionError;
+  fActionError = VE_OK;
+  return err;
+}
+
 void VQzMonitorLocalDelegate::MaintenanceFinished() {
   StCriticalSectionLocker lock(fLock);
   End();
@@ -73,36 +80,43 @@ void VQzMonitorLocalDelegate::MaintenanceFinished() {
 
 void VQzMonitorLocalDelegate::TogglePublish(sLONG, Progress*, VTask*) {
   VQzServer* server = VQzServer::Get();
-  if (!server) return;
+  StCriticalSectionLocker lock(fLock);
+  if (!server) {
+    Failed(VE_UNIMPLEMENTED);
+    return;
+  }
   if (server->IsListening())
     server->StopListening();
   else
-    server->StartListening();
+    Failed(server->StartListening());
 }
 
-void VQzMonitorLocalDelegate::StartStopSQLServer(sLONG, Progress*, VTask*) { LocalMaintenance().StartStopSQLServer(); }
-void VQzMonitorLocalDelegate::StartStopHTTPServer(sLONG, Progress*, VTask*) { LocalMaintenance().StartStopHTTPServer(); }
+void VQzMonitorLocalDelegate::StartStopSQLServer(sLONG, Progress*, VTask*) {
+  StCriticalSectionLocker lock(fLock);
+  Failed(LocalMaintenance().StartStopSQLServer());
+}
 
-void VQzMonitorLocalDelegate::VerifyRecords(VTask*) {
+void VQzMonitorLocalDelegate::StartStopHTTPServer(sLONG, Progress*, VTask*) {
+  StCriticalSectionLocker lock(fLock);
+  Failed(LocalMaintenance().StartStopHTTPServer());
+}
+
+void VQzMonitorLocalDelegate::Verify(sLONG code, bool application) {
   StCriticalSectionLocker lock(fLock);
   if (fBusy) return;
-  Begin(kMonitorMaintenanceVerifyRecords);
+  Begin(code);
   // The program's verification runs to its end before it answers.
-  if (fMonitor && fMonitor->GetDatabase() && LocalMaintenance().StartVerify(false))
+  VError err = fMonitor && fMonitor->GetDatabase() ? LocalMaintenance().StartVerify(application) : VE_UNIMPLEMENTED;
+  Failed(err);
+  if (err == VE_OK)
     MaintenanceFinished();
   else
     End();
 }
 
-void VQzMonitorLocalDelegate::VerifyApplication(VTask*) {
-  StCriticalSectionLocker lock(fLock);
-  if (fBusy) return;
-  Begin(kMonitorMaintenanceVerifyApplication);
-  if (fMonitor && fMonitor->GetDatabase() && LocalMaintenance().StartVerify(true))
-    MaintenanceFinished();
-  else
-    End();
-}
+void VQzMonitorLocalDelegate::VerifyRecords(VTask*) { Verify(kMonitorMaintenanceVerifyRecords, false); }
+
+void VQzMonitorLocalDelegate::VerifyApplication(VTask*) { Verify(kMonitorMaintenanceVerifyApplication, true); }
 
 void VQzMonitorLocalDelegate::GetVerifyLogFile(sLONG, Progress*, VTask*, VString& outPath) {
   if (fMonitor && fMonitor->GetDatabase()) outPath = LocalMaintenance().GetLogPath(1);
@@ -118,12 +132,18 @@ void VQzMonitorLocalDelegate::CompactRecords(VTask*, VValueBag* bag) {
   Begin(kMonitorMaintenanceCompact);
   // The compaction needs the data file to itself: it runs only once every session has gone,
   // inside a shutdown (the program's part decides when that is).
-  if (!LocalMaintenance().StartCompaction(bag)) End();
+  VError err = LocalMaintenance().StartCompaction(bag);
+  Failed(err);
+  if (err != VE_OK) End();
 }
 
 void VQzMonitorLocalDelegate::RestartServer(VValueBag* bag) {
   StCriticalSectionLocker lock(fLock);
-  if (fBusy || !VQzServer::Get()) return;
+  if (fBusy) return;
+  if (!VQzServer::Get()) {
+    Failed(VE_UNIMPLEMENTED);
+    return;
+  }
   Begin(kMonitorMaintenanceRestart);
   VString message;
   sLONG timeout = 0;
@@ -131,7 +151,7 @@ void VQzMonitorLocalDelegate::RestartServer(VValueBag* bag) {
     bag->GetString(VString("message"), message);
     bag->GetLong(VString("timeout"), timeout);
   }
-  LocalMaintenance().Restart(message, timeout);
+  Failed(LocalMaintenance().Restart(message, timeout));
   End();
 }
 
@@ -139,10 +159,15 @@ void VQzMonitorLocalDelegate::BackupRecords(sLONG, Progress*, VTask*) {
   StCriticalSectionLocker lock(fLock);
   if (fBusy) return;
   Begin(kMonitorMaintenanceBackup);
-  if (!LocalMaintenance().StartBackup()) End();
+  VError err = LocalMaintenance().StartBackup();
+  Failed(err);
+  if (err != VE_OK) End();
 }
 
-void VQzMonitorLocalDelegate::StartStopRequestLog(sLONG, Progress*, VTask*) { LocalMaintenance().StartStopRequestLog(); }
+void VQzMonitorLocalDelegate::StartStopRequestLog(sLONG, Progress*, VTask*) {
+  StCriticalSectionLocker lock(fLock);
+  Failed(LocalMaintenance().StartStopRequestLog());
+}
 
 template <class Each>
 void VQzMonitorLocalDelegate::ForEachSelected(VValueBag* bag, Each each) {

@@ -11,17 +11,20 @@ class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
  public:
   explicit VQzMonitorLocalDelegate(VQzMonitor* monitor);
 
-  // What the program does for the maintenance operations: each answers whether it ran (the
-  // verification runs to its end; the others start).
+  // What the program does for the maintenance operations: each answers VE_OK once it ran (the
+  // verification runs to its end; the others start), its error, or VE_UNIMPLEMENTED when the
+  // program has no such operation.
   struct Maintenance {
     virtual ~Maintenance() = default;
-    virtual bool StartVerify(bool /*application*/) { return false; }
-    virtual bool StartCompaction(const nexa::VValueBag* /*bag*/) { return false; }
-    virtual bool Restart(const nexa::VString& /*message*/, nexa::sLONG /*timeoutSeconds*/) { return false; }
-    virtual bool StartBackup() { return false; }
-    virtual void StartStopRequestLog() {}
-    virtual void StartStopSQLServer() {}
-    virtual void StartStopHTTPServer() {}
+    virtual nexa::VError StartVerify(bool /*application*/) { return nexa::VE_UNIMPLEMENTED; }
+    virtual nexa::VError StartCompaction(const nexa::VValueBag* /*bag*/) { return nexa::VE_UNIMPLEMENTED; }
+    virtual nexa::VError Restart(const nexa::VString& /*message*/, nexa::sLONG /*timeoutSeconds*/) {
+      return nexa::VE_UNIMPLEMENTED;
+    }
+    virtual nexa::VError StartBackup() { return nexa::VE_UNIMPLEMENTED; }
+    virtual nexa::VError StartStopRequestLog() { return nexa::VE_UNIMPLEMENTED; }
+    virtual nexa::VError StartStopSQLServer() { return nexa::VE_UNIMPLEMENTED; }
+    virtual nexa::VError StartStopHTTPServer() { return nexa::VE_UNIMPLEMENTED; }
     // The verify (1) or compact (2) log's path.
     virtual nexa::VString GetLogPath(nexa::sLONG /*kind*/) { return {}; }
   };
@@ -33,9 +36,9 @@ class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
   void TogglePublish(nexa::sLONG, Progress*, nexa::VTask*) override;
   void StartStopSQLServer(nexa::sLONG, Progress*, nexa::VTask*) override;
   void StartStopHTTPServer(nexa::sLONG, Progress*, nexa::VTask*) override;
-  void StartStopWebServer(nexa::sLONG, Progress*, nexa::VTask*) override {}
-  void StartStopSOAPServer(nexa::sLONG, Progress*, nexa::VTask*) override {}
-  void ClearHTTPCache(nexa::sLONG, Progress*, nexa::VTask*) override {}
+  void StartStopWebServer(nexa::sLONG, Progress*, nexa::VTask*) override { Failed(nexa::VE_UNIMPLEMENTED); }
+  void StartStopSOAPServer(nexa::sLONG, Progress*, nexa::VTask*) override { Failed(nexa::VE_UNIMPLEMENTED); }
+  void ClearHTTPCache(nexa::sLONG, Progress*, nexa::VTask*) override { Failed(nexa::VE_UNIMPLEMENTED); }
   void VerifyRecords(nexa::VTask* task) override;
   void VerifyApplication(nexa::VTask* task) override;
   void GetVerifyLogFile(nexa::sLONG, Progress*, nexa::VTask*, nexa::VString& outPath) override;
@@ -44,16 +47,17 @@ class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
   void RestartServer(nexa::VValueBag* bag) override;
   void BackupRecords(nexa::sLONG, Progress*, nexa::VTask*) override;
   void StartStopRequestLog(nexa::sLONG, Progress*, nexa::VTask*) override;
-  void GetRequestLog(nexa::sLONG, Progress*, nexa::VTask*) override {}
+  void GetRequestLog(nexa::sLONG, Progress*, nexa::VTask*) override { Failed(nexa::VE_UNIMPLEMENTED); }
   void SendMessageToUsers(nexa::VValueBag* bag) override;
   void DisconnectUsers(nexa::VValueBag* bag) override;
   void KillProcesses(nexa::VValueBag* bag) override;
   void PauseProcesses(nexa::VValueBag* bag) override;
   void ResumeProcesses(nexa::VValueBag* bag) override;
-  void DebugProcesses(nexa::VValueBag*) override {}
+  void DebugProcesses(nexa::VValueBag*) override { Failed(nexa::VE_UNIMPLEMENTED); }
   bool IsLocal() const override { return true; }
   bool IsRemote() const override { return false; }
   bool GetRunningMaintenance(nexa::sLONG* outCode) override;
+  nexa::VError TakeActionError() override;
 
  protected:
   ~VQzMonitorLocalDelegate() override;
@@ -67,11 +71,16 @@ class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
     fBusy = false;
     fCode = 0;
   }
+  void Failed(nexa::VError err) {
+    if (err != nexa::VE_OK) fActionError = err;
+  }
+  void Verify(nexa::sLONG code, bool application);
   template <class Each>
   void ForEachSelected(nexa::VValueBag* bag, Each each);
 
   bool fBusy = false;
   nexa::sLONG fCode = 0;
+  nexa::VError fActionError = nexa::VE_OK;
   VQzMonitor* fMonitor = nullptr;  // the owner
   nexa::VCriticalSection fLock;
 };

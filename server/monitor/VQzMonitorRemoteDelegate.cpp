@@ -33,6 +33,7 @@ VQzMonitorRemoteDelegate::~VQzMonitorRemoteDelegate() = default;
 void VQzMonitorRemoteDelegate::SetMonitor(VQzMonitor* monitor) { fMonitor = monitor; }
 
 bool VQzMonitorRemoteDelegate::Send(sLONG subCommand, sLONG actionID, const VValueBag* bag, VPtrStream& reply) {
+  fLastError = kMonitorRequestFailed;
   if (!fMonitor) return false;
   VPtrStream body;
   body.OpenWriting();
@@ -45,17 +46,32 @@ bool VQzMonitorRemoteDelegate::Send(sLONG subCommand, sLONG actionID, const VVal
     return false;
   reply.OpenReading();
   // A reply cut short (a server whose monitor has not started writes none) is a failure.
-  return reply.GetLong8() == 0 && reply.GetLastError() == VE_OK;
+  sLONG8 answered = reply.GetLong8();
+  if (reply.GetLastError() != VE_OK) return false;
+  fLastError = VError(answered);
+  return answered == 0;
+}
+
+VError VQzMonitorRemoteDelegate::Sent(bool answered) {
+  if (!answered && fLastError == VE_OK) fLastError = kMonitorRequestFailed;
+  if (fLastError != VE_OK) fActionError = fLastError;
+  return fLastError;
+}
+
+VError VQzMonitorRemoteDelegate::TakeActionError() {
+  VError err = fActionError;
+  fActionError = VE_OK;
+  return err;
 }
 
 bool VQzMonitorRemoteDelegate::SendMonitorCommand(sLONG subCommand, Progress* progress) {
   VPtrStream reply;
-  return Send(subCommand, progress ? progress->GetProgressID() : 0, nullptr, reply);
+  return Sent(Send(subCommand, progress ? progress->GetProgressID() : 0, nullptr, reply)) == VE_OK;
 }
 
 bool VQzMonitorRemoteDelegate::SendMonitorCommandWithId(sLONG subCommand, sLONG actionID) {
   VPtrStream reply;
-  return Send(subCommand, actionID, nullptr, reply);
+  return Sent(Send(subCommand, actionID, nullptr, reply)) == VE_OK;
 }
 
 bool VQzMonitorRemoteDelegate::SendMonitorCommandWithBag(sLONG subCommand, const VValueBag* bag) {
@@ -65,7 +81,7 @@ bool VQzMonitorRemoteDelegate::SendMonitorCommandWithBag(sLONG subCommand, const
     empty = VRefPtr<VValueBag>::Adopt(new VValueBag());
     bag = empty.Get();
   }
-  return Send(subCommand, NextMonitorActionID(), bag, reply);
+  return Sent(Send(subCommand, NextMonitorActionID(), bag, reply)) == VE_OK;
 }
 
 bool VQzMonitorRemoteDelegate::AbortRemoteMaintenance() { return SendMonitorCommandWithId(13, NextMonitorActionID()); }

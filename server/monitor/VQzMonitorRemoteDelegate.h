@@ -35,6 +35,7 @@ class VQzMonitorRemoteDelegate : public IQzMonitorDelegate {
   bool IsLocal() const override { return false; }
   bool IsRemote() const override { return true; }
   bool GetRunningMaintenance(nexa::sLONG* outCode) override;
+  nexa::VError TakeActionError() override;
 
   bool SendMonitorCommand(nexa::sLONG subCommand, Progress* progress);
   bool SendMonitorCommandWithId(nexa::sLONG subCommand, nexa::sLONG actionID);
@@ -50,7 +51,12 @@ class VQzMonitorRemoteDelegate : public IQzMonitorDelegate {
   bool FetchOutputBag(nexa::sLONG subCommand, nexa::sLONG actionID, nexa::VValueBag& out);
   void FetchLogFile(nexa::sLONG subCommand, Progress* progress, nexa::VString& outPath);
 
+  // The last action sent: what the server answered, or why no answer came.
+  nexa::VError Sent(bool answered);
+
   VQzMonitor* fMonitor = nullptr;  // the owner
+  nexa::VError fLastError = nexa::VE_OK;  // of the last request
+  nexa::VError fActionError = nexa::VE_OK;
 };
 
 // A log name a server may give: a bare file name, no separator, no "..", no NUL.

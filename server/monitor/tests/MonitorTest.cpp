@@ -7,10 +7,12 @@
 #include <thread>
 
 #include "network/protocol/QzServiceRequestIDs.h"
+#include "network/server/VQzServer.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VTaskMgr.h"
 #include "runtime/QzProcessAPI.h"
 #include "server/monitor/IQzMonitorDelegate.h"
+#include "server/monitor/QzMonitorServices.h"
 #include "server/monitor/QzMonitorRequests.h"
 #include "server/monitor/VQzMonitor.h"
 #include "server/monitor/VQzMonitorLocalDelegate.h"
@@ -418,4 +420,163 @@ TEST(MonitorLocalDelegate, ConsoleTellsUsersComingAndGoing) {
   EXPECT_EQ(lines, (std::vector<std::string>{"Bruno (127.0.0.1) connected", "Bruno disconnected"}));
   EXPECT_EQ(data->GetUsersList()->CountObjects(), 0u);
   IQzMonitorSources::Install(nullptr);
+}
+
+namespace {
+
+// Holds the request that asks whether a maintenance runs until told to let it go.
+class HeldDelegate : public FakeDelegate {
+ public:
+  std::atomic<bool> entered{false};
+  std::atomic<bool> release{false};
+  bool GetRunningMaintenance(sLONG* outCode) override {
+    entered = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (outCode) *outCode = 0;
+    return false;
+  }
+};
+
+class HeldHost : public FakeHost {
+ public:
+  mutable HeldDelegate* held = nullptr;
+  IQzMonitorDelegate* NewLocalDelegate(VQzMonitor*) const override {
+    held = new HeldDelegate();
+    held->Retain();
+    return held;
+  }
+};
+
+void MonitorCommand(VPtrStream& body, sLONG subCommand) {
+  body.OpenWriting();
+  body.PutLong(subCommand);
+  body.PutLong(0);
+  body.PutLong(0);
+  body.CloseWriting();
+  body.OpenReading();
+}
+
+}  // namespace
+
+// A server that stops while an administrator's request is being answered lets it end first, and
+// requests that come after find no monitor instead of making a new one.
+TEST(MonitorRequests, ShutdownWaitsForTheRequestsUnderWay) {
+  HeldHost host;
+  VQzMonitor::InstallHost(&host);
+  int database = 0;
+  AttachMonitorToDatabase(reinterpret_cast<VQzDatabase*>(&database));
+  VQzMonitor::Get()->Step();
+  ASSERT_NE(host.held, nullptr);
+  VPtrStream reply;
+  reply.OpenWriting();
+  std::thread session([&] {
+    VPtrStream body;
+    MonitorCommand(body, 12);
+    HandleMonitorCommandRequest(&body, &reply, nullptr);
+  });
+  while (!host.held->entered) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::atomic<bool> shut{false};
+  std::thread stopper([&] {
+    ShutdownMonitor();
+    shut = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(shut.load());
+  EXPECT_NE(VQzMonitor::Peek(), nullptr);
+  host.held->release = true;
+  session.join();
+  stopper.join();
+  EXPECT_TRUE(shut.load());
+  reply.CloseWriting();
+  EXPECT_EQ(reply.GetDataSize(), 13u);  // the status, running 0 and its code
+  // After the shutdown: nothing answered, and no monitor made for it.
+  VPtrStream late;
+  MonitorCommand(late, 18);
+  VPtrStream lateReply;
+  lateReply.OpenWriting();
+  EXPECT_EQ(HandleMonitorCommandRequest(&late, &lateReply, nullptr), VE_OK);
+  VPtrStream data;
+  data.OpenWriting();
+  data.PutLong8(0);
+  data.PutLong(0);
+  data.PutLong8(0);
+  data.CloseWriting();
+  data.OpenReading();
+  EXPECT_NE(AnswerMonitorDataRequest(&data, &lateReply, nullptr), VE_OK);
+  lateReply.CloseWriting();
+  EXPECT_EQ(lateReply.GetDataSize(), 0u);
+  EXPECT_EQ(VQzMonitor::Peek(), nullptr);
+  ReleaseMonitor();
+  host.held->Release();
+  VQzMonitor::InstallHost(nullptr);
+}
+
+// A client whose last session ends, without having said it stops watching, is no longer a
+// viewer: the purge of the history does not wait for it.
+TEST(MonitorRequests, AClientThatLeavesIsNoLongerAViewer) {
+  StartedMonitor started;
+  InstallMonitorServices();
+  QzServerSettings settings;
+  settings.port = 0;
+  settings.tls = false;
+  auto server = VRefPtr<VQzServer>::Adopt(new VQzServer(settings));
+  sWORD status = -1;
+  VRefPtr<VQzServerUser> user = server->AddClient(VUUID(true), nullptr, status);
+  ASSERT_EQ(status, 0);
+  VRefPtr<VQzServerUser> other = server->AddClient(VUUID(true), nullptr, status);
+  started.monitor->RegisterViewer(user->GetUUID());
+  started.monitor->RegisterViewer(other->GetUUID());
+  ASSERT_EQ(started.monitor->CountViewers(), 2u);
+  server->QueueClientForRemoval(user.Get());
+  server->RemovePendingClients();
+  EXPECT_FALSE(started.monitor->IsViewer(user->GetUUID()));
+  EXPECT_TRUE(started.monitor->IsViewer(other->GetUUID()));
+  ShutdownMonitor();
+  IQzMonitorSources::Install(nullptr);
+}
+
+namespace {
+
+class LocalHost : public FakeHost {
+ public:
+  IQzMonitorDelegate* NewLocalDelegate(VQzMonitor* monitor) const override { return new VQzMonitorLocalDelegate(monitor); }
+};
+
+class FailingMaintenance : public VQzMonitorLocalDelegate::Maintenance {
+ public:
+  VError verify = VE_OK;
+  VError StartVerify(bool) override { return verify; }
+};
+
+}  // namespace
+
+// An action that this server cannot carry out, or that failed, is answered with its error, never
+// with 0 as if it were done.
+TEST(MonitorLocalDelegate, ActionsThatDoNotRunTellWhy) {
+  LocalHost host;
+  VQzMonitor::InstallHost(&host);
+  int database = 0;
+  AttachMonitorToDatabase(reinterpret_cast<VQzDatabase*>(&database));
+  VQzMonitor* monitor = VQzMonitor::Get();
+  monitor->Step();
+  ASSERT_TRUE(monitor->HasLocalDelegate());
+  // Nothing installed for them: publication with no server, the web and SOAP servers, the cache,
+  // the SQL and HTTP servers, the maintenance operations, the request log.
+  for (sLONG code : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 26, 27, 35}) {
+    VRefPtr<VValueBag> in = VRefPtr<VValueBag>::Adopt(new VValueBag());
+    EXPECT_EQ(monitor->ExecuteAction(code, kMonitorOwnActionID, in.Get(), nullptr), VE_UNIMPLEMENTED) << code;
+    EXPECT_EQ(monitor->GetRunningMaintenance(), 0) << code;
+  }
+  FailingMaintenance maintenance;
+  VQzMonitorLocalDelegate::InstallMaintenance(&maintenance);
+  maintenance.verify = VE_FILE_NOT_FOUND;
+  EXPECT_EQ(monitor->ExecuteAction(7, kMonitorOwnActionID, nullptr, nullptr), VE_FILE_NOT_FOUND);
+  EXPECT_EQ(monitor->GetRunningMaintenance(), 0);
+  maintenance.verify = VE_OK;
+  EXPECT_EQ(monitor->ExecuteAction(8, kMonitorOwnActionID, nullptr, nullptr), VE_OK);
+  // A message to no one is no failure.
+  EXPECT_EQ(monitor->ExecuteAction(30, kMonitorOwnActionID, nullptr, nullptr), VE_OK);
+  VQzMonitorLocalDelegate::InstallMaintenance(nullptr);
+  ReleaseMonitor();
+  VQzMonitor::InstallHost(nullptr);
 }
