@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the compiled sample (and the calls, hello and spinner samples), runs each interpreted, compiles it
-# from the command line, runs it compiled and compares the two outputs line for line. The
+# Builds the compiled sample (and the calls, hello, spinner, formulas and processes samples), runs
+# each interpreted, compiles it from the command line, runs it compiled and compares the two
+# outputs line for line. The
 # compiled sample's methods of numbers and texts run as generated code; the methods the compiler
 # leaves interpreted (commands) run interpreted in the same run.
 #   compiled_run.sh QZBUILD QZDESKRUN EXAMPLES_FOLDER
@@ -10,9 +11,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/compiled-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QZ_DISPLAY=headless
 
-for sample in compiled calls hello spinner; do
-  # Each run gets a structure of its own and a new data file beside it.
+for sample in compiled calls hello spinner formulas processes; do
+  # Each run gets a structure of its own and a new data file beside it, and a home of its own for
+  # the documents it writes.
   mkdir -p "$work/$sample/interpreted" "$work/$sample/compiled"
+  export HOME="$work/$sample/home" XDG_DATA_HOME="$work/$sample/home/.local/share"
   "$qzbuild" "$examples/$sample" "$work/$sample/interpreted/$sample.QZB" >/dev/null
   cp "$work/$sample/interpreted/$sample.QZB" "$work/$sample/compiled/"
   "$qzdeskrun" --interpreted "$work/$sample/interpreted/$sample.QZB" >"$work/$sample/interpreted.txt" 2>/dev/null
@@ -39,6 +42,36 @@ for sample in compiled calls hello spinner; do
   fi
   echo "$sample: $(wc -l <"$work/$sample/compiled.txt") lines, the same compiled"
 done
+
+# A method changed after compiling runs interpreted, as changed, until the next compile: its
+# code's source sum is no longer that of its tokens. Here Fib gets the tokens of another Fib.
+mkdir -p "$work/edited/source" "$work/edited/app"
+cp -r "$examples/compiled/." "$work/edited/source/"
+printf '%s\n' '// Changed after compiling: no longer a recursion.' '$0:=$1+1000' >"$work/edited/source/methods/Fib.txt"
+"$qzbuild" "$work/edited/source" "$work/edited/changed.QZB" >/dev/null
+cp "$work/compiled/compiled/compiled.QZB" "$work/edited/app/"
+python3 - "$work/edited/app/compiled.QZB" "$work/edited/changed.QZB" <<'PY'
+import sqlite3, sys
+tokens = int.from_bytes(b"CCQz", "big")
+db, changed = sqlite3.connect(sys.argv[1]), sqlite3.connect(sys.argv[2])
+query = "SELECT id, data FROM resources WHERE type = ?"
+old = dict(db.execute(query, (tokens,)).fetchall())
+new = dict(changed.execute(query, (tokens,)).fetchall())
+# The two builds number the methods alike: Fib is the one whose tokens differ.
+(fib,) = [i for i in new if old.get(i) != new[i]]
+db.execute("UPDATE resources SET data = ? WHERE type = ? AND id = ?", (new[fib], tokens, fib))
+db.commit()
+PY
+"$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/changed.txt" 2>"$work/edited/err.txt"
+sed 's/^fib 6765$/fib 1020/' "$work/compiled/interpreted.txt" >"$work/edited/expected.txt"
+diff "$work/edited/expected.txt" "$work/edited/changed.txt" || { echo "the changed method did not run as changed"; exit 1; }
+! grep -q 'is damaged' "$work/edited/err.txt" || { echo "a changed method was taken for damaged code"; exit 1; }
+recompiled=$("$qzdeskrun" --design --compile "$work/edited/app/compiled.QZB" 2>&1)
+grep -q " 8 of 11 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
+rm -f "$work/edited/app/compiled.QZD"*
+"$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/recompiled.txt" 2>/dev/null
+diff "$work/edited/expected.txt" "$work/edited/recompiled.txt" || { echo "the recompiled method runs otherwise"; exit 1; }
+echo "changed after compiling: ran interpreted as changed, then compiled again, the same"
 
 # Damaged code is refused: each method whose code resource has a byte changed runs interpreted,
 # said once on the standard error, and the output stays the same.
