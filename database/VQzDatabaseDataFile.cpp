@@ -170,6 +170,8 @@ sWORD VQzDatabase_application_impl::OpenEngineDataFile(const VString& dataPath, 
       taken = 3;
     } else if (!opened) {
       PushEngineError(readErr, dataPath);
+      // Another program has it: nothing here to repair or restore.
+      if (IsDBError(readErr, kDBErr_FileInUse)) taken = 3;
     }
   }
   if (taken >= 0) return taken;

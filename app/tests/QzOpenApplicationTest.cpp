@@ -1,13 +1,18 @@
 // An application built from its sources with qzbuild and run by qzdeskrun, as a user runs it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "database/tests/OpenTestSupport.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -150,6 +155,33 @@ TEST_F(QzOpenApplication, DataFileOfAnotherStructureFailsClearlyAndNoFileChanges
   EXPECT_NE(run.output.find("The database \"Shop.QZB\" could not be opened."), std::string::npos) << run.output;
   const std::string after[] = {FileBytes(structure), FileBytes(data), FileBytes(other), FileBytes(otherData)};
   for (int i = 0; i < 4; ++i) EXPECT_EQ(after[i], before[i]) << i;
+}
+
+// A data file another program has open (as a second copy of the program started on it has) is
+// reported as in use, and the run stops there: it is not taken for damaged, so neither the
+// maintenance center nor a restore of the last backup over the other program's file follows.
+TEST_F(QzOpenApplication, ADataFileInUseStopsTheRunWithoutRepairOrRestore) {
+  ASSERT_EQ(Execute("qzdeskrun", {structure}).status, 0);
+  const std::string data = dir.File("app/Shop.QZD");
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.File("app"))) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> before = listing();
+  const std::string bytes = FileBytes(data);
+  const int fd = ::open(data.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  ProgramRun run = Execute("qzdeskrun", {structure});
+  ::close(fd);
+  EXPECT_NE(run.status, 0);
+  EXPECT_NE(run.output.find("The data file is used by another process."), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("maintenance center"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("damaged"), std::string::npos) << run.output;
+  EXPECT_EQ(listing(), before);
+  EXPECT_EQ(FileBytes(data), bytes);
 }
 
 // A method stopped by an error still fails the program when the run ends in the maintenance

@@ -1175,13 +1175,18 @@ VError CDBQzBase::CreateDataFile(const std::string& path) {
   if (fClosed) return MakeDBError(kDBErr_BaseClosed);
   if (fData) return MakeDBError(kDBErr_InvalidArgument);
   if (path.empty() || FileExists(path)) return MakeDBError(kDBErr_CannotCreateFile);
+  // Made exclusively and locked before anything is written: of two programs creating one file at
+  // once, the second fails here and removes nothing of the first's.
+  const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return MakeDBError(kDBErr_CannotCreateFile);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Another program looked at it between its creation and the lock: still empty, and ours.
+    std::remove(path.c_str());
+    ::close(fd);
+    return MakeDBError(kDBErr_FileInUse);
+  }
   auto connection = std::make_unique<DBQzConnection>();
   VError err = connection->Open(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-  int fd = -1;
-  if (err == VE_OK) {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) err = MakeDBError(kDBErr_FileInUse);
-  }
   if (err == VE_OK) {
     connection->InstallFunctions(fCollator.Get());
     err = DBQzReservePageChecksums(connection->Get());
@@ -1204,8 +1209,8 @@ VError CDBQzBase::CreateDataFile(const std::string& path) {
   }
   if (err != VE_OK) {
     connection->Close();
-    if (fd >= 0) ::close(fd);
     for (const char* suffix : {"", "-wal", "-shm"}) std::remove((path + suffix).c_str());
+    ::close(fd);
     return err;
   }
   fDataPath = path;
@@ -1221,7 +1226,19 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
   if (fClosed) return MakeDBError(kDBErr_BaseClosed);
   if (fData) return MakeDBError(kDBErr_InvalidArgument);
   if (!FileExists(path)) return MakeDBError(kDBErr_FileNotFound);
-  if (!HasSQLiteHeader(path)) return MakeDBError(kDBErr_DamagedDataFile);
+  if (writable && ::access(path.c_str(), W_OK) != 0) return MakeDBError(kDBErr_DataNotWritable);
+  // The lock first: a file another process holds (or is still creating) is in use, not damaged,
+  // and must never send this one into repairing or restoring it.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return MakeDBError(kDBErr_FileNotFound);
+  if (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+    ::close(fd);
+    return MakeDBError(kDBErr_FileInUse);
+  }
+  if (!HasSQLiteHeader(path)) {
+    ::close(fd);
+    return MakeDBError(kDBErr_DamagedDataFile);
+  }
 
   // Check the file belongs to this structure without writing anything: an immutable read, and a
   // plain read-only one when a write-ahead log may hold the first transaction.
@@ -1239,14 +1256,9 @@ VError CDBQzBase::OpenDataFile(const std::string& path, bool writable) {
   };
   VError err = check(FileURLOf(path) + "?immutable=1");
   if (err == MakeDBError(kDBErr_DamagedDataFile) && FileExists(path + "-wal")) err = check(FileURLOf(path));
-  if (err != VE_OK) return err;
-
-  if (writable && ::access(path.c_str(), W_OK) != 0) return MakeDBError(kDBErr_DataNotWritable);
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return MakeDBError(kDBErr_FileNotFound);
-  if (::flock(fd, (writable ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0) {
+  if (err != VE_OK) {
     ::close(fd);
-    return MakeDBError(kDBErr_FileInUse);
+    return err;
   }
   fDataPath = path;
   fDataWritable = writable;

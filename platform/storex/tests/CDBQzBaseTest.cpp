@@ -1,6 +1,9 @@
 // Structure and data files: persistence, table slots, refusals, and the stored layout.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -183,6 +186,14 @@ TEST(CDBQzBase, RefusedFilesStayUntouched) {
   ASSERT_EQ(base->CreateDataFile(dir.File("mine.QZD")), VE_OK);
   VRefPtr<CDBQzBase> twin = OpenBase(dir.File("mine.QZB"), false);
   EXPECT_EQ(twin->OpenDataFile(dir.File("mine.QZD"), true), MakeDBError(kDBErr_FileInUse));
+  // One another program holds, still empty as while it creates it, is in use, not damaged.
+  const std::string creating = dir.File("creating.QZD");
+  { std::ofstream(creating.c_str()); }
+  const int held = ::open(creating.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  for (bool writable : {true, false}) EXPECT_EQ(twin->OpenDataFile(creating, writable), MakeDBError(kDBErr_FileInUse));
+  ::close(held);
+  EXPECT_EQ(twin->OpenDataFile(creating, true), MakeDBError(kDBErr_DamagedDataFile));
   EXPECT_EQ(base->CreateDataFile(dir.File("other.QZD")), MakeDBError(kDBErr_InvalidArgument));
 }
 
