@@ -93,6 +93,14 @@ def values_of(argument, path, constants):
     return out
 
 
+def local_values(text, offset, name):
+    """The numbers a local is given in the function above `offset` (from its opening line on)."""
+    start = text.rfind('\n}', 0, offset)
+    body = text[start + 1 if start >= 0 else 0:offset]
+    pattern = r'\b' + re.escape(name) + r'\s*(?:=\s*|\{\s*)(-?\d+)\s*[;}]'
+    return [int(v) for v in re.findall(pattern, body)]
+
+
 def main(root, resources):
     files = dict(sources(root))
     constants = collections.defaultdict(dict)  # name -> {file: value}
@@ -126,6 +134,10 @@ def main(root, resources):
                     by_file = constants[part]
                     values = [by_file[path]] if path in by_file else sorted(set(by_file.values()))
                     for v in values:
+                        raised[v].add('%s:%d' % (path, line))
+                elif NAME.match(part):
+                    # A local of the function: the numbers it is set to above the call.
+                    for v in local_values(text, m.start(), part):
                         raised[v].add('%s:%d' % (path, line))
 
     # The action texts, items of their lists.
