@@ -35,6 +35,7 @@
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VSystem.h"
+#include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 #include "plugins/ole/OleToolsDescription.h"
@@ -46,6 +47,7 @@
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenuManager.h"
 #include "ui/dialogs/ChoiceListDialogs.h"
+#include "ui/dialogs/PluginDialogService.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/GroupMgr.h"
@@ -230,6 +232,7 @@ void InstallDatabaseServices() {
   InstallMenuServices();
   InstallGroupServices();
   InstallPluginServices();
+  SetPluginDialogService(GetProgramPluginDialogService());
   InstallPluginPrintServices();
   InstallOleToolsPlugin();
   InstallBackupServices();

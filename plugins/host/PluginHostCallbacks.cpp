@@ -23,6 +23,7 @@
 #include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostDesignResources.h"
+#include "plugins/host/PluginHostDialogs.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFiles.h"
 #include "plugins/host/PluginHostFormulas.h"
@@ -382,6 +383,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchFileSelector(s, b, u, legacy.calc)) return;
       if (DispatchResourceSelector(s, b, u)) return;
       if (DispatchPrintSelector(s, b, u)) return;
+      if (DispatchDialogSelector(s, b)) return;
       if (!DispatchDataService(s, b, legacy.calc)) b->error = kErrRefused;
       return;
     }

@@ -251,6 +251,39 @@ enum { QZ_HOST_CLIPBOARD = 1950 };
 enum { QZ_CLIPBOARD_CLEAR = 0, QZ_CLIPBOARD_PUT = 1, QZ_CLIPBOARD_GET = 2 };
 #define QZ_CLIPBOARD_KIND(a, b, c, d) ((int32_t)(((uint32_t)(a) << 24) | ((uint32_t)(b) << 16) | ((uint32_t)(c) << 8) | (uint32_t)(d)))
 
+/* --- the program's dialogs -------------------------------------------------------------------
+ * Host selectors 200 to 252 run a form of the program's dialogs for a plug-in. A dialog record
+ * (200 answers its id in long1) holds the variables set before its form opens; 201 opens the
+ * form on it and answers the same id, which every later call names in long1. Blocks:
+ *   name          the variable or object name (Pascal, Mac character set, at most 31 bytes)
+ *   variableArea  a text value (Pascal, Mac character set, at most 255 bytes) both ways
+ *   longValue     a longint value; real: a double; date: day, month, year (QzDate)
+ *   long2         an element index (1000 appends), or a position; long3 a count
+ *   flag          an on/off value; a missing value where one is optional (252: no minimum)
+ *   201           name: the form, variableArea: the title, long2..long4 and longValue: the
+ *                 window rectangle (all 0: sized and placed from the form), param1: the kind
+ *   203           handle: a QzDialogEventProc or null, long4: QZ_DIALOG_PROC_TAG beside it;
+ *                 answers flag (finished), flag2 (cancelled) and the acted object in name
+ *   221           handle: a QzDialogAreaProc for the plug-in area object named in name
+ *   237           answers flag (dragged within the dialog), name (target), variableArea (source)
+ *   249/250       variableArea: the message; 250 answers longValue 1 (accepted) or 2
+ *   248           variableArea: the formula in and out; flag: validated
+ * Procedures are the plug-in's own code, called only inside the plug-in's call of 203. */
+#define QZ_DIALOG_PROC_TAG ((int32_t)0x4D414348) /* 'MACH' */
+typedef void (*QzDialogEventProc)(int32_t dialog, int32_t unused, const uint8_t* objectName, int16_t formEvent,
+                                  int32_t unused2);
+/* rect: top, left, bottom, right in the window; event->what 1 mouse-down, 6 update (picture: the
+ * QzAreaOffscreen to draw into). An event the procedure does not handle gets 102 in message. */
+typedef void (*QzDialogAreaProc)(int32_t unused, int32_t unused2, const int16_t* rect, QzAreaEvent* event);
+enum { QZ_DIALOG_NOT_HANDLED = 102 };
+
+/* --- file dialogs for plug-ins --------------------------------------------------------------
+ * QZ_HOST_FILE_DIALOG: param1 0 open, 1 save; name: the proposed name (save), string: the prompt
+ * (Pascal, Mac character set); variableArea: the file types (Pascal; extensions separated by ";",
+ * empty for any); handle: a QzBlock the host fills with a malloc'ed copy of the chosen file's
+ * full path, UTF-8 (the plug-in frees the data). Answers flag 1 when confirmed. */
+enum { QZ_HOST_FILE_DIALOG = 1951 };
+
 /* Entry point names. */
 #define QZ_ENTRY_EXTENDED "QuazPackex"
 #define QZ_ENTRY_LEGACY "QuazPack"

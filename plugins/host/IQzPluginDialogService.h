@@ -1,0 +1,75 @@
+#pragma once
+// The program's dialogs as plug-ins reach them (host services 200 to 252, 248, 249/250 and the
+// file dialog): forms of the program's dialog database on screen, answered by the dialog
+// responder when nobody is at the screen. The user interface implements it and installs it at
+// start-up; without one every service answers an error and a dialog counts as cancelled.
+#include <cstdint>
+#include <functional>
+
+#include "platform/fundus/VString.h"
+#include "plugins/sdk/QzPluginInterface.h"
+
+class IQzPluginDialogService {
+ public:
+  virtual ~IQzPluginDialogService() = default;
+
+  // A new, empty record (the variables of one dialog); 0 when none can be made.
+  virtual int32_t NewRecord() = 0;
+  // Opens the form on the record (kind 5 a dialog window with a title, 1 a plain one; an empty
+  // rectangle: placed and sized from the form): the record's id, 0 when the form is unknown.
+  virtual int32_t OpenForm(int32_t record, const nexa::VString& form, const nexa::VString& title,
+                           const int32_t rect[4], int16_t kind) = 0;
+  // Closes the window and forgets the record.
+  virtual void Close(int32_t dialog) = 0;
+  // Runs the dialog's events until the user acts on an object or the dialog ends; the handler,
+  // when given, hears the form events (object name, event code) meanwhile. True when finished.
+  using EventHandler = std::function<void(const nexa::VString& object, int16_t code)>;
+  virtual bool RunStep(int32_t dialog, const EventHandler& handler, nexa::VString& hit, bool& cancelled) = 0;
+
+  // Variables by name. For an array, a longint is the number of the selected element and a text
+  // the selected element's text.
+  virtual int32_t GetLong(int32_t dialog, const nexa::VString& name) = 0;
+  virtual void SetLong(int32_t dialog, const nexa::VString& name, int32_t value) = 0;
+  virtual double GetReal(int32_t dialog, const nexa::VString& name) = 0;
+  virtual void SetReal(int32_t dialog, const nexa::VString& name, double value) = 0;
+  virtual nexa::VString GetText(int32_t dialog, const nexa::VString& name) = 0;
+  virtual void SetText(int32_t dialog, const nexa::VString& name, const nexa::VString& value) = 0;
+  virtual QzDate GetDate(int32_t dialog, const nexa::VString& name) = 0;
+  virtual void SetDate(int32_t dialog, const nexa::VString& name, const QzDate& value) = 0;
+  // Arrays: elements from 1; an index past the end appends.
+  virtual void ClearArray(int32_t dialog, const nexa::VString& name, bool text) = 0;
+  virtual void SetArrayText(int32_t dialog, const nexa::VString& name, int32_t index, const nexa::VString& value) = 0;
+  virtual void SetArrayLong(int32_t dialog, const nexa::VString& name, int32_t index, int32_t value) = 0;
+  virtual nexa::VString GetArrayText(int32_t dialog, const nexa::VString& name, int32_t index) = 0;
+  virtual int32_t GetArrayLong(int32_t dialog, const nexa::VString& name, int32_t index) = 0;
+  virtual int32_t GetArraySize(int32_t dialog, const nexa::VString& name) = 0;
+  virtual void DeleteArrayElements(int32_t dialog, const nexa::VString& name, int32_t position, int32_t count) = 0;
+
+  // Objects by name.
+  virtual void SetEnabled(int32_t dialog, const nexa::VString& name, bool enabled) = 0;
+  virtual void SetVisible(int32_t dialog, const nexa::VString& name, bool visible) = 0;
+  virtual void SetEnterable(int32_t dialog, const nexa::VString& name, bool enterable) = 0;
+  // The smallest value the object accepts; none when hasMinimum is false.
+  virtual void SetEntryMinimum(int32_t dialog, const nexa::VString& name, bool hasMinimum, double minimum) = 0;
+  virtual void Redraw(int32_t dialog, const nexa::VString& name) = 0;
+  virtual int32_t GetPage(int32_t dialog) = 0;
+  // Redrawing held while the count is above 0; the outermost end redraws.
+  virtual void BeginUpdate(int32_t dialog) = 0;
+  virtual void EndUpdate(int32_t dialog) = 0;
+  // The drop being handled: false when none.
+  virtual bool GetDropInfo(int32_t dialog, bool& sameDialog, nexa::VString& target, nexa::VString& source) = 0;
+  // A plug-in area object of the form drawn and clicked by the procedure.
+  virtual void InstallAreaProc(int32_t dialog, const nexa::VString& area, QzDialogAreaProc proc) = 0;
+
+  // Alerts, confirmations (true when accepted), the formula editor (true when validated) and the
+  // file dialogs (true when confirmed with a path).
+  virtual void Alert(const nexa::VString& message) = 0;
+  virtual bool Confirm(const nexa::VString& message) = 0;
+  virtual bool EditFormula(nexa::VString& formula) = 0;
+  virtual bool ChooseFile(bool save, const nexa::VString& proposedName, const nexa::VString& prompt,
+                          const nexa::VString& types, nexa::VString& path) = 0;
+};
+
+// The service in use (null: none). Not owned.
+IQzPluginDialogService* GetPluginDialogService();
+IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service);

@@ -1,0 +1,206 @@
+#include "plugins/host/PluginHostDialogs.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "legacy/compat/MacCharset.h"
+#include "plugins/host/IQzPluginDialogService.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+namespace {
+
+IQzPluginDialogService* gService = nullptr;
+
+constexpr int16_t kErrRefused = -1;
+constexpr size_t kNameLimit = 31;
+constexpr size_t kTextLimit = 255;
+
+// The block's counted texts: the name (at most 31 bytes taken), the text value in the variable
+// area (at most 255).
+VString NameOf(const QzHostCallBlock& b) {
+  VString out;
+  MacStringToVString(b.name + 1, sLONG(std::min<size_t>(b.name[0], kNameLimit)), out);
+  return out;
+}
+
+VString TextOf(const QzHostCallBlock& b) {
+  VString out;
+  MacStringToVString(b.variableArea + 1, sLONG(std::min<size_t>(b.variableArea[0], kTextLimit)), out);
+  return out;
+}
+
+void PutText(QzHostCallBlock& b, const VString& text) { VStringToMacString(text, b.variableArea, kTextLimit + 1); }
+
+// Names handed back are cut to 31 bytes, as the plug-ins' buffers expect.
+void PutName(QzHostCallBlock& b, const VString& name) { VStringToMacString(name, b.name, kNameLimit + 1); }
+
+double RealOf(const QzHostCallBlock& b) {
+  double value = 0;
+  std::memcpy(&value, b.real, sizeof value);
+  return value;
+}
+
+void PutReal(QzHostCallBlock& b, double value) { std::memcpy(b.real, &value, sizeof value); }
+
+// The plug-in's event procedure as a handler of form events: the object's name as a counted
+// text in the plug-in's character set.
+IQzPluginDialogService::EventHandler HandlerOf(const QzHostCallBlock& b, int32_t dialog) {
+  auto* proc = reinterpret_cast<QzDialogEventProc>(b.handle);
+  if (!proc || b.long4 != QZ_DIALOG_PROC_TAG) return {};
+  return [proc, dialog](const VString& object, int16_t code) {
+    uint8_t name[kNameLimit + 1];
+    VStringToMacString(object, name, sizeof name);
+    proc(dialog, 0, name, code, 0);
+  };
+}
+
+// The host's comparison of object names: "@" matches any run of characters.
+bool MatchesNamePattern(const VString& text, const VString& pattern) {
+  const sLONG n = text.GetLength(), m = pattern.GetLength();
+  // Positions of the text a prefix of the pattern may end at, one pattern character at a time.
+  std::vector<bool> reach(size_t(n) + 1, false);
+  reach[0] = true;
+  for (sLONG j = 0; j < m; ++j) {
+    std::vector<bool> next(size_t(n) + 1, false);
+    const bool any = pattern[j] == u'@';
+    for (sLONG i = 0; i <= n; ++i) {
+      if (!reach[size_t(i)]) continue;
+      if (any) {
+        for (sLONG k = i; k <= n; ++k) next[size_t(k)] = true;
+        break;
+      }
+      if (i < n && text[i] == pattern[j]) next[size_t(i) + 1] = true;
+    }
+    reach.swap(next);
+  }
+  return reach[size_t(n)];
+}
+
+void RunStep(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  VString hit;
+  bool cancelled = false;
+  const bool finished = service.RunStep(b.long1, HandlerOf(b, b.long1), hit, cancelled);
+  b.flag = finished;
+  b.flag2 = cancelled;
+  PutName(b, hit);
+}
+
+void ChooseFile(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  VString proposed, prompt, path;
+  proposed = NameOf(b);
+  if (b.name[0] > kNameLimit) MacStringToVString(b.name + 1, b.name[0], proposed);
+  MacStringToVString(b.string + 1, sLONG(std::min<int>(b.string[0], QZ_HOST_STRING_SIZE - 1)), prompt);
+  auto* out = static_cast<QzBlock*>(b.handle);
+  b.flag = 0;
+  if (!out || !service.ChooseFile(b.param1 == 1, proposed, prompt, TextOf(b), path)) return;
+  const std::string utf8 = path.ToUTF8();
+  out->data = std::malloc(utf8.size() + 1);
+  if (!out->data) {
+    b.error = kErrRefused;
+    return;
+  }
+  std::memcpy(out->data, utf8.data(), utf8.size() + 1);
+  out->size = int64_t(utf8.size());
+  b.flag = 1;
+}
+
+}  // namespace
+
+IQzPluginDialogService* GetPluginDialogService() { return gService; }
+
+IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) {
+  IQzPluginDialogService* previous = gService;
+  gService = service;
+  return previous;
+}
+
+bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
+  const bool dialogRange = s >= 200 && s <= 252;
+  if (!dialogRange && s != QZ_HOST_FILE_DIALOG) return false;
+  QzHostCallBlock& b = *block;
+  if (!gService) {
+    // No dialogs: a step ends cancelled, so that a plug-in's loop ends.
+    if (s == 203) {
+      b.flag = 1;
+      b.flag2 = 1;
+      b.name[0] = 0;
+    }
+    b.error = kErrRefused;
+    return true;
+  }
+  IQzPluginDialogService& d = *gService;
+  const int32_t id = b.long1;
+  switch (s) {
+    case 200: b.long1 = d.NewRecord(); return true;
+    case 201: {
+      const int32_t rect[4] = {b.long2, b.long3, b.long4, b.longValue};
+      b.long1 = d.OpenForm(id, NameOf(b), TextOf(b), rect, b.param1);
+      return true;
+    }
+    case 202: d.Close(id); return true;
+    case 203: RunStep(d, b); return true;
+    case 204: d.SetEnabled(id, NameOf(b), b.flag != 0); return true;
+    case 207: b.longValue = d.GetLong(id, NameOf(b)); return true;
+    case 208: d.SetLong(id, NameOf(b), b.longValue); return true;
+    case 209: PutReal(b, d.GetReal(id, NameOf(b))); return true;
+    case 210: d.SetReal(id, NameOf(b), RealOf(b)); return true;
+    case 211: PutText(b, d.GetText(id, NameOf(b))); return true;
+    case 212: d.SetText(id, NameOf(b), TextOf(b)); return true;
+    case 214: b.flag = MatchesNamePattern(TextOf(b), NameOf(b)); return true;
+    case 215:
+    case 216: b.long2 = 0; return true;
+    case 218: PutText(b, d.GetArrayText(id, NameOf(b), b.long2)); return true;
+    case 219: b.longValue = d.GetArrayLong(id, NameOf(b), b.long2); return true;
+    case 221: d.InstallAreaProc(id, NameOf(b), reinterpret_cast<QzDialogAreaProc>(b.handle)); return true;
+    case 226: d.BeginUpdate(id); return true;
+    case 227: d.EndUpdate(id); return true;
+    case 228: d.ClearArray(id, NameOf(b), true); return true;
+    case 229: d.SetArrayText(id, NameOf(b), b.long2, TextOf(b)); return true;
+    case 230: {
+      QzDate date{};
+      std::memcpy(&date, b.date, sizeof date);
+      d.SetDate(id, NameOf(b), date);
+      return true;
+    }
+    case 231: {
+      const QzDate date = d.GetDate(id, NameOf(b));
+      std::memcpy(b.date, &date, sizeof date);
+      return true;
+    }
+    case 232: d.SetVisible(id, NameOf(b), b.flag != 0); return true;
+    case 234: b.longValue = d.GetPage(id); return true;
+    case 237: {
+      bool same = false;
+      VString target, source;
+      if (!d.GetDropInfo(id, same, target, source)) {
+        b.error = kErrRefused;
+        return true;
+      }
+      b.flag = same;
+      PutName(b, target);
+      PutText(b, source);
+      return true;
+    }
+    case 239: d.ClearArray(id, NameOf(b), false); return true;
+    case 240: d.SetArrayLong(id, NameOf(b), b.long2, b.longValue); return true;
+    case 242: b.longValue = d.GetArraySize(id, NameOf(b)); return true;
+    case 243: d.DeleteArrayElements(id, NameOf(b), b.long2, b.long3); return true;
+    case 244: d.Redraw(id, NameOf(b)); return true;
+    case 248: {
+      VString formula = TextOf(b);
+      b.flag = d.EditFormula(formula);
+      if (b.flag) PutText(b, formula);
+      return true;
+    }
+    case 249: d.Alert(TextOf(b)); return true;
+    case 250: b.longValue = d.Confirm(TextOf(b)) ? 1 : 2; return true;
+    case 251: d.SetEnterable(id, NameOf(b), b.flag != 0); return true;
+    case 252: d.SetEntryMinimum(id, NameOf(b), b.flag != 0, RealOf(b)); return true;
+    case QZ_HOST_FILE_DIALOG: ChooseFile(d, b); return true;
+    default: b.error = kErrRefused; return true;
+  }
+}

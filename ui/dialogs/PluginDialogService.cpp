@@ -1,0 +1,501 @@
+#include "ui/dialogs/PluginDialogService.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "app/base/VQzDialogResponder.h"
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/VFormContext.h"
+#include "forms/input/InputForms.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VFilePath.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPicture.h"
+#include "plugins/host/IQzPluginDialogService.h"
+#include "runtime/DateRecord.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzFileDialog.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sLONG kConvertAndChange = 5;
+constexpr int32_t kFirstId = 0x44470001;
+
+VRefPtr<VDataSource_variable> Variable(VDBLanguageContext* context, const VString& name) {
+  return VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(context, 1, name, kConvertAndChange));
+}
+
+bool IsArrayType(uint8_t type) { return IsArrayValueType(type); }
+
+VActiveObjectRecord* ActiveOf(VObjectRecord* r) {
+  return r && r->kind == kRecordActive ? static_cast<VActiveObjectRecord*>(r) : nullptr;
+}
+
+// One dialog of a plug-in: its variables' process, the dialog once its form is open, what waits
+// for the form (object settings made before it opened), the step's outcome and the preview areas.
+struct PluginDialog final : IQzDialogDelegate {
+  VDBLanguageContext* context = nullptr;
+  VQzDialog* dialog = nullptr;
+  std::vector<std::function<void(VQzDialog&)>> waiting;
+  std::map<std::u16string, double> minimums;
+  std::map<std::u16string, QzDialogAreaProc> areas;
+  int updateDepth = 0;
+  // The step under way: the object acted on and the plug-in's handler of form events.
+  VString hit;
+  const IQzPluginDialogService::EventHandler* handler = nullptr;
+
+  void ObjectClicked(VQzDialog*, sLONG, const VString& name) override { hit = name; }
+  void HandleMouseEvent(VQzDialog*, VFormObject* object, VMouseEvent*) override { Tell(object, 4); }
+  void ObjectDrop(VQzDialog*, VFormObject* object, VMouseEvent*) override { Tell(object, 16); }
+  void ObjectDataChanged(VQzDialog*, VFormObject* object) override { Tell(object, 20); }
+
+  void Tell(VFormObject* object, int16_t code) {
+    if (!handler || !*handler || !object) return;
+    VString name;
+    object->GetName(name);
+    (*handler)(name, code);
+  }
+};
+
+std::u16string Key(const VString& name) { return std::u16string(name.GetCPointer(), size_t(name.GetLength())); }
+
+class ProgramPluginDialogs final : public IQzPluginDialogService {
+ public:
+  int32_t NewRecord() override {
+    taskuser* user = GetCurrentTaskUser();
+    VDBLanguageContext* context = user ? user->GetLanguageContext() : nullptr;
+    if (!context) return 0;
+    const int32_t id = fNext++;
+    auto entry = std::make_unique<PluginDialog>();
+    entry->context = context;
+    fDialogs[id] = std::move(entry);
+    return id;
+  }
+
+  int32_t OpenForm(int32_t id, const VString& form, const VString& title, const int32_t*, int16_t kind) override {
+    if (id == 0) id = NewRecord();
+    PluginDialog* d = Find(id);
+    if (!d || d->dialog) return 0;
+    VQzDialog* dialog = NewDialogFromFormInContext(GetDialogDatabase(), d->context, form, d, false);
+    if (!dialog) return 0;
+    d->dialog = dialog;
+    if (!title.IsEmpty() && kind != 1) dialog->SetTitle(title);
+    // A form's own size and place: the rectangle the plug-in gives is all zero.
+    dialog->OpenWindow(kind == 1 ? 3 : 1, 0);
+    for (auto& settle : d->waiting) settle(*dialog);
+    d->waiting.clear();
+    RefreshAreas(*d);
+    return id;
+  }
+
+  void Close(int32_t id) override {
+    auto found = fDialogs.find(id);
+    if (found == fDialogs.end()) return;
+    std::unique_ptr<PluginDialog> d = std::move(found->second);
+    fDialogs.erase(found);
+    if (d->dialog) VQzDialog::CloseAndReleaseDialog(&d->dialog);
+  }
+
+  bool RunStep(int32_t id, const EventHandler& handler, VString& hit, bool& cancelled) override {
+    hit.Clear();
+    cancelled = true;
+    PluginDialog* d = Find(id);
+    if (!d || !d->dialog) return true;
+    VQzDialog& dialog = *d->dialog;
+    d->hit.Clear();
+    d->handler = &handler;
+    bool finished = false;
+    if (IsFormUserPresent()) {
+      dialog.RunModalStep();
+      finished = dialog.IsFinished();
+      hit = d->hit;
+    } else {
+      finished = AnswerStep(*d, hit);
+    }
+    d->handler = nullptr;
+    cancelled = finished && !dialog.IsAccepted();
+    if (!finished) RefreshAreas(*d);
+    return finished;
+  }
+
+  int32_t GetLong(int32_t id, const VString& name) override {
+    VDBLanguageContext* context = ContextOf(id);
+    if (!context) return 0;
+    VRefPtr<VDataSource_variable> v = Variable(context, name);
+    if (IsArrayType(v->GetValueType(nullptr))) return VDataSource_array(v.Get()).GetSelectedElement();
+    sLONG value = 0;
+    v->GetLong(&value);
+    return value;
+  }
+
+  void SetLong(int32_t id, const VString& name, int32_t value) override {
+    VDBLanguageContext* context = ContextOf(id);
+    if (!context) return;
+    VRefPtr<VDataSource_variable> v = Variable(context, name);
+    if (IsArrayType(v->GetValueType(nullptr))) {
+      VDataSource_array array(v.Get());
+      array.SetSelectedElement(sWORD(value));
+      array.Commit();
+    } else {
+      v->SetLong(value);
+    }
+    Changed(id);
+  }
+
+  double GetReal(int32_t id, const VString& name) override {
+    double value = 0;
+    if (VDBLanguageContext* context = ContextOf(id)) Variable(context, name)->GetReal(&value);
+    return value;
+  }
+
+  void SetReal(int32_t id, const VString& name, double value) override {
+    if (VDBLanguageContext* context = ContextOf(id)) Variable(context, name)->SetReal(value);
+    Changed(id);
+  }
+
+  VString GetText(int32_t id, const VString& name) override {
+    VString text;
+    VDBLanguageContext* context = ContextOf(id);
+    if (!context) return text;
+    VRefPtr<VDataSource_variable> v = Variable(context, name);
+    if (IsArrayType(v->GetValueType(nullptr))) {
+      VDataSource_array array(v.Get());
+      const sWORD selected = array.GetSelectedElement();
+      if (selected > 0) array.GetTextElement(selected, text);
+      return text;
+    }
+    v->GetString(text);
+    return text;
+  }
+
+  void SetText(int32_t id, const VString& name, const VString& value) override {
+    if (VDBLanguageContext* context = ContextOf(id)) Variable(context, name)->SetString(value);
+    Changed(id);
+  }
+
+  QzDate GetDate(int32_t id, const VString& name) override {
+    DateRecord date{0, 0, 0};
+    if (VDBLanguageContext* context = ContextOf(id)) Variable(context, name)->GetDate(&date);
+    return QzDate{date.day, date.month, date.year};
+  }
+
+  void SetDate(int32_t id, const VString& name, const QzDate& value) override {
+    if (VDBLanguageContext* context = ContextOf(id)) Variable(context, name)->SetDate({value.day, value.month, value.year});
+    Changed(id);
+  }
+
+  void ClearArray(int32_t id, const VString& name, bool text) override {
+    WithArray(id, name, text ? VT_ARRAY_TEXT : VT_ARRAY_LONGINT, [](VDataSource_array& a) {
+      a.DeleteElements(1, a.GetCount());
+      a.SetSelectedElement(0);
+    });
+  }
+
+  void SetArrayText(int32_t id, const VString& name, int32_t index, const VString& value) override {
+    WithArray(id, name, VT_ARRAY_TEXT, [&](VDataSource_array& a) {
+      if (index >= 1 && index <= a.GetCount()) a.SetTextElement(index, value);
+      else a.AppendText(value);
+    });
+  }
+
+  void SetArrayLong(int32_t id, const VString& name, int32_t index, int32_t value) override {
+    WithArray(id, name, VT_ARRAY_LONGINT, [&](VDataSource_array& a) {
+      if (index >= 1 && index <= a.GetCount()) a.SetLongElement(index, value);
+      else a.AppendLong(value);
+    });
+  }
+
+  VString GetArrayText(int32_t id, const VString& name, int32_t index) override {
+    VString text;
+    if (VDBLanguageContext* context = ContextOf(id)) {
+      VRefPtr<VDataSource_variable> v = Variable(context, name);
+      VDataSource_array array(v.Get());
+      if (IsArrayType(v->GetValueType(nullptr)) && index >= 1 && index <= array.GetCount()) array.GetTextElement(index, text);
+    }
+    return text;
+  }
+
+  int32_t GetArrayLong(int32_t id, const VString& name, int32_t index) override {
+    sLONG value = 0;
+    if (VDBLanguageContext* context = ContextOf(id)) {
+      VRefPtr<VDataSource_variable> v = Variable(context, name);
+      VDataSource_array array(v.Get());
+      if (IsArrayType(v->GetValueType(nullptr)) && index >= 1 && index <= array.GetCount()) array.GetLongElement(index, &value);
+    }
+    return value;
+  }
+
+  int32_t GetArraySize(int32_t id, const VString& name) override {
+    VDBLanguageContext* context = ContextOf(id);
+    if (!context) return 0;
+    VRefPtr<VDataSource_variable> v = Variable(context, name);
+    return IsArrayType(v->GetValueType(nullptr)) ? VDataSource_array(v.Get()).GetCount() : 0;
+  }
+
+  void DeleteArrayElements(int32_t id, const VString& name, int32_t position, int32_t count) override {
+    VDBLanguageContext* context = ContextOf(id);
+    if (!context || count <= 0 || position < 1) return;
+    VRefPtr<VDataSource_variable> v = Variable(context, name);
+    if (!IsArrayType(v->GetValueType(nullptr))) return;
+    VDataSource_array array(v.Get());
+    array.DeleteElements(position, count);
+    array.Commit();
+    Changed(id);
+  }
+
+  void SetEnabled(int32_t id, const VString& name, bool enabled) override {
+    WithForm(id, [=](VQzDialog& d) { d.SetObjectEnabled(name, true, enabled); });
+  }
+
+  void SetVisible(int32_t id, const VString& name, bool visible) override {
+    WithForm(id, [=](VQzDialog& d) { d.SetObjectVisible(name, true, visible); });
+  }
+
+  void SetEnterable(int32_t id, const VString& name, bool enterable) override {
+    WithForm(id, [=](VQzDialog& d) {
+      saisierec* controller = d.GetFormController();
+      VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+      if (!form) return;
+      for (VFormObjectIterator i(form); i.GetCurrent(); i.Next())
+        if (VActiveObjectRecord* active = ActiveOf(i.GetCurrent()); active && active->variableName.EqualToString(name))
+          active->notEnterableByte = enterable ? 0 : 1;
+      d.MarkVariablesChanged();
+      d.RefreshIfChanged();
+    });
+  }
+
+  void SetEntryMinimum(int32_t id, const VString& name, bool hasMinimum, double minimum) override {
+    PluginDialog* d = Find(id);
+    if (!d) return;
+    if (hasMinimum) d->minimums[Key(name)] = minimum;
+    else d->minimums.erase(Key(name));
+  }
+
+  void Redraw(int32_t id, const VString& name) override {
+    PluginDialog* d = Find(id);
+    if (!d) return;
+    if (d->areas.count(Key(name))) RefreshArea(*d, name);
+    else if (d->dialog) d->dialog->MarkVariablesChanged();
+    if (d->dialog && d->updateDepth == 0) d->dialog->RefreshIfChanged();
+  }
+
+  int32_t GetPage(int32_t id) override {
+    PluginDialog* d = Find(id);
+    return d && d->dialog ? d->dialog->GetCurrentPage() : 0;
+  }
+
+  void BeginUpdate(int32_t id) override {
+    if (PluginDialog* d = Find(id)) ++d->updateDepth;
+  }
+
+  void EndUpdate(int32_t id) override {
+    PluginDialog* d = Find(id);
+    if (!d || d->updateDepth == 0) return;
+    if (--d->updateDepth == 0 && d->dialog) {
+      d->dialog->MarkVariablesChanged();
+      d->dialog->RefreshIfChanged();
+    }
+  }
+
+  bool GetDropInfo(int32_t, bool& sameDialog, VString& target, VString& source) override {
+    sameDialog = false;
+    target.Clear();
+    source.Clear();
+    return false;
+  }
+
+  void InstallAreaProc(int32_t id, const VString& area, QzDialogAreaProc proc) override {
+    PluginDialog* d = Find(id);
+    if (!d) return;
+    if (proc) d->areas[Key(area)] = proc;
+    else d->areas.erase(Key(area));
+    if (d->dialog) RefreshArea(*d, area);
+  }
+
+  void Alert(const VString& message) override { ShowAlert(message, QzWindowRef()); }
+  bool Confirm(const VString& message) override { return AskConfirmation(QzWindowRef(), message); }
+  bool EditFormula(VString& formula) override { return EditFormulaText(0, formula); }
+
+  bool ChooseFile(bool save, const VString& proposedName, const VString& prompt, const VString& types,
+                  VString& path) override {
+    std::vector<VFilePath> chosen;
+    if (!ShowFileDialog(VFilePath(), proposedName, types, prompt, save ? kFileDialogSave : 0, chosen, QzWindowRef()) ||
+        chosen.empty())
+      return false;
+    path = chosen.front().GetPath();
+    return true;
+  }
+
+ private:
+  PluginDialog* Find(int32_t id) {
+    auto found = fDialogs.find(id);
+    return found == fDialogs.end() ? nullptr : found->second.get();
+  }
+
+  VDBLanguageContext* ContextOf(int32_t id) {
+    PluginDialog* d = Find(id);
+    return d ? d->context : nullptr;
+  }
+
+  void Changed(int32_t id) {
+    PluginDialog* d = Find(id);
+    if (!d || !d->dialog) return;
+    d->dialog->MarkVariablesChanged();
+    if (d->updateDepth == 0) d->dialog->RefreshIfChanged();
+  }
+
+  template <class F>
+  void WithArray(int32_t id, const VString& name, uint8_t kind, F&& action) {
+    VDBLanguageContext* context = ContextOf(id);
+    if (!context) return;
+    VRefPtr<VDataSource_variable> v = Variable(context, name);
+    VDataSource_array array(v.Get());
+    if (!IsArrayType(v->GetValueType(nullptr))) array.EnsureArrayKind(kind, 0);
+    action(array);
+    array.Commit();
+    Changed(id);
+  }
+
+  // Object settings wait for the form when it is not open yet.
+  void WithForm(int32_t id, std::function<void(VQzDialog&)> action) {
+    PluginDialog* d = Find(id);
+    if (!d) return;
+    if (d->dialog) action(*d->dialog);
+    else d->waiting.push_back(std::move(action));
+  }
+
+  // Nobody at the screen: one answer of the responder. Its values are entered (a number below an
+  // object's entry minimum is refused, as the form refuses it), and its hit is the object acted on;
+  // a button that accepts or cancels ends the dialog.
+  bool AnswerStep(PluginDialog& d, VString& hit) {
+    VQzDialog& dialog = *d.dialog;
+    saisierec* controller = dialog.GetFormController();
+    VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+    QzDialogRequest request;
+    request.form = dialog.GetFormName().ToUTF8();
+    std::map<std::string, uint8_t> actions;
+    if (form) {
+      for (VFormObjectIterator i(form); i.GetCurrent(); i.Next()) {
+        VActiveObjectRecord* active = ActiveOf(i.GetCurrent());
+        if (!active || active->variableName.IsEmpty()) continue;
+        const std::string variable = active->variableName.ToUTF8();
+        if (actions.count(variable)) continue;
+        actions[variable] = active->actionCode;
+        request.choices.push_back(variable);
+        if (active->actionCode == saisierec::kEndCancel && request.defaultChoice.empty()) request.defaultChoice = variable;
+        if (active->actionCode != saisierec::kEndCancel && active->actionCode != saisierec::kEndAccept)
+          request.texts.emplace_back(variable, dialog.ShownText(active->variableName));
+      }
+    }
+    const QzDialogAnswer answer = RunHeadlessDialog(request);
+    for (const auto& [name, value] : answer.values) {
+      const VString variable(name.c_str());
+      auto minimum = d.minimums.find(Key(variable));
+      if (minimum != d.minimums.end() && std::strtod(value.ToUTF8().c_str(), nullptr) < minimum->second) continue;
+      VRefPtr<VDataSource_variable> v = Variable(d.context, variable);
+      if (IsArrayType(v->GetValueType(nullptr))) {
+        VDataSource_array array(v.Get());
+        array.SetSelectedElement(sWORD(std::atoi(value.ToUTF8().c_str())));
+        array.Commit();
+      } else {
+        dialog.SetVariableFromText(variable, value);
+      }
+    }
+    dialog.MarkVariablesChanged();
+    dialog.RefreshIfChanged();
+    const auto action = actions.find(answer.hit);
+    const uint8_t code = action == actions.end() ? uint8_t(saisierec::kEndCancel) : action->second;
+    if (answer.cancelled || answer.hit.empty() || code == saisierec::kEndCancel) {
+      dialog.Cancel();
+      return true;
+    }
+    if (code == saisierec::kEndAccept) {
+      dialog.Accept();
+      return true;
+    }
+    hit = VString(answer.hit.c_str());
+    if (d.handler && *d.handler) (*d.handler)(hit, 4);
+    return false;
+  }
+
+  void RefreshAreas(PluginDialog& d) {
+    for (const auto& [name, proc] : d.areas) RefreshArea(d, VString(name.data(), sLONG(name.size())));
+  }
+
+  // A preview area: the procedure draws its update into an offscreen of the object's size,
+  // shown as the picture of the area's variable.
+  void RefreshArea(PluginDialog& d, const VString& name) {
+    auto found = d.areas.find(Key(name));
+    if (found == d.areas.end() || !d.dialog) return;
+    VFormObject* object = d.dialog->FindObject(name);
+    if (!object) return;
+    VRect bounds;
+    object->GetDisplayBounds(bounds, 0);
+    const sLONG width = std::max<sLONG>(1, sLONG(bounds.GetWidth())), height = std::max<sLONG>(1, sLONG(bounds.GetHeight()));
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0x00FFFFFFu);
+    QzAreaOffscreen offscreen{pixels.data(), width, width, height};
+    const int16_t rect[4] = {int16_t(bounds.GetTop()), int16_t(bounds.GetLeft()), int16_t(bounds.GetBottom()),
+                             int16_t(bounds.GetRight())};
+    QzAreaEvent event{};
+    event.what = QZ_AREA_UPDATE;
+    event.picture = &offscreen;
+    found->second(0, 0, rect, &event);
+    if (event.message == QZ_DIALOG_NOT_HANDLED) return;
+    VRefPtr<VDrawSurface> surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
+    if (!surface) return;
+    uBYTE* out = surface->GetPixelsForWrite();
+    const sLONG stride = surface->GetStride();
+    for (sLONG y = 0; y < height; ++y)
+      for (sLONG x = 0; x < width; ++x) {
+        const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+        uint32_t argb = 0xFF000000u | (p & 0x00FFFFFFu);
+        std::memcpy(out + size_t(y) * size_t(stride) + size_t(x) * 4, &argb, 4);
+      }
+    surface->MarkDirty();
+    // The picture travels as a PNG file of its own, read back as the variable's picture.
+    char templ[] = "/tmp/qzpreviewXXXXXX";
+    const int fd = mkstemp(templ);
+    if (fd < 0) return;
+    close(fd);
+    const std::string png = std::string(templ) + ".png";
+    std::rename(templ, png.c_str());
+    VFilePath path{VString(png.c_str())};
+    VPicture picture;
+    if (surface->WritePNG(path) == VE_OK) {
+      VFile file(path);
+      picture.FromVFile(file);
+      d.dialog->SetPictureVariable(name, picture);
+    }
+    std::remove(png.c_str());
+  }
+
+  std::map<int32_t, std::unique_ptr<PluginDialog>> fDialogs;
+  int32_t fNext = kFirstId;
+};
+
+}  // namespace
+
+IQzPluginDialogService* GetProgramPluginDialogService() {
+  static ProgramPluginDialogs service;
+  return &service;
+}
