@@ -13,6 +13,8 @@
 #include "plugins/chart/area/ObjectAttributes.h"
 #include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/dialogs/ChartDialogs.h"
+#include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/document/ChartColours.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/document/ChartTextStyle.h"
@@ -126,6 +128,24 @@ bool CallMenuMethod(ChartArea& area, int32_t commandId) {
   return true;
 }
 
+// The graph and axis menus' dialogs, on the one selected graph: the legend (graph item 5), the
+// chart type's options (item 9), the axes (axis items 1 to 3). A cancelled dialog answers 20.
+int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
+  if (area.selection.size() != 1) return kNoSelection;
+  ChartObject* o = area.document->FindObject(area.selection.front(), false);
+  if (!o || !o->graph) return kWrongKind;
+  bool changed = false;
+  const DialogTarget target{&area.edit, &changed};
+  bool validated = false;
+  if (menu == 5 && item == 5) validated = RunLegendDialog(target, *o);
+  else if (menu == 5 && item == 9) validated = RunTypeOptionsDialog(target, *o);
+  else if (menu == 15 && o->graph->IsFlat() && (item == 2 || (item == 1 && o->graph->Type() == kXYChart)))
+    validated = RunValueAxisDialog(target, *o, item == 2 ? 1 : 0);
+  else return kOk;
+  if (changed) Modified(area);
+  return validated ? kOk : kCancelled;
+}
+
 int16_t DoCommand(ChartArea& area, Params& p) {
   const int32_t id = p.L(2);
   if (id >= 1 && id <= 7) {
@@ -147,6 +167,7 @@ int16_t DoCommand(ChartArea& area, Params& p) {
     if (menu == 3) code = RunEditItem(area, item);
     if (menu == 10 || menu == 12 || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);
     if (menu == 24) code = SetArrows(area, item);
+    if (menu == 5 || menu == 15) code = RunGraphDialogItem(area, menu, item);
     if (menu == 25) code = RunArrangeItem(area, item);
     if (menu == 7 && item == 6) {
       // The View menu's values item: texts show their fields' values or their names.

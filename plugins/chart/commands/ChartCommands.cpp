@@ -15,6 +15,7 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/dialogs/ChartDialogHost.h"
 #include "plugins/chart/commands/ChartGlobals.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/ChartGraphs.h"
@@ -586,6 +587,7 @@ void Initialise(void* params, QzHandle* data) {
   SetGlobals(g);
   const auto* init = static_cast<const QzInitBlock*>(params);
   g->host = init ? init->hostCallback : nullptr;
+  SetDialogHostCall(CallHost);
   g->callDepth = 0;
   int16_t version = 0;
   int32_t flags = 0;

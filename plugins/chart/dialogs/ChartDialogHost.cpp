@@ -1,0 +1,222 @@
+#include "plugins/chart/dialogs/ChartDialogHost.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "plugins/chart/dialogs/ChartStrings.h"
+
+namespace qzchart {
+
+namespace {
+
+DialogHostCall gCall = nullptr;
+
+constexpr size_t kNameLimit = 31, kTextLimit = 255;
+
+int16_t Call(int16_t selector, QzHostCallBlock& b) { return gCall ? gCall(selector, b) : int16_t(-1); }
+
+// Counted texts, cut to what the block's fields hold (the Mac Roman bytes are characters).
+void PutCounted(uint8_t* to, const std::string& text, size_t limit) {
+  const size_t n = std::min(text.size(), limit);
+  to[0] = uint8_t(n);
+  std::memcpy(to + 1, text.data(), n);
+}
+
+std::string Counted(const uint8_t* from, size_t limit) {
+  return std::string(reinterpret_cast<const char*>(from + 1), std::min<size_t>(from[0], limit));
+}
+
+QzHostCallBlock CallBlock(int32_t dialog, const std::string& name) {
+  QzHostCallBlock b{};
+  b.long1 = dialog;
+  PutCounted(b.name, name, kNameLimit);
+  return b;
+}
+
+void Send(int16_t selector, int32_t dialog, const std::string& name) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  Call(selector, b);
+}
+
+}  // namespace
+
+void SetDialogHostCall(DialogHostCall call) { gCall = call; }
+
+int32_t NewDialogRecord() {
+  QzHostCallBlock b{};
+  return Call(200, b) == 0 ? b.long1 : 0;
+}
+
+int32_t OpenFormDialog(const std::string& form, const std::string& title, int16_t kind, int32_t record) {
+  QzHostCallBlock b = CallBlock(record, form);
+  PutCounted(b.variableArea, kind == 1 ? std::string() : title, kTextLimit);
+  b.param1 = kind;
+  return Call(201, b) == 0 ? b.long1 : 0;
+}
+
+void CloseFormDialog(int32_t dialog) { Send(202, dialog, {}); }
+
+bool RunDialogStep(int32_t dialog, std::string& name, bool& cancelled, QzDialogEventProc handler) {
+  QzHostCallBlock b = CallBlock(dialog, {});
+  b.handle = reinterpret_cast<void*>(handler);
+  b.long4 = handler ? QZ_DIALOG_PROC_TAG : 0;
+  if (Call(203, b) != 0) {
+    // A host that cannot run the dialog ends it cancelled: nothing is changed.
+    name.clear();
+    cancelled = true;
+    return true;
+  }
+  name = Counted(b.name, kNameLimit);
+  cancelled = b.flag2 != 0;
+  return b.flag != 0;
+}
+
+void BeginDialogUpdate(int32_t dialog) { Send(226, dialog, {}); }
+void EndDialogUpdate(int32_t dialog) { Send(227, dialog, {}); }
+
+int32_t GetDialogLong(int32_t dialog, const std::string& name) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  return Call(207, b) == 0 ? b.longValue : 0;
+}
+
+void SetDialogLong(int32_t dialog, const std::string& name, int32_t value) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.longValue = value;
+  Call(208, b);
+}
+
+double GetDialogReal(int32_t dialog, const std::string& name) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.nativeReal = 1;
+  double value = 0;
+  if (Call(209, b) == 0) std::memcpy(&value, b.real, sizeof value);
+  return value;
+}
+
+void SetDialogReal(int32_t dialog, const std::string& name, double value) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.nativeReal = 1;
+  std::memcpy(b.real, &value, sizeof value);
+  Call(210, b);
+}
+
+std::string GetDialogText(int32_t dialog, const std::string& name) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  return Call(211, b) == 0 ? Counted(b.variableArea, kTextLimit) : std::string();
+}
+
+void SetDialogText(int32_t dialog, const std::string& name, const std::string& text) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  PutCounted(b.variableArea, text, kTextLimit);
+  Call(212, b);
+}
+
+QzDate GetDialogDate(int32_t dialog, const std::string& name) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  QzDate date{};
+  if (Call(231, b) == 0) std::memcpy(&date, b.date, sizeof date);
+  return date;
+}
+
+void SetDialogDate(int32_t dialog, const std::string& name, const QzDate& date) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  std::memcpy(b.date, &date, sizeof date);
+  Call(230, b);
+}
+
+void ClearDialogTextArray(int32_t dialog, const std::string& name) { Send(228, dialog, name); }
+
+void SetDialogArrayText(int32_t dialog, const std::string& name, int32_t index, const std::string& text) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.long2 = index;
+  PutCounted(b.variableArea, text, kTextLimit);
+  Call(229, b);
+}
+
+std::string GetDialogArrayText(int32_t dialog, const std::string& name, int32_t index) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.long2 = index;
+  return Call(218, b) == 0 ? Counted(b.variableArea, kTextLimit) : std::string();
+}
+
+int32_t GetDialogArraySize(int32_t dialog, const std::string& name) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  return Call(242, b) == 0 ? b.longValue : 0;
+}
+
+void SetDialogButtonEnabled(int32_t dialog, const std::string& name, bool enabled) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.flag = enabled;
+  Call(204, b);
+}
+
+void SetDialogObjectVisible(int32_t dialog, const std::string& name, bool visible) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.flag = visible;
+  Call(232, b);
+}
+
+void SetDialogObjectEnterable(int32_t dialog, const std::string& name, bool enterable) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.flag = enterable;
+  Call(251, b);
+}
+
+void SetDialogEntryMin(int32_t dialog, const std::string& name, std::optional<double> minimum) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.flag = minimum.has_value();
+  b.nativeReal = 1;
+  const double value = minimum.value_or(0);
+  std::memcpy(b.real, &value, sizeof value);
+  Call(252, b);
+}
+
+void RedrawDialogObject(int32_t dialog, const std::string& name) { Send(244, dialog, name); }
+
+void InstallAreaProc(int32_t dialog, const std::string& area, QzDialogAreaProc proc) {
+  QzHostCallBlock b = CallBlock(dialog, area);
+  b.handle = reinterpret_cast<void*>(proc);
+  Call(221, b);
+}
+
+bool MatchObjectName(const std::string& text, const std::string& pattern) {
+  QzHostCallBlock b = CallBlock(0, pattern);
+  PutCounted(b.variableArea, text, kTextLimit);
+  return Call(214, b) == 0 && b.flag != 0;
+}
+
+void FillDialogList(int32_t dialog, const std::string& name, int menuId, int32_t selected) {
+  ClearDialogTextArray(dialog, name);
+  for (const std::string& item : ChartMenuItems(menuId)) SetDialogArrayText(dialog, name, 1000, item);
+  SetDialogLong(dialog, name, selected);
+}
+
+void HostAlert(const std::string& text) {
+  QzHostCallBlock b{};
+  PutCounted(b.variableArea, text, kTextLimit);
+  Call(249, b);
+}
+
+int16_t HostConfirm(const std::string& text) {
+  QzHostCallBlock b{};
+  PutCounted(b.variableArea, text, kTextLimit);
+  return Call(250, b) == 0 && b.longValue == 1 ? 1 : 2;
+}
+
+bool HostChooseFile(bool save, const std::string& proposedName, const std::string& prompt, const std::string& types,
+                    std::string& path) {
+  QzHostCallBlock b{};
+  QzBlock chosen{nullptr, 0};
+  b.param1 = save ? 1 : 0;
+  PutCounted(b.name, proposedName, QZ_HOST_NAME_SIZE - 1);
+  PutCounted(b.string, prompt, QZ_HOST_STRING_SIZE - 1);
+  PutCounted(b.variableArea, types, kTextLimit);
+  b.handle = &chosen;
+  const bool confirmed = Call(QZ_HOST_FILE_DIALOG, b) == 0 && b.flag != 0 && chosen.data;
+  if (confirmed) path.assign(static_cast<const char*>(chosen.data), size_t(chosen.size));
+  std::free(chosen.data);
+  return confirmed;
+}
+
+}  // namespace qzchart

@@ -1,0 +1,454 @@
+#include "plugins/chart/dialogs/ChartDialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <utility>
+
+#include "plugins/chart/area/GraphObjects.h"
+#include "plugins/chart/area/ObjectFields.h"
+#include "plugins/chart/dialogs/ChartDialogHost.h"
+#include "plugins/chart/dialogs/ChartStrings.h"
+#include "plugins/chart/document/ChartTexts.h"
+#include "plugins/chart/render/Chart3D.h"
+#include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartScale.h"
+
+namespace qzchart {
+
+namespace {
+
+constexpr int kTitles = 14507, kFormats = 14511, kShortTexts = 14512;
+constexpr int16_t kOptionDialog = 5;
+constexpr double kLogFloor = 0.0001;
+constexpr size_t kFlatAxis = 400, kFlatLabel = 532, kAxisSize = 30, kLabelSize = 26, kLabelFormat = 12;
+constexpr size_t kLegendShown = 226, kLegendColumn = 227, kLegendReverse = 228, kLegendKeyAfter = 229,
+                 kLegendSide = 230, kLegendAlign = 231;
+
+// One dialog from its record to its close: the form opened as an option dialog on a record
+// whose variables were set first, closed whatever happens.
+class FormDialog {
+ public:
+  FormDialog() : fRecord(NewDialogRecord()) {}
+  ~FormDialog() {
+    if (fDialog) CloseFormDialog(fDialog);
+  }
+  FormDialog(const FormDialog&) = delete;
+  FormDialog& operator=(const FormDialog&) = delete;
+  int32_t Record() const { return fRecord; }
+  int32_t Id() const { return fDialog ? fDialog : fRecord; }
+  bool Open(const std::string& form, int title) {
+    fDialog = OpenFormDialog(form, ChartString(kTitles, title), kOptionDialog, fRecord);
+    return fDialog != 0;
+  }
+  // Runs it; each object acted on goes to react (between updates of the form). True when
+  // validated.
+  template <class F>
+  bool Run(F&& react) {
+    if (!fDialog) return false;
+    for (;;) {
+      std::string name;
+      bool cancelled = false;
+      if (RunDialogStep(fDialog, name, cancelled)) return !cancelled;
+      if (name.empty()) continue;
+      BeginDialogUpdate(fDialog);
+      react(name);
+      EndDialogUpdate(fDialog);
+    }
+  }
+  void Close() {
+    if (fDialog) CloseFormDialog(fDialog);
+    fDialog = 0;
+  }
+
+ private:
+  int32_t fRecord;
+  int32_t fDialog = 0;
+};
+
+// The commit's start: the document changed, the undo record ended, the graph flagged.
+void BeginCommit(const DialogTarget& t, ChartObject& graph) {
+  if (t.documentChanged) *t.documentChanged = true;
+  if (t.edit) EndUndo(*t.edit);
+  MarkModified(graph);
+}
+
+// The list's item of a stored code by a table of codes (item n = table[n - 1]); 0 when none.
+template <size_t N>
+int32_t ItemOfCode(const int (&table)[N], int code) {
+  for (size_t i = 0; i < N; ++i)
+    if (table[i] == code) return int32_t(i + 1);
+  return 0;
+}
+template <size_t N>
+void CodeOfItem(const int (&table)[N], int32_t item, uint8_t& code) {
+  if (item >= 1 && size_t(item) <= N) code = uint8_t(table[size_t(item - 1)]);
+}
+
+// Label orientations of the axis menu 14546 (its fourth item is the quarter turn of code 2).
+constexpr int kAxisOrientations[] = {0, 1, 3, 2, 4, 5};
+
+// Item n of a list stores n - 1; an item out of range keeps the code.
+void StoreItemMinusOne(int32_t item, int items, uint8_t& code) {
+  if (item >= 1 && item <= items) code = uint8_t(item - 1);
+}
+
+// Dates of a date scale as day numbers (the ordering numbers of the data columns).
+QzDate DateOfDayNumber(double day) {
+  QzDate d{};
+  if (!std::isfinite(day) || day < 0 || day > 32767.0 * 372) return d;
+  const int64_t n = int64_t(std::floor(day));
+  return QzDate{int16_t(n % 31 + 1), int16_t((n % 372) / 31 + 1), int16_t(n / 372)};
+}
+
+double DayNumberOfDate(const QzDate& d) { return double(d.year) * 372 + (d.month - 1) * 31 + (d.day - 1); }
+
+std::string BlockMacText(const Block& b) { return MacRomanOfText(BlockText(b)); }
+
+}  // namespace
+
+// --- number formats ------------------------------------------------------------------------
+
+int32_t NumberFormatItem(const std::string& format) {
+  int32_t item = 1;
+  for (int i = 1; i <= ChartStringCount(kFormats); ++i)
+    if (ChartString(kFormats, i) == format) item = i + 1;
+  return item;
+}
+
+void NumberFormatCodes(const std::string& format, uint8_t& dateFormat, uint8_t& timeFormat) {
+  dateFormat = timeFormat = 0;
+  const int32_t item = NumberFormatItem(format);
+  if (item < 2) return;
+  const int i = item - 1;
+  if (i >= 19 && i <= 24) dateFormat = uint8_t(i - 18);
+  if (i >= 25 && i <= 29) timeFormat = uint8_t(i - 24);
+}
+
+void FillNumberFormatList(int32_t dialog, const std::string& list, const std::string& text, const std::string& format) {
+  ClearDialogTextArray(dialog, list);
+  SetDialogArrayText(dialog, list, 1000, ChartString(kShortTexts, 16));
+  for (int i = 1; i <= ChartStringCount(kFormats); ++i) SetDialogArrayText(dialog, list, 1000, ChartString(kFormats, i));
+  SetDialogLong(dialog, list, NumberFormatItem(format));
+  SetDialogText(dialog, text, format);
+}
+
+void FollowNumberFormatList(int32_t dialog, const std::string& list, const std::string& text) {
+  const int32_t n = GetDialogLong(dialog, list);
+  SetDialogText(dialog, text, n < 2 ? std::string() : GetDialogText(dialog, list));
+}
+
+namespace {
+
+// A label record's number format from a format text: its text block and the codes it stands for.
+void StoreNumberFormat(GraphRecord& g, size_t labelAt, Block& formatText, const std::string& macRoman) {
+  formatText = TextBlock(TextOfMacRoman(macRoman));
+  NumberFormatCodes(macRoman, g.rec[labelAt + kLabelFormat], g.rec[labelAt + kLabelFormat + 1]);
+}
+
+Block& FlatLabelFormat(GraphRecord& g, int record) {
+  const size_t index = 1 + size_t(record);
+  if (g.partBlocks.size() <= index) g.partBlocks.resize(index + 1);
+  return g.partBlocks[index];
+}
+
+// The scale the dialog edits and where its records are.
+struct AxisPlace {
+  AxisScale scale;
+  size_t axisAt, labelAt;
+  int labelRecord;
+};
+
+AxisPlace PlaceOf(const GraphRecord& g, int which) {
+  const bool xAxis = which == 0 && g.Type() == kXYChart;
+  const int record = xAxis ? 0 : 1;
+  return {xAxis ? GetXScale(g) : GetAxisScale(g), kFlatAxis + kAxisSize * size_t(record),
+          kFlatLabel + kLabelSize * size_t(record), record};
+}
+
+void ApplyLogRule(int32_t d, bool log) {
+  if (!log) {
+    SetDialogEntryMin(d, "vEdMin", std::nullopt);
+    SetDialogEntryMin(d, "vEdMax", std::nullopt);
+    return;
+  }
+  SetDialogLong(d, "vChMajor", 1);
+  SetDialogLong(d, "vChMinor", 1);
+  SetDialogEntryMin(d, "vEdMin", kLogFloor);
+  SetDialogEntryMin(d, "vEdMax", kLogFloor);
+  for (const char* name : {"vEdMin", "vEdMax"})
+    if (GetDialogReal(d, name) <= 0) SetDialogReal(d, name, kLogFloor);
+}
+
+void EnableSteps(int32_t d, bool log) {
+  SetDialogButtonEnabled(d, "vChMajor", !log);
+  SetDialogButtonEnabled(d, "vChMinor", !log);
+  SetDialogObjectEnterable(d, "vEdMajor", !log);
+  SetDialogObjectEnterable(d, "vEdMinor", !log);
+}
+
+}  // namespace
+
+// --- "ct_2DAxisValues" -----------------------------------------------------------------------
+
+bool RunValueAxisDialog(const DialogTarget& target, ChartObject& object, int which) {
+  if (!object.graph || !object.graph->IsFlat()) return false;
+  GraphRecord& g = *object.graph;
+  AxisPlace place = PlaceOf(g, which);
+  const AxisScale& s = place.scale;
+  const bool date = s.scaleMode == kScaleDate, log = s.scaleMode == kScaleLog;
+  const bool xy = g.Type() == kXYChart, xAxis = place.labelRecord == 0;
+  const uint8_t* axis = g.rec.data() + place.axisAt;
+  const uint8_t* label = g.rec.data() + place.labelAt;
+  FormDialog dialog;
+  const int32_t r = dialog.Record();
+  FillDialogList(r, "vLiMajor", 14543, axis[1] + 1);
+  FillDialogList(r, "vLiMinor", 14543, axis[0] + 1);
+  FillDialogList(r, "vLiPos", IsHorizontalGraph(g) || xAxis ? 14556 : 14557, label[0] + 1);
+  FillDialogList(r, "vLiOrient", 14546, ItemOfCode(kAxisOrientations, label[1]));
+  FillNumberFormatList(r, "vLiFormat", "vMessage", BlockMacText(FlatLabelFormat(g, place.labelRecord)));
+  if (!xy) SetDialogReal(r, "vCross", g.I16(398));
+  auto bound = [&](const char* name, double stored) {
+    if (date) SetDialogDate(r, name, DateOfDayNumber(stored));
+    else SetDialogReal(r, name, log ? std::pow(10.0, stored) : stored);
+  };
+  bound("vEdMin", s.axisMinimum);
+  bound("vEdMax", s.axisMaximum);
+  SetDialogReal(r, "vEdMinor", s.minorStep);
+  SetDialogReal(r, "vEdMajor", s.majorStep);
+  if (date) {
+    FillDialogList(r, "vLiMajU", 14545, s.majorUnit - 1);
+    FillDialogList(r, "vLiMinU", 14545, s.minorUnit - 1);
+  }
+  const int title = xAxis && xy ? 40 : 6;
+  SetDialogText(r, "vTitle", ChartString(kTitles, title));
+  if (!dialog.Open("ct_2DAxisValues", title)) return false;
+  const int32_t d = dialog.Id();
+  BeginDialogUpdate(d);
+  if (!date) {
+    SetDialogObjectVisible(d, "vLiMajU", false);
+    SetDialogObjectVisible(d, "vLiMinU", false);
+  }
+  if (xy) SetDialogObjectEnterable(d, "vCross", false);
+  SetDialogLong(d, "vReverse", axis[28]);
+  SetDialogLong(d, "vLog", log);
+  SetDialogButtonEnabled(d, "vLog", !date);
+  SetDialogLong(d, "vChMin", s.autoMinimum);
+  SetDialogLong(d, "vChMax", s.autoMaximum);
+  SetDialogLong(d, "vChMajor", s.autoMajorStep);
+  SetDialogLong(d, "vChMinor", s.autoMinorStep);
+  ApplyLogRule(d, GetDialogLong(d, "vLog") != 0);
+  EnableSteps(d, log);
+  EndDialogUpdate(d);
+  static const std::pair<const char*, const char*> kAutomatic[] = {
+      {"vEdMin", "vChMin"}, {"vEdMax", "vChMax"}, {"vEdMajor", "vChMajor"}, {"vEdMinor", "vChMinor"}};
+  const bool validated = dialog.Run([&](const std::string& name) {
+    if (MatchObjectName(name, "vLiFormat")) FollowNumberFormatList(d, "vLiFormat", "vMessage");
+    for (const auto& [entry, box] : kAutomatic)
+      if (MatchObjectName(name, entry)) SetDialogLong(d, box, 0);
+    if (MatchObjectName(name, "vLog")) {
+      const bool on = GetDialogLong(d, "vLog") != 0;
+      ApplyLogRule(d, on);
+      EnableSteps(d, on);
+    }
+    SetDialogEntryMin(d, "vEdMinor", GetDialogLong(d, "vChMinor") ? std::nullopt : std::optional<double>(kLogFloor));
+    SetDialogEntryMin(d, "vEdMajor", GetDialogLong(d, "vChMajor") ? std::nullopt : std::optional<double>(kLogFloor));
+  });
+  if (!validated) return false;
+  // Read back while the dialog is there.
+  AxisScale n = s;
+  const bool nowLog = !date && GetDialogLong(d, "vLog") != 0;
+  if (!date) n.scaleMode = nowLog ? kScaleLog : kScaleLinear;
+  auto readBound = [&](const char* name) {
+    if (date) return DayNumberOfDate(GetDialogDate(d, name));
+    double v = GetDialogReal(d, name);
+    // A logarithmic scale never takes the logarithm of 0 or less.
+    if (nowLog) return std::log10(std::max(v, kLogFloor));
+    return v;
+  };
+  n.autoMinimum = GetDialogLong(d, "vChMin") != 0;
+  if (!n.autoMinimum) n.axisMinimum = readBound("vEdMin");
+  n.autoMaximum = GetDialogLong(d, "vChMax") != 0;
+  if (!n.autoMaximum) n.axisMaximum = readBound("vEdMax");
+  n.autoMajorStep = GetDialogLong(d, "vChMajor") != 0;
+  if (!n.autoMajorStep) {
+    if (date && GetDialogLong(d, "vLiMajU") >= 1) n.majorUnit = GetDialogLong(d, "vLiMajU") + 1;
+    n.majorStep = GetDialogReal(d, "vEdMajor");
+  }
+  n.autoMinorStep = GetDialogLong(d, "vChMinor") != 0;
+  if (!n.autoMinorStep) {
+    if (date && GetDialogLong(d, "vLiMinU") >= 1) n.minorUnit = GetDialogLong(d, "vLiMinU") + 1;
+    n.minorStep = GetDialogReal(d, "vEdMinor");
+  }
+  const double cross = GetDialogReal(d, "vCross");
+  const int32_t reverse = GetDialogLong(d, "vReverse"), major = GetDialogLong(d, "vLiMajor"),
+                minor = GetDialogLong(d, "vLiMinor"), position = GetDialogLong(d, "vLiPos"),
+                orientation = GetDialogLong(d, "vLiOrient");
+  const std::string format = GetDialogText(d, "vMessage");
+  dialog.Close();
+
+  BeginCommit(target, object);
+  if (xAxis && xy) PutXScale(n, g);
+  else PutAxisScale(n, g);
+  if (std::isfinite(cross)) g.SetI16(398, int16_t(std::clamp(std::trunc(cross), -32768.0, 32767.0)));
+  uint8_t* a = g.rec.data() + place.axisAt;
+  uint8_t* l = g.rec.data() + place.labelAt;
+  a[28] = reverse != 0;
+  a[29] = 5;
+  StoreItemMinusOne(major, 4, a[1]);
+  StoreItemMinusOne(minor, 4, a[0]);
+  StoreItemMinusOne(position, 3, l[0]);
+  CodeOfItem(kAxisOrientations, orientation, l[1]);
+  StoreNumberFormat(g, place.labelAt, FlatLabelFormat(g, place.labelRecord), format);
+  RefreshGraphObject(object);
+  return true;
+}
+
+// --- "ct_Legend" -----------------------------------------------------------------------------
+
+namespace {
+
+// The nine places of the legend's radio buttons "vrb0" .. "vrb8": (horizontal, vertical).
+constexpr std::pair<uint8_t, uint8_t> kLegendPlaces[] = {{0, 0}, {2, 1}, {1, 2}, {1, 3}, {1, 4},
+                                                         {2, 5}, {3, 4}, {3, 3}, {3, 2}};
+
+int LegendPlaceOf(uint8_t side, uint8_t align) {
+  for (size_t n = 0; n < std::size(kLegendPlaces); ++n)
+    if (kLegendPlaces[n] == std::pair{side, align}) return int(n);
+  return 0;
+}
+
+std::string PlaceButton(int n) { return "vrb" + std::to_string(n); }
+
+}  // namespace
+
+bool RunLegendDialog(const DialogTarget& target, ChartObject& object) {
+  if (!object.graph) return false;
+  GraphRecord& g = *object.graph;
+  if (g.rec.size() <= kLegendAlign) return false;
+  FormDialog dialog;
+  const int32_t r = dialog.Record();
+  ClearDialogTextArray(r, "vList");
+  for (const LegendItem& item : g.legendItems) SetDialogArrayText(r, "vList", 1000, BlockMacText(item.name));
+  SetDialogLong(r, "vList", 0);
+  SetDialogText(r, "vTitle", "");
+  if (!dialog.Open("ct_Legend", 26)) return false;
+  const int32_t d = dialog.Id();
+  int place = LegendPlaceOf(g.rec[kLegendSide], g.rec[kLegendAlign]);
+  BeginDialogUpdate(d);
+  SetDialogLong(d, "vOrder", g.rec[kLegendReverse]);
+  SetDialogLong(d, "vKey", g.rec[kLegendKeyAfter]);
+  SetDialogButtonEnabled(d, "vChange", false);
+  SetDialogLong(d, "vDisplay", g.rec[kLegendShown]);
+  SetDialogLong(d, PlaceButton(place), 1);
+  EndDialogUpdate(d);
+  const bool validated = dialog.Run([&](const std::string& name) {
+    if (MatchObjectName(name, "vrb@") && name.size() >= 4 && name[3] >= '0' && name[3] <= '8') {
+      place = name[3] - '0';
+      SetDialogLong(d, "vDisplay", 1);
+    }
+    if (MatchObjectName(name, "vDisplay")) SetDialogLong(d, PlaceButton(place), GetDialogLong(d, "vDisplay") == 0);
+    if (MatchObjectName(name, "vList")) {
+      const int32_t k = GetDialogLong(d, "vList");
+      SetDialogButtonEnabled(d, "vChange", k > 0);
+      SetDialogText(d, "vTitle", k < 1 ? std::string() : GetDialogArrayText(d, "vList", k));
+    }
+    if (MatchObjectName(name, "vChange")) {
+      const int32_t k = GetDialogLong(d, "vList");
+      if (k > 0) SetDialogArrayText(d, "vList", k, GetDialogText(d, "vTitle"));
+    }
+  });
+  if (!validated) return false;
+  const bool shown = GetDialogLong(d, "vDisplay") != 0, reverse = GetDialogLong(d, "vOrder") != 0,
+             keyAfter = GetDialogLong(d, "vKey") != 0;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < g.legendItems.size(); ++i) names.push_back(GetDialogArrayText(d, "vList", int32_t(i + 1)));
+  dialog.Close();
+
+  BeginCommit(target, object);
+  g.rec[kLegendShown] = shown;
+  g.rec[kLegendReverse] = reverse;
+  g.rec[kLegendKeyAfter] = keyAfter;
+  g.rec[kLegendSide] = kLegendPlaces[size_t(place)].first;
+  g.rec[kLegendAlign] = kLegendPlaces[size_t(place)].second;
+  g.rec[kLegendColumn] = g.rec[kLegendSide] != 2;
+  for (size_t i = 0; i < names.size(); ++i) {
+    LegendItem& item = g.legendItems[i];
+    const std::string text = TextOfMacRoman(names[i]);
+    if (text == BlockText(item.name)) continue;
+    item.name = TextBlock(text);
+    item.customName = 1;
+  }
+  RefreshGraphObject(object);
+  return true;
+}
+
+// --- the chart types' options ------------------------------------------------------------
+
+namespace {
+
+// "ct_3DColumnOptions": the gap modes of categories and series, their percentages, tops only.
+bool RunColumn3DOptionsDialog(const DialogTarget& target, ChartObject& object) {
+  GraphRecord& g = *object.graph;
+  const std::vector<int16_t> o = GetTypeOptions3D(g);
+  if (o.size() < 6) return false;
+  FormDialog dialog;
+  const int32_t r = dialog.Record();
+  SetDialogLong(r, "vCatVal", o[3]);
+  SetDialogLong(r, "vSerVal", o[4]);
+  if (!dialog.Open("ct_3DColumnOptions", 10)) return false;
+  const int32_t d = dialog.Id();
+  BeginDialogUpdate(d);
+  SetDialogLong(d, "CatGap", o[1] == 1);
+  SetDialogLong(d, "CatWidth", o[1] == 0);
+  SetDialogLong(d, "SerGap", o[2] == 1);
+  SetDialogLong(d, "SerWidth", o[2] == 0);
+  SetDialogLong(d, "vTops", o[5]);
+  EndDialogUpdate(d);
+  if (!dialog.Run([](const std::string&) {})) return false;
+  const int32_t catGap = GetDialogLong(d, "CatGap"), catVal = GetDialogLong(d, "vCatVal"),
+                serGap = GetDialogLong(d, "SerGap"), serVal = GetDialogLong(d, "vSerVal"),
+                tops = GetDialogLong(d, "vTops");
+  dialog.Close();
+  BeginCommit(target, object);
+  uint8_t* options = g.rec.data() + graph3d::kOptions;
+  options[0] = catGap != 0;
+  options[1] = serGap != 0;
+  SetAt<int16_t>(options, 2, int16_t(catVal & 0xFFFF));
+  SetAt<int16_t>(options, 4, int16_t(serVal & 0xFFFF));
+  options[6] = tops != 0;
+  RelayoutAtPlotSize(g);
+  RefreshGraphObject(object);
+  return true;
+}
+
+}  // namespace
+
+bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& object) {
+  if (!object.graph) return false;
+  switch (object.graph->Type()) {
+    case 100: return RunColumn3DOptionsDialog(target, object);
+    default: return false;
+  }
+}
+
+// --- alerts ------------------------------------------------------------------------------
+
+std::string ErrorAlertText(int16_t code) {
+  if (code >= 1 && code <= 66) return ChartString(14521, code);
+  static constexpr std::pair<int16_t, int> kPlatform[] = {
+      {-33, 3},  {-34, 4},  {-36, 11}, {-37, 2},  {-38, 9},  {-39, 6},  {-42, 14}, {-43, 8},  {-44, 18}, {-45, 7},
+      {-46, 15}, {-47, 16}, {-48, 5},  {-49, 19}, {-54, 13}, {-57, 12}, {-59, 10}, {-61, 17}, {-102, 21}, {-108, 20}};
+  for (const auto& [platform, index] : kPlatform)
+    if (platform == code) return ChartString(14520, index);
+  return ChartString(14520, 1) + " " + std::to_string(code);
+}
+
+int16_t ShowErrorAlert(int16_t code) {
+  HostAlert(ErrorAlertText(code));
+  return 2;
+}
+
+int16_t AskConfirmation(int index) { return HostConfirm(ChartString(14510, index)); }
+
+}  // namespace qzchart

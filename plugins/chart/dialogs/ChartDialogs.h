@@ -1,0 +1,47 @@
+#pragma once
+// The option dialogs of graphs, shown as forms of the host ("ct_" forms), and the plug-in's
+// alerts. Each dialog answers whether the user validated it; only then is the graph changed, with
+// the one commit of every dialog: the document marked changed, the pending undo record ended,
+// the graph object flagged modified, the values written and the chart laid out again.
+#include <cstdint>
+#include <string>
+
+#include "plugins/chart/area/ChartEditing.h"
+#include "plugins/chart/document/ChartModel.h"
+
+namespace qzchart {
+
+// What a dialog changes besides the graph: the undo record it ends and the document's changed
+// flag it sets (both only on validation).
+struct DialogTarget {
+  EditState* edit = nullptr;
+  bool* documentChanged = nullptr;
+};
+
+// "ct_2DAxisValues": which 1 the value axis, 0 the horizontal axis of an XY graph.
+bool RunValueAxisDialog(const DialogTarget& target, ChartObject& graph, int which);
+// "ct_Legend".
+bool RunLegendDialog(const DialogTarget& target, ChartObject& graph);
+// The chart type's own options form ("ct_3DColumnOptions" ...); false for a type without one.
+bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& graph);
+
+// --- the number-format list of the label dialogs ---
+// The list (string 16 of 14512, then the 29 predefined formats), its item of the format and the
+// format into the text variable.
+void FillNumberFormatList(int32_t dialog, const std::string& list, const std::string& text, const std::string& format);
+// A click in the list: its item's text into the text variable (none for the first item).
+void FollowNumberFormatList(int32_t dialog, const std::string& list, const std::string& text);
+// The item of a format text (1 none predefined; equal texts exactly, the last one wins).
+int32_t NumberFormatItem(const std::string& format);
+// The date and time formats a format text stands for (both 0 unless it is a predefined one).
+void NumberFormatCodes(const std::string& format, uint8_t& dateFormat, uint8_t& timeFormat);
+
+// --- alerts ---
+// Code 1..66 shows its string of 14521; a platform code its string of 14520, or string 1 of
+// 14520 followed by the code. Answers 2.
+int16_t ShowErrorAlert(int16_t code);
+std::string ErrorAlertText(int16_t code);
+// A confirmation with string index of 14510: 1 accepted, 2 not.
+int16_t AskConfirmation(int index);
+
+}  // namespace qzchart

@@ -1,0 +1,16 @@
+#pragma once
+// The plug-in's own texts, as its string lists and its forms' pop-up menus (Mac Roman). Lists:
+// 14507 dialog titles, 14510 confirmations, 14511 the predefined number formats, 14512 short
+// texts, 14520 messages of the platform's error codes, 14521 those of the plug-in's codes 1..66.
+#include <string>
+#include <vector>
+
+namespace qzchart {
+
+// String index (from 1) of a list; empty when the list has no such string.
+std::string ChartString(int list, int index);
+int ChartStringCount(int list);
+// The items of a pop-up menu of the forms (14543 .. 14567), in order.
+const std::vector<std::string>& ChartMenuItems(int menuId);
+
+}  // namespace qzchart
