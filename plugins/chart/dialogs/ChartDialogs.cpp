@@ -320,6 +320,13 @@ int LegendPlaceOf(uint8_t side, uint8_t align) {
 
 std::string PlaceButton(int n) { return "vrb" + std::to_string(n); }
 
+// The name an entry shows: its own, else its series' name.
+std::string LegendEntryName(const GraphRecord& g, size_t i) {
+  const LegendItem& item = g.legendItems[i];
+  if (item.customName || int32_t(i) >= g.seriesNames.count) return BlockText(item.name);
+  return g.seriesNames.Text(int32_t(i));
+}
+
 }  // namespace
 
 bool RunLegendDialog(const DialogTarget& target, ChartObject& object) {
@@ -329,7 +336,8 @@ bool RunLegendDialog(const DialogTarget& target, ChartObject& object) {
   FormDialog dialog;
   const int32_t r = dialog.Record();
   ClearDialogTextArray(r, "vList");
-  for (const LegendItem& item : g.legendItems) SetDialogArrayText(r, "vList", 1000, BlockMacText(item.name));
+  for (size_t i = 0; i < g.legendItems.size(); ++i)
+    SetDialogArrayText(r, "vList", 1000, MacRomanOfText(LegendEntryName(g, i)));
   SetDialogLong(r, "vList", 0);
   SetDialogText(r, "vTitle", "");
   if (!dialog.Open("ct_Legend", 26)) return false;
@@ -375,7 +383,7 @@ bool RunLegendDialog(const DialogTarget& target, ChartObject& object) {
   for (size_t i = 0; i < names.size(); ++i) {
     LegendItem& item = g.legendItems[i];
     const std::string text = TextOfMacRoman(names[i]);
-    if (text == BlockText(item.name)) continue;
+    if (text == LegendEntryName(g, i)) continue;
     item.name = TextBlock(text);
     item.customName = 1;
   }

@@ -1,0 +1,302 @@
+// The option dialogs through the host's dialog services: a host whose forms keep their variables
+// by name and whose steps play what a user does.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+#include "plugins/chart/dialogs/ChartDialogs.h"
+#include "plugins/chart/dialogs/ChartStrings.h"
+#include "plugins/chart/render/Chart3D.h"
+#include "plugins/chart/render/ChartGraphs.h"
+
+namespace {
+
+// One form at a time: its variables, what the plug-in asked of its objects and the user's steps
+// (each acts on the variables and names the object acted on; "bOK" validates, "bCancel" cancels).
+struct FakeForms {
+  std::string form, title;
+  std::map<std::string, int32_t> longs;
+  std::map<std::string, double> reals;
+  std::map<std::string, std::string> texts;
+  std::map<std::string, std::vector<std::string>> arrays;
+  std::map<std::string, double> minimums;
+  std::map<std::string, bool> enterable;
+  std::deque<std::function<std::string(FakeForms&)>> steps;
+  std::vector<std::string> alerts;
+  int32_t confirmAnswer = 2;
+  bool closed = false;
+
+  static std::string Name(const QzHostCallBlock* b) { return std::string(reinterpret_cast<const char*>(b->name + 1), b->name[0]); }
+  static std::string Text(const QzHostCallBlock* b) {
+    return std::string(reinterpret_cast<const char*>(b->variableArea + 1), b->variableArea[0]);
+  }
+  static void PutText(QzHostCallBlock* b, const std::string& t) {
+    b->variableArea[0] = uint8_t(t.size());
+    std::memcpy(b->variableArea + 1, t.data(), t.size());
+  }
+  static double Real(const QzHostCallBlock* b) {
+    double v = 0;
+    std::memcpy(&v, b->real, sizeof v);
+    return v;
+  }
+
+  void Answer(int16_t s, QzHostCallBlock* b) {
+    if (s < 200 || s > 252) {
+      b->error = -1;
+      return;
+    }
+    const std::string name = Name(b);
+    switch (s) {
+      case 200: b->long1 = 7; return;
+      case 201: form = name, title = Text(b), b->long1 = 7; return;
+      case 202: closed = true; return;
+      case 203: {
+        std::string hit = steps.empty() ? "bCancel" : steps.front()(*this);
+        if (!steps.empty()) steps.pop_front();
+        b->flag = hit == "bOK" || hit == "bCancel";
+        b->flag2 = hit == "bCancel";
+        b->name[0] = uint8_t(hit.size());
+        std::memcpy(b->name + 1, hit.data(), hit.size());
+        return;
+      }
+      case 207:
+        b->longValue = longs[name];
+        return;
+      case 208: longs[name] = b->longValue; return;
+      case 209: std::memcpy(b->real, &reals[name], sizeof(double)); return;
+      case 210: reals[name] = Real(b); return;
+      case 211: {
+        auto a = arrays.find(name);
+        if (a != arrays.end()) {
+          const int32_t k = longs[name];
+          PutText(b, k >= 1 && size_t(k) <= a->second.size() ? a->second[size_t(k - 1)] : "");
+        } else {
+          PutText(b, texts[name]);
+        }
+        return;
+      }
+      case 212: texts[name] = Text(b); return;
+      case 214: {
+        const std::string text = Text(b);
+        const size_t at = name.find('@');
+        b->flag = at == std::string::npos ? text == name : text.compare(0, at, name, 0, at) == 0;
+        return;
+      }
+      case 218: {
+        const auto& a = arrays[name];
+        PutText(b, b->long2 >= 1 && size_t(b->long2) <= a.size() ? a[size_t(b->long2 - 1)] : "");
+        return;
+      }
+      case 228: arrays[name].clear(), longs[name] = 0; return;
+      case 229: {
+        auto& a = arrays[name];
+        if (b->long2 >= 1 && size_t(b->long2) <= a.size()) a[size_t(b->long2 - 1)] = Text(b);
+        else a.push_back(Text(b));
+        return;
+      }
+      case 249: alerts.push_back(Text(b)); return;
+      case 250: alerts.push_back(Text(b)), b->longValue = confirmAnswer; return;
+      case 251: enterable[name] = b->flag != 0; return;
+      case 252:
+        if (b->flag) minimums[name] = Real(b);
+        else minimums.erase(name);
+        return;
+      default: return;  // enabling, visibility, updates: nothing the tests read
+    }
+  }
+};
+
+class ChartDialogs : public ChartCommands {
+ public:
+  void SetUp() override {
+    ChartCommands::SetUp();
+    fHost.services = [this](int16_t s, QzHostCallBlock* b) { forms.Answer(s, b); };
+  }
+  // A graph of the type, selected alone in a new area.
+  int32_t SelectedGraph(int type = 2) {
+    area = NewArea();
+    const int32_t id = ColumnChart(area, type);
+    FindArea(area)->selection = {id};
+    graph = Graph(area, id);
+    return id;
+  }
+  void Menu(int32_t command) {
+    Call c;
+    c.L(area).L(command);
+    Run(19, c);
+  }
+  FakeForms forms;
+  int32_t area = 0;
+  GraphRecord* graph = nullptr;
+};
+
+std::string Accept(FakeForms&) { return "bOK"; }
+
+TEST_F(ChartDialogs, CancellingChangesNeitherGraphNorDocumentNorUndo) {
+  SelectedGraph();
+  ChartArea& a = *FindArea(area);
+  a.edit.undoKind = 4;
+  a.modified = false;
+  const GraphRecord before = *graph;
+  for (int32_t command : {4006, 14002}) {
+    forms.steps = {[](FakeForms& f) {
+                     f.longs["vrb6"] = 1;
+                     f.reals["vEdMin"] = -3;
+                     return std::string("vrb6");
+                   },
+                   [](FakeForms&) { return std::string("bCancel"); }};
+    Menu(command);
+    EXPECT_TRUE(forms.closed);
+    forms.closed = false;
+  }
+  EXPECT_TRUE(*graph == before);
+  EXPECT_FALSE(a.modified);
+  EXPECT_EQ(a.edit.undoKind, 4);
+}
+
+TEST_F(ChartDialogs, LogarithmicAxisNeverTakesTheLogarithmOfZero) {
+  SelectedGraph();
+  ChartArea& a = *FindArea(area);
+  a.edit.undoKind = 4;
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["vLog"] = 1;
+                   f.reals["vEdMin"] = 0;
+                   return std::string("vLog");
+                 },
+                 [](FakeForms& f) {
+                   // The rule shows the floor and the form refuses less.
+                   EXPECT_EQ(f.reals["vEdMin"], 0.0001);
+                   EXPECT_EQ(f.minimums["vEdMin"], 0.0001);
+                   f.longs["vChMin"] = 0;
+                   f.longs["vChMax"] = 0;
+                   f.reals["vEdMax"] = 1000;
+                   return std::string("bOK");
+                 }};
+  Menu(14002);
+  EXPECT_EQ(forms.form, "ct_2DAxisValues");
+  const AxisScale s = GetAxisScale(*graph);
+  EXPECT_EQ(s.scaleMode, kScaleLog);
+  EXPECT_FALSE(s.autoMinimum);
+  EXPECT_DOUBLE_EQ(s.axisMinimum, -4);
+  EXPECT_DOUBLE_EQ(s.axisMaximum, 3);
+  EXPECT_TRUE(a.modified);
+  EXPECT_EQ(a.edit.undoKind, kUndoNone);
+}
+
+TEST_F(ChartDialogs, OrientationItemsAndStepFields) {
+  // Item 6 stores 5, item 3 stores 3, item 4 stores 2.
+  for (auto [item, code] : {std::pair{6, 5}, {3, 3}, {4, 2}}) {
+    SelectedGraph();
+    forms.steps = {[item = item](FakeForms& f) {
+                     f.longs["vLiOrient"] = item;
+                     return std::string("bOK");
+                   }};
+    Menu(14002);
+    EXPECT_EQ(graph->rec[532 + 26 + 1], code) << "item " << item;
+  }
+  // Typing into a step field clears its automatic box; the step is stored once it is off.
+  SelectedGraph();
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vChMinor"], 1);
+                   f.reals["vEdMinor"] = 2.5;
+                   return std::string("vEdMinor");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vChMinor"], 0);
+                   return std::string("bOK");
+                 }};
+  Menu(14002);
+  const AxisScale s = GetAxisScale(*graph);
+  EXPECT_FALSE(s.autoMinorStep);
+  EXPECT_DOUBLE_EQ(s.minorStep, 2.5);
+}
+
+TEST_F(ChartDialogs, LegendPlacesAndNames) {
+  struct Case {
+    int place;
+    uint8_t side, align, column;
+  };
+  for (const Case c : {Case{6, 3, 4, 1}, Case{1, 2, 1, 0}}) {
+    SelectedGraph();
+    forms.steps = {[c](FakeForms& f) {
+                     f.longs["vrb" + std::to_string(c.place)] = 1;
+                     return "vrb" + std::to_string(c.place);
+                   },
+                   [](FakeForms& f) {
+                     EXPECT_EQ(f.longs["vDisplay"], 1);
+                     f.longs["vList"] = 2;
+                     return std::string("vList");
+                   },
+                   [](FakeForms& f) {
+                     EXPECT_EQ(f.texts["vTitle"], "S");
+                     f.texts["vTitle"] = "South";
+                     return std::string("vChange");
+                   },
+                   Accept};
+    Menu(4006);
+    EXPECT_EQ(forms.form, "ct_Legend");
+    EXPECT_EQ(graph->rec[230], c.side);
+    EXPECT_EQ(graph->rec[231], c.align);
+    EXPECT_EQ(graph->rec[227], c.column);
+    EXPECT_EQ(graph->rec[226], 1);
+    ASSERT_GE(graph->legendItems.size(), 2u);
+    EXPECT_EQ(BlockText(graph->legendItems[1].name), "South");
+  }
+}
+
+TEST_F(ChartDialogs, ColumnOptionsOfA3DChart) {
+  SelectedGraph(100);
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs.count("vCatVal"), 1u);
+                   f.longs["vCatVal"] = 40;
+                   f.longs["SerGap"] = 1;
+                   return std::string("bOK");
+                 }};
+  Menu(4010);
+  EXPECT_EQ(forms.form, "ct_3DColumnOptions");
+  EXPECT_EQ(forms.title, ChartString(14507, 10));
+  const std::vector<int16_t> o = GetTypeOptions3D(*graph);
+  ASSERT_GE(o.size(), 6u);
+  EXPECT_EQ(o[3], 40);
+  EXPECT_EQ(o[2], 1);
+}
+
+TEST(ChartDialogTexts, NumberFormatsAndAlerts) {
+  uint8_t date = 9, time = 9;
+  NumberFormatCodes(ChartString(14511, 20), date, time);
+  EXPECT_EQ(date, 2);
+  EXPECT_EQ(time, 0);
+  NumberFormatCodes(ChartString(14511, 26), date, time);
+  EXPECT_EQ(date, 0);
+  EXPECT_EQ(time, 2);
+  // The same text in another case is no predefined format.
+  std::string other = ChartString(14511, 20);
+  for (char& ch : other) ch = char(std::toupper(static_cast<unsigned char>(ch)));
+  NumberFormatCodes(other, date, time);
+  EXPECT_EQ(date, 0);
+  EXPECT_EQ(NumberFormatItem(other), 1);
+  EXPECT_EQ(NumberFormatItem(ChartString(14511, 3)), 4);
+  EXPECT_EQ(ErrorAlertText(-48), ChartString(14520, 5));
+  EXPECT_EQ(ErrorAlertText(-200), ChartString(14520, 1) + " -200");
+  EXPECT_EQ(ErrorAlertText(30), ChartString(14521, 30));
+  EXPECT_EQ(ChartMenuItems(14546).size(), 6u);
+}
+
+TEST_F(ChartDialogs, ConfirmationDismissedAnswersTwo) {
+  forms.confirmAnswer = 2;
+  EXPECT_EQ(AskConfirmation(1), 2);
+  forms.confirmAnswer = 1;
+  EXPECT_EQ(AskConfirmation(1), 1);
+  EXPECT_EQ(ShowErrorAlert(-48), 2);
+  ASSERT_EQ(forms.alerts.size(), 3u);
+  EXPECT_EQ(forms.alerts.back(), ChartString(14520, 5));
+}
+
+}  // namespace
