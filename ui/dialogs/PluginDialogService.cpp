@@ -16,6 +16,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/VFormContext.h"
 #include "forms/input/InputForms.h"
+#include "forms/objects/VFormObject.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
