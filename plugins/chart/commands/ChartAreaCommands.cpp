@@ -164,6 +164,7 @@ int16_t DoCommand(ChartArea& area, Params& p) {
   area.shown = true;
   int16_t code = kOk;
   if (!CallMenuMethod(area, id)) {
+    if (menu == 2) code = RunFileItem(area, item);
     if (menu == 3) code = RunEditItem(area, item);
     if (menu == 10 || menu == 12 || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);
     if (menu == 24) code = SetArrows(area, item);

@@ -160,6 +160,8 @@ int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& object
 // 7 duplicate, 9 select all); cut and copy put the selection on the plug-in's clipboard as a
 // picture with its chart block, paste adds the clipboard's objects.
 int16_t RunEditItem(ChartArea& area, int item);
+// File menu items: save (4), save as (5), the drawing (6) or the selection (7) as a picture.
+int16_t RunFileItem(ChartArea& area, int item);
 
 // The selected top-level objects' ids from their flags.
 void RebuildSelection(ChartArea& area);

@@ -16,6 +16,8 @@
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogHost.h"
+#include "plugins/chart/dialogs/ChartDialogs.h"
+#include "plugins/chart/dialogs/ChartStrings.h"
 #include "plugins/chart/commands/ChartGlobals.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/ChartGraphs.h"
@@ -153,6 +155,19 @@ int16_t WriteVectorFile(const vuzorere::QDPicture& picture, bool pdf, const std:
   return WriteFileAtomically(path, bytes);
 }
 
+// The export types: the old picture file, PNG, SVG and PDF, all from the one picture.
+int16_t ExportObjects(const ChartDocument& document, const std::vector<ChartObject*>& objects, const std::string& type,
+                      const std::string& path) {
+  if (type != "PICT" && type != "PNGf" && type != "SVG " && type != "PDF ") return kNoExporter;
+  auto picture = SelectionPicture(document, objects);
+  if (!picture || picture->frame.IsEmpty()) return kBadPicture;
+  if (type == "PICT") return WritePictFile(picture->Serialize(), path);
+  if (type == "SVG " || type == "PDF ") return WriteVectorFile(*picture, type == "PDF ", path);
+  const std::string png = vuzorere::QDCairoEncodePNG(*picture);
+  if (png.empty()) return kBadPicture;
+  return WriteFileAtomically(path, Bytes(png.begin(), png.end()));
+}
+
 int16_t SaveFile(ChartArea& area, Params& p) {
   RefreshReferences(area);
   const std::string path = p.S(2);
@@ -172,15 +187,7 @@ int16_t SaveFile(ChartArea& area, Params& p) {
   } else if (int16_t e = ResolveObjectSet(area, false, -1, objects)) {
     return e;
   }
-  // The export types: the old picture file, PNG, SVG and PDF, all from the one picture.
-  if (type != "PICT" && type != "PNGf" && type != "SVG " && type != "PDF ") return kNoExporter;
-  auto picture = SelectionPicture(*area.document, objects);
-  if (!picture || picture->frame.IsEmpty()) return kBadPicture;
-  if (type == "PICT") return WritePictFile(picture->Serialize(), path);
-  if (type == "SVG " || type == "PDF ") return WriteVectorFile(*picture, type == "PDF ", path);
-  const std::string png = vuzorere::QDCairoEncodePNG(*picture);
-  if (png.empty()) return kBadPicture;
-  return WriteFileAtomically(path, Bytes(png.begin(), png.end()));
+  return ExportObjects(*area.document, objects, type, path);
 }
 
 int16_t NewDocument(ChartArea& area, Params&) {
@@ -235,6 +242,80 @@ int16_t SetErrorMethod(Params& p) {
 }
 
 }  // namespace
+
+// --- the File menu ---------------------------------------------------------------------------
+
+namespace {
+
+// The name a save proposes: the document's file name, else the area's name, else "Untitled".
+std::string ProposedName(const ChartArea& area) {
+  if (!area.path.empty()) return MacRomanOfText(area.path.substr(area.path.find_last_of('/') + 1));
+  if (!area.areaName.empty()) return area.areaName;
+  return ChartString(14512, 1);
+}
+
+// A file chosen in the host's save dialog with a prompt of 14512: 20 when cancelled.
+int16_t AskSaveTarget(const ChartArea& area, int prompt, const char* types, std::string& path) {
+  return HostChooseFile(true, ProposedName(area), ChartString(14512, prompt), types, path) ? int16_t(kOk)
+                                                                                          : int16_t(kCancelled);
+}
+
+// Saved under a name chosen by the user: the document then belongs to that file. A write that
+// fails keeps the old file and the document as they were.
+int16_t SaveDocumentAs(ChartArea& area) {
+  std::string path;
+  if (int16_t e = AskSaveTarget(area, 5, "QCT", path)) return e;
+  EndUndo(area.edit);
+  RefreshReferences(area);
+  if (int16_t e = SaveChartFile(*area.document, path)) return e;
+  area.path = path;
+  area.modified = false;
+  return kOk;
+}
+
+int16_t SaveDocument(ChartArea& area) {
+  if (area.path.empty()) return SaveDocumentAs(area);
+  EndUndo(area.edit);
+  RefreshReferences(area);
+  if (int16_t e = SaveChartFile(*area.document, area.path)) return e;
+  area.modified = false;
+  return kOk;
+}
+
+// The drawing or the selection as a picture file; the document's own file stays. Nothing to
+// export is 15 (no selection) or 16 (no objects).
+int16_t SavePicture(ChartArea& area, bool selectionOnly) {
+  std::vector<ChartObject*> objects;
+  if (selectionOnly) {
+    if (area.selection.empty()) return kNoSelection;
+    for (int32_t id : area.selection)
+      if (ChartObject* o = area.document->FindObject(id, false)) objects.push_back(o);
+  } else {
+    for (auto& o : area.document->objects) objects.push_back(o.get());
+  }
+  if (objects.empty()) return kNoObjects;
+  std::string path;
+  if (int16_t e = AskSaveTarget(area, selectionOnly ? 7 : 6, "PICT", path)) return e;
+  EndUndo(area.edit);
+  return ExportObjects(*area.document, objects, "PICT", path);
+}
+
+}  // namespace
+
+int16_t RunFileItem(ChartArea& area, int item) {
+  int16_t code = kOk;
+  switch (item) {
+    case 4: code = SaveDocument(area); break;
+    case 5: code = SaveDocumentAs(area); break;
+    case 6: code = SavePicture(area, false); break;
+    case 7: code = SavePicture(area, true); break;
+    default: return kOk;
+  }
+  // A cancelled file dialog ends the command silently; other failures are told.
+  if (code != kOk && code != kCancelled) ShowErrorAlert(code);
+  return code;
+}
+
 
 int16_t CheckGraphData(int type, int64_t categories, int64_t series, bool dateValues) {
   // A polar chart's curves are pairs of series; an area needs two categories to span; a pie

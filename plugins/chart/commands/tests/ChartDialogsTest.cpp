@@ -1,8 +1,12 @@
 // The option dialogs through the host's dialog services: a host whose forms keep their variables
 // by name and whose steps play what a user does.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -31,6 +35,8 @@ struct FakeForms {
   std::deque<std::function<std::string(FakeForms&)>> steps;
   std::vector<std::string> alerts;
   int32_t confirmAnswer = 2;
+  std::string chosenPath;  // the file dialogs' answer; empty: cancelled
+  std::vector<std::string> fileDialogs;
   bool closed = false;
 
   static std::string Name(const QzHostCallBlock* b) { return std::string(reinterpret_cast<const char*>(b->name + 1), b->name[0]); }
@@ -48,6 +54,17 @@ struct FakeForms {
   }
 
   void Answer(int16_t s, QzHostCallBlock* b) {
+    if (s == QZ_HOST_FILE_DIALOG) {
+      fileDialogs.push_back(std::string(b->param1 ? "save " : "open ") + Name(b));
+      auto* out = static_cast<QzBlock*>(b->handle);
+      b->flag = !chosenPath.empty();
+      if (b->flag) {
+        out->data = std::malloc(chosenPath.size());
+        std::memcpy(out->data, chosenPath.data(), chosenPath.size());
+        out->size = int64_t(chosenPath.size());
+      }
+      return;
+    }
     if (s < 200 || s > 252) {
       b->error = -1;
       return;
@@ -297,6 +314,59 @@ TEST_F(ChartDialogs, ConfirmationDismissedAnswersTwo) {
   EXPECT_EQ(ShowErrorAlert(-48), 2);
   ASSERT_EQ(forms.alerts.size(), 3u);
   EXPECT_EQ(forms.alerts.back(), ChartString(14520, 5));
+}
+
+TEST_F(ChartDialogs, SaveWithoutAFileSavesAsAndAFailedWriteKeepsTheOldFile) {
+  SelectedGraph();
+  ChartArea& a = *FindArea(area);
+  a.modified = true;
+  const std::string folder = std::filesystem::temp_directory_path() / ("chartsave" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  forms.chosenPath = folder + "/Sales.QCT";
+  Menu(1003);  // save, with no file yet
+  ASSERT_EQ(forms.fileDialogs.size(), 1u);
+  EXPECT_EQ(forms.fileDialogs[0], "save Untitled");
+  EXPECT_EQ(a.path, forms.chosenPath);
+  EXPECT_FALSE(a.modified);
+  const int32_t reopened = NewArea();
+  Call open;
+  open.L(reopened).S(forms.chosenPath).I(0);
+  ASSERT_EQ(Code(2, open), 0);
+  EXPECT_TRUE(*FindArea(reopened)->document == *a.document);
+  // Saved again in place, with no dialog.
+  Menu(1003);
+  EXPECT_EQ(forms.fileDialogs.size(), 1u);
+  // A save as whose write fails keeps the old file, the document's file and its changes.
+  std::ifstream before(forms.chosenPath, std::ios::binary);
+  const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  a.modified = true;
+  forms.chosenPath = folder + "/missing/Sales.QCT";
+  Menu(1005);
+  EXPECT_EQ(a.path, folder + "/Sales.QCT");
+  EXPECT_TRUE(a.modified);
+  ASSERT_EQ(forms.alerts.size(), 1u);
+  std::ifstream after(folder + "/Sales.QCT", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), old);
+  // A cancelled dialog says nothing.
+  forms.chosenPath.clear();
+  Menu(1005);
+  EXPECT_EQ(forms.alerts.size(), 1u);
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(ChartDialogs, ExportingNothingIsToldAndWritesNothing) {
+  SelectedGraph();
+  FindArea(area)->selection.clear();
+  forms.chosenPath = "/nonexistent/never.pict";
+  Menu(1014);  // the selection as a picture
+  ASSERT_EQ(forms.alerts.size(), 1u);
+  EXPECT_EQ(forms.alerts[0], ChartString(14521, 15));
+  const int32_t empty = NewArea();
+  area = empty;
+  Menu(1015);  // the whole drawing, which is empty
+  ASSERT_EQ(forms.alerts.size(), 2u);
+  EXPECT_EQ(forms.alerts[1], ChartString(14521, 16));
+  EXPECT_TRUE(forms.fileDialogs.empty());
 }
 
 }  // namespace
