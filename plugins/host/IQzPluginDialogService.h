@@ -16,10 +16,11 @@ class IQzPluginDialogService {
   // A new, empty record (the variables of one dialog); 0 when none can be made.
   virtual int32_t NewRecord() = 0;
   // Opens the form on the record (kind 5 a dialog window with a title, 1 a plain one; an empty
-  // rectangle: placed and sized from the form): the record's id, 0 when the form is unknown.
+  // rectangle: placed and sized from the form): the record's id, 0 when the form is unknown (the
+  // record then stays until it is closed).
   virtual int32_t OpenForm(int32_t record, const nexa::VString& form, const nexa::VString& title,
                            const int32_t rect[4], int16_t kind) = 0;
-  // Closes the window and forgets the record.
+  // Closes the window, if any, and forgets the record and its variables.
   virtual void Close(int32_t dialog) = 0;
   // Runs the dialog's events until the user acts on an object or the dialog ends; the handler,
   // when given, hears the form events (object name, event code) meanwhile. True when finished.

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
-#include "app/base/taskuser.h"
+#include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/VFormContext.h"
 #include "forms/input/InputForms.h"
@@ -55,6 +55,18 @@ VActiveObjectRecord* ActiveOf(VObjectRecord* r) {
 // One dialog of a plug-in: its variables' process, the dialog once its form is open, what waits
 // for the form (object settings made before it opened), the step's outcome and the preview areas.
 struct PluginDialog final : IQzDialogDelegate {
+  PluginDialog() = default;
+  PluginDialog(const PluginDialog&) = delete;
+  PluginDialog& operator=(const PluginDialog&) = delete;
+  ~PluginDialog() {
+    if (dialog) VQzDialog::CloseAndReleaseDialog(&dialog);
+    if (context) {
+      context->ClearContextChain();
+      context->Release();
+    }
+  }
+  // The record's own variables: a context of the program's dialogs, so that a plug-in's dialog
+  // never touches the variables of the process that asked for it.
   VDBLanguageContext* context = nullptr;
   VQzDialog* dialog = nullptr;
   std::vector<std::function<void(VQzDialog&)>> waiting;
@@ -83,8 +95,8 @@ std::u16string Key(const VString& name) { return std::u16string(name.GetCPointer
 class ProgramPluginDialogs final : public IQzPluginDialogService {
  public:
   int32_t NewRecord() override {
-    taskuser* user = GetCurrentTaskUser();
-    VDBLanguageContext* context = user ? user->GetLanguageContext() : nullptr;
+    VQzDatabase* dialogs = GetDialogDatabase();
+    VDBLanguageContext* context = dialogs ? dialogs->NewProcessContext(nullptr, nullptr) : nullptr;
     if (!context) return 0;
     const int32_t id = fNext++;
     auto entry = std::make_unique<PluginDialog>();
@@ -114,7 +126,6 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     if (found == fDialogs.end()) return;
     std::unique_ptr<PluginDialog> d = std::move(found->second);
     fDialogs.erase(found);
-    if (d->dialog) VQzDialog::CloseAndReleaseDialog(&d->dialog);
   }
 
   bool RunStep(int32_t id, const EventHandler& handler, VString& hit, bool& cancelled) override {
@@ -340,7 +351,13 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
   bool ChooseFile(bool save, const VString& proposedName, const VString& prompt, const VString& types,
                   VString& path) override {
     std::vector<VFilePath> chosen;
-    if (!ShowFileDialog(VFilePath(), proposedName, types, prompt, save ? kFileDialogSave : 0, chosen, QzWindowRef()) ||
+    // The dialog starts in the application's folder, where its documents live.
+    VFilePath start;
+    if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase()) {
+      const std::string folder = database->GetStructureFilePath().parent_path().string();
+      if (!folder.empty()) start = VFilePath(VString((folder + "/").c_str()));
+    }
+    if (!ShowFileDialog(start, proposedName, types, prompt, save ? kFileDialogSave : 0, chosen, QzWindowRef()) ||
         chosen.empty())
       return false;
     path = chosen.front().GetPath();

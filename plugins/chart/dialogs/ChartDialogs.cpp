@@ -30,8 +30,10 @@ constexpr size_t kLegendShown = 226, kLegendColumn = 227, kLegendReverse = 228, 
 class FormDialog {
  public:
   FormDialog() : fRecord(NewDialogRecord()) {}
+  // The record goes with the dialog, or alone when its form never opened.
   ~FormDialog() {
     if (fDialog) CloseFormDialog(fDialog);
+    else if (fRecord) CloseFormDialog(fRecord);
   }
   FormDialog(const FormDialog&) = delete;
   FormDialog& operator=(const FormDialog&) = delete;
@@ -58,7 +60,7 @@ class FormDialog {
   }
   void Close() {
     if (fDialog) CloseFormDialog(fDialog);
-    fDialog = 0;
+    fDialog = fRecord = 0;
   }
 
  private:

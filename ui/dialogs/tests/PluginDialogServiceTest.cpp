@@ -94,7 +94,10 @@ TEST_F(PluginDialogs, NoAnswerCancelsAndAValueBelowTheEntryMinimumIsRefused) {
   EXPECT_TRUE(service.RunStep(dialog, nullptr, hit, cancelled));
   EXPECT_TRUE(cancelled);
   service.Close(dialog);
-  EXPECT_EQ(service.OpenForm(service.NewRecord(), VString("ct_NoSuchForm"), VString(), kZeroRect, 5), 0);
+  // An unknown form opens nothing; the record stays until it is closed.
+  const int32_t record = service.NewRecord();
+  EXPECT_EQ(service.OpenForm(record, VString("ct_NoSuchForm"), VString(), kZeroRect, 5), 0);
+  service.Close(record);
 }
 
 TEST_F(PluginDialogs, ArraysAreListsWhoseNumberIsTheSelectedElement) {
