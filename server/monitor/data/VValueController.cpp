@@ -59,8 +59,10 @@ void ResetMonitorActionIDs() {
 }
 
 VError WriteHistorySeries(VStream* stream, const VHistorySeries& series, uLONG since) {
+  // Since 0 is the whole series, a point taken at time 0 too.
   size_t sent = 0;
-  for (auto it = series.rbegin(); it != series.rend() && it->time > since && sent < kMaxSeriesPoints; ++it) ++sent;
+  for (auto it = series.rbegin(); it != series.rend() && (since == 0 || it->time > since) && sent < kMaxSeriesPoints; ++it)
+    ++sent;
   size_t total = std::min(series.size(), kMaxSeriesPoints);
   stream->PutWord(sWORD(uWORD(sent)));
   stream->PutWord(sWORD(uWORD(total)));
@@ -97,10 +99,11 @@ bool ReadHistorySeries(VStream* stream, VHistorySeries& series) {
     point.value = std::bit_cast<float>(stream->GetLong());
   }
   if (stream->GetLastError() != VE_OK) return false;
+  // Of the older points, what the copy has of the newest the server keeps: a copy that missed
+  // some is shorter, never filled with points at time 0.
   size_t keep = total - sent;
   while (series.size() > keep) series.pop_front();
-  series.resize(total);
-  std::copy(fresh.begin(), fresh.end(), series.end() - sent);
+  series.insert(series.end(), fresh.begin(), fresh.end());
   return true;
 }
 

@@ -184,6 +184,26 @@ TEST(MonitorValues, SeriesReadKeepsNewest) {
   EXPECT_EQ(kept, copy);
 }
 
+// A copy that has fewer older points than the server keeps gets the new ones after what it has,
+// with no made-up points at time 0 before them.
+TEST(MonitorValues, SeriesReadIntoAShortCopyAddsNoEmptyPoints) {
+  VHistorySeries source;
+  for (uLONG i = 0; i < 10; ++i) source.push_back({1000 * (i + 1), float(i + 1)});
+  for (size_t had : {size_t(0), size_t(2)}) {
+    VPtrStream stream;
+    stream.OpenWriting();
+    WriteHistorySeries(&stream, source, 7000);  // the newest 3 of 10
+    stream.CloseWriting();
+    stream.OpenReading();
+    VHistorySeries copy(source.begin() + 7 - had, source.begin() + 7);
+    ASSERT_TRUE(ReadHistorySeries(&stream, copy));
+    ASSERT_EQ(copy.size(), had + 3) << had;
+    for (const VHistoryPoint& point : copy) EXPECT_NE(point.time, 0u) << had;
+    EXPECT_EQ(copy.back().time, 10000u);
+    EXPECT_EQ(copy[had].time, 8000u);
+  }
+}
+
 TEST(MonitorValues, SeriesWritesAtMostTheNewest65535) {
   VHistorySeries series;
   for (uLONG i = 0; i < 70000; ++i) series.push_back({i + 1, 0.5f});
