@@ -343,12 +343,18 @@ bool VTask::StartThread() {
   std::thread([this] {
     tThread.current = tThread.home = this;
     fThread = pthread_self();
-    fHasThread = true;
+    {
+      std::lock_guard<std::mutex> lock(fClockLock);
+      fHasThread = pthread_getcpuclockid(fThread, &fThreadClock) == 0;
+    }
     fThreadKey = CurrentThreadKey();
     QueryThreadStack(fStackBase, fStackSize);
     DoRun();
-    fCPUNanoseconds = ThreadCPUNanoseconds();
-    fHasThread = false;
+    {
+      std::lock_guard<std::mutex> lock(fClockLock);
+      fCPUNanoseconds = ThreadCPUNanoseconds();
+      fHasThread = false;
+    }
     fState = TS_DEAD;
     tThread.current = tThread.home = nullptr;
     Release();
@@ -360,12 +366,12 @@ sLONG VTask::DoRun() { return fRunProc ? fRunProc(this) : 0; }
 
 bool VTask::GetCPUTimes(Real& outUser, Real& outKernel) const {
   outKernel = 0;
+  std::unique_lock<std::mutex> clockLock(fClockLock);
   uLONG8 nanoseconds = fCPUNanoseconds.load();
   if (fHasThread.load()) {
-    // A thread of its own: the kernel's clock of that thread.
-    clockid_t clock;
+    // A thread of its own: the kernel's clock of that thread, alive while the lock is held.
     timespec now{};
-    if (pthread_getcpuclockid(fThread, &clock) != 0 || clock_gettime(clock, &now) != 0) return false;
+    if (clock_gettime(fThreadClock, &now) != 0) return false;
     nanoseconds = uLONG8(now.tv_sec) * 1000000000ull + uLONG8(now.tv_nsec);
   } else if (tThread.current == this && tThread.cpuMark != 0) {
     uLONG8 now = ThreadCPUNanoseconds();

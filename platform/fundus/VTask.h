@@ -134,6 +134,10 @@ class VTask : public VRefCountable {
   std::atomic<uLONG8> fCPUNanoseconds{0};
   std::atomic<bool> fHasThread{false};
   pthread_t fThread{};
+  // The thread's own CPU clock, read only under fClockLock while fHasThread: the thread takes
+  // the lock to record its last time and go, so no reader asks the clock of a thread gone.
+  clockid_t fThreadClock{};
+  mutable std::mutex fClockLock;
   mutable std::mutex fMessagesMutex;
   std::deque<VRefPtr<VMessage>> fMessages;
   std::vector<VRefPtr<VErrorContext>> fErrorContexts;

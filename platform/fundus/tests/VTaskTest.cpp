@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -375,4 +378,34 @@ TEST(VTask, SleepAndYieldGoThroughTheInstalledScheduler) {
   VTask::Yield();
   EXPECT_EQ(t->GetState(), TS_DEAD);
   t->Release();
+}
+
+namespace {
+sLONG EndAtOnce(VTask*) { return 0; }
+}  // namespace
+
+// The CPU time of a thread task read while the thread ends is its own, never the reader's nor a
+// failure: it only grows, from the first read to the last after the end.
+TEST(VTask, CPUTimeOfAThreadThatEnds) {
+  // The reader has spent far more time than any of the short threads.
+  auto start = std::chrono::steady_clock::now();
+  volatile uLONG8 spin = 0;
+  while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(300)) spin = spin + 1;
+  for (int round = 0; round < 200; ++round) {
+    auto* task = new VTask(nullptr, 0, eTaskStylePreemptive, EndAtOnce);
+    ASSERT_TRUE(task->Run());
+    Real last = 0;
+    for (int i = 0; i < 2000 && task->GetState() != TS_DEAD; ++i) {
+      Real user = 0, kernel = 0;
+      ASSERT_TRUE(task->GetCPUTimes(user, kernel));
+      EXPECT_GE(user, last) << round;
+      last = user;
+    }
+    while (task->GetState() != TS_DEAD) std::this_thread::yield();
+    Real user = 0, kernel = 0;
+    ASSERT_TRUE(task->GetCPUTimes(user, kernel));
+    EXPECT_GE(user, last) << round;
+    EXPECT_LT(user, 0.25) << round;
+    task->Release();
+  }
 }
