@@ -201,15 +201,12 @@ void VDBLanguageContext_interpreted::HideDebugWindow() {
 }
 
 void VDBLanguageContext_interpreted::HideIdleDebugWindow() {
+  // A window left unused for 3 s while the process runs is parked, kept for the next stop; one
+  // used since stays as it is, and none is ever closed for being idle.
   VDebugWindowRecord* window = fDebugContext->GetShownWindow();
-  if (!window) return;
+  if (!window || window->IsMarkedForClosing()) return;
   uLONG age = nexa::VSystem::GetCurrentTicks() - window->GetTimeStamp();
-  if (!window->IsMarkedForClosing() && age >= kIdleDebugWindowTicks) {
-    window->MarkForClosing();
-    fDebugContext->CloseShownWindow();
-  } else {
-    fDebugContext->MoveShownWindowAside();
-  }
+  if (age >= kIdleDebugWindowTicks) fDebugContext->MoveShownWindowAside();
 }
 
 bool VDBLanguageContext_interpreted::GetCurrentMethodInfo(VString& outName, sLONG flags, sLONG* outLine) {

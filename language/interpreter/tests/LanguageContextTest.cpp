@@ -17,6 +17,7 @@
 #include "platform/fundus/VCollator.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
@@ -460,4 +461,38 @@ TEST_F(ContextTest, PendingErrorsGoToTheErrorHandlingMethod) {
   EXPECT_EQ(code, -57);
   EXPECT_TRUE(main->GetErrorHandlerFlag());  // set again after the handler ran
   EXPECT_FALSE(main->IsAborting());
+}
+
+namespace {
+
+class RecordedDebugWindow : public VDebugWindowRecord {
+ public:
+  int hidden = 0;
+  int closed = 0;
+  void Hide() override { ++hidden; }
+  void DetachAndClose() override { ++closed; }
+};
+
+}  // namespace
+
+// While the process runs, a debug window used less than 3 s ago stays; an older one is parked
+// (hidden and kept for the next stop), never closed.
+TEST_F(ContextTest, AnIdleDebugWindowIsParkedAfterThreeSeconds) {
+  VDBLanguageContext* main = NewProcess(1)->GetLanguageContext();
+  VDebugContext* debug = Interpreted(main)->GetDebugContext();
+  auto window = nexa::VRefPtr<RecordedDebugWindow>::Adopt(new RecordedDebugWindow());
+  window->SetTimeStamp(nexa::uLONG(nexa::VSystem::GetCurrentTicks()));
+  debug->SetShownWindow(window.Get());
+  main->HideIdleDebugWindow();
+  EXPECT_EQ(debug->GetShownWindow(), window.Get());
+  EXPECT_EQ(window->hidden, 0);
+  window->SetTimeStamp(nexa::uLONG(nexa::VSystem::GetCurrentTicks()) - 200);
+  main->HideIdleDebugWindow();
+  EXPECT_EQ(debug->GetShownWindow(), nullptr);
+  EXPECT_EQ(debug->GetWindowAside(), window.Get());
+  EXPECT_EQ(window->hidden, 1);
+  EXPECT_EQ(window->closed, 0);
+  EXPECT_FALSE(window->IsMarkedForClosing());
+  debug->TakeWindowAside();
+  debug->SetShownWindow(nullptr);
 }
