@@ -180,5 +180,8 @@ bool VQzDatabase::InitProcessLanguage(taskuser* record) {
     return false;
   }
   record->SetLanguageContext(main);
+  // An abort asked before the process had its language (it had not run yet) stops it at its
+  // first line, as it would have at its next one.
+  if (record->IsAbortRequested()) main->AbortExecution(true);
   return true;
 }

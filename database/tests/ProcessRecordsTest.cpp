@@ -151,4 +151,20 @@ TEST_F(ProcessRecordsTest, NestedTransactionsValidateAndCancelLevelByLevel) {
 }
 
 }  // namespace
+
+// A process aborted before it first ran starts aborted: its method stops at its first line.
+TEST_F(ProcessRecordsTest, AnAbortBeforeTheFirstRunReachesTheLanguage) {
+  bool aborting = false;
+  sLONG number = Start("Early", [&](VDBBaseContext*) {
+    aborting = GetCurrentTaskUser()->GetLanguageContext()->IsAborting();
+  });
+  ASSERT_GT(number, 0);
+  taskuser* record = LanguageProcessTable::Get().FindByProcessNumber(number);
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->GetLanguageContext(), nullptr) << "the process ran at once";
+  record->SetAbortRequested(true);
+  RunAll();
+  EXPECT_TRUE(aborting);
+}
+
 }  // namespace records_test
