@@ -137,10 +137,14 @@ bool HasScrap(uint32_t type) {
 OSErr PutScrap(int32_t length, uint32_t type, const void* data) {
   nexa::IWindowServer* server = nexa::GetWindowServer();
   if (!server || length < 0 || (length > 0 && !data)) return noTypeErr;
-  // Another program may have taken the clipboard since: what this one put before is not
-  // offered again with it.
-  std::vector<uint8_t> held;
-  if (!PutItems().empty() && !server->GetClipboard(ClipboardItems().front().mimeType, held)) PutItems().clear();
+  // Another program may have taken the clipboard since: what this one put before is offered
+  // again only while the clipboard still holds it as it was put, never over the newer copy.
+  if (!PutItems().empty()) {
+    const std::vector<nexa::WSClipboardItem> ours = ClipboardItems();
+    std::vector<uint8_t> held;
+    if (ours.empty() || !server->GetClipboard(ours.front().mimeType, held) || held != ours.front().data)
+      PutItems().clear();
+  }
   auto& items = PutItems();
   items.erase(std::remove_if(items.begin(), items.end(), [&](const PutItem& i) { return i.type == type; }), items.end());
   const auto* bytes = static_cast<const uint8_t*>(data);

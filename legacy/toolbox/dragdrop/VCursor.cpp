@@ -40,9 +40,12 @@ void VCursor::ShowNumber(sLONG number) {
 }
 
 void VCursor::Set(sLONG number, bool force) {
-  if (number == fCurrent && !force) return;
+  // The first number shown is shown even when it is the one the cursor starts with (-2).
+  if (number == fCurrent && fShownOnce && !force) return;
   fCurrent = number;
-  if (number != -1) ShowNumber(number);
+  if (number == -1) return;
+  ShowNumber(number);
+  fShownOnce = true;
 }
 
 void VCursor::Show(bool flag) {

@@ -31,6 +31,7 @@ class VCursor : public VObject {
   void ShowNumber(sLONG number);
 
   sLONG fCurrent = -2;
+  bool fShownOnce = false;
   sLONG fSecond = 0;
   nexa::ECursor fShown = nexa::ECursor::Arrow;
 };

@@ -106,11 +106,11 @@ bool VScrap::PutText(const VString& text) {
   const sLONG length = text.GetLength();
   std::vector<UniChar> units(size_t(length) + 1, 0);
   if (length > 0) text.ToUniCString(units.data(), length + 1);
-  PutData(kUnicodeText, units.data(), length * 2);
+  const bool unicode = PutData(kUnicodeText, units.data(), length * 2);
   std::vector<char> mac(size_t(length) * 2 + 1, 0);
   const sLONG bytes = text.ToBlock(mac.data(), 0, sLONG(mac.size()), kCharSetMac);
-  PutData(kMacText, mac.data(), bytes);
-  return true;
+  const bool macText = PutData(kMacText, mac.data(), bytes);
+  return unicode && macText;
 }
 
 bool VScrap::GetTextInto(VString& text) {

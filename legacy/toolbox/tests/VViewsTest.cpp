@@ -24,6 +24,8 @@
 #include "legacy/toolbox/views/VFocusMgr.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
 #include "legacy/toolbox/views/VMouseTracker.h"
+#include "platform/fundus/VSystem.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/views/VScrollBar.h"
 #include "legacy/toolbox/views/VScrolledView.h"
 #include "legacy/toolbox/views/VViewScroller.h"
@@ -722,6 +724,16 @@ TEST_F(ViewsTest, DataDraggedToAnotherFrameIsDroppedThere) {
 }
 
 TEST(Cursor, NumbersShowTheirCursorsAndMinusOneChangesNothing) {
+  {
+    VCursor fresh;  // starts at -2, yet shows nothing until asked
+    fresh.Set(-2, false);
+    EXPECT_EQ(fresh.GetShown(), nexa::ECursor::Wait) << "the first Set(-2) shows the wait cursor";
+    VCursor other;
+    other.Set(-1, false);
+    EXPECT_EQ(other.GetShown(), nexa::ECursor::Arrow);
+    other.Set(-2, false);
+    EXPECT_EQ(other.GetShown(), nexa::ECursor::Wait);
+  }
   VCursor cursor;
   cursor.Set(1, false);
   EXPECT_EQ(cursor.GetShown(), nexa::ECursor::IBeam);
@@ -783,6 +795,34 @@ class ScrapTest : public ToolboxTest {
   nexa::VHeadlessWindowServer fServer{800, 600};
   StWindowServer fInstalled{&fServer};
 };
+
+// A text another program copied after this one's is not overwritten by this program's older text
+// when this program then puts a picture alone.
+TEST_F(ScrapTest, AnotherProgramsNewerTextIsNotReplacedByOurOlderOne) {
+  const uLONG text = 0x54455854, picture = 0x50494354;
+  ASSERT_EQ(vuzorere::PutScrap(4, text, "mine"), 0);
+  const std::string theirs = "theirs";
+  ASSERT_TRUE(fServer.SetClipboard({{"text/plain;charset=utf-8", std::vector<uint8_t>(theirs.begin(), theirs.end())}}));
+  ASSERT_EQ(vuzorere::PutScrap(3, picture, "pic"), 0);
+  std::vector<uint8_t> held;
+  EXPECT_FALSE(fServer.GetClipboard("text/plain;charset=utf-8", held) && std::string(held.begin(), held.end()) == "mine")
+      << "the stale text came back";
+  // Without another program in between, what was put before stays with the new kind.
+  ASSERT_EQ(vuzorere::ZeroScrap(), 0);
+  ASSERT_EQ(vuzorere::PutScrap(4, text, "mine"), 0);
+  ASSERT_EQ(vuzorere::PutScrap(3, picture, "pic"), 0);
+  ASSERT_TRUE(fServer.GetClipboard("text/plain;charset=utf-8", held));
+  EXPECT_EQ(std::string(held.begin(), held.end()), "mine");
+}
+
+// With no window server to hold it, a text put on the clipboard is not there, and is told so.
+TEST_F(ToolboxTest, PutTextWithoutAWindowServerFails) {
+  StWindowServer none{nullptr};
+  VClipScrap scrap;
+  VStr<63> text;
+  text.SetCString("lost", kCharSetMac);
+  EXPECT_FALSE(scrap.PutText(text));
+}
 
 TEST_F(ScrapTest, PutTextOffersBothTextTypesAsUtf8AndReadsUnicodeFirst) {
   VClipScrap scrap;
@@ -990,6 +1030,33 @@ TEST_F(HostedWindowTest, ToolboxWindowsDrawAndTakeEventsThroughTheToolkitsWindow
   EXPECT_EQ(Host().GetTitle(), nexa::VString("Legacy"));
   fWindow->SetVisible(false);
   EXPECT_FALSE(Host().IsVisible());
+}
+
+// A toolbox window never shown is hidden on the window server as well, and shows once asked.
+TEST_F(HostedWindowTest, AWindowNeverShownIsNotMapped) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  ASSERT_FALSE(Host().IsNull());
+  EXPECT_FALSE(Host().IsVisible());
+  fWindow->SetVisible(false);
+  EXPECT_FALSE(Host().IsVisible());
+  fWindow->SetVisible(true);
+  EXPECT_TRUE(Host().IsVisible());
+}
+
+// A tracking loop's pass waits a moment for the window server's events, with a plug-in engine
+// whose host gives its slice back at once as without one: it never spins.
+TEST_F(HostedWindowTest, ATrackingPassWaitsForEventsWithAnEngine) {
+  nexa::VVirtualClock clock(1000);
+  nexa::StClockInstaller installed(&clock);
+  IEngineDelegate* delegateBefore = VEngine::GetEngineDelegate();
+  {
+    VToolboxInitRecord init;
+    VEngine engine(init, nullptr);
+    const nexa::uLONG8 before = clock.GetMicroseconds();
+    for (int i = 0; i < 3; ++i) VMouseTracker::Get().Pass();
+    EXPECT_GE(clock.GetMicroseconds() - before, 30000u);
+  }
+  VEngine::SetEngineDelegate(delegateBefore);
 }
 
 TEST_F(HostedWindowTest, ImmediateRedrawsDrawAtOnceAndPresent) {

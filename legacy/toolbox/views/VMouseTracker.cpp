@@ -13,11 +13,12 @@ class VStandardMouseTracker final : public VMouseTracker {
   bool IsButtonDown() override { return VSystem::IsMouseButtonDown(); }
   void GetMouse(sLONG& x, sLONG& y) override { VSystem::GetMousePosition(&x, &y); }
   uLONG GetTicks() override { return VSystem::GetTicks(); }
-  // The host's other processes get their slice; in the program itself the window server's
-  // events come in (waiting for one a moment: the loop never spins).
+  // The host's other processes get their slice, then the window server's events come in
+  // (waiting for one a moment): the loop never spins, and sees the button's release, even when
+  // the host's yield comes back at once.
   void Pass() override {
     if (VEngine* engine = VEngine::Get()) engine->YieldToHost(-1);
-    else vuzorere::PumpWindowEvents(10);
+    vuzorere::PumpWindowEvents(10);
   }
 };
 
