@@ -125,6 +125,9 @@ void VFileDialog::Accept() {
     if (!names.empty()) {
       std::vector<VFilePath> chosen;
       for (const std::string& name : names) {
+        // Each is a file of the folder shown: a name that reaches into another folder would be
+        // answered beside the first one's folder, a file that was not chosen.
+        if (name.find('/') != std::string::npos || name == "." || name == "..") return;
         VFilePath path;
         if (!path.FromRelativePath(fFolder, VString(name.c_str())) || !FileExists(path.ToFile())) return;
         chosen.push_back(path.ToFile());

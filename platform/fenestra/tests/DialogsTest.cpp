@@ -118,6 +118,37 @@ TEST_F(FileDialogTest, AnOpenDialogKeepsAskingForAMissingFileAndEscapeCancels) {
   EXPECT_TRUE(chosen.IsEmpty());
 }
 
+// Several names typed in quotes are files of the folder shown: one that reaches into another
+// folder keeps the dialog asking.
+TEST_F(FileDialogTest, SeveralQuotedNamesStayInTheFolderShown) {
+  const std::string root = std::filesystem::path(fRoot).filename().string();
+  for (const std::string& typed :
+       {std::string("\"sub/c.txt\" \"a.txt\""), "\"../" + root + "/a.txt\" \"b.pdf\"", std::string("\"..\" \"a.txt\"")}) {
+    VGetFileDialog dialog;
+    dialog.SetFlags(kFileDialogMultiple);
+    dialog.SetDefaultFolder(Folder());
+    bool stillOpen = false;
+    Then([&] { Type(typed); });
+    Then([&] { fServer.InjectKey(kKeyReturn, 0); });
+    Then([&] {
+      stillOpen = !Front().IsNull();
+      fServer.InjectKey(kKeyEscape, 0);
+    });
+    VFilePath chosen;
+    EXPECT_FALSE(dialog.Run(chosen)) << typed;
+    EXPECT_TRUE(stillOpen) << typed;
+  }
+  VGetFileDialog dialog;
+  dialog.SetFlags(kFileDialogMultiple);
+  dialog.SetDefaultFolder(Folder());
+  Then([&] { Type("\"a.txt\" \"b.pdf\""); });
+  Then([&] { fServer.InjectKey(kKeyReturn, 0); });
+  VFilePath chosen;
+  ASSERT_TRUE(dialog.Run(chosen));
+  ASSERT_EQ(dialog.GetChosenPaths().size(), 2u);
+  EXPECT_EQ(dialog.GetChosenPaths()[1].GetPath().ToUTF8(), fRoot + "/b.pdf");
+}
+
 TEST_F(FileDialogTest, ASaveDialogNamesANewFileInTheFolderShownOrByItsFullPath) {
   struct Case {
     std::string typed, expected;
