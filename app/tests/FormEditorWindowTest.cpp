@@ -3,7 +3,10 @@
 // scripts reach in it, and its menus.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +16,7 @@
 #include "database/VDatabaseStartupParameters.h"
 #include "database/tests/OpenTestSupport.h"
 #include "design/LayoutObject.h"
+#include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/LayoutEditorTracking.h"
@@ -404,4 +408,45 @@ TEST_F(FormEditorWindowTest, AtTwoHundredPercentTheFormPrintsAtFullSizeAndTheEdi
     if (entry.path().extension() == ".pdf") pdfs.push_back(entry.path());
   ASSERT_EQ(pdfs.size(), 1u) << printed;
   EXPECT_GT(fs::file_size(pdfs[0]), 100u);
+}
+
+// Page 0's objects are printed with the current page's even while the editor hides page 0.
+TEST_F(FormEditorWindowTest, PageZeroIsPrintedWhenTheEditorHidesIt) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  VLayoutDocument* document = e.GetDocument();
+  const sLONG page = document->GetCurrentPage();
+  document->SetCurrentPage(0, false);
+  ASSERT_EQ(document->GetCurrentPage(), 0);
+  auto* text = new TextObject(document);
+  text->SetText(VString("Zeroth"));
+  text->bounds = {20, 20, 40, 200};
+  document->AppendObject(text);
+  document->SetCurrentPage(page, false);
+  bool onPageZero = false;
+  for (LayoutObject* o = document->GetPageFirstObject(0); o; o = o->GetNext()) onPageZero = onPageZero || o == text;
+  ASSERT_TRUE(onPageZero);
+  ASSERT_NE(page, 0);
+  e.showPage0 = false;
+  const std::string documents = fFolder + "/documents";
+  fs::create_directories(documents);
+  ::setenv("XDG_DOCUMENTS_DIR", documents.c_str(), 1);
+  VQzPrintManager::CreatePrintManager();
+  VQzScriptedDialogResponder answers;
+  answers.PushHit("bOK");
+  StDialogResponderInstaller installed(&answers);
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(w->RunCommand(kCommandPrint));
+  testing::internal::GetCapturedStdout();
+  ::unsetenv("XDG_DOCUMENTS_DIR");
+  std::string pdf;
+  for (const auto& entry : fs::directory_iterator(documents))
+    if (entry.path().extension() == ".pdf") pdf = entry.path().string();
+  ASSERT_FALSE(pdf.empty());
+  const std::string out = fFolder + "/printed.txt";
+  ASSERT_EQ(std::system(("pdftotext '" + pdf + "' '" + out + "'").c_str()), 0);
+  std::ifstream in(out);
+  const std::string printedText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(printedText.find("Zeroth"), std::string::npos) << printedText;
 }

@@ -55,7 +55,8 @@ sLONG PrintEditorForm(LayoutEditor& editor, const VString& jobName) {
           t.Translate(GReal(frame[1] - column * bodyWidth), GReal(frame[0] - row * bodyHeight));
           gc->ConcatTransform(t);
           const VRect part(column * bodyWidth, row * bodyHeight, bodyWidth, bodyHeight);
-          document->DrawPage(*gc, false, -1, editor.showPage0, false, part, 0, 0, 0, &white);
+          // Page 0 is part of the form printed whether or not the editor shows it.
+          document->DrawPage(*gc, false, -1, true, false, part, 0, 0, 0, &white);
           gc->RestoreContext();
           gc->Release();
         }
