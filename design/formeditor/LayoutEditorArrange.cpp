@@ -36,7 +36,11 @@ std::vector<LayoutObject*> SelectedTopLevel(const LayoutEditor& editor) {
 sWORD Low(const LegacyRect& r, bool horizontal) { return horizontal ? r.left : r.top; }
 sWORD High(const LegacyRect& r, bool horizontal) { return horizontal ? r.right : r.bottom; }
 
+// A move that would carry the object past what a form's 16-bit coordinates hold stops at their
+// end instead of wrapping to the other side.
 void MoveAlong(LayoutObject* o, bool horizontal, sLONG by) {
+  const LegacyRect r = o->bounds.Normalized();
+  by = std::clamp<sLONG>(by, -32768 - sLONG(Low(r, horizontal)), 32767 - sLONG(High(r, horizontal)));
   if (by != 0) o->Offset(horizontal ? sWORD(by) : sWORD(0), horizontal ? sWORD(0) : sWORD(by));
 }
 
@@ -200,6 +204,16 @@ bool DuplicateMany(LayoutEditor& editor, bool matrixPath, const DuplicateManyHoo
     if (!matrixPath || !o->IsMatrix()) sources.push_back(o);
   const sLONG total = sLONG(sources.size()) * p.hCopies * p.vCopies;
   if (total == 0) return false;
+  // The last copies must still fit the form's 16-bit coordinates, else they would wrap around
+  // to the other side: refused whole.
+  for (LayoutObject* s : sources) {
+    const LegacyRect r = s->bounds.Normalized();
+    const sLONG dh = sLONG(p.hCopies - 1) * p.hOffset, dv = sLONG(p.vCopies - 1) * p.vOffset;
+    if (sLONG(r.right) + std::max<sLONG>(dh, 0) > 32767 || sLONG(r.left) + std::min<sLONG>(dh, 0) < -32768 ||
+        sLONG(r.bottom) + std::max<sLONG>(dv, 0) > 32767 || sLONG(r.top) + std::min<sLONG>(dv, 0) < -32768) {
+      return false;
+    }
+  }
   const bool withProgress = total > kAskAbove;
   if (withProgress) {
     VString question;
@@ -217,11 +231,10 @@ bool DuplicateMany(LayoutEditor& editor, bool matrixPath, const DuplicateManyHoo
   auto cell = [&](sLONG i, sLONG j, sLONG c, sLONG d, sLONG dx, sLONG dy, bool columns, bool number, LayoutObject* s) {
     const bool made = FillMatrixCell(editor, i, j, c, d, sWORD(dx), sWORD(dy), columns, number, s);
     ++done;
-    if (withProgress) {
-      if (hooks.progress && !hooks.progress(done, total)) stopped = true;
-    } else if (!made) {
-      stopped = true;
-    }
+    // A copy that could not be made stops everything, shown progress or not: else the run
+    // would end as done with copies missing.
+    if (!made) stopped = true;
+    if (withProgress && hooks.progress && !hooks.progress(done, total)) stopped = true;
   };
   for (LayoutObject* s : sources) {
     if (p.numbering == 2) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "app/base/VQzLocalizationManager.h"
@@ -28,12 +29,14 @@
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/vuzorere/MacSystem.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzStringLists.h"
 
 using namespace nexa;
 
@@ -982,7 +985,21 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       bool variable = false;
       for (LayoutObject* o : e.GetSelectedObjects(false)) variable = variable || o->IsVariable();
       if (!RunDuplicateManyDialog(variable)) break;
-      if (!DuplicateMany(e, false, {[](const VString& question) { return AskConfirmation(0, question); }, nullptr}))
+      // Above a hundred copies the run is a progress activity the user can stop.
+      std::unique_ptr<nexa::StProgressActivity> activity;
+      auto progress = [&activity](sLONG done, sLONG total) {
+        if (!activity) {
+          VString title;
+          if (!LookupIndexedString(title, 679, 5)) title = VString("Duplicating objects");
+          activity = std::make_unique<nexa::StProgressActivity>(title);
+        }
+        VString step;
+        step.FromLong(done);
+        step.AppendCString(" / ").AppendLong(total);
+        nexa::VProgressManager::SetOperation(activity->GetActivity(), 1, step);
+        return !nexa::VProgressManager::IsUserAborted(activity->GetActivity());
+      };
+      if (!DuplicateMany(e, false, {[](const VString& question) { return AskConfirmation(0, question); }, progress}))
         Beep();
       break;
     }

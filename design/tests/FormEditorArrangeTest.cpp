@@ -165,6 +165,63 @@ TEST(FormEditorDuplicateMany, ANumberedCopyNeverTakesTheNameOfAnotherObject) {
   EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << names[0] << " " << names[1] << " " << names[2] << " " << names[3];
 }
 
+namespace {
+
+// A rectangle whose copies fail after a few have been made (memory ran out).
+class ScarceRect : public RectObject {
+ public:
+  using RectObject::RectObject;
+  int* left = nullptr;
+  LayoutObject* Clone() const override {
+    if (*left <= 0) return nullptr;
+    --*left;
+    return RectObject::Clone();
+  }
+};
+
+}  // namespace
+
+// A copy that cannot be made stops the whole run and leaves the form as it was, with more than a
+// hundred copies (a progress shown) as with fewer.
+TEST(FormEditorDuplicateMany, AFailedCopyStopsTheRunAndTakesItBack) {
+  for (sWORD side : {sWORD(5), sWORD(11)}) {
+    EditedPage page;
+    int left = 7;
+    auto* scarce = new ScarceRect(page.d);
+    scarce->name = VString("s1");
+    scarce->bounds = {10, 10, 20, 30};
+    scarce->selected = 1;
+    scarce->left = &left;
+    page.d->AppendObject(scarce);
+    Copies grid(side, side, 30, 30, 0);
+    DuplicateManyHooks go{[](const VString&) { return true; }, [](sLONG, sLONG) { return true; }};
+    EXPECT_FALSE(DuplicateMany(*page.editor, false, go)) << side;
+    EXPECT_EQ(page.d->CountObjects(-1), 1) << side;
+    EXPECT_EQ(left, 0) << side;
+  }
+}
+
+// Copies whose places would pass the form's 16-bit coordinates are refused whole instead of
+// wrapping to negative places.
+TEST(FormEditorDuplicateMany, CopiesBeyondTheFormsCoordinatesAreRefused) {
+  EditedPage page;
+  page.Add("r1", {10, 10, 20, 30}, true);
+  {
+    Copies far(2, 1, 32750, 0, 0);  // the copy's right edge at 32780
+    EXPECT_FALSE(DuplicateMany(*page.editor, false, {}));
+    EXPECT_EQ(page.d->CountObjects(-1), 1);
+  }
+  {
+    Copies up(1, 3, 0, -20000, 0);  // the last copy's top at -39990
+    EXPECT_FALSE(DuplicateMany(*page.editor, false, {}));
+    EXPECT_EQ(page.d->CountObjects(-1), 1);
+  }
+  Copies fits(2, 1, 32730, 0, 0);
+  EXPECT_TRUE(DuplicateMany(*page.editor, false, {}));
+  ASSERT_EQ(page.d->CountObjects(-1), 2);
+  for (LayoutObject* o = page.d->GetPageFirstObject(-1); o; o = o->GetNext()) EXPECT_GT(o->bounds.left, 0);
+}
+
 TEST(FormEditorDuplicateMany, MoreThanAHundredCopiesAskFirstAndARefusalOrAStopChangesNothing) {
   EditedPage page;
   page.Add("a", {10, 10, 20, 30}, true);
