@@ -391,7 +391,7 @@ void ShowResourceLockRefusal(const char* titleKey, const char* explainKey, const
 }  // namespace
 
 bool VQzDatabase_application_impl::InitPictureManager() {
-  VQzUserLockManager_proxy::SetRefusalAlert(ShowResourceLockRefusal);
+  VQzEngineDesignLocks::SetRefusalAlert(ShowResourceLockRefusal);
   // The pictures folder is made by whoever first stores a picture: opening leaves no empty
   // folder beside the structure.
   fs::path folder = GetResourcesFolder();

@@ -46,7 +46,7 @@ struct StructSyncFormListLocks {
   }
   bool Take(const std::set<sLONG>& ids, nexa::CDBQzBaseContext* owner) {
     for (sLONG id : ids) {
-      VQzDesignLock* lock = VQzUserLockManager_proxy::LockFormList(id, owner, nullptr, nullptr);
+      VQzDesignLock* lock = VQzEngineDesignLocks::LockFormList(id, owner, nullptr, nullptr);
       if (!lock) return false;
       held.push_back(lock);
     }

@@ -127,7 +127,7 @@ VQzDesignLock* LockForm(const VLayoutDocument& document, CDBQzBaseContext* owner
     name = info->GetName();
     info->Release();
   }
-  return VQzUserLockManager_proxy::LockForm(document.formKey, name, owner, window, tell);
+  return VQzEngineDesignLocks::LockForm(document.formKey, name, owner, window, tell);
 }
 
 }  // namespace

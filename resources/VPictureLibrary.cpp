@@ -266,13 +266,13 @@ VError VPictureLibrary::RebuildThumbnail(const VPicture& picture, sLONG number) 
 CDBQzBaseContext* VPictureLibrary::LockOwner() const { return fResources ? fResources->GetDesignLockOwner() : nullptr; }
 
 VQzDesignLock* VPictureLibrary::LockLibrary(void* window, VQzDesignLock* parent) const {
-  return VQzUserLockManager_proxy::LockPictureList(parent ? nullptr : LockOwner(), window, parent);
+  return VQzEngineDesignLocks::LockPictureList(parent ? nullptr : LockOwner(), window, parent);
 }
 
 VQzDesignLock* VPictureLibrary::LockPicture(sLONG number, VQzDesignLock* parent) const {
   VString name;
   GetPictureName(number, name);
-  return VQzUserLockManager_proxy::LockPicture(number, name, parent ? nullptr : LockOwner(), nullptr, parent);
+  return VQzEngineDesignLocks::LockPicture(number, name, parent ? nullptr : LockOwner(), nullptr, parent);
 }
 
 VError VPictureLibrary::SetPicture(sLONG& ioNumber, const VString& name, const VPicture& picture, sLONG mode,

@@ -10,7 +10,7 @@ using namespace nexa;
 namespace {
 
 std::mutex gHeldLock;
-VQzUserLockManager_proxy::RefusalAlert gRefusalAlert = nullptr;
+VQzEngineDesignLocks::RefusalAlert gRefusalAlert = nullptr;
 
 }  // namespace
 
@@ -21,19 +21,19 @@ VQzDesignLock::~VQzDesignLock() {
   if (!fOwner) return;
   {
     std::lock_guard<std::mutex> lock(gHeldLock);
-    VQzUserLockManager_proxy::Held().erase({fOwner->GetBase(), fObject});
+    VQzEngineDesignLocks::Held().erase({fOwner->GetBase(), fObject});
   }
   fOwner->GetBase()->ReleaseDesignLock(fObject, fOwner.Get());
 }
 
-void VQzUserLockManager_proxy::SetRefusalAlert(RefusalAlert alert) { gRefusalAlert = alert; }
+void VQzEngineDesignLocks::SetRefusalAlert(RefusalAlert alert) { gRefusalAlert = alert; }
 
-std::map<VQzUserLockManager_proxy::Key, VQzDesignLock*>& VQzUserLockManager_proxy::Held() {
+std::map<VQzEngineDesignLocks::Key, VQzDesignLock*>& VQzEngineDesignLocks::Held() {
   static std::map<Key, VQzDesignLock*> held;
   return held;
 }
 
-DBQzUUID VQzUserLockManager_proxy::ObjectOf(const VString& kind, sLONG id) {
+DBQzUUID VQzEngineDesignLocks::ObjectOf(const VString& kind, sLONG id) {
   // A name-based identifier: FNV-1a of the kind and the id, marked so that it never reads as a
   // random (version 4) identifier of a table or field.
   uLONG8 hash = 0xcbf29ce484222325ull;
@@ -48,7 +48,7 @@ DBQzUUID VQzUserLockManager_proxy::ObjectOf(const VString& kind, sLONG id) {
   return object;
 }
 
-VQzDesignLock* VQzUserLockManager_proxy::Lock(const char* kind, sLONG id, const VString& name, const char* titleKey,
+VQzDesignLock* VQzEngineDesignLocks::Lock(const char* kind, sLONG id, const VString& name, const char* titleKey,
                                               CDBQzBaseContext* owner, void* window, VQzDesignLock* parent, bool tell,
                                               const char* explainKey) {
   if (parent) owner = parent->GetOwner();
@@ -75,30 +75,30 @@ VQzDesignLock* VQzUserLockManager_proxy::Lock(const char* kind, sLONG id, const 
   return granted;
 }
 
-VQzDesignLock* VQzUserLockManager_proxy::LockPictureList(CDBQzBaseContext* owner, void* window, VQzDesignLock* parent) {
+VQzDesignLock* VQzEngineDesignLocks::LockPictureList(CDBQzBaseContext* owner, void* window, VQzDesignLock* parent) {
   return Lock("picture_lib", 128, VString(), "LOCKED_CS_PictureList", owner, window, parent, true);
 }
 
-VQzDesignLock* VQzUserLockManager_proxy::LockPicture(sLONG number, const VString& name, CDBQzBaseContext* owner,
+VQzDesignLock* VQzEngineDesignLocks::LockPicture(sLONG number, const VString& name, CDBQzBaseContext* owner,
                                                      void* window, VQzDesignLock* parent) {
   return Lock("picture", number, name, "LOCKED_CS_Picture", owner, window, parent, true);
 }
 
-VQzDesignLock* VQzUserLockManager_proxy::LockFormList(sLONG id, CDBQzBaseContext* owner, void* window,
+VQzDesignLock* VQzEngineDesignLocks::LockFormList(sLONG id, CDBQzBaseContext* owner, void* window,
                                                       VQzDesignLock* parent) {
   return Lock("form_list", id, VString(), "LOCKED_CS_FormList", owner, window, parent, true,
               "LOCKED_CS_ExplainRetryLater");
 }
 
-VQzDesignLock* VQzUserLockManager_proxy::LockForm(sLONG formKey, const VString& name, CDBQzBaseContext* owner,
+VQzDesignLock* VQzEngineDesignLocks::LockForm(sLONG formKey, const VString& name, CDBQzBaseContext* owner,
                                                   void* window, bool tell) {
   return Lock("form", formKey, name, "LOCKED_CS_Form", owner, window, nullptr, tell);
 }
 
-VQzDesignLock* VQzUserLockManager_proxy::LockStyleSheets(CDBQzBaseContext* owner, void* window, bool tell) {
+VQzDesignLock* VQzEngineDesignLocks::LockStyleSheets(CDBQzBaseContext* owner, void* window, bool tell) {
   return Lock("stylesheets", 1, VString(), "LOCKED_CS_StyleSheets", owner, window, nullptr, tell);
 }
 
-VQzDesignLock* VQzUserLockManager_proxy::LockCompiler(CDBQzBaseContext* owner, void* window) {
+VQzDesignLock* VQzEngineDesignLocks::LockCompiler(CDBQzBaseContext* owner, void* window) {
   return Lock("compiler", 1, VString(), "LOCKED_CS_Compiler", owner, window, nullptr, true, "LOCKED_CS_ExplainRetryLater");
 }

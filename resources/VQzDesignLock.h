@@ -29,7 +29,7 @@ class VQzDesignLock : public nexa::VRefCountable {
   ~VQzDesignLock() override;
 
  private:
-  friend class VQzUserLockManager_proxy;
+  friend class VQzEngineDesignLocks;
   VQzDesignLock(nexa::CDBQzBaseContext* owner, const nexa::DBQzUUID& object, const nexa::VString& kind, nexa::sLONG id);
 
   nexa::VRefPtr<nexa::CDBQzBaseContext> fOwner;  // null: a structure without engine (nothing to lock)
@@ -38,7 +38,7 @@ class VQzDesignLock : public nexa::VRefCountable {
   nexa::sLONG fID;
 };
 
-class VQzUserLockManager_proxy {
+class VQzEngineDesignLocks {
  public:
   // Title key, explanation key, the holder's description, the object's name, the window.
   using RefusalAlert = void (*)(const char* titleKey, const char* explainKey, const nexa::DBQzBag* holder,

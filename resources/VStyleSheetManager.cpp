@@ -263,6 +263,6 @@ void VStyleSheetManager::SetFontOfStyleSheet(VGraphicContext* context, sLONG id,
 
 VQzDesignLock* VStyleSheetManager::LockStyleSheets(void* window, bool tell, CDBQzBaseContext* owner) const {
   CPseudoResManager* resources = GetResources();
-  return VQzUserLockManager_proxy::LockStyleSheets(owner ? owner : resources ? resources->GetDesignLockOwner() : nullptr,
+  return VQzEngineDesignLocks::LockStyleSheets(owner ? owner : resources ? resources->GetDesignLockOwner() : nullptr,
                                                    window, tell);
 }

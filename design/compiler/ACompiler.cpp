@@ -440,7 +440,7 @@ bool ACompiler::Compile(bool interactive) {
     return false;
   }
   CPseudoResManager* manager = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
-  VQzDesignLock* lock = VQzUserLockManager_proxy::LockCompiler(manager ? manager->GetDesignLockOwner() : nullptr, nullptr);
+  VQzDesignLock* lock = VQzEngineDesignLocks::LockCompiler(manager ? manager->GetDesignLockOwner() : nullptr, nullptr);
   if (!lock) return false;
   IQzCompilerOptions* options = fCompiler->NewOptions();
   NewOptionsFromPreferences(*options);

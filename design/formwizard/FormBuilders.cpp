@@ -356,7 +356,7 @@ sLONG AFormSample::GenerateForm(sLONG argument) {
   // changing it meanwhile refuses the generation.
   VFormList* list = !host ? nullptr : fTable ? host->GetTableFormList(fTable) : host->GetProjectFormList();
   VRefPtr<VQzDesignLock> lock = VRefPtr<VQzDesignLock>::Adopt(
-      VQzUserLockManager_proxy::LockFormList(list ? list->GetID() : 0, fDocument->GetDesignLockOwner(), nullptr, nullptr));
+      VQzEngineDesignLocks::LockFormList(list ? list->GetID() : 0, fDocument->GetDesignLockOwner(), nullptr, nullptr));
   if (!lock) return 0;
   if (std::unique_ptr<AFormDecorator> decorator(CreateDecorator(GetDecoratorStyle(), this, false)); decorator)
     Build(*decorator);

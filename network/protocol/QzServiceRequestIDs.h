@@ -44,6 +44,8 @@ enum : nexa::sWORD {
   kQzRequest_FetchClientCall = 78,
   kQzRequest_MonitorData = 84,           // the administration monitor's figures since a version
   kQzRequest_MonitorCommand = 85,        // a monitor command or action
+  kQzRequest_UserLock = 86,              // byte take, lock request bag; long status, lock id, [holder], long stamp
+  kQzRequest_UserUnlock = 87,            // lock id (a value); long status
   kQzRequest_ResourcesFolderChange = 90,  // a resources-folder change notice; relayed likewise
   kQzRequest_AbortProgress = 93,          // progress UUID (a value), 32-bit action (1: abort)
   kQzRequest_CancelShutdown = 94,

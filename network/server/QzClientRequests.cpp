@@ -127,6 +127,7 @@ void ClientSessionTaskEntry(taskuser* record) {
       if (ReceiveClientRequest(server, session, idle) != 0) break;
       VTask::Yield();
     }
+    ReleaseSessionLocks(server, session);
     RunConnectionMethod(database, record, kDatabaseMethod_OnServerCloseConnection, 0, connectionNumber);
   }
   connection->Close();

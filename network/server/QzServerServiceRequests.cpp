@@ -327,6 +327,8 @@ void RelayChange(VQzRequestReply& request, VQzClientSession& session, VValueBag*
 
 // 70
 void AnnounceStructureChange(VQzRequestReply& request, VQzClientSession& session) {
+  // Only those who may change the design tell the others that it changed.
+  if (!IsAdministratorSession(session)) return request.SetReplyStatus(kQzReply_NotAllowed);
   request.SetReplyStatus(0);
   VStructInfo info;
   if (info.ReadFromStream(request.GetRequestStream()) != VE_OK) return;
@@ -533,5 +535,6 @@ bool DispatchMonitorRequest(VQzRequestReply& request, VQzClientSession& session)
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session) {
   return DispatchMonitorRequest(request, session) || DispatchNamedSetRequest(request, session) || DispatchRemoteFileRequest(request, session) ||
          DispatchServerInfoRequest(request, session) || DispatchClientToClientRequest(request, session) ||
-         DispatchResourceRequest(request, session) || DispatchPluginDataRequest(request, session);
+         DispatchResourceRequest(request, session) || DispatchPluginDataRequest(request, session) ||
+         DispatchUserLockRequest(request, session);
 }

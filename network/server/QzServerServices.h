@@ -12,6 +12,7 @@ class VString;
 class VUUID;
 }
 class VQzDatabase;
+class VQzServer;
 class VQzRequestReply;
 struct VQzClientSession;
 
@@ -52,6 +53,10 @@ bool DispatchMonitorRequest(VQzRequestReply& request, VQzClientSession& session)
 using ClientLeftHandler = void (*)(const nexa::VUUID& client);
 void SetClientLeftHandler(ClientLeftHandler handler);
 void NotifyClientLeft(const nexa::VUUID& client);
+
+// Design locks on the served database's table (86, 87), and the end of a connection's locks.
+bool DispatchUserLockRequest(VQzRequestReply& request, VQzClientSession& session);
+void ReleaseSessionLocks(VQzServer* server, VQzClientSession& session);
 
 // All of them in turn.
 bool DispatchServerServiceRequest(VQzRequestReply& request, VQzClientSession& session);

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,7 @@ struct VQzClientSession {
   nexa::VRefPtr<VSecurityToken> token;
   nexa::sLONG userID = 0;
   bool sessionStarted = false;  // a session process took the connection over
+  std::set<nexa::VUUID> lockIDs;  // design locks granted on this connection, freed at its end
 };
 
 class VQzServer : public nexa::VRefCountable {

@@ -126,6 +126,12 @@ sWORD VQzServerUser::SendPendingMessages(VQzConnection* connection) {
   return status;
 }
 
+uLONG VQzServerUser::GetMessageStamp() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  if (!fBox) return 0;
+  return fBox->GetNumber() + (fBox->GetCount() > 0 ? 1 : 0);
+}
+
 sLONG VQzServerUser::AddProcess() {
   std::lock_guard<std::mutex> lock(fLock);
   return ++fProcesses;

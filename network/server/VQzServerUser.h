@@ -47,6 +47,9 @@ class VQzServerUser : public nexa::VRefCountable {
   // Sends the box (when it holds messages) on the connection with the status 32765; a failed
   // send drops the box and every later message. The transport status.
   nexa::sWORD SendPendingMessages(VQzConnection* connection);
+  // One past the number of the last box this client is sent, counting the pending one: what it
+  // must have taken in before it uses what a reply tells it (0 when nothing can reach it).
+  nexa::uLONG GetMessageStamp() const;
 
   // Processes that serve this client; the count after the change.
   nexa::sLONG AddProcess();

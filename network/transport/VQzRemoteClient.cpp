@@ -2,14 +2,19 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzLoginProof.h"
+#include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/QzTransport.h"
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VServerMessageBox.h"
 #include "network/transport/QzClientGreeting.h"
 #include "network/transport/VQzServiceConnectionHandler.h"
+#include "platform/fundus/VTask.h"
 #include "platform/fundus/VUUID.h"
 
 using namespace nexa;
@@ -207,6 +212,7 @@ std::string VQzRemoteClient::GetServerCertificatePem() const {
 
 void VQzRemoteClient::ExecuteServerMessageBox(VServerMessageBox* box) {
   fBoxes.emplace_back(box);
+  fStamp = std::max(fStamp, box->GetNumber() + 1);
   for (sLONG i = 0; i < box->GetCount(); ++i) {
     VValueBag* bag = box->GetMessage(i).GetBag();
     if (!bag) continue;
@@ -233,6 +239,22 @@ bool VQzRemoteClient::OpenMessageConnection() {
 }
 
 bool VQzRemoteClient::PollMessages(sLONG timeoutMs) { return fMessages && fMessages->PollMessageConnection(timeoutMs); }
+
+bool VQzRemoteClient::WaitForServerStamp(uLONG stamp, sLONG timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (fStamp < stamp) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || HasFailed()) return false;
+    if (fMessages) {
+      PollMessages(sLONG(std::min<long long>(left.count(), 100)));
+    } else {
+      // Without a message connection the boxes come ahead of replies: ask for one.
+      if (Request(kQzRequest_NoOperation, nullptr, nullptr) != VE_OK) return false;
+      if (fStamp < stamp) VTask::Sleep(10);
+    }
+  }
+  return true;
+}
 
 void VQzRemoteClient::ConnectionFailed(VError error) {
   ++fFailures;

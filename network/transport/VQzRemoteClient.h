@@ -56,6 +56,10 @@ class VQzRemoteClient : public IQzRequestDatabase {
   // from ahead of a reply, is kept in box-number order. Poll reads what arrived within the time.
   bool OpenMessageConnection();
   bool PollMessages(nexa::sLONG timeoutMs);
+  // Waits until the boxes the server numbered below the stamp were executed here (a stamp of a
+  // reply: what the server had sent this client by then); false when the time ran out first.
+  bool WaitForServerStamp(nexa::uLONG stamp, nexa::sLONG timeoutMs);
+  nexa::uLONG GetServerStamp() const { return fStamp; }
   // Called with each message as its box is executed, in box-number order.
   void SetMessageHandler(std::function<void(nexa::VValueBag*)> handler) { fMessageHandler = std::move(handler); }
 
@@ -101,5 +105,6 @@ class VQzRemoteClient : public IQzRequestDatabase {
   QzServerAddress fAddress;
   std::string fPin;
   nexa::sLONG fFailures = 0;
+  nexa::uLONG fStamp = 0;  // one past the highest box number executed
   nexa::VError fLastFailure = 0;
 };

@@ -401,12 +401,12 @@ TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
   ASSERT_EQ(lib.SetPicture(number, VString("Logo"), Filled(20, 10, VColor(255, 0, 0)), 0), VE_OK);
   VRefPtr<CDBQzContext> user = CDBQzContext::New();
   VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(library.base.Get());
-  VQzUserLockManager_proxy::SetRefusalAlert(NoteRefusal);
+  VQzEngineDesignLocks::SetRefusalAlert(NoteRefusal);
   gRefusals.clear();
 
   // Another user edits the list: nothing is added, renamed or removed.
   {
-    auto list = VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPictureList(other.Get(), nullptr, nullptr));
+    auto list = VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPictureList(other.Get(), nullptr, nullptr));
     ASSERT_TRUE(list);
     sLONG added = 0;
     EXPECT_EQ(lib.SetPicture(added, VString("New"), Filled(4, 4, VColor(0, 0, 0)), 0), VE_OK);
@@ -420,7 +420,7 @@ TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
   }
   // Another user edits picture 5: its data stays.
   {
-    auto one = VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPicture(5, VString("Logo"), other.Get(),
+    auto one = VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPicture(5, VString("Logo"), other.Get(),
                                                                                      nullptr, nullptr));
     ASSERT_TRUE(one);
     EXPECT_EQ(lib.SetPicture(number, VString("Logo"), Filled(30, 10, VColor(0, 0, 255)), 0), MakeVError(kCOMPONENT_NEXA, 5));
@@ -443,9 +443,9 @@ TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
   EXPECT_EQ(again.Get(), held.Get());
   EXPECT_EQ(lib.RenamePicture(5, VString("Renamed"), true, held.Get()), VE_OK);
   again = nullptr;
-  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPictureList(other.Get(), nullptr, nullptr)));
+  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPictureList(other.Get(), nullptr, nullptr)));
   held = nullptr;
-  EXPECT_TRUE(VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPictureList(other.Get(), nullptr, nullptr)));
+  EXPECT_TRUE(VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPictureList(other.Get(), nullptr, nullptr)));
   EXPECT_EQ(lib.ReplacePictureData(5, Filled(30, 10, VColor(0, 0, 255))), VE_OK);
   EXPECT_EQ(lib.RemovePicture(5), VE_OK);
   EXPECT_TRUE(lib.NewListOfPictureIds().empty());
@@ -462,7 +462,7 @@ TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
   EXPECT_EQ(gRefusals, std::vector<std::string>{"LOCKED_CS_StyleSheets "});
   sheetLock = nullptr;
   EXPECT_TRUE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true, other.Get())));
-  VQzUserLockManager_proxy::SetRefusalAlert(nullptr);
+  VQzEngineDesignLocks::SetRefusalAlert(nullptr);
 }
 
 

@@ -361,7 +361,7 @@ TEST_F(FormEditing, ASecondEditorOfALockedFormIsRefused) {
   open_test::StHostDatabase& database = *host.database;
   VDBQzTableProxy* table = host.table;
   const sLONG key = host.key;
-  VQzUserLockManager_proxy::SetRefusalAlert(NoteLockRefusal);
+  VQzEngineDesignLocks::SetRefusalAlert(NoteLockRefusal);
   gLockRefusals.clear();
   VRefPtr<CDBQzContext> user = CDBQzContext::New();
   VRefPtr<CDBQzBaseContext> other =
@@ -413,5 +413,5 @@ TEST_F(FormEditing, ASecondEditorOfALockedFormIsRefused) {
   EXPECT_FALSE(fresh.GetDocument()->AcquireEditLock(false, false));
   EXPECT_FALSE(otherFresh.GetDocument()->AcquireEditLock(false, false));
   EXPECT_FALSE(fresh.GetDocument()->HoldsEditLock());
-  VQzUserLockManager_proxy::SetRefusalAlert(nullptr);
+  VQzEngineDesignLocks::SetRefusalAlert(nullptr);
 }

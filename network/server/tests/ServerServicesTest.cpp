@@ -861,14 +861,22 @@ TEST_F(ServedFiles, AChangeOfTheStructureOrOfTheResourcesFolderReachesTheOtherCl
   std::string replyBody = "unread";
   auto noBody = [&](VStream* s) { replyBody = std::to_string(s->GetRemaining()); };
   VStructInfo change{4, {12, -1, 7, 0x7FFFFFFF}};
+  // A plain user may not tell the others that the design changed.
   fClient.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { change.WriteToStream(s); }, noBody, &status);
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+  VQzRemoteClient admin;
+  ASSERT_EQ(admin.Open(sServer->GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"), "design",
+                       error),
+            0)
+      << error;
+  admin.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { change.WriteToStream(s); }, noBody, &status);
   EXPECT_EQ(status, 0);
   EXPECT_EQ(replyBody, "0");
   VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kModified, VString("Images/logo.png"));
   fClient.Request(kQzRequest_ResourcesFolderChange, [&](VStream* s) { notice.WriteToStream(s); }, noBody, &status);
   EXPECT_EQ(status, 0);
   // A truncated record is answered 0 all the same and relayed to nobody.
-  fClient.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { s->PutLong(4); }, noBody, &status);
+  admin.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { s->PutLong(4); }, noBody, &status);
   EXPECT_EQ(status, 0);
 
   for (int i = 0; i < 60 && MessagesOfKind(bruno, kQzMessage_ResourcesFolderChanged).empty(); ++i)
@@ -891,7 +899,9 @@ TEST_F(ServedFiles, AChangeOfTheStructureOrOfTheResourcesFolderReachesTheOtherCl
   EXPECT_EQ(value, VResourceFolderChangeNotification::kModified);
   // The sender made the change: it is not told of it.
   fClient.Request(kQzRequest_ClientCount, nullptr, nullptr, &status);
-  EXPECT_TRUE(MessagesOfKind(fClient, kQzMessage_StructureChanged).empty());
+  admin.Request(kQzRequest_ClientCount, nullptr, nullptr, &status);
+  EXPECT_TRUE(MessagesOfKind(admin, kQzMessage_StructureChanged).empty());
+  EXPECT_EQ(MessagesOfKind(fClient, kQzMessage_StructureChanged).size(), 1u);
   EXPECT_TRUE(MessagesOfKind(fClient, kQzMessage_ResourcesFolderChanged).empty());
 
   // 93 for an indicator the server does not have: 0 and nothing else.

@@ -247,7 +247,7 @@ TEST_F(PictureLibraryPage, APictureAnotherUserEditsIsShownButNotChanged) {
   };
   VRefPtr<CDBQzContext> user = CDBQzContext::New();
   VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(library->GetResourceContainer()->GetBase());
-  auto held = VRefPtr<VQzDesignLock>::Adopt(VQzUserLockManager_proxy::LockPicture(5, VString("Logo"), other.Get(),
+  auto held = VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPicture(5, VString("Logo"), other.Get(),
                                                                                    nullptr, nullptr));
   ASSERT_TRUE(held);
   page->RefreshList();

@@ -1,0 +1,24 @@
+#pragma once
+// The design locks of a client: each question goes to the server's table (requests 86 and 87).
+// A granted lock is used only once this client took in the server's messages sent before it, so
+// that its copy of the object is current; after a fatal network failure nothing is sent.
+#include "resources/VQzUserLockManager.h"
+
+class VQzRemoteClient;
+
+class VQzUserLockManager_proxy final : public VQzUserLockManager {
+ public:
+  // The client is borrowed: it outlives the manager's use of it.
+  VQzUserLockManager_proxy(VQzDatabase* database, VQzRemoteClient* client);
+
+  bool TryLock(nexa::VValueBag& request, nexa::VRefPtr<nexa::VValueBag>& outHolder, nexa::VUUID& outLockID) override;
+  bool Unlock(const nexa::VUUID& lockID) override;
+  bool TestLock(nexa::VValueBag& request, nexa::VRefPtr<nexa::VValueBag>& outHolder, nexa::VUUID& outLockID) override;
+
+  static constexpr nexa::sLONG kStampWaitMs = 3000;
+
+ private:
+  bool LockOrTest(nexa::VValueBag& request, nexa::VRefPtr<nexa::VValueBag>& outHolder, nexa::VUUID& outLockID,
+                  bool take);
+  VQzRemoteClient* fClient;
+};
