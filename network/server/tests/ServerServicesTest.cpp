@@ -26,6 +26,7 @@
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzRemoteClientLink.h"
 #include "network/transport/VQzServerDiscoveryService.h"
+#include "network/transport/VQzUserLockManager_proxy.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VProgressManager.h"
@@ -1373,4 +1374,99 @@ TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollo
   ada.Close();
   administrator.Close();
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
+namespace {
+
+VRefPtr<VValueBag> LockRequest(const std::vector<std::pair<const char*, sLONG>>& objects) {
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  for (const auto& [kind, id] : objects) {
+    VValueBag* object = bag->AddElement(VString("object"));
+    object->SetString(VString("object_kind"), VString(kind));
+    if (id != 0) object->SetLong(VString("object_id"), id);
+  }
+  bag->AddElement(VString("locker"), BuildLockerBag().Get());
+  return bag;
+}
+
+}  // namespace
+
+TEST_F(ServedFiles, DesignLocksAreHeldOnTheServerAgainstOtherClientsUntilTheHolderGoes) {
+  std::string error;
+  VQzRemoteClient a, b;
+  ASSERT_EQ(a.Open(sServer->GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"), "Editor A",
+                   error),
+            0)
+      << error;
+  ASSERT_EQ(b.Open(sServer->GetAddress(false), "", "Administrator", ServerServicesDigest("counter-admin"), "Editor B",
+                   error),
+            0)
+      << error;
+  auto managerA = VRefPtr<VQzUserLockManager_proxy>::Adopt(new VQzUserLockManager_proxy(nullptr, &a));
+  auto managerB = VRefPtr<VQzUserLockManager_proxy>::Adopt(new VQzUserLockManager_proxy(nullptr, &b));
+  VRefPtr<VValueBag> holder;
+  VUUID heldByA;
+  VRefPtr<VValueBag> first = LockRequest({{"method", 12}});
+  first->GetElementByPath(VString("locker"), true)->SetString(VString("task_name"), VString("Editor A"));
+  ASSERT_TRUE(managerA->TryLock(*first, holder, heldByA));
+
+  VUUID id;
+  VRefPtr<VValueBag> other = LockRequest({{"method", 123}});
+  EXPECT_TRUE(managerB->TryLock(*other, holder, id));
+  EXPECT_TRUE(managerB->Unlock(id));
+  EXPECT_FALSE(managerB->Unlock(id)) << "an id is given back once";
+  for (sLONG asked : {sLONG(12), sLONG(0)}) {
+    VRefPtr<VValueBag> same = LockRequest({{"method", asked}});
+    EXPECT_FALSE(managerB->TryLock(*same, holder, id)) << asked;
+    ASSERT_TRUE(holder) << asked;
+    VString task, host;
+    EXPECT_TRUE(holder->GetString(VString("task_name"), task));
+    EXPECT_EQ(task.ToUTF8(), "Editor A");
+    EXPECT_TRUE(holder->GetString(VString("host_name"), host));
+    EXPECT_TRUE(id.IsNull()) << "no id of another client's lock leaves the server";
+    // A test takes nothing and answers the same.
+    EXPECT_FALSE(managerB->TestLock(*same, holder, id));
+    EXPECT_TRUE(holder);
+  }
+  // Refused whole: the first two objects were not kept.
+  VRefPtr<VValueBag> three = LockRequest({{"form", 1}, {"form_comment", 1}, {"method", 12}});
+  EXPECT_FALSE(managerB->TryLock(*three, holder, id));
+  VRefPtr<VValueBag> two = LockRequest({{"form", 1}, {"form_comment", 1}});
+  VUUID group;
+  EXPECT_TRUE(managerB->TryLock(*two, holder, group));
+
+  // A plain user locks nothing and frees nothing.
+  auto managerAda = VRefPtr<VQzUserLockManager_proxy>::Adopt(new VQzUserLockManager_proxy(nullptr, &fClient));
+  VRefPtr<VValueBag> free = LockRequest({{"menu", 0}});
+  EXPECT_FALSE(managerAda->TryLock(*free, holder, id));
+  EXPECT_FALSE(managerAda->Unlock(group));
+  sWORD status = 0;
+  fClient.Request(kQzRequest_UserLock, [&](VStream* s) {
+    s->PutByte(1);
+    free->WriteToStream(s);
+  }, nullptr, &status);
+  EXPECT_EQ(status, kQzReply_NotAllowed);
+
+  // The holder's connection ends: its locks go with it.
+  a.Close();
+  VRefPtr<VValueBag> again = LockRequest({{"method", 12}});
+  bool granted = false;
+  for (int i = 0; i < 100 && !(granted = managerB->TryLock(*again, holder, id)); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_TRUE(granted);
+  EXPECT_TRUE(managerB->Unlock(id));
+  EXPECT_TRUE(managerB->Unlock(group));
+}
+
+TEST_F(ServedFiles, AfterAFatalFailureADesignLockIsRefusedAndAnUnlockSucceedsWithoutTraffic) {
+  VQzRemoteClient lost;
+  lost.ConnectionFailed(MakeQZRTError(-1));
+  auto manager = VRefPtr<VQzUserLockManager_proxy>::Adopt(new VQzUserLockManager_proxy(nullptr, &lost));
+  VRefPtr<VValueBag> request = LockRequest({{"menu", 0}});
+  VRefPtr<VValueBag> holder;
+  VUUID id(true);
+  EXPECT_FALSE(manager->TryLock(*request, holder, id));
+  EXPECT_TRUE(id.IsNull());
+  EXPECT_FALSE(holder);
+  EXPECT_TRUE(manager->Unlock(VUUID(true)));
 }
