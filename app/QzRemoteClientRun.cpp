@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -29,12 +30,14 @@
 #include "platform/storex/DBQzErrors.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzRemoteClientLink.h"
+#include "network/transport/VQzUserLockManager_proxy.h"
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VLong8.h"
 #include "platform/fundus/VReal.h"
 #include "platform/fundus/VString.h"
 #include "platform/storex/DBQzTypes.h"
+#include "resources/VQzUserLockManager.h"
 #include "security/VSecurityItem.h"
 
 using namespace nexa;
@@ -143,6 +146,8 @@ class ScriptRunner {
       return true;
     }
     if (op == "wait-file") return WaitFile(w);
+    if (op == "lock") return Lock(w);
+    if (op == "unlock") return Unlock();
     if (bool ok = true; RunRemoteServiceLine(fClient, w, ok)) return ok || Fail(op + " failed");
     if (op == "touch") {
       std::ofstream(w.at(1)).flush();
@@ -210,12 +215,53 @@ class ScriptRunner {
   }
 
   bool Failed() const { return fFailed; }
+  ~ScriptRunner() {
+    if (fLocks) fLocks->UnlockAll(std::set<VUUID>(fHeld.begin(), fHeld.end()));
+  }
 
  private:
   bool Fail(const std::string& text) {
     std::cout << "error: " << text << "\n";
     fFailed = true;
     return false;
+  }
+
+  // lock KIND [ID]: a design lock held on the server until unlock or the end of the run.
+  bool Lock(const std::vector<std::string>& w) {
+    if (w.size() < 2) return Fail("lock needs a kind");
+    if (!fLocks) fLocks = VRefPtr<VQzUserLockManager_proxy>::Adopt(new VQzUserLockManager_proxy(nullptr, &fClient));
+    const sLONG id = w.size() > 2 ? sLONG(std::strtol(w[2].c_str(), nullptr, 10)) : 0;
+    auto request = VRefPtr<VValueBag>::Adopt(new VValueBag());
+    VValueBag* object = request->AddElement(VString("object"));
+    object->SetString(VString("object_kind"), VString(w[1].c_str()));
+    if (id != 0) object->SetLong(VString("object_id"), id);
+    request->AddElement(VString("locker"), BuildLockerBag().Get());
+    VRefPtr<VValueBag> holder;
+    VUUID lockID;
+    const std::string path = MakeLockPath(*object).ToUTF8();
+    if (fLocks->TryLock(*request, holder, lockID)) {
+      fHeld.push_back(lockID);
+      std::cout << "lock: " << path << " granted\n";
+      return true;
+    }
+    std::cout << "lock: " << path << " refused";
+    if (holder) {
+      VString user, host, task;
+      holder->GetString(VString("user_name"), user);
+      holder->GetString(VString("host_name"), host);
+      holder->GetString(VString("task_name"), task);
+      std::cout << ", held by " << user.ToUTF8() << " on " << host.ToUTF8() << " (" << task.ToUTF8() << ")";
+    }
+    std::cout << "\n";
+    return true;
+  }
+
+  bool Unlock() {
+    size_t freed = 0;
+    for (const VUUID& id : fHeld) freed += fLocks->Unlock(id) ? 1 : 0;
+    std::cout << "unlock: " << freed << " of " << fHeld.size() << " released\n";
+    fHeld.clear();
+    return true;
   }
 
   bool WaitFile(const std::vector<std::string>& w) {
@@ -403,6 +449,8 @@ class ScriptRunner {
   sLONG fTable = 0;
   std::vector<std::pair<sLONG, std::string>> fPending;
   bool fFailed = false;
+  VRefPtr<VQzUserLockManager_proxy> fLocks;
+  std::vector<VUUID> fHeld;
 };
 
 // ${NAME} stands for the environment variable NAME (empty when unset).
@@ -501,6 +549,18 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
   settings.digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
   gRemoteEngine = &settings;
   GetDatabaseServices().openRemoteEngine = &OpenRemoteEngineLink;
+  // The design locks of the application are the server's, asked on a connection of their own.
+  SetLockerUserName(VString(cl.userName.c_str()));
+  SetUserLockManagerFactory([](VQzDatabase* database) -> VQzUserLockManager* {
+    auto client = std::make_unique<VQzRemoteClient>();
+    std::string error;
+    if (OpenRemoteClient(*client, "Design locks", error) != 0) {
+      std::cerr << "qzdeskrun: design locks: " << error << "\n";
+      // Refused at once, as after a failure of the network.
+      client->ConnectionFailed(MakeQZRTError(kQzStatus_NoConnection));
+    }
+    return new VQzUserLockManager_proxy(database, std::move(client));
+  });
   InstallClientCallRunner();
   return true;
 }

@@ -21,6 +21,7 @@
 #include "app/QzServiceHost.h"
 #include "app/QzWebServerRun.h"
 #include "app/QzServerRun.h"
+#include "app/QzLockedDialog.h"
 #include "app/QzRemoteClientRun.h"
 #include "app/QzServerDiscoveryRun.h"
 #include "app/QzConnectDialog.h"
@@ -353,6 +354,7 @@ int QzStart(int argc, char** argv) {
     std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
     return 2;
   }
+  InstallLockedDialog();
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
   if (!app.Init()) {

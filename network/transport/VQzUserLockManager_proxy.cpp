@@ -9,6 +9,11 @@ using namespace nexa;
 VQzUserLockManager_proxy::VQzUserLockManager_proxy(VQzDatabase* database, VQzRemoteClient* client)
     : VQzUserLockManager(database), fClient(client) {}
 
+VQzUserLockManager_proxy::VQzUserLockManager_proxy(VQzDatabase* database, std::unique_ptr<VQzRemoteClient> client)
+    : VQzUserLockManager(database), fOwned(std::move(client)), fClient(fOwned.get()) {}
+
+VQzUserLockManager_proxy::~VQzUserLockManager_proxy() = default;
+
 bool VQzUserLockManager_proxy::TryLock(VValueBag& request, VRefPtr<VValueBag>& outHolder, VUUID& outLockID) {
   return LockOrTest(request, outHolder, outLockID, true);
 }

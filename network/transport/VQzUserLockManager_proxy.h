@@ -2,6 +2,8 @@
 // The design locks of a client: each question goes to the server's table (requests 86 and 87).
 // A granted lock is used only once this client took in the server's messages sent before it, so
 // that its copy of the object is current; after a fatal network failure nothing is sent.
+#include <memory>
+
 #include "resources/VQzUserLockManager.h"
 
 class VQzRemoteClient;
@@ -10,6 +12,9 @@ class VQzUserLockManager_proxy final : public VQzUserLockManager {
  public:
   // The client is borrowed: it outlives the manager's use of it.
   VQzUserLockManager_proxy(VQzDatabase* database, VQzRemoteClient* client);
+  // A client of the manager's own, closed with it.
+  VQzUserLockManager_proxy(VQzDatabase* database, std::unique_ptr<VQzRemoteClient> client);
+  ~VQzUserLockManager_proxy() override;
 
   bool TryLock(nexa::VValueBag& request, nexa::VRefPtr<nexa::VValueBag>& outHolder, nexa::VUUID& outLockID) override;
   bool Unlock(const nexa::VUUID& lockID) override;
@@ -20,5 +25,6 @@ class VQzUserLockManager_proxy final : public VQzUserLockManager {
  private:
   bool LockOrTest(nexa::VValueBag& request, nexa::VRefPtr<nexa::VValueBag>& outHolder, nexa::VUUID& outLockID,
                   bool take);
+  std::unique_ptr<VQzRemoteClient> fOwned;
   VQzRemoteClient* fClient;
 };
