@@ -84,6 +84,8 @@ constexpr sWORD kErrNoMethodRecord = -9770;
 constexpr sWORD kErrNotWritten = -9771;
 constexpr sWORD kErrNoMethodEditor = -9801;
 constexpr sWORD kErrNoComment = -9772;
+constexpr sWORD kErrCommentLocked = -9764;
+constexpr sWORD kErrSomeCommentLocked = -9765;
 constexpr sWORD kErrArraySizes = 74;
 constexpr sLONG kFolderAttribute = 1024;
 
@@ -143,7 +145,7 @@ nexa::VRefPtr<VComment> CommentOf(VQzDatabase& database, const VResolvedCode& co
     case VMethodPath::kDatabaseMethod: return VCommentManager::CreateComment(database, kCommentKind_Method, code.codeID, readOnly);
     case VMethodPath::kProjectForm:
     case VMethodPath::kTableForm: return VCommentManager::CreateComment(database, kCommentKind_Form, code.formKey, readOnly);
-    case VMethodPath::kTrigger: return VCommentManager::CreateComment(database, kCommentKind_Table, code.tableNumber, readOnly);
+    case VMethodPath::kTrigger: return VCommentManager::CreateTableComment(database, database.GetTableProxy(code.tableNumber), readOnly);
     default: return nexa::VRefPtr<VComment>();
   }
 }
@@ -513,12 +515,20 @@ void Command_1193(CommandCall& call, sLONG) {
     VResolvedCode code;
     if (VMethodPath(paths[i]).IsObjectMethod() || !Resolve(call, *database, paths[i], true, path, code)) continue;
     comments[i] = CommentOf(*database, code, false);
-    if (!comments[i]) RaisePathError(call, kErrNotWritten, &paths[i]);
+    if (!comments[i]) {
+      RaisePathError(call, kErrNotWritten, &paths[i]);
+    } else if (comments[i]->IsReadOnly()) {
+      // Another user or process edits it: nothing of the call is written.
+      if (!single) return RaisePathError(call, kErrSomeCommentLocked, &paths[i]);
+      RaisePathError(call, kErrCommentLocked, &paths[i]);
+      return RaisePathError(call, kErrNotWritten, &paths[i]);
+    }
   }
   for (size_t i = 0; i < paths.size(); ++i) {
     if (!comments[i]) continue;
-    comments[i]->SetText(texts[i]);
-    if (!comments[i]->Save()) RaisePathError(call, kErrNotWritten, &paths[i]);
+    comments[i]->SetText(texts[i], VComment::kMultiStyleText);
+    // The same text again leaves nothing to write, and is no failure.
+    if (comments[i]->IsModified() && !comments[i]->Save()) RaisePathError(call, kErrNotWritten, &paths[i]);
   }
 }
 

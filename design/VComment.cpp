@@ -1,50 +1,273 @@
 #include "design/VComment.h"
 
+#include <algorithm>
 #include <cstring>
-#include <vector>
+#include <string>
 
+#include "database/StructureProperties.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzTable.h"
+#include "platform/tagwork/VRTFText.h"
 #include "platform/tagwork/VSpanTextParser.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VQzUserLockManager.h"
 
 using namespace nexa;
 
 namespace {
-constexpr char kSignature[4] = {'C', 'M', 'T', '2'};
+
+constexpr char kLegacySignature[4] = {'C', 'M', 'T', '2'};
+constexpr size_t kBlobHeader = 12, kBlobTrailer = 16;
+
+uLONG Swap32(uLONG v) { return __builtin_bswap32(v); }
+
+uLONG ReadLong(const uBYTE* p, bool swap) {
+  uLONG value;
+  std::memcpy(&value, p, 4);
+  return swap ? Swap32(value) : value;
 }
 
-VComment::VComment(VQzDatabase& database, OsType kind, sLONG id, bool readOnly)
-    : fDatabase(database), fKind(kind), fID(id), fReadOnly(readOnly) {
+void PutLong(std::vector<uBYTE>& out, uLONG value) {
+  const size_t at = out.size();
+  out.resize(at + 4);
+  std::memcpy(out.data() + at, &value, 4);
+}
+
+VString SpanToRTF(const VString& span) {
+  VString rtf;
+  if (!ConvertSpanTextToRTF(span, rtf)) {
+    // Not span text: the characters as they are.
+    WriteRTF(span, {}, {}, rtf);
+  }
+  return rtf;
+}
+
+// The RTF of what a resource holds: the current blob, or the earlier "CMT2" span text.
+VString ReadResourceComment(VQzDatabase& database, OsType kind, sLONG id) {
   std::vector<uBYTE> bytes;
   CPseudoResManager* resources = database.GetPseudoResourceManager();
-  if (resources && resources->GetResource(kind, id, bytes) && bytes.size() >= sizeof kSignature &&
-      std::memcmp(bytes.data(), kSignature, sizeof kSignature) == 0) {
-    const std::string text(reinterpret_cast<const char*>(bytes.data()) + sizeof kSignature, bytes.size() - sizeof kSignature);
-    fText.FromUTF8(text);
+  if (!resources || !resources->GetResource(kind, id, bytes)) return VString();
+  VString rtf;
+  if (ParseCommentBlob(bytes.data(), bytes.size(), rtf)) return rtf;
+  if (bytes.size() >= sizeof kLegacySignature && std::memcmp(bytes.data(), kLegacySignature, 4) == 0) {
+    VString span;
+    span.FromUTF8(std::string(reinterpret_cast<const char*>(bytes.data()) + 4, bytes.size() - 4));
+    return span.IsEmpty() ? VString() : SpanToRTF(span);
   }
+  return VString();
+}
+
+}  // namespace
+
+std::vector<uBYTE> MakeCommentBlob(const VString& rtf) {
+  std::vector<uBYTE> out;
+  const uLONG bytes = uLONG(rtf.GetLength()) * 2;
+  out.reserve(kBlobHeader + bytes + kBlobTrailer);
+  PutLong(out, kCommentBlobTag);
+  PutLong(out, kCommentBlobVersion);
+  PutLong(out, bytes);
+  const size_t at = out.size();
+  out.resize(at + bytes);
+  if (bytes) std::memcpy(out.data() + at, rtf.GetCPointer(), bytes);
+  out.resize(out.size() + kBlobTrailer, 0);
+  return out;
+}
+
+bool ParseCommentBlob(const uBYTE* data, size_t size, VString& outRTF) {
+  if (!data || size < kBlobHeader + kBlobTrailer) return false;
+  const uLONG tag = ReadLong(data, false);
+  const bool swap = tag != kCommentBlobTag;
+  if (swap && Swap32(tag) != kCommentBlobTag) return false;
+  if (ReadLong(data + 4, swap) != uLONG(kCommentBlobVersion)) return false;
+  const uLONG bytes = ReadLong(data + 8, swap);
+  // The length is checked against what is there before anything is read.
+  if (bytes % 2 != 0 || bytes > size - kBlobHeader - kBlobTrailer) return false;
+  std::u16string text(bytes / 2, u'\0');
+  if (bytes) std::memcpy(text.data(), data + kBlobHeader, bytes);
+  if (swap)
+    for (char16_t& unit : text) unit = char16_t(__builtin_bswap16(uWORD(unit)));
+  outRTF = VString(reinterpret_cast<const UniChar*>(text.data()), sLONG(text.size()));
+  return true;
+}
+
+VComment::VComment(VQzDatabase* database, OsType kind, sLONG id, VQzUserLock* lock, const VString& rtf)
+    : fDatabase(database), fText(rtf), fKind(kind), fID(id), fLock(lock) {}
+
+VComment::VComment(VQzDatabase* database, VDBQzTableProxy* table, sLONG field, sLONG token, const VString& rtf)
+    : fDatabase(database), fText(rtf), fTable(table), fField(field), fToken(token) {}
+
+VComment::~VComment() {
+  if (fToken != 0 && fDatabase && fTable) {
+    CPseudoResManager* resources = fDatabase->GetPseudoResourceManager();
+    CDBQzBaseContext* owner = resources ? resources->GetDesignLockOwner() : nullptr;
+    VRefPtr<CDBQzTable> table = fTable->RetainEngineTable();
+    if (owner && table) {
+      if (fField > 0) {
+        if (VRefPtr<CDBQzField> field = fTable->RetainField(fField)) owner->UnlockFieldStructure(*field);
+      } else {
+        owner->UnlockTableStructure(*table);
+      }
+    }
+  }
+  if (fLock) fLock->Release();
 }
 
 void VComment::GetText(VString& out, sLONG format) const {
-  out = fText;
-  if (format != kPlainText || fText.IsEmpty()) return;
+  switch (format) {
+    case kPlainText: {
+      std::vector<VTextStyle> styles;
+      std::vector<VTextReference> references;
+      if (!IsRTFText(fText) || !ReadRTF(fText, out, styles, references)) out = fText;
+      return;
+    }
+    case kRTFText:
+      out = IsRTFText(fText) || fText.IsEmpty() ? fText : SpanToRTF(fText);
+      return;
+    case kMultiStyleText:
+      if (!IsRTFText(fText) || !ConvertRTFToSpanText(fText, out)) out = fText;
+      return;
+    default:
+      return;
+  }
+}
+
+void VComment::SetText(const VString& text, sLONG format) {
+  VString rtf;
+  if (format == kRTFText)
+    rtf = text;
+  else if (format == kMultiStyleText)
+    rtf = text.IsEmpty() ? VString() : SpanToRTF(text);
+  else
+    return;
+  if (rtf.EqualToStringRaw(fText)) return;
+  fText = rtf;
+  fModified = true;
+}
+
+void VComment::AppendComment(const VComment& other) {
+  VString plain, otherPlain;
+  std::vector<VTextStyle> styles, otherStyles;
+  std::vector<VTextReference> references, otherReferences;
+  if (!fText.IsEmpty()) ReadRTF(fText, plain, styles, references);
+  if (!other.fText.IsEmpty()) ReadRTF(other.fText, otherPlain, otherStyles, otherReferences);
+  const sLONG offset = plain.GetLength();
+  for (VTextStyle& style : otherStyles) {
+    style.SetRange(style.GetBegin() + offset, style.GetEnd() + offset);
+    styles.push_back(style);
+  }
+  plain.AppendString(otherPlain);
+  WriteRTF(plain, styles, references, fText);
+  fModified = true;
+}
+
+void VComment::ReplaceRanges(const VString& text, const std::vector<std::pair<sLONG, sLONG>>& ranges) {
+  if (ranges.empty()) return;
+  VString plain;
   std::vector<VTextStyle> styles;
   std::vector<VTextReference> references;
-  VString plain;
-  if (VSpanTextParser::Get()->Parse(fText, plain, styles, references)) out = plain;
+  if (!fText.IsEmpty() && !ReadRTF(fText, plain, styles, references)) return;
+  std::u16string chars = plain.ToU16();
+  std::vector<std::pair<sLONG, sLONG>> sorted = ranges;
+  std::sort(sorted.begin(), sorted.end());
+  const sLONG inserted = text.GetLength();
+  for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+    const sLONG size = sLONG(chars.size());
+    const sLONG start = std::clamp<sLONG>(it->first, 0, size);
+    const sLONG length = std::clamp<sLONG>(it->second, 0, size - start);
+    chars.replace(size_t(start), size_t(length), text.View());
+    const sLONG delta = inserted - length;
+    for (VTextStyle& style : styles) {
+      auto move = [&](sLONG at) { return at >= start + length ? at + delta : at > start ? start + inserted : at; };
+      style.SetRange(move(style.GetBegin()), move(style.GetEnd()));
+    }
+  }
+  WriteRTF(VString(reinterpret_cast<const UniChar*>(chars.data()), sLONG(chars.size())), styles, references, fText);
+  fModified = true;
 }
-
-void VComment::SetText(const VString& text) { fText = text; }
 
 bool VComment::Save() {
-  CPseudoResManager* resources = fDatabase.GetPseudoResourceManager();
-  if (fReadOnly || !resources) return false;
-  const std::string text = fText.ToUTF8();
-  std::vector<uBYTE> bytes(kSignature, kSignature + sizeof kSignature);
-  bytes.insert(bytes.end(), text.begin(), text.end());
-  return resources->WriteResource(fKind, fID, bytes.data(), bytes.size()) == 0;
+  if (!fModified || IsReadOnly() || !fDatabase) return false;
+  if (fTable) {
+    CPseudoResManager* resources = fDatabase->GetPseudoResourceManager();
+    CDBQzBaseContext* owner = resources ? resources->GetDesignLockOwner() : nullptr;
+    VString plain;
+    GetText(plain, kPlainText);
+    if (fField > 0)
+      SetFieldComment(fTable, fField, fText, plain, owner);
+    else
+      SetTableComment(fTable, fText, plain, owner);
+  } else {
+    CPseudoResManager* resources = fDatabase->GetPseudoResourceManager();
+    const std::vector<uBYTE> blob = MakeCommentBlob(fText);
+    if (!resources || resources->WriteResource(fKind, fID, blob.data(), blob.size()) != 0) return false;
+  }
+  fModified = false;
+  return true;
 }
 
-VRefPtr<VComment> VCommentManager::CreateComment(VQzDatabase& database, OsType kind, sLONG id, bool readOnly) {
+void VComment::GetResourceIdentity(OsType* outKind, sLONG* outID) const {
+  if (outKind) *outKind = fKind;
+  if (outID) *outID = fID;
+}
+
+void VComment::GetTableIdentity(VDBQzTableProxy** outTable, sLONG* outField) const {
+  if (outTable) *outTable = fTable;
+  if (outField) *outField = fField;
+}
+
+VRefPtr<VComment> VCommentManager::CreateComment(VQzDatabase& database, OsType kind, sLONG id, bool readOnly,
+                                                 void* parentWindow, sLONG flags) {
   if (id <= 0) return VRefPtr<VComment>();
-  return VRefPtr<VComment>::Adopt(new VComment(database, kind, id, readOnly));
+  VQzUserLock* lock = nullptr;
+  if (!readOnly) {
+    VQzUserLockManager* manager = GetUserLockManager(&database);
+    VString name;
+    if (kind == kCommentKind_Method) {
+      database.GetMethodName(id, name);
+      lock = manager->LockMethodComment(id, name, flags, parentWindow, nullptr);
+    } else if (kind == kCommentKind_Form) {
+      lock = manager->LockFormComment(id, name, flags, parentWindow, nullptr);
+    } else if (kind == kCommentKind_Group) {
+      lock = manager->LockGroupComment(id, name, flags, parentWindow, nullptr);
+    }
+  }
+  return VRefPtr<VComment>::Adopt(new VComment(&database, kind, id, lock, ReadResourceComment(database, kind, id)));
+}
+
+namespace {
+
+VRefPtr<VComment> CreateEngineComment(VQzDatabase& database, VDBQzTableProxy* table, sLONG field, bool readOnly,
+                                      void* parentWindow, sLONG mode) {
+  sLONG token = 0;
+  if (!readOnly) {
+    CPseudoResManager* resources = database.GetPseudoResourceManager();
+    CDBQzBaseContext* owner = resources ? resources->GetDesignLockOwner() : nullptr;
+    const int shown = mode == kLockInteractive ? kLockInteractive : mode == kLockWaiting ? kLockWaiting : 0;
+    token = field > 0 ? LockFieldStructure(owner, table, field, shown, parentWindow)
+                      : LockTableStructure(owner, table, 0, shown, parentWindow);
+  }
+  VString rtf;
+  if (field > 0) {
+    GetFieldComment(table, field, rtf);
+  } else if (!GetTableComment(table, rtf) || rtf.IsEmpty()) {
+    // A comment of an earlier build, kept as a resource by table number.
+    rtf = ReadResourceComment(database, kCommentKind_Table, table->GetTableNumber());
+  }
+  return VRefPtr<VComment>::Adopt(new VComment(&database, table, field, token, rtf));
+}
+
+}  // namespace
+
+VRefPtr<VComment> VCommentManager::CreateTableComment(VQzDatabase& database, VDBQzTableProxy* table, bool readOnly,
+                                                      void* parentWindow, sLONG mode) {
+  if (!table) return VRefPtr<VComment>();
+  return CreateEngineComment(database, table, 0, readOnly, parentWindow, mode);
+}
+
+VRefPtr<VComment> VCommentManager::CreateFieldComment(VQzDatabase& database, VDBQzTableProxy* table, sLONG field,
+                                                      bool readOnly, void* parentWindow, sLONG mode) {
+  if (!table || field < 1) return VRefPtr<VComment>();
+  return CreateEngineComment(database, table, field, readOnly, parentWindow, mode);
 }

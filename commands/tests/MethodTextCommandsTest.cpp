@@ -1,6 +1,8 @@
 // Method text taken out of one structure with its attributes line and written into another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +12,9 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "design/LayoutObject.h"
 #include "design/VComment.h"
+#include "platform/tagwork/VRTFText.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/VQzUserLockManager.h"
 #include "design/VExplorerFolders.h"
 #include "design/VLayoutDocument.h"
 #include "database/VQzDatabase.h"
@@ -268,11 +273,14 @@ TEST(MethodTextCommands, CommentsAreWrittenAndReadByPath) {
             0);
   EXPECT_EQ(db.Text("vNone"), "");
   EXPECT_EQ(db.Text("vBack"), styled);
-  // Stored as the structure's comment of the method: the signature, then the text.
+  // Stored as the structure's comment of the method: a blob of the comment's RTF.
   std::vector<nexa::uBYTE> stored;
   const nexa::sLONG id = db.Database()->GetMethodNumber(nexa::VString("Compute"));
   ASSERT_TRUE(db.Database()->GetPseudoResourceManager()->GetResource(kCommentKind_Method, id, stored));
-  EXPECT_EQ(std::string(stored.begin(), stored.end()), "CMT2" + styled);
+  nexa::VString rtf;
+  ASSERT_TRUE(ParseCommentBlob(stored.data(), stored.size(), rtf));
+  EXPECT_TRUE(nexa::IsRTFText(rtf)) << rtf.ToUTF8();
+  EXPECT_EQ(stored, MakeCommentBlob(rtf));
 
   EXPECT_EQ(db.Run("Text array(aPaths;3)\raPaths{1}:=\"[projectForm]/Entry/{formMethod}\"\r"
                    "aPaths{2}:=\"[projectForm]/Entry/bOK\"\raPaths{3}:=\"[tableForm]/Item/Input/{formMethod}\"\r"
@@ -380,4 +388,106 @@ TEST(MethodTextCommands, ACompiledDatabaseRefusesItsMethodsText) {
   EXPECT_EQ(db.Number("vResult"), 2);
   EXPECT_EQ(db.Number("vShared"), 0);
   EXPECT_EQ(db.Text("vText").substr(db.Text("vText").find('\r') + 1), "$0:=$1+1");
+}
+
+namespace {
+
+// The blob's fields as this machine writes them.
+std::vector<nexa::uBYTE> Blob(nexa::uLONG tag, nexa::uLONG version, const std::u16string& text) {
+  std::vector<nexa::uBYTE> out;
+  auto put = [&](nexa::uLONG v) {
+    const size_t at = out.size();
+    out.resize(at + 4);
+    std::memcpy(out.data() + at, &v, 4);
+  };
+  put(tag);
+  put(version);
+  put(nexa::uLONG(text.size() * 2));
+  const size_t at = out.size();
+  out.resize(at + text.size() * 2);
+  std::memcpy(out.data() + at, text.data(), text.size() * 2);
+  out.resize(out.size() + 16, 0);
+  return out;
+}
+
+}  // namespace
+
+TEST(DesignComments, TheBlobIsTheTagTheVersionTheLengthTheUTF16TextAndSixteenZeroBytes) {
+  const nexa::VString rtf("{\\rtf1 hi}");
+  const std::vector<nexa::uBYTE> blob = MakeCommentBlob(rtf);
+  EXPECT_EQ(blob, Blob(kCommentBlobTag, 128, rtf.ToU16()));
+  ASSERT_EQ(blob.size(), 12u + 2u * nexa::uLONG(rtf.GetLength()) + 16u);
+  nexa::VString back;
+  ASSERT_TRUE(ParseCommentBlob(blob.data(), blob.size(), back));
+  EXPECT_EQ(back.ToUTF8(), rtf.ToUTF8());
+  // Written in the other byte order, it reads the same.
+  std::vector<nexa::uBYTE> swapped = blob;
+  for (size_t i = 0; i < 12; i += 4) std::reverse(swapped.begin() + long(i), swapped.begin() + long(i) + 4);
+  for (size_t i = 12; i + 16 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  ASSERT_TRUE(ParseCommentBlob(swapped.data(), swapped.size(), back));
+  EXPECT_EQ(back.ToUTF8(), rtf.ToUTF8());
+  // Another version, a length past the bytes present, an odd length, a cut trailer: refused.
+  const struct {
+    const char* what;
+    std::vector<nexa::uBYTE> bytes;
+  } bad[] = {
+      {"version", Blob(kCommentBlobTag, 127, u"ab")},
+      {"tag", Blob(nexa::MakeOsType('H', 'E', 'L', 'P'), 128, u"ab")},
+      {"long", [] { auto b = Blob(kCommentBlobTag, 128, u"ab"); b[8] = 0x40; return b; }()},
+      {"odd", [] { auto b = Blob(kCommentBlobTag, 128, u"ab"); b[8] = 3; return b; }()},
+      {"cut", [] { auto b = Blob(kCommentBlobTag, 128, u"ab"); b.resize(b.size() - 1); return b; }()},
+  };
+  for (const auto& c : bad) {
+    nexa::VString untouched("kept");
+    EXPECT_FALSE(ParseCommentBlob(c.bytes.data(), c.bytes.size(), untouched)) << c.what;
+    EXPECT_EQ(untouched.ToUTF8(), "kept") << c.what;
+  }
+}
+
+TEST(DesignComments, AnEarlierCommentReadsBackAndALockedOrReadOnlyCommentIsNeverSaved) {
+  const std::unique_ptr<DatabaseCommandRunner> opened = OpenWithForms();
+  DatabaseCommandRunner& db = *opened;
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("Compute", "$0:=$1+1"));
+  VQzDatabase& database = *db.Database();
+  const nexa::sLONG id = database.GetMethodNumber(nexa::VString("Compute"));
+  CPseudoResManager* resources = database.GetPseudoResourceManager();
+  const std::string earlier = std::string("CMT2") + "<span style=\"font-style:italic\">old</span> note";
+  ASSERT_EQ(resources->WriteResource(kCommentKind_Method, id, earlier.data(), earlier.size()), 0);
+  {
+    nexa::VRefPtr<VComment> comment = VCommentManager::CreateComment(database, kCommentKind_Method, id, true);
+    ASSERT_TRUE(comment);
+    nexa::VString plain;
+    comment->GetText(plain, VComment::kPlainText);
+    EXPECT_EQ(plain.ToUTF8(), "old note");
+    EXPECT_TRUE(comment->IsReadOnly());
+    comment->SetText(nexa::VString("changed"), VComment::kMultiStyleText);
+    EXPECT_FALSE(comment->Save());
+  }
+  std::vector<nexa::uBYTE> stored;
+  ASSERT_TRUE(resources->GetResource(kCommentKind_Method, id, stored));
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), earlier) << "a read-only comment writes nothing";
+
+  // Held by another editor: the command is refused and nothing changes.
+  VQzUserLock* held = GetUserLockManager(&database)->LockMethodComment(id, nexa::VString(), 0, nullptr, nullptr);
+  ASSERT_TRUE(held);
+  {
+    nexa::VRefPtr<VComment> comment = VCommentManager::CreateComment(database, kCommentKind_Method, id, false);
+    EXPECT_TRUE(comment->IsReadOnly());
+  }
+  EXPECT_EQ(db.Run("Set method comments(\"Compute\";\"hello\")"), -9771);
+  ASSERT_TRUE(resources->GetResource(kCommentKind_Method, id, stored));
+  EXPECT_EQ(std::string(stored.begin(), stored.end()), earlier);
+  held->Release();
+  EXPECT_EQ(db.Run("Set method comments(\"Compute\";\"hello\")\rMethod comments(\"Compute\";vBack)"), 0);
+  EXPECT_EQ(db.Text("vBack"), "hello");
+  ASSERT_TRUE(resources->GetResource(kCommentKind_Method, id, stored));
+  nexa::VString rtf;
+  EXPECT_TRUE(ParseCommentBlob(stored.data(), stored.size(), rtf));
+  // Opened with its lock and not changed: not written.
+  nexa::VRefPtr<VComment> unchanged = VCommentManager::CreateComment(database, kCommentKind_Method, id, false);
+  EXPECT_FALSE(unchanged->IsReadOnly());
+  unchanged->SetText(rtf, VComment::kRTFText);
+  EXPECT_FALSE(unchanged->IsModified());
+  EXPECT_FALSE(unchanged->Save());
 }
