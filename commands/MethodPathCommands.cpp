@@ -49,10 +49,15 @@ VQzDatabase* TargetDatabase(const CommandCall& call, sLONG last) {
 }
 
 // Raised on the running line; with a value, the value as the error's parameter of that key.
-void RaiseWithParameter(const CommandCall& call, sWORD code, const char* key, const VString* value) {
+// On the error stack, seen with the next error raised.
+void PushWithParameter(const CommandCall& call, sWORD code, const char* key, const VString* value) {
   auto* error = new VErrorQz_generic(code);
   if (value) error->SetParameter(key, *value);
   ReportError(call.block, error, false);
+}
+
+void RaiseWithParameter(const CommandCall& call, sWORD code, const char* key, const VString* value) {
+  PushWithParameter(call, code, key, value);
   if (call.block) {
     const sWORD checked = call.block->CheckPushedError();
     SetPendingLanguageErrorCode(checked ? checked : code);
@@ -520,7 +525,7 @@ void Command_1193(CommandCall& call, sLONG) {
     } else if (comments[i]->IsReadOnly()) {
       // Another user or process edits it: nothing of the call is written.
       if (!single) return RaisePathError(call, kErrSomeCommentLocked, &paths[i]);
-      RaisePathError(call, kErrCommentLocked, &paths[i]);
+      PushWithParameter(call, kErrCommentLocked, "path", &paths[i]);
       return RaisePathError(call, kErrNotWritten, &paths[i]);
     }
   }

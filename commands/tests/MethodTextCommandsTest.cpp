@@ -475,7 +475,12 @@ TEST(DesignComments, AnEarlierCommentReadsBackAndALockedOrReadOnlyCommentIsNever
     nexa::VRefPtr<VComment> comment = VCommentManager::CreateComment(database, kCommentKind_Method, id, false);
     EXPECT_TRUE(comment->IsReadOnly());
   }
-  EXPECT_EQ(db.Run("Set method comments(\"Compute\";\"hello\")"), -9771);
+  db.Define("Catch", "Last error stack($codes;$parts;$texts)\rFor ($i;1;Size of array($codes))\r"
+                     "vCodes:=vCodes+\" \"+String($codes{$i})\rEnd for");
+  EXPECT_EQ(db.Run("vCodes:=\"\"\rOn error call(\"Catch\")\rSet method comments(\"Compute\";\"hello\")\r"
+                   "On error call(\"\")"),
+            0);
+  EXPECT_EQ(db.Text("vCodes"), " -9764 -9771");
   ASSERT_TRUE(resources->GetResource(kCommentKind_Method, id, stored));
   EXPECT_EQ(std::string(stored.begin(), stored.end()), earlier);
   held->Release();
