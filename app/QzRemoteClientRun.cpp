@@ -24,8 +24,10 @@
 #include "database/VQzDatabase.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/VErrorQz_generic.h"
+#include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzRequestIDs.h"
+#include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/QzTransport.h"
 #include "platform/storex/DBQzErrors.h"
 #include "network/transport/VQzRemoteClient.h"
@@ -539,6 +541,24 @@ IQzRemoteEngine* OpenRemoteEngineLink(VQzDatabase& database) {
 
 }  // namespace
 
+namespace {
+
+// The structure notices of this client's design tools, on a connection of their own.
+VError SendStructInfo(const VStructInfo& info) {
+  static std::unique_ptr<VQzRemoteClient> client;
+  if (!client || client->HasFailed() || !client->GetProcessConnection()) {
+    client = std::make_unique<VQzRemoteClient>();
+    std::string error;
+    if (OpenRemoteClient(*client, "Structure notices", error) != 0) return MakeQZRTError(kQzStatus_NoConnection);
+  }
+  sWORD status = 0;
+  VError err = client->Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { info.WriteToStream(s); },
+                               nullptr, &status);
+  return err != VE_OK ? err : status != 0 ? MakeQZRTError(status) : VE_OK;
+}
+
+}  // namespace
+
 bool InstallRemoteEngine(const QzCommandLine& cl) {
   std::string password;
   if (!ReadPassword(cl, password)) return false;
@@ -561,6 +581,7 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
     }
     return new VQzUserLockManager_proxy(database, std::move(client));
   });
+  SetStructInfoSender(&SendStructInfo);
   InstallClientCallRunner();
   return true;
 }

@@ -1,30 +1,44 @@
 #include "network/protocol/QzChangeNotices.h"
 
-#include <string>
-
 #include "platform/fundus/VStream.h"
 
 using namespace nexa;
 
+namespace {
+StructInfoSender gSender = nullptr;
+const char* const kKeys[5] = {"action", "id", "group_id", "table_id", "parameter"};
+}  // namespace
+
+void SetStructInfoSender(StructInfoSender sender) { gSender = sender; }
+
+VError VStructInfo::Send() const { return gSender ? gSender(*this) : VE_OK; }
+
 VError VStructInfo::ReadFromStream(VStream* in) {
-  VError error = in->GetLong(kind);
-  for (sLONG& word : data)
-    if (error == VE_OK) error = in->GetLong(word);
-  return error;
+  for (sLONG* field : {&action, &id, &group_id, &table_id, &parameter})
+    if (VError error = in->GetLong(*field); error != VE_OK) return error;
+  return VE_OK;
 }
 
 VError VStructInfo::WriteToStream(VStream* out) const {
-  VError error = out->PutLong(kind);
-  for (sLONG word : data)
-    if (error == VE_OK) error = out->PutLong(word);
-  return error;
+  for (sLONG field : {action, id, group_id, table_id, parameter})
+    if (VError error = out->PutLong(field); error != VE_OK) return error;
+  return VE_OK;
+}
+
+void VStructInfo::WriteToBag(VValueBag& bag) const {
+  bag.SetString(VString("kind"), VString(kQzMessage_StructureChanged));
+  const sLONG values[5] = {action, id, group_id, table_id, parameter};
+  for (int i = 0; i < 5; ++i) bag.SetLong(VString(kKeys[i]), values[i]);
+}
+
+void VStructInfo::ReadFromBag(const VValueBag& bag) {
+  sLONG* fields[5] = {&action, &id, &group_id, &table_id, &parameter};
+  for (int i = 0; i < 5; ++i) bag.GetLong(VString(kKeys[i]), *fields[i]);
 }
 
 VRefPtr<VValueBag> VStructInfo::ToBag() const {
   auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
-  bag->SetString(VString("kind"), VString(kQzMessage_StructureChanged));
-  bag->SetLong(VString("change"), kind);
-  for (int i = 0; i < 4; ++i) bag->SetLong(VString(("data" + std::to_string(i + 1)).c_str()), data[i]);
+  WriteToBag(*bag);
   return bag;
 }
 

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include <vector>
 
+#include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzLoginProof.h"
 #include "network/protocol/VServerMessageBox.h"
 #include "platform/fundus/VPtrStream.h"
@@ -122,4 +124,80 @@ TEST(LoginProof, ProvesThePasswordWithoutCarryingIt) {
   for (const char* bad : {"", "hmac-sha256:", "hmac-sha256::00", "hmac-sha256:99999999999:00", "plain password",
                           "hmac-sha256:7:short"})
     EXPECT_FALSE(ParseLoginProof(bad, counter)) << bad;
+}
+
+namespace {
+
+std::string WrittenNotice(const VStructInfo& info, bool swap) {
+  VPtrStream stream;
+  stream.SetNeedSwap(swap);
+  stream.OpenWriting();
+  EXPECT_EQ(info.WriteToStream(&stream), VE_OK);
+  stream.CloseWriting();
+  return std::string(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
+}
+
+VStructInfo ReadNotice(const std::string& bytes, bool swap, VError* outError = nullptr) {
+  VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+  stream.SetNeedSwap(swap);
+  stream.OpenReading();
+  VStructInfo info;
+  VError error = info.ReadFromStream(&stream);
+  if (outError) *outError = error;
+  return info;
+}
+
+std::vector<sLONG> Values(const VStructInfo& info) {
+  return {info.action, info.id, info.group_id, info.table_id, info.parameter};
+}
+
+int gSent = 0;
+VError CountSend(const VStructInfo&) {
+  ++gSent;
+  return VE_OK;
+}
+
+}  // namespace
+
+TEST(StructureNotices, FiveValuesThroughABagAndFromAPeerOfTheOtherByteOrder) {
+  VStructInfo trigger(0x40000, 0x01020304, 12);
+  EXPECT_EQ(Values(trigger), (std::vector<sLONG>{0x40000, 0x01020304, 0, 12, 0}));
+  trigger.group_id = -7;
+  trigger.parameter = 3;
+  VValueBag bag;
+  trigger.WriteToBag(bag);
+  VString kind;
+  EXPECT_TRUE(bag.GetString(VString("kind"), kind));
+  EXPECT_EQ(kind.ToUTF8(), "info_struct");
+  VStructInfo back;
+  back.ReadFromBag(bag);
+  EXPECT_EQ(Values(back), Values(trigger));
+  // A missing attribute leaves the field as it was.
+  bag.RemoveAttribute(VString("parameter"));
+  VStructInfo partial(1, 2, 3);
+  partial.parameter = 99;
+  partial.ReadFromBag(bag);
+  EXPECT_EQ(partial.parameter, 99);
+  EXPECT_EQ(partial.id, 0x01020304);
+
+  const std::string here = WrittenNotice(trigger, false), there = WrittenNotice(trigger, true);
+  ASSERT_EQ(here.size(), 20u);
+  EXPECT_EQ(here.substr(4, 4), std::string("\x04\x03\x02\x01", 4));
+  EXPECT_EQ(there.substr(4, 4), std::string("\x01\x02\x03\x04", 4));
+  EXPECT_EQ(Values(ReadNotice(here, false)), Values(trigger));
+  EXPECT_EQ(Values(ReadNotice(there, true)), Values(trigger));
+  VError error = VE_OK;
+  ReadNotice(here.substr(0, 18), false, &error);
+  EXPECT_NE(error, VE_OK) << "a cut notice is an error";
+}
+
+TEST(StructureNotices, OnlyAClientOfAServerSendsThem) {
+  gSent = 0;
+  VStructInfo change(0x40000, 5, 0);
+  EXPECT_EQ(change.Send(), VE_OK);
+  EXPECT_EQ(gSent, 0) << "no sender: a standalone database";
+  SetStructInfoSender(&CountSend);
+  EXPECT_EQ(change.Send(), VE_OK);
+  SetStructInfoSender(nullptr);
+  EXPECT_EQ(gSent, 1);
 }

@@ -861,7 +861,9 @@ TEST_F(ServedFiles, AChangeOfTheStructureOrOfTheResourcesFolderReachesTheOtherCl
   sWORD status = -1;
   std::string replyBody = "unread";
   auto noBody = [&](VStream* s) { replyBody = std::to_string(s->GetRemaining()); };
-  VStructInfo change{4, {12, -1, 7, 0x7FFFFFFF}};
+  VStructInfo change(0x40000, 12, 7);
+  change.group_id = -1;
+  change.parameter = 0x7FFFFFFF;
   // A plain user may not tell the others that the design changed.
   fClient.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { change.WriteToStream(s); }, noBody, &status);
   EXPECT_EQ(status, kQzReply_NotAllowed);
@@ -885,12 +887,13 @@ TEST_F(ServedFiles, AChangeOfTheStructureOrOfTheResourcesFolderReachesTheOtherCl
   std::vector<VRefPtr<VValueBag>> structure = MessagesOfKind(bruno, kQzMessage_StructureChanged);
   ASSERT_EQ(structure.size(), 1u);
   sLONG value = 0;
-  EXPECT_TRUE(structure[0]->GetLong(VString("change"), value));
-  EXPECT_EQ(value, 4);
-  EXPECT_TRUE(structure[0]->GetLong(VString("data1"), value));
-  EXPECT_EQ(value, 12);
-  EXPECT_TRUE(structure[0]->GetLong(VString("data4"), value));
-  EXPECT_EQ(value, 0x7FFFFFFF);
+  VStructInfo received;
+  received.ReadFromBag(*structure[0]);
+  EXPECT_EQ(received.action, 0x40000);
+  EXPECT_EQ(received.id, 12);
+  EXPECT_EQ(received.group_id, -1);
+  EXPECT_EQ(received.table_id, 7);
+  EXPECT_EQ(received.parameter, 0x7FFFFFFF);
   std::vector<VRefPtr<VValueBag>> resources = MessagesOfKind(bruno, kQzMessage_ResourcesFolderChanged);
   ASSERT_EQ(resources.size(), 1u);
   VString path;
@@ -1342,7 +1345,7 @@ TEST(ServerSQLServerControl, OnlyTheAdministratorsStartAndStopItAndTheStateFollo
   }
   EXPECT_EQ(ada.FindTable("Extra"), 0) << "not told yet: the structure read before";
   sWORD status = -1;
-  VStructInfo change{4, {0, 0, 0, 0}};
+  VStructInfo change(0x30000, 0, 0);
   administrator.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { change.WriteToStream(s); }, nullptr,
                         &status);
   EXPECT_EQ(status, 0);
