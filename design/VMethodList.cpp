@@ -5,7 +5,9 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/VIntlMgr.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VQzUserLockManager.h"
 
 using namespace nexa;
 
@@ -63,7 +65,18 @@ VMethodList* VMethodList::Open(VQzDatabase& database, sLONG listID) {
   if (!resources || !resources->GetResource(kResType_MethodList, listID, block)) return nullptr;
   if (block.empty()) block = NewEmptyBlock();
   if (!IsValidBlock(block)) return nullptr;
-  return new VMethodList(&database, std::move(block));
+  auto* list = new VMethodList(&database, std::move(block));
+  // A list without a stamp keeps 0: it is read again at its first change.
+  sLONG8 stamp = 0;
+  if (resources->GetResourceStamp(kResType_MethodList, listID, stamp) == 0) list->fStamp = stamp;
+  return list;
+}
+
+VMethodList* VMethodList::FromLegacyBlock(std::vector<uBYTE> legacy) {
+  if (!ConvertLegacyMethodList(legacy, 15)) return nullptr;
+  VMethodList* list = FromBlock(std::move(legacy));
+  if (list) list->fEditable = false;
+  return list;
 }
 
 VMethodList* VMethodList::FromBlock(std::vector<uBYTE> block) {
@@ -215,12 +228,193 @@ bool VMethodList::SetMethodRecord(sLONG id, const uBYTE (&record)[kMethodRecordS
   return Save();
 }
 
+uBYTE* VMethodList::MutableRecordAt(sLONG position) { return const_cast<uBYTE*>(GetRecordAt(position)); }
+
+void VMethodList::RefreshIfChanged() {
+  CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
+  sLONG8 stamp = 0;
+  if (!resources || resources->GetResourceStamp(kResType_MethodList, 0, stamp) != 0 || stamp == fStamp) return;
+  std::vector<uBYTE> block;
+  if (!resources->GetResource(kResType_MethodList, 0, block)) return;
+  if (block.empty()) block = NewEmptyBlock();
+  // A stored list that does not read leaves the one in memory.
+  if (!IsValidBlock(block)) return;
+  fStamp = stamp;
+  fBlock = std::move(block);
+  fIdByName.clear();
+  fInfoById.clear();
+}
+
+VQzUserLock* VMethodList::LockList(VQzUserLock* held) {
+  if (!fEditable || !fDatabase) return nullptr;
+  VQzUserLock* lock = GetUserLockManager(fDatabase)->LockProjectMethodList(0, kQzLockFlag_Wait, nullptr, held);
+  if (lock) RefreshIfChanged();
+  return lock;
+}
+
+template <class Change>
+bool VMethodList::ChangeUnderLock(VQzUserLock* held, Change&& change) {
+  VQzUserLock* lock = LockList(held);
+  if (!lock) return false;
+  const bool changed = change();
+  fIdByName.clear();
+  fInfoById.clear();
+  if (changed) Save();
+  lock->Release();
+  return changed;
+}
+
+void VMethodList::TouchCode(sLONG id) {
+  // A null name makes the store tell the others that the method's code changed.
+  if (CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr)
+    resources->SetResourceName(kResType_MethodCode, id, VString());
+}
+
+bool VMethodList::RenameMethod(sLONG id, const VString& name) {
+  return ChangeUnderLock(nullptr, [&] {
+    const sLONG position = FindPositionById(id);
+    if (!position) return false;
+    uBYTE* record = MutableRecordAt(position);
+    std::fill(record, record + 32, 0);
+    VStringToMacString(name, record, 32);
+    TouchCode(id);
+    return true;
+  });
+}
+
+bool VMethodList::ModifyMethod(sLONG id, const uBYTE (&record)[kMethodRecordSize], VQzUserLock* held) {
+  return ChangeUnderLock(held, [&] {
+    const sLONG position = FindPositionById(id);
+    if (!position) return false;
+    uBYTE* stored = MutableRecordAt(position);
+    std::copy(record + kMethodRecordCodeID + 4, record + kMethodRecordSize, stored + kMethodRecordCodeID + 4);
+    TouchCode(id);
+    return true;
+  });
+}
+
+bool VMethodList::SetAttributeOfMatchingMethods(sLONG kind, bool value, const VString& pattern,
+                                                std::vector<sLONG>* outIds) {
+  static constexpr size_t kOffsets[9] = {0,
+                                         kMethodRecordInvisible,
+                                         kMethodRecordPublishedWeb,
+                                         kMethodRecordPublishedSOAP,
+                                         kMethodRecordPublishedWSDL,
+                                         kMethodRecordShared,
+                                         kMethodRecordTrashed,
+                                         kMethodRecordPublishedSQL,
+                                         kMethodRecordExecutedOnServer};
+  if (kind < 1 || kind > 8) return true;
+  VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
+  ChangeUnderLock(nullptr, [&] {
+    bool changed = false;
+    for (sLONG position = 1; position <= CountMethods(); ++position) {
+      uBYTE* record = MutableRecordAt(position);
+      if (!intl || !intl->EqualString_Like(RecordName(record), pattern, false)) continue;
+      if ((record[kOffsets[kind]] != 0) == value) continue;
+      record[kOffsets[kind]] = value ? 1 : 0;
+      const sLONG id = Read32(record + kMethodRecordCodeID);
+      if (outIds) outIds->push_back(id);
+      TouchCode(id);
+      changed = true;
+    }
+    return changed;
+  });
+  return true;
+}
+
+bool VMethodList::UpdateTrashFlags() {
+  ChangeUnderLock(nullptr, [&] {
+    for (sLONG position = 1; position <= CountMethods(); ++position) {
+      uBYTE* record = MutableRecordAt(position);
+      record[kMethodRecordTrashed] = record[0] > 0 && record[1] == '(' ? 1 : 0;
+    }
+    return true;
+  });
+  return false;
+}
+
+bool VMethodList::ClearRestTable(sLONG table) {
+  ChangeUnderLock(nullptr, [&] {
+    bool changed = false;
+    for (sLONG position = 1; position <= CountMethods(); ++position) {
+      uBYTE* record = MutableRecordAt(position);
+      const sLONG owner = sWORD(uWORD(record[kMethodRecordRestTable] | record[kMethodRecordRestTable + 1] << 8));
+      if (owner != table) continue;
+      record[kMethodRecordRestTable] = record[kMethodRecordRestTable + 1] = 0;
+      record[kMethodRecordRestScope] = 0;
+      changed = true;
+    }
+    return changed;
+  });
+  return false;
+}
+
+bool ConvertLegacyMethodList(std::vector<uBYTE>& block, sLONG version) {
+  constexpr size_t kLegacyRecordSize = 44;
+  const size_t count = block.size() / kLegacyRecordSize;
+  std::vector<uBYTE> out(kMethodListHeaderSize + kMethodRecordSize * std::max<size_t>(count, 1), 0);
+  for (size_t i = 0; i < count; ++i) {
+    const uBYTE* legacy = block.data() + kLegacyRecordSize * i;
+    uBYTE* record = out.data() + kMethodListHeaderSize + kMethodRecordSize * i;
+    // A length of 32 or more is cut to 31.
+    record[0] = std::min<uBYTE>(legacy[0], 31);
+    std::copy(legacy + 1, legacy + 1 + record[0], record + 1);
+    auto read16 = [&](size_t at) { return sLONG(sWORD(uWORD(legacy[at] | legacy[at + 1] << 8))); };
+    Write32(record + kMethodRecordCodeID, read16(32));
+    Write32(record + kMethodRecordOwner, read16(38));
+    Write32(record + kMethodRecordAccess, read16(40));
+    const uBYTE flags = legacy[34];
+    record[kMethodRecordInvisible] = flags & 1;
+    record[kMethodRecordPublishedSOAP] = (flags >> 1) & 1;
+    record[kMethodRecordPublishedWSDL] = (flags >> 2) & 1;
+    record[kMethodRecordPublishedWeb] = ((flags >> 3) & 1) ^ 1;
+    if (version >= 15) record[kMethodRecordTrashed] = (flags >> 4) & 1;
+    if (version > 15) {
+      record[49] = (flags >> 5) & 1;
+      record[kMethodRecordShared] = (flags >> 6) & 1;
+    }
+  }
+  out[0] = out[1] = 0xFF;
+  Write32(out.data() + 4, sLONG(count));
+  block = std::move(out);
+  return true;
+}
+
+bool SwapMethodListHandle(std::vector<uBYTE>& block, bool fromForeignOrder) {
+  if (block.size() < kMethodListHeaderSize) return false;
+  auto swap = [&](size_t at, size_t width) { std::reverse(block.begin() + long(at), block.begin() + long(at + width)); };
+  // The count is read in the order it is in before its bytes move.
+  uLONG count = uLONG(Read32(block.data() + 4));
+  if (fromForeignOrder) count = __builtin_bswap32(count);
+  if (count > (block.size() - kMethodListHeaderSize) / kMethodRecordSize) return false;
+  swap(0, 2);
+  swap(2, 2);
+  swap(4, 4);
+  for (uLONG i = 0; i < count; ++i) {
+    const size_t record = kMethodListHeaderSize + kMethodRecordSize * i;
+    for (size_t field : {kMethodRecordCodeID, kMethodRecordOwner, kMethodRecordAccess}) swap(record + field, 4);
+    swap(record + kMethodRecordRestTable, 2);
+  }
+  return true;
+}
+
+sLONG GetMethodIconId(const uBYTE* record, bool usable) {
+  if (record[kMethodRecordPublishedSOAP]) return record[kMethodRecordPublishedWSDL] ? 613 : 611;
+  if (record[kMethodRecordPublishedWeb]) return 612;
+  return usable ? 602 : 618;
+}
+
 bool VMethodList::Save() {
   fIdByName.clear();
   fInfoById.clear();
   if (!fDatabase) return true;
   CPseudoResManager* resources = fDatabase->GetPseudoResourceManager();
-  return resources && resources->WriteResource(kResType_MethodList, 0, fBlock.data(), fBlock.size()) == 0;
+  const bool saved = resources && resources->WriteResource(kResType_MethodList, 0, fBlock.data(), fBlock.size()) == 0;
+  // What was written is what is held: no reload for this list's own change.
+  sLONG8 stamp = 0;
+  if (saved && resources->GetResourceStamp(kResType_MethodList, 0, stamp) == 0) fStamp = stamp;
+  return saved;
 }
 
 void InstallMethodListServices() {

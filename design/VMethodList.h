@@ -12,9 +12,11 @@
 #include <vector>
 
 #include "design/VMethodInfo.h"
+#include "platform/fundus/Kernel.h"
 #include "platform/fundus/VString.h"
 
 class VQzDatabase;
+class VQzUserLock;
 
 constexpr size_t kMethodListHeaderSize = 8;
 constexpr size_t kMethodRecordSize = 76;
@@ -77,6 +79,31 @@ class VMethodList : public nexa::VObject {
   bool SetMethodRecord(nexa::sLONG id, const nexa::uBYTE (&record)[kMethodRecordSize]);
   const std::vector<nexa::uBYTE>& GetBlock() const { return fBlock; }
 
+  // --- changes under the design lock "method_list" ---
+  // The lock (a held one that covers the list is shared), after the list was brought up to date
+  // with the stored one; null when refused or when the list may not change.
+  VQzUserLock* LockList(VQzUserLock* held);
+  // Reads the stored list again when its stamp moved since it was read.
+  void RefreshIfChanged();
+  // The name cut to 31 characters; the code resource is told it changed.
+  bool RenameMethod(nexa::sLONG id, const nexa::VString& name);
+  // Every field of the record but the name and the code id, under the lock.
+  bool ModifyMethod(nexa::sLONG id, const nexa::uBYTE (&record)[kMethodRecordSize], VQzUserLock* held = nullptr);
+  // Attribute kinds 1 invisible, 2 web, 3 SOAP, 4 WSDL, 5 shared, 6 trashed, 7 SQL, 8 executed on
+  // server: set to the value on every method whose name matches the pattern ("@" wildcard);
+  // the ids of those that changed.
+  bool SetAttributeOfMatchingMethods(nexa::sLONG kind, bool value, const nexa::VString& pattern,
+                                     std::vector<nexa::sLONG>* outIds);
+  // In the trash exactly when the name begins with "(". Always false.
+  bool UpdateTrashFlags();
+  // Methods offered through REST on the table are offered no more. Always false.
+  bool ClearRestTable(nexa::sLONG table);
+  bool IsEditable() const { return fEditable; }
+
+  // The list of a resource chain (the internal dialog database's): a legacy list converted, not
+  // stored and not editable; empty when the chain has none.
+  static VMethodList* FromLegacyBlock(std::vector<nexa::uBYTE> legacy);
+
  private:
   VMethodList(VQzDatabase* database, std::vector<nexa::uBYTE> block);
   static bool IsValidBlock(const std::vector<nexa::uBYTE>& block);
@@ -85,8 +112,17 @@ class VMethodList : public nexa::VObject {
   // Sets one flag byte of the method's record and saves the list.
   bool SetRecordFlag(nexa::sLONG id, size_t offset, bool on);
 
+  // The frame of every change: false without the lock; saved and the caches emptied when the
+  // change answers true.
+  template <class Change>
+  bool ChangeUnderLock(VQzUserLock* held, Change&& change);
+  nexa::uBYTE* MutableRecordAt(nexa::sLONG position);
+  void TouchCode(nexa::sLONG id);
+
   VQzDatabase* fDatabase;  // not retained; null for a list that is not stored
   std::vector<nexa::uBYTE> fBlock;
+  bool fEditable = true;
+  nexa::sLONG8 fStamp = 0;
   // What calls ask again and again, answered from memory until the list changes: ids by the
   // names asked for, and the information of the stored list's methods.
   mutable std::unordered_map<std::u16string, nexa::sLONG> fIdByName;
@@ -95,3 +131,14 @@ class VMethodList : public nexa::VObject {
 
 // The database's use of method lists (see VDatabaseServices).
 void InstallMethodListServices();
+
+// A list of the previous generation (44-byte records, no header) rewritten in place as a current
+// list. Version 15 on keeps the trashed bit, above 15 the shared bit too. False when the block
+// cannot grow.
+bool ConvertLegacyMethodList(std::vector<nexa::uBYTE>& block, nexa::sLONG version);
+// The list block between this machine's order and the other: the words at 0 and 2, the count,
+// and in each record the fields at 32, 36, 40 (32-bit) and 54 (16-bit). False for a block too
+// short for its count, which is left as it was.
+bool SwapMethodListHandle(std::vector<nexa::uBYTE>& block, bool fromForeignOrder);
+// The picture of a method in lists: 613 SOAP and WSDL, 611 SOAP, 612 web, 618 not usable, 602.
+nexa::sLONG GetMethodIconId(const nexa::uBYTE* record, bool usable);

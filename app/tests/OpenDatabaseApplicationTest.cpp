@@ -42,6 +42,9 @@ TEST(OpenDatabaseApplication, FailingStepIsNamedInTheToolsLog) {
   RecordingLog log;
   EXPECT_FALSE(OpenDatabaseApplication(Parameters(structure, "", false).Get(), &log));
   EXPECT_EQ(log.messages, std::vector<std::string>{"8011/11 Init_MethodList"});
+  // Nothing was written over the damaged list, nor a list of another id made beside it.
+  EXPECT_EQ(ReadResource(structure, kResType_MethodList, 0), list);
+  EXPECT_TRUE(ReadResource(structure, kResType_MethodList, 1).empty());
 }
 
 }  // namespace

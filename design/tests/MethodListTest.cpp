@@ -1,0 +1,146 @@
+// The project method list's stored forms: the current block, the previous generation's records
+// and the other byte order.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "design/VMethodList.h"
+
+using namespace nexa;
+
+namespace {
+
+// A legacy 44-byte record: name, 16-bit id, flags, -1, owner, access.
+std::vector<uBYTE> LegacyRecord(const std::string& name, sWORD id, uBYTE flags, sWORD owner = 0, sWORD access = 0) {
+  std::vector<uBYTE> r(44, 0);
+  r[0] = uBYTE(name.size());
+  std::copy(name.begin(), name.begin() + long(std::min<size_t>(name.size(), 31)), r.begin() + 1);
+  auto put16 = [&](size_t at, sWORD v) {
+    r[at] = uBYTE(uWORD(v));
+    r[at + 1] = uBYTE(uWORD(v) >> 8);
+  };
+  put16(32, id);
+  r[34] = flags;
+  put16(36, -1);
+  put16(38, owner);
+  put16(40, access);
+  return r;
+}
+
+sLONG Read32(const uBYTE* p) { return sLONG(uLONG(p[0]) | uLONG(p[1]) << 8 | uLONG(p[2]) << 16 | uLONG(p[3]) << 24); }
+
+}  // namespace
+
+TEST(MethodListBlocks, TheEmptyListIs84BytesAndABadMarkerOrCountIsRefused) {
+  const std::vector<uBYTE> empty = VMethodList::NewEmptyBlock();
+  ASSERT_EQ(empty.size(), 84u);
+  EXPECT_EQ(empty[0], 0xFF);
+  EXPECT_EQ(empty[1], 0xFF);
+  EXPECT_EQ(Read32(empty.data() + 4), 0);
+  std::unique_ptr<VMethodList> list(VMethodList::FromBlock(empty));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->CountMethods(), 0);
+  std::vector<uBYTE> marker0 = empty;
+  marker0[0] = marker0[1] = 0;
+  EXPECT_EQ(VMethodList::FromBlock(marker0), nullptr);
+  std::vector<uBYTE> tooMany = empty;
+  tooMany[4] = 2;  // two records in room for one
+  EXPECT_EQ(VMethodList::FromBlock(tooMany), nullptr);
+}
+
+TEST(MethodListBlocks, ANameOf32CharactersIsStoredAsItsFirst31) {
+  std::unique_ptr<VMethodList> list(VMethodList::FromBlock(VMethodList::NewEmptyBlock()));
+  const std::string name(32, 'm');
+  ASSERT_TRUE(list->AddMethod(7, VString((name.substr(0, 30) + "XY").c_str())));
+  const uBYTE* record = list->GetRecordAt(1);
+  EXPECT_EQ(record[0], 31);
+  VString stored;
+  EXPECT_TRUE(list->GetMethodNameById(7, stored));
+  EXPECT_EQ(stored.ToUTF8(), name.substr(0, 30) + "X");
+}
+
+TEST(MethodListBlocks, ALegacyListKeepsTheTrashedBitFromVersion15AndTheSharedBitAbove) {
+  std::vector<uBYTE> legacy;
+  // invisible, SOAP, not on the web, trashed, bit 5, shared; owner and access negative.
+  for (const auto& r : {LegacyRecord("(Old)", 12, 0x01 | 0x02 | 0x08 | 0x10 | 0x20 | 0x40, -3, 4),
+                        LegacyRecord(std::string(40, 'n'), -2, 0x04)})
+    legacy.insert(legacy.end(), r.begin(), r.end());
+  struct Case {
+    sLONG version;
+    uBYTE trashed, byte49, shared;
+  } cases[] = {{14, 0, 0, 0}, {15, 1, 0, 0}, {16, 1, 1, 1}};
+  for (const Case& c : cases) {
+    std::vector<uBYTE> block = legacy;
+    ASSERT_TRUE(ConvertLegacyMethodList(block, c.version));
+    ASSERT_EQ(block.size(), 8u + 2 * 76u) << c.version;
+    std::unique_ptr<VMethodList> list(VMethodList::FromBlock(block));
+    ASSERT_TRUE(list) << c.version;
+    const uBYTE* first = list->GetRecordAt(1);
+    EXPECT_EQ(first[kMethodRecordTrashed], c.trashed) << c.version;
+    EXPECT_EQ(first[49], c.byte49) << c.version;
+    EXPECT_EQ(first[kMethodRecordShared], c.shared) << c.version;
+    EXPECT_EQ(first[kMethodRecordInvisible], 1);
+    EXPECT_EQ(first[kMethodRecordPublishedSOAP], 1);
+    EXPECT_EQ(first[kMethodRecordPublishedWeb], 0) << "bit 3 says not on the web";
+    EXPECT_EQ(Read32(first + kMethodRecordCodeID), 12);
+    EXPECT_EQ(Read32(first + kMethodRecordOwner), -3);
+    EXPECT_EQ(Read32(first + kMethodRecordAccess), 4);
+    const uBYTE* second = list->GetRecordAt(2);
+    EXPECT_EQ(second[0], 31) << "a length past 31 is cut";
+    EXPECT_EQ(Read32(second + kMethodRecordCodeID), -2);
+    EXPECT_EQ(second[kMethodRecordPublishedWSDL], 1);
+    EXPECT_EQ(second[kMethodRecordPublishedWeb], 1);
+  }
+  // No records: the empty list.
+  std::vector<uBYTE> none;
+  ASSERT_TRUE(ConvertLegacyMethodList(none, 15));
+  EXPECT_EQ(none, VMethodList::NewEmptyBlock());
+}
+
+TEST(MethodListBlocks, TheOtherByteOrderSwapsTheHeaderAndTheNumericFieldsOnly) {
+  std::unique_ptr<VMethodList> list(VMethodList::FromBlock(VMethodList::NewEmptyBlock()));
+  ASSERT_TRUE(list->AddMethod(0x01020304, VString("Compute")));
+  ASSERT_TRUE(list->SetRestExposure(0x01020304, 3, 0x0506));
+  std::vector<uBYTE> native = list->GetBlock();
+  std::vector<uBYTE> foreign = native;
+  ASSERT_TRUE(SwapMethodListHandle(foreign, false));
+  EXPECT_EQ(std::vector<uBYTE>(foreign.begin() + 4, foreign.begin() + 8), (std::vector<uBYTE>{0, 0, 0, 1}));
+  const size_t record = 8;
+  EXPECT_EQ(std::vector<uBYTE>(foreign.begin() + record + 32, foreign.begin() + record + 36),
+            (std::vector<uBYTE>{1, 2, 3, 4}));
+  EXPECT_EQ(foreign[record + 54], 0x05);
+  EXPECT_EQ(foreign[record + 53], 3) << "bytes stay";
+  EXPECT_EQ(foreign[record + 1], 'C');
+  ASSERT_TRUE(SwapMethodListHandle(foreign, true));
+  EXPECT_EQ(foreign, native);
+  // A count the block cannot hold is not swapped at all.
+  std::vector<uBYTE> bad = native;
+  bad[4] = 9;
+  const std::vector<uBYTE> before = bad;
+  EXPECT_FALSE(SwapMethodListHandle(bad, false));
+  EXPECT_EQ(bad, before);
+}
+
+TEST(MethodListBlocks, TheIconFollowsPublicationThenUse) {
+  uBYTE record[kMethodRecordSize] = {};
+  EXPECT_EQ(GetMethodIconId(record, true), 602);
+  EXPECT_EQ(GetMethodIconId(record, false), 618);
+  record[kMethodRecordPublishedWeb] = 1;
+  EXPECT_EQ(GetMethodIconId(record, false), 612);
+  record[kMethodRecordPublishedSOAP] = 1;
+  EXPECT_EQ(GetMethodIconId(record, true), 611);
+  record[kMethodRecordPublishedWSDL] = 1;
+  EXPECT_EQ(GetMethodIconId(record, true), 613);
+}
+
+TEST(MethodListBlocks, AListOfTheResourceChainIsNeitherStoredNorChanged) {
+  std::vector<uBYTE> legacy = LegacyRecord("Dialog_method", 3, 0);
+  std::unique_ptr<VMethodList> list(VMethodList::FromLegacyBlock(legacy));
+  ASSERT_TRUE(list);
+  EXPECT_FALSE(list->IsEditable());
+  EXPECT_EQ(list->FindIdByName(VString("Dialog_method")), 3);
+  EXPECT_FALSE(list->RenameMethod(3, VString("Other")));
+  EXPECT_EQ(list->LockList(nullptr), nullptr);
+}
