@@ -1,5 +1,5 @@
-// The project method list's stored forms: the current block, the previous generation's records
-// and the other byte order.
+// The project method list's stored forms (the current block, the previous generation's records,
+// the other byte order) and the method paths that name code.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/VMethodList.h"
+#include "design/VMethodPath.h"
 
 using namespace nexa;
 
@@ -143,4 +144,34 @@ TEST(MethodListBlocks, AListOfTheResourceChainIsNeitherStoredNorChanged) {
   EXPECT_EQ(list->FindIdByName(VString("Dialog_method")), 3);
   EXPECT_FALSE(list->RenameMethod(3, VString("Other")));
   EXPECT_EQ(list->LockList(nullptr), nullptr);
+}
+
+
+TEST(MethodPaths, EscapedNamesRoundTripAndAnIncompletePathPrintsBackAsGiven) {
+  struct Case {
+    const char* text;
+    sLONG kind;
+    const char* name;
+    const char* object;
+  } cases[] = {
+      {"[projectForm]/In%2FOut/{formMethod}", VMethodPath::kProjectForm, "In/Out", ""},
+      {"[projectForm]/In%2FOut/b%25OK", VMethodPath::kProjectForm, "In/Out", "b%OK"},
+      {"[tableForm]/Item/Input", VMethodPath::kNone, "", ""},
+      {"[tableForm]/Item/Input/{formMethod}", VMethodPath::kTableForm, "Input", ""},
+      {"Compute", VMethodPath::kProjectMethod, "Compute", ""},
+  };
+  for (const Case& c : cases) {
+    VMethodPath path{VString(c.text)};
+    EXPECT_EQ(path.GetKind(), c.kind) << c.text;
+    EXPECT_EQ(path.GetName().ToUTF8(), c.name) << c.text;
+    EXPECT_EQ(path.GetObjectName().ToUTF8(), c.object) << c.text;
+    VString back;
+    path.ToText(back);
+    EXPECT_EQ(back.ToUTF8(), c.text);
+  }
+  VMethodPath made;
+  made.SetProjectForm(VString("In/Out"));
+  VString text;
+  made.ToText(text);
+  EXPECT_EQ(text.ToUTF8(), "[projectForm]/In%2FOut/{formMethod}");
 }
