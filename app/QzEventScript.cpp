@@ -6,6 +6,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/QzApplicationEventProcess.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "forms/VFormContext.h"
 #include "forms/input/VSaisierecContentView.h"
@@ -29,7 +30,7 @@ using namespace nexa;
 namespace {
 
 const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
-                              "press", "release", "move", "expect-tip", "expect-object"};
+                              "press", "release", "move", "expect-tip", "expect-object", "deactivate", "activate"};
 const char* const kObjectStates[] = {"enabled", "disabled", "shown", "hidden"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The moves a drag makes between its press and its release.
@@ -137,10 +138,10 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, deactivate, activate)";
       return false;
     }
-    const bool needsArgument = action.verb != "close";
+    const bool needsArgument = action.verb != "close" && action.verb != "deactivate" && action.verb != "activate";
     if (needsArgument && action.words.empty()) {
       error = where + "\"" + action.verb + "\" needs what to act on";
       return false;
@@ -390,6 +391,11 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
   }
   if (verb == "menu") return PlayMenu(action);
   if (verb == "close") return server->InjectCloseRequest(front.GetNativeWindow());
+  // Another program takes the focus from the front window, or gives it back.
+  if (verb == "deactivate" || verb == "activate") {
+    NoteWindowActivation(front.GetNativeWindow(), verb == "activate");
+    return false;
+  }
   if (verb == "type") return server->InjectText(action.argument);
   uLONG modifiers = 0;
   sLONG button = kWSButtonLeft, count = 1;

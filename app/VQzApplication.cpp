@@ -21,6 +21,7 @@
 #include "app/QzServiceHost.h"
 #include "app/QzWebServerRun.h"
 #include "app/QzServerRun.h"
+#include "app/QzApplicationEventProcess.h"
 #include "app/QzLockedDialog.h"
 #include "app/QzRemoteClientRun.h"
 #include "app/QzServerDiscoveryRun.h"
@@ -355,6 +356,7 @@ int QzStart(int argc, char** argv) {
     return 2;
   }
   InstallLockedDialog();
+  InstallApplicationActivation();
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));
   if (!app.Init()) {

@@ -24,6 +24,7 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"# a comment\n\nclick bOK\ntype Ada é\nkey Tab shift\nclose\nwait 10\nsnapshot x\nexpect-window Alert\n", 7,
        nullptr},
       {"click 10,20 right double ctrl alt\nmenu Main/File/Quit\n", 2, nullptr},
+      {"deactivate\nactivate\n", 2, nullptr},
       {"menu File/Quit\n", 0, "line 1: menu needs BAR/MENU/ITEM"},
       {"clack bOK\n", 0, "line 1: \"clack\" is not an action"},
       {"close\nclick\n", 0, "line 2: \"click\" needs what to act on"},

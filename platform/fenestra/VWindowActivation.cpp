@@ -13,7 +13,11 @@ std::map<WindowID, std::function<void(VWindow&, bool)>>& Handlers() {
   return handlers;
 }
 
+ApplicationActivationObserver gObserver = nullptr;
+
 }  // namespace
+
+void SetApplicationActivationObserver(ApplicationActivationObserver observer) { gObserver = observer; }
 
 void SetWindowActivationHandler(WindowID window, std::function<void(VWindow&, bool)> handler) {
   if (handler)
@@ -23,6 +27,7 @@ void SetWindowActivationHandler(WindowID window, std::function<void(VWindow&, bo
 }
 
 void NotifyWindowActivation(WindowID window, bool active) {
+  if (gObserver) gObserver(window, active);
   auto it = Handlers().find(window);
   if (it == Handlers().end()) return;
   VWindow target = VWindow::FindByNativeWindow(window);

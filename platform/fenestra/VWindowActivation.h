@@ -11,7 +11,10 @@ class VWindow;
 
 // A null handler forgets the window's.
 void SetWindowActivationHandler(WindowID window, std::function<void(VWindow&, bool active)> handler);
-// The window's handler, when it has one and the window is still open.
+// The window's handler, when it has one and the window is still open; first the application's
+// observer, which hears every window of the program become active or stop being it.
 void NotifyWindowActivation(WindowID window, bool active);
+using ApplicationActivationObserver = void (*)(WindowID window, bool active);
+void SetApplicationActivationObserver(ApplicationActivationObserver observer);
 
 }  // namespace nexa

@@ -1,0 +1,23 @@
+#pragma once
+// The application event process: a system language process (kind -7) that runs the database's
+// onSystemEvent method when the program goes to the background (1) and comes back (2). It starts
+// at the first change of activation and ends once it stayed ten minutes without events or
+// windows of its own, or when it is the last language process left.
+#include "platform/fundus/Kernel.h"
+
+constexpr nexa::sLONG kApplicationEventProcessKind = -7;
+constexpr nexa::uLONG kCommandAppToBackground = nexa::MakeOsType('A', 'p', 'M', 'B');
+constexpr nexa::uLONG kCommandAppToForeground = nexa::MakeOsType('A', 'p', 'M', 'F');
+
+// The process's number, started when none runs; -1 until the new process runs.
+nexa::sLONG GetApplicationEventProcess();
+// The number without starting anything; -1 when none runs.
+nexa::sLONG PeekApplicationEventProcess();
+// Asks the process to end at its next pass.
+void StopApplicationEventProcess();
+
+// Hears the activation of every window of the program: the program is in the background once
+// none of its windows is active, in the foreground again when one is.
+void InstallApplicationActivation();
+// A window's activation as the window server reports it (the installed observer's entry).
+void NoteWindowActivation(nexa::uLONG window, bool active);
