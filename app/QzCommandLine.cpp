@@ -86,6 +86,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.designEditor = "new-form";
     } else if (a == "--runtime-explorer") {
       cl.designEditor = "runtime-explorer";
+    } else if (a == "--web-services-wizard") {
+      cl.designEditor = "web-services-wizard";
     } else if (isOption("--form-editor")) {
       if (!optionValue("--form-editor", "a form ([TABLE]FORM)")) return cl;
       if (value.empty()) return fail("--form-editor needs a form ([TABLE]FORM)");
@@ -227,7 +229,9 @@ std::string QzCommandLine::Usage() {
          "                program quits when its window closes); with --method-editor NAME,\n"
          "                the project method's editor (the code is stored as it closes, and the\n"
          "                program quits); with --runtime-explorer, the runtime explorer (the\n"
-         "                program quits when its window closes)\n"
+         "                program quits when its window closes); with --web-services-wizard, the\n"
+         "                Web Services wizard, which makes proxy methods of a WSDL document's\n"
+         "                operations (the program quits when its window closes)\n"
          "  --compiled    run the structure's compiled code when it is current (methods without\n"
          "                code run interpreted); --interpreted runs every method interpreted\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"

@@ -18,6 +18,7 @@
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "platform/fenestra/VApplication.h"
 #include "ui/dialogs/VQzDialog.h"
+#include "web/wsdl_import/ASOAPWizardDelegate.h"
 
 namespace {
 
@@ -115,7 +116,8 @@ void QuitDesignRun(bool ok) {
 
 bool IsKnownDesignEditor(const std::string& editor) {
   return editor.empty() || editor == "compiler" || editor == "compile" || editor == "new-form" ||
-         editor == "runtime-explorer" || editor.rfind("form-editor:", 0) == 0 || editor.rfind("method-editor:", 0) == 0;
+         editor == "runtime-explorer" || editor == "web-services-wizard" || editor.rfind("form-editor:", 0) == 0 ||
+         editor.rfind("method-editor:", 0) == 0;
 }
 
 void StartDesignMode(VQzDatabase* database, const std::string& editor) {
@@ -163,6 +165,15 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     QuitDesignRun(opened);
     return;
   }
+  if (database && editor == "web-services-wizard") {
+    // The wizard on the application's methods; the program ends with its window.
+    OpenSoapWizard(database);
+    const bool opened = GetSoapWizard() != nullptr;
+    if (opened) nexa::VApplication::RunModalWhileSomeoneActs([] { return GetSoapWizard() == nullptr; });
+    CloseSoapWizard();
+    QuitDesignRun(opened);
+    return;
+  }
   if (database && editor.rfind("form-editor:", 0) == 0) {
     // The form's editor window; the program goes on while a designer can use it, and ends with
     // it (a form that cannot be opened ends the run with status 1).
@@ -205,6 +216,7 @@ void EndDesignMode() {
   }
   InstallDesignCommands(false);
   CloseRuntimeExplorer();
+  CloseSoapWizard();
   VFormEditorMgr::CloseAll();
   gDesignCompiler.reset();
 }

@@ -554,6 +554,16 @@ namespace {
 void SOAPResultToCell(const VSOAPArgument& result, const std::string& text, uint8_t targetType, ValueCell* cell) {
   uint8_t type = targetType == VT_UNDEFINED ? result.fValueType : targetType;
   if (type == 36 || type == VT_UNDEFINED) type = VT_UNITEXT;
+  // A BLOB takes a text result (the answer kept as XML) as its UTF-8 bytes; only a binary result
+  // is Base64 to decode.
+  if (type == VT_BLOB && result.fValueType != VT_BLOB) {
+    cell->type = VT_BLOB;
+    cell->u.blob.size = 0;
+    cell->u.blob.block = nullptr;
+    if (!text.empty() && SetBlobSize(cell, sLONG(text.size()), false, 0) == 0)
+      std::memcpy(*cell->u.blob.block, text.data(), text.size());
+    return;
+  }
   std::string value = text;
   // A dateTime read as a time keeps its time of day.
   if (type == VT_TIME && value.find('T') != std::string::npos) value = value.substr(value.find('T') + 1);

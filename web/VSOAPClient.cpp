@@ -22,6 +22,7 @@
 #include "web/SOAPParsing.h"
 #include "web/StStringBuffer.h"
 #include "xml/XMLLibraries.h"
+#include "xml/XMLMgr.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -73,6 +74,14 @@ std::string WithoutXMLDeclaration(const std::string& text) {
   return text;
 }
 
+// A value written as XML as it stands: the element an element reference names, serialised;
+// any other text after its declaration.
+std::string ArgumentXML(const std::string& text) {
+  std::string xml;
+  if (text.size() == 16 && ElementReferenceXML(VString(text.c_str()), xml)) return xml;
+  return WithoutXMLDeclaration(text);
+}
+
 std::string U8(const XMLCh* text) { return text ? VString(std::u16string_view(text)).ToUTF8() : std::string(); }
 
 std::string LocalNameOfNode(const xercesc::DOMNode* node) {
@@ -91,8 +100,26 @@ std::vector<const xercesc::DOMElement*> ChildElements(const xercesc::DOMNode* pa
 
 std::string TextOfNode(const xercesc::DOMNode* node) { return U8(node->getTextContent()); }
 
-// The element as XML text, its namespace declarations as they were written.
-void SerializeSOAPElement(const xercesc::DOMNode* node, std::string& out) {
+using NamespaceDeclarations = std::vector<std::pair<std::string, std::string>>;
+
+// The namespace declarations in scope at the element from its ancestors, nearest first.
+NamespaceDeclarations InheritedNamespaceDeclarations(const xercesc::DOMNode* element) {
+  NamespaceDeclarations out;
+  for (const xercesc::DOMNode* n = element; n && n->getNodeType() == xercesc::DOMNode::ELEMENT_NODE; n = n->getParentNode()) {
+    const xercesc::DOMNamedNodeMap* attributes = n->getAttributes();
+    for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
+      const std::string name = U8(attributes->item(i)->getNodeName());
+      if (name != "xmlns" && name.rfind("xmlns:", 0) != 0) continue;
+      if (std::none_of(out.begin(), out.end(), [&](const auto& d) { return d.first == name; }))
+        out.emplace_back(name, U8(attributes->item(i)->getNodeValue()));
+    }
+  }
+  return out;
+}
+
+// The element as XML text, its namespace declarations as they were written; `inherited` adds
+// those of its ancestors it does not write itself, so that the text stands alone.
+void SerializeSOAPElement(const xercesc::DOMNode* node, std::string& out, const NamespaceDeclarations* inherited = nullptr) {
   if (node->getNodeType() == xercesc::DOMNode::TEXT_NODE || node->getNodeType() == xercesc::DOMNode::CDATA_SECTION_NODE) {
     out += SOAPXMLEscaped(U8(node->getNodeValue()));
     return;
@@ -104,6 +131,10 @@ void SerializeSOAPElement(const xercesc::DOMNode* node, std::string& out) {
   for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
     const xercesc::DOMNode* a = attributes->item(i);
     out += " " + U8(a->getNodeName()) + "=\"" + SOAPXMLEscaped(U8(a->getNodeValue())) + "\"";
+  }
+  for (const auto& [declaration, uri] : inherited ? *inherited : NamespaceDeclarations()) {
+    if (attributes && attributes->getNamedItem(VString(declaration.c_str()).GetCPointer())) continue;
+    out += " " + declaration + "=\"" + SOAPXMLEscaped(uri) + "\"";
   }
   if (!node->getFirstChild()) {
     out += "/>";
@@ -302,12 +333,12 @@ std::string VSOAPClient::WriteEnvelope(const std::string& method, const std::str
   out.AppendCString(" xmlns:xsi=\"").AppendCString(kXSINamespace).AppendCString("\">\n");
   if (!fHeaderElements.empty()) {
     out.AppendCString("<SOAP-ENV:Header>\n");
-    for (const std::string& element : fHeaderElements) out.AppendCString(WithoutXMLDeclaration(element).c_str());
+    for (const std::string& element : fHeaderElements) out.AppendCString(ArgumentXML(element).c_str());
     out.AppendCString("</SOAP-ENV:Header>\n");
   }
   out.AppendCString("<SOAP-ENV:Body>\n");
   if (fOutputMode == 1 || fOutputMode == 3) {
-    for (const VSOAPArgument& argument : fArguments) out.AppendCString(WithoutXMLDeclaration(argument.fText).c_str());
+    for (const VSOAPArgument& argument : fArguments) out.AppendCString(ArgumentXML(argument.fText).c_str());
   } else {
     out.AppendCString("<mns:").AppendCString(method.c_str());
     if (v12) out.AppendCString(" SOAP-ENV:encodingStyle=\"").AppendCString(kSOAP12Encoding).AppendCString("\"");
@@ -391,7 +422,10 @@ sLONG VSOAPClient::ParseAnswer(const std::string& body, std::string& notice) {
     if (LocalNameOfNode(e) == "Body" && NamespaceOfNode(e) == envelopeNamespace) bodyElement = e;
   if (!bodyElement) return 0;
   std::string bodyXML;
-  for (const xercesc::DOMNode* n = bodyElement->getFirstChild(); n; n = n->getNextSibling()) SerializeSOAPElement(n, bodyXML);
+  // The Body kept as XML declares what its elements take from the envelope.
+  const NamespaceDeclarations inherited = InheritedNamespaceDeclarations(bodyElement);
+  for (const xercesc::DOMNode* n = bodyElement->getFirstChild(); n; n = n->getNextSibling())
+    SerializeSOAPElement(n, bodyXML, &inherited);
   fAnswerXML = bodyXML;
   fHasAnswerXML = true;
 

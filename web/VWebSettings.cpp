@@ -136,6 +136,8 @@ void VWebSettings::LoadFromPreferences(const nexa::VPreferences* prefs, bool rem
   if (fWebServiceName.empty()) fWebServiceName = "A_WebService";
   fWebServiceNamespace = s("webservices/server", "name_space");
   if (fWebServiceNamespace.empty()) fWebServiceNamespace = "http://www.qz-engine.com/namespace/default";
+  fWizardMethodPrefix = s("webservices/client", "wizard_method_prefix");
+  if (fWizardMethodPrefix.empty()) fWizardMethodPrefix = "proxy_";
   SetPublishAtStart(b("configuration", "publish_at_startup", false));
   fKeepAlive = b("options/keep_alive", "with_keep_alive", true);
   SetKeepAliveMaxRequests(l("options/keep_alive", "requests_number", 100));

@@ -52,6 +52,8 @@ class VWebSettings {
   void SetAllowWebServiceRequests(bool on) { fAllowWebServiceRequests = on; }
   const std::string& GetWebServiceName() const { return fWebServiceName; }
   const std::string& GetWebServiceNamespace() const { return fWebServiceNamespace; }
+  // The first word of the names the Web Services wizard gives its methods.
+  const std::string& GetWizardMethodPrefix() const { return fWizardMethodPrefix; }
   void SetAllowSyncURLs(bool on) { fAllowSyncURLs = on; }
   // The user that web processes run as; never the Designer (see GetWebProcessUserID).
   nexa::sLONG GetGenericWebUser() const { return fGenericWebUser; }
@@ -125,6 +127,7 @@ class VWebSettings {
   bool fAllowSyncURLs = false;
   bool fAllowWebServiceRequests = true;
   std::string fWebServiceName = "A_WebService";
+  std::string fWizardMethodPrefix = "proxy_";
   std::string fWebServiceNamespace = "http://www.qz-engine.com/namespace/default";
   nexa::sLONG fGenericWebUser = 0;
   nexa::sLONG fInactiveProcessTimeout = 28800;

@@ -282,6 +282,21 @@ VString MakeElementReference(XMLQzDoc* doc, xmlNode* node) {
   return out;
 }
 
+bool ElementReferenceXML(const VString& text, std::string& out) {
+  const XMLReference ref = DecodeElementReference(text, true);
+  if (!ref.node || ref.node->type != XML_ELEMENT_NODE) return false;
+  // Through the language's own export, which declares the namespaces the commands gave.
+  std::string bytes;
+  if (!SerialiseToBytes(*ref.doc, ref.node, false, VString("UTF-8"), bytes)) return false;
+  size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  if (bytes.compare(start, 5, "<?xml") == 0) {
+    const size_t end = bytes.find("?>", start);
+    if (end != std::string::npos) start = bytes.find_first_not_of("\r\n", end + 2);
+  }
+  out = start == std::string::npos ? std::string() : bytes.substr(start);
+  return true;
+}
+
 XMLReference DecodeElementReference(const VString& text, bool documentOption) {
   XMLReference none;
   if (text.GetLength() != 16 || !gManager) return none;

@@ -147,3 +147,6 @@ void DestroyXMLManager();
 nexa::VString MakeElementReference(XMLQzDoc* doc, xmlNode* node);
 // With `documentOption` a reference to the document node stands for its root element.
 XMLReference DecodeElementReference(const nexa::VString& text, bool documentOption);
+// The XML of the element the reference names (a document's: its root element), in UTF-8 and
+// without declaration; false, `out` left as it was, when the text names no element.
+bool ElementReferenceXML(const nexa::VString& text, std::string& out);

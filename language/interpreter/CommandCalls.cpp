@@ -549,7 +549,8 @@ bool CheckCommandParameter(uint8_t kind, ParseState& ps) {
       return true;
     }
     link.fPosition = ps.start;
-    if ((kind == 19 || kind == 20) && AcceptMethodParameter(ps, true)) return true;
+    // A method's own parameter (the result $0 too) takes what a variable takes.
+    if ((kind == 14 || kind == 19 || kind == 20) && AcceptMethodParameter(ps, true)) return true;
     link.fPosition = ps.start;
     return false;
   }

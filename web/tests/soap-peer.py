@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """A SOAP service on loopback for the SOAP client's tests: spyne answers SOAP 1.1 (/soap11) and
-SOAP 1.2 (/soap12); /redirect answers 302. Every request's method, headers and body are kept and
+SOAP 1.2 (/soap12); /plain11 is the SOAP 1.1 service answering with its namespace as the default
+one, unprefixed, as services of other toolkits write it; /redirect answers 302. Every request's method, headers and body are kept and
 /seen gives the last one as JSON. Prints its port once listening; ends on SIGTERM."""
 import datetime
 import json
@@ -61,7 +62,22 @@ def app(environ, start_response):
     environ["wsgi.input"] = io.BytesIO(body)
     if path.startswith("/soap12"):
         return soap12(environ, start_response)
+    if path.startswith("/plain11") and environ["REQUEST_METHOD"] == "POST":
+        return unprefixed(environ, start_response)
     return soap11(environ, start_response)
+
+
+def unprefixed(environ, start_response):
+    kept = {}
+
+    def keep(status, headers, exc_info=None):
+        kept["status"], kept["headers"] = status, headers
+
+    body = b"".join(soap11(environ, keep))
+    body = body.replace(b"xmlns:tns=", b"xmlns=").replace(b"<tns:", b"<").replace(b"</tns:", b"</")
+    headers = [(k, v) for k, v in kept["headers"] if k.lower() != "content-length"]
+    start_response(kept["status"], headers + [("Content-Length", str(len(body)))])
+    return [body]
 
 
 class Quiet(WSGIRequestHandler):

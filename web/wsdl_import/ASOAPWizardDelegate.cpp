@@ -2,10 +2,39 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <sstream>
+#include <utility>
 
+#include "commands/MethodTextTransfer.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/VMethodList.h"
+#include "design/VMethodPath.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/objects/VFormObject.h"
+#include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
 #include "platform/fundus/VString.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzFileDialog.h"
+#include "runtime/QzStringLists.h"
+#include "ui/dialogs/FormRecordUtilities.h"
+#include "ui/dialogs/VQzDialog.h"
+#include "web/VQzHTTPClient.h"
+#include "web/VWebSettings.h"
+#include "web/wsdl_import/VXMLSchemaAnalyzer.h"
+#include "web/wsdl_import/WSDLAnalyzer.h"
 
 namespace {
 
@@ -222,4 +251,601 @@ bool ASOAPWizardDelegate::GenerateProxyMethod(const SOAPProxyRequest& request, s
   if (document) text += "\n" + ProxyCall(722, {"$root"}) + "\n";
   if (resultIsArray) text += "$0:=->" + prefix + "ret1\n";
   return true;
+}
+
+// --- the wizard's window ----------------------------------------------------------------------
+
+namespace {
+
+using nexa::sLONG;
+using nexa::VString;
+
+VQzDialog* gSoapWizard = nullptr;                  // the open wizard's dialog
+ASOAPWizardDelegate* gSoapWizardDelegate = nullptr;  // kept with its history until the program quits
+
+constexpr size_t kHistorySize = 15;
+constexpr size_t kMethodNameLength = 31;
+constexpr sLONG kServiceIcon = 1306, kDocumentIcon = 698, kRPCIcon = 502;
+constexpr sLONG kProgressStrings = 1110;
+constexpr nexa::sWORD kErrUnknownHost = -10021;
+constexpr int kErrFileUnreadable = -10001;
+
+const char* const kTypes[] = {"string", "int", "boolean", "float", "double", "date", "time", "base64Binary",
+                              "anyType", "AsXML", "ArrayOfString", "ArrayOfInt", "ArrayOfBoolean", "ArrayOfFloat",
+                              "ArrayOfDate"};
+
+// The wizard's messages; list 1110 names the steps and may be localized.
+VString WizardText(sLONG list, sLONG entry) {
+  VString text;
+  if (list == kProgressStrings && LookupIndexedString(text, list, entry)) return text;
+  struct Entry {
+    sLONG list, entry;
+    const char* text;
+  };
+  static const Entry kTexts[] = {
+      {1110, 20, "Starting the analysis..."},
+      {1110, 21, "Opening the file..."},
+      {1110, 22, "Downloading the WSDL document..."},
+      {1110, 23, "Writing the method..."},
+      {1110, 24, "Reading the file..."},
+      {1110, 25, "Analysing the WSDL document..."},
+      {94, 5, "The WSDL document could not be downloaded."},
+      {94, 9, "This document is no WSDL description of web services."},
+      {94, 10, "The server of this address could not be found."},
+      {94, 16, "Give the method to create a name."},
+      {94, 17, "Choose a web service, then one of its operations."},
+      {94, 18, "No documentation is available for this operation."},
+      {90, 99, "The file could not be opened."},
+      {90, 100, "The document has moved to: "},
+  };
+  for (const Entry& e : kTexts)
+    if (e.list == list && e.entry == entry) return VString(e.text);
+  return text;
+}
+
+sLONG ProgressEntry(int kind) {
+  static const sLONG kEntries[] = {0, 20, 22, 23, 25, 21, 24};
+  return kind >= 1 && kind <= 6 ? kEntries[kind] : 0;
+}
+
+nexa::VRefPtr<VDataSource_variable> DialogArray(VQzDialog* dialog, const char* name) {
+  return nexa::VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
+}
+
+// The text array's elements 1 and up.
+std::vector<std::string> ReadTextArray(VQzDialog* dialog, const char* name) {
+  auto variable = DialogArray(dialog, name);
+  VDataSource_array array(variable.Get());
+  std::vector<std::string> out;
+  for (sLONG i = 1; i <= array.GetCount(); ++i) {
+    VString text;
+    array.GetTextElement(i, text);
+    out.push_back(text.ToUTF8());
+  }
+  return out;
+}
+
+// Replaces the text array's elements 1 and up, element 0 shown; `selected` 0 selects none.
+void WriteTextArray(VQzDialog* dialog, const char* name, const std::vector<std::string>& elements, sLONG selected,
+                    const std::string* shown = nullptr) {
+  auto variable = DialogArray(dialog, name);
+  VDataSource_array array(variable.Get());
+  array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+  array.DeleteElements(1, array.GetCount());
+  for (const std::string& element : elements) array.AppendText(VString(element.c_str()));
+  if (shown) array.SetTextElement(0, VString(shown->c_str()));
+  array.SetSelectedElement(nexa::sWORD(std::clamp<sLONG>(selected, 0, sLONG(elements.size()))));
+}
+
+std::string ArrayElement(VQzDialog* dialog, const char* name, sLONG n) {
+  auto variable = DialogArray(dialog, name);
+  VDataSource_array array(variable.Get());
+  VString text;
+  if (n >= 0 && n <= array.GetCount()) array.GetTextElement(n, text);
+  return text.ToUTF8();
+}
+
+sLONG SelectedElement(VQzDialog* dialog, const char* name) {
+  auto variable = DialogArray(dialog, name);
+  return VDataSource_array(variable.Get()).GetSelectedElement();
+}
+
+void SetArrayElement(VQzDialog* dialog, const char* name, sLONG n, const std::string& text) {
+  auto variable = DialogArray(dialog, name);
+  VDataSource_array array(variable.Get());
+  array.SetTextElement(n, VString(text.c_str()));
+}
+
+std::string TextOf(VQzDialog* dialog, const char* name) {
+  VString text;
+  dialog->GetTextVariable(VString(name), text);
+  return text.ToUTF8();
+}
+
+void SetText(VQzDialog* dialog, const char* name, const std::string& text) {
+  dialog->SetTextVariable(VString(name), VString(text.c_str()));
+}
+
+void Enable(VQzDialog* dialog, const char* name, bool enabled) { dialog->SetObjectEnabled(VString(name), false, enabled); }
+void Show(VQzDialog* dialog, const char* name, bool shown) { dialog->SetObjectVisible(VString(name), false, shown); }
+
+void Alert(const VString& text) { ShowAlert(text, 0); }
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+// The download's progress on the wizard's thermometer (the exchange's position is no percentage).
+void WizardDownloadProgress(void* userData, sLONG kind, sLONG) {
+  if (kind != 3 || !gSoapWizardDelegate) return;
+  gSoapWizardDelegate->ShowProgress(static_cast<VQzDialog*>(userData), 2, 30);
+}
+
+// A new project method of that name holding the text; 0 when the text is refused or a method of
+// that name exists.
+sLONG NewProjectMethod(VQzDatabase& database, const VString& name, const VString& text) {
+  VMethodList* list = database.GetMethodList();
+  CPseudoResManager* manager = database.GetPseudoResourceManager();
+  CPseudoResContainer* container = manager ? manager->GetMainContainer() : nullptr;
+  if (!list || !container || list->FindIdByName(name) != 0) return 0;
+  std::vector<sLONG> ids = container->GetResourceIDs(kResType_MethodCode);
+  const sLONG id = ids.empty() ? 1 : *std::max_element(ids.begin(), ids.end()) + 1;
+  VResolvedCode code;
+  code.kind = VMethodPath::kProjectMethod;
+  code.codeID = id;
+  VMethodPath path;
+  path.FromText(name);
+  if (ImportMethodText(database, path, code, text) != 0) return 0;
+  if (!list->AddMethod(id, name)) {
+    database.DeleteMethodResources(id);
+    return 0;
+  }
+  return id;
+}
+
+}  // namespace
+
+ASOAPWizardDelegate::ASOAPWizardDelegate(VQzDatabase* database, std::string prefix)
+    : fDatabase(database), fPrefix(std::move(prefix)) {}
+
+ASOAPWizardDelegate::~ASOAPWizardDelegate() = default;
+
+void ASOAPWizardDelegate::RememberAddress(std::vector<std::string>& history, const std::string& address) {
+  if (address.empty() || std::find(history.begin(), history.end(), address) != history.end()) return;
+  if (history.size() >= kHistorySize) history.erase(history.begin());
+  history.push_back(address);
+}
+
+void ASOAPWizardDelegate::FillServicesList(const WSDL_Definition& definition, VTree& list) {
+  list.RemoveAllItems(true, false, true, false, 1);
+  sLONG ref = 0;
+  for (const auto& service : definition.fServices) {
+    list.AppendItem(VString(service->fName.c_str()), ++ref);
+    VTreeItem* item = list.GetItemAt(list.GetItemCount());
+    item->SetIconRef(kServiceIcon, false);
+    item->SetCollapsed(false);
+    // One row per operation name: the same operation offered through two ports shows once.
+    std::vector<std::pair<std::string, int>> operations;
+    for (const auto& entry : service->fOperationInfos) {
+      const std::string name = entry->GetOperationName();
+      if (std::none_of(operations.begin(), operations.end(), [&](const auto& o) { return o.first == name; }))
+        operations.emplace_back(name, entry->GetStyle());
+    }
+    std::sort(operations.begin(), operations.end());
+    auto sub = nexa::VRefPtr<VTree>::Adopt(new VTree);
+    for (const auto& [name, style] : operations) {
+      sub->AppendItem(VString(name.c_str()), ++ref);
+      sub->GetItemAt(sub->GetItemCount())->SetIconRef(style >= 1 && style <= 5 ? kDocumentIcon : kRPCIcon, false);
+    }
+    item->SetSubList(sub.Get());
+  }
+  list.DataChanged();
+}
+
+void ASOAPWizardDelegate::AddParameterRows(const WSDL_Definition& definition, const WSDL_OperationInfo& entry,
+                                           const WSDL_ArgumentInfo& argument, const char* direction,
+                                           std::vector<SOAPProxyRow>& rows) {
+  if (entry.GetStyle() == 4 && definition.fSchemaAnalyzer && !argument.fElement.empty()) {
+    std::vector<WSDL_ArgumentInfo> leaves;
+    definition.fSchemaAnalyzer->ExpandElement(argument.fElement, leaves);
+    for (const WSDL_ArgumentInfo& leaf : leaves) rows.push_back({leaf.fName, WSDLWithoutPrefix(leaf.fType), direction});
+    return;
+  }
+  rows.push_back({argument.fName, argument.fType, direction});
+}
+
+void ASOAPWizardDelegate::DialogCreated(VQzDialog* dialog) {
+  Enable(dialog, "bCreateUse", false);
+  WriteTextArray(dialog, "vSoapURL", {}, 0);
+}
+
+void ASOAPWizardDelegate::DialogOpened(VQzDialog* dialog) {
+  WriteRows(dialog, {}, 0);
+  fServices = nexa::VRefPtr<VTree>::Adopt(new VTree);
+  dialog->SetLongVariable(VString("hlSoapWebServiceDetails"), fServices->GetListRef());
+  dialog->BringToFront();
+  if (fHistory.empty()) fHistory.emplace_back();
+  const std::vector<std::string> recentFirst(fHistory.rbegin(), fHistory.rend());
+  WriteTextArray(dialog, "vSoapURL", recentFirst, 1, &recentFirst.front());
+  std::vector<std::string> types(std::begin(kTypes), std::end(kTypes));
+  WriteTextArray(dialog, "vSoapParamType", types, 0);
+  dialog->SetLongVariable(VString("rbSoapWSDL"), 1);
+  dialog->SetLongVariable(VString("rbSoapManual"), 0);
+  ClearMethodFields(dialog);
+  dialog->SetTextVariable(VString("saSoapMethoddetails"), WizardText(94, 17));
+  Enable(dialog, "bCreateUse", false);
+  Enable(dialog, "bDelete", false);
+  dialog->SetObjectVisible(VString("Stat_@"), false, false);
+  dialog->MarkVariablesChanged();
+}
+
+void ASOAPWizardDelegate::DialogClosing(VQzDialog*) {
+  fCurrentOperation = nullptr;
+  fAnalyzer.reset();
+}
+
+void ASOAPWizardDelegate::DialogClosed(VQzDialog* dialog) {
+  if (gSoapWizard != dialog) return;
+  gSoapWizard = nullptr;
+  dialog->Release();
+}
+
+void ASOAPWizardDelegate::ShowProgress(VQzDialog* dialog, int kind, int percent) {
+  if (!dialog) return;
+  if (percent <= 100 && dialog->IsObjectVisible(VString("Stat_vThermometer"), true))
+    dialog->SetLongVariable(VString("Stat_vThermometer"), percent);
+  const sLONG entry = ProgressEntry(kind);
+  if (entry && dialog->IsObjectVisible(VString("Stat_vStatus"), true))
+    dialog->SetTextVariable(VString("Stat_vStatus"), WizardText(kProgressStrings, entry));
+  dialog->MarkVariablesChanged();
+  dialog->RefreshIfChanged();
+}
+
+void ASOAPWizardDelegate::ClearMethodFields(VQzDialog* dialog) {
+  for (const char* name : {"vSoapMethodName", "vSoapMethodURL", "vSoapSoapAction", "vSoapNameSpace"})
+    SetText(dialog, name, std::string());
+}
+
+void ASOAPWizardDelegate::ReadRows(VQzDialog* dialog, std::vector<SOAPProxyRow>& rows) {
+  const std::vector<std::string> names = ReadTextArray(dialog, "hlSoapParamNameList");
+  const std::vector<std::string> types = ReadTextArray(dialog, "hlSoapParamTypeList");
+  const std::vector<std::string> directions = ReadTextArray(dialog, "hlSoapParamInOutList");
+  rows.clear();
+  for (size_t i = 0; i < names.size(); ++i)
+    rows.push_back({names[i], i < types.size() ? types[i] : std::string(), i < directions.size() ? directions[i] : "in"});
+}
+
+void ASOAPWizardDelegate::WriteRows(VQzDialog* dialog, const std::vector<SOAPProxyRow>& rows, sLONG selected) {
+  std::vector<std::string> names, types, directions;
+  for (const SOAPProxyRow& row : rows) {
+    names.push_back(row.fName);
+    types.push_back(row.fType);
+    directions.push_back(row.fDirection);
+  }
+  WriteTextArray(dialog, "hlSoapParamNameList", names, selected);
+  WriteTextArray(dialog, "hlSoapParamTypeList", types, selected);
+  WriteTextArray(dialog, "hlSoapParamInOutList", directions, selected);
+}
+
+void ASOAPWizardDelegate::ShowAnalysisError(VQzDialog* dialog, int error, bool fromFile) {
+  ShowProgress(dialog, 0, 100);
+  const VString message = error == kErrUnknownHost ? WizardText(94, 10) : fromFile ? WizardText(90, 99) : WizardText(94, 5);
+  dialog->SetTextVariable(VString("saSoapMethoddetails"), message);
+  if (fServices) {
+    fServices->RemoveAllItems(true, false, true, false, 1);
+    fServices->DataChanged();
+  }
+  Alert(message);
+}
+
+void ASOAPWizardDelegate::AnalyzeAddress(VQzDialog* dialog, const std::string& address) {
+  fBusy = true;
+  Show(dialog, "vSoapURL", false);
+  dialog->SetObjectVisible(VString("Stat_@"), false, true);
+  ShowProgress(dialog, 1, 0);
+  fCurrentAddress = address;
+  if (!address.empty()) {
+    RememberAddress(fHistory, address);
+    const std::vector<std::string> recentFirst(fHistory.rbegin(), fHistory.rend());
+    WriteTextArray(dialog, "vSoapURL", recentFirst, 0, &address);
+  }
+  ShowProgress(dialog, 0, 5);
+  fCurrentOperation = nullptr;
+  fAnalyzer.reset();
+
+  std::string bytes;
+  int error = 0;
+  const bool fromFile = address.rfind("file://", 0) == 0;
+  bool analyse = true;
+  if (fromFile) {
+    ShowProgress(dialog, 5, 15);
+    if (!ReadWholeFile(address.substr(7), bytes)) {
+      error = kErrFileUnreadable;
+    } else {
+      ShowProgress(dialog, 6, 40);
+    }
+  } else {
+    auto client = nexa::VRefPtr<VQzHTTPClient>::Adopt(new VQzHTTPClient);
+    client->SetProgressCallback(WizardDownloadProgress, dialog);
+    ShowProgress(dialog, 2, 15);
+    if (!client->PrepareRequest(address, false, false)) {
+      error = kErrUnknownHost;
+    } else if (const nexa::sWORD sent = client->Send(1); sent != 0) {
+      error = sent;
+    } else if (client->GetStatusCode() == 200) {
+      bytes = client->GetResponseBody();
+      ShowProgress(dialog, 0, 40);
+    } else {
+      analyse = false;
+      ShowProgress(dialog, 0, 100);
+      const sLONG status = client->GetStatusCode();
+      std::string location;
+      if (status >= 301 && status <= 399) {
+        if (client->GetResponseHeaderValue("Location", location))
+          Alert(WizardText(90, 100).AppendString(VString(location.c_str())));
+      } else if (status != 0) {
+        Alert(VString(client->GetStatusLine().c_str()));
+      }
+    }
+  }
+  if (error != 0) {
+    ShowAnalysisError(dialog, error, fromFile);
+  } else if (analyse) {
+    const auto at = std::find(fHistory.rbegin(), fHistory.rend(), address);
+    SetArrayElement(dialog, "vSoapURL", 0, address);
+    auto url = DialogArray(dialog, "vSoapURL");
+    VDataSource_array(url.Get()).SetSelectedElement(at == fHistory.rend() ? 0 : nexa::sWORD(at - fHistory.rbegin() + 1));
+    fAnalyzer = std::make_unique<WSDLAnalyzer>();
+    fAnalyzer->SetDocumentData(bytes);
+    ShowProgress(dialog, 4, 50);
+    fAnalyzer->Parse();
+    ShowProgress(dialog, 0, 99);
+    WSDL_Definition* definition = fAnalyzer->GetDefinition();
+    if (fAnalyzer->GetErrorCode() != 0 || !definition || definition->fServices.empty()) {
+      ShowProgress(dialog, 0, 100);
+      if (fServices) {
+        fServices->RemoveAllItems(true, false, true, false, 1);
+        fServices->DataChanged();
+      }
+      Alert(WizardText(94, 9));
+    } else {
+      ShowProgress(dialog, 0, 100);
+      if (!fServices) fServices = nexa::VRefPtr<VTree>::Adopt(new VTree);
+      FillServicesList(*definition, *fServices);
+      dialog->SetLongVariable(VString("hlSoapWebServiceDetails"), fServices->GetListRef());
+      SetText(dialog, "saSoapMethoddetails", std::string());
+    }
+  }
+  ShowProgress(dialog, 0, 100);
+  dialog->SetObjectVisible(VString("Stat_@"), false, false);
+  Show(dialog, "vSoapURL", true);
+  fBusy = false;
+  dialog->MarkVariablesChanged();
+}
+
+void ASOAPWizardDelegate::SelectionChanged(VQzDialog* dialog) {
+  if (!fAnalyzer || !fAnalyzer->GetDefinition() || !fServices) return;
+  const WSDL_Definition& definition = *fAnalyzer->GetDefinition();
+  auto selected = nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fServices.Get(), dialog->GetRecord()));
+  if (!selected) return;
+  const std::string text = selected->GetTextRef().ToUTF8();
+  if (selected->GetParentTree() != fServices.Get()) {
+    fCurrentOperation = definition.FindOperationInfo(text);
+    if (!fCurrentOperation) return;
+    fCurrentOperationName = text;
+    SetText(dialog, "vSoapMethodName", fPrefix + text);
+    if (!fCurrentOperation->GetLocation().empty()) SetText(dialog, "vSoapMethodURL", fCurrentOperation->GetLocation());
+    if (!fCurrentOperation->GetSoapAction().empty()) SetText(dialog, "vSoapSoapAction", fCurrentOperation->GetSoapAction());
+    std::string ns = fCurrentOperation->GetNamespace();
+    if (ns.empty() && definition.fSchemaAnalyzer) ns = definition.fSchemaAnalyzer->GetTargetNamespace();
+    if (!ns.empty()) SetText(dialog, "vSoapNameSpace", ns);
+    std::string documentation = fCurrentOperation->fDocumentation;
+    if (documentation.empty()) documentation = fCurrentOperation->GetDocumentation();
+    dialog->SetTextVariable(VString("saSoapMethoddetails"),
+                            documentation.empty() ? WizardText(94, 18) : VString(documentation.c_str()));
+    Enable(dialog, "bCreateUse", true);
+    std::vector<SOAPProxyRow> rows;
+    for (const WSDL_ArgumentInfo& argument : fCurrentOperation->fInputs)
+      AddParameterRows(definition, *fCurrentOperation, argument, "in", rows);
+    for (const WSDL_ArgumentInfo& argument : fCurrentOperation->fOutputs)
+      AddParameterRows(definition, *fCurrentOperation, argument, "out", rows);
+    WriteRows(dialog, rows, sLONG(rows.size()));
+    Enable(dialog, "bDelete", !fCurrentOperation->fInputs.empty() || !fCurrentOperation->fOutputs.empty());
+  } else {
+    fCurrentOperation = nullptr;
+    Enable(dialog, "bCreateUse", false);
+    std::string documentation;
+    for (const auto& service : definition.fServices)
+      if (strcasecmp(service->fName.c_str(), text.c_str()) == 0) {
+        documentation = service->fDocumentation;
+        break;
+      }
+    dialog->SetTextVariable(VString("saSoapMethoddetails"),
+                            documentation.empty() ? WizardText(94, 17) : VString(documentation.c_str()));
+    WriteRows(dialog, {}, 0);
+    ClearMethodFields(dialog);
+  }
+  dialog->MarkVariablesChanged();
+}
+
+void ASOAPWizardDelegate::RowClicked(VQzDialog* dialog) {
+  const sLONG row = SelectedElement(dialog, "hlSoapParamNameList");
+  for (const char* pattern : {"vSoapParam@", "Prop@"}) dialog->SetObjectEnabled(VString(pattern), false, row > 0);
+  Enable(dialog, "bDelete", row > 0);
+  if (row <= 0) return;
+  SetText(dialog, "vSoapParamName", ArrayElement(dialog, "hlSoapParamNameList", row));
+  SetArrayElement(dialog, "vSoapParamType", 0, ArrayElement(dialog, "hlSoapParamTypeList", row));
+  const bool in = ArrayElement(dialog, "hlSoapParamInOutList", row) == "in";
+  dialog->SetLongVariable(VString("vSoapParamIn"), in ? 1 : 0);
+  dialog->SetLongVariable(VString("vSoapParamOut"), in ? 0 : 1);
+}
+
+void ASOAPWizardDelegate::Browse(VQzDialog* dialog) {
+  std::vector<nexa::VFilePath> chosen;
+  nexa::VFilePath folder;
+  if (fDatabase) folder = nexa::VFilePath(VString(fDatabase->GetStructureFilePath().parent_path().string().c_str())).ToFolder();
+  if (!ShowFileDialog(folder, VString(), VString("wsdl"), VString(), 0, chosen, 0) || chosen.empty()) return;
+  AnalyzeAddress(dialog, "file://" + chosen.front().GetPath().ToUTF8());
+}
+
+void ASOAPWizardDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  const std::string clicked = name.ToUTF8();
+  std::vector<SOAPProxyRow> rows;
+  const sLONG row = SelectedElement(dialog, "hlSoapParamNameList");
+  if (clicked == "bCancel") {
+    Enable(dialog, "bCreateUse", false);
+    dialog->Accept();
+  } else if (clicked == "bCreateUse") {
+    CreateMethod(dialog);
+  } else if (clicked == "bSoapDiscover") {
+    const std::string address = ArrayElement(dialog, "vSoapURL", 0);
+    if (!address.empty()) AnalyzeAddress(dialog, address);
+  } else if (clicked == "vSoapURL") {
+    // A choice in the history becomes the address shown.
+    if (const sLONG chosen = SelectedElement(dialog, "vSoapURL"); chosen > 0)
+      SetArrayElement(dialog, "vSoapURL", 0, ArrayElement(dialog, "vSoapURL", chosen));
+  } else if (clicked == "bBrowse") {
+    Browse(dialog);
+  } else if (clicked == "hlSoapWebServiceDetails") {
+    for (const char* pattern : {"vSoapParam@", "Prop@"}) dialog->SetObjectEnabled(VString(pattern), false, false);
+    SelectionChanged(dialog);
+  } else if (clicked == "hlSoapParamNameList" || clicked == "hlSoapParamTypeList" || clicked == "hlSoapParamInOutList" ||
+             clicked == "hlSoapParamList") {
+    RowClicked(dialog);
+  } else if (clicked == "bNew") {
+    ReadRows(dialog, rows);
+    rows.push_back({"new_arg", "string", "in"});
+    WriteRows(dialog, rows, sLONG(rows.size()));
+    SetText(dialog, "vSoapParamName", "new_arg");
+    SetArrayElement(dialog, "vSoapParamType", 0, "string");
+    dialog->SetLongVariable(VString("vSoapParamIn"), 1);
+    dialog->SetLongVariable(VString("vSoapParamOut"), 0);
+    Enable(dialog, "bDelete", true);
+  } else if (clicked == "vSoapParamName" || clicked == "vSoapParamType" || clicked == "vSoapParamIn" ||
+             clicked == "vSoapParamOut") {
+    ReadRows(dialog, rows);
+    if (row <= 0 || row > sLONG(rows.size())) return;
+    SOAPProxyRow& edited = rows[size_t(row - 1)];
+    if (clicked == "vSoapParamName") {
+      edited.fName = TextOf(dialog, "vSoapParamName");
+    } else if (clicked == "vSoapParamType") {
+      // The pop-up's choice is the value it shows.
+      if (const sLONG chosen = SelectedElement(dialog, "vSoapParamType"); chosen > 0)
+        SetArrayElement(dialog, "vSoapParamType", 0, ArrayElement(dialog, "vSoapParamType", chosen));
+      edited.fType = ArrayElement(dialog, "vSoapParamType", 0);
+    } else {
+      const bool out = clicked == "vSoapParamOut";
+      dialog->SetLongVariable(VString("vSoapParamIn"), out ? 0 : 1);
+      dialog->SetLongVariable(VString("vSoapParamOut"), out ? 1 : 0);
+      edited.fDirection = out ? "out" : "in";
+    }
+    WriteRows(dialog, rows, row);
+  } else if (clicked == "bDelete") {
+    ReadRows(dialog, rows);
+    if (row <= 0 || row > sLONG(rows.size())) return;
+    rows.erase(rows.begin() + (row - 1));
+    WriteRows(dialog, rows, 0);
+    if (rows.empty()) Enable(dialog, "bDelete", false);
+    SetText(dialog, "vSoapParamName", std::string());
+  }
+  dialog->MarkVariablesChanged();
+}
+
+void ASOAPWizardDelegate::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent*) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  // The wizard's window stays open: its clicks come as mouse events, not as hits of a modal loop.
+  ObjectClicked(dialog, 0, name);
+}
+
+void ASOAPWizardDelegate::ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  if (name.EqualToString(VString("hlSoapParamList"))) RowClicked(dialog);
+}
+
+void ASOAPWizardDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* object) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  if (name.EqualToString(VString("vSoapParamName"))) ObjectClicked(dialog, 0, name);
+}
+
+sLONG ASOAPWizardDelegate::CreateMethod(VQzDialog* dialog) {
+  SOAPProxyRequest request;
+  request.fMethodName = TextOf(dialog, "vSoapMethodName");
+  if (request.fMethodName.empty()) {
+    Alert(WizardText(94, 16));
+    return 0;
+  }
+  if (request.fMethodName.size() > kMethodNameLength) request.fMethodName.resize(kMethodNameLength);
+  ReadRows(dialog, request.fRows);
+  request.fWSDLAddress = fCurrentAddress;
+  request.fSoapAction = TextOf(dialog, "vSoapSoapAction");
+  request.fNamespace = TextOf(dialog, "vSoapNameSpace");
+  request.fMethodURL = TextOf(dialog, "vSoapMethodURL");
+  request.fOperationName = fCurrentOperationName;
+  request.fPrefix = fPrefix;
+  if (fCurrentOperation) {
+    request.fStyle = fCurrentOperation->GetStyle();
+    if (!fCurrentOperation->fInputs.empty()) request.fFirstInputElement = fCurrentOperation->fInputs.front().fElement;
+  }
+  ShowProgress(dialog, 3, 0);
+  std::string text, error;
+  if (!GenerateProxyMethod(request, text, error)) {
+    ShowProgress(dialog, 0, 100);
+    Alert(VString(error.c_str()));
+    return 0;
+  }
+  const VString name(request.fMethodName.c_str());
+  const sLONG id = fDatabase ? NewProjectMethod(*fDatabase, name, VString(text.c_str())) : 0;
+  ShowProgress(dialog, 0, 100);
+  if (id == 0) {
+    Alert(VString(("The method " + request.fMethodName + " could not be created: a method has that name, or its text was refused.").c_str()));
+    return 0;
+  }
+  // A designer who started the wizard from a terminal sees there what it made.
+  std::printf("Method %s created\n", request.fMethodName.c_str());
+  std::fflush(stdout);
+  return id;
+}
+
+VQzDialog* GetSoapWizard() { return gSoapWizard; }
+
+void OpenSoapWizard(VQzDatabase* database) {
+  if (gSoapWizard) {
+    gSoapWizard->ShowWindow();
+    gSoapWizard->BringToFront();
+    return;
+  }
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!dialogs || !database) return;
+  if (!gSoapWizardDelegate) {
+    VWebSettings settings;
+    settings.LoadFromPreferences(database->GetPreferences(), database->IsRemote());
+    gSoapWizardDelegate = new ASOAPWizardDelegate(database, settings.GetWizardMethodPrefix());
+  }
+  VQzDialog* dialog = NewDialogFromForm(dialogs, VString("SoapWizard"), gSoapWizardDelegate, false);
+  if (!dialog) return;
+  gSoapWizard = dialog;
+  if (!dialog->OpenWindow(3, 0)) {
+    VQzDialog::CloseAndReleaseDialog(&gSoapWizard);
+    return;
+  }
+  dialog->SetTitle(VString("Web Services Wizard"));
+}
+
+void CloseSoapWizard() {
+  if (!gSoapWizard) return;
+  VQzDialog* dialog = gSoapWizard;
+  dialog->Retain();
+  dialog->Close(false);
+  if (gSoapWizard == dialog) dialog->Accept();
+  dialog->Release();
 }

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# End to end: the Web Services wizard (qzdeskrun --design --web-services-wizard, played by its
+# event script) reads the WSDL of the spyne service of web/tests/soap-peer.py and creates the proxy
+# method of its say_hello operation; the application's start-up method then calls the proxy, which
+# calls the service on loopback. The service is the one answering unprefixed (/plain11): the
+# proxy finds the answer's elements by their names as written. Exits 77 (skipped) when no python3 has spyne (python3-spyne).
+#   webservices_run.sh QZBUILD QZDESKRUN SAMPLE_SOURCE PEER_SCRIPT
+set -euo pipefail
+qzbuild=$1 qzdeskrun=$2 sample=$3 peer=$4
+python=
+for candidate in /usr/bin/python3 python3; do
+  if "$candidate" -c 'import spyne' 2>/dev/null; then python=$candidate; break; fi
+done
+[ -n "$python" ] || { echo "skip: python3-spyne is not installed"; exit 77; }
+work=$(mktemp -d /tmp/webservices-run-XXXXXX)
+peer_pid=
+cleanup() {
+  [ -z "$peer_pid" ] || { kill "$peer_pid" 2>/dev/null; wait "$peer_pid" 2>/dev/null || true; }
+  rm -rf "$work"
+}
+trap cleanup EXIT
+"$python" "$peer" >"$work/port.txt" &
+peer_pid=$!
+for _ in $(seq 100); do [ -s "$work/port.txt" ] && break; sleep 0.1; done
+[ -s "$work/port.txt" ] || { echo "the SOAP service did not start"; exit 1; }
+port=$(head -n 1 "$work/port.txt")
+"$python" -c 'import sys, urllib.request; sys.stdout.buffer.write(urllib.request.urlopen(sys.argv[1]).read())' \
+  "http://127.0.0.1:$port/plain11?wsdl" >"$work/service.wsdl"
+"$qzbuild" "$sample" "$work/WebServices.QZB" >/dev/null
+
+mkdir -p "$work/snapshots"
+"$qzdeskrun" --display=headless --design --web-services-wizard --events "$sample/tests/wizard.events" \
+  --snapshots "$work/snapshots" "$work/WebServices.QZB" --data "$work/WebServices.QZD" >"$work/wizard.out" \
+  2>"$work/wizard.err" || { echo "the wizard's run failed:"; cat "$work/wizard.out" "$work/wizard.err"; exit 1; }
+expected="No proxy yet.
+Method proxy_say_hello created"
+if [ "$(cat "$work/wizard.out")" != "$expected" ]; then
+  echo "the wizard's run printed:"; cat "$work/wizard.out" "$work/wizard.err"; exit 1
+fi
+for shot in opened analysed; do
+  [ -s "$work/snapshots/$shot.png" ] || { echo "the wizard's run wrote no $shot.png"; ls "$work/snapshots"; exit 1; }
+done
+
+"$qzdeskrun" --display=headless "$work/WebServices.QZB" --data "$work/WebServices.QZD" >"$work/run.out" \
+  2>"$work/run.err" || { echo "the application's run failed:"; cat "$work/run.out" "$work/run.err"; exit 1; }
+cat "$work/run.out"
