@@ -1,12 +1,16 @@
 // The SOAP client: the envelope it writes, the answers it reads, and calls to a spyne service on
 // loopback (skipped when python3-spyne is missing).
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+
+#include <cstring>
 #include <string>
 
 #include "language/values/ValueCell.h"
 #include "web/VQzHTTPClient.h"
 #include "web/VSOAPClient.h"
 #include "web/tests/SpynePeer.h"
+#include "xml/XMLMgr.h"
 
 namespace {
 
@@ -171,6 +175,46 @@ TEST(SOAPClientTest, CallsASpyneServiceInBothVersions) {
   EXPECT_EQ(client->GetInfo(0), "9912");
   EXPECT_NE(client->GetInfo(1).find("http://127.0.0.1/elsewhere"), std::string::npos);
   EXPECT_EQ(client->GetInfo(3), "");
+}
+
+}  // namespace
+
+namespace {
+
+using nexa::VString;
+
+// An element of a document the XML commands hold, by its reference.
+VString SOAPTestElementReference(const char* xml) {
+  EnsureXMLManager();
+  xmlDoc* document = xmlReadMemory(xml, int(std::strlen(xml)), nullptr, nullptr, XML_PARSE_NONET);
+  XMLQzDoc* doc = GetXMLManager()->AddDocument(document);
+  return MakeElementReference(doc, xmlDocGetRootElement(document));
+}
+
+TEST(SOAPClientTest, ArgumentsAndAnswerAsXMLAgainstSpyne) {
+  SpynePeer peer;
+  if (!peer.Running()) GTEST_SKIP() << "python3-spyne is not installed";
+  SOAPClientRef client;
+  // The argument is an element reference: the element goes into the Body, its namespace declared.
+  const VString reference = SOAPTestElementReference("<say_hello xmlns=\"urn:qz.test\"><name>Ada</name></say_hello>");
+  client->DeclareArgument(SOAPTestArgument("XMLIn", VT_TEXT, reference.ToUTF8()));
+  ASSERT_EQ(client->CallWebService(peer.URL("/soap11"), "say_hello", "say_hello", "urn:qz.test", 3, false), 0)
+      << client->GetErrorText();
+  const std::string seen = peer.Seen();
+  EXPECT_NE(seen.find("<SOAP-ENV:Body>\\n<say_hello xmlns=\\\"urn:qz.test\\\"><name>Ada</name></say_hello>"),
+            std::string::npos)
+      << seen;
+  EXPECT_EQ(seen.find(reference.ToUTF8()), std::string::npos) << seen;
+  // The Body kept as XML declares the prefix the envelope declared for it: it reads alone.
+  const VSOAPArgument* answer = client->FindResult("XMLOut");
+  ASSERT_NE(answer, nullptr);
+  EXPECT_EQ(answer->fText,
+            "<tns:say_helloResponse xmlns:soap11env=\"http://schemas.xmlsoap.org/soap/envelope/\" xmlns:tns=\"urn:qz.test\">"
+            "<tns:say_helloResult>Hello, Ada</tns:say_helloResult></tns:say_helloResponse>");
+  xmlDoc* reread = xmlReadMemory(answer->fText.data(), int(answer->fText.size()), nullptr, nullptr, XML_PARSE_NONET);
+  EXPECT_NE(reread, nullptr);
+  xmlFreeDoc(reread);
+  DestroyXMLManager();
 }
 
 }  // namespace

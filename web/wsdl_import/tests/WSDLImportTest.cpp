@@ -277,4 +277,102 @@ TEST(WSDLImportTest, ImportsTheWSDLOfASpyneService) {
   EXPECT_EQ(leaves[0].fType, "string");
 }
 
+// A shop offering its two operations through two ports of one binding; Order is document style
+// and takes an element of three leaves.
+const char* kShopWSDL = R"(<?xml version="1.0"?>
+<definitions targetNamespace="urn:shop" xmlns="http://schemas.xmlsoap.org/wsdl/"
+    xmlns:soap="http://schemas.xmlsoap.org/wsdl/soap/" xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:tns="urn:shop">
+  <types><xsd:schema targetNamespace="urn:shop">
+    <xsd:element name="Order"><xsd:complexType><xsd:sequence>
+      <xsd:element name="item" type="xsd:string"/><xsd:element name="count" type="xsd:int"/>
+      <xsd:element name="gift" type="xsd:boolean"/>
+    </xsd:sequence></xsd:complexType></xsd:element>
+  </xsd:schema></types>
+  <message name="OrderIn"><part name="order" element="tns:Order"/></message>
+  <message name="OrderOut"><part name="number" type="xsd:int"/></message>
+  <message name="PriceIn"><part name="item" type="xsd:string"/></message>
+  <message name="PriceOut"><part name="price" type="xsd:float"/></message>
+  <portType name="ShopPort">
+    <operation name="Price"><input message="tns:PriceIn"/><output message="tns:PriceOut"/></operation>
+    <operation name="Order"><input message="tns:OrderIn"/><output message="tns:OrderOut"/></operation>
+  </portType>
+  <binding name="ShopBinding" type="tns:ShopPort">
+    <soap:binding style="rpc" transport="http://schemas.xmlsoap.org/soap/http"/>
+    <operation name="Price"><soap:operation soapAction="urn:shop#Price"/>
+      <input><soap:body use="encoded" namespace="urn:shop"/></input><output><soap:body use="encoded"/></output></operation>
+    <operation name="Order"><soap:operation soapAction="urn:shop#Order" style="document"/>
+      <input><soap:body use="literal"/></input><output><soap:body use="literal"/></output></operation>
+  </binding>
+  <service name="Shop">
+    <port name="Front" binding="tns:ShopBinding"><soap:address location="http://127.0.0.1:1/front"/></port>
+    <port name="Back" binding="tns:ShopBinding"><soap:address location="http://127.0.0.1:1/back"/></port>
+  </service>
+</definitions>)";
+
+TEST(WSDLImportTest, TheWizardListsEachOperationOnceInNameOrder) {
+  WSDLAnalyzer analyzer;
+  analyzer.SetDocumentData(kShopWSDL);
+  analyzer.Parse();
+  ASSERT_EQ(analyzer.GetErrorCode(), 0) << analyzer.GetErrorText();
+  ASSERT_EQ(analyzer.GetDefinition()->fServices[0]->fOperationInfos.size(), 4u);
+  auto list = nexa::VRefPtr<VTree>::Adopt(new VTree);
+  list->AppendItem(nexa::VString("left from before"), 1);
+  ASOAPWizardDelegate::FillServicesList(*analyzer.GetDefinition(), *list);
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemAt(1)->GetTextRef().ToUTF8(), "Shop");
+  EXPECT_EQ(list->GetItemAt(1)->GetIconRef(), 1306);
+  VTree* operations = list->GetItemAt(1)->GetSubList();
+  ASSERT_NE(operations, nullptr);
+  ASSERT_EQ(operations->GetItemCount(), 2);  // two ports, one row each
+  EXPECT_EQ(operations->GetItemAt(1)->GetTextRef().ToUTF8(), "Order");
+  EXPECT_EQ(operations->GetItemAt(1)->GetIconRef(), 698);  // document style
+  EXPECT_EQ(operations->GetItemAt(2)->GetTextRef().ToUTF8(), "Price");
+  EXPECT_EQ(operations->GetItemAt(2)->GetIconRef(), 502);  // rpc
+}
+
+TEST(WSDLImportTest, TheWizardsRowsExpandADocumentElementIntoItsLeaves) {
+  WSDLAnalyzer analyzer;
+  analyzer.SetDocumentData(kShopWSDL);
+  analyzer.Parse();
+  const WSDL_Definition& definition = *analyzer.GetDefinition();
+  const WSDL_OperationInfo* order = definition.FindOperationInfo("Order");
+  ASSERT_NE(order, nullptr);
+  std::vector<SOAPProxyRow> rows;
+  for (const WSDL_ArgumentInfo& argument : order->fInputs)
+    ASOAPWizardDelegate::AddParameterRows(definition, *order, argument, "in", rows);
+  ASSERT_EQ(rows.size(), 3u);
+  const char* expected[][2] = {{"/Order/item", "string"}, {"/Order/count", "int"}, {"/Order/gift", "boolean"}};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(rows[i].fName, expected[i][0]);
+    EXPECT_EQ(rows[i].fType, expected[i][1]);
+    EXPECT_EQ(rows[i].fDirection, "in");
+  }
+  // An rpc operation's argument is one row as it stands.
+  const WSDL_OperationInfo* price = definition.FindOperationInfo("Price");
+  ASSERT_NE(price, nullptr);
+  rows.clear();
+  ASOAPWizardDelegate::AddParameterRows(definition, *price, price->fOutputs[0], "out", rows);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].fName, "price");
+  EXPECT_EQ(rows[0].fType, "float");
+  EXPECT_EQ(rows[0].fDirection, "out");
+}
+
+TEST(WSDLImportTest, TheWizardRemembersFifteenAddresses) {
+  std::vector<std::string> history;
+  for (int i = 1; i <= 15; ++i) ASOAPWizardDelegate::RememberAddress(history, "http://h/" + std::to_string(i));
+  ASSERT_EQ(history.size(), 15u);
+  // Again an address it holds: nothing moves.
+  ASOAPWizardDelegate::RememberAddress(history, "http://h/3");
+  ASOAPWizardDelegate::RememberAddress(history, "");
+  EXPECT_EQ(history.size(), 15u);
+  EXPECT_EQ(history.front(), "http://h/1");
+  EXPECT_EQ(history[2], "http://h/3");
+  // The sixteenth drops the oldest.
+  ASOAPWizardDelegate::RememberAddress(history, "file:///tmp/a.wsdl");
+  ASSERT_EQ(history.size(), 15u);
+  EXPECT_EQ(history.front(), "http://h/2");
+  EXPECT_EQ(history.back(), "file:///tmp/a.wsdl");
+}
+
 }  // namespace
