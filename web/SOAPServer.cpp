@@ -269,9 +269,30 @@ void WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const Value
   }
 }
 
-void WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const ValueCell& result,
-                       nexa::VHTTPResponse* response) {
-  if (!response->GetBody().empty()) return;  // the method answered by itself
+// An XML output as it goes into the answer: a DOM reference's element (nothing when it names
+// none), or a text that parses, without its declaration; false with the parser's complaint.
+bool OutputXMLText(uint8_t declared, const VString& text, std::string& out, std::string& complaint) {
+  out.clear();
+  if (declared == kSOAPType_DOMReference) {
+    ElementReferenceXML(text, out);
+    return true;
+  }
+  const std::string bytes = text.ToUTF8();
+  xercesc::XercesDOMParser parser;
+  complaint = ParseSOAPXML(parser, bytes, "XML result");
+  if (!complaint.empty()) return false;
+  size_t start = 0;
+  if (const size_t open = bytes.find("<?xml"); open != std::string::npos && open < bytes.find("?>")) {
+    out = bytes.substr(0, open);
+    start = bytes.find("?>") + 2;
+  }
+  out += bytes.substr(start);
+  return true;
+}
+
+VError WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const ValueCell& result,
+                         nexa::VHTTPResponse* response) {
+  if (!response->GetBody().empty()) return 0;  // the method answered by itself
   const bool document = StartsWithNoCase(response->GetRequest()->GetURLPath(), "/qzsoap/doc");
   const bool v12 = call.fVersion == 1;
   const bool prefixed = !call.fMethodNamespace.IsEmpty();
@@ -344,10 +365,16 @@ void WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const V
       if (value.u.blob.block && value.u.blob.size) body.AppendBase64(*value.u.blob.block, value.u.blob.size);
     } else if (value.type != VT_UNDEFINED) {
       const VString text = SOAPValueText(value);
-      if (xml)
-        body.AppendCString("\n").AppendString(text);
-      else
+      std::string checked, complaint;
+      if (!xml) {
         body.AppendXMLEscaped(text);
+      } else if (OutputXMLText(declared, text, checked, complaint)) {
+        body.AppendCString("\n").AppendCString(checked.c_str());
+      } else {
+        // A result that is no XML would break the envelope: the client gets the fault alone.
+        ClearValueCell(&value);
+        return SendSOAPFaultOfKind(&call, kSOAPFault_Client, VString(complaint.c_str()), response, 500);
+      }
     }
     body.AppendCString(document ? "</ns1:" : "</").AppendXMLEscaped(element).AppendCString(">\n");
     ClearValueCell(&value);
@@ -360,6 +387,7 @@ void WriteSOAPResponse(VDBLanguageContext* context, SOAP_Handlers& call, const V
   response->SetContentTypeHeader(ContentTypeOf(call.fVersion), "UTF-8");
   response->SetContentLengthHeader(int64_t(body.GetLength()));
   response->SetBody(body.Take());
+  return 0;
 }
 
 // Sets the process's current SOAP call for the time of the method.
@@ -427,7 +455,7 @@ VError ExecuteSOAPCall(SOAP_Handlers& call, nexa::VHTTPResponse* response) {
   else if (!call.fFaultString.IsEmpty())
     answer = SendSOAPFault(&call, call.fFaultCode, call.fFaultString, response, 500);
   else
-    WriteSOAPResponse(context, call, result, response);
+    answer = WriteSOAPResponse(context, call, result, response);
   ClearValueCell(&result);
   return answer;
 }
@@ -611,30 +639,42 @@ void ConfigureSOAPParser(xercesc::XercesDOMParser& parser, xercesc::SecurityMana
   parser.setSecurityManager(&limits);
 }
 
-bool SOAP_Handlers::Parse(const std::string& body) {
+// Parses the bytes without document type, outside entities or deep nesting; the complaint, or
+// empty when the document is sound.
+std::string ParseSOAPXML(xercesc::XercesDOMParser& parser, const std::string& bytes, const char* what) {
   EnsureXmlLibrariesUntilExit();
-  xercesc::XercesDOMParser parser;
   xercesc::SecurityManager limits;
   ConfigureSOAPParser(parser, limits);
   StoringErrorHandler errors;
   parser.setErrorHandler(&errors);
-  xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(body.data()), body.size(), "SOAP request");
+  xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), what);
   try {
     parser.parse(source);
   } catch (...) {
-    if (errors.message.empty()) errors.message = "The request is not well-formed XML.";
+    if (errors.message.empty()) errors.message = std::string("The ") + what + " is not well-formed XML.";
   }
+  parser.setErrorHandler(nullptr);
+  parser.setSecurityManager(nullptr);
   const xercesc::DOMDocument* document = parser.getDocument();
-  if (errors.message.empty() && document && IsNestedTooDeep(document))
-    errors.message = "The request's elements are nested deeper than " + std::to_string(kMaxElementDepth) + " levels.";
-  if (errors.message.empty() && document && document->getDoctype())
+  if (errors.message.empty() && !document) errors.message = std::string("The ") + what + " is not well-formed XML.";
+  if (errors.message.empty() && IsNestedTooDeep(document))
+    errors.message = std::string("The ") + what + "'s elements are nested deeper than " + std::to_string(kMaxElementDepth) +
+                     " levels.";
+  if (errors.message.empty() && document->getDoctype())
     errors.message = "A SOAP message carries no document type declaration.";
+  return errors.message;
+}
+
+bool SOAP_Handlers::Parse(const std::string& body) {
+  xercesc::XercesDOMParser parser;
+  std::string message = ParseSOAPXML(parser, body, "request");
+  const xercesc::DOMDocument* document = parser.getDocument();
   const xercesc::DOMElement* envelope = document ? document->getDocumentElement() : nullptr;
-  if (errors.message.empty() && (!envelope || LocalNameOf(envelope) != VString("Envelope")))
-    errors.message = "The request is not a SOAP envelope.";
-  if (!errors.message.empty()) {
+  if (message.empty() && (!envelope || LocalNameOf(envelope) != VString("Envelope")))
+    message = "The request is not a SOAP envelope.";
+  if (!message.empty()) {
     fError = true;
-    fErrorDescription = VString(errors.message.c_str());
+    fErrorDescription = VString(message.c_str());
     return false;
   }
   const xercesc::DOMElement* bodyElement = FirstElement(envelope);
@@ -775,7 +815,12 @@ VError GenerateWSDL(nexa::VHTTPResponse* response) {
     WriteArrayTypeDefinition(out, ns, item.c_str(), document, typesOpened);
   }
   std::vector<std::pair<VPublishedMethod, VProcInfoCell*>> cells;
-  for (const VPublishedMethod& m : methods) cells.push_back({m, registry->FindCell(registry->GetDatabase(), m.id)});
+  for (const VPublishedMethod& m : methods) {
+    VProcInfoCell* cell = registry->FindCell(registry->GetDatabase(), m.id);
+    // The comment as it is now: a designer may have changed it since the registry was made.
+    if (cell) registry->GetMethodDocumentation(m.id, cell->fDocumentation);
+    cells.push_back({m, cell});
+  }
   if (document) {
     for (bool output : {false, true}) {
       for (auto& [method, cell] : cells) {

@@ -5,6 +5,7 @@
 
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
+#include "design/VComment.h"
 #include "design/VMethodList.h"
 #include "design/VQzDatabaseDesignView.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -344,30 +345,63 @@ void VProcInfoManager::InsertCell(std::unique_ptr<VProcInfoCell> cell) {
 
 void VProcInfoManager::RemoveCell(VQzDatabase* database, sLONG methodID) { fCells.erase({database, methodID}); }
 
+namespace {
+
+// The method at the list's position, when it is offered as a web service (and, with `listed`,
+// also listed in the WSDL); its id stays 0 otherwise.
+VPublishedMethod OfferedMethodAt(VMethodList& list, sLONG position, VQzDatabase* database, bool listed) {
+  VPublishedMethod method;
+  const nexa::uBYTE* record = list.GetRecordAt(position);
+  if (!record) return method;
+  const sLONG id = sLONG(nexa::uLONG(record[kMethodRecordCodeID]) | nexa::uLONG(record[kMethodRecordCodeID + 1]) << 8 |
+                         nexa::uLONG(record[kMethodRecordCodeID + 2]) << 16 |
+                         nexa::uLONG(record[kMethodRecordCodeID + 3]) << 24);
+  nexa::VRefPtr<VMethodInfo> info = nexa::VRefPtr<VMethodInfo>::Adopt(list.RetainMethodInfoById(id, database));
+  if (!info || !info->IsUsable(true) || !info->IsOfferedAsWebService()) return method;
+  if (listed && !info->IsPublishedInWSDL()) return method;
+  method.id = id;
+  info->GetName(method.name);
+  return method;
+}
+
+}  // namespace
+
+VPublishedMethod VProcInfoManager::NextPublishableMethod(VMethodList& list, sLONG& position) {
+  for (; position >= 1 && position <= list.CountMethods(); ++position) {
+    VPublishedMethod method = OfferedMethodAt(list, position, fDatabase, true);
+    if (method.id == 0) continue;
+    if (IsPublishableName(method.name)) return method;
+    if (fCollecting)
+      fErrors += VString(("\tThe method \"" + method.name.ToUTF8() +
+                          "\" could not be published because its name is not conform to the XML specs for tags.\n")
+                             .c_str());
+  }
+  return VPublishedMethod();
+}
+
+bool VProcInfoManager::GetMethodDocumentation(sLONG methodID, VString& out) const {
+  out.Clear();
+  if (!fDatabase) return false;
+  if (nexa::VRefPtr<VComment> comment = VCommentManager::CreateComment(*fDatabase, kCommentKind_Method, methodID, true))
+    comment->GetText(out, VComment::kPlainText);
+  return !out.IsEmpty();
+}
+
 std::vector<VPublishedMethod> VProcInfoManager::ListMethods(bool published) {
   std::vector<VPublishedMethod> out;
   if (!fDatabase) return out;
   std::unique_ptr<VMethodList> list(VMethodList::Open(*fDatabase));
-  for (sLONG position = 1; list && position <= list->CountMethods(); ++position) {
-    const nexa::uBYTE* record = list->GetRecordAt(position);
-    const sLONG id = sLONG(nexa::uLONG(record[kMethodRecordCodeID]) | nexa::uLONG(record[kMethodRecordCodeID + 1]) << 8 |
-                           nexa::uLONG(record[kMethodRecordCodeID + 2]) << 16 |
-                           nexa::uLONG(record[kMethodRecordCodeID + 3]) << 24);
-    nexa::VRefPtr<VMethodInfo> info = nexa::VRefPtr<VMethodInfo>::Adopt(list->RetainMethodInfoById(id, fDatabase));
-    if (!info || !info->IsUsable(true) || !info->IsOfferedAsWebService()) continue;
-    if (published && !info->IsPublishedInWSDL()) continue;
-    VPublishedMethod method;
-    method.id = id;
-    info->GetName(method.name);
-    if (published && !IsPublishableName(method.name)) {
-      if (fCollecting)
-        fErrors += VString(("\tThe method \"" + method.name.ToUTF8() +
-                            "\" could not be published because its name is not conform to the XML specs for tags.\n")
-                               .c_str());
-      continue;
+  if (!list) return out;
+  if (published) {
+    for (sLONG position = 1; position <= list->CountMethods(); ++position) {
+      VPublishedMethod method = NextPublishableMethod(*list, position);
+      if (method.id == 0) break;
+      out.push_back(method);
     }
-    out.push_back(method);
+    return out;
   }
+  for (sLONG position = 1; position <= list->CountMethods(); ++position)
+    if (VPublishedMethod method = OfferedMethodAt(*list, position, fDatabase, false); method.id != 0) out.push_back(method);
   return out;
 }
 
@@ -398,6 +432,7 @@ void VProcInfoManager::LoadAllFromResources() {
   for (const VPublishedMethod& m : ListMethods(false)) {
     auto cell = std::make_unique<VProcInfoCell>(m.id, fDatabase);
     cell->fName = m.name;
+    GetMethodDocumentation(m.id, cell->fDocumentation);
     std::vector<nexa::uBYTE> bytes;
     if (resources && resources->GetResource(kResType_ProcInfo, m.id, bytes)) {
       cell->LoadArguments(std::vector<uint8_t>(bytes.begin(), bytes.end()));

@@ -12,6 +12,7 @@
 
 #include "platform/fundus/VString.h"
 
+class VMethodList;
 class VQzDatabase;
 
 constexpr nexa::OsType kResType_ProcInfo = nexa::MakeOsType('P', 'r', 'T', 'o');
@@ -84,6 +85,12 @@ class VProcInfoManager {
   // The methods offered as a web service; with `published`, only those also listed in the WSDL
   // whose names can be XML element names (the others are noted in the errors while collecting).
   std::vector<VPublishedMethod> ListMethods(bool published);
+  // From the list's position on (1 for the first method): the next method both offered as a web
+  // service and listed in the WSDL whose name can be an XML tag name, the position left on it; 0
+  // past the end. Those refused for their names are noted in the errors while collecting.
+  VPublishedMethod NextPublishableMethod(VMethodList& list, nexa::sLONG& position);
+  // The method's design comment as plain text (empty when it has none); true when not empty.
+  bool GetMethodDocumentation(nexa::sLONG methodID, nexa::VString& out) const;
   // Records the value types of the published methods' arguments; true when names were refused.
   bool CollectUsedTypes();
   const nexa::VString& GetErrors() const { return fErrors; }

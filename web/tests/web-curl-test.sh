@@ -86,6 +86,19 @@ If (Is web service request)
   Set web service fault(1;"Nothing to refuse but this.")
 End if
 M
+  # Results given as XML text: one that parses, one that does not.
+  cat > "src-$name/methods/soap_page.txt" <<'M'
+//%attributes = {"publishedSoap":true,"publishedWsdl":true}
+Declare text($0;$1)
+Web service declaration($0;36;2;"page")
+If ($1="broken")
+  $0:="<p>unclosed <b>bold</p>"
+Else
+  $0:="<?xml version=\"1.0\"?><p>"+$1+" &amp; more</p>"
+End if
+M
+  # The WSDL documents a method by its design comment.
+  printf 'Set method comments("soap_add";"Adds two numbers, <b>rounded</b>")\n' >> "src-$name/database-methods/onStartup.txt"
   "$QZBUILD" "src-$name" "$name/Hello.QZB" || { echo "FAIL qzbuild $name"; exit 1; }
   cp -r "src-$name/WebFolder" "$name/"
   head -c 5000 /dev/zero | tr '\0' 'x' > "$name/WebFolder/big.txt"
@@ -204,6 +217,7 @@ expect_in "WSDL: an array output" '<part name="letters" type="tns:ArrayOfstring"
 expect_in "WSDL: the array type, once" 'wsdl:arrayType="xsd:string[]"' "$wsdl"
 expect_in "WSDL: the service address" "<soap:address location=\"http://127.0.0.1:$PORT/QZSOAP/\"/>" "$wsdl"
 expect_not_in "WSDL: a method offered but not listed" "soap_refuse" "$wsdl"
+expect_in "WSDL: a method's comment documents its operation" "<documentation>Adds two numbers, rounded</documentation>" "$wsdl"
 if command -v xmllint > /dev/null; then
   expect "WSDL: xmllint reads it" "" "$(xmllint --noout - <<< "$wsdl" 2>&1)"
   expect "WSDL, document style: xmllint reads it" "" "$(curl -s "$(URL /QZWSDL/DOC/)" | xmllint --noout - 2>&1)"
@@ -258,6 +272,15 @@ for fault in "${faults[@]}"; do
   expect_not_in "SOAP fault: $what: nothing of the file" "root:" "$answer"
 done
 expect_in "SOAP fault: an empty request" "No XML was provided." "$(curl -s -X POST "$(URL /qzsoap)")"
+answer=$(soap /QZSOAP/ "$(envelope soap_page '<Quaz_arg1>fine</Quaz_arg1>')")
+expect_in "SOAP: an XML result goes in as XML, without its declaration" $'<page xsi:type="xsd:anyType">\n<p>fine &amp; more</p></page>' "$answer"
+answer=$(soap /QZSOAP/ "$(envelope soap_page '<Quaz_arg1>broken</Quaz_arg1>')")
+expect_in "SOAP: an XML result that does not parse gives a fault" "<faultcode>SOAP-ENV:Client</faultcode>" "$answer"
+expect_in "SOAP: ... with status 500" "500 text/xml; charset=UTF-8" "$answer"
+expect "SOAP: ... and nothing else" "1 0" "$(grep -o '<SOAP-ENV:Envelope' <<< "$answer" | wc -l) $(grep -c 'soap_pageResponse' <<< "$answer")"
+if command -v xmllint > /dev/null; then
+  expect "SOAP: the fault is well-formed" "" "$(sed '$d' <<< "$answer" | xmllint --noout - 2>&1)"
+fi
 # 70 KB nested 10,000 deep: a fault from the parse, and the server serves the next request.
 deep=$(envelope soap_add "$(printf '<x>%.0s' $(seq 10000))$(printf '</x>%.0s' $(seq 10000))")
 answer=$(soap /QZSOAP/ "$deep")
