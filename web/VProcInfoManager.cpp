@@ -1,6 +1,7 @@
 #include "web/VProcInfoManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
 
 #include "database/VQzDatabase.h"
@@ -11,6 +12,7 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/values/ValueCell.h"
+#include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VValue.h"
 #include "resources/CPseudoResManager.h"
 
@@ -275,12 +277,30 @@ void VProcInfoCell::ScanDeclarations(const std::vector<VString>& statements) {
   }
 }
 
+namespace {
+
+// The first text of a 'PrTo' written here: its texts are UTF-8. A reader that does not know it
+// skips it as a direction it does not know; a resource without it is in the Mac character set.
+constexpr char kProcInfoUTF8Marker[] = "\xEF\xBB\xBF";
+
+// At most 255 bytes, never cutting a character in two.
+std::string CutUTF8(const std::string& text) {
+  if (text.size() <= 255) return text;
+  size_t end = 255;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
+}  // namespace
+
 std::vector<uint8_t> VProcInfoCell::SaveArguments() {
   std::vector<uint8_t> out;
   auto append = [&out](const std::string& text) {
-    out.insert(out.end(), text.begin(), text.begin() + long(std::min<size_t>(text.size(), 255)));
+    const std::string cut = CutUTF8(text);
+    out.insert(out.end(), cut.begin(), cut.end());
     out.push_back(0);
   };
+  append(kProcInfoUTF8Marker);
   for (const auto& a : fArguments) {
     append(a->IsOutput() ? "OUT" : "IN");
     append(a->GetName().ToUTF8());
@@ -293,28 +313,39 @@ std::vector<uint8_t> VProcInfoCell::SaveArguments() {
 
 void VProcInfoCell::LoadArguments(const std::vector<uint8_t>& bytes) {
   size_t at = 0;
-  auto next = [&](std::string& out) {
-    out.clear();
+  bool utf8 = false;
+  auto next = [&](VString& out) {
+    out.Clear();
     if (at >= bytes.size()) return false;
     size_t end = at;
     while (end < bytes.size() && bytes[end] != 0) ++end;
-    out.assign(bytes.begin() + long(at), bytes.begin() + long(std::min(end, at + 255)));
+    const size_t length = std::min(end, at + 255) - at;
+    if (utf8)
+      out = VString(std::string_view(reinterpret_cast<const char*>(bytes.data() + at), length));
+    else
+      MacStringToVString(bytes.data() + at, sLONG(length), out);
     at = end + 1;
-    return !out.empty();
+    return !out.IsEmpty();
   };
-  std::string direction, name, variable, type;
+  const size_t markerLength = sizeof kProcInfoUTF8Marker - 1;
+  if (bytes.size() > markerLength && std::memcmp(bytes.data(), kProcInfoUTF8Marker, markerLength) == 0 &&
+      bytes[markerLength] == 0) {
+    utf8 = true;
+    at = markerLength + 1;
+  }
+  VString direction, name, variable, type;
   while (next(direction)) {
-    const bool in = EqualNoCase(VString(direction.c_str()), VString("IN"));
-    if (!in && !EqualNoCase(VString(direction.c_str()), VString("OUT"))) continue;
+    const bool in = EqualNoCase(direction, VString("IN"));
+    if (!in && !EqualNoCase(direction, VString("OUT"))) continue;
     next(name);
-    VProcInfoArgument* a = FindOrAddArgumentByName(VString(name.c_str()));
-    a->fName = VString(name.c_str());
+    VProcInfoArgument* a = FindOrAddArgumentByName(name);
+    a->fName = name;
     a->fDirection = in ? 0 : 1;
     if (!next(variable)) break;
-    a->fVariableName = VString(variable.c_str());
+    a->fVariableName = variable;
     if (const sLONG n = ParameterNumber(a->fVariableName); n >= 0 && n < 100) a->fIndex = sWORD(n);
     if (!next(type)) break;
-    a->fValueType = uint8_t(std::atoi(type.c_str()));
+    a->fValueType = uint8_t(std::atoi(type.ToUTF8().c_str()));
   }
 }
 
@@ -329,6 +360,10 @@ VProcInfoManager* VProcInfoManager::Get() {
   if (!registry || registry->fDatabase != host) {
     registry = std::make_unique<VProcInfoManager>(host);
     registry->LoadAllFromResources();
+  } else {
+    // Methods changed since (a designer at work, a method text set by a method) are served as
+    // they are now.
+    registry->RefreshChangedMethods();
   }
   return registry.get();
 }
@@ -433,16 +468,58 @@ void VProcInfoManager::LoadAllFromResources() {
     auto cell = std::make_unique<VProcInfoCell>(m.id, fDatabase);
     cell->fName = m.name;
     GetMethodDocumentation(m.id, cell->fDocumentation);
+    cell->fCodeStamp = fDatabase->GetMethodCodeStamp(m.id);
     std::vector<nexa::uBYTE> bytes;
     if (resources && resources->GetResource(kResType_ProcInfo, m.id, bytes)) {
       cell->LoadArguments(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    } else if (nexa::VRefPtr<VQzTokens> tokens = fDatabase->LoadMethodTokens(m.id, nullptr)) {
+    } else {
       // Not saved by an editor: read from the method's own declarations.
-      VQzDatabaseDesignView view(fDatabase);
-      std::vector<VString> lines;
-      GetTokensLines(*tokens, 0, lines, &view);
-      cell->ScanDeclarations(lines);
+      ScanMethodCode(*cell);
     }
     InsertCell(std::move(cell));
+  }
+}
+
+void VProcInfoManager::ScanMethodCode(VProcInfoCell& cell) {
+  cell.ClearArguments();
+  cell.fCodeStamp = fDatabase->GetMethodCodeStamp(cell.fMethodID);
+  nexa::VRefPtr<VQzTokens> tokens = fDatabase->LoadMethodTokens(cell.fMethodID, nullptr);
+  if (!tokens) return;
+  VQzDatabaseDesignView view(fDatabase);
+  std::vector<VString> lines;
+  GetTokensLines(*tokens, 0, lines, &view);
+  cell.ScanDeclarations(lines);
+}
+
+void VProcInfoManager::RefreshMethod(sLONG methodID, bool save) {
+  if (!fDatabase) return;
+  std::unique_ptr<VMethodList> list(VMethodList::Open(*fDatabase));
+  nexa::VRefPtr<VMethodInfo> info =
+      list ? nexa::VRefPtr<VMethodInfo>::Adopt(list->RetainMethodInfoById(methodID, fDatabase)) : nullptr;
+  if (!info) return;
+  const bool offered = info->IsUsable(true) && info->IsOfferedAsWebService();
+  if (!offered) {
+    RemoveCell(fDatabase, methodID);
+    return;
+  }
+  auto fresh = std::make_unique<VProcInfoCell>(methodID, fDatabase);
+  VProcInfoCell* cell = fresh.get();
+  info->GetName(cell->fName);
+  ScanMethodCode(*cell);
+  // A call under way in another process may still hold the cell it found: it stays alive.
+  auto& slot = fCells[{fDatabase, methodID}];
+  if (slot) fRetired.push_back(std::move(slot));
+  slot = std::move(fresh);
+  if (!save) return;
+  const std::vector<uint8_t> bytes = cell->SaveArguments();
+  if (CPseudoResManager* resources = fDatabase->GetPseudoResourceManager())
+    resources->WriteResource(kResType_ProcInfo, methodID, bytes.data(), bytes.size());
+}
+
+void VProcInfoManager::RefreshChangedMethods() {
+  // A method no longer offered keeps its cell: no walk finds it by its name any more.
+  for (const VPublishedMethod& m : ListMethods(false)) {
+    const VProcInfoCell* cell = FindCell(fDatabase, m.id);
+    if (!cell || cell->fCodeStamp != fDatabase->GetMethodCodeStamp(m.id)) RefreshMethod(m.id, true);
   }
 }

@@ -59,6 +59,7 @@ class VProcInfoCell {
   VQzDatabase* fDatabase;  // not retained
   nexa::VString fName;
   nexa::VString fDocumentation;
+  nexa::sLONG8 fCodeStamp = 0;  // of the code the arguments were read with
   std::vector<std::unique_ptr<VProcInfoArgument>> fArguments;
 };
 
@@ -99,11 +100,21 @@ class VProcInfoManager {
 
   // A cell for every method offered as a web service: from its 'PrTo' resource, else from its code.
   void LoadAllFromResources();
+  // After the method was created or its text or attributes changed: its cell is read again from
+  // its code (and saved as its 'PrTo' when asked), made when the method is newly offered as a web
+  // service, removed when it no longer is.
+  void RefreshMethod(nexa::sLONG methodID, bool save);
+  // Every method whose code changed since its cell was read, or whose offer changed, refreshed.
+  void RefreshChangedMethods();
   VQzDatabase* GetDatabase() const { return fDatabase; }
 
  private:
+  // The cell's arguments read again from its method's code.
+  void ScanMethodCode(VProcInfoCell& cell);
+
   VQzDatabase* fDatabase;
   std::map<std::pair<VQzDatabase*, nexa::sLONG>, std::unique_ptr<VProcInfoCell>> fCells;
+  std::vector<std::unique_ptr<VProcInfoCell>> fRetired;  // replaced by a refresh, kept for calls under way
   std::vector<uint8_t> fUsedTypes;
   nexa::VString fErrors;
   bool fCollecting = false;

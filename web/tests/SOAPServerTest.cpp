@@ -39,9 +39,11 @@ TEST(ProcInfoTest, ArgumentsKeepTheirDefaultNamesAndTheirStoredForm) {
   EXPECT_TRUE(cell.fArguments[1]->IsParameter());
   EXPECT_FALSE(cell.fArguments[0]->IsParameter()) << "the result is an output whatever its index";
 
-  const char stored[] = "OUT\0Quaz_arg0\0$0\0" "9\0IN\0Quaz_arg1\0$1\0" "33\0IN\0Quaz_arg2\0$2\0" "33\0"
-                        "OUT\0total\0vTotal\0" "1\0";
-  EXPECT_EQ(cell.SaveArguments(), Bytes(stored, sizeof stored)) << "records, then an empty text";
+  // The UTF-8 marker first (a text a reader that does not know it skips), the records, then an
+  // empty text.
+  const char stored[] = "\xEF\xBB\xBF\0OUT\0Quaz_arg0\0$0\0" "9\0IN\0Quaz_arg1\0$1\0" "33\0IN\0Quaz_arg2\0$2\0"
+                        "33\0OUT\0total\0vTotal\0" "1\0";
+  EXPECT_EQ(cell.SaveArguments(), Bytes(stored, sizeof stored)) << "marker, records, then an empty text";
 
   VProcInfoCell read(5, nullptr);
   read.LoadArguments(Bytes(stored, sizeof stored));
@@ -61,6 +63,39 @@ TEST(ProcInfoTest, ArgumentsKeepTheirDefaultNamesAndTheirStoredForm) {
   EXPECT_EQ(lenient.fArguments[0]->fIndex, 3);
   EXPECT_FALSE(lenient.fArguments[0]->IsOutput());
   EXPECT_TRUE(lenient.fArguments[1]->IsOutput());
+}
+
+TEST(ProcInfoTest, StoredNamesReadBackInTheCharacterSetTheyWereWrittenIn) {
+  VProcInfoCell cell(7, nullptr);
+  VProcInfoArgument* price = cell.AddArgument();
+  price->fName = VString("prix_\u00E9t\u00E9");
+  price->fVariableName = VString("vPrix\u00C9");
+  price->fDirection = 1;
+  price->fValueType = VT_REAL;
+  const std::vector<uint8_t> written = cell.SaveArguments();
+  const char utf8[] = "\xEF\xBB\xBF\0OUT\0prix_\xC3\xA9t\xC3\xA9\0vPrix\xC3\x89\0" "1\0";
+  EXPECT_EQ(written, Bytes(utf8, sizeof utf8));
+  VProcInfoCell again(7, nullptr);
+  again.LoadArguments(written);
+  ASSERT_EQ(again.fArguments.size(), 1u);
+  EXPECT_EQ(again.fArguments[0]->GetName().ToUTF8(), "prix_\u00E9t\u00E9");
+  EXPECT_EQ(again.fArguments[0]->GetVariableName().ToUTF8(), "vPrix\u00C9");
+  // Without the marker the texts are the Mac character set's: 0x8E is e acute, 0x83 E acute.
+  const char mac[] = "OUT\0prix_\x8Et\x8E\0vPrix\x83\0" "1\0";
+  VProcInfoCell legacy(7, nullptr);
+  legacy.LoadArguments(Bytes(mac, sizeof mac));
+  ASSERT_EQ(legacy.fArguments.size(), 1u);
+  EXPECT_EQ(legacy.fArguments[0]->GetName().ToUTF8(), "prix_\u00E9t\u00E9");
+  EXPECT_EQ(legacy.fArguments[0]->GetVariableName().ToUTF8(), "vPrix\u00C9");
+  // A name of 300 characters of two bytes each is cut at 255 bytes between two characters.
+  std::string longName;
+  for (int i = 0; i < 300; ++i) longName += "\xC3\xA9";
+  price->fName = VString(longName.c_str());
+  const std::vector<uint8_t> cut = cell.SaveArguments();
+  const size_t name = 4 + 4;  // after the marker's text and "OUT"
+  size_t end = name;
+  while (cut[end] != 0) ++end;
+  EXPECT_EQ(end - name, 254u);
 }
 
 TEST(ProcInfoTest, OnlyNamesThatCanBeXMLTagsArePublished) {

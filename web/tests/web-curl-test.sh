@@ -97,6 +97,18 @@ Else
   $0:="<?xml version=\"1.0\"?><p>"+$1+" &amp; more</p>"
 End if
 M
+  # A method whose text a web method changes while the server runs: the web services follow.
+  cat > "src-$name/methods/soap_echo.txt" <<'M'
+//%attributes = {"publishedSoap":true,"publishedWsdl":true}
+Declare text($0;$1)
+$0:=$1
+M
+  cat > "src-$name/methods/web_retype.txt" <<'M'
+//%attributes = {"publishedWeb":true}
+$cr:=Character(13)
+Set method text("soap_echo";"//%attributes = {\"publishedSoap\":true,\"publishedWsdl\":true}"+$cr+"Declare longint($0;$1)"+$cr+"$0:=$1*2")
+Send web text("retyped";"text/plain")
+M
   # The WSDL documents a method by its design comment.
   printf 'Set method comments("soap_add";"Adds two numbers, <b>rounded</b>")\n' >> "src-$name/database-methods/onStartup.txt"
   "$QZBUILD" "src-$name" "$name/Hello.QZB" || { echo "FAIL qzbuild $name"; exit 1; }
@@ -272,6 +284,13 @@ for fault in "${faults[@]}"; do
   expect_not_in "SOAP fault: $what: nothing of the file" "root:" "$answer"
 done
 expect_in "SOAP fault: an empty request" "No XML was provided." "$(curl -s -X POST "$(URL /qzsoap)")"
+answer=$(soap /QZSOAP/ "$(envelope soap_echo '<Quaz_arg1>21</Quaz_arg1>')")
+expect_in "SOAP: a method as it was written" '<Quaz_arg0 xsi:type="xsd:string">21</Quaz_arg0>' "$answer"
+expect_in "WSDL: its text parameter" '<part name="Quaz_arg1" type="xsd:string"/>' "$(curl -s "$(URL /qzwsdl)" | grep -A2 'soap_echoRequest')"
+expect "a web method changes its text" "retyped" "$(curl -s "$(URL /qzaction/web_retype)")"
+answer=$(soap /QZSOAP/ "$(envelope soap_echo '<Quaz_arg1>21</Quaz_arg1>')")
+expect_in "SOAP: the method as it is now" '>42</Quaz_arg0>' "$answer"
+expect_in "WSDL: its parameter as it is now" '<part name="Quaz_arg1" type="xsd:int"/>' "$(curl -s "$(URL /qzwsdl)" | grep -A2 'soap_echoRequest')"
 answer=$(soap /QZSOAP/ "$(envelope soap_page '<Quaz_arg1>fine</Quaz_arg1>')")
 expect_in "SOAP: an XML result goes in as XML, without its declaration" $'<page xsi:type="xsd:anyType">\n<p>fine &amp; more</p></page>' "$answer"
 answer=$(soap /QZSOAP/ "$(envelope soap_page '<Quaz_arg1>broken</Quaz_arg1>')")
