@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The web server under wrk over loopback, next to nginx serving the same static file, in one run.
-# Prints requests per second and the ratios. Needs wrk and nginx (QZ_BENCH_TOOLS=1 bash
+# The web server under wrk over loopback, next to nginx serving the same static file, in one run;
+# and a SOAP call of a published method next to a page a method serves. Prints requests per second
+# and the ratios. Needs wrk and nginx (QZ_BENCH_TOOLS=1 bash
 # scripts/install-deps) and a release build:
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF
 #   cmake --build build/release --target qzdeskrun qzbuild
@@ -24,6 +25,19 @@ NGINX_PORT=$(free_port)
 cp -r examples/hello "$WORK/src"
 printf '<preferences><web><standalone_server><configuration ip_address="127.0.0.1"/><options><keep_alive requests_number="100000"/></options></standalone_server></web></preferences>\n' \
   > "$WORK/src/settings.xml"
+# A published method for the SOAP calls, and the envelope wrk posts to it.
+cat > "$WORK/src/methods/soap_add.txt" <<'M'
+//%attributes = {"publishedSoap":true,"publishedWsdl":true}
+Declare real($0;$1;$2)
+$0:=$1+$2
+M
+ENVELOPE='<?xml version="1.0"?><s:Envelope xmlns:s="http://schemas.xmlsoap.org/soap/envelope/"><s:Body><m:soap_add xmlns:m="urn:bench"><Quaz_arg1>2.5</Quaz_arg1><Quaz_arg2>4</Quaz_arg2></m:soap_add></s:Body></s:Envelope>'
+cat > "$WORK/soap.lua" <<LUA
+wrk.method = "POST"
+wrk.headers["Content-Type"] = "text/xml; charset=UTF-8"
+wrk.headers["SOAPAction"] = '"A_WebService#soap_add"'
+wrk.body = [[$ENVELOPE]]
+LUA
 mkdir "$WORK/app"
 "$BIN/qzbuild" "$WORK/src" "$WORK/app/Hello.QZB"
 cp -r "$WORK/src/WebFolder" "$WORK/app/"
@@ -53,18 +67,26 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
-rate() {  # URL
-  wrk -t2 -c64 -d"${SECONDS_EACH}s" "$1" | awk '/Requests\/sec/ {print $2}'
+rate() {  # URL [wrk options]
+  local url=$1
+  shift
+  wrk -t2 -c64 -d"${SECONDS_EACH}s" "$@" "$url" | awk '/Requests\/sec/ {print $2}'
 }
 nginx_static=$(rate "http://127.0.0.1:$NGINX_PORT/index.html")
 qz_static=$(rate "http://127.0.0.1:$QZ_PORT/index.html")
 qz_method=$(rate "http://127.0.0.1:$QZ_PORT/qzaction/web_hello?name=bench")
 qz_blank=$(rate "http://127.0.0.1:$QZ_PORT/qzblank")
+# The call must answer the sum, else the rate would time faults.
+curl -s -H 'Content-Type: text/xml; charset=UTF-8' --data-binary "$ENVELOPE" "http://127.0.0.1:$QZ_PORT/QZSOAP/" |
+  grep -q '>6.5</Quaz_arg0>' || { echo "the SOAP call does not answer 6.5"; exit 1; }
+qz_soap=$(rate "http://127.0.0.1:$QZ_PORT/QZSOAP/" -s "$WORK/soap.lua")
 printf '%-34s %12s\n' "nginx, static index.html" "$nginx_static"
 printf '%-34s %12s\n' "qzdeskrun, static index.html" "$qz_static"
 printf '%-34s %12s\n' "qzdeskrun, /qzblank" "$qz_blank"
 printf '%-34s %12s\n' "qzdeskrun, page served by a method" "$qz_method"
-awk -v q="$qz_static" -v n="$nginx_static" -v m="$qz_method" 'BEGIN {
+printf '%-34s %12s\n' "qzdeskrun, SOAP call of a method" "$qz_soap"
+awk -v q="$qz_static" -v n="$nginx_static" -v m="$qz_method" -v s="$qz_soap" 'BEGIN {
   printf "static ratio qzdeskrun/nginx: %.2f (target at least 0.50)\n", q / n
   printf "method page / static: %.3f\n", m / q
+  printf "SOAP call / method page: %.3f\n", s / m
 }'
