@@ -129,7 +129,7 @@ bool CallMenuMethod(ChartArea& area, int32_t commandId) {
 }
 
 // The graph and axis menus' dialogs, on the one selected graph: the legend (graph item 5), the
-// chart type's options (item 9), the axes (axis items 1 to 3). A cancelled dialog answers 20.
+// data labels (7), the tips (8), the chart type's options (9), the axes (axis items 1 to 3). A cancelled dialog answers 20.
 int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
   if (area.selection.size() != 1) return kNoSelection;
   ChartObject* o = area.document->FindObject(area.selection.front(), false);
@@ -138,6 +138,8 @@ int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
   const DialogTarget target{&area.edit, &changed};
   bool validated = false;
   if (menu == 5 && item == 5) validated = RunLegendDialog(target, *o);
+  else if (menu == 5 && item == 7) validated = RunDataLabelsDialog(target, *o);
+  else if (menu == 5 && item == 8) validated = RunTipsDialog(target, *o);
   else if (menu == 5 && item == 9) validated = RunTypeOptionsDialog(target, *o);
   else if (menu == 15 && o->graph->IsFlat() && (item == 2 || (item == 1 && o->graph->Type() == kXYChart)))
     validated = RunValueAxisDialog(target, *o, item == 2 ? 1 : 0);

@@ -142,10 +142,11 @@ void FollowNumberFormatList(int32_t dialog, const std::string& list, const std::
 
 namespace {
 
-// A label record's number format from a format text: its text block and the codes it stands for.
-void StoreNumberFormat(GraphRecord& g, size_t labelAt, Block& formatText, const std::string& macRoman) {
+// A number format (at formatAt: date and time format bytes) from a format text: its text block
+// and the codes it stands for.
+void StoreNumberFormat(GraphRecord& g, size_t formatAt, Block& formatText, const std::string& macRoman) {
   formatText = TextBlock(TextOfMacRoman(macRoman));
-  NumberFormatCodes(macRoman, g.rec[labelAt + kLabelFormat], g.rec[labelAt + kLabelFormat + 1]);
+  NumberFormatCodes(macRoman, g.rec[formatAt], g.rec[formatAt + 1]);
 }
 
 Block& FlatLabelFormat(GraphRecord& g, int record) {
@@ -301,7 +302,7 @@ bool RunValueAxisDialog(const DialogTarget& target, ChartObject& object, int whi
   StoreItemMinusOne(minor, 4, a[0]);
   StoreItemMinusOne(position, 3, l[0]);
   CodeOfItem(kAxisOrientations, orientation, l[1]);
-  StoreNumberFormat(g, place.labelAt, FlatLabelFormat(g, place.labelRecord), format);
+  StoreNumberFormat(g, place.labelAt + kLabelFormat, FlatLabelFormat(g, place.labelRecord), format);
   RefreshGraphObject(object);
   return true;
 }
@@ -390,6 +391,145 @@ bool RunLegendDialog(const DialogTarget& target, ChartObject& object) {
     item.customName = 1;
   }
   RefreshGraphObject(object);
+  return true;
+}
+
+// --- "ct_Values" ---------------------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kDataLabels = 378, kTipOptions = 130;
+// Data-label positions by menu: item n stores the n-th code.
+constexpr int kPiePositions[] = {0, 4, 7, 1};
+constexpr int kXYPositions[] = {0, 1, 4, 10, 9, 8};
+constexpr int kOtherPositions[] = {0, 1, 2, 3, 4, 5, 6};
+// Title and data-label orientations of menu 14549.
+constexpr int kLabelOrientations[] = {0, 1, 3, 2};
+
+Block& DataLabelFormat(GraphRecord& g) {
+  if (g.partBlocks.empty()) g.partBlocks.resize(1);
+  return g.partBlocks[0];
+}
+
+// A counted text in a fixed slot of the record.
+std::string SlotText(const uint8_t* slot, size_t capacity) {
+  return std::string(reinterpret_cast<const char*>(slot + 1), std::min<size_t>(slot[0], capacity - 1));
+}
+void PutSlotText(uint8_t* slot, size_t capacity, const std::string& text) {
+  const size_t n = std::min(text.size(), capacity - 1);
+  std::fill(slot, slot + capacity, uint8_t(0));
+  slot[0] = uint8_t(n);
+  std::copy(text.begin(), text.begin() + ptrdiff_t(n), slot + 1);
+}
+
+}  // namespace
+
+bool RunDataLabelsDialog(const DialogTarget& target, ChartObject& object) {
+  if (!object.graph) return false;
+  GraphRecord& g = *object.graph;
+  if (g.rec.size() <= kDataLabels + 6) return false;
+  const bool pie = g.Type() == kPieChart, xy = g.Type() == kXYChart;
+  const uint8_t* l = g.rec.data() + kDataLabels;
+  FormDialog dialog;
+  const int32_t r = dialog.Record();
+  int32_t position = 0;
+  int menu = 14552;
+  if (pie) {
+    menu = 14553;
+    position = std::max(1, ItemOfCode(kPiePositions, l[0]));
+  } else if (xy) {
+    menu = 14563;
+    position = std::max(1, ItemOfCode(kXYPositions, l[0]));
+  } else {
+    // Code 7 belongs to pies: no item shows it.
+    position = l[0] == 7 ? 0 : l[0] > 7 ? 1 : l[0] + 1;
+  }
+  FillDialogList(r, "vPosition", menu, position);
+  if (xy) FillDialogList(r, "vDisplay", 14564, l[1] == 2 ? 2 : 1);
+  else FillDialogList(r, "vDisplay", 14551, l[1] + 1);
+  FillDialogList(r, "vOrient", 14549, std::max(1, ItemOfCode(kLabelOrientations, l[2])));
+  FillNumberFormatList(r, "vFormat", "vName", BlockMacText(DataLabelFormat(g)));
+  if (!dialog.Open("ct_Values", 35)) return false;
+  const int32_t d = dialog.Id();
+  const bool validated = dialog.Run([&](const std::string& name) {
+    if (MatchObjectName(name, "vFormat")) FollowNumberFormatList(d, "vFormat", "vName");
+  });
+  if (!validated) return false;
+  const int32_t item = GetDialogLong(d, "vPosition"), content = GetDialogLong(d, "vDisplay"),
+                orientation = GetDialogLong(d, "vOrient");
+  const std::string format = GetDialogText(d, "vName");
+  dialog.Close();
+  BeginCommit(target, object);
+  uint8_t* w = g.rec.data() + kDataLabels;
+  if (pie) CodeOfItem(kPiePositions, item, w[0]);
+  else if (xy) CodeOfItem(kXYPositions, item, w[0]);
+  else CodeOfItem(kOtherPositions, item, w[0]);
+  if (xy) {
+    if (content == 1 || content == 2) w[1] = content == 1 ? 0 : 2;
+  } else {
+    StoreItemMinusOne(content, 5, w[1]);
+  }
+  CodeOfItem(kLabelOrientations, orientation, w[2]);
+  StoreNumberFormat(g, kDataLabels + 4, DataLabelFormat(g), format);
+  RefreshGraphObject(object);
+  return true;
+}
+
+// --- "ct_Tips" and "ct_TipsXY" -------------------------------------------------------------
+
+bool RunTipsDialog(const DialogTarget& target, ChartObject& object) {
+  if (!object.graph) return false;
+  GraphRecord& g = *object.graph;
+  if (g.rec.size() <= kTipOptions + 96) return false;
+  const bool xy = g.Type() == kXYChart || g.Type() == kPolarChart;
+  const uint8_t* t = g.rec.data() + kTipOptions;
+  FormDialog dialog;
+  const int32_t r = dialog.Record();
+  if (xy || !g.IsFlat()) FillDialogList(r, "vDisplay", 14567, 1);
+  else FillDialogList(r, "vDisplay", 14566, t[3] == 1 || t[3] == 2 ? t[3] + 1 : 1);
+  FillDialogList(r, "vMode", 14565, t[2] <= 2 ? t[2] + 1 : 1);
+  FillNumberFormatList(r, "vFormat", "vName", SlotText(t + 10, 32));
+  if (xy) FillNumberFormatList(r, "vXFormat", "vXName", SlotText(t + 48, 32));
+  if (!dialog.Open(xy ? "ct_TipsXY" : "ct_Tips", 42)) return false;
+  const int32_t d = dialog.Id();
+  // The value's choices count only while the value is shown.
+  auto enableValue = [&](bool on) {
+    SetDialogButtonEnabled(d, "vDisplay", on);
+    SetDialogButtonEnabled(d, "vFormat", on);
+    SetDialogObjectEnterable(d, "vName", on);
+    if (xy) {
+      SetDialogButtonEnabled(d, "vXFormat", on);
+      SetDialogObjectEnterable(d, "vXName", on);
+    }
+  };
+  BeginDialogUpdate(d);
+  SetDialogLong(d, "vInTB", t[1]);
+  SetDialogLong(d, "vCat", t[0] & 1);
+  SetDialogLong(d, "vSer", t[0] & 2);
+  SetDialogLong(d, "vVal", t[0] & 4);
+  enableValue((t[0] & 4) != 0);
+  EndDialogUpdate(d);
+  const bool validated = dialog.Run([&](const std::string& name) {
+    if (MatchObjectName(name, "vFormat")) FollowNumberFormatList(d, "vFormat", "vName");
+    if (xy && MatchObjectName(name, "vXFormat")) FollowNumberFormatList(d, "vXFormat", "vXName");
+    if (MatchObjectName(name, "vVal")) enableValue(GetDialogLong(d, "vVal") != 0);
+  });
+  if (!validated) return false;
+  const int32_t display = GetDialogLong(d, "vDisplay"), mode = GetDialogLong(d, "vMode"),
+                inToolbar = GetDialogLong(d, "vInTB");
+  const uint8_t flags = uint8_t((GetDialogLong(d, "vCat") ? 1 : 0) | (GetDialogLong(d, "vSer") ? 2 : 0) |
+                                (GetDialogLong(d, "vVal") ? 4 : 0));
+  const std::string format = GetDialogText(d, "vName"), xFormat = xy ? GetDialogText(d, "vXName") : std::string();
+  dialog.Close();
+  BeginCommit(target, object);
+  uint8_t* w = g.rec.data() + kTipOptions;
+  StoreItemMinusOne(display, 3, w[3]);
+  StoreItemMinusOne(mode, 3, w[2]);
+  PutSlotText(w + 10, 32, format);
+  if (xy) PutSlotText(w + 48, 32, xFormat);
+  w[1] = uint8_t(inToolbar);
+  w[0] = flags;
+  // Tips change nothing that is drawn.
   return true;
 }
 

@@ -22,6 +22,10 @@ struct DialogTarget {
 bool RunValueAxisDialog(const DialogTarget& target, ChartObject& graph, int which);
 // "ct_Legend".
 bool RunLegendDialog(const DialogTarget& target, ChartObject& graph);
+// "ct_Values": the data labels' position, content, orientation and number format.
+bool RunDataLabelsDialog(const DialogTarget& target, ChartObject& graph);
+// "ct_Tips" ("ct_TipsXY" for XY and polar graphs): what the tip of a data point shows.
+bool RunTipsDialog(const DialogTarget& target, ChartObject& graph);
 // The chart type's own options form ("ct_3DColumnOptions" ...); false for a type without one.
 bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& graph);
 

@@ -370,3 +370,46 @@ TEST_F(ChartDialogs, ExportingNothingIsToldAndWritesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, PieLabelsAndTips) {
+  // A pie's labels at position 7 open with item 3; item 2 stores 4.
+  SelectedGraph(6);
+  graph->rec[378] = 7;
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vPosition"], 3);
+                   EXPECT_EQ(f.arrays["vPosition"].size(), 4u);
+                   f.longs["vPosition"] = 2;
+                   return std::string("bOK");
+                 }};
+  Menu(4009);
+  EXPECT_EQ(forms.form, "ct_Values");
+  EXPECT_EQ(graph->rec[378], 4);
+  // A column chart at the pie's own position opens with no item.
+  SelectedGraph();
+  graph->rec[378] = 7;
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vPosition"], 0);
+                   return std::string("bCancel");
+                 }};
+  Menu(4009);
+  EXPECT_EQ(graph->rec[378], 7);
+  // Tips with only the series name store flags 2; clearing the value's box disables its choices.
+  SelectedGraph();
+  graph->rec[130] = 7;
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["vCat"] = 0;
+                   f.longs["vVal"] = 0;
+                   return std::string("vVal");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_FALSE(f.enterable["vName"]);
+                   return std::string("bOK");
+                 }};
+  Menu(4017);
+  EXPECT_EQ(forms.form, "ct_Tips");
+  EXPECT_EQ(graph->rec[130], 2);
+}
+
+}  // namespace
