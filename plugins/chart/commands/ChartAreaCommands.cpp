@@ -129,7 +129,8 @@ bool CallMenuMethod(ChartArea& area, int32_t commandId) {
 }
 
 // The graph and axis menus' dialogs, on the one selected graph: the legend (graph item 5), the
-// data labels (7), the tips (8), the chart type's options (9), the axes (axis items 1 to 3). A cancelled dialog answers 20.
+// data labels (7), the tips (8), the chart type's options (9), the axes, grid lines and titles
+// (their menus' items 1 to 3). A cancelled dialog answers 20.
 int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
   if (area.selection.size() != 1) return kNoSelection;
   ChartObject* o = area.document->FindObject(area.selection.front(), false);
@@ -143,7 +144,15 @@ int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
   else if (menu == 5 && item == 9) validated = RunTypeOptionsDialog(target, *o);
   else if (menu == 15 && o->graph->IsFlat() && (item == 2 || (item == 1 && o->graph->Type() == kXYChart)))
     validated = RunValueAxisDialog(target, *o, item == 2 ? 1 : 0);
-  else return kOk;
+  else if (menu == 15 && o->graph->IsFlat() && item == 1) validated = RunCategoryAxisDialog(target, *o);
+  else if ((menu == 16 || menu == 17) && item >= 1 && item <= (o->graph->IsFlat() ? 2 : 3)) {
+    // Flat graphs: item 1 the categories, 2 the values; 3D graphs: categories, series, values.
+    static constexpr int kDeepAxes[] = {0, 2, 1};
+    const int axis = o->graph->IsFlat() ? item - 1 : kDeepAxes[item - 1];
+    validated = menu == 16 ? RunGridLinesDialog(target, axis, *o) : RunTitleDialog(target, axis, *o);
+  } else {
+    return kOk;
+  }
   if (changed) Modified(area);
   return validated ? kOk : kCancelled;
 }
@@ -170,7 +179,7 @@ int16_t DoCommand(ChartArea& area, Params& p) {
     if (menu == 3) code = RunEditItem(area, item);
     if (menu == 10 || menu == 12 || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);
     if (menu == 24) code = SetArrows(area, item);
-    if (menu == 5 || menu == 15) code = RunGraphDialogItem(area, menu, item);
+    if (menu == 5 || (menu >= 15 && menu <= 17)) code = RunGraphDialogItem(area, menu, item);
     if (menu == 25) code = RunArrangeItem(area, item);
     if (menu == 7 && item == 6) {
       // The View menu's values item: texts show their fields' values or their names.

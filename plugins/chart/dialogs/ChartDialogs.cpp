@@ -533,6 +533,135 @@ bool RunTipsDialog(const DialogTarget& target, ChartObject& object) {
   return true;
 }
 
+// --- "ct_2DAxisCategory" -------------------------------------------------------------------
+
+bool RunCategoryAxisDialog(const DialogTarget& target, ChartObject& object) {
+  if (!object.graph || !object.graph->IsFlat()) return false;
+  GraphRecord& g = *object.graph;
+  constexpr size_t kInterval = 126, kAutoInterval = 128, kCrossing = 388;
+  const bool date = g.rec[34] == kScaleDate;
+  const uint8_t* axis = g.rec.data() + kFlatAxis;
+  const uint8_t* label = g.rec.data() + kFlatLabel;
+  FormDialog dialog;
+  const int32_t r = dialog.Record();
+  SetDialogLong(r, "vFreq", g.rec[kInterval]);
+  FillDialogList(r, "vMarks", 14543, axis[1] + 1);
+  FillDialogList(r, "vPosition", IsHorizontalGraph(g) ? 14557 : 14556, label[0] + 1);
+  FillDialogList(r, "vOrientation", 14546, ItemOfCode(kAxisOrientations, label[1]));
+  FillNumberFormatList(r, "vFormat", "vMessage", BlockMacText(FlatLabelFormat(g, 0)));
+  SetDialogLong(r, "vReverse", axis[28]);
+  if (date) SetDialogDate(r, "vCross", DateOfDayNumber(g.Real(kCrossing)));
+  else SetDialogReal(r, "vCross", g.Real(kCrossing));
+  SetDialogText(r, "vTitle", ChartString(kTitles, 5));
+  if (!dialog.Open("ct_2DAxisCategory", 5)) return false;
+  const int32_t d = dialog.Id();
+  BeginDialogUpdate(d);
+  SetDialogLong(d, "vReverse", axis[28]);
+  SetDialogLong(d, "vChFreq", g.rec[kAutoInterval]);
+  EndDialogUpdate(d);
+  const bool validated = dialog.Run([&](const std::string& name) {
+    if (MatchObjectName(name, "vFormat")) FollowNumberFormatList(d, "vFormat", "vMessage");
+    if (MatchObjectName(name, "vFreq")) SetDialogLong(d, "vChFreq", 0);
+  });
+  if (!validated) return false;
+  const double cross = date ? DayNumberOfDate(GetDialogDate(d, "vCross")) : GetDialogReal(d, "vCross");
+  const int32_t interval = GetDialogLong(d, "vFreq"), automatic = GetDialogLong(d, "vChFreq"),
+                reverse = GetDialogLong(d, "vReverse"), marks = GetDialogLong(d, "vMarks"),
+                position = GetDialogLong(d, "vPosition"), orientation = GetDialogLong(d, "vOrientation");
+  const std::string format = GetDialogText(d, "vMessage");
+  dialog.Close();
+  BeginCommit(target, object);
+  if (std::isfinite(cross)) g.SetReal(kCrossing, cross);
+  g.rec[kInterval] = uint8_t(std::clamp(interval, 0, 255));
+  g.rec[kAutoInterval] = automatic != 0;
+  uint8_t* a = g.rec.data() + kFlatAxis;
+  uint8_t* l = g.rec.data() + kFlatLabel;
+  a[28] = reverse != 0;
+  a[29] = 5;
+  StoreItemMinusOne(marks, 4, a[1]);
+  StoreItemMinusOne(position, 3, l[0]);
+  CodeOfItem(kAxisOrientations, orientation, l[1]);
+  StoreNumberFormat(g, kFlatLabel + kLabelFormat, FlatLabelFormat(g, 0), format);
+  RefreshGraphObject(object);
+  return true;
+}
+
+// --- "ct_GridLines" and "ct_Titles" --------------------------------------------------------
+
+namespace {
+
+constexpr size_t kFlatGrid = 460, kDeepGrid = 432, kGridSize = 36, kFlatTitle = 584, kDeepTitle = 618, kTitleSize = 30;
+
+// The axis strings of the grid-line and title dialogs.
+int AxisTitleString(const GraphRecord& g, int axis) {
+  if (axis == 0) return g.Type() == kXYChart ? 40 : 5;
+  if (axis == 1) return g.IsFlat() ? 6 : 7;
+  return 8;
+}
+
+bool ValidAxis(const GraphRecord& g, int axis) { return axis >= 0 && axis <= (g.IsFlat() ? 1 : 2); }
+
+Block& TitleTextBlock(GraphRecord& g, int axis) {
+  const size_t index = 4 + 2 * size_t(axis);
+  if (g.partBlocks.size() <= index) g.partBlocks.resize(index + 1);
+  return g.partBlocks[index];
+}
+
+}  // namespace
+
+bool RunGridLinesDialog(const DialogTarget& target, int axis, ChartObject& object) {
+  if (!object.graph || !ValidAxis(*object.graph, axis)) return false;
+  GraphRecord& g = *object.graph;
+  const size_t at = (g.IsFlat() ? kFlatGrid : kDeepGrid) + kGridSize * size_t(axis);
+  const int title = AxisTitleString(g, axis);
+  FormDialog dialog;
+  SetDialogText(dialog.Record(), "vTitle", ChartString(kTitles, title));
+  if (!dialog.Open("ct_GridLines", title)) return false;
+  const int32_t d = dialog.Id();
+  BeginDialogUpdate(d);
+  // A hidden grid leaves its box as the form has it.
+  if (g.rec[at + 18]) SetDialogLong(d, "vMajor", 1);
+  if (g.rec[at]) SetDialogLong(d, "vMinor", 1);
+  EndDialogUpdate(d);
+  if (!dialog.Run([](const std::string&) {})) return false;
+  const bool major = GetDialogLong(d, "vMajor") != 0, minor = GetDialogLong(d, "vMinor") != 0;
+  dialog.Close();
+  BeginCommit(target, object);
+  g.rec[at + 18] = major;
+  g.rec[at] = minor;
+  // Grid lines take no new layout: the object follows the chart's size.
+  SyncGraphObjectBounds(object);
+  return true;
+}
+
+bool RunTitleDialog(const DialogTarget& target, int axis, ChartObject& object) {
+  if (!object.graph || !ValidAxis(*object.graph, axis)) return false;
+  GraphRecord& g = *object.graph;
+  const size_t at = (g.IsFlat() ? kFlatTitle : kDeepTitle) + kTitleSize * size_t(axis);
+  int menu = 14556;
+  if (!g.IsFlat()) menu = 14558 + axis;
+  else if ((axis == 0) == IsHorizontalGraph(g)) menu = 14557;
+  const int title = AxisTitleString(g, axis);
+  FormDialog dialog;
+  const int32_t r = dialog.Record();
+  FillDialogList(r, "vPos", menu, g.rec[at] <= 2 ? g.rec[at] + 1 : 1);
+  FillDialogList(r, "vOrient", 14549, std::max(1, ItemOfCode(kLabelOrientations, g.rec[at + 1])));
+  SetDialogText(r, "vName", BlockMacText(TitleTextBlock(g, axis)));
+  SetDialogText(r, "vTitle", ChartString(kTitles, title));
+  if (!dialog.Open("ct_Titles", title)) return false;
+  const int32_t d = dialog.Id();
+  if (!dialog.Run([](const std::string&) {})) return false;
+  const int32_t position = GetDialogLong(d, "vPos"), orientation = GetDialogLong(d, "vOrient");
+  const std::string text = GetDialogText(d, "vName");
+  dialog.Close();
+  BeginCommit(target, object);
+  StoreItemMinusOne(position, 3, g.rec[at]);
+  CodeOfItem(kLabelOrientations, orientation, g.rec[at + 1]);
+  TitleTextBlock(g, axis) = TextBlock(TextOfMacRoman(text));
+  RefreshGraphObject(object);
+  return true;
+}
+
 // --- the chart types' options ------------------------------------------------------------
 
 namespace {

@@ -20,6 +20,11 @@ struct DialogTarget {
 
 // "ct_2DAxisValues": which 1 the value axis, 0 the horizontal axis of an XY graph.
 bool RunValueAxisDialog(const DialogTarget& target, ChartObject& graph, int which);
+// "ct_2DAxisCategory": the category axis of a flat graph.
+bool RunCategoryAxisDialog(const DialogTarget& target, ChartObject& graph);
+// "ct_GridLines" and "ct_Titles" of an axis: 0 categories, 1 values, 2 series (3D graphs).
+bool RunGridLinesDialog(const DialogTarget& target, int axis, ChartObject& graph);
+bool RunTitleDialog(const DialogTarget& target, int axis, ChartObject& graph);
 // "ct_Legend".
 bool RunLegendDialog(const DialogTarget& target, ChartObject& graph);
 // "ct_Values": the data labels' position, content, orientation and number format.

@@ -413,3 +413,50 @@ TEST_F(ChartDialogs, PieLabelsAndTips) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, GridLinesTitlesAndTheCategoryAxis) {
+  // A hidden major grid leaves "vMajor" as the form has it; the shown minor one opens checked.
+  SelectedGraph();
+  graph->rec[460 + 36 + 18] = 0;
+  graph->rec[460 + 36] = 1;
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs.count("vMajor"), 0u);
+                   EXPECT_EQ(f.longs["vMinor"], 1);
+                   f.longs["vMajor"] = 1;
+                   f.longs["vMinor"] = 0;
+                   return std::string("bOK");
+                 }};
+  Menu(15002);  // grid lines of the value axis
+  EXPECT_EQ(forms.form, "ct_GridLines");
+  EXPECT_EQ(graph->rec[460 + 36 + 18], 1);
+  EXPECT_EQ(graph->rec[460 + 36], 0);
+  // The value axis's title: its text, place 2 and the quarter turn of item 4.
+  forms.steps = {[](FakeForms& f) {
+                   f.texts["vName"] = "Tons";
+                   f.longs["vPos"] = 3;
+                   f.longs["vOrient"] = 4;
+                   return std::string("bOK");
+                 }};
+  Menu(16002);
+  EXPECT_EQ(forms.form, "ct_Titles");
+  EXPECT_EQ(graph->rec[584 + 30], 2);
+  EXPECT_EQ(graph->rec[584 + 30 + 1], 2);
+  EXPECT_EQ(BlockText(graph->partBlocks.at(6)), "Tons");
+  // Typing an interval clears its automatic box.
+  graph->rec[128] = 1;
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vChFreq"], 1);
+                   f.longs["vFreq"] = 2;
+                   return std::string("vFreq");
+                 },
+                 Accept};
+  Menu(14001);
+  EXPECT_EQ(forms.form, "ct_2DAxisCategory");
+  EXPECT_EQ(graph->rec[128], 0);
+  EXPECT_EQ(graph->rec[126], 2);
+  EXPECT_EQ(graph->rec[400 + 29], 5);
+}
+
+}  // namespace
