@@ -438,6 +438,8 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
       } else {
         dialog.SetVariableFromText(variable, value);
       }
+      // The plug-in hears the entry as the form tells a change of data.
+      if (d.handler && *d.handler) (*d.handler)(variable, 20);
     }
     dialog.MarkVariablesChanged();
     dialog.RefreshIfChanged();

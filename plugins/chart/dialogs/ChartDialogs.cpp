@@ -68,13 +68,6 @@ class FormDialog {
   int32_t fDialog = 0;
 };
 
-// The commit's start: the document changed, the undo record ended, the graph flagged.
-void BeginCommit(const DialogTarget& t, ChartObject& graph) {
-  if (t.documentChanged) *t.documentChanged = true;
-  if (t.edit) EndUndo(*t.edit);
-  MarkModified(graph);
-}
-
 // The list's item of a stored code by a table of codes (item n = table[n - 1]); 0 when none.
 template <size_t N>
 int32_t ItemOfCode(const int (&table)[N], int code) {
@@ -108,6 +101,12 @@ double DayNumberOfDate(const QzDate& d) { return double(d.year) * 372 + (d.month
 std::string BlockMacText(const Block& b) { return MacRomanOfText(BlockText(b)); }
 
 }  // namespace
+
+void BeginCommit(const DialogTarget& t, ChartObject& graph) {
+  if (t.documentChanged) *t.documentChanged = true;
+  if (t.edit) EndUndo(*t.edit);
+  MarkModified(graph);
+}
 
 // --- number formats ------------------------------------------------------------------------
 

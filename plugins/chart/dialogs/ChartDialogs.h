@@ -31,6 +31,18 @@ bool RunLegendDialog(const DialogTarget& target, ChartObject& graph);
 bool RunDataLabelsDialog(const DialogTarget& target, ChartObject& graph);
 // "ct_Tips" ("ct_TipsXY" for XY and polar graphs): what the tip of a data point shows.
 bool RunTipsDialog(const DialogTarget& target, ChartObject& graph);
+// "ct_3DView": a 3D graph's rotation and elevation, previewed on a sample of its type.
+bool RunView3DDialog(const DialogTarget& target, ChartObject& graph);
+// "ct_RoundCorners": a corner radius in 1/1024 point, shown and taken in whole points.
+bool RunRoundCornersDialog(int32_t& radius);
+// "ct_LineWidth" (1/1024 point, shown in whole points), "ct_FontSize" (points).
+bool RunLineWidthDialog(int32_t& width);
+bool RunFontSizeDialog(int16_t& size);
+// "ct_FieldFormat": a display format and the date or time format it stands for (both 0 first,
+// also when cancelled).
+bool RunFieldFormatDialog(uint8_t& dateFormat, uint8_t& timeFormat, std::string& format);
+// The commit's start: the document changed, the undo record ended, the graph flagged.
+void BeginCommit(const DialogTarget& target, ChartObject& graph);
 // The chart type's own options form ("ct_3DColumnOptions" ...); false for a type without one.
 bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& graph);
 

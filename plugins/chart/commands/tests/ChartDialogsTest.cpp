@@ -11,6 +11,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <tuple>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,16 @@ struct FakeForms {
   std::vector<std::string> alerts;
   int32_t confirmAnswer = 2;
   std::string chosenPath;  // the file dialogs' answer; empty: cancelled
+  QzDialogEventProc proc = nullptr;  // the step's event procedure
+  std::map<std::string, QzDialogAreaProc> areas;
+  std::vector<std::string> redraws;
+  // The plug-in's procedure told of a form event on an object.
+  void Tell(const std::string& object, int16_t code) {
+    uint8_t name[32];
+    name[0] = uint8_t(object.size());
+    std::memcpy(name + 1, object.data(), object.size());
+    if (proc) proc(7, 0, name, code, 0);
+  }
   std::vector<std::string> fileDialogs;
   bool closed = false;
 
@@ -75,6 +87,7 @@ struct FakeForms {
       case 201: form = name, title = Text(b), b->long1 = 7; return;
       case 202: closed = true; return;
       case 203: {
+        proc = b->long4 == QZ_DIALOG_PROC_TAG ? reinterpret_cast<QzDialogEventProc>(b->handle) : nullptr;
         std::string hit = steps.empty() ? "bCancel" : steps.front()(*this);
         if (!steps.empty()) steps.pop_front();
         b->flag = hit == "bOK" || hit == "bCancel";
@@ -118,6 +131,8 @@ struct FakeForms {
         else a.push_back(Text(b));
         return;
       }
+      case 221: areas[name] = reinterpret_cast<QzDialogAreaProc>(b->handle); return;
+      case 244: redraws.push_back(name); return;
       case 249: alerts.push_back(Text(b)); return;
       case 250: alerts.push_back(Text(b)), b->longValue = confirmAnswer; return;
       case 251: enterable[name] = b->flag != 0; return;
@@ -457,6 +472,90 @@ TEST_F(ChartDialogs, GridLinesTitlesAndTheCategoryAxis) {
   EXPECT_EQ(graph->rec[128], 0);
   EXPECT_EQ(graph->rec[126], 2);
   EXPECT_EQ(graph->rec[400 + 29], 5);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, The3DViewPreviewFollowsItsRulers) {
+  SelectedGraph(100);
+  std::vector<uint32_t> pixels(200 * 120, 0x00FFFFFFu);
+  forms.steps = {[&](FakeForms& f) {
+                   EXPECT_EQ(f.areas.count("us1"), 1u);
+                   f.longs["rulh"] = 60;
+                   f.Tell("rulh", 4);
+                   EXPECT_EQ(f.longs["vHoriz"], 60);
+                   EXPECT_EQ(f.redraws, std::vector<std::string>{"us1"});
+                   // The preview draws a sample of the graph's type into the area's offscreen.
+                   QzAreaOffscreen offscreen{pixels.data(), 200, 200, 120};
+                   QzAreaEvent update{};
+                   update.what = QZ_AREA_UPDATE;
+                   update.picture = &offscreen;
+                   const int16_t rect[4] = {0, 0, 120, 200};
+                   f.areas["us1"](0, 0, rect, &update);
+                   EXPECT_NE(update.message, QZ_DIALOG_NOT_HANDLED);
+                   QzAreaEvent click{};
+                   click.what = QZ_AREA_MOUSE_DOWN;
+                   f.areas["us1"](0, 0, rect, &click);
+                   EXPECT_EQ(click.message, QZ_DIALOG_NOT_HANDLED);
+                   // Typing an elevation moves its ruler.
+                   f.longs["vVert"] = 25;
+                   f.Tell("vVert", 20);
+                   EXPECT_EQ(f.longs["rulv"], 25);
+                   return std::string("bOK");
+                 }};
+  Menu(4008);
+  EXPECT_EQ(forms.form, "ct_3DView");
+  EXPECT_EQ(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFF) != 0xFFFFFF; }) > 500,
+            true);
+  EXPECT_EQ(GetAt<int32_t>(graph->rec.data(), graph3d::kRotation), 60 * 65536);
+  EXPECT_EQ(GetAt<int32_t>(graph->rec.data(), graph3d::kElevation), 25 * 65536);
+}
+
+TEST_F(ChartDialogs, ValueDialogsShowWholePoints) {
+  // A radius of 1.4 points opens as 1; validating 3 stores 3072.
+  int32_t radius = 1434;
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vRound"], 1);
+                   f.longs["vRound"] = 3;
+                   f.Tell("vRound", 20);
+                   EXPECT_EQ(f.redraws.back(), "us1");
+                   return std::string("bOK");
+                 }};
+  EXPECT_TRUE(RunRoundCornersDialog(radius));
+  EXPECT_EQ(radius, 3072);
+  // A line width of a quarter point opens as 0, and 0 is kept.
+  int32_t width = 256;
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vWidth"], 0);
+                   return std::string("bOK");
+                 }};
+  EXPECT_TRUE(RunLineWidthDialog(width));
+  EXPECT_EQ(width, 0);
+  // Cancelled, the width stays.
+  width = 2048;
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["vWidth"] = 9;
+                   return std::string("bCancel");
+                 }};
+  EXPECT_FALSE(RunLineWidthDialog(width));
+  EXPECT_EQ(width, 2048);
+  // Format 20 of the list is date format 2, format 26 time format 2.
+  for (auto [k, date, time] : {std::tuple{20, 2, 0}, {26, 0, 2}}) {
+    uint8_t dateFormat = 9, timeFormat = 9;
+    std::string format;
+    forms.steps = {[k = k](FakeForms& f) {
+                     EXPECT_EQ(f.arrays["vList"].size(), 29u);
+                     f.longs["vList"] = k;
+                     return std::string("vList");
+                   },
+                   Accept};
+    EXPECT_TRUE(RunFieldFormatDialog(dateFormat, timeFormat, format));
+    EXPECT_EQ(dateFormat, date);
+    EXPECT_EQ(timeFormat, time);
+    EXPECT_EQ(format, ChartString(14511, k));
+  }
 }
 
 }  // namespace
