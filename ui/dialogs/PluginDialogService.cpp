@@ -445,6 +445,7 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     dialog.RefreshIfChanged();
     const auto action = actions.find(answer.hit);
     const uint8_t code = action == actions.end() ? uint8_t(saisierec::kEndCancel) : action->second;
+    hit = VString(answer.hit.c_str());
     if (answer.cancelled || answer.hit.empty() || code == saisierec::kEndCancel) {
       dialog.Cancel();
       return true;
@@ -453,7 +454,6 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
       dialog.Accept();
       return true;
     }
-    hit = VString(answer.hit.c_str());
     if (d.handler && *d.handler) (*d.handler)(hit, 4);
     return false;
   }

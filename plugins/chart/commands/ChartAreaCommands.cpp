@@ -468,7 +468,13 @@ int16_t SaveToField(ChartArea& area, Params& p) {
   const int32_t id = p.L(2);
   std::vector<ChartObject*> objects;
   if (int16_t e = ResolveObjectSet(area, false, id == -2 ? -1 : id, objects)) return e;
-  const int16_t content = p.I(5);
+  return StoreInField(area, objects, table, field, p.I(5), id == -2);
+}
+
+}  // namespace
+
+int16_t StoreInField(ChartArea& area, const std::vector<ChartObject*>& objects, int16_t table, int16_t field,
+                     int16_t content, bool wholeDocument) {
   Bytes bytes;
   if (content != 2) {
     auto picture = SelectionPicture(*area.document, objects);
@@ -478,8 +484,8 @@ int16_t SaveToField(ChartArea& area, Params& p) {
     bytes.assign(png.begin(), png.end());
   }
   std::vector<const ChartObject*> list(objects.begin(), objects.end());
-  if (int16_t e = AppendChartBlock(bytes, id == -2 ? area.document.get() : nullptr, content != 1 ? &list : nullptr,
-                                   id == -2))
+  if (int16_t e = AppendChartBlock(bytes, wholeDocument ? area.document.get() : nullptr, content != 1 ? &list : nullptr,
+                                   wholeDocument))
     return e;
   QzBlock value{bytes.data(), int64_t(bytes.size())};
   QzHostCallBlock block{};
@@ -489,6 +495,36 @@ int16_t SaveToField(ChartArea& area, Params& p) {
   block.textHandle = &value;
   return CallHost(18, block);
 }
+
+bool AutoSave(ChartArea& area, const FieldStore& store) {
+  if (!area.autoSavePending) return false;
+  bool stored = false;
+  if (area.boundTable > 0 && area.boundField > 0) {
+    // Bit 0 the picture, bit 1 the data; what failed is offered again only as what was not tried.
+    int mode = area.autoSaveMode == 1 ? 1 : area.autoSaveMode == 2 ? 2 : 3;
+    int tried = mode == 3 ? 0 : mode;
+    for (;;) {
+      if (store(area, mode) == kOk) {
+        stored = true;
+        break;
+      }
+      mode = RunAutoSaveErrorDialog(tried);
+      if (mode == 0 || mode == 4) break;
+      tried |= mode;
+    }
+    if (mode == 4) RunFileItem(area, 5);
+  }
+  area.autoSavePending = !stored;
+  return stored;
+}
+
+int16_t StoreDocumentInField(ChartArea& area, int mode) {
+  std::vector<ChartObject*> all;
+  for (auto& o : area.document->objects) all.push_back(o.get());
+  return StoreInField(area, all, area.boundTable, area.boundField, int16_t(mode == 3 ? 0 : mode), true);
+}
+
+namespace {
 
 // --- colours, palette, fonts, clipboard ------------------------------------------------------
 

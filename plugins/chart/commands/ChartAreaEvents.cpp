@@ -248,6 +248,8 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
         area.shown = false;
         area.lastAction = kDeselected;
       }
+      // Losing the focus keeps a changed document in the field it is bound to.
+      AutoSave(area, StoreDocumentInField);
       return;
     case 27:
     case 28:

@@ -61,7 +61,10 @@ int16_t ResolveGraph(ChartArea& area, int32_t id, GraphRecord*& g) {
   return kOk;
 }
 
-void Modified(ChartArea& area) { area.modified = true; }
+void Modified(ChartArea& area) {
+  area.modified = true;
+  area.autoSavePending = true;
+}
 
 // Document rectangle from command coordinates (points, y downward from the origin corner).
 std::array<int32_t, 4> FrameFromReals(const ChartDocument& d, double left, double top, double right, double bottom) {

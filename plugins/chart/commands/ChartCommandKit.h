@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,17 @@ int16_t MakeHostPicture(ChartArea& area, const std::vector<ChartObject*>& object
 // 7 duplicate, 9 select all); cut and copy put the selection on the plug-in's clipboard as a
 // picture with its chart block, paste adds the clipboard's objects.
 int16_t RunEditItem(ChartArea& area, int item);
+// The area's objects stored as the value of a host field: content 1 the picture only, 2 the
+// chart data only, any other both (with the document's settings when wholeDocument).
+int16_t StoreInField(ChartArea& area, const std::vector<ChartObject*>& objects, int16_t table, int16_t field,
+                     int16_t content, bool wholeDocument);
+// The document kept in its bound field when it changed since (autoSavePending): by store, mode
+// bit 0 the picture, bit 1 the data. A failure asks what to try next ("ct_AutoSaveError"), a file
+// included; a document bound to no field is never stored. True when stored.
+using FieldStore = std::function<int16_t(ChartArea&, int mode)>;
+bool AutoSave(ChartArea& area, const FieldStore& store);
+// The store of AutoSave: the whole document into its bound field.
+int16_t StoreDocumentInField(ChartArea& area, int mode);
 // File menu items: save (4), save as (5), the drawing (6) or the selection (7) as a picture.
 int16_t RunFileItem(ChartArea& area, int item);
 

@@ -26,6 +26,11 @@ struct ChartArea {
   int32_t actionMask = 0, lastAction = 0;
   bool modified = false;
   std::string path;  // the document's file, UTF-8
+  // The host field the document is kept in (none while either is below 1), what the auto-save
+  // stores there (0 picture and data, 1 the picture, 2 the data) and whether it has to.
+  int16_t boundTable = 0, boundField = -1;
+  uint8_t autoSaveMode = 0;
+  bool autoSavePending = false;
   std::string menuMethodName;  // Mac Roman, at most 31 bytes
   bool shown = false;
   // A form's area: its name, the rectangle the host last gave (top, left, bottom, right in

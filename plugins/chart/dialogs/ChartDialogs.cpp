@@ -710,6 +710,60 @@ bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& object) {
   }
 }
 
+// --- "ct_SaveChanges" and "ct_AutoSaveError" ----------------------------------------------
+
+int16_t RunSaveChangesDialog(const std::string& documentName, bool allowCancel) {
+  const int32_t record = NewDialogRecord();
+  if (!record) return 0;
+  SetDialogText(record, "vMessage", ChartString(kShortTexts, 12) + " \"" + documentName + "\"?");
+  const int32_t d = OpenFormDialog("ct_SaveChanges", std::string(), 1, record);
+  if (!d) {
+    CloseFormDialog(record);
+    return 0;
+  }
+  SetDialogButtonEnabled(d, "bCancel", allowCancel);
+  std::string name;
+  bool cancelled = false;
+  while (!RunDialogStep(d, name, cancelled)) {
+  }
+  CloseFormDialog(d);
+  if (cancelled) return 2;
+  return MatchObjectName(name, "bDontSave") ? 3 : 1;
+}
+
+int32_t RunAutoSaveErrorDialog(int32_t tried) {
+  static constexpr std::pair<const char*, int32_t> kChoices[] = {{"vPict", 1}, {"vData", 2}, {"vFile", 4}};
+  const int32_t record = NewDialogRecord();
+  if (!record) return 0;
+  const int32_t d = OpenFormDialog("ct_AutoSaveError", std::string(), 1, record);
+  if (!d) {
+    CloseFormDialog(record);
+    return 0;
+  }
+  BeginDialogUpdate(d);
+  bool first = true;
+  for (const auto& [name, code] : kChoices) {
+    const bool offered = !(tried & code);
+    SetDialogObjectVisible(d, name, offered);
+    SetDialogLong(d, name, offered && first ? 1 : 0);
+    if (offered) first = false;
+  }
+  EndDialogUpdate(d);
+  std::string acted;
+  bool cancelled = false;
+  while (!RunDialogStep(d, acted, cancelled)) {
+  }
+  int32_t answer = 0;
+  if (!cancelled)
+    for (const auto& [name, code] : kChoices)
+      if (!(tried & code) && GetDialogLong(d, name) != 0) {
+        answer = code;
+        break;
+      }
+  CloseFormDialog(d);
+  return answer;
+}
+
 // --- alerts ------------------------------------------------------------------------------
 
 std::string ErrorAlertText(int16_t code) {

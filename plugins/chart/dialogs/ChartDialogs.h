@@ -57,6 +57,14 @@ int32_t NumberFormatItem(const std::string& format);
 // The date and time formats a format text stands for (both 0 unless it is a predefined one).
 void NumberFormatCodes(const std::string& format, uint8_t& dateFormat, uint8_t& timeFormat);
 
+// --- the document's questions ---
+// "ct_SaveChanges" before changes are lost: 1 save, 2 cancel, 3 discard, 0 when the host gives
+// no dialog (neither save nor discard). Without allowCancel its cancel button is off.
+int16_t RunSaveChangesDialog(const std::string& documentName, bool allowCancel);
+// "ct_AutoSaveError" after a failed store into the bound field: what to try next, among what was
+// not tried (bits of tried): 1 the picture only, 2 the data only, 4 a file; 0 when cancelled.
+int32_t RunAutoSaveErrorDialog(int32_t tried);
+
 // --- alerts ---
 // Code 1..66 shows its string of 14521; a platform code its string of 14520, or string 1 of
 // 14520 followed by the code. Answers 2.

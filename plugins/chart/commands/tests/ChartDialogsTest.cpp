@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/dialogs/ChartStrings.h"
@@ -556,6 +557,65 @@ TEST_F(ChartDialogs, ValueDialogsShowWholePoints) {
     EXPECT_EQ(timeFormat, time);
     EXPECT_EQ(format, ChartString(14511, k));
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, AutoSaveOffersWhatWasNotTried) {
+  SelectedGraph();
+  ChartArea& a = *FindArea(area);
+  a.autoSavePending = true;
+  std::vector<int> modes;
+  const FieldStore failing = [&](ChartArea&, int mode) {
+    modes.push_back(mode);
+    return int16_t(-34);
+  };
+  // Bound to table 0: never stored, still pending, nothing asked.
+  a.boundTable = 0;
+  a.boundField = 2;
+  EXPECT_FALSE(AutoSave(a, failing));
+  EXPECT_TRUE(modes.empty());
+  EXPECT_TRUE(a.autoSavePending);
+  // The picture fails: data only and a file are offered, the first chosen; the data fails too:
+  // only the file is left, and cancelling ends it.
+  a.boundTable = 2;
+  a.autoSaveMode = 1;
+  forms.steps = {[&](FakeForms& f) {
+                   EXPECT_EQ(f.form, "ct_AutoSaveError");
+                   EXPECT_EQ(f.longs["vData"], 1);
+                   f.longs["vPict"] = 0;
+                   return std::string("bOK");
+                 },
+                 [&](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vFile"], 1);
+                   EXPECT_EQ(f.longs["vData"], 0);
+                   return std::string("bCancel");
+                 }};
+  EXPECT_FALSE(AutoSave(a, failing));
+  EXPECT_EQ(modes, (std::vector<int>{1, 2}));
+  EXPECT_TRUE(a.autoSavePending);
+  // A store that succeeds ends the pending save.
+  const FieldStore working = [&](ChartArea&, int mode) {
+    modes.push_back(mode);
+    return int16_t(0);
+  };
+  a.autoSaveMode = 0;
+  EXPECT_TRUE(AutoSave(a, working));
+  EXPECT_EQ(modes.back(), 3);
+  EXPECT_FALSE(a.autoSavePending);
+  EXPECT_FALSE(AutoSave(a, working));  // nothing changed since
+}
+
+TEST_F(ChartDialogs, SaveChangesAnswers) {
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_NE(f.texts["vMessage"].find("\"Sales\""), std::string::npos);
+                   return std::string("bOK");
+                 }};
+  EXPECT_EQ(RunSaveChangesDialog("Sales", true), 1);
+  forms.steps = {[](FakeForms&) { return std::string("bCancel"); }};
+  EXPECT_EQ(RunSaveChangesDialog("Sales", true), 2);
 }
 
 }  // namespace
