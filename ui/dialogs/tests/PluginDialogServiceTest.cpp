@@ -62,7 +62,8 @@ TEST_F(PluginDialogs, StepsReportTheObjectActedOnAndValidationKeepsTheValues) {
   };
   EXPECT_FALSE(service.RunStep(dialog, handler, hit, cancelled));
   EXPECT_EQ(hit.ToUTF8(), "SerGap");
-  EXPECT_EQ(heard, std::vector<std::string>{"SerGap:4"});
+  // The value entered is a change of data, then the object acted on is clicked.
+  EXPECT_EQ(heard, (std::vector<std::string>{"vCatVal:20", "SerGap:4"}));
   ASSERT_FALSE(responder.GetRequests().empty());
   EXPECT_EQ(responder.GetRequests()[0].form, "ct_3DColumnOptions");
   EXPECT_EQ(responder.GetRequests()[0].Text("vCatVal").ToUTF8(), "25");
