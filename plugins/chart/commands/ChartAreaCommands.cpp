@@ -10,6 +10,7 @@
 #include "platform/vuzorere/quickdraw/QDStyledText.h"
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/area/ChartPrint.h"
+#include "plugins/chart/area/GraphObjects.h"
 #include "plugins/chart/area/ObjectAttributes.h"
 #include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
@@ -138,6 +139,18 @@ int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
   bool changed = false;
   const DialogTarget target{&area.edit, &changed};
   bool validated = false;
+  if (menu == 5 && item == 1) {
+    // A flat graph's type changes after a confirmation when the document asks for one.
+    int type = o->graph->Type();
+    if (!RunChartTypeDialog(o->graph->IsFlat(), type)) return kCancelled;
+    if (type == o->graph->Type()) return kOk;
+    if (o->graph->IsFlat() && area.document->rec[doc::kPrefAlert] && AskConfirmation(1) != 1) return kCancelled;
+    EndUndo(area.edit);
+    if (int16_t e = ChangeGraphType(area, *o->graph, type)) return e;
+    MarkModified(*o);
+    RefreshGraphObject(*o);
+    return kOk;
+  }
   if (menu == 5 && item == 5) validated = RunLegendDialog(target, *o);
   else if (menu == 5 && item == 7) validated = RunDataLabelsDialog(target, *o);
   else if (menu == 5 && item == 8) validated = RunTipsDialog(target, *o);

@@ -172,6 +172,9 @@ using FieldStore = std::function<int16_t(ChartArea&, int mode)>;
 bool AutoSave(ChartArea& area, const FieldStore& store);
 // The store of AutoSave: the whole document into its bound field.
 int16_t StoreDocumentInField(ChartArea& area, int mode);
+// The graph made again with the type (of its kind: flat or 3D), keeping its data, its source and
+// the fills that still fit.
+int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type);
 // File menu items: save (4), save as (5), the drawing (6) or the selection (7) as a picture.
 int16_t RunFileItem(ChartArea& area, int item);
 

@@ -243,6 +243,27 @@ int16_t SetErrorMethod(Params& p) {
 
 }  // namespace
 
+int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type) {
+  GraphRecord* g = &graph;
+  const bool ok = g->IsFlat() ? ((type >= 1 && type <= 8) || type == 80) : (type >= 100 && type <= 105);
+  if (!ok) return kBadGraphType;
+  if (type == g->Type()) return kOk;
+  if (type == 1 && g->CategoryCount() < 2) return kNoCategories;
+  if (type == 6 && g->rec[graph::kScaleMode] == 2) return kPieOfDates;
+  if (int16_t e = CheckTypeCounts(uint8_t(type), g->CategoryCount(), g->seriesNames.count)) return e;
+  std::vector<DataArray> series;
+  for (const SeriesEntry& s : g->series) series.push_back(s.values);
+  auto changed = NewGraph(uint8_t(type), g->categories, g->seriesNames, std::move(series), g->I16(graph::kFrame + 6),
+                          g->I16(graph::kFrame + 4));
+  if (!changed) return kBadGraphType;
+  if (g->fills.size() == changed->fills.size()) changed->fills = g->fills;
+  // Where the data came from stays with the graph, so that it can still be gathered again.
+  StoreSource(*changed, LoadSource(*g));
+  *g = std::move(*changed);
+  Modified(area);
+  return kOk;
+}
+
 // --- the File menu ---------------------------------------------------------------------------
 
 namespace {
@@ -490,24 +511,7 @@ int16_t GetGraphType(ChartArea& area, Params& p) {
 int16_t SetGraphType(ChartArea& area, Params& p) {
   GraphRecord* g = nullptr;
   if (int16_t e = ResolveGraph(area, p.L(2), g)) return e;
-  const int type = p.I(3);
-  const bool ok = g->IsFlat() ? ((type >= 1 && type <= 8) || type == 80) : (type >= 100 && type <= 105);
-  if (!ok) return kBadGraphType;
-  if (type == g->Type()) return kOk;
-  if (type == 1 && g->CategoryCount() < 2) return kNoCategories;
-  if (type == 6 && g->rec[graph::kScaleMode] == 2) return kPieOfDates;
-  if (int16_t e = CheckTypeCounts(uint8_t(type), g->CategoryCount(), g->seriesNames.count)) return e;
-  std::vector<DataArray> series;
-  for (const SeriesEntry& s : g->series) series.push_back(s.values);
-  auto changed = NewGraph(uint8_t(type), g->categories, g->seriesNames, std::move(series), g->I16(graph::kFrame + 6),
-                          g->I16(graph::kFrame + 4));
-  if (!changed) return kBadGraphType;
-  if (g->fills.size() == changed->fills.size()) changed->fills = g->fills;
-  // Where the data came from stays with the graph, so that it can still be gathered again.
-  StoreSource(*changed, LoadSource(*g));
-  *g = std::move(*changed);
-  Modified(area);
-  return kOk;
+  return ChangeGraphType(area, *g, p.I(3));
 }
 
 int16_t GetDocumentSize(ChartArea& area, Params& p) {

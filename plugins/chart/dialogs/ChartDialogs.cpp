@@ -710,6 +710,32 @@ bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& object) {
   }
 }
 
+// --- "ct_ChartType" --------------------------------------------------------------------------
+
+bool RunChartTypeDialog(bool flat, int& type) {
+  // Button n of each kind; 0: no type.
+  static constexpr int kFlatTypes[] = {2, 6, 4, 1, 8, 7, 3};
+  static constexpr int kDeepTypes[] = {100, 102, 101, 103, 104, 105, 0};
+  const int* types = flat ? kFlatTypes : kDeepTypes;
+  int current = 0;
+  for (int n = 1; n <= 7; ++n)
+    if (types[n - 1] != 0 && (types[n - 1] == type || (flat && n == 3 && type == 5))) current = n;
+  FormDialog dialog;
+  if (!dialog.Open("ct_ChartType", 18)) return false;
+  const int32_t d = dialog.Id();
+  BeginDialogUpdate(d);
+  if (!flat) SetDialogObjectVisible(d, "type7", false);
+  if (current) SetDialogLong(d, "type" + std::to_string(current), 1);
+  EndDialogUpdate(d);
+  int chosen = current;
+  const bool validated = dialog.Run([&](const std::string& name) {
+    if (MatchObjectName(name, "type@") && name.size() == 5 && name[4] >= '1' && name[4] <= '7') chosen = name[4] - '0';
+  });
+  if (!validated) return false;
+  if (chosen >= 1 && chosen <= 7 && types[chosen - 1] != 0) type = types[chosen - 1];
+  return true;
+}
+
 // --- "ct_SaveChanges" and "ct_AutoSaveError" ----------------------------------------------
 
 int16_t RunSaveChangesDialog(const std::string& documentName, bool allowCancel) {

@@ -41,6 +41,9 @@ bool RunFontSizeDialog(int16_t& size);
 // "ct_FieldFormat": a display format and the date or time format it stands for (both 0 first,
 // also when cancelled).
 bool RunFieldFormatDialog(uint8_t& dateFormat, uint8_t& timeFormat, std::string& format);
+// "ct_ChartType": a chart type of the graph's kind (flat or 3D); the type is kept for a button
+// without one.
+bool RunChartTypeDialog(bool flat, int& type);
 // The commit's start: the document changed, the undo record ended, the graph flagged.
 void BeginCommit(const DialogTarget& target, ChartObject& graph);
 // The chart type's own options form ("ct_3DColumnOptions" ...); false for a type without one.

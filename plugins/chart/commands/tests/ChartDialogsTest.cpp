@@ -619,3 +619,25 @@ TEST_F(ChartDialogs, SaveChangesAnswers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, ChartTypeOfAGraphsKind) {
+  SelectedGraph();
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs["type1"], 1);
+                   f.longs["type3"] = 1;
+                   return std::string("type3");
+                 },
+                 Accept};
+  Menu(4001);
+  EXPECT_EQ(forms.form, "ct_ChartType");
+  EXPECT_EQ(graph->Type(), 4);
+  // A 3D graph has no seventh type: the button leaves the type.
+  SelectedGraph(100);
+  forms.steps = {[](FakeForms&) { return std::string("type7"); }, Accept};
+  Menu(4001);
+  EXPECT_EQ(graph->Type(), 100);
+}
+
+}  // namespace
