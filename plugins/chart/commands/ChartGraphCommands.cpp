@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/dialogs/ChartDialogs.h"
+#include "plugins/chart/dialogs/ChartGraphCreation.h"
+#include "plugins/chart/model/TabbedTables.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/render/ChartTips.h"
@@ -860,13 +863,92 @@ int16_t UpdateGraph(ChartArea& area, Params& p) {
   return kOk;
 }
 
-int16_t GraphDialog(ChartArea&, Params& p) {
+// A count the host answers in long1 (9 tables, 10 fields of a table).
+int32_t HostCountOf(int16_t selector, int16_t table) {
+  QzHostCallBlock block{};
+  block.param1 = table;
+  return CallHost(selector, block) == 0 ? block.long1 : 0;
+}
+
+// The host's visible tables and their listable fields, and the clipboard's table when it has
+// one of 1 to 32766 lines and 2 to 32766 columns.
+GraphCreationSource CreationSource() {
+  GraphCreationSource source;
+  const int32_t tables = HostCountOf(9, 0);
+  for (int16_t t = 1; t <= tables && t < INT16_MAX; ++t) {
+    QzHostCallBlock block{};
+    block.param1 = t;
+    if (CallHost(11, block) == 0 && !(block.long4 & 0x100))
+      source.tables.emplace_back(t, std::string(reinterpret_cast<const char*>(block.name + 1), block.name[0]));
+  }
+  source.fields = [](int16_t table) {
+    std::vector<GraphCreationSource::Field> fields;
+    const int32_t count = HostCountOf(10, table);
+    for (int16_t f = 1; f <= count && f < INT16_MAX; ++f) {
+      QzHostCallBlock block{};
+      block.param1 = table;
+      block.param2 = f;
+      if (CallHost(12, block) != 0 || (block.long4 & 0x100)) continue;
+      fields.push_back({f, block.long1, std::string(reinterpret_cast<const char*>(block.name + 1), block.name[0])});
+    }
+    return fields;
+  };
+  Bytes text;
+  if (HostClipboardGet(kClipText, text) == 0) {
+    const std::string clip = MacRomanOfText(std::string(text.begin(), text.end()));
+    const TableShape shape = CountTextTable(clip);
+    if (shape.ok && shape.rows >= 1 && shape.rows <= 32766 && shape.columns >= 2 && shape.columns <= 32766)
+      source.clipboard = clip;
+  }
+  return source;
+}
+
+// The graph of the creation dialog's choice, its data gathered from the table's current
+// selection or read from the clipboard's table.
+int16_t CreateChosenGraph(ChartArea& area, const GraphCreationSource& from, const GraphCreationChoice& c, Params& p) {
+  DataArray categories, names;
+  std::vector<DataArray> series;
+  GraphSource source;
+  if (c.fromClipboard) {
+    if (int16_t e = ImportSeriesTable(from.clipboard, '.', categories, names, series)) return e;
+  } else {
+    source.table = c.table;
+    source.groupCategories = c.groupCategories;
+    source.groupSeries = c.groupSeries;
+    source.fields[0] = c.xField;
+    if (c.type >= 100) {
+      source.matrix = true;
+      source.fields = {c.xField, c.yField, c.zField};
+    } else {
+      for (size_t i = 0; i < c.series.size(); ++i) {
+        source.valueFields.push_back(c.series[i] == -1 ? int16_t(0) : c.series[i]);
+        source.formulas.push_back(c.series[i] == -1 ? TextBlock(TextOfMacRoman(c.formulas[i])) : Block{});
+      }
+    }
+    if (int16_t e = GatherSource(source, categories, names, series)) return e;
+  }
+  if (int16_t e = AddNewGraph(area, c.type, 0, std::move(categories), std::move(names), std::move(series), p)) return e;
+  GraphRecord* g = nullptr;
+  if (!c.fromClipboard)
+    if (const auto* result = static_cast<const int32_t*>(p.Result()); result && ResolveGraph(area, *result, g) == kOk)
+      StoreSource(*g, source);
+  return kOk;
+}
+
+int16_t GraphDialog(ChartArea& area, Params& p) {
   if (HostFreeStackSize(kNeededStack) < kNeededStack) {
     p.ResultL(kLowStack);
     return kOk;
   }
-  // The creation dialog needs a window: headless it counts as cancelled.
-  p.ResultL(kCancelled);
+  const GraphCreationSource source = CreationSource();
+  GraphCreationChoice choice;
+  choice.table = p.I(2);
+  int16_t code = kCancelled;
+  if (RunGraphCreationDialog(source, choice)) {
+    code = CreateChosenGraph(area, source, choice, p);
+    if (code != kOk && p.I(2) != 0) ShowErrorAlert(code);
+  }
+  p.ResultL(code);
   return kOk;
 }
 

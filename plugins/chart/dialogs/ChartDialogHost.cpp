@@ -145,6 +145,37 @@ int32_t GetDialogArraySize(int32_t dialog, const std::string& name) {
   return Call(242, b) == 0 ? b.longValue : 0;
 }
 
+void ClearDialogLongArray(int32_t dialog, const std::string& name) { Send(239, dialog, name); }
+
+void SetDialogArrayLong(int32_t dialog, const std::string& name, int32_t index, int32_t value) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.long2 = index;
+  b.longValue = value;
+  Call(240, b);
+}
+
+int32_t GetDialogArrayLong(int32_t dialog, const std::string& name, int32_t index) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.long2 = index;
+  return Call(219, b) == 0 ? b.longValue : 0;
+}
+
+void DeleteDialogArrayElements(int32_t dialog, const std::string& name, int32_t position, int32_t count) {
+  QzHostCallBlock b = CallBlock(dialog, name);
+  b.long2 = position;
+  b.long3 = count;
+  Call(243, b);
+}
+
+bool GetDropInfo(int32_t dialog, bool& sameDialog, std::string& target, std::string& source) {
+  QzHostCallBlock b = CallBlock(dialog, {});
+  if (Call(237, b) != 0) return false;
+  sameDialog = b.flag != 0;
+  target = Counted(b.name, kNameLimit);
+  source = Counted(b.variableArea, kTextLimit);
+  return true;
+}
+
 void SetDialogButtonEnabled(int32_t dialog, const std::string& name, bool enabled) {
   QzHostCallBlock b = CallBlock(dialog, name);
   b.flag = enabled;

@@ -37,6 +37,13 @@ void ClearDialogTextArray(int32_t dialog, const std::string& name);
 void SetDialogArrayText(int32_t dialog, const std::string& name, int32_t index, const std::string& text);
 std::string GetDialogArrayText(int32_t dialog, const std::string& name, int32_t index);
 int32_t GetDialogArraySize(int32_t dialog, const std::string& name);
+void ClearDialogLongArray(int32_t dialog, const std::string& name);
+void SetDialogArrayLong(int32_t dialog, const std::string& name, int32_t index, int32_t value);
+int32_t GetDialogArrayLong(int32_t dialog, const std::string& name, int32_t index);
+void DeleteDialogArrayElements(int32_t dialog, const std::string& name, int32_t position, int32_t count);
+// The drop being handled: whether it began in this dialog, the objects dropped on and dragged
+// from; false when none.
+bool GetDropInfo(int32_t dialog, bool& sameDialog, std::string& target, std::string& source);
 
 void SetDialogButtonEnabled(int32_t dialog, const std::string& name, bool enabled);
 void SetDialogObjectVisible(int32_t dialog, const std::string& name, bool visible);

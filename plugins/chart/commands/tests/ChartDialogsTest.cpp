@@ -19,6 +19,7 @@
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
+#include "plugins/chart/dialogs/ChartGraphCreation.h"
 #include "plugins/chart/dialogs/ChartStrings.h"
 #include "plugins/chart/render/Chart3D.h"
 #include "plugins/chart/render/ChartGraphs.h"
@@ -34,11 +35,12 @@ struct FakeForms {
   std::map<std::string, std::string> texts;
   std::map<std::string, std::vector<std::string>> arrays;
   std::map<std::string, double> minimums;
-  std::map<std::string, bool> enterable;
+  std::map<std::string, bool> enterable, enabled;
   std::deque<std::function<std::string(FakeForms&)>> steps;
   std::vector<std::string> alerts;
   int32_t confirmAnswer = 2;
   std::string chosenPath;  // the file dialogs' answer; empty: cancelled
+  std::string clipboard;   // the text on the clipboard
   QzDialogEventProc proc = nullptr;  // the step's event procedure
   std::map<std::string, QzDialogAreaProc> areas;
   std::vector<std::string> redraws;
@@ -77,6 +79,30 @@ struct FakeForms {
         out->size = int64_t(chosenPath.size());
       }
       return;
+    }
+    if (s == QZ_HOST_CLIPBOARD && b->param1 == QZ_CLIPBOARD_GET && b->long1 == QZ_CLIPBOARD_KIND('T', 'E', 'X', 'T')) {
+      auto* out = static_cast<QzBlock*>(b->handle);
+      b->error = clipboard.empty() ? int16_t(1) : int16_t(0);
+      if (!clipboard.empty()) {
+        out->data = std::malloc(clipboard.size());
+        std::memcpy(out->data, clipboard.data(), clipboard.size());
+        out->size = int64_t(clipboard.size());
+      }
+      return;
+    }
+    // One table, Sales: a quarter (text), two reals and a date.
+    static const std::pair<const char*, int32_t> kFields[] = {{"quarter", 0}, {"north", 1}, {"south", 1}, {"day", 4}};
+    auto putName = [b](const std::string& n) {
+      b->name[0] = uint8_t(n.size());
+      std::memcpy(b->name + 1, n.data(), n.size());
+    };
+    if (s == 9) return void(b->long1 = 1);
+    if (s == 10) return void(b->long1 = b->param1 == 1 ? 4 : 0);
+    if (s == 11 && b->param1 == 1) return void(putName("Sales"));
+    if (s == 12 && b->param1 == 1 && b->param2 >= 1 && b->param2 <= 4) {
+      b->long1 = kFields[b->param2 - 1].second;
+      b->long4 = 0;
+      return void(putName(kFields[b->param2 - 1].first));
     }
     if (s < 200 || s > 252) {
       b->error = -1;
@@ -126,12 +152,28 @@ struct FakeForms {
         return;
       }
       case 228: arrays[name].clear(), longs[name] = 0; return;
+      case 239: arrays[name].clear(), longs[name] = 0; return;
+      case 240:
       case 229: {
         auto& a = arrays[name];
-        if (b->long2 >= 1 && size_t(b->long2) <= a.size()) a[size_t(b->long2 - 1)] = Text(b);
-        else a.push_back(Text(b));
+        const std::string value = s == 240 ? std::to_string(b->longValue) : Text(b);
+        if (b->long2 >= 1 && size_t(b->long2) <= a.size()) a[size_t(b->long2 - 1)] = value;
+        else a.push_back(value);
         return;
       }
+      case 219: {
+        const auto& a = arrays[name];
+        b->longValue = b->long2 >= 1 && size_t(b->long2) <= a.size() ? std::atoi(a[size_t(b->long2 - 1)].c_str()) : 0;
+        return;
+      }
+      case 242: b->longValue = int32_t(arrays[name].size()); return;
+      case 243: {
+        auto& a = arrays[name];
+        if (b->long2 >= 1 && size_t(b->long2) <= a.size())
+          a.erase(a.begin() + (b->long2 - 1), a.begin() + std::min<size_t>(a.size(), size_t(b->long2 - 1 + b->long3)));
+        return;
+      }
+      case 204: enabled[name] = b->flag != 0; return;
       case 221: areas[name] = reinterpret_cast<QzDialogAreaProc>(b->handle); return;
       case 244: redraws.push_back(name); return;
       case 249: alerts.push_back(Text(b)); return;
@@ -638,6 +680,84 @@ TEST_F(ChartDialogs, ChartTypeOfAGraphsKind) {
   forms.steps = {[](FakeForms&) { return std::string("type7"); }, Accept};
   Menu(4001);
   EXPECT_EQ(graph->Type(), 100);
+}
+
+}  // namespace
+
+namespace {
+
+std::string PickField(FakeForms& f, int k) {
+  f.longs["vListF"] = k;
+  f.Tell("vListF", 13);
+  return std::string();
+}
+
+TEST_F(ChartDialogs, GraphCreationSlotsAndHints) {
+  area = NewArea();
+  // An XY chart: one pair of lists is incomplete with hint 21; two of equal length complete it.
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["typeE"] = 1;
+                   return std::string("typeE");
+                 },
+                 [](FakeForms& f) { return PickField(f, 1); },  // the X slot
+                 [](FakeForms& f) { return PickField(f, 2); },  // the X list
+                 [](FakeForms& f) {
+                   EXPECT_EQ(f.texts["vMessage"], ChartString(14512, 21));
+                   EXPECT_FALSE(f.enabled["vOK"]);
+                   return PickField(f, 3);  // the Y list, now as long
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_TRUE(f.enabled["vOK"]);
+                   EXPECT_EQ(f.texts["vMessage"], "");
+                   EXPECT_EQ(f.arrays["vXAxisLst"], std::vector<std::string>{"[Sales]north"});
+                   // A text field is refused on a value list.
+                   PickField(f, 1);
+                   EXPECT_EQ(f.arrays["vYAxisLst"].size(), 1u);
+                   return std::string("bCancel");
+                 }};
+  Call dialog;
+  dialog.L(area).I(0).ResultL();
+  Run(500, dialog);
+  EXPECT_EQ(forms.form, "ct_GraphCreation");
+  EXPECT_EQ(dialog.Long(2), 20);
+  // Style 5 of a column chart becomes 1 on a line chart, and stays 1 back on columns.
+  GraphCreationChoice choice;
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["stylE"] = 1;
+                   return std::string("stylE");
+                 },
+                 [](FakeForms&) { return std::string("typeB"); },
+                 [](FakeForms& f) {
+                   EXPECT_EQ(f.longs["stylE"], 0);
+                   EXPECT_EQ(f.longs["stylA"], 1);
+                   return std::string("typeA");
+                 },
+                 Accept};
+  GraphCreationSource none;
+  EXPECT_TRUE(RunGraphCreationDialog(none, choice));
+  EXPECT_EQ(choice.type, 2);
+  EXPECT_EQ(choice.style, 1);
+  // The clipboard's table: turning "vClip" on lists its columns.
+  forms.clipboard = "Quarter\tNorth\tSouth\rQ1\t5\t7\rQ2\t6\t8\r";
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_TRUE(f.enabled["vClip"]);
+                   f.longs["vClip"] = 1;
+                   return std::string("vClip");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_EQ(f.arrays["vListF"], (std::vector<std::string>{"Quarter", "North", "South"}));
+                   EXPECT_FALSE(f.enabled["vListT"]);
+                   PickField(f, 1);
+                   PickField(f, 2);
+                   PickField(f, 3);
+                   return std::string("bOK");
+                 }};
+  Call made;
+  made.L(area).I(0).ResultL();
+  Run(500, made);
+  EXPECT_EQ(made.Long(2), 0);
+  ASSERT_EQ(Document(area).objects.size(), 1u);
+  EXPECT_EQ(Document(area).objects[0]->graph->SeriesCount(), 2);
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// "ct_GraphCreation": a new graph's type and style, and its data: fields of a host table or the
+// columns of a tab-separated table on the clipboard, put on the graph's slots.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qzchart {
+
+// What the dialog offers: the host's visible tables, the fields of a table that may be listed
+// (number and type code, names Mac Roman) and the clipboard's text when it holds a table.
+struct GraphCreationSource {
+  struct Field {
+    int16_t number = 0;
+    int32_t type = 0;
+    std::string name;
+  };
+  std::vector<std::pair<int16_t, std::string>> tables;  // number, name
+  std::function<std::vector<Field>(int16_t table)> fields;
+  std::string clipboard;  // empty: none that qualifies
+};
+
+// What the user chose. A reference of -1 stands for the formula beside it; with the clipboard
+// the references are column numbers.
+struct GraphCreationChoice {
+  int type = 2, style = 1;
+  bool groupCategories = true, groupSeries = true, fromClipboard = false;
+  int16_t table = 0, xField = 0, yField = 0, zField = 0;
+  std::vector<int16_t> series;
+  std::vector<std::string> formulas;
+};
+
+// The button letter's chart type and the styles it offers (A = 1 .. L = 12), and the form page
+// on which its data are put.
+struct ChartChoice {
+  int type, styles, page;
+};
+const ChartChoice& ChartChoiceOf(int letter);
+
+// True when validated. The choice's table, when above 0, is the one shown first.
+bool RunGraphCreationDialog(const GraphCreationSource& source, GraphCreationChoice& choice);
+
+}  // namespace qzchart
