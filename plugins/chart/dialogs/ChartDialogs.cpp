@@ -700,12 +700,70 @@ bool RunColumn3DOptionsDialog(const DialogTarget& target, ChartObject& object) {
   return true;
 }
 
+// The other 3D types' options: a gap mode and percentage of the series (3D area and line at
+// 939/940, the triangle at 941/942 with its flip and zero flags), the surface's tops, the spike's
+// marker shape.
+bool RunOther3DOptionsDialog(const DialogTarget& target, ChartObject& object) {
+  GraphRecord& g = *object.graph;
+  const uint8_t type = g.Type();
+  const bool ribbons = type == 101 || type == 102, triangle = type == 104;
+  const size_t gapAt = triangle ? 3 : 1, percentAt = triangle ? 4 : 2;
+  if (g.rec.size() < graph3d::kOptions + (ribbons || triangle ? percentAt + 2 : 2)) return false;
+  uint8_t* o = g.rec.data() + graph3d::kOptions;
+  static constexpr std::pair<uint8_t, std::pair<const char*, int>> kForms[] = {
+      {101, {"ct_3DLineOptions", 11}}, {102, {"ct_3DAreaOptions", 9}}, {103, {"ct_3DSurfaceOptions", 13}},
+      {104, {"ct_3DTriangleOptions", 14}}, {105, {"ct_3DSpikeOptions", 12}}};
+  const char* form = nullptr;
+  int title = 0;
+  for (const auto& [t, f] : kForms)
+    if (t == type) form = f.first, title = f.second;
+  if (!form) return false;
+  FormDialog dialog;
+  if (ribbons || triangle) SetDialogLong(dialog.Record(), "vSerVal", GetAt<int16_t>(o, percentAt));
+  if (!dialog.Open(form, title)) return false;
+  const int32_t d = dialog.Id();
+  BeginDialogUpdate(d);
+  if (ribbons || triangle) SetDialogLong(d, o[gapAt] == 1 ? "vSerGap" : "vSerWidth", 1);
+  if (type == 103) SetDialogLong(d, "vTops", o[1]);
+  if (triangle) {
+    SetDialogLong(d, "vFlip", o[0]);
+    SetDialogLong(d, "vPlot", o[1]);
+  }
+  if (type == 105) SetDialogLong(d, GetAt<int16_t>(o, 0) == 0 ? "vOval" : "vSquare", 1);
+  EndDialogUpdate(d);
+  if (!dialog.Run([](const std::string&) {})) return false;
+  const int32_t gap = GetDialogLong(d, "vSerGap"), percent = GetDialogLong(d, "vSerVal"),
+                tops = GetDialogLong(d, "vTops"), flip = GetDialogLong(d, "vFlip"), plot = GetDialogLong(d, "vPlot"),
+                oval = GetDialogLong(d, "vOval");
+  dialog.Close();
+  BeginCommit(target, object);
+  o = g.rec.data() + graph3d::kOptions;
+  if (ribbons || triangle) {
+    o[gapAt] = uint8_t(gap & 0xFF);
+    SetAt<int16_t>(o, percentAt, int16_t(percent & 0xFFFF));
+  }
+  if (type == 103) o[1] = tops != 0;
+  if (triangle) {
+    o[0] = flip != 0;
+    o[1] = plot != 0;
+  }
+  if (type == 105) SetAt<int16_t>(o, 0, oval ? 0 : 1);
+  RelayoutAtPlotSize(g);
+  RefreshGraphObject(object);
+  return true;
+}
+
 }  // namespace
 
 bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& object) {
   if (!object.graph) return false;
   switch (object.graph->Type()) {
     case 100: return RunColumn3DOptionsDialog(target, object);
+    case 101:
+    case 102:
+    case 103:
+    case 104:
+    case 105: return RunOther3DOptionsDialog(target, object);
     default: return false;
   }
 }

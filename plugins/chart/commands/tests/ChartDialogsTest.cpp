@@ -761,3 +761,32 @@ TEST_F(ChartDialogs, GraphCreationSlotsAndHints) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, OptionsOfThe3DTypes) {
+  // The 3D area: the series take 30 % as a thickness.
+  SelectedGraph(102);
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vSerVal"], 75);
+                   EXPECT_EQ(f.longs["vSerGap"], 1);
+                   f.longs["vSerGap"] = 0;
+                   f.longs["vSerWidth"] = 1;
+                   f.longs["vSerVal"] = 30;
+                   return std::string("bOK");
+                 }};
+  Menu(4010);
+  EXPECT_EQ(forms.form, "ct_3DAreaOptions");
+  EXPECT_EQ(GetTypeOptions3D(*graph), (std::vector<int16_t>{2, 0, 30}));
+  // The spike: square markers.
+  SelectedGraph(105);
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vOval"], 1);
+                   f.longs["vOval"] = 0;
+                   return std::string("bOK");
+                 }};
+  Menu(4010);
+  EXPECT_EQ(GetTypeOptions3D(*graph), (std::vector<int16_t>{1, 1}));
+}
+
+}  // namespace
