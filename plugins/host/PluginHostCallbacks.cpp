@@ -24,6 +24,7 @@
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostDesignResources.h"
 #include "plugins/host/PluginHostDialogs.h"
+#include "plugins/host/PluginHostFolderFiles.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFiles.h"
 #include "plugins/host/PluginHostFormulas.h"
@@ -384,6 +385,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchResourceSelector(s, b, u)) return;
       if (DispatchPrintSelector(s, b, u)) return;
       if (DispatchDialogSelector(s, b)) return;
+      if (DispatchFolderFileSelector(s, b)) return;
       if (!DispatchDataService(s, b, legacy.calc)) b->error = kErrRefused;
       return;
     }

@@ -277,6 +277,11 @@ typedef void (*QzDialogEventProc)(int32_t dialog, int32_t unused, const uint8_t*
 typedef void (*QzDialogAreaProc)(int32_t unused, int32_t unused2, const int16_t* rect, QzAreaEvent* event);
 enum { QZ_DIALOG_NOT_HANDLED = 102 };
 
+/* --- files in the application's folder -------------------------------------------------------
+ * Host selector 101 writes the bytes of a QzBlock (handle) as the file named in name (Pascal, Mac
+ * character set, a bare name: no folder part) in the folder of the application's structure file;
+ * 127 answers flag 1 when such a file exists. Any other name is refused with error -37. */
+
 /* --- file dialogs for plug-ins --------------------------------------------------------------
  * QZ_HOST_FILE_DIALOG: param1 0 open, 1 save; name: the proposed name (save), string: the prompt
  * (Pascal, Mac character set); variableArea: the file types (Pascal; extensions separated by ";",

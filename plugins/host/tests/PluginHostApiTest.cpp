@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "commands/tests/DatabaseCommandRunner.h"
@@ -14,6 +15,7 @@
 #include "design/VVirtualStructure.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/storex/CDBQzBase.h"
+#include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginChangeNotifiers.h"
 #include "plugins/host/PluginHostCallbacks.h"
@@ -798,6 +800,60 @@ TEST_F(PluginHostApi, AWatchedVariableIsToldOnceItChanges) {
   VStringToMacString(VString("vWatched"), stray.name, QZ_HOST_NAME_SIZE);
   EXPECT_EQ(HostCall(*db, 500, stray), 0);
   EXPECT_EQ(area->GetNotifiers()->Count(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// A counted name in the legacy block.
+void PutBlockName(QzHostCallBlock& b, const std::string& name) {
+  b.name[0] = uint8_t(name.size());
+  std::memcpy(b.name + 1, name.data(), name.size());
+}
+
+TEST_F(PluginHostApi, FilesInTheApplicationsFolderTakeBareNamesOnly) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  ASSERT_NE(database, nullptr);
+  const std::filesystem::path folder = database->GetStructureFilePath().parent_path();
+  std::string bytes = "CTDC copy";
+  QzBlock data{bytes.data(), int64_t(bytes.size())};
+  QzHostCallBlock write{};
+  PutBlockName(write, "Sales_.QCT");
+  write.handle = &data;
+  PluginHostCallback(-101, &write);
+  EXPECT_EQ(write.error, 0);
+  std::ifstream in(folder / "Sales_.QCT", std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), bytes);
+  QzHostCallBlock exists{};
+  PutBlockName(exists, "Sales_.QCT");
+  PluginHostCallback(-127, &exists);
+  EXPECT_EQ(exists.error, 0);
+  EXPECT_EQ(exists.flag, 1);
+  PutBlockName(exists, "None.QCT");
+  PluginHostCallback(-127, &exists);
+  EXPECT_EQ(exists.flag, 0);
+  // A name with a folder part reaches nothing.
+  for (const char* bad : {"../escape.QCT", "sub/inner.QCT", "..", ""}) {
+    QzHostCallBlock refused{};
+    PutBlockName(refused, bad);
+    refused.handle = &data;
+    PluginHostCallback(-101, &refused);
+    EXPECT_EQ(refused.error, -37) << bad;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder.parent_path() / "escape.QCT"));
+  std::filesystem::remove(folder / "Sales_.QCT");
+}
+
+// Without a dialog service, a dialog's step ends it cancelled, so that a plug-in's loop ends.
+TEST_F(PluginHostApi, DialogStepsWithoutADialogServiceEndCancelled) {
+  IQzPluginDialogService* previous = SetPluginDialogService(nullptr);
+  QzHostCallBlock step{};
+  PluginHostCallback(-203, &step);
+  EXPECT_EQ(step.flag, 1);
+  EXPECT_EQ(step.flag2, 1);
+  EXPECT_NE(step.error, 0);
+  SetPluginDialogService(previous);
 }
 
 }  // namespace
