@@ -175,7 +175,8 @@ int16_t StoreDocumentInField(ChartArea& area, int mode);
 // The graph made again with the type (of its kind: flat or 3D), keeping its data, its source and
 // the fills that still fit.
 int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type);
-// File menu items: save (4), save as (5), the drawing (6) or the selection (7) as a picture.
+// File menu items: save (4), save as (5), the drawing (6) or the selection (7) as a picture, a
+// copy beside the application (8).
 int16_t RunFileItem(ChartArea& area, int item);
 
 // The selected top-level objects' ids from their flags.

@@ -321,6 +321,25 @@ int16_t SavePicture(ChartArea& area, bool selectionOnly) {
   return ExportObjects(*area.document, objects, "PICT", path);
 }
 
+// A copy of the document kept beside the application as the area's name and "_.QCT", after a
+// confirmation when one is there already; the document's own file and state stay.
+int16_t SaveCopyInFolder(ChartArea& area) {
+  if (area.areaName.empty()) return kOk;
+  const std::string name = area.areaName + "_.QCT";
+  QzHostCallBlock exists{};
+  exists.name[0] = uint8_t(std::min<size_t>(name.size(), 255));
+  std::memcpy(exists.name + 1, name.data(), exists.name[0]);
+  if (CallHost(127, exists) == 0 && exists.flag && AskConfirmation(3) != 1) return kCancelled;
+  EndUndo(area.edit);
+  RefreshReferences(area);
+  Bytes bytes = WriteChartStream(*area.document);
+  QzBlock data{bytes.data(), int64_t(bytes.size())};
+  QzHostCallBlock write{};
+  std::memcpy(write.name, exists.name, size_t(exists.name[0]) + 1);
+  write.handle = &data;
+  return CallHost(101, write);
+}
+
 }  // namespace
 
 int16_t RunFileItem(ChartArea& area, int item) {
@@ -330,6 +349,7 @@ int16_t RunFileItem(ChartArea& area, int item) {
     case 5: code = SaveDocumentAs(area); break;
     case 6: code = SavePicture(area, false); break;
     case 7: code = SavePicture(area, true); break;
+    case 8: code = SaveCopyInFolder(area); break;
     default: return kOk;
   }
   // A cancelled file dialog ends the command silently; other failures are told.

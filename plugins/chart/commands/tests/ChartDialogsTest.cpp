@@ -21,6 +21,7 @@
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/dialogs/ChartGraphCreation.h"
 #include "plugins/chart/dialogs/ChartStrings.h"
+#include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/Chart3D.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
@@ -41,6 +42,7 @@ struct FakeForms {
   int32_t confirmAnswer = 2;
   std::string chosenPath;  // the file dialogs' answer; empty: cancelled
   std::string clipboard;   // the text on the clipboard
+  std::map<std::string, std::string> files;  // the application's folder
   QzDialogEventProc proc = nullptr;  // the step's event procedure
   std::map<std::string, QzDialogAreaProc> areas;
   std::vector<std::string> redraws;
@@ -96,6 +98,12 @@ struct FakeForms {
       b->name[0] = uint8_t(n.size());
       std::memcpy(b->name + 1, n.data(), n.size());
     };
+    if (s == 127) return void(b->flag = files.count(Name(b)) != 0);
+    if (s == 101) {
+      const auto* data = static_cast<const QzBlock*>(b->handle);
+      files[Name(b)] = std::string(static_cast<const char*>(data->data), size_t(data->size));
+      return;
+    }
     if (s == 9) return void(b->long1 = 1);
     if (s == 10) return void(b->long1 = b->param1 == 1 ? 4 : 0);
     if (s == 11 && b->param1 == 1) return void(putName("Sales"));
@@ -787,6 +795,32 @@ TEST_F(ChartDialogs, OptionsOfThe3DTypes) {
                  }};
   Menu(4010);
   EXPECT_EQ(GetTypeOptions3D(*graph), (std::vector<int16_t>{1, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, ACopyBesideTheApplication) {
+  SelectedGraph();
+  ChartArea& a = *FindArea(area);
+  a.areaName = "Sales";
+  a.modified = true;
+  Menu(1006);
+  ASSERT_EQ(forms.files.count("Sales_.QCT"), 1u);
+  // The same bytes as the document file.
+  const Bytes stream = WriteChartStream(*a.document);
+  EXPECT_EQ(forms.files["Sales_.QCT"], std::string(stream.begin(), stream.end()));
+  EXPECT_TRUE(a.modified);  // a copy leaves the document's own state
+  EXPECT_TRUE(a.path.empty());
+  // There already: replaced only when the user agrees.
+  forms.files["Sales_.QCT"] = "old";
+  forms.confirmAnswer = 2;
+  Menu(1006);
+  EXPECT_EQ(forms.files["Sales_.QCT"], "old");
+  forms.confirmAnswer = 1;
+  Menu(1006);
+  EXPECT_NE(forms.files["Sales_.QCT"], "old");
 }
 
 }  // namespace
