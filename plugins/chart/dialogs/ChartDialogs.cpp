@@ -805,14 +805,17 @@ int16_t RunSaveChangesDialog(const std::string& documentName, bool allowCancel) 
     CloseFormDialog(record);
     return 0;
   }
-  SetDialogButtonEnabled(d, "bCancel", allowCancel);
+  if (!allowCancel) SetDialogButtonEnabled(d, "vCancel", false);
   std::string name;
   bool cancelled = false;
   while (!RunDialogStep(d, name, cancelled)) {
   }
   CloseFormDialog(d);
-  if (cancelled) return 2;
-  return MatchObjectName(name, "bDontSave") ? 3 : 1;
+  // The last object acted on is the answer.
+  if (MatchObjectName(name, "vOk")) return 1;
+  if (MatchObjectName(name, "vCancel")) return 2;
+  if (MatchObjectName(name, "vDiscard")) return 3;
+  return 0;
 }
 
 int32_t RunAutoSaveErrorDialog(int32_t tried) {

@@ -11,6 +11,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <set>
 #include <tuple>
 #include <algorithm>
 #include <string>
@@ -125,8 +126,9 @@ struct FakeForms {
         proc = b->long4 == QZ_DIALOG_PROC_TAG ? reinterpret_cast<QzDialogEventProc>(b->handle) : nullptr;
         std::string hit = steps.empty() ? "bCancel" : steps.front()(*this);
         if (!steps.empty()) steps.pop_front();
-        b->flag = hit == "bOK" || hit == "bCancel";
-        b->flag2 = hit == "bCancel";
+        static const std::set<std::string> kEnding = {"bOK", "bCancel", "vOk", "vOK", "vCancel", "vDiscard"};
+        b->flag = kEnding.count(hit) != 0;
+        b->flag2 = hit == "bCancel" || hit == "vCancel";
         b->name[0] = uint8_t(hit.size());
         std::memcpy(b->name + 1, hit.data(), hit.size());
         return;
@@ -659,13 +661,15 @@ TEST_F(ChartDialogs, AutoSaveOffersWhatWasNotTried) {
 }
 
 TEST_F(ChartDialogs, SaveChangesAnswers) {
-  forms.steps = {[](FakeForms& f) {
-                   EXPECT_NE(f.texts["vMessage"].find("\"Sales\""), std::string::npos);
-                   return std::string("bOK");
-                 }};
-  EXPECT_EQ(RunSaveChangesDialog("Sales", true), 1);
-  forms.steps = {[](FakeForms&) { return std::string("bCancel"); }};
-  EXPECT_EQ(RunSaveChangesDialog("Sales", true), 2);
+  for (auto [button, answer] : {std::pair{"vOk", 1}, {"vCancel", 2}, {"vDiscard", 3}}) {
+    forms.steps = {[button = std::string(button)](FakeForms& f) {
+      EXPECT_NE(f.texts["vMessage"].find("\"Sales\"?"), std::string::npos);
+      return button;
+    }};
+    EXPECT_EQ(RunSaveChangesDialog("Sales", true), answer) << button;
+  }
+  EXPECT_EQ(forms.form, "ct_SaveChanges");
+  EXPECT_EQ(forms.title, "");
 }
 
 }  // namespace
