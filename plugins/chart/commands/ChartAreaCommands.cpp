@@ -12,9 +12,11 @@
 #include "plugins/chart/area/ChartPrint.h"
 #include "plugins/chart/area/GraphObjects.h"
 #include "plugins/chart/area/ObjectAttributes.h"
+#include "plugins/chart/area/ObjectGeometry.h"
 #include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
+#include "plugins/chart/model/ChartView.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/document/ChartColours.h"
 #include "plugins/chart/document/ChartFile.h"
@@ -171,6 +173,38 @@ int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
   return validated ? kOk : kCancelled;
 }
 
+// The Edit menu's preferences: a drawing size that changed keeps the page centred on the origin,
+// the objects moving with its top-left corner.
+int16_t RunPreferencesItem(ChartArea& area) {
+  uint8_t* r = area.document->rec.data();
+  const std::array<int32_t, 4> e = area.document->Extent();
+  DocumentPreferences prefs;
+  prefs.confirmTypeChange = r[doc::kPrefAlert] != 0;
+  prefs.pageOrderAcross = r[doc::kPrefPrint] != 0;
+  prefs.defaultChartType = GetAt<int16_t>(r, doc::kDefaultGraphType);
+  prefs.drawingWidth = int32_t(std::clamp<int64_t>(int64_t(e[3]) - e[1], 0, INT32_MAX));
+  prefs.drawingHeight = int32_t(std::clamp<int64_t>(int64_t(e[0]) - e[2], 0, INT32_MAX));
+  const ChartView view;
+  prefs.pageWidth = view.pageWidth;
+  prefs.pageHeight = view.pageHeight;
+  if (!RunPreferencesDialog(prefs)) return kCancelled;
+  EndUndo(area.edit);
+  r[doc::kPrefAlert] = prefs.confirmTypeChange;
+  r[doc::kPrefPrint] = prefs.pageOrderAcross;
+  SetAt<int16_t>(r, doc::kDefaultGraphType, int16_t(prefs.defaultChartType));
+  const int32_t w = std::clamp(prefs.drawingWidth, 73728, 3584000), h = std::clamp(prefs.drawingHeight, 73728, 3584000);
+  if (w != prefs.drawingWidth || h != prefs.drawingHeight || w != e[3] - e[1] || h != e[0] - e[2]) {
+    const int32_t top = h / 2, left = -(w / 2);
+    for (auto& o : area.document->objects) MoveObjectBy(*o, left - e[1], top - e[0]);
+    SetAt<int32_t>(r, doc::kExtent, top);
+    SetAt<int32_t>(r, doc::kExtent + 4, left);
+    SetAt<int32_t>(r, doc::kExtent + 8, top - h);
+    SetAt<int32_t>(r, doc::kExtent + 12, left + w);
+  }
+  Modified(area);
+  return kOk;
+}
+
 int16_t DoCommand(ChartArea& area, Params& p) {
   const int32_t id = p.L(2);
   if (id >= 1 && id <= 7) {
@@ -190,7 +224,7 @@ int16_t DoCommand(ChartArea& area, Params& p) {
   int16_t code = kOk;
   if (!CallMenuMethod(area, id)) {
     if (menu == 2) code = RunFileItem(area, item);
-    if (menu == 3) code = RunEditItem(area, item);
+    if (menu == 3) code = item == 11 ? RunPreferencesItem(area) : RunEditItem(area, item);
     if (menu == 10 || menu == 12 || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);
     if (menu == 24) code = SetArrows(area, item);
     if (menu == 5 || (menu >= 15 && menu <= 17)) code = RunGraphDialogItem(area, menu, item);

@@ -35,6 +35,16 @@ bool RunTipsDialog(const DialogTarget& target, ChartObject& graph);
 bool RunView3DDialog(const DialogTarget& target, ChartObject& graph);
 // "ct_RoundCorners": a corner radius in 1/1024 point, shown and taken in whole points.
 bool RunRoundCornersDialog(int32_t& radius);
+// The document's preferences as "ct_Preferences" edits them (sizes in 1/1024 point).
+struct DocumentPreferences {
+  bool confirmTypeChange = false, pageOrderAcross = false;
+  int defaultChartType = 2;
+  int32_t drawingWidth = 0, drawingHeight = 0, pageWidth = 0, pageHeight = 0;
+  int32_t zoom = 0x10000;
+};
+bool RunPreferencesDialog(DocumentPreferences& preferences);
+// The largest drawing at a zoom (16.16): at most 3500 points.
+int32_t MaxPageSize(int32_t zoom);
 // "ct_LineWidth" (1/1024 point, shown in whole points), "ct_FontSize" (points).
 bool RunLineWidthDialog(int32_t& width);
 bool RunFontSizeDialog(int16_t& size);

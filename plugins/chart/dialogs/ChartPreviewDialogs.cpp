@@ -29,6 +29,9 @@ struct PreviewState {
   const GraphRecord* graph = nullptr;  // "ct_3DView": the edited graph
   int32_t h = 0, v = 0;                // its rotation and elevation, whole degrees
   int32_t radius = 0;                  // "ct_RoundCorners": whole points
+  // "ct_Preferences": a printed page, the drawing, the largest drawing (1/1024 point) and the
+  // preview's cell of one page (pixels).
+  int32_t pw = 0, ph = 0, dw = 0, dh = 0, mw = 0, mh = 0, cw = 9, ch = 9;
 };
 PreviewState gPreview;
 
@@ -122,6 +125,70 @@ void RoundCornersEvents(int32_t dialog, int32_t, const uint8_t*, int16_t code, i
   RedrawDialogObject(dialog, kPreview);
 }
 
+// --- "ct_Preferences" ---
+
+void PreferencesPreview(int32_t, int32_t, const int16_t* rect, QzAreaEvent* event) {
+  if (event && event->what == QZ_AREA_MOUSE_DOWN && rect) {
+    // A click in the preview makes the drawing that many whole pages.
+    PreviewState& p = gPreview;
+    const int32_t columns = (event->whereH - rect[1]) / p.cw + 1, rows = (event->whereV - rect[0]) / p.ch + 1;
+    if (event->whereH >= rect[1] && event->whereV >= rect[0] && columns >= 1 && rows >= 1) {
+      p.dw = std::min<int64_t>(int64_t(columns) * p.pw, p.mw) & 0x7FFFFFFF;
+      p.dh = std::min<int64_t>(int64_t(rows) * p.ph, p.mh) & 0x7FFFFFFF;
+      BeginDialogUpdate(p.dialog);
+      SetDialogLong(p.dialog, "vWidth", WholePoints(p.dw));
+      SetDialogLong(p.dialog, "vHeight", WholePoints(p.dh));
+      EndDialogUpdate(p.dialog);
+      RedrawDialogObject(p.dialog, kPreview);
+    }
+    return;
+  }
+  DrawPreview(rect, event, [](vuzorere::QDPort& port, const vuzorere::QDRect& area) {
+    const PreviewState& p = gPreview;
+    port.RGBForeColor({0x8000, 0x8000, 0x8000});
+    port.PaintRect(area);
+    if (p.pw <= 0 || p.ph <= 0) return;
+    const int32_t n = p.dw / p.pw, m = p.dh / p.ph;
+    const double fw = double(p.dw) / p.pw - n, fh = double(p.dh) / p.ph - m;
+    auto part = [](int32_t cell, double fraction) {
+      return fraction > 0 ? std::max<int32_t>(2, int32_t(std::lround(cell * fraction))) : 0;
+    };
+    const int32_t right = area.left + p.cw * n + part(p.cw, fw), bottom = area.top + p.ch * m + part(p.ch, fh);
+    const vuzorere::QDRect sheet{area.top, area.left, int16_t(std::min<int32_t>(bottom, INT16_MAX)),
+                                 int16_t(std::min<int32_t>(right, INT16_MAX))};
+    port.RGBForeColor({0xFFFF, 0xFFFF, 0xFFFF});
+    port.PaintRect(sheet);
+    port.RGBForeColor({0, 0, 0});
+    port.MoveTo(int16_t(sheet.right - 1), sheet.top);
+    port.LineTo(int16_t(sheet.right - 1), int16_t(sheet.bottom - 1));
+    port.LineTo(sheet.left, int16_t(sheet.bottom - 1));
+    for (int32_t k = 1; k <= n && area.left + p.cw * k < INT16_MAX; ++k) {
+      port.MoveTo(int16_t(area.left + p.cw * k), sheet.top);
+      port.LineTo(int16_t(area.left + p.cw * k), int16_t(sheet.bottom - 1));
+    }
+    for (int32_t k = 1; k <= m && area.top + p.ch * k < INT16_MAX; ++k) {
+      port.MoveTo(sheet.left, int16_t(area.top + p.ch * k));
+      port.LineTo(int16_t(sheet.right - 1), int16_t(area.top + p.ch * k));
+    }
+  });
+}
+
+// A size typed: at least 72 points and at most the largest drawing, shown corrected.
+void PreferencesEvents(int32_t dialog, int32_t, const uint8_t* object, int16_t code, int32_t) {
+  if (code != 20) return;
+  const std::string name(reinterpret_cast<const char*>(object + 1), object[0]);
+  if (name != "vWidth" && name != "vHeight") return;
+  const bool width = name == "vWidth";
+  int64_t w = int64_t(GetDialogLong(dialog, name)) * 1024;
+  const int32_t limit = width ? gPreview.mw : gPreview.mh;
+  if (w < 73728 || w > limit) {
+    w = std::clamp<int64_t>(w, 73728, limit);
+    SetDialogLong(dialog, name, int32_t(w / 1024));
+  }
+  (width ? gPreview.dw : gPreview.dh) = int32_t(w / 1024 * 1024);
+  RedrawDialogObject(dialog, kPreview);
+}
+
 // Runs a dialog opened on the record with the event procedure until it ends: true when validated.
 bool RunWithHandler(int32_t dialog, QzDialogEventProc handler) {
   for (;;) {
@@ -195,6 +262,46 @@ bool RunFontSizeDialog(int16_t& size) {
   if (!dialog.Open("ct_FontSize", 22) || !RunWithHandler(dialog.id, nullptr)) return false;
   size = int16_t(std::clamp(GetDialogLong(dialog.id, "vSize"), 1, 32767));
   return true;
+}
+
+bool RunPreferencesDialog(DocumentPreferences& prefs) {
+  ValueDialog dialog;
+  PreviewState& p = gPreview;
+  p.dialog = dialog.id;
+  p.pw = std::max(1, prefs.pageWidth);
+  p.ph = std::max(1, prefs.pageHeight);
+  p.dw = prefs.drawingWidth;
+  p.dh = prefs.drawingHeight;
+  p.mw = p.mh = MaxPageSize(prefs.zoom);
+  p.cw = p.pw >= p.ph ? 9 : 7;
+  p.ch = p.pw > p.ph ? 7 : 9;
+  SetDialogLong(dialog.id, "vAlert", prefs.confirmTypeChange);
+  SetDialogLong(dialog.id, "vWidth", WholePoints(p.dw));
+  SetDialogLong(dialog.id, "vHeight", WholePoints(p.dh));
+  // Menu 14555: items 1 to 8 the flat types, 9 to 14 the 3D ones (100 to 105).
+  const int type = prefs.defaultChartType;
+  FillDialogList(dialog.id, "vList", 14555, type >= 1 && type <= 8 ? type : type >= 100 && type <= 105 ? type - 91 : 0);
+  InstallAreaProc(dialog.id, kPreview, PreferencesPreview);
+  if (!dialog.Open("ct_Preferences", 33)) return false;
+  BeginDialogUpdate(dialog.id);
+  SetDialogLong(dialog.id, "vPrintV", !prefs.pageOrderAcross);
+  SetDialogLong(dialog.id, "vPrintH", prefs.pageOrderAcross);
+  EndDialogUpdate(dialog.id);
+  if (!RunWithHandler(dialog.id, PreferencesEvents)) return false;
+  prefs.pageOrderAcross = GetDialogLong(dialog.id, "vPrintH") != 0;
+  prefs.confirmTypeChange = GetDialogLong(dialog.id, "vAlert") != 0;
+  prefs.drawingWidth = int32_t(std::clamp<int64_t>(int64_t(GetDialogLong(dialog.id, "vWidth")) * 1024, 0, INT32_MAX));
+  prefs.drawingHeight = int32_t(std::clamp<int64_t>(int64_t(GetDialogLong(dialog.id, "vHeight")) * 1024, 0, INT32_MAX));
+  const int32_t item = GetDialogLong(dialog.id, "vList");
+  prefs.defaultChartType = item >= 1 && item <= 8 ? item : item >= 9 && item <= 14 ? item + 91 : 0;
+  return true;
+}
+
+int32_t MaxPageSize(int32_t zoom) {
+  const int64_t z = std::max<int64_t>(zoom, 0x10000);
+  const int64_t product = (int64_t(0x48000) * z) >> 16;  // 4.5 x zoom
+  const int64_t quotient = ((int64_t(0x7FFFFFFF) - product) << 16) / z;
+  return int32_t(std::min<int64_t>(quotient, 3584000));
 }
 
 bool RunFieldFormatDialog(uint8_t& dateFormat, uint8_t& timeFormat, std::string& format) {

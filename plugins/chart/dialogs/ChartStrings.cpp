@@ -89,6 +89,8 @@ const std::map<int, List>& Menus() {
       {14565, {"Always", "When resting", "Never"}},
       {14566, {"Value", "Value and percentage", "Percentage"}},
       {14567, {"Value"}},
+      {14555, {"Area", "Column", "Picture", "Line", "Line and points", "Pie", "Polar", "XY", "3D column", "3D line",
+               "3D area", "3D surface", "3D triangle", "3D spike"}},
   };
   return menus;
 }

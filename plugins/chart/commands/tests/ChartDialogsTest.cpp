@@ -828,3 +828,34 @@ TEST_F(ChartDialogs, ACopyBesideTheApplication) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, PreferencesTakeSizesOfAtLeast72PointsAndWholePagesInThePreview) {
+  SelectedGraph();
+  forms.steps = {[](FakeForms& f) {
+                   // Typing 10 shows 72.
+                   f.longs["vWidth"] = 10;
+                   f.Tell("vWidth", 20);
+                   EXPECT_EQ(f.longs["vWidth"], 72);
+                   // A click in the preview's third column and second row: 3 x 2 pages of 576 x 756.
+                   QzAreaEvent click{};
+                   click.what = QZ_AREA_MOUSE_DOWN;
+                   const int16_t rect[4] = {100, 50, 220, 230};
+                   click.whereH = 50 + 7 * 2 + 3;  // cells 7 x 9 for a page taller than wide
+                   click.whereV = 100 + 9 + 4;
+                   f.areas["us1"](0, 0, rect, &click);
+                   EXPECT_EQ(f.longs["vWidth"], 3 * 576);
+                   EXPECT_EQ(f.longs["vHeight"], 2 * 756);
+                   f.longs["vList"] = 9;
+                   return std::string("bOK");
+                 }};
+  Menu(2011);  // the Edit menu's preferences
+  EXPECT_EQ(forms.form, "ct_Preferences");
+  const auto e = Document(area).Extent();
+  EXPECT_EQ(e[3] - e[1], 3 * 576 * 1024);
+  EXPECT_EQ(e[0] - e[2], 2 * 756 * 1024);
+  EXPECT_EQ(GetAt<int16_t>(Document(area).rec.data(), doc::kDefaultGraphType), 100);
+}
+
+}  // namespace
