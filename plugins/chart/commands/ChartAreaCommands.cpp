@@ -157,7 +157,8 @@ int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
   else if (menu == 5 && item == 7) validated = RunDataLabelsDialog(target, *o);
   else if (menu == 5 && item == 8) validated = RunTipsDialog(target, *o);
   else if (menu == 5 && item == 9) validated = RunTypeOptionsDialog(target, *o);
-  else if (menu == 5 && item == 6 && !o->graph->IsFlat()) validated = RunView3DDialog(target, *o);
+  else if (menu == 5 && item == 6)
+    validated = o->graph->IsFlat() ? RunDepthDialog(target, *o) : RunView3DDialog(target, *o);
   else if (menu == 15 && o->graph->IsFlat() && (item == 2 || (item == 1 && o->graph->Type() == kXYChart)))
     validated = RunValueAxisDialog(target, *o, item == 2 ? 1 : 0);
   else if (menu == 15 && o->graph->IsFlat() && item == 1) validated = RunCategoryAxisDialog(target, *o);

@@ -33,6 +33,11 @@ bool RunDataLabelsDialog(const DialogTarget& target, ChartObject& graph);
 bool RunTipsDialog(const DialogTarget& target, ChartObject& graph);
 // "ct_3DView": a 3D graph's rotation and elevation, previewed on a sample of its type.
 bool RunView3DDialog(const DialogTarget& target, ChartObject& graph);
+// "ct_Depth": a flat graph's depth offsets, previewed on two boxes.
+bool RunDepthDialog(const DialogTarget& target, ChartObject& graph);
+// "ct_AlignObjects": how to align (0 none, 1 left edges or tops, 2 centres, 3 right edges or
+// bottoms), previewed on two rectangles.
+bool RunAlignDialog(int32_t& horizontal, int32_t& vertical);
 // "ct_RoundCorners": a corner radius in 1/1024 point, shown and taken in whole points.
 bool RunRoundCornersDialog(int32_t& radius);
 // The document's preferences as "ct_Preferences" edits them (sizes in 1/1024 point).

@@ -32,7 +32,27 @@ struct PreviewState {
   // "ct_Preferences": a printed page, the drawing, the largest drawing (1/1024 point) and the
   // preview's cell of one page (pixels).
   int32_t pw = 0, ph = 0, dw = 0, dh = 0, mw = 0, mh = 0, cw = 9, ch = 9;
+  int32_t depthH = 0, depthV = 0;      // "ct_Depth": pixels
+  int32_t alignH = 0, alignV = 0;      // "ct_AlignObjects": 0 none, 1 .. 3
 };
+
+// The basic colours of the previews.
+constexpr vuzorere::QDColor kBlack{0, 0, 0}, kWhite{0xFFFF, 0xFFFF, 0xFFFF}, kRed{0xDD08, 0x0000, 0x0000},
+                            kYellow{0xFC00, 0xF37D, 0x052F}, kCyan{0x0241, 0xAB54, 0xEAFF};
+
+void PaintFramed(vuzorere::QDPort& port, const vuzorere::QDRect& r, const vuzorere::QDColor& colour) {
+  port.RGBForeColor(colour);
+  port.PaintRect(r);
+  port.RGBForeColor(kBlack);
+  port.FrameRect(r);
+}
+
+void PaintFramedPoly(vuzorere::QDPort& port, const std::vector<vuzorere::QDPoint>& poly, const vuzorere::QDColor& colour) {
+  port.RGBForeColor(colour);
+  port.PaintPoly(poly);
+  port.RGBForeColor(kBlack);
+  port.FramePoly(poly);
+}
 PreviewState gPreview;
 
 // A whole number of points from 1/1024 point, to the nearest (the 16.16 rounding of value x 64).
@@ -189,6 +209,94 @@ void PreferencesEvents(int32_t dialog, int32_t, const uint8_t* object, int16_t c
   RedrawDialogObject(dialog, kPreview);
 }
 
+// --- "ct_Depth" ---
+
+void DepthPreview(int32_t, int32_t, const int16_t* rect, QzAreaEvent* event) {
+  DrawPreview(rect, event, [](vuzorere::QDPort& port, const vuzorere::QDRect& area) {
+    using vuzorere::QDPoint;
+    using vuzorere::QDRect;
+    const int32_t t = area.top, l = area.left, b = area.bottom, r = area.right, dh = gPreview.depthH,
+                  dv = gPreview.depthV;
+    const int32_t H = b - t, f = (r - l) / 5, c = b - H / 4, e = c - H / 2, g = b - H / 4, x = l + 3 * f;
+    auto s16 = [](int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); };
+    port.RGBForeColor(kWhite);
+    port.PaintRect(area);
+    const QDRect A{s16(e + dv), s16(l + f + dh), s16(c + dv), s16(l + 2 * f + dh)};
+    const QDRect B{s16(g - H / 3 + dv), s16(x + dh), s16(g + dv), s16(x + f + dh)};
+    struct Box {
+      QDRect shifted;
+      int32_t left, right, top, bottom;  // unshifted
+      vuzorere::QDColor colour;
+    };
+    const Box boxes[] = {{A, l + f, l + 2 * f, e, c, kYellow}, {B, x, x + f, g - H / 3, g, kCyan}};
+    for (const Box& k : boxes) {
+      if (dh != 0) {
+        const int32_t X = dh < 1 ? k.shifted.right : k.shifted.left, S = dh < 1 ? k.right : k.left;
+        PaintFramedPoly(port, {QDPoint{k.shifted.top, s16(X)}, QDPoint{s16(k.top), s16(S)}, QDPoint{s16(k.bottom), s16(S)},
+                               QDPoint{k.shifted.bottom, s16(X)}, QDPoint{k.shifted.top, s16(X)}},
+                        k.colour);
+      }
+      if (dv != 0) {
+        const int32_t Y = dv < 1 ? k.shifted.bottom : k.shifted.top, M = dv < 1 ? k.bottom : k.top;
+        PaintFramedPoly(port, {QDPoint{s16(Y), k.shifted.left}, QDPoint{s16(M), s16(k.left)}, QDPoint{s16(M), s16(k.right)},
+                               QDPoint{s16(Y), k.shifted.right}, QDPoint{s16(Y), k.shifted.left}},
+                        k.colour);
+      }
+    }
+    for (const Box& k : boxes) {
+      QDRect front = k.shifted;
+      front.right = s16(front.right + 1);
+      front.bottom = s16(front.bottom + 1);
+      PaintFramed(port, front, k.colour);
+    }
+  });
+}
+
+void DepthEvents(int32_t dialog, int32_t, const uint8_t*, int16_t code, int32_t) {
+  if (code != 20) return;
+  gPreview.depthH = GetDialogLong(dialog, "vHoriz");
+  gPreview.depthV = GetDialogLong(dialog, "vVert");
+  RedrawDialogObject(dialog, kPreview);
+}
+
+// --- "ct_AlignObjects" ---
+
+void AlignPreview(int32_t, int32_t, const int16_t* rect, QzAreaEvent* event) {
+  DrawPreview(rect, event, [](vuzorere::QDPort& port, const vuzorere::QDRect& area) {
+    const int32_t W = area.Width(), H = area.Height(), l = area.left, t = area.top;
+    port.RGBForeColor(kWhite);
+    port.PaintRect(area);
+    auto moveH = [&](int a) -> std::pair<int32_t, int32_t> {
+      switch (a) {
+        case 1: return {6, 6};
+        case 2: return {W / 2 - W / 8, W / 2 - W / 4};
+        case 3: return {W - W / 4 - 6, W - W / 2 - 6};
+        default: return {6, W - W / 2 - 6};
+      }
+    };
+    auto moveV = [&](int b) -> std::pair<int32_t, int32_t> {
+      switch (b) {
+        case 1: return {6, 6};
+        case 2: return {H / 2 - H / 4, H / 2 - H / 8};
+        case 3: return {H - H / 2 - 6, H - H / 4 - 6};
+        default: return {6, H - H / 4 - 6};
+      }
+    };
+    const auto [ah, bh] = moveH(gPreview.alignH);
+    const auto [av, bv] = moveV(gPreview.alignV);
+    auto r16 = [](int32_t top, int32_t left, int32_t bottom, int32_t right) {
+      auto c = [](int32_t v) { return int16_t(std::clamp(v, -32768, 32767)); };
+      return vuzorere::QDRect{c(top), c(left), c(bottom), c(right)};
+    };
+    PaintFramed(port, r16(t + av, l + ah, t + H / 2 + av, l + W / 4 + ah), kRed);
+    PaintFramed(port, r16(t + bv, l + bh, t + H / 4 + bv, l + W / 2 + bh), kYellow);
+  });
+}
+
+void AlignEvents(int32_t dialog, int32_t, const uint8_t*, int16_t code, int32_t) {
+  if (code == 4) RedrawDialogObject(dialog, kPreview);
+}
+
 // Runs a dialog opened on the record with the event procedure until it ends: true when validated.
 bool RunWithHandler(int32_t dialog, QzDialogEventProc handler) {
   for (;;) {
@@ -235,6 +343,49 @@ bool RunView3DDialog(const DialogTarget& target, ChartObject& object) {
   SetAt<int32_t>(g.rec.data(), graph3d::kRotation, h * 65536);
   SetAt<int32_t>(g.rec.data(), graph3d::kElevation, v * 65536);
   RefreshGraphObject(object);
+  return true;
+}
+
+bool RunDepthDialog(const DialogTarget& target, ChartObject& object) {
+  if (!object.graph || !object.graph->IsFlat()) return false;
+  GraphRecord& g = *object.graph;
+  ValueDialog dialog;
+  gPreview.depthH = g.I16(graph::kDepthH);
+  gPreview.depthV = g.I16(graph::kDepthV);
+  SetDialogLong(dialog.id, "vHoriz", gPreview.depthH);
+  SetDialogLong(dialog.id, "vVert", gPreview.depthV);
+  InstallAreaProc(dialog.id, kPreview, DepthPreview);
+  if (!dialog.Open("ct_Depth", 20) || !RunWithHandler(dialog.id, DepthEvents)) return false;
+  const int32_t dh = gPreview.depthH, dv = gPreview.depthV;
+  CloseFormDialog(dialog.id);
+  dialog.id = 0;
+  BeginCommit(target, object);
+  // As entered: the dialog gives no range.
+  g.SetI16(graph::kDepthH, int16_t(dh));
+  g.SetI16(graph::kDepthV, int16_t(dv));
+  RefreshGraphObject(object);
+  return true;
+}
+
+bool RunAlignDialog(int32_t& horizontal, int32_t& vertical) {
+  ValueDialog dialog;
+  InstallAreaProc(dialog.id, kPreview, AlignPreview);
+  for (const char* name : {"h1", "h2", "h3", "v1", "v2", "v3"}) SetDialogLong(dialog.id, name, 0);
+  if (!dialog.Open("ct_AlignObjects", 16)) return false;
+  for (;;) {
+    std::string name;
+    bool cancelled = false;
+    const bool finished = RunDialogStep(dialog.id, name, cancelled, AlignEvents);
+    if (finished) {
+      if (cancelled) return false;
+      break;
+    }
+    RedrawDialogObject(dialog.id, kPreview);
+    if (name.size() == 2 && (name[0] == 'h' || name[0] == 'v') && name[1] >= '1' && name[1] <= '3')
+      (name[0] == 'h' ? gPreview.alignH : gPreview.alignV) = name[1] - '0';
+  }
+  horizontal = gPreview.alignH;
+  vertical = gPreview.alignV;
   return true;
 }
 

@@ -859,3 +859,46 @@ TEST_F(ChartDialogs, PreferencesTakeSizesOfAtLeast72PointsAndWholePagesInThePrev
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, DepthAndAlignment) {
+  SelectedGraph();
+  std::vector<uint32_t> pixels(100 * 80, 0);
+  forms.steps = {[&](FakeForms& f) {
+                   f.longs["vHoriz"] = -6;
+                   f.longs["vVert"] = 4;
+                   f.Tell("vHoriz", 20);
+                   EXPECT_EQ(f.redraws.back(), "us1");
+                   QzAreaOffscreen offscreen{pixels.data(), 100, 100, 80};
+                   QzAreaEvent update{};
+                   update.what = QZ_AREA_UPDATE;
+                   update.picture = &offscreen;
+                   const int16_t rect[4] = {0, 0, 80, 100};
+                   f.areas["us1"](0, 0, rect, &update);
+                   return std::string("bOK");
+                 }};
+  Menu(4008);  // a flat graph's view item is its depth
+  EXPECT_EQ(forms.form, "ct_Depth");
+  EXPECT_EQ(graph->I16(graph::kDepthH), -6);
+  EXPECT_EQ(graph->I16(graph::kDepthV), 4);
+  // The preview painted the area white and the boxes yellow and cyan.
+  EXPECT_EQ(pixels[2] & 0xFFFFFF, 0xFFFFFFu);
+  auto count = [&](uint32_t colour) {
+    return std::count_if(pixels.begin(), pixels.end(), [colour](uint32_t p) { return (p & 0xFFFFFF) == colour; });
+  };
+  EXPECT_GT(count(0xFCF305), 100);
+  EXPECT_GT(count(0x02ABEA), 100);
+  // Validated without a choice: (0, 0); with two: theirs.
+  int32_t h = 9, v = 9;
+  forms.steps = {Accept};
+  EXPECT_TRUE(RunAlignDialog(h, v));
+  EXPECT_EQ(h, 0);
+  EXPECT_EQ(v, 0);
+  forms.steps = {[](FakeForms&) { return std::string("h2"); }, [](FakeForms&) { return std::string("v3"); }, Accept};
+  EXPECT_TRUE(RunAlignDialog(h, v));
+  EXPECT_EQ(h, 2);
+  EXPECT_EQ(v, 3);
+}
+
+}  // namespace
