@@ -753,6 +753,109 @@ bool RunOther3DOptionsDialog(const DialogTarget& target, ChartObject& object) {
   return true;
 }
 
+// The flat types' options through the values the language exchanges: column {horizontal,
+// stacking, overlap, gap}, area {horizontal, stacking}, line {horizontal, stacking, markers},
+// pie {first slice angle}, XY {point style, connect style, regression}.
+bool RunFlatOptionsDialog(const DialogTarget& target, ChartObject& object) {
+  GraphRecord& g = *object.graph;
+  const uint8_t type = g.Type();
+  std::vector<int16_t> o = GetTypeOptions(g);
+  const bool dates = g.rec[34] == kScaleDate;
+  FormDialog dialog;
+  const int32_t r = dialog.Record();
+  const char* form = nullptr;
+  int title = 0;
+  // The stacking boxes of columns, areas and lines; "vProp" (proportional) for the first two.
+  auto stackingBoxes = [&](int32_t d, bool proportional) {
+    SetDialogLong(d, "vStack", o[1] != 0);
+    if (proportional) SetDialogLong(d, "vProp", o[1] == 2);
+    SetDialogLong(d, "vHoriz", o[0]);
+    SetDialogButtonEnabled(d, "vStack", !dates);
+    if (proportional) SetDialogButtonEnabled(d, "vProp", o[1] != 0 && !dates);
+  };
+  int lineStyle = 0, pointStyle = 0, connectStyle = 0;
+  switch (type) {
+    case kColumnChart:
+      if (o.size() < 4) return false;
+      form = "ct_ColumnOptions", title = 19;
+      SetDialogLong(r, "vOver", o[2]);
+      SetDialogLong(r, "vGap", o[3]);
+      break;
+    case kAreaChart:
+      if (o.size() < 2) return false;
+      form = "ct_AreaChartOptions", title = 17;
+      break;
+    case kLineChart:
+    case kLineChart2:
+      if (o.size() < 3) return false;
+      form = "ct_LineChartOptions", title = 27;
+      lineStyle = type == kLineChart2 ? 1 : o[2] ? 3 : 2;
+      break;
+    case kPieChart:
+      if (o.empty()) return false;
+      form = "ct_PieOptions", title = 32;
+      SetDialogLong(r, "vAngle", o[0]);
+      break;
+    case kXYChart:
+      if (o.size() < 3) return false;
+      form = "CT_XYOptions", title = 41;
+      pointStyle = o[0] < 0 || o[0] > 3 ? 1 : o[0];
+      connectStyle = o[1] < 0 || o[1] > 3 ? 0 : o[1];
+      SetDialogLong(r, "vShowLine", o[2]);
+      SetDialogLong(r, "pRB" + std::to_string(pointStyle + 1), 1);
+      if (connectStyle <= 2) SetDialogLong(r, "lRB" + std::to_string(connectStyle + 1), 1);
+      break;
+    default: return false;
+  }
+  if (!dialog.Open(form, title)) return false;
+  const int32_t d = dialog.Id();
+  BeginDialogUpdate(d);
+  if (type == kColumnChart || type == kAreaChart) stackingBoxes(d, true);
+  if (type == kLineChart || type == kLineChart2) {
+    stackingBoxes(d, false);
+    SetDialogLong(d, "vRb" + std::to_string(lineStyle), 1);
+  }
+  EndDialogUpdate(d);
+  const bool validated = dialog.Run([&](const std::string& name) {
+    if ((type == kColumnChart || type == kAreaChart) && MatchObjectName(name, "vStack")) {
+      const bool stacked = GetDialogLong(d, "vStack") != 0;
+      if (type == kColumnChart) SetDialogLong(d, "vOver", stacked ? 100 : 0);
+      if (!stacked) SetDialogLong(d, "vProp", 0);
+      SetDialogButtonEnabled(d, "vProp", stacked);
+    }
+    if (MatchObjectName(name, "vRb@") && name.size() == 4 && name[3] >= '1' && name[3] <= '3') lineStyle = name[3] - '0';
+    if (MatchObjectName(name, "pRB@") && name.size() == 4 && name[3] >= '1' && name[3] <= '4') pointStyle = name[3] - '1';
+    if (MatchObjectName(name, "lRB@") && name.size() == 4 && name[3] >= '1' && name[3] <= '3') connectStyle = name[3] - '1';
+    // An XY chart keeps its points or its lines.
+    if (type == kXYChart) SetDialogButtonEnabled(d, "vOK", pointStyle != 0 || connectStyle != 0);
+  });
+  if (!validated) return false;
+  const int32_t horizontal = GetDialogLong(d, "vHoriz"), stack = GetDialogLong(d, "vStack"),
+                proportional = GetDialogLong(d, "vProp"), over = GetDialogLong(d, "vOver"), gap = GetDialogLong(d, "vGap"),
+                angle = GetDialogLong(d, "vAngle"), regression = GetDialogLong(d, "vShowLine");
+  dialog.Close();
+  BeginCommit(target, object);
+  const int16_t stacking = int16_t(proportional ? 2 : stack ? 1 : 0);
+  switch (type) {
+    case kColumnChart:
+      SetTypeOptions(g, {int16_t(horizontal != 0), stacking, int16_t(std::clamp(over, 0, 100)),
+                         int16_t(std::clamp(gap, 0, 100))});
+      break;
+    case kAreaChart: SetTypeOptions(g, {int16_t(horizontal != 0), stacking}); break;
+    case kLineChart:
+    case kLineChart2:
+      // The style switches between the line chart with or without markers and the points chart.
+      g.rec[graph::kType] = lineStyle == 1 ? kLineChart2 : kLineChart;
+      SetTypeOptions(g, {int16_t(horizontal != 0), int16_t(stack != 0), int16_t(lineStyle == 1 || lineStyle == 3)});
+      break;
+    case kPieChart: SetTypeOptions(g, {int16_t(angle)}); break;
+    case kXYChart: SetTypeOptions(g, {int16_t(pointStyle), int16_t(connectStyle), int16_t(regression != 0)}); break;
+    default: break;
+  }
+  RefreshGraphObject(object);
+  return true;
+}
+
 }  // namespace
 
 bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& object) {
@@ -764,6 +867,12 @@ bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& object) {
     case 103:
     case 104:
     case 105: return RunOther3DOptionsDialog(target, object);
+    case kColumnChart:
+    case kAreaChart:
+    case kLineChart:
+    case kLineChart2:
+    case kPieChart:
+    case kXYChart: return RunFlatOptionsDialog(target, object);
     default: return false;
   }
 }

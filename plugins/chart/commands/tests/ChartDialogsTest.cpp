@@ -902,3 +902,45 @@ TEST_F(ChartDialogs, DepthAndAlignment) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, OptionsOfTheFlatTypes) {
+  // Columns stacked in proportion: the overlap follows the stacking box.
+  SelectedGraph();
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["vStack"] = 1;
+                   return std::string("vStack");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vOver"], 100);
+                   f.longs["vProp"] = 1;
+                   f.longs["vGap"] = 140;
+                   return std::string("bOK");
+                 }};
+  Menu(4010);
+  EXPECT_EQ(forms.form, "ct_ColumnOptions");
+  EXPECT_EQ(GetTypeOptions(*graph), (std::vector<int16_t>{0, 2, 100, 100}));
+  // A line chart's first style makes it the points chart.
+  SelectedGraph(4);
+  forms.steps = {[](FakeForms&) { return std::string("vRb1"); }, Accept};
+  Menu(4010);
+  EXPECT_EQ(graph->Type(), 5);
+  // An XY chart with neither points nor lines cannot be validated.
+  SelectedGraph(8);
+  forms.steps = {[](FakeForms&) { return std::string("pRB1"); },
+                 [](FakeForms& f) {
+                   EXPECT_FALSE(f.enabled["vOK"]);
+                   return std::string("lRB2");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_TRUE(f.enabled["vOK"]);
+                   return std::string("vOK");
+                 }};
+  Menu(4010);
+  EXPECT_EQ(forms.form, "CT_XYOptions");
+  EXPECT_EQ(GetTypeOptions(*graph).at(0), 0);
+  EXPECT_EQ(GetTypeOptions(*graph).at(1), 1);
+}
+
+}  // namespace
