@@ -42,36 +42,7 @@ namespace {
 
 using namespace nexa;
 namespace fs = std::filesystem;
-
-// Per table, every row in record order, as text; and SQLite's own check of the file.
-std::string DataRows(const std::string& path, std::string* integrity = nullptr) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  std::string all;
-  auto each = [&](const std::string& sql, auto&& row) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) row(stmt);
-    sqlite3_finalize(stmt);
-  };
-  std::vector<std::string> tables;
-  each("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't[0-9]*' ORDER BY name",
-       [&](sqlite3_stmt* s) { tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
-  for (const std::string& table : tables) {
-    all += table + ":";
-    each("SELECT * FROM " + table + " ORDER BY rn", [&](sqlite3_stmt* s) {
-      for (int c = 0; c < sqlite3_column_count(s); ++c) {
-        const void* blob = sqlite3_column_blob(s, c);
-        all += std::string(static_cast<const char*>(blob ? blob : ""), size_t(sqlite3_column_bytes(s, c))) + "|";
-      }
-      all += "\n";
-    });
-  }
-  if (integrity)
-    each("PRAGMA integrity_check", [&](sqlite3_stmt* s) { *integrity = reinterpret_cast<const char*>(sqlite3_column_text(s, 0)); });
-  sqlite3_close(db);
-  return all;
-}
+using storex_test::DataRows;
 
 class BackupRunTest : public ::testing::Test {
  protected:

@@ -45,18 +45,9 @@ std::string Digest(const std::string& path) {
   sqlite3* db = nullptr;
   sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   std::string out;
-  auto each = [&](const std::string& sql, auto&& row) {
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
-    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) row(stmt);
-    sqlite3_finalize(stmt);
-  };
-  std::vector<std::string> tables;
-  each("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't[0-9]*' ORDER BY name",
-       [&](sqlite3_stmt* s) { tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
-  for (const std::string& table : tables) {
+  for (const std::string& table : storex_test::DataTables(db)) {
     uint64_t sum = 1469598103934665603ull, rows = 0;
-    each("SELECT * FROM " + table + " ORDER BY rn", [&](sqlite3_stmt* s) {
+    storex_test::EachRow(db, "SELECT * FROM " + table + " ORDER BY rn", [&](sqlite3_stmt* s) {
       ++rows;
       for (int c = 0; c < sqlite3_column_count(s); ++c) {
         const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(s, c));
@@ -66,8 +57,8 @@ std::string Digest(const std::string& path) {
     });
     out += table + " " + std::to_string(rows) + " " + std::to_string(sum) + "\n";
   }
-  each("SELECT name FROM sqlite_master WHERE type = 'index' AND name GLOB 'ix_*' ORDER BY name",
-       [&](sqlite3_stmt* s) { out += std::string("index ") + reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) + "\n"; });
+  storex_test::EachRow(db, "SELECT name FROM sqlite_master WHERE type = 'index' AND name GLOB 'ix_*' ORDER BY name",
+                       [&](sqlite3_stmt* s) { out += std::string("index ") + reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) + "\n"; });
   sqlite3_close(db);
   return out;
 }

@@ -26,33 +26,6 @@ std::vector<uBYTE> ReadJournalFile(const std::string& path) {
   return std::vector<uBYTE>(std::istreambuf_iterator<char>(in), {});
 }
 
-// Every row of every data table in record order, as text: equal texts, equal data.
-std::string DataRows(const std::string& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  std::string all;
-  sqlite3_stmt* tables = nullptr;
-  sqlite3_prepare_v2(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't[0-9]*' ORDER BY name", -1,
-                     &tables, nullptr);
-  while (sqlite3_step(tables) == SQLITE_ROW) {
-    std::string name = reinterpret_cast<const char*>(sqlite3_column_text(tables, 0));
-    sqlite3_stmt* rows = nullptr;
-    sqlite3_prepare_v2(db, ("SELECT * FROM " + name + " ORDER BY rn").c_str(), -1, &rows, nullptr);
-    all += name + ":";
-    while (sqlite3_step(rows) == SQLITE_ROW) {
-      for (int c = 0; c < sqlite3_column_count(rows); ++c) {
-        const void* blob = sqlite3_column_blob(rows, c);
-        all += std::string(static_cast<const char*>(blob ? blob : ""), size_t(sqlite3_column_bytes(rows, c))) + "|";
-      }
-      all += "\n";
-    }
-    sqlite3_finalize(rows);
-  }
-  sqlite3_finalize(tables);
-  sqlite3_close(db);
-  return all;
-}
-
 struct Fixture {
   TempDir dir;
   std::string structure = dir.File("j.QZB"), data = dir.File("j.QZD"), journal = dir.File("j.journal");

@@ -1,10 +1,13 @@
 #pragma once
 // Helpers shared by the engine's tests: a scratch folder and small structures.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/fundus/VProgressManager.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -82,5 +85,45 @@ inline sLONG AddRecord(CDBQzTable& table, CDBQzBaseContext* context, std::initia
 
 inline DBQzValue Str(const char* utf8) { return DBQzValue::String(VString(utf8)); }
 inline DBQzValue Int(sLONG8 v) { return DBQzValue::Integer(v); }
+
+// Calls `row` for each row SQL gives on an open SQLite file.
+inline void EachRow(sqlite3* db, const std::string& sql, const std::function<void(sqlite3_stmt*)>& row) {
+  sqlite3_stmt* stmt = nullptr;
+  sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr);
+  while (stmt && sqlite3_step(stmt) == SQLITE_ROW) row(stmt);
+  sqlite3_finalize(stmt);
+}
+
+// The data tables of an open data file (t1, t2, ...), in order.
+inline std::vector<std::string> DataTables(sqlite3* db) {
+  std::vector<std::string> tables;
+  EachRow(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't[0-9]*' ORDER BY name",
+          [&](sqlite3_stmt* s) { tables.push_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
+  return tables;
+}
+
+// Every row of every data table in record order, as text: equal texts, equal data; with
+// `integrity`, SQLite's own check of the file too.
+inline std::string DataRows(const std::string& path, std::string* integrity = nullptr) {
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  std::string all;
+  for (const std::string& table : DataTables(db)) {
+    all += table + ":";
+    EachRow(db, "SELECT * FROM " + table + " ORDER BY rn", [&](sqlite3_stmt* s) {
+      // Appended in place: some tests read a hundred thousand rows several times.
+      for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        const void* blob = sqlite3_column_blob(s, c);
+        if (blob) all.append(static_cast<const char*>(blob), size_t(sqlite3_column_bytes(s, c)));
+        all += '|';
+      }
+      all += '\n';
+    });
+  }
+  if (integrity)
+    EachRow(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) { *integrity = reinterpret_cast<const char*>(sqlite3_column_text(s, 0)); });
+  sqlite3_close(db);
+  return all;
+}
 
 }  // namespace storex_test
