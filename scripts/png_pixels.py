@@ -1,9 +1,24 @@
 #!/usr/bin/env python3
 """Prints the colours of points of a PNG snapshot as #RRGGBB, one a line.
    png_pixels.py FILE X,Y [X,Y...]"""
+import itertools
 import struct
 import sys
 import zlib
+
+
+_MASKS = {}  # a row length -> (0x7F7F..., 0x8080...)
+
+
+def _add_bytes(a, b):
+    """a + b byte by byte, each modulo 256, in one sum of big integers: the low seven bits of
+    each byte are added apart from the top ones, so no carry goes into the next byte."""
+    n = len(a)
+    if n not in _MASKS:
+        _MASKS[n] = (int.from_bytes(b"\x7f" * n, "little"), int.from_bytes(b"\x80" * n, "little"))
+    low, high = _MASKS[n]
+    x, y = int.from_bytes(a, "little"), int.from_bytes(b, "little")
+    return bytearray((((x & low) + (y & low)) ^ ((x ^ y) & high)).to_bytes(n, "little"))
 
 
 def read_png(path):
@@ -28,22 +43,28 @@ def read_png(path):
     stride = width * channels
     rows, previous = [], bytearray(stride)
     for y in range(height):
-        line = raw[y * (stride + 1):(y + 1) * (stride + 1)]
-        kind, row = line[0], bytearray(line[1:])
-        for i in range(stride):
-            left = row[i - channels] if i >= channels else 0
-            up = previous[i]
-            corner = previous[i - channels] if i >= channels else 0
-            if kind == 1:
-                row[i] = (row[i] + left) & 0xFF
-            elif kind == 2:
-                row[i] = (row[i] + up) & 0xFF
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                row[i] = (row[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 0xFF
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        # One loop per filter kind, the per-byte work as little as it can be: tests decode
+        # hundreds of snapshots a suite.
+        if kind == 1:  # left: a running sum in each channel
+            for first in range(channels):
+                row[first::channels] = bytes(v & 0xFF for v in itertools.accumulate(row[first::channels]))
+        elif kind == 2:  # up: every byte at once, without carries between bytes
+            row = _add_bytes(row, previous)
+        elif kind == 3:  # the average of left and up
+            for i in range(channels):
+                row[i] = (row[i] + previous[i] // 2) & 0xFF
+            for i in range(channels, stride):
+                row[i] = (row[i] + (row[i - channels] + previous[i]) // 2) & 0xFF
+        elif kind == 4:  # Paeth: left, up or the corner, whichever is nearest left + up - corner
+            row[:channels] = _add_bytes(row[:channels], previous[:channels])
+            for first in range(channels):  # a channel at a time: left and corner stay in hand
+                a, c = row[first], previous[first]
+                for i, b in zip(range(first + channels, stride, channels), previous[first + channels::channels]):
+                    pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - c - c)
+                    a = row[i] = (row[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+                    c = b
         rows.append(row)
         previous = row
     return width, height, channels, rows
