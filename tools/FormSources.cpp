@@ -42,6 +42,7 @@
 #include "resources/QzResourceTypes.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
+#include "tools/SourceFileNames.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -1389,8 +1390,13 @@ Json FormWriter::Object(LayoutObject& o) {
       auto& p = static_cast<ImageObject&>(o);
       if (p.picture) {
         std::string file = fFormName + "." + U8(o.name) + ".picture";
-        WriteFile(fFolder / file, std::string(p.picture->begin(), p.picture->end()));
-        j["file"] = file;
+        if (IsPlainFileName(file)) {
+          WriteFile(fFolder / file, std::string(p.picture->begin(), p.picture->end()));
+          j["file"] = file;
+        } else {
+          fProblems.push_back("the picture \"" + U8(o.name) + "\" of the form \"" + fFormName +
+                              "\" has a name that cannot be a file name: it is not written");
+        }
       }
       return j;
     }
@@ -1544,7 +1550,17 @@ bool VisitStoredForms(CPseudoResContainer& container, IQzDatabase& structure, st
     VString tableName;
     if (table != 0)
       if (const IQzTableProxy* proxy = structure.GetTableProxy(table)) proxy->GetTableName(tableName);
+    if (table != 0 && !IsPlainFileName(U8(tableName))) {
+      problems.push_back("the table \"" + U8(tableName) + "\" has a name that cannot be a folder name: its forms are not written");
+      ok = false;
+      continue;
+    }
     for (VFormListIterator it(list.get()); VFormInfo* info = it.GetCurrent(); it.Next()) {
+      if (!IsPlainFileName(U8(info->GetName()))) {
+        problems.push_back("the form \"" + U8(info->GetName()) + "\" has a name that cannot be a file name: it is not written");
+        ok = false;
+        continue;
+      }
       std::vector<uBYTE> data;
       if (container.GetResource(kResType_Form, info->GetFormKey(), data) != 0) {
         problems.push_back("the form \"" + U8(info->GetName()) + "\" has no layout");

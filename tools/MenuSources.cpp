@@ -12,6 +12,7 @@
 #include "platform/storex/DBQzErrors.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
+#include "tools/SourceFileNames.h"
 #include "ui/VIdMenuManger.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
@@ -250,6 +251,12 @@ bool WriteMenuSources(const CPseudoResContainer& container, const fs::path& fold
     auto bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
     bar->LoadFromBag(bag, true);
     std::string file = name.IsEmpty() ? "Bar" + std::to_string(id) : name.ToUTF8();
+    if (!IsPlainFileName(file)) {
+      // Written under its number, so that nothing of it is lost.
+      problems.push_back("menu bar " + std::to_string(id) + ": its name \"" + file +
+                         "\" cannot be a file name: written as Bar" + std::to_string(id) + ".json");
+      file = "Bar" + std::to_string(id);
+    }
     if (!written.insert(file).second) file += "_" + std::to_string(id);
     Json j = Json::object();
     j["number"] = bar->GetIdProperty();

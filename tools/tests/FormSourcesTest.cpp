@@ -2,6 +2,7 @@
 // refused with the file and the object named, and written back to the same JSON.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -373,6 +374,29 @@ TEST_F(FormSources, AStructuresFormsAreWrittenBackAsTheirSources) {
   std::string expected = method;
   expected.replace(expected.find("ALERT"), 5, "Alert");
   EXPECT_EQ(FileBytes((written / "forms" / "Home.txt").string()), expected);
+}
+
+// A stored form's name becomes its files' names: one that climbs out of the forms folder is
+// not written, and said; the other forms are.
+TEST_F(FormSources, AFormNamedLikeAPathIsNotWrittenOutsideItsFolder) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << (problems.empty() ? "" : problems[0]);
+  std::vector<uBYTE> parameters = ReadResource(target, kResType_Parameters, 0);
+  const sLONG listID = GetParameterLong(parameters, kParameterProjectFormListOffset);
+  std::vector<uBYTE> list = ReadResource(target, kResType_FormList, listID);
+  ASSERT_GE(list.size(), kFormListHeaderSize + kFormEntrySize);
+  const std::string name = "../../Out";
+  list[kFormListHeaderSize] = uBYTE(name.size());
+  std::copy(name.begin(), name.end(), list.begin() + long(kFormListHeaderSize + 1));
+  WriteResource(target, kResType_FormList, listID, list);
+
+  const fs::path written = fs::path(dir.File("deep")) / "one" / "two" / "written";
+  EXPECT_EQ(WriteFormSourcesOfStructure(target, written.string()), 1);
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.File("deep")))
+    if (entry.is_regular_file()) files.push_back(entry.path().lexically_relative(written));
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<fs::path>{"tables/Customer/forms/Entry.json", "tables/Invoice/forms/Rows.json"}));
 }
 
 TEST_F(FormSources, AnEntryThatLostItsDefinitionIsRecoveredWhenTheDatabaseOpens) {

@@ -210,6 +210,33 @@ TEST_F(MenuSources, AStructuresBarsAreWrittenBackAsTheirSources) {
   EXPECT_EQ(nlohmann::json::parse(in), nlohmann::json::parse(kMain));
 }
 
+// A stored bar's name becomes its file's name: one that climbs out of the menus folder (or is
+// no file name) is written under the bar's number, and said.
+TEST_F(MenuSources, ABarNamedLikeAPathIsWrittenInsideTheMenusFolder) {
+  std::vector<std::string> problems;
+  ASSERT_TRUE(Build(problems)) << problems[0];
+  for (const char* name : {"../../Escaped", "..", "a/b"}) {
+    SCOPED_TRACE(name);
+    {
+      VRefPtr<CDBQzBase> base = storex_test::OpenBase(target);
+      ASSERT_TRUE(base);
+      auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+      ASSERT_EQ(container->SetResourceName(kBar, 1, VString(name)), 0);
+      container->Close(true);
+      base->Close();
+    }
+    const fs::path back = fs::path(dir.File("deep")) / "one" / "two" / "back";
+    fs::remove_all(dir.File("deep"));
+    EXPECT_EQ(WriteMenuSourcesOfStructure(target, back.string()), 1);
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir.File("deep")))
+      if (entry.is_regular_file()) files.push_back(entry.path());
+    ASSERT_EQ(files, std::vector<fs::path>{back / "menus" / "Bar1.json"});
+    std::ifstream in(files[0]);
+    EXPECT_EQ(nlohmann::json::parse(in), nlohmann::json::parse(kMain));
+  }
+}
+
 // A damaged bar list: a read-only load reads nothing and keeps the resources; a writer resets them.
 TEST_F(MenuSources, ADamagedBarListIsResetOnlyByAWriter) {
   std::vector<std::string> problems;
