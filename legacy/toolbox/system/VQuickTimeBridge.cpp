@@ -248,7 +248,8 @@ sLONG QTRewritePictureFileAsJPEG(VFile& file, bool) {
     const sLONG skip = GetPictOpcodeDataLength(&stream, sWORD(opcode));
     if (skip < 0 || stream.SkipBytes(skip) != 0) break;
   }
-  if (jpegAt < 0 || jpegLength <= 0 || sLONG8(jpegAt) + jpegLength > source.GetSize()) return kQTRewriteFailed;
+  // The JPEG's own marker must lie inside the compressed data the opcode declares.
+  if (jpegAt < 0 || jpegLength < 4 || sLONG8(jpegAt) + jpegLength > source.GetSize()) return kQTRewriteFailed;
   stream.SetPos(jpegAt);
 
   // The new name: what follows the last '.' becomes "jpg".

@@ -184,4 +184,16 @@ TEST_F(VQuickTimeBridgeTest, APictureFileWithoutJpegOrWithTheNameTakenStaysAsItW
   VFile cut(Utf8ToPathText(folder / "cut.pct"));
   EXPECT_EQ(QTRewritePictureFileAsJPEG(cut, false), kQTRewriteFailed);
   EXPECT_EQ(access((folder / "cut.jpg").c_str(), F_OK), -1);
+
+  // Compressed data that ends before its JPEG's first four bytes: the picture is not replaced
+  // by the two bytes left of it.
+  std::string shortData = PictureFileAround(SyntheticJpeg(64));
+  const size_t lengthAt = 512 + 10 + 6 + 24 + 2;
+  ASSERT_EQ(shortData.substr(lengthAt - 2, 2), std::string("\x82\x00", 2));
+  for (int i = 0; i < 4; ++i) shortData[lengthAt + size_t(i)] = char(uLONG(82 + 20 + 2) >> (8 * (3 - i)));
+  std::ofstream(folder / "short.pct", std::ios::binary) << shortData;
+  VFile shortFile(Utf8ToPathText(folder / "short.pct"));
+  EXPECT_EQ(QTRewritePictureFileAsJPEG(shortFile, false), kQTRewriteFailed);
+  EXPECT_EQ(ReadToolboxTestFile(folder / "short.pct"), shortData);
+  EXPECT_EQ(access((folder / "short.jpg").c_str(), F_OK), -1);
 }
