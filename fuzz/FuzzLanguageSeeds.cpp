@@ -1,6 +1,8 @@
 // Seeds of the targets that read code: the methods of the example applications as source text
 // and as the tokens the program stores of them, formulas, the example pages with tags, and the
 // examples' form and menu sources.
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,8 @@
 #include "fuzz/FuzzLanguage.h"
 #include "fuzz/FuzzSeedFolder.h"
 #include "language/interpreter/VQzTokens.h"
+#include "resources/CPseudoResFile.h"
+#include "tools/MenuSources.h"
 
 namespace {
 
@@ -37,10 +41,48 @@ std::vector<fs::path> LanguageSeedExamples(const std::string& extension, const s
   return kept;
 }
 
+// The examples' menu bars as qzbuild stores them: the stored bars target's seeds (the name's
+// length byte, the name, the bar's bytes).
+void WriteStoredMenuSeeds(const fs::path& root) {
+  using namespace nexa;
+  QzSeedFolder seeds(root, "stored_menus");
+  const fs::path work = fs::temp_directory_path() / ("qz-fuzz-menu-seeds-" + std::to_string(::getpid()));
+  for (const fs::path& file : LanguageSeedExamples(".json", "menus", 1)) {
+    std::error_code ec;
+    fs::remove_all(work, ec);
+    fs::create_directories(work / "menus");
+    fs::copy_file(file, work / "menus" / file.filename());
+    // The methods the bar's items name.
+    fs::copy(file.parent_path().parent_path() / "methods", work / "methods", fs::copy_options::recursive, ec);
+    const std::string resources = (work / "Menus.res").string();
+    if (CPseudoResFile::CreateFile(resources, true) != 0) continue;
+    auto container = VRefPtr<CPseudoResFile>::Adopt(new CPseudoResFile(resources, false));
+    if (container->Open(false, false) != 0) continue;
+    std::vector<std::string> problems;
+    if (StoreMenuSources(work, *container, problems)) {
+      const OsType bar = MakeOsType('B', 'A', 'Q', 'Z');
+      for (sLONG id : container->GetResourceIDs(bar)) {
+        std::vector<uBYTE> bytes;
+        VString name;
+        if (container->GetResource(bar, id, bytes, &name) != 0) continue;
+        const std::string text = name.ToUTF8().substr(0, 31);
+        std::string seed(1, char(text.size()));
+        seed += text;
+        seed.append(bytes.begin(), bytes.end());
+        seeds.Add(seed);
+      }
+    }
+    container->Close(false);
+  }
+  std::error_code ec;
+  fs::remove_all(work, ec);
+}
+
 }  // namespace
 
 void QzFuzzWriteLanguageSeeds(const fs::path& root) {
   using namespace nexa;
+  WriteStoredMenuSeeds(root);
   VInMemoryDatabase& structure = QzFuzzLanguageStructure();
   QzSeedFolder sources(root, "method_source"), code(root, "method_code"), pages(root, "web_tags"),
       json(root, "source_json");

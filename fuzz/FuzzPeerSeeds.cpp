@@ -17,6 +17,8 @@
 #include "network/protocol/VServerMessageBox.h"
 #include "network/transport/QzClientGreeting.h"
 #include "network/transport/VQzServerDiscoveryService.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/fundus/VTime.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
@@ -24,6 +26,8 @@
 #include "platform/storex/DBQzJournal.h"
 #include "resources/CPseudoResFile.h"
 #include "runtime/LegacyHandles.h"
+#include "server/monitor/data/VMonitorLists.h"
+#include "server/monitor/data/VQzServerDataController.h"
 #include "web/VSOAPClient.h"
 
 namespace {
@@ -270,9 +274,44 @@ void WriteDataToolsSeeds(const fs::path& root) {
   fs::remove_all(work);
 }
 
+// The replies of request 84 a client reads: a server's first snapshot, then the changes of
+// three later samples with console lines added, in both byte orders.
+void WriteMonitorSeeds(const fs::path& root) {
+  QzSeedFolder seeds(root, "monitor_data");
+  for (bool swap : {false, true}) {
+    VVirtualClock clock(5000);
+    StClockInstaller installed(&clock);
+    auto server = VRefPtr<VQzServerDataController>::Adopt(new VQzServerDataController(false));
+    server->Start();
+    QzSeedBytes replies{uint8_t(swap ? 1 : 0)};
+    sLONG8 version = 0;
+    uLONG since = 0;
+    for (int round = 0; round < 4; ++round) {
+      server->Sample();
+      VTime now;
+      VTime::Now(now);
+      auto entry = VRefPtr<VObjectController_Console>::Adopt(
+          new VObjectController_Console(now, 1, VString(round == 0 ? "started" : "more")));
+      static_cast<VObjectsArrayController*>(server->GetConsoleList())->AddObject(entry.Get(), server->GetDataVersion());
+      VPtrStream reply;
+      reply.SetNeedSwap(swap);
+      reply.OpenWriting();
+      server->WriteChanges(&reply, version, since);
+      reply.CloseWriting();
+      AppendPeerSeedBytes(replies, QzStreamContents(reply));
+      // The snapshot alone, then with each delta after it.
+      seeds.Add(replies);
+      version = server->GetDataVersion();
+      since = server->GetLastChangeTime();
+      clock.AdvanceMilliseconds(1100);
+    }
+  }
+}
+
 }  // namespace
 
 void QzFuzzWritePeerSeeds(const fs::path& root) {
+  WriteMonitorSeeds(root);
   WriteDataToolsSeeds(root);
   WriteResourceFileSeeds(root);
   WriteManifestSeeds(root);

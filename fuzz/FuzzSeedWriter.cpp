@@ -20,6 +20,7 @@
 #include "design/VLayoutFrame.h"
 #include "design/VLayoutWebView.h"
 #include "design/VarObject.h"
+#include "forms/records/VFormList.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/HandleBufferIO.h"
 #include "language/values/ValueCellSerializer.h"
@@ -298,6 +299,40 @@ void WriteTextSeeds(const fs::path& root) {
   sql.Add(wire);
 }
 
+// A form list of three forms with its defaults, as stored and in the other byte order, and a
+// list of the previous format (6-byte header, 270-byte entries).
+void WriteFormListSeeds(const fs::path& root) {
+  using namespace nexa;
+  SeedFolder seeds(root, "form_list");
+  VFormList* list = VFormList::FromBlock(std::vector<uBYTE>(kFormListHeaderSize + kFormEntrySize, 0));
+  list->AddForm(101, VString("Input"), 3);
+  list->AddForm(102, VString("Output"), 0);
+  list->AddForm(103, VString("(Hidden)"), 7);
+  const sLONG input = 101, output = 102;
+  list->SetSelectedForms(&output, &input);
+  list->UpdateHiddenFlags();
+  for (uint8_t how : {0, 1}) {
+    std::vector<uBYTE> block = list->GetBlock();
+    if (how) SwapFormListResource(block, false);
+    SeedBytes bytes{how, 0, 0};
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    seeds.Add(bytes);
+  }
+  delete list;
+  SeedBytes legacy{2, 15, 15, 0, 2, 0, 1, 0, 2};
+  for (uint8_t n = 1; n <= 2; ++n) {
+    SeedBytes entry(270, 0);
+    entry[0] = 5;
+    for (int i = 0; i < 5; ++i) entry[size_t(1 + i)] = uint8_t("Form1"[i] + (i == 4 ? n - 1 : 0));
+    entry[33] = n;
+    entry[192] = 0x36, entry[193] = 0x35;  // 13877: the entry has a type and help reference
+    entry[197] = n;
+    entry[219] = 1, entry[221] = 1;
+    legacy.insert(legacy.end(), entry.begin(), entry.end());
+  }
+  seeds.Add(legacy);
+}
+
 // A layout of two pages with objects whose chunks hold counts, texts, nested groups and bags,
 // saved in both byte orders, and its objects as the clipboard's.
 void WriteLayoutSeeds(const fs::path& root) {
@@ -363,6 +398,7 @@ int QzFuzzWriteSeeds(const char* folder) {
   WriteHTTPSeeds(root);
   WriteTextSeeds(root);
   WriteLayoutSeeds(root);
+  WriteFormListSeeds(root);
   QzFuzzWritePeerSeeds(root);
   QzFuzzWriteLanguageSeeds(root);
   std::printf("seeds written under %s\n", folder);

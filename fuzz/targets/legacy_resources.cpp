@@ -35,7 +35,7 @@ long ReadLegacyResources(oldbox::VMemResFile& file) {
       char* data = file.LockResource(resource);
       std::vector<char> before(data, data + size);
       if (FlipResource(1, type, size, data) != FlipResource(0, type, size, data)) std::abort();
-      if (std::memcmp(before.data(), data, size_t(size)) != 0) std::abort();
+      if (size > 0 && std::memcmp(before.data(), data, size_t(size)) != 0) std::abort();
       file.UnlockResource(resource);
       file.ReleaseResource(resource);
     }
