@@ -233,6 +233,18 @@ void LinePath(cairo_t* cr, QDPoint a, QDPoint b, int w, int h) {
   cairo_close_path(cr);
 }
 
+// Glyphs larger than this on the device are not drawn: the font engine cannot make them (and
+// leaks what it made trying), and such text would cover any picture whole anyway.
+constexpr double kLargestTextPixels = 16384;
+
+bool TextFitsTheFontEngine(cairo_t* cr, int16_t size) {
+  const double s = size > 0 ? size : 12;
+  double wx = s, wy = 0, hx = 0, hy = s;
+  cairo_user_to_device_distance(cr, &wx, &wy);
+  cairo_user_to_device_distance(cr, &hx, &hy);
+  return std::hypot(wx, wy) <= kLargestTextPixels && std::hypot(hx, hy) <= kLargestTextPixels;
+}
+
 void DrawText(cairo_t* cr, const QDOp& op) {
   if (op.points.empty()) return;
   cairo_scaled_font_t* font = ScaledFont(op.font, op.size, op.face);
@@ -243,6 +255,10 @@ void DrawText(cairo_t* cr, const QDOp& op) {
     cairo_translate(cr, op.points[0].h, op.points[0].v);
     cairo_rotate(cr, -op.turns * std::numbers::pi / 2);
     cairo_move_to(cr, 0, 0);
+    if (!TextFitsTheFontEngine(cr, op.size)) {
+      cairo_scaled_font_destroy(font);
+      return;
+    }
     cairo_show_text(cr, op.text.c_str());
     if (op.face & kFaceUnderline) {
       cairo_text_extents_t ext;

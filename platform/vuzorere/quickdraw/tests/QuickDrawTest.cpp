@@ -138,6 +138,28 @@ TEST(QuickDrawPort, TextMovesThePenAndTurns) {
   EXPECT_LE(up[3], 101);
 }
 
+// A picture may ask for text of any size at any scale: glyphs the font engine can make draw,
+// larger ones are left out (making them leaked memory in the font engine at every drawing).
+TEST(QuickDrawPort, TextTooLargeForTheFontEngineIsLeftOut) {
+  const struct {
+    int16_t size;
+    bool drawn;
+  } cases[] = {{10, true}, {3300, true}, {20297, false}, {32767, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    Canvas canvas(100, 100);
+    cairo_scale(canvas.cr(), 4.8, 4.8);
+    QDPort port(canvas.cr());
+    port.TextSize(c.size);
+    // Underlined, so that drawn text inks the canvas under its baseline whatever its size.
+    port.TextFace(kFaceUnderline);
+    port.MoveTo(0, 10);
+    port.DrawString("MW");
+    const auto ink = canvas.Ink();
+    EXPECT_EQ(ink[2] > ink[0], c.drawn);
+  }
+}
+
 TEST(QuickDrawPicture, RecordsStoresAndPlaysBack) {
   QDPort recorder;
   recorder.OpenPicture(QDRect{0, 0, 30, 40});
