@@ -88,7 +88,8 @@ std::vector<uBYTE> LdfBloc(const LabelDocument& d) {
   LdfPutBytes(b, 134, d.reservedName);
   LdfPutBytes(b, 176, d.methodName);
   for (size_t i = 0; i < 3; ++i) LdfPut<sLONG>(b, 218 + 4 * i, d.reserved[i]);
-  LdfPut<sLONG>(b, 230, d.unit + 3);
+  // Stored 3 up; any stored value reads and writes back (wrapping, never overflowing).
+  LdfPut<sLONG>(b, 230, sLONG(uLONG(d.unit) + 3u));
   LdfPutBytes(b, 234, d.documentName);
   return b;
 }
@@ -170,7 +171,7 @@ void LabelDocumentReader::ReadBloc(std::vector<uBYTE>& b, bool swap) {
   d.reservedName = LdfGetName<42>(b, 134);
   d.methodName = LdfGetName<42>(b, 176);
   for (size_t i = 0; i < 3; ++i) d.reserved[i] = LdfGet<sLONG>(b, tail + 4 * i);
-  d.unit = LdfGet<sLONG>(b, tail + 12) - 3;
+  d.unit = sLONG(uLONG(LdfGet<sLONG>(b, tail + 12)) - 3u);
   d.documentName = LdfGetName<256>(b, tail + 16);
   d.ResetTransient();
 }

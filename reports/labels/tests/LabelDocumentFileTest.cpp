@@ -182,6 +182,25 @@ TEST(LabelDocumentFile, ReadsBackWhatWasWrittenWithTheTransientFieldsReset) {
   EXPECT_EQ(none.GetElementCount(), 0);
 }
 
+// The unit is stored 3 up: whatever a file holds there reads and writes back the same.
+TEST(LabelDocumentFile, AnyStoredUnitReadsAndWritesBack) {
+  for (sLONG unit : {sLONG(2), sLONG(-3), sLONG(0x7FFFFFFE), sLONG(-0x7FFFFFFF - 1)}) {
+    SCOPED_TRACE(unit);
+    LabelDocument d = LdtSample();
+    d.unit = unit;
+    Bytes file;
+    ASSERT_EQ(WriteLabelDocumentBytes(d, file), 0);
+    LabelDocument back;
+    ASSERT_EQ(ReadLabelDocumentBytes(back, file), 0);
+    EXPECT_EQ(back.unit, unit);
+    Bytes again;
+    ASSERT_EQ(WriteLabelDocumentBytes(back, again), 0);
+    LabelDocument twice;
+    ASSERT_EQ(ReadLabelDocumentBytes(twice, again), 0);
+    EXPECT_EQ(twice.unit, unit);
+  }
+}
+
 TEST(LabelDocumentFile, TheBigEndianTwinReadsEqual) {
   const LabelDocument d = LdtSample();
   Bytes little;
