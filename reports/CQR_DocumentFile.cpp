@@ -386,8 +386,13 @@ sLONG QfReader::FontRecord(CQR_FontInfo& style) {
   style.alignment = words[2];
   style.style = uBYTE(words[3] & 7);
   style.fontName = name;
-  // The number the name has here, not the one it had where the file was written.
-  style.font = name.IsEmpty() ? CQR_FontInfo().font : GetFontNumber(name);
+  // The number the name has here, not the one it had where the file was written; the two
+  // standard fonts go by the names this system gives them, which no other font has.
+  VString standardName;
+  if (words[0] == 0 || words[0] == 1) GetFontName(words[0], standardName);
+  style.font = name.IsEmpty()                                               ? CQR_FontInfo().font
+               : !standardName.IsEmpty() && name.EqualToString(standardName, true) ? words[0]
+                                                                            : GetFontNumber(name);
   style.colors[1] = 0xFFFFFF;
   style.colors[2] = -1;
   if (Left() >= 4) Long(&style.colors[1]);
@@ -643,6 +648,8 @@ CQR_FontInfo QfFlatFont(sWORD number, sWORD size, sWORD justification, uBYTE sty
   CQR_FontInfo font;
   font.font = number;
   if (number != CQR_FontInfo().font) GetFontName(number, font.fontName);
+  // A number no font has here is drawn in the application font, as a later file would read it.
+  if (font.fontName.IsEmpty()) font.font = CQR_FontInfo().font;
   font.size = size;
   font.alignment = justification;
   font.style = style & 7;

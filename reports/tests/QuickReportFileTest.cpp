@@ -13,6 +13,7 @@
 #include "reports/CQR_FileOutput.h"
 #include "reports/CQR_HTML_Output.h"
 #include "reports/VQzPrintManager.h"
+#include "resources/VLegacyConversions.h"
 
 using namespace nexa;
 
@@ -205,6 +206,24 @@ TEST(QuickReportFile, ASortedReportIsWrittenAsTheLayoutSaysAndItsBigEndianTwinRe
     EXPECT_EQ(html->GetTemplate().ToUTF8(), "<p>");
     // Read in either order, it writes as this machine writes.
     EXPECT_EQ(Written(back), little) << big;
+  }
+}
+
+// A style in one of the two standard fonts, named as this system names it (the older flat form
+// gives font 0 that name), keeps its number when the report is saved and read again.
+TEST(QuickReportFile, TheStandardFontsKeepTheirNumbersThroughAFile) {
+  for (const sWORD number : {sWORD(0), sWORD(1)}) {
+    SCOPED_TRACE(number);
+    CQR_Document document(nullptr, nullptr);
+    MakeSorted(document);
+    CQR_FontInfo& style = document.GetLayout().styles[{1, 1}];
+    style.font = number;
+    GetFontName(number, style.fontName);
+    ASSERT_FALSE(style.fontName.IsEmpty());
+    CQR_Document back(nullptr, nullptr);
+    ASSERT_EQ(Read(back, Written(document)), 0);
+    EXPECT_EQ(back.GetLayout().styles.at({1, 1}).font, number);
+    EXPECT_EQ(back.GetLayout().styles.at({1, 1}).fontName.ToUTF8(), style.fontName.ToUTF8());
   }
 }
 
