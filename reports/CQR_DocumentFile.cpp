@@ -519,7 +519,8 @@ sLONG QfReader::Column() {
       sLONG values[3] = {0, 0, 0};
       if (const sLONG err = ReadLongs(values, 12); err != 0) return err;
       c.fieldTable = sWORD(values[0]);
-      c.field = sWORD(values[1]);
+      // Field numbers are 16 bits without a sign, as the older flat form reads them.
+      c.field = uWORD(values[1]);
       c.column.data.Clear();
     } else if (id == kQfVar || id == kQfFtxt) {
       c.field = 0;

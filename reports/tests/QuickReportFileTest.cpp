@@ -227,6 +227,22 @@ TEST(QuickReportFile, TheStandardFontsKeepTheirNumbersThroughAFile) {
   }
 }
 
+// A column's field number reads back as written, whatever 16-bit number it is.
+TEST(QuickReportFile, AColumnsFieldNumberReadsBackAsWritten) {
+  for (const sLONG field : {sLONG(1), sLONG(32767), sLONG(65535)}) {
+    SCOPED_TRACE(field);
+    CQR_Document document(nullptr, nullptr);
+    MakeSorted(document);
+    document.GetColumns()[0].field = field;
+    const Bytes written = Written(document);
+    CQR_Document back(nullptr, nullptr);
+    ASSERT_EQ(Read(back, written), 0);
+    ASSERT_EQ(back.GetColumns().size(), 1u);
+    EXPECT_EQ(back.GetColumns()[0].field, field);
+    EXPECT_EQ(Written(back), written);
+  }
+}
+
 // The print settings go with the report and come back with it, in either byte order, on the
 // printer chosen now; bytes that are no print record change nothing.
 TEST(QuickReportFile, ThePrintSettingsComeBackWithTheReport) {
