@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,50 @@ void StandinAppendLE32(std::vector<uint8_t>& out, uint32_t v) {
 void StandinAppendLE16(std::vector<uint8_t>& out, uint16_t v) {
   out.push_back(uint8_t(v));
   out.push_back(uint8_t(v >> 8));
+}
+
+// A variable's place: its 6-byte flags and stamp, then its cell, 8-aligned.
+constexpr uint32_t kStandinVariableSlot = 8 + uint32_t(qzstandin::kStandinTextCellSize);
+constexpr uint32_t kStandinVariableCellAt = 8;
+
+struct StandinGlobalLayout {
+  qzstandin::StandinGlobals globals;
+  std::map<std::string, std::string> names;  // key -> the name as written first
+  uint32_t processBytes = 0;                 // after the frame
+  uint32_t interprocessBytes = 0;            // at the start of the interprocess area
+};
+
+// The typed process and interprocess variables of plain ASCII names; a name given two kinds
+// under two spellings gets none. Interprocess offsets are from the area's start until the
+// table is written.
+StandinGlobalLayout LayOutGlobals(const std::map<std::string, int16_t> (&types)[2], bool unicode) {
+  StandinGlobalLayout layout;
+  std::map<std::string, std::pair<bool, int16_t>> kinds;
+  std::set<std::string> refused;
+  for (int scope = 0; scope < 2; ++scope) {
+    for (const auto& [name, command] : types[scope]) {
+      const bool ascii = std::all_of(name.begin(), name.end(), [](char c) { return c > ' ' && c < 127; });
+      if (!ascii || name.empty() || name.size() > 31 || (command == 284 && !unicode)) continue;
+      const std::string key = qzstandin::StandinGlobalKey(scope == 1, name);
+      auto [known, added] = kinds.emplace(key, std::make_pair(scope == 1, command));
+      if (!added && known->second.second != command) refused.insert(key);
+      if (added) layout.names[key] = name;
+    }
+  }
+  for (const auto& [key, kind] : kinds) {
+    if (refused.count(key)) continue;
+    qzstandin::StandinGlobal global;
+    global.interprocess = kind.first;
+    global.kind = kind.second == 284   ? qzstandin::StandinGlobalKind::kText
+                  : kind.second == 282 ? qzstandin::StandinGlobalKind::kLongint
+                                       : qzstandin::StandinGlobalKind::kReal;
+    uint32_t& bytes = global.interprocess ? layout.interprocessBytes : layout.processBytes;
+    const uint32_t base = global.interprocess ? 0 : kStandinProcessFrameSize;
+    global.offset = int32_t(base + bytes + kStandinVariableCellAt);
+    bytes += kStandinVariableSlot;
+    layout.globals[key] = global;
+  }
+  return layout;
 }
 // FNV-1a, as the runtime checks it.
 uint32_t StandinCodeSum(const std::vector<uint8_t>& bytes) {
@@ -259,6 +304,31 @@ class StandinCompiler final : public IQzCompiler {
     // The answer is the container's error code.
     if (fHost->PutStructureResource(kCompiledTables, id, bytes.data(), int32_t(bytes.size())) != 0) ++fErrors;
   }
+  // Writes the 40-byte entries of one scope's variables that the code uses, sorted by their
+  // upper-cased names, offsets from the base (the frame, or the header copy at `headerAt` in the
+  // interprocess area); answers their count.
+  uint32_t PutVariableTable(int16_t id, const StandinGlobalLayout& layout, const std::set<std::string>& used,
+                            bool interprocess, uint32_t headerAt) {
+    std::vector<uint8_t> table;
+    uint32_t n = 0;
+    for (const auto& [key, global] : layout.globals) {  // keys are upper-cased: in the table's order
+      if (global.interprocess != interprocess || !used.count(key)) continue;
+      const std::string& name = layout.names.at(key);
+      uint8_t entry[40] = {};
+      entry[0] = uint8_t(name.size());
+      std::memcpy(entry + 1, name.data(), name.size());
+      const int32_t offset = interprocess ? global.offset - int32_t(headerAt) : global.offset;
+      for (int b = 0; b < 4; ++b) entry[32 + b] = uint8_t(uint32_t(offset) >> (24 - 8 * b));
+      entry[36] = global.kind == qzstandin::StandinGlobalKind::kText      ? kStandinTextCellType
+                  : global.kind == qzstandin::StandinGlobalKind::kLongint ? 9
+                                                                          : 1;
+      entry[37] = 1;  // stamped
+      table.insert(table.end(), entry, entry + sizeof entry);
+      ++n;
+    }
+    if (n) PutTable(id, table);
+    return n;
+  }
   void Report(const StandinMethod& method, int32_t line, const std::string& message, bool isError) {
     std::vector<uint8_t> name = StandinMakeCounted(method.name);
     fHost->ReportError(method.codeID, line, name.data(), message.data(), int32_t(message.size()), isError ? 1 : 0, 0, 0);
@@ -365,11 +435,15 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   std::vector<std::string> why(count);
   qzstandin::StandinTextPool texts;
   texts.unicode = options->GetOption(kStandinUnicodeOption) != 0;
+  // Process variables go after the frame, interprocess ones at the start of the interprocess
+  // area, before the text constants.
+  StandinGlobalLayout layout = LayOutGlobals(fTypes, texts.unicode);
+  texts.at = int32_t(layout.interprocessBytes);
   for (bool changed = true; changed;) {
     changed = false;
     for (size_t i = 0; i < count; ++i) {
       if (!infos[i].generated) continue;
-      generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking, texts);
+      generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking, texts, &layout.globals);
       if (!generated[i].ok) {
         why[i] = generated[i].why;
         infos[i].generated = false;
@@ -394,12 +468,14 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   }
   fHost->BeginPhase(2, "Generating the code");
   std::vector<qzstandin::NativeResult> built = qzstandin::BuildNativeUnits(units);
+  std::set<std::string> used;
   for (size_t u = 0; u < built.size(); ++u) {
     size_t i = unitMethods[u];
     if (!built[u].ok) {
       why[i] = built[u].message;
       continue;
     }
+    used.insert(generated[i].globalsUsed.begin(), generated[i].globalsUsed.end());
     // The code, its signature, the offset back to it, an empty relocation trailer.
     std::vector<uint8_t> resource = built[u].code;
     // The mark and the sum of the code, by which the runtime refuses a damaged resource.
@@ -426,11 +502,13 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
 
   // The text constants: one cell each at the start of the interprocess area, the header copy
   // after them; the cells' texts in the pool, each cell's place in it where its tag goes.
-  const uint32_t imageSize = uint32_t(texts.texts.size()) * uint32_t(qzstandin::kStandinTextCellSize);
+  const uint32_t imageSize =
+      layout.interprocessBytes + uint32_t(texts.texts.size()) * uint32_t(qzstandin::kStandinTextCellSize);
   if (!texts.texts.empty()) {
     std::vector<uint8_t> image(imageSize, 0), cells, pool;
     for (size_t k = 0; k < texts.texts.size(); ++k) {
-      uint8_t* cell = image.data() + k * size_t(qzstandin::kStandinTextCellSize);
+      const uint32_t cellAt = layout.interprocessBytes + uint32_t(k) * uint32_t(qzstandin::kStandinTextCellSize);
+      uint8_t* cell = image.data() + cellAt;
       const std::u16string& text = texts.texts[k];
       cell[0] = kStandinTextCellType;
       cell[1] = kStandinPlainCellMark;
@@ -438,14 +516,18 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
       std::memcpy(cell + 8, &length, 4);    // the payload's length, its buffer made at loading
       std::memcpy(cell + 28, &at, 4);       // its tag: where the text lies in the pool
       for (char16_t unit : text) StandinAppendLE16(pool, uint16_t(unit));
-      StandinAppendLE32(cells, uint32_t(k) * uint32_t(qzstandin::kStandinTextCellSize));
+      StandinAppendLE32(cells, cellAt);
     }
     PutTable(-3, image);
     PutTable(-4, cells);
     PutTable(-8, pool);
   }
+  // The tables of the variables the generated code uses; the cells of the others stay unused.
+  const uint32_t processCount = PutVariableTable(-2, layout, used, false, 0);
+  const uint32_t interprocessCount = PutVariableTable(-1, layout, used, true, imageSize);
   std::vector<uint8_t> header;
-  const uint32_t words[17] = {kStandinServiceSlots, uint32_t(count), 0, 0, kStandinProcessFrameSize, 0, 0, 0,
+  const uint32_t words[17] = {kStandinServiceSlots, uint32_t(count), 0, processCount,
+                              kStandinProcessFrameSize + layout.processBytes, 0, 0, interprocessCount,
                               imageSize + kStandinHeaderCopySize, imageSize, 0, 0, 0, 0,
                               kStandinCodeFormat | (rangeChecking ? kStandinRangeCheckedBit : 0),
                               (texts.unicode ? 1u : 0u) | kStandinCheckedCodeFlag | kStandinRecordsMethodFlag, 0};

@@ -57,6 +57,21 @@ typedef i32 (*command_fn)(void*, i32, i32, cell**);
 #define QZ_LINE(f) (*(volatile i32*)((char*)(f) + 16))
 #define QZ_METHOD(f) (*(const void* volatile*)((char*)(f) + 8))
 #define QZ_END_MARK ((cell*)0x48564144)
+/* Process variables lie after the process frame, interprocess ones at the start of the
+   interprocess area (the header copy less its offset in it); the change stamp of each sits just
+   before its cell. */
+#define QZ_AREA(f) (*(char**)((char*)(f) + 24) - *(unsigned*)(*(char**)((char*)(f) + 24) + 40))
+#define QZ_PV(f, off) ((cell*)((char*)(f) + (off)))
+#define QZ_IPV(f, off) ((cell*)(QZ_AREA(f) + (off)))
+#define QZ_STAMP(c) (*(unsigned*)((char*)(c) - 4))
+/* Their kinds are the compiler's, but an interpreted method may have made one of them something
+   else (an array): such a cell is then read as 0 or the empty text and not written. */
+static const cell qz_no_text __attribute__((unused)) = {33, 3, {0}, {0}};
+static inline cell* qz_gtext(cell* c) { return c->type == 33 ? c : (cell*)&qz_no_text; }
+static inline double qz_greal(const cell* c) { return c->type == 1 ? c->u.real : 0.0; }
+static inline double qz_glong(const cell* c) { return c->type == 9 ? (double)c->u.longint : 0.0; }
+static inline void qz_setreal(cell* c, double x) { if (c->type == 1) { c->u.real = x; QZ_STAMP(c)++; } }
+static inline void qz_setlong(cell* c, i32 x) { if (c->type == 9) { c->u.longint = x; QZ_STAMP(c)++; } }
 static inline double qz_abs(double d) { return d < 0 ? -d : d; }
 static inline int qz_eq(double l, double r, double e) { return qz_abs(l - r) <= e; }
 static inline int qz_lt(double l, double r, double e) { return r - l > e; }
@@ -101,7 +116,7 @@ static inline double qz_num(const cell* c) {
 }
 /* Text cells: the k-th constant of the image, the empty text, and the services that share,
    release, measure and combine texts (operators as the interpreter applies them). */
-#define QZ_TEXT(f, k) ((const cell*)(*(char**)((char*)(f) + 24) - *(unsigned*)(*(char**)((char*)(f) + 24) + 40) + (k) * (i64)sizeof(cell)))
+#define QZ_TEXT(f, k) ((const cell*)(QZ_AREA(f) + QZ_TEXTS_AT + (k) * (i64)sizeof(cell)))
 static inline void qz_tinit(cell* c) { c->type = 33; c->marker = 3; c->u.t.length = 0; c->u.t.buffer = 0; c->u.t.capacity = 0; c->u.t.tag = 0; }
 static inline void qz_trelease(void* f, cell* c) {
   if (c->u.t.buffer) ((trelease_fn)QZ_SLOTS(f)[47])(f, &c->u.t);
@@ -279,8 +294,9 @@ struct GenLocal {
 class MethodGenerator {
  public:
   MethodGenerator(const std::vector<StandinLine>& lines, size_t self, const std::vector<GeneratedMethodInfo>& methods,
-                  bool rangeChecking, StandinTextPool& texts)
-      : fLines(lines), fSelf(self), fMethods(methods), fRangeChecking(rangeChecking), fTexts(texts) {}
+                  bool rangeChecking, StandinTextPool& texts, const StandinGlobals* globals)
+      : fLines(lines), fSelf(self), fMethods(methods), fRangeChecking(rangeChecking), fTexts(texts),
+        fGlobals(globals) {}
 
   GeneratedMethod Run();
 
@@ -296,6 +312,22 @@ class MethodGenerator {
   std::string LocalName(const StandinToken& t) const {
     return std::string(reinterpret_cast<const char*>(t.bytes + 3), t.bytes[2]);
   }
+  // A process or interprocess variable the code holds: its cell (a C expression) and kind.
+  const StandinGlobal* Global(const StandinToken& t, std::string* cell) {
+    const bool interprocess = t.kind == kGenInterprocessVariable;
+    const std::string key = StandinGlobalKey(interprocess, LocalName(t));
+    auto found = fGlobals ? fGlobals->find(key) : StandinGlobals::const_iterator();
+    if (!fGlobals || found == fGlobals->end()) {
+      Fail("a process or interprocess variable of no known kind");
+      return nullptr;
+    }
+    if (found->second.kind == StandinGlobalKind::kText && !TextsAllowed()) return nullptr;
+    fGlobalsUsed.insert(key);
+    *cell = std::string(interprocess ? "QZ_IPV" : "QZ_PV") + "(f, " + std::to_string(found->second.offset) + ")";
+    return &found->second;
+  }
+  bool GlobalOperand(size_t& i, GenValue& out);
+  bool GlobalAssignment();
   bool Typing() const { return fTyping; }
   std::string Temp(const char* type) {
     std::string name = "t" + std::to_string(fTemps++);
@@ -444,6 +476,8 @@ class MethodGenerator {
   bool fStatementStops = false;      // it is no control statement: an error skips its rest
   bool fStatementLabelUsed = false;  // its end label qz_sN is jumped to
   StandinTextPool& fTexts;
+  const StandinGlobals* fGlobals;
+  std::set<std::string> fGlobalsUsed;
   std::vector<std::string> fTextCells;       // every text cell of the method
   std::vector<std::string> fStatementTexts;  // the temporaries of the running statement
   GenType fResultType = GenType::kNone;
@@ -727,7 +761,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
     }
     case kGenMethod:
       return MethodCall(i, &out);
-    case kGenProcessVariable: case kGenInterprocessVariable: return Fail("a process or interprocess variable");
+    case kGenProcessVariable: case kGenInterprocessVariable: return GlobalOperand(i, out);
     case kGenCommand: return CommandCall(i, &out);
     default: return Fail("a token of kind " + std::to_string(t->kind));
   }
@@ -855,6 +889,47 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
   }
   if (first) return Fail("an empty expression");
   out = acc;
+  return true;
+}
+
+bool MethodGenerator::GlobalOperand(size_t& i, GenValue& out) {
+  const StandinToken& t = *At(i);
+  ++i;
+  if (KindAt(i) == kGenOpenBrace) return Fail("an element of a process or interprocess variable");
+  std::string cell;
+  const StandinGlobal* global = Global(t, &cell);
+  if (!global) return false;
+  switch (global->kind) {
+    case StandinGlobalKind::kReal: out = {GenType::kNumber, "qz_greal(" + cell + ")"}; break;
+    case StandinGlobalKind::kLongint:
+      out = {GenType::kNumber, "qz_glong(" + cell + ")"};
+      out.integral = true;
+      break;
+    case StandinGlobalKind::kText: out = {GenType::kText, "qz_gtext(" + cell + ")"}; break;
+  }
+  return true;
+}
+
+// <>v:=value: the variable's kind is fixed, a longint keeps the value rounded as the interpreter
+// stores it in a variable declared longint; the stamp advances. The value is worked out first.
+bool MethodGenerator::GlobalAssignment() {
+  if (KindAt(1) != kGenAssignment) return Fail("a statement that is no assignment");
+  std::string cell;
+  const StandinGlobal* global = Global((*fLine)[0], &cell);
+  if (!global) return false;
+  size_t i = 2;
+  GenValue value;
+  if (!Expression(i, value) || !ExpectEnd(i)) return false;
+  const GenType type = global->kind == StandinGlobalKind::kText ? GenType::kText : GenType::kNumber;
+  if (value.type != type) return Fail("a value of another type than its variable");
+  if (type == GenType::kText) {
+    Emit("if (" + cell + "->type == 33) { " + (value.owned ? "qz_tmove" : "qz_tassign") + "(f, " + cell + ", " +
+         value.c + "); QZ_STAMP(" + cell + ")++; }");
+  } else if (global->kind == StandinGlobalKind::kLongint) {
+    Emit("qz_setlong(" + cell + ", qz_round(" + value.c + "));");
+  } else {
+    Emit("qz_setreal(" + cell + ", " + value.c + ");");
+  }
   return true;
 }
 
@@ -1111,7 +1186,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
   fLineNumber = int32_t(lineIndex + 1);
   const StandinToken& first = (*fLine)[0];
   const uint8_t kind = first.kind;
-  fStatementStops = kind == kGenLocalVariable || kind == kGenParameter || kind == kGenMethod || kind == kGenCommand;
+  fStatementStops = kind == kGenLocalVariable || kind == kGenParameter || kind == kGenMethod || kind == kGenCommand ||
+                    kind == kGenProcessVariable || kind == kGenInterprocessVariable;
   fStatementLabelUsed = false;
   // A While's condition is read again at each round and a branch's after the branch before it
   // closes: their line is kept where the condition is read.
@@ -1171,6 +1247,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
       if (!Expression(i, value) || !ExpectEnd(i)) return false;
       return Assign(target, type, value);
     }
+    case kGenProcessVariable: case kGenInterprocessVariable:
+      return GlobalAssignment();
     case kGenMethod:
       i = 0;
       return MethodCall(i, nullptr) && ExpectEnd(i);
@@ -1347,7 +1425,8 @@ GeneratedMethod MethodGenerator::Run() {
     arguments += ", qz_num(n >= " + std::to_string(k) + " ? p[" + std::to_string(k - 1) + "] : (cell*)0)";
   }
   std::string& s = result.source;
-  s = kGenPrelude;
+  s = "#define QZ_TEXTS_AT " + std::to_string(fTexts.at) + "\n";
+  s += kGenPrelude;
   const bool text = fResultType == GenType::kText;
   const std::string resultType = text ? "cell" : "double";
   s += "static void qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count) {\n";
@@ -1409,6 +1488,7 @@ GeneratedMethod MethodGenerator::Run() {
   }
   s += "}\n";
   result.ok = true;
+  result.globalsUsed = fGlobalsUsed;
   result.parameterCount = fParameterCount;
   result.returnsNumber = fAssignsResult && !text;
   result.returnsText = fAssignsResult && text;
@@ -1484,8 +1564,12 @@ std::vector<StandinLine> StandinReadLines(const std::vector<uint8_t>& code) {
 
 GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t self,
                                 const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking,
-                                StandinTextPool& texts) {
-  return MethodGenerator(lines, self, methods, rangeChecking, texts).Run();
+                                StandinTextPool& texts, const StandinGlobals* globals) {
+  return MethodGenerator(lines, self, methods, rangeChecking, texts, globals).Run();
+}
+
+std::string StandinGlobalKey(bool interprocess, const std::string& name) {
+  return (interprocess ? "<>" : "") + StandinUpper(name);
 }
 
 int32_t StandinTextPool::Add(const std::u16string& text) {

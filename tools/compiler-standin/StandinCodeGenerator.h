@@ -1,7 +1,8 @@
 #pragma once
 // The stand-in compiler's code generation: one project method's token lines become a C unit
 // (StandinNativeBuild compiles it). What is generated so far: numbers and booleans in local
-// variables and parameters, texts in local variables and the result (text constants, `+`, the
+// variables and parameters, numbers and texts in process and interprocess variables whose kind
+// the typing found, texts in local variables and the result (text constants, `+`, the
 // comparisons and Length), assignments, If, While, Repeat, For and Case of, calls of project
 // methods with parameters and results, and calls of a few commands of values (String, Num,
 // Substring, Uppercase, Lowercase, Position, Alert, Character, Character code, Replace text). A method holding anything else is not generated: it runs
@@ -14,6 +15,8 @@
 // interpreter's results (strict left-to-right evaluation, comparisons within the root's real
 // comparison level, the For loop's tolerance, integer division and modulo by rounding).
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,15 +47,31 @@ struct GeneratedMethodInfo {
 };
 
 // The text constants of the run's methods: each becomes a text cell of the interprocess image,
-// the k-th at kStandinTextCellSize * k from the area's start, its text at its place in the pool.
+// the k-th at `at` + kStandinTextCellSize * k from the area's start, its text at its place in the pool.
 // Texts are generated for code compiled in Unicode mode only: the services of texts it calls
 // are the Unicode ones.
 struct StandinTextPool {
   bool unicode = true;
+  int32_t at = 0;  // where the first text cell lies in the interprocess area
+
   std::vector<std::u16string> texts;
   int32_t Add(const std::u16string& text);
 };
 constexpr int32_t kStandinTextCellSize = 272;  // a value cell, as the generated code declares it
+
+// The process and interprocess variables that generated code holds in the runtime's areas, by
+// their key (the name, after "<>" for an interprocess one): each cell at `offset` from its base
+// (the process frame, or the header copy in the interprocess area), with a stamp before it that
+// every write advances. Their kinds are fixed: reals, longints or (in Unicode mode) texts. A
+// variable that is not here keeps a method using it interpreted.
+enum class StandinGlobalKind { kReal, kLongint, kText };
+struct StandinGlobal {
+  bool interprocess = false;
+  StandinGlobalKind kind = StandinGlobalKind::kReal;
+  int32_t offset = 0;
+};
+using StandinGlobals = std::map<std::string, StandinGlobal>;
+std::string StandinGlobalKey(bool interprocess, const std::string& name);
 
 struct GeneratedMethod {
   bool ok = false;
@@ -61,6 +80,7 @@ struct GeneratedMethod {
   int32_t parameterCount = 0;
   bool returnsNumber = false;
   bool returnsText = false;
+  std::set<std::string> globalsUsed;  // keys of the globals the code reads or writes
 };
 
 constexpr const char* kGeneratedEntryName = "qz_method_entry";
@@ -69,7 +89,7 @@ constexpr const char* kGeneratedEntryName = "qz_method_entry";
 // process frame, as the runtime's error path expects.
 GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t self,
                                 const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking,
-                                StandinTextPool& texts);
+                                StandinTextPool& texts, const StandinGlobals* globals = nullptr);
 
 std::string StandinUpper(const std::string& name);
 

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -158,9 +159,10 @@ struct GenTestCode {
 // The method generated alone in its run and built into executable pages; null (after the
 // failure) when either cannot be done.
 std::unique_ptr<GenTestCode> GenTestBuild(GenTestMethod& m, const std::string& name, bool rangeChecking,
-                                          StandinTextPool& texts, GeneratedMethod* out = nullptr) {
+                                          StandinTextPool& texts, GeneratedMethod* out = nullptr,
+                                          const StandinGlobals* globals = nullptr) {
   std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod(name);
-  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts);
+  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts, globals);
   EXPECT_TRUE(generated.ok) << generated.why;
   if (!generated.ok) return nullptr;
   std::vector<NativeResult> built = BuildNativeUnits({{name + ".c", generated.source, kGeneratedEntryName}});
@@ -747,4 +749,91 @@ TEST(StandinCodeGenerator, AnErrorStopsItsStatement) {
     EXPECT_EQ(gGenAppends, failing + 2);
   }
   gGenFailingAppend = 0;
+}
+
+// Process and interprocess variables live in the runtime's areas, where interpreted methods find
+// them too: each read and written in place at its offset, its stamp advanced by every write, a
+// longint kept whole; one of no known kind keeps the method interpreted.
+TEST(StandinCodeGenerator, ProcessAndInterprocessVariablesAreReadAndWrittenInTheirAreas) {
+  // vCount:=vCount+5/2 / <>vSum:=<>vSum+vCount / $0:=<>vSum
+  const std::initializer_list<uint8_t> count = {9, 0, 6, 'v', 'C', 'o', 'u', 'n', 't', 0};
+  const std::initializer_list<uint8_t> sum = {35, 0, 4, 'v', 'S', 'u', 'm', 0};
+  GenTestMethod m;
+  m.tokens.resize(3);
+  GenAppend(m.tokens[0], count);
+  GenAppend(m.tokens[0], {7, 0});
+  GenAppend(m.tokens[0], count);
+  GenOperator(m.tokens[0], 0);
+  GenNumber(m.tokens[0], 5);
+  GenOperator(m.tokens[0], 2);
+  GenNumber(m.tokens[0], 2);
+  GenAppend(m.tokens[1], sum);
+  GenAppend(m.tokens[1], {7, 0});
+  GenAppend(m.tokens[1], sum);
+  GenOperator(m.tokens[1], 0);
+  GenAppend(m.tokens[1], count);
+  GenParameter(m.tokens[2], 0);
+  GenAppend(m.tokens[2], {7, 0});
+  GenAppend(m.tokens[2], sum);
+
+  // The process area: the frame, its own 16 bytes, then vCount's stamp and cell. The
+  // interprocess area: vSum's stamp and cell, then the header copy.
+  constexpr int32_t kCountAt = 64 + 8, kSumAt = 8, kHeaderAt = 8 + int32_t(sizeof(ValueCell));
+  StandinGlobals globals;
+  globals[StandinGlobalKey(false, "vCount")] = {false, StandinGlobalKind::kLongint, kCountAt};
+  globals[StandinGlobalKey(true, "vSum")] = {true, StandinGlobalKind::kReal, kSumAt};
+  StandinTextPool texts;
+  GeneratedMethod generated;
+  std::unique_ptr<GenTestCode> built = GenTestBuild(m, "Globals", false, texts, &generated, &globals);
+  ASSERT_TRUE(built);
+  EXPECT_EQ(generated.globalsUsed, (std::set<std::string>{"VCOUNT", "<>VSUM"}));
+
+  GenTestFrame frame;
+  alignas(16) char processArea[kCountAt + sizeof(ValueCell)] = {};
+  alignas(16) char interprocessArea[kHeaderAt + sizeof(CompiledCodeHeader)] = {};
+  auto* header = reinterpret_cast<CompiledCodeHeader*>(interprocessArea + kHeaderAt);
+  *header = frame.header;
+  header->headerOffset = kHeaderAt;
+  auto* process = reinterpret_cast<CompiledProcessFrame*>(processArea);
+  *process = frame.frame;
+  process->header = header;
+  auto* countCell = reinterpret_cast<ValueCell*>(processArea + kCountAt);
+  auto* sumCell = reinterpret_cast<ValueCell*>(interprocessArea + kSumAt);
+  countCell->type = VT_LONGINT;
+  sumCell->type = VT_REAL;
+  auto stamp = [](const ValueCell* cell) {
+    unsigned value;
+    std::memcpy(&value, reinterpret_cast<const char*>(cell) - 4, 4);
+    return value;
+  };
+  for (double expected : {3.0, 7.0}) {
+    ValueCell result{};
+    result.type = VT_UNDEFINED;
+    ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+    built->Entry()(61, process, 0, &result, parameters);
+    ASSERT_EQ(result.type, VT_REAL);
+    EXPECT_EQ(result.u.real, expected);
+  }
+  EXPECT_EQ(countCell->type, VT_LONGINT);
+  EXPECT_EQ(countCell->u.longint, 4);  // (0+5)/2 kept as 3, then (3+5)/2
+  EXPECT_EQ(sumCell->u.real, 7.0);
+  EXPECT_EQ(stamp(countCell), 2u);
+  EXPECT_EQ(stamp(sumCell), 2u);
+
+  // A variable an interpreted method made an array reads as 0, and its array is left alone.
+  countCell->type = VT_ARRAY_REAL;
+  countCell->u.longint = 12345;
+  ValueCell result{};
+  result.type = VT_UNDEFINED;
+  ValueCell* none[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+  built->Entry()(61, process, 0, &result, none);
+  EXPECT_EQ(result.u.real, 7.0);
+  EXPECT_EQ(countCell->u.longint, 12345);
+  EXPECT_EQ(stamp(countCell), 2u);
+
+  // Without vSum's kind the method is not generated.
+  globals.erase(StandinGlobalKey(true, "vSum"));
+  GeneratedMethod refused = GenerateMethodC(m.Lines(), 0, GenTestOwnMethod("Globals"), false, texts, &globals);
+  EXPECT_FALSE(refused.ok);
+  EXPECT_NE(refused.why.find("no known kind"), std::string::npos) << refused.why;
 }

@@ -40,12 +40,12 @@ run() {  # MODE FOLDER
   rm -rf "$work/$2.src" "$work/$2.clean" && cp -r "$sample" "$work/$2.src" && rm "$work/$2.src/methods/Broken.txt"
   mkdir -p "$work/$2.clean"
   "$qzbuild" "$work/$2.src" "$work/$2.clean/Typing.QZB" >/dev/null
-  play_events "$1" "$2" clean.events "Compiled in T s: 0 errors, 0 warnings, 1 of 4 methods compiled" \
+  play_events "$1" "$2" clean.events "Compiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled" \
     "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
   expect_snapshots "$2" compiled-ok cleaned
   [ ! -e "$work/$2.clean/Typing_errors.xml" ] || { echo "a run without errors left an errors file"; exit 1; }
   # The window closed during a run: its end comes as a message, whose button opens the window.
-  play_events "$1" "$2" message.events "Compiled in T s: 0 errors, 0 warnings, 1 of 4 methods compiled" \
+  play_events "$1" "$2" message.events "Compiled in T s: 0 errors, 0 warnings, 3 of 4 methods compiled" \
     "$work/$2.clean/Typing.QZB" "$work/$2.clean/Typing.QZD" --design --compiler
   expect_snapshots "$2" message reopened
   # Paused before it starts, then stopped: the run ends before its symbol text, and the code the
