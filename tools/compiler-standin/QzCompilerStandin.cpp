@@ -391,13 +391,16 @@ bool StandinCompiler::CheckMethod(const StandinMethod& method, bool databaseMeth
       }
     }
     if (databaseMethod) continue;
-    // name := literal gives the variable the literal's type; another type later is a conflict.
-    if (tokens.size() >= 3 && (first.kind == kStandinProcessVariable || first.kind == kStandinInterprocessVariable) &&
+    // name := literal gives the variable the literal's type (a line going on after the literal,
+    // a comparison say, may give another); a text after a number is a conflict, a real after a
+    // longint makes it real.
+    if (tokens.size() == 3 && (first.kind == kStandinProcessVariable || first.kind == kStandinInterprocessVariable) &&
         tokens[1].kind == kStandinAssignment && tokens[2].kind == kStandinConstant) {
       std::string name(reinterpret_cast<const char*>(first.bytes + 3), first.bytes[2]);
       int16_t command = tokens[2].bytes[2] == 0 ? 284 : tokens[2].bytes[2] == 9 ? 282 : 285;
       auto& types = fTypes[first.kind == kStandinInterprocessVariable ? 1 : 0];
       auto [known, added] = types.emplace(name, command);
+      if (!added && known->second == 282 && command == 285) known->second = 285;
       if (!added && (known->second == 284) != (command == 284)) {
         Report(method, lineNumber, name + (command == 284 ? " holds a number: it cannot take a text."
                                                          : " holds a text: it cannot take a number."),
