@@ -93,10 +93,12 @@ static inline i32 qz_round(double v) {
   if (t <= -2147483648.0) return (i32)(-2147483647 - 1);
   return (i32)t;
 }
-/* Two longints combine as 32-bit integers: + - * wrap, \\ truncates toward zero (by 0 it gives 0). */
+/* Two longints combine as 32-bit integers: + - * wrap, \\ truncates toward zero (by 0 it gives 0);
+   a negated longint wraps too. */
 static inline double qz_ladd(double l, double r) { return (double)(i32)((unsigned)qz_round(l) + (unsigned)qz_round(r)); }
 static inline double qz_lsub(double l, double r) { return (double)(i32)((unsigned)qz_round(l) - (unsigned)qz_round(r)); }
 static inline double qz_lmul(double l, double r) { return (double)(i32)((unsigned)qz_round(l) * (unsigned)qz_round(r)); }
+static inline double qz_lneg(double v) { return (double)(i32)(0u - (unsigned)qz_round(v)); }
 static inline double qz_ldiv(double l, double r) {
   i32 a = qz_round(l), b = qz_round(r);
   if (b == 0) return 0.0;
@@ -875,7 +877,8 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
     if (next == 24 || next == 28 || next == 33) return Fail("an index or a dereference");
     if (negate) {
       if (operand.type != GenType::kNumber) return Fail("a negated value that is not a number");
-      operand.c = "(-" + operand.c + ")";
+      // A longint negated stays a 32-bit integer: the smallest one is its own negation.
+      operand.c = operand.integral ? "qz_lneg(" + operand.c + ")" : "(-" + operand.c + ")";
     }
     if (first && pending == kGenMultiply) {
       acc = operand;
