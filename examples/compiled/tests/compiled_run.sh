@@ -23,8 +23,9 @@ for sample in compiled calls hello spinner formulas processes; do
   compiled=$("$qzdeskrun" --design --compile "$structure" 2>&1)
   grep "^Compiled in" <<<"$compiled" | sed "s/^/$sample: /"
   grep -q "^Compiled in .* s: 0 errors" <<<"$compiled" || { echo "$sample did not compile: $compiled"; exit 1; }
-  # All of the compiled sample's methods of numbers and texts get code; the two that call commands do not.
-  if [ "$sample" = compiled ] && ! grep -q " 8 of 11 methods compiled" <<<"$compiled"; then
+  # All of the compiled sample's methods of numbers, texts and process variables get code; the
+  # two that call commands do not.
+  if [ "$sample" = compiled ] && ! grep -q " 10 of 13 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
     exit 1
   fi
@@ -67,7 +68,7 @@ sed 's/^fib 6765$/fib 1020/' "$work/compiled/interpreted.txt" >"$work/edited/exp
 diff "$work/edited/expected.txt" "$work/edited/changed.txt" || { echo "the changed method did not run as changed"; exit 1; }
 ! grep -q 'is damaged' "$work/edited/err.txt" || { echo "a changed method was taken for damaged code"; exit 1; }
 recompiled=$("$qzdeskrun" --design --compile "$work/edited/app/compiled.QZB" 2>&1)
-grep -q " 8 of 11 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
+grep -q " 10 of 13 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
 rm -f "$work/edited/app/compiled.QZD"*
 "$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/recompiled.txt" 2>/dev/null
 diff "$work/edited/expected.txt" "$work/edited/recompiled.txt" || { echo "the recompiled method runs otherwise"; exit 1; }
