@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the compiled sample (and the calls, hello, spinner, formulas and processes samples), runs
 # each interpreted, compiles it from the command line, runs it compiled and compares the two
-# outputs line for line. The
-# compiled sample's methods of numbers and texts run as generated code; the methods the compiler
-# leaves interpreted (commands) run interpreted in the same run.
+# outputs line for line. The compiled sample's methods of numbers, texts and process variables
+# run as generated code; the methods the compiler leaves interpreted (commands) run interpreted
+# in the same run.
 #   compiled_run.sh QZBUILD QZDESKRUN EXAMPLES_FOLDER
 set -euo pipefail
 qzbuild=$1 qzdeskrun=$2 examples=$3
