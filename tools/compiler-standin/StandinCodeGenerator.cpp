@@ -320,7 +320,9 @@ class MethodGenerator {
     const std::string key = StandinGlobalKey(interprocess, LocalName(t));
     auto found = fGlobals ? fGlobals->find(key) : StandinGlobals::const_iterator();
     if (!fGlobals || found == fGlobals->end()) {
-      Fail("a process or interprocess variable of no known kind");
+      // Its kind comes from a line giving it a constant (the typing).
+      Fail(std::string(interprocess ? "the interprocess variable <>" : "the process variable ") + LocalName(t) +
+           ", of no known kind");
       return nullptr;
     }
     if (found->second.kind == StandinGlobalKind::kText && !TextsAllowed()) return nullptr;
