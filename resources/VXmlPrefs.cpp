@@ -536,6 +536,47 @@ bool VXmlPrefs::SetComplexNodeList(const VString& path, const std::vector<const 
   return true;
 }
 
+bool VXmlPrefs::SetNodeListAtPath(const VString& path, const std::vector<const VXmlComplexNode*>& nodes) {
+  return SetComplexNodeList(path, nodes);
+}
+
+bool VXmlPrefs::SetCommentAtPath(const VString& path, const VString& text) {
+  if (!Walk(path, true)) return false;
+  SetComment(path, text);
+  return true;
+}
+
+bool VXmlPrefs::SetTime(const VString& path, const VTime& value) {
+  VString text;
+  value.GetXMLString(text, kXMLTime_UTC);
+  return SetString(path, text);
+}
+
+bool VXmlPrefs::GetTime(const VString& path, VTime& out) {
+  VString text;
+  VTime read;
+  if (!GetString(path, text) || !read.FromXMLString(text)) return false;
+  out = read;
+  return true;
+}
+
+bool VXmlPrefs::SetTimeArray(const VString& path, const std::vector<VTime>& values) {
+  std::vector<VString> texts;
+  for (const VTime& value : values) value.GetXMLString(texts.emplace_back(), kXMLTime_UTC);
+  return SetStringArray(path, texts);
+}
+
+bool VXmlPrefs::GetTimeArray(const VString& path, std::vector<VTime>* out) {
+  std::vector<VString> texts;
+  if (out) out->clear();
+  if (!GetStringArray(path, &texts)) return false;
+  std::vector<VTime> times(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (!times[i].FromXMLString(texts[i])) return false;
+  if (out) *out = std::move(times);
+  return true;
+}
+
 void VXmlPrefs::SetComment(const VString& path, const VString& text) {
   DOMElement* element = Walk(path, true);
   if (!element) return;

@@ -12,6 +12,7 @@
 #include "platform/fundus/VDuration.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VTime.h"
 
 XERCES_CPP_NAMESPACE_BEGIN
 class DOMDocument;
@@ -107,6 +108,61 @@ class VXmlPrefs : public nexa::VObject {
   bool SetComplexNodeList(const nexa::VString& path, const std::vector<const VXmlComplexNode*>& nodes);
   // The element's comments give way to one comment, its first child.
   void SetComment(const nexa::VString& path, const nexa::VString& text);
+  // Times in their exact XML form (UTC, milliseconds when not 0); arrays as the text arrays.
+  bool SetTime(const nexa::VString& path, const nexa::VTime& value);
+  bool GetTime(const nexa::VString& path, nexa::VTime& out);
+  bool SetTimeArray(const nexa::VString& path, const std::vector<nexa::VTime>& values);
+  bool GetTimeArray(const nexa::VString& path, std::vector<nexa::VTime>* out);
+
+  // The same operations by their path names, with the path as a string or as a zero-terminated
+  // byte string (UTF-8).
+  bool SetStringAtPath(const nexa::VString& path, const nexa::VString& v) { return SetString(path, v); }
+  bool SetStringAtPath(const char* path, const nexa::VString& v) { return SetString(nexa::VString(path), v); }
+  bool SetBooleanAtPath(const nexa::VString& path, bool v) { return SetBoolean(path, v); }
+  bool SetBooleanAtPath(const char* path, bool v) { return SetBoolean(nexa::VString(path), v); }
+  bool SetLongAtPath(const nexa::VString& path, nexa::sLONG v) { return SetLong(path, v); }
+  bool SetLongAtPath(const char* path, nexa::sLONG v) { return SetLong(nexa::VString(path), v); }
+  bool SetValueAtPath(const nexa::VString& path, const nexa::VValueSingle& v) { return SetValue(path, v); }
+  bool SetTimeAtPath(const nexa::VString& path, const nexa::VTime& v) { return SetTime(path, v); }
+  bool SetDurationAtPath(const nexa::VString& path, const nexa::VDuration& v) { return SetDuration(path, v); }
+  bool SetDurationAtPath(const char* path, const nexa::VDuration& v) { return SetDuration(nexa::VString(path), v); }
+  bool SetStringArrayAtPath(const nexa::VString& path, const std::vector<nexa::VString>& v) {
+    return SetStringArray(path, v);
+  }
+  bool SetStringArrayAtPath(const char* path, const std::vector<nexa::VString>& v) {
+    return SetStringArray(nexa::VString(path), v);
+  }
+  bool SetLongArrayAtPath(const nexa::VString& path, const std::vector<nexa::sLONG>& v) { return SetLongArray(path, v); }
+  bool SetLongArrayAtPath(const char* path, const std::vector<nexa::sLONG>& v) {
+    return SetLongArray(nexa::VString(path), v);
+  }
+  bool SetTimeArrayAtPath(const nexa::VString& path, const std::vector<nexa::VTime>& v) { return SetTimeArray(path, v); }
+  bool SetTimeArrayAtPath(const char* path, const std::vector<nexa::VTime>& v) {
+    return SetTimeArray(nexa::VString(path), v);
+  }
+  bool SetCommentAtPath(const nexa::VString& path, const nexa::VString& text);
+  bool SetNodeAtPath(const nexa::VString& path, const VXmlComplexNode& node) { return SetComplexNode(path, node); }
+  bool SetNodeAtPath(const char* path, const VXmlComplexNode& node) { return SetComplexNode(nexa::VString(path), node); }
+  // Nothing is written when the list or its first record is missing; true all the same.
+  bool SetNodeListAtPath(const nexa::VString& path, const std::vector<const VXmlComplexNode*>& nodes);
+  bool SetNodeListAtPath(const char* path, const std::vector<const VXmlComplexNode*>& nodes) {
+    return SetNodeListAtPath(nexa::VString(path), nodes);
+  }
+  bool GetStringAtPath(const char* path, nexa::VString& out) { return GetString(nexa::VString(path), out); }
+  bool GetStringArrayAtPath(const char* path, std::vector<nexa::VString>* out) {
+    return GetStringArray(nexa::VString(path), out);
+  }
+  bool GetLongArrayAtPath(const char* path, std::vector<nexa::sLONG>* out) {
+    return GetLongArray(nexa::VString(path), out);
+  }
+  bool GetTimeArrayAtPath(const char* path, std::vector<nexa::VTime>* out) {
+    return GetTimeArray(nexa::VString(path), out);
+  }
+  bool GetDurationAtPath(const char* path, nexa::VDuration* out) { return GetDuration(nexa::VString(path), out); }
+  bool GetNodeListAtPath(const char* path, const nexa::VString& name, const VXmlComplexNode& prototype,
+                         std::vector<VXmlComplexNode*>& out) {
+    return GetComplexNodeList(nexa::VString(path), name, prototype, out);
+  }
 
  protected:
   xercesc::DOMDocument* fDocument = nullptr;

@@ -225,4 +225,40 @@ TEST(XmlPrefs, FilesAreSavedOnlyWhenTheyChange) {
   EXPECT_FALSE(std::filesystem::exists(path));
 }
 
+TEST(XmlPrefs, ThePathFormsWriteTypedValuesTimesAndCommentsByEitherPathKind) {
+  VXmlPrefs prefs;
+  ASSERT_TRUE(prefs.ParseText("<Prefs/>"));
+  EXPECT_TRUE(prefs.SetStringArrayAtPath("/Prefs/P", {VString("a"), VString("b")}));
+  EXPECT_NE(Text(prefs).find("<P><ItemsCount>2</ItemsCount><Item1>a</Item1><Item2>b</Item2></P>"), std::string::npos)
+      << Text(prefs);
+  EXPECT_TRUE(prefs.SetBooleanAtPath("/Prefs/On", true));
+  bool on = false;
+  EXPECT_TRUE(prefs.GetBoolean(VString("/Prefs/On"), on));
+  EXPECT_TRUE(on);
+  EXPECT_TRUE(prefs.SetLongAtPath(VString("/Prefs/N"), -7));
+  VTime when;
+  when.FromUTCTime(2026, 12, 31, 23, 59, 58, 250);
+  EXPECT_TRUE(prefs.SetTimeAtPath(VString("/Prefs/When"), when));
+  VTime back;
+  ASSERT_TRUE(prefs.GetTime(VString("/Prefs/When"), back));
+  EXPECT_EQ(back.GetStamp(), when.GetStamp()) << "exact, milliseconds included";
+  VTime other;
+  other.FromUTCTime(1999, 1, 2, 3, 4, 5);
+  EXPECT_TRUE(prefs.SetTimeArrayAtPath("/Prefs/Times", {when, other}));
+  std::vector<VTime> times;
+  ASSERT_TRUE(prefs.GetTimeArrayAtPath("/Prefs/Times", &times));
+  ASSERT_EQ(times.size(), 2u);
+  EXPECT_EQ(times[1].GetStamp(), other.GetStamp());
+  // A comment twice: one comment, the newer, first among the children.
+  EXPECT_TRUE(prefs.SetCommentAtPath(VString("/Prefs/P"), VString("old")));
+  EXPECT_TRUE(prefs.SetCommentAtPath(VString("/Prefs/P"), VString("new")));
+  const std::string text = Text(prefs);
+  EXPECT_NE(text.find("<P><!--new--><ItemsCount>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("old"), std::string::npos);
+  // A list whose first record is missing writes nothing and answers true.
+  const std::string before = Text(prefs);
+  EXPECT_TRUE(prefs.SetNodeListAtPath("/Prefs/Records", {nullptr}));
+  EXPECT_EQ(Text(prefs), before);
+}
+
 }  // namespace
