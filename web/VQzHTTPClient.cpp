@@ -1,4 +1,5 @@
 #include "web/VQzHTTPClient.h"
+#include "web/VHTTPAuthenticationDialog.h"
 
 #include <curl/curl.h>
 #include <strings.h>
@@ -104,7 +105,8 @@ struct VQzHTTPClient::Exchange {
 
 namespace {
 
-HTTPAuthenticationDialogRunner gDialogRunner = nullptr;
+// The program's own dialog unless a test puts another runner in its place.
+HTTPAuthenticationDialogRunner gDialogRunner = ShowAuthenticationDialog;
 VAuthenticationInfos gRememberedServer;
 VAuthenticationInfos gRememberedProxy;
 

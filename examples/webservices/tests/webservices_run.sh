@@ -3,7 +3,9 @@
 # event script) reads the WSDL of the spyne service of web/tests/soap-peer.py and creates the proxy
 # method of its say_hello operation; the application's start-up method then calls the proxy, which
 # calls the service on loopback. The service is the one answering unprefixed (/plain11): the
-# proxy finds the answer's elements by their names as written. Exits 77 (skipped) when no python3 has spyne (python3-spyne).
+# proxy finds the answer's elements by their names as written. Before, it reads a page that asks
+# for Basic credentials (tests/members.py), given by its event script in the authentication
+# dialog. Exits 77 (skipped) when no python3 has spyne (python3-spyne).
 #   webservices_run.sh QZBUILD QZDESKRUN SAMPLE_SOURCE PEER_SCRIPT
 set -euo pipefail
 qzbuild=$1 qzdeskrun=$2 sample=$3 peer=$4
@@ -13,9 +15,10 @@ for candidate in /usr/bin/python3 python3; do
 done
 [ -n "$python" ] || { echo "skip: python3-spyne is not installed"; exit 77; }
 work=$(mktemp -d /tmp/webservices-run-XXXXXX)
-peer_pid=
+peer_pid= members_pid=
 cleanup() {
   [ -z "$peer_pid" ] || { kill "$peer_pid" 2>/dev/null; wait "$peer_pid" 2>/dev/null || true; }
+  [ -z "$members_pid" ] || { kill "$members_pid" 2>/dev/null; wait "$members_pid" 2>/dev/null || true; }
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -24,6 +27,11 @@ peer_pid=$!
 for _ in $(seq 100); do [ -s "$work/port.txt" ] && break; sleep 0.1; done
 [ -s "$work/port.txt" ] || { echo "the SOAP service did not start"; exit 1; }
 port=$(head -n 1 "$work/port.txt")
+"$python" "$sample/tests/members.py" >"$work/members-port.txt" &
+members_pid=$!
+for _ in $(seq 100); do [ -s "$work/members-port.txt" ] && break; sleep 0.1; done
+[ -s "$work/members-port.txt" ] || { echo "the members' page did not start"; exit 1; }
+echo "http://127.0.0.1:$(head -n 1 "$work/members-port.txt")/page" >"$work/members.txt"
 "$python" -c 'import sys, urllib.request; sys.stdout.buffer.write(urllib.request.urlopen(sys.argv[1]).read())' \
   "http://127.0.0.1:$port/plain11?wsdl" >"$work/service.wsdl"
 "$qzbuild" "$sample" "$work/WebServices.QZB" >/dev/null
@@ -41,6 +49,9 @@ for shot in opened analysed; do
   [ -s "$work/snapshots/$shot.png" ] || { echo "the wizard's run wrote no $shot.png"; ls "$work/snapshots"; exit 1; }
 done
 
-"$qzdeskrun" --display=headless "$work/WebServices.QZB" --data "$work/WebServices.QZD" >"$work/run.out" \
-  2>"$work/run.err" || { echo "the application's run failed:"; cat "$work/run.out" "$work/run.err"; exit 1; }
+# The start-up method reads files beside it: it runs in the work folder.
+(cd "$work" && "$qzdeskrun" --display=headless --events "$sample/tests/application.events" --snapshots "$work/snapshots" \
+  WebServices.QZB --data WebServices.QZD) >"$work/run.out" 2>"$work/run.err" ||
+  { echo "the application's run failed:"; cat "$work/run.out" "$work/run.err"; exit 1; }
+[ -s "$work/snapshots/credentials.png" ] || { echo "the application's run wrote no credentials.png"; exit 1; }
 cat "$work/run.out"
