@@ -2,11 +2,20 @@
 // requests, faults, and values as SOAP carries them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
 #include "language/values/ValueCell.h"
 #include "platform/components/IHTTPHandlers.h"
 #include "platform/components/VHTTPMessage.h"
 #include "web/SOAPServer.h"
+#include "security/VSecurityManager.h"
 #include "web/VProcInfoManager.h"
+#include "web/VWebServer.h"
+#include "web/VWebSettings.h"
 
 using nexa::VString;
 
@@ -227,4 +236,58 @@ TEST(SOAPValueTest, TextsOfTheValueTypesBothWays) {
   EXPECT_EQ(XSDTypeName(VT_PICTURE), nullptr);
   EXPECT_STREQ(ArrayItemTypeName(VT_ARRAY_LONGINT), "int");
   EXPECT_STREQ(ArrayItemTypeName(VT_ARRAY_UNITEXT), "string");
+}
+
+namespace {
+
+// A published method that notes it ran, in a database whose group Callers holds bob only.
+const char* kAccessStructure = R"(<base name="Access"><table name="T"><field name="f" type="10"/></table></base>)";
+const std::map<std::string, std::string> kAccessFiles = {
+    {"methods/soap_mark.txt",
+     "//%attributes = {\"publishedSoap\":true,\"publishedWsdl\":true}\rDeclare longint($0)\rText to document(\"ran.txt\";\"ran\")\r$0:=7"},
+    {"users.xml", "<users><user name=\"alice\" password=\"a\"/>"
+                  "<user name=\"bob\" password=\"b\"/><group name=\"Callers\"><member name=\"bob\"/></group></users>"}};
+
+std::string CallMark(nexa::sLONG status) {
+  nexa::VHTTPHeader headers;
+  headers.SetHeaderValue("Content-Type", "text/xml; charset=UTF-8");
+  nexa::VHTTPRequest request;
+  request.Init("POST", "/qzsoap", "HTTP/1.1", headers,
+               "<s:Envelope xmlns:s=\"http://schemas.xmlsoap.org/soap/envelope/\"><s:Body><m:soap_mark xmlns:m=\"urn:t\"/>"
+               "</s:Body></s:Envelope>",
+               "127.0.0.1", "127.0.0.1", 80, false);
+  nexa::VHTTPResponse response(&request, nullptr);
+  CallSOAPMethod(&response);
+  EXPECT_EQ(response.GetResponseStatusCode(), status) << response.GetBody();
+  return response.GetBody();
+}
+
+}  // namespace
+
+TEST(SOAPAccessTest, OnlyUsersOfTheSOAPGranterCallAMethod) {
+  DatabaseCommandRunner db(kAccessStructure, kAccessFiles);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VSecurityManager* security = db.Database()->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  const nexa::sLONG callers = security->GetGroupIDByName(VString("Callers"));
+  ASSERT_NE(callers, 0);
+  security->SetAccessGranterGroup(3001, callers, nullptr);
+  // Granters count once the Designer has a password.
+  ASSERT_TRUE(security->SetUserPassword(1, VString("d"), VString("Access")));
+  VWebSettings& settings = VWebServer::Get().GetSettings();
+  const nexa::sLONG before = settings.GetGenericWebUser(), kind = settings.GetWebPasswordKind();
+  // Without web passwords, requests run as the generic web user: alice is no caller.
+  settings.SetWebPasswordKind(0);
+  settings.SetGenericWebUser(security->FindUserID(1, VString("alice")));
+  const std::string refused = CallMark(500);
+  EXPECT_NE(refused.find("<faultstring>The user may not call the web services of this server.</faultstring>"),
+            std::string::npos)
+      << refused;
+  const std::filesystem::path ran = std::filesystem::path(db.Folder()) / "ran.txt";
+  EXPECT_FALSE(std::filesystem::exists(ran)) << "the method never ran";
+  settings.SetGenericWebUser(security->FindUserID(1, VString("bob")));
+  EXPECT_NE(CallMark(200).find(">7</Quaz_arg0>"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(ran));
+  settings.SetGenericWebUser(before);
+  settings.SetWebPasswordKind(kind);
 }
