@@ -168,6 +168,13 @@ TEST(WebSettingsTest, LoadsFromTheDatabaseSettings) {
   EXPECT_EQ(s.GetMaxRequestSize(), 10485760);  // a bounded default
   EXPECT_EQ(s.GetWebPasswordKind(), 0);
   EXPECT_EQ(s.GetInactiveProcessTimeout(), 480 * 60);
+  EXPECT_EQ(s.GetWizardMethodPrefix(), "proxy_");
+  prefs->SetStringPref("web/standalone_server/webservices/client", "wizard_method_prefix", nexa::VString("ws_"));
+  s.LoadFromPreferences(prefs.Get());
+  EXPECT_EQ(s.GetWizardMethodPrefix(), "ws_");
+  prefs->SetStringPref("web/standalone_server/webservices/client", "wizard_method_prefix", nexa::VString(""));
+  s.LoadFromPreferences(prefs.Get());
+  EXPECT_EQ(s.GetWizardMethodPrefix(), "proxy_") << "an empty prefix reads as the default";
   prefs->SetLongPref("web/standalone_server/options/web_processes", "timeout_for_inactives", -5);
   prefs->SetLongPref("web/standalone_server/options/limits", "max_request_size", 50);
   prefs->SetStringPref("web/standalone_server/configuration/hosts/host", "home_page", nexa::VString("a/b/start.html"));
