@@ -571,6 +571,8 @@ void ASOAPWizardDelegate::AnalyzeAddress(VQzDialog* dialog, const std::string& a
   } else {
     auto client = nexa::VRefPtr<VQzHTTPClient>::Adopt(new VQzHTTPClient);
     client->SetProgressCallback(WizardDownloadProgress, dialog);
+    // A redirection is told to the user, who decides whether the new address is to be read.
+    client->SetOption(kHTTPOption_FollowRedirects, 0);
     ShowProgress(dialog, 2, 15);
     if (!client->PrepareRequest(address, false, false)) {
       error = kErrUnknownHost;

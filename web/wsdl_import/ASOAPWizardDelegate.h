@@ -80,6 +80,8 @@ class ASOAPWizardDelegate : public IQzDialogDelegate {
   const std::vector<std::string>& GetHistory() const { return fHistory; }
   bool IsBusy() const { return fBusy; }
   WSDLAnalyzer* GetAnalyzer() const { return fAnalyzer.get(); }
+  // The services list shown (null before the window opened).
+  VTree* GetServicesList() const { return fServices.Get(); }
 
   // The method's text; false with the reason when the method name or the prefix is no identifier.
   static bool GenerateProxyMethod(const SOAPProxyRequest& request, std::string& text, std::string& error);

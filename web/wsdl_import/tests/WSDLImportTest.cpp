@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "commands/tests/CommandTestSupport.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
 #include "web/wsdl_import/VXMLSchemaAnalyzer.h"
 #include "web/wsdl_import/WSDLAnalyzer.h"
@@ -148,6 +149,8 @@ TEST(WSDLImportTest, ExpandsDocumentElementsAndStopsOnRecursion) {
 }
 
 std::string ProxyText(const SOAPProxyRequest& request) {
+  // The commands are named as the catalog the program ships names them, whichever test ran first.
+  InstallShippedCatalog();
   std::string text, error;
   EXPECT_TRUE(ASOAPWizardDelegate::GenerateProxyMethod(request, text, error)) << error;
   return text;
@@ -207,13 +210,13 @@ TEST(WSDLImportTest, ProxyMethodOfADocumentOperation) {
   request.fOperationName = "GetQuote";
   std::string text = ProxyText(request);
   EXPECT_NE(text.find("$nameSpace:=\"" + std::string(80, 'n') + "\"+\"n\"\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("$root:=DOM Create XML Ref(\"GetQuote\";$nameSpace)\n"), std::string::npos) << text;
-  EXPECT_NE(text.find("$subElem:=DOM Create XML element($root;\"/GetQuote/symbol\")\nDOM SET XML ELEMENT VALUE($subElem;$1)\n"),
+  EXPECT_NE(text.find("$root:=Create XML document(\"GetQuote\";$nameSpace)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("$subElem:=Create XML element($root;\"/GetQuote/symbol\")\nSet XML element value($subElem;$1)\n"),
             std::string::npos)
       << text;
   EXPECT_NE(text.find("Set web service parameter(\"XMLIn\";$root)\n"), std::string::npos) << text;
   EXPECT_NE(text.find(";SOAP arguments and answer as XML)\r\r"), std::string::npos) << text;
-  EXPECT_NE(text.find("DOM GET XML ELEMENT VALUE($resSubElem;$0)\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Get XML element value($resSubElem;$0)\n"), std::string::npos) << text;
 }
 
 TEST(WSDLImportTest, ForeignTextsStayInsideTheirQuotes) {

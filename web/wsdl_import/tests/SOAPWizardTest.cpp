@@ -1,0 +1,118 @@
+// The Web Services wizard's window on a real database: an address read over HTTP from a spyne
+// service on loopback (skipped when python3-spyne is missing), its operations chosen, the proxy
+// method created; redirections and unknown hosts told to the user.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/base/VQzDialogResponder.h"
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "lists/VTree.h"
+#include "ui/dialogs/VQzDialog.h"
+#include "web/tests/SpynePeer.h"
+#include "web/wsdl_import/ASOAPWizardDelegate.h"
+
+using nexa::VString;
+
+namespace {
+
+std::string WizardFormSource() {
+  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/app/Resources/Dialogs/forms/SoapWizard.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string Text(VQzDialog* dialog, const char* name) {
+  VString text;
+  dialog->GetTextVariable(VString(name), text);
+  return text.ToUTF8();
+}
+
+// The texts of the alerts shown since the last look.
+std::string Alerts(VQzScriptedDialogResponder& responder, size_t& seen) {
+  std::string out;
+  for (; seen < responder.GetRequests().size(); ++seen)
+    for (const auto& [name, text] : responder.GetRequests()[seen].texts) out += text.ToUTF8() + "|";
+  return out;
+}
+
+class SOAPWizard : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(R"(<base name="Wizard"><table name="T"><field name="f" type="10"/></table></base>)",
+                {{"forms/SoapWizard.json", WizardFormSource()}});
+    // Nobody at the screen: alerts go to the responder, which keeps them.
+    present = false;
+  }
+  void TearDown() override { CloseSession(); }
+};
+
+TEST_F(SOAPWizard, ReadsAnAddressAndCreatesTheProxyOfTheOperationChosen) {
+  SpynePeer peer;
+  if (!peer.Running()) GTEST_SKIP() << "python3-spyne is not installed";
+  ASOAPWizardDelegate delegate(db->Database(), "proxy_");
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("SoapWizard"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->OpenWindow(3, 0));
+  EXPECT_FALSE(dialog->IsObjectEnabled(VString("bCreateUse"), false));
+  size_t seen = 0;
+
+  const std::string address = peer.URL("/soap11?wsdl");
+  delegate.AnalyzeAddress(dialog, address);
+  EXPECT_FALSE(delegate.IsBusy());
+  EXPECT_EQ(delegate.GetHistory().back(), address);
+  VTree* services = delegate.GetServicesList();
+  ASSERT_NE(services, nullptr);
+  EXPECT_EQ(dialog->GetLongVariable(VString("hlSoapWebServiceDetails")), services->GetListRef());
+  ASSERT_EQ(services->GetItemCount(), 1);
+  VTree* operations = services->GetItemAt(1)->GetSubList();
+  ASSERT_NE(operations, nullptr);
+  ASSERT_EQ(operations->GetItemCount(), 4);
+  EXPECT_EQ(operations->GetItemAt(3)->GetTextRef().ToUTF8(), "say_hello");
+
+  // Create Method (choosing the operation is played in examples/webservices): a new project
+  // method of the name given; a second one of that name is refused.
+  dialog->SetTextVariable(VString("vSoapMethodName"), VString("proxy_when"));
+  dialog->SetTextVariable(VString("vSoapMethodURL"), VString(peer.URL("/soap11").c_str()));
+  const nexa::sLONG id = delegate.CreateMethod(dialog);
+  EXPECT_GT(id, 0);
+  EXPECT_EQ(db->Database()->GetMethodNumber(VString("proxy_when")), id);
+  EXPECT_EQ(Alerts(db->Responder(), seen), "");
+  EXPECT_EQ(delegate.CreateMethod(dialog), 0);
+  EXPECT_NE(Alerts(db->Responder(), seen).find("could not be created"), std::string::npos);
+
+  // A redirection is told with its address; the list stays as it was.
+  delegate.AnalyzeAddress(dialog, peer.URL("/redirect"));
+  EXPECT_NE(Alerts(db->Responder(), seen).find("http://127.0.0.1/elsewhere"), std::string::npos);
+  EXPECT_EQ(delegate.GetServicesList()->GetItemCount(), 1);
+  // A page that is no WSDL.
+  delegate.AnalyzeAddress(dialog, peer.URL("/seen"));
+  EXPECT_NE(Alerts(db->Responder(), seen).find("no WSDL description"), std::string::npos);
+  // The empty address the first opening offers, then the three read.
+  EXPECT_EQ(delegate.GetHistory().size(), 4u);
+  dialog->Close();
+  dialog->Release();
+}
+
+TEST_F(SOAPWizard, AFileThatCannotBeReadIsTold) {
+  ASOAPWizardDelegate delegate(db->Database(), "proxy_");
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("SoapWizard"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->OpenWindow(3, 0));
+  size_t seen = 0;
+  delegate.AnalyzeAddress(dialog, "file:///no/such/service.wsdl");
+  EXPECT_NE(Alerts(db->Responder(), seen).find("The file could not be opened."), std::string::npos);
+  EXPECT_EQ(Text(dialog, "saSoapMethoddetails"), "The file could not be opened.");
+  // An empty name creates nothing.
+  EXPECT_EQ(delegate.CreateMethod(dialog), 0);
+  EXPECT_NE(Alerts(db->Responder(), seen).find("Give the method to create a name."), std::string::npos);
+  dialog->Close();
+  dialog->Release();
+}
+
+}  // namespace
