@@ -38,7 +38,7 @@
 
 namespace {
 
-// The command's name in the catalog; the English name when no catalog is loaded.
+// The command's name in the catalog; without a catalog loaded, the name the shipped one gives it.
 std::string ProxyCommand(int number) {
   nexa::VString name;
   GetCommandName(number, name);
@@ -58,16 +58,16 @@ std::string ProxyCommand(int number) {
     case 306: return "Declare time";
     case 307: return "Declare date";
     case 604: return "Declare BLOB";
-    case 720: return "DOM Parse XML variable";
-    case 722: return "DOM CLOSE XML";
-    case 731: return "DOM GET XML ELEMENT VALUE";
+    case 720: return "Parse XML variable";
+    case 722: return "Close XML document";
+    case 731: return "Get XML element value";
     case 777: return "Set web service parameter";
     case 778: return "Call web service";
     case 779: return "Get web service result";
-    case 861: return "DOM Create XML Ref";
-    case 864: return "DOM Find XML element";
-    case 865: return "DOM Create XML element";
-    case 868: return "DOM SET XML ELEMENT VALUE";
+    case 861: return "Create XML document";
+    case 864: return "Find XML element";
+    case 865: return "Create XML element";
+    case 868: return "Set XML element value";
     default: return std::string();
   }
 }
