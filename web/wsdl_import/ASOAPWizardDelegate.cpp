@@ -22,12 +22,14 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fundus/VString.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
+#include "runtime/QzOpenURL.h"
 #include "runtime/QzStringLists.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -561,6 +563,19 @@ void ASOAPWizardDelegate::AnalyzeAddress(VQzDialog* dialog, const std::string& a
   int error = 0;
   const bool fromFile = address.rfind("file://", 0) == 0;
   bool analyse = true;
+  if (nexa::VEventMgr::IsShiftKeyDown()) {
+    // With Shift the document is shown by the desktop's program for it, not read.
+    if (fromFile)
+      LaunchDesktopOpener(address.substr(7));
+    else
+      OpenURL(address);
+    ShowProgress(dialog, 0, 100);
+    dialog->SetObjectVisible(VString("Stat_@"), false, false);
+    Show(dialog, "vSoapURL", true);
+    fBusy = false;
+    dialog->MarkVariablesChanged();
+    return;
+  }
   if (fromFile) {
     ShowProgress(dialog, 5, 15);
     if (!ReadWholeFile(address.substr(7), bytes)) {

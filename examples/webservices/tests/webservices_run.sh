@@ -37,13 +37,20 @@ echo "http://127.0.0.1:$(head -n 1 "$work/members-port.txt")/page" >"$work/membe
 "$qzbuild" "$sample" "$work/WebServices.QZB" >/dev/null
 
 mkdir -p "$work/snapshots"
-"$qzdeskrun" --display=headless --design --web-services-wizard --events "$sample/tests/wizard.events" \
+# The desktop's opener, as the wizard starts it: it notes what it was given.
+printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened.txt"\n' "$work" >"$work/opener.sh"
+chmod +x "$work/opener.sh"
+QZ_URL_OPENER="$work/opener.sh" "$qzdeskrun" --display=headless --design --web-services-wizard --events "$sample/tests/wizard.events" \
   --snapshots "$work/snapshots" "$work/WebServices.QZB" --data "$work/WebServices.QZD" >"$work/wizard.out" \
   2>"$work/wizard.err" || { echo "the wizard's run failed:"; cat "$work/wizard.out" "$work/wizard.err"; exit 1; }
 expected="No proxy yet.
 Method proxy_say_hello created"
 if [ "$(cat "$work/wizard.out")" != "$expected" ]; then
   echo "the wizard's run printed:"; cat "$work/wizard.out" "$work/wizard.err"; exit 1
+fi
+for _ in $(seq 50); do [ -s "$work/opened.txt" ] && break; sleep 0.1; done
+if [ "$(cat "$work/opened.txt" 2>/dev/null)" != "$work/service.wsdl" ]; then
+  echo "with Shift the wizard did not open the document: $(cat "$work/opened.txt" 2>/dev/null)"; exit 1
 fi
 for shot in opened analysed; do
   [ -s "$work/snapshots/$shot.png" ] || { echo "the wizard's run wrote no $shot.png"; ls "$work/snapshots"; exit 1; }

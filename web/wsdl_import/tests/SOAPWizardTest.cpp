@@ -12,6 +12,7 @@
 #include "database/VQzDatabase.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "lists/VTree.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "web/tests/SpynePeer.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
