@@ -224,6 +224,7 @@ int16_t DoCommand(ChartArea& area, Params& p) {
   area.shown = true;
   int16_t code = kOk;
   if (!CallMenuMethod(area, id)) {
+    if (menu == 1 && item == 1) RunAboutDialog();
     if (menu == 2) code = RunFileItem(area, item);
     if (menu == 3) code = item == 11 ? RunPreferencesItem(area) : RunEditItem(area, item);
     if (menu == 10 || menu == 12 || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);

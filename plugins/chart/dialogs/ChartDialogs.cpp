@@ -960,6 +960,22 @@ int32_t RunAutoSaveErrorDialog(int32_t tried) {
   return answer;
 }
 
+// --- "ct_About" ------------------------------------------------------------------------------
+
+void RunAboutDialog() {
+  const int32_t record = NewDialogRecord();
+  if (!record) return;
+  SetDialogText(record, "vVersion", ChartString(kTitles, 38));
+  const int32_t d = OpenFormDialog("ct_About", std::string(), 1, record);
+  if (d) {
+    std::string name;
+    bool cancelled = false;
+    while (!RunDialogStep(d, name, cancelled)) {
+    }
+  }
+  CloseFormDialog(d ? d : record);
+}
+
 // --- alerts ------------------------------------------------------------------------------
 
 std::string ErrorAlertText(int16_t code) {

@@ -83,6 +83,9 @@ int16_t RunSaveChangesDialog(const std::string& documentName, bool allowCancel);
 // not tried (bits of tried): 1 the picture only, 2 the data only, 4 a file; 0 when cancelled.
 int32_t RunAutoSaveErrorDialog(int32_t tried);
 
+// "ct_About": the plug-in's window of its name and version, plain, until closed.
+void RunAboutDialog();
+
 // --- alerts ---
 // Code 1..66 shows its string of 14521; a platform code its string of 14520, or string 1 of
 // 14520 followed by the code. Answers 2.

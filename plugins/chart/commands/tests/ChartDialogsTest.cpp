@@ -944,3 +944,16 @@ TEST_F(ChartDialogs, OptionsOfTheFlatTypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, AboutOpensPlainFromTheFirstMenu) {
+  SelectedGraph();
+  forms.steps = {Accept};
+  Menu(50001);
+  EXPECT_EQ(forms.form, "ct_About");
+  EXPECT_EQ(forms.title, "");
+  EXPECT_TRUE(forms.closed);
+}
+
+}  // namespace
