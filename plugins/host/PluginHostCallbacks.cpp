@@ -25,6 +25,7 @@
 #include "plugins/host/PluginHostDesignResources.h"
 #include "plugins/host/PluginHostDialogs.h"
 #include "plugins/host/PluginHostFolderFiles.h"
+#include "plugins/host/PluginHostPopupMenus.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFiles.h"
 #include "plugins/host/PluginHostFormulas.h"
@@ -386,6 +387,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchPrintSelector(s, b, u)) return;
       if (DispatchDialogSelector(s, b)) return;
       if (DispatchFolderFileSelector(s, b)) return;
+      if (DispatchPopupSelector(s, b)) return;
       if (!DispatchDataService(s, b, legacy.calc)) b->error = kErrRefused;
       return;
     }

@@ -282,12 +282,26 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  * character set, a bare name: no folder part) in the folder of the application's structure file;
  * 127 answers flag 1 when such a file exists. Any other name is refused with error -37. */
 
-/* --- file dialogs for plug-ins --------------------------------------------------------------
+/* --- file dialogs and pop-up menus for plug-ins --------------------------------------------
  * QZ_HOST_FILE_DIALOG: param1 0 open, 1 save; name: the proposed name (save), string: the prompt
  * (Pascal, Mac character set); variableArea: the file types (Pascal; extensions separated by ";",
  * empty for any); handle: a QzBlock the host fills with a malloc'ed copy of the chosen file's
- * full path, UTF-8 (the plug-in frees the data). Answers flag 1 when confirmed. */
-enum { QZ_HOST_FILE_DIALOG = 1951 };
+ * full path, UTF-8 (the plug-in frees the data). Answers flag 1 when confirmed.
+ * QZ_HOST_POPUP_MENU: handle: a QzPopupMenu; long1, long2: the point (v, h) in the front window
+ * where it opens. Answers longValue (menu << 16) | item of the item chosen (both from 1), 0 for
+ * none. An item's sub-menu is a later menu of the same QzPopupMenu (an earlier one is ignored). */
+enum { QZ_HOST_FILE_DIALOG = 1951, QZ_HOST_POPUP_MENU = 1952 };
+typedef struct QzPopupItem {
+  const char* text; /* UTF-8, zero-terminated; "-" a separator */
+  uint8_t enabled;
+  uint8_t mark;     /* 0 none, else checked */
+  int16_t submenu;  /* 0 none, else the number (from 1) of a later menu */
+} QzPopupItem;
+typedef struct QzPopupMenu {
+  int32_t menuCount;
+  const int32_t* itemCounts;       /* per menu */
+  const QzPopupItem* const* items; /* per menu, its items */
+} QzPopupMenu;
 
 /* Entry point names. */
 #define QZ_ENTRY_EXTENDED "QuazPackex"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "plugins/chart/dialogs/ChartStrings.h"
+#include "plugins/chart/document/ChartTexts.h"
 
 namespace qzchart {
 
@@ -248,6 +249,23 @@ bool HostChooseFile(bool save, const std::string& proposedName, const std::strin
   if (confirmed) path.assign(static_cast<const char*>(chosen.data), size_t(chosen.size));
   std::free(chosen.data);
   return confirmed;
+}
+
+int16_t TrackPopup(const std::vector<std::string>& items, int16_t current, int16_t v, int16_t h) {
+  std::vector<std::string> texts;
+  for (const std::string& item : items) texts.push_back(item == "-" ? item : TextOfMacRoman(item));
+  std::vector<QzPopupItem> shown;
+  for (size_t i = 0; i < texts.size(); ++i)
+    shown.push_back({texts[i].c_str(), 1, uint8_t(int(i) + 1 == current), 0});
+  const int32_t count = int32_t(shown.size());
+  const QzPopupItem* menu = shown.data();
+  const QzPopupMenu popup{1, &count, &menu};
+  QzHostCallBlock b{};
+  b.handle = const_cast<QzPopupMenu*>(&popup);
+  b.long1 = v;
+  b.long2 = h;
+  if (Call(QZ_HOST_POPUP_MENU, b) != 0 || (b.longValue >> 16) != 1) return 0;
+  return int16_t(b.longValue & 0xFFFF);
 }
 
 }  // namespace qzchart

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "plugins/sdk/QzPluginInterface.h"
 
@@ -64,5 +65,9 @@ int16_t HostConfirm(const std::string& text);
 // The host's file dialog: the chosen file's path (UTF-8) when confirmed.
 bool HostChooseFile(bool save, const std::string& proposedName, const std::string& prompt, const std::string& types,
                     std::string& path);
+
+// A pop-up menu of the items (Mac Roman; "-" a separator) over the front window at (v, h), the
+// current item marked: the item chosen, 0 for none.
+int16_t TrackPopup(const std::vector<std::string>& items, int16_t current, int16_t v, int16_t h);
 
 }  // namespace qzchart

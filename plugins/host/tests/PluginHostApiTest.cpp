@@ -857,3 +857,30 @@ TEST_F(PluginHostApi, DialogStepsWithoutADialogServiceEndCancelled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A pop-up menu block that describes no menus is refused; with no window to show it over,
+// nothing is chosen.
+TEST_F(PluginHostApi, PopupMenusCheckTheirBlock) {
+  QzHostCallBlock none{};
+  PluginHostCallback(-QZ_HOST_POPUP_MENU, &none);
+  EXPECT_EQ(none.error, -1);
+  const QzPopupItem first[] = {{"One", 1, 1, 0}, {"-", 0, 0, 0}, {"More", 1, 0, 2}};
+  const QzPopupItem second[] = {{"Back", 1, 0, 1}};  // an earlier menu as a sub-menu is ignored
+  const QzPopupItem* items[] = {first, second};
+  const int32_t counts[] = {3, 1};
+  QzPopupMenu popup{2, counts, items};
+  QzHostCallBlock shown{};
+  shown.handle = &popup;
+  PluginHostCallback(-QZ_HOST_POPUP_MENU, &shown);
+  EXPECT_EQ(shown.error, 0);
+  EXPECT_EQ(shown.longValue, 0);
+  const int32_t tooMany[] = {3, 5000};
+  QzPopupMenu bad{2, tooMany, items};
+  shown.handle = &bad;
+  PluginHostCallback(-QZ_HOST_POPUP_MENU, &shown);
+  EXPECT_EQ(shown.error, -1);
+}
+
+}  // namespace
