@@ -976,6 +976,18 @@ void RunAboutDialog() {
   CloseFormDialog(d ? d : record);
 }
 
+// --- "ct_HLPublish" --------------------------------------------------------------------------
+
+bool RunPublishDialog(std::string& name) {
+  FormDialog dialog;
+  if (!dialog.Open("ct_HLPublish", 25) || !dialog.Run([](const std::string&) {})) return false;
+  const std::string entered = GetDialogText(dialog.Id(), "vName");
+  if (entered.empty()) return false;
+  // Links are named in 31 characters at most.
+  name = entered.substr(0, 31);
+  return true;
+}
+
 // --- alerts ------------------------------------------------------------------------------
 
 std::string ErrorAlertText(int16_t code) {

@@ -86,6 +86,10 @@ int32_t RunAutoSaveErrorDialog(int32_t tried);
 // "ct_About": the plug-in's window of its name and version, plain, until closed.
 void RunAboutDialog();
 
+// "ct_HLPublish": the name an object is published under (at most 31 characters); false when
+// cancelled or left empty.
+bool RunPublishDialog(std::string& name);
+
 // --- alerts ---
 // Code 1..66 shows its string of 14521; a platform code its string of 14520, or string 1 of
 // 14520 followed by the code. Answers 2.

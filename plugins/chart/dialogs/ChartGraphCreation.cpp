@@ -307,4 +307,57 @@ bool RunGraphCreationDialog(const GraphCreationSource& source, GraphCreationChoi
   return validated;
 }
 
+bool RunChooseFieldDialog(const GraphCreationSource& source, bool picturesAccepted, int16_t& table, int16_t& field) {
+  const int32_t d0 = NewDialogRecord();
+  if (!d0) return false;
+  std::vector<GraphCreationSource::Field> listed;
+  int16_t current = source.tables.empty() ? int16_t(0) : source.tables.front().first;
+  int16_t chosen = 0;
+  auto fillFields = [&](int32_t d) {
+    listed.clear();
+    ClearDialogTextArray(d, "vListFields");
+    if (source.fields)
+      for (const auto& f : source.fields(current))
+        if (f.type != 7 && f.type != 30 && (picturesAccepted || f.type != 3)) listed.push_back(f);
+    for (const auto& f : listed) SetDialogArrayText(d, "vListFields", 1000, f.name);
+    SetDialogLong(d, "vListFields", 0);
+    chosen = 0;
+  };
+  ClearDialogTextArray(d0, "vListTables");
+  for (const auto& [number, name] : source.tables) SetDialogArrayText(d0, "vListTables", 1000, name);
+  SetDialogLong(d0, "vListTables", source.tables.empty() ? 0 : 1);
+  fillFields(d0);
+  const int32_t d = OpenFormDialog("ct_ChooseField", ChartString(14507, 36), 5, d0);
+  bool validated = false;
+  if (d) {
+    SetDialogButtonEnabled(d, "vOK", false);
+    for (;;) {
+      std::string name;
+      bool cancelled = false;
+      if (RunDialogStep(d, name, cancelled)) {
+        validated = !cancelled && chosen > 0;
+        break;
+      }
+      BeginDialogUpdate(d);
+      if (name == "vListTables") {
+        const int32_t k = GetDialogLong(d, "vListTables");
+        if (k >= 1 && size_t(k) <= source.tables.size()) current = source.tables[size_t(k - 1)].first;
+        fillFields(d);
+      }
+      if (name == "vListFields") {
+        const int32_t k = GetDialogLong(d, "vListFields");
+        chosen = k >= 1 && size_t(k) <= listed.size() ? listed[size_t(k - 1)].number : int16_t(0);
+      }
+      // It cannot be validated before a field is chosen.
+      SetDialogButtonEnabled(d, "vOK", chosen > 0);
+      EndDialogUpdate(d);
+    }
+  }
+  CloseFormDialog(d ? d : d0);
+  if (!validated) return false;
+  table = current;
+  field = chosen;
+  return true;
+}
+
 }  // namespace qzchart

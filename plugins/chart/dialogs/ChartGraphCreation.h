@@ -41,4 +41,8 @@ const ChartChoice& ChartChoiceOf(int letter);
 // True when validated. The choice's table, when above 0, is the one shown first.
 bool RunGraphCreationDialog(const GraphCreationSource& source, GraphCreationChoice& choice);
 
+// "ct_ChooseField": a field of one of the tables (never subtables or BLOBs, pictures only when
+// accepted); true when validated with a field chosen.
+bool RunChooseFieldDialog(const GraphCreationSource& source, bool picturesAccepted, int16_t& table, int16_t& field);
+
 }  // namespace qzchart

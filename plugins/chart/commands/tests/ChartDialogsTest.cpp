@@ -957,3 +957,57 @@ TEST_F(ChartDialogs, AboutOpensPlainFromTheFirstMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, ChoosingAFieldAndAPublicationName) {
+  GraphCreationSource source;
+  source.tables = {{1, "Sales"}, {3, "Notes"}};
+  source.fields = [](int16_t table) {
+    std::vector<GraphCreationSource::Field> f;
+    if (table == 1) f = {{1, 0, "quarter"}, {2, 3, "chart"}, {3, 30, "blob"}, {4, 1, "north"}};
+    if (table == 3) f = {{1, 2, "text"}};
+    return f;
+  };
+  int16_t table = 0, field = 0;
+  forms.steps = {[](FakeForms& f) {
+                   // Pictures refused: the picture and the BLOB are not listed.
+                   EXPECT_EQ(f.arrays["vListFields"], (std::vector<std::string>{"quarter", "north"}));
+                   EXPECT_FALSE(f.enabled["vOK"]);
+                   f.longs["vListFields"] = 2;
+                   return std::string("vListFields");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_TRUE(f.enabled["vOK"]);
+                   return std::string("vOK");
+                 }};
+  EXPECT_TRUE(RunChooseFieldDialog(source, false, table, field));
+  EXPECT_EQ(table, 1);
+  EXPECT_EQ(field, 4);
+  // Another table's field.
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["vListTables"] = 2;
+                   return std::string("vListTables");
+                 },
+                 [](FakeForms& f) {
+                   f.longs["vListFields"] = 1;
+                   return std::string("vListFields");
+                 },
+                 [](FakeForms&) { return std::string("vOK"); }};
+  EXPECT_TRUE(RunChooseFieldDialog(source, false, table, field));
+  EXPECT_EQ(table, 3);
+  EXPECT_EQ(field, 1);
+  // A publication needs a name.
+  std::string name = "old";
+  forms.steps = {Accept};
+  EXPECT_FALSE(RunPublishDialog(name));
+  EXPECT_EQ(name, "old");
+  forms.steps = {[](FakeForms& f) {
+    f.texts["vName"] = "Quarterly sales";
+    return std::string("bOK");
+  }};
+  EXPECT_TRUE(RunPublishDialog(name));
+  EXPECT_EQ(name, "Quarterly sales");
+}
+
+}  // namespace
