@@ -1,6 +1,7 @@
 #include "plugins/chart/render/ChartScale.h"
 
 #include <cmath>
+#include <utility>
 
 namespace qzchart {
 
@@ -56,6 +57,12 @@ namespace {
 
 void Repair(AxisScale& s) {
   if (s.axisMaximum > s.axisMinimum) return;
+  // Both ends given in the wrong order (a dialog stores them as entered): the axis runs between
+  // them all the same.
+  if (!s.autoMinimum && !s.autoMaximum && s.axisMaximum < s.axisMinimum) {
+    std::swap(s.axisMinimum, s.axisMaximum);
+    return;
+  }
   if (s.autoMaximum || !s.autoMinimum) {
     if (s.autoMinimum) s.axisMinimum = s.dataMinimum;
     s.axisMaximum = s.axisMinimum + 1;

@@ -1011,3 +1011,31 @@ TEST_F(ChartDialogs, ChoosingAFieldAndAPublicationName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, EndsInTheWrongOrderAndAStepOfZeroAreStoredAndDrawn) {
+  SelectedGraph();
+  forms.steps = {[](FakeForms& f) {
+    f.longs["vChMin"] = 0;
+    f.longs["vChMax"] = 0;
+    f.longs["vChMajor"] = 0;
+    f.reals["vEdMin"] = 50;
+    f.reals["vEdMax"] = 10;
+    f.reals["vEdMajor"] = 0;
+    return std::string("bOK");
+  }};
+  Menu(14002);
+  // The layout of the commit ran: the axis goes from 10 to 50, the step of 0 draws no ticks.
+  const AxisScale s = GetAxisScale(*graph);
+  EXPECT_DOUBLE_EQ(s.axisMinimum, 10);
+  EXPECT_DOUBLE_EQ(s.axisMaximum, 50);
+  EXPECT_EQ(s.majorStep, 0);
+  EXPECT_TRUE(MajorTicks(s).empty());
+  vuzorere::QDPort port;
+  port.OpenPicture({0, 0, 300, 400});
+  DrawGraph(port, *graph, 0, 0);
+  EXPECT_NE(port.ClosePicture(), nullptr);
+}
+
+}  // namespace
