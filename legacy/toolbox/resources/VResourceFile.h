@@ -125,6 +125,10 @@ void ReadStringListData(const uBYTE* data, sLONG size, VArrayString& into);
 // 32767 of them).
 std::vector<uBYTE> MakeStringListData(const VArrayString& strings);
 
+// A text with a "%" that is not its last character keeps what follows the character after that
+// first "%" (menu and button titles carry a code there).
+void StripPercentCode(VString& text);
+
 // A resource name that spells a number (-32768 to 32767) names the id: true and the id.
 bool ResourceIdFromName(const VString& name, sWORD* outId);
 

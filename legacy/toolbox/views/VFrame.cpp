@@ -411,6 +411,9 @@ intptr_t VFrame::Notify(VFrame* sender, sLONG message, void* data) {
   return fParent ? fParent->Notify(sender, message, data) : 0;
 }
 
+VCommand* VFrame::FindCommand(sLONG number) { return fParent ? fParent->FindCommand(number) : nullptr; }
+VShortcut* VFrame::FindShortcut(sLONG number) { return fParent ? fParent->FindShortcut(number) : nullptr; }
+
 VWindow* VFrame::GetWindowFrame() { return fParent ? fParent->GetWindowFrame() : nullptr; }
 
 void* VFrame::GetPort() {

@@ -11,6 +11,8 @@
 namespace oldbox {
 
 class VClic;
+class VCommand;
+class VShortcut;
 class VDragger;
 class VDragDropProperties;
 class VFocusMgr;
@@ -201,6 +203,9 @@ class VFrame : public VObject {
 
   // ---- The tree.
   virtual intptr_t Notify(VFrame* sender, sLONG message, void* data);
+  // The command of that number and its shortcut, asked up the parent chain.
+  virtual VCommand* FindCommand(sLONG number);
+  virtual VShortcut* FindShortcut(sLONG number);
   virtual void Idle(bool mouseDown) { (void)mouseDown; }
   virtual void IdleAll(bool mouseDown) { Idle(mouseDown); }
   virtual void Activate(bool active) { (void)active; }

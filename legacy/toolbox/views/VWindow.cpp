@@ -301,6 +301,16 @@ void VWindow::IdleAll(bool mouseDown) {
 
 // ---- Notifications and keys
 
+VCommand* VWindow::FindCommand(sLONG number) {
+  if (fSupervisor) return fSupervisor->FindCommand(number);
+  return fHandler ? fHandler->FindCommand(number) : nullptr;
+}
+
+VShortcut* VWindow::FindShortcut(sLONG number) {
+  if (fSupervisor) return fSupervisor->FindShortcut(number);
+  return fHandler ? fHandler->FindShortcut(number) : nullptr;
+}
+
 intptr_t VWindow::Notify(VFrame* sender, sLONG message, void* data) {
   if (message >= kMsgGetFocusManager && message <= kMsgLoseFocus)
     return fFocusManager ? fFocusManager->HandleNotify(sender, message, data) : 0;

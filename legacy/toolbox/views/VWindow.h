@@ -21,6 +21,7 @@ namespace oldbox {
 
 class VCommand;
 class VFocusMgr;
+class VShortcut;
 class VScreenPainter;
 
 class VWindowHandler {
@@ -29,6 +30,7 @@ class VWindowHandler {
   virtual void Attach(class VWindow* window) { (void)window; }
   virtual void Detach(class VWindow* window) { (void)window; }
   virtual VCommand* FindCommand(sLONG number) { (void)number; return nullptr; }
+  virtual VShortcut* FindShortcut(sLONG number) { (void)number; return nullptr; }
   virtual intptr_t HandleNotify(VFrame* sender, sLONG message, void* data) {
     (void)sender, (void)message, (void)data;
     return 0;
@@ -62,6 +64,9 @@ class VWindow : public VView {
   void LoseFocus(VFrame* newFocus) override;
   void TakeFocus() override;
   intptr_t Notify(VFrame* sender, sLONG message, void* data) override;
+  // The supervisor's, else the handler's.
+  VCommand* FindCommand(sLONG number) override;
+  VShortcut* FindShortcut(sLONG number) override;
   VFrame* FindFrameAt(sLONG x, sLONG y) override;
   VWindow* GetWindowFrame() override { return this; }
   void SetEnabled(bool flag) override;
