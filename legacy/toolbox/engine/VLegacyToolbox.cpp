@@ -11,6 +11,8 @@
 #include "legacy/toolbox/resources/VLayerResourceFiles.h"
 #include "platform/vuzorere/resources/ResourceManager.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/menus/VMenu.h"
+#include "legacy/toolbox/menus/VMenuBar.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "legacy/toolbox/system/VSystem.h"
 
@@ -58,8 +60,12 @@ bool InitToolboxDrawing() {
   return true;
 }
 void FreeToolboxDrawing() { ShutdownGraphics(); }
-bool InitToolboxMenus() { return true; }
-void FreeToolboxMenus() {}
+// The menu identifier table (the mixed-state image and the mark icons come on first use).
+bool InitToolboxMenus() {
+  InitMenuLines();
+  return true;
+}
+void FreeToolboxMenus() { ShutdownMenus(); }
 bool MakeToolboxCursorTipScrap() { return true; }
 
 }  // namespace
@@ -143,6 +149,7 @@ sLONG StartLegacyToolbox(const VToolboxInitRecord& init, sLONG forcedDialect, IE
   step = kStartMainWindowHook;
   if (!BeginStartStep(step)) return fail();
   ++gToolboxMainWindowHooks;
+  VMenuBar::HookMainWindow();
   step = kStartDocking;
   if (!BeginStartStep(step)) return fail();
   step = kStartPictureHook;
@@ -161,7 +168,10 @@ void StopLegacyToolbox() {
   DisableQuickTimePictureHook();
   QTShutdown();
   BeginStopStep(kStopMainWindowHook);
-  if (gToolboxMainWindowHooks > 0) --gToolboxMainWindowHooks;
+  if (gToolboxMainWindowHooks > 0) {
+    --gToolboxMainWindowHooks;
+    VMenuBar::UnhookMainWindow();
+  }
   BeginStopStep(kStopMenus);
   FreeToolboxMenus();
   BeginStopStep(kStopDrawing);

@@ -1,7 +1,6 @@
 #include "legacy/toolbox/menus/VCustomMenu.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "legacy/toolbox/collections/VArrayValue.h"
 #include "legacy/toolbox/commands/VCommand.h"
@@ -106,13 +105,10 @@ uLONG VColorMenu::GetPaletteColor(sLONG index) const {
   sLONG size = 0;
   const uBYTE* data = ResourceBytes(fPalette, size);
   uLONG color = 0;
-  // A 16-byte header, then 16-byte entries of 16-bit red, green and blue (host order).
+  // A 16-byte header, then 16-byte entries of 16-bit red, green and blue, stored big-endian (no
+  // converter touches palettes): the first byte of each is its high byte.
   const sLONG at = 16 + (index - 1) * 16;
-  if (data && index >= 1 && at + 6 <= size) {
-    uWORD rgb[3];
-    std::memcpy(rgb, data + at, 6);
-    color = ColorOf(uBYTE(rgb[0] >> 8), uBYTE(rgb[1] >> 8), uBYTE(rgb[2] >> 8));
-  }
+  if (data && index >= 1 && at + 6 <= size) color = ColorOf(data[at], data[at + 2], data[at + 4]);
   UnlockToolboxResource(fPalette);
   return color;
 }

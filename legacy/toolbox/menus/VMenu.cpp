@@ -1,6 +1,7 @@
 #include "legacy/toolbox/menus/VMenu.h"
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "legacy/toolbox/collections/VArrayValue.h"
@@ -20,6 +21,8 @@ namespace oldbox {
 namespace {
 
 std::vector<WinMenuLine*>* gMenuLines = nullptr;
+// The empty slots of the table, lowest first.
+std::set<size_t>* gFreeSlots = nullptr;
 win32::HBITMAP gMixedBitmap = nullptr;
 sLONG gMenuScreenHeight = 0;
 // The self-drawn item being measured or tracked, and the one last under the mouse.
@@ -28,7 +31,13 @@ VMenuFull* gLastUnderMouse = nullptr;
 
 std::vector<WinMenuLine*>& MenuLines() {
   if (!gMenuLines) gMenuLines = new std::vector<WinMenuLine*>;
+  if (!gFreeSlots) gFreeSlots = new std::set<size_t>;
   return *gMenuLines;
+}
+
+void EmptySlot(size_t slot) {
+  (*gMenuLines)[slot] = nullptr;
+  gFreeSlots->insert(slot);
 }
 
 // A painter on a device context the tracker lends, else one that only measures.
@@ -105,12 +114,13 @@ class MenuOwner : public win32::IMenuOwner {
 
 WinMenuLine::WinMenuLine(VMenu* menu, sWORD item) : fMenu(menu), fItem(item) {
   std::vector<WinMenuLine*>& lines = MenuLines();
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (!lines[i]) {
-      lines[i] = this;
-      fID = sWORD(i + 1);
-      return;
-    }
+  if (!gFreeSlots->empty()) {
+    const size_t slot = *gFreeSlots->begin();
+    gFreeSlots->erase(gFreeSlots->begin());
+    lines[slot] = this;
+    fID = sWORD(slot + 1);
+    return;
+  }
   // Every identifier is in use: this entry names nothing rather than a live item's identifier.
   if (sLONG(lines.size()) >= kMaxIdentifiers) return;
   lines.push_back(this);
@@ -119,7 +129,7 @@ WinMenuLine::WinMenuLine(VMenu* menu, sWORD item) : fMenu(menu), fItem(item) {
 
 WinMenuLine::~WinMenuLine() {
   if (fID > 0 && gMenuLines && size_t(fID) <= gMenuLines->size() && (*gMenuLines)[size_t(fID - 1)] == this)
-    (*gMenuLines)[size_t(fID - 1)] = nullptr;
+    EmptySlot(size_t(fID - 1));
 }
 
 WinMenuLine* WinMenuLine::Find(sLONG id) {
@@ -129,12 +139,11 @@ WinMenuLine* WinMenuLine::Find(sLONG id) {
 
 void WinMenuLine::RemoveLinesOf(VMenu* menu) {
   if (!gMenuLines) return;
-  for (WinMenuLine*& line : *gMenuLines)
-    if (line && line->fMenu == menu) {
-      WinMenuLine* gone = line;
-      line = nullptr;
-      gone->fID = 0;
-      delete gone;
+  for (size_t slot = 0; slot < gMenuLines->size(); ++slot)
+    if (WinMenuLine* line = (*gMenuLines)[slot]; line && line->fMenu == menu) {
+      EmptySlot(slot);
+      line->fID = 0;
+      delete line;
     }
 }
 
@@ -159,6 +168,8 @@ void ShutdownMenus() {
     }
     delete gMenuLines;
     gMenuLines = nullptr;
+    delete gFreeSlots;
+    gFreeSlots = nullptr;
   }
   gTrackedFull = gLastUnderMouse = nullptr;
 }

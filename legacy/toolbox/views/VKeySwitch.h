@@ -36,6 +36,8 @@ class VKeySwitch : public VObject {
   UniChar GetCharacter() const { return fCharacter; }
   sWORD GetKeyCode() const { return fKeyCode; }
   uBYTE GetModifiers() const { return fModifiers; }
+  // A filter leaves the character it accepts in the key.
+  void SetCharacter(UniChar character) { fCharacter = character; }
   bool IsShift() const { return fModifiers & kShiftBit; }
   bool IsCommand() const { return fModifiers & kCommandBit; }
   bool IsOption() const { return fModifiers & kOptionBit; }

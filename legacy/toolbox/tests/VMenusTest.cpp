@@ -1,0 +1,484 @@
+// The legacy menus over the native menu layer: identifiers, columns, item sizes and marks, menu
+// resources, the self-drawn grids tracked through the pop-up's idle rounds, and menu bars on the
+// main window.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/graphics/VIcon.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/menus/VCustomMenu.h"
+#include "legacy/toolbox/menus/VFontMenu.h"
+#include "legacy/toolbox/menus/VMenuBar.h"
+#include "legacy/toolbox/menus/VMenuItem.h"
+#include "legacy/toolbox/menus/VTextMenu.h"
+#include "legacy/toolbox/resources/VByteOrder.h"
+#include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "legacy/toolbox/views/VView.h"
+
+using namespace oldbox;
+
+namespace {
+
+// A view that owns commands and records the choices that reach it.
+class CommandOwner : public VView {
+ public:
+  CommandOwner() : VView(nullptr), fCommands(300) {}
+  VCommand* FindCommand(sLONG number) override { return fCommands.GetCommand(number); }
+  VShortcut* FindShortcut(sLONG number) override { return fCommands.FindShortcut(number); }
+  intptr_t Notify(VFrame*, sLONG message, void* data) override {
+    fChoices.emplace_back(message, MessageValue(data));
+    fSenders.push_back(StMenuNotifier::Current());
+    return 1;
+  }
+  VCommand* Add(sLONG number, const char* text = "") { return fCommands.AddCommand(number, text); }
+
+  VCommandMgr fCommands;
+  std::vector<std::pair<sLONG, sLONG>> fChoices;
+  std::vector<VMenu*> fSenders;
+};
+
+// Big-endian bytes of a resource, as resource files store them.
+struct Bytes {
+  std::vector<uBYTE> data;
+  Bytes& Word(sLONG v) {
+    data.push_back(uBYTE(v >> 8));
+    data.push_back(uBYTE(v));
+    return *this;
+  }
+  Bytes& Long(sLONG v) { return Word(sWORD(uLONG(v) >> 16)).Word(sWORD(v)); }
+  Bytes& Code(const char* c) { return Long(sLONG(MakeFourCharCode(c[0], c[1], c[2], c[3]))); }
+  Bytes& Text(const char* text, size_t field) {
+    size_t n = std::strlen(text);
+    data.push_back(uBYTE(n));
+    for (size_t i = 0; i < field - 1; ++i) data.push_back(i < n ? uBYTE(text[i]) : 0);
+    return *this;
+  }
+  Bytes& Byte(uBYTE b) {
+    data.push_back(b);
+    return *this;
+  }
+  // The bytes as a resource file in the stored order hands them out (converted by type).
+  std::vector<uBYTE> Loaded(const char* type) const {
+    std::vector<uBYTE> copy = data;
+    FlipResource(1, MakeFourCharCode(type[0], type[1], type[2], type[3]), sLONG(copy.size()), copy.data());
+    return copy;
+  }
+  // One 48-byte menu item.
+  Bytes& Item(const char* text, sLONG icon, sLONG command, const char* kind, uBYTE flags, sLONG tag) {
+    return Text(text, 32).Word(icon).Word(0).Long(command).Code(kind).Byte(flags).Byte(0).Word(tag);
+  }
+};
+
+// Plays a pop-up: the items are measured as the system does, the pointer rests at each point for
+// one idle round, and the identifier given (0 for none) is the choice.
+class ScriptedMenuTracker : public win32::IMenuTracker {
+ public:
+  ScriptedMenuTracker() { win32::SetMenuTracker(this); }
+  ~ScriptedMenuTracker() override { win32::SetMenuTracker(nullptr); }
+  win32::UINT Track(win32::HMENU menu, win32::UINT, int x, int y, win32::IMenuOwner* owner) override {
+    ++fTracked;
+    fShownAt = {x, y};
+    fMenu = menu;
+    int width = 0, height = 0;
+    win32::MENUITEMINFOA info;
+    info.fMask = win32::MIIM_TYPE | win32::MIIM_DATA;
+    if (owner && win32::GetMenuItemInfoA(menu, 0, true, &info) && (info.fType & win32::MFT_OWNERDRAW))
+      owner->MeasureItem(info.dwItemData, width, height);
+    width += win32::GetSystemMetrics(win32::SM_CXMENUCHECK);
+    for (auto [px, py] : fPoints)
+      if (owner) owner->EnterIdle(menu, nullptr, width, height, px, py, px >= 0 && py >= 0 && px < width && py < height);
+    return fChoice;
+  }
+  std::vector<std::pair<int, int>> fPoints;
+  win32::UINT fChoice = 0;
+  int fTracked = 0;
+  std::pair<int, int> fShownAt{0, 0};
+  win32::HMENU fMenu = nullptr;
+};
+
+class MenusTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    ToolboxTest::SetUp();
+    InitMenuLines();
+  }
+  void TearDown() override {
+    SetMenuScreenHeight(0);
+    ShutdownMenus();
+    ToolboxTest::TearDown();
+  }
+  // A menu of n text items bound to commands 1..n.
+  std::unique_ptr<VTextMenu> TextMenu(sLONG n) {
+    auto menu = std::make_unique<VTextMenu>(&fOwner, nullptr, 0, nullptr, 0);
+    for (sLONG i = 1; i <= n; ++i) {
+      if (!fOwner.FindCommand(i)) fOwner.Add(i, "item");
+      new VMenuItemText(menu.get(), i, VStr<255>(), nullptr);
+    }
+    return menu;
+  }
+  static std::vector<int> ColumnHeads(win32::HMENU menu) {
+    std::vector<int> heads;
+    for (int p = 0; p < win32::GetMenuItemCount(menu); ++p) {
+      win32::MENUITEMINFOA info;
+      info.fMask = win32::MIIM_TYPE;
+      win32::GetMenuItemInfoA(menu, win32::UINT(p), true, &info);
+      if (info.fType & win32::MFT_MENUBARBREAK) heads.push_back(p);
+    }
+    return heads;
+  }
+
+  CommandOwner fOwner;
+};
+
+}  // namespace
+
+TEST_F(MenusTest, FiftyItemsOnTwentyRowsMakeColumnsOfSeventeenSeventeenAndSixteen) {
+  SetMenuScreenHeight(20 * win32::GetSystemMetrics(win32::SM_CYMENU));
+  auto menu = TextMenu(50);
+  menu->BuildNativeMenu(nullptr, true, false);
+  ASSERT_EQ(win32::GetMenuItemCount(menu->GetNativeMenu()), 50);
+  EXPECT_EQ(ColumnHeads(menu->GetNativeMenu()), (std::vector<int>{17, 34})) << "columns of 17, 17 and 16";
+}
+
+TEST_F(MenusTest, SeparatorAtAColumnsHeadDoesNotStartTheColumn) {
+  SetMenuScreenHeight(20 * win32::GetSystemMetrics(win32::SM_CYMENU));
+  auto menu = TextMenu(17);
+  new VMenuItemLine(menu.get(), nullptr);
+  for (sLONG i = 19; i <= 50; ++i) {
+    fOwner.Add(i);
+    new VMenuItemText(menu.get(), i, VStr<255>(), nullptr);
+  }
+  menu->BuildNativeMenu(nullptr, true, false);
+  // The separator ends the first column; the items after it go on in the same column.
+  EXPECT_EQ(ColumnHeads(menu->GetNativeMenu()), (std::vector<int>{34}));
+}
+
+TEST_F(MenusTest, ItemHeightsFollowIconsAndSeparatorsAreHalfARow) {
+  VComputingPainter painter;
+  auto menu = TextMenu(0);
+  fOwner.Add(1, "Open");
+  auto* icon = new VIcon(nullptr, nullptr, sWORD(1));
+  icon->SetSize(32, 32);
+  auto* withIcon = new VMenuItemText(menu.get(), 1, VStr<255>(), icon);
+  sWORD check = 0, text = 0, modifier = 0, key = 0;
+  EXPECT_EQ(withIcon->Measure(painter, 16, check, text, modifier, key), 34);
+  auto* line = new VMenuItemLine(menu.get(), nullptr);
+  EXPECT_EQ(line->Measure(painter, 17, check, text, modifier, key), 8);
+  EXPECT_EQ(line->GetHeight(), 8);
+}
+
+TEST_F(MenusTest, ToggleAtTwoAndRadioGroupAtMinus97ShowTheMixedMark) {
+  VCommand* toggle = fOwner.Add(1);
+  VCommand* group = fOwner.Add(10);
+  VCommand* a = fOwner.Add(11);
+  VCommand* b = fOwner.Add(12);
+  group->SetGroupMembers({a, b});
+  auto menu = std::make_unique<VTextMenu>(&fOwner, nullptr, 1, nullptr, 0);
+  auto* t = new VMenuItemText(menu.get(), nullptr, 1, nullptr, nullptr, 0, true);
+  auto* ra = new VMenuItemText(menu.get(), nullptr, 11, nullptr, nullptr, 0, false);
+  toggle->SetLongValue(nullptr, 2, 0);
+  EXPECT_EQ(t->GetMarkKind(toggle->GetValue(), nullptr, 1), kMarkMixed);
+  VLong mixed(-97);
+  group->SetValue(nullptr, &mixed, false, 0);
+  EXPECT_EQ(ra->GetMarkKind(a->GetValue(), group->GetValue(), 11), kMarkMixed);
+  EXPECT_EQ(b->GetLongValue(), 2) << "every member of the group is mixed";
+  // A plain check for the member the group names.
+  VLong second(12);
+  group->SetValue(nullptr, &second, false, 0);
+  EXPECT_EQ(ra->GetMarkKind(a->GetValue(), group->GetValue(), 11), kMarkNone);
+  EXPECT_EQ(ra->GetMarkKind(b->GetValue(), group->GetValue(), 12), kMarkCheck);
+  // The native menu shows the toggle's mixed state with the mixed-state image.
+  toggle->SetLongValue(nullptr, 2, 0);
+  menu->BuildNativeMenu(nullptr, true, false);
+  win32::MENUITEMINFOA info;
+  info.fMask = win32::MIIM_STATE | win32::MIIM_CHECKMARKS;
+  ASSERT_TRUE(win32::GetMenuItemInfoA(menu->GetNativeMenu(), 0, true, &info));
+  EXPECT_TRUE(info.fState & win32::MFS_CHECKED);
+  EXPECT_EQ(info.hbmpChecked, GetMixedStateBitmap());
+}
+
+TEST_F(MenusTest, MenuResourceOfThreeItemsLoadsEveryField) {
+  FakeResourceFile file;
+  fOwner.Add(100);
+  fOwner.Add(1);
+  fOwner.Add(2);
+  Bytes bytes;
+  bytes.Text("Edit", 32).Long(100).Word(3);
+  bytes.Item("Cut", 0, 1, "TEXT", 0, 7).Item("", 0, 0, "LINE", 0, 0).Item("Bold", 0, 2, "TEXT", 0x80, 9);
+  ASSERT_EQ(bytes.data.size(), 38u + 3 * 48);
+  file.Put(MakeFourCharCode('X', 'M', 'N', 'U'), 500, bytes.Loaded("XMNU"));
+  VTextMenu menu(&fOwner, nullptr, 0, &file, 500);
+  VStr<255> text;
+  text.SetCString("Edit", kCharSetAnsi);
+  EXPECT_EQ(menu.GetTitle().Compare(text, true), 0);
+  EXPECT_EQ(menu.GetCommandNumber(), 100);
+  ASSERT_EQ(menu.CountItems(), 3);
+  menu.GetItem(1)->GetText(text);
+  char ansi[64];
+  text.ToCString(ansi, sizeof ansi, kCharSetAnsi);
+  EXPECT_STREQ(ansi, "Cut");
+  EXPECT_EQ(menu.GetItem(1)->GetCommandNumber(), 1);
+  EXPECT_EQ(menu.GetItem(1)->GetTag(), 7);
+  EXPECT_FALSE(menu.GetItem(1)->IsToggle());
+  EXPECT_TRUE(menu.GetItem(2)->IsSeparator());
+  EXPECT_EQ(menu.GetItem(3)->GetCommandNumber(), 2);
+  EXPECT_TRUE(menu.GetItem(3)->IsToggle());
+  EXPECT_EQ(menu.GetItem(3)->GetTag(), 9);
+}
+
+TEST_F(MenusTest, MenuResourceWhoseCountPassesItsBytesLoadsWhatItHolds) {
+  FakeResourceFile file;
+  fOwner.Add(1);
+  Bytes bytes;
+  bytes.Text("Short", 32).Long(0).Word(40);
+  bytes.Item("One", 0, 1, "TEXT", 0, 1).Item("Two", 0, 1, "TEXT", 0, 2);
+  // Half of a third record.
+  bytes.Text("Three", 24);
+  file.Put(MakeFourCharCode('X', 'M', 'N', 'U'), 501, bytes.Loaded("XMNU"));
+  VTextMenu menu(&fOwner, nullptr, 0, &file, 501);
+  ASSERT_EQ(menu.CountItems(), 2);
+  EXPECT_EQ(menu.GetItem(2)->GetTag(), 2);
+  // A record cut inside the header gives an empty menu.
+  bytes.data.resize(37);
+  file.Put(MakeFourCharCode('X', 'M', 'N', 'U'), 502, bytes.Loaded("XMNU"));
+  VTextMenu empty(&fOwner, nullptr, 0, &file, 502);
+  EXPECT_EQ(empty.CountItems(), 0);
+}
+
+TEST_F(MenusTest, FullIdentifierTableGivesNoMoreItemsAndFreedIdentifiersComeBackLowestFirst) {
+  std::vector<std::unique_ptr<WinMenuLine>> lines;
+  for (sLONG i = 0; i < WinMenuLine::kMaxIdentifiers; ++i) lines.emplace_back(new WinMenuLine(nullptr, 1));
+  EXPECT_EQ(lines.back()->GetID(), WinMenuLine::kMaxIdentifiers);
+  WinMenuLine extra(nullptr, 1);
+  EXPECT_EQ(extra.GetID(), 0) << "no identifier that a live item holds";
+  auto menu = TextMenu(3);
+  menu->BuildNativeMenu(nullptr, true, false);
+  EXPECT_EQ(win32::GetMenuItemCount(menu->GetNativeMenu()), 0);
+  menu->DisposeNativeMenu(true);
+  lines[9].reset();
+  lines[4].reset();
+  WinMenuLine reused(nullptr, 1);
+  EXPECT_EQ(reused.GetID(), 5);
+  EXPECT_EQ(WinMenuLine::Find(5), &reused);
+  lines.clear();
+}
+
+TEST_F(MenusTest, PopUpChoosesTheItemTrackedAndToggles) {
+  ScriptedMenuTracker tracker;
+  VCommand* bold = fOwner.Add(1, "Bold");
+  auto menu = std::make_unique<VTextMenu>(&fOwner, nullptr, 0, nullptr, 0);
+  new VMenuItemText(menu.get(), nullptr, 1, nullptr, nullptr, 0, true);
+  bold->SetStringValue(nullptr, VStr<255>(), 0);
+  // The tracker picks the first item by its identifier.
+  menu->BuildNativeMenu(nullptr, true, false);
+  win32::MENUITEMINFOA info;
+  info.fMask = win32::MIIM_ID;
+  win32::GetMenuItemInfoA(menu->GetNativeMenu(), 0, true, &info);
+  tracker.fChoice = info.wID;
+  menu->DisposeNativeMenu(true);
+  menu->PopUp(40, 50, false);
+  EXPECT_EQ(tracker.fTracked, 1);
+  EXPECT_EQ(menu->GetLastChosenItem(), 1);
+  EXPECT_EQ(bold->GetValue()->GetValueKind(), kValueLong) << "a string value becomes the long 1";
+  EXPECT_EQ(bold->GetLongValue(), 1);
+  ASSERT_EQ(fOwner.fChoices.size(), 1u);
+  EXPECT_EQ(fOwner.fChoices[0].first, 1);
+  EXPECT_EQ(fOwner.fSenders[0], menu.get());
+  EXPECT_EQ(menu->GetNativeMenu(), nullptr) << "a pop-up gives its native menu back";
+  // Dismissed: nothing chosen, the last choice stays.
+  tracker.fChoice = 0;
+  menu->PopUp(40, 50, false);
+  EXPECT_EQ(fOwner.fChoices.size(), 1u);
+  EXPECT_EQ(menu->GetLastChosenItem(), 1);
+}
+
+// ---- Colour, pattern and dash grids
+
+namespace {
+
+class CustomMenusTest : public MenusTest {
+ protected:
+  void SetUp() override {
+    MenusTest::SetUp();
+    fHost = std::make_unique<StHostTables>();
+    fHost->File().Put(MakeFourCharCode('p', 'l', 't', 't'), 9000, Palette());
+    fColor = fOwner.Add(5, "Colour");
+  }
+  void TearDown() override {
+    fHost.reset();
+    MenusTest::TearDown();
+  }
+  // 256 entries: entry i has red i - 1, green 2, blue 3 (high bytes of the components).
+  static std::vector<uBYTE> Palette() {
+    Bytes bytes;
+    bytes.Word(256);
+    for (int i = 0; i < 7; ++i) bytes.Word(0);
+    for (int i = 1; i <= 256; ++i) bytes.Word((i - 1) << 8).Word(0x0200).Word(0x0300).Word(0).Long(0).Long(0);
+    return bytes.data;
+  }
+  std::unique_ptr<StHostTables> fHost;
+  VCommand* fColor = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CustomMenusTest, ColoursAreRedPlusGreenTimes256PlusBlueTimes65536AndTheHeldOneSendsNothing) {
+  VColorMenu menu(&fOwner, nullptr, 5);
+  menu.BuildNativeMenu(nullptr, true, false);
+  EXPECT_EQ(menu.GetPaletteColor(11), 10u + 2u * 256 + 3u * 65536);
+  menu.ChooseItem(11);
+  EXPECT_EQ(uLONG(fColor->GetLongValue()), 10u + 2u * 256 + 3u * 65536);
+  ASSERT_EQ(fOwner.fChoices.size(), 1u);
+  EXPECT_EQ(fOwner.fChoices[0].first, 5);
+  menu.ChooseItem(11);
+  EXPECT_EQ(fOwner.fChoices.size(), 1u) << "the colour the command holds is no choice";
+  menu.DisposeNativeMenu(true);
+}
+
+TEST_F(CustomMenusTest, ClickOnAGridCellChoosesItThePreviewBandNothing) {
+  ScriptedMenuTracker tracker;
+  VColorMenu menu(&fOwner, nullptr, 5);
+  // Cell 18: the second row's second cell (8-pixel cells, 2-pixel gaps).
+  tracker.fPoints = {{200, 200}, {13, 13}};
+  menu.PopUp(10, 10, false);
+  EXPECT_EQ(uLONG(fColor->GetLongValue()), 17u + 2u * 256 + 3u * 65536);
+  ASSERT_EQ(fOwner.fChoices.size(), 1u);
+  EXPECT_EQ(menu.GetNativeMenu(), nullptr);
+  // The preview band, below the grid, highlights nothing and ends the pop-up without a choice.
+  tracker.fPoints = {{20, 16 * 8 + 17 * 2 + 5}};
+  menu.PopUp(10, 10, false);
+  EXPECT_EQ(fOwner.fChoices.size(), 1u);
+}
+
+TEST_F(CustomMenusTest, DashMenuIsOneSixteenPixelRowPerPattern) {
+  VLineDashMenu menu(&fOwner, nullptr, {{3, 2, 1}, {}}, 6);
+  sWORD width = 0, height = 0;
+  VComputingPainter painter;
+  menu.MeasureMenu(painter, width, height);
+  EXPECT_EQ(width, 128);
+  EXPECT_EQ(height, 32);
+}
+
+// ---- Menu bars
+
+TEST_F(MenusTest, BarInstalledTwiceDoesNothingTheSecondTimeAndRestoringGivesBackTheBarBefore) {
+  win32::HMENU before = win32::CreateMenu();
+  win32::SetMenu(VMenuBar::GetMainWindow(), before);
+  fOwner.Add(1, "New");
+  VMenuBar bar(&fOwner, nullptr, 0);
+  auto* file = new VTextMenu(&bar, nullptr, 0, nullptr, 0);
+  new VMenuItemText(file, nullptr, 1, nullptr, nullptr, 0, false);
+  bar.AddMenu(file, true);
+  bar.InstallSaving();
+  win32::HMENU installed = win32::GetMenu(VMenuBar::GetMainWindow());
+  EXPECT_EQ(installed, bar.GetNativeBar());
+  bar.InstallSaving();
+  EXPECT_EQ(win32::GetMenu(VMenuBar::GetMainWindow()), installed);
+  bar.Restore();
+  EXPECT_EQ(win32::GetMenu(VMenuBar::GetMainWindow()), before);
+  // Again: the native bar is reused.
+  bar.InstallSaving();
+  EXPECT_EQ(win32::GetMenu(VMenuBar::GetMainWindow()), installed);
+  bar.Restore();
+  EXPECT_EQ(win32::GetMenu(VMenuBar::GetMainWindow()), before);
+  win32::SetMenu(VMenuBar::GetMainWindow(), nullptr);
+  win32::DestroyMenu(before);
+}
+
+TEST_F(MenusTest, ChoiceInTheBarReachesTheMenusCommandAndItsOwner) {
+  VCommand* bold = fOwner.Add(2, "Bold");
+  VMenuBar bar(&fOwner, nullptr, 0);
+  auto* style = new VTextMenu(&bar, nullptr, 0, nullptr, 0);
+  new VMenuItemText(style, nullptr, 2, nullptr, nullptr, 0, true);
+  bar.AddMenu(style, true);
+  bar.Install();
+  win32::MENUITEMINFOA info;
+  info.fMask = win32::MIIM_ID;
+  ASSERT_TRUE(win32::GetMenuItemInfoA(style->GetNativeMenu(), 0, true, &info));
+  EXPECT_TRUE(VMenuBar::HandleMainWindowCommand(info.wID));
+  EXPECT_EQ(bar.GetChosenMenu(), style);
+  EXPECT_EQ(bar.GetChosenItem(), 1);
+  EXPECT_EQ(bold->GetLongValue(), 1);
+  ASSERT_EQ(fOwner.fChoices.size(), 1u);
+  EXPECT_EQ(fOwner.fChoices[0].first, 2);
+  EXPECT_FALSE(VMenuBar::HandleMainWindowCommand(0xF060)) << "system commands go to the window";
+  bar.Restore();
+  EXPECT_FALSE(VMenuBar::HandleMainWindowCommand(info.wID)) << "no bar is the window's menu";
+}
+
+TEST_F(MenusTest, DisabledCommandGreysItsOwnTitleInTheBar) {
+  VCommand* first = fOwner.Add(1, "File");
+  VCommand* second = fOwner.Add(2, "Edit");
+  VMenuBar bar(&fOwner, nullptr, 0);
+  bar.AddMenu(new VTextMenu(&bar, nullptr, 1, nullptr, 0), true);
+  bar.AddMenu(new VTextMenu(&bar, nullptr, 2, nullptr, 0), true);
+  bar.Install();
+  auto state = [&](win32::UINT position) {
+    win32::MENUITEMINFOA info;
+    info.fMask = win32::MIIM_STATE;
+    win32::GetMenuItemInfoA(bar.GetNativeBar(), position, true, &info);
+    return info.fState;
+  };
+  second->SetEnabled(false, 1);
+  EXPECT_EQ(state(1), win32::UINT(win32::MFS_GRAYED));
+  EXPECT_EQ(state(0), win32::UINT(win32::MFS_ENABLED)) << "the title before it stays";
+  first->SetEnabled(false, 1);
+  EXPECT_EQ(state(0), win32::UINT(win32::MFS_GRAYED));
+  bar.Restore();
+}
+
+// ---- Font menus
+
+TEST_F(MenusTest, FontMenuStartsOnTheFirstNameAndChoosingNotifiesWithTagZero) {
+  VArrayString fonts;
+  for (const char* name : {"DejaVu Sans", "DejaVu Serif", "Liberation Mono"}) {
+    VStr<255> s;
+    s.SetCString(name, kCharSetAnsi);
+    fonts.AppendString(s, false);
+  }
+  VFontMenu::SetFontListForTests(&fonts);
+  VCommand* font = fOwner.Add(7, "Font");
+  VFontMenu menu(&fOwner, nullptr, 7, 1);
+  menu.BuildNativeMenu(nullptr, true, false);
+  VStr<255> value;
+  font->GetValueText(value);
+  char ansi[64];
+  value.ToCString(ansi, sizeof ansi, kCharSetAnsi);
+  EXPECT_STREQ(ansi, "DejaVu Sans");
+  win32::MENUITEMINFOA info;
+  info.fMask = win32::MIIM_STATE;
+  win32::GetMenuItemInfoA(menu.GetNativeMenu(), 0, true, &info);
+  EXPECT_TRUE(info.fState & win32::MFS_CHECKED);
+  menu.ChooseItem(3);
+  font->GetValueText(value);
+  value.ToCString(ansi, sizeof ansi, kCharSetAnsi);
+  EXPECT_STREQ(ansi, "Liberation Mono");
+  ASSERT_EQ(fOwner.fChoices.size(), 1u);
+  EXPECT_EQ(fOwner.fChoices[0], (std::pair<sLONG, sLONG>{7, 0}));
+  menu.DisposeNativeMenu(true);
+  VFontMenu::SetFontListForTests(nullptr);
+}
+
+TEST(StripPercentCode, DropsThroughTheCharacterAfterTheFirstPercent) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"%bBold", "Bold"}, {"Save%", "Save%"}, {"a%xyz", "yz"}, {"plain", "plain"}};
+  for (const Case& c : cases) {
+    VStr<255> s;
+    s.SetCString(c.in, kCharSetAnsi);
+    StripPercentCode(s);
+    char out[64];
+    s.ToCString(out, sizeof out, kCharSetAnsi);
+    EXPECT_STREQ(out, c.out) << c.in;
+  }
+}
