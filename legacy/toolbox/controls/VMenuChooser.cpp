@@ -1,0 +1,344 @@
+#include "legacy/toolbox/controls/VMenuChooser.h"
+
+#include <algorithm>
+
+#include "legacy/toolbox/collections/VArrayValue.h"
+#include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/controls/VControlRecord.h"
+#include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/graphics/VIcon.h"
+#include "legacy/toolbox/graphics/VPainter.h"
+#include "legacy/toolbox/graphics/VShape.h"
+#include "legacy/toolbox/menus/VCustomMenu.h"
+#include "legacy/toolbox/menus/VFontMenu.h"
+#include "legacy/toolbox/menus/VMenuItem.h"
+#include "legacy/toolbox/menus/VTextMenu.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
+
+namespace oldbox {
+
+namespace {
+constexpr uLONG kChooserType = MakeFourCharCode('X', 'C', 'C', 'H');
+constexpr uLONG kMenuButtonType = MakeFourCharCode('X', 'M', 'B', 'U');
+}  // namespace
+
+VMenuChooser::VMenuChooser(VView* parent, sLONG command) : VControl(parent, command) {}
+
+VMenuChooser::VMenuChooser(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command)
+    : VControl(parent, command) {
+  if (!file || number == 0) return;
+  VControlRecord record;
+  if (!record.Read(file, kChooserType, number, 26)) {
+    SetPosition(0, 0, 1);
+    SetSize(20, 20, 1);
+    return;
+  }
+  if (record.Long(0) != 0 && command == 0) SetCommand(record.Long(0));
+  sLONG width = record.Long(12), height = record.Long(16);
+  if (const sWORD iconNumber = record.Word(22)) {
+    fIcon = new VIcon(painter, file, iconNumber);
+    fOwnsIcon = true;
+    if (width == 0) width = fIcon->GetWidth() * 2 + 6;
+    height = fIcon->GetHeight() + 4;
+  }
+  fMenuID = record.Word(24);
+  SetPosition(record.Long(4), record.Long(8), 1);
+  SetSize(width, height, 1);
+}
+
+VMenuChooser::~VMenuChooser() {
+  if (fOwnsIcon) delete fIcon;
+}
+
+void VMenuChooser::GetSampleRect(VRect& rect) const {
+  if (fIcon) {
+    const sLONG left = fIcon->GetWidth() + 5;
+    rect = VRect(left, 3, fWidth - left - 3, fHeight - 6);
+  } else {
+    rect = VRect(3, 3, fWidth - 6, fHeight - 6);
+  }
+}
+
+void VMenuChooser::Draw(VPainter& painter) {
+  painter.DrawThemeFrame(9, 0, 0, 0, fWidth, fHeight, nullptr, nullptr);
+  if (!fCommand) return;
+  const sLONG state = fActive ? 0 : -96;
+  VRect sample;
+  GetSampleRect(sample);
+  if (fIcon) {
+    fIcon->SetOrigin(2, 2);
+    painter.DrawIcon(*fIcon, sWORD(state == -96 ? 2 : 0));
+    DrawValue(painter, sample);
+    painter.DrawThemeFrame(17, 0, sample.GetLeft(), sample.GetTop(), sample.GetWidth(), sample.GetHeight(), nullptr,
+                           nullptr);
+  } else {
+    DrawValue(painter, sample);
+  }
+}
+
+void VMenuChooser::CopyFrom(VView* newParent, const VControl& source, VPainter* painter) {
+  VControl::CopyFrom(newParent, source, painter);
+  if (const auto* other = dynamic_cast<const VMenuChooser*>(&source)) {
+    fIcon = other->fIcon;
+    fMenuID = other->fMenuID;
+    if (fIcon) fOwnsIcon = false;
+  }
+}
+
+bool VMenuChooser::HasValue(VPainter& painter, const VRect& rect) const {
+  if (fCommand && !fCommand->IsValueMissingOrNull()) return true;
+  painter.FillRectCheckered(rect);
+  return false;
+}
+
+void VMenuChooser::PopUpBelow(VMenu& menu) {
+  sLONG x = 0, y = 0;
+  GetScreenPosition(x, y);
+  menu.PopUp(x, y + fHeight, false);
+}
+
+// ---- Colours and patterns
+
+bool VColorChooser::MouseDown(VClic&) {
+  if (!fCommand || !fActive) return true;
+  VColorMenu menu(this, nullptr, fCommand->GetID());
+  menu.SetFontKind(1);
+  PopUpBelow(menu);
+  return true;
+}
+
+VControl* VColorChooser::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VColorChooser(newParent, GetCommandID());
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+void VColorChooser::DrawValue(VPainter& painter, const VRect& rect) {
+  if (!HasValue(painter, rect)) return;
+  uLONG v = uLONG(fCommand->GetLongValue());
+  if (v & 0xFF000000u) {
+    v &= 0xFFFFFFu;
+    VArrayValue* names = fCommand->GetValueList();
+    if (names && names->GetCount() >= sLONG(v) && v > 0) {
+      VStr<40> name;
+      names->GetString(name, nullptr, sLONG(v));
+      painter.SetThemeFont(5);
+      painter.SetTextColor(10);
+      painter.SetTextPosition(rect.GetLeft(), rect.GetTop() + painter.GetFontAscent(), true);
+      painter.DrawVString(name);
+      return;
+    }
+  }
+  painter.SetFillRGB(win32::COLORREF(v));
+  painter.FillRectObject(rect);
+}
+
+bool VPatternChooser::MouseDown(VClic&) {
+  if (!fCommand || !fActive) return true;
+  VPatternMenu menu(this, nullptr, fCommand->GetID());
+  menu.SetFontKind(1);
+  PopUpBelow(menu);
+  return true;
+}
+
+VControl* VPatternChooser::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VPatternChooser(newParent, GetCommandID());
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+void VPatternChooser::DrawValue(VPainter& painter, const VRect& rect) {
+  if (!HasValue(painter, rect)) return;
+  const sLONG v = fCommand->GetLongValue();
+  VResourceFile* toolbox = GetHostResourceFile();
+  if (v == 1) {
+    VStr<255> none;
+    if (toolbox) toolbox->GetIndString(none, 9016, 0);
+    painter.SetThemeFont(5);
+    painter.SetTextColor(10);
+    painter.SetTextPosition(rect.GetLeft(), rect.GetTop() + painter.GetFontAscent(), true);
+    painter.DrawVString(none);
+    return;
+  }
+  bool copy = false;
+  VHandle patterns = toolbox ? toolbox->GetResource(MakeFourCharCode('P', 'A', 'T', '#'), 9000, &copy) : nullptr;
+  if (!patterns) return;
+  const auto* data = reinterpret_cast<const uBYTE*>(toolbox->LockResource(patterns));
+  const sLONG size = toolbox->GetResourceSize(patterns);
+  const sLONG at = 2 + (v - 2) * 8;
+  if (data && v >= 2 && at + 8 <= size) {
+    painter.SetFillColor(10);
+    painter.SetFillPatternBits(data + at);
+    painter.SetLineColor(10);
+    painter.SetLineWidth(1);
+    painter.FillRectObject(rect);
+    painter.FrameRectObject(rect);
+    painter.SetFillPattern(6);
+  }
+  toolbox->UnlockResource(patterns);
+  toolbox->ReleaseResource(patterns);
+}
+
+// ---- Line widths
+
+VLineWidthChooser::VLineWidthChooser(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command)
+    : VMenuChooser(parent, painter, file, number, command) {
+  fMenu = new VTextMenu(this, painter, 0, file, fMenuID);
+  fOwnsMenu = true;
+  if (fCommand && fCommand->IsValueMissingOrNull()) fCommand->SetLongValue(nullptr, 1, 1);
+  for (sLONG i = 1; i <= fMenu->CountItems(); ++i)
+    if (fMenu->GetItem(i)->GetTag() == 0) {
+      fMenu->GetItem(i)->GetText(fZeroLabel);
+      break;
+    }
+}
+
+VLineWidthChooser::~VLineWidthChooser() {
+  if (fOwnsMenu) delete fMenu;
+}
+
+sLONG VLineWidthChooser::SamplePenSize(sLONG width, sLONG rectHeight) { return std::min(width, rectHeight - 2); }
+
+void VLineWidthChooser::DrawValue(VPainter& painter, const VRect& rect) {
+  if (!HasValue(painter, rect)) return;
+  const sLONG v = fCommand->GetLongValue();
+  if (v <= 0) {
+    painter.SetThemeFont(5);
+    painter.SetTextColor(10);
+    painter.SetTextPosition(rect.GetLeft(), rect.GetTop() + painter.GetFontAscent(), true);
+    painter.DrawVString(fZeroLabel);
+    return;
+  }
+  painter.SetLineWidth(SamplePenSize(v, rect.GetHeight()));
+  painter.SetLineColor(10);
+  const sLONG y = rect.GetTop() + rect.GetHeight() / 2;
+  painter.DrawLine(rect.GetLeft(), y, rect.GetLeft() + rect.GetWidth() - 1, y);
+  painter.SetLineWidth(1);
+}
+
+bool VLineWidthChooser::MouseDown(VClic&) {
+  if (!fCommand || !fActive || !fMenu || !fMenu->GetCommand()) return true;
+  const sLONG v = fCommand->GetLongValue();
+  sLONG number = 0;
+  for (sLONG i = 1; i <= fMenu->CountItems() && !number; ++i)
+    if (fMenu->GetItem(i)->GetTag() == v) number = fMenu->GetItem(i)->GetCommandNumber();
+  fMenu->GetCommand()->SetLongValue(nullptr, number, 1);
+  PopUpBelow(*fMenu);
+  return true;
+}
+
+intptr_t VLineWidthChooser::Notify(VFrame* sender, sLONG message, void* data) {
+  if (fMenu && StMenuNotifier::Current() == fMenu && MessageValue(data) < 100 && fCommand) {
+    fCommand->SetLongValue(this, MessageValue(data), 1);
+    Invalidate(2);
+    return VControl::Notify(this, fCommand->GetID(), nullptr);
+  }
+  return VControl::Notify(sender, message, data);
+}
+
+VControl* VLineWidthChooser::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VLineWidthChooser(newParent, GetCommandID());
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+void VLineWidthChooser::CopyFrom(VView* newParent, const VControl& source, VPainter* painter) {
+  VMenuChooser::CopyFrom(newParent, source, painter);
+  if (const auto* other = dynamic_cast<const VLineWidthChooser*>(&source)) {
+    fMenu = other->fMenu;
+    fOwnsMenu = false;
+    fZeroLabel.AssignValue(other->fZeroLabel);
+  }
+}
+
+// ---- Menu buttons
+
+VMenuButton::VMenuButton(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command)
+    : VControl(parent, 0) {
+  VControlRecord record;
+  if (!record.Read(file, kMenuButtonType, number, 62)) return;
+  SetCommand(command ? command : record.Long(0));
+  VStr<255> title;
+  record.Title(title, 20, 32);
+  StripPercentCode(title);
+  SetTitle(title);
+  if (painter) {
+    painter->SetLook(GetLookKind());
+    painter->SetThemeFont(1);
+    VStr<4> space;
+    space.SetUniChar(' ');
+    fNaturalWidth = sWORD(4 * sLONG(painter->GetStringWidth(space)) + sLONG(painter->GetStringWidth(title)));
+    SetPosition(0, 0, 1);
+    SetSize(fNaturalWidth, painter->GetLineHeight() + 2, 1);
+  }
+  const sLONG menuCommand = record.Long(0);
+  switch (uLONG(record.Long(56))) {
+    case MakeFourCharCode('F', 'N', 'T', 'T'): fMenu = new VFontMenu(this, painter, menuCommand, 0); break;
+    case MakeFourCharCode('F', 'O', 'N', 'T'): fMenu = new VFontMenu(this, painter, menuCommand, 1); break;
+    case MakeFourCharCode('H', 'C', 'O', 'L'): fMenu = new VColorMenu(this, painter, menuCommand); break;
+    case MakeFourCharCode('H', 'P', 'A', 'T'): fMenu = new VPatternMenu(this, painter, menuCommand); break;
+    case MakeFourCharCode('T', 'E', 'X', 'T'):
+      fMenu = new VTextMenu(this, painter, menuCommand, file, record.Word(60));
+      break;
+    default: break;
+  }
+  if (fMenu) fMenu->SetFontKind(1);
+}
+
+VMenuButton::~VMenuButton() {
+  if (fOwnsMenu) delete fMenu;
+}
+
+void VMenuButton::Draw(VPainter& painter) {
+  if (fDrawMode > 1) return;
+  const sLONG state = fDrawMode == 1 ? 0 : (!fCommand || !fActive ? -96 : fCommand->GetLongValue());
+  painter.DrawThemeFrame(8, state, 0, 0, fWidth, fHeight, GetTitle(), nullptr);
+}
+
+bool VMenuButton::MouseDown(VClic&) {
+  if (!fCommand) return true;
+  fCommand->SetLongValue(nullptr, -100, 1);
+  Invalidate(2);
+  sLONG x = 0, y = 0;
+  GetScreenPosition(x, y);
+  if (fMenu) {
+    if (fMenuSide == 0 || fMenuSide == 1 || fMenuSide == 3)
+      fMenu->PopUp(x + fWidth, y, false);
+    else
+      fMenu->PopUp(x, y + fHeight, false);
+  }
+  if (fCommand) fCommand->SetLongValue(nullptr, 0, 1);
+  Invalidate(2);
+  return true;
+}
+
+VControl* VMenuButton::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VMenuButton(newParent, painter, nullptr, 0, 0);
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+void VMenuButton::CopyFrom(VView* newParent, const VControl& source, VPainter* painter) {
+  VControl::CopyFrom(newParent, source, painter);
+  if (const auto* other = dynamic_cast<const VMenuButton*>(&source)) {
+    if (fOwnsMenu) delete fMenu;
+    fMenu = other->fMenu;
+    fOwnsMenu = false;
+    fNaturalWidth = other->fNaturalWidth;
+  }
+}
+
+void VMenuButton::SetLookKind(sWORD kind) {
+  VControl::SetLookKind(kind);
+  if (fMenu) fMenu->SetLook(sBYTE(kind));
+}
+
+void VMenuButton::SetMenuSide(uBYTE side) {
+  if (side == fMenuSide) return;
+  fMenuSide = side;
+  sLONG width = side == 0 || side == 1 || side == 3 ? (fParent ? fParent->GetWidth() - 8 : fNaturalWidth) : fNaturalWidth;
+  width = std::max<sLONG>(width, fNaturalWidth);
+  if (width != fWidth) SetSize(width, fHeight, 1);
+}
+
+}  // namespace oldbox

@@ -1,0 +1,57 @@
+#pragma once
+// The display controls of tool and status bars: a text box showing its command's value in tab
+// columns, a progress indicator with a bar and a message, and a key listener showing whether
+// Caps Lock or Num Lock is on.
+#include "legacy/toolbox/controls/VControl.h"
+
+namespace oldbox {
+
+class VResourceFile;
+
+class VTextBox : public VControl {
+ public:
+  VTextBox(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command);
+  void Draw(VPainter& painter) override;
+  sWORD GetColumnWidth() const { return fColumnWidth; }
+
+ private:
+  sWORD fColumnWidth = 0;
+};
+
+class VProgressIndicator : public VControl {
+ public:
+  // The message is string index of list (index 0: the 'STR ' resource of that number).
+  VProgressIndicator(VView* parent, VPainter* painter, VResourceFile* file, sWORD list, sWORD index, sLONG maximum);
+  void Draw(VPainter& painter) override;
+  void AddProgress(sLONG delta);
+  void SetComplete();
+  sLONG GetCurrent() const { return fCurrent; }
+  sLONG GetNextStep() const { return fNextStep; }
+  sLONG GetBarWidth() const { return fBarWidth; }
+  sLONG GetRedraws() const { return fRedraws; }
+
+ private:
+  sLONG fCurrent = 0;
+  sLONG fNextStep = 0;
+  sLONG fBarWidth = 0;
+  sLONG fMaximum;
+  VStr<255> fMessage;
+  sLONG fRedraws = 0;
+};
+
+class VKeyListener : public VControl {
+ public:
+  // -900 watches Caps Lock, -899 Num Lock.
+  VKeyListener(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command);
+  void Draw(VPainter& painter) override;
+  void IdleAll(bool mouseDown) override;
+  void SetWatchedKey(sLONG key) { fWatchedKey = key; }
+  bool IsKeyOn() const { return fKeyOn; }
+
+ private:
+  bool ReadKey() const;
+  sLONG fWatchedKey = 0;
+  bool fKeyOn = false;
+};
+
+}  // namespace oldbox
