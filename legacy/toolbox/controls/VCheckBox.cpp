@@ -68,10 +68,7 @@ bool VCheckRadioButton::MouseDown(VClic&) {
   sLONG pressed = current == 1 ? -99 : current == 2 ? -97 : -100;
   if (current != 1 && current != 2) current = 0;
   const sLONG next = NextValue(current);
-  VPainter* painter = GetPainter();
-  if (!painter) return true;
-  const sWORD look = painter->GetLook();
-  ReleasePainter();
+  const sWORD look = GetLookKind();
   // The look's state while the mouse is held, drawn at once.
   auto show = [this](sLONG state) {
     fTrackState = state;

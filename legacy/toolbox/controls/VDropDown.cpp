@@ -148,8 +148,6 @@ bool VDropDown::AcceptsScrapType(uLONG type) { return fEditor && fEditor->Accept
 uLONG VDropDown::GetEditState() { return fEditor ? fEditor->GetEditState() : 0; }
 
 void VDropDown::OpenList(VClic&) {
-  if (!GetPainter()) return;
-  ReleasePainter();
   sLONG x = 0, y = 0;
   GetScreenPosition(x, y);
   const sLONG screenWidth = VSystem::GetScreenRight() + 1, screenHeight = VSystem::GetScreenBottom() + 1;
@@ -406,6 +404,10 @@ void VTextDropDown::DropList(VClic& click) {
   if (fEditor) fEditor->SelectAll();
   VArrayValue* list = fCommand ? fCommand->GetValueList() : nullptr;
   sLONG before = list ? list->GetSelectedIndex() : 0;
+  // The arrows in the open list take their row as the value; leaving the list puts it back.
+  VStr<255> valueBefore;
+  const bool hadValue = fCommand && fCommand->GetValue();
+  if (hadValue) fCommand->GetValueText(valueBefore);
   if (list) {
     sLONG index = 1;
     if (fCommand->GetValue()) {
@@ -425,6 +427,7 @@ void VTextDropDown::DropList(VClic& click) {
   if (fClosedByOutside) {
     // Escape or a click outside: the choice and the value stay as they were.
     if (list) list->SetSelectedIndex(before);
+    if (hadValue && fCommand->GetValue()) fCommand->GetValue()->FromString(valueBefore);
   } else if (!fValidated && fCommand) {
     fValidated = true;
     VStr<255> chosen;

@@ -282,8 +282,8 @@ void VPushButton::ShowState(sLONG value) {
 
 bool VPushButton::TrackPress(VClic&) {
   EnsureCommandValue();
-  if (!fCommand || !GetPainter()) return false;
-  ReleasePainter();
+  // Redraws go through Invalidate(2): windows lend their painter only while they paint.
+  if (!fCommand) return false;
   VMouseTracker& tracker = VMouseTracker::Get();
   const sLONG saved = fCommand->GetLongValue();
   bool inside = false;
@@ -311,8 +311,8 @@ bool VPushButton::TrackPress(VClic&) {
 
 bool VPushButton::TrackToggle(VClic&) {
   EnsureCommandValue();
-  if (!fCommand || !GetPainter()) return false;
-  ReleasePainter();
+  // Redraws go through Invalidate(2): windows lend their painter only while they paint.
+  if (!fCommand) return false;
   VMouseTracker& tracker = VMouseTracker::Get();
   const sLONG saved = fCommand->GetLongValue();
   bool inside = false;

@@ -27,9 +27,10 @@ void VFrameTextEdit::SetText(const VString& text, sLONG start, sLONG end) {
   const sLONG length = GetLength();
   start = std::clamp<sLONG>(start, 0, length);
   end = end < 0 ? length : std::clamp<sLONG>(end, start, length);
-  fText.replace(size_t(start), size_t(end - start), ToUnits(text));
-  fStart = fEnd = std::min<sLONG>(fEnd, GetLength());
-  fStart = std::min(fStart, GetLength());
+  const std::u16string units = ToUnits(text);
+  fText.replace(size_t(start), size_t(end - start), units);
+  // The caret after what was put in.
+  fStart = fEnd = start + sLONG(units.size());
 }
 
 void VFrameTextEdit::GetText(VString& target, sLONG start, sLONG end) const {

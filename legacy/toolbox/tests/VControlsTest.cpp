@@ -1,0 +1,522 @@
+// The legacy controls in a toolbox window: buttons and their tracking, check boxes, input
+// filters in the native edit frame, edit boxes validating with their parent, text drop-downs and
+// their lists, progress indicators and choosers.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/controls/VCheckBox.h"
+#include "legacy/toolbox/controls/VDropDown.h"
+#include "legacy/toolbox/controls/VEditBox.h"
+#include "legacy/toolbox/controls/VInputFilter.h"
+#include "legacy/toolbox/controls/VMenuChooser.h"
+#include "legacy/toolbox/controls/VPushButton.h"
+#include "legacy/toolbox/controls/VStaticControls.h"
+#include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/graphics/VIcon.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "legacy/toolbox/text/VNatifEditFrame.h"
+#include "legacy/toolbox/views/VClic.h"
+#include "legacy/toolbox/views/VKeySwitch.h"
+#include "legacy/toolbox/views/VMouseTracker.h"
+#include "legacy/toolbox/views/VViewScroller.h"
+#include "legacy/toolbox/views/VWindow.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+
+using namespace oldbox;
+
+namespace {
+
+std::string Ansi(const VString& s) {
+  char out[512];
+  s.ToCString(out, sizeof out, kCharSetAnsi);
+  return out;
+}
+
+// A text of the test's, as a legacy string.
+class Text : public VStr<255> {
+ public:
+  explicit Text(const char* s) { SetCString(s, kCharSetAnsi); }
+};
+
+// Replays the button and the pointer pass by pass (the last step holds), with an action at a
+// step when one is given.
+class ControlTracker : public VMouseTracker {
+ public:
+  struct Step {
+    bool down;
+    sLONG x, y;
+    uLONG ticks;
+    std::function<void()> action = nullptr;
+  };
+  explicit ControlTracker(std::vector<Step> steps) : fSteps(std::move(steps)) { Install(this); }
+  ~ControlTracker() override { Install(nullptr); }
+  bool IsButtonDown() override { return Current().down; }
+  void GetMouse(sLONG& x, sLONG& y) override {
+    x = Current().x;
+    y = Current().y;
+  }
+  uLONG GetTicks() override { return Current().ticks; }
+  void Pass() override {
+    ++fAt;
+    if (fAt < fSteps.size() && fSteps[fAt].action) fSteps[fAt].action();
+  }
+
+ private:
+  const Step& Current() const { return fSteps[std::min(fAt, fSteps.size() - 1)]; }
+  std::vector<Step> fSteps;
+  size_t fAt = 0;
+};
+
+// The window's commands, and what reaches it from its controls; a refusal can be asked for.
+class CommandsHandler : public VWindowHandler {
+ public:
+  CommandsHandler() : fCommands(100) {}
+  VCommand* FindCommand(sLONG number) override { return fCommands.GetCommand(number); }
+  intptr_t HandleNotify(VFrame*, sLONG message, void* data) override {
+    if (message <= 0) return 0;
+    fReports.emplace_back(message, MessageValue(data));
+    return fRefuse ? 0 : 1;
+  }
+  VCommandMgr fCommands;
+  std::vector<std::pair<sLONG, sLONG>> fReports;
+  bool fRefuse = false;
+};
+
+class ControlsTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    ToolboxTest::SetUp();
+    CreateLookHandlers();
+    fHandlerOwned = std::make_unique<CommandsHandler>();
+    fWindow = new VWindow(&fHandler(), 5, false, false, true);
+    fWindow->SetPosition(100, 100, 0);
+    fWindow->SetSize(400, 300, 0);
+    fWindow->SetVisible(true);
+  }
+  void TearDown() override {
+    delete fWindow;
+    fHandlerOwned.reset();
+    nexa::VWindowMgr::Get()->CloseAll();
+    DeleteLookHandlers();
+    ToolboxTest::TearDown();
+  }
+  CommandsHandler& fHandler() { return *fHandlerOwned; }
+  VCommand* Command(sLONG number, const char* text = "") { return fHandler().fCommands.AddCommand(number, text); }
+  template <class T>
+  T* Place(T* control, sLONG x, sLONG y, sLONG width, sLONG height) {
+    control->SetPosition(x, y, 0);
+    control->SetSize(width, height, 0);
+    return control;
+  }
+  // A screen point at (x, y) of the frame.
+  static ControlTracker::Step At(VFrame& frame, sLONG x, sLONG y, bool down, uLONG ticks = 0) {
+    sLONG sx = 0, sy = 0;
+    frame.GetScreenPosition(sx, sy);
+    return ControlTracker::Step{down, sx + x, sy + y, ticks};
+  }
+  static bool Press(VFrame& frame) {
+    VClic click(5, 5);
+    return frame.MouseDown(click);
+  }
+
+  nexa::VHeadlessWindowServer fServer{800, 600};
+  StWindowServer fInstalled{&fServer};
+  // Made and dropped around each test, so that the commands' lists go before the count of live
+  // blocks is checked.
+  std::unique_ptr<CommandsHandler> fHandlerOwned;
+  VWindow* fWindow = nullptr;
+};
+
+}  // namespace
+
+// ---- Buttons
+
+TEST_F(ControlsTest, ToggleOnAtOneReleasedInsideGoesToZeroOutsideStaysOne) {
+  VCommand* bold = Command(1, "Bold");
+  auto* button = Place(new VPushButton(fWindow, nullptr, static_cast<VIcon*>(nullptr), Text("Bold"), 1), 10, 10, 40, 20);
+  button->SetToggle(true);
+  bold->SetLongValue(nullptr, 1, 0);
+  {
+    ControlTracker tracker({At(*button, 5, 5, true), At(*button, 5, 5, false)});
+    Press(*button);
+  }
+  EXPECT_EQ(bold->GetLongValue(), 0);
+  ASSERT_EQ(fHandler().fReports.size(), 1u);
+  bold->SetLongValue(nullptr, 1, 0);
+  {
+    ControlTracker tracker({At(*button, 5, 5, true), At(*button, 80, 80, true), At(*button, 80, 80, false)});
+    Press(*button);
+  }
+  EXPECT_EQ(bold->GetLongValue(), 1) << "released outside";
+  EXPECT_EQ(fHandler().fReports.size(), 1u);
+  EXPECT_FALSE(button->IsHot());
+}
+
+TEST_F(ControlsTest, AutoRepeatReportsAtThePressThenEveryPassAfterTheDoubleClickTime) {
+  Command(2, "Step");
+  auto* button = Place(new VPushButton(fWindow, nullptr, static_cast<VIcon*>(nullptr), Text("+"), 2), 10, 10, 20, 20);
+  button->SetAutoRepeat(true);
+  {
+    ControlTracker tracker({At(*button, 5, 5, true, 0), At(*button, 5, 5, false, 1)});
+    Press(*button);
+  }
+  EXPECT_EQ(fHandler().fReports.size(), 1u) << "one report at the press, none at the release";
+  fHandler().fReports.clear();
+  {
+    ControlTracker tracker({At(*button, 5, 5, true, 0), At(*button, 5, 5, true, 10), At(*button, 5, 5, true, 31),
+                            At(*button, 5, 5, true, 32), At(*button, 5, 5, false, 33)});
+    Press(*button);
+  }
+  EXPECT_EQ(fHandler().fReports.size(), 3u) << "the press, then each pass past 30 ticks";
+}
+
+TEST_F(ControlsTest, SwitchButtonAtItsLastTextGoesBackToTheFirst) {
+  VCommand* mode = Command(3, "Mode");
+  auto* button = Place(new VSwitchButton(fWindow), 10, 10, 60, 20);
+  button->SetCommand(3);
+  for (const char* t : {"One", "Two", "Three"}) button->AddText(Text(t));
+  button->SetIndex(3);
+  Press(*button);
+  EXPECT_EQ(button->GetIndex(), 1);
+  EXPECT_EQ(mode->GetLongValue(), 1);
+  EXPECT_EQ(Ansi(*button->GetTitle()), "One");
+  ASSERT_EQ(fHandler().fReports.size(), 1u);
+  // A clone cycles through the same texts.
+  std::unique_ptr<VControl> clone(button->Clone(fWindow, nullptr));
+  auto* copy = dynamic_cast<VSwitchButton*>(clone.get());
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->CountTexts(), 3);
+  Press(*copy);
+  EXPECT_EQ(Ansi(*copy->GetTitle()), "Two");
+  fWindow->RemoveChild(copy);
+}
+
+TEST_F(ControlsTest, GroupReportsTheButtonUnderTheMouseAtRelease) {
+  VCommand* group = Command(10, "Align");
+  Command(11), Command(12), Command(13);
+  std::vector<VPushButton*> buttons;
+  for (sLONG i = 0; i < 3; ++i) {
+    auto* b = Place(new VPushButton(fWindow, nullptr, static_cast<VIcon*>(nullptr), Text("x"), 11 + i), 10 + 30 * i, 10, 30, 20);
+    buttons.push_back(b);
+  }
+  for (size_t i = 0; i < 3; ++i) {
+    if (i > 0) buttons[i]->SetPreviousInGroup(buttons[i - 1]);
+    if (i < 2) buttons[i]->SetNextInGroup(buttons[i + 1]);
+    buttons[i]->SetGroupCommand(10);
+  }
+  EXPECT_EQ(group->GetLongValue(), 11) << "the first button of a new group starts selected";
+  {
+    ControlTracker tracker({At(*buttons[0], 5, 5, true), At(*buttons[1], 5, 5, true), At(*buttons[2], 5, 5, true),
+                            At(*buttons[2], 5, 5, false)});
+    Press(*buttons[0]);
+  }
+  EXPECT_EQ(group->GetLongValue(), 13);
+  ASSERT_EQ(fHandler().fReports.size(), 1u);
+  EXPECT_EQ(fHandler().fReports[0], (std::pair<sLONG, sLONG>{10, 13}));
+  // Pressing the selected one and releasing on it reports no change.
+  {
+    ControlTracker tracker({At(*buttons[2], 5, 5, true), At(*buttons[2], 5, 5, false)});
+    Press(*buttons[2]);
+  }
+  EXPECT_EQ(fHandler().fReports.size(), 1u);
+}
+
+// ---- Check boxes
+
+TEST_F(ControlsTest, NextStateOfOneDependsOnTriStateAndRadioOfTwoIsZeroOfOthersOne) {
+  VCheckBox box(fWindow);
+  VRadioButton radio(fWindow);
+  VCheckBox tri(fWindow);
+  tri.SetTriState(true);
+  struct Case {
+    VCheckRadioButton* control;
+    sLONG current, next;
+  } cases[] = {{&box, 1, 0}, {&radio, 1, 1}, {&tri, 1, 2}, {&box, 2, 0}, {&tri, 2, 0},
+               {&box, 0, 1}, {&radio, 0, 1}, {&tri, 0, 1}, {&box, 7, 1}};
+  for (const Case& c : cases) EXPECT_EQ(c.control->NextValue(c.current), c.next) << c.current;
+  fWindow->RemoveChild(&box);
+  fWindow->RemoveChild(&radio);
+  fWindow->RemoveChild(&tri);
+}
+
+TEST_F(ControlsTest, CheckBoxClickedAtOneGoesToZeroAndReportsOnceRadioStays) {
+  VCommand* check = Command(20, "Wrap");
+  VCommand* option = Command(21, "Left");
+  auto* box = Place(new VCheckBox(fWindow, nullptr, nullptr, 0, 20), 10, 40, 100, 20);
+  auto* radio = Place(new VRadioButton(fWindow, nullptr, nullptr, 0, 21), 10, 70, 100, 20);
+  check->SetLongValue(nullptr, 1, 0);
+  option->SetLongValue(nullptr, 1, 0);
+  {
+    ControlTracker tracker({At(*box, 5, 5, true), At(*box, 5, 5, false)});
+    Press(*box);
+  }
+  EXPECT_EQ(check->GetLongValue(), 0);
+  EXPECT_EQ(fHandler().fReports.size(), 1u);
+  {
+    ControlTracker tracker({At(*radio, 5, 5, true), At(*radio, 5, 5, false)});
+    Press(*radio);
+  }
+  EXPECT_EQ(option->GetLongValue(), 1);
+  EXPECT_EQ(fHandler().fReports.size(), 1u) << "nothing changed, nothing reported";
+}
+
+// ---- Input filters
+
+namespace {
+
+class FilterTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    Command(30, "Phone");
+    fBox = Place(new VEditBox(fWindow, nullptr, nullptr, 0, 30), 10, 10, 200, 22);
+    ASSERT_TRUE(fBox->RequestFocus());
+    ASSERT_NE(fBox->GetEditor(), nullptr);
+  }
+  VNatifEditFrame& Editor() { return *fBox->GetEditor(); }
+  sLONG Type(UniChar c, sWORD code = 0) {
+    VKeySwitch key(c, code, false, false, false);
+    return Editor().KeyDown(key);
+  }
+  std::pair<sLONG, sLONG> Selection() {
+    sLONG s = 0, e = 0;
+    Editor().GetSelection(s, e);
+    return {s, e};
+  }
+  VEditBox* fBox = nullptr;
+};
+
+}  // namespace
+
+TEST(InputFilters, PhonePatternGivesItsTemplateAndEntryGroups) {
+  VCompositeInputFilter filter("(###) ###-####");
+  EXPECT_EQ(Ansi(*filter.GetTemplate()), "(___) ___-____");
+  std::vector<std::pair<sLONG, sLONG>> entries;
+  for (sLONG i = 0; i < filter.CountGroups(); ++i)
+    if (!filter.GetGroup(i)->IsLiteral()) entries.emplace_back(filter.GetGroup(i)->GetFirst(), filter.GetGroup(i)->GetLast());
+  EXPECT_EQ(entries, (std::vector<std::pair<sLONG, sLONG>>{{1, 3}, {6, 8}, {10, 13}}));
+  UniChar paren = '(';
+  EXPECT_FALSE(filter.AcceptChar(paren, 0));
+}
+
+TEST(InputFilters, FormatLaysTextIntoThePatternAndExtractTakesItOut) {
+  VCompositeInputFilter filter("(###)");
+  VStr<255> formatted, extracted;
+  filter.FormatText(Text("12"), formatted);
+  EXPECT_EQ(Ansi(formatted), "(12_)");
+  filter.ExtractText(formatted, extracted);
+  EXPECT_EQ(Ansi(extracted), "12_");
+  VCompositeInputFilter digits("&9###");
+  digits.FormatText(Text("1a3"), formatted);
+  EXPECT_EQ(Ansi(formatted), "1_3") << "a refused character becomes the placeholder and is used up";
+}
+
+TEST(InputFilters, CharacterClassesAndSets) {
+  struct Case {
+    const char* pattern;
+    char c;
+    sLONG position;
+    bool accepted;
+  } cases[] = {
+      {"&\"a-c;x\"#", 'b', 0, true},  {"&\"a-c;x\"#", 'x', 0, true}, {"&\"a-c;x\"#", 'd', 0, false},
+      {"&\"abc\"#", 'c', 0, true},    {"&\"abc\"#", 'd', 0, false},  {"&\"z-a\"#", 'm', 0, false},
+      {"&\"z-a\"#", 'a', 0, false},   {"&\"z-a\"#", 'z', 0, false},  {"&9", '5', 40, true},
+      {"&9", 'x', 0, false},          {"", 'x', 12, true},           {"&\"-a\"#", '-', 0, true},
+  };
+  for (const Case& c : cases) {
+    VCompositeInputFilter filter(c.pattern);
+    UniChar ch = UniChar(c.c);
+    EXPECT_EQ(filter.AcceptChar(ch, c.position), c.accepted) << c.pattern << " " << c.c;
+  }
+  VIntegerInputFilter integer;
+  UniChar minus = '-', digit = '4';
+  EXPECT_TRUE(integer.AcceptChar(minus, 0));
+  EXPECT_FALSE(integer.AcceptChar(minus, 1)) << "a minus sign only first";
+  EXPECT_TRUE(integer.AcceptChar(digit, 5));
+  VPositiveIntegerAndUnitInputFilter units;
+  UniChar p = 'p', q = 'q';
+  EXPECT_FALSE(units.AcceptChar(p, 0));
+  EXPECT_TRUE(units.AcceptChar(p, 2));
+  EXPECT_FALSE(units.AcceptChar(q, 2));
+}
+
+TEST_F(FilterTest, PatternKeepsTheCaretOnEntryPositions) {
+  // Digits only at every entry position.
+  auto* filter = new VCompositeInputFilter("&9(###) ###-####");
+  fBox->SetInputFilter(filter);
+  Editor().SetRawText(*filter->GetTemplate());
+  Editor().SetSelection(3, 4);
+  EXPECT_EQ(Type('5'), kFilterKeyTaken);
+  EXPECT_EQ(Selection(), (std::pair<sLONG, sLONG>{6, 7})) << "typing at 3 goes on at 6";
+  Editor().SetSelection(13, 14);
+  EXPECT_EQ(Type('9'), kFilterNoNextEntry);
+  Editor().SetSelection(1, 2);
+  EXPECT_EQ(Type(0, kKeyLeft), kFilterNoPreviousEntry);
+  Editor().SetSelection(8, 9);
+  EXPECT_EQ(Type(0, kKeyRight), kFilterKeyTaken);
+  EXPECT_EQ(Selection(), (std::pair<sLONG, sLONG>{10, 11}));
+  // A letter is refused and the text stays.
+  VStr<255> before, after;
+  Editor().GetRawText(before);
+  Editor().SetSelection(6, 7);
+  EXPECT_EQ(Type('x'), kFilterKeyRefused);
+  Editor().GetRawText(after);
+  EXPECT_EQ(Ansi(after), Ansi(before));
+}
+
+TEST_F(FilterTest, NumericFiltersLetHomeAndEndThroughLikeTheArrows) {
+  fBox->SetInputFilter(new VIntegerInputFilter);
+  Editor().SetRawText(Text("1234"));
+  Editor().SetSelection(2, 2);
+  EXPECT_EQ(Type(0, kKeyHome), kFilterKeyTaken);
+  EXPECT_EQ(Selection(), (std::pair<sLONG, sLONG>{0, 0}));
+  EXPECT_EQ(Type(0, kKeyEnd), kFilterKeyTaken);
+  EXPECT_EQ(Selection(), (std::pair<sLONG, sLONG>{4, 4}));
+  EXPECT_EQ(Type(0, kKeyEscape), kFilterKeyRefused);
+  EXPECT_EQ(Type('-'), kFilterKeyRefused) << "a minus sign after the first position";
+}
+
+// ---- Edit boxes
+
+TEST_F(FilterTest, ReturnWithTextTheParentRefusesRestoresTheValueAndKeepsTheFocus) {
+  VCommand* phone = fHandler().fCommands.GetCommand(30);
+  phone->SetStringValue(nullptr, Text("555"), 0);
+  fBox->LoseFocus(nullptr);
+  ASSERT_TRUE(fBox->RequestFocus());
+  EXPECT_EQ(fBox->GetEditState(), 0x10u | 0x04u | 0x08u | 0x20u) << "the whole text selected";
+  Type('7');
+  fHandler().fRefuse = true;
+  VKeySwitch enter(0, kKeyReturn, false, false, false);
+  EXPECT_EQ(fBox->KeyDown(enter), 0);
+  VStr<255> value, shown;
+  phone->GetValueText(value);
+  Editor().GetRawText(shown);
+  EXPECT_EQ(Ansi(value), "555");
+  EXPECT_EQ(Ansi(shown), "555");
+  EXPECT_TRUE(fBox->IsFocused());
+  EXPECT_FALSE(fBox->CanLoseFocus()) << "the refused text is asked about again";
+  fHandler().fRefuse = false;
+  Type('8');
+  EXPECT_EQ(fBox->KeyDown(enter), 0);
+  phone->GetValueText(value);
+  EXPECT_EQ(Ansi(value), "5558");
+}
+
+TEST_F(ControlsTest, EmptyFrameNeverChangedHasEditStatePasteOnly) {
+  Command(31, "Name");
+  auto* box = Place(new VEditBox(fWindow, nullptr, nullptr, 0, 31), 10, 10, 100, 22);
+  EXPECT_EQ(box->GetEditState(), 0u) << "no frame without the focus";
+  ASSERT_TRUE(box->RequestFocus());
+  EXPECT_EQ(box->GetEditState(), 0x10u);
+  EXPECT_FALSE(box->HasEditActions());
+}
+
+// ---- Drop-downs
+
+TEST_F(ControlsTest, ListHeightIsTheRowsThatFitAtSeventeenPixels) {
+  VCommand* size = Command(40, "Size");
+  auto* drop = Place(new VTextDropDown(fWindow), 10, 10, 120, 20);
+  drop->SetCommand(40);
+  auto* choices = new VArrayString;
+  for (int i = 1; i <= 12; ++i) choices->AppendString(Text(std::to_string(i).c_str()), false);
+  size->SetValueList(choices, false);
+  drop->SetMaxRows(5);
+  ASSERT_EQ(drop->GetRowHeight(), 17) << "96 pixels per inch";
+  EXPECT_EQ(drop->GetListHeight(100), std::min(5, 100 / 17) * 17);
+  EXPECT_EQ(drop->GetListHeight(60), 3 * 17);
+  size->SetValueList(nullptr, false);
+  EXPECT_EQ(drop->GetListHeight(100), 0);
+}
+
+TEST_F(ControlsTest, TypingBThenRWithinFifteenTicksSearchesBr) {
+  VCommand* city = Command(41, "City");
+  auto* choices = new VArrayString;
+  for (const char* name : {"Berlin", "Bern", "Brno", "Bruges", "Rome", "Riga"}) choices->AppendString(Text(name), false);
+  city->SetValueList(choices, false);
+  choices->SetSelectedIndex(1);
+  auto* scroller = new VViewScroller(fWindow, true, false, false, false);
+  scroller->SetSize(120, 100, 0);
+  auto* list = new VTextDropDownList(scroller, choices, false);
+  scroller->SetContentView(list, true);
+  auto type = [&](char c, uLONG ticks) {
+    ControlTracker clock({{false, 0, 0, ticks}});
+    VKeySwitch key(UniChar(c), 0, false, false, false);
+    return list->KeyDown(key);
+  };
+  EXPECT_EQ(type('b', 100), 0);
+  EXPECT_EQ(choices->GetSelectedIndex(), 2) << "the next row beginning with b";
+  EXPECT_EQ(type('r', 110), 0);
+  EXPECT_EQ(Ansi(list->GetTypedPrefix()), "br");
+  EXPECT_EQ(choices->GetSelectedIndex(), 3);
+  type('r', 200);
+  EXPECT_EQ(Ansi(list->GetTypedPrefix()), "r") << "after a pause a new search";
+  EXPECT_EQ(choices->GetSelectedIndex(), 5);
+  VKeySwitch enter(13, kKeyReturn, false, false, false);
+  ControlTracker clock({{false, 0, 0, 300}});
+  EXPECT_EQ(list->KeyDown(enter), 1);
+  EXPECT_EQ(list->GetTypedPrefix().GetLength(), 0);
+}
+
+TEST_F(ControlsTest, EscapeClosesTheListAndLeavesTheValue) {
+  VCommand* city = Command(42, "City");
+  auto* choices = new VArrayString;
+  for (const char* name : {"Oslo", "Paris", "Quito"}) choices->AppendString(Text(name), false);
+  city->SetValueList(choices, false);
+  city->SetStringValue(nullptr, Text("Paris"), 0);
+  auto* drop = Place(new VTextDropDown(fWindow), 10, 10, 120, 20);
+  drop->SetCommand(42);
+  ASSERT_TRUE(drop->RequestFocus());
+  // While the list is open: Down moves to Quito, then Escape.
+  VKeySwitch down(0, kKeyDown, false, false, false), escape(0, kKeyEscape, false, false, false);
+  ControlTracker tracker({{false, 0, 0, 0},
+                          {false, 0, 0, 1, [&] { drop->KeyDown(down); }},
+                          {false, 0, 0, 2, [&] { drop->KeyDown(escape); }}});
+  Press(*drop);
+  EXPECT_FALSE(drop->IsListOpen());
+  EXPECT_TRUE(drop->WasClosedByOutside());
+  VStr<255> value;
+  city->GetValueText(value);
+  EXPECT_EQ(Ansi(value), "Paris");
+  EXPECT_EQ(choices->GetSelectedIndex(), 2);
+  EXPECT_TRUE(fHandler().fReports.empty());
+}
+
+// ---- Static controls and choosers
+
+TEST_F(ControlsTest, ProgressGrowsTheBarOnlyOnceItGainsAPixel) {
+  auto* progress = Place(new VProgressIndicator(fWindow, nullptr, nullptr, 0, 0, 1000), 10, 10, 200, 20);
+  progress->AddProgress(5);
+  EXPECT_EQ(progress->GetBarWidth(), 0);
+  EXPECT_EQ(progress->GetNextStep(), 6);
+  EXPECT_EQ(progress->GetRedraws(), 1);
+  progress->AddProgress(1);
+  EXPECT_EQ(progress->GetRedraws(), 1) << "at 6 nothing changes";
+  progress->AddProgress(1);
+  EXPECT_EQ(progress->GetBarWidth(), 1);
+  EXPECT_EQ(progress->GetNextStep(), 12);
+  progress->AddProgress(2000);
+  EXPECT_EQ(progress->GetCurrent(), 1000);
+  EXPECT_EQ(progress->GetBarWidth(), 158);
+}
+
+TEST(Choosers, LineWidthOfTwelveInAnEightPixelSampleIsSixThick) {
+  EXPECT_EQ(VLineWidthChooser::SamplePenSize(12, 8), 6);
+  EXPECT_EQ(VLineWidthChooser::SamplePenSize(3, 8), 3);
+}
+
+TEST_F(ControlsTest, UnboundControlClickIsHandledAndReportsNothing) {
+  auto* button = Place(new VPushButton(fWindow), 10, 10, 40, 20);
+  ControlTracker tracker({At(*button, 5, 5, true), At(*button, 5, 5, false)});
+  EXPECT_TRUE(Press(*button));
+  EXPECT_TRUE(fHandler().fReports.empty());
+}
