@@ -3,6 +3,7 @@
 // is the list of choices, one 17-pixel row each at 96 pixels per inch. The list highlights the
 // row under the mouse, scrolls by whole rows, selects with the arrows and searches as one types.
 #include "legacy/toolbox/controls/VControl.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VScrolledView.h"
 #include "legacy/toolbox/views/VWindow.h"
 

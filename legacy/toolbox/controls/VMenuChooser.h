@@ -3,6 +3,7 @@
 // a sample and popping a menu up under themselves to change it. The menu button shows a title
 // and pops up a font, colour, pattern or text menu beside itself.
 #include "legacy/toolbox/controls/VControl.h"
+#include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
 

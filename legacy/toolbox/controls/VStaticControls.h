@@ -3,6 +3,7 @@
 // columns, a progress indicator with a bar and a message, and a key listener showing whether
 // Caps Lock or Num Lock is on.
 #include "legacy/toolbox/controls/VControl.h"
+#include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
 
