@@ -14,6 +14,7 @@
 #include "legacy/toolbox/menus/VMenuItem.h"
 #include "legacy/toolbox/menus/VTextMenu.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 
 namespace oldbox {
 
@@ -150,18 +151,21 @@ VControl* VPatternChooser::Clone(VView* newParent, VPainter* painter) {
 void VPatternChooser::DrawValue(VPainter& painter, const VRect& rect) {
   if (!HasValue(painter, rect)) return;
   const sLONG v = fCommand->GetLongValue();
-  VResourceFile* toolbox = GetHostResourceFile();
   if (v == 1) {
     VStr<255> none;
-    if (toolbox) toolbox->GetIndString(none, 9016, 0);
+    VResourceFile* file = nullptr;
+    if (VHandle text = GetToolboxResource(MakeFourCharCode('S', 'T', 'R', ' '), 9016, &file)) {
+      file->ReleaseResource(text);
+      file->GetIndString(none, 9016, 0);
+    }
     painter.SetThemeFont(5);
     painter.SetTextColor(10);
     painter.SetTextPosition(rect.GetLeft(), rect.GetTop() + painter.GetFontAscent(), true);
     painter.DrawVString(none);
     return;
   }
-  bool copy = false;
-  VHandle patterns = toolbox ? toolbox->GetResource(MakeFourCharCode('P', 'A', 'T', '#'), 9000, &copy) : nullptr;
+  VResourceFile* toolbox = nullptr;
+  VHandle patterns = GetToolboxResource(MakeFourCharCode('P', 'A', 'T', '#'), 9000, &toolbox);
   if (!patterns) return;
   const auto* data = reinterpret_cast<const uBYTE*>(toolbox->LockResource(patterns));
   const sLONG size = toolbox->GetResourceSize(patterns);

@@ -10,6 +10,7 @@
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/menus/VMenuItem.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 
 namespace oldbox {
 
@@ -17,31 +18,42 @@ namespace {
 
 constexpr uLONG kPaletteType = MakeFourCharCode('p', 'l', 't', 't');
 constexpr uLONG kPatternListType = MakeFourCharCode('P', 'A', 'T', '#');
-constexpr sWORD kToolboxResource = 9000;
+constexpr sWORD kGridResource = 9000;
 constexpr uLONG kNamedRowBase = 0xFF000000u;
 
-VHandle ToolboxResource(uLONG type) {
-  VResourceFile* file = GetHostResourceFile();
-  bool copy = false;
-  return file ? file->GetResource(type, kToolboxResource, &copy) : nullptr;
+}  // namespace
+
+// A toolbox resource and the file that lent it, released and read through that file.
+struct VToolboxResourceRef {
+  VHandle handle;
+  VResourceFile* file;
+};
+
+namespace {
+
+void Acquire(VToolboxResourceRef*& ref, uLONG type) {
+  if (ref) return;
+  VResourceFile* file = nullptr;
+  VHandle handle = GetToolboxResource(type, kGridResource, &file);
+  if (handle) ref = new VToolboxResourceRef{handle, file};
 }
 
-void ReleaseToolboxResource(VHandle& handle) {
-  if (handle && GetHostResourceFile()) GetHostResourceFile()->ReleaseResource(handle);
-  handle = nullptr;
+void Release(VToolboxResourceRef*& ref) {
+  if (ref) ref->file->ReleaseResource(ref->handle);
+  delete ref;
+  ref = nullptr;
 }
 
-// The bytes of a toolbox resource and their count, for reading within them.
-const uBYTE* ResourceBytes(VHandle handle, sLONG& size) {
-  VResourceFile* file = GetHostResourceFile();
+// The bytes of a toolbox resource and their count, for reading within them; unlocked by Unlock.
+const uBYTE* Lock(const VToolboxResourceRef* ref, sLONG& size) {
   size = 0;
-  if (!handle || !file) return nullptr;
-  size = file->GetResourceSize(handle);
-  return reinterpret_cast<const uBYTE*>(file->LockResource(handle));
+  if (!ref) return nullptr;
+  size = ref->file->GetResourceSize(ref->handle);
+  return reinterpret_cast<const uBYTE*>(ref->file->LockResource(ref->handle));
 }
 
-void UnlockToolboxResource(VHandle handle) {
-  if (handle && GetHostResourceFile()) GetHostResourceFile()->UnlockResource(handle);
+void Unlock(const VToolboxResourceRef* ref) {
+  if (ref) ref->file->UnlockResource(ref->handle);
 }
 
 uLONG ColorOf(uBYTE r, uBYTE g, uBYTE b) { return uLONG(r) | (uLONG(g) << 8) | (uLONG(b) << 16); }
@@ -90,10 +102,8 @@ VColorMenu::VColorMenu(VMenu* parent, VPainter*, sLONG command) : VCustomMenu(pa
 VColorMenu::VColorMenu(VFrame* owner, VPainter*, sLONG command) : VCustomMenu(owner, command) {}
 VColorMenu::~VColorMenu() { ReleaseResources(); }
 
-void VColorMenu::AcquireResources() {
-  if (!fPalette) fPalette = ToolboxResource(kPaletteType);
-}
-void VColorMenu::ReleaseResources() { ReleaseToolboxResource(fPalette); }
+void VColorMenu::AcquireResources() { Acquire(fPalette, kPaletteType); }
+void VColorMenu::ReleaseResources() { Release(fPalette); }
 
 void VColorMenu::GetGridMetrics(sWORD& cell, sWORD& gap, sWORD& preview) const {
   cell = fFontKind ? 6 : 8;
@@ -103,13 +113,13 @@ void VColorMenu::GetGridMetrics(sWORD& cell, sWORD& gap, sWORD& preview) const {
 
 uLONG VColorMenu::GetPaletteColor(sLONG index) const {
   sLONG size = 0;
-  const uBYTE* data = ResourceBytes(fPalette, size);
+  const uBYTE* data = Lock(fPalette, size);
   uLONG color = 0;
   // A 16-byte header, then 16-byte entries of 16-bit red, green and blue, stored big-endian (no
   // converter touches palettes): the first byte of each is its high byte.
   const sLONG at = 16 + (index - 1) * 16;
   if (data && index >= 1 && at + 6 <= size) color = ColorOf(data[at], data[at + 2], data[at + 4]);
-  UnlockToolboxResource(fPalette);
+  Unlock(fPalette);
   return color;
 }
 
@@ -238,10 +248,8 @@ VPatternMenu::~VPatternMenu() {
   delete fEmptyIcon;
 }
 
-void VPatternMenu::AcquireResources() {
-  if (!fPatterns) fPatterns = ToolboxResource(kPatternListType);
-}
-void VPatternMenu::ReleaseResources() { ReleaseToolboxResource(fPatterns); }
+void VPatternMenu::AcquireResources() { Acquire(fPatterns, kPatternListType); }
+void VPatternMenu::ReleaseResources() { Release(fPatterns); }
 
 void VPatternMenu::GetGridMetrics(sWORD& cellWidth, sWORD& cellHeight, sWORD& gap) const {
   cellWidth = fFontKind ? 16 : 24;
@@ -268,13 +276,13 @@ void VPatternMenu::DrawCell(VPainter& painter, sLONG i, sLONG value, bool hot) {
     painter.PopOrigin();
   } else {
     sLONG size = 0;
-    const uBYTE* data = ResourceBytes(fPatterns, size);
+    const uBYTE* data = Lock(fPatterns, size);
     const sLONG at = 2 + (i - 2) * 8;
     if (data && at + 8 <= size) {
       painter.SetFillPatternBits(data + at);
       painter.FillRect(x, y, cw, ch);
     }
-    UnlockToolboxResource(fPatterns);
+    Unlock(fPatterns);
   }
   painter.FrameRect(x, y, cw, ch);
   const sLONG grow = fFontKind ? 0 : 1;

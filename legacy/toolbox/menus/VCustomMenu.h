@@ -11,6 +11,7 @@ namespace oldbox {
 
 class VIcon;
 class VRect;
+struct VToolboxResourceRef;
 
 using VDashPattern = std::vector<sWORD>;
 
@@ -47,7 +48,7 @@ class VColorMenu : public VCustomMenu {
   uLONG GetCurrentColor() const;
 
  private:
-  VHandle fPalette = nullptr;
+  VToolboxResourceRef* fPalette = nullptr;
   sWORD fRowHeight = 0;
   sLONG fRowCount = 0;
 };
@@ -68,7 +69,7 @@ class VPatternMenu : public VCustomMenu {
 
  private:
   void DrawCell(VPainter& painter, sLONG index, sLONG value, bool hot);
-  VHandle fPatterns = nullptr;
+  VToolboxResourceRef* fPatterns = nullptr;
   VIcon* fEmptyIcon = nullptr;
 };
 

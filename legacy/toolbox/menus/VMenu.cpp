@@ -12,6 +12,7 @@
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VMenuBar.h"
 #include "legacy/toolbox/menus/VMenuItem.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/views/VFrame.h"
 #include "platform/win32/gdi/Gdi.h"
@@ -154,7 +155,10 @@ sLONG WinMenuLine::CountLines() {
   return count;
 }
 
-void InitMenuLines() { MenuLines(); }
+void InitMenuLines() {
+  MenuLines();
+  OpenToolboxResources();
+}
 
 void ShutdownMenus() {
   if (gMixedBitmap) win32::DeleteObject(gMixedBitmap);
@@ -172,6 +176,7 @@ void ShutdownMenus() {
     gFreeSlots = nullptr;
   }
   gTrackedFull = gLastUnderMouse = nullptr;
+  CloseToolboxResources();
 }
 
 void* GetMixedStateBitmap() {

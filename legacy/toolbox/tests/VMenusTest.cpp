@@ -21,6 +21,7 @@
 #include "legacy/toolbox/menus/VMenuItem.h"
 #include "legacy/toolbox/menus/VTextMenu.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/views/VView.h"
 
@@ -481,4 +482,23 @@ TEST(StripPercentCode, DropsThroughTheCharacterAfterTheFirstPercent) {
     s.ToCString(out, sizeof out, kCharSetAnsi);
     EXPECT_STREQ(out, c.out) << c.in;
   }
+}
+
+TEST_F(MenusTest, ColourAndPatternGridsDrawFromTheToolboxsOwnResources) {
+  VCommand* color = fOwner.Add(5, "Colour");
+  VColorMenu menu(&fOwner, nullptr, 5);
+  menu.BuildNativeMenu(nullptr, true, false);
+  EXPECT_EQ(menu.GetPaletteColor(1), 0xFFFFFFu) << "the cube from white";
+  EXPECT_EQ(menu.GetPaletteColor(216), 0u);
+  EXPECT_EQ(menu.GetPaletteColor(2), 255u + 255u * 256 + 204u * 65536);
+  menu.ChooseItem(36);
+  EXPECT_EQ(uLONG(color->GetLongValue()), 255u + 0u * 256 + 0u * 65536) << "red";
+  menu.DisposeNativeMenu(true);
+  sLONG size = 0;
+  bool copy = false;
+  VHandle patterns = GetToolboxResources()->GetResource(MakeFourCharCode('P', 'A', 'T', '#'), 9000, &copy);
+  ASSERT_NE(patterns, nullptr);
+  size = GetToolboxResources()->GetResourceSize(patterns);
+  EXPECT_EQ(size, 2 + 35 * 8) << "one pattern for each cell after the first";
+  GetToolboxResources()->ReleaseResource(patterns);
 }
