@@ -11,10 +11,12 @@
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPoint.h"
+#include "platform/pictor/VRect.h"
 #include "platform/winsys/WindowServer.h"
 
 namespace nexa {
 
+class VGraphicContext;
 class VMenu;
 class VMenuItem;
 
@@ -25,6 +27,20 @@ class IMenuDelegate {
   virtual void DoMenuItemChosen(VMenuItem* item) = 0;
   // Before the menu shows: the owner enables and checks its items here.
   virtual void DoMenuWillShow(VMenu* /*menu*/) {}
+};
+
+// An item that measures and draws itself (the legacy menus' owner-drawn items), told of the
+// pointer at every idle round of the menu loop while it shows.
+class IMenuItemOwnerDraw {
+ public:
+  virtual ~IMenuItemOwnerDraw() = default;
+  virtual void Measure(GReal& width, GReal& height) = 0;
+  virtual void Draw(VGraphicContext* gc, const VRect& rect, bool highlighted) = 0;
+  // The pointer relative to the item's top-left corner; true when the item is to be drawn again.
+  virtual bool Idle(const VPoint& local, const VRect& rect, bool inside) {
+    (void)local, (void)rect, (void)inside;
+    return false;
+  }
 };
 
 enum EMenuItemKind : sLONG { kMenuItemCommand = 0, kMenuItemSeparator = 1, kMenuItemSubMenu = 7 };
@@ -67,6 +83,9 @@ class VMenuItem : public VRefCountable {
   // A small picture shown before the title (null: none).
   const VPicture* GetIcon() const { return fIcon.get(); }
   void SetIcon(const VPicture* picture) { fIcon.reset(picture && !picture->IsEmpty() ? new VPicture(*picture) : nullptr); }
+  // Borrowed; null for an item the menu draws.
+  IMenuItemOwnerDraw* GetOwnerDraw() const { return fOwnerDraw; }
+  void SetOwnerDraw(IMenuItemOwnerDraw* drawer) { fOwnerDraw = drawer; }
   // Whether a user may choose it (or open its sub-menu).
   bool IsSelectable() const { return !IsSeparator() && fEnabled && !fHidden; }
 
@@ -83,6 +102,7 @@ class VMenuItem : public VRefCountable {
   VRefPtr<VMenu> fSubMenu;
   VRefPtr<VFont> fFont;
   std::unique_ptr<VPicture> fIcon;
+  IMenuItemOwnerDraw* fOwnerDraw = nullptr;
 };
 
 class VMenu : public VRefCountable {

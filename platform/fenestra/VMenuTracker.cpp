@@ -63,6 +63,10 @@ class VMenuItemsView : public VUserFrame {
       const VRect& r = fLevel->rects[size_t(i)];
       if (r.IsEmpty()) continue;
       const VMenuItem* item = fLevel->menu->GetItem(i);
+      if (IMenuItemOwnerDraw* drawer = item->GetOwnerDraw()) {
+        drawer->Draw(gc, r, i == fLevel->highlighted && item->IsSelectable());
+        continue;
+      }
       if (item->IsSeparator()) {
         gc->SetFillColor(VColor(210, 210, 210));
         gc->FillRect(VRect(r.GetX() + 4, r.GetY() + r.GetHeight() / 2, r.GetWidth() - 8, 1));
@@ -136,7 +140,10 @@ VRefPtr<VMenuItem> VMenuTracker::Run(const VPoint& global) {
       MoveHighlight(1);
     }
     server->CaptureMouse(fLevels.front()->window.GetNativeWindow());
-    VApplication::RunModalLoop([this] { return fDone || !GetWindowServer(); });
+    VApplication::RunModalLoop([this] {
+      if (!fDone && GetWindowServer()) TellOwnerDrawnItems();
+      return fDone || !GetWindowServer();
+    });
   }
   CloseLevelsFrom(0);
   if (GetWindowServer() == server) server->ReleaseMouse();
@@ -165,7 +172,11 @@ void VMenuTracker::OpenLevel(VMenu* menu, const VPoint& global, GReal avoidLeft)
   for (sLONG i = 0; i < menu->CountItems(); ++i) {
     const VMenuItem* item = menu->GetItem(i);
     if (item->IsHidden()) continue;
-    if (!item->IsSeparator()) {
+    if (IMenuItemOwnerDraw* drawer = item->GetOwnerDraw()) {
+      GReal w = 0, h = 0;
+      drawer->Measure(w, h);
+      width = std::max(width, std::ceil(w));
+    } else if (!item->IsSeparator()) {
       GReal w = kMarkWidth + kArrowWidth + 8 + (item->GetIcon() ? kIconSide + 4 : 0);
       w += item->GetFont() ? VFontMetrics(item->GetFont()).GetTextWidth(item->GetTitle()) : metrics.GetTextWidth(item->GetTitle());
       const std::string shortcut = ShortcutText(*item);
@@ -177,7 +188,11 @@ void VMenuTracker::OpenLevel(VMenu* menu, const VPoint& global, GReal avoidLeft)
   for (sLONG i = 0; i < menu->CountItems(); ++i) {
     const VMenuItem* item = menu->GetItem(i);
     if (item->IsHidden()) continue;
-    const GReal h = item->IsSeparator() ? kSeparatorHeight : kItemHeight;
+    GReal h = item->IsSeparator() ? kSeparatorHeight : kItemHeight;
+    if (IMenuItemOwnerDraw* drawer = item->GetOwnerDraw()) {
+      GReal w = 0;
+      drawer->Measure(w, h);
+    }
     level->rects[size_t(i)] = VRect(kBorder, y, width, h);
     y += h;
   }
@@ -201,6 +216,21 @@ void VMenuTracker::OpenLevel(VMenu* menu, const VPoint& global, GReal avoidLeft)
   level->window.GetContentView()->AddChild(level->view.Get());
   level->window.Show();
   fLevels.push_back(std::move(level));
+}
+
+void VMenuTracker::TellOwnerDrawnItems() {
+  const VPoint global = GetWindowServer()->GetPointerPosition();
+  for (const auto& level : fLevels) {
+    const VRect bounds = level->window.GetBounds();
+    for (sLONG i = 0; i < sLONG(level->rects.size()); ++i) {
+      IMenuItemOwnerDraw* drawer = level->menu->GetItem(i)->GetOwnerDraw();
+      const VRect& r = level->rects[size_t(i)];
+      if (!drawer || r.IsEmpty()) continue;
+      const VPoint local(global.GetX() - bounds.GetX() - r.GetX(), global.GetY() - bounds.GetY() - r.GetY());
+      const bool inside = local.GetX() >= 0 && local.GetY() >= 0 && local.GetX() < r.GetWidth() && local.GetY() < r.GetHeight();
+      if (drawer->Idle(local, r, inside)) level->view->Invalidate();
+    }
+  }
 }
 
 void VMenuTracker::CloseLevelsFrom(sLONG level) {

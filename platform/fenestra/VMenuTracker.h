@@ -54,6 +54,8 @@ class VMenuTracker : public IEventDispatcher {
   struct Level;
   void OpenLevel(VMenu* menu, const VPoint& global, GReal avoidLeft);
   void CloseLevelsFrom(sLONG level);
+  // The idle round of owner-drawn items: where the pointer is over each.
+  void TellOwnerDrawnItems();
   bool FindAt(const VPoint& global, sLONG& level, sLONG& index) const;
   void Highlight(sLONG level, sLONG index);
   void OpenSubMenu(sLONG level, bool highlightFirst);

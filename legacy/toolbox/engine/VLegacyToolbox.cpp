@@ -13,6 +13,7 @@
 #include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/menus/VMenu.h"
 #include "legacy/toolbox/menus/VMenuBar.h"
+#include "legacy/toolbox/menus/VToolkitMenuTracker.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "legacy/toolbox/system/VSystem.h"
 
@@ -63,9 +64,13 @@ void FreeToolboxDrawing() { ShutdownGraphics(); }
 // The menu identifier table (the mixed-state image and the mark icons come on first use).
 bool InitToolboxMenus() {
   InitMenuLines();
+  VToolkitMenuTracker::InstallUnlessSet();
   return true;
 }
-void FreeToolboxMenus() { ShutdownMenus(); }
+void FreeToolboxMenus() {
+  VToolkitMenuTracker::Uninstall();
+  ShutdownMenus();
+}
 bool MakeToolboxCursorTipScrap() { return true; }
 
 }  // namespace

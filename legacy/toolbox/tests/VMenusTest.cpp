@@ -47,6 +47,12 @@ class CommandOwner : public VView {
   std::vector<VMenu*> fSenders;
 };
 
+// A text of the test's, as a legacy string.
+class Txt : public VStr<255> {
+ public:
+  explicit Txt(const char* s) { SetCString(s, kCharSetAnsi); }
+};
+
 // Big-endian bytes of a resource, as resource files store them.
 struct Bytes {
   std::vector<uBYTE> data;
@@ -501,4 +507,84 @@ TEST_F(MenusTest, ColourAndPatternGridsDrawFromTheToolboxsOwnResources) {
   size = GetToolboxResources()->GetResourceSize(patterns);
   EXPECT_EQ(size, 2 + 35 * 8) << "one pattern for each cell after the first";
   GetToolboxResources()->ReleaseResource(patterns);
+}
+
+// ---- The toolkit's menu tracker
+
+#include "legacy/toolbox/menus/VToolkitMenuTracker.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VMenuTracker.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+
+namespace {
+
+class ToolkitMenusTest : public MenusTest {
+ protected:
+  void SetUp() override {
+    MenusTest::SetUp();
+    VToolkitMenuTracker::InstallUnlessSet();
+  }
+  void TearDown() override {
+    nexa::VApplication::SetIdleHook(nullptr);
+    VToolkitMenuTracker::Uninstall();
+    nexa::VWindowMgr::Get()->CloseAll();
+    MenusTest::TearDown();
+  }
+  // Plays the steps, one per idle round of the open menu, on its first level's window.
+  void Play(std::vector<std::function<void(nexa::WindowID)>> steps) {
+    auto at = std::make_shared<size_t>(0);
+    nexa::VApplication::SetIdleHook([steps, at]() -> sLONG {
+      nexa::VMenuTracker* tracker = nexa::VMenuTracker::GetCurrent();
+      if (!tracker) return -1;
+      // A menu the steps did not close is dismissed rather than waited on.
+      if (*at >= steps.size()) {
+        tracker->Cancel();
+        return -1;
+      }
+      steps[(*at)++](tracker->GetWindow(0).GetNativeWindow());
+      return 1;
+    });
+  }
+  nexa::VHeadlessWindowServer fServer{800, 600};
+  StWindowServer fInstalled{&fServer};
+};
+
+}  // namespace
+
+TEST_F(ToolkitMenusTest, TextMenuShowsItsItemsAndTheClickedOneIsChosen) {
+  fOwner.Add(1, "Cut");
+  fOwner.Add(2, "Copy");
+  // Items show enabled in a menu whose own command is.
+  fOwner.Add(9, "Edit");
+  auto menu = std::make_unique<VTextMenu>(&fOwner, nullptr, 9, nullptr, 0);
+  new VMenuItemText(menu.get(), 1, Txt("Cut"), nullptr);
+  new VMenuItemText(menu.get(), 2, Txt("Copy"), nullptr);
+  Play({[this](nexa::WindowID w) { fServer.InjectMouseMove(w, 30, 30); },
+        [this](nexa::WindowID w) { fServer.InjectMouseButton(w, 30, 30, nexa::kWSButtonLeft, true, 0); },
+        [this](nexa::WindowID w) { fServer.InjectMouseButton(w, 30, 30, nexa::kWSButtonLeft, false, 0); }});
+  menu->PopUp(100, 100, false);
+  ASSERT_EQ(fOwner.fChoices.size(), 1u);
+  EXPECT_EQ(fOwner.fChoices[0].first, 2) << "the second row (20 pixels each)";
+}
+
+TEST_F(ToolkitMenusTest, ColourGridTracksThePointerAtIdleAndChoosesTheCellClicked) {
+  StHostTables host;
+  Bytes palette;
+  palette.Word(256);
+  for (int i = 0; i < 7; ++i) palette.Word(0);
+  for (int i = 1; i <= 256; ++i) palette.Word((i - 1) << 8).Word(0).Word(0).Word(0).Long(0).Long(0);
+  host.File().Put(MakeFourCharCode('p', 'l', 't', 't'), 9000, palette.data);
+  VCommand* color = fOwner.Add(5, "Colour");
+  {
+    VColorMenu menu(&fOwner, nullptr, 5);
+    // Cell 18 lies at (13, 13) of the grid; the grid at (1, 1) of the pop-up, inside its border.
+    Play({[this](nexa::WindowID w) { fServer.InjectMouseMove(w, 14, 14); },
+          [](nexa::WindowID) {},
+          [this](nexa::WindowID w) { fServer.InjectMouseButton(w, 14, 14, nexa::kWSButtonLeft, true, 0); },
+          [this](nexa::WindowID w) { fServer.InjectMouseButton(w, 14, 14, nexa::kWSButtonLeft, false, 0); }});
+    menu.PopUp(100, 100, false);
+  }
+  EXPECT_EQ(color->GetLongValue(), 17);
+  EXPECT_EQ(fOwner.fChoices.size(), 1u);
 }
