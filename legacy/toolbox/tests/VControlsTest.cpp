@@ -520,3 +520,100 @@ TEST_F(ControlsTest, UnboundControlClickIsHandledAndReportsNothing) {
   EXPECT_TRUE(Press(*button));
   EXPECT_TRUE(fHandler().fReports.empty());
 }
+
+// ---- Key listeners, tool tips and user commands
+
+#include "legacy/toolbox/controls/VUserCommand.h"
+#include "legacy/toolbox/dragdrop/VTip.h"
+
+namespace {
+
+// A headless display whose Caps Lock the test switches.
+class LockKeysServer : public nexa::VHeadlessWindowServer {
+ public:
+  using VHeadlessWindowServer::VHeadlessWindowServer;
+  bool GetInputState(nexa::WSInputState& out) const override {
+    out = nexa::WSInputState();
+    if (fCapsLock) out.modifiers |= nexa::kWSModCapsLock;
+    out.numLock = fNumLock;
+    return true;
+  }
+  bool fCapsLock = false, fNumLock = false;
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, KeyListenerFollowsCapsLockAndNumLockAtIdle) {
+  LockKeysServer keys(800, 600);
+  StWindowServer installed(&keys);
+  VKeyListener caps(fWindow, nullptr, nullptr, 0, 0), num(fWindow, nullptr, nullptr, 0, 0);
+  caps.SetWatchedKey(-900);
+  num.SetWatchedKey(-899);
+  caps.IdleAll(false);
+  num.IdleAll(false);
+  EXPECT_FALSE(caps.IsKeyOn());
+  keys.fCapsLock = true;
+  caps.IdleAll(false);
+  num.IdleAll(false);
+  EXPECT_TRUE(caps.IsKeyOn());
+  EXPECT_FALSE(num.IsKeyOn()) << "Num Lock is its own state";
+  keys.fNumLock = true;
+  num.IdleAll(false);
+  EXPECT_TRUE(num.IsKeyOn());
+  fWindow->RemoveChild(&caps);
+  fWindow->RemoveChild(&num);
+}
+
+TEST_F(ControlsTest, TipShowsTheCommandsTextAfterTheDelayAndNeverWithoutText) {
+  Command(50, "Bold");
+  Command(51, "");
+  VTip tip;
+  VTip* before = VTip::GetProcessTip();
+  VTip::SetProcessTip(&tip);
+  tip.SetUserActed(true);
+  auto* named = Place(new VPushButton(fWindow, nullptr, static_cast<VIcon*>(nullptr), Text("B"), 50), 10, 10, 30, 20);
+  auto* silent = Place(new VPushButton(fWindow, nullptr, static_cast<VIcon*>(nullptr), Text("S"), 51), 50, 10, 30, 20);
+  VClic over(5, 5);
+  {
+    ControlTracker clock({At(*named, 5, 5, false, 100)});
+    named->UpdateCursor(over);
+    silent->UpdateCursor(over);
+    named->Idle(false);
+    EXPECT_EQ(named->GetTipState(), 1) << "armed, waiting for the delay";
+  }
+  {
+    ControlTracker clock({At(*named, 5, 5, false, 131)});
+    named->Idle(false);
+    silent->Idle(false);
+    EXPECT_EQ(named->GetTipState(), 2);
+    EXPECT_EQ(silent->GetTipState(), 1) << "an empty text stays armed";
+  }
+  {
+    ControlTracker clock({At(*named, 200, 200, false, 140)});
+    named->Idle(false);
+    EXPECT_EQ(named->GetTipState(), 0) << "the mouse left";
+  }
+  named->SetTipsEnabled(false);
+  named->UpdateCursor(over);
+  EXPECT_EQ(named->GetTipState(), -1);
+  VTip::SetProcessTip(before);
+}
+
+TEST(UserCommands, ANewerEntryOfTheSameNumberReplacesTheOlderInTheList) {
+  VUserCommandList list;
+  const uBYTE five[] = {4, 'f', 'i', 'v', 'e'}, seven[] = {5, 's', 'e', 'v', 'e', 'n'}, again[] = {1, '5'};
+  auto older = std::make_unique<VUserCommand>(&list, 5, five);
+  VUserCommand b(&list, 7, seven);
+  {
+    VUserCommand newer(&list, 5, again);
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list.front(), &b);
+    EXPECT_EQ(list.back(), &newer);
+    EXPECT_EQ(older->GetText(), "five") << "the older one still exists";
+    older.reset();
+    EXPECT_EQ(list.size(), 2u) << "deleting a replaced entry changes nothing";
+  }
+  EXPECT_EQ(list.size(), 1u);
+  VUserCommand alone(nullptr, 9, seven);
+  EXPECT_EQ(alone.GetText(), "seven");
+}
