@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "legacy/toolbox/controls/VStaticControls.h"
 #include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/graphics/VIcon.h"
+#include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/text/VNatifEditFrame.h"
@@ -616,4 +618,86 @@ TEST(UserCommands, ANewerEntryOfTheSameNumberReplacesTheOlderInTheList) {
   EXPECT_EQ(list.size(), 1u);
   VUserCommand alone(nullptr, 9, seven);
   EXPECT_EQ(alone.GetText(), "seven");
+}
+
+// ---- Control records
+
+namespace {
+
+// Big-endian record bytes, converted as a stored resource file hands them out.
+struct RecordBytes {
+  std::vector<uBYTE> data;
+  RecordBytes& Long(sLONG v) {
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uBYTE(uLONG(v) >> shift));
+    return *this;
+  }
+  RecordBytes& Word(sLONG v) {
+    data.push_back(uBYTE(v >> 8));
+    data.push_back(uBYTE(v));
+    return *this;
+  }
+  RecordBytes& Text(const char* text, size_t field) {
+    const size_t n = std::strlen(text);
+    data.push_back(uBYTE(n));
+    for (size_t i = 0; i + 1 < field; ++i) data.push_back(i < n ? uBYTE(text[i]) : 0);
+    return *this;
+  }
+  RecordBytes& Byte(uBYTE b) {
+    data.push_back(b);
+    return *this;
+  }
+  std::vector<uBYTE> Loaded(const char* type) const {
+    std::vector<uBYTE> copy = data;
+    FlipResource(1, MakeFourCharCode(type[0], type[1], type[2], type[3]), sLONG(copy.size()), copy.data());
+    return copy;
+  }
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, ButtonAndCheckBoxRecordsPlaceTheirControlsAndShortOnesGiveTheDefaults) {
+  FakeResourceFile file;
+  Command(60, "Wrap");
+  RecordBytes button;
+  button.Long(60).Long(12).Long(34).Long(70).Long(24).Text("", 32).Word(0).Word(0).Byte(0xC0);
+  file.Put(MakeFourCharCode('X', 'B', 'U', 'T'), 1, button.Loaded("XBUT"));
+  auto* b = new VPushButton(fWindow, nullptr, &file, 1, 0);
+  EXPECT_EQ(b->GetCommandID(), 60);
+  EXPECT_EQ(b->GetX(), 12);
+  EXPECT_EQ(b->GetY(), 34);
+  EXPECT_EQ(b->GetWidth(), 70) << "the minimum width";
+  EXPECT_TRUE(b->IsAutoRepeat());
+  EXPECT_TRUE(b->IsToggle());
+  // Cut before its flags: the default button.
+  button.data.resize(50);
+  file.Put(MakeFourCharCode('X', 'B', 'U', 'T'), 2, button.Loaded("XBUT"));
+  auto* cut = new VPushButton(fWindow, nullptr, &file, 2, 0);
+  EXPECT_EQ(cut->GetWidth(), 60);
+  EXPECT_EQ(cut->GetHeight(), 20);
+  EXPECT_EQ(cut->GetCommandID(), 0);
+  RecordBytes check;
+  check.Long(60).Long(5).Long(6).Long(0).Long(0).Text("", 32).Word(0).Byte(0x80);
+  file.Put(MakeFourCharCode('X', 'C', 'H', 'K'), 3, check.Loaded("XCHK"));
+  auto* box = new VCheckBox(fWindow, nullptr, &file, 3, 0);
+  EXPECT_TRUE(box->IsTriState());
+  EXPECT_EQ(box->GetWidth(), 120);
+  EXPECT_EQ(box->GetHeight(), 20);
+}
+
+TEST_F(ControlsTest, DropDownRecordWithACountPastItsBytesOffersTheChoicesItHolds) {
+  FakeResourceFile file;
+  VCommand* size = Command(61, "Size");
+  RecordBytes drop;
+  drop.Long(61).Long(0).Long(0).Long(80).Long(20).Text("", 32).Word(0).Word(0).Word(0);
+  drop.data.push_back('T'), drop.data.push_back('E'), drop.data.push_back('X'), drop.data.push_back('T');
+  drop.Byte(3).Byte(0).Word(12);
+  drop.Word(1).Text("Small", 64).Word(2).Text("Large", 64);
+  file.Put(MakeFourCharCode('X', 'D', 'R', 'P'), 4, drop.Loaded("XDRP"));
+  auto* d = new VTextDropDown(fWindow, nullptr, &file, 4, 0);
+  ASSERT_NE(size->GetValueList(), nullptr);
+  EXPECT_EQ(size->GetValueList()->GetCount(), 2);
+  VStr<255> value;
+  size->GetValueText(value);
+  EXPECT_EQ(Ansi(value), "Small") << "the first choice";
+  EXPECT_EQ(d->GetListHeight(1000), 2 * 17);
 }

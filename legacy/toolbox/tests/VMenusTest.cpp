@@ -588,3 +588,28 @@ TEST_F(ToolkitMenusTest, ColourGridTracksThePointerAtIdleAndChoosesTheCellClicke
   EXPECT_EQ(color->GetLongValue(), 17);
   EXPECT_EQ(fOwner.fChoices.size(), 1u);
 }
+
+TEST_F(MenusTest, BarResourceMakesItsMenusAndAShortOneTheMenusItHolds) {
+  FakeResourceFile file;
+  Bytes edit, view;
+  edit.Text("Edit", 32).Long(0).Word(0);
+  view.Text("View", 32).Long(0).Word(0);
+  file.Put(MakeFourCharCode('X', 'M', 'N', 'U'), 600, edit.Loaded("XMNU"));
+  file.Put(MakeFourCharCode('X', 'M', 'N', 'U'), 601, view.Loaded("XMNU"));
+  Bytes bar;
+  bar.data.resize(64, 0);
+  bar.Word(2).Word(600).Word(601);
+  file.Put(MakeFourCharCode('X', 'M', 'B', 'R'), 700, bar.Loaded("XMBR"));
+  VMenuBar full(&fOwner, &file, 700);
+  ASSERT_EQ(full.CountMenus(), 2);
+  EXPECT_EQ(full.GetMenu(2)->GetTitle().Compare(Txt("View"), true), 0);
+  // A count of 9 with two ids: the two.
+  bar.data[64] = 0, bar.data[65] = 9;
+  file.Put(MakeFourCharCode('X', 'M', 'B', 'R'), 701, bar.Loaded("XMBR"));
+  VMenuBar cut(&fOwner, &file, 701);
+  EXPECT_EQ(cut.CountMenus(), 2);
+  bar.data.resize(65);
+  file.Put(MakeFourCharCode('X', 'M', 'B', 'R'), 702, bar.Loaded("XMBR"));
+  VMenuBar none(&fOwner, &file, 702);
+  EXPECT_EQ(none.CountMenus(), 0);
+}
