@@ -116,8 +116,9 @@ void VCommand::SetMembersFor(sLONG groupValue, sLONG mode) {
 
 void VCommand::SetValue(VControl* sender, VValue* value, bool adopt, sLONG mode) {
   if (!fMembers.empty() && value) {
-    SetMembersFor(value->GetLong(), mode);
-    if (adopt) delete value;
+    const sLONG groupValue = value->GetLong();
+    if (adopt && value != fValue) delete value;
+    SetMembersFor(groupValue, mode);
     return;
   }
   VValue* kept = value ? (adopt ? value : value->Clone()) : nullptr;
