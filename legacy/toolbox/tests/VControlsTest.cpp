@@ -527,6 +527,7 @@ TEST_F(ControlsTest, UnboundControlClickIsHandledAndReportsNothing) {
 
 #include "legacy/toolbox/controls/VUserCommand.h"
 #include "legacy/toolbox/dragdrop/VTip.h"
+#include "platform/fenestra/VToolTipsManager.h"
 
 namespace {
 
@@ -595,6 +596,8 @@ TEST_F(ControlsTest, TipShowsTheCommandsTextAfterTheDelayAndNeverWithoutText) {
     named->Idle(false);
     EXPECT_EQ(named->GetTipState(), 0) << "the mouse left";
   }
+  EXPECT_TRUE(nexa::VToolTipsManager::IsTipShown());
+  nexa::VToolTipsManager::CloseTip();
   named->SetTipsEnabled(false);
   named->UpdateCursor(over);
   EXPECT_EQ(named->GetTipState(), -1);
