@@ -93,11 +93,15 @@ DataArray ColumnFromArray(const QzArray& a) {
   return d;
 }
 
+// The name a save proposes (the File menu's).
+std::string ProposedName(const ChartArea& area);
+
 // --- the commands --------------------------------------------------------------------------
 
 int16_t OpenFile(ChartArea& area, Params& p) {
-  const std::string path = p.S(2);
-  if (path.empty()) return kCancelled;  // no file dialog without a window
+  std::string path = p.S(2);
+  // No path: the user picks the document in the host's open dialog.
+  if (path.empty() && !HostChooseFile(false, std::string(), ChartString(14512, 8), std::string(), path)) return kCancelled;
   auto d = std::make_unique<ChartDocument>();
   Bytes bytes;
   if (int16_t e = OpenChartFile(path, *d)) {
@@ -170,8 +174,9 @@ int16_t ExportObjects(const ChartDocument& document, const std::vector<ChartObje
 
 int16_t SaveFile(ChartArea& area, Params& p) {
   RefreshReferences(area);
-  const std::string path = p.S(2);
-  if (path.empty()) return kCancelled;
+  std::string path = p.S(2);
+  // No path: a name and folder taken in the host's save dialog.
+  if (path.empty() && !HostChooseFile(true, ProposedName(area), ChartString(14512, 5), "QCT", path)) return kCancelled;
   if (path.size() > 255) return kPathTooLong;
   std::string type = p.S(3);
   if (type.size() != 4) type = "CTDC";

@@ -7,6 +7,7 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "platform/vuzorere/quickdraw/QDPicture.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/document/ChartTextStyle.h"
 #include "plugins/chart/render/ChartGraphs.h"
@@ -920,8 +921,9 @@ int16_t CheckAllSubscriptions() {
 }
 
 int16_t PublishLink(ChartArea& area, Params& p) {
-  const std::string name = p.MacS(3).substr(0, 31);
-  if (name.empty()) return kCancelled;  // the link dialog needs a window
+  std::string name = p.MacS(3).substr(0, 31);
+  // No name: the user gives one in the publish dialog.
+  if (name.empty() && !RunPublishDialog(name)) return kCancelled;
   std::vector<ChartObject*> set;
   if (int16_t e = ResolveObjectSet(area, true, p.L(2), set)) return e;
   ChartGlobals* g = Globals();

@@ -1039,3 +1039,30 @@ TEST_F(ChartDialogs, EndsInTheWrongOrderAndAStepOfZeroAreStoredAndDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, AnEmptyPathOrLinkNameAsksTheUser) {
+  SelectedGraph();
+  const std::string folder = std::filesystem::temp_directory_path() / ("chartask" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  forms.chosenPath = folder + "/Asked.QCT";
+  Call save;
+  save.L(area).S("").S("CTDC").I(0);
+  EXPECT_EQ(Code(3, save), 0);
+  ASSERT_EQ(forms.fileDialogs.size(), 1u);
+  EXPECT_EQ(forms.fileDialogs[0].rfind("save ", 0), 0u);
+  EXPECT_TRUE(std::filesystem::exists(forms.chosenPath));
+  const int32_t other = NewArea();
+  Call open;
+  open.L(other).S("").I(0);
+  EXPECT_EQ(Code(2, open), 0);
+  EXPECT_TRUE(*FindArea(other)->document == Document(area));
+  // Cancelled, each answers 20.
+  forms.chosenPath.clear();
+  EXPECT_EQ(Code(3, save), 20);
+  EXPECT_EQ(Code(2, open), 20);
+  std::filesystem::remove_all(folder);
+}
+
+}  // namespace
