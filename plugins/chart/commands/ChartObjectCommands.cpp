@@ -955,9 +955,15 @@ int16_t DeleteLink(ChartArea& area, Params& p) {
 
 int16_t SubscribeLink(ChartArea& area, Params& p) {
   p.ResultL(kUnchanged);
-  const std::string name = p.MacS(2).substr(0, 31);
-  if (name.empty()) return kCancelled;
+  std::string name = p.MacS(2).substr(0, 31);
   ChartGlobals* g = Globals();
+  if (name.empty()) {
+    // No name: the user picks one of the links published.
+    std::vector<std::pair<std::string, std::string>> links;
+    for (const auto& [published, publication] : g->publishedLinks) links.emplace_back(published, "PICT");
+    std::string format;
+    if (!RunLinkChooser(links, 2, name, format)) return kCancelled;
+  }
   auto it = g->publishedLinks.find(name);
   if (it == g->publishedLinks.end()) return kNoLink;
   int16_t error = 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "plugins/chart/area/GraphObjects.h"
 #include "plugins/chart/area/ObjectFields.h"
@@ -985,6 +986,36 @@ bool RunPublishDialog(std::string& name) {
   if (entered.empty()) return false;
   // Links are named in 31 characters at most.
   name = entered.substr(0, 31);
+  return true;
+}
+
+// --- "ct_HLChoose" ---------------------------------------------------------------------------
+
+bool RunLinkChooser(const std::vector<std::pair<std::string, std::string>>& links, int title, std::string& name,
+                    std::string& format) {
+  FormDialog dialog;
+  const int32_t r = dialog.Record();
+  ClearDialogTextArray(r, "vList");
+  ClearDialogTextArray(r, "vTyp");
+  for (const auto& [linkName, linkFormat] : links) {
+    SetDialogArrayText(r, "vList", 1000, linkName.substr(0, 31));
+    SetDialogArrayText(r, "vTyp", 1000, linkFormat.substr(0, 4));
+  }
+  SetDialogLong(r, "vList", 0);
+  SetDialogText(r, "vTitle", ChartString(kTitles, title));
+  if (!dialog.Open("ct_HLChoose", title)) return false;
+  const int32_t d = dialog.Id();
+  SetDialogButtonEnabled(d, "vOK", false);
+  int32_t k = 0;
+  const bool validated = dialog.Run([&](const std::string& acted) {
+    if (!MatchObjectName(acted, "vList")) return;
+    k = GetDialogLong(d, "vList");
+    SetDialogButtonEnabled(d, "vOK", k > 0);
+  });
+  k = validated ? GetDialogLong(d, "vList") : 0;
+  if (k < 1 || size_t(k) > links.size()) return false;
+  name = GetDialogArrayText(d, "vList", k);
+  format = GetDialogArrayText(d, "vTyp", k);
   return true;
 }
 

@@ -5,6 +5,8 @@
 // the graph object flagged modified, the values written and the chart laid out again.
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "plugins/chart/area/ChartEditing.h"
 #include "plugins/chart/document/ChartModel.h"
@@ -89,6 +91,11 @@ void RunAboutDialog();
 // "ct_HLPublish": the name an object is published under (at most 31 characters); false when
 // cancelled or left empty.
 bool RunPublishDialog(std::string& name);
+
+// "ct_HLChoose": one of the links (name, four-character format) under title n of 14507; true
+// only when validated with one chosen.
+bool RunLinkChooser(const std::vector<std::pair<std::string, std::string>>& links, int title, std::string& name,
+                    std::string& format);
 
 // --- alerts ---
 // Code 1..66 shows its string of 14521; a platform code its string of 14520, or string 1 of

@@ -1066,3 +1066,29 @@ TEST_F(ChartDialogs, AnEmptyPathOrLinkNameAsksTheUser) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, TheLinkChooserNeedsALinkChosen) {
+  std::string name, format;
+  const std::vector<std::pair<std::string, std::string>> links = {{"Sales", "PICT"}, {"Costs", "TEXT"}};
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_FALSE(f.enabled["vOK"]);
+                   EXPECT_EQ(f.texts["vTitle"], ChartString(14507, 2));
+                   return std::string("vOK");
+                 }};
+  EXPECT_FALSE(RunLinkChooser(links, 2, name, format));
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["vList"] = 2;
+                   return std::string("vList");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_TRUE(f.enabled["vOK"]);
+                   return std::string("vOK");
+                 }};
+  EXPECT_TRUE(RunLinkChooser(links, 2, name, format));
+  EXPECT_EQ(name, "Costs");
+  EXPECT_EQ(format, "TEXT");
+}
+
+}  // namespace
