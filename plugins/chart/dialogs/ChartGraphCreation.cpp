@@ -360,4 +360,53 @@ bool RunChooseFieldDialog(const GraphCreationSource& source, bool picturesAccept
   return true;
 }
 
+bool RunMergeSelectionDialog(const GraphCreationSource& source, const MergeHost& host, int16_t& table) {
+  const int32_t record = NewDialogRecord();
+  if (!record) return false;
+  ClearDialogTextArray(record, "vList");
+  for (const auto& [number, name] : source.tables) SetDialogArrayText(record, "vList", 1000, name);
+  // The element at the table's number is selected (the same table when none is invisible).
+  SetDialogLong(record, "vList", table);
+  const std::string message = ChartString(kShortTextList, 13);
+  auto counted = [&message](int32_t n) {
+    std::string text = message;
+    const size_t at = text.find("^0");
+    if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
+    return text;
+  };
+  SetDialogText(record, "vMessage", counted(0));
+  const int32_t d = OpenFormDialog("ct_MergeSelection", ChartString(14507, 29), 5, record);
+  bool validated = false;
+  int16_t t = 0;
+  if (d) {
+    BeginDialogUpdate(d);
+    for (const char* name : {"vOK", "vSearch", "vSort"}) SetDialogButtonEnabled(d, name, false);
+    EndDialogUpdate(d);
+    for (;;) {
+      std::string name;
+      bool cancelled = false;
+      if (RunDialogStep(d, name, cancelled)) {
+        validated = !cancelled && t > 0;
+        break;
+      }
+      if (name == "vList") {
+        const int32_t k = GetDialogLong(d, "vList");
+        t = k >= 1 && size_t(k) <= source.tables.size() ? source.tables[size_t(k - 1)].first : int16_t(0);
+      }
+      if (name == "vSort" && t > 0 && host.sort) host.sort(t);
+      if (name == "vSearch" && t > 0 && host.query) host.query(t);
+      const int32_t n = t > 0 && host.count ? host.count(t) : 0;
+      BeginDialogUpdate(d);
+      SetDialogButtonEnabled(d, "vOK", t > 0);
+      SetDialogButtonEnabled(d, "vSearch", t > 0);
+      SetDialogText(d, "vMessage", counted(n));
+      SetDialogButtonEnabled(d, "vSort", n > 0);
+      EndDialogUpdate(d);
+    }
+  }
+  CloseFormDialog(d ? d : record);
+  if (validated) table = t;
+  return validated;
+}
+
 }  // namespace qzchart

@@ -45,4 +45,12 @@ bool RunGraphCreationDialog(const GraphCreationSource& source, GraphCreationChoi
 // accepted); true when validated with a field chosen.
 bool RunChooseFieldDialog(const GraphCreationSource& source, bool picturesAccepted, int16_t& table, int16_t& field);
 
+// "ct_MergeSelection": a table whose current selection is used, with the host's query and sort
+// editors at hand; true when validated with a table chosen.
+struct MergeHost {
+  std::function<int32_t(int16_t table)> count;  // records in the current selection
+  std::function<void(int16_t table)> query, sort;
+};
+bool RunMergeSelectionDialog(const GraphCreationSource& source, const MergeHost& host, int16_t& table);
+
 }  // namespace qzchart

@@ -1092,3 +1092,40 @@ TEST_F(ChartDialogs, TheLinkChooserNeedsALinkChosen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartDialogs, MergeSelectionCountsTheChosenTablesRecords) {
+  GraphCreationSource source;
+  source.tables = {{1, "Sales"}, {2, "Empty"}};
+  std::vector<std::string> asked;
+  MergeHost host;
+  host.count = [](int16_t table) { return table == 1 ? 12 : 0; };
+  host.query = [&](int16_t table) { asked.push_back("query " + std::to_string(table)); };
+  host.sort = [&](int16_t table) { asked.push_back("sort " + std::to_string(table)); };
+  int16_t table = 0;
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_FALSE(f.enabled["vOK"]);
+                   f.longs["vList"] = 2;
+                   return std::string("vList");
+                 },
+                 [](FakeForms& f) {
+                   // An empty selection: no sort, 0 in the message.
+                   EXPECT_FALSE(f.enabled["vSort"]);
+                   EXPECT_TRUE(f.enabled["vSearch"]);
+                   EXPECT_NE(f.texts["vMessage"].find('0'), std::string::npos);
+                   f.longs["vList"] = 1;
+                   return std::string("vList");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_TRUE(f.enabled["vSort"]);
+                   EXPECT_NE(f.texts["vMessage"].find("12"), std::string::npos);
+                   return std::string("vSearch");
+                 },
+                 [](FakeForms&) { return std::string("vOK"); }};
+  EXPECT_TRUE(RunMergeSelectionDialog(source, host, table));
+  EXPECT_EQ(table, 1);
+  EXPECT_EQ(asked, std::vector<std::string>{"query 1"});
+}
+
+}  // namespace
