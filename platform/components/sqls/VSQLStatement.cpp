@@ -358,6 +358,10 @@ class StatementReader {
 
   bool ReadVerb(VSQLStatement& out, ParseFailure& failure) {
     size_t i = 0;
+    if (fOut.empty()) {
+      failure = {"the statement holds nothing to run", fTokens[fFirst].start, fTokens[fLast - 1].end};
+      return false;
+    }
     if (Is(fOut[0], "WITH") && !ReadWith(i, out, failure)) return false;
     if (i >= fOut.size()) {
       failure = FailOut("a statement must follow the common table expressions", i);

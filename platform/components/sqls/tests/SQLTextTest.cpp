@@ -225,6 +225,17 @@ TEST(SQLText, AMethodCallBecomesACallOfTheFunctionWithItsResultKind) {
   EXPECT_EQ(Names(into[0].outputs), (std::vector<std::string>{"$y"}));
 }
 
+// A statement that is only the names its values go INTO has nothing left to run.
+TEST(SQLText, AStatementOfOnlyIntoIsRefused) {
+  for (const char* text : {"INTO :x", " INTO :x, :y", "SELECT 1; INTO :$v"}) {
+    std::vector<VSQLStatement> out;
+    VString message;
+    sLONG start = -1, end = -1;
+    EXPECT_EQ(ParseSQLText(VString(text), out, message, start, end), MakeSQLSError(kSQLSErr_Parse)) << text;
+    EXPECT_NE(message.ToUTF8().find("nothing to run"), std::string::npos) << text << ": " << message.ToUTF8();
+  }
+}
+
 TEST(SQLText, AMethodCallWrittenAmissIsRefusedWithItsPlace) {
   struct Case {
     const char* text;
