@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <set>
@@ -176,7 +177,9 @@ VError ReadRecords(int fd, const DBQzJournalHeader& header, const std::string& p
     record.operation = sLONG8(GetLittleEndian(head + 8, 8));
     // The head of the one record an append was writing when the program stopped: whole and in
     // sequence, only its tail missing or unsynced. Anything else that fails is damage.
-    const bool appended = record.operation == last + 1 && DBQzIsChangesetRecord(record.kind);
+    // No record follows the largest number (a header may claim it).
+    const bool hasNext = last < std::numeric_limits<sLONG8>::max();
+    const bool appended = hasNext && record.operation == last + 1 && DBQzIsChangesetRecord(record.kind);
     const bool fits = length <= kDBQzJournalMaxPayload && sLONG8(length) <= rest - sLONG8(kDBQzJournalRecordOverhead);
     bool good = false;
     if (fits) {
@@ -185,11 +188,12 @@ VError ReadRecords(int fd, const DBQzJournalHeader& header, const std::string& p
       uBYTE crc[4];
       if ((length && !ReadAll(fd, record.payload.data(), length)) || !ReadAll(fd, crc, 4)) break;
       uLONG sum = DBQzCRC32C(record.payload.data(), length, DBQzCRC32C(head, sizeof head));
-      good = sum == GetLittleEndian(crc, 4) && record.operation == last + 1;
+      good = sum == GetLittleEndian(crc, 4) && hasNext && record.operation == last + 1;
     }
     if (!good) {
       const bool endsFile = fits ? at + sLONG8(kDBQzJournalRecordOverhead) + sLONG8(length) == size
-                                 : !WholeRecordFollows(fd, at + 16, size, last + 2);
+                                 : !(last < std::numeric_limits<sLONG8>::max() - 1 &&
+                                     WholeRecordFollows(fd, at + 16, size, last + 2));
       damaged = !(endsFile && appended) && !ZeroFrom(fd, at, size);
       break;
     }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <limits>
 
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/DBQzJournal.h"
@@ -79,6 +80,27 @@ TEST(DBQzJournalLog, RecordLayout) {
   uLONG crc = DBQzCRC32C(expected.data(), expected.size());
   expected.insert(expected.end(), {uBYTE(crc), uBYTE(crc >> 8), uBYTE(crc >> 16), uBYTE(crc >> 24)});
   EXPECT_EQ(record, expected);
+}
+
+// A header claiming the largest operation number: no record can follow it, whatever number the
+// next one carries (one past it does not exist).
+TEST(DBQzJournalLog, NoRecordFollowsTheLargestOperationNumber) {
+  for (sLONG8 count : {std::numeric_limits<sLONG8>::max(), std::numeric_limits<sLONG8>::max() - 1}) {
+    SCOPED_TRACE(count);
+    TempDir dir;
+    std::string path = dir.File("m.journal");
+    DBQzJournalHeader header;
+    header.operationCount = count;
+    ASSERT_EQ(DBQzWriteJournalHeader(path, header), VE_OK);
+    {
+      DBQzJournalWriter writer;
+      ASSERT_EQ(writer.Open(path), VE_OK);
+      ASSERT_EQ(writer.Append(1, std::numeric_limits<sLONG8>::min(), "abc", 3), VE_OK);
+    }
+    std::vector<DBQzJournalRecord> records;
+    DBQzReadJournalRecords(path, &records, nullptr, nullptr);
+    EXPECT_TRUE(records.empty());
+  }
 }
 
 TEST(DBQzJournalLog, TornTailIsCutAtTheLastGoodRecord) {
