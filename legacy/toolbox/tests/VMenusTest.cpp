@@ -3,6 +3,7 @@
 // main window.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -519,6 +520,38 @@ TEST_F(MenusTest, ColourAndPatternGridsDrawFromTheToolboxsOwnResources) {
 
 namespace {
 
+// The colour grid played through the window server installed: the pointer rests on cell 18,
+// then a click there; the cell's colour (red 17) is the command's value afterwards.
+sLONG PlayColourGridClick(CommandOwner& owner, nexa::IWindowServer& server, sLONG idleRounds) {
+  StHostTables host;
+  Bytes palette;
+  palette.Word(256);
+  for (int i = 0; i < 7; ++i) palette.Word(0);
+  for (int i = 1; i <= 256; ++i) palette.Word((i - 1) << 8).Word(0).Word(0).Word(0).Long(0).Long(0);
+  host.File().Put(MakeFourCharCode('p', 'l', 't', 't'), 9000, palette.data);
+  VCommand* color = owner.FindCommand(5) ? owner.FindCommand(5) : owner.Add(5, "Colour");
+  auto round = std::make_shared<sLONG>(0);
+  nexa::VApplication::SetIdleHook([&server, round, idleRounds]() -> sLONG {
+    nexa::VMenuTracker* tracker = nexa::VMenuTracker::GetCurrent();
+    if (!tracker) return -1;
+    const nexa::WindowID w = tracker->GetWindow(0).GetNativeWindow();
+    const sLONG at = (*round)++;
+    // The grid at (1, 1) of the pop-up, inside its border: cell 18 at (13, 13) of the grid.
+    if (at == 0) server.InjectMouseMove(w, 14, 14);
+    if (at == idleRounds) server.InjectMouseButton(w, 14, 14, nexa::kWSButtonLeft, true, 0);
+    if (at == idleRounds + 1) server.InjectMouseButton(w, 14, 14, nexa::kWSButtonLeft, false, 0);
+    // A menu the clicks did not close is dismissed rather than waited on.
+    if (at > 4 * idleRounds + 2) tracker->Cancel();
+    return 1;
+  });
+  {
+    VColorMenu menu(&owner, nullptr, 5);
+    menu.PopUp(100, 100, false);
+  }
+  nexa::VApplication::SetIdleHook(nullptr);
+  return color->GetLongValue();
+}
+
 class ToolkitMenusTest : public MenusTest {
  protected:
   void SetUp() override {
@@ -569,23 +602,7 @@ TEST_F(ToolkitMenusTest, TextMenuShowsItsItemsAndTheClickedOneIsChosen) {
 }
 
 TEST_F(ToolkitMenusTest, ColourGridTracksThePointerAtIdleAndChoosesTheCellClicked) {
-  StHostTables host;
-  Bytes palette;
-  palette.Word(256);
-  for (int i = 0; i < 7; ++i) palette.Word(0);
-  for (int i = 1; i <= 256; ++i) palette.Word((i - 1) << 8).Word(0).Word(0).Word(0).Long(0).Long(0);
-  host.File().Put(MakeFourCharCode('p', 'l', 't', 't'), 9000, palette.data);
-  VCommand* color = fOwner.Add(5, "Colour");
-  {
-    VColorMenu menu(&fOwner, nullptr, 5);
-    // Cell 18 lies at (13, 13) of the grid; the grid at (1, 1) of the pop-up, inside its border.
-    Play({[this](nexa::WindowID w) { fServer.InjectMouseMove(w, 14, 14); },
-          [](nexa::WindowID) {},
-          [this](nexa::WindowID w) { fServer.InjectMouseButton(w, 14, 14, nexa::kWSButtonLeft, true, 0); },
-          [this](nexa::WindowID w) { fServer.InjectMouseButton(w, 14, 14, nexa::kWSButtonLeft, false, 0); }});
-    menu.PopUp(100, 100, false);
-  }
-  EXPECT_EQ(color->GetLongValue(), 17);
+  EXPECT_EQ(PlayColourGridClick(fOwner, fServer, 2), 17);
   EXPECT_EQ(fOwner.fChoices.size(), 1u);
 }
 
@@ -612,4 +629,24 @@ TEST_F(MenusTest, BarResourceMakesItsMenusAndAShortOneTheMenusItHolds) {
   file.Put(MakeFourCharCode('X', 'M', 'B', 'R'), 702, bar.Loaded("XMBR"));
   VMenuBar none(&fOwner, &file, 702);
   EXPECT_EQ(none.CountMenus(), 0);
+}
+
+// ---- The same under X11 (scripts/with-xvfb), skipped without a private X server
+
+#include "platform/winsys/VX11WindowServer.h"
+
+TEST_F(MenusTest, X11ColourGridChoosesTheCellClickedAsHeadless) {
+  const char* enabled = std::getenv("QZ_X11_TESTS");
+  if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server";
+  std::string problem;
+  std::unique_ptr<nexa::VX11WindowServer> display = nexa::VX11WindowServer::Open(std::string(), &problem);
+  ASSERT_TRUE(display) << problem;
+  {
+    StWindowServer installed(display.get());
+    VToolkitMenuTracker::InstallUnlessSet();
+    EXPECT_EQ(PlayColourGridClick(fOwner, *display, 40), 17);
+    VToolkitMenuTracker::Uninstall();
+    nexa::VWindowMgr::Get()->CloseAll();
+  }
+  EXPECT_EQ(fOwner.fChoices.size(), 1u);
 }
