@@ -16,6 +16,7 @@
 #include "design/formwizard/NewFormDialogs.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/methodeditor/MethodEditorWindow.h"
+#include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
@@ -160,7 +161,9 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     // with it.
     OpenRuntimeExplorer(database, false);
     const bool opened = GetRuntimeExplorer() != nullptr;
-    if (opened) nexa::VApplication::RunModalWhileSomeoneActs([] { return GetRuntimeExplorer() == nullptr; });
+    // It watches the application's processes: they run on while it shows (a window loop of its
+    // own would hold them all still).
+    while (GetRuntimeExplorer() && IsFormUserPresent()) RunFormWindowsStep();
     CloseRuntimeExplorer();
     QuitDesignRun(opened);
     return;

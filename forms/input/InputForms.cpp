@@ -594,17 +594,19 @@ void IdleProcessFormWindows() {
   }
 }
 
+void RunFormWindowsStep() {
+  if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
+    VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(ComputeFormIdlePeriod()), 0xFFFF);
+    if (event) HandleFormWindowEvent(nullptr, event.Get());
+  } else if (IWindowServer* server = GetWindowServer()) {
+    ProcessServerEventsWithin(*server, ComputeFormIdlePeriod());
+  }
+  IdleProcessFormWindows();
+}
+
 void RunFormWindowsLoop() {
   const sLONG process = CurrentProcessNumber();
-  while (HasModelessForms(process)) {
-    if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
-      VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(ComputeFormIdlePeriod()), 0xFFFF);
-      if (event) HandleFormWindowEvent(nullptr, event.Get());
-    } else if (IWindowServer* server = GetWindowServer()) {
-      ProcessServerEventsWithin(*server, ComputeFormIdlePeriod());
-    }
-    IdleProcessFormWindows();
-  }
+  while (HasModelessForms(process)) RunFormWindowsStep();
 }
 
 sLONG OpenFormWindow(VQzDatabase* database, VDBLanguageContext* language, const VCurrentForm& reference, sLONG,

@@ -51,6 +51,9 @@ void IdleProcessFormWindows();
 // Waits for and handles the events of the process's forms shown that way until none is left:
 // a process whose method has ended keeps its forms running.
 void RunFormWindowsLoop();
+// One round of that loop: the next event of the process's form windows (or its idle period),
+// with the other processes running meanwhile when there is a scheduler.
+void RunFormWindowsStep();
 
 // Opens a window for the form, sized to it and titled with its name, on top of the calling
 // process's form windows: the next form the process shows for entry shows in it. Positions of

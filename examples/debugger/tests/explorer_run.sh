@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the runtime explorer's part of the debugger sample (examples/debugger/explorer: a process
 # that loops until aborted) and plays its event script in `--design --runtime-explorer`, headless
-# and under X11 when a display is there (scripts/with-xvfb): the looping process is paused,
-# resumed and aborted from the process page; the program ends with the explorer's window.
+# and under X11 when a display is there (scripts/with-xvfb): the looping process runs while the
+# explorer shows, and is paused, resumed and aborted from the process page; the program ends with
+# the explorer's window.
 #   explorer_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -13,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 run() {  # MODE FOLDER
   rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
   "$qzbuild" "$sample/explorer" "$work/$2.app/Explorer.QZB" >/dev/null
-  play_events "$1" "$2" explorer.events '' "$work/$2.app/Explorer.QZB" "$work/$2.app/Explorer.QZD" \
+  play_events "$1" "$2" explorer.events 'The looper ran while the explorer showed.' "$work/$2.app/Explorer.QZB" "$work/$2.app/Explorer.QZD" \
     --design --runtime-explorer
   expect_snapshots "$2" watches paused resumed aborted
 }
