@@ -3,6 +3,7 @@
 #include "design/debugger/VDebugWindowDelegate.h"
 
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <utility>
 
@@ -181,15 +182,19 @@ void WaitForOtherProcessesToEnd() {
   // behind it (freed objects, a crash or a double free at exit): stop it for good first.
   LanguageProcessTable& table = LanguageProcessTable::Get();
   taskuser* self = GetCurrentTaskUser();
-  bool aborted = false;
+  int aborted = 0;
   for (nexa::sWORD i = 0; i < table.GetCount(); ++i) {
     taskuser* record = table.GetAt(i);
     if (!record || record == self || record->IsEnded()) continue;
     record->SetAbortRequested(true);
     if (VDBLanguageContext* context = record->GetLanguageContext()) context->AbortExecution(true);
-    aborted = true;
+    ++aborted;
   }
-  if (aborted) WaitWhileOtherProcessesRun(kQuitWaitTicks);
+  if (aborted == 0) return;
+  // What they had not saved yet is lost: the user is told their work was cut short.
+  std::cerr << "qzdeskrun: " << aborted << (aborted == 1 ? " process was" : " processes were")
+            << " still running at the quit and stopped unfinished" << std::endl;
+  WaitWhileOtherProcessesRun(kQuitWaitTicks);
 }
 
 void QuitProcessEntry(taskuser* record) {

@@ -11,10 +11,12 @@
 
 namespace {
 
+// The number of the signal that asked for the quit, 0 while none has.
 volatile std::sig_atomic_t gStopSignal = 0;
+bool gStopReported = false;
 int gCommandLinePort = -1;
 
-void OnStopSignal(int) { gStopSignal = 1; }
+void OnStopSignal(int signal) { gStopSignal = signal; }
 
 }  // namespace
 
@@ -30,6 +32,13 @@ void InstallStopSignalHandlers() {
 
 bool IsStopSignalled() { return gStopSignal != 0; }
 
+void ReportStopSignal() {
+  if (gStopSignal == 0 || gStopReported) return;
+  gStopReported = true;
+  std::cerr << "qzdeskrun: " << (gStopSignal == SIGINT ? "SIGINT" : "SIGTERM") << " received: the application quits"
+            << std::endl;
+}
+
 void AttachWebServerAtOpening() {
   VWebServer& server = VWebServer::Get();
   server.AttachToEngine();
@@ -42,6 +51,7 @@ void RunWhileWebServerListens(VQzCoreApplication& app) {
   std::cerr << "qzdeskrun: serving the web until SIGTERM" << std::endl;
   // The wait of each round is at most a second, so a signal is seen within one.
   while (!gStopSignal && !app.IsQuitRequested() && IsWebServerRunning()) WaitNextProcessEvent(60, 0xFFFF);
+  ReportStopSignal();
   std::cerr << "qzdeskrun: stopping the web server" << std::endl;
   StopWebServer(true);
   // The web processes end after their current message; the run goes on until they are gone.

@@ -11,4 +11,6 @@ void AttachWebServerAtOpening();
 // controls do); the run loops test the request.
 void InstallStopSignalHandlers();
 bool IsStopSignalled();
+// Says once on standard error which signal ended the run, when one did.
+void ReportStopSignal();
 void RunWhileWebServerListens(VQzCoreApplication& app);

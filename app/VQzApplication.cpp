@@ -286,6 +286,7 @@ void VQzApplication::DoRun() {
     if (!RunApplicationServerUntilStopped(*this)) SetExitStatus(1);
     RunWhileWebServerListens(*this);
     RunServiceUntilStopped(*this);
+    ReportStopSignal();
     if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
     std::string restartData;
     if (!TakeRestartRequest(&restartData) || runs == kMaxApplicationRuns) break;

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the sample, stops it with SIGTERM (then SIGINT) while its method saves records, and checks
+# that it says why it quits and that its method was cut short, then that every record it saved
+# is found whole by the next run.
+#   stopsignal_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -uo pipefail
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(mktemp -d /tmp/stopsignal-run-XXXXXX)
+pid=
+trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/Stop.QZB" >/dev/null || exit 1
+for signal in TERM INT; do
+  rm -f "$work"/Stop.QZD*
+  "$qzdeskrun" "$work/Stop.QZB" --data "$work/Stop.QZD" >"$work/run.out" 2>"$work/run.err" &
+  pid=$!
+  for _ in $(seq 1 600); do grep -q "50 saved" "$work/run.out" && break; sleep 0.1; done
+  grep -q "50 saved" "$work/run.out" || { echo "the run did not start saving"; cat "$work/run.err"; exit 1; }
+  kill -"$signal" "$pid"
+  for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "SIG$signal did not end the run"; exit 1; fi
+  wait "$pid"
+  echo "status $?"
+  pid=
+  grep "qzdeskrun: SIG\|still running" "$work/run.err"
+  "$qzdeskrun" "$work/Stop.QZB" --data "$work/Stop.QZD" >"$work/again.out" 2>"$work/again.err" ||
+    { echo "the next run failed:"; cat "$work/again.err"; exit 1; }
+  found=$(sed -n 's/^Found \([0-9]*\) items.*/\1/p' "$work/again.out")
+  [ "${found:-0}" -ge 50 ] || { echo "only ${found:-no} items found after SIG$signal"; cat "$work/again.out"; }
+  sed -n 's/^Found [0-9]* items, /found the items, /p' "$work/again.out"
+done
+echo "stopsignal run done"
