@@ -414,6 +414,12 @@ VError ExecuteSOAPCall(SOAP_Handlers& call, nexa::VHTTPResponse* response) {
     return SendSOAPFaultOfKind(&call, kSOAPFault_Client, VString("No such function is published on this server."),
                                response, 500);
   call.fPublishedMethod = cell;
+  // While the call runs, a refresh of the registry keeps the cell it holds.
+  struct StCallUnderWay {
+    VProcInfoManager* registry;
+    ~StCallUnderWay() { registry->CallEnded(); }
+  } underWay{registry};
+  registry->CallStarted();
   VDBLanguageContext* context = CurrentContext();
   if (!context) return 0;
   // Web authentication first: onWebAuthentication and the web passwords decide, as for a URL.

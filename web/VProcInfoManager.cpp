@@ -374,11 +374,25 @@ VProcInfoCell* VProcInfoManager::FindCell(VQzDatabase* database, sLONG methodID)
 }
 
 void VProcInfoManager::InsertCell(std::unique_ptr<VProcInfoCell> cell) {
-  const auto key = std::make_pair(cell->fDatabase, cell->fMethodID);
-  fCells[key] = std::move(cell);
+  auto& slot = fCells[std::make_pair(cell->fDatabase, cell->fMethodID)];
+  Retire(std::move(slot));
+  slot = std::move(cell);
 }
 
-void VProcInfoManager::RemoveCell(VQzDatabase* database, sLONG methodID) { fCells.erase({database, methodID}); }
+void VProcInfoManager::RemoveCell(VQzDatabase* database, sLONG methodID) {
+  auto it = fCells.find({database, methodID});
+  if (it == fCells.end()) return;
+  Retire(std::move(it->second));
+  fCells.erase(it);
+}
+
+void VProcInfoManager::Retire(std::unique_ptr<VProcInfoCell> cell) {
+  if (cell && fCallsUnderWay > 0) fRetired.push_back(std::move(cell));
+}
+
+void VProcInfoManager::CallEnded() {
+  if (fCallsUnderWay > 0 && --fCallsUnderWay == 0) fRetired.clear();
+}
 
 namespace {
 
@@ -506,10 +520,7 @@ void VProcInfoManager::RefreshMethod(sLONG methodID, bool save) {
   VProcInfoCell* cell = fresh.get();
   info->GetName(cell->fName);
   ScanMethodCode(*cell);
-  // A call under way in another process may still hold the cell it found: it stays alive.
-  auto& slot = fCells[{fDatabase, methodID}];
-  if (slot) fRetired.push_back(std::move(slot));
-  slot = std::move(fresh);
+  InsertCell(std::move(fresh));
   if (!save) return;
   const std::vector<uint8_t> bytes = cell->SaveArguments();
   if (CPseudoResManager* resources = fDatabase->GetPseudoResourceManager())

@@ -78,7 +78,12 @@ class VProcInfoManager {
 
   VProcInfoCell* FindCell(VQzDatabase* database, nexa::sLONG methodID) const;
   void InsertCell(std::unique_ptr<VProcInfoCell> cell);
+  // A cell removed or replaced while a SOAP call runs stays alive until no call runs: the call
+  // may still hold it.
   void RemoveCell(VQzDatabase* database, nexa::sLONG methodID);
+  void CallStarted() { ++fCallsUnderWay; }
+  void CallEnded();
+  size_t GetRetiredCount() const { return fRetired.size(); }
   // The cell of the method offered as a web service of that name (case ignored); null for an
   // empty name or one of more than 31 characters.
   VProcInfoCell* FindCellByName(const nexa::VString& name) const;
@@ -111,10 +116,12 @@ class VProcInfoManager {
  private:
   // The cell's arguments read again from its method's code.
   void ScanMethodCode(VProcInfoCell& cell);
+  void Retire(std::unique_ptr<VProcInfoCell> cell);
 
   VQzDatabase* fDatabase;
   std::map<std::pair<VQzDatabase*, nexa::sLONG>, std::unique_ptr<VProcInfoCell>> fCells;
-  std::vector<std::unique_ptr<VProcInfoCell>> fRetired;  // replaced by a refresh, kept for calls under way
+  std::vector<std::unique_ptr<VProcInfoCell>> fRetired;  // dropped while calls were under way
+  int fCallsUnderWay = 0;
   std::vector<uint8_t> fUsedTypes;
   nexa::VString fErrors;
   bool fCollecting = false;

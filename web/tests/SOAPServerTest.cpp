@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "commands/tests/DatabaseCommandRunner.h"
@@ -105,6 +106,39 @@ TEST(ProcInfoTest, StoredNamesReadBackInTheCharacterSetTheyWereWrittenIn) {
   size_t end = name;
   while (cut[end] != 0) ++end;
   EXPECT_EQ(end - name, 254u);
+}
+
+TEST(ProcInfoTest, ACellDroppedDuringACallLivesUntilNoCallRuns) {
+  VProcInfoManager registry(nullptr);
+  auto make = [](const char* name) {
+    auto cell = std::make_unique<VProcInfoCell>(5, nullptr);
+    cell->fName = VString(name);
+    return cell;
+  };
+  registry.InsertCell(make("first"));
+  VProcInfoCell* held = registry.FindCell(nullptr, 5);
+  registry.CallStarted();
+  registry.CallStarted();
+  // Replaced, then removed (no longer offered): the calls still read what they hold.
+  registry.InsertCell(make("second"));
+  EXPECT_EQ(held->fName.ToUTF8(), "first");
+  VProcInfoCell* second = registry.FindCell(nullptr, 5);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->fName.ToUTF8(), "second");
+  registry.RemoveCell(nullptr, 5);
+  EXPECT_EQ(registry.FindCell(nullptr, 5), nullptr);
+  EXPECT_EQ(second->fName.ToUTF8(), "second");
+  EXPECT_EQ(held->fName.ToUTF8(), "first");
+  EXPECT_EQ(registry.GetRetiredCount(), 2u);
+  registry.CallEnded();
+  EXPECT_EQ(registry.GetRetiredCount(), 2u);
+  registry.CallEnded();
+  EXPECT_EQ(registry.GetRetiredCount(), 0u);
+  // With no call under way nothing is kept.
+  registry.InsertCell(make("third"));
+  registry.InsertCell(make("fourth"));
+  registry.RemoveCell(nullptr, 5);
+  EXPECT_EQ(registry.GetRetiredCount(), 0u);
 }
 
 TEST(ProcInfoTest, OnlyNamesThatCanBeXMLTagsArePublished) {

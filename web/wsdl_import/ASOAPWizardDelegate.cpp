@@ -564,11 +564,9 @@ void ASOAPWizardDelegate::AnalyzeAddress(VQzDialog* dialog, const std::string& a
   const bool fromFile = address.rfind("file://", 0) == 0;
   bool analyse = true;
   if (nexa::VEventMgr::IsShiftKeyDown()) {
-    // With Shift the document is shown by the desktop's program for it, not read.
-    if (fromFile)
-      LaunchDesktopOpener(address.substr(7));
-    else
-      OpenURL(address);
+    // With Shift the document is shown by the desktop's program for it, not read. A file goes
+    // as its whole address, so that no path reaches the opener as one of its options.
+    OpenURL(address);
     ShowProgress(dialog, 0, 100);
     dialog->SetObjectVisible(VString("Stat_@"), false, false);
     Show(dialog, "vSoapURL", true);

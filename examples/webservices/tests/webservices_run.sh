@@ -49,7 +49,7 @@ if [ "$(cat "$work/wizard.out")" != "$expected" ]; then
   echo "the wizard's run printed:"; cat "$work/wizard.out" "$work/wizard.err"; exit 1
 fi
 for _ in $(seq 50); do [ -s "$work/opened.txt" ] && break; sleep 0.1; done
-if [ "$(cat "$work/opened.txt" 2>/dev/null)" != "$work/service.wsdl" ]; then
+if [ "$(cat "$work/opened.txt" 2>/dev/null)" != "file://$work/service.wsdl" ]; then
   echo "with Shift the wizard did not open the document: $(cat "$work/opened.txt" 2>/dev/null)"; exit 1
 fi
 for shot in opened analysed; do
@@ -61,4 +61,9 @@ done
   WebServices.QZB --data WebServices.QZD) >"$work/run.out" 2>"$work/run.err" ||
   { echo "the application's run failed:"; cat "$work/run.out" "$work/run.err"; exit 1; }
 [ -s "$work/snapshots/credentials.png" ] || { echo "the application's run wrote no credentials.png"; exit 1; }
-cat "$work/run.out"
+expected="Members: 200 welcome alice
+Answer: Hello, World (1)"
+if [ "$(cat "$work/run.out")" != "$expected" ]; then
+  echo "the application's run printed:"; cat "$work/run.out" "$work/run.err"; exit 1
+fi
+echo "the application's run printed what was expected"
