@@ -78,6 +78,9 @@ struct StandinGlobalLayout {
   uint32_t interprocessBytes = 0;            // at the start of the interprocess area
 };
 
+// A variable given a constant that types none of the kinds (a date, a time).
+constexpr int16_t kStandinNoKind = -1;
+
 // The typed process and interprocess variables of plain ASCII names; a name given two kinds
 // under two spellings gets none. Interprocess offsets are from the area's start until the
 // table is written.
@@ -91,7 +94,7 @@ StandinGlobalLayout LayOutGlobals(const std::map<std::string, int16_t> (&types)[
       if (!ascii || name.empty() || name.size() > 31 || (command == 284 && !unicode)) continue;
       const std::string key = qzstandin::StandinGlobalKey(scope == 1, name);
       auto [known, added] = kinds.emplace(key, std::make_pair(scope == 1, command));
-      if (!added && known->second.second != command) refused.insert(key);
+      if (command == kStandinNoKind || (!added && known->second.second != command)) refused.insert(key);
       if (added) layout.names[key] = name;
     }
   }
@@ -397,9 +400,16 @@ bool StandinCompiler::CheckMethod(const StandinMethod& method, bool databaseMeth
     if (tokens.size() == 3 && (first.kind == kStandinProcessVariable || first.kind == kStandinInterprocessVariable) &&
         tokens[1].kind == kStandinAssignment && tokens[2].kind == kStandinConstant) {
       std::string name(reinterpret_cast<const char*>(first.bytes + 3), first.bytes[2]);
-      int16_t command = tokens[2].bytes[2] == 0 ? 284 : tokens[2].bytes[2] == 9 ? 282 : 285;
+      // A date or a time is no number: such a variable gets no kind, and the methods using it
+      // keep its value interpreted.
+      const uint8_t type = tokens[2].bytes[2];
+      int16_t command = type == 0 ? 284 : type == 9 ? 282 : type == 1 ? 285 : kStandinNoKind;
       auto& types = fTypes[first.kind == kStandinInterprocessVariable ? 1 : 0];
       auto [known, added] = types.emplace(name, command);
+      if (!added && (known->second == kStandinNoKind || command == kStandinNoKind)) {
+        known->second = kStandinNoKind;
+        continue;
+      }
       if (!added && known->second == 282 && command == 285) known->second = 285;
       if (!added && (known->second == 284) != (command == 284)) {
         Report(method, lineNumber, name + (command == 284 ? " holds a number: it cannot take a text."
@@ -580,6 +590,7 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
       std::vector<uint8_t> names;
       std::vector<TypingDeclaration> records;
       for (const auto& [name, command] : fTypes[kind]) {
+        if (command == kStandinNoKind) continue;
         TypingDeclaration d {};
         d.nameOffset = int32_t(names.size());
         d.command = command;
@@ -588,6 +599,7 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
         names.insert(names.end(), counted.begin(), counted.end());
         records.push_back(d);
       }
+      if (records.empty()) continue;
       fHost->WriteTypingMethod(records.data(), int32_t(records.size()), names.data(), kind);
     }
   }
