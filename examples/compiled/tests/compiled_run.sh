@@ -15,6 +15,8 @@ for sample in compiled calls hello spinner formulas processes; do
   # Each run gets a structure of its own and a new data file beside it, and a home of its own for
   # the documents it writes.
   mkdir -p "$work/$sample/interpreted" "$work/$sample/compiled"
+  # (set in a subshell, so that it does not stay set for the runs after the loop).
+  (
   export HOME="$work/$sample/home" XDG_DATA_HOME="$work/$sample/home/.local/share"
   "$qzbuild" "$examples/$sample" "$work/$sample/interpreted/$sample.QZB" >/dev/null
   cp "$work/$sample/interpreted/$sample.QZB" "$work/$sample/compiled/"
@@ -42,11 +44,13 @@ for sample in compiled calls hello spinner formulas processes; do
     exit 1
   fi
   echo "$sample: $(wc -l <"$work/$sample/compiled.txt") lines, the same compiled"
+  )
 done
 
 # A method changed after compiling runs interpreted, as changed, until the next compile: its
 # code's source sum is no longer that of its tokens. Here Fib gets the tokens of another Fib.
 mkdir -p "$work/edited/source" "$work/edited/app"
+export HOME="$work/edited/home" XDG_DATA_HOME="$work/edited/home/.local/share"
 cp -r "$examples/compiled/." "$work/edited/source/"
 printf '%s\n' '// Changed after compiling: no longer a recursion.' '$0:=$1+1000' >"$work/edited/source/methods/Fib.txt"
 "$qzbuild" "$work/edited/source" "$work/edited/changed.QZB" >/dev/null
@@ -77,6 +81,7 @@ echo "changed after compiling: ran interpreted as changed, then compiled again, 
 # Damaged code is refused: each method whose code resource has a byte changed runs interpreted,
 # said once on the standard error, and the output stays the same.
 mkdir -p "$work/damaged"
+export HOME="$work/damaged/home" XDG_DATA_HOME="$work/damaged/home/.local/share"
 cp "$work/compiled/compiled/compiled.QZB" "$work/damaged/"
 python3 - "$work/damaged/compiled.QZB" <<'PY'
 import sqlite3, sys
