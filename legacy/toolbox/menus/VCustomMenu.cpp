@@ -219,6 +219,17 @@ sWORD VColorMenu::TrackMouse(VPainter& painter, sWORD width, sWORD height, sWORD
   return item;
 }
 
+// A choice that is the command's long value: sent only when it changes it.
+void VCustomMenu::ChooseLongValue(sLONG index) {
+  if (!fCommand) return;
+  bool made = false;
+  VValue* value = LongValueOf(fCommand, index, made);
+  if (!made && value->GetLong() == index) return;
+  value->FromLong(index);
+  fCommand->SetValue(nullptr, value, true, 1);
+  NotifyChoice(this, fCommand->GetID(), 0);
+}
+
 void VColorMenu::ChooseItem(sLONG index) {
   if (!fPalette || !fCommand || index < 1) return;
   bool made = false;
@@ -320,15 +331,7 @@ sWORD VPatternMenu::TrackMouse(VPainter& painter, sWORD width, sWORD height, sWO
   return item;
 }
 
-void VPatternMenu::ChooseItem(sLONG index) {
-  if (!fCommand) return;
-  bool made = false;
-  VValue* value = LongValueOf(fCommand, index, made);
-  if (!made && value->GetLong() == index) return;
-  value->FromLong(index);
-  fCommand->SetValue(nullptr, value, true, 1);
-  NotifyChoice(this, fCommand->GetID(), 0);
-}
+void VPatternMenu::ChooseItem(sLONG index) { ChooseLongValue(index); }
 
 void VPatternMenu::GetItemBounds(sWORD index, sWORD& x, sWORD& y, sWORD& width, sWORD& height) {
   x = sWORD((index - 1) % 6 * 26 + 1);
@@ -400,15 +403,7 @@ sWORD VLineDashMenu::TrackMouse(VPainter& painter, sWORD width, sWORD height, sW
   return item;
 }
 
-void VLineDashMenu::ChooseItem(sLONG index) {
-  if (!fCommand) return;
-  bool made = false;
-  VValue* value = LongValueOf(fCommand, index, made);
-  if (!made && value->GetLong() == index) return;
-  value->FromLong(index);
-  fCommand->SetValue(nullptr, value, true, 1);
-  NotifyChoice(this, fCommand->GetID(), 0);
-}
+void VLineDashMenu::ChooseItem(sLONG index) { ChooseLongValue(index); }
 
 void DrawLineDash(VPainter& painter, const VRect& rect, const VDashPattern& pattern) {
   const sLONG y = rect.GetTop() + rect.GetHeight() / 2;

@@ -26,6 +26,7 @@ class VCustomMenu : public VMenu {
   virtual void ReleaseResources() {}
 
  protected:
+  void ChooseLongValue(sLONG index);
   VMenuFull* fFull = nullptr;
 };
 
