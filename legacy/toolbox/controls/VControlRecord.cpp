@@ -42,12 +42,13 @@ sWORD VControlRecord::Word(sLONG at) const {
 }
 
 std::vector<uBYTE> VControlRecord::PascalText(sLONG at, sLONG field) const {
-  std::vector<uBYTE> text(1, 0);
-  if (!Has(at, 1)) return text;
+  if (!Has(at, 1)) return std::vector<uBYTE>(1, 0);
   const sLONG room = std::min(field - 1, Size() - at - 1);
   const sLONG length = std::clamp<sLONG>(fBytes[size_t(at)], 0, std::max<sLONG>(room, 0));
+  // Sized at once: growing a one-byte vector made the optimiser warn of a copy out of bounds.
+  std::vector<uBYTE> text(size_t(length) + 1, 0);
   text[0] = uBYTE(length);
-  text.insert(text.end(), fBytes.begin() + at + 1, fBytes.begin() + at + 1 + length);
+  std::copy_n(fBytes.begin() + at + 1, length, text.begin() + 1);
   return text;
 }
 
