@@ -10,6 +10,7 @@
 #include <map>
 
 #include "maintenance/IDBQz_DataToolsIntf.h"
+#include "platform/fundus/VBagFormatValues.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzManager.h"
@@ -75,25 +76,11 @@ sLONG SubtableKeyField(const CDBQzTable& table) {
   return 0;
 }
 
-class BagValues : public IFormatValues {
- public:
-  explicit BagValues(const VValueBag& bag) : fBag(bag) {}
-  bool GetFormatValue(const VString& name, VString& out) const override {
-    const VValueSingle* value = fBag.GetAttribute(name);
-    if (!value) return false;
-    value->GetString(out);
-    return true;
-  }
-
- private:
-  const VValueBag& fBag;
-};
-
 }  // namespace
 
 VString FormatWithBag(const VString& format, const VValueBag& bag) {
   VString out(format);
-  out.Format(BagValues(bag));
+  out.Format(VBagFormatValues(bag));
   return out;
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "platform/fundus/VBagFormatValues.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 
@@ -34,20 +35,6 @@ VString& LockerUserName() {
 void SetStringUnlessEmpty(VValueBag& bag, const char* key, const VString& value) {
   if (!value.IsEmpty()) bag.SetString(VString(key), value);
 }
-
-class BagValues final : public IFormatValues {
- public:
-  explicit BagValues(const VValueBag& bag) : fBag(bag) {}
-  bool GetFormatValue(const VString& name, VString& out) const override {
-    const VValueSingle* value = fBag.GetAttribute(name);
-    if (!value) return false;
-    value->GetString(out);
-    return true;
-  }
-
- private:
-  const VValueBag& fBag;
-};
 
 // A key without a text shows as ":xliff:KEY", so that the missing text is seen.
 VString LocalizedKey(const char* key) {
@@ -374,8 +361,8 @@ void SetLockedDialogFactory(LockedDialogFactory factory) { gDialogFactory = fact
 VString FormatLockMessage(const char* key, const VValueBag* request, const VValueBag* holder) {
   if (!key || !*key) return VString();
   VString text = LocalizedKey(key);
-  if (request) text.Format(BagValues(*request));
-  if (holder) text.Format(BagValues(*holder));
+  if (request) text.Format(VBagFormatValues(*request));
+  if (holder) text.Format(VBagFormatValues(*holder));
   return text;
 }
 
