@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "legacy/compat/VSwapMgr.h"
@@ -313,6 +315,52 @@ TEST_F(LegacyDataFile, DirectoryAndAddressTablesPastTheirLimitsAreRefused) {
   EXPECT_EQ(reader.ReadAddressTable(3), LegacyDataError(kLegacyBadTableNumber));
   EXPECT_EQ(data.GetLastSequenceNumber(2), 77);
   EXPECT_EQ(data.GetLastSequenceNumber(3), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The files an independent reader (check_legacy_data.py) reads back by the format's tables:
+// written only when that script asks for them.
+TEST(LegacyDataFixtures, WritesFilesForTheIndependentReader) {
+  const char* target = std::getenv("QZ_LEGACY_FIXTURE_DIR");
+  if (!target) GTEST_SKIP() << "run by check_legacy_data.py";
+  int n = 0;
+  for (bool little : {true, false})
+    for (int segments : {1, 3}) {
+      File spec;
+      spec.little = little;
+      spec.segments = segments;
+      std::string json = std::string("{\"little\": ") + (little ? "true" : "false") +
+                         ", \"segments\": " + std::to_string(segments) + ", \"tables\": [";
+      for (int t = 0; t < 2; ++t) {
+        Table table;
+        table.lastSequence = 100 + t;
+        const int slots = t == 0 ? 5 : 4100;
+        json += std::string(t ? ", " : "") + "{\"slots\": " + std::to_string(slots) +
+                ", \"last_sequence\": " + std::to_string(table.lastSequence) + ", \"first\": [";
+        for (int s = 0; s < slots; ++s) {
+          if (s % 9 == 4) {
+            table.slots.push_back(std::nullopt);
+            json += std::string(s ? ", " : "") + "null";
+            continue;
+          }
+          Record r;
+          r.body.fields = {Long(s * 3 - 7), Text(std::string(size_t(s % 3), 'x')), Date(1, 1, 2001)};
+          if (s % 5 == 1) r.little = !little;
+          if (s % 7 == 2) r.tag = r.little.value_or(little) ? 0 : 0x4447;
+          table.slots.push_back(r);
+          json += std::string(s ? ", " : "") + std::to_string(s * 3 - 7);
+        }
+        json += "]}";
+        spec.tables.push_back(table);
+      }
+      json += "]}";
+      const fs::path folder = fs::path(target) / ("file" + std::to_string(++n));
+      Write(spec, folder);
+      std::ofstream(folder.string() + ".json") << json;
+    }
 }
 
 }  // namespace
