@@ -784,15 +784,30 @@ void IE::RestoreSelection() {
   fSelectionSaved = false;
 }
 
+bool IE::OpenExportOutput() {
+  std::string path = fSettings->GetFilePathUTF8();
+  if (!path.empty() && CreateOutput(path)) return true;
+  VString text = fSettings->GetFilePath();
+  ReportImportExportError(kIEError_Create, errno == EACCES ? 600 : 255, &text);
+  return false;
+}
+
+bool IE::CloseExportOutput() {
+  if (CloseOutput()) return true;
+  VString text = fSettings->GetFilePath();
+  ReportImportExportError(kIEError_Create, 255, &text);
+  return false;
+}
+
+void IE::DeleteReplacedRecords(VDBTableContext& table) {
+  table.SelectAllRecords(0);
+  table.DeleteSelection(fContext);
+}
+
 bool IE::Export() {
   PrepareCharSet();
   fErrorRaised = false;
-  std::string path = fSettings->GetFilePathUTF8();
-  if (path.empty() || !CreateOutput(path)) {
-    VString text = fSettings->GetFilePath();
-    ReportImportExportError(kIEError_Create, errno == EACCES ? 600 : 255, &text);
-    return false;
-  }
+  if (!OpenExportOutput()) return false;
   VString title = IEListText(440, 5, "Exporting");
   title.AppendCString(" ").AppendString(IEListText(431, GetFormatCode() + 1, ""));
   nexa::StProgressActivity progress(title);
@@ -811,15 +826,11 @@ bool IE::Export() {
     if (nexa::VProgressManager::IsUserAborted(progress.GetActivity()) || IEProcessIsStopping()) break;
   }
   WriteTrailer();
-  bool written = CloseOutput();
+  bool written = CloseExportOutput();
   fPreview = true;
   fFormContext.reset();
   for (auto& column : fSettings->GetExportColumns()) column->ClearCell();
   RestoreSelection();
-  if (!written) {
-    VString text = fSettings->GetFilePath();
-    ReportImportExportError(kIEError_Create, 255, &text);
-  }
   bool ok = written && !fErrorRaised;
   fErrorRaised = false;
   fCharSet = nexa::VTC_UNKNOWN;
@@ -989,10 +1000,7 @@ bool IE::Import() {
     fCharSet = nexa::VTC_UNKNOWN;
     return false;
   }
-  if (!fSettings->fCreateTable && fSettings->fImportMode == 1 && table) {
-    table->SelectAllRecords(0);
-    table->DeleteSelection(fContext);
-  }
+  if (!fSettings->fCreateTable && fSettings->fImportMode == 1 && table) DeleteReplacedRecords(*table);
   for (auto& column : fSettings->GetImportColumns()) column->ClearCell();
   if (fSettings->GetTableNumber() == 0 || !table) return true;
   fPreview = false;

@@ -204,6 +204,12 @@ class IE : public nexa::VObject {
   SaveResult SaveImportedRecord(VDBTableContext& table);
   bool CreateOutput(const std::string& path);
   bool CloseOutput();
+  // Where an export writes: the settings' file, created at the start and closed (kept) at the
+  // end; false after the error when it cannot be.
+  virtual bool OpenExportOutput();
+  virtual bool CloseExportOutput();
+  // An import in mode "replace" first deletes the table's records.
+  virtual void DeleteReplacedRecords(VDBTableContext& table);
   void DiscardOutput();
   bool FlushOutput();
   void EmptyBuffer();

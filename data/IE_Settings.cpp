@@ -384,6 +384,17 @@ void IE_Settings::SaveFieldsToBag(VValueBag& bag) const {
 
 namespace {
 
+void ApplyIEColumnOptions(IE_Field& column, const VValueBag& element) {
+  if (element.AttributeExists(VString("kind")) && !(column.GetItem() && column.GetItem()->NamesField()))
+    column.SetKind(uint8_t(ReadIEKeyword(element, "kind", kIEKindWords, 0)));
+  if (element.AttributeExists(VString("fixed_size"))) column.SetWidth(sWORD(ReadIELong(element, "fixed_size", 0)));
+  VString format = ReadIEString(element, "value_format");
+  sLONG number = ReadIELong(element, "value_format_no", 0);
+  column.SetDisplayFormat(format, sWORD(number));
+}
+
+}  // namespace
+
 // The item a "field" element names: the field when it exists, else the variable by name.
 IE_Item IEItemOfElement(const VValueBag& element, VDBLanguageContext* context) {
   IE_Item item;
@@ -398,17 +409,6 @@ IE_Item IEItemOfElement(const VValueBag& element, VDBLanguageContext* context) {
   }
   return item;
 }
-
-void ApplyIEColumnOptions(IE_Field& column, const VValueBag& element) {
-  if (element.AttributeExists(VString("kind")) && !(column.GetItem() && column.GetItem()->NamesField()))
-    column.SetKind(uint8_t(ReadIEKeyword(element, "kind", kIEKindWords, 0)));
-  if (element.AttributeExists(VString("fixed_size"))) column.SetWidth(sWORD(ReadIELong(element, "fixed_size", 0)));
-  VString format = ReadIEString(element, "value_format");
-  sLONG number = ReadIELong(element, "value_format_no", 0);
-  column.SetDisplayFormat(format, sWORD(number));
-}
-
-}  // namespace
 
 void IE_Settings::LoadImportFields(const VValueBag& bag) {
   const nexa::VBagArray* elements = bag.GetElements(VString("field"));

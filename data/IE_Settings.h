@@ -124,6 +124,9 @@ class IE_Settings : public nexa::VObject {
   IE_FieldList fExportColumns;
 };
 
+// The item a settings "field" element names: the field when it exists, else the variable by name.
+IE_Item IEItemOfElement(const nexa::VValueBag& element, VDBLanguageContext* context);
+
 // Delimiter notation of the document: byte codes in decimal separated by single spaces.
 IE_Settings::Bytes4 ParseDelimiterCodes(const nexa::VString& text);
 nexa::VString DelimiterCodesText(const IE_Settings::Bytes4& bytes);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "data/IE_Settings.h"
+#include "data/ODBC_IE.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -228,12 +229,14 @@ bool ExportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
   return ok;
 }
 
-bool ImportODBCWithSettings(VDBLanguageContext*, const VString&, nexa::VValueBag*, bool, VString& outMessage) {
-  outMessage = VString("Import and export through ODBC are not available yet.");
-  return false;
+bool ImportODBCWithSettings(VDBLanguageContext* context, const VString& source, nexa::VValueBag* settings, bool show,
+                            VString& outMessage) {
+  if (show) return DialogsNotAvailable(outMessage);
+  return ImportODBC(context, &source, settings, false);
 }
 
-bool ExportODBCWithSettings(VDBLanguageContext*, const VString&, nexa::VValueBag*, bool, VString& outMessage) {
-  outMessage = VString("Import and export through ODBC are not available yet.");
-  return false;
+bool ExportODBCWithSettings(VDBLanguageContext* context, const VString& source, nexa::VValueBag* settings, bool show,
+                            VString& outMessage) {
+  if (show) return DialogsNotAvailable(outMessage);
+  return ExportODBC(context, &source, settings, false);
 }

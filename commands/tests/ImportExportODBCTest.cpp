@@ -1,0 +1,207 @@
+// Records between a table and a table of an ODBC data source, through the import and export
+// commands and the engine, against the SQLite ODBC driver; what reached the data source is read
+// back with sqlite3 beside the driver.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+#include <vector>
+
+#include "app/base/VQzDialogResponder.h"
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/ShopDatabase.h"
+#include "data/ODBC_IE.h"
+#include "database/VDBTableContext.h"
+#include "sql/odbc/VODBCConnection.h"
+#include "sql/odbc/tests/ODBCTestEnvironment.h"
+
+namespace {
+
+const char* const kODBCIEStructure = R"(<base name="OdbcIE" uuid="5A1E0C0DE000000000000000000D0E01">
+  <table name="Person"><field name="name" type="10" limiting_length="20"/><field name="age" type="4"/>
+    <field name="score" type="6"/></table>
+</base>)";
+
+// Runs statements on the data source's file and answers the rows of a query, fields joined by "|"
+// and rows by ";".
+std::string SQLiteRows(const std::string& file, const std::string& sql) {
+  sqlite3* db = nullptr;
+  std::string out;
+  if (sqlite3_open(file.c_str(), &db) != SQLITE_OK) return "<no file>";
+  sqlite3_stmt* stmt = nullptr;
+  const char* tail = sql.c_str();
+  while (tail && *tail) {
+    if (sqlite3_prepare_v2(db, tail, -1, &stmt, &tail) != SQLITE_OK) {
+      out = std::string("<") + sqlite3_errmsg(db) + ">";
+      break;
+    }
+    if (!stmt) break;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+      if (!out.empty()) out += ";";
+      for (int i = 0; i < sqlite3_column_count(stmt); ++i) {
+        if (i > 0) out += "|";
+        const unsigned char* text = sqlite3_column_text(stmt, i);
+        out += text ? reinterpret_cast<const char*>(text) : "NULL";
+      }
+    }
+    sqlite3_finalize(stmt);
+  }
+  sqlite3_close(db);
+  return out;
+}
+
+std::string FieldElement(int table, int field) {
+  return "<field table_no=\"" + std::to_string(table) + "\" field_no=\"" + std::to_string(field) + "\"/>";
+}
+
+std::string ODBCSettings(const std::string& table, const std::string& extra, const std::string& fields) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><settings-import-export format=\"ODBC\" table_no=\"1\" "
+         "table_name=\"" + table + "\" " + extra + ">" + fields + "</settings-import-export>";
+}
+
+class ImportExportODBCTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!source.IsReady()) GTEST_SKIP() << "the SQLite ODBC driver is not installed";
+    source.Reset();
+    ASSERT_TRUE(db.IsOpen()) << db.Problems();
+    db.Define("OnErr", "vError:=Error\rLast error stack(aErrCodes;aErrComponents;aErrTexts)");
+  }
+  void StorePeople(int count) {
+    ASSERT_EQ(db.Run("For ($i;1;" + std::to_string(count) +
+                     ")\rCreate record([Person])\r[Person]name:=\"P \"+String($i)\r[Person]age:=$i\r"
+                     "[Person]score:=$i/4\rSave record([Person])\rEnd for\rAll records([Person])"),
+              0)
+        << db.ParseErrors();
+  }
+  double Run(const std::string& text) { return db.Run("On error call(\"OnErr\")\rSQL login(\"qztest\";\"\";\"\")\r" + text); }
+
+  odbctest::SQLiteODBCSource& source = odbctest::SQLiteODBCSource::Shared();
+  DatabaseCommandRunner db{kODBCIEStructure};
+};
+
+// Fields bound to the second and fourth target columns only: one INSERT naming those two, quoted,
+// the field of column 2 feeding parameter 1.
+TEST_F(ImportExportODBCTest, AnExportFillsTheTargetColumnsItsFieldsStandFor) {
+  SQLiteRows(source.Database(), "CREATE TABLE T (a TEXT, b TEXT, c TEXT, d INTEGER)");
+  StorePeople(3);
+  ODBC_IE_Settings settings(false);
+  settings.SetLanguageContext(db.LanguageContext());
+  settings.SetTable(1, db.LanguageContext());
+  ASSERT_EQ(db.Run("SQL login(\"qztest\";\"\";\"\")"), 0);
+  ASSERT_EQ(settings.Connect(true), kODBCConnected);
+  ASSERT_TRUE(settings.ExportNamedTable(db.LanguageContext(), nexa::VString("T")));
+  nexa::VRefPtr<nexa::VValueBag> bag = nexa::VRefPtr<nexa::VValueBag>::Adopt(new nexa::VValueBag);
+  for (int field : {0, 1, 0, 2}) {
+    nexa::VValueBag* element = new nexa::VValueBag;
+    element->SetLong(nexa::VString("table_no"), field ? 1 : 0);
+    element->SetLong(nexa::VString("field_no"), field);
+    bag->AddElement(nexa::VString("field"), element);
+    element->Release();
+  }
+  settings.LoadExportFields(*bag);
+  CODBC_IE* engine = settings.GetODBCEngine();
+  ASSERT_TRUE(engine);
+  engine->PrepareRun();
+  EXPECT_EQ(engine->GetRecordCountMagnitude(), 3);
+  EXPECT_TRUE(engine->Export());
+  EXPECT_EQ(engine->GetInsertText().ToUTF8(), "INSERT INTO \"T\" (\"b\", \"d\") VALUES (?, ?)");
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT a, b, c, d FROM T ORDER BY d"),
+            "NULL|P 1|NULL|1;NULL|P 2|NULL|2;NULL|P 3|NULL|3");
+  ASSERT_EQ(db.Run("SQL logout"), 0);
+}
+
+// The commands: a table whose name holds the quote character goes out and comes back; no field
+// bound writes nothing and is no error.
+TEST_F(ImportExportODBCTest, TheCommandsRoundTripATableWhoseNameHoldsTheQuote) {
+  SQLiteRows(source.Database(), "CREATE TABLE \"my \"\"T\" (name TEXT, age INTEGER, score REAL)");
+  StorePeople(4);
+  const std::string all = FieldElement(1, 1) + FieldElement(1, 2) + FieldElement(1, 3);
+  db.SetText("vOut", ODBCSettings("", "", all));
+  ASSERT_EQ(Run("Export ODBC(\"my \\\"T\";vOut)\rvOK1:=OK\rSQL logout"), 0) << db.ParseErrors() << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK1"), 1);
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT name, age, score FROM \"my \"\"T\" ORDER BY age"),
+            "P 1|1|0.25;P 2|2|0.5;P 3|3|0.75;P 4|4|1.0");
+  db.SetText("vIn", ODBCSettings("my &quot;T", "", all));
+  ASSERT_EQ(Run("ALL RECORDS([Person])\rDELETE SELECTION([Person])\rImport ODBC(\"\";vIn)\rvOK2:=OK\r"
+                "vCount:=Records in table([Person])\rQuery([Person];[Person]age;=;3)\rvName:=[Person]name\r"
+                "vScore:=[Person]score\rSQL logout"),
+            0)
+      << db.ParseErrors() << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK2"), 1);
+  EXPECT_EQ(db.Number("vCount"), 4);
+  EXPECT_EQ(db.Text("vName"), "P 3");
+  EXPECT_EQ(db.Number("vScore"), 0.75);
+
+  db.SetText("vNone", ODBCSettings("my &quot;T", "", "<field name=\"\"/>"));
+  ASSERT_EQ(Run("Export ODBC(\"my \\\"T\";vNone)\rvOK3:=OK\rSQL logout"), 0) << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK3"), 1);
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT count(*) FROM \"my \"\"T\""), "4");
+}
+
+// "replace" deletes the records of the current selection only, then adds the source's rows.
+TEST_F(ImportExportODBCTest, ReplaceDeletesOnlyTheCurrentSelection) {
+  SQLiteRows(source.Database(),
+             "CREATE TABLE src (name TEXT, age INTEGER); INSERT INTO src VALUES ('new 1', 101), ('new 2', 102)");
+  StorePeople(10);
+  db.SetText("vIn", ODBCSettings("src", "import_mode=\"replace\"", FieldElement(1, 1) + FieldElement(1, 2)));
+  ASSERT_EQ(Run("Query([Person];[Person]age;<=;3)\rImport ODBC(\"src\";vIn)\rvOK:=OK\r"
+                "vTotal:=Records in table([Person])\rvSelected:=Records in selection([Person])\r"
+                "Query([Person];[Person]age;<;5)\rvLow:=Records in selection([Person])\rSQL logout"),
+            0)
+      << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK"), 1);
+  EXPECT_EQ(db.Number("vTotal"), 9);
+  EXPECT_EQ(db.Number("vSelected"), 2);
+  EXPECT_EQ(db.Number("vLow"), 1);
+}
+
+// A row the data source refuses: the driver's diagnostics, then 9920; the rows before it stay, and
+// the run does not count as done.
+TEST_F(ImportExportODBCTest, ARefusedRowReportsTheDriverThen9920AndKeepsTheRowsBefore) {
+  SQLiteRows(source.Database(), "CREATE TABLE strict (name TEXT, age INTEGER CHECK (age <> 3))");
+  StorePeople(5);
+  db.SetText("vOut", ODBCSettings("strict", "", FieldElement(1, 1) + FieldElement(1, 2)));
+  ASSERT_EQ(Run("Export ODBC(\"strict\";vOut)\rvOK:=OK\rSQL logout"), 9920) << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(db.Number("vOK"), 0);
+  const std::string codes = JoinedArray(db, "aErrCodes");
+  ASSERT_GE(codes.size(), 6u) << codes;
+  EXPECT_EQ(codes.substr(codes.size() - 4), "9920") << codes;
+  EXPECT_NE(JoinedArray(db, "aErrTexts").find("constraint"), std::string::npos) << JoinedArray(db, "aErrTexts");
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT name FROM strict ORDER BY age"), "P 1;P 2");
+}
+
+// A data source named with the prefix "ODBC:" is the source of that name; a cancelled login
+// starts nothing.
+TEST_F(ImportExportODBCTest, TheLoginDialogsSourceLosesItsPrefixAndACancelStartsNothing) {
+  SQLiteRows(source.Database(), "CREATE TABLE T (name TEXT, age INTEGER, score REAL)");
+  StorePeople(2);
+  ODBC_IE_Settings cancelled(false);
+  cancelled.SetLanguageContext(db.LanguageContext());
+  QzDialogAnswer cancel;
+  cancel.cancelled = true;
+  cancel.hit = "bCancel";
+  db.Responder().Push(cancel);
+  EXPECT_EQ(cancelled.PrepareExport(db.LanguageContext(), false), kODBCLoginCancelled);
+  EXPECT_EQ(cancelled.GetEngine(), nullptr);
+
+  ODBC_IE_Settings settings(false);
+  settings.SetLanguageContext(db.LanguageContext());
+  settings.SetTable(1, db.LanguageContext());
+  QzDialogAnswer login;
+  login.hit = "bOk";
+  login.values = {{"ODBC_R_vOnglet", nexa::VString("1")}, {"aODBCUserDSN", nexa::VString("ODBC:qztest")}};
+  db.Responder().Push(login);
+  ASSERT_EQ(settings.PrepareExport(db.LanguageContext(), false), kODBCConnected);
+  ASSERT_TRUE(settings.GetConnection());
+  nexa::VString name;
+  settings.GetConnection()->GetDataSourceName(name);
+  EXPECT_EQ(name.ToUTF8(), "qztest");
+  settings.GetODBCEngine()->SetTableName(nexa::VString("T"));
+  settings.AddAllTableFieldsToExport(db.LanguageContext());
+  settings.GetEngine()->PrepareRun();
+  EXPECT_TRUE(settings.GetEngine()->Export());
+  EXPECT_EQ(SQLiteRows(source.Database(), "SELECT name, age FROM T ORDER BY age"), "P 1|1;P 2|2");
+}
+
+}  // namespace

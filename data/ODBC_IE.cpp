@@ -1,0 +1,436 @@
+#include "data/ODBC_IE.h"
+
+#include <algorithm>
+#include <string>
+
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/values/ValueCell.h"
+#include "runtime/QzAlerts.h"
+#include "sql/odbc/ODBCCommands.h"
+#include "sql/odbc/ODBCErrors.h"
+#include "sql/odbc/ODBCTypeMapping.h"
+#include "sql/odbc/SQLConnectDelegate.h"
+#include "sql/odbc/VImportTable.h"
+#include "sql/odbc/VODBCConnection.h"
+#include "sql/odbc/VTablesList.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+constexpr sLONG kODBCErrTransfer = 9920;
+
+// The data source, user and password the login dialog collects, connected on the connection.
+sWORD LoginOn(VODBCConnection& connection) {
+  VString source, user, password;
+  if (RunODBCLoginDialog(source, user, password, false) != 0) return kODBCLoginCancelled;
+  const sLONG result = connection.Connect(source, user, password);
+  password.Clear();
+  return result == 0 ? kODBCConnected : kODBCConnectFailed;
+}
+
+void AlertNoServer() { ShowAlert(VString("Could not access the remote server."), 0); }
+
+}  // namespace
+
+// --- settings --------------------------------------------------------------------------------
+
+ODBC_IE_Settings::ODBC_IE_Settings(bool import) : IE_Settings(0, import) { SetFormat(kIE_ODBC); }
+
+ODBC_IE_Settings::~ODBC_IE_Settings() {
+  // The engine's tables were made on the connection: they go first.
+  SetEngine(nullptr);
+  fOwnConnection.reset();
+}
+
+CODBC_IE* ODBC_IE_Settings::GetODBCEngine() const { return dynamic_cast<CODBC_IE*>(GetEngine()); }
+
+VODBCConnection* ODBC_IE_Settings::CurrentProcessConnection() const {
+  ODBCCommands* commands = fContext ? ODBCCommands::Get(fContext, false) : nullptr;
+  return commands ? commands->GetConnection() : nullptr;
+}
+
+sWORD ODBC_IE_Settings::Connect(bool useCurrent) {
+  VODBCConnection* current = CurrentProcessConnection();
+  fUseCurrentConnection = useCurrent && current;
+  if (fUseCurrentConnection) {
+    if (fOwnConnection) {
+      SetEngine(nullptr);
+      fOwnConnection.reset();
+    }
+    if (current->IsAllocated()) return kODBCConnected;
+    current->Disconnect();
+    return LoginOn(*current);
+  }
+  auto connection = std::make_unique<VODBCConnection>();
+  const sWORD result = LoginOn(*connection);
+  if (result == kODBCLoginCancelled) return result;
+  // An engine made on the connection dropped here must not reach it any more.
+  if (fOwnConnection) SetEngine(nullptr);
+  fOwnConnection.reset();
+  if (result != kODBCConnected) return kODBCConnectFailed;
+  fOwnConnection = std::move(connection);
+  return kODBCConnected;
+}
+
+bool ODBC_IE_Settings::HasConnection() const {
+  return (fUseCurrentConnection && CurrentProcessConnection()) || fOwnConnection;
+}
+
+VODBCConnection* ODBC_IE_Settings::GetConnection() {
+  if (fUseCurrentConnection) {
+    if (VODBCConnection* current = CurrentProcessConnection()) return current;
+    Connect(false);
+  }
+  return fOwnConnection.get();
+}
+
+void ODBC_IE_Settings::NewEngine(VDBLanguageContext* context) {
+  fContext = context;
+  SetEngine(nullptr);
+  SetFormat(kIE_ODBC);
+  SetEngine(std::make_unique<CODBC_IE>(context, this));
+}
+
+sWORD ODBC_IE_Settings::PrepareExport(VDBLanguageContext* context, bool useCurrent) {
+  fContext = context;
+  const sWORD result = Connect(useCurrent);
+  if (result == kODBCConnected) {
+    NewEngine(context);
+    DeleteImportColumns();
+    GetEngine()->PrepareRun();
+  } else if (result != kODBCLoginCancelled) {
+    AlertNoServer();
+  }
+  return result;
+}
+
+sWORD ODBC_IE_Settings::PrepareImport(VDBLanguageContext* context, bool useCurrent) {
+  fContext = context;
+  const sWORD result = Connect(useCurrent);
+  if (result == kODBCConnected) {
+    DeleteImportColumns();
+    NewEngine(context);
+    GetEngine()->AnalyseImportFile();
+  } else if (result != kODBCLoginCancelled) {
+    AlertNoServer();
+  }
+  return result;
+}
+
+void ODBC_IE_Settings::CreateEngineForTable(VDBLanguageContext* context, const VString& name) {
+  NewEngine(context);
+  GetODBCEngine()->SetTableName(name);
+}
+
+bool ODBC_IE_Settings::ExportNamedTable(VDBLanguageContext* context, const VString& name) {
+  CreateEngineForTable(context, name);
+  return true;
+}
+
+bool ODBC_IE_Settings::ImportNamedTable(VDBLanguageContext* context, const VString& name) {
+  DeleteImportColumns();
+  CreateEngineForTable(context, name);
+  if (IE* engine = GetEngine()) {
+    engine->AnalyseImportFile();
+    return true;
+  }
+  IE reporter(context, this);
+  reporter.ReportImportExportError(kIEError_Missing, 255, &name);
+  ReleaseFile();
+  return false;
+}
+
+void ODBC_IE_Settings::LoadImportFields(const nexa::VValueBag& bag) {
+  const nexa::VBagArray* elements = bag.GetElements(VString("field"));
+  if (!elements) return;
+  IE_FieldList& columns = GetImportColumns();
+  const size_t count = std::min(size_t(elements->GetCount()), columns.size());
+  for (size_t k = 0; k < count; ++k) {
+    const nexa::VValueBag* element = elements->GetNth(nexa::VIndex(k + 1));
+    if (!element) continue;
+    IE_Item item = IEItemOfElement(*element, fContext);
+    columns[k]->SetItem(&item, false);
+    VString size;
+    if (element->GetString(VString("fixed_size"), size)) columns[k]->SetWidth(sWORD(size.GetLong()));
+  }
+}
+
+// --- engine ----------------------------------------------------------------------------------
+
+CODBC_IE::CODBC_IE(VDBLanguageContext* context, ODBC_IE_Settings* settings) : IE(context, settings), fODBCSettings(settings) {
+  VODBCConnection* connection = settings->GetConnection();
+  if (!connection) {
+    settings->Connect(true);
+    connection = settings->GetConnection();
+  }
+  if (!connection) return;
+  if (settings->IsImport()) {
+    fImportTable = std::make_unique<VImportTable>(connection);
+  } else {
+    fExportTable = std::make_unique<VExportTable>(connection);
+  }
+}
+
+CODBC_IE::~CODBC_IE() {
+  fImportTable.reset();
+  fExportTable.reset();
+  fColumnsList.reset();
+  fTablesList.reset();
+}
+
+void CODBC_IE::SetTableName(const VString& name) {
+  fColumnsList.reset();
+  if (VODBCConnection* connection = fODBCSettings->GetConnection()) {
+    std::string narrow = name.ToUTF8();
+    if (narrow.size() > 255) narrow.resize(255);
+    fColumnsList = std::make_unique<VColumnsList>(connection, narrow.c_str());
+  }
+  fTableName = name;
+}
+
+sWORD CODBC_IE::GetColumnCount() { return fColumnsList ? sWORD(fColumnsList->GetColumnCount()) : sWORD(-1); }
+
+const VODBCColumnInfo* CODBC_IE::GetColumn(sWORD n) { return fColumnsList ? fColumnsList->GetColumnInfo(n) : nullptr; }
+
+void CODBC_IE::SetSourceColumnType(sWORD column, uint8_t type, sLONG) {
+  if (!fImportTable) return;
+  fSourceTypes[column] = type;
+  fImportTable->SetColumnKind(column, type);
+}
+
+VODBCTableCursor* CODBC_IE::NewTablesIterator() {
+  if (!fTablesList) {
+    VODBCConnection* connection = fODBCSettings->GetConnection();
+    if (!connection) return nullptr;
+    fTablesList = std::make_unique<VTablesList>(connection);
+  }
+  return new VODBCTableCursor(fTablesList.get());
+}
+
+VString CODBC_IE::GetInsertText() const { return fExportTable ? fExportTable->GetStatementText() : VString(); }
+
+sWORD CODBC_IE::AnalyseImportFile() {
+  EmptyBuffer();
+  if (fTableName.IsEmpty()) return 0;
+  if (!fImportTable) return 1;
+  const sWORD result = fImportTable->SetTable(fTableName);
+  if (result != 0) return result;
+  const sWORD count = GetColumnCount();
+  for (sWORD n = 1; n <= count; ++n) {
+    const VODBCColumnInfo* info = GetColumn(n);
+    // Binary columns come in as pictures; a column the catalog does not describe as text.
+    const uint8_t kind = SQLTypeToLanguageType(info ? info->dataType : sWORD(12), true);
+    fSettings->AddImportColumn(kind, info ? info->name : VString(), 0);
+  }
+  return 0;
+}
+
+bool CODBC_IE::WriteHeader() {
+  fHasEntries = false;
+  if (!fExportTable || fExportTable->SetTable(fTableName) != 0) {
+    fODBCFailed = true;
+    return false;
+  }
+  sWORD position = 0;
+  for (auto& column : fSettings->GetExportColumns()) {
+    ++position;
+    const IE_Item* item = column->GetItem();
+    if (!item || !item->NamesField()) continue;
+    // A column bound to nothing keeps its place: export column N always feeds target column N.
+    fExportTable->AddColumn(position, sWORD(column->GetKind()), column->GetWidth());
+    fHasEntries = true;
+  }
+  if (fHasEntries && fExportTable->PrepareInsert(fColumnsList.get()) != 0) {
+    fODBCFailed = true;
+    return false;
+  }
+  return true;
+}
+
+bool CODBC_IE::WriteRecord(sLONG row) {
+  if (fODBCFailed) {
+    fWriteFailed = true;
+    return false;
+  }
+  if (!fHasEntries) return true;
+  sWORD parameter = 0;
+  for (auto& column : fSettings->GetExportColumns()) {
+    const IE_Item* item = column->GetItem();
+    if (!item || !item->NamesField()) continue;
+    if (fExportTable->SetValue(++parameter, column->GetValueAt(row)) != 0) {
+      fODBCFailed = fWriteFailed = true;
+      return false;
+    }
+  }
+  if (fExportTable->Execute() != 0) {
+    fODBCFailed = fWriteFailed = true;
+    return false;
+  }
+  return true;
+}
+
+bool CODBC_IE::Export() {
+  fODBCFailed = false;
+  // Rows sent before a refused one stay: there is no transaction around the run.
+  return EndRun(IE::Export());
+}
+
+bool CODBC_IE::EndRun(bool ok) {
+  // The record set already put the driver's diagnostics on the error stack; the run does not
+  // count as done.
+  if (fODBCFailed) {
+    ReportODBCCommandError(kODBCErrTransfer, nullptr);
+    ok = false;
+  }
+  fODBCFailed = false;
+  return ok;
+}
+
+sWORD CODBC_IE::NextRow(bool store) {
+  // Without a table there are no rows (not rows of nothing).
+  if (fTableName.IsEmpty()) return kIE_EndOfData;
+  if (!fImportTable) {
+    fODBCFailed = true;
+    return 1;
+  }
+  if (fNextRecord == 0 && fImportTable->Execute(sLONG(fSettings->GetImportColumns().size())) != 0) {
+    fODBCFailed = true;
+    return 1;
+  }
+  const sWORD fetched = fImportTable->FetchNext();
+  if (fetched != 0) {
+    fODBCFailed = true;
+    return fetched;
+  }
+  if (fImportTable->IsEnd()) {
+    fRecordCount = fNextRecord;
+    return kIE_EndOfData;
+  }
+  sWORD result = 0;
+  if (store) {
+    sLONG n = 0;
+    for (auto& column : fSettings->GetImportColumns()) {
+      ++n;
+      ValueCell cell{};
+      auto type = fSourceTypes.find(sWORD(n));
+      InitValueCell(type != fSourceTypes.end() ? type->second : uint8_t(VT_UNDEFINED), 0, &cell);
+      result = fImportTable->GetFieldValue(n, &cell);
+      column->TakeValueAt(fNextRecord - fBufferStart, &cell);
+      ClearValueCell(&cell);
+    }
+  }
+  ++fNextRecord;
+  // The count grows as rows arrive; it is final only at the end of the rows.
+  fRecordCount = -fNextRecord;
+  return result;
+}
+
+void CODBC_IE::DeleteReplacedRecords(VDBTableContext& table) { table.DeleteSelection(fContext); }
+
+bool CODBC_IE::Import() {
+  fODBCFailed = false;
+  sWORD n = 0;
+  for (auto& column : fSettings->GetImportColumns()) {
+    column->ClearCell();
+    SetSourceColumnType(++n, column->GetKind(), column->GetDefaultWidth());
+  }
+  return EndRun(IE::Import());
+}
+
+// --- entry operations ------------------------------------------------------------------------
+
+namespace {
+
+// The engine the entry operation works with: by the login dialog (no name), on the process's
+// connection (an empty name), or on the named table.
+bool PrepareODBCEngine(ODBC_IE_Settings& settings, VDBLanguageContext* context, const VString* table) {
+  settings.SetLanguageContext(context);
+  const bool import = settings.IsImport();
+  if (!table) {
+    import ? settings.PrepareImport(context, false) : settings.PrepareExport(context, false);
+  } else if (table->IsEmpty()) {
+    import ? settings.PrepareImport(context, true) : settings.PrepareExport(context, true);
+  } else {
+    settings.Connect(true);
+    import ? settings.ImportNamedTable(context, *table) : settings.ExportNamedTable(context, *table);
+    settings.fTableName = *table;
+  }
+  // Without a data source (every login cancelled) there is nothing to run: a failure, not an
+  // empty success.
+  return settings.GetODBCEngine() != nullptr && settings.HasConnection();
+}
+
+bool RunsCompiledCode(VDBLanguageContext* context) {
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  auto* database = base ? dynamic_cast<VQzDatabase*>(base->GetDatabase()) : nullptr;
+  return database && database->IsCompiledMode();
+}
+
+}  // namespace
+
+bool ImportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueBag* bag, bool show) {
+  ODBC_IE_Settings settings(true);
+  if (!PrepareODBCEngine(settings, context, table)) return false;
+  bool ok = true;
+  if (bag) {
+    ok = false;
+    settings.LoadFromBag(*bag);
+    settings.SetFormat(kIE_ODBC);
+    if (settings.fCreateTable && RunsCompiledCode(context)) {
+      settings.GetEngine()->ReportImportExportError(kIEError_CompiledTable, 255, &settings.fTableName);
+      settings.fCreateTable = false;
+    } else if (!settings.fTableName.IsEmpty()) {
+      CODBC_IE* engine = settings.GetODBCEngine();
+      engine->SetTableName(settings.fTableName);
+      settings.DeleteImportColumns();
+      if (engine->AnalyseImportFile() == 0) {
+        settings.LoadImportFields(*bag);
+        ok = true;
+      }
+    }
+  }
+  if (show) {
+    // The ODBC dialogs are not there yet: a run that asks for one does not start.
+    ok = false;
+  } else if (!bag) {
+    settings.BindImportColumnsToTableFields(context);
+  }
+  if (ok) ok = settings.GetEngine()->Import();
+  settings.ReleaseFile();
+  return ok;
+}
+
+bool ExportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueBag* bag, bool show) {
+  ODBC_IE_Settings settings(false);
+  if (!PrepareODBCEngine(settings, context, table)) return false;
+  bool ok = true;
+  if (bag) {
+    settings.LoadFromBag(*bag);
+    settings.SetFormat(kIE_ODBC);
+    settings.LoadExportFields(*bag);
+    CODBC_IE* engine = settings.GetODBCEngine();
+    if (!settings.fTableName.IsEmpty()) engine->SetTableName(settings.fTableName);
+  }
+  if (show) {
+    ok = false;
+  } else if (!bag) {
+    settings.AddAllTableFieldsToExport(context);
+  }
+  if (ok) {
+    IE* engine = settings.GetEngine();
+    engine->PrepareRun();
+    if (engine->GetRecordCountMagnitude() == 0) {
+      ShowAlert(IEListText(441, 1, "There are no records to export."), 0);
+    } else {
+      ok = engine->Export();
+    }
+  }
+  settings.ReleaseFile();
+  return ok;
+}
