@@ -1,0 +1,781 @@
+// The legacy socket transport: its frames byte for byte, channels over one connection, sizes,
+// keep-alive on a virtual clock, refused peers, address parsing and rules, reconnection on a
+// token, and peers of raw sockets (a Python peer counts the writes).
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "network/transport/legacy/CQzTcp.h"
+#include "platform/fundus/VSystem.h"
+
+using namespace nexa;
+using namespace legacynet;
+
+namespace {
+
+struct Drop {
+  sLONG reason;
+  sLONG error;
+};
+std::vector<Drop> gDrops;
+void NoteDrop(void*, void*, sLONG reason, sLONG error, uLONG) { gDrops.push_back({reason, error}); }
+
+bool Dropped(sLONG reason) {
+  for (const Drop& drop : gDrops)
+    if (drop.reason == reason) return true;
+  return false;
+}
+
+CommPB Call(uLONG operation, const std::function<void(CommPB&)>& fill = nullptr) {
+  CommPB pb;
+  pb.operation = operation;
+  if (fill) fill(pb);
+  QzTcpCall(pb);
+  return pb;
+}
+
+// A data operation (receive, send, small send) run in the block given: the layer keeps the
+// block's address while it is pending.
+void Transfer(CommPB& pb, uLONG operation, void* handle, const void* data, sLONG length) {
+  pb.operation = operation;
+  pb.handle = handle;
+  pb.data = const_cast<void*>(data);
+  pb.length = length;
+  QzTcpCall(pb);
+}
+
+// The same for one that ends at once: its result.
+sLONG TransferNow(uLONG operation, void* handle, const void* data, sLONG length) {
+  CommPB pb;
+  Transfer(pb, operation, handle, data, length);
+  EXPECT_LE(pb.result, 0);
+  if (pb.result > 0) Call(kOp_ReleaseChannelBlock, [&](CommPB& release) {
+      release.handle = handle;
+      release.data = &pb;
+    });
+  return pb.result;
+}
+
+// Channels the server handed out while the test polled, oldest first.
+std::deque<CQzProc*> gServed;
+
+// A poll of the layer and, as a server's accept task does, of its listener.
+sLONG gReconnectedPolls = 0;
+void Poll() {
+  if (Call(kOp_Poll).length == kLegacy_Reconnected_Poll) ++gReconnectedPolls;
+  CommPB pb = Call(kOp_ServerPoll);
+  if (pb.result == 0 && pb.handle) gServed.push_back(static_cast<CQzProc*>(pb.handle));
+}
+
+// Polls until done() or two seconds of real time have passed.
+bool PollUntil(const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    Poll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// A session for the test, with the disconnect reports gathered.
+class LegacyTransport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gDrops.clear();
+    gServed.clear();
+    gReconnectedPolls = 0;
+    ASSERT_EQ(Call(kOp_Init).result, 0);
+    Call(kOp_SetDisconnectCallback, [](CommPB& pb) { pb.data = reinterpret_cast<void*>(&NoteDrop); });
+  }
+  void TearDown() override {
+    for (QzLegacyAddress* address : fAddresses) delete address;
+    Call(kOp_SetOption, [](CommPB& pb) {
+      pb.option = kOpt_Reconnect;
+      pb.value = 0;
+    });
+    Call(kOp_SetDisconnectCallback);
+    Call(kOp_Deinit);
+    if (fClock) VSystem::SetClock(nullptr);
+  }
+
+  // Listens on a free port of the loopback; answers the port.
+  uWORD StartServer(const char* name = "\x04Shop") {
+    Call(kOp_SetOption, [](CommPB& pb) {
+      pb.option = kOpt_ServerPort;
+      pb.value = 0;
+    });
+    EXPECT_EQ(Call(kOp_StartServer, [name](CommPB& pb) { pb.text = reinterpret_cast<const uBYTE*>(name); }).result, 0);
+    return uWORD(Call(kOp_GetOption, [](CommPB& pb) { pb.option = kOpt_ServerPort; }).value);
+  }
+
+  QzLegacyAddress* Resolve(const std::string& text) {
+    CommPB pb = Call(kOp_ResolveAddress, [&text](CommPB& block) { block.name = const_cast<char*>(text.c_str()); });
+    auto* address = static_cast<QzLegacyAddress*>(pb.address);
+    if (address) fAddresses.push_back(address);
+    return address;
+  }
+
+  // Opens a channel to the port and waits until its open frame is out.
+  CQzProc* Open(uWORD port, CommPB& pb) {
+    QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(port));
+    pb.operation = kOp_Connect;
+    pb.address = address;
+    QzTcpCall(pb);
+    EXPECT_TRUE(PollUntil([&pb] { return pb.result <= 0; }));
+    EXPECT_EQ(pb.result, 0);
+    return static_cast<CQzProc*>(pb.handle);
+  }
+
+  CQzProc* Accept() {
+    EXPECT_TRUE(PollUntil([] { return !gServed.empty(); }));
+    if (gServed.empty()) return nullptr;
+    CQzProc* channel = gServed.front();
+    gServed.pop_front();
+    return channel;
+  }
+
+  void UseVirtualClock() {
+    fClock = std::make_unique<VVirtualClock>();
+    VSystem::SetClock(fClock.get());
+  }
+
+  std::unique_ptr<VVirtualClock> fClock;
+  std::vector<QzLegacyAddress*> fAddresses;
+};
+
+std::string Frame(uBYTE type, uWORD channel, uLONG length) {
+  uBYTE header[kFrameHeaderSize];
+  PutFrameHeader(header, type, channel, length);
+  return std::string(reinterpret_cast<char*>(header), sizeof header);
+}
+
+std::string Greeting(const char* name) {
+  uBYTE greeting[kGreetingSize];
+  MakeGreeting(greeting, reinterpret_cast<const uBYTE*>(name));
+  return std::string(reinterpret_cast<char*>(greeting), sizeof greeting);
+}
+
+// A plain blocking socket of the test: the other side of a legacy connection.
+struct RawPeer {
+  int fd = -1;
+  ~RawPeer() {
+    if (fd >= 0) ::close(fd);
+  }
+  bool Connect(uWORD port) {
+    fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    timeval limit{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  }
+  void Send(const std::string& bytes) { ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size())); }
+  // Reads n bytes, polling the layer meanwhile (it answers in its polls).
+  std::string Read(size_t n, int waitMs = 2000) {
+    std::string out;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+    while (out.size() < n && std::chrono::steady_clock::now() < end) {
+      Poll();
+      char buffer[4096];
+      const ssize_t got = ::recv(fd, buffer, std::min(sizeof buffer, n - out.size()), MSG_DONTWAIT);
+      if (got == 0) break;
+      if (got > 0) out.append(buffer, size_t(got));
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return out;
+  }
+};
+
+// A listening socket of the test standing for a server.
+struct RawServer {
+  int listener = -1;
+  RawPeer accepted;
+  uWORD port = 0;
+  RawServer() {
+    listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 4);
+    socklen_t size = sizeof address;
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    ::fcntl(listener, F_SETFL, O_NONBLOCK);
+  }
+  ~RawServer() { ::close(listener); }
+  bool Accept() {
+    return PollUntil([this] {
+      accepted.fd = ::accept(listener, nullptr, nullptr);
+      return accepted.fd >= 0;
+    });
+  }
+};
+
+}  // namespace
+
+TEST(LegacyFrames, GreetingAndHeadersByteForByte) {
+  const std::string greeting = Greeting("\x04Shop");
+  ASSERT_EQ(greeting.size(), 72u);
+  EXPECT_EQ(greeting.substr(0, 13), std::string("\0\0\0\x48\0\0\0\x02\x04Shop", 13));
+  EXPECT_EQ(greeting.substr(13), std::string(59, '\0'));
+  // A published name longer than 63 bytes keeps its first 63.
+  std::string longName = "\x50" + std::string(80, 'n');
+  const std::string cut = Greeting(longName.c_str());
+  EXPECT_EQ(uBYTE(cut[8]), 63);
+  EXPECT_EQ(cut.substr(9), std::string(63, 'n'));
+
+  EXPECT_EQ(Frame(kFrame_Message, 0x0102, 5000), std::string("\x03\x00\x01\x02\x00\x00\x13\x88\x01\x02\x03\x04", 12));
+  EXPECT_EQ(Frame(kFrame_KeepAlive, 0, 10), std::string("\xF9\x00\x00\x00\x00\x00\x00\x0A\x01\x02\x03\x04", 12));
+  EXPECT_EQ(Frame(kFrame_Open, 2, 0), std::string("\x01\x00\x00\x02\x00\x00\x00\x00\x01\x02\x03\x04", 12));
+}
+
+TEST_F(LegacyTransport, InitTwiceKeepsTheSessionAndGivesTheVersion) {
+  CQzTcp* session = CQzTcp::Get();
+  CommPB again = Call(kOp_Init);
+  EXPECT_EQ(again.result, 0);
+  EXPECT_EQ(CQzTcp::Get(), session);
+  Call(kOp_Deinit);
+  CommPB first = Call(kOp_Init);
+  EXPECT_EQ(first.option, kInit_NewConnections);
+  EXPECT_EQ(first.value, 29u);
+  ASSERT_TRUE(first.text);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(first.text) + 1, first.text[0]), "v2004");
+}
+
+TEST_F(LegacyTransport, AServerGreetsWith72BytesThenItsTokenFrame) {
+  const uWORD port = StartServer();
+  RawPeer peer;
+  ASSERT_TRUE(peer.Connect(port));
+  const std::string got = peer.Read(84);
+  ASSERT_EQ(got.size(), 84u);
+  EXPECT_EQ(got.substr(0, 72), Greeting("\x04Shop"));
+  // Peers that do not know the token frame skip it: its marker is not 01 02 03 04.
+  EXPECT_EQ(uBYTE(got[72]), kFrame_Reconnect);
+  EXPECT_NE(got.substr(80, 4), std::string("\x01\x02\x03\x04", 4));
+}
+
+TEST_F(LegacyTransport, TwoClientsOfOneAddressShareAConnectionAsChannelsOneAndTwo) {
+  const uWORD port = StartServer();
+  CommPB first, second, third;
+  CQzProc* one = Open(port, first);
+  CQzProc* two = Open(port, second);
+  ASSERT_TRUE(one && two);
+  EXPECT_EQ(first.connection, second.connection);
+  EXPECT_EQ(one->id, 1);
+  EXPECT_EQ(two->id, 2);
+  // The client read the server's published name from the greeting.
+  EXPECT_EQ(std::string(static_cast<const char*>(first.name) + 1, 4), "Shop");
+  CQzProc* served = Accept();
+  ASSERT_TRUE(served);
+  EXPECT_EQ(served->id, 1);
+
+  CommPB close = Call(kOp_CloseChannel, [one](CommPB& pb) { pb.handle = one; });
+  ASSERT_TRUE(PollUntil([&close] { return close.result <= 0; }));
+  EXPECT_EQ(close.result, 0);
+  CQzProc* again = Open(port, third);
+  ASSERT_TRUE(again);
+  EXPECT_EQ(third.connection, first.connection);
+  EXPECT_EQ(again->id, 1);
+  // The server's end of channel 1 was closed by its peer; its owner's close frees it.
+  ASSERT_TRUE(PollUntil([served] { return served->state == kChan_PeerClosed; }));
+  EXPECT_EQ(Call(kOp_CloseChannel, [served](CommPB& pb) { pb.handle = served; }).result, 0);
+}
+
+TEST_F(LegacyTransport, MessagesArriveWholeAndAWrongSizeGives10033) {
+  const uWORD port = StartServer();
+  CommPB open;
+  CQzProc* client = Open(port, open);
+  CQzProc* served = Accept();
+  ASSERT_TRUE(client && served);
+
+  struct Case {
+    const char* name;
+    sLONG sent;
+    sLONG asked;
+    sLONG result;
+  } cases[] = {
+      {"small", 120, 120, 0},
+      {"across the channel buffer", 70000, 70000, 0},
+      {"asked 100 of 120", 120, 100, kLegacy_SizeMismatch},
+      {"asked 200 of 120", 120, 200, kLegacy_SizeMismatch},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string message(size_t(c.sent), 'm');
+    for (size_t i = 0; i < message.size(); ++i) message[i] = char('a' + i % 26);
+    std::vector<char> into(size_t(c.asked) + 1, 0);
+    CommPB receive, send;
+    Transfer(receive, kOp_Receive, served, into.data(), c.asked);
+    Transfer(send, kOp_Send, client, message.data(), c.sent);
+    ASSERT_TRUE(PollUntil([&] { return send.result <= 0 && receive.result <= 0; }));
+    EXPECT_EQ(send.result, 0);
+    EXPECT_EQ(receive.result, c.result);
+    if (c.result == 0) {
+      EXPECT_EQ(std::string(into.data(), size_t(c.asked)), message);
+    }
+    Call(kOp_ReleaseChannelBlock, [&](CommPB& pb) {
+      pb.handle = served;
+      pb.data = &receive;
+    });
+  }
+  // A message that arrived before anyone asked waits for the receive; the 120 bytes asked as
+  // 100 are gone, the next message is whole.
+  for (sLONG size : {120, 7}) {
+    std::string message(size_t(size), 'q');
+    CommPB send;
+    Transfer(send, kOp_Send, client, message.data(), size);
+    ASSERT_TRUE(PollUntil([&] { return send.result <= 0; }));
+  }
+  for (int i = 0; i < 20; ++i) Poll();
+  char small[100];
+  EXPECT_EQ(TransferNow(kOp_Receive, served, small, 100), kLegacy_SizeMismatch);
+  EXPECT_EQ(TransferNow(kOp_Receive, served, small, 7), 0);
+  EXPECT_EQ(std::string(small, 7), "qqqqqqq");
+  // A second receive while one waits is refused; a small message over 127 bytes is too.
+  CommPB waiting;
+  Transfer(waiting, kOp_Receive, served, small, 4);
+  EXPECT_EQ(waiting.result, 1);
+  EXPECT_EQ(TransferNow(kOp_Receive, served, small, 4), kLegacy_ReceiveBusy);
+  char big[128] = {};
+  EXPECT_EQ(TransferNow(kOp_SendSmall, client, big, 128), kLegacy_WrongState);
+  // A small message and the next send leave together and arrive as two messages.
+  EXPECT_EQ(TransferNow(kOp_SendSmall, client, const_cast<char*>("head"), 4), 0);
+  CommPB body;
+  Transfer(body, kOp_Send, client, const_cast<char*>("body!"), 5);
+  ASSERT_TRUE(PollUntil([&] { return body.result <= 0 && waiting.result <= 0; }));
+  EXPECT_EQ(waiting.result, 0);
+  EXPECT_EQ(std::string(small, 4), "head");
+  Call(kOp_ReleaseChannelBlock, [&](CommPB& pb) {
+    pb.handle = served;
+    pb.data = &waiting;
+  });
+  CommPB second;
+  Transfer(second, kOp_Receive, served, small, 5);
+  ASSERT_TRUE(PollUntil([&] { return second.result <= 0; }));
+  EXPECT_EQ(std::string(small, 5), "body!");
+}
+
+TEST_F(LegacyTransport, AFiveThousandByteMessageLeavesAsWritesOf3000And2012) {
+  // The peer is a Python server that greets, takes the open frame and reports each read.
+  const char* script =
+      "import socket,struct\n"
+      "s=socket.socket();s.bind(('127.0.0.1',0));s.listen(1);print(s.getsockname()[1],flush=True)\n"
+      "c,_=s.accept();c.settimeout(5)\n"
+      "c.sendall(struct.pack('>II',72,2)+bytes([2])+b'Py'+bytes(61))\n"
+      "b=b''\n"
+      "while len(b)<12:b+=c.recv(12-len(b))\n"
+      "sizes=[];total=0\n"
+      "while total<5012:\n"
+      "  d=c.recv(65536)\n"
+      "  if not d:break\n"
+      "  sizes.append(len(d));total+=len(d)\n"
+      "print(' '.join(map(str,sizes)),flush=True)\n";
+  const std::string command = "python3 -c \"" + std::string(script) + "\"";
+  FILE* python = ::popen(command.c_str(), "r");
+  ASSERT_TRUE(python);
+  char line[256] = {};
+  ASSERT_TRUE(std::fgets(line, sizeof line, python));
+  const uWORD port = uWORD(std::atoi(line));
+  CommPB open;
+  CQzProc* channel = Open(port, open);
+  ASSERT_TRUE(channel);
+  EXPECT_EQ(std::string(static_cast<const char*>(open.name) + 1, 2), "Py");
+  std::string message(5000, 'x');
+  CommPB send;
+  Transfer(send, kOp_Send, channel, message.data(), 5000);
+  EXPECT_EQ(send.result, 1);
+  // One poll writes the channel's buffer; the peer reads it before the next poll writes the rest.
+  Poll();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(PollUntil([&] { return send.result <= 0; }));
+  EXPECT_EQ(send.result, 0);
+  ASSERT_TRUE(std::fgets(line, sizeof line, python));
+  ::pclose(python);
+  EXPECT_EQ(std::string(line), "3000 2012\n");
+  ASSERT_TRUE(PollUntil([channel] { return channel->state == kChan_Dead; }));
+  EXPECT_TRUE(Dropped(kDrop_ReadFailed));
+  Call(kOp_CloseChannel, [channel](CommPB& pb) { pb.handle = channel; });
+}
+
+TEST_F(LegacyTransport, AHeaderWithAWrongMarkerIsSkipped) {
+  RawServer server;
+  QzLegacyAddress* address = Resolve("127.0.0.1," + std::to_string(server.port));
+  ASSERT_TRUE(address);
+  CommPB open = Call(kOp_Connect, [address](CommPB& pb) { pb.address = address; });
+  ASSERT_TRUE(server.Accept());
+  server.accepted.Send(Greeting("\x01S"));
+  ASSERT_TRUE(PollUntil([&open] { return open.result <= 0; }));
+  ASSERT_EQ(server.accepted.Read(12), Frame(kFrame_Open, 1, 0));
+  std::string wrong = Frame(kFrame_Message, 1, 5);
+  wrong[11] = 5;
+  server.accepted.Send(wrong + Frame(kFrame_Message, 1, 5) + "hello");
+  char into[5] = {};
+  CommPB receive;
+  Transfer(receive, kOp_Receive, open.handle, into, 5);
+  ASSERT_TRUE(PollUntil([&receive] { return receive.result <= 0; }));
+  EXPECT_EQ(receive.result, 0);
+  EXPECT_EQ(std::string(into, 5), "hello");
+}
+
+TEST_F(LegacyTransport, ASilentPeerIsProbedThenDroppedAfterThreeIntervals) {
+  UseVirtualClock();
+  RawServer server;
+  Call(kOp_SetOption, [](CommPB& pb) {
+    pb.option = kOpt_KeepAlive;
+    pb.value = 10;
+  });
+  QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(server.port));
+  CommPB open = Call(kOp_Connect, [address](CommPB& pb) { pb.address = address; });
+  ASSERT_TRUE(server.Accept());
+  server.accepted.Send(Greeting("\x01S"));
+  ASSERT_TRUE(PollUntil([&open] { return open.result <= 0; }));
+  ASSERT_EQ(server.accepted.Read(12), Frame(kFrame_Open, 1, 0));
+
+  fClock->AdvanceMilliseconds(9000);
+  EXPECT_EQ(server.accepted.Read(1, 100), "");  // nothing before the interval
+  fClock->AdvanceMilliseconds(1500);
+  EXPECT_EQ(server.accepted.Read(12), Frame(kFrame_KeepAlive, 0, 10));
+  fClock->AdvanceMilliseconds(10500);
+  for (int i = 0; i < 5; ++i) Poll();
+  EXPECT_FALSE(Dropped(kDrop_Silent));
+  fClock->AdvanceMilliseconds(10500);
+  for (int i = 0; i < 5; ++i) Poll();
+  EXPECT_TRUE(Dropped(kDrop_Silent));
+  // The channel is dead and stays with its owner until it closes it.
+  auto* channel = static_cast<CQzProc*>(open.handle);
+  EXPECT_EQ(channel->state, kChan_Dead);
+  EXPECT_EQ(Call(kOp_CloseChannel, [channel](CommPB& pb) { pb.handle = channel; }).result, 0);
+}
+
+TEST_F(LegacyTransport, APeerThatAnswersAKeepAliveIsKept) {
+  UseVirtualClock();
+  const uWORD port = StartServer();
+  Call(kOp_SetOption, [](CommPB& pb) {
+    pb.option = kOpt_KeepAlive;
+    pb.value = 10;
+  });
+  CommPB open;
+  ASSERT_TRUE(Open(port, open));
+  ASSERT_TRUE(Accept());
+  for (int round = 0; round < 8; ++round) {
+    fClock->AdvanceMilliseconds(6000);
+    for (int i = 0; i < 10; ++i) {
+      Poll();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  EXPECT_TRUE(gDrops.empty());
+}
+
+TEST_F(LegacyTransport, ARefusedPeerReadsEightZerosAndTheClientsGreetingFails) {
+  const uWORD port = StartServer();
+  const char* rules[] = {"-*"};
+  Call(kOp_SetOption, [&rules](CommPB& pb) {
+    pb.option = kOpt_AddressFilter;
+    pb.data = rules;
+    pb.length = 1;
+  });
+  RawPeer peer;
+  ASSERT_TRUE(peer.Connect(port));
+  EXPECT_EQ(peer.Read(9), std::string(8, '\0'));
+
+  CommPB open;
+  QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(port));
+  open.operation = kOp_Connect;
+  open.address = address;
+  QzTcpCall(open);
+  ASSERT_TRUE(PollUntil([&open] { return open.result <= 0; }));
+  EXPECT_EQ(open.result, kLegacy_Broken);
+  EXPECT_TRUE(Dropped(kDrop_BadGreeting));
+  Call(kOp_CloseChannel, [&open](CommPB& pb) { pb.handle = open.handle; });
+}
+
+TEST_F(LegacyTransport, AFrameAnnouncingTwoGigabytesClosesItsConnectionAndTheServerGoesOn) {
+  const uWORD port = StartServer();
+  RawPeer peer;
+  ASSERT_TRUE(peer.Connect(port));
+  ASSERT_EQ(peer.Read(84).size(), 84u);
+  peer.Send(Frame(kFrame_Open, 1, 0));
+  CQzProc* served = Accept();
+  ASSERT_TRUE(served);
+  char into[16];
+  CommPB receive;
+  Transfer(receive, kOp_Receive, served, into, 16);
+  peer.Send(Frame(kFrame_Message, 1, 0x80000000u));
+  ASSERT_TRUE(PollUntil([&receive] { return receive.result <= 0; }));
+  EXPECT_EQ(receive.result, kLegacy_Broken);
+  EXPECT_EQ(peer.Read(1), "");  // closed
+  Call(kOp_CloseChannel, [served](CommPB& pb) { pb.handle = served; });
+
+  CommPB open;
+  CQzProc* client = Open(port, open);
+  CQzProc* next = Accept();
+  ASSERT_TRUE(client && next);
+  CommPB send;
+  Transfer(send, kOp_Send, client, const_cast<char*>("still"), 5);
+  CommPB again;
+  Transfer(again, kOp_Receive, next, into, 5);
+  ASSERT_TRUE(PollUntil([&] { return send.result <= 0 && again.result <= 0; }));
+  EXPECT_EQ(again.result, 0);
+}
+
+TEST_F(LegacyTransport, AddressesResolveWithTheirPortOrTheServers) {
+  struct Case {
+    const char* text;
+    sLONG result;
+    uWORD port;
+    const char* ip;
+  } cases[] = {
+      {"10.0.0.5,19814", 0, 19814, "10.0.0.5"},
+      {"10.0.0.5:19814", 0, 19814, "10.0.0.5"},
+      {"10.0.0.5", 0, 19813, "10.0.0.5"},
+      {"localhost", 0, 19813, "127.0.0.1"},
+      {"", kLegacy_NotResolved, 0, nullptr},
+      {"10.0.0.5:", kLegacy_NotResolved, 0, nullptr},
+      {"10.0.0.5:99999", kLegacy_NotResolved, 0, nullptr},
+      // A tab separates a published name from a computer name: never for the resolver.
+      {"Shop\tlocalhost", kLegacy_NotResolved, 0, nullptr},
+  };
+  Call(kOp_SetOption, [](CommPB& pb) {
+    pb.option = kOpt_Publication;
+    pb.value = 0;
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    CommPB pb = Call(kOp_ResolveAddress, [&c](CommPB& block) { block.name = const_cast<char*>(c.text); });
+    EXPECT_EQ(pb.result, c.result);
+    auto* address = static_cast<QzLegacyAddress*>(pb.address);
+    if (!c.ip) {
+      EXPECT_EQ(address, nullptr);
+      continue;
+    }
+    ASSERT_TRUE(address);
+    EXPECT_EQ(ntohs(address->port), c.port);
+    EXPECT_EQ(address->endPort, address->port);
+    EXPECT_EQ(address->protocol, 6);
+    char text[16];
+    FormatIPv4(address->ip, text);
+    EXPECT_STREQ(text, c.ip);
+    CommPB copy = Call(kOp_ResolveAddress, [address](CommPB& block) {
+      block.address = address;
+      block.option = kSub_Duplicate;
+    });
+    ASSERT_NE(copy.address, address);
+    EXPECT_TRUE(SameLegacyAddress(*address, *static_cast<QzLegacyAddress*>(copy.address)));
+    for (void* each : {static_cast<void*>(address), copy.address})
+      Call(kOp_ResolveAddress, [each](CommPB& block) {
+        block.address = each;
+        block.option = kSub_Delete;
+      });
+  }
+}
+
+TEST_F(LegacyTransport, TheAddressFilterTakesTheFirstRuleThatMatches) {
+  struct Case {
+    std::vector<const char*> rules;
+    const char* peer;
+    bool allowed;
+  } cases[] = {
+      {{"+10.0.*", "-*"}, "10.0.3.4", true},
+      {{"+10.0.*", "-*"}, "10.1.0.1", false},
+      {{"-10.0.0.1", "+*"}, "10.0.0.1", false},
+      {{"-10.0.0.1", "+*"}, "10.0.0.2", true},
+      {{"10.*"}, "10.0.0.1", false},  // no sign: skipped, and nothing else matches
+      {{}, "10.0.0.1", true},
+      {{"+10.0.0.?"}, "10.0.0.7", true},
+      {{"+10.0.0.?"}, "10.0.0.77", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.peer);
+    Call(kOp_SetOption, [&c](CommPB& pb) {
+      pb.option = kOpt_AddressFilter;
+      pb.data = const_cast<const char**>(c.rules.data());
+      pb.length = sLONG(c.rules.size());
+    });
+    in_addr peer{};
+    ::inet_aton(c.peer, &peer);
+    EXPECT_EQ(CQzTcp::Get()->IsAllowed(peer.s_addr), c.allowed);
+  }
+  // A pattern of many stars against a long text does not take exponential time.
+  EXPECT_FALSE(MatchLegacyPattern("*a*a*a*a*a*a*a*a*a*a*a*b", std::string(200, 'a').c_str()));
+}
+
+TEST_F(LegacyTransport, OptionsAndServiceNames) {
+  EXPECT_EQ(Call(kOp_GetOption, [](CommPB& pb) { pb.option = kOpt_Publication; }).result, kLegacy_UnknownOption);
+  EXPECT_EQ(Call(kOp_SetOption, [](CommPB& pb) { pb.option = FourCC('n', 'o', 'p', 'e'); }).result,
+            kLegacy_UnknownOption);
+  std::string forty = "\x28" + std::string(40, 'n');
+  Call(kOp_SetOption, [&forty](CommPB& pb) {
+    pb.option = kOpt_PublicationName;
+    pb.data = forty.data();
+  });
+  uBYTE out[64] = {};
+  Call(kOp_GetOption, [&out](CommPB& pb) {
+    pb.option = kOpt_PublicationName;
+    pb.value = reinterpret_cast<uintptr_t>(out);
+  });
+  EXPECT_EQ(out[0], 31);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(out) + 1, 31), std::string(31, 'n'));
+  EXPECT_EQ(Call(kOp_CloseChannel).result, kLegacy_WrongState);
+  EXPECT_EQ(Call(kOp_Receive).result, kLegacy_WrongState);
+}
+
+TEST_F(LegacyTransport, AReconnectingClientIsReattachedOnItsTokenOnly) {
+  Call(kOp_SetOption, [](CommPB& pb) {
+    pb.option = kOpt_Reconnect;
+    pb.value = 1;
+  });
+  const uWORD port = StartServer();
+  CommPB open;
+  CQzProc* client = Open(port, open);
+  CQzProc* served = Accept();
+  ASSERT_TRUE(client && served);
+  CQzConn* serverConnection = served->conn;
+  char into[8] = {};
+  CommPB waiting;
+  Transfer(waiting, kOp_Receive, client, into, 4);
+  ASSERT_EQ(waiting.result, 1);
+
+  // The client's socket is cut: it comes back on a new one, its waiting block told so.
+  ::shutdown(static_cast<CQzConn*>(open.connection)->sock->GetSocket(), SHUT_RDWR);
+  ASSERT_TRUE(PollUntil([&waiting] { return waiting.result <= 0; }));
+  EXPECT_EQ(waiting.result, kLegacy_Reconnected);
+  EXPECT_EQ(gReconnectedPolls, 1);
+  CommPB receive;
+  Transfer(receive, kOp_Receive, served, into, 4);
+  CommPB send;
+  Transfer(send, kOp_Send, client, const_cast<char*>("ping"), 4);
+  ASSERT_TRUE(PollUntil([&] { return send.result <= 0 && receive.result <= 0; }));
+  EXPECT_EQ(send.result, 0);
+  EXPECT_EQ(receive.result, 0);
+  EXPECT_EQ(std::string(into, 4), "ping");
+  EXPECT_EQ(served->conn, serverConnection);
+  EXPECT_TRUE(gDrops.empty());
+
+  // Another client from the same address with a token of its own is a new client.
+  RawPeer other;
+  ASSERT_TRUE(other.Connect(port));
+  ASSERT_EQ(other.Read(84).size(), 84u);
+  other.Send(Frame(kFrame_Reconnect, 1, 12345));
+  CQzProc* stranger = Accept();
+  ASSERT_TRUE(stranger);
+  EXPECT_NE(stranger->conn, serverConnection);
+}
+
+TEST_F(LegacyTransport, RawSocketsReadLinesCountsAndWhatIsThere) {
+  RawServer server;
+  QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(server.port));
+  CommPB connect = Call(kOp_RawConnect, [address](CommPB& pb) { pb.address = address; });
+  ASSERT_TRUE(server.Accept());
+  ASSERT_TRUE(PollUntil([&connect] {
+    Call(kOp_RawPoll);
+    return connect.result <= 0;
+  }));
+  ASSERT_EQ(connect.result, 0);
+  void* raw = connect.handle;
+  EXPECT_EQ(Call(kOp_RawCheck, [raw](CommPB& pb) { pb.handle = raw; }).result, 0);
+  server.accepted.Send("abc\r\ndef");
+  auto rawRead = [raw](sLONG length, std::vector<char>& into) {
+    CommPB pb;
+    pb.operation = kOp_RawReceive;
+    pb.handle = raw;
+    pb.data = into.data();
+    pb.length = length;
+    QzTcpCall(pb);
+    EXPECT_TRUE(PollUntil([&pb] {
+      Call(kOp_RawPoll);
+      return pb.result <= 0;
+    }));
+    EXPECT_EQ(pb.result, 0);
+    return std::string(into.data(), size_t(pb.length));
+  };
+  std::vector<char> buffer(kSockBufferSize);
+  EXPECT_EQ(rawRead(0, buffer), "abc\r\n");
+  EXPECT_EQ(rawRead(0, buffer), "def");
+  server.accepted.Send("0123456789");
+  EXPECT_EQ(rawRead(4, buffer), "0123");
+  EXPECT_EQ(rawRead(-100, buffer), "456789");
+  // A write while a read waits is refused; a read on a writing socket too.
+  CommPB reading;
+  Transfer(reading, kOp_RawReceive, raw, buffer.data(), 3);
+  EXPECT_EQ(reading.result, 1);
+  EXPECT_EQ(TransferNow(kOp_RawReceive, raw, buffer.data(), 3), kLegacy_ReceiveBusy);
+  Call(kOp_ReleaseRawBlock, [&](CommPB& pb) {
+    pb.handle = raw;
+    pb.data = &reading;
+  });
+  CommPB write;
+  Transfer(write, kOp_RawSend, raw, const_cast<char*>("GET /"), 5);
+  ASSERT_TRUE(PollUntil([&write] {
+    Call(kOp_RawPoll);
+    return write.result <= 0;
+  }));
+  EXPECT_EQ(server.accepted.Read(5), "GET /");
+  EXPECT_EQ(Call(kOp_RawStartTls, [raw](CommPB& pb) { pb.handle = raw; }).result, kLegacy_Broken);
+  EXPECT_EQ(Call(kOp_RawClose, [raw](CommPB& pb) { pb.handle = raw; }).result, 0);
+  EXPECT_EQ(Call(kOp_RawCheck, [raw](CommPB& pb) { pb.handle = raw; }).result, kLegacy_Broken);
+}
+
+TEST_F(LegacyTransport, ARawReadWithNothingFor15SecondsFails) {
+  UseVirtualClock();
+  RawServer server;
+  QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(server.port));
+  CommPB connect = Call(kOp_RawConnect, [address](CommPB& pb) { pb.address = address; });
+  ASSERT_TRUE(server.Accept());
+  ASSERT_TRUE(PollUntil([&connect] {
+    Call(kOp_RawPoll);
+    return connect.result <= 0;
+  }));
+  char into[4];
+  CommPB read;
+  Transfer(read, kOp_RawReceive, connect.handle, into, 4);
+  // A byte every ten seconds keeps it going.
+  for (int i = 0; i < 3; ++i) {
+    fClock->AdvanceMilliseconds(10000);
+    server.accepted.Send("x");
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    Call(kOp_RawPoll);
+  }
+  EXPECT_EQ(read.result, 1);
+  fClock->AdvanceMilliseconds(16000);
+  Call(kOp_RawPoll);
+  EXPECT_EQ(read.result, kLegacy_Broken);
+}
+
+TEST_F(LegacyTransport, TLSIsRefusedRatherThanSentInTheClear) {
+  const uWORD port = StartServer();
+  QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(port));
+  EXPECT_EQ(Call(kOp_Connect, [address](CommPB& pb) {
+              pb.address = address;
+              pb.tls = 1;
+            }).result,
+            kLegacy_WrongState);
+  EXPECT_EQ(Call(kOp_RawConnect, [address](CommPB& pb) {
+              pb.address = address;
+              pb.tls = 1;
+            }).result,
+            kLegacy_Broken);
+  Call(kOp_StopServer);
+  EXPECT_EQ(Call(kOp_StartServer, [](CommPB& pb) {
+              pb.text = reinterpret_cast<const uBYTE*>("\x02Se");
+              pb.tls = 1;
+            }).result,
+            kLegacy_Broken);
+}
