@@ -149,14 +149,7 @@ VFilePath LegacyQzData::ResolveSegmentPath(const std::string& storedPath) const 
   // folder: no parent steps ("::"), no component that is itself a path.
   std::string rest = path;
   if (!rest.empty() && rest[0] == ':') rest.erase(0, 1);
-  std::vector<std::string> parts;
-  size_t start = 0;
-  for (;;) {
-    const size_t colon = rest.find(':', start);
-    parts.push_back(rest.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
-    if (colon == std::string::npos) break;
-    start = colon + 1;
-  }
+  const std::vector<std::string> parts = SplitLegacyText(rest, ':');
   VFilePath result = folder;
   for (size_t i = 0; i < parts.size(); ++i) {
     const std::string& part = parts[i];

@@ -29,6 +29,8 @@ class PairFormatValues final : public IFormatValues {
   const std::vector<std::pair<const char*, VString>>& fValues;
 };
 
+VImportLogPresenter gPresenter = nullptr;
+
 VString Number(sLONG8 value) {
   VString text;
   text.FromLong8(value);
@@ -203,4 +205,12 @@ void VImportLog::Close() {
   fStatus.reset();
   if (fStream) fStream->close();
   fStream.reset();
+}
+
+void SetImportLogPresenter(VImportLogPresenter presenter) { gPresenter = presenter; }
+
+void VImportLog::ShowDetails() {
+  if (!fHasErrors || fFile.IsEmpty() || !gPresenter) return;
+  VString text;
+  if (VFile(fFile).GetContentAsString(text) == VE_OK) gPresenter(text);
 }

@@ -76,6 +76,10 @@ nexa::VString FormatImportText(nexa::sLONG index, const std::vector<std::pair<co
 // The message of an import error code (list 1201).
 nexa::VString ImportErrorMessage(nexa::sLONG code);
 
+// Shows a log's text to the user (the details dialog); installed by the program's dialogs.
+using VImportLogPresenter = void (*)(const nexa::VString& text);
+void SetImportLogPresenter(VImportLogPresenter presenter);
+
 // Sends one error to the log's writer for its code (none without a log): record errors with a
 // = the record number, field errors with a = the subrecord, b = the record and the field.
 void ReportImportError(VImportLog* log, nexa::sLONG code, nexa::OsType component, nexa::sLONG8 a, nexa::sLONG8 b,

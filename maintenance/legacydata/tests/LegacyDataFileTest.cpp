@@ -11,6 +11,7 @@
 #include "maintenance/legacydata/LegacyQzDataReader.h"
 #include "maintenance/legacydata/VImportLog.h"
 #include "maintenance/legacydata/tests/LegacyDataBuilder.h"
+#include "maintenance/legacydata/tests/LegacyDataTestPaths.h"
 
 namespace fs = std::filesystem;
 using namespace legacytest;
@@ -19,8 +20,6 @@ using nexa::VFilePath;
 using nexa::VString;
 
 namespace {
-
-VFilePath PathOf(const fs::path& p) { return VFilePath(VString(std::string_view(p.string()))); }
 
 class LegacyDataFile : public ::testing::Test {
  protected:

@@ -1,0 +1,224 @@
+#include "maintenance/legacydata/LegacyDataImport.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "maintenance/legacydata/LegacyDataErrors.h"
+#include "maintenance/legacydata/LegacyQzData.h"
+#include "maintenance/legacydata/LegacyQzDataMultiLangConverter.h"
+#include "maintenance/legacydata/LegacyQzDataReader.h"
+#include "maintenance/legacydata/LegacyQzRecord.h"
+#include "maintenance/legacydata/VImportLog.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/CDBQzSubtableValue.h"
+#include "platform/storex/CDBQzTable.h"
+#include "runtime/QzStringLists.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sLONG8 kBulkFloor = 268435456;        // 256 MB
+constexpr sLONG8 kBulkMinimum = 16777216;       // 16 MB
+constexpr sLONG8 kLongMax = 2147483647;
+constexpr sLONG8 kFlushThresholdMax = 10485760;  // 10 MB
+
+VString ImportText(sLONG index) {
+  VString text;
+  LookupIndexedString(text, 1200, index);
+  return text;
+}
+
+// One run over the tables of a legacy file.
+class LegacyImportRun {
+ public:
+  LegacyImportRun(LegacyQzData& data, CDBQzBase* base, VImportLog& log, LegacyImportResult& result)
+      : fData(data), fBase(base), fLog(log), fResult(result), fReader(&data), fCharsets(data.GetFolder()) {}
+
+  VError ImportAllTables();
+
+ private:
+  VError ImportTable(CDBQzBaseContext* context, CDBQzTable* table, sLONG number);
+  void FlushBase(CDBQzBaseContext* context) {
+    // Each batch of records is one transaction: committed, then the base flushed.
+    context->ValidateTransaction();
+    fBase->Flush();
+    ++fResult.flushes;
+    context->StartTransaction();
+  }
+
+  LegacyQzData& fData;
+  CDBQzBase* fBase;
+  VImportLog& fLog;
+  LegacyImportResult& fResult;
+  LegacyQzDataReader fReader;
+  LegacyQzDataMultiLangConverter fCharsets;
+  bool fStop = false;
+};
+
+VError LegacyImportRun::ImportAllTables() {
+  VError err = fReader.OpenSegmentReaders();
+  if (err != VE_OK) return err;
+  VRefPtr<CDBQzContext> engineContext = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> context = engineContext ? engineContext->RetainBaseContext(fBase) : nullptr;
+  if (!context) return VE_MEMORY_FULL;
+  sLONG count = fData.CountTables();
+  if (fBase->CountTables() < count) {
+    ReportImportError(&fLog, kLegacyTooManyTables, kLegacyDataComponent, 0, 0, 0);
+    count = fBase->CountTables();
+  }
+  fLog.WriteStep(ImportText(10));
+  VError result = VE_OK;
+  context->StartTransaction();
+  for (sLONG i = 1; i <= count && !fStop; ++i) {
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(i);
+    if (!table) {
+      // A table the structure lacks: its records have nowhere to go, which the log says.
+      ReportImportError(&fLog, kLegacyBadTableNumber, kLegacyDataComponent, 0, 0, 0);
+      result = VE_MEMORY_FULL;
+      continue;
+    }
+    fLog.WriteStep(table->GetName());
+    fLog.Flush();
+    result = ImportTable(context.Get(), table.Get(), i);
+    fLog.WriteEndStep();
+  }
+  fLog.WriteEndStep();
+  context->ValidateTransaction();
+  fBase->Flush();
+  ++fResult.flushes;
+  return result;
+}
+
+VError LegacyImportRun::ImportTable(CDBQzBaseContext* context, CDBQzTable* table, sLONG number) {
+  VError err = fReader.ReadAddressTable(number);
+  if (err != VE_OK) return err;
+  const sLONG slots = fData.GetSlotCount(number);
+  fLog.SetTableStatus(std::make_unique<VImportTableStatus>(sWORD(number), slots, table->GetName()));
+  std::vector<VRefPtr<CDBQzField>> fields;
+  for (sLONG f = 1; f <= table->CountFields(); ++f) fields.push_back(table->RetainField(f));
+  fCharsets.SelectTable(number);
+  // The table's ordinary indexes are built once at the end rather than row by row.
+  table->SuspendIndexMaintenance(context);
+  VError result = VE_OK;
+  for (sLONG s = 0; s < slots && !fStop; ++s) {
+    LegacyQzRecordBody body;
+    result = fReader.ReadRecord(number, s, &fLog, body);
+    if (result == VE_OK && body.present) {
+      LegacyQzRecord record(sWORD(number), s + 1, &fields, false, 0);
+      sLONG position = 0;
+      result = record.Decode(body.bytes.data(), sLONG(body.bytes.size()), position, &fLog);
+      if (result == VE_MEMORY_FULL) fStop = true;
+      if (result == VE_OK) {
+        VError saveErr = VE_OK;
+        VRefPtr<CDBQzRecord> engine = table->NewRecord(context, saveErr);
+        if (engine) {
+          std::vector<std::unique_ptr<CDBQzSubtableValue>> subtables;
+          result = record.WriteToEngineRecord(context, table, engine.Get(), &fLog, &fCharsets, &subtables);
+          saveErr = engine->Save();
+          for (const std::unique_ptr<CDBQzSubtableValue>& subtable : subtables) {
+            if (saveErr != VE_OK) break;
+            fResult.subrecords += subtable->CountAll();
+            saveErr = subtable->Save(engine->GetRecordNumber());
+          }
+          if (saveErr == VE_OK) ++fResult.records;
+        }
+        if (saveErr != VE_OK) {
+          const bool diskFull = IsDBError(saveErr, kDBErr_DiskFull);
+          ReportImportError(&fLog, diskFull ? kLegacyDiskFull : kLegacySaveFailed, kLegacyDataComponent, 0, 0, 0);
+          fLog.LogEngineError(saveErr, VString(), table->GetName());
+          if (diskFull) fStop = true;
+          result = saveErr;
+        }
+      }
+    }
+    if (fStop) ReportImportError(&fLog, kLegacyInterrupted, kLegacyDataComponent, s + 1, 0, 0);
+    if (++fResult.slots % kLegacyFlushPeriod == 0) FlushBase(context);
+  }
+  table->ResumeIndexMaintenance(context);
+  fLog.SetTableStatus(nullptr);
+  return fStop ? LegacyDataError(kLegacyInterrupted) : result;
+}
+
+}  // namespace
+
+LegacyBulkCacheSettings ComputeBulkCacheSize(sLONG8 memory, sLONG8 (*obtained)(sLONG8)) {
+  LegacyBulkCacheSettings settings;
+  if (memory <= kBulkFloor) return settings;
+  const sLONG8 quarter = (std::min(memory, kLongMax) - kBulkFloor) / 4;
+  if (quarter <= kBulkMinimum) return settings;
+  settings.cacheSize = std::min(quarter, kLongMax);
+  if (obtained) settings.cacheSize = obtained(settings.cacheSize);
+  settings.flushThreshold = std::min(settings.cacheSize / 20, kFlushThresholdMax);
+  return settings;
+}
+
+sLONG8 SetBulkCacheSize(CDBQzManager& manager) {
+  const LegacyBulkCacheSettings settings = ComputeBulkCacheSize(VSystem::GetPhysicalMemSize());
+  if (settings.cacheSize == 0) return 0;
+  const sLONG8 before = manager.GetCacheSize();
+  manager.SetCacheSize(settings.cacheSize);
+  return before;
+}
+
+VError ImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFilePath& structureFile,
+                        LegacyImportResult* outResult) {
+  LegacyImportResult local;
+  LegacyImportResult& result = outResult ? *outResult : local;
+  if (!base) return MakeDBError(kDBErr_NoDataFile);
+  VRefPtr<CDBQzManager> manager = CDBQzManager::RetainManager();
+  const sLONG8 cacheBefore = SetBulkCacheSize(*manager);
+  VImportLog log;
+  VFilePath folder = structureFile.GetParent();
+  if (!folder.IsEmpty() && folder.ToSubFolder(VString("Logs"))) {
+    std::error_code ec;
+    std::filesystem::create_directories(folder.GetPosixPathUTF8(), ec);
+    VFilePath file = folder;
+    if (file.ToSubFile(VString("DataConversion_Log.log"))) log.Open(file);
+  }
+  LegacyImportRun run(data, base, log, result);
+  const VError err = run.ImportAllTables();
+  if (err != VE_OK) log.LogError(ErrorCode(err));
+  log.WriteStep(ImportText(9));
+  log.WriteEndStep();
+  if (cacheBefore) manager->SetCacheSize(cacheBefore);
+  result.error = err;
+  result.log = log.GetFile();
+  result.logHasErrors = log.HasErrors();
+  log.Close();
+  log.ShowDetails();
+  return err;
+}
+
+VError OpenAndImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFilePath& structureFile,
+                               LegacyImportResult* outResult) {
+  VError err = data.OpenHeader();
+  if (err == VE_OK && (data.GetVersion() < 1 || data.GetVersion() > 3)) err = LegacyDataError(kLegacyBadVersion);
+  if (err == VE_OK) err = data.OpenContents(false);
+  if (err == VE_OK) ImportLegacyData(data, base, structureFile, outResult);
+  return err;
+}
+
+void SetSequenceNumbersFromLegacyData(LegacyQzData& data, CDBQzBase* base) {
+  if (!base) return;
+  for (sLONG t = data.CountTables(); t >= 1; --t) {
+    const sLONG last = data.GetLastSequenceNumber(t);
+    if (last == 0 || t > base->CountTables()) continue;
+    if (VRefPtr<CDBQzTable> table = base->RetainTable(t)) table->SetNextSequenceNumber(sLONG8(last) + 1);
+  }
+}
+
+VError ImportLegacyDataFilesInto(CDBQzBase* base, const VFilePath& structureFile, const std::vector<VFilePath>& files,
+                                 bool setSequences, const VFilePath& folder, LegacyImportResult* outResult) {
+  if (files.empty()) return VE_OK;
+  LegacyQzData data(files, folder);
+  const VError err = OpenAndImportLegacyData(data, base, structureFile, outResult);
+  if (err == VE_OK && setSequences) SetSequenceNumbersFromLegacyData(data, base);
+  data.Release();
+  return err;
+}

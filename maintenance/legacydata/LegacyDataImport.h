@@ -1,0 +1,54 @@
+#pragma once
+// The import of a legacy data file into the open database: every record of every table, slot by
+// slot, through the engine, with the log "DataConversion_Log.log" in the folder "Logs" beside
+// the structure file, and each table's sequence number carried over.
+#include <vector>
+
+#include "platform/fundus/VFilePath.h"
+#include "platform/storex/CDBQzBase.h"
+
+class LegacyQzData;
+class LegacyQzDataMultiLangConverter;
+class VImportLog;
+namespace nexa {
+class CDBQzManager;
+}
+
+constexpr nexa::sLONG kLegacyFlushPeriod = 50000;
+
+// The engine's cache for a bulk run on a machine of that much memory: about a quarter of what
+// lies above 256 MB; nothing changes (0, 0) at 256 MB or less or when it would be 16 MB or less.
+struct LegacyBulkCacheSettings {
+  nexa::sLONG8 cacheSize = 0;
+  nexa::sLONG8 flushThreshold = 0;
+};
+LegacyBulkCacheSettings ComputeBulkCacheSize(nexa::sLONG8 physicalMemory, nexa::sLONG8 (*obtained)(nexa::sLONG8) = nullptr);
+// Sets the cache of the engine manager for the bulk run; answers what it was before (0: unchanged).
+nexa::sLONG8 SetBulkCacheSize(nexa::CDBQzManager& manager);
+
+// The run over the engine base of the open database; the structure file decides where the log
+// goes. The counts of the run are kept for callers that show them.
+struct LegacyImportResult {
+  nexa::VError error = nexa::VE_OK;
+  nexa::sLONG8 slots = 0;
+  nexa::sLONG8 records = 0;
+  nexa::sLONG8 subrecords = 0;
+  nexa::sLONG flushes = 0;
+  nexa::VFilePath log;
+  bool logHasErrors = false;
+};
+
+nexa::VError OpenAndImportLegacyData(LegacyQzData& data, nexa::CDBQzBase* base, const nexa::VFilePath& structureFile,
+                                     LegacyImportResult* outResult = nullptr);
+nexa::VError ImportLegacyData(LegacyQzData& data, nexa::CDBQzBase* base, const nexa::VFilePath& structureFile,
+                              LegacyImportResult* outResult = nullptr);
+void SetSequenceNumbersFromLegacyData(LegacyQzData& data, nexa::CDBQzBase* base);
+
+// The entry points, on the current database. The first file of the list is the main file.
+nexa::VError ImportLegacyDataFiles(const std::vector<nexa::VFilePath>& files, bool setSequences,
+                                   const nexa::VFilePath& folder);
+nexa::VError ImportLegacyDataFile(const nexa::VFilePath& file, bool setSequences);
+// The same on a given base (the database opening, tools and tests).
+nexa::VError ImportLegacyDataFilesInto(nexa::CDBQzBase* base, const nexa::VFilePath& structureFile,
+                                       const std::vector<nexa::VFilePath>& files, bool setSequences,
+                                       const nexa::VFilePath& folder, LegacyImportResult* outResult = nullptr);
