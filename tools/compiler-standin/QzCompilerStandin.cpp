@@ -303,6 +303,14 @@ class StandinCompiler final : public IQzCompiler {
   // empty one is no warning.
   bool CheckMethod(const StandinMethod& method, bool databaseMethod = false);
   void GenerateCode(IQzCompilerOptions* options);
+  std::vector<uint8_t> ReadCode(const StandinMethod& method) {
+    std::vector<uint8_t> code;
+    if (Block block = fHost->GetStructureResource(kMethodCodeType, int16_t(method.codeID))) {
+      code = static_cast<StandinBlock*>(block)->bytes;
+      DisposeBlock(block);
+    }
+    return code;
+  }
   void PutTable(int16_t id, const std::vector<uint8_t>& bytes) {
     // The answer is the container's error code.
     if (fHost->PutStructureResource(kCompiledTables, id, bytes.data(), int32_t(bytes.size())) != 0) ++fErrors;
@@ -427,48 +435,85 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   const size_t count = fMethods.size();
   std::vector<std::vector<uint8_t>> codes(count);
   std::vector<std::vector<StandinLine>> lines(count);
-  std::vector<qzstandin::GeneratedMethodInfo> infos(count);
+  std::vector<qzstandin::GeneratedMethodInfo> initial(count);
   for (size_t i = 0; i < count; ++i) {
-    if (Block block = fHost->GetStructureResource(kMethodCodeType, int16_t(fMethods[i].codeID))) {
-      codes[i] = static_cast<StandinBlock*>(block)->bytes;
-      DisposeBlock(block);
-    }
+    codes[i] = ReadCode(fMethods[i]);
     lines[i] = StandinReadLines(codes[i]);
-    infos[i].name = fMethods[i].name;
-    infos[i].upperName = qzstandin::StandinUpper(fMethods[i].name);
-    infos[i].slot = int32_t(kStandinServiceSlots + i);
-    infos[i].generated = !lines[i].empty();
-    infos[i].returnsNumber = StandinAssignsResult(lines[i]);
+    initial[i].name = fMethods[i].name;
+    initial[i].upperName = qzstandin::StandinUpper(fMethods[i].name);
+    initial[i].slot = int32_t(kStandinServiceSlots + i);
+    initial[i].generated = !lines[i].empty();
+    initial[i].returnsNumber = StandinAssignsResult(lines[i]);
   }
-  // A method whose code cannot be generated makes its callers that need its result
-  // interpreted too: repeated until nothing changes.
-  // So is a caller that took a result for a number where it is a text: the kinds found are what
-  // the next round generates the calls with.
+  // The database methods are never generated, but what they give the variables counts.
+  std::vector<std::vector<uint8_t>> databaseCodes;
+  std::vector<std::vector<StandinLine>> databaseLines;
+  databaseCodes.reserve(fDatabaseMethods.size());
+  for (const StandinMethod& method : fDatabaseMethods) {
+    databaseCodes.push_back(ReadCode(method));
+    databaseLines.push_back(StandinReadLines(databaseCodes.back()));
+  }
   std::vector<qzstandin::GeneratedMethod> generated(count);
   std::vector<std::string> why(count);
+  std::vector<qzstandin::GeneratedMethodInfo> infos;
   qzstandin::StandinTextPool texts;
   texts.unicode = options->GetOption(kStandinUnicodeOption) != 0;
-  // Process variables go after the frame, interprocess ones at the start of the interprocess
-  // area, before the text constants.
-  StandinGlobalLayout layout = LayOutGlobals(fTypes, texts.unicode);
-  texts.at = int32_t(layout.interprocessBytes);
-  for (bool changed = true; changed;) {
-    changed = false;
-    for (size_t i = 0; i < count; ++i) {
-      if (!infos[i].generated) continue;
-      generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking, texts, &layout.globals);
-      if (!generated[i].ok) {
-        why[i] = generated[i].why;
-        infos[i].generated = false;
-        infos[i].returnsNumber = false;
-        infos[i].returnsText = false;
-        changed = true;
-      } else {
-        changed = changed || infos[i].returnsNumber != generated[i].returnsNumber ||
-                  infos[i].returnsText != generated[i].returnsText;
-        infos[i].parameterCount = generated[i].parameterCount;
-        infos[i].returnsNumber = generated[i].returnsNumber;
-        infos[i].returnsText = generated[i].returnsText;
+  StandinGlobalLayout layout;
+  // A variable keeps the kind its constants gave it only when every value any method gives it
+  // fits: a longint given a fraction becomes a real, one given another kind (or a value whose kind
+  // is not known here) none. Each change lays the variables out and generates again.
+  std::map<std::string, int16_t> types[2] = {fTypes[0], fTypes[1]};
+  for (bool fits = false; !fits;) {
+    // Process variables go after the frame, interprocess ones at the start of the interprocess
+    // area, before the text constants.
+    layout = LayOutGlobals(types, texts.unicode);
+    texts.texts.clear();
+    texts.at = int32_t(layout.interprocessBytes);
+    infos = initial;
+    std::fill(why.begin(), why.end(), std::string());
+    // A method whose code cannot be generated makes its callers that need its result
+    // interpreted too: repeated until nothing changes.
+    // So is a caller that took a result for a number where it is a text: the kinds found are what
+    // the next round generates the calls with.
+    for (bool changed = true; changed;) {
+      changed = false;
+      for (size_t i = 0; i < count; ++i) {
+        if (!infos[i].generated) continue;
+        generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking, texts, &layout.globals);
+        if (!generated[i].ok) {
+          why[i] = generated[i].why;
+          infos[i].generated = false;
+          infos[i].returnsNumber = false;
+          infos[i].returnsText = false;
+          changed = true;
+        } else {
+          changed = changed || infos[i].returnsNumber != generated[i].returnsNumber ||
+                    infos[i].returnsText != generated[i].returnsText;
+          infos[i].parameterCount = generated[i].parameterCount;
+          infos[i].returnsNumber = generated[i].returnsNumber;
+          infos[i].returnsText = generated[i].returnsText;
+        }
+      }
+    }
+    fits = true;
+    for (size_t m = 0; m < count + databaseLines.size(); ++m) {
+      const auto writes = qzstandin::StandinGlobalWrites(m < count ? lines[m] : databaseLines[m - count], m, infos,
+                                                         texts, layout.globals);
+      for (const auto& [key, kind] : writes) {
+        auto found = layout.globals.find(key);
+        if (found == layout.globals.end()) continue;
+        const qzstandin::StandinGlobalKind has = found->second.kind;
+        using Write = qzstandin::StandinWriteKind;
+        const bool number = kind == Write::kLongint || kind == Write::kReal;
+        if (has == qzstandin::StandinGlobalKind::kText ? kind == Write::kText
+            : has == qzstandin::StandinGlobalKind::kReal ? number
+                                                         : kind == Write::kLongint)
+          continue;
+        const int16_t command =
+            has == qzstandin::StandinGlobalKind::kLongint && kind == Write::kReal ? int16_t(285) : kStandinNoKind;
+        for (auto& [name, type] : types[found->second.interprocess ? 1 : 0])
+          if (qzstandin::StandinGlobalKey(found->second.interprocess, name) == key) type = command;
+        fits = false;
       }
     }
   }

@@ -18,7 +18,7 @@ enum : uint8_t {
   kGenWhile = 14, kGenEndWhile = 15, kGenIf = 16, kGenElse = 17, kGenEndIf = 18, kGenCaseOf = 19,
   kGenCaseBranch = 20, kGenEndCase = 21, kGenComment = 23, kGenLocalVariable = 26, kGenFor = 29,
   kGenEndFor = 30, kGenRepeat = 31, kGenUntil = 32, kGenInterprocessVariable = 35, kGenMemberName = 41,
-  kGenOpenBrace = 24, kGenCloseBrace = 25,
+  kGenOpenBrace = 24, kGenCloseBrace = 25, kGenPluginCommand = 22, kGenPointer = 28,
 };
 enum : uint8_t {
   kGenPlus = 0, kGenMinus = 1, kGenDivide = 2, kGenMultiply = 3, kGenLess = 4, kGenGreater = 5, kGenEqual = 6,
@@ -26,6 +26,7 @@ enum : uint8_t {
   kGenIntegerDivide = 16, kGenModulo = 17,
 };
 constexpr uint8_t kGenRealConstant = 1;
+constexpr uint8_t kGenLongintConstant = 9;
 
 // Service slots and the miscellaneous operations the generated code calls.
 constexpr int kGenSlotPower = 52;
@@ -70,8 +71,10 @@ static const cell qz_no_text __attribute__((unused)) = {33, 3, {0}, {0}};
 static inline cell* qz_gtext(cell* c) { return c->type == 33 ? c : (cell*)&qz_no_text; }
 static inline double qz_greal(const cell* c) { return c->type == 1 ? c->u.real : 0.0; }
 static inline double qz_glong(const cell* c) { return c->type == 9 ? (double)c->u.longint : 0.0; }
-static inline void qz_setreal(cell* c, double x) { if (c->type == 1) { c->u.real = x; QZ_STAMP(c)++; } }
-static inline void qz_setlong(cell* c, i32 x) { if (c->type == 9) { c->u.longint = x; QZ_STAMP(c)++; } }
+/* A number written advances the stamp only when it changes (a text always), as the interpreter
+   stores a variable. */
+static inline void qz_setreal(cell* c, double x) { if (c->type == 1) { if (c->u.real != x) QZ_STAMP(c)++; c->u.real = x; } }
+static inline void qz_setlong(cell* c, i32 x) { if (c->type == 9) { if (c->u.longint != x) QZ_STAMP(c)++; c->u.longint = x; } }
 static inline double qz_abs(double d) { return d < 0 ? -d : d; }
 static inline int qz_eq(double l, double r, double e) { return qz_abs(l - r) <= e; }
 static inline int qz_lt(double l, double r, double e) { return r - l > e; }
@@ -301,6 +304,7 @@ class MethodGenerator {
         fGlobals(globals) {}
 
   GeneratedMethod Run();
+  std::map<std::string, StandinWriteKind> Writes();
 
  private:
   bool Fail(const std::string& why) {
@@ -487,6 +491,7 @@ class MethodGenerator {
   GenType fResultType = GenType::kNone;
   const StandinLine* fLine = nullptr;
   bool fTyping = false;
+  bool fKindsOnly = false;  // only the kinds of values are looked for: nothing is taken on trust
   std::string fWhy;
   std::string fBody, fDeclarations;
   int fIndent = 1;
@@ -715,6 +720,14 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
         ++i;
         return TextConstant(*t, out);
       }
+      if (t->bytes[2] == kGenLongintConstant && t->size >= 8) {
+        int32_t value;
+        std::memcpy(&value, t->bytes + 4, 4);
+        out = {GenType::kNumber, "((double)" + std::to_string(value) + ")"};
+        out.integral = true;
+        ++i;
+        return true;
+      }
       if (t->bytes[2] != kGenRealConstant || t->size < 14) return Fail("a constant that is not a number");
       // The stored form is the 80-bit extended real, big-endian.
       const uint8_t* e = t->bytes + 4;
@@ -739,6 +752,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
         return true;
       }
       if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
+      if (fKindsOnly && !fNumericParameters.count(n)) return Fail("a parameter of no known kind");
       out = {GenType::kNumber, "p" + std::to_string(n)};
       out.integral = fIntegralParameters.count(n) != 0;
       return true;
@@ -912,6 +926,21 @@ bool MethodGenerator::GlobalOperand(size_t& i, GenValue& out) {
       break;
     case StandinGlobalKind::kText: out = {GenType::kText, "qz_gtext(" + cell + ")"}; break;
   }
+  // A method called later in the line may change the variable (or let another process change
+  // it): it is read where it stands, as the interpreter reads from left to right.
+  const bool callFollows =
+      std::any_of(fLine->begin() + long(i), fLine->end(), [](const StandinToken& k) { return k.kind == kGenMethod; });
+  if (Typing() || !callFollows) return true;
+  if (out.type == GenType::kText) {
+    const std::string copy = TextTemp();
+    fStatementTexts.push_back(copy);
+    Emit("qz_tassign(f, &" + copy + ", " + out.c + ");");
+    out = {GenType::kText, "&" + copy, true};
+  } else {
+    const std::string copy = Temp("double");
+    Emit(copy + " = " + out.c + ";");
+    out.c = copy;
+  }
   return true;
 }
 
@@ -927,6 +956,9 @@ bool MethodGenerator::GlobalAssignment() {
   if (!Expression(i, value) || !ExpectEnd(i)) return false;
   const GenType type = global->kind == StandinGlobalKind::kText ? GenType::kText : GenType::kNumber;
   if (value.type != type) return Fail("a value of another type than its variable");
+  // A longint keeps its kind only while every value it is given is one (the typing widens it).
+  if (global->kind == StandinGlobalKind::kLongint && !value.integral)
+    return Fail("a value that is no longint given to the longint " + LocalName((*fLine)[0]));
   if (type == GenType::kText) {
     Emit("if (" + cell + "->type == 33) { " + (value.owned ? "qz_tmove" : "qz_tassign") + "(f, " + cell + ", " +
          value.c + "); QZ_STAMP(" + cell + ")++; }");
@@ -972,6 +1004,7 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
   }
   if (Typing()) {
     out = {GenType::kNumber, "0"};
+    out.integral = array.type == GenType::kLongArray;
     return true;
   }
   // Read into a temporary where it stands in the expression: an index outside the array raises
@@ -1500,7 +1533,78 @@ GeneratedMethod MethodGenerator::Run() {
   return result;
 }
 
+// A variable given to a command is written by it unless the command only reads its values.
+bool GenReadOnlyCommand(int command) {
+  if (command == kGenCommandLength || command == kGenSizeOfArray) return true;
+  return std::any_of(std::begin(kGenCommands), std::end(kGenCommands), [&](const GenCommand& c) { return c.number == command; });
+}
+
+std::map<std::string, StandinWriteKind> MethodGenerator::Writes() {
+  fKindsOnly = true;
+  FindParameterEvidence();  // the parameters without evidence read as of no known kind
+  InferLocals();
+  fWhy.clear();
+  fTyping = true;
+  std::map<std::string, StandinWriteKind> writes;
+  for (const StandinLine& line : fLines) {
+    fLine = &line;
+    for (size_t j = 0; j < line.size(); ++j) {
+      const StandinToken& t = line[j];
+      if (t.kind != kGenProcessVariable && t.kind != kGenInterprocessVariable) continue;
+      StandinWriteKind kind = StandinWriteKind::kOther;
+      if (j == 0 && KindAt(1) == kGenAssignment) {
+        size_t i = 2;
+        GenValue value;
+        if (Expression(i, value) && (KindAt(i) == kGenEndOfLine || KindAt(i) == kGenComment)) {
+          kind = value.type == GenType::kText     ? StandinWriteKind::kText
+                 : value.type != GenType::kNumber ? StandinWriteKind::kOther
+                 : value.integral                 ? StandinWriteKind::kLongint
+                                                  : StandinWriteKind::kReal;
+        }
+        fWhy.clear();
+      } else if (j == 2 && line[0].kind == kGenFor) {
+        kind = StandinWriteKind::kReal;
+      } else if (j > 0 && line[j - 1].kind == kGenPointer) {
+        // Its address taken: anything may be written through it.
+      } else if (j > 0 && (line[j - 1].kind == kGenOpen || line[j - 1].kind == kGenSeparator) &&
+                 (KindAt(j + 1) == kGenSeparator || KindAt(j + 1) == kGenClose)) {
+        // A whole parameter: of what?
+        int depth = 0;
+        size_t k = j;
+        while (k-- > 0) {
+          if (line[k].kind == kGenClose) ++depth;
+          if (line[k].kind == kGenOpen && depth-- == 0) break;
+        }
+        if (k == 0 || k > j) continue;  // within parentheses of an expression
+        const StandinToken& owner = line[k - 1];
+        if (owner.kind == kGenMethod) continue;  // a project method takes its parameters' values
+        if (owner.kind != kGenCommand && owner.kind != kGenPluginCommand) continue;
+        if (owner.kind == kGenCommand && GenReadOnlyCommand(GenWord(owner.bytes + 2))) continue;
+      } else if (j != 0) {
+        continue;  // read in an expression
+      }
+      const std::string key = StandinGlobalKey(t.kind == kGenInterprocessVariable, LocalName(t));
+      auto [at, added] = writes.emplace(key, kind);
+      if (!added) at->second = StandinWidest(at->second, kind);
+    }
+  }
+  fTyping = false;
+  return writes;
+}
+
 }  // namespace
+
+StandinWriteKind StandinWidest(StandinWriteKind a, StandinWriteKind b) {
+  if (a == b) return a;
+  const auto number = [](StandinWriteKind k) { return k == StandinWriteKind::kLongint || k == StandinWriteKind::kReal; };
+  return number(a) && number(b) ? StandinWriteKind::kReal : StandinWriteKind::kOther;
+}
+
+std::map<std::string, StandinWriteKind> StandinGlobalWrites(const std::vector<StandinLine>& lines, size_t self,
+                                                            const std::vector<GeneratedMethodInfo>& methods,
+                                                            StandinTextPool& texts, const StandinGlobals& globals) {
+  return MethodGenerator(lines, self, methods, false, texts, &globals).Writes();
+}
 
 std::string StandinUpper(const std::string& name) {
   std::string upper = name;

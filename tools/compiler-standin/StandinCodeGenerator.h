@@ -62,7 +62,7 @@ constexpr int32_t kStandinTextCellSize = 272;  // a value cell, as the generated
 // The process and interprocess variables that generated code holds in the runtime's areas, by
 // their key (the name, after "<>" for an interprocess one): each cell at `offset` from its base
 // (the process frame, or the header copy in the interprocess area), with a stamp before it that
-// every write advances. Their kinds are fixed: reals, longints or (in Unicode mode) texts. A
+// a write changing it advances. Their kinds are fixed: reals, longints or (in Unicode mode) texts. A
 // variable that is not here keeps a method using it interpreted.
 enum class StandinGlobalKind { kReal, kLongint, kText };
 struct StandinGlobal {
@@ -90,6 +90,17 @@ constexpr const char* kGeneratedEntryName = "qz_method_entry";
 GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t self,
                                 const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking,
                                 StandinTextPool& texts, const StandinGlobals* globals = nullptr);
+
+// What a method's lines give the variables of `globals` (and any other process or interprocess
+// variable): by key, the widest kind of the values found. A whole number is a longint only when
+// every value is one; a variable given to a command that may write it, taken the address of, or
+// given a value of no kind known here gets kOther. `self` may be past `methods` (a database
+// method).
+enum class StandinWriteKind { kLongint, kReal, kText, kOther };
+StandinWriteKind StandinWidest(StandinWriteKind a, StandinWriteKind b);
+std::map<std::string, StandinWriteKind> StandinGlobalWrites(const std::vector<StandinLine>& lines, size_t self,
+                                                            const std::vector<GeneratedMethodInfo>& methods,
+                                                            StandinTextPool& texts, const StandinGlobals& globals);
 
 std::string StandinUpper(const std::string& name);
 

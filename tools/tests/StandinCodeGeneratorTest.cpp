@@ -8,7 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -752,14 +754,14 @@ TEST(StandinCodeGenerator, AnErrorStopsItsStatement) {
 }
 
 // Process and interprocess variables live in the runtime's areas, where interpreted methods find
-// them too: each read and written in place at its offset, its stamp advanced by every write, a
-// longint kept whole; one of no known kind keeps the method interpreted.
+// them too: each read and written in place at its offset, its stamp advanced by a write that
+// changes it; a longint given a fraction, or one of no known kind, keeps the method interpreted.
 TEST(StandinCodeGenerator, ProcessAndInterprocessVariablesAreReadAndWrittenInTheirAreas) {
-  // vCount:=vCount+5/2 / <>vSum:=<>vSum+vCount / $0:=<>vSum
+  // vCount:=vCount+5/2 / <>vSum:=<>vSum+vCount / $0:=<>vSum / vCount:=vCount
   const std::initializer_list<uint8_t> count = {9, 0, 6, 'v', 'C', 'o', 'u', 'n', 't', 0};
   const std::initializer_list<uint8_t> sum = {35, 0, 4, 'v', 'S', 'u', 'm', 0};
   GenTestMethod m;
-  m.tokens.resize(3);
+  m.tokens.resize(4);
   GenAppend(m.tokens[0], count);
   GenAppend(m.tokens[0], {7, 0});
   GenAppend(m.tokens[0], count);
@@ -775,12 +777,15 @@ TEST(StandinCodeGenerator, ProcessAndInterprocessVariablesAreReadAndWrittenInThe
   GenParameter(m.tokens[2], 0);
   GenAppend(m.tokens[2], {7, 0});
   GenAppend(m.tokens[2], sum);
+  GenAppend(m.tokens[3], count);
+  GenAppend(m.tokens[3], {7, 0});
+  GenAppend(m.tokens[3], count);
 
   // The process area: the frame, its own 16 bytes, then vCount's stamp and cell. The
   // interprocess area: vSum's stamp and cell, then the header copy.
   constexpr int32_t kCountAt = 64 + 8, kSumAt = 8, kHeaderAt = 8 + int32_t(sizeof(ValueCell));
   StandinGlobals globals;
-  globals[StandinGlobalKey(false, "vCount")] = {false, StandinGlobalKind::kLongint, kCountAt};
+  globals[StandinGlobalKey(false, "vCount")] = {false, StandinGlobalKind::kReal, kCountAt};
   globals[StandinGlobalKey(true, "vSum")] = {true, StandinGlobalKind::kReal, kSumAt};
   StandinTextPool texts;
   GeneratedMethod generated;
@@ -799,14 +804,14 @@ TEST(StandinCodeGenerator, ProcessAndInterprocessVariablesAreReadAndWrittenInThe
   process->header = header;
   auto* countCell = reinterpret_cast<ValueCell*>(processArea + kCountAt);
   auto* sumCell = reinterpret_cast<ValueCell*>(interprocessArea + kSumAt);
-  countCell->type = VT_LONGINT;
+  countCell->type = VT_REAL;
   sumCell->type = VT_REAL;
   auto stamp = [](const ValueCell* cell) {
     unsigned value;
     std::memcpy(&value, reinterpret_cast<const char*>(cell) - 4, 4);
     return value;
   };
-  for (double expected : {3.0, 7.0}) {
+  for (double expected : {2.5, 6.25}) {
     ValueCell result{};
     result.type = VT_UNDEFINED;
     ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
@@ -814,10 +819,10 @@ TEST(StandinCodeGenerator, ProcessAndInterprocessVariablesAreReadAndWrittenInThe
     ASSERT_EQ(result.type, VT_REAL);
     EXPECT_EQ(result.u.real, expected);
   }
-  EXPECT_EQ(countCell->type, VT_LONGINT);
-  EXPECT_EQ(countCell->u.longint, 4);  // (0+5)/2 kept as 3, then (3+5)/2
-  EXPECT_EQ(sumCell->u.real, 7.0);
-  EXPECT_EQ(stamp(countCell), 2u);
+  EXPECT_EQ(countCell->type, VT_REAL);
+  EXPECT_EQ(countCell->u.real, 3.75);  // (0+5)/2, then (2.5+5)/2: no rounding
+  EXPECT_EQ(sumCell->u.real, 6.25);
+  EXPECT_EQ(stamp(countCell), 2u);  // vCount:=vCount changed nothing
   EXPECT_EQ(stamp(sumCell), 2u);
 
   // A variable an interpreted method made an array reads as 0, and its array is left alone.
@@ -827,13 +832,81 @@ TEST(StandinCodeGenerator, ProcessAndInterprocessVariablesAreReadAndWrittenInThe
   result.type = VT_UNDEFINED;
   ValueCell* none[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
   built->Entry()(61, process, 0, &result, none);
-  EXPECT_EQ(result.u.real, 7.0);
+  EXPECT_EQ(result.u.real, 6.25);
   EXPECT_EQ(countCell->u.longint, 12345);
   EXPECT_EQ(stamp(countCell), 2u);
+
+  // A longint given 5/2 would be rounded where interpreted methods keep the fraction: the method
+  // is not generated (the compiler makes such a variable a real).
+  globals[StandinGlobalKey(false, "vCount")].kind = StandinGlobalKind::kLongint;
+  GeneratedMethod rounding = GenerateMethodC(m.Lines(), 0, GenTestOwnMethod("Globals"), false, texts, &globals);
+  EXPECT_FALSE(rounding.ok);
+  EXPECT_NE(rounding.why.find("no longint given to the longint vCount"), std::string::npos) << rounding.why;
+  globals[StandinGlobalKey(false, "vCount")].kind = StandinGlobalKind::kReal;
 
   // Without vSum's kind the method is not generated.
   globals.erase(StandinGlobalKey(true, "vSum"));
   GeneratedMethod refused = GenerateMethodC(m.Lines(), 0, GenTestOwnMethod("Globals"), false, texts, &globals);
   EXPECT_FALSE(refused.ok);
   EXPECT_NE(refused.why.find("no known kind"), std::string::npos) << refused.why;
+}
+
+// What a method gives a process variable, which decides the kind the compiler keeps for it: a
+// longint only while every value is one, a number widened to a real by a fraction, nothing known
+// for a comparison, an untyped parameter, a command that may write it or its address taken.
+TEST(StandinCodeGenerator, TheValuesGivenToAProcessVariableDecideItsKind) {
+  const std::initializer_list<uint8_t> n = {9, 0, 2, 'v', 'N', 0};
+  auto longint = [](std::vector<uint8_t>& out, int32_t value) {
+    GenAppend(out, {2, 0, 9, 0});
+    for (int b = 0; b < 4; ++b) out.push_back(uint8_t(uint32_t(value) >> (8 * b)));
+  };
+  auto command = [](std::vector<uint8_t>& out, int number) { GenAppend(out, {1, 0, uint8_t(number), uint8_t(number >> 8)}); };
+  StandinGlobals globals;
+  globals[StandinGlobalKey(false, "vN")] = {false, StandinGlobalKind::kLongint, 72};
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> line;
+    std::optional<StandinWriteKind> kind;  // none: the line writes nothing
+  };
+  auto assigned = [&](std::function<void(std::vector<uint8_t>&)> value) {
+    return [=](std::vector<uint8_t>& out) {
+      GenAppend(out, n);
+      GenAppend(out, {7, 0});
+      value(out);
+    };
+  };
+  const Case cases[] = {
+      {"vN:=0x2", assigned([&](auto& o) { longint(o, 2); }), StandinWriteKind::kLongint},
+      {"vN:=vN+0x2", assigned([&](auto& o) { GenAppend(o, n); GenOperator(o, 0); longint(o, 2); }), StandinWriteKind::kLongint},
+      {"vN:=vN+5/2", assigned([&](auto& o) { GenAppend(o, n); GenOperator(o, 0); GenNumber(o, 5); GenOperator(o, 2); GenNumber(o, 2); }),
+       StandinWriteKind::kReal},
+      {"vN:=\"a\"", assigned([&](auto& o) { GenText(o, "a"); }), StandinWriteKind::kText},
+      {"vN:=1<2", assigned([&](auto& o) { GenNumber(o, 1); GenOperator(o, 4); GenNumber(o, 2); }), StandinWriteKind::kOther},
+      {"vN:=$1", assigned([&](auto& o) { GenParameter(o, 1); }), StandinWriteKind::kOther},
+      {"For (vN;1;3)", [&](auto& o) { GenAppend(o, {29, 0, 4, 0}); GenAppend(o, n); GenAppend(o, {6, 0}); GenNumber(o, 1);
+                                      GenAppend(o, {6, 0}); GenNumber(o, 3); GenAppend(o, {5, 0}); }, StandinWriteKind::kReal},
+      {"$p:=->vN", [&](auto& o) { GenAppend(o, {26, 0, 2, '$', 'p', 0, 7, 0, 28, 0}); GenAppend(o, n); }, StandinWriteKind::kOther},
+      {"a command given vN", [&](auto& o) { command(o, 500); GenAppend(o, {4, 0}); GenAppend(o, n); GenAppend(o, {5, 0}); },
+       StandinWriteKind::kOther},
+      {"ALERT(String(vN))", [&](auto& o) { command(o, 41); GenAppend(o, {4, 0}); command(o, 10); GenAppend(o, {4, 0}); GenAppend(o, n);
+                                           GenAppend(o, {5, 0, 5, 0}); }, std::nullopt},
+      {"ALERT(vN)", [&](auto& o) { command(o, 41); GenAppend(o, {4, 0}); GenAppend(o, n); GenAppend(o, {5, 0}); }, std::nullopt},
+  };
+  StandinTextPool texts;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GenTestMethod m;
+    m.tokens.resize(1);
+    c.line(m.tokens[0]);
+    const auto writes = StandinGlobalWrites(m.Lines(), 1, GenTestOwnMethod("Other"), texts, globals);
+    if (!c.kind) {
+      EXPECT_TRUE(writes.empty());
+      continue;
+    }
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes.begin()->first, "VN");
+    EXPECT_EQ(int(writes.begin()->second), int(*c.kind));
+  }
+  EXPECT_EQ(StandinWidest(StandinWriteKind::kLongint, StandinWriteKind::kReal), StandinWriteKind::kReal);
+  EXPECT_EQ(StandinWidest(StandinWriteKind::kReal, StandinWriteKind::kText), StandinWriteKind::kOther);
 }
