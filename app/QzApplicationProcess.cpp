@@ -200,7 +200,9 @@ void WaitForOtherProcessesToEnd() {
 void QuitProcessEntry(taskuser* record) {
   if (!gHostDatabase) return;
   gHostDatabase->InitProcessLanguage(record);
-  gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnExit, 0, nullptr);
+  // A compilation from the command line ran nothing of the application: it does not quit it either.
+  if (!(gDesignModeAtStart && gDesignEditorAtStart == "compile"))
+    gHostDatabase->RunDatabaseMethod(record->GetLanguageContext(), kDatabaseMethod_OnExit, 0, nullptr);
   // The design tools' own processes (the compiler's) end with them.
   EndDesignMode();
   WaitForOtherProcessesToEnd();

@@ -25,6 +25,11 @@ for sample in compiled calls hello spinner formulas processes; do
   compiled=$("$qzdeskrun" --design --compile "$structure" 2>&1)
   grep "^Compiled in" <<<"$compiled" | sed "s/^/$sample: /"
   grep -q "^Compiled in .* s: 0 errors" <<<"$compiled" || { echo "$sample did not compile: $compiled"; exit 1; }
+  # Compiling runs none of the application's methods: neither its start-up nor its exit method.
+  if grep -v -e "^Compiled in" -e "^qzdeskrun: " <<<"$compiled"; then
+    echo "compiling $sample ran its methods"
+    exit 1
+  fi
   # All of the compiled sample's methods of numbers, texts and process variables get code; the
   # two that call commands do not.
   if [ "$sample" = compiled ] && ! grep -q " 10 of 13 methods compiled" <<<"$compiled"; then
