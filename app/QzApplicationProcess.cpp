@@ -51,7 +51,7 @@
 #include "ui/dialogs/PluginDialogService.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
-#include "ui/GroupMgr.h"
+#include "design/explorer/GroupMgr.h"
 #include "language/interpreter/ACommandEnabler.h"
 #include "platform/tagwork/VPreferences.h"
 #include "app/QzSettingsDialog.h"

@@ -23,15 +23,24 @@ std::vector<sLONG> Numbers(const VValueBag& folder, const char* element, const c
 
 void Remove(std::vector<sLONG>& list, sLONG value) { list.erase(std::remove(list.begin(), list.end(), value), list.end()); }
 
+VExplorerFolders::Store gStore;
+
 }  // namespace
 
+void VExplorerFolders::SetStore(const Store& store) { gStore = store; }
+
 VExplorerFolders::VExplorerFolders(VQzDatabase& database) : fDatabase(database) {
+  if (gStore.read) gStore.read(database, fFolders);
+}
+
+bool VExplorerFolders::ReadStoredFolders(VQzDatabase& database, std::vector<Folder>& out) {
+  out.clear();
   std::vector<uBYTE> bytes;
   CPseudoResManager* resources = database.GetPseudoResourceManager();
-  if (!resources || !resources->GetResource(kResType_ExplorerFolders, 1, bytes) || bytes.empty()) return;
+  if (!resources || !resources->GetResource(kResType_ExplorerFolders, 1, bytes) || bytes.empty()) return false;
   auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
   VString root;
-  if (bag->LoadFromXMLBytes(bytes.data(), VSize(bytes.size()), &root) != VE_OK || root.ToUTF8() != "folders") return;
+  if (bag->LoadFromXMLBytes(bytes.data(), VSize(bytes.size()), &root) != VE_OK || root.ToUTF8() != "folders") return false;
   for (VIndex i = 1; i <= bag->GetElementsCount(VString("folder")); ++i) {
     const VValueBag* element = bag->GetElement(VString("folder"), i);
     Folder folder;
@@ -40,8 +49,14 @@ VExplorerFolders::VExplorerFolders(VQzDatabase& database) : fDatabase(database) 
     element->GetBool(VString("trashed"), folder.trashed);
     folder.methods = Numbers(*element, "method", "id");
     folder.forms = Numbers(*element, "form", "key");
-    fFolders.push_back(folder);
+    out.push_back(folder);
   }
+  return true;
+}
+
+void VExplorerFolders::RemoveStoredFolders(VQzDatabase& database) {
+  if (CPseudoResManager* resources = database.GetPseudoResourceManager())
+    resources->RemoveResource(kResType_ExplorerFolders, 1);
 }
 
 sLONG VExplorerFolders::FindFolder(const VString& name) const {
@@ -86,19 +101,4 @@ bool VExplorerFolders::MoveMethodToFolderNamed(sLONG codeID, const VString& name
   return true;
 }
 
-bool VExplorerFolders::Save() const {
-  CPseudoResManager* resources = fDatabase.GetPseudoResourceManager();
-  if (!resources) return false;
-  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
-  for (const Folder& folder : fFolders) {
-    VValueBag* element = bag->AddElement(VString("folder"));
-    element->SetString(VString("name"), folder.name);
-    element->SetBool(VString("trashed"), folder.trashed);
-    for (sLONG id : folder.methods) element->AddElement(VString("method"))->SetLong(VString("id"), id);
-    for (sLONG key : folder.forms) element->AddElement(VString("form"))->SetLong(VString("key"), key);
-  }
-  VString xml;
-  if (bag->DumpXML(xml, VString("folders"), false) != VE_OK) return false;
-  const std::string text = xml.ToUTF8();
-  return resources->WriteResource(kResType_ExplorerFolders, 1, text.data(), text.size()) == 0;
-}
+bool VExplorerFolders::Save() { return gStore.write && gStore.write(fDatabase, fFolders); }

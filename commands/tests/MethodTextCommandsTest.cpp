@@ -16,6 +16,8 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/VQzUserLockManager.h"
 #include "design/VExplorerFolders.h"
+#include "design/explorer/GroupMgr.h"
+#include "database/VDatabaseServices.h"
 #include "design/VLayoutDocument.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormList.h"
@@ -297,6 +299,14 @@ TEST(MethodTextCommands, CommentsAreWrittenAndReadByPath) {
 // Explorer folders are kept in the structure: listed without those in the trash, a method moved
 // into one by its attributes lists with the folder, and its text carries the folder along.
 TEST(MethodTextCommands, ExplorerFoldersHoldMethods) {
+  // The folders are the explorer's groups: the database gets its groups when it opens.
+  struct StGroups {
+    StGroups() { InstallGroupServices(); }
+    ~StGroups() {
+      GetDatabaseServices().newGroupManager = nullptr;
+      VExplorerFolders::SetStore({});
+    }
+  } groups;
   const std::unique_ptr<DatabaseCommandRunner> opened = OpenWithForms();
   DatabaseCommandRunner& db = *opened;
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
