@@ -26,6 +26,7 @@
 #include "plugins/host/PluginHostDialogs.h"
 #include "plugins/host/PluginHostFolderFiles.h"
 #include "plugins/host/PluginHostPopupMenus.h"
+#include "plugins/host/PluginHostTracking.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFiles.h"
 #include "plugins/host/PluginHostFormulas.h"
@@ -388,6 +389,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchDialogSelector(s, b)) return;
       if (DispatchFolderFileSelector(s, b)) return;
       if (DispatchPopupSelector(s, b)) return;
+      if (DispatchTrackingSelector(s, b)) return;
       if (!DispatchDataService(s, b, legacy.calc)) b->error = kErrRefused;
       return;
     }

@@ -109,10 +109,39 @@ QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t mo
 
 bool VQzPluginArea::Call(QzAreaEventBlock& block) {
   int32_t result = 0;
-  if (!fContext) return CallPlugin(nullptr, fPluginIndex, fSelector, &block, &result, true);
-  // Between the form's methods no block is current: the call gets one of its own.
-  calcblock call(fContext, fFormContext);
-  return CallPlugin(&call, fPluginIndex, fSelector, &block, &result, true);
+  if (fInEvent == 0) fTrackedRelease = false;
+  ++fInEvent;
+  bool called = false;
+  if (!fContext) {
+    called = CallPlugin(nullptr, fPluginIndex, fSelector, &block, &result, true);
+  } else {
+    // Between the form's methods no block is current: the call gets one of its own.
+    calcblock call(fContext, fFormContext);
+    called = CallPlugin(&call, fPluginIndex, fSelector, &block, &result, true);
+  }
+  if (--fInEvent == 0 && !fPresented.empty()) {
+    // The tracking's pixels were the event's: the form asks for the area's own again.
+    fPresented.clear();
+    Redraw(false);
+  }
+  return called;
+}
+
+void VQzPluginArea::Present(const QzAreaOffscreen& pixels) {
+  if (!pixels.pixels || pixels.width <= 0 || pixels.height <= 0 || pixels.rowPixels < pixels.width ||
+      pixels.width > 8192 || pixels.height > 8192)
+    return;
+  fPresented.resize(size_t(pixels.width) * size_t(pixels.height));
+  for (int32_t y = 0; y < pixels.height; ++y)
+    std::memcpy(fPresented.data() + size_t(y) * size_t(pixels.width), pixels.pixels + size_t(y) * size_t(pixels.rowPixels),
+                size_t(pixels.width) * sizeof(uint32_t));
+  fPresentedWidth = pixels.width;
+  fPresentedHeight = pixels.height;
+  Redraw(false);
+}
+
+const std::vector<uint32_t>* VQzPluginArea::PresentedPixels(int32_t width, int32_t height) const {
+  return !fPresented.empty() && width == fPresentedWidth && height == fPresentedHeight ? &fPresented : nullptr;
 }
 
 QzAreaEvent VQzPluginArea::Click(int16_t v, int16_t h, uint16_t modifiers) {

@@ -88,6 +88,24 @@ class VQzPluginArea {
   }
   bool Redraw(bool now);
 
+  // While the plug-in follows the mouse inside one of the area's events: whether an event is
+  // running, the pixels it last gave to show (the form shows them instead of asking for an
+  // update, until the event ends) and the mouse as the tracking passes last saw it.
+  bool IsInEvent() const { return fInEvent > 0; }
+  void Present(const QzAreaOffscreen& pixels);
+  const std::vector<uint32_t>* PresentedPixels(int32_t width, int32_t height) const;
+  void GetMouse(int16_t& v, int16_t& h) const {
+    v = fMouseV;
+    h = fMouseH;
+  }
+  void SetMouse(int16_t v, int16_t h) {
+    fMouseV = v;
+    fMouseH = h;
+  }
+  // Whether a pass of the last event saw the button released (the form then ends its press).
+  bool TrackedRelease() const { return fTrackedRelease; }
+  void NoteTrackedRelease() { fTrackedRelease = true; }
+
  private:
   nexa::sLONG fPluginIndex;
   nexa::sLONG fSelector = 1;  // the area command's number in its plug-in
@@ -103,6 +121,10 @@ class VQzPluginArea {
   RedrawHandler fRedraw = nullptr;
   void* fRedrawOwner = nullptr;
   int32_t fRegistered = 0;  // the reference the area is found by
+  int fInEvent = 0;
+  std::vector<uint32_t> fPresented;
+  int32_t fPresentedWidth = 0, fPresentedHeight = 0;
+  bool fTrackedRelease = false;
   bool Call(QzAreaEventBlock& block);
   void Register();
   void Unregister();

@@ -229,9 +229,10 @@ enum {
   QZ_AREA_CLEAR = 34, QZ_AREA_SELECT_ALL = 35, QZ_AREA_MINIMUM_SIZE = 50, QZ_AREA_PICTURE = 129,
   QZ_AREA_PICTURE_DONE = 130, QZ_AREA_DRAG = 80, QZ_AREA_DROP = 82, QZ_AREA_CHANGES = 90
 };
-/* Modifiers of a mouse-down: shift 0x200, control 0x1000 as ever; a second click and the right
- * button in bits of this edition. */
-enum { QZ_AREA_MOD_DOUBLE_CLICK = 0x1, QZ_AREA_MOD_RIGHT_BUTTON = 0x2, QZ_AREA_MOD_SHIFT = 0x200, QZ_AREA_MOD_CONTROL = 0x1000 };
+/* Modifiers of a mouse-down: command 0x100, shift 0x200, option 0x800, control 0x1000 as ever; a
+ * second click and the right button in bits of this edition. */
+enum { QZ_AREA_MOD_DOUBLE_CLICK = 0x1, QZ_AREA_MOD_RIGHT_BUTTON = 0x2, QZ_AREA_MOD_COMMAND = 0x100, QZ_AREA_MOD_SHIFT = 0x200,
+       QZ_AREA_MOD_OPTION = 0x800, QZ_AREA_MOD_CONTROL = 0x1000 };
 enum {
   QZ_AREA_NOT_HANDLED = 112, QZ_AREA_REFUSES_CLOSE = 122, QZ_AREA_ACTION = 301, QZ_AREA_CAPABLE = 357,
   QZ_AREA_DRAG_TAKEN = 20299
@@ -302,6 +303,53 @@ typedef struct QzPopupMenu {
   const int32_t* itemCounts;       /* per menu */
   const QzPopupItem* const* items; /* per menu, its items */
 } QzPopupMenu;
+
+/* --- interactive areas: cursor, tracking passes and plug-in drawn pop-ups ---------------------
+ * QZ_HOST_SET_CURSOR: param1 the cursor: 0 the arrow, 1 the text beam, 2 the cross, 3 the busy
+ * watch, or a plug-in's own id (a resource id of its bundle; the host shows the nearest shape
+ * it has, the arrow for an id it does not know). Error -1 without a window server.
+ * QZ_HOST_TRACK_PASS: handle a QzTrackPass. While a plug-in follows the mouse inside one of its
+ * area's events (a drag, a rubber band), each pass shows the pixels given in the area, hands the
+ * window server one turn (waiting at most waitTicks for it), and answers where the mouse is, in
+ * window pixels, whether its button is still down, the modifiers, the tick count, the
+ * double-click interval and the first event of eventMask that came in the turn (taken: it goes
+ * nowhere else). ended tells that the window or the process is gone: the plug-in stops tracking
+ * at once. A pass is answered only inside an event of the area named; otherwise error -1.
+ * QZ_HOST_POPUP_WINDOW: handle a QzPopupWindow. The host opens a window of width x height
+ * pixels whose top-left is (top, left) in the front window, draws its content with draw and
+ * follows the mouse until the button is released: cellAt answers the cell under a point of the
+ * window (-1 none), draw is called again with the cell to hilite whenever it changes. Answers
+ * longValue the cell under the release, -1 for none (also when the window could not open). */
+enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954, QZ_HOST_POPUP_WINDOW = 1955 };
+enum { QZ_CURSOR_ARROW = 0, QZ_CURSOR_TEXT = 1, QZ_CURSOR_CROSS = 2, QZ_CURSOR_BUSY = 3 };
+/* Events of a pass (QzTrackPass.eventWhat) and their mask bits (1 << what). */
+enum { QZ_TRACK_NONE = 0, QZ_TRACK_MOUSE_DOWN = 1, QZ_TRACK_MOUSE_UP = 2, QZ_TRACK_KEY_DOWN = 3, QZ_TRACK_KEY_UP = 4,
+       QZ_TRACK_AUTO_KEY = 5 };
+typedef struct QzTrackPass {
+  int32_t area;                   /* in: the area's 32-bit reference */
+  const QzAreaOffscreen* pixels;  /* in: the area's pixels to show; null: leave them */
+  int32_t eventMask;              /* in: the events to take, bits 1 << QZ_TRACK_... */
+  int32_t waitTicks;              /* in: the longest wait of the turn, in ticks (0: none) */
+  int16_t whereV, whereH;         /* out: the mouse in window pixels */
+  uint8_t buttonDown;             /* out: the button is still down */
+  uint8_t ended;                  /* out: the window or the process went */
+  uint16_t modifiers;             /* out: QZ_AREA_MOD_... and 0x0800 the option key */
+  uint32_t ticks;                 /* out: the tick count */
+  uint32_t doubleClickTicks;      /* out: the double-click interval */
+  uint16_t eventWhat;             /* out: the event taken, QZ_TRACK_NONE for none */
+  uint16_t eventModifiers;
+  int32_t eventMessage;           /* out: a key's character code */
+  int16_t eventV, eventH;         /* out: a button event's point */
+} QzTrackPass;
+typedef void (*QzPopupDrawProc)(void* refCon, int32_t hilitedCell, QzAreaOffscreen* into);
+typedef int32_t (*QzPopupCellProc)(void* refCon, int16_t v, int16_t h);
+typedef struct QzPopupWindow {
+  int16_t top, left;       /* in the front window */
+  int16_t width, height;   /* 1..2048 */
+  QzPopupDrawProc draw;
+  QzPopupCellProc cellAt;
+  void* refCon;
+} QzPopupWindow;
 
 /* Entry point names. */
 #define QZ_ENTRY_EXTENDED "QuazPackex"

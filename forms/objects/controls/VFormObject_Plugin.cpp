@@ -9,6 +9,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
+#include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFilePath.h"
@@ -18,6 +19,7 @@
 #include "platform/pictor/VPictureData.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostTracking.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
 
@@ -195,6 +197,9 @@ void VFormObject_Plugin::InitializeBlockArea() {
   }
   fAreaRef = fBlockArea->Reference();
   if (VDataSource* source = GetDataSource()) source->SetLong(fAreaRef);
+  // The pixels a plug-in shows while it tracks the mouse reach the window at its next update.
+  fBlockArea->SetRedrawHandler([](void* owner, bool) { static_cast<VFormObject_Plugin*>(owner)->Invalidate(true, false); },
+                               this);
   fHandlesClicks = true;
   fWantsIdle = true;
 }
@@ -277,9 +282,14 @@ void VFormObject_Plugin::Draw(VGraphicContext* gc, sLONG) {
   // pixels it leaves keep what lies under the area.
   if (fBlockArea) {
     // The block's area is opaque: drawn over white.
-    fOffscreen.assign(size_t(width) * size_t(height), 0x00FFFFFFu);
-    fBlockArea->SetRect(RectArray(rect));
-    fBlockArea->Update(fOffscreen.data(), width, width, height);
+    if (const std::vector<uint32_t>* shown = fBlockArea->PresentedPixels(width, height)) {
+      // The plug-in is tracking the mouse: what it drew last, without asking it again.
+      fOffscreen = *shown;
+    } else {
+      fOffscreen.assign(size_t(width) * size_t(height), 0x00FFFFFFu);
+      fBlockArea->SetRect(RectArray(rect));
+      fBlockArea->Update(fOffscreen.data(), width, width, height);
+    }
   } else {
     fOffscreen.assign(size_t(width) * size_t(height), QZ_AREA_CMD_KEY_COLOUR);
     QzAreaCommandOffscreen offscreen{fOffscreen.data(), width, rect.top, rect.left, sWORD(rect.top + height),
@@ -300,6 +310,8 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
     if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
     fBlockArea->SetRect(RectArray(GetAreaRect()));
     fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event));
+    // The plug-in followed the press itself and saw its release: no release follows.
+    if (fBlockArea->TrackedRelease()) StopTracking();
     if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);
     Invalidate(true, false);
     return;
@@ -339,8 +351,10 @@ void VFormObject_Plugin::MouseUp(const VFormMouseEvent& event) {
 bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
   if (!fInitialised) return false;
   if (fBlockArea) {
-    const uint32_t code = event.character ? uint32_t(event.character) : uint32_t(event.keyCode);
-    const QzAreaEvent key = fBlockArea->Send(QZ_AREA_KEY, 0, 0, ModifiersOf(event.shiftKey), code);
+    // Control keys as the plug-in reads them (the arrows 28 to 31, Enter 3, delete 127).
+    const uint32_t code = uint32_t(PluginKeyCharacter(uint32_t(event.keyCode), uint32_t(event.character)));
+    const uint16_t modifiers = uint16_t(ModifiersOf(event.shiftKey) | (event.native && event.native->IsControlKeyDown() ? QZ_AREA_MOD_CONTROL : 0));
+    const QzAreaEvent key = fBlockArea->Send(QZ_AREA_KEY, 0, 0, modifiers, code);
     if (key.message == QZ_AREA_NOT_HANDLED) return false;
     if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);
     Invalidate(true, false);

@@ -131,6 +131,8 @@ bool CallMenuMethod(ChartArea& area, int32_t commandId) {
   return true;
 }
 
+}  // namespace
+
 // The graph and axis menus' dialogs, on the one selected graph: the legend (graph item 5), the
 // data labels (7), the tips (8), the chart type's options (9), the axes, grid lines and titles
 // (their menus' items 1 to 3). A cancelled dialog answers 20.
@@ -173,6 +175,8 @@ int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
   if (changed) Modified(area);
   return validated ? kOk : kCancelled;
 }
+
+namespace {
 
 // The Edit menu's preferences: a drawing size that changed keeps the page centred on the origin,
 // the objects moving with its top-left corner.

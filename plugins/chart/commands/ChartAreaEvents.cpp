@@ -8,6 +8,7 @@
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/area/ObjectHits.h"
 #include "plugins/chart/render/ChartProtocol.h"
@@ -17,7 +18,7 @@ namespace qzchart {
 
 namespace {
 
-constexpr uint16_t kShiftKey = 0x0200, kCommandKey = 0x0100;
+constexpr uint16_t kShiftKey = 0x0200, kCommandKey = 0x0100, kControlKey = 0x1000;
 constexpr uint32_t kTipDelay = 20;  // ticks the mouse rests on a part before its tip shows
 constexpr int32_t kMinimumWidth = 300, kMinimumHeight = 150;
 enum Action : int16_t { kCreated = 1, kClosing = 2, kSelected = 3, kDeselected = 4 };
@@ -154,39 +155,6 @@ void EditCommand(ChartArea& area, uint16_t what) {
   }
 }
 
-// The area as a form shows it: every object over the pixels the host filled, the origin corner
-// at the area's top-left.
-void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
-  if (!offscreen || !offscreen->pixels || offscreen->width <= 0 || offscreen->height <= 0 ||
-      offscreen->width > INT16_MAX || offscreen->height > INT16_MAX || offscreen->rowPixels < offscreen->width)
-    return;
-  std::vector<ChartObject*> all;
-  for (auto& o : area.document->objects) all.push_back(o.get());
-  const vuzorere::QDRect frame{0, 0, int16_t(offscreen->height), int16_t(offscreen->width)};
-  auto picture = FramePicture(*area.document, all, frame);
-  if (!picture) return;
-  // On the screen, the selected graphs show the handles of their selected elements.
-  vuzorere::QDPort port;
-  port.OpenPicture(frame);
-  port.DrawPicture(*picture, 0, 0);
-  // The other selected objects show their handles, inverted.
-  DrawState handles = DocumentDrawState(port, *area.document);
-  for (ChartObject* o : all) {
-    if (!IsSelected(*o)) continue;
-    if (!o->graph || !GetAt<int32_t>(o->graph->rec.data(), graph::kSelection)) {
-      port.PenPat(vuzorere::kPatternBlack);
-      port.PenMode(vuzorere::kPatXor);
-      DrawHandlesByKind(handles, kHandlesBounds, *o);
-      port.PenMode(vuzorere::kPatCopy);
-      continue;
-    }
-    const vuzorere::QDRect r = ObjectPixelRect(*area.document, *o);
-    DrawGraphSelection(port, *o->graph, r.left, r.top);
-  }
-  if (auto shown = port.ClosePicture())
-    vuzorere::QDCairoDrawInto(*shown, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
-}
-
 // A picture of every object, as PNG, in a block the host gives back with event 130.
 void ContentPicture(ChartArea& area, QzAreaEvent& e) {
   e.message = 0;
@@ -214,6 +182,8 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
     case QZ_AREA_MOUSE_DOWN: {
       area.tipPending.clear();  // no tip over a click
       if (!Editable(area)) return;
+      // A host that answers tracking passes lets the tools follow the press themselves.
+      if (TrackAreaMouseDown(area, e)) return;
       // A press on a selected object keeps the selection: its release may move it.
       ChartObject* hit = HitObject(area, e.whereV, e.whereH);
       area.pressOnSelection = hit && IsSelected(*hit) && !(e.modifiers & kShiftKey) && area.currentTool == 0;
@@ -233,7 +203,14 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       if (Editable(area)) EndDrag(area, e);
       return;
     case QZ_AREA_KEY:
-    case 5: e.message = QZ_AREA_NOT_HANDLED; return;
+    case 5:
+      // The arrow keys nudge the selection; every other key is the form's.
+      if (Editable(area) && !area.editingText && e.message >= 28 && e.message <= 31 && !area.selection.empty()) {
+        NudgeSelection(area, e.modifiers & kControlKey, int(e.message));
+        return;
+      }
+      e.message = QZ_AREA_NOT_HANDLED;
+      return;
     case QZ_AREA_MOUSE_OVER: PartAtPoint(area, e); return;
     case QZ_AREA_SELECTED:
       g->focusArea = 0;
@@ -276,6 +253,39 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
 }
 
 }  // namespace
+
+// The area as a form shows it: every object over the pixels the host filled, the origin corner
+// at the area's top-left.
+void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
+  if (!offscreen || !offscreen->pixels || offscreen->width <= 0 || offscreen->height <= 0 ||
+      offscreen->width > INT16_MAX || offscreen->height > INT16_MAX || offscreen->rowPixels < offscreen->width)
+    return;
+  std::vector<ChartObject*> all;
+  for (auto& o : area.document->objects) all.push_back(o.get());
+  const vuzorere::QDRect frame{0, 0, int16_t(offscreen->height), int16_t(offscreen->width)};
+  auto picture = FramePicture(*area.document, all, frame);
+  if (!picture) return;
+  // On the screen, the selected graphs show the handles of their selected elements.
+  vuzorere::QDPort port;
+  port.OpenPicture(frame);
+  port.DrawPicture(*picture, 0, 0);
+  // The other selected objects show their handles, inverted.
+  DrawState handles = DocumentDrawState(port, *area.document);
+  for (ChartObject* o : all) {
+    if (!IsSelected(*o)) continue;
+    if (!o->graph || !GetAt<int32_t>(o->graph->rec.data(), graph::kSelection)) {
+      port.PenPat(vuzorere::kPatternBlack);
+      port.PenMode(vuzorere::kPatXor);
+      DrawHandlesByKind(handles, kHandlesBounds, *o);
+      port.PenMode(vuzorere::kPatCopy);
+      continue;
+    }
+    const vuzorere::QDRect r = ObjectPixelRect(*area.document, *o);
+    DrawGraphSelection(port, *o->graph, r.left, r.top);
+  }
+  if (auto shown = port.ClosePicture())
+    vuzorere::QDCairoDrawInto(*shown, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
+}
 
 void HandleAreaEvent(QzAreaEventBlock* block) {
   if (!block || !block->event || !block->areaSlot) return;

@@ -4,6 +4,10 @@
 
 namespace qzchart {
 
+struct ChartArea;
+
 void HandleAreaEvent(QzAreaEventBlock* block);
+// The area as a form shows it, over the pixels given: every object, the selection's handles.
+void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen);
 
 }  // namespace qzchart

@@ -95,6 +95,10 @@ int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o);
 // Gives the members of a group (groups entered) new ids of the document.
 void NumberMembers(ChartDocument& d, ChartObject& o);
 int32_t AddCreatedObject(ChartArea& area, std::unique_ptr<ChartObject> o);
+// A new object takes the document's default pen and fill (a rounded rectangle its corner).
+void ApplyDefaults(const ChartDocument& d, ChartObject& o);
+// An oval's bounds, radii and centre from its frame.
+void PlaceOval(ChartObject& o, const std::array<int32_t, 4>& frame);
 
 // A new graph of the type over the columns, placed below the area's objects (placement 3: a
 // larger frame); its id is the result.
@@ -178,6 +182,10 @@ int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type);
 // File menu items: save (4), save as (5), the drawing (6) or the selection (7) as a picture, a
 // copy beside the application (8).
 int16_t RunFileItem(ChartArea& area, int item);
+
+// The graph and axis menus' dialogs on the one selected graph (menu 5 item 9: its chart type's
+// options); 20 when cancelled.
+int16_t RunGraphDialogItem(ChartArea& area, int menu, int item);
 
 // The selected top-level objects' ids from their flags.
 void RebuildSelection(ChartArea& area);

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "plugins/chart/area/AreaTools.h"
 #include "plugins/chart/area/ChartEditing.h"
 #include "plugins/chart/document/ChartModel.h"
 #include "plugins/sdk/QzPluginInterface.h"
@@ -52,7 +53,12 @@ struct ChartArea {
   int32_t editingText = 0;
   int16_t textStart = 0, textEnd = 0;
   int8_t currentTool = 0;
-  bool toolSticky = false;
+  bool toolSticky = false;  // a creating tool stays chosen after it made an object
+  // Tracking snaps to the grid when asked, a point apart by default.
+  bool snapToGrid = false;
+  int32_t gridSpacing = 1024;
+  // The last rubber band: how often its pattern stepped and the pattern it ended on.
+  int32_t marqueeSteps = 0, marqueePattern = 0;
   std::array<uint8_t, 7> toolEnabled{1, 1, 1, 1, 1, 1, 1};
   // Per internal menu (0 the tools, 1..25): enabled items, items the method allows, marks.
   struct MenuEntry {
@@ -104,6 +110,7 @@ struct ChartGlobals {
   std::vector<std::unique_ptr<ChartObject>> scrapObjects;
   uint32_t scrapCount = 0;
   int32_t focusArea = 0;  // the area last deselected, by reference
+  ClickState clicks;      // every area's clicks, for double and triple clicks
 };
 
 // The globals of the call in progress (null outside the plug-in's calls).

@@ -73,6 +73,8 @@ void Flatten(const std::vector<ChartObject*>& set, std::vector<ChartObject*>& ou
 
 // --- making objects --------------------------------------------------------------------------
 
+}  // namespace
+
 void ApplyDefaults(const ChartDocument& d, ChartObject& o) {
   const uint8_t* r = d.rec.data();
   if (uint8_t* pen = PenBlock(o)) std::memcpy(pen, r + doc::kDefaultPen, kPenSize);
@@ -80,6 +82,8 @@ void ApplyDefaults(const ChartDocument& d, ChartObject& o) {
   if (o.Kind() == kRectangle && GetAt<int32_t>(o.rec.data(), 60) != 0)
     SetAt<int32_t>(o.rec.data(), 60, GetAt<int32_t>(r, doc::kDefaultCorner));
 }
+
+namespace {
 
 int16_t Created(ChartArea& area, std::unique_ptr<ChartObject> o, Params& p) {
   const int32_t id = AddCreatedObject(area, std::move(o));
@@ -130,6 +134,8 @@ int16_t NewRoundRect(ChartArea& area, Params& p) {
   return Created(area, std::move(o), p);
 }
 
+}  // namespace
+
 void PlaceOval(ChartObject& o, const Rect32& f) {
   o.SetBounds(f);
   SetAt<int32_t>(o.rec.data(), 60, (f[0] - f[2]) / 2);  // radii
@@ -137,6 +143,8 @@ void PlaceOval(ChartObject& o, const Rect32& f) {
   SetAt<int32_t>(o.rec.data(), 68, f[2] + (f[0] - f[2]) / 2);  // centre
   SetAt<int32_t>(o.rec.data(), 72, f[1] + (f[3] - f[1]) / 2);
 }
+
+namespace {
 
 int16_t NewOval(ChartArea& area, Params& p) {
   p.ResultL(kUnchanged);

@@ -1,0 +1,593 @@
+// The tools' tracking: every loop shows the area's pixels with its feedback drawn in exclusive-or
+// (drawing it again erases it), asks the host for one pass of the window server and reads the
+// mouse, the keys and the clock from it. A loop ends when the host reports the button up (or the
+// event that ends it), the window gone or the process ending; a host that answers no pass ends
+// it at once.
+#include "plugins/chart/commands/ChartTracking.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "plugins/chart/area/AreaTools.h"
+#include "plugins/chart/area/ObjectFields.h"
+#include "plugins/chart/area/ObjectHits.h"
+#include "plugins/chart/commands/ChartAreaEvents.h"
+#include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/dialogs/ChartDialogs.h"
+
+namespace qzchart {
+
+namespace {
+
+using vuzorere::QDPoint;
+using vuzorere::QDRect;
+
+constexpr int32_t kMaskMouseDown = 1 << QZ_TRACK_MOUSE_DOWN, kMaskMouseUp = 1 << QZ_TRACK_MOUSE_UP,
+                  kMaskKeyDown = 1 << QZ_TRACK_KEY_DOWN;
+constexpr int32_t kMaskPolygon = (1 << QZ_TRACK_MOUSE_DOWN) | (1 << QZ_TRACK_MOUSE_UP) | (1 << QZ_TRACK_KEY_DOWN) |
+                                 (1 << QZ_TRACK_KEY_UP) | (1 << QZ_TRACK_AUTO_KEY);
+constexpr int kMostArea = 8192;
+
+bool SelectedFlag(const ChartObject& o) { return GetAt<uint16_t>(o.rec.data(), 2) & 2; }
+
+// The area's pixels as the form shows them and the passes that show them.
+class Tracker {
+ public:
+  explicit Tracker(ChartArea& area) : fArea(area) {
+    const auto& r = area.lastHostRect;
+    fWidth = std::clamp(int32_t(r[3]) - r[1], 0, kMostArea);
+    fHeight = std::clamp(int32_t(r[2]) - r[0], 0, kMostArea);
+    fPixels.assign(size_t(fWidth) * size_t(fHeight), 0x00FFFFFFu);
+    if (fWidth > 0 && fHeight > 0) {
+      QzAreaOffscreen base{fPixels.data(), fWidth, fWidth, fHeight};
+      DrawAreaInto(area, &base);
+    }
+    fPass.area = area.reference;
+  }
+
+  // One pass; false when tracking has to stop (no host pass, the window or the process gone).
+  bool Pass(int32_t mask) {
+    if (fStopped) return false;
+    QzAreaOffscreen shown{fPixels.data(), fWidth, fWidth, fHeight};
+    fPass.pixels = fDirty && fWidth > 0 && fHeight > 0 ? &shown : nullptr;
+    fPass.eventMask = mask;
+    fPass.waitTicks = 1;
+    QzHostCallBlock block{};
+    block.handle = &fPass;
+    if (CallHost(QZ_HOST_TRACK_PASS, block) != 0 || fPass.ended) {
+      fStopped = true;
+      fPass.buttonDown = 0;
+      return false;
+    }
+    fDirty = false;
+    ++fPasses;
+    return true;
+  }
+  bool Answered() const { return fPasses > 0; }
+  bool Down() const { return !fStopped && fPass.buttonDown; }
+  const QzTrackPass& Last() const { return fPass; }
+  bool Shift() const { return fPass.modifiers & QZ_AREA_MOD_SHIFT; }
+  bool Option() const { return fPass.modifiers & QZ_AREA_MOD_OPTION; }
+  bool Command() const { return fPass.modifiers & QZ_AREA_MOD_COMMAND; }
+  // The mouse in the area's pixels.
+  QDPoint Mouse() const { return ToArea(fPass.whereV, fPass.whereH); }
+  QDPoint ToArea(int32_t v, int32_t h) const {
+    return {vuzorere::QDClamp16(v - fArea.lastHostRect[0]), vuzorere::QDClamp16(h - fArea.lastHostRect[1])};
+  }
+
+  // Exclusive-or: the pattern's set bits invert the pixel.
+  void Invert(int32_t x, int32_t y, const vuzorere::QDPattern& p) {
+    if (x < 0 || y < 0 || x >= fWidth || y >= fHeight) return;
+    if (!((p.rows[y & 7] >> (7 - (x & 7))) & 1)) return;
+    fPixels[size_t(y) * size_t(fWidth) + size_t(x)] ^= 0x00FFFFFFu;
+    fDirty = true;
+  }
+  void FrameRect(const QDRect& r, const vuzorere::QDPattern& p = vuzorere::kPatternBlack) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    for (int32_t x = r.left; x < r.right; ++x) {
+      Invert(x, r.top, p);
+      if (r.bottom - 1 > r.top) Invert(x, r.bottom - 1, p);
+    }
+    for (int32_t y = r.top + 1; y < r.bottom - 1; ++y) {
+      Invert(r.left, y, p);
+      if (r.right - 1 > r.left) Invert(r.right - 1, y, p);
+    }
+  }
+  void Line(QDPoint a, QDPoint b) {
+    int32_t x = a.h, y = a.v;
+    const int32_t dx = std::abs(b.h - a.h), dy = -std::abs(b.v - a.v), sx = a.h < b.h ? 1 : -1, sy = a.v < b.v ? 1 : -1;
+    int32_t err = dx + dy;
+    for (int guard = 0; guard < 4 * kMostArea; ++guard) {
+      Invert(x, y, vuzorere::kPatternBlack);
+      if (x == b.h && y == b.v) break;
+      const int32_t e2 = 2 * err;
+      if (e2 >= dy) { err += dy; x += sx; }
+      if (e2 <= dx) { err += dx; y += sy; }
+    }
+  }
+
+ private:
+  ChartArea& fArea;
+  int32_t fWidth = 0, fHeight = 0;
+  std::vector<uint32_t> fPixels;
+  QzTrackPass fPass{};
+  bool fDirty = true, fStopped = false;
+  int fPasses = 0;
+};
+
+ChartView AreaView(const ChartArea& area) { return DocumentView(*area.document); }
+
+// The grid's origin: the page's top-left moved by the ruler's zero.
+void GridOrigin(const ChartArea& area, int32_t& h, int32_t& v) {
+  const auto e = area.document->Extent();
+  h = int32_t(std::clamp<int64_t>(int64_t(e[1]) + GetAt<int32_t>(area.document->rec.data(), doc::kRulerOriginH), INT32_MIN, INT32_MAX));
+  v = int32_t(std::clamp<int64_t>(int64_t(e[0]) - GetAt<int32_t>(area.document->rec.data(), doc::kRulerOriginV), INT32_MIN, INT32_MAX));
+}
+
+DocPoint SnappedWorld(const ChartArea& area, QDPoint pt) {
+  DocPoint w = AreaView(area).PixelToDocPoint(pt);
+  int32_t oh = 0, ov = 0;
+  GridOrigin(area, oh, ov);
+  SnapToGrid(area.snapToGrid, area.gridSpacing, oh, ov, w[1], w[0]);
+  return w;
+}
+
+// Until the mouse leaves the click point (true) or the button is released first (false).
+bool WaitForDrag(Tracker& t, QDPoint click) {
+  while (t.Pass(kMaskMouseUp)) {
+    if (!(t.Mouse() == click)) return true;
+    if (t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) return false;
+  }
+  return false;
+}
+
+void ReportOutsidePage() { ShowErrorAlert(kOutside); }
+
+void GiveUpToolUnlessLocked(ChartArea& area) {
+  if (!area.toolSticky) SetCurrentTool(area, kToolArrow);
+}
+
+// A new object on top, selected, undoable as its creation; false (and nothing kept) when it
+// does not meet the page.
+bool AddTracked(ChartArea& area, std::unique_ptr<ChartObject> o) {
+  ApplyDefaults(*area.document, *o);
+  if (!DocRectsIntersect(o->Bounds(), area.document->Extent())) {
+    ReportOutsidePage();
+    return false;
+  }
+  ObjectList list;
+  list.push_back(std::move(o));
+  if (AddNewObjects(area.edit, *area.document, std::move(list)) != 0) return false;
+  RebuildSelection(area);
+  area.lastAction = kActionObjectsAdded;
+  area.changeFlags |= 0x3C0;
+  Modified(area);
+  return true;
+}
+
+std::unique_ptr<ChartObject> BoxObject(const ToolRecord& tool, const DocRect& box) {
+  auto o = NewChartObject(tool.templateKind);
+  if (tool.templateKind == kOval) {
+    PlaceOval(*o, box);
+    SetAt<int16_t>(o->rec.data(), 76, 0);
+    SetAt<int16_t>(o->rec.data(), 78, 360);
+  } else {
+    o->SetBounds(box);
+    SetAt<int32_t>(o->rec.data(), 60, tool.templateCorner);
+  }
+  return o;
+}
+
+// A box tool: the box from the click to the mouse, square with option; 'H' and 'V' lock its
+// width and its height while the mouse is down.
+void TrackNewBox(ChartArea& area, const ToolRecord& tool, QDPoint click) {
+  Tracker t(area);
+  if (!WaitForDrag(t, click)) return;
+  EndUndo(area.edit);
+  const ChartView view = AreaView(area);
+  const DocPoint anchor = SnappedWorld(area, click);
+  bool widthLocked = false, heightLocked = false;
+  DocRect box{anchor[0], anchor[1], anchor[0], anchor[1]};
+  DocPoint held = anchor;
+  QDRect drawn{};
+  bool shown = false;
+  for (;;) {
+    DocPoint mouse = SnappedWorld(area, t.Mouse());
+    if (widthLocked) mouse[1] = held[1];
+    if (heightLocked) mouse[0] = held[0];
+    held = mouse;
+    box = BoxFromDrag(anchor, mouse, t.Option(), widthLocked, heightLocked, box);
+    const QDRect r = view.DocRectToPixelRect(box);
+    if (!shown || !(r == drawn)) {
+      if (shown) t.FrameRect(drawn);
+      t.FrameRect(r);
+      drawn = r;
+      shown = true;
+    }
+    if (!t.Pass(kMaskMouseDown | kMaskMouseUp | kMaskKeyDown)) break;
+    const QzTrackPass& p = t.Last();
+    if (p.eventWhat == QZ_TRACK_KEY_DOWN) {
+      const int32_t c = p.eventMessage >= 'a' && p.eventMessage <= 'z' ? p.eventMessage - 32 : p.eventMessage;
+      if (c == 'H') widthLocked = !widthLocked;
+      if (c == 'V') heightLocked = !heightLocked;
+    }
+    if (p.eventWhat == QZ_TRACK_MOUSE_DOWN || p.eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) {
+      // The release's own point ends the drag.
+      if (p.eventWhat != QZ_TRACK_NONE) {
+        DocPoint last = SnappedWorld(area, t.ToArea(p.eventV, p.eventH));
+        if (widthLocked) last[1] = held[1];
+        if (heightLocked) last[0] = held[0];
+        box = BoxFromDrag(anchor, last, t.Option(), widthLocked, heightLocked, box);
+      }
+      break;
+    }
+  }
+  if (box[1] < box[3] && box[2] < box[0]) AddTracked(area, BoxObject(tool, box));
+  GiveUpToolUnlessLocked(area);
+}
+
+// The point a line's or a polygon's end takes: snapped, on 45 degrees with shift, and only
+// within the size limit from the anchor.
+DocPoint LinePoint(const ChartArea& area, const Tracker& t, QDPoint mouse, DocPoint anchor, DocPoint last) {
+  DocPoint pt = SnappedWorld(area, mouse);
+  if (t.Shift()) ConstrainTo45(anchor[1], anchor[0], pt[1], pt[0]);
+  const DocRect limits{anchor[0], anchor[1], anchor[0], anchor[1]};
+  return WithinSizeLimit(limits, pt) ? pt : last;
+}
+
+// The rubber segment from the anchor follows the mouse until the release.
+DocPoint TrackLinePoint(ChartArea& area, Tracker& t, DocPoint anchor) {
+  const ChartView view = AreaView(area);
+  DocPoint end = anchor;
+  bool shown = false;
+  QDPoint a = view.DocPointToPixel(anchor), b{};
+  for (;;) {
+    const DocPoint pt = LinePoint(area, t, t.Mouse(), anchor, end);
+    const QDPoint pb = view.DocPointToPixel(pt);
+    if (!shown || !(pb == b)) {
+      if (shown) t.Line(a, b);
+      t.Line(a, pb);
+      b = pb;
+      shown = true;
+    }
+    end = pt;
+    if (!t.Pass(kMaskMouseUp)) break;
+    if (t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) {
+      end = LinePoint(area, t, t.Mouse(), anchor, end);
+      break;
+    }
+  }
+  return end;
+}
+
+std::unique_ptr<ChartObject> LineObject(DocPoint a, DocPoint b) {
+  auto o = NewChartObject(kLine);
+  SetPointAt(*o, field::kStartPoint, a);
+  SetPointAt(*o, field::kEndPoint, b);
+  RecomputeBounds(*o);
+  return o;
+}
+
+void TrackNewLine(ChartArea& area, QDPoint click) {
+  Tracker t(area);
+  if (!WaitForDrag(t, click)) return;
+  EndUndo(area.edit);
+  const DocPoint start = SnappedWorld(area, click);
+  const DocPoint end = TrackLinePoint(area, t, start);
+  if (!(end == start)) AddTracked(area, LineObject(start, end));
+  GiveUpToolUnlessLocked(area);
+}
+
+// The polygon tool: a vertex a click; a click on the last vertex ends it open, within 3 pixels
+// of the first closed, Enter ends it (closed with option), backspace takes the last vertex back.
+void TrackNewPolygon(ChartArea& area, QDPoint click) {
+  Tracker t(area);
+  const bool dragged = WaitForDrag(t, click);
+  EndUndo(area.edit);
+  const ChartView view = AreaView(area);
+  const DocPoint start = SnappedWorld(area, click);
+  std::vector<DocPoint> points{start};
+  if (dragged) {
+    const DocPoint end = TrackLinePoint(area, t, start);
+    if (end == start) return;
+    points.push_back(end);
+  }
+  const int32_t closing = std::max<int32_t>(1, view.P2U(3));
+  bool closed = false;
+  QDPoint rubberFrom = view.DocPointToPixel(points.back()), rubberTo{};
+  bool rubber = false;
+  auto drawPoints = [&] {
+    for (size_t i = 1; i < points.size(); ++i) t.Line(view.DocPointToPixel(points[i - 1]), view.DocPointToPixel(points[i]));
+  };
+  drawPoints();
+  for (;;) {
+    const DocPoint pt = LinePoint(area, t, t.Mouse(), points.back(), points.back());
+    const QDPoint to = view.DocPointToPixel(pt);
+    if (!rubber || !(to == rubberTo)) {
+      if (rubber) t.Line(rubberFrom, rubberTo);
+      t.Line(rubberFrom, to);
+      rubberTo = to;
+      rubber = true;
+    }
+    if (!t.Pass(kMaskPolygon)) break;
+    const QzTrackPass& p = t.Last();
+    if (p.eventWhat == QZ_TRACK_KEY_DOWN && p.eventMessage == 3) {
+      closed = p.eventModifiers & QZ_AREA_MOD_OPTION;
+      break;
+    }
+    if (p.eventWhat == QZ_TRACK_KEY_DOWN && (p.eventMessage == 8 || p.eventMessage == 127)) {
+      if (points.size() < 2) break;
+      t.Line(rubberFrom, rubberTo);
+      t.Line(view.DocPointToPixel(points[points.size() - 2]), view.DocPointToPixel(points.back()));
+      points.pop_back();
+      rubberFrom = view.DocPointToPixel(points.back());
+      rubber = false;
+      continue;
+    }
+    if (p.eventWhat != QZ_TRACK_MOUSE_DOWN) continue;
+    const DocPoint taken = LinePoint(area, t, t.ToArea(p.eventV, p.eventH), points.back(), points.back());
+    if (taken == points.back()) break;
+    if (std::llabs(int64_t(taken[1]) - start[1]) <= closing && std::llabs(int64_t(taken[0]) - start[0]) <= closing) {
+      closed = true;
+      break;
+    }
+    t.Line(rubberFrom, rubberTo);
+    t.Line(view.DocPointToPixel(points.back()), view.DocPointToPixel(taken));
+    points.push_back(taken);
+    rubberFrom = view.DocPointToPixel(taken);
+    rubber = false;
+  }
+  if (points.size() >= 3) {
+    auto o = NewChartObject(kPolygon);
+    int32_t top = INT32_MIN, bottom = INT32_MAX, left = INT32_MAX, right = INT32_MIN;
+    for (const DocPoint& pt : points) {
+      top = std::max(top, pt[0]);
+      bottom = std::min(bottom, pt[0]);
+      left = std::min(left, pt[1]);
+      right = std::max(right, pt[1]);
+    }
+    o->SetBounds({top, left, bottom, right});
+    o->points = points;
+    // An open polygon is drawn without its closing side.
+    const uint16_t flags = GetAt<uint16_t>(o->rec.data(), 2);
+    SetAt<uint16_t>(o->rec.data(), 2, uint16_t(closed ? flags | kFlagClosed : flags & ~kFlagClosed));
+    AddTracked(area, std::move(o));
+  }
+  GiveUpToolUnlessLocked(area);
+}
+
+// The rubber band: its pattern steps every 5 ticks while the mouse is down; true when a
+// non-empty rectangle (area pixels) was dragged.
+bool TrackMarquee(ChartArea& area, QDPoint anchor, QDRect& out) {
+  Tracker t(area);
+  if (!WaitForDrag(t, anchor)) return false;
+  const auto& patterns = MarchingAntsPatterns();
+  int index = 0;
+  auto spanned = [&](QDPoint m) {
+    return QDRect{std::min(anchor.v, m.v), std::min(anchor.h, m.h), std::max(anchor.v, m.v), std::max(anchor.h, m.h)};
+  };
+  QDRect drawn = spanned(t.Mouse());
+  t.FrameRect(drawn, patterns[0]);
+  uint32_t timer = t.Last().ticks;
+  area.marqueeSteps = 0;
+  while (t.Pass(kMaskMouseUp)) {
+    if (t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) break;
+    if (uint32_t(t.Last().ticks - timer) >= kAntsStepTicks) {
+      t.FrameRect(drawn, patterns[size_t(index)]);
+      index = (index + 1) & 7;
+      drawn = spanned(t.Mouse());
+      t.FrameRect(drawn, patterns[size_t(index)]);
+      timer = t.Last().ticks;
+      ++area.marqueeSteps;
+    }
+  }
+  out = spanned(t.Mouse());
+  area.marqueePattern = index;
+  return out.left < out.right && out.top < out.bottom;
+}
+
+void ClickOnEmptySpace(ChartArea& area, QDPoint pt, bool shift, bool command) {
+  QDRect r;
+  if (!TrackMarquee(area, pt, r)) {
+    SetCurrentTool(area, kToolArrow);
+    if (!shift) {
+      DeselectAll(*area.document);
+      RebuildSelection(area);
+    }
+    return;
+  }
+  // Enclosure, or touching with the command key.
+  SelectInRect(AreaView(area), *area.document, command ? 1 : 0, !shift, shift ? 2 : 1, r);
+  RebuildSelection(area);
+  if (area.selection.empty()) SetCurrentTool(area, kToolArrow);
+}
+
+// The room the selection has to every side of the page, each of its objects still meeting it.
+DocRect MoveLimits(const ChartDocument& d, const DocRect& bounds, const std::vector<ChartObject*>& list) {
+  const DocRect page = d.Extent();
+  int64_t left = kSizeLimit, right = kSizeLimit, up = kSizeLimit, down = kSizeLimit;
+  for (const ChartObject* o : list) {
+    const DocRect b = ObjectBoundingBox(*o);
+    left = std::min<int64_t>(left, int64_t(b[3]) - page[1]);
+    right = std::min<int64_t>(right, int64_t(page[3]) - b[1]);
+    up = std::min<int64_t>(up, int64_t(page[0]) - b[2]);
+    down = std::min<int64_t>(down, int64_t(b[0]) - page[2]);
+  }
+  auto c = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+  return {c(bounds[0] + std::max<int64_t>(up, 0)), c(bounds[1] - std::max<int64_t>(left, 0)),
+          c(bounds[2] - std::max<int64_t>(down, 0)), c(bounds[3] + std::max<int64_t>(right, 0))};
+}
+
+void TrackMove(ChartArea& area, QDPoint click) {
+  Tracker t(area);
+  if (!WaitForDrag(t, click)) return;
+  EndUndo(area.edit);
+  std::vector<ChartObject*> list = SelectedObjects(*area.document);
+  if (list.empty()) return;
+  const ChartView view = AreaView(area);
+  const DocRect start = ObjectsBounds(list);
+  const DocPoint clickWorld = view.PixelToDocPoint(click);
+  int32_t oh = 0, ov = 0;
+  GridOrigin(area, oh, ov);
+  const MoveDrag drag{clickWorld[1], clickWorld[0], start[1], start[0], start[3] - start[1], start[0] - start[2],
+                      MoveLimits(*area.document, start, list), area.snapToGrid, area.gridSpacing, oh, ov};
+  static constexpr vuzorere::QDPattern kMovePattern{{0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD, 0x77, 0xDD}};
+  DocRect rect = start;
+  QDRect drawn = view.DocRectToPixelRect(rect);
+  t.FrameRect(drawn, kMovePattern);
+  while (t.Pass(kMaskMouseUp)) {
+    const bool released = t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down();
+    rect = MovedRect(drag, view.PixelToDocPoint(t.Mouse()), t.Shift());
+    const QDRect r = view.DocRectToPixelRect(rect);
+    if (!(r == drawn)) {
+      t.FrameRect(drawn, kMovePattern);
+      t.FrameRect(r, kMovePattern);
+      drawn = r;
+    }
+    if (released) break;
+  }
+  if (rect == start) return;
+  MoveSelection(area.edit, *area.document, rect[1] - start[1], rect[2] - start[2]);
+  area.lastAction = kActionMoved;
+  area.changeFlags |= 0x3C0;
+  Modified(area);
+}
+
+// A bounds handle: the moved sides follow the mouse (snapped around the handle); sides that
+// cross flip the box.
+void TrackResize(ChartArea& area, const HandleHit& hit, QDPoint click) {
+  Tracker t(area);
+  if (!WaitForDrag(t, click) || !hit.hitObject) return;
+  EndUndo(area.edit);
+  ChartObject& o = *hit.hitObject;
+  const ChartView view = AreaView(area);
+  const DocRect start = o.Bounds();
+  DocRect rect = start;
+  bool capped = false;
+  QDRect drawn = view.DocRectToPixelRect(rect);
+  t.FrameRect(drawn);
+  while (t.Pass(kMaskMouseUp)) {
+    const bool released = t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down();
+    DocPoint m = view.PixelToDocPoint(t.Mouse());
+    SnapToGrid(area.snapToGrid, area.gridSpacing, hit.handleX, hit.handleY, m[1], m[0]);
+    rect = ResizedRect(start, hit.edgesH, hit.edgesV, m[1] - hit.handleX, m[0] - hit.handleY, capped);
+    const QDRect r = view.DocRectToPixelRect(rect);
+    if (!(r == drawn)) {
+      t.FrameRect(drawn);
+      t.FrameRect(r);
+      drawn = r;
+    }
+    if (released) break;
+  }
+  if (rect == start || rect[1] >= rect[3] || rect[2] >= rect[0]) return;
+  if (!DocRectsIntersect(rect, area.document->Extent())) {
+    ReportOutsidePage();
+    return;
+  }
+  BeginObjectsUndo(area.edit, {&o}, kUndoResize);
+  SetObjectBounds(rect, o);
+  area.lastAction = kActionResized;
+  area.changeFlags |= 0x30003F0;
+  Modified(area);
+}
+
+void ClickWithArrow(ChartArea& area, QDPoint pt, uint16_t modifiers) {
+  const bool shift = modifiers & QZ_AREA_MOD_SHIFT, command = modifiers & QZ_AREA_MOD_COMMAND,
+             control = modifiers & QZ_AREA_MOD_CONTROL;
+  DrawState s;
+  s.view = AreaView(area);
+  HandleHit hit;
+  if (!area.selection.empty()) {
+    // Only the selected objects' handles.
+    for (auto it = area.document->objects.rbegin(); it != area.document->objects.rend() && !hit.hitCode; ++it)
+      if (SelectedFlag(**it)) HitObjectHandle(s, pt, **it, kHandlesBounds, hit);
+  }
+  if (hit.hitCode && hit.hitObject && hit.hitCode != 3) {
+    TrackResize(area, hit, pt);
+    return;
+  }
+  ChartObject* o = ObjectAtPoint(s, pt, area.document->objects);
+  if (!o) {
+    ClickOnEmptySpace(area, pt, shift, command);
+    return;
+  }
+  if (shift) {
+    SetSelected(*o, !SelectedFlag(*o));
+    RebuildSelection(area);
+    return;
+  }
+  if (!SelectedFlag(*o)) {
+    DeselectAll(*area.document);
+    SetSelected(*o, true);
+    RebuildSelection(area);
+  }
+  if (Globals()->clicks.doubleClick) {
+    area.lastAction = 12;
+    EndUndo(area.edit);
+    if (o->Kind() == kGraph && o->graph && area.selection.size() == 1) RunGraphDialogItem(area, 5, 9);
+    return;
+  }
+  if (!command && !control) TrackMove(area, pt);
+}
+
+}  // namespace
+
+void SetCurrentTool(ChartArea& area, int tool) {
+  if (tool < 0 || tool >= kToolCount) return;
+  area.currentTool = int8_t(tool);
+  area.toolSticky = false;
+}
+
+bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {
+  // Only a host that answers passes: probe it without showing anything.
+  QzTrackPass probe{};
+  probe.area = area.reference;
+  QzHostCallBlock block{};
+  block.handle = &probe;
+  if (CallHost(QZ_HOST_TRACK_PASS, block) != 0 || probe.ended) return false;
+  ChartGlobals* g = Globals();
+  NoteClick(g->clicks, probe.ticks, e.whereV, e.whereH, probe.doubleClickTicks);
+  const QDPoint pt{vuzorere::QDClamp16(int32_t(e.whereV) - area.lastHostRect[0]),
+                   vuzorere::QDClamp16(int32_t(e.whereH) - area.lastHostRect[1])};
+  if (!probe.buttonDown) {
+    // The press is over already: a click of the arrow tool selects, nothing else starts.
+    if (area.currentTool != kToolArrow) return true;
+  }
+  const ToolRecord& tool = ToolOf(area.currentTool);
+  if (tool.creationMode == 1) TrackNewBox(area, tool, pt);
+  else if (tool.creationMode == 2 && tool.lineOrPolygon == 0) TrackNewLine(area, pt);
+  else if (tool.creationMode == 2) TrackNewPolygon(area, pt);
+  else if (tool.clickAction == 0) ClickWithArrow(area, pt, e.modifiers);
+  return true;
+}
+
+int16_t NudgeSelection(ChartArea& area, bool controlDown, int key) {
+  std::vector<ChartObject*> list = SelectedObjects(*area.document);
+  if (list.empty()) return kNoSelection;
+  const int32_t step = controlDown ? area.gridSpacing : 1024;
+  int32_t dh = 0, dv = 0;
+  switch (key) {
+    case 28: dh = -step; break;
+    case 29: dh = step; break;
+    case 30: dv = step; break;
+    case 31: dv = -step; break;
+    default: return kOk;
+  }
+  const DocRect page = area.document->Extent();
+  for (ChartObject* o : list) {
+    const DocRect b = ObjectBoundingBox(*o);
+    const DocRect moved{b[0] + dv, b[1] + dh, b[2] + dv, b[3] + dh};
+    if (!DocRectsIntersect(moved, page)) {
+      ReportOutsidePage();
+      return kOutside;
+    }
+  }
+  EndUndo(area.edit);
+  MoveSelection(area.edit, *area.document, dh, dv);
+  area.lastAction = kActionMoved;
+  area.changeFlags |= 0x3C0;
+  Modified(area);
+  return kOk;
+}
+
+}  // namespace qzchart

@@ -1,0 +1,21 @@
+#pragma once
+// The chart area's tools at work: a mouse-down in a form's area followed by the plug-in itself
+// through the host's tracking passes (shapes dragged out, lines, polygons, the rubber band, moving
+// and resizing the selection), the tool choice and the arrow keys' nudges.
+#include "plugins/chart/commands/ChartGlobals.h"
+
+namespace qzchart {
+
+// The press at a window point: false when the host offers no tracking passes (the form then
+// follows the press and sends its release).
+bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e);
+
+// Tools 0..6 only; choosing one gives up its lock.
+void SetCurrentTool(ChartArea& area, int tool);
+
+// The selection moved a point (a grid step with control) by an arrow key (28 left, 29 right,
+// 30 up, 31 down); 23 when it would take an object off the page (nothing moves), 15 with
+// nothing selected.
+int16_t NudgeSelection(ChartArea& area, bool controlDown, int key);
+
+}  // namespace qzchart

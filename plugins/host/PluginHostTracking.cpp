@@ -1,0 +1,160 @@
+#include "plugins/host/PluginHostTracking.h"
+
+#include <algorithm>
+
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/winsys/WindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "plugins/host/VQzPluginArea.h"
+
+using namespace nexa;
+
+namespace {
+
+uint16_t PluginModifiers(uLONG modifiers) {
+  uint16_t out = 0;
+  if (modifiers & kWSModShift) out |= QZ_AREA_MOD_SHIFT;
+  // The command key of the chart's keys is the control key here.
+  if (modifiers & kWSModControl) out |= QZ_AREA_MOD_CONTROL | QZ_AREA_MOD_COMMAND;
+  if (modifiers & kWSModAlt) out |= QZ_AREA_MOD_OPTION;
+  return out;
+}
+
+// Takes the turn's mouse and key events before any window: the first of the mask is the
+// pass's event, every move updates the mouse, and nothing reaches the form below while the
+// plug-in tracks.
+class TrackingDispatcher final : public IEventDispatcher {
+ public:
+  TrackingDispatcher(QzTrackPass& pass, WindowID window) : fPass(pass), fWindow(window) {}
+  bool DispatchEvent(VEvent* event) override {
+    if (auto* mouse = dynamic_cast<VMouseEvent*>(event)) {
+      if (fWindow && mouse->GetNativeWindow() != fWindow) return true;
+      const VPoint& at = mouse->GetPosition();
+      fPass.whereV = int16_t(std::clamp<GReal>(at.GetY(), INT16_MIN, INT16_MAX));
+      fPass.whereH = int16_t(std::clamp<GReal>(at.GetX(), INT16_MIN, INT16_MAX));
+      const uLONG kind = mouse->GetKind();
+      if (kind == kEventMouseUp) fPass.buttonDown = 0;
+      if (kind == kEventMouseDown) fPass.buttonDown = 1;
+      const uint16_t what = kind == kEventMouseDown ? QZ_TRACK_MOUSE_DOWN : kind == kEventMouseUp ? QZ_TRACK_MOUSE_UP : 0;
+      if (what) Take(what, 0, mouse->GetModifiers(), fPass.whereV, fPass.whereH);
+      return true;
+    }
+    if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
+      const VString& text = key->GetText();
+      const int32_t code = PluginKeyCharacter(key->GetKeyCode(), text.GetLength() > 0 ? uint32_t(text[0]) : 0);
+      Take(key->IsKeyDown() ? QZ_TRACK_KEY_DOWN : QZ_TRACK_KEY_UP, code, key->GetModifiers(), 0, 0);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  void Take(uint16_t what, int32_t message, uLONG modifiers, int16_t v, int16_t h) {
+    if (fPass.eventWhat != QZ_TRACK_NONE || !(fPass.eventMask & (1 << what))) return;
+    fPass.eventWhat = what;
+    fPass.eventMessage = message;
+    fPass.eventModifiers = PluginModifiers(modifiers);
+    fPass.eventV = v;
+    fPass.eventH = h;
+  }
+  QzTrackPass& fPass;
+  WindowID fWindow;
+};
+
+void SetCursor(QzHostCallBlock& b) {
+  IWindowServer* server = GetWindowServer();
+  const VWindow window = VWindowMgr::Get()->GetFrontWindow();
+  if (!server || window.IsNull()) {
+    b.error = -1;
+    return;
+  }
+  ECursor cursor = ECursor::Arrow;
+  switch (b.param1) {
+    case QZ_CURSOR_TEXT: cursor = ECursor::IBeam; break;
+    case QZ_CURSOR_CROSS: cursor = ECursor::Cross; break;
+    case QZ_CURSOR_BUSY: cursor = ECursor::Wait; break;
+    default:
+      // A plug-in's own cursors: the drawing tools' are cross hairs, its hand a hand.
+      if (b.param1 > 14500 && b.param1 <= 14509) cursor = b.param1 == 14501 ? ECursor::Move : ECursor::Cross;
+      break;
+  }
+  server->SetCursor(window.GetNativeWindow(), cursor);
+}
+
+void TrackPass(QzHostCallBlock& b) {
+  auto* pass = static_cast<QzTrackPass*>(b.handle);
+  if (!pass) {
+    b.error = -1;
+    return;
+  }
+  pass->eventWhat = QZ_TRACK_NONE;
+  pass->eventMessage = 0;
+  pass->ticks = VSystem::GetCurrentTicks();
+  pass->doubleClickTicks = uint32_t((VEventMgr::GetDoubleClickTime() * 60 + 999) / 1000);
+  VQzPluginArea* area = VQzPluginArea::Find(pass->area);
+  IWindowServer* server = GetWindowServer();
+  // Only the area whose event is running: the release it waits for may otherwise never come.
+  if (!area || !area->IsInEvent() || !server) {
+    pass->ended = 1;
+    pass->buttonDown = 0;
+    b.error = -1;
+    return;
+  }
+  if (pass->pixels) area->Present(*pass->pixels);
+  const VWindow window = VWindowMgr::Get()->GetFrontWindow();
+  if (window.IsNull()) {
+    pass->ended = 1;
+    pass->buttonDown = 0;
+    return;
+  }
+  const WindowID native = window.GetNativeWindow();
+  area->GetMouse(pass->whereV, pass->whereH);
+  pass->buttonDown = VEventMgr::IsButtonDown(kWSButtonLeft) ? 1 : 0;
+  TrackingDispatcher dispatcher(*pass, native);
+  IEventDispatcher* previous = VApplication::GetEventDispatcher();
+  VApplication::SetEventDispatcher(&dispatcher);
+  sLONG timeout = std::clamp<sLONG>(pass->waitTicks, 0, 60) * 1000 / 60;
+  if (!server->HasPendingEvents()) {
+    // Event scripts play their next action here: a scripted drag goes on while the plug-in tracks.
+    const sLONG next = VApplication::RunIdleHook();
+    if (next >= 0 && next < timeout) timeout = next;
+  }
+  VApplication::ProcessWindowEvents(timeout);
+  VApplication::SetEventDispatcher(previous);
+  area->SetMouse(pass->whereV, pass->whereH);
+  if (!pass->buttonDown) area->NoteTrackedRelease();
+  pass->modifiers = PluginModifiers(VEventMgr::GetCurrentModifiers());
+  pass->ticks = VSystem::GetCurrentTicks();
+  if (GetWindowServer() != server || VWindow::FindByNativeWindow(native).IsNull()) {
+    pass->ended = 1;
+    pass->buttonDown = 0;
+  }
+}
+
+}  // namespace
+
+int32_t PluginKeyCharacter(uint32_t keyCode, uint32_t firstCharacter) {
+  switch (keyCode) {
+    case kKeyEnter: return 3;
+    case kKeyReturn: return 13;
+    case kKeyBackspace: return 8;
+    case kKeyDelete: return 127;
+    case kKeyEscape: return 27;
+    case kKeyLeft: return 28;
+    case kKeyRight: return 29;
+    case kKeyUp: return 30;
+    case kKeyDown: return 31;
+    default: return int32_t(firstCharacter);
+  }
+}
+
+bool DispatchTrackingSelector(int16_t selector, QzHostCallBlock* block) {
+  switch (selector) {
+    case QZ_HOST_SET_CURSOR: SetCursor(*block); return true;
+    case QZ_HOST_TRACK_PASS: TrackPass(*block); return true;
+    default: return false;
+  }
+}
