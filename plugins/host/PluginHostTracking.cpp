@@ -84,6 +84,28 @@ void SetCursor(QzHostCallBlock& b) {
   server->SetCursor(window.GetNativeWindow(), cursor);
 }
 
+// One turn of the window server: the events that came, up to the first the pass takes (a
+// release), so that a press and its release never go by in one pass.
+void Turn(IWindowServer& server, QzTrackPass& pass, WindowID native) {
+  TrackingDispatcher dispatcher(pass, native);
+  IEventDispatcher* previous = VApplication::GetEventDispatcher();
+  VApplication::SetEventDispatcher(&dispatcher);
+  VWindowMgr::Get()->UpdateAll();
+  sLONG timeout = std::clamp<sLONG>(pass.waitTicks, 0, 60) * 1000 / 60;
+  if (!server.HasPendingEvents()) {
+    // Event scripts play their next action here: a scripted drag goes on while the plug-in tracks.
+    const sLONG next = VApplication::RunIdleHook();
+    if (next >= 0 && next < timeout) timeout = next;
+  }
+  WSEvent e;
+  for (bool first = true; GetWindowServer() == &server && server.WaitEvent(e, first ? timeout : 0); first = false) {
+    VApplication::HandleWindowEvent(e);
+    if (pass.eventWhat != QZ_TRACK_NONE || !pass.buttonDown) break;
+  }
+  VApplication::SetEventDispatcher(previous);
+  if (GetWindowServer() == &server) VWindowMgr::Get()->UpdateAll();
+}
+
 void TrackPass(QzHostCallBlock& b) {
   auto* pass = static_cast<QzTrackPass*>(b.handle);
   if (!pass) {
@@ -113,17 +135,8 @@ void TrackPass(QzHostCallBlock& b) {
   const WindowID native = window.GetNativeWindow();
   area->GetMouse(pass->whereV, pass->whereH);
   pass->buttonDown = VEventMgr::IsButtonDown(kWSButtonLeft) ? 1 : 0;
-  TrackingDispatcher dispatcher(*pass, native);
-  IEventDispatcher* previous = VApplication::GetEventDispatcher();
-  VApplication::SetEventDispatcher(&dispatcher);
-  sLONG timeout = std::clamp<sLONG>(pass->waitTicks, 0, 60) * 1000 / 60;
-  if (!server->HasPendingEvents()) {
-    // Event scripts play their next action here: a scripted drag goes on while the plug-in tracks.
-    const sLONG next = VApplication::RunIdleHook();
-    if (next >= 0 && next < timeout) timeout = next;
-  }
-  VApplication::ProcessWindowEvents(timeout);
-  VApplication::SetEventDispatcher(previous);
+  // A negative wait only asks where things stand: no turn.
+  if (pass->waitTicks >= 0) Turn(*server, *pass, native);
   area->SetMouse(pass->whereV, pass->whereH);
   if (!pass->buttonDown) area->NoteTrackedRelease();
   pass->modifiers = PluginModifiers(VEventMgr::GetCurrentModifiers());

@@ -329,7 +329,7 @@ typedef struct QzTrackPass {
   int32_t area;                   /* in: the area's 32-bit reference */
   const QzAreaOffscreen* pixels;  /* in: the area's pixels to show; null: leave them */
   int32_t eventMask;              /* in: the events to take, bits 1 << QZ_TRACK_... */
-  int32_t waitTicks;              /* in: the longest wait of the turn, in ticks (0: none) */
+  int32_t waitTicks;              /* in: the longest wait of the turn in ticks; below 0: no turn */
   int16_t whereV, whereH;         /* out: the mouse in window pixels */
   uint8_t buttonDown;             /* out: the button is still down */
   uint8_t ended;                  /* out: the window or the process went */

@@ -542,6 +542,7 @@ bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {
   // Only a host that answers passes: probe it without showing anything.
   QzTrackPass probe{};
   probe.area = area.reference;
+  probe.waitTicks = -1;
   QzHostCallBlock block{};
   block.handle = &probe;
   if (CallHost(QZ_HOST_TRACK_PASS, block) != 0 || probe.ended) return false;

@@ -7,12 +7,14 @@
 #include <set>
 
 #include "app/base/taskuser.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostTips.h"
+#include "plugins/host/PluginHostTracking.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
 #include "plugins/host/VQzPluginHost.h"
@@ -394,4 +396,51 @@ TEST(PluginRestrictedCalls, MutedSelectorsLeaveTheBlockAlone) {
   PluginHostCallback(-17, &block);  // answered again (no database here: refused)
   EXPECT_NE(block.error, 0);
   SetCurrentTaskUser(previous);
+}
+
+// The chart's box tool follows a press itself: the host's tracking passes show its feedback and
+// hand it the moves and the release the window server queued; the form sees no release.
+TEST_F(PluginHost, APluginFollowsAPressThroughTrackingPasses) {
+  VQzPlugin* chart = LoadChartPlugin();
+  ASSERT_NE(chart, nullptr);
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  {
+    nexa::VWindow window = nexa::VWindow::Create(nexa::EWindowKind::Document, nexa::VRect(0, 0, 640, 480), VString("Form"));
+    window.Show();
+    VQzPluginArea area(chart->fIndex, VString("vChart"), {40, 20, 440, 620});
+    int redraws = 0;
+    area.SetRedrawHandler([](void* owner, bool) { ++*static_cast<int*>(owner); }, &redraws);
+    ASSERT_TRUE(area.Create());
+    int32_t reference = area.Reference(), tool = 4, none = 0;  // the rectangle tool
+    void* toolParams[] = {&reference, &tool, &none};
+    int32_t result = 0;
+    ASSERT_TRUE(CallPlugin(nullptr, chart->fIndex, 19, toolParams, &result, true));
+    const nexa::WindowID native = window.GetNativeWindow();
+    // The press came as an event the form handled; the drag is still queued.
+    server.InjectMouseButton(native, 20 + 10, 40 + 10, nexa::kWSButtonLeft, true, 0);
+    nexa::VApplication::ProcessWindowEvents(0);
+    server.InjectMouseMove(native, 20 + 60, 40 + 40);
+    server.InjectMouseMove(native, 20 + 110, 40 + 60);
+    server.InjectMouseButton(native, 20 + 110, 40 + 60, nexa::kWSButtonLeft, false, 0);
+    area.Click(40 + 10, 20 + 10);
+    EXPECT_TRUE(area.TrackedRelease());
+    EXPECT_GT(redraws, 0);  // the feedback was shown
+    EXPECT_EQ(area.PresentedPixels(600, 400), nullptr);  // and given back with the event's end
+    int32_t all = -1, count = 0;
+    void* countParams[] = {&reference, &all, &count};
+    ASSERT_TRUE(CallPlugin(nullptr, chart->fIndex, 88, countParams, &result, true));
+    EXPECT_EQ(count, 1);
+    // A pass asked outside the area's events is refused and ends the tracking.
+    QzTrackPass pass{};
+    pass.area = reference;
+    QzHostCallBlock block{};
+    block.handle = &pass;
+    EXPECT_TRUE(DispatchTrackingSelector(QZ_HOST_TRACK_PASS, &block));
+    EXPECT_EQ(block.error, -1);
+    EXPECT_EQ(pass.ended, 1);
+    EXPECT_TRUE(area.Close());
+  }
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
 }

@@ -6,33 +6,6 @@
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/render/ChartTips.h"
 
-namespace {
-
-// One area on a form as the host drives it.
-struct FormArea {
-  ChartCommands& t;
-  std::array<int16_t, 4> rect{40, 20, 440, 620};
-  std::array<uint8_t, 256> name{6, 'v', 'C', 'h', 'a', 'r', 't'};
-  QzHandle slot = nullptr;
-  uint32_t ticks = 0;  // the host's clock, in every event
-
-  QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0) {
-    QzAreaEvent e{};
-    e.what = what;
-    e.whereV = v;
-    e.whereH = h;
-    e.modifiers = modifiers;
-    e.message = message;
-    e.when = ticks;
-    QzAreaEventBlock block{&e, rect.data(), name.data(), &slot};
-    ChartEntry(1, &block, &t.fData, &t.fResult);
-    return e;
-  }
-  int32_t Reference() const { return int32_t(reinterpret_cast<intptr_t>(slot)); }
-};
-
-}  // namespace
-
 TEST_F(ChartCommands, AreasOfFormsLiveFromCreateToClose) {
   // Actions 1 (created) and 2 (closing) are reported when the default area's mask asks for them.
   Call mask;

@@ -1,0 +1,342 @@
+// The tools following the mouse through the host's tracking passes, on a clock of the passes:
+// each pass is one tick.
+#include <deque>
+
+#include "plugins/chart/area/ObjectDrawing.h"
+#include "plugins/chart/area/ObjectFields.h"
+#include "plugins/chart/area/ObjectGeometry.h"
+#include "plugins/chart/commands/ChartAreaEvents.h"
+#include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/commands/ChartTracking.h"
+#include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+
+namespace {
+
+// The host's mouse: one step a pass; past the last step the button is up where it was.
+struct ScriptedMouse {
+  struct Step {
+    int16_t v, h;
+    bool down;
+    uint16_t modifiers = 0;
+    uint16_t what = QZ_TRACK_NONE;
+    int32_t message = 0;
+  };
+  std::deque<Step> steps;
+  Step last{0, 0, false};
+  uint32_t ticks = 1000;
+  int passes = 0, shown = 0, cursors = 0;
+
+  void Answer(int16_t selector, QzHostCallBlock* b) {
+    if (selector == QZ_HOST_SET_CURSOR) {
+      ++cursors;
+      return;
+    }
+    if (selector != QZ_HOST_TRACK_PASS) {
+      b->error = selector == 249 ? 0 : -1;  // alerts are seen, nothing else is offered
+      return;
+    }
+    auto* p = static_cast<QzTrackPass*>(b->handle);
+    if (p->waitTicks < 0) {
+      // Where things stand, without a turn.
+      const Step& now = steps.empty() ? last : steps.front();
+      p->whereV = now.v;
+      p->whereH = now.h;
+      p->buttonDown = now.down;
+      p->ticks = ticks;
+      p->doubleClickTicks = 30;
+      p->eventWhat = QZ_TRACK_NONE;
+      return;
+    }
+    ++passes;
+    if (p->pixels) ++shown;
+    if (!steps.empty()) {
+      last = steps.front();
+      steps.pop_front();
+    } else {
+      last.down = false;
+      last.what = QZ_TRACK_NONE;
+    }
+    p->whereV = last.v;
+    p->whereH = last.h;
+    p->buttonDown = last.down;
+    p->modifiers = last.modifiers;
+    p->ticks = ticks++;
+    p->doubleClickTicks = 30;
+    p->eventWhat = (p->eventMask & (1 << last.what)) ? last.what : uint16_t(QZ_TRACK_NONE);
+    p->eventMessage = last.message;
+    p->eventModifiers = last.modifiers;
+    p->eventV = last.v;
+    p->eventH = last.h;
+    p->ended = 0;
+  }
+  void Press(int16_t v, int16_t h, uint16_t modifiers = 0) { steps.push_back({v, h, true, modifiers}); }
+  void MoveTo(int16_t v, int16_t h, uint16_t modifiers = 0) { steps.push_back({v, h, true, modifiers}); }
+  void Release(int16_t v, int16_t h, uint16_t modifiers = 0) {
+    steps.push_back({v, h, false, modifiers, QZ_TRACK_MOUSE_UP});
+  }
+  void Key(int16_t v, int16_t h, int32_t character, bool down = true, uint16_t modifiers = 0) {
+    steps.push_back({v, h, down, modifiers, QZ_TRACK_KEY_DOWN, character});
+  }
+  void Click(int16_t v, int16_t h) { steps.push_back({v, h, false, 0, QZ_TRACK_MOUSE_DOWN}); }
+  // A press, moves in a few steps and the release at the end.
+  void Drag(int16_t v0, int16_t h0, int16_t v1, int16_t h1, uint16_t modifiers = 0) {
+    Press(v0, h0, modifiers);
+    for (int i = 1; i <= 4; ++i)
+      MoveTo(int16_t(v0 + (v1 - v0) * i / 4), int16_t(h0 + (h1 - h0) * i / 4), modifiers);
+    Release(v1, h1, modifiers);
+  }
+};
+
+class ChartTracking : public ChartCommands {
+ public:
+  void SetUp() override {
+    ChartCommands::SetUp();
+    fHost.services = [this](int16_t s, QzHostCallBlock* b) { fMouse.Answer(s, b); };
+    Send(QZ_AREA_CREATE);
+    fArea = FindArea(fForm.Reference());
+    ASSERT_NE(fArea, nullptr);
+  }
+  void TearDown() override {
+    Send(QZ_AREA_CLOSE);
+    ChartCommands::TearDown();
+  }
+  QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0) {
+    return fForm.Send(what, v, h, modifiers, message);
+  }
+  // The first step is the press the event carries.
+  void Press() {
+    ASSERT_FALSE(fMouse.steps.empty());
+    const auto& first = fMouse.steps.front();
+    Send(QZ_AREA_MOUSE_DOWN, first.v, first.h, first.modifiers);
+  }
+  // Window pixels of an area pixel and the world point under an area pixel.
+  int16_t V(int v) const { return int16_t(fForm.rect[0] + v); }
+  int16_t H(int h) const { return int16_t(fForm.rect[1] + h); }
+  DocPoint World(int v, int h) const {
+    return DocumentView(*fArea->document).PixelToDocPoint({int16_t(v), int16_t(h)});
+  }
+  std::vector<ChartObject*> Objects() const {
+    std::vector<ChartObject*> all;
+    for (auto& o : fArea->document->objects) all.push_back(o.get());
+    return all;
+  }
+  ChartObject& AddRect(int top, int left, int bottom, int right) {
+    const DocPoint tl = World(top, left), br = World(bottom, right);
+    auto o = NewChartObject(kRectangle);
+    o->SetBounds({tl[0], tl[1], br[0], br[1]});
+    ApplyDefaults(*fArea->document, *o);
+    const int32_t id = AddObject(*fArea, std::move(o));
+    return *fArea->document->FindObject(id, false);
+  }
+  void SelectOnly(ChartObject& o) {
+    DeselectAll(*fArea->document);
+    SetSelected(o, true);
+    RebuildSelection(*fArea);
+  }
+
+  FormArea fForm{*this};
+  ChartArea* fArea = nullptr;
+  ScriptedMouse fMouse;
+};
+
+TEST_F(ChartTracking, ABoxToolDragsOutItsShapeAndGivesUpTheTool) {
+  SetCurrentTool(*fArea, kToolRect);
+  fMouse.Drag(V(20), H(20), V(70), H(120));
+  Press();
+  const auto objects = Objects();
+  ASSERT_EQ(objects.size(), 1u);
+  EXPECT_EQ(objects[0]->Kind(), kRectangle);
+  const DocPoint a = World(20, 20), b = World(70, 120);
+  EXPECT_EQ(objects[0]->Bounds(), (DocRect{a[0], a[1], b[0], b[1]}));
+  EXPECT_EQ(fArea->selection.size(), 1u);
+  EXPECT_EQ(fArea->lastAction, kActionObjectsAdded);
+  EXPECT_EQ(fArea->currentTool, kToolArrow);
+  EXPECT_GT(fMouse.shown, 0);  // the feedback was shown
+  // Undo takes the new shape away.
+  EXPECT_TRUE(Undo(fArea->edit, *fArea->document));
+  EXPECT_TRUE(Objects().empty());
+  // An oval from its own tool.
+  SetCurrentTool(*fArea, kToolOval);
+  fMouse.Drag(V(20), H(20), V(60), H(60));
+  Press();
+  ASSERT_EQ(Objects().size(), 1u);
+  EXPECT_EQ(Objects()[0]->Kind(), kOval);
+}
+
+TEST_F(ChartTracking, AClickWithoutADragMakesNothing) {
+  for (int tool : {kToolRect, kToolRoundRect, kToolOval, kToolLine}) {
+    SetCurrentTool(*fArea, tool);
+    fMouse.Press(V(30), H(30));
+    fMouse.Release(V(30), H(30));
+    Press();
+    EXPECT_TRUE(Objects().empty()) << tool;
+  }
+}
+
+TEST_F(ChartTracking, VLocksABoxsHeightAndAgainReleasesIt) {
+  SetCurrentTool(*fArea, kToolRect);
+  fMouse.Press(V(20), H(20));
+  fMouse.MoveTo(V(40), H(60));
+  fMouse.Key(V(40), H(60), 'v');
+  fMouse.MoveTo(V(90), H(100));
+  fMouse.Release(V(90), H(100));
+  Press();
+  ASSERT_EQ(Objects().size(), 1u);
+  const DocRect r = Objects()[0]->Bounds();
+  EXPECT_EQ(r[0] - r[2], 20 * 1024);   // the height when 'v' came
+  EXPECT_EQ(r[3] - r[1], 80 * 1024);   // the width followed
+  SetCurrentTool(*fArea, kToolRect);
+  fMouse.Press(V(120), H(20));
+  fMouse.MoveTo(V(140), H(60));
+  fMouse.Key(V(140), H(60), 'V');
+  fMouse.MoveTo(V(150), H(60));
+  fMouse.Key(V(150), H(60), 'V');
+  fMouse.MoveTo(V(190), H(100));
+  fMouse.Release(V(190), H(100));
+  Press();
+  ASSERT_EQ(Objects().size(), 2u);
+  const DocRect s = Objects()[1]->Bounds();
+  EXPECT_EQ(s[0] - s[2], 70 * 1024);
+}
+
+TEST_F(ChartTracking, ShiftSnapsALineAt30DegreesToTheDiagonal) {
+  SetCurrentTool(*fArea, kToolLine);
+  // 100 right and 58 down: 30 degrees.
+  fMouse.Drag(V(100), H(100), V(158), H(200), QZ_AREA_MOD_SHIFT);
+  Press();
+  ASSERT_EQ(Objects().size(), 1u);
+  const DocPoint a = PointAt(*Objects()[0], field::kStartPoint), b = PointAt(*Objects()[0], field::kEndPoint);
+  EXPECT_EQ(b[1] - a[1], 100 * 1024);
+  EXPECT_EQ(a[0] - b[0], 100 * 1024);
+  // At 20 degrees: along the horizontal.
+  SetCurrentTool(*fArea, kToolLine);
+  fMouse.Drag(V(300), H(100), V(336), H(200), QZ_AREA_MOD_SHIFT);
+  Press();
+  ASSERT_EQ(Objects().size(), 2u);
+  const DocPoint c = PointAt(*Objects()[1], field::kStartPoint), d = PointAt(*Objects()[1], field::kEndPoint);
+  EXPECT_EQ(c[0], d[0]);
+}
+
+TEST_F(ChartTracking, APolygonClosesOnAClickNearItsFirstVertex) {
+  SetCurrentTool(*fArea, kToolPolygon);
+  fMouse.Press(V(50), H(50));
+  fMouse.Release(V(50), H(50));
+  fMouse.Click(V(50), H(150));
+  fMouse.Click(V(150), H(150));
+  fMouse.Click(V(52), H(48));  // within 3 pixels of the first
+  Press();
+  ASSERT_EQ(Objects().size(), 1u);
+  const ChartObject& p = *Objects()[0];
+  EXPECT_EQ(p.Kind(), kPolygon);
+  EXPECT_EQ(p.points.size(), 3u);
+  EXPECT_TRUE(GetAt<uint16_t>(p.rec.data(), 2) & kFlagClosed);
+  // Backspace with one vertex ends it; fewer than three make nothing.
+  SetCurrentTool(*fArea, kToolPolygon);
+  fMouse.Press(V(200), H(50));
+  fMouse.Release(V(200), H(50));
+  fMouse.Key(V(200), H(50), 8, false);
+  Press();
+  EXPECT_EQ(Objects().size(), 1u);
+}
+
+TEST_F(ChartTracking, ARubberBandNeverDraggedDeselectsAll) {
+  ChartObject& a = AddRect(20, 20, 50, 80);
+  SelectOnly(a);
+  fMouse.Press(V(200), H(300));
+  fMouse.Release(V(200), H(300));
+  Press();
+  EXPECT_TRUE(fArea->selection.empty());
+}
+
+TEST_F(ChartTracking, TheRubberBandSelectsWhatItEnclosesAndStepsItsPatternEveryFiveTicks) {
+  const ChartObject& a = AddRect(20, 20, 50, 80);
+  AddRect(20, 200, 50, 280);
+  fMouse.Press(V(10), H(10));
+  fMouse.MoveTo(V(60), H(100));
+  for (int i = 0; i < 20; ++i) fMouse.MoveTo(V(60), H(100));  // held still 20 ticks
+  fMouse.Release(V(60), H(100));
+  Press();
+  EXPECT_EQ(fArea->selection, std::vector<int32_t>{a.Id()});
+  EXPECT_EQ(fArea->marqueeSteps, 4);
+  EXPECT_EQ(fArea->marqueePattern, 4);
+}
+
+TEST_F(ChartTracking, ASnappedMoveOfOneAndAHalfStepsMovesOneStep) {
+  ChartObject& a = AddRect(20, 20, 50, 80);
+  SelectOnly(a);
+  const DocRect before = a.Bounds();
+  fArea->snapToGrid = true;
+  fArea->gridSpacing = 10 * 1024;
+  fMouse.Drag(V(30), H(40), V(30), H(54));  // 14 pixels: 1.4 steps
+  Press();
+  EXPECT_EQ(a.Bounds()[1] - before[1], 10 * 1024);
+  EXPECT_EQ(a.Bounds()[0], before[0]);
+  EXPECT_EQ(fArea->lastAction, kActionMoved);
+  // A release where the press was moves nothing.
+  fMouse.Press(V(30), H(50));
+  fMouse.Release(V(30), H(50));
+  const DocRect still = a.Bounds();
+  Press();
+  EXPECT_EQ(a.Bounds(), still);
+}
+
+TEST_F(ChartTracking, ALeftHandleDraggedPastTheRightEdgeFlips) {
+  ChartObject& a = AddRect(100, 100, 200, 200);
+  SelectOnly(a);
+  const DocRect before = a.Bounds();
+  // The left edge's middle handle, dragged 150 pixels right.
+  fMouse.Drag(V(150), H(100), V(150), H(250));
+  Press();
+  const DocRect r = a.Bounds();
+  EXPECT_EQ(r[1], before[3]);
+  EXPECT_EQ(r[3], before[3] + 50 * 1024);
+  EXPECT_EQ(fArea->lastAction, kActionResized);
+}
+
+TEST_F(ChartTracking, AnArrowKeyOffThePageMovesNothingAndReports23) {
+  const DocRect page = fArea->document->Extent();
+  auto o = NewChartObject(kRectangle);
+  o->SetBounds({page[0], page[1], page[0] - 10240, page[1] + 1024});
+  const int32_t id = AddObject(*fArea, std::move(o));
+  ChartObject& a = *fArea->document->FindObject(id, false);
+  SelectOnly(a);
+  const int asked = fHost.asked[-249];
+  Send(QZ_AREA_KEY, 0, 0, 0, 29);  // right: stays on the page
+  EXPECT_EQ(a.Bounds()[1], page[1] + 1024);
+  Send(QZ_AREA_KEY, 0, 0, 0, 28);
+  Send(QZ_AREA_KEY, 0, 0, 0, 28);  // touching the page's edge still meets it
+  EXPECT_EQ(a.Bounds()[3], page[1]);
+  Send(QZ_AREA_KEY, 0, 0, 0, 28);  // the next would leave it
+  EXPECT_EQ(a.Bounds()[3], page[1]);
+  EXPECT_EQ(fHost.asked[-249], asked + 1);
+  EXPECT_EQ(NudgeSelection(*fArea, false, 28), 23);
+  // Other keys stay the form's.
+  EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, 'a').message, QZ_AREA_NOT_HANDLED);
+}
+
+TEST_F(ChartTracking, WithoutPassesThePressIsTheFormsToFollow) {
+  fHost.services = nullptr;
+  ChartObject& a = AddRect(20, 20, 50, 80);
+  Send(QZ_AREA_MOUSE_DOWN, V(30), H(30));
+  EXPECT_EQ(fArea->selection, std::vector<int32_t>{a.Id()});
+  EXPECT_TRUE(fArea->dragging);
+}
+
+TEST_F(ChartTracking, ADoubleClickOnAGraphOpensItsOptions) {
+  const int32_t id = ColumnChart(fArea->reference);
+  ChartObject& g = *fArea->document->FindObject(id, false);
+  const vuzorere::QDRect r = DocumentView(*fArea->document).DocRectToPixelRect(g.Bounds());
+  const int16_t v = V((r.top + r.bottom) / 2), h = H((r.left + r.right) / 2);
+  fMouse.Press(v, h);
+  fMouse.Release(v, h);
+  Press();
+  EXPECT_EQ(fArea->selection, std::vector<int32_t>{id});
+  const int dialogs = fHost.asked[-201];
+  fMouse.Press(v, h);
+  fMouse.Release(v, h);
+  Press();
+  EXPECT_EQ(fArea->lastAction, 12);
+  EXPECT_GT(fHost.asked[-200] + fHost.asked[-201], dialogs);  // its options dialog was asked for
+}
+
+}  // namespace
