@@ -451,6 +451,18 @@ void VFrame::SetParentQuietly(VView* view) {
 
 void VFrame::Close() { fClosing = true; }
 
+void VFrame::CopyFrom(VView*, VFrame* source, VPainter*) {
+  fX = source->fX, fY = source->fY;
+  fWidth = source->fWidth, fHeight = source->fHeight;
+  fShown = source->fShown, fHidden = source->fHidden, fDisplayed = source->fDisplayed;
+  fTransparent = source->fTransparent, fClickable = source->fClickable;
+  fLookKind = source->fLookKind;
+  fCursorID = source->fCursorID;
+  fID = source->fID;
+  fInheritActive = source->fInheritActive, fOwnActive = source->fOwnActive;
+  if (fParent) UpdateGlobalPosition(fParent->IsScrolled());
+}
+
 // ---- Drag and drop
 
 VFrame* VFrame::FindDropTarget(VDragger& dragger, sLONG x, sLONG y) {

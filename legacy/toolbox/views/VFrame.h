@@ -216,6 +216,14 @@ class VFrame : public VObject {
   virtual void SetParent(VView* view);
   virtual void SetParentQuietly(VView* view);
   virtual void Close();
+  // A new frame of the same kind under the parent, copying this one (null for kinds that cannot
+  // be copied); the measuring painter lays out what depends on text.
+  virtual VFrame* Clone(VView* parent, VPainter* measuring) {
+    (void)parent, (void)measuring;
+    return nullptr;
+  }
+  // Geometry, look, cursor and flags of the source.
+  virtual void CopyFrom(VView* parent, VFrame* source, VPainter* measuring);
 
   // ---- Drag and drop.
   virtual VFrame* FindDropTarget(VDragger& dragger, sLONG x, sLONG y);

@@ -17,6 +17,22 @@ VScrolledView::VScrolledView(VView* parent) : VView(parent) {}
 VScrolledView::VScrolledView(VView* parent, sLONG x, sLONG y, sLONG width, sLONG height)
     : VView(parent, x, y, width, height) {}
 
+VFrame* VScrolledView::Clone(VView* parent, VPainter* measuring) {
+  auto* view = new VScrolledView(parent);
+  view->CopyFrom(parent, this, measuring);
+  return view;
+}
+
+void VScrolledView::CopyFrom(VView* parent, VFrame* source, VPainter* measuring) {
+  VView::CopyFrom(parent, source, measuring);
+  if (auto* other = dynamic_cast<VScrolledView*>(source)) {
+    fWidthFollowsFrame = other->fWidthFollowsFrame, fHeightFollowsFrame = other->fHeightFollowsFrame;
+    fOriginX = other->fOriginX, fOriginY = other->fOriginY;
+    fMinimumOriginX = other->fMinimumOriginX, fMinimumOriginY = other->fMinimumOriginY;
+    fContentWidth = other->fContentWidth, fContentHeight = other->fContentHeight;
+  }
+}
+
 void VScrolledView::LayoutParent(sLONG data) {
   if (auto* scroller = dynamic_cast<VViewScroller*>(fParent)) scroller->Layout(data);
 }

@@ -28,6 +28,8 @@ class VScrolledView : public VView {
   void ScrollContents(sLONG dx, sLONG dy, VRegion& uncovered) override;
   void GetMousePosition(sLONG& x, sLONG& y) const override;
   bool IsScrolled() const override { return true; }
+  VFrame* Clone(VView* parent, VPainter* measuring) override;
+  void CopyFrom(VView* parent, VFrame* source, VPainter* measuring) override;
   void GetScrollPosition(sLONG& x, sLONG& y) const override {
     x = fOriginX;
     y = fOriginY;

@@ -91,9 +91,7 @@ bool VViewScroller::TouchesSizeBox() {
   return std::abs(window->GetWidth() - right) <= 2 && std::abs(window->GetHeight() - bottom) <= 2;
 }
 
-namespace {
-
-void FeedScrollBar(VScrollBar* bar, sLONG position, sLONG maximum, sLONG page, sLONG mode) {
+void VViewScroller::FeedScrollBar(VScrollBar* bar, sLONG position, sLONG maximum, sLONG page, sLONG mode) {
   if (maximum == 0) {
     bar->SetActive(false, mode);
     bar->SetPageSize(0, mode);
@@ -106,8 +104,6 @@ void FeedScrollBar(VScrollBar* bar, sLONG position, sLONG maximum, sLONG page, s
     bar->SetValue(position, mode);
   }
 }
-
-}  // namespace
 
 void VViewScroller::Layout(sLONG mode) {
   if (!fContentView) return;
