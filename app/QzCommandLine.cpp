@@ -157,6 +157,10 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       if (!optionValue("--peer", "a rule: +pattern allows, -pattern refuses")) return cl;
       if (value[0] != '+' && value[0] != '-') return fail("--peer needs a rule: +pattern allows, -pattern refuses");
       cl.peerRules.push_back(value);
+    } else if (isOption("--transport")) {
+      if (!optionValue("--transport", "legacy or endpoint")) return cl;
+      if (value != "legacy" && value != "endpoint") return fail("--transport needs legacy or endpoint");
+      cl.transport = value;
     } else if (a == "--no-tls") {
       cl.serverTLS = false;
     } else if (isOption("--request-log")) {
@@ -240,6 +244,8 @@ std::string QzCommandLine::Usage() {
          "                STRUCTURE, run its methods here on the server's data\n"
          "  --server ADDRESS  the same as --connect\n"
          "  --pin SHA256  the fingerprint the server's certificate must have\n"
+         "  --transport legacy|endpoint  what carries the client/server protocol: the endpoint\n"
+         "                transport (TLS; the default) or the legacy socket transport (no TLS)\n"
          "  --discover    list the servers that answer on the local network\n"
          "  --connect-dialog  pick the server to connect to in the connect dialog\n"
          "  --discovery-port PORT, --discovery-interface IP  where --discover asks\n"

@@ -46,6 +46,8 @@ struct QzCommandLine {
   int requestLogNumber = 0;
   std::string serverAddress = "127.0.0.1";
   bool serverTLS = true;
+  // --transport legacy|endpoint: what carries the client/server protocol ("": the settings').
+  std::string transport;
   int idleTimeoutSeconds = 1800;
   std::vector<std::string> peerRules;  // --peer "+pattern" / "-pattern": who may connect
   // Discovery on the local network: --discover lists the servers that answer; a server answers

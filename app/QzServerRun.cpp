@@ -19,6 +19,7 @@
 #include "network/server/VQzServer.h"
 #include "network/server/VRequestLogger.h"
 #include "network/transport/QzClientUpdate.h"
+#include "network/transport/QzTransportSwitch.h"
 #include "runtime/StandardFolder.h"
 #include "network/transport/VAllowDenyTable.h"
 #include "runtime/QzProcessEvents.h"
@@ -32,6 +33,7 @@ bool gServerRun = false;
 QzServerSettings gSettings;
 std::string gStructurePath;
 int gRequestLogNumber = 0;
+std::string gTransport;  // --transport: over the served database's setting
 
 bool ReadFile(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -91,6 +93,7 @@ void SetServerCommandLine(const QzCommandLine& commandLine) {
   gSettings.discoveryPort = commandLine.discoveryPort > 0 ? commandLine.discoveryPort : 0;
   gStructurePath = commandLine.structurePath;
   gRequestLogNumber = commandLine.requestLogNumber;
+  gTransport = commandLine.transport;
   VAllowDenyTable::Get().SetRules(commandLine.peerRules);
 }
 
@@ -144,6 +147,21 @@ void RestartAsAsked(VQzCoreApplication& app, const nexa::VValueBag* operation) {
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   if (!gServerRun) return true;
   QzServerSettings settings = gSettings;
+  // The transport: the command line's, else the served database's network setting.
+  std::string setting, error;
+  VQzDatabase* served = VQzDatabase::GetCurrentDatabase();
+  nexa::VString value;
+  if (served && served->GetPreferences() &&
+      served->GetPreferences()->GetStringPref("server/network/options", "transport", value))
+    setting = value.ToUTF8();
+  if (!SelectTransport(gTransport, setting, fs::absolute(gStructurePath).parent_path().string(), error)) {
+    std::cerr << "qzserver: " << error << "\n";
+    return false;
+  }
+  if (IsLegacyTransport() && settings.tls) {
+    std::cerr << "qzserver: the legacy transport carries no TLS here; serve it with --no-tls\n";
+    return false;
+  }
   if (settings.tls && !LoadOrMakeIdentity(settings)) {
     std::cerr << "qzserver: no TLS identity could be made; the server does not start without one\n";
     return false;
@@ -176,7 +194,8 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
     return false;
   }
   // What clients need, on standard output: the port, and the fingerprint they pin.
-  std::cout << "qzserver: listening on port " << server->GetBoundPort() << (settings.tls ? " with TLS" : "") << "\n";
+  std::cout << "qzserver: listening on port " << server->GetBoundPort() << (settings.tls ? " with TLS" : "")
+            << (IsLegacyTransport() ? " (legacy transport)" : "") << "\n";
   if (settings.tls) std::cout << "qzserver: certificate sha256 " << server->GetCertificateFingerprint() << "\n";
   std::cout.flush();
   // While it serves, the program's quits become the server's shutdown (VQzServerApplication).

@@ -4,6 +4,7 @@
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "app/QzStartupDatabase.h"
 #include "runtime/ProgramVersion.h"
+#include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 
 #include <cerrno>
@@ -335,6 +336,13 @@ int QzStart(int argc, char** argv) {
       return 2;
     case QzCommandLine::Action::Run:
       break;
+  }
+  if (!cl.transport.empty()) {
+    std::string error;
+    if (!SelectTransport(cl.transport, std::string(), std::string(), error)) {
+      std::cerr << "qzdeskrun: " << error << "\n";
+      return 2;
+    }
   }
   // Servers are looked for on the port asked, by the language too (published names).
   SetDiscoveryQuery(cl.discoveryPort, cl.discoveryInterface);

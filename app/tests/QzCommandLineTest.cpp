@@ -146,4 +146,8 @@ TEST(QzCommandLine, ClientAndServerOptions) {
   EXPECT_FALSE(QzCommandLine::Parse({"a.QZB", "--no-publish"}).publish);
   QzCommandLine rules = QzCommandLine::Parse({"a.QZB", "--peer", "+127.0.0.*", "--peer=-10.*"});
   EXPECT_EQ(rules.peerRules, (std::vector<std::string>{"+127.0.0.*", "-10.*"}));
+  EXPECT_EQ(QzCommandLine::Parse({"a.QZB", "--transport=legacy"}).transport, "legacy");
+  EXPECT_EQ(QzCommandLine::Parse({"--connect", "h", "--transport", "endpoint"}).transport, "endpoint");
+  EXPECT_EQ(QzCommandLine::Parse({"a.QZB"}).transport, "");
+  EXPECT_EQ(QzCommandLine::Parse({"a.QZB", "--transport", "udp"}).action, Action::Error);
 }

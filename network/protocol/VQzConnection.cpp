@@ -24,6 +24,12 @@ VError VQzConnection::ReadSome(void* buffer, VSize& ioLength, sLONG timeoutMs) {
   return fEndPoint->ReadSome(buffer, ioLength, timeoutMs);
 }
 
+std::vector<char> VQzConnection::TakePending() {
+  std::vector<char> pending;
+  pending.swap(fPending);
+  return pending;
+}
+
 void VQzConnection::QueueWrite(const void* buffer, VSize length) {
   const char* bytes = static_cast<const char*>(buffer);
   fPending.insert(fPending.end(), bytes, bytes + length);

@@ -11,19 +11,24 @@ class VQzConnection : public nexa::VRefCountable {
  public:
   explicit VQzConnection(nexa::VTCPEndPoint* endPoint);
 
-  void Close();
-  nexa::VError ReadExactly(void* buffer, nexa::VSize length, nexa::sLONG timeoutMs);
-  nexa::VError ReadSome(void* buffer, nexa::VSize& ioLength, nexa::sLONG timeoutMs);
+  virtual void Close();
+  virtual nexa::VError ReadExactly(void* buffer, nexa::VSize length, nexa::sLONG timeoutMs);
+  virtual nexa::VError ReadSome(void* buffer, nexa::VSize& ioLength, nexa::sLONG timeoutMs);
   void QueueWrite(const void* buffer, nexa::VSize length);
-  nexa::VError Write(const void* buffer, nexa::VSize length, nexa::sLONG timeoutMs);
-  const std::string& GetIP();
-  nexa::sLONG GetPort() const;
-  bool IsSSL() const;
+  virtual nexa::VError Write(const void* buffer, nexa::VSize length, nexa::sLONG timeoutMs);
+  virtual const std::string& GetIP();
+  virtual nexa::sLONG GetPort() const;
+  virtual bool IsSSL() const;
+  // The end point of the endpoint transport; null on the legacy one.
   nexa::VTCPEndPoint* GetEndPoint() const { return fEndPoint.Get(); }
-  bool IsClosed() const;
+  virtual bool IsClosed() const;
 
  protected:
+  // A connection of another carrier (the legacy transport's channels).
+  VQzConnection() = default;
   ~VQzConnection() override;
+  // Takes the pending output queued by QueueWrite.
+  std::vector<char> TakePending();
 
  private:
   nexa::VRefPtr<nexa::VTCPEndPoint> fEndPoint;

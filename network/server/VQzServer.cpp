@@ -10,6 +10,7 @@
 #include "network/server/CCClient.h"
 #include "network/server/QzServerServices.h"
 #include "network/transport/QzClientGreeting.h"
+#include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VAllowDenyTable.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 #include "platform/fundus/IFiberScheduler.h"
@@ -135,8 +136,19 @@ VError VQzServer::Start(VQzDatabase* database) {
 
 VError VQzServer::StartListening() {
   std::lock_guard<std::mutex> lock(fListenLock);
-  if (fListener) return VE_OK;
+  if (fListener || fLegacyListening) return VE_OK;
   if (fStopping.load()) return VE_UNIMPLEMENTED;
+  if (IsLegacyTransport()) {
+    // No TLS on the legacy sockets here: a server asked for it does not listen in the clear.
+    if (fSettings.tls) return VE_SRVR_TLS_FAILED;
+    VString name;
+    if (fDatabase) fDatabase->GetName(name, true);
+    sLONG port = fListenPort;
+    if (StartLegacyServer(name.ToUTF8(), fSettings.address, port) != 0) return VE_SRVR_BIND_FAILED;
+    fListenPort = port;
+    fLegacyListening = true;
+    return VE_OK;
+  }
   auto listener = VRefPtr<VTCPConnectionListener>::Adopt(new VTCPConnectionListener());
   if (fSettings.tls) {
     VError err = listener->SetCertificate(fSettings.certificatePem, fSettings.keyPem);
@@ -158,13 +170,15 @@ void VQzServer::StopListening() {
   {
     std::lock_guard<std::mutex> lock(fListenLock);
     listener = std::move(fListener);
+    if (fLegacyListening) StopLegacyServer();
+    fLegacyListening = false;
   }
   if (listener) listener->Stop();
 }
 
 bool VQzServer::IsListening() const {
   std::lock_guard<std::mutex> lock(fListenLock);
-  return fListener != nullptr;
+  return fListener != nullptr || fLegacyListening;
 }
 
 sLONG VQzServer::GetBoundPort() const {
@@ -205,6 +219,20 @@ void VQzServer::SetRestartOperation(const VValueBag* operation) {
 VRefPtr<VValueBag> VQzServer::RetainRestartOperation() const {
   std::lock_guard<std::mutex> lock(fRestartLock);
   return fRestartOperation;
+}
+
+void VQzServer::AcceptLegacyClients() {
+  PollLegacyTransport();
+  while (VQzConnection* connection = AcceptLegacyClient()) {
+    if (fStopping.load() || !IsPeerAllowed(connection->GetIP())) {
+      connection->Close();
+      connection->Release();
+      continue;
+    }
+    auto session = VRefPtr<VQzServerSession>::Adopt(new VQzServerSession(connection));
+    connection->Release();
+    QueueSession(session.Get());
+  }
 }
 
 void VQzServer::QueueSession(VQzServerSession* session) {
@@ -368,11 +396,13 @@ void VQzServer::RunServerTask(taskuser* record) {
       std::lock_guard<std::mutex> lock(fSessionLock);
       stamp = fQueueStamp;
     }
+    if (IsLegacyTransport()) AcceptLegacyClients();
     bool took = ClientManagerStep(self);
     RemovePendingClients();
     GetShutdown().RunShutdownStep();
     VQzServerDiscoveryServiceManager::Get().AnswerDiscoveryQueries();
-    if (!took && scheduler) scheduler->WaitWhileEqualFor(&fQueueStamp, stamp, 200);
+    // The legacy transport moves only when polled: its clients are looked for more often.
+    if (!took && scheduler) scheduler->WaitWhileEqualFor(&fQueueStamp, stamp, IsLegacyTransport() ? 10 : 200);
   }
   // Connections that never got read.
   while (VRefPtr<VQzServerSession> session = TakeQueuedSession()) session->GetConnection()->Close();

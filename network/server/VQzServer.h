@@ -136,6 +136,9 @@ class VQzServer : public nexa::VRefCountable {
   std::string fFingerprint;
   VQzDatabase* fDatabase = nullptr;  // not retained: the host database outlives the server
   nexa::VRefPtr<nexa::VTCPConnectionListener> fListener;
+  bool fLegacyListening = false;  // on the legacy transport instead
+  // Channels clients opened on the legacy transport become sessions (server task).
+  void AcceptLegacyClients();
   std::atomic<bool> fStopping{false};
   std::atomic<bool> fShutdownRequested{false};
   mutable std::mutex fRestartLock;

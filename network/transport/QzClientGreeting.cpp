@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "network/protocol/VQzConnection.h"
+#include "network/transport/QzTransportSwitch.h"
 #include "platform/fundus/VString.h"
 
 using namespace nexa;
@@ -40,6 +41,20 @@ sWORD ReadClientGreeting(VQzConnection* connection, VUUID& outIdentity) {
 
 sWORD ConnectToServer(const QzServerAddress& address, const std::string& pinnedFingerprint, sLONG timeoutMs,
                       const VUUID& identity, VQzConnection*& outConnection, VError* outError) {
+  if (IsLegacyTransport()) {
+    // No TLS on the legacy sockets here: a TLS server is refused rather than met in the clear.
+    outConnection = nullptr;
+    if (outError) *outError = address.tls ? VE_SRVR_TLS_FAILED : VE_OK;
+    if (address.tls) return kQzStatus_ConnectionBroken;
+    sWORD status = ConnectLegacyServer(address, timeoutMs, outConnection);
+    if (status != 0) {
+      if (outError) *outError = VE_SRVR_CONNECT_FAILED;
+      return status;
+    }
+    const std::string greeting = MakeClientGreeting(identity);
+    outConnection->Write(greeting.data(), VSize(greeting.size()), 0);
+    return 0;
+  }
   outConnection = nullptr;
   VError err = VE_OK;
   VRefPtr<VTCPEndPoint> endPoint =

@@ -5,7 +5,8 @@ The local run (qzdeskrun on its own copy) queries, orders, changes invoice 6 in 
 transaction and invoice 5 in a cancelled one, and lists the invoices. qzserver then serves a
 second copy with TLS; Ada's client does the same over the network, holding invoice 6 while
 Bruno's client meets it locked by Ada and is refused its change. Ada's final list must be the
-local run's. A wrong password is refused, and SIGTERM stops the server in order.
+local run's. A wrong password is refused, and SIGTERM stops the server in order. A third copy
+served over the legacy transport gives Ada's run the same results.
 
 usage: clientserver_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
@@ -87,6 +88,66 @@ def serve_sample(qzserver, qzdeskrun, structure, work, source):
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
 
     return server, port, fingerprint, address, marks, client
+
+
+def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
+    """Ada's run alone on a fresh copy served over the legacy transport: her results. Before it, a
+    peer announcing a 2 GB frame is closed, and a TLS address is refused over that transport."""
+    folder = os.path.join(work, "legacy")
+    os.makedirs(os.path.join(folder, "marks"))
+    structure = os.path.join(folder, "Shop.QZB")
+    build = subprocess.run([qzbuild, source, structure], capture_output=True, text=True)
+    if build.returncode != 0:
+        fail("qzbuild failed", build.stdout + build.stderr)
+    server = subprocess.Popen([qzserver, structure, "--port", "0", "--transport", "legacy", "--no-tls"],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    try:
+        line = server.stdout.readline()
+        m = re.match(r"qzserver: listening on port (\d+) \(legacy transport\)", line)
+        if not m:
+            fail("the server did not listen over the legacy transport", line + server.stderr.read())
+        port = int(m.group(1))
+        with socket.create_connection(("127.0.0.1", port), timeout=10) as peer:
+            greeting = b""
+            while len(greeting) < 72:
+                got = peer.recv(72 - len(greeting))
+                if not got:
+                    break
+                greeting += got
+            if greeting[:8] != bytes([0, 0, 0, 72, 0, 0, 0, 2]):
+                fail("the legacy greeting is not 72 then 2", repr(greeting))
+            frame = lambda kind, channel, length: bytes([kind, 0]) + channel.to_bytes(2, "big") + \
+                length.to_bytes(4, "big") + bytes([1, 2, 3, 4])
+            peer.sendall(frame(1, 1, 0) + frame(3, 1, 2 ** 31))
+            while True:
+                try:
+                    if not peer.recv(4096):
+                        break
+                except socket.timeout:
+                    fail("a frame announcing 2 GB did not close its connection")
+        print("legacy transport: a frame announcing 2 GB closed its connection")
+        env = dict(os.environ, QZ_PASSWORD="lovelace", MARKS=os.path.join(folder, "marks"))
+        tls = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:%d" % port, "--transport", "legacy", "--user", "Ada",
+                              "--remote-script", os.path.join(source, "scripts", "ada.txt")],
+                             capture_output=True, text=True, env=env, timeout=300)
+        if tls.returncode == 0:
+            fail("a TLS address was served over the legacy transport", tls.stdout + tls.stderr)
+        # Ada alone: nobody to wait for.
+        open(os.path.join(folder, "marks", "bruno-looked"), "w").close()
+        ada = subprocess.run([qzdeskrun, "--connect", "127.0.0.1:%d" % port, "--transport", "legacy", "--user", "Ada",
+                              "--remote-script", os.path.join(source, "scripts", "ada.txt")],
+                             capture_output=True, text=True, env=env, timeout=300)
+        if ada.returncode != 0:
+            fail("Ada's client over the legacy transport failed", ada.stdout + ada.stderr)
+        server.send_signal(signal.SIGTERM)
+        out, err = server.communicate(timeout=120)
+        if server.returncode != 0 or "qzserver: stopped" not in out:
+            fail("the legacy server did not stop in order", out + err)
+        return section(ada.stdout, "results:")
+    finally:
+        if server.poll() is None:
+            server.kill()
+            server.wait()
 
 
 def main():
@@ -354,6 +415,10 @@ def main():
             fail("the shutdown was not cancelled", out + err)
         if server.returncode != 0 or "qzserver: stopped" not in out:
             fail("the server did not stop in order", out + err)
+        legacy = legacy_run(qzbuild, qzserver, qzdeskrun, source, work)
+        print("legacy transport run:", " | ".join(legacy))
+        if legacy != expected:
+            fail("the run over the legacy transport differs from the local run")
         print("client/server run done")
     finally:
         # A failed run leaves no server behind.

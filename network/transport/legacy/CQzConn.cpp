@@ -157,7 +157,11 @@ void CQzConn::Receive(CQzProc& channel, CommPB& pb) {
   }
   if (!channel.received.empty() && channel.received.front().complete) {
     QzLegacyMessage& message = channel.received.front();
-    if (sLONG(message.data.size()) == pb.length) {
+    if (pb.option == kRecv_AnyMessage) {
+      static_cast<std::vector<char>*>(pb.data)->swap(message.data);
+      pb.length = sLONG(static_cast<std::vector<char>*>(pb.data)->size());
+      pb.result = 0;
+    } else if (sLONG(message.data.size()) == pb.length) {
       if (pb.length) std::memcpy(pb.data, message.data.data(), message.data.size());
       pb.result = 0;
     } else {
@@ -166,7 +170,7 @@ void CQzConn::Receive(CQzProc& channel, CommPB& pb) {
     channel.received.pop_front();
     return;
   }
-  if (channel.received.empty() && pb.length == 0) {
+  if (channel.received.empty() && pb.length == 0 && pb.option != kRecv_AnyMessage) {
     pb.result = 0;
     return;
   }
@@ -202,13 +206,13 @@ void CQzConn::Abort(CQzProc& channel) {
     KeepRest(channel);
     Finish(channel.sendPB, kLegacy_Aborted);
   }
-  if (fReading == &channel && fTarget) fTarget = nullptr;
+  if (fReading == &channel && (channel.received.empty() || channel.received.back().complete)) fTarget = nullptr;
   if (channel.state == kChan_Receiving || channel.state == kChan_Sending) channel.state = kChan_Idle;
 }
 
 void CQzConn::ForgetBlock(CQzProc& channel, CommPB* pb) {
   if (channel.receivePB == pb && pb) {
-    if (fReading == &channel) fTarget = nullptr;  // its buffer goes with it
+    if (fReading == &channel && fTarget == pb->data) fTarget = nullptr;  // its buffer goes with it
     channel.receivePB = nullptr;
     if (channel.state == kChan_Receiving) channel.state = kChan_Idle;
   }
@@ -404,7 +408,7 @@ void CQzConn::StartMessage(CQzProc* channel, uLONG length) {
   fMismatch = false;
   fTarget = nullptr;
   if (!channel) return;
-  if (channel->receivePB && channel->received.empty()) {
+  if (channel->receivePB && channel->received.empty() && channel->receivePB->option != kRecv_AnyMessage) {
     if (uLONG(channel->receivePB->length) == length)
       fTarget = static_cast<char*>(channel->receivePB->data);
     else

@@ -157,12 +157,12 @@ void CQzTcp::StartServer(CommPB& pb) {
   }
   listener = std::make_unique<SockGen>();
   sLONG error = listener->Open(kSock_Listen);
-  if (error == 0) error = listener->Listen(serverPort, 0);
+  if (error == 0) error = listener->Listen(serverPort, serverBindAddress);
   if (error == 0 && serverPort == 0) serverPort = listener->GetLocalPort();
   if (error == 0 && publication) {
     datagram = std::make_unique<SockGen>();
     error = datagram->Open(kSock_Datagram);
-    if (error == 0) error = datagram->Listen(serverPort, 0);
+    if (error == 0) error = datagram->Listen(serverPort, serverBindAddress);
   }
   if (error != 0) {
     listener.reset();

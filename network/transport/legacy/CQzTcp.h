@@ -40,6 +40,8 @@ class CQzTcp {
   nexa::uWORD tlsPort = 443;
   nexa::uLONG rawBindAddress = 0;
   nexa::uWORD serverPort = 19813;
+  // Host order; 0 listens on every address. Ours: a server binds to what its settings say.
+  nexa::uLONG serverBindAddress = 0;
   bool publication = true;
   char publicationName[32] = {};
   char selectionName[32] = {};

@@ -82,6 +82,9 @@ enum : nexa::uLONG {
   kSub_Delete = FourCC('d', 'e', 'l', 'e'),
   kSub_Duplicate = FourCC('d', 'u', 'p', 'l'),
   kRaw_Sync = FourCC('s', 'y', 'n', 'c'),
+  // Receive's option for the next message whatever its size: data is a std::vector<char> the
+  // message is moved into, length out its size (callers that read the channel as a stream).
+  kRecv_AnyMessage = FourCC('a', 'n', 'y', 'm'),
   kInit_NewConnections = FourCC('N', 'E', 'W', 'C'),
 };
 

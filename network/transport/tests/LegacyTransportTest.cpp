@@ -1,6 +1,7 @@
 // The legacy socket transport: its frames byte for byte, channels over one connection, sizes,
 // keep-alive on a virtual clock, refused peers, address parsing and rules, reconnection on a
-// token, and peers of raw sockets (a Python peer counts the writes).
+// token, and peers of raw sockets (a Python peer counts the writes); a channel read as the
+// request protocol's stream, and the choice of the transport.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -18,7 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "network/transport/QzTransportSwitch.h"
 #include "network/transport/legacy/CQzTcp.h"
+#include "network/transport/legacy/VQzLegacyConnection.h"
+#include "platform/linkwire/VTCPEndPoint.h"
 #include "platform/fundus/VSystem.h"
 
 using namespace nexa;
@@ -778,4 +782,63 @@ TEST_F(LegacyTransport, TLSIsRefusedRatherThanSentInTheClear) {
               pb.tls = 1;
             }).result,
             kLegacy_Broken);
+}
+
+TEST_F(LegacyTransport, AChannelReadsAsAStreamWhateverTheMessagesWere) {
+  const uWORD port = StartServer();
+  CommPB open;
+  CQzProc* channel = Open(port, open);
+  CQzProc* served = Accept();
+  ASSERT_TRUE(channel && served);
+  auto client = VRefPtr<VQzConnection>::Adopt(new VQzLegacyConnection(channel));
+  auto server = VRefPtr<VQzConnection>::Adopt(new VQzLegacyConnection(served));
+  // A header queued and its body leave as one message; the reader takes them in its own sizes.
+  client->QueueWrite("HEAD", 4);
+  ASSERT_EQ(client->Write("body-bytes", 10, 0), VE_OK);
+  ASSERT_EQ(client->Write("!", 1, 0), VE_OK);
+  char into[16] = {};
+  ASSERT_EQ(server->ReadExactly(into, 6, 2000), VE_OK);
+  EXPECT_EQ(std::string(into, 6), "HEADbo");
+  VSize some = sizeof into;
+  ASSERT_EQ(server->ReadSome(into, some, 2000), VE_OK);
+  EXPECT_EQ(std::string(into, some), "dy-bytes");
+  ASSERT_EQ(server->ReadExactly(into, 1, 2000), VE_OK);
+  EXPECT_EQ(into[0], '!');
+  // Nothing more: a time-out, and the connection still serves afterwards.
+  EXPECT_EQ(server->ReadExactly(into, 1, 50), VE_SRVR_READ_TIMEOUT);
+  ASSERT_EQ(client->Write("x", 1, 0), VE_OK);
+  EXPECT_EQ(server->ReadExactly(into, 1, 2000), VE_OK);
+  EXPECT_EQ(server->GetIP(), "127.0.0.1");
+  // The client closes: the server's reads fail instead of waiting.
+  client->Close();
+  EXPECT_TRUE(client->IsClosed());
+  EXPECT_EQ(server->ReadExactly(into, 1, 2000), VE_SRVR_CONNECTION_BROKEN);
+}
+
+TEST(TransportSwitch, TheOptionWinsOverTheSettingAndEndpointIsTheDefault) {
+  struct Case {
+    const char* option;
+    const char* setting;
+    bool ok;
+    bool legacy;
+  } cases[] = {
+      {"", "", true, false},
+      {"legacy", "", true, true},
+      {"", "legacy", true, true},
+      {"endpoint", "legacy", true, false},
+      {"legacy", "endpoint", true, true},
+      {"", "carrier-pigeon", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.option) + "/" + c.setting);
+    std::string error;
+    EXPECT_EQ(SelectTransport(c.option, c.setting, "", error), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(IsLegacyTransport(), c.legacy);
+    } else {
+      EXPECT_NE(error.find("carrier-pigeon"), std::string::npos);
+    }
+  }
+  UseLegacyTransport(false);
+  ShutDownLegacy();
 }

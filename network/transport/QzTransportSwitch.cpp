@@ -1,0 +1,203 @@
+#include "network/transport/QzTransportSwitch.h"
+
+#include <arpa/inet.h>
+
+#include <cstring>
+#include <filesystem>
+#include <iostream>
+
+#include "network/transport/legacy/CQzTcp.h"
+#include "network/transport/legacy/VQzLegacyConnection.h"
+#include "runtime/VQzScheduler.h"
+
+using namespace nexa;
+using namespace legacynet;
+
+namespace {
+
+bool gLegacy = false;
+bool gLegacyStarted = false;
+
+// Disconnect texts of the legacy layer, by reason.
+const char* DisconnectText(sLONG reason, sLONG error) {
+  switch (reason) {
+    case 1: return "Disconnecting because peer %S is not responding.";
+    case 2: return "Disconnecting because peer %S has disconnected.";
+    case 3: return "Disconnecting because got error %ld while accepting a new connection.";
+    case 4: return "Disconnecting because got error %ld while initiating a connection.";
+    case 5: return "Disconnecting because got error %ld while initiating a connecting (step 2).";
+    case 6:
+      return error ? "Disconnecting because got error %ld while reading from the network from %S."
+                   : "Disconnecting because the connection has been detected as closed by peer while reading from %S.";
+    case 7: return "Disconnecting because got error %ld while initiating a connecting (step 3)";
+    case 8: return "Disconnecting because got error %ld while writing to the network to %S.";
+    case 9: return "Disconnecting because got error %ld while writing to check if peer %S is responding.";
+    case 10: return "Disconnecting because of an internal network state mismatch with %S.";
+    default: return nullptr;
+  }
+}
+
+struct QueuedReport {
+  sLONG reason;
+  sLONG error;
+  uLONG peer;
+};
+std::vector<QueuedReport> gReports;
+
+// Called inside a dispatch: only queues.
+void QueueDisconnect(void*, void*, sLONG reason, sLONG error, uLONG peer) { gReports.push_back({reason, error, peer}); }
+
+void ShowDisconnectReason(const QueuedReport& report) {
+  const char* text = DisconnectText(report.reason, report.error);
+  if (!text) return;
+  char peer[16];
+  FormatIPv4(report.peer, peer);
+  std::string line = text;
+  if (size_t at = line.find("%S"); at != std::string::npos) line.replace(at, 2, peer);
+  if (size_t at = line.find("%ld"); at != std::string::npos) line.replace(at, 3, std::to_string(report.error));
+  std::cerr << "qz: " << line << "\n";
+}
+
+void PollHook(bool& unlock) {
+  if (PollLegacyTransport() == 2) unlock = true;
+}
+
+bool StartLegacyLayer() {
+  if (gLegacyStarted) return true;
+  CommPB init;
+  init.operation = kOp_Init;
+  QzTcpCall(init);
+  if (init.result != 0) return false;
+  CommPB callback;
+  callback.operation = kOp_SetDisconnectCallback;
+  callback.data = reinterpret_cast<void*>(&QueueDisconnect);
+  QzTcpCall(callback);
+  gLegacyStarted = true;
+  return true;
+}
+
+}  // namespace
+
+bool UseLegacyTransport(bool legacy) {
+  gLegacy = legacy;
+  if (!StartLegacyLayer()) return false;
+  QzTransportHooks hooks;
+  hooks.poll = legacy ? &PollHook : nullptr;
+  SetTransportHooks(hooks);
+  return true;
+}
+
+bool SelectTransport(const std::string& option, const std::string& setting, const std::string& folder,
+                     std::string& outError) {
+  std::string choice = !option.empty() ? option : setting;
+  // Without either, the marker asks for the endpoint transport, which is also this program's
+  // default: the legacy one is only ever chosen by name.
+  (void)folder;
+  if (choice.empty()) choice = kQzTransportEndpoint;
+  if (choice != kQzTransportLegacy && choice != kQzTransportEndpoint) {
+    outError = "the transport \"" + choice + "\" is neither legacy nor endpoint";
+    return false;
+  }
+  if (!UseLegacyTransport(choice == kQzTransportLegacy)) {
+    outError = "the legacy transport cannot start: no sockets";
+    return false;
+  }
+  return true;
+}
+
+bool IsLegacyTransport() { return gLegacy; }
+
+sLONG PollLegacyTransport() {
+  if (!gLegacyStarted || !CQzTcp::Get()) return 1;
+  std::vector<QueuedReport> reports;
+  reports.swap(gReports);
+  for (const QueuedReport& report : reports) ShowDisconnectReason(report);
+  CommPB poll;
+  poll.operation = kOp_Poll;
+  QzTcpCall(poll);
+  return poll.transferred ? 2 : 1;
+}
+
+sWORD ConnectLegacyServer(const QzServerAddress& address, sLONG timeoutMs, VQzConnection*& outConnection) {
+  outConnection = nullptr;
+  if (address.tls) return kQzStatus_ConnectionBroken;
+  if (!StartLegacyLayer()) return kQzStatus_ConnectionBroken;
+  const std::string text = address.host + ":" + std::to_string(address.port);
+  CommPB resolve;
+  resolve.operation = kOp_ResolveAddress;
+  resolve.name = const_cast<char*>(text.c_str());
+  QzTcpCall(resolve);
+  if (resolve.result != 0 || !resolve.address) return kQzStatus_AddressNotResolved;
+  CommPB connect;
+  connect.operation = kOp_Connect;
+  connect.address = resolve.address;
+  const sLONG result = RunChannelBlock(connect, timeoutMs);
+  CommPB dispose;
+  dispose.operation = kOp_ResolveAddress;
+  dispose.option = kSub_Delete;
+  dispose.address = resolve.address;
+  QzTcpCall(dispose);
+  auto* channel = static_cast<CQzProc*>(connect.handle);
+  if (result != 0) {
+    if (channel) {
+      CommPB close;
+      close.operation = kOp_CloseChannel;
+      close.handle = channel;
+      RunChannelBlock(close, 1000);
+    }
+    return kQzStatus_ConnectionBroken;
+  }
+  outConnection = new VQzLegacyConnection(channel);
+  return 0;
+}
+
+sWORD StartLegacyServer(const std::string& publishedName, const std::string& address, sLONG& ioPort) {
+  if (!StartLegacyLayer()) return kQzStatus_ConnectionBroken;
+  in_addr bind{};
+  if (!address.empty() && !::inet_aton(address.c_str(), &bind)) return kQzStatus_AddressNotResolved;
+  CQzTcp::Get()->serverBindAddress = ntohl(bind.s_addr);
+  CommPB port;
+  port.operation = kOp_SetOption;
+  port.option = kOpt_ServerPort;
+  port.value = uintptr_t(ioPort);
+  QzTcpCall(port);
+  uBYTE name[256] = {};
+  name[0] = uBYTE(std::min<size_t>(publishedName.size(), 255));
+  std::memcpy(name + 1, publishedName.data(), name[0]);
+  CommPB start;
+  start.operation = kOp_StartServer;
+  start.text = name;
+  QzTcpCall(start);
+  if (start.result != 0) return sWORD(start.result);
+  CommPB get;
+  get.operation = kOp_GetOption;
+  get.option = kOpt_ServerPort;
+  QzTcpCall(get);
+  ioPort = sLONG(get.value);
+  return 0;
+}
+
+void StopLegacyServer() {
+  if (!CQzTcp::Get()) return;
+  CommPB stop;
+  stop.operation = kOp_StopServer;
+  QzTcpCall(stop);
+}
+
+VQzConnection* AcceptLegacyClient() {
+  if (!CQzTcp::Get()) return nullptr;
+  CommPB accept;
+  accept.operation = kOp_ServerPoll;
+  QzTcpCall(accept);
+  if (accept.result != 0 || !accept.handle) return nullptr;
+  return new VQzLegacyConnection(static_cast<CQzProc*>(accept.handle));
+}
+
+void ShutDownLegacy() {
+  if (!gLegacyStarted) return;
+  SetTransportHooks(QzTransportHooks());
+  CommPB deinit;
+  deinit.operation = kOp_Deinit;
+  QzTcpCall(deinit);
+  gLegacyStarted = false;
+}
