@@ -4,11 +4,13 @@
 // Area actions are reported to the host's form (answer 301) and to the event method.
 #include "plugins/chart/commands/ChartAreaEvents.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartTracking.h"
+#include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/area/ObjectHits.h"
 #include "plugins/chart/render/ChartProtocol.h"
@@ -174,6 +176,54 @@ void ContentPicture(ChartArea& area, QzAreaEvent& e) {
   e.picture = block;
 }
 
+// Before a close loses changes: a standalone area asks whether to save them and stays open when
+// the user cancels (message 130 leaves no choice to cancel); a form area asks only when its
+// document is kept in no field, without the choice.
+bool KeepsOpen(ChartArea& area, const QzAreaEvent& e) {
+  if (!area.document->rec[doc::kDocPref2] || !area.modified) return false;
+  const bool bound = area.boundTable > 0 && area.boundField > 0;
+  if (!area.standalone && bound) return false;
+  const bool mayCancel = area.standalone && e.message != 130;
+  const int16_t answer = RunSaveChangesDialog(area.areaName, mayCancel);
+  if (answer == 2 && mayCancel) return true;
+  if (answer == 1) RunFileItem(area, 4);
+  return false;
+}
+
+// The height still to print, measured after a reset: from the page's top down to the bottom of
+// the objects, at full size.
+int32_t MeasurePrintHeight(ChartArea& area) {
+  if (area.printRemaining == 0) area.printRemaining = -1;
+  if (area.printRemaining < 0 && !area.document->objects.empty()) {
+    std::vector<ChartObject*> all;
+    for (auto& o : area.document->objects) all.push_back(o.get());
+    const std::array<int32_t, 4> b = ObjectsBounds(all);
+    const int64_t units = int64_t(area.document->Extent()[0]) - b[2];
+    area.printRemaining = int32_t(std::clamp<int64_t>((units + 1023) / 1024, 0, INT32_MAX));
+    area.printedHeight = 0;
+  }
+  return std::max(area.printRemaining, 0);
+}
+
+// The next slice of the host's rectangle's height: drawn into the pixels given, the remaining
+// height taken down by it (never below 0).
+void PrintSlice(ChartArea& area, const QzAreaOffscreen* into) {
+  const int32_t height = std::max(0, int32_t(area.lastHostRect[2]) - area.lastHostRect[0]);
+  if (into && into->pixels && into->width > 0 && into->height > 0 && into->rowPixels >= into->width &&
+      into->height <= INT16_MAX && into->width <= INT16_MAX) {
+    // The slice: the document from printedHeight pixels below the page's top.
+    auto picture = FramePicture(*area.document, [&] {
+      std::vector<ChartObject*> all;
+      for (auto& o : area.document->objects) all.push_back(o.get());
+      return all;
+    }(), vuzorere::QDRect{vuzorere::QDClamp16(area.printedHeight), 0,
+                          vuzorere::QDClamp16(int32_t(into->height) + area.printedHeight), int16_t(into->width)});
+    if (picture) vuzorere::QDCairoDrawInto(*picture, into->pixels, into->rowPixels, into->width, into->height);
+  }
+  area.printRemaining = std::max(0, area.printRemaining - height);
+  area.printedHeight = int32_t(std::min<int64_t>(int64_t(area.printedHeight) + height, INT32_MAX));
+}
+
 void Dispatch(ChartArea& area, QzAreaEvent& e) {
   ChartGlobals* g = Globals();
   switch (e.what) {
@@ -229,8 +279,14 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       AutoSave(area, StoreDocumentInField);
       return;
     case 27:
-    case 28:
-    case 29: e.message = 0; return;
+      area.printedHeight = 0;
+      e.message = 0;
+      return;
+    case 28: e.message = MeasurePrintHeight(area); return;
+    case 29:
+      PrintSlice(area, static_cast<const QzAreaOffscreen*>(e.picture));
+      e.message = 0;
+      return;
     case QZ_AREA_MINIMUM_SIZE:
       e.modifiers = 121;
       e.message = int64_t(uint32_t(kMinimumWidth) << 16 | uint32_t(kMinimumHeight));
@@ -299,6 +355,7 @@ void HandleAreaEvent(QzAreaEventBlock* block) {
     if (!area) return;
     if (block->name) area->areaName.assign(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
     area->lastHostRect = rect;
+    area->standalone = e.when == UINT32_MAX;
     area->document->rec[doc::kMouseEnabled] = 1;
     area->lastAction = kCreated;
     if (ReportAreaAction(*area)) e.message = QZ_AREA_ACTION;
@@ -314,6 +371,10 @@ void HandleAreaEvent(QzAreaEventBlock* block) {
   area.lastAction = 0;
   if (block->rect) area.lastHostRect = rect;
   if (e.what == QZ_AREA_CLOSE) {
+    if (KeepsOpen(area, e)) {
+      e.message = QZ_AREA_REFUSES_CLOSE;
+      return;
+    }
     area.lastAction = kClosing;
     if (ReportAreaAction(area)) e.message = QZ_AREA_ACTION;
     *block->areaSlot = nullptr;

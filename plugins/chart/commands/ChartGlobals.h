@@ -34,6 +34,10 @@ struct ChartArea {
   bool autoSavePending = false;
   std::string menuMethodName;  // Mac Roman, at most 31 bytes
   bool shown = false;
+  // An area of a window of its own (the host's create event says so with `when` -1).
+  bool standalone = false;
+  // Printing by slices: the pixels still to print (-1 to be measured) and those printed.
+  int32_t printRemaining = -1, printedHeight = 0;
   // A form's area: its name, the rectangle the host last gave (top, left, bottom, right in
   // window pixels) and the object under the mouse (0 none).
   std::string areaName;

@@ -660,6 +660,28 @@ TEST_F(ChartDialogs, AutoSaveOffersWhatWasNotTried) {
   EXPECT_FALSE(AutoSave(a, working));  // nothing changed since
 }
 
+TEST_F(ChartDialogs, CancellingTheCloseOfAModifiedStandaloneAreaAnswers122) {
+  FormArea standalone{*this};
+  QzAreaEvent e{};
+  e.what = QZ_AREA_CREATE;
+  e.when = UINT32_MAX;  // a window of its own
+  QzAreaEventBlock block{&e, standalone.rect.data(), standalone.name.data(), &standalone.slot};
+  ChartEntry(1, &block, &fData, &fResult);
+  ChartArea* a = FindArea(standalone.Reference());
+  ASSERT_NE(a, nullptr);
+  EXPECT_TRUE(a->standalone);
+  a->document->rec[doc::kDocPref2] = 1;
+  Modified(*a);
+  forms.steps = {[](FakeForms&) { return std::string("vCancel"); }};
+  EXPECT_EQ(standalone.Send(QZ_AREA_CLOSE).message, QZ_AREA_REFUSES_CLOSE);
+  EXPECT_EQ(forms.form, "ct_SaveChanges");
+  EXPECT_NE(FindArea(standalone.Reference()), nullptr);
+  // Discarding closes it; so does the host's close that leaves no choice to cancel.
+  forms.steps = {[](FakeForms&) { return std::string("vDiscard"); }};
+  standalone.Send(QZ_AREA_CLOSE);
+  EXPECT_EQ(standalone.slot, nullptr);
+}
+
 TEST_F(ChartDialogs, SaveChangesAnswers) {
   for (auto [button, answer] : {std::pair{"vOk", 1}, {"vCancel", 2}, {"vDiscard", 3}}) {
     forms.steps = {[button = std::string(button)](FakeForms& f) {

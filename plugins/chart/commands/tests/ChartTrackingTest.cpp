@@ -340,3 +340,34 @@ TEST_F(ChartTracking, ADoubleClickOnAGraphOpensItsOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartTracking, PrintingBySlicesMeasuresOnceAndNeverGoesBelowZero) {
+  EXPECT_EQ(Send(28).message, 0);  // nothing to print
+  AddRect(0, 0, 250, 100);
+  fForm.rect = {0, 0, 100, 300};  // slices of 100 pixels
+  Send(27);
+  const int64_t height = Send(28).message;
+  EXPECT_EQ(height, 250);
+  EXPECT_EQ(Send(28).message, height);  // the same again
+  std::vector<uint32_t> pixels(300 * 100, 0x00FFFFFF);
+  QzAreaOffscreen into{pixels.data(), 300, 300, 100};
+  QzAreaEvent slice{};
+  slice.what = 29;
+  slice.picture = &into;
+  QzAreaEventBlock block{&slice, fForm.rect.data(), fForm.name.data(), &fForm.slot};
+  ChartEntry(1, &block, &fData, &fResult);
+  // The rectangle's frame (black) and its inside (white) in the first slice.
+  EXPECT_EQ(pixels[50 * 300 + 0] & 0xFFFFFF, 0u);
+  EXPECT_EQ(pixels[50 * 300 + 50] & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(Send(28).message, 150);
+  Send(29);
+  Send(29);
+  EXPECT_EQ(fArea->printRemaining, 0);
+  Send(29);
+  EXPECT_EQ(fArea->printRemaining, 0);
+  EXPECT_EQ(Send(28).message, 250);  // measured again after the end
+}
+
+}  // namespace
