@@ -15,6 +15,7 @@
 #include "plugins/chart/area/ObjectGeometry.h"
 #include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/model/ChartView.h"
 #include "plugins/chart/render/ChartGraphs.h"
@@ -124,13 +125,6 @@ bool MenuChoiceFromCommandId(int32_t id, int& menu, int& item) {
   return true;
 }
 
-// The menu method takes the area, the command number and the modifiers in place of the command.
-bool CallMenuMethod(ChartArea& area, int32_t commandId) {
-  if (area.menuMethodName.empty()) return false;
-  CallHostMethod(area.menuMethodName, {{false, area.reference, {}}, {false, commandId, {}}, {false, 0, {}}});
-  return true;
-}
-
 }  // namespace
 
 // The graph and axis menus' dialogs, on the one selected graph: the legend (graph item 5), the
@@ -222,29 +216,8 @@ int16_t DoCommand(ChartArea& area, Params& p) {
   const int32_t mask = area.offscreen ? 0x11111111 : area.menuTable[size_t(menu)].enabledMask;
   if (!(mask & 1)) return kDisabled;
   if (!area.offscreen && item < 32 && item > 0 && !(mask & (1 << item))) return kDisabled;
-  ChartGlobals* g = Globals();
-  g->callContext = 2;
-  const bool shown = area.shown;
-  area.shown = true;
-  int16_t code = kOk;
-  if (!CallMenuMethod(area, id)) {
-    if (menu == 1 && item == 1) RunAboutDialog();
-    if (menu == 2) code = RunFileItem(area, item);
-    if (menu == 3) code = item == 11 ? RunPreferencesItem(area) : RunEditItem(area, item);
-    if (menu == 10 || menu == 12 || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);
-    if (menu == 24) code = SetArrows(area, item);
-    if (menu == 5 || (menu >= 15 && menu <= 17)) code = RunGraphDialogItem(area, menu, item);
-    if (menu == 25) code = RunArrangeItem(area, item);
-    if (menu == 7 && item == 6) {
-      // The View menu's values item: texts show their fields' values or their names.
-      uint8_t& values = area.document->rec[doc::kShowFieldValues];
-      values = !values;
-      RefreshReferences(area);
-      Modified(area);
-    }
-  }
-  area.shown = shown;
-  return code;
+  Globals()->callContext = 2;
+  return DispatchMenuCommand(area, menu, item);
 }
 
 int16_t GetCommandState(ChartArea& area, Params& p) {
@@ -899,6 +872,29 @@ const std::vector<Command>& AreaCommands() {
       {105, "ChartSetPreferences(&L;&I;&I;&I;&I)", SetPreferences},
   };
   return commands;
+}
+
+int16_t RunMenuHandler(ChartArea& area, int menu, int item) {
+  const bool shown = area.shown;
+  area.shown = true;
+  int16_t code = kOk;
+  if (menu == 1 && item == 1) RunAboutDialog();
+  if (menu == 2) code = RunFileItem(area, item);
+  if (menu == 3) code = item == 11 ? RunPreferencesItem(area) : RunEditItem(area, item);
+  if (menu == 10 || menu == 12 || (menu >= 19 && menu <= 23)) code = RunAttributeItem(area, menu, item);
+  if (menu == 24) code = SetArrows(area, item);
+  if (menu == 5 || (menu >= 15 && menu <= 17)) code = RunGraphDialogItem(area, menu, item);
+  if (menu == 25) code = RunArrangeItem(area, item);
+  if ((menu == 13 || menu == 14) && item > 1000) code = RunGraphTypeItem(area, menu, item - 1000);
+  if (menu == 7 && item == 6) {
+    // The View menu's values item: texts show their fields' values or their names.
+    uint8_t& values = area.document->rec[doc::kShowFieldValues];
+    values = !values;
+    RefreshReferences(area);
+    Modified(area);
+  }
+  area.shown = shown;
+  return code;
 }
 
 }  // namespace qzchart

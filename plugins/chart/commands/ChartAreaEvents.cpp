@@ -9,6 +9,7 @@
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/area/ChartPicture.h"
@@ -20,7 +21,7 @@ namespace qzchart {
 
 namespace {
 
-constexpr uint16_t kShiftKey = 0x0200, kCommandKey = 0x0100, kControlKey = 0x1000;
+constexpr uint16_t kShiftKey = 0x0200, kCommandKey = 0x0100;
 constexpr uint32_t kTipDelay = 20;  // ticks the mouse rests on a part before its tip shows
 constexpr int32_t kMinimumWidth = 300, kMinimumHeight = 150;
 enum Action : int16_t { kCreated = 1, kClosing = 2, kSelected = 3, kDeselected = 4 };
@@ -254,12 +255,7 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       return;
     case QZ_AREA_KEY:
     case 5:
-      // The arrow keys nudge the selection; every other key is the form's.
-      if (Editable(area) && !area.editingText && e.message >= 28 && e.message <= 31 && !area.selection.empty()) {
-        NudgeSelection(area, e.modifiers & kControlKey, int(e.message));
-        return;
-      }
-      e.message = QZ_AREA_NOT_HANDLED;
+      if (!Editable(area) || !HandleKey(area, int32_t(e.message), e.modifiers)) e.message = QZ_AREA_NOT_HANDLED;
       return;
     case QZ_AREA_MOUSE_OVER: PartAtPoint(area, e); return;
     case QZ_AREA_SELECTED:

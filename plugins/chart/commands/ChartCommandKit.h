@@ -183,6 +183,12 @@ int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type);
 // copy beside the application (8).
 int16_t RunFileItem(ChartArea& area, int item);
 
+// The handler of a menu's item (menus 13 and 14 take their items from 1001, the graph types).
+int16_t RunMenuHandler(ChartArea& area, int menu, int item);
+// The chart type of menu 13 (flat types 1..8) or 14 (3D types 100..105) for the one selected
+// graph.
+int16_t RunGraphTypeItem(ChartArea& area, int menu, int item);
+
 // The graph and axis menus' dialogs on the one selected graph (menu 5 item 9: its chart type's
 // options); 20 when cancelled.
 int16_t RunGraphDialogItem(ChartArea& area, int menu, int item);

@@ -60,6 +60,7 @@ struct ChartArea {
   bool toolSticky = false;  // a creating tool stays chosen after it made an object
   // Tracking snaps to the grid when asked, a point apart by default.
   bool snapToGrid = false;
+  uint16_t lastModifiers = 0;  // of the last key or click, for a menu method
   int32_t gridSpacing = 1024;
   // The last rubber band: how often its pattern stepped and the pattern it ended on.
   int32_t marqueeSteps = 0, marqueePattern = 0;

@@ -591,4 +591,36 @@ int16_t NudgeSelection(ChartArea& area, bool controlDown, int key) {
   return kOk;
 }
 
+int16_t ResizeByKey(ChartArea& area, bool controlDown, int key) {
+  std::vector<ChartObject*> list = SelectedObjects(*area.document);
+  if (list.size() != 1) return kNoSelection;
+  ChartObject& o = *list.front();
+  const int32_t step = controlDown ? area.gridSpacing : 1024;
+  DocRect r = o.Bounds();
+  switch (key) {
+    case 28:
+      if (int64_t(r[3]) - step - r[1] <= 0) return kOk;
+      r[3] -= step;
+      break;
+    case 29: r[3] = int32_t(std::min<int64_t>(int64_t(r[3]) + step, int64_t(r[1]) + kSizeLimit)); break;
+    case 30:
+      if (int64_t(r[0]) - (int64_t(r[2]) + step) <= 0) return kOk;
+      r[2] += step;
+      break;
+    case 31: r[2] = int32_t(std::max<int64_t>(int64_t(r[2]) - step, int64_t(r[0]) - kSizeLimit)); break;
+    default: return kOk;
+  }
+  if (!DocRectsIntersect(r, area.document->Extent())) {
+    ReportOutsidePage();
+    return kOutside;
+  }
+  EndUndo(area.edit);
+  BeginObjectsUndo(area.edit, {&o}, kUndoResize);
+  SetObjectBounds(r, o);
+  area.lastAction = kActionResized;
+  area.changeFlags |= 0x30003F0;
+  Modified(area);
+  return kOk;
+}
+
 }  // namespace qzchart

@@ -18,4 +18,9 @@ void SetCurrentTool(ChartArea& area, int tool);
 // nothing selected.
 int16_t NudgeSelection(ChartArea& area, bool controlDown, int key);
 
+// Command with an arrow key: the right edge (28, 29) or the bottom edge (30, 31) of the one
+// selected object moves a point (a grid step with control); a step that would leave no width or
+// height is refused, 23 when the object would leave the page.
+int16_t ResizeByKey(ChartArea& area, bool controlDown, int key);
+
 }  // namespace qzchart

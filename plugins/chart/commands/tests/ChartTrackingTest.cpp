@@ -7,6 +7,7 @@
 #include "plugins/chart/area/ObjectGeometry.h"
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 
@@ -368,6 +369,127 @@ TEST_F(ChartTracking, PrintingBySlicesMeasuresOnceAndNeverGoesBelowZero) {
   Send(29);
   EXPECT_EQ(fArea->printRemaining, 0);
   EXPECT_EQ(Send(28).message, 250);  // measured again after the end
+}
+
+}  // namespace
+
+namespace {
+
+// The host's method calls: the number asked by name (117) and the arguments of the call (118).
+struct MethodCalls {
+  std::vector<std::vector<int32_t>> calls;
+  bool Answer(int16_t s, QzHostCallBlock* b) {
+    if (s == 117) {
+      b->long1 = 42;
+      return true;
+    }
+    if (s != 118) return false;
+    std::vector<int32_t> args;
+    for (int i = 0; i < b->itemCount; ++i) {
+      int32_t v = 0;
+      std::memcpy(&v, b->variableArea + 5 * i + 1, 4);
+      args.push_back(v);
+    }
+    calls.push_back(args);
+    return true;
+  }
+};
+
+TEST_F(ChartTracking, AMenuMethodTakesFileSaveAsCommand1003) {
+  MethodCalls methods;
+  fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (!methods.Answer(s, b)) fMouse.Answer(s, b);
+  };
+  fArea->menuMethodName = "OnChartMenu";
+  Globals()->callContext = 3;
+  fArea->lastModifiers = QZ_AREA_MOD_SHIFT;
+  EXPECT_EQ(DispatchMenuCommand(*fArea, 2, 4), 0);
+  ASSERT_EQ(methods.calls.size(), 1u);
+  EXPECT_EQ(methods.calls[0], (std::vector<int32_t>{fArea->reference, 1003, 2}));
+  EXPECT_TRUE(fArea->path.empty());  // nothing was saved
+  EXPECT_EQ(fHost.asked[-1951], 0);  // nor asked where to
+  // A language command of the plug-in bypasses the method.
+  Globals()->callContext = 2;
+  EXPECT_EQ(MenuCommandNumber(*fArea, 25, 6), 24006);  // as ChartDoCommand reads it back
+  EXPECT_EQ(MenuCommandNumber(*fArea, 1, 1), 50001);
+  EXPECT_EQ(DispatchMenuCommand(*fArea, 26, 1), 3);
+}
+
+TEST_F(ChartTracking, Menu13Item2MakesTheSelectedGraphAColumnChart) {
+  const int32_t id = ColumnChart(fArea->reference, 6);  // a pie
+  SelectOnly(*fArea->document->FindObject(id, false));
+  Globals()->callContext = 3;
+  EXPECT_EQ(DispatchMenuCommand(*fArea, 13, 2), 0);
+  EXPECT_EQ(Graph(fArea->reference, fArea->document->objects.front()->Id())->Type(), 2);
+}
+
+TEST_F(ChartTracking, TheSelectionEnablesTheItemsItCanTake) {
+  ChartObject& r = AddRect(20, 20, 50, 80);
+  SelectOnly(r);
+  UpdateAreaMenus(*fArea);
+  EXPECT_TRUE(IsMenuItemEnabled(*fArea, 6, 10));  // round corners
+  EXPECT_TRUE(IsMenuItemEnabled(*fArea, 6, 1));   // fill
+  EXPECT_TRUE(IsMenuItemEnabled(*fArea, 6, 4));   // pen
+  EXPECT_FALSE(IsMenuItemEnabled(*fArea, 6, 8));  // arrows
+  EXPECT_FALSE(IsMenuItemEnabled(*fArea, 24, 0));
+  auto line = NewChartObject(kLine);
+  SetPointAt(*line, field::kStartPoint, World(100, 100));
+  SetPointAt(*line, field::kEndPoint, World(150, 200));
+  RecomputeBounds(*line);
+  const int32_t lineId = AddObject(*fArea, std::move(line));
+  SelectOnly(*fArea->document->FindObject(lineId, false));
+  UpdateAreaMenus(*fArea);
+  EXPECT_TRUE(IsMenuItemEnabled(*fArea, 6, 8));
+  EXPECT_FALSE(IsMenuItemEnabled(*fArea, 6, 1));
+  // Nothing selected: everything for the defaults, no cut or copy.
+  DeselectAll(*fArea->document);
+  RebuildSelection(*fArea);
+  UpdateAreaMenus(*fArea);
+  EXPECT_TRUE(IsMenuItemEnabled(*fArea, 6, 8));
+  EXPECT_FALSE(IsMenuItemEnabled(*fArea, 3, 4));
+}
+
+TEST_F(ChartTracking, CommandKeysInAFormNeedShift) {
+  MethodCalls methods;
+  fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (!methods.Answer(s, b)) fMouse.Answer(s, b);
+  };
+  fArea->menuMethodName = "OnChartMenu";
+  // Command-S stays the host's; command-shift-S is the chart's save.
+  EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, QZ_AREA_MOD_COMMAND, 's').message, QZ_AREA_NOT_HANDLED);
+  EXPECT_TRUE(methods.calls.empty());
+  EXPECT_NE(Send(QZ_AREA_KEY, 0, 0, QZ_AREA_MOD_COMMAND | QZ_AREA_MOD_SHIFT, 's').message, QZ_AREA_NOT_HANDLED);
+  ASSERT_EQ(methods.calls.size(), 1u);
+  EXPECT_EQ(methods.calls[0][1], 1003);
+  // A key whose item is disabled is swallowed without a command.
+  SetItemEnabled(*fArea, 2, 4, false);
+  EXPECT_NE(Send(QZ_AREA_KEY, 0, 0, QZ_AREA_MOD_COMMAND | QZ_AREA_MOD_SHIFT, 's').message, QZ_AREA_NOT_HANDLED);
+  EXPECT_EQ(methods.calls.size(), 1u);
+}
+
+TEST_F(ChartTracking, CommandArrowsResizeAndRefuseAZeroWidth) {
+  ChartObject& a = AddRect(20, 20, 50, 22);  // 2 points wide
+  SelectOnly(a);
+  const DocRect before = a.Bounds();
+  Send(QZ_AREA_KEY, 0, 0, QZ_AREA_MOD_COMMAND, 28);
+  EXPECT_EQ(a.Bounds()[3], before[3] - 1024);
+  Send(QZ_AREA_KEY, 0, 0, QZ_AREA_MOD_COMMAND, 28);  // would leave no width
+  EXPECT_EQ(a.Bounds()[3], before[3] - 1024);
+  Send(QZ_AREA_KEY, 0, 0, QZ_AREA_MOD_COMMAND, 31);
+  EXPECT_EQ(a.Bounds()[2], before[2] - 1024);
+  EXPECT_EQ(fArea->lastAction, kActionResized);
+}
+
+TEST_F(ChartTracking, SetCurrentToolTakesOnlyTheSevenTools) {
+  SetCurrentTool(*fArea, kToolOval);
+  fArea->toolSticky = true;
+  SetCurrentTool(*fArea, 7);
+  EXPECT_EQ(fArea->currentTool, kToolOval);
+  EXPECT_TRUE(fArea->toolSticky);
+  SetCurrentTool(*fArea, -1);
+  EXPECT_EQ(fArea->currentTool, kToolOval);
+  SetCurrentTool(*fArea, kToolLine);
+  EXPECT_FALSE(fArea->toolSticky);
 }
 
 }  // namespace

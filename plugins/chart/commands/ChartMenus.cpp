@@ -1,0 +1,290 @@
+#include "plugins/chart/commands/ChartMenus.h"
+
+#include <algorithm>
+
+#include "plugins/chart/area/ObjectFields.h"
+#include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/commands/ChartTracking.h"
+#include "plugins/chart/dialogs/ChartDialogHost.h"
+#include "plugins/chart/render/ChartGraphs.h"
+
+namespace qzchart {
+
+namespace {
+
+using Items = std::vector<MenuItemDef>;
+
+constexpr const char* kTitles[26] = {"",         "Chart",   "File",      "Edit",       "Text",     "Graph",    "Draw",
+                                     "Page",     "Font",    "Size",      "Style",      "Colour",   "Justify",  "2D Types",
+                                     "3D Types", "Axes",    "Grid Lines", "Titles",    "View",     "Fill",     "Fill Colour",
+                                     "Pen",      "Pen Colour", "Line Width", "Arrows", "Arrange"};
+
+const std::vector<Items>& Menus() {
+  static const std::vector<Items> menus = [] {
+    std::vector<Items> m(26);
+    m[1] = {{"About the Charts...", 0}};
+    m[2] = {{"New", 'N'},          {"Open...", 'O'},        {"Import a Picture...", 0}, {"Save", 'S'},
+            {"Save As...", 0},     {"Save the Drawing as a Picture...", 0}, {"Save the Selection as a Picture...", 0},
+            {"Save a Copy...", 0}, {"-", 0},                {"Page Setup...", 0},       {"Print...", 'P'},
+            {"Print Merged...", 0}, {"-", 0},               {"Edit in a Window", 'W'}};
+    m[3] = {{"Undo", 'Z'},      {"-", 0},          {"Cut", 'X'}, {"Copy", 'C'}, {"Paste", 'V'}, {"Clear", 0},
+            {"Duplicate", 'D'}, {"-", 0},          {"Select All", 'A'}, {"-", 0}, {"Preferences...", 0}};
+    m[4] = {{"Font", 0}, {"Size", 0}, {"Style", 0}, {"Colour", 0}, {"Justification", 0}};
+    m[5] = {{"New Graph...", 'G'}, {"Axes", 0},         {"Grid Lines", 0}, {"Titles", 0}, {"Legend...", 0},
+            {"Depth...", 0},       {"Data Labels...", 0}, {"Tips...", 0},  {"Options...", 0}, {"-", 0},
+            {"Type...", 0}};
+    m[6] = {{"Fill Pattern", 0}, {"Fill Colour", 0}, {"-", 0},          {"Pen Pattern", 0}, {"Pen Colour", 0},
+            {"-", 0},            {"Line Width", 0},  {"Arrows", 0},     {"-", 0},           {"Round Corners...", 0}};
+    m[7] = {{"Zoom In", '+'},  {"Styled Text", 0},  {"Edit Text", 0},  {"Contents", 0}, {"Zoom Out", '-'},
+            {"Show Values", 0}, {"-", 0},           {"-", 0},          {"Actual Size", 0}, {"Extra Data", 0},
+            {"Links", 0},      {"Links Up to Date", 0}};
+    m[8] = {{"Geneva", 0}, {"Helvetica", 0}, {"Times", 0}, {"Courier", 0}};
+    m[9] = {{"9", 0}, {"10", 0}, {"12", 0}, {"14", 0}, {"18", 0}, {"24", 0}, {"Other...", 0}};
+    m[10] = {{"Plain", 0}, {"Bold", 'B'}, {"Italic", 'I'}, {"Underline", 'U'}, {"Outline", 0}, {"Shadow", 0}};
+    m[11] = {{"Black", 0}, {"Red", 0}, {"Green", 0}, {"Blue", 0}, {"Cyan", 0}, {"Magenta", 0}, {"Yellow", 0},
+             {"Other...", 0}};
+    m[12] = {{"Left", 'L'}, {"Centre", 'M'}, {"Right", 'R'}};
+    m[13] = {{"Area", 0}, {"Column", 0}, {"Picture", 0}, {"Line", 0}, {"Point", 0}, {"Pie", 0}, {"Polar", 0},
+             {"XY", 0}};
+    m[14] = {{"3D Column", 0}, {"3D Line", 0}, {"3D Area", 0}, {"3D Surface", 0}, {"3D Triangle", 0},
+             {"3D Spike", 0}};
+    m[15] = {{"Category Axis...", 0}, {"Value Axis...", 0}, {"Series Axis...", 0}};
+    m[16] = {{"Categories...", 0}, {"Values...", 0}, {"Series...", 0}};
+    m[17] = {{"Categories...", 0}, {"Values...", 0}, {"Series...", 0}};
+    m[18] = {{"Menus", 0}, {"Tools", 0}, {"Type Button", 0}, {"Scroll Bars", 0}, {"Rulers", 0}};
+    m[19] = {{"None", 0}, {"White", 0}, {"Black", 0}};
+    for (int i = 1; i <= 33; ++i) m[19].push_back({"Pattern", 0});
+    m[20] = m[11];
+    m[21] = m[19];
+    m[22] = m[11];
+    m[23] = {{"Hairline", 0}, {"1 Point", 0}, {"2 Points", 0}, {"4 Points", 0}, {"6 Points", 0}, {"Other...", 0}};
+    m[24] = {{"None", 0}, {"At the Start", 0}, {"At the End", 0}, {"At Both Ends", 0}};
+    m[25] = {{"Bring to Front", 'F'}, {"Send to Back", 0}, {"Bring Forward", 0}, {"Send Backward", 0}, {"-", 0},
+             {"Group", 'G'},          {"-", 0},            {"Align...", 0},      {"Ungroup", 'U'}};
+    return m;
+  }();
+  return menus;
+}
+
+// Modifier bits a menu method receives: 1 command, 2 shift, 4 option, 8 control.
+int32_t MethodModifiers(uint16_t modifiers) {
+  return ((modifiers & QZ_AREA_MOD_COMMAND) ? 1 : 0) | ((modifiers & QZ_AREA_MOD_SHIFT) ? 2 : 0) |
+         ((modifiers & QZ_AREA_MOD_OPTION) ? 4 : 0) | ((modifiers & QZ_AREA_MOD_CONTROL) ? 8 : 0);
+}
+
+bool CallMenuMethod(ChartArea& area, int32_t number) {
+  if (area.menuMethodName.empty()) return false;
+  CallHostMethod(area.menuMethodName, {{false, area.reference, {}}, {false, number, {}},
+                                       {false, MethodModifiers(area.lastModifiers), {}}});
+  return true;
+}
+
+ChartObject* SingleSelected(ChartArea& area) {
+  std::vector<ChartObject*> list = SelectedObjects(*area.document);
+  return list.size() == 1 ? list.front() : nullptr;
+}
+
+uint32_t Bits(std::initializer_list<int> bits) {
+  uint32_t b = 0;
+  for (int n : bits) b |= 1u << n;
+  return b;
+}
+
+uint32_t ObjectCapabilities(const ChartObject& o) {
+  uint32_t b = 0;
+  switch (o.Kind()) {
+    case kText: b = Bits({0, 1, 2, 3, 4, 5, 17, 18, 19}); break;
+    case kGraph: {
+      b = Bits({14});
+      if (o.graph) b |= o.graph->IsFlat() ? Bits({26}) : Bits({27});
+      if (o.graph && o.graph->Type() == kXYChart) b |= Bits({28});
+      // Every graph takes its dialogs: axes, grid lines, titles, legend, depth, labels, options.
+      b |= Bits({6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19});
+      break;
+    }
+    case kDataFrame: b = Bits({16}); break;
+    case kRectangle: b = Bits({15, 16, 17, 18, 19, 22}); break;
+    case kPolygon: b = Bits({15, 16, 17, 18, 19, 21}); break;
+    case kOval: {
+      b = Bits({15, 16, 17, 18, 19});
+      if (GetAt<int16_t>(o.rec.data(), 78) != 360) b |= Bits({21});
+      break;
+    }
+    case kLine: b = Bits({17, 18, 19, 20, 21}); break;
+    case kGroup:
+      b = Bits({23});
+      for (const auto& m : o.members) b |= ObjectCapabilities(*m);
+      break;
+    default: break;
+  }
+  return b;
+}
+
+}  // namespace
+
+const std::vector<MenuItemDef>& MenuItems(int menu) {
+  static const std::vector<MenuItemDef> none;
+  return menu >= 1 && menu <= 25 ? Menus()[size_t(menu)] : none;
+}
+
+const char* MenuTitle(int menu) { return menu >= 1 && menu <= 25 ? kTitles[menu] : ""; }
+
+int32_t MenuCommandNumber(ChartArea& area, int menu, int item) {
+  if (menu == 1) return 50000 + item;
+  if (menu == 2) {
+    static constexpr int32_t kFile[15] = {0, 1001, 1002, 1013, 1003, 1004, 1015, 1014, 1006, 0, 1008, 1009, 1010, 0, 1012};
+    return item >= 1 && item <= 14 ? kFile[item] : 0;
+  }
+  if (menu == 5) {
+    switch (item) {
+      case 1: return 4001;
+      case 5: return 4006;
+      case 6: {
+        ChartObject* o = SingleSelected(area);
+        if (!o || !o->graph) return 0;
+        return o->graph->IsFlat() ? 4008 : 4012;
+      }
+      case 8: return 4017;
+      case 9: return 4010;
+      case 11: return 4014;
+      default: return 0;
+    }
+  }
+  return menu * 1000 + item - 1000;
+}
+
+int16_t DispatchMenuCommand(ChartArea& area, int menu, int item) {
+  if (menu < 1 || menu > 25) return kNoCommand;
+  if (Globals()->callContext != 2 && CallMenuMethod(area, MenuCommandNumber(area, menu, item))) return kOk;
+  // The graph type menus' items reach their handler from 1001.
+  return RunMenuHandler(area, menu, menu == 13 || menu == 14 ? item + 1000 : item);
+}
+
+int16_t RunGraphTypeItem(ChartArea& area, int menu, int item) {
+  ChartObject* o = SingleSelected(area);
+  if (!o || !o->graph) return kWrongKind;
+  const int type = menu == 13 ? item : 99 + item;
+  if ((menu == 13 && (item < 1 || item > 8)) || (menu == 14 && (item < 1 || item > 6))) return kNoCommand;
+  if (type == o->graph->Type()) return kOk;
+  EndUndo(area.edit);
+  if (int16_t e = ChangeGraphType(area, *o->graph, type)) return e;
+  Modified(area);
+  return kOk;
+}
+
+bool IsMenuItemEnabled(const ChartArea& area, int menu, int item) {
+  if (menu < 0 || menu > 25) return false;
+  const int32_t mask = area.menuTable[size_t(menu)].enabledMask;
+  if (!(mask & 1)) return false;
+  return item < 1 || item > 31 || (mask & int32_t(1u << item));
+}
+
+void SetItemEnabled(ChartArea& area, int menu, int item, bool enable) {
+  if (menu < 0 || menu > 25 || item < 0 || item > 31) return;
+  ChartArea::MenuEntry& m = area.menuTable[size_t(menu)];
+  // While the host restricts the commands, only what it allows can be enabled.
+  if (enable && area.commandsRestricted && !(m.allowedMask & int32_t(1u << item))) enable = false;
+  m.enabledMask = enable ? int32_t(uint32_t(m.enabledMask) | (1u << item)) : int32_t(uint32_t(m.enabledMask) & ~(1u << item));
+}
+
+uint32_t SelectionCapabilities(const std::vector<ChartObject*>& list) {
+  uint32_t b = 0;
+  for (const ChartObject* o : list) b |= ObjectCapabilities(*o);
+  return b;
+}
+
+void UpdateAreaMenus(ChartArea& area) {
+  std::vector<ChartObject*> list = SelectedObjects(*area.document);
+  const bool any = !list.empty(), single = list.size() == 1, several = list.size() > 1;
+  const bool editing = area.editingText != 0, empty = area.document->objects.empty();
+  const uint32_t caps = SelectionCapabilities(list);
+  auto b = [&](int n) { return (caps >> n) & 1u; };
+  auto set = [&](int menu, int item, bool on) { SetItemEnabled(area, menu, item, on); };
+  set(2, 11, !empty);
+  set(3, 9, !empty);
+  for (int item : {3, 4, 6}) set(3, item, any);
+  set(3, 7, any && !editing);
+  set(3, 1, area.edit.undoKind != kUndoNone);
+  // Text, fill, pen, width, arrows and corners: what the selection takes, everything without one.
+  const std::pair<int, int> kFollow[] = {{4, 0}, {8, 1}, {9, 2}, {10, 3}, {11, 5}, {12, 4}, {19, 15}, {20, 16},
+                                         {21, 17}, {22, 18}, {23, 19}, {24, 20}};
+  for (auto [menu, bit] : kFollow) set(menu, 0, !any || b(bit));
+  const std::pair<int, int> kItems[] = {{1, 1}, {2, 2}, {3, 3}, {4, 5}, {5, 4}};
+  for (auto [item, bit] : kItems) set(4, item, !any || b(bit));
+  const std::pair<int, int> kShape[] = {{1, 15}, {2, 16}, {4, 17}, {5, 18}, {7, 19}, {8, 20}, {10, 22}};
+  for (auto [item, bit] : kShape) set(6, item, !any || b(bit));
+  if (any) set(5, 1, true);
+  const std::pair<int, int> kGraph[] = {{2, 6}, {3, 7}, {4, 8}, {5, 9}, {6, 11}, {7, 12}, {8, 29}, {9, 10}, {11, 14}};
+  for (auto [item, bit] : kGraph) set(5, item, single && b(bit));
+  set(15, 0, single && b(6));
+  set(16, 0, single && b(7));
+  set(17, 0, single && b(8));
+  set(25, 0, any && !editing);
+  if (any && !editing) {
+    set(25, 6, several);
+    set(25, 9, b(23));
+  }
+}
+
+int ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h) {
+  const std::vector<MenuItemDef>& items = MenuItems(menu);
+  if (items.empty() || !IsMenuItemEnabled(area, menu, 0)) return 0;
+  std::vector<std::string> texts;
+  std::vector<uint8_t> enabled, marked;
+  const ChartArea::MenuEntry& entry = area.menuTable[size_t(menu)];
+  for (size_t i = 0; i < items.size(); ++i) {
+    const int item = int(i) + 1;
+    texts.push_back(items[i].text);
+    enabled.push_back(IsMenuItemEnabled(area, menu, item) && std::string(items[i].text) != "-");
+    marked.push_back((entry.markState & 0xFFFF) == item);
+  }
+  return TrackPopup(texts, 0, v, h, enabled, marked);
+}
+
+bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
+  int ch = message & 0xFF;
+  if (ch == 127) ch = 8;
+  const bool command = modifiers & QZ_AREA_MOD_COMMAND, control = modifiers & QZ_AREA_MOD_CONTROL;
+  area.lastModifiers = modifiers;
+  if (!command || ch < 32) {
+    // Enter ends the editing of a text; backspace clears the selection; the arrows move it, with
+    // command they resize it.
+    switch (ch) {
+      case 3:
+        if (!area.editingText) return false;
+        area.editingText = 0;
+        RebuildSelection(area);
+        return true;
+      case 8:
+        if (!command) RunEditItem(area, 6);
+        return true;
+      case 28: case 29: case 30: case 31:
+        if (area.editingText || SelectedObjects(*area.document).empty()) return true;
+        if (command) ResizeByKey(area, control, ch);
+        else NudgeSelection(area, control, ch);
+        return true;
+      default: break;
+    }
+    if (!command) return false;
+  }
+  if (modifiers & QZ_AREA_MOD_OPTION) return false;
+  // In a form the host keeps its own command keys: only command-shift keys are the chart's.
+  if (!area.standalone && !(modifiers & QZ_AREA_MOD_SHIFT)) return false;
+  const char key = char(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
+  for (int menu = 1; menu <= 25; ++menu) {
+    const std::vector<MenuItemDef>& items = MenuItems(menu);
+    for (size_t i = 0; i < items.size(); ++i) {
+      if (items[i].key != key || key == 0) continue;
+      const int item = int(i) + 1;
+      // A key whose item is disabled is swallowed.
+      if (IsMenuItemEnabled(area, menu, item)) {
+        Globals()->callContext = 1;
+        DispatchMenuCommand(area, menu, item);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace qzchart

@@ -1,0 +1,42 @@
+#pragma once
+// The plug-in's 25 menus as a chart area uses them: their items, the per-area record of enabled
+// items and marks, the command numbers a menu method receives, the dispatch of a choice, the
+// enabling that follows the selection, pop-ups through the host and the keys of the area.
+#include <string>
+#include <vector>
+
+#include "plugins/chart/commands/ChartGlobals.h"
+
+namespace qzchart {
+
+struct MenuItemDef {
+  const char* text;  // "-" a separator
+  char key;          // its command key, 0 none
+};
+// Menus 1..25 (an empty list for any other number).
+const std::vector<MenuItemDef>& MenuItems(int menu);
+const char* MenuTitle(int menu);
+
+// The number a menu method receives for an item (0 for an item without one).
+int32_t MenuCommandNumber(ChartArea& area, int menu, int item);
+// A choice of the area's menus: to the area's menu method when it has one (except for a
+// language command of the plug-in, callContext 2), else to the menu's handler. 3 for a menu
+// outside 1..25.
+int16_t DispatchMenuCommand(ChartArea& area, int menu, int item);
+
+// Whether an item may be chosen: the whole menu's bit and the item's (items 0..31).
+bool IsMenuItemEnabled(const ChartArea& area, int menu, int item);
+void SetItemEnabled(ChartArea& area, int menu, int item, bool enable);
+// What the selected objects can take (bits by kind; see UpdateAreaMenus).
+uint32_t SelectionCapabilities(const std::vector<ChartObject*>& list);
+// The items that follow the selection, enabled or not.
+void UpdateAreaMenus(ChartArea& area);
+
+// The menu shown as a pop-up at the window point through the host; the item chosen, 0 none.
+int ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h);
+
+// A key of the area (message: the character, modifiers as the area events give them); false
+// when the area does not take it.
+bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers);
+
+}  // namespace qzchart
