@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/commands/ChartAreaChrome.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/ChartTracking.h"
@@ -47,8 +48,8 @@ bool ReportAreaAction(ChartArea& area) {
 ChartObject* HitObject(ChartArea& area, int16_t v, int16_t h) {
   DrawState s;
   s.view = DocumentView(*area.document);
-  const vuzorere::QDPoint pt{vuzorere::QDClamp16(int32_t(v) - area.lastHostRect[0]),
-                             vuzorere::QDClamp16(int32_t(h) - area.lastHostRect[1])};
+  const std::array<int32_t, 2> origin = ContentOrigin(area);
+  const vuzorere::QDPoint pt{vuzorere::QDClamp16(int32_t(v) - origin[0]), vuzorere::QDClamp16(int32_t(h) - origin[1])};
   return ObjectAtPoint(s, pt, area.document->objects);
 }
 
@@ -60,6 +61,10 @@ bool InRect(const std::array<int16_t, 4>& r, int32_t v, int32_t h) {
 // options say so, its tip waits for the mouse to rest there. While the mouse stays in the
 // region nothing changes.
 void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
+  if (InRect(area.mouseRegion, e.whereV, e.whereH) && !area.tipPending.empty()) return;
+  const vuzorere::QDPoint inArea{vuzorere::QDClamp16(int32_t(e.whereV) - area.lastHostRect[0]),
+                                 vuzorere::QDClamp16(int32_t(e.whereH) - area.lastHostRect[1])};
+  if (ToolTipAt(area, inArea, e)) return;
   ChartObject* hit = HitObject(area, e.whereV, e.whereH);
   area.hoverObject = hit ? hit->Id() : 0;
   if (InRect(area.mouseRegion, e.whereV, e.whereH)) return;
@@ -67,7 +72,8 @@ void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
   area.mouseRegion = {vuzorere::QDClamp16(e.whereV - 1), vuzorere::QDClamp16(e.whereH - 1), vuzorere::QDClamp16(e.whereV + 2), vuzorere::QDClamp16(e.whereH + 2)};
   if (!hit || hit->Kind() != kGraph || !hit->graph || !ChartTypeAnswers(hit->graph->Type(), kGetTip)) return;
   const vuzorere::QDRect r = ObjectPixelRect(*area.document, *hit);
-  const int32_t top = area.lastHostRect[0] + r.top, left = area.lastHostRect[1] + r.left;
+  const std::array<int32_t, 2> origin = ContentOrigin(area);
+  const int32_t top = origin[0] + r.top, left = origin[1] + r.left;
   const GraphPart part = GraphPartAtPoint(*hit->graph, e.whereH - left, e.whereV - top);
   if (!part.category) return;
   area.mouseRegion = {vuzorere::QDClamp16(top + part.rect.top), vuzorere::QDClamp16(left + part.rect.left),
@@ -125,8 +131,8 @@ void EndDrag(ChartArea& area, const QzAreaEvent& e) {
     ChartObject* hit = area.pressOnSelection ? HitObject(area, area.dragV, area.dragH) : nullptr;
     if (hit && hit->Kind() == kGraph && hit->graph) {
       const vuzorere::QDRect r = ObjectPixelRect(*area.document, *hit);
-      const int32_t element = GraphElementAtPoint(*hit->graph, area.dragH - area.lastHostRect[1] - r.left,
-                                                  area.dragV - area.lastHostRect[0] - r.top);
+      const std::array<int32_t, 2> origin = ContentOrigin(area);
+      const int32_t element = GraphElementAtPoint(*hit->graph, area.dragH - origin[1] - r.left, area.dragV - origin[0] - r.top);
       SetAt<int32_t>(hit->graph->rec.data(), graph::kSelection, element);
     }
     return;
@@ -314,13 +320,17 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
     return;
   std::vector<ChartObject*> all;
   for (auto& o : area.document->objects) all.push_back(o.get());
-  const vuzorere::QDRect frame{0, 0, int16_t(offscreen->height), int16_t(offscreen->width)};
+  // The content shows the document from its origin corner; the chrome goes over the rest.
+  const AreaLayout layout = LayOutArea(area);
+  const int16_t ct = layout.content.top, cl = layout.content.left;
+  const vuzorere::QDRect frame{int16_t(-ct), int16_t(-cl), vuzorere::QDClamp16(offscreen->height - ct),
+                               vuzorere::QDClamp16(offscreen->width - cl)};
   auto picture = FramePicture(*area.document, all, frame);
   if (!picture) return;
   // On the screen, the selected graphs show the handles of their selected elements.
   vuzorere::QDPort port;
   port.OpenPicture(frame);
-  port.DrawPicture(*picture, 0, 0);
+  port.DrawPicture(*picture, frame.left, frame.top);
   // The other selected objects show their handles, inverted.
   DrawState handles = DocumentDrawState(port, *area.document);
   for (ChartObject* o : all) {
@@ -337,6 +347,7 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
   }
   if (auto shown = port.ClosePicture())
     vuzorere::QDCairoDrawInto(*shown, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
+  DrawChrome(area, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
 }
 
 void HandleAreaEvent(QzAreaEventBlock* block) {

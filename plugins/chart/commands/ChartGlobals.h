@@ -61,6 +61,8 @@ struct ChartArea {
   // Tracking snaps to the grid when asked, a point apart by default.
   bool snapToGrid = false;
   uint16_t lastModifiers = 0;  // of the last key or click, for a menu method
+  int menuShown = 0;            // the menu of the strip last popped up
+  bool windowSessionRequested = false;  // the window button asks for the chart in a window
   int32_t gridSpacing = 1024;
   // The last rubber band: how often its pattern stepped and the pattern it ended on.
   int32_t marqueeSteps = 0, marqueePattern = 0;

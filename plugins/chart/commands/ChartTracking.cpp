@@ -11,6 +11,7 @@
 #include "plugins/chart/area/AreaTools.h"
 #include "plugins/chart/area/ObjectFields.h"
 #include "plugins/chart/area/ObjectHits.h"
+#include "plugins/chart/commands/ChartAreaChrome.h"
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
@@ -43,6 +44,8 @@ class Tracker {
       DrawAreaInto(area, &base);
     }
     fPass.area = area.reference;
+    const AreaLayout layout = LayOutArea(area);
+    fContent = layout.content;
   }
 
   // One pass; false when tracking has to stop (no host pass, the window or the process gone).
@@ -69,14 +72,21 @@ class Tracker {
   bool Shift() const { return fPass.modifiers & QZ_AREA_MOD_SHIFT; }
   bool Option() const { return fPass.modifiers & QZ_AREA_MOD_OPTION; }
   bool Command() const { return fPass.modifiers & QZ_AREA_MOD_COMMAND; }
-  // The mouse in the area's pixels.
-  QDPoint Mouse() const { return ToArea(fPass.whereV, fPass.whereH); }
-  QDPoint ToArea(int32_t v, int32_t h) const {
-    return {vuzorere::QDClamp16(v - fArea.lastHostRect[0]), vuzorere::QDClamp16(h - fArea.lastHostRect[1])};
+  // The mouse in the content's pixels (the document's), and in the area's.
+  QDPoint Mouse() const { return ToContent(fPass.whereV, fPass.whereH); }
+  QDPoint ToContent(int32_t v, int32_t h) const {
+    return {vuzorere::QDClamp16(v - fArea.lastHostRect[0] - fContent.top),
+            vuzorere::QDClamp16(h - fArea.lastHostRect[1] - fContent.left)};
+  }
+  QDPoint AreaMouse() const {
+    return {vuzorere::QDClamp16(fPass.whereV - fArea.lastHostRect[0]), vuzorere::QDClamp16(fPass.whereH - fArea.lastHostRect[1])};
   }
 
-  // Exclusive-or: the pattern's set bits invert the pixel.
+  // Exclusive-or within the content: the pattern's set bits invert the pixel.
   void Invert(int32_t x, int32_t y, const vuzorere::QDPattern& p) {
+    x += fContent.left;
+    y += fContent.top;
+    if (x < fContent.left || y < fContent.top || x >= fContent.right || y >= fContent.bottom) return;
     if (x < 0 || y < 0 || x >= fWidth || y >= fHeight) return;
     if (!((p.rows[y & 7] >> (7 - (x & 7))) & 1)) return;
     fPixels[size_t(y) * size_t(fWidth) + size_t(x)] ^= 0x00FFFFFFu;
@@ -113,6 +123,7 @@ class Tracker {
   QzTrackPass fPass{};
   bool fDirty = true, fStopped = false;
   int fPasses = 0;
+  QDRect fContent;
 };
 
 ChartView AreaView(const ChartArea& area) { return DocumentView(*area.document); }
@@ -214,7 +225,7 @@ void TrackNewBox(ChartArea& area, const ToolRecord& tool, QDPoint click) {
     if (p.eventWhat == QZ_TRACK_MOUSE_DOWN || p.eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) {
       // The release's own point ends the drag.
       if (p.eventWhat != QZ_TRACK_NONE) {
-        DocPoint last = SnappedWorld(area, t.ToArea(p.eventV, p.eventH));
+        DocPoint last = SnappedWorld(area, t.ToContent(p.eventV, p.eventH));
         if (widthLocked) last[1] = held[1];
         if (heightLocked) last[0] = held[0];
         box = BoxFromDrag(anchor, last, t.Option(), widthLocked, heightLocked, box);
@@ -325,7 +336,7 @@ void TrackNewPolygon(ChartArea& area, QDPoint click) {
       continue;
     }
     if (p.eventWhat != QZ_TRACK_MOUSE_DOWN) continue;
-    const DocPoint taken = LinePoint(area, t, t.ToArea(p.eventV, p.eventH), points.back(), points.back());
+    const DocPoint taken = LinePoint(area, t, t.ToContent(p.eventV, p.eventH), points.back(), points.back());
     if (taken == points.back()) break;
     if (std::llabs(int64_t(taken[1]) - start[1]) <= closing && std::llabs(int64_t(taken[0]) - start[0]) <= closing) {
       closed = true;
@@ -548,8 +559,14 @@ bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {
   if (CallHost(QZ_HOST_TRACK_PASS, block) != 0 || probe.ended) return false;
   ChartGlobals* g = Globals();
   NoteClick(g->clicks, probe.ticks, e.whereV, e.whereH, probe.doubleClickTicks);
-  const QDPoint pt{vuzorere::QDClamp16(int32_t(e.whereV) - area.lastHostRect[0]),
-                   vuzorere::QDClamp16(int32_t(e.whereH) - area.lastHostRect[1])};
+  const std::array<int32_t, 2> origin = ContentOrigin(area);
+  const QDPoint pt{vuzorere::QDClamp16(int32_t(e.whereV) - origin[0]), vuzorere::QDClamp16(int32_t(e.whereH) - origin[1])};
+  const QDPoint inArea{vuzorere::QDClamp16(int32_t(e.whereV) - area.lastHostRect[0]),
+                       vuzorere::QDClamp16(int32_t(e.whereH) - area.lastHostRect[1])};
+  if (!PointInQDRect(LayOutArea(area).content, inArea)) {
+    ClickInChrome(area, inArea);
+    return true;
+  }
   if (!probe.buttonDown) {
     // The press is over already: a click of the arrow tool selects, nothing else starts.
     if (area.currentTool != kToolArrow) return true;
@@ -589,6 +606,28 @@ int16_t NudgeSelection(ChartArea& area, bool controlDown, int key) {
   area.changeFlags |= 0x3C0;
   Modified(area);
   return kOk;
+}
+
+int TrackToolBar(ChartArea& area, const std::array<vuzorere::QDRect, 8>& rects, bool doubleClick) {
+  const int start = area.currentTool;
+  int result = start;
+  Tracker t(area);
+  // The press's own pass counts as a move; leaving every button keeps the last one crossed.
+  while (t.Pass(kMaskMouseUp)) {
+    const int under = ToolButtonAt(rects, area.toolEnabled, t.AreaMouse());
+    if (under >= 0) result = under;
+    if (t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) break;
+  }
+  SetCurrentTool(area, result);
+  area.toolSticky = result > 1 && doubleClick;
+  if (doubleClick && result == kToolArrow) {
+    DeselectAll(*area.document);
+    RebuildSelection(area);
+  } else if (result != start && ToolOf(result).creationMode != 0) {
+    DeselectAll(*area.document);
+    RebuildSelection(area);
+  }
+  return result;
 }
 
 int16_t ResizeByKey(ChartArea& area, bool controlDown, int key) {

@@ -10,6 +10,11 @@ namespace qzchart {
 // follows the press and sends its release).
 bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e);
 
+// The tool bar's press: the enabled button under the mouse at the release (or the last one
+// crossed) becomes the tool, locked when chosen by a double click; a double click on the arrow
+// deselects everything. The tool chosen.
+int TrackToolBar(ChartArea& area, const std::array<vuzorere::QDRect, 8>& rects, bool doubleClick);
+
 // Tools 0..6 only; choosing one gives up its lock.
 void SetCurrentTool(ChartArea& area, int tool);
 

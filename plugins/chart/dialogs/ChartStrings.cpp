@@ -30,7 +30,12 @@ const std::map<int, List>& Lists() {
       {14512,
        {"Untitled", "Chart", "Page", "Pages", "Save the chart document as:", "Save the picture as:",
         "Save the selection as:", "Open", "Export", "Data", "Picture", "Do you want to save the changes to",
-        "^0 records are selected.", "Series", "Category", "(none)"}},
+        "^0 records are selected.", "Series", "Category", "(none)", "", "", "", "", "",
+        // The tool bar's tips and status texts: the chart-type button, then each tool.
+        "Chart type", "Makes a graph", "Chart type", "Changes the graph's type", "Arrow",
+        "Selects, moves and resizes objects", "Text", "Types a text", "Line", "Draws a line", "Rectangle",
+        "Draws a rectangle", "Rounded rectangle", "Draws a rounded rectangle", "Oval", "Draws an oval", "Polygon",
+        "Draws a polygon"}},
       {14520,
        {"A system error occurred:", "The disk is full.", "The directory is full.", "There is not enough room on the disk.",
         "The file is locked.", "The file is busy.", "The end of the file was reached.", "The file was not found.",

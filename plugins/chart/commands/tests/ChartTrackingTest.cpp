@@ -5,6 +5,7 @@
 #include "plugins/chart/area/ObjectDrawing.h"
 #include "plugins/chart/area/ObjectFields.h"
 #include "plugins/chart/area/ObjectGeometry.h"
+#include "plugins/chart/commands/ChartAreaChrome.h"
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartMenus.h"
@@ -490,6 +491,116 @@ TEST_F(ChartTracking, SetCurrentToolTakesOnlyTheSevenTools) {
   EXPECT_EQ(fArea->currentTool, kToolOval);
   SetCurrentTool(*fArea, kToolLine);
   EXPECT_FALSE(fArea->toolSticky);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChartTracking, AClickOnTheFirstMenuTitleOpensTheFileMenu) {
+  fArea->document->rec[doc::kShowMenuBar] = 1;
+  const AreaLayout l = LayOutArea(*fArea);
+  EXPECT_EQ(MenuAt(l, 0), 0);  // left of the first title
+  EXPECT_EQ(MenuAt(l, l.titleStart[0]), 2);
+  EXPECT_EQ(MenuAt(l, l.titleStart[5]), 7);
+  EXPECT_EQ(MenuAt(l, l.titleEnd[5]), 0);
+  std::vector<int32_t> shown;
+  fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (s == QZ_HOST_POPUP_MENU) {
+      const auto* p = static_cast<const QzPopupMenu*>(b->handle);
+      shown.push_back(p->itemCounts[0]);
+      b->longValue = 0;
+      return;
+    }
+    fMouse.Answer(s, b);
+  };
+  fMouse.Press(V(5), H(l.titleStart[0] + 3));
+  fMouse.Release(V(5), H(l.titleStart[0] + 3));
+  Press();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0], int32_t(MenuItems(2).size()));
+  EXPECT_EQ(fArea->menuShown, 2);
+  fMouse.steps.clear();  // the pop-up followed the press itself
+  fMouse.Press(V(5), H(0));
+  fMouse.Release(V(5), H(0));
+  Press();
+  EXPECT_EQ(shown.size(), 1u);  // nothing left of it
+  // The content starts below the bar: an object at the origin corner is under it.
+  EXPECT_EQ(ContentOrigin(*fArea)[0], fForm.rect[0] + l.bar.bottom);
+}
+
+TEST_F(ChartTracking, AToolButtonsTipWaits20Ticks) {
+  fArea->document->rec[doc::kShowToolButtons] = 1;
+  const AreaLayout l = LayOutArea(*fArea);
+  const vuzorere::QDRect r = l.toolRects[kToolRect];
+  fForm.ticks = 100;
+  Send(QZ_AREA_MOUSE_OVER, V(r.top + 5), H(r.left + 5));
+  fForm.ticks = 119;
+  Send(QZ_AREA_IDLE, V(r.top + 5), H(r.left + 5));
+  EXPECT_EQ(fHost.asked[-305], 0);
+  fForm.ticks = 120;
+  Send(QZ_AREA_IDLE, V(r.top + 5), H(r.left + 5));
+  EXPECT_EQ(fHost.asked[-305], 1);
+  // A disabled tool has no tip.
+  fArea->toolEnabled[kToolOval] = 0;
+  const vuzorere::QDRect oval = l.toolRects[kToolOval];
+  Send(QZ_AREA_MOUSE_OVER, V(oval.top + 5), H(oval.left + 5));
+  EXPECT_TRUE(fArea->tipPending.empty());
+}
+
+TEST_F(ChartTracking, TheToolBarChoosesToolsAndADoubleClickOnTheArrowDeselects) {
+  fArea->document->rec[doc::kShowToolButtons] = 1;
+  const AreaLayout l = LayOutArea(*fArea);
+  const vuzorere::QDRect oval = l.toolRects[kToolOval], arrow = l.toolRects[kToolArrow];
+  fMouse.Press(V(oval.top + 5), H(oval.left + 5));
+  fMouse.Release(V(oval.top + 5), H(oval.left + 5));
+  Press();
+  EXPECT_EQ(fArea->currentTool, kToolOval);
+  EXPECT_FALSE(fArea->toolSticky);
+  // Pressed on the oval, released outside every button after crossing the line's: the line.
+  const vuzorere::QDRect line = l.toolRects[kToolLine];
+  fMouse.Press(V(oval.top + 5), H(oval.left + 5));
+  fMouse.MoveTo(V(line.top + 5), H(line.left + 5));
+  fMouse.Release(V(line.top + 5), H(300));
+  fMouse.ticks += 100;
+  Press();
+  EXPECT_EQ(fArea->currentTool, kToolLine);
+  // A selection, then two clicks on the arrow: the second is a double click.
+  ChartObject& a = AddRect(40, 20, 60, 80);
+  SelectOnly(a);
+  fMouse.ticks += 100;
+  for (int i = 0; i < 2; ++i) {
+    fMouse.Press(V(arrow.top + 5), H(arrow.left + 5));
+    fMouse.Release(V(arrow.top + 5), H(arrow.left + 5));
+    Press();
+  }
+  EXPECT_EQ(fArea->currentTool, kToolArrow);
+  EXPECT_TRUE(fArea->selection.empty());
+}
+
+TEST_F(ChartTracking, TheChromeIsDrawnAboveTheContent) {
+  fArea->document->rec[doc::kShowToolButtons] = 1;
+  fArea->document->rec[doc::kShowHRuler] = 1;
+  fArea->document->rec[doc::kShowVRuler] = 1;
+  const AreaLayout l = LayOutArea(*fArea);
+  EXPECT_EQ(l.content.top, 27 + kHRulerHeight);
+  EXPECT_EQ(l.content.left, kVRulerWidth);
+  AddRect(0, 0, 50, 100);
+  const int32_t w = 600, h = 400;
+  std::vector<uint32_t> pixels(size_t(w) * h, 0x00FFFFFF);
+  DrawAreaInto(*fArea, [&] {
+    static QzAreaOffscreen o;
+    o = {pixels.data(), w, w, h};
+    return &o;
+  }());
+  auto at = [&](int v, int x) { return pixels[size_t(v) * w + size_t(x)] & 0xFFFFFF; };
+  EXPECT_EQ(at(1, 300), 0xDDDDDDu);  // the tool bar
+  // The rectangle's frame starts at the content's top-left.
+  EXPECT_EQ(at(l.content.top + 20, l.content.left), 0u);
+  EXPECT_EQ(at(l.content.top + 20, l.content.left + 50), 0xFFFFFFu);
+  // A click there hits it.
+  Send(QZ_AREA_MOUSE_DOWN, V(l.content.top + 20), H(l.content.left + 1));
+  EXPECT_EQ(fArea->selection.size(), 1u);
 }
 
 }  // namespace

@@ -1,0 +1,309 @@
+#include "plugins/chart/commands/ChartAreaChrome.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "platform/vuzorere/quickdraw/QDPort.h"
+#include "plugins/chart/area/ObjectDrawing.h"
+#include "plugins/chart/commands/ChartCommandKit.h"
+#include "plugins/chart/commands/ChartMenus.h"
+#include "plugins/chart/commands/ChartTracking.h"
+#include "plugins/chart/dialogs/ChartStrings.h"
+
+namespace qzchart {
+
+namespace {
+
+using vuzorere::QDClamp16;
+using vuzorere::QDColor;
+using vuzorere::QDPoint;
+using vuzorere::QDRect;
+
+constexpr int16_t kTitleSpacing = 12, kMenuFontSize = 12;
+constexpr QDColor kChromeBar{0xDDDD, 0xDDDD, 0xDDDD}, kChromeGrey{0x8888, 0x8888, 0x8888}, kChromeWhite{0xFFFF, 0xFFFF, 0xFFFF},
+                  kChromeBlack{0, 0, 0}, kChromeDisabled{0x9999, 0x9999, 0x9999}, kChromeRuler{0xF4F4, 0xF4F4, 0xF4F4};
+
+int16_t TitleWidth(int menu) { return vuzorere::QDCairoTextWidth(vuzorere::kFontSystem, kMenuFontSize, 0, MenuTitle(menu)); }
+
+void Fill(vuzorere::QDPort& port, const QDRect& r, const QDColor& c) {
+  port.RGBForeColor(c);
+  port.PaintRect(r);
+  port.RGBForeColor(kChromeBlack);
+}
+
+void HLine(vuzorere::QDPort& port, int32_t v, int32_t from, int32_t to, const QDColor& c) {
+  port.RGBForeColor(c);
+  port.MoveTo(QDClamp16(from), QDClamp16(v));
+  port.LineTo(QDClamp16(to), QDClamp16(v));
+  port.RGBForeColor(kChromeBlack);
+}
+
+void DrawMenuBar(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
+  Fill(port, l.bar, kChromeBar);
+  HLine(port, l.bar.bottom - 1, l.bar.left, l.bar.right - 1, kChromeGrey);
+  port.TextFont(vuzorere::kFontSystem);
+  port.TextSize(kMenuFontSize);
+  port.TextFace(0);
+  for (int menu = 2; menu <= 7; ++menu) {
+    const size_t i = size_t(menu - 2);
+    port.RGBForeColor(IsMenuItemEnabled(area, menu, 0) ? kChromeBlack : kChromeDisabled);
+    port.MoveTo(QDClamp16(l.bar.left + l.titleStart[i] + kTitleSpacing / 2), QDClamp16(l.bar.bottom - 5));
+    port.DrawString(MenuTitle(menu));
+  }
+  port.RGBForeColor(kChromeBlack);
+  // The button that opens the chart in a window of its own.
+  port.FrameRect(l.windowButton);
+  port.FrameRect({int16_t(l.windowButton.top + 2), int16_t(l.windowButton.left + 2), l.windowButton.bottom,
+                  l.windowButton.right});
+}
+
+// The tools' pictures: small drawings of what each makes.
+void DrawToolIcon(vuzorere::QDPort& port, int tool, const QDRect& r) {
+  const int16_t t = int16_t(r.top + 5), l = int16_t(r.left + 5), b = int16_t(r.bottom - 5), rt = int16_t(r.right - 5);
+  switch (tool) {
+    case kToolArrow:
+      port.MoveTo(l, t);
+      port.LineTo(l, b);
+      port.MoveTo(l, t);
+      port.LineTo(rt, int16_t((t + b) / 2 + 2));
+      port.MoveTo(l, t);
+      port.LineTo(rt, b);
+      break;
+    case kToolText:
+      port.TextFont(vuzorere::kFontSystem);
+      port.TextSize(12);
+      port.MoveTo(int16_t(l + 1), b);
+      port.DrawString("A");
+      break;
+    case kToolLine: port.MoveTo(l, b); port.LineTo(rt, t); break;
+    case kToolRect: port.FrameRect({t, l, b, rt}); break;
+    case kToolRoundRect: port.FrameRoundRect({t, l, b, rt}, 6, 6); break;
+    case kToolOval: port.FrameOval({t, l, b, rt}); break;
+    case kToolPolygon:
+      port.FramePoly({{b, l}, {t, int16_t(l + 3)}, {int16_t(t + 4), rt}, {b, int16_t(rt - 2)}, {b, l}});
+      break;
+    default: break;
+  }
+}
+
+void DrawToolBar(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
+  Fill(port, l.strip, kChromeBar);
+  HLine(port, l.strip.bottom - 2, l.strip.left, l.strip.right, kChromeGrey);
+  HLine(port, l.strip.bottom - 1, l.strip.left, l.strip.right, kChromeWhite);
+  if (l.typeButton) {
+    const QDRect& r = l.toolRects[7];
+    Fill(port, r, kChromeWhite);
+    port.FrameRect(r);
+    // Three columns: the chart-type button.
+    for (int i = 0; i < 3; ++i) {
+      const int16_t x = int16_t(r.left + 7 + i * 7), h = int16_t(4 + 4 * i);
+      port.PaintRect({int16_t(r.bottom - 4 - h), x, int16_t(r.bottom - 4), int16_t(x + 5)});
+    }
+  }
+  if (!l.toolBar) return;
+  for (int tool = 0; tool < kToolCount; ++tool) {
+    const QDRect& r = l.toolRects[size_t(tool)];
+    if (tool <= 1) {
+      HLine(port, r.top, r.left - 5, r.left - 5, kChromeGrey);
+      port.RGBForeColor(kChromeGrey);
+      port.MoveTo(int16_t(r.left - 5), r.top);
+      port.LineTo(int16_t(r.left - 5), int16_t(r.bottom - 1));
+      port.RGBForeColor(kChromeWhite);
+      port.MoveTo(int16_t(r.left - 4), r.top);
+      port.LineTo(int16_t(r.left - 4), int16_t(r.bottom - 1));
+      port.RGBForeColor(kChromeBlack);
+    }
+    const bool current = area.currentTool == tool;
+    Fill(port, r, current ? kChromeGrey : kChromeWhite);
+    port.FrameRect(r);
+    port.RGBForeColor(current ? kChromeWhite : kChromeBlack);
+    DrawToolIcon(port, tool, r);
+    port.RGBForeColor(kChromeBlack);
+    if (!area.toolEnabled[size_t(tool)]) {
+      port.PenPat(vuzorere::kPatternGray);
+      port.PenMode(vuzorere::kPatBic);
+      port.PaintRect(r);
+      port.PenNormal();
+    }
+  }
+}
+
+// Ticks every tick step from the ruler's zero, labels every label step, at least 24 pixels apart.
+void DrawRulers(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
+  const ChartView view = DocumentView(*area.document);
+  const RulerSteps steps = RulerStepsAt(view);
+  const auto e = area.document->Extent();
+  const int64_t zeroH = int64_t(e[1]) + GetAt<int32_t>(area.document->rec.data(), doc::kRulerOriginH);
+  const int64_t zeroV = int64_t(e[0]) - GetAt<int32_t>(area.document->rec.data(), doc::kRulerOriginV);
+  port.TextFont(vuzorere::kFontApplication);
+  port.TextSize(9);
+  port.TextFace(0);
+  if (l.hRuler) {
+    Fill(port, l.hRulerRect, kChromeRuler);
+    HLine(port, l.hRulerRect.bottom - 1, l.hRulerRect.left, l.hRulerRect.right - 1, kChromeBlack);
+    const int64_t from = view.PixelToDocH(0) - 18432, to = view.PixelToDocH(l.content.right - l.content.left) + 18432;
+    int64_t k = (from - zeroH) / steps.tick - 1;
+    for (int guard = 0; guard < 4096; ++guard, ++k) {
+      const int64_t at = zeroH + k * steps.tick;
+      if (at >= to) break;
+      const int32_t x = l.content.left + view.DocHToPixel(int32_t(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)));
+      if (x < l.hRulerRect.left || x >= l.hRulerRect.right) continue;
+      port.MoveTo(QDClamp16(x), l.hRulerRect.top);
+      port.LineTo(QDClamp16(x), QDClamp16(l.hRulerRect.bottom - 1));
+      port.MoveTo(QDClamp16(x + 2), QDClamp16(l.hRulerRect.top + 9));
+      port.DrawString(std::to_string(std::llabs(k * steps.label)));
+    }
+  }
+  if (l.vRuler) {
+    Fill(port, l.vRulerRect, kChromeRuler);
+    port.MoveTo(QDClamp16(l.vRulerRect.right - 1), l.vRulerRect.top);
+    port.LineTo(QDClamp16(l.vRulerRect.right - 1), QDClamp16(l.vRulerRect.bottom - 1));
+    const int64_t from = view.PixelToDocV(l.content.bottom - l.content.top) - 18432, to = view.PixelToDocV(0) + 18432;
+    int64_t k = (zeroV - to) / steps.tick - 1;
+    for (int guard = 0; guard < 4096; ++guard, ++k) {
+      const int64_t at = zeroV - k * steps.tick;
+      if (at < from) break;
+      const int32_t y = l.content.top + view.DocVToPixel(int32_t(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)));
+      if (y < l.vRulerRect.top || y >= l.vRulerRect.bottom) continue;
+      port.MoveTo(l.vRulerRect.left, QDClamp16(y));
+      port.LineTo(QDClamp16(l.vRulerRect.right - 1), QDClamp16(y));
+      port.MoveTo(QDClamp16(l.vRulerRect.left + 1), QDClamp16(y + 10));
+      port.DrawString(std::to_string(std::llabs(k * steps.label)));
+    }
+  }
+  if (l.hRuler && l.vRuler) Fill(port, l.rulerCorner, kChromeRuler);
+}
+
+// The menu strip's press: the menu under the title the press is on pops up below it; its
+// choice runs. Pointing again at the same title does not open it again at once.
+bool TrackMenuStrip(ChartArea& area, const AreaLayout& l, QDPoint pt) {
+  const int menu = MenuAt(l, pt.h);
+  if (menu == 0) return true;
+  const size_t i = size_t(menu - 2);
+  const int16_t v = QDClamp16(area.lastHostRect[0] + l.bar.bottom);
+  const int16_t h = QDClamp16(area.lastHostRect[1] + l.bar.left + l.titleStart[i] + 1);
+  UpdateAreaMenus(area);
+  area.menuShown = menu;
+  const int item = ShowAreaMenu(area, menu, v, h);
+  if (item <= 0) return true;
+  Globals()->callContext = 3;
+  DispatchMenuCommand(area, menu, item);
+  return true;
+}
+
+// The chart-type button: a new graph without a single selected graph, else its type menu.
+bool ClickTypeButton(ChartArea& area, const AreaLayout& l, QDPoint pt) {
+  if (!PointInQDRect(l.toolRects[7], pt)) return false;
+  std::vector<ChartObject*> list = SelectedObjects(*area.document);
+  ChartObject* o = list.size() == 1 ? list.front() : nullptr;
+  if (!o || !o->graph) {
+    Globals()->callContext = 3;
+    DispatchMenuCommand(area, 5, 1);
+    return true;
+  }
+  const int menu = o->graph->IsFlat() ? 13 : 14;
+  const int item = ShowAreaMenu(area, menu, QDClamp16(area.lastHostRect[0] + l.toolRects[7].bottom),
+                                QDClamp16(area.lastHostRect[1] + l.toolRects[7].left));
+  if (item > 0) {
+    Globals()->callContext = 3;
+    DispatchMenuCommand(area, menu, item);
+  }
+  return true;
+}
+
+}  // namespace
+
+AreaLayout LayOutArea(const ChartArea& area) {
+  AreaLayout l;
+  const uint8_t* r = area.document->rec.data();
+  const int32_t w = std::max(0, int32_t(area.lastHostRect[3]) - area.lastHostRect[1]);
+  const int32_t h = std::max(0, int32_t(area.lastHostRect[2]) - area.lastHostRect[0]);
+  l.menuBar = r[doc::kShowMenuBar] != 0;
+  l.toolBar = r[doc::kShowToolButtons] != 0;
+  l.typeButton = r[doc::kShowPaletteButton] != 0;
+  l.hRuler = r[doc::kShowHRuler] != 0;
+  l.vRuler = r[doc::kShowVRuler] != 0;
+  int32_t top = 0, left = 0;
+  if (l.menuBar) {
+    l.bar = {1, 0, QDClamp16(1 + kMenuBarHeight), QDClamp16(w)};
+    l.windowButton = {2, QDClamp16(w - 13), 11, QDClamp16(w - 4)};
+    int16_t at = 1;
+    for (int menu = 2; menu <= 7; ++menu) {
+      l.titleStart[size_t(menu - 2)] = at;
+      at = QDClamp16(at + TitleWidth(menu) + kTitleSpacing);
+      l.titleEnd[size_t(menu - 2)] = at;
+    }
+    top = l.bar.bottom;
+  }
+  if (l.toolBar || l.typeButton) {
+    l.strip = {QDClamp16(top), -1, QDClamp16(top + 27), QDClamp16(std::max(w + 1, -1))};
+    l.toolRects = ToolButtonRects({QDClamp16(top), 0, QDClamp16(top + 27), QDClamp16(w)}, l.typeButton);
+    top += 27;
+  }
+  if (l.vRuler) left = kVRulerWidth;
+  if (l.hRuler) {
+    l.hRulerRect = {QDClamp16(top), QDClamp16(left), QDClamp16(top + kHRulerHeight), QDClamp16(w)};
+    if (l.vRuler) l.rulerCorner = {QDClamp16(top), 0, QDClamp16(top + kHRulerHeight), QDClamp16(left)};
+    top += kHRulerHeight;
+  }
+  if (l.vRuler) l.vRulerRect = {QDClamp16(top), 0, QDClamp16(h), QDClamp16(left)};
+  l.content = {QDClamp16(std::min(top, h)), QDClamp16(std::min(left, w)), QDClamp16(h), QDClamp16(w)};
+  return l;
+}
+
+std::array<int32_t, 2> ContentOrigin(const ChartArea& area) {
+  const AreaLayout l = LayOutArea(area);
+  return {int32_t(area.lastHostRect[0]) + l.content.top, int32_t(area.lastHostRect[1]) + l.content.left};
+}
+
+int MenuAt(const AreaLayout& l, int32_t h) {
+  if (!l.menuBar) return 0;
+  const int32_t x = h - l.bar.left;
+  if (x >= l.titleEnd[5]) return 0;
+  for (int menu = 7; menu >= 2; --menu)
+    if (l.titleStart[size_t(menu - 2)] <= x) return menu;
+  return 0;
+}
+
+void DrawChrome(ChartArea& area, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height) {
+  const AreaLayout l = LayOutArea(area);
+  if (!l.menuBar && !l.toolBar && !l.typeButton && !l.hRuler && !l.vRuler) return;
+  const QDRect frame{0, 0, QDClamp16(height), QDClamp16(width)};
+  vuzorere::QDPort port;
+  port.OpenPicture(frame);
+  if (l.hRuler || l.vRuler) DrawRulers(port, area, l);
+  if (l.toolBar || l.typeButton) DrawToolBar(port, area, l);
+  if (l.menuBar) DrawMenuBar(port, area, l);
+  if (auto picture = port.ClosePicture()) vuzorere::QDCairoDrawInto(*picture, pixels, rowPixels, width, height);
+}
+
+bool ClickInChrome(ChartArea& area, QDPoint pt) {
+  const AreaLayout l = LayOutArea(area);
+  if (l.menuBar && PointInQDRect(l.bar, pt)) return TrackMenuStrip(area, l, pt);
+  if (l.menuBar && PointInQDRect(l.windowButton, pt)) {
+    area.windowSessionRequested = true;
+    return true;
+  }
+  if (l.typeButton && ClickTypeButton(area, l, pt)) return true;
+  if (l.toolBar && PointInQDRect(l.strip, pt)) {
+    TrackToolBar(area, l.toolRects, Globals()->clicks.doubleClick);
+    return true;
+  }
+  return false;
+}
+
+bool ToolTipAt(ChartArea& area, QDPoint pt, const QzAreaEvent& e) {
+  const AreaLayout l = LayOutArea(area);
+  if (!l.toolBar) return false;
+  const int tool = ToolButtonAt(l.toolRects, area.toolEnabled, pt);
+  if (tool < 0) return false;
+  const QDRect& r = l.toolRects[size_t(tool)];
+  area.mouseRegion = {QDClamp16(area.lastHostRect[0] + r.top), QDClamp16(area.lastHostRect[1] + r.left),
+                      QDClamp16(area.lastHostRect[0] + r.bottom), QDClamp16(area.lastHostRect[1] + r.right)};
+  area.tipPending = ChartString(14512, 26 + 2 * tool);
+  area.tipTicks = e.when;
+  return true;
+}
+
+}  // namespace qzchart
