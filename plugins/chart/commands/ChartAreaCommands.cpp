@@ -466,7 +466,6 @@ int16_t HostFieldType(int16_t table, int16_t field, int32_t& type) {
   return kOk;
 }
 
-constexpr int32_t kPictureField = 3, kBlobField = 30;
 
 // A picture or BLOB field of a table, as the host describes it.
 int16_t CheckPictureField(int16_t table, int16_t field) {

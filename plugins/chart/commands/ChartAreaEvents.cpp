@@ -183,6 +183,41 @@ void ContentPicture(ChartArea& area, QzAreaEvent& e) {
   e.picture = block;
 }
 
+// The document of a form's area kept in the form table's picture field named after the area
+// with "_" (the first field of that name): its field becomes the area's binding and its value,
+// when there is one, the area's document. A field of another kind binds nothing (field 0).
+void LoadBoundDocument(ChartArea& area, int16_t table) {
+  area.boundTable = table;
+  area.boundField = -1;
+  if (table <= 0 || area.areaName.empty()) return;
+  QzHostCallBlock count{};
+  count.param1 = table;
+  if (CallHost(10, count) != 0) return;
+  const std::string wanted = area.areaName.substr(0, 254) + "_";
+  for (int32_t f = 1; f <= std::min<int32_t>(count.long1, INT16_MAX); ++f) {
+    QzHostCallBlock info{};
+    info.param1 = table;
+    info.param2 = int16_t(f);
+    if (CallHost(12, info) != 0) continue;
+    if (std::string(reinterpret_cast<const char*>(info.name + 1), info.name[0]) != wanted) continue;
+    if (info.long1 != kPictureField && info.long1 != kBlobField) {
+      area.boundField = 0;
+      return;
+    }
+    area.boundField = int16_t(f);
+    QzHostCallBlock value{};
+    value.param1 = table;
+    value.param2 = int16_t(f);
+    const auto* block = CallHost(17, value) == 0 ? static_cast<const QzBlock*>(value.textHandle) : nullptr;
+    if (block && block->data && block->size > 0 && LoadChartBlock(area, block) == kOk) {
+      area.document->rec[doc::kMouseEnabled] = 1;
+      // What was read is what the field holds: nothing to store back yet.
+      area.autoSavePending = false;
+    }
+    return;
+  }
+}
+
 // Before a close loses changes: a standalone area asks whether to save them and stays open when
 // the user cancels (message 130 leaves no choice to cancel); a form area asks only when its
 // document is kept in no field, without the choice.
@@ -298,7 +333,11 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       if (e.when == 1) RefreshReferences(area);
       DrawAreaInto(area, static_cast<const QzAreaOffscreen*>(e.picture));
       return;
-    case 70: RefreshReferences(area); return;  // the host's values changed
+    case 70:
+      // The host's values changed, or the form goes: a changed document goes into its field.
+      RefreshReferences(area);
+      AutoSave(area, StoreDocumentInField);
+      return;
     case QZ_AREA_PICTURE: ContentPicture(area, e); return;
     case QZ_AREA_PICTURE_DONE:
       std::free(e.picture);
@@ -364,6 +403,7 @@ void HandleAreaEvent(QzAreaEventBlock* block) {
     area->lastHostRect = rect;
     area->standalone = e.when == UINT32_MAX;
     area->document->rec[doc::kMouseEnabled] = 1;
+    if (!area->standalone) LoadBoundDocument(*area, int16_t(e.when & 0xFFFF));
     area->lastAction = kCreated;
     if (ReportAreaAction(*area)) e.message = QZ_AREA_ACTION;
     return;

@@ -229,6 +229,8 @@ class KeepCurrentRecord {
 // Loads the chart block a picture or a BLOB carries: its document replaces the area's, or its
 // objects are added.
 int16_t LoadChartBlock(ChartArea& area, const QzBlock* b);
+// The host's field types that keep a chart: pictures and BLOBs.
+constexpr int32_t kPictureField = 3, kBlobField = 30;
 
 
 }  // namespace qzchart

@@ -604,3 +604,95 @@ TEST_F(ChartTracking, TheChromeIsDrawnAboveTheContent) {
 }
 
 }  // namespace
+
+namespace {
+
+// A form of table 2 whose second field, "vChart_", is a picture field holding `value`.
+struct BoundTable {
+  Bytes value;
+  int stores = 0;
+  QzBlock lent{};
+  bool Answer(int16_t s, QzHostCallBlock* b) {
+    static const char* const kNames[] = {"title", "vChart_", "other"};
+    switch (s) {
+      case 10: b->long1 = b->param1 == 2 ? 3 : 0; return true;
+      case 12: {
+        if (b->param1 != 2 || b->param2 < 1 || b->param2 > 3) {
+          b->error = -1;
+          return true;
+        }
+        const std::string name = kNames[b->param2 - 1];
+        b->name[0] = uint8_t(name.size());
+        std::memcpy(b->name + 1, name.data(), name.size());
+        b->long1 = b->param2 == 2 ? kPictureField : 0;
+        return true;
+      }
+      case 17:
+        lent = {value.empty() ? nullptr : value.data(), int64_t(value.size())};
+        b->textHandle = &lent;
+        return true;
+      case 18: {
+        const auto* block = static_cast<const QzBlock*>(b->textHandle);
+        EXPECT_EQ(b->param1, 2);
+        EXPECT_EQ(b->param2, 2);
+        if (block && block->data)
+          value.assign(static_cast<const uint8_t*>(block->data), static_cast<const uint8_t*>(block->data) + block->size);
+        ++stores;
+        return true;
+      }
+      default: return false;
+    }
+  }
+};
+
+TEST_F(ChartTracking, AFormsAreaKeepsItsDrawingInTheFieldNamedAfterIt) {
+  BoundTable table;
+  fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (!table.Answer(s, b)) fMouse.Answer(s, b);
+  };
+  FormArea form{*this};
+  auto create = [&](FormArea& f) {
+    QzAreaEvent e{};
+    e.what = QZ_AREA_CREATE;
+    e.when = 2;  // the form's table
+    QzAreaEventBlock block{&e, f.rect.data(), f.name.data(), &f.slot};
+    ChartEntry(1, &block, &fData, &fResult);
+    return FindArea(f.Reference());
+  };
+  ChartArea* area = create(form);
+  ASSERT_NE(area, nullptr);
+  EXPECT_EQ(area->boundTable, 2);
+  EXPECT_EQ(area->boundField, 2);
+  EXPECT_TRUE(area->document->objects.empty());
+  // A rectangle dragged out; the form going keeps it in the field.
+  SetCurrentTool(*area, kToolRect);
+  fMouse.Drag(V(20), H(20), V(70), H(120));
+  const auto& first = fMouse.steps.front();
+  form.Send(QZ_AREA_MOUSE_DOWN, first.v, first.h);
+  ASSERT_EQ(area->document->objects.size(), 1u);
+  const DocRect drawn = area->document->objects.front()->Bounds();
+  form.Send(70);
+  EXPECT_EQ(table.stores, 1);
+  EXPECT_FALSE(table.value.empty());
+  form.Send(70);  // nothing changed since
+  EXPECT_EQ(table.stores, 1);
+  form.Send(QZ_AREA_CLOSE);
+  // The record shown again: the same drawing.
+  FormArea again{*this};
+  ChartArea* reopened = create(again);
+  ASSERT_NE(reopened, nullptr);
+  ASSERT_EQ(reopened->document->objects.size(), 1u);
+  EXPECT_EQ(reopened->document->objects.front()->Kind(), kRectangle);
+  EXPECT_EQ(reopened->document->objects.front()->Bounds(), drawn);
+  EXPECT_TRUE(reopened->document->rec[doc::kMouseEnabled]);
+  again.Send(QZ_AREA_CLOSE);
+  // An area whose name matches no picture field is bound to nothing.
+  FormArea other{*this};
+  other.name = {5, 'o', 't', 'h', 'e', 'r'};
+  ChartArea* unbound = create(other);
+  ASSERT_NE(unbound, nullptr);
+  EXPECT_EQ(unbound->boundField, -1);
+  other.Send(QZ_AREA_CLOSE);
+}
+
+}  // namespace
