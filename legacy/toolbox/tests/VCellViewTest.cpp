@@ -23,6 +23,7 @@
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/vuzorere/Windows.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 
 using namespace oldbox;
@@ -192,7 +193,10 @@ class ProbeCellView : public VCellView {
     bool frame;
   };
   void DoHiliteCurrentCell(VPainter& painter, sLONG column, sLONG row, const VRect& rect) override {
+    sLONG ox = 0, oy = 0;
+    painter.GetOrigin(ox, oy);
     frames.push_back({column, row});
+    frameOrigins.push_back(oy);
     VCellView::DoHiliteCurrentCell(painter, column, row, rect);
   }
   void DoHiliteSelection(VCellScrolledView* view, const VCellRangeList& ranges, VPainter& painter,
@@ -200,11 +204,23 @@ class ProbeCellView : public VCellView {
     hilited.push_back(view);
     VCellView::DoHiliteSelection(view, ranges, painter, region);
   }
+  // A bitmap lent as the view's painter, for what it draws at once.
+  VPainter* GetPainter() override {
+    if (!lent) return VCellView::GetPainter();
+    lent->PushOrigin(0, 0);
+    return lent;
+  }
+  void ReleasePainter() override {
+    if (lent) lent->PopOrigin();
+    else VCellView::ReleasePainter();
+  }
+  VPainter* lent = nullptr;
   intptr_t Notify(VFrame* sender, sLONG message, void* data) override {
     if (message == kMsgMultiBarDragged) barData.push_back(MessageValue(data));
     return VCellView::Notify(sender, message, data);
   }
   std::vector<std::pair<sLONG, sLONG>> frames;
+  std::vector<sLONG> frameOrigins;
   std::vector<VCellScrolledView*> hilited;
   std::vector<sLONG> barData;
 };
@@ -465,6 +481,33 @@ TEST_F(CellViewTest, DraggingAColumnEdgeAtZoomTwoAnswersTheUnscaledWidth) {
   EXPECT_FALSE(view->TrackColResize(header, inside, column, width));
 }
 
+TEST_F(CellViewTest, MovingTheCurrentCellRedrawsItsFrameInTheActivePaneOnly) {
+  ProbeCellView* view = MakeGrid(5, 1000);
+  ASSERT_TRUE(view->Split(true, 1, 120, false, false));
+  ASSERT_EQ(view->GetPanes().size(), 2u);
+  VOffscreenPainter painter(400, 300, 32);
+  view->lent = &painter;
+  view->SetSelectionVisible(true);
+  view->SetCurrentCellVisible(true, false);
+  view->SetActivePaneAt(1, 1);
+  view->SelectCell(1, 1, 0, 1, 1, false);
+  view->SelectCell(1, 2, 1, 1, 1, false);
+  view->frames.clear();
+  view->hilited.clear();
+  view->MoveCurrentCell(1, 2);
+  ASSERT_EQ(view->frames.size(), 2u) << "the old frame off and the new one on";
+  EXPECT_EQ(view->frameOrigins[0], view->frameOrigins[1]) << "both in one pane";
+  EXPECT_TRUE(view->hilited.empty());
+  view->frames.clear();
+  // Rows 5 to 8 show in the upper pane (rows 1-6) and in the lower one (row 7 on).
+  view->SelectCellRange(VCellRange(2, 5, 3, 8), 0, 2, 5, 2);
+  std::set<VCellScrolledView*> panes(view->hilited.begin(), view->hilited.end());
+  EXPECT_EQ(panes.size(), 2u) << "the hilite changes in both panes";
+  EXPECT_EQ(view->frames.size(), 2u) << "the frame moves in the active pane only";
+  EXPECT_EQ(view->GetCurrentCol(), 2);
+  view->lent = nullptr;
+}
+
 TEST(CellSelectionDragger, SmallAutoScrollStepsWaitAndModesFollowTheHeader) {
   EXPECT_EQ(VCellSelectionDragger::AutoScrollWait(0, 10), 9);
   EXPECT_EQ(VCellSelectionDragger::AutoScrollWait(0, 0), 10);
@@ -603,4 +646,181 @@ TEST_F(CellViewTest, DraggingARowBarDownNotifiesItsPlaceAndDistance) {
   EXPECT_EQ(view->barData[0], 30 - 100 * 65536);
   EXPECT_EQ(bar->GetRowSplit(1), 130) << "the bar moved";
   EXPECT_EQ(view->GetPane(1, 2)->GetY(), 135);
+}
+
+// ---- In a toolbox window shown by the window server
+
+namespace {
+
+// A coloured frame that sits in a cell.
+class SwatchFrame : public VFrame {
+ public:
+  SwatchFrame(VView* parent, uBYTE green) : VFrame(parent, 0, 0, 10, 10), fGreen(green) {}
+  void Draw(VPainter& painter) override {
+    painter.SetFillRGB3(220, fGreen, 40);
+    painter.FillRect(2, 2, fWidth - 4, fHeight - 4);
+  }
+  VFrame* Clone(VView* parent, VPainter*) override { return new SwatchFrame(parent, fGreen); }
+
+ private:
+  uBYTE fGreen;
+};
+
+// The grid as an editor uses it: presses select (Shift extends, Control adds), a header edge
+// sizes its column, and column 2 holds a frame in each of its first rows.
+class EditorGrid : public ProbeCellView {
+ public:
+  EditorGrid(VView* parent, sLONG rows) : ProbeCellView(parent, true, true, true, true, 26, rows, true, true, true) {
+    SetCellSelectionMode(9);
+    SetSelectionVisible(true);
+    SetCurrentCellVisible(true, false);
+  }
+  void DoClicInCell(VCellScrolledView* view, sLONG, sLONG, VClic& click) override { TrackSelection(view, click, false); }
+  void DoClicInRowHeader(VCellScrolledView* view, sLONG, sLONG, VClic& click) override {
+    TrackSelection(view, click, false);
+  }
+  void DoClicInColHeader(VCellScrolledView* view, sLONG, sLONG, VClic& click) override {
+    sLONG column = 0, width = 0;
+    if (TrackColResize(view, click, column, width)) SetColWidth(width, column, 2);
+    else TrackSelection(view, click, false);
+  }
+};
+
+class HostedGridTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    ToolboxTest::SetUp();
+    CreateLookHandlers();
+    fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+    fWindow->SetPosition(50, 60, 0);
+    fWindow->SetSize(420, 320, 0);
+    fGrid = new EditorGrid(fWindow, 1000000);
+    fGrid->SetPosition(0, 0, 0);
+    fGrid->SetSize(420, 320, 0);
+    for (sLONG row = 1; row <= 30; ++row) fGrid->SetCellFrameInPanes(2, row, new SwatchFrame(fWindow, uBYTE(row * 5)), false, true, 0);
+    fWindow->SetVisible(true);
+    Pump();
+  }
+  void TearDown() override {
+    delete fWindow;
+    nexa::VWindowMgr::Get()->CloseAll();
+    DeleteLookHandlers();
+    ToolboxTest::TearDown();
+  }
+  void Pump() {
+    for (int i = 0; i < 40; ++i)
+      if (VWindow::ProcessPendingEvents(0) == 0 && !nexa::VApplication::ProcessWindowEvents(0)) break;
+  }
+  nexa::VWindow Host() const { return nexa::VWindow::FindByNativeWindow(fWindow->GetToolboxWindow()->hostWindow); }
+  nexa::VColor Pixel(sLONG x, sLONG y) { return Host().GetBackSurface()->GetPixelColor(x, y); }
+  VCellScrolledView* Cells(sLONG column = 1, sLONG row = 1) { return fGrid->GetCellArea(fGrid->GetPane(column, row)); }
+  // A point of the window over a grid cell of the pane's cell area.
+  void WindowPoint(VCellScrolledView* area, sLONG gridX, sLONG gridY, sLONG& x, sLONG& y) {
+    sLONG wx = 0, wy = 0, ox = 0, oy = 0;
+    area->GetWindowPosition(wx, wy);
+    area->GetScrollPosition(ox, oy);
+    x = wx + gridX - ox, y = wy + gridY - oy;
+  }
+  void Drag(sLONG x1, sLONG y1, sLONG x2, sLONG y2, uLONG modifiers = 0, int steps = 4) {
+    const nexa::WindowID native = Host().GetNativeWindow();
+    fServer.InjectMouseButton(native, x1, y1, nexa::kWSButtonLeft, true, modifiers);
+    for (int i = 1; i <= steps; ++i) fServer.InjectMouseMove(native, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+    fServer.InjectMouseButton(native, x2, y2, nexa::kWSButtonLeft, false, modifiers);
+    Pump();
+  }
+
+  nexa::VHeadlessWindowServer fServer{800, 600};
+  StWindowServer fInstalled{&fServer};
+  VWindow* fWindow = nullptr;
+  EditorGrid* fGrid = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HostedGridTest, TheGridDrawsItsHeadersCellsAndFramesInPlace) {
+  ASSERT_FALSE(Host().IsNull());
+  ASSERT_NE(Host().GetBackSurface(), nullptr);
+  sLONG x = 0, y = 0;
+  WindowPoint(Cells(), 40, 10, x, y);
+  EXPECT_EQ(Pixel(x, y), nexa::VColor(255, 255, 255)) << "cell A1 is white";
+  WindowPoint(Cells(), 80 + 40, 20 * 4 + 10, x, y);
+  EXPECT_EQ(Pixel(x, y), nexa::VColor(220, 25, 40)) << "the frame of cell B5";
+  WindowPoint(Cells(), 80 + 40, 20 * 40 + 10, x, y);
+  WindowPoint(Cells(), 80 + 40, 20 * 12 + 10, x, y);
+  EXPECT_EQ(Pixel(x, y), nexa::VColor(220, 65, 40)) << "the frame of cell B13";
+  EXPECT_EQ(Cells()->GetContentHeight(), 20 * 1000000);
+  EXPECT_EQ(Cells()->GetChildren().size(), 30u);
+}
+
+TEST_F(HostedGridTest, ARangeFrameThreeThickInvertsFromTwoOutsideToOneInside) {
+  // Drawn on a bitmap of the window's size: the window's own pixels come only from its updates.
+  VOffscreenPainter painter(420, 320, 32);
+  painter.SetFillRGB3(255, 255, 255);
+  painter.FillRect(0, 0, 420, 320);
+  sLONG left = 0, top = 0, right = 0, bottom = 0;
+  WindowPoint(Cells(), 80, 20, left, top);  // cell B2 spans x 80..159, y 20..39
+  WindowPoint(Cells(), 160, 40, right, bottom);
+  fGrid->DrawRangeFrame(&painter, VCellRange(2, 2, 2, 2), 3, true);
+  auto inverted = [&](sLONG x, sLONG y) { return win32::GetPixel(painter.GetDC(), x, y) != win32::RGB(255, 255, 255); };
+  const sLONG middle = top + 10;
+  for (sLONG d = -4; d <= 3; ++d) {
+    EXPECT_EQ(inverted(left + d, middle), d >= -2 && d <= 0) << "x " << d << " from the left edge";
+    EXPECT_EQ(inverted(right - 1 - d, middle), d >= -2 && d <= 0) << "x " << d << " from the right edge";
+    EXPECT_EQ(inverted(left + 40, top + d), d >= -2 && d <= 0) << "y " << d << " from the top edge";
+  }
+  fGrid->DrawRangeFrame(&painter, VCellRange(2, 2, 2, 2), 3, true);
+  for (sLONG d = -4; d <= 3; ++d) EXPECT_FALSE(inverted(left + d, middle)) << "twice removes it";
+}
+
+TEST_F(HostedGridTest, TheMouseSplitsSelectsPastTheEdgeExtendsSizesAndScrolls) {
+  VCellScrolledView* cells = Cells();
+  // The split area at the top of the vertical scroll bar, dragged 150 pixels down.
+  VSplitArea* area = fGrid->GetPane(1, 1)->GetVerticalSplitArea();
+  ASSERT_NE(area, nullptr);
+  sLONG ax = 0, ay = 0;
+  area->GetWindowPosition(ax, ay);
+  Drag(ax + 3, ay + 2, ax + 3, ay + 150);
+  ASSERT_EQ(fGrid->GetRowCount(), 2) << "two panes, one above the other";
+  cells = Cells(1, 2);
+  // A press in B2 of the lower pane dragged past its bottom: the pane scrolls and the selection
+  // follows.
+  sLONG x = 0, y = 0;
+  WindowPoint(cells, 80 + 10, 20 + 10, x, y);
+  sLONG wx = 0, wy = 0;
+  cells->GetWindowPosition(wx, wy);
+  const sLONG below = wy + cells->GetHeight() + 20;
+  Drag(x, y, x + 80, below, 0, 12);
+  sLONG ox = 0, oy = 0;
+  cells->GetScrollPosition(ox, oy);
+  EXPECT_GT(oy, 0) << "auto-scrolled";
+  ASSERT_EQ(fGrid->GetSelection().GetCount(), 1);
+  const VCellRange dragged = *fGrid->GetSelection().GetFirst();
+  EXPECT_EQ(dragged.fLeft, 2);
+  EXPECT_EQ(dragged.fRight, 3);
+  EXPECT_GT(dragged.fBottom, cells->GetHeight() / 20);
+  EXPECT_EQ(fGrid->GetCurrentCol(), 2);
+  // Shift-click extends from the current cell.
+  WindowPoint(cells, 4 * 80 + 10, oy + 10, x, y);
+  fServer.InjectClick(Host().GetNativeWindow(), x, y, nexa::kWSButtonLeft, 1, nexa::kWSModShift);
+  Pump();
+  ASSERT_EQ(fGrid->GetSelection().GetCount(), 1);
+  EXPECT_EQ(fGrid->GetSelection().GetFirst()->fRight, 5);
+  // The edge between columns A and B in the upper pane's header, dragged 30 pixels right.
+  auto* header = dynamic_cast<VCellScrolledView*>(fGrid->GetPane(1, 1)->GetTopView());
+  ASSERT_NE(header, nullptr);
+  sLONG hx = 0, hy = 0;
+  header->GetWindowPosition(hx, hy);
+  Drag(hx + 79, hy + 8, hx + 109, hy + 8);
+  EXPECT_EQ(fGrid->GetColWidth(1, false), 110);
+  // The wheel scrolls the lower pane's row; the upper one keeps its place.
+  sLONG upperBefore = 0, ignored = 0;
+  Cells(1, 1)->GetScrollPosition(ignored, upperBefore);
+  cells->GetScrollPosition(ignored, oy);
+  fServer.InjectWheel(Host().GetNativeWindow(), wx + 50, wy + 30, 2);
+  Pump();
+  sLONG after = 0, upperAfter = 0;
+  cells->GetScrollPosition(ignored, after);
+  Cells(1, 1)->GetScrollPosition(ignored, upperAfter);
+  EXPECT_EQ(after, oy + 2 * 60) << "two notches of 48 pixels, each in whole rows";
+  EXPECT_EQ(upperAfter, upperBefore);
 }

@@ -280,7 +280,6 @@ void VCellScrolledView::GetColsRange(sLONG& first, sLONG& last) const {
 
 void VCellScrolledView::Draw(VPainter& painter) {
   ++fDrawCount;
-  fCellsDrawn = 0;
   DrawCells(painter, nullptr);
 }
 
@@ -363,6 +362,7 @@ void VCellScrolledView::DrawBlock(VPainter& painter, VRegion* region, sLONG role
 
 void VCellScrolledView::DrawCells(VPainter& painter, VRegion* region) {
   if (!fCellView) return;
+  fCellsDrawn = 0;
   VCellView& view = *fCellView;
   const sLONG role = view.RoleOf(this);
   VSplittedPane* pane = GetPane();

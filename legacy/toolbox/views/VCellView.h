@@ -287,6 +287,7 @@ class VCellView : public VPaneSplitter {
   void ShiftFramesAlong(bool columns, sLONG redraw);
   void ExtentChanged(bool columns, sLONG redraw);
   // The current cell moves, its frame redrawn where the selection shows.
+  void RedrawWithoutPainter(bool activePaneOnly);
   void MoveCurrentCellFrame(sLONG column, sLONG row, bool& frameChange, sLONG& oldColumn, sLONG& oldRow);
   void ChangeSelection(const VCellRange& range, sLONG action, sLONG column, sLONG row, sLONG mode);
   void GetHeaderRangesToRedraw(const VCellRange& range, sLONG mode, VCellRangeList& columns, VCellRangeList& rows);

@@ -69,10 +69,21 @@ void VCellView::PushPaneOrigin(VPainter& painter, VCellScrolledView* view) const
   painter.PushOrigin(vx - cx - ox, vy - cy - oy);
 }
 
+void VCellView::RedrawWithoutPainter(bool activePaneOnly) {
+  // A window the window server shows lends no painter outside its update: the panes are drawn
+  // again through it instead, hilite and frame included.
+  for (VSplittedPane* pane : fPanes)
+    if (!activePaneOnly || IsActivePane(pane))
+      if (VCellScrolledView* area = GetCellArea(pane)) area->Invalidate(2);
+}
+
 void VCellView::MoveCurrentCell(sLONG column, sLONG row) {
-  VPainter* painter = fSelectionVisible && fCurrentCellVisible ? GetPainter() : nullptr;
+  const bool shows = fSelectionVisible && fCurrentCellVisible;
+  VPainter* painter = shows ? GetPainter() : nullptr;
   if (!painter) {
+    const bool changes = column != fCurrentCol || row != fCurrentRow;
     SetCurrentCell(column, row);
+    if (shows && changes && GetWindowFrame()) RedrawWithoutPainter(true);
     return;
   }
   const sLONG oldColumn = fCurrentCol, oldRow = fCurrentRow;
@@ -253,7 +264,10 @@ void VCellView::RedrawSelectionChange(VCellRangeList& changes, sLONG oldColumn, 
                                       sLONG newRow) {
   if (!fSelectionVisible) return;
   VPainter* painter = GetPainter();
-  if (!painter) return;
+  if (!painter) {
+    if (GetWindowFrame()) RedrawWithoutPainter(false);
+    return;
+  }
   if (oldColumn == newColumn && oldRow == newRow) oldColumn = oldRow = newColumn = newRow = 0;
   const bool hasOld = oldColumn && oldRow, hasNew = newColumn && newRow;
   VRect oldRect, newRect;

@@ -495,20 +495,21 @@ void VPaneSplitter::ScrollPanes(sLONG dx, sLONG dy, sLONG column, sLONG row, sLO
   for (VSplittedPane* pane : fPanes)
     if (dy != 0 && pane->GetRow() == row) add(pane, 0, dy);
   if (affected.empty()) return;
-  if (mode != 2) {
+  const bool held = fHeldPainter != nullptr;
+  VPainter* painter = fHeldPainter;
+  if (mode == 2 && !painter) painter = GetPainter();
+  if (mode != 2 || !painter) {
+    // Without a painter (a window the window server shows lends none outside its update) the
+    // panes move and are drawn again through the window.
     for (const Affected& a : affected) {
       VScrolledView* own = a.pane->GetScrolledView();
       const sLONG x = own ? own->ConstrainHorizontalDelta(a.dx) : 0, y = own ? own->ConstrainVerticalDelta(a.dy) : 0;
       a.pane->MoveContentBy(x, y);
-      a.pane->Invalidate(mode);
+      if (mode != 2 || GetWindowFrame()) a.pane->Invalidate(mode);
     }
     return;
   }
-  const bool held = fHeldPainter != nullptr;
-  VPainter* painter = fHeldPainter;
-  if (!painter) {
-    painter = GetPainter();
-    if (!painter) return;
+  if (!held) {
     VRegion visible;
     GetVisibleRegion(visible);
     painter->SaveClip(false);
