@@ -689,6 +689,12 @@ class EditorGrid : public ProbeCellView {
 class HostedGridTest : public ToolboxTest {
  protected:
   void SetUp() override {
+    CreateLookHandlers();
+    {
+      VOffscreenPainter warm(8, 8, 32);
+      view_warm(warm);
+    }
+    DeleteLookHandlers();
     ToolboxTest::SetUp();
     CreateLookHandlers();
     fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
@@ -823,4 +829,137 @@ TEST_F(HostedGridTest, TheMouseSplitsSelectsPastTheEdgeExtendsSizesAndScrolls) {
   Cells(1, 1)->GetScrollPosition(ignored, upperAfter);
   EXPECT_EQ(after, oy + 2 * 60) << "two notches of 48 pixels, each in whole rows";
   EXPECT_EQ(upperAfter, upperBefore);
+}
+
+// ---- The same play under X11 and headless
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+
+#include "platform/winsys/VX11WindowServer.h"
+
+namespace {
+
+// The grid's window played on a window server: a split dragged out, a selection dragged past
+// the bottom, a Shift-click, a column resized and the wheel; a copy of the window's pixels at the
+// end (null when the window never showed).
+nexa::VDrawSurface* PlayGrid(nexa::IWindowServer& server, const std::function<bool(const std::function<bool()>&)>& pumpUntil) {
+  auto* window = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  window->SetPosition(50, 60, 0);
+  window->SetSize(420, 320, 0);
+  auto* grid = new EditorGrid(window, 1000000);
+  grid->SetPosition(0, 0, 0);
+  grid->SetSize(420, 320, 0);
+  for (sLONG row = 1; row <= 30; ++row) grid->SetCellFrameInPanes(2, row, new SwatchFrame(window, uBYTE(row * 5)), false, true, 0);
+  window->SetVisible(true);
+  struct Closer {
+    VWindow* window;
+    ~Closer() { delete window; }
+  } closer{window};
+  nexa::VWindow host = nexa::VWindow::FindByNativeWindow(window->GetToolboxWindow()->hostWindow);
+  if (host.IsNull()) return nullptr;
+  const nexa::WindowID native = host.GetNativeWindow();
+  pumpUntil([&] { return host.GetBackSurface() && host.GetInvalidRegion().IsEmpty(); });
+  auto drag = [&](sLONG x1, sLONG y1, sLONG x2, sLONG y2, int steps) {
+    server.InjectMouseButton(native, x1, y1, nexa::kWSButtonLeft, true, 0);
+    for (int i = 1; i <= steps; ++i) server.InjectMouseMove(native, x1 + (x2 - x1) * i / steps, y1 + (y2 - y1) * i / steps);
+    server.InjectMouseButton(native, x2, y2, nexa::kWSButtonLeft, false, 0);
+  };
+  sLONG ax = 0, ay = 0;
+  grid->GetPane(1, 1)->GetVerticalSplitArea()->GetWindowPosition(ax, ay);
+  drag(ax + 3, ay + 2, ax + 3, ay + 150, 4);
+  EXPECT_TRUE(pumpUntil([&] { return grid->GetRowCount() == 2; }));
+  if (grid->GetRowCount() != 2) return nullptr;
+  VCellScrolledView* lower = grid->GetCellArea(grid->GetPane(1, 2));
+  sLONG wx = 0, wy = 0, ox = 0, oy = 0;
+  lower->GetWindowPosition(wx, wy);
+  lower->GetScrollPosition(ox, oy);
+  drag(wx + 90, wy + 30 - (oy % 20), wx + 170, wy + lower->GetHeight() + 20, 12);
+  EXPECT_TRUE(pumpUntil([&] {
+    sLONG x = 0, y = 0;
+    lower->GetScrollPosition(x, y);
+    return y > oy && grid->GetSelection().GetCount() == 1 && grid->GetSelection().GetFirst()->fRight == 3;
+  }));
+  lower->GetScrollPosition(ox, oy);
+  server.InjectClick(native, wx + 4 * 80 + 10, wy + 10, nexa::kWSButtonLeft, 1, nexa::kWSModShift);
+  EXPECT_TRUE(pumpUntil([&] { return grid->GetSelection().GetCount() == 1 && grid->GetSelection().GetFirst()->fRight == 5; }));
+  auto* header = grid->GetPane(1, 1)->GetTopView();
+  sLONG hx = 0, hy = 0;
+  header->GetWindowPosition(hx, hy);
+  drag(hx + 79, hy + 8, hx + 109, hy + 8, 4);
+  EXPECT_TRUE(pumpUntil([&] { return grid->GetColWidth(1, false) == 110; }));
+  server.InjectWheel(native, wx + 50, wy + 30, 2);
+  EXPECT_TRUE(pumpUntil([&] {
+    sLONG x = 0, y = 0;
+    lower->GetScrollPosition(x, y);
+    return y == oy + 120;
+  }));
+  host.Invalidate();
+  pumpUntil([&] { return host.GetInvalidRegion().IsEmpty(); });
+  return nexa::VDrawSurface::CreateCopy(*host.GetBackSurface());
+}
+
+class X11GridTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    ToolboxTest::SetUp();
+    const char* enabled = std::getenv("QZ_X11_TESTS");
+    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server";
+    std::string problem;
+    fDisplay = nexa::VX11WindowServer::Open(std::string(), &problem);
+    ASSERT_TRUE(fDisplay) << problem;
+    nexa::SetWindowServer(fDisplay.get());
+    CreateLookHandlers();
+  }
+  void TearDown() override {
+    if (fDisplay) {
+      nexa::VWindowMgr::Get()->CloseAll();
+      nexa::SetWindowServer(nullptr);
+      fDisplay.reset();
+      DeleteLookHandlers();
+    }
+    ToolboxTest::TearDown();
+  }
+  bool PumpUntil(const std::function<bool()>& done, int milliseconds = 4000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      VWindow::ProcessPendingEvents(20);
+      nexa::VApplication::ProcessWindowEvents(0);
+    }
+    return true;
+  }
+  std::unique_ptr<nexa::VX11WindowServer> fDisplay;
+};
+
+}  // namespace
+
+TEST_F(HostedGridTest, ThePlayedGridEndsOnTheSamePixelsEachTime) {
+  delete fWindow;
+  fWindow = nullptr;
+  auto pump = [this](const std::function<bool()>& done) {
+    for (int i = 0; i < 200 && !done(); ++i) Pump();
+    return done();
+  };
+  nexa::VRefPtr<nexa::VDrawSurface> first = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(PlayGrid(fServer, pump));
+  nexa::VRefPtr<nexa::VDrawSurface> second = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(PlayGrid(fServer, pump));
+  ASSERT_TRUE(first);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(nexa::VDrawSurface::CountDifferentPixels(*first, *second, 0), 0);
+}
+
+TEST_F(X11GridTest, X11TheGridEndsOnThePixelsItHasHeadless) {
+  auto pump = [this](const std::function<bool()>& done) { return PumpUntil(done); };
+  nexa::VRefPtr<nexa::VDrawSurface> underX11 = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(PlayGrid(*fDisplay, pump));
+  ASSERT_TRUE(underX11);
+  nexa::VHeadlessWindowServer headless(800, 600);
+  nexa::VRefPtr<nexa::VDrawSurface> shown;
+  {
+    StWindowServer installed(&headless);
+    shown = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(PlayGrid(headless, pump));
+    nexa::VWindowMgr::Get()->CloseAll();
+  }
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(nexa::VDrawSurface::CountDifferentPixels(*underX11, *shown, 0), 0);
 }
