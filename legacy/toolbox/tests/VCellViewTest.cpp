@@ -963,3 +963,39 @@ TEST_F(X11GridTest, X11TheGridEndsOnThePixelsItHasHeadless) {
   ASSERT_TRUE(shown);
   EXPECT_EQ(nexa::VDrawSurface::CountDifferentPixels(*underX11, *shown, 0), 0);
 }
+
+TEST_F(CellViewTest, NextAndPreviousCellsWalkTheSelectionOrTheGrid) {
+  ProbeCellView* view = MakeGrid(4, 3);
+  view->SetCellSelectionMode(9);
+  view->SetColVisible(4, false, 0);
+  view->GotoPreviousCell(true, false, true, 0);
+  EXPECT_EQ(RangeText(view->GetSelection()), "3,3,3,3") << "the last shown cell";
+  EXPECT_EQ(view->GetCurrentCol(), 3);
+  // The selection is the current cell alone: the walk covers the grid, wrapping at its ends.
+  view->GotoNextCell(true, false, true, 0);
+  EXPECT_EQ(view->GetCurrentCol(), 1);
+  EXPECT_EQ(view->GetCurrentRow(), 1);
+  view->GotoNextCell(false, false, true, 0);
+  EXPECT_EQ(view->GetCurrentRow(), 2);
+  // Inside a block the walk stays in it and goes on to the next range.
+  view->SelectBlock(2, 2, 1, 2, 0, 2, 1, false);
+  view->SelectCell(1, 3, 1, 2, 1, false);
+  const std::pair<sLONG, sLONG> along[] = {{3, 1}, {2, 2}, {3, 2}, {1, 3}, {2, 1}};
+  for (const auto& [column, row] : along) {
+    view->GotoNextCell(true, false, true, 0);
+    EXPECT_EQ(view->GetCurrentCol(), column);
+    EXPECT_EQ(view->GetCurrentRow(), row);
+  }
+  EXPECT_EQ(view->GetSelection().GetCount(), 2) << "the walk keeps the selection";
+  view->GotoPreviousCell(true, false, true, 0);
+  EXPECT_EQ(view->GetCurrentCol(), 1);
+  EXPECT_EQ(view->GetCurrentRow(), 3);
+  EXPECT_EQ(view->GetFirstSelectedCol(), 1);
+  EXPECT_EQ(view->GetLastSelectedRow(), 3);
+  bool left = false, right = false, top = false, bottom = false;
+  EXPECT_TRUE(view->GetCellEdges(3, 2, VCellRange(2, 1, 3, 2), left, right, top, bottom));
+  EXPECT_FALSE(left);
+  EXPECT_TRUE(right);
+  EXPECT_FALSE(top);
+  EXPECT_TRUE(bottom);
+}

@@ -207,6 +207,25 @@ class VCellView : public VPaneSplitter {
   bool GetCurrentRange(VCellRange& range) const;
   bool GetSelectionRange(VCellRange& range, sLONG index) const;
   void CopySelection(VCellRangeList& list) const { list.AppendCopies(fSelection); }
+  sLONG GetFirstSelectedCol() const;
+  sLONG GetFirstSelectedRow() const;
+  sLONG GetLastSelectedCol() const;
+  sLONG GetLastSelectedRow() const;
+  bool HasWholeColSelected() const;
+  bool HasWholeRowSelected() const;
+  bool AreOnlyWholeColsSelected() const;
+  bool AreOnlyWholeRowsSelected() const;
+  bool IsSelectionCurrentCell() const;
+  bool GetCellEdges(sLONG column, sLONG row, const VCellRange& range, bool& left, bool& right, bool& top,
+                    bool& bottom) const;
+  // The selected cells the view shows (grid coordinates); null when it shows none.
+  VRegion* GetSelectionRegion(VCellScrolledView* view) const;
+  // The next (previous) cell along a row or down a column: within the selection, or over the
+  // whole grid when the selection is the current cell alone.
+  void GotoNextCell(bool alongRow, bool scroll, bool skipHidden, sLONG mode) { GotoCell(true, alongRow, scroll, skipHidden, mode); }
+  void GotoPreviousCell(bool alongRow, bool scroll, bool skipHidden, sLONG mode) {
+    GotoCell(false, alongRow, scroll, skipHidden, mode);
+  }
   const VCellRangeList& GetSelection() const { return fSelection; }
   void RedrawSelectionChange(VCellRangeList& changes, sLONG oldColumn, sLONG oldRow, sLONG newColumn, sLONG newRow);
 
@@ -282,6 +301,7 @@ class VCellView : public VPaneSplitter {
   sLONG RecordSize(bool columns, sLONG number) const;
   void SizesChanged(bool columns) { (columns ? fColAxis : fRowAxis).dirty = true; }
   bool RefuseInsert(sLONG position, sLONG count, sLONG current) const;
+  void GotoCell(bool forward, bool alongRow, bool scroll, bool skipHidden, sLONG mode);
   bool TrackResize(bool columns, VCellScrolledView* view, VClic& click, sLONG& number, sLONG& size);
   void AdjustFollowing(bool columns, sLONG number, sLONG oldSize, sLONG newSize);
   void ShiftFramesAlong(bool columns, sLONG redraw);

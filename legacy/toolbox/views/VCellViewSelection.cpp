@@ -493,3 +493,160 @@ void VCellView::GetHeaderRangesToRedraw(const VCellRange& range, sLONG mode, VCe
 }
 
 }  // namespace oldbox
+
+namespace oldbox {
+
+sLONG VCellView::GetFirstSelectedCol() const {
+  sLONG best = 0;
+  for (auto* node = fSelection.FirstNode(); node; node = node->fNext)
+    if (!best || node->fElement->fLeft < best) best = node->fElement->fLeft;
+  return best;
+}
+
+sLONG VCellView::GetFirstSelectedRow() const {
+  sLONG best = 0;
+  for (auto* node = fSelection.FirstNode(); node; node = node->fNext)
+    if (!best || node->fElement->fTop < best) best = node->fElement->fTop;
+  return best;
+}
+
+sLONG VCellView::GetLastSelectedCol() const {
+  sLONG best = 0;
+  for (auto* node = fSelection.FirstNode(); node; node = node->fNext) best = std::max(best, node->fElement->fRight);
+  return best == VCellRange::kEnd ? fColCount : best;
+}
+
+sLONG VCellView::GetLastSelectedRow() const {
+  sLONG best = 0;
+  for (auto* node = fSelection.FirstNode(); node; node = node->fNext) best = std::max(best, node->fElement->fBottom);
+  return best == VCellRange::kEnd ? fRowCount : best;
+}
+
+bool VCellView::HasWholeColSelected() const {
+  for (auto* node = fSelection.FirstNode(); node; node = node->fNext)
+    if (node->fElement->fBottom == VCellRange::kEnd) return true;
+  return false;
+}
+
+bool VCellView::HasWholeRowSelected() const {
+  for (auto* node = fSelection.FirstNode(); node; node = node->fNext)
+    if (node->fElement->fRight == VCellRange::kEnd) return true;
+  return false;
+}
+
+bool VCellView::AreOnlyWholeColsSelected() const {
+  if (fSelection.IsEmpty()) return false;
+  for (auto* node = fSelection.FirstNode(); node; node = node->fNext)
+    if (!node->fElement->IsWholeColumns()) return false;
+  return true;
+}
+
+bool VCellView::AreOnlyWholeRowsSelected() const {
+  if (fSelection.IsEmpty()) return false;
+  for (auto* node = fSelection.FirstNode(); node; node = node->fNext)
+    if (!node->fElement->IsWholeRows()) return false;
+  return true;
+}
+
+bool VCellView::IsSelectionCurrentCell() const {
+  return fSelection.GetCount() == 1 && *fSelection.GetFirst() == VCellRange(fCurrentCol, fCurrentRow, fCurrentCol, fCurrentRow);
+}
+
+bool VCellView::GetCellEdges(sLONG column, sLONG row, const VCellRange& range, bool& left, bool& right, bool& top,
+                             bool& bottom) const {
+  if (!range.ContainsCell(column, row)) return false;
+  left = column == range.fLeft, right = column == range.fRight;
+  top = row == range.fTop, bottom = row == range.fBottom;
+  return true;
+}
+
+VRegion* VCellView::GetSelectionRegion(VCellScrolledView* view) const {
+  auto* region = new VRegion;
+  GetRangesRegion(view, fSelection, *region);
+  if (region->IsEmpty()) {
+    delete region;
+    return nullptr;
+  }
+  return region;
+}
+
+void VCellView::GotoCell(bool forward, bool alongRow, bool scroll, bool skipHidden, sLONG mode) {
+  // The next shown column (row) after `from` in the step's direction, within 1 .. limit; 0 when none.
+  auto step = [&](bool columns, sLONG from, sLONG limit) -> sLONG {
+    for (sLONG n = forward ? from + 1 : from - 1; n >= 1 && n <= limit; n += forward ? 1 : -1)
+      if (!skipHidden || (columns ? IsColVisible(n) : IsRowVisible(n))) return n;
+    return 0;
+  };
+  auto first = [&](bool columns, sLONG limit) { return step(columns, forward ? 0 : limit + 1, limit); };
+  const bool redraw = mode == 2;
+  if (fSelection.IsEmpty()) {
+    const sLONG selection = fCellSelectionMode;
+    const sLONG rows = forward ? fShownRowCount : fRowCount, columns = forward ? fShownColCount : fColCount;
+    if (selection >= 1 && selection <= 3) {
+      if (const sLONG r = first(false, rows)) SelectRows(r, 1, 0, -1, -1, redraw);
+    } else if (selection >= 4 && selection <= 6) {
+      if (const sLONG c = first(true, columns)) SelectCols(c, 1, 0, -1, -1, redraw);
+    } else if (selection >= 7 && selection <= 10) {
+      const sLONG c = first(true, columns), r = first(false, rows);
+      if (c && r) SelectCell(c, r, 0, c, r, redraw);
+    }
+  } else if (fCurrentCol || fCurrentRow) {
+    // Along a row the column moves and the row changes when it wraps; down a column the reverse.
+    const bool wholeGrid = IsSelectionCurrentCell();
+    VCellRange bounds(1, 1, fShownColCount, fShownRowCount);
+    VCellRange* holder = nullptr;
+    if (!wholeGrid) {
+      for (auto* node = fSelection.FirstNode(); node; node = node->fNext)
+        if (node->fElement->ContainsCell(fCurrentCol, fCurrentRow)) {
+          holder = node->fElement;
+          if (forward) break;
+        }
+      if (!holder) holder = forward ? fSelection.GetFirst() : fSelection.GetLast();
+      bounds.Set(holder->fLeft, holder->fTop, std::min(holder->fRight, fShownColCount),
+                 std::min(holder->fBottom, fShownRowCount));
+    }
+    sLONG& innerStart = alongRow ? bounds.fLeft : bounds.fTop;
+    sLONG& innerEnd = alongRow ? bounds.fRight : bounds.fBottom;
+    sLONG& outerStart = alongRow ? bounds.fTop : bounds.fLeft;
+    sLONG& outerEnd = alongRow ? bounds.fBottom : bounds.fRight;
+    sLONG inner = alongRow ? fCurrentCol : fCurrentRow, outer = alongRow ? fCurrentRow : fCurrentCol;
+    auto move = [&](bool columns, sLONG from, sLONG low, sLONG high) -> sLONG {
+      const sLONG n = step(columns, from, high);
+      return n >= low ? n : 0;
+    };
+    sLONG next = move(alongRow, inner, innerStart, innerEnd);
+    if (next) {
+      inner = next;
+    } else {
+      const sLONG wrapped = move(!alongRow, outer, outerStart, outerEnd);
+      if (wrapped) {
+        outer = wrapped;
+        inner = forward ? move(alongRow, innerStart - 1, innerStart, innerEnd) : move(alongRow, innerEnd + 1, innerStart, innerEnd);
+      } else if (wholeGrid) {
+        outer = forward ? move(!alongRow, outerStart - 1, outerStart, outerEnd) : move(!alongRow, outerEnd + 1, outerStart, outerEnd);
+        inner = forward ? move(alongRow, innerStart - 1, innerStart, innerEnd) : move(alongRow, innerEnd + 1, innerStart, innerEnd);
+      } else {
+        // On to the next range of the list (the first after the last), at its first (last) cell.
+        auto* node = fSelection.FirstNode();
+        while (node && node->fElement != holder) node = node->fNext;
+        auto* other = node ? (forward ? node->fNext : node->fPrevious) : nullptr;
+        if (!other) other = forward ? fSelection.FirstNode() : fSelection.LastNode();
+        const VCellRange& r = *other->fElement;
+        const sLONG right = std::min(r.fRight, fShownColCount), bottom = std::min(r.fBottom, fShownRowCount);
+        inner = alongRow ? (forward ? r.fLeft : right) : (forward ? r.fTop : bottom);
+        outer = alongRow ? (forward ? r.fTop : bottom) : (forward ? r.fLeft : right);
+      }
+    }
+    const sLONG column = alongRow ? inner : outer, row = alongRow ? outer : inner;
+    if (column && row) {
+      if (!wholeGrid) ShowCellInPane(column, row);
+      SetCurrentCellEx(column, row, false, mode);
+    }
+  } else {
+    if (mode) MoveCurrentCell(-1, -1);
+    else SetCurrentCell(-1, -1);
+  }
+  if (scroll) ScrollToCurrentCell(0, true, mode);
+}
+
+}  // namespace oldbox
