@@ -999,3 +999,41 @@ TEST_F(CellViewTest, NextAndPreviousCellsWalkTheSelectionOrTheGrid) {
   EXPECT_FALSE(top);
   EXPECT_TRUE(bottom);
 }
+
+TEST_F(CellViewTest, FramesLiveInOneCellAndLeaveItWithTheirPane) {
+  ProbeCellView* view = MakeGrid(5, 20, true);
+  VCellScrolledView* area = view->GetCellArea(view->GetPane(1, 1));
+  auto* frame = new VFrame(area, 0, 0, 5, 5);
+  view->SetCellFrame(area, 3, 4, frame, true, 0);
+  EXPECT_EQ(frame->GetX(), 160);
+  EXPECT_EQ(frame->GetY(), 60);
+  EXPECT_EQ(frame->GetWidth(), 80);
+  EXPECT_EQ(view->GetCellFrame(3, 4, area), frame);
+  sLONG column = 0, row = 0;
+  view->FindCellOfFrame(frame, column, row);
+  EXPECT_EQ(column, 3);
+  EXPECT_EQ(row, 4);
+  // Placed again elsewhere it leaves the first cell, whose record goes.
+  view->SetCellFrame(area, 5, 6, frame, true, 0);
+  EXPECT_EQ(view->GetCell(3, 4), nullptr);
+  EXPECT_EQ(view->CountColRecords(), 1);
+  // The column grows: the frame follows.
+  view->SetColWidth(100, 4, 0);
+  EXPECT_EQ(frame->GetX(), 4 * 80 + 20);
+  sLONG at = 6;
+  EXPECT_EQ(view->GetCellLeftOf(at, 6), view->GetCell(5, 6)) << "column 6 looks left to column 5";
+  EXPECT_EQ(at, 5);
+  // A frame in a column header.
+  auto* header = dynamic_cast<VCellScrolledView*>(view->GetPane(1, 1)->GetTopView());
+  auto* title = new VFrame(header, 0, 0, 5, 5);
+  view->SetColHeaderFrameInPanes(2, title, true);
+  EXPECT_EQ(view->GetColHeaderFrame(2, header), title);
+  EXPECT_EQ(title->GetX(), 80);
+  EXPECT_EQ(title->GetHeight(), 20);
+  // Deleting the frame takes it out of its cell, and the cell and record go.
+  delete frame;
+  EXPECT_EQ(view->GetCell(5, 6), nullptr);
+  view->SetColWidth(-1, 4, 0);
+  delete title;
+  EXPECT_EQ(view->CountColRecords(), 0);
+}

@@ -175,12 +175,13 @@ sLONG VCellScrolledView::GetCursorID(VClic& click) {
     case kRoleCells: return fCellView->DoFindCursorInCell(this, click.GetX(), click.GetY());
     case kRoleColHeader: return fCellView->DoFindCursorInColHeader(this, click.GetX(), click.GetY());
     case kRoleRowHeader: return fCellView->DoFindCursorInRowHeader(this, click.GetX(), click.GetY());
+    case kRoleColFooter: return fCellView->DoFindCursorInColFooter(this, click.GetX(), click.GetY());
     default: return 0;
   }
 }
 
 void VCellScrolledView::MouseStillDown(VClic& click) {
-  if (fCellView && fCellView->RoleOf(this) == kRoleCells) fCellView->DoDragInCell(this, click);
+  if (fCellView) fCellView->MouseStillDownInPart(this, click);
 }
 
 bool VCellScrolledView::DispatchClick(VClic& click) {
@@ -365,7 +366,6 @@ void VCellScrolledView::DrawCells(VPainter& painter, VRegion* region) {
   fCellsDrawn = 0;
   VCellView& view = *fCellView;
   const sLONG role = view.RoleOf(this);
-  VSplittedPane* pane = GetPane();
   sLONG r1 = 0, r2 = 0, c1 = 0, c2 = 0;
   GetRowsRange(r1, r2);
   GetColsRange(c1, c2);
@@ -377,10 +377,10 @@ void VCellScrolledView::DrawCells(VPainter& painter, VRegion* region) {
     }
   }
   for (sLONG pass = 1; pass <= view.fPaintPasses; ++pass) {
-    if (role == kRoleCells) view.DoPaintCellPrepare(painter, region, pane, fOriginX, fOriginY, fWidth, fHeight, pass, true);
+    view.PaintPartPrepare(this, painter, region, fOriginX, fOriginY, fWidth, fHeight, pass, true);
     if (r1 > 0 && c1 > 0 && pass >= view.fCellsFirstPass && pass <= view.fCellsLastPass)
       DrawBlock(painter, region, role, r1, r2, c1, c2, pass, true);
-    if (role == kRoleCells) view.DoPaintCellRestore(painter, region, pane, fOriginX, fOriginY, fWidth, fHeight, pass, true);
+    view.PaintPartRestore(this, painter, region, fOriginX, fOriginY, fWidth, fHeight, pass, true);
   }
 }
 
@@ -405,18 +405,51 @@ void VCellScrolledView::DrawRanges(VPainter& painter, const VCellRangeList& rang
     const sLONG c1 = role == kRoleRowHeader ? 1 : r.fLeft, c2 = role == kRoleRowHeader ? 1 : r.fRight;
     const sLONG x = view.GetColLeft(c1, true), y = view.GetRowTop(r1, true);
     const sLONG w = view.GetColRight(c2, true) - x, h = view.GetRowBottom(r2, true) - y;
-    VSplittedPane* pane = GetPane();
     for (sLONG pass = 1; pass <= view.fPaintPasses; ++pass) {
-      if (role == kRoleCells) view.DoPaintCellPrepare(painter, nullptr, pane, x, y, w, h, pass, true);
+      view.PaintPartPrepare(this, painter, nullptr, x, y, w, h, pass, true);
       if (pass >= view.fCellsFirstPass && pass <= view.fCellsLastPass)
         DrawBlock(painter, nullptr, role, r1, r2, c1, c2, pass, false);
-      if (role == kRoleCells) view.DoPaintCellRestore(painter, nullptr, pane, x, y, w, h, pass, true);
+      view.PaintPartRestore(this, painter, nullptr, x, y, w, h, pass, true);
     }
     painter.RestoreClip();
   }
 }
 
 // ---- The cell view's default looks and hooks
+
+void VCellView::PaintPartPrepare(VCellScrolledView* view, VPainter& painter, VRegion* region, sLONG x, sLONG y,
+                                 sLONG width, sLONG height, sLONG pass, bool scaled) {
+  VSplittedPane* pane = view->GetPane();
+  switch (RoleOf(view)) {
+    case kRoleCells: DoPaintCellPrepare(painter, region, pane, x, y, width, height, pass, scaled); break;
+    case kRoleColHeader: DoPaintColHeaderPrepare(painter, region, pane, x, y, width, height, pass, scaled); break;
+    case kRoleRowHeader: DoPaintRowHeaderPrepare(painter, region, pane, x, y, width, height, pass, scaled); break;
+    case kRoleColFooter: DoPaintColFooterPrepare(painter, region, pane, x, y, width, height, pass, scaled); break;
+    default: break;
+  }
+}
+
+void VCellView::PaintPartRestore(VCellScrolledView* view, VPainter& painter, VRegion* region, sLONG x, sLONG y,
+                                 sLONG width, sLONG height, sLONG pass, bool scaled) {
+  VSplittedPane* pane = view->GetPane();
+  switch (RoleOf(view)) {
+    case kRoleCells: DoPaintCellRestore(painter, region, pane, x, y, width, height, pass, scaled); break;
+    case kRoleColHeader: DoPaintColHeaderRestore(painter, region, pane, x, y, width, height, pass, scaled); break;
+    case kRoleRowHeader: DoPaintRowHeaderRestore(painter, region, pane, x, y, width, height, pass, scaled); break;
+    case kRoleColFooter: DoPaintColFooterRestore(painter, region, pane, x, y, width, height, pass, scaled); break;
+    default: break;
+  }
+}
+
+void VCellView::MouseStillDownInPart(VCellScrolledView* view, VClic& click) {
+  switch (RoleOf(view)) {
+    case kRoleCells: DoDragInCell(view, click); break;
+    case kRoleColHeader: DoDragInColHeader(view, click); break;
+    case kRoleColFooter: DoDragInColFooter(view, click); break;
+    case kRoleRowHeader: DoDragInRowHeader(view, click); break;
+    default: break;
+  }
+}
 
 void VCellView::DoPaintCellPrepare(VPainter& painter, VRegion*, VSplittedPane*, sLONG, sLONG, sLONG, sLONG, sLONG,
                                    bool) {
@@ -562,6 +595,22 @@ void VCellView::DrawRangeFrame(VPainter* given, const VCellRange& range, sLONG t
 void VCellView::InvalidateCell(sLONG column, sLONG row, bool activePaneOnly, sLONG mode) {
   VRect rect;
   GetCellRect(column, row, rect, true);
+  InvalidateInPanes(rect, activePaneOnly, mode);
+}
+
+void VCellView::InvalidateCol(sLONG column, bool activePaneOnly, sLONG mode) {
+  VRect rect;
+  GetColRect(column, rect);
+  InvalidateInPanes(rect, activePaneOnly, mode);
+}
+
+void VCellView::InvalidateRow(sLONG row, bool activePaneOnly, sLONG mode) {
+  VRect rect;
+  GetRowRect(row, rect);
+  InvalidateInPanes(rect, activePaneOnly, mode);
+}
+
+void VCellView::InvalidateInPanes(const VRect& rect, bool activePaneOnly, sLONG mode) {
   for (VSplittedPane* pane : fPanes) {
     if (activePaneOnly && !IsActivePane(pane)) continue;
     if (VCellScrolledView* area = GetCellArea(pane))

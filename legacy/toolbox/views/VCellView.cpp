@@ -774,6 +774,154 @@ void VCellView::SetCellFrameInPanes(sLONG column, sLONG row, VFrame* frame, bool
   delete measuring;
 }
 
+VCell* VCellView::GetColHeaderCell(sLONG column) const {
+  const VCellColumn* record = GetColRecord(column);
+  return record ? record->GetHeaderCell() : nullptr;
+}
+
+VCell* VCellView::GetColFooterCell(sLONG column) const {
+  const VCellColumn* record = GetColRecord(column);
+  return record ? record->GetFooterCell() : nullptr;
+}
+
+VCell* VCellView::GetRowHeaderCell(sLONG row) const {
+  const VCellRow* record = GetRowRecord(row);
+  return record ? record->GetHeaderCell() : nullptr;
+}
+
+VCell* VCellView::GetOrCreateColHeaderCell(sLONG column) {
+  if (VCell* cell = GetColHeaderCell(column)) return cell;
+  VCellColumn* record = GetColRecord(column);
+  if (!record) SetColRecord(record = new VCellColumn(-1), column);
+  VCell* cell = DoCreateColHeaderVCell();
+  record->SetHeaderCell(cell);
+  cell->Attach(this, column, -1);
+  return cell;
+}
+
+VCell* VCellView::GetOrCreateColFooterCell(sLONG column) {
+  if (VCell* cell = GetColFooterCell(column)) return cell;
+  VCellColumn* record = GetColRecord(column);
+  if (!record) SetColRecord(record = new VCellColumn(-1), column);
+  VCell* cell = DoCreateColFooterVCell();
+  record->SetFooterCell(cell);
+  cell->Attach(this, column, -2);
+  return cell;
+}
+
+VCell* VCellView::GetOrCreateRowHeaderCell(sLONG row) {
+  if (VCell* cell = GetRowHeaderCell(row)) return cell;
+  VCellRow* record = GetRowRecord(row);
+  if (!record) SetRowRecord(record = new VCellRow(-1), row);
+  VCell* cell = DoCreateRowHeaderVCell();
+  record->SetHeaderCell(cell);
+  cell->Attach(this, -1, row);
+  return cell;
+}
+
+namespace {
+VFrame* FrameOfCellIn(VCell* cell, VView* view) { return cell && view ? cell->GetFrameIn(view) : nullptr; }
+}  // namespace
+
+VFrame* VCellView::GetColHeaderFrame(sLONG column, VView* view) { return FrameOfCellIn(GetColHeaderCell(column), view); }
+VFrame* VCellView::GetColFooterFrame(sLONG column, VView* view) { return FrameOfCellIn(GetColFooterCell(column), view); }
+VFrame* VCellView::GetRowHeaderFrame(sLONG row, VView* view) { return FrameOfCellIn(GetRowHeaderCell(row), view); }
+
+void VCellView::SetSideFrame(VView* view, VCell* cell, VFrame* frame, bool disposeOld, const VRect& place) {
+  if (!view || !cell) return;
+  VFrame* previous = cell->GetFrameIn(view);
+  if (frame) {
+    if (previous == frame) return;
+    frame->SetParent(view);
+    cell->AddFrame(frame);
+    frame->SetPosition(place.GetLeft(), place.GetTop(), 1);
+    frame->SetSize(place.GetWidth(), place.GetHeight(), 1);
+  }
+  if (!previous) return;
+  if (disposeOld) {
+    previous->Close();
+    delete previous;
+  } else if (previous->GetParent() == view) {
+    previous->SetVisible(false);
+    previous->SetParent(nullptr);
+  }
+}
+
+void VCellView::SetColHeaderFrame(VView* view, sLONG column, VFrame* frame, bool disposeOld) {
+  if (frame) RemoveFrameFromCells(frame);
+  VCell* cell = frame ? GetOrCreateColHeaderCell(column) : GetColHeaderCell(column);
+  SetSideFrame(view, cell, frame, disposeOld,
+               VRect(GetColLeft(column, false), 0, GetColWidth(column, false), fColHeaderHeight));
+}
+
+void VCellView::SetColFooterFrame(VView* view, sLONG column, VFrame* frame, bool disposeOld) {
+  if (frame) RemoveFrameFromCells(frame);
+  VCell* cell = frame ? GetOrCreateColFooterCell(column) : GetColFooterCell(column);
+  SetSideFrame(view, cell, frame, disposeOld,
+               VRect(GetColLeft(column, false), 0, GetColWidth(column, false), fColFooterHeight));
+}
+
+void VCellView::SetRowHeaderFrame(VView* view, sLONG row, VFrame* frame, bool disposeOld) {
+  if (frame) RemoveFrameFromCells(frame);
+  VCell* cell = frame ? GetOrCreateRowHeaderCell(row) : GetRowHeaderCell(row);
+  SetSideFrame(view, cell, frame, disposeOld, VRect(0, GetRowTop(row, true), fRowHeaderWidth, GetRowHeight(row, true)));
+}
+
+template <class Place>
+void VCellView::SetSideFrameInPanes(VFrame* frame, VViewSplitter::Side side, Place place) {
+  std::vector<VCellScrolledView*> views;
+  for (VSplittedPane* pane : fPanes)
+    if (auto* view = dynamic_cast<VCellScrolledView*>(pane->GetSideView(side))) views.push_back(view);
+  VComputingPainter* measuring = frame && views.size() > 1 ? new VComputingPainter : nullptr;
+  VFrame* placed = nullptr;
+  for (VCellScrolledView* view : views) {
+    VFrame* mine = frame && placed ? placed->Clone(view, measuring) : frame;
+    if (frame && !mine) continue;
+    place(view, mine);
+    if (frame) placed = mine;
+  }
+  delete measuring;
+}
+
+void VCellView::SetColHeaderFrameInPanes(sLONG column, VFrame* frame, bool disposeOld) {
+  SetSideFrameInPanes(frame, VViewSplitter::kTopView,
+                      [&](VCellScrolledView* view, VFrame* mine) { SetColHeaderFrame(view, column, mine, disposeOld); });
+}
+
+void VCellView::SetColFooterFrameInPanes(sLONG column, VFrame* frame, bool disposeOld) {
+  SetSideFrameInPanes(frame, VViewSplitter::kBottomView,
+                      [&](VCellScrolledView* view, VFrame* mine) { SetColFooterFrame(view, column, mine, disposeOld); });
+}
+
+void VCellView::SetRowHeaderFrameInPanes(sLONG row, VFrame* frame, bool disposeOld) {
+  SetSideFrameInPanes(frame, VViewSplitter::kLeftView,
+                      [&](VCellScrolledView* view, VFrame* mine) { SetRowHeaderFrame(view, row, mine, disposeOld); });
+}
+
+VCell* VCellView::GetCellLeftOf(sLONG& column, sLONG row) const {
+  while (VObject* element = fColumns ? fColumns->FindPrevious(&column) : nullptr)
+    if (VCell* cell = static_cast<VCellColumn*>(element)->GetCellAt(row)) return cell;
+  column = 0;
+  return nullptr;
+}
+
+VCell* VCellView::GetCellRightOf(sLONG& column, sLONG row) const {
+  while (VObject* element = fColumns ? fColumns->FindNext(&column) : nullptr)
+    if (VCell* cell = static_cast<VCellColumn*>(element)->GetCellAt(row)) return cell;
+  column = 0;
+  return nullptr;
+}
+
+sLONG VCellView::PaneEdge(bool columns, sLONG index, bool last) const {
+  const VSplittedPane* pane = columns ? GetPane(index, 1) : GetPane(1, index);
+  VCellScrolledView* area = GetCellArea(pane);
+  if (!area) return 0;
+  sLONG x = 0, y = 0;
+  area->GetScrollPosition(x, y);
+  if (columns) return FindCol(x + (last ? area->GetWidth() : 0), false);
+  return FindRow(y + (last ? area->GetHeight() : 0), false);
+}
+
 // ---- Headers and footers
 
 VCellScrolledView* VCellView::NewSideView(VSplittedPane* pane, sLONG width, sLONG height) {

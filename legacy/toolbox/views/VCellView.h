@@ -13,6 +13,7 @@
 #include "legacy/toolbox/views/VCellRecords.h"
 #include "legacy/toolbox/views/VPaneSplitter.h"
 #include "legacy/toolbox/views/VScrolledView.h"
+#include "legacy/toolbox/views/VViewSplitter.h"
 
 namespace oldbox {
 
@@ -147,6 +148,26 @@ class VCellView : public VPaneSplitter {
   VFrame* GetCellFrame(sLONG column, sLONG row, VView* view);
   void SetCellFrame(VView* view, sLONG column, sLONG row, VFrame* frame, bool disposeOld, sLONG redraw);
   void SetCellFrameInPanes(sLONG column, sLONG row, VFrame* frame, bool activePaneOnly, bool disposeOld, sLONG redraw);
+  VCell* GetColHeaderCell(sLONG column) const;
+  VCell* GetColFooterCell(sLONG column) const;
+  VCell* GetRowHeaderCell(sLONG row) const;
+  VCell* GetOrCreateColHeaderCell(sLONG column);
+  VCell* GetOrCreateColFooterCell(sLONG column);
+  VCell* GetOrCreateRowHeaderCell(sLONG row);
+  VFrame* GetColHeaderFrame(sLONG column, VView* view);
+  VFrame* GetColFooterFrame(sLONG column, VView* view);
+  VFrame* GetRowHeaderFrame(sLONG row, VView* view);
+  void SetColHeaderFrame(VView* view, sLONG column, VFrame* frame, bool disposeOld);
+  void SetColFooterFrame(VView* view, sLONG column, VFrame* frame, bool disposeOld);
+  void SetRowHeaderFrame(VView* view, sLONG row, VFrame* frame, bool disposeOld);
+  // In the header (footer) view of every pane that has one: the first pane row's column headers,
+  // the last pane row's footers, the first pane column's row headers.
+  void SetColHeaderFrameInPanes(sLONG column, VFrame* frame, bool disposeOld);
+  void SetColFooterFrameInPanes(sLONG column, VFrame* frame, bool disposeOld);
+  void SetRowHeaderFrameInPanes(sLONG row, VFrame* frame, bool disposeOld);
+  // The nearest body cell of the row left (right) of the column, whose number replaces it.
+  VCell* GetCellLeftOf(sLONG& column, sLONG row) const;
+  VCell* GetCellRightOf(sLONG& column, sLONG row) const;
 
   // ---- Headers and footers.
   void SetColHeadersVisible(bool flag, bool force);
@@ -236,6 +257,12 @@ class VCellView : public VPaneSplitter {
                                   sLONG height, sLONG pass, bool scaled);
   virtual void DoPaintCell(VPainter& painter, VRegion* region, VSplittedPane* pane, sLONG column, sLONG row, sLONG x,
                            sLONG y, sLONG width, sLONG height, bool activePane, sLONG pass, bool scaled);
+  virtual void DoPaintColHeaderPrepare(VPainter&, VRegion*, VSplittedPane*, sLONG, sLONG, sLONG, sLONG, sLONG, bool) {}
+  virtual void DoPaintColHeaderRestore(VPainter&, VRegion*, VSplittedPane*, sLONG, sLONG, sLONG, sLONG, sLONG, bool) {}
+  virtual void DoPaintColFooterPrepare(VPainter&, VRegion*, VSplittedPane*, sLONG, sLONG, sLONG, sLONG, sLONG, bool) {}
+  virtual void DoPaintColFooterRestore(VPainter&, VRegion*, VSplittedPane*, sLONG, sLONG, sLONG, sLONG, sLONG, bool) {}
+  virtual void DoPaintRowHeaderPrepare(VPainter&, VRegion*, VSplittedPane*, sLONG, sLONG, sLONG, sLONG, sLONG, bool) {}
+  virtual void DoPaintRowHeaderRestore(VPainter&, VRegion*, VSplittedPane*, sLONG, sLONG, sLONG, sLONG, sLONG, bool) {}
   virtual void DoPaintColHeader(VPainter& painter, VRegion* region, VSplittedPane* pane, sLONG column, sLONG x, sLONG y,
                                 sLONG width, sLONG height, sLONG pass, bool scaled);
   virtual void DoPaintColFooter(VPainter& painter, VRegion* region, VSplittedPane* pane, sLONG column, sLONG x, sLONG y,
@@ -251,15 +278,34 @@ class VCellView : public VPaneSplitter {
   virtual void DoClicInRowHeader(VCellScrolledView* view, sLONG column, sLONG row, VClic& click) { (void)view, (void)column, (void)row, (void)click; }
   virtual void DoClicInColFooter(VCellScrolledView* view, sLONG column, sLONG row, VClic& click) { (void)view, (void)column, (void)row, (void)click; }
   virtual void DoDragInCell(VCellScrolledView* view, VClic& click) { (void)view, (void)click; }
+  virtual void DoDragInColHeader(VCellScrolledView* view, VClic& click) { (void)view, (void)click; }
+  virtual void DoDragInRowHeader(VCellScrolledView* view, VClic& click) { (void)view, (void)click; }
+  virtual void DoDragInColFooter(VCellScrolledView* view, VClic& click) { (void)view, (void)click; }
+  virtual sLONG DoFindCursorInColFooter(VCellScrolledView* view, sLONG x, sLONG y) { (void)view, (void)x, (void)y; return 0; }
   virtual sLONG DoFindCursorInCell(VCellScrolledView* view, sLONG x, sLONG y) { (void)view, (void)x, (void)y; return 0; }
   virtual sLONG DoFindCursorInColHeader(VCellScrolledView* view, sLONG x, sLONG y);
   virtual sLONG DoFindCursorInRowHeader(VCellScrolledView* view, sLONG x, sLONG y);
   virtual void DoHiliteSelection(VCellScrolledView* view, const VCellRangeList& ranges, VPainter& painter, VRegion& region);
   virtual void DoHiliteCurrentCell(VPainter& painter, sLONG column, sLONG row, const VRect& rect);
 
+  // The hooks of the sub-view's kind.
+  void PaintPartPrepare(VCellScrolledView* view, VPainter& painter, VRegion* region, sLONG x, sLONG y, sLONG width,
+                        sLONG height, sLONG pass, bool scaled);
+  void PaintPartRestore(VCellScrolledView* view, VPainter& painter, VRegion* region, sLONG x, sLONG y, sLONG width,
+                        sLONG height, sLONG pass, bool scaled);
+  void MouseStillDownInPart(VCellScrolledView* view, VClic& click);
   void GetRangesRegion(VCellScrolledView* view, const VCellRangeList& ranges, VRegion& region) const;
   void DrawRangeFrame(VPainter* painter, const VCellRange& range, sLONG thickness, bool scaled);
   void InvalidateCell(sLONG column, sLONG row, bool activePaneOnly, sLONG mode);
+  void InvalidateCurrentCell(bool activePaneOnly, sLONG mode) {
+    if (fCurrentCol && fCurrentRow) InvalidateCell(fCurrentCol, fCurrentRow, activePaneOnly, mode);
+  }
+  void InvalidateCol(sLONG column, bool activePaneOnly, sLONG mode);
+  void InvalidateRow(sLONG row, bool activePaneOnly, sLONG mode);
+  sLONG GetPaneFirstCol(sLONG paneColumn) const { return PaneEdge(true, paneColumn, false); }
+  sLONG GetPaneLastCol(sLONG paneColumn) const { return PaneEdge(true, paneColumn, true); }
+  sLONG GetPaneFirstRow(sLONG paneRow) const { return PaneEdge(false, paneRow, false); }
+  sLONG GetPaneLastRow(sLONG paneRow) const { return PaneEdge(false, paneRow, true); }
   void RedrawRangesInPane(VPainter& painter, VCellScrolledView* view, const VCellRangeList& ranges);
   void RedrawRanges(const VCellRangeList& ranges, bool content, bool colHeader, bool rowHeader, sLONG scope);
   void FindCellAtPoint(sLONG x, sLONG y, sLONG& column, sLONG& row);
@@ -308,6 +354,12 @@ class VCellView : public VPaneSplitter {
   void ExtentChanged(bool columns, sLONG redraw);
   // The current cell moves, its frame redrawn where the selection shows.
   void RedrawWithoutPainter(bool activePaneOnly);
+  sLONG PaneEdge(bool columns, sLONG index, bool last) const;
+  void InvalidateInPanes(const VRect& rect, bool activePaneOnly, sLONG mode);
+  // A frame placed in a header or footer cell of a view, the cell's previous frame there going.
+  void SetSideFrame(VView* view, VCell* cell, VFrame* frame, bool disposeOld, const VRect& place);
+  template <class Place>
+  void SetSideFrameInPanes(VFrame* frame, VViewSplitter::Side side, Place place);
   void MoveCurrentCellFrame(sLONG column, sLONG row, bool& frameChange, sLONG& oldColumn, sLONG& oldRow);
   void ChangeSelection(const VCellRange& range, sLONG action, sLONG column, sLONG row, sLONG mode);
   void GetHeaderRangesToRedraw(const VCellRange& range, sLONG mode, VCellRangeList& columns, VCellRangeList& rows);
