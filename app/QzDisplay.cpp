@@ -1,12 +1,16 @@
 #include "app/QzDisplay.h"
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 
 #include "app/QzDialogWindow.h"
 #include "app/QzEventScript.h"
 #include "app/base/QzEventSource.h"
+#include "app/base/taskuser.h"
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
@@ -15,6 +19,8 @@
 #include "platform/pictor/PictorSetup.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/winsys/WindowServer.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 
 using namespace nexa;
 
@@ -34,7 +40,7 @@ class WindowServerEventSource : public IQzEventSource {
       const sLONG next = VApplication::RunIdleHook();
       if (next >= 0 && next < timeout) timeout = next;
     }
-    VApplication::ProcessWindowEvents(timeout);
+    VApplication::DispatchWindowEvents(timeout);
     return own->GetNextEvent(0, event);
   }
   void FlushEvents(uWORD mask) override { GetHeadlessEventSource()->FlushEvents(mask); }
@@ -43,6 +49,44 @@ class WindowServerEventSource : public IQzEventSource {
     GetHeadlessEventSource()->Wake();
   }
 };
+
+// How long the event script holds its next action while a modal loop has not yet handled the
+// events handed to it (its window may have had its answer and be about to close), and at most
+// how long in all: a loop kept from running (its process paused) holds nobody for long.
+constexpr sLONG kLookAgainMs = 1;
+constexpr auto kModalCatchUpAtMost = std::chrono::seconds(2);
+
+// Where the modal loops of language processes wait (alerts, panels, file dialogs, menus):
+// through the scheduler, so that the other processes go on while a modal window shows. While the
+// main task waits for events, it takes them from the window server and hands them to the parked
+// loop (WindowServerEventSource), which handles them in its own process. When the main task does
+// not wait for events (it waits for a value), the loop looks at the window server itself, briefly,
+// and lets the others run between its looks. A process asked to run alone waits as it always did.
+// A process asked to stop (the application quits, someone aborted it) leaves its modal window
+// with the window's default answer: it would otherwise sit there while the database closes
+// behind it.
+VApplication::EModalWait WaitModallyThroughScheduler(const sLONG& deliveries, sLONG seen, sLONG timeoutMs) {
+  using EModalWait = VApplication::EModalWait;
+  VQzScheduler* scheduler = VQzScheduler::Get();
+  if (!scheduler || scheduler->IsOnMainTask() || !VQzScheduler::GetCurrentProcessRecord()) return EModalWait::kWaitHere;
+  IWindowServer* server = GetWindowServer();
+  if (!server || scheduler->exclusiveTotal != 0) return EModalWait::kWaitHere;
+  if (const taskuser* user = GetCurrentTaskUser(); user && user->IsAbortRequested()) return EModalWait::kStop;
+  const processinfo* main = scheduler->GetRecord(0);
+  if (main && main->waitingForEvent && scheduler->eventWaiters > 0) {
+    scheduler->WaitWhileEqualFor(&deliveries, seen, timeoutMs);
+    return EModalWait::kWaited;
+  }
+  constexpr sLONG kOwnLookMs = 20;
+  sLONG timeout = std::min(timeoutMs, kOwnLookMs);
+  if (!server->HasPendingEvents()) {
+    const sLONG next = VApplication::RunIdleHook();
+    if (next >= 0 && next < timeout) timeout = next;
+  }
+  VApplication::ProcessWindowEvents(timeout);
+  YieldToScheduler();
+  return EModalWait::kWaited;
+}
 
 }  // namespace
 
@@ -57,6 +101,18 @@ struct QzDisplay::State {
   std::unique_ptr<StClockInstaller> clock;
   std::string snapshots;
   bool pictor = false;
+  // Since when a modal loop has had events to handle, while the script holds for it.
+  std::optional<std::chrono::steady_clock::time_point> modalBehindSince;
+
+  bool IsModalLoopBehind() {
+    if (!VApplication::HasUnhandledModalEvents()) {
+      modalBehindSince.reset();
+      return false;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (!modalBehindSince) modalBehindSince = now;
+    return now - *modalBehindSince < kModalCatchUpAtMost;
+  }
 
   void WriteSnapshot(VWindow& window) {
     if (snapshots.empty() || window.IsNull()) return;
@@ -132,10 +188,12 @@ bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
   // Between actions the windows are as the last one left them: their snapshots are written.
   VApplication::SetIdleHook([state]() -> sLONG {
     if (!state->hasScript) return -1;
+    if (state->IsModalLoopBehind()) return kLookAgainMs;
     if (state->script.TakeActed()) state->WriteAllSnapshots();
     state->script.PlayNext(state->snapshots);
     return state->script.MillisecondsToNextAction();
   });
+  VApplication::SetModalWaitHook(WaitModallyThroughScheduler);
   // Dialogs become windows where someone can answer them; headless without a script they keep
   // answering their default choice (after showing, for the snapshots).
   auto someoneActs = [state, x11] {
@@ -161,6 +219,7 @@ void QzDisplay::Close() {
     fScriptFailed = true;
   }
   VApplication::SetIdleHook(nullptr);
+  VApplication::SetModalWaitHook(nullptr);
   SetFormUserPresence(nullptr);
   VApplication::SetUserPresence(nullptr);
   if (s.responder) SetDialogResponder(s.previousResponder);

@@ -1,5 +1,9 @@
 #include "platform/fenestra/VApplication.h"
 
+#include <algorithm>
+#include <deque>
+#include <vector>
+
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VSystemDragAndDrop.h"
 
@@ -19,6 +23,22 @@ std::function<bool()> gUserPresence;
 uLONG gModifiers = 0;
 uLONG gButtonsDown = 0;   // bit n: button n held
 sLONG gLastPressedButton = 0;
+VApplication::ModalWaitHook gModalWaitHook;
+
+// A modal loop under way; the ones parked by the wait hook are handed the events meanwhile.
+struct ModalLoop {
+  bool parked = false;
+  sLONG deliveries = 0;
+  std::deque<WSEvent> inbox;
+};
+// In the order they started, the innermost last. Loops of different processes end in any order.
+std::vector<ModalLoop*> gModalLoops;
+
+ModalLoop* InnermostParkedLoop() {
+  for (auto it = gModalLoops.rbegin(); it != gModalLoops.rend(); ++it)
+    if ((*it)->parked) return *it;
+  return nullptr;
+}
 
 void HandleMouse(const WSEvent& e) {
   VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::CreateFrom(e));
@@ -182,9 +202,36 @@ bool VApplication::ProcessWindowEvents(sLONG timeoutMs) {
 }
 
 void VApplication::RunModalLoop(const std::function<bool()>& done) {
+  ModalLoop loop;
+  gModalLoops.push_back(&loop);
+  struct Ended {
+    ModalLoop* loop;
+    ~Ended() {
+      // Gone already when the wait hook was taken away meanwhile.
+      if (auto it = std::find(gModalLoops.begin(), gModalLoops.end(), loop); it != gModalLoops.end()) gModalLoops.erase(it);
+    }
+  } ended{&loop};
   while (!done() && GetWindowServer()) {
     IWindowServer* server = GetWindowServer();
     VWindowMgr::Get()->UpdateAll();
+    if (gModalWaitHook) {
+      auto hook = gModalWaitHook;
+      loop.parked = true;
+      const EModalWait wait = hook(loop.deliveries, loop.deliveries, 1000);
+      loop.parked = false;
+      // Handed over while parked: handled here, one at a time (a handler may start a loop of
+      // its own, which then gets what comes meanwhile).
+      bool handled = false;
+      while (!loop.inbox.empty() && GetWindowServer()) {
+        const WSEvent e = std::move(loop.inbox.front());
+        loop.inbox.pop_front();
+        HandleWindowEvent(e);
+        handled = true;
+      }
+      if (handled) VWindowMgr::Get()->UpdateAll();
+      if (wait == EModalWait::kStop) break;
+      if (wait == EModalWait::kWaited) continue;
+    }
     sLONG timeout = 1000;
     if (!server->HasPendingEvents()) {
       const sLONG next = RunIdleHook();
@@ -193,6 +240,36 @@ void VApplication::RunModalLoop(const std::function<bool()>& done) {
     if (done()) break;
     ProcessWindowEvents(timeout);
   }
+}
+
+void VApplication::SetModalWaitHook(ModalWaitHook hook) {
+  gModalWaitHook = std::move(hook);
+  if (gModalWaitHook) return;
+  // The loops still parked are never to be woken by that hook again (their processes end
+  // unfinished): nothing is handed to them any more.
+  for (ModalLoop* loop : gModalLoops) loop->parked = false;
+  gModalLoops.clear();
+}
+
+bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
+  ModalLoop* parked = InnermostParkedLoop();
+  if (!parked) return ProcessWindowEvents(timeoutMs);
+  IWindowServer* server = GetWindowServer();
+  if (!server) return false;
+  VWindowMgr::Get()->UpdateAll();
+  WSEvent e;
+  if (!server->WaitEvent(e, timeoutMs)) {
+    VToolTipsManager::ProcessEvent(nullptr);
+    return false;
+  }
+  parked->inbox.push_back(e);
+  while (GetWindowServer() == server && server->WaitEvent(e, 0)) parked->inbox.push_back(e);
+  parked->deliveries = sLONG(uLONG(parked->deliveries) + 1);  // wraps, as its watcher expects
+  return true;
+}
+
+bool VApplication::HasUnhandledModalEvents() {
+  return std::any_of(gModalLoops.begin(), gModalLoops.end(), [](const ModalLoop* l) { return !l->inbox.empty(); });
 }
 
 void VApplication::SetIdleHook(std::function<sLONG()> hook) { gIdleHook = std::move(hook); }
@@ -209,7 +286,7 @@ bool VApplication::RunModalWhileSomeoneActs(const std::function<bool()>& done, c
     IWindowServer* server = GetWindowServer();
     if (!server) return true;
     server->Sync();
-    return !server->HasPendingEvents();
+    return !server->HasPendingEvents() && !HasUnhandledModalEvents();
   };
   if (done()) return true;
   if (nobodyLeft()) return false;

@@ -27,6 +27,21 @@ class VApplication : public VProcess {
   static void HandleWindowEvent(const WSEvent& event);
   // Handles events until done answers true (a modal window's loop).
   static void RunModalLoop(const std::function<bool()>& done);
+  // How a modal loop waits for window events. A program running several processes on this
+  // thread parks the loop through its scheduler, so that the others go on meanwhile, until
+  // events were handed to it (deliveries moved from seen) or timeoutMs passed (kWaited); the loop
+  // then handles them on its own fiber, where its windows' handlers expect to run. kWaitHere: the
+  // loop waits on the window server itself. kStop: its process is being stopped, and the loop
+  // ends as when nobody is left to act. None installed: it always waits itself.
+  enum class EModalWait { kWaitHere, kWaited, kStop };
+  using ModalWaitHook = std::function<EModalWait(const sLONG& deliveries, sLONG seen, sLONG timeoutMs)>;
+  static void SetModalWaitHook(ModalWaitHook hook);
+  // The scheduler's wait on the window server: as ProcessWindowEvents, but while a modal loop is
+  // parked the events taken go to the innermost parked one instead of being handled here.
+  static bool DispatchWindowEvents(sLONG timeoutMs);
+  // Whether a parked modal loop holds events it has not handled yet: what the windows show is
+  // not yet what those events make of them.
+  static bool HasUnhandledModalEvents();
   // Called when the window server has nothing queued, before a wait (event scripts play their
   // next action here); answers the longest wait before it wants to be called again, negative
   // when it has nothing more to do.

@@ -288,5 +288,74 @@ TEST_F(WindowsTest, MouseEventsKeepWhatTheToolboxAsksOfThem) {
   EXPECT_EQ(up->GetRefCount(), 1);
 }
 
+// A modal loop parked by the wait hook: what the scheduler's wait takes meanwhile is handed to the
+// loop and handled by it once the hook returns, not where it was taken; a stop ends the loop
+// with no answer, as when nobody is left to act.
+class ModalWaitTest : public HeadlessWindowsTest {
+ protected:
+  ~ModalWaitTest() override { VApplication::SetModalWaitHook(nullptr); }
+};
+
+TEST_F(ModalWaitTest, EventsTakenWhileALoopIsParkedAreHandledByTheLoop) {
+  VWindow window = OpenWindow(VRect(100, 100, 200, 100), "Modal");
+  bool inScheduler = false, closed = false, closedInScheduler = false;
+  window.SetCloseHandler([&](VWindow&) {
+    closed = true;
+    closedInScheduler = inScheduler;
+  });
+  sLONG parks = 0;
+  bool handedOver = false, unhandledSeen = false;
+  VApplication::SetModalWaitHook([&](const sLONG& deliveries, sLONG seen, sLONG) {
+    ++parks;
+    if (parks == 1) fServer.InjectCloseRequest(window.GetNativeWindow());
+    // Another process's turn: the scheduler waits on the window server.
+    inScheduler = true;
+    while (VApplication::DispatchWindowEvents(0)) {
+    }
+    inScheduler = false;
+    handedOver = handedOver || deliveries != seen;
+    unhandledSeen = unhandledSeen || VApplication::HasUnhandledModalEvents();
+    return VApplication::EModalWait::kWaited;
+  });
+  VApplication::RunModalLoop([&] { return closed || parks > 5; });
+  EXPECT_TRUE(closed);
+  EXPECT_FALSE(closedInScheduler);
+  EXPECT_TRUE(handedOver);
+  EXPECT_TRUE(unhandledSeen);
+  EXPECT_EQ(parks, 1);
+  EXPECT_FALSE(VApplication::HasUnhandledModalEvents());
+  // No loop parked: the scheduler's wait handles the events itself.
+  closed = false;
+  fServer.InjectCloseRequest(window.GetNativeWindow());
+  inScheduler = true;
+  while (VApplication::DispatchWindowEvents(0)) {
+  }
+  inScheduler = false;
+  EXPECT_TRUE(closed);
+  EXPECT_TRUE(closedInScheduler);
+}
+
+TEST_F(ModalWaitTest, AStoppedLoopEndsUnansweredAndAHookThatDeclinesLeavesTheWaitToTheLoop) {
+  VWindow window = OpenWindow(VRect(100, 100, 200, 100), "Modal");
+  sLONG asked = 0;
+  VApplication::SetModalWaitHook([&](const sLONG&, sLONG, sLONG) {
+    ++asked;
+    return VApplication::EModalWait::kStop;
+  });
+  EXPECT_FALSE(VApplication::RunModalWhileSomeoneActs([] { return false; }, [] { return true; }));
+  EXPECT_EQ(asked, 1);
+  // Declined: the loop waits on the window server itself and handles the close there.
+  bool closed = false;
+  window.SetCloseHandler([&](VWindow&) { closed = true; });
+  VApplication::SetModalWaitHook([&](const sLONG&, sLONG, sLONG) {
+    ++asked;
+    fServer.InjectCloseRequest(window.GetNativeWindow());
+    return VApplication::EModalWait::kWaitHere;
+  });
+  VApplication::RunModalLoop([&] { return closed; });
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(asked, 2);
+}
+
 }  // namespace
 }  // namespace nexa
