@@ -15,6 +15,7 @@
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
+#include "design/explorer/VExplorer.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
@@ -188,6 +189,15 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     QuitDesignRun(opened);
     return;
   }
+  if (database && editor.empty()) {
+    // The design mode's own window: the explorer; the program ends with it.
+    VExplorer* explorer = VExplorer::Get(database, true);
+    const bool opened = explorer->Open(0);
+    if (opened) nexa::VApplication::RunModalWhileSomeoneActs([explorer] { return !explorer->IsOpen(); });
+    VExplorer::Forget(database);
+    QuitDesignRun(opened);
+    return;
+  }
   if (!database || (editor != "compiler" && editor != "compile")) return;
   if (!gDesignCompiler) gDesignCompiler.reset(ACompiler::Create(database));
   if (editor == "compile") {
@@ -218,6 +228,7 @@ void EndDesignMode() {
     ReportMethodEditorOutcome(gMethodEditorName, outcome, kept);
   }
   InstallDesignCommands(false);
+  VExplorer::ForgetAll();
   CloseRuntimeExplorer();
   CloseSoapWizard();
   VFormEditorMgr::CloseAll();

@@ -121,6 +121,10 @@ class GroupMgr : public nexa::VRefCountable {
   void RememberTrashStamp();
   bool IsTrashUnchanged() const;
 
+  // Tables, forms, methods then groups at the top level, each kind by name, groups with their
+  // members; the trash's list holds everything the trash does.
+  void FillHomeList(VTree* list);
+  void FillTrashList(VTree* list);
   // The explorer's lists follow (the window connects to it).
   void RefreshLists();
   ExplorerSignal<>& GetRefreshSignal() { return fRefreshSignal; }

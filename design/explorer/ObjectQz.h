@@ -12,6 +12,8 @@ class ObjectQzGroup;
 class VDBQzTableProxy;
 class VFormList;
 class VMethodInfo;
+class VTree;
+class VTreeItem;
 
 // The kind numbers stored in group data and carried by drags and notices.
 enum : nexa::sLONG {
@@ -69,6 +71,9 @@ class ObjectQz : public nexa::VObject {
   virtual bool IsIncomplete() const { return false; }
   virtual bool RetainInfo() { return false; }
   virtual void ReleaseInfo() {}
+  // The object's item at the end of the list (retained): its name, icon, the object as user
+  // data, enterable as the object is, italic when trashed, collapsed unless expanded.
+  virtual VTreeItem* NewTreeItem(VTree* list);
 
   GroupMgr* GetManager() const { return fManager; }
   ObjectQzGroup* GetParent() const { return fParent; }
@@ -154,6 +159,8 @@ class ObjectQzForm : public ObjectQz {
   bool CanBeOpened() const override { return !IsTrashed(); }
   bool IsEnterable() const override { return !IsTrashed() && !IsLocked(); }
   virtual void GetTableReference(nexa::VString& out) const;
+  // With the input / output mark of a table form.
+  VTreeItem* NewTreeItem(VTree* list) override;
 
   void SetTable(VDBQzTableProxy* table) { fTable = table; }
   // The form's own name, without its table.

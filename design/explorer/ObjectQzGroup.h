@@ -64,6 +64,8 @@ class ObjectQzGroup : public ObjectQz {
   bool HasMembers() const override;
   bool IsEnterable() const override { return !IsTrashed(); }
   bool IsIncomplete() const override { return fIncomplete; }
+  // With a sub-list of every member.
+  VTreeItem* NewTreeItem(VTree* list) override;
 
   virtual bool Save(bool notify);
   virtual bool IsTrash() const { return false; }
@@ -106,6 +108,10 @@ class ObjectQzGroup : public ObjectQz {
   nexa::sLONG fChanges = 0;
   nexa::sLONG8 fStamp = 0;
 };
+
+// Adds the items of the list's objects sorted by name; complete ones only, and with topLevelOnly
+// those in no group.
+void AddListToTree(const ObjectQzList& objects, VTree* list, bool topLevelOnly, bool includeLocked);
 
 // Reads a stored group's membership without moving the live objects: never stored, never in the
 // manager's lists.

@@ -1,0 +1,420 @@
+#include "design/explorer/VExplorer.h"
+
+#include <string>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/VComment.h"
+#include "design/VMethodList.h"
+#include "design/explorer/GroupMgr.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/records/VFormList.h"
+#include "forms/saisierec.h"
+#include "platform/fundus/VCriticalSection.h"
+#include "platform/tagwork/VPreferences.h"
+#include "runtime/QzStringLists.h"
+#include "ui/dialogs/FormRecordUtilities.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr const char* kPreferencesPath = "internal_prefs_qz/explorer";
+constexpr const char* kDefaultPageKey = "default_page";
+constexpr uLONG kExplorerWindowTag = MakeOsType('E', 'X', 'P', 'L');
+
+struct PageInfo {
+  sLONG page;
+  const char* button;
+  const char* variable;
+  sLONG menuItem;
+};
+const PageInfo kPages[] = {
+    {kExplorerPageTables, "BtnExploTables", "explo_lh_file", 2},
+    {kExplorerPageForms, "BtnExploForms", "explo_lh_form", 3},
+    {kExplorerPageMethods, "BtnExploMethods", "explo_lh_method", 4},
+    {kExplorerPageConstants, "BtnExploConstants", "explo_lh_constant", 6},
+    {kExplorerPageCommands, "BtnExploCommands", "explo_lh_command", 5},
+    {kExplorerPagePlugins, "BtnExploComponents", "explo_lh_component", 7},
+    {kExplorerPageHome, "BtnExploGroups", "explo_lh_group", 1},
+    {kExplorerPageTrash, "BtnExploTrash", "explo_lh_trash", 8},
+};
+
+const PageInfo* FindPage(sLONG page) {
+  if (page == kExplorerPageTablesToo) page = kExplorerPageTables;
+  for (const PageInfo& info : kPages)
+    if (info.page == page) return &info;
+  return nullptr;
+}
+
+std::map<VQzDatabase*, VExplorer*>& Explorers() {
+  static std::map<VQzDatabase*, VExplorer*> explorers;
+  return explorers;
+}
+
+const VString kCommentPane("explo_comment");
+
+}  // namespace
+
+sLONG ExplorerPageOfDefault(sLONG stored) {
+  switch (stored) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+    case 9: return stored;
+    default: return kExplorerPageHome;
+  }
+}
+
+sLONG GetExplorerPageMenuItem(sLONG page) {
+  const PageInfo* info = FindPage(page);
+  return info ? info->menuItem : 0;
+}
+
+VExplorer* VExplorer::Get(VQzDatabase* database, bool create) {
+  if (!database) return nullptr;
+  auto found = Explorers().find(database);
+  if (found != Explorers().end()) return found->second;
+  if (!create) return nullptr;
+  auto* explorer = new VExplorer(database);
+  Explorers()[database] = explorer;
+  return explorer;
+}
+
+void VExplorer::Forget(VQzDatabase* database) {
+  auto found = Explorers().find(database);
+  if (found == Explorers().end()) return;
+  VExplorer* explorer = found->second;
+  Explorers().erase(found);
+  explorer->Close();
+  delete explorer;
+}
+
+void VExplorer::ForgetAll() {
+  while (!Explorers().empty()) Forget(Explorers().begin()->first);
+}
+
+VExplorer::VExplorer(VQzDatabase* database) : fDatabase(database) {
+  for (const PageInfo& info : kPages) fLists[info.page] = VRefPtr<VTree>::Adopt(new VTree(database));
+  if (GroupMgr* groups = Groups()) fRefreshConnection = groups->GetRefreshSignal().Connect([this] { RefreshLists(); });
+}
+
+VExplorer::~VExplorer() {
+  if (GroupMgr* groups = Groups()) groups->GetRefreshSignal().Disconnect(fRefreshConnection);
+}
+
+GroupMgr* VExplorer::Groups() const { return GetGroupMgr(fDatabase); }
+
+VTree* VExplorer::GetPageList(sLONG page) const {
+  if (page == kExplorerPageTablesToo) page = kExplorerPageTables;
+  auto found = fLists.find(page);
+  return found == fLists.end() ? nullptr : found->second.Get();
+}
+
+// --- the lists ---
+
+void VExplorer::FillTables() {
+  VTree* list = GetPageList(kExplorerPageTables);
+  list->RemoveAllItems(true, false, false, false, 1);
+  GroupMgr* groups = Groups();
+  for (sLONG t = GetDatabaseFirstTableNumber(fDatabase); t > 0; t = GetNextTableNumber(fDatabase, t)) {
+    ObjectQz* table = groups ? groups->FindTableObject(t) : nullptr;
+    if (!table || table->IsTrashed()) continue;
+    VTreeItem* item = table->NewTreeItem(list);
+    // The table's fields below it.
+    auto fields = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
+    VDBQzTableProxy* proxy = table->GetTable();
+    for (sLONG f = 1; f <= CountFields(proxy); ++f) {
+      if (!FieldExists(proxy, f)) continue;
+      VString name;
+      GetFieldName(proxy, f, name);
+      VTreeItem* field = fields->AddNewItem(name, f, 0, nullptr, 0);
+      field->SetLongProperty(VString("X"), f);
+      field->Release();
+    }
+    item->SetSubList(fields.Get());
+    item->SetCollapsed(true);
+    item->Release();
+  }
+  list->DataChanged();
+}
+
+void VExplorer::FillForms() {
+  VTree* list = GetPageList(kExplorerPageForms);
+  list->RemoveAllItems(true, false, false, false, 1);
+  GroupMgr* groups = Groups();
+  if (!groups) return;
+  // Project forms first, then each table's.
+  std::vector<std::pair<VString, ObjectQz*>> forms;
+  groups->GetList(kExplorerForm)->CollectSortedNames(forms);
+  for (const bool project : {true, false})
+    for (const auto& [name, form] : forms)
+      if (!form->IsTrashed() && (form->GetTable() == nullptr) == project)
+        if (VTreeItem* item = form->NewTreeItem(list)) item->Release();
+  list->DataChanged();
+}
+
+void VExplorer::FillMethods() {
+  VTree* list = GetPageList(kExplorerPageMethods);
+  list->RemoveAllItems(true, false, false, false, 1);
+  GroupMgr* groups = Groups();
+  if (!groups) return;
+  std::vector<std::pair<VString, ObjectQz*>> methods;
+  groups->GetList(kExplorerMethod)->CollectSortedNames(methods);
+  for (const auto& [name, method] : methods)
+    if (!method->IsTrashed())
+      if (VTreeItem* item = method->NewTreeItem(list)) item->Release();
+  list->DataChanged();
+}
+
+void VExplorer::BuildLists() {
+  FillTables();
+  FillForms();
+  FillMethods();
+  if (GroupMgr* groups = Groups()) {
+    groups->FillHomeList(GetPageList(kExplorerPageHome));
+    groups->FillTrashList(GetPageList(kExplorerPageTrash));
+  }
+}
+
+void VExplorer::RefreshLists() {
+  // The selection is the same object after a refresh, on its new item.
+  ObjectQz* selected = IsOpen() ? GetSelectedObject() : nullptr;
+  BuildLists();
+  if (!fDialog) return;
+  if (selected) SelectObject(selected);
+  fDialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
+  fDialog->MarkVariablesChanged();
+  fDialog->RefreshIfChanged();
+}
+
+void VExplorer::WriteListVariables() {
+  if (!fDialog) return;
+  for (const PageInfo& info : kPages) fDialog->SetLongVariable(VString(info.variable), GetPageList(info.page)->GetListRef());
+}
+
+// --- the window ---
+
+bool VExplorer::Open(sLONG page) {
+  if (fDialog) {
+    fDialog->BringToFront();
+    if (page) ShowPage(page);
+    return true;
+  }
+  if (!page) {
+    VPreferences* preferences = fDatabase ? fDatabase->GetUserPreferences() : nullptr;
+    page = ExplorerPageOfDefault(preferences ? preferences->GetLongPref(kPreferencesPath, kDefaultPageKey, 2) : 2);
+  }
+  BuildLists();
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("Explorer"), this, false);
+  if (!dialog) return false;
+  fDialog = dialog;
+  fPage = page;
+  dialog->SetWindowTag(kExplorerWindowTag);
+  WriteListVariables();
+  dialog->SetLongVariable(VString("vPage"), page);
+  dialog->SetLongVariable(VString("popup_value2"), 0);
+  dialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
+  ShowPage(page);
+  if (!dialog->OpenWindow(0, 64)) {
+    fDialog = nullptr;
+    VQzDialog::CloseAndReleaseDialog(&dialog);
+    return false;
+  }
+  VString title, label;
+  fDatabase->GetName(title, true);
+  GetLocalizedStringOrDefault(label, VString("Explorer"), "Explorer");
+  title += VString(" - ");
+  title += label;
+  dialog->SetTitle(title);
+  return true;
+}
+
+void VExplorer::Close() {
+  if (fClosing) return;
+  fClosing = true;
+  if (VPreferences* preferences = fDatabase ? fDatabase->GetUserPreferences() : nullptr) {
+    {
+      StCriticalSectionLocker lock(preferences->GetLock());
+      preferences->SetLongPref(kPreferencesPath, kDefaultPageKey, fPage);
+      preferences->SetChanged(true);
+    }
+    fDatabase->SaveUserPreferences();
+  }
+  if (fDialog) {
+    CommitComment();
+    fComment = nullptr;
+    VQzDialog* dialog = fDialog;
+    dialog->Close(false);
+  }
+  fClosing = false;
+}
+
+void VExplorer::ShowPage(sLONG page) {
+  const PageInfo* info = FindPage(page);
+  CommitComment();
+  fPage = page;
+  if (!fDialog) return;
+  for (const PageInfo& other : kPages) fDialog->SetLongVariable(VString(other.button), &other == info ? 1 : 0);
+  fDialog->SetLongVariable(VString("vPage"), page);
+  if (info) {
+    VTree* list = GetPageList(page);
+    fDialog->SetLongVariable(VString(info->variable), list->GetListRef());
+    // Lists without an order of their own are shown sorted.
+    if (page == kExplorerPageConstants || page == kExplorerPageCommands || page == kExplorerPagePlugins)
+      list->SortItems(true, nullptr, nullptr);
+  }
+  fDialog->GotoPage(info ? info->page : page);
+  // The page's list takes the keys, not the comment pane.
+  if (info) fDialog->GotoObject(VString(info->variable));
+  fDialog->MarkVariablesChanged();
+  UpdateCommentPane();
+}
+
+ObjectQz* VExplorer::GetSelectedObject() const {
+  VTree* list = GetPageList(fPage);
+  if (!fDialog || !list) return nullptr;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list, fDialog->GetRecord()));
+  // The items of the explorer's objects carry them; a table's fields carry nothing.
+  return item ? static_cast<ObjectQz*>(item->GetUserData()) : nullptr;
+}
+
+namespace {
+VTreeItem* FindItemOfObject(VTree* list, const ObjectQz* object) {
+  for (VTreeItemIterator it(list); VTreeItem* item = it.Next();) {
+    if (item->GetUserData() == object) return item;
+    if (VTree* sub = item->GetSubList())
+      if (VTreeItem* found = FindItemOfObject(sub, object)) {
+        item->SetCollapsed(false);
+        return found;
+      }
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool VExplorer::SelectObject(const ObjectQz* object) {
+  VTree* list = GetPageList(fPage);
+  VTreeItem* item = fDialog && list && object ? FindItemOfObject(list, object) : nullptr;
+  if (!item) return false;
+  SelectDialogListItem(list, fDialog->GetRecord(), item);
+  return true;
+}
+
+// --- the comment pane ---
+
+void VExplorer::CommitComment() {
+  if (!fDialog || !fComment || fComment->IsReadOnly()) return;
+  // What is being typed in the pane is kept first.
+  if (saisierec* controller = fDialog->GetFormController()) controller->ValidateFocusChain(true);
+  VString typed;
+  fDialog->GetTextVariable(kCommentPane, typed);
+  if (typed.EqualToStringRaw(fShownText)) return;
+  // The pane holds plain text: as span text its markup characters are escaped.
+  std::string span;
+  for (char c : typed.ToUTF8()) span += c == '&' ? "&amp;" : c == '<' ? "&lt;" : c == '>' ? "&gt;" : std::string(1, c);
+  fComment->SetText(VString(span.c_str()), VComment::kMultiStyleText);
+  fComment->Save();
+  fShownText = typed;
+}
+
+void VExplorer::UpdateCommentPane() {
+  if (!fDialog) return;
+  CommitComment();
+  fComment = nullptr;
+  fShownText.Clear();
+  ObjectQz* object = GetSelectedObject();
+  if (object && !object->IsTrashed()) {
+    switch (object->GetKind()) {
+      case kExplorerMethod: fComment = VCommentManager::CreateComment(*fDatabase, kCommentKind_Method, object->GetID(), false); break;
+      case kExplorerForm:
+      case kExplorerSubForm: fComment = VCommentManager::CreateComment(*fDatabase, kCommentKind_Form, object->GetID(), false); break;
+      case kExplorerGroup: fComment = VCommentManager::CreateComment(*fDatabase, kCommentKind_Group, object->GetID(), false); break;
+      case kExplorerTable: fComment = VCommentManager::CreateTableComment(*fDatabase, object->GetTable(), false); break;
+      default: break;
+    }
+  }
+  if (fComment) fComment->GetText(fShownText, VComment::kPlainText);
+  fDialog->SetTextVariable(kCommentPane, fShownText);
+  // A comment another developer holds is shown, not changed.
+  fDialog->SetObjectEnabled(kCommentPane, false, fComment && !fComment->IsReadOnly());
+  fDialog->MarkVariablesChanged();
+}
+
+// --- commands ---
+
+ObjectQz* VExplorer::NewGroupFromHome() {
+  GroupMgr* groups = Groups();
+  if (!groups) return nullptr;
+  ObjectQz* selected = fPage == kExplorerPageHome ? GetSelectedObject() : nullptr;
+  ObjectQzGroup* group = groups->CreateGroup(ExplorerText(kExplorerStringList, 23, "Group(s)").IsEmpty()
+                                                 ? VString("Group")
+                                                 : SingularForm(ExplorerText(kExplorerStringList, 23, "Group(s)")),
+                                             false);
+  if (!group) return nullptr;
+  if (selected && selected->GetKind() == kExplorerGroup && !selected->IsTrashed())
+    groups->MoveObjectToGroupAndSave(group, static_cast<ObjectQzGroup*>(selected), false, false, false);
+  groups->RefreshLists();
+  SelectObject(group);
+  return group;
+}
+
+// --- the dialog's events ---
+
+void VExplorer::DialogOpened(VQzDialog* dialog) {
+  dialog->SetObjectVisible(VString("explo_plugins"), false, true);
+  UpdateCommentPane();
+}
+
+void VExplorer::DialogClosing(VQzDialog*) {
+  // Closed by its close box: the page is remembered all the same.
+  if (!fClosing) Close();
+}
+
+void VExplorer::DialogClosed(VQzDialog* dialog) {
+  if (fDialog != dialog) return;
+  fDialog = nullptr;
+  fComment = nullptr;
+  dialog->Release();
+}
+
+void VExplorer::FormDeactivated(VQzDialog*) { CommitComment(); }
+
+void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  for (const PageInfo& info : kPages) {
+    if (!name.EqualToStringRaw(VString(info.button))) continue;
+    ShowPage(info.page);
+    dialog->RefreshIfChanged();
+    return;
+  }
+  if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageHome) {
+    NewGroupFromHome();
+  } else if (FindPage(fPage) && name.EqualToStringRaw(VString(FindPage(fPage)->variable))) {
+    UpdateCommentPane();
+  }
+  dialog->RefreshIfChanged();
+}
+
+void VExplorer::ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) {
+  // The page's list, not the text selected in the comment pane.
+  VString name;
+  if (object) object->GetName(name);
+  const PageInfo* info = FindPage(fPage);
+  if (!info || !name.EqualToStringRaw(VString(info->variable))) return;
+  UpdateCommentPane();
+  dialog->RefreshIfChanged();
+}
+
+void VExplorer::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  ObjectClicked(dialog, 0, name);
+}

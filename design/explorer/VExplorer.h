@@ -1,0 +1,96 @@
+#pragma once
+// The explorer window of the host database: the design objects page by page (tables, forms,
+// methods, constants, commands, plug-ins, the home page with its groups, the trash), the comment
+// of the selected object, and the commands that act on it. One explorer per host database; its
+// lists live as long as it does, its window between Open and Close. The page it closes on is
+// the one the next opening shows.
+#include <map>
+
+#include "lists/VTree.h"
+#include "platform/fundus/VObject.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+
+class GroupMgr;
+class ObjectQz;
+class VComment;
+class VQzDatabase;
+
+enum : nexa::sLONG {
+  kExplorerPageTables = 1,
+  kExplorerPageForms = 2,
+  kExplorerPageMethods = 3,
+  kExplorerPageConstants = 4,
+  kExplorerPageCommands = 5,
+  kExplorerPagePlugins = 7,
+  kExplorerPageHome = 8,
+  kExplorerPageTrash = 9,
+  kExplorerPageTablesToo = 11,
+};
+
+// The page a stored "default_page" opens: 1 to 5, 7 and 9 as they are, anything else the home page.
+nexa::sLONG ExplorerPageOfDefault(nexa::sLONG stored);
+// The page's item in the explorer page menu (menu 161); 0 for no page.
+nexa::sLONG GetExplorerPageMenuItem(nexa::sLONG page);
+
+class VExplorer : public nexa::VObject, public IQzDialogDelegate {
+ public:
+  // The database's explorer, made on first use with create.
+  static VExplorer* Get(VQzDatabase* database, bool create);
+  // The database closes: its explorer goes.
+  static void Forget(VQzDatabase* database);
+  // The design mode ends: every explorer goes.
+  static void ForgetAll();
+
+  explicit VExplorer(VQzDatabase* database);
+  ~VExplorer() override;
+
+  // Opens the window (page 0: the remembered page), or brings it forward on the page.
+  bool Open(nexa::sLONG page);
+  void Close();
+  bool IsOpen() const { return fDialog != nullptr; }
+  VQzDialog* GetDialog() const { return fDialog; }
+  void ShowPage(nexa::sLONG page);
+  nexa::sLONG GetPage() const { return fPage; }
+  // The list of a page (null for a page without one).
+  VTree* GetPageList(nexa::sLONG page) const;
+  // The lists follow the objects again.
+  void RefreshLists();
+  // The explorer object of the page's selected item (null when none or not an object).
+  ObjectQz* GetSelectedObject() const;
+  // Selects the item of the object on the current page.
+  bool SelectObject(const ObjectQz* object);
+  // The comment pane shows the selection's comment; what was typed for the one before is kept.
+  void UpdateCommentPane();
+  // The text typed in the pane goes into the shown comment, which is saved.
+  void CommitComment();
+  VComment* GetShownComment() const { return fComment.Get(); }
+
+  // The home page's action: a new group, filed in the selected group when there is one.
+  ObjectQz* NewGroupFromHome();
+
+  void DialogOpened(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void DialogClosed(VQzDialog* dialog) override;
+  void FormDeactivated(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) override;
+  // The window is modeless: its clicks come as the objects' mouse events.
+  void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
+
+ private:
+  GroupMgr* Groups() const;
+  void BuildLists();
+  void FillTables();
+  void FillForms();
+  void FillMethods();
+  void WriteListVariables();
+
+  VQzDatabase* fDatabase;  // not owned: the database outlives its explorer
+  VQzDialog* fDialog = nullptr;
+  nexa::sLONG fPage = kExplorerPageForms;
+  nexa::VRefPtr<VComment> fComment;
+  nexa::VString fShownText;  // the pane's text as the comment gave it
+  std::map<nexa::sLONG, nexa::VRefPtr<VTree>> fLists;  // by page
+  nexa::sLONG fRefreshConnection = 0;
+  bool fClosing = false;
+};

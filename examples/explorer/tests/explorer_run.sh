@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the explorer sample and plays its event scripts in the design mode's explorer, headless
+# and under X11 when a display is there (scripts/with-xvfb): pages are switched, a comment typed
+# for a method and a group made on the home page; opened again, the explorer shows the page it
+# closed on and the group, and the structure holds the group and the comment.
+#   explorer_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder explorer)
+trap 'rm -rf "$work"' EXIT
+
+run() {  # MODE FOLDER
+  rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
+  "$qzbuild" "$sample" "$work/$2.app/Catalog.QZB" >/dev/null
+  # The page the explorer remembers is the user's: each run starts without one.
+  rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Catalog.QZB"
+  play_events "$1" "$2" explorer.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
+  expect_snapshots "$2" forms home group comment trash
+  play_events "$1" "$2" reopen.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
+  expect_snapshots "$2" reopened home-again comment-again
+  # The page it closed on, the group it made and the comment typed (the lists and the pane; the
+  # buttons show where the clicks went).
+  same_box "$2" trash reopened 133 13 547 297 || { echo "the $1 run did not open on the trash page again"; exit 1; }
+  same_box "$2" group home-again 133 13 547 297 || { echo "the $1 run did not show its group again"; exit 1; }
+  same_box "$2" comment comment-again 132 326 548 408 || { echo "the $1 run did not show the comment again"; exit 1; }
+  # The structure keeps the comment (a 'HECO' blob of the method's 'CCHE') and the group's '#GRP'
+  # data: the mark 251, no member, the end.
+  python3 - "$work/$2.app/Catalog.QZB" <<'PY' || { echo "the $1 run left the structure without its comment or group"; exit 1; }
+import sqlite3, struct, sys
+code = lambda t: struct.unpack('>i', t.encode())[0]
+rows = sqlite3.connect(sys.argv[1]).execute('select type, name, data from resources').fetchall()
+comment = any(t == code('CCHE') and d[:4] in (b'HECO', b'OCEH') for t, n, d in rows)
+group = any(t == code('#GRP') and n == 'Group' and d == struct.pack('=HHi', 251, 0, -1) for t, n, d in rows)
+sys.exit(0 if comment and group else 1)
+PY
+}
+
+play_headless_and_x11 || exit 0
