@@ -7,6 +7,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/LanguageNames.h"
 #include "design/VComment.h"
 #include "design/VMethodList.h"
 #include "design/explorer/GroupMgr.h"
@@ -15,6 +16,7 @@
 #include "forms/saisierec.h"
 #include "platform/fundus/VCriticalSection.h"
 #include "platform/tagwork/VPreferences.h"
+#include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -102,7 +104,13 @@ void VExplorer::ForgetAll() {
 }
 
 VExplorer::VExplorer(VQzDatabase* database) : fDatabase(database) {
-  for (const PageInfo& info : kPages) fLists[info.page] = VRefPtr<VTree>::Adopt(new VTree(database));
+  for (const PageInfo& info : kPages) {
+    fLists[info.page] = VRefPtr<VTree>::Adopt(new VTree(database));
+    // Names are typed over on the pages that rename.
+    const bool renames = info.page == kExplorerPageTables || info.page == kExplorerPageForms ||
+                         info.page == kExplorerPageMethods || info.page == kExplorerPageHome;
+    fLists[info.page]->SetEditableByUser(renames);
+  }
   if (GroupMgr* groups = Groups()) fRefreshConnection = groups->GetRefreshSignal().Connect([this] { RefreshLists(); });
 }
 
@@ -366,6 +374,76 @@ ObjectQz* VExplorer::NewGroupFromHome() {
   return group;
 }
 
+namespace {
+
+// As a name: no white space around it, no control character in it; 31 characters at most but on
+// the home page.
+VString CleanTypedName(const VString& typed, bool cut) {
+  std::string text = typed.ToUTF8();
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.pop_back();
+  size_t first = 0;
+  while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+  text = text.substr(first);
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32) c = '_';
+  VString name(text.c_str());
+  if (cut && name.GetLength() > 31) name = name.GetSubString(1, 31);
+  return name;
+}
+
+}  // namespace
+
+bool VExplorer::RenameSelected(const VString& typed) {
+  ObjectQz* object = GetSelectedObject();
+  GroupMgr* groups = Groups();
+  if (!object || !groups || fPage == kExplorerPageTrash || object->IsTrashed()) return false;
+  const VString name = CleanTypedName(typed, fPage != kExplorerPageHome);
+  bool renamed = false;
+  switch (object->GetKind()) {
+    case kExplorerTable:
+      renamed = fPage == kExplorerPageTables && groups->RenameObject(object, name, true, nullptr);
+      break;
+    case kExplorerForm:
+    case kExplorerSubForm: {
+      auto* form = static_cast<ObjectQzForm*>(object);
+      VFormList* list = form->GetFormList();
+      VString current;
+      form->GetFormName(current);
+      if (fPage != kExplorerPageForms || name.IsEmpty() || !list || name.EqualToStringRaw(current)) break;
+      // A name another form of its list bears is refused.
+      if (list->FindFormByName(name)) {
+        ShowIndexedAlert(QzWindowRef(0), 91, 114);
+        break;
+      }
+      renamed = form->SetName(name, true) == VE_OK;
+      break;
+    }
+    case kExplorerMethod: {
+      VMethodList* methods = fDatabase->GetMethodList();
+      const VString current = object->GetNameText();
+      if (fPage != kExplorerPageMethods || !methods || name.EqualToStringRaw(current)) break;
+      if (!IsValidNameToken(name)) {
+        ShowIndexedAlert(QzWindowRef(0), 172, 3);
+        break;
+      }
+      const sLONG holder = methods->FindIdByName(name);
+      if (holder && holder != object->GetID()) {
+        ShowIndexedAlert(QzWindowRef(0), 172, 1);
+        break;
+      }
+      renamed = object->SetName(name, true) == VE_OK;
+      break;
+    }
+    case kExplorerGroup:
+      renamed = fPage == kExplorerPageHome && groups->RenameObject(object, name, true, nullptr);
+      break;
+    default: break;
+  }
+  // The item shows the object's name, the new one or the one it kept; it stays selected.
+  RefreshLists();
+  return renamed;
+}
+
 // --- the dialog's events ---
 
 void VExplorer::DialogOpened(VQzDialog* dialog) {
@@ -409,6 +487,17 @@ void VExplorer::ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) {
   const PageInfo* info = FindPage(fPage);
   if (!info || !name.EqualToStringRaw(VString(info->variable))) return;
   UpdateCommentPane();
+  dialog->RefreshIfChanged();
+}
+
+void VExplorer::ObjectDataChanged(VQzDialog* dialog, VFormObject* object) {
+  VString name;
+  if (object) object->GetName(name);
+  const PageInfo* info = FindPage(fPage);
+  VTree* list = GetPageList(fPage);
+  if (!info || !list || !name.EqualToStringRaw(VString(info->variable))) return;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list, dialog->GetRecord()));
+  if (item) RenameSelected(item->GetTextRef());
   dialog->RefreshIfChanged();
 }
 

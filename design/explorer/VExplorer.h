@@ -65,6 +65,10 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void CommitComment();
   VComment* GetShownComment() const { return fComment.Get(); }
 
+  // The text typed over the selected item of the page: the table, form or method takes it as its
+  // name when its lock and the name's checks let it; else the item shows the name it keeps.
+  bool RenameSelected(const nexa::VString& typed);
+
   // The home page's action: a new group, filed in the selected group when there is one.
   ObjectQz* NewGroupFromHome();
 
@@ -74,6 +78,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void FormDeactivated(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) override;
+  void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
   // The window is modeless: its clicks come as the objects' mouse events.
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
 
