@@ -10,6 +10,7 @@
 #include "design/ProcessDebugger.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/VQzLegacyGlobals.h"
+#include "ui/dialogs/ImportExportDelegate.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -39,9 +40,14 @@ void RunWithSettings(CommandCall& call, Direction direction, bool document) {
   if (document) {
     VString path = arguments.target;
     std::string file = ResolveDocumentFile(call, path);
-    ok = direction == Direction::kImport
-             ? ImportDocumentWithSettings(context, file, arguments.settings.Get(), arguments.show, path, message)
-             : ExportDocumentWithSettings(context, file, arguments.settings.Get(), arguments.show, path, message);
+    if (arguments.show) {
+      ok = direction == Direction::kImport ? ImportData(context, file, arguments.settings.Get(), true, path)
+                                           : ExportData(context, file, 0, arguments.settings.Get(), true, path);
+    } else {
+      ok = direction == Direction::kImport
+               ? ImportDocumentWithSettings(context, file, arguments.settings.Get(), false, path, message)
+               : ExportDocumentWithSettings(context, file, arguments.settings.Get(), false, path, message);
+    }
     SetDocumentVariable(call, path);
   } else {
     ok = direction == Direction::kImport

@@ -28,8 +28,9 @@ bool DialogsNotAvailable(VString& outMessage) {
   return false;
 }
 
-// The document the user picks; empty when cancelled.
-std::string ChooseDocument(bool save, int format) {
+}  // namespace
+
+std::string ChooseImportExportDocument(bool save, int format) {
   std::vector<nexa::VFilePath> paths;
   VString name;
   GetLocalizedStringOrDefault(name, VString("My Export"), "My Export");
@@ -43,6 +44,8 @@ std::string ChooseDocument(bool save, int format) {
   }
   return paths.front().GetPosixPathUTF8();
 }
+
+namespace {
 
 bool FileExists(const std::string& path) {
   struct stat info;
@@ -82,7 +85,7 @@ bool ExportTableDocument(VDBLanguageContext* context, const std::string& file, s
   settings.SetFormat(format);
   settings.fAllRecords = false;
   ApplyDelimiterVariables(context, settings);
-  std::string path = file.empty() ? ChooseDocument(true, format) : file;
+  std::string path = file.empty() ? ChooseImportExportDocument(true, format) : file;
   if (path.empty() || !settings.CreateEngineForFormat(context, VString(path), format)) {
     ioPath.Clear();
     return false;
@@ -109,7 +112,7 @@ bool ImportTableDocument(VDBLanguageContext* context, const std::string& file, s
     ioPath.Clear();
     return false;
   }
-  std::string path = file.empty() ? ChooseDocument(false, format) : file;
+  std::string path = file.empty() ? ChooseImportExportDocument(false, format) : file;
   if (!FileExists(path)) {
     ioPath.Clear();
     return false;
@@ -150,7 +153,7 @@ bool ImportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
     settings.LoadFromBag(*bag);
     if (path.empty() && !settings.GetFilePath().IsEmpty()) path = settings.GetFilePathUTF8();
   }
-  if (path.empty()) path = ChooseDocument(false, settings.GetFormat());
+  if (path.empty()) path = ChooseImportExportDocument(false, settings.GetFormat());
   if (path.empty()) {
     ioPath.Clear();
     return false;
@@ -216,7 +219,7 @@ bool ExportDocumentWithSettings(VDBLanguageContext* context, const std::string& 
   if (!file.empty()) settings.SetFilePath(VString(file));
   if (settings.GetExportColumns().empty()) settings.AddAllTableFieldsToExport(context);
   std::string path = settings.GetFilePathUTF8();
-  if (path.empty()) path = ChooseDocument(true, settings.GetFormat());
+  if (path.empty()) path = ChooseImportExportDocument(true, settings.GetFormat());
   if (path.empty()) {
     ioPath.Clear();
     return false;

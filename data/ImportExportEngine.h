@@ -14,6 +14,9 @@ class VDBLanguageContext;
 // Table import and export formats.
 enum ImportExportFormat : int { kFormatDelimitedText = 0, kFormatFixedText = 1, kFormatDIF = 2, kFormatSYLK = 3 };
 
+// The document the user picks for an import or an export of the format; empty when cancelled.
+std::string ChooseImportExportDocument(bool save, int format);
+
 // file: the resolved document, empty when the engine must ask the user.
 bool ExportTableDocument(VDBLanguageContext* context, const std::string& file, nexa::sLONG table, int format,
                          nexa::VString& ioPath, nexa::VString& outMessage);

@@ -12,6 +12,10 @@
 #include "data/QueryByExample.h"
 #include "database/VDBTableContext.h"
 #include "database/VQueryLines.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "app/base/VQzDialogResponder.h"
+#include "ui/dialogs/ImportExportDelegate.h"
+
 
 namespace {
 
@@ -293,6 +297,36 @@ TEST(OrderByEditorLines, AFieldIsAddedOnceAndTheCallersLinesWaitForAcceptance) {
   EXPECT_TRUE(ClickTogglesSortDirection(190, 200));
   EXPECT_TRUE(ClickTogglesSortDirection(184, 200));
   EXPECT_FALSE(ClickTogglesSortDirection(183, 200));
+}
+
+// The import of the menus asks for its file first: with that choice cancelled no dialog shows,
+// nothing is imported and the path stays empty. (The dialog itself is played by the sample's
+// event script.)
+TEST(ImportExportDialogs, WithTheFileChoiceCancelledNoDialogShows) {
+  DatabaseCommandRunner db(kQBEStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  nexa::VRefPtr<VQzDatabase_dialQz> dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+  ASSERT_TRUE(dialogs);
+  SetDialogDatabase(dialogs.Get());
+  // Nobody answers the file dialog: it ends cancelled.
+  nexa::VString path("kept");
+  EXPECT_FALSE(ImportData(db.LanguageContext(), std::string(), nullptr, true, path));
+  SetDialogDatabase(nullptr);
+  EXPECT_TRUE(path.IsEmpty());
+  ASSERT_EQ(db.Responder().GetRequests().size(), 1u);
+  EXPECT_EQ(db.Responder().GetRequests()[0].form, "file_dialog");
+  ASSERT_EQ(db.Run("vCount:=Records in table([Person])"), 0);
+  EXPECT_EQ(db.Number("vCount"), 0);
+}
+
+TEST(ImportExportDialogs, ColumnsSuitFieldsByKind) {
+  struct Case {
+    uint8_t field, column;
+    bool suits;
+  } cases[] = {{0, 0, true}, {2, 0, true}, {9, 1, true}, {1, 1, true}, {0, 1, false}, {8, 9, true},
+               {25, 8, true}, {1, 9, false}, {4, 4, true}, {4, 0, false}, {6, 0, false}, {33, 33, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(IsFieldKindSuitedToColumn(c.field, c.column), c.suits) << int(c.field) << " " << int(c.column);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "runtime/QzAlerts.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
+#include "ui/dialogs/ImportExportDelegate.h"
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModePrintActions.h"
@@ -89,7 +90,16 @@ VValueBag& ImportExportSettings() {
   return *settings;
 }
 
-// The import or export editor; what it could not do, told to the user.
+// The import and export dialogs of the menus: the import asks for its file first, the export
+// starts from the settings of the last one and from the current table.
+bool RunImportExportDialog(bool import, sLONG table) {
+  VString path;
+  VDBLanguageContext* language = GetProcessLanguageContext();
+  return import ? ImportData(language, std::string(), nullptr, true, path)
+                : ExportData(language, std::string(), table, &ImportExportSettings(), true, path);
+}
+
+// The ODBC import or export editor; what it could not do, told to the user.
 bool RunImportExport(bool import) {
   VString path, message;
   VDBLanguageContext* language = GetProcessLanguageContext();
@@ -284,7 +294,7 @@ bool RunStandardAction(sLONG windowNumber, uLONG command, uBYTE flags[2], sLONG 
     case C("ExDA"):
     case C("ImDA"):
       if (!ValidateEntry(false)) return true;
-      Bracketed([&] { return RunImportExport(command == C("ImDA")); });
+      Bracketed([&] { return RunImportExportDialog(command == C("ImDA"), table); });
       return true;
     case C("ExOD"):
     case C("ImOD"):

@@ -180,7 +180,8 @@ TEST_F(StandardActions, OwnCodesNeedNoApplication) {
 }
 
 // The editors, imports and exports are the user mode's own: without a table the editors open
-// nothing, and the import and export editor tells the user what it cannot do yet.
+// nothing; the import asks for its file first, and with that choice cancelled shows no dialog;
+// the ODBC editors tell the user what they cannot do yet.
 TEST_F(StandardActions, EditorsAndImportsAreTheUserModesOwn) {
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installed(&responder);
@@ -188,12 +189,15 @@ TEST_F(StandardActions, EditorsAndImportsAreTheUserModesOwn) {
                          FourCharCode("ImDA"), FourCharCode("ExOD"), FourCharCode("ImOD")};
   for (const uLONG code : codes) EXPECT_TRUE(RunStandardAction(0, code, flags, 0)) << code;
   EXPECT_TRUE(calls.empty());
-  ASSERT_EQ(responder.GetRequests().size(), 4u);
+  int told = 0, files = 0, imports = 0;
   for (const QzDialogRequest& request : responder.GetRequests()) {
-    bool told = false;
-    for (const auto& [name, text] : request.texts) told = told || text.ToUTF8().find("not available yet") != std::string::npos;
-    EXPECT_TRUE(told) << request.form;
+    files += request.form == "file_dialog";
+    imports += request.form == "Import";
+    for (const auto& [name, text] : request.texts) told += text.ToUTF8().find("not available yet") != std::string::npos;
   }
+  EXPECT_EQ(files, 1);
+  EXPECT_EQ(imports, 0);
+  EXPECT_EQ(told, 2);
 }
 
 TEST_F(StandardActions, TestApplicationLeavesTheLoopForTheApplication) {

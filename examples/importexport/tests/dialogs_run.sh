@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the import/export sample and plays the import and export dialogs in the user mode as a
+# user would, headless, and under X11 when a display is there (scripts/with-xvfb): a tab text file
+# is imported, its columns bound to fields by double-clicks, and the records exported as dBASE,
+# which dbfread then reads.
+#   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder importexport-dialogs)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/People.QZB" >/dev/null
+
+run() {  # MODE FOLDER
+  rm -f "$work/People.QZD"* "$work/copy.dbf"
+  mkdir -p "$work/$2"
+  printf 'Ada\t36\r\nBruno\t52\r\nChloe\t29\r\n' >"$work/people-in.txt"
+  sed "s|WORK|$work|g" "$sample/tests/dialogs.events" >"$work/dialogs.events"
+  export XDG_CONFIG_HOME="$work/config-$2"
+  "$qzdeskrun" "--display=$1" --user-mode --events "$work/dialogs.events" --snapshots "$work/$2" "$work/People.QZB" \
+    --data "$work/People.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  [ ! -s "$work/$2.out" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
+  expect_snapshots "$2" import bound delimiters options exportfields
+  # The names imported, the second column into the score, the age left to nothing.
+  local read
+  read=$(/usr/bin/python3 -c "
+import dbfread, sys
+table = dbfread.DBF(sys.argv[1])
+print([f.name for f in table.fields])
+for r in table: print(r['name'], r['age'], r['score'])" "$work/copy.dbf")
+  [ "$read" = "['name', 'age', 'score', 'born', 'member']
+Ada 0 36.0
+Bruno 0 52.0
+Chloe 0 29.0" ] || { echo "the $1 run exported:"; echo "$read"; exit 1; }
+  # The items the dialog shows: two lines before the double-clicks and after them.
+  same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
+  return 0
+}
+
+play_headless_and_x11 || exit 0

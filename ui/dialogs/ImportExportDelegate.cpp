@@ -1,0 +1,743 @@
+#include "ui/dialogs/ImportExportDelegate.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "data/ImportExportEngine.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/saisierec.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzStringLists.h"
+#include "ui/dialogs/FormRecordUtilities.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VString;
+
+namespace {
+
+ImportExportDelegate* gCurrentDelegate = nullptr;
+
+// The width of an "m" of the preview's 12-point Courier, in pixels.
+constexpr double kPaneCharacterWidth = 7.0;
+constexpr sLONG kSubtableKind = 7;
+constexpr sLONG kPictureKind = 3;
+constexpr sLONG kBlobKind = 30;
+constexpr sLONG kCustomDelimiterPage = 3;
+
+struct DelimiterEntry {
+  const char* key;
+  const char* fallback;
+  IE_Settings::Bytes4 bytes;
+};
+const DelimiterEntry kFieldDelimiters[] = {{"ImpExp_Delimiter_Tab", "Tab", {9, 0, 0, 0}},
+                                           {"ImpExp_Delimiter_Semicolon", "Semicolon", {';', 0, 0, 0}},
+                                           {"ImpExp_Delimiter_Comma", "Comma", {',', 0, 0, 0}},
+                                           {"ImpExp_Delimiter_Space", "Space", {' ', 0, 0, 0}},
+                                           {"ImpExp_Delimiter_None", "None", {0, 0, 0, 0}},
+                                           {"ImpExp_Delimiter_Other", "Other", {0, 0, 0, 0}}};
+const DelimiterEntry kRecordDelimiters[] = {{"ImpExp_Delimiter_Return", "Return", {13, 0, 0, 0}},
+                                            {"ImpExp_Delimiter_Return_Linefeed", "Return and line feed", {13, 10, 0, 0}},
+                                            {"ImpExp_Delimiter_Linefeed", "Line feed", {10, 0, 0, 0}},
+                                            {"ImpExp_Delimiter_None", "None", {0, 0, 0, 0}},
+                                            {"ImpExp_Delimiter_Other", "Other", {0, 0, 0, 0}}};
+const std::pair<const char*, const char*> kPlatforms[] = {{"ImpExp_Platform_Automatic", "Automatic"},
+                                                          {"ImpExp_Platform_Mac", "Mac OS"},
+                                                          {"ImpExp_Platform_Windows", "Windows"},
+                                                          {"ImpExp_Platform_Unix", "Unix"},
+                                                          {"ImpExp_Platform_Custom", "Custom"}};
+const char* const kNotations[] = {"Characters", "Decimal", "Hexadecimal"};
+const char* const kFormats[] = {"Text", "Fixed-length text", "DIF", "SYLK", "dBASE", "Qz transfer file", "XML"};
+
+VString Localized(const char* key, const char* fallback) {
+  VString text;
+  GetLocalizedStringOrDefault(text, VString(key), fallback);
+  return text;
+}
+
+// The entries of a delimiter menu.
+const DelimiterEntry* EntriesOf(const char* menu, size_t& count) {
+  if (std::string(menu) == "a_EndField") {
+    count = std::size(kFieldDelimiters);
+    return kFieldDelimiters;
+  }
+  count = std::size(kRecordDelimiters);
+  return kRecordDelimiters;
+}
+
+nexa::VRefPtr<VDataSource_variable> DialogVariable(VQzDialog* dialog, const char* name) {
+  return nexa::VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
+}
+
+// A pop-up menu's text array filled anew.
+void FillTextArray(VQzDialog* dialog, const char* name, const std::vector<VString>& texts, sWORD selected) {
+  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
+  VDataSource_array array(variable.Get());
+  array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+  array.DeleteElements(1, array.GetCount());
+  for (const VString& text : texts) array.AppendText(text);
+  array.SetSelectedElement(selected);
+}
+
+sWORD SelectedElement(VQzDialog* dialog, const char* name) {
+  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
+  VDataSource_array array(variable.Get());
+  return array.GetSelectedElement();
+}
+
+void SelectElement(VQzDialog* dialog, const char* name, sWORD element) {
+  nexa::VRefPtr<VDataSource_variable> variable = DialogVariable(dialog, name);
+  VDataSource_array array(variable.Get());
+  array.SetSelectedElement(element);
+}
+
+bool Named(const VString& name, const char* expected) { return name.EqualToString(VString(expected)); }
+
+VString ObjectName(VFormObject* object) {
+  VString name;
+  if (object) object->GetName(name);
+  return name;
+}
+
+}  // namespace
+
+// Notes the code of the form event being delivered, which the dialog's delegate calls do not
+// carry: a click and a double-click in the fields list do different things.
+class ImportExportEventWatcher : public IFormDialogObserver {
+ public:
+  explicit ImportExportEventWatcher(IFormDialogObserver* next) : fNext(next) {}
+  void FormEventDelivered(sLONG code, VObjectRecord* object) override {
+    const sLONG outer = fCode;
+    fCode = code;
+    if (fNext) fNext->FormEventDelivered(code, object);
+    fCode = outer;
+  }
+  void FormPageShown(sLONG page) override {
+    if (fNext) fNext->FormPageShown(page);
+  }
+  void FormPageHiding(sLONG page) override {
+    if (fNext) fNext->FormPageHiding(page);
+  }
+  void FormIdleTurn() override {
+    if (fNext) fNext->FormIdleTurn();
+  }
+  sLONG GetCode() const { return fCode; }
+  IFormDialogObserver* GetNext() const { return fNext; }
+
+ private:
+  IFormDialogObserver* fNext;
+  sLONG fCode = 0;
+};
+
+bool IsFieldKindSuitedToColumn(uint8_t field, uint8_t column) {
+  if (field == column) return true;
+  if (column == 0 || column == 33) return field == 0 || field == 2 || field == 24 || field == 33;
+  if (column == 1) return field == 1 || field == 8 || field == 9 || field == 25 || field == 28;
+  if (column == 8 || column == 9 || column == 25) return field == 8 || field == 9 || field == 25;
+  return false;
+}
+
+// --- the shared delegate ---------------------------------------------------------------------
+
+ImportExportDelegate::ImportExportDelegate(IE_Settings* settings, bool restoring)
+    : fSettings(settings), fRestoring(restoring) {
+  gCurrentDelegate = this;
+}
+
+ImportExportDelegate::~ImportExportDelegate() {
+  if (gCurrentDelegate == this) gCurrentDelegate = nullptr;
+}
+
+ImportExportDelegate* GetCurrentImportExportDelegate() { return gCurrentDelegate; }
+
+VDBLanguageContext* ImportExportDelegate::GetContext() const {
+  IE* engine = fSettings->GetEngine();
+  return engine ? engine->GetLanguageContext() : nullptr;
+}
+
+VDBQzTableProxy* ImportExportDelegate::GetTable() const {
+  VDBLanguageContext* context = GetContext();
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  VDBTableContext* table = base && fSettings->GetTableNumber() > 0
+                               ? base->GetTableContextByNumber(fSettings->GetTableNumber(), true)
+                               : nullptr;
+  return table ? table->GetTableProxy() : nullptr;
+}
+
+void ImportExportDelegate::DialogCreated(VQzDialog* dialog) {
+  fDialog = dialog;
+  dialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
+  if (IsImport()) {
+    fPane = std::make_unique<IE_ImportPlugIn>(fSettings, kPaneCharacterWidth);
+  } else {
+    fPane = std::make_unique<IE_ExportPlugIn>(fSettings, kPaneCharacterWidth);
+  }
+  fFields = nexa::VRefPtr<VTree>::Adopt(new VTree);
+  for (const char* menu : {"a_EndField", "a_EndRec"}) {
+    size_t count = 0;
+    const DelimiterEntry* entries = EntriesOf(menu, count);
+    std::vector<VString> texts;
+    for (size_t i = 0; i < count; ++i) texts.push_back(Localized(entries[i].key, entries[i].fallback));
+    FillTextArray(dialog, menu, texts, 1);
+  }
+  std::vector<VString> notations;
+  for (int i = 0; i < 3; ++i) notations.push_back(IEListText(434, i + 1, kNotations[i]));
+  FillTextArray(dialog, "a_FormDel", notations, sWORD(NotationOfCharDisplay(fSettings->fCharDisplay)));
+  std::vector<VString> formats;
+  const int offered = IsImport() ? 0 : int(std::size(kFormats));
+  for (int i = 0; i < offered; ++i) formats.push_back(IEListText(431, i + 1, kFormats[i]));
+  if (!IsImport()) FillTextArray(dialog, "a_Format", formats, sWORD(fSettings->GetFormat() + 1));
+  FillTableMenu();
+}
+
+void ImportExportDelegate::DialogOpened(VQzDialog* dialog) {
+  fDialog = dialog;
+  if (saisierec* controller = dialog->GetFormController(); controller && !fWatcher) {
+    fWatcher = std::make_unique<ImportExportEventWatcher>(controller->dialogObserver);
+    controller->dialogObserver = fWatcher.get();
+  }
+  FillPlatformMenu();
+  ShowDelimiters();
+  FillFieldList();
+  fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
+  if (!fSettings->GetFilePath().IsEmpty()) dialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
+  RebuildItems(true);
+  fRestoring = false;
+}
+
+void ImportExportDelegate::DialogClosing(VQzDialog* dialog) {
+  saisierec* controller = dialog->GetFormController();
+  if (controller && fWatcher && controller->dialogObserver == fWatcher.get())
+    controller->dialogObserver = fWatcher->GetNext();
+}
+
+void ImportExportDelegate::DialogDestroyed(VQzDialog*) {
+  fDialog = nullptr;
+}
+
+void ImportExportDelegate::RebuildItems(bool byType) {
+  fPane->RemoveAllItems();
+  BuildItems(byType);
+  // The first column is the one the next field chosen goes to.
+  if (IsImport() && fPane->GetFirstItem()) fPane->ClickItem(fPane->GetFirstItem());
+  if (IE* engine = fSettings->GetEngine()) engine->PrepareRun();
+  ShowRecordCount();
+  ShowItems();
+  UpdateOKButton();
+}
+
+void ImportExportDelegate::FillTableMenu() {
+  std::vector<std::pair<VString, sWORD>> tables;
+  VDBLanguageContext* context = GetContext();
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  for (sLONG n = 1; base && n <= CountTables(); ++n) {
+    VDBTableContext* table = base->GetTableContextByNumber(n, true);
+    if (!table || !table->GetTableProxy()) continue;
+    VString name;
+    GetTableName(table->GetTableProxy(), name);
+    tables.emplace_back(name, sWORD(n));
+  }
+  fTablePositions.clear();
+  for (size_t i = 0; i < tables.size(); ++i) fTablePositions[tables[i].second] = sWORD(i + 1);
+  std::stable_sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) {
+    return a.first.CompareToString(b.first) < 0;
+  });
+  if (fSettings->GetTableNumber() <= 0 && !tables.empty()) fSettings->SetTable(tables.front().second, context);
+  std::vector<VString> names;
+  sWORD selected = 0;
+  nexa::VRefPtr<VDataSource_variable> ids = DialogVariable(fDialog, "a_C_TableID");
+  VDataSource_array idArray(ids.Get());
+  idArray.EnsureArrayKind(VT_ARRAY_LONGINT, 0);
+  idArray.DeleteElements(1, idArray.GetCount());
+  for (size_t i = 0; i < tables.size(); ++i) {
+    names.push_back(tables[i].first);
+    idArray.AppendLong(tables[i].second);
+    if (tables[i].second == fSettings->GetTableNumber()) selected = sWORD(i + 1);
+  }
+  FillTextArray(fDialog, "a_Table", names, selected);
+}
+
+void ImportExportDelegate::FillFieldList() {
+  fFields->RemoveAllItems(true, false, true, false, 1);
+  const int format = fSettings->GetFormat();
+  const bool binaries = format == kIE_Native || format == kIE_XML || (IsImport() && format == kIE_ODBC);
+  if (VDBQzTableProxy* table = GetTable()) {
+    for (sWORD field = table->GetFirstFieldNumber(); field > 0; field = table->GetNextFieldNumber(field)) {
+      const sLONG kind = GetFieldValueType(table, field, nullptr, 0);
+      if (kind == kSubtableKind || (!binaries && (kind == kPictureKind || kind == kBlobKind))) continue;
+      VString name;
+      GetFieldName(table, field, name);
+      fFields->AppendItem(name, field);
+    }
+  }
+  fDialog->SetLongVariable(VString("l_Fields"), fFields->GetListRef());
+  if (fFields->GetItemCount() > 0) SelectDialogListItem(fFields.Get(), fDialog->GetRecord(), fFields->GetItemAt(1));
+}
+
+void ImportExportDelegate::FillPlatformMenu() {
+  fPlatformCodes.clear();
+  std::vector<VString> texts;
+  for (uint8_t code = 0; code < std::size(kPlatforms); ++code) {
+    if (!PlatformOffered(!IsImport(), fSettings->GetFormat(), code)) continue;
+    fPlatformCodes.push_back(code);
+    texts.push_back(Localized(kPlatforms[code].first, kPlatforms[code].second));
+  }
+  FillTextArray(fDialog, "a_Platform", texts, 0);
+  SelectPlatform();
+}
+
+void ImportExportDelegate::SelectPlatform() {
+  auto found = std::find(fPlatformCodes.begin(), fPlatformCodes.end(), fSettings->fPlatform);
+  SelectElement(fDialog, "a_Platform", found == fPlatformCodes.end() ? 0 : sWORD(found - fPlatformCodes.begin() + 1));
+}
+
+void ImportExportDelegate::ShowDelimiter(const char* menu, const char* field, const IE_Settings::Bytes4& setting) {
+  size_t count = 0;
+  const DelimiterEntry* entries = EntriesOf(menu, count);
+  sWORD selected = sWORD(count);  // "Other"
+  for (size_t i = 0; i + 1 < count; ++i) {
+    if (std::equal(setting.begin(), std::find(setting.begin(), setting.end(), 0), entries[i].bytes.begin(),
+                   std::find(entries[i].bytes.begin(), entries[i].bytes.end(), 0))) {
+      selected = sWORD(i + 1);
+      break;
+    }
+  }
+  SelectElement(fDialog, menu, selected);
+  fDialog->SetTextVariable(VString(field), FormatCharCodes(setting, NotationOfCharDisplay(fSettings->fCharDisplay)));
+}
+
+void ImportExportDelegate::ShowDelimiters() {
+  ShowDelimiter("a_EndField", "v_EndField", fSettings->fFieldDelimiter);
+  ShowDelimiter("a_EndRec", "v_EndRec", fSettings->fRecordDelimiter);
+  fDialog->MarkVariablesChanged();
+}
+
+void ImportExportDelegate::DelimiterMenuChanged(const char* menu, const char* field, IE_Settings::Bytes4& setting) {
+  size_t count = 0;
+  const DelimiterEntry* entries = EntriesOf(menu, count);
+  const sWORD chosen = SelectedElement(fDialog, menu);
+  if (chosen < 1 || size_t(chosen) >= count) {
+    // "Other": the user types the bytes.
+    fDialog->GotoObject(VString(field));
+    return;
+  }
+  setting = entries[chosen - 1].bytes;
+  ShowDelimiter(menu, field, setting);
+}
+
+bool ImportExportDelegate::ReadDelimiterText(const char* menu, const char* field, IE_Settings::Bytes4& setting) {
+  VString typed;
+  fDialog->GetTextVariable(VString(field), typed);
+  const IENotation notation = NotationOfCharDisplay(fSettings->fCharDisplay);
+  if (typed.EqualToString(FormatCharCodes(setting, notation), true)) return false;
+  setting = ParseCharCodes(typed, notation);
+  ShowDelimiter(menu, field, setting);
+  return true;
+}
+
+void ImportExportDelegate::SetPlatform(uint8_t platform) {
+  fSettings->fPlatform = platform;
+  fSettings->fRecordDelimiter = LineEndBytes(platform, fSettings->fRecordDelimiter);
+  ShowDelimiters();
+  if (platform == kIEPlatformCustom) fDialog->GotoPage(kCustomDelimiterPage);
+}
+
+void ImportExportDelegate::DelimitersChanged() {
+  if (!IsImport()) return;
+  if (IE* engine = fSettings->GetEngine()) {
+    engine->ReleaseConverters();
+    engine->OpenImportFile();
+  }
+  fPane->RemoveAllItems();
+  fPane->ItemsChanged();
+  RebuildItems(true);
+}
+
+void ImportExportDelegate::ShowItems() {
+  // One line an item: its place, its length in fixed-length text, what feeds it or what it feeds.
+  VString text;
+  for (size_t i = 0; i < fPane->CountItems(); ++i) {
+    const IE_ItemView* item = fPane->GetItem(i);
+    VString name;
+    item->GetItem().GetDisplayName(name, false, false);
+    if (i > 0) text.AppendCString("\r");
+    text.AppendLong(sLONG(i + 1)).AppendCString(". ").AppendString(name);
+    if (fPane->HasFixedLengthLayout()) text.AppendCString(" (").AppendLong(item->GetLength()).AppendCString(")");
+  }
+  fDialog->SetTextVariable(VString("v_Items"), text);
+  fDialog->MarkVariablesChanged();
+}
+
+void ImportExportDelegate::ShowRecordCount() {
+  IE* engine = fSettings->GetEngine();
+  fDialog->SetLongVariable(VString("v_SelRec"), engine ? engine->GetRecordCountMagnitude() : 0);
+}
+
+sLONG ImportExportDelegate::SelectedFieldPosition() {
+  nexa::VRefPtr<VTreeItem> selected =
+      nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fFields.Get(), fDialog->GetRecord()));
+  for (sLONG i = 1; selected && i <= fFields->GetItemCount(); ++i)
+    if (fFields->GetItemAt(i) == selected.Get()) return i;
+  return 0;
+}
+
+void ImportExportDelegate::SelectFieldAt(sLONG position) {
+  if (position >= 1 && position <= fFields->GetItemCount())
+    SelectDialogListItem(fFields.Get(), fDialog->GetRecord(), fFields->GetItemAt(position));
+}
+
+void ImportExportDelegate::AssignListFieldToItem(sLONG position, IE_ItemView* item) {
+  VTreeItem* entry = position >= 1 && position <= fFields->GetItemCount() ? fFields->GetItemAt(position) : nullptr;
+  if (entry && item) AssignFieldToItem(GetTable(), sWORD(entry->GetRef()), item);
+}
+
+void ImportExportDelegate::AddSelectedField() {
+  const sLONG position = SelectedFieldPosition();
+  if (position <= 0) return;
+  const sWORD field = sWORD(fFields->GetItemAt(position)->GetRef());
+  if (fSettings->GetFormat() == kIE_FixedText && IsImport()) {
+    fPane->SplitItem(GetTable(), field, nullptr);
+  } else {
+    fPane->AddItem(GetTable(), field, nullptr);
+  }
+}
+
+void ImportExportDelegate::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent*) {
+  fDialog = dialog;
+  if (!Named(ObjectName(object), "l_Fields") || !fWatcher || fWatcher->GetCode() != kFormEventDoubleClick) return;
+  FieldListDoubleClicked();
+  ShowItems();
+  UpdateOKButton();
+}
+
+void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* object) {
+  fDialog = dialog;
+  const VString name = ObjectName(object);
+  if (Named(name, "a_Table")) {
+    const sWORD element = SelectedElement(dialog, "a_Table");
+    nexa::VRefPtr<VDataSource_variable> ids = DialogVariable(dialog, "a_C_TableID");
+    VDataSource_array idArray(ids.Get());
+    sLONG table = 0;
+    if (element > 0 && idArray.GetLongElement(element, &table) == 0 && table != fSettings->GetTableNumber()) {
+      fSettings->SetTable(sWORD(table), GetContext());
+      fPane->RemoveAllItems();
+      FillFieldList();
+      if (IsImport()) fPane->ItemsChanged();
+      RebuildItems(false);
+    }
+  } else if (Named(name, "a_EndField")) {
+    DelimiterMenuChanged("a_EndField", "v_EndField", fSettings->fFieldDelimiter);
+    DelimitersChanged();
+  } else if (Named(name, "a_EndRec")) {
+    DelimiterMenuChanged("a_EndRec", "v_EndRec", fSettings->fRecordDelimiter);
+    fSettings->fPlatform = LineEndCodeOf(fSettings->fRecordDelimiter);
+    SelectPlatform();
+    DelimitersChanged();
+  } else if (Named(name, "a_Platform")) {
+    const sWORD element = SelectedElement(dialog, "a_Platform");
+    const uint8_t code = element >= 1 && size_t(element) <= fPlatformCodes.size() ? fPlatformCodes[size_t(element - 1)]
+                                                                                    : uint8_t(kIEPlatformWindows);
+    SetPlatform(code);
+    DelimitersChanged();
+  } else if (Named(name, "a_FormDel")) {
+    const sWORD element = SelectedElement(dialog, "a_FormDel");
+    if (element >= 1 && element <= 3) fSettings->fCharDisplay = CharDisplayOfNotation(IENotation(element));
+    ShowDelimiters();
+  } else if (Named(name, "a_Format") && !IsImport()) {
+    const sWORD element = SelectedElement(dialog, "a_Format");
+    if (element >= 1 && element <= sWORD(std::size(kFormats))) {
+      fSettings->SetFormat(element - 1);
+      if (fSettings->GetFormat() == kIE_Text) fSettings->fFieldDelimiter = {9, 0, 0, 0};
+      if (fSettings->GetFormat() == kIE_FixedText) fSettings->fFieldDelimiter = {0, 0, 0, 0};
+      fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
+      FillPlatformMenu();
+      FillFieldList();
+      ShowDelimiters();
+      ShowItems();
+    }
+  }
+  UpdateOKButton();
+}
+
+void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  fDialog = dialog;
+  if (Named(name, "v_EndField")) {
+    if (ReadDelimiterText("a_EndField", "v_EndField", fSettings->fFieldDelimiter)) DelimitersChanged();
+  } else if (Named(name, "v_EndRec")) {
+    if (ReadDelimiterText("a_EndRec", "v_EndRec", fSettings->fRecordDelimiter)) {
+      fSettings->fPlatform = LineEndCodeOf(fSettings->fRecordDelimiter);
+      SelectPlatform();
+      DelimitersChanged();
+    }
+  } else if (Named(name, "b_AddField")) {
+    const sLONG position = SelectedFieldPosition();
+    AddSelectedField();
+    SelectFieldAt(position + 1);
+  } else if (Named(name, "b_AddAll")) {
+    for (sLONG i = 1; i <= fFields->GetItemCount(); ++i) fPane->AddItem(GetTable(), sWORD(fFields->GetItemAt(i)->GetRef()), nullptr);
+  } else if (Named(name, "b_DelField")) {
+    fPane->RemoveSelectedItems();
+  } else if (Named(name, "b_DelAll")) {
+    fPane->RemoveAllItems();
+  } else if (Named(name, "b_DefaultFields")) {
+    RebuildItems(false);
+  } else if (Named(name, "b_Page1") || Named(name, "b_Page2") || Named(name, "b_Page3")) {
+    dialog->GotoPage(sLONG(name[6] - u'0'));
+  } else if (Named(name, "b_OK") || Named(name, "bOK")) {
+    dialog->GetTextVariable(VString("v_Title"), fSettings->fTitle);
+  }
+  ShowItems();
+  UpdateOKButton();
+}
+
+// --- import ----------------------------------------------------------------------------------
+
+IE_ImportDelegate::IE_ImportDelegate(IE_Settings* settings, bool restoring) : ImportExportDelegate(settings, restoring) {}
+
+void IE_ImportDelegate::MatchItemsToFields(bool byType) {
+  VDBQzTableProxy* table = GetTable();
+  const IE_FieldList& columns = fSettings->GetImportColumns();
+  std::vector<bool> taken(size_t(fFields->GetItemCount()) + 1, false);
+  for (size_t i = 0; i < columns.size(); ++i) {
+    sWORD field = 0;
+    if (!byType) {
+      if (sLONG(i) < fFields->GetItemCount()) field = sWORD(fFields->GetItemAt(sLONG(i + 1))->GetRef());
+    } else {
+      for (sLONG k = 1; k <= fFields->GetItemCount() && field == 0; ++k) {
+        const sWORD candidate = sWORD(fFields->GetItemAt(k)->GetRef());
+        if (taken[size_t(k)] || !IsFieldKindSuitedToColumn(uint8_t(GetFieldValueType(table, candidate, nullptr, 0)),
+                                                           columns[i]->GetKind()))
+          continue;
+        taken[size_t(k)] = true;
+        field = candidate;
+      }
+    }
+    fPane->AddItem(field > 0 ? table : nullptr, field, nullptr);
+  }
+}
+
+void IE_ImportDelegate::AssignFieldToItem(VDBQzTableProxy* table, sWORD field, IE_ItemView* item) {
+  IE_Item unbound;
+  const VString name = IEListText(440, 10, "Item");
+  unbound.Set(nullptr, 0, &name);
+  for (size_t i = 0; i < fPane->CountItems(); ++i) {
+    IE_ItemView* other = fPane->GetItem(i);
+    if (other != item && other->GetItem().Is(table, field)) {
+      other->SetItem(unbound);
+      other->SetColumn(other->GetColumn());
+    }
+  }
+  IE_Item bound;
+  bound.Set(table, field, nullptr);
+  item->SetItem(bound);
+  item->SetColumn(item->GetColumn());
+}
+
+void IE_ImportDelegate::FieldListDoubleClicked() {
+  if (fSettings->GetFormat() == kIE_FixedText) {
+    AddSelectedField();
+    return;
+  }
+  IE_ItemView* current = fPane->GetCurrentItem() ? fPane->GetCurrentItem() : fPane->GetFirstItem();
+  const sLONG position = SelectedFieldPosition();
+  if (!current || position <= 0) return;
+  AssignListFieldToItem(position, current);
+  SelectFieldAt(position + 1);
+  // The next column is the one the next double-click feeds.
+  if (IE_ItemView* next = fPane->Next(current)) {
+    fPane->ClickItem(next);
+  } else {
+    fPane->SelectAll(false);
+  }
+}
+
+void IE_ImportDelegate::UpdateOKButton() {
+  if (fDialog) fDialog->SetObjectEnabled(VString("b_OK"), false, fFields->GetItemCount() > 0);
+}
+
+// --- export ----------------------------------------------------------------------------------
+
+IE_ExportDelegate::IE_ExportDelegate(IE_Settings* settings, bool restoring) : ImportExportDelegate(settings, restoring) {}
+
+void IE_ExportDelegate::BuildItems(bool) {
+  if (!fRestoring) return;
+  // The settings' columns become items of their own: the pane makes its columns anew.
+  IE_FieldList given;
+  given.swap(fSettings->GetExportColumns());
+  for (auto& column : given) {
+    const IE_Item* item = column->GetItem();
+    if (!item) continue;
+    VDBQzTableProxy* table = nullptr;
+    sWORD field = 0;
+    VString name;
+    item->Get(&table, &field, &name);
+    if (IE_Field* made = fPane->AddItem(table, field, &name)) {
+      made->SetDisplayFormat(column->GetDisplayFormat(), column->GetFormatNumber());
+      made->SetWidth(column->GetWidth());
+    }
+  }
+}
+
+void IE_ExportDelegate::AssignFieldToItem(VDBQzTableProxy* table, sWORD field, IE_ItemView* item) {
+  IE_Item bound;
+  bound.Set(table, field, nullptr);
+  item->SetItem(bound);
+  if (IE_Field* column = item->GetColumn()) column->SetItem(&bound, false);
+}
+
+void IE_ExportDelegate::FieldListDoubleClicked() {
+  const sLONG position = SelectedFieldPosition();
+  AddSelectedField();
+  SelectFieldAt(position + 1);
+}
+
+void IE_ExportDelegate::UpdateOKButton() {
+  IE* engine = fSettings->GetEngine();
+  const bool ok = !fSettings->GetExportColumns().empty() && engine && engine->GetRecordCountMagnitude() != 0;
+  if (fDialog) fDialog->SetObjectEnabled(VString("b_OK"), false, ok);
+}
+
+// --- running the dialogs ---------------------------------------------------------------------
+
+namespace {
+
+bool RunImportExportDialog(ImportExportDelegate& delegate, const char* form) {
+  // The form's variables live in the language of the run's process.
+  VQzDialog* dialog = NewDialogFromFormInContext(GetDialogDatabase(), delegate.GetContext(), VString(form), &delegate, false);
+  if (!dialog) return false;
+  dialog->OpenWindow(1, 4);
+  dialog->RunModalLoop();
+  const bool accepted = dialog->IsAccepted();
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+  return accepted;
+}
+
+// Only when the bag holds nothing yet: carriage return between records, tab between fields.
+void AddDefaultTextSettings(nexa::VValueBag& bag) {
+  if (!bag.IsEmpty()) return;
+  nexa::VValueBag* text = new nexa::VValueBag;
+  text->SetString(VString("delimiter_record"), VString("13"));
+  text->SetString(VString("delimiter_field"), VString("9"));
+  bag.AddElement(VString("text_settings"), text);
+  text->Release();
+}
+
+}  // namespace
+
+bool ShowImportDialog(IE_Settings& settings, bool restoring) {
+  // The dialog shows the line end the file has, not the one asked for.
+  IE* engine = settings.GetEngine();
+  if (engine && (settings.GetFormat() == kIE_Text || settings.GetFormat() == kIE_FixedText)) {
+    const std::string found = engine->GetRecordDelimiter();
+    if (!found.empty() && found.size() <= 3) {
+      settings.fRecordDelimiter = {0, 0, 0, 0};
+      std::copy(found.begin(), found.end(), settings.fRecordDelimiter.begin());
+      settings.fPlatform = LineEndCodeOf(settings.fRecordDelimiter);
+    }
+  }
+  IE_ImportDelegate delegate(&settings, restoring);
+  return RunImportExportDialog(delegate, "Import");
+}
+
+bool ShowExportDialog(IE_Settings& settings, bool restoring) {
+  IE_ExportDelegate delegate(&settings, restoring);
+  return RunImportExportDialog(delegate, "Export");
+}
+
+bool ImportData(VDBLanguageContext* context, const std::string& file, nexa::VValueBag* bag, bool show, VString& outPath) {
+  outPath.Clear();
+  IE_Settings settings(0, true);
+  std::string path = file.empty() ? ChooseImportExportDocument(false, kIE_Text) : file;
+  // No file chosen, or no engine reads it: no dialog and nothing imported.
+  if (path.empty() || !settings.SetImportFile(context, VString(path), false)) return false;
+  bool restoring = false;
+  if (bag) {
+    AddDefaultTextSettings(*bag);
+    const int detected = settings.GetFormat();
+    settings.LoadFromBag(*bag);
+    settings.SetFilePath(VString(path));
+    if (settings.GetFormat() != detected) settings.SetFormat(detected);
+    IE* engine = settings.GetEngine();
+    engine->ReleaseConverters();
+    settings.DeleteImportColumns();
+    engine->OpenImportFile();
+    engine->AnalyseImportFile();
+    settings.LoadImportFields(*bag);
+    restoring = true;
+  }
+  bool run = true;
+  if (show) {
+    run = ShowImportDialog(settings, restoring);
+  } else if (!bag) {
+    settings.BindImportColumnsToTableFields(context);
+  }
+  if (!run) return false;
+  const bool ok = settings.GetTableNumber() > 0 && settings.GetEngine()->Import();
+  if (bag && show) {
+    bag->Destroy();
+    settings.SaveToBag(*bag);
+  }
+  if (ok) outPath = VString(path);
+  return ok;
+}
+
+bool ExportData(VDBLanguageContext* context, const std::string& file, sLONG table, nexa::VValueBag* bag, bool show,
+                VString& outPath) {
+  outPath.Clear();
+  IE_Settings settings(sWORD(table), false);
+  settings.CreateEngine(context);
+  bool restoring = false;
+  if (bag) {
+    AddDefaultTextSettings(*bag);
+    const sWORD wanted = settings.GetTableNumber();
+    settings.LoadFromBag(*bag);
+    // The table asked for wins over the one the kept settings name.
+    if (wanted > 0 && wanted != settings.GetTableNumber()) {
+      settings.SetTable(wanted, context);
+    } else {
+      settings.LoadExportFields(*bag);
+      restoring = !settings.GetExportColumns().empty();
+    }
+  }
+  if (!file.empty()) settings.SetFilePath(VString(file));
+  bool run = true;
+  if (show) {
+    run = ShowExportDialog(settings, restoring);
+    if (run && bag) {
+      bag->Destroy();
+      settings.SaveToBag(*bag);
+    }
+  } else if (!bag) {
+    settings.AddAllTableFieldsToExport(context);
+  }
+  if (!run) return false;
+  IE* plain = settings.GetEngine();
+  plain->PrepareRun();
+  if (plain->GetRecordCountMagnitude() == 0) {
+    ShowAlert(IEListText(441, 1, "There are no records to export."), 0);
+    return true;
+  }
+  std::string path = settings.GetFilePathUTF8();
+  if (path.empty()) path = ChooseImportExportDocument(true, settings.GetFormat());
+  if (path.empty()) return true;
+  settings.SetFilePath(VString(path));
+  std::unique_ptr<IE> engine(NewEngineForFormat(settings.GetFormat(), context, &settings));
+  if (!engine) return true;
+  IE* raw = engine.get();
+  settings.SetEngine(std::move(engine));
+  const bool ok = raw->Export();
+  if (ok) outPath = VString(path);
+  return ok;
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The import and export dialogs: the forms "Import" and "Export" of the program's dialogs, driven
+// by a delegate that edits one IE_Settings and writes every change into it at once. The dialog
+// never runs the import or export itself: the entry operation that opened it runs the engine
+// after the dialog was accepted. Only one import or export dialog runs at a time.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/IE_PlugIn.h"
+#include "data/ImportExportChoices.h"
+#include "lists/VTree.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+
+class ImportExportEventWatcher;
+class VDBLanguageContext;
+class VQzDialog;
+
+class ImportExportDelegate : public IQzDialogDelegate {
+ public:
+  ImportExportDelegate(IE_Settings* settings, bool restoring);
+  virtual ~ImportExportDelegate();
+  ImportExportDelegate(const ImportExportDelegate&) = delete;
+  ImportExportDelegate& operator=(const ImportExportDelegate&) = delete;
+
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogOpened(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void DialogDestroyed(VQzDialog* dialog) override;
+  void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
+  void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+
+  IE_Settings* GetSettings() const { return fSettings; }
+  IE_PlugIn* GetItemPane() const { return fPane.get(); }
+  VTree* GetFieldsList() const { return fFields.Get(); }
+  // A field of the fields list double-clicked: export adds it, import binds it to the current item.
+  virtual void FieldListDoubleClicked() = 0;
+  // Binds the entry at that 1-based position of the fields list to the item.
+  void AssignListFieldToItem(nexa::sLONG position, IE_ItemView* item);
+  virtual void AssignFieldToItem(VDBQzTableProxy* table, nexa::sWORD field, IE_ItemView* item) = 0;
+  virtual void UpdateOKButton() = 0;
+  VDBLanguageContext* GetContext() const;
+
+ protected:
+  bool IsImport() const { return fSettings->IsImport(); }
+  VDBQzTableProxy* GetTable() const;
+  virtual void BuildItems(bool byType) = 0;
+  void RebuildItems(bool byType);
+  void FillTableMenu();
+  void FillFieldList();
+  void FillPlatformMenu();
+  void ShowDelimiters();
+  void SelectPlatform();
+  void ShowItems();
+  void ShowRecordCount();
+  void SetPlatform(uint8_t platform);
+  // Delimiter menus and their edit fields.
+  void DelimiterMenuChanged(const char* menu, const char* field, IE_Settings::Bytes4& setting);
+  bool ReadDelimiterText(const char* menu, const char* field, IE_Settings::Bytes4& setting);
+  void ShowDelimiter(const char* menu, const char* field, const IE_Settings::Bytes4& setting);
+  // After a delimiter or platform change, an import reads its source again.
+  void DelimitersChanged();
+  void AddSelectedField();
+  nexa::sLONG SelectedFieldPosition();
+  void SelectFieldAt(nexa::sLONG position);
+
+  VQzDialog* fDialog = nullptr;
+  IE_Settings* fSettings;
+  bool fRestoring;
+  std::unique_ptr<IE_PlugIn> fPane;
+  nexa::VRefPtr<VTree> fFields;
+  std::vector<uint8_t> fPlatformCodes;
+  std::map<nexa::sWORD, nexa::sWORD> fTablePositions;
+  std::unique_ptr<ImportExportEventWatcher> fWatcher;
+};
+
+class IE_ImportDelegate : public ImportExportDelegate {
+ public:
+  IE_ImportDelegate(IE_Settings* settings, bool restoring);
+  void FieldListDoubleClicked() override;
+  // A field feeds at most one column: another item bound to it is unbound first.
+  void AssignFieldToItem(VDBQzTableProxy* table, nexa::sWORD field, IE_ItemView* item) override;
+  void UpdateOKButton() override;
+  // One item per column of the source: by position, column i takes field i of the list; by type,
+  // the first field whose kind suits the column's and that no item has yet.
+  void MatchItemsToFields(bool byType);
+
+ protected:
+  void BuildItems(bool byType) override { MatchItemsToFields(byType); }
+};
+
+class IE_ExportDelegate : public ImportExportDelegate {
+ public:
+  IE_ExportDelegate(IE_Settings* settings, bool restoring);
+  void FieldListDoubleClicked() override;
+  void AssignFieldToItem(VDBQzTableProxy* table, nexa::sWORD field, IE_ItemView* item) override;
+  void UpdateOKButton() override;
+
+ protected:
+  // The columns the settings hold already (given settings), else none.
+  void BuildItems(bool byType) override;
+};
+
+// The current dialog's delegate while one runs; null otherwise.
+ImportExportDelegate* GetCurrentImportExportDelegate();
+
+// Whether a field of that kind may feed a column of that kind.
+bool IsFieldKindSuitedToColumn(uint8_t fieldKind, uint8_t columnKind);
+
+// Shows the dialog: true when it was accepted.
+bool ShowImportDialog(IE_Settings& settings, bool restoring);
+bool ShowExportDialog(IE_Settings& settings, bool restoring);
+
+// The import and export of the menus and of the commands. file: empty asks the user; bag: the
+// settings to start from (null: none), receiving the settings used after a run with the dialog;
+// outPath: the file used, emptied when the run did not succeed.
+bool ImportData(VDBLanguageContext* context, const std::string& file, nexa::VValueBag* bag, bool show,
+                nexa::VString& outPath);
+bool ExportData(VDBLanguageContext* context, const std::string& file, nexa::sLONG table, nexa::VValueBag* bag,
+                bool show, nexa::VString& outPath);
