@@ -66,12 +66,12 @@ bool StartLegacyLayer() {
   if (gLegacyStarted) return true;
   CommPB init;
   init.operation = kOp_Init;
-  QzTcpCall(init);
+  CallLegacy(init);
   if (init.result != 0) return false;
   CommPB callback;
   callback.operation = kOp_SetDisconnectCallback;
   callback.data = reinterpret_cast<void*>(&QueueDisconnect);
-  QzTcpCall(callback);
+  CallLegacy(callback);
   gLegacyStarted = true;
   return true;
 }
@@ -110,11 +110,14 @@ bool IsLegacyTransport() { return gLegacy; }
 sLONG PollLegacyTransport() {
   if (!gLegacyStarted || !CQzTcp::Get()) return 1;
   std::vector<QueuedReport> reports;
-  reports.swap(gReports);
+  {
+    std::lock_guard<std::recursive_mutex> hold(LegacyCallLock());
+    reports.swap(gReports);
+  }
   for (const QueuedReport& report : reports) ShowDisconnectReason(report);
   CommPB poll;
   poll.operation = kOp_Poll;
-  QzTcpCall(poll);
+  CallLegacy(poll);
   return poll.transferred ? 2 : 1;
 }
 
@@ -126,7 +129,7 @@ sWORD ConnectLegacyServer(const QzServerAddress& address, sLONG timeoutMs, VQzCo
   CommPB resolve;
   resolve.operation = kOp_ResolveAddress;
   resolve.name = const_cast<char*>(text.c_str());
-  QzTcpCall(resolve);
+  CallLegacy(resolve);
   if (resolve.result != 0 || !resolve.address) return kQzStatus_AddressNotResolved;
   CommPB connect;
   connect.operation = kOp_Connect;
@@ -136,7 +139,7 @@ sWORD ConnectLegacyServer(const QzServerAddress& address, sLONG timeoutMs, VQzCo
   dispose.operation = kOp_ResolveAddress;
   dispose.option = kSub_Delete;
   dispose.address = resolve.address;
-  QzTcpCall(dispose);
+  CallLegacy(dispose);
   auto* channel = static_cast<CQzProc*>(connect.handle);
   if (result != 0) {
     if (channel) {
@@ -155,24 +158,27 @@ sWORD StartLegacyServer(const std::string& publishedName, const std::string& add
   if (!StartLegacyLayer()) return kQzStatus_ConnectionBroken;
   in_addr bind{};
   if (!address.empty() && !::inet_aton(address.c_str(), &bind)) return kQzStatus_AddressNotResolved;
-  CQzTcp::Get()->serverBindAddress = ntohl(bind.s_addr);
+  {
+    std::lock_guard<std::recursive_mutex> hold(LegacyCallLock());
+    CQzTcp::Get()->serverBindAddress = ntohl(bind.s_addr);
+  }
   CommPB port;
   port.operation = kOp_SetOption;
   port.option = kOpt_ServerPort;
   port.value = uintptr_t(ioPort);
-  QzTcpCall(port);
+  CallLegacy(port);
   uBYTE name[256] = {};
   name[0] = uBYTE(std::min<size_t>(publishedName.size(), 255));
   std::memcpy(name + 1, publishedName.data(), name[0]);
   CommPB start;
   start.operation = kOp_StartServer;
   start.text = name;
-  QzTcpCall(start);
+  CallLegacy(start);
   if (start.result != 0) return sWORD(start.result);
   CommPB get;
   get.operation = kOp_GetOption;
   get.option = kOpt_ServerPort;
-  QzTcpCall(get);
+  CallLegacy(get);
   ioPort = sLONG(get.value);
   return 0;
 }
@@ -181,14 +187,14 @@ void StopLegacyServer() {
   if (!CQzTcp::Get()) return;
   CommPB stop;
   stop.operation = kOp_StopServer;
-  QzTcpCall(stop);
+  CallLegacy(stop);
 }
 
 VQzConnection* AcceptLegacyClient() {
   if (!CQzTcp::Get()) return nullptr;
   CommPB accept;
   accept.operation = kOp_ServerPoll;
-  QzTcpCall(accept);
+  CallLegacy(accept);
   if (accept.result != 0 || !accept.handle) return nullptr;
   return new VQzLegacyConnection(static_cast<CQzProc*>(accept.handle));
 }
@@ -198,6 +204,6 @@ void ShutDownLegacy() {
   SetTransportHooks(QzTransportHooks());
   CommPB deinit;
   deinit.operation = kOp_Deinit;
-  QzTcpCall(deinit);
+  CallLegacy(deinit);
   gLegacyStarted = false;
 }

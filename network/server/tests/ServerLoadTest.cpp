@@ -13,6 +13,7 @@
 
 #include "network/protocol/QzEngineRequests.h"
 #include "network/server/tests/ServerProcess.h"
+#include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "security/VSecurityItem.h"
 
@@ -30,6 +31,8 @@ const int kRequestsPerClient = Setting("QZ_LOAD_REQUESTS", 2000);
 // Logged-in clients that stay silent during the run: their sessions wait without costing the
 // working ones anything (QZ_LOAD_IDLE; "0" for none).
 const int kIdleClients = std::getenv("QZ_LOAD_IDLE") ? std::atoi(std::getenv("QZ_LOAD_IDLE")) : 50;
+// QZ_LOAD_TRANSPORT=legacy runs the load over the legacy transport (server and clients).
+const std::string kTransport = std::getenv("QZ_LOAD_TRANSPORT") ? std::getenv("QZ_LOAD_TRANSPORT") : "endpoint";
 constexpr sLONG kDocumentSize = 65536;
 
 long ResidentKilobytes(pid_t pid) {
@@ -109,7 +112,8 @@ TEST(DISABLED_ServerLoad, ThirtyTwoClientsOfTwoThousandRequests) {
   const char* sanitizer = std::getenv("ASAN_OPTIONS");
   server.AddEnvironment(std::string("ASAN_OPTIONS=") + (sanitizer ? std::string(sanitizer) + ":" : "") +
                         "quarantine_size_mb=1:thread_local_quarantine_size_kb=64");
-  ASSERT_TRUE(server.Start("load", {"--no-tls"})) << server.GetLog();
+  ASSERT_TRUE(UseLegacyTransport(kTransport == "legacy"));
+  ASSERT_TRUE(server.Start("load", {"--no-tls", "--transport", kTransport})) << server.GetLog();
   long sockets = ServerLoadOpenSockets(server.GetPid());  // the listener's, before any client
   std::string address = server.GetAddress(false);
   {
@@ -144,8 +148,8 @@ TEST(DISABLED_ServerLoad, ThirtyTwoClientsOfTwoThousandRequests) {
   double p99 = all[all.size() * 99 / 100];
   double rate = double(all.size()) / seconds;
   char line[200];
-  std::snprintf(line, sizeof line, "%d clients x %d requests, %d idle: %.0f requests/s, p99 %.2f ms", kClients,
-                kRequestsPerClient, kIdleClients, rate, p99 / 1000.0);
+  std::snprintf(line, sizeof line, "%s: %d clients x %d requests, %d idle: %.0f requests/s, p99 %.2f ms",
+                kTransport.c_str(), kClients, kRequestsPerClient, kIdleClients, rate, p99 / 1000.0);
   std::printf("server load: %s\n", line);
   if (const char* figures = std::getenv("QZ_LOAD_FIGURES")) std::ofstream(figures, std::ios::app) << line << "\n";
   idle.clear();
@@ -158,4 +162,5 @@ TEST(DISABLED_ServerLoad, ThirtyTwoClientsOfTwoThousandRequests) {
   long resident = ResidentKilobytes(server.GetPid());
   EXPECT_LT(resident - before, 20 * 1024) << before << " KB before, " << resident << " KB after";
   EXPECT_EQ(server.Stop(), 0);
+  UseLegacyTransport(false);
 }

@@ -15,35 +15,54 @@ using namespace nexa;
 
 namespace legacynet {
 
+std::recursive_mutex& LegacyCallLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+void CallLegacy(CommPB& pb) {
+  std::lock_guard<std::recursive_mutex> hold(LegacyCallLock());
+  QzTcpCall(pb);
+}
+
 bool WaitForLegacyBlock(CommPB& pb, sLONG timeoutMs) {
   const auto start = std::chrono::steady_clock::now();
   VTaskMgr* mgr = VTaskMgr::Get();
   const bool fiber = mgr && mgr->IsCooperative() && VTask::GetCurrent() != VTask::GetMain() && mgr->GetFiberScheduler();
-  while (pb.result > 0) {
-    // The layer moves only when polled; every waiter polls, so none waits on another's turn.
-    CommPB poll;
-    poll.operation = kOp_Poll;
-    QzTcpCall(poll);
-    if (pb.result <= 0) break;
-    if (timeoutMs > 0 &&
-        std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
+  for (;;) {
+    sLONG status;
+    {
+      // The layer moves only when polled; every waiter polls, so none waits on another's turn.
+      std::lock_guard<std::recursive_mutex> hold(LegacyCallLock());
+      CommPB poll;
+      poll.operation = kOp_Poll;
+      QzTcpCall(poll);
+      status = pb.result;
+    }
+    if (status <= 0) return true;
+    if (timeoutMs > 0 && std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(timeoutMs))
       return false;
     if (fiber)
-      mgr->GetFiberScheduler()->WaitWhileEqualFor(&pb.result, pb.result, 5);
+      mgr->GetFiberScheduler()->WaitWhileEqualFor(&pb.result, status, 5);
     else
       VSystem::Sleep(1);
   }
-  return true;
 }
 
 sLONG RunChannelBlock(CommPB& pb, sLONG timeoutMs) {
-  QzTcpCall(pb);
-  const bool done = pb.result <= 0 || WaitForLegacyBlock(pb, timeoutMs);
+  sLONG first;
+  {
+    std::lock_guard<std::recursive_mutex> hold(LegacyCallLock());
+    QzTcpCall(pb);
+    first = pb.result;
+  }
+  const bool done = first <= 0 || WaitForLegacyBlock(pb, timeoutMs);
   CommPB release;
   release.operation = kOp_ReleaseChannelBlock;
   release.handle = pb.handle;
   release.data = &pb;
   // A channel the close deleted has no block left to release.
+  std::lock_guard<std::recursive_mutex> hold(LegacyCallLock());
   if (pb.operation != kOp_CloseChannel || !done) QzTcpCall(release);
   return done ? pb.result : 1;
 }
@@ -63,7 +82,7 @@ void VQzLegacyConnection::Close() {
     CommPB abort;
     abort.operation = kOp_AbortChannel;
     abort.handle = fChannel;
-    if (CQzTcp::Get()) QzTcpCall(abort);
+    if (CQzTcp::Get()) CallLegacy(abort);
     return;
   }
   CloseChannel();
@@ -172,7 +191,7 @@ const std::string& VQzLegacyConnection::GetIP() {
     get.operation = kOp_GetOption;
     get.option = kOpt_PeerAddress;
     get.handle = fChannel;
-    QzTcpCall(get);
+    CallLegacy(get);
     char text[16];
     FormatIPv4(uLONG(get.value), text);
     fIP = text;

@@ -8,8 +8,16 @@
 #include "network/protocol/VQzConnection.h"
 #include "network/transport/legacy/CommPB.h"
 
+#include <mutex>
+
 namespace legacynet {
 class CQzProc;
+
+// The layer is not re-entrant: callers of several threads (clients of a test or a bench) take
+// turns through this lock, held for one call at a time and never across a wait.
+std::recursive_mutex& LegacyCallLock();
+// One call of the layer under that lock.
+void CallLegacy(CommPB& pb);
 
 // Waits until the block is no longer pending, polling the layer; fibers of the scheduler let the
 // others run meanwhile. timeoutMs 0: no limit. False when the time ran out.
