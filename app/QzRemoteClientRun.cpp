@@ -1,5 +1,8 @@
 #include "app/QzRemoteClientRun.h"
 
+#include <spawn.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "platform/fundus/VTask.h"
+#include "runtime/StandardFolder.h"
 #include "runtime/VErrorQz_generic.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzEngineRequests.h"
@@ -30,6 +34,7 @@
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/QzTransport.h"
 #include "platform/storex/DBQzErrors.h"
+#include "network/transport/QzClientUpdate.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "network/transport/VQzRemoteClientLink.h"
 #include "network/transport/VQzUserLockManager_proxy.h"
@@ -486,6 +491,39 @@ bool ReadPassword(const QzCommandLine& cl, std::string& out) {
 }  // namespace
 
 // The server offers a build this client is not: the user is asked whether to update.
+namespace {
+
+// Where an accepted update goes: the update folder beside the program's folder, the program's
+// own updater, and qzupdater started to replace the program's folder once this client quit and
+// to run it again with the same connection.
+bool PrepareClientUpdate(const QzCommandLine& cl, QzClientUpdateRun& run) {
+  const std::filesystem::path bundle = GetStandardFolder(1, false, nullptr);
+  run.updateFolder = GetStandardFolder(17, false, nullptr);
+  if (bundle.empty() || run.updateFolder.empty()) return false;
+  run.installedUpdater = bundle / "Resources" / "Updater";
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
+  run.launch = [cl, bundle, program](const std::filesystem::path& expansion, const std::filesystem::path&) {
+    std::vector<std::string> args = {(bundle / "qzupdater").string(), "--wait", std::to_string(::getpid()),
+                                      "--client", bundle.string(), "--new", expansion.string(), "--",
+                                      (bundle / program.filename()).string(), "--connect", cl.connectAddress};
+    for (auto [option, value] : {std::pair{"--user", &cl.userName}, {"--pin", &cl.pinnedFingerprint},
+                                 {"--password-file", &cl.passwordFile}, {"--remote-script", &cl.remoteScript},
+                                 {"--transport", &cl.transport}})
+      if (!value->empty()) {
+        args.push_back(option);
+        args.push_back(*value);
+      }
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    return ::posix_spawn(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+  };
+  return true;
+}
+
+}  // namespace
+
 bool AskClientUpdate() {
   QzDialogRequest request;
   request.form = "UpdateQuestion";
@@ -620,12 +658,13 @@ int RunRemoteClient(const QzCommandLine& cl) {
   }
   VQzRemoteClient client;
   client.SetUpdateQuestion(AskClientUpdate);
+  client.SetUpdateRun([&cl](QzClientUpdateRun& run) { return PrepareClientUpdate(cl, run); });
   std::string error;
   std::string digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
   nexa::sWORD status = client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, "Remote client", error);
   if (status != 0) {
     std::cout << "qzdeskrun: " << error << "\n";
-    return 1;
+    return status == kQzConnect_Updating ? 0 : 1;
   }
   std::cerr << "qzdeskrun: connected to " << cl.connectAddress;
   if (!client.GetServerFingerprint().empty()) std::cerr << ", certificate sha256 " << client.GetServerFingerprint();

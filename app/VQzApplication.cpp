@@ -4,6 +4,7 @@
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "app/QzStartupDatabase.h"
 #include "runtime/ProgramVersion.h"
+#include "network/transport/QzClientUpdate.h"
 #include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 
@@ -358,6 +359,11 @@ int QzStart(int argc, char** argv) {
     }
     std::cout << "qzdeskrun: connecting to " << choice.publishedName << " at " << choice.address << "\n";
     cl.connectAddress = choice.address;
+  }
+  if (!cl.connectAddress.empty()) {
+    // What an update left at the last run: its folder, and the files its updater replaced.
+    EmptyUpdateFolder(GetStandardFolder(17, false, nullptr));
+    RecycleReplacedFiles(GetStandardFolder(1, false, nullptr));
   }
   if (!cl.connectAddress.empty() && cl.structurePath.empty()) return RunRemoteClient(cl);
   if (!cl.connectAddress.empty() && !InstallRemoteEngine(cl)) {

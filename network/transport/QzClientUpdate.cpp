@@ -1,14 +1,18 @@
 #include "network/transport/QzClientUpdate.h"
 
+#include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <iterator>
 #include <vector>
 
 #include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/QzServiceRequestIDs.h"
+#include "platform/fundus/VArchiveStream.h"
 #include "platform/fundus/VErrorBase.h"
 #include "platform/fundus/VFile.h"
+#include "platform/fundus/VFileStream.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VTask.h"
@@ -112,4 +116,124 @@ bool ShouldInstallUpdater(const QzUpdaterVersion* installed, const QzUpdaterVers
   if (installed->minor >= fresh.minor && !same) return false;
   if (installed->major == fresh.major) outFlag = installed->minor == fresh.minor;
   return true;
+}
+
+bool ReadUpdaterVersion(const fs::path& updater, QzUpdaterVersion& out) {
+  std::ifstream in(updater / "Contents" / "Info.plist");
+  if (!in) return false;
+  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  static const std::regex key("<key>\\s*CFBundleShortVersionString\\s*</key>\\s*<string>([^<]*)</string>");
+  std::smatch found;
+  return std::regex_search(text, found, key) && ParseUpdaterVersion(found[1].str(), out);
+}
+
+VError ExpandClientUpdate(const fs::path& archive, const fs::path& folder) {
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+  fs::create_directories(folder, ec);
+  if (ec) return Raise(kQzUpdate_NotExpanded, folder.string());
+  VFileStream stream{VFile(VString(archive.string().c_str()))};
+  VArchiveUnStream reader;
+  reader.SetSourceFile(archive.string());
+  reader.SetDestinationFolder(folder.string());
+  reader.SetStreamer(&stream);
+  // The reader checks every stored name before it writes anything, and each file's digest.
+  if (reader.Proceed() != VE_OK) {
+    fs::remove_all(folder, ec);
+    return Raise(kQzUpdate_NotExpanded, archive.filename().string());
+  }
+  return VE_OK;
+}
+
+bool InstallDownloadedUpdater(const fs::path& expansion, const fs::path& installedUpdater) {
+  const fs::path fresh = expansion / "Resources" / "Updater";
+  QzUpdaterVersion freshVersion, installedVersion;
+  if (!ReadUpdaterVersion(fresh, freshVersion)) return false;
+  std::error_code ec;
+  const bool hasInstalled = fs::is_directory(installedUpdater, ec) && ReadUpdaterVersion(installedUpdater, installedVersion);
+  bool flag = false;
+  if (!ShouldInstallUpdater(hasInstalled ? &installedVersion : nullptr, freshVersion, flag)) return true;
+  if (fs::exists(installedUpdater, ec)) {
+    // The replaced updater stays beside, under the first free "_old" name.
+    fs::path aside = installedUpdater.string() + "_old";
+    for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) {
+      char suffix[16];
+      std::snprintf(suffix, sizeof suffix, "_old%03d", n);
+      aside = installedUpdater.string() + suffix;
+    }
+    fs::rename(installedUpdater, aside, ec);
+    if (ec) return false;
+  }
+  fs::create_directories(installedUpdater.parent_path(), ec);
+  fs::copy(fresh, installedUpdater, fs::copy_options::recursive, ec);
+  return !ec;
+}
+
+VError RunClientUpdate(IQzRequestDatabase* database, VQzConnection* connection, const std::string& serverCertificatePem,
+                       const QzClientUpdateRun& run) {
+  auto step = [&run](sLONG number, const char* text) {
+    if (run.progress) run.progress(number, text);
+  };
+  std::error_code ec;
+  fs::remove_all(run.updateFolder, ec);
+  fs::create_directories(run.updateFolder, ec);
+  VError err = ec ? Raise(kQzUpdate_Failed, run.updateFolder.string()) : VE_OK;
+  std::string archive;
+  if (err == VE_OK) {
+    step(1, "FilesDownloaded");
+    if (DownloadClientUpdate(database, connection, serverCertificatePem, run.updateFolder, archive) != VE_OK)
+      err = Raise(kQzUpdate_Failed);
+  }
+  const fs::path expansion = run.updateFolder / kQzUpdateExpansion;
+  if (err == VE_OK) {
+    step(2, "ExpandApplication");
+    if (!fs::is_regular_file(run.updateFolder / archive, ec))
+      err = Raise(kQzUpdate_Failed, archive);
+    else if ((err = ExpandClientUpdate(run.updateFolder / archive, expansion)) == VE_OK &&
+             !InstallDownloadedUpdater(expansion, run.installedUpdater))
+      err = Raise(kQzUpdate_UpdaterNotInstalled);
+  }
+  if (err == VE_OK) {
+    step(3, "FinalizeInstallation");
+    if (!run.launch || !run.launch(expansion, run.updateFolder / kQzUpdateDescription))
+      err = Raise(kQzUpdate_UpdaterNotStarted);
+  }
+  if (err != VE_OK) fs::remove_all(run.updateFolder, ec);
+  return err;
+}
+
+void EmptyUpdateFolder(const fs::path& updateFolder) {
+  std::error_code ec;
+  if (!updateFolder.empty()) fs::remove_all(updateFolder, ec);
+}
+
+bool RecycleReplacedFiles(const fs::path& clientFolder) {
+  std::error_code ec;
+  if (clientFolder.empty()) return true;
+  const fs::path replaced = clientFolder.parent_path() / kQzReplacedFiles;
+  if (!fs::exists(replaced, ec)) return true;
+  // The user's trash as the freedesktop specification lays it out: the files, and beside them
+  // where they came from and when.
+  const char* dataHome = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  fs::path trash = dataHome && *dataHome ? fs::path(dataHome) / "Trash"
+                   : home && *home      ? fs::path(home) / ".local" / "share" / "Trash"
+                                        : fs::path();
+  if (trash.empty()) return false;
+  fs::create_directories(trash / "files", ec);
+  fs::create_directories(trash / "info", ec);
+  std::string name = kQzReplacedFiles;
+  for (int n = 2; fs::exists(trash / "files" / name, ec) || fs::exists(trash / "info" / (name + ".trashinfo"), ec); ++n)
+    name = std::string(kQzReplacedFiles) + "." + std::to_string(n);
+  char when[32];
+  const std::time_t now = std::time(nullptr);
+  std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", std::localtime(&now));
+  {
+    std::ofstream info(trash / "info" / (name + ".trashinfo"));
+    info << "[Trash Info]\nPath=" << fs::absolute(replaced).string() << "\nDeletionDate=" << when << "\n";
+    if (!info) return false;
+  }
+  fs::rename(replaced, trash / "files" / name, ec);
+  if (ec) fs::remove(trash / "info" / (name + ".trashinfo"), ec);
+  return !fs::exists(replaced, ec);
 }

@@ -86,12 +86,20 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
   }
   sWORD accepted = CheckServerInformation(fInfo, fBuild);
   if (accepted == kQzConnect_UpdatePossible) {
-    // This program carries no updater of its own: an accepted update cannot run.
-    bool take = fAskUpdate && fAskUpdate();
-    accepted = take ? kQzConnect_UpdateFailed : kQzConnect_Incompatible;
+    accepted = kQzConnect_Incompatible;
+    if (fAskUpdate && fAskUpdate()) {
+      // The files come over this connection, checked against the certificate it met; the
+      // updater takes over once the client quits.
+      QzClientUpdateRun run;
+      accepted = kQzConnect_UpdateFailed;
+      if (fPrepareUpdate && fPrepareUpdate(run) &&
+          RunClientUpdate(this, fClientConnection, GetServerCertificatePem(), run) == VE_OK)
+        accepted = kQzConnect_Updating;
+    }
   }
   if (accepted != 0) {
-    outError = accepted == kQzConnect_Maintenance ? "the server is in maintenance"
+    outError = accepted == kQzConnect_Updating      ? "the client is being updated: it quits and its updater restarts it"
+               : accepted == kQzConnect_Maintenance ? "the server is in maintenance"
                : accepted == kQzConnect_UpdateFailed ? "the automatic client update failed"
                                                     : "this client's version is not one the server accepts";
     Close();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "network/transport/QzClientUpdate.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/transport/QzServerConnection.h"
 #include "platform/fundus/VUUID.h"
@@ -33,6 +34,8 @@ class VQzRemoteClient : public IQzRequestDatabase {
   void SetConnectRetry(const QzConnectRetry& retry) { fRetry = retry; }
   void SetClientBuild(const QzClientBuild& build) { fBuild = build; }
   void SetUpdateQuestion(std::function<bool()> ask) { fAskUpdate = std::move(ask); }
+  // Where an accepted update goes and how its updater starts; without it an update cannot run.
+  void SetUpdateRun(std::function<bool(QzClientUpdateRun&)> prepare) { fPrepareUpdate = std::move(prepare); }
   const std::string& GetServerFingerprint() const { return fFingerprint; }
   // The certificate of the TLS session with the server; empty without TLS.
   std::string GetServerCertificatePem() const;
@@ -90,6 +93,7 @@ class VQzRemoteClient : public IQzRequestDatabase {
   QzConnectRetry fRetry;
   QzClientBuild fBuild;
   std::function<bool()> fAskUpdate;
+  std::function<bool(QzClientUpdateRun&)> fPrepareUpdate;
   nexa::VUUID fIdentity;  // this client's, in the greeting of each of its connections
   nexa::uLONG fLoginCounter = 0;
   VQzConnection* fClientConnection = nullptr;

@@ -2,7 +2,11 @@
 // framing and their limits, client-to-client calls, shutdown notices and their cancel.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>
@@ -27,10 +31,13 @@
 #include "network/transport/VQzRemoteClientLink.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 #include "network/transport/VQzUserLockManager_proxy.h"
+#include "platform/fundus/VArchiveStream.h"
+#include "platform/fundus/VFileStream.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VTask.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/components/sqls/CSQLQzConnection.h"
 #include "platform/components/sqls/SQLSErrors.h"
@@ -653,9 +660,24 @@ std::string ReadText(const fs::path& path) {
   return {bytes.begin(), bytes.end()};
 }
 
+// The servers of every shard offer updates from the one program folder: one test at a time.
+class StOfferedUpdateLock {
+ public:
+  StOfferedUpdateLock() : fd(::open(QZ_BINARY_DIR "/bin/UpgradeQzClient.lock", O_CREAT | O_RDWR, 0644)) {
+    if (fd >= 0) ::flock(fd, LOCK_EX);
+  }
+  ~StOfferedUpdateLock() {
+    if (fd >= 0) ::close(fd);
+  }
+
+ private:
+  int fd;
+};
+
 }  // namespace
 
 TEST(ClientUpdate, OnlyFilesSignedByTheServersKeyAreTakenAndOnlyUnderBareNames) {
+  StOfferedUpdateLock offering;
   ServerProcess server;
   ASSERT_TRUE(server.Start("update", {})) << server.GetLog();
   fs::path offered = fs::path(QZ_BINARY_DIR) / "bin" / "UpgradeQzClient";
@@ -1472,4 +1494,196 @@ TEST_F(ServedFiles, AfterAFatalFailureADesignLockIsRefusedAndAnUnlockSucceedsWit
   EXPECT_TRUE(id.IsNull());
   EXPECT_FALSE(holder);
   EXPECT_TRUE(manager->Unlock(VUUID(true)));
+}
+
+// --- The update to its end: expansion, updater, launch, and the replaced files ----------------
+
+namespace {
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string UpdaterPlist(const std::string& version) {
+  return "<?xml version=\"1.0\"?>\n<plist><dict><key>CFBundleShortVersionString</key><string>" + version +
+         "</string></dict></plist>\n";
+}
+
+// An archive of the folder's contents, written by the program's own archive writer.
+void ArchiveFolder(const fs::path& folder, const fs::path& archive) {
+  VArchiveStream writer;
+  VFileStream stream{VFile(VString(archive.string().c_str()))};
+  writer.SetStreamer(&stream);
+  writer.SetRelativeFolderSource(folder.string());
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+    ASSERT_EQ(entry.is_directory() ? writer.AddFolder(entry.path().string()) : writer.AddFile(entry.path().string()),
+              VE_OK);
+  ASSERT_EQ(writer.Proceed(), VE_OK);
+}
+
+// An archive of one file under a stored name of the test's choosing, laid out by hand.
+std::string ArchiveOfOneName(const std::string& stored) {
+  auto le = [](uint64_t value, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += char((value >> (8 * i)) & 255);
+    return out;
+  };
+  return "QZAC" + le(1, 4) + le(1, 4) + char(1) + le(stored.size(), 4) + stored + le(0, 4) + le(4, 8) + "evil" +
+         std::string(32, '\0');
+}
+
+}  // namespace
+
+TEST(ClientUpdate, AnArchiveExpandsIntoClientPCAndNoNameLeadsOutOfIt) {
+  const fs::path work = fs::absolute("update-expansion");
+  fs::remove_all(work);
+  WriteText(work / "app" / "Shop.QZB", "new client");
+  WriteText(work / "app" / "Resources" / "Updater" / "Contents" / "Info.plist", UpdaterPlist("15.2"));
+  ArchiveFolder(work / "app", work / "app.qzac");
+  const fs::path expansion = work / "update" / kQzUpdateExpansion;
+  WriteText(expansion / "stale.txt", "from before");
+  ASSERT_EQ(ExpandClientUpdate(work / "app.qzac", expansion), VE_OK);
+  EXPECT_EQ(ReadText(expansion / "Shop.QZB"), "new client");
+  EXPECT_FALSE(fs::exists(expansion / "stale.txt"));  // emptied first
+
+  for (const std::string& stored : {std::string("../x"), std::string("a/../../x"), (work / "x").string()}) {
+    SCOPED_TRACE(stored);
+    WriteText(work / "bad.qzac", ArchiveOfOneName(stored));
+    EXPECT_EQ(ExpandClientUpdate(work / "bad.qzac", expansion), MakeQZRTError(kQzUpdate_NotExpanded));
+    EXPECT_FALSE(fs::exists(work / "x"));
+    EXPECT_FALSE(fs::exists(work / "update" / "x"));
+  }
+  // A link planted where the archive is expanded goes with the emptying, not through it.
+  fs::create_directories(work / "elsewhere");
+  fs::remove_all(expansion);
+  fs::create_symlink(work / "elsewhere", expansion);
+  ASSERT_EQ(ExpandClientUpdate(work / "app.qzac", expansion), VE_OK);
+  EXPECT_FALSE(fs::exists(work / "elsewhere" / "Shop.QZB"));
+  EXPECT_FALSE(fs::is_symlink(expansion));
+  VTask::GetCurrent()->FlushErrors();
+  fs::remove_all(work);
+}
+
+TEST(ClientUpdate, TheUpdaterTheArchiveCarriesReplacesAnOlderOneOnly) {
+  const fs::path work = fs::absolute("update-updater");
+  fs::remove_all(work);
+  const fs::path expansion = work / kQzUpdateExpansion, installed = work / "install" / "Updater";
+  struct Case {
+    const char* installed;
+    const char* fresh;
+    const char* after;  // the installed version afterwards
+    bool aside;         // the old one kept as Updater_old
+  } cases[] = {
+      {"15.2", "15.1", "15.2", false},
+      {"15.1", "15.2", "15.2", true},
+      {nullptr, "15.1", "15.1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fresh);
+    fs::remove_all(work);
+    WriteText(expansion / "Resources" / "Updater" / "Contents" / "Info.plist", UpdaterPlist(c.fresh));
+    if (c.installed) WriteText(installed / "Contents" / "Info.plist", UpdaterPlist(c.installed));
+    ASSERT_TRUE(InstallDownloadedUpdater(expansion, installed));
+    QzUpdaterVersion version;
+    ASSERT_TRUE(ReadUpdaterVersion(installed, version));
+    EXPECT_EQ(std::to_string(version.major) + "." + std::to_string(version.minor), c.after);
+    EXPECT_EQ(fs::exists(installed.string() + "_old"), c.aside);
+  }
+  // An archive without a readable updater is no update.
+  fs::remove_all(expansion / "Resources");
+  EXPECT_FALSE(InstallDownloadedUpdater(expansion, installed));
+  fs::remove_all(work);
+}
+
+TEST(ClientUpdate, RunDownloadsExpandsAndStartsTheUpdaterOrLeavesNothing) {
+  StOfferedUpdateLock offering;
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("update-run", {})) << server.GetLog();
+  const fs::path offered = fs::path(QZ_BINARY_DIR) / "bin" / "UpgradeQzClient";
+  fs::remove_all(offered);
+  const fs::path work = server.GetFolder() / "update-run";
+  WriteText(work / "app" / "Shop.QZB", "client 2");
+  WriteText(work / "app" / "Resources" / "Updater" / "Contents" / "Info.plist", UpdaterPlist("15.3"));
+  fs::create_directories(offered);
+  ArchiveFolder(work / "app", offered / "client.qzac");
+  WriteText(offered / kQzUpdateDescription, R"({"winUpdate": "client.qzac"})");
+  const std::string key = ReadText(server.GetFolder() / "Shop.qzserver" / "key.pem");
+  for (const char* name : {"client.qzac", kQzUpdateDescription}) {
+    ASSERT_EQ(SignClientUpdateFile(key, offered / name), VE_OK);
+  }
+  VQzRemoteClient client;
+  std::string error;
+  ASSERT_EQ(client.Open(server.GetAddress(true), server.GetFingerprint(), "Ada", ServerServicesDigest("lovelace"),
+                        "update", error),
+            0)
+      << error;
+  QzClientUpdateRun run;
+  run.updateFolder = work / "$TempoQzClient";
+  run.installedUpdater = work / "install" / "Updater";
+  fs::path launchedWith;
+  std::vector<sLONG> steps;
+  run.progress = [&](sLONG step, const std::string&) { steps.push_back(step); };
+  run.launch = [&](const fs::path& expansion, const fs::path& description) {
+    launchedWith = expansion;
+    return fs::exists(description);
+  };
+  ASSERT_EQ(RunClientUpdate(&client, client.GetProcessConnection(), client.GetServerCertificatePem(), run), VE_OK);
+  EXPECT_EQ(launchedWith, run.updateFolder / kQzUpdateExpansion);
+  EXPECT_EQ(ReadText(launchedWith / "Shop.QZB"), "client 2");
+  EXPECT_TRUE(fs::exists(run.installedUpdater / "Contents" / "Info.plist"));
+  EXPECT_EQ(steps, (std::vector<sLONG>{1, 2, 3}));
+
+  // An updater that cannot start fails the update, and the update folder goes.
+  run.launch = [](const fs::path&, const fs::path&) { return false; };
+  EXPECT_EQ(RunClientUpdate(&client, client.GetProcessConnection(), client.GetServerCertificatePem(), run),
+            MakeQZRTError(kQzUpdate_UpdaterNotStarted));
+  EXPECT_FALSE(fs::exists(run.updateFolder));
+  // So does an archive that would write outside its folder.
+  WriteText(offered / "client.qzac", ArchiveOfOneName("../escaped"));
+  ASSERT_EQ(SignClientUpdateFile(key, offered / "client.qzac"), VE_OK);
+  run.launch = [](const fs::path&, const fs::path&) { return true; };
+  EXPECT_EQ(RunClientUpdate(&client, client.GetProcessConnection(), client.GetServerCertificatePem(), run),
+            MakeQZRTError(kQzUpdate_NotExpanded));
+  EXPECT_FALSE(fs::exists(run.updateFolder));
+  EXPECT_FALSE(fs::exists(work / "escaped"));
+  VTask::GetCurrent()->FlushErrors();
+  fs::remove_all(offered);
+}
+
+TEST(ClientUpdate, TheUpdaterReplacesTheClientOnceItQuitAndStartsItAgain) {
+  const fs::path work = fs::absolute("updater-run");
+  fs::remove_all(work);
+  WriteText(work / "Shop" / "Shop.QZB", "client 1");
+  WriteText(work / "update" / "Client PC" / "Shop.QZB", "client 2");
+  // The client: a process that quits a moment later.
+  pid_t client = ::fork();
+  ASSERT_GE(client, 0);
+  if (client == 0) {
+    ::usleep(300000);
+    ::_exit(0);
+  }
+  const std::string restarted = (work / "restarted").string();
+  const std::string command = std::string(QZ_BINARY_DIR "/bin/qzupdater --wait ") + std::to_string(client) +
+                              " --client '" + (work / "Shop").string() + "' --new '" +
+                              (work / "update" / "Client PC").string() + "' -- /bin/sh -c 'echo again > " +
+                              restarted + "'";
+  std::thread reap([client] { ::waitpid(client, nullptr, 0); });
+  EXPECT_EQ(std::system((command + " >/dev/null").c_str()), 0);
+  reap.join();
+  EXPECT_EQ(ReadText(work / "Shop" / "Shop.QZB"), "client 2");
+  EXPECT_EQ(ReadText(work / kQzReplacedFiles / "Shop" / "Shop.QZB"), "client 1");
+  EXPECT_EQ(ReadText(restarted), "again\n");
+
+  // The next start sends the replaced files to the user's trash, saying where they came from.
+  const fs::path trash = work / "data" / "Trash";
+  ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  EXPECT_TRUE(RecycleReplacedFiles(work / "Shop"));
+  ::unsetenv("XDG_DATA_HOME");
+  EXPECT_FALSE(fs::exists(work / kQzReplacedFiles));
+  EXPECT_EQ(ReadText(trash / "files" / kQzReplacedFiles / "Shop" / "Shop.QZB"), "client 1");
+  EXPECT_NE(ReadText(trash / "info" / (std::string(kQzReplacedFiles) + ".trashinfo")).find("Path=" + (work / kQzReplacedFiles).string()),
+            std::string::npos);
+  EXPECT_TRUE(RecycleReplacedFiles(work / "Shop"));  // nothing left: nothing to do
+  fs::remove_all(work);
 }

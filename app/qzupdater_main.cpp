@@ -1,0 +1,87 @@
+// qzupdater: finishes a client's automatic update once the client has quit. It waits for the
+// client's process to end, moves the client's folder aside into "$TrashQz" beside it (the next
+// start sends that to the trash), puts the expanded new client in its place and starts it again.
+//   qzupdater --wait PID --client FOLDER --new FOLDER [-- PROGRAM ARGUMENTS...]
+// Nothing is deleted here: a failed step puts the old client back.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Gone(pid_t pid) { return pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH); }
+
+// A rename, or a copy and removal when the two lie on different file systems.
+bool MoveTree(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  fs::rename(from, to, ec);
+  if (!ec) return true;
+  if (ec != std::errc::cross_device_link) return false;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, ec);
+  if (ec) {
+    fs::remove_all(to, ec);
+    return false;
+  }
+  fs::remove_all(from, ec);
+  return true;
+}
+
+int Fail(const std::string& text) {
+  std::cerr << "qzupdater: " << text << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  pid_t wait = 0;
+  fs::path client, fresh;
+  std::vector<char*> restart;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    if (a == "--wait" && i + 1 < argc) {
+      wait = pid_t(std::atol(argv[++i]));
+    } else if (a == "--client" && i + 1 < argc) {
+      client = argv[++i];
+    } else if (a == "--new" && i + 1 < argc) {
+      fresh = argv[++i];
+    } else if (a == "--") {
+      for (++i; i < argc; ++i) restart.push_back(argv[i]);
+    } else {
+      return Fail("unknown argument " + a);
+    }
+  }
+  std::error_code ec;
+  if (client.empty() || fresh.empty() || !fs::is_directory(fresh, ec) || !fs::is_directory(client, ec))
+    return Fail("usage: qzupdater --wait PID --client FOLDER --new FOLDER [-- PROGRAM ARGUMENTS...]");
+  client = fs::absolute(client);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!Gone(wait)) {
+    if (std::chrono::steady_clock::now() > deadline) return Fail("the client did not quit");
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const fs::path trash = client.parent_path() / "$TrashQz";
+  fs::create_directories(trash, ec);
+  fs::path aside = trash / client.filename();
+  for (int n = 2; fs::exists(aside, ec); ++n) aside = trash / (client.filename().string() + "." + std::to_string(n));
+  if (!MoveTree(client, aside)) return Fail("cannot move " + client.string() + " aside");
+  if (!MoveTree(fresh, client)) {
+    MoveTree(aside, client);
+    return Fail("cannot put the new client in place; the old one is back");
+  }
+  std::cout << "qzupdater: " << client.string() << " replaced\n";
+  std::cout.flush();
+  if (restart.empty()) return 0;
+  restart.push_back(nullptr);
+  ::execv(restart[0], restart.data());
+  return Fail(std::string("cannot start ") + restart[0]);
+}
