@@ -160,6 +160,7 @@ void CQzTcp::StartServer(CommPB& pb) {
   if (error == 0) error = listener->Listen(serverPort, serverBindAddress);
   if (error == 0 && serverPort == 0) serverPort = listener->GetLocalPort();
   if (error == 0 && publication) {
+    BuildDiscoveryRecord();
     datagram = std::make_unique<SockGen>();
     error = datagram->Open(kSock_Datagram);
     if (error == 0) error = datagram->Listen(serverPort, serverBindAddress);
@@ -215,7 +216,160 @@ void CQzTcp::ServerPoll(CommPB& pb) {
     return;
   }
   AcceptConnections();
+  AnswerDiscoveryQueries();
   pb.result = 1;
+}
+
+namespace {
+
+// A record's text field: up to its first zero or its end.
+std::string RecordText(const uBYTE* record, int field) {
+  const char* at = reinterpret_cast<const char*>(record + 32 * field);
+  return std::string(at, strnlen(at, 32));
+}
+
+void PutRecordText(uBYTE* record, int field, const std::string& text, size_t most) {
+  std::memcpy(record + 32 * field, text.data(), std::min(text.size(), most));
+}
+
+sockaddr_in DiscoveryAddress(uLONG hostOrder, uWORD port) {
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_addr.s_addr = htonl(hostOrder);
+  to.sin_port = htons(port);
+  return to;
+}
+
+// A client of operations 24 to 27.
+struct QzDiscoveryClient {
+  SockGen socket;
+  std::string service;
+  uWORD port = 0;
+  std::vector<uBYTE> replies;
+};
+
+}  // namespace
+
+void CQzTcp::BuildDiscoveryRecord() {
+  std::memset(discoveryRecord, 0, sizeof discoveryRecord);
+  // Host names pass unchanged: this system's code page is not a single-byte one.
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  PutRecordText(discoveryRecord, 0, host, 31);
+  PutRecordText(discoveryRecord, 1, publicationName, 31);
+  PutRecordText(discoveryRecord, 2, published, 31);
+  for (uBYTE& byte : discoveryRecord)
+    if (byte == '\t') byte = '_';
+}
+
+void CQzTcp::AnswerDiscoveryQueries() {
+  if (!datagram) return;
+  for (;;) {
+    uBYTE query[97];
+    sLONG size = sizeof query;
+    sockaddr_in from{};
+    if (datagram->ReceiveFrom(query, size, from) != 0) return;
+    if (size != 96) continue;
+    const std::string wanted = RecordText(query, 2);
+    if (RecordText(query, 1) == publicationName && (wanted.empty() || wanted == RecordText(discoveryRecord, 2)))
+      datagram->SendTo(discoveryRecord, sizeof discoveryRecord, from);
+  }
+}
+
+void CQzTcp::RunDiscoveryClient(CommPB& pb) {
+  auto* client = static_cast<QzDiscoveryClient*>(pb.address);
+  switch (pb.operation) {
+    case kOp_DiscoveryOpen: {
+      auto fresh = std::make_unique<QzDiscoveryClient>();
+      if (fresh->socket.Open(kSock_Datagram) != 0 || fresh->socket.Listen(0, 0) != 0) {
+        pb.result = kLegacy_Failed;
+        return;
+      }
+      fresh->service = pb.name ? std::string(static_cast<const char*>(pb.name)).substr(0, 31) : selectionName;
+      fresh->port = serverPort;
+      pb.address = fresh.release();
+      return;
+    }
+    case kOp_DiscoveryClose:
+      delete client;
+      pb.address = nullptr;
+      return;
+    case kOp_DiscoveryQuery: {
+      if (!client) {
+        pb.result = kLegacy_Failed;
+        return;
+      }
+      uBYTE query[96] = {};
+      PutRecordText(query, 1, client->service, 31);
+      client->socket.SendTo(query, sizeof query, DiscoveryAddress(discoveryTarget, client->port));
+      return;
+    }
+    case kOp_DiscoveryReplies: {
+      if (!client) {
+        pb.result = kLegacy_Failed;
+        return;
+      }
+      client->replies.clear();
+      sLONG count = 0;
+      for (;;) {
+        uBYTE answer[97];
+        sLONG size = sizeof answer;
+        sockaddr_in from{};
+        if (client->socket.ReceiveFrom(answer, size, from) != 0) break;
+        if (size != 96 || RecordText(answer, 1) != client->service) continue;
+        char address[16];
+        FormatIPv4(from.sin_addr.s_addr, address);
+        // Three length-prefixed texts an entry: published name, host name, address.
+        for (const std::string& text : {RecordText(answer, 2), RecordText(answer, 0), std::string(address)}) {
+          client->replies.push_back(uBYTE(text.size()));
+          client->replies.insert(client->replies.end(), text.begin(), text.end());
+        }
+        ++count;
+      }
+      pb.data = client->replies.data();
+      pb.length = count;
+      return;
+    }
+    default:
+      pb.result = kLegacy_Failed;
+      return;
+  }
+}
+
+uLONG CQzTcp::LookUpPublishedName(const std::string& input, uWORD& outPort) {
+  const std::string text = input.substr(0, 80);
+  const size_t tab = text.find('\t');
+  const std::string wantedName = text.substr(0, tab);
+  const std::string wantedHost = tab == std::string::npos ? std::string() : text.substr(tab + 1);
+  SockGen socket;
+  if (socket.Open(kSock_Datagram) != 0 || socket.Listen(0, 0) != 0) return 0;
+  uBYTE query[96] = {};
+  query[0] = '\t';
+  PutRecordText(query, 1, searchName, 31);
+  PutRecordText(query, 2, wantedName, 31);
+  if (socket.SendTo(query, sizeof query, DiscoveryAddress(discoveryTarget, serverPort)) != 0) return 0;
+  uLONG found = 0;
+  const uLONG8 start = VSystem::GetMilliseconds() / 1000;
+  while (VSystem::GetMilliseconds() / 1000 < start + 2) {
+    uBYTE answer[97];
+    sLONG size = sizeof answer;
+    sockaddr_in from{};
+    if (socket.ReceiveFrom(answer, size, from) != 0) {
+      VSystem::Sleep(10);
+      continue;
+    }
+    if (size != 96 || RecordText(answer, 1) != searchName) continue;
+    const std::string host = RecordText(answer, 0);
+    if (!wantedHost.empty() && host == wantedHost) {
+      outPort = ntohs(from.sin_port);
+      return from.sin_addr.s_addr;
+    }
+    if (!found && host != "\t") {
+      found = from.sin_addr.s_addr;
+      outPort = ntohs(from.sin_port);
+    }
+  }
+  return found;
 }
 
 void CQzTcp::ResolveAddress(CommPB& pb) {
@@ -260,6 +414,12 @@ void CQzTcp::ResolveAddress(CommPB& pb) {
       if (ip == 0xFFFFFFFFu) ip = 0;
       ::freeaddrinfo(found);
     }
+  }
+  if (ip == 0 && publication) {
+    // A published name (and maybe a computer name after a tab): asked of the servers around.
+    uWORD answeredPort = 0;
+    ip = LookUpPublishedName(text, answeredPort);
+    if (ip != 0 && split == std::string::npos) port = answeredPort;
   }
   if (ip == 0) return;
   auto* address = new QzLegacyAddress();
@@ -492,6 +652,11 @@ void QzTcpCall(CommPB& pb) {
       pb.length = written;
       break;
     }
+    case kOp_DiscoveryOpen:
+    case kOp_DiscoveryClose:
+    case kOp_DiscoveryQuery:
+    case kOp_DiscoveryReplies:
+    case kOp_DiscoveryUnused: session->RunDiscoveryClient(pb); break;
     default:
       if (pb.operation >= kOp_RawAccept && pb.operation <= kOp_ReleaseRawBlock) RunRawOperation(*session, pb);
       break;

@@ -26,6 +26,12 @@ class CQzTcp {
   void ResolveAddress(CommPB& pb);
   void Connect(CommPB& pb);
   void SetOption(CommPB& pb);
+  // Discovery: the server's record and answers, the clients of operations 24 to 27, the lookup
+  // of a server by its published name.
+  void BuildDiscoveryRecord();
+  void AnswerDiscoveryQueries();
+  void RunDiscoveryClient(CommPB& pb);
+  nexa::uLONG LookUpPublishedName(const std::string& text, nexa::uWORD& outPort);
   void GetOption(CommPB& pb);
   // Whether the address filter lets the peer (network order) in.
   bool IsAllowed(nexa::uLONG peerIPv4) const;
@@ -59,6 +65,9 @@ class CQzTcp {
   char published[256] = {};  // zero-terminated
   nexa::uBYTE publishedPString[256] = {};
   void* securityLibrary = nullptr;
+  // Where queries go (host order): every machine of the network; ours, so that a test can keep
+  // them on the loopback.
+  nexa::uLONG discoveryTarget = 0xFFFFFFFFu;
   bool serverPaused = false;
 
  private:

@@ -842,3 +842,64 @@ TEST(TransportSwitch, TheOptionWinsOverTheSettingAndEndpointIsTheDefault) {
   UseLegacyTransport(false);
   ShutDownLegacy();
 }
+
+TEST_F(LegacyTransport, AServerOfTheServiceAnswersADiscoveryQueryWithItsRecord) {
+  CQzTcp::Get()->discoveryTarget = INADDR_LOOPBACK;  // the queries stay on this machine
+  const uWORD port = StartServer("\x04Shop");
+  auto query = [](const char* service) {
+    CommPB open = Call(kOp_DiscoveryOpen, [service](CommPB& pb) { pb.name = const_cast<char*>(service); });
+    EXPECT_EQ(open.result, 0);
+    Call(kOp_DiscoveryQuery, [&open](CommPB& pb) { pb.address = open.address; });
+    std::vector<std::string> found;
+    for (int i = 0; i < 200 && found.empty(); ++i) {
+      Poll();
+      CommPB replies = Call(kOp_DiscoveryReplies, [&open](CommPB& pb) { pb.address = open.address; });
+      const uBYTE* at = static_cast<const uBYTE*>(replies.data);
+      for (sLONG entry = 0; entry < replies.length; ++entry)
+        for (int text = 0; text < 3; ++text) {
+          found.emplace_back(reinterpret_cast<const char*>(at) + 1, at[0]);
+          at += 1 + at[0];
+        }
+      if (found.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    Call(kOp_DiscoveryClose, [&open](CommPB& pb) { pb.address = open.address; });
+    return found;
+  };
+  std::vector<std::string> found = query(nullptr);  // the session's selection name
+  ASSERT_EQ(found.size(), 3u);
+  EXPECT_EQ(found[0], "Shop");
+  char host[256] = {};
+  ::gethostname(host, sizeof host - 1);
+  EXPECT_EQ(found[1], std::string(host).substr(0, 31));
+  EXPECT_EQ(found[2], "127.0.0.1");
+  EXPECT_TRUE(query("AnotherService").empty());
+  (void)port;
+}
+
+TEST_F(LegacyTransport, APublishedNameResolvesThroughTheServersThatAnswer) {
+  // A Python server of the legacy service answers the lookup's broadcast on the loopback.
+  const char* script =
+      "import socket\n"
+      "s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM);s.bind(('127.0.0.1',0));print(s.getsockname()[1],flush=True)\n"
+      "s.settimeout(5)\n"
+      "q,a=s.recvfrom(200)\n"
+      "f=lambda t:t.encode()+bytes(32-len(t))\n"
+      "s.sendto(f('other')+q[32:64]+f('Shop'),a)\n"
+      "s.sendto(f('pyhost')+q[32:64]+f('Shop'),a)\n"
+      "print(repr(q[0:1]),q[64:68].decode(),flush=True)\n";
+  FILE* python = ::popen(("python3 -c \"" + std::string(script) + "\"").c_str(), "r");
+  ASSERT_TRUE(python);
+  char line[256] = {};
+  ASSERT_TRUE(std::fgets(line, sizeof line, python));
+  CQzTcp::Get()->discoveryTarget = INADDR_LOOPBACK;
+  CQzTcp::Get()->serverPort = uWORD(std::atoi(line));
+  QzLegacyAddress* address = Resolve("Shop\tpyhost");
+  ASSERT_TRUE(std::fgets(line, sizeof line, python));
+  ::pclose(python);
+  EXPECT_STREQ(line, "b'\\t' Shop\n");  // the query: a tab as host, the wanted name
+  ASSERT_TRUE(address);
+  char text[16];
+  FormatIPv4(address->ip, text);
+  EXPECT_STREQ(text, "127.0.0.1");
+  EXPECT_EQ(ntohs(address->port), CQzTcp::Get()->serverPort);
+}
