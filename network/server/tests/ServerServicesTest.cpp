@@ -780,6 +780,7 @@ TEST(ClientUpdate, ANewerUpdaterReplacesTheInstalledOneAndAnOlderOneIsKept) {
 }
 
 TEST_F(ServedFiles, ADownloadBeforeLoginThatNobodyReadsHoldsUpNoOtherConnection) {
+  StOfferedUpdateLock offering;
   fs::path offered = fs::path(QZ_BINARY_DIR) / "bin" / "UpgradeQzClient";
   fs::create_directories(offered);
   // Far more than the sockets hold: the server's writes wait on a reader that never reads.
