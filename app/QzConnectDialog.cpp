@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 
 using namespace nexa;
@@ -11,6 +12,7 @@ namespace {
 
 std::vector<VServerInfo> DiscoverServers(const QzConnectDialogSettings& settings) {
   sLONG port = settings.discoveryPort > 0 ? settings.discoveryPort : kQzDiscoveryQueryPort;
+  if (IsLegacyTransport()) return CollectLegacyServers(port, settings.discoveryInterface, settings.discoveryMs);
   VQzServerDiscoveryServiceClient client(settings.serviceName, port, settings.discoveryInterface);
   if (!client.HasEndPoint() || settings.discoveryMs <= 0) return {};
   return client.CollectServers(settings.discoveryMs);

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/QzCommandLine.h"
+#include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 
 namespace {
@@ -10,6 +11,15 @@ constexpr nexa::sLONG kListenMs = 10000;
 }
 
 int RunServerDiscovery(const QzCommandLine& cl) {
+  if (IsLegacyTransport()) {
+    // The legacy servers answer a broadcast on their own port.
+    std::vector<VServerInfo> found = CollectLegacyServers(cl.discoveryPort > 0 ? cl.discoveryPort : kQzDiscoveryQueryPort,
+                                                          cl.discoveryInterface, kListenMs);
+    for (const VServerInfo& info : found)
+      std::cout << "server: " << info.GetPublishedName().ToUTF8() << " " << info.GetHostName().ToUTF8() << " "
+                << info.GetAddress().ToUTF8() << "\n";
+    return found.empty() ? 1 : 0;
+  }
   VQzServerDiscoveryServiceClient client("", cl.discoveryPort > 0 ? cl.discoveryPort : kQzDiscoveryQueryPort,
                                          cl.discoveryInterface);
   if (!client.HasEndPoint()) {

@@ -2,12 +2,15 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 
 #include "network/transport/legacy/CQzTcp.h"
 #include "network/transport/legacy/VQzLegacyConnection.h"
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VSystem.h"
 #include "runtime/VQzScheduler.h"
 
 using namespace nexa;
@@ -206,4 +209,58 @@ void ShutDownLegacy() {
   deinit.operation = kOp_Deinit;
   CallLegacy(deinit);
   gLegacyStarted = false;
+}
+
+std::vector<VServerInfo> CollectLegacyServers(sLONG port, const std::string& target, sLONG maxMs, sLONG quietMs) {
+  std::vector<VServerInfo> servers;
+  if (!StartLegacyLayer()) return servers;
+  in_addr to{};
+  if (!target.empty() && !::inet_aton(target.c_str(), &to)) return servers;
+  {
+    std::lock_guard<std::recursive_mutex> hold(LegacyCallLock());
+    CQzTcp::Get()->discoveryTarget = target.empty() ? 0xFFFFFFFFu : ntohl(to.s_addr);
+  }
+  CommPB option;
+  option.operation = kOp_SetOption;
+  option.option = kOpt_ServerPort;
+  option.value = uintptr_t(port);
+  CallLegacy(option);
+  CommPB open;
+  open.operation = kOp_DiscoveryOpen;
+  CallLegacy(open);
+  if (open.result != 0) return servers;
+  CommPB query;
+  query.operation = kOp_DiscoveryQuery;
+  query.address = open.address;
+  CallLegacy(query);
+  const uLONG8 end = VSystem::GetMilliseconds() + uLONG8(std::max<sLONG>(maxMs, 0));
+  uLONG8 lastNew = 0;
+  do {
+    PollLegacyTransport();
+    std::lock_guard<std::recursive_mutex> hold(LegacyCallLock());
+    CommPB replies;
+    replies.operation = kOp_DiscoveryReplies;
+    replies.address = open.address;
+    QzTcpCall(replies);
+    const uBYTE* at = static_cast<const uBYTE*>(replies.data);
+    for (sLONG entry = 0; at && entry < replies.length; ++entry) {
+      VString texts[3];
+      for (VString& text : texts) {
+        text = VString(std::string(reinterpret_cast<const char*>(at) + 1, at[0]).c_str());
+        at += 1 + at[0];
+      }
+      VServerInfo info(texts[0], texts[1], texts[2]);
+      // One server answering twice is listed once.
+      if (std::find(servers.begin(), servers.end(), info) == servers.end()) {
+        servers.push_back(info);
+        lastNew = VSystem::GetMilliseconds();
+      }
+    }
+    if (lastNew && VSystem::GetMilliseconds() - lastNew >= uLONG8(std::max<sLONG>(quietMs, 0))) break;
+  } while (VSystem::GetMilliseconds() < end && (VSystem::Sleep(10), true));
+  CommPB close;
+  close.operation = kOp_DiscoveryClose;
+  close.address = open.address;
+  CallLegacy(close);
+  return servers;
 }

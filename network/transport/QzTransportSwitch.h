@@ -3,8 +3,10 @@
 // endpoint transport (TLS, certificate pinning; the default) or the legacy socket transport.
 // The legacy layer starts either way: its raw sockets serve whoever needs them.
 #include <string>
+#include <vector>
 
 #include "network/protocol/QzTransport.h"
+#include "network/transport/VQzServerDiscoveryService.h"
 
 class VQzConnection;
 
@@ -37,3 +39,9 @@ void StopLegacyServer();
 // The next channel a client opened, as a connection with one reference; null when none waits.
 VQzConnection* AcceptLegacyClient();
 void ShutDownLegacy();
+
+// The servers of the legacy service that answer a broadcast query on the port within maxMs, each
+// once, and no longer than quietMs after the last new one once one answered; target: where the
+// query goes instead of every machine (an IPv4 address; empty: all).
+std::vector<VServerInfo> CollectLegacyServers(nexa::sLONG port, const std::string& target, nexa::sLONG maxMs,
+                                              nexa::sLONG quietMs = 500);

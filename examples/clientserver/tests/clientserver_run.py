@@ -126,6 +126,11 @@ def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
                 except socket.timeout:
                     fail("a frame announcing 2 GB did not close its connection")
         print("legacy transport: a frame announcing 2 GB closed its connection")
+        found = subprocess.run([qzdeskrun, "--discover", "--transport", "legacy", "--discovery-port", str(port),
+                                "--discovery-interface", "127.0.0.1"], capture_output=True, text=True, timeout=120)
+        if found.returncode != 0 or not re.search(r"^server: Shop \S+ 127\.0\.0\.1$", found.stdout, re.M):
+            fail("the broadcast discovery did not find the legacy server", found.stdout + found.stderr)
+        print("legacy transport:", found.stdout.strip())
         env = dict(os.environ, QZ_PASSWORD="lovelace", MARKS=os.path.join(folder, "marks"))
         tls = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:%d" % port, "--transport", "legacy", "--user", "Ada",
                               "--remote-script", os.path.join(source, "scripts", "ada.txt")],

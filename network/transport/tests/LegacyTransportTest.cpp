@@ -903,3 +903,28 @@ TEST_F(LegacyTransport, APublishedNameResolvesThroughTheServersThatAnswer) {
   EXPECT_STREQ(text, "127.0.0.1");
   EXPECT_EQ(ntohs(address->port), CQzTcp::Get()->serverPort);
 }
+
+TEST(LegacyDiscovery, TheServersThatAnswerAreListedOnceEach) {
+  // A Python server of the legacy service that answers every query twice.
+  const char* script =
+      "import socket\n"
+      "s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM);s.bind(('127.0.0.1',0));print(s.getsockname()[1],flush=True)\n"
+      "s.settimeout(5)\n"
+      "q,a=s.recvfrom(200)\n"
+      "f=lambda t:t.encode()+bytes(32-len(t))\n"
+      "s.sendto(f('pyhost')+q[32:64]+f('Shop'),a);s.sendto(f('pyhost')+q[32:64]+f('Shop'),a)\n"
+      "s.sendto(f('pyhost')+f('OtherService')+f('Nope'),a)\n"
+      "print('answered',flush=True)\n";
+  FILE* python = ::popen(("python3 -c \"" + std::string(script) + "\"").c_str(), "r");
+  ASSERT_TRUE(python);
+  char line[256] = {};
+  ASSERT_TRUE(std::fgets(line, sizeof line, python));
+  std::vector<VServerInfo> servers = CollectLegacyServers(std::atoi(line), "127.0.0.1", 300);
+  ASSERT_TRUE(std::fgets(line, sizeof line, python));
+  ::pclose(python);
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers[0].GetPublishedName().ToUTF8(), "Shop");
+  EXPECT_EQ(servers[0].GetHostName().ToUTF8(), "pyhost");
+  EXPECT_EQ(servers[0].GetAddress().ToUTF8(), "127.0.0.1");
+  ShutDownLegacy();
+}
