@@ -32,6 +32,7 @@ namespace fs = std::filesystem;
 namespace {
 
 VQzDatabase* gCurrentDatabase = nullptr;
+VQzDatabase::MethodStoredObserver gMethodStoredObserver = nullptr;
 
 constexpr const char* kDatabaseMethodNames[kDatabaseMethod_Count] = {
     "onStartup",        "onServerStartup",    "onExit",         "onServerShutdown",
@@ -446,7 +447,14 @@ sWORD VQzDatabase::SaveMethodTokens(const VQzTokens& tokens, sLONG methodID) {
                         : kResErr_Refused;
   if (err != 0) return err;
   IncrementSourceCodeStamp();
+  NotifyMethodStored(methodID);
   return 0;
+}
+
+void VQzDatabase::SetMethodStoredObserver(MethodStoredObserver observer) { gMethodStoredObserver = observer; }
+
+void VQzDatabase::NotifyMethodStored(sLONG methodID) {
+  if (gMethodStoredObserver && methodID != 0) gMethodStoredObserver(this, methodID);
 }
 
 bool VQzDatabase::DeleteMethodResources(sLONG methodID) {

@@ -181,6 +181,12 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   nexa::sLONG8 GetMethodCodeStamp(nexa::sLONG methodID, const void** outSource = nullptr) const;
   // Stores the tokens as the method's code and counts a change of the source code.
   virtual nexa::sWORD SaveMethodTokens(const VQzTokens& tokens, nexa::sLONG methodID);
+  // Told after a method's code or its attributes were stored (by the method editor, the design
+  // tools, the commands that set a method's text or attributes), so that what was read from the
+  // method follows it (the web services' published arguments). One observer; null for none.
+  using MethodStoredObserver = void (*)(VQzDatabase* database, nexa::sLONG methodID);
+  static void SetMethodStoredObserver(MethodStoredObserver observer);
+  void NotifyMethodStored(nexa::sLONG methodID);
   // Removes the method's code resources; false only when the code could not be removed.
   bool DeleteMethodResources(nexa::sLONG methodID);
   bool LockAndDeleteMethod(nexa::sLONG methodID);

@@ -162,7 +162,7 @@ bool VMethodList::SetRecordFlag(sLONG id, size_t offset, bool on) {
   sLONG position = FindPositionById(id);
   if (!position) return false;
   fBlock[kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1) + offset] = on ? 1 : 0;
-  return Save();
+  return SaveAttributesOf(id);
 }
 
 bool VMethodList::SetAvailableThroughActionURL(sLONG id, bool available) {
@@ -203,7 +203,7 @@ bool VMethodList::SetPublishedAsWebService(sLONG id, bool soap, bool wsdl) {
   uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
   record[kMethodRecordPublishedSOAP] = soap ? 1 : 0;
   record[kMethodRecordPublishedWSDL] = wsdl ? 1 : 0;
-  return Save();
+  return SaveAttributesOf(id);
 }
 
 bool VMethodList::DeleteMethod(sLONG id) {
@@ -225,7 +225,13 @@ bool VMethodList::SetMethodRecord(sLONG id, const uBYTE (&record)[kMethodRecordS
   if (!position) return false;
   uBYTE* stored = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
   std::copy(record + kMethodRecordCodeID + 4, record + kMethodRecordSize, stored + kMethodRecordCodeID + 4);
-  return Save();
+  return SaveAttributesOf(id);
+}
+
+bool VMethodList::SaveAttributesOf(sLONG id) {
+  if (!Save()) return false;
+  if (fDatabase) fDatabase->NotifyMethodStored(id);
+  return true;
 }
 
 uBYTE* VMethodList::MutableRecordAt(sLONG position) { return const_cast<uBYTE*>(GetRecordAt(position)); }
@@ -259,12 +265,18 @@ bool VMethodList::ChangeUnderLock(VQzUserLock* held, Change&& change) {
   const bool changed = change();
   fIdByName.clear();
   fInfoById.clear();
-  if (changed) Save();
+  const bool saved = changed && Save();
   lock->Release();
+  // Told once the list is stored: who follows a method reads it again from there.
+  std::vector<sLONG> touched;
+  touched.swap(fTouched);
+  if (saved && fDatabase)
+    for (sLONG id : touched) fDatabase->NotifyMethodStored(id);
   return changed;
 }
 
 void VMethodList::TouchCode(sLONG id) {
+  fTouched.push_back(id);
   // A null name makes the store tell the others that the method's code changed.
   if (CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr)
     resources->SetResourceName(kResType_MethodCode, id, VString());

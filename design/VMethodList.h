@@ -111,6 +111,8 @@ class VMethodList : public nexa::VObject {
   bool Save();
   // Sets one flag byte of the method's record and saves the list.
   bool SetRecordFlag(nexa::sLONG id, size_t offset, bool on);
+  // Saves the list after the method's attributes changed, and tells who follows them.
+  bool SaveAttributesOf(nexa::sLONG id);
 
   // The frame of every change: false without the lock; saved and the caches emptied when the
   // change answers true.
@@ -122,6 +124,7 @@ class VMethodList : public nexa::VObject {
   VQzDatabase* fDatabase;  // not retained; null for a list that is not stored
   std::vector<nexa::uBYTE> fBlock;
   bool fEditable = true;
+  std::vector<nexa::sLONG> fTouched;  // methods changed by the change under way (TouchCode)
   nexa::sLONG8 fStamp = 0;
   // What calls ask again and again, answered from memory until the list changes: ids by the
   // names asked for, and the information of the stored list's methods.

@@ -351,21 +351,34 @@ void VProcInfoCell::LoadArguments(const std::vector<uint8_t>& bytes) {
 
 // --- the registry --------------------------------------------------------------------------------
 
+namespace {
+
+std::recursive_mutex gRegistryLock;
+std::unique_ptr<VProcInfoManager> gRegistry;
+
+// A method's code or attributes stored (an editor, a design tool, a command): its cell and its
+// 'PrTo' follow at once, so that a run ending before any request leaves them current.
+void FollowStoredMethod(VQzDatabase* database, sLONG methodID) {
+  std::lock_guard<std::recursive_mutex> lock(gRegistryLock);
+  if (gRegistry && gRegistry->GetDatabase() == database) gRegistry->RefreshMethod(methodID, true);
+}
+
+}  // namespace
+
 VProcInfoManager* VProcInfoManager::Get() {
-  static std::mutex mutex;
-  static std::unique_ptr<VProcInfoManager> registry;
   VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
-  std::lock_guard<std::mutex> lock(mutex);
+  std::lock_guard<std::recursive_mutex> lock(gRegistryLock);
   if (!host) return nullptr;
-  if (!registry || registry->fDatabase != host) {
-    registry = std::make_unique<VProcInfoManager>(host);
-    registry->LoadAllFromResources();
+  if (!gRegistry || gRegistry->fDatabase != host) {
+    gRegistry = std::make_unique<VProcInfoManager>(host);
+    gRegistry->LoadAllFromResources();
+    VQzDatabase::SetMethodStoredObserver(FollowStoredMethod);
   } else {
-    // Methods changed since (a designer at work, a method text set by a method) are served as
+    // Methods changed since by a way that does not tell (another client's store) are served as
     // they are now.
-    registry->RefreshChangedMethods();
+    gRegistry->RefreshChangedMethods();
   }
-  return registry.get();
+  return gRegistry.get();
 }
 
 VProcInfoCell* VProcInfoManager::FindCell(VQzDatabase* database, sLONG methodID) const {
@@ -483,12 +496,17 @@ void VProcInfoManager::LoadAllFromResources() {
     cell->fName = m.name;
     GetMethodDocumentation(m.id, cell->fDocumentation);
     cell->fCodeStamp = fDatabase->GetMethodCodeStamp(m.id);
+    // A 'PrTo' saved before the code last changed (the change was stored without it, or by an
+    // older program) describes declarations gone: the code is read again and saved with it.
+    nexa::sLONG8 savedStamp = 0;
+    const bool current = resources && resources->GetResourceStamp(kResType_ProcInfo, m.id, savedStamp) == 0 &&
+                         savedStamp >= cell->fCodeStamp;
     std::vector<nexa::uBYTE> bytes;
-    if (resources && resources->GetResource(kResType_ProcInfo, m.id, bytes)) {
+    if (current && resources->GetResource(kResType_ProcInfo, m.id, bytes)) {
       cell->LoadArguments(std::vector<uint8_t>(bytes.begin(), bytes.end()));
     } else {
-      // Not saved by an editor: read from the method's own declarations.
       ScanMethodCode(*cell);
+      if (resources && savedStamp != 0) SaveCell(*cell);
     }
     InsertCell(std::move(cell));
   }
@@ -521,10 +539,13 @@ void VProcInfoManager::RefreshMethod(sLONG methodID, bool save) {
   info->GetName(cell->fName);
   ScanMethodCode(*cell);
   InsertCell(std::move(fresh));
-  if (!save) return;
-  const std::vector<uint8_t> bytes = cell->SaveArguments();
+  if (save) SaveCell(*cell);
+}
+
+void VProcInfoManager::SaveCell(VProcInfoCell& cell) {
+  const std::vector<uint8_t> bytes = cell.SaveArguments();
   if (CPseudoResManager* resources = fDatabase->GetPseudoResourceManager())
-    resources->WriteResource(kResType_ProcInfo, methodID, bytes.data(), bytes.size());
+    resources->WriteResource(kResType_ProcInfo, cell.fMethodID, bytes.data(), bytes.size());
 }
 
 void VProcInfoManager::RefreshChangedMethods() {

@@ -116,6 +116,8 @@ class VProcInfoManager {
  private:
   // The cell's arguments read again from its method's code.
   void ScanMethodCode(VProcInfoCell& cell);
+  // Writes the cell's arguments as its method's 'PrTo'.
+  void SaveCell(VProcInfoCell& cell);
   void Retire(std::unique_ptr<VProcInfoCell> cell);
 
   VQzDatabase* fDatabase;

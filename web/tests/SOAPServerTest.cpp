@@ -9,6 +9,10 @@
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/VQzTokens.h"
+#include "design/VMethodList.h"
+#include "resources/QzResourceTypes.h"
+#include "resources/CPseudoResManager.h"
 #include "language/values/ValueCell.h"
 #include "platform/components/IHTTPHandlers.h"
 #include "platform/components/VHTTPMessage.h"
@@ -139,6 +143,76 @@ TEST(ProcInfoTest, ACellDroppedDuringACallLivesUntilNoCallRuns) {
   registry.InsertCell(make("fourth"));
   registry.RemoveCell(nullptr, 5);
   EXPECT_EQ(registry.GetRetiredCount(), 0u);
+}
+
+namespace {
+
+const char* kTotalStructure = R"(<base name="Totals"><table name="T"><field name="f" type="10"/></table></base>)";
+
+// The value type of the method's result as its cell has it; -1 without a cell or a result.
+int ResultType(VProcInfoManager& registry, VQzDatabase* database, nexa::sLONG id) {
+  VProcInfoCell* cell = registry.FindCell(database, id);
+  VProcInfoArgument* result = cell ? cell->FindArgumentByIndex(0) : nullptr;
+  return result ? int(result->fValueType) : -1;
+}
+
+std::string SavedArguments(VQzDatabase* database, nexa::sLONG id) {
+  std::vector<nexa::uBYTE> bytes;
+  if (!database->GetPseudoResourceManager()->GetResource(kResType_ProcInfo, id, bytes)) return "none";
+  return std::string(bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
+// What a method publishes follows its code and its offer as they are stored, 'PrTo' included, with
+// no request in between; a 'PrTo' older than the code (stored without it) is not served again.
+TEST(ProcInfoTest, PublishedArgumentsFollowTheStoredMethodAndAnOlderSavedFormIsReadAgain) {
+  DatabaseCommandRunner db(kTotalStructure,
+                           {{"methods/soap_total.txt",
+                             "//%attributes = {\"publishedSoap\":true,\"publishedWsdl\":true}\rDeclare longint($0)\r$0:=1"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VQzDatabase* database = db.Database();
+  VProcInfoManager* registry = VProcInfoManager::Get();
+  ASSERT_NE(registry, nullptr);
+  const nexa::sLONG id = database->GetMethodList()->FindIdByName(VString("soap_total"));
+  ASSERT_NE(id, 0);
+  EXPECT_EQ(ResultType(*registry, database, id), VT_LONGINT);
+
+  // The method editor, a design tool or Set method text stores new code.
+  ASSERT_TRUE(db.Define("soap_total", "Declare real($0)\r$0:=1.5"));
+  EXPECT_EQ(ResultType(*registry, database, id), VT_REAL);
+  const char real[] = "OUT\0Quaz_arg0\0$0\0" "1\0";
+  EXPECT_NE(SavedArguments(database, id).find(std::string(real, sizeof real)), std::string::npos);
+
+  // No longer offered, then offered again.
+  ASSERT_TRUE(database->GetMethodList()->SetPublishedAsWebService(id, false, false));
+  EXPECT_EQ(registry->FindCell(database, id), nullptr);
+  ASSERT_TRUE(database->GetMethodList()->SetPublishedAsWebService(id, true, true));
+  EXPECT_EQ(ResultType(*registry, database, id), VT_REAL);
+
+  // Code stored behind the registry's back, after its 'PrTo': the next start reads the code.
+  nexa::VRefPtr<VQzTokens> text = db.Parse("Declare text($0)\r$0:=\"t\"");
+  ASSERT_TRUE(text);
+  std::vector<uint8_t> code;
+  ASSERT_TRUE(text->Serialize(code));
+  CPseudoResManager* resources = database->GetPseudoResourceManager();
+  ASSERT_EQ(resources->WriteResource(kResType_MethodCode, id, code.data(), code.size()), 0);
+  VProcInfoManager restarted(database);
+  restarted.LoadAllFromResources();
+  EXPECT_EQ(ResultType(restarted, database, id), VT_UNITEXT);
+  const char text33[] = "OUT\0Quaz_arg0\0$0\0" "33\0";
+  EXPECT_NE(SavedArguments(database, id).find(std::string(text33, sizeof text33)), std::string::npos)
+      << "saved again with the code";
+
+  // A 'PrTo' newer than the code is what the method publishes.
+  const char named[] = "\xEF\xBB\xBF\0OUT\0total\0$0\0" "33\0";
+  ASSERT_EQ(resources->WriteResource(kResType_ProcInfo, id, named, sizeof named), 0);
+  VProcInfoManager again(database);
+  again.LoadAllFromResources();
+  VProcInfoCell* cell = again.FindCell(database, id);
+  ASSERT_NE(cell, nullptr);
+  ASSERT_EQ(cell->fArguments.size(), 1u);
+  EXPECT_EQ(cell->fArguments[0]->GetName().ToUTF8(), "total");
 }
 
 TEST(ProcInfoTest, OnlyNamesThatCanBeXMLTagsArePublished) {
