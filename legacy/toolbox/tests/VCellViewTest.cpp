@@ -446,6 +446,10 @@ TEST_F(CellViewTest, ColumnHeaderEdgesShowTheResizeCursor) {
   ASSERT_NE(header, nullptr);
   EXPECT_EQ(view->RoleOf(header), 1);
   EXPECT_EQ(view->DoFindCursorInColHeader(header, 3 * 80 + 2, 5), kCursorColumnEdge);
+  VClic over(3 * 80 + 2, 5);
+  EXPECT_EQ(header->GetCursorID(over), kCursorColumnEdge) << "the header view asks the grid";
+  VClic inCells(3 * 80 + 2, 5);
+  EXPECT_EQ(view->GetCellArea(view->GetPane(1, 1))->GetCursorID(inCells), 0);
   EXPECT_EQ(view->DoFindCursorInColHeader(header, 3 * 80 + 20, 5), 0);
   EXPECT_EQ(view->DoFindCursorInColHeader(header, 5 * 80 - 2, 5), kCursorColumnEdge);
   view->SetLastColFills(true);
