@@ -526,6 +526,12 @@ TEST(CellSelectionDragger, SmallAutoScrollStepsWaitAndModesFollowTheHeader) {
 
 TEST_F(CellViewTest, ALeafLaysItsSideViewsBarsAndCornersOut) {
   auto* splitter = new VViewSplitter(fWindow, true, true, false, false);
+  // The Macintosh look's bars are 16 pixels thick.
+  splitter->SetLookKind(1);
+  splitter->ShowVerticalBar(false, false);
+  splitter->ShowHorizontalBar(false, false);
+  splitter->ShowVerticalBar(true, false);
+  splitter->ShowHorizontalBar(true, false);
   splitter->SetPosition(0, 0, 0);
   splitter->SetSize(300, 200, 0);
   auto* content = new VScrolledView(splitter);
@@ -544,12 +550,17 @@ TEST_F(CellViewTest, ALeafLaysItsSideViewsBarsAndCornersOut) {
   EXPECT_EQ(splitter->GetVerticalBar()->GetHeight(), 200 - b + 1);
   EXPECT_EQ(splitter->GetHorizontalBar()->GetY(), 200 - b);
   EXPECT_EQ(splitter->GetHorizontalBar()->GetWidth(), 300 - b + 1);
-  if (b == 16) {
-    EXPECT_EQ(content->GetWidth(), 244);
-    EXPECT_EQ(content->GetHeight(), 164);
-    EXPECT_EQ(splitter->GetVerticalBar()->GetHeight(), 185);
-    EXPECT_EQ(splitter->GetHorizontalBar()->GetWidth(), 285);
-  }
+  ASSERT_EQ(b, 16);
+  EXPECT_EQ(content->GetWidth(), 244);
+  EXPECT_EQ(content->GetHeight(), 164);
+  EXPECT_EQ(splitter->GetVerticalBar()->GetWidth(), 16);
+  EXPECT_EQ(splitter->GetVerticalBar()->GetHeight(), 185);
+  EXPECT_EQ(splitter->GetVerticalBar()->GetY(), 0);
+  EXPECT_EQ(splitter->GetVerticalBar()->GetX(), 284);
+  EXPECT_EQ(splitter->GetHorizontalBar()->GetWidth(), 285);
+  EXPECT_EQ(splitter->GetHorizontalBar()->GetHeight(), 16);
+  EXPECT_EQ(splitter->GetHorizontalBar()->GetX(), 0);
+  EXPECT_EQ(splitter->GetHorizontalBar()->GetY(), 184);
   EXPECT_EQ(splitter->GetTopView()->GetX(), 40);
   EXPECT_EQ(splitter->GetTopView()->GetWidth(), 300 - b - 40);
   EXPECT_EQ(splitter->GetLeftView()->GetY(), 20);
