@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
 
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
@@ -280,93 +281,133 @@ void VCellView::GetRowRect(sLONG row, VRect& rect) const {
   rect = VRect(0, GetRowTop(row, false), GetColRight(fColCount, false), GetRowHeight(row, false));
 }
 
+namespace {
+// What differs between a column record and a row record: the names of its size fields.
+template <class Record>
+struct AxisFields;
+template <>
+struct AxisFields<VCellColumn> {
+  static sWORD& Size(VCellColumn& r) { return r.fWidth; }
+  static sWORD& Minimum(VCellColumn& r) { return r.fMinWidth; }
+  static sWORD& Maximum(VCellColumn& r) { return r.fMaxWidth; }
+};
+template <>
+struct AxisFields<VCellRow> {
+  static sWORD& Size(VCellRow& r) { return r.fHeight; }
+  static sWORD& Minimum(VCellRow& r) { return r.fMinHeight; }
+  static sWORD& Maximum(VCellRow& r) { return r.fMaxHeight; }
+};
+}  // namespace
+
+template <class Record>
+Record* VCellView::RecordAt(sLONG number) const {
+  if constexpr (std::is_same_v<Record, VCellColumn>) return GetColRecord(number);
+  else return GetRowRecord(number);
+}
+
+template <class Record>
+void VCellView::StoreRecord(Record* record, sLONG number) {
+  if constexpr (std::is_same_v<Record, VCellColumn>) SetColRecord(record, number);
+  else SetRowRecord(record, number);
+}
+
+template <class Record>
+void VCellView::DropIfDefault(sLONG number) {
+  if constexpr (std::is_same_v<Record, VCellColumn>) DropColRecordIfDefault(number);
+  else DropRowRecordIfDefault(number);
+}
+
+template <class Record>
+void VCellView::GetAxisLimits(sLONG& minimum, sLONG& maximum, sLONG number, bool scaled) const {
+  constexpr bool columns = std::is_same_v<Record, VCellColumn>;
+  Record* record = number == 0 ? nullptr : RecordAt<Record>(number);
+  minimum = record ? AxisFields<Record>::Minimum(*record) : (columns ? fColMinWidth : fRowMinHeight);
+  maximum = record ? AxisFields<Record>::Maximum(*record) : (columns ? fColMaxWidth : fRowMaxHeight);
+  if (!scaled) return;
+  if (minimum != -1) minimum = Scaled(minimum, true);
+  if (maximum != -1) maximum = std::min(Scaled(maximum, true), 32000);
+}
+
+template <class Record>
+void VCellView::SetAxisLimits(sLONG minimum, sLONG maximum, sLONG number) {
+  constexpr bool columns = std::is_same_v<Record, VCellColumn>;
+  if (number == 0) {
+    (columns ? fColMinWidth : fRowMinHeight) = sWORD(minimum);
+    (columns ? fColMaxWidth : fRowMaxHeight) = sWORD(maximum);
+    return;
+  }
+  Record* record = RecordAt<Record>(number);
+  if (!record && minimum == -1 && maximum == -1) return;
+  const bool fresh = !record;
+  if (fresh) record = new Record(-1);
+  AxisFields<Record>::Minimum(*record) = sWORD(minimum);
+  AxisFields<Record>::Maximum(*record) = sWORD(maximum);
+  if (fresh) StoreRecord(record, number);
+  else DropIfDefault<Record>(number);
+}
+
+template <class Record>
+void VCellView::SizeChangedAlong(sLONG number, sLONG oldSize, sLONG redraw) {
+  constexpr bool columns = std::is_same_v<Record, VCellColumn>;
+  SizesChanged(columns);
+  if (number != 0) {
+    const sLONG now = columns ? GetColWidth(number, false) : GetRowHeight(number, false);
+    if ((columns ? fColsAdjust : fRowsAdjust) > 0 && now != oldSize && number < (columns ? fColCount : fRowCount))
+      AdjustFollowing(columns, number, oldSize, now);
+  }
+  if (fUpdateDepth != 0) return;
+  if (columns) DoColsWidthChanged(redraw);
+  else DoRowsHeightChanged(redraw);
+}
+
+template <class Record>
+void VCellView::SetAxisSize(sLONG size, sLONG number, sLONG redraw) {
+  constexpr bool columns = std::is_same_v<Record, VCellColumn>;
+  sWORD& fallback = columns ? fColWidth : fRowHeight;
+  const sLONG old = number == 0 ? fallback : (columns ? GetColWidth(number, false) : GetRowHeight(number, false));
+  if (number == 0) {
+    fallback = sWORD(size);
+  } else if (Record* record = RecordAt<Record>(number)) {
+    AxisFields<Record>::Size(*record) = sWORD(size);
+    DropIfDefault<Record>(number);
+  } else {
+    // The default size needs no record, and changes no layout.
+    if (size == -1 || size == fallback) return;
+    StoreRecord(new Record(sWORD(size)), number);
+  }
+  SizeChangedAlong<Record>(number, old, redraw);
+}
+
+template <class Record>
+void VCellView::SetAxisVisible(sLONG number, bool visible, sLONG redraw) {
+  constexpr bool columns = std::is_same_v<Record, VCellColumn>;
+  const sLONG old = columns ? GetColWidth(number, false) : GetRowHeight(number, false);
+  if (Record* record = RecordAt<Record>(number)) {
+    record->SetShown(visible);
+    DropIfDefault<Record>(number);
+  } else {
+    if (visible) return;
+    auto* fresh = new Record(-1);
+    fresh->SetShown(false);
+    StoreRecord(fresh, number);
+  }
+  SizeChangedAlong<Record>(number, old, redraw);
+}
+
 void VCellView::GetColSizeLimits(sLONG& minimum, sLONG& maximum, sLONG column, bool scaled) const {
-  const VCellColumn* record = column == 0 ? nullptr : GetColRecord(column);
-  minimum = record ? record->fMinWidth : fColMinWidth;
-  maximum = record ? record->fMaxWidth : fColMaxWidth;
-  if (!scaled) return;
-  if (minimum != -1) minimum = Scaled(minimum, true);
-  if (maximum != -1) maximum = std::min(Scaled(maximum, true), 32000);
+  GetAxisLimits<VCellColumn>(minimum, maximum, column, scaled);
 }
-
 void VCellView::GetRowSizeLimits(sLONG& minimum, sLONG& maximum, sLONG row, bool scaled) const {
-  const VCellRow* record = row == 0 ? nullptr : GetRowRecord(row);
-  minimum = record ? record->fMinHeight : fRowMinHeight;
-  maximum = record ? record->fMaxHeight : fRowMaxHeight;
-  if (!scaled) return;
-  if (minimum != -1) minimum = Scaled(minimum, true);
-  if (maximum != -1) maximum = std::min(Scaled(maximum, true), 32000);
+  GetAxisLimits<VCellRow>(minimum, maximum, row, scaled);
 }
-
 void VCellView::SetColSizeLimits(sLONG minimum, sLONG maximum, sLONG column) {
-  if (column == 0) {
-    fColMinWidth = sWORD(minimum), fColMaxWidth = sWORD(maximum);
-    return;
-  }
-  if (VCellColumn* record = GetColRecord(column)) {
-    record->fMinWidth = sWORD(minimum), record->fMaxWidth = sWORD(maximum);
-    DropColRecordIfDefault(column);
-  } else if (minimum != -1 || maximum != -1) {
-    auto* fresh = new VCellColumn(-1);
-    fresh->fMinWidth = sWORD(minimum), fresh->fMaxWidth = sWORD(maximum);
-    SetColRecord(fresh, column);
-  }
+  SetAxisLimits<VCellColumn>(minimum, maximum, column);
 }
-
-void VCellView::SetRowSizeLimits(sLONG minimum, sLONG maximum, sLONG row) {
-  if (row == 0) {
-    fRowMinHeight = sWORD(minimum), fRowMaxHeight = sWORD(maximum);
-    return;
-  }
-  if (VCellRow* record = GetRowRecord(row)) {
-    record->fMinHeight = sWORD(minimum), record->fMaxHeight = sWORD(maximum);
-    DropRowRecordIfDefault(row);
-  } else if (minimum != -1 || maximum != -1) {
-    auto* fresh = new VCellRow(-1);
-    fresh->fMinHeight = sWORD(minimum), fresh->fMaxHeight = sWORD(maximum);
-    SetRowRecord(fresh, row);
-  }
-}
-
-void VCellView::SetColWidth(sLONG width, sLONG column, sLONG redraw) {
-  if (column == 0) {
-    fColWidth = sWORD(width);
-  } else {
-    const sLONG old = GetColWidth(column, false);
-    if (VCellColumn* record = GetColRecord(column)) {
-      record->fWidth = sWORD(width);
-      DropColRecordIfDefault(column);
-    } else {
-      if (width == -1 || width == fColWidth) return;
-      SetColRecord(new VCellColumn(sWORD(width)), column);
-    }
-    SizesChanged(true);
-    const sLONG now = GetColWidth(column, false);
-    if (fColsAdjust > 0 && now != old && column < fColCount) AdjustFollowing(true, column, old, now);
-  }
-  SizesChanged(true);
-  if (fUpdateDepth == 0) DoColsWidthChanged(redraw);
-}
-
-void VCellView::SetRowHeight(sLONG height, sLONG row, sLONG redraw) {
-  if (row == 0) {
-    fRowHeight = sWORD(height);
-  } else {
-    const sLONG old = GetRowHeight(row, false);
-    if (VCellRow* record = GetRowRecord(row)) {
-      record->fHeight = sWORD(height);
-      DropRowRecordIfDefault(row);
-    } else {
-      if (height == -1 || height == fRowHeight) return;
-      SetRowRecord(new VCellRow(sWORD(height)), row);
-    }
-    SizesChanged(false);
-    const sLONG now = GetRowHeight(row, false);
-    if (fRowsAdjust > 0 && now != old && row < fRowCount) AdjustFollowing(false, row, old, now);
-  }
-  SizesChanged(false);
-  if (fUpdateDepth == 0) DoRowsHeightChanged(redraw);
-}
+void VCellView::SetRowSizeLimits(sLONG minimum, sLONG maximum, sLONG row) { SetAxisLimits<VCellRow>(minimum, maximum, row); }
+void VCellView::SetColWidth(sLONG width, sLONG column, sLONG redraw) { SetAxisSize<VCellColumn>(width, column, redraw); }
+void VCellView::SetRowHeight(sLONG height, sLONG row, sLONG redraw) { SetAxisSize<VCellRow>(height, row, redraw); }
+void VCellView::SetColVisible(sLONG column, bool visible, sLONG redraw) { SetAxisVisible<VCellColumn>(column, visible, redraw); }
+void VCellView::SetRowVisible(sLONG row, bool visible, sLONG redraw) { SetAxisVisible<VCellRow>(row, visible, redraw); }
 
 void VCellView::AdjustFollowing(bool columns, sLONG number, sLONG oldSize, sLONG newSize) {
   sWORD& adjust = columns ? fColsAdjust : fRowsAdjust;
@@ -416,40 +457,6 @@ bool VCellView::IsRowVisible(sLONG row) const {
   if (row > fShownRowCount) return false;
   const VCellRow* record = GetRowRecord(row);
   return !record || record->fShown;
-}
-
-void VCellView::SetColVisible(sLONG column, bool visible, sLONG redraw) {
-  const sLONG old = GetColWidth(column, false);
-  if (VCellColumn* record = GetColRecord(column)) {
-    record->SetShown(visible);
-    DropColRecordIfDefault(column);
-  } else {
-    if (visible) return;
-    auto* fresh = new VCellColumn(-1);
-    fresh->SetShown(false);
-    SetColRecord(fresh, column);
-  }
-  SizesChanged(true);
-  const sLONG now = GetColWidth(column, false);
-  if (fColsAdjust > 0 && now != old && column < fColCount) AdjustFollowing(true, column, old, now);
-  if (fUpdateDepth == 0) DoColsWidthChanged(redraw);
-}
-
-void VCellView::SetRowVisible(sLONG row, bool visible, sLONG redraw) {
-  const sLONG old = GetRowHeight(row, false);
-  if (VCellRow* record = GetRowRecord(row)) {
-    record->SetShown(visible);
-    DropRowRecordIfDefault(row);
-  } else {
-    if (visible) return;
-    auto* fresh = new VCellRow(-1);
-    fresh->SetShown(false);
-    SetRowRecord(fresh, row);
-  }
-  SizesChanged(false);
-  const sLONG now = GetRowHeight(row, false);
-  if (fRowsAdjust > 0 && now != old && row < fRowCount) AdjustFollowing(false, row, old, now);
-  if (fUpdateDepth == 0) DoRowsHeightChanged(redraw);
 }
 
 sLONG VCellView::CountVisibleRows(sLONG first, sLONG last) const {

@@ -350,6 +350,23 @@ class VCellView : public VPaneSplitter {
   void GotoCell(bool forward, bool alongRow, bool scroll, bool skipHidden, sLONG mode);
   bool TrackResize(bool columns, VCellScrolledView* view, VClic& click, sLONG& number, sLONG& size);
   void AdjustFollowing(bool columns, sLONG number, sLONG oldSize, sLONG newSize);
+  // Columns and rows alike, by the kind of their records.
+  template <class Record>
+  Record* RecordAt(sLONG number) const;
+  template <class Record>
+  void StoreRecord(Record* record, sLONG number);
+  template <class Record>
+  void DropIfDefault(sLONG number);
+  template <class Record>
+  void GetAxisLimits(sLONG& minimum, sLONG& maximum, sLONG number, bool scaled) const;
+  template <class Record>
+  void SetAxisLimits(sLONG minimum, sLONG maximum, sLONG number);
+  template <class Record>
+  void SetAxisSize(sLONG size, sLONG number, sLONG redraw);
+  template <class Record>
+  void SetAxisVisible(sLONG number, bool visible, sLONG redraw);
+  template <class Record>
+  void SizeChangedAlong(sLONG number, sLONG oldSize, sLONG redraw);
   void ShiftFramesAlong(bool columns, sLONG redraw);
   void ExtentChanged(bool columns, sLONG redraw);
   // The current cell moves, its frame redrawn where the selection shows.
