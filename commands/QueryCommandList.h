@@ -9,3 +9,7 @@
   QZ_BUILT_COMMAND(Command_701) QZ_BUILT_COMMAND(Command_242) QZ_BUILT_COMMAND(Command_145)          \
   QZ_BUILT_COMMAND(Command_261) QZ_BUILT_COMMAND(Command_260) QZ_BUILT_COMMAND(Command_1235)         \
   QZ_BUILT_COMMAND(Command_1234) QZ_BUILT_COMMAND(Command_107)
+
+class VQzDatabase;
+// "C_CONVERT_QUERY" for the query dialog's own methods: a legacy query file as a saved query.
+void RegisterQueryNativeMethods(VQzDatabase& database);

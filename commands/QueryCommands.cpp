@@ -1,7 +1,18 @@
 // Searches of the calling process: query lines built from the parameters (kept with the table
 // until a call without "*" runs them), searches by text and with an array, the search of one
 // value in a field, distinct values and index scans.
+#include <fstream>
+#include <sstream>
+
 #include "commands/CallQuerySettings.h"
+#include "commands/DatabaseParameters.h"
+#include "commands/DocumentParameters.h"
+#include "commands/QueryCommandList.h"
+#include "data/QueryFiles.h"
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "language/values/QzLanguageHooks.h"
+#include "language/values/VariableReference.h"
+#include "platform/fundus/VJSONImporter.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/FieldQueryValueType.h"
@@ -9,6 +20,7 @@
 #include "database/EngineQueryBuilder.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
+#include "database/VQzDatabase.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "platform/storex/CDBQzField.h"
@@ -225,4 +237,53 @@ void Command_350(CommandCall& call, sLONG) {
   settings.SetRecordLimit(count);
   bool descending = IsSymbolParameter(call, 3, kSymbolLess);
   SetOKVariable(call, context->ScanIndex(GetCallLanguageContext(call), field, descending, &settings));
+}
+
+// --- the native methods of the query dialog --------------------------------------------------
+
+namespace {
+
+// Whether a query line's table (0: the main one) and field exist, so that its value is read.
+bool QueryLineFieldExists(nexa::sWORD table, nexa::sWORD field) {
+  if (table < 1 || table > CountTables()) return false;
+  VDBQzTableProxy* proxy = GetTableProxy(table);
+  return proxy && (field == 0 || FieldExists(proxy, field));
+}
+
+// "C_CONVERT_QUERY"(path; ->object; main table) -> 1: the saved-query object of a legacy query
+// file, or the root object of a JSON file, into the object the pointer names (nothing when
+// neither reads).
+void ConvertQueryNativeMethod(void* record) {
+  CommandCall& call = *static_cast<CommandCall*>(record);
+  nexa::VString text;
+  GetTextParameter(call, 1, text);
+  VariableReference target;
+  const bool hasTarget = GetPointerParameter(call, 2, &target);
+  const sLONG mainTable = GetLongParameter(call, 3);
+  if (IsLanguageErrorPending()) return;
+  SetLongResult(call, 1);
+  nexa::VFilePath path;
+  if (!hasTarget || !ResolvePath(call, text, path)) return;
+  std::ifstream in(path.GetPosixPathUTF8(), std::ios::binary);
+  if (!in) return;
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  bool notLegacy = false;
+  nexa::VRefPtr<nexa::VJSONObject> object =
+      ConvertLegacyQueryFile(bytes.str(), sWORD(mainTable), QueryLineFieldExists, &notLegacy);
+  if (!object && notLegacy) {
+    nexa::VJSONValue root;
+    if (nexa::VJSONImporter::ParseString(nexa::VString(bytes.str()), root) == nexa::VE_OK && root.IsObject())
+      object = nexa::VRefPtr<nexa::VJSONObject>(root.GetObject());
+  }
+  if (!object) return;
+  nexa::VRefPtr<VDataSource> source =
+      nexa::VRefPtr<VDataSource>::Adopt(NewFieldOrVariableDataSource(GetCallLanguageContext(call), &target));
+  if (source) source->SetObject(object.Get());
+}
+
+}  // namespace
+
+void RegisterQueryNativeMethods(VQzDatabase& database) {
+  database.RegisterNativeMethod(nexa::VString("C_CONVERT_QUERY"), &ConvertQueryNativeMethod);
 }

@@ -6,7 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/QueryCommandList.h"
+#include "commands/tests/DatabaseCommandRunner.h"
 #include "data/QueryFiles.h"
+#include "database/NativeMethodRegistry.h"
+
+#include <filesystem>
+#include <fstream>
 #include "language/values/ValueCell.h"
 
 namespace {
@@ -188,6 +194,32 @@ TEST(FormulaFileTest, ACountAndTheMacTextExactly) {
   }
   EXPECT_FALSE(FormulaFileBytes(nexa::VString("\xE2\x82\xAC\xF0\x9F\x98\x80"), bytes));
   EXPECT_FALSE(FormulaFileBytes(nexa::VString(std::string(32001, 'x')), bytes));
+}
+
+// The query dialog's methods read old query files as saved queries, and JSON files as they are.
+TEST(ConvertQueryNativeMethod, LegacyFilesBecomeSavedQueriesAndJSONFilesTheirRoot) {
+  DatabaseCommandRunner db(R"(<base name="Q" uuid="5A1E0C0DE000000000000000000D0E03">
+  <table name="Person"><field name="name" type="10" limiting_length="20"/><field name="age" type="4"/></table>
+</base>)");
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  InstallNativeMethodFinder();
+  RegisterQueryNativeMethods(*db.Database());
+  const std::filesystem::path folder(db.Folder());
+  std::ofstream(folder / "old.qdf", std::ios::binary) << WriteQueryFile({RealLine(2, 4, 10)}, {}, 1, kAllFields);
+  std::ofstream(folder / "saved.json") << "{\"version\":1,\"lines\":[]}";
+  std::ofstream(folder / "broken.qdf", std::ios::binary) << std::string("\x27\x0F\x00\x05", 4);
+  ASSERT_EQ(db.Run("vObject:=JSON parse(\"{}\")\rvOne:=C_CONVERT_QUERY(\"old.qdf\";->vObject;1)\r"
+                   "vOld:=JSON stringify(vObject)\rvOne:=vOne+C_CONVERT_QUERY(\"saved.json\";->vObject;1)\r"
+                   "vSaved:=JSON stringify(vObject)\rvOne:=vOne+C_CONVERT_QUERY(\"broken.qdf\";->vObject;1)\r"
+                   "vKept:=JSON stringify(vObject)"),
+            0)
+      << db.ParseErrors();
+  EXPECT_EQ(db.Number("vOne"), 3);
+  EXPECT_EQ(db.Text("vOld"), "{\"version\":1,\"mainTable\":1,\"queryDestination\":1,\"lines\":["
+                             "{\"tableNumber\":0,\"fieldNumber\":2,\"criterion\":3,\"oneBox\":\"10\"}]}");
+  EXPECT_EQ(db.Text("vSaved"), "{\"version\":1,\"lines\":[]}");
+  // A truncated query file gives no object: the variable keeps the one it had.
+  EXPECT_EQ(db.Text("vKept"), db.Text("vSaved"));
 }
 
 }  // namespace
