@@ -1,11 +1,24 @@
 #include "ui/dialogs/FormulaEditorDialog.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/QueryFiles.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/CParser.h"
 #include "language/interpreter/ACommandEnabler.h"
 #include "language/interpreter/TokenLine.h"
+#include "platform/fundus/VFilePath.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzFileDialog.h"
+#include "runtime/QzStringLists.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -13,25 +26,86 @@ using namespace nexa;
 namespace {
 
 const char kFormulaVariable[] = "vFormula";
-const char kMessageObject[] = "tMessage";
+const char kMessageVariable[] = "vMessage";
 
-class VFormulaEditorDelegate : public IQzDialogDelegate {
+// The bytes written beside the file first and moved over it: a crash leaves the old file or the
+// new one, never half of one.
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
+}
+
+// The formula's extension, whatever the name chosen had.
+std::string WithFormulaExtension(std::string path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  std::string extension = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot) : "";
+  for (char& c : extension) c = char(std::tolower(uint8_t(c)));
+  if (extension == ".qfr") return path;
+  if (!extension.empty()) path.resize(dot);
+  return path + ".qfr";
+}
+
+// The editor of one formula: checked after every edit and click, OK only while it reads.
+class VEditCalcDelegate : public IQzDialogDelegate {
  public:
-  VFormulaEditorDelegate(sLONG table, IQzDatabase* database) : fTable(table), fDatabase(database) {}
+  VEditCalcDelegate(sLONG table, IQzDatabase* database) : fTable(table), fDatabase(database) {}
   const VString& GetFormula() const { return fFormula; }
-  bool CanAccept(VQzDialog* dialog) override {
-    VString text, message;
-    dialog->GetTextVariable(VString(kFormulaVariable), text);
-    if (CheckFormulaText(fTable, text, fFormula, message, fDatabase)) {
-      dialog->SetObjectTitle(VString(kMessageObject), false, VString());
-      return true;
-    }
-    dialog->SetObjectTitle(VString(kMessageObject), false, message);
-    dialog->MarkVariablesChanged();
-    return false;
+  void DialogCreated(VQzDialog* dialog) override { dialog->SetLongVariable(VString("nfe_table"), fTable); }
+  void DialogOpened(VQzDialog* dialog) override { Check(dialog); }
+  void ObjectEvent45(VQzDialog* dialog, VFormObject*) override { Check(dialog); }
+  void ObjectDataChanged(VQzDialog* dialog, VFormObject*) override { Check(dialog); }
+  void ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) override {
+    if (name.EqualToString(VString("bSave"))) Save(dialog);
+    if (name.EqualToString(VString("bLoad"))) Load(dialog);
+    Check(dialog);
   }
+  bool CanAccept(VQzDialog* dialog) override { return Check(dialog); }
 
  private:
+  bool Check(VQzDialog* dialog) {
+    VString text, message;
+    dialog->GetTextVariable(VString(kFormulaVariable), text);
+    const bool ok = CheckFormulaText(fTable, text, fFormula, message, fDatabase);
+    dialog->SetTextVariable(VString(kMessageVariable), message);
+    dialog->SetObjectEnabled(VString("bOK"), false, ok);
+    dialog->MarkVariablesChanged();
+    return ok;
+  }
+  void Save(VQzDialog* dialog) {
+    VString text;
+    dialog->GetTextVariable(VString(kFormulaVariable), text);
+    std::string bytes;
+    if (!FormulaFileBytes(text, bytes)) return;
+    VString name;
+    GetLocalizedStringOrDefault(name, VString("MyFormula"), "My Formula");
+    name.AppendCString(".qfr");
+    std::vector<VFilePath> paths;
+    if (!ShowFileDialog(VFilePath(), name, VString("qfr"), VString(), kFileDialogSave, paths, 0) || paths.empty()) return;
+    const std::string path = WithFormulaExtension(paths.front().GetPosixPathUTF8());
+    if (!WriteWholeFile(path, bytes)) ShowAlert(VString("The formula could not be saved in ").AppendString(VString(path)), 0);
+  }
+  void Load(VQzDialog* dialog) {
+    std::vector<VFilePath> paths;
+    if (!ShowFileDialog(VFilePath(), VString(), VString("qfr"), VString(), 0, paths, 0) || paths.empty()) return;
+    std::ifstream in(paths.front().GetPosixPathUTF8(), std::ios::binary);
+    if (!in) {
+      ShowAlert(VString("The formula file could not be read."), 0);
+      return;
+    }
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    // A file whose count does not match its bytes is no formula file: nothing changes.
+    VString text;
+    if (FormulaFromFileBytes(bytes.str(), text)) dialog->SetTextVariable(VString(kFormulaVariable), text);
+  }
+
   sLONG fTable;
   IQzDatabase* fDatabase;
   VString fFormula;
@@ -78,8 +152,8 @@ bool CheckFormulaText(sLONG table, const VString& text, VString& outFormula, VSt
 }
 
 bool EditFormulaText(sLONG table, VString& ioText, IQzDatabase* database) {
-  VFormulaEditorDelegate delegate(table, database);
-  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("FormulaEditor"), &delegate, false);
+  VEditCalcDelegate delegate(table, database);
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("Calc Editor"), &delegate, false);
   if (!dialog) return false;
   dialog->SetTextVariable(VString(kFormulaVariable), ioText);
   dialog->MarkVariablesChanged();

@@ -1,7 +1,8 @@
 #pragma once
-// The formula editor: the form "FormulaEditor" of the program's dialogs on a formula of a table.
-// The formula is parsed with the names users' formulas may call; one that does not parse, or
-// calls what it may not, keeps the editor open with the reason shown.
+// The formula editor: the form "Calc Editor" of the program's dialogs on a formula of a table.
+// The formula is parsed with the names users' formulas may call after every edit; one that does
+// not parse, or calls what it may not, shows the reason and keeps OK disabled. Formulas are saved
+// to and loaded from formula files (".qfr").
 #include "platform/fundus/VString.h"
 
 class IQzDatabase;
