@@ -1,5 +1,8 @@
 #include "data/QueryFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -325,4 +328,15 @@ bool FormulaFromFileBytes(const std::string& bytes, VString& outText) {
   const size_t count = ReadBE16(reinterpret_cast<const uint8_t*>(bytes.data()));
   if (count > kMaxFormulaBytes || bytes.size() != count + 2) return false;
   return nexa::VTextConverters::Get()->ConvertToVString(bytes.data() + 2, count, nexa::VTC_MAC_ROMAN, outText);
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
+  ::unlink(temporary.c_str());
+  return false;
 }

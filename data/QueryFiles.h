@@ -71,3 +71,7 @@ nexa::VRefPtr<nexa::VJSONObject> ConvertLegacyQueryFile(const std::string& bytes
 // the text of a file's bytes (false, text untouched, when the count does not match the bytes).
 bool FormulaFileBytes(const nexa::VString& text, std::string& outBytes);
 bool FormulaFromFileBytes(const std::string& bytes, nexa::VString& outText);
+
+// The bytes written beside the file, flushed to the disk and moved over it: a crash leaves the
+// old file or the new one, never a part of one. False (the old file kept) when that fails.
+bool WriteFileReplacing(const std::string& path, const std::string& bytes);

@@ -1,8 +1,5 @@
 #include "ui/dialogs/FormulaEditorDialog.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <fstream>
@@ -27,19 +24,6 @@ namespace {
 
 const char kFormulaVariable[] = "vFormula";
 const char kMessageVariable[] = "vMessage";
-
-// The bytes written beside the file first and moved over it: a crash leaves the old file or the
-// new one, never half of one.
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
-}
 
 // The formula's extension, whatever the name chosen had.
 std::string WithFormulaExtension(std::string path) {
@@ -89,7 +73,7 @@ class VEditCalcDelegate : public IQzDialogDelegate {
     std::vector<VFilePath> paths;
     if (!ShowFileDialog(VFilePath(), name, VString("qfr"), VString(), kFileDialogSave, paths, 0) || paths.empty()) return;
     const std::string path = WithFormulaExtension(paths.front().GetPosixPathUTF8());
-    if (!WriteWholeFile(path, bytes)) ShowAlert(VString("The formula could not be saved in ").AppendString(VString(path)), 0);
+    if (!WriteFileReplacing(path, bytes)) ShowAlert(VString("The formula could not be saved in ").AppendString(VString(path)), 0);
   }
   void Load(VQzDialog* dialog) {
     std::vector<VFilePath> paths;

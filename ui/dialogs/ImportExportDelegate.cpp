@@ -1,9 +1,11 @@
 #include "ui/dialogs/ImportExportDelegate.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <iterator>
 
 #include "data/ImportExportEngine.h"
+#include "data/QueryFiles.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
@@ -17,6 +19,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzFileDialog.h"
 #include "runtime/QzStringLists.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -102,6 +105,8 @@ void SelectElement(VQzDialog* dialog, const char* name, sWORD element) {
   VDataSource_array array(variable.Get());
   array.SetSelectedElement(element);
 }
+
+constexpr char kSettingsRoot[] = "settings-import-export";
 
 bool Named(const VString& name, const char* expected) { return name.EqualToString(VString(expected)); }
 
@@ -495,6 +500,10 @@ void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString
     RebuildItems(false);
   } else if (Named(name, "b_Page1") || Named(name, "b_Page2") || Named(name, "b_Page3")) {
     dialog->GotoPage(sLONG(name[6] - u'0'));
+  } else if (Named(name, "b_Save")) {
+    SaveSettingsFile();
+  } else if (Named(name, "b_Load")) {
+    LoadSettingsFile();
   } else if (Named(name, "b_OK") || Named(name, "bOK")) {
     dialog->GetTextVariable(VString("v_Title"), fSettings->fTitle);
   }
@@ -502,9 +511,87 @@ void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString
   UpdateOKButton();
 }
 
+void ImportExportDelegate::SaveSettingsFile() {
+  fDialog->GetTextVariable(VString("v_Title"), fSettings->fTitle);
+  std::vector<nexa::VFilePath> paths;
+  if (!ShowFileDialog(nexa::VFilePath(), VString("My Settings.xml"), VString("xml"), VString(), kFileDialogSave, paths,
+                      0) ||
+      paths.empty())
+    return;
+  auto bag = nexa::VRefPtr<nexa::VValueBag>::Adopt(new nexa::VValueBag);
+  fSettings->SaveToBag(*bag);
+  VString xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+  const std::string path = paths.front().GetPosixPathUTF8();
+  if (bag->DumpXML(xml, VString(kSettingsRoot), true) != nexa::VE_OK || !WriteFileReplacing(path, xml.ToUTF8())) {
+    IE reporter(GetContext(), fSettings);
+    const VString shown(path);
+    reporter.ReportImportExportError(kIEError_SettingsFile, 255, &shown);
+  }
+}
+
+void ImportExportDelegate::LoadSettingsFile() {
+  std::vector<nexa::VFilePath> paths;
+  if (!ShowFileDialog(nexa::VFilePath(), VString(), VString("xml"), VString(), 0, paths, 0) || paths.empty()) return;
+  std::FILE* file = std::fopen(paths.front().GetPosixPathUTF8().c_str(), "rb");
+  if (!file) return;
+  std::string bytes;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) bytes.append(buffer, n);
+  std::fclose(file);
+  auto bag = nexa::VRefPtr<nexa::VValueBag>::Adopt(new nexa::VValueBag);
+  VString root;
+  // A file that is no settings document leaves the dialog as it was.
+  if (bag->LoadFromXMLBytes(bytes.data(), nexa::VSize(bytes.size()), &root) != nexa::VE_OK ||
+      !root.EqualToString(VString(kSettingsRoot)))
+    return;
+  fPane->RemoveAllItems();
+  const VString path = fSettings->GetFilePath();
+  const int format = fSettings->GetFormat();
+  fSettings->LoadFromBag(*bag);
+  // The file stays the one the dialog works on.
+  fSettings->SetFilePath(path);
+  if (IsImport()) {
+    fSettings->SetFormat(format);
+    if (IE* engine = fSettings->GetEngine()) {
+      engine->ReleaseConverters();
+      fSettings->DeleteImportColumns();
+      engine->OpenImportFile();
+      engine->AnalyseImportFile();
+    }
+    fSettings->LoadImportFields(*bag);
+  } else {
+    fSettings->LoadExportFields(*bag);
+  }
+  fRestoring = true;
+  FillTableMenu();
+  FillPlatformMenu();
+  FillFieldList();
+  ShowDelimiters();
+  SelectElement(fDialog, "a_FormDel", sWORD(NotationOfCharDisplay(fSettings->fCharDisplay)));
+  if (!IsImport()) SelectElement(fDialog, "a_Format", sWORD(fSettings->GetFormat() + 1));
+  fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
+  RebuildItems(true);
+  fRestoring = false;
+}
+
 // --- import ----------------------------------------------------------------------------------
 
 IE_ImportDelegate::IE_ImportDelegate(IE_Settings* settings, bool restoring) : ImportExportDelegate(settings, restoring) {}
+
+void IE_ImportDelegate::BuildItems(bool byType) {
+  if (!fRestoring) return MatchItemsToFields(byType);
+  // The columns as the settings bound them.
+  std::vector<std::unique_ptr<IE_Item>> bound;
+  for (const auto& column : fSettings->GetImportColumns())
+    bound.push_back(column->GetItem() ? column->GetItem()->Clone() : std::make_unique<IE_Item>());
+  for (const auto& item : bound) {
+    VDBQzTableProxy* table = nullptr;
+    sWORD field = 0;
+    VString name;
+    item->Get(&table, &field, &name);
+    fPane->AddItem(table, field, name.IsEmpty() ? nullptr : &name);
+  }
+}
 
 void IE_ImportDelegate::MatchItemsToFields(bool byType) {
   VDBQzTableProxy* table = GetTable();

@@ -63,6 +63,9 @@ class ImportExportDelegate : public IQzDialogDelegate {
   // After a delimiter or platform change, an import reads its source again.
   void DelimitersChanged();
   void AddSelectedField();
+  // Settings documents ("b_Save", "b_Load"): the whole settings of the run.
+  void SaveSettingsFile();
+  void LoadSettingsFile();
   nexa::sLONG SelectedFieldPosition();
   void SelectFieldAt(nexa::sLONG position);
 
@@ -88,7 +91,8 @@ class IE_ImportDelegate : public ImportExportDelegate {
   void MatchItemsToFields(bool byType);
 
  protected:
-  void BuildItems(bool byType) override { MatchItemsToFields(byType); }
+  // Given or loaded settings: one item per column as they bound it; else matched.
+  void BuildItems(bool byType) override;
 };
 
 class IE_ExportDelegate : public ImportExportDelegate {

@@ -3,7 +3,7 @@
 # user would, headless, and under X11 when a display is there (scripts/with-xvfb): a tab text file
 # is imported (its delimiters shown in decimal, its line ends following the delimiter typed), its
 # columns bound to fields by double-clicks, and the records exported as dBASE, which dbfread then
-# reads.
+# reads; the export's settings are saved in a settings document.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -13,7 +13,7 @@ trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/People.QZB" >/dev/null
 
 run() {  # MODE FOLDER
-  rm -f "$work/People.QZD"* "$work/copy.dbf"
+  rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/export-settings.xml"
   mkdir -p "$work/$2"
   printf 'Ada\t36\r\nBruno\t52\r\nChloe\t29\r\n' >"$work/people-in.txt"
   sed "s|WORK|$work|g" "$sample/tests/dialogs.events" >"$work/dialogs.events"
@@ -37,6 +37,10 @@ for r in table: print(r['name'], r['age'], r['score'])" "$work/copy.dbf")
 Ada 0 36.0
 Bruno 0 52.0
 Chloe 0 29.0" ] || { echo "the $1 run exported:"; echo "$read"; exit 1; }
+  # The settings document of the export: its root, the format and the five fields.
+  grep -q '<settings-import-export' "$work/export-settings.xml" && grep -q 'format="DBF"' "$work/export-settings.xml" &&
+    [ "$(grep -c '<field ' "$work/export-settings.xml")" = 5 ] ||
+    { echo "the $1 run saved these settings:"; cat "$work/export-settings.xml"; exit 1; }
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0
