@@ -280,6 +280,7 @@ void VExplorer::ShowPage(sLONG page) {
       list->SortItems(true, nullptr, nullptr);
   }
   fDialog->GotoPage(info ? info->page : page);
+  fDialog->SetObjectTitle(VString("b_C_Del"), true, VString(page == kExplorerPageTrash ? "Restore" : "Trash"));
   // The page's list takes the keys, not the comment pane.
   if (info) fDialog->GotoObject(VString(info->variable));
   fDialog->MarkVariablesChanged();
@@ -444,6 +445,21 @@ bool VExplorer::RenameSelected(const VString& typed) {
   return renamed;
 }
 
+bool VExplorer::TrashOrPutBackSelected() {
+  GroupMgr* groups = Groups();
+  ObjectQz* object = GetSelectedObject();
+  if (!groups || !object || !groups->GetTrash()) return false;
+  bool done = false;
+  if (fPage == kExplorerPageTrash) {
+    // Only what the trash holds itself comes back; a member of a trashed group goes with it.
+    if (object->GetParent() == groups->GetTrash()) done = groups->RemoveObjectFromGroup(object, true, false);
+  } else if (fPage == kExplorerPageForms || fPage == kExplorerPageMethods || fPage == kExplorerPageHome) {
+    done = groups->MoveObjectToGroupAndSave(object, groups->GetTrash(), true, false, false);
+  }
+  if (!done) RefreshLists();
+  return done;
+}
+
 // --- the dialog's events ---
 
 void VExplorer::DialogOpened(VQzDialog* dialog) {
@@ -474,6 +490,8 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   }
   if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageHome) {
     NewGroupFromHome();
+  } else if (name.EqualToStringRaw(VString("b_C_Del"))) {
+    TrashOrPutBackSelected();
   } else if (FindPage(fPage) && name.EqualToStringRaw(VString(FindPage(fPage)->variable))) {
     UpdateCommentPane();
   }

@@ -69,6 +69,10 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // name when its lock and the name's checks let it; else the item shows the name it keeps.
   bool RenameSelected(const nexa::VString& typed);
 
+  // "b_C_Del": the selection goes into the trash; on the trash page it is put back (at the top
+  // level), its name given back. False when refused (an input or output form, a taken name).
+  bool TrashOrPutBackSelected();
+
   // The home page's action: a new group, filed in the selected group when there is one.
   ObjectQz* NewGroupFromHome();
 

@@ -23,3 +23,80 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 }
 
 }  // namespace
+
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+#include "design/VExplorerFolders.h"
+#include "design/VMethodList.h"
+#include "design/explorer/GroupMgr.h"
+#include "platform/tagwork/VPreferences.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
+
+namespace {
+
+const char* kWindowStructure = R"(<base name="Window" uuid="5A1E0C0DE0000000000000000000D1A8">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+class ExplorerWindow : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    InstallGroupServices();
+    OpenDialogSession(kWindowStructure, {{"methods/Alpha.txt", "$0:=1"}, {"methods/Beta.txt", "$0:=2"},
+                                         {"forms/Start.json", R"({"name": "Start", "pages": [{"objects": []}]})"}});
+    if (!db->Database()->GetUserPreferences()) db->Database()->CreateUserPreferences();
+  }
+  void TearDown() override {
+    VExplorer::ForgetAll();
+    CloseDialogSession();
+    GetDatabaseServices().newGroupManager = nullptr;
+    VExplorerFolders::SetStore({});
+  }
+  VExplorer* Explorer() { return VExplorer::Get(db->Database(), true); }
+  GroupMgr* Groups() { return GetGroupMgr(db->Database()); }
+};
+
+TEST_F(ExplorerWindow, OpensOnTheStoredPageWhenItIsOne) {
+  db->Database()->GetUserPreferences()->SetLongPref("internal_prefs_qz/explorer", "default_page", 6);
+  ASSERT_TRUE(Explorer()->Open(0));
+  EXPECT_EQ(Explorer()->GetPage(), kExplorerPageHome);
+  Explorer()->ShowPage(kExplorerPageMethods);
+  Explorer()->Close();
+  EXPECT_FALSE(Explorer()->IsOpen());
+  EXPECT_EQ(db->Database()->GetUserPreferences()->GetLongPref("internal_prefs_qz/explorer", "default_page", 0), 3);
+  ASSERT_TRUE(Explorer()->Open(0));
+  EXPECT_EQ(Explorer()->GetPage(), kExplorerPageMethods);
+}
+
+TEST_F(ExplorerWindow, ARenamedMethodStaysSelectedAndATakenNameIsRefused) {
+  ASSERT_NE(Groups(), nullptr);
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
+  ASSERT_TRUE(Explorer()->SelectObject(beta));
+  EXPECT_EQ(Explorer()->GetSelectedObject(), beta);
+  EXPECT_TRUE(Explorer()->RenameSelected(VString("  Gamma\t")));
+  EXPECT_EQ(beta->GetNameText().ToUTF8(), "Gamma");
+  EXPECT_EQ(Explorer()->GetSelectedObject(), beta);
+  EXPECT_FALSE(Explorer()->RenameSelected(VString("Alpha")));
+  EXPECT_EQ(beta->GetNameText().ToUTF8(), "Gamma");
+  EXPECT_EQ(Explorer()->GetSelectedObject(), beta);
+}
+
+TEST_F(ExplorerWindow, TheSelectionGoesIntoTheTrashAndComesBack) {
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageForms));
+  ObjectQz* start = Groups()->FindObjectByName(kExplorerForm, VString("Start"));
+  ASSERT_NE(start, nullptr);
+  ASSERT_TRUE(Explorer()->SelectObject(start));
+  ASSERT_TRUE(Explorer()->TrashOrPutBackSelected());
+  EXPECT_TRUE(start->IsTrashed());
+  EXPECT_EQ(start->GetNameText().ToUTF8(), "(Start)");
+  EXPECT_TRUE(Explorer()->GetPageList(kExplorerPageTrash)->HasItems());
+  Explorer()->ShowPage(kExplorerPageTrash);
+  ASSERT_TRUE(Explorer()->SelectObject(start));
+  ASSERT_TRUE(Explorer()->TrashOrPutBackSelected());
+  EXPECT_FALSE(start->IsTrashed());
+  EXPECT_EQ(start->GetNameText().ToUTF8(), "Start");
+  EXPECT_FALSE(Explorer()->GetPageList(kExplorerPageTrash)->HasItems());
+}
+
+}  // namespace
