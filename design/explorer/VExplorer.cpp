@@ -10,6 +10,7 @@
 #include "design/LanguageNames.h"
 #include "design/VComment.h"
 #include "design/VMethodList.h"
+#include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/GroupMgr.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
@@ -433,6 +434,8 @@ bool VExplorer::RenameSelected(const VString& typed) {
         break;
       }
       renamed = object->SetName(name, true) == VE_OK;
+      // Its editor, when one is open, shows the new name.
+      if (renamed) RetitleMethodEditor(fDatabase, object->GetID());
       break;
     }
     case kExplorerGroup:

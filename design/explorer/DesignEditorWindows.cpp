@@ -1,0 +1,97 @@
+#include "design/explorer/DesignEditorWindows.h"
+
+#include <algorithm>
+
+#include "design/VCodeDescriptor.h"
+
+using namespace nexa;
+
+namespace {
+
+std::vector<IDesignEditorWindow*>& Windows() {
+  static std::vector<IDesignEditorWindow*> windows;
+  return windows;
+}
+
+bool IsRegistered(IDesignEditorWindow* window) {
+  return std::find(Windows().begin(), Windows().end(), window) != Windows().end();
+}
+
+}  // namespace
+
+void RegisterDesignEditorWindow(IDesignEditorWindow* window) {
+  if (window && !IsRegistered(window)) Windows().push_back(window);
+}
+
+void UnregisterDesignEditorWindow(IDesignEditorWindow* window) {
+  Windows().erase(std::remove(Windows().begin(), Windows().end(), window), Windows().end());
+}
+
+std::vector<IDesignEditorWindow*> GetDesignEditorWindows() { return Windows(); }
+
+IDesignEditorWindow* FindMethodEditorWindow(const IQzLanguageDatabase* database, sLONG methodID) {
+  for (IDesignEditorWindow* window : Windows()) {
+    const VCodeDescriptor* code = window->GetCodeDescriptor();
+    if (code && code->GetDatabase() == database && code->GetIdentifier() == methodID) return window;
+  }
+  return nullptr;
+}
+
+IDesignEditorWindow* FindFormEditorWindow(const void* formListOwner, sLONG formKey) {
+  for (IDesignEditorWindow* window : Windows())
+    if (!window->GetCodeDescriptor() && window->GetFormListOwner() == formListOwner && window->GetFormKey() == formKey)
+      return window;
+  return nullptr;
+}
+
+bool OpenMethodEditor(const VCodeDescriptor* descriptor, sLONG line) {
+  IDesignEditorWindow* window =
+      descriptor ? FindMethodEditorWindow(descriptor->GetDatabase(), descriptor->GetIdentifier()) : nullptr;
+  if (!window) return false;
+  window->BringToFront();
+  if (line != 0) window->HandleEditorCommand(kEditorCommandGotoLine, line);
+  return true;
+}
+
+void RetitleMethodEditor(const IQzLanguageDatabase* database, sLONG methodID) {
+  IDesignEditorWindow* window = FindMethodEditorWindow(database, methodID);
+  if (!window) return;
+  VString title;
+  window->GetCodeDescriptor()->GetName(title, 0);
+  window->SetTitle(title);
+}
+
+void RetitleFormEditor(const void* formListOwner, sLONG formKey, const VString& title) {
+  if (IDesignEditorWindow* window = FindFormEditorWindow(formListOwner, formKey)) window->SetTitle(title);
+}
+
+void CloseMethodEditorOf(const IQzLanguageDatabase* database, sLONG methodID) {
+  if (IDesignEditorWindow* window = FindMethodEditorWindow(database, methodID))
+    window->HandleEditorCommand(kEditorCommandClose, 0);
+}
+
+void CloseFormEditorOf(const void* formListOwner, sLONG formKey) {
+  if (IDesignEditorWindow* window = FindFormEditorWindow(formListOwner, formKey))
+    window->HandleEditorCommand(kEditorCommandClose, 0);
+}
+
+void SaveAllDesignWindows(sLONG process) {
+  for (IDesignEditorWindow* window : GetDesignEditorWindows())
+    if (IsRegistered(window) && window->GetProcess() == process) window->HandleEditorCommand(kEditorCommandSave, 0);
+}
+
+void CloseDesignWindowsOfProcess(sLONG process) {
+  // Each window is asked once: one that refuses to close stays, and the walk still ends.
+  std::vector<IDesignEditorWindow*> handled;
+  for (;;) {
+    IDesignEditorWindow* next = nullptr;
+    for (IDesignEditorWindow* window : Windows())
+      if (window->GetProcess() == process && std::find(handled.begin(), handled.end(), window) == handled.end()) {
+        next = window;
+        break;
+      }
+    if (!next) break;
+    handled.push_back(next);
+    next->HandleEditorCommand(kEditorCommandClose, 0);
+  }
+}

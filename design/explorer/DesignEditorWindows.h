@@ -1,0 +1,52 @@
+#pragma once
+// The editor windows open on methods and forms, as the design tools reach them: the window of a
+// method or a form is found, brought forward (at a line), retitled after a rename, asked to save
+// or to close. Each editor registers itself while its window is open.
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+class IQzLanguageDatabase;
+class VCodeDescriptor;
+
+// The commands an editor window takes.
+constexpr nexa::uLONG kEditorCommandSave = nexa::MakeOsType('S', 'A', 'V', 'E');
+constexpr nexa::uLONG kEditorCommandClose = nexa::MakeOsType('C', 'L', 'O', 'S');
+constexpr nexa::uLONG kEditorCommandGotoLine = nexa::MakeOsType('m', 'G', 'T', 'O');
+
+class IDesignEditorWindow {
+ public:
+  virtual ~IDesignEditorWindow() = default;
+  // A method editor's code (null for a form editor).
+  virtual VCodeDescriptor* GetCodeDescriptor() const { return nullptr; }
+  // A form editor's form: the owner of its form list (its table's proxy, or the database for a
+  // project form) and its key; null and 0 for a method editor.
+  virtual const void* GetFormListOwner() const { return nullptr; }
+  virtual nexa::sLONG GetFormKey() const { return 0; }
+  // The language process whose window it is.
+  virtual nexa::sLONG GetProcess() const = 0;
+  virtual void BringToFront() = 0;
+  virtual void SetTitle(const nexa::VString& title) = 0;
+  // 'SAVE', 'CLOS', or 'mGTO' with a line. A window may refuse to close.
+  virtual void HandleEditorCommand(nexa::uLONG command, nexa::sLONG value) = 0;
+};
+
+void RegisterDesignEditorWindow(IDesignEditorWindow* window);
+void UnregisterDesignEditorWindow(IDesignEditorWindow* window);
+// In their opening order.
+std::vector<IDesignEditorWindow*> GetDesignEditorWindows();
+
+IDesignEditorWindow* FindMethodEditorWindow(const IQzLanguageDatabase* database, nexa::sLONG methodID);
+IDesignEditorWindow* FindFormEditorWindow(const void* formListOwner, nexa::sLONG formKey);
+// Brings the editor of the descriptor's method forward, at the line when not 0; true when one
+// shows it. No window is opened here.
+bool OpenMethodEditor(const VCodeDescriptor* descriptor, nexa::sLONG line);
+// After a rename: the editor's title is its method's name.
+void RetitleMethodEditor(const IQzLanguageDatabase* database, nexa::sLONG methodID);
+void RetitleFormEditor(const void* formListOwner, nexa::sLONG formKey, const nexa::VString& title);
+void CloseMethodEditorOf(const IQzLanguageDatabase* database, nexa::sLONG methodID);
+void CloseFormEditorOf(const void* formListOwner, nexa::sLONG formKey);
+// Every editor of the process saves what it edits (before a compilation, before a method runs).
+void SaveAllDesignWindows(nexa::sLONG process);
+// 'cALP': every editor of the process is asked to close, each once (one that refuses stays).
+void CloseDesignWindowsOfProcess(nexa::sLONG process);
