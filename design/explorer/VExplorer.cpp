@@ -12,6 +12,7 @@
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/GroupMgr.h"
+#include "design/explorer/MethodPropInterface.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
 #include "forms/saisierec.h"
@@ -493,6 +494,10 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   }
   if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageHome) {
     NewGroupFromHome();
+  } else if (name.EqualToStringRaw(VString("b_C_Action")) && fPage == kExplorerPageMethods) {
+    // The methods' action: their properties in batch.
+    OpenMethodPropertiesDialog(fDatabase);
+    RefreshLists();
   } else if (name.EqualToStringRaw(VString("b_C_Del"))) {
     TrashOrPutBackSelected();
   } else if (FindPage(fPage) && name.EqualToStringRaw(VString(FindPage(fPage)->variable))) {

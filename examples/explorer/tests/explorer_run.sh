@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds the explorer sample and plays its event scripts in the design mode's explorer, headless
 # and under X11 when a display is there (scripts/with-xvfb): pages are switched, a form put into
-# the trash and back, a comment typed for a method, a method renamed in place and a group made on
-# the home page; opened again, the explorer shows the page it closed on, the group and the
-# comment, and the structure holds the group, the comment and the new name.
+# the trash and back, a comment typed for a method, a method renamed in place, every method
+# offered as a Web Service in batch and a group made on the home page; opened again, the explorer
+# shows the page it closed on, the group and the comment, and the structure holds them.
 #   explorer_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -17,7 +17,7 @@ run() {  # MODE FOLDER
   # The page the explorer remembers is the user's: each run starts without one.
   rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Catalog.QZB"
   play_events "$1" "$2" explorer.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
-  expect_snapshots "$2" forms form-trashed in-trash home group comment renamed trash
+  expect_snapshots "$2" forms form-trashed in-trash home renamed batch group comment trash
   play_events "$1" "$2" reopen.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
   expect_snapshots "$2" reopened home-again comment-again
   # The page it closed on, the group it made and the comment typed (the lists and the pane; the
@@ -26,15 +26,19 @@ run() {  # MODE FOLDER
   same_box "$2" group home-again 133 13 547 297 || { echo "the $1 run did not show its group again"; exit 1; }
   same_box "$2" comment comment-again 132 326 548 408 || { echo "the $1 run did not show the comment again"; exit 1; }
   # The structure keeps the comment (a 'HECO' blob of the method's 'CCHE'), the group's '#GRP'
-  # data (the mark 251, no member, the end) and the method's new name in the method list.
-  python3 - "$work/$2.app/Catalog.QZB" <<'PY' || { echo "the $1 run left the structure without its comment, group or new name"; exit 1; }
+  # data (the mark 251, no member, the end), the method's new name in the method list, and both
+  # methods offered as Web Services.
+  python3 - "$work/$2.app/Catalog.QZB" <<'PY' || { echo "the $1 run left the structure without its comment, group, new name or Web Services"; exit 1; }
 import sqlite3, struct, sys
 code = lambda t: struct.unpack('>i', t.encode())[0]
 rows = sqlite3.connect(sys.argv[1]).execute('select type, name, data from resources').fetchall()
 comment = any(t == code('CCHE') and d[:4] in (b'HECO', b'OCEH') for t, n, d in rows)
 group = any(t == code('#GRP') and n == 'Group' and d == struct.pack('=HHi', 251, 0, -1) for t, n, d in rows)
-renamed = any(t == code('TPQZ') and b'\x07Welcome' in d and b'\x05Greet' not in d for t, n, d in rows)
-sys.exit(0 if comment and group and renamed else 1)
+methods = [d for t, n, d in rows if t == code('TPQZ')]
+renamed = any(b'\x07Welcome' in d and b'\x05Greet' not in d for d in methods)
+# Each method's record: its name first, the SOAP mark at byte 45.
+soap = all(any(d.find(name) >= 0 and d[d.find(name) + 45] == 1 for d in methods) for name in (b'\x06Double', b'\x07Welcome'))
+sys.exit(0 if comment and group and renamed and soap else 1)
 PY
 }
 
