@@ -1,5 +1,6 @@
 #include "design/explorer/VExplorer.h"
 
+#include <set>
 #include <string>
 
 #include "app/base/VQzLocalizationManager.h"
@@ -194,10 +195,30 @@ void VExplorer::BuildLists() {
   }
 }
 
+namespace {
+// The objects whose items are expanded, at any depth.
+void CollectExpanded(const VTree* list, std::set<const void*>& out) {
+  for (VTreeItemIterator it(list); VTreeItem* item = it.Next();) {
+    if (item->GetUserData() && item->GetSubList() && !item->IsCollapsed()) out.insert(item->GetUserData());
+    if (const VTree* sub = item->GetSubList()) CollectExpanded(sub, out);
+  }
+}
+void ExpandAgain(VTree* list, const std::set<const void*>& expanded) {
+  for (VTreeItemIterator it(list); VTreeItem* item = it.Next();) {
+    if (expanded.count(item->GetUserData())) item->SetCollapsed(false);
+    if (VTree* sub = item->GetSubList()) ExpandAgain(sub, expanded);
+  }
+}
+}  // namespace
+
 void VExplorer::RefreshLists() {
-  // The selection is the same object after a refresh, on its new item.
+  // The selection is the same object after a refresh, on its new item, and what was expanded
+  // stays so.
   ObjectQz* selected = IsOpen() ? GetSelectedObject() : nullptr;
+  std::set<const void*> expanded;
+  for (const auto& [page, list] : fLists) CollectExpanded(list.Get(), expanded);
   BuildLists();
+  for (const auto& [page, list] : fLists) ExpandAgain(list.Get(), expanded);
   if (!fDialog) return;
   if (selected) SelectObject(selected);
   fDialog->SetLongVariable(VString("explo_etat_corbeille"), GetPageList(kExplorerPageTrash)->HasItems() ? 1 : 0);
@@ -525,6 +546,17 @@ void VExplorer::ObjectDataChanged(VQzDialog* dialog, VFormObject* object) {
   VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list, dialog->GetRecord()));
   if (item) RenameSelected(item->GetTextRef());
   dialog->RefreshIfChanged();
+}
+
+void VExplorer::ObjectEvent43(VQzDialog* dialog, VFormObject* object) { MarkExpanded(dialog, object, true); }
+void VExplorer::ObjectEvent44(VQzDialog* dialog, VFormObject* object) { MarkExpanded(dialog, object, false); }
+
+void VExplorer::MarkExpanded(VQzDialog*, VFormObject* object, bool expanded) {
+  VString name;
+  if (object) object->GetName(name);
+  if (fPage != kExplorerPageHome || !name.EqualToStringRaw(VString("explo_lh_group"))) return;
+  ObjectQz* group = GetSelectedObject();
+  if (group && group->GetKind() == kExplorerGroup) group->SetExpanded(expanded);
 }
 
 void VExplorer::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {

@@ -83,6 +83,9 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) override;
   void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
+  // A group of the home page expanded (43) or collapsed (44): so it is the next time it shows.
+  void ObjectEvent43(VQzDialog* dialog, VFormObject* object) override;
+  void ObjectEvent44(VQzDialog* dialog, VFormObject* object) override;
   // The window is modeless: its clicks come as the objects' mouse events.
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
 
@@ -93,6 +96,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void FillForms();
   void FillMethods();
   void WriteListVariables();
+  void MarkExpanded(VQzDialog* dialog, VFormObject* object, bool expanded);
 
   VQzDatabase* fDatabase;  // not owned: the database outlives its explorer
   VQzDialog* fDialog = nullptr;

@@ -100,3 +100,48 @@ TEST_F(ExplorerWindow, TheSelectionGoesIntoTheTrashAndComesBack) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* kTablesStructure = R"(<base name="Tables" uuid="5A1E0C0DE0000000000000000000D1AA">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
+  <table name="Shop"><field name="town" type="10" limiting_length="40"/></table>
+</base>)";
+
+class ExplorerTables : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    InstallGroupServices();
+    OpenDialogSession(kTablesStructure);
+  }
+  void TearDown() override {
+    VExplorer::ForgetAll();
+    CloseDialogSession();
+    GetDatabaseServices().newGroupManager = nullptr;
+    VExplorerFolders::SetStore({});
+  }
+};
+
+TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageTables));
+  GroupMgr* groups = GetGroupMgr(db->Database());
+  ObjectQz* shop = groups->FindTableObject(2);
+  VTree* list = explorer->GetPageList(kExplorerPageTables);
+  ASSERT_EQ(list->GetItemCount(), 2);
+  list->GetItemAt(2)->SetCollapsed(false);  // Shop shows its field
+  ASSERT_TRUE(explorer->SelectObject(shop));
+  EXPECT_TRUE(explorer->RenameSelected(VString("Store")));
+  EXPECT_EQ(shop->GetNameText().ToUTF8(), "Store");
+  ASSERT_EQ(list->GetItemCount(), 2);
+  EXPECT_EQ(list->GetItemAt(2)->GetTextRef().ToUTF8(), "Store");
+  EXPECT_FALSE(list->GetItemAt(2)->IsCollapsed());
+  EXPECT_TRUE(list->GetItemAt(1)->IsCollapsed());
+  EXPECT_EQ(explorer->GetSelectedObject(), shop);
+  // A name the engine refuses changes nothing.
+  EXPECT_FALSE(explorer->RenameSelected(VString("Item")));
+  EXPECT_EQ(shop->GetNameText().ToUTF8(), "Store");
+  EXPECT_EQ(explorer->GetSelectedObject(), shop);
+}
+
+}  // namespace
