@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "database/StructureProperties.h"
 #include "database/TableProxyHelpers.h"
@@ -413,6 +414,54 @@ void GroupMgr::UpgradeStoredGroups() {
     const std::vector<uBYTE> upgraded = WriteGroupEntries(entries);
     container->ReplaceResourceData(kExplorerGroupResource, id, upgraded.data(), sLONG(upgraded.size()), nullptr);
   }
+}
+
+bool GroupMgr::SyncWithDatabase() {
+  if (!fDatabase) return false;
+  bool changed = false;
+  // Methods: the method list is the reference.
+  if (VMethodList* methods = fDatabase->GetMethodList()) {
+    std::set<sLONG> listed;
+    for (sLONG i = 1; i <= methods->CountMethods(); ++i)
+      if (const sLONG id = methods->GetIdAt(i)) {
+        listed.insert(id);
+        if (!fMethods.Find(id)) {
+          AddMethodObject(id, false);
+          changed = true;
+        }
+      }
+    std::vector<ObjectQz*> objects;
+    fMethods.CollectObjects(objects);
+    for (ObjectQz* object : objects)
+      if (!listed.count(object->GetID())) {
+        RemoveMethodObject(object->GetID());
+        changed = true;
+      }
+  }
+  // Forms: each form list, the project forms first.
+  std::set<sLONG> keys;
+  auto syncList = [&](VDBQzTableProxy* table, sLONG number, VFormList* list) {
+    for (sLONG i = 1; list && i <= list->CountForms(); ++i) {
+      const sLONG key = list->GetKeyAtIndex(i);
+      keys.insert(key);
+      if (!fForms.Find(key)) {
+        AddFormObject(table, number, key, false);
+        changed = true;
+      }
+    }
+  };
+  syncList(nullptr, 0, fDatabase->GetProjectFormList());
+  for (sLONG t = GetDatabaseFirstTableNumber(fDatabase); t > 0; t = GetNextTableNumber(fDatabase, t))
+    if (VDBQzTableProxy* table = GetDatabaseTableProxy(fDatabase, t)) syncList(table, t, table->GetFormList());
+  std::vector<ObjectQz*> forms;
+  fForms.CollectObjects(forms);
+  for (ObjectQz* form : forms)
+    // Subtable forms live in lists of their own.
+    if (form->GetKind() == kExplorerForm && !keys.count(form->GetID())) {
+      RemoveFormObject(form->GetID());
+      changed = true;
+    }
+  return changed;
 }
 
 void GroupMgr::LoadGroupFromResource(sLONG id, const VString& name) {

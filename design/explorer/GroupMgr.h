@@ -102,6 +102,10 @@ class GroupMgr : public nexa::VRefCountable {
   void TrashFormsOfList(VFormList* list, const std::vector<nexa::sLONG>& keys);
   void RebindForms(VFormList* list, const std::vector<nexa::sLONG>& keys, bool refresh);
 
+  // Objects for the methods and forms made since, none for those deleted since (their groups
+  // saved without them). True when something changed.
+  bool SyncWithDatabase();
+
   void LoadGroupFromResource(nexa::sLONG id, const nexa::VString& name);
   void LoadAllGroupMembers();
   void EnsureTrash();

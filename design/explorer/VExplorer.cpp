@@ -186,6 +186,7 @@ void VExplorer::FillMethods() {
 }
 
 void VExplorer::BuildLists() {
+  if (GroupMgr* groups = Groups()) groups->SyncWithDatabase();
   FillTables();
   FillForms();
   FillMethods();

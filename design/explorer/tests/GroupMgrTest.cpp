@@ -402,3 +402,23 @@ TEST_F(Groups, ACollectionHoldsWhileItsObjectsStayAsTheyWere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Groups, MethodsAndFormsMadeOrDeletedSinceAreFollowed) {
+  auto groups = Load(false);
+  ObjectQzGroup* work = groups->CreateGroup(VString("Work"), false);
+  const sLONG bye = MethodID("Bye");
+  ASSERT_TRUE(groups->MoveObjectToGroupAndSave(groups->FindMethodObject(bye), work, false, false, false));
+  EXPECT_FALSE(groups->SyncWithDatabase());
+  ASSERT_TRUE(db->Define("Later", "$0:=1"));
+  ASSERT_TRUE(db->Database()->LockAndDeleteMethod(bye));
+  EXPECT_TRUE(groups->SyncWithDatabase());
+  EXPECT_NE(groups->FindMethodObject(MethodID("Later")), nullptr);
+  EXPECT_EQ(groups->FindMethodObject(bye), nullptr);
+  EXPECT_EQ(work->CountMembers(), 0u);
+  EXPECT_EQ(Stored(work->GetID()), Native({-1}));
+  EXPECT_FALSE(groups->SyncWithDatabase());
+}
+
+}  // namespace
