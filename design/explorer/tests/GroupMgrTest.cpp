@@ -422,3 +422,46 @@ TEST_F(Groups, MethodsAndFormsMadeOrDeletedSinceAreFollowed) {
 }
 
 }  // namespace
+
+#include "lists/VTree.h"
+
+namespace {
+
+TEST_F(Groups, ATableFormsItemMarksItsInputAndOutputUse) {
+  auto groups = Load(false);
+  const sLONG entry = PersonForm("Entry"), list = PersonForm("List"), extra = PersonForm("Extra");
+  auto tree = VRefPtr<VTree>::Adopt(new VTree(db->Database()));
+  auto mark = [&](sLONG key) {
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(groups->FindFormObject(key)->NewTreeItem(tree.Get()));
+    VString text;
+    item->GetTextProperty(VString("Qz_additional_text"), text);
+    return text.ToUTF8();
+  };
+  ASSERT_TRUE(PersonForms()->SetSelectedForms(&entry, &entry));
+  EXPECT_EQ(mark(entry), "B");  // both: the first letter of "Both input and output form"
+  ASSERT_TRUE(PersonForms()->SetSelectedForms(&list, &entry));
+  EXPECT_EQ(mark(entry), "I");
+  EXPECT_EQ(mark(list), "O");
+  EXPECT_EQ(mark(extra), "");
+  // The project form has none; the object's item carries the object and its id.
+  const sLONG start = db->Database()->GetProjectFormList()->GetEntryValueByName(VString("Start"));
+  EXPECT_EQ(mark(start), "");
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(groups->FindFormObject(start)->NewTreeItem(tree.Get()));
+  EXPECT_EQ(item->GetUserData(), groups->FindFormObject(start));
+  EXPECT_EQ(item->GetLongProperty(VString("X")), start);
+}
+
+TEST_F(Groups, TrashingSignalsTheEditorsAndAStandaloneDatabaseSendsNoNotice) {
+  auto groups = Load(false);
+  std::vector<sLONG> forms, methods;
+  groups->GetFormSignal().Connect([&](VDBQzTableProxy*, sLONG key) { forms.push_back(key); });
+  groups->GetMethodSignal().Connect([&](sLONG id) { methods.push_back(id); });
+  const sLONG extra = PersonForm("Extra"), hello = MethodID("Hello");
+  ASSERT_TRUE(groups->MoveObjectToGroup(groups->FindFormObject(extra), groups->GetTrash(), false));
+  ASSERT_TRUE(groups->MoveObjectToGroup(groups->FindMethodObject(hello), groups->GetTrash(), false));
+  EXPECT_EQ(forms, std::vector<sLONG>{extra});
+  EXPECT_EQ(methods, std::vector<sLONG>{hello});
+  EXPECT_FALSE(groups->IsClientOfServer());
+}
+
+}  // namespace
