@@ -266,17 +266,10 @@ bool GroupMgr::RenameObject(ObjectQz* object, const VString& name, bool notify, 
       VString current;
       GetTableName(table, current);
       if (!table || current.EqualToString(name, true)) return false;
-      CDBQzBaseContext* context = RetainEngineContext();
-      bool done = false;
-      if (LockTableStructure(context, table, 0, kLockInteractive, window)) {
-        if (CheckTableName(name, true, table) && object->SetName(name, notify) == VE_OK) {
-          done = true;
-          RefreshLists();
-        }
-        if (VRefPtr<CDBQzTable> engine = table->RetainEngineTable()) context->UnlockTableStructure(*engine);
-      }
-      ReleaseEngineContext();
-      return done;
+      const StTableStructureLock lock(this, table, window);
+      if (!lock.IsGranted() || !CheckTableName(name, true, table) || object->SetName(name, notify) != VE_OK) return false;
+      RefreshLists();
+      return true;
     }
     case kExplorerGroup: {
       ObjectQzGroup* holder = FindGroupByName(name);
@@ -668,6 +661,19 @@ void GroupMgr::HandleStructureChange(const VStructInfo& notice) {
       break;
     default: break;  // moved objects follow when their groups announce their resources
   }
+}
+
+// --- locks ---
+
+StTableStructureLock::StTableStructureLock(GroupMgr* manager, VDBQzTableProxy* table, void* window)
+    : fManager(manager), fTable(table), fContext(manager->RetainEngineContext()) {
+  fGranted = table && fContext && LockTableStructure(fContext, table, 0, kLockInteractive, window);
+}
+
+StTableStructureLock::~StTableStructureLock() {
+  if (fGranted)
+    if (VRefPtr<CDBQzTable> engine = fTable->RetainEngineTable()) fContext->UnlockTableStructure(*engine);
+  fManager->ReleaseEngineContext();
 }
 
 // --- the database's services ---

@@ -179,6 +179,24 @@ class GroupMgr : public nexa::VRefCountable {
   nexa::sLONG8 fTrashStamp = -1;
 };
 
+// The structure lock of a table, with the manager's engine context, for one change; a refusal is
+// shown to the user (in the window given) and nothing may change.
+class StTableStructureLock {
+ public:
+  StTableStructureLock(GroupMgr* manager, VDBQzTableProxy* table, void* window);
+  ~StTableStructureLock();
+  StTableStructureLock(const StTableStructureLock&) = delete;
+  StTableStructureLock& operator=(const StTableStructureLock&) = delete;
+  bool IsGranted() const { return fGranted; }
+  nexa::CDBQzBaseContext* GetContext() const { return fContext; }
+
+ private:
+  GroupMgr* fManager;
+  VDBQzTableProxy* fTable;
+  nexa::CDBQzBaseContext* fContext;
+  bool fGranted;
+};
+
 // The group manager of a database (null when it has none).
 GroupMgr* GetGroupMgr(VQzDatabase* database);
 // A manager loaded for the database, with one reference for the caller.

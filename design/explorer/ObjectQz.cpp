@@ -253,9 +253,12 @@ void ObjectQzTable::GetCodeReference(VString& out) const {
 bool ObjectQzTable::SetInTrash(bool trashed, bool notify) {
   GroupMgr* manager = GetManager();
   VDBQzTableProxy* table = GetTable();
+  // Under the table's structure lock, taken before anything moves: refused, nothing does.
+  const StTableStructureLock lock(manager, table, nullptr);
+  if (!lock.IsGranted()) return false;
   if (trashed) {
     // The table's forms go with it, its input and output forms too.
-    if (VFormList* forms = table ? table->GetFormList() : nullptr) {
+    if (VFormList* forms = table->GetFormList()) {
       for (sLONG i = 1; i <= forms->CountForms(); ++i) {
         ObjectQzForm* form = manager->FindFormObject(forms->GetKeyAtIndex(i));
         if (form && !form->IsTrashed() && manager->MoveObjectToGroup(form, manager->GetTrash(), true))
@@ -263,21 +266,15 @@ bool ObjectQzTable::SetInTrash(bool trashed, bool notify) {
       }
     }
     const VString trashedName = FreeTrashedName(GetNameText());
-    CDBQzBaseContext* context = manager->RetainEngineContext();
-    if (table && RenameIntoTrash(manager->GetDatabase(), table, trashedName, context) == VE_OK) {
+    if (RenameIntoTrash(manager->GetDatabase(), table, trashedName, lock.GetContext()) == VE_OK) {
       MarkTrashed(true);
-      table->SetTrashed(true, context);
+      table->SetTrashed(true, lock.GetContext());
       manager->TriggerTableSignal(table);
     }
-    manager->ReleaseEngineContext();
   } else {
     const int restored = RestoreName(GetNameText());
     if (restored < 0) return false;
-    if (restored > 0) {
-      CDBQzBaseContext* context = manager->RetainEngineContext();
-      if (table) table->SetTrashed(false, context);
-      manager->ReleaseEngineContext();
-    }
+    if (restored > 0) table->SetTrashed(false, lock.GetContext());
   }
   if (notify) SendNotice(0x60009, GetID(), 0, 0, trashed ? 1 : 0);
   return true;

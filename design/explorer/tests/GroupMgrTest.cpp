@@ -465,3 +465,32 @@ TEST_F(Groups, TrashingSignalsTheEditorsAndAStandaloneDatabaseSendsNoNotice) {
 }
 
 }  // namespace
+
+#include "database/StructureProperties.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzManager.h"
+
+namespace {
+
+TEST_F(Groups, ATableAnotherDesignerHoldsIsNeitherTrashedNorRenamed) {
+  auto groups = Load(false);
+  VDBQzTableProxy* person = GetDatabaseTableProxy(db->Database(), 1);
+  VRefPtr<CDBQzContext> other = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> holder = other->RetainBaseContext(db->Database()->GetEngineDatabase());
+  ASSERT_NE(LockTableStructure(holder.Get(), person, 0, 0, nullptr), 0);
+  ObjectQz* table = groups->FindTableObject(1);
+  EXPECT_FALSE(groups->MoveObjectToGroup(table, groups->GetTrash(), false));
+  EXPECT_FALSE(groups->RenameObject(table, VString("People"), true, nullptr));
+  VString name;
+  GetTableName(person, name);
+  EXPECT_EQ(name.ToUTF8(), "Person");
+  EXPECT_FALSE(table->IsTrashed());
+  EXPECT_EQ(table->GetParent(), nullptr);
+  EXPECT_FALSE(groups->FindFormObject(PersonForm("List"))->IsTrashed());
+  EXPECT_EQ(groups->GetTrash()->CountMembers(), 0u);
+  if (VRefPtr<CDBQzTable> engine = person->RetainEngineTable()) holder->UnlockTableStructure(*engine);
+  EXPECT_TRUE(groups->RenameObject(table, VString("People"), true, nullptr));
+}
+
+}  // namespace
