@@ -548,29 +548,6 @@ void Command_784(CommandCall& call, sLONG) {
 
 // --- the SOAP client ------------------------------------------------------------------------------
 
-namespace {
-
-// A result's text as a value of the target's type; an untyped target takes the result's own.
-void SOAPResultToCell(const VSOAPArgument& result, const std::string& text, uint8_t targetType, ValueCell* cell) {
-  uint8_t type = targetType == VT_UNDEFINED ? result.fValueType : targetType;
-  if (type == 36 || type == VT_UNDEFINED) type = VT_UNITEXT;
-  // A BLOB takes a text result (the answer kept as XML) as its UTF-8 bytes; only a binary result
-  // is Base64 to decode.
-  if (type == VT_BLOB && result.fValueType != VT_BLOB) {
-    cell->type = VT_BLOB;
-    cell->u.blob.size = 0;
-    cell->u.blob.block = nullptr;
-    if (!text.empty() && SetBlobSize(cell, sLONG(text.size()), false, 0) == 0)
-      std::memcpy(*cell->u.blob.block, text.data(), text.size());
-    return;
-  }
-  std::string value = text;
-  // A dateTime read as a time keeps its time of day.
-  if (type == VT_TIME && value.find('T') != std::string::npos) value = value.substr(value.find('T') + 1);
-  SOAPTextToCell(Text(value), type, cell);
-}
-
-}  // namespace
 
 // Set web service parameter(name; variable {; type})
 void Command_777(CommandCall& call, sLONG) {
@@ -637,9 +614,8 @@ void Command_779(CommandCall& call, sLONG) {
       sLONG size = 0;
       for (const std::string& item : result->fItems) {
         ValueCell element {};
-        SOAPResultToCell(*result, item, ElementTypeOfArray(target.type), &element);
-        ok = ok && InsertArrayElements(&target, size + 1, 1) == 0 &&
-             SetArrayElementFromCell(&target, ++size, 0, &element, 4) == 0;
+        ok = ok && VSOAPClient::ResultToCell(*result, item, ElementTypeOfArray(target.type), &element) &&
+             InsertArrayElements(&target, size + 1, 1) == 0 && SetArrayElementFromCell(&target, ++size, 0, &element, 4) == 0;
         ClearValueCell(&element);
       }
       if (!ok || !SetParameterValue(call, 1, &target, target.type)) client->ReportError(kSOAPErr_Value, 2, result->fName);
@@ -647,9 +623,11 @@ void Command_779(CommandCall& call, sLONG) {
       client->ReportError(kSOAPErr_Value, 2, result->fName);
     } else {
       ValueCell value {};
-      SOAPResultToCell(*result, result->fText, IsArrayValueType(target.type) ? uint8_t(VT_UNDEFINED) : target.type,
-                       &value);
-      if (!SetParameterValue(call, 1, &value, target.type == VT_UNDEFINED ? value.type : target.type))
+      // A BLOB too large for the memory left is an error, not an empty BLOB.
+      if (!VSOAPClient::ResultToCell(*result, result->fText,
+                                     IsArrayValueType(target.type) ? uint8_t(VT_UNDEFINED) : target.type, &value))
+        client->ReportError(kSOAPErr_Value, 2, result->fName);
+      else if (!SetParameterValue(call, 1, &value, target.type == VT_UNDEFINED ? value.type : target.type))
         client->ReportError(kSOAPErr_Value, 2, result->fName);
       ClearValueCell(&value);
     }

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -270,23 +271,23 @@ void WriteArrayItems(StStringBuffer& out, const SOAP_Handlers& call, const Value
 }
 
 // An XML output as it goes into the answer: a DOM reference's element (nothing when it names
-// none), or a text that parses, without its declaration; false with the parser's complaint.
+// none), nothing for an empty text (an empty element), or a text that parses, without its
+// declaration; false with the parser's complaint. The text is parsed as the characters it holds,
+// whatever encoding its declaration names: the answer carries them in UTF-8.
 bool OutputXMLText(uint8_t declared, const VString& text, std::string& out, std::string& complaint) {
   out.clear();
   if (declared == kSOAPType_DOMReference) {
     ElementReferenceXML(text, out);
     return true;
   }
-  const std::string bytes = text.ToUTF8();
+  if (text.IsEmpty()) return true;
+  const std::u16string_view units = text.View();
+  const std::string native(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t));
   xercesc::XercesDOMParser parser;
-  complaint = ParseSOAPXML(parser, bytes, "XML result");
+  complaint = ParseSOAPXML(parser, native, "XML result", std::endian::native == std::endian::little ? u"UTF-16LE" : u"UTF-16BE");
   if (!complaint.empty()) return false;
-  size_t start = 0;
-  if (const size_t open = bytes.find("<?xml"); open != std::string::npos && open < bytes.find("?>")) {
-    out = bytes.substr(0, open);
-    start = bytes.find("?>") + 2;
-  }
-  out += bytes.substr(start);
+  const std::string bytes = text.ToUTF8();
+  out = bytes.substr(XMLContentStart(bytes));
   return true;
 }
 
@@ -647,13 +648,15 @@ void ConfigureSOAPParser(xercesc::XercesDOMParser& parser, xercesc::SecurityMana
 
 // Parses the bytes without document type, outside entities or deep nesting; the complaint, or
 // empty when the document is sound.
-std::string ParseSOAPXML(xercesc::XercesDOMParser& parser, const std::string& bytes, const char* what) {
+std::string ParseSOAPXML(xercesc::XercesDOMParser& parser, const std::string& bytes, const char* what,
+                         const char16_t* encoding) {
   EnsureXmlLibrariesUntilExit();
   xercesc::SecurityManager limits;
   ConfigureSOAPParser(parser, limits);
   StoringErrorHandler errors;
   parser.setErrorHandler(&errors);
   xercesc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(bytes.data()), bytes.size(), what);
+  if (encoding) source.setEncoding(encoding);
   try {
     parser.parse(source);
   } catch (...) {

@@ -13,6 +13,7 @@
 #include "language/interpreter/VQzConstantsManager.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/fundus/UTF8Cut.h"
 #include "platform/fundus/VValue.h"
 #include "resources/CPseudoResManager.h"
 
@@ -284,12 +285,7 @@ namespace {
 constexpr char kProcInfoUTF8Marker[] = "\xEF\xBB\xBF";
 
 // At most 255 bytes, never cutting a character in two.
-std::string CutUTF8(const std::string& text) {
-  if (text.size() <= 255) return text;
-  size_t end = 255;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return text.substr(0, end);
-}
+std::string CutUTF8(const std::string& text) { return text.substr(0, nexa::UTF8CutLength(text, 255)); }
 
 }  // namespace
 

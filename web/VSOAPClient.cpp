@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
 #include <map>
 
 #include <xercesc/dom/DOM.hpp>
@@ -20,6 +21,7 @@
 #include "language/values/ValueConversions.h"
 #include "platform/fundus/VString.h"
 #include "web/SOAPParsing.h"
+#include "web/SOAPServer.h"
 #include "web/StStringBuffer.h"
 #include "xml/XMLLibraries.h"
 #include "xml/XMLMgr.h"
@@ -728,4 +730,27 @@ void VSOAPClient::SetOption(sLONG option, sLONG value, const std::string& text) 
     case 6: fCompressNextCall = value > 0; break;
     default: break;
   }
+}
+
+bool VSOAPClient::ResultToCell(const VSOAPArgument& result, const std::string& text, uint8_t targetType,
+                               ValueCell* cell) {
+  uint8_t type = targetType == VT_UNDEFINED ? result.fValueType : targetType;
+  if (type == 36 || type == VT_UNDEFINED) type = VT_UNITEXT;
+  // A BLOB takes a text result (the answer kept as XML) as its UTF-8 bytes; only a binary result
+  // is Base64 to decode.
+  if (type == VT_BLOB && result.fValueType != VT_BLOB) {
+    cell->type = VT_BLOB;
+    cell->u.blob.size = 0;
+    cell->u.blob.block = nullptr;
+    if (text.empty()) return true;
+    if (text.size() > size_t(std::numeric_limits<nexa::sLONG>::max()) || SetBlobSize(cell, nexa::sLONG(text.size()), false, 0) != 0)
+      return false;
+    std::memcpy(*cell->u.blob.block, text.data(), text.size());
+    return true;
+  }
+  std::string value = text;
+  // A dateTime read as a time keeps its time of day.
+  if (type == VT_TIME && value.find('T') != std::string::npos) value = value.substr(value.find('T') + 1);
+  SOAPTextToCell(nexa::VString(value.c_str()), type, cell);
+  return true;
 }

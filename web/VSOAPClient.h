@@ -77,6 +77,9 @@ class VSOAPClient : public nexa::VRefCountable {
   static uint8_t ValueTypeFromXMLType(const std::string& name, bool asArray);
   // The text of a value as SOAP writes it (booleans "1"/"0", times with their GMT offset).
   static std::string ValueToText(const ValueCell& value);
+  // A result's text as a value of the target's type (an untyped target takes the result's own);
+  // false, the cell an empty BLOB, when a BLOB of the text cannot be made.
+  static bool ResultToCell(const VSOAPArgument& result, const std::string& text, uint8_t targetType, ValueCell* cell);
 
  protected:
   ~VSOAPClient() override;

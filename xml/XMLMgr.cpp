@@ -288,13 +288,20 @@ bool ElementReferenceXML(const VString& text, std::string& out) {
   // Through the language's own export, which declares the namespaces the commands gave.
   std::string bytes;
   if (!SerialiseToBytes(*ref.doc, ref.node, false, VString("UTF-8"), bytes)) return false;
-  size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-  if (bytes.compare(start, 5, "<?xml") == 0) {
-    const size_t end = bytes.find("?>", start);
-    if (end != std::string::npos) start = bytes.find_first_not_of("\r\n", end + 2);
-  }
-  out = start == std::string::npos ? std::string() : bytes.substr(start);
+  out = bytes.substr(XMLContentStart(bytes));
   return true;
+}
+
+size_t XMLContentStart(const std::string& bytes) {
+  size_t start = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+  const char after = bytes.size() > start + 5 ? bytes[start + 5] : '\0';
+  const bool declaration =
+      bytes.compare(start, 5, "<?xml") == 0 && (after == ' ' || after == '\t' || after == '\r' || after == '\n');
+  if (!declaration) return start;
+  const size_t end = bytes.find("?>", start);
+  if (end == std::string::npos) return start;
+  const size_t content = bytes.find_first_not_of("\r\n", end + 2);
+  return content == std::string::npos ? bytes.size() : content;
 }
 
 XMLReference DecodeElementReference(const VString& text, bool documentOption) {

@@ -150,3 +150,6 @@ XMLReference DecodeElementReference(const nexa::VString& text, bool documentOpti
 // The XML of the element the reference names (a document's: its root element), in UTF-8 and
 // without declaration; false, `out` left as it was, when the text names no element.
 bool ElementReferenceXML(const nexa::VString& text, std::string& out);
+// Where the content of an XML text in UTF-8 begins: after a byte order mark, the XML declaration
+// and the line breaks after it (a processing instruction such as "<?xml-stylesheet" stays).
+size_t XMLContentStart(const std::string& bytes);

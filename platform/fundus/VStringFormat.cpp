@@ -1,5 +1,6 @@
 // VString formatting, splitting and conversion to other forms. Nothing here depends on a
 // locale: numbers always use '.' and ASCII digits.
+#include "platform/fundus/UTF8Cut.h"
 #include "platform/fundus/VString.h"
 
 #include <unicode/uchar.h>
@@ -414,11 +415,16 @@ bool VString::ToBlock(CharSet charSet, std::vector<char>& outBytes) const {
 void VString::ToCString(char* buffer, VSize capacity) const {
   if (!buffer || capacity == 0) return;
   std::string utf8 = ToUTF8();
-  size_t n = std::min(utf8.size(), capacity - 1);
-  if (n < utf8.size())
-    while (n > 0 && (uBYTE(utf8[n]) & 0xC0) == 0x80) --n;  // do not cut a character
+  const size_t n = UTF8CutLength(utf8, capacity - 1);
   std::memcpy(buffer, utf8.data(), n);
   buffer[n] = 0;
+}
+
+size_t UTF8CutLength(std::string_view utf8, size_t maxBytes) {
+  if (utf8.size() <= maxBytes) return utf8.size();
+  size_t n = maxBytes;
+  while (n > 0 && (uBYTE(utf8[n]) & 0xC0) == 0x80) --n;
+  return n;
 }
 
 VString& VString::EncodeBase64(const void* bytes, VSize size) {

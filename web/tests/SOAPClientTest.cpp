@@ -7,6 +7,7 @@
 #include <string>
 
 #include "language/values/ValueCell.h"
+#include "platform/vuzorere/MacMemory.h"
 #include "web/VQzHTTPClient.h"
 #include "web/VSOAPClient.h"
 #include "web/tests/SpynePeer.h"
@@ -132,6 +133,30 @@ TEST(SOAPClientTest, ReadsResultsFaultsAndReferences) {
   EXPECT_TRUE(client->HasFault());
   EXPECT_EQ(client->GetFaultKind(), 4);
   EXPECT_EQ(client->GetFaultText(), "Gone");
+}
+
+// A text result into a BLOB is its bytes; one the memory cannot hold is an error, not an empty BLOB.
+TEST(SOAPClientTest, AResultIntoABlobThatCannotBeMadeIsAnError) {
+  VSOAPArgument result;
+  result.fValueType = VT_UNITEXT;
+  ValueCell blob{};
+  ASSERT_TRUE(VSOAPClient::ResultToCell(result, "<a>1</a>", VT_BLOB, &blob));
+  ASSERT_EQ(blob.type, VT_BLOB);
+  ASSERT_EQ(blob.u.blob.size, 8u);
+  EXPECT_EQ(std::memcmp(*blob.u.blob.block, "<a>1</a>", 8), 0);
+  ClearValueCell(&blob);
+  const std::string large(1 << 20, 'x');
+  {
+    vuzorere::StZoneLimit limit(1024);
+    ValueCell refused{};
+    EXPECT_FALSE(VSOAPClient::ResultToCell(result, large, VT_BLOB, &refused));
+    EXPECT_EQ(refused.u.blob.size, 0u);
+    ClearValueCell(&refused);
+  }
+  ValueCell text{};
+  EXPECT_TRUE(VSOAPClient::ResultToCell(result, "plain", VT_UNDEFINED, &text));
+  EXPECT_EQ(text.type, VT_UNITEXT);
+  ClearValueCell(&text);
 }
 
 TEST(SOAPClientTest, CallsASpyneServiceInBothVersions) {

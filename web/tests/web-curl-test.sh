@@ -86,16 +86,24 @@ If (Is web service request)
   Set web service fault(1;"Nothing to refuse but this.")
 End if
 M
-  # Results given as XML text: one that parses, one that does not.
+  # Results given as XML text: one that parses, one that does not, an empty one, one declared in
+  # UTF-16, one led by a style sheet.
   cat > "src-$name/methods/soap_page.txt" <<'M'
 //%attributes = {"publishedSoap":true,"publishedWsdl":true}
 Declare text($0;$1)
 Web service declaration($0;36;2;"page")
-If ($1="broken")
-  $0:="<p>unclosed <b>bold</p>"
-Else
-  $0:="<?xml version=\"1.0\"?><p>"+$1+" &amp; more</p>"
-End if
+Case of
+  : ($1="broken")
+    $0:="<p>unclosed <b>bold</p>"
+  : ($1="empty")
+    $0:=""
+  : ($1="utf16")
+    $0:="<?xml version=\"1.0\" encoding=\"UTF-16\"?><p>été</p>"
+  : ($1="styled")
+    $0:="<?xml-stylesheet href=\"a.xsl\" type=\"text/xsl\"?><p>styled</p>"
+  Else
+    $0:="<?xml version=\"1.0\"?><p>"+$1+" &amp; more</p>"
+End case
 M
   # A method whose text a web method changes while the server runs: the web services follow.
   cat > "src-$name/methods/soap_echo.txt" <<'M'
@@ -293,6 +301,16 @@ expect_in "SOAP: the method as it is now" '>42</Quaz_arg0>' "$answer"
 expect_in "WSDL: its parameter as it is now" '<part name="Quaz_arg1" type="xsd:int"/>' "$(curl -s "$(URL /qzwsdl)" | grep -A2 'soap_echoRequest')"
 answer=$(soap /QZSOAP/ "$(envelope soap_page '<Quaz_arg1>fine</Quaz_arg1>')")
 expect_in "SOAP: an XML result goes in as XML, without its declaration" $'<page xsi:type="xsd:anyType">\n<p>fine &amp; more</p></page>' "$answer"
+xml_results=(
+  "empty|an empty XML result is an empty element|<page xsi:type=\"xsd:anyType\">\n</page>"
+  "utf16|an XML result declared in UTF-16 goes in as its characters|<page xsi:type=\"xsd:anyType\">\n<p>été</p></page>"
+  "styled|a style sheet instruction is not taken for the declaration|<page xsi:type=\"xsd:anyType\">\n<?xml-stylesheet href=\"a.xsl\" type=\"text/xsl\"?><p>styled</p></page>"
+)
+for result in "${xml_results[@]}"; do
+  IFS='|' read -r argument what part <<< "$result"
+  answer=$(soap /QZSOAP/ "$(envelope soap_page "<Quaz_arg1>$argument</Quaz_arg1>")")
+  expect_in "SOAP: $what" "$(printf '%b' "$part")" "$answer"
+done
 answer=$(soap /QZSOAP/ "$(envelope soap_page '<Quaz_arg1>broken</Quaz_arg1>')")
 expect_in "SOAP: an XML result that does not parse gives a fault" "<faultcode>SOAP-ENV:Client</faultcode>" "$answer"
 expect_in "SOAP: ... with status 500" "500 text/xml; charset=UTF-8" "$answer"

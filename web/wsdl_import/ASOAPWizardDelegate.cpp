@@ -22,6 +22,7 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "platform/fundus/UTF8Cut.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fundus/VString.h"
 #include "resources/CPseudoResContainer.h"
@@ -192,10 +193,12 @@ bool ASOAPWizardDelegate::GenerateProxyMethod(const SOAPProxyRequest& request, s
   if (document) {
     text += ProxyCall(293, {"16", "$root"}) + ProxyCall(293, {"16", "$subElem"}) + ProxyCall(284, {"$nameSpace"});
     std::string pieces;
-    for (size_t at = 0; at < request.fNamespace.size() || at == 0; at += 80) {
+    // Pieces of at most 80 bytes, each of whole characters: joined again they give the namespace.
+    for (size_t at = 0, n = 0; at < request.fNamespace.size() || at == 0; at += n) {
+      n = nexa::UTF8CutLength(std::string_view(request.fNamespace).substr(at), 80);
       if (at) pieces += "+";
-      pieces += Quoted(request.fNamespace.substr(at, 80));
-      if (request.fNamespace.empty()) break;
+      pieces += Quoted(request.fNamespace.substr(at, n));
+      if (n == 0) break;
     }
     text += "$nameSpace:=" + pieces + "\n";
     if (!request.fFirstInputElement.empty())
@@ -799,7 +802,7 @@ sLONG ASOAPWizardDelegate::CreateMethod(VQzDialog* dialog) {
     Alert(WizardText(94, 16));
     return 0;
   }
-  if (request.fMethodName.size() > kMethodNameLength) request.fMethodName.resize(kMethodNameLength);
+  request.fMethodName.resize(nexa::UTF8CutLength(request.fMethodName, kMethodNameLength));
   ReadRows(dialog, request.fRows);
   request.fWSDLAddress = fCurrentAddress;
   request.fSoapAction = TextOf(dialog, "vSoapSoapAction");

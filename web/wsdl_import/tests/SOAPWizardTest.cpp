@@ -86,6 +86,14 @@ TEST_F(SOAPWizard, ReadsAnAddressAndCreatesTheProxyOfTheOperationChosen) {
   EXPECT_EQ(Alerts(db->Responder(), seen), "");
   EXPECT_EQ(delegate.CreateMethod(dialog), 0);
   EXPECT_NE(Alerts(db->Responder(), seen).find("could not be created"), std::string::npos);
+  // A name too long is cut to 31 bytes between two characters, never in one.
+  std::string accented = "proxy_", cut = "proxy_";
+  for (int i = 0; i < 15; ++i) accented += "\xC3\xA9";
+  for (int i = 0; i < 12; ++i) cut += "\xC3\xA9";
+  dialog->SetTextVariable(VString("vSoapMethodName"), VString(accented.c_str()));
+  const nexa::sLONG accentedID = delegate.CreateMethod(dialog);
+  EXPECT_GT(accentedID, 0) << Alerts(db->Responder(), seen);
+  EXPECT_EQ(db->Database()->GetMethodNumber(VString(cut.c_str())), accentedID);
 
   // A redirection is told with its address; the list stays as it was.
   delegate.AnalyzeAddress(dialog, peer.URL("/redirect"));

@@ -219,6 +219,24 @@ TEST(WSDLImportTest, ProxyMethodOfADocumentOperation) {
   EXPECT_NE(text.find("Get XML element value($resSubElem;$0)\n"), std::string::npos) << text;
 }
 
+// A namespace of two-byte characters is cut into pieces of whole characters: joined again they
+// give it back.
+TEST(WSDLImportTest, ANamespaceIsCutBetweenCharacters) {
+  SOAPProxyRequest request;
+  request.fMethodName = "proxy_GetQuote";
+  request.fRows = {{"/GetQuote/symbol", "string", "in"}};
+  request.fStyle = 4;
+  request.fFirstInputElement = "GetQuote";
+  request.fNamespace = "n";
+  for (int i = 0; i < 50; ++i) request.fNamespace += "\xC3\xA9";
+  request.fOperationName = "GetQuote";
+  std::string first, rest;  // 79 bytes (the 80th would split a character), then the other 11
+  for (int i = 0; i < 39; ++i) first += "\xC3\xA9";
+  for (int i = 0; i < 11; ++i) rest += "\xC3\xA9";
+  const std::string text = ProxyText(request);
+  EXPECT_NE(text.find("$nameSpace:=\"n" + first + "\"+\"" + rest + "\"\n"), std::string::npos) << text;
+}
+
 TEST(WSDLImportTest, ForeignTextsStayInsideTheirQuotes) {
   SOAPProxyRequest request;
   request.fMethodName = "proxy_x";
