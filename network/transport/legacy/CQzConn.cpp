@@ -206,13 +206,13 @@ void CQzConn::Abort(CQzProc& channel) {
     KeepRest(channel);
     Finish(channel.sendPB, kLegacy_Aborted);
   }
-  if (fReading == &channel && (channel.received.empty() || channel.received.back().complete)) fTarget = nullptr;
+  if (fReading == &channel && fReadMode == kRead_Direct) fTarget = nullptr;
   if (channel.state == kChan_Receiving || channel.state == kChan_Sending) channel.state = kChan_Idle;
 }
 
 void CQzConn::ForgetBlock(CQzProc& channel, CommPB* pb) {
   if (channel.receivePB == pb && pb) {
-    if (fReading == &channel && fTarget == pb->data) fTarget = nullptr;  // its buffer goes with it
+    if (fReading == &channel && fReadMode == kRead_Direct) fTarget = nullptr;  // its buffer goes with it
     channel.receivePB = nullptr;
     if (channel.state == kChan_Receiving) channel.state = kChan_Idle;
   }
@@ -407,18 +407,22 @@ void CQzConn::StartMessage(CQzProc* channel, uLONG length) {
   fMessageRead = 0;
   fMismatch = false;
   fTarget = nullptr;
+  fReadMode = kRead_Discard;
   if (!channel) return;
   if (channel->receivePB && channel->received.empty() && channel->receivePB->option != kRecv_AnyMessage) {
-    if (uLONG(channel->receivePB->length) == length)
+    if (uLONG(channel->receivePB->length) == length) {
+      fReadMode = kRead_Direct;
       fTarget = static_cast<char*>(channel->receivePB->data);
-    else
+    } else {
       fMismatch = true;
+    }
     return;
   }
   channel->received.emplace_back();
   try {
     channel->received.back().data.resize(length);
     fTarget = channel->received.back().data.data();
+    fReadMode = kRead_Queued;
   } catch (const std::bad_alloc&) {
     channel->received.pop_back();
     fMismatch = true;
@@ -427,15 +431,15 @@ void CQzConn::StartMessage(CQzProc* channel, uLONG length) {
 
 void CQzConn::FinishMessage() {
   CQzProc* channel = fReading;
+  const sWORD mode = fReadMode;
+  const bool lost = mode == kRead_Direct && !fTarget && fMessageLength > 0;
   fReading = nullptr;
+  fTarget = nullptr;
+  fReadMode = kRead_Discard;
   recvState = kRecv_Header;
   if (!channel) return;
-  if (channel->receivePB && (fMismatch || fTarget == channel->receivePB->data || !fTarget)) {
-    if (fTarget || fMismatch) {
-      Finish(channel->receivePB, fMismatch ? kLegacy_SizeMismatch : 0);
-      if (channel->state == kChan_Receiving) channel->state = kChan_Idle;
-    }
-  } else if (!channel->received.empty() && !channel->received.back().complete) {
+  if (mode == kRead_Queued) {
+    if (channel->received.empty() || channel->received.back().complete) return;
     channel->received.back().complete = true;
     // A receive that started while this message was arriving takes it now.
     if (channel->receivePB && channel->received.size() == 1) {
@@ -444,8 +448,21 @@ void CQzConn::FinishMessage() {
       if (channel->state == kChan_Receiving) channel->state = kChan_Idle;
       Receive(*channel, *pb);
     }
+    return;
   }
+  // Read into the waiting receive's buffer, or discarded for it: its block is done. A buffer
+  // whose receive gave up meanwhile took nothing.
+  if (!channel->receivePB || lost || (mode == kRead_Discard && !fMismatch)) return;
+  Finish(channel->receivePB, fMismatch ? kLegacy_SizeMismatch : 0);
+  if (channel->state == kChan_Receiving) channel->state = kChan_Idle;
+}
+
+void CQzConn::AbandonMessage() {
+  if (fReading && fReadMode == kRead_Queued && !fReading->received.empty() && !fReading->received.back().complete)
+    fReading->received.pop_back();
+  fReading = nullptr;
   fTarget = nullptr;
+  fReadMode = kRead_Discard;
 }
 
 void CQzConn::ProcessHeader() {
@@ -631,8 +648,7 @@ sLONG CQzConn::Fail(sLONG reason) {
                                                                     channel->state != kChan_Closing; }),
                        fSendQueue.end());
       fWriting = nullptr;
-      fReading = nullptr;
-      fTarget = nullptr;
+      AbandonMessage();
       connState = savedConn == kConn_Writing ? sWORD(kConn_Idle) : savedConn;
       recvState = savedRecv == kRecv_Greeting ? sWORD(kRecv_Greeting) : sWORD(kRecv_Header);
       return kStep_Moved;
@@ -685,10 +701,7 @@ void CQzConn::Adopt(CQzConn& fresh) {
     fWriting->writingRest = false;
     fWriting = nullptr;
   }
-  if (fReading && !fReading->received.empty() && !fReading->received.back().complete)
-    fReading->received.pop_back();
-  fReading = nullptr;
-  fTarget = nullptr;
+  AbandonMessage();
   connState = kConn_Idle;
   recvState = kRecv_Header;
   fKeepAliveWriting = false;
@@ -696,6 +709,7 @@ void CQzConn::Adopt(CQzConn& fresh) {
 }
 
 void CQzConn::Drop(sLONG reason) {
+  AbandonMessage();
   session.Report(this, fActive.empty() ? nullptr : fActive.front(), reason, sock ? sock->lastError : 0, peerIPv4);
   if (sock) sock->Close();
   recvState = kRecv_Dead;
@@ -714,8 +728,6 @@ void CQzConn::Drop(sLONG reason) {
   }
   fSendQueue.clear();
   fWriting = nullptr;
-  fReading = nullptr;
-  fTarget = nullptr;
 }
 
 void CQzConn::CleanUp() {
@@ -727,10 +739,7 @@ void CQzConn::CleanUp() {
     }
     it = fActive.erase(it);
     fSendQueue.erase(std::remove(fSendQueue.begin(), fSendQueue.end(), channel), fSendQueue.end());
-    if (fReading == channel) {
-      fReading = nullptr;
-      fTarget = nullptr;
-    }
+    if (fReading == channel) AbandonMessage();
     if (channel->state == kChan_Closed)
       delete channel;
     else

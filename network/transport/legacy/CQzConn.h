@@ -128,6 +128,8 @@ class CQzConn {
   void ProcessHeader();
   void StartMessage(CQzProc* channel, nexa::uLONG length);
   void FinishMessage();
+  // The message being read goes no further: a queued one half filled leaves the queue.
+  void AbandonMessage();
   void WriteDone(CQzProc& channel);
   void KeepRest(CQzProc& channel);
   // Handles a failed read or write: a reconnection, a hold for one, or a drop.
@@ -154,6 +156,9 @@ class CQzConn {
   nexa::uLONG fMessageLength = 0;
   nexa::uLONG fMessageRead = 0;
   bool fMismatch = false;
+  // Where the message goes: the waiting receive's buffer, the channel's queue, or nowhere.
+  enum : nexa::sWORD { kRead_Discard, kRead_Direct, kRead_Queued };
+  nexa::sWORD fReadMode = kRead_Discard;
   bool fChannelsChanged = false;
   nexa::uWORD fHighestPeerId = 0;
   nexa::uLONG8 fLastActivityMs = 0;

@@ -352,6 +352,14 @@ TEST_F(LegacyTransport, MessagesArriveWholeAndAWrongSizeGives10033) {
   EXPECT_EQ(TransferNow(kOp_Receive, served, small, 100), kLegacy_SizeMismatch);
   EXPECT_EQ(TransferNow(kOp_Receive, served, small, 7), 0);
   EXPECT_EQ(std::string(small, 7), "qqqqqqq");
+  // An empty message meets a receive of 0 bytes that waits for it.
+  CommPB emptyReceive, emptySend;
+  Transfer(emptyReceive, kOp_Receive, served, nullptr, 0);
+  EXPECT_EQ(emptyReceive.result, 0);  // nothing queued: done at once
+  Transfer(emptySend, kOp_Send, client, nullptr, 0);
+  ASSERT_TRUE(PollUntil([&] { return emptySend.result <= 0; }));
+  for (int i = 0; i < 20; ++i) Poll();
+  EXPECT_EQ(TransferNow(kOp_Receive, served, nullptr, 0), 0);
   // A second receive while one waits is refused; a small message over 127 bytes is too.
   CommPB waiting;
   Transfer(waiting, kOp_Receive, served, small, 4);
@@ -804,6 +812,11 @@ TEST_F(LegacyTransport, AChannelReadsAsAStreamWhateverTheMessagesWere) {
   EXPECT_EQ(std::string(into, some), "dy-bytes");
   ASSERT_EQ(server->ReadExactly(into, 1, 2000), VE_OK);
   EXPECT_EQ(into[0], '!');
+  // An empty message between two is nothing in the stream.
+  ASSERT_EQ(client->Write("", 0, 0), VE_OK);
+  ASSERT_EQ(client->Write("ab", 2, 0), VE_OK);
+  ASSERT_EQ(server->ReadExactly(into, 2, 2000), VE_OK);
+  EXPECT_EQ(std::string(into, 2), "ab");
   // Nothing more: a time-out, and the connection still serves afterwards.
   EXPECT_EQ(server->ReadExactly(into, 1, 50), VE_SRVR_READ_TIMEOUT);
   ASSERT_EQ(client->Write("x", 1, 0), VE_OK);
