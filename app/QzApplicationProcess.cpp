@@ -34,6 +34,7 @@
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
+#include "maintenance/legacydata/LegacyDataImport.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/IQzPluginDialogService.h"
@@ -243,6 +244,7 @@ void InstallDatabaseServices() {
   InstallPluginPrintServices();
   InstallOleToolsPlugin();
   InstallBackupServices();
+  InstallLegacyDataServices();
   InstallSettingsDialog();
   SetODBCLoginWindowRunner(RunODBCLoginWindow);
   SetDataFileWindowRunner(RunChooseDataFileWindow);

@@ -117,6 +117,9 @@ struct VDatabaseServices {
   // Restores the data file from its last backup or rebuilds it from its journal: 0, -128, 5, 6.
   nexa::sWORD (*restoreAndIntegrateJournal)(VQzDatabase& database, const nexa::VString& dataPath,
                                             VDatabaseStartupParameters* parameters) = nullptr;
+  // Imports the records of legacy data files (the main file first) into the data file just made
+  // for a converted structure, and carries their sequence numbers over.
+  nexa::VError (*importLegacyDataFiles)(VQzDatabase& database, const std::vector<nexa::VString>& files) = nullptr;
   // Converts a structure of the previous format; the parameter resource is converted in place.
   bool (*convertDatabase)(VQzDatabase& database, std::vector<nexa::uBYTE>& parameters, nexa::sLONG mode) = nullptr;
 

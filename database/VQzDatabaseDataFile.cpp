@@ -67,6 +67,7 @@ sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* par
   if (parameters) parameters->CopyLegacyDataFiles(legacyFiles);
 
   sWORD result = 0;
+  bool created = false;
   std::error_code ec;
   if (!create && fs::exists(path.ToUTF8(), ec)) {
     // A rollback killed while exchanging the files leaves half of them swapped: put them back first.
@@ -121,6 +122,7 @@ sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* par
         if (!journal.empty() && !fs::exists(journal, ec)) fCreatedDataFiles.push_back(journal);
         if (!journal.empty() && DBQzCreateJournal(*fEngine, journal) != VE_OK) PushEngineError(MakeDBError(kDBErr_CannotCreateFile), VString(journal.c_str()));
         if (legacyFiles.empty()) result = AcceptPrimaryKeyCheck(CheckPrimaryKeysForJournal());
+        created = true;
         break;
       }
       PushEngineError(err, path);
@@ -133,6 +135,10 @@ sWORD VQzDatabase_application_impl::OpenDataFile(VDatabaseStartupParameters* par
   }
   fDataFile = path;
   RememberDataFilePath();
+  // A converted structure's new data file takes the records of its legacy files; a file that
+  // cannot be imported is reported by the import and leaves the new data file as it is.
+  if (created && !legacyFiles.empty() && services.importLegacyDataFiles)
+    services.importLegacyDataFiles(*this, legacyFiles);
   return result;
 }
 

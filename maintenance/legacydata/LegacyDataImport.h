@@ -48,6 +48,8 @@ void SetSequenceNumbersFromLegacyData(LegacyQzData& data, nexa::CDBQzBase* base)
 nexa::VError ImportLegacyDataFiles(const std::vector<nexa::VFilePath>& files, bool setSequences,
                                    const nexa::VFilePath& folder);
 nexa::VError ImportLegacyDataFile(const nexa::VFilePath& file, bool setSequences);
+// Makes the database opening import the legacy files that a conversion listed.
+void InstallLegacyDataServices();
 // The same on a given base (the database opening, tools and tests).
 nexa::VError ImportLegacyDataFilesInto(nexa::CDBQzBase* base, const nexa::VFilePath& structureFile,
                                        const std::vector<nexa::VFilePath>& files, bool setSequences,

@@ -1,0 +1,44 @@
+// The import's entry points on the open database, and the service the database opening calls
+// for the legacy files a conversion left to import.
+#include "database/VDatabaseServices.h"
+#include "database/VQzDatabase.h"
+#include "maintenance/legacydata/LegacyDataImport.h"
+#include "maintenance/legacydata/LegacyQzData.h"
+#include "platform/storex/DBQzErrors.h"
+
+using namespace nexa;
+
+namespace {
+
+VError ImportIntoDatabase(VQzDatabase* database, const std::vector<VFilePath>& files, bool setSequences,
+                          const VFilePath& folder) {
+  if (!database || !database->GetEngineDatabase()) return MakeDBError(kDBErr_NoDataFile);
+  return ImportLegacyDataFilesInto(database->GetEngineDatabase(), VFilePath(database->GetStructureFile()), files,
+                                   setSequences, folder);
+}
+
+}  // namespace
+
+VError ImportLegacyDataFiles(const std::vector<VFilePath>& files, bool setSequences, const VFilePath& folder) {
+  return ImportIntoDatabase(VQzDatabase::GetCurrentDatabase(), files, setSequences, folder);
+}
+
+VError ImportLegacyDataFile(const VFilePath& file, bool setSequences) {
+  if (file.IsEmpty()) return VE_OK;
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!database || !database->GetEngineDatabase()) return MakeDBError(kDBErr_NoDataFile);
+  // A single file finds its segments through its own segment table.
+  LegacyQzData data(file);
+  const VError err = OpenAndImportLegacyData(data, database->GetEngineDatabase(), VFilePath(database->GetStructureFile()));
+  if (err == VE_OK && setSequences) SetSequenceNumbersFromLegacyData(data, database->GetEngineDatabase());
+  data.Release();
+  return err;
+}
+
+void InstallLegacyDataServices() {
+  GetDatabaseServices().importLegacyDataFiles = [](VQzDatabase& database, const std::vector<VString>& names) {
+    std::vector<VFilePath> files;
+    for (const VString& name : names) files.push_back(VFilePath(name));
+    return ImportIntoDatabase(&database, files, true, files.empty() ? VFilePath() : files.front().GetParent());
+  };
+}
