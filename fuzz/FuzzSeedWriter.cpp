@@ -40,6 +40,7 @@
 #include "platform/tagwork/VRTFText.h"
 #include "platform/tagwork/VSpanTextParser.h"
 #include "plugins/chart/document/ChartFile.h"
+#include "resources/VLegacyResourceFile.h"
 
 namespace {
 
@@ -386,6 +387,64 @@ void WriteLayoutSeeds(const fs::path& root) {
   }
 }
 
+// Structures of the previous format: the main record, table names and two table definitions, one
+// with a subtable field (whose definition holds another), big-endian as they were stored.
+void WriteLegacyStructureSeeds(const fs::path& root) {
+  SeedFolder seeds(root, "legacy_structure");
+  auto put16 = [](SeedBytes& b, size_t at, int v) {
+    if (b.size() < at + 2) b.resize(at + 2);
+    b[at] = uint8_t(v >> 8);
+    b[at + 1] = uint8_t(v);
+  };
+  auto putName = [](SeedBytes& b, size_t at, const std::string& name) {
+    if (b.size() < at + 32) b.resize(at + 32);
+    b[at] = uint8_t(name.size());
+    std::copy(name.begin(), name.end(), b.begin() + long(at + 1));
+  };
+  struct FieldSeed {
+    const char* name;
+    uint8_t type;
+    int subtable;
+  };
+  auto definition = [&](const std::vector<FieldSeed>& fields) {
+    SeedBytes def(30 + 66 * fields.size(), 0);
+    put16(def, 0, int(fields.size()));
+    for (size_t j = 0; j < fields.size(); ++j) {
+      putName(def, 30 + 66 * j, fields[j].name);
+      def[30 + 66 * j + 32] = fields[j].type;
+      put16(def, 30 + 66 * j + 48, fields[j].subtable);
+    }
+    return def;
+  };
+  for (int variant = 0; variant < 2; ++variant) {
+    auto file = nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+    file->SetReadOnly(false);
+    SeedBytes main(64 + 14 * 3, 0);
+    put16(main, 0, 2);
+    put16(main, 10, 4444);
+    put16(main, 64 + 14, 130);
+    put16(main, 64 + 28, 131);
+    SeedBytes names;
+    putName(names, 0, "Orders");
+    putName(names, 32, "Customers");
+    const SeedBytes orders = definition({{"id", 9, 0}, {"Lines-2", 7, 200}, {"note", 2, 0}});
+    const SeedBytes customers = definition({{"name", 0, 0}});
+    const SeedBytes lines = definition({{"qty", 8, 0}, {"parts", 7, 201}});
+    const SeedBytes groups = {0, 253, 0, 1, 0, 131, 0xFF, 0xFF};
+    const nexa::OsType table = nexa::MakeOsType('F', 'I', 'Q', 'Z');
+    file->AddResource(nexa::MakeOsType('P', 'R', 'Q', 'Z'), 0, nexa::VString(), main.data(), main.size());
+    file->AddResource(nexa::MakeOsType('W', 'N', 'Q', 'Z'), 0, nexa::VString(), names.data(), names.size());
+    file->AddResource(table, 130, nexa::VString(), orders.data(), orders.size());
+    file->AddResource(table, 131, nexa::VString(), customers.data(), customers.size());
+    file->AddResource(table, 200, nexa::VString(), lines.data(), lines.size());
+    if (variant == 1) {
+      file->AddResource(table, 201, nexa::VString(), customers.data(), customers.size());
+      file->AddResource(nexa::MakeOsType('#', 'G', 'R', 'P'), 0, nexa::VString(), groups.data(), groups.size());
+    }
+    seeds.Add(file->Flatten());
+  }
+}
+
 }  // namespace
 
 int QzFuzzWriteSeeds(const char* folder) {
@@ -401,6 +460,7 @@ int QzFuzzWriteSeeds(const char* folder) {
   WriteFormListSeeds(root);
   QzFuzzWritePeerSeeds(root);
   QzFuzzWriteLanguageSeeds(root);
+  WriteLegacyStructureSeeds(root);
   std::printf("seeds written under %s\n", folder);
   return 0;
 }
