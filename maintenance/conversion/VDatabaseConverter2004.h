@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/storex/DBQzBag.h"
 #include "platform/storex/DBQzUUID.h"
 
 // The old structure as the converter reads it: a resource by type and id, big-endian as stored;
@@ -85,6 +86,13 @@ class VDatabaseConverter2004 {
                                nexa::sLONG counter, bool reverse, nexa::VString& out) const;
   void ListSecondLevelSubtables(std::vector<nexa::VString>& out) const;
 
+  // The catalog description of the new structure (root "base"); null when out of memory.
+  nexa::VRefPtr<nexa::DBQzBag> BuildCatalog();
+  // Seeds the registry from the catalog of an earlier conversion of the same structure, so that
+  // tables, fields and indexes keep their UUIDs; nothing for none.
+  void ReuseCatalogIds(const nexa::DBQzBag* catalog);
+  const nexa::DBQzUUID& GetBaseUuid() const { return fBaseUuid; }
+
  private:
   struct SubtableEntry {
     const VLegacyTableDefinition* parent = nullptr;
@@ -92,6 +100,14 @@ class VDatabaseConverter2004 {
     nexa::sWORD ordinal = 0;
   };
   const SubtableEntry* FindSubtable(const VLegacyTableDefinition* table) const;
+  // Catalog parts (VDatabaseConverter2004Catalog.cpp).
+  void AddTableElement(nexa::DBQzBag& base, const VLegacyTableDefinition& table);
+  void AddTableRef(nexa::DBQzBag& fieldRef, const VLegacyTableDefinition& table);
+  void AddFieldRef(nexa::DBQzBag& parent, const VLegacyTableDefinition& table, nexa::sLONG field);
+  void AddAddedFieldRef(nexa::DBQzBag& parent, const VLegacyTableDefinition& subtable);
+  void AddIndexes(nexa::DBQzBag& base, const VLegacyTableDefinition& table);
+  void AddRelations(nexa::DBQzBag& base, const VLegacyTableDefinition& table, nexa::sLONG& counter);
+  bool IsTrashed(const VLegacyTableDefinition& table) const;
 
   nexa::sWORD fTableCount = 0;
   std::vector<nexa::uBYTE> fMainRecord;
@@ -104,6 +120,8 @@ class VDatabaseConverter2004 {
   std::vector<nexa::sLONG> fTrashed;
   bool fCompress = false;
   nexa::sLONG fLanguage = 0;
+  nexa::DBQzUUID fBaseUuid;
+  std::map<std::string, nexa::sLONG> fAddedFieldPositions;  // UUID text -> position among the fields
 };
 
 // The language of a structure from its 'TRI2' value: a Windows language identifier, 0 unknown.

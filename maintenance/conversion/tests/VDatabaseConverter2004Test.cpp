@@ -194,3 +194,131 @@ TEST(LegacyStructure, CountsPastTheirRecordsAreNotTrusted) {
 }
 
 }  // namespace
+
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzIndex.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/CDBQzRelation.h"
+#include "platform/storex/CDBQzTable.h"
+#include "platform/storex/DBQzDefinition.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+
+namespace {
+
+// Ten tables; field 5 of table 3 is the subtable "Lines-2", whose first field is indexed and
+// unique; table 1's field 2 relates to table 2's field 1.
+OldStructure TenTables() {
+  OldStructure s;
+  for (int t = 1; t <= 10; ++t) {
+    s.tableIDs.push_back(sWORD(100 + t));
+    s.names.push_back(t == 3 ? "Orders" : "T" + std::to_string(t));
+    s.definitions[sWORD(100 + t)] = {{"id", 9}, {"ref", 9}};
+  }
+  s.definitions[101][1] = {"ref", 9, 2, 1};
+  s.definitions[103] = {{"a", 9}, {"b", 0}, {"c", 4}, {"d", 6}, {"Lines-2", 7, 0, 0, 300}};
+  s.definitions[300] = {{"qty", 8}, {"label", 0}};
+  return s;
+}
+
+std::vector<std::string> Uuids(const DBQzBag& catalog) {
+  std::vector<std::string> out;
+  VString text;
+  for (const DBQzBag* table : catalog.GetElements("table")) {
+    table->GetString("uuid", text);
+    out.push_back(text.ToUTF8());
+    for (const DBQzBag* field : table->GetElements("field")) {
+      field->GetString("uuid", text);
+      out.push_back(text.ToUTF8());
+    }
+  }
+  for (const DBQzBag* index : catalog.GetElements("index")) {
+    index->GetString("uuid", text);
+    out.push_back(text.ToUTF8());
+  }
+  return out;
+}
+
+// The relation element of catalog named by its source field's name.
+const DBQzBag* RelationFrom(const DBQzBag& catalog, const std::string& fieldName) {
+  for (const DBQzBag* relation : catalog.GetElements("relation")) {
+    const DBQzBag* source = relation->FindElement("related_field")->FindElement("field_ref");
+    VString name;
+    if (source->GetString("name", name) && name.ToUTF8() == fieldName) return relation;
+  }
+  return nullptr;
+}
+
+TEST(LegacyStructureCatalog, ASubtableBecomesATableLinkedToItsParent) {
+  OldStructure spec = TenTables();
+  VRefPtr<VLegacyResourceFile> file = spec.Build();
+  VDatabaseConverter2004 converter;
+  ASSERT_TRUE(converter.ReadStructure(OldStructure::Reader(file.Get())));
+  VRefPtr<DBQzBag> catalog = converter.BuildCatalog();
+  ASSERT_TRUE(catalog);
+  // In the description: table 11 with the added field, the relation to (3, 5), two indexes.
+  const std::vector<DBQzBag*> tables = catalog->GetElements("table");
+  ASSERT_EQ(tables.size(), 11u);
+  sLONG id = 0, type = 0;
+  VString text;
+  tables[10]->GetLong("id", id);
+  EXPECT_EQ(id, 11);
+  const std::vector<DBQzBag*> fields = tables[10]->GetElements("field");
+  ASSERT_EQ(fields.size(), 3u);
+  fields[2]->GetString("name", text);
+  fields[2]->GetLong("type", type);
+  EXPECT_EQ(text.ToUTF8(), "id_added_by_converter");
+  EXPECT_EQ(type, 16);
+  const DBQzBag* link = RelationFrom(*catalog, "id_added_by_converter");
+  ASSERT_NE(link, nullptr);
+  const DBQzBag* destination = link->GetElements("related_field")[1]->FindElement("field_ref");
+  destination->GetString("name", text);
+  EXPECT_EQ(text.ToUTF8(), "Lines-2");
+  destination->FindElement("table_ref")->GetString("name", text);
+  EXPECT_EQ(text.ToUTF8(), "Orders");
+  link->GetString("integrity", text);
+  EXPECT_EQ(text.ToUTF8(), "delete");
+  EXPECT_EQ(catalog->CountElements("index"), 2);
+  ASSERT_NE(RelationFrom(*catalog, "ref"), nullptr);
+
+  // The engine keeps a subtable as its own link (the subtable field names the table, the added
+  // field holds the parent's record): the description's link relation and the index on the
+  // subtable field are the ones it has no use for.
+  storex_test::TempDir dir;
+  VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("New.QZB"));
+  std::vector<std::string> problems;
+  DBQzImportOptions options;
+  options.checkNames = false;  // the previous format allowed names such as "Lines-2"
+  options.stopOnFirstError = false;
+  DBQzImportDefinition(*base, *catalog, options, &problems);
+  EXPECT_EQ(problems.size(), 2u);
+  ASSERT_EQ(base->CountTables(), 11);
+  VRefPtr<CDBQzTable> lines = base->RetainTable(11);
+  EXPECT_EQ(lines->GetName().ToUTF8(), "Orders_Lines_2");
+  ASSERT_EQ(lines->CountFields(), 3);
+  EXPECT_EQ(lines->RetainField(3)->GetKind(), DB_SUBTABLE_KEY);
+  EXPECT_EQ(lines->GetIndexes().size(), 1u);
+  EXPECT_EQ(base->RetainTable(3)->RetainField(5)->GetSubtableTableNumber(), 11);
+  EXPECT_EQ(base->RetainTable(1)->GetRelationsStarting().size(), 1u);
+  base->Close();
+}
+
+TEST(LegacyStructureCatalog, ASecondConversionGivenTheFirstCatalogKeepsEveryUuid) {
+  OldStructure spec = TenTables();
+  VRefPtr<VLegacyResourceFile> file = spec.Build();
+  VDatabaseConverter2004 first;
+  ASSERT_TRUE(first.ReadStructure(OldStructure::Reader(file.Get())));
+  VRefPtr<DBQzBag> catalog = first.BuildCatalog();
+  VDatabaseConverter2004 second;
+  ASSERT_TRUE(second.ReadStructure(OldStructure::Reader(file.Get())));
+  second.ReuseCatalogIds(catalog.Get());
+  VRefPtr<DBQzBag> again = second.BuildCatalog();
+  EXPECT_EQ(second.GetBaseUuid(), first.GetBaseUuid());
+  EXPECT_EQ(Uuids(*again), Uuids(*catalog));
+  // Without the catalog, every identifier is new.
+  VDatabaseConverter2004 fresh;
+  ASSERT_TRUE(fresh.ReadStructure(OldStructure::Reader(file.Get())));
+  const std::vector<std::string> mine = Uuids(*fresh.BuildCatalog()), theirs = Uuids(*catalog);
+  for (size_t i = 0; i < mine.size() && i < theirs.size(); ++i) EXPECT_NE(mine[i], theirs[i]);
+}
+
+}  // namespace
