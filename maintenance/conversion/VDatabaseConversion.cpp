@@ -1,0 +1,238 @@
+#include "maintenance/conversion/VDatabaseConversion.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "database/DatabaseFileHelpers.h"
+#include "database/VDatabaseStartupParameters.h"
+#include "legacy/compat/MacCharset.h"
+#include "maintenance/conversion/VDatabaseConverter2004.h"
+#include "maintenance/legacydata/LegacyQzData.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzDefinition.h"
+#include "resources/CPseudoResDBQz.h"
+#include "resources/VLegacyResourceFile.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzStringLists.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr OsType kTypeMainRecord = MakeOsType('P', 'R', 'Q', 'Z');
+constexpr const char* kTemporaryBase = "temporary_converted_db";
+constexpr const char* kTemporaryCatalog = "temporary_catalog.xml";
+
+VLegacyResourceReader ReaderOf(const VLegacyResourceFile& file) {
+  return [&file](OsType type, sLONG id, std::vector<uBYTE>& out) { return file.GetResource(type, id, out); };
+}
+
+bool HasResource(const VLegacyResourceFile& file, OsType type, sLONG id) {
+  std::vector<uBYTE> bytes;
+  return file.GetResource(type, id, bytes) && !bytes.empty();
+}
+
+// A move that can be undone: the moves of one step are taken back when a later one fails.
+struct StFileMoves {
+  std::vector<std::pair<fs::path, fs::path>> done;
+  bool committed = false;
+  bool Move(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    if (fs::exists(to, ec)) return false;
+    fs::rename(from, to, ec);
+    if (ec) return false;
+    done.emplace_back(from, to);
+    return true;
+  }
+  ~StFileMoves() {
+    if (committed) return;
+    std::error_code ec;
+    for (auto it = done.rbegin(); it != done.rend(); ++it) fs::rename(it->second, it->first, ec);
+  }
+};
+
+VString FolderName() {
+  VString name;
+  if (!LookupIndexedString(name, 1012, 58) || name.IsEmpty()) name = VString("Previous version");
+  return name;
+}
+
+}  // namespace
+
+bool CheckConvertibleStructure(const VLegacyResourceFile& file, sLONG* outMajor, sLONG* outMinor) {
+  std::vector<uBYTE> main;
+  if (!file.GetResource(kTypeMainRecord, 0, main) || main.size() <= kLegacyMainRecordMinimum) return false;
+  if (sWORD(uWORD(main[10] << 8 | main[11])) != kLegacyStructureSignature) return false;
+  const sLONG major = main[4];
+  sLONG minor = main[5];
+  if (minor < 10) minor = major;
+  if (major <= 9) {
+    ShowAlert(VString("too old!"), QzWindowRef());
+    return false;
+  }
+  const bool compiled = HasResource(file, MakeOsType('I', 'P', 'P', 'C'), 0) || HasResource(file, MakeOsType('I', 'X', '8', '6'), 0);
+  if (compiled && file.CountResources(MakeOsType('C', 'C', 'Q', 'Z')) == 0) {
+    ShowIndexedAlert(QzWindowRef(), 400, 5);
+    return false;
+  }
+  if (file.CountResources(MakeOsType('M', 'O', 'D', 'Q')) > 0) {
+    ShowIndexedAlert(QzWindowRef(), 1012, 39);
+    return false;
+  }
+  if (outMajor) *outMajor = major;
+  if (outMinor) *outMinor = minor;
+  return true;
+}
+
+void MakeUniqueFolder(std::string& folder) {
+  std::error_code ec;
+  if (fs::exists(folder, ec)) {
+    for (int n = 1;; ++n) {
+      const std::string candidate = folder + " " + std::to_string(n);
+      if (!fs::exists(candidate, ec)) {
+        folder = candidate;
+        break;
+      }
+    }
+  }
+  fs::create_directories(folder, ec);
+}
+
+std::string FindLegacyDataFile(const VLegacyResourceFile& structure, const std::string& structurePath) {
+  std::vector<uBYTE> bytes;
+  std::string path;
+  if (structure.GetResource(MakeOsType('D', 'T', 'P', 'T'), -1, bytes) && !bytes.empty() && bytes.size() % 2 == 0) {
+    std::u16string units;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) units.push_back(char16_t(bytes[i] << 8 | bytes[i + 1]));
+    if (!units.empty() && units.back() == 0) units.pop_back();
+    path = VString(std::u16string_view(units)).ToUTF8();
+  }
+  if (path.empty()) return std::string();
+  // A Windows or Mac path of the machine that wrote it: its last component, beside the structure.
+  const size_t cut = path.find_last_of("\\:");
+  fs::path resolved = cut == std::string::npos ? fs::path(path) : fs::path(path.substr(cut + 1));
+  if (resolved.is_relative()) resolved = fs::path(structurePath).parent_path() / resolved;
+  return resolved.string();
+}
+
+VRefPtr<DBQzBag> BuildCatalogOfStructure(const VLegacyResourceFile& structure) {
+  VDatabaseConverter2004 converter;
+  if (!converter.ReadStructure(ReaderOf(structure))) return nullptr;
+  return converter.BuildCatalog();
+}
+
+bool ConvertDatabaseFile(sLONG /*major*/, sLONG /*minor*/, const std::string& structurePath,
+                         const std::string& workingFolder, std::string& outNewFile, const std::string& catalogFile) {
+  VRefPtr<VLegacyResourceFile> old;
+  if (VLegacyResourceFile::Open(structurePath, old) != 0 || !old) return false;
+  const fs::path folder(workingFolder), temporary = folder / kTemporaryBase, temporaryCatalog = folder / kTemporaryCatalog;
+  std::error_code ec;
+  fs::remove(temporary, ec);
+  fs::remove(temporaryCatalog, ec);
+  auto cleanUp = [&] {
+    fs::remove(temporary, ec);
+    fs::remove(temporaryCatalog, ec);
+    return false;
+  };
+
+  VDatabaseConverter2004 converter;
+  if (!converter.ReadStructure(ReaderOf(*old))) return cleanUp();
+  if (!catalogFile.empty() && fs::exists(catalogFile, ec)) {
+    VRefPtr<DBQzBag> earlier;
+    if (DBQzReadDefinitionFile(catalogFile, earlier) == VE_OK) converter.ReuseCatalogIds(earlier.Get());
+  }
+  VRefPtr<DBQzBag> catalog = converter.BuildCatalog();
+  if (!catalog) return cleanUp();
+  VError err = VE_OK;
+  DBQzBaseOptions options;
+  options.uuid = converter.GetBaseUuid();
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->CreateBase(temporary.string(), options, err);
+  if (!base) return cleanUp();
+  bool done = DBQzWriteDefinitionFile(*catalog, temporaryCatalog.string()) == VE_OK;
+  if (done) {
+    // The previous format allowed names the engine would refuse: they are taken as they are, and
+    // what the engine cannot make is left out rather than failing the whole structure.
+    DBQzImportOptions import;
+    import.stopOnFirstError = false;
+    import.checkNames = false;
+    // The engine keeps a subtable's link itself: the link relation and the index on the
+    // subtable field of the description are refused and go without. Every table must be made.
+    std::vector<std::string> problems;
+    DBQzImportDefinition(*base, *catalog, import, &problems);
+    done = base->CountTables() == catalog->CountElements("table");
+  }
+  if (done) {
+    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+    done = WriteDefaultStructureResources(*container);
+  }
+  base->Close();
+  base = nullptr;
+  old = nullptr;
+  if (!done) return cleanUp();
+
+  // The swap: the old file into the working folder, the new one in its place.
+  const fs::path oldPath(structurePath);
+  fs::path newPath = oldPath;
+  newPath.replace_extension(".QZB");
+  StFileMoves moves;
+  if (!moves.Move(oldPath, folder / oldPath.filename()) || !moves.Move(temporary, newPath)) return cleanUp();
+  if (!catalogFile.empty()) {
+    if (fs::exists(catalogFile, ec) && !moves.Move(catalogFile, folder / fs::path(catalogFile).filename())) return cleanUp();
+    if (!moves.Move(temporaryCatalog, catalogFile)) return cleanUp();
+  }
+  moves.committed = true;
+  fs::remove(temporaryCatalog, ec);
+  outNewFile = newPath.string();
+  return true;
+}
+
+bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters) {
+  VRefPtr<VLegacyResourceFile> old;
+  if (VLegacyResourceFile::Open(structurePath, old) != 0 || !old) return false;
+  sLONG major = 0, minor = 0;
+  if (!CheckConvertibleStructure(*old, &major, &minor)) return false;
+  std::error_code ec;
+  std::string dataFile = FindLegacyDataFile(*old, structurePath);
+  if (dataFile.empty() || !fs::exists(dataFile, ec)) dataFile = fs::path(structurePath).replace_extension(".QZD").string();
+  if (!fs::exists(dataFile, ec)) dataFile.clear();
+  old = nullptr;
+
+  const fs::path structureFolder = fs::path(structurePath).parent_path();
+  std::string working = (structureFolder / FolderName().ToUTF8()).string();
+  MakeUniqueFolder(working);
+  const std::string catalog = (structureFolder / "catalog.xml").string();
+  std::string converted;
+  if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog)) return false;
+  parameters.fStructureFile = VString(converted.c_str());
+
+  // The data: a legacy data file's files go into the working folder, and a new data file in
+  // their place takes their records when the new structure first opens.
+  if (dataFile.empty()) {
+    parameters.fDataFile = VString(fs::path(converted).replace_extension(".QZD").string().c_str());
+    parameters.fCreateDataFile = true;
+    return true;
+  }
+  LegacyQzData legacy{VFilePath(VString(dataFile.c_str()))};
+  legacy.SetSegmentLocator([](const VFilePath&, sLONG) { return VFilePath(); });
+  const VError opened = legacy.Open(true);
+  std::vector<VFilePath> segments = legacy.GetSegmentFiles();
+  legacy.Release();
+  if (opened != VE_OK) {
+    // Not a legacy data file: it is opened as it is.
+    parameters.fDataFile = VString(dataFile.c_str());
+    return true;
+  }
+  StFileMoves moves;
+  std::vector<VString> listed;
+  for (const VFilePath& segment : segments) {
+    const fs::path from(segment.GetPosixPathUTF8()), to = fs::path(working) / from.filename();
+    if (!moves.Move(from, to)) return false;
+    listed.push_back(VString(to.string().c_str()));
+  }
+  moves.committed = true;
+  parameters.SetLegacyDataFiles(listed);
+  parameters.fDataFile = VString(fs::path(dataFile).replace_extension(".QZD").string().c_str());
+  parameters.fCreateDataFile = true;
+  return true;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The conversion of a structure of the previous format (a classic resource file holding its
+// whole definition) into a structure of the current format beside its previous files, which are
+// moved into a working folder; the data of its legacy data file is then imported by the first
+// open of the new structure.
+#include <string>
+#include <vector>
+
+#include "platform/fundus/VObject.h"
+#include "platform/storex/DBQzBag.h"
+
+class VDatabaseStartupParameters;
+class VLegacyResourceFile;
+
+// The main record must be longer than this.
+constexpr size_t kLegacyMainRecordMinimum = 77;
+
+// Whether the file is a structure of the previous format that can be converted, with its format
+// versions. An unknown file answers false quietly; a structure too old, one of compiled code
+// without its source, or one holding 'MODQ' resources, with an alert.
+bool CheckConvertibleStructure(const VLegacyResourceFile& file, nexa::sLONG* outMajor, nexa::sLONG* outMinor);
+// A folder that exists becomes "name 1", "name 2"... the first free one; then it is made.
+void MakeUniqueFolder(std::string& folder);
+// The structure's legacy data file as its resources name it; empty when none.
+std::string FindLegacyDataFile(const VLegacyResourceFile& structure, const std::string& structurePath);
+// The catalog description of the structure, converting nothing; null when it cannot be read.
+nexa::VRefPtr<nexa::DBQzBag> BuildCatalogOfStructure(const VLegacyResourceFile& structure);
+
+// The core: the new structure made from the old one's catalog, the files swapped (the old file
+// into the working folder, the new one at its path with the extension "QZB"). A catalog of an
+// earlier conversion (none: empty) gives the same UUIDs and is replaced by the new catalog.
+bool ConvertDatabaseFile(nexa::sLONG major, nexa::sLONG minor, const std::string& structurePath,
+                         const std::string& workingFolder, std::string& outNewFile,
+                         const std::string& catalogFile = std::string());
+
+// The structure and its data: the structure converted, the legacy data file's segments moved
+// into the working folder (every move undone when one fails), and the parameters set to open the
+// new structure with a new data file that imports them.
+bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters);

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/base/VQzDialogResponder.h"
+#include "database/VDatabaseStartupParameters.h"
+#include "database/tests/OpenTestSupport.h"
+#include "legacy/compat/VSwapMgr.h"
+#include "maintenance/conversion/VDatabaseConversion.h"
+#include "maintenance/legacydata/LegacyDataImport.h"
+#include "maintenance/legacydata/tests/LegacyDataBuilder.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "platform/storex/CDBQzTable.h"
+#include "resources/VLegacyResourceFile.h"
+
+namespace {
+
+using namespace nexa;
+namespace fs = std::filesystem;
+using Bytes = std::vector<uBYTE>;
+
+void Put16(Bytes& b, size_t at, sLONG v) {
+  if (b.size() < at + 2) b.resize(at + 2);
+  b[at] = uBYTE(v >> 8);
+  b[at + 1] = uBYTE(v);
+}
+
+// A structure of the previous format on disk: two tables (Orders: id, Lines (a subtable of qty),
+// Customers: id), naming its data file "Data.dat" in 'DTPT'.
+struct OldFile {
+  sLONG size = 120;
+  uBYTE major = 15;
+  sWORD signature = 4444;
+  bool modq = false;
+  void Write(const fs::path& path) const {
+    auto file = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+    file->SetReadOnly(false);
+    Bytes main(size_t(size), 0);
+    Put16(main, 0, 2);
+    main[4] = major;
+    main[5] = 16;
+    Put16(main, 10, signature);
+    Put16(main, 64 + 14, 130);
+    Put16(main, 64 + 28, 131);
+    main.resize(size_t(size));
+    file->AddResource(MakeOsType('P', 'R', 'Q', 'Z'), 0, VString(), main.data(), main.size());
+    Bytes names(64, 0);
+    names[0] = 6;
+    std::memcpy(&names[1], "Orders", 6);
+    names[32] = 9;
+    std::memcpy(&names[33], "Customers", 9);
+    file->AddResource(MakeOsType('W', 'N', 'Q', 'Z'), 0, VString(), names.data(), names.size());
+    auto definition = [](std::vector<std::tuple<std::string, uBYTE, sLONG>> fields) {
+      Bytes def(30 + 66 * fields.size(), 0);
+      Put16(def, 0, sLONG(fields.size()));
+      for (size_t j = 0; j < fields.size(); ++j) {
+        const auto& [name, type, subtable] = fields[j];
+        def[30 + 66 * j] = uBYTE(name.size());
+        std::memcpy(&def[30 + 66 * j + 1], name.data(), name.size());
+        def[30 + 66 * j + 32] = type;
+        Put16(def, 30 + 66 * j + 48, type == 7 ? subtable : 0);
+      }
+      return def;
+    };
+    const OsType table = MakeOsType('F', 'I', 'Q', 'Z');
+    const Bytes orders = definition({{"id", 9, 0}, {"Lines", 7, 200}}), customers = definition({{"id", 9, 0}}),
+                lines = definition({{"qty", 8, 0}});
+    file->AddResource(table, 130, VString(), orders.data(), orders.size());
+    file->AddResource(table, 131, VString(), customers.data(), customers.size());
+    file->AddResource(table, 200, VString(), lines.data(), lines.size());
+    Bytes where;
+    for (char c : std::string("Data.dat")) where.insert(where.end(), {0, uBYTE(c)});
+    where.insert(where.end(), {0, 0});
+    file->AddResource(MakeOsType('D', 'T', 'P', 'T'), -1, VString(), where.data(), where.size());
+    if (modq) file->AddResource(MakeOsType('M', 'O', 'D', 'Q'), 1, VString(), "x", 1);
+    const Bytes bytes = file->Flatten();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  }
+};
+
+TEST(LegacyConversion, OnlyConvertibleStructuresAreTaken) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller install(&responder);
+  open_test::TempDir dir;
+  struct Case {
+    const char* name;
+    OldFile file;
+    bool convertible;
+  } cases[] = {
+      {"77 bytes", {77, 15, 4444, false}, false},
+      {"no signature", {120, 15, 4443, false}, false},
+      {"version 9", {120, 9, 4444, false}, false},
+      {"module resources", {120, 15, 4444, true}, false},
+      {"version 15", {120, 15, 4444, false}, true},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = fs::path(dir.Path()) / (std::string(c.name) + ".4DB");
+    c.file.Write(path);
+    VRefPtr<VLegacyResourceFile> file;
+    ASSERT_EQ(VLegacyResourceFile::Open(path.string(), file), 0) << c.name;
+    sLONG major = 0, minor = 0;
+    EXPECT_EQ(CheckConvertibleStructure(*file, &major, &minor), c.convertible) << c.name;
+    if (c.convertible) {
+      EXPECT_EQ(major, 15);
+      EXPECT_EQ(minor, 16);
+    }
+  }
+}
+
+TEST(LegacyConversion, WorkingFoldersNeverReuseAName) {
+  open_test::TempDir dir;
+  std::string folder = dir.File("Previous version");
+  fs::create_directories(folder);
+  fs::create_directories(folder + " 1");
+  MakeUniqueFolder(folder);
+  EXPECT_EQ(folder, dir.File("Previous version 2"));
+  EXPECT_TRUE(fs::is_directory(folder));
+}
+
+// The structure converted beside its previous files, which move into the working folder, and the
+// first open of the new structure imports the records of the legacy data file; a second open
+// converts nothing.
+TEST(LegacyConversion, AStructureAndItsDataFileBecomeADatabaseOfTheCurrentFormat) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  InstallLegacyDataServices();
+  open_test::TempDir dir;
+  const fs::path old = fs::path(dir.Path()) / "Shop.4DB";
+  OldFile().Write(old);
+  legacytest::File data;
+  data.little = false;
+  data.segments = 2;
+  legacytest::Table orders, customers;
+  orders.lastSequence = 12;
+  for (int i = 1; i <= 6; ++i) {
+    legacytest::Record r;
+    legacytest::Body line;
+    line.fields = {legacytest::Integer(int16_t(i))};
+    r.body.fields = {legacytest::Long(i), legacytest::Subtable()};
+    r.body.lists = {{line, line}};
+    orders.slots.push_back(r);
+  }
+  legacytest::Record customer;
+  customer.body.fields = {legacytest::Long(77)};
+  customers.slots = {customer};
+  data.tables = {orders, customers};
+  legacytest::Write(data, dir.Path());
+
+  VRefPtr<VDatabaseStartupParameters> parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
+  ASSERT_TRUE(ConvertStructureWithData(old.string(), *parameters));
+  const fs::path working = fs::path(dir.Path()) / "Previous version";
+  EXPECT_EQ(parameters->fStructureFile.ToUTF8(), (fs::path(dir.Path()) / "Shop.QZB").string());
+  EXPECT_TRUE(fs::exists(working / "Shop.4DB"));
+  EXPECT_TRUE(fs::exists(working / "Data.dat"));
+  EXPECT_TRUE(fs::exists(working / legacytest::SegmentName("Data.dat", 2)));
+  EXPECT_FALSE(fs::exists(old));
+  EXPECT_TRUE(fs::exists(fs::path(dir.Path()) / "catalog.xml"));
+  std::vector<VString> listed;
+  parameters->CopyLegacyDataFiles(listed);
+  ASSERT_EQ(listed.size(), 2u);
+
+  {
+    open_test::StHostDatabase host(parameters.Get());
+    ASSERT_TRUE(host.database);
+    CDBQzBase* base = host->GetEngineDatabase();
+    VRefPtr<CDBQzContext> engine = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> context = engine->RetainBaseContext(base);
+    ASSERT_EQ(base->CountTables(), 3);
+    EXPECT_EQ(base->RetainTable(3)->GetName().ToUTF8(), "Orders_Lines");
+    EXPECT_EQ(base->RetainTable(1)->CountRecords(context.Get()), 6);
+    EXPECT_EQ(base->RetainTable(2)->CountRecords(context.Get()), 1);
+    EXPECT_EQ(base->RetainTable(3)->CountRecords(context.Get()), 12);
+    EXPECT_EQ(base->RetainTable(1)->PeekNextSequenceNumber(), 13);
+  }
+  // Opened again, the database is what the first open left.
+  auto again = open_test::Parameters(parameters->fStructureFile.ToUTF8(), parameters->fDataFile.ToUTF8(), false);
+  open_test::StHostDatabase host(again.Get());
+  ASSERT_TRUE(host.database);
+  VRefPtr<CDBQzContext> engine = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> context = engine->RetainBaseContext(host->GetEngineDatabase());
+  EXPECT_EQ(host->GetEngineDatabase()->RetainTable(1)->CountRecords(context.Get()), 6);
+}
+
+}  // namespace
