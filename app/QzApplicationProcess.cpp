@@ -34,6 +34,7 @@
 #include "maintenance/VBackupDialogs.h"
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
+#include "maintenance/conversion/VDatabaseConversion.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VSystem.h"
@@ -108,7 +109,17 @@ void ApplicationProcessEntry(taskuser* record) {
   std::unique_ptr<ApplicationProcessData> data(static_cast<ApplicationProcessData*>(record->GetEntryData()));
   gPendingOutcome = data->outcome;
   DatabaseOpeningFlag = true;
-  gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
+  // A structure of the previous format is converted first: the open takes the new structure,
+  // whose new data file imports the previous data. One that cannot be converted is not opened.
+  bool openable = true;
+  if (VDatabaseStartupParameters* parameters = data->parameters.Get()) {
+    const std::string structure = parameters->fStructureFile.ToUTF8();
+    if (!structure.empty() && IsPreviousFormatStructure(structure)) {
+      parameters->fStructureVersion = ~uLONG8(0);
+      openable = ConvertStructureWithData(structure, *parameters);
+    }
+  }
+  if (openable) gHostDatabase = OpenHostDatabase(data->parameters.Get(), false);
   if (gHostDatabase && IsRemoteEngineInstalled()) AttachRemoteEngine(gHostDatabase.Get());
   // Formulas, and the lines that error messages show, read against the open database.
   if (gHostDatabase) gHostDesignView = std::make_unique<VQzDatabaseDesignView>(gHostDatabase.Get());

@@ -60,6 +60,12 @@ VString FolderName() {
 
 }  // namespace
 
+bool IsPreviousFormatStructure(const std::string& path) {
+  VRefPtr<VLegacyResourceFile> file;
+  std::vector<uBYTE> main;
+  return VLegacyResourceFile::Open(path, file) == 0 && file && file->GetResource(kTypeMainRecord, 0, main);
+}
+
 bool CheckConvertibleStructure(const VLegacyResourceFile& file, sLONG* outMajor, sLONG* outMinor) {
   std::vector<uBYTE> main;
   if (!file.GetResource(kTypeMainRecord, 0, main) || main.size() <= kLegacyMainRecordMinimum) return false;

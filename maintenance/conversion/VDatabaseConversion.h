@@ -15,6 +15,8 @@ class VLegacyResourceFile;
 // The main record must be longer than this.
 constexpr size_t kLegacyMainRecordMinimum = 77;
 
+// Whether the file is a classic resource file holding a structure's main record 'PRQZ'.
+bool IsPreviousFormatStructure(const std::string& path);
 // Whether the file is a structure of the previous format that can be converted, with its format
 // versions. An unknown file answers false quietly; a structure too old, one of compiled code
 // without its source, or one holding 'MODQ' resources, with an alert.

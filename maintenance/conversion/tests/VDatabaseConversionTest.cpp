@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -180,6 +181,45 @@ TEST(LegacyConversion, AStructureAndItsDataFileBecomeADatabaseOfTheCurrentFormat
   VRefPtr<CDBQzContext> engine = CDBQzManager::RetainManager()->NewContext();
   VRefPtr<CDBQzBaseContext> context = engine->RetainBaseContext(host->GetEngineDatabase());
   EXPECT_EQ(host->GetEngineDatabase()->RetainTable(1)->CountRecords(context.Get()), 6);
+}
+
+// The previous-format database of examples/legacyconversion: the structure and a data file of
+// 10,000 orders with their lines in two segments, and the figures a reader should find after the
+// conversion. Written only when the example's run asks for it.
+TEST(LegacyConversionExample, WritesThePreviousDatabase) {
+  const char* target = std::getenv("QZ_LEGACY_EXAMPLE_DIR");
+  if (!target) GTEST_SKIP() << "run by examples/legacyconversion";
+  const fs::path folder(target);
+  fs::create_directories(folder);
+  OldFile().Write(folder / "Shop.4DB");
+  legacytest::File data;
+  data.little = false;
+  data.segments = 2;
+  legacytest::Table orders, customers;
+  orders.lastSequence = 10000;
+  long long sum = 0, lines = 0;
+  for (int i = 1; i <= 10000; ++i) {
+    legacytest::Record r;
+    r.body.fields = {legacytest::Long(i * 3), legacytest::Subtable()};
+    std::vector<legacytest::Body> list;
+    for (int l = 0; l < i % 3; ++l) {
+      legacytest::Body line;
+      line.fields = {legacytest::Integer(int16_t(l + 1))};
+      list.push_back(line);
+      ++lines;
+    }
+    r.body.lists = {list};
+    orders.slots.push_back(r);
+    sum += i * 3;
+  }
+  for (int c = 1; c <= 25; ++c) {
+    legacytest::Record r;
+    r.body.fields = {legacytest::Long(c)};
+    customers.slots.push_back(r);
+  }
+  data.tables = {orders, customers};
+  legacytest::Write(data, folder);
+  std::ofstream(folder / "expected.txt") << "orders 10000\nsum " << sum << "\nlines " << lines << "\ncustomers 25\n";
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env python3
+"""A database of the previous format opened with qzdeskrun: the structure is converted beside its
+previous files (moved into "Previous version"), the new data file takes the legacy records, and
+a second open converts nothing.
+
+    legacyconversion_run.py WRITER QZDESKRUN FOLDER
+
+WRITER is the test program that writes the previous database (its structure and its data file
+in two segments) and the figures expected of it.
+"""
+import os
+import shutil
+import sqlite3
+import subprocess
+import sys
+
+
+def figures(data_file):
+    with sqlite3.connect(data_file) as db:
+        orders, total = db.execute('SELECT count(*), total(f1) FROM t1').fetchone()
+        lines = db.execute('SELECT count(*) FROM t3').fetchone()[0]
+        customers = db.execute('SELECT count(*) FROM t2').fetchone()[0]
+    return {'orders': orders, 'sum': int(total), 'lines': lines, 'customers': customers}
+
+
+def main():
+    writer, qzdeskrun, folder = sys.argv[1:4]
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    env = dict(os.environ, QZ_LEGACY_EXAMPLE_DIR=folder, QZ_DISPLAY='headless')
+    subprocess.run([writer, '--gtest_filter=LegacyConversionExample.*'], env=env, check=True,
+                   stdout=subprocess.DEVNULL)
+    with open(os.path.join(folder, 'expected.txt')) as f:
+        expected = {k: int(v) for k, v in (line.split() for line in f)}
+
+    run = subprocess.run([qzdeskrun, '--display=headless', os.path.join(folder, 'Shop.4DB')], env=env,
+                         capture_output=True, text=True, timeout=600)
+    if run.returncode != 0:
+        print(run.stdout, run.stderr)
+        return 1
+    previous = os.path.join(folder, 'Previous version')
+    for name in ('Shop.4DB', 'Data.dat', 'Data.dat_2.seg'):
+        if not os.path.exists(os.path.join(previous, name)):
+            print('not kept aside:', name)
+            return 1
+    for name in ('Shop.QZB', 'Data.QZD', 'catalog.xml'):
+        if not os.path.exists(os.path.join(folder, name)):
+            print('not made:', name)
+            return 1
+    log = os.path.join(folder, 'Logs', 'DataConversion_Log.log')
+    with open(log, encoding='utf-8') as f:
+        text = f.read()
+    if 'Error' in text:
+        print(text)
+        return 1
+    got = figures(os.path.join(folder, 'Data.QZD'))
+    if got != expected:
+        print('imported', got, 'expected', expected)
+        return 1
+
+    # Opened again, the converted database stays as it is.
+    run = subprocess.run([qzdeskrun, '--display=headless', os.path.join(folder, 'Shop.QZB'),
+                          os.path.join(folder, 'Data.QZD')], env=env, capture_output=True, text=True,
+                         timeout=300)
+    if run.returncode != 0 or os.path.exists(previous + ' 1') or figures(os.path.join(folder, 'Data.QZD')) != expected:
+        print('second open changed the database', run.stdout, run.stderr)
+        return 1
+    print('converted and imported:', got)
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
