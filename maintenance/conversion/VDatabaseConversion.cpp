@@ -7,10 +7,13 @@
 #include "database/VDatabaseStartupParameters.h"
 #include "legacy/compat/MacCharset.h"
 #include "maintenance/conversion/VDatabaseConverter2004.h"
+#include "maintenance/conversion/VDatabaseSettingsConversion.h"
 #include "maintenance/legacydata/LegacyQzData.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzDefinition.h"
+#include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResDBQz.h"
+#include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
@@ -128,7 +131,7 @@ VRefPtr<DBQzBag> BuildCatalogOfStructure(const VLegacyResourceFile& structure) {
   return converter.BuildCatalog();
 }
 
-bool ConvertDatabaseFile(sLONG /*major*/, sLONG /*minor*/, const std::string& structurePath,
+bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structurePath,
                          const std::string& workingFolder, std::string& outNewFile, const std::string& catalogFile) {
   VRefPtr<VLegacyResourceFile> old;
   if (VLegacyResourceFile::Open(structurePath, old) != 0 || !old) return false;
@@ -171,6 +174,16 @@ bool ConvertDatabaseFile(sLONG /*major*/, sLONG /*minor*/, const std::string& st
   if (done) {
     auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
     done = WriteDefaultStructureResources(*container);
+  }
+  if (done) {
+    // The old settings become the structure's settings resource.
+    auto settings = VRefPtr<VPreferences>::Adopt(new VPreferences);
+    ConvertDatabaseSettings(ReaderOf(*old), major, minor, settings.Get(), CDBQzManager::kCacheShareFloor);
+    VString xml;
+    if (settings->SaveToXML(xml) == VE_OK) {
+      const std::string text = xml.ToUTF8();
+      done = base->SetResource(kResType_Settings, 0, text.data(), text.size()) == VE_OK;
+    }
   }
   base->Close();
   base = nullptr;

@@ -173,6 +173,8 @@ TEST(LegacyConversion, AStructureAndItsDataFileBecomeADatabaseOfTheCurrentFormat
     EXPECT_EQ(base->RetainTable(2)->CountRecords(context.Get()), 1);
     EXPECT_EQ(base->RetainTable(3)->CountRecords(context.Get()), 12);
     EXPECT_EQ(base->RetainTable(1)->PeekNextSequenceNumber(), 13);
+    // The old settings, defaults where the old structure had none.
+    EXPECT_EQ(host->GetPreferences()->GetLongPref("database/cache", "size_maximum", 0), 100);
   }
   // Opened again, the database is what the first open left.
   auto again = open_test::Parameters(parameters->fStructureFile.ToUTF8(), parameters->fDataFile.ToUTF8(), false);

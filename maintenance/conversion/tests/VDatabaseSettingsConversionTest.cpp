@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "maintenance/conversion/VDatabaseSettingsConversion.h"
+#include "platform/tagwork/VPreferences.h"
+
+namespace {
+
+using namespace nexa;
+using Bytes = std::vector<uBYTE>;
+
+// Old resources by type and id, big-endian as stored.
+struct OldSettings {
+  std::map<std::pair<OsType, sLONG>, Bytes> resources;
+  void Long(const char* type, sLONG id, sLONG v) {
+    resources[{MakeOsType(type[0], type[1], type[2], type[3]), id}] = {uBYTE(v >> 24), uBYTE(v >> 16), uBYTE(v >> 8), uBYTE(v)};
+  }
+  VLegacyResourceReader Reader() const {
+    return [this](OsType type, sLONG id, Bytes& out) {
+      const auto found = resources.find({type, id});
+      if (found == resources.end()) return false;
+      out = found->second;
+      return true;
+    };
+  }
+};
+
+VRefPtr<VPreferences> NewSettings(VPreferences* parent = nullptr) {
+  return VRefPtr<VPreferences>::Adopt(new VPreferences(nullptr, parent));
+}
+
+TEST(LegacySettings, TheCacheWithoutItsResourcesTakesTheDefaults) {
+  OldSettings old;
+  VRefPtr<VPreferences> s = NewSettings();
+  ASSERT_TRUE(ConvertDatabaseSettings(old.Reader(), 16, 16, s.Get(), 2 * 1024 * 1024));
+  EXPECT_EQ(s->GetLongPref("database/cache", "size_maximum", 0), 100);
+  EXPECT_EQ(s->GetLongPref("database/cache", "size_minimum", 0), 32);
+  EXPECT_EQ(s->GetLongPref("database/cache", "size_reserved", 0), 128);
+  EXPECT_EQ(s->GetLongPref("database/cache", "percentage", 0), 50);
+  EXPECT_TRUE(s->GetBooleanPref("database/cache", "adaptative", false));
+  // The engine's own minimum wins over a smaller one, and raises the maximum with it.
+  old.Long("mem!", -2, 16 << 20);
+  VRefPtr<VPreferences> raised = NewSettings();
+  ConvertDatabaseSettings(old.Reader(), 16, 16, raised.Get(), 48ll << 20);
+  EXPECT_EQ(raised->GetLongPref("database/cache", "size_minimum", 0), 48);
+  EXPECT_EQ(raised->GetLongPref("database/cache", "size_maximum", 0), 48);
+}
+
+TEST(LegacySettings, FlushDelaysInWholeMinutesOrSeconds) {
+  EXPECT_EQ(FlushDelayText(3600).ToUTF8(), "1");
+  EXPECT_EQ(FlushDelayText(2700).ToUTF8(), "45s");
+  EXPECT_EQ(FlushDelayText(0).ToUTF8(), "0");
+  Bytes main(100, 0);
+  main[44] = 0;
+  main[45] = 0;
+  main[46] = 0x0A;
+  main[47] = 0x8C;  // 2700 ticks
+  VRefPtr<VPreferences> s = NewSettings();
+  ConvertMainRecordSettings(16, *s, main);
+  VString delay;
+  ASSERT_TRUE(s->GetStringPref("database/cache", "flush_buffer_delay", delay));
+  EXPECT_EQ(delay.ToUTF8(), "45s");
+}
+
+TEST(LegacySettings, WebServerValuesAndTheirDefaults) {
+  OldSettings old;
+  old.Long("tim!", -1, 36000);
+  old.Long("cset", -101, 1020);
+  VRefPtr<VPreferences> s = NewSettings();
+  ConvertDatabaseSettings(old.Reader(), 16, 16, s.Get(), 0);
+  EXPECT_EQ(s->GetLongPref("web/standalone_server/options/web_processes", "timeout_for_inactives", 0), 10);
+  EXPECT_EQ(s->GetLongPref("web/remote/options/web_processes", "timeout_for_inactives", 0), 5);
+  VString set;
+  ASSERT_TRUE(s->GetStringPref("web/remote/options/text_conversion", "standard_set", set));
+  EXPECT_EQ(set.ToUTF8(), "UTF-8");
+  EXPECT_TRUE(s->GetBooleanPref("web/standalone_server/options/filters", "allow_qzsync_urls", false));
+}
+
+TEST(LegacySettings, OnlyWhatDiffersFromTheDefaultsIsStored) {
+  VRefPtr<VPreferences> defaults = NewSettings();
+  defaults->SetLongPref("database/cache", "percentage", 50);
+  defaults->SetBooleanPref("interface/misc", "radio_buttons_grouped_by_name", false);
+  VRefPtr<VPreferences> s = NewSettings(defaults.Get());
+  OldSettings old;
+  Bytes main(100, 0);
+  old.resources[{MakeOsType('P', 'R', 'Q', 'Z'), 0}] = main;
+  ConvertDatabaseSettings(old.Reader(), 12, 12, s.Get(), 0);
+  // The values stored here, without the defaults: one equal to its default is not.
+  VRefPtr<VPreferences> own = VRefPtr<VPreferences>::Adopt(new VPreferences(s->GetSettings(), nullptr));
+  EXPECT_FALSE(own->HasPref("database/cache", "percentage"));
+  EXPECT_TRUE(own->HasPref("database/cache", "size_maximum"));
+  // Rows stored always are, even when equal.
+  EXPECT_TRUE(own->HasPref("interface/misc", "radio_buttons_grouped_by_name"));
+  EXPECT_TRUE(own->HasPref("database/misc", "unicode_mode"));
+}
+
+}  // namespace
