@@ -29,8 +29,6 @@ class PairFormatValues final : public IFormatValues {
   const std::vector<std::pair<const char*, VString>>& fValues;
 };
 
-VImportLogPresenter gPresenter = nullptr;
-
 VString Number(sLONG8 value) {
   VString text;
   text.FromLong8(value);
@@ -207,10 +205,8 @@ void VImportLog::Close() {
   fStream.reset();
 }
 
-void SetImportLogPresenter(VImportLogPresenter presenter) { gPresenter = presenter; }
-
 void VImportLog::ShowDetails() {
-  if (!fHasErrors || fFile.IsEmpty() || !gPresenter) return;
+  if (!fHasErrors || fFile.IsEmpty()) return;
   VString text;
-  if (VFile(fFile).GetContentAsString(text) == VE_OK) gPresenter(text);
+  if (VFile(fFile).GetContentAsString(text) == VE_OK) ShowImportLogDetails(text);
 }

@@ -76,9 +76,8 @@ nexa::VString FormatImportText(nexa::sLONG index, const std::vector<std::pair<co
 // The message of an import error code (list 1201).
 nexa::VString ImportErrorMessage(nexa::sLONG code);
 
-// Shows a log's text to the user (the details dialog); installed by the program's dialogs.
-using VImportLogPresenter = void (*)(const nexa::VString& text);
-void SetImportLogPresenter(VImportLogPresenter presenter);
+// The log's text in the details dialog "FDDetails" (headless: asked of the dialog responder).
+void ShowImportLogDetails(const nexa::VString& text);
 
 // Sends one error to the log's writer for its code (none without a log): record errors with a
 // = the record number, field errors with a = the subrecord, b = the record and the field.

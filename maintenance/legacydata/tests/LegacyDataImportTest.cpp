@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/base/VQzDialogResponder.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/legacydata/LegacyDataErrors.h"
@@ -45,6 +46,8 @@ Bytes Real(double v) {
 
 class LegacyImport : public ::testing::Test {
  protected:
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller install{&responder};
   storex_test::TempDir dir;
   VRefPtr<VQzLocalizationManager> texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
   VRefPtr<CDBQzBase> base;
@@ -129,8 +132,9 @@ TEST_F(LegacyImport, RecordsAndSubrecordsReachTheEngineInBothOrders) {
     EXPECT_EQ(Count(1), 8);
     EXPECT_EQ(Count(2), 1 + 2 + 3 + 0 + 2 + 3 + 0 + 1);  // orders 1..9 but 5, i % 4 lines each
     EXPECT_FALSE(result.logHasErrors) << Log();
-    // The log holds the step lines only.
+    // The log holds the step lines only, and nobody is shown it.
     EXPECT_EQ(Log().find("Error"), std::string::npos);
+    EXPECT_TRUE(responder.GetRequests().empty());
     EXPECT_NE(Log().find("Step: Orders\r\n"), std::string::npos);
     EXPECT_EQ(base->RetainTable(1)->PeekNextSequenceNumber(), 42);
 
@@ -186,6 +190,10 @@ TEST_F(LegacyImport, RecordErrorsOfOneCodeAreLoggedAsRuns) {
   EXPECT_EQ(log.find("on record 1 of table 2"), std::string::npos);
   EXPECT_EQ(Count(1), 8);
   EXPECT_TRUE(result.logHasErrors);
+  // The log with its errors is shown.
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].form, "FDDetails");
+  EXPECT_NE(responder.GetRequests()[0].Text("vDetails").ToUTF8().find("on records 3 to 5 of table 1"), std::string::npos);
 }
 
 TEST_F(LegacyImport, AFieldErrorWritesThePendingRunFirst) {
