@@ -35,6 +35,7 @@
 #include "maintenance/VBackupPref.h"
 #include "maintenance/VBackupProcess.h"
 #include "maintenance/conversion/VDatabaseConversion.h"
+#include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VSystem.h"
@@ -256,6 +257,7 @@ void InstallDatabaseServices() {
   InstallOleToolsPlugin();
   InstallBackupServices();
   InstallLegacyDataServices();
+  InstallLegacyConversionDialogs();
   InstallSettingsDialog();
   SetODBCLoginWindowRunner(RunODBCLoginWindow);
   SetDataFileWindowRunner(RunChooseDataFileWindow);

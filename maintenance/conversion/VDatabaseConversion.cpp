@@ -8,7 +8,6 @@
 #include "legacy/compat/MacCharset.h"
 #include "maintenance/conversion/VDatabaseConverter2004.h"
 #include "maintenance/conversion/VDatabaseSettingsConversion.h"
-#include "maintenance/legacydata/LegacyQzData.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzDefinition.h"
 #include "platform/tagwork/VPreferences.h"
@@ -16,7 +15,6 @@
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
 #include "runtime/QzAlerts.h"
-#include "runtime/QzStringLists.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -36,32 +34,23 @@ bool HasResource(const VLegacyResourceFile& file, OsType type, sLONG id) {
   return file.GetResource(type, id, bytes) && !bytes.empty();
 }
 
-// A move that can be undone: the moves of one step are taken back when a later one fails.
-struct StFileMoves {
-  std::vector<std::pair<fs::path, fs::path>> done;
-  bool committed = false;
-  bool Move(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    if (fs::exists(to, ec)) return false;
-    fs::rename(from, to, ec);
-    if (ec) return false;
-    done.emplace_back(from, to);
-    return true;
-  }
-  ~StFileMoves() {
-    if (committed) return;
-    std::error_code ec;
-    for (auto it = done.rbegin(); it != done.rend(); ++it) fs::rename(it->second, it->first, ec);
-  }
-};
-
-VString FolderName() {
-  VString name;
-  if (!LookupIndexedString(name, 1012, 58) || name.IsEmpty()) name = VString("Previous version");
-  return name;
-}
 
 }  // namespace
+
+bool StFileMoves::Move(const fs::path& from, const fs::path& to) {
+  std::error_code ec;
+  if (fs::exists(to, ec)) return false;
+  fs::rename(from, to, ec);
+  if (ec) return false;
+  done.emplace_back(from, to);
+  return true;
+}
+
+StFileMoves::~StFileMoves() {
+  if (committed) return;
+  std::error_code ec;
+  for (auto it = done.rbegin(); it != done.rend(); ++it) fs::rename(it->second, it->first, ec);
+}
 
 bool IsPreviousFormatStructure(const std::string& path) {
   VRefPtr<VLegacyResourceFile> file;
@@ -203,55 +192,5 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
   moves.committed = true;
   fs::remove(temporaryCatalog, ec);
   outNewFile = newPath.string();
-  return true;
-}
-
-bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters) {
-  VRefPtr<VLegacyResourceFile> old;
-  if (VLegacyResourceFile::Open(structurePath, old) != 0 || !old) return false;
-  sLONG major = 0, minor = 0;
-  if (!CheckConvertibleStructure(*old, &major, &minor)) return false;
-  std::error_code ec;
-  std::string dataFile = FindLegacyDataFile(*old, structurePath);
-  if (dataFile.empty() || !fs::exists(dataFile, ec)) dataFile = fs::path(structurePath).replace_extension(".QZD").string();
-  if (!fs::exists(dataFile, ec)) dataFile.clear();
-  old = nullptr;
-
-  const fs::path structureFolder = fs::path(structurePath).parent_path();
-  std::string working = (structureFolder / FolderName().ToUTF8()).string();
-  MakeUniqueFolder(working);
-  const std::string catalog = (structureFolder / "catalog.xml").string();
-  std::string converted;
-  if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog)) return false;
-  parameters.fStructureFile = VString(converted.c_str());
-
-  // The data: a legacy data file's files go into the working folder, and a new data file in
-  // their place takes their records when the new structure first opens.
-  if (dataFile.empty()) {
-    parameters.fDataFile = VString(fs::path(converted).replace_extension(".QZD").string().c_str());
-    parameters.fCreateDataFile = true;
-    return true;
-  }
-  LegacyQzData legacy{VFilePath(VString(dataFile.c_str()))};
-  legacy.SetSegmentLocator([](const VFilePath&, sLONG) { return VFilePath(); });
-  const VError opened = legacy.Open(true);
-  std::vector<VFilePath> segments = legacy.GetSegmentFiles();
-  legacy.Release();
-  if (opened != VE_OK) {
-    // Not a legacy data file: it is opened as it is.
-    parameters.fDataFile = VString(dataFile.c_str());
-    return true;
-  }
-  StFileMoves moves;
-  std::vector<VString> listed;
-  for (const VFilePath& segment : segments) {
-    const fs::path from(segment.GetPosixPathUTF8()), to = fs::path(working) / from.filename();
-    if (!moves.Move(from, to)) return false;
-    listed.push_back(VString(to.string().c_str()));
-  }
-  moves.committed = true;
-  parameters.SetLegacyDataFiles(listed);
-  parameters.fDataFile = VString(fs::path(dataFile).replace_extension(".QZD").string().c_str());
-  parameters.fCreateDataFile = true;
   return true;
 }

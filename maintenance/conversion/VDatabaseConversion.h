@@ -3,7 +3,9 @@
 // whole definition) into a structure of the current format beside its previous files, which are
 // moved into a working folder; the data of its legacy data file is then imported by the first
 // open of the new structure.
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
@@ -11,6 +13,15 @@
 
 class VDatabaseStartupParameters;
 class VLegacyResourceFile;
+
+// Moves of files that are taken back, last first, unless committed: the moves of one step are
+// undone when a later one fails.
+struct StFileMoves {
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> done;
+  bool committed = false;
+  bool Move(const std::filesystem::path& from, const std::filesystem::path& to);
+  ~StFileMoves();
+};
 
 // The main record must be longer than this.
 constexpr size_t kLegacyMainRecordMinimum = 77;
@@ -34,8 +45,3 @@ nexa::VRefPtr<nexa::DBQzBag> BuildCatalogOfStructure(const VLegacyResourceFile& 
 bool ConvertDatabaseFile(nexa::sLONG major, nexa::sLONG minor, const std::string& structurePath,
                          const std::string& workingFolder, std::string& outNewFile,
                          const std::string& catalogFile = std::string());
-
-// The structure and its data: the structure converted, the legacy data file's segments moved
-// into the working folder (every move undone when one fails), and the parameters set to open the
-// new structure with a new data file that imports them.
-bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "maintenance/legacydata/LegacyDataErrors.h"
+#include "app/base/VQzDialogResponder.h"
 #include "platform/fundus/VFile.h"
 #include "runtime/QzStringLists.h"
 
@@ -28,6 +29,8 @@ class PairFormatValues final : public IFormatValues {
  private:
   const std::vector<std::pair<const char*, VString>>& fValues;
 };
+
+VImportLogPresenter gPresenter = nullptr;
 
 VString Number(sLONG8 value) {
   VString text;
@@ -208,5 +211,20 @@ void VImportLog::Close() {
 void VImportLog::ShowDetails() {
   if (!fHasErrors || fFile.IsEmpty()) return;
   VString text;
-  if (VFile(fFile).GetContentAsString(text) == VE_OK) ShowImportLogDetails(text);
+  if (VFile(fFile).GetContentAsString(text) != VE_OK) return;
+  if (gPresenter)
+    gPresenter(text);
+  else
+    AskImportLogDetails(text);
+}
+
+void SetImportLogPresenter(VImportLogPresenter presenter) { gPresenter = presenter; }
+
+void AskImportLogDetails(const VString& text) {
+  QzDialogRequest request;
+  request.form = "FDDetails";
+  request.texts = {{"vDetails", text}};
+  request.choices = {"bOK"};
+  request.defaultChoice = "bOK";
+  RunHeadlessDialog(request);
 }

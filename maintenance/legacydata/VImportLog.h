@@ -76,8 +76,11 @@ nexa::VString FormatImportText(nexa::sLONG index, const std::vector<std::pair<co
 // The message of an import error code (list 1201).
 nexa::VString ImportErrorMessage(nexa::sLONG code);
 
-// The log's text in the details dialog "FDDetails" (headless: asked of the dialog responder).
-void ShowImportLogDetails(const nexa::VString& text);
+// Shows a log's text to the user: the details dialog "FDDetails" once the program's dialogs
+// installed it; until then (and headless) the dialog responder is asked.
+using VImportLogPresenter = void (*)(const nexa::VString& text);
+void SetImportLogPresenter(VImportLogPresenter presenter);
+void AskImportLogDetails(const nexa::VString& text);
 
 // Sends one error to the log's writer for its code (none without a log): record errors with a
 // = the record number, field errors with a = the subrecord, b = the record and the field.

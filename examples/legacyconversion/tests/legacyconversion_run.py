@@ -43,7 +43,7 @@ def main():
         if not os.path.exists(os.path.join(previous, name)):
             print('not kept aside:', name)
             return 1
-    for name in ('Shop.QZB', 'Data.QZD', 'catalog.xml'):
+    for name in ('Shop.QZB', 'Data.dat', 'catalog.xml'):
         if not os.path.exists(os.path.join(folder, name)):
             print('not made:', name)
             return 1
@@ -53,16 +53,16 @@ def main():
     if 'Error' in text:
         print(text)
         return 1
-    got = figures(os.path.join(folder, 'Data.QZD'))
+    got = figures(os.path.join(folder, 'Data.dat'))
     if got != expected:
         print('imported', got, 'expected', expected)
         return 1
 
     # Opened again, the converted database stays as it is.
     run = subprocess.run([qzdeskrun, '--display=headless', os.path.join(folder, 'Shop.QZB'),
-                          os.path.join(folder, 'Data.QZD')], env=env, capture_output=True, text=True,
+                          os.path.join(folder, 'Data.dat')], env=env, capture_output=True, text=True,
                          timeout=300)
-    if run.returncode != 0 or os.path.exists(previous + ' 1') or figures(os.path.join(folder, 'Data.QZD')) != expected:
+    if run.returncode != 0 or os.path.exists(previous + ' 1') or figures(os.path.join(folder, 'Data.dat')) != expected:
         print('second open changed the database', run.stdout, run.stderr)
         return 1
     print('converted and imported:', got)

@@ -9,6 +9,7 @@
 #include "database/tests/OpenTestSupport.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/conversion/VDatabaseConversion.h"
+#include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
 #include "maintenance/legacydata/tests/LegacyDataBuilder.h"
 #include "platform/storex/CDBQzBaseContext.h"
@@ -81,6 +82,22 @@ struct OldFile {
   }
 };
 
+TEST(LegacyConversion, ACancelledWizardConvertsNothing) {
+  VQzScriptedDialogResponder responder;
+  QzDialogAnswer cancel;
+  cancel.cancelled = true;
+  responder.Push(cancel);
+  StDialogResponderInstaller install(&responder);
+  open_test::TempDir dir;
+  const fs::path old = fs::path(dir.Path()) / "Shop.4DB";
+  OldFile().Write(old);
+  VRefPtr<VDatabaseStartupParameters> parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
+  EXPECT_FALSE(ConvertStructureWithData(old.string(), *parameters));
+  EXPECT_TRUE(fs::exists(old));
+  EXPECT_FALSE(fs::exists(fs::path(dir.Path()) / "Shop.QZB"));
+  EXPECT_FALSE(fs::exists(fs::path(dir.Path()) / "Previous version"));
+}
+
 TEST(LegacyConversion, OnlyConvertibleStructuresAreTaken) {
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller install(&responder);
@@ -149,7 +166,14 @@ TEST(LegacyConversion, AStructureAndItsDataFileBecomeADatabaseOfTheCurrentFormat
   legacytest::Write(data, dir.Path());
 
   VRefPtr<VDatabaseStartupParameters> parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
+  // The wizard, answered: it saw the data file and both its files.
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller install(&responder);
   ASSERT_TRUE(ConvertStructureWithData(old.string(), *parameters));
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].form, "DTC_Wizard");
+  EXPECT_NE(responder.GetRequests()[0].Text("DTC_C_SegmentsList").ToUTF8().find("Data.dat_2.seg"), std::string::npos);
+  EXPECT_EQ(parameters->fDataFile.ToUTF8(), (fs::path(dir.Path()) / "Data.dat").string());
   const fs::path working = fs::path(dir.Path()) / "Previous version";
   EXPECT_EQ(parameters->fStructureFile.ToUTF8(), (fs::path(dir.Path()) / "Shop.QZB").string());
   EXPECT_TRUE(fs::exists(working / "Shop.4DB"));

@@ -1,0 +1,83 @@
+#include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "database/VDatabaseStartupParameters.h"
+#include "maintenance/conversion/VDatabaseConversion.h"
+#include "maintenance/conversion/wizard/VImportLegacyDataParser.h"
+#include "resources/VLegacyResourceFile.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+bool PlaceConvertedData(VImportLegacyDataParser& wizard, VDatabaseStartupParameters& parameters, bool reuseFolder,
+                        const std::string& workingFolder) {
+  const VFilePath data = wizard.GetDataFile();
+  std::error_code ec;
+  if (data.IsEmpty()) {
+    parameters.fDataFile = wizard.GetNewDataPath().GetPath();
+    parameters.fCreateDataFile = true;
+    return true;
+  }
+  if (!wizard.GetNewDataFileFlag() && !wizard.IsLegacyDataFile()) {
+    parameters.fDataFile = data.GetPath();
+    parameters.fCreateDataFile = false;
+    return true;
+  }
+  if (!wizard.GetNewDataFileFlag()) {
+    std::vector<VFilePath> segments;
+    wizard.GetSegmentFiles(segments);
+    std::vector<VString> listed;
+    if (wizard.GetNewDataPath() == data) {
+      // The previous files make room for the new data file: all of them move, or none does.
+      std::string folder = workingFolder;
+      if (!reuseFolder || wizard.GetBackupPath().GetParent() != wizard.GetFolderPath().GetParent()) {
+        folder = wizard.GetBackupPath().GetParent().GetPosixPathUTF8();
+        MakeUniqueFolder(folder);
+      }
+      StFileMoves moves;
+      for (const VFilePath& segment : segments) {
+        const fs::path from(segment.GetPosixPathUTF8()), to = fs::path(folder) / from.filename();
+        if (!moves.Move(from, to)) return false;
+        listed.push_back(VString(to.string().c_str()));
+      }
+      moves.committed = true;
+    } else {
+      for (const VFilePath& segment : segments) listed.push_back(segment.GetPath());
+    }
+    parameters.SetLegacyDataFiles(listed);
+  }
+  parameters.fDataFile = wizard.GetNewDataPath().GetPath();
+  parameters.fCreateDataFile = true;
+  return true;
+}
+
+bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters) {
+  VRefPtr<VLegacyResourceFile> old;
+  if (VLegacyResourceFile::Open(structurePath, old) != 0 || !old) return false;
+  sLONG major = 0, minor = 0;
+  if (!CheckConvertibleStructure(*old, &major, &minor)) return false;
+  std::error_code ec;
+  std::string dataFile = FindLegacyDataFile(*old, structurePath);
+  if (dataFile.empty() || !fs::exists(dataFile, ec)) dataFile = fs::path(structurePath).replace_extension(".QZD").string();
+  if (!fs::exists(dataFile, ec)) dataFile.clear();
+
+  const fs::path structureFolder = fs::path(structurePath).parent_path();
+  VImportLegacyDataParser wizard(dataFile.empty() ? VFilePath() : VFilePath(VString(dataFile.c_str())),
+                                 VFilePath(VString(structurePath.c_str())), old.Get());
+  wizard.SetCatalogFile(VFilePath(VString((structureFolder / "catalog.xml").string().c_str())));
+  const bool accepted = RunLegacyDataWizard(wizard);
+  old = nullptr;
+  if (!accepted) return false;
+
+  std::string working = wizard.GetFolderPath().GetParent().GetPosixPathUTF8();
+  if (working.empty()) return false;
+  MakeUniqueFolder(working);
+  const std::string catalog = wizard.GetCatalogFile().IsEmpty() ? std::string() : wizard.GetCatalogFile().GetPosixPathUTF8();
+  std::string converted;
+  if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog)) return false;
+  parameters.fStructureFile = VString(converted.c_str());
+  return PlaceConvertedData(wizard, parameters, true, working);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The conversion of a structure of the previous format with its data, as the program runs it:
+// the legacy data wizard asked first, then the structure converted and the data placed.
+#include <string>
+
+class VDatabaseStartupParameters;
+class VImportLegacyDataParser;
+
+// The data step of the wizard's choices: the data file to open, and the legacy files it imports
+// (moved aside first when the new data file takes the old one's place; every move is undone when
+// one fails). reuseFolder: the working folder may receive them.
+bool PlaceConvertedData(VImportLegacyDataParser& wizard, VDatabaseStartupParameters& parameters, bool reuseFolder,
+                        const std::string& workingFolder);
+
+// The program's dialogs of the import: its log's details dialog.
+void InstallLegacyConversionDialogs();
+
+// The structure and its data: the structure converted, the legacy data file's segments moved
+// into the working folder (every move undone when one fails), and the parameters set to open the
+// new structure with a new data file that imports them.
+bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters);
