@@ -191,6 +191,18 @@ void ConvertMainRecordSettings(sLONG major, VPreferences& s, const std::vector<u
   StoreLong(s, "web/standalone_server/configuration", "port_number", late ? Word(main, 60) : Word(main, 68));
 }
 
+void ConvertLegacySettings(const VLegacyResourceReader& reader, VPreferences& s) {
+  const Old old{reader};
+  sLONG v = 0;
+  StoreBool(s, "sql/publication", "launch_at_startup", old.Set("sqon", -1, 1));
+  StoreLong(s, "sql/publication", "port_number", old.Present("sqpt", -1, &v, 2) ? sLONG(uWORD(v)) : 19812);
+  StoreLong(s, "sql/publication", "ip_address", old.Value("sqip", -1, -1));
+  StoreBool(s, "sql/publication", "enable_ssl", old.Set("sqss", -1, 1));
+  StoreBool(s, "sql/engine", "auto_commit_transactions", old.Set("sqac", -1, 1));
+  StoreBool(s, "sql/engine", "case_sensitive", old.SetOrMissing("sqcs", -1, 1));
+  StoreLong(s, "interface/user", "default_user", old.Value("dusr", -1, 0));
+}
+
 bool ConvertDatabaseSettings(const VLegacyResourceReader& reader, sLONG major, sLONG minor, VPreferences* settings,
                              sLONG8 engineMinimumCache) {
   if (!settings || !reader) return true;
@@ -219,6 +231,7 @@ bool ConvertDatabaseSettings(const VLegacyResourceReader& reader, sLONG major, s
     ConvertWebServer(old, minor, s, true);
     StoreBool(s, "general/auto_comment", "activated", old.Set("TRHE", -1));
   }
+  ConvertLegacySettings(reader, s);
   if (major >= 10 && major <= 15) {
     StoreBool(s, "interface/misc", "prevent_drop_not_coming_from_qz", true);
     StoreBool(s, "database/misc", "period_and_commas_in_numerics", false);

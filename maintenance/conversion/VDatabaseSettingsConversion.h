@@ -17,4 +17,6 @@ nexa::VString FlushDelayText(nexa::sLONG ticks);
 // engine's own smallest cache, in bytes.
 bool ConvertDatabaseSettings(const VLegacyResourceReader& old, nexa::sLONG major, nexa::sLONG minor,
                              nexa::VPreferences* settings, nexa::sLONG8 engineMinimumCache);
+// The SQL server's options and the default user of the previous format.
+void ConvertLegacySettings(const VLegacyResourceReader& old, nexa::VPreferences& settings);
 void ConvertMainRecordSettings(nexa::sLONG major, nexa::VPreferences& settings, const std::vector<nexa::uBYTE>& main);

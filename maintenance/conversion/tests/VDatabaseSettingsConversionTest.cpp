@@ -95,4 +95,21 @@ TEST(LegacySettings, OnlyWhatDiffersFromTheDefaultsIsStored) {
   EXPECT_TRUE(own->HasPref("database/misc", "unicode_mode"));
 }
 
+TEST(LegacySettings, TheSqlServersOptions) {
+  OldSettings old;
+  VRefPtr<VPreferences> s = NewSettings();
+  ConvertLegacySettings(old.Reader(), *s);
+  // Missing: a case-sensitive engine and a server that does not start by itself.
+  EXPECT_TRUE(s->GetBooleanPref("sql/engine", "case_sensitive", false));
+  EXPECT_FALSE(s->GetBooleanPref("sql/publication", "launch_at_startup", true));
+  EXPECT_EQ(s->GetLongPref("sql/publication", "port_number", 0), 19812);
+  old.resources[{MakeOsType('s', 'q', 'c', 's'), -1}] = {0};
+  old.resources[{MakeOsType('s', 'q', 'p', 't'), -1}] = {0xC3, 0x50};
+  old.Long("dusr", -1, 3);
+  ConvertLegacySettings(old.Reader(), *s);
+  EXPECT_FALSE(s->GetBooleanPref("sql/engine", "case_sensitive", true));
+  EXPECT_EQ(s->GetLongPref("sql/publication", "port_number", 0), 50000);
+  EXPECT_EQ(s->GetLongPref("interface/user", "default_user", 0), 3);
+}
+
 }  // namespace
