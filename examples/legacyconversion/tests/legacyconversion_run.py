@@ -3,10 +3,12 @@
 previous files (moved into "Previous version"), the new data file takes the legacy records, and
 a second open converts nothing.
 
-    legacyconversion_run.py WRITER QZDESKRUN FOLDER
+    legacyconversion_run.py WRITER QZDESKRUN FOLDER [DISPLAY]
 
 WRITER is the test program that writes the previous database (its structure and its data file
-in two segments) and the figures expected of it.
+in two segments) and the figures expected of it. The legacy data wizard shown before the
+conversion is answered by the event script wizard.events; DISPLAY is headless (the default) or
+x11 (under scripts/with-xvfb).
 """
 import os
 import shutil
@@ -25,15 +27,18 @@ def figures(data_file):
 
 def main():
     writer, qzdeskrun, folder = sys.argv[1:4]
+    display = sys.argv[4] if len(sys.argv) > 4 else 'headless'
+    events = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'wizard.events')
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    env = dict(os.environ, QZ_LEGACY_EXAMPLE_DIR=folder, QZ_DISPLAY='headless')
+    env = dict(os.environ, QZ_LEGACY_EXAMPLE_DIR=folder)
     subprocess.run([writer, '--gtest_filter=LegacyConversionExample.*'], env=env, check=True,
                    stdout=subprocess.DEVNULL)
     with open(os.path.join(folder, 'expected.txt')) as f:
         expected = {k: int(v) for k, v in (line.split() for line in f)}
 
-    run = subprocess.run([qzdeskrun, '--display=headless', os.path.join(folder, 'Shop.4DB')], env=env,
+    run = subprocess.run([qzdeskrun, '--display=' + display, '--events', events, '--snapshots',
+                          os.path.join(folder, 'snapshots'), os.path.join(folder, 'Shop.4DB')], env=env,
                          capture_output=True, text=True, timeout=600)
     if run.returncode != 0:
         print(run.stdout, run.stderr)
@@ -43,6 +48,9 @@ def main():
         if not os.path.exists(os.path.join(previous, name)):
             print('not kept aside:', name)
             return 1
+    if not os.path.exists(os.path.join(folder, 'snapshots', 'wizard.png')):
+        print('the wizard was not shown', run.stdout, run.stderr)
+        return 1
     for name in ('Shop.QZB', 'Data.dat', 'catalog.xml'):
         if not os.path.exists(os.path.join(folder, name)):
             print('not made:', name)
@@ -59,13 +67,13 @@ def main():
         return 1
 
     # Opened again, the converted database stays as it is.
-    run = subprocess.run([qzdeskrun, '--display=headless', os.path.join(folder, 'Shop.QZB'),
+    run = subprocess.run([qzdeskrun, '--display=' + display, os.path.join(folder, 'Shop.QZB'),
                           os.path.join(folder, 'Data.dat')], env=env, capture_output=True, text=True,
                          timeout=300)
     if run.returncode != 0 or os.path.exists(previous + ' 1') or figures(os.path.join(folder, 'Data.dat')) != expected:
         print('second open changed the database', run.stdout, run.stderr)
         return 1
-    print('converted and imported:', got)
+    print(display, 'run converted and imported:', got)
     return 0
 
 

@@ -221,7 +221,7 @@ void VImportLegacyDataParser::TakeAnswer(const std::vector<std::pair<std::string
 }
 
 bool RunLegacyDataWizard(VImportLegacyDataParser& delegate) {
-  const int shown = RunProgramDialogForm(VString("DTC_Wizard"), VString(), delegate);
+  const int shown = RunProgramDialogForm(VString("DTC_Wizard"), VString("Database conversion"), delegate);
   if (shown >= 0) return shown == 1;
   // Nobody at the screen: the responder answers, seeing what the wizard would show.
   delegate.DialogCreated(nullptr);
