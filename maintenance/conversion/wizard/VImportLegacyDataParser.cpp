@@ -7,6 +7,7 @@
 #include "maintenance/conversion/VDatabaseConverter2004.h"
 #include "maintenance/legacydata/LegacyDataErrors.h"
 #include "maintenance/legacydata/LegacyQzData.h"
+#include "platform/fenestra/VFileDialog.h"
 #include "platform/fundus/VFile.h"
 #include "platform/storex/DBQzDefinition.h"
 #include "resources/VLegacyResourceFile.h"
@@ -183,7 +184,11 @@ void VImportLegacyDataParser::DialogCreated(VQzDialog* dialog) {
 }
 
 void VImportLegacyDataParser::DialogOpened(VQzDialog* dialog) {
-  if (dialog) dialog->SetLongVariable(VString("DTC_C_Valid_Data_uuid"), IsDataUuidValid() ? 1 : 0);
+  if (dialog) {
+    dialog->SetLongVariable(VString("DTC_C_Valid_Data_uuid"), IsDataUuidValid() ? 1 : 0);
+    // The first choice to make, rather than the paths only shown.
+    dialog->GotoObject(VString("STC_R_Folder_Path"));
+  }
   ShowDataFileInfo(dialog);
 }
 
@@ -197,7 +202,13 @@ void VImportLegacyDataParser::DialogAccepted(VQzDialog* dialog) {
 
 void VImportLegacyDataParser::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   const std::string object = name.ToUTF8();
-  if (object == "DTC_OK") {
+  if (object == "DTC_C_ChooseData") {
+    VGetFileDialog chooser;
+    if (!fDataFile.IsEmpty()) chooser.SetDefaultFolder(fDataFile.GetParent());
+    VFilePath chosen;
+    // Cancelled: nothing changes.
+    if (chooser.Run(chosen)) SetDataFile(dialog, chosen);
+  } else if (object == "DTC_OK") {
     fNoExecCode = dialog->GetLongVariable(VString("STC_R_NoExecCode")) != 0;
   } else if (object == "DTC_R_NewDataFile") {
     fNewDataFile = dialog->GetLongVariable(name) != 0;
