@@ -1052,3 +1052,83 @@ TEST_F(CellViewTest, FramesLiveInOneCellAndLeaveItWithTheirPane) {
   delete title;
   EXPECT_EQ(view->CountColRecords(), 0);
 }
+
+namespace {
+// Counts the passes and cells the grid is asked to paint.
+class CountingCellView : public ProbeCellView {
+ public:
+  using ProbeCellView::ProbeCellView;
+  void DoPaintCellPrepare(VPainter& painter, VRegion* region, VSplittedPane* pane, sLONG x, sLONG y, sLONG width,
+                          sLONG height, sLONG pass, bool scaled) override {
+    ++prepares;
+    ProbeCellView::DoPaintCellPrepare(painter, region, pane, x, y, width, height, pass, scaled);
+  }
+  void DoPaintCell(VPainter&, VRegion*, VSplittedPane*, sLONG column, sLONG row, sLONG, sLONG, sLONG, sLONG, bool, sLONG,
+                   bool) override {
+    cells.push_back({column, row});
+  }
+  void DoHiliteSelection(VCellScrolledView*, const VCellRangeList&, VPainter&, VRegion&) override { ++hilites; }
+  int prepares = 0;
+  int hilites = 0;
+  std::vector<std::pair<sLONG, sLONG>> cells;
+};
+}  // namespace
+
+TEST_F(CellViewTest, PanesPaintTheirShownCellsInPassesAndGhostRowsBelow) {
+  auto* empty = new CountingCellView(fWindow, true, true, false, false, 0, 0, false, false, false);
+  empty->SetSize(400, 300, 0);
+  VOffscreenPainter painter(400, 300, 32);
+  VCellScrolledView* area = empty->GetCellArea(empty->GetPane(1, 1));
+  area->DrawCells(painter, nullptr);
+  EXPECT_EQ(empty->prepares, 1) << "the pass runs";
+  EXPECT_TRUE(empty->cells.empty()) << "no cell in an empty grid";
+  EXPECT_EQ(empty->GetColLeft(1, true), 0);
+  auto* grid = new CountingCellView(fWindow, true, true, false, false, 3, 2, false, false, false);
+  grid->SetSize(400, 300, 0);
+  area = grid->GetCellArea(grid->GetPane(1, 1));
+  area->DrawCells(painter, nullptr);
+  EXPECT_EQ(grid->cells.size(), 6u);
+  grid->cells.clear();
+  grid->SetDrawGhostRows(true);
+  area->DrawCells(painter, nullptr);
+  EXPECT_GT(grid->cells.size(), 6u + 3u * 10u) << "default rows fill the pane below the last one";
+  EXPECT_EQ(grid->cells.back().second, sLONG(grid->cells.size() / 3)) << "row numbers go on past the count";
+  // Two passes: the selection is hilited once, after the second.
+  grid->SetDrawGhostRows(false);
+  grid->SetPaintPasses(2, 1, 1);
+  grid->SetSelectionVisible(true);
+  grid->SelectCell(1, 1, 0, 1, 1, false);
+  grid->cells.clear();
+  grid->prepares = grid->hilites = 0;
+  area->DrawCells(painter, nullptr);
+  EXPECT_EQ(grid->prepares, 2);
+  EXPECT_EQ(grid->cells.size(), 6u) << "cells in the first pass only";
+  EXPECT_EQ(grid->hilites, 1);
+}
+
+TEST_F(CellViewTest, ControlDraggingInModeTenRemovesFromTheSelectionItStartedWith) {
+  ProbeCellView* view = MakeGrid(6, 20);
+  view->SetCellSelectionMode(10);
+  view->SelectBlock(1, 4, 1, 4, 0, 1, 1, false);
+  VCellScrolledView* area = view->GetCellArea(view->GetPane(1, 1));
+  sLONG sx = 0, sy = 0;
+  area->GetScreenPosition(sx, sy);
+  // Pressed in B2 with Control, dragged to C3.
+  CellStepTracker tracker({{true, sx + 80 + 10, sy + 20 + 10}, {true, sx + 2 * 80 + 10, sy + 2 * 20 + 10},
+                           {false, sx + 2 * 80 + 10, sy + 2 * 20 + 10}});
+  VClic press(80 + 10, 20 + 10);
+  press.fCommand = true;
+  view->TrackSelection(area, press, false);
+  EXPECT_FALSE(view->IsCellSelected(2, 2));
+  EXPECT_FALSE(view->IsCellSelected(3, 3));
+  EXPECT_FALSE(view->IsCellSelected(2, 3));
+  EXPECT_TRUE(view->IsCellSelected(1, 1));
+  EXPECT_TRUE(view->IsCellSelected(4, 4));
+  // In mode 9 the same press adds instead.
+  view->SetCellSelectionMode(9);
+  view->SelectBlock(1, 4, 1, 4, 0, 1, 1, false);
+  CellStepTracker again({{false, sx + 80 + 10, sy + 20 + 10}});
+  view->TrackSelection(area, press, false);
+  EXPECT_TRUE(view->IsCellSelected(2, 2));
+  EXPECT_TRUE(view->IsRangeSelected(VCellRange(1, 1, 4, 4)));
+}
