@@ -306,6 +306,9 @@ TEST_F(CellViewTest, PositionsComeFromTheDefaultsAndTheRecordsAlone) {
   EXPECT_EQ(view->GetColWidth(3, true), 0);
   EXPECT_EQ(view->GetColLeft(4, true), 160);
   for (sLONG x = 0; x < 26 * 80; ++x) ASSERT_NE(view->FindCol(x, true), 3) << x;
+  EXPECT_EQ(view->GetColsVisibility(3, 3), 0);
+  EXPECT_EQ(view->GetColsVisibility(2, 4), 2);
+  EXPECT_EQ(view->GetColsVisibility(4, 26), 1);
   view->SetColVisible(3, true, 0);
   EXPECT_EQ(view->CountColRecords(), 0) << "shown again, the record goes";
   // Widths already the default make no record.

@@ -471,6 +471,32 @@ sLONG VCellView::CountVisibleRows(sLONG first, sLONG last) const {
   return std::max(last - first + 1, 0) - hidden;
 }
 
+sLONG VCellView::GetColsVisibility(sLONG first, sLONG last) const {
+  const bool shown = IsColVisible(first);
+  for (sLONG n = first + 1; n <= last; ++n)
+    if (IsColVisible(n) != shown) return 2;
+  return shown ? 1 : 0;
+}
+
+sLONG VCellView::GetRowsVisibility(sLONG first, sLONG last) const {
+  const bool shown = IsRowVisible(first);
+  for (sLONG n = first + 1; n <= last; ++n)
+    if (IsRowVisible(n) != shown) return 2;
+  return shown ? 1 : 0;
+}
+
+void VCellView::SetColLimit(sLONG limit) {
+  if (fColumns) fColumns->SetMaxIndex(limit);
+}
+
+void VCellView::SetRowLimit(sLONG limit) {
+  if (!fRows) return;
+  fRows->SetMaxIndex(limit);
+  sLONG column = 0;
+  while (VObject* element = fColumns ? fColumns->FindNext(&column) : nullptr)
+    if (VIndexedList* cells = static_cast<VCellColumn*>(element)->GetCellsList()) cells->SetMaxIndex(limit);
+}
+
 // ---- Counts
 
 bool VCellView::RefuseInsert(sLONG position, sLONG count, sLONG current) const {
@@ -1005,6 +1031,25 @@ bool VCellView::IsColHeadersVisible() const {
 bool VCellView::IsRowHeadersVisible() const {
   const VSplittedPane* pane = GetPane(1, 1);
   return pane && pane->GetLeftView() && pane->GetLeftView()->IsVisible();
+}
+
+namespace {
+bool ShownItself(const VFrame* frame) { return frame && frame->IsVisible(); }
+}  // namespace
+
+bool VCellView::IsColHeadersShown() const {
+  const VSplittedPane* pane = GetPane(1, 1);
+  return pane && ShownItself(pane->GetTopView());
+}
+
+bool VCellView::IsRowHeadersShown() const {
+  const VSplittedPane* pane = GetPane(1, 1);
+  return pane && ShownItself(pane->GetLeftView());
+}
+
+bool VCellView::IsColFootersShown() const {
+  const VSplittedPane* pane = GetPane(1, fPaneRows);
+  return pane && ShownItself(pane->GetBottomView());
 }
 
 bool VCellView::IsColFootersVisible() const {

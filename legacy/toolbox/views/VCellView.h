@@ -111,6 +111,14 @@ class VCellView : public VPaneSplitter {
   void SetColVisible(sLONG column, bool visible, sLONG redraw);
   void SetRowVisible(sLONG row, bool visible, sLONG redraw);
   sLONG CountVisibleRows(sLONG first, sLONG last) const;
+  // The visibility of `first` when every number up to `last` has the same, else 2.
+  sLONG GetColsVisibility(sLONG first, sLONG last) const;
+  sLONG GetRowsVisibility(sLONG first, sLONG last) const;
+  sLONG GetColLimit() const { return fColumns ? fColumns->GetCapacity() : 0; }
+  sLONG GetRowLimit() const { return fRows ? fRows->GetCapacity() : 0; }
+  void SetColLimit(sLONG limit);
+  // The row list and the cells of every column record.
+  void SetRowLimit(sLONG limit);
   sLONG FindCol(sLONG x, bool scaled) const;
   sLONG FindRow(sLONG y, bool scaled) const;
   void FindCell(sLONG x, sLONG y, sLONG& column, sLONG& row, bool scaled) const {
@@ -182,6 +190,10 @@ class VCellView : public VPaneSplitter {
   bool IsColHeadersVisible() const;
   bool IsRowHeadersVisible() const;
   bool IsColFootersVisible() const;
+  // The views exist and are shown themselves, whatever their parents.
+  bool IsColHeadersShown() const;
+  bool IsRowHeadersShown() const;
+  bool IsColFootersShown() const;
   virtual bool NeedsColHeaderFrames() { return false; }
   virtual bool NeedsRowHeaderFrames() { return false; }
   virtual bool NeedsColFooterFrames() { return false; }
