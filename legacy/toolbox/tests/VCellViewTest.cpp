@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPolygon.h"
@@ -414,6 +415,14 @@ TEST_F(CellViewTest, SelectionKindsAndQueries) {
   EXPECT_EQ(view->GetSelection().GetCount(), 4) << "the hole's four sides do not merge back";
   EXPECT_FALSE(view->IsCellSelected(2, 2));
   EXPECT_TRUE(view->IsRangeSelected(VCellRange(1, 1, 3, 1)));
+  VArrayLong lefts, tops, rights, bottoms;
+  view->GetSelectionArrays(lefts, tops, rights, bottoms);
+  ASSERT_EQ(lefts.GetCount(), 4);
+  const VCellRange first = *view->GetSelection().GetFirst(), last = *view->GetSelection().GetLast();
+  EXPECT_EQ(lefts.GetLong(4), first.fLeft) << "the first range at the last index";
+  EXPECT_EQ(bottoms.GetLong(4), first.fBottom);
+  EXPECT_EQ(tops.GetLong(1), last.fTop);
+  EXPECT_EQ(rights.GetLong(1), last.fRight);
   view->SetHiliteKind(3);
   EXPECT_EQ(view->GetHiliteKind(), 1);
 }

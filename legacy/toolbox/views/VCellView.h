@@ -17,6 +17,7 @@
 
 namespace oldbox {
 
+class VArrayLong;
 class VCellScrolledView;
 class VRegion;
 class VString;
@@ -240,6 +241,8 @@ class VCellView : public VPaneSplitter {
   bool GetCurrentRange(VCellRange& range) const;
   bool GetSelectionRange(VCellRange& range, sLONG index) const;
   void CopySelection(VCellRangeList& list) const { list.AppendCopies(fSelection); }
+  // The bounds of the ranges, the first range at the last index and the last at index 1.
+  void GetSelectionArrays(VArrayLong& lefts, VArrayLong& tops, VArrayLong& rights, VArrayLong& bottoms) const;
   sLONG GetFirstSelectedCol() const;
   sLONG GetFirstSelectedRow() const;
   sLONG GetLastSelectedCol() const;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPolygon.h"
 #include "legacy/toolbox/views/VCellView.h"
@@ -520,6 +521,18 @@ sLONG VCellView::GetLastSelectedRow() const {
   sLONG best = 0;
   for (auto* node = fSelection.FirstNode(); node; node = node->fNext) best = std::max(best, node->fElement->fBottom);
   return best == VCellRange::kEnd ? fRowCount : best;
+}
+
+void VCellView::GetSelectionArrays(VArrayLong& lefts, VArrayLong& tops, VArrayLong& rights, VArrayLong& bottoms) const {
+  const sLONG count = fSelection.GetCount();
+  for (VArrayLong* array : {&lefts, &tops, &rights, &bottoms}) array->SetCount(count, false);
+  sLONG index = count;
+  for (auto* node = fSelection.FirstNode(); node; node = node->fNext, --index) {
+    lefts.FromLong(node->fElement->fLeft, index);
+    tops.FromLong(node->fElement->fTop, index);
+    rights.FromLong(node->fElement->fRight, index);
+    bottoms.FromLong(node->fElement->fBottom, index);
+  }
 }
 
 bool VCellView::HasWholeColSelected() const {
