@@ -21,6 +21,7 @@
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
 #include "runtime/QzStringLists.h"
+#include "ui/dialogs/DialogEventWatcher.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
 
@@ -118,34 +119,6 @@ VString ObjectName(VFormObject* object) {
 
 }  // namespace
 
-// Notes the code of the form event being delivered, which the dialog's delegate calls do not
-// carry: a click and a double-click in the fields list do different things.
-class ImportExportEventWatcher : public IFormDialogObserver {
- public:
-  explicit ImportExportEventWatcher(IFormDialogObserver* next) : fNext(next) {}
-  void FormEventDelivered(sLONG code, VObjectRecord* object) override {
-    const sLONG outer = fCode;
-    fCode = code;
-    if (fNext) fNext->FormEventDelivered(code, object);
-    fCode = outer;
-  }
-  void FormPageShown(sLONG page) override {
-    if (fNext) fNext->FormPageShown(page);
-  }
-  void FormPageHiding(sLONG page) override {
-    if (fNext) fNext->FormPageHiding(page);
-  }
-  void FormIdleTurn() override {
-    if (fNext) fNext->FormIdleTurn();
-  }
-  sLONG GetCode() const { return fCode; }
-  IFormDialogObserver* GetNext() const { return fNext; }
-
- private:
-  IFormDialogObserver* fNext;
-  sLONG fCode = 0;
-};
-
 bool IsFieldKindSuitedToColumn(uint8_t field, uint8_t column) {
   if (field == column) return true;
   if (column == 0 || column == 33) return field == 0 || field == 2 || field == 24 || field == 33;
@@ -210,8 +183,8 @@ void ImportExportDelegate::DialogCreated(VQzDialog* dialog) {
 void ImportExportDelegate::DialogOpened(VQzDialog* dialog) {
   fDialog = dialog;
   if (saisierec* controller = dialog->GetFormController(); controller && !fWatcher) {
-    fWatcher = std::make_unique<ImportExportEventWatcher>(controller->dialogObserver);
-    controller->dialogObserver = fWatcher.get();
+    fWatcher = std::make_unique<DialogEventWatcher>(controller->dialogObserver);
+    fWatcher->Install(controller);
   }
   FillPlatformMenu();
   ShowDelimiters();
@@ -223,9 +196,7 @@ void ImportExportDelegate::DialogOpened(VQzDialog* dialog) {
 }
 
 void ImportExportDelegate::DialogClosing(VQzDialog* dialog) {
-  saisierec* controller = dialog->GetFormController();
-  if (controller && fWatcher && controller->dialogObserver == fWatcher.get())
-    controller->dialogObserver = fWatcher->GetNext();
+  if (fWatcher) fWatcher->Remove(dialog->GetFormController());
 }
 
 void ImportExportDelegate::DialogDestroyed(VQzDialog*) {

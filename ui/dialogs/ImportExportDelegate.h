@@ -13,7 +13,7 @@
 #include "lists/VTree.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
-class ImportExportEventWatcher;
+class DialogEventWatcher;
 class VDBLanguageContext;
 class VQzDialog;
 
@@ -76,7 +76,7 @@ class ImportExportDelegate : public IQzDialogDelegate {
   nexa::VRefPtr<VTree> fFields;
   std::vector<uint8_t> fPlatformCodes;
   std::map<nexa::sWORD, nexa::sWORD> fTablePositions;
-  std::unique_ptr<ImportExportEventWatcher> fWatcher;
+  std::unique_ptr<DialogEventWatcher> fWatcher;
 };
 
 class IE_ImportDelegate : public ImportExportDelegate {

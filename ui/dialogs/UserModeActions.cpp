@@ -25,6 +25,7 @@
 #include "runtime/QzAlerts.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/ImportExportDelegate.h"
+#include "ui/dialogs/OrderByEditorDialog.h"
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
 #include "ui/dialogs/UserModePrintActions.h"
@@ -127,7 +128,7 @@ bool RunOrderBy(sLONG table) {
   VDBTableContext* context = UserTableContext(table);
   if (!context) return false;
   VSortLines& lines = context->GetSortLines();
-  if (!ShowOrderByEditor(context->GetTableProxy(), &lines, 0, 0)) return false;
+  if (!RunOrderByEditor(context->GetTableProxy(), lines, 0, 0)) return false;
   const bool sorted = context->OrderSelection(&lines);
   context->GotoFirstSelectedRecord(0);
   return sorted;
