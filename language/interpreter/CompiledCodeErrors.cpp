@@ -88,3 +88,14 @@ void RaiseCompiledLanguageError(CompiledProcessFrame* frame, sWORD code) {
   // As the interpreter's error check leaves it: the process aborts, or the line was let go.
   SetPendingLanguageErrorCode(context && context->IsAborting() ? kProcessAborted : sWORD(0));
 }
+
+bool CompiledErrorMethodInstalled(CompiledProcessFrame* frame) {
+  VDBLanguageContext* context = ContextOf(frame);
+  return context && context->GetErrorHandlerFlag();
+}
+
+bool RaiseCompiledErrorToMethod(CompiledProcessFrame* frame, sWORD code) {
+  if (!CompiledErrorMethodInstalled(frame)) return false;
+  RaiseCompiledLanguageError(frame, code);
+  return true;
+}

@@ -20,3 +20,8 @@ void RaiseCompiledLanguageError(CompiledProcessFrame* frame, nexa::sWORD code);
 // With an error-handling method installed: runs it for the code (unless the process aborts) and
 // answers true; false without one.
 bool HandCompiledErrorToMethod(CompiledProcessFrame* frame, nexa::sLONG code);
+// With an error-handling method installed: raises the error as RaiseCompiledLanguageError does
+// and answers true; without one raises nothing and answers false.
+bool RaiseCompiledErrorToMethod(CompiledProcessFrame* frame, nexa::sWORD code);
+// Whether the process has an error-handling method installed.
+bool CompiledErrorMethodInstalled(CompiledProcessFrame* frame);

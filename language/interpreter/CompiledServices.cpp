@@ -378,12 +378,19 @@ sLONG CompiledCountCheck(CompiledProcessFrame* frame, uLONG a, uLONG b) {
 sLONG CompiledMethodEntry(CompiledProcessFrame* frame) {
   if (!frame) return 0;
   sLONG free = nexa::VTask::GetCurrent()->GetFreeStackSize();
-  if (free < 0 || free >= frame->stackThreshold) return 0;
-  // As an interpreted method does: the stack alert once (with stack of its own to show it), then
-  // the whole chain of calls stops with -9996, compiled callers at their next abort check.
+  // An error method runs interpreted, at the deepest call and at each one above it that the
+  // overflow stops: the calls leave it the room an interpreted call needs.
+  const bool errorMethod = CompiledErrorMethodInstalled(frame);
+  if (free < 0 || free >= frame->stackThreshold + (errorMethod ? kMinimumFreeStack : 0)) return 0;
+  // As an interpreted call that finds the stack short: the stack alert (with stack of its own to
+  // show it), then the caller's line raises -9996. An error method sees it and the caller goes on
+  // after that line, the call having given nothing; without one the whole chain of calls stops,
+  // compiled callers at their next abort check.
   frame->stackThreshold = kStackThresholdWhileReporting;
   ShowStackOverflowAlert();
+  const bool handled = errorMethod && RaiseCompiledErrorToMethod(frame, kStackOverflowError);
   frame->stackThreshold = kStackThreshold;
+  if (handled) return 1;
   frame->abort = 1;
   frame->currentLine = -1;
   return 1;

@@ -174,6 +174,13 @@ static inline double qz_aget(void* f, cell* a, double i, i32 checking, int* rais
   }
   return qz_aget_slow(f, a, i, checking, raised);
 }
+/* An operator given no value (a call of a method that gave none): the interpreter's error for
+   it, raised by the operator service. */
+static inline void qz_noneop(void* f, i32 op) {
+  cell l = {5, 3}, r = {1, 3}, out = {5, 3};
+  void* ops[4] = {&op, &l, &r, &out};
+  qz_misc(f, 2060, ops);
+}
 static inline int qz_aget_text(void* f, cell* a, double i, i32 checking, cell* out) {
   void* ops[4] = {a, &i, out, &checking};
   i32 stop = qz_misc(f, 2070, ops);
@@ -210,8 +217,9 @@ static inline void qz_numtext(void* f, double x, cell* out) {
   qz_misc(f, 2075, ops);
   if (out->type != 33) qz_tinit(out);
 }
-/* The method entry (slot 40) measures the stack; below the address it leaves room down to, a
-   call asks it again (the recursion of a method does not ask at every call). */
+/* The method entry (slot 40) measures the stack; below the address it leaves room down to, and
+   the room an interpreted error method needs (it may ask for that much more), a call asks it
+   again (the recursion of a method does not ask at every call). */
 #define QZ_LIMIT(f) (*(char**)((char*)(f) + 48))
 #define QZ_THRESHOLD(f) (*(volatile i32*)((char*)(f) + 20))
 static inline int qz_enter(void* f) {
@@ -223,7 +231,7 @@ static inline int qz_enter(void* f) {
   i32 room = -1;
   void* ops[1] = {&room};
   qz_misc(f, 2074, ops);
-  QZ_LIMIT(f) = room < 0 ? (char*)1 : sp - room + QZ_THRESHOLD(f);
+  QZ_LIMIT(f) = room < 0 ? (char*)1 : sp - room + QZ_THRESHOLD(f) + 32768;
   return 0;
 }
 static inline int qz_yield(void* f) {
@@ -491,7 +499,18 @@ class MethodGenerator {
   GenType fResultType = GenType::kNone;
   const StandinLine* fLine = nullptr;
   bool fTyping = false;
-  bool fKindsOnly = false;  // only the kinds of values are looked for: nothing is taken on trust
+  bool fKindsOnly = false;
+  // The temporaries of calls of the method itself, by their C: when each is no value (the call
+  // gave none).
+  std::map<std::string, std::string> fMissing;
+  std::string Missing(const std::string& a, const std::string& b) const {
+    auto one = [&](const std::string& c) {
+      auto found = fMissing.find(c);
+      return found == fMissing.end() ? std::string() : found->second;
+    };
+    const std::string l = one(a), r = one(b);
+    return l.empty() ? r : r.empty() ? l : "(" + l + " || " + r + ")";
+  }  // only the kinds of values are looked for: nothing is taken on trust
   std::string fWhy;
   std::string fBody, fDeclarations;
   int fIndent = 1;
@@ -684,8 +703,12 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
     for (int32_t k = 0; k < fParameterCount; ++k) call += ", " + (k < int32_t(args.size()) ? args[size_t(k)].c : "0.0");
     call += ", " + std::to_string(args.size()) + ");";
     NoteCall();
-    Emit(call);
+    const std::string given = Temp("int");
+    Emit(given + " = " + call);
     Emit("if (QZ_ABORT(f)) goto qz_exit;");
+    // The stack short at its entry: the error raised on this line stops it, as interpreted.
+    Emit("if (" + given + " < 0) " + OnRaise());
+    if (out) fMissing[out->c] = given + " == 0";
     return true;
   }
   Emit("{");
@@ -789,6 +812,12 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
   const std::string& l = acc.c;
   const std::string& r = b.c;
   if (acc.type == GenType::kNumber && b.type == GenType::kNumber) {
+    const std::string missing = Missing(acc.c, b.c);
+    if (!Typing() && !missing.empty()) {
+      // A call that gave no value: the operator raises the interpreter's error and the statement stops.
+      NoteCall();
+      Emit("if (" + missing + ") { qz_noneop(f, " + std::to_string(op) + "); " + OnRaise() + " }");
+    }
     const bool longints = acc.integral && b.integral;
     acc.integral = false;
     if (longints) {
@@ -980,6 +1009,9 @@ bool MethodGenerator::Assign(const std::string& target, GenType targetType, cons
   bool integral = false;
   for (const auto& [name, local] : fLocals) integral = integral || (local.integral && local.c == target);
   Emit(target + " = " + (integral ? "(double)qz_round(" + value.c + ")" : value.c) + ";");
+  // The result given, unless the value is none (the method then gives none either).
+  const std::string missing = Missing(value.c, std::string());
+  if (target == "r0") Emit("qz_given = " + (missing.empty() ? std::string("1") : "!(" + missing + ")") + ";");
   return true;
 }
 
@@ -1467,9 +1499,11 @@ GeneratedMethod MethodGenerator::Run() {
   s += kGenPrelude;
   const bool text = fResultType == GenType::kText;
   const std::string resultType = text ? "cell" : "double";
-  s += "static void qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count) {\n";
+  // The body answers -1 when it could not start (the stack short), else whether it gave a result.
+  s += "static int qz_body(void* f, double qz_level, " + resultType + "* qz_result" + parameters + ", i32 qz_count) {\n";
   s += "  (void)qz_level; (void)qz_count;\n";
-  s += "  if (qz_enter(f)) return;\n";
+  s += "  int qz_given = 0;\n";
+  s += "  if (qz_enter(f)) return -1;\n";
   {
     // The current method record (number, name length, name) and line, the caller's kept: with
     // range checking or not, an error names the method.
@@ -1507,6 +1541,7 @@ GeneratedMethod MethodGenerator::Run() {
   for (const std::string& name : texts) s += "  qz_trelease(f, &" + name + ");\n";
   for (const std::string& name : arrays) s += "  qz_cclear(f, &" + name + ");\n";
   s += "  QZ_METHOD(f) = qz_caller_method; QZ_LINE(f) = qz_caller_line;\n";
+  s += "  return qz_given;\n";
   s += "}\n";
   s += "__attribute__((visibility(\"default\"))) void " + std::string(kGeneratedEntryName) +
        "(i32 slot, void* f, i32 n, cell* result, cell** p) {\n";
@@ -1516,13 +1551,14 @@ GeneratedMethod MethodGenerator::Run() {
     s += "  { void* ops[1] = {&qz_level}; ((misc_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotMisc) + "])(f, " +
          std::to_string(kGenMiscComparisonLevel) + ", ops); }\n";
   }
-  s += "  qz_body(f, qz_level, &out" + arguments + ", n);\n";
+  s += "  int given = qz_body(f, qz_level, &out" + arguments + ", n);\n  (void)given;\n";
   if (text) {
     // The caller's result cell holds a text (the runtime made it one): its text goes first.
     s += "  if (result) { if (result->type == 33) qz_trelease(f, result); result->type = 33; result->u.t = out.u.t; }\n";
     s += "  else qz_trelease(f, &out);\n";
   } else if (fAssignsResult) {
-    s += "  if (result) { result->type = 1; result->u.real = out; }\n";
+    // A method that gave no result (its line stopped by an error) gives none to its caller.
+    s += "  if (result) { if (given > 0) { result->type = 1; result->u.real = out; } else result->type = 5; }\n";
   }
   s += "}\n";
   result.ok = true;
