@@ -219,8 +219,11 @@ bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* arra
   sWORD wrongKind = kLangErrNotAnArray;
   double* number = static_cast<double*>(first);
   switch (command) {
-    case kArrayCommandReal: case kArrayCommandLongint: case kArrayCommandText: {
-      const uint8_t element = command == kArrayCommandReal ? VT_REAL : command == kArrayCommandLongint ? VT_LONGINT : VT_UNITEXT;
+    case kArrayCommandReal: case kArrayCommandLongint: case kArrayCommandText: case kArrayCommandBoolean: {
+      const uint8_t element = command == kArrayCommandReal      ? VT_REAL
+                              : command == kArrayCommandLongint ? VT_LONGINT
+                              : command == kArrayCommandBoolean ? VT_BOOLEAN
+                                                                : VT_UNITEXT;
       uint8_t kind = element;
       ArrayKindForType(&kind, 0);
       const sLONG size = RoundRealToLong(*number);

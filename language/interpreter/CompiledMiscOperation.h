@@ -72,6 +72,7 @@ enum ECompiledArrayCommand : nexa::sLONG {
   kArrayCommandReal = 219,         // (size)
   kArrayCommandLongint = 221,      // (size)
   kArrayCommandText = 222,         // (size)
+  kArrayCommandBoolean = 223,      // (size)
   kArrayCommandInsert = 227,       // (position, count)
   kArrayCommandDelete = 228,       // (position, count)
   kArrayCommandSize = 274,         // the size into the first number

@@ -201,6 +201,18 @@ static inline int qz_aset(void* f, cell* a, double i, double x, i32 checking) {
   cell c; c.type = 1; c.marker = 3; c.u.real = x;
   return qz_aset_cell(f, a, i, &c, checking);
 }
+/* Booleans, kept by bit, always go through the runtime. */
+static inline int qz_aget_bool(void* f, cell* a, double i, i32 checking, int* raised) {
+  cell out = {5, 3};
+  void* ops[4] = {a, &i, &out, &checking};
+  *raised = qz_misc(f, 2070, ops);
+  return out.type == 6 && out.u.boolean != 0;
+}
+static inline int qz_aset_bool(void* f, cell* a, double i, int x, i32 checking) {
+  cell c = {6, 3};
+  c.u.boolean = x != 0;
+  return qz_aset_cell(f, a, i, &c, checking);
+}
 static inline int qz_acmd(void* f, i32 command, cell* a, void* first, double second) {
   void* ops[4] = {&command, a, first, &second};
   return qz_misc(f, 2072, ops);
@@ -240,21 +252,28 @@ static inline int qz_yield(void* f) {
 }
 )";
 
-enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray };
-bool GenIsArray(GenType t) { return t == GenType::kRealArray || t == GenType::kLongArray || t == GenType::kTextArray; }
-GenType GenElementOf(GenType t) { return t == GenType::kTextArray ? GenType::kText : GenType::kNumber; }
-// The array cell's type for each kind: reals, longints, Unicode texts.
-int GenArrayCellType(GenType t) { return t == GenType::kRealArray ? 14 : t == GenType::kLongArray ? 16 : 34; }
+enum class GenType { kNone, kNumber, kBoolean, kText, kRealArray, kLongArray, kTextArray, kBoolArray };
+bool GenIsArray(GenType t) {
+  return t == GenType::kRealArray || t == GenType::kLongArray || t == GenType::kTextArray || t == GenType::kBoolArray;
+}
+GenType GenElementOf(GenType t) {
+  return t == GenType::kTextArray ? GenType::kText : t == GenType::kBoolArray ? GenType::kBoolean : GenType::kNumber;
+}
+// The array cell's type for each kind: reals, longints, Unicode texts, booleans.
+int GenArrayCellType(GenType t) {
+  return t == GenType::kRealArray ? 14 : t == GenType::kLongArray ? 16 : t == GenType::kBoolArray ? 22 : 34;
+}
 
 // Commands the generated code runs itself: array declarations and changes, typed declarations.
 enum : int {
-  kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenInsertElements = 227,
+  kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
   kGenDeleteElements = 228, kGenSizeOfArray = 274, kGenAppendToArray = 911,
   kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
 };
 GenType GenArrayOfCommand(int command) {
   return command == kGenRealArray ? GenType::kRealArray : command == kGenLongintArray ? GenType::kLongArray
-         : command == kGenTextArray ? GenType::kTextArray : GenType::kNone;
+         : command == kGenTextArray ? GenType::kTextArray : command == kGenBooleanArray ? GenType::kBoolArray
+                                    : GenType::kNone;
 }
 GenType GenTypeOfDeclaration(int command) {
   switch (command) {
@@ -1034,17 +1053,19 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
     EmitRaising("qz_aget_text(f, &" + array.c + ", " + index.c + ", " + Checking() + ", &" + cell + ")");
     return true;
   }
+  const bool boolean = array.type == GenType::kBoolArray;
   if (Typing()) {
-    out = {GenType::kNumber, "0"};
+    out = {boolean ? GenType::kBoolean : GenType::kNumber, "0"};
     out.integral = array.type == GenType::kLongArray;
     return true;
   }
   // Read into a temporary where it stands in the expression: an index outside the array raises
   // its error (with range checking) before anything after it runs.
-  std::string t = Temp("double");
-  Emit(t + " = qz_aget(f, &" + array.c + ", " + index.c + ", " + Checking() + ", &qz_raised);");
+  std::string t = Temp(boolean ? "int" : "double");
+  Emit(t + " = " + (boolean ? "qz_aget_bool" : "qz_aget") + "(f, &" + array.c + ", " + index.c + ", " + Checking() +
+       ", &qz_raised);");
   if (fRangeChecking) Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
-  out = {GenType::kNumber, t};
+  out = {boolean ? GenType::kBoolean : GenType::kNumber, t};
   out.integral = array.type == GenType::kLongArray;
   return true;
 }
@@ -1057,13 +1078,15 @@ bool MethodGenerator::ElementAssignment(const GenLocal& array) {
   if (value.type != GenElementOf(array.type)) return Fail("an element given a value of another kind");
   if (value.type == GenType::kText) {
     EmitRaising("qz_aset_cell(f, &" + array.c + ", " + index.c + ", (cell*)" + value.c + ", " + Checking() + ")");
+  } else if (value.type == GenType::kBoolean) {
+    Emit("if (qz_aset_bool(f, &" + array.c + ", " + index.c + ", " + value.c + ", " + Checking() + ")) " + OnRaise());
   } else {
     Emit("if (qz_aset(f, &" + array.c + ", " + index.c + ", " + value.c + ", " + Checking() + ")) " + OnRaise());
   }
   return true;
 }
 
-// Real, Longint and Text array, Insert and Delete elements, Append to array, on a local array:
+// Real, Longint, Text and Boolean array, Insert and Delete elements, Append to array, on a local array:
 // run on its cell as the array commands run them.
 bool MethodGenerator::ArrayStatement(int command) {
   if (KindAt(1) != kGenOpen || KindAt(2) != kGenLocalVariable) return Fail("an array command not on a local array");
@@ -1085,6 +1108,9 @@ bool MethodGenerator::ArrayStatement(int command) {
     if (args.size() != 1 || args[0].type != GenElementOf(array.type)) return Fail("an element of another kind appended");
     if (args[0].type == GenType::kText) {
       Emit("if (qz_acmd(f, " + number + ", " + target + ", (void*)" + args[0].c + ", 0)) " + OnRaise());
+    } else if (args[0].type == GenType::kBoolean) {
+      Emit("{ cell v = {6, 3}; v.u.boolean = (" + args[0].c + ") != 0; if (qz_acmd(f, " + number + ", " + target +
+           ", &v, 0)) " + OnRaise() + " }");
     } else {
       Emit("{ cell v; v.type = 1; v.marker = 3; v.u.real = " + args[0].c + "; if (qz_acmd(f, " + number + ", " + target +
            ", &v, 0)) " + OnRaise() + " }");

@@ -3,7 +3,7 @@
 // (StandinNativeBuild compiles it). What is generated so far: numbers and booleans in local
 // variables and parameters, numbers and texts in process and interprocess variables whose kind
 // the typing found, texts in local variables and the result (text constants, `+`, the
-// comparisons and Length), assignments, If, While, Repeat, For and Case of, calls of project
+// comparisons and Length), local arrays of reals, longints, texts and booleans, assignments, If, While, Repeat, For and Case of, calls of project
 // methods with parameters and results, and calls of a few commands of values (String, Num,
 // Substring, Uppercase, Lowercase, Position, Alert, Character, Character code, Replace text). A method holding anything else is not generated: it runs
 // interpreted.
