@@ -1617,7 +1617,7 @@ std::map<std::string, StandinWriteKind> MethodGenerator::Writes() {
       if (j == 0 && KindAt(1) == kGenAssignment) {
         size_t i = 2;
         GenValue value;
-        if (Expression(i, value) && (KindAt(i) == kGenEndOfLine || KindAt(i) == kGenComment)) {
+        if (Expression(i, value) && KindAt(i) == kGenEndOfLine) {
           kind = value.type == GenType::kText     ? StandinWriteKind::kText
                  : value.type != GenType::kNumber ? StandinWriteKind::kOther
                  : value.integral                 ? StandinWriteKind::kLongint
@@ -1727,6 +1727,8 @@ std::vector<StandinLine> StandinReadLines(const std::vector<uint8_t>& code) {
       tokens.push_back({line[position], line + position, s});
       position += s;
     }
+    // A comment after the code of a line is no part of it.
+    if (tokens.size() > 1 && tokens.back().kind == kGenComment) tokens.pop_back();
     lines.push_back(std::move(tokens));
     at += size;
   }
