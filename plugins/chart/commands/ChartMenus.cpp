@@ -246,14 +246,16 @@ bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
   if (ch == 127) ch = 8;
   const bool command = modifiers & QZ_AREA_MOD_COMMAND, control = modifiers & QZ_AREA_MOD_CONTROL;
   area.lastModifiers = modifiers;
+  // Typing goes into the text being edited.
+  if (!command && area.editingText && (ch >= 32 || ch == 13 || ch == 9 || ch == 8 || (ch >= 28 && ch <= 31)))
+    return TypeIntoText(area, message & 0xFFFF);
   if (!command || ch < 32) {
     // Enter ends the editing of a text; backspace clears the selection; the arrows move it, with
     // command they resize it.
     switch (ch) {
       case 3:
         if (!area.editingText) return false;
-        area.editingText = 0;
-        RebuildSelection(area);
+        SetCurrentTool(area, kToolArrow);
         return true;
       case 8:
         if (!command) RunEditItem(area, 6);

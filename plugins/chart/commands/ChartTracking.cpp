@@ -11,6 +11,9 @@
 #include "plugins/chart/area/AreaTools.h"
 #include "plugins/chart/area/ObjectFields.h"
 #include "plugins/chart/area/ObjectHits.h"
+#include "plugins/chart/area/TextObjects.h"
+#include "plugins/chart/document/ChartTextStyle.h"
+#include "plugins/chart/document/ChartTexts.h"
 #include "plugins/chart/commands/ChartAreaChrome.h"
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
@@ -541,10 +544,118 @@ void ClickWithArrow(ChartArea& area, QDPoint pt, uint16_t modifiers) {
   if (!command && !control) TrackMove(area, pt);
 }
 
+// The box a text takes: the one dragged out when at least 18 points wide, else 200 points
+// square below the click.
+bool TrackTextBox(ChartArea& area, QDPoint click, DocRect& box) {
+  Tracker t(area);
+  const DocPoint anchor = SnappedWorld(area, click);
+  box = {anchor[0], anchor[1], anchor[0] - 204800, anchor[1] + 204800};
+  if (!WaitForDrag(t, click)) return false;
+  const ChartView view = AreaView(area);
+  DocRect dragged{anchor[0], anchor[1], anchor[0], anchor[1]};
+  QDRect drawn = view.DocRectToPixelRect(dragged);
+  t.FrameRect(drawn);
+  while (t.Pass(kMaskMouseUp)) {
+    const bool released = t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down();
+    dragged = BoxFromDrag(anchor, SnappedWorld(area, t.Mouse()), false, false, false, dragged);
+    const QDRect r = view.DocRectToPixelRect(dragged);
+    if (!(r == drawn)) {
+      t.FrameRect(drawn);
+      t.FrameRect(r);
+      drawn = r;
+    }
+    if (released) break;
+  }
+  if (int64_t(dragged[3]) - dragged[1] < 18432) return false;
+  box = dragged;
+  return true;
+}
+
+// The text tool at 100 %: a click in the text being edited goes to it, a click in another text
+// starts editing that one, a click elsewhere makes a new text there.
+void ClickWithTextTool(ChartArea& area, QDPoint pt, bool shift) {
+  const ChartView view = AreaView(area);
+  if (!view.AtFullSize()) return;
+  const DocPoint world = view.PixelToDocPoint(pt);
+  ChartObject* editing = area.editingText ? area.document->FindObject(area.editingText, true) : nullptr;
+  ChartObject* hit = TextObjectAt(world, editing, area.document->objects);
+  if (hit) {
+    if (hit != editing) {
+      EndUndo(area.edit);
+      DeselectAll(*area.document);
+      SetSelected(*hit, true);
+      area.editingText = hit->Id();
+      RebuildSelection(area);
+    }
+    EditedText t(*hit);
+    const DocRect b = hit->Bounds();
+    const QDPoint corner = view.DocPointToPixel({b[0], b[1]});
+    ClickText(t, {QDClamp16(pt.v - corner.v), QDClamp16(pt.h - corner.h)}, shift);
+    area.textStart = int16_t(std::min(t.record.selStart, 32767));
+    area.textEnd = int16_t(std::min(t.record.selEnd, 32767));
+    return;
+  }
+  EndUndo(area.edit);
+  DeselectAll(*area.document);
+  DocRect box{};
+  TrackTextBox(area, pt, box);
+  auto o = NewChartObject(kText);
+  o->SetBounds(box);
+  const TextStyle style = DefaultTextStyle(*area.document);
+  SetTextStyle(o->text, style);
+  o->text.alignment = style.justification;
+  ApplyDefaults(*area.document, *o);
+  o->rec[60] = 0;  // a new text has no frame
+  FitTextObject(*o);
+  ObjectList list;
+  list.push_back(std::move(o));
+  if (AddNewObjects(area.edit, *area.document, std::move(list)) != 0) return;
+  area.editingText = area.document->objects.back()->Id();
+  area.textStart = area.textEnd = 0;
+  RebuildSelection(area);
+  area.lastAction = kActionObjectsAdded;
+  Modified(area);
+}
+
 }  // namespace
+
+bool TypeIntoText(ChartArea& area, int32_t ch) {
+  ChartObject* o = area.editingText ? area.document->FindObject(area.editingText, true) : nullptr;
+  if (!o || o->Kind() != kText) return false;
+  EditedText t(*o);
+  t.record.selStart = area.textStart;
+  t.record.selEnd = area.textEnd;
+  if (ch == 8) DeleteBackward(t);
+  else if (ch >= 28 && ch <= 31) NavigateKey(t, char32_t(ch));
+  else TypeKey(t, char32_t(ch == 13 ? '\r' : ch));
+  t.Store();
+  FitTextObject(*o);
+  area.textStart = int16_t(std::min(t.record.selStart, 32767));
+  area.textEnd = int16_t(std::min(t.record.selEnd, 32767));
+  area.changeFlags |= 0x7C0000;
+  Modified(area);
+  return true;
+}
+
+void EndTextEditing(ChartArea& area) {
+  ChartObject* o = area.editingText ? area.document->FindObject(area.editingText, true) : nullptr;
+  area.editingText = 0;
+  area.textStart = area.textEnd = 0;
+  if (!o) return;
+  EndUndo(area.edit);
+  // A text left empty, without references, goes.
+  if (o->Kind() == kText && o->text.chars.bytes.empty() && o->text.fieldRefs.empty()) {
+    auto& objects = area.document->objects;
+    objects.erase(std::remove_if(objects.begin(), objects.end(), [&](const auto& p) { return p.get() == o; }), objects.end());
+    area.lastAction = kActionObjectsDeleted;
+    Modified(area);
+  }
+  RebuildSelection(area);
+}
 
 void SetCurrentTool(ChartArea& area, int tool) {
   if (tool < 0 || tool >= kToolCount) return;
+  if (tool == kToolArrow && area.editingText) EndTextEditing(area);
   area.currentTool = int8_t(tool);
   area.toolSticky = false;
 }
@@ -567,15 +678,14 @@ bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {
     ClickInChrome(area, inArea);
     return true;
   }
-  if (!probe.buttonDown) {
-    // The press is over already: a click of the arrow tool selects, nothing else starts.
-    if (area.currentTool != kToolArrow) return true;
-  }
+  // A click outside the text being edited with another tool than the text tool ends the editing.
+  if (area.editingText && area.currentTool != kToolText) EndTextEditing(area);
   const ToolRecord& tool = ToolOf(area.currentTool);
   if (tool.creationMode == 1) TrackNewBox(area, tool, pt);
   else if (tool.creationMode == 2 && tool.lineOrPolygon == 0) TrackNewLine(area, pt);
   else if (tool.creationMode == 2) TrackNewPolygon(area, pt);
   else if (tool.clickAction == 0) ClickWithArrow(area, pt, e.modifiers);
+  else ClickWithTextTool(area, pt, e.modifiers & QZ_AREA_MOD_SHIFT);
   return true;
 }
 

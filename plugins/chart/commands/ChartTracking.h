@@ -15,6 +15,12 @@ bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e);
 // deselects everything. The tool chosen.
 int TrackToolBar(ChartArea& area, const std::array<vuzorere::QDRect, 8>& rects, bool doubleClick);
 
+// A key typed into the text being edited (backspace deletes, the arrows move the insertion
+// point); false when no text is being edited.
+bool TypeIntoText(ChartArea& area, int32_t ch);
+// The text being edited is left (an empty one goes).
+void EndTextEditing(ChartArea& area);
+
 // Tools 0..6 only; choosing one gives up its lock.
 void SetCurrentTool(ChartArea& area, int tool);
 

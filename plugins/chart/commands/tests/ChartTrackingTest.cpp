@@ -696,3 +696,35 @@ TEST_F(ChartTracking, AFormsAreaKeepsItsDrawingInTheFieldNamedAfterIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartTracking, TheTextToolMakesATextThatTakesTheKeysTyped) {
+  SetCurrentTool(*fArea, kToolText);
+  fMouse.Press(V(100), H(100));
+  fMouse.Release(V(100), H(100));
+  Press();
+  ASSERT_EQ(Objects().size(), 1u);
+  ChartObject& text = *Objects()[0];
+  EXPECT_EQ(text.Kind(), kText);
+  EXPECT_EQ(fArea->editingText, text.Id());
+  const DocRect box = text.Bounds();
+  EXPECT_EQ(box[3] - box[1], 204800);  // the default 200-point box, without a drag
+  for (char c : std::string("Hi")) Send(QZ_AREA_KEY, 0, 0, 0, c);
+  Send(QZ_AREA_KEY, 0, 0, 0, 8);
+  Send(QZ_AREA_KEY, 0, 0, 0, 'o');
+  EXPECT_EQ(std::string(text.text.chars.bytes.begin(), text.text.chars.bytes.end()), "Ho");
+  // Enter ends the editing; an empty text made and left goes.
+  Send(QZ_AREA_KEY, 0, 0, 0, 3);
+  EXPECT_EQ(fArea->editingText, 0);
+  EXPECT_EQ(Objects().size(), 1u);
+  SetCurrentTool(*fArea, kToolText);
+  fMouse.Press(V(300), H(100));
+  fMouse.Release(V(300), H(100));
+  Press();
+  EXPECT_EQ(Objects().size(), 2u);
+  SetCurrentTool(*fArea, kToolArrow);
+  EXPECT_EQ(Objects().size(), 1u);
+}
+
+}  // namespace
