@@ -185,10 +185,10 @@ bool TrackMenuStrip(ChartArea& area, const AreaLayout& l, QDPoint pt) {
   const int16_t h = QDClamp16(area.lastHostRect[1] + l.bar.left + l.titleStart[i] + 1);
   UpdateAreaMenus(area);
   area.menuShown = menu;
-  const int item = ShowAreaMenu(area, menu, v, h);
+  const auto [chosenMenu, item] = ShowAreaMenu(area, menu, v, h);
   if (item <= 0) return true;
   Globals()->callContext = 3;
-  DispatchMenuCommand(area, menu, item);
+  DispatchMenuCommand(area, chosenMenu, item);
   return true;
 }
 
@@ -203,11 +203,11 @@ bool ClickTypeButton(ChartArea& area, const AreaLayout& l, QDPoint pt) {
     return true;
   }
   const int menu = o->graph->IsFlat() ? 13 : 14;
-  const int item = ShowAreaMenu(area, menu, QDClamp16(area.lastHostRect[0] + l.toolRects[7].bottom),
-                                QDClamp16(area.lastHostRect[1] + l.toolRects[7].left));
+  const auto [chosenMenu, item] = ShowAreaMenu(area, menu, QDClamp16(area.lastHostRect[0] + l.toolRects[7].bottom),
+                                                QDClamp16(area.lastHostRect[1] + l.toolRects[7].left));
   if (item > 0) {
     Globals()->callContext = 3;
-    DispatchMenuCommand(area, menu, item);
+    DispatchMenuCommand(area, chosenMenu, item);
   }
   return true;
 }

@@ -5,7 +5,6 @@
 #include "plugins/chart/area/ObjectFields.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartTracking.h"
-#include "plugins/chart/dialogs/ChartDialogHost.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
 namespace qzchart {
@@ -29,12 +28,13 @@ const std::vector<Items>& Menus() {
             {"Print Merged...", 0}, {"-", 0},               {"Edit in a Window", 'W'}};
     m[3] = {{"Undo", 'Z'},      {"-", 0},          {"Cut", 'X'}, {"Copy", 'C'}, {"Paste", 'V'}, {"Clear", 0},
             {"Duplicate", 'D'}, {"-", 0},          {"Select All", 'A'}, {"-", 0}, {"Preferences...", 0}};
-    m[4] = {{"Font", 0}, {"Size", 0}, {"Style", 0}, {"Colour", 0}, {"Justification", 0}};
-    m[5] = {{"New Graph...", 'G'}, {"Axes", 0},         {"Grid Lines", 0}, {"Titles", 0}, {"Legend...", 0},
+    m[4] = {{"Font", 0, 8}, {"Size", 0, 9}, {"Style", 0, 10}, {"Colour", 0, 11}, {"Justification", 0, 12}};
+    m[5] = {{"New Graph...", 'G'}, {"Axes", 0, 15},     {"Grid Lines", 0, 16}, {"Titles", 0, 17}, {"Legend...", 0},
             {"Depth...", 0},       {"Data Labels...", 0}, {"Tips...", 0},  {"Options...", 0}, {"-", 0},
             {"Type...", 0}};
-    m[6] = {{"Fill Pattern", 0}, {"Fill Colour", 0}, {"-", 0},          {"Pen Pattern", 0}, {"Pen Colour", 0},
-            {"-", 0},            {"Line Width", 0},  {"Arrows", 0},     {"-", 0},           {"Round Corners...", 0}};
+    m[6] = {{"Fill Pattern", 0, 19}, {"Fill Colour", 0, 20}, {"-", 0},   {"Pen Pattern", 0, 21}, {"Pen Colour", 0, 22},
+            {"-", 0},                {"Line Width", 0, 23},  {"Arrows", 0, 24}, {"-", 0},         {"Round Corners...", 0},
+            {"-", 0},                {"Arrange", 0, 25},     {"View", 0, 18}};
     m[7] = {{"Zoom In", '+'},  {"Styled Text", 0},  {"Edit Text", 0},  {"Contents", 0}, {"Zoom Out", '-'},
             {"Show Values", 0}, {"-", 0},           {"-", 0},          {"Actual Size", 0}, {"Extra Data", 0},
             {"Links", 0},      {"Links Up to Date", 0}};
@@ -53,14 +53,20 @@ const std::vector<Items>& Menus() {
     m[17] = {{"Categories...", 0}, {"Values...", 0}, {"Series...", 0}};
     m[18] = {{"Menus", 0}, {"Tools", 0}, {"Type Button", 0}, {"Scroll Bars", 0}, {"Rulers", 0}};
     m[19] = {{"None", 0}, {"White", 0}, {"Black", 0}};
-    for (int i = 1; i <= 33; ++i) m[19].push_back({"Pattern", 0});
+    static const char* const kPatternNames[33] = {
+        "Pattern 1",  "Pattern 2",  "Pattern 3",  "Pattern 4",  "Pattern 5",  "Pattern 6",  "Pattern 7",
+        "Pattern 8",  "Pattern 9",  "Pattern 10", "Pattern 11", "Pattern 12", "Pattern 13", "Pattern 14",
+        "Pattern 15", "Pattern 16", "Pattern 17", "Pattern 18", "Pattern 19", "Pattern 20", "Pattern 21",
+        "Pattern 22", "Pattern 23", "Pattern 24", "Pattern 25", "Pattern 26", "Pattern 27", "Pattern 28",
+        "Pattern 29", "Pattern 30", "Pattern 31", "Pattern 32", "Pattern 33"};
+    for (const char* name : kPatternNames) m[19].push_back({name, 0});
     m[20] = m[11];
     m[21] = m[19];
     m[22] = m[11];
     m[23] = {{"Hairline", 0}, {"1 Point", 0}, {"2 Points", 0}, {"4 Points", 0}, {"6 Points", 0}, {"Other...", 0}};
     m[24] = {{"None", 0}, {"At the Start", 0}, {"At the End", 0}, {"At Both Ends", 0}};
     m[25] = {{"Bring to Front", 'F'}, {"Send to Back", 0}, {"Bring Forward", 0}, {"Send Backward", 0}, {"-", 0},
-             {"Group", 'G'},          {"-", 0},            {"Align...", 0},      {"Ungroup", 'U'}};
+             {"Align...", 0},         {"-", 0},            {"Group", 'G'},       {"Ungroup", 'U'}};
     return m;
   }();
   return menus;
@@ -222,23 +228,46 @@ void UpdateAreaMenus(ChartArea& area) {
   set(25, 0, any && !editing);
   if (any && !editing) {
     set(25, 6, several);
+    set(25, 8, several);
     set(25, 9, b(23));
   }
 }
 
-int ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h) {
-  const std::vector<MenuItemDef>& items = MenuItems(menu);
-  if (items.empty() || !IsMenuItemEnabled(area, menu, 0)) return 0;
-  std::vector<std::string> texts;
-  std::vector<uint8_t> enabled, marked;
-  const ChartArea::MenuEntry& entry = area.menuTable[size_t(menu)];
-  for (size_t i = 0; i < items.size(); ++i) {
-    const int item = int(i) + 1;
-    texts.push_back(items[i].text);
-    enabled.push_back(IsMenuItemEnabled(area, menu, item) && std::string(items[i].text) != "-");
-    marked.push_back((entry.markState & 0xFFFF) == item);
+std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h) {
+  if (MenuItems(menu).empty() || !IsMenuItemEnabled(area, menu, 0)) return {0, 0};
+  // The menu first, then the menus its items open (once each), in the order they are met.
+  std::vector<int> menus{menu};
+  for (size_t m = 0; m < menus.size() && menus.size() < 26; ++m)
+    for (const MenuItemDef& item : MenuItems(menus[m]))
+      if (item.sub > 0 && std::find(menus.begin(), menus.end(), item.sub) == menus.end()) menus.push_back(item.sub);
+  std::vector<std::vector<QzPopupItem>> items(menus.size());
+  std::vector<int32_t> counts;
+  std::vector<const QzPopupItem*> lists;
+  for (size_t m = 0; m < menus.size(); ++m) {
+    const ChartArea::MenuEntry& entry = area.menuTable[size_t(menus[m])];
+    const std::vector<MenuItemDef>& defs = MenuItems(menus[m]);
+    for (size_t i = 0; i < defs.size(); ++i) {
+      const int item = int(i) + 1;
+      const bool separator = std::string(defs[i].text) == "-";
+      const auto at = std::find(menus.begin(), menus.end(), defs[i].sub);
+      const int16_t sub = defs[i].sub > 0 && at != menus.end() ? int16_t(at - menus.begin() + 1) : 0;
+      items[m].push_back({defs[i].text,
+                          uint8_t(!separator && IsMenuItemEnabled(area, menus[m], item) &&
+                                  (defs[i].sub == 0 || IsMenuItemEnabled(area, defs[i].sub, 0))),
+                          uint8_t((entry.markState & 0xFFFF) == item), sub});
+    }
+    counts.push_back(int32_t(items[m].size()));
   }
-  return TrackPopup(texts, 0, v, h, enabled, marked);
+  for (const auto& list : items) lists.push_back(list.data());
+  const QzPopupMenu popup{int32_t(menus.size()), counts.data(), lists.data()};
+  QzHostCallBlock b{};
+  b.handle = const_cast<QzPopupMenu*>(&popup);
+  b.long1 = v;
+  b.long2 = h;
+  if (CallHost(QZ_HOST_POPUP_MENU, b) != 0) return {0, 0};
+  const int32_t level = b.longValue >> 16, item = b.longValue & 0xFFFF;
+  if (level < 1 || level > int32_t(menus.size()) || item < 1) return {0, 0};
+  return {menus[size_t(level - 1)], item};
 }
 
 bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {

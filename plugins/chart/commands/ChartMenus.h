@@ -12,6 +12,7 @@ namespace qzchart {
 struct MenuItemDef {
   const char* text;  // "-" a separator
   char key;          // its command key, 0 none
+  int8_t sub = 0;    // the menu it opens, 0 none
 };
 // Menus 1..25 (an empty list for any other number).
 const std::vector<MenuItemDef>& MenuItems(int menu);
@@ -32,8 +33,9 @@ uint32_t SelectionCapabilities(const std::vector<ChartObject*>& list);
 // The items that follow the selection, enabled or not.
 void UpdateAreaMenus(ChartArea& area);
 
-// The menu shown as a pop-up at the window point through the host; the item chosen, 0 none.
-int ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h);
+// The menu shown as a pop-up at the window point through the host, with the menus its items
+// open: the menu and item chosen (0, 0 for none).
+std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h);
 
 // A key of the area (message: the character, modifiers as the area events give them); false
 // when the area does not take it.

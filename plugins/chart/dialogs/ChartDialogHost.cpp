@@ -251,14 +251,12 @@ bool HostChooseFile(bool save, const std::string& proposedName, const std::strin
   return confirmed;
 }
 
-int16_t TrackPopup(const std::vector<std::string>& items, int16_t current, int16_t v, int16_t h,
-                   const std::vector<uint8_t>& enabled, const std::vector<uint8_t>& marked) {
+int16_t TrackPopup(const std::vector<std::string>& items, int16_t current, int16_t v, int16_t h) {
   std::vector<std::string> texts;
   for (const std::string& item : items) texts.push_back(item == "-" ? item : TextOfMacRoman(item));
   std::vector<QzPopupItem> shown;
   for (size_t i = 0; i < texts.size(); ++i)
-    shown.push_back({texts[i].c_str(), uint8_t(i < enabled.size() ? enabled[i] : 1),
-                     uint8_t(int(i) + 1 == current || (i < marked.size() && marked[i])), 0});
+    shown.push_back({texts[i].c_str(), 1, uint8_t(int(i) + 1 == current), 0});
   const int32_t count = int32_t(shown.size());
   const QzPopupItem* menu = shown.data();
   const QzPopupMenu popup{1, &count, &menu};

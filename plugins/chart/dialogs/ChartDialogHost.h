@@ -68,7 +68,6 @@ bool HostChooseFile(bool save, const std::string& proposedName, const std::strin
 
 // A pop-up menu of the items (Mac Roman; "-" a separator) over the front window at (v, h), the
 // current item marked: the item chosen, 0 for none.
-int16_t TrackPopup(const std::vector<std::string>& items, int16_t current, int16_t v, int16_t h,
-                   const std::vector<uint8_t>& enabled = {}, const std::vector<uint8_t>& marked = {});
+int16_t TrackPopup(const std::vector<std::string>& items, int16_t current, int16_t v, int16_t h);
 
 }  // namespace qzchart

@@ -728,3 +728,36 @@ TEST_F(ChartTracking, TheTextToolMakesATextThatTakesTheKeysTyped) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartTracking, TheDrawMenusArrangeItemGroupsTheSelection) {
+  fArea->document->rec[doc::kShowMenuBar] = 1;
+  ChartObject& a = AddRect(60, 20, 90, 80);
+  ChartObject& b = AddRect(60, 120, 90, 180);
+  SetSelected(a, true);
+  SetSelected(b, true);
+  RebuildSelection(*fArea);
+  fHost.services = [&](int16_t s, QzHostCallBlock* block) {
+    if (s != QZ_HOST_POPUP_MENU) return fMouse.Answer(s, block);
+    // The user opens Arrange and chooses Group.
+    const auto* p = static_cast<const QzPopupMenu*>(block->handle);
+    for (int32_t i = 0; i < p->itemCounts[0]; ++i)
+      if (std::string(p->items[0][i].text) == "Arrange") {
+        const int16_t sub = p->items[0][i].submenu;
+        for (int32_t k = 0; k < p->itemCounts[sub - 1]; ++k)
+          if (std::string(p->items[sub - 1][k].text) == "Group" && p->items[sub - 1][k].enabled)
+            block->longValue = int32_t(sub) << 16 | (k + 1);
+      }
+  };
+  const AreaLayout l = LayOutArea(*fArea);
+  const int16_t h = H(l.titleStart[4] + 3);  // Draw, menu 6
+  ASSERT_EQ(MenuAt(l, l.titleStart[4] + 3), 6);
+  fMouse.Press(V(5), h);
+  fMouse.Release(V(5), h);
+  Press();
+  ASSERT_EQ(Objects().size(), 1u);
+  EXPECT_EQ(Objects()[0]->Kind(), kGroup);
+}
+
+}  // namespace
