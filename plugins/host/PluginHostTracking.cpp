@@ -8,11 +8,14 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessEvents.h"
 #include "plugins/host/VQzPluginArea.h"
 
 using namespace nexa;
 
 namespace {
+
+constexpr int kQuietPassesToRelease = 5;
 
 uint16_t PluginModifiers(uLONG modifiers) {
   uint16_t out = 0;
@@ -35,6 +38,8 @@ class TrackingDispatcher final : public IEventDispatcher {
       const VPoint& at = mouse->GetPosition();
       fPass.whereV = int16_t(std::clamp<GReal>(at.GetY(), INT16_MIN, INT16_MAX));
       fPass.whereH = int16_t(std::clamp<GReal>(at.GetX(), INT16_MIN, INT16_MAX));
+      fPass.modifiers = PluginModifiers(mouse->GetModifiers());
+      ++fSeen;
       const uLONG kind = mouse->GetKind();
       if (kind == kEventMouseUp) fPass.buttonDown = 0;
       if (kind == kEventMouseDown) fPass.buttonDown = 1;
@@ -43,6 +48,8 @@ class TrackingDispatcher final : public IEventDispatcher {
       return true;
     }
     if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
+      ++fSeen;
+      fPass.modifiers = PluginModifiers(key->GetModifiers());
       const VString& text = key->GetText();
       const int32_t code = PluginKeyCharacter(key->GetKeyCode(), text.GetLength() > 0 ? uint32_t(text[0]) : 0);
       Take(key->IsKeyDown() ? QZ_TRACK_KEY_DOWN : QZ_TRACK_KEY_UP, code, key->GetModifiers(), 0, 0);
@@ -50,6 +57,7 @@ class TrackingDispatcher final : public IEventDispatcher {
     }
     return false;
   }
+  int Seen() const { return fSeen; }
 
  private:
   void Take(uint16_t what, int32_t message, uLONG modifiers, int16_t v, int16_t h) {
@@ -62,6 +70,7 @@ class TrackingDispatcher final : public IEventDispatcher {
   }
   QzTrackPass& fPass;
   WindowID fWindow;
+  int fSeen = 0;
 };
 
 void SetCursor(QzHostCallBlock& b) {
@@ -84,10 +93,21 @@ void SetCursor(QzHostCallBlock& b) {
   server->SetCursor(window.GetNativeWindow(), cursor);
 }
 
-// One turn of the window server: the events that came, up to the first the pass takes (a
-// release), so that a press and its release never go by in one pass.
-void Turn(IWindowServer& server, QzTrackPass& pass, WindowID native) {
+// One turn: first the window's events already posted to the process the plug-in runs in (a
+// form's process gets its window's events through its queue), then the window server's, up to
+// the first event the pass takes (a release), so that a press and its release never go by in
+// one pass. Answers how many events of the window it saw.
+int Turn(IWindowServer& server, QzTrackPass& pass, WindowID native) {
   TrackingDispatcher dispatcher(pass, native);
+  auto ends = [&] { return pass.eventWhat != QZ_TRACK_NONE || !pass.buttonDown; };
+  TakeQueuedToolboxEvents([&](VEvent* event, bool& done) {
+    if (event->GetNativeWindow() != native || (!dynamic_cast<VMouseEvent*>(event) && !dynamic_cast<VKeyEvent*>(event)))
+      return false;
+    dispatcher.DispatchEvent(event);
+    done = ends();
+    return true;
+  });
+  if (ends()) return dispatcher.Seen();
   IEventDispatcher* previous = VApplication::GetEventDispatcher();
   VApplication::SetEventDispatcher(&dispatcher);
   VWindowMgr::Get()->UpdateAll();
@@ -100,10 +120,11 @@ void Turn(IWindowServer& server, QzTrackPass& pass, WindowID native) {
   WSEvent e;
   for (bool first = true; GetWindowServer() == &server && server.WaitEvent(e, first ? timeout : 0); first = false) {
     VApplication::HandleWindowEvent(e);
-    if (pass.eventWhat != QZ_TRACK_NONE || !pass.buttonDown) break;
+    if (ends()) break;
   }
   VApplication::SetEventDispatcher(previous);
   if (GetWindowServer() == &server) VWindowMgr::Get()->UpdateAll();
+  return dispatcher.Seen();
 }
 
 void TrackPass(QzHostCallBlock& b) {
@@ -133,13 +154,26 @@ void TrackPass(QzHostCallBlock& b) {
     return;
   }
   const WindowID native = window.GetNativeWindow();
-  area->GetMouse(pass->whereV, pass->whereH);
-  pass->buttonDown = VEventMgr::IsButtonDown(kWSButtonLeft) ? 1 : 0;
+  // Where things stood at the end of the last pass (at the press for the first).
+  VQzPluginArea::TrackState& state = area->Tracking();
+  pass->whereV = state.v;
+  pass->whereH = state.h;
+  pass->buttonDown = state.down ? 1 : 0;
+  pass->modifiers = state.modifiers;
   // A negative wait only asks where things stand: no turn.
-  if (pass->waitTicks >= 0) Turn(*server, *pass, native);
-  area->SetMouse(pass->whereV, pass->whereH);
+  if (pass->waitTicks >= 0 && state.down) {
+    const int seen = Turn(*server, *pass, native);
+    // A release that reached no pass (taken by another window) must not hold the plug-in: with
+    // the button up and nothing coming, a few quiet passes end the press.
+    const bool quiet = seen == 0 && !VEventMgr::IsButtonDown(kWSButtonLeft) && !server->HasPendingEvents();
+    state.quietPasses = quiet ? state.quietPasses + 1 : 0;
+    if (state.quietPasses >= kQuietPassesToRelease) pass->buttonDown = 0;
+  }
+  state.v = pass->whereV;
+  state.h = pass->whereH;
+  state.down = pass->buttonDown != 0;
+  state.modifiers = pass->modifiers;
   if (!pass->buttonDown) area->NoteTrackedRelease();
-  pass->modifiers = PluginModifiers(VEventMgr::GetCurrentModifiers());
   pass->ticks = VSystem::GetCurrentTicks();
   if (GetWindowServer() != server || VWindow::FindByNativeWindow(native).IsNull()) {
     pass->ended = 1;

@@ -147,6 +147,7 @@ const std::vector<uint32_t>* VQzPluginArea::PresentedPixels(int32_t width, int32
 QzAreaEvent VQzPluginArea::Click(int16_t v, int16_t h, uint16_t modifiers) {
   fMouseV = v;
   fMouseH = h;
+  fTrack = TrackState{v, h, true, modifiers, 0};
   return Send(QZ_AREA_MOUSE_DOWN, v, h, modifiers);
 }
 

@@ -94,14 +94,15 @@ class VQzPluginArea {
   bool IsInEvent() const { return fInEvent > 0; }
   void Present(const QzAreaOffscreen& pixels);
   const std::vector<uint32_t>* PresentedPixels(int32_t width, int32_t height) const;
-  void GetMouse(int16_t& v, int16_t& h) const {
-    v = fMouseV;
-    h = fMouseH;
-  }
-  void SetMouse(int16_t v, int16_t h) {
-    fMouseV = v;
-    fMouseH = h;
-  }
+  // The press being followed: where the mouse is (window pixels), whether the button is still
+  // down, the modifiers in the plug-in's bits, and how many passes in a row saw nothing come.
+  struct TrackState {
+    int16_t v = 0, h = 0;
+    bool down = false;
+    uint16_t modifiers = 0;
+    int quietPasses = 0;
+  };
+  TrackState& Tracking() { return fTrack; }
   // Whether a pass of the last event saw the button released (the form then ends its press).
   bool TrackedRelease() const { return fTrackedRelease; }
   void NoteTrackedRelease() { fTrackedRelease = true; }
@@ -125,6 +126,7 @@ class VQzPluginArea {
   std::vector<uint32_t> fPresented;
   int32_t fPresentedWidth = 0, fPresentedHeight = 0;
   bool fTrackedRelease = false;
+  TrackState fTrack;
   bool Call(QzAreaEventBlock& block);
   void Register();
   void Unregister();

@@ -10,14 +10,15 @@ using List = std::vector<std::string>;
 
 const std::map<int, List>& Lists() {
   static const std::map<int, List> lists = {
+      // Window titles, by the numbers the dialogs give them.
       {14507,
-       {"Chart", "Graph", "Chart Type", "Options", "Category Axis", "Value Axis", "Value Axis", "Series Axis",
-        "3D Area Options", "3D Column Options", "3D Line Options", "3D Spike Options", "3D Surface Options",
-        "3D Triangle Options", "Column Options", "Picture Options", "Area Options", "Line Options", "Pie Options",
-        "XY Options", "Depth", "3D View", "Grid Lines", "Titles", "Axis Title", "Legend", "Font Size", "Line Width",
-        "Rounded Corners", "Align Objects", "Field Format", "Choose a Field", "Publish", "Subscribe",
-        "Data Labels", "Merge", "Preferences", "About the Charts", "New Graph", "Horizontal Axis", "Save Changes",
-        "Tips"}},
+       {"Subscribe", "Links", "Choose a Link", "Choose a colour", "Category Axis", "Value Axis", "Value Axis",
+        "Series Axis", "3D Area Options", "3D Column Options", "3D Line Options", "3D Spike Options",
+        "3D Surface Options", "3D Triangle Options", "3D View", "Align Objects", "Area Options", "Chart Type",
+        "Column Options", "Depth", "Field Format", "Font Size", "Grid Lines", "New Graph", "Publish", "Legend",
+        "Line Options", "Line Width", "Merge", "Titles", "Picture Options", "Pie Options", "Preferences",
+        "Rounded Corners", "Data Labels", "Choose a Field", "Axis Title", "About the Charts", "Save Changes",
+        "Horizontal Axis", "XY Options", "Tips"}},
       {14510,
        {"Change the chart type of the graph?", "Replace the graph's data?", "Delete the selected objects?",
         "Revert to the saved document?", "Discard the changes?", "Replace the existing file?",

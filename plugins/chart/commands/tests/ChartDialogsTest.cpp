@@ -942,6 +942,7 @@ TEST_F(ChartDialogs, OptionsOfTheFlatTypes) {
                  }};
   Menu(4010);
   EXPECT_EQ(forms.form, "ct_ColumnOptions");
+  EXPECT_EQ(forms.title, "Column Options");
   EXPECT_EQ(GetTypeOptions(*graph), (std::vector<int16_t>{0, 2, 100, 100}));
   // A line chart's first style makes it the points chart.
   SelectedGraph(4);
@@ -1148,6 +1149,22 @@ TEST_F(ChartDialogs, MergeSelectionCountsTheChosenTablesRecords) {
   EXPECT_TRUE(RunMergeSelectionDialog(source, host, table));
   EXPECT_EQ(table, 1);
   EXPECT_EQ(asked, std::vector<std::string>{"query 1"});
+}
+
+}  // namespace
+
+namespace {
+
+// Each dialog's window is titled after what it edits.
+TEST(ChartDialogTitles, TheTitlesNumbersNameTheirDialogs) {
+  const std::pair<int, const char*> kTitles[] = {
+      {5, "Category Axis"}, {10, "3D Column Options"}, {15, "3D View"},  {16, "Align Objects"},
+      {17, "Area Options"}, {18, "Chart Type"},        {19, "Column Options"}, {20, "Depth"},
+      {21, "Field Format"}, {22, "Font Size"},         {24, "New Graph"}, {25, "Publish"},
+      {26, "Legend"},       {27, "Line Options"},      {28, "Line Width"}, {29, "Merge"},
+      {31, "Picture Options"}, {32, "Pie Options"},    {33, "Preferences"}, {34, "Rounded Corners"},
+      {35, "Data Labels"},  {36, "Choose a Field"},    {40, "Horizontal Axis"}, {41, "XY Options"}, {42, "Tips"}};
+  for (auto [index, title] : kTitles) EXPECT_EQ(ChartString(14507, index), title) << index;
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the chart editing sample and plays its event script as a user would, headless and under
+# X11 (scripts/with-xvfb): in a chart area on a record's form the script drags out a rectangle,
+# shift-drags a line onto the diagonal, types a text, rubber-band selects, groups from the area's
+# Draw menu and undoes it, nudges and widens the rectangle, fills it black from the pattern
+# palette, cancels the graph's options dialog opened by a double click and accepts the record;
+# shown again, the record has the same drawing. Both runs print the same and take the same
+# snapshots.
+#   chartedit_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder chartedit)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/ChartEdit.QZB" >/dev/null
+expected='edited 1
+kept 0: 4 objects 5 6 10 1, shown again 1'
+
+run() {  # MODE FOLDER
+  mkdir -p "$work/$2"
+  rm -rf "$work/ChartEdit.QZD"*
+  "$qzdeskrun" "--display=$1" --events "$sample/tests/chartedit.events" --snapshots "$work/$2" "$work/ChartEdit.QZB" \
+    --data "$work/ChartEdit.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
+  if [ "$(cat "$work/$2.out")" != "$expected" ]; then
+    echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
+  fi
+  for name in start rectangle line text marquee grouped undone resized filled cancelled reopened; do
+    [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
+  done
+  # The rectangle's frame where it was dragged, white inside; nothing there before.
+  expect_pixels "$2" start 40,100=#FFFFFF
+  expect_pixels "$2" rectangle 40,100=#000000 100,100=#FFFFFF 170,100=#FFFFFF
+  # The line on the diagonal: dark about its middle.
+  has_pixel "$2" line 105 245 116 256 'r < 128' || { echo "the $1 run: no line on the diagonal"; exit 1; }
+  # Nudged two points right and widened to 222: black inside once filled.
+  expect_pixels "$2" resized 42,100=#000000 40,100=#FFFFFF 222,100=#000000 130,100=#FFFFFF
+  expect_pixels "$2" filled 130,100=#000000 222,100=#000000 223,100=#FFFFFF
+  # Shown again from its record: the filled rectangle, the line and the text.
+  expect_pixels "$2" reopened 130,100=#000000 300,100=#FFFFFF
+  has_pixel "$2" reopened 40 365 90 385 'r < 128' || { echo "the $1 run: the text did not come back"; exit 1; }
+  if cmp -s "$work/$2/start.png" "$work/$2/rectangle.png"; then echo "the $1 run: the drag made nothing"; exit 1; fi
+  if [ -n "${QZ_KEEP_SNAPSHOTS:-}" ]; then mkdir -p "$QZ_KEEP_SNAPSHOTS/$2"; cp "$work/$2"/*.png "$QZ_KEEP_SNAPSHOTS/$2/"; fi
+}
+
+play_headless_and_x11 || exit 0
