@@ -304,7 +304,7 @@ typedef struct QzPopupMenu {
   const QzPopupItem* const* items; /* per menu, its items */
 } QzPopupMenu;
 
-/* --- interactive areas: cursor, tracking passes and plug-in drawn pop-ups ---------------------
+/* --- interactive areas: cursor and tracking passes -----------------------------------------------
  * QZ_HOST_SET_CURSOR: param1 the cursor: 0 the arrow, 1 the text beam, 2 the cross, 3 the busy
  * watch, or a plug-in's own id (a resource id of its bundle; the host shows the nearest shape
  * it has, the arrow for an id it does not know). Error -1 without a window server.
@@ -315,12 +315,8 @@ typedef struct QzPopupMenu {
  * double-click interval and the first event of eventMask that came in the turn (taken: it goes
  * nowhere else). ended tells that the window or the process is gone: the plug-in stops tracking
  * at once. A pass is answered only inside an event of the area named; otherwise error -1.
- * QZ_HOST_POPUP_WINDOW: handle a QzPopupWindow. The host opens a window of width x height
- * pixels whose top-left is (top, left) in the front window, draws its content with draw and
- * follows the mouse until the button is released: cellAt answers the cell under a point of the
- * window (-1 none), draw is called again with the cell to hilite whenever it changes. Answers
- * longValue the cell under the release, -1 for none (also when the window could not open). */
-enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954, QZ_HOST_POPUP_WINDOW = 1955 };
+ * A negative waitTicks only answers where things stand, without a turn. */
+enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954 };
 enum { QZ_CURSOR_ARROW = 0, QZ_CURSOR_TEXT = 1, QZ_CURSOR_CROSS = 2, QZ_CURSOR_BUSY = 3 };
 /* Events of a pass (QzTrackPass.eventWhat) and their mask bits (1 << what). */
 enum { QZ_TRACK_NONE = 0, QZ_TRACK_MOUSE_DOWN = 1, QZ_TRACK_MOUSE_UP = 2, QZ_TRACK_KEY_DOWN = 3, QZ_TRACK_KEY_UP = 4,
@@ -341,15 +337,6 @@ typedef struct QzTrackPass {
   int32_t eventMessage;           /* out: a key's character code */
   int16_t eventV, eventH;         /* out: a button event's point */
 } QzTrackPass;
-typedef void (*QzPopupDrawProc)(void* refCon, int32_t hilitedCell, QzAreaOffscreen* into);
-typedef int32_t (*QzPopupCellProc)(void* refCon, int16_t v, int16_t h);
-typedef struct QzPopupWindow {
-  int16_t top, left;       /* in the front window */
-  int16_t width, height;   /* 1..2048 */
-  QzPopupDrawProc draw;
-  QzPopupCellProc cellAt;
-  void* refCon;
-} QzPopupWindow;
 
 /* Entry point names. */
 #define QZ_ENTRY_EXTENDED "QuazPackex"

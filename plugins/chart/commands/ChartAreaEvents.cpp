@@ -65,6 +65,7 @@ void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
   const vuzorere::QDPoint inArea{vuzorere::QDClamp16(int32_t(e.whereV) - area.lastHostRect[0]),
                                  vuzorere::QDClamp16(int32_t(e.whereH) - area.lastHostRect[1])};
   if (ToolTipAt(area, inArea, e)) return;
+  HostSetCursor(PointInQDRect(LayOutArea(area).content, inArea) ? ToolCursor(area) : int16_t(QZ_CURSOR_ARROW));
   ChartObject* hit = HitObject(area, e.whereV, e.whereH);
   area.hoverObject = hit ? hit->Id() : 0;
   if (InRect(area.mouseRegion, e.whereV, e.whereH)) return;

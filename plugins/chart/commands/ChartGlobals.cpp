@@ -111,6 +111,34 @@ ChartArea* NewArea(bool offscreen) {
 ChartArea* NewOffscreenArea() { return NewArea(true); }
 ChartArea* NewFormArea() { return NewArea(false); }
 
+void HostSetCursor(int16_t id) {
+  ChartGlobals* g = Globals();
+  if (!g || g->cursorShown == id) return;
+  QzHostCallBlock block{};
+  block.param1 = id;
+  if (CallHost(QZ_HOST_SET_CURSOR, block) == 0) g->cursorShown = id;
+}
+
+void BeginBusy(ChartArea& area) {
+  ChartGlobals* g = Globals();
+  if (!g) return;
+  if (g->busyDepth == 0 && !area.cursorReset) HostSetCursor(QZ_CURSOR_BUSY);
+  area.cursorReset = false;
+  ++g->busyDepth;
+}
+
+void EndBusy(int16_t cursorId) {
+  ChartGlobals* g = Globals();
+  if (!g || g->busyDepth == 0) return;
+  if (--g->busyDepth == 0) HostSetCursor(cursorId);
+}
+
+int16_t ToolCursor(const ChartArea& area) {
+  if (area.currentTool == 0) return QZ_CURSOR_ARROW;
+  if (area.currentTool == 1) return QZ_CURSOR_TEXT;
+  return int16_t(14500 + area.currentTool);
+}
+
 ChartArea* DefaultArea() {
   ChartGlobals* g = Globals();
   if (!g) return nullptr;

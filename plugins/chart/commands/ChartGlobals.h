@@ -118,6 +118,8 @@ struct ChartGlobals {
   uint32_t scrapCount = 0;
   int32_t focusArea = 0;  // the area last deselected, by reference
   ClickState clicks;      // every area's clicks, for double and triple clicks
+  int16_t busyDepth = 0;  // nested busy states: the watch shows from the outermost
+  int16_t cursorShown = -1;
 };
 
 // The globals of the call in progress (null outside the plug-in's calls).
@@ -156,6 +158,16 @@ struct HostMethodParameter {
   std::string text;
 };
 bool CallHostMethod(const std::string& name, const std::vector<HostMethodParameter>& parameters);
+
+// The host's cursor by id (QZ_CURSOR_... or the plug-in's own 14500..14506), asked only when it
+// changes.
+void HostSetCursor(int16_t id);
+// The busy watch: shown by the outermost BeginBusy unless the area's cursor was just reset; the
+// outermost EndBusy shows the cursor given. An extra EndBusy does nothing.
+void BeginBusy(ChartArea& area);
+void EndBusy(int16_t cursorId);
+// The cursor over a point of the area's content for the current tool.
+int16_t ToolCursor(const ChartArea& area);
 
 ChartArea* FindArea(int32_t reference);
 // The default offscreen area, made on first use.

@@ -761,3 +761,50 @@ TEST_F(ChartTracking, TheDrawMenusArrangeItemGroupsTheSelection) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartTracking, TheCursorFollowsTheToolAndTheBusyWatchNests) {
+  std::vector<int16_t> cursors;
+  fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (s == QZ_HOST_SET_CURSOR) return cursors.push_back(b->param1);
+    fMouse.Answer(s, b);
+  };
+  Send(QZ_AREA_MOUSE_OVER, V(100), H(100));
+  SetCurrentTool(*fArea, kToolOval);
+  Send(QZ_AREA_MOUSE_OVER, V(101), H(100));
+  Send(QZ_AREA_MOUSE_OVER, V(110), H(120));  // the same cursor: not asked again
+  SetCurrentTool(*fArea, kToolText);
+  Send(QZ_AREA_MOUSE_OVER, V(150), H(100));
+  EXPECT_EQ(cursors, (std::vector<int16_t>{QZ_CURSOR_ARROW, 14505, QZ_CURSOR_TEXT}));
+  cursors.clear();
+  BeginBusy(*fArea);
+  BeginBusy(*fArea);
+  EndBusy(14501);
+  EXPECT_EQ(cursors, std::vector<int16_t>{QZ_CURSOR_BUSY});  // once, and nothing at the inner end
+  EndBusy(14502);
+  EndBusy(14503);  // one too many: nothing
+  EXPECT_EQ(cursors, (std::vector<int16_t>{QZ_CURSOR_BUSY, 14502}));
+  EXPECT_EQ(Globals()->busyDepth, 0);
+}
+
+TEST_F(ChartTracking, TheFirstPatternItemTakesThePaintAway) {
+  ChartObject& a = AddRect(20, 20, 60, 100);
+  SelectOnly(a);
+  Globals()->callContext = 3;
+  auto inside = [&] {
+    std::vector<uint32_t> pixels(600 * 400, 0x00FFFFFF);
+    QzAreaOffscreen o{pixels.data(), 600, 600, 400};
+    DeselectAll(*fArea->document);  // no handles in the way
+    DrawAreaInto(*fArea, &o);
+    SetSelected(a, true);
+    return pixels[40 * 600 + 60] & 0xFFFFFF;
+  };
+  EXPECT_EQ(DispatchMenuCommand(*fArea, 19, 3), 0);  // black
+  EXPECT_EQ(inside(), 0u);
+  EXPECT_EQ(DispatchMenuCommand(*fArea, 19, 1), 0);  // none
+  EXPECT_EQ(inside(), 0xFFFFFFu);
+  EXPECT_EQ(a.rec[46], 0);  // the fill's kind: no paint
+}
+
+}  // namespace
