@@ -9,6 +9,8 @@
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzProcessEvents.h"
+#include "legacy/compat/MacCharset.h"
+#include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
 
 using namespace nexa;
@@ -147,15 +149,17 @@ void TrackPass(QzHostCallBlock& b) {
     return;
   }
   if (pass->pixels) area->Present(*pass->pixels);
-  const VWindow window = VWindowMgr::Get()->GetFrontWindow();
+  // Where things stood at the end of the last pass (at the press for the first), in the window
+  // of the press.
+  VQzPluginArea::TrackState& state = area->Tracking();
+  const VWindow window =
+      state.window ? VWindow::FindByNativeWindow(WindowID(state.window)) : VWindowMgr::Get()->GetFrontWindow();
   if (window.IsNull()) {
     pass->ended = 1;
     pass->buttonDown = 0;
     return;
   }
   const WindowID native = window.GetNativeWindow();
-  // Where things stood at the end of the last pass (at the press for the first).
-  VQzPluginArea::TrackState& state = area->Tracking();
   pass->whereV = state.v;
   pass->whereH = state.h;
   pass->buttonDown = state.down ? 1 : 0;
@@ -181,6 +185,27 @@ void TrackPass(QzHostCallBlock& b) {
   }
 }
 
+// A window of its own for the plug-in's area, run until the user closes it. The loop waits for
+// the window server between events: an idle session costs nothing.
+void AreaSession(QzHostCallBlock& b) {
+  VString name, title;
+  MacStringToVString(b.name + 1, b.name[0], name);
+  MacStringToVString(b.variableArea + 1, b.variableArea[0], title);
+  const sLONG left = b.long1, top = b.long2;
+  const sLONG width = std::max<sLONG>(b.long3 - left, std::max<sLONG>(b.param1, 1));
+  const sLONG height = std::max<sLONG>(b.long4 - top, std::max<sLONG>(b.param2, 1));
+  const sLONG reference = OpenExternalWindow(name, {int16_t(left), int16_t(top), int16_t(left + width), int16_t(top + height)},
+                                             title, ExternalWindowStyleOfType(8));
+  if (reference == 0) {
+    b.error = -1;
+    return;
+  }
+  IWindowServer* server = GetWindowServer();
+  VApplication::RunModalLoop([&] {
+    return GetWindowServer() != server || VWindow::FindByNativeWindow(WindowID(reference)).IsNull();
+  });
+}
+
 }  // namespace
 
 int32_t PluginKeyCharacter(uint32_t keyCode, uint32_t firstCharacter) {
@@ -202,6 +227,7 @@ bool DispatchTrackingSelector(int16_t selector, QzHostCallBlock* block) {
   switch (selector) {
     case QZ_HOST_SET_CURSOR: SetCursor(*block); return true;
     case QZ_HOST_TRACK_PASS: TrackPass(*block); return true;
+    case QZ_HOST_AREA_SESSION: AreaSession(*block); return true;
     default: return false;
   }
 }

@@ -10,6 +10,7 @@
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData.h"
+#include "plugins/host/PluginHostTracking.h"
 #include "plugins/host/VQzPluginArea.h"
 #include "plugins/host/VQzPluginHost.h"
 
@@ -34,7 +35,10 @@ uint16_t ModifiersOf(const VMouseEvent* event) {
 class VExternalAreaFrame : public VUserFrame {
  public:
   VExternalAreaFrame(std::unique_ptr<VQzPluginArea> area, const VRect& bounds)
-      : VUserFrame(bounds), fArea(std::move(area)) {}
+      : VUserFrame(bounds), fArea(std::move(area)) {
+    // The pixels the plug-in shows while it follows the mouse reach the window at once.
+    fArea->SetRedrawHandler([](void* owner, bool) { static_cast<VExternalAreaFrame*>(owner)->Invalidate(); }, this);
+  }
 
   VQzPluginArea& Area() { return *fArea; }
 
@@ -44,16 +48,20 @@ class VExternalAreaFrame : public VUserFrame {
     if (!gc || !fArea->IsOpen()) return;
     const sLONG width = std::max<sLONG>(1, sLONG(GetBounds().GetWidth()));
     const sLONG height = std::max<sLONG>(1, sLONG(GetBounds().GetHeight()));
-    fPixels.assign(size_t(width) * size_t(height), 0x00FFFFFFu);
-    fArea->SetRect(AreaRect());
-    fArea->Update(fPixels.data(), width, width, height);
+    if (const std::vector<uint32_t>* shown = fArea->PresentedPixels(width, height)) {
+      fPixels = *shown;
+    } else {
+      fPixels.assign(size_t(width) * size_t(height), 0x00FFFFFFu);
+      fArea->SetRect(AreaRect());
+      fArea->Update(fPixels.data(), width, width, height);
+    }
     auto picture = VRefPtr<VPictureData_Bitmap>::Adopt(PictureOfAreaPixels(fPixels.data(), width, height,
                                                                             kNoTransparency));
     if (picture) gc->DrawPictureData(picture.Get(), VRect(0, 0, width, height));
   }
 
   bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override {
-    fArea->Click(int16_t(pos.GetY()), int16_t(pos.GetX()), ModifiersOf(event));
+    fArea->Click(int16_t(pos.GetY()), int16_t(pos.GetX()), ModifiersOf(event), uint32_t(GetNativeWindow()));
     Invalidate();
     return true;
   }
@@ -64,6 +72,19 @@ class VExternalAreaFrame : public VUserFrame {
     return true;
   }
 
+  // Keys go to the area as their characters (the arrows 28 to 31, Enter 3, delete 127).
+  bool DoKeyDown(VKeyEvent* event) override {
+    if (!event) return false;
+    const VString& text = event->GetText();
+    const int32_t code = PluginKeyCharacter(event->GetKeyCode(), text.GetLength() > 0 ? uint32_t(text[0]) : 0);
+    const uLONG m = event->GetModifiers();
+    const uint16_t modifiers = uint16_t(((m & kWSModShift) ? QZ_AREA_MOD_SHIFT : 0) |
+                                        ((m & kWSModControl) ? QZ_AREA_MOD_CONTROL | QZ_AREA_MOD_COMMAND : 0) |
+                                        ((m & kWSModAlt) ? QZ_AREA_MOD_OPTION : 0));
+    const QzAreaEvent answer = fArea->Send(QZ_AREA_KEY, 0, 0, modifiers, code);
+    Invalidate();
+    return answer.message != QZ_AREA_NOT_HANDLED;
+  }
   void DoIdle() override { fArea->Idle(); }
 
  protected:

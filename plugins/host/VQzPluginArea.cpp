@@ -144,10 +144,10 @@ const std::vector<uint32_t>* VQzPluginArea::PresentedPixels(int32_t width, int32
   return !fPresented.empty() && width == fPresentedWidth && height == fPresentedHeight ? &fPresented : nullptr;
 }
 
-QzAreaEvent VQzPluginArea::Click(int16_t v, int16_t h, uint16_t modifiers) {
+QzAreaEvent VQzPluginArea::Click(int16_t v, int16_t h, uint16_t modifiers, uint32_t window) {
   fMouseV = v;
   fMouseH = h;
-  fTrack = TrackState{v, h, true, modifiers, 0};
+  fTrack = TrackState{window, v, h, true, modifiers, 0};
   return Send(QZ_AREA_MOUSE_DOWN, v, h, modifiers);
 }
 

@@ -45,7 +45,8 @@ class VQzPluginArea {
   // Idle and mouse-over events carry the tick count in `when` (a plug-in times tips by it).
   QzAreaEvent Send(uint16_t what, int16_t v = 0, int16_t h = 0, uint16_t modifiers = 0, int64_t message = 0,
                    void* picture = nullptr);
-  QzAreaEvent Click(int16_t v, int16_t h, uint16_t modifiers = 0);
+  // window: the native window the press came in (0 when unknown: the front one).
+  QzAreaEvent Click(int16_t v, int16_t h, uint16_t modifiers = 0, uint32_t window = 0);
   QzAreaEvent Hover(int16_t v, int16_t h, uint16_t modifiers = 0);
   // An idle turn at the mouse's window position; without one, where the mouse was last seen.
   QzAreaEvent Idle(int16_t v, int16_t h);
@@ -97,6 +98,7 @@ class VQzPluginArea {
   // The press being followed: where the mouse is (window pixels), whether the button is still
   // down, the modifiers in the plug-in's bits, and how many passes in a row saw nothing come.
   struct TrackState {
+    uint32_t window = 0;  // the window of the press (0: the front one)
     int16_t v = 0, h = 0;
     bool down = false;
     uint16_t modifiers = 0;

@@ -315,8 +315,12 @@ typedef struct QzPopupMenu {
  * double-click interval and the first event of eventMask that came in the turn (taken: it goes
  * nowhere else). ended tells that the window or the process is gone: the plug-in stops tracking
  * at once. A pass is answered only inside an event of the area named; otherwise error -1.
- * A negative waitTicks only answers where things stand, without a turn. */
-enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954 };
+ * A negative waitTicks only answers where things stand, without a turn.
+ * QZ_HOST_AREA_SESSION: the plug-in's area command named in name (Pascal, Mac character set) in a
+ * window of its own, titled by variableArea (Pascal), at long1..long4 (left, top, right, bottom
+ * on the screen), never smaller than param1 x param2 pixels; the host runs the window until the user closes it and answers then (error -1 when it
+ * could not open one). The area gets its events as any area of a window of its own. */
+enum { QZ_HOST_SET_CURSOR = 1953, QZ_HOST_TRACK_PASS = 1954, QZ_HOST_AREA_SESSION = 1955 };
 enum { QZ_CURSOR_ARROW = 0, QZ_CURSOR_TEXT = 1, QZ_CURSOR_CROSS = 2, QZ_CURSOR_BUSY = 3 };
 /* Events of a pass (QzTrackPass.eventWhat) and their mask bits (1 << what). */
 enum { QZ_TRACK_NONE = 0, QZ_TRACK_MOUSE_DOWN = 1, QZ_TRACK_MOUSE_UP = 2, QZ_TRACK_KEY_DOWN = 3, QZ_TRACK_KEY_UP = 4,

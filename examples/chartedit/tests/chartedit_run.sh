@@ -24,7 +24,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in start rectangle line text marquee grouped undone resized filled cancelled reopened; do
+  for name in start rectangle line text marquee grouped undone resized filled session cancelled reopened; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The rectangle's frame where it was dragged, white inside; nothing there before.
@@ -35,6 +35,8 @@ run() {  # MODE FOLDER
   # Nudged two points right and widened to 222: black inside once filled.
   expect_pixels "$2" resized 42,100=#000000 40,100=#FFFFFF 222,100=#000000 130,100=#FFFFFF
   expect_pixels "$2" filled 130,100=#000000 222,100=#000000 223,100=#FFFFFF
+  # The window of its own shows the same drawing, below the chart's menus and tools.
+  expect_pixels "$2" session 120,90=#000000
   # Shown again from its record: the filled rectangle, the line and the text.
   expect_pixels "$2" reopened 130,100=#000000 300,100=#FFFFFF
   has_pixel "$2" reopened 40 365 90 385 'r < 128' || { echo "the $1 run: the text did not come back"; exit 1; }

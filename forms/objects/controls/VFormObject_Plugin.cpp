@@ -309,7 +309,8 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
     // Tracked, so that the release (the end of a drag in the area) reaches the plug-in too.
     if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
     fBlockArea->SetRect(RectArray(GetAreaRect()));
-    fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event));
+    fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event),
+                      event.native ? uint32_t(event.native->GetNativeWindow()) : 0);
     // The plug-in followed the press itself and saw its release: no release follows.
     if (fBlockArea->TrackedRelease()) StopTracking();
     if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);

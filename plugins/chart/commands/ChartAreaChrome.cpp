@@ -280,11 +280,12 @@ void DrawChrome(ChartArea& area, uint32_t* pixels, int32_t rowPixels, int32_t wi
 
 bool ClickInChrome(ChartArea& area, QDPoint pt) {
   const AreaLayout l = LayOutArea(area);
-  if (l.menuBar && PointInQDRect(l.bar, pt)) return TrackMenuStrip(area, l, pt);
+  // The window button lies in the menu bar, at its right end.
   if (l.menuBar && PointInQDRect(l.windowButton, pt)) {
-    area.windowSessionRequested = true;
+    area.windowSessionRequested = !area.standalone;
     return true;
   }
+  if (l.menuBar && PointInQDRect(l.bar, pt)) return TrackMenuStrip(area, l, pt);
   if (l.typeButton && ClickTypeButton(area, l, pt)) return true;
   if (l.toolBar && PointInQDRect(l.strip, pt)) {
     TrackToolBar(area, l.toolRects, Globals()->clicks.doubleClick);

@@ -404,7 +404,8 @@ void HandleAreaEvent(QzAreaEventBlock* block) {
     area->lastHostRect = rect;
     area->standalone = e.when == UINT32_MAX;
     area->document->rec[doc::kMouseEnabled] = 1;
-    if (!area->standalone) LoadBoundDocument(*area, int16_t(e.when & 0xFFFF));
+    if (g->sessionSource && !g->sessionArea) BeginSessionArea(*area);
+    else if (!area->standalone) LoadBoundDocument(*area, int16_t(e.when & 0xFFFF));
     area->lastAction = kCreated;
     if (ReportAreaAction(*area)) e.message = QZ_AREA_ACTION;
     return;
@@ -425,6 +426,7 @@ void HandleAreaEvent(QzAreaEventBlock* block) {
     }
     area.lastAction = kClosing;
     if (ReportAreaAction(area)) e.message = QZ_AREA_ACTION;
+    if (area.sessionFor) EndSessionArea(area);
     *block->areaSlot = nullptr;
     CloseArea(area.reference);
     return;
@@ -443,6 +445,11 @@ void HandleAreaEvent(QzAreaEventBlock* block) {
   }
   Dispatch(area, e);
   if (ReportAreaAction(area)) e.message = QZ_AREA_ACTION;
+  // The window button asked for the chart in a window of its own: the session runs now.
+  if (area.windowSessionRequested) {
+    area.windowSessionRequested = false;
+    RunWindowSession(area);
+  }
 }
 
 }  // namespace qzchart

@@ -1,6 +1,8 @@
 #include "plugins/chart/commands/ChartCommandKit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdlib>
 
 #include "platform/vuzorere/MacMemory.h"
@@ -280,6 +282,62 @@ int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categori
   if (!id) return kListFull;
   p.ResultL(id);
   return kOk;
+}
+
+int16_t RunWindowSession(ChartArea& area) {
+  ChartGlobals* g = Globals();
+  if (!g || area.standalone || area.offscreen || g->sessionSource) return kOk;
+  g->sessionSource = area.reference;
+  g->sessionArea = 0;
+  QzHostCallBlock block{};
+  static constexpr char kAreaCommand[] = "QzChart";
+  block.name[0] = uint8_t(sizeof kAreaCommand - 1);
+  std::memcpy(block.name + 1, kAreaCommand, sizeof kAreaCommand - 1);
+  // The area's name is in the Mac character set already, as the form gave it.
+  const std::string title = area.areaName.empty() ? std::string("Chart") : area.areaName.substr(0, 255);
+  block.variableArea[0] = uint8_t(std::min<size_t>(title.size(), 255));
+  std::memcpy(block.variableArea + 1, title.data(), block.variableArea[0]);
+  block.long1 = 60;
+  block.long2 = 60;
+  block.long3 = 60 + 640;
+  block.long4 = 60 + 480;
+  block.param1 = 300;  // the chrome's minimum size
+  block.param2 = 150;
+  const int16_t code = CallHost(QZ_HOST_AREA_SESSION, block);
+  g->sessionSource = g->sessionArea = 0;
+  return code == 0 ? kOk : kCancelled;
+}
+
+void BeginSessionArea(ChartArea& area) {
+  ChartGlobals* g = Globals();
+  ChartArea* source = g ? FindArea(g->sessionSource) : nullptr;
+  if (!source) return;
+  g->sessionArea = area.reference;
+  area.sessionFor = source->reference;
+  area.standalone = true;
+  area.areaName = source->areaName;
+  area.document->rec = source->document->rec;
+  area.document->objects.clear();
+  for (const auto& o : source->document->objects) area.document->objects.push_back(o->Clone());
+  // The window shows the chart's menus and tools whatever the form's area shows.
+  area.document->rec[doc::kShowMenuBar] = area.document->rec[doc::kShowToolButtons] = 1;
+  area.document->rec[doc::kMouseEnabled] = 1;
+  RebuildSelection(area);
+}
+
+void EndSessionArea(ChartArea& area) {
+  ChartArea* source = FindArea(area.sessionFor);
+  area.sessionFor = 0;
+  if (Globals()) Globals()->sessionArea = 0;
+  if (!source || !area.modified) return;
+  EndUndo(source->edit);
+  source->document->objects.clear();
+  for (const auto& o : area.document->objects) source->document->objects.push_back(o->Clone());
+  SetAt<int32_t>(source->document->rec.data(), doc::kLastObjectId,
+                 GetAt<int32_t>(area.document->rec.data(), doc::kLastObjectId));
+  RebuildSelection(*source);
+  Modified(*source);
+  AutoSave(*source, StoreDocumentInField);
 }
 
 }  // namespace qzchart

@@ -193,6 +193,14 @@ int16_t RunGraphTypeItem(ChartArea& area, int menu, int item);
 // options); 20 when cancelled.
 int16_t RunGraphDialogItem(ChartArea& area, int menu, int item);
 
+// File item 14: the chart of a form's area edited in a window of its own, with the chart's menus
+// and tools, until the user closes it; what it holds then comes back to the area and its field.
+// Nothing in a window of its own already, or while a session runs.
+int16_t RunWindowSession(ChartArea& area);
+// A session window's area made: it takes a copy of the chart it edits; closed: gives it back.
+void BeginSessionArea(ChartArea& area);
+void EndSessionArea(ChartArea& area);
+
 // The selected top-level objects' ids from their flags.
 void RebuildSelection(ChartArea& area);
 

@@ -355,6 +355,7 @@ int16_t RunFileItem(ChartArea& area, int item) {
     case 6: code = SavePicture(area, false); break;
     case 7: code = SavePicture(area, true); break;
     case 8: code = SaveCopyInFolder(area); break;
+    case 14: return RunWindowSession(area);
     default: return kOk;
   }
   // A cancelled file dialog ends the command silently; other failures are told.

@@ -63,6 +63,7 @@ struct ChartArea {
   uint16_t lastModifiers = 0;  // of the last key or click, for a menu method
   int menuShown = 0;            // the menu of the strip last popped up
   bool windowSessionRequested = false;  // the window button asks for the chart in a window
+  int32_t sessionFor = 0;  // a window session's area: the area whose chart it edits
   int32_t gridSpacing = 1024;
   // The last rubber band: how often its pattern stepped and the pattern it ended on.
   int32_t marqueeSteps = 0, marqueePattern = 0;
@@ -119,6 +120,8 @@ struct ChartGlobals {
   int32_t focusArea = 0;  // the area last deselected, by reference
   ClickState clicks;      // every area's clicks, for double and triple clicks
   int16_t busyDepth = 0;  // nested busy states: the watch shows from the outermost
+  // The editor window session: the form's area edited (by reference) and the window's area.
+  int32_t sessionSource = 0, sessionArea = 0;
   int16_t cursorShown = -1;
 };
 

@@ -808,3 +808,48 @@ TEST_F(ChartTracking, TheFirstPatternItemTakesThePaintAway) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ChartTracking, FileItem14EditsTheChartInAWindowOfItsOwn) {
+  BoundTable table;
+  AddRect(20, 20, 50, 80);
+  fArea->boundTable = 2;
+  fArea->boundField = 2;
+  ChartArea* window = nullptr;
+  int sessions = 0;
+  FormArea own{*this};
+  // The host opens the window: its area is made, edited and closed before the session ends.
+  fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (s == QZ_HOST_AREA_SESSION) {
+      ++sessions;
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(b->name + 1), b->name[0]), "QzChart");
+      EXPECT_GE(b->param1, 300);
+      EXPECT_GE(b->param2, 150);
+      own.Send(QZ_AREA_CREATE);
+      window = FindArea(own.Reference());
+      ASSERT_NE(window, nullptr);
+      EXPECT_TRUE(window->standalone);
+      EXPECT_EQ(window->document->objects.size(), 1u);
+      EXPECT_TRUE(window->document->rec[doc::kShowMenuBar]);
+      // In the window, File item 14 does nothing.
+      EXPECT_EQ(RunFileItem(*window, 14), 0);
+      auto o = NewChartObject(kOval);
+      o->SetBounds(fArea->document->objects.front()->Bounds());
+      AddObject(*window, std::move(o));
+      own.Send(QZ_AREA_CLOSE);
+      return;
+    }
+    if (!table.Answer(s, b)) fMouse.Answer(s, b);
+  };
+  Globals()->callContext = 3;
+  EXPECT_EQ(DispatchMenuCommand(*fArea, 2, 14), 0);
+  EXPECT_EQ(sessions, 1);
+  // What the window held came back, and into the field.
+  ASSERT_EQ(fArea->document->objects.size(), 2u);
+  EXPECT_EQ(fArea->document->objects.back()->Kind(), kOval);
+  EXPECT_EQ(table.stores, 1);
+  EXPECT_EQ(Globals()->sessionSource, 0);
+}
+
+}  // namespace
