@@ -590,7 +590,7 @@ void ClickWithTextTool(ChartArea& area, QDPoint pt, bool shift) {
     EditedText t(*hit);
     const DocRect b = hit->Bounds();
     const QDPoint corner = view.DocPointToPixel({b[0], b[1]});
-    ClickText(t, {QDClamp16(pt.v - corner.v), QDClamp16(pt.h - corner.h)}, shift);
+    ClickText(t, {vuzorere::QDClamp16(pt.v - corner.v), vuzorere::QDClamp16(pt.h - corner.h)}, shift);
     area.textStart = int16_t(std::min(t.record.selStart, 32767));
     area.textEnd = int16_t(std::min(t.record.selEnd, 32767));
     return;
