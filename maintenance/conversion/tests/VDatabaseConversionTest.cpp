@@ -210,6 +210,42 @@ TEST(LegacyConversion, AStructureAndItsDataFileBecomeADatabaseOfTheCurrentFormat
   EXPECT_EQ(host->GetEngineDatabase()->RetainTable(1)->CountRecords(context.Get()), 6);
 }
 
+// The import command on an open database: the wizard, answered with a legacy data file, brings
+// its records and sequence numbers in.
+TEST(LegacyConversion, TheImportCommandTakesTheDataFileTheWizardNames) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  open_test::TempDir dir;
+  const std::string structure = dir.File("Now.QZB");
+  open_test::MakeStructure(structure, 1);
+  legacytest::File data;
+  legacytest::Table table;
+  table.lastSequence = 9;
+  for (int i = 0; i < 4; ++i) {
+    legacytest::Record r;
+    r.body.fields = {legacytest::Long(i)};
+    table.slots.push_back(r);
+  }
+  data.tables = {table};
+  const fs::path legacy = legacytest::Write(data, fs::path(dir.Path()) / "old");
+  auto parameters = open_test::Parameters(structure, dir.File("Now.QZD"), true);
+  open_test::StHostDatabase host(parameters.Get());
+  ASSERT_TRUE(host.database);
+  VQzScriptedDialogResponder responder;
+  QzDialogAnswer answer;
+  answer.hit = "DTC_OK";
+  answer.values = {{"DTC_Path", VString(legacy.string().c_str())}};
+  responder.Push(answer);
+  StDialogResponderInstaller install(&responder);
+  EXPECT_EQ(ImportLegacyDataCommand(false), VE_OK);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].form, "DTC_Wizard");
+  CDBQzBase* base = host->GetEngineDatabase();
+  VRefPtr<CDBQzContext> engine = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> context = engine->RetainBaseContext(base);
+  EXPECT_EQ(base->RetainTable(1)->CountRecords(context.Get()), 4);
+  EXPECT_EQ(base->RetainTable(1)->PeekNextSequenceNumber(), 10);
+}
+
 // The previous-format database of examples/legacyconversion: the structure and a data file of
 // 10,000 orders with their lines in two segments, and the figures a reader should find after the
 // conversion. Written only when the example's run asks for it.

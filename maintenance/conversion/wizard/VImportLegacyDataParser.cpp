@@ -226,6 +226,7 @@ void VImportLegacyDataParser::TakeAnswer(const std::vector<std::pair<std::string
     if (name == "STC_R_Folder_Path") fFolderPath = value;
     else if (name == "DTC_BackUp_Path") fBackupPath = value;
     else if (name == "DTC_R_New_Path") fNewDataPath = value;
+    else if (name == "DTC_Path" && !value.IsEmpty()) fDataFile = VFilePath(value);
     else if (name == "DTC_R_NewDataFile") fNewDataFile = value.ToUTF8() != "0" && !value.IsEmpty();
     else if (name == "STC_R_NoExecCode") fNoExecCode = value.ToUTF8() != "0" && !value.IsEmpty();
   }

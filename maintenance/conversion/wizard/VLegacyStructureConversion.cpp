@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "database/VDatabaseStartupParameters.h"
+#include "database/VQzDatabase.h"
 #include "maintenance/conversion/VDatabaseConversion.h"
 #include "maintenance/conversion/wizard/VImportLegacyDataParser.h"
+#include "maintenance/legacydata/LegacyDataImport.h"
+#include "platform/fenestra/VFileDialog.h"
 #include "resources/VLegacyResourceFile.h"
 
 using namespace nexa;
@@ -80,4 +83,17 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog)) return false;
   parameters.fStructureFile = VString(converted.c_str());
   return PlaceConvertedData(wizard, parameters, true, working);
+}
+
+VError ImportLegacyDataCommand(bool chooseDirectly) {
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (!database) return VE_OK;
+  if (chooseDirectly) {
+    VGetFileDialog chooser;
+    VFilePath chosen;
+    return chooser.Run(chosen) ? ImportLegacyDataFile(chosen, false) : VE_OK;
+  }
+  VImportLegacyDataParser wizard(VFilePath(), VFilePath(database->GetStructureFile()), true);
+  if (!RunLegacyDataWizard(wizard) || wizard.GetDataFile().IsEmpty()) return VE_OK;
+  return ImportLegacyDataFile(wizard.GetDataFile(), true);
 }

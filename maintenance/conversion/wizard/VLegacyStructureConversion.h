@@ -3,6 +3,8 @@
 // the legacy data wizard asked first, then the structure converted and the data placed.
 #include <string>
 
+#include "platform/fundus/Kernel.h"
+
 class VDatabaseStartupParameters;
 class VImportLegacyDataParser;
 
@@ -19,3 +21,9 @@ void InstallLegacyConversionDialogs();
 // into the working folder (every move undone when one fails), and the parameters set to open the
 // new structure with a new data file that imports them.
 bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters);
+
+// The import command on the open database: with chooseDirectly the open dialog asks for a data
+// file, imported without carrying its sequence numbers over; otherwise the legacy data wizard is
+// shown for the database's structure and its data file is imported with them. The error of the
+// import (0 when nothing was chosen).
+nexa::VError ImportLegacyDataCommand(bool chooseDirectly);
