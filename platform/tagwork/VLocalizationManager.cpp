@@ -106,10 +106,15 @@ VError VLocalizationManager::LoadFile(const std::string& path) {
       }
       const auto restype = group.attributes.find("restype");
       if (IsStringListGroup(group.attributes)) {
-        const sLONG id = group.attributes["resname"].GetLong();
-        std::vector<VString>& list = fStringLists[id];
-        list.clear();
-        for (const auto& unit : group.units) list.push_back(unit.target);
+        // A list may skip numbers, so a unit's resname is its index; a unit without one is
+        // numbered by its position. A later file replaces only the entries it carries.
+        std::map<sLONG, VString>& list = fStringLists[group.attributes["resname"].GetLong()];
+        sLONG position = 0;
+        for (const auto& unit : group.units) {
+          ++position;
+          auto index = unit.attributes.find("resname");
+          list[index != unit.attributes.end() ? index->second.GetLong() : position] = unit.target;
+        }
       } else {
         for (const auto& unit : group.units) {
           auto key = unit.attributes.find("resname");
@@ -127,9 +132,10 @@ bool VLocalizationManager::LocalizeStringWithSTRSharpCodes(const STRSharpCodes& 
                                                             VString& out) const {
   out.Clear();
   auto it = fStringLists.find(codes.id);
-  if (it == fStringLists.end() || codes.index < 1 || codes.index > sLONG(it->second.size()))
-    return false;
-  out = it->second[size_t(codes.index - 1)];
+  if (it == fStringLists.end()) return false;
+  auto entry = it->second.find(codes.index);
+  if (entry == it->second.end()) return false;
+  out = entry->second;
   // An empty string of a list counts as missing.
   return !out.IsEmpty();
 }
@@ -138,7 +144,13 @@ bool VLocalizationManager::LocalizeGroupOfStringsWithAStrSharpID(sLONG id,
                                                                  std::vector<VString>& out) const {
   out.clear();
   auto it = fStringLists.find(id);
-  if (it != fStringLists.end()) out = it->second;
+  if (it == fStringLists.end()) return false;
+  // By index from 1, a skipped number left empty (what a missing string answers).
+  for (const auto& [index, text] : it->second) {
+    if (index < 1) continue;
+    if (out.size() < size_t(index)) out.resize(size_t(index));
+    out[size_t(index - 1)] = text;
+  }
   return !out.empty();
 }
 

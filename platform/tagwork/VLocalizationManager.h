@@ -1,7 +1,8 @@
 #pragma once
 // The toolbox's localizer: the texts of the XLIFF files of a localization folder
 // ("<language>.lproj" in a resources folder). String lists are the groups of restype "x-STR#"
-// whose resname is the list number; their units, in order, are the strings from 1. Keyed texts
+// whose resname is the list number; each unit's resname is its index (a unit without one takes
+// its position from 1), and a list may skip indexes. Keyed texts
 // are the units with a resname outside such groups.
 #include <map>
 #include <string>
@@ -39,7 +40,7 @@ class VLocalizationManager : public VRefCountable {
   VError LoadFile(const std::string& path);
 
   bool LocalizeStringWithSTRSharpCodes(const STRSharpCodes& codes, VString& out) const;
-  // All strings of a list; true when it is not empty.
+  // All strings of a list by index from 1, skipped indexes empty; true when it is not empty.
   bool LocalizeGroupOfStringsWithAStrSharpID(sLONG id, std::vector<VString>& out) const;
   bool LocalizeStringWithKey(const VString& key, VString& out) const;
   // Every group of the restype, in file order.
@@ -49,7 +50,7 @@ class VLocalizationManager : public VRefCountable {
   ~VLocalizationManager() override;
 
   sLONG fDialect;
-  std::map<sLONG, std::vector<VString>> fStringLists;
+  std::map<sLONG, std::map<sLONG, VString>> fStringLists;  // list id -> index -> text
   std::map<std::u16string, VString> fKeys;
   std::vector<std::pair<std::string, VXLIFFGroup>> fGroups;  // restype, group
 };

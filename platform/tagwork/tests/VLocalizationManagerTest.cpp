@@ -90,6 +90,59 @@ TEST(VLocalizationManager, ListsKeysAndGroups) {
   localizer->Release();
 }
 
+TEST(VLocalizationManager, ListWithGapsAnswersByResname) {
+  TempFile first(Xliff(
+      "<group restype='x-STR#' resname='9'>"
+      "<trans-unit id='a' resname='1'><target>One</target></trans-unit>"
+      "<trans-unit id='b' resname='2'><target>Two</target></trans-unit>"
+      "<trans-unit id='c' resname='5'><target>Five</target></trans-unit>"
+      "</group>"
+      "<group restype='x-STR#' resname='10'>"
+      "<trans-unit id='p'><target>First</target></trans-unit>"
+      "<trans-unit id='q'><target>Second</target></trans-unit>"
+      "</group>"));
+  TempFile later(Xliff(
+      "<group restype='x-STR#' resname='9'>"
+      "<trans-unit id='d' resname='2'><target>Deux</target></trans-unit>"
+      "<trans-unit id='e' resname='7'><target>Sept</target></trans-unit>"
+      "</group>"));
+  auto* localizer = new VLocalizationManager(1033);
+  ASSERT_EQ(localizer->LoadFile(first.Path()), VE_OK);
+  ASSERT_EQ(localizer->LoadFile(later.Path()), VE_OK);
+  struct Case {
+    sLONG id, index;
+    bool found;
+    const char* text;
+  } cases[] = {{9, 1, true, "One"},     {9, 2, true, "Deux"},  {9, 3, false, ""},
+               {9, 4, false, ""},       {9, 5, true, "Five"},  {9, 6, false, ""},
+               {9, 7, true, "Sept"},    {9, 8, false, ""},     {10, 1, true, "First"},
+               {10, 2, true, "Second"}, {10, 3, false, ""}};
+  VString text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(localizer->LocalizeStringWithSTRSharpCodes({c.id, c.index}, text), c.found)
+        << c.id << "." << c.index;
+    EXPECT_EQ(text.ToUTF8(), c.text) << c.id << "." << c.index;
+  }
+  std::vector<VString> list;
+  ASSERT_TRUE(localizer->LocalizeGroupOfStringsWithAStrSharpID(9, list));
+  ASSERT_EQ(list.size(), 7u);
+  EXPECT_EQ(list[4].ToUTF8(), "Five");
+  EXPECT_TRUE(list[2].IsEmpty());
+  localizer->Release();
+}
+
+TEST(VLocalizationManager, ShippedListWithGap) {
+  auto* localizer = new VLocalizationManager(1033);
+  ASSERT_EQ(localizer->LoadDefaultLocalizationFolders(kResources), VE_OK);
+  VString text;
+  EXPECT_TRUE(localizer->LocalizeStringWithSTRSharpCodes({3039, 1}, text));
+  EXPECT_EQ(text.ToUTF8(), "Create record");
+  EXPECT_TRUE(localizer->LocalizeStringWithSTRSharpCodes({3039, 16}, text));
+  EXPECT_EQ(text.ToUTF8(), "Create BLOB");
+  EXPECT_FALSE(localizer->LocalizeStringWithSTRSharpCodes({3039, 9}, text));
+  localizer->Release();
+}
+
 TEST(VLocalizationManager, BadFilesAreRefused) {
   auto* localizer = new VLocalizationManager(1033);
   EXPECT_EQ(localizer->LoadFile("/no/such/file.xlf"), VE_FILE_CANNOT_OPEN);
