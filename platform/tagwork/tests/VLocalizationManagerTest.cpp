@@ -32,6 +32,13 @@ std::string Xliff(const std::string& body) {
          body + "</body></file></xliff>";
 }
 
+// A string of a list and what asking for it answers.
+struct StringCase {
+  sLONG id, index;
+  bool found;
+  const char* text;
+};
+
 }  // namespace
 
 TEST(VLocalizationManager, ShippedKeywordList) {
@@ -64,15 +71,12 @@ TEST(VLocalizationManager, ListsKeysAndGroups) {
   auto* localizer = new VLocalizationManager(1033);
   ASSERT_EQ(localizer->LoadFile(file.Path()), VE_OK);
   VString text;
-  struct Case {
-    sLONG id, index;
-    bool found;
-    const char* text;
-  } cases[] = {{7, 1, true, "Un"},   {7, 2, false, ""}, {7, 3, true, "Trois"},
+  const StringCase cases[] = {{7, 1, true, "Un"},   {7, 2, false, ""}, {7, 3, true, "Trois"},
                {7, 0, false, ""},    {7, 4, false, ""}, {8, 1, false, ""}};
-  for (const Case& c : cases) {
-    EXPECT_EQ(localizer->LocalizeStringWithSTRSharpCodes({c.id, c.index}, text), c.found);
-    EXPECT_EQ(text.ToUTF8(), c.text);
+  for (const StringCase& c : cases) {
+    EXPECT_EQ(localizer->LocalizeStringWithSTRSharpCodes({c.id, c.index}, text), c.found)
+        << c.id << "." << c.index;
+    EXPECT_EQ(text.ToUTF8(), c.text) << c.id << "." << c.index;
   }
   std::vector<VString> list;
   ASSERT_TRUE(localizer->LocalizeGroupOfStringsWithAStrSharpID(7, list));
@@ -109,16 +113,12 @@ TEST(VLocalizationManager, ListWithGapsAnswersByResname) {
   auto* localizer = new VLocalizationManager(1033);
   ASSERT_EQ(localizer->LoadFile(first.Path()), VE_OK);
   ASSERT_EQ(localizer->LoadFile(later.Path()), VE_OK);
-  struct Case {
-    sLONG id, index;
-    bool found;
-    const char* text;
-  } cases[] = {{9, 1, true, "One"},     {9, 2, true, "Deux"},  {9, 3, false, ""},
+  const StringCase cases[] = {{9, 1, true, "One"},     {9, 2, true, "Deux"},  {9, 3, false, ""},
                {9, 4, false, ""},       {9, 5, true, "Five"},  {9, 6, false, ""},
                {9, 7, true, "Sept"},    {9, 8, false, ""},     {10, 1, true, "First"},
                {10, 2, true, "Second"}, {10, 3, false, ""}};
   VString text;
-  for (const Case& c : cases) {
+  for (const StringCase& c : cases) {
     EXPECT_EQ(localizer->LocalizeStringWithSTRSharpCodes({c.id, c.index}, text), c.found)
         << c.id << "." << c.index;
     EXPECT_EQ(text.ToUTF8(), c.text) << c.id << "." << c.index;
