@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "app/base/taskuser.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VColorPanel.h"
 #include "platform/fenestra/VDialogControls.h"
@@ -173,7 +174,15 @@ QzDialogAnswer QzWindowDialogResponder::Answer(const QzDialogRequest& request) {
   window.Update();
   VApplication::RunModalWhileSomeoneActs([&] { return done || window.IsNull(); },
                                          fWaitForUser ? fWaitForUser : [] { return false; });
-  if (!done) finish(std::string(), false);  // nobody to ask: the default choice
+  if (!done) {
+    // A process asked to stop must not go on as if the user had agreed: it takes the cancel
+    // choice where there is one. Otherwise nobody is there to ask: the default choice.
+    const taskuser* user = GetCurrentTaskUser();
+    if (user && user->IsAbortRequested() && !cancelChoice.empty())
+      finish(cancelChoice, true);
+    else
+      finish(std::string(), false);
+  }
   window.Close();
   return answer;
 }

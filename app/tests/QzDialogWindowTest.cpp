@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 
+#include "app/base/taskuser.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VColorPanel.h"
 #include "platform/fenestra/VDialogControls.h"
@@ -108,6 +109,21 @@ TEST_F(QzDialogWindowTest, WithNobodyToAskTheDefaultAnswersAtOnce) {
   EXPECT_EQ(answer.hit, "");  // the default choice
   EXPECT_FALSE(answer.cancelled);
   EXPECT_EQ(shown, (std::vector<std::string>{"Alert"}));  // shown all the same, for snapshots
+}
+
+TEST_F(QzDialogWindowTest, AProcessAskedToStopTakesTheCancelChoiceNotTheDefault) {
+  taskuser user(false, VString("Deleter"), 1, 0);
+  user.SetAbortRequested(true);
+  SetCurrentTaskUser(&user);
+  QzDialogAnswer confirm = Run(AskRequest());
+  QzDialogRequest alert = AskRequest();
+  alert.choices = {"bOK"};  // nothing to cancel with: the default
+  QzDialogAnswer ok = Run(alert);
+  SetCurrentTaskUser(nullptr);
+  EXPECT_EQ(confirm.hit, "bCancel");
+  EXPECT_TRUE(confirm.cancelled);
+  EXPECT_EQ(ok.hit, "");
+  EXPECT_FALSE(ok.cancelled);
 }
 
 TEST_F(QzDialogWindowTest, AButtonClickedByNameAnswersItsChoice) {
