@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -69,6 +70,13 @@ int main(int argc, char** argv) {
     if (std::chrono::steady_clock::now() > deadline) return Fail("the client did not quit");
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  // A program to restart from inside the client's folder must be there in the new one before
+  // anything moves: else the user would be left with no client at all.
+  if (!restart.empty()) {
+    const fs::path relative = fs::absolute(restart[0]).lexically_normal().lexically_relative(client);
+    if (!relative.empty() && *relative.begin() != ".." && ::access((fresh / relative).c_str(), X_OK) != 0)
+      return Fail("the new client has no " + relative.string() + "; the old one stays");
+  }
   const fs::path trash = client.parent_path() / "$TrashQz";
   fs::create_directories(trash, ec);
   fs::path aside = trash / client.filename();
@@ -83,5 +91,11 @@ int main(int argc, char** argv) {
   if (restart.empty()) return 0;
   restart.push_back(nullptr);
   ::execv(restart[0], restart.data());
-  return Fail(std::string("cannot start ") + restart[0]);
+  // The new client does not start: the old one goes back in place and starts instead.
+  const std::string why = std::strerror(errno);
+  if (MoveTree(client, fresh) && MoveTree(aside, client)) {
+    std::cerr << "qzupdater: cannot start " << restart[0] << " (" << why << "); the old client is back\n";
+    ::execv(restart[0], restart.data());
+  }
+  return Fail(std::string("cannot start ") + restart[0] + " (" + why + ")");
 }

@@ -153,20 +153,36 @@ bool InstallDownloadedUpdater(const fs::path& expansion, const fs::path& install
   const bool hasInstalled = fs::is_directory(installedUpdater, ec) && ReadUpdaterVersion(installedUpdater, installedVersion);
   bool flag = false;
   if (!ShouldInstallUpdater(hasInstalled ? &installedVersion : nullptr, freshVersion, flag)) return true;
+  // The new updater is copied beside first and swapped in by renames, so that a failed copy leaves
+  // the installed one in place and whole.
+  fs::create_directories(installedUpdater.parent_path(), ec);
+  const fs::path staged = installedUpdater.string() + "_new";
+  fs::remove_all(staged, ec);
+  fs::copy(fresh, staged, fs::copy_options::recursive, ec);
+  if (ec) {
+    fs::remove_all(staged, ec);
+    return false;
+  }
+  fs::path aside;
   if (fs::exists(installedUpdater, ec)) {
     // The replaced updater stays beside, under the first free "_old" name.
-    fs::path aside = installedUpdater.string() + "_old";
+    aside = installedUpdater.string() + "_old";
     for (int n = 1; fs::exists(aside, ec) && n < 1000; ++n) {
       char suffix[16];
       std::snprintf(suffix, sizeof suffix, "_old%03d", n);
       aside = installedUpdater.string() + suffix;
     }
     fs::rename(installedUpdater, aside, ec);
-    if (ec) return false;
+    if (ec) {
+      fs::remove_all(staged, ec);
+      return false;
+    }
   }
-  fs::create_directories(installedUpdater.parent_path(), ec);
-  fs::copy(fresh, installedUpdater, fs::copy_options::recursive, ec);
-  return !ec;
+  fs::rename(staged, installedUpdater, ec);
+  if (!ec) return true;
+  if (!aside.empty()) fs::rename(aside, installedUpdater, ec);
+  fs::remove_all(staged, ec);
+  return false;
 }
 
 VError RunClientUpdate(IQzRequestDatabase* database, VQzConnection* connection, const std::string& serverCertificatePem,

@@ -1,6 +1,7 @@
 // The server's services met by clients of another process on loopback: remote files with their
 // framing and their limits, client-to-client calls, shutdown notices and their cancel.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -1591,6 +1592,17 @@ TEST(ClientUpdate, TheUpdaterTheArchiveCarriesReplacesAnOlderOneOnly) {
     EXPECT_EQ(std::to_string(version.major) + "." + std::to_string(version.minor), c.after);
     EXPECT_EQ(fs::exists(installed.string() + "_old"), c.aside);
   }
+  // A newer updater that cannot be copied whole leaves the installed one in place.
+  fs::remove_all(work);
+  WriteText(expansion / "Resources" / "Updater" / "Contents" / "Info.plist", UpdaterPlist("15.3"));
+  ASSERT_EQ(::mkfifo((expansion / "Resources" / "Updater" / "Contents" / "pipe").c_str(), 0600), 0);
+  WriteText(installed / "Contents" / "Info.plist", UpdaterPlist("15.1"));
+  EXPECT_FALSE(InstallDownloadedUpdater(expansion, installed));
+  QzUpdaterVersion kept;
+  ASSERT_TRUE(ReadUpdaterVersion(installed, kept));
+  EXPECT_EQ(std::to_string(kept.major) + "." + std::to_string(kept.minor), "15.1");
+  EXPECT_FALSE(fs::exists(installed.string() + "_old"));
+  EXPECT_FALSE(fs::exists(installed.string() + "_new"));
   // An archive without a readable updater is no update.
   fs::remove_all(expansion / "Resources");
   EXPECT_FALSE(InstallDownloadedUpdater(expansion, installed));
@@ -1650,6 +1662,22 @@ TEST(ClientUpdate, RunDownloadsExpandsAndStartsTheUpdaterOrLeavesNothing) {
   EXPECT_FALSE(fs::exists(work / "escaped"));
   VTask::GetCurrent()->FlushErrors();
   fs::remove_all(offered);
+}
+
+TEST(ClientUpdate, TheUpdaterLeavesTheOldClientWhenTheNewOneLacksItsProgram) {
+  const fs::path work = fs::absolute("updater-no-program");
+  fs::remove_all(work);
+  WriteText(work / "Shop" / "Shop.QZB", "client 1");
+  WriteText(work / "Shop" / "start", "#!/bin/sh\n");
+  fs::permissions(work / "Shop" / "start", fs::perms::owner_all);
+  WriteText(work / "update" / "Client PC" / "Shop.QZB", "client 2");
+  const std::string command = std::string(QZ_BINARY_DIR "/bin/qzupdater --wait 0 --client '") + (work / "Shop").string() +
+                              "' --new '" + (work / "update" / "Client PC").string() + "' -- '" +
+                              (work / "Shop" / "start").string() + "'";
+  EXPECT_NE(std::system((command + " >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(ReadText(work / "Shop" / "Shop.QZB"), "client 1");
+  EXPECT_EQ(ReadText(work / "update" / "Client PC" / "Shop.QZB"), "client 2");
+  fs::remove_all(work);
 }
 
 TEST(ClientUpdate, TheUpdaterReplacesTheClientOnceItQuitAndStartsItAgain) {
