@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include "bench/BenchTimer.h"
+#include "bench/BenchToolbox.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
@@ -22,17 +23,6 @@ namespace {
 
 constexpr sLONG kWidth = 640, kHeight = 400;
 constexpr int kPages = 40;
-
-void CellViewBenchSetUp() {
-  static bool done = [] {
-    static VMemoryMgr_Mac memory;
-    VMemoryMgr::Install(&memory);
-    nexa::PictorSetup(nexa::VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf"));
-    InitGraphics();
-    return true;
-  }();
-  (void)done;
-}
 
 // A grid of its own under a root view, with the painter its pane draws on.
 struct Grid {
@@ -95,7 +85,7 @@ void CairoPage(cairo_t* cr, sLONG originY, sLONG cellsDown) {
 }
 
 void BM_CellViewPageDown(benchmark::State& state) {
-  CellViewBenchSetUp();
+  LegacyToolboxBenchSetUp();
   Grid large(1000000), small(100);
   VOffscreenPainter painter(sWORD(kWidth), sWORD(kHeight), 32);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kWidth, kHeight);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchTimer.h"
+#include "bench/BenchToolbox.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
@@ -24,17 +25,6 @@ namespace {
 constexpr int kSide = 400;
 constexpr int kRectangles = 2000;
 constexpr int kRuns = 300;
-
-void LegacyPainterBenchSetUp() {
-  static bool done = [] {
-    static VMemoryMgr_Mac memory;
-    VMemoryMgr::Install(&memory);
-    nexa::PictorSetup(nexa::VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf"));
-    InitGraphics();
-    return true;
-  }();
-  (void)done;
-}
 
 void LegacyPainterRatio(benchmark::State& state, const TimeSum& ours, const TimeSum& reference) {
   state.counters["vs_cairo"] = reference.cpu > 0 ? ours.cpu / reference.cpu : 0;
@@ -51,7 +41,7 @@ int CountInk(VOffscreenPainter& painter) {
 }
 
 void BM_PainterRectangles(benchmark::State& state) {
-  LegacyPainterBenchSetUp();
+  LegacyToolboxBenchSetUp();
   VOffscreenPainter painter(kSide, kSide, 32);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kSide, kSide);
   cairo_t* cr = cairo_create(surface);
@@ -88,7 +78,7 @@ void BM_PainterRectangles(benchmark::State& state) {
 }
 
 void BM_PainterText(benchmark::State& state) {
-  LegacyPainterBenchSetUp();
+  LegacyToolboxBenchSetUp();
   VOffscreenPainter painter(kSide, kSide, 32);
   painter.SetFillRGB(win32::RGB(255, 255, 255));
   painter.FillRect(0, 0, kSide, kSide);
@@ -138,7 +128,7 @@ void BM_PainterText(benchmark::State& state) {
 // Every run a text not drawn before, so that nothing laid out or inked earlier serves again:
 // the direct calls lay out each text as well.
 void BM_PainterFreshText(benchmark::State& state) {
-  LegacyPainterBenchSetUp();
+  LegacyToolboxBenchSetUp();
   VOffscreenPainter painter(kSide, kSide, 32);
   painter.SetFillRGB(win32::RGB(255, 255, 255));
   painter.FillRect(0, 0, kSide, kSide);

@@ -228,7 +228,7 @@ bool RecycleReplacedFiles(const fs::path& clientFolder) {
   if (clientFolder.empty()) return true;
   const fs::path replaced = clientFolder.parent_path() / kQzReplacedFiles;
   if (!fs::exists(replaced, ec)) return true;
-  // The user's trash as the freedesktop specification lays it out: the files, and beside them
+  // The user's trash in its freedesktop layout: the files, and beside them
   // where they came from and when.
   const char* dataHome = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
