@@ -10,7 +10,7 @@ inline void LegacyToolboxBenchSetUp() {
   static bool done = [] {
     static oldbox::VMemoryMgr_Mac memory;
     oldbox::VMemoryMgr::Install(&memory);
-    nexa::PictorSetup(nexa::VString(QZ_SOURCE_DIR "/platform/pictor/fonts/fonts.conf"));
+    nexa::PictorSetup(nexa::PictorGetBuiltInFontConfigFile());
     oldbox::InitGraphics();
     return true;
   }();

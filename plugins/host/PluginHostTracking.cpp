@@ -15,11 +15,7 @@
 
 using namespace nexa;
 
-namespace {
-
-constexpr int kQuietPassesToRelease = 5;
-
-uint16_t PluginModifiers(uLONG modifiers) {
+uint16_t PluginModifiers(uint32_t modifiers) {
   uint16_t out = 0;
   if (modifiers & kWSModShift) out |= QZ_AREA_MOD_SHIFT;
   // The command key of the chart's keys is the control key here.
@@ -27,6 +23,10 @@ uint16_t PluginModifiers(uLONG modifiers) {
   if (modifiers & kWSModAlt) out |= QZ_AREA_MOD_OPTION;
   return out;
 }
+
+namespace {
+
+constexpr int kQuietPassesToRelease = 5;
 
 // Takes the turn's mouse and key events before any window: the first of the mask is the
 // pass's event, every move updates the mouse, and nothing reaches the form below while the

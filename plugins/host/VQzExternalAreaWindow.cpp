@@ -77,10 +77,7 @@ class VExternalAreaFrame : public VUserFrame {
     if (!event) return false;
     const VString& text = event->GetText();
     const int32_t code = PluginKeyCharacter(event->GetKeyCode(), text.GetLength() > 0 ? uint32_t(text[0]) : 0);
-    const uLONG m = event->GetModifiers();
-    const uint16_t modifiers = uint16_t(((m & kWSModShift) ? QZ_AREA_MOD_SHIFT : 0) |
-                                        ((m & kWSModControl) ? QZ_AREA_MOD_CONTROL | QZ_AREA_MOD_COMMAND : 0) |
-                                        ((m & kWSModAlt) ? QZ_AREA_MOD_OPTION : 0));
+    const uint16_t modifiers = PluginModifiers(event->GetModifiers());
     const QzAreaEvent answer = fArea->Send(QZ_AREA_KEY, 0, 0, modifiers, code);
     Invalidate();
     return answer.message != QZ_AREA_NOT_HANDLED;

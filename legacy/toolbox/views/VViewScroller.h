@@ -40,7 +40,6 @@ class VViewScroller : public VView {
   void ScrollAndRedrawAll(sLONG dx, sLONG dy);
   // The bar shows the content's scroll state: inactive and empty without room to scroll.
   static void FeedScrollBar(VScrollBar* bar, sLONG position, sLONG maximum, sLONG page, sLONG mode);
-  bool IsBlitScrolling() const { return fBlitScrolling; }
 
   bool GetDeferDrawing() const { return fDeferDrawing; }
   void SetDeferDrawing(bool flag) { fDeferDrawing = flag; }

@@ -1,6 +1,7 @@
 #include "plugins/chart/commands/ChartAreaChrome.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
@@ -24,7 +25,18 @@ constexpr int16_t kTitleSpacing = 12, kMenuFontSize = 12;
 constexpr QDColor kChromeBar{0xDDDD, 0xDDDD, 0xDDDD}, kChromeGrey{0x8888, 0x8888, 0x8888}, kChromeWhite{0xFFFF, 0xFFFF, 0xFFFF},
                   kChromeBlack{0, 0, 0}, kChromeDisabled{0x9999, 0x9999, 0x9999}, kChromeRuler{0xF4F4, 0xF4F4, 0xF4F4};
 
-int16_t TitleWidth(int menu) { return vuzorere::QDCairoTextWidth(vuzorere::kFontSystem, kMenuFontSize, 0, MenuTitle(menu)); }
+int16_t MeasureTitle(int menu) { return vuzorere::QDCairoTextWidth(vuzorere::kFontSystem, kMenuFontSize, 0, MenuTitle(menu)); }
+
+// The strip's titles (menus 2 to 7) and their font never change: measured once, not on every
+// pointer move.
+int16_t TitleWidth(int menu) {
+  static const std::array<int16_t, 8> widths = [] {
+    std::array<int16_t, 8> w{};
+    for (int m = 2; m <= 7; ++m) w[size_t(m)] = MeasureTitle(m);
+    return w;
+  }();
+  return menu >= 2 && menu <= 7 ? widths[size_t(menu)] : MeasureTitle(menu);
+}
 
 void Fill(vuzorere::QDPort& port, const QDRect& r, const QDColor& c) {
   port.RGBForeColor(c);

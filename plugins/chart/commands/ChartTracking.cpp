@@ -32,8 +32,6 @@ constexpr int32_t kMaskPolygon = (1 << QZ_TRACK_MOUSE_DOWN) | (1 << QZ_TRACK_MOU
                                  (1 << QZ_TRACK_KEY_UP) | (1 << QZ_TRACK_AUTO_KEY);
 constexpr int kMostArea = 8192;
 
-bool SelectedFlag(const ChartObject& o) { return GetAt<uint16_t>(o.rec.data(), 2) & 2; }
-
 // The area's pixels as the form shows them and the passes that show them.
 class Tracker {
  public:
@@ -353,15 +351,8 @@ void TrackNewPolygon(ChartArea& area, QDPoint click) {
   }
   if (points.size() >= 3) {
     auto o = NewChartObject(kPolygon);
-    int32_t top = INT32_MIN, bottom = INT32_MAX, left = INT32_MAX, right = INT32_MIN;
-    for (const DocPoint& pt : points) {
-      top = std::max(top, pt[0]);
-      bottom = std::min(bottom, pt[0]);
-      left = std::min(left, pt[1]);
-      right = std::max(right, pt[1]);
-    }
-    o->SetBounds({top, left, bottom, right});
     o->points = points;
+    RecomputeBounds(*o);
     // An open polygon is drawn without its closing side.
     const uint16_t flags = GetAt<uint16_t>(o->rec.data(), 2);
     SetAt<uint16_t>(o->rec.data(), 2, uint16_t(closed ? flags | kFlagClosed : flags & ~kFlagClosed));
@@ -514,7 +505,7 @@ void ClickWithArrow(ChartArea& area, QDPoint pt, uint16_t modifiers) {
   if (!area.selection.empty()) {
     // Only the selected objects' handles.
     for (auto it = area.document->objects.rbegin(); it != area.document->objects.rend() && !hit.hitCode; ++it)
-      if (SelectedFlag(**it)) HitObjectHandle(s, pt, **it, kHandlesBounds, hit);
+      if (HasFlag(**it, kFlagSelected)) HitObjectHandle(s, pt, **it, kHandlesBounds, hit);
   }
   if (hit.hitCode && hit.hitObject && hit.hitCode != 3) {
     TrackResize(area, hit, pt);
@@ -526,11 +517,11 @@ void ClickWithArrow(ChartArea& area, QDPoint pt, uint16_t modifiers) {
     return;
   }
   if (shift) {
-    SetSelected(*o, !SelectedFlag(*o));
+    SetSelected(*o, !HasFlag(*o, kFlagSelected));
     RebuildSelection(area);
     return;
   }
-  if (!SelectedFlag(*o)) {
+  if (!HasFlag(*o, kFlagSelected)) {
     DeselectAll(*area.document);
     SetSelected(*o, true);
     RebuildSelection(area);
