@@ -1,14 +1,12 @@
 #include "data/QueryFiles.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
 
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VExtended80.h"
+#include "platform/fundus/VFile.h"
 #include "platform/fundus/VTextConverters.h"
 #include "runtime/DateRecord.h"
 #include "runtime/DateTimeText.h"
@@ -331,12 +329,5 @@ bool FormulaFromFileBytes(const std::string& bytes, VString& outText) {
 }
 
 bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (fd < 0) return false;
-  bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size()) && ::fsync(fd) == 0;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temporary.c_str(), path.c_str()) == 0) return true;
-  ::unlink(temporary.c_str());
-  return false;
+  return nexa::ReplaceFileContent(nexa::VFilePath(nexa::VString(path.c_str())), bytes.data(), bytes.size()) == nexa::VE_OK;
 }

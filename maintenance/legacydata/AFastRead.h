@@ -18,6 +18,8 @@ class AFastRead {
   nexa::sLONG8 GetPos() const { return fPos; }
   nexa::VError GetLastError() const { return fLastError; }
   bool IsValid() const { return fDesc != nullptr; }
+  // The file's size when the reader was made (the import only reads).
+  nexa::sLONG8 GetFileSize() const { return fFileSize; }
 
  private:
   nexa::VFileDesc* fDesc;

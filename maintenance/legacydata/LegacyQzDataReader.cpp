@@ -195,8 +195,7 @@ VError LegacyQzDataReader::ReadRecord(sLONG table, sLONG slot, VImportLog* log, 
   }
   // The length limit comes from the file too: a body longer than what the file holds is a read
   // past its end, found before any memory is taken for it.
-  const sLONG8 fileSize = fData->GetSegmentDesc(segment) ? fData->GetSegmentDesc(segment)->GetSize() : 0;
-  if (reader.GetPos() + length > fileSize) return kLegacyReadPastEnd;
+  if (reader.GetPos() + length > reader.GetFileSize()) return kLegacyReadPastEnd;
   try {
     out.bytes.resize(size_t(length));
   } catch (const std::bad_alloc&) {

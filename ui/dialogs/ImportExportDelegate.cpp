@@ -6,6 +6,7 @@
 
 #include "data/ImportExportEngine.h"
 #include "data/QueryFiles.h"
+#include "database/QzValueTypes.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
@@ -35,9 +36,6 @@ ImportExportDelegate* gCurrentDelegate = nullptr;
 
 // The width of an "m" of the preview's 12-point Courier, in pixels.
 constexpr double kPaneCharacterWidth = 7.0;
-constexpr sLONG kSubtableKind = 7;
-constexpr sLONG kPictureKind = 3;
-constexpr sLONG kBlobKind = 30;
 constexpr sLONG kCustomDelimiterPage = 3;
 
 struct DelimiterEntry {
@@ -252,7 +250,7 @@ void ImportExportDelegate::FillFieldList() {
   if (VDBQzTableProxy* table = GetTable()) {
     for (sWORD field = table->GetFirstFieldNumber(); field > 0; field = table->GetNextFieldNumber(field)) {
       const sLONG kind = GetFieldValueType(table, field, nullptr, 0);
-      if (kind == kSubtableKind || (!binaries && (kind == kPictureKind || kind == kBlobKind))) continue;
+      if (kind == kQzType_Subtable || (!binaries && (kind == kQzType_Picture || kind == kQzType_Blob))) continue;
       VString name;
       GetFieldName(table, field, name);
       fFields->AppendItem(name, field);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "data/OrderByEditor.h"
+#include "database/QzValueTypes.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -22,10 +23,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr sLONG kSubtableKind = 7;
-constexpr sLONG kPictureKind = 3;
-constexpr sLONG kBlobKind = 30;
-
 VString ObjectNameOf(VFormObject* object) {
   VString name;
   if (object) object->GetName(name);
@@ -43,7 +40,7 @@ class VEditSortsDelegate : public IQzDialogDelegate {
     fSorted = nexa::VRefPtr<VTree>::Adopt(new VTree);
     for (sWORD field = fTable->GetFirstFieldNumber(); field > 0; field = fTable->GetNextFieldNumber(field)) {
       const sLONG kind = GetFieldValueType(fTable, field, nullptr, 0);
-      if (kind == kSubtableKind || kind == kPictureKind || kind == kBlobKind) continue;
+      if (kind == kQzType_Subtable || kind == kQzType_Picture || kind == kQzType_Blob) continue;
       VString name;
       GetFieldName(fTable, field, name);
       fFields->AppendItem(name, field);
