@@ -69,6 +69,8 @@ MSC_Verify* gCurrentPage = nullptr;
 // In maintenance mode, the center's own view of its files, shared by its pages: a tool that
 // replaces the structure file opens it anew.
 VRefPtr<CDBQzBase> gCenterEngine;
+// Set while a tool left the center unable to open its files again.
+bool gCenterFilesLost = false;
 sLONG gRememberedPage = 1;
 std::function<void(VDatabaseStartupParameters*)> gRestartHandler;
 
@@ -237,11 +239,14 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
     return;
   }
   SetMaintenanceCenterBusy(busyState);
-  const bool reopen = fEngine && fEngine->HasDataFile();
-  if (reopen) fEngine->CloseDataFile();
+  // In maintenance mode files the center could not open again after an earlier tool are tried
+  // once more: this run may have mended them.
+  const bool retry = !fStartedWithDatabase && gCenterFilesLost;
+  const bool reopen = (fEngine && fEngine->HasDataFile()) || retry;
+  if (fEngine && fEngine->HasDataFile()) fEngine->CloseDataFile();
   // A tool replacing the structure file must not find it open here.
-  const bool reopenStructure = structure && fEngine;
-  if (reopenStructure) fEngine->Close();
+  const bool reopenStructure = (structure && fEngine) || (retry && !fEngine);
+  if (structure && fEngine) fEngine->Close();
   // The page's thermometer follows the run, and the other processes (a backup due among them) go
   // on meanwhile; the page closing stops it.
   fToolStop = false;
@@ -264,9 +269,12 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
     if (base) reopened = VE_OK;
     else if (reopened == VE_OK) reopened = VE_FILE_CANNOT_OPEN;
     fEngine = base;
-    if (gCenterEngine) gCenterEngine = base;
+    if (!fStartedWithDatabase) gCenterEngine = base;
   }
   if (reopen && fEngine && reopened == VE_OK && fs::exists(fDataFile, ec)) reopened = fEngine->OpenDataFile(fDataFile, false);
+  // Without its files the center cannot read their journal: the pages that list it stay off
+  // until a later tool opens them again.
+  if (!fStartedWithDatabase && (reopen || reopenStructure)) gCenterFilesLost = reopened != VE_OK || !fEngine;
   fToolRan = true;
   fToolResult = err;
   SetMaintenanceCenterBusy(kMaintenanceIdle);
@@ -464,7 +472,7 @@ void MSC_Verify::ApplyPageButtonState(sLONG state) {
     else if (fStartedWithDatabase)
       enabled = (n != 5 && n != 7) || hasJournal;
     else
-      enabled = n != 3 && (n != 7 || hasData);
+      enabled = n != 3 && (n != 7 || hasData) && !(gCenterFilesLost && (n == 5 || n == 7));
     SetPageButtonEnabled(n, enabled);
   }
 }
@@ -1679,6 +1687,7 @@ bool ShowMaintenancePage(sLONG page, bool startedWithDatabase, const std::string
     base->Close();
     if (gCenterEngine) gCenterEngine->Close();
     gCenterEngine = nullptr;
+    gCenterFilesLost = false;
   }
   return shown;
 }

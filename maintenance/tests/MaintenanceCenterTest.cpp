@@ -33,6 +33,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzTable.h"
 #include "platform/storex/DBQzJournal.h"
+#include "maintenance/CompactDataTools.h"
 #include "maintenance/VBackupDates.h"
 #include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupRestore.h"
@@ -2083,6 +2084,58 @@ TEST_F(MaintenanceCenter, VerifyCompactAndRepairInMaintenanceModeKeepEveryRecord
     }
     EXPECT_EQ(CountParts(), 2);
   }
+}
+
+// A structure compacted in maintenance mode that the center cannot open again is said, with the
+// file's name; the pages that read the data's journal through it go off until a later tool opens
+// the files again.
+std::string gStructureAtSwap;
+std::string* gStructureBytes = nullptr;
+void SpoilTheSwappedStructure(const char* step) {
+  if (std::string(step) != "swapped" || !gStructureBytes) return;
+  std::ifstream in(gStructureAtSwap, std::ios::binary);
+  *gStructureBytes = std::string((std::istreambuf_iterator<char>(in)), {});
+  std::ofstream(gStructureAtSwap, std::ios::binary | std::ios::trunc) << std::string(4096, 'x');
+}
+
+TEST_F(MaintenanceCenter, AStructureTheCenterCannotOpenAgainIsSaidAndItsJournalPagesGoOff) {
+  MakeFilesOfTheirOwn(true);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  std::string good;
+  gStructureAtSwap = structure;
+  gStructureBytes = &good;
+  Seen before, failed, mended;
+  std::string toldFailed;
+  OnPage([&](MSC_Verify& page) {
+    before = Look(page);
+    CompactDataTools::SetStepHook(SpoilTheSwappedStructure);
+    page.ObjectClicked(page.GetDialog(), 0, VString("DT_CompactStructureFileBasic"));
+    CompactDataTools::SetStepHook(nullptr);
+    failed = Look(page);
+    ASSERT_FALSE(responder.GetRequests().empty());
+    toldFailed = responder.GetRequests().back().Text("mess0").ToUTF8();
+    // The user puts a sound structure back and runs the tool again.
+    std::ofstream(structure, std::ios::binary | std::ios::trunc) << good;
+    page.ObjectClicked(page.GetDialog(), 0, VString("DT_CompactStructureFileBasic"));
+    mended = Look(page);
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(4, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  gStructureBytes = nullptr;
+  ASSERT_FALSE(good.empty());
+  const std::string reopen = Localized("MSC_RollbackReopenFailed");
+  EXPECT_NE(toldFailed.find(reopen.substr(0, reopen.find('{'))), std::string::npos) << toldFailed;
+  EXPECT_NE(toldFailed.find(structure), std::string::npos) << toldFailed;
+  for (sLONG n : {5, 7}) {
+    EXPECT_TRUE(before.buttons[n]) << n;
+    EXPECT_FALSE(failed.buttons[n]) << n;
+    EXPECT_TRUE(mended.buttons[n]) << n;
+  }
+  for (sLONG n : {1, 2, 4, 6, 8}) EXPECT_TRUE(failed.buttons[n]) << n;
+  EXPECT_EQ(CountParts(), 2);
 }
 
 // A verification of a damaged data file says so; a compaction or a repair of a data file another
