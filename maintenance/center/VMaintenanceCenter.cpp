@@ -786,11 +786,19 @@ void MSC_Restore::FillBackupList(VQzDialog* dialog) {
   VQzDatabase* host = fStartedWithDatabase ? VQzDatabase::GetCurrentDatabase() : nullptr;
   if (host) {
     if (const VPreferences* preferences = host->GetUserPreferences()) GetBackupCompletions(*preferences, archives, structures, data);
-  } else if (const std::string last = RollbackSourcesOfFiles(fEngine.Get(), fStructureFile, fDataFile).lastBackup; !last.empty()) {
-    // No application's preferences to read: the backup the data themselves name.
-    archives.push_back(last);
-    structures.push_back(fStructureFile);
-    data.push_back(fDataFile);
+  } else {
+    // No application runs: the preferences it keeps for these files, read as its open reads
+    // them, then the backup the data themselves name (listed once).
+    if (fParameters) {
+      auto files = VRefPtr<VQzDatabase_application_impl>::Adopt(new VQzDatabase_application_impl(fParameters.Get(), false, false));
+      if (files->CreateUserPreferences() && files->GetUserPreferences())
+        GetBackupCompletions(*files->GetUserPreferences(), archives, structures, data);
+    }
+    if (const std::string last = RollbackSourcesOfFiles(fEngine.Get(), fStructureFile, fDataFile).lastBackup; !last.empty()) {
+      archives.push_back(last);
+      structures.push_back(fStructureFile);
+      data.push_back(fDataFile);
+    }
   }
   const bool withoutData = fDataFile.empty();
   const fs::path reference = fs::path(withoutData ? fStructureFile : fDataFile).lexically_normal();

@@ -1686,6 +1686,67 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
   }
 }
 
+// In maintenance mode the restore page offers the backups the application recorded for these
+// files, then the last one the data name, each once. An archive whose catalog cannot be read
+// shows no entries, leaves the buttons on, and its restore says it failed and restores nothing.
+TEST_F(MaintenanceCenter, InMaintenanceModeTheRestorePageOffersTheRecordedBackupsAndADamagedOneRestoresNothing) {
+  MakeFilesWithABackup();
+  const std::string older = dir.File("Stock[0000].QBK"), damaged = dir.File("Stock[0009].QBK");
+  fs::copy_file(backupArchive, older);
+  std::ofstream(damaged, std::ios::binary) << std::string(3000, 'x');
+  {
+    // What the application recorded when it ran on these files.
+    auto files = VRefPtr<VQzDatabase_application_impl>::Adopt(new VQzDatabase_application_impl(Parameters(nullptr).Get(), false, false));
+    ASSERT_TRUE(files->CreateUserPreferences());
+    for (const std::string& archive : {older, damaged, backupArchive})
+      RecordBackupCompletion(*files->GetUserPreferences(), archive, structure, data, 0);
+    RecordBackupCompletion(*files->GetUserPreferences(), dir.File("Gone[0003].QBK"), structure, data, 0);
+    ASSERT_TRUE(files->SaveUserPreferences());
+  }
+  const std::string destination = dir.File("restored");
+  std::optional<StProcessScheduler> processes;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  std::vector<std::string> listed, rows;
+  bool restoreOn = false, checkAllOn = false;
+  OnPage([&](MSC_Verify& shownPage) {
+    auto& page = static_cast<MSC_Restore&>(shownPage);
+    VQzDialog* dialog = page.GetDialog();
+    listed = Texts(dialog, "BAK_X_Backup_list");
+    page.SelectBackup(dialog, 2);
+    page.ObjectClicked(dialog, 0, VString("BAK_X_Backup_list_LB"));
+    rows = Texts(dialog, "BAK_C_ContentName");
+    restoreOn = dialog->IsObjectEnabled(VString("BAK_C_b_Restore"), false);
+    checkAllOn = dialog->IsObjectEnabled(VString("BAK_C_b_CheckAll"), false);
+    dialog->SetTextVariable(VString("BAK_C_txt_DestFolderRe"), VString(destination.c_str()));
+    processes.emplace();
+    page.ObjectClicked(dialog, 0, VString("BAK_C_b_Restore"));
+    for (int i = 0; i < 200000 && GetRestoreProcessNumber() > 0; ++i) {
+      YieldToScheduler();
+      page.TimerFired(dialog);
+    }
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(6, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  processes.reset();
+  EXPECT_EQ(listed, (std::vector<std::string>{"Stock[0000].QBK", "Stock[0009].QBK", fs::path(backupArchive).filename().string()}));
+  EXPECT_TRUE(rows.empty()) << ::testing::PrintToString(rows);
+  EXPECT_TRUE(restoreOn);
+  EXPECT_TRUE(checkAllOn);
+  EXPECT_EQ(GetRestoreProcessNumber(), 0);
+  EXPECT_EQ(GetMaintenanceCenterBusy(), 0);
+  std::string told;
+  for (const QzDialogRequest& request : responder.GetRequests()) told += request.Text("mess0").ToUTF8();
+  EXPECT_NE(told.find(IndexedText(3100, 83)), std::string::npos) << told;
+  bool restored = false;
+  if (fs::exists(destination))
+    for (const auto& entry : fs::recursive_directory_iterator(destination)) restored = restored || entry.is_regular_file();
+  EXPECT_FALSE(restored);
+  EXPECT_EQ(CountParts(), 4);  // the data as they were
+}
+
 // Closing the restore page while its restore runs lets the restore finish first: the center idle
 // afterwards, the data restored.
 TEST_F(MaintenanceCenter, ClosingTheRestorePageLetsItsRestoreFinish) {
