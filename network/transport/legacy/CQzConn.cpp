@@ -17,6 +17,8 @@ namespace {
 constexpr uLONG8 kGreetingReadMs = 10000;
 constexpr uLONG8 kHoldForReconnectMs = 20000;
 constexpr uLONG kReconnectFrameFiller = 1111;
+// Room for the request protocol's 6-byte header of a message whose body is the largest allowed.
+constexpr uLONG kProtocolHeaderAllowance = 64;
 
 uLONG ReadBE32(const uBYTE* at) {
   return (uLONG(at[0]) << 24) | (uLONG(at[1]) << 16) | (uLONG(at[2]) << 8) | uLONG(at[3]);
@@ -27,6 +29,14 @@ uLONG8 Now() { return VSystem::GetMilliseconds(); }
 void Finish(CommPB*& pb, sLONG result) {
   if (pb) pb->result = result;
   pb = nullptr;
+}
+
+void ClearWrite(CQzProc& channel) {
+  channel.bufferLength = 0;
+  channel.rest = nullptr;
+  channel.restLength = 0;
+  channel.writingRest = false;
+  std::vector<char>().swap(channel.ownedRest);
 }
 
 }  // namespace
@@ -185,29 +195,42 @@ void CQzConn::Close(CQzProc& channel, CommPB& pb) {
     return;
   }
   Finish(channel.receivePB, kLegacy_Aborted);
-  channel.smallLength = 0;
-  PutFrameHeader(reinterpret_cast<uBYTE*>(channel.buffer), kFrame_Close, channel.id, 0);
-  channel.bufferLength = kFrameHeaderSize;
-  channel.restLength = 0;
-  channel.state = kChan_Closing;
   channel.sendPB = &pb;
   pb.result = 1;
+  // A frame half written keeps its bytes to the end; the close frame follows it.
+  if (fWriting == &channel)
+    channel.closeAfterWrite = true;
+  else
+    QueueClose(channel);
+}
+
+void CQzConn::QueueClose(CQzProc& channel) {
+  channel.smallLength = 0;
+  ClearWrite(channel);
+  PutFrameHeader(reinterpret_cast<uBYTE*>(channel.buffer), kFrame_Close, channel.id, 0);
+  channel.bufferLength = kFrameHeaderSize;
+  channel.state = kChan_Closing;
   Queue(channel);
+}
+
+void CQzConn::DropUnstartedSend(CQzProc& channel) {
+  fSendQueue.erase(std::remove(fSendQueue.begin(), fSendQueue.end(), &channel), fSendQueue.end());
+  ClearWrite(channel);
+  channel.state = channel.receivePB ? kChan_Receiving : kChan_Idle;
 }
 
 void CQzConn::Abort(CQzProc& channel) {
   Finish(channel.receivePB, kLegacy_Aborted);
-  // A send half written cannot be taken back without breaking the frames: it runs to its end
-  // unseen; one not started yet is dropped.
-  if (channel.sendPB && fWriting != &channel) {
-    fSendQueue.erase(std::remove(fSendQueue.begin(), fSendQueue.end(), &channel), fSendQueue.end());
-    Finish(channel.sendPB, kLegacy_Aborted);
-  } else if (channel.sendPB) {
-    KeepRest(channel);
-    Finish(channel.sendPB, kLegacy_Aborted);
-  }
   if (fReading == &channel && fReadMode == kRead_Direct) fTarget = nullptr;
-  if (channel.state == kChan_Receiving || channel.state == kChan_Sending) channel.state = kChan_Idle;
+  // A frame half written cannot be taken back without throwing the peer out of step: it runs to
+  // its end unseen and the channel is idle once it is out. A message not started is dropped; an
+  // open or close frame still goes, or the peer never learns of it.
+  if (fWriting == &channel)
+    KeepRest(channel);
+  else if (channel.state == kChan_Sending)
+    DropUnstartedSend(channel);
+  Finish(channel.sendPB, kLegacy_Aborted);
+  if (channel.state == kChan_Receiving) channel.state = kChan_Idle;
 }
 
 void CQzConn::ForgetBlock(CQzProc& channel, CommPB* pb) {
@@ -217,7 +240,11 @@ void CQzConn::ForgetBlock(CQzProc& channel, CommPB* pb) {
     if (channel.state == kChan_Receiving) channel.state = kChan_Idle;
   }
   if (channel.sendPB == pb && pb) {
-    if (fWriting == &channel) KeepRest(channel);
+    // The block's memory, and the message's beyond the buffer, go with it.
+    if (fWriting == &channel)
+      KeepRest(channel);
+    else if (channel.state == kChan_Sending)
+      DropUnstartedSend(channel);
     channel.sendPB = nullptr;
   }
 }
@@ -240,10 +267,12 @@ CQzProc* CQzConn::TakePending() {
 }
 
 void CQzConn::WriteDone(CQzProc& channel) {
-  channel.bufferLength = 0;
-  channel.restLength = 0;
-  channel.writingRest = false;
-  std::vector<char>().swap(channel.ownedRest);
+  ClearWrite(channel);
+  if (channel.closeAfterWrite) {
+    channel.closeAfterWrite = false;
+    QueueClose(channel);
+    return;
+  }
   switch (channel.state) {
     case kChan_Opening:
     case kChan_Sending:
@@ -520,16 +549,17 @@ void CQzConn::ProcessHeader() {
     }
     return;
   }
-  // A length is checked before anything is reserved for it: a peer announcing gigabytes gets
-  // the connection closed, not the memory.
-  if (length > GetMaxRequestSize()) {
-    Drop(kDrop_StateMismatch);
-    removeQuietly = true;
-    return;
-  }
   if (!channel) {
     fSkip = length;
     recvState = kRecv_Skip;
+    return;
+  }
+  // A length is checked before anything is reserved for it: a peer announcing gigabytes gets
+  // the connection closed, not the memory. A message carries the request protocol's own header
+  // beside a body that may be the largest allowed.
+  if (uLONG8(length) > uLONG8(GetMaxRequestSize()) + kProtocolHeaderAllowance) {
+    Drop(kDrop_StateMismatch);
+    removeQuietly = true;
     return;
   }
   StartMessage(channel, length);
@@ -635,19 +665,22 @@ sLONG CQzConn::Fail(sLONG reason) {
     if (Reconnect()) {
       Activity();
       LegacyGlobals().reconnected = true;
+      CQzProc* writing = fWriting;
+      fWriting = nullptr;
+      bool again = false;
       for (CQzProc* channel : fActive) {
         Finish(channel->receivePB, kLegacy_Reconnected);
-        Finish(channel->sendPB, kLegacy_Reconnected);
-        if (channel->state == kChan_Receiving || channel->state == kChan_Sending) channel->state = kChan_Idle;
-        channel->bufferLength = channel->restLength = 0;
-        channel->writingRest = false;
+        if (channel->state == kChan_Receiving) channel->state = kChan_Idle;
+        const bool kept = AbandonWrite(*channel);
+        if (channel == writing) again = kept;
       }
-      // What was half read or half written belongs to the lost socket.
+      // Messages end with the lost socket; open and close frames go out on the new one, the
+      // one that was half written first.
       fSendQueue.erase(std::remove_if(fSendQueue.begin(), fSendQueue.end(),
                                       [](CQzProc* channel) { return channel->state != kChan_Opening &&
                                                                     channel->state != kChan_Closing; }),
                        fSendQueue.end());
-      fWriting = nullptr;
+      if (again) RequeueFirst(*writing);
       AbandonMessage();
       connState = savedConn == kConn_Writing ? sWORD(kConn_Idle) : savedConn;
       recvState = savedRecv == kRecv_Greeting ? sWORD(kRecv_Greeting) : sWORD(kRecv_Header);
@@ -656,8 +689,9 @@ sLONG CQzConn::Fail(sLONG reason) {
     connState = savedConn;
     recvState = savedRecv;
   }
-  if (!client && LegacyGlobals().reconnect && token != 0) {
-    // The client may come back with its token: keep its channels a while.
+  if (!client && token != 0) {
+    // The client may come back with its token, whatever this process's own reconnection switch
+    // says (that one is the client's): keep its channels a while.
     if (sock) sock->Close();
     recvState = kRecv_Dead;
     fHeldSinceMs = Now();
@@ -665,6 +699,30 @@ sLONG CQzConn::Fail(sLONG reason) {
   }
   Drop(reason);
   return kStep_Remove;
+}
+
+bool CQzConn::AbandonWrite(CQzProc& channel) {
+  if (channel.closeAfterWrite) {
+    channel.closeAfterWrite = false;
+    QueueClose(channel);
+    return true;
+  }
+  if (channel.state == kChan_Opening || channel.state == kChan_Closing) {
+    ClearWrite(channel);
+    PutFrameHeader(reinterpret_cast<uBYTE*>(channel.buffer),
+                   channel.state == kChan_Opening ? kFrame_Open : kFrame_Close, channel.id, 0);
+    channel.bufferLength = kFrameHeaderSize;
+    return true;
+  }
+  Finish(channel.sendPB, kLegacy_Reconnected);
+  if (channel.state == kChan_Sending) channel.state = channel.receivePB ? kChan_Receiving : kChan_Idle;
+  ClearWrite(channel);
+  return false;
+}
+
+void CQzConn::RequeueFirst(CQzProc& channel) {
+  fSendQueue.erase(std::remove(fSendQueue.begin(), fSendQueue.end(), &channel), fSendQueue.end());
+  fSendQueue.push_front(&channel);
 }
 
 bool CQzConn::Reconnect() {
@@ -694,12 +752,9 @@ void CQzConn::Adopt(CQzConn& fresh) {
   token = fresh.token;
   fHeldSinceMs = 0;
   // What the lost socket had half done is gone with it.
-  if (fWriting) {
-    Finish(fWriting->sendPB, kLegacy_Reconnected);
-    if (fWriting->state == kChan_Sending) fWriting->state = fWriting->receivePB ? kChan_Receiving : kChan_Idle;
-    fWriting->bufferLength = fWriting->restLength = 0;
-    fWriting->writingRest = false;
+  if (CQzProc* writing = fWriting) {
     fWriting = nullptr;
+    if (AbandonWrite(*writing)) RequeueFirst(*writing);
   }
   AbandonMessage();
   connState = kConn_Idle;
@@ -715,7 +770,7 @@ void CQzConn::Drop(sLONG reason) {
   recvState = kRecv_Dead;
   for (auto it = fActive.begin(); it != fActive.end();) {
     CQzProc* channel = *it;
-    const bool closing = channel->state == kChan_Closing;
+    const bool closing = channel->state == kChan_Closing || channel->closeAfterWrite;
     Finish(channel->receivePB, kLegacy_Broken);
     Finish(channel->sendPB, closing ? 0 : kLegacy_Broken);
     if (closing || channel->state == kChan_Closed) {

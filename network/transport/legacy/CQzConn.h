@@ -77,6 +77,8 @@ class CQzProc {
   nexa::sLONG restLength = 0;
   bool writingRest = false;
   std::vector<char> ownedRest;  // the rest, copied once its caller gave up waiting
+  // Closed while its frame was going out: the close frame follows once that frame is whole.
+  bool closeAfterWrite = false;
   std::deque<QzLegacyMessage> received;
   CommPB* receivePB = nullptr;
   CommPB* sendPB = nullptr;
@@ -132,6 +134,15 @@ class CQzConn {
   void AbandonMessage();
   void WriteDone(CQzProc& channel);
   void KeepRest(CQzProc& channel);
+  // Queues the channel's close frame (state closing).
+  void QueueClose(CQzProc& channel);
+  // A message not started yet goes no further; the channel is idle again.
+  void DropUnstartedSend(CQzProc& channel);
+  // The socket the channel's frame was going out on is lost: an open or close frame goes out
+  // again whole on the next one (true), a message is given up and its block told why.
+  bool AbandonWrite(CQzProc& channel);
+  // The channel's frame is the next to go out.
+  void RequeueFirst(CQzProc& channel);
   // Handles a failed read or write: a reconnection, a hold for one, or a drop.
   nexa::sLONG Fail(nexa::sLONG reason);
   void Drop(nexa::sLONG reason);

@@ -15,10 +15,12 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "network/protocol/QzRequestIDs.h"
 #include "network/transport/QzTransportSwitch.h"
 #include "network/transport/legacy/CQzTcp.h"
 #include "network/transport/legacy/VQzLegacyConnection.h"
@@ -144,6 +146,17 @@ class LegacyTransport : public ::testing::Test {
     return static_cast<CQzProc*>(pb.handle);
   }
 
+  // With reconnection on: a server, a client's channel to it and the server's end of it.
+  void OpenReconnecting(CommPB& open, uWORD& port, CQzProc*& client, CQzProc*& served) {
+    Call(kOp_SetOption, [](CommPB& pb) {
+      pb.option = kOpt_Reconnect;
+      pb.value = 1;
+    });
+    port = StartServer();
+    client = Open(port, open);
+    served = Accept();
+  }
+
   CQzProc* Accept() {
     EXPECT_TRUE(PollUntil([] { return !gServed.empty(); }));
     if (gServed.empty()) return nullptr;
@@ -231,6 +244,17 @@ struct RawServer {
     });
   }
 };
+
+// The server's end of channel 1, opened by the raw peer once it read the greeting and token.
+CQzProc* OpenFromRawPeer(RawPeer& peer, uWORD port) {
+  if (!peer.Connect(port) || peer.Read(84).size() != 84u) return nullptr;
+  peer.Send(Frame(kFrame_Open, 1, 0));
+  EXPECT_TRUE(PollUntil([] { return !gServed.empty(); }));
+  if (gServed.empty()) return nullptr;
+  CQzProc* channel = gServed.front();
+  gServed.pop_front();
+  return channel;
+}
 
 }  // namespace
 
@@ -522,10 +546,7 @@ TEST_F(LegacyTransport, ARefusedPeerReadsEightZerosAndTheClientsGreetingFails) {
 TEST_F(LegacyTransport, AFrameAnnouncingTwoGigabytesClosesItsConnectionAndTheServerGoesOn) {
   const uWORD port = StartServer();
   RawPeer peer;
-  ASSERT_TRUE(peer.Connect(port));
-  ASSERT_EQ(peer.Read(84).size(), 84u);
-  peer.Send(Frame(kFrame_Open, 1, 0));
-  CQzProc* served = Accept();
+  CQzProc* served = OpenFromRawPeer(peer, port);
   ASSERT_TRUE(served);
   char into[16];
   CommPB receive;
@@ -650,14 +671,10 @@ TEST_F(LegacyTransport, OptionsAndServiceNames) {
 }
 
 TEST_F(LegacyTransport, AReconnectingClientIsReattachedOnItsTokenOnly) {
-  Call(kOp_SetOption, [](CommPB& pb) {
-    pb.option = kOpt_Reconnect;
-    pb.value = 1;
-  });
-  const uWORD port = StartServer();
   CommPB open;
-  CQzProc* client = Open(port, open);
-  CQzProc* served = Accept();
+  uWORD port = 0;
+  CQzProc *client = nullptr, *served = nullptr;
+  OpenReconnecting(open, port, client, served);
   ASSERT_TRUE(client && served);
   CQzConn* serverConnection = served->conn;
   char into[8] = {};
@@ -689,6 +706,182 @@ TEST_F(LegacyTransport, AReconnectingClientIsReattachedOnItsTokenOnly) {
   CQzProc* stranger = Accept();
   ASSERT_TRUE(stranger);
   EXPECT_NE(stranger->conn, serverConnection);
+}
+
+namespace {
+
+// A message of its own bytes: every place tells where it is.
+std::string Patterned(size_t size) {
+  std::string message(size, '\0');
+  for (size_t i = 0; i < size; ++i) message[i] = char('a' + (i * 7 + i / 26) % 26);
+  return message;
+}
+
+void ShrinkBuffer(int fd, int option) {
+  const int bytes = 4096;
+  ::setsockopt(fd, SOL_SOCKET, option, &bytes, sizeof bytes);
+}
+
+}  // namespace
+
+// The test's raw server, a client connection to it whose channels it has seen open, and small
+// socket buffers on both sides: a large message stops part way while the server does not read.
+class LegacyTransportToRawServer : public LegacyTransport {
+ protected:
+  void SetUp() override {
+    LegacyTransport::SetUp();
+    ShrinkBuffer(fServer.listener, SO_RCVBUF);
+    fAddress = Resolve("127.0.0.1:" + std::to_string(fServer.port));
+    ASSERT_TRUE(fAddress);
+  }
+  // Channel `id` opened, its open frame read by the server.
+  CQzProc* OpenChannel(CommPB& open, uWORD id) {
+    open.operation = kOp_Connect;
+    open.address = fAddress;
+    QzTcpCall(open);
+    if (id == 1) {
+      EXPECT_TRUE(fServer.Accept());
+      fServer.accepted.Send(Greeting("\x01S"));
+    }
+    EXPECT_TRUE(PollUntil([&open] { return open.result <= 0; }));
+    EXPECT_EQ(fServer.accepted.Read(12), Frame(kFrame_Open, id, 0));
+    if (id == 1) ShrinkBuffer(static_cast<CQzConn*>(open.connection)->sock->GetSocket(), SO_SNDBUF);
+    return static_cast<CQzProc*>(open.handle);
+  }
+
+  RawServer fServer;
+  QzLegacyAddress* fAddress = nullptr;
+};
+
+TEST_F(LegacyTransportToRawServer, AChannelClosedWhileItsMessageIsHalfWrittenSendsTheMessageWholeThenTheClose) {
+  CommPB open;
+  CQzProc* channel = OpenChannel(open, 1);
+  ASSERT_TRUE(channel);
+  const std::string sent = Patterned(70000);
+  std::string message = sent;
+  CommPB send;
+  Transfer(send, kOp_Send, channel, message.data(), sLONG(message.size()));
+  for (int i = 0; i < 20; ++i) Poll();
+  ASSERT_EQ(send.result, 1);  // part of it is out, the rest waits for the server to read
+  // Its sender gives up, then closes the channel, as a shutdown or an idle time-out does.
+  Call(kOp_AbortChannel, [channel](CommPB& pb) { pb.handle = channel; });
+  EXPECT_EQ(send.result, kLegacy_Aborted);
+  message.assign(message.size(), 'X');  // no longer the layer's to read
+  CommPB close;
+  close.operation = kOp_CloseChannel;
+  close.handle = channel;
+  QzTcpCall(close);
+  EXPECT_EQ(close.result, 1);
+
+  const std::string got = fServer.accepted.Read(12 + sent.size() + 12, 5000);
+  ASSERT_EQ(got.size(), 12 + sent.size() + 12);
+  EXPECT_EQ(got.substr(0, 12), Frame(kFrame_Message, 1, uLONG(sent.size())));
+  EXPECT_TRUE(got.compare(12, sent.size(), sent) == 0);
+  EXPECT_EQ(got.substr(12 + sent.size()), Frame(kFrame_Close, 1, 0));
+  ASSERT_TRUE(PollUntil([&close] { return close.result <= 0; }));
+  EXPECT_EQ(close.result, 0);
+}
+
+TEST_F(LegacyTransportToRawServer, ASendThatTimedOutBeforeItsTurnIsNotSentAndItsChannelGoesOn) {
+  CommPB openOne, openTwo;
+  CQzProc* one = OpenChannel(openOne, 1);
+  CQzProc* two = OpenChannel(openTwo, 2);
+  ASSERT_TRUE(one && two);
+  // Channel 1's large message holds the connection while the server does not read.
+  const std::string large = Patterned(70000);
+  CommPB first;
+  Transfer(first, kOp_Send, one, large.data(), sLONG(large.size()));
+  for (int i = 0; i < 20; ++i) Poll();
+  ASSERT_EQ(first.result, 1);
+  // Channel 2's waits behind it and its caller gives up; its memory is gone at once.
+  auto waiting = std::make_unique<std::string>(5000, 'w');
+  CommPB second;
+  second.operation = kOp_Send;
+  second.handle = two;
+  second.data = waiting->data();
+  second.length = sLONG(waiting->size());
+  EXPECT_EQ(RunChannelBlock(second, 50), 1);
+  waiting.reset();
+
+  const std::string got = fServer.accepted.Read(12 + large.size(), 5000);
+  ASSERT_EQ(got.size(), 12 + large.size());
+  EXPECT_TRUE(got.compare(12, large.size(), large) == 0);
+  ASSERT_TRUE(PollUntil([&first] { return first.result <= 0; }));
+  // What channel 2 sends next is the next frame on the connection.
+  CommPB after;
+  Transfer(after, kOp_Send, two, "after", 5);
+  EXPECT_EQ(after.result, 1);
+  EXPECT_EQ(fServer.accepted.Read(17), Frame(kFrame_Message, 2, 5) + "after");
+  EXPECT_EQ(fServer.accepted.Read(1, 100), "");
+  EXPECT_EQ(after.result, 0);
+}
+
+TEST_F(LegacyTransport, AReconnectionSendsTheOpenAndCloseFramesItHadQueuedWhole) {
+  CommPB first;
+  uWORD port = 0;
+  CQzProc *one = nullptr, *servedOne = nullptr;
+  OpenReconnecting(first, port, one, servedOne);
+  ASSERT_TRUE(one && servedOne);
+  auto* connection = static_cast<CQzConn*>(first.connection);
+  ASSERT_TRUE(PollUntil([connection] { return connection->token != 0; }));
+  // Channel 1's close and channel 2's open wait to go out when the socket is cut.
+  CommPB close;
+  close.operation = kOp_CloseChannel;
+  close.handle = one;
+  QzTcpCall(close);
+  CommPB second;
+  second.operation = kOp_Connect;
+  second.address = Resolve("127.0.0.1:" + std::to_string(port));
+  QzTcpCall(second);
+  ASSERT_EQ(close.result, 1);
+  ASSERT_EQ(second.result, 1);
+  ::shutdown(connection->sock->GetSocket(), SHUT_RDWR);
+
+  ASSERT_TRUE(PollUntil([&] { return close.result <= 0 && second.result <= 0; }));
+  EXPECT_EQ(gReconnectedPolls, 1);
+  EXPECT_EQ(close.result, 0);
+  EXPECT_EQ(second.result, 0);
+  ASSERT_TRUE(PollUntil([servedOne] { return servedOne->state == kChan_PeerClosed; }));
+  CQzProc* servedTwo = Accept();
+  ASSERT_TRUE(servedTwo);
+  EXPECT_EQ(servedTwo->id, 2);
+  char into[4] = {};
+  CommPB receive, send;
+  Transfer(receive, kOp_Receive, servedTwo, into, 4);
+  Transfer(send, kOp_Send, second.handle, "ping", 4);
+  ASSERT_TRUE(PollUntil([&] { return send.result <= 0 && receive.result <= 0; }));
+  EXPECT_EQ(receive.result, 0);
+  EXPECT_EQ(std::string(into, 4), "ping");
+  EXPECT_TRUE(gDrops.empty());
+  Call(kOp_CloseChannel, [servedOne](CommPB& pb) { pb.handle = servedOne; });
+}
+
+TEST_F(LegacyTransport, AMessageOfTheLargestBodyWithItsProtocolHeaderIsReadAndAnUnknownChannelsSkipped) {
+  const uLONG saved = GetMaxRequestSize();
+  SetMaxRequestSize(4096);
+  RawPeer peer;
+  CQzProc* served = OpenFromRawPeer(peer, StartServer());
+  ASSERT_TRUE(served);
+  // A frame of a channel nobody opened is skipped, whatever its length.
+  peer.Send(Frame(kFrame_Message, 9, 6000) + std::string(6000, 's'));
+  // The request protocol's 6-byte header and a body of the largest size: one message.
+  const std::string request = Patterned(6 + 4096);
+  peer.Send(Frame(kFrame_Message, 1, uLONG(request.size())) + request);
+  std::vector<char> into(request.size());
+  CommPB receive;
+  Transfer(receive, kOp_Receive, served, into.data(), sLONG(into.size()));
+  ASSERT_TRUE(PollUntil([&receive] { return receive.result <= 0; }));
+  EXPECT_EQ(receive.result, 0);
+  EXPECT_EQ(std::string(into.data(), into.size()), request);
+  EXPECT_TRUE(gDrops.empty());
+  // Well beyond it, the connection is closed before anything is reserved.
+  CommPB more;
+  Transfer(more, kOp_Receive, served, into.data(), sLONG(into.size()));
+  peer.Send(Frame(kFrame_Message, 1, 4096 + 1000));
+  ASSERT_TRUE(PollUntil([&more] { return more.result <= 0; }));
+  EXPECT_EQ(more.result, kLegacy_Broken);
+  SetMaxRequestSize(saved);
+  Call(kOp_CloseChannel, [served](CommPB& pb) { pb.handle = served; });
 }
 
 TEST_F(LegacyTransport, RawSocketsReadLinesCountsAndWhatIsThere) {
