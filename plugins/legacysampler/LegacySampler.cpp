@@ -1,6 +1,8 @@
 // The legacy sampler: a test plug-in whose area ("%LegacySampler") draws the page its area
 // object names ("painters", or "looks": the control parts in every look) through the legacy
-// painters, until the program's own legacy editors draw through them. A form's update draws the page into the area's offscreen through a screen painter; a
+// painters, until the program's own legacy editors draw through them. The "grid" page is a
+// legacy window in the area (SamplerAreaWindow.h) holding a cell view; "LegacySampler Page
+// state" tells what such a page shows, the last one closed or the one open. A form's update draws the page into the area's offscreen through a screen painter; a
 // click prints it through a legacy print session, two pages, to "<page>.pdf" in the folder set
 // by "LegacySampler Output"; a document that cannot be printed is reported to the method set by
 // "LegacySampler On error" with the folder named. The plug-in carries its own legacy toolbox,
@@ -23,6 +25,7 @@
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/win32/Winspool.h"
 #include "platform/winlook/XWinSystem.h"
+#include "plugins/legacysampler/SamplerPages.h"
 #include "plugins/sdk/QzPluginInterface.h"
 
 using namespace oldbox;
@@ -36,7 +39,27 @@ std::string gErrorMethod;
 std::string gLastPrinted;
 // Each area's page, by the number the area keeps in its slot.
 std::map<uintptr_t, std::string> gPages;
+// The pages that are legacy windows, by area.
+std::map<uintptr_t, std::unique_ptr<legacysampler::SamplerAreaWindow>> gWindows;
+std::string gLastState;
 uintptr_t gNextArea = 0;
+
+legacysampler::SamplerAreaWindow* WindowOf(uintptr_t area) {
+  const auto it = gWindows.find(area);
+  return it == gWindows.end() ? nullptr : it->second.get();
+}
+
+// A text result (Mac characters: the sampler's texts are plain ASCII) in its malloc'ed area.
+void SetTextResult(QzUniText* out, const std::string& text) {
+  std::free(out->units);
+  *out = QzUniText{};
+  if (text.empty()) return;
+  out->units = static_cast<uint16_t*>(std::malloc(text.size() * 2));
+  if (!out->units) return;
+  for (size_t i = 0; i < text.size(); ++i) out->units[i] = uint8_t(text[i]);
+  out->length = int32_t(text.size());
+  out->capacity = out->length;
+}
 
 uintptr_t AreaOf(const QzAreaEventBlock& block) {
   return block.areaSlot ? reinterpret_cast<uintptr_t>(*block.areaSlot) : 0;
@@ -267,23 +290,48 @@ void PrintPage(const std::string& page) {
 void AreaEvent(QzAreaEventBlock* block) {
   if (!block || !block->event) return;
   QzAreaEvent& e = *block->event;
+  const uintptr_t area = AreaOf(*block);
+  legacysampler::SamplerAreaWindow* window = WindowOf(area);
   switch (e.what) {
     case QZ_AREA_CREATE: {
       if (!block->areaSlot) return;
       const uint8_t* name = block->name;
       *block->areaSlot = reinterpret_cast<QzHandle>(++gNextArea);
-      gPages[gNextArea] = name ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
+      const std::string page = name ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
+      gPages[gNextArea] = page;
+      if (gStarted && page == "grid") gWindows[gNextArea] = legacysampler::MakeGridPage(gHost, int32_t(gNextArea));
       return;
     }
-    case QZ_AREA_CLOSE: gPages.erase(AreaOf(*block)); return;
-    case QZ_AREA_UPDATE: DrawArea(AreaOf(*block), static_cast<const QzAreaOffscreen*>(e.picture)); return;
+    case QZ_AREA_CLOSE:
+      if (window) gLastState = window->State();
+      gWindows.erase(area);
+      gPages.erase(area);
+      return;
+    case QZ_AREA_UPDATE: {
+      const auto* offscreen = static_cast<const QzAreaOffscreen*>(e.picture);
+      if (window && offscreen) window->Draw(*block, *offscreen);
+      else DrawArea(area, offscreen);
+      return;
+    }
     case QZ_AREA_MOUSE_DOWN: {
-      const auto page = gPages.find(AreaOf(*block));
+      if (window) {
+        window->MouseDown(*block);
+        return;
+      }
+      const auto page = gPages.find(area);
       if (page != gPages.end() && gStarted) PrintPage(page->second);
       return;
     }
+    case QZ_AREA_MOUSE_UP:
+      if (window) window->MouseUp(*block);
+      return;
+    case QZ_AREA_MOUSE_OVER:
+      if (window) window->MouseOver(*block);
+      return;
     case QZ_AREA_KEY:
-    case 5: e.message = QZ_AREA_NOT_HANDLED; return;
+    case 5:
+      if (!window || !window->Key(*block)) e.message = QZ_AREA_NOT_HANDLED;
+      return;
     default: return;
   }
 }
@@ -308,23 +356,21 @@ extern "C" __attribute__((visibility("default"))) void QuazPackex(int32_t select
   switch (selector) {
     case -1: Start(static_cast<const QzInitBlock*>(params)); return;
     case -2:
+      // The windows go before the toolbox that holds them.
+      gWindows.clear();
       if (gStarted) StopLegacyToolbox();
       gStarted = false;
       return;
     case 1: AreaEvent(static_cast<QzAreaEventBlock*>(params)); return;
     case 2: gOutputFolder = Utf8Of(*static_cast<QzUniText*>(static_cast<void**>(params)[0])); return;
     case 3: gErrorMethod = Utf8Of(*static_cast<QzUniText*>(static_cast<void**>(params)[0])); return;
-    case 4: {
-      // The file the last click printed, as the command's text result.
-      auto* out = static_cast<QzUniText*>(static_cast<void**>(params)[0]);
-      std::free(out->units);
-      *out = QzUniText{};
-      if (gLastPrinted.empty()) return;
-      out->units = static_cast<uint16_t*>(std::malloc(gLastPrinted.size() * 2));
-      if (!out->units) return;
-      for (size_t i = 0; i < gLastPrinted.size(); ++i) out->units[i] = uint8_t(gLastPrinted[i]);
-      out->length = int32_t(gLastPrinted.size());
-      out->capacity = out->length;
+    // The file the last click printed, as the command's text result.
+    case 4: SetTextResult(static_cast<QzUniText*>(static_cast<void**>(params)[0]), gLastPrinted); return;
+    case 5: {
+      // What the page window open shows, else the last one closed.
+      std::string state = gLastState;
+      for (const auto& entry : gWindows) state = entry.second->State();
+      SetTextResult(static_cast<QzUniText*>(static_cast<void**>(params)[0]), state);
       return;
     }
     default: return;

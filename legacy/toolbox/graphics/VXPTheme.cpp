@@ -62,15 +62,42 @@ HRESULT LibraryGetThemePartSize(HTHEME theme, win32::HDC, sLONG part, sLONG stat
   out->cy = h;
   return S_OK;
 }
-HRESULT LibraryDrawThemeBackground(HTHEME theme, win32::HDC dc, sLONG part, sLONG state, const win32::RECT* rect) {
-  nexa::VDrawSurface* surface = dc ? win32::GetSurfaceOfDC(dc) : nullptr;
-  if (!theme || !surface || !rect) return E_FAIL;
+bool DrawOnSurface(HTHEME theme, nexa::VDrawSurface* surface, sLONG part, sLONG state, const win32::RECT& r) {
   auto context = nexa::VRefPtr<nexa::VCairoGraphicContext>::Adopt(
       new nexa::VCairoGraphicContext(surface, nexa::VCairoGraphicContext::kSurface));
   nexa::XWinNativeDC native(context.Get());
-  return theme->DrawBackground(native, part, state, nexa::XWinRect(rect->left, rect->top, rect->right, rect->bottom))
-             ? S_OK
-             : E_FAIL;
+  return theme->DrawBackground(native, part, state, nexa::XWinRect(r.left, r.top, r.right, r.bottom));
+}
+
+// A memory DC draws on its bitmap, which is no surface (the views' off-screen buffers are such
+// DCs): the part is drawn on a surface of its own over a copy of the bitmap's pixels there, then
+// copied back through the DC, within its clip.
+HRESULT DrawOnBitmap(HTHEME theme, win32::HDC dc, sLONG part, sLONG state, const win32::RECT& r) {
+  const int width = r.right - r.left, height = r.bottom - r.top;
+  if (width <= 0 || height <= 0) return S_OK;
+  if (width > 16384 || height > 16384) return E_FAIL;
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(width, height));
+  win32::HDC buffer = surface ? win32::CreateSurfaceDC(surface.Get()) : nullptr;
+  if (!buffer) return E_FAIL;
+  // The rectangle is in the device's pixels; the copies go in the DC's logical units.
+  win32::POINT viewport{}, window{};
+  win32::GetViewportOrgEx(dc, &viewport);
+  win32::GetWindowOrgEx(dc, &window);
+  const int x = r.left - viewport.x + window.x, y = r.top - viewport.y + window.y;
+  win32::BitBlt(buffer, 0, 0, width, height, dc, x, y, win32::SRCCOPY);
+  const bool drawn = DrawOnSurface(theme, surface.Get(), part, state, win32::RECT{0, 0, width, height});
+  if (drawn) win32::BitBlt(dc, x, y, width, height, buffer, 0, 0, win32::SRCCOPY);
+  win32::DeleteDC(buffer);
+  return drawn ? S_OK : E_FAIL;
+}
+
+HRESULT LibraryDrawThemeBackground(HTHEME theme, win32::HDC dc, sLONG part, sLONG state, const win32::RECT* rect) {
+  if (!theme || !dc || !rect) return E_FAIL;
+  nexa::VDrawSurface* surface = win32::GetSurfaceOfDC(dc);
+  if (!surface)
+    return win32::GetObjectType(reinterpret_cast<win32::HGDIOBJ>(dc)) == win32::OBJ_MEMDC ? DrawOnBitmap(theme, dc, part, state, *rect)
+                                                                                        : E_FAIL;
+  return DrawOnSurface(theme, surface, part, state, *rect) ? S_OK : E_FAIL;
 }
 HRESULT LibraryGetThemeColor(HTHEME theme, sLONG part, sLONG state, sLONG property, win32::COLORREF* out) {
   nexa::VColor c;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "legacy/toolbox/graphics/VXPTheme.h"
+#include "platform/win32/gdi/Gdi.h"
 #include "platform/winlook/XWinSystem.h"
 #include "platform/winlook/XWinUxTheme.h"
 
@@ -98,4 +99,35 @@ TEST_F(ThemeTest, WithoutTheLibraryEveryEntryAnswersNotAvailable) {
     nexa::StWinLookProfile classic(false, nexa::kWindows8);
     EXPECT_FALSE(CXPTheme::IsAppThemed());
   }
+}
+
+// The views draw off screen on a memory DC holding a bitmap: a themed part lands there too, where
+// the DC's origin puts it, and not outside its clip.
+TEST_F(ThemeTest, APartDrawnOnABitmapLandsInItWithinTheClip) {
+  nexa::StWinLookProfile themed(true, nexa::kWindows7);
+  CXPTheme theme;
+  ASSERT_TRUE(theme.OpenClass(nullptr, 5));  // scroll bars: part 3 is the vertical thumb
+  win32::HDC memory = win32::CreateCompatibleDC(nullptr);
+  win32::HBITMAP bitmap = win32::CreateCompatibleBitmap(memory, 60, 40);
+  win32::HGDIOBJ before = win32::SelectObject(memory, bitmap);
+  const win32::COLORREF white = win32::RGB(255, 255, 255);
+  win32::HBRUSH brush = win32::CreateSolidBrush(white);
+  const win32::RECT all{0, 0, 60, 40};
+  win32::FillRect(memory, &all, brush);
+  win32::DeleteObject(brush);
+  win32::SetViewportOrgEx(memory, 5, 0, nullptr);  // device = logical + 5 across
+  win32::HRGN clip = win32::CreateRectRgn(0, 0, 30, 40);
+  win32::SelectClipRgn(memory, clip);
+  win32::DeleteObject(clip);
+  EXPECT_EQ(theme.DrawThemeBackground(memory, 3, 1, win32::RECT{10, 10, 50, 30}), S_OK);
+  SetViewportOrgEx(memory, 0, 0, nullptr);
+  win32::SelectClipRgn(memory, nullptr);
+  EXPECT_NE(win32::GetPixel(memory, 20, 20), white) << "drawn in the rectangle";
+  EXPECT_EQ(win32::GetPixel(memory, 8, 20), white) << "nothing left of it";
+  EXPECT_EQ(win32::GetPixel(memory, 20, 5), white) << "nothing above it";
+  EXPECT_EQ(win32::GetPixel(memory, 45, 20), white) << "nothing past the clip";
+  win32::SelectObject(memory, before);
+  win32::DeleteObject(bitmap);
+  win32::DeleteDC(memory);
+  theme.CloseClass();
 }

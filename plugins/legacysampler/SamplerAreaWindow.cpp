@@ -1,0 +1,226 @@
+#include "plugins/legacysampler/SamplerAreaWindow.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "legacy/toolbox/views/VWindow.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/vuzorere/Events.h"
+#include "platform/vuzorere/Windows.h"
+#include "platform/win32/gdi/Gdi.h"
+
+namespace legacysampler {
+
+using oldbox::sLONG;
+using oldbox::uLONG;
+
+namespace {
+
+// The area's own limit: larger areas are drawn in part.
+constexpr int32_t kMostSide = 8192;
+
+constexpr uint16_t kPassedModifiers = vuzorere::shiftKey | vuzorere::cmdKey | vuzorere::optionKey | vuzorere::controlKey;
+
+// The toolbox's key of a character the host gives (arrows 28 to 31, Enter 3, delete 127...):
+// the code in bits 8-15, the character in 16-31 and its low byte, as the window server's are.
+uintptr_t ToolboxKeyMessage(uint32_t character) {
+  int16_t code = 0;
+  switch (character) {
+    case 28: code = 142; break;
+    case 29: code = 143; break;
+    case 30: code = 144; break;
+    case 31: code = 145; break;
+    case 8: code = 149; break;
+    case 127: code = 150; break;
+    case 3: code = 152; break;
+    case 27: code = 153; break;
+    case 9:
+    case 13:
+    case 32: code = int16_t(character); break;
+    default: break;
+  }
+  const uint32_t shown = code >= 128 ? 0 : character;
+  return uintptr_t(shown) << 16 | uintptr_t(uint8_t(code)) << 8 | (shown & 0xFF);
+}
+
+}  // namespace
+
+// The mouse as the host's passes report it, in the area's pixels (the window's screen is the
+// area), installed for the length of one of the area's events: only then does the host answer.
+class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
+ public:
+  explicit AreaTracker(SamplerAreaWindow& owner) : fOwner(owner) {}
+  ~AreaTracker() override { End(); }
+  AreaTracker(const AreaTracker&) = delete;
+  AreaTracker& operator=(const AreaTracker&) = delete;
+
+  // The event's place and modifiers; a press asks the host where things stand (no turn), for
+  // the clock.
+  void Begin(const QzAreaEventBlock& block, bool press) {
+    const QzAreaEvent& e = *block.event;
+    fTop = block.rect ? block.rect[0] : 0;
+    fLeft = block.rect ? block.rect[1] : 0;
+    // A key has no place: the mouse stays where it was seen last.
+    if (e.what != QZ_AREA_KEY) {
+      fX = e.whereH - fLeft;
+      fY = e.whereV - fTop;
+    }
+    fModifiers = e.modifiers;
+    if (e.what == QZ_AREA_IDLE || e.what == QZ_AREA_MOUSE_OVER) fTicks = e.when;
+    fInEvent = true;
+    fDown = press;
+    Install(this);
+    if (press) Ask(-1);
+  }
+  void End() {
+    if (!fInEvent) return;
+    fInEvent = false;
+    fDown = false;
+    Install(nullptr);
+  }
+  uint16_t Modifiers() const { return fModifiers; }
+  void Where(sLONG& x, sLONG& y) const { x = fX, y = fY; }
+
+  bool IsButtonDown() override { return fDown; }
+  void GetMouse(sLONG& x, sLONG& y) override { x = fX, y = fY; }
+  bool IsShiftDown() override { return fModifiers & QZ_AREA_MOD_SHIFT; }
+  bool IsControlDown() override { return fModifiers & QZ_AREA_MOD_CONTROL; }
+  bool IsAltDown() override { return fModifiers & QZ_AREA_MOD_OPTION; }
+  uLONG GetTicks() override { return fTicks; }
+  void Pass() override {
+    if (!fInEvent || !fDown) {
+      fDown = false;
+      return;
+    }
+    Ask(1);
+  }
+
+ private:
+  void Ask(int32_t waitTicks) {
+    QzTrackPass pass{};
+    pass.area = fOwner.fReference;
+    const bool painted = waitTicks >= 0 && fOwner.Paint();
+    const QzAreaOffscreen shown{fOwner.fPixels.data(), fOwner.fWidth, fOwner.fWidth, fOwner.fHeight};
+    pass.pixels = painted ? &shown : nullptr;
+    pass.waitTicks = waitTicks;
+    QzHostCallBlock block{};
+    block.handle = &pass;
+    if (fOwner.fHost) fOwner.fHost(QZ_HOST_TRACK_PASS, &block);
+    if (!fOwner.fHost || block.error != 0 || pass.ended) {
+      // No pass: the press ends here, where it was.
+      fDown = false;
+      return;
+    }
+    fX = pass.whereH - fLeft;
+    fY = pass.whereV - fTop;
+    fModifiers = pass.modifiers;
+    fTicks = pass.ticks;
+    fDown = pass.buttonDown != 0;
+  }
+
+  SamplerAreaWindow& fOwner;
+  sLONG fTop = 0, fLeft = 0, fX = 0, fY = 0;
+  uint16_t fModifiers = 0;
+  uLONG fTicks = 0;
+  bool fInEvent = false, fDown = false;
+};
+
+SamplerAreaWindow::SamplerAreaWindow(QzHostCallbackProc host, int32_t reference)
+    : fHost(host), fReference(reference), fTracker(std::make_unique<AreaTracker>(*this)) {}
+
+SamplerAreaWindow::~SamplerAreaWindow() { delete fWindow; }
+
+void SamplerAreaWindow::Draw(const QzAreaEventBlock&, const QzAreaOffscreen& offscreen) {
+  const int32_t width = std::min(offscreen.width, kMostSide), height = std::min(offscreen.height, kMostSide);
+  if (!offscreen.pixels || width <= 0 || height <= 0 || offscreen.rowPixels < width) return;
+  if (!fWindow || width != fWidth || height != fHeight) {
+    // A new size makes the page again: the sampler's areas keep theirs as the form has it.
+    delete fWindow;
+    fWidth = width;
+    fHeight = height;
+    fPixels.assign(size_t(width) * size_t(height), 0x00FFFFFFu);
+    fWindow = new oldbox::VWindow(static_cast<oldbox::VFrame*>(nullptr), 5, false, false, false);
+    fWindow->SetPosition(0, 0, 0);
+    fWindow->SetSize(width, height, 0);
+    Build(*fWindow, width, height);
+    fWindow->SetVisible(true);
+    fWindow->TakeFocus();
+  }
+  Paint();
+  for (int32_t y = 0; y < height; ++y)
+    std::memcpy(offscreen.pixels + size_t(y) * size_t(offscreen.rowPixels), fPixels.data() + size_t(y) * size_t(width),
+                size_t(width) * sizeof(uint32_t));
+}
+
+bool SamplerAreaWindow::Paint() {
+  if (!fWindow) return false;
+  auto* native = static_cast<vuzorere::NativeWindow*>(fWindow->GetNativeWindow());
+  if (!native || native->update.IsEmpty()) return false;
+  nexa::VRefPtr<nexa::VDrawSurface> surface =
+      nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(fWidth, fHeight));
+  if (!surface) return false;
+  // What the window leaves undrawn is white, as the area is.
+  uint8_t* out = surface->GetPixelsForWrite();
+  const sLONG stride = surface->GetStride();
+  for (int32_t y = 0; y < fHeight; ++y) std::memset(out + size_t(y) * size_t(stride), 0xFF, size_t(fWidth) * 4);
+  surface->MarkDirty();
+  if (win32::HDC dc = win32::CreateSurfaceDC(surface.Get())) {
+    oldbox::VWindow::PaintToolboxWindow(fWindow->GetToolboxWindow(), dc, nullptr);
+    win32::DeleteDC(dc);
+  }
+  vuzorere::ValidateNative(native, nullptr);
+  const uint8_t* pixels = surface->GetPixels();
+  for (int32_t y = 0; y < fHeight; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
+    uint32_t* to = fPixels.data() + size_t(y) * size_t(fWidth);
+    for (int32_t x = 0; x < fWidth; ++x) to[x] = row[x] & 0x00FFFFFFu;
+  }
+  return true;
+}
+
+void SamplerAreaWindow::Post(int16_t what, uintptr_t message) {
+  vuzorere::EventRecord e;
+  e.what = what;
+  e.message = message;
+  e.when = fTracker->GetTicks();
+  sLONG x = 0, y = 0;
+  fTracker->Where(x, y);
+  e.whereH = int16_t(std::clamp<sLONG>(x, INT16_MIN, INT16_MAX));
+  e.whereV = int16_t(std::clamp<sLONG>(y, INT16_MIN, INT16_MAX));
+  e.modifiers = uint16_t((fTracker->Modifiers() & kPassedModifiers) | (fTracker->IsButtonDown() ? vuzorere::btnState : 0));
+  e.window = fWindow->GetToolboxWindow();
+  vuzorere::PostEvent(e);
+  oldbox::VWindow::ProcessPendingEvents(0);
+}
+
+void SamplerAreaWindow::MouseDown(const QzAreaEventBlock& block) {
+  if (!Ready()) return;
+  fTracker->Begin(block, true);
+  const bool twice = block.event->modifiers & QZ_AREA_MOD_DOUBLE_CLICK;
+  Post(vuzorere::mouseDown, twice ? 2 : 1);
+  fTracker->End();
+}
+
+void SamplerAreaWindow::MouseUp(const QzAreaEventBlock& block) {
+  if (!Ready()) return;
+  fTracker->Begin(block, false);
+  Post(vuzorere::mouseUp, 1);
+  fTracker->End();
+}
+
+void SamplerAreaWindow::MouseOver(const QzAreaEventBlock& block) {
+  if (!Ready()) return;
+  fTracker->Begin(block, false);
+  Post(vuzorere::nullEvent, 0);
+  fTracker->End();
+}
+
+bool SamplerAreaWindow::Key(const QzAreaEventBlock& block) {
+  if (!Ready()) return false;
+  fTracker->Begin(block, false);
+  Post(vuzorere::keyDown, ToolboxKeyMessage(uint32_t(block.event->message)));
+  fTracker->End();
+  return true;
+}
+
+}  // namespace legacysampler

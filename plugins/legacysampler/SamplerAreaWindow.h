@@ -1,0 +1,60 @@
+#pragma once
+// A toolbox window shown in one of the sampler's areas. The plug-in's toolbox has no window
+// server of its own, so its window lives off screen at (0, 0), the area's size: its pixels are
+// what the area shows, and the area's presses, releases, keys and moves are the window's events.
+// While a toolbox loop follows the mouse (a drag, a held scroll arrow), each of its passes shows
+// the window's pixels through the host's tracking pass and reads the mouse, the keys and the
+// clock back from it, so that the toolbox's own tracking runs unchanged inside the host's window.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "legacy/toolbox/views/VMouseTracker.h"
+#include "plugins/sdk/QzPluginInterface.h"
+
+namespace oldbox {
+class VWindow;
+}
+
+namespace legacysampler {
+
+class SamplerAreaWindow {
+ public:
+  SamplerAreaWindow(QzHostCallbackProc host, int32_t reference);
+  virtual ~SamplerAreaWindow();
+  SamplerAreaWindow(const SamplerAreaWindow&) = delete;
+  SamplerAreaWindow& operator=(const SamplerAreaWindow&) = delete;
+
+  // The area's events. Draw makes the window at the area's size first (and follows a new size).
+  void Draw(const QzAreaEventBlock& block, const QzAreaOffscreen& offscreen);
+  void MouseDown(const QzAreaEventBlock& block);
+  void MouseUp(const QzAreaEventBlock& block);
+  void MouseOver(const QzAreaEventBlock& block);
+  // False when the window does not take the key (the form has it then).
+  bool Key(const QzAreaEventBlock& block);
+
+  // What the page shows, for the method that asks (one line).
+  virtual std::string State() const { return std::string(); }
+
+ protected:
+  // Fills the new window, width x height pixels.
+  virtual void Build(oldbox::VWindow& window, oldbox::sLONG width, oldbox::sLONG height) = 0;
+  oldbox::VWindow* Window() const { return fWindow; }
+
+ private:
+  class AreaTracker;
+  bool Ready() const { return fWindow != nullptr; }
+  void Post(int16_t what, uintptr_t message);
+  // Paints what the window holds invalid into fPixels; true when something was painted.
+  bool Paint();
+
+  QzHostCallbackProc fHost;
+  int32_t fReference;
+  oldbox::VWindow* fWindow = nullptr;
+  int32_t fWidth = 0, fHeight = 0;
+  std::vector<uint32_t> fPixels;
+  std::unique_ptr<AreaTracker> fTracker;
+};
+
+}  // namespace legacysampler

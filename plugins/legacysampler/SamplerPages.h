@@ -1,0 +1,11 @@
+#pragma once
+// The sampler's pages that are legacy windows in an area, by name.
+#include <memory>
+
+#include "plugins/legacysampler/SamplerAreaWindow.h"
+
+namespace legacysampler {
+
+std::unique_ptr<SamplerAreaWindow> MakeGridPage(QzHostCallbackProc host, int32_t reference);
+
+}  // namespace legacysampler
