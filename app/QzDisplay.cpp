@@ -24,31 +24,22 @@
 
 using namespace nexa;
 
-namespace {
+bool QzWindowServerEventSource::GetNextEvent(uLONG sleepTicks, QzEventRecord& event) {
+  VQzHeadlessEventSource* own = GetHeadlessEventSource();
+  if (own->GetPendingCount() > 0) return own->GetNextEvent(0, event);
+  if (!GetWindowServer()) return own->GetNextEvent(sleepTicks, event);
+  VApplication::DispatchWindowEvents(VApplication::ShortenByIdleHook(TicksToWaitMilliseconds(sleepTicks)));
+  return own->GetNextEvent(0, event);
+}
 
-// The scheduler's wait between rounds: the window server's, which also hands out the window
-// events that came. Events the program posts itself come first.
-class WindowServerEventSource : public IQzEventSource {
- public:
-  bool GetNextEvent(uLONG sleepTicks, QzEventRecord& event) override {
-    VQzHeadlessEventSource* own = GetHeadlessEventSource();
-    if (own->GetPendingCount() > 0) return own->GetNextEvent(0, event);
-    IWindowServer* server = GetWindowServer();
-    if (!server) return own->GetNextEvent(sleepTicks, event);
-    sLONG timeout = TicksToWaitMilliseconds(sleepTicks);
-    if (!server->HasPendingEvents()) {
-      const sLONG next = VApplication::RunIdleHook();
-      if (next >= 0 && next < timeout) timeout = next;
-    }
-    VApplication::DispatchWindowEvents(timeout);
-    return own->GetNextEvent(0, event);
-  }
-  void FlushEvents(uWORD mask) override { GetHeadlessEventSource()->FlushEvents(mask); }
-  void Wake() override {
-    if (IWindowServer* server = GetWindowServer()) server->Wake();
-    GetHeadlessEventSource()->Wake();
-  }
-};
+void QzWindowServerEventSource::FlushEvents(uWORD mask) { GetHeadlessEventSource()->FlushEvents(mask); }
+
+void QzWindowServerEventSource::Wake() {
+  if (IWindowServer* server = GetWindowServer()) server->Wake();
+  GetHeadlessEventSource()->Wake();
+}
+
+namespace {
 
 // How long the event script holds its next action while a modal loop has not yet handled the
 // events handed to it (its window may have had its answer and be about to close), and at most
@@ -56,43 +47,52 @@ class WindowServerEventSource : public IQzEventSource {
 constexpr sLONG kLookAgainMs = 1;
 constexpr auto kModalCatchUpAtMost = std::chrono::seconds(2);
 
+}  // namespace
+
 // Where the modal loops of language processes wait (alerts, panels, file dialogs, menus):
 // through the scheduler, so that the other processes go on while a modal window shows. While the
 // main task waits for events, it takes them from the window server and hands them to the parked
-// loop (WindowServerEventSource), which handles them in its own process. When the main task does
-// not wait for events (it waits for a value), the loop looks at the window server itself, briefly,
-// and lets the others run between its looks. A process asked to run alone waits as it always did.
-// A process asked to stop (the application quits, someone aborted it) leaves its modal window
-// with the window's default answer: it would otherwise sit there while the database closes
-// behind it.
+// loops (QzWindowServerEventSource), each handling its own windows' in its own process. When the
+// main task does not wait for events (it waits for a value), the loop looks at the window server
+// itself, without waiting, and lets the others run between its looks. A process asked to run
+// alone waits as it always did; while another one runs alone (or the scheduler's own short
+// sections run), the loop only lets it go on. A process asked to stop (the application quits,
+// someone aborted it) leaves its modal window as when nobody is left to act: it would otherwise
+// sit there while the database closes behind it.
 VApplication::EModalWait WaitModallyThroughScheduler(const sLONG& deliveries, sLONG seen, sLONG timeoutMs) {
   using EModalWait = VApplication::EModalWait;
   VQzScheduler* scheduler = VQzScheduler::Get();
-  if (!scheduler || scheduler->IsOnMainTask() || !VQzScheduler::GetCurrentProcessRecord()) return EModalWait::kWaitHere;
-  IWindowServer* server = GetWindowServer();
-  if (!server || scheduler->exclusiveTotal != 0) return EModalWait::kWaitHere;
+  if (!scheduler || scheduler->IsOnMainTask()) return EModalWait::kWaitHere;
+  const processinfo* record = VQzScheduler::GetCurrentProcessRecord();
+  if (!record || record->exclusiveCount != 0 || !GetWindowServer()) return EModalWait::kWaitHere;
   if (const taskuser* user = GetCurrentTaskUser(); user && user->IsAbortRequested()) return EModalWait::kStop;
+  if (scheduler->exclusiveTotal != 0) {
+    YieldToScheduler();
+    return EModalWait::kWaited;
+  }
   const processinfo* main = scheduler->GetRecord(0);
   if (main && main->waitingForEvent && scheduler->eventWaiters > 0) {
     scheduler->WaitWhileEqualFor(&deliveries, seen, timeoutMs);
     return EModalWait::kWaited;
   }
-  constexpr sLONG kOwnLookMs = 20;
-  sLONG timeout = std::min(timeoutMs, kOwnLookMs);
-  if (!server->HasPendingEvents()) {
-    const sLONG next = VApplication::RunIdleHook();
-    if (next >= 0 && next < timeout) timeout = next;
-  }
-  VApplication::ProcessWindowEvents(timeout);
+  VApplication::DispatchWindowEvents(VApplication::ShortenByIdleHook(0));
   YieldToScheduler();
   return EModalWait::kWaited;
 }
 
-}  // namespace
+bool CanModalLoopRun(VTaskID task) {
+  const VQzScheduler* scheduler = VQzScheduler::Get();
+  if (!scheduler) return true;
+  for (sLONG n = 1; n < scheduler->GetSlotCount(); ++n) {
+    const processinfo* p = scheduler->GetRecord(n);
+    if (p && p->task && p->task->GetID() == task) return !p->paused && !scheduler->IsFrozen(p) && p->borrowCount == 0;
+  }
+  return true;
+}
 
 struct QzDisplay::State {
   std::unique_ptr<IWindowServer> server;
-  std::unique_ptr<WindowServerEventSource> source;
+  std::unique_ptr<QzWindowServerEventSource> source;
   std::unique_ptr<QzWindowDialogResponder> responder;
   IQzDialogResponder* previousResponder = nullptr;
   QzEventScript script;
@@ -183,7 +183,7 @@ bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
                                           [state](VWindow& w) { state->WriteSnapshot(w); });
   }
   State* state = &s;
-  s.source = std::make_unique<WindowServerEventSource>();
+  s.source = std::make_unique<QzWindowServerEventSource>();
   SetEventSource(s.source.get());
   // Between actions the windows are as the last one left them: their snapshots are written.
   VApplication::SetIdleHook([state]() -> sLONG {
@@ -193,7 +193,7 @@ bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
     state->script.PlayNext(state->snapshots);
     return state->script.MillisecondsToNextAction();
   });
-  VApplication::SetModalWaitHook(WaitModallyThroughScheduler);
+  VApplication::SetModalWaitHook(WaitModallyThroughScheduler, CanModalLoopRun);
   // Dialogs become windows where someone can answer them; headless without a script they keep
   // answering their default choice (after showing, for the snapshots).
   auto someoneActs = [state, x11] {

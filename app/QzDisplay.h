@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/QzCommandLine.h"
+#include "app/base/QzEventSource.h"
+#include "platform/fenestra/VApplication.h"
 
 class QzDisplay {
  public:
@@ -26,3 +28,20 @@ class QzDisplay {
   std::unique_ptr<State> fState;
   bool fScriptFailed = false;
 };
+
+// The scheduler's wait between rounds: the window server's, which also hands out the window
+// events that came (to the modal loops parked meanwhile, VApplication::DispatchWindowEvents).
+// Events the program posts itself come first.
+class QzWindowServerEventSource : public IQzEventSource {
+ public:
+  bool GetNextEvent(nexa::uLONG sleepTicks, QzEventRecord& event) override;
+  void FlushEvents(nexa::uWORD mask) override;
+  void Wake() override;
+};
+
+// The modal loops' wait of a run with language processes (VApplication::SetModalWaitHook),
+// which Open installs, and whether the loop of a task can run (its process is neither paused,
+// nor frozen, nor borrowed).
+nexa::VApplication::EModalWait WaitModallyThroughScheduler(const nexa::sLONG& deliveries, nexa::sLONG seen,
+                                                           nexa::sLONG timeoutMs);
+bool CanModalLoopRun(nexa::VTaskID task);

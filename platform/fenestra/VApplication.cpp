@@ -17,33 +17,85 @@ namespace nexa {
 
 namespace {
 
-IEventDispatcher* gDispatcher = nullptr;
+// Innermost last; the last one sees the events (null: none does).
+std::vector<IEventDispatcher*> gDispatchers;
 std::function<sLONG()> gIdleHook;
 std::function<bool()> gUserPresence;
 uLONG gModifiers = 0;
 uLONG gButtonsDown = 0;   // bit n: button n held
 sLONG gLastPressedButton = 0;
 VApplication::ModalWaitHook gModalWaitHook;
+std::function<bool(VTaskID)> gModalLoopCanRun;
+
+IEventDispatcher* CurrentDispatcher() { return gDispatchers.empty() ? nullptr : gDispatchers.back(); }
 
 // A modal loop under way; the ones parked by the wait hook are handed the events meanwhile.
 struct ModalLoop {
+  VTaskID task = 0;  // the fiber it runs on
+  IEventDispatcher* dispatcher = nullptr;  // put in front for its time (menu tracking, a drag)
   bool parked = false;
   sLONG deliveries = 0;
   std::deque<WSEvent> inbox;
+
+  bool CanRun() const { return !gModalLoopCanRun || gModalLoopCanRun(task); }
+  void Deliver(const WSEvent& e) { inbox.push_back(e); }
+  void Wake() { deliveries = sLONG(uLONG(deliveries) + 1); }  // wraps, as its watcher expects
 };
 // In the order they started, the innermost last. Loops of different processes end in any order.
 std::vector<ModalLoop*> gModalLoops;
 
-ModalLoop* InnermostParkedLoop() {
+// The innermost loop of a task.
+ModalLoop* InnermostLoopOf(VTaskID task) {
   for (auto it = gModalLoops.rbegin(); it != gModalLoops.rend(); ++it)
-    if ((*it)->parked) return *it;
+    if ((*it)->task == task) return *it;
   return nullptr;
+}
+
+// Where an event taken while loops are parked goes (null: handled where it was taken). A loop
+// whose dispatcher sees the events takes them all, as it would reading the server itself: the
+// dispatcher would see them anyway, and a menu closes at a press elsewhere. A window's events go
+// to the parked loop of the task that made it, so that its handlers run in their own process;
+// they wait there while that loop cannot run. The windows of a task whose loop is not parked
+// (busy in a handler) are handled as if it had none. The windows of the main task and of no
+// task go to the innermost loop that can run.
+ModalLoop* LoopForEvent(const WSEvent& e) {
+  if (IEventDispatcher* front = CurrentDispatcher())
+    for (ModalLoop* loop : gModalLoops)
+      if (loop->dispatcher == front && loop->parked && loop->CanRun()) return loop;
+  const VTaskID maker = VWindow::FindByNativeWindow(e.window).GetMakerTask();
+  const VTask* main = VTask::GetMain();
+  if (maker != 0 && (!main || maker != main->GetID())) {
+    if (ModalLoop* loop = InnermostLoopOf(maker)) return loop->parked ? loop : nullptr;
+    return nullptr;
+  }
+  for (auto it = gModalLoops.rbegin(); it != gModalLoops.rend(); ++it)
+    if ((*it)->parked && (*it)->CanRun()) return *it;
+  return nullptr;
+}
+
+bool AnyLoopParked() {
+  return std::any_of(gModalLoops.begin(), gModalLoops.end(), [](const ModalLoop* l) { return l->parked; });
+}
+
+// Takes what the window server has: waits at most timeoutMs for the first event, then takes
+// those queued behind it; false when none came.
+template <typename Sink>
+bool TakeServerEvents(IWindowServer* server, sLONG timeoutMs, Sink&& sink) {
+  WSEvent e;
+  if (!server->WaitEvent(e, timeoutMs)) {
+    // Nothing came: a tip that has shown long enough goes.
+    VToolTipsManager::ProcessEvent(nullptr);
+    return false;
+  }
+  sink(e);
+  while (GetWindowServer() == server && server->WaitEvent(e, 0)) sink(e);
+  return true;
 }
 
 void HandleMouse(const WSEvent& e) {
   VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::CreateFrom(e));
   VToolTipsManager::ProcessEvent(event.Get());
-  if (gDispatcher && gDispatcher->DispatchEvent(event.Get())) return;
+  if (IEventDispatcher* d = CurrentDispatcher(); d && d->DispatchEvent(event.Get())) return;
   VWindow window = VWindow::FindByNativeWindow(e.window);
   VRefPtr<VContentView> content(window.GetContentView());
   if (!content) return;
@@ -99,7 +151,7 @@ void HandleMouse(const WSEvent& e) {
 void HandleKey(const WSEvent& e) {
   VRefPtr<VKeyEvent> event = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::CreateFrom(e));
   VToolTipsManager::ProcessEvent(event.Get());
-  if (gDispatcher && gDispatcher->DispatchEvent(event.Get())) return;
+  if (IEventDispatcher* d = CurrentDispatcher(); d && d->DispatchEvent(event.Get())) return;
   if (!event->IsKeyDown()) return;
   VWindow window = VWindow::FindByNativeWindow(e.window);
   // The shortcuts of the window's menu bar come before its views.
@@ -116,8 +168,13 @@ VApplication::~VApplication() = default;
 VApplication* VApplication::Get() { return dynamic_cast<VApplication*>(VProcess::Get()); }
 bool VApplication::Init() { return VProcess::Init(); }
 
-void VApplication::SetEventDispatcher(IEventDispatcher* dispatcher) { gDispatcher = dispatcher; }
-IEventDispatcher* VApplication::GetEventDispatcher() { return gDispatcher; }
+void VApplication::SetEventDispatcher(IEventDispatcher* dispatcher) {
+  if (gDispatchers.empty())
+    gDispatchers.push_back(dispatcher);
+  else
+    gDispatchers.back() = dispatcher;
+}
+IEventDispatcher* VApplication::GetEventDispatcher() { return CurrentDispatcher(); }
 
 void VApplication::HandleWindowEvent(const WSEvent& e) {
   const bool outsideDrag = e.type == EWSEventType::OutsideDragEnter || e.type == EWSEventType::OutsideDragOver ||
@@ -187,63 +244,75 @@ bool VApplication::ProcessWindowEvents(sLONG timeoutMs) {
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
   VWindowMgr::Get()->UpdateAll();
-  bool handled = false;
-  WSEvent e;
-  if (server->WaitEvent(e, timeoutMs)) {
-    HandleWindowEvent(e);
-    handled = true;
-    while (GetWindowServer() == server && server->WaitEvent(e, 0)) HandleWindowEvent(e);
-  } else {
-    // Nothing came: a tip that has shown long enough goes.
-    VToolTipsManager::ProcessEvent(nullptr);
-  }
+  const bool handled = TakeServerEvents(server, timeoutMs, [](const WSEvent& e) { HandleWindowEvent(e); });
   VWindowMgr::Get()->UpdateAll();
   return handled;
 }
 
-void VApplication::RunModalLoop(const std::function<bool()>& done) {
+void VApplication::RunModalLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher) {
   ModalLoop loop;
+  loop.task = VTask::GetCurrentID();
+  loop.dispatcher = dispatcher;
+  // Started by a handler of the loop around it on this fiber: what that loop was still to handle
+  // comes after the event that started this one (the release of its click), and this loop is
+  // now the one to handle it.
+  if (ModalLoop* enclosing = InnermostLoopOf(loop.task)) std::swap(loop.inbox, enclosing->inbox);
   gModalLoops.push_back(&loop);
+  if (dispatcher) gDispatchers.push_back(dispatcher);
   struct Ended {
     ModalLoop* loop;
     ~Ended() {
+      if (loop->dispatcher)
+        if (auto it = std::find(gDispatchers.rbegin(), gDispatchers.rend(), loop->dispatcher); it != gDispatchers.rend())
+          gDispatchers.erase(std::next(it).base());
       // Gone already when the wait hook was taken away meanwhile.
       if (auto it = std::find(gModalLoops.begin(), gModalLoops.end(), loop); it != gModalLoops.end()) gModalLoops.erase(it);
+      // Left unhandled (the loop was left by an error): the loop around it on this fiber takes it.
+      if (ModalLoop* enclosing = InnermostLoopOf(loop->task))
+        enclosing->inbox.insert(enclosing->inbox.begin(), loop->inbox.begin(), loop->inbox.end());
+      // Whoever waited behind this loop looks again.
+      VApplication::WakeModalLoops();
     }
   } ended{&loop};
-  while (!done() && GetWindowServer()) {
-    IWindowServer* server = GetWindowServer();
+  // Handed over while parked: handled here, one at a time (a handler may start a loop of its
+  // own, which then takes the rest).
+  auto handleInbox = [&loop] {
+    bool handled = false;
+    while (!loop.inbox.empty() && GetWindowServer()) {
+      const WSEvent e = std::move(loop.inbox.front());
+      loop.inbox.pop_front();
+      HandleWindowEvent(e);
+      handled = true;
+    }
+    if (!handled) return;
     VWindowMgr::Get()->UpdateAll();
+    // What they did may be what other loops wait for.
+    WakeModalLoops();
+  };
+  while (!done() && GetWindowServer()) {
+    VWindowMgr::Get()->UpdateAll();
+    if (!loop.inbox.empty()) {
+      handleInbox();
+      continue;
+    }
     if (gModalWaitHook) {
       auto hook = gModalWaitHook;
       loop.parked = true;
       const EModalWait wait = hook(loop.deliveries, loop.deliveries, 1000);
       loop.parked = false;
-      // Handed over while parked: handled here, one at a time (a handler may start a loop of
-      // its own, which then gets what comes meanwhile).
-      bool handled = false;
-      while (!loop.inbox.empty() && GetWindowServer()) {
-        const WSEvent e = std::move(loop.inbox.front());
-        loop.inbox.pop_front();
-        HandleWindowEvent(e);
-        handled = true;
-      }
-      if (handled) VWindowMgr::Get()->UpdateAll();
+      handleInbox();
       if (wait == EModalWait::kStop) break;
       if (wait == EModalWait::kWaited) continue;
     }
-    sLONG timeout = 1000;
-    if (!server->HasPendingEvents()) {
-      const sLONG next = RunIdleHook();
-      if (next >= 0 && next < timeout) timeout = next;
-    }
+    const sLONG timeout = ShortenByIdleHook(1000);
     if (done()) break;
     ProcessWindowEvents(timeout);
   }
 }
 
-void VApplication::SetModalWaitHook(ModalWaitHook hook) {
+void VApplication::SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTaskID)> canRun) {
   gModalWaitHook = std::move(hook);
+  gModalLoopCanRun = gModalWaitHook ? std::move(canRun) : nullptr;
   if (gModalWaitHook) return;
   // The loops still parked are never to be woken by that hook again (their processes end
   // unfinished): nothing is handed to them any more.
@@ -252,24 +321,37 @@ void VApplication::SetModalWaitHook(ModalWaitHook hook) {
 }
 
 bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
-  ModalLoop* parked = InnermostParkedLoop();
-  if (!parked) return ProcessWindowEvents(timeoutMs);
+  if (!AnyLoopParked()) return ProcessWindowEvents(timeoutMs);
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
   VWindowMgr::Get()->UpdateAll();
-  WSEvent e;
-  if (!server->WaitEvent(e, timeoutMs)) {
-    VToolTipsManager::ProcessEvent(nullptr);
-    return false;
+  std::vector<ModalLoop*> given;
+  bool handledHere = false;
+  const bool taken = TakeServerEvents(server, timeoutMs, [&](const WSEvent& e) {
+    if (ModalLoop* loop = LoopForEvent(e)) {
+      loop->Deliver(e);
+      if (std::find(given.begin(), given.end(), loop) == given.end()) given.push_back(loop);
+    } else {
+      HandleWindowEvent(e);
+      handledHere = true;
+    }
+  });
+  for (ModalLoop* loop : given) loop->Wake();
+  if (handledHere) {
+    VWindowMgr::Get()->UpdateAll();
+    WakeModalLoops();
   }
-  parked->inbox.push_back(e);
-  while (GetWindowServer() == server && server->WaitEvent(e, 0)) parked->inbox.push_back(e);
-  parked->deliveries = sLONG(uLONG(parked->deliveries) + 1);  // wraps, as its watcher expects
-  return true;
+  return taken;
 }
 
 bool VApplication::HasUnhandledModalEvents() {
-  return std::any_of(gModalLoops.begin(), gModalLoops.end(), [](const ModalLoop* l) { return !l->inbox.empty(); });
+  return std::any_of(gModalLoops.begin(), gModalLoops.end(),
+                     [](const ModalLoop* l) { return !l->inbox.empty() && l->CanRun(); });
+}
+
+void VApplication::WakeModalLoops() {
+  for (ModalLoop* loop : gModalLoops)
+    if (loop->parked) loop->Wake();
 }
 
 void VApplication::SetIdleHook(std::function<sLONG()> hook) { gIdleHook = std::move(hook); }
@@ -298,6 +380,13 @@ sLONG VApplication::RunIdleHook() {
   if (!gIdleHook) return -1;
   auto hook = gIdleHook;
   return hook();
+}
+
+sLONG VApplication::ShortenByIdleHook(sLONG timeoutMs) {
+  IWindowServer* server = GetWindowServer();
+  if (server && server->HasPendingEvents()) return timeoutMs;
+  const sLONG next = RunIdleHook();
+  return next >= 0 && next < timeoutMs ? next : timeoutMs;
 }
 
 void VEventMgr::GetMousePosition(VPoint& global) {

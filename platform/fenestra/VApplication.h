@@ -5,6 +5,7 @@
 
 #include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VProcess.h"
+#include "platform/fundus/VTask.h"
 
 namespace nexa {
 
@@ -16,6 +17,8 @@ class VApplication : public VProcess {
   bool Init() override;
 
   // The dispatcher sees every mouse and key event before the windows (not owned; null for none).
+  // Set replaces the innermost one; a modal loop given a dispatcher of its own (RunModalLoop)
+  // puts it in front for its time and takes that one away, whichever ended first.
   static void SetEventDispatcher(IEventDispatcher* dispatcher);
   static IEventDispatcher* GetEventDispatcher();
 
@@ -25,28 +28,41 @@ class VApplication : public VProcess {
   // One event of the window server: offered to the dispatcher, else taken to the window and the
   // frame under the mouse (or tracking it, or having the focus for keys).
   static void HandleWindowEvent(const WSEvent& event);
-  // Handles events until done answers true (a modal window's loop).
-  static void RunModalLoop(const std::function<bool()>& done);
+  // Handles events until done answers true (a modal window's loop). A dispatcher given (menu
+  // tracking, a drag) sees the events first while the loop runs, and its loop takes every event
+  // of the window server meanwhile, whichever window it is for.
+  static void RunModalLoop(const std::function<bool()>& done, IEventDispatcher* dispatcher = nullptr);
   // How a modal loop waits for window events. A program running several processes on this
   // thread parks the loop through its scheduler, so that the others go on meanwhile, until
   // events were handed to it (deliveries moved from seen) or timeoutMs passed (kWaited); the loop
   // then handles them on its own fiber, where its windows' handlers expect to run. kWaitHere: the
   // loop waits on the window server itself. kStop: its process is being stopped, and the loop
   // ends as when nobody is left to act. None installed: it always waits itself.
+  // canRun tells whether the loop of a task would run if woken (its process is neither paused
+  // nor frozen); none: every loop can.
   enum class EModalWait { kWaitHere, kWaited, kStop };
   using ModalWaitHook = std::function<EModalWait(const sLONG& deliveries, sLONG seen, sLONG timeoutMs)>;
-  static void SetModalWaitHook(ModalWaitHook hook);
-  // The scheduler's wait on the window server: as ProcessWindowEvents, but while a modal loop is
-  // parked the events taken go to the innermost parked one instead of being handled here.
+  static void SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTaskID task)> canRun = nullptr);
+  // The scheduler's wait on the window server: as ProcessWindowEvents, but while modal loops are
+  // parked the events taken are handed to them instead of being handled here: to the loop whose
+  // dispatcher sees the events, else to the loop of the task that made the event's window (kept
+  // for it while it cannot run), else to the innermost loop that can run; with none of these,
+  // the event is handled here.
   static bool DispatchWindowEvents(sLONG timeoutMs);
-  // Whether a parked modal loop holds events it has not handled yet: what the windows show is
-  // not yet what those events make of them.
+  // Whether a modal loop that can run holds events it has not handled yet: what the windows
+  // show is not yet what those events make of them.
   static bool HasUnhandledModalEvents();
+  // Has the parked modal loops look whether they are done (a window closed, a tracking
+  // cancelled, by someone else than their own events).
+  static void WakeModalLoops();
   // Called when the window server has nothing queued, before a wait (event scripts play their
   // next action here); answers the longest wait before it wants to be called again, negative
   // when it has nothing more to do.
   static void SetIdleHook(std::function<sLONG()> hook);
   static sLONG RunIdleHook();
+  // The wait before the next look at the window server: timeoutMs, less when the window server
+  // has nothing queued and the idle hook, run now, wants to run sooner.
+  static sLONG ShortenByIdleHook(sLONG timeoutMs);
 
   // Whether someone (a person at a display, an event script) may still act on a modal window;
   // none installed: nobody. Answers the one installed before.

@@ -15,7 +15,8 @@ namespace nexa {
 
 namespace {
 
-VMenuTracker* gCurrent = nullptr;
+// The trackings under way, the latest last. Those of different processes may end in any order.
+std::vector<VMenuTracker*> gTrackers;
 constexpr GReal kBorder = 1;
 constexpr GReal kMarkWidth = 22;   // the check mark's column
 constexpr GReal kArrowWidth = 18;  // the sub-menu arrow's column
@@ -106,7 +107,13 @@ VMenuTracker::VMenuTracker(VMenu* menu, WindowID owner, bool mouseHeld)
 
 VMenuTracker::~VMenuTracker() { CloseLevelsFrom(0); }
 
-VMenuTracker* VMenuTracker::GetCurrent() { return gCurrent; }
+VMenuTracker* VMenuTracker::GetCurrent() { return gTrackers.empty() ? nullptr : gTrackers.back(); }
+
+void VMenuTracker::Cancel() {
+  fDone = true;
+  // Its loop may be parked while another process runs.
+  VApplication::WakeModalLoops();
+}
 
 VMenu* VMenuTracker::GetMenu(sLONG level) const {
   return level >= 0 && level < CountLevels() ? fLevels[size_t(level)]->menu.Get() : nullptr;
@@ -129,10 +136,7 @@ VRect VMenuTracker::GetItemBounds(sLONG level, sLONG index) const {
 VRefPtr<VMenuItem> VMenuTracker::Run(const VPoint& global) {
   IWindowServer* server = GetWindowServer();
   if (!server || !fMenu) return VRefPtr<VMenuItem>();
-  fPreviousDispatcher = VApplication::GetEventDispatcher();
-  VApplication::SetEventDispatcher(this);
-  fOuter = gCurrent;
-  gCurrent = this;
+  gTrackers.push_back(this);
   OpenLevel(fMenu.Get(), global, -1);
   if (!fLevels.empty()) {
     if (fInitialHighlight >= 0) {
@@ -140,17 +144,18 @@ VRefPtr<VMenuItem> VMenuTracker::Run(const VPoint& global) {
       MoveHighlight(1);
     }
     server->CaptureMouse(fLevels.front()->window.GetNativeWindow());
-    VApplication::RunModalLoop([this] {
-      if (!fDone && GetWindowServer()) TellOwnerDrawnItems();
-      return fDone || !GetWindowServer();
-    });
+    VApplication::RunModalLoop(
+        [this] {
+          if (!fDone && GetWindowServer()) TellOwnerDrawnItems();
+          return fDone || !GetWindowServer();
+        },
+        this);
   }
   CloseLevelsFrom(0);
   if (GetWindowServer() == server) server->ReleaseMouse();
   // A press that opened the menu ended in it: nothing in the owner tracks it any more.
   if (VWindow owner = VWindow::FindByNativeWindow(fOwner); !owner.IsNull()) owner.SetTrackingFrame(nullptr);
-  gCurrent = fOuter;
-  VApplication::SetEventDispatcher(fPreviousDispatcher);
+  gTrackers.erase(std::find(gTrackers.begin(), gTrackers.end(), this));
   return fChosen;
 }
 

@@ -34,10 +34,11 @@ class VMenuTracker : public IEventDispatcher {
   // The item to highlight when the menu opens (from 0; -1 none): the first that can be chosen
   // from there on.
   void SetInitialHighlight(sLONG index) { fInitialHighlight = index; }
-  void Cancel() { fDone = true; }
+  void Cancel();
   bool DispatchEvent(VEvent* event) override;
 
-  // The tracking going on, the innermost when menus open from within others; null when none.
+  // The tracking going on, the latest when menus open from within others or in several
+  // processes; null when none.
   static VMenuTracker* GetCurrent();
   sLONG CountLevels() const { return sLONG(fLevels.size()); }
   VMenu* GetMenu(sLONG level) const;
@@ -74,8 +75,6 @@ class VMenuTracker : public IEventDispatcher {
   sLONG fSideways = 0;
   sLONG fInitialHighlight = -1;
   std::function<bool(const VPoint&)> fLeaveTest;
-  IEventDispatcher* fPreviousDispatcher = nullptr;
-  VMenuTracker* fOuter = nullptr;
 };
 
 }  // namespace nexa

@@ -44,6 +44,8 @@ void VPanel::Finish(bool accepted) {
   fAccepted = accepted;
   fDone = true;
   if (!fModal) Hide();
+  // Finished from another process: its loop, parked meanwhile, looks again.
+  VApplication::WakeModalLoops();
 }
 
 bool VPanel::RunModal() {

@@ -255,8 +255,6 @@ sLONG VSystemDragAndDrop::DoDragDrop(VMouseEvent* event, sLONG allowedEffects, I
     }
   }
   fDragging = true;
-  IEventDispatcher* previous = VApplication::GetEventDispatcher();
-  VApplication::SetEventDispatcher(this);
   const WindowID from = event ? event->GetNativeWindow() : 0;
   fFrom = from;
   fOut = fOverOutside = false;
@@ -265,10 +263,9 @@ sLONG VSystemDragAndDrop::DoDragDrop(VMouseEvent* event, sLONG allowedEffects, I
     VRefPtr<VMouseEvent> start = VRefPtr<VMouseEvent>::Adopt(Relative(event, fMouse));
     MoveTo(start.Get());
   }
-  VApplication::RunModalLoop([this] { return fDone || !GetWindowServer(); });
+  VApplication::RunModalLoop([this] { return fDone || !GetWindowServer(); }, this);
   if (GetWindowServer() == server) EndOutside(false);
   fDragging = false;
-  VApplication::SetEventDispatcher(previous);
   if (GetWindowServer() == server && server->GetMouseCapture() == from) server->ReleaseMouse();
   // The release of the press that began the drag was the drag's: nothing tracks that press.
   if (VWindow window = VWindow::FindByNativeWindow(from); !window.IsNull()) window.SetTrackingFrame(nullptr);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VView.h"
 #include "platform/pictor/VGraphicContext.h"
 
@@ -16,6 +17,7 @@ struct VWindowData {
   VRefPtr<VFrame> tracking;
   VRefPtr<VFrame> mouse;
   sWORD icon = VWindow::kDefaultWindowIcon;
+  VTaskID maker = 0;
 };
 
 namespace {
@@ -45,6 +47,7 @@ VWindow VWindow::Create(EWindowKind kind, const VRect& globalBounds, const VStri
   if (!id) return VWindow();
   auto data = std::make_unique<VWindowData>();
   data->id = id;
+  data->maker = VTask::GetCurrentID();
   // Menus and tips opened meanwhile leave the icon to the window it was set for.
   if ((kind == EWindowKind::Document || kind == EWindowKind::Dialog) && gNextWindowIcon != 0) {
     data->icon = gNextWindowIcon;
@@ -59,6 +62,7 @@ VWindow VWindow::Create(EWindowKind kind, const VRect& globalBounds, const VStri
 void VWindow::SetNextWindowIcon(sWORD icon) { gNextWindowIcon = icon; }
 
 sWORD VWindow::GetIconNumber() const { return Data() ? Data()->icon : 0; }
+VTaskID VWindow::GetMakerTask() const { return Data() ? Data()->maker : 0; }
 
 VWindow VWindow::FindByNativeWindow(WindowID window) {
   return Windows().count(window) ? VWindow(window) : VWindow();
@@ -82,6 +86,8 @@ void VWindow::Close() {
   Windows().erase(it);
   if (data->content) data->content->fWindow = 0;
   if (IWindowServer* server = GetWindowServer()) server->DestroyWindow(fID);
+  // A modal loop of another process may wait for this window to go.
+  VApplication::WakeModalLoops();
 }
 
 bool VWindow::IsVisible() const {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/fenestra/VFrame.h"
+#include "platform/fundus/VTask.h"
 
 namespace nexa {
 
@@ -28,6 +29,8 @@ class VWindow {
   bool IsNull() const;
   WindowID GetNativeWindow() const;
   EWindowKind GetKind() const;
+  // The task (fiber) the window was made on, whose modal loop takes its events; 0 once closed.
+  VTaskID GetMakerTask() const;
   // Destroys the window; every handle to it becomes null.
   void Close();
 
