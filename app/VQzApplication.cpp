@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include <sys/stat.h>
 
@@ -64,6 +66,8 @@
 #include "forms/objects/controls/VQzDocSpanTextRefDelegate.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "runtime/StandardFolder.h"
+#include "platform/tagwork/VPreferences.h"
+#include "database/VQzDatabase.h"
 #include "xml/XMLMgr.h"
 #include "xml/php/VCallScriptPHP.h"
 #include "xml/php/VPHPFastCGIHandler.h"
@@ -116,6 +120,24 @@ void OpenProgramDialogDatabase() {
 void CloseProgramDialogDatabase() {
   SetDialogDatabase(nullptr);
   gDialogDatabase = nullptr;
+}
+
+// The client's transport setting: "transport" under the network options of the user's program
+// settings, else of the program's default settings; empty when neither says.
+std::string ProgramTransportSetting() {
+  for (const std::string& path : {VQzDatabase::GetProgramSettingsPath(false),
+                                  (GetStandardFolder(34, false, nullptr) / "default.QzSettings").string()}) {
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in) continue;
+    std::stringstream text;
+    text << in.rdbuf();
+    auto settings = nexa::VRefPtr<nexa::VPreferences>::Adopt(new nexa::VPreferences);
+    nexa::VString value;
+    if (settings->LoadFromXML(nexa::VString(text.str().c_str())) == nexa::VE_OK &&
+        settings->GetStringPref("server/network/options", "transport", value))
+      return value.ToUTF8();
+  }
+  return {};
 }
 
 }  // namespace
@@ -338,9 +360,11 @@ int QzStart(int argc, char** argv) {
     case QzCommandLine::Action::Run:
       break;
   }
-  if (!cl.transport.empty()) {
+  // The transport: the command line's, else the program settings' (a server reads its served
+  // database's), else the endpoint transport.
+  if (const std::string setting = ProgramTransportSetting(); !cl.transport.empty() || !setting.empty()) {
     std::string error;
-    if (!SelectTransport(cl.transport, std::string(), std::string(), error)) {
+    if (!SelectTransport(cl.transport, setting, GetStandardFolder(1, false, nullptr).string(), error)) {
       std::cerr << "qzdeskrun: " << error << "\n";
       return 2;
     }

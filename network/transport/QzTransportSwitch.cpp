@@ -216,17 +216,11 @@ std::vector<VServerInfo> CollectLegacyServers(sLONG port, const std::string& tar
   if (!StartLegacyLayer()) return servers;
   in_addr to{};
   if (!target.empty() && !::inet_aton(target.c_str(), &to)) return servers;
-  {
-    std::lock_guard<std::recursive_mutex> hold(LegacyCallLock());
-    CQzTcp::Get()->discoveryTarget = target.empty() ? 0xFFFFFFFFu : ntohl(to.s_addr);
-  }
-  CommPB option;
-  option.operation = kOp_SetOption;
-  option.option = kOpt_ServerPort;
-  option.value = uintptr_t(port);
-  CallLegacy(option);
+  const uLONG queried = target.empty() ? 0xFFFFFFFFu : ntohl(to.s_addr);
   CommPB open;
   open.operation = kOp_DiscoveryOpen;
+  open.value = uintptr_t(std::max<sLONG>(port, 0));
+  open.data = const_cast<uLONG*>(&queried);
   CallLegacy(open);
   if (open.result != 0) return servers;
   CommPB query;

@@ -13,6 +13,7 @@
 #include "network/protocol/VQzConnection.h"
 #include "network/protocol/VServerMessageBox.h"
 #include "network/transport/QzClientGreeting.h"
+#include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VQzServiceConnectionHandler.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VUUID.h"
@@ -58,9 +59,11 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
   VError err = VE_OK;
   status = ConnectToServerWithRetries(where, pinnedFingerprint, fIdentity, fClientConnection, &err, fRetry);
   if (status != 0) {
-    outError = err == VE_SRVR_UNTRUSTED_PEER ? "the server's certificate is not the pinned one"
-               : err == VE_SRVR_TLS_FAILED   ? "the TLS handshake with the server failed"
-                                             : "cannot connect to " + address;
+    outError = err == VE_SRVR_UNTRUSTED_PEER                 ? "the server's certificate is not the pinned one"
+               : err == VE_SRVR_TLS_FAILED && IsLegacyTransport() ? "the legacy transport carries no TLS: " + address +
+                                                                        " is refused rather than met in the clear"
+               : err == VE_SRVR_TLS_FAILED ? "the TLS handshake with the server failed"
+                                           : "cannot connect to " + address;
     return status ? status : sWORD(kQzStatus_ConnectionBroken);
   }
   if (VTCPEndPoint* endPoint = fClientConnection->GetEndPoint()) fFingerprint = endPoint->GetPeerCertificateFingerprint();

@@ -6,7 +6,8 @@ transaction and invoice 5 in a cancelled one, and lists the invoices. qzserver t
 second copy with TLS; Ada's client does the same over the network, holding invoice 6 while
 Bruno's client meets it locked by Ada and is refused its change. Ada's final list must be the
 local run's. A wrong password is refused, and SIGTERM stops the server in order. A third copy
-served over the legacy transport gives Ada's run the same results.
+served over the legacy transport gives Ada's run the same results, with Bruno meeting the same
+lock; Ada's client takes that transport from its program settings.
 
 usage: clientserver_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
@@ -90,9 +91,14 @@ def serve_sample(qzserver, qzdeskrun, structure, work, source):
     return server, port, fingerprint, address, marks, client
 
 
+# What a client says of a TLS address over the legacy transport, which has no TLS here.
+TLS_REFUSAL = "the legacy transport carries no TLS: ^127.0.0.1"
+
+
 def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
-    """Ada's run alone on a fresh copy served over the legacy transport: her results. Before it, a
-    peer announcing a 2 GB frame is closed, and a TLS address is refused over that transport."""
+    """Ada's and Bruno's runs on a fresh copy served over the legacy transport: Ada's results.
+    Before them, a peer announcing a 2 GB frame is closed, and a TLS address is refused over that
+    transport."""
     folder = os.path.join(work, "legacy")
     os.makedirs(os.path.join(folder, "marks"))
     structure = os.path.join(folder, "Shop.QZB")
@@ -135,20 +141,38 @@ def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
         tls = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:%d" % port, "--transport", "legacy", "--user", "Ada",
                               "--remote-script", os.path.join(source, "scripts", "ada.txt")],
                              capture_output=True, text=True, env=env, timeout=300)
-        if tls.returncode == 0:
-            fail("a TLS address was served over the legacy transport", tls.stdout + tls.stderr)
-        # Ada alone: nobody to wait for.
-        open(os.path.join(folder, "marks", "bruno-looked"), "w").close()
-        ada = subprocess.run([qzdeskrun, "--connect", "127.0.0.1:%d" % port, "--transport", "legacy", "--user", "Ada",
-                              "--remote-script", os.path.join(source, "scripts", "ada.txt")],
-                             capture_output=True, text=True, env=env, timeout=300)
+        if tls.returncode == 0 or TLS_REFUSAL not in tls.stdout + tls.stderr:
+            fail("a TLS address was not refused over the legacy transport", tls.stdout + tls.stderr)
+        print("legacy transport: a TLS address is refused")
+        # Ada's client takes the legacy transport from its program settings, Bruno's from its
+        # command line; Bruno meets invoice 6 locked by Ada as over the endpoint transport.
+        settings = os.path.join(folder, "config", "Qz")
+        os.makedirs(settings)
+        with open(os.path.join(settings, "Qz.QzPreferences"), "w") as f:
+            f.write('<preferences><server><network><options transport="legacy"/></network></server></preferences>\n')
+        ada = subprocess.Popen([qzdeskrun, "--connect", "127.0.0.1:%d" % port, "--user", "Ada",
+                                "--remote-script", os.path.join(source, "scripts", "ada.txt")],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               env=dict(env, XDG_CONFIG_HOME=os.path.join(folder, "config")))
+        bruno = subprocess.Popen([qzdeskrun, "--connect", "127.0.0.1:%d" % port, "--transport", "legacy", "--user",
+                                  "Bruno", "--remote-script", os.path.join(source, "scripts", "bruno.txt")],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                 env=dict(env, QZ_PASSWORD="keller"))
+        ada_out, ada_err = ada.communicate(timeout=300)
+        bruno_out, bruno_err = bruno.communicate(timeout=300)
         if ada.returncode != 0:
-            fail("Ada's client over the legacy transport failed", ada.stdout + ada.stderr)
+            fail("Ada's client over the legacy transport failed", ada_out + ada_err)
+        if bruno.returncode != 0:
+            fail("Bruno's client over the legacy transport failed", bruno_out + bruno_err)
+        if not re.search(r"load: record \d+ 6, locked by Ada", bruno_out) or \
+                "save: refused, the record is locked" not in bruno_out:
+            fail("Bruno did not meet invoice 6 locked by Ada over the legacy transport", bruno_out)
+        print("legacy transport: Bruno met invoice 6 locked by Ada and was refused his change")
         server.send_signal(signal.SIGTERM)
         out, err = server.communicate(timeout=120)
         if server.returncode != 0 or "qzserver: stopped" not in out:
             fail("the legacy server did not stop in order", out + err)
-        return section(ada.stdout, "results:")
+        return section(ada_out, "results:")
     finally:
         if server.poll() is None:
             server.kill()

@@ -245,6 +245,7 @@ struct QzDiscoveryClient {
   SockGen socket;
   std::string service;
   uWORD port = 0;
+  uLONG target = 0xFFFFFFFFu;  // host order
   std::vector<uBYTE> replies;
 };
 
@@ -286,7 +287,9 @@ void CQzTcp::RunDiscoveryClient(CommPB& pb) {
         return;
       }
       fresh->service = pb.name ? std::string(static_cast<const char*>(pb.name)).substr(0, 31) : selectionName;
-      fresh->port = serverPort;
+      // Where its queries go is its own: the session's port and target stay as they are.
+      fresh->port = pb.value ? uWORD(pb.value) : serverPort;
+      fresh->target = pb.data ? *static_cast<const uLONG*>(pb.data) : discoveryTarget;
       pb.address = fresh.release();
       return;
     }
@@ -301,7 +304,7 @@ void CQzTcp::RunDiscoveryClient(CommPB& pb) {
       }
       uBYTE query[96] = {};
       PutRecordText(query, 1, client->service, 31);
-      client->socket.SendTo(query, sizeof query, DiscoveryAddress(discoveryTarget, client->port));
+      client->socket.SendTo(query, sizeof query, DiscoveryAddress(client->target, client->port));
       return;
     }
     case kOp_DiscoveryReplies: {
@@ -436,6 +439,12 @@ void CQzTcp::Connect(CommPB& pb) {
     pb.result = kLegacy_WrongState;
     return;
   }
+  if (pb.tls) {
+    // Never in the clear instead, not even on a plain connection the address already has: a
+    // TLS connection nobody can secure is refused.
+    pb.result = kLegacy_WrongState;
+    return;
+  }
   CQzConn* connection = nullptr;
   for (CQzConn* existing : connections)
     if (existing->client && SameLegacyAddress(existing->peer, *address) && existing->recvState != kRecv_Dead) {
@@ -453,11 +462,6 @@ void CQzTcp::Connect(CommPB& pb) {
     return;
   }
   if (!connection) {
-    if (pb.tls) {
-      // Never in the clear instead: a TLS connection nobody can secure is refused.
-      pb.result = kLegacy_WrongState;
-      return;
-    }
     connection = new CQzConn(*this, true);
     connection->peer = *address;
     connection->peerIPv4 = address->ip;

@@ -32,6 +32,8 @@ enum : nexa::uLONG {
   kOp_SendSmall = 20,
   kOp_RawIsTls = 21,
   kOp_LocalAddresses = 22,
+  // value: the port its queries go to (0: the server port); data: a uLONG, the IPv4 address in host
+  // order they go to (null: the session's target, every machine).
   kOp_DiscoveryOpen = 24,
   kOp_DiscoveryClose = 25,
   kOp_DiscoveryQuery = 26,

@@ -967,11 +967,19 @@ TEST_F(LegacyTransport, ARawReadWithNothingFor15SecondsFails) {
 TEST_F(LegacyTransport, TLSIsRefusedRatherThanSentInTheClear) {
   const uWORD port = StartServer();
   QzLegacyAddress* address = Resolve("127.0.0.1:" + std::to_string(port));
-  EXPECT_EQ(Call(kOp_Connect, [address](CommPB& pb) {
-              pb.address = address;
-              pb.tls = 1;
-            }).result,
-            kLegacy_WrongState);
+  auto connectTls = [address] {
+    return Call(kOp_Connect, [address](CommPB& pb) {
+      pb.address = address;
+      pb.tls = 1;
+    });
+  };
+  EXPECT_EQ(connectTls().result, kLegacy_WrongState);
+  // Not even as a channel of the plain connection the address already has.
+  CommPB plain;
+  ASSERT_TRUE(Open(port, plain));
+  CommPB tls = connectTls();
+  EXPECT_EQ(tls.result, kLegacy_WrongState);
+  EXPECT_EQ(tls.handle, nullptr);
   EXPECT_EQ(Call(kOp_RawConnect, [address](CommPB& pb) {
               pb.address = address;
               pb.tls = 1;
@@ -1132,5 +1140,13 @@ TEST(LegacyDiscovery, TheServersThatAnswerAreListedOnceEach) {
   EXPECT_EQ(servers[0].GetPublishedName().ToUTF8(), "Shop");
   EXPECT_EQ(servers[0].GetHostName().ToUTF8(), "pyhost");
   EXPECT_EQ(servers[0].GetAddress().ToUTF8(), "127.0.0.1");
+  // The port and address asked were the query's own: the session's stay, and an address
+  // without a port still gets the server port.
+  EXPECT_EQ(CQzTcp::Get()->serverPort, 19813);
+  EXPECT_EQ(CQzTcp::Get()->discoveryTarget, 0xFFFFFFFFu);
+  CommPB resolve = Call(kOp_ResolveAddress, [](CommPB& pb) { pb.name = const_cast<char*>("10.0.0.5"); });
+  ASSERT_TRUE(resolve.address);
+  EXPECT_EQ(ntohs(static_cast<QzLegacyAddress*>(resolve.address)->port), 19813);
+  delete static_cast<QzLegacyAddress*>(resolve.address);
   ShutDownLegacy();
 }
