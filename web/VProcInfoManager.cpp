@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <set>
 
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
@@ -15,6 +16,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/UTF8Cut.h"
 #include "platform/fundus/VValue.h"
+#include "platform/storex/CDBQzBase.h"
 #include "resources/CPseudoResManager.h"
 
 using nexa::sLONG;
@@ -369,9 +371,9 @@ VProcInfoManager* VProcInfoManager::Get() {
     gRegistry = std::make_unique<VProcInfoManager>(host);
     gRegistry->LoadAllFromResources();
     VQzDatabase::SetMethodStoredObserver(FollowStoredMethod);
-  } else {
+  } else if (gRegistry->fCheckedEpoch != nexa::CDBQzBase::GetResourceEpoch()) {
     // Methods changed since by a way that does not tell (another client's store) are served as
-    // they are now.
+    // they are now. Requests in between, the usual case, walk nothing.
     gRegistry->RefreshChangedMethods();
   }
   return gRegistry.get();
@@ -465,8 +467,9 @@ std::vector<VPublishedMethod> VProcInfoManager::ListMethods(bool published) {
 
 VProcInfoCell* VProcInfoManager::FindCellByName(const VString& name) const {
   if (name.IsEmpty() || name.GetLength() > kMaxMethodNameLength) return nullptr;
-  for (const VPublishedMethod& m : const_cast<VProcInfoManager*>(this)->ListMethods(false))
-    if (EqualNoCase(m.name, name)) return FindCell(fDatabase, m.id);
+  // The cells are those of the methods offered now, under their names of the last walk.
+  for (const auto& [key, cell] : fCells)
+    if (key.first == fDatabase && EqualNoCase(cell->fName, name)) return cell.get();
   return nullptr;
 }
 
@@ -506,6 +509,7 @@ void VProcInfoManager::LoadAllFromResources() {
     }
     InsertCell(std::move(cell));
   }
+  fCheckedEpoch = nexa::CDBQzBase::GetResourceEpoch();
 }
 
 void VProcInfoManager::ScanMethodCode(VProcInfoCell& cell) {
@@ -545,9 +549,21 @@ void VProcInfoManager::SaveCell(VProcInfoCell& cell) {
 }
 
 void VProcInfoManager::RefreshChangedMethods() {
-  // A method no longer offered keeps its cell: no walk finds it by its name any more.
-  for (const VPublishedMethod& m : ListMethods(false)) {
-    const VProcInfoCell* cell = FindCell(fDatabase, m.id);
-    if (!cell || cell->fCodeStamp != fDatabase->GetMethodCodeStamp(m.id)) RefreshMethod(m.id, true);
+  // Read on a client's request: the cells follow in memory, and the structure is written only
+  // where methods are stored (their 'PrTo' is read again from the code at the next start).
+  const std::vector<VPublishedMethod> offered = ListMethods(false);
+  std::set<sLONG> ids;
+  for (const VPublishedMethod& m : offered) {
+    ids.insert(m.id);
+    VProcInfoCell* cell = FindCell(fDatabase, m.id);
+    if (!cell || cell->fCodeStamp != fDatabase->GetMethodCodeStamp(m.id))
+      RefreshMethod(m.id, false);
+    else if (cell->fName != m.name)
+      cell->fName = m.name;  // renamed: the same code under its new name
   }
+  std::vector<sLONG> gone;
+  for (const auto& [key, cell] : fCells)
+    if (key.first == fDatabase && !ids.count(key.second)) gone.push_back(key.second);
+  for (sLONG id : gone) RemoveCell(fDatabase, id);
+  fCheckedEpoch = nexa::CDBQzBase::GetResourceEpoch();
 }

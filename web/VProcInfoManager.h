@@ -109,7 +109,8 @@ class VProcInfoManager {
   // its code (and saved as its 'PrTo' when asked), made when the method is newly offered as a web
   // service, removed when it no longer is.
   void RefreshMethod(nexa::sLONG methodID, bool save);
-  // Every method whose code changed since its cell was read, or whose offer changed, refreshed.
+  // Every method whose code, name or offer changed since its cell was read, refreshed in memory;
+  // the cells of methods no longer offered removed.
   void RefreshChangedMethods();
   VQzDatabase* GetDatabase() const { return fDatabase; }
 
@@ -124,6 +125,7 @@ class VProcInfoManager {
   std::map<std::pair<VQzDatabase*, nexa::sLONG>, std::unique_ptr<VProcInfoCell>> fCells;
   std::vector<std::unique_ptr<VProcInfoCell>> fRetired;  // dropped while calls were under way
   int fCallsUnderWay = 0;
+  nexa::uLONG8 fCheckedEpoch = 0;  // the resource count the cells were last checked at
   std::vector<uint8_t> fUsedTypes;
   nexa::VString fErrors;
   bool fCollecting = false;

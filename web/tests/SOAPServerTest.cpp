@@ -215,6 +215,46 @@ TEST(ProcInfoTest, PublishedArgumentsFollowTheStoredMethodAndAnOlderSavedFormIsR
   EXPECT_EQ(cell->fArguments[0]->GetName().ToUTF8(), "total");
 }
 
+// A request walks the methods only once something in the structure moved, and answering it writes
+// nothing: what changed behind the registry's back is followed in memory.
+TEST(ProcInfoTest, RequestsWalkTheMethodsOnlyAfterAChangeAndWriteNothing) {
+  DatabaseCommandRunner db(kTotalStructure,
+                           {{"methods/soap_total.txt",
+                             "//%attributes = {\"publishedSoap\":true,\"publishedWsdl\":true}\rDeclare longint($0)\r$0:=1"},
+                            {"methods/helper.txt", "ALERT(\"h\")"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  VQzDatabase* database = db.Database();
+  const nexa::sLONG id = database->GetMethodList()->FindIdByName(VString("soap_total"));
+  ASSERT_NE(id, 0);
+  VProcInfoManager* registry = VProcInfoManager::Get();
+  ASSERT_NE(registry, nullptr);
+  ASSERT_NE(registry->FindCellByName(VString("SOAP_TOTAL")), nullptr);
+  const nexa::sLONG8 reads = db.Engine()->CountResourceReads();
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(VProcInfoManager::Get(), registry);
+    EXPECT_NE(registry->FindCellByName(VString("soap_total")), nullptr);
+  }
+  EXPECT_EQ(db.Engine()->CountResourceReads(), reads) << "requests without a change read the structure";
+  EXPECT_EQ(registry->FindCellByName(VString("helper")), nullptr) << "not offered";
+
+  // Code stored behind the registry's back: the next request serves it, its 'PrTo' is left as it was.
+  const std::string saved = SavedArguments(database, id);
+  nexa::VRefPtr<VQzTokens> text = db.Parse("Declare real($0)\r$0:=1.5");
+  ASSERT_TRUE(text);
+  std::vector<uint8_t> code;
+  ASSERT_TRUE(text->Serialize(code));
+  ASSERT_EQ(database->GetPseudoResourceManager()->WriteResource(kResType_MethodCode, id, code.data(), code.size()), 0);
+  ASSERT_EQ(VProcInfoManager::Get(), registry);
+  EXPECT_EQ(ResultType(*registry, database, id), VT_REAL);
+  EXPECT_EQ(SavedArguments(database, id), saved);
+
+  // Renamed: found under its new name only.
+  ASSERT_TRUE(database->GetMethodList()->RenameMethod(id, VString("soap_sum")));
+  ASSERT_EQ(VProcInfoManager::Get(), registry);
+  EXPECT_NE(registry->FindCellByName(VString("soap_sum")), nullptr);
+  EXPECT_EQ(registry->FindCellByName(VString("soap_total")), nullptr);
+}
+
 TEST(ProcInfoTest, OnlyNamesThatCanBeXMLTagsArePublished) {
   struct {
     const char* name;
