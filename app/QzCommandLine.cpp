@@ -87,6 +87,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
     } else if (a == "--runtime-explorer") {
       cl.designEditor = "runtime-explorer";
     } else if (a == "--web-services-wizard") {
+      // The wizard is only a design tool: asking for it asks for the design mode.
+      cl.design = true;
       cl.designEditor = "web-services-wizard";
     } else if (isOption("--form-editor")) {
       if (!optionValue("--form-editor", "a form ([TABLE]FORM)")) return cl;
@@ -224,19 +226,22 @@ std::string QzCommandLine::Usage() {
          "                (nothing of the application runs); --page N, from 1 to 8: its page\n"
          "                (information, verify, backup, compact, activity analysis, restore,\n"
          "                rollback, repair)\n"
-         "  --design      the design mode, once the start-up method ran: the explorer (the\n"
-         "                program quits when its window closes); with --compiler, the\n"
-         "                compiler window first; with --compile, the project is compiled (the\n"
-         "                start-up method does not run), its time and errors printed, and the\n"
-         "                program quits; with --new-form, the new-form dialog for the first\n"
-         "                table, the name of the form it made printed, and the program quits;\n"
-         "                with --form-editor \"[TABLE]FORM\", that form in the form editor (the\n"
-         "                program quits when its window closes); with --method-editor NAME,\n"
-         "                the project method's editor (the code is stored as it closes, and the\n"
-         "                program quits); with --runtime-explorer, the runtime explorer (the\n"
-         "                program quits when its window closes); with --web-services-wizard, the\n"
-         "                Web Services wizard, which makes proxy methods of a WSDL document's\n"
-         "                operations (the program quits when its window closes)\n"
+         "  --design      the design mode, once the start-up method ran: the explorer under the\n"
+         "                bar of the design menus (its Design menu opens the Web Services\n"
+         "                wizard; the program quits when the explorer closes); with\n"
+         "                --compiler, the compiler window first; with --compile, the project\n"
+         "                is compiled (the start-up method does not run), its time and\n"
+         "                errors printed, and the program quits; with --new-form, the\n"
+         "                new-form dialog for the first table, the name of the form it made\n"
+         "                printed, and the program quits; with --form-editor \"[TABLE]FORM\",\n"
+         "                that form in the form editor (the program quits when its window\n"
+         "                closes); with --method-editor NAME, the project method's editor (the\n"
+         "                code is stored as it closes, and the program quits); with\n"
+         "                --runtime-explorer, the runtime explorer (the program quits when its\n"
+         "                window closes); with --web-services-wizard\n"
+         "                (--design may then be left out), the Web Services wizard, which\n"
+         "                makes proxy methods of a WSDL document's operations (the program\n"
+         "                quits when its window closes)\n"
          "  --compiled    run the structure's compiled code when it is current (methods without\n"
          "                code run interpreted); --interpreted runs every method interpreted\n"
          "  --connect ADDRESS  open the application a server serves ([^]host[:port], '^' for\n"

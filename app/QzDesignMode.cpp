@@ -1,10 +1,12 @@
 #include "app/QzDesignMode.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzCoreApplication.h"
@@ -19,6 +21,14 @@
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/winsys/WindowServer.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
+#include "ui/DesignCommands.h"
+#include "ui/DesignMenus.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
 
@@ -44,7 +54,145 @@ void PrintCompilation(const ACompilerRunOutcome& run) {
   std::fflush(stdout);
 }
 
+// The database the design tools work on, while the design mode runs.
+VQzDatabase* gDesignDatabase = nullptr;
+
+// The design actions of the built-in menus that the design mode carries out; the items of the
+// others show disabled rather than doing nothing.
+struct DesignAction {
+  nexa::uLONG code;
+  nexa::sLONG explorerPage;  // the explorer's page it shows; 0: not an explorer page
+};
+constexpr DesignAction kDesignActions[] = {
+    {QzCode("SPWZ"), 0},
+    {QzCode("CPWD"), 0},
+    {QzCode("QUIT"), 0},
+    {QzCode("EXPL"), 0},
+    {QzCode("EXPH"), kExplorerPageHome},
+    {QzCode("EXPT"), kExplorerPageTables},
+    {QzCode("EXPF"), kExplorerPageForms},
+    {QzCode("EXPM"), kExplorerPageMethods},
+    {QzCode("EXPC"), kExplorerPageCommands},
+    {QzCode("EXPO"), kExplorerPageConstants},
+    {QzCode("EXPP"), kExplorerPagePlugins},
+    {QzCode("EXPA"), kExplorerPageTrash},
+};
+
+const DesignAction* FindDesignAction(nexa::uLONG code) {
+  for (const DesignAction& action : kDesignActions)
+    if (action.code == code) return &action;
+  return nullptr;
+}
+
+void QuitDesignRun(bool ok);
+
+// A design menu's action, as the design process takes it from its queue.
+bool RunDesignAction(nexa::uLONG code) {
+  const DesignAction* action = FindDesignAction(code);
+  if (!action) return false;
+  VQzDatabase* database = gDesignDatabase;
+  if (code == QzCode("QUIT")) {
+    QuitDesignRun(true);
+  } else if (!database) {
+    return true;
+  } else if (code == QzCode("SPWZ")) {
+    OpenSoapWizard(database);
+  } else if (code == QzCode("CPWD")) {
+    if (!gDesignCompiler) gDesignCompiler.reset(ACompiler::Create(database));
+    if (gDesignCompiler)
+      gDesignCompiler->ShowCompilerWindow();
+    else
+      std::fprintf(stderr, "qzdeskrun: no compiler library\n");
+  } else {
+    // 'EXPL' opens the explorer on the page it keeps; the others on theirs.
+    VExplorer::Get(database, true)->Open(action->explorerPage);
+  }
+  return true;
+}
+
+bool IsDesignMenuCommandCarried(MenuCommand command) {
+  nexa::sLONG parameter = 0, flag = 0;
+  return FindDesignAction(GetActionForMenuCommand(command, parameter, flag)) != nullptr;
+}
+
+const char kDesignItemPrefix[] = "design:";
+
+// The design menus' choices are posted to the design process as their actions, as the menus of a
+// process are; it runs them between the turns of its windows' loop.
+class DesignMenuDelegate : public nexa::IMenuDelegate {
+ public:
+  void DoMenuItemChosen(nexa::VMenuItem* item) override {
+    const MenuCommand command = item ? ShownMenuItemCommand(*item, kDesignItemPrefix) : 0;
+    nexa::sLONG parameter = 0, flag = 0;
+    if (const nexa::uLONG action = command ? GetActionForMenuCommand(command, parameter, flag) : 0)
+      PostCommandToProcess(fProcess, action, parameter, command);
+  }
+  nexa::sLONG fProcess = 0;
+};
+
+// The window of the design menus: the bar the design windows share, as the frame of the design
+// environment holds it, across the top of the screen.
+struct DesignMenuWindow {
+  nexa::VWindow window;
+  DesignMenuDelegate delegate;
+};
+std::unique_ptr<DesignMenuWindow> gDesignMenuWindow;
+
+void OpenDesignMenuWindow(VQzDatabase* database) {
+  VQzMenuBar* bar = GetBuiltInMenuBar(1);
+  nexa::IWindowServer* server = nexa::GetWindowServer();
+  if (gDesignMenuWindow || !bar || !server || !database) return;
+  std::vector<nexa::VRect> screens;
+  server->GetScreenBounds(screens);
+  const nexa::VRect screen = screens.empty() ? nexa::VRect(0, 0, 1024, 768) : screens.front();
+  const nexa::GReal width = std::min<nexa::GReal>(screen.GetWidth(), 800);
+  nexa::VString title;
+  database->GetName(title, true);
+  title += nexa::VString(" - Design");
+  auto made = std::make_unique<DesignMenuWindow>();
+  made->window = nexa::VWindow::Create(nexa::EWindowKind::Document,
+                                       nexa::VRect(screen.GetX(), screen.GetY(), width, nexa::VMenuBar::kHeight), title);
+  if (made->window.IsNull()) return;
+  made->delegate.fProcess = CurrentProcessNumber();
+  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(width));
+  shown->SetName(nexa::VString("Design"));
+  shown->SetDelegate(&made->delegate);
+  FillShownMenuBar(*shown, *bar, kDesignItemPrefix, IsDesignMenuCommandCarried);
+  made->window.GetContentView()->AddChild(shown.Get());
+  // Closing the frame of the design windows ends the design mode, as its Quit item does.
+  made->window.SetCloseHandler([](nexa::VWindow&) { QuitDesignRun(true); });
+  made->window.Show();
+  gDesignMenuWindow = std::move(made);
+}
+
+void CloseDesignMenuWindow() {
+  if (!gDesignMenuWindow) return;
+  std::unique_ptr<DesignMenuWindow> closing = std::move(gDesignMenuWindow);
+  if (!closing->window.IsNull()) closing->window.Close();
+}
+
+// The commands posted to the design process while its windows' loop ran (the design menus'
+// actions), handled in their order.
+constexpr nexa::uWORD kCommandEvents = 1 << 10;
+void TakeDesignCommands() {
+  const nexa::sLONG process = CurrentProcessNumber();
+  while (HasEventForProcess(kCommandEvents, process)) {
+    nexa::VRefPtr<VQzEvent> event = WaitNextProcessEvent(0, kCommandEvents);
+    if (!event) break;
+    event->HandleOnce();
+  }
+}
+
+bool IsQuitRequested() {
+  VQzCoreApplication* app = VQzCoreApplication::Get();
+  return app && app->IsQuitRequested();
+}
+
 bool HandleDesignCommand(VQzCommand* command) {
+  // Only what the design menus posted: the same codes posted for other reasons go on.
+  if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
+      RunDesignAction(command->code))
+    return true;
   if (command && command->code == kCompilerCommand) {
     if (!gDesignCompiler) return true;
     // A compilation from the window ended: a designer who started the program from a terminal
@@ -190,11 +338,24 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     return;
   }
   if (database && editor.empty()) {
-    // The design mode's own window: the explorer; the program ends with it.
+    // The design mode's own windows: the explorer, under the bar of the design menus; the program
+    // ends with the explorer.
+    gDesignDatabase = database;
+    InstallDesignCommands(true);
+    OpenDesignMenuWindow(database);
     VExplorer* explorer = VExplorer::Get(database, true);
     const bool opened = explorer->Open(0);
-    if (opened) nexa::VApplication::RunModalWhileSomeoneActs([explorer] { return !explorer->IsOpen(); });
+    const nexa::sLONG process = CurrentProcessNumber();
+    while (opened && explorer->IsOpen() && !IsQuitRequested()) {
+      const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([explorer, process] {
+        return !explorer->IsOpen() || IsQuitRequested() || HasEventForProcess(kCommandEvents, process);
+      });
+      if (!acting) break;
+      TakeDesignCommands();
+    }
+    CloseSoapWizard();
     VExplorer::Forget(database);
+    CloseDesignMenuWindow();
     QuitDesignRun(opened);
     return;
   }
@@ -228,6 +389,8 @@ void EndDesignMode() {
     ReportMethodEditorOutcome(gMethodEditorName, outcome, kept);
   }
   InstallDesignCommands(false);
+  CloseDesignMenuWindow();
+  gDesignDatabase = nullptr;
   VExplorer::ForgetAll();
   CloseRuntimeExplorer();
   CloseSoapWizard();

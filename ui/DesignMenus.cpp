@@ -1,11 +1,14 @@
 #include "ui/DesignMenus.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <array>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 
@@ -13,8 +16,10 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzFavoritesManager.h"
+#include "platform/fenestra/VMenuBar.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VFont.h"
+#include "platform/vuzorere/LegacyMenus.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
@@ -719,4 +724,75 @@ void MarkFrontWindowCommands(uLONG tag) {
   SetMenuItemEnabled(MakeMenuCommand(kFileMenu, 20), tag == QzCode("PROC") || tag == QzCode("FORM"));
   SetCommandChecked(MakeMenuCommand(kRunMenu, 4), tag == QzCode("RtEx"));
   SetCommandChecked(MakeMenuCommand(kDesignMenu, 8), tag == QzCode("CmpW"));
+}
+
+namespace {
+
+VString LegacyText(const std::string& text) {
+  // The layer's 8-bit text: Latin-1 for what is not ASCII.
+  std::u16string wide(text.begin(), text.end());
+  for (char16_t& c : wide) c = char16_t(uBYTE(c));
+  return VString(wide);
+}
+
+struct ShownMenuFill {
+  const VQzMenuBar& bar;
+  const char* prefix;
+  const std::function<bool(MenuCommand)>& carried;
+  std::unordered_set<vz::MenuHandle> seen;
+
+  void Fill(nexa::VMenu& shown, vz::MenuHandle menu) {
+    if (!seen.insert(menu).second) return;
+    const bool menuEnabled = vz::IsMenuItemEnabled(menu, 0);
+    const sWORD id = vz::GetMenuID(menu);
+    for (int32_t i = 1; i <= vz::CountMenuItems(menu); ++i) {
+      if (vz::IsSeparatorItem(menu, i)) {
+        shown.AppendSeparator();
+        continue;
+      }
+      const VString title = LegacyText(vz::GetMenuItemText(menu, i));
+      nexa::VMenuItem* item = nullptr;
+      const sWORD subID = vz::GetItemSubmenuID(menu, i);
+      vz::MenuHandle sub = subID ? bar.GetMenuById(subID) : nullptr;
+      bool enabled = menuEnabled && vz::IsMenuItemEnabled(menu, i);
+      if (sub && !seen.count(sub)) {
+        auto subMenu = nexa::VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(title));
+        Fill(*subMenu, sub);
+        item = shown.AppendSubMenu(title, subMenu.Get());
+      } else {
+        const MenuCommand command = MakeMenuCommand(id, i);
+        const std::string commandID = prefix + std::to_string(command);
+        item = shown.AppendItem(title, VString(commandID.c_str()));
+        item->SetChecked(vz::GetItemMark(menu, i) != 0 && vz::GetItemCmd(menu, i) != vz::kHierMenuCmd);
+        if (carried && !carried(command)) enabled = false;
+      }
+      item->SetEnabled(enabled);
+    }
+    seen.erase(menu);
+  }
+};
+
+}  // namespace
+
+void FillShownMenuBar(nexa::VMenuBar& shown, const VQzMenuBar& bar, const char* commandPrefix,
+                      const std::function<bool(MenuCommand)>& carried) {
+  shown.RemoveAllMenus();
+  ShownMenuFill fill{bar, commandPrefix, carried, {}};
+  const vz::Handle list = bar.GetMenuList();
+  for (int32_t n = 1; n <= vz::CountBarMenus(list); ++n) {
+    vz::MenuHandle menu = vz::GetNthMenu(list, n);
+    // The application menu has no title of its own here.
+    if (!menu || vz::GetMenuID(menu) == kApplicationMenu) continue;
+    auto shownMenu = nexa::VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(LegacyText(vz::GetMenuTitle(menu))));
+    fill.Fill(*shownMenu, menu);
+    shown.AppendMenu(shownMenu.Get());
+  }
+  shown.Invalidate();
+}
+
+MenuCommand ShownMenuItemCommand(const nexa::VMenuItem& item, const char* commandPrefix) {
+  const std::string id = item.GetCommandID().ToUTF8();
+  const size_t length = std::strlen(commandPrefix);
+  if (id.compare(0, length, commandPrefix) != 0 || id.size() == length) return 0;
+  return MenuCommand(std::atol(id.c_str() + length));
 }

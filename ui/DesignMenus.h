@@ -14,6 +14,10 @@
 #include "ui/VMenuBarState.h"
 
 class VQzFavoritesManager;
+namespace nexa {
+class VMenuBar;
+class VMenuItem;
+}  // namespace nexa
 
 // The built-in bars, entries 0 to 18 (null before BuildDesignMenuBars).
 constexpr nexa::sLONG kBuiltInMenuBarCount = 19;
@@ -106,3 +110,11 @@ bool HasApplicationMenuBar();
 // The commands that follow the front window's tag: Print enabled for forms and methods, the
 // runtime explorer and the compiler window checked when in front.
 void MarkFrontWindowCommands(nexa::uLONG tag);
+
+// A built-in bar as a window shows it: one menu per menu of the bar but the application menu, its
+// submenus attached; each item's command id is the prefix followed by its menu command. An item
+// for which `carried` answers false is disabled (without one, the bar's own states hold).
+void FillShownMenuBar(nexa::VMenuBar& shown, const VQzMenuBar& bar, const char* commandPrefix,
+                      const std::function<bool(MenuCommand)>& carried = nullptr);
+// The menu command of an item filled so; 0 when its id is not one.
+MenuCommand ShownMenuItemCommand(const nexa::VMenuItem& item, const char* commandPrefix);

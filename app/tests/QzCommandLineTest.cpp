@@ -151,3 +151,25 @@ TEST(QzCommandLine, ClientAndServerOptions) {
   EXPECT_EQ(QzCommandLine::Parse({"a.QZB"}).transport, "");
   EXPECT_EQ(QzCommandLine::Parse({"a.QZB", "--transport", "udp"}).action, Action::Error);
 }
+
+// The design editors need the design mode, but the Web Services wizard asks for it by itself.
+TEST(QzCommandLine, ADesignEditorNeedsTheDesignModeButTheWizardImpliesIt) {
+  struct Case {
+    std::vector<std::string> args;
+    Action action;
+    const char* editor;
+  } cases[] = {
+      {{"--web-services-wizard", "a.QZB"}, Action::Run, "web-services-wizard"},
+      {{"--design", "--web-services-wizard", "a.QZB"}, Action::Run, "web-services-wizard"},
+      {{"--design", "a.QZB"}, Action::Run, ""},
+      {{"--compiler", "a.QZB"}, Action::Error, ""},
+  };
+  for (const Case& c : cases) {
+    const QzCommandLine cl = QzCommandLine::Parse(c.args);
+    EXPECT_EQ(cl.action, c.action) << ::testing::PrintToString(c.args) << " " << cl.error;
+    if (c.action != Action::Run) continue;
+    EXPECT_TRUE(cl.design) << ::testing::PrintToString(c.args);
+    EXPECT_EQ(cl.designEditor, c.editor);
+  }
+  EXPECT_EQ(QzCommandLine::Parse({"--compiler", "a.QZB"}).error, "--compiler opens a design editor: it needs --design");
+}

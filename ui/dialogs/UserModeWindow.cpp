@@ -1,8 +1,6 @@
 #include "ui/dialogs/UserModeWindow.h"
 
-#include <cstdlib>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "forms/VFormListContext.h"
@@ -13,7 +11,6 @@
 #include "platform/fenestra/VView.h"
 #include "platform/pictor/VAffineTransform.h"
 #include "platform/pictor/VGraphicContext.h"
-#include "platform/vuzorere/LegacyMenus.h"
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzProcessAPI.h"
@@ -21,7 +18,6 @@
 #include "ui/DesignMenus.h"
 
 using namespace nexa;
-namespace vz = vuzorere;
 
 namespace {
 
@@ -29,49 +25,14 @@ constexpr GReal kBarHeight = VMenuBar::kHeight;
 constexpr GReal kDefaultWidth = 520, kDefaultHeight = 320;
 const char kItemPrefix[] = "usermode:";
 
-VString LegacyText(const std::string& text) {
-  // The layer's 8-bit text: Latin-1 for what is not ASCII.
-  std::u16string wide(text.begin(), text.end());
-  for (char16_t& c : wide) c = char16_t(uBYTE(c));
-  return VString(wide);
-}
-
-void FillMenu(VMenu& shown, vz::MenuHandle menu, const VQzMenuBar& bar, std::unordered_set<vz::MenuHandle>& seen) {
-  if (!seen.insert(menu).second) return;
-  const bool menuEnabled = vz::IsMenuItemEnabled(menu, 0);
-  const sWORD id = vz::GetMenuID(menu);
-  for (int32_t i = 1; i <= vz::CountMenuItems(menu); ++i) {
-    if (vz::IsSeparatorItem(menu, i)) {
-      shown.AppendSeparator();
-      continue;
-    }
-    const VString title = LegacyText(vz::GetMenuItemText(menu, i));
-    VMenuItem* item = nullptr;
-    const sWORD subID = vz::GetItemSubmenuID(menu, i);
-    vz::MenuHandle sub = subID ? bar.GetMenuById(subID) : nullptr;
-    if (sub && !seen.count(sub)) {
-      auto subMenu = VRefPtr<VMenu>::Adopt(new VMenu(title));
-      FillMenu(*subMenu, sub, bar, seen);
-      item = shown.AppendSubMenu(title, subMenu.Get());
-    } else {
-      std::string command = kItemPrefix + std::to_string(MakeMenuCommand(id, i));
-      item = shown.AppendItem(title, VString(command.c_str()));
-      item->SetChecked(vz::GetItemMark(menu, i) != 0 && vz::GetItemCmd(menu, i) != vz::kHierMenuCmd);
-    }
-    item->SetEnabled(menuEnabled && vz::IsMenuItemEnabled(menu, i));
-  }
-  seen.erase(menu);
-}
-
 }  // namespace
 
 class VUserModeMenuDelegate : public IMenuDelegate {
  public:
   explicit VUserModeMenuDelegate(sLONG process) : fProcess(process) {}
   void DoMenuItemChosen(VMenuItem* item) override {
-    const std::string id = item ? item->GetCommandID().ToUTF8() : std::string();
-    if (id.rfind(kItemPrefix, 0) != 0) return;
-    const MenuCommand command = MenuCommand(std::atol(id.c_str() + sizeof kItemPrefix - 1));
+    const MenuCommand command = item ? ShownMenuItemCommand(*item, kItemPrefix) : 0;
+    if (command == 0) return;
     sLONG parameter = 0, flag = 0;
     if (const uLONG action = GetActionForMenuCommand(command, parameter, flag))
       PostCommandToProcess(fProcess, action, parameter, 0);
@@ -181,18 +142,7 @@ void VUserModeWindow::RebuildMenuBar() {
   VMenuBar* shown = GetMenuBar();
   VQzMenuBar* bar = GetBuiltInMenuBar(1);
   if (!shown || !bar) return;
-  shown->RemoveAllMenus();
-  const vz::Handle list = bar->GetMenuList();
-  for (int32_t n = 1; n <= vz::CountBarMenus(list); ++n) {
-    vz::MenuHandle menu = vz::GetNthMenu(list, n);
-    // The application menu has no title of its own here.
-    if (!menu || vz::GetMenuID(menu) == 1) continue;
-    auto shownMenu = VRefPtr<VMenu>::Adopt(new VMenu(LegacyText(vz::GetMenuTitle(menu))));
-    std::unordered_set<vz::MenuHandle> seen;
-    FillMenu(*shownMenu, menu, *bar, seen);
-    shown->AppendMenu(shownMenu.Get());
-  }
-  shown->Invalidate();
+  FillShownMenuBar(*shown, *bar, kItemPrefix);
 }
 
 void VUserModeWindow::SetList(VUserModeFormContext* list) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/fenestra/VMenuBar.h"
 #include "platform/vuzorere/LegacyMenus.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "ui/DesignCommands.h"
@@ -385,3 +386,38 @@ TEST_F(DesignMenus, OpenRecentWithNothingToListShowsOneDisabledItem) {
 }
 
 }  // namespace
+
+// A built-in bar shown in a window: its menus but the application menu, the submenus attached,
+// each item naming its menu command; the items the showing window does not carry are disabled.
+TEST_F(DesignMenus, ABuiltInBarShownInAWindowNamesEachItemsCommandAndDisablesWhatIsNotCarried) {
+  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(600));
+  const MenuCommand wizard = MakeMenuCommand(1600, 6), compiler = MakeMenuCommand(1600, 8);
+  FillShownMenuBar(*shown, *GetBuiltInMenuBar(1), "w:", [&](MenuCommand c) { return c == wizard; });
+  ASSERT_EQ(shown->CountMenus(), 7);
+  EXPECT_EQ(shown->GetMenu(0)->GetTitle().ToUTF8(), "File");
+  const sLONG index = shown->FindMenuByTitle(VString("Design"));
+  ASSERT_GE(index, 0);
+  nexa::VMenu* design = shown->GetMenu(index);
+  struct {
+    const char* title;
+    MenuCommand command;
+    bool enabled;
+  } cases[] = {{"Web Services Wizard...", wizard, true}, {"Compiler", compiler, false}};
+  for (const auto& c : cases) {
+    const nexa::VMenuItem* item = design->GetItem(design->FindItemByTitle(VString(c.title)));
+    ASSERT_NE(item, nullptr) << c.title;
+    EXPECT_EQ(ShownMenuItemCommand(*item, "w:"), c.command) << c.title;
+    EXPECT_EQ(item->IsEnabled(), c.enabled) << c.title;
+    EXPECT_EQ(ShownMenuItemCommand(*item, "other:"), 0) << "another window's prefix";
+  }
+  // The Explorer submenu hangs from the first item, its items carried or not as the rest.
+  const nexa::VMenuItem* explorer = design->GetItem(0);
+  ASSERT_NE(explorer->GetSubMenu(), nullptr);
+  const nexa::VMenuItem* home = explorer->GetSubMenu()->GetItem(0);
+  EXPECT_EQ(ShownMenuItemCommand(*home, "w:"), MakeMenuCommand(161, 1));
+  EXPECT_FALSE(home->IsEnabled());
+  // Without a filter the bar's own states hold.
+  FillShownMenuBar(*shown, *GetBuiltInMenuBar(1), "w:");
+  design = shown->GetMenu(shown->FindMenuByTitle(VString("Design")));
+  EXPECT_TRUE(design->GetItem(design->FindItemByTitle(VString("Compiler")))->IsEnabled());
+}

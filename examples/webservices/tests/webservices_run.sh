@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# End to end: the Web Services wizard (qzdeskrun --design --web-services-wizard, played by its
-# event script) reads the WSDL of the spyne service of web/tests/soap-peer.py and creates the proxy
+# End to end: the Web Services wizard opens from the Design menu of the design mode's bar; then
+# (qzdeskrun --design --web-services-wizard, played by its event script) it reads the WSDL of the spyne service of web/tests/soap-peer.py and creates the proxy
 # method of its say_hello operation; the application's start-up method then calls the proxy, which
 # calls the service on loopback. The service is the one answering unprefixed (/plain11): the
 # proxy finds the answer's elements by their names as written. Before, it reads a page that asks
@@ -37,6 +37,12 @@ echo "http://127.0.0.1:$(head -n 1 "$work/members-port.txt")/page" >"$work/membe
 "$qzbuild" "$sample" "$work/WebServices.QZB" >/dev/null
 
 mkdir -p "$work/snapshots"
+# The Design menu of the design mode's bar opens the wizard over the explorer.
+"$qzdeskrun" --display=headless --design --events "$sample/tests/design-menu.events" --snapshots "$work/snapshots" \
+  "$work/WebServices.QZB" --data "$work/WebServices.QZD" >"$work/menu.out" 2>"$work/menu.err" ||
+  { echo "the design mode's run failed:"; cat "$work/menu.out" "$work/menu.err"; exit 1; }
+[ "$(cat "$work/menu.out")" = "No proxy yet." ] || { echo "the design mode's run printed:"; cat "$work/menu.out" "$work/menu.err"; exit 1; }
+[ -s "$work/snapshots/wizard-from-menu.png" ] || { echo "the Design menu did not open the wizard"; ls "$work/snapshots"; exit 1; }
 # The desktop's opener, as the wizard starts it: it notes what it was given.
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened.txt"\n' "$work" >"$work/opener.sh"
 chmod +x "$work/opener.sh"
