@@ -6,6 +6,7 @@
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF
 #   cmake --build build/release --target qzdeskrun qzbuild
 #   bash bench/web-bench.sh [build/release/bin] [seconds]
+# Figures of past runs, with the build and the machine they ran on: bench/web-bench.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${1:-build/release/bin}
