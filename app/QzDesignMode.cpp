@@ -17,6 +17,8 @@
 #include "design/formeditor/VFormEditorWindow.h"
 #include "design/formwizard/NewFormDialogs.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
+#include "design/VCodeDescriptor.h"
+#include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/VExplorer.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "forms/input/InputForms.h"
@@ -255,6 +257,51 @@ void ReportMethodEditorOutcome(const std::string& method, MethodEditorWindow::Ou
   std::fflush(stdout);
 }
 
+// The editors the design tools open on methods (a method the wizard made), until they close or
+// the design mode ends.
+struct OpenedEditor {
+  MethodEditorWindow* window;
+  std::string method;
+};
+std::vector<OpenedEditor> gOpenedEditors;
+
+bool OpenEditorOfDescriptor(const VCodeDescriptor& descriptor) {
+  if (!gDesignDatabase) return false;
+  nexa::VString name;
+  descriptor.GetName(name, 0);
+  const std::string method = name.ToUTF8();
+  for (const OpenedEditor& opened : gOpenedEditors)
+    if (opened.method == method) {
+      opened.window->GetWindow().Raise();
+      return true;
+    }
+  nexa::VString error;
+  MethodEditorWindow* window = MethodEditorWindow::Open(
+      gDesignDatabase, name,
+      [method](MethodEditorWindow::Outcome outcome, const std::string& kept) {
+        std::erase_if(gOpenedEditors, [&](const OpenedEditor& e) { return e.method == method; });
+        ReportMethodEditorOutcome(method, outcome, kept);
+      },
+      &error);
+  if (!window) {
+    std::fprintf(stderr, "qzdeskrun: no editor for the method %s: %s\n", method.c_str(), error.ToUTF8().c_str());
+    return false;
+  }
+  gOpenedEditors.push_back({window, method});
+  return true;
+}
+
+void CloseOpenedEditors() {
+  // Closed as by their close boxes: what they hold is stored.
+  while (!gOpenedEditors.empty()) {
+    const OpenedEditor last = gOpenedEditors.back();
+    gOpenedEditors.pop_back();
+    std::string kept;
+    const MethodEditorWindow::Outcome outcome = last.window->CloseAndStore(&kept);
+    ReportMethodEditorOutcome(last.method, outcome, kept);
+  }
+}
+
 void QuitDesignRun(bool ok) {
   VQzCoreApplication* app = VQzCoreApplication::Get();
   if (!app) return;
@@ -271,6 +318,8 @@ bool IsKnownDesignEditor(const std::string& editor) {
 }
 
 void StartDesignMode(VQzDatabase* database, const std::string& editor) {
+  gDesignDatabase = database;
+  SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
   if (editor.rfind("method-editor:", 0) == 0) {
     const std::string argument = editor.substr(std::strlen("method-editor:"));
     gMethodEditorName = argument;
@@ -340,7 +389,6 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   if (database && editor.empty()) {
     // The design mode's own windows: the explorer, under the bar of the design menus; the program
     // ends with the explorer.
-    gDesignDatabase = database;
     InstallDesignCommands(true);
     OpenDesignMenuWindow(database);
     VExplorer* explorer = VExplorer::Get(database, true);
@@ -389,6 +437,8 @@ void EndDesignMode() {
     ReportMethodEditorOutcome(gMethodEditorName, outcome, kept);
   }
   InstallDesignCommands(false);
+  CloseOpenedEditors();
+  SetCodeDescriptorEditorOpener(nullptr);
   CloseDesignMenuWindow();
   gDesignDatabase = nullptr;
   VExplorer::ForgetAll();

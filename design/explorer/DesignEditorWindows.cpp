@@ -1,6 +1,7 @@
 #include "design/explorer/DesignEditorWindows.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "design/VCodeDescriptor.h"
 
@@ -51,6 +52,21 @@ bool OpenMethodEditor(const VCodeDescriptor* descriptor, sLONG line) {
   window->BringToFront();
   if (line != 0) window->HandleEditorCommand(kEditorCommandGotoLine, line);
   return true;
+}
+
+namespace {
+CodeDescriptorEditorOpener& Opener() {
+  static CodeDescriptorEditorOpener opener;
+  return opener;
+}
+}  // namespace
+
+void SetCodeDescriptorEditorOpener(CodeDescriptorEditorOpener opener) { Opener() = std::move(opener); }
+
+bool OpenCodeDescriptorEditor(const VCodeDescriptor* descriptor) {
+  if (!descriptor) return false;
+  if (OpenMethodEditor(descriptor, 0)) return true;
+  return Opener() && Opener()(*descriptor);
 }
 
 void RetitleMethodEditor(const IQzLanguageDatabase* database, sLONG methodID) {

@@ -2,6 +2,7 @@
 // The editor windows open on methods and forms, as the design tools reach them: the window of a
 // method or a form is found, brought forward (at a line), retitled after a rename, asked to save
 // or to close. Each editor registers itself while its window is open.
+#include <functional>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -41,6 +42,12 @@ IDesignEditorWindow* FindFormEditorWindow(const void* formListOwner, nexa::sLONG
 // Brings the editor of the descriptor's method forward, at the line when not 0; true when one
 // shows it. No window is opened here.
 bool OpenMethodEditor(const VCodeDescriptor* descriptor, nexa::sLONG line);
+// Opens the descriptor's method in an editor: the window showing it comes forward, else the
+// program's opener makes one (the editor window lives above the design tools). False when none
+// shows it, as without an opener.
+using CodeDescriptorEditorOpener = std::function<bool(const VCodeDescriptor& descriptor)>;
+void SetCodeDescriptorEditorOpener(CodeDescriptorEditorOpener opener);
+bool OpenCodeDescriptorEditor(const VCodeDescriptor* descriptor);
 // After a rename: the editor's title is its method's name.
 void RetitleMethodEditor(const IQzLanguageDatabase* database, nexa::sLONG methodID);
 void RetitleFormEditor(const void* formListOwner, nexa::sLONG formKey, const nexa::VString& title);

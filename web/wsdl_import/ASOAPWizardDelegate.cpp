@@ -14,8 +14,10 @@
 #include "commands/MethodTextTransfer.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/VCodeDescriptor.h"
 #include "design/VMethodList.h"
 #include "design/VMethodPath.h"
+#include "design/explorer/DesignEditorWindows.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/objects/VFormObject.h"
 #include "language/interpreter/VDataSource_variable.h"
@@ -828,9 +830,12 @@ sLONG ASOAPWizardDelegate::CreateMethod(VQzDialog* dialog) {
     Alert(VString(("The method " + request.fMethodName + " could not be created: a method has that name, or its text was refused.").c_str()));
     return 0;
   }
-  // A designer who started the wizard from a terminal sees there what it made.
+  // A designer who started the wizard from a terminal sees there what it made; the method shows
+  // in its editor.
   std::printf("Method %s created\n", request.fMethodName.c_str());
   std::fflush(stdout);
+  auto descriptor = nexa::VRefPtr<VProjectMethodDesc>::Adopt(new VProjectMethodDesc(fDatabase, name, id));
+  OpenCodeDescriptorEditor(descriptor.Get());
   return id;
 }
 

@@ -76,6 +76,31 @@ TEST_F(DesignEditors, FoundByWhatTheyShowAndBroughtForwardAtALine) {
   EXPECT_EQ(form.title, "Form: [T]F");
 }
 
+// Opening a method's editor brings the window showing it forward; only a method no window shows
+// goes to the program's opener, and without one nothing opens.
+TEST_F(DesignEditors, AnEditorIsOpenedByTheProgramsOpenerOnlyWhenNoneShowsTheMethod) {
+  VQzDatabase& database = *db->Database();
+  const sLONG shown = database.GetMethodList()->FindIdByName(VString("Shown"));
+  const sLONG otherID = database.GetMethodList()->FindIdByName(VString("Other"));
+  auto code = VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(&database, shown));
+  auto other = VRefPtr<VCodeDescriptor>::Adopt(new VProjectMethodDesc(&database, otherID));
+  StubEditor method(code.Get(), nullptr, 0, 3);
+  EXPECT_FALSE(OpenCodeDescriptorEditor(other.Get())) << "no opener";
+  std::vector<std::string> opened;
+  SetCodeDescriptorEditorOpener([&](const VCodeDescriptor& descriptor) {
+    VString name;
+    descriptor.GetName(name, 0);
+    opened.push_back(name.ToUTF8());
+    return true;
+  });
+  EXPECT_TRUE(OpenCodeDescriptorEditor(code.Get()));
+  EXPECT_TRUE(OpenCodeDescriptorEditor(other.Get()));
+  EXPECT_FALSE(OpenCodeDescriptorEditor(nullptr));
+  SetCodeDescriptorEditorOpener(nullptr);
+  EXPECT_EQ(method.log, (std::vector<std::string>{"front"}));
+  EXPECT_EQ(opened, (std::vector<std::string>{"Other"}));
+}
+
 TEST(DesignEditorWindows, AProcessSavesAndClosesItsOwnEachOnce) {
   const int owner = 0;
   StubEditor first(nullptr, &owner, 1, 4);

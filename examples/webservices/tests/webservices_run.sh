@@ -50,7 +50,8 @@ QZ_URL_OPENER="$work/opener.sh" "$qzdeskrun" --display=headless --design --web-s
   --snapshots "$work/snapshots" "$work/WebServices.QZB" --data "$work/WebServices.QZD" >"$work/wizard.out" \
   2>"$work/wizard.err" || { echo "the wizard's run failed:"; cat "$work/wizard.out" "$work/wizard.err"; exit 1; }
 expected="No proxy yet.
-Method proxy_say_hello created"
+Method proxy_say_hello created
+Method proxy_say_hello unchanged"
 if [ "$(cat "$work/wizard.out")" != "$expected" ]; then
   echo "the wizard's run printed:"; cat "$work/wizard.out" "$work/wizard.err"; exit 1
 fi
@@ -58,7 +59,7 @@ for _ in $(seq 50); do [ -s "$work/opened.txt" ] && break; sleep 0.1; done
 if [ "$(cat "$work/opened.txt" 2>/dev/null)" != "file://$work/service.wsdl" ]; then
   echo "with Shift the wizard did not open the document: $(cat "$work/opened.txt" 2>/dev/null)"; exit 1
 fi
-for shot in opened analysed; do
+for shot in opened analysed proxy-editor; do
   [ -s "$work/snapshots/$shot.png" ] || { echo "the wizard's run wrote no $shot.png"; ls "$work/snapshots"; exit 1; }
 done
 

@@ -6,10 +6,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/base/VQzDialogResponder.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
+#include "design/VCodeDescriptor.h"
+#include "design/explorer/DesignEditorWindows.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "lists/VTree.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -120,6 +124,31 @@ TEST_F(SOAPWizard, AFileThatCannotBeReadIsTold) {
   // An empty name creates nothing.
   EXPECT_EQ(delegate.CreateMethod(dialog), 0);
   EXPECT_NE(Alerts(db->Responder(), seen).find("Give the method to create a name."), std::string::npos);
+  dialog->Close();
+  dialog->Release();
+}
+
+// The method made shows in its editor, through the program's opener; a method refused opens
+// nothing.
+TEST_F(SOAPWizard, TheMethodCreatedOpensInItsEditor) {
+  ASOAPWizardDelegate delegate(db->Database(), "proxy_");
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("SoapWizard"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->OpenWindow(3, 0));
+  std::vector<std::pair<nexa::sLONG, std::string>> opened;
+  SetCodeDescriptorEditorOpener([&](const VCodeDescriptor& descriptor) {
+    VString name;
+    descriptor.GetName(name, 0);
+    opened.emplace_back(descriptor.GetIdentifier(), name.ToUTF8());
+    return true;
+  });
+  dialog->SetTextVariable(VString("vSoapMethodName"), VString("proxy_made"));
+  dialog->SetTextVariable(VString("vSoapMethodURL"), VString("http://127.0.0.1:9/soap"));
+  const nexa::sLONG id = delegate.CreateMethod(dialog);
+  ASSERT_GT(id, 0);
+  EXPECT_EQ(delegate.CreateMethod(dialog), 0) << "the name is taken";
+  SetCodeDescriptorEditorOpener(nullptr);
+  EXPECT_EQ(opened, (std::vector<std::pair<nexa::sLONG, std::string>>{{id, "proxy_made"}}));
   dialog->Close();
   dialog->Release();
 }
