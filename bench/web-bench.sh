@@ -14,8 +14,18 @@ SECONDS_EACH=${2:-10}
 WORK=$(mktemp -d)
 NGINX_PID= QZ_PID=
 cleanup() {
-  [ -n "$QZ_PID" ] && kill -TERM "$QZ_PID" 2>/dev/null && wait "$QZ_PID" 2>/dev/null
-  [ -n "$NGINX_PID" ] && kill -QUIT "$NGINX_PID" 2>/dev/null
+  # Every step runs whatever the one before answered (errexit would leave nginx running); a
+  # program that failed at its quit is told.
+  local status=0
+  if [ -n "$QZ_PID" ]; then
+    kill -TERM "$QZ_PID" 2>/dev/null || true
+    wait "$QZ_PID" 2>/dev/null || status=$?
+    [ "$status" = 0 ] || { echo "qzdeskrun ended with status $status:"; tail -n 40 "$WORK/qz.log"; }
+  fi
+  if [ -n "$NGINX_PID" ]; then
+    kill -QUIT "$NGINX_PID" 2>/dev/null || true
+    wait "$NGINX_PID" 2>/dev/null || true
+  fi
   rm -rf "$WORK"
 }
 trap cleanup EXIT
