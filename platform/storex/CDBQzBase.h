@@ -16,6 +16,8 @@
 
 namespace nexa {
 
+class VValueBag;
+
 class CDBQzSelection;
 class DBQzConnection;
 class DBQzChangeCapture;
@@ -54,6 +56,15 @@ class CDBQzBase : public VRefCountable {
   sLONG CountTables() const;  // table slots, deleted tables included
   VRefPtr<CDBQzTable> RetainTable(sLONG number) const;  // null for an empty slot
   VRefPtr<CDBQzTable> RetainTableByUUID(const DBQzUUID& uuid) const;
+  // The data tables of the file at `dataPath` (a damaged one may do; this base's own data file
+  // is not used): one "datatable" element per table of records ("datatable_num", "records_count"
+  // of the records that can be read, "table_num" and "table_name" of this structure's table of
+  // that number when its fields hold every column, else -1 and ""), and for each one without
+  // such a table a "missing_datatable" ("datatable_num", "records_count", one "field" element
+  // per column with "field_num"). The handle keeps the analysis, for any base of this structure,
+  // until ReleaseDataTableMatching.
+  VError AnalyseDataTables(const std::string& dataPath, VValueBag& outBag, sLONG& outHandle) const;
+  VError ReleaseDataTableMatching(sLONG handle) const;  // kDBErr_InvalidArgument when not held
   // The identity of a table slot, a deleted table's too; false for an empty slot.
   bool GetTableSlotUUID(sLONG number, DBQzUUID& out) const;
   sLONG FindTable(const VString& name) const;  // 0 when none

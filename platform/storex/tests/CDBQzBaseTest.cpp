@@ -10,7 +10,9 @@
 #include <limits>
 #include <map>
 
+#include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzSelection.h"
+#include "platform/storex/DBQzDataTableAnalysis.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 using namespace nexa;
@@ -650,4 +652,78 @@ TEST(CDBQzBase, ARecordKeepsEachValueInItsFieldsForm) {
     EXPECT_EQ(*fresh->GetFieldValue(f), DBQzValue::EmptyOfKind(table->RetainField(f)->GetKind())) << f;
     EXPECT_FALSE(fresh->IsFieldModified(f)) << f;
   }
+}
+
+// The data tables of a data file as it holds them: each with the records that can be read and
+// the structure's table whose fields take its columns; one the structure has no table for is
+// described apart. The analysis is kept until released, from any base of the structure.
+TEST(CDBQzBase, TheDataTablesOfAFileAreAnalysedAndKeptUntilReleased) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  for (const char* name : {"A", "B"}) ASSERT_EQ(base->CreateTable(Table(name, {Field("x", DB_LONG)}), nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
+  {
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    for (int i = 0; i < 3; ++i) AddRecord(*base->RetainTable(1), bc.Get(), {Int(i)});
+  }
+  ASSERT_EQ(base->CloseDataFile(), VE_OK);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("s.QZD").c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE t9(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2);"
+                         "INSERT INTO t9(rn, f1, f2) VALUES(4, 1, 'a'), (8, 2, 'b')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+
+  VValueBag bag;
+  sLONG handle = 0;
+  ASSERT_EQ(base->AnalyseDataTables(dir.File("s.QZD"), bag, handle), VE_OK);
+  EXPECT_GT(handle, 0);
+  struct Row {
+    sLONG datatable, table, records;
+    std::string name;
+    bool operator==(const Row&) const = default;
+  };
+  std::vector<Row> rows;
+  for (VIndex i = 1; i <= bag.GetElementsCount(VString("datatable")); ++i) {
+    const VValueBag* e = bag.GetElement(VString("datatable"), i);
+    Row r{};
+    VString name;
+    e->GetLong(VString("datatable_num"), r.datatable);
+    e->GetLong(VString("table_num"), r.table);
+    e->GetLong(VString("records_count"), r.records);
+    e->GetString(VString("table_name"), name);
+    r.name = name.ToUTF8();
+    rows.push_back(r);
+  }
+  EXPECT_EQ(rows, (std::vector<Row>{{1, 1, 3, "A"}, {2, 2, 0, "B"}, {9, -1, 2, ""}}));
+  ASSERT_EQ(bag.GetElementsCount(VString("missing_datatable")), 1);
+  const VValueBag* missing = bag.GetElement(VString("missing_datatable"), 1);
+  sLONG number = 0, records = 0;
+  missing->GetLong(VString("datatable_num"), number);
+  missing->GetLong(VString("records_count"), records);
+  EXPECT_EQ(number, 9);
+  EXPECT_EQ(records, 2);
+  EXPECT_EQ(missing->GetElementsCount(VString("field")), 2);
+
+  std::vector<DBQzDataTable> kept;
+  ASSERT_TRUE(DBQzGetDataTableAnalysis(handle, base->GetUUID().ToText(), kept));
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[2].fields, (std::vector<sLONG>{1, 2}));
+  EXPECT_FALSE(DBQzGetDataTableAnalysis(handle, DBQzUUID::Generate().ToText(), kept));
+  ASSERT_EQ(base->Close(), VE_OK);
+  // Released from another opening of the structure, once.
+  VRefPtr<CDBQzBase> again = OpenBase(dir.File("s.QZB"), false);
+  EXPECT_EQ(again->ReleaseDataTableMatching(handle), VE_OK);
+  EXPECT_EQ(again->ReleaseDataTableMatching(handle), MakeDBError(kDBErr_InvalidArgument));
+  EXPECT_FALSE(DBQzGetDataTableAnalysis(handle, again->GetUUID().ToText(), kept));
+  // What is no database gives no analysis.
+  std::ofstream(dir.File("junk.QZD"), std::ios::binary) << std::string(4096, 'x');
+  VValueBag none;
+  sLONG noHandle = 7;
+  EXPECT_NE(again->AnalyseDataTables(dir.File("junk.QZD"), none, noHandle), VE_OK);
+  EXPECT_EQ(noHandle, 0);
+  EXPECT_EQ(none.GetElementsCount(VString("datatable")), 0);
 }

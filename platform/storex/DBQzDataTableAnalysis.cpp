@@ -1,0 +1,139 @@
+#include "platform/storex/DBQzDataTableAnalysis.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "platform/fundus/VValueBag.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzTable.h"
+#include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzSQLite.h"
+
+namespace nexa {
+
+namespace {
+
+struct Analysis {
+  std::string structureUUID;
+  std::vector<DBQzDataTable> tables;
+};
+
+std::mutex gAnalysesMutex;
+std::map<sLONG, Analysis> gAnalyses;
+sLONG gLastHandle = 0;
+
+// Past an unreadable stretch the next records are looked for this far at most.
+constexpr sLONG8 kLongestSkip = sLONG8(1) << 40;
+
+std::string TextOf(sqlite3_stmt* stmt, int column) {
+  const unsigned char* text = sqlite3_column_text(stmt, column);
+  return text ? reinterpret_cast<const char*>(text) : std::string();
+}
+
+// "t12" gives 12, "f3" 3; anything else 0.
+sLONG NumberAfter(char prefix, const std::string& name) {
+  if (name.size() < 2 || name.size() > 10 || name[0] != prefix || name.find_first_not_of("0123456789", 1) != std::string::npos)
+    return 0;
+  return sLONG(std::stol(name.substr(1)));
+}
+
+// The records read one by one, so that a damaged page costs only the records on it.
+sLONG8 CountReadableRecords(DBQzConnection& file, const std::string& table) {
+  VError err;
+  sqlite3_stmt* rows = file.PrepareUncached("SELECT * FROM " + table + " WHERE rn > ?1 ORDER BY rn", err);
+  if (!rows) return 0;
+  StStatementFinalize finalize(rows);
+  int rnColumn = 0;
+  while (rnColumn < sqlite3_column_count(rows) && std::string(sqlite3_column_name(rows, rnColumn)) != "rn") ++rnColumn;
+  sLONG8 count = 0, last = 0, skip = 1;
+  for (;;) {
+    sqlite3_reset(rows);
+    sqlite3_bind_int64(rows, 1, last);
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+      last = sqlite3_column_int64(rows, rnColumn);
+      skip = 1;
+      ++count;
+    }
+    if (rc == SQLITE_DONE) return count;
+    last += skip;
+    skip *= 2;
+    if (skip > kLongestSkip) return count;
+  }
+}
+
+// This structure's live table of that number, when its fields hold every column given.
+VRefPtr<CDBQzTable> TableFitting(const CDBQzBase& base, const DBQzDataTable& found) {
+  VRefPtr<CDBQzTable> table = found.number <= base.CountTables() ? base.RetainTable(found.number) : nullptr;
+  if (!table || table->IsDeleted()) return nullptr;
+  for (sLONG field : found.fields)
+    if (field > table->CountFields() || !table->RetainField(field)) return nullptr;
+  return table;
+}
+
+}  // namespace
+
+VError CDBQzBase::AnalyseDataTables(const std::string& dataPath, VValueBag& outBag, sLONG& outHandle) const {
+  outHandle = 0;
+  DBQzConnection file;
+  VError err = file.Open(dataPath, SQLITE_OPEN_READONLY);
+  if (err != VE_OK) return err;
+  file.InstallFunctions(&GetCollator());
+  std::vector<DBQzDataTable> tables;
+  {
+    sqlite3_stmt* stmt = file.PrepareUncached("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name", err);
+    if (!stmt) return MakeDBError(kDBErr_DamagedDataFile);
+    StStatementFinalize finalize(stmt);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+      if (const sLONG number = NumberAfter('t', TextOf(stmt, 0)); number > 0) tables.push_back(DBQzDataTable{number, {}, 0});
+    if (rc != SQLITE_DONE) return MakeDBError(kDBErr_DamagedDataFile);
+  }
+  std::sort(tables.begin(), tables.end(), [](const DBQzDataTable& a, const DBQzDataTable& b) { return a.number < b.number; });
+  for (DBQzDataTable& table : tables) {
+    const std::string name = DataTableName(table.number);
+    sqlite3_stmt* info = file.PrepareUncached("SELECT name FROM pragma_table_info('" + name + "')", err);
+    StStatementFinalize finalize(info);
+    while (info && sqlite3_step(info) == SQLITE_ROW)
+      if (const sLONG field = NumberAfter('f', TextOf(info, 0)); field > 0) table.fields.push_back(field);
+    table.records = CountReadableRecords(file, name);
+  }
+  file.Close();
+  for (const DBQzDataTable& found : tables) {
+    const VRefPtr<CDBQzTable> table = TableFitting(*this, found);
+    VValueBag* element = outBag.AddElement(VString("datatable"));
+    element->SetLong(VString("datatable_num"), found.number);
+    element->SetLong(VString("table_num"), table ? found.number : -1);
+    element->SetLong(VString("records_count"), sLONG(std::min<sLONG8>(found.records, 0x7FFFFFFF)));
+    element->SetString(VString("table_name"), table ? table->GetName() : VString());
+    if (table) continue;
+    VValueBag* missing = outBag.AddElement(VString("missing_datatable"));
+    missing->SetLong(VString("datatable_num"), found.number);
+    missing->SetLong(VString("records_count"), sLONG(std::min<sLONG8>(found.records, 0x7FFFFFFF)));
+    for (sLONG field : found.fields) missing->AddElement(VString("field"))->SetLong(VString("field_num"), field);
+  }
+  std::lock_guard<std::mutex> lock(gAnalysesMutex);
+  outHandle = ++gLastHandle;
+  gAnalyses[outHandle] = Analysis{GetUUID().ToText(), std::move(tables)};
+  return VE_OK;
+}
+
+VError CDBQzBase::ReleaseDataTableMatching(sLONG handle) const {
+  std::lock_guard<std::mutex> lock(gAnalysesMutex);
+  const auto it = gAnalyses.find(handle);
+  if (it == gAnalyses.end() || it->second.structureUUID != GetUUID().ToText()) return MakeDBError(kDBErr_InvalidArgument);
+  gAnalyses.erase(it);
+  return VE_OK;
+}
+
+bool DBQzGetDataTableAnalysis(sLONG handle, const std::string& structureUUID, std::vector<DBQzDataTable>& out) {
+  std::lock_guard<std::mutex> lock(gAnalysesMutex);
+  const auto it = gAnalyses.find(handle);
+  if (it == gAnalyses.end() || it->second.structureUUID != structureUUID) return false;
+  out = it->second.tables;
+  return true;
+}
+
+}  // namespace nexa
