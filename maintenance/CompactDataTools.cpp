@@ -5,11 +5,15 @@
 
 #include <ctime>
 #include <filesystem>
+#include <map>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "maintenance/VDataFileMaintenance.h"
+#include "maintenance/center/VMaintenanceCenter.h"
 #include "maintenance/archive/VFileDurability.h"
 #include "platform/fenestra/VFileDialog.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/storex/CDBQzBase.h"
 #include "platform/storex/DBQzErrors.h"
 
 using namespace nexa;
@@ -56,16 +60,87 @@ VError CompactDataTools::ArchiveSource(const std::string& source, const std::str
   return ec ? MakeVError(kCOMPONENT_NEXA, 600) : VE_OK;
 }
 
+namespace {
+
+// The repair page, while the center shows it: a repair run works with it.
+MSC_Repair* ShownRepairPage() {
+  MSC_Verify* page = GetCurrentMaintenancePage();
+  return page && page->GetDialog() ? dynamic_cast<MSC_Repair*>(page) : nullptr;
+}
+
+}  // namespace
+
+// The data tables of the data file listed on the repair page, under a new analysis handle; the
+// page's previous one is let go of first.
+VError CompactDataTools::AnalyseForRepairPage() {
+  CDBQzBase* base = GetMaintenance()->GetBase();
+  MSC_Repair* page = ShownRepairPage();
+  if (page && page->GetMatchingHandle()) {
+    base->ReleaseDataTableMatching(page->GetMatchingHandle());
+    page->SetMatchingHandle(0);
+  }
+  VValueBag tables;
+  sLONG handle = 0;
+  const VError err = base->AnalyseDataTables(GetDataPath(), tables, handle);
+  if (err != VE_OK) {
+    ReportError("The data tables could not be analysed, error code is %d", err);
+    return err;
+  }
+  if (!page) return base->ReleaseDataTableMatching(handle);  // nobody to choose from it
+  page->SetMatchingHandle(handle);
+  page->LoadDataTables(tables, base);
+  return VE_OK;
+}
+
+// The records of each data table into the table the user matched it with on the repair page.
+VError CompactDataTools::RepairByTags() {
+  MSC_Repair* page = ShownRepairPage();
+  if (!page || !page->GetMatchingHandle()) {
+    const VError err = MakeDBError(kDBErr_InvalidArgument);
+    ReportError("No analysis of the data tables to recover the records by, error code is %d", err);
+    return err;
+  }
+  VValueBag answer;
+  page->BuildTableMatching(answer);
+  std::map<sLONG, sLONG> matching;
+  for (VIndex i = 1; i <= answer.GetElementsCount(VString("matching_datatable")); ++i) {
+    const VValueBag* row = answer.GetElement(VString("matching_datatable"), i);
+    sLONG table = -1, datatable = -1;
+    row->GetLong(VString("table_num"), table);
+    row->GetLong(VString("datatable_num"), datatable);
+    if (datatable > 0) matching[datatable] = table;
+  }
+  CDBQzBase* base = GetMaintenance()->GetBase();
+  const sLONG handle = page->GetMatchingHandle();
+  const VError err = GetMaintenance()->RepairByTagsInto(fTarget, matching, handle);
+  base->ReleaseDataTableMatching(handle);
+  page->SetMatchingHandle(0);
+  return err;
+}
+
 VError CompactDataTools::Run() {
+  if (MSC_Repair* page = fRepair ? ShownRepairPage() : nullptr) page->RepairStarted();
+  struct StRepairEnded {
+    bool repair;
+    ~StRepairEnded() {
+      if (MSC_Repair* page = repair ? ShownRepairPage() : nullptr) page->RepairEnded();
+    }
+  } ended{fRepair};
   VDataFileMaintenance* m = GetMaintenance();
   const std::string source = IsStructureMode() ? GetStructurePath() : GetDataPath();
+  const bool byTags = fRepair && fHeaderScan && !IsStructureMode();
+  if (byTags && fScanOnly) {
+    const VError err = AnalyseForRepairPage();
+    ReportDone(0);
+    return err;
+  }
   OpenLogStep(Localized(8000, fRepair ? 9 : 6));
   VError err = VE_OK;
   if (!fRepair && !m->PreCompactionCheck()) {
     err = MakeDBError(kDBErr_DamagedDataFile);
     ReportError("The data file is damaged: it cannot be compacted, error code is %d", err);
   } else {
-    err = fRepair ? m->RepairInto(fTarget) : m->CompactInto(fTarget);
+    err = byTags ? RepairByTags() : fRepair ? m->RepairInto(fTarget) : m->CompactInto(fTarget);
     if (err != VE_OK) {
       const bool canceled = IsCanceled();
       ReportError(canceled ? "CompactInto failed, error code is %d (user canceled)" : "CompactInto failed, error code is %d",
@@ -183,6 +258,8 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
   const std::string target = archiveMode ? UniqueFileInFolder(archive, "_" + source.filename().string()) : std::string();
   CompactDataTools tool(structure.string(), data.string(), target, nullptr);
   tool.SetRepair(repair);
+  tool.SetHeaderScan(options & CompactDataTools::kOptionHeaderScan);
+  tool.SetScanOnly(options & CompactDataTools::kOptionScanOnly);
   tool.SetStructureMode(options & CompactDataTools::kOptionStructure);
   tool.SetArchiveFolder(archive);
   tool.SetReplaceSource(true);

@@ -31,6 +31,11 @@ class CompactDataTools : public GenericDataTools {
 
   void SetReplaceSource(bool on) { fReplaceSource = on; }
   void SetRepair(bool on) { fRepair = on; }
+  // A repair recovering records by their data tables' tags: with scan-only the data tables are
+  // only analysed and listed on the repair page, for the user to match with the structure's
+  // tables; without, the records go where that matching says.
+  void SetHeaderScan(bool on) { fHeaderScan = on; }
+  void SetScanOnly(bool on) { fScanOnly = on; }
   void SetArchiveFolder(const std::string& folder) { fArchiveFolder = folder; }
   const std::string& GetArchiveFolder() const { return fArchiveFolder; }
 
@@ -43,11 +48,15 @@ class CompactDataTools : public GenericDataTools {
 
  private:
   nexa::VError ArchiveSource(const std::string& source, const std::string& archived);
+  nexa::VError AnalyseForRepairPage();
+  nexa::VError RepairByTags();
 
   std::string fTarget;
   bool fReplaceSource = false;
   std::string fArchiveFolder;
   bool fRepair = false;
+  bool fHeaderScan = false;
+  bool fScanOnly = false;
 };
 
 // Command 937's work: the files named by the paths (a bare data file name is looked up beside

@@ -14,6 +14,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzDataTableAnalysis.h"
 #include "platform/storex/DBQzErrors.h"
 #include "platform/storex/DBQzPageChecksum.h"
 #include "platform/storex/DBQzSQLite.h"
@@ -637,13 +638,19 @@ VError VDataFileMaintenance::CompactInto(const std::string& target) {
 // A repair reads what it can. Rows are carried one by one so that a damaged page loses only the
 // records on it; a stretch that cannot be read is skipped by growing steps of record numbers.
 VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string& name, bool isData, sLONG8& done,
-                                       sLONG8 total) {
+                                       sLONG8 total, const std::string& into) {
   VError err;
-  std::vector<std::string> columns;
-  {
-    sqlite3_stmt* info = fData->PrepareUncached("SELECT name FROM pragma_table_info('" + name + "')", err);
+  auto columnsOf = [&err](DBQzConnection& file, const std::string& table) {
+    std::vector<std::string> columns;
+    sqlite3_stmt* info = file.PrepareUncached("SELECT name FROM pragma_table_info('" + table + "')", err);
     StStatementFinalize finalize(info);
     while (info && sqlite3_step(info) == SQLITE_ROW) columns.push_back(Text(info, 0));
+    return columns;
+  };
+  std::vector<std::string> columns = columnsOf(*fData, name);
+  if (!into.empty()) {
+    const std::vector<std::string> kept = columnsOf(target, into);
+    std::erase_if(columns, [&](const std::string& c) { return std::find(kept.begin(), kept.end(), c) == kept.end(); });
   }
   if (columns.empty()) return VE_OK;
   std::string list, marks;
@@ -651,7 +658,8 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
     list += (i ? ", " : "") + columns[i];
     marks += (i ? ", ?" : "?") + std::to_string(i + 1);
   }
-  sqlite3_stmt* insert = target.PrepareUncached("INSERT INTO " + name + "(" + list + ") VALUES(" + marks + ")", err);
+  sqlite3_stmt* insert =
+      target.PrepareUncached("INSERT INTO " + (into.empty() ? name : into) + "(" + list + ") VALUES(" + marks + ")", err);
   if (!insert) return err;
   StStatementFinalize finalizeInsert(insert);
   if (!isData) {
@@ -756,7 +764,16 @@ VError VDataFileMaintenance::BuildIndexes(DBQzConnection& target) {
   return VE_OK;
 }
 
-VError VDataFileMaintenance::RepairInto(const std::string& target) {
+VError VDataFileMaintenance::RepairInto(const std::string& target) { return Repair(target, nullptr); }
+
+VError VDataFileMaintenance::RepairByTagsInto(const std::string& target, const std::map<sLONG, sLONG>& matching,
+                                              sLONG handle) {
+  std::vector<DBQzDataTable> analysed;
+  if (!DBQzGetDataTableAnalysis(handle, fBase->GetUUID().ToText(), analysed)) return MakeDBError(kDBErr_InvalidArgument);
+  return Repair(target, &matching);
+}
+
+VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sLONG, sLONG>* matching) {
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
   if (target.empty() || std::filesystem::exists(target)) return MakeDBError(kDBErr_CannotCreateFile);
   Step("Repairing the records");
@@ -778,15 +795,42 @@ VError VDataFileMaintenance::RepairInto(const std::string& target) {
     while (stmt && sqlite3_step(stmt) == SQLITE_ROW) tables.emplace_back(Text(stmt, 0), Text(stmt, 1));
     if (tables.empty()) err = MakeDBError(kDBErr_DamagedDataFile);
   }
+  auto isData = [](const std::string& name) {
+    return name.size() > 1 && name[0] == 't' && name.find_first_not_of("0123456789", 1) == std::string::npos;
+  };
   for (const auto& [name, sql] : tables) {
     if (err != VE_OK) break;
-    err = out.Exec(sql);
+    // Recovered by their tags, records go into the tables the structure has now.
+    if (!matching || !isData(name)) err = out.Exec(sql);
+  }
+  for (sLONG t = 1; matching && err == VE_OK && t <= fBase->CountTables(); ++t) {
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(t);
+    if (!table || table->IsDeleted()) continue;
+    std::string sql = "CREATE TABLE " + DataTableName(t) + "(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1";
+    for (sLONG f = 1; f <= table->CountFields(); ++f)
+      if (table->RetainField(f)) sql += ", " + DataColumnName(f);
+    err = out.Exec(sql + ")");
   }
   sLONG8 done = 0;
   for (const auto& [name, sql] : tables) {
     if (err != VE_OK) break;
-    const bool isData = name.size() > 1 && name[0] == 't' && name.find_first_not_of("0123456789", 1) == std::string::npos;
-    err = CopyTable(out, name, isData, done, total);
+    if (!matching || !isData(name)) {
+      err = CopyTable(out, name, isData(name), done, total);
+      continue;
+    }
+    const auto to = matching->find(sLONG(std::stol(name.substr(1))));
+    VRefPtr<CDBQzTable> table = to != matching->end() && to->second > 0 && to->second <= fBase->CountTables()
+                                    ? fBase->RetainTable(to->second)
+                                    : nullptr;
+    if (table && !table->IsDeleted()) {
+      err = CopyTable(out, name, true, done, total, DataTableName(to->second));
+      continue;
+    }
+    VError countErr;
+    VString text("data table ");
+    text.AppendCString(name.c_str()).AppendCString(": ").AppendLong8(CountRows(*fData, "SELECT count(*) FROM " + name, countErr));
+    text.AppendCString(" records not recovered");
+    err = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
   }
   if (err == VE_OK) err = DropOrphanSubrecords(out);
   if (err == VE_OK) err = BuildIndexes(out);

@@ -3,6 +3,7 @@
 // compacting or repairing, apart from the connections the application uses. Problems and
 // progress go to the feedback given at the open; a non-zero answer of the feedback stops the
 // operation, which answers that value as its error.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,13 @@ class VDataFileMaintenance {
   // without a parent and later duplicates of a unique key are left out, each reported as a
   // problem of kind kProblemRecordLost. The indexes are built anew.
   nexa::VError RepairInto(const std::string& target);
+  // The same, recovering records by their data tables' tags: the records of each data table
+  // named in `matching` (data table number to the structure's table number) go into that table,
+  // with the columns its fields hold; the data tables left out are reported, each as a problem
+  // of kind kProblemRecordLost. `handle` is the analysis the matching was made from
+  // (CDBQzBase::AnalyseDataTables); kDBErr_InvalidArgument once released.
+  nexa::VError RepairByTagsInto(const std::string& target, const std::map<nexa::sLONG, nexa::sLONG>& matching,
+                                nexa::sLONG handle);
   // Closes the connection to the data file; the lock stays until the object goes, so that
   // nobody opens the file while the tool exchanges it.
   void Close();
@@ -73,8 +81,10 @@ class VDataFileMaintenance {
   nexa::VError EndStep(nexa::VError err);
   nexa::VError Tick(nexa::sLONG8 current, nexa::sLONG8 total);
   nexa::VError CheckRecordsOf(nexa::sLONG table);
+  // `into` (the same name when empty) takes the columns of `name` that it has too.
   nexa::VError CopyTable(nexa::DBQzConnection& target, const std::string& name, bool isData,
-                         nexa::sLONG8& done, nexa::sLONG8 total);
+                         nexa::sLONG8& done, nexa::sLONG8 total, const std::string& into = std::string());
+  nexa::VError Repair(const std::string& target, const std::map<nexa::sLONG, nexa::sLONG>* matching);
   nexa::VError BuildIndexes(nexa::DBQzConnection& target);
   nexa::VError DropOrphanSubrecords(nexa::DBQzConnection& target);
   nexa::sLONG8 CountAllRecords() const;

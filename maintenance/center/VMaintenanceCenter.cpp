@@ -278,12 +278,13 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
   fToolRan = true;
   fToolResult = err;
   SetMaintenanceCenterBusy(kMaintenanceIdle);
-  std::string told = err == VE_OK ? LocalizedText(doneKey, {{"{FileName}", kept}})
-                                  : LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}});
+  std::string told = err != VE_OK ? LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}})
+                     : doneKey      ? LocalizedText(doneKey, {{"{FileName}", kept}})
+                                    : std::string();
   if (reopened != VE_OK)
-    told += " " + LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", reopenStructure && !fEngine ? fStructureFile : fDataFile},
+    told += (told.empty() ? "" : " ") + LocalizedText("MSC_RollbackReopenFailed", {{"{FileName}", reopenStructure && !fEngine ? fStructureFile : fDataFile},
                                                              {"{error}", std::to_string(ErrorCode(reopened))}});
-  ShowAlert(VString(told.c_str()), 0);
+  if (!told.empty()) ShowAlert(VString(told.c_str()), 0);
 }
 
 bool MSC_Verify::RestartForTool() {
@@ -296,14 +297,16 @@ namespace {
 
 // The data file, or the structure file with `structure`, compacted or repaired in place; where
 // the old one is kept goes to `outKept`.
+// `extra`: the options of a recovery by tags.
 VError CompactOrRepair(const std::string& structureFile, const std::string& dataFile, bool structure, bool repair,
-                       std::string& outKept) {
+                       std::string& outKept, sLONG extra = 0) {
   std::string data = dataFile;
-  sLONG options = repair ? CompactDataTools::kOptionRepair : 0;
+  sLONG options = (repair ? CompactDataTools::kOptionRepair : 0) | extra;
   if (structure) options |= CompactDataTools::kOptionStructure;
   std::string archive = fs::path(structureFile).parent_path().string();
-  const VError err = CompactDataFile(structureFile, data, &archive, options, VString(), nullptr);
-  outKept = archive;
+  const bool scanOnly = extra & CompactDataTools::kOptionScanOnly;
+  const VError err = CompactDataFile(structureFile, data, scanOnly ? nullptr : &archive, options, VString(), nullptr);
+  outKept = scanOnly ? std::string() : archive;
   return err;
 }
 
@@ -430,20 +433,43 @@ void MSC_Repair::BuildTableMatching(VValueBag& bag) const {
   }
 }
 
+void MSC_Repair::RepairStarted() {
+  fCloseBoxMethod = VString("DT_Repair_OnClose");
+  fRepairRunning = true;
+}
+
+void MSC_Repair::RepairEnded() {
+  fCloseBoxMethod.Clear();
+  fRepairRunning = false;
+}
+
 void MSC_Repair::DialogClosing(VQzDialog* dialog) {
-  // A matching a running repair does not use any more is let go of with the page.
-  if (!fRepairRunning) fMatchingHandle = 0;
+  // An analysis no repair uses any more is let go of in the engine with the page.
+  if (fMatchingHandle && !fRepairRunning) {
+    VError err = VE_OK;
+    if (VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(fStructureFile, false, err)) {
+      base->ReleaseDataTableMatching(fMatchingHandle);
+      base->Close();
+    }
+    fMatchingHandle = 0;
+  }
   fDataTables = nullptr;
   MSC_Verify::DialogClosing(dialog);
 }
 
 void MSC_Repair::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
   const bool data = name.EqualToString(VString("DT_RepairData")), structure = name.EqualToString(VString("DT_RepairStructure"));
-  if (!data && !structure) return MSC_Verify::ObjectClicked(dialog, number, name);
+  // The data tables of the damaged file listed for the user to match with the structure's.
+  const bool scan = name.EqualToString(VString("DT_RepairScanTables"));
+  if (!data && !structure && !scan) return MSC_Verify::ObjectClicked(dialog, number, name);
   if (RestartForTool()) return;
-  RunDataTool(kMaintenanceRepairing, structure, [this, structure](std::string& kept) {
-    return CompactOrRepair(fStructureFile, fDataFile, structure, true, kept);
-  }, "MSC_RepairDone", "MSC_RepairFailed");
+  // Once the data tables were listed, the repair recovers the records as they were matched.
+  const sLONG extra = scan ? CompactDataTools::kOptionHeaderScan | CompactDataTools::kOptionScanOnly
+                      : data && fMatchingHandle ? CompactDataTools::kOptionHeaderScan
+                                                : 0;
+  RunDataTool(kMaintenanceRepairing, structure, [this, structure, extra](std::string& kept) {
+    return CompactOrRepair(fStructureFile, fDataFile, structure, true, kept, extra);
+  }, scan ? nullptr : "MSC_RepairDone", "MSC_RepairFailed");
 }
 
 void MSC_Verify::SetPageButtonEnabled(sLONG page, bool enabled) {

@@ -110,7 +110,7 @@ class MSC_Verify : public nexa::VObject, public IQzDialogDelegate {
   void FillStructureMap();
   // Runs a data tool on the center's files with the busy state given, the center's own view of
   // the data file let go of meanwhile, and tells the user how it went (the texts of the keys
-  // `doneKey` and `failedKey`).
+  // `doneKey` and `failedKey`; nothing is said of a success without `doneKey`).
   // A tool on the structure file (`structure`) has the center let go of that file too.
   void RunDataTool(nexa::sLONG busyState, bool structure, const std::function<nexa::VError(std::string& outKept)>& run,
                    const char* doneKey, const char* failedKey);
@@ -397,8 +397,12 @@ class MSC_Repair : public MSC_Verify {
   void LoadDataTables(const nexa::VValueBag& bag, nexa::CDBQzBase* base);
   // The user's choice, one "matching_datatable" element per row ("table_num" -1: not recovered).
   void BuildTableMatching(nexa::VValueBag& bag) const;
-  void RepairStarted() { fRepairRunning = true; }
-  void RepairEnded() { fRepairRunning = false; }
+  // While a repair works with the page its window's close box runs the form's
+  // "DT_Repair_OnClose" instead of closing the window under the run.
+  void RepairStarted();
+  void RepairEnded();
+  const nexa::VString& GetCloseBoxMethod() const { return fCloseBoxMethod; }
+  bool WantsCloseBoxEvent(VQzDialog*) override { return !fCloseBoxMethod.IsEmpty(); }
   bool IsRepairRunning() const { return fRepairRunning; }
   void SetMatchingHandle(nexa::sLONG handle) { fMatchingHandle = handle; }
   nexa::sLONG GetMatchingHandle() const { return fMatchingHandle; }
@@ -406,6 +410,7 @@ class MSC_Repair : public MSC_Verify {
  private:
   nexa::sLONG fMatchingHandle = 0;
   bool fRepairRunning = false;
+  nexa::VString fCloseBoxMethod;
   nexa::VRefPtr<nexa::VBagArray> fDataTables;
 };
 

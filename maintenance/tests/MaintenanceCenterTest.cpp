@@ -2,6 +2,7 @@
 // page buttons at idle and while a run goes on, switching pages in one window, the page kept for
 // the next opening, and the first page's files and tables.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <atomic>
@@ -32,6 +33,7 @@
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzTable.h"
+#include "platform/storex/DBQzDataTableAnalysis.h"
 #include "platform/storex/DBQzJournal.h"
 #include "maintenance/CompactDataTools.h"
 #include "maintenance/VBackupDates.h"
@@ -187,6 +189,14 @@ class MaintenanceCenter : public FormSessionTest {
     return out;
   }
   static std::vector<std::string> Texts(VQzDialog* dialog, const char* name) { return Elements<std::string>(dialog, name); }
+  // One element of the form's longint array, as the user's choice in a list sets it.
+  static void SetLongElement(VQzDialog* dialog, const char* name, sLONG index, sLONG value) {
+    VRefPtr<VDataSource_variable> variable =
+        VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
+    VDataSource_array array(variable.Get());
+    array.SetLongElement(index, value);
+    array.Commit();
+  }
   static std::vector<bool> Booleans(VQzDialog* dialog, const char* name) {
     VRefPtr<VDataSource_variable> variable =
         VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
@@ -2540,11 +2550,7 @@ TEST_F(MaintenanceCenter, TheRepairPageListsTheDataTablesFoundAndGivesBackTheMat
     targets = Texts(dialog, "DT_W_TagTableNames");
     targetIds = Elements<sLONG>(dialog, "DT_W_TagTableIDs");
     // The user leaves the first row out.
-    VRefPtr<VDataSource_variable> flags = VRefPtr<VDataSource_variable>::Adopt(
-        new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("DT_X_TagRecoverRecords"), 5));
-    VDataSource_array array(flags.Get());
-    array.SetLongElement(1, 0);
-    array.Commit();
+    SetLongElement(dialog, "DT_X_TagRecoverRecords", 1, 0);
     VValueBag answer;
     repair.BuildTableMatching(answer);
     for (VIndex i = 1; i <= answer.GetElementsCount(VString("matching_datatable")); ++i) {
@@ -2572,6 +2578,85 @@ TEST_F(MaintenanceCenter, TheRepairPageListsTheDataTablesFoundAndGivesBackTheMat
   EXPECT_EQ(targets, (std::vector<std::string>{"Parts", "Orders"}));
   EXPECT_EQ(targetIds, (std::vector<sLONG>{1, 3}));
   EXPECT_EQ(matching, (std::vector<std::pair<sLONG, sLONG>>{{-1, 3}, {-1, 7}}));
+}
+
+// A repair recovering records by their tags on page 8: the scan lists the data tables of the
+// file; the repair then puts each one's records into the table the user matched it with, the
+// close box held meanwhile, and lets the analysis go. Closing the page after a scan lets it go too.
+std::string gCloseBoxDuringRepair;
+void NoteCloseBoxMethod(const char* step) {
+  if (std::string(step) != "copied") return;
+  if (auto* page = dynamic_cast<MSC_Repair*>(GetCurrentMaintenancePage())) gCloseBoxDuringRepair = page->GetCloseBoxMethod().ToUTF8();
+}
+
+TEST_F(MaintenanceCenter, ARepairByTagsRecoversEachDataTableIntoTheTableTheUserMatched) {
+  MakeFilesOfTheirOwn(true);
+  {
+    // Records of a table the structure no longer has under that number.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t9(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1);"
+                           "INSERT INTO t9(rn, f1) VALUES(1, 'x'), (2, 'y'), (5, 'z')",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  std::vector<std::string> names;
+  std::vector<sLONG> ids, expected;
+  VError scanned = -1, repaired = -1;
+  sLONG heldAfterScan = 0, heldAfterRepair = -1, heldAtClose = 0;
+  std::string closeBoxAfter = "?";
+  OnPage([&](MSC_Verify& page) {
+    auto& repairPage = static_cast<MSC_Repair&>(page);
+    VQzDialog* dialog = page.GetDialog();
+    page.ObjectClicked(dialog, 0, VString("DT_RepairScanTables"));
+    page.GetToolResult(scanned);
+    heldAfterScan = repairPage.GetMatchingHandle();
+    names = Texts(dialog, "DT_X_TagTableNames");
+    ids = Elements<sLONG>(dialog, "DT_X_TagTableIDs");
+    expected = Elements<sLONG>(dialog, "DT_W_TagExpectedRecords");
+    // The user sends the records of the second row into "Orders" (table 3).
+    SetLongElement(dialog, "DT_X_TagTableIDs", 2, 3);
+    CompactDataTools::SetStepHook(NoteCloseBoxMethod);
+    page.ObjectClicked(dialog, 0, VString("DT_RepairData"));
+    page.GetToolResult(repaired);
+    CompactDataTools::SetStepHook(nullptr);
+    heldAfterRepair = repairPage.GetMatchingHandle();
+    closeBoxAfter = repairPage.GetCloseBoxMethod().ToUTF8();
+    // A second scan, and the page closed before any repair.
+    page.ObjectClicked(dialog, 0, VString("DT_RepairScanTables"));
+    heldAtClose = repairPage.GetMatchingHandle();
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(scanned, VE_OK);
+  EXPECT_GT(heldAfterScan, 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"Parts", ""}));
+  EXPECT_EQ(ids, (std::vector<sLONG>{1, -1}));
+  EXPECT_EQ(expected, (std::vector<sLONG>{2, 3}));
+  EXPECT_EQ(repaired, VE_OK);
+  EXPECT_EQ(gCloseBoxDuringRepair, "DT_Repair_OnClose");
+  EXPECT_EQ(closeBoxAfter, "");
+  EXPECT_EQ(heldAfterRepair, 0);
+  ASSERT_GT(heldAtClose, 0);
+  VError err;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
+  ASSERT_TRUE(base);
+  std::vector<DBQzDataTable> kept;
+  for (sLONG handle : {heldAfterScan, heldAtClose}) EXPECT_FALSE(DBQzGetDataTableAnalysis(handle, base->GetUUID().ToText(), kept)) << handle;
+  ASSERT_EQ(base->OpenDataFile(data, false), VE_OK);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  EXPECT_EQ(base->RetainTable(1)->CountRecords(bc.Get()), 2);
+  EXPECT_EQ(base->RetainTable(3)->CountRecords(bc.Get()), 3);
+  bc = nullptr;
+  context = nullptr;
+  base->Close();
 }
 
 // The page kept for the next opening is shown once, then page 1 again.
