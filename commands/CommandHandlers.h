@@ -30,6 +30,7 @@
 #include "commands/HierarchicalListCommandList.h"
 #include "commands/ListBoxCommandList.h"
 #include "commands/ResourceCommandList.h"
+#include "commands/LegacyResourceCommandList.h"
 #include "commands/UserCommandList.h"
 #include "commands/MethodPathCommandList.h"
 #include "commands/WebAreaCommandList.h"
@@ -109,6 +110,7 @@
   QZ_HIERARCHICAL_LIST_COMMANDS                                                                      \
   QZ_LISTBOX_COMMANDS                                                                                \
   QZ_RESOURCE_COMMANDS                                                                               \
+  QZ_LEGACY_RESOURCE_COMMANDS                                                                        \
   QZ_USER_COMMANDS                                                                                   \
   QZ_METHOD_PATH_COMMANDS                                                                            \
   QZ_WEB_AREA_COMMANDS                                                                               \

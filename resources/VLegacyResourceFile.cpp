@@ -25,6 +25,7 @@ struct OpenFiles {
   std::map<sWORD, VRefPtr<VLegacyResourceFile>> byRef;
   sWORD next = 1;
   sWORD current = -1;
+  sWORD lastError = 0;
 };
 
 // Never destroyed: chains may close their files during the program's own ending.
@@ -65,6 +66,7 @@ bool VLegacyResourceFile::Parse(const std::vector<uBYTE>& bytes) {
     for (const oldbox::VForkReference& reference : forkType.references) {
       Entry e;
       e.id = reference.id;
+      e.attributes = uBYTE(reference.attributes & ~oldbox::kMacResChanged);
       // Every block lies in the data, which the map's reader checked.
       const size_t data = size_t(map.dataOffset) + reference.dataOffset, length = reference.length;
       e.data.assign(bytes.begin() + long(data + 4), bytes.begin() + long(data + 4 + length));
@@ -92,6 +94,7 @@ std::vector<uBYTE> VLegacyResourceFile::Flatten() const {
     for (const Entry& e : type.entries) {
       oldbox::VForkReference reference;
       reference.id = e.id;
+      reference.attributes = e.attributes;
       if (!e.name.IsEmpty()) {
         uint8_t pstring[256] = {0};
         VStringToMacString(e.name, pstring, 256);
@@ -111,7 +114,7 @@ std::vector<uBYTE> VLegacyResourceFile::Flatten() const {
   map.dataLength = uLONG(data.size());
   std::vector<uBYTE> mapBytes;
   // Beyond the layout's limits (24-bit data offsets among them) there is no file to write.
-  if (data.size() > 0xFFFFFF + 4 || oldbox::BuildForkMap(map, mapBytes) != 0) return {};
+  if (data.size() > 0xFFFFFF + 4 || oldbox::BuildForkMap(map, mapBytes, uBYTE(~oldbox::kMacResChanged)) != 0) return {};
   std::vector<uBYTE> out(kHeaderSize);
   oldbox::PutForkHeader(map, out.data());
   out.insert(out.end(), data.begin(), data.end());
@@ -177,10 +180,15 @@ sWORD VLegacyResourceFile::CountResources(OsType type) const {
 
 bool VLegacyResourceFile::GetIndexedResource(OsType type, sLONG index, std::vector<uBYTE>& out, sWORD* outID,
                                              VString* outName) const {
+  if (!GetIndexedResourceInfo(type, index, outID, outName)) return false;
+  out = FindType(type)->entries[size_t(index - 1)].data;
+  return true;
+}
+
+bool VLegacyResourceFile::GetIndexedResourceInfo(OsType type, sLONG index, sWORD* outID, VString* outName) const {
   const Type* t = FindType(type);
   if (!t || index < 1 || size_t(index) > t->entries.size()) return false;
   const Entry& e = t->entries[size_t(index - 1)];
-  out = e.data;
   if (outID) *outID = e.id;
   if (outName) *outName = e.name;
   return true;
@@ -199,7 +207,7 @@ sWORD VLegacyResourceFile::AddResource(OsType type, sWORD id, const VString& nam
   auto it = std::find_if(t->entries.begin(), t->entries.end(), [id](const Entry& e) { return e.id == id; });
   if (it == t->entries.end()) {
     if (t->entries.size() >= 0x7FFF) return kErrAddFailed;
-    it = t->entries.insert(t->entries.end(), Entry{id, {}, {}});
+    it = t->entries.insert(t->entries.end(), Entry{id, {}, {}, 0});
   }
   it->name = name;
   const uBYTE* bytes = static_cast<const uBYTE*>(data);
@@ -216,6 +224,39 @@ sWORD VLegacyResourceFile::RemoveResource(OsType type, sWORD id) {
   if (it == t->entries.end()) return kErrRemoveFailed;
   t->entries.erase(it);
   if (t->entries.empty()) fTypes.erase(fTypes.begin() + (t - fTypes.data()));
+  fChanged = true;
+  return 0;
+}
+
+VLegacyResourceFile::Entry* VLegacyResourceFile::FindEntry(OsType type, sWORD id) {
+  if (Type* t = FindType(type))
+    for (Entry& e : t->entries)
+      if (e.id == id) return &e;
+  return nullptr;
+}
+
+bool VLegacyResourceFile::GetResourceInfo(OsType type, sWORD id, VString* outName, uBYTE* outAttributes) const {
+  const Entry* e = const_cast<VLegacyResourceFile*>(this)->FindEntry(type, id);
+  if (!e) return false;
+  if (outName) *outName = e->name;
+  if (outAttributes) *outAttributes = e->attributes;
+  return true;
+}
+
+sWORD VLegacyResourceFile::SetResourceName(OsType type, sWORD id, const VString& name) {
+  if (fReadOnly) return kErrWritePermission;
+  Entry* e = FindEntry(type, id);
+  if (!e) return kErrNotFound;
+  e->name = name;
+  fChanged = true;
+  return 0;
+}
+
+sWORD VLegacyResourceFile::SetResourceAttributes(OsType type, sWORD id, uBYTE attributes) {
+  if (fReadOnly) return kErrWritePermission;
+  Entry* e = FindEntry(type, id);
+  if (!e) return kErrNotFound;
+  e->attributes = uBYTE(attributes & ~oldbox::kMacResChanged);
   fChanged = true;
   return 0;
 }
@@ -271,3 +312,7 @@ void VLegacyResourceFile::CloseRef(sWORD ref) {
 sWORD VLegacyResourceFile::CurResFile() { return Files().current; }
 
 void VLegacyResourceFile::UseResFile(sWORD ref) { Files().current = ref; }
+
+sWORD VLegacyResourceFile::ResError() { return Files().lastError; }
+
+void VLegacyResourceFile::SetResError(sWORD error) { Files().lastError = error; }

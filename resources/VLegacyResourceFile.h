@@ -51,9 +51,18 @@ class VLegacyResourceFile : public nexa::VRefCountable {
   bool GetIndexedResource(nexa::OsType type, nexa::sLONG index, std::vector<nexa::uBYTE>& out,
                           nexa::sWORD* outID = nullptr, nexa::VString* outName = nullptr) const;
 
-  // Adds a resource, or replaces the data and name of the one of that type and id.
+  // The id and name of the index-th resource of the type, without its data.
+  bool GetIndexedResourceInfo(nexa::OsType type, nexa::sLONG index, nexa::sWORD* outID, nexa::VString* outName) const;
+
+  // Adds a resource, or replaces the data and name of the one of that type and id (its
+  // attributes stay).
   nexa::sWORD AddResource(nexa::OsType type, nexa::sWORD id, const nexa::VString& name, const void* data, size_t size);
   nexa::sWORD RemoveResource(nexa::OsType type, nexa::sWORD id);
+  // The name and attribute bits of a resource; false when the file has none of that type and id.
+  bool GetResourceInfo(nexa::OsType type, nexa::sWORD id, nexa::VString* outName, nexa::uBYTE* outAttributes) const;
+  // kErrNotFound without such a resource; the changed bit (0x02) is the layer's and never kept.
+  nexa::sWORD SetResourceName(nexa::OsType type, nexa::sWORD id, const nexa::VString& name);
+  nexa::sWORD SetResourceAttributes(nexa::OsType type, nexa::sWORD id, nexa::uBYTE attributes);
   bool IsChanged() const { return fChanged; }
   // Writes the pending changes; 0 when there were none.
   nexa::sWORD Update();
@@ -68,13 +77,18 @@ class VLegacyResourceFile : public nexa::VRefCountable {
   // The layer's current resource file (-1: none).
   static nexa::sWORD CurResFile();
   static void UseResFile(nexa::sWORD ref);
+  // The layer's last Resource Manager error, which the resource commands clear or set.
+  static nexa::sWORD ResError();
+  static void SetResError(nexa::sWORD error);
 
  private:
   struct Entry {
     nexa::sWORD id = 0;
     nexa::VString name;
     std::vector<nexa::uBYTE> data;
+    nexa::uBYTE attributes = 0;
   };
+  Entry* FindEntry(nexa::OsType type, nexa::sWORD id);
   struct Type {
     nexa::OsType code = 0;
     std::vector<Entry> entries;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "platform/pictor/VPictureProxyCache.h"
+#include "resources/VResourcePictures.h"
 
 class VResourceChain;
 
@@ -21,6 +22,8 @@ class VQzPictureProxyCache_MacRes_Base : public nexa::VPictureProxyCache {
   virtual nexa::VError LoadPicture(nexa::sWORD id, nexa::VPicture& out) = 0;
   // A picture of the platform's own stored form under that type and id; false without one.
   bool LoadStoredPicture(nexa::OsType type, nexa::sWORD id, nexa::VPicture& out) const;
+  // The chain's resources, for the loaders of resource pictures.
+  VResourceFetcher Fetcher() const;
 
   nexa::VPictureCacheBlock* _RetainAndUpdateCacheBlock(nexa::sLONG id, bool check) override;
   void _Clear(nexa::sLONG id) override;

@@ -150,24 +150,21 @@ bool VResourceChain::GetListString(sLONG listID, sLONG index, VString& out) cons
 bool VResourceChain::GetListStrings(sLONG listID, std::vector<VString>& out) const {
   out.clear();
   std::vector<uBYTE> list;
-  if (!GetResource(kStringList, listID, list) || list.size() < 2) return false;
-  const size_t count = size_t(list[0]) << 8 | list[1];
-  size_t at = 2;
-  for (size_t i = 0; i < count; ++i) {
-    // A length beyond the bytes present spoils the whole list.
-    if (at >= list.size() || at + 1 + list[at] > list.size()) {
-      out.clear();
-      return false;
-    }
-    VString text;
-    if (list[at] > 0 && !MacStringToVString(&list[at + 1], list[at], text)) {
-      out.clear();
-      return false;
-    }
-    out.push_back(text);
-    at += 1 + size_t(list[at]);
+  return GetResource(kStringList, listID, list) && ReadStringList(list, out);
+}
+
+std::vector<sWORD> VResourceChain::GetResourceFileRefs() const {
+  std::vector<sWORD> refs;
+  for (auto it = fEntries.rbegin(); it != fEntries.rend(); ++it) refs.push_back(it->ref);
+  return refs;
+}
+
+sWORD VResourceChain::FindFileOfResource(OsType type, sLONG id) const {
+  for (auto it = fEntries.rbegin(); it != fEntries.rend(); ++it) {
+    VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(it->ref);
+    if (file && id >= -32768 && id <= 32767 && file->GetResourceInfo(type, sWORD(id), nullptr, nullptr)) return it->ref;
   }
-  return true;
+  return -1;
 }
 
 bool VResourceChain::GetResourceInFile(sWORD ref, OsType type, sLONG id, std::vector<uBYTE>& out) const {
@@ -252,6 +249,38 @@ sWORD OpenResourceFileOfFile(const std::string& path, bool readOnly, sWORD& outR
 sWORD CreateLegacyResourceFile(const std::string& path) {
   if (path.empty()) return 0;
   return VLegacyResourceFile::CreateEmpty(path) ? 0 : -36;
+}
+
+bool ReadStringList(const std::vector<uBYTE>& list, std::vector<VString>& out) {
+  out.clear();
+  if (list.size() < 2) return false;
+  const size_t count = size_t(list[0]) << 8 | list[1];
+  size_t at = 2;
+  for (size_t i = 0; i < count; ++i) {
+    // A length beyond the bytes present spoils the whole list.
+    if (at >= list.size() || at + 1 + list[at] > list.size()) {
+      out.clear();
+      return false;
+    }
+    VString text;
+    if (list[at] > 0 && !MacStringToVString(&list[at + 1], list[at], text)) {
+      out.clear();
+      return false;
+    }
+    out.push_back(text);
+    at += 1 + size_t(list[at]);
+  }
+  return true;
+}
+
+std::vector<uBYTE> MakeStringList(const std::vector<VString>& strings) {
+  std::vector<uBYTE> list{uBYTE(strings.size() >> 8), uBYTE(strings.size())};
+  for (const VString& text : strings) {
+    uint8_t pstring[256] = {0};
+    VStringToMacString(text, pstring, 256);
+    list.insert(list.end(), pstring, pstring + 1 + pstring[0]);
+  }
+  return list;
 }
 
 bool GetIndexedStringFromList(const std::vector<uBYTE>& list, sLONG index, VString& out) {

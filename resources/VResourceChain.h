@@ -50,6 +50,12 @@ class VResourceChain : public VQzStringListSource {
   nexa::sWORD CountResourcesInFile(nexa::sWORD ref, nexa::OsType type) const;
   nexa::sWORD CountTypesInFile(nexa::sWORD ref) const;
   void GetIndTypeInFile(nexa::sWORD ref, nexa::OsType& outType, nexa::sLONG index) const;
+  // The reference numbers of the files, the one added last first (the search order).
+  std::vector<nexa::sWORD> GetResourceFileRefs() const;
+  // The file of the chain that holds the resource, the one added last first; -1 when none does.
+  nexa::sWORD FindFileOfResource(nexa::OsType type, nexa::sLONG id) const;
+  // A file of the chain (-1: the one added last); null when it is not in the chain.
+  VLegacyResourceFile* GetResourceFile(nexa::sWORD ref) const { return FileOf(ref); }
   // Only that file (-1: the one added last); false when it is not in the chain.
   bool GetResourceOfFile(nexa::sWORD ref, nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& out) const;
 
@@ -79,6 +85,12 @@ class VResourceChain : public VQzStringListSource {
 // length-prefixed strings in the Mac character set); false past its end or when the stored count
 // or a length runs past the bytes present.
 bool GetIndexedStringFromList(const std::vector<nexa::uBYTE>& list, nexa::sLONG index, nexa::VString& out);
+// Every string of such a list; false (and none) when a length runs past the bytes present or a
+// string does not convert.
+bool ReadStringList(const std::vector<nexa::uBYTE>& list, std::vector<nexa::VString>& out);
+// A string list of the strings, each cut to 255 bytes of the Mac character set; the caller keeps
+// the count within the list's 16 bits.
+std::vector<nexa::uBYTE> MakeStringList(const std::vector<nexa::VString>& strings);
 
 // The reference number of a file's resources: the one it already has when it is open (and
 // outAlreadyOpen is set), else a new one. 0, or -199 (reference -1) when it has no resource map

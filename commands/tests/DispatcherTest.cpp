@@ -67,11 +67,14 @@ TEST_F(Dispatcher, TrueAndFalseWriteTheCellDirectly) {
 }
 
 TEST_F(Dispatcher, UnbuiltCommandsSayNotAvailableNever33) {
-  // Create resource file: its subsystem is not built.
-  for (sLONG command : {496}) {
-    ASSERT_FALSE(IsCommandAvailable(command));
-    EXPECT_EQ(Execute(command), kErrCommandNotAvailable) << command;
+  // Every command whose handler is not built yet (the list beside this test) says so.
+  for (sLONG command = 1; command <= kLastCommandNumber; ++command) {
+    if (!IsCommandAvailable(command)) {
+      EXPECT_EQ(Execute(command), kErrCommandNotAvailable) << command;
+    }
   }
+  // The last of them to be built, the legacy resource commands, run.
+  for (sLONG command : {496, 497, 517}) EXPECT_TRUE(IsCommandAvailable(command)) << command;
 }
 
 // Only the commands of subsystems not built yet answer "not available": the list beside this test

@@ -166,8 +166,9 @@ TEST_F(ValueCommands, AppendingPastTheLongestTextIsAnErrorAndChangesNothing) {
 }
 
 TEST_F(ValueCommands, WrongParameterKindsRaiseTheirErrors) {
-  // A command whose subsystem is not built says so, and a refused kind stops the method.
-  EXPECT_EQ(fRunner.Run("Close resource file(0)"), kErrCommandNotAvailable);
+  // A refused kind stops the method: a number where a file reference (a time) is due, a text
+  // where a date is.
+  EXPECT_EQ(fRunner.Run("Close resource file(0)"), 59);
   EXPECT_EQ(fRunner.Run("vR:=Day of(\"x\")"), 59);
 }
 

@@ -1,0 +1,302 @@
+// Legacy resource files as methods use them: created, opened, read and written, closed, and
+// what the files hold byte for byte.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "commands/tests/PictureClipboard.h"
+#include "commands/tests/SharedDatabaseTest.h"
+#include "legacy/compat/VPictureQDBridge.h"
+#include "resources/VLegacyResourceFile.h"
+
+// A named namespace: the test sources are compiled in batches.
+namespace legacy_resource_test {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+ino_t InodeOf(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Big-endian numbers for the expected files.
+void Put(std::string& out, unsigned value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) out.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+// A 20 x 10 QuickDraw picture (version 2, nothing drawn).
+const std::vector<nexa::uBYTE> kPict = {0x00, 0x20, 0, 0, 0, 0, 0, 10, 0, 20, 0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0x00, 0xFF};
+
+// A colour icon of 4 x 2 pixels, 8 bits deep, two colours.
+std::string ColourIcon() {
+  std::string b;
+  auto word = [&](unsigned w) { Put(b, w, 2); };
+  auto bitmap = [&](unsigned rowBytes) {
+    for (unsigned w : {0u, 0u, rowBytes, 0u, 0u, 2u, 4u}) word(w);
+  };
+  bitmap(0x8000 | 4);
+  for (unsigned w : {0u, 0u, 0u, 0u, 0x48u, 0u, 0x48u, 0u, 0u, 8u, 1u, 8u, 0u, 0u, 0u, 0u, 0u, 0u}) word(w);
+  bitmap(2);
+  bitmap(2);
+  word(0), word(0);
+  for (char m : {'\xF0', '\0', '\xC0', '\0'}) b.push_back(m);
+  b.append(4, '\xFF');
+  for (unsigned w : {0u, 0u, 0u, 1u, 7u, 0xFFFFu, 0u, 0u, 2u, 0u, 0u, 0xFFFFu}) word(w);
+  for (char p : {7, 2, 7, 2, 2, 7, 2, 7}) b.push_back(p);
+  return b;
+}
+
+class LegacyResourceCommands : public SharedDatabaseTest {
+ protected:
+  static void SetUpTestSuite() {
+    SharedDatabaseTest::SetUpTestSuite();
+    InstallPictureQDBridge();
+  }
+  void TearDown() override {
+    // Every test leaves the chain as it found it.
+    Run("If (vRef#?00:00:00?)\rClose resource file(vRef)\rEnd if\rvRef:=?00:00:00?");
+  }
+  fs::path Path(const std::string& name) { return fs::path(sRunner->Folder()) / name; }
+  static std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+  // A new file of that name, created as vRef.
+  fs::path CreateFresh(const std::string& name) {
+    const fs::path path = Path(name);
+    fs::remove(path);
+    Create(path);
+    return path;
+  }
+  // Creates (or opens) the file as vRef.
+  void Create(const fs::path& path) {
+    ASSERT_EQ(Run("vRef:=Create resource file(" + Quoted(path) + ")\rvOK:=OK"), 0);
+    ASSERT_EQ(Number("vOK"), 1);
+  }
+};
+
+TEST_F(LegacyResourceCommands, WhatIsWrittenReadsBackAfterReopening) {
+  const fs::path path = CreateFresh("RoundTrip.rsrc");
+  ASSERT_EQ(Run("Set string resource(128;\"Grüße\";vRef)\rvOK1:=OK\r"
+                "Set text resource(200;\"line one\\rline two\";vRef)\rvOK2:=OK\r"
+                "Text array(aIn;3)\raIn{1}:=\"a\"\raIn{2}:=\"\"\raIn{3}:=\"c\"\r"
+                "Array to string list(aIn;300;vRef)\rvOK3:=OK\r"
+                "Set resource name(\"STR \";128;\"Greeting\";vRef)\r"
+                "Set resource properties(\"STR \";128;32;vRef)\r"
+                "Close resource file(vRef)\rvOK4:=OK\rvRef:=?00:00:00?"),
+            0);
+  for (const char* ok : {"vOK1", "vOK2", "vOK3", "vOK4"}) EXPECT_EQ(Number(ok), 1) << ok;
+  ASSERT_EQ(Run("vRef:=Open resource file(" + Quoted(path) + ")\r"
+                "vS:=Get string resource(128;vRef)\rvT:=Get text resource(200;vRef)\r"
+                "String list to array(300;aOut;vRef)\rvN:=Size of array(aOut)\rvC:=aOut{3}\r"
+                "vName:=Resource name(\"STR \";128;vRef)\rvAttrs:=Resource properties(\"STR \";128;vRef)\r"
+                "Resource type list(aTypes;vRef)\rvTypes:=Size of array(aTypes)\r"
+                "Resource list(\"STR#\";aIds;aNames;vRef)\rvId:=aIds{1}"),
+            0);
+  EXPECT_EQ(Text("vS"), "Grüße");
+  EXPECT_EQ(Text("vT"), "line one\rline two");
+  EXPECT_EQ(Number("vN"), 3);
+  EXPECT_EQ(Text("vC"), "c");
+  EXPECT_EQ(Text("vName"), "Greeting");
+  EXPECT_EQ(Number("vAttrs"), 32);  // attributes survive the file being written anew
+  EXPECT_EQ(Number("vTypes"), 3);
+  EXPECT_EQ(Number("vId"), 300);
+}
+
+TEST_F(LegacyResourceCommands, TheFileHoldsTheResourceForkLayout) {
+  const fs::path path = CreateFresh("Layout.rsrc");
+  ASSERT_EQ(Run("Set string resource(128;\"Hi\";vRef)\rSet resource name(\"STR \";128;\"Greeting\";vRef)\r"
+                "Set resource properties(\"STR \";128;32+2;vRef)"),
+            0);
+  // Header, one data block, the map: one type, one reference, one name. The changed bit (2) is
+  // never stored.
+  std::string data;
+  Put(data, 3, 4);
+  data += "\x02Hi";
+  std::string map(16, '\0');  // the header's copy, filled below
+  map.append(6, '\0');
+  Put(map, 0, 2);   // map attributes
+  Put(map, 28, 2);  // type list
+  Put(map, 50, 2);  // name list
+  Put(map, 0, 2);   // one type
+  map += "STR ";
+  Put(map, 0, 2);   // one resource
+  Put(map, 10, 2);  // its reference list, from the type list
+  Put(map, 128, 2);
+  Put(map, 0, 2);      // name at 0
+  Put(map, 0x20, 1);   // purgeable
+  Put(map, 0, 3);      // data at 0
+  Put(map, 0, 4);
+  map += "\x08Greeting";
+  std::string header;
+  Put(header, 256, 4);
+  Put(header, unsigned(256 + data.size()), 4);
+  Put(header, unsigned(data.size()), 4);
+  Put(header, unsigned(map.size()), 4);
+  map.replace(0, 16, header);
+  const std::string expected = header + std::string(240, '\0') + data + map;
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST_F(LegacyResourceCommands, CreatingAnExistingFileOpensItUnchanged) {
+  const fs::path path = CreateFresh("Existing.rsrc");
+  ASSERT_EQ(Run("Set string resource(5;\"kept\";vRef)\rClose resource file(vRef)\rvRef:=?00:00:00?"), 0);
+  const std::string before = ReadFile(path);
+  const ino_t inode = InodeOf(path);
+  Create(path);
+  ASSERT_EQ(Run("vS:=Get string resource(5;vRef)"), 0);
+  EXPECT_EQ(Text("vS"), "kept");
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(InodeOf(path), inode);  // not even rewritten with the same bytes
+}
+
+TEST_F(LegacyResourceCommands, AFileThatIsNotOpenIsError110AndTouchesNothing) {
+  ASSERT_EQ(Run("Text array(aTypes;2)\raTypes{1}:=\"x\"\rvBad:=?03:25:45?\rvType:=Type of(vBad)"), 0);
+  EXPECT_EQ(Number("vType"), 11);
+  EXPECT_EQ(Run("Resource type list(aTypes;vBad)"), -38);
+  EXPECT_EQ(Run("vN:=Size of array(aTypes)\rvX:=aTypes{1}\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vN"), 2);
+  EXPECT_EQ(Text("vX"), "x");
+  EXPECT_EQ(Number("vOK"), 0);
+  // Every command checks its file the same way, a reference beyond 16 bits included.
+  for (const char* call : {"vS:=Get text resource(1;vBad)", "Close resource file(vBad)",
+                           "Set string resource(1;\"x\";vBad)", "vS:=Get string resource(1;?19:26:40?)"})
+    EXPECT_EQ(Run(call), -38) << call;
+}
+
+TEST_F(LegacyResourceCommands, AShortTypeDoesNothing) {
+  const fs::path path = CreateFresh("Short.rsrc");
+  ASSERT_EQ(Run("Set string resource(1;\"x\";vRef)\rLongint array(aIds;1)\raIds{1}:=77\rText array(aNames;0)\r"
+                "Resource list(\"PIC\";aIds;aNames;vRef)\rvOK:=OK\rvN:=Size of array(aIds)\rvId:=aIds{1}\r"
+                "Delete resource(\"ST\";1;vRef)\rvS:=Get string resource(1;vRef)"),
+            0);
+  EXPECT_EQ(Number("vOK"), 0);
+  EXPECT_EQ(Number("vN"), 1);
+  EXPECT_EQ(Number("vId"), 77);
+  EXPECT_EQ(Text("vS"), "x");
+}
+
+TEST_F(LegacyResourceCommands, AStringListKeeps32000StringsOf255Bytes) {
+  const fs::path path = CreateFresh("Strings.rsrc");
+  ASSERT_EQ(Run("Text array(aIn;40000)\rFor ($i;1;40000)\raIn{$i}:=String($i)\rEnd for\r"
+                "aIn{1}:=\"x\"*300\rArray to string list(aIn;7;vRef)\rvOK:=OK\r"
+                "String list to array(7;aOut;vRef)\rvN:=Size of array(aOut)\rvLen:=Length(aOut{1})\r"
+                "vLast:=aOut{32000}"),
+            0);
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Number("vN"), 32000);
+  EXPECT_EQ(Number("vLen"), 255);
+  EXPECT_EQ(Text("vLast"), "32000");
+  nexa::VRefPtr<VLegacyResourceFile> file;
+  ASSERT_EQ(VLegacyResourceFile::Open(path.string(), file), 0);
+  std::vector<nexa::uBYTE> list;
+  ASSERT_TRUE(file->GetResource(nexa::MakeOsType('S', 'T', 'R', '#'), 7, list));
+  ASSERT_GE(list.size(), 2u);
+  EXPECT_EQ(list[0] << 8 | list[1], 32000);
+}
+
+TEST_F(LegacyResourceCommands, ResourcesAreFoundThroughTheChainUntilTheirFileCloses) {
+  const fs::path path = CreateFresh("Chain.rsrc");
+  ASSERT_EQ(Run("Set text resource(4711;\"from the file\";vRef)\rvT:=Get text resource(4711)\rvOK:=OK\r"
+                "Resource type list(aTypes)\rvHasText:=Find in array(aTypes;\"TEXT\")"),
+            0);
+  EXPECT_EQ(Text("vT"), "from the file");
+  EXPECT_EQ(Number("vOK"), 1);
+  EXPECT_GT(Number("vHasText"), 0);
+  ASSERT_EQ(Run("Close resource file(vRef)\rvRef:=?00:00:00?\rvT:=Get text resource(4711)\rvOK:=OK"), 0);
+  EXPECT_EQ(Text("vT"), "");
+  EXPECT_EQ(Number("vOK"), 0);
+}
+
+TEST_F(LegacyResourceCommands, DeletingAndMissingResources) {
+  const fs::path path = CreateFresh("Delete.rsrc");
+  ASSERT_EQ(Run("Set string resource(9;\"gone soon\";vRef)\rDelete resource(\"STR \";9;vRef)\rvOK1:=OK\r"
+                "vS:=Get string resource(9;vRef)\rvOK2:=OK\rDelete resource(\"STR \";9;vRef)\rvOK3:=OK\r"
+                "vName:=Resource name(\"STR \";9;vRef)\rvAttrs:=Resource properties(\"STR \";9;vRef)\r"
+                "Set resource name(\"STR \";9;\"none\";vRef)\rvOK4:=OK"),
+            0);
+  EXPECT_EQ(Number("vOK1"), 1);
+  EXPECT_EQ(Text("vS"), "");
+  for (const char* ok : {"vOK2", "vOK3", "vOK4"}) EXPECT_EQ(Number(ok), 0) << ok;
+  EXPECT_EQ(Text("vName"), "");
+  EXPECT_EQ(Number("vAttrs"), 0);
+  nexa::VRefPtr<VLegacyResourceFile> file;
+  ASSERT_EQ(VLegacyResourceFile::Open(path.string(), file), 0);
+  EXPECT_EQ(file->CountTypes(), 0);
+}
+
+TEST_F(LegacyResourceCommands, BlobsPicturesAndIcons) {
+  const fs::path path = CreateFresh("Pictures.rsrc");
+  sRunner->SetBytes("vIcon", ColourIcon());
+  sRunner->SetBytes("vQ", "");
+  sRunner->SetBytes("vPictBytes", std::string(kPict.begin(), kPict.end()));
+  ASSERT_EQ(Run("Set resource(\"cicn\";3;vIcon;vRef)\rGet icon resource(3;vIconPict;vRef)\rvOK1:=OK\r"
+                "Picture properties(vIconPict;vW1;vH1)\r"
+                "Set resource(\"PICT\";9;vPictBytes;vRef)\rGet picture resource(9;vPict;vRef)\rvOK2:=OK\r"
+                "Picture properties(vPict;vW2;vH2)\r"
+                "Get resource(\"PICT\";9;vBack;vRef)\rvOK3:=OK\r"
+                "Get picture resource(10;vNone;vRef)\rvOK4:=OK"),
+            0);
+  EXPECT_EQ(Number("vOK1"), 1);
+  EXPECT_EQ(Number("vW1"), 4);
+  EXPECT_EQ(Number("vH1"), 2);
+  EXPECT_EQ(Number("vOK2"), 1);
+  EXPECT_EQ(Number("vW2"), 20);
+  EXPECT_EQ(Number("vH2"), 10);
+  EXPECT_EQ(Number("vOK3"), 1);
+  EXPECT_EQ(Bytes("vBack"), std::string(kPict.begin(), kPict.end()));
+  EXPECT_EQ(Number("vOK4"), 0);
+
+  // A picture stored as 'PICT' 11 reads back the same size; a stored picture of the platform's
+  // own form ('QPCT') of an id comes before its 'PICT'.
+  ASSERT_EQ(Run("Set picture resource(11;vPict;vRef)\rvOK5:=OK\rGet picture resource(11;vPict11;vRef)\r"
+                "Picture properties(vPict11;vW3;vH3)\r"
+                "Set resource(\"QPCT\";9;vQ;vRef)\rGet picture resource(9;vPictQ;vRef)\rvOK6:=OK"),
+            0);
+  EXPECT_EQ(Number("vOK5"), 1);
+  EXPECT_EQ(Number("vW3"), 20);
+  EXPECT_EQ(Number("vH3"), 10);
+  // An empty 'QPCT' does not read as a picture: OK 0 rather than the 'PICT' behind it.
+  EXPECT_EQ(Number("vOK6"), 0);
+}
+
+TEST_F(LegacyResourceCommands, AWriteThatFailsLeavesTheFileAsItWas) {
+  const fs::path path = CreateFresh("Locked.rsrc");
+  ASSERT_EQ(Run("Set string resource(1;\"old\";vRef)"), 0);
+  const std::string before = ReadFile(path);
+  // The file's folder taken away: nothing can be written there any more.
+  const fs::path moved = Path("Locked.moved");
+  fs::remove(moved);
+  fs::rename(path, moved);
+  fs::create_directory(path.string() + ".d");
+  fs::rename(path.string() + ".d", path);
+  EXPECT_NE(Run("Set string resource(1;\"new\";vRef)\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 0);
+  ASSERT_EQ(Run("vS:=Get string resource(1;vRef)"), 0);
+  EXPECT_EQ(Text("vS"), "old");  // taken back in the open file too
+  fs::remove(path);
+  fs::rename(moved, path);
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+TEST_F(LegacyResourceCommands, OpeningWhatIsNoResourceFileIsError75) {
+  const fs::path text = Path("plain.txt");
+  std::ofstream(text) << "not a resource file";
+  EXPECT_EQ(Run("vRef2:=Open resource file(" + Quoted(text) + ")\rvOK:=OK"), -199);
+  EXPECT_EQ(Number("vOK"), 0);
+  EXPECT_EQ(ReadFile(text), "not a resource file");
+  // Creating over it keeps it too: the file exists, so it is only opened.
+  EXPECT_EQ(Run("vRef2:=Create resource file(" + Quoted(text) + ")"), -199);
+  EXPECT_EQ(ReadFile(text), "not a resource file");
+  EXPECT_EQ(Run("vRef2:=Open resource file(" + Quoted(Path("missing.rsrc")) + ")"), -43);
+}
+
+}  // namespace legacy_resource_test
