@@ -1652,16 +1652,30 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
       gRestoreStopPage = stop ? &page : nullptr;
       gRestoreStopStep = "restore-middle";
       SetBackupStepHook(ClickRestoreAgainAt);
+      VString idleTitle;
+      dialog->GetObjectTitle(VString("BAK_C_b_Restore"), false, idleTitle);
       processes.emplace();
       page.ObjectClicked(dialog, 0, VString("BAK_C_b_Restore"));
       for (int i = 0; i < 200000 && GetRestoreProcessNumber() > 0; ++i) {
         YieldToScheduler();
         page.TimerFired(dialog);
-        if (dialog->IsObjectVisible(VString("BAK_C_the_ThermoRe"), false))
+        if (dialog->IsObjectVisible(VString("BAK_C_the_ThermoRe"), false)) {
           shown.push_back(dialog->GetLongVariable(VString("BAK_C_the_ThermoRe")));
+          // Meanwhile the button stops the restore, and only the restore page can be chosen.
+          VString title;
+          dialog->GetObjectTitle(VString("BAK_C_b_Restore"), false, title);
+          if (!stop && GetRestoreProcessNumber() > 0) {
+            EXPECT_EQ(title.ToUTF8(), IndexedText(1065, 4));
+            Seen during = Look(page);
+            for (sLONG n = 1; n <= kMaintenancePageCount; ++n) EXPECT_EQ(during.buttons[n], n == 6) << n;
+          }
+        }
       }
       page.TimerFired(dialog);
       shown.push_back(dialog->GetLongVariable(VString("BAK_C_the_ThermoRe")));  // the last it showed
+      VString afterTitle;
+      dialog->GetObjectTitle(VString("BAK_C_b_Restore"), false, afterTitle);
+      EXPECT_EQ(afterTitle.ToUTF8(), idleTitle.ToUTF8());
       SetBackupStepHook(nullptr);
       EXPECT_EQ(gRestoreStopPage, nullptr);
       gRestoreStopPage = nullptr;
@@ -1686,6 +1700,7 @@ TEST_F(MaintenanceCenter, TheRestorePageRestoresTheCheckedEntriesOfARecordedBack
         if (entry.is_regular_file()) restored.push_back(entry.path().filename().string());
     if (stop) {
       EXPECT_TRUE(restored.empty()) << ::testing::PrintToString(restored);
+      EXPECT_FALSE(fs::exists(destination)) << "no half restored folder";
     } else {
       EXPECT_NE(std::find(restored.begin(), restored.end(), "Stock.QZD"), restored.end()) << ::testing::PrintToString(restored);
       for (const char* name : {"a.bin", "b.bin", "c.bin"})
