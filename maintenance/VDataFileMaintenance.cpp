@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <filesystem>
 #include <map>
@@ -818,7 +819,10 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
       err = CopyTable(out, name, isData(name), done, total);
       continue;
     }
-    const auto to = matching->find(sLONG(std::stol(name.substr(1))));
+    // A number too long for a table's is no table of ours: its records go nowhere.
+    sLONG number = 0;
+    std::from_chars(name.data() + 1, name.data() + name.size(), number);
+    const auto to = matching->find(number);
     VRefPtr<CDBQzTable> table = to != matching->end() && to->second > 0 && to->second <= fBase->CountTables()
                                     ? fBase->RetainTable(to->second)
                                     : nullptr;

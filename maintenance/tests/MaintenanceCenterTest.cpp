@@ -2612,7 +2612,9 @@ TEST_F(MaintenanceCenter, ARepairByTagsRecoversEachDataTableIntoTheTableTheUserM
     ASSERT_EQ(sqlite3_open(data.c_str(), &db), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(db,
                            "CREATE TABLE t9(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1);"
-                           "INSERT INTO t9(rn, f1) VALUES(1, 'x'), (2, 'y'), (5, 'z')",
+                           "INSERT INTO t9(rn, f1) VALUES(1, 'x'), (2, 'y'), (5, 'z');"
+                           // A name no table of ours has: listed nowhere, recovered nowhere.
+                           "CREATE TABLE t99999999999(rn INTEGER PRIMARY KEY, st, f1); INSERT INTO t99999999999 VALUES(1, 1, 'w')",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);

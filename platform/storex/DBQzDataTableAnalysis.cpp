@@ -1,6 +1,7 @@
 #include "platform/storex/DBQzDataTableAnalysis.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <mutex>
 
@@ -34,9 +35,10 @@ std::string TextOf(sqlite3_stmt* stmt, int column) {
 
 // "t12" gives 12, "f3" 3; anything else 0.
 sLONG NumberAfter(char prefix, const std::string& name) {
-  if (name.size() < 2 || name.size() > 10 || name[0] != prefix || name.find_first_not_of("0123456789", 1) != std::string::npos)
-    return 0;
-  return sLONG(std::stol(name.substr(1)));
+  if (name.size() < 2 || name[0] != prefix || name.find_first_not_of("0123456789", 1) != std::string::npos) return 0;
+  sLONG number = 0;
+  const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
+  return ec == std::errc() && end == name.data() + name.size() ? number : 0;
 }
 
 // The records read one by one, so that a damaged page costs only the records on it.

@@ -672,7 +672,9 @@ TEST(CDBQzBase, TheDataTablesOfAFileAreAnalysedAndKeptUntilReleased) {
   ASSERT_EQ(sqlite3_open(dir.File("s.QZD").c_str(), &db), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(db,
                          "CREATE TABLE t9(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2);"
-                         "INSERT INTO t9(rn, f1, f2) VALUES(4, 1, 'a'), (8, 2, 'b')",
+                         "INSERT INTO t9(rn, f1, f2) VALUES(4, 1, 'a'), (8, 2, 'b');"
+                         // No table of ours: a number too long for one.
+                         "CREATE TABLE t99999999999(rn INTEGER PRIMARY KEY, f1); INSERT INTO t99999999999 VALUES(1, 1)",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
