@@ -1228,6 +1228,8 @@ void MSC_ActivityAnalysis::LeavePage() {
 
 void MSC_ActivityAnalysis::SetBusy(bool busy) { ApplyPageButtonState(busy ? kMaintenanceAnalysing : kMaintenanceIdle); }
 
+void MSC_Rollback::SetBusy(bool busy) { ApplyPageButtonState(busy ? kMaintenanceRollingBack : kMaintenanceIdle); }
+
 // --- the rollback page ------------------------------------------------------------------------
 
 MSC_Rollback::MSC_Rollback(bool startedWithDatabase, const std::string& structureFile, const std::string& dataFile)

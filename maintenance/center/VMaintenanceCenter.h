@@ -326,6 +326,7 @@ class MSC_Rollback : public MSC_ActivityAnalysis {
   ~MSC_Rollback() override;
   nexa::sLONG GetPageNumber() const override { return 7; }
   void LeavePage() override;
+  void SetBusy(bool busy) override;  // the rollback's state: only this page's button on
 
   void DialogCreated(VQzDialog* dialog) override;
   void DialogOpened(VQzDialog* dialog) override;

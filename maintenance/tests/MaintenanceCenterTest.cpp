@@ -2676,6 +2676,31 @@ TEST_F(MaintenanceCenter, ARepairByTagsRecoversEachDataTableIntoTheTableTheUserM
   base->Close();
 }
 
+// A busy analysis page leaves only its own button on: page 5 with the analysis's state, page 7
+// with the rollback's; not busy, every page is on again.
+TEST_F(MaintenanceCenter, ABusyAnalysisOrRollbackPageLeavesOnlyItsOwnButtonOn) {
+  MakeFilesOfTheirOwn(true);
+  for (const sLONG shown : {5, 7}) {
+    SCOPED_TRACE(shown);
+    Seen busy, idle;
+    OnPage([&](MSC_Verify& page) {
+      auto& analysis = static_cast<MSC_ActivityAnalysis&>(page);
+      analysis.SetBusy(true);
+      busy = Look(page);
+      analysis.SetBusy(false);
+      idle = Look(page);
+      Close(page);
+    });
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(ShowMaintenancePage(shown, false, structure, data, Parameters(nullptr).Get()));
+    testing::internal::GetCapturedStdout();
+    for (sLONG n = 1; n <= kMaintenancePageCount; ++n) {
+      EXPECT_EQ(busy.buttons[n], n == shown) << n;
+      EXPECT_EQ(idle.buttons[n], n != 3) << n;
+    }
+  }
+}
+
 // The page kept for the next opening is shown once, then page 1 again.
 TEST_F(MaintenanceCenter, TheRememberedPageIsShownOnceThenPageOne) {
   SetRememberedMaintenancePage(4);
