@@ -72,6 +72,16 @@ class VExternalAreaFrame : public VUserFrame {
     return true;
   }
 
+  bool DoMouseWheel(VMouseEvent* event) override {
+    if (!event) return false;
+    const VPoint pos = event->GetPosition();
+    const int64_t notches = int64_t(event->GetWheelDeltaY());
+    if (notches == 0) return false;
+    const QzAreaEvent answer = fArea->Send(QZ_AREA_WHEEL, int16_t(pos.GetY()), int16_t(pos.GetX()), ModifiersOf(event), notches);
+    Invalidate();
+    return answer.message != QZ_AREA_NOT_HANDLED;
+  }
+
   // Keys go to the area as their characters (the arrows 28 to 31, Enter 3, delete 127).
   bool DoKeyDown(VKeyEvent* event) override {
     if (!event) return false;

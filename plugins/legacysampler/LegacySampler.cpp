@@ -1,8 +1,10 @@
 // The legacy sampler: a test plug-in whose area ("%LegacySampler") draws the page its area
 // object names ("painters", or "looks": the control parts in every look) through the legacy
 // painters, until the program's own legacy editors draw through them. The "grid" page is a
-// legacy window in the area (SamplerAreaWindow.h) holding a cell view; "LegacySampler Page
-// state" tells what such a page shows, the last one closed or the one open. A form's update draws the page into the area's offscreen through a screen painter; a
+// legacy window in the area (SamplerAreaWindow.h) holding a cell view; a click on the "window"
+// page opens a window of its own whose area is a legacy window with a list, a check list and
+// two frames that trade dragged text. "LegacySampler Page state" tells what such a page shows,
+// the last one closed or the one open. A form's update draws the page into the area's offscreen through a screen painter; a
 // click prints it through a legacy print session, two pages, to "<page>.pdf" in the folder set
 // by "LegacySampler Output"; a document that cannot be printed is reported to the method set by
 // "LegacySampler On error" with the folder named. The plug-in carries its own legacy toolbox,
@@ -43,6 +45,8 @@ std::map<uintptr_t, std::string> gPages;
 std::map<uintptr_t, std::unique_ptr<legacysampler::SamplerAreaWindow>> gWindows;
 std::string gLastState;
 uintptr_t gNextArea = 0;
+// While the "window" page's window opens: its area is that page's legacy window.
+bool gOpeningWindowPage = false;
 
 legacysampler::SamplerAreaWindow* WindowOf(uintptr_t area) {
   const auto it = gWindows.find(area);
@@ -232,11 +236,41 @@ void DrawLooks(VPainter& p, sLONG width, sLONG height) {
   (void)height;
 }
 
+// The "window" page before its window opens: what a click does.
+void DrawWindowPrompt(VPainter& p, sLONG width, sLONG height) {
+  p.SetBackRGB(win32::RGB(236, 242, 250));
+  p.EraseRect(0, 0, width, height);
+  p.SetLineRGB3(90, 110, 140);
+  p.FrameRect(0, 0, width, height);
+  LabelFont(p);
+  p.DrawStringInRect(UniText(u"Click to open the legacy window"), 1, 1, 0, 0, width, height, true);
+}
+
+// The "window" page's window, until the user closes it.
+void OpenWindowPage() {
+  if (!gHost || gOpeningWindowPage) return;
+  QzHostCallBlock block{};
+  static constexpr char kAreaCommand[] = "LegacySampler", kTitle[] = "Legacy window";
+  block.name[0] = uint8_t(sizeof kAreaCommand - 1);
+  std::memcpy(block.name + 1, kAreaCommand, sizeof kAreaCommand - 1);
+  block.variableArea[0] = uint8_t(sizeof kTitle - 1);
+  std::memcpy(block.variableArea + 1, kTitle, sizeof kTitle - 1);
+  block.long1 = 80;
+  block.long2 = 80;
+  block.long3 = 80 + 400;
+  block.long4 = 80 + 300;
+  block.param1 = 400;
+  block.param2 = 300;
+  gOpeningWindowPage = true;
+  gHost(-QZ_HOST_AREA_SESSION, &block);
+  gOpeningWindowPage = false;
+}
+
 void DrawArea(uintptr_t area, const QzAreaOffscreen* offscreen) {
   if (!gStarted || !offscreen || !offscreen->pixels || offscreen->width <= 0 || offscreen->height <= 0) return;
   const auto page = gPages.find(area);
-  if (page == gPages.end() || (page->second != "painters" && page->second != "looks")) return;
-  const bool looks = page->second == "looks";
+  if (page == gPages.end() || (page->second != "painters" && page->second != "looks" && page->second != "window")) return;
+  const bool looks = page->second == "looks", prompt = page->second == "window";
   nexa::VRefPtr<nexa::VDrawSurface> surface =
       nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(offscreen->width, offscreen->height));
   if (!surface) return;
@@ -244,6 +278,7 @@ void DrawArea(uintptr_t area, const QzAreaOffscreen* offscreen) {
   {
     VScreenPainter painter(dc);
     if (looks) DrawLooks(painter, offscreen->width, offscreen->height);
+    else if (prompt) DrawWindowPrompt(painter, offscreen->width, offscreen->height);
     else DrawPainters(painter, offscreen->width, offscreen->height, 1);
   }
   win32::DeleteDC(dc);
@@ -299,7 +334,9 @@ void AreaEvent(QzAreaEventBlock* block) {
       *block->areaSlot = reinterpret_cast<QzHandle>(++gNextArea);
       const std::string page = name ? std::string(reinterpret_cast<const char*>(name + 1), name[0]) : std::string();
       gPages[gNextArea] = page;
-      if (gStarted && page == "grid") gWindows[gNextArea] = legacysampler::MakeGridPage(gHost, int32_t(gNextArea));
+      if (!gStarted) return;
+      if (page == "grid") gWindows[gNextArea] = legacysampler::MakeGridPage(gHost, int32_t(gNextArea));
+      else if (gOpeningWindowPage) gWindows[gNextArea] = legacysampler::MakeWindowPage(gHost, int32_t(gNextArea));
       return;
     }
     case QZ_AREA_CLOSE:
@@ -319,7 +356,9 @@ void AreaEvent(QzAreaEventBlock* block) {
         return;
       }
       const auto page = gPages.find(area);
-      if (page != gPages.end() && gStarted) PrintPage(page->second);
+      if (page == gPages.end() || !gStarted) return;
+      if (page->second == "window") OpenWindowPage();
+      else PrintPage(page->second);
       return;
     }
     case QZ_AREA_MOUSE_UP:
@@ -327,6 +366,10 @@ void AreaEvent(QzAreaEventBlock* block) {
       return;
     case QZ_AREA_MOUSE_OVER:
       if (window) window->MouseOver(*block);
+      return;
+    case QZ_AREA_WHEEL:
+      if (window) window->Wheel(*block);
+      else e.message = QZ_AREA_NOT_HANDLED;
       return;
     case QZ_AREA_KEY:
     case 5:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/vuzorere/Events.h"
@@ -43,6 +44,19 @@ uintptr_t ToolboxKeyMessage(uint32_t character) {
   return uintptr_t(shown) << 16 | uintptr_t(uint8_t(code)) << 8 | (shown & 0xFF);
 }
 
+// What a window shows where none of its views is: the dialog colour, as a native window's own
+// background is erased.
+class BackgroundFrame final : public oldbox::VFrame {
+ public:
+  BackgroundFrame(oldbox::VView* parent, sLONG width, sLONG height) : VFrame(parent, 0, 0, width, height) {}
+  void Draw(oldbox::VPainter& painter) override {
+    painter.SetFillRGB3(240, 240, 240);
+    painter.FillRect(0, 0, fWidth, fHeight);
+  }
+  // Clicks go through to the views above, never to it.
+  oldbox::VFrame* FindFrameAt(sLONG, sLONG) override { return nullptr; }
+};
+
 }  // namespace
 
 // The mouse as the host's passes report it, in the area's pixels (the window's screen is the
@@ -61,7 +75,7 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
     fTop = block.rect ? block.rect[0] : 0;
     fLeft = block.rect ? block.rect[1] : 0;
     // A key has no place: the mouse stays where it was seen last.
-    if (e.what != QZ_AREA_KEY) {
+    if (e.what != QZ_AREA_KEY && e.what != 5) {
       fX = e.whereH - fLeft;
       fY = e.whereV - fTop;
     }
@@ -105,7 +119,8 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
     pass.waitTicks = waitTicks;
     QzHostCallBlock block{};
     block.handle = &pass;
-    if (fOwner.fHost) fOwner.fHost(QZ_HOST_TRACK_PASS, &block);
+    // Services are asked with negative selectors.
+    if (fOwner.fHost) fOwner.fHost(int16_t(-QZ_HOST_TRACK_PASS), &block);
     if (!fOwner.fHost || block.error != 0 || pass.ended) {
       // No pass: the press ends here, where it was.
       fDown = false;
@@ -128,7 +143,12 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
 SamplerAreaWindow::SamplerAreaWindow(QzHostCallbackProc host, int32_t reference)
     : fHost(host), fReference(reference), fTracker(std::make_unique<AreaTracker>(*this)) {}
 
-SamplerAreaWindow::~SamplerAreaWindow() { delete fWindow; }
+SamplerAreaWindow::~SamplerAreaWindow() { DisposeWindow(); }
+
+void SamplerAreaWindow::DisposeWindow() {
+  delete fWindow;
+  fWindow = nullptr;
+}
 
 void SamplerAreaWindow::Draw(const QzAreaEventBlock&, const QzAreaOffscreen& offscreen) {
   const int32_t width = std::min(offscreen.width, kMostSide), height = std::min(offscreen.height, kMostSide);
@@ -142,6 +162,7 @@ void SamplerAreaWindow::Draw(const QzAreaEventBlock&, const QzAreaOffscreen& off
     fWindow = new oldbox::VWindow(static_cast<oldbox::VFrame*>(nullptr), 5, false, false, false);
     fWindow->SetPosition(0, 0, 0);
     fWindow->SetSize(width, height, 0);
+    new BackgroundFrame(fWindow, width, height);
     Build(*fWindow, width, height);
     fWindow->SetVisible(true);
     fWindow->TakeFocus();
@@ -212,6 +233,13 @@ void SamplerAreaWindow::MouseOver(const QzAreaEventBlock& block) {
   if (!Ready()) return;
   fTracker->Begin(block, false);
   Post(vuzorere::nullEvent, 0);
+  fTracker->End();
+}
+
+void SamplerAreaWindow::Wheel(const QzAreaEventBlock& block) {
+  if (!Ready()) return;
+  fTracker->Begin(block, false);
+  Post(vuzorere::wheelEvt, uintptr_t(intptr_t(block.event->message)));
   fTracker->End();
 }
 

@@ -33,6 +33,7 @@ class SamplerAreaWindow {
   void MouseOver(const QzAreaEventBlock& block);
   // False when the window does not take the key (the form has it then).
   bool Key(const QzAreaEventBlock& block);
+  void Wheel(const QzAreaEventBlock& block);
 
   // What the page shows, for the method that asks (one line).
   virtual std::string State() const { return std::string(); }
@@ -41,6 +42,8 @@ class SamplerAreaWindow {
   // Fills the new window, width x height pixels.
   virtual void Build(oldbox::VWindow& window, oldbox::sLONG width, oldbox::sLONG height) = 0;
   oldbox::VWindow* Window() const { return fWindow; }
+  // For a page whose views must go before what they show.
+  void DisposeWindow();
 
  private:
   class AreaTracker;

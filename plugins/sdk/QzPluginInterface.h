@@ -180,7 +180,9 @@ typedef struct QzArray {
  * Events: 0 idle, 1 mouse-down, 2 mouse-up (the end of a press the form tracked), 3 key, 5 auto-key, 6 update, 16 create
  * (when: the form's table, whereH: the area's page), 17 close, 18 mouse over,
  * 20 capability question, 21 selected, 22 deselected, 25 moved, 26 design-mode drawing, 30..35 undo, cut, copy, paste, clear,
- * select all, 50 minimum size, 90 changes seen by the area's notifiers (picture: the const int32_t
+ * select all, 40 the wheel turned over an area of a window of its own (where: the pointer,
+ * message: the notches, positive towards the user; answer 112 when the area does not scroll),
+ * 50 minimum size, 90 changes seen by the area's notifiers (picture: the const int32_t
  * cookies, message: their count; a cookie comes once for each notifier that saw a change), 70 keep the content in its field (sent before close), 80 and 82 a drag
  * and its drop (QzAreaDrop), 129 picture of the content (message: the data's address, when:
  * its size, picture: the block to give back), 130 picture done. Answers in message: 112 not
@@ -226,7 +228,7 @@ enum {
   QZ_AREA_IDLE = 0, QZ_AREA_MOUSE_DOWN = 1, QZ_AREA_MOUSE_UP = 2, QZ_AREA_KEY = 3, QZ_AREA_UPDATE = 6, QZ_AREA_CREATE = 16,
   QZ_AREA_CLOSE = 17, QZ_AREA_MOUSE_OVER = 18, QZ_AREA_CAPABILITIES = 20, QZ_AREA_SELECTED = 21,
   QZ_AREA_DESELECTED = 22, QZ_AREA_UNDO = 30, QZ_AREA_CUT = 31, QZ_AREA_COPY = 32, QZ_AREA_PASTE = 33,
-  QZ_AREA_CLEAR = 34, QZ_AREA_SELECT_ALL = 35, QZ_AREA_MINIMUM_SIZE = 50, QZ_AREA_PICTURE = 129,
+  QZ_AREA_CLEAR = 34, QZ_AREA_SELECT_ALL = 35, QZ_AREA_WHEEL = 40, QZ_AREA_MINIMUM_SIZE = 50, QZ_AREA_PICTURE = 129,
   QZ_AREA_PICTURE_DONE = 130, QZ_AREA_DRAG = 80, QZ_AREA_DROP = 82, QZ_AREA_CHANGES = 90
 };
 /* Modifiers of a mouse-down: command 0x100, shift 0x200, option 0x800, control 0x1000 as ever; a
