@@ -3,7 +3,8 @@
 // painters, until the program's own legacy editors draw through them. The "grid" page is a
 // legacy window in the area (SamplerAreaWindow.h) holding a cell view; a click on the "window"
 // page opens a window of its own whose area is a legacy window with a list, a check list and
-// two frames that trade dragged text. "LegacySampler Page state" tells what such a page shows,
+// two frames that trade dragged text. The "controls" page is a legacy window of controls in
+// the area. "LegacySampler Page state" tells what such a page shows,
 // the last one closed or the one open. A form's update draws the page into the area's offscreen through a screen painter; a
 // click prints it through a legacy print session, two pages, to "<page>.pdf" in the folder set
 // by "LegacySampler Output"; a document that cannot be printed is reported to the method set by
@@ -336,6 +337,7 @@ void AreaEvent(QzAreaEventBlock* block) {
       gPages[gNextArea] = page;
       if (!gStarted) return;
       if (page == "grid") gWindows[gNextArea] = legacysampler::MakeGridPage(gHost, int32_t(gNextArea));
+      else if (page == "controls") gWindows[gNextArea] = legacysampler::MakeControlsPage(gHost, int32_t(gNextArea));
       else if (gOpeningWindowPage) gWindows[gNextArea] = legacysampler::MakeWindowPage(gHost, int32_t(gNextArea));
       return;
     }

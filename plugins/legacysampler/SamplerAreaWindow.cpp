@@ -80,11 +80,13 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
       fY = e.whereV - fTop;
     }
     fModifiers = e.modifiers;
-    if (e.what == QZ_AREA_IDLE || e.what == QZ_AREA_MOUSE_OVER) fTicks = e.when;
+    if (e.what == QZ_AREA_IDLE || e.what == QZ_AREA_MOUSE_OVER) fTicks = fHostTicks = e.when;
     fInEvent = true;
     fDown = press;
     Install(this);
-    if (press) Ask(-1);
+    if (!press) return;
+    Ask(-1);
+    fTicks = fHostTicks;
   }
   void End() {
     if (!fInEvent) return;
@@ -101,12 +103,24 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
   bool IsControlDown() override { return fModifiers & QZ_AREA_MOD_CONTROL; }
   bool IsAltDown() override { return fModifiers & QZ_AREA_MOD_OPTION; }
   uLONG GetTicks() override { return fTicks; }
+  // A pass ends once something changed: the mouse, the button, the modifiers or the clock, and
+  // the clock the loop reads moves on one tick a pass at most, so that what a loop does per pass
+  // (an auto-repeat's reports) comes once a tick of the program's clock, however slow the passes
+  // (event scripts move that clock by exactly their waits while they hold the button).
   void Pass() override {
     if (!fInEvent || !fDown) {
       fDown = false;
       return;
     }
-    Ask(1);
+    if (Behind()) {
+      ++fTicks;
+      return;
+    }
+    const sLONG x = fX, y = fY;
+    const uint16_t modifiers = fModifiers;
+    do Ask(1);
+    while (fInEvent && fDown && fX == x && fY == y && fModifiers == modifiers && !Behind());
+    if (Behind()) ++fTicks;
   }
 
  private:
@@ -129,14 +143,16 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
     fX = pass.whereH - fLeft;
     fY = pass.whereV - fTop;
     fModifiers = pass.modifiers;
-    fTicks = pass.ticks;
+    fHostTicks = pass.ticks;
     fDown = pass.buttonDown != 0;
   }
 
   SamplerAreaWindow& fOwner;
   sLONG fTop = 0, fLeft = 0, fX = 0, fY = 0;
+  bool Behind() const { return int32_t(fHostTicks - fTicks) > 0; }
+
   uint16_t fModifiers = 0;
-  uLONG fTicks = 0;
+  uLONG fTicks = 0, fHostTicks = 0;  // the loop's clock, and the host's
   bool fInEvent = false, fDown = false;
 };
 
@@ -159,7 +175,9 @@ void SamplerAreaWindow::Draw(const QzAreaEventBlock&, const QzAreaOffscreen& off
     fWidth = width;
     fHeight = height;
     fPixels.assign(size_t(width) * size_t(height), 0x00FFFFFFu);
-    fWindow = new oldbox::VWindow(static_cast<oldbox::VFrame*>(nullptr), 5, false, false, false);
+    oldbox::VWindowHandler* handler = Handler();
+    fWindow = handler ? new oldbox::VWindow(handler, 5, false, false, false)
+                      : new oldbox::VWindow(static_cast<oldbox::VFrame*>(nullptr), 5, false, false, false);
     fWindow->SetPosition(0, 0, 0);
     fWindow->SetSize(width, height, 0);
     new BackgroundFrame(fWindow, width, height);

@@ -15,6 +15,7 @@
 
 namespace oldbox {
 class VWindow;
+class VWindowHandler;
 }
 
 namespace legacysampler {
@@ -42,6 +43,8 @@ class SamplerAreaWindow {
   // Fills the new window, width x height pixels.
   virtual void Build(oldbox::VWindow& window, oldbox::sLONG width, oldbox::sLONG height) = 0;
   oldbox::VWindow* Window() const { return fWindow; }
+  // The window's handler (its commands and what its controls report), null for none.
+  virtual oldbox::VWindowHandler* Handler() { return nullptr; }
   // For a page whose views must go before what they show.
   void DisposeWindow();
 

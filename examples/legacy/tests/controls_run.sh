@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds the legacy sample and plays its "controls" page as a user would, headless and under X11
+# when a display is there: the legacy sampler plug-in's area is a legacy window of controls bound
+# to its commands. The script presses a push button twice and a toggle, holds an auto-repeat
+# button that moves a progress bar, ticks a check box, takes a three-state box to mixed, picks a
+# radio button and types into a phone-pattern edit box, whose filter refuses a letter; the alert
+# tells what the controls hold at the end, and the snapshots are the same on both displays.
+#   controls_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder legacy-controls)
+trap 'rm -rf "$work"' EXIT
+"$qzbuild" "$sample" "$work/Legacy.QZB" >/dev/null
+# 31 steps: the press, then one a tick from tick 31 to 60 of the second held.
+expected='controls: count 2, bold 1, steps 31, wrap 1, shade 2, left 0, right 1, phone (555) 123-4___'
+
+run() {  # MODE FOLDER
+  rm -rf "$work/Legacy.QZD"*
+  (cd "$work" && play_events "$1" "$2" controls.events "$expected" "$work/Legacy.QZB" "$work/Legacy.QZD")
+  expect_snapshots "$2" controls-start controls-held controls-typed
+  # The progress bar empty at the start, 62% along at the end (31 steps of 2): blue short of x 318.
+  expect_pixels "$2" controls-start 300,25=#F0F0F0
+  expect_pixels "$2" controls-typed 300,25=#0078D7 340,25=#F0F0F0
+  # Wrap and Shade ticked (Shade mixed), Right chosen: their boxes changed.
+  ! same_box "$2" controls-start controls-typed 20 63 34 77 || { echo "Wrap is not ticked"; exit 1; }
+  ! same_box "$2" controls-start controls-typed 20 87 34 101 || { echo "Shade is not marked"; exit 1; }
+  ! same_box "$2" controls-start controls-typed 210 87 224 101 || { echo "Right is not chosen"; exit 1; }
+}
+
+play_headless_and_x11 || exit 0
