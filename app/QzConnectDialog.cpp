@@ -12,9 +12,11 @@ namespace {
 
 std::vector<VServerInfo> DiscoverServers(const QzConnectDialogSettings& settings) {
   sLONG port = settings.discoveryPort > 0 ? settings.discoveryPort : kQzDiscoveryQueryPort;
-  if (IsLegacyTransport()) return CollectLegacyServers(port, settings.discoveryInterface, settings.discoveryMs);
+  if (settings.discoveryMs <= 0) return {};
+  if (IsLegacyTransport())
+    return CollectLegacyServers(port, settings.discoveryInterface, settings.discoveryMs, 500, settings.serviceName);
   VQzServerDiscoveryServiceClient client(settings.serviceName, port, settings.discoveryInterface);
-  if (!client.HasEndPoint() || settings.discoveryMs <= 0) return {};
+  if (!client.HasEndPoint()) return {};
   return client.CollectServers(settings.discoveryMs);
 }
 

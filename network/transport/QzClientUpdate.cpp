@@ -1,6 +1,13 @@
 #include "network/transport/QzClientUpdate.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <regex>
 #include <iterator>
@@ -223,6 +230,26 @@ void EmptyUpdateFolder(const fs::path& updateFolder) {
   if (!updateFolder.empty()) fs::remove_all(updateFolder, ec);
 }
 
+namespace {
+
+// The trash's info files hold paths URI-escaped, keeping what a path may hold as it is.
+std::string EscapeTrashPath(const std::string& path) {
+  static const char kKept[] = "-_.!~*'()/$&+,;=:@";
+  std::string out;
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || std::strchr(kKept, c)) {
+      out += char(c);
+    } else {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+      out += escaped;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
 bool RecycleReplacedFiles(const fs::path& clientFolder) {
   std::error_code ec;
   if (clientFolder.empty()) return true;
@@ -238,16 +265,26 @@ bool RecycleReplacedFiles(const fs::path& clientFolder) {
   if (trash.empty()) return false;
   fs::create_directories(trash / "files", ec);
   fs::create_directories(trash / "info", ec);
-  std::string name = kQzReplacedFiles;
-  for (int n = 2; fs::exists(trash / "files" / name, ec) || fs::exists(trash / "info" / (name + ".trashinfo"), ec); ++n)
-    name = std::string(kQzReplacedFiles) + "." + std::to_string(n);
+  // The info file is made exclusively: a name another start or program took meanwhile is skipped.
+  std::string name;
+  int info = -1;
+  for (int n = 1; n < 10000; ++n) {
+    name = n == 1 ? std::string(kQzReplacedFiles) : std::string(kQzReplacedFiles) + "." + std::to_string(n);
+    if (fs::exists(trash / "files" / name, ec)) continue;
+    info = ::open((trash / "info" / (name + ".trashinfo")).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (info >= 0 || errno != EEXIST) break;
+  }
+  if (info < 0) return false;
   char when[32];
   const std::time_t now = std::time(nullptr);
   std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%S", std::localtime(&now));
-  {
-    std::ofstream info(trash / "info" / (name + ".trashinfo"));
-    info << "[Trash Info]\nPath=" << fs::absolute(replaced).string() << "\nDeletionDate=" << when << "\n";
-    if (!info) return false;
+  const std::string text = "[Trash Info]\nPath=" + EscapeTrashPath(fs::absolute(replaced).string()) +
+                           "\nDeletionDate=" + when + "\n";
+  const bool written = ::write(info, text.data(), text.size()) == ssize_t(text.size());
+  ::close(info);
+  if (!written) {
+    fs::remove(trash / "info" / (name + ".trashinfo"), ec);
+    return false;
   }
   fs::rename(replaced, trash / "files" / name, ec);
   if (ec) fs::remove(trash / "info" / (name + ".trashinfo"), ec);

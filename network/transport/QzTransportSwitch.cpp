@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "network/transport/VAllowDenyTable.h"
 #include "network/transport/legacy/CQzTcp.h"
 #include "network/transport/legacy/VQzLegacyConnection.h"
 #include "platform/fundus/VString.h"
@@ -170,6 +171,17 @@ sWORD StartLegacyServer(const std::string& publishedName, const std::string& add
   port.option = kOpt_ServerPort;
   port.value = uintptr_t(ioPort);
   CallLegacy(port);
+  // The peer rules apply as a socket is accepted: a refused peer reads 8 zero bytes, neither the
+  // greeting nor a reconnection token.
+  const std::vector<std::string> rules = VAllowDenyTable::Get().GetRuleTexts();
+  std::vector<const char*> texts;
+  for (const std::string& rule : rules) texts.push_back(rule.c_str());
+  CommPB filter;
+  filter.operation = kOp_SetOption;
+  filter.option = kOpt_AddressFilter;
+  filter.data = texts.data();
+  filter.length = sLONG(texts.size());
+  CallLegacy(filter);
   uBYTE name[256] = {};
   name[0] = uBYTE(std::min<size_t>(publishedName.size(), 255));
   std::memcpy(name + 1, publishedName.data(), name[0]);
@@ -211,7 +223,8 @@ void ShutDownLegacy() {
   gLegacyStarted = false;
 }
 
-std::vector<VServerInfo> CollectLegacyServers(sLONG port, const std::string& target, sLONG maxMs, sLONG quietMs) {
+std::vector<VServerInfo> CollectLegacyServers(sLONG port, const std::string& target, sLONG maxMs, sLONG quietMs,
+                                              const std::string& service) {
   std::vector<VServerInfo> servers;
   if (!StartLegacyLayer()) return servers;
   in_addr to{};
@@ -221,6 +234,7 @@ std::vector<VServerInfo> CollectLegacyServers(sLONG port, const std::string& tar
   open.operation = kOp_DiscoveryOpen;
   open.value = uintptr_t(std::max<sLONG>(port, 0));
   open.data = const_cast<uLONG*>(&queried);
+  if (!service.empty()) open.name = const_cast<char*>(service.c_str());
   CallLegacy(open);
   if (open.result != 0) return servers;
   CommPB query;

@@ -42,6 +42,7 @@ void ShutDownLegacy();
 
 // The servers of the legacy service that answer a broadcast query on the port within maxMs, each
 // once, and no longer than quietMs after the last new one once one answered; target: where the
-// query goes instead of every machine (an IPv4 address; empty: all).
+// query goes instead of every machine (an IPv4 address; empty: all); service: the service asked
+// for (empty: the session's selection name).
 std::vector<VServerInfo> CollectLegacyServers(nexa::sLONG port, const std::string& target, nexa::sLONG maxMs,
-                                              nexa::sLONG quietMs = 500);
+                                              nexa::sLONG quietMs = 500, const std::string& service = std::string());

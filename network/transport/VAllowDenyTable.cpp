@@ -15,6 +15,13 @@ void VAllowDenyTable::SetRules(const std::vector<std::string>& texts) {
   }
 }
 
+std::vector<std::string> VAllowDenyTable::GetRuleTexts() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  std::vector<std::string> texts;
+  for (const auto& [pattern, allow] : fRules) texts.push_back((allow ? "+" : "-") + pattern);
+  return texts;
+}
+
 bool VAllowDenyTable::MatchPattern(const char* pattern, const char* text) {
   // Iterative wildcard match with one back-tracking point: linear in practice, never recursive
   // on hostile input.

@@ -14,6 +14,8 @@ class VAllowDenyTable : public nexa::VObject {
   // Replaces the rules; texts without a leading '+' or '-' are skipped. Nothing given changes nothing.
   void SetRules(const std::vector<std::string>& texts);
   bool IsPeerAllowed(std::string address) const;
+  // The rules as they were given: "+pattern" or "-pattern", in order.
+  std::vector<std::string> GetRuleTexts() const;
   static bool MatchPattern(const char* pattern, const char* text);
 
  private:

@@ -1,6 +1,7 @@
 // qzserver over the legacy socket transport, met by this process's own legacy layer: a client
 // whose socket is cut comes back on its token, to the server's connection that still holds its
-// channel, although only the client's process asked for reconnections.
+// channel, although only the client's process asked for reconnections; a refused peer learns
+// nothing of the server.
 #include <sys/socket.h>
 
 #include <gtest/gtest.h>
@@ -92,4 +93,14 @@ TEST(LegacyServer, AClientWhoseSocketWasCutIsReattachedMidRequestOnItsToken) {
   UseLegacyTransport(false);
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
   EXPECT_EQ(server.GetLog().find("closed by peer"), std::string::npos) << server.GetLog();
+}
+
+TEST(LegacyServer, ARefusedPeerReadsEightZerosAndNeitherTheGreetingNorAToken) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("legacy-peers", {"--no-tls", "--transport", "legacy", "--peer", "-127.0.0.*", "--peer", "+*"}))
+      << server.GetLog();
+  RawClient client(server.GetPort());
+  ASSERT_TRUE(client.IsConnected());
+  EXPECT_EQ(client.Read(84, 10000), std::string(8, '\0'));
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }

@@ -1716,3 +1716,24 @@ TEST(ClientUpdate, TheUpdaterReplacesTheClientOnceItQuitAndStartsItAgain) {
   EXPECT_TRUE(RecycleReplacedFiles(work / "Shop"));  // nothing left: nothing to do
   fs::remove_all(work);
 }
+
+TEST(ClientUpdate, TheTrashSaysWhereReplacedFilesCameFromURIEscapedUnderANameOfTheirOwn) {
+  const fs::path work = fs::absolute("trash-names-" + std::to_string(::getpid()));
+  fs::remove_all(work);
+  const fs::path folder = work / "Client PC 100%";
+  const fs::path trash = work / "data" / "Trash";
+  fs::create_directories(folder / kQzReplacedFiles);
+  std::ofstream(folder / kQzReplacedFiles / "old.txt") << "old";
+  // A name whose info file exists without its files is someone else's.
+  fs::create_directories(trash / "info");
+  std::ofstream(trash / "info" / (std::string(kQzReplacedFiles) + ".trashinfo")) << "taken";
+  ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
+  EXPECT_TRUE(RecycleReplacedFiles(folder / "Shop"));
+  ::unsetenv("XDG_DATA_HOME");
+  const std::string name = std::string(kQzReplacedFiles) + ".2";
+  EXPECT_EQ(ReadText(trash / "files" / name / "old.txt"), "old");
+  EXPECT_EQ(ReadText(trash / "info" / (std::string(kQzReplacedFiles) + ".trashinfo")), "taken");
+  const std::string info = ReadText(trash / "info" / (name + ".trashinfo"));
+  EXPECT_NE(info.find("Path=" + work.string() + "/Client%20PC%20100%25/$TrashQz\n"), std::string::npos) << info;
+  fs::remove_all(work);
+}

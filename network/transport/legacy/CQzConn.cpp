@@ -321,7 +321,8 @@ sLONG CQzConn::Step() {
   }
   if (removeQuietly) return kStep_Remove;
   if (recvState == kRecv_Dead) return kStep_Idle;
-  if (moved) Activity();
+  // Held back by its own reader, the peer is not silent.
+  if (moved || (recvState == kRecv_Header && Backlogged())) Activity();
   result = StepKeepAlive(moved);
   if (result == kStep_Remove) return result;
   if (fChannelsChanged) {
@@ -524,6 +525,13 @@ void CQzConn::ProcessHeader() {
     }
     return;
   }
+  if (type != kFrame_Open && type != kFrame_Close && type != kFrame_Message) {
+    // A kind of frame no peer of this layer sends: what it carries is skipped, so that the next
+    // header is read where it starts.
+    fSkip = length;
+    if (length) recvState = kRecv_Skip;
+    return;
+  }
   bool pending = false;
   CQzProc* channel = FindChannel(id, &pending);
   if (channel) {
@@ -566,12 +574,25 @@ void CQzConn::ProcessHeader() {
   recvState = kRecv_Message;
 }
 
+bool CQzConn::Backlogged() const {
+  const uLONG8 limit = 2 * (uLONG8(GetMaxRequestSize()) + kProtocolHeaderAllowance);
+  for (const auto* list : {&fActive, &fPending})
+    for (const CQzProc* channel : *list) {
+      uLONG8 queued = 0;
+      for (const QzLegacyMessage& message : channel->received) queued += message.data.size();
+      if (queued > limit) return true;
+    }
+  return false;
+}
+
 sLONG CQzConn::StepRead() {
   bool moved = false;
   for (sLONG rounds = 0; rounds < 64; ++rounds) {
     if (removeQuietly) return kStep_Remove;
     sLONG got;
     if (recvState == kRecv_Header) {
+      // A peer that sends faster than its channel is read waits in its socket, not in our memory.
+      if (Backlogged()) return moved ? kStep_Moved : kStep_Idle;
       got = sock->ReadExactly(fHeader, kFrameHeaderSize);
       if (got == 0) {
         moved = true;

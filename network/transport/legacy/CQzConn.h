@@ -126,6 +126,8 @@ class CQzConn {
   nexa::sLONG StepGreeting();
   nexa::sLONG StepWrite();
   nexa::sLONG StepRead();
+  // Some channel holds more received bytes than two of the largest messages: reading waits.
+  bool Backlogged() const;
   nexa::sLONG StepKeepAlive(bool moved);
   void ProcessHeader();
   void StartMessage(CQzProc* channel, nexa::uLONG length);

@@ -93,9 +93,13 @@ uLONG CQzTcp::NewToken() {
 }
 
 CQzConn* CQzTcp::FindByToken(uLONG token, const CQzConn* fresh) const {
-  if (token == 0) return nullptr;
-  for (CQzConn* connection : connections)
-    if (connection != fresh && !connection->client && connection->token == token) return connection;
+  if (token == 0 || !fresh) return nullptr;
+  for (CQzConn* connection : connections) {
+    if (connection == fresh || connection->client || connection->token != token) continue;
+    // The token travels in the clear: it takes over a connection held since its socket was lost,
+    // or one whose loss this side has not seen yet only from the same machine.
+    if (connection->recvState == kRecv_Dead || connection->peerIPv4 == fresh->peerIPv4) return connection;
+  }
   return nullptr;
 }
 

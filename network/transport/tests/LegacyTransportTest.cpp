@@ -146,11 +146,11 @@ class LegacyTransport : public ::testing::Test {
     return static_cast<CQzProc*>(pb.handle);
   }
 
-  // With reconnection on: a server, a client's channel to it and the server's end of it.
-  void OpenReconnecting(CommPB& open, uWORD& port, CQzProc*& client, CQzProc*& served) {
-    Call(kOp_SetOption, [](CommPB& pb) {
+  // A server, a client's channel to it and the server's end of it; reconnection on when asked.
+  void OpenServedChannel(CommPB& open, uWORD& port, CQzProc*& client, CQzProc*& served, bool reconnect) {
+    Call(kOp_SetOption, [reconnect](CommPB& pb) {
       pb.option = kOpt_Reconnect;
-      pb.value = 1;
+      pb.value = reconnect ? 1 : 0;
     });
     port = StartServer();
     client = Open(port, open);
@@ -192,8 +192,15 @@ struct RawPeer {
   ~RawPeer() {
     if (fd >= 0) ::close(fd);
   }
-  bool Connect(uWORD port) {
+  // From `from`, a loopback address (127.0.0.1 unless given).
+  bool Connect(uWORD port, const char* from = nullptr) {
     fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (from) {
+      sockaddr_in local{};
+      local.sin_family = AF_INET;
+      ::inet_aton(from, &local.sin_addr);
+      if (::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) != 0) return false;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -450,7 +457,7 @@ TEST_F(LegacyTransport, AFiveThousandByteMessageLeavesAsWritesOf3000And2012) {
   Call(kOp_CloseChannel, [channel](CommPB& pb) { pb.handle = channel; });
 }
 
-TEST_F(LegacyTransport, AHeaderWithAWrongMarkerIsSkipped) {
+TEST_F(LegacyTransport, AHeaderWithAWrongMarkerIsSkippedAndAFrameOfAnUnknownKindWithItsBytes) {
   RawServer server;
   QzLegacyAddress* address = Resolve("127.0.0.1," + std::to_string(server.port));
   ASSERT_TRUE(address);
@@ -461,7 +468,8 @@ TEST_F(LegacyTransport, AHeaderWithAWrongMarkerIsSkipped) {
   ASSERT_EQ(server.accepted.Read(12), Frame(kFrame_Open, 1, 0));
   std::string wrong = Frame(kFrame_Message, 1, 5);
   wrong[11] = 5;
-  server.accepted.Send(wrong + Frame(kFrame_Message, 1, 5) + "hello");
+  // A frame of a kind nobody sends, with bytes of its own: they are skipped too.
+  server.accepted.Send(wrong + Frame(5, 1, 5) + "junk!" + Frame(kFrame_Message, 1, 5) + "hello");
   char into[5] = {};
   CommPB receive;
   Transfer(receive, kOp_Receive, open.handle, into, 5);
@@ -674,7 +682,7 @@ TEST_F(LegacyTransport, AReconnectingClientIsReattachedOnItsTokenOnly) {
   CommPB open;
   uWORD port = 0;
   CQzProc *client = nullptr, *served = nullptr;
-  OpenReconnecting(open, port, client, served);
+  OpenServedChannel(open, port, client, served, true);
   ASSERT_TRUE(client && served);
   CQzConn* serverConnection = served->conn;
   char into[8] = {};
@@ -820,7 +828,7 @@ TEST_F(LegacyTransport, AReconnectionSendsTheOpenAndCloseFramesItHadQueuedWhole)
   CommPB first;
   uWORD port = 0;
   CQzProc *one = nullptr, *servedOne = nullptr;
-  OpenReconnecting(first, port, one, servedOne);
+  OpenServedChannel(first, port, one, servedOne, true);
   ASSERT_TRUE(one && servedOne);
   auto* connection = static_cast<CQzConn*>(first.connection);
   ASSERT_TRUE(PollUntil([connection] { return connection->token != 0; }));
@@ -882,6 +890,60 @@ TEST_F(LegacyTransport, AMessageOfTheLargestBodyWithItsProtocolHeaderIsReadAndAn
   EXPECT_EQ(more.result, kLegacy_Broken);
   SetMaxRequestSize(saved);
   Call(kOp_CloseChannel, [served](CommPB& pb) { pb.handle = served; });
+}
+
+TEST_F(LegacyTransport, ALiveConnectionsTokenFromAnotherMachineTakesNothingOver) {
+  CommPB open;
+  uWORD port = 0;
+  CQzProc *client = nullptr, *served = nullptr;
+  OpenServedChannel(open, port, client, served, false);
+  ASSERT_TRUE(client && served);
+  CQzConn* serverConnection = served->conn;
+  ASSERT_NE(serverConnection->token, 0u);
+  // Someone who read the token off the wire names it from another address.
+  RawPeer intruder;
+  ASSERT_TRUE(intruder.Connect(port, "127.0.0.2"));
+  ASSERT_EQ(intruder.Read(84).size(), 84u);
+  intruder.Send(Frame(kFrame_Reconnect, 1, serverConnection->token));
+  CQzProc* stranger = Accept();
+  ASSERT_TRUE(stranger);
+  EXPECT_NE(stranger->conn, serverConnection);
+  // The client's connection goes on on its own socket.
+  char into[4] = {};
+  CommPB receive, send;
+  Transfer(receive, kOp_Receive, served, into, 4);
+  Transfer(send, kOp_Send, client, "mine", 4);
+  ASSERT_TRUE(PollUntil([&] { return send.result <= 0 && receive.result <= 0; }));
+  EXPECT_EQ(receive.result, 0);
+  EXPECT_EQ(std::string(into, 4), "mine");
+  EXPECT_EQ(served->conn, serverConnection);
+  EXPECT_TRUE(gDrops.empty());
+}
+
+TEST_F(LegacyTransport, APeerFasterThanItsReaderWaitsInItsSocketNotInMemory) {
+  const uLONG saved = GetMaxRequestSize();
+  SetMaxRequestSize(4096);
+  RawPeer peer;
+  CQzProc* served = OpenFromRawPeer(peer, StartServer());
+  ASSERT_TRUE(served);
+  std::string burst;
+  for (int i = 0; i < 20; ++i) burst += Frame(kFrame_Message, 1, 4000) + std::string(4000, char('A' + i));
+  peer.Send(burst);
+  for (int i = 0; i < 200; ++i) Poll();
+  size_t queued = 0;
+  for (const QzLegacyMessage& message : served->received) queued += message.data.size();
+  EXPECT_LE(queued, 2 * (4096 + 64) + 4000u);
+  // Read in order, every message comes, whole.
+  std::vector<char> into(4000);
+  for (int i = 0; i < 20; ++i) {
+    SCOPED_TRACE(i);
+    CommPB receive;
+    Transfer(receive, kOp_Receive, served, into.data(), 4000);
+    ASSERT_TRUE(PollUntil([&receive] { return receive.result <= 0; }));
+    ASSERT_EQ(receive.result, 0);
+    EXPECT_EQ(std::string(into.data(), 4000), std::string(4000, char('A' + i)));
+  }
+  SetMaxRequestSize(saved);
 }
 
 TEST_F(LegacyTransport, RawSocketsReadLinesCountsAndWhatIsThere) {
@@ -1090,27 +1152,50 @@ TEST_F(LegacyTransport, AServerOfTheServiceAnswersADiscoveryQueryWithItsRecord) 
   (void)port;
 }
 
-TEST_F(LegacyTransport, APublishedNameResolvesThroughTheServersThatAnswer) {
-  // A Python server of the legacy service answers the lookup's broadcast on the loopback.
-  const char* script =
+namespace {
+
+// A Python peer on a datagram socket of the loopback: `answers` runs on the one query it reads
+// (q, from a; f pads a text to 32 bytes), then it prints `last`. Its port in outPort; null when it
+// did not start.
+FILE* StartDatagramPeer(const std::string& answers, const std::string& last, int& outPort) {
+  const std::string script =
       "import socket\n"
       "s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM);s.bind(('127.0.0.1',0));print(s.getsockname()[1],flush=True)\n"
       "s.settimeout(5)\n"
       "q,a=s.recvfrom(200)\n"
-      "f=lambda t:t.encode()+bytes(32-len(t))\n"
-      "s.sendto(f('other')+q[32:64]+f('Shop'),a)\n"
-      "s.sendto(f('pyhost')+q[32:64]+f('Shop'),a)\n"
-      "print(repr(q[0:1]),q[64:68].decode(),flush=True)\n";
-  FILE* python = ::popen(("python3 -c \"" + std::string(script) + "\"").c_str(), "r");
-  ASSERT_TRUE(python);
+      "f=lambda t:t.encode()+bytes(32-len(t))\n" +
+      answers + "print(" + last + ",flush=True)\n";
+  FILE* python = ::popen(("python3 -c \"" + script + "\"").c_str(), "r");
   char line[256] = {};
-  ASSERT_TRUE(std::fgets(line, sizeof line, python));
-  CQzTcp::Get()->discoveryTarget = INADDR_LOOPBACK;
-  CQzTcp::Get()->serverPort = uWORD(std::atoi(line));
-  QzLegacyAddress* address = Resolve("Shop\tpyhost");
-  ASSERT_TRUE(std::fgets(line, sizeof line, python));
+  if (!python || !std::fgets(line, sizeof line, python)) {
+    if (python) ::pclose(python);
+    return nullptr;
+  }
+  outPort = std::atoi(line);
+  return python;
+}
+
+// The peer's last line, once it ended.
+std::string EndDatagramPeer(FILE* python) {
+  char line[256] = {};
+  if (!std::fgets(line, sizeof line, python)) line[0] = 0;
   ::pclose(python);
-  EXPECT_STREQ(line, "b'\\t' Shop\n");  // the query: a tab as host, the wanted name
+  return line;
+}
+
+}  // namespace
+
+TEST_F(LegacyTransport, APublishedNameResolvesThroughTheServersThatAnswer) {
+  // A Python server of the legacy service answers the lookup's broadcast on the loopback.
+  int port = 0;
+  FILE* python = StartDatagramPeer("s.sendto(f('other')+q[32:64]+f('Shop'),a)\n"
+                                   "s.sendto(f('pyhost')+q[32:64]+f('Shop'),a)\n",
+                                   "repr(q[0:1]),q[64:68].decode()", port);
+  ASSERT_TRUE(python);
+  CQzTcp::Get()->discoveryTarget = INADDR_LOOPBACK;
+  CQzTcp::Get()->serverPort = uWORD(port);
+  QzLegacyAddress* address = Resolve("Shop\tpyhost");
+  EXPECT_EQ(EndDatagramPeer(python), "b'\\t' Shop\n");  // the query: a tab as host, the wanted name
   ASSERT_TRUE(address);
   char text[16];
   FormatIPv4(address->ip, text);
@@ -1118,24 +1203,28 @@ TEST_F(LegacyTransport, APublishedNameResolvesThroughTheServersThatAnswer) {
   EXPECT_EQ(ntohs(address->port), CQzTcp::Get()->serverPort);
 }
 
+TEST(LegacyDiscovery, AServiceAskedForByNameIsTheOneQueried) {
+  // A Python server that answers queries for its own service only.
+  int port = 0;
+  FILE* python =
+      StartDatagramPeer("if q[32:64]==f('Boutique'):s.sendto(f('pyhost')+f('Boutique')+f('Shop'),a)\n", "'done'", port);
+  ASSERT_TRUE(python);
+  std::vector<VServerInfo> servers = CollectLegacyServers(port, "127.0.0.1", 300, 100, "Boutique");
+  EndDatagramPeer(python);
+  ASSERT_EQ(servers.size(), 1u);
+  EXPECT_EQ(servers[0].GetPublishedName().ToUTF8(), "Shop");
+  ShutDownLegacy();
+}
+
 TEST(LegacyDiscovery, TheServersThatAnswerAreListedOnceEach) {
   // A Python server of the legacy service that answers every query twice.
-  const char* script =
-      "import socket\n"
-      "s=socket.socket(socket.AF_INET,socket.SOCK_DGRAM);s.bind(('127.0.0.1',0));print(s.getsockname()[1],flush=True)\n"
-      "s.settimeout(5)\n"
-      "q,a=s.recvfrom(200)\n"
-      "f=lambda t:t.encode()+bytes(32-len(t))\n"
-      "s.sendto(f('pyhost')+q[32:64]+f('Shop'),a);s.sendto(f('pyhost')+q[32:64]+f('Shop'),a)\n"
-      "s.sendto(f('pyhost')+f('OtherService')+f('Nope'),a)\n"
-      "print('answered',flush=True)\n";
-  FILE* python = ::popen(("python3 -c \"" + std::string(script) + "\"").c_str(), "r");
+  int port = 0;
+  FILE* python = StartDatagramPeer("s.sendto(f('pyhost')+q[32:64]+f('Shop'),a);s.sendto(f('pyhost')+q[32:64]+f('Shop'),a)\n"
+                                   "s.sendto(f('pyhost')+f('OtherService')+f('Nope'),a)\n",
+                                   "'answered'", port);
   ASSERT_TRUE(python);
-  char line[256] = {};
-  ASSERT_TRUE(std::fgets(line, sizeof line, python));
-  std::vector<VServerInfo> servers = CollectLegacyServers(std::atoi(line), "127.0.0.1", 300);
-  ASSERT_TRUE(std::fgets(line, sizeof line, python));
-  ::pclose(python);
+  std::vector<VServerInfo> servers = CollectLegacyServers(port, "127.0.0.1", 300);
+  EXPECT_EQ(EndDatagramPeer(python), "answered\n");
   ASSERT_EQ(servers.size(), 1u);
   EXPECT_EQ(servers[0].GetPublishedName().ToUTF8(), "Shop");
   EXPECT_EQ(servers[0].GetHostName().ToUTF8(), "pyhost");
