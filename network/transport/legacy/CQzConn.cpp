@@ -17,6 +17,8 @@ namespace {
 constexpr uLONG8 kGreetingReadMs = 10000;
 constexpr uLONG8 kHoldForReconnectMs = 20000;
 constexpr uLONG kReconnectFrameFiller = 1111;
+// Where bytes read only to be dropped go (the layer runs on one thread at a time).
+char gDiscarded[kSockBufferSize];
 // Room for the request protocol's 6-byte header of a message whose body is the largest allowed.
 constexpr uLONG kProtocolHeaderAllowance = 64;
 
@@ -601,9 +603,8 @@ sLONG CQzConn::StepRead() {
         continue;
       }
     } else if (recvState == kRecv_Message) {
-      static char scrap[kSockBufferSize];
       sLONG count = sLONG(std::min<uLONG>(fMessageLength - fMessageRead, kSockBufferSize));
-      char* into = fTarget ? fTarget + fMessageRead : scrap;
+      char* into = fTarget ? fTarget + fMessageRead : gDiscarded;
       got = sock->ReadAvailable(into, count);
       if (got == 0 && count == 0) return moved ? kStep_Moved : kStep_Idle;
       if (got == 0) {
@@ -613,9 +614,8 @@ sLONG CQzConn::StepRead() {
         continue;
       }
     } else if (recvState == kRecv_Skip) {
-      static char skipped[kSockBufferSize];
       sLONG count = sLONG(std::min<uLONG>(fSkip, kSockBufferSize));
-      got = sock->ReadAvailable(skipped, count);
+      got = sock->ReadAvailable(gDiscarded, count);
       if (got == 0 && count == 0) return moved ? kStep_Moved : kStep_Idle;
       if (got == 0) {
         moved = true;
