@@ -14,18 +14,28 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "database/VQzDatabase.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "forms/objects/VFormObject.h"
 #include "platform/fundus/VChecksumMD5.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VRecordingGraphicContext.h"
 #include "runtime/Security.h"
+#include "ui/dialogs/VQzDialog.h"
 #include "web/DigestAuthentication.h"
 #include "web/NTLMMessages.h"
+#include "web/VHTTPAuthenticationDialog.h"
 #include "web/VHTTPMessageHeader.h"
 #include "web/VQzHTTPClient.h"
 
@@ -611,6 +621,58 @@ TEST_F(HTTPClientTest, GoesThroughTinyproxy) {
   EXPECT_EQ(client->GetResponseBody().rfind("proxied GET /through/it HTTP/1.", 0), 0u) << client->GetResponseBody();
   ASSERT_FALSE(peer.Requests().empty());
   EXPECT_NE(peer.Requests().back().Header("Via").find("tinyproxy"), std::string::npos) << peer.Requests().back().head;
+}
+
+}  // namespace
+
+namespace {
+
+std::string AuthenticationFormSource() {
+  std::ifstream in(std::string(QZ_SOURCE_DIR) + "/app/Resources/Dialogs/forms/HTTPAuthentication.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class AuthenticationDialog : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(R"(<base name="Auth"><table name="T"><field name="f" type="10"/></table></base>)",
+                {{"forms/HTTPAuthentication.json", AuthenticationFormSource()}});
+    present = false;
+  }
+  void TearDown() override { CloseSession(); }
+
+  // What drawing the object writes.
+  std::string Drawn(VQzDialog* dialog, const char* name) {
+    VFormObject* object = dialog->FindObject(nexa::VString(name));
+    if (!object) return "<no object>";
+    auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(400, 200));
+    auto target = nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+    auto recorder = nexa::VRefPtr<nexa::VRecordingGraphicContext>::Adopt(new nexa::VRecordingGraphicContext(target.Get()));
+    object->Draw(recorder.Get(), 0);
+    return recorder->GetLog();
+  }
+};
+
+// The password given in the authentication dialog shows as bullets, never as typed.
+TEST_F(AuthenticationDialog, ThePasswordNeverShowsAsTyped) {
+  VHTTPAuthenticationDialog delegate("members", "http://127.0.0.1/page");
+  VQzDialog* dialog = NewDialogFromForm(db->Database(), nexa::VString("HTTPAuthentication"), &delegate, false);
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(dialog->OpenWindow(1, 0));
+  dialog->SetTextVariable(nexa::VString("vusername"), nexa::VString("alice"));
+  dialog->SetTextVariable(nexa::VString("vpassword"), nexa::VString("secret"));
+  dialog->MarkVariablesChanged();
+  dialog->RefreshIfChanged();
+  // The realm, drawn by the same objects, shows as it is.
+  const std::string realm = Drawn(dialog, "vrealm"), password = Drawn(dialog, "vpassword");
+  EXPECT_NE(realm.find("members"), std::string::npos) << realm;
+  EXPECT_EQ(password.find("secret"), std::string::npos) << password;
+  EXPECT_NE(password.find("\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2"), std::string::npos)
+      << "six bullets: " << password;
+  dialog->Close();
+  dialog->Release();
 }
 
 }  // namespace

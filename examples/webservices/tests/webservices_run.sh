@@ -67,7 +67,9 @@ done
 (cd "$work" && "$qzdeskrun" --display=headless --events "$sample/tests/application.events" --snapshots "$work/snapshots" \
   WebServices.QZB --data WebServices.QZD) >"$work/run.out" 2>"$work/run.err" ||
   { echo "the application's run failed:"; cat "$work/run.out" "$work/run.err"; exit 1; }
-[ -s "$work/snapshots/credentials.png" ] || { echo "the application's run wrote no credentials.png"; exit 1; }
+for shot in credentials credentials-typed; do
+  [ -s "$work/snapshots/$shot.png" ] || { echo "the application's run wrote no $shot.png"; exit 1; }
+done
 expected="Members: 200 welcome alice
 Answer: Hello, World (1)"
 if [ "$(cat "$work/run.out")" != "$expected" ]; then
