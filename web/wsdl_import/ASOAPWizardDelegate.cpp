@@ -392,9 +392,9 @@ void WizardDownloadProgress(void* userData, sLONG kind, sLONG) {
   gSoapWizardDelegate->ShowProgress(static_cast<VQzDialog*>(userData), 2, 30);
 }
 
-// A new project method of that name holding the text; 0 when the text is refused or a method of
-// that name exists.
-sLONG NewProjectMethod(VQzDatabase& database, const VString& name, const VString& text) {
+}  // namespace
+
+sLONG CreateProjectMethod(VQzDatabase& database, const VString& name, const VString& text) {
   VMethodList* list = database.GetMethodList();
   CPseudoResManager* manager = database.GetPseudoResourceManager();
   CPseudoResContainer* container = manager ? manager->GetMainContainer() : nullptr;
@@ -413,8 +413,6 @@ sLONG NewProjectMethod(VQzDatabase& database, const VString& name, const VString
   }
   return id;
 }
-
-}  // namespace
 
 ASOAPWizardDelegate::ASOAPWizardDelegate(VQzDatabase* database, std::string prefix)
     : fDatabase(database), fPrefix(std::move(prefix)) {}
@@ -824,7 +822,7 @@ sLONG ASOAPWizardDelegate::CreateMethod(VQzDialog* dialog) {
     return 0;
   }
   const VString name(request.fMethodName.c_str());
-  const sLONG id = fDatabase ? NewProjectMethod(*fDatabase, name, VString(text.c_str())) : 0;
+  const sLONG id = fDatabase ? CreateProjectMethod(*fDatabase, name, VString(text.c_str())) : 0;
   ShowProgress(dialog, 0, 100);
   if (id == 0) {
     Alert(VString(("The method " + request.fMethodName + " could not be created: a method has that name, or its text was refused.").c_str()));

@@ -109,6 +109,10 @@ class ASOAPWizardDelegate : public IQzDialogDelegate {
   std::vector<std::string> fHistory;  // oldest first
 };
 
+// A new project method of that name holding the text, imported as a method text file is; its id,
+// or 0 when the text is refused or a method of that name exists.
+nexa::sLONG CreateProjectMethod(VQzDatabase& database, const nexa::VString& name, const nexa::VString& text);
+
 // Opens the wizard on the database, or brings the open one to the front.
 void OpenSoapWizard(VQzDatabase* database);
 // The open wizard's dialog, or null.

@@ -20,6 +20,7 @@
 #include "ui/dialogs/VQzDialog.h"
 #include "web/tests/SpynePeer.h"
 #include "web/wsdl_import/ASOAPWizardDelegate.h"
+#include "web/wsdl_import/WSDLAnalyzer.h"
 
 using nexa::VString;
 
@@ -126,6 +127,63 @@ TEST_F(SOAPWizard, AFileThatCannotBeReadIsTold) {
   EXPECT_NE(Alerts(db->Responder(), seen).find("Give the method to create a name."), std::string::npos);
   dialog->Close();
   dialog->Release();
+}
+
+// A foreign WSDL whose names hold language text: the operation `x");ALERT("y`, the part
+// `p");ALERT("z`, the action and namespace with quotes and line breaks.
+std::string HostileWSDL(const std::string& address) {
+  return R"(<?xml version="1.0"?>
+<definitions targetNamespace="urn:h" xmlns="http://schemas.xmlsoap.org/wsdl/"
+    xmlns:soap="http://schemas.xmlsoap.org/wsdl/soap/" xmlns:xsd="http://www.w3.org/2001/XMLSchema" xmlns:tns="urn:h">
+  <message name="In"><part name="p&quot;);ALERT(&quot;z" type="xsd:string"/></message>
+  <message name="Out"><part name="r" type="xsd:string"/></message>
+  <portType name="P">
+    <operation name="x&quot;);ALERT(&quot;y"><input message="tns:In"/><output message="tns:Out"/></operation>
+  </portType>
+  <binding name="B" type="tns:P">
+    <soap:binding style="rpc" transport="http://schemas.xmlsoap.org/soap/http"/>
+    <operation name="x&quot;);ALERT(&quot;y"><soap:operation soapAction="a&quot;);ALERT(&quot;w&#13;ALERT(&quot;v"/>
+      <input><soap:body use="encoded" namespace="urn:&quot;);ALERT(&quot;u"/></input>
+      <output><soap:body use="encoded"/></output></operation>
+  </binding>
+  <service name="S"><port name="Q" binding="tns:B"><soap:address location=")" + address + R"("/></port></service>
+</definitions>)";
+}
+
+// The proxy of such an operation, made from the analysis as the wizard makes it and imported
+// through the method text import, runs none of those texts: it calls the service with the
+// operation's name as it was given (which the SOAP client refuses as no XML name).
+TEST_F(SOAPWizard, AForeignNameNeverRunsAsCodeInTheProxy) {
+  WSDLAnalyzer analyzer;
+  analyzer.SetDocumentData(HostileWSDL("http://127.0.0.1:1/s"));
+  analyzer.Parse();
+  ASSERT_EQ(analyzer.GetErrorCode(), 0) << analyzer.GetErrorText();
+  const WSDL_Definition& definition = *analyzer.GetDefinition();
+  const WSDL_OperationInfo* operation = definition.FindOperationInfo("x\");ALERT(\"y");
+  ASSERT_NE(operation, nullptr);
+  SOAPProxyRequest request;
+  request.fMethodName = "proxy_hostile";  // its own name is no identifier: the designer names it
+  for (const WSDL_ArgumentInfo& argument : operation->fInputs)
+    ASOAPWizardDelegate::AddParameterRows(definition, *operation, argument, "in", request.fRows);
+  for (const WSDL_ArgumentInfo& argument : operation->fOutputs)
+    ASOAPWizardDelegate::AddParameterRows(definition, *operation, argument, "out", request.fRows);
+  request.fWSDLAddress = "file:///tmp/hostile.wsdl";
+  request.fSoapAction = operation->GetSoapAction();
+  request.fNamespace = operation->GetNamespace();
+  request.fMethodURL = operation->GetLocation();
+  request.fOperationName = "x\");ALERT(\"y";
+  request.fStyle = operation->GetStyle();
+  std::string text, error;
+  ASSERT_TRUE(ASOAPWizardDelegate::GenerateProxyMethod(request, text, error)) << error;
+  ASSERT_GT(CreateProjectMethod(*db->Database(), VString("proxy_hostile"), VString(text.c_str())), 0) << text;
+
+  // Run as an application would: nothing of the WSDL's texts runs, the call gets the names as
+  // texts.
+  size_t seen = 0;
+  EXPECT_EQ(db->Run("vAnswer:=proxy_hostile(\"hello\")\rvOK:=OK\rvWhy:=Web service call info(1)"), 0);
+  EXPECT_EQ(Alerts(db->Responder(), seen), "");
+  EXPECT_EQ(db->Number("vOK"), 0);
+  EXPECT_EQ(db->Text("vWhy"), "The value has no XML Schema type : \"x\");ALERT(\"y\" is not an XML element name");
 }
 
 // The method made shows in its editor, through the program's opener; a method refused opens
