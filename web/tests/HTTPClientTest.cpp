@@ -255,6 +255,14 @@ TEST_F(HTTPClientTest, SplitsAURLIntoItsPartsAndSendsThePathEscapedOnce) {
   EXPECT_TRUE(VQzHTTPClient::SplitURL("http://[::1]:8080/p", host, &port));
   EXPECT_EQ(host, "[::1]");
   EXPECT_EQ(port, 8080);
+  // The client keeps the host in lower case, its credentials for the Basic header.
+  {
+    ClientRef named;
+    ASSERT_TRUE(named->SetURL("https://u:p%40s@Host.X:8443/a%2Fb c", true));
+    EXPECT_EQ(named->GetHost(), "host.x");
+    EXPECT_EQ(named->GetPort(), 8443);
+    EXPECT_TRUE(named->IsSecure());
+  }
 
   ScriptedHTTPPeer peer([](const ClientSeenRequest&) { return PeerAnswer(200, "ok"); });
   ClientRef client;

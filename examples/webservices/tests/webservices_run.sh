@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # End to end: the Web Services wizard opens from the Design menu of the design mode's bar; then
-# (qzdeskrun --design --web-services-wizard, played by its event script) it reads the WSDL of the spyne service of web/tests/soap-peer.py and creates the proxy
-# method of its say_hello operation; the application's start-up method then calls the proxy, which
-# calls the service on loopback. The service is the one answering unprefixed (/plain11): the
-# proxy finds the answer's elements by their names as written. Before, it reads a page that asks
-# for Basic credentials (tests/members.py), given by its event script in the authentication
-# dialog. Exits 77 (skipped) when no python3 has spyne (python3-spyne).
+# (qzdeskrun --web-services-wizard, played by its event script) it reads the WSDL of the spyne
+# service of web/tests/soap-peer.py and creates the proxy method of its say_hello operation,
+# shown in its editor; the application's start-up method then calls the proxy, which calls the
+# service on loopback. The service is the one answering unprefixed (/plain11): the proxy finds
+# the answer's elements by their names as written. Before, it reads a page that asks for Basic
+# credentials (tests/members.py), given by its event script in the authentication dialog, where
+# the password shows as bullets. Exits 77 (skipped) when no python3 has spyne (python3-spyne).
 #   webservices_run.sh QZBUILD QZDESKRUN SAMPLE_SOURCE PEER_SCRIPT
 set -euo pipefail
 qzbuild=$1 qzdeskrun=$2 sample=$3 peer=$4
@@ -46,7 +47,7 @@ mkdir -p "$work/snapshots"
 # The desktop's opener, as the wizard starts it: it notes what it was given.
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened.txt"\n' "$work" >"$work/opener.sh"
 chmod +x "$work/opener.sh"
-QZ_URL_OPENER="$work/opener.sh" "$qzdeskrun" --display=headless --design --web-services-wizard --events "$sample/tests/wizard.events" \
+QZ_URL_OPENER="$work/opener.sh" "$qzdeskrun" --display=headless --web-services-wizard --events "$sample/tests/wizard.events" \
   --snapshots "$work/snapshots" "$work/WebServices.QZB" --data "$work/WebServices.QZD" >"$work/wizard.out" \
   2>"$work/wizard.err" || { echo "the wizard's run failed:"; cat "$work/wizard.out" "$work/wizard.err"; exit 1; }
 expected="No proxy yet.
