@@ -1,44 +1,178 @@
 #include "app/base/VQzLocalizationManager.h"
 
+#include <xercesc/framework/MemBufInputSource.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
+#include <xercesc/sax2/Attributes.hpp>
+#include <xercesc/sax2/DefaultHandler.hpp>
+#include <xercesc/sax2/SAX2XMLReader.hpp>
+#include <xercesc/util/SecurityManager.hpp>
+#include <xercesc/util/XMLException.hpp>
+
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "platform/fundus/VValueBag.h"
+#include "platform/fundus/XercesSAXReader.h"
 
 using nexa::sLONG;
 using nexa::VError;
 using nexa::VString;
-using nexa::VValueBag;
+
+namespace xc = XERCES_CPP_NAMESPACE;
+
+// An element of an XLIFF file as the texts are read from it. Every program start reads all the
+// shipped files (twice a run's size of value bags before), so they are read into plain strings.
+// Element names and text follow the value bags' XML reading, which these files were first read
+// with: qualified names; an element's own character data, kept whole without child elements and
+// beside them only when more than white space.
+struct VQzLocalizationManager::Element {
+  std::u16string name;
+  std::vector<std::pair<std::u16string, std::u16string>> attributes;
+  std::u16string text;
+  bool hasText = false;
+  std::vector<Element> children;
+
+  const std::u16string* Attribute(std::u16string_view key) const {
+    for (const auto& [each, value] : attributes)
+      if (each == key) return &value;
+    return nullptr;
+  }
+  const Element* FirstChild(std::u16string_view key) const {
+    for (const Element& child : children)
+      if (child.name == key) return &child;
+    return nullptr;
+  }
+};
 
 namespace {
 
 VQzLocalizationManager* gApplicationManager = nullptr;
 
-const VString kGroup("group");
-const VString kUnit("trans-unit");
-const VString kResname("resname");
+using Element = VQzLocalizationManager::Element;
+
+constexpr std::u16string_view kGroup = u"group";
+constexpr std::u16string_view kUnit = u"trans-unit";
+constexpr std::u16string_view kResname = u"resname";
+
+// An attribute's text; empty without the attribute.
+VString AttributeText(const Element& element, std::u16string_view key) {
+  const std::u16string* value = element.Attribute(key);
+  return value ? VString(std::u16string_view(*value)) : VString();
+}
 
 // A unit's text: its target, else its source.
-VString UnitText(const VValueBag& unit) {
-  VString text;
-  for (const char* part : {"target", "source"}) {
-    if (const VValueBag* element = unit.GetElement(VString(part))) {
-      element->GetString(VValueBag::CDataAttributeName(), text);
-      return text;
-    }
+VString UnitText(const Element& unit) {
+  for (std::u16string_view part : {u"target", u"source"}) {
+    if (const Element* element = unit.FirstChild(part))
+      return element->hasText ? VString(std::u16string_view(element->text)) : VString();
   }
-  return text;
+  return VString();
 }
 
 // The list id of a string-list group; 0 for any other group.
-sLONG StringListID(const VValueBag& group) {
-  VString restype, resname;
-  if (!group.GetString(VString("restype"), restype) || restype.ToUTF8() != "x-STR#") return 0;
-  if (!group.GetString(kResname, resname)) return 0;
-  return resname.GetLong();
+sLONG StringListID(const Element& group) {
+  const std::u16string* restype = group.Attribute(u"restype");
+  if (!restype || *restype != u"x-STR#") return 0;
+  const std::u16string* resname = group.Attribute(kResname);
+  return resname ? VString(std::u16string_view(*resname)).GetLong() : 0;
+}
+
+bool IsBlank(std::u16string_view text) {
+  return text.find_first_not_of(u" \t\r\n") == std::u16string_view::npos;
+}
+
+struct StopReading {};
+
+// Reads a file into its root element, with the toolbox's safe reader: no entity or DTD fetched,
+// nesting bounded as for every reader of outside XML.
+class XLIFFReader : public xc::DefaultHandler {
+ public:
+  explicit XLIFFReader(Element& root) : fRoot(root) {}
+
+  void startElement(const XMLCh*, const XMLCh*, const XMLCh* qname, const xc::Attributes& attrs) override {
+    Element* element;
+    if (fStack.empty()) {
+      fHasRoot = true;
+      element = &fRoot;
+    } else {
+      if (sLONG(fStack.size()) > nexa::VValueBag::kMaxDepth) throw StopReading();
+      element = &fStack.back()->children.emplace_back();
+    }
+    element->name = qname;
+    element->attributes.reserve(attrs.getLength());
+    for (XMLSize_t i = 0; i < attrs.getLength(); ++i) element->attributes.emplace_back(attrs.getQName(i), attrs.getValue(i));
+    fStack.push_back(element);
+  }
+
+  void endElement(const XMLCh*, const XMLCh*, const XMLCh*) override {
+    Element& element = *fStack.back();
+    element.hasText = element.children.empty() ? !element.text.empty() : !IsBlank(element.text);
+    if (!element.hasText) element.text.clear();
+    fStack.pop_back();
+  }
+
+  void characters(const XMLCh* chars, const XMLSize_t length) override {
+    if (!fStack.empty()) fStack.back()->text.append(chars, length);
+  }
+
+  xc::InputSource* resolveEntity(const XMLCh*, const XMLCh* systemId) override {
+    return new xc::MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, systemId ? systemId : u"");
+  }
+  void error(const xc::SAXParseException&) override { fFailed = true; }
+  void fatalError(const xc::SAXParseException&) override { throw StopReading(); }
+
+  bool Succeeded() const { return fHasRoot && !fFailed; }
+
+ private:
+  Element& fRoot;
+  std::vector<Element*> fStack;
+  bool fHasRoot = false;
+  bool fFailed = false;
+};
+
+bool ReadXLIFF(const std::string& data, Element& root) {
+  nexa::InitXercesOnce();
+  xc::SecurityManager security;
+  std::unique_ptr<xc::SAX2XMLReader> parser = nexa::NewSafeSAXReader(security);
+  XLIFFReader reader(root);
+  parser->setContentHandler(&reader);
+  parser->setErrorHandler(&reader);
+  parser->setEntityResolver(&reader);
+  xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(data.data()), XMLSize_t(data.size()), u"texts.xlf");
+  try {
+    parser->parse(source);
+  } catch (const StopReading&) {
+    return false;
+  } catch (const xc::XMLException&) {
+    return false;
+  } catch (const xc::SAXException&) {
+    return false;
+  }
+  return reader.Succeeded();
+}
+
+// The program reads its own texts twice as it starts (for its first manager, then for the
+// language's): a file read before with the same bytes is not parsed again.
+std::shared_ptr<const Element> ReadXLIFFOnce(const std::string& path, std::string data) {
+  static std::mutex lock;
+  static std::map<std::string, std::pair<std::string, std::shared_ptr<const Element>>> read;
+  {
+    std::lock_guard guard(lock);
+    auto it = read.find(path);
+    if (it != read.end() && it->second.first == data) return it->second.second;
+  }
+  auto document = std::make_shared<Element>();
+  if (!ReadXLIFF(data, *document) || document->name != u"xliff") return nullptr;
+  std::lock_guard guard(lock);
+  read[path] = {std::move(data), document};
+  return document;
 }
 
 }  // namespace
@@ -253,52 +387,47 @@ VError VQzLocalizationManager::LoadFile(const std::string& path) {
   if (!in) return nexa::VE_FILE_CANNOT_OPEN;
   std::ostringstream text;  // in one copy: a character iterator costs a call a byte
   text << in.rdbuf();
-  const std::string data = std::move(text).str();
   RememberFile(fFiles, path);
-  VValueBag document;
-  VString root;
-  if (document.LoadFromXMLBytes(data.data(), data.size(), &root) != nexa::VE_OK) return nexa::VE_XML_PARSE;
-  if (root.ToUTF8() != "xliff") return nexa::VE_XML_PARSE;
-  const VString fileName("file"), bodyName("body");
-  for (nexa::VIndex f = 1; f <= document.GetElementsCount(fileName); ++f) {
-    const VValueBag* body = document.GetElement(fileName, f)->GetElement(bodyName);
-    if (body) LoadGroup(*body);
-  }
+  std::shared_ptr<const Element> document = ReadXLIFFOnce(path, std::move(text).str());
+  if (!document) return nexa::VE_XML_PARSE;
+  for (const Element& file : document->children)
+    if (file.name == u"file")
+      if (const Element* body = file.FirstChild(u"body")) LoadGroup(*body);
   return nexa::VE_OK;
 }
 
 // Walks the units and the nested groups of a body or group.
-void VQzLocalizationManager::LoadGroup(const VValueBag& container) {
-  for (nexa::VIndex g = 1; g <= container.GetElementsCount(kGroup); ++g) {
-    const VValueBag* group = container.GetElement(kGroup, g);
-    if (sLONG list = StringListID(*group); list != 0) {
-      for (nexa::VIndex u = 1; u <= group->GetElementsCount(kUnit); ++u) {
+void VQzLocalizationManager::LoadGroup(const Element& container) {
+  for (const Element& group : container.children) {
+    if (group.name != kGroup) continue;
+    if (sLONG list = StringListID(group); list != 0) {
+      sLONG position = 0;
+      for (const Element& unit : group.children) {
+        if (unit.name != kUnit) continue;
         // A unit's numeric name is its index, so that a list may leave gaps; else its place.
-        const VValueBag* unit = group->GetElement(kUnit, u);
-        sLONG index = sLONG(u);
-        VString name;
-        if (unit->GetString(kResname, name) && !name.IsEmpty()) {
-          std::string digits = name.ToUTF8();
-          if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 9)
-            index = sLONG(std::stol(digits));
-        }
-        fIndexed[{list, index}] = UnitText(*unit);
+        sLONG index = ++position;
+        if (const std::u16string* name = unit.Attribute(kResname);
+            name && !name->empty() && name->size() < 9 && name->find_first_not_of(u"0123456789") == std::u16string::npos)
+          index = sLONG(std::stol(VString(std::u16string_view(*name)).ToUTF8()));
+        fIndexed[{list, index}] = UnitText(unit);
       }
     } else {
-      VString name;
-      if (!group->GetString(kResname, name) || name.IsEmpty()) group->GetString(VString("id"), name);
+      VString name = AttributeText(group, kResname);
+      if (name.IsEmpty()) name = AttributeText(group, u"id");
       if (!name.IsEmpty()) {
         std::vector<VString>& texts = fGroups[name.ToU16()];
         texts.clear();
-        for (nexa::VIndex u = 1; u <= group->GetElementsCount(kUnit); ++u) texts.push_back(UnitText(*group->GetElement(kUnit, u)));
+        for (const Element& unit : group.children)
+          if (unit.name == kUnit) texts.push_back(UnitText(unit));
       }
-      LoadGroup(*group);
+      LoadGroup(group);
     }
   }
-  VString key;
-  for (nexa::VIndex u = 1; u <= container.GetElementsCount(kUnit); ++u) {
-    const VValueBag* unit = container.GetElement(kUnit, u);
-    if (unit->GetString(kResname, key) && !key.IsEmpty()) fKeyed[key.ToU16()] = UnitText(*unit);
+  // A container's own units after its groups: a key of both is the container's.
+  for (const Element& unit : container.children) {
+    if (unit.name != kUnit) continue;
+    const std::u16string* key = unit.Attribute(kResname);
+    if (key && !key->empty()) fKeyed[*key] = UnitText(unit);
   }
 }
 

@@ -8,10 +8,6 @@
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VString.h"
 
-namespace nexa {
-class VValueBag;
-}
-
 // Where string lists come from besides the XLIFF files: the 'STR#' resources of a resource
 // chain. Strings are numbered from 1; an empty one counts as missing for a single lookup.
 class VQzStringListSource : public nexa::VRefCountable {
@@ -92,8 +88,11 @@ class VQzLocalizationManager : public nexa::VRefCountable {
  protected:
   ~VQzLocalizationManager() override = default;
 
+ public:
+  struct Element;  // of a file read
+
  private:
-  void LoadGroup(const nexa::VValueBag& container);
+  void LoadGroup(const Element& container);
 
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, nexa::VString> fIndexed;
   std::map<std::u16string, nexa::VString> fKeyed;

@@ -369,3 +369,48 @@ TEST_F(LocalizationFolder, LocalizedFilesAreLookedForInEnglishThenTheFolderItsel
   EXPECT_EQ(manager->RetainLocalizedFile("../plain.xsl"), "");
   EXPECT_EQ(manager->RetainLocalizedFile("/etc/passwd"), "");
 }
+
+// How a unit's text is read: its own character data (child elements' text left out, white
+// space beside them dropped), a container's units after its groups, and the units of string
+// lists numbered by name or by place, their nested groups ignored.
+TEST_F(LocalizationFolder, UnitTextsAndTheOrderTheyReplaceEachOther) {
+  Write("t.xlf", R"(<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2"><file><body>
+<trans-unit resname="Dup"><source>outer</source></trans-unit>
+<group id="G1"><trans-unit resname="Dup"><source>inner</source></trans-unit>
+ <trans-unit resname="Mixed"><target>a<g>b</g>c</target></trans-unit>
+ <trans-unit resname="Blank"><target>  <g>b</g>  </target><source>src</source></trans-unit>
+ <trans-unit resname="Empty"><target/><source>src</source></trans-unit>
+ <trans-unit resname="Space"><target>  </target></trans-unit>
+ <trans-unit resname="Cdata"><target><![CDATA[<x> & y]]></target></trans-unit>
+ <group resname=""><trans-unit resname="Nest"><source>n</source></trans-unit></group>
+</group>
+<group restype="x-STR#" resname="12"><trans-unit><source>one</source></trans-unit><trans-unit resname="5"><source>five</source></trans-unit><trans-unit resname="x"><source>three</source></trans-unit><group><trans-unit resname="Lost"><source>l</source></trans-unit></group></group>
+</body></file><file><body><trans-unit resname="Second"><source>second file</source></trans-unit></body></file></xliff>
+)");
+  ASSERT_EQ(manager->LoadLocalizationFolder(root.string()), nexa::VE_OK);
+  const std::pair<const char*, const char*> keyed[] = {
+      {"Dup", "outer"}, {"Mixed", "ac"}, {"Blank", ""},       {"Empty", ""},         {"Space", "  "},
+      {"Cdata", "<x> & y"}, {"Nest", "n"}, {"Second", "second file"}, {"Lost", "untouched"}};
+  for (const auto& [key, text] : keyed) EXPECT_EQ(Keyed(key), text) << key;
+  EXPECT_EQ(Indexed(12, 1), "one");
+  EXPECT_EQ(Indexed(12, 3), "three");
+  EXPECT_EQ(Indexed(12, 5), "five");
+  EXPECT_EQ(Indexed(12, 2), "untouched");
+  std::vector<VString> strings;
+  ASSERT_TRUE(manager->GetOrderedStringsOfGroup(VString("G1"), strings));
+  ASSERT_EQ(strings.size(), 6u);
+  EXPECT_EQ(strings[1].ToUTF8(), "ac");
+  EXPECT_EQ(strings[5].ToUTF8(), "<x> & y");
+}
+
+TEST_F(LocalizationFolder, FilesNestedBeyondTheXMLDepthLimitAreRefused) {
+  std::string deep = "<xliff><file><body>";
+  for (int i = 0; i < 300; ++i) deep += "<group>";
+  deep += "<trans-unit resname=\"Deep\"><source>d</source></trans-unit>";
+  for (int i = 0; i < 300; ++i) deep += "</group>";
+  deep += "</body></file></xliff>";
+  Write("deep.xlf", deep);
+  EXPECT_EQ(manager->LoadLocalizationFolder(root.string()), nexa::VE_XML_PARSE);
+  EXPECT_EQ(Keyed("Deep"), "untouched");
+}
