@@ -11,6 +11,31 @@ sample_work_folder() {  # NAME
   rm -rf "$folder" && mkdir -m 700 "$folder" && echo "$folder"
 }
 
+# Builds the sample's sources ($sample) into STRUCTURE with $qzbuild. With QZ_SAMPLE_HEADLESS, the
+# headless test leaves what qzbuild wrote beside STRUCTURE for the sample's X11 test, which takes
+# it instead of building again: once, and only while neither the sources nor qzbuild are newer.
+sample_build() {  # STRUCTURE
+  local structure=$1 saved=${QZ_SAMPLE_HEADLESS:-} folder before name
+  folder=$(dirname "$structure")
+  if [ -n "$saved" ] && [ "${QZ_X11_TESTS:-0}" = 1 ] && [ -d "$saved.build" ]; then
+    if [ ! "$qzbuild" -nt "$saved.build" ] && [ -z "$(find "$sample" -newer "$saved.build" -print -quit)" ]; then
+      cp -a "$saved.build/." "$folder/" && rm -rf "$saved.build"
+      return
+    fi
+    rm -rf "$saved.build"
+  fi
+  before=$(ls -A "$folder")
+  "$qzbuild" "$sample" "$structure" >/dev/null || return 1
+  if [ -n "$saved" ] && [ "${QZ_X11_TESTS:-0}" != 1 ]; then
+    rm -rf "$saved.build" "$saved.build.partial" && mkdir -p "$saved.build.partial"
+    # The structure and whatever else the build added beside it.
+    while read -r name; do
+      [ -z "$name" ] || cp -a "$folder/$name" "$saved.build.partial/"
+    done < <({ basename "$structure"; comm -13 <(echo "$before" | sort) <(ls -A "$folder" | sort); } | sort -u)
+    mv "$saved.build.partial" "$saved.build"
+  fi
+}
+
 # Sourced by the samples' event-script runs. The caller defines `run MODE FOLDER` (plays its script
 # on that display and checks the output); this plays it headless and, when X11 tests are on, under
 # X11 too, and insists both runs took byte-identical snapshots. Returns 1 when X11 was not played.

@@ -12,7 +12,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder chartedit)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/ChartEdit.QZB" >/dev/null
+sample_build "$work/ChartEdit.QZB"
 expected='edited 1
 kept 0: 4 objects 5 6 10 1, shown again 1'
 

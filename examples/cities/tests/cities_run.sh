@@ -11,7 +11,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder cities)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Cities.QZB" >/dev/null
+sample_build "$work/Cities.QZB"
 expected='Shown 4 of 6, selected Marais, events 4 31 4 4 31 31 16 renamed Lyons
 Colour Blue, pop-up Blue, hue Blue, stored: Red Green Blue 
 Chosen Bastille (12), season Autumn tab 3, dropped Nice from row 5, moved 2 to 4'

@@ -9,7 +9,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder controls)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Controls.QZB" >/dev/null
+sample_build "$work/Controls.QZB"
 # The drag moves the thumb 75 pixels of a 151-pixel track over a range of 90: 44. The stepper
 # goes 0, 2 (held), 4, 6. Each step of the live scroll bar's drag is a data change.
 expected='Button clicked 1 times, scroll bar at 44, stepper at 6, 4 live changes'

@@ -17,7 +17,7 @@ done
 [ -n "$driver" ] || { echo "the SQLite ODBC driver is not installed"; exit 77; }
 work=$(sample_work_folder datasources)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/DataSources.QZB" >/dev/null
+sample_build "$work/DataSources.QZB"
 # The machine's own ODBC files are not read: the driver and the source are this run's.
 printf '[QzSQLite3]\nDriver=%s\nDontDLClose=1\n' "$driver" >"$work/odbcinst.ini"
 export ODBCSYSINI=$work ODBCINI=$work/user-odbc.ini

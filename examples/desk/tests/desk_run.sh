@@ -8,7 +8,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder desk)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Desk.QZB" >/dev/null
+sample_build "$work/Desk.QZB"
 expected="The desk, version 1.
 Goodbye."
 

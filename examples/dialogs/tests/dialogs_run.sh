@@ -8,7 +8,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder dialogs)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Dialogs.QZB" >/dev/null
+sample_build "$work/Dialogs.QZB"
 expected="Pick a method to run.
 Greet runs in process P_1."
 

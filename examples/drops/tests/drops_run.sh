@@ -8,7 +8,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder drops)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Drops.QZB" >/dev/null
+sample_build "$work/Drops.QZB"
 expected='Taken: from the first process; refused: kept; events: taker21@2 taker16@2 taker20@2 refuser21 '
 
 run() {  # MODE FOLDER

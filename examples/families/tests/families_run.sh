@@ -12,7 +12,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder families)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Families.QZB" >/dev/null
+sample_build "$work/Families.QZB"
 command -v pdftotext >/dev/null || { echo "pdftotext (poppler-utils) is needed"; exit 1; }
 expected="Parents: 1 First; 2 Second; Children: Kid A->2; Kid B->1;
 Goodbye."

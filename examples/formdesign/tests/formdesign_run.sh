@@ -10,7 +10,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/formdesign-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/FormDesign.QZB" >/dev/null
+sample_build "$work/FormDesign.QZB"
 "$qzbuild" --form-pictures "$work/FormDesign.QZB" "$work/design"
 expected='Input closed: OK=0'
 

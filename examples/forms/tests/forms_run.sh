@@ -12,7 +12,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder forms)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Forms.QZB" >/dev/null
+sample_build "$work/Forms.QZB"
 expected='Added: OK=1, 1 in the table
 Escaped: OK=0, 1 in the table
 The field "name" of the table [Person] must be filled in.

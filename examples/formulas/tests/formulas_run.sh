@@ -9,7 +9,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder formulas)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Formulas.QZB" >/dev/null
+sample_build "$work/Formulas.QZB"
 expected="Validated: 1, Discount ([Item]price)
 Cancelled: 0, [Item]price"
 

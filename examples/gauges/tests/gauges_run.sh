@@ -9,7 +9,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder gauges)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Gauges.QZB" >/dev/null
+sample_build "$work/Gauges.QZB"
 expected='Bevel 1, toggle 1, dial 50, scale 100, tab 2, season 3'
 
 play() {  # MODE FOLDER THEMED

@@ -10,7 +10,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder importexport-dialogs)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/People.QZB" >/dev/null
+sample_build "$work/People.QZB"
 
 run() {  # MODE FOLDER
   rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/export-settings.xml"

@@ -9,7 +9,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder invoices)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Invoices.QZB" >/dev/null
+sample_build "$work/Invoices.QZB"
 expected='Invoice 101: the total cannot be negative (event 1).
 The invoice was not saved: QZRT 7.
 Invoice 101: the total cannot be negative (event 2).

@@ -11,7 +11,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder legacy)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Legacy.QZB" >/dev/null
+sample_build "$work/Legacy.QZB"
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || { echo "pdfinfo and pdftotext (poppler-utils) are needed"; exit 1; }
 expected='printed printed/painters.pdf
 The folder no such folder/below cannot be written: painters was not printed

@@ -12,7 +12,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder listbox)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Cities.QZB" >/dev/null
+sample_build "$work/Cities.QZB"
 expected='Rows 10000, chosen 10000: 1 
 People: 2 3 4 5 1 6 ; first City 7927 Norway; fifth Paris Japan; places 7927 8967
 Events: 1 sort, 2 change, 1 resize, 1 move (1 to 5); sorted 10000 rows of 4 columns; header 1 before sort 0'

@@ -10,7 +10,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder lists)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Lists.QZB" >/dev/null
+sample_build "$work/Lists.QZB"
 expected='Listed: OK=1, 1 chosen
 Customer 2 has: 103=305 105=50 106=60 '
 

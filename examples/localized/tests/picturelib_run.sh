@@ -9,7 +9,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder picturelib)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/built.QZB" >/dev/null
+sample_build "$work/built.QZB"
 cp "$work/built.QZB" "$work/Localized.QZB"
 cp -r "$sample/Resources" "$work/"
 

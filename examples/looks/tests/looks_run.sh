@@ -9,7 +9,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder looks)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Looks.QZB" >/dev/null
+sample_build "$work/Looks.QZB"
 expected='Pushed 1 times, check box 0, tab 2, grid cell 4'
 
 play() {  # MODE FOLDER THEMED

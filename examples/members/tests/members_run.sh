@@ -8,7 +8,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder members)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Members.QZB" >/dev/null
+sample_build "$work/Members.QZB"
 expected='The value entered in number is already used by another record.
 Added: OK=1, 2 members
 1 Ada;2 Bob;'

@@ -8,7 +8,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder menus)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Menus.QZB" >/dev/null
+sample_build "$work/Menus.QZB"
 "$qzbuild" --write-menus "$work/Menus.QZB" "$work/src"
 python3 - "$sample/menus/Main.json" "$work/src/menus/Main.json" <<'PY'
 import json, sys

@@ -14,7 +14,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$qzbuild" "$sample" "$work/Notes.QZB" >/dev/null
+sample_build "$work/Notes.QZB"
 expected='Notes board at 100,120 to 500,420; front: True; kind 8; windows 1
 Note: TODO / Final text / selected 6 to 6; in Note; front True; OK=1
 Windows left: False'

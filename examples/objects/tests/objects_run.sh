@@ -10,7 +10,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder objects)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Objects.QZB" >/dev/null
+sample_build "$work/Objects.QZB"
 expected='title=Renamed colours=255/16776960 font=Courier 16 1 visible=0 enterable=01 rect=200,70,390,90
 Box=210,100,300,160 Bar=10,170,390,190
 Closed with OK=1, name=AdaBob, locked=

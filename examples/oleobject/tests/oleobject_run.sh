@@ -10,7 +10,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder oleobject)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Contracts.QZB" >/dev/null
+sample_build "$work/Contracts.QZB"
 expected='missing 1, created 0, extent 96x64; contracts 1, stored 56 bytes; again 96x64; from the menu 76 bytes'
 
 run() {  # MODE FOLDER

@@ -9,7 +9,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder orders)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Orders.QZB" >/dev/null
+sample_build "$work/Orders.QZB"
 expected='OK=1 code=1 lines=2 quantity=12 bolt/5 nut/7'
 
 run() {  # MODE FOLDER

@@ -12,7 +12,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder pictures)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Pictures.QZB" >/dev/null
+sample_build "$work/Pictures.QZB"
 # The structure's resource file beside it, holding the colour icon the form shows.
 python3 "$sample/tests/make_icons.py" "$work/Pictures.RSR"
 expected='vSvg:45 vSvg:4 vSvg:4 vSvg:4 vPng:45 vJpeg:45 vSvg:4 vTall:45 vTall:59 vTall:59 vTall:59 vTall:59 pButton:4 pButton:4 pMenu:4 bToggle:4 bOptions:38 dSize:4 dSize:20 | OK=1 x=64 y=20 cell=5 size=Large toggle=1 work=40x40 keyword=halves same=1 svg=c1:#00C000:1 pict=60x50 badge=#0000C0/#ff0000:1 swap=#00C000'

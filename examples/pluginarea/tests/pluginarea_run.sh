@@ -12,7 +12,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder pluginarea)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/PluginArea.QZB" >/dev/null
+sample_build "$work/PluginArea.QZB"
 expected='19:101 reference=101
 chart 1 error 0 point 3/2 
 external 1 none 0'

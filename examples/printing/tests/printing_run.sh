@@ -14,7 +14,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder printing)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Printing.QZB" >/dev/null
+sample_build "$work/Printing.QZB"
 command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || { echo "pdfinfo and pdftotext (poppler-utils) are needed"; exit 1; }
 
 pages() { pdfinfo "$1" | sed -n 's/^Pages: *//p'; }

@@ -10,7 +10,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder quickreport)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/QuickReport.QZB" >/dev/null
+sample_build "$work/QuickReport.QZB"
 for tool in pdfinfo pdftotext xmllint python3; do
   command -v $tool >/dev/null || { echo "$tool is needed"; exit 1; }
 done

@@ -9,7 +9,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder spelling)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Letters.QZB" >/dev/null
+sample_build "$work/Letters.QZB"
 expected='Letter: Good spelling of every wrod; OK=1'
 
 run() {  # MODE FOLDER

@@ -9,7 +9,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder subforms)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Subforms.QZB" >/dev/null
+sample_build "$work/Subforms.QZB"
 expected='part:1 container:-7 container:1 card:1 name:20 card:20 street:20 part:20 card:20 part:20 card:20 count part:4 container:20 card:4 swap card:4 part:24 other:1 card:4 card:20 card:4 container:24 card:24 
 OK=1 name=Ada street=Main street city=Paris count=1 note=kept'
 

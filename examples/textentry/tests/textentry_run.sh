@@ -14,7 +14,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-"$qzbuild" "$sample" "$work/Texts.QZB" >/dev/null
+sample_build "$work/Texts.QZB"
 expected='First: Hello there; second: ; dropped: Copy: Hello there; OK=1
 Styled text: Styled: bold and red!|Sum:42; expression: vA+vB; bold from 9: True
 Turned: 90; first style sheet: __automatic__; kept as RTF: True; rich: Rich text!'

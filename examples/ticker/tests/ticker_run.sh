@@ -8,7 +8,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder ticker)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Ticker.QZB" >/dev/null
+sample_build "$work/Ticker.QZB"
 expected="The ticker goes on while this alert waits.
 It counted during the alert: True; during the menu: True, item 2 chosen"
 

@@ -16,7 +16,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder usermode)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Usermode.QZB" >/dev/null
+sample_build "$work/Usermode.QZB"
 expected="No field is named \"height\".
 Hello from the user mode.
 2 people entered in the user mode: Ada 36; Bruno 52; 

@@ -12,7 +12,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(mktemp -d /tmp/webarea-run-XXXXXX)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/WebArea.QZB" >/dev/null
+sample_build "$work/WebArea.QZB"
 
 run() {  # MODE EVENTS EXPECTED
   mkdir -p "$work/$1"

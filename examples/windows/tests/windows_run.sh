@@ -8,7 +8,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder windows)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Windows.QZB" >/dev/null
+sample_build "$work/Windows.QZB"
 expected="Welcome to the guest book.
 Hello Ada é€, you are guest number 1.
 Motto: Sayan what you write, every single day
