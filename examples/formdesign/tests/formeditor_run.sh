@@ -11,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-work=$(mktemp -d /tmp/formeditor-run-XXXXXX)
+work=$(sample_work_folder formeditor)
 trap 'rm -rf "$work"' EXIT
 scripts="$(dirname "${BASH_SOURCE[0]}")/../../../scripts"
 expected='Input closed: OK=0'

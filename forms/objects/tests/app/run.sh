@@ -7,7 +7,7 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 app=$3
-work=$(mktemp -d /tmp/form-objects-run-XXXXXX)
+work=$(sample_work_folder form-objects)
 trap 'rm -rf "$work"' EXIT
 "$qzbuild" "$app" "$work/Objects.QZB" >/dev/null
 expected='OK=1 phone=5551234567 code=ABC amount=1234.5
