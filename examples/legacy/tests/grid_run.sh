@@ -11,7 +11,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder legacy-grid)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Legacy.QZB" >/dev/null
+sample_build "$work/Legacy.QZB"
 expected='grid: panes 2x1, selection B9:E21, current B9, column A 110, rows from 1 and 26'
 
 run() {  # MODE FOLDER
