@@ -39,6 +39,8 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "app/base/QzEventSource.h"
+#include "app/EventLogStart.h"
+#include "runtime/CLogger.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "tools/MethodSourceTokens.h"
 #include "app/process/QzLanguageProcess.h"
@@ -79,6 +81,7 @@ VQzApplication::~VQzApplication() {
   SetDebugWindow(nullptr);
   if (fDebugScript) SetDebugScriptAtStart(nullptr);
   StopProgramLegacyToolbox();
+  DeleteEventLogger();
 }
 
 VQzApplication* VQzApplication::Get() { return dynamic_cast<VQzApplication*>(nexa::VProcess::Get()); }
@@ -161,6 +164,8 @@ bool VQzApplication::Init() {
   InitSystemNumberSeparatorsFromSettings();
   if (!VQzCoreApplication::Init()) return false;
   RegisterErrorLocalizers();
+  // Over the localized strings, which name the program's source in the system log.
+  StartProgramEventLog();
   // Methods are read and run through the language catalog shipped beside the program.
   const std::string resources = GetApplicationResourcesFolder();
   if (!LoadProgramLanguage(resources)) {

@@ -1,9 +1,16 @@
 #include "platform/win32/EventLog.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <mutex>
 
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <syslog.h>
+#include <unistd.h>
 
 namespace win32 {
 
@@ -16,8 +23,49 @@ namespace {
 std::mutex gLock;
 EventLogSink gSink;
 std::map<std::string, EventMessageTable> gMessages;
+std::string gSocketPath;  // empty: the environment's, else /dev/log
 
-void WriteToSyslog(const EventLogLine& line) { ::syslog(LOG_USER | line.priority, "%s", line.text.c_str()); }
+constexpr const char* kDefaultSyslogSocket = "/dev/log";
+
+std::string SocketPathLocked() {
+  if (!gSocketPath.empty()) return gSocketPath;
+  const char* fromEnvironment = std::getenv("QZ_SYSLOG_SOCKET");
+  return fromEnvironment && *fromEnvironment ? fromEnvironment : kDefaultSyslogSocket;
+}
+
+// One message to the log's socket: a datagram, or on a stream socket the message and a NUL, as
+// syslog(3) sends it. Failures lose the message.
+void SendToSyslog(const std::string& path, const std::string& message) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  for (int type : {SOCK_DGRAM, SOCK_STREAM}) {
+    const int fd = ::socket(AF_UNIX, type | SOCK_CLOEXEC, 0);
+    if (fd < 0) return;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      const size_t size = message.size() + (type == SOCK_STREAM ? 1 : 0);
+      ssize_t sent;
+      do {
+        sent = ::send(fd, message.c_str(), size, MSG_NOSIGNAL);
+      } while (sent < 0 && errno == EINTR);
+      ::close(fd);
+      return;
+    }
+    const bool wrongType = errno == EPROTOTYPE;
+    ::close(fd);
+    if (!wrongType) return;
+  }
+}
+
+void WriteToSyslog(const EventLogLine& line) {
+  std::string path;
+  {
+    std::lock_guard<std::mutex> lock(gLock);
+    path = SocketPathLocked();
+  }
+  SendToSyslog(path, FormatSyslogMessage(line));
+}
 
 const char* TypeName(uint16_t type) {
   switch (type) {
@@ -56,6 +104,33 @@ std::string FormatMessage(const std::string* pattern, const std::vector<std::str
 }
 
 }  // namespace
+
+void SetSyslogSocketPath(const std::string& path) {
+  std::lock_guard<std::mutex> lock(gLock);
+  gSocketPath = path;
+}
+
+std::string GetSyslogSocketPath() {
+  std::lock_guard<std::mutex> lock(gLock);
+  return SocketPathLocked();
+}
+
+std::string FormatSyslogMessage(const EventLogLine& line) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  // The time stamp is always in English, whatever the locale.
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  char head[64];
+  std::snprintf(head, sizeof head, "<%d>%s %2d %02d:%02d:%02d ", LOG_USER | (line.priority & LOG_PRIMASK),
+                kMonths[local.tm_mon % 12], local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  std::string message = head;
+  message += program_invocation_short_name;
+  message += "[" + std::to_string(::getpid()) + "]: ";
+  message += line.text;
+  return message;
+}
 
 EventLogSink SetEventLogSink(EventLogSink sink) {
   std::lock_guard<std::mutex> lock(gLock);
