@@ -7,10 +7,13 @@
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "platform/vuzorere/MacMemory.h"
 #include "resources/VResourceChain.h"
 
 
 namespace {
+
+constexpr int8_t kKeepLoadedState = 0x02;
 
 nexa::VString HostNameOfPString(const oldbox::uBYTE* pname) {
   nexa::VString name;
@@ -118,6 +121,8 @@ oldbox::VArrayWord* VQzResourceFile::GetResourceIDs(uLONG type) {
 }
 
 void VQzResourceFile::ReleaseResource(VHandle resource) {
+  // A handle whose state has the layer's bit 0x02 stays loaded, whoever releases it.
+  if (resource && (vuzorere::HGetState(resource) & kKeepLoadedState) != 0) return;
   auto held = fHeld.find(resource);
   if (held == fHeld.end() || --held->second.uses > 0) return;
   fByKey.erase({held->second.type, held->second.id});

@@ -28,6 +28,8 @@
 #include "plugins/host/PluginHostDesignResources.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VQzResourceFile.h"
+#include "resources/VResourceChain.h"
 
 namespace {
 
@@ -218,6 +220,40 @@ TEST_F(EngineDelegateTest, IndexedListsAndRemovals) {
   ids = {99};
   EXPECT_EQ(fDelegate->GetResourceIDs(kNoStore, kForm, ids), -4);
   EXPECT_TRUE(ids.empty());
+}
+
+// The toolbox's host resource file looks a text up as an id when it prints back as that number,
+// else as a name.
+TEST_F(EngineDelegateTest, TheHostFileTakesATextAsAnIdOrAName) {
+  auto chain = nexa::VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+  auto store = nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+  store->SetReadOnly(false);
+  const struct {
+    sWORD id;
+    const char* name;
+    const char* data;
+  } resources[] = {{128, "", "by number"}, {5, "0128", "by name"}, {7, "Arrow", "arrow"}};
+  for (const auto& r : resources)
+    ASSERT_EQ(store->AddResource(kText, r.id, nexa::VString(r.name), r.data, std::strlen(r.data)), 0);
+  chain->AddResourceFile(store.Get());
+  VQzResourceFile file(chain.Get());
+  const struct {
+    const char* text;
+    const char* data;
+  } cases[] = {{"128", "by number"}, {"0128", "by name"}, {"Arrow", "arrow"}, {"129", "(null)"}, {"Nobody", "(null)"}};
+  for (const auto& c : cases) {
+    bool copy = true;
+    VHandle h = file.GetNamedResource(kText, LegacyText(c.text), &copy);
+    EXPECT_EQ(Bytes(h), c.data) << c.text;
+    EXPECT_FALSE(copy) << c.text;
+    if (h) file.ReleaseResource(h);
+  }
+  EXPECT_EQ(file.GetNamedResourceID(kText, "Arrow"), 7);
+  EXPECT_EQ(file.GetNamedResourceID(kText, "Nobody"), -1);
+  LegacyText name("untouched");
+  file.GetResourceName(name, kText, 5);
+  EXPECT_EQ(Text(name), "0128");
+  chain->RemoveResourceFile(store->GetRefNum());
 }
 
 TEST_F(EngineDelegateTest, TheOpenDatabaseWithoutOne) {
