@@ -223,7 +223,9 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::st
     if (!error) tableFolder = (program.parent_path() / "IntlTables").string();
   }
   AddIntlTableResources(*chain, tableFolder);
-  InstallEngineDelegate(new VQzResourceFile(chain.Get()));
+  // A delegate installed before keeps its own file: this one is not needed then.
+  auto* file = new VQzResourceFile(chain.Get());
+  if (!InstallEngineDelegate(file)) delete file;
   GetEngineDelegate()->SetKeyboardMappingFile(resourcesFolder + "/KeyboardMapping.xml");
   GetEngineDelegate()->SetConverterTableFolder(tableFolder);
   const oldbox::sLONG failed = oldbox::StartLegacyToolbox(init, dialect, GetEngineDelegate(), 0);

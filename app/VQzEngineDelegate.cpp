@@ -474,10 +474,11 @@ void VQzEngineDelegate::ReleaseNativeEvent(void* event) {
   if (event) static_cast<VQzEvent*>(event)->Release();
 }
 
-void InstallEngineDelegate(VQzResourceFile* file) {
-  if (gEngineDelegate) return;
+bool InstallEngineDelegate(VQzResourceFile* file) {
+  if (gEngineDelegate) return false;
   gEngineDelegate = new VQzEngineDelegate;
   gEngineDelegate->SetResourceFile(file);
+  return true;
 }
 
 VQzEngineDelegate* GetEngineDelegate() { return gEngineDelegate; }

@@ -103,8 +103,8 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
   bool fCursorShown = true;
 };
 
-// Makes the one delegate and gives it the file, when there is none yet (the file is then the
-// caller's still).
-void InstallEngineDelegate(VQzResourceFile* file);
+// Makes the one delegate and gives it the file, when there is none yet; false when there was one
+// (the file is then the caller's still).
+bool InstallEngineDelegate(VQzResourceFile* file);
 VQzEngineDelegate* GetEngineDelegate();
 void RemoveEngineDelegate();

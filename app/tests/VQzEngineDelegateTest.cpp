@@ -256,6 +256,16 @@ TEST_F(EngineDelegateTest, TheHostFileTakesATextAsAnIdOrAName) {
   chain->RemoveResourceFile(store->GetRefNum());
 }
 
+TEST_F(EngineDelegateTest, InstallingTwiceKeepsTheFirstDelegateAndItsFile) {
+  VQzEngineDelegate* first = GetEngineDelegate();
+  oldbox::VResourceFile* firstFile = first->GetResourceFile();
+  ASSERT_NE(firstFile, nullptr);
+  auto second = std::make_unique<VQzResourceFile>(nullptr);
+  EXPECT_FALSE(InstallEngineDelegate(second.get()));  // not taken: still ours to delete
+  EXPECT_EQ(GetEngineDelegate(), first);
+  EXPECT_EQ(first->GetResourceFile(), firstFile);
+}
+
 TEST_F(EngineDelegateTest, TheOpenDatabaseWithoutOne) {
   oldbox::uBYTE flags[5] = {9, 9, 9, 9, 9};
   fDelegate->GetHostFlags(flags);
