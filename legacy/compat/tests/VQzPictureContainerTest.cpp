@@ -13,6 +13,7 @@
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData.h"
+#include "platform/vuzorere/PortDevices.h"
 #include "platform/win32/gdi/Gdi.h"
 
 namespace picture_container_test {
@@ -127,6 +128,23 @@ TEST(PictureContainer, DrawingIntoADeviceContextKeepsTheSettings) {
   EXPECT_EQ(pixel, 0u);  // outside the rectangle
   EXPECT_FALSE(container.GetDrawSettings().IsDevicePrinter());
   win32::DeleteDC(dc);
+}
+
+TEST(PictureContainer, DrawingInAPrintingCurrentPortLeavesTheSettingsAlone) {
+  auto surface = VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(20, 20, 72, true));
+  vuzorere::GrafPtr before = nullptr;
+  vuzorere::GetPort(&before);
+  VQzPictureContainer container(SolidPicture(4, 4, nexa::VColor(0, 0, 255)));
+  {
+    vuzorere::GrafPort port;
+    ASSERT_EQ(vuzorere::OpenPortOnSurface(&port, surface.Get()), vuzorere::noErr);
+    container.DrawInCurrentPort(oldbox::VRect(0, 0, 10, 10));
+    vuzorere::SetPort(before);
+  }
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, surface->GetPixels() + 3 * surface->GetStride() + 3 * 4, 4);
+  EXPECT_EQ(pixel, 0xFF0000FFu);  // blue, opaque
+  EXPECT_FALSE(container.GetDrawSettings().IsDevicePrinter());
 }
 
 }  // namespace picture_container_test
