@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
@@ -542,6 +543,34 @@ void Command_509(CommandCall& call, sLONG) {
   if (!WriteResourceData(call, *chain, ref, false, type, id, bytes.data(), bytes.size())) return;
   DropPictureCaches(call, type, id);
   SetOKVariable(call, true);
+}
+
+// Get indexed string(list id; index{; file}): without a file the database's localized texts,
+// else the string list resources of its chain; with one, that file's string list. "" and OK 0
+// when there is no such string (an index below 1 or past the list's count).
+void Command_510(CommandCall& call, sLONG) {
+  const sLONG list = GetLongParameter(call, 1);
+  const sLONG index = GetLongParameter(call, 2);
+  if (GetPendingLanguageErrorCode() != 0) return;
+  VLegacyResourceFile::SetResError(0);
+  sWORD ref = -1;
+  if (!CheckResourceFileParameter(call, 3, ref)) return;
+  VQzDatabase* database = GetCallDatabase(call);
+  VResourceChain* chain = ChainOf(call);
+  VString text;
+  bool found = false;
+  std::vector<uBYTE> bytes;
+  if (ref != -1) {
+    found = chain->GetResourceOfFile(ref, kStringList, sWORD(list), bytes) && GetIndexedStringFromList(bytes, index, text);
+  } else {
+    if (VQzLocalizationManager* localization = database ? database->GetLocalizationManager() : nullptr)
+      found = localization->GetIndexedString(list, index, text);
+    if (!found && chain && chain->GetResource(kStringList, list, bytes))
+      found = GetIndexedStringFromList(bytes, index, text);
+  }
+  if (!found) text.Clear();
+  SetTextResult(call, text);
+  SetOKVariable(call, found);
 }
 
 // String list to array(list id; strings{; file}): without a file the strings of the database's

@@ -1,5 +1,5 @@
 #pragma once
-// Commands of the databases' resources: string lists and the picture library.
+// Commands of the databases' picture library.
 #define QZ_RESOURCE_COMMANDS                                                                         \
-  QZ_BUILT_COMMAND(Command_510) QZ_BUILT_COMMAND(Command_564) QZ_BUILT_COMMAND(Command_565)          \
+  QZ_BUILT_COMMAND(Command_564) QZ_BUILT_COMMAND(Command_565)          \
   QZ_BUILT_COMMAND(Command_566) QZ_BUILT_COMMAND(Command_567)

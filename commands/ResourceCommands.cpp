@@ -1,21 +1,16 @@
-// String lists of the databases' localized texts and resources, and the picture library.
-#include <cstring>
+// The databases' picture library.
 #include <vector>
 
-#include "app/base/VQzLocalizationManager.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
-#include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/pictor/VPicture.h"
-#include "resources/QzResourceTypes.h"
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
-#include "resources/VResourceChain.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -44,27 +39,6 @@ bool PictureNumberParameter(const CommandCall& call, sLONG n, VPictureLibrary& l
 }
 
 }  // namespace
-
-// Get indexed string(list; index{; *}): the database's localized texts, else the string list
-// resource of its resource chain; "" and OK 0 when neither has it.
-void Command_510(CommandCall& call, sLONG) {
-  const sLONG list = GetLongParameter(call, 1);
-  const sLONG index = GetLongParameter(call, 2);
-  if (GetPendingLanguageErrorCode() != 0) return;
-  VQzDatabase* database = GetCallDatabase(call);
-  VString text;
-  bool found = false;
-  if (VQzLocalizationManager* localization = database ? database->GetLocalizationManager() : nullptr)
-    found = localization->GetIndexedString(list, index, text);
-  if (!found && database && database->GetResourceChain()) {
-    std::vector<uBYTE> bytes;
-    if (database->GetResourceChain()->GetResource(kResType_StringList, list, bytes))
-      found = GetIndexedStringFromList(bytes, index, text);
-  }
-  if (!found) text.Clear();
-  SetTextResult(call, text);
-  SetOKVariable(call, found);
-}
 
 // Picture library list(numbers; names)
 void Command_564(CommandCall& call, sLONG) {

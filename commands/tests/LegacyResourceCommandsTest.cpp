@@ -203,6 +203,20 @@ TEST_F(LegacyResourceCommands, AStringListKeeps32000StringsOf255Bytes) {
   EXPECT_EQ(list[0] << 8 | list[1], 32000);
 }
 
+TEST_F(LegacyResourceCommands, AnIndexedStringOfOneFile) {
+  const fs::path path = CreateFresh("Indexed.rsrc");
+  ASSERT_EQ(Run("Text array(aIn;2)\raIn{1}:=\"first\"\raIn{2}:=\"second\"\rArray to string list(aIn;4712;vRef)\r"
+                "vS2:=Get indexed string(4712;2;vRef)\rvOK2:=OK\rvS0:=Get indexed string(4712;0;vRef)\rvOK0:=OK\r"
+                "vS3:=Get indexed string(4712;3;vRef)\rvOK3:=OK\rvChain:=Get indexed string(4712;1)"),
+            0);
+  EXPECT_EQ(Text("vS2"), "second");
+  EXPECT_EQ(Number("vOK2"), 1);
+  for (const char* name : {"vS0", "vS3"}) EXPECT_EQ(Text(name), "") << name;
+  for (const char* ok : {"vOK0", "vOK3"}) EXPECT_EQ(Number(ok), 0) << ok;
+  EXPECT_EQ(Text("vChain"), "first");  // without a file, through the chain
+  EXPECT_EQ(Run("vS:=Get indexed string(4712;1;?05:00:00?)"), -38);
+}
+
 TEST_F(LegacyResourceCommands, ResourcesAreFoundThroughTheChainUntilTheirFileCloses) {
   const fs::path path = CreateFresh("Chain.rsrc");
   ASSERT_EQ(Run("Set text resource(4711;\"from the file\";vRef)\rvT:=Get text resource(4711)\rvOK:=OK\r"
