@@ -11,7 +11,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder legacy-controls)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Legacy.QZB" >/dev/null
+sample_build "$work/Legacy.QZB"
 # 31 steps: the press, then one a tick from tick 31 to 60 of the second held.
 expected='controls: count 2, bold 1, steps 31, wrap 1, shade 2, left 0, right 1, phone (555) 123-4___'
 

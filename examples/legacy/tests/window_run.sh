@@ -12,7 +12,7 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder legacy-window)
 trap 'rm -rf "$work"' EXIT
-"$qzbuild" "$sample" "$work/Legacy.QZB" >/dev/null
+sample_build "$work/Legacy.QZB"
 expected='window: list from row 1601, ticked Bruno, frames Left and Left'
 
 run() {  # MODE FOLDER
