@@ -43,7 +43,7 @@ class Dispatcher : public ::testing::Test {
 };
 
 TEST_F(Dispatcher, NumbersWithoutACommandRaise33) {
-  for (sLONG command : {0, -5, 1313, 69, 92, 115, 130, 600 - 1, 1311, 1310})
+  for (sLONG command : {0, -5, 1313, 69, 92, 115, 130, 600 - 1, 1311})
     EXPECT_EQ(Execute(command), kCmdErrNoSuchCommand) << command;
 }
 

@@ -1,0 +1,497 @@
+#include "design/search/VSRObject.h"
+
+#include "database/TableProxyHelpers.h"
+#include "database/VQzDatabase.h"
+#include "design/MethodText.h"
+#include "design/VComment.h"
+#include "design/search/VSREngine.h"
+#include "design/search/VSRParams.h"
+#include "forms/records/VFormList.h"
+#include "language/interpreter/VQzTokens.h"
+#include "resources/VQzUserLockManager.h"
+#include "runtime/QzStringLists.h"
+
+using nexa::sLONG;
+using nexa::sWORD;
+using nexa::VRefPtr;
+using nexa::VString;
+
+const char* const kSRDragTypePrefix = "org.qzdeskrun";
+
+namespace {
+
+constexpr nexa::OsType kMethodComment = nexa::OsType('C') << 24 | nexa::OsType('C') << 16 | nexa::OsType('H') << 8 | 'E';
+constexpr nexa::OsType kFormComment = nexa::OsType('F') << 24 | nexa::OsType('O') << 16 | nexa::OsType('H') << 8 | 'E';
+
+VString DragType(const char* suffix) {
+  VString type(kSRDragTypePrefix);
+  type.AppendCString(suffix);
+  return type;
+}
+
+VQzDatabase* DatabaseOf(const VCodeDescriptor* descriptor) {
+  return descriptor ? dynamic_cast<VQzDatabase*>(descriptor->GetDatabase()) : nullptr;
+}
+
+// The name of a piece of code as the results show it.
+VString CodeTitle(const VCodeDescriptor* descriptor) {
+  VString title;
+  if (!descriptor) return title;
+  switch (descriptor->GetKind()) {
+    case kCodeTriggerMethod: {
+      auto* trigger = static_cast<const VTriggerMethodDesc*>(descriptor);
+      title = VString("Trigger of ");
+      VString table;
+      GetTableReferenceText(GetTableProxy(trigger->GetTableNumber()), table);
+      title += table;
+      return title;
+    }
+    case kCodeFormMethod: {
+      auto* form = static_cast<const VFormMethodDesc*>(descriptor);
+      if (form->GetTableNumber() > 0) {
+        GetTableReferenceText(GetTableProxy(form->GetTableNumber()), title);
+        title += VString(".");
+      }
+      title += form->GetFormName();
+      return title;
+    }
+    default: descriptor->GetName(title, 0); return title;
+  }
+}
+
+}  // namespace
+
+VFormList* FormListOf(VQzDatabase* database, VDBQzTableProxy* table) {
+  if (!database) return nullptr;
+  return table ? database->GetTableFormList(table) : database->GetProjectFormList();
+}
+
+sLONG TriggerCodeOf(VQzDatabase* database, VDBQzTableProxy* table) {
+  VQzDatabase_application_impl* application = database && table ? database->GetApplicationDatabase() : nullptr;
+  return application ? application->GetTriggerMethodId(table) : 0;
+}
+
+VString FormatSearchText(const char* key, const char* defaultText,
+                         const std::vector<std::pair<const char*, VString>>& values) {
+  VString text;
+  GetLocalizedStringOrDefault(text, VString(key), defaultText);
+  for (const auto& [name, value] : values) {
+    VString placeholder("{");
+    placeholder.AppendCString(name).AppendUniChar(u'}');
+    for (nexa::VIndex at = text.FindRawString(placeholder); at > 0;
+         at = text.FindRawString(placeholder, at + value.GetLength()))
+      text.Replace(value, at, placeholder.GetLength());
+  }
+  return text;
+}
+
+VString MakeLineTitle(sLONG line, const VString& text) {
+  if (line <= 0) return text;
+  VString word;
+  GetLocalizedStringOrDefault(word, VString("SR_LineWord"), "Line ");
+  word.AppendLong(line).AppendCString(" : ").AppendString(text);
+  return word;
+}
+
+std::vector<std::pair<VString, sLONG>> SplitCommentLines(const VString& text) {
+  std::vector<std::pair<VString, sLONG>> lines;
+  const sLONG length = text.GetLength();
+  sLONG start = 0;
+  for (sLONG i = 0; i < length; ++i) {
+    if (text[i] != u'\r' && text[i] != u'\n') continue;
+    lines.emplace_back(text.GetSubString(start + 1, i - start), start);
+    if (text[i] == u'\r' && i + 1 < length && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < length) lines.emplace_back(text.GetSubString(start + 1, length - start), start);
+  return lines;
+}
+
+VFormInfo* VSRObject::RetainFormInfo() const {
+  VDBQzTableProxy* table = nullptr;
+  VString name;
+  VQzDatabase* database = GetDatabase();
+  if (!database || !GetFormKey(&table, name)) return nullptr;
+  VFormList* forms = FormListOf(database, table);
+  return forms ? forms->NewFormInfoByName(name) : nullptr;
+}
+
+// --- tables and fields ---
+
+void VSRTable::GetTitle(VString& out) const { GetTableReferenceText(fTable, out); }
+
+VQzDatabase* VSRTable::GetDatabase() const { return GetTableDatabase(fTable); }
+
+void VSRTable::ExploreDependencies(VSREngine& engine) {
+  VQzDatabase* database = GetDatabase();
+  const sLONG code = database ? TriggerCodeOf(database, fTable) : 0;
+  if (code == 0) return;
+  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VTriggerMethodDesc(database, GetTableNumber(fTable), code));
+  engine.AddDependency(VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get())).Get(), true);
+}
+
+bool VSRTable::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& outNumber) const {
+  *outDatabase = GetDatabase();
+  outType = DragType(".private-editor-structure");
+  outNumber = GetTableNumber(fTable);
+  return true;
+}
+
+void VSRField::GetTitle(VString& out) const {
+  if (fTable) GetFieldReferenceText(fTable->GetTable(), fField, out);
+}
+
+bool VSRTip::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& outNumber) const {
+  *outDatabase = GetDatabase();
+  outType = DragType(".private-toolbox-tip");
+  outNumber = fNumber;
+  return true;
+}
+
+// --- forms ---
+
+VSRForm::VSRForm(VFormInfo* form, sLONG hits, VSRComponent* component)
+    : VSRObject(kSRKindForm, hits),
+      fDatabase(form ? form->GetDatabase() : nullptr),
+      fName(form ? form->GetName() : VString()),
+      fTable(form ? form->GetTable() : nullptr),
+      fComponent(component) {}
+
+void VSRForm::GetTitle(VString& out) const {
+  if (VFormInfo* info = RetainFormInfo()) {
+    info->GetFullName(out);
+    info->Release();
+  }
+}
+
+bool VSRForm::GetFormKey(VDBQzTableProxy** outTable, VString& outName) const {
+  *outTable = fTable;
+  outName = fName;
+  return true;
+}
+
+bool VSRForm::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& outNumber) const {
+  VFormInfo* info = RetainFormInfo();
+  if (!info) return false;
+  *outDatabase = fDatabase;
+  outType = DragType(".private-editor-form");
+  outNumber = info->GetFormKey();
+  info->Release();
+  return true;
+}
+
+void VSRForm::ExploreDependencies(VSREngine& engine) {
+  VFormInfo* info = RetainFormInfo();
+  if (!info) return;
+  if (info->GetFormMethodID() != 0) {
+    auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormMethodDesc(
+        fDatabase, GetTableNumber(fTable), info->GetFormMethodID(), info->GetFormKey(), fName));
+    engine.AddDependency(VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), this)).Get(), true);
+  }
+  info->Release();
+}
+
+// --- methods ---
+
+VSRMethod::VSRMethod(VCodeDescriptor* descriptor, VSRForm* form, VSRComponent* component)
+    : VSRObject(kSRKindMethod), fDescriptor(descriptor), fForm(form), fComponent(component) {}
+
+VSRMethod::~VSRMethod() { ReleaseReplaceState(); }
+
+void VSRMethod::GetTitle(VString& out) const { out = CodeTitle(fDescriptor.Get()); }
+
+sLONG VSRMethod::GetKind() const {
+  return fDescriptor && fDescriptor->GetKind() == kCodeFormObjectMethod ? kSRKindScript : kSRKindMethod;
+}
+
+VQzDatabase* VSRMethod::GetDatabase() const { return DatabaseOf(fDescriptor.Get()); }
+
+sLONG VSRMethod::GetDefaultTable() const {
+  if (!fDescriptor) return 0;
+  switch (fDescriptor->GetKind()) {
+    case kCodeTriggerMethod: return static_cast<const VTriggerMethodDesc*>(fDescriptor.Get())->GetTableNumber();
+    case kCodeFormMethod: return static_cast<const VFormMethodDesc*>(fDescriptor.Get())->GetTableNumber();
+    case kCodeFormObjectMethod: return static_cast<const VFormObjectMethodDesc*>(fDescriptor.Get())->GetTableNumber();
+    default: return 0;
+  }
+}
+
+bool VSRMethod::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& outNumber) const {
+  if (!fDescriptor || fDescriptor->GetKind() != kCodeProjectMethod || fDescriptor->GetIdentifier() == 0) return false;
+  *outDatabase = GetDatabase();
+  outType = DragType(".private-editor-method");
+  outNumber = fDescriptor->GetIdentifier();
+  return true;
+}
+
+VSRVariableDeclaration* VSRMethod::NewVariableDeclaration(sLONG line, const VString& text) {
+  return new VSRVariableDeclaration(this, line, text);
+}
+
+void VSRMethod::ExploreDependencies(VSREngine& engine) {
+  VQzDatabase* database = GetDatabase();
+  if (!database || !fDescriptor) return;
+  sWORD error = 0;
+  VRefPtr<VQzTokens> tokens = database->LoadMethodTokens(fDescriptor->GetIdentifier(), &error);
+  const sLONG table = GetDefaultTable();
+  if (tokens) engine.ScanMethodDependencies(*tokens, table ? GetTableProxy(table) : nullptr);
+}
+
+void VSRMethod::ReleaseReplaceState() {
+  fTokens = nullptr;
+  fLines.clear();
+  fPending.clear();
+  if (fLock) fLock->Release();
+  fLock = nullptr;
+}
+
+bool VSRMethod::StartReplace(VSREngine&) {
+  fFailed = fModified = false;
+  ReleaseReplaceState();
+  return true;
+}
+
+bool VSRMethod::PrepareForReplace(VSREngine& engine, bool asText) {
+  if (fTokens) return true;
+  VQzDatabase* database = GetDatabase();
+  if (fFailed || !database || !fDescriptor) return false;
+  if (!fLock) {
+    VQzUserLockManager* locks = GetUserLockManager(database);
+    fLock = locks ? locks->LockMethod(fDescriptor->GetIdentifier(), GetTitleText(), "LOCKED_CS_ExplainCantEdit", 1,
+                                      engine.GetDialogWindow(), nullptr)
+                  : nullptr;
+    if (!fLock) {
+      // Refused by another user: nothing of this method changes in this run.
+      fFailed = true;
+      return false;
+    }
+  }
+  sWORD error = 0;
+  fTokens = database->LoadMethodTokens(fDescriptor->GetIdentifier(), &error);
+  if (!fTokens) return false;
+  std::vector<VString> lines;
+  GetTokensLines(*fTokens, GetDefaultTable(), lines);
+  fLines.clear();
+  for (VString& line : lines) {
+    if (!asText) {
+      fLines.push_back(line);
+      continue;
+    }
+    std::vector<VString> parts;
+    line.GetSubStrings(u'\r', parts, true);
+    if (parts.empty()) parts.push_back(line);
+    for (VString& part : parts) fLines.push_back(part);
+  }
+  return true;
+}
+
+bool VSRMethod::ReplaceInLine(VSRReferenceInMethod& occurrence, VSREngine& engine) {
+  const VSRParams& params = engine.GetParams();
+  const bool text = params.fSearchType == kSRTypeText;
+  if (!PrepareForReplace(engine, text)) return false;
+  sLONG count = 0;
+  VString newLine;
+  if (text) {
+    const sLONG index = occurrence.GetLineIndex();
+    if (index < 0 || index >= sLONG(fLines.size())) return false;
+    newLine = fLines[size_t(index)];
+    count = params.ReplaceAll(newLine);
+    if (count == 0) return false;
+    fLines[size_t(index)] = newLine;
+  } else {
+    const sLONG number = occurrence.GetLineNumber();
+    if (number < 1 || number > fTokens->CountLines() || number > sLONG(fLines.size())) return false;
+    const sLONG table = GetDefaultTable();
+    count = engine.RenderLineWithReplacements(fTokens->GetLine(number), table ? GetTableProxy(table) : nullptr,
+                                              fTokens->GetVersion(), newLine);
+    if (count == 0) return false;
+    fLines[size_t(number - 1)] = newLine;
+  }
+  occurrence.SetReplaceCount(count);
+  // The row shows the line as it now reads, without the marks of a line that goes on.
+  VString shown = newLine;
+  for (nexa::VIndex at = shown.FindRawString(VString("\\\r")); at > 0; at = shown.FindRawString(VString("\\\r"), at))
+    shown.Remove(at, 2);
+  shown.RemoveWhiteSpaces();
+  occurrence.SetLineText(shown);
+  fModified = true;
+  fPending.emplace_back(&occurrence);
+  return true;
+}
+
+bool VSRMethod::FinishReplace(VSREngine&) {
+  VQzDatabase* database = GetDatabase();
+  if (fTokens && fModified && database) {
+    VString text;
+    for (size_t i = 0; i < fLines.size(); ++i) {
+      if (i) text.AppendUniChar(u'\r');
+      text += fLines[i];
+    }
+    sWORD result = 0;
+    VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(GetDefaultTable(), text, nullptr, &result));
+    // The whole method is stored at once, or not at all.
+    if (tokens && result == 0 && database->SaveMethodTokens(*tokens, fDescriptor->GetIdentifier()) == 0)
+      for (VRefPtr<VSRObject>& occurrence : fPending) occurrence->SetReplaced(true);
+  }
+  ReleaseReplaceState();
+  return true;
+}
+
+bool VSRReferenceInMethod::StartReplace(VSREngine& engine) {
+  fMethod->ReplaceInLine(*this, engine);
+  return true;
+}
+
+// --- comments ---
+
+VSRExplorerComment::VSRExplorerComment(VSRObject* commented) : VSRObject(kSRKindExplorerComment), fCommented(commented) {}
+
+VSRExplorerComment::VSRExplorerComment(VSRTable* table, sLONG field)
+    : VSRObject(kSRKindExplorerComment), fCommented(table), fField(field) {}
+
+VSRExplorerComment::~VSRExplorerComment() = default;
+
+void VSRExplorerComment::GetTitle(VString& out) const {
+  if (!fCommented) return;
+  if (auto* table = dynamic_cast<VSRTable*>(fCommented.Get())) {
+    if (fField > 0) GetFieldReferenceText(table->GetTable(), fField, out);
+    else GetTableReferenceText(table->GetTable(), out);
+    return;
+  }
+  fCommented->GetTitle(out);
+}
+
+VRefPtr<VComment> VSRExplorerComment::FetchComment(bool create) const {
+  VQzDatabase* database = GetDatabase();
+  if (!database || !fCommented) return nullptr;
+  VRefPtr<VComment> comment;
+  if (auto* table = dynamic_cast<VSRTable*>(fCommented.Get())) {
+    comment = fField > 0 ? VCommentManager::CreateFieldComment(*database, table->GetTable(), fField, !create, nullptr, 1)
+                         : VCommentManager::CreateTableComment(*database, table->GetTable(), !create, nullptr, 1);
+  } else if (auto* method = dynamic_cast<VSRMethod*>(fCommented.Get())) {
+    if (method->GetCodeDescriptor())
+      comment = VCommentManager::CreateComment(*database, kMethodComment, method->GetCodeDescriptor()->GetIdentifier(),
+                                               !create, nullptr, 1);
+  } else if (fCommented->GetKindCode() == kSRKindForm) {
+    if (VFormInfo* info = fCommented->RetainFormInfo()) {
+      comment = VCommentManager::CreateComment(*database, kFormComment, info->GetFormKey(), !create, nullptr, 1);
+      info->Release();
+    }
+  }
+  if (comment && comment->IsEmpty() && !create) return nullptr;
+  return comment;
+}
+
+bool VSRExplorerComment::StartReplace(VSREngine&) {
+  fComment = FetchComment(true);
+  fText.Clear();
+  fLines.clear();
+  fPendingRanges.clear();
+  if (fComment && fComment->IsReadOnly()) fComment = nullptr;  // its lock was refused
+  if (fComment) {
+    fComment->GetText(fText, VComment::kPlainText);
+    fLines = SplitCommentLines(fText);
+  }
+  return true;
+}
+
+sLONG VSRExplorerComment::ReplaceInLine(sLONG line, const VSRParams& params, VString& outLine) {
+  if (!fComment || line < 1 || line > sLONG(fLines.size())) return 0;
+  const auto& [text, start] = fLines[size_t(line - 1)];
+  const std::vector<SRMatch> found = params.FindAll(text);
+  for (const SRMatch& m : found) fPendingRanges.emplace_back(start + m.first, m.second);
+  outLine = text;
+  params.ReplaceAll(outLine);
+  return sLONG(found.size());
+}
+
+bool VSRExplorerComment::FinishReplace(VSREngine& engine) {
+  if (fComment && !fPendingRanges.empty()) {
+    fComment->ReplaceRanges(engine.GetParams().fReplacementText, fPendingRanges);
+    fComment->Save();
+  }
+  fComment = nullptr;
+  fLines.clear();
+  fPendingRanges.clear();
+  return true;
+}
+
+// --- occurrences ---
+
+void VSRReferenceInMethod::GetTitle(VString& out) const { out = MakeLineTitle(fLine, fText); }
+
+bool VSRReferenceInMethod::GetTip(VString& out) const {
+  out = FormatSearchText("SR_TipOnMethod", "Found in {methodName}", {{"methodName", CodeTitle(GetCodeDescriptor())}});
+  return true;
+}
+
+bool VSRVariableDeclaration::GetTip(VString& out) const {
+  out = FormatSearchText("SR_TipOnVariableDeclaration", "Declared in {methodName}",
+                         {{"methodName", CodeTitle(fMethod->GetCodeDescriptor())}});
+  return true;
+}
+
+sLONG VSRReferenceInForm::GetIconNumber() const {
+  switch (fProperty) {
+    case 170: return 1601;
+    case 201: return 454;
+    case 230: return 700;
+    case 240: return 450;
+    case 241: case 540: case 541: return 456;
+    case 242: return 455;
+    case 246: return 457;
+    case 354: case 502: case 504: return 462;
+    default: return 986;
+  }
+}
+
+sLONG VSRReferenceInForm::GetKind() const {
+  switch (fProperty) {
+    case 170: return kSRKindFilter;
+    case 230: return kSRKindStyleSheet;
+    case 240: return kSRKindField;
+    case 241: case 540: case 541: return kSRKindVariable;
+    case 242: return kSRKindStaticText;
+    case 246: return kSRKindTip;
+    case 354: case 502: case 504: return kSRKindPicture;
+    default: return kSRKindFormObject;
+  }
+}
+
+bool VSRReferenceInForm::GetTip(VString& out) const {
+  VFormInfo* info = fForm->RetainFormInfo();
+  if (!info) {
+    out.Clear();
+    return true;
+  }
+  VString full;
+  info->GetFullName(full);
+  info->Release();
+  out = FormatSearchText(
+      "SR_TipOnObjectProperty",
+      "Found in property \"{propertyName}\" of object \"{objectName}\" in page {pageNo} of form \"{formName}\"",
+      {{"propertyName", VString::Printf("%d", int(fProperty))},
+       {"objectName", fObject},
+       {"pageNo", VString::Printf("%d", int(fPage))},
+       {"formName", full}});
+  return true;
+}
+
+void VSRReferenceInExplorerComment::GetTitle(VString& out) const { out = MakeLineTitle(fLine, fText); }
+
+bool VSRReferenceInExplorerComment::GetTip(VString& out) const {
+  out = FormatSearchText("SR_TipOnComment", "Found in comments for {title}{name}",
+                         {{"title", VString()}, {"name", fComment->GetTitleText()}});
+  return true;
+}
+
+bool VSRReferenceInExplorerComment::StartReplace(VSREngine& engine) {
+  VString line;
+  const sLONG count = fComment->ReplaceInLine(fLine, engine.GetParams(), line);
+  if (count > 0) {
+    fText = line;
+    SetReplaceCount(count);
+    SetReplaced(true);
+  }
+  return true;
+}

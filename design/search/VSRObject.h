@@ -1,0 +1,420 @@
+#pragma once
+// The results of a design search: one object per design object that matched or holds matches
+// (tables, fields, forms, methods, menu bars, lists, tips, filters, pictures, users, plug-ins,
+// components, comments), and under them one per occurrence (a method line, a form object's
+// property, a comment line, a user's startup method, a text in a tip, filter, menu or list).
+// The results list asks them for their title, tip, icon and kind, opens them, and replaces
+// through them: containers prepare their object once per run (its lock, its code as lines) and
+// store it whole at the end; a container whose lock is refused replaces nothing.
+#include <map>
+#include <vector>
+
+#include "design/VCodeDescriptor.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+
+class VDBQzTableProxy;
+class VFormInfo;
+class VFormList;
+class VQzDatabase;
+class VQzTokens;
+class VQzUserLock;
+class VSREngine;
+class VSRParams;
+class VComment;
+
+// Kind codes.
+enum : nexa::sLONG {
+  kSRKindField = 1,
+  kSRKindTable = 2,
+  kSRKindForm = 3,
+  kSRKindFormObject = 4,
+  kSRKindMethod = 5,
+  kSRKindPicture = 6,
+  kSRKindMenu = 7,
+  kSRKindList = 8,
+  kSRKindTip = 9,
+  kSRKindComment = 10,
+  kSRKindVariable = 11,
+  kSRKindStaticText = 12,
+  kSRKindFilter = 13,
+  kSRKindReferenceInMethod = 14,
+  kSRKindScript = 15,
+  kSRKindReferenceInForm = 16,
+  kSRKindVariableDeclaration = 17,
+  kSRKindTextInObject = 18,
+  kSRKindExplorerComment = 19,
+  kSRKindReferenceInComment = 20,
+  kSRKindPluginCommand = 21,
+  kSRKindPlugin = 22,
+  kSRKindComponent = 23,
+  kSRKindStyleSheet = 24,
+  kSRKindUser = 25,
+  kSRKindReferenceInUser = 26,
+};
+
+class VSRObject : public nexa::VRefCountable {
+ public:
+  explicit VSRObject(nexa::sLONG kind, nexa::sLONG hits = 0) : fKindCode(kind), fHitCount(hits) {}
+
+  virtual nexa::sLONG GetIconNumber() const { return 0; }
+  virtual void GetTitle(nexa::VString& /*out*/) const {}
+  virtual bool GetTip(nexa::VString& /*out*/) const { return false; }
+  virtual nexa::sLONG GetKind() const { return fKindCode; }
+  virtual bool GetFormKey(VDBQzTableProxy** /*outTable*/, nexa::VString& /*outName*/) const { return false; }
+  // Retained; null when the result names no form or the form is gone.
+  virtual VFormInfo* RetainFormInfo() const;
+  virtual VCodeDescriptor* GetCodeDescriptor() const { return nullptr; }
+  virtual VQzDatabase* GetDatabase() const { return nullptr; }
+  virtual void OpenInEditor(VSRParams* /*params*/) {}
+  virtual VSRObject* GetParent() const { return nullptr; }
+  VSRObject* GetListParent() const { return GetParent(); }
+  virtual bool StartReplace(VSREngine& /*engine*/) { return true; }
+  virtual bool FinishReplace(VSREngine& /*engine*/) { return true; }
+  virtual void ExploreDependencies(VSREngine& /*engine*/) {}
+  virtual bool GetDragInfo(VQzDatabase** /*outDatabase*/, nexa::VString& /*outType*/, nexa::sLONG& /*outNumber*/) const {
+    return false;
+  }
+
+  nexa::VString GetTitleText() const {
+    nexa::VString title;
+    GetTitle(title);
+    return title;
+  }
+  nexa::sLONG GetKindCode() const { return fKindCode; }
+  nexa::sLONG GetHitCount() const { return fHitCount; }
+  void SetHitCount(nexa::sLONG hits) { fHitCount = hits; }
+  void AddHits(nexa::sLONG hits) { fHitCount += hits; }
+  bool IsReplaced() const { return fReplaced; }
+  void SetReplaced(bool replaced) { fReplaced = replaced; }
+  nexa::sLONG GetReplaceCount() const { return fReplaceCount; }
+  void SetReplaceCount(nexa::sLONG count) { fReplaceCount = count; }
+
+ protected:
+  ~VSRObject() override = default;
+
+ private:
+  nexa::sLONG fKindCode;
+  nexa::sLONG fHitCount;
+  bool fReplaced = false;
+  nexa::sLONG fReplaceCount = 0;
+};
+
+// The private drag type identifiers' prefix.
+extern const char* const kSRDragTypePrefix;
+
+class VSRTable : public VSRObject {
+ public:
+  explicit VSRTable(VDBQzTableProxy* table) : VSRObject(kSRKindTable), fTable(table) {}
+  nexa::sLONG GetIconNumber() const override { return 450; }
+  void GetTitle(nexa::VString& out) const override;
+  VQzDatabase* GetDatabase() const override;
+  void ExploreDependencies(VSREngine& engine) override;
+  bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
+  VDBQzTableProxy* GetTable() const { return fTable; }
+
+ private:
+  VDBQzTableProxy* fTable;  // not retained: the database keeps its proxies
+};
+
+class VSRField : public VSRObject {
+ public:
+  VSRField(VSRTable* table, nexa::sLONG field) : VSRObject(kSRKindField, 1), fTable(table), fField(field) {}
+  nexa::sLONG GetIconNumber() const override { return 450; }
+  void GetTitle(nexa::VString& out) const override;
+  VQzDatabase* GetDatabase() const override { return fTable ? fTable->GetDatabase() : nullptr; }
+  VSRTable* GetTableResult() const { return fTable.Get(); }
+  nexa::sLONG GetFieldNumber() const { return fField; }
+
+ private:
+  nexa::VRefPtr<VSRTable> fTable;
+  nexa::sLONG fField;
+};
+
+class VSRNamedObject : public VSRObject {
+ public:
+  VSRNamedObject(nexa::sLONG kind, VQzDatabase* database, const nexa::VString& name, nexa::sLONG icon)
+      : VSRObject(kind), fDatabase(database), fName(name), fIcon(icon) {}
+  nexa::sLONG GetIconNumber() const override { return fIcon; }
+  void GetTitle(nexa::VString& out) const override { out = fName; }
+  VQzDatabase* GetDatabase() const override { return fDatabase; }
+  const nexa::VString& GetName() const { return fName; }
+
+ private:
+  VQzDatabase* fDatabase;
+  nexa::VString fName;
+  nexa::sLONG fIcon;
+};
+
+class VSRTip : public VSRNamedObject {
+ public:
+  VSRTip(VQzDatabase* database, const nexa::VString& name, nexa::sLONG number)
+      : VSRNamedObject(kSRKindTip, database, name, 457), fNumber(number) {}
+  bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
+  nexa::sLONG GetTipNumber() const { return fNumber; }
+
+ private:
+  nexa::sLONG fNumber;
+};
+
+class VSRFilter : public VSRNamedObject {
+ public:
+  VSRFilter(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindFilter, database, name, 1601) {}
+};
+
+class VSRPicture : public VSRNamedObject {
+ public:
+  VSRPicture(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindPicture, database, name, 462) {}
+};
+
+class VSRMenu : public VSRNamedObject {
+ public:
+  VSRMenu(VQzDatabase* database, const nexa::VString& name, const nexa::VString& key)
+      : VSRNamedObject(kSRKindMenu, database, name, 451), fKey(key) {}
+  const nexa::VString& GetMenuBarKey() const { return fKey; }
+
+ private:
+  nexa::VString fKey;
+};
+
+class VSRList : public VSRNamedObject {
+ public:
+  VSRList(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindList, database, name, 452) {}
+};
+
+class VSRComponent : public VSRObject {
+ public:
+  explicit VSRComponent(const nexa::VString& name) : VSRObject(kSRKindComponent), fName(name) {}
+  nexa::sLONG GetIconNumber() const override { return 606; }
+  void GetTitle(nexa::VString& out) const override { out = fName; }
+
+ private:
+  nexa::VString fName;
+};
+
+class VSRForm : public VSRObject {
+ public:
+  VSRForm(VFormInfo* form, nexa::sLONG hits, VSRComponent* component);
+  nexa::sLONG GetIconNumber() const override { return 601; }
+  void GetTitle(nexa::VString& out) const override;
+  VQzDatabase* GetDatabase() const override { return fDatabase; }
+  VSRObject* GetParent() const override { return fComponent.Get(); }
+  bool GetFormKey(VDBQzTableProxy** outTable, nexa::VString& outName) const override;
+  bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
+  void ExploreDependencies(VSREngine& engine) override;
+  VDBQzTableProxy* GetTable() const { return fTable; }
+  const nexa::VString& GetFormName() const { return fName; }
+
+ private:
+  VQzDatabase* fDatabase;
+  nexa::VString fName;
+  VDBQzTableProxy* fTable;
+  nexa::VRefPtr<VSRComponent> fComponent;
+};
+
+class VSRReferenceInMethod;
+class VSRVariableDeclaration;
+
+class VSRMethod : public VSRObject {
+ public:
+  explicit VSRMethod(VCodeDescriptor* descriptor, VSRForm* form = nullptr, VSRComponent* component = nullptr);
+  ~VSRMethod() override;
+  nexa::sLONG GetIconNumber() const override { return 602; }
+  void GetTitle(nexa::VString& out) const override;
+  nexa::sLONG GetKind() const override;
+  VCodeDescriptor* GetCodeDescriptor() const override { return fDescriptor.Get(); }
+  VQzDatabase* GetDatabase() const override;
+  VSRObject* GetParent() const override {
+    return fForm ? static_cast<VSRObject*>(fForm.Get()) : static_cast<VSRObject*>(fComponent.Get());
+  }
+  bool StartReplace(VSREngine& engine) override;
+  bool FinishReplace(VSREngine& engine) override;
+  void ExploreDependencies(VSREngine& engine) override;
+  bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
+
+  // The method's lock and its code as lines, once per run; false when refused or not loadable.
+  bool PrepareForReplace(VSREngine& engine, bool asText);
+  bool ReplaceInLine(VSRReferenceInMethod& occurrence, VSREngine& engine);
+  VSRVariableDeclaration* NewVariableDeclaration(nexa::sLONG line, const nexa::VString& text);
+  // The table the method's code runs with (its trigger's or form's table); 0 for none.
+  nexa::sLONG GetDefaultTable() const;
+
+ private:
+  void ReleaseReplaceState();
+
+  nexa::VRefPtr<VCodeDescriptor> fDescriptor;
+  nexa::VRefPtr<VSRForm> fForm;
+  nexa::VRefPtr<VSRComponent> fComponent;
+  // Replace state of one run.
+  VQzUserLock* fLock = nullptr;
+  bool fFailed = false;
+  bool fModified = false;
+  nexa::VRefPtr<VQzTokens> fTokens;
+  std::vector<nexa::VString> fLines;
+  std::vector<nexa::VRefPtr<VSRObject>> fPending;
+};
+
+class VSRUser : public VSRObject {
+ public:
+  VSRUser(nexa::sLONG id, const nexa::VString& name) : VSRObject(kSRKindUser), fID(id), fName(name) {}
+  nexa::sLONG GetIconNumber() const override { return 901; }
+  void GetTitle(nexa::VString& out) const override { out = fName; }
+  nexa::sLONG GetUserID() const { return fID; }
+
+ private:
+  nexa::sLONG fID;
+  nexa::VString fName;
+};
+
+// The comment of a method, form, table or field.
+class VSRExplorerComment : public VSRObject {
+ public:
+  explicit VSRExplorerComment(VSRObject* commented);
+  VSRExplorerComment(VSRTable* table, nexa::sLONG field);
+  ~VSRExplorerComment() override;
+  nexa::sLONG GetIconNumber() const override { return 459; }
+  void GetTitle(nexa::VString& out) const override;
+  VQzDatabase* GetDatabase() const override { return fCommented ? fCommented->GetDatabase() : nullptr; }
+  VSRObject* GetParent() const override { return fCommented.Get(); }
+  VCodeDescriptor* GetCodeDescriptor() const override {
+    return fCommented ? fCommented->GetCodeDescriptor() : nullptr;
+  }
+  bool GetFormKey(VDBQzTableProxy** outTable, nexa::VString& outName) const override {
+    return fCommented && fCommented->GetFormKey(outTable, outName);
+  }
+  bool StartReplace(VSREngine& engine) override;
+  bool FinishReplace(VSREngine& engine) override;
+
+  // The comment of the commented object (created when asked), null when it has none.
+  nexa::VRefPtr<VComment> FetchComment(bool create) const;
+  // Replaces in line N (from 1) of the comment; how many.
+  nexa::sLONG ReplaceInLine(nexa::sLONG line, const VSRParams& params, nexa::VString& outLine);
+  bool IsFieldComment() const { return fField > 0; }
+
+ private:
+  nexa::VRefPtr<VSRObject> fCommented;
+  nexa::sLONG fField = 0;
+  nexa::VRefPtr<VComment> fComment;
+  nexa::VString fText;
+  std::vector<std::pair<nexa::VString, nexa::sLONG>> fLines;  // text and start (0-based)
+  std::vector<std::pair<nexa::sLONG, nexa::sLONG>> fPendingRanges;  // 0-based start, length
+};
+
+// --- occurrences ---
+
+class VSRReferenceInMethod : public VSRObject {
+ public:
+  VSRReferenceInMethod(VSRMethod* method, nexa::sLONG line, nexa::sLONG lineIndex, const nexa::VString& text,
+                       nexa::sLONG hits, const nexa::VString& searched)
+      : VSRObject(kSRKindReferenceInMethod, hits),
+        fMethod(method),
+        fLine(line),
+        fLineIndex(lineIndex),
+        fText(text),
+        fSearched(searched) {}
+  nexa::sLONG GetIconNumber() const override { return 986; }
+  void GetTitle(nexa::VString& out) const override;
+  bool GetTip(nexa::VString& out) const override;
+  VCodeDescriptor* GetCodeDescriptor() const override { return fMethod->GetCodeDescriptor(); }
+  VSRObject* GetParent() const override { return fMethod.Get(); }
+  bool StartReplace(VSREngine& engine) override;
+  nexa::sLONG GetLineNumber() const { return fLine; }
+  nexa::sLONG GetLineIndex() const { return fLineIndex; }
+  const nexa::VString& GetLineText() const { return fText; }
+  void SetLineText(const nexa::VString& text) { fText = text; }
+
+ private:
+  nexa::VRefPtr<VSRMethod> fMethod;
+  nexa::sLONG fLine;
+  nexa::sLONG fLineIndex;
+  nexa::VString fText;
+  nexa::VString fSearched;
+};
+
+class VSRVariableDeclaration : public VSRObject {
+ public:
+  VSRVariableDeclaration(VSRMethod* method, nexa::sLONG line, const nexa::VString& text)
+      : VSRObject(kSRKindVariableDeclaration, 1), fMethod(method), fLine(line), fText(text) {}
+  nexa::sLONG GetIconNumber() const override { return 456; }
+  void GetTitle(nexa::VString& out) const override { out = fText; }
+  bool GetTip(nexa::VString& out) const override;
+  VSRObject* GetParent() const override { return fMethod.Get(); }
+  nexa::sLONG GetLineNumber() const { return fLine; }
+
+ private:
+  nexa::VRefPtr<VSRMethod> fMethod;
+  nexa::sLONG fLine;
+  nexa::VString fText;
+};
+
+class VSRReferenceInForm : public VSRObject {
+ public:
+  VSRReferenceInForm(VSRForm* form, nexa::sLONG page, const nexa::VString& object, nexa::sLONG property,
+                     const nexa::VString& text)
+      : VSRObject(kSRKindReferenceInForm, 1), fForm(form), fPage(page), fObject(object), fProperty(property), fText(text) {}
+  nexa::sLONG GetIconNumber() const override;
+  nexa::sLONG GetKind() const override;
+  void GetTitle(nexa::VString& out) const override { out = fText; }
+  bool GetTip(nexa::VString& out) const override;
+  bool GetFormKey(VDBQzTableProxy** outTable, nexa::VString& outName) const override {
+    return fForm->GetFormKey(outTable, outName);
+  }
+  VQzDatabase* GetDatabase() const override { return fForm->GetDatabase(); }
+  VSRObject* GetParent() const override { return fForm.Get(); }
+  nexa::sLONG GetPropertyID() const { return fProperty; }
+  const nexa::VString& GetObjectName() const { return fObject; }
+
+ private:
+  nexa::VRefPtr<VSRForm> fForm;
+  nexa::sLONG fPage;
+  nexa::VString fObject;
+  nexa::sLONG fProperty;
+  nexa::VString fText;
+};
+
+class VSRReferenceInExplorerComment : public VSRObject {
+ public:
+  VSRReferenceInExplorerComment(VSRExplorerComment* comment, nexa::sLONG line, const nexa::VString& text,
+                                nexa::sLONG hits)
+      : VSRObject(kSRKindReferenceInComment, hits), fComment(comment), fLine(line), fText(text) {}
+  nexa::sLONG GetIconNumber() const override { return 459; }
+  void GetTitle(nexa::VString& out) const override;
+  bool GetTip(nexa::VString& out) const override;
+  VCodeDescriptor* GetCodeDescriptor() const override { return fComment->GetCodeDescriptor(); }
+  VQzDatabase* GetDatabase() const override { return fComment->GetDatabase(); }
+  VSRObject* GetParent() const override { return fComment.Get(); }
+  bool StartReplace(VSREngine& engine) override;
+
+ private:
+  nexa::VRefPtr<VSRExplorerComment> fComment;
+  nexa::sLONG fLine;
+  nexa::VString fText;
+};
+
+class VSRReferenceInUser : public VSRObject {
+ public:
+  VSRReferenceInUser(VSRUser* user, const nexa::VString& text)
+      : VSRObject(kSRKindReferenceInUser, 1), fUser(user), fText(text) {}
+  nexa::sLONG GetIconNumber() const override { return 986; }
+  void GetTitle(nexa::VString& out) const override { out = fText; }
+  VSRObject* GetParent() const override { return fUser.Get(); }
+
+ private:
+  nexa::VRefPtr<VSRUser> fUser;
+  nexa::VString fText;
+};
+
+// The form list of a table, or the project forms for none; null when there is none.
+VFormList* FormListOf(VQzDatabase* database, VDBQzTableProxy* table);
+// The code id of the table's trigger; 0 when none.
+nexa::sLONG TriggerCodeOf(VQzDatabase* database, VDBQzTableProxy* table);
+// The line title of method and comment lines: the localized word for a line and the number,
+// " : ", the text; the text alone for line 0.
+nexa::VString MakeLineTitle(nexa::sLONG line, const nexa::VString& text);
+// A text of the design tools: the key's localized text, else the default, with the bag's
+// "{name}" placeholders filled.
+nexa::VString FormatSearchText(const char* key, const char* defaultText,
+                               const std::vector<std::pair<const char*, nexa::VString>>& values);
+// Comment lines: cut after every CR or LF (a CR LF pair ends one line), the last needing none;
+// each with the 0-based start of its first character.
+std::vector<std::pair<nexa::VString, nexa::sLONG>> SplitCommentLines(const nexa::VString& text);

@@ -1,0 +1,344 @@
+// The design search: the matching rules on names, texts and method tokens, the phases in their
+// order, unused methods and variables, callers, dependencies, and the replacement of method lines
+// through their containers.
+#include <gtest/gtest.h>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "design/MethodText.h"
+#include "forms/VFormList.h"
+#include "forms/records/VFormList.h"
+#include "design/VMethodList.h"
+#include "design/search/VSREngine.h"
+#include "design/search/VSRObject.h"
+#include "design/search/VSRParams.h"
+#include "language/interpreter/VQzTokens.h"
+#include "lists/VTree.h"
+#include "resources/VQzUserLockManager.h"
+
+using namespace nexa;
+
+namespace {
+
+VRefPtr<VSRParams> Params(sLONG op, const char* text, const char* replacement = "") {
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fOperator = op;
+  params->fText = VString(text);
+  params->fReplacementText = VString(replacement);
+  return params;
+}
+
+std::string Replaced(sLONG op, const char* text, const char* find, const char* by, bool all) {
+  VString s(text);
+  VRefPtr<VSRParams> p = Params(op, find, by);
+  if (all) p->ReplaceAll(s);
+  else p->ReplaceIn(s);
+  return s.ToUTF8();
+}
+
+TEST(SearchMatching, OperatorsCompareAsTheirRulesSay) {
+  struct Case {
+    sLONG op;
+    const char* text;
+    const char* find;
+    bool matches;
+  } cases[] = {
+      {kSROperatorAny, "anything", "x", true},      {kSROperatorIs, "Customer", "customer", true},
+      {kSROperatorIs, "Customers", "Cust@", true},  {kSROperatorIs, "Customers", "Customer", false},
+      {kSROperatorWholeWord, "a vName b", "vName", true}, {kSROperatorWholeWord, "vNames", "vName", false},
+      {kSROperatorContains, "the vNames", "name", true}, {kSROperatorBeginsWith, "vNameX", "vName", true},
+      {kSROperatorBeginsWith, "xvName", "vName", false}, {kSROperatorEndsWith, "xvName", "vName", true},
+      {kSROperatorEndsWith, "vNamex", "vName", false},   {9, "vName", "vName", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Params(c.op, c.find)->Matches(VString(c.text)), c.matches) << c.op << " " << c.text << " " << c.find;
+  VRefPtr<VSRParams> strict = Params(kSROperatorContains, "NAME");
+  strict->SetFlag(kSRCaseSensitive, true);
+  EXPECT_FALSE(strict->Matches(VString("name")));
+  EXPECT_TRUE(strict->Matches(VString("a NAME")));
+}
+
+TEST(SearchMatching, ContainsReplacesTheFirstInANameAndEveryOneInALine) {
+  EXPECT_EQ(Replaced(kSROperatorContains, "abcabcabc", "abc", "X", false), "Xabcabc");
+  EXPECT_EQ(Replaced(kSROperatorContains, "abcabcabc", "abc", "X", true), "XXX");
+  EXPECT_EQ(Replaced(kSROperatorIs, "vTotal", "vtotal", "vSum", false), "vSum");
+  EXPECT_EQ(Replaced(kSROperatorWholeWord, "a ab a", "a", "Z", false), "Z ab Z");
+  EXPECT_EQ(Replaced(kSROperatorBeginsWith, "preprefix", "pre", "X", false), "Xprefix");
+  EXPECT_EQ(Replaced(kSROperatorEndsWith, "fixfix", "fix", "X", false), "fixX");
+  EXPECT_EQ(Replaced(kSROperatorAny, "abc", "abc", "X", false), "abc");
+}
+
+TEST(SearchMatching, CommentLinesEndWithCrLfCrOrNothing) {
+  const auto lines = SplitCommentLines(VString(u"one\r\ntwo\rthree"));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].first.ToUTF8(), "one");
+  EXPECT_EQ(lines[1].first.ToUTF8(), "two");
+  EXPECT_EQ(lines[1].second, 5);
+  EXPECT_EQ(lines[2].first.ToUTF8(), "three");
+  EXPECT_EQ(lines[2].second, 9);
+  EXPECT_TRUE(SplitCommentLines(VString()).empty());
+  EXPECT_EQ(SplitCommentLines(VString("a\n")).size(), 1u);
+}
+
+TEST(SearchParams, FlagsWordAndSameSearch) {
+  VRefPtr<VSRParams> a = Params(kSROperatorIs, "x");
+  a->SetFlags(0xFFFFFFFF);
+  EXPECT_FALSE(a->Flag(kSRFormatsAndFilters));  // no bit: a flags word never selects them
+  EXPECT_TRUE(a->Flag(kSRUserStartupMethods));
+  EXPECT_EQ(a->GetFlags(), 0x7FFFFFFFu);
+  VRefPtr<VSRParams> b = VRefPtr<VSRParams>::Adopt(new VSRParams(*a));
+  b->fReplacementText = VString("other");
+  EXPECT_TRUE(a->IsSameAs(*b));
+  b->fText = VString("y");
+  EXPECT_FALSE(a->IsSameAs(*b));
+}
+
+TEST(SearchParams, TheDialogChoicesBecomeTheGlobalParameters) {
+  SRDialogChoices choices;
+  choices.typeKey = VString("formula");
+  choices.comparison = 3;
+  choices.text = VString("vA+1");
+  choices.dateChoice = 1;
+  choices.julianDay = 2460000;
+  AcceptGlobalSearchChoices(choices);
+  VSRParams* global = GetGlobalSearchParams();
+  EXPECT_EQ(global->fSearchType, kSRTypeFormula);
+  EXPECT_EQ(global->fOperator, kSROperatorIs);  // a formula is always compared whole
+  EXPECT_EQ(global->fDate, 0);                  // no date condition: no date
+  choices.typeKey = VString("text");
+  choices.comparison = 2;
+  choices.dateChoice = 3;
+  AcceptGlobalSearchChoices(choices);
+  EXPECT_EQ(global->fOperator, kSROperatorWholeWord);
+  EXPECT_EQ(global->fDateOperator, kSRDateBefore);
+  EXPECT_EQ(global->fDate, 2460000);
+  EXPECT_TRUE(global->Flag(kSRFormNames));
+  choices.typeKey = VString("variable");
+  AcceptGlobalSearchChoices(choices);
+  EXPECT_EQ(global->fOperator, kSROperatorContains);
+  EXPECT_TRUE(global->Flag(kSRVariables));
+  EXPECT_FALSE(global->Flag(kSRFormNames));
+}
+
+TEST(SearchParams, TheHistoryKeepsFifteenTexts) {
+  for (int i = 0; i < 20; ++i) AddToFindHistory(VString::Printf("history %d", i));
+  const auto& history = GetFindHistory();
+  ASSERT_EQ(history.size(), 15u);
+  EXPECT_EQ(history.front().ToUTF8(), "history 5");
+  AddToFindHistory(VString("history 7"));  // known: nothing moves
+  EXPECT_EQ(GetFindHistory().back().ToUTF8(), "history 19");
+}
+
+const char* kStructure = R"(<base name="Search" uuid="5A1E0C0DE0000000000000000000E110">
+  <table name="Customers"><field name="Name" type="10" limiting_length="40"/><field name="City" type="10" limiting_length="40"/></table>
+  <table name="Orders"><field name="Name" type="10" limiting_length="40"/></table>
+  <table name="Archive"><field name="Note" type="10" limiting_length="40"/></table>
+</base>)";
+
+class DesignSearch : public ::testing::Test {
+ protected:
+  void Open(const std::map<std::string, std::string>& files) {
+    InstallFormListServices();
+    runner = std::make_unique<DatabaseCommandRunner>(kStructure, files);
+    ASSERT_TRUE(runner->IsOpen()) << runner->Problems();
+  }
+  VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(runner->Database()); }
+  // Runs the search to its end; the results in the order they came, with the phases seen.
+  std::vector<VRefPtr<VSRObject>> Run(VSRParams* params, std::vector<sLONG>* phases = nullptr) {
+    engine = std::make_unique<VSREngine>(Database(), params, nullptr);
+    engine->Start();
+    if (phases) phases->push_back(engine->GetPhase());
+    for (int guard = 0; !engine->IsDone() && guard < 10000; ++guard) {
+      engine->Step();
+      engine->FlushPendingResults(nullptr);
+      if (phases && phases->back() != engine->GetPhase()) phases->push_back(engine->GetPhase());
+    }
+    return engine->GetAllResults();
+  }
+  std::vector<std::string> Titles(const std::vector<VRefPtr<VSRObject>>& results) {
+    std::vector<std::string> out;
+    for (const auto& r : results) out.push_back(r->GetTitleText().ToUTF8());
+    return out;
+  }
+  std::string MethodText(const char* name) {
+    VString text;
+    VRefPtr<VQzTokens> tokens = Database()->LoadMethodTokens(Database()->FindProjectMethod(VString(name)), nullptr);
+    if (tokens) GetTokensText(*tokens, 0, text);
+    return text.ToUTF8();
+  }
+  std::unique_ptr<DatabaseCommandRunner> runner;
+  std::unique_ptr<VSREngine> engine;
+};
+
+TEST_F(DesignSearch, EveryFlagClearVisitsThePhasesInOrderAndFindsNothing) {
+  Open({{"methods/A.txt", "Alert(\"x\")"}});
+  auto params = Params(kSROperatorContains, "x");
+  for (sLONG f = 0; f < kSRFlagCount; ++f) params->SetFlag(SRFlag(f), false);
+  std::vector<sLONG> phases;
+  EXPECT_TRUE(Run(params.Get(), &phases).empty());
+  const std::vector<sLONG> expected = {11, 6, 13, 7, 9, 1, 3, 8, 2, 4, 10, 14};
+  EXPECT_EQ(phases, expected);
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "0 Occurence(s) Found.");
+}
+
+TEST_F(DesignSearch, TableFormsComeInDescendingOrderOfTableName) {
+  Open({{"tables/Customers/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"},
+        {"tables/Orders/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"},
+        {"tables/Archive/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"},
+        {"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"}});
+  auto params = Params(kSROperatorIs, "Entry");
+  params->SetFlag(kSRFormNames, true);
+  params->SetFlag(kSRInMethods, false);
+  ASSERT_TRUE(Database()->GetProjectFormList());
+  EXPECT_EQ(Database()->GetProjectFormList()->CountForms(), 1);
+  const std::vector<std::string> expected = {"Entry", "[Orders].Entry", "[Customers].Entry", "[Archive].Entry"};
+  EXPECT_EQ(Titles(Run(params.Get())), expected);
+  EXPECT_EQ(engine->GetOccurrenceCount(), 4);
+}
+
+TEST_F(DesignSearch, FieldTokensMatchByTableAndFieldOrEither) {
+  Open({{"methods/M.txt", "[Customers]Name:=[Orders]Name\r[Customers]City:=\"Name\""}});
+  auto count = [&](const char* find, bool tables, bool fields) {
+    auto params = Params(kSROperatorIs, find);
+    params->fSearchType = kSRTypeObject;
+    params->SetFlag(kSRTableNames, tables);
+    params->SetFlag(kSRFieldNames, fields);
+    Run(params.Get());
+    sLONG lines = 0;
+    for (const auto& r : engine->GetAllResults())
+      if (r->GetKindCode() == kSRKindReferenceInMethod) lines += r->GetHitCount();
+    return lines;
+  };
+  EXPECT_EQ(count("[Customers]Name", false, true), 1);
+  EXPECT_EQ(count("Name", false, true), 2);
+  EXPECT_EQ(count("Customers", true, false), 2);
+  EXPECT_EQ(count("Customers", true, true), 2);
+}
+
+TEST_F(DesignSearch, ALocalIsFoundWithItsDollarAndNotAsTheProcessVariable) {
+  Open({{"methods/M.txt", "$a:=1\ra:=$a+a"}});
+  auto params = Params(kSROperatorIs, "$a");
+  params->fSearchType = kSRTypeVariable;
+  params->SetFlag(kSRVariables, true);
+  auto results = Run(params.Get());
+  ASSERT_EQ(engine->GetOccurrenceCount(), 2);
+  auto process = Params(kSROperatorIs, "a");
+  process->fSearchType = kSRTypeVariable;
+  process->SetFlag(kSRVariables, true);
+  Run(process.Get());
+  EXPECT_EQ(engine->GetOccurrenceCount(), 2);
+}
+
+TEST_F(DesignSearch, AFormulaCountsWithoutOverlapAndAnUnparsableOneFindsNothing) {
+  Open({{"methods/M.txt", "vA:=vB+vB+vB+vB\rvA:=vB+vB"}});
+  auto params = Params(kSROperatorIs, "vB+vB");
+  params->fSearchType = kSRTypeFormula;
+  Run(params.Get());
+  std::vector<sLONG> hits;
+  for (const auto& r : engine->GetAllResults())
+    if (r->GetKindCode() == kSRKindReferenceInMethod) hits.push_back(r->GetHitCount());
+  EXPECT_EQ(hits, (std::vector<sLONG>{2, 1}));
+  auto broken = Params(kSROperatorIs, "vB+(");
+  broken->fSearchType = kSRTypeFormula;
+  EXPECT_TRUE(Run(broken.Get()).empty());
+}
+
+TEST_F(DesignSearch, UnusedMethodsSpareLiteralCallsAndCompilerMethods) {
+  Open({{"methods/Main.txt", "Helper\rExecute method(\"ByText\")"},
+        {"methods/Helper.txt", "$x:=1"},
+        {"methods/ByText.txt", "$x:=2"},
+        {"methods/COMPILER_x.txt", "Declare longint(vX)"},
+        {"methods/Orphan.txt", "$x:=3"}});
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fSearchType = kSRTypeUnused;
+  params->SetFlag(kSRUnusedMethods, true);
+  // OnErr is the runner's error method, named by no code.
+  const std::vector<std::string> expected = {"Main", "OnErr", "Orphan"};
+  EXPECT_EQ(Titles(Run(params.Get())), expected);
+}
+
+TEST_F(DesignSearch, UnusedVariablesAreDeclaredOnceAndNeverUsed) {
+  Open({{"methods/Main.txt", "Declare longint(vUsed;vUnused)\rvUsed:=1\rDeclare text($t;$kept)\r$kept:=\"\""}});
+  auto globals = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  globals->fSearchType = kSRTypeUnused;
+  globals->SetFlag(kSRUnusedGlobalVariables, true);
+  EXPECT_EQ(Titles(Run(globals.Get())), std::vector<std::string>{"Declare longint(vUsed;vUnused)"});
+  auto locals = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  locals->fSearchType = kSRTypeUnused;
+  locals->SetFlag(kSRUnusedLocalVariables, true);
+  EXPECT_EQ(Titles(Run(locals.Get())), std::vector<std::string>{"Declare text($t;$kept)"});
+}
+
+TEST_F(DesignSearch, DependenciesCountReferencesAndExploreTheCalledMethods) {
+  Open({{"methods/First.txt", "Second\rSecond"}, {"methods/Second.txt", "Third"}, {"methods/Third.txt", "$x:=1"}});
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fSearchType = kSRTypeDependencies;
+  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(
+      new VProjectMethodDesc(Database(), VString("First"), Database()->FindProjectMethod(VString("First"))));
+  params->fObjects.emplace_back(VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get())));
+  std::map<std::string, sLONG> counts;
+  for (const auto& r : Run(params.Get())) counts[r->GetTitleText().ToUTF8()] = r->GetHitCount();
+  EXPECT_EQ(counts, (std::map<std::string, sLONG>{{"First", 1}, {"Second", 2}, {"Third", 1}}));
+}
+
+TEST_F(DesignSearch, ReplacingAVariableRewritesEveryLineOfTheMethod) {
+  Open({{"methods/M.txt", "vName:=\"a\"\rAlert(vName+vName)\r$x:=1"}, {"methods/N.txt", "vNames:=1"}});
+  auto params = Params(kSROperatorIs, "vName", "vLabel");
+  params->fSearchType = kSRTypeVariable;
+  params->SetFlag(kSRVariables, true);
+  Run(params.Get());
+  EXPECT_EQ(engine->GetOccurrenceCount(), 3);
+  engine->StartReplacing(nullptr);
+  while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+  EXPECT_EQ(engine->GetReplacedCount(), 3);
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "All 3 Occurence(s) Successfully Replaced.");
+  EXPECT_EQ(MethodText("M"), "vLabel:=\"a\"\rAlert(vLabel+vLabel)\r$x:=1");
+  EXPECT_EQ(MethodText("N"), "vNames:=1");
+}
+
+TEST_F(DesignSearch, AMethodLockedElsewhereKeepsItsLines) {
+  Open({{"methods/M.txt", "vName:=1"}, {"methods/N.txt", "vName:=2"}});
+  auto params = Params(kSROperatorIs, "vName", "vLabel");
+  params->fSearchType = kSRTypeVariable;
+  params->SetFlag(kSRVariables, true);
+  Run(params.Get());
+  // Another designer edits M: its lock is held by someone else.
+  VQzUserLock* held = GetUserLockManager(Database())->LockMethod(Database()->FindProjectMethod(VString("M")),
+                                                                  VString("M"), nullptr, 0, nullptr, nullptr);
+  ASSERT_TRUE(held);
+  engine->StartReplacing(nullptr);
+  while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+  held->Release();
+  EXPECT_EQ(MethodText("M"), "vName:=1");
+  EXPECT_EQ(MethodText("N"), "vLabel:=2");
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "1 Replaced Occurence(s) on 2.");
+}
+
+TEST_F(DesignSearch, ResultsFillAListUnderTheirContainers) {
+  Open({{"methods/M.txt", "vName:=1\rvName:=vName"}});
+  auto params = Params(kSROperatorIs, "vName");
+  params->fSearchType = kSRTypeVariable;
+  params->SetFlag(kSRVariables, true);
+  auto list = VRefPtr<VTree>::Adopt(new VTree(nullptr));
+  engine = std::make_unique<VSREngine>(Database(), params.Get(), nullptr);
+  ASSERT_TRUE(engine->RunToEnd(list.Get()));
+  ASSERT_EQ(list->GetItemCount(), 1);
+  VTreeItem* method = list->GetItemAt(1);
+  EXPECT_EQ(method->GetTextRef().ToUTF8(), "M");
+  VString total;
+  method->GetTextProperty(VString("Qz_additional_text"), total);
+  EXPECT_EQ(total.ToUTF8(), "3");
+  ASSERT_TRUE(method->GetSubList());
+  ASSERT_EQ(method->GetSubList()->GetItemCount(), 2);
+  VString one;
+  EXPECT_FALSE(method->GetSubList()->GetItemAt(1)->GetTextProperty(VString("Qz_additional_text"), one) &&
+               !one.IsEmpty());
+  // Removing both lines takes the method's row away too.
+  VTree* lines = method->GetSubList();
+  engine->RemoveResultItem(lines->GetItemAt(1));
+  engine->RemoveResultItem(lines->GetItemAt(1));
+  EXPECT_EQ(engine->GetOccurrenceCount(), 0);
+  EXPECT_FALSE(lines->HasItems());
+}
+
+}  // namespace
