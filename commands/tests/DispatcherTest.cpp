@@ -112,10 +112,10 @@ TEST_F(Dispatcher, EveryNumberHasExactlyOneRow) {
       case kCommandHandler: ++handlers; EXPECT_NE(entry->handler, nullptr) << command; break;
     }
   }
-  EXPECT_EQ(refused, 101);
+  EXPECT_EQ(refused, 100);
   EXPECT_EQ(noop, 14);
   EXPECT_EQ(inlineActions, 9);
-  EXPECT_EQ(handlers, 1188);
+  EXPECT_EQ(handlers, 1189);
   EXPECT_EQ(GetCommandTableEntry(0), nullptr);
   EXPECT_EQ(GetCommandTableEntry(1313), nullptr);
 }
