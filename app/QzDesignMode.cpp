@@ -21,6 +21,7 @@
 #include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/VExplorer.h"
 #include "design/methodeditor/MethodEditorWindow.h"
+#include "design/search/SearchResultsWindow.h"
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenuBar.h"
@@ -78,6 +79,10 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("EXPO"), kExplorerPageConstants},
     {QzCode("EXPP"), kExplorerPagePlugins},
     {QzCode("EXPA"), kExplorerPageTrash},
+    {QzCode("GBSR"), 0},
+    {QzCode("SRCH"), 0},
+    {QzCode("SUGO"), 0},
+    {QzCode("SULV"), 0},
 };
 
 const DesignAction* FindDesignAction(nexa::uLONG code) {
@@ -99,6 +104,12 @@ bool RunDesignAction(nexa::uLONG code) {
     return true;
   } else if (code == QzCode("SPWZ")) {
     OpenSoapWizard(database);
+  } else if (code == QzCode("GBSR") || code == QzCode("SRCH")) {
+    // Find in Design: the search dialog, then a results window.
+    SearchAgain(database);
+  } else if (code == QzCode("SUGO") || code == QzCode("SULV")) {
+    const bool globals = code == QzCode("SUGO");
+    SearchUnusedObjects(database, globals, globals, !globals);
   } else if (code == QzCode("CPWD")) {
     if (!gDesignCompiler) gDesignCompiler.reset(ACompiler::Create(database));
     if (gDesignCompiler)
@@ -396,12 +407,15 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     const nexa::sLONG process = CurrentProcessNumber();
     while (opened && explorer->IsOpen() && !IsQuitRequested()) {
       const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([explorer, process] {
+        // Between events the results windows of the search take their slices.
+        RunSearchResultsSlices();
         return !explorer->IsOpen() || IsQuitRequested() || HasEventForProcess(kCommandEvents, process);
       });
       if (!acting) break;
       TakeDesignCommands();
     }
     CloseSoapWizard();
+    CloseAllSearchResults();
     VExplorer::Forget(database);
     CloseDesignMenuWindow();
     QuitDesignRun(opened);
@@ -440,6 +454,7 @@ void EndDesignMode() {
   CloseOpenedEditors();
   SetCodeDescriptorEditorOpener(nullptr);
   CloseDesignMenuWindow();
+  CloseAllSearchResults();
   gDesignDatabase = nullptr;
   VExplorer::ForgetAll();
   CloseRuntimeExplorer();

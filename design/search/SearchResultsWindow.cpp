@@ -1,0 +1,474 @@
+#include "design/search/SearchResultsWindow.h"
+
+#include <functional>
+#include <map>
+
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/explorer/GroupMgr.h"
+#include "design/explorer/ObjectQzGroup.h"
+#include "design/methodeditor/MethodEditorSearch.h"
+#include "forms/objects/VFormObject.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "lists/VTree.h"
+#include "lists/view/VTreeView.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VSystem.h"
+#include "runtime/QzAlerts.h"
+#include "runtime/QzStringLists.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using nexa::sLONG;
+using nexa::uLONG;
+using nexa::VRefPtr;
+using nexa::VString;
+
+namespace {
+
+constexpr sLONG kTimerPeriod = 4;   // ticks between two slices
+constexpr uLONG kSliceTicks = 10;   // the most a slice works
+constexpr uLONG kSearchWindowTag = uLONG('S') << 24 | uLONG('R') << 16 | uLONG('C') << 8 | 'H';
+
+sLONG gWindowCounter = 0;
+std::map<sLONG, VQzDialog*>& OpenWindows() {
+  static std::map<sLONG, VQzDialog*> windows;
+  return windows;
+}
+
+const char* const kKindArrays[] = {"array_C_Kind_Field",    "array_C_Kind_Table",       "array_C_Kind_Form",
+                                   "array_C_Kind_FormObject", "array_C_Kind_Method",    "array_C_Kind_Pict",
+                                   "array_C_Kind_Menu",     "array_C_Kind_List",        "array_C_Kind_Tips",
+                                   "array_C_Kind_Comment",  "array_C_Kind_Variable",    "array_C_Kind_StaticText",
+                                   "array_C_Kind_FormatFilter", "array_C_Kind_Script",  "array_C_Kind_StyleSheet"};
+
+VString Text(const char* key, const char* defaultText) {
+  VString text;
+  GetLocalizedStringOrDefault(text, VString(key), defaultText);
+  return text;
+}
+
+// Replacing is offered for the searches whose occurrences can be rewritten.
+bool AllowsReplace(const VSRParams& p) {
+  return p.fSearchType != kSRTypeFormula && p.fSearchType != kSRTypeAny && p.fSearchType != kSRTypeDependencies &&
+         !p.AnyUnusedFlag();
+}
+
+VString WindowTitle(const VSRParams& p) {
+  if (p.fSearchType == kSRTypeDependencies && p.fObjects.size() > 1) return Text("SR_DependenciesMultiple", "Dependencies");
+  if (p.fSearchType == kSRTypeDependencies && p.fObjects.size() == 1)
+    return FormatSearchText("SR_DependenciesSingle", "Dependencies of {name}", {{"name", p.fObjects[0]->GetTitleText()}});
+  if (p.Flag(kSRUnusedMethods) && p.Flag(kSRUnusedGlobalVariables))
+    return Text("SR_UnusedGlobalVar", "Unused methods and global variables");
+  if (p.Flag(kSRUnusedMethods)) return VString("<<unused methods>>");
+  if (p.Flag(kSRUnusedLocalVariables)) return Text("SR_UnusedLocalVar", "Unused local variables");
+  VString title = Text("SR_ResultsTitle", "Search: ");
+  title += p.fText;
+  return title;
+}
+
+void EmptyKindArrays(VQzDialog* dialog) {
+  for (const char* name : kKindArrays) {
+    auto variable = VRefPtr<VDataSource_variable>::Adopt(
+        new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
+    VDataSource_array array(variable.Get());
+    array.EnsureArrayKind(VT_ARRAY_LONGINT, 0);
+    array.DeleteElements(1, array.GetCount());
+  }
+}
+
+}  // namespace
+
+SearchList_Delegate::SearchList_Delegate(VQzDatabase* database, VSRParams* params, bool replaceWhenCompleted)
+    : fDatabase(database),
+      fList(VRefPtr<VTree>::Adopt(new VTree(GetDialogDatabase()))),
+      fParams(params),
+      fReplaceWhenCompleted(replaceWhenCompleted),
+      fWindowNumber(++gWindowCounter) {}
+
+SearchList_Delegate::~SearchList_Delegate() {
+  OpenWindows().erase(fWindowNumber);
+  // The rows go before the results they point at.
+  if (fList) fList->RemoveAllItems(true, false, true, false, 0);
+}
+
+void SearchList_Delegate::DialogCreated(VQzDialog* dialog) {
+  const sLONG replace = AllowsReplace(*fParams) ? 1 : 0;
+  for (const char* name : {"GFR_Run", "GFR_X_CallersDisplay", "GFR_C_Thermo", "GFR_X_CalledList", "GFR_C_replaceMode"})
+    dialog->SetLongVariable(VString(name), 0);
+  dialog->SetLongVariable(VString("GFR_C_Window"), fWindowNumber);
+  dialog->SetLongVariable(VString("GFR_C_AllowReplace"), replace);
+  dialog->SetLongVariable(VString("GFR_C_AllowRename"), replace);
+  dialog->SetTextVariable(VString("GFR_C_Message"), VString());
+  EmptyKindArrays(dialog);
+  dialog->SetObjectEnabled(VString("bReplace"), false, replace != 0);
+}
+
+void SearchList_Delegate::StartTimer(VQzDialog* dialog) {
+  dialog->SetTimer(kTimerPeriod, 0);
+  dialog->SetTickPeriod(kTimerPeriod);
+}
+
+void SearchList_Delegate::DialogOpened(VQzDialog* dialog) {
+  if (!fOpenedOnce) {
+    fOpenedOnce = true;
+    dialog->SetTitle(WindowTitle(*fParams));
+    dialog->SetWindowTag(kSearchWindowTag);
+    fEngine = std::make_unique<VSREngine>(fDatabase, fParams.Get(), dialog);
+    dialog->SetLongVariable(VString("GFR_Run"), 0);
+    dialog->SetLongVariable(VString("GFR_C_Thermo"), 0);
+    fEngine->Start();
+    fSearchCompleted = false;
+    StartTimer(dialog);
+    // The first slice at once: the window opens on what it found already.
+    TimerEvent(dialog);
+  }
+  dialog->SetLongVariable(VString("GFR_X_CalledList"), fList->GetListRef());
+  UpdateStatus(dialog);
+}
+
+void SearchList_Delegate::DialogClosing(VQzDialog* dialog) {
+  dialog->StopTimer();
+  dialog->ClearTickPeriod();
+  OpenWindows().erase(fWindowNumber);
+}
+
+// The window's reference, taken when it opened, goes with it.
+void SearchList_Delegate::DialogClosed(VQzDialog* dialog) { dialog->Release(); }
+
+void SearchList_Delegate::DialogDestroyed(VQzDialog*) {
+  if (fList) fList->RemoveAllItems(true, false, true, false, 0);
+  fEngine.reset();
+  delete this;
+}
+
+void SearchList_Delegate::UpdateStatus(VQzDialog* dialog) {
+  if (!fEngine) return;
+  fEngine->UpdateStatusText();
+  dialog->SetTextVariable(VString("GFR_C_Message"), fEngine->GetStatusText());
+  dialog->SetLongVariable(VString("GFR_X_CalledList"), fList->GetListRef());
+  dialog->MarkVariablesChanged();
+}
+
+void SearchList_Delegate::UpdateProgress(VQzDialog* dialog) {
+  if (!fEngine) return;
+  sLONG percent = 0;
+  if (!fEngine->IsDone() && fEngine->GetProgressMaximum() != 0)
+    percent = sLONG(nexa::sLONG8(fEngine->GetProgressPosition()) * 100 / fEngine->GetProgressMaximum());
+  dialog->SetLongVariable(VString("GFR_C_Thermo"), std::min<sLONG>(100, std::max<sLONG>(0, percent)));
+}
+
+void SearchList_Delegate::TimerEvent(VQzDialog* dialog) {
+  if (!fEngine) return;
+  if (fSearchCompleted) {
+    dialog->StopTimer();
+    dialog->ClearTickPeriod();
+    fSearchCompleted = false;
+    if (fReplaceWhenCompleted && fEngine->GetPhase() == kSRPhaseDone) {
+      fReplaceWhenCompleted = false;
+      fEngine->StartReplacing(fList.Get());
+      StartTimer(dialog);
+    }
+    return;
+  }
+  const sLONG phase = fEngine->GetPhase();
+  const uLONG start = nexa::VSystem::GetCurrentTicks();
+  if (phase >= kSRPhaseTables && phase <= kSRPhaseDone) {
+    do {
+      fEngine->Step();
+      fEngine->FlushPendingResults(fList.Get());
+    } while (nexa::VSystem::GetCurrentTicks() - start < kSliceTicks && fEngine->GetPhase() != kSRPhaseDone);
+    if (fEngine->GetPhase() == kSRPhaseDone) {
+      UpdateStatus(dialog);
+      dialog->SetLongVariable(VString("GFR_W_searchCompleted"), 1);
+      fSearchCompleted = true;
+    }
+    UpdateProgress(dialog);
+  } else if (phase == kSRPhaseReplacing || phase == kSRPhaseReplaced) {
+    UpdateStatus(dialog);
+    while (fEngine->GetPhase() != kSRPhaseReplaced && nexa::VSystem::GetCurrentTicks() - start < kSliceTicks)
+      fEngine->ReplaceNext();
+    if (fEngine->GetPhase() != kSRPhaseReplaced) {
+      // The virtual clock of a scripted run stands still: the slice ends with the queue.
+      while (fEngine->GetPhase() == kSRPhaseReplacing && nexa::VSystem::GetCurrentTicks() == start) fEngine->ReplaceNext();
+    }
+    RefreshListItems();
+    if (fEngine->GetPhase() == kSRPhaseReplaced) {
+      UpdateStatus(dialog);
+      dialog->SetLongVariable(VString("GFR_W_searchCompleted"), 1);
+      fSearchCompleted = true;
+    }
+  }
+  dialog->MarkVariablesChanged();
+  dialog->RefreshIfChanged();
+}
+
+void SearchList_Delegate::RefreshListItems() {
+  std::function<void(VTree*)> walk = [&](VTree* tree) {
+    for (sLONG i = 1; tree && i <= tree->GetItemCount(); ++i) {
+      VTreeItem* item = tree->GetItemAt(i);
+      if (auto* result = static_cast<VSRObject*>(item->GetUserData())) {
+        const sLONG style = result->IsReplaced() ? 2 : 0;
+        if (item->GetStyle() != style) item->SetStyle(style);
+        const VString title = result->GetTitleText();
+        if (!title.EqualToStringRaw(item->GetTextRef())) item->SetText(title);
+        VString tip;
+        if (result->GetTip(tip)) item->SetTextProperty(VString("Qz_tip"), tip);
+      }
+      walk(item->GetSubList());
+    }
+  };
+  walk(fList.Get());
+  fList->DataChanged();
+}
+
+void SearchList_Delegate::Redo(VQzDialog* dialog) {
+  if (!fEngine) return;
+  fList->RemoveAllItems(true, false, true, false, 1);
+  fEngine->Start();
+  fSearchCompleted = false;
+  StartTimer(dialog);
+  dialog->SetLongVariable(VString("GFR_X_CalledList"), fList->GetListRef());
+  EmptyKindArrays(dialog);
+  UpdateStatus(dialog);
+}
+
+VString SearchList_Delegate::ConfirmationTitle() const {
+  const sLONG count = fEngine ? fEngine->GetOccurrenceCount() : 0;
+  if (count == 1)
+    return FormatSearchText("SR_ReplaceConfirmTitle1", "Replace the occurence of \"{original_text}\" with:",
+                            {{"original_text", fParams->fText}});
+  return FormatSearchText("SR_ReplaceConfirmTitleN", "Replace all {occurences} occurences of \"{original_text}\" with:",
+                          {{"occurences", VString::Printf("%d", int(count))}, {"original_text", fParams->fText}});
+}
+
+void SearchList_Delegate::ConfirmReplace(VQzDialog* dialog) {
+  if (!fEngine || !AllowsReplace(*fParams) || fEngine->GetPhase() < kSRPhaseDone) return;
+  VString answer = fParams->fText;
+  if (!AskRequest(ConfirmationTitle(), Text("SR_ReplaceConfirmMessage", "This operation is not undoable."), answer, 0)) {
+    dialog->SetLongVariable(VString("GFR_W_searchCompleted"), 1);
+    return;
+  }
+  ReplaceWith(dialog, answer);
+}
+
+void SearchList_Delegate::ReplaceWith(VQzDialog* dialog, const VString& text) {
+  fParams->fReplacementText = text;
+  fEngine->StartReplacing(fList.Get());
+  fSearchCompleted = false;
+  StartTimer(dialog);
+  UpdateStatus(dialog);
+  TimerEvent(dialog);
+}
+
+void SearchList_Delegate::RemoveSelected(VQzDialog* dialog) {
+  if (!fEngine) return;
+  VTreeItem* item = fList->RetainCurrentItem();
+  if (!item) return;
+  fEngine->RemoveResultItem(item);
+  item->Release();
+  UpdateStatus(dialog);
+}
+
+void SearchList_Delegate::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  if (name.EqualToStringRaw(VString("Callees_List"))) {
+    auto* view = dynamic_cast<VFormObject_Tree*>(object);
+    VTreeViewArea* area = view ? view->GetArea() : nullptr;
+    VTreeItem* item = area ? area->RetainLastSelectedItem() : nullptr;
+    if (item) fList->SetCurrentItem(item);
+    if (item && event && event->IsDoubleClic())
+      if (auto* result = static_cast<VSRObject*>(item->GetUserData())) result->OpenInEditor(fParams.Get());
+    if (item) item->Release();
+    return;
+  }
+  ObjectClicked(dialog, 0, name);
+}
+
+void SearchList_Delegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  const std::string clicked = name.ToUTF8();
+  if (clicked == "bReplace") {
+    ConfirmReplace(dialog);
+  } else if (clicked == "bRedo") {
+    Redo(dialog);
+  } else if (clicked == "bRemove") {
+    RemoveSelected(dialog);
+  } else if (clicked == "GFR_bEditObject" || clicked == "GFR_bEditObject2") {
+    VTreeItem* item = fList->RetainCurrentItem();
+    if (auto* result = item ? static_cast<VSRObject*>(item->GetUserData()) : nullptr) result->OpenInEditor(fParams.Get());
+    if (item) item->Release();
+  } else {
+    return;
+  }
+  dialog->MarkVariablesChanged();
+  dialog->RefreshIfChanged();
+}
+
+VQzDialog* OpenSearchResults(VQzDatabase* database, VSRParams* params, bool replaceWhenCompleted) {
+  auto* delegate = new SearchList_Delegate(database, params, replaceWhenCompleted);
+  VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("GFR_Results"), delegate, false);
+  if (!dialog) {
+    delete delegate;
+    return nullptr;
+  }
+  if (!dialog->OpenWindow(0, 64)) {
+    dialog->Release();  // the delegate goes with the dialog
+    return nullptr;
+  }
+  OpenWindows()[delegate->GetWindowNumber()] = dialog;
+  return dialog;
+}
+
+VQzDialog* ShowSearchResults(VQzDatabase* database, VSRParams* params) {
+  for (auto& [number, dialog] : OpenWindows()) {
+    SearchList_Delegate* delegate = FindSearchResultsWindow(number);
+    if (!delegate || !delegate->GetParams()->IsSameAs(*params)) continue;
+    dialog->BringToFront();
+    delegate->Redo(dialog);
+    return dialog;
+  }
+  return OpenSearchResults(database, params, false);
+}
+
+SearchList_Delegate* FindSearchResultsWindow(sLONG number, VQzDialog** outDialog) {
+  auto found = OpenWindows().find(number);
+  if (outDialog) *outDialog = found == OpenWindows().end() ? nullptr : found->second;
+  if (found == OpenWindows().end()) return nullptr;
+  return dynamic_cast<SearchList_Delegate*>(found->second->GetDelegate());
+}
+
+sLONG CountSearchResultsWindows() { return sLONG(OpenWindows().size()); }
+
+void RunSearchResultsSlices() {
+  std::vector<VQzDialog*> dialogs;
+  for (auto& [number, dialog] : OpenWindows()) dialogs.push_back(dialog);
+  for (VQzDialog* dialog : dialogs) {
+    // A window closed by an earlier one's slice is not reached.
+    bool open = false;
+    for (auto& [number, d] : OpenWindows()) open = open || d == dialog;
+    if (open) dialog->RunIdleTick();
+  }
+}
+
+void CloseAllSearchResults() {
+  while (!OpenWindows().empty()) {
+    VQzDialog* dialog = OpenWindows().begin()->second;
+    OpenWindows().erase(OpenWindows().begin());
+    dialog->Close();
+  }
+}
+
+// --- the search dialog ---
+
+namespace {
+
+class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
+ public:
+  GlobalSearch_Delegate() { InitGlobalSearchParams(); }
+
+  void DialogCreated(VQzDialog* dialog) override {
+    FillArray(dialog, "GFR_R_Type", {"Text", "Comment", "Formula", "Language object", "Method", "Form",
+                                     "Table or field", "Variable", "Constant", "Literal text", "Command",
+                                     "Plug-in command", "Any object"});
+    FillArray(dialog, "GFR_R_WhatOperator", {"Contains / Is", "Whole word / Contains", "Begins with", "Ends with"});
+    VSRParams* global = GetGlobalSearchParams();
+    dialog->SetTextVariable(VString("GFR_R_textToFind"), MethodEditorSearch::Get().GetFindText());
+    dialog->SetLongVariable(VString("GFR_R_inForm"), global->Flag(kSRInForms) ? 1 : 0);
+    dialog->SetLongVariable(VString("GFR_R_inMethod"), global->Flag(kSRInMethods) ? 1 : 0);
+    dialog->SetLongVariable(VString("GFR_R_caseSensitive"), global->Flag(kSRCaseSensitive) ? 1 : 0);
+    dialog->SetLongVariable(VString("GFR_R_whith"), 1);
+    dialog->SetLongVariable(VString("GFR_dateOperator"), 1);
+    dialog->MarkVariablesChanged();
+  }
+  void DialogOpened(VQzDialog* dialog) override { dialog->GotoObject(VString("GFR_R_textToFind")); }
+  bool CanAccept(VQzDialog* dialog) override {
+    static const char* const kKeys[] = {"text", "comment", "formula", "object", "method", "form", "structure",
+                                        "variable", "constant", "string", "command", "plugin", ""};
+    SRDialogChoices choices;
+    const sLONG type = Selected(dialog, "GFR_R_Type");
+    choices.typeKey = VString(type >= 1 && type <= 13 ? kKeys[type - 1] : "text");
+    dialog->SetTextVariable(VString("GFR_R_what"), choices.typeKey);
+    choices.comparison = Selected(dialog, "GFR_R_WhatOperator");
+    dialog->GetTextVariable(VString("GFR_R_textToFind"), choices.text);
+    choices.dateChoice = dialog->GetLongVariable(VString("GFR_dateOperator"));
+    choices.inForms = dialog->GetLongVariable(VString("GFR_R_inForm")) != 0;
+    choices.inMethods = dialog->GetLongVariable(VString("GFR_R_inMethod")) != 0;
+    choices.caseSensitive = dialog->GetLongVariable(VString("GFR_R_caseSensitive")) != 0;
+    AcceptGlobalSearchChoices(choices);
+    return true;
+  }
+  void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent*) override {
+    if (!object) return;
+    VString name;
+    object->GetName(name);
+    if (name.EqualToStringRaw(VString("cFind"))) dialog->Accept();
+    else if (name.EqualToStringRaw(VString("bCancel"))) dialog->Cancel();
+  }
+
+ private:
+  static VRefPtr<VDataSource_variable> Variable(VQzDialog* dialog, const char* name) {
+    return VRefPtr<VDataSource_variable>::Adopt(
+        new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
+  }
+  static void FillArray(VQzDialog* dialog, const char* name, std::initializer_list<const char*> texts) {
+    VRefPtr<VDataSource_variable> variable = Variable(dialog, name);
+    VDataSource_array array(variable.Get());
+    array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+    array.DeleteElements(1, array.GetCount());
+    for (const char* text : texts) array.AppendText(VString(text));
+    array.SetSelectedElement(1);
+  }
+  static sLONG Selected(VQzDialog* dialog, const char* name) {
+    VRefPtr<VDataSource_variable> variable = Variable(dialog, name);
+    VDataSource_array array(variable.Get());
+    return array.GetSelectedElement();
+  }
+};
+
+}  // namespace
+
+bool RunGlobalSearchDialog() {
+  GlobalSearch_Delegate delegate;
+  return RunProgramDialogForm(VString("GFR_GlobalFind"), Text("SR_FindInDesign", "Find in Design"), delegate) == 1;
+}
+
+void SearchAgain(VQzDatabase* database) {
+  if (!RunGlobalSearchDialog()) return;
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams(*GetGlobalSearchParams()));
+  ShowSearchResults(database, params.Get());
+}
+
+void SearchUnusedObjects(VQzDatabase* database, bool methods, bool globals, bool locals) {
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fSearchType = kSRTypeUnused;
+  params->SetFlag(kSRUnusedMethods, methods);
+  params->SetFlag(kSRUnusedGlobalVariables, globals);
+  params->SetFlag(kSRUnusedLocalVariables, locals);
+  params->SetFlag(kSRUserStartupMethods, true);
+  ShowSearchResults(database, params.Get());
+}
+
+namespace {
+
+void StartRename(VQzDatabase* database, const VString& oldName, const VString& newName, bool method) {
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fText = oldName;
+  params->fReplacementText = newName;
+  params->fOperator = kSROperatorIs;
+  params->fSearchType = method ? kSRTypeMethod : kSRTypeVariable;
+  params->SetFlag(kSRVariables, true);
+  if (method) params->SetFlag(kSRMenuItemMethods, true);
+  OpenSearchResults(database, params.Get(), true);
+}
+
+}  // namespace
+
+void StartRenameVariableInAllCode(VQzDatabase* database, const VString& oldName, const VString& newName) {
+  StartRename(database, oldName, newName, false);
+}
+
+void StartRenameMethodInAllCode(VQzDatabase* database, const VString& oldName, const VString& newName) {
+  StartRename(database, oldName, newName, true);
+}

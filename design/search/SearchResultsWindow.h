@@ -1,0 +1,85 @@
+#pragma once
+// The results window of a design search ("GFR_Results"): the list of results filling as the
+// engine works in slices on the form's timer, the status and progress, and the buttons that open,
+// remove, search again and replace. One window per search; an equal search brings its window
+// forward and searches again. The search dialog ("GFR_GlobalFind") edits the program-wide search
+// parameters each new window copies.
+#include "design/search/VSREngine.h"
+#include "design/search/VSRParams.h"
+#include "platform/fundus/VObject.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+
+class VQzDialog;
+class VTree;
+
+class SearchList_Delegate : public nexa::VObject, public IQzDialogDelegate {
+ public:
+  SearchList_Delegate(VQzDatabase* database, VSRParams* params, bool replaceWhenCompleted);
+  ~SearchList_Delegate() override;
+
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogOpened(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void DialogClosed(VQzDialog* dialog) override;
+  void DialogDestroyed(VQzDialog* dialog) override;
+  void TimerEvent(VQzDialog* dialog) override;
+  // The window's tick period brings the slices of a modeless window as its form timer would.
+  void Idle(VQzDialog* dialog) override { TimerEvent(dialog); }
+  void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+
+  // Searches again from the start, the list emptied.
+  void Redo(VQzDialog* dialog);
+  // Asks for the replacement text (the find text offered) and replaces every result; Cancel
+  // changes nothing.
+  void ConfirmReplace(VQzDialog* dialog);
+  void ReplaceWith(VQzDialog* dialog, const nexa::VString& text);
+  void RemoveSelected(VQzDialog* dialog);
+  void UpdateStatus(VQzDialog* dialog);
+  void UpdateProgress(VQzDialog* dialog);
+  // Replaced rows italic, the others plain; titles and tips as the results now give them.
+  void RefreshListItems();
+
+  VSREngine* GetEngine() const { return fEngine.get(); }
+  VTree* GetList() const { return fList.Get(); }
+  VSRParams* GetParams() const { return fParams.Get(); }
+  nexa::sLONG GetWindowNumber() const { return fWindowNumber; }
+  bool IsSearchCompleted() const { return fSearchCompleted; }
+  // The title the confirmation of a replacement shows.
+  nexa::VString ConfirmationTitle() const;
+
+ private:
+  void StartTimer(VQzDialog* dialog);
+
+  VQzDatabase* fDatabase;
+  std::unique_ptr<VSREngine> fEngine;
+  nexa::VRefPtr<VTree> fList;
+  nexa::VRefPtr<VSRParams> fParams;
+  bool fSearchCompleted = false;
+  bool fReplaceWhenCompleted;
+  bool fOpenedOnce = false;
+  nexa::sLONG fWindowNumber;
+};
+
+// Opens a results window for the search (its delegate deletes itself with the window).
+VQzDialog* OpenSearchResults(VQzDatabase* database, VSRParams* params, bool replaceWhenCompleted);
+// An open window showing the same search is brought forward and searches again; else a new one.
+VQzDialog* ShowSearchResults(VQzDatabase* database, VSRParams* params);
+// The open window of that number, or null.
+SearchList_Delegate* FindSearchResultsWindow(nexa::sLONG number, VQzDialog** outDialog = nullptr);
+nexa::sLONG CountSearchResultsWindows();
+// Gives each open results window its slice when its period is due (the design mode's loop calls
+// it between events).
+void RunSearchResultsSlices();
+void CloseAllSearchResults();
+
+// The search dialog, modal; whether it was accepted (the global parameters then hold the search).
+bool RunGlobalSearchDialog();
+// The search dialog, then a results window on a copy of what it set.
+void SearchAgain(VQzDatabase* database);
+// The unused methods and global variables, or the unused local variables.
+void SearchUnusedObjects(VQzDatabase* database, bool methods, bool globals, bool locals);
+// A variable or a method renamed in all code: a search of the old name, replaced as soon as it
+// is complete.
+void StartRenameVariableInAllCode(VQzDatabase* database, const nexa::VString& oldName, const nexa::VString& newName);
+void StartRenameMethodInAllCode(VQzDatabase* database, const nexa::VString& oldName, const nexa::VString& newName);
