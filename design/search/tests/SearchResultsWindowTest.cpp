@@ -1,0 +1,121 @@
+// The results window: it fills on its slices, asks before replacing (the title by the count of
+// occurrences; Cancel changes nothing), replaces and marks the rows, and an equal search reuses
+// its window.
+#include <gtest/gtest.h>
+
+#include "database/VQzDatabase.h"
+#include "design/MethodText.h"
+#include "design/search/SearchResultsWindow.h"
+#include "language/interpreter/VQzTokens.h"
+#include "lists/VTree.h"
+#include "ui/dialogs/VQzDialog.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kResultsStructure = R"(<base name="Results" uuid="5A1E0C0DE0000000000000000000E111">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+class SearchResultsWindow : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    OpenDialogSession(kResultsStructure, {{"methods/One.txt", "vName:=\"a\""}, {"methods/Two.txt", "vName:=vName+vOther"}});
+  }
+  void TearDown() override {
+    CloseAllSearchResults();
+    CloseDialogSession();
+  }
+  VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(db->Database()); }
+  VRefPtr<VSRParams> VariableSearch(const char* name) {
+    auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+    params->fSearchType = kSRTypeVariable;
+    params->fOperator = kSROperatorIs;
+    params->fText = VString(name);
+    params->SetFlag(kSRVariables, true);
+    return params;
+  }
+  SearchList_Delegate* Open(VSRParams* params, VQzDialog** outDialog) {
+    VQzDialog* dialog = ShowSearchResults(Database(), params);
+    if (!dialog) return nullptr;
+    *outDialog = dialog;
+    return dynamic_cast<SearchList_Delegate*>(dialog->GetDelegate());
+  }
+  std::string MethodText(const char* name) {
+    VString text;
+    VRefPtr<VQzTokens> tokens = Database()->LoadMethodTokens(Database()->FindProjectMethod(VString(name)), nullptr);
+    if (tokens) GetTokensText(*tokens, 0, text);
+    return text.ToUTF8();
+  }
+};
+
+TEST_F(SearchResultsWindow, TheWindowFillsAndAnEqualSearchReusesIt) {
+  VQzDialog* dialog = nullptr;
+  SearchList_Delegate* window = Open(VariableSearch("vName").Get(), &dialog);
+  ASSERT_TRUE(window);
+  ASSERT_EQ(window->GetEngine()->GetPhase(), kSRPhaseDone);  // the first slice is taken at once
+  EXPECT_EQ(window->GetEngine()->GetOccurrenceCount(), 3);
+  EXPECT_EQ(window->GetList()->GetItemCount(), 2);
+  VString status;
+  dialog->GetTextVariable(VString("GFR_C_Message"), status);
+  EXPECT_EQ(status.ToUTF8(), "3 Occurence(s) Found.");
+  EXPECT_EQ(dialog->GetLongVariable(VString("GFR_C_AllowReplace")), 1);
+  // The same search, another replacement text: the same window searches again.
+  auto again = VariableSearch("vName");
+  again->fReplacementText = VString("other");
+  VQzDialog* second = nullptr;
+  EXPECT_EQ(Open(again.Get(), &second), window);
+  EXPECT_EQ(second, dialog);
+  EXPECT_EQ(CountSearchResultsWindows(), 1);
+  VQzDialog* third = nullptr;
+  EXPECT_NE(Open(VariableSearch("vOther").Get(), &third), window);
+  EXPECT_EQ(CountSearchResultsWindows(), 2);
+}
+
+TEST_F(SearchResultsWindow, TheConfirmationCountsTheOccurrencesAndCancelChangesNothing) {
+  VQzDialog* dialog = nullptr;
+  SearchList_Delegate* window = Open(VariableSearch("vOther").Get(), &dialog);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->ConfirmationTitle().ToUTF8(), "Replace the occurence of \"vOther\" with:");
+  VQzDialog* many = nullptr;
+  SearchList_Delegate* names = Open(VariableSearch("vName").Get(), &many);
+  EXPECT_EQ(names->ConfirmationTitle().ToUTF8(), "Replace all 3 occurences of \"vName\" with:");
+  QzDialogAnswer cancel;
+  cancel.cancelled = true;
+  db->Responder().Push(cancel);
+  names->ConfirmReplace(many);
+  EXPECT_EQ(many->GetLongVariable(VString("GFR_W_searchCompleted")), 1);
+  EXPECT_EQ(names->GetEngine()->GetPhase(), kSRPhaseDone);
+  EXPECT_EQ(MethodText("Two"), "vName:=vName+vOther");
+  // Accepted with a new name: every line is rewritten, the rows turn italic.
+  QzDialogAnswer accept;
+  accept.values.emplace_back("os_request", VString("vLabel"));
+  db->Responder().Push(accept);
+  names->ConfirmReplace(many);
+  for (int guard = 0; guard < 100 && names->GetEngine()->GetPhase() != kSRPhaseReplaced; ++guard) names->TimerEvent(many);
+  EXPECT_EQ(names->GetEngine()->GetPhase(), kSRPhaseReplaced);
+  EXPECT_EQ(MethodText("One"), "vLabel:=\"a\"");
+  EXPECT_EQ(MethodText("Two"), "vLabel:=vLabel+vOther");
+  VString status;
+  many->GetTextVariable(VString("GFR_C_Message"), status);
+  EXPECT_EQ(status.ToUTF8(), "All 3 Occurence(s) Successfully Replaced.");
+  VTreeItem* method = names->GetList()->GetItemAt(1);
+  ASSERT_TRUE(method && method->GetSubList());
+  EXPECT_EQ(method->GetSubList()->GetItemAt(1)->GetStyle(), 2);
+}
+
+TEST_F(SearchResultsWindow, UnusedSearchesOfferNoReplacement) {
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fSearchType = kSRTypeUnused;
+  params->SetFlag(kSRUnusedMethods, true);
+  VQzDialog* dialog = nullptr;
+  SearchList_Delegate* window = Open(params.Get(), &dialog);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(dialog->GetLongVariable(VString("GFR_C_AllowReplace")), 0);
+  // Neither method is called, nor the session's error method.
+  EXPECT_EQ(window->GetEngine()->GetOccurrenceCount(), 3);
+}
+
+}  // namespace
