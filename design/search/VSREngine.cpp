@@ -23,6 +23,8 @@
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTime.h"
 #include "resources/CPseudoResManager.h"
+#include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzStringLists.h"
 
@@ -415,8 +417,16 @@ void VSREngine::BuildItemMap() {
         add(name, it.GetTableNumber());
       }
       break;
+    case kSRPhaseMenus:
+      if (fDatabase && (p.Flag(kSRMenuBarNames) || p.Flag(kSRMenuItemTitles) || p.Flag(kSRMenuItemMethods) ||
+                        p.Flag(kSRUnusedMethods))) {
+        std::vector<VTreeMenu*> bars;
+        if (VMenuList* menus = fDatabase->GetMenuList()) menus->ListMenuBars(bars);
+        for (size_t i = 0; i < bars.size(); ++i) add(bars[i]->GetDistantName(), sLONG(i) + 1);
+      }
+      break;
     default:
-      // Users, menu bars, pictures, tips, lists and filters: nothing listed here yet.
+      // Users, pictures, tips, lists and filters: nothing listed here yet.
       break;
   }
   std::stable_sort(fItemMap.begin(), fItemMap.end(),
@@ -476,6 +486,37 @@ void VSREngine::HandleItem(const VString& name, sLONG id) {
       }
       if (p.Flag(kSRComments)) AddCommentResult(result.Get());
       SearchFields(result.Get());
+      return;
+    }
+    case kSRPhaseMenus: {
+      std::vector<VTreeMenu*> bars;
+      if (VMenuList* menus = fDatabase->GetMenuList()) menus->ListMenuBars(bars);
+      if (id < 1 || id > sLONG(bars.size())) return;
+      VTreeMenu* bar = bars[size_t(id - 1)];
+      auto menu = VRefPtr<VSRMenu>::Adopt(new VSRMenu(fDatabase, name, bar->GetReference()));
+      if (p.Flag(kSRMenuBarNames) && p.Matches(name)) {
+        menu->AddHits(1);
+        AddResult(menu.Get());
+      }
+      // The items in their order, the items of submenus after their own.
+      sLONG number = 0;
+      std::function<void(VTreeMenu*)> walk = [&](VTreeMenu* tree) {
+        for (sLONG i = 1; tree && i <= tree->GetItemCount(); ++i) {
+          VTreeMenuItem* item = tree->GetMenuItemAt(i);
+          if (!item) continue;
+          ++number;
+          if (p.Flag(kSRMenuItemTitles) && p.Matches(item->GetText()))
+            AddResultAndRelease(new VSRTextInMenu(menu.Get(), item->GetText(), number, 0));
+          const VString method = item->GetMethodName();
+          if (!method.IsEmpty()) {
+            if (p.Flag(kSRMenuItemMethods) && p.Matches(method))
+              AddResultAndRelease(new VSRTextInMenu(menu.Get(), method, number, 1));
+            MarkMethodUsed(method);
+          }
+          walk(item->GetSubMenu());
+        }
+      };
+      walk(bar);
       return;
     }
     default: return;

@@ -477,6 +477,11 @@ bool VSRReferenceInForm::GetTip(VString& out) const {
   return true;
 }
 
+bool VSRTextInMenu::GetTip(VString& out) const {
+  out = FormatSearchText("SR_TipOnMenu", "Found in object \"{name}\"", {{"name", fMenu->GetName()}});
+  return true;
+}
+
 void VSRReferenceInExplorerComment::GetTitle(VString& out) const { out = MakeLineTitle(fLine, fText); }
 
 bool VSRReferenceInExplorerComment::GetTip(VString& out) const {

@@ -408,6 +408,27 @@ class VSRReferenceInUser : public VSRObject {
 VFormList* FormListOf(VQzDatabase* database, VDBQzTableProxy* table);
 // The code id of the table's trigger; 0 when none.
 nexa::sLONG TriggerCodeOf(VQzDatabase* database, VDBQzTableProxy* table);
+// A text found in a menu bar: an item's title (method flag 0) or the method attached to it (1).
+class VSRTextInMenu : public VSRObject {
+ public:
+  VSRTextInMenu(VSRMenu* menu, const nexa::VString& text, nexa::sLONG item, nexa::sLONG methodFlag)
+      : VSRObject(kSRKindTextInObject, 1), fMenu(menu), fText(text), fItem(item), fMethodFlag(methodFlag) {}
+  nexa::sLONG GetIconNumber() const override { return 451; }
+  nexa::sLONG GetKind() const override { return kSRKindMenu; }
+  void GetTitle(nexa::VString& out) const override { out = fText; }
+  bool GetTip(nexa::VString& out) const override;
+  VQzDatabase* GetDatabase() const override { return fMenu->GetDatabase(); }
+  VSRObject* GetParent() const override { return fMenu.Get(); }
+  nexa::sLONG GetItemNumber() const { return fItem; }
+  nexa::sLONG GetMethodFlag() const { return fMethodFlag; }
+
+ private:
+  nexa::VRefPtr<VSRMenu> fMenu;
+  nexa::VString fText;
+  nexa::sLONG fItem;
+  nexa::sLONG fMethodFlag;
+};
+
 // The line title of method and comment lines: the localized word for a line and the number,
 // " : ", the text; the text alone for line 0.
 nexa::VString MakeLineTitle(nexa::sLONG line, const nexa::VString& text);

@@ -15,6 +15,7 @@
 #include "language/interpreter/VQzTokens.h"
 #include "lists/VTree.h"
 #include "resources/VQzUserLockManager.h"
+#include "ui/VMenuList.h"
 
 using namespace nexa;
 
@@ -139,6 +140,7 @@ class DesignSearch : public ::testing::Test {
  protected:
   void Open(const std::map<std::string, std::string>& files) {
     InstallFormListServices();
+    InstallMenuServices();
     runner = std::make_unique<DatabaseCommandRunner>(kStructure, files);
     ASSERT_TRUE(runner->IsOpen()) << runner->Problems();
   }
@@ -255,6 +257,24 @@ TEST_F(DesignSearch, UnusedMethodsSpareLiteralCallsAndCompilerMethods) {
   // OnErr is the runner's error method, named by no code.
   const std::vector<std::string> expected = {"Main", "OnErr", "Orphan"};
   EXPECT_EQ(Titles(Run(params.Get())), expected);
+}
+
+TEST_F(DesignSearch, AMethodOfAMenuItemIsUsedAndTheItemIsACaller) {
+  Open({{"methods/FromMenu.txt", "$x:=1"},
+        {"methods/Orphan.txt", "$x:=2"},
+        {"menus/Main.json", R"({"number": 1, "menus": [{"title": "File", "items": [
+          {"text": "Run it", "method": "FromMenu"}]}]})"}});
+  auto unused = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  unused->fSearchType = kSRTypeUnused;
+  unused->SetFlag(kSRUnusedMethods, true);
+  const std::vector<std::string> expected = {"OnErr", "Orphan"};
+  EXPECT_EQ(Titles(Run(unused.Get())), expected);
+  auto callers = Params(kSROperatorIs, "FromMenu");
+  callers->fSearchType = kSRTypeMethod;
+  callers->SetFlag(kSRMenuItemMethods, true);
+  std::vector<std::string> found;
+  for (const auto& r : Run(callers.Get())) found.push_back(std::to_string(r->GetKind()) + " " + r->GetTitleText().ToUTF8());
+  EXPECT_EQ(found, std::vector<std::string>{"7 FromMenu"});
 }
 
 TEST_F(DesignSearch, UnusedVariablesAreDeclaredOnceAndNeverUsed) {
