@@ -1,6 +1,9 @@
 #include "design/search/VSREngine.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -346,11 +349,15 @@ void VSREngine::Step() {
 
 bool VSREngine::RunToEnd(VTree* list) {
   Start();
+  fLongestStep = 0;
   while (!IsDone()) {
     nexa::VTask* task = nexa::VTask::GetCurrent();
     if (task && task->IsDying()) return false;
+    const auto start = std::chrono::steady_clock::now();
     Step();
     FlushPendingResults(list);
+    const auto spent = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    fLongestStep = std::max<nexa::sLONG8>(fLongestStep, spent.count());
   }
   FlushPendingResults(list);
   return true;
@@ -1383,6 +1390,9 @@ bool SearchDesignIntoList(VQzDatabase* database, VTree* list, uLONG searchType, 
   }
   VSREngine engine(database, params.Get(), nullptr);
   const bool ended = engine.RunToEnd(list);
+  // The design search benchmark reads how long the longest step took.
+  if (std::getenv("QZ_SEARCH_STEP_REPORT"))
+    std::fprintf(stderr, "search: longest step %lld us\n", static_cast<long long>(engine.GetLongestStepMicroseconds()));
   // The results go with the engine: the language's rows keep their texts and properties only.
   std::function<void(VTree*)> forget = [&](VTree* tree) {
     for (sLONG i = 0; tree && i < tree->GetItemCount(); ++i) {

@@ -77,6 +77,8 @@ class VSREngine : public nexa::VObject {
 
   // Runs the whole search without a window, until done or the task is dying; whether it ended.
   bool RunToEnd(VTree* list);
+  // The longest step of the last RunToEnd, in microseconds (a step must fit the window's slice).
+  nexa::sLONG8 GetLongestStepMicroseconds() const { return fLongestStep; }
 
   // --- replacing over a list ---
   void StartReplacing(VTree* list);
@@ -173,6 +175,7 @@ class VSREngine : public nexa::VObject {
   std::map<std::string, nexa::VRefPtr<VSRObject>> fDependencies;  // by the ordering key
   std::deque<nexa::VRefPtr<VSRObject>> fDependencyQueue;
   bool fDependenciesStarted = false;
+  nexa::sLONG8 fLongestStep = 0;
 };
 
 // Names compared as the language does: ASCII letters upper-cased, the whole name upper-cased by
