@@ -98,10 +98,12 @@ void SetCursor(QzHostCallBlock& b) {
 // One turn: first the window's events already posted to the process the plug-in runs in (a
 // form's process gets its window's events through its queue), then the window server's, up to
 // the first event the pass takes (a release), so that a press and its release never go by in
-// one pass. Answers how many events of the window it saw.
+// one pass. A turn that began with the button up waits for a press instead. Answers how many
+// events of the window it saw.
 int Turn(IWindowServer& server, QzTrackPass& pass, WindowID native) {
   TrackingDispatcher dispatcher(pass, native);
-  auto ends = [&] { return pass.eventWhat != QZ_TRACK_NONE || !pass.buttonDown; };
+  const bool startedDown = pass.buttonDown;
+  auto ends = [&] { return pass.eventWhat != QZ_TRACK_NONE || (startedDown && !pass.buttonDown); };
   TakeQueuedToolboxEvents([&](VEvent* event, bool& done) {
     if (event->GetNativeWindow() != native || (!dynamic_cast<VMouseEvent*>(event) && !dynamic_cast<VKeyEvent*>(event)))
       return false;
@@ -164,7 +166,10 @@ void TrackPass(QzHostCallBlock& b) {
   pass->whereH = state.h;
   pass->buttonDown = state.down ? 1 : 0;
   pass->modifiers = state.modifiers;
-  // A negative wait only asks where things stand: no turn.
+  // A negative wait only asks where things stand: no turn. With the button up, only a pass that
+  // waits for the next press has one.
+  const bool waitsForPress = !state.down && (pass->eventMask & QZ_TRACK_WAIT_PRESS);
+  if (waitsForPress) pass->eventMask |= 1 << QZ_TRACK_MOUSE_DOWN;
   if (pass->waitTicks >= 0 && state.down) {
     const int seen = Turn(*server, *pass, native);
     // A release that reached no pass (taken by another window) must not hold the plug-in: with
@@ -172,6 +177,9 @@ void TrackPass(QzHostCallBlock& b) {
     const bool quiet = seen == 0 && !VEventMgr::IsButtonDown(kWSButtonLeft) && !server->HasPendingEvents();
     state.quietPasses = quiet ? state.quietPasses + 1 : 0;
     if (state.quietPasses >= kQuietPassesToRelease) pass->buttonDown = 0;
+  } else if (pass->waitTicks >= 0 && waitsForPress) {
+    Turn(*server, *pass, native);
+    state.quietPasses = 0;
   }
   state.v = pass->whereV;
   state.h = pass->whereH;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 
 #include "legacy/toolbox/graphics/VPainter.h"
+#include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/vuzorere/Events.h"
@@ -19,6 +21,12 @@ namespace {
 
 // The area's own limit: larger areas are drawn in part.
 constexpr int32_t kMostSide = 8192;
+
+// The windows of the pages of every area: none is ever over another's.
+std::set<const vuzorere::WindowRecord*>& PageWindows() {
+  static std::set<const vuzorere::WindowRecord*> windows;
+  return windows;
+}
 
 constexpr uint16_t kPassedModifiers = vuzorere::shiftKey | vuzorere::cmdKey | vuzorere::optionKey | vuzorere::controlKey;
 
@@ -108,8 +116,15 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
   // (an auto-repeat's reports) comes once a tick of the program's clock, however slow the passes
   // (event scripts move that clock by exactly their waits while they hold the button).
   void Pass() override {
-    if (!fInEvent || !fDown) {
+    if (!fInEvent) {
       fDown = false;
+      return;
+    }
+    // With the button up (a list left open by a click), the pass waits a moment for the next
+    // press; a key that comes meanwhile goes to the window.
+    if (!fDown) {
+      Ask(1, QZ_TRACK_WAIT_PRESS | 1 << QZ_TRACK_KEY_DOWN);
+      if (int32_t(fHostTicks - fTicks) > 0) fTicks = fHostTicks;
       return;
     }
     if (Behind()) {
@@ -124,9 +139,10 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
   }
 
  private:
-  void Ask(int32_t waitTicks) {
+  void Ask(int32_t waitTicks, int32_t mask = 0) {
     QzTrackPass pass{};
     pass.area = fOwner.fReference;
+    pass.eventMask = mask;
     const bool painted = waitTicks >= 0 && fOwner.Paint();
     const QzAreaOffscreen shown{fOwner.fPixels.data(), fOwner.fWidth, fOwner.fWidth, fOwner.fHeight};
     pass.pixels = painted ? &shown : nullptr;
@@ -145,6 +161,12 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
     fModifiers = pass.modifiers;
     fHostTicks = pass.ticks;
     fDown = pass.buttonDown != 0;
+    if (pass.eventWhat == QZ_TRACK_MOUSE_DOWN) {
+      fX = pass.eventH - fLeft;
+      fY = pass.eventV - fTop;
+    } else if (pass.eventWhat == QZ_TRACK_KEY_DOWN) {
+      fOwner.Post(vuzorere::keyDown, ToolboxKeyMessage(uint32_t(pass.eventMessage)));
+    }
   }
 
   SamplerAreaWindow& fOwner;
@@ -162,8 +184,10 @@ SamplerAreaWindow::SamplerAreaWindow(QzHostCallbackProc host, int32_t reference)
 SamplerAreaWindow::~SamplerAreaWindow() { DisposeWindow(); }
 
 void SamplerAreaWindow::DisposeWindow() {
+  if (fWindow) PageWindows().erase(fWindow->GetToolboxWindow());
   delete fWindow;
   fWindow = nullptr;
+  fShownAbove.clear();
 }
 
 void SamplerAreaWindow::Draw(const QzAreaEventBlock&, const QzAreaOffscreen& offscreen) {
@@ -171,13 +195,16 @@ void SamplerAreaWindow::Draw(const QzAreaEventBlock&, const QzAreaOffscreen& off
   if (!offscreen.pixels || width <= 0 || height <= 0 || offscreen.rowPixels < width) return;
   if (!fWindow || width != fWidth || height != fHeight) {
     // A new size makes the page again: the sampler's areas keep theirs as the form has it.
-    delete fWindow;
+    DisposeWindow();
     fWidth = width;
     fHeight = height;
     fPixels.assign(size_t(width) * size_t(height), 0x00FFFFFFu);
     oldbox::VWindowHandler* handler = Handler();
     fWindow = handler ? new oldbox::VWindow(handler, 5, false, false, false)
                       : new oldbox::VWindow(static_cast<oldbox::VFrame*>(nullptr), 5, false, false, false);
+    PageWindows().insert(fWindow->GetToolboxWindow());
+    // The page's pop-ups open within the area, its screen.
+    oldbox::VSystem::SetScreenWithoutServer(width, height);
     fWindow->SetPosition(0, 0, 0);
     fWindow->SetSize(width, height, 0);
     new BackgroundFrame(fWindow, width, height);
@@ -191,30 +218,68 @@ void SamplerAreaWindow::Draw(const QzAreaEventBlock&, const QzAreaOffscreen& off
                 size_t(width) * sizeof(uint32_t));
 }
 
+namespace {
+
+// The toolbox window drawn on a white surface of its size; null when it cannot be.
+nexa::VDrawSurface* PaintedWindow(vuzorere::WindowRecord* record, sLONG width, sLONG height) {
+  nexa::VDrawSurface* surface = nexa::VDrawSurface::Create(width, height);
+  if (!surface) return nullptr;
+  uint8_t* out = surface->GetPixelsForWrite();
+  const sLONG stride = surface->GetStride();
+  for (sLONG y = 0; y < height; ++y) std::memset(out + size_t(y) * size_t(stride), 0xFF, size_t(width) * 4);
+  surface->MarkDirty();
+  if (win32::HDC dc = win32::CreateSurfaceDC(surface)) {
+    oldbox::VWindow::PaintToolboxWindow(record, dc, nullptr);
+    win32::DeleteDC(dc);
+  }
+  vuzorere::ValidateNative(&record->native, nullptr);
+  return surface;
+}
+
+}  // namespace
+
+std::vector<SamplerAreaWindow::Shown> SamplerAreaWindow::ShownAbove() const {
+  // The layer's list runs front to back; the windows over the page's are those before it.
+  std::vector<Shown> above;
+  vuzorere::WindowRecord* own = fWindow->GetToolboxWindow();
+  for (vuzorere::WindowRecord* w = vuzorere::FrontWindow(); w && w != own; w = w->nextWindow)
+    if (w->visible && !PageWindows().count(w) && oldbox::VWindow::FindWindow(&w->native))
+      above.push_back({w, w->native.x, w->native.y, w->native.width, w->native.height});
+  return above;
+}
+
 bool SamplerAreaWindow::Paint() {
   if (!fWindow) return false;
   auto* native = static_cast<vuzorere::NativeWindow*>(fWindow->GetNativeWindow());
-  if (!native || native->update.IsEmpty()) return false;
+  if (!native) return false;
+  // The pop-ups the page opens (a drop-down's list) are toolbox windows of their own over it, at
+  // their places on the area's screen.
+  const std::vector<Shown> above = ShownAbove();
+  bool changed = !native->update.IsEmpty() || above != fShownAbove;
+  for (const Shown& s : above) changed = changed || !s.record->native.update.IsEmpty();
+  if (!changed) return false;
+  fShownAbove = above;
   nexa::VRefPtr<nexa::VDrawSurface> surface =
-      nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(fWidth, fHeight));
+      nexa::VRefPtr<nexa::VDrawSurface>::Adopt(PaintedWindow(fWindow->GetToolboxWindow(), fWidth, fHeight));
   if (!surface) return false;
-  // What the window leaves undrawn is white, as the area is.
-  uint8_t* out = surface->GetPixelsForWrite();
-  const sLONG stride = surface->GetStride();
-  for (int32_t y = 0; y < fHeight; ++y) std::memset(out + size_t(y) * size_t(stride), 0xFF, size_t(fWidth) * 4);
-  surface->MarkDirty();
-  if (win32::HDC dc = win32::CreateSurfaceDC(surface.Get())) {
-    oldbox::VWindow::PaintToolboxWindow(fWindow->GetToolboxWindow(), dc, nullptr);
-    win32::DeleteDC(dc);
-  }
-  vuzorere::ValidateNative(native, nullptr);
-  const uint8_t* pixels = surface->GetPixels();
-  for (int32_t y = 0; y < fHeight; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
-    uint32_t* to = fPixels.data() + size_t(y) * size_t(fWidth);
-    for (int32_t x = 0; x < fWidth; ++x) to[x] = row[x] & 0x00FFFFFFu;
+  CopyPixels(*surface, 0, 0);
+  for (auto it = above.rbegin(); it != above.rend(); ++it) {
+    if (it->width <= 0 || it->height <= 0 || it->width > kMostSide || it->height > kMostSide) continue;
+    nexa::VRefPtr<nexa::VDrawSurface> popup =
+        nexa::VRefPtr<nexa::VDrawSurface>::Adopt(PaintedWindow(it->record, it->width, it->height));
+    if (popup) CopyPixels(*popup, it->x, it->y);
   }
   return true;
+}
+
+void SamplerAreaWindow::CopyPixels(const nexa::VDrawSurface& from, sLONG left, sLONG top) {
+  const uint8_t* pixels = from.GetPixels();
+  const sLONG stride = from.GetStride(), width = from.GetPixelWidth(), height = from.GetPixelHeight();
+  for (sLONG y = std::max<sLONG>(0, -top); y < height && top + y < fHeight; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
+    uint32_t* to = fPixels.data() + size_t(top + y) * size_t(fWidth);
+    for (sLONG x = std::max<sLONG>(0, -left); x < width && left + x < fWidth; ++x) to[left + x] = row[x] & 0x00FFFFFFu;
+  }
 }
 
 void SamplerAreaWindow::Post(int16_t what, uintptr_t message) {

@@ -17,6 +17,12 @@ namespace oldbox {
 class VWindow;
 class VWindowHandler;
 }
+namespace nexa {
+class VDrawSurface;
+}
+namespace vuzorere {
+struct WindowRecord;
+}
 
 namespace legacysampler {
 
@@ -50,7 +56,15 @@ class SamplerAreaWindow {
 
  private:
   class AreaTracker;
+  // A toolbox window shown over the page's, where it was last painted.
+  struct Shown {
+    vuzorere::WindowRecord* record;
+    oldbox::sLONG x, y, width, height;
+    bool operator==(const Shown&) const = default;
+  };
   bool Ready() const { return fWindow != nullptr; }
+  std::vector<Shown> ShownAbove() const;
+  void CopyPixels(const nexa::VDrawSurface& from, oldbox::sLONG left, oldbox::sLONG top);
   void Post(int16_t what, uintptr_t message);
   // Paints what the window holds invalid into fPixels; true when something was painted.
   bool Paint();
@@ -60,6 +74,7 @@ class SamplerAreaWindow {
   oldbox::VWindow* fWindow = nullptr;
   int32_t fWidth = 0, fHeight = 0;
   std::vector<uint32_t> fPixels;
+  std::vector<Shown> fShownAbove;
   std::unique_ptr<AreaTracker> fTracker;
 };
 

@@ -4,7 +4,9 @@
 #include <string>
 
 #include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/controls/VCheckBox.h"
+#include "legacy/toolbox/controls/VDropDown.h"
 #include "legacy/toolbox/controls/VEditBox.h"
 #include "legacy/toolbox/controls/VInputFilter.h"
 #include "legacy/toolbox/controls/VPushButton.h"
@@ -20,7 +22,8 @@ using namespace oldbox;
 
 namespace {
 
-enum : sLONG { kCount = 1, kBold, kStep, kWrap, kShade, kLeft, kRight, kPhone, kCommandCount };
+enum : sLONG { kCount = 1, kBold, kStep, kWrap, kShade, kLeft, kRight, kPhone, kCity, kCommandCount };
+constexpr const char* kCities[] = {"Oslo", "Paris", "Quito", "Rome"};
 
 class Text : public VStr<255> {
  public:
@@ -37,8 +40,13 @@ std::string TextOf(const VString& text) {
 class ControlsHandler final : public VWindowHandler {
  public:
   ControlsHandler() : fCommands(kCommandCount + 1) {
-    const char* const names[] = {"", "Count", "Bold", "Step", "Wrap", "Shade", "Left", "Right", "Phone"};
+    const char* const names[] = {"", "Count", "Bold", "Step", "Wrap", "Shade", "Left", "Right", "Phone", "City"};
     for (sLONG i = 1; i < kCommandCount; ++i) fCommands.AddCommand(i, names[i]);
+    auto* cities = new VArrayString;
+    for (const char* city : kCities) cities->AppendString(Text(city), false);
+    VCommand* city = fCommands.GetCommand(kCity);
+    city->SetValueList(cities, false);
+    city->SetStringValue(nullptr, Text("Paris"), 0);
   }
   VCommand* FindCommand(sLONG number) override { return fCommands.GetCommand(number); }
   intptr_t HandleNotify(VFrame*, sLONG message, void*) override {
@@ -97,9 +105,10 @@ class ControlsPage final : public SamplerAreaWindow {
                       std::to_string(h.fSteps) + ", wrap " + std::to_string(h.Value(kWrap)) + ", shade " +
                       std::to_string(h.Value(kShade)) + ", left " + std::to_string(h.Value(kLeft)) + ", right " +
                       std::to_string(h.Value(kRight));
-    VStr<255> phone;
+    VStr<255> phone, city;
     if (fPhone->GetEditor()) fPhone->GetEditor()->GetRawText(phone);
-    return out + ", phone " + TextOf(phone);
+    if (VCommand* c = h.fCommands.GetCommand(kCity)) c->GetValueText(city);
+    return out + ", phone " + TextOf(phone) + ", city " + TextOf(city);
   }
 
  protected:
@@ -125,6 +134,7 @@ class ControlsPage final : public SamplerAreaWindow {
     place(new VRadioButton(&window, nullptr, nullptr, 0, kRight), 200, 74, 100, 20)->SetTitle(Text("Right"));
     fPhone = place(new PatternBox(&window, nullptr, nullptr, 0, kPhone), 10, 110, 200, 22);
     fPhone->SetPattern(new VCompositeInputFilter("&9(###) ###-####"));
+    place(new VTextDropDown(&window), 230, 110, 120, 22)->SetCommand(kCity);
   }
 
  private:

@@ -317,7 +317,10 @@ typedef struct QzPopupMenu {
  * double-click interval and the first event of eventMask that came in the turn (taken: it goes
  * nowhere else). ended tells that the window or the process is gone: the plug-in stops tracking
  * at once. A pass is answered only inside an event of the area named; otherwise error -1.
- * A negative waitTicks only answers where things stand, without a turn.
+ * A negative waitTicks only answers where things stand, without a turn. With the button up a
+ * pass has no turn either, unless eventMask holds QZ_TRACK_WAIT_PRESS: its turn then waits (at
+ * most waitTicks) for the next press, which it takes as its event with the button down from
+ * then on (a list or a menu left open by a click is chosen from by the next one).
  * QZ_HOST_AREA_SESSION: the plug-in's area command named in name (Pascal, Mac character set) in a
  * window of its own, titled by variableArea (Pascal), at long1..long4 (left, top, right, bottom
  * on the screen), never smaller than param1 x param2 pixels; the host runs the window until the user closes it and answers then (error -1 when it
@@ -327,6 +330,7 @@ enum { QZ_CURSOR_ARROW = 0, QZ_CURSOR_TEXT = 1, QZ_CURSOR_CROSS = 2, QZ_CURSOR_B
 /* Events of a pass (QzTrackPass.eventWhat) and their mask bits (1 << what). */
 enum { QZ_TRACK_NONE = 0, QZ_TRACK_MOUSE_DOWN = 1, QZ_TRACK_MOUSE_UP = 2, QZ_TRACK_KEY_DOWN = 3, QZ_TRACK_KEY_UP = 4,
        QZ_TRACK_AUTO_KEY = 5 };
+enum { QZ_TRACK_WAIT_PRESS = 1 << 8 };
 typedef struct QzTrackPass {
   int32_t area;                   /* in: the area's 32-bit reference */
   const QzAreaOffscreen* pixels;  /* in: the area's pixels to show; null: leave them */

@@ -3,7 +3,8 @@
 # when a display is there: the legacy sampler plug-in's area is a legacy window of controls bound
 # to its commands. The script presses a push button twice and a toggle, holds an auto-repeat
 # button that moves a progress bar, ticks a check box, takes a three-state box to mixed, picks a
-# radio button and types into a phone-pattern edit box, whose filter refuses a letter; the alert
+# radio button, chooses a city from a drop-down's list (a toolbox pop-up window over the page)
+# and types into a phone-pattern edit box, whose filter refuses a letter; the alert
 # tells what the controls hold at the end, and the snapshots are the same on both displays.
 #   controls_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -13,12 +14,12 @@ work=$(sample_work_folder legacy-controls)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/Legacy.QZB"
 # 31 steps: the press, then one a tick from tick 31 to 60 of the second held.
-expected='controls: count 2, bold 1, steps 31, wrap 1, shade 2, left 0, right 1, phone (555) 123-4___'
+expected='controls: count 2, bold 1, steps 31, wrap 1, shade 2, left 0, right 1, phone (555) 123-4___, city Quito'
 
 run() {  # MODE FOLDER
   rm -rf "$work/Legacy.QZD"*
   (cd "$work" && play_events "$1" "$2" controls.events "$expected" "$work/Legacy.QZB" "$work/Legacy.QZD")
-  expect_snapshots "$2" controls-start controls-held controls-typed
+  expect_snapshots "$2" controls-start controls-held controls-chosen controls-typed
   # The progress bar empty at the start, 62% along at the end (31 steps of 2): blue short of x 318.
   expect_pixels "$2" controls-start 300,25=#F0F0F0
   expect_pixels "$2" controls-typed 300,25=#0078D7 340,25=#F0F0F0
@@ -26,6 +27,9 @@ run() {  # MODE FOLDER
   ! same_box "$2" controls-start controls-typed 20 63 34 77 || { echo "Wrap is not ticked"; exit 1; }
   ! same_box "$2" controls-start controls-typed 20 87 34 101 || { echo "Shade is not marked"; exit 1; }
   ! same_box "$2" controls-start controls-typed 210 87 224 101 || { echo "Right is not chosen"; exit 1; }
+  # The drop-down shows Paris at the start and Quito once chosen; its list is gone again.
+  ! same_box "$2" controls-start controls-chosen 242 122 340 140 || { echo "the city did not change"; exit 1; }
+  same_box "$2" controls-start controls-chosen 232 150 362 210 || { echo "the drop-down's list stayed"; exit 1; }
 }
 
 play_headless_and_x11 || exit 0

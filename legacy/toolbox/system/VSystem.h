@@ -115,6 +115,9 @@ class VSystem {
   // The main screen's last column and row (its width and height less one); 0 without screens.
   static sLONG GetScreenRight(sLONG screen = 0);
   static sLONG GetScreenBottom(sLONG screen = 0);
+  // The screen without a window server: a host that shows the toolbox's windows in a place of
+  // its own (a plug-in's area) sets its size, so that pop-ups open within it. 0 x 0 by default.
+  static void SetScreenWithoutServer(sLONG width, sLONG height);
   // The pointer's place on the screen; 0, 0 without a window server.
   static void GetMousePosition(sLONG* outX, sLONG* outY);
   // The main screen from its origin (not always (0, 0) on X), with its last column and row

@@ -9,6 +9,7 @@
 #include <unicode/locid.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -77,10 +78,16 @@ std::vector<std::string> AdapterAddresses() {
   return out;
 }
 
+nexa::VRect& ScreenWithoutServer() {
+  static nexa::VRect screen;
+  return screen;
+}
+
 nexa::VRect MainScreen() {
   nexa::IWindowServer* server = nexa::GetWindowServer();
+  if (!server) return ScreenWithoutServer();
   std::vector<nexa::VRect> screens;
-  if (server) server->GetScreenBounds(screens);
+  server->GetScreenBounds(screens);
   return screens.empty() ? nexa::VRect() : screens.front();
 }
 
@@ -107,6 +114,10 @@ void VSystem::GetDayName(sLONG day, bool abbreviated, VString& out) {
 
 void VSystem::GetMonthName(sLONG month, bool abbreviated, VString& out) {
   PutLocaleNameAt(month >= 1 && month <= 12 ? month - 1 : -1, true, abbreviated, out);
+}
+
+void VSystem::SetScreenWithoutServer(sLONG width, sLONG height) {
+  ScreenWithoutServer() = nexa::VRect(0, 0, std::max<sLONG>(width, 0), std::max<sLONG>(height, 0));
 }
 
 sLONG VSystem::GetScreenRight(sLONG) {

@@ -229,6 +229,23 @@ TEST_F(SystemServicesTest, TheScreenAndThePointerComeFromTheWindowServer) {
   }
 }
 
+// Without a window server, a host showing the toolbox's windows in a place of its own gives the
+// screen its size; a window server's screens still come first.
+TEST_F(SystemServicesTest, AScreenSetWithoutAServerIsTheToolboxsUntilAServerIsThere) {
+  StWindowServer none(nullptr);
+  VSystem::SetScreenWithoutServer(400, 260);
+  EXPECT_EQ(VSystem::GetScreenRight(), 399);
+  EXPECT_EQ(VSystem::GetScreenBottom(), 259);
+  {
+    nexa::VHeadlessWindowServer server(800, 600);
+    StWindowServer installed(&server);
+    EXPECT_EQ(VSystem::GetScreenRight(), 799);
+  }
+  VSystem::SetScreenWithoutServer(-5, 0);
+  EXPECT_EQ(VSystem::GetScreenRight(), 0);
+  EXPECT_EQ(VSystem::GetScreenBottom(), 0);
+}
+
 // A display of two screens side by side, with input held and a minimised window, as a window
 // server reports them.
 class TwoScreenServer : public nexa::VHeadlessWindowServer {
