@@ -121,9 +121,13 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
       return;
     }
     // With the button up (a list left open by a click), the pass waits a moment for the next
-    // press; a key that comes meanwhile goes to the window.
+    // press; a key that comes meanwhile goes to the window. Once the host answers no more (its
+    // window or process went), a press far outside everything ends what waits for one.
     if (!fDown) {
-      Ask(1, QZ_TRACK_WAIT_PRESS | 1 << QZ_TRACK_KEY_DOWN);
+      if (!Ask(1, QZ_TRACK_WAIT_PRESS | 1 << QZ_TRACK_KEY_DOWN)) {
+        fX = fY = INT16_MIN;
+        fDown = true;
+      }
       if (int32_t(fHostTicks - fTicks) > 0) fTicks = fHostTicks;
       return;
     }
@@ -139,7 +143,8 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
   }
 
  private:
-  void Ask(int32_t waitTicks, int32_t mask = 0) {
+  // False when the host answered no pass.
+  bool Ask(int32_t waitTicks, int32_t mask = 0) {
     QzTrackPass pass{};
     pass.area = fOwner.fReference;
     pass.eventMask = mask;
@@ -154,7 +159,7 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
     if (!fOwner.fHost || block.error != 0 || pass.ended) {
       // No pass: the press ends here, where it was.
       fDown = false;
-      return;
+      return false;
     }
     fX = pass.whereH - fLeft;
     fY = pass.whereV - fTop;
@@ -167,6 +172,7 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
     } else if (pass.eventWhat == QZ_TRACK_KEY_DOWN) {
       fOwner.Post(vuzorere::keyDown, ToolboxKeyMessage(uint32_t(pass.eventMessage)));
     }
+    return true;
   }
 
   SamplerAreaWindow& fOwner;
