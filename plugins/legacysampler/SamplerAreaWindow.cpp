@@ -5,11 +5,14 @@
 #include <set>
 
 #include "legacy/toolbox/graphics/VPainter.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/vuzorere/Events.h"
 #include "platform/vuzorere/Windows.h"
+#include "platform/win32/Menus.h"
 #include "platform/win32/gdi/Gdi.h"
 
 namespace legacysampler {
@@ -92,6 +95,7 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
     fInEvent = true;
     fDown = press;
     Install(this);
+    fOwner.ShowMenusHere(true);
     if (!press) return;
     Ask(-1);
     fTicks = fHostTicks;
@@ -101,8 +105,10 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
     fInEvent = false;
     fDown = false;
     Install(nullptr);
+    fOwner.ShowMenusHere(false);
   }
   uint16_t Modifiers() const { return fModifiers; }
+  bool InEvent() const { return fInEvent; }
   void Where(sLONG& x, sLONG& y) const { x = fX, y = fY; }
 
   bool IsButtonDown() override { return fDown; }
@@ -148,8 +154,9 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
     QzTrackPass pass{};
     pass.area = fOwner.fReference;
     pass.eventMask = mask;
-    const bool painted = waitTicks >= 0 && fOwner.Paint();
-    const QzAreaOffscreen shown{fOwner.fPixels.data(), fOwner.fWidth, fOwner.fWidth, fOwner.fHeight};
+    const bool painted = waitTicks >= 0 && (fOwner.Paint() || fOwner.fOverlay);
+    const std::vector<uint32_t>& pixels = fOwner.fOverlay ? *fOwner.fOverlay : fOwner.fPixels;
+    const QzAreaOffscreen shown{const_cast<uint32_t*>(pixels.data()), fOwner.fWidth, fOwner.fWidth, fOwner.fHeight};
     pass.pixels = painted ? &shown : nullptr;
     pass.waitTicks = waitTicks;
     QzHostCallBlock block{};
@@ -184,8 +191,168 @@ class SamplerAreaWindow::AreaTracker final : public oldbox::VMouseTracker {
   bool fInEvent = false, fDown = false;
 };
 
+// The page's pop-up menus, drawn over it in the area: a frame of the menu's items (text,
+// separators, and those the menu's owner measures and draws), the item under the mouse
+// highlighted, the owner told of the mouse each round (a colour grid highlights its own cells).
+// A press held from before the menu opened chooses at its release; a menu opened by a click
+// chooses with the next click, and a press outside it closes it.
+class SamplerAreaWindow::AreaMenuTracker final : public win32::IMenuTracker {
+ public:
+  explicit AreaMenuTracker(SamplerAreaWindow& owner) : fOwner(owner) {}
+
+  win32::UINT Track(win32::HMENU menu, win32::UINT, int x, int y, win32::IMenuOwner* owner) override {
+    AreaTracker& mouse = *fOwner.fTracker;
+    std::vector<Item> items = Lay(menu, owner);
+    if (items.empty() || fWidth <= 0 || fHeight <= 0) return 0;
+    const sLONG left = std::clamp<sLONG>(x, 0, std::max<sLONG>(0, fOwner.fWidth - fWidth));
+    const sLONG top = std::clamp<sLONG>(y, 0, std::max<sLONG>(0, fOwner.fHeight - fHeight));
+    nexa::VRefPtr<nexa::VDrawSurface> popup =
+        nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(fWidth, fHeight));
+    win32::HDC dc = popup ? win32::CreateSurfaceDC(popup.Get()) : nullptr;
+    if (!dc) return 0;
+    {
+      oldbox::VScreenPainter painter(dc);
+      painter.SetFillRGB3(255, 255, 255);
+      painter.FillRect(0, 0, fWidth, fHeight);
+      painter.SetLineRGB3(128, 128, 128);
+      painter.FrameRect(0, 0, fWidth, fHeight);
+    }
+    for (size_t i = 0; i < items.size(); ++i) DrawItem(items[i], dc, owner, false);
+    std::vector<uint32_t> shown;
+    fOwner.fOverlay = &shown;
+    const bool startedDown = mouse.IsButtonDown();
+    bool pressed = false;
+    int hot = -1;
+    win32::UINT chosen = 0;
+    for (;;) {
+      sLONG mx = 0, my = 0;
+      mouse.GetMouse(mx, my);
+      const bool inside = mx >= left && mx < left + fWidth && my >= top && my < top + fHeight;
+      int under = -1;
+      for (size_t i = 0; inside && i < items.size(); ++i)
+        if (my - top >= items[i].top && my - top < items[i].top + items[i].height && items[i].Choosable()) under = int(i);
+      // One item alone draws itself whole (a grid): the owner highlights within it.
+      if (under != hot && items.size() > 1) {
+        if (hot >= 0) DrawItem(items[size_t(hot)], dc, owner, false);
+        if (under >= 0) DrawItem(items[size_t(under)], dc, owner, true);
+      }
+      hot = under;
+      if (owner) owner->EnterIdle(menu, dc, fWidth, fHeight, mx - left, my - top, inside);
+      fOwner.Paint();
+      shown = fOwner.fPixels;
+      CopyInto(shown, *popup, left, top);
+      const bool down = mouse.IsButtonDown();
+      if (!down && (startedDown || pressed)) {
+        chosen = hot >= 0 ? items[size_t(hot)].id : 0;
+        break;
+      }
+      if (down && !startedDown && !pressed) {
+        pressed = true;
+        if (!inside) break;
+      }
+      mouse.Pass();
+      if (!mouse.InEvent()) break;
+    }
+    win32::DeleteDC(dc);
+    fOwner.fOverlay = nullptr;
+    // What the menu covered is drawn again.
+    if (fOwner.fWindow) vuzorere::InvalidateNative(static_cast<vuzorere::NativeWindow*>(fOwner.fWindow->GetNativeWindow()), nullptr);
+    return chosen;
+  }
+
+ private:
+  struct Item {
+    win32::UINT id = 0, type = 0, state = 0;
+    uintptr_t data = 0;
+    std::string text;
+    sLONG top = 0, height = 0;
+    bool Choosable() const { return !(type & win32::MFT_SEPARATOR) && (state & win32::MFS_GRAYED) != win32::MFS_GRAYED; }
+  };
+
+  std::vector<Item> Lay(win32::HMENU menu, win32::IMenuOwner* owner) {
+    std::vector<Item> items;
+    const int check = win32::GetSystemMetrics(win32::SM_CXMENUCHECK), row = win32::GetSystemMetrics(win32::SM_CYMENU);
+    fWidth = 60;
+    sLONG y = 1;
+    for (int i = 0; i < win32::GetMenuItemCount(menu); ++i) {
+      win32::MENUITEMINFOA info;
+      info.fMask = win32::MIIM_TYPE | win32::MIIM_ID | win32::MIIM_STATE | win32::MIIM_DATA;
+      if (!win32::GetMenuItemInfoA(menu, win32::UINT(i), true, &info)) continue;
+      Item item;
+      item.id = info.wID, item.type = info.fType, item.state = info.fState, item.data = info.dwItemData;
+      if (info.dwTypeData) item.text = info.dwTypeData;
+      if ((info.fType & win32::MFT_OWNERDRAW) && owner) {
+        int w = 0, h = 0;
+        owner->MeasureItem(info.dwItemData, w, h);
+        item.height = h;
+        fWidth = std::max<sLONG>(fWidth, w + check + 2);
+      } else if (info.fType & win32::MFT_SEPARATOR) {
+        item.height = 8;
+      } else {
+        item.height = row;
+        fWidth = std::max<sLONG>(fWidth, sLONG(item.text.size()) * 7 + check + 18);
+      }
+      item.top = y;
+      y += item.height;
+      items.push_back(item);
+    }
+    fHeight = y + 1;
+    return items;
+  }
+
+  void DrawItem(const Item& item, win32::HDC dc, win32::IMenuOwner* owner, bool selected) {
+    if ((item.type & win32::MFT_OWNERDRAW) && owner) {
+      owner->DrawItem(item.data, dc, 1, item.top, fWidth - 1, item.top + item.height, selected);
+      return;
+    }
+    oldbox::VScreenPainter painter(dc);
+    if (item.type & win32::MFT_SEPARATOR) {
+      painter.SetLineRGB3(200, 200, 200);
+      painter.DrawLine(4, item.top + 4, fWidth - 5, item.top + 4);
+      return;
+    }
+    if (selected) painter.SetFillRGB3(0, 120, 215);
+    else painter.SetFillRGB3(255, 255, 255);
+    painter.FillRect(1, item.top, fWidth - 2, item.height);
+    oldbox::VStr<255> text;
+    text.SetCString(item.text.c_str(), oldbox::kCharSetMac);
+    oldbox::VStr<31> font;
+    font.SetCString("DejaVu Sans", oldbox::kCharSetMac);
+    painter.SetFontName(font);
+    painter.SetFontSize(11, false);
+    painter.SetTextRGB(selected ? win32::RGB(255, 255, 255) : win32::RGB(0, 0, 0));
+    painter.DrawStringInRect(text, 0, 1, win32::GetSystemMetrics(win32::SM_CXMENUCHECK) + 2, item.top, fWidth, item.height, true);
+  }
+
+  void CopyInto(std::vector<uint32_t>& to, const nexa::VDrawSurface& from, sLONG left, sLONG top) const {
+    const uint8_t* pixels = from.GetPixels();
+    const sLONG stride = from.GetStride();
+    for (sLONG y = 0; y < fHeight && top + y < fOwner.fHeight; ++y) {
+      const auto* row = reinterpret_cast<const uint32_t*>(pixels + size_t(y) * size_t(stride));
+      for (sLONG x = 0; x < fWidth && left + x < fOwner.fWidth; ++x)
+        to[size_t(top + y) * size_t(fOwner.fWidth) + size_t(left + x)] = row[x] & 0x00FFFFFFu;
+    }
+  }
+
+  SamplerAreaWindow& fOwner;
+  sLONG fWidth = 0, fHeight = 0;
+};
+
+void SamplerAreaWindow::ShowMenusHere(bool on) {
+  if (on) {
+    fMenusBefore = win32::GetMenuTracker();
+    win32::SetMenuTracker(fMenuTracker.get());
+  } else {
+    win32::SetMenuTracker(fMenusBefore);
+    fMenusBefore = nullptr;
+  }
+}
+
 SamplerAreaWindow::SamplerAreaWindow(QzHostCallbackProc host, int32_t reference)
-    : fHost(host), fReference(reference), fTracker(std::make_unique<AreaTracker>(*this)) {}
+    : fHost(host),
+      fReference(reference),
+      fTracker(std::make_unique<AreaTracker>(*this)),
+      fMenuTracker(std::make_unique<AreaMenuTracker>(*this)) {}
 
 SamplerAreaWindow::~SamplerAreaWindow() { DisposeWindow(); }
 

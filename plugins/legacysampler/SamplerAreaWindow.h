@@ -5,6 +5,8 @@
 // While a toolbox loop follows the mouse (a drag, a held scroll arrow), each of its passes shows
 // the window's pixels through the host's tracking pass and reads the mouse, the keys and the
 // clock back from it, so that the toolbox's own tracking runs unchanged inside the host's window.
+// The pop-up menus the page opens (a chooser's colour grid) are drawn over it in the area and
+// tracked the same way.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,6 +24,9 @@ class VDrawSurface;
 }
 namespace vuzorere {
 struct WindowRecord;
+}
+namespace win32 {
+class IMenuTracker;
 }
 
 namespace legacysampler {
@@ -56,6 +61,7 @@ class SamplerAreaWindow {
 
  private:
   class AreaTracker;
+  class AreaMenuTracker;
   // A toolbox window shown over the page's, where it was last painted.
   struct Shown {
     vuzorere::WindowRecord* record;
@@ -65,6 +71,8 @@ class SamplerAreaWindow {
   bool Ready() const { return fWindow != nullptr; }
   std::vector<Shown> ShownAbove() const;
   void CopyPixels(const nexa::VDrawSurface& from, oldbox::sLONG left, oldbox::sLONG top);
+  // The toolbox's pop-up menus shown in the area, for the length of one of its events.
+  void ShowMenusHere(bool on);
   void Post(int16_t what, uintptr_t message);
   // Paints what the window holds invalid into fPixels; true when something was painted.
   bool Paint();
@@ -76,6 +84,10 @@ class SamplerAreaWindow {
   std::vector<uint32_t> fPixels;
   std::vector<Shown> fShownAbove;
   std::unique_ptr<AreaTracker> fTracker;
+  std::unique_ptr<AreaMenuTracker> fMenuTracker;
+  win32::IMenuTracker* fMenusBefore = nullptr;
+  // What the passes show while a pop-up menu is open over the page (null: the page).
+  const std::vector<uint32_t>* fOverlay = nullptr;
 };
 
 }  // namespace legacysampler

@@ -1,6 +1,7 @@
 // The "controls" page's legacy window: a push button that counts its presses, a toggle, an
-// auto-repeat button that moves a progress bar, check boxes, radio buttons and an edit box
-// whose input filter takes a phone number, all bound to the window's commands.
+// auto-repeat button that moves a progress bar, check boxes, radio buttons, an edit box whose
+// input filter takes a phone number, a drop-down of cities and a colour chooser, all bound to
+// the window's commands.
 #include <string>
 
 #include "legacy/toolbox/commands/VCommand.h"
@@ -9,6 +10,7 @@
 #include "legacy/toolbox/controls/VDropDown.h"
 #include "legacy/toolbox/controls/VEditBox.h"
 #include "legacy/toolbox/controls/VInputFilter.h"
+#include "legacy/toolbox/controls/VMenuChooser.h"
 #include "legacy/toolbox/controls/VPushButton.h"
 #include "legacy/toolbox/controls/VStaticControls.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -22,7 +24,7 @@ using namespace oldbox;
 
 namespace {
 
-enum : sLONG { kCount = 1, kBold, kStep, kWrap, kShade, kLeft, kRight, kPhone, kCity, kCommandCount };
+enum : sLONG { kCount = 1, kBold, kStep, kWrap, kShade, kLeft, kRight, kPhone, kCity, kColour, kCommandCount };
 constexpr const char* kCities[] = {"Oslo", "Paris", "Quito", "Rome"};
 
 class Text : public VStr<255> {
@@ -40,13 +42,14 @@ std::string TextOf(const VString& text) {
 class ControlsHandler final : public VWindowHandler {
  public:
   ControlsHandler() : fCommands(kCommandCount + 1) {
-    const char* const names[] = {"", "Count", "Bold", "Step", "Wrap", "Shade", "Left", "Right", "Phone", "City"};
+    const char* const names[] = {"", "Count", "Bold", "Step", "Wrap", "Shade", "Left", "Right", "Phone", "City", "Colour"};
     for (sLONG i = 1; i < kCommandCount; ++i) fCommands.AddCommand(i, names[i]);
     auto* cities = new VArrayString;
     for (const char* city : kCities) cities->AppendString(Text(city), false);
     VCommand* city = fCommands.GetCommand(kCity);
     city->SetValueList(cities, false);
     city->SetStringValue(nullptr, Text("Paris"), 0);
+    fCommands.GetCommand(kColour)->SetLongValue(nullptr, 0, 0);
   }
   VCommand* FindCommand(sLONG number) override { return fCommands.GetCommand(number); }
   intptr_t HandleNotify(VFrame*, sLONG message, void*) override {
@@ -108,7 +111,7 @@ class ControlsPage final : public SamplerAreaWindow {
     VStr<255> phone, city;
     if (fPhone->GetEditor()) fPhone->GetEditor()->GetRawText(phone);
     if (VCommand* c = h.fCommands.GetCommand(kCity)) c->GetValueText(city);
-    return out + ", phone " + TextOf(phone) + ", city " + TextOf(city);
+    return out + ", phone " + TextOf(phone) + ", city " + TextOf(city) + ", colour " + std::to_string(h.Value(kColour));
   }
 
  protected:
@@ -135,6 +138,7 @@ class ControlsPage final : public SamplerAreaWindow {
     fPhone = place(new PatternBox(&window, nullptr, nullptr, 0, kPhone), 10, 110, 200, 22);
     fPhone->SetPattern(new VCompositeInputFilter("&9(###) ###-####"));
     place(new VTextDropDown(&window), 230, 110, 120, 22)->SetCommand(kCity);
+    place(new VColorChooser(&window, kColour), 320, 50, 40, 22);
   }
 
  private:

@@ -3,8 +3,8 @@
 # when a display is there: the legacy sampler plug-in's area is a legacy window of controls bound
 # to its commands. The script presses a push button twice and a toggle, holds an auto-repeat
 # button that moves a progress bar, ticks a check box, takes a three-state box to mixed, picks a
-# radio button, chooses a city from a drop-down's list (a toolbox pop-up window over the page)
-# and types into a phone-pattern edit box, whose filter refuses a letter; the alert
+# radio button, chooses a city from a drop-down's list (a toolbox pop-up window over the page), a
+# colour from a colour chooser's grid (a pop-up menu drawn over the page) and types into a phone-pattern edit box, whose filter refuses a letter; the alert
 # tells what the controls hold at the end, and the snapshots are the same on both displays.
 #   controls_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -14,12 +14,14 @@ work=$(sample_work_folder legacy-controls)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/Legacy.QZB"
 # 31 steps: the press, then one a tick from tick 31 to 60 of the second held.
-expected='controls: count 2, bold 1, steps 31, wrap 1, shade 2, left 0, right 1, phone (555) 123-4___, city Quito'
+expected='controls: count 2, bold 1, steps 31, wrap 1, shade 2, left 0, right 1, phone (555) 123-4___, city Quito, colour 6710988'
 
 run() {  # MODE FOLDER
   rm -rf "$work/Legacy.QZD"*
   (cd "$work" && play_events "$1" "$2" controls.events "$expected" "$work/Legacy.QZB" "$work/Legacy.QZD")
-  expect_snapshots "$2" controls-start controls-held controls-chosen controls-typed
+  expect_snapshots "$2" controls-start controls-held controls-chosen controls-colour controls-typed
+  # The colour chosen, 204 + 102 x 256 + 102 x 65536, is the chooser's sample.
+  expect_pixels "$2" controls-colour 350,71=#CC6666
   # The progress bar empty at the start, 62% along at the end (31 steps of 2): blue short of x 318.
   expect_pixels "$2" controls-start 300,25=#F0F0F0
   expect_pixels "$2" controls-typed 300,25=#0078D7 340,25=#F0F0F0
