@@ -81,7 +81,11 @@ VError CompactDataTools::AnalyseForRepairPage() {
   }
   VValueBag tables;
   sLONG handle = 0;
-  const VError err = base->AnalyseDataTables(GetDataPath(), tables, handle);
+  // The page's thermometer follows the reading, and its stop ends it.
+  const VError err = base->AnalyseDataTables(GetDataPath(), tables, handle, [this](sLONG8 current, sLONG8 total) {
+    ReportProgress(current, total);
+    return !IsCanceled();
+  });
   if (err != VE_OK) {
     ReportError("The data tables could not be analysed, error code is %d", err);
     return err;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -62,8 +63,10 @@ class CDBQzBase : public VRefCountable {
   // that number when its fields hold every column, else -1 and ""), and for each one without
   // such a table a "missing_datatable" ("datatable_num", "records_count", one "field" element
   // per column with "field_num"). The handle keeps the analysis, for any base of this structure,
-  // until ReleaseDataTableMatching.
-  VError AnalyseDataTables(const std::string& dataPath, VValueBag& outBag, sLONG& outHandle) const;
+  // until ReleaseDataTableMatching. `progress` (current, total) is told how far the reading
+  // went now and then; its false stops the analysis with kDBErr_Interrupted and no handle.
+  VError AnalyseDataTables(const std::string& dataPath, VValueBag& outBag, sLONG& outHandle,
+                           const std::function<bool(sLONG8 current, sLONG8 total)>& progress = nullptr) const;
   VError ReleaseDataTableMatching(sLONG handle) const;  // kDBErr_InvalidArgument when not held
   // The identity of a table slot, a deleted table's too; false for an empty slot.
   bool GetTableSlotUUID(sLONG number, DBQzUUID& out) const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -41,11 +42,25 @@ sLONG NumberAfter(char prefix, const std::string& name) {
   return ec == std::errc() && end == name.data() + name.size() ? number : 0;
 }
 
-// The records read one by one, so that a damaged page costs only the records on it.
-sLONG8 CountReadableRecords(DBQzConnection& file, const std::string& table) {
+// Progress is told every so many records.
+constexpr sLONG8 kProgressEvery = 1000;
+// Each table counts this much of the whole, its records by their numbers' place in it.
+constexpr sLONG8 kTableShare = 1000;
+
+// The records read one by one, so that a damaged page costs only the records on it; false when
+// `progress` stopped it.
+bool CountReadableRecords(DBQzConnection& file, const std::string& table, sLONG8& outCount,
+                          const std::function<bool(sLONG8)>& progress) {
+  outCount = 0;
   VError err;
+  sLONG8 highest = 0;
+  {
+    sqlite3_stmt* top = file.PrepareUncached("SELECT max(rn) FROM " + table, err);
+    StStatementFinalize finalize(top);
+    if (top && sqlite3_step(top) == SQLITE_ROW) highest = sqlite3_column_int64(top, 0);
+  }
   sqlite3_stmt* rows = file.PrepareUncached("SELECT * FROM " + table + " WHERE rn > ?1 ORDER BY rn", err);
-  if (!rows) return 0;
+  if (!rows) return true;
   StStatementFinalize finalize(rows);
   int rnColumn = 0;
   while (rnColumn < sqlite3_column_count(rows) && std::string(sqlite3_column_name(rows, rnColumn)) != "rn") ++rnColumn;
@@ -57,12 +72,17 @@ sLONG8 CountReadableRecords(DBQzConnection& file, const std::string& table) {
     while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
       last = sqlite3_column_int64(rows, rnColumn);
       skip = 1;
-      ++count;
+      if (++count % kProgressEvery == 0 && progress &&
+          !progress(highest > 0 ? std::min(kTableShare, last * kTableShare / highest) : 0)) {
+        outCount = count;
+        return false;
+      }
     }
-    if (rc == SQLITE_DONE) return count;
+    outCount = count;
+    if (rc == SQLITE_DONE) return true;
     last += skip;
     skip *= 2;
-    if (skip > kLongestSkip) return count;
+    if (skip > kLongestSkip) return true;
   }
 }
 
@@ -77,7 +97,8 @@ VRefPtr<CDBQzTable> TableFitting(const CDBQzBase& base, const DBQzDataTable& fou
 
 }  // namespace
 
-VError CDBQzBase::AnalyseDataTables(const std::string& dataPath, VValueBag& outBag, sLONG& outHandle) const {
+VError CDBQzBase::AnalyseDataTables(const std::string& dataPath, VValueBag& outBag, sLONG& outHandle,
+                                    const std::function<bool(sLONG8, sLONG8)>& progress) const {
   outHandle = 0;
   DBQzConnection file;
   VError err = file.Open(dataPath, SQLITE_OPEN_READONLY);
@@ -94,13 +115,18 @@ VError CDBQzBase::AnalyseDataTables(const std::string& dataPath, VValueBag& outB
     if (rc != SQLITE_DONE) return MakeDBError(kDBErr_DamagedDataFile);
   }
   std::sort(tables.begin(), tables.end(), [](const DBQzDataTable& a, const DBQzDataTable& b) { return a.number < b.number; });
-  for (DBQzDataTable& table : tables) {
+  const sLONG8 total = sLONG8(tables.size()) * kTableShare;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    DBQzDataTable& table = tables[i];
     const std::string name = DataTableName(table.number);
     sqlite3_stmt* info = file.PrepareUncached("SELECT name FROM pragma_table_info('" + name + "')", err);
     StStatementFinalize finalize(info);
     while (info && sqlite3_step(info) == SQLITE_ROW)
       if (const sLONG field = NumberAfter('f', TextOf(info, 0)); field > 0) table.fields.push_back(field);
-    table.records = CountReadableRecords(file, name);
+    const sLONG8 before = sLONG8(i) * kTableShare;
+    auto told = [&](sLONG8 part) { return !progress || progress(before + part, total); };
+    if (!CountReadableRecords(file, name, table.records, told) || !told(kTableShare))
+      return MakeDBError(kDBErr_Interrupted);
   }
   file.Close();
   for (const DBQzDataTable& found : tables) {

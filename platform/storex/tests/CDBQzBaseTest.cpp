@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <limits>
@@ -709,6 +710,25 @@ TEST(CDBQzBase, TheDataTablesOfAFileAreAnalysedAndKeptUntilReleased) {
   EXPECT_EQ(number, 9);
   EXPECT_EQ(records, 2);
   EXPECT_EQ(missing->GetElementsCount(VString("field")), 2);
+
+  // Told how far it went, to the end; stopped, it keeps nothing.
+  std::vector<std::pair<sLONG8, sLONG8>> told;
+  VValueBag followed;
+  sLONG second = 0;
+  ASSERT_EQ(base->AnalyseDataTables(dir.File("s.QZD"), followed, second, [&](sLONG8 current, sLONG8 total) {
+    told.emplace_back(current, total);
+    return true;
+  }), VE_OK);
+  ASSERT_FALSE(told.empty());
+  EXPECT_EQ(told.back().first, told.back().second);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_EQ(base->ReleaseDataTableMatching(second), VE_OK);
+  VValueBag stopped;
+  sLONG stoppedHandle = 5;
+  EXPECT_EQ(base->AnalyseDataTables(dir.File("s.QZD"), stopped, stoppedHandle, [](sLONG8, sLONG8) { return false; }),
+            MakeDBError(kDBErr_Interrupted));
+  EXPECT_EQ(stoppedHandle, 0);
+  EXPECT_EQ(stopped.GetElementsCount(VString("datatable")), 0);
 
   std::vector<DBQzDataTable> kept;
   ASSERT_TRUE(DBQzGetDataTableAnalysis(handle, base->GetUUID().ToText(), kept));
