@@ -8,6 +8,7 @@
 #include <list>
 
 #include "app/base/VQzWindowManager.h"
+#include "app/base/taskuser.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuTracker.h"
@@ -306,6 +307,20 @@ TEST_F(ModalLoopsOfProcessesTest, ALoopResumedInTheSchedulersOwnSectionLetsItEnd
   ExpectAnsweredInItsProcess(m);
   ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
   VApplication::SetIdleHook(nullptr);
+}
+
+TEST_F(ModalLoopsOfProcessesTest, AStoppedProcessLeavesItsModalWindowUnanswered) {
+  // Stopped from outside (the monitor's kill only marks it): its loop ends at its next look.
+  auto* user = new taskuser(false, VString("stopped"), 0, 0);
+  SetCurrentTaskUser(user);
+  ModalWindow& m = ShowModal(100);
+  SetCurrentTaskUser(nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return m.shown; }));
+  user->SetAbortRequested(true);
+  ASSERT_TRUE(WaitUntil([&] { return m.ended; }));
+  EXPECT_FALSE(m.answered);
+  ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
+  delete user;
 }
 
 }  // namespace
