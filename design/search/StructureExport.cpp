@@ -1,0 +1,141 @@
+#include "design/search/StructureExport.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <unistd.h>
+#include <vector>
+
+#include "database/VQzDatabase.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzIndex.h"
+#include "platform/storex/CDBQzTable.h"
+#include "platform/storex/DBQzBagXML.h"
+#include "platform/storex/DBQzDefinition.h"
+
+using nexa::DBQzBag;
+using nexa::VRefPtr;
+
+const char* const kStructureDTDSystemId = "http://www.qzdeskrun.org/dtd/2007/base.dtd";
+
+namespace {
+
+struct ElementOrder {
+  const char* parent;
+  const char* children[10];
+};
+
+// StructureElementOrder: the parent, then its children in the order they are written.
+const ElementOrder kStructureElementOrder[] = {
+    {"base", {"table", "relation", "index", "base_extra"}},
+    {"base_extra", {"temp_folder", "journal_file", "editor_base_info"}},
+    {"editor_base_info", {"color"}},
+    {"schema", {}},
+    {"table", {"field", "table_extra"}},
+    {"table_extra", {"comment", "editor_table_info"}},
+    {"editor_table_info", {"color", "coordinates"}},
+    {"field", {"index_ref", "field_extra"}},
+    {"field_extra", {"qt_spatial_settings", "tip", "comment", "editor_field_info"}},
+    {"editor_field_info", {"color"}},
+    {"relation", {"related_field", "relation_extra"}},
+    {"related_field", {"field_ref"}},
+    {"", {}},
+};
+
+int Rank(const ElementOrder* order, const std::string& child) {
+  if (!order) return 0;
+  for (int i = 0; i < 10 && order->children[i]; ++i)
+    if (child == order->children[i]) return i;
+  return 10;
+}
+
+}  // namespace
+
+void SortByStructureElementOrder(DBQzBag& element, const std::string& name) {
+  const ElementOrder* order = nullptr;
+  for (const ElementOrder& row : kStructureElementOrder)
+    if (row.parent[0] && name == row.parent) order = &row;
+  std::vector<std::pair<std::string, VRefPtr<DBQzBag>>> children;
+  for (nexa::sLONG i = 0; i < element.CountElements(); ++i)
+    children.emplace_back(element.GetElementName(i), VRefPtr<DBQzBag>(element.GetElementAt(i)));
+  std::stable_sort(children.begin(), children.end(),
+                   [order](const auto& a, const auto& b) { return Rank(order, a.first) < Rank(order, b.first); });
+  while (element.CountElements() > 0) element.RemoveElementAt(element.CountElements() - 1);
+  for (auto& [childName, child] : children) {
+    SortByStructureElementOrder(*child, childName);
+    element.AddElement(childName, child);
+  }
+}
+
+void AddIndexReferencesToFields(const nexa::CDBQzBase& base, DBQzBag& definition) {
+  std::map<std::string, DBQzBag*> fields;
+  for (DBQzBag* table : definition.GetElements("table"))
+    for (DBQzBag* field : table->GetElements("field")) {
+      nexa::VString uuid;
+      if (field->GetString("uuid", uuid)) fields.emplace(uuid.ToUTF8(), field);  // the first one stays
+    }
+  for (const VRefPtr<nexa::CDBQzIndex>& index : base.GetIndexes()) {
+    for (const auto& [tableNumber, fieldNumber] : index->GetFields()) {
+      VRefPtr<nexa::CDBQzTable> table = base.RetainTable(tableNumber);
+      VRefPtr<nexa::CDBQzField> field = table ? table->RetainField(fieldNumber) : nullptr;
+      if (!field) continue;
+      auto found = fields.find(field->GetUUID().ToText());
+      if (found == fields.end()) continue;
+      found->second->AddElement("index_ref")->SetString("uuid", nexa::VString(index->GetUUID().ToText().c_str()));
+    }
+  }
+}
+
+VRefPtr<DBQzBag> RetainStructureDefinition(VQzDatabase* database, bool indexReferences) {
+  nexa::CDBQzBase* base = database ? database->GetEngineDatabase() : nullptr;
+  if (!base) return nullptr;
+  VRefPtr<DBQzBag> definition = nexa::DBQzExportDefinition(*base);
+  if (!definition) return nullptr;
+  if (indexReferences) AddIndexReferencesToFields(*base, *definition);
+  SortByStructureElementOrder(*definition, "base");
+  return definition;
+}
+
+std::string StructureDefinitionXML(const DBQzBag& definition) {
+  nexa::DBQzXMLWriteOptions options;
+  options.declaration = true;
+  options.doctypeSystemId = kStructureDTDSystemId;
+  return nexa::WriteBagToXML(definition, "base", options);
+}
+
+bool WriteStructureDefinitionFile(VQzDatabase* database, const std::string& path, bool indexReferences) {
+  VRefPtr<DBQzBag> definition = RetainStructureDefinition(database, indexReferences);
+  if (!definition) return false;
+  const std::string text = StructureDefinitionXML(*definition);
+  const std::string temp = path + ".writing";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(text.data(), std::streamsize(text.size()));
+    out.flush();
+    if (!out) {
+      std::remove(temp.c_str());
+      return false;
+    }
+  }
+  // On disk before it takes the old file's place: a crash leaves the one or the other.
+  if (FILE* f = std::fopen(temp.c_str(), "rb")) {
+    ::fsync(::fileno(f));
+    std::fclose(f);
+  }
+  if (std::rename(temp.c_str(), path.c_str()) != 0) {
+    std::remove(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool ExportStructureDefinitionToFolder(VQzDatabase* database, const std::string& folder) {
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (!std::filesystem::is_directory(folder, ec)) return false;
+  return WriteStructureDefinitionFile(database, (std::filesystem::path(folder) / "StructureDefinition.xml").string(),
+                                      false);
+}

@@ -1,0 +1,31 @@
+#pragma once
+// The structure definition written as XML: the engine's definition of the tables, fields,
+// relations and indexes, each element's children in the fixed order of StructureElementOrder,
+// with index references on the fields of the XML export ("index_ref", none in the folder export),
+// framed by the UTF-8 declaration and the document type of the published structure DTD.
+#include <string>
+
+#include "platform/storex/DBQzBag.h"
+
+class VQzDatabase;
+
+// The address the DOCTYPE line names (the exports' setting).
+extern const char* const kStructureDTDSystemId;
+
+// Each element's children sorted by StructureElementOrder, from the element down; children the
+// order does not name keep their order after the named ones.
+void SortByStructureElementOrder(nexa::DBQzBag& element, const std::string& name);
+// For every index that holds a field, an "index_ref" child (its UUID) on that field, in the
+// engine's order of the indexes.
+void AddIndexReferencesToFields(const nexa::CDBQzBase& base, nexa::DBQzBag& definition);
+// The definition of the database's structure, sorted, with index references when asked; null
+// without an engine base.
+nexa::VRefPtr<nexa::DBQzBag> RetainStructureDefinition(VQzDatabase* database, bool indexReferences);
+// The XML text of the definition.
+std::string StructureDefinitionXML(const nexa::DBQzBag& definition);
+// Written to a temporary file beside the destination, then renamed over it; false when it could
+// not be written (the old file stays).
+bool WriteStructureDefinitionFile(VQzDatabase* database, const std::string& path, bool indexReferences);
+// The folder export: "StructureDefinition.xml" (no index references) in the folder, made when
+// needed; false when the folder or the file cannot be written.
+bool ExportStructureDefinitionToFolder(VQzDatabase* database, const std::string& folder);

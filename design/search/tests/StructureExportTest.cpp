@@ -1,0 +1,85 @@
+// The structure definition export: the framing lines, the index references before the field's
+// extra properties, and the folder export that the structure builder takes back as the same
+// tables, fields, relations and indexes.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "design/search/StructureExport.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kFamilies = R"(<base name="Families" uuid="5A1E0C0DE0000000000000000000E137">
+  <table name="Parent">
+    <field name="id" type="4" unique="true"/>
+    <field name="name" type="10" limiting_length="40"/>
+  </table>
+  <table name="Child">
+    <field name="name" type="10" limiting_length="40"/>
+    <field name="parent" type="4"/>
+  </table>
+  <relation name_Nto1="parent" name_1toN="children">
+    <related_field kind="source"><field_ref name="parent"><table_ref name="Child"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Parent"/></field_ref></related_field>
+  </relation>
+  <index name="parent_id" unique_keys="true"><field_ref name="id"><table_ref name="Parent"/></field_ref></index>
+  <index name="parent_id_again"><field_ref name="id"><table_ref name="Parent"/></field_ref></index>
+</base>)";
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(StructureExport, TheXMLIsFramedAndIndexReferencesComeFirst) {
+  DatabaseCommandRunner runner(kFamilies);
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
+  VRefPtr<DBQzBag> definition = RetainStructureDefinition(database, true);
+  ASSERT_TRUE(definition);
+  const std::string xml = StructureDefinitionXML(*definition);
+  const std::string head = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE base SYSTEM \"") +
+                           kStructureDTDSystemId + "\" >\n<base";
+  EXPECT_EQ(xml.substr(0, head.size()), head);
+  // The field of both indexes: two references, in the indexes' order, before its extra properties.
+  DBQzBag* parent = definition->FindElement("table", 0);
+  ASSERT_TRUE(parent);
+  DBQzBag* id = parent->FindElement("field", 0);
+  ASSERT_TRUE(id);
+  ASSERT_GE(id->CountElements(), 2);
+  EXPECT_EQ(id->GetElementName(0), "index_ref");
+  EXPECT_EQ(id->GetElementName(1), "index_ref");
+  for (sLONG i = 2; i < id->CountElements(); ++i) EXPECT_NE(id->GetElementName(i), "index_ref");
+  // The base's children: the tables, then the relations, then the indexes.
+  std::vector<std::string> order;
+  for (sLONG i = 0; i < definition->CountElements(); ++i)
+    if (order.empty() || order.back() != definition->GetElementName(i)) order.push_back(definition->GetElementName(i));
+  std::vector<std::string> expected = {"table", "relation", "index"};
+  order.resize(std::min(order.size(), size_t(3)));
+  EXPECT_EQ(order, expected);
+}
+
+TEST(StructureExport, TheFolderExportRebuildsTheSameStructure) {
+  DatabaseCommandRunner runner(kFamilies);
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  const std::filesystem::path folder = std::filesystem::path(runner.Folder()) / "export";
+  ASSERT_TRUE(ExportStructureDefinitionToFolder(reinterpret_cast<VQzDatabase*>(runner.Database()), folder.string()));
+  const std::string exported = ReadFile(folder / "StructureDefinition.xml");
+  EXPECT_EQ(exported.find("index_ref"), std::string::npos);  // the folder export writes none
+  // Given back to the structure builder as its structure.xml: the same definition comes out.
+  DatabaseCommandRunner rebuilt(exported);
+  ASSERT_TRUE(rebuilt.IsOpen()) << rebuilt.Problems();
+  const std::filesystem::path again = std::filesystem::path(rebuilt.Folder()) / "export";
+  ASSERT_TRUE(ExportStructureDefinitionToFolder(reinterpret_cast<VQzDatabase*>(rebuilt.Database()), again.string()));
+  EXPECT_EQ(ReadFile(again / "StructureDefinition.xml"), exported);
+}
+
+}  // namespace
