@@ -1,5 +1,6 @@
 #include "design/search/StructureExport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>

@@ -8,6 +8,9 @@
 #include "platform/storex/DBQzBag.h"
 
 class VQzDatabase;
+namespace nexa {
+class CDBQzBase;
+}
 
 // The address the DOCTYPE line names (the exports' setting).
 extern const char* const kStructureDTDSystemId;
