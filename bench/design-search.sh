@@ -7,6 +7,7 @@
 #   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZ_TESTS=OFF
 #   cmake --build build/release --target qzdeskrun qzbuild
 #   bash bench/design-search.sh [build/release/bin]
+# METHODS and FORMS (2000 and 200 by default) make a smaller design for a quick check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN=${1:-build/release/bin}
@@ -15,16 +16,16 @@ trap 'rm -rf "$WORK"' EXIT
 SRC="$WORK/src"
 mkdir -p "$SRC/methods" "$SRC/forms" "$SRC/database-methods"
 cp bench/designsearch/structure.xml "$SRC/"
-python3 - "$SRC" <<'PY'
+python3 - "$SRC" "${METHODS:-2000}" "${FORMS:-200}" <<'PY'
 import os, sys
-src = sys.argv[1]
-for m in range(2000):
+src, methods, forms = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+for m in range(methods):
     lines = []
     for n in range(50):
         lines.append('vTotal%d:=vTotal%d+%d' % (n % 7, n % 7, n) if n % 10 else '// step %d of method %d' % (n, m))
     lines.append('vNeedle:=vNeedle+1' if m % 20 == 0 else '$x:=%d' % m)
     open(os.path.join(src, 'methods', 'Work%04d.txt' % m), 'w').write('\n'.join(lines) + '\n')
-for f in range(200):
+for f in range(forms):
     open(os.path.join(src, 'forms', 'Form%03d.json' % f), 'w').write(
         '{"name": "Form%03d", "pages": [{"objects": [{"class": "text", "name": "t", "rect": [10, 10, 30, 200], "text": "Form"}]}]}' % f)
 open(os.path.join(src, 'database-methods', 'onStartup.txt'), 'w').write('\n'.join([
