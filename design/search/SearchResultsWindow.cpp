@@ -5,6 +5,7 @@
 
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/VMethodList.h"
 #include "design/explorer/GroupMgr.h"
 #include "design/explorer/ObjectQzGroup.h"
 #include "design/methodeditor/MethodEditorSearch.h"
@@ -464,6 +465,24 @@ void StartRename(VQzDatabase* database, const VString& oldName, const VString& n
 }
 
 }  // namespace
+
+bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VString& newName, bool inCode) {
+  VMethodList* list = database ? database->GetMethodList() : nullptr;
+  const sLONG id = list ? list->FindIdByName(oldName) : 0;
+  if (!id) return false;
+  VString name = newName;
+  name.RemoveWhiteSpaces();
+  const sLONG other = list->FindIdByName(name);
+  if (name.IsEmpty() || name.GetLength() > 31 || (other != 0 && other != id)) {
+    ShowAlert(FormatSearchText("SR_RenameMethodTaken", "The name \"{name}\" cannot be given to the method: another method has it, or it is not a method name.",
+                               {{"name", name}}),
+              0);
+    return false;
+  }
+  if (!list->RenameMethod(id, name)) return false;
+  if (inCode) StartRenameMethodInAllCode(database, oldName, name);
+  return true;
+}
 
 void StartRenameVariableInAllCode(VQzDatabase* database, const VString& oldName, const VString& newName) {
   StartRename(database, oldName, newName, false);

@@ -82,4 +82,9 @@ void SearchUnusedObjects(VQzDatabase* database, bool methods, bool globals, bool
 // A variable or a method renamed in all code: a search of the old name, replaced as soon as it
 // is complete.
 void StartRenameVariableInAllCode(VQzDatabase* database, const nexa::VString& oldName, const nexa::VString& newName);
+// A project method renamed: in the method list under its lock, then, when asked, in all code
+// through a results window that replaces as soon as its search is complete. A taken or invalid
+// name shows an alert and changes nothing.
+bool RenameProjectMethod(VQzDatabase* database, const nexa::VString& oldName, const nexa::VString& newName,
+                         bool inCode);
 void StartRenameMethodInAllCode(VQzDatabase* database, const nexa::VString& oldName, const nexa::VString& newName);

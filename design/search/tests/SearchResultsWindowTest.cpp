@@ -5,6 +5,7 @@
 
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
+#include "design/VMethodList.h"
 #include "design/search/SearchResultsWindow.h"
 #include "language/interpreter/VQzTokens.h"
 #include "lists/VTree.h"
@@ -104,6 +105,28 @@ TEST_F(SearchResultsWindow, TheConfirmationCountsTheOccurrencesAndCancelChangesN
   VTreeItem* method = names->GetList()->GetItemAt(1);
   ASSERT_TRUE(method && method->GetSubList());
   EXPECT_EQ(method->GetSubList()->GetItemAt(1)->GetStyle(), 2);
+}
+
+TEST_F(SearchResultsWindow, ARenamedMethodIsRenamedInItsCallersAndATakenNameChangesNothing) {
+  ASSERT_TRUE(db->Define("Caller", "One\rTwo"));
+  db->Run("$x:=1");
+  VMethodList* list = Database()->GetMethodList();
+  ASSERT_TRUE(list);
+  const sLONG caller = list->FindIdByName(VString("Caller"));
+  ASSERT_NE(caller, 0);
+  // Taken: the alert, and neither the list nor the code changes.
+  EXPECT_FALSE(RenameProjectMethod(Database(), VString("One"), VString("Two"), true));
+  EXPECT_NE(list->FindIdByName(VString("One")), 0);
+  EXPECT_EQ(CountSearchResultsWindows(), 0);
+  // Free: the list, then every call, replaced without asking once the search is complete.
+  ASSERT_TRUE(RenameProjectMethod(Database(), VString("One"), VString("First"), true));
+  EXPECT_EQ(list->FindIdByName(VString("One")), 0);
+  ASSERT_EQ(CountSearchResultsWindows(), 1);
+  for (int guard = 0; guard < 200; ++guard) {
+    clock.AdvanceTicks(10);
+    RunSearchResultsSlices();
+  }
+  EXPECT_EQ(MethodText("Caller"), "First \rTwo ");
 }
 
 TEST_F(SearchResultsWindow, UnusedSearchesOfferNoReplacement) {
