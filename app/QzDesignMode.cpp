@@ -22,6 +22,7 @@
 #include "design/explorer/VExplorer.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/search/SearchResultsWindow.h"
+#include "design/search/StructureExport.h"
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenuBar.h"
@@ -83,6 +84,8 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("SRCH"), 0},
     {QzCode("SUGO"), 0},
     {QzCode("SULV"), 0},
+    {QzCode("EXDX"), 0},
+    {QzCode("EXPR"), 0},
 };
 
 const DesignAction* FindDesignAction(nexa::uLONG code) {
@@ -107,6 +110,10 @@ bool RunDesignAction(nexa::uLONG code) {
   } else if (code == QzCode("GBSR") || code == QzCode("SRCH")) {
     // Find in Design: the search dialog, then a results window.
     SearchAgain(database);
+  } else if (code == QzCode("EXDX")) {
+    ExportStructureDefinitionAsXML(database);
+  } else if (code == QzCode("EXPR")) {
+    ExportStructureAndResources(database);
   } else if (code == QzCode("SUGO") || code == QzCode("SULV")) {
     const bool globals = code == QzCode("SUGO");
     SearchUnusedObjects(database, globals, globals, !globals);

@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "database/VQzDatabase.h"
+#include "platform/fundus/VFilePath.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/PseudoResourceFolder.h"
+#include "runtime/QzFileDialog.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzIndex.h"
@@ -136,7 +140,29 @@ bool WriteStructureDefinitionFile(VQzDatabase* database, const std::string& path
 bool ExportStructureDefinitionToFolder(VQzDatabase* database, const std::string& folder) {
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  if (!std::filesystem::is_directory(folder, ec)) return false;
+  if (!database || !std::filesystem::is_directory(folder, ec)) return false;
+  CPseudoResManager* resources = database->GetPseudoResourceManager();
+  CPseudoResContainer* container = resources ? resources->GetMainContainer() : nullptr;
+  const bool exported = !container || ExportAllResources(folder, *container);
   return WriteStructureDefinitionFile(database, (std::filesystem::path(folder) / "StructureDefinition.xml").string(),
-                                      false);
+                                      false) &&
+         exported;
+}
+
+void ExportStructureDefinitionAsXML(VQzDatabase* database) {
+  if (!database) return;
+  nexa::VString name;
+  database->GetName(name, true);
+  name.AppendCString(".xml");
+  std::vector<nexa::VFilePath> chosen;
+  if (!ShowFileDialog(nexa::VFilePath(), name, nexa::VString("xml"), nexa::VString(), kFileDialogSave, chosen, 0) ||
+      chosen.empty())
+    return;
+  WriteStructureDefinitionFile(database, chosen.front().GetPath().ToUTF8(), true);
+}
+
+void ExportStructureAndResources(VQzDatabase* database) {
+  nexa::VFilePath folder;
+  if (!database || !ShowFolderDialog(nexa::VFilePath(), nexa::VString("Select an export folder"), folder, 0)) return;
+  ExportStructureDefinitionToFolder(database, folder.GetPath().ToUTF8());
 }

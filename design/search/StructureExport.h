@@ -29,6 +29,10 @@ std::string StructureDefinitionXML(const nexa::DBQzBag& definition);
 // Written to a temporary file beside the destination, then renamed over it; false when it could
 // not be written (the old file stays).
 bool WriteStructureDefinitionFile(VQzDatabase* database, const std::string& path, bool indexReferences);
-// The folder export: "StructureDefinition.xml" (no index references) in the folder, made when
-// needed; false when the folder or the file cannot be written.
+// The folder export: the structure's pseudo-resources and "StructureDefinition.xml" (no index
+// references) in the folder, made when needed; false when the folder or a file cannot be written.
 bool ExportStructureDefinitionToFolder(VQzDatabase* database, const std::string& folder);
+// The design menus' exports: the XML into a file chosen in a save dialog (the database's name and
+// ".xml" proposed), and the folder export into a folder chosen. Silent when cancelled.
+void ExportStructureDefinitionAsXML(VQzDatabase* database);
+void ExportStructureAndResources(VQzDatabase* database);

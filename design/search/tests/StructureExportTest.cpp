@@ -82,4 +82,24 @@ TEST(StructureExport, TheFolderExportRebuildsTheSameStructure) {
   EXPECT_EQ(ReadFile(again / "StructureDefinition.xml"), exported);
 }
 
+TEST(StructureExport, TheDesignMenusExportIntoTheFolderChosen) {
+  DatabaseCommandRunner runner(kFamilies);
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  const std::filesystem::path folder = std::filesystem::path(runner.Folder()) / "chosen";
+  QzDialogAnswer chosen;
+  chosen.hit = "ok";
+  chosen.values.emplace_back("path", VString(folder.string().c_str()));
+  runner.Responder().Push(chosen);
+  ExportStructureAndResources(reinterpret_cast<VQzDatabase*>(runner.Database()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "StructureDefinition.xml"));
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "AllResources.xml"));
+  // Cancelled: nothing is written.
+  const std::filesystem::path other = std::filesystem::path(runner.Folder()) / "other";
+  QzDialogAnswer cancel;
+  cancel.cancelled = true;
+  runner.Responder().Push(cancel);
+  ExportStructureAndResources(reinterpret_cast<VQzDatabase*>(runner.Database()));
+  EXPECT_FALSE(std::filesystem::exists(other));
+}
+
 }  // namespace
