@@ -27,6 +27,10 @@
 #include "platform/fundus/VTime.h"
 #include "resources/CPseudoResManager.h"
 #include "ui/VMenuList.h"
+#include "design/LayoutObject.h"
+#include "design/LayoutObjectIterator.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/VFormEditorWindow.h"
 #include "ui/VTreeMenu.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzStringLists.h"
@@ -544,6 +548,7 @@ void VSREngine::SearchForm(VFormInfo* form) {
     return VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), result.Get()));
   };
   if (passes) {
+    if (p.Flag(kSRInForms)) SearchFormObjects(result.Get(), form);
     if (p.Flag(kSRInForms) && p.Flag(kSRComments)) AddCommentResult(result.Get());
     if (p.Flag(kSRFormNames)) {
       VString name, full;
@@ -564,6 +569,67 @@ void VSREngine::SearchForm(VFormInfo* form) {
     if (VRefPtr<VSRMethod> method = formMethod()) {
       if (p.Flag(kSRInMethods)) SearchMethod(method.Get());
       if (p.Flag(kSRComments)) AddCommentResult(method.Get());
+    }
+  }
+}
+
+void VSREngine::SearchFormObjects(VSRForm* result, VFormInfo* form) {
+  const VSRParams& p = *fParams;
+  std::unique_ptr<LayoutEditor> loaded;
+  LayoutEditor* editor = nullptr;
+  // The form as its open editor shows it, else as it is stored.
+  if (VFormEditorWindow* window = VFormEditorMgr::FindEditorWindow(form->GetTable(), form->GetFormKey()))
+    editor = window->GetEditor();
+  if (!editor) {
+    loaded = std::make_unique<LayoutEditor>(form->GetTable(), form->GetFormKey());
+    if (!loaded->LoadForm(-1)) return;
+    editor = loaded.get();
+  }
+  const bool text = p.fSearchType == kSRTypeText;
+  struct Property {
+    SRFlag flag;
+    sLONG id;
+  };
+  static const Property kTextProperties[] = {{kSRObjectNames, 201},   {kSRObjectTexts, 242},      {kSRVariables, 241},
+                                             {kSRObjectTips, 246},    {kSRFormatsAndFilters, 170}, {kSRObjectStyleSheets, 230}};
+  static const Property kNameProperties[] = {{kSRObjectNames, 201}, {kSRVariables, 241}, {kSRVariables, 540}, {kSRVariables, 541}};
+  for (sLONG page = 0; page <= editor->GetPageCount(); ++page) {
+    for (LayoutObjectIterator it(editor->GetPageObjects(page), false, true, true); LayoutObject* o = it.GetCurrent();
+         it.Advance()) {
+      auto match = [&](sLONG id) {
+        VString value;
+        if (!GetLayoutPropertyText(*o, id, value) || !p.Matches(value)) return false;
+        AddResultAndRelease(new VSRReferenceInForm(result, page, o->GetName(), id, value));
+        return true;
+      };
+      if (text) {
+        for (const Property& property : kTextProperties)
+          if (p.Flag(property.flag)) match(property.id);
+        if (p.Flag(kSRObjectPictures)) match(354) || match(502) || match(504);
+      } else {
+        for (const Property& property : kNameProperties)
+          if (p.Flag(property.flag)) match(property.id);
+      }
+      if (fGlobals) {
+        VString variable;
+        for (sLONG id : {241, 540, 541})
+          if (GetLayoutPropertyText(*o, id, variable)) {
+            auto found = fGlobals->find(NormalizeSearchName(variable));
+            if (found == fGlobals->end())
+              fGlobals->emplace(NormalizeSearchName(variable), VRefPtr<VSRVariableInfo>::Adopt(new VSRVariableInfo(variable, nullptr)));
+            else
+              ++found->second->fCount;
+          }
+      }
+      if (p.Flag(kSRInMethods) && o->HasObjectMethod()) {
+        VString formName;
+        form->GetName(formName);
+        auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormObjectMethodDesc(
+            fDatabase, GetTableNumber(form->GetTable()), form->GetFormKey(), o->GetObjectMethodID(), formName, o->GetName()));
+        auto method = VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), result));
+        SearchMethod(method.Get());
+      }
+      YieldWhenDue();
     }
   }
 }

@@ -120,6 +120,8 @@ class VSREngine : public nexa::VObject {
   bool SearchComment(VSRExplorerComment* comment);
   bool SearchFields(VSRTable* table);
   void SearchForm(VFormInfo* form);
+  // The objects of the form, page by page: their properties, their object methods.
+  void SearchFormObjects(VSRForm* result, VFormInfo* form);
 
   // --- unused objects and dependencies ---
   void MarkMethodUsed(const nexa::VString& name);

@@ -1,6 +1,11 @@
 #include "design/search/VSRObject.h"
 
 #include "database/TableProxyHelpers.h"
+#include "design/LayoutObject.h"
+#include "design/LayoutObjectIterator.h"
+#include "design/VLayoutDocument.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/VFormEditorWindow.h"
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/VComment.h"
@@ -189,6 +194,128 @@ void VSRForm::ExploreDependencies(VSREngine& engine) {
     engine.AddDependency(VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), this)).Get(), true);
   }
   info->Release();
+}
+
+VSRForm::~VSRForm() { ReleaseReplaceState(); }
+
+void VSRForm::ReleaseReplaceState() {
+  delete fHiddenEditor;
+  fHiddenEditor = nullptr;
+  fEditor = nullptr;
+  if (fLock) fLock->Release();
+  fLock = nullptr;
+  fQueue.clear();
+  fReplaced.clear();
+}
+
+bool VSRForm::StartReplace(VSREngine&) {
+  fFailed = false;
+  ReleaseReplaceState();
+  return true;
+}
+
+LayoutEditor* VSRForm::PrepareForReplace(VSREngine& engine) {
+  if (fEditor) return fEditor;
+  VFormInfo* info = RetainFormInfo();
+  if (!info) return nullptr;
+  const sLONG key = info->GetFormKey();
+  VString fullName;
+  info->GetFullName(fullName);
+  info->Release();
+  if (VFormEditorWindow* window = VFormEditorMgr::FindEditorWindow(fTable, key)) {
+    // Open in a window: changed there, as the designer would, and left for them to save.
+    fEditor = window->GetEditor();
+    return fEditor;
+  }
+  if (fFailed) return nullptr;
+  VQzUserLockManager* locks = GetUserLockManager(fDatabase);
+  fLock = locks ? locks->LockForm(key, fullName, "LOCKED_CS_ExplainCantEdit", 1, engine.GetDialogWindow(), nullptr)
+                : nullptr;
+  if (!fLock) {
+    fFailed = true;
+    return nullptr;
+  }
+  auto* editor = new LayoutEditor(fTable, key);
+  if (!editor->LoadForm(-1)) {
+    delete editor;
+    return nullptr;
+  }
+  fHiddenEditor = fEditor = editor;
+  return fEditor;
+}
+
+bool VSRForm::QueueReplace(VSRReferenceInForm& occurrence, VSREngine& engine) {
+  if (occurrence.GetPropertyID() == 201) {
+    fQueue.emplace_back(&occurrence);
+    return true;
+  }
+  return ReplaceInProperty(occurrence, engine);
+}
+
+LayoutObject* FindLayoutObject(LayoutEditor& editor, sLONG page, const VString& name) {
+  if (page < 0 || page > editor.GetPageCount()) return nullptr;
+  for (LayoutObjectIterator it(editor.GetPageObjects(page), false, true, true); LayoutObject* o = it.GetCurrent();
+       it.Advance())
+    if (o->GetName().EqualToStringRaw(name)) return o;
+  return nullptr;
+}
+
+bool GetLayoutPropertyText(const LayoutObject& object, sLONG property, VString& out) {
+  if (property == 201) {
+    out = object.GetName();
+    return true;
+  }
+  // Read whatever the property gives: the applicability tables belong to the property list,
+  // which a search without the form editor's window has not loaded.
+  PropertyDisplayer value;
+  object.GetPropertyValue(property, value);
+  out = value.IsNotApplicable() ? VString() : value.GetText();
+  // The variable of an object is its data source.
+  if (out.IsEmpty() && property == 241) object.GetDataSourceName(out);
+  return !out.IsEmpty();
+}
+
+bool VSRForm::ReplaceInProperty(VSRReferenceInForm& occurrence, VSREngine& engine) {
+  LayoutEditor* editor = PrepareForReplace(engine);
+  if (!editor) return false;
+  LayoutObject* object = FindLayoutObject(*editor, occurrence.GetPage(), occurrence.GetObjectName());
+  VString text;
+  // An object renamed or deleted since the search is passed over.
+  if (!object || !GetLayoutPropertyText(*object, occurrence.GetPropertyID(), text)) return false;
+  if (!engine.GetParams().ReplaceIn(text)) return false;
+  if (occurrence.GetPropertyID() == 201) {
+    object->SetName(text);
+  } else {
+    PropertyDisplayer value;
+    value.SetText(text);
+    bool changed = false, redraw = false;
+    object->SetPropertyValue(occurrence.GetPropertyID(), value, changed, redraw);
+  }
+  VString now;
+  if (!GetLayoutPropertyText(*object, occurrence.GetPropertyID(), now)) return false;
+  editor->SetModified(true);
+  occurrence.SetReplaceCount(1);
+  occurrence.SetPropertyText(now);
+  if (occurrence.GetPropertyID() == 201) occurrence.SetObjectName(now);
+  fReplaced.emplace_back(&occurrence);
+  return true;
+}
+
+bool VSRForm::FinishReplace(VSREngine& engine) {
+  std::vector<VRefPtr<VSRObject>> queued;
+  queued.swap(fQueue);
+  for (VRefPtr<VSRObject>& occurrence : queued)
+    ReplaceInProperty(static_cast<VSRReferenceInForm&>(*occurrence), engine);
+  bool saved = true;
+  if (fHiddenEditor) {
+    VLayoutDocument* document = fHiddenEditor->GetDocument();
+    saved = document && document->SaveToStore();
+  }
+  // A form of a window is marked as replaced at once; a closed one once it is stored.
+  if (saved)
+    for (VRefPtr<VSRObject>& occurrence : fReplaced) occurrence->SetReplaced(true);
+  ReleaseReplaceState();
+  return true;
 }
 
 // --- methods ---

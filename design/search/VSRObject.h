@@ -182,6 +182,10 @@ class VSRList : public VSRNamedObject {
   VSRList(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindList, database, name, 452) {}
 };
 
+class LayoutEditor;
+class LayoutObject;
+class VSRReferenceInForm;
+
 class VSRComponent : public VSRObject {
  public:
   explicit VSRComponent(const nexa::VString& name) : VSRObject(kSRKindComponent), fName(name) {}
@@ -202,15 +206,39 @@ class VSRForm : public VSRObject {
   bool GetFormKey(VDBQzTableProxy** outTable, nexa::VString& outName) const override;
   bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
   void ExploreDependencies(VSREngine& engine) override;
+  bool StartReplace(VSREngine& engine) override;
+  bool FinishReplace(VSREngine& engine) override;
   VDBQzTableProxy* GetTable() const { return fTable; }
   const nexa::VString& GetFormName() const { return fName; }
 
+  // The editor to change the form in: that of its open editor window (no lock, no save), else a
+  // hidden one made under the form's lock; null when refused or not loadable.
+  LayoutEditor* PrepareForReplace(VSREngine& engine);
+  // Object names are replaced last, in FinishReplace: every other property of the run first.
+  bool QueueReplace(VSRReferenceInForm& occurrence, VSREngine& engine);
+  bool ReplaceInProperty(VSRReferenceInForm& occurrence, VSREngine& engine);
+  ~VSRForm() override;
+
  private:
+  void ReleaseReplaceState();
+
   VQzDatabase* fDatabase;
   nexa::VString fName;
   VDBQzTableProxy* fTable;
   nexa::VRefPtr<VSRComponent> fComponent;
+  // Replace state of one run.
+  VQzUserLock* fLock = nullptr;
+  bool fFailed = false;
+  LayoutEditor* fEditor = nullptr;        // the editor changed in this run
+  LayoutEditor* fHiddenEditor = nullptr;  // owned, when no window shows the form
+  std::vector<nexa::VRefPtr<VSRObject>> fQueue;
+  std::vector<nexa::VRefPtr<VSRObject>> fReplaced;
 };
+
+// The object of that name on the page of the editor's form (groups entered); null when none.
+LayoutObject* FindLayoutObject(LayoutEditor& editor, nexa::sLONG page, const nexa::VString& name);
+// A property of an object as text; false when it does not apply or holds no text.
+bool GetLayoutPropertyText(const LayoutObject& object, nexa::sLONG property, nexa::VString& out);
 
 class VSRReferenceInMethod;
 class VSRVariableDeclaration;
@@ -361,8 +389,15 @@ class VSRReferenceInForm : public VSRObject {
   }
   VQzDatabase* GetDatabase() const override { return fForm->GetDatabase(); }
   VSRObject* GetParent() const override { return fForm.Get(); }
+  bool StartReplace(VSREngine& engine) override {
+    fForm->QueueReplace(*this, engine);
+    return true;
+  }
   nexa::sLONG GetPropertyID() const { return fProperty; }
+  nexa::sLONG GetPage() const { return fPage; }
   const nexa::VString& GetObjectName() const { return fObject; }
+  void SetObjectName(const nexa::VString& name) { fObject = name; }
+  void SetPropertyText(const nexa::VString& text) { fText = text; }
 
  private:
   nexa::VRefPtr<VSRForm> fForm;

@@ -6,6 +6,10 @@
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/VMethodList.h"
+#include "design/LayoutObject.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/VFormEditorWindow.h"
+#include "forms/records/VFormList.h"
 #include "design/search/SearchResultsWindow.h"
 #include "language/interpreter/VQzTokens.h"
 #include "lists/VTree.h"
@@ -127,6 +131,71 @@ TEST_F(SearchResultsWindow, ARenamedMethodIsRenamedInItsCallersAndATakenNameChan
     RunSearchResultsSlices();
   }
   EXPECT_EQ(MethodText("Caller"), "First \rTwo ");
+}
+
+class FormReplace : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    OpenDialogSession(kResultsStructure,
+                      {{"forms/Card.json", R"({"name": "Card", "pages": [{"objects": [
+                         {"class": "text", "name": "tDear", "rect": [10, 10, 30, 200], "text": "Dear vName"},
+                         {"class": "variable", "name": "fName", "rect": [40, 10, 60, 200], "variable": "vName",
+                          "type": "alpha"}]}]})"}});
+  }
+  void TearDown() override {
+    VFormEditorMgr::CloseAll();
+    CloseDialogSession();
+  }
+  VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(db->Database()); }
+  sLONG CardKey() const {
+    VFormList* forms = Database()->GetProjectFormList();
+    return forms ? forms->GetEntryValueByName(VString("Card")) : 0;
+  }
+  // The stored form's property, as a new editor loads it.
+  std::string Stored(const char* object, sLONG property) {
+    LayoutEditor editor(nullptr, CardKey());
+    if (!editor.LoadForm(-1)) return "(not loaded)";
+    LayoutObject* o = FindLayoutObject(editor, 1, VString(object));
+    if (!o) o = FindLayoutObject(editor, 0, VString(object));
+    VString text;
+    return o && GetLayoutPropertyText(*o, property, text) ? text.ToUTF8() : "(none)";
+  }
+  sLONG ReplaceAll(const char* find, const char* by) {
+    auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+    params->fText = VString(find);
+    params->fReplacementText = VString(by);
+    params->fOperator = kSROperatorContains;
+    params->SetFlag(kSRObjectTexts, true);
+    params->SetFlag(kSRVariables, true);
+    engine = std::make_unique<VSREngine>(Database(), params.Get(), nullptr);
+    engine->RunToEnd(nullptr);
+    const sLONG found = engine->GetOccurrenceCount();
+    engine->StartReplacing(nullptr);
+    while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+    return found;
+  }
+  std::unique_ptr<VSREngine> engine;
+};
+
+TEST_F(FormReplace, AClosedFormIsChangedThroughAHiddenEditorAndSaved) {
+  ASSERT_NE(CardKey(), 0);
+  EXPECT_EQ(ReplaceAll("vName", "vLabel"), 2);
+  EXPECT_EQ(engine->GetReplacedCount(), 2);
+  EXPECT_EQ(Stored("tDear", 242), "Dear vLabel");
+  EXPECT_EQ(Stored("fName", 241), "vLabel");
+}
+
+TEST_F(FormReplace, AFormOpenInItsEditorIsChangedThereAndLeftUnsaved) {
+  VFormEditorWindow* window = VFormEditorMgr::OpenFormEditorByName(VString("Card"));
+  ASSERT_TRUE(window);
+  EXPECT_EQ(ReplaceAll("vName", "vLabel"), 2);
+  LayoutObject* text = FindLayoutObject(*window->GetEditor(), 1, VString("tDear"));
+  if (!text) text = FindLayoutObject(*window->GetEditor(), 0, VString("tDear"));
+  ASSERT_TRUE(text);
+  VString shown;
+  ASSERT_TRUE(GetLayoutPropertyText(*text, 242, shown));
+  EXPECT_EQ(shown.ToUTF8(), "Dear vLabel");
+  EXPECT_EQ(Stored("tDear", 242), "Dear vName");  // the designer saves it, or not
 }
 
 TEST_F(SearchResultsWindow, UnusedSearchesOfferNoReplacement) {
