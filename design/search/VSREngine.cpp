@@ -26,6 +26,8 @@
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTime.h"
 #include "resources/CPseudoResManager.h"
+#include "security/VSecurityItem.h"
+#include "security/VSecurityManager.h"
 #include "ui/VMenuList.h"
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
@@ -428,6 +430,11 @@ void VSREngine::BuildItemMap() {
         add(name, it.GetTableNumber());
       }
       break;
+    case kSRPhaseUsers:
+      if (fDatabase && p.Flag(kSRUserStartupMethods))
+        if (VSecurityManager* security = fDatabase->GetSecurityManager())
+          for (const auto& [id, name] : security->GetUsersOrGroups(0)) add(name, id);
+      break;
     case kSRPhaseMenus:
       if (fDatabase && (p.Flag(kSRMenuBarNames) || p.Flag(kSRMenuItemTitles) || p.Flag(kSRMenuItemMethods) ||
                         p.Flag(kSRUnusedMethods))) {
@@ -497,6 +504,24 @@ void VSREngine::HandleItem(const VString& name, sLONG id) {
       }
       if (p.Flag(kSRComments)) AddCommentResult(result.Get());
       SearchFields(result.Get());
+      return;
+    }
+    case kSRPhaseUsers: {
+      VSecurityManager* security = fDatabase->GetSecurityManager();
+      VRefPtr<VUser> user = security ? security->RetainUser(id) : nullptr;
+      const VString text = user ? user->GetStartupMethod() : VString();
+      if (text.IsEmpty()) return;
+      MarkMethodUsed(text);
+      auto result = VRefPtr<VSRUser>::Adopt(new VSRUser(id, name));
+      bool found = false;
+      if (p.fSearchType == kSRTypeText) {
+        found = p.Matches(text);
+      } else if (!p.Flag(kSRUnusedGlobalVariables) && !p.Flag(kSRUnusedLocalVariables) && !p.Flag(kSRUnusedMethods)) {
+        Handle line = ParseFormulaText(0, text);
+        found = line && (p.fSearchType == kSRTypeFormula ? CountFormulaInTokenLine(line) : CountInTokenLine(line, nullptr)) > 0;
+        DisposeHandleIfAny(line);
+      }
+      if (found) AddResultAndRelease(new VSRReferenceInUser(result.Get(), text));
       return;
     }
     case kSRPhaseMenus: {

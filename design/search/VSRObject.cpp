@@ -14,6 +14,9 @@
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VQzTokens.h"
 #include "resources/VQzUserLockManager.h"
+#include "language/interpreter/TokenLine.h"
+#include "security/VSecurityManager.h"
+#include "security/VSecurityItem.h"
 #include "runtime/QzStringLists.h"
 
 using nexa::sLONG;
@@ -466,6 +469,28 @@ bool VSRMethod::FinishReplace(VSREngine&) {
 
 bool VSRReferenceInMethod::StartReplace(VSREngine& engine) {
   fMethod->ReplaceInLine(*this, engine);
+  return true;
+}
+
+bool VSRUser::ReplaceInStartupMethod(VSRObject& occurrence, VSREngine& engine) {
+  VQzDatabase* database = engine.GetDatabase();
+  VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
+  VRefPtr<VUser> user = security ? security->RetainUser(fID) : nullptr;
+  if (!user) return false;
+  VString text = user->GetStartupMethod();
+  const VSRParams& params = engine.GetParams();
+  sLONG count = 0;
+  if (params.fSearchType == kSRTypeText) {
+    count = params.ReplaceAll(text);
+  } else {
+    Handle line = ParseFormulaText(0, text);
+    if (!line) return false;  // a text that does not parse is left alone
+    count = engine.RenderLineWithReplacements(line, nullptr, kTokenFormatVersion, text);
+    DisposeHandleIfAny(line);
+  }
+  if (count == 0 || !user->SetStartupMethod(text) || !security->SaveModifiedParts()) return false;
+  occurrence.SetReplaceCount(count);
+  occurrence.SetReplaced(true);
   return true;
 }
 

@@ -288,6 +288,9 @@ class VSRUser : public VSRObject {
   nexa::sLONG GetIconNumber() const override { return 901; }
   void GetTitle(nexa::VString& out) const override { out = fName; }
   nexa::sLONG GetUserID() const { return fID; }
+  // The user's startup method text replaced (every match for a text search, the matching tokens
+  // otherwise) and stored; false when nothing changed or it could not be stored.
+  bool ReplaceInStartupMethod(VSRObject& occurrence, VSREngine& engine);
 
  private:
   nexa::sLONG fID;
@@ -433,6 +436,7 @@ class VSRReferenceInUser : public VSRObject {
   nexa::sLONG GetIconNumber() const override { return 986; }
   void GetTitle(nexa::VString& out) const override { out = fText; }
   VSRObject* GetParent() const override { return fUser.Get(); }
+  bool StartReplace(VSREngine& engine) override { return fUser->ReplaceInStartupMethod(*this, engine); }
 
  private:
   nexa::VRefPtr<VSRUser> fUser;

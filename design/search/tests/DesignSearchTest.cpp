@@ -16,6 +16,8 @@
 #include "lists/VTree.h"
 #include "resources/VQzUserLockManager.h"
 #include "ui/VMenuList.h"
+#include "security/VSecurityItem.h"
+#include "security/VSecurityManager.h"
 
 using namespace nexa;
 
@@ -275,6 +277,32 @@ TEST_F(DesignSearch, AMethodOfAMenuItemIsUsedAndTheItemIsACaller) {
   std::vector<std::string> found;
   for (const auto& r : Run(callers.Get())) found.push_back(std::to_string(r->GetKind()) + " " + r->GetTitleText().ToUTF8());
   EXPECT_EQ(found, std::vector<std::string>{"7 FromMenu"});
+}
+
+TEST_F(DesignSearch, AUsersStartupMethodCallsItAndIsReplacedInIt) {
+  Open({{"methods/AtLogin.txt", "$x:=1"}});
+  VSecurityManager* security = Database()->GetSecurityManager();
+  ASSERT_TRUE(security);
+  const auto users = security->GetUsersOrGroups(0);
+  ASSERT_FALSE(users.empty());
+  VRefPtr<VUser> user = security->RetainUser(users.front().first);
+  ASSERT_TRUE(user && user->SetStartupMethod(VString("AtLogin")));
+  auto unused = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  unused->fSearchType = kSRTypeUnused;
+  unused->SetFlag(kSRUnusedMethods, true);
+  unused->SetFlag(kSRUserStartupMethods, true);
+  EXPECT_EQ(Titles(Run(unused.Get())), std::vector<std::string>{"OnErr"});
+  auto callers = Params(kSROperatorIs, "AtLogin", "WhenLoggedIn");
+  callers->fSearchType = kSRTypeMethod;
+  callers->SetFlag(kSRMenuItemMethods, true);
+  callers->SetFlag(kSRUserStartupMethods, true);
+  const auto found = Run(callers.Get());
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found[0]->GetKindCode(), kSRKindReferenceInUser);
+  engine->StartReplacing(nullptr);
+  while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+  EXPECT_EQ(engine->GetReplacedCount(), 1);
+  EXPECT_EQ(security->RetainUser(users.front().first)->GetStartupMethod().ToUTF8(), "WhenLoggedIn ");
 }
 
 TEST_F(DesignSearch, UnusedVariablesAreDeclaredOnceAndNeverUsed) {
