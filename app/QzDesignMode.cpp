@@ -81,7 +81,6 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("EXPP"), kExplorerPagePlugins},
     {QzCode("EXPA"), kExplorerPageTrash},
     {QzCode("GBSR"), 0},
-    {QzCode("SRCH"), 0},
     {QzCode("SUGO"), 0},
     {QzCode("SULV"), 0},
     {QzCode("EXDX"), 0},
@@ -107,7 +106,7 @@ bool RunDesignAction(nexa::uLONG code) {
     return true;
   } else if (code == QzCode("SPWZ")) {
     OpenSoapWizard(database);
-  } else if (code == QzCode("GBSR") || code == QzCode("SRCH")) {
+  } else if (code == QzCode("GBSR")) {
     // Find in Design: the search dialog, then a results window.
     SearchAgain(database);
   } else if (code == QzCode("EXDX")) {
