@@ -230,6 +230,28 @@ TEST_F(LegacyResourceCommands, ResourcesAreFoundThroughTheChainUntilTheirFileClo
   EXPECT_EQ(Number("vOK"), 0);
 }
 
+TEST_F(LegacyResourceCommands, WithoutAFileAPictureIsReplacedWhereItIsAndNewDataGoesToTheLastFile) {
+  const fs::path first = CreateFresh("First.rsrc");
+  ASSERT_EQ(Run("vFirst:=vRef\rvRef:=?00:00:00?"), 0);
+  const fs::path second = CreateFresh("Second.rsrc");
+  sRunner->SetBytes("vPictBytes", std::string(kPict.begin(), kPict.end()));
+  ASSERT_EQ(Run("Set resource(\"PICT\";20;vPictBytes;vFirst)\rGet picture resource(20;vPict)\rvOK1:=OK\r"
+                "Set picture resource(20;vPict)\rvOK2:=OK\rSet text resource(21;\"new\")\rvOK3:=OK\r"
+                "Close resource file(vFirst)"),
+            0);
+  for (const char* ok : {"vOK1", "vOK2", "vOK3"}) EXPECT_EQ(Number(ok), 1) << ok;
+  nexa::VRefPtr<VLegacyResourceFile> a, b;
+  ASSERT_EQ(VLegacyResourceFile::Open(first.string(), a), 0);
+  ASSERT_EQ(VLegacyResourceFile::Open(second.string(), b), 0);
+  std::vector<nexa::uBYTE> bytes;
+  const nexa::OsType pict = nexa::MakeOsType('P', 'I', 'C', 'T'), text = nexa::MakeOsType('T', 'E', 'X', 'T');
+  EXPECT_TRUE(a->GetResource(pict, 20, bytes));   // replaced in the file that held it
+  EXPECT_FALSE(b->GetResource(pict, 20, bytes));  // not added in front of it
+  EXPECT_TRUE(b->GetResource(text, 21, bytes));   // new data: the file added last
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "new");
+  EXPECT_FALSE(a->GetResource(text, 21, bytes));
+}
+
 TEST_F(LegacyResourceCommands, DeletingAndMissingResources) {
   const fs::path path = CreateFresh("Delete.rsrc");
   ASSERT_EQ(Run("Set string resource(9;\"gone soon\";vRef)\rDelete resource(\"STR \";9;vRef)\rvOK1:=OK\r"
