@@ -43,7 +43,9 @@ mkdir -p "$work/snapshots"
   "$work/WebServices.QZB" --data "$work/WebServices.QZD" >"$work/menu.out" 2>"$work/menu.err" ||
   { echo "the design mode's run failed:"; cat "$work/menu.out" "$work/menu.err"; exit 1; }
 [ "$(cat "$work/menu.out")" = "No proxy yet." ] || { echo "the design mode's run printed:"; cat "$work/menu.out" "$work/menu.err"; exit 1; }
-[ -s "$work/snapshots/wizard-from-menu.png" ] || { echo "the Design menu did not open the wizard"; ls "$work/snapshots"; exit 1; }
+for shot in wizard-from-menu methods-from-menu; do
+  [ -s "$work/snapshots/$shot.png" ] || { echo "the design mode's run wrote no $shot.png"; ls "$work/snapshots"; exit 1; }
+done
 # The desktop's opener, as the wizard starts it: it notes what it was given.
 printf '#!/bin/sh\nprintf "%%s\\n" "$1" >> "%s/opened.txt"\n' "$work" >"$work/opener.sh"
 chmod +x "$work/opener.sh"
