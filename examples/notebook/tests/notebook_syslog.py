@@ -7,6 +7,7 @@ usage: notebook_syslog.py QZBUILD QZDESKRUN SAMPLE_SOURCE
 """
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -18,6 +19,13 @@ from sample_run import fail  # noqa: E402
 
 def main(qzbuild, qzdeskrun, source):
     work = tempfile.mkdtemp(prefix="qz-notebook-")
+    try:
+        run_twice(qzbuild, qzdeskrun, source, work)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def run_twice(qzbuild, qzdeskrun, source, work):
     structure = os.path.join(work, "Notebook.QZB")
     built = subprocess.run([qzbuild, source, structure], capture_output=True, text=True)
     if built.returncode != 0:
