@@ -67,6 +67,9 @@
 #include "platform/storex/tests/StorexTestSupport.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/VFormContext.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
 
 namespace {
 
@@ -2674,6 +2677,42 @@ TEST_F(MaintenanceCenter, ARepairByTagsRecoversEachDataTableIntoTheTableTheUserM
   bc = nullptr;
   context = nullptr;
   base->Close();
+}
+
+// The repair page's form shows what the page fills and offers the buttons it answers: the data
+// tables found with their recover flag and the table the user sends them into, the structure's
+// tables as the targets, the scan and both repairs.
+TEST_F(MaintenanceCenter, TheRepairPageFormShowsTheDataTablesFoundAndTheirTargets) {
+  MakeFilesOfTheirOwn(true);
+  std::map<std::string, bool> buttons;
+  std::map<std::string, std::vector<std::string>> columns;  // variable, "+" when typed into
+  OnPage([&](MSC_Verify& page) {
+    VQzDialog* dialog = page.GetDialog();
+    for (const char* name : {"DT_RepairScanTables", "DT_RepairData", "DT_RepairStructure", "DT_W_Thermo"})
+      buttons[name] = dialog->HasObject(VString(name));
+    VFormContext* form = dialog->GetFormController() ? dialog->GetFormController()->GetFormContext() : nullptr;
+    for (const char* name : {"DT_X_TagTables", "DT_W_TagTables"}) {
+      auto* list = form ? dynamic_cast<VListBoxRecord*>(form->FindObjectRecordByName(VString(name))) : nullptr;
+      std::vector<std::string>& shown = columns[name];
+      const VValueBag* view = list && list->bag ? list->bag->GetElement(VString("view"), 1) : nullptr;
+      for (VIndex i = 1; view && i <= view->GetElementsCount(VString("column")); ++i) {
+        const VValueBag* column = view->GetElement(VString("column"), i);
+        VString variable;
+        column->GetString(VString("variable"), variable);
+        bool typed = false;
+        if (const VValueBag* entry = column->GetElement(VString("enterability"), 1)) entry->GetBool(VString("enterable"), typed);
+        shown.push_back(variable.ToUTF8() + (typed ? "+" : ""));
+      }
+    }
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  for (const auto& [name, there] : buttons) EXPECT_TRUE(there) << name;
+  EXPECT_EQ(columns["DT_X_TagTables"], (std::vector<std::string>{"DT_X_TagRecoverRecords+", "DT_X_TagTableNames", "DT_W_TagExpectedRecords",
+                                                                  "DT_W_TagFoundRecords", "DT_X_TagTableIDs+"}));
+  EXPECT_EQ(columns["DT_W_TagTables"], (std::vector<std::string>{"DT_W_TagTableIDs", "DT_W_TagTableNames"}));
 }
 
 // A busy analysis page leaves only its own button on: page 5 with the analysis's state, page 7
