@@ -17,7 +17,7 @@ mkdir -p "$app"
 output_filter='s/ [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}h[0-9]{2}m[0-9]{2}\./ DATE./;s/ [0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}-[0-9]{2}-[0-9]{2}\./ DATE./'
 
 run() {  # MODE FOLDER
-  rm -rf "$app"/Center* "$app/Logs" "$app/Preferences" "$app"/Compact* "$work"/*\[*
+  rm -rf "$app"/Center* "$app/Logs" "$app/Preferences" "$app"/Compact* "$app"/Repair* "$work"/*\[*
   # The backup page shows the time of the backup: those windows are not compared between the
   # displays, only the named snapshots below.
   play_events "$1" "$2-center" center.events "The archive was restored.
@@ -29,6 +29,7 @@ The program quits now." "$app/Stock.QZB" "$app/Center.QZD"
   [ -n "$restored" ] || { echo "the restore page restored no data file beside the application's folder:"; ls -R "$work"; exit 1; }
   play_events "$1" "$2" maintenance.events "The data file was verified: nothing is damaged.
 The file was compacted; the previous one is kept in $app/Compact DATE.
+The file was repaired; the damaged one is kept in $app/Repair DATE.
 The program quits now." "$app/Stock.QZB" "$app/Center.QZD" --maintenance --page 7
   [ -n "$(ls -A "$app"/Compact* 2>/dev/null)" ] || { echo "the compact kept no copy of the data file:"; ls "$app"; exit 1; }
   play_events "$1" "$2" after.events "After the rollback: 4 items, item 4: 1, item 5: 0" "$app/Stock.QZB" "$app/Center.QZD"
@@ -36,7 +37,7 @@ The program quits now." "$app/Stock.QZB" "$app/Center.QZD" --maintenance --page 
   rm -f "$app/Center.journal"
   play_events "$1" "$2" nojournal.events "After the rollback: 4 items, item 4: 1, item 5: 0" "$app/Stock.QZB" "$app/Center.QZD"
   expect_snapshots "$2-center" information backup restore rolledback
-  expect_snapshots "$2" rollback files analysis nojournal
+  expect_snapshots "$2" rollback files analysis repair nojournal
 }
 
 # Without a screen and without a script nobody uses the center: it does not open, and says so.
