@@ -1,6 +1,7 @@
 // Seeds of the targets that read a peer (client/server frames, the greeting, discovery, SOAP)
 // and of the journal, data file, resource file and plug-in manifest targets, made by the
 // program's own writers where it has them.
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -274,6 +275,36 @@ void WriteDataToolsSeeds(const fs::path& root) {
   fs::remove_all(work);
 }
 
+// The data file of the data tools' seed, and the same with data tables the structure does not
+// have: one of a number no table has, one whose number is too long for a table's, one with a
+// column the structure's table lacks, and names that are no data table's.
+void WriteDataTableSeeds(const fs::path& root) {
+  QzSeedFolder seeds(root, "data_table_analysis");
+  const fs::path work = fs::temp_directory_path() / ("qz-fuzz-datatables-seeds-" + std::to_string(::getpid()));
+  fs::create_directories(work);
+  QzFuzzMakeDataToolsFiles(work, 30);
+  const auto contents = [&work] {
+    std::ifstream in(work / "Shop.QZD", std::ios::binary);
+    return QzSeedBytes(std::istreambuf_iterator<char>(in), {});
+  };
+  seeds.Add(contents());
+  sqlite3* db = nullptr;
+  if (sqlite3_open((work / "Shop.QZD").string().c_str(), &db) == SQLITE_OK &&
+      sqlite3_exec(db,
+                   "CREATE TABLE t9(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2);"
+                   "INSERT INTO t9(rn, f1, f2) VALUES(4, 1, 'a'), (8, 2, 'b'), (1000000, 3, x'0102');"
+                   "CREATE TABLE t99999999999(rn INTEGER PRIMARY KEY, f1); INSERT INTO t99999999999 VALUES(1, 1);"
+                   "CREATE TABLE t2(rn INTEGER PRIMARY KEY, f1, f7); INSERT INTO t2 VALUES(2, 'x', 3);"
+                   "CREATE TABLE t1x(a); CREATE TABLE t0(rn)",
+                   nullptr, nullptr, nullptr) == SQLITE_OK) {
+    sqlite3_close(db);
+    db = nullptr;
+    seeds.Add(contents());
+  }
+  if (db) sqlite3_close(db);
+  fs::remove_all(work);
+}
+
 // The replies of request 84 a client reads: a server's first snapshot, then the changes of
 // three later samples with console lines added, in both byte orders.
 void WriteMonitorSeeds(const fs::path& root) {
@@ -313,6 +344,7 @@ void WriteMonitorSeeds(const fs::path& root) {
 void QzFuzzWritePeerSeeds(const fs::path& root) {
   WriteMonitorSeeds(root);
   WriteDataToolsSeeds(root);
+  WriteDataTableSeeds(root);
   WriteResourceFileSeeds(root);
   WriteManifestSeeds(root);
   WriteReplySeeds(root);

@@ -445,6 +445,65 @@ void WriteLegacyStructureSeeds(const fs::path& root) {
   }
 }
 
+// Legacy resource files as the resource commands write them: a 20 x 10 'PICT' with the 'MASK'
+// of its id that keeps a corner, a 4 x 2 colour icon, string lists, a string and a text, with
+// names and attribute bits.
+void WriteLegacyResourceFileSeeds(const fs::path& root) {
+  using nexa::MakeOsType;
+  using nexa::VString;
+  QzSeedFolder seeds(root, "legacy_resource_file");
+  const SeedBytes pict = {0x00, 0x20, 0, 0, 0, 0, 0, 10, 0, 20, 0x00, 0x11, 0x02, 0xFF, 0x0C, 0x00, 0x00, 0xFF};
+  SeedBytes mask = {0, 2, 0, 0, 0, 0, 0, 5, 0, 8};
+  for (int row = 0; row < 5; ++row) mask.insert(mask.end(), {0xFF, 0});
+  SeedBytes icon;
+  auto word = [&icon](unsigned w) { icon.push_back(uint8_t(w >> 8)), icon.push_back(uint8_t(w)); };
+  auto bitmap = [&word](unsigned rowBytes) { word(0), word(0), word(rowBytes), word(0), word(0), word(2), word(4); };
+  bitmap(0x8000 | 4);  // pixel map: 8 bits a pixel
+  for (unsigned w : {0, 0, 0, 0, 0x48, 0, 0x48, 0, 0, 8, 1, 8, 0, 0, 0, 0, 0, 0}) word(w);
+  bitmap(2);  // mask
+  bitmap(2);  // one-bit icon
+  word(0), word(0);
+  icon.insert(icon.end(), {0xF0, 0, 0xC0, 0, 0xFF, 0xFF, 0xFF, 0xFF});
+  for (unsigned w : {0, 0, 0, 1, 7, 0xFFFF, 0, 0, 2, 0, 0, 0xFFFF}) word(w);  // two colours
+  icon.insert(icon.end(), {7, 2, 7, 2, 2, 7, 2, 7});
+  const auto list = [](std::initializer_list<std::string> strings) {
+    SeedBytes b = {0, uint8_t(strings.size())};
+    for (const std::string& text : strings) {
+      b.push_back(uint8_t(text.size()));
+      b.insert(b.end(), text.begin(), text.end());
+    }
+    return b;
+  };
+  struct Resource {
+    nexa::OsType type;
+    nexa::sWORD id;
+    const char* name;
+    uint8_t attributes;
+    SeedBytes data;
+  };
+  const std::vector<std::vector<Resource>> files = {
+      {{MakeOsType('P', 'I', 'C', 'T'), 9, "Nine", 0x20, pict},
+       {MakeOsType('M', 'A', 'S', 'K'), 9, "", 0, mask},
+       {MakeOsType('c', 'i', 'c', 'n'), 3, "icon", 0, icon},
+       {MakeOsType('P', 'I', 'C', 'T'), 10, "", 0, pict}},
+      {{MakeOsType('S', 'T', 'R', '#'), 128, "list", 0x20, list({"one", "two", "", "caf\x8e"})},
+       {MakeOsType('S', 'T', 'R', ' '), 129, "", 0, {5, 'h', 'e', 'l', 'l', 'o'}},
+       {MakeOsType('T', 'E', 'X', 'T'), 130, "text", 0x08, {'s', 'o', 'm', 'e', '\r'}}},
+      {{MakeOsType('S', 'T', 'R', '#'), 1, "", 0, list({"x"})},
+       {MakeOsType('c', 'i', 'c', 'n'), 128, "", 0x40, icon},
+       {MakeOsType('M', 'A', 'S', 'K'), 128, "", 0, mask}},
+      {{MakeOsType('T', 'E', 'X', 'T'), 1, "", 0, {}}}};
+  for (const std::vector<Resource>& resources : files) {
+    auto file = nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+    file->SetReadOnly(false);
+    for (const Resource& r : resources) {
+      file->AddResource(r.type, r.id, VString(r.name), r.data.data(), r.data.size());
+      if (r.attributes) file->SetResourceAttributes(r.type, r.id, r.attributes);
+    }
+    seeds.Add(file->Flatten());
+  }
+}
+
 }  // namespace
 
 int QzFuzzWriteSeeds(const char* folder) {
@@ -461,6 +520,7 @@ int QzFuzzWriteSeeds(const char* folder) {
   QzFuzzWritePeerSeeds(root);
   QzFuzzWriteLanguageSeeds(root);
   WriteLegacyStructureSeeds(root);
+  WriteLegacyResourceFileSeeds(root);
   std::printf("seeds written under %s\n", folder);
   return 0;
 }

@@ -34,6 +34,14 @@ int ConnectTo(nexa::uWORD port) {
   return fd;
 }
 
+// Closed with a reset rather than a handshake where it can be: thousands of runs a second would
+// otherwise fill the loopback's ports with connections waiting out their close.
+void CloseAtOnce(int fd) {
+  const linger reset{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+  ::close(fd);
+}
+
 void SendAll(int fd, const uint8_t* data, size_t size) {
   while (size > 0) {
     const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
@@ -67,6 +75,9 @@ QZ_FUZZ_TARGET(legacy_frames) {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
+    // As the layer's own listener: a port whose last connections wait out their close is free.
+    const int reuse = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     if (::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener, 1) != 0 ||
         ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
       std::abort();
@@ -87,7 +98,12 @@ QZ_FUZZ_TARGET(legacy_frames) {
   }
   SendAll(peer, data, size);
   ::shutdown(peer, SHUT_WR);
-  for (int round = 0; round < 200 && !session.connections.empty(); ++round) {
+  // A server has no connection until a poll accepts the peer's: the rounds run until the layer
+  // has had one and let it go.
+  bool connected = false;
+  for (int round = 0; round < 200; ++round) {
+    connected = connected || !session.connections.empty();
+    if (connected && session.connections.empty()) break;
     CommPB poll;
     RunBlock(poll, kOp_Poll);
     CommPB served;
@@ -114,7 +130,7 @@ QZ_FUZZ_TARGET(legacy_frames) {
     }
   CommPB deinit;
   RunBlock(deinit, kOp_Deinit);
-  ::close(peer);
+  CloseAtOnce(peer);
   if (listener >= 0) ::close(listener);
   return 0;
 }
