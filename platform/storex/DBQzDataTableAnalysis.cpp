@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 
@@ -47,6 +48,13 @@ constexpr sLONG8 kProgressEvery = 1000;
 // Each table counts this much of the whole, its records by their numbers' place in it.
 constexpr sLONG8 kTableShare = 1000;
 
+// The place of a record number among a table's, from 0 to kTableShare (numbers may be as large as
+// a 64-bit number holds: no product of them is taken).
+sLONG8 ShareOf(sLONG8 number, sLONG8 highest) {
+  if (highest <= 0) return 0;
+  return sLONG8(std::clamp(double(number) / double(highest) * double(kTableShare), 0.0, double(kTableShare)));
+}
+
 // The records read one by one, so that a damaged page costs only the records on it; false when
 // `progress` stopped it.
 bool CountReadableRecords(DBQzConnection& file, const std::string& table, sLONG8& outCount,
@@ -72,14 +80,15 @@ bool CountReadableRecords(DBQzConnection& file, const std::string& table, sLONG8
     while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
       last = sqlite3_column_int64(rows, rnColumn);
       skip = 1;
-      if (++count % kProgressEvery == 0 && progress &&
-          !progress(highest > 0 ? std::min(kTableShare, last * kTableShare / highest) : 0)) {
+      if (++count % kProgressEvery == 0 && progress && !progress(ShareOf(last, highest))) {
         outCount = count;
         return false;
       }
     }
     outCount = count;
     if (rc == SQLITE_DONE) return true;
+    // No record lies past the largest number.
+    if (last > std::numeric_limits<sLONG8>::max() - skip) return true;
     last += skip;
     skip *= 2;
     if (skip > kLongestSkip) return true;

@@ -749,3 +749,40 @@ TEST(CDBQzBase, TheDataTablesOfAFileAreAnalysedAndKeptUntilReleased) {
   EXPECT_EQ(noHandle, 0);
   EXPECT_EQ(none.GetElementsCount(VString("datatable")), 0);
 }
+
+// Record numbers near the largest a file can hold: the progress of a thousand records is told
+// without overflowing, and records that cannot be read up to the largest number end the search
+// for readable ones past them instead of counting beyond it.
+TEST(CDBQzBase, UnreadableRecordsAtTheLargestNumberEndTheAnalysisOfTheirTable) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  ASSERT_EQ(base->CreateTable(Table("A", {Field("x", DB_LONG)}), nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
+  ASSERT_EQ(base->CloseDataFile(), VE_OK);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(dir.File("s.QZD").c_str(), &db), SQLITE_OK);
+  // The computed column fails on the last record only, as a damaged record fails to read.
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE t5(rn INTEGER PRIMARY KEY, f1);"
+                         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 998)"
+                         " INSERT INTO t5 SELECT 100000000000000000 + i, 1 FROM n;"
+                         "INSERT INTO t5 VALUES(9223372036854775802, 1), (9223372036854775807, -9223372036854775808);"
+                         "PRAGMA writable_schema = ON;"
+                         "UPDATE sqlite_master SET sql = 'CREATE TABLE t5(rn INTEGER PRIMARY KEY, f1, f2 AS (abs(f1)))'"
+                         " WHERE name = 't5'",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  VValueBag bag;
+  sLONG handle = 0;
+  ASSERT_EQ(base->AnalyseDataTables(dir.File("s.QZD"), bag, handle), VE_OK);
+  ASSERT_EQ(bag.GetElementsCount(VString("datatable")), 2);
+  const VValueBag* found = bag.GetElement(VString("datatable"), 2);
+  sLONG number = 0, records = 0;
+  found->GetLong(VString("datatable_num"), number);
+  found->GetLong(VString("records_count"), records);
+  EXPECT_EQ(number, 5);
+  EXPECT_EQ(records, 1000);
+  EXPECT_EQ(base->ReleaseDataTableMatching(handle), VE_OK);
+  ASSERT_EQ(base->Close(), VE_OK);
+}
