@@ -451,7 +451,8 @@ int ODBCCommands::RunArrayBatch(sLONG first, sLONG count, const std::map<sWORD, 
   VODBCRecordSet* statement = fConnection->GetStatement();
   if (!statement || !statement->SetParameterSetSize(sWORD(count))) return 0;
   const bool wide = fConnection->IsWide();
-  for (auto& [number, bind] : fParameterBindings) {
+  for (auto& [number, binding] : fParameterBindings) {
+    auto& bind = binding;  // a structured binding cannot be captured by the older compilers of the fuzz build
     const bool perRow = bind->IsArray();
     const uint8_t type = perRow ? bind->GetRowType() : [&] {
       ValueCell cell;
