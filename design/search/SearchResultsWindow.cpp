@@ -5,12 +5,14 @@
 
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/LanguageNames.h"
 #include "design/VMethodList.h"
 #include "design/explorer/GroupMgr.h"
 #include "design/explorer/ObjectQzGroup.h"
 #include "design/methodeditor/MethodEditorSearch.h"
 #include "forms/objects/VFormObject.h"
 #include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/VDataSource_proxy.h"
 #include "lists/VTree.h"
 #include "lists/view/VTreeView.h"
@@ -472,6 +474,12 @@ bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VS
   if (!id) return false;
   VString name = newName;
   name.RemoveWhiteSpaces();
+  // Every call line is rewritten with the new name and read again as code: a name that does not
+  // read back as one method name (an expression, a command) would change what the callers run.
+  if (!IsValidNameToken(name) || VLegacyLanguage::Get().FindCommand(name) != 0) {
+    ShowIndexedAlert(QzWindowRef(0), 172, 3);
+    return false;
+  }
   const sLONG other = list->FindIdByName(name);
   if (name.IsEmpty() || name.GetLength() > 31 || (other != 0 && other != id)) {
     ShowAlert(FormatSearchText("SR_RenameMethodTaken", "The name \"{name}\" cannot be given to the method: another method has it, or it is not a method name.",

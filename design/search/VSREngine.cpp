@@ -193,6 +193,27 @@ std::string DependencyKey(VSRObject* result) {
 
 void YieldWhenDue() { YieldToSchedulerIfDue(); }
 
+struct NamedTable {
+  VString name;
+  sLONG number;
+  VDBQzTableProxy* proxy;
+};
+
+// The tables a search visits: a table in the trash keeps its forms, triggers and fields out of
+// every search and every replacement.
+std::vector<NamedTable> LiveTables(VQzDatabase* database) {
+  std::vector<NamedTable> tables;
+  if (!database) return tables;
+  for (VTableIterator it(database); it.GetTableNumber() != 0; it.Next()) {
+    VDBQzTableProxy* proxy = it.GetTableProxy();
+    if (!proxy || proxy->IsTrashed()) continue;
+    NamedTable t{VString(), it.GetTableNumber(), proxy};
+    GetTableName(proxy, t.name);
+    tables.push_back(t);
+  }
+  return tables;
+}
+
 }  // namespace
 
 std::u16string NormalizeSearchName(const VString& name) {
@@ -279,18 +300,11 @@ void VSREngine::NextPhase() {
       fTableQueue.clear();
       fTablesTaken = 0;
       if (fParams->Flag(kSRInForms) || fParams->Flag(kSRFormNames)) {
-        std::vector<std::pair<VString, VDBQzTableProxy*>> tables;
-        for (VTableIterator it(fDatabase); it.GetTableNumber() != 0; it.Next()) {
-          VDBQzTableProxy* proxy = it.GetTableProxy();
-          if (!proxy) continue;
-          VString name;
-          GetTableName(proxy, name);
-          tables.emplace_back(name, proxy);
-        }
+        std::vector<NamedTable> tables = LiveTables(fDatabase);
         std::stable_sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) {
-          return a.first.CompareToString(b.first) == nexa::CR_SMALLER;
+          return a.name.CompareToString(b.name) == nexa::CR_SMALLER;
         });
-        for (const auto& t : tables) fTableQueue.push_back(t.second);
+        for (const auto& t : tables) fTableQueue.push_back(t.proxy);
       }
       if (NextTableWithForms()) SetPhase(kSRPhaseTableForms);
       else SetPhase(kSRPhaseTables);
@@ -398,13 +412,8 @@ void VSREngine::BuildItemMap() {
       break;
     case kSRPhaseTriggers:
       if ((p.Flag(kSRInMethods) || p.Flag(kSRComments)) && fDatabase) {
-        for (VTableIterator it(fDatabase); it.GetTableNumber() != 0; it.Next()) {
-          VDBQzTableProxy* proxy = it.GetTableProxy();
-          if (!proxy || TriggerCodeOf(fDatabase, proxy) == 0) continue;
-          VString name;
-          GetTableName(proxy, name);
-          add(name, it.GetTableNumber());
-        }
+        for (const NamedTable& t : LiveTables(fDatabase))
+          if (TriggerCodeOf(fDatabase, t.proxy) != 0) add(t.name, t.number);
       }
       break;
     case kSRPhaseProjectForms:
@@ -423,12 +432,7 @@ void VSREngine::BuildItemMap() {
       break;
     case kSRPhaseTables:
       // Always built: a search with no flag still steps through every table.
-      for (VTableIterator it(fDatabase); it.GetTableNumber() != 0; it.Next()) {
-        if (!it.GetTableProxy()) continue;
-        VString name;
-        GetTableName(it.GetTableProxy(), name);
-        add(name, it.GetTableNumber());
-      }
+      for (const NamedTable& t : LiveTables(fDatabase)) add(t.name, t.number);
       break;
     case kSRPhaseUsers:
       if (fDatabase && p.Flag(kSRUserStartupMethods))

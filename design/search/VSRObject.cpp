@@ -240,7 +240,11 @@ LayoutEditor* VSRForm::PrepareForReplace(VSREngine& engine) {
   }
   auto* editor = new LayoutEditor(fTable, key);
   if (!editor->LoadForm(-1)) {
+    // Give the lock back at once and skip the form's later occurrences: each would lock it again.
     delete editor;
+    fLock->Release();
+    fLock = nullptr;
+    fFailed = true;
     return nullptr;
   }
   fHiddenEditor = fEditor = editor;

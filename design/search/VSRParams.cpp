@@ -42,6 +42,18 @@ std::vector<SRMatch> FindWith(const nexa::VCollator* collator, const VString& te
     return found;
   }
   if (pattern.IsEmpty() || text.IsEmpty() || mode < kSROperatorWholeWord || mode > kSROperatorEndsWith) return found;
+  if (mode == kSROperatorEndsWith) {
+    // Compare the tail itself: the last of a run of non-overlapping matches can stop short of the end
+    // ("aaa" holds "aa" only at 0).
+    const sLONG at = text.GetLength() - pattern.GetLength();
+    if (at < 0) return found;
+    const VString tail(text.GetCPointer() + at, pattern.GetLength());
+    const bool same = collator ? collator->Compare(tail.GetCPointer(), tail.GetLength(), pattern.GetCPointer(),
+                                                   pattern.GetLength(), Strictness(caseSensitive)) == nexa::CR_EQUAL
+                               : caseSensitive ? tail.EqualToStringRaw(pattern) : tail.EqualToString(pattern);
+    if (same) found.emplace_back(at, pattern.GetLength());
+    return found;
+  }
   std::vector<SRMatch> all;
   if (collator) {
     collator->FindAllStrings(text.GetCPointer(), text.GetLength(), 0, pattern.GetCPointer(), pattern.GetLength(),

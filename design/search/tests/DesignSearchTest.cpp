@@ -3,7 +3,12 @@
 // through their containers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "forms/VFormList.h"
@@ -52,6 +57,7 @@ TEST(SearchMatching, OperatorsCompareAsTheirRulesSay) {
       {kSROperatorContains, "the vNames", "name", true}, {kSROperatorBeginsWith, "vNameX", "vName", true},
       {kSROperatorBeginsWith, "xvName", "vName", false}, {kSROperatorEndsWith, "xvName", "vName", true},
       {kSROperatorEndsWith, "vNamex", "vName", false},   {9, "vName", "vName", false},
+      {kSROperatorEndsWith, "aaa", "aa", true},          {kSROperatorEndsWith, "a", "aa", false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(Params(c.op, c.find)->Matches(VString(c.text)), c.matches) << c.op << " " << c.text << " " << c.find;
@@ -68,6 +74,7 @@ TEST(SearchMatching, ContainsReplacesTheFirstInANameAndEveryOneInALine) {
   EXPECT_EQ(Replaced(kSROperatorWholeWord, "a ab a", "a", "Z", false), "Z ab Z");
   EXPECT_EQ(Replaced(kSROperatorBeginsWith, "preprefix", "pre", "X", false), "Xprefix");
   EXPECT_EQ(Replaced(kSROperatorEndsWith, "fixfix", "fix", "X", false), "fixX");
+  EXPECT_EQ(Replaced(kSROperatorEndsWith, "aaa", "aa", "X", false), "aX");
   EXPECT_EQ(Replaced(kSROperatorAny, "abc", "abc", "X", false), "abc");
 }
 
@@ -198,6 +205,27 @@ TEST_F(DesignSearch, TableFormsComeInDescendingOrderOfTableName) {
   const std::vector<std::string> expected = {"Entry", "[Orders].Entry", "[Customers].Entry", "[Archive].Entry"};
   EXPECT_EQ(Titles(Run(params.Get())), expected);
   EXPECT_EQ(engine->GetOccurrenceCount(), 4);
+}
+
+TEST_F(DesignSearch, ATrashedTableIsNeitherSearchedNorRewritten) {
+  Open({{"tables/Orders/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"},
+        {"tables/Archive/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"}});
+  VDBQzTableProxy* archive = Database()->GetTableProxy(runner->TableNumber("Archive"));
+  ASSERT_TRUE(archive);
+  ASSERT_TRUE(archive->SetTrashed(true, runner->BaseContext()->GetEngineContext()));
+  auto params = Params(kSROperatorContains, "e", "E");
+  params->SetFlag(kSRFormNames, true);
+  params->SetFlag(kSRTableNames, true);
+  params->SetFlag(kSRFieldNames, true);
+  params->SetFlag(kSRInMethods, false);
+  const std::vector<std::string> titles = Titles(Run(params.Get()));
+  for (const std::string& title : titles) EXPECT_EQ(title.find("Archive"), std::string::npos) << title;
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "[Orders].Entry"), titles.end());
+  engine->StartReplacing(nullptr);
+  while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+  VString field;
+  GetFieldName(archive, 1, field);
+  EXPECT_EQ(field.ToUTF8(), "Note");
 }
 
 TEST_F(DesignSearch, FieldTokensMatchByTableAndFieldOrEither) {

@@ -122,6 +122,13 @@ TEST_F(SearchResultsWindow, ARenamedMethodIsRenamedInItsCallersAndATakenNameChan
   EXPECT_FALSE(RenameProjectMethod(Database(), VString("One"), VString("Two"), true));
   EXPECT_NE(list->FindIdByName(VString("One")), 0);
   EXPECT_EQ(CountSearchResultsWindows(), 0);
+  // Not one method name: refused, whatever the callers hold.
+  for (const char* bad : {"x:=1", "Alert", "a(1)", "1st"}) {
+    EXPECT_FALSE(RenameProjectMethod(Database(), VString("One"), VString(bad), true)) << bad;
+    EXPECT_NE(list->FindIdByName(VString("One")), 0) << bad;
+    EXPECT_EQ(list->FindIdByName(VString(bad)), 0) << bad;
+  }
+  EXPECT_EQ(CountSearchResultsWindows(), 0);
   // Free: the list, then every call, replaced without asking once the search is complete.
   ASSERT_TRUE(RenameProjectMethod(Database(), VString("One"), VString("First"), true));
   EXPECT_EQ(list->FindIdByName(VString("One")), 0);
