@@ -19,6 +19,9 @@
 #include "design/search/VSRParams.h"
 #include "language/interpreter/VQzTokens.h"
 #include "lists/VTree.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 #include "resources/VQzUserLockManager.h"
 #include "ui/VMenuList.h"
 #include "security/VSecurityItem.h"
@@ -226,6 +229,30 @@ TEST_F(DesignSearch, ATrashedTableIsNeitherSearchedNorRewritten) {
   VString field;
   GetFieldName(archive, 1, field);
   EXPECT_EQ(field.ToUTF8(), "Note");
+}
+
+TEST_F(DesignSearch, AFormThatNoLongerLoadsIsSkippedAndLeftUnlocked) {
+  const char* form = R"({"name": "Entry", "pages": [{"objects": [
+      {"class": "button", "name": "bOK", "rect": [10, 10, 30, 80]},
+      {"class": "button", "name": "bOKx", "rect": [40, 10, 60, 80]}]}]})";
+  Open({{"forms/Entry.json", form}});
+  auto params = Params(kSROperatorBeginsWith, "bOK", "bGo");
+  params->SetFlag(kSRObjectNames, true);
+  params->SetFlag(kSRInMethods, false);
+  Run(params.Get());
+  ASSERT_EQ(engine->GetOccurrenceCount(), 2);
+  sLONG key = 0;
+  VString name;
+  ASSERT_TRUE(Database()->GetProjectFormList()->GetFormAt(1, &key, &name));
+  // Its stored data goes away between the search and the replacement.
+  ASSERT_EQ(Database()->GetPseudoResourceManager()->GetMainContainer()->RemoveResource(kResType_Form, key), 0);
+  engine->StartReplacing(nullptr);
+  while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+  EXPECT_EQ(engine->GetReplacedCount(), 0);
+  // Nothing of the run still holds the form: another designer can open it.
+  VQzUserLock* lock = GetUserLockManager(Database())->LockForm(key, name, nullptr, 0, nullptr, nullptr);
+  EXPECT_TRUE(lock);
+  if (lock) lock->Release();
 }
 
 TEST_F(DesignSearch, FieldTokensMatchByTableAndFieldOrEither) {
