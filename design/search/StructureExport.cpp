@@ -13,6 +13,7 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/PseudoResourceFolder.h"
 #include "runtime/QzFileDialog.h"
+#include "security/VSecurityManager.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzIndex.h"
@@ -149,8 +150,18 @@ bool ExportStructureDefinitionToFolder(VQzDatabase* database, const std::string&
          exported;
 }
 
+namespace {
+
+// The exports write the whole structure out: for designers only.
+bool MayExportStructure(VQzDatabase* database) {
+  VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
+  return security && security->CheckUserAccess(security->GetDesignAccessGroup());
+}
+
+}  // namespace
+
 void ExportStructureDefinitionAsXML(VQzDatabase* database) {
-  if (!database) return;
+  if (!MayExportStructure(database)) return;
   nexa::VString name;
   database->GetName(name, true);
   name.AppendCString(".xml");
@@ -163,6 +174,6 @@ void ExportStructureDefinitionAsXML(VQzDatabase* database) {
 
 void ExportStructureAndResources(VQzDatabase* database) {
   nexa::VFilePath folder;
-  if (!database || !ShowFolderDialog(nexa::VFilePath(), nexa::VString("Select an export folder"), folder, 0)) return;
+  if (!MayExportStructure(database) || !ShowFolderDialog(nexa::VFilePath(), nexa::VString("Select an export folder"), folder, 0)) return;
   ExportStructureDefinitionToFolder(database, folder.GetPath().ToUTF8());
 }

@@ -10,6 +10,8 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "design/search/StructureExport.h"
+#include "platform/fundus/VValueBag.h"
+#include "security/VSecurityManager.h"
 
 using namespace nexa;
 
@@ -100,6 +102,32 @@ TEST(StructureExport, TheDesignMenusExportIntoTheFolderChosen) {
   runner.Responder().Push(cancel);
   ExportStructureAndResources(reinterpret_cast<VQzDatabase*>(runner.Database()));
   EXPECT_FALSE(std::filesystem::exists(other));
+}
+
+TEST(StructureExport, AUserOutsideTheDesignGroupGetsNoExport) {
+  DatabaseCommandRunner runner(kFamilies);
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
+  VSecurityManager* security = database->GetSecurityManager();
+  ASSERT_TRUE(security);
+  const sLONG designers = security->CreateGroup(true, VString("Designers"));
+  const sLONG clerk = security->CreateUser(true, VString("Clerk"));
+  ASSERT_NE(designers, 0);
+  ASSERT_TRUE(security->SetProcessUser(clerk));
+  auto settings = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  settings->SetLong(VString("design_acces"), designers);
+  security->ReadSettings(settings.Get());
+  const std::filesystem::path folder = std::filesystem::path(runner.Folder()) / "refused";
+  QzDialogAnswer chosen;
+  chosen.hit = "ok";
+  chosen.values.emplace_back("path", VString(folder.string().c_str()));
+  runner.Responder().Push(chosen);
+  ExportStructureAndResources(database);
+  EXPECT_FALSE(std::filesystem::exists(folder));
+  // A designer is let through with the same answer.
+  security->AddUserToGroups(clerk, {designers});
+  ExportStructureAndResources(database);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder / "StructureDefinition.xml"));
 }
 
 }  // namespace
