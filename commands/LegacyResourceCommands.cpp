@@ -137,6 +137,9 @@ VString TypeText(OsType type) {
 }
 
 // Ids are 16-bit: the low half of the number.
+// Resource ids are words: a longer id names no resource rather than wrapping onto another.
+bool FitsResourceID(sLONG id) { return id >= -32768 && id <= 32767; }
+
 sWORD ResourceIDParameter(const CommandCall& call, sLONG n) { return sWORD(GetLongParameter(call, n)); }
 
 // The start of every command: the last error cleared, the file and the chain checked. False when
@@ -357,7 +360,7 @@ void Command_496(CommandCall& call, sLONG selector) {
   if (chosen && chain) {
     const std::string file = path.GetPosixPathUTF8();
     sWORD error = 0;
-    if (create && !nexa::VFile(path).Exists()) {
+    if (create) {
       error = CreateLegacyResourceFile(file);
       if (error != 0 && error != kErrDuplicateFile) ReportResourceError(call, kMsgCannotCreate, error);
     }
@@ -387,7 +390,11 @@ void Command_498(CommandCall& call, sLONG) {
   sWORD ref = -1;
   VResourceChain* chain = nullptr;
   if (!BeginResourceCommand(call, 1, ref, chain) || ref == -1) return;
-  chain->RemoveResourceFile(ref);
+  if (const sWORD error = chain->RemoveResourceFile(ref); error != 0) {
+    ReportResourceError(call, kMsgCannotWrite, error);
+    SetOKVariable(call, false);
+    return;
+  }
   DropAllPictureCaches(call);
   SetOKVariable(call, true);
 }
@@ -553,6 +560,7 @@ void Command_510(CommandCall& call, sLONG) {
   const sLONG index = GetLongParameter(call, 2);
   if (GetPendingLanguageErrorCode() != 0) return;
   VLegacyResourceFile::SetResError(0);
+  SetOKVariable(call, false);
   sWORD ref = -1;
   if (!CheckResourceFileParameter(call, 3, ref)) return;
   VQzDatabase* database = GetCallDatabase(call);
@@ -561,7 +569,11 @@ void Command_510(CommandCall& call, sLONG) {
   bool found = false;
   std::vector<uBYTE> bytes;
   if (ref != -1) {
-    found = chain->GetResourceOfFile(ref, kStringList, sWORD(list), bytes) && GetIndexedStringFromList(bytes, index, text);
+    // With a file an index within the list's count is found, even an empty string.
+    std::vector<VString> strings;
+    found = FitsResourceID(list) && chain->GetResourceOfFile(ref, kStringList, sWORD(list), bytes) &&
+            ReadStringList(bytes, strings) && index >= 1 && index <= sLONG(strings.size());
+    if (found) text = strings[size_t(index - 1)];
   } else {
     if (VQzLocalizationManager* localization = database ? database->GetLocalizationManager() : nullptr)
       found = localization->GetIndexedString(list, index, text);
@@ -593,7 +605,8 @@ void Command_511(CommandCall& call, sLONG) {
     if (!found && chain) found = chain->GetListStrings(list, strings);
   } else if ((chain = ChainOf(call)) != nullptr) {
     std::vector<uBYTE> bytes;
-    found = chain->GetResourceOfFile(ref, kStringList, sWORD(list), bytes) && ReadStringList(bytes, strings);
+    found = FitsResourceID(list) && chain->GetResourceOfFile(ref, kStringList, sWORD(list), bytes) &&
+            ReadStringList(bytes, strings);
   }
   if (!found) strings.clear();
   if (SetTextArrayParameter(call, 2, strings)) SetOKVariable(call, found);

@@ -121,10 +121,12 @@ oldbox::VArrayWord* VQzResourceFile::GetResourceIDs(uLONG type) {
 }
 
 void VQzResourceFile::ReleaseResource(VHandle resource) {
-  // A handle whose state has the layer's bit 0x02 stays loaded, whoever releases it.
-  if (resource && (vuzorere::HGetState(resource) & kKeepLoadedState) != 0) return;
+  // A handle this file does not hold may already be freed: never read its state.
   auto held = fHeld.find(resource);
-  if (held == fHeld.end() || --held->second.uses > 0) return;
+  if (held == fHeld.end()) return;
+  // A handle whose state has the layer's bit 0x02 stays loaded, whoever releases it.
+  if ((vuzorere::HGetState(resource) & kKeepLoadedState) != 0) return;
+  if (--held->second.uses > 0) return;
   fByKey.erase({held->second.type, held->second.id});
   ForgetStringListHandle(resource);
   oldbox::VMemoryMgr::Get()->DisposeHandle(resource);

@@ -1,12 +1,19 @@
 #include "resources/VResourceChain.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "legacy/compat/MacCharset.h"
 
 using namespace nexa;
 
 namespace {
+
+// The file already exists: the caller opens it instead.
+constexpr sWORD kErrDuplicateFile = -48;
 
 // Every lookup leaves the current resource file as it found it.
 class StCurrentResourceFile {
@@ -42,12 +49,15 @@ void VResourceChain::AddResourceFile(VLegacyResourceFile* file) {
   AddResourceFile(VLegacyResourceFile::OpenRef(file), !open);
 }
 
-void VResourceChain::RemoveResourceFile(sWORD ref) {
+sWORD VResourceChain::RemoveResourceFile(sWORD ref) {
   auto it = std::find_if(fEntries.begin(), fEntries.end(), [ref](const Entry& e) { return e.ref == ref; });
-  if (it == fEntries.end()) return;
-  if (VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(ref)) file->Update();
+  if (it == fEntries.end()) return 0;
+  // A change that cannot be written keeps the file open, so that nothing is lost silently.
+  if (VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(ref))
+    if (const sWORD error = file->Update(); error != 0) return error;
   if (it->closesAtEnd) VLegacyResourceFile::CloseRef(ref);
   fEntries.erase(it);
+  return 0;
 }
 
 bool VResourceChain::FindResourceFile(sWORD ref, bool* outClosesAtEnd) const {
@@ -248,7 +258,13 @@ sWORD OpenResourceFileOfFile(const std::string& path, bool readOnly, sWORD& outR
 
 sWORD CreateLegacyResourceFile(const std::string& path) {
   if (path.empty()) return 0;
-  return VLegacyResourceFile::CreateEmpty(path) ? 0 : -36;
+  // Claim the path exclusively first: a file that appears meanwhile is opened, never replaced.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST ? kErrDuplicateFile : -36;
+  ::close(fd);
+  if (VLegacyResourceFile::CreateEmpty(path)) return 0;
+  ::unlink(path.c_str());
+  return -36;
 }
 
 bool ReadStringList(const std::vector<uBYTE>& list, std::vector<VString>& out) {

@@ -19,7 +19,8 @@ class VResourceChain : public VQzStringListSource {
   // Opens the file's reference number when it has none yet; the chain closes what it opened.
   void AddResourceFile(VLegacyResourceFile* file);
   // Writes the file's pending changes, closes it when the chain owns it and takes it out.
-  void RemoveResourceFile(nexa::sWORD ref);
+  // 0, or the error of writing the file's pending changes (the file then stays in the chain).
+  nexa::sWORD RemoveResourceFile(nexa::sWORD ref);
   bool FindResourceFile(nexa::sWORD ref, bool* outClosesAtEnd = nullptr) const;
   nexa::sLONG CountStores() const { return nexa::sLONG(fEntries.size()); }
   // The reference number of the file added first; 0 on an empty chain.
@@ -97,6 +98,6 @@ std::vector<nexa::uBYTE> MakeStringList(const std::vector<nexa::VString>& string
 // (missing, unreadable or not a resource file). A file opened read-only refuses changes.
 nexa::sWORD OpenResourceFileOfFile(const std::string& path, bool readOnly, nexa::sWORD& outRef,
                                    bool* outAlreadyOpen = nullptr);
-// Makes an empty resource file (an existing one is replaced); 0, or -43 without a path, -36 when
+// Makes an empty resource file; 0, -48 when a file already exists there (left as it is), -36 when
 // it cannot be written.
 nexa::sWORD CreateLegacyResourceFile(const std::string& path);

@@ -14,6 +14,7 @@
 #include "commands/tests/SharedDatabaseTest.h"
 #include "legacy/compat/VPictureQDBridge.h"
 #include "resources/VLegacyResourceFile.h"
+#include "resources/VResourceChain.h"
 
 // A named namespace: the test sources are compiled in batches.
 namespace legacy_resource_test {
@@ -75,6 +76,19 @@ class LegacyResourceCommands : public SharedDatabaseTest {
     fs::remove(path);
     Create(path);
     return path;
+  }
+  // The file moved aside and a folder put in its place: nothing can be written there any more.
+  fs::path ReplaceByAFolder(const fs::path& path) {
+    const fs::path moved = path.string() + ".moved";
+    fs::remove(moved);
+    fs::rename(path, moved);
+    fs::create_directory(path.string() + ".d");
+    fs::rename(path.string() + ".d", path);
+    return moved;
+  }
+  static void GiveBack(const fs::path& path, const fs::path& moved) {
+    fs::remove(path);
+    fs::rename(moved, path);
   }
   // Creates (or opens) the file as vRef.
   void Create(const fs::path& path) {
@@ -217,6 +231,66 @@ TEST_F(LegacyResourceCommands, AnIndexedStringOfOneFile) {
   EXPECT_EQ(Run("vS:=Get indexed string(4712;1;?05:00:00?)"), -38);
 }
 
+TEST_F(LegacyResourceCommands, AnEmptyIndexedStringIsFoundAndAnIdBeyond16BitsIsNot) {
+  CreateFresh("Empty.rsrc");
+  ASSERT_EQ(Run("Text array(aIn;3)\raIn{1}:=\"a\"\raIn{2}:=\"\"\raIn{3}:=\"c\"\rArray to string list(aIn;4464;vRef)\r"
+                "vS:=Get indexed string(4464;2;vRef)\rvOK:=OK\r"
+                "vWide:=Get indexed string(70000;1;vRef)\rvOKWide:=OK\r"
+                "String list to array(70000;aOut;vRef)\rvOKList:=OK\rvN:=Size of array(aOut)\r"
+                "vChain:=Get indexed string(70000;1)\rvOKChain:=OK"),
+            0);
+  EXPECT_EQ(Text("vS"), "");
+  EXPECT_EQ(Number("vOK"), 1);
+  // 70000 is not list 4464 cut to 16 bits, with a file or without.
+  for (const char* name : {"vWide", "vChain"}) EXPECT_EQ(Text(name), "") << name;
+  for (const char* ok : {"vOKWide", "vOKList", "vOKChain"}) EXPECT_EQ(Number(ok), 0) << ok;
+  EXPECT_EQ(Number("vN"), 0);
+}
+
+TEST_F(LegacyResourceCommands, AnIndexedStringOfAFileNotOpenSetsOK0) {
+  CreateFresh("Ok.rsrc");
+  ASSERT_EQ(Run("Set string resource(1;\"x\";vRef)\rvOK:=OK"), 0);
+  ASSERT_EQ(Number("vOK"), 1);
+  EXPECT_EQ(Run("vS:=Get indexed string(1;1;?05:00:00?)"), -38);
+  ASSERT_EQ(Run("vOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 0);
+}
+
+TEST_F(LegacyResourceCommands, ACloseThatCannotWriteKeepsTheFileOpen) {
+  const fs::path path = CreateFresh("Pending.rsrc");
+  ASSERT_EQ(Run("Set string resource(1;\"old\";vRef)"), 0);
+  VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(nexa::sWORD(Number("vRef")));
+  ASSERT_NE(file, nullptr);
+  // A change made past the commands, still to be written when the file closes.
+  ASSERT_EQ(file->AddResource(nexa::MakeOsType('d', 'a', 't', 'a'), 3, nexa::VString(), "abc", 3), 0);
+  ASSERT_TRUE(file->IsChanged());
+  const fs::path moved = ReplaceByAFolder(path);
+  EXPECT_NE(Run("Close resource file(vRef)"), 0);
+  ASSERT_EQ(Run("vOK:=OK\rvS:=Get string resource(1;vRef)"), 0);
+  EXPECT_EQ(Number("vOK"), 0);
+  EXPECT_EQ(Text("vS"), "old");  // still open, its change kept
+  EXPECT_EQ(VLegacyResourceFile::FromRefNum(nexa::sWORD(Number("vRef"))), file);
+  GiveBack(path, moved);
+  ASSERT_EQ(Run("Close resource file(vRef)\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 1);
+  nexa::VRefPtr<VLegacyResourceFile> reopened;
+  ASSERT_EQ(VLegacyResourceFile::Open(path.string(), reopened), 0);
+  std::vector<nexa::uBYTE> data;
+  EXPECT_TRUE(reopened->GetResource(nexa::MakeOsType('d', 'a', 't', 'a'), 3, data));
+}
+
+TEST_F(LegacyResourceCommands, CreatingNeverReplacesAFileThatIsThere) {
+  const fs::path text = Path("appeared.txt");
+  std::ofstream(text) << "someone else's";
+  EXPECT_EQ(CreateLegacyResourceFile(text.string()), -48);
+  EXPECT_EQ(ReadFile(text), "someone else's");
+  const fs::path fresh = Path("new.rsrc");
+  fs::remove(fresh);
+  EXPECT_EQ(CreateLegacyResourceFile(fresh.string()), 0);
+  nexa::VRefPtr<VLegacyResourceFile> file;
+  EXPECT_EQ(VLegacyResourceFile::Open(fresh.string(), file), 0);
+}
+
 TEST_F(LegacyResourceCommands, ResourcesAreFoundThroughTheChainUntilTheirFileCloses) {
   const fs::path path = CreateFresh("Chain.rsrc");
   ASSERT_EQ(Run("Set text resource(4711;\"from the file\";vRef)\rvT:=Get text resource(4711)\rvOK:=OK\r"
@@ -308,18 +382,12 @@ TEST_F(LegacyResourceCommands, AWriteThatFailsLeavesTheFileAsItWas) {
   const fs::path path = CreateFresh("Locked.rsrc");
   ASSERT_EQ(Run("Set string resource(1;\"old\";vRef)"), 0);
   const std::string before = ReadFile(path);
-  // The file's folder taken away: nothing can be written there any more.
-  const fs::path moved = Path("Locked.moved");
-  fs::remove(moved);
-  fs::rename(path, moved);
-  fs::create_directory(path.string() + ".d");
-  fs::rename(path.string() + ".d", path);
+  const fs::path moved = ReplaceByAFolder(path);
   EXPECT_NE(Run("Set string resource(1;\"new\";vRef)\rvOK:=OK"), 0);
   EXPECT_EQ(Number("vOK"), 0);
   ASSERT_EQ(Run("vS:=Get string resource(1;vRef)"), 0);
   EXPECT_EQ(Text("vS"), "old");  // taken back in the open file too
-  fs::remove(path);
-  fs::rename(moved, path);
+  GiveBack(path, moved);
   EXPECT_EQ(ReadFile(path), before);
 }
 

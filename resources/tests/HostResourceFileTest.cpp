@@ -105,4 +105,18 @@ TEST_F(HostResourceFile, ADetachedCopyIsTheCallersAndTheResourceIsReleased) {
   EXPECT_EQ(none.GetIndResourceID(kData, 1), 0);
 }
 
+TEST_F(HostResourceFile, ReleasingAHandleItNoLongerHoldsDoesNothing) {
+  oldbox::VHandle h = fFile->GetResource(kData, 5, nullptr);
+  ASSERT_NE(h, nullptr);
+  fFile->ReleaseResource(h);
+  fFile->ReleaseResource(h);  // already given back (and freed): never read
+  oldbox::VHandle d = fFile->GetResource(kData, 1, nullptr);
+  ASSERT_NE(d, nullptr);
+  oldbox::VHandle copy = fFile->DetachResource(d);
+  fFile->ReleaseResource(d);  // released by the detach
+  EXPECT_EQ(Bytes(copy), "one");
+  vuzorere::DisposeHandle(copy);
+  EXPECT_EQ(Bytes(fFile->GetResource(kData, 5, nullptr)), "five");
+}
+
 }  // namespace host_resource_file_test
