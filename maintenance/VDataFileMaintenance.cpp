@@ -651,7 +651,17 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
   std::vector<std::string> columns = columnsOf(*fData, name);
   if (!into.empty()) {
     const std::vector<std::string> kept = columnsOf(target, into);
-    std::erase_if(columns, [&](const std::string& c) { return std::find(kept.begin(), kept.end(), c) == kept.end(); });
+    std::vector<std::string> dropped;
+    std::erase_if(columns, [&](const std::string& c) {
+      const bool gone = std::find(kept.begin(), kept.end(), c) == kept.end();
+      if (gone) dropped.push_back(c);
+      return gone;
+    });
+    for (const std::string& column : dropped) {
+      VString text("data table ");
+      text.AppendCString(name.c_str()).AppendCString(": field ").AppendCString(column.c_str()).AppendCString(" not recovered");
+      if (VError stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table")) return stop;
+    }
   }
   if (columns.empty()) return VE_OK;
   std::string list, marks;

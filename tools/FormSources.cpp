@@ -934,6 +934,13 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
               }
               column->AddElement(VString("enterability"))->SetBool(VString("enterable"), c["enterable"].get<bool>());
             }
+            if (c.contains("visible")) {
+              if (!c["visible"].is_boolean()) {
+                Fail(name, "a column's \"visible\" is true or false");
+                return nullptr;
+              }
+              column->AddElement(VString("display"))->SetBool(VString("visible"), c["visible"].get<bool>());
+            }
           }
         }
         l->RebuildParts();

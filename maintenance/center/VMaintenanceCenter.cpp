@@ -340,7 +340,7 @@ constexpr RepairColumn kRepairRows[] = {
     {"DT_X_TagTableNames", VT_ARRAY_UNITEXT},     {"DT_X_TagTableIDs", VT_ARRAY_LONGINT},
     {"DT_W_TagExpectedRecords", VT_ARRAY_LONGINT}, {"DT_W_TagXMLRecords", VT_ARRAY_UNITEXT},
     {"DT_W_TagFoundRecords", VT_ARRAY_LONGINT},   {"DT_W_TagPercentRecords", VT_ARRAY_REAL},
-    {"DT_X_TagRecoverRecords", VT_ARRAY_LONGINT},
+    {"DT_X_TagRecoverRecords", VT_ARRAY_LONGINT}, {"DT_X_TagTableOrder", VT_ARRAY_LONGINT},
 };
 constexpr RepairColumn kRepairTargets[] = {{"DT_W_TagTableNames", VT_ARRAY_UNITEXT}, {"DT_W_TagTableIDs", VT_ARRAY_LONGINT}};
 
@@ -393,6 +393,10 @@ void MSC_Repair::LoadDataTables(const VValueBag& bag, CDBQzBase* base) {
     column(name, VT_ARRAY_LONGINT, [](VDataSource_array& a, const VValueBag& t) { a.AppendLong(LongOf(t, "records_count")); });
   // Found over expected, in hundredths of a percent: all of them, as the analysis counts both.
   column("DT_W_TagPercentRecords", VT_ARRAY_REAL, [](VDataSource_array& a, const VValueBag&) { a.AppendReal(10000); });
+  // A hidden column: it moves with the rows when the user sorts them, so each row keeps its data table.
+  FillArray(fDialog, "DT_X_TagTableOrder", VT_ARRAY_LONGINT, [&](VDataSource_array& a) {
+    for (size_t i = 1; i <= listed.size(); ++i) a.AppendLong(sLONG(i));
+  });
   column("DT_X_TagRecoverRecords", VT_ARRAY_LONGINT,
          [](VDataSource_array& a, const VValueBag& t) { a.AppendLong(LongOf(t, "table_num") != 0 ? 1 : 0); });
   column("DT_W_TagXMLRecords", VT_ARRAY_UNITEXT, [&](VDataSource_array& a, const VValueBag& t) {
@@ -426,11 +430,30 @@ void MSC_Repair::BuildTableMatching(VValueBag& bag) const {
     VValueBag* matching = bag.AddElement(VString("matching_datatable"));
     matching->SetLong(VString("table_num"), LongElement(fDialog, "DT_X_TagRecoverRecords", i) > 0 ? LongElement(fDialog, "DT_X_TagTableIDs", i) : -1);
     // The row's data table, wherever the form's sort put the row.
-    sLONG order = LongElement(fDialog, "DT_X_TagTableOrder", i);
-    if (order < 1) order = i;  // not sorted: the rows as listed
-    const VValueBag* table = fDataTables && order >= 1 ? fDataTables->GetNth(order) : nullptr;
+    const sLONG order = LongElement(fDialog, "DT_X_TagTableOrder", i);
+    const VValueBag* table = fDataTables && order >= 1 && order <= fDataTables->GetCount() ? fDataTables->GetNth(order) : nullptr;
     matching->SetLong(VString("datatable_num"), table ? LongOf(*table, "datatable_num") : -1);
   }
+}
+
+const char* MSC_Repair::MatchingProblem() const {
+  if (!fDialog) return nullptr;
+  VValueBag answer;
+  BuildTableMatching(answer);
+  std::vector<sLONG> live;
+  if (VRefPtr<VDataSource_variable> targets = FormVariable(fDialog, "DT_W_TagTableIDs"))
+    for (sLONG i = 1; i <= VDataSource_array(targets.Get()).GetCount(); ++i) live.push_back(LongElement(fDialog, "DT_W_TagTableIDs", i));
+  std::vector<sLONG> used;
+  for (VIndex i = 1; i <= answer.GetElementsCount(VString("matching_datatable")); ++i) {
+    sLONG table = -1;
+    answer.GetElement(VString("matching_datatable"), i)->GetLong(VString("table_num"), table);
+    if (table < 0) continue;  // left out
+    if (std::find(live.begin(), live.end(), table) == live.end()) return "MSC_RepairNoSuchTable";
+    // Record numbers of two data tables collide in one table: one of each pair would be lost.
+    if (std::find(used.begin(), used.end(), table) != used.end()) return "MSC_RepairTableTwice";
+    used.push_back(table);
+  }
+  return nullptr;
 }
 
 void MSC_Repair::RepairStarted() {
@@ -462,6 +485,11 @@ void MSC_Repair::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& n
   // The data tables of the damaged file listed for the user to match with the structure's.
   const bool scan = name.EqualToString(VString("DT_RepairScanTables"));
   if (!data && !structure && !scan) return MSC_Verify::ObjectClicked(dialog, number, name);
+  if (data && fMatchingHandle)
+    if (const char* problem = MatchingProblem()) {
+      ShowAlert(VString(LocalizedText(problem, {}).c_str()), 0);
+      return;
+    }
   if (RestartForTool()) return;
   // Once the data tables were listed, the repair recovers the records as they were matched.
   const sLONG extra = scan ? CompactDataTools::kOptionHeaderScan | CompactDataTools::kOptionScanOnly

@@ -398,6 +398,9 @@ class MSC_Repair : public MSC_Verify {
   void LoadDataTables(const nexa::VValueBag& bag, nexa::CDBQzBase* base);
   // The user's choice, one "matching_datatable" element per row ("table_num" -1: not recovered).
   void BuildTableMatching(nexa::VValueBag& bag) const;
+  // The key of the alert refusing the matching shown (a row into no live table, or two rows into
+  // one table), or null when it can be repaired by.
+  const char* MatchingProblem() const;
   // While a repair works with the page its window's close box runs the form's
   // "DT_Repair_OnClose" instead of closing the window under the run.
   void RepairStarted();

@@ -2598,6 +2598,82 @@ TEST_F(MaintenanceCenter, TheRepairPageListsTheDataTablesFoundAndGivesBackTheMat
   EXPECT_EQ(matching, (std::vector<std::pair<sLONG, sLONG>>{{-1, 3}, {-1, 7}}));
 }
 
+// Sorted, the rows keep their data tables: every column moves, the hidden order with them. A
+// matching that sends two data tables into one table, or one into no live table, is refused with
+// an alert before anything is written.
+TEST_F(MaintenanceCenter, TheRepairMatchingFollowsASortAndRefusesCollidingTargets) {
+  MakeFilesOfTheirOwn(true);
+  VError err;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
+  ASSERT_TRUE(base);
+  VValueBag found;
+  struct Found {
+    sLONG datatable, table, records;
+  } tables[] = {{1, 1, 5}, {3, 3, 2}, {9, -1, 4}};
+  for (const Found& f : tables) {
+    VValueBag* element = found.AddElement(VString("datatable"));
+    element->SetLong(VString("datatable_num"), f.datatable);
+    element->SetLong(VString("table_num"), f.table);
+    element->SetLong(VString("records_count"), f.records);
+  }
+  auto matchingOf = [](MSC_Repair& repair) {
+    VValueBag answer;
+    repair.BuildTableMatching(answer);
+    std::vector<std::pair<sLONG, sLONG>> out;
+    for (VIndex i = 1; i <= answer.GetElementsCount(VString("matching_datatable")); ++i) {
+      const VValueBag* row = answer.GetElement(VString("matching_datatable"), i);
+      sLONG table = 0, datatable = 0;
+      row->GetLong(VString("table_num"), table);
+      row->GetLong(VString("datatable_num"), datatable);
+      out.emplace_back(table, datatable);
+    }
+    return out;
+  };
+  auto text = [](const char* problem) { return std::string(problem ? problem : "none"); };
+  std::vector<std::pair<sLONG, sLONG>> sorted, chosen;
+  std::string twice, nowhere, fine;
+  const std::string before = Bytes(data);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  OnPage([&](MSC_Verify& page) {
+    auto& repair = static_cast<MSC_Repair&>(page);
+    VQzDialog* dialog = page.GetDialog();
+    repair.LoadDataTables(found, base.Get());
+    // The user sorts the list backwards: every column of the list is reordered alike.
+    for (const char* name : {"DT_X_TagTableIDs", "DT_X_TagRecoverRecords", "DT_X_TagTableOrder"}) {
+      const std::vector<sLONG> values = Elements<sLONG>(dialog, name);
+      for (size_t i = 0; i < values.size(); ++i) SetLongElement(dialog, name, sLONG(i + 1), values[values.size() - 1 - i]);
+    }
+    sorted = matchingOf(repair);
+    // t9, now the first row, into Orders while t3 still goes there.
+    SetLongElement(dialog, "DT_X_TagTableIDs", 1, 3);
+    twice = text(repair.MatchingProblem());
+    repair.SetMatchingHandle(1);
+    page.ObjectClicked(dialog, 0, VString("DT_RepairData"));
+    repair.SetMatchingHandle(0);
+    SetLongElement(dialog, "DT_X_TagTableIDs", 1, 2);  // no table of the structure
+    nowhere = text(repair.MatchingProblem());
+    SetLongElement(dialog, "DT_X_TagTableIDs", 1, 3);
+    SetLongElement(dialog, "DT_X_TagRecoverRecords", 2, 0);  // t3 left out
+    fine = text(repair.MatchingProblem());
+    chosen = matchingOf(repair);
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  base->Close();
+  EXPECT_EQ(sorted, (std::vector<std::pair<sLONG, sLONG>>{{-1, 9}, {3, 3}, {1, 1}}));
+  EXPECT_EQ(twice, "MSC_RepairTableTwice");
+  EXPECT_EQ(nowhere, "MSC_RepairNoSuchTable");
+  EXPECT_EQ(fine, "none");
+  EXPECT_EQ(chosen, (std::vector<std::pair<sLONG, sLONG>>{{3, 9}, {-1, 3}, {1, 1}}));
+  // The refused repair told why and left the file as it was.
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].Text("mess0").ToUTF8(), Localized("MSC_RepairTableTwice"));
+  EXPECT_EQ(Bytes(data), before);
+}
+
 // A repair recovering records by their tags on page 8: the scan lists the data tables of the
 // file; the repair then puts each one's records into the table the user matched it with, the
 // close box held meanwhile, and lets the analysis go. Closing the page after a scan lets it go too.
@@ -2685,7 +2761,7 @@ TEST_F(MaintenanceCenter, ARepairByTagsRecoversEachDataTableIntoTheTableTheUserM
 TEST_F(MaintenanceCenter, TheRepairPageFormShowsTheDataTablesFoundAndTheirTargets) {
   MakeFilesOfTheirOwn(true);
   std::map<std::string, bool> buttons;
-  std::map<std::string, std::vector<std::string>> columns;  // variable, "+" when typed into
+  std::map<std::string, std::vector<std::string>> columns;  // variable, "+" when typed into, "~" when hidden
   OnPage([&](MSC_Verify& page) {
     VQzDialog* dialog = page.GetDialog();
     for (const char* name : {"DT_RepairScanTables", "DT_RepairData", "DT_RepairStructure", "DT_W_Thermo"})
@@ -2701,7 +2777,9 @@ TEST_F(MaintenanceCenter, TheRepairPageFormShowsTheDataTablesFoundAndTheirTarget
         column->GetString(VString("variable"), variable);
         bool typed = false;
         if (const VValueBag* entry = column->GetElement(VString("enterability"), 1)) entry->GetBool(VString("enterable"), typed);
-        shown.push_back(variable.ToUTF8() + (typed ? "+" : ""));
+        bool visible = true;
+        if (const VValueBag* display = column->GetElement(VString("display"), 1)) display->GetBool(VString("visible"), visible);
+        shown.push_back(variable.ToUTF8() + (typed ? "+" : "") + (visible ? "" : "~"));
       }
     }
     Close(page);
@@ -2711,7 +2789,9 @@ TEST_F(MaintenanceCenter, TheRepairPageFormShowsTheDataTablesFoundAndTheirTarget
   testing::internal::GetCapturedStdout();
   for (const auto& [name, there] : buttons) EXPECT_TRUE(there) << name;
   EXPECT_EQ(columns["DT_X_TagTables"], (std::vector<std::string>{"DT_X_TagRecoverRecords+", "DT_X_TagTableNames", "DT_W_TagExpectedRecords",
-                                                                  "DT_W_TagFoundRecords", "DT_X_TagTableIDs+"}));
+                                                                  "DT_W_TagFoundRecords", "DT_X_TagTableIDs+",
+                                                                  // the rows' data tables, moved with every sort
+                                                                  "DT_X_TagTableOrder~"}));
   EXPECT_EQ(columns["DT_W_TagTables"], (std::vector<std::string>{"DT_W_TagTableIDs", "DT_W_TagTableNames"}));
 }
 

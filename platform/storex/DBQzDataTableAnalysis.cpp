@@ -95,12 +95,11 @@ bool CountReadableRecords(DBQzConnection& file, const std::string& table, sLONG8
   }
 }
 
-// This structure's live table of that number, when its fields hold every column given.
+// This structure's live table of that number. A column whose field was deleted since stays in the
+// data table; the repair drops that column alone, so it does not keep the table's records away.
 VRefPtr<CDBQzTable> TableFitting(const CDBQzBase& base, const DBQzDataTable& found) {
   VRefPtr<CDBQzTable> table = found.number <= base.CountTables() ? base.RetainTable(found.number) : nullptr;
   if (!table || table->IsDeleted()) return nullptr;
-  for (sLONG field : found.fields)
-    if (field > table->CountFields() || !table->RetainField(field)) return nullptr;
   return table;
 }
 

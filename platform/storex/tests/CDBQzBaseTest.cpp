@@ -750,6 +750,38 @@ TEST(CDBQzBase, TheDataTablesOfAFileAreAnalysedAndKeptUntilReleased) {
   EXPECT_EQ(none.GetElementsCount(VString("datatable")), 0);
 }
 
+// A table one of whose fields was deleted keeps that column in its data table: the data table
+// still belongs to the table, so its records are recovered there by default.
+TEST(CDBQzBase, ADataTableWhoseFieldWasDeletedStillBelongsToItsTable) {
+  TempDir dir;
+  VRefPtr<CDBQzBase> base = CreateBase(dir.File("s.QZB"));
+  ASSERT_EQ(base->CreateTable(Table("A", {Field("x", DB_LONG), Field("y", DB_LONG)}), nullptr), VE_OK);
+  ASSERT_EQ(base->CreateDataFile(dir.File("s.QZD")), VE_OK);
+  {
+    VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+    VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+    for (int i = 0; i < 2; ++i) AddRecord(*base->RetainTable(1), bc.Get(), {Int(i), Int(i)});
+  }
+  ASSERT_EQ(base->RetainTable(1)->DeleteField(2, nullptr), VE_OK);
+  ASSERT_EQ(base->CloseDataFile(), VE_OK);
+  VValueBag bag;
+  sLONG handle = 0;
+  ASSERT_EQ(base->AnalyseDataTables(dir.File("s.QZD"), bag, handle), VE_OK);
+  ASSERT_EQ(bag.GetElementsCount(VString("datatable")), 1);
+  const VValueBag* found = bag.GetElement(VString("datatable"), 1);
+  sLONG table = 0, records = 0;
+  VString name;
+  found->GetLong(VString("table_num"), table);
+  found->GetLong(VString("records_count"), records);
+  found->GetString(VString("table_name"), name);
+  EXPECT_EQ(table, 1);
+  EXPECT_EQ(records, 2);
+  EXPECT_EQ(name.ToUTF8(), "A");
+  EXPECT_EQ(bag.GetElementsCount(VString("missing_datatable")), 0);
+  EXPECT_EQ(base->ReleaseDataTableMatching(handle), VE_OK);
+  ASSERT_EQ(base->Close(), VE_OK);
+}
+
 // Record numbers near the largest a file can hold: the progress of a thousand records is told
 // without overflowing, and records that cannot be read up to the largest number end the search
 // for readable ones past them instead of counting beyond it.
