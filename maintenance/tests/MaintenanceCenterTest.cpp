@@ -2755,6 +2755,49 @@ TEST_F(MaintenanceCenter, ARepairByTagsRecoversEachDataTableIntoTheTableTheUserM
   base->Close();
 }
 
+// A field deleted from a table leaves its column in the table's data table: the table's records
+// are still recovered into it by default, that column alone left out and said so in the log.
+TEST_F(MaintenanceCenter, ARepairByTagsKeepsTheRecordsOfATableWhoseFieldWasDeleted) {
+  MakeFilesOfTheirOwn(true);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "ALTER TABLE t1 ADD COLUMN f9; UPDATE t1 SET f9 = 'gone'", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+  }
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  std::vector<sLONG> ids;
+  VError repaired = -1;
+  OnPage([&](MSC_Verify& page) {
+    VQzDialog* dialog = page.GetDialog();
+    page.ObjectClicked(dialog, 0, VString("DT_RepairScanTables"));
+    ids = Elements<sLONG>(dialog, "DT_X_TagTableIDs");
+    page.ObjectClicked(dialog, 0, VString("DT_RepairData"));
+    page.GetToolResult(repaired);
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(ids, (std::vector<sLONG>{1}));
+  EXPECT_EQ(repaired, VE_OK);
+  std::string log;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(std::filesystem::path(data).parent_path()))
+    if (entry.path().filename().string().find("Repair_Log") != std::string::npos) log += Bytes(entry.path().string());
+  EXPECT_NE(log.find("data table t1: field f9 not recovered"), std::string::npos) << log;
+  VError err;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
+  ASSERT_TRUE(base);
+  ASSERT_EQ(base->OpenDataFile(data, false), VE_OK);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  EXPECT_EQ(base->RetainTable(1)->CountRecords(bc.Get()), 2);
+  bc = nullptr;
+  context = nullptr;
+  base->Close();
+}
+
 // The repair page's form shows what the page fills and offers the buttons it answers: the data
 // tables found with their recover flag and the table the user sends them into, the structure's
 // tables as the targets, the scan and both repairs.
