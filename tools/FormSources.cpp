@@ -1486,6 +1486,9 @@ Json FormWriter::Object(LayoutObject& o) {
         bool enterable = true;
         if (const VValueBag* entry = bag->GetElement(VString("enterability")); entry && entry->GetBool(VString("enterable"), enterable))
           written["enterable"] = enterable;
+        bool visible = true;
+        if (const VValueBag* display = bag->GetElement(VString("display")); display && display->GetBool(VString("visible"), visible) && !visible)
+          written["visible"] = false;
         VString flags;
         if (const VValueBag* language = bag->GetElement(VString("language"));
             language && language->GetString(VString("script_flags"), flags))

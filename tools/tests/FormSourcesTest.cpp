@@ -62,7 +62,7 @@ const char* kHome = R"({
     {"objects": [
       {"class": "listBox", "name": "Items", "rect": [10, 10, 200, 300], "variable": "aItems", "link": 2,
        "columns": [{"name": "Column1", "variable": "aItems"},
-                   {"name": "Column2", "variable": "aPrices", "header": "Price", "width": 90, "enterable": false,
+                   {"name": "Column2", "variable": "aPrices", "header": "Price", "width": 90, "enterable": false, "visible": false,
                     "events": ["clicked", 42]}]},
       {"class": "webArea", "name": "Web", "rect": [210, 10, 400, 300], "variable": "vWeb", "url": "vURL", "progress": "vProgress"}
     ]}
