@@ -692,34 +692,27 @@ VError VDataFileMaintenance::CopyTable(DBQzConnection& target, const std::string
   }
   StStatementFinalize finalize(rows);
   const int rnColumn = int(std::find(columns.begin(), columns.end(), "rn") - columns.begin());
-  sLONG8 last = 0, skip = 1;
-  for (;;) {
-    sqlite3_reset(rows);
-    sqlite3_bind_int64(rows, 1, last);
-    int rc;
-    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-      last = sqlite3_column_int64(rows, rnColumn);
-      skip = 1;
-      sqlite3_reset(insert);
-      for (size_t i = 0; i < columns.size(); ++i) sqlite3_bind_value(insert, int(i) + 1, sqlite3_column_value(rows, int(i)));
-      if (sqlite3_step(insert) != SQLITE_DONE) {
+  VError stop = VE_OK;
+  DBQzWalkReadableRecords(
+      rows, rnColumn, kLongestSkip,
+      [&](sLONG8 number) {
+        sqlite3_reset(insert);
+        for (size_t i = 0; i < columns.size(); ++i) sqlite3_bind_value(insert, int(i) + 1, sqlite3_column_value(rows, int(i)));
+        if (sqlite3_step(insert) != SQLITE_DONE) {
+          VString text(name.c_str());
+          text.AppendCString(": record ").AppendLong8(number).AppendCString(" could not be written");
+          if ((stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table"))) return false;
+        }
+        return ++done % kProgressEvery != 0 || !(stop = Tick(done, total));
+      },
+      [&](sLONG8 after, sLONG8 upTo) {
+        // What lies there is lost; the walk goes on past it.
         VString text(name.c_str());
-        text.AppendCString(": record ").AppendLong8(last).AppendCString(" could not be written");
-        if (VError stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table")) return stop;
-      }
-      if (++done % kProgressEvery == 0)
-        if (VError stop = Tick(done, total)) return stop;
-    }
-    if (rc == SQLITE_DONE) return VE_OK;
-    // Unreadable after `last`: what lies there is lost; go on past it.
-    VString text(name.c_str());
-    text.AppendCString(": the records after ").AppendLong8(last).AppendCString(" up to ").AppendLong8(last + skip);
-    text.AppendCString(" cannot be read");
-    if (VError stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table")) return stop;
-    last += skip;
-    skip *= 2;
-    if (skip > kLongestSkip) return VE_OK;
-  }
+        text.AppendCString(": the records after ").AppendLong8(after).AppendCString(" up to ").AppendLong8(upTo);
+        text.AppendCString(" cannot be read");
+        return !(stop = Report(kProblemRecordLost, kCheckUnreadable, kLevelSerious, text, "Table"));
+      });
+  return stop;
 }
 
 VError VDataFileMaintenance::DropOrphanSubrecords(DBQzConnection& target) {

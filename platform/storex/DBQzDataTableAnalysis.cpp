@@ -72,27 +72,13 @@ bool CountReadableRecords(DBQzConnection& file, const std::string& table, sLONG8
   StStatementFinalize finalize(rows);
   int rnColumn = 0;
   while (rnColumn < sqlite3_column_count(rows) && std::string(sqlite3_column_name(rows, rnColumn)) != "rn") ++rnColumn;
-  sLONG8 count = 0, last = 0, skip = 1;
-  for (;;) {
-    sqlite3_reset(rows);
-    sqlite3_bind_int64(rows, 1, last);
-    int rc;
-    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-      last = sqlite3_column_int64(rows, rnColumn);
-      skip = 1;
-      if (++count % kProgressEvery == 0 && progress && !progress(ShareOf(last, highest))) {
-        outCount = count;
-        return false;
-      }
-    }
-    outCount = count;
-    if (rc == SQLITE_DONE) return true;
-    // No record lies past the largest number.
-    if (last > std::numeric_limits<sLONG8>::max() - skip) return true;
-    last += skip;
-    skip *= 2;
-    if (skip > kLongestSkip) return true;
-  }
+  sLONG8 count = 0;
+  const bool ended = DBQzWalkReadableRecords(
+      rows, rnColumn, kLongestSkip,
+      [&](sLONG8 number) { return ++count % kProgressEvery != 0 || !progress || progress(ShareOf(number, highest)); },
+      nullptr);
+  outCount = count;
+  return ended;
 }
 
 // This structure's live table of that number. A column whose field was deleted since stays in the
@@ -104,6 +90,29 @@ VRefPtr<CDBQzTable> TableFitting(const CDBQzBase& base, const DBQzDataTable& fou
 }
 
 }  // namespace
+
+bool DBQzWalkReadableRecords(sqlite3_stmt* rows, int rnColumn, sLONG8 longestSkip,
+                             const std::function<bool(sLONG8)>& onRecord,
+                             const std::function<bool(sLONG8, sLONG8)>& onGap) {
+  sLONG8 last = 0, skip = 1;
+  for (;;) {
+    sqlite3_reset(rows);
+    sqlite3_bind_int64(rows, 1, last);
+    int rc;
+    while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
+      last = sqlite3_column_int64(rows, rnColumn);
+      skip = 1;
+      if (!onRecord(last)) return false;
+    }
+    if (rc == SQLITE_DONE) return true;
+    // No record lies past the largest number.
+    if (last > std::numeric_limits<sLONG8>::max() - skip) return true;
+    if (onGap && !onGap(last, last + skip)) return false;
+    last += skip;
+    skip *= 2;
+    if (skip > longestSkip) return true;
+  }
+}
 
 VError CDBQzBase::AnalyseDataTables(const std::string& dataPath, VValueBag& outBag, sLONG& outHandle,
                                     const std::function<bool(sLONG8, sLONG8)>& progress) const {

@@ -2,10 +2,13 @@
 // What a data file holds, table by table, read apart from the structure it should follow: the
 // recovery of records by their tables' tags offers these data tables to the user, who says which
 // table of the structure each one's records go to.
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/fundus/Kernel.h"
+
+struct sqlite3_stmt;
 
 namespace nexa {
 
@@ -20,5 +23,14 @@ struct DBQzDataTable {
 // The data tables of the analysis a handle names (for the structure of that UUID text); false
 // once released or for another structure.
 bool DBQzGetDataTableAnalysis(sLONG handle, const std::string& structureUUID, std::vector<DBQzDataTable>& out);
+
+// Steps `rows` (a statement reading a data table's records after the number bound to its first
+// parameter, ordered by number; the number in column `rnColumn`) over every record that can be read,
+// so that a damaged page costs only the records on it: `onRecord(number)` for each, `onGap(after,
+// upTo)` for a stretch that cannot be read, passed by steps that double up to `longestSkip` numbers.
+// Either answering false ends the walk with false; true once no record is left.
+bool DBQzWalkReadableRecords(sqlite3_stmt* rows, int rnColumn, sLONG8 longestSkip,
+                             const std::function<bool(sLONG8)>& onRecord,
+                             const std::function<bool(sLONG8, sLONG8)>& onGap);
 
 }  // namespace nexa
