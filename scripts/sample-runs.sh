@@ -115,7 +115,14 @@ import sys
 sys.path.insert(0, sys.argv[7])
 from png_pixels import read_png
 path, x0, y0, x1, y1, test = sys.argv[1], *map(int, sys.argv[2:6]), sys.argv[6]
-width, height, channels, rows = read_png(path)
+try:
+    width, height, channels, rows = read_png(path)
+except Exception as e:
+    print(f"cannot read {path}: {e}")
+    sys.exit(2)
+if not (0 <= x0 < x1 <= width and 0 <= y0 < y1 <= height):
+    print(f"the box {x0},{y0} to {x1},{y1} is not inside {path} ({width}x{height})")
+    sys.exit(2)
 for y in range(y0, y1):
     for x in range(x0, x1):
         r, g, b = rows[y][x * channels:x * channels + 3]
@@ -123,6 +130,7 @@ for y in range(y0, y1):
             sys.exit(0)
 sys.exit(1)
 PY
+  pixel_answer $?
 }
 
 # Whether the box X0,Y0 to X1,Y1 has the same pixels in two snapshots of a folder.
@@ -131,11 +139,27 @@ same_box() {  # FOLDER NAME1 NAME2 X0 Y0 X1 Y1
 import sys
 sys.path.insert(0, sys.argv[7])
 from png_pixels import read_png
-a, b = read_png(sys.argv[1]), read_png(sys.argv[2])
+try:
+    a, b = read_png(sys.argv[1]), read_png(sys.argv[2])
+except Exception as e:
+    print(f"cannot read a snapshot: {e}")
+    sys.exit(2)
 x0, y0, x1, y1 = map(int, sys.argv[3:7])
+for path, img in zip(sys.argv[1:3], (a, b)):
+    if not (0 <= x0 < x1 <= img[0] and 0 <= y0 < y1 <= img[1]):
+        print(f"the box {x0},{y0} to {x1},{y1} is not inside {path} ({img[0]}x{img[1]})")
+        sys.exit(2)
 cut = lambda img: [img[3][y][x0 * img[2]:x1 * img[2]] for y in range(y0, y1)]
 sys.exit(0 if cut(a) == cut(b) else 1)
 PY
+  pixel_answer $?
+}
+
+# A pixel check answers 0 or 1; anything else (a snapshot missing or unreadable, a box outside it)
+# ends the run, so that a check written with `!` or `&&` cannot pass without comparing.
+pixel_answer() {  # STATUS
+  [ "$1" -le 1 ] || { echo "a pixel check could not compare (status $1)"; exit 2; }
+  return "$1"
 }
 
 # Whether a picture matches a golden: the same size, at most MAX pixels with a channel further
