@@ -18,13 +18,17 @@ sample_build() {  # STRUCTURE
   local structure=$1 saved=${QZ_SAMPLE_HEADLESS:-} folder before name
   folder=$(dirname "$structure")
   if [ -n "$saved" ] && [ "${QZ_X11_TESTS:-0}" = 1 ] && [ -d "$saved.build" ]; then
-    if [ ! "$qzbuild" -nt "$saved.build" ] && [ -z "$(find "$sample" -newer "$saved.build" -print -quit)" ]; then
+    # qzbuild reads the language from the program's Resources beside it, so those count too.
+    if [ ! "$qzbuild" -nt "$saved.build" ] &&
+       [ -z "$(find -L "$sample" "$(dirname "$qzbuild")/Resources/" -newer "$saved.build" -print -quit 2>/dev/null)" ]; then
       cp -a "$saved.build/." "$folder/" && rm -rf "$saved.build"
-      return
+      [ -e "$structure" ] && return
     fi
     rm -rf "$saved.build"
   fi
   before=$(ls -A "$folder")
+  # Stamped before qzbuild reads the sources: a source saved during the build counts as newer.
+  [ -z "$saved" ] || touch "$saved.stamp"
   "$qzbuild" "$sample" "$structure" >/dev/null || return 1
   if [ -n "$saved" ] && [ "${QZ_X11_TESTS:-0}" != 1 ]; then
     rm -rf "$saved.build" "$saved.build.partial" && mkdir -p "$saved.build.partial"
@@ -32,8 +36,9 @@ sample_build() {  # STRUCTURE
     while read -r name; do
       [ -z "$name" ] || cp -a "$folder/$name" "$saved.build.partial/"
     done < <({ basename "$structure"; comm -13 <(echo "$before" | sort) <(ls -A "$folder" | sort); } | sort -u)
-    mv "$saved.build.partial" "$saved.build"
+    mv "$saved.build.partial" "$saved.build" && touch -r "$saved.stamp" "$saved.build"
   fi
+  [ -z "$saved" ] || rm -f "$saved.stamp"
 }
 
 # Sourced by the samples' event-script runs. The caller defines `run MODE FOLDER` (plays its script
