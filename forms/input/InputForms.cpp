@@ -102,14 +102,10 @@ void EndControllerWindow(VObject* object) { EndFormWindow(static_cast<saisierec*
 
 // Without a scheduler the window server is waited on directly, at most the idle period in ticks
 // (less when the idle hook wants to run sooner); false when no event came.
-bool ProcessServerEventsWithin(IWindowServer& server, sLONG idleTicks) {
+bool ProcessServerEvents(sLONG idleTicks) {
   const sLONG8 milliseconds = (sLONG8(idleTicks) * 1000 + 59) / 60;  // 64 bits: a long idle period overflows 32
-  sLONG timeout = sLONG(std::min<sLONG8>(milliseconds, std::numeric_limits<sLONG>::max()));
-  if (!server.HasPendingEvents()) {
-    const sLONG next = VApplication::RunIdleHook();
-    if (next >= 0 && next < timeout) timeout = next;
-  }
-  return VApplication::ProcessWindowEvents(timeout);
+  const sLONG timeout = sLONG(std::min<sLONG8>(milliseconds, std::numeric_limits<sLONG>::max()));
+  return VApplication::ProcessWindowEvents(VApplication::ShortenByIdleHook(timeout));
 }
 
 
@@ -263,7 +259,7 @@ void RunFormStep(saisierec& controller) {
     controller.DoFormAction(saisierec::kEndCancel);
     return;
   }
-  if (!ProcessServerEventsWithin(*server, idle)) {
+  if (!ProcessServerEvents(idle)) {
     controller.IdleStep();
     IdleProcessFormWindows();
   }
@@ -598,8 +594,8 @@ void RunFormWindowsStep() {
   if (VQzScheduler::Get() && VQzScheduler::GetCurrentProcessRecord()) {
     VRefPtr<VQzEvent> event = WaitNextProcessEvent(uLONG(ComputeFormIdlePeriod()), 0xFFFF);
     if (event) HandleFormWindowEvent(nullptr, event.Get());
-  } else if (IWindowServer* server = GetWindowServer()) {
-    ProcessServerEventsWithin(*server, ComputeFormIdlePeriod());
+  } else if (GetWindowServer()) {
+    ProcessServerEvents(ComputeFormIdlePeriod());
   }
   IdleProcessFormWindows();
 }
