@@ -1,13 +1,5 @@
 #include "app/base/VQzLocalizationManager.h"
 
-#include <xercesc/framework/MemBufInputSource.hpp>
-#include <xercesc/sax/SAXParseException.hpp>
-#include <xercesc/sax2/Attributes.hpp>
-#include <xercesc/sax2/DefaultHandler.hpp>
-#include <xercesc/sax2/SAX2XMLReader.hpp>
-#include <xercesc/util/SecurityManager.hpp>
-#include <xercesc/util/XMLException.hpp>
-
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -15,47 +7,18 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <sstream>
 
-#include "platform/fundus/VValueBag.h"
-#include "platform/fundus/XercesSAXReader.h"
 
 using nexa::sLONG;
 using nexa::VError;
 using nexa::VString;
 
-namespace xc = XERCES_CPP_NAMESPACE;
-
-// An element of an XLIFF file as the texts are read from it. Every program start reads all the
-// shipped files (twice a run's size of value bags before), so they are read into plain strings.
-// Element names and text follow the value bags' XML reading, which these files were first read
-// with: qualified names; an element's own character data, kept whole without child elements and
-// beside them only when more than white space.
-struct VQzLocalizationManager::Element {
-  std::u16string name;
-  std::vector<std::pair<std::u16string, std::u16string>> attributes;
-  std::u16string text;
-  bool hasText = false;
-  std::vector<Element> children;
-
-  const std::u16string* Attribute(std::u16string_view key) const {
-    for (const auto& [each, value] : attributes)
-      if (each == key) return &value;
-    return nullptr;
-  }
-  const Element* FirstChild(std::u16string_view key) const {
-    for (const Element& child : children)
-      if (child.name == key) return &child;
-    return nullptr;
-  }
-};
-
 namespace {
 
 VQzLocalizationManager* gApplicationManager = nullptr;
 
-using Element = VQzLocalizationManager::Element;
+using Element = nexa::VXLIFFElement;
 
 constexpr std::u16string_view kGroup = u"group";
 constexpr std::u16string_view kUnit = u"trans-unit";
@@ -84,100 +47,6 @@ sLONG StringListID(const Element& group) {
   return resname ? VString(std::u16string_view(*resname)).GetLong() : 0;
 }
 
-bool IsBlank(std::u16string_view text) {
-  return text.find_first_not_of(u" \t\r\n") == std::u16string_view::npos;
-}
-
-struct StopReading {};
-
-// Reads a file into its root element, with the toolbox's safe reader: no entity or DTD fetched,
-// nesting bounded as for every reader of outside XML.
-class XLIFFReader : public xc::DefaultHandler {
- public:
-  explicit XLIFFReader(Element& root) : fRoot(root) {}
-
-  void startElement(const XMLCh*, const XMLCh*, const XMLCh* qname, const xc::Attributes& attrs) override {
-    Element* element;
-    if (fStack.empty()) {
-      fHasRoot = true;
-      element = &fRoot;
-    } else {
-      if (sLONG(fStack.size()) > nexa::VValueBag::kMaxDepth) throw StopReading();
-      element = &fStack.back()->children.emplace_back();
-    }
-    element->name = qname;
-    element->attributes.reserve(attrs.getLength());
-    for (XMLSize_t i = 0; i < attrs.getLength(); ++i) element->attributes.emplace_back(attrs.getQName(i), attrs.getValue(i));
-    fStack.push_back(element);
-  }
-
-  void endElement(const XMLCh*, const XMLCh*, const XMLCh*) override {
-    Element& element = *fStack.back();
-    element.hasText = element.children.empty() ? !element.text.empty() : !IsBlank(element.text);
-    if (!element.hasText) element.text.clear();
-    fStack.pop_back();
-  }
-
-  void characters(const XMLCh* chars, const XMLSize_t length) override {
-    if (!fStack.empty()) fStack.back()->text.append(chars, length);
-  }
-
-  xc::InputSource* resolveEntity(const XMLCh*, const XMLCh* systemId) override {
-    return new xc::MemBufInputSource(reinterpret_cast<const XMLByte*>(""), 0, systemId ? systemId : u"");
-  }
-  void error(const xc::SAXParseException&) override { fFailed = true; }
-  void fatalError(const xc::SAXParseException&) override { throw StopReading(); }
-
-  bool Succeeded() const { return fHasRoot && !fFailed; }
-
- private:
-  Element& fRoot;
-  std::vector<Element*> fStack;
-  bool fHasRoot = false;
-  bool fFailed = false;
-};
-
-bool ReadXLIFF(const std::string& data, Element& root) {
-  nexa::InitXercesOnce();
-  xc::SecurityManager security;
-  std::unique_ptr<xc::SAX2XMLReader> parser = nexa::NewSafeSAXReader(security);
-  XLIFFReader reader(root);
-  parser->setContentHandler(&reader);
-  parser->setErrorHandler(&reader);
-  parser->setEntityResolver(&reader);
-  xc::MemBufInputSource source(reinterpret_cast<const XMLByte*>(data.data()), XMLSize_t(data.size()), u"texts.xlf");
-  try {
-    parser->parse(source);
-  } catch (const StopReading&) {
-    return false;
-  } catch (const xc::XMLException&) {
-    return false;
-  } catch (const xc::SAXException&) {
-    return false;
-  }
-  return reader.Succeeded();
-}
-
-// The program reads its own texts twice as it starts (for its first manager, then for the
-// language's): a file read before with the same bytes is not parsed again.
-std::shared_ptr<const Element> ReadXLIFFOnce(const std::string& path, std::string data) {
-  static std::mutex lock;
-  static std::map<std::string, std::pair<std::string, std::shared_ptr<const Element>>> read;
-  {
-    std::lock_guard guard(lock);
-    auto it = read.find(path);
-    if (it != read.end() && it->second.first == data) return it->second.second;
-  }
-  auto document = std::make_shared<Element>();
-  if (!ReadXLIFF(data, *document) || document->name != u"xliff") return nullptr;
-  std::lock_guard guard(lock);
-  read[path] = {std::move(data), document};
-  return document;
-}
-
-}  // namespace
-
-namespace {
 
 std::int64_t ModificationTime(const std::string& path) {
   std::error_code ec;
@@ -388,7 +257,7 @@ VError VQzLocalizationManager::LoadFile(const std::string& path) {
   std::ostringstream text;  // in one copy: a character iterator costs a call a byte
   text << in.rdbuf();
   RememberFile(fFiles, path);
-  std::shared_ptr<const Element> document = ReadXLIFFOnce(path, std::move(text).str());
+  std::shared_ptr<const Element> document = nexa::ReadXLIFFOnce(path, std::move(text).str());
   if (!document) return nexa::VE_XML_PARSE;
   for (const Element& file : document->children)
     if (file.name == u"file")
@@ -397,7 +266,7 @@ VError VQzLocalizationManager::LoadFile(const std::string& path) {
 }
 
 // Walks the units and the nested groups of a body or group.
-void VQzLocalizationManager::LoadGroup(const Element& container) {
+void VQzLocalizationManager::LoadGroup(const nexa::VXLIFFElement& container) {
   for (const Element& group : container.children) {
     if (group.name != kGroup) continue;
     if (sLONG list = StringListID(group); list != 0) {

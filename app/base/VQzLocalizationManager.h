@@ -7,6 +7,7 @@
 
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VString.h"
+#include "platform/tagwork/VXLIFFReader.h"
 
 // Where string lists come from besides the XLIFF files: the 'STR#' resources of a resource
 // chain. Strings are numbered from 1; an empty one counts as missing for a single lookup.
@@ -88,11 +89,8 @@ class VQzLocalizationManager : public nexa::VRefCountable {
  protected:
   ~VQzLocalizationManager() override = default;
 
- public:
-  struct Element;  // of a file read
-
  private:
-  void LoadGroup(const Element& container);
+  void LoadGroup(const nexa::VXLIFFElement& container);
 
   std::map<std::pair<nexa::sLONG, nexa::sLONG>, nexa::VString> fIndexed;
   std::map<std::u16string, nexa::VString> fKeyed;

@@ -3,29 +3,27 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
-#include <xercesc/dom/DOM.hpp>
 
-#include "platform/tagwork/VXMLDocument.h"
-
-namespace xc = xercesc;
+#include "platform/tagwork/VXLIFFReader.h"
 
 namespace nexa {
 
 namespace {
 
-std::map<std::string, VString> Attributes(const xc::DOMElement* element) {
+std::map<std::string, VString> Attributes(const VXLIFFElement& element) {
   std::map<std::string, VString> out;
-  const xc::DOMNamedNodeMap* attributes = element->getAttributes();
-  for (XMLSize_t i = 0; attributes && i < attributes->getLength(); ++i) {
-    const xc::DOMNode* a = attributes->item(i);
-    out[VXMLDocument::ToVString(a->getNodeName()).ToUTF8()] = VXMLDocument::ToVString(a->getNodeValue());
-  }
+  for (const auto& [name, value] : element.attributes)
+    out[VString(std::u16string_view(name)).ToUTF8()] = VString(std::u16string_view(value));
   return out;
 }
 
-VString TextOf(const xc::DOMElement* element) {
-  return element ? VXMLDocument::ToVString(element->getTextContent()) : VString();
+// The first child element of that local name.
+const VXLIFFElement* FirstChildNamed(const VXLIFFElement& element, std::u16string_view name) {
+  for (const VXLIFFElement& child : element.children)
+    if (XLIFFLocalName(child.name) == name) return &child;
+  return nullptr;
 }
 
 bool IsStringListGroup(const std::map<std::string, VString>& attributes) {
@@ -71,37 +69,26 @@ VError VLocalizationManager::LoadFile(const std::string& path) {
   if (!in) return VE_FILE_CANNOT_OPEN;
   std::ostringstream text;  // in one copy: a character iterator costs a call a byte
   text << in.rdbuf();
-  const std::string data = std::move(text).str();
-  VXMLDocument document;
-  if (!document.Parse(data.data(), data.size())) return VE_XML_PARSE;
-  const xc::DOMElement* root = document.GetRootElement();
-  if (VXMLDocument::LocalName(root) != u"xliff") return VE_XML_PARSE;
+  // The program's own localizer reads the same files at each start: one parse serves both.
+  const std::shared_ptr<const VXLIFFElement> root = ReadXLIFFOnce(path, std::move(text).str());
+  if (!root) return VE_XML_PARSE;
 
   // Walk every group of every file body in order; units outside string-list groups are
   // keyed texts.
-  std::vector<const xc::DOMElement*> containers;
-  for (const xc::DOMNode* f = root->getFirstChild(); f; f = f->getNextSibling()) {
-    if (f->getNodeType() != xc::DOMNode::ELEMENT_NODE || VXMLDocument::LocalName(f) != u"file")
-      continue;
-    if (const xc::DOMElement* body =
-            VXMLDocument::FirstChildElement(static_cast<const xc::DOMElement*>(f), u"body"))
-      containers.push_back(body);
-  }
-  for (const xc::DOMElement* body : containers) {
-    for (const xc::DOMNode* n = body->getFirstChild(); n; n = n->getNextSibling()) {
-      if (n->getNodeType() != xc::DOMNode::ELEMENT_NODE || VXMLDocument::LocalName(n) != u"group")
-        continue;
-      const auto* child = static_cast<const xc::DOMElement*>(n);
+  for (const VXLIFFElement& file : root->children) {
+    if (XLIFFLocalName(file.name) != u"file") continue;
+    const VXLIFFElement* body = FirstChildNamed(file, u"body");
+    if (!body) continue;
+    for (const VXLIFFElement& child : body->children) {
+      if (XLIFFLocalName(child.name) != u"group") continue;
       VXLIFFGroup group;
       group.attributes = Attributes(child);
-      for (const xc::DOMNode* u = child->getFirstChild(); u; u = u->getNextSibling()) {
-        if (u->getNodeType() != xc::DOMNode::ELEMENT_NODE ||
-            VXMLDocument::LocalName(u) != u"trans-unit")
-          continue;
-        const auto* unitElement = static_cast<const xc::DOMElement*>(u);
+      for (const VXLIFFElement& unitElement : child.children) {
+        if (XLIFFLocalName(unitElement.name) != u"trans-unit") continue;
         VXLIFFGroup::Unit unit;
         unit.attributes = Attributes(unitElement);
-        unit.target = TextOf(VXMLDocument::FirstChildElement(unitElement, u"target"));
+        if (const VXLIFFElement* target = FirstChildNamed(unitElement, u"target"))
+          unit.target = target->hasText ? VString(std::u16string_view(target->text)) : VString();
         group.units.push_back(std::move(unit));
       }
       const auto restype = group.attributes.find("restype");
