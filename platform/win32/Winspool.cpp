@@ -10,11 +10,12 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
-#include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
 #include "platform/win32/KnownFolders.h"
 
 namespace win32 {
@@ -110,13 +111,24 @@ void MergeSettings(DEVMODEA& d, const DEVMODEA& in) {
   d.dmFormName[CCHFORMNAME - 1] = 0;
 }
 
+// A document is one of the print back end's own: the program's documents and these are made,
+// written and sent by the same code.
 struct Job {
   bool information = false;
-  nexa::VRefPtr<nexa::VDrawSurface> pdf;
+  vuzorere::PrPort* document = nullptr;
   cairo_t* page = nullptr;
-  int pages = 0;
   std::string path;
 };
+
+void DropDocument(HDC dc, Job& job) {
+  if (job.page) {
+    SetPrinterPage(dc, nullptr);
+    cairo_destroy(job.page);
+    job.page = nullptr;
+  }
+  vuzorere::PrDisposePort(job.document);
+  job.document = nullptr;
+}
 
 std::mutex gJobsLock;
 std::map<HDC, Job>& Jobs() {
@@ -132,19 +144,20 @@ Job* JobOf(HDC dc) {
   return it == Jobs().end() ? nullptr : &it->second;
 }
 
-void EndPageOf(HDC dc, Job& job) {
-  if (!job.page) return;
+bool EndPageOf(HDC dc, Job& job) {
+  if (!job.page) return true;
   SetPrinterPage(dc, nullptr);
   cairo_destroy(job.page);
   job.page = nullptr;
-  ++job.pages;
+  nexa::sWORD error = 0;
+  return vuzorere::PrCloseOwnPage(job.document, error);
 }
 
 void PrinterGone(HDC dc) {
   std::lock_guard<std::mutex> hold(gJobsLock);
   auto it = Jobs().find(dc);
   if (it == Jobs().end()) return;
-  if (it->second.page) cairo_destroy(it->second.page);
+  DropDocument(dc, it->second);
   Jobs().erase(it);
 }
 
@@ -339,7 +352,7 @@ std::string UnusedDocumentPath(const std::string& folder, const std::string& fil
 int StartDocA(HDC dc, const DOCINFOA* info) {
   std::lock_guard<std::mutex> hold(gJobsLock);
   Job* job = IsPrinterDC(dc) ? JobOf(dc) : nullptr;
-  if (!job || job->information || job->pdf || !info || info->cbSize < 20) {
+  if (!job || job->information || job->document || !info || info->cbSize < 20) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
@@ -360,29 +373,31 @@ int StartDocA(HDC dc, const DOCINFOA* info) {
     SetLastError(ERROR_ACCESS_DENIED);
     return SP_ERROR;
   }
-  const double width = GetDeviceCaps(dc, PHYSICALWIDTH) * 72.0 / kPrinterDpi;
-  const double height = GetDeviceCaps(dc, PHYSICALHEIGHT) * 72.0 / kPrinterDpi;
-  nexa::VDrawSurface* pdf = nexa::VDrawSurface::CreatePDF(nexa::VFilePath(nexa::VString(path.c_str())), width, height);
-  if (!pdf) {
+  vuzorere::PrDocumentRequest request;
+  request.printer = nexa::VString(kPrinterName);
+  request.path = path;
+  request.title = nexa::VString(name.c_str());
+  request.width = GetDeviceCaps(dc, PHYSICALWIDTH) * 72.0 / kPrinterDpi;
+  request.height = GetDeviceCaps(dc, PHYSICALHEIGHT) * 72.0 / kPrinterDpi;
+  nexa::sWORD failed = 0;
+  job->document = vuzorere::PrOpenOwnDocument(request, failed);
+  if (!job->document) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
-  job->pdf = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(pdf);
   job->path = path;
-  job->pages = 0;
   return ++gJobNumber;
 }
 
 int StartPage(HDC dc) {
   std::lock_guard<std::mutex> hold(gJobsLock);
   Job* job = JobOf(dc);
-  if (!job || !job->pdf || job->page) {
+  nexa::sWORD error = 0;
+  if (!job || !job->document || job->page || !vuzorere::PrOpenOwnPage(job->document, error)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  // The PDF surface starts on its first page; each later one begins with the page before shown.
-  if (job->pages > 0) job->pdf->NextPage();
-  job->page = cairo_create(job->pdf->GetCairoSurface());
+  job->page = cairo_create(job->document->page->GetCairoSurface());
   cairo_scale(job->page, 72.0 / kPrinterDpi, 72.0 / kPrinterDpi);
   SetPrinterPage(dc, job->page);
   return 1;
@@ -395,41 +410,41 @@ int EndPage(HDC dc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
   }
-  EndPageOf(dc, *job);
+  if (!EndPageOf(dc, *job)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
   return 1;
 }
 
 int EndDoc(HDC dc) {
   std::lock_guard<std::mutex> hold(gJobsLock);
   Job* job = JobOf(dc);
-  if (!job || !job->pdf) {
+  if (!job || !job->document) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
-  EndPageOf(dc, *job);
-  const nexa::VError written = job->pdf->Finish();
-  job->pdf = nullptr;
-  if (written != nexa::VE_OK) {
+  const bool paged = EndPageOf(dc, *job);
+  // A document of no page writes no file, so it is no printed document either.
+  const bool anyPage = job->document->pages > 0;
+  nexa::sWORD error = 0;
+  const bool written = vuzorere::PrCloseOwnDocument(std::exchange(job->document, nullptr), error) && paged;
+  if (!written) {
     SetLastError(ERROR_ACCESS_DENIED);
     return SP_ERROR;
   }
-  gLastPrinted = job->path;
+  if (anyPage) gLastPrinted = job->path;
   return 1;
 }
 
 int AbortDoc(HDC dc) {
   std::lock_guard<std::mutex> hold(gJobsLock);
   Job* job = JobOf(dc);
-  if (!job || !job->pdf) {
+  if (!job || !job->document) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return SP_ERROR;
   }
-  if (job->page) {
-    SetPrinterPage(dc, nullptr);
-    cairo_destroy(job->page);
-    job->page = nullptr;
-  }
-  job->pdf = nullptr;
+  DropDocument(dc, *job);
   return 1;
 }
 

@@ -4,6 +4,7 @@
 // "winspool" on the port "PDF:". It prints at 600 dpi with no unprintable margin; a document is
 // a PDF file written whole when it ends (to DOCINFOA's output when given, else where the
 // document-path routine the program installs puts it), its pages the paper the settings name.
+// The documents are made and written by the program's print back end, as its own are.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -104,7 +105,8 @@ constexpr int SP_ERROR = -1;
 int StartDocA(HDC dc, const DOCINFOA* info);
 int StartPage(HDC dc);
 int EndPage(HDC dc);
-// Writes the document: SP_ERROR when it could not be written.
+// Writes the document (a document of no page writes no file): SP_ERROR when it could not be
+// written.
 int EndDoc(HDC dc);
 // Drops the document: nothing is written.
 int AbortDoc(HDC dc);

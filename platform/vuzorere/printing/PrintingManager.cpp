@@ -121,6 +121,79 @@ bool PrmFinishPageFile(vuzorere::PrPort* port) {
   return written;
 }
 
+
+// The document's own surface for the formats written as one file (PDF, PS); the others make a
+// surface per page. False when Cairo cannot make it.
+bool PrmStartDocument(vuzorere::PrPort* port) {
+  using vuzorere::PrOutputFormat;
+  if (vuzorere::IsPrFilePerPage(port->format)) return true;
+  cairo_surface_t* surface =
+      port->format != PrOutputFormat::kPS
+          ? cairo_pdf_surface_create_for_stream(PrmAppendBytes, &port->bytes, port->width, port->height)
+          : cairo_ps_surface_create_for_stream(PrmAppendBytes, &port->bytes, port->width, port->height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(surface);
+    return false;
+  }
+  if (port->format == PrOutputFormat::kPDF && !port->title.IsEmpty())
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, port->title.ToUTF8().c_str());
+  port->document = VDrawSurface::Wrap(surface, true);
+  cairo_surface_destroy(surface);  // the wrapper keeps its own reference
+  return true;
+}
+
+bool PrmOpenPage(vuzorere::PrPort* port, sWORD& error) {
+  if (port->document) {
+    port->page = port->document;
+  } else {
+    port->page = PrmNewPageSurface(port);
+    if (!port->page) {
+      error = kPrintWriteError;
+      return false;
+    }
+  }
+  port->pageOpen = true;
+  ++port->pages;
+  return true;
+}
+
+void PrmClosePage(vuzorere::PrPort* port, sWORD& error) {
+  if (!port || !port->pageOpen) return;
+  port->pageOpen = false;
+  if (port->document) {
+    cairo_surface_show_page(port->document->GetCairoSurface());
+  } else {
+    // An aborted page is not written.
+    if (error == 0 && !PrmFinishPageFile(port)) error = kPrintWriteError;
+    port->page->Release();
+  }
+  port->page = nullptr;
+}
+
+// Ends the open page and the document and writes it to its file or sends it to its printer; a
+// document of no page, or one ended after an error, is not written.
+void PrmFinishDocument(vuzorere::PrPort* port, sWORD& error) {
+  using vuzorere::PrOutputFormat;
+  PrmClosePage(port, error);
+  if (!port->document) return;
+  cairo_surface_t* surface = port->document->GetCairoSurface();
+  cairo_surface_finish(surface);
+  const bool made = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+  if (error != 0 || port->pages == 0) return;
+  if (!made) {
+    error = kPrintWriteError;
+  } else if (PrmIsPdfPrinter(port->printer)) {
+    // A document for nowhere is made and dropped.
+    if (port->format == PrOutputFormat::kNowhere) return;
+    if (PrmWriteFile(port->path, port->bytes))
+      port->files.push_back(port->path);
+    else
+      error = kPrintWriteError;
+  } else if (!vuzorere::PrCupsSendDocument(port->printer, port->title, port->bytes)) {
+    error = kPrintWriteError;
+  }
+}
+
 }  // namespace
 
 // --- the record ---------------------------------------------------------------------------------
@@ -316,26 +389,10 @@ PrPort* PrOpenDoc(Handle record, PrPort*, void*) {
   port->height = setup.landscape ? setup.paperWidth : setup.paperHeight;
   const sWORD dpi = PrReadWord(record, kPrVerticalResolution);
   port->resolution = dpi >= 36 && dpi <= 1200 ? dpi : 72;
-  if (toFile && port->path.empty() && port->format != PrOutputFormat::kNowhere) {
+  if ((toFile && port->path.empty() && port->format != PrOutputFormat::kNowhere) || !PrmStartDocument(port)) {
     delete port;
     g.error = kPrintWriteError;
     return nullptr;
-  }
-  if (!IsPrFilePerPage(port->format)) {
-    cairo_surface_t* surface =
-        port->format != PrOutputFormat::kPS
-            ? cairo_pdf_surface_create_for_stream(PrmAppendBytes, &port->bytes, port->width, port->height)
-            : cairo_ps_surface_create_for_stream(PrmAppendBytes, &port->bytes, port->width, port->height);
-    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-      cairo_surface_destroy(surface);
-      delete port;
-      g.error = kPrintWriteError;
-      return nullptr;
-    }
-    if (port->format == PrOutputFormat::kPDF && !port->title.IsEmpty())
-      cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, port->title.ToUTF8().c_str());
-    port->document = VDrawSurface::Wrap(surface, true);
-    cairo_surface_destroy(surface);
   }
   g.current = port;
   return port;
@@ -344,33 +401,10 @@ PrPort* PrOpenDoc(Handle record, PrPort*, void*) {
 void PrOpenPage(PrPort* port, void*) {
   if (!port || port->pageOpen) return;
   PrmState& g = PrmGlobals();
-  if (port->document) {
-    port->page = port->document;
-  } else {
-    port->page = PrmNewPageSurface(port);
-    if (!port->page) {
-      g.error = kPrintWriteError;
-      return;
-    }
-  }
-  port->pageOpen = true;
-  ++port->pages;
-  g.current = port;
+  if (PrmOpenPage(port, g.error)) g.current = port;
 }
 
-void PrClosePage(PrPort* port) {
-  if (!port || !port->pageOpen) return;
-  PrmState& g = PrmGlobals();
-  port->pageOpen = false;
-  if (port->document) {
-    cairo_surface_show_page(port->document->GetCairoSurface());
-  } else {
-    // An aborted page is not written.
-    if (g.error == 0 && !PrmFinishPageFile(port)) g.error = kPrintWriteError;
-    port->page->Release();
-  }
-  port->page = nullptr;
-}
+void PrClosePage(PrPort* port) { PrmClosePage(port, PrmGlobals().error); }
 
 void PrDisposePort(PrPort* port) {
   if (!port) return;
@@ -383,31 +417,54 @@ void PrDisposePort(PrPort* port) {
 void PrCloseDoc(PrPort* port) {
   if (!port) return;
   PrmState& g = PrmGlobals();
-  PrClosePage(port);
   g.lastFiles.clear();
   g.lastPages = port->pages;
-  if (port->document) {
-    cairo_surface_t* surface = port->document->GetCairoSurface();
-    cairo_surface_finish(surface);
-    const bool made = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-    if (g.error == 0 && port->pages > 0) {
-      if (!made) {
-        g.error = kPrintWriteError;
-      } else if (PrmIsPdfPrinter(port->printer)) {
-        // A document for nowhere is made and dropped.
-        if (port->format != PrOutputFormat::kNowhere) {
-          if (PrmWriteFile(port->path, port->bytes))
-            port->files.push_back(port->path);
-          else
-            g.error = kPrintWriteError;
-        }
-      } else if (!PrCupsSendDocument(port->printer, port->title, port->bytes)) {
-        g.error = kPrintWriteError;
-      }
-    }
-  }
+  PrmFinishDocument(port, g.error);
   if (g.error == 0) g.lastFiles = port->files;
   PrDisposePort(port);
+}
+
+PrPort* PrOpenOwnDocument(const PrDocumentRequest& request, sWORD& error) {
+  error = 0;
+  auto* port = new PrPort;
+  const bool toFile = PrmIsPdfPrinter(request.printer);
+  port->printer = toFile ? VString(kPrPdfPrinterName) : request.printer;
+  port->title = request.title;
+  port->path = request.path;
+  port->width = request.width;
+  port->height = request.height;
+  bool known = toFile;
+  for (const VString& destination : toFile ? std::vector<VString>() : PrCupsDestinations())
+    known = known || destination.EqualToString(request.printer, true);
+  if (!known) {
+    delete port;
+    error = kPrintNoPrinterError;
+    return nullptr;
+  }
+  if ((toFile && port->path.empty()) || port->width <= 0 || port->height <= 0 || !PrmStartDocument(port)) {
+    delete port;
+    error = kPrintWriteError;
+    return nullptr;
+  }
+  return port;
+}
+
+bool PrOpenOwnPage(PrPort* port, sWORD& error) {
+  if (!port || port->pageOpen) return false;
+  return PrmOpenPage(port, error);
+}
+
+bool PrCloseOwnPage(PrPort* port, sWORD& error) {
+  if (!port || !port->pageOpen) return false;
+  PrmClosePage(port, error);
+  return error == 0;
+}
+
+bool PrCloseOwnDocument(PrPort* port, sWORD& error) {
+  if (!port) return false;
+  PrmFinishDocument(port, error);
+  PrDisposePort(port);
+  return error == 0;
 }
 
 sWORD PrError() { return PrmGlobals().error; }

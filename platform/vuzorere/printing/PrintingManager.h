@@ -133,6 +133,23 @@ nexa::VDrawSurface* PrGetPrinterSurface();
 const std::vector<std::string>& PrGetLastFiles();
 nexa::sLONG PrGetLastPageCount();
 
+// A document of a caller that keeps its own printer, file and paper (the legacy toolbox's
+// printer services): made and written as the program's own documents are, sent as one job when
+// the printer is a CUPS destination. It leaves the program's pending output, next document name,
+// current port and print error alone: its errors are its own (0 when none).
+struct PrDocumentRequest {
+  nexa::VString printer;  // "PDF" (or empty) writes the file; a CUPS destination is sent the PDF
+  std::string path;       // the PDF printer's file
+  nexa::VString title;
+  double width = 595, height = 842;  // the page, in points
+};
+PrPort* PrOpenOwnDocument(const PrDocumentRequest& request, nexa::sWORD& error);
+bool PrOpenOwnPage(PrPort* port, nexa::sWORD& error);
+// An error already set leaves the page unwritten.
+bool PrCloseOwnPage(PrPort* port, nexa::sWORD& error);
+// Ends, writes or sends the document; the port is gone afterwards (PrDisposePort drops one).
+bool PrCloseOwnDocument(PrPort* port, nexa::sWORD& error);
+
 // Record options: 100 the printer name (8-bit text; the get gives a copy the caller owns, as a
 // string here); 10000 the record that replaces the current one (a plug-in's), as a handle.
 constexpr nexa::sLONG kPrOptionPrinterName = 100, kPrOptionReplaceRecord = 10000;

@@ -14,6 +14,8 @@
 
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
+#include "platform/vuzorere/printing/tests/PrintedFiles.h"
 #include "platform/win32/Winspool.h"
 #include "platform/win32/gdi/Gdi.h"
 
@@ -243,6 +245,47 @@ TEST(WinspoolTest, DocumentsAreWrittenWholeWhenTheyEnd) {
   ASSERT_GT(StartPage(dc), 0);
   DeleteDC(dc);
   EXPECT_FALSE(std::filesystem::exists(gone));
+  std::filesystem::remove_all(folder);
+}
+
+// The printer's documents are the print back end's: they carry their name, leave the program's
+// own print error and pending document alone, and one of no page is no file.
+TEST(WinspoolTest, DocumentsAreMadeByTheProgramsPrintBackEnd) {
+  const auto folder = std::filesystem::temp_directory_path() / ("qz-winspool-back-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const std::string pending = (folder / "program.pdf").string();
+  vuzorere::PrSetNextOutput(pending, vuzorere::PrOutputFormat::kPDF);
+  vuzorere::PrSetError(kPrintAbortError);
+  DEVMODEA letter{};
+  letter.dmFields = DM_PAPERSIZE;
+  letter.dmPaperSize = DMPAPER_LETTER;
+  HDC dc = CreateDCA("winspool", "PDF", nullptr, &letter);
+  ASSERT_NE(dc, nullptr);
+  const std::string file = (folder / "sheet.pdf").string(), empty = (folder / "empty.pdf").string();
+  DOCINFOA doc;
+  doc.lpszDocName = "Quarterly sheet";
+  doc.lpszOutput = file.c_str();
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  TextOutW(dc, 600, 600, u"Page", 4);
+  ASSERT_GT(EndDoc(dc), 0);  // the open page ends with the document
+  doc.lpszOutput = empty.c_str();
+  ASSERT_GT(StartDocA(dc, &doc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  EXPECT_FALSE(std::filesystem::exists(empty));
+  EXPECT_EQ(GetLastPrintedDocument(), file);
+  EXPECT_EQ(vuzorere::PrError(), kPrintAbortError);
+  EXPECT_TRUE(vuzorere::HasPrNextOutput());
+  vuzorere::PrClearNextOutput();
+  vuzorere::PrSetError(0);
+#ifdef QZ_PDFINFO
+  const std::string info = PrintedCommandOutput(std::string(QZ_PDFINFO) + " '" + file + "'");
+  EXPECT_NE(info.find("Quarterly sheet"), std::string::npos) << info;
+  EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
+  EXPECT_EQ(PrintedPdfPageCount(file), 1);
+#endif
   std::filesystem::remove_all(folder);
 }
 

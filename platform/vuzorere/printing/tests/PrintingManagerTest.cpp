@@ -170,6 +170,80 @@ TEST_F(PrintingBackEnd, EveryOutputFormatWritesItsFiles) {
 #endif
 }
 
+// A caller's own document (the legacy toolbox's printers) is written by the same code, and
+// leaves the program's pending output, next document name, current port and error as they were.
+TEST_F(PrintingBackEnd, ACallersOwnDocumentLeavesTheProgramsDocumentAlone) {
+  const std::string pending = (folder / "pending.pdf").string(), own = (folder / "own.pdf").string();
+  PrSetNextOutput(pending, PrOutputFormat::kPDF);
+  PrSetDocumentName(u"Program's");
+  PrSetError(kPrintAbortError);
+  PrDocumentRequest request;
+  request.path = own;
+  request.title = VString("Sheet");
+  request.width = 300;
+  request.height = 200;
+  sWORD error = -7;
+  PrPort* port = PrOpenOwnDocument(request, error);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(error, 0);
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(PrOpenOwnPage(port, error));
+    EXPECT_FALSE(PrOpenOwnPage(port, error));  // one page at a time
+    cairo_t* cr = cairo_create(port->page->GetCairoSurface());
+    cairo_rectangle(cr, 10, 10, 50, 50);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    ASSERT_TRUE(PrCloseOwnPage(port, error));
+  }
+  EXPECT_FALSE(std::filesystem::exists(own));  // written whole when it ends
+  ASSERT_TRUE(PrCloseOwnDocument(port, error));
+  EXPECT_EQ(PrtReadFile(own).compare(0, 5, "%PDF-"), 0);
+#ifdef QZ_PDFINFO
+  EXPECT_EQ(PrintedPdfPageCount(own), 3);
+  const std::string info = PrintedCommandOutput("pdfinfo '" + own + "'");
+  EXPECT_NE(info.find("Title:           Sheet"), std::string::npos) << info;
+  EXPECT_NE(info.find("300 x 200 pts"), std::string::npos) << info;
+#endif
+  EXPECT_EQ(PrError(), kPrintAbortError);
+  EXPECT_TRUE(HasPrNextOutput());
+  EXPECT_EQ(PrGetDocumentName().ToUTF8(), "Program's");
+  EXPECT_EQ(PrGetCurrentPort(), nullptr);
+  PrSetError(0);
+  ASSERT_TRUE(Print(pending, PrOutputFormat::kPDF, 1));  // the program's document still goes where it was to
+  EXPECT_TRUE(std::filesystem::exists(pending));
+
+  struct Refused {
+    const char* printer;
+    std::string path;
+    double width;
+    sWORD error;
+  } refused[] = {{"PDF", "", 300, kPrintWriteError},
+                 {"PDF", own, 0, kPrintWriteError},
+                 {"No such printer", "", 300, kPrintNoPrinterError}};
+  for (const Refused& r : refused) {
+    request.printer = VString(r.printer);
+    request.path = r.path;
+    request.width = r.width;
+    error = 0;
+    PrPort* none = PrOpenOwnDocument(request, error);
+    EXPECT_EQ(none, nullptr) << r.printer << " " << r.path;
+    PrDisposePort(none);
+    EXPECT_EQ(error, r.error) << r.printer << " " << r.path;
+  }
+  // A page that could not be written is the document's error: the document is not written.
+  request.printer = VString("PDF");
+  request.path = (folder / "missing" / "x.png").string();
+  request.width = 300;
+  error = 0;
+  port = PrOpenOwnDocument(request, error);
+  ASSERT_NE(port, nullptr);
+  ASSERT_TRUE(PrOpenOwnPage(port, error));
+  EXPECT_TRUE(PrCloseOwnPage(port, error));  // PDF pages are kept until the document ends
+  EXPECT_FALSE(PrCloseOwnDocument(port, error));
+  EXPECT_EQ(error, kPrintWriteError);
+  EXPECT_EQ(PrError(), 0);
+}
+
 TEST_F(PrintingBackEnd, TheGeneralCallKnowsOperationSevenOnly) {
   uint8_t block[8] = {7, 0, 0xFF, 0xFF, 0, 0, 0, 0};
   PrGeneral(block);
