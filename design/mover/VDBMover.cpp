@@ -1,0 +1,582 @@
+#include "design/mover/VDBMover.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "database/VQzDatabase.h"
+#include "design/mover/VDBMoverPrefs.h"
+#include "design/mover/VQzForm.h"
+#include "design/mover/VQzTable.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/storex/CDBQzBase.h"
+#include "runtime/QzProcessAPI.h"
+
+using namespace nexa;
+
+namespace {
+
+struct MoverState {
+  VQzDatabase* host = nullptr;
+  std::unique_ptr<VQzObjectList> selection;
+  std::unique_ptr<VQzObjectList> allObjects;
+  bool withDependencies = true;
+  bool promise = false;
+  bool cancelled = false;
+  sLONG version = 0x1900;
+  MoverDialogRunner dialog = nullptr;
+  MoverConfirmer confirmer = nullptr;
+  MoverMessenger messenger = nullptr;
+};
+
+MoverState& State() {
+  static MoverState state;
+  return state;
+}
+
+void EmptyLists() {
+  MoverState& s = State();
+  if (!s.selection) s.selection = std::make_unique<VQzObjectList>();
+  if (!s.allObjects) s.allObjects = std::make_unique<VQzObjectList>();
+  s.selection->DeleteAll();
+  s.allObjects->DeleteAll();
+}
+
+ScrapKind Code(const VString& identifier) { return VScrapKindManager::Get()->GetCode(identifier); }
+
+VString BagFlavour() { return MoverIdentifier(kMoverBagFlavour); }
+
+// Switches the with-dependencies switch off for a scope.
+class StWithoutDependencies {
+ public:
+  StWithoutDependencies() : fWas(GetMoverWithDependencies()) { SetMoverWithDependencies(false); }
+  ~StWithoutDependencies() { SetMoverWithDependencies(fWas); }
+  StWithoutDependencies(const StWithoutDependencies&) = delete;
+  StWithoutDependencies& operator=(const StWithoutDependencies&) = delete;
+
+ private:
+  bool fWas;
+};
+
+}  // namespace
+
+void InitMover(VQzDatabase* host) {
+  MoverState& s = State();
+  s.host = host;
+  EmptyLists();
+  if (!GetMoverPrefs()) CreateMoverPrefs(host);
+}
+
+void ReleaseMover() {
+  MoverState& s = State();
+  if (s.selection) s.selection->DeleteAll();
+  if (s.allObjects) s.allObjects->DeleteAll();
+  s.selection.reset();
+  s.allObjects.reset();
+  DeleteMoverPrefs();
+  CloseMoveLog();
+  s.host = nullptr;
+}
+
+VQzDatabase* GetMoverHostDatabase() { return State().host; }
+VQzObjectList* GetMoverSelection() { return State().selection.get(); }
+VQzObjectList* GetMoverAllObjects() { return State().allObjects.get(); }
+bool GetMoverWithDependencies() { return State().withDependencies; }
+void SetMoverWithDependencies(bool on) { State().withDependencies = on; }
+
+bool TakeCancelledFlag() {
+  const bool was = State().cancelled;
+  State().cancelled = false;
+  return was;
+}
+
+void SetMoverCancelled(bool cancelled) { State().cancelled = cancelled; }
+sLONG GetMoverApplicationVersion() { return State().version; }
+void SetMoverApplicationVersion(sLONG version) { State().version = version; }
+sLONG GetMoverSystemID() { return sLONG(::getpid()); }
+void SetMoverDialogRunner(MoverDialogRunner runner) { State().dialog = runner; }
+void SetMoverConfirmer(MoverConfirmer confirmer) { State().confirmer = confirmer; }
+void SetMoverMessenger(MoverMessenger messenger) { State().messenger = messenger; }
+
+void ReportMoverProblem(const VString& message) {
+  if (State().messenger) {
+    State().messenger(message);
+    return;
+  }
+  std::printf("%s\n", message.ToUTF8().c_str());
+  std::fflush(stdout);
+}
+
+// --- the header ---
+
+bool IsSupportedVersion(const VValueBag& header) {
+  sLONG version = 0;
+  header.GetLong(VString("application_version"), version);
+  return ((uLONG(version) >> 8) & 0xFF) <= ((uLONG(GetMoverApplicationVersion()) >> 8) & 0xFF);
+}
+
+VString GetMoverDatabaseUUID(VQzDatabase* database) {
+  CDBQzBase* base = database ? database->GetEngineDatabase() : nullptr;
+  return base ? VString(base->GetUUID().ToText().c_str()) : VString();
+}
+
+bool IsFromDatabase(VQzDatabase* database, const VValueBag& header) {
+  VString text;
+  if (!header.GetString(VString("source_database_uuid"), text)) return false;
+  DBQzUUID uuid;
+  CDBQzBase* base = database ? database->GetEngineDatabase() : nullptr;
+  return base && DBQzUUID::FromText(text.ToUTF8(), uuid) && !uuid.IsNull() && uuid == base->GetUUID();
+}
+
+bool IsSameProcess(const VValueBag& header) {
+  sLONG id = 0;
+  header.GetLong(VString("application_system_id"), id);
+  return id == GetMoverSystemID();
+}
+
+bool IsForeignTransfer(VQzDatabase* target, const VValueBag& header) {
+  return !(IsFromDatabase(target, header) && IsSameProcess(header));
+}
+
+VQzDatabase* FindDatabaseByUUID(const VString& uuid) {
+  VQzDatabase* host = GetMoverHostDatabase();
+  if (!host || uuid.IsEmpty()) return nullptr;
+  auto matches = [&uuid](VQzDatabase* d) { return GetMoverDatabaseUUID(d).EqualToString(uuid, false); };
+  if (matches(host)) return host;
+  for (sLONG i = 1; i <= host->CountSubDatabases(); ++i)
+    if (VQzDatabase* sub = host->GetSubDatabase(i); sub && matches(sub)) return sub;
+  return nullptr;
+}
+
+// --- the list's scrap operations ---
+
+void SaveListToBag(const VQzObjectList& list, VQzDatabase* source, VValueBag& bag) {
+  bag.SetLong(VString("application_version"), GetMoverApplicationVersion());
+  bag.SetLong(VString("application_system_id"), GetMoverSystemID());
+  bag.SetString(VString("source_database_uuid"), GetMoverDatabaseUUID(source));
+  if (list.IsEmpty()) return;
+  VBagArray* array = new VBagArray();
+  for (VQzObject* root : list) {
+    VValueBag* child = new VValueBag();
+    root->SaveToBag(*child);
+    array->AddTail(child);
+    child->Release();
+  }
+  bag.SetElements(VString("objects"), array);
+  array->Release();
+}
+
+bool LoadListFromBag(VQzObjectList& list, const VValueBag& bag) {
+  VString uuid;
+  bag.GetString(VString("source_database_uuid"), uuid);
+  VQzDatabase* source = FindDatabaseByUUID(uuid);
+  const VBagArray* array = bag.GetElements(VString("objects"));
+  if (!array) return true;
+  bool ok = true;
+  for (VIndex i = 1; i <= array->GetCount(); ++i) {
+    const VValueBag* element = array->GetNth(i);
+    VString kind;
+    if (!element || !element->GetString(VString("kind"), kind)) {
+      ok = false;
+      continue;
+    }
+    VQzObject* object = CreateObject(kind, source, 0);
+    if (!object) {
+      ReportMoverProblem(VString(("The pasted objects include one of an unknown kind (" + kind.ToUTF8() + "): it is left out.").c_str()));
+      continue;
+    }
+    object->LoadFromBag(*element);
+    if (list.Find(*object)) {
+      delete object;
+      continue;
+    }
+    list.Append(object);
+  }
+  return ok;
+}
+
+namespace {
+
+void CollectOfKind(const VQzObjectList& list, const VString& kind, std::vector<VQzObject*>& out) {
+  for (VQzObject* object : list) {
+    if (!object) continue;
+    if (object->fKind == kind) out.push_back(object);
+    if (object->GetDependencies()) CollectOfKind(*object->GetDependencies(), kind, out);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<MoverData> BuildDataOfKind(const VQzObjectList& list, const VString& kind) {
+  std::vector<VQzObject*> objects;
+  CollectOfKind(list, kind, objects);
+  VPtrStream stream;
+  stream.OpenWriting();
+  stream.PutLong(sLONG(objects.size()));
+  for (VQzObject* object : objects) {
+    std::unique_ptr<MoverData> data = object->ExportData();
+    if (!data) continue;
+    VValueBag record;
+    record.SetLong(VString("id"), object->fID);
+    record.SetString(VString("name"), object->fName);
+    record.SetLong(VString("size"), sLONG(data->size()));
+    record.WriteToStream(&stream);
+    if (!data->empty()) stream.PutData(data->data(), data->size());
+  }
+  stream.CloseWriting();
+  const auto* p = static_cast<const uBYTE*>(stream.GetDataPtr());
+  return std::make_unique<MoverData>(p, p + stream.GetDataSize());
+}
+
+bool PutDataOfKind(const VQzObjectList& list, const VString& kind, VScrap& scrap) {
+  std::unique_ptr<MoverData> data = BuildDataOfKind(list, kind);
+  return data && scrap.PutData(Code(kind), data->data(), data->size());
+}
+
+void PutAllData(const VQzObjectList& list, VScrap& scrap) {
+  std::vector<VString> kinds;
+  CollectKinds(list, kinds);
+  for (const VString& kind : kinds) PutDataOfKind(list, kind, scrap);
+}
+
+bool LoadDataOfKind(const VQzObjectList& list, const VString& kind, const MoverData& bytes) {
+  VConstPtrStream stream(bytes.data(), bytes.size());
+  stream.OpenReading();
+  if (stream.GetRemaining() < 4) return false;
+  const sLONG count = stream.GetLong();
+  if (count < 0) return false;
+  // Read every record before anything is attached: a damaged stream attaches nothing.
+  std::vector<std::pair<VQzObject*, std::unique_ptr<MoverData>>> found;
+  for (sLONG i = 0; i < count && stream.GetRemaining() > 0; ++i) {
+    VValueBag record;
+    if (record.ReadFromStream(&stream) != VE_OK || stream.GetLastError() != VE_OK) return false;
+    sLONG id = 0, size = -1;
+    VString name;
+    record.GetLong(VString("id"), id);
+    record.GetString(VString("name"), name);
+    if (!record.GetLong(VString("size"), size) || size < 0 || sLONG8(size) > stream.GetRemaining()) return false;
+    auto data = std::make_unique<MoverData>(size_t(size));
+    if (size > 0 && stream.GetData(data->data(), VSize(size)) != VE_OK) return false;
+    if (size == 0) continue;
+    VQzObject* object = FindInTree(list, kind, name, id);
+    if (object) found.emplace_back(object, std::move(data));
+  }
+  if (stream.GetRemaining() > 0) return false;  // more bytes than the records say
+  // Two records for one shared object: the later data wins.
+  for (auto& [object, data] : found) object->fData = std::move(data);
+  return true;
+}
+
+bool LoadData(const VQzObjectList& list, VScrap& scrap) {
+  std::vector<VString> kinds;
+  CollectKinds(list, kinds);
+  bool ok = true;
+  for (const VString& kind : kinds) {
+    std::vector<uBYTE> bytes;
+    if (!scrap.GetData(Code(kind), bytes)) continue;
+    if (!LoadDataOfKind(list, kind, bytes)) ok = false;
+  }
+  return ok;
+}
+
+bool ReadHeader(VScrap& scrap, VValueBag& out) {
+  std::vector<uBYTE> bytes;
+  if (!scrap.GetData(Code(BagFlavour()), bytes)) return false;
+  if (bytes.empty() || !DataToBag(bytes, out)) {
+    ReportMoverProblem(VString("The clipboard's design objects cannot be read: nothing was pasted."));
+    return false;
+  }
+  return true;
+}
+
+// --- copy ---
+
+void AddSelectedObject(const VString& kind, VQzDatabase* database, sLONG id, VString& ioText, bool several, VScrap& scrap) {
+  (void)scrap;
+  VQzObject* object = CreateObject(kind, database, id);
+  if (!object) return;
+  State().selection->Append(object);
+  const sLONG before = ioText.GetLength();
+  if (object->IsProjectMethod() || object->IsList() || object->IsStyleSheet() || object->IsFilter() ||
+      object->IsMenuBar() || object->IsTip() || object->IsFolder()) {
+    ioText.AppendString(object->fName);
+  } else if (object->IsTable()) {
+    ioText.AppendString(VString(("[" + object->fName.ToUTF8() + "]").c_str()));
+  } else if (object->IsForm()) {
+    auto* form = static_cast<VQzForm*>(object);
+    VString table = form->GetTableName();
+    if (!table.IsEmpty()) ioText.AppendString(VString(("[" + table.ToUTF8() + "];").c_str()));
+    ioText.AppendString(VString(("\"" + object->fName.ToUTF8() + "\"").c_str()));
+  }
+  if (several && ioText.GetLength() > before) ioText.AppendUniChar(10);
+}
+
+void FinishScrap(VQzDatabase* source, const VString& text, VScrap& scrap) {
+  if (!text.IsEmpty()) scrap.PutText(text, 2);
+  VValueBag header;
+  SaveListToBag(*State().selection, source, header);
+  if (std::unique_ptr<MoverData> data = BagToData(header))
+    scrap.PutData(Code(BagFlavour()), data->data(), data->size());
+  PutAllData(*State().selection, scrap);
+}
+
+void CopyObjectsToScrap(const VString& kind, VQzDatabase* source, const std::vector<sLONG>& ids, VScrap* scrap) {
+  if (ids.empty()) return;
+  CopyMixedObjectsToScrap(std::vector<VQzDatabase*>(ids.size(), source), std::vector<VString>(ids.size(), kind), ids, scrap);
+}
+
+// --- paste ---
+
+namespace {
+
+// Header, roots and data of a scrap into the lists; false when nothing is to be imported.
+bool ReadScrap(VScrap& scrap, VValueBag& header) {
+  if (!ReadHeader(scrap, header)) return false;
+  if (!IsSupportedVersion(header)) return false;
+  EmptyLists();
+  if (!LoadListFromBag(*State().selection, header) || !LoadData(*State().selection, scrap)) {
+    ReportMoverProblem(VString("The clipboard's design objects are damaged: nothing was pasted."));
+    EmptyLists();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+
+bool ResolveConflicts(VQzDatabase* target, const VValueBag& header, bool noDialog) {
+  MoverState& s = State();
+  s.cancelled = false;
+  if (IsFromDatabase(target, header) && IsSameProcess(header)) {
+    SetDependencyActions(*s.selection, nullptr);
+    return true;
+  }
+  if (TreeHoldsFolders(*s.selection) && s.confirmer &&
+      !s.confirmer(VString("Folders are about to be pasted with their contents. Do you want to go on?")))
+    return false;
+  if (!s.withDependencies) return true;
+  const VDBMoverPrefs* prefs = GetMoverPrefs();
+  if (!(prefs && prefs->fShowDialog) && !AnyExistsIn(target, *s.selection)) {
+    // Nothing conflicts: every object takes its kind's default.
+    VQzObjectList flat;
+    AssignDefaultActions(target, *s.selection, flat, false);
+    return true;
+  }
+  VQzObjectList flat;
+  AssignDefaultActions(target, *s.selection, flat, !noDialog);
+  bool result = true;
+  if (!flat.IsEmpty() && !noDialog && s.dialog) {
+    result = s.dialog(target, flat, header);
+    s.cancelled = !result;
+  }
+  return result;
+}
+
+bool IsSameDatabase(VQzDatabase* target, VScrap& scrap) {
+  VValueBag header;
+  return ReadHeader(scrap, header) && IsFromDatabase(target, header);
+}
+
+bool ImportOne(VQzDatabase* target, VScrap& scrap, VQzObject& object, bool withDependencies) {
+  if (!scrap.HasData(Code(BagFlavour()))) return false;
+  const bool same = IsSameDatabase(target, scrap);
+  const sLONG idBefore = object.fID;
+  const VString nameBefore = object.fName;
+  object.fDatabase = target;
+  object.Import(target, withDependencies, same);
+  if (IsMoveLogOpen()) WriteMoveLogLine(object, &idBefore, &nameBefore);
+  return true;
+}
+
+namespace {
+
+void ImportKindIn(const VQzObjectList& list, VQzDatabase* target, VScrap& scrap, const VString& kind, bool withDependencies) {
+  for (VQzObject* object : list) {
+    if (!object) continue;
+    if (object->fKind == kind) {
+      ImportOne(target, scrap, *object, withDependencies);
+    } else if (object->GetDependencies()) {
+      ImportKindIn(*object->GetDependencies(), target, scrap, kind, withDependencies);
+    }
+  }
+}
+
+}  // namespace
+
+bool ImportAllOfKind(const VQzObjectList& list, VQzDatabase* target, VScrap& scrap, const VString& kind,
+                     bool withDependencies) {
+  const VDBMoverPrefs* prefs = GetMoverPrefs();
+  const bool log = prefs && prefs->fLog;
+  if (log) OpenMoveLog(target);
+  ImportKindIn(list, target, scrap, kind, withDependencies);
+  if (log) CloseMoveLog();
+  return true;
+}
+
+bool ImportAll(VQzDatabase* target, VScrap& scrap) {
+  VQzObjectList& selection = *State().selection;
+  std::vector<VString> kinds;
+  CollectKinds(selection, kinds);
+  const VString folder = MoverIdentifier(kMoverKindFolder);
+  const VString table = MoverIdentifier(kMoverKindTable);
+  if (scrap.HasData(Code(folder))) ImportAllOfKind(selection, target, scrap, folder, false);
+  YieldToSchedulerIfDue();
+  if (scrap.HasData(Code(table))) {
+    ImportAllOfKind(selection, target, scrap, table, true);
+    kinds.erase(std::remove(kinds.begin(), kinds.end(), table), kinds.end());
+  }
+  YieldToSchedulerIfDue();
+  for (const VString& kind : kinds) ImportAllOfKind(selection, target, scrap, kind, true);
+  return true;
+}
+
+void DuplicateInPlace(const VString& kind, VQzDatabase* database, const std::vector<sLONG>& ids, VQzObject* dropTarget) {
+  VRefPtr<VScrap> scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  scrap->Clear();
+  StWithoutDependencies without;
+  CopyObjectsToScrap(kind, database, ids, scrap.Get());
+  if (scrap->HasData(Code(kind))) PasteFromScrap(database, scrap.Get(), dropTarget);
+}
+
+void DuplicateIntoFolder(const VString& kind, VQzDatabase* database, sLONG id, sLONG folder) {
+  std::unique_ptr<VQzObject> target(CreateObject(MoverIdentifier(kMoverKindFolder), database, folder));
+  DuplicateInPlace(kind, database, {id}, target.get());
+}
+
+// --- entry points ---
+
+void CopyObject(const VString& kind, VQzDatabase* database, sLONG id, VScrap* scrap) {
+  CopyObjectsToScrap(kind, database, {id}, scrap);
+}
+
+void DuplicateObject(const VString& kind, VQzDatabase* database, sLONG id) {
+  DuplicateInPlace(kind, database, {id}, nullptr);
+}
+
+sLONG CopyMixedObjectsToScrap(const std::vector<VQzDatabase*>& databases, const std::vector<VString>& kinds,
+                              const std::vector<sLONG>& ids, VScrap* scrap) {
+  if (kinds.empty()) return 0;
+  const sLONG count = sLONG(kinds.size());
+  if (ids.empty() || databases.empty() || ids.size() != kinds.size() || databases.size() != kinds.size()) return count;
+  if (!scrap) scrap = VScrap::GetPublicScrap();
+  if (!scrap) return count;
+  scrap->Clear();
+  scrap->PutPID();
+  EmptyLists();
+  VString text;
+  const bool several = ids.size() > 1;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    AddSelectedObject(kinds[i], databases[i], ids[i], text, several, *scrap);
+    YieldToSchedulerIfDue();
+  }
+  FinishScrap(databases[0] ? databases[0] : GetMoverHostDatabase(), text, *scrap);
+  return count;
+}
+
+void DuplicateMixedInPlace(const std::vector<VQzDatabase*>& databases, const std::vector<VString>& kinds,
+                           const std::vector<sLONG>& ids, VQzObject* dropTarget) {
+  if (kinds.empty()) return;
+  VRefPtr<VScrap> scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  scrap->Clear();
+  StWithoutDependencies without;
+  CopyMixedObjectsToScrap(databases, kinds, ids, scrap.Get());
+  if (scrap->HasData(Code(kinds[0]))) PasteFromScrap(GetMoverHostDatabase(), scrap.Get(), dropTarget);
+}
+
+void CopyFieldsToScrap(VQzDatabase* database, const std::vector<sLONG>& tables, const std::vector<sLONG>& fields,
+                       VScrap* scrap) {
+  if (tables.empty()) return;
+  if (!scrap) scrap = VScrap::GetPublicScrap();
+  if (!scrap) return;
+  scrap->Clear();
+  EmptyLists();
+  VString text;
+  for (size_t i = 0; i < tables.size(); ++i) {
+    auto* field = new VQzField(database, tables[i], i < fields.size() ? fields[i] : 0);
+    State().selection->Append(field);
+    text.AppendString(field->fName);
+    if (i + 1 < tables.size()) text.AppendUniChar(10);
+  }
+  FinishScrap(database, text, *scrap);
+}
+
+bool CanPasteKind(const VString& kind, VScrap* scrap) {
+  if (!scrap) scrap = VScrap::GetPublicScrap();
+  if (!scrap) return false;
+  std::vector<uBYTE> bytes;
+  VValueBag header;
+  if (!scrap->GetData(Code(BagFlavour()), bytes) || !DataToBag(bytes, header)) return false;
+  return IsSupportedVersion(header) && scrap->HasData(Code(kind));
+}
+
+namespace {
+
+bool PasteWrapped(const VString* kind, VQzDatabase* target, VScrap* scrap, VQzObject* dropTarget, bool reset) {
+  if (!scrap) scrap = VScrap::GetPublicScrap();
+  if (!scrap || !target) return false;
+  VValueBag header;
+  if (!ReadScrap(*scrap, header)) return false;
+  if (!ResolveConflicts(target, header, false)) return false;
+  if (dropTarget) SetDropTarget(*State().selection, dropTarget);
+  const bool done = kind ? ImportAllOfKind(*State().selection, target, *scrap, *kind, true) : ImportAll(target, *scrap);
+  if (done && reset) EmptyLists();
+  return done;
+}
+
+}  // namespace
+
+bool PasteFromScrap(VQzDatabase* target, VScrap* scrap, VQzObject* dropTarget) {
+  return PasteWrapped(nullptr, target, scrap, dropTarget, false);
+}
+
+bool PasteAllFromScrap(VQzDatabase* target, VScrap* scrap, VQzObject* dropTarget) {
+  return PasteWrapped(nullptr, target, scrap, dropTarget, true);
+}
+
+bool PasteKindFromScrap(const VString& kind, VQzDatabase* target, VScrap* scrap, VQzObject* dropTarget) {
+  return PasteWrapped(&kind, target, scrap, dropTarget, false);
+}
+
+bool PasteKindAndReset(const VString& kind, VQzDatabase* target, VScrap* scrap, VQzObject* dropTarget) {
+  return PasteWrapped(&kind, target, scrap, dropTarget, true);
+}
+
+namespace {
+
+bool ReadRoots(VScrap* scrap) {
+  if (!scrap) return false;
+  VValueBag header;
+  if (!ReadHeader(*scrap, header) || !IsSupportedVersion(header)) return false;
+  State().selection->DeleteAll();
+  LoadListFromBag(*State().selection, header);
+  return true;
+}
+
+}  // namespace
+
+bool ListFormsInScrap(std::vector<sLONG>& outIds, std::vector<sLONG>& outTables, std::vector<VString>& outNames,
+                      VScrap* scrap) {
+  if (!ReadRoots(scrap)) return false;
+  for (VQzObject* root : *State().selection) {
+    if (!root || !root->IsForm()) continue;
+    outIds.push_back(root->fID);
+    outTables.push_back(static_cast<VQzForm*>(root)->fTableNumber);
+    outNames.push_back(root->fName);
+  }
+  return !outIds.empty();
+}
+
+bool ListFieldsInScrap(std::vector<sLONG>& outTables, std::vector<sLONG>& outFields, VScrap* scrap) {
+  if (!ReadRoots(scrap)) return false;
+  for (VQzObject* root : *State().selection) {
+    if (!root || !root->IsField()) continue;
+    outTables.push_back(static_cast<VQzField*>(root)->fTableNumber);
+    outFields.push_back(root->fID);
+  }
+  return !outTables.empty();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// Entry filters and display formats, style sheets and help tips: toolbox objects that forms
+// refer to by number or by name. They travel by name: the target's object of that name is used
+// (their stores take no copies from the mover yet).
+#include "design/mover/VQzObject.h"
+
+class VQzNamedToolboxObject : public VQzObject {
+ public:
+  using VQzObject::VQzObject;
+  std::unique_ptr<MoverData> ExportData() override { return nullptr; }
+  bool Import(VQzDatabase*, bool, bool) override { return fImported; }
+  bool ExistsIn(VQzDatabase*) override { return false; }
+  bool GetUniqueName(nexa::VString& outName, VQzDatabase*) override {
+    outName = fName;
+    return !outName.IsEmpty();
+  }
+};
+
+class VQzFilter : public VQzNamedToolboxObject {
+ public:
+  VQzFilter(VQzDatabase* database, nexa::sLONG id, const char* kindSuffix)
+      : VQzNamedToolboxObject(database, id, kindSuffix) {}
+  bool IsFilter() const override { return true; }
+};
+
+class VQzFormat : public VQzFilter {
+ public:
+  VQzFormat(VQzDatabase* database, nexa::sLONG id) : VQzFilter(database, id, kMoverKindFormat) {}
+  bool IsFormat() const override { return true; }
+};
+
+class VQzStyleSheet : public VQzNamedToolboxObject {
+ public:
+  VQzStyleSheet(VQzDatabase* database, nexa::sLONG id)
+      : VQzNamedToolboxObject(database, id == 32000 ? 0 : id, kMoverKindStyleSheet) {}
+  bool IsStyleSheet() const override { return true; }
+};
+
+class VQzTip : public VQzNamedToolboxObject {
+ public:
+  VQzTip(VQzDatabase* database, nexa::sLONG id) : VQzNamedToolboxObject(database, id, kMoverKindTip) {}
+  bool IsTip() const override { return true; }
+};

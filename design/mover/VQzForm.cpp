@@ -1,0 +1,331 @@
+#include "design/mover/VQzForm.h"
+
+#include <cstring>
+
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
+#include "design/EditableObject.h"
+#include "design/LayoutObject.h"
+#include "design/LayoutObjectIterator.h"
+#include "design/VLayoutDocument.h"
+#include "design/mover/VAbstractQzMethod.h"
+#include "design/mover/VDBMover.h"
+#include "design/mover/VDBMoverPrefs.h"
+#include "design/mover/VQzList.h"
+#include "design/mover/VQzTable.h"
+#include "forms/records/VFormList.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sLONG kMaxFormName = 31;
+
+// Form list entries store their numbers big-endian.
+sLONG ReadBig(const uBYTE* at) { return sLONG(uLONG(at[0]) << 24 | uLONG(at[1]) << 16 | uLONG(at[2]) << 8 | at[3]); }
+void WriteBig(uBYTE* at, sLONG v) {
+  for (int i = 0; i < 4; ++i) at[i] = uBYTE(uLONG(v) >> (24 - 8 * i));
+}
+
+VFormList* FormListOf(VQzDatabase* database, sLONG table) {
+  if (!database) return nullptr;
+  if (table > 0)
+    if (VDBQzTableProxy* proxy = GetDatabaseTableProxy(database, table)) return database->GetTableFormList(proxy);
+  return database->GetProjectFormList();
+}
+
+// Calls the function with every object of every page of the layout.
+template <typename F>
+void ForEachLayoutObject(VLayoutDocument& document, F f) {
+  for (sLONG page = 0; page <= document.CountPages(); ++page)
+    for (LayoutObjectIterator it(document.GetPageFirstObject(page), false, true, true); it.GetCurrent(); it.Advance())
+      f(*it.GetCurrent());
+}
+
+VLayoutDocument* OpenLayout(VQzDatabase* database, sLONG table, sLONG key, std::vector<uBYTE>& bytes) {
+  CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
+  if (!resources || !resources->GetResource(kResType_Form, key, bytes)) return nullptr;
+  auto* document = new VLayoutDocument(table > 0 ? GetDatabaseTableProxy(database, table) : nullptr, key, key, database);
+  document->LoadFromBytes(bytes, 0);
+  return document;
+}
+
+}  // namespace
+
+VQzForm::VQzForm(VQzDatabase* database, sLONG formNumber) : VQzObject(database, formNumber, kMoverKindForm) {
+  if (!database || formNumber <= 0) return;
+  VDBQzTableProxy* table = nullptr;
+  VFormList* list = database->FindFormById(formNumber, &table);
+  if (!list) return;
+  VFormInfo* info = list->NewFormInfoByKey(formNumber);
+  if (!info) return;
+  info->GetName(fName);
+  fTableNumber = table ? GetTableNumber(table) : 0;
+  fFormMethodID = info->GetFormMethodID();
+  fMenuBar = ReadBig(info->GetDescriptor() + 40);
+  if (list->GetFirstSelectedValue() == formNumber) fAttributes |= 1;
+  if (list->GetSecondSelectedValue() == formNumber) fAttributes |= 2;
+  info->Release();
+}
+
+VString VQzForm::GetTableName() const {
+  VString out;
+  if (fDatabase && fTableNumber > 0)
+    if (VDBQzTableProxy* proxy = GetDatabaseTableProxy(fDatabase, fTableNumber)) ::GetTableName(proxy, out);
+  return out;
+}
+
+VError VQzForm::SaveToBag(VValueBag& bag) {
+  VError err = VQzObject::SaveToBag(bag);
+  bag.SetLong(VString("table_id"), fTableNumber);
+  bag.SetLong(VString("menu_bar"), fMenuBar);
+  return err;
+}
+
+void VQzForm::LoadFromBag(const VValueBag& bag) {
+  VQzObject::LoadFromBag(bag);
+  bag.GetLong(VString("table_id"), fTableNumber);
+  bag.GetLong(VString("menu_bar"), fMenuBar);
+}
+
+VQzObject* VQzForm::GetTableDependency() const {
+  VQzObject* found = nullptr;
+  if (fDependencies)
+    for (VQzObject* d : *fDependencies)
+      if (d && d->IsTable()) {
+        if (found) return nullptr;
+        found = d;
+      }
+  return found;
+}
+
+VFormList* VQzForm::GetTargetFormList(VQzDatabase* database) const {
+  if (VQzObject* table = GetTableDependency()) return FormListOf(database, FindMoverTable(database, table->fName));
+  if (fTableNumber > 0) {
+    const VString name = GetTableName();
+    return FormListOf(database, name.IsEmpty() ? fTableNumber : FindMoverTable(database, name));
+  }
+  return FormListOf(database, 0);
+}
+
+bool VQzForm::ExistsIn(VQzDatabase* database) {
+  if (!database) database = fDatabase;
+  if (VQzObject* table = GetTableDependency(); table && FindMoverTable(database, table->fName) == 0) return false;
+  VFormList* list = GetTargetFormList(database);
+  return list && list->FindFormByName(fName) != 0;
+}
+
+bool VQzForm::GetUniqueName(VString& outName, VQzDatabase* database) {
+  if (!database) database = fDatabase;
+  VFormList* list = GetTargetFormList(database);
+  outName = MakeUniqueObjectName(fName, kMaxFormName, [list](const VString& candidate) {
+    if (!list) return true;
+    for (sLONG i = 1; i <= list->CountForms(); ++i) {
+      VFormInfo* info = list->NewFormInfoByIndex(i);
+      if (!info) continue;
+      const bool taken = info->IsDescriptorFlagClear() && info->GetName().EqualToString(candidate, false);
+      info->Release();
+      if (taken) return false;
+    }
+    return true;
+  });
+  return !outName.IsEmpty();
+}
+
+bool VQzForm::HasDependencies() {
+  if (GetMoverWithDependencies() && (fTableNumber > 0 || fMenuBar != 0)) return true;
+  std::vector<uBYTE> bytes;
+  VLayoutDocument* document = OpenLayout(fDatabase, fTableNumber, fID, bytes);
+  if (!document) return false;
+  bool found = false;
+  ForEachLayoutObject(*document, [&found](LayoutObject& object) {
+    if (object.GetObjectMethodID() > 0) found = true;
+    if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && GetMoverWithDependencies() &&
+                                                                  editable->GetChoiceListID() >= 1)
+      found = true;
+  });
+  document->Release();
+  return found;
+}
+
+void VQzForm::CollectDependencies() {
+  MakeDependencies(true);
+  if (GetMoverWithDependencies() && fTableNumber > 0) AddCollected(new VQzTable(fDatabase, fTableNumber));
+  std::vector<uBYTE> bytes;
+  VLayoutDocument* document = OpenLayout(fDatabase, fTableNumber, fID, bytes);
+  if (!document) return;
+  ForEachLayoutObject(*document, [this](LayoutObject& object) {
+    auto add = [&](VQzObject* dependency) {
+      dependency->fParentName = object.GetName();
+      AddCollected(dependency);
+    };
+    if (object.GetObjectMethodID() > 0) add(new VQzMethod(fDatabase, object.GetObjectMethodID()));
+    if (!GetMoverWithDependencies()) return;
+    if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() >= 1)
+      add(new VQzList(fDatabase, editable->GetChoiceListID()));
+  });
+  document->Release();
+}
+
+std::unique_ptr<MoverData> VQzForm::ExportData() {
+  CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
+  if (!resources) return nullptr;
+  VDBQzTableProxy* table = nullptr;
+  VFormList* list = fDatabase->FindFormById(fID, &table);
+  const sLONG index = list ? list->FindFormByKey(fID) : 0;
+  if (!index) return nullptr;
+  const uBYTE* entry = list->GetBlock().data() + kFormListHeaderSize + kFormEntrySize * size_t(index - 1);
+  std::vector<uBYTE> layout;
+  if (!resources->GetResource(kResType_Form, fID, layout)) return nullptr;
+  VPtrStream stream;
+  stream.OpenWriting();
+  stream.PutLong(sLONG(kMoverTagForm));
+  stream.PutLong(fTableNumber);
+  if (fTableNumber > 0) {
+    uBYTE name[32];
+    WriteMoverName(GetTableName(), name);
+    stream.PutData(name, 32);
+  }
+  stream.PutData(entry, kFormEntrySize);
+  stream.PutLong(sLONG(layout.size()));
+  stream.PutData(layout.data(), layout.size());
+  stream.PutLong(sLONG(kMoverTagCode));
+  stream.PutLong(fFormMethodID);
+  std::unique_ptr<MoverData> method;
+  if (fFormMethodID != 0) method = VQzMethod(fDatabase, fFormMethodID).ExportData();
+  const sLONG size = method ? sLONG(method->size()) : 0;
+  stream.PutLong(size);
+  if (size > 0) {
+    stream.PutLong(size);  // the handle's own length word
+    stream.PutData(method->data(), method->size());
+  }
+  WriteComment(kResType_FormHelp, fID, stream);
+  stream.CloseWriting();
+  const auto* p = static_cast<const uBYTE*>(stream.GetDataPtr());
+  return std::make_unique<MoverData>(p, p + stream.GetDataSize());
+}
+
+bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameDatabase*/) {
+  if (fAction == kMoverSkip) return false;
+  if (!target) target = fDatabase;
+  if (!fData || !target) return fImported;
+  if (fAction == kMoverUseExisting || fAction == kMoverUseOther) {
+    VFormList* list = FormListOf(target, fTableNumber);
+    const sLONG key = list ? list->GetEntryValueByName(fName) : 0;
+    fID = key > 0 ? key : 0;
+    return fImported;
+  }
+  if (!fImported) {
+    CPseudoResManager* resources = target->GetPseudoResourceManager();
+    if (!resources) return fImported;
+    const MoverData& data = *fData;
+    VConstPtrStream stream(data.data(), data.size());
+    stream.OpenReading();
+    if (stream.GetRemaining() < 8 || uLONG(stream.GetLong()) != kMoverTagForm) return fImported;
+    sLONG table = stream.GetLong();
+    VString tableName;
+    if (table > 0) {
+      uBYTE name[32];
+      if (stream.GetData(name, 32) != VE_OK) return fImported;
+      tableName = ReadMoverName(name);
+    }
+    if (fOwner) {
+      table = fOwner->fID;
+    } else if (table > 0) {
+      VQzObject* dependency = GetTableDependency();
+      if (dependency && dependency->fAction == kMoverCopy && !dependency->ExistsIn(dependency->fDatabase)) {
+        dependency->Import(target, true, false);
+        table = dependency->fID;
+      } else {
+        table = FindMoverTable(target, tableName);
+      }
+    }
+    fTableNumber = table;
+    VFormList* list = FormListOf(target, table);
+    uBYTE entry[kFormEntrySize];
+    if (!list || stream.GetData(entry, kFormEntrySize) != VE_OK) return fImported;
+    const sLONG size = stream.GetLong();
+    if (stream.GetLastError() != VE_OK || size < 0 || size > stream.GetRemaining()) return fImported;
+    std::vector<uBYTE> layout(static_cast<size_t>(size));
+    if (size > 0 && stream.GetData(layout.data(), VSize(size)) != VE_OK) return fImported;
+    std::unique_ptr<MoverData> method;
+    if (stream.GetRemaining() >= 12 && uLONG(stream.GetLong()) == kMoverTagCode) {
+      fFormMethodID = stream.GetLong();
+      const sLONG methodSize = stream.GetLong();
+      if (methodSize > 0) {
+        const sLONG length = stream.GetLong();
+        if (length != methodSize || methodSize > stream.GetRemaining()) return fImported;
+        method = std::make_unique<MoverData>(size_t(methodSize));
+        if (stream.GetData(method->data(), VSize(methodSize)) != VE_OK) return fImported;
+      }
+    }
+    // The replaced form goes only once the copy is stored.
+    const sLONG replaced = fAction == kMoverReplace ? list->GetEntryValueByName(fName) : 0;
+    CPseudoResContainer* container = resources->GetMainContainer();
+    const sLONG key = container ? container->UniqueID(kResType_Form) : 0;
+    if (key <= 0 || resources->WriteResource(kResType_Form, key, layout.data(), layout.size(), &fName) != 0)
+      return fImported;
+    fDatabase = target;
+    fID = key;
+    ReadComment(stream, kResType_FormHelp, fID);
+    if (replaced <= 0) GetUniqueName(fName, target);
+    if (fFormMethodID != 0 && method) {
+      VQzMethod formMethod(target, 0);
+      formMethod.fData = std::move(method);
+      formMethod.Import(target, true, false);
+      fFormMethodID = formMethod.fImported ? formMethod.fID : 0;
+    } else {
+      fFormMethodID = 0;
+    }
+    WriteMoverName(fName, entry);
+    WriteBig(entry + kFormEntryKey, fID);
+    WriteBig(entry + kFormEntryMethod, fFormMethodID);
+    WriteBig(entry + 40, fMenuBar);
+    sWORD trailing = 0;
+    std::memcpy(&trailing, entry + kFormDescriptorBytes, 2);
+    if (replaced > 0) {
+      list->RemoveForm(replaced);
+      resources->RemoveResource(kResType_Form, replaced);
+    }
+    list->AddForm(fID, entry, trailing);
+    fImported = true;
+  }
+  if (withDependencies && fDependencies) ImportDependencies(target);
+  return fImported;
+}
+
+void VQzForm::ImportDependencies(VQzDatabase* target) {
+  std::vector<uBYTE> bytes;
+  VLayoutDocument* document = OpenLayout(target, fTableNumber, fID, bytes);
+  if (!document) return;
+  bool changed = false;
+  for (VQzObject* dependency : *fDependencies) {
+    if (!dependency || dependency->fAction == kMoverSkip) continue;
+    const sLONG source = dependency->fSourceID;
+    dependency->fDatabase = target;
+    dependency->Import(target, true, false);
+    if (IsMoveLogOpen() && (dependency->IsList() || dependency->IsMethod())) WriteMoveLogLine(*dependency, &source, nullptr);
+    if (dependency->fID == source) continue;
+    ForEachLayoutObject(*document, [&](LayoutObject& object) {
+      if (dependency->IsMethod() && object.GetObjectMethodID() == source) {
+        object.SetObjectMethodID(dependency->fID);
+        changed = true;
+      }
+      if (dependency->IsList())
+        if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() == source) {
+          editable->SetChoiceListID(dependency->fID);
+          changed = true;
+        }
+    });
+  }
+  std::vector<uBYTE> layout;
+  if (changed && document->Save(layout, false))
+    if (CPseudoResManager* resources = target->GetPseudoResourceManager())
+      resources->WriteResource(kResType_Form, fID, layout.data(), layout.size(), &fName);
+  document->Release();
+}

@@ -1,0 +1,35 @@
+#pragma once
+// A form moving with its form list entry, its layout, its form method and comment; after the
+// import the layout's references to what it depends on (object methods, choice lists) are
+// rewritten to the copies.
+#include "design/mover/VQzObject.h"
+
+class VDBQzTableProxy;
+class VFormList;
+
+class VQzForm : public VQzObject {
+ public:
+  VQzForm(VQzDatabase* database, nexa::sLONG formNumber);
+  nexa::VError SaveToBag(nexa::VValueBag& bag) override;
+  void LoadFromBag(const nexa::VValueBag& bag) override;
+  std::unique_ptr<MoverData> ExportData() override;
+  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool ExistsIn(VQzDatabase* database) override;
+  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
+  bool CanHaveDependencies() override { return true; }
+  bool HasDependencies() override;
+  void CollectDependencies() override;
+  void ImportDependencies(VQzDatabase* target) override;
+  bool IsForm() const override { return true; }
+  bool IsFolderItem() const override { return true; }
+
+  // The name of the form's table in its database (empty for a project form).
+  nexa::VString GetTableName() const;
+  VQzObject* GetTableDependency() const;
+  // The form list the form goes to in the database: its table's, or the project forms.
+  VFormList* GetTargetFormList(VQzDatabase* database) const;
+
+  nexa::sLONG fTableNumber = 0;
+  nexa::sLONG fFormMethodID = 0;
+  nexa::sLONG fMenuBar = 0;
+};
