@@ -26,6 +26,7 @@
 #include "reports/PDFCreatorMgr.h"
 #include "reports/PrintPreview.h"
 #include "reports/ReportDialogs.h"
+#include "reports/VMessagePrDialogs.h"
 #include "resources/CPseudoResManager.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzProcessAPI.h"
@@ -96,10 +97,9 @@ bool PmStyleDialog(vuzorere::Handle record) {
 
 bool PmJobDialog(vuzorere::Handle record) { return RunPrintJobDialogOf(record); }
 
-// The dialogs are forms run by the asking process itself (a form needs its process's language
-// context; every process runs on the one GUI thread), so nothing is sent to the main task.
-bool PmRunDialog(vuzorere::Handle record, bool job) {
-  return job ? vuzorere::PrJobDialog(record) : vuzorere::PrStlDialog(record);
+sLONG PmAskingProcess() {
+  const taskuser* user = GetCurrentTaskUser();
+  return user ? user->GetProcessNumber() : 0;
 }
 
 bool PmIsAborted(sLONG process) {
@@ -680,11 +680,22 @@ bool VQzPrintManager::RunPageSetupDialog(vuzorere::Handle record) {
   }
   fDialogOwner = sWORD(SessionNumber());
   vuzorere::PrValidate(record);
+  const bool confirmed = RunStyleDialogOnMainTask(record);
+  fDialogOwner = 0;
+  return confirmed;
+}
+
+bool VQzPrintManager::RunJobDialogOnMainTask(vuzorere::Handle record) {
+  auto message = VRefPtr<VMessagePrJobDialog>::Adopt(new VMessagePrJobDialog(record, PmAskingProcess()));
+  return RunPrDialogOnMainTask(message.Get());
+}
+
+bool VQzPrintManager::RunStyleDialogOnMainTask(vuzorere::Handle record) {
   const sLONG option = vuzorere::PrSetLayerOption(1, 61, 0);
-  const bool confirmed = PmRunDialog(record, false);
+  auto message = VRefPtr<VMessagePrStlDialog>::Adopt(new VMessagePrStlDialog(record, PmAskingProcess()));
+  const bool confirmed = RunPrDialogOnMainTask(message.Get());
   vuzorere::PrSetLayerOption(1, 61, option);
   vuzorere::PrSetLayerOption(1, 1002, 0);
-  fDialogOwner = 0;
   return confirmed;
 }
 
@@ -697,7 +708,7 @@ bool VQzPrintManager::RunJobDialog(vuzorere::Handle record, bool withPreview) {
   fDialogOwner = sWORD(SessionNumber());
   QzProcessPrintState& state = CurrentProcessState();
   SetPrintJobDialogPreview(withPreview, state.fPrintPreviewRequested);
-  const bool confirmed = PmRunDialog(record, true);
+  const bool confirmed = RunJobDialogOnMainTask(record);
   if (withPreview) state.fPrintPreviewForJob = GetPrintJobDialogPreview();
   fDialogOwner = 0;
   return confirmed;

@@ -122,6 +122,11 @@ class VQzPrintManager : public nexa::VObject {
   bool RunPageSetupDialog(vuzorere::Handle record);
   // The print job dialog (first and last page, copies; with the preview check box when asked).
   bool RunJobDialog(vuzorere::Handle record, bool withPreview);
+  // The back end's dialogs where the main task runs: at once on the GUI thread, sent to the main
+  // task from another thread and waited for. The style dialog runs without the dialogs' own
+  // patches (layer option 61, kept) and leaves the page setup's validation (1002) off.
+  static bool RunJobDialogOnMainTask(vuzorere::Handle record);
+  static bool RunStyleDialogOnMainTask(vuzorere::Handle record);
   // The pages of the previewed document just closed, shown in the preview.
   void ShowPreviewPages(nexa::sLONG pages);
   nexa::sWORD GetDialogOwner() const { return fDialogOwner; }

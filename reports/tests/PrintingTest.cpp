@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +18,7 @@
 #include "design/VCurrentForm.h"
 #include "forms/VFormList.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "platform/fundus/VTask.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "database/VDBQzTableProxy.h"
@@ -684,6 +688,57 @@ TEST_F(Printing, TheJobDialogSetsThePagesAndCopiesAndThePreviewBox) {
   EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrLastPage), 0);
   EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrCopies), 1);
   manager->CurrentProcessState().fPrintPreviewForJob = false;
+}
+
+// A thread that is not the GUI thread's sends the dialogs to the main task and waits for their
+// answers: nothing is asked until the main task serves its messages. The page setup keeps the
+// dialogs' own option (61) and leaves the validation option (1002) off.
+TEST_F(Printing, DialogsAskedFromAnotherThreadRunOnTheMainTask) {
+  nexa::VTask* main = nexa::VTask::GetMain();
+  ASSERT_NE(main, nullptr);
+  vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+  QzDialogAnswer answer;
+  answer.hit = "bOK";
+  answer.values = {{"vFirst", VString("2")}, {"vLast", VString("4")}, {"vCopies", VString("2")}};
+  db->Responder().Push(answer);
+  answer.values = {{"vPaper", VString("Letter")}, {"vOrientation", VString("1")}, {"vScale", VString("100")}};
+  db->Responder().Push(answer);
+  const size_t asked = db->Responder().GetRequests().size();
+  vuzorere::PrSetLayerOption(1, 61, 7);
+  vuzorere::PrSetLayerOption(1, 1002, 5);
+  std::atomic<int> answered{0};
+  bool job = false, style = false;
+  std::thread asking([&] {
+    job = VQzPrintManager::RunJobDialogOnMainTask(record);
+    answered = 1;
+    style = VQzPrintManager::RunStyleDialogOnMainTask(record);
+    answered = 2;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(answered.load(), 0);
+  EXPECT_EQ(db->Responder().GetRequests().size(), asked);
+  for (int i = 0; i < 2000 && answered.load() < 2; ++i) {
+    main->ExecuteMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  asking.join();
+  EXPECT_TRUE(job);
+  EXPECT_TRUE(style);
+  ASSERT_EQ(db->Responder().GetRequests().size(), asked + 2);
+  EXPECT_EQ(db->Responder().GetRequests()[asked].form, "PrintJob");
+  EXPECT_EQ(db->Responder().GetRequests()[asked + 1].form, "PageSetup");
+  EXPECT_EQ(vuzorere::PrReadWord(record, vuzorere::kPrLastPage), 4);
+  EXPECT_EQ(ReadPageSetup(record).paperWidth, 612);
+  EXPECT_EQ(vuzorere::PrGetLayerOption(61), 7);
+  EXPECT_EQ(vuzorere::PrGetLayerOption(1002), 0);
+  vuzorere::PrSetLayerOption(1, 61, 0);
+  // On the GUI thread the dialog runs at once.
+  db->Responder().PushHit("bCancel");
+  EXPECT_FALSE(VQzPrintManager::RunJobDialogOnMainTask(record));
+  EXPECT_EQ(db->Responder().GetRequests().size(), asked + 3);
+  ReplacePrintRecord(*record, true);
+  QzPageSetup a4;
+  WritePageSetup(VQzPrintManager::GetPrintRecord(), a4);
 }
 
 TEST_F(Printing, ARecordStoredOutDropsItsSourceAndARecordIsMadeOnlyFromARecordsBytes) {
