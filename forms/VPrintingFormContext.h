@@ -69,6 +69,11 @@ class VPrintingFormContext : public VFormContext {
   // marker, levels deeper than n - 1 the first; level 0 the last. False without break areas.
   bool GetBreakArea(nexa::sLONG level, nexa::sLONG* outTop, nexa::sLONG* outBottom) const;
   void GetFooterArea(nexa::sLONG* outTop, nexa::sLONG* outBottom) const;
+  // The form as a label of a sheet (labels printed with the form): the width of one label (0:
+  // the whole printable width) and the two horizontal offsets kept beside the labels, from the
+  // form's descriptor; 0 without a form.
+  nexa::sLONG GetLabelWidth() const;
+  void GetHorizontalOffsets(nexa::sLONG* outLeft, nexa::sLONG* outRight) const;
 
   // The event goes to the methods of the objects that meet [top, bottom] (both included) until
   // one answers something else than 0, then to the form method when the form takes it.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "forms/VPrintingFormContext.h"
+#include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -38,6 +39,28 @@ sLONG VPrintingFormContext::CountHeaderMarkers() const { return std::clamp<sLONG
 
 sLONG VPrintingFormContext::GetMarkerPosition(sLONG index) const {
   return index >= 0 && index < 23 ? GetGeometryBlock()[index] : 0;
+}
+
+namespace {
+
+// A 32-bit value of the form's descriptor (big-endian); 0 without a form.
+sLONG PfDescriptorLong(const VFormInfo* info, size_t offset) {
+  if (!info) return 0;
+  const uBYTE* d = info->GetDescriptor() + offset;
+  return sLONG(uLONG(d[0]) << 24 | uLONG(d[1]) << 16 | uLONG(d[2]) << 8 | uLONG(d[3]));
+}
+
+constexpr size_t kPfLeftOffset = 40, kPfRightOffset = 44, kPfLabelWidth = 60;
+
+}  // namespace
+
+sLONG VPrintingFormContext::GetLabelWidth() const {
+  return std::clamp<sLONG>(PfDescriptorLong(GetFormInfo(), kPfLabelWidth), 0, 32767);
+}
+
+void VPrintingFormContext::GetHorizontalOffsets(sLONG* outLeft, sLONG* outRight) const {
+  *outLeft = std::clamp<sLONG>(PfDescriptorLong(GetFormInfo(), kPfLeftOffset), 0, 32767);
+  *outRight = std::clamp<sLONG>(PfDescriptorLong(GetFormInfo(), kPfRightOffset), 0, 32767);
 }
 
 void VPrintingFormContext::SetMarkerPosition(sLONG index, sLONG position) {

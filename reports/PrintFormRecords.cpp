@@ -184,6 +184,67 @@ bool PfrFail(VString* outError, const char* text) {
   return false;
 }
 
+// 1-5 of a run through a form: the process prints (an earlier document of its own is closed
+// first, and the next one takes the name), the form's own print settings unless the current ones
+// are kept, then the dialogs when wanted and there is something to print. False when a dialog
+// was refused (the run is then interrupted). The records start on a page of their own, after
+// what Print form left on an open one.
+bool BeginFormPrinting(VQzPrintManager* manager, VQzDatabase* database, const VCurrentForm& form,
+                       const FormPrintOptions& options, const VString& documentName, sLONG count) {
+  manager->CurrentProcessState().fPrintCommandRunning = true;
+  SetProcessPrinting(true);
+  SetPrintInterruptFlag(false);
+  if (!manager->IsProcessJobOpen()) {
+    CleanUpSession(manager);
+    manager->SetDocumentName(documentName);
+  }
+  manager->OpenPrinting();
+  if (!options.keepCurrentSettings) ApplyFormPrintSettings(database, form.GetFormKey());
+  bool refused = false;
+  if (!options.noDialogs && count > 0) {
+    vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
+    if (!manager->RunPageSetupDialog(record) || !manager->RunJobDialog(record, true)) {
+      refused = true;
+      SetPrintInterruptFlag(true);
+    }
+  }
+  if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
+  return !refused;
+}
+
+// The end of a run through a form: the document is closed (dropped after a failure, a refusal
+// or a print error), the process's printing state cleared. False with the reason when not all
+// was printed.
+bool EndFormPrinting(VQzPrintManager* manager, FormPrintRun& page, VPrintingFormContext& printing, bool failed,
+                     bool refused, bool interrupted, bool lastPageReached, VString* outError) {
+  bool written = false;
+  if (failed || refused || (interrupted && manager->GetPrintError() != 0)) {
+    manager->AbortPrinting();
+  } else {
+    if (page.GetGraphicContext()) page.EndPage();
+    if (!manager->IsProcessJobOpen()) manager->ClosePrintDocument();
+    written = manager->GetPrintError() == 0;
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+  }
+  printing.NotifyPluginAreas(2);
+  manager->CurrentProcessState().fPrintCommandRunning = false;
+  SetProcessPrinting(false);
+  SetPrintInterruptFlag(false);
+  if (refused) return PfrFail(outError, "Printing was cancelled.");
+  if (failed) return PfrFail(outError, "The page could not be begun.");
+  if (interrupted && lastPageReached) return PfrFail(outError, "Printing stopped at the last page asked for.");
+  if (interrupted) {
+    manager->SetPrintError(0);
+    return PfrFail(outError, "Printing was interrupted.");
+  }
+  if (!written) {
+    manager->SetPrintError(0);
+    return PfrFail(outError, "The document could not be written.");
+  }
+  return true;
+}
+
 }  // namespace
 
 sLONG RecordsPerPage(sLONG printableHeight, sLONG header, sLONG detail, sLONG below) {
@@ -204,31 +265,10 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
   // 1-3: the process prints; an earlier document of its own is closed first.
   if (totals && !totals->AreLevelsSet()) totals->SetPageBreakLevel(0);
   QzProcessPrintState& state = manager->CurrentProcessState();
-  state.fPrintCommandRunning = true;
-  SetProcessPrinting(true);
-  SetPrintInterruptFlag(false);
-  if (!manager->IsProcessJobOpen()) {
-    CleanUpSession(manager);
-    manager->SetDocumentName(form.GetFormName());
-  }
-  manager->OpenPrinting();
-  // The form's own print settings, unless the current ones are kept.
-  if (!options.keepCurrentSettings) ApplyFormPrintSettings(database, form.GetFormKey());
   const sLONG kept = table->GetSelectedRecordIndex();
   const sLONG count = options.currentRecordOnly ? (table->HasCurrentRecord() ? 1 : 0) : table->GetSelectionCount();
-  bool refused = false, failed = false;
-
-  // 5: the dialogs, when wanted and there is something to print.
-  if (!options.noDialogs && count > 0) {
-    vuzorere::Handle record = VQzPrintManager::GetPrintRecord();
-    if (!manager->RunPageSetupDialog(record) || !manager->RunJobDialog(record, true)) {
-      refused = true;
-      SetPrintInterruptFlag(true);
-    }
-  }
-
-  // The records start on a page of their own, after what Print form left on an open one.
-  if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
+  bool failed = false;
+  const bool refused = !BeginFormPrinting(manager, database, form, options, form.GetFormName(), count);
   FormPrintRun page(manager, totals);
   page.nesting.push_back({printing.get(), VRect(0, 0, 30000, 30000), 0, false});
   sLONG top = 0, bottom = 0;
@@ -351,33 +391,70 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
     totals->ClearLevelsSet();
   }
   RestoreSelectedRecord(table, kept);
-  bool written = false;
-  if (failed || refused || (interrupted && manager->GetPrintError() != 0)) {
-    manager->AbortPrinting();
-  } else {
-    if (page.GetGraphicContext()) page.EndPage();
-    if (!manager->IsProcessJobOpen()) manager->ClosePrintDocument();
-    written = manager->GetPrintError() == 0;
-    manager->EndPrintProgress();
-    manager->ClosePrinting();
+  return EndFormPrinting(manager, page, *printing, failed, refused, interrupted, lastPageReached, outError);
+}
+
+bool PrintFormLabels(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
+                     const VCurrentForm& form, const FormPrintOptions& options, sLONG leftMargin,
+                     const VString& documentName, VString* outError) {
+  if (outError) outError->Clear();
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  if (!table) return PfrFail(outError, "There is no table to print.");
+  auto printing = std::make_unique<VPrintingFormContext>(database, context, table->GetTableProxy(), 0);
+  if (!printing->LoadFormFromReference(form, 1, 1, 0))
+    return PfrFail(outError, "The form to print with could not be loaded.");
+  const sLONG kept = table->GetSelectedRecordIndex();
+  const sLONG count = table->GetSelectionCount();
+  bool failed = false;
+  const bool refused = !BeginFormPrinting(manager, database, form, options, documentName, count);
+  FormPrintRun page(manager, nullptr);
+  if (!refused && !(failed = !page.BeginPage())) {
+    const sLONG header = std::max<sLONG>(0, printing->GetMarkerPosition(1));
+    const sLONG detail = printing->GetMarkerPosition(2);
+    const sLONG rowHeight = std::max<sLONG>(1, detail - header);
+    const sLONG below = std::max<sLONG>(0, printing->GetMarkerPosition(3) - detail);
+    sLONG left = 0, right = 0;
+    printing->GetHorizontalOffsets(&left, &right);
+    const VRect frame = page.pageFrame;
+    const sLONG labelWidth = printing->GetLabelWidth();
+    const sLONG across =
+        labelWidth > 0 ? std::max<sLONG>(1, (sLONG(frame.GetWidth()) - left - right) / labelWidth) : 1;
+    const GReal width = labelWidth > 0 ? GReal(labelWidth) : frame.GetWidth();
+    sLONG column = 0, position = header;
+    for (sLONG i = 0; i < count && !page.IsInterrupted(); ++i) {
+      if (!LoadSelectedRecord(table, i)) continue;
+      printing->SendEventToArea(kPfrEventDetail, header, detail);
+      if (GetPendingLanguageErrorCode() != 0) page.Interrupt();
+      // The label's rectangle stands for the page's frame while it is drawn: the form is placed
+      // at its corner and drawn no wider than it.
+      page.pageFrame = VRect(frame.GetLeft() + leftMargin + GReal(labelWidth * column), frame.GetTop(), width,
+                             frame.GetHeight());
+      page.position = position;
+      printing->DrawArea(page, header, detail);
+      page.pageFrame = frame;
+      page.ReportPrintError();
+      page.ProgressStep();
+      if (++column < across) continue;
+      column = 0;
+      position += rowHeight;
+      if (i + 1 < count && position + rowHeight + below > page.usableHeight && !page.IsInterrupted()) {
+        page.EndPage();
+        page.ReportPrintError();
+        if (page.IsLastPageReached()) {
+          page.Interrupt();
+        } else if (!page.BeginPage()) {
+          failed = true;
+          break;
+        }
+        page.ReportPrintError();
+        position = header;
+      }
+    }
   }
-  printing->NotifyPluginAreas(2);
-  printing.reset();
-  state.fPrintCommandRunning = false;
-  SetProcessPrinting(false);
-  SetPrintInterruptFlag(false);
-  if (refused) return PfrFail(outError, "Printing was cancelled.");
-  if (failed) return PfrFail(outError, "The page could not be begun.");
-  if (interrupted && lastPageReached) return PfrFail(outError, "Printing stopped at the last page asked for.");
-  if (interrupted) {
-    manager->SetPrintError(0);
-    return PfrFail(outError, "Printing was interrupted.");
-  }
-  if (!written) {
-    manager->SetPrintError(0);
-    return PfrFail(outError, "The document could not be written.");
-  }
-  return true;
+  const bool interrupted = GetPrintInterruptFlag();
+  const bool lastPageReached = page.IsLastPageReached();
+  RestoreSelectedRecord(table, kept);
+  return EndFormPrinting(manager, page, *printing, failed, refused, interrupted, lastPageReached, outError);
 }
 
 bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,

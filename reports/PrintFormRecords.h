@@ -34,6 +34,16 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
 bool PrintFormRecords(VDBLanguageContext* context, nexa::sLONG table, bool noDialogs, bool keepCurrentSettings,
                       bool currentRecordOnly, VPrintingAccumulateContext* totals, nexa::VString* outError = nullptr);
 
+// Labels printed with a form: each record of the selection is the form's detail (header marker
+// to detail marker), side by side across the page, as many a row as the form's label width takes
+// of the printable width less the form's horizontal offsets (one a row without a label width);
+// a new page begins when the next row and the room kept below the detail (break marker minus
+// detail marker) would not fit. Each label's left is its column times the label width plus the
+// left margin given. False with the reason as PrintFormRecords gives it.
+bool PrintFormLabels(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
+                     const VCurrentForm& form, const FormPrintOptions& options, nexa::sLONG leftMargin,
+                     const nexa::VString& documentName, nexa::VString* outError);
+
 // Records on each page for a form's bands (header H, detail D, and the height below the detail)
 // in a printable height: at least one.
 nexa::sLONG RecordsPerPage(nexa::sLONG printableHeight, nexa::sLONG header, nexa::sLONG detail, nexa::sLONG below);

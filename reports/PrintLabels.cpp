@@ -10,6 +10,10 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
+#include "app/base/taskuser.h"
+#include "design/VCurrentForm.h"
+#include "forms/RecordEntryForms.h"
+#include "reports/PrintFormRecords.h"
 #include "reports/labels/LabelDocumentFile.h"
 #include "reports/labels/LabelEditing.h"
 #include "runtime/StandardFolder.h"
@@ -93,6 +97,22 @@ LabelDocumentLoad LoadLabelDocumentForPrinting(const VString& name, LabelDocumen
   return LabelDocumentLoad::kLoaded;
 }
 
+bool PrintLabelsWithOutputForm(VDBTableContext* table, bool noDialogs, VString* outError) {
+  VRefPtr<VCurrentForm> form = TableFormOfSlot(table, 1);
+  if (!form || !form->HasForm()) return Fail(outError, "There is no output form to print the labels with.");
+  taskuser* user = GetCurrentTaskUser();
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  FormPrintOptions options;
+  options.noDialogs = noDialogs;
+  // The form's own page setup, unless the settings were chosen for this run already.
+  options.keepCurrentSettings = noDialogs || manager->IsProcessJobOpen() || manager->CurrentProcessState().fSettingsChanged;
+  VString title;
+  GetTableName(table->GetTableProxy(), title);
+  // A table's first label record keeps no left margin.
+  return PrintFormLabels(VQzDatabase::GetCurrentDatabase(), user ? user->GetLanguageContext() : nullptr, table, *form,
+                         options, 0, title, outError);
+}
+
 bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, const VString& name, VString* outError) {
   if (!table) return Fail(outError, "There is no table to print labels of.");
   if (documentGiven && !name.IsEmpty() && !name.EqualToString(VString(kLabelEditorName))) {
@@ -111,6 +131,7 @@ bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, con
     title += VString(" labels");
     return PrintLabelDocument(table, document, outError, &title);
   }
+  if (!documentGiven && name.IsEmpty()) return PrintLabelsWithOutputForm(table, noDialogs, outError);
   LabelFieldSheet& document = GetTableLabelFieldSheet(table);
   if (document.fields.IsEmpty()) document.fields = AllFieldNames(table);
   // The PDF printer has no job dialog: the page setup of the print record applies as it is.

@@ -19,6 +19,9 @@ inline constexpr const char* kLabelEditorName = ":::";
 // printed; false with the reason otherwise (nothing is written then).
 bool PrintLabels(VDBTableContext* table, bool noDialogs, bool documentGiven, const nexa::VString& name,
                  nexa::VString* outError);
+// Without a document (and no name), the labels are the table's current output form printed
+// side by side across the page (PrintFormLabels): false without an output form.
+bool PrintLabelsWithOutputForm(VDBTableContext* table, bool noDialogs, nexa::VString* outError);
 // The printing itself, for a document already made: one field list of the sheet's fields, one
 // line each, in every label; the labels divide the printable page.
 bool PrintLabelFieldSheet(VDBTableContext* table, const LabelFieldSheet& document, nexa::VString* outError);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -830,6 +831,73 @@ TEST_F(Printing, ALabelDocumentFileByItsNamePrintsAndOneThatIsNotThereShowsTheEd
   EXPECT_FALSE(PrintLabels(person, true, true, VString((folder / "Nowhere").string().c_str()), &error));
   EXPECT_EQ(db->Responder().GetRequests().back().form, "Labels_Editor");
   EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// Labels printed with the output form: each person is the form's detail, as many a row as the
+// form's label width takes of the printable width less its horizontal offsets, one a row without
+// a label width; the header is room kept at the top of the page, not printed.
+TEST_F(Printing, LabelsWithoutADocumentAreTheOutputFormSideBySide) {
+  AddPeople(5);
+  VFormList* forms = person->GetTableProxy()->GetFormList();
+  sLONG key = 0;
+  VString name;
+  ASSERT_TRUE(forms->GetFormAt(1, &key, &name));
+  const auto setLayout = [&](sLONG width, sLONG left, sLONG right) {
+    VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(1));
+    ASSERT_NE(info, nullptr);
+    uBYTE descriptor[kFormDescriptorBytes];
+    std::memcpy(descriptor, info->GetDescriptor(), sizeof descriptor);
+    const sLONG values[3][2] = {{40, left}, {44, right}, {60, width}};
+    for (const auto& [offset, value] : values)
+      for (int b = 0; b < 4; ++b) descriptor[offset + b] = uBYTE(uLONG(value) >> (24 - 8 * b));
+    ASSERT_TRUE(forms->UpdateDescriptor(key, descriptor, info->GetTrailingWord()));
+  };
+  // The names of each printed row (the ages may be cut at a narrow label's edge). The printable
+  // width of A4 portrait is 559 points.
+  const auto rowsOfNames = [](const std::string& text) {
+    std::vector<std::string> rows;
+    std::istringstream lines(text);
+    std::string line, word;
+    while (std::getline(lines, line)) {
+      std::istringstream words(line);
+      std::string names;
+      while (words >> word)
+        if (word[0] == 'P') names += (names.empty() ? "" : " ") + word;
+      if (!names.empty()) rows.push_back(names);
+    }
+    return rows;
+  };
+  struct Case {
+    sLONG width, left, right;
+    std::vector<std::string> rows;
+  } cases[] = {{240, 0, 0, {"P1 P2", "P3 P4", "P5"}},
+               {240, 100, 0, {"P1", "P2", "P3", "P4", "P5"}},
+               {240, 0, 319, {"P1", "P2", "P3", "P4", "P5"}},
+               {0, 0, 0, {"P1", "P2", "P3", "P4", "P5"}},
+               {180, 0, 0, {"P1 P2 P3", "P4 P5"}}};
+  for (const Case& c : cases) {
+    setLayout(c.width, c.left, c.right);
+    const std::string path = Destination("form-labels.pdf");
+    ASSERT_EQ(db->Run("Set output form([Person];\"List\")\rAll records([Person])\rPrint labels([Person];*)"), 0);
+    ASSERT_TRUE(std::filesystem::exists(path)) << c.width;
+    EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
+    const std::string text = PdfTextOutput(path);
+    EXPECT_EQ(rowsOfNames(text), c.rows) << c.width << " " << c.left << " " << c.right;
+    EXPECT_EQ(text.find("People"), std::string::npos);
+    std::filesystem::remove(path);
+  }
+  // 45 rows of 20 points below the header's 20 on a printable height of 806: 39 on the first
+  // page, the rest on the second; the print record's last page ends the run after the first.
+  setLayout(0, 0, 0);
+  AddPeople(40);
+  const std::string path = Destination("form-labels.pdf");
+  ASSERT_EQ(db->Run("Set output form([Person];\"List\")\rAll records([Person])\rPrint labels([Person];*)"), 0);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  EXPECT_EQ(rowsOfNames(PdfTextOutput(path, "-f 1 -l 1 -layout")).size(), 39u);
+  vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrLastPage, 1);
+  ASSERT_EQ(db->Run("Print labels([Person];*)\rvOut:=String(OK)"), 0);
+  vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrLastPage, 0);
+  EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
 }
 
 TEST_F(Printing, TheLabelEditorSavesItsDocumentAndOpensItAgain) {
