@@ -6,7 +6,7 @@
 # report previewed (two pages; headless the preview says so on standard output) and written as
 # a text file, and the people by city printed with their subtotals (at once, then through the
 # print dialogs up to the second page), and one print job of form areas, subtotals and labels
-# after its job dialog. The PDF files must be in the user's documents folder with their pages and
+# after its job dialog, and the youngest as labels of the list form. The PDF files must be in the user's documents folder with their pages and
 # the records' texts in them.
 #   printing_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -117,6 +117,17 @@ run() {  # MODE FOLDER
   order=$(grep -oE 'Ages in [A-Za-z]+ [0-9]+|All ages [0-9]+' <<<"$text" | tr '\n' ';')
   [ "$order" = "Ages in Brest 55;Ages in Lille 51;Ages in Lyon 49;Ages in Nice 53;Ages in Paris 47;All ages 255;" ] ||
     { echo "the $1 job's quick report prints \"$order\":"; echo "$text"; exit 1; }
+  # Labels without a document: the list form's detail a person, the youngest first, one a row
+  # (the form has no label width), without the form's header or its break area.
+  local formLabels="$docs/Person.pdf"
+  [ -s "$formLabels" ] || { echo "the $1 run wrote no Person.pdf:"; ls -la "$docs" 2>&1; exit 1; }
+  [ "$(pages "$formLabels")" = 1 ] || { echo "the $1 form labels have $(pages "$formLabels") pages"; exit 1; }
+  text=$(pdftotext -layout "$formLabels" -)
+  [ "$(grep -oE 'Person [0-9]+' <<<"$text" | tr '\n' ';')" = "Person 1;Person 2;Person 3;Person 4;Person 5;" ] ||
+    { echo "the $1 form labels print:"; echo "$text"; exit 1; }
+  # Each label is one row of the form: the name, the city and the age side by side.
+  grep -qE '^ *Person 5 +[A-Z][a-z]+ +25 *$' <<<"$text" || { echo "the $1 form labels are not rows of the form:"; echo "$text"; exit 1; }
+  ! grep -qE 'Name|People printed' <<<"$text" || { echo "the $1 form labels print the form's header or break:"; echo "$text"; exit 1; }
   expect_snapshots "$2" pagesetup labels preview preview2 printjob jobsettings
 }
 
