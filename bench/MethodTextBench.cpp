@@ -8,8 +8,8 @@
 // "debugger" is its time over the plain run's, which should stay within 1.03.
 // A fourth side runs a copy compiled by the stand-in compiler (qzdeskrun --design --compile, then
 // --compiled: the methods it cannot compile yet run interpreted), and a fifth the same work in
-// Lua 5.4 (lua5.4) when there is one; the columns "compiled/py" and "compiled/lua" are the
-// compiled time over theirs. A sixth side is the copy compiled without range checking (its
+// Lua 5.4 (lua5.4) when there is one; the column "qz/lua" is the interpreted time over Lua's, and
+// "compiled/py" and "compiled/lua" are the compiled time over theirs. A sixth side is the copy compiled without range checking (its
 // methods' settings say so): the column "unchecked" is its time over the range-checked one's.
 //
 //   qz_method_bench [QZBUILD QZDESKRUN]
@@ -307,8 +307,8 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(folder);
 
-  std::printf("%-8s %12s %12s %12s %10s %10s %12s %12s %10s %10s\n", "work", "qzdeskrun ms", "python3 ms", "ratio",
-              "debugger", "compiled ms", "compiled/py", "lua5.4 ms", "compiled/lua", "unchecked");
+  std::printf("%-8s %12s %12s %12s %10s %10s %12s %12s %10s %10s %10s\n", "work", "qzdeskrun ms", "python3 ms", "ratio",
+              "debugger", "compiled ms", "compiled/py", "lua5.4 ms", "qz/lua", "compiled/lua", "unchecked");
   int status = 0;
   auto millis = [](const std::map<std::string, Result>& side, const char* name) {
     auto it = side.find(name);
@@ -351,11 +351,11 @@ int main(int argc, char** argv) {
     const double py = p == python.end() ? -1 : p->second.ms;
     const double compiledMs = millis(native, name), luaMs = millis(luaResults, name);
     const double uncheckedMs = millis(nativeUnchecked, name);
-    std::printf("%-8s %12.2f %12s %12s %10s %10s %12s %12s %10s %10s%s\n", name, q->second.ms,
+    std::printf("%-8s %12.2f %12s %12s %10s %10s %12s %12s %10s %10s %10s%s\n", name, q->second.ms,
                 column(py, "%.2f").c_str(), column(ratio(q->second.ms, py), "%.2f").c_str(),
                 column(debuggerRatio, "%.3f").c_str(), column(compiledMs, "%.2f").c_str(),
                 column(ratio(compiledMs, py), "%.3f").c_str(), column(luaMs, "%.2f").c_str(),
-                column(ratio(compiledMs, luaMs), "%.3f").c_str(), column(ratio(uncheckedMs, compiledMs), "%.3f").c_str(),
+                column(ratio(q->second.ms, luaMs), "%.3f").c_str(), column(ratio(compiledMs, luaMs), "%.3f").c_str(), column(ratio(uncheckedMs, compiledMs), "%.3f").c_str(),
                 check.c_str());
     if (!check.empty()) status = 1;
   }
