@@ -45,7 +45,7 @@ DecodedCode::DecodedCode(const VQzTokens& code) {
     if (auto operands = CompileOperandLine(line)) {
       line.operands = operands.get();
       const OperandLineShape shape = operands->shape;
-      if (operands->lean && (shape == OperandLineShape::kAssignVariable ||
+      if (operands->lean && (shape == OperandLineShape::kAssignVariable || shape == OperandLineShape::kAssignElement ||
                              shape == OperandLineShape::kAssignParameter || shape == OperandLineShape::kCall))
         line.lean = operands->lean.get();
       fOperands.push_back(std::move(operands));

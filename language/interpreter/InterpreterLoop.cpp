@@ -450,6 +450,7 @@ inline void RunLeanStatement(InterpreterState& state, const DecodedLine& line, I
   sWORD afterLast;
   if (line.lean->quick && RunQuickLine(state, operands, *line.lean, lean, &unused)) return;
   if (operands.joinsTexts && JoinTextsInPlace(state, lean, operands, &afterLast)) return;
+  if (LeanAppendsToText(state, operands, lean) && RunCompiledLine(state, line, nullptr)) return;
   RunLeanLine(state, line, *line.lean, lean, nullptr);
 }
 

@@ -17,6 +17,8 @@
 #include "language/interpreter/VariableSlots.h"
 #include "language/interpreter/calcblock.h"
 #include "language/interpreter/calculLink.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
 #include "platform/fundus/VErrorContext.h"
 #include "platform/fundus/VTask.h"
@@ -27,6 +29,15 @@ using nexa::sLONG;
 using nexa::sWORD;
 
 namespace {
+
+// An index of one number, parameter or variable without a sign: read where it is held.
+bool IsPlainIndex(const OperandExpression& index) {
+  if (index.terms.size() != 1) return false;
+  const OperandTerm& term = index.terms[0];
+  return !term.negate && term.op == kOpMultiply &&
+         (term.kind == OperandKind::kNumber || term.kind == OperandKind::kParameter ||
+          term.kind == OperandKind::kVariable);
+}
 
 class LeanCompiler {
  public:
@@ -118,6 +129,12 @@ class LeanCompiler {
         return true;
       case OperandKind::kGroup:
         return Expression(term.parts[0], at);
+      case OperandKind::kElement: {
+        LeanStep& step = Emit(LeanOp::kElement, term, at);
+        step.term = &term;
+        step.plainIndex = IsPlainIndex(term.parts[0]);
+        return true;
+      }
       case OperandKind::kMethod: {
         for (size_t j = 0; j < term.parts.size(); ++j) {
           if (at + 1 + j >= kMostLeanCells || !Expression(term.parts[j], uint8_t(at + 1 + j))) return false;
@@ -222,8 +239,43 @@ class LeanRun {
   // to a variable, as the operand runner sets it.
   void SetPosition(sWORD position) { fPosition = position; }
   void Statement(const OperandLine& line);
+  // The target element's index of an element assignment, read before its value as the operand
+  // runner reads it; false when reading it raised an error.
+  bool TargetIndex(const OperandLine& line);
 
  private:
+  // A plain index's whole number where it is held; -1 when it is none (the general way reads it).
+  sLONG HeldIndex(const OperandExpression& index) {
+    const OperandTerm& term = index.terms[0];
+    const ValueCell* number = term.kind == OperandKind::kNumber      ? &term.number
+                              : term.kind == OperandKind::kParameter ? Parameter(term.index)
+                                                                     : VariableValue(term.slot);
+    if (!number) return -1;
+    if (number->type == VT_LONGINT) return number->u.longint;
+    if (number->type == VT_REAL && number->u.real > -2147483648.0 && number->u.real < 2147483647.0 &&
+        double(sLONG(number->u.real)) == number->u.real)
+      return sLONG(number->u.real);
+    return -1;
+  }
+  // An element of an array of numbers read where it is held; false, with nothing read, when the
+  // general way must read it (another kind, an index it does not take, out of range).
+  bool HeldElement(const LeanStep& step, ValueCell* at) {
+    if (!step.plainIndex) return false;
+    const ValueCell* array = VariableValue(step.slot);
+    if (!array || (array->type != VT_ARRAY_LONGINT && array->type != VT_ARRAY_REAL)) return false;
+    const sLONG index = HeldIndex(step.term->parts[0]);
+    if (index < 0 || index > ArrayLastStoredElement(array)) return false;
+    const auto* block = reinterpret_cast<const unsigned char*>(*array->u.array.block);
+    if (array->type == VT_ARRAY_REAL) {
+      at->type = VT_REAL;
+      std::memcpy(&at->u.real, block + size_t(index) * sizeof(double), sizeof(double));
+    } else {
+      at->type = VT_LONGINT;
+      std::memcpy(&at->u.longint, block + size_t(index) * sizeof(sLONG), sizeof(sLONG));
+    }
+    return true;
+  }
+
   calculLink& Link() {
     if (!fLink) {
       fLink = new (fLinkStorage) calculLink(&fState, fLine.line, &fLine);
@@ -268,6 +320,7 @@ class LeanRun {
   ValueCell* fCells;
   sWORD fAfterLast = 0;
   sWORD fPosition = 0;
+  sLONG fElement = -1;  // an element assignment's target index
   calculLink* fLink = nullptr;
   alignas(calculLink) unsigned char fLinkStorage[sizeof(calculLink)];
 };
@@ -415,6 +468,15 @@ bool LeanRun::Steps(const LeanCode& code, size_t first) {
       case LeanOp::kCall:
         if (CallThroughSite(fState, fContext, step, at) == 0) fAfterLast = step.end;
         break;
+      case LeanOp::kElement:
+        if (HeldElement(step, at)) {
+          fAfterLast = step.end;
+        } else {
+          at->type = VT_UNDEFINED;
+          ReadOperandTerm(Link(), fContext, *step.term, at);
+          if (!IsLanguageErrorPending()) fAfterLast = step.end;
+        }
+        break;
       case LeanOp::kCombine:
         fAfterLast = step.end;
         Combine(at, at + 1, step, false);
@@ -482,10 +544,39 @@ void LeanRun::Statement(const OperandLine& line) {
       value.type = VT_UNDEFINED;
       return;
     }
+    case OperandLineShape::kAssignElement: {
+      // A number into an array of numbers of the call's variables, in range, is written where
+      // the element is, as the array commands write one; anything else goes the runner's way.
+      VariableRecord* held = SlotVariableOf(fState, fContext, line.slot);
+      if (held && (value.type == VT_REAL || value.type == VT_LONGINT) && fElement >= 0 &&
+          (held->value.type == VT_ARRAY_REAL || held->value.type == VT_ARRAY_LONGINT) &&
+          fElement <= ArrayLastStoredElement(&held->value)) {
+        SetArrayElementFromCell(&held->value, fElement, -1, &value, kAssignConvert);
+        ++held->stamp;
+        value.type = VT_UNDEFINED;
+        return;
+      }
+      StoreOperandElement(Link(), fContext, line, fElement, &value);
+      value.type = VT_UNDEFINED;
+      return;
+    }
     default:
       ClearValueCell(&value);
       return;
   }
+}
+
+bool LeanRun::TargetIndex(const OperandLine& line) {
+  if (IsPlainIndex(line.index)) {
+    fElement = HeldIndex(line.index);
+    if (fElement != -1) {
+      fAfterLast = line.index.end;
+      return true;
+    }
+  }
+  if (!ReadOperandIndex(Link(), fContext, line.index, &fElement)) return false;
+  fAfterLast = line.index.end;
+  return true;
 }
 
 }  // namespace
@@ -497,8 +588,7 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
     case OperandLineShape::kCall:
       break;
     case OperandLineShape::kAssignVariable:
-      // A text growing where it is is written by the operand runner.
-      if (line.appends) return nullptr;
+    case OperandLineShape::kAssignElement:
       break;
     default:
       return nullptr;
@@ -507,7 +597,9 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
   LeanCompiler compiler(*code);
   if (line.shape == OperandLineShape::kCall && line.value.terms[0].kind != OperandKind::kMethod) return nullptr;
   if (!compiler.Expression(line.value, 0)) return nullptr;
-  code->quick = line.shape != OperandLineShape::kCall && !line.joinsTexts;
+  // An element assignment stores through its array: never quick.
+  code->quick = line.shape != OperandLineShape::kCall && line.shape != OperandLineShape::kAssignElement &&
+                !line.joinsTexts;
   for (LeanStep& step : code->steps) {
     if (step.number && step.number->type == VT_REAL) {
       step.realNumber = true;
@@ -519,6 +611,12 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
     if (!reads) code->quick = false;
   }
   return code;
+}
+
+bool LeanAppendsToText(InterpreterState& state, const OperandLine& line, IInterpreterContext* context) {
+  if (!line.appends) return false;
+  const VariableRecord* held = SlotVariableOf(state, context, line.slot);
+  return held && held->value.type == VT_UNITEXT;
 }
 
 void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context,
@@ -541,6 +639,10 @@ void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCod
   }
   LeanRun run(state, line, context, cells);
   if (operands.shape == OperandLineShape::kAssignVariable) run.SetPosition(operands.valueStart);
+  if (operands.shape == OperandLineShape::kAssignElement && !run.TargetIndex(operands)) {
+    block->SetCurrentLine(previous);
+    return;
+  }
   if (run.Steps(code)) {
     if (result) {
       CopyValueCellRaw(&cells[0], result);

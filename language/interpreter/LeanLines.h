@@ -28,6 +28,9 @@ enum class LeanOp : uint8_t {
   kParameter,  // cell `at` := $index (`fused`: then combined with the number, as kCombineNumber)
   kVariable,   // cell `at` := variable `slot` (`fused` likewise)
   kCall,       // method `slot` with cells at+1..at+count as its parameters; its result in `at`
+  // cell `at` := element of array variable `slot` (`term`), read where it is held when the array
+  // holds numbers and the index is a lone whole number (`plainIndex`)
+  kElement,
   kCombine,    // cell `at` combined under `oper` with cell at+1 (taken); `first`: at was undefined
   // Cell `at` combined with the term's number, $index or variable `slot` read where it is held
   // when that is a plain number (or can be borrowed); otherwise read into at+1 and combined.
@@ -56,6 +59,8 @@ struct LeanStep {
   // read once rather than at every run.
   bool realNumber = false;
   double real = 0;
+  const OperandTerm* term = nullptr;  // kElement: the element's term
+  bool plainIndex = false;            // kElement: its index is one number, parameter or variable
 };
 
 // A plain number met with the step's constant (kCombineNumber, a fused read) into `out`, which
@@ -88,7 +93,10 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line);
 // Runs a lean line of the running method in the run's `leanContext` (the main loop takes every
 // lean line there): a condition into `result` (which must own nothing), a statement with a null
 // result. A text that may be written over its variable's own (OperandLine::joinsTexts) is the
-// caller's to try first (JoinTextsInPlace).
+// caller's to try first (JoinTextsInPlace); so is a line that appends to its variable
+// (OperandLine::appends) while that holds a text (LeanAppendsToText), which grows where it is
+// through the operand runner.
+bool LeanAppendsToText(InterpreterState& state, const OperandLine& line, IInterpreterContext* context);
 void RunLeanLine(InterpreterState& state, const DecodedLine& line, const LeanCode& code, IInterpreterContext* context,
                  ValueCell* result);
 // A quick lean line of the running method (LeanCode::quick) run on plain numbers, as RunLeanLine

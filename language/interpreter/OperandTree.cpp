@@ -330,6 +330,8 @@ class OperandRunner {
   // the general way from what was evaluated, into `value` with `evaluated` set (false); so does
   // an error, which leaves `value` undefined.
   bool AppendParts(const OperandLine& line, const ReferenceRecord& record, ValueCell* value, bool* evaluated);
+  // `value` (taken) into element `element` of the line's target array.
+  void StoreElement(const OperandLine& line, nexa::sLONG element, ValueCell* value);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -820,23 +822,36 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
         ClearValueCell(&value);
         return;
       }
-      // An array the call has met is changed where it is held.
-      VQzVariables* table;
-      if (Handle record = FindSlotVariable(fState, fContext, line.slot, &table)) {
-        if (IsArrayValueType(SlotRecord(record)->value.type)) {
-          ValueCell array;
-          CopyValueCellRaw(&SlotRecord(record)->value, &array);
-          SetElementFromCell(fLink.GetBlock(), &value, element, &array, -1);
-          ClearValueCell(&value);
-          table->StoreRecordValue(record, &array);
-          return;
-        }
-      }
-      const DecodedVariable& variable = Variable(line.slot);
-      StoreIntoPart(fLink, variable.scope, variable.name, 0, element, -1, -1, &value);
+      StoreElement(line, element, &value);
       return;
     }
   }
+}
+
+void OperandRunner::StoreElement(const OperandLine& line, sLONG element, ValueCell* value) {
+  // An array the call has met is changed where it is held.
+  VQzVariables* table;
+  if (Handle record = FindSlotVariable(fState, fContext, line.slot, &table)) {
+    VariableRecord* held = SlotRecord(record);
+    if (IsArrayValueType(held->value.type)) {
+      // A number or a Unicode text into an array of its kind changes the element alone: the
+      // array's cell stays as it is, only the variable's stamp moves.
+      if (WritesElementInPlace(held->value.type, value->type)) {
+        SetElementFromCell(fLink.GetBlock(), value, element, &held->value, -1);
+        ClearValueCell(value);
+        ++held->stamp;
+        return;
+      }
+      ValueCell array;
+      CopyValueCellRaw(&held->value, &array);
+      SetElementFromCell(fLink.GetBlock(), value, element, &array, -1);
+      ClearValueCell(value);
+      table->StoreRecordValue(record, &array);
+      return;
+    }
+  }
+  const DecodedVariable& variable = Variable(line.slot);
+  StoreIntoPart(fLink, variable.scope, variable.name, 0, element, -1, -1, value);
 }
 
 }  // namespace
@@ -918,6 +933,19 @@ std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line) {
     compiled->appendsParts = parts && first && first->slot == compiled->slot;
   }
   return compiled;
+}
+
+bool ReadOperandTerm(calculLink& link, IInterpreterContext* context, const OperandTerm& term, ValueCell* operand) {
+  return OperandRunner(link, context).Term(term, operand);
+}
+
+bool ReadOperandIndex(calculLink& link, IInterpreterContext* context, const OperandExpression& index, sLONG* element) {
+  return OperandRunner(link, context).Index(index, element);
+}
+
+void StoreOperandElement(calculLink& link, IInterpreterContext* context, const OperandLine& line, sLONG element,
+                         ValueCell* value) {
+  OperandRunner(link, context).StoreElement(line, element, value);
 }
 
 bool RunCompiledLine(InterpreterState& state, const DecodedLine& line, ValueCell* result) {

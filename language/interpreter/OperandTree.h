@@ -96,6 +96,21 @@ std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line);
 // Runs the compiled line: as a condition into `result` (which must own nothing), else as a
 // statement (result null). False, with nothing done, when the line must be read from its tokens.
 bool RunOperandLine(calculLink& link, const OperandLine& line, ValueCell* result);
+// An element write that changes the element alone, the array's cell untouched: a number into an
+// array of reals or longints, a Unicode text into an array of them.
+inline bool WritesElementInPlace(uint8_t arrayType, uint8_t valueType) {
+  return ((valueType == VT_REAL || valueType == VT_LONGINT) &&
+          (arrayType == VT_ARRAY_REAL || arrayType == VT_ARRAY_LONGINT)) ||
+         (valueType == VT_UNITEXT && arrayType == VT_ARRAY_UNITEXT);
+}
+// The operand runner's ways for the lean runner's lines (LeanLines.h) where they leave the lean
+// path: one term's value as the runner reads it (false when the expression stops there), an index
+// as the runner reads one, and a value (taken) stored into element `element` of the line's target.
+bool ReadOperandTerm(calculLink& link, IInterpreterContext* context, const OperandTerm& term, ValueCell* operand);
+bool ReadOperandIndex(calculLink& link, IInterpreterContext* context, const OperandExpression& index,
+                      nexa::sLONG* element);
+void StoreOperandElement(calculLink& link, IInterpreterContext* context, const OperandLine& line, nexa::sLONG element,
+                         ValueCell* value);
 // The main loop's way to the same: a compiled line of the running method, in a run with room on
 // the stack for any line and no language error pending. False, with nothing done, when the line
 // must go the general way.

@@ -207,24 +207,24 @@ TEST_F(OperandTree, CompiledLinesRunAsTheirTokensRead) {
 }
 
 TEST_F(OperandTree, OnlyTheShapesItRunsAreCompiled) {
-  // Of the compiled lines, those of numbers, texts, parameters, variables, groups and project
-  // method calls run lean; elements, commands and texts growing in place go the operand
-  // runner's way.
+  // Of the compiled lines, those of numbers, texts, parameters, variables, elements, groups and
+  // project method calls run lean (a text growing in place is handed to the operand runner when
+  // it runs); commands go the operand runner's way.
   struct Case {
     L line;
     bool compiled;
     bool lean = false;
   } cases[] = {
       {L().Local("x").Assign().Local("i").Op(kOpPlus).Num(1.5), true, true},
-      {L().Local("a").Brace().Local("i").EndBrace().Assign().Local("a").Brace().Long(1).EndBrace(), true},
+      {L().Local("a").Brace().Local("i").EndBrace().Assign().Local("a").Brace().Long(1).EndBrace(), true, true},
       {L().Param(0).Assign().Param(1).Op(kOpMultiply).Long(2), true, true},
       {L().Method("M").Open().Long(1).Sep().Str("s").Close(), true, true},
       {L().If().Open().Param(1).Op(kOpLess).Long(2).Close(), true, true},
       {L().Inter("x").Assign().Method("M"), true, true},
       {L().Inter("x").Assign().Method("M").Open().Open().Long(1).Op(kOpPlus).Local("i").Close().Close(), true, true},
       {L().Local("t").Assign().Str("a").Op(kOpPlus).Local("s"), true, true},
-      {L().Local("t").Assign().Local("t").Op(kOpPlus).Str("a"), true},
-      {L().Local("x").Assign().Local("a").Brace().Long(1).EndBrace(), true},
+      {L().Local("t").Assign().Local("t").Op(kOpPlus).Str("a"), true, true},
+      {L().Local("x").Assign().Local("a").Brace().Long(1).EndBrace(), true, true},
       // Commands: their parameters are passed over, read as their call site's plan says.
       {L().Local("x").Assign().Cmd(1), true},
       {L().Cmd(16).Open().Str("a").Op(kOpPlus).Open().Long(1).Close().Close(), true},
