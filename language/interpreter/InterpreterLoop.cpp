@@ -621,6 +621,14 @@ sWORD ExecuteMethodLines(InterpreterState& state) {
       if (GetPendingLanguageErrorCode() != 0) routeError(executed);
       continue;
     }
+    // End for, once a round, steps its variable without the dispatch below: it raises nothing
+    // and asks nothing after it.
+    if (decodedLine && decodedLine->kind == kTokenEndFor && GetPendingLanguageErrorCode() == 0) {
+      state.line = decodedLine->line;
+      state.position = decodedLine->firstNext;
+      EndFor(state, loops);
+      continue;
+    }
     // An If on numbers, and the Else its first branch ends at, go without the dispatch below once
     // the dispatch found where they lead.
     sLONG next;

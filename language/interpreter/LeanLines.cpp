@@ -164,6 +164,13 @@ class LeanCompiler {
   return record ? SlotRecord(record) : nullptr;
 }
 
+// The value of the slot's variable where the run found it; null when it has to be found by name.
+[[gnu::always_inline]] inline const ValueCell* VariableValueOf(InterpreterState& state, IInterpreterContext* context,
+                                                            uint16_t slot) {
+  const VariableRecord* record = SlotVariableOf(state, context, slot);
+  return record ? &record->value : nullptr;
+}
+
 // A plain number's value into a cell; the cell's marker is its holder's.
 inline void CopyPlainNumber(const ValueCell* number, ValueCell* into) {
   into->type = number->type;
@@ -247,33 +254,14 @@ class LeanRun {
   // A plain index's whole number where it is held; -1 when it is none (the general way reads it).
   sLONG HeldIndex(const OperandExpression& index) {
     const OperandTerm& term = index.terms[0];
-    const ValueCell* number = term.kind == OperandKind::kNumber      ? &term.number
-                              : term.kind == OperandKind::kParameter ? Parameter(term.index)
-                                                                     : VariableValue(term.slot);
-    if (!number) return -1;
-    if (number->type == VT_LONGINT) return number->u.longint;
-    if (number->type == VT_REAL && number->u.real > -2147483648.0 && number->u.real < 2147483647.0 &&
-        double(sLONG(number->u.real)) == number->u.real)
-      return sLONG(number->u.real);
-    return -1;
+    return WholeIndexOf(term.kind == OperandKind::kNumber      ? &term.number
+                        : term.kind == OperandKind::kParameter ? Parameter(term.index)
+                                                               : VariableValue(term.slot));
   }
   // An element of an array of numbers read where it is held; false, with nothing read, when the
   // general way must read it (another kind, an index it does not take, out of range).
   bool HeldElement(const LeanStep& step, ValueCell* at) {
-    if (!step.plainIndex) return false;
-    const ValueCell* array = VariableValue(step.slot);
-    if (!array || (array->type != VT_ARRAY_LONGINT && array->type != VT_ARRAY_REAL)) return false;
-    const sLONG index = HeldIndex(step.term->parts[0]);
-    if (index < 0 || index > ArrayLastStoredElement(array)) return false;
-    const auto* block = reinterpret_cast<const unsigned char*>(*array->u.array.block);
-    if (array->type == VT_ARRAY_REAL) {
-      at->type = VT_REAL;
-      std::memcpy(&at->u.real, block + size_t(index) * sizeof(double), sizeof(double));
-    } else {
-      at->type = VT_LONGINT;
-      std::memcpy(&at->u.longint, block + size_t(index) * sizeof(sLONG), sizeof(sLONG));
-    }
-    return true;
+    return step.plainIndex && ReadHeldNumberElement(VariableValue(step.slot), HeldIndex(step.term->parts[0]), *at);
   }
 
   calculLink& Link() {
@@ -287,10 +275,7 @@ class LeanRun {
   void Raise(sWORD code) { RaiseExpressionError(Link(), code); }
 
   const ValueCell* Parameter(sLONG number) const { return ParameterOf(fState, number); }
-  const ValueCell* VariableValue(uint16_t slot) {
-    const VariableRecord* record = SlotVariableOf(fState, fContext, slot);
-    return record ? &record->value : nullptr;
-  }
+  const ValueCell* VariableValue(uint16_t slot) { return VariableValueOf(fState, fContext, slot); }
   // What the token reader gives for the operand of the step, into the cell.
   void Read(const LeanStep& step, ValueCell* operand);
   // The cell combined with an operand (taken unless borrowed) as the reader combines them.
@@ -548,10 +533,7 @@ void LeanRun::Statement(const OperandLine& line) {
       // A number into an array of numbers of the call's variables, in range, is written where
       // the element is, as the array commands write one; anything else goes the runner's way.
       VariableRecord* held = SlotVariableOf(fState, fContext, line.slot);
-      if (held && (value.type == VT_REAL || value.type == VT_LONGINT) && fElement >= 0 &&
-          (held->value.type == VT_ARRAY_REAL || held->value.type == VT_ARRAY_LONGINT) &&
-          fElement <= ArrayLastStoredElement(&held->value)) {
-        SetArrayElementFromCell(&held->value, fElement, -1, &value, kAssignConvert);
+      if (held && WriteHeldNumberElement(&held->value, fElement, value.type, value.u.real, value.u.longint)) {
         ++held->stamp;
         value.type = VT_UNDEFINED;
         return;
@@ -597,9 +579,9 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
   LeanCompiler compiler(*code);
   if (line.shape == OperandLineShape::kCall && line.value.terms[0].kind != OperandKind::kMethod) return nullptr;
   if (!compiler.Expression(line.value, 0)) return nullptr;
-  // An element assignment stores through its array: never quick.
-  code->quick = line.shape != OperandLineShape::kCall && line.shape != OperandLineShape::kAssignElement &&
-                !line.joinsTexts;
+  // An element assignment is quick when its index is read where it is held too.
+  code->quick = line.shape != OperandLineShape::kCall && !line.joinsTexts &&
+                (line.shape != OperandLineShape::kAssignElement || IsPlainIndex(line.index));
   for (LeanStep& step : code->steps) {
     if (step.number && step.number->type == VT_REAL) {
       step.realNumber = true;
@@ -607,7 +589,8 @@ std::shared_ptr<const LeanCode> CompileLeanLine(const OperandLine& line) {
     }
     const bool reads = step.op == LeanOp::kNumber || step.op == LeanOp::kParameter || step.op == LeanOp::kVariable ||
                        step.op == LeanOp::kCombineNumber || step.op == LeanOp::kCombineParameter ||
-                       step.op == LeanOp::kCombineVariable || (step.op == LeanOp::kCombine && !step.first);
+                       step.op == LeanOp::kCombineVariable || (step.op == LeanOp::kCombine && !step.first) ||
+                       (step.op == LeanOp::kElement && step.plainIndex);
     if (!reads) code->quick = false;
   }
   return code;
@@ -659,10 +642,7 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
   NumberCell value;
   if (!QuickLineValue(
           code, [&](sLONG index) -> const ValueCell* { return ParameterOf(state, index); },
-          [&](uint16_t slot) -> const ValueCell* {
-            const VariableRecord* record = SlotVariableOf(state, context, slot);
-            return record ? &record->value : nullptr;
-          },
+          [&](uint16_t slot) -> const ValueCell* { return VariableValueOf(state, context, slot); },
           context, value))
     return false;
   switch (line.shape) {
@@ -684,6 +664,18 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
       if (held->value.u.real != value.u.real) ++held->stamp;
       held->value.u.real = value.u.real;
       held->value.marker = 0;
+      return true;
+    }
+    case OperandLineShape::kAssignElement: {
+      // Index and value only read what they name: read in either order, they give the same.
+      const OperandTerm& index = line.index.terms[0];
+      const sLONG element = WholeIndexOf(index.kind == OperandKind::kNumber      ? &index.number
+                                         : index.kind == OperandKind::kParameter ? ParameterOf(state, index.index)
+                                                                                 : VariableValueOf(state, context, index.slot));
+      VariableRecord* held = SlotVariableOf(state, context, line.slot);
+      if (!held || !WriteHeldNumberElement(&held->value, element, value.type, value.u.real, value.u.longint))
+        return false;
+      ++held->stamp;
       return true;
     }
     default:

@@ -14,6 +14,7 @@
 #include "language/interpreter/LeanLines.h"
 #include "language/interpreter/LineProtocol.h"
 #include "language/interpreter/OperandNumbers.h"
+#include "language/interpreter/OperandTree.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 struct DecodedLine;
@@ -120,6 +121,16 @@ template <class Parameter, class Variable>
       case LeanOp::kCombine:
         if (!CombineRealsHere(&at, &held[step.at + 1], step.oper, step.negate, context)) return false;
         continue;
+      case LeanOp::kElement: {
+        // An element of an array of numbers, its index a plain whole number: read where it is.
+        if (!step.plainIndex) return false;
+        const OperandTerm& index = step.term->parts[0].terms[0];
+        const ValueCell* number = index.kind == OperandKind::kNumber      ? &index.number
+                                  : index.kind == OperandKind::kParameter ? parameter(index.index)
+                                                                          : variable(index.slot);
+        if (!ReadHeldNumberElement(variable(step.slot), WholeIndexOf(number), at)) return false;
+        continue;
+      }
       default:
         return false;
     }

@@ -2,10 +2,13 @@
 // Numbers combined where they are held: what both runners of compiled lines do before going to
 // the operator table.
 #include <cmath>
+#include <cstring>
 
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/OperatorTable.h"
+#include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
 
 // A plain number (real or longint) as it is held; null for any other value.
 inline const ValueCell* PlainNumber(const ValueCell* cell) {
@@ -25,6 +28,54 @@ template <class Cell>
   }
   out.type = cell->type;
   return true;
+}
+
+// A plain number read as an index: its whole value, else -1, which an index read the general way
+// also refuses (a fraction, a value out of range or another kind go that way).
+inline nexa::sLONG WholeIndexOf(const ValueCell* number) {
+  if (!number) return -1;
+  if (number->type == VT_LONGINT) return number->u.longint;
+  if (number->type == VT_REAL && number->u.real > -2147483648.0 && number->u.real < 2147483647.0 &&
+      double(nexa::sLONG(number->u.real)) == number->u.real)
+    return nexa::sLONG(number->u.real);
+  return -1;
+}
+
+// Element `index` of an array of reals or longints as it is held, into any cell with a value
+// cell's number fields; false, with nothing written, for another kind or an index out of range.
+template <class Cell>
+[[gnu::always_inline]] inline bool ReadHeldNumberElement(const ValueCell* array, nexa::sLONG index, Cell& out) {
+  if (!array || (array->type != VT_ARRAY_LONGINT && array->type != VT_ARRAY_REAL) || index < 0 ||
+      index > ArrayLastStoredElement(array))
+    return false;
+  const auto* block = reinterpret_cast<const unsigned char*>(*array->u.array.block);
+  if (array->type == VT_ARRAY_REAL) {
+    std::memcpy(&out.u.real, block + size_t(index) * sizeof(double), sizeof(double));
+    out.type = VT_REAL;
+  } else {
+    std::memcpy(&out.u.longint, block + size_t(index) * sizeof(nexa::sLONG), sizeof(nexa::sLONG));
+    out.type = VT_LONGINT;
+  }
+  return true;
+}
+
+// A plain number written into element `index` of an array of reals or longints as it is held,
+// as an element assignment converts it; false, with nothing written, for another kind or an
+// index out of range.
+inline bool WriteHeldNumberElement(ValueCell* array, nexa::sLONG index, uint8_t type, double real,
+                                   nexa::sLONG longint) {
+  if ((type != VT_REAL && type != VT_LONGINT) ||
+      (array->type != VT_ARRAY_LONGINT && array->type != VT_ARRAY_REAL) || index < 0 ||
+      index > ArrayLastStoredElement(array))
+    return false;
+  ValueCell value;
+  value.type = type;
+  if (type == VT_REAL) {
+    value.u.real = real;
+  } else {
+    value.u.longint = longint;
+  }
+  return SetArrayElementFromCell(array, index, -1, &value, kAssignConvert) == 0;
 }
 
 // Two numbers as reals under + - * % or a comparison, as the operator table combines a real with a
