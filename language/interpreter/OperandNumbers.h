@@ -8,7 +8,6 @@
 #include "language/interpreter/OperatorTable.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"
-#include "language/values/ValueConversions.h"
 
 // A plain number (real or longint) as it is held; null for any other value.
 inline const ValueCell* PlainNumber(const ValueCell* cell) {
@@ -68,14 +67,8 @@ inline bool WriteHeldNumberElement(ValueCell* array, nexa::sLONG index, uint8_t 
       (array->type != VT_ARRAY_LONGINT && array->type != VT_ARRAY_REAL) || index < 0 ||
       index > ArrayLastStoredElement(array))
     return false;
-  ValueCell value;
-  value.type = type;
-  if (type == VT_REAL) {
-    value.u.real = real;
-  } else {
-    value.u.longint = longint;
-  }
-  return SetArrayElementFromCell(array, index, -1, &value, kAssignConvert) == 0;
+  StoreNumberElement(array, index, type, real, longint);
+  return true;
 }
 
 // Two numbers as reals under + - * % or a comparison, as the operator table combines a real with a

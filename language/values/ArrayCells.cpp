@@ -826,6 +826,14 @@ sWORD GetStringElementPString(const ValueCell* array, sLONG index, uint8_t* buff
 
 // --- writing -----------------------------------------------------------------------------------
 
+void StoreNumberElement(ValueCell* array, sLONG index, uint8_t type, double real, sLONG longint) {
+  if (array->type == VT_ARRAY_REAL) {
+    Element<double>(array, kRealElementWidth, index) = type == VT_REAL ? real : double(longint);
+  } else {
+    Element<sLONG>(array, kLongElementWidth, index) = type == VT_REAL ? RoundRealToLong(real) : longint;
+  }
+}
+
 sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, ValueCell* value, sLONG flags) {
   bool take = (flags & kAssignTake) != 0;
   if (!IsArrayValueType(array->type)) return kErrWrongKind;
@@ -857,13 +865,8 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
   const bool number = value->type == VT_REAL || value->type == VT_LONGINT;
   if (number && (array->type == VT_ARRAY_REAL || array->type == VT_ARRAY_LONGINT) &&
       ((flags & kAssignConvert) || value->type == ElementTypeOfArray(array->type))) {
-    if (array->type == VT_ARRAY_REAL) {
-      Element<double>(array, kRealElementWidth, index) =
-          value->type == VT_REAL ? value->u.real : double(value->u.longint);
-    } else {
-      Element<sLONG>(array, kLongElementWidth, index) =
-          value->type == VT_REAL ? RoundRealToLong(value->u.real) : value->u.longint;
-    }
+    StoreNumberElement(array, index, value->type, value->type == VT_REAL ? value->u.real : 0,
+                       value->type == VT_LONGINT ? value->u.longint : 0);
     if (take) ClearValueCell(value);
     return 0;
   }

@@ -98,6 +98,10 @@ nexa::sWORD AppendTextElementPString(ValueCell* array, const uint8_t* pstring);
 nexa::sWORD AppendTextElementChars(ValueCell* array, const void* bytes, nexa::sLONG count);
 nexa::sWORD AppendValueCellToArray(ValueCell* array, const ValueCell* value);
 
+// Element `index` of an array of reals or longints, which must hold it, set to a real or a
+// longint as an element assignment converts one (a real into a longint is rounded).
+void StoreNumberElement(ValueCell* array, nexa::sLONG index, uint8_t type, double real, nexa::sLONG longint);
+
 // Direct element access; the index must be stored (see ArrayLastStoredElement).
 inline char* ArrayElementAddress(const ValueCell* array, nexa::sLONG width, nexa::sLONG index, nexa::sLONG header = 0) {
   return *array->u.array.block + header + nexa::sLONG8(width) * index;
