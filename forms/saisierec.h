@@ -39,6 +39,8 @@ class IFormDialogObserver {
   virtual void FormPageShown(nexa::sLONG page) = 0;
   virtual void FormPageHiding(nexa::sLONG page) = 0;
   virtual void FormIdleTurn() = 0;
+  // True while the dialog takes the close box itself: it hears event 22 and the form stays.
+  virtual bool FormHoldsCloseBox() { return false; }
 
  protected:
   ~IFormDialogObserver() = default;

@@ -77,8 +77,9 @@ VError CompactDataTools::AnalyseForRepairPage() {
   MSC_Repair* page = ShownRepairPage();
   if (page && page->GetMatchingHandle()) {
     base->ReleaseDataTableMatching(page->GetMatchingHandle());
-    page->SetMatchingHandle(0);
+    page->DropMatching();
   }
+  Reached("scanning");
   VValueBag tables;
   sLONG handle = 0;
   // The page's thermometer follows the reading, and its stop ends it.
@@ -87,10 +88,12 @@ VError CompactDataTools::AnalyseForRepairPage() {
     return !IsCanceled();
   });
   if (err != VE_OK) {
-    ReportError("The data tables could not be analysed, error code is %d", err);
+    // Stopped by the user, it failed at nothing.
+    if (!IsDBError(err, kDBErr_Interrupted)) ReportError("The data tables could not be analysed, error code is %d", err);
     return err;
   }
-  if (!page) return base->ReleaseDataTableMatching(handle);  // nobody to choose from it
+  // The page may have closed during the reading: nobody to choose from it.
+  if (!page || page != ShownRepairPage()) return base->ReleaseDataTableMatching(handle);
   page->SetMatchingHandle(handle);
   page->LoadDataTables(tables, base);
   return VE_OK;
@@ -118,18 +121,19 @@ VError CompactDataTools::RepairByTags() {
   const sLONG handle = page->GetMatchingHandle();
   const VError err = GetMaintenance()->RepairByTagsInto(fTarget, matching, handle);
   base->ReleaseDataTableMatching(handle);
-  page->SetMatchingHandle(0);
+  page->DropMatching();
   return err;
 }
 
 VError CompactDataTools::Run() {
-  if (MSC_Repair* page = fRepair ? ShownRepairPage() : nullptr) page->RepairStarted();
+  // The page lives on while the run is in its click, even once its window closed under the run.
   struct StRepairEnded {
-    bool repair;
+    MSC_Repair* page;
     ~StRepairEnded() {
-      if (MSC_Repair* page = repair ? ShownRepairPage() : nullptr) page->RepairEnded();
+      if (page) page->RepairEnded();
     }
-  } ended{fRepair};
+  } ended{fRepair ? ShownRepairPage() : nullptr};
+  if (ended.page) ended.page->RepairStarted();
   VDataFileMaintenance* m = GetMaintenance();
   const std::string source = IsStructureMode() ? GetStructurePath() : GetDataPath();
   const bool byTags = fRepair && fHeaderScan && !IsStructureMode();
@@ -159,6 +163,9 @@ VError CompactDataTools::Run() {
   }
   if (err == VE_OK) {
     Reached("copied");
+    // The records a repair moved or left out are no longer those the journal's operations were
+    // made on: replayed onto a backup, it would give neither file. It is filed with the old data.
+    const std::string journal = fRepair && !IsStructureMode() ? m->GetJournalFile() : std::string();
     // The data file alone holds the data now; what SQLite kept beside it is of no more use.
     m->Close();
     for (const char* suffix : {"-wal", "-shm"}) fs::remove(source + suffix);
@@ -178,13 +185,19 @@ VError CompactDataTools::Run() {
         }
       }
       // Values stored outside the data file follow it; the copy's own, when the engine made
-      // one, take their place.
+      // one, take their place. A repair by tags makes none: the values stay where they are.
       const fs::path folder = fs::path(source).parent_path();
       const std::string external = (folder / (StemOf(source) + ".ExternalData")).string();
-      if (err == VE_OK && fs::is_directory(external))
+      if (err == VE_OK && !byTags && fs::is_directory(external))
         MoveFolderLogged(external, (fs::path(fArchiveFolder) / (StemOf(archived) + ".ExternalData")).string());
       const std::string copied = (fs::path(fArchiveFolder) / (StemOf(fTarget) + ".ExternalData")).string();
-      if (err == VE_OK && fs::is_directory(copied)) MoveFolderLogged(copied, external);
+      if (err == VE_OK && !byTags && fs::is_directory(copied)) MoveFolderLogged(copied, external);
+      std::error_code ec;
+      if (err == VE_OK && fReplaceSource && !journal.empty() && fs::is_regular_file(journal, ec)) {
+        OpenLogStep(Localized(8009, 11));
+        MoveFileLogged(journal, UniqueFileInFolder(fArchiveFolder, journal));
+        CloseLogStep();
+      }
       const std::string index = (folder / (StemOf(source) + ".QzIndx")).string();
       if (err == VE_OK && fs::exists(index)) {
         OpenLogStep(Localized(8009, 6));

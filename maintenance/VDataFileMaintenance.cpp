@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <filesystem>
+#include <limits>
 #include <map>
 
 #include "maintenance/IDBQz_DataToolsIntf.h"
@@ -16,7 +16,9 @@
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzDataTableAnalysis.h"
+#include "platform/storex/DBQzBagXML.h"
 #include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzJournal.h"
 #include "platform/storex/DBQzPageChecksum.h"
 #include "platform/storex/DBQzSQLite.h"
 #include "platform/storex/DBQzValue.h"
@@ -343,6 +345,17 @@ std::vector<sLONG> VDataFileMaintenance::ListTables(VError& outErr) const {
   return tables;
 }
 
+std::string VDataFileMaintenance::GetJournalFile() const {
+  if (!fData) return std::string();
+  VError err;
+  sqlite3_stmt* stmt = fData->PrepareUncached("SELECT value FROM qz_meta WHERE key = 'info'", err);
+  StStatementFinalize finalize(stmt);
+  VRefPtr<DBQzBag> info;
+  if (!stmt || sqlite3_step(stmt) != SQLITE_ROW || ReadBagFromXML(Text(stmt, 0), "bag", info) != VE_OK || !info)
+    return std::string();
+  return DBQzJournalNamedIn(*info, std::filesystem::path(fDataPath).parent_path().string());
+}
+
 VString VDataFileMaintenance::GetTableName(sLONG table) const {
   VRefPtr<CDBQzTable> t = fBase->RetainTable(table);
   return t ? t->GetName() : VString();
@@ -578,7 +591,20 @@ VError SyncFile(const std::string& path) {
   return rc == 0 ? VE_OK : MakeDBError(kDBErr_DiskFull);
 }
 
+void (*gOutputHook)(const std::string&) = nullptr;
+
+// A copy is answered only once SQLite finds it whole.
+VError CheckWhole(DBQzConnection& copy) {
+  VError err;
+  sqlite3_stmt* check = copy.PrepareUncached("PRAGMA quick_check", err);
+  StStatementFinalize finalize(check);
+  if (!check || sqlite3_step(check) != SQLITE_ROW || Text(check, 0) != "ok") return MakeDBError(kDBErr_DamagedDataFile);
+  return VE_OK;
+}
+
 }  // namespace
+
+void VDataFileMaintenance::SetOutputHook(void (*hook)(const std::string&)) { gOutputHook = hook; }
 
 VError VDataFileMaintenance::CompactInto(const std::string& target) {
   if (!fData) return MakeDBError(kDBErr_NoDataFile);
@@ -618,11 +644,7 @@ VError VDataFileMaintenance::CompactInto(const std::string& target) {
         CountRows(copy, "SELECT count(*) FROM " + DataTableName(t), b))
       err = MakeDBError(kDBErr_DamagedDataFile);
   }
-  if (err == VE_OK) {
-    sqlite3_stmt* check = copy.PrepareUncached("PRAGMA quick_check", err);
-    StStatementFinalize finalize(check);
-    if (!check || sqlite3_step(check) != SQLITE_ROW || Text(check, 0) != "ok") err = MakeDBError(kDBErr_DamagedDataFile);
-  }
+  if (err == VE_OK) err = CheckWhole(copy);
   copy.Close();
   if (err == VE_OK) err = SyncFile(target);
   if (err != VE_OK) {
@@ -735,6 +757,30 @@ VError VDataFileMaintenance::DropOrphanSubrecords(DBQzConnection& target) {
   return VE_OK;
 }
 
+// Records carried from another data table, or past a sequence left behind, hold numbers the
+// table's sequence has not given yet: it goes on after the highest, so no number is given twice.
+VError VDataFileMaintenance::RaiseSequences(DBQzConnection& target) {
+  VError err = target.Exec("CREATE TABLE IF NOT EXISTS qz_seq(tbl INTEGER PRIMARY KEY, next INTEGER NOT NULL)");
+  for (sLONG t = 1; err == VE_OK && t <= fBase->CountTables(); ++t) {
+    VRefPtr<CDBQzTable> table = fBase->RetainTable(t);
+    if (!table || table->IsDeleted()) continue;
+    sLONG8 highest = 0;
+    for (sLONG f = 1; f <= table->CountFields(); ++f) {
+      VRefPtr<CDBQzField> field = table->RetainField(f);
+      if (!field || !field->IsAutoSequence()) continue;
+      // A column the damaged file lacks holds no number.
+      VError countErr;
+      const sLONG8 top =
+          CountRows(target, "SELECT coalesce(max(" + DataColumnName(f) + "), 0) FROM " + DataTableName(t), countErr);
+      if (countErr == VE_OK) highest = std::max(highest, top);
+    }
+    if (highest <= 0 || highest == std::numeric_limits<sLONG8>::max()) continue;
+    err = target.Exec("INSERT INTO qz_seq(tbl, next) VALUES(" + std::to_string(t) + ", " + std::to_string(highest + 1) +
+                      ") ON CONFLICT(tbl) DO UPDATE SET next = max(next, excluded.next)");
+  }
+  return err;
+}
+
 VError VDataFileMaintenance::BuildIndexes(DBQzConnection& target) {
   VError err;
   for (const auto& index : fBase->GetIndexes()) {
@@ -773,7 +819,15 @@ VError VDataFileMaintenance::RepairInto(const std::string& target) { return Repa
 VError VDataFileMaintenance::RepairByTagsInto(const std::string& target, const std::map<sLONG, sLONG>& matching,
                                               sLONG handle) {
   std::vector<DBQzDataTable> analysed;
-  if (!DBQzGetDataTableAnalysis(handle, fBase->GetUUID().ToText(), analysed)) return MakeDBError(kDBErr_InvalidArgument);
+  std::string analysedPath;
+  if (!DBQzGetDataTableAnalysis(handle, fBase->GetUUID().ToText(), analysed, &analysedPath))
+    return MakeDBError(kDBErr_InvalidArgument);
+  // The matching holds for the file it was read from, and for its data tables alone.
+  std::error_code ec;
+  if (!std::filesystem::equivalent(analysedPath, fDataPath, ec)) return MakeDBError(kDBErr_InvalidArgument);
+  for (const auto& [datatable, table] : matching)
+    if (std::none_of(analysed.begin(), analysed.end(), [&](const DBQzDataTable& t) { return t.number == datatable; }))
+      return MakeDBError(kDBErr_InvalidArgument);
   return Repair(target, &matching);
 }
 
@@ -799,6 +853,8 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
     while (stmt && sqlite3_step(stmt) == SQLITE_ROW) tables.emplace_back(Text(stmt, 0), Text(stmt, 1));
     if (tables.empty()) err = MakeDBError(kDBErr_DamagedDataFile);
   }
+  // Its records are read past damaged pages; only a name of ours (DataTableName) has a number that
+  // the matching may send elsewhere.
   auto isData = [](const std::string& name) {
     return name.size() > 1 && name[0] == 't' && name.find_first_not_of("0123456789", 1) == std::string::npos;
   };
@@ -822,10 +878,8 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
       err = CopyTable(out, name, isData(name), done, total);
       continue;
     }
-    // A number too long for a table's is no table of ours: its records go nowhere.
-    sLONG number = 0;
-    std::from_chars(name.data() + 1, name.data() + name.size(), number);
-    const auto to = matching->find(number);
+    // A name that is not one of ours ("t007", a number too long) goes nowhere.
+    const auto to = matching->find(DataTableNumber(name));
     VRefPtr<CDBQzTable> table = to != matching->end() && to->second > 0 && to->second <= fBase->CountTables()
                                     ? fBase->RetainTable(to->second)
                                     : nullptr;
@@ -834,16 +888,25 @@ VError VDataFileMaintenance::Repair(const std::string& target, const std::map<sL
       continue;
     }
     VError countErr;
+    const sLONG8 left = CountRows(*fData, "SELECT count(*) FROM " + name, countErr);
+    if (left == 0) continue;  // an empty table loses nothing
     VString text("data table ");
-    text.AppendCString(name.c_str()).AppendCString(": ").AppendLong8(CountRows(*fData, "SELECT count(*) FROM " + name, countErr));
-    text.AppendCString(" records not recovered");
+    text.AppendCString(name.c_str()).AppendCString(": ").AppendLong8(left).AppendCString(" records not recovered");
     err = Report(kProblemRecordLost, kCheckUnreadable, kLevelWarning, text, "Table");
   }
   if (err == VE_OK) err = DropOrphanSubrecords(out);
+  if (err == VE_OK) err = RaiseSequences(out);
   if (err == VE_OK) err = BuildIndexes(out);
   if (err == VE_OK) err = out.Exec("COMMIT");
   if (err == VE_OK) err = out.Exec("PRAGMA journal_mode=WAL");
   out.Close();
+  if (err == VE_OK && gOutputHook) gOutputHook(target);
+  if (err == VE_OK) {
+    DBQzConnection copy;
+    err = copy.Open(target, SQLITE_OPEN_READONLY);
+    if (err == VE_OK) copy.InstallFunctions(&fBase->GetCollator());
+    if (err == VE_OK) err = CheckWhole(copy);
+  }
   if (err == VE_OK) err = SyncFile(target);
   if (err == VE_OK) err = Tick(total, total);
   if (err != VE_OK)

@@ -31,6 +31,8 @@ class VDataFileMaintenance {
   ~VDataFileMaintenance();
 
   const std::string& GetDataPath() const { return fDataPath; }
+  // The journal the data file names, made whole against its folder; empty when none.
+  std::string GetJournalFile() const;
   nexa::CDBQzBase* GetBase() const { return fBase.Get(); }
 
   // The whole file: SQLite's integrity check, then what the structure expects of the file.
@@ -56,15 +58,19 @@ class VDataFileMaintenance {
   // A compacted copy at `target` (which must not exist), checked before it is answered: the
   // same records in every table. The data file is not changed.
   nexa::VError CompactInto(const std::string& target);
+  // Called with a repair's new file once written, before it is checked (tests damage it there).
+  static void SetOutputHook(void (*hook)(const std::string& target));
   // A new file at `target` with every record that can be read; what cannot be read, subrecords
   // without a parent and later duplicates of a unique key are left out, each reported as a
-  // problem of kind kProblemRecordLost. The indexes are built anew.
+  // problem of kind kProblemRecordLost. The indexes are built anew, the automatic sequences go
+  // on past the records kept, and the new file is checked whole before it is answered.
   nexa::VError RepairInto(const std::string& target);
   // The same, recovering records by their data tables' tags: the records of each data table
   // named in `matching` (data table number to the structure's table number) go into that table,
   // with the columns its fields hold; the data tables left out are reported, each as a problem
   // of kind kProblemRecordLost. `handle` is the analysis the matching was made from
-  // (CDBQzBase::AnalyseDataTables); kDBErr_InvalidArgument once released.
+  // (CDBQzBase::AnalyseDataTables); kDBErr_InvalidArgument once released, for an analysis of
+  // another file, or for a matching naming a data table it did not find.
   nexa::VError RepairByTagsInto(const std::string& target, const std::map<nexa::sLONG, nexa::sLONG>& matching,
                                 nexa::sLONG handle);
   // Closes the connection to the data file; the lock stays until the object goes, so that
@@ -86,6 +92,7 @@ class VDataFileMaintenance {
                          nexa::sLONG8& done, nexa::sLONG8 total, const std::string& into = std::string());
   nexa::VError Repair(const std::string& target, const std::map<nexa::sLONG, nexa::sLONG>* matching);
   nexa::VError BuildIndexes(nexa::DBQzConnection& target);
+  nexa::VError RaiseSequences(nexa::DBQzConnection& target);
   nexa::VError DropOrphanSubrecords(nexa::DBQzConnection& target);
   nexa::sLONG8 CountAllRecords() const;
 

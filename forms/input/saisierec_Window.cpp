@@ -475,6 +475,9 @@ bool saisierec::HandleCloseBox() {
   if (form && IsFormEventEnabled(form->GetFormDefinition(), kFormEventCloseBox, &delivered) && form->GetFormMethod()) {
     // The form decides: it ends the entry itself (Cancel, Accept) or keeps it open.
     CallFormEventMethods(kFormEventCloseBox, nullptr, nullptr, nullptr, true, nullptr, true);
+  } else if (dialogObserver && dialogObserver->FormHoldsCloseBox()) {
+    // Without a form method to take it, the dialog's own handling has the event.
+    dialogObserver->FormEventDelivered(kFormEventCloseBox, nullptr);
   } else {
     finished = cancelled = true;
     endType = kEndCancel;

@@ -278,7 +278,10 @@ void MSC_Verify::RunDataTool(sLONG busyState, bool structure, const std::functio
   fToolRan = true;
   fToolResult = err;
   SetMaintenanceCenterBusy(kMaintenanceIdle);
-  std::string told = err != VE_OK ? LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}})
+  // A scan the user stopped by closing the page has nothing to tell.
+  const bool stoppedByClosing = fToolStop && IsDBError(err, kDBErr_Interrupted);
+  std::string told = stoppedByClosing ? std::string()
+                     : err != VE_OK   ? LocalizedText(failedKey, {{"{error}", std::to_string(ErrorCode(err))}})
                      : doneKey      ? LocalizedText(doneKey, {{"{FileName}", kept}})
                                     : std::string();
   if (reopened != VE_OK)
@@ -361,6 +364,14 @@ void MSC_Repair::DialogCreated(VQzDialog* dialog) {
   MSC_Verify::DialogCreated(dialog);
   for (const auto& column : kRepairRows) FillArray(dialog, column.name, column.kind, [](VDataSource_array&) {});
   for (const auto& column : kRepairTargets) FillArray(dialog, column.name, column.kind, [](VDataSource_array&) {});
+}
+
+void MSC_Repair::DropMatching() {
+  fMatchingHandle = 0;
+  fDataTables = nullptr;
+  if (!fDialog) return;
+  for (const auto& column : kRepairRows) FillArray(fDialog, column.name, column.kind, [](VDataSource_array&) {});
+  for (const auto& column : kRepairTargets) FillArray(fDialog, column.name, column.kind, [](VDataSource_array&) {});
 }
 
 void MSC_Repair::LoadDataTables(const VValueBag& bag, CDBQzBase* base) {
@@ -464,6 +475,10 @@ void MSC_Repair::RepairStarted() {
 void MSC_Repair::RepairEnded() {
   fCloseBoxMethod.Clear();
   fRepairRunning = false;
+}
+
+void MSC_Repair::CloseBoxClicked(VQzDialog*) {
+  if (fCloseBoxMethod.EqualToString(VString("DT_Repair_OnClose"))) fToolStop = true;
 }
 
 void MSC_Repair::DialogClosing(VQzDialog* dialog) {

@@ -407,8 +407,12 @@ class MSC_Repair : public MSC_Verify {
   void RepairEnded();
   const nexa::VString& GetCloseBoxMethod() const { return fCloseBoxMethod; }
   bool WantsCloseBoxEvent(VQzDialog*) override { return !fCloseBoxMethod.IsEmpty(); }
+  // "DT_Repair_OnClose": the run is asked to stop; the window stays until it has ended.
+  void CloseBoxClicked(VQzDialog* dialog) override;
   bool IsRepairRunning() const { return fRepairRunning; }
   void SetMatchingHandle(nexa::sLONG handle) { fMatchingHandle = handle; }
+  // The analysis let go of: the page no longer shows a matching that no repair would follow.
+  void DropMatching();
   nexa::sLONG GetMatchingHandle() const { return fMatchingHandle; }
 
  private:

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "maintenance/CompactDataTools.h"
+#include "maintenance/VDataFileMaintenance.h"
 #include "maintenance/VerifyDataTools.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
@@ -382,6 +383,26 @@ TEST_F(DataToolsTest, RepairLeavesOutWhatCannotBeKeptAndRebuildsTheIndexes) {
   EXPECT_NE(log.find("<warning warning_type=\"7\" warning_num=\"11\">Index : t1: record 5 repeats the unique key"),
             std::string::npos) << log;
   EXPECT_EQ(OpenAndCount(), kRecords - 1);
+}
+
+// A repair's new file is checked before it replaces the data file: damaged on its way to the
+// disk, it is thrown away and the data file stays as it was.
+void DamageTheOutput(const std::string& target) {
+  std::fstream file(target, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(4096 * 3);
+  const std::string junk(4096 * 4, '\xA5');
+  file.write(junk.data(), std::streamsize(junk.size()));
+}
+
+TEST_F(DataToolsTest, ARepairWhoseNewFileIsDamagedLeavesTheDataFileAsItWas) {
+  const std::string before = Digest(fData);
+  VDataFileMaintenance::SetOutputHook(DamageTheOutput);
+  std::string data = fData, archive = fRoot.string();
+  const VError err = CompactDataFile(fStructure, data, &archive, CompactDataTools::kOptionRepair, VString(), nullptr);
+  VDataFileMaintenance::SetOutputHook(nullptr);
+  EXPECT_NE(err, VE_OK);
+  EXPECT_EQ(Digest(fData), before);
+  EXPECT_EQ(OpenAndCount(), kRecords);
 }
 
 }  // namespace

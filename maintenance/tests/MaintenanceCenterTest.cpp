@@ -36,6 +36,7 @@
 #include "platform/storex/DBQzDataTableAnalysis.h"
 #include "platform/storex/DBQzJournal.h"
 #include "maintenance/CompactDataTools.h"
+#include "maintenance/VDataFileMaintenance.h"
 #include "maintenance/VBackupDates.h"
 #include "maintenance/VBackupCompletion.h"
 #include "maintenance/VBackupRestore.h"
@@ -2796,6 +2797,209 @@ TEST_F(MaintenanceCenter, ARepairByTagsKeepsTheRecordsOfATableWhoseFieldWasDelet
   bc = nullptr;
   context = nullptr;
   base->Close();
+}
+
+// What a repair by tags leaves beside the data file: the records of a data table the user sent
+// into a table carry its field values and raise the table's automatic sequence past theirs; a data
+// table named like none of ours ("t007") is neither taken for "t7" nor mixed into its table, and
+// empty ones are no loss; the journal, whose operations were made on the old records, is filed
+// with the damaged file, while the values stored outside the data file stay where they are.
+TEST_F(MaintenanceCenter, ARepairByTagsRaisesTheSequencesAndFilesTheJournalAway) {
+  MakeFilesOfTheirOwn(true);
+  std::string journalFile;
+  {
+    VError err;
+    VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, true, err);
+    ASSERT_TRUE(base);
+    ASSERT_EQ(base->OpenDataFile(data, true), VE_OK);
+    DBQzFieldDefinition number = storex_test::Field("number", DB_LONG);
+    number.autoSequence = true;
+    ASSERT_EQ(base->RetainTable(3)->AddField(number, nullptr), VE_OK);
+    journalFile = dir.File("Stock.journal");
+    ASSERT_EQ(DBQzCreateJournal(*base, journalFile), VE_OK);
+    base->Close();
+  }
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(data.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE t7(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2);"
+                           "INSERT INTO t7(rn, f1, f2) VALUES(1, 'x', 7), (2, 'y', 8), (5, 'z', 9);"
+                           "CREATE TABLE t007(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2);"
+                           "INSERT INTO t007(rn, f1, f2) VALUES(3, 'w', 40);"
+                           "CREATE TABLE t8(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+  }
+  const std::string external = dir.File("Stock.ExternalData");
+  fs::create_directories(external);
+  std::ofstream(external + "/blob1") << "outside";
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  std::vector<sLONG> datatables;
+  VError repaired = -1;
+  OnPage([&](MSC_Verify& page) {
+    VQzDialog* dialog = page.GetDialog();
+    page.ObjectClicked(dialog, 0, VString("DT_RepairScanTables"));
+    datatables = Elements<sLONG>(dialog, "DT_X_TagTableIDs");
+    SetLongElement(dialog, "DT_X_TagTableIDs", 2, 3);  // t7 into Orders
+    page.ObjectClicked(dialog, 0, VString("DT_RepairData"));
+    page.GetToolResult(repaired);
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  // Parts and t7; t3 and t8 have no records, "t007" is no data table of ours.
+  EXPECT_EQ(datatables, (std::vector<sLONG>{1, -1}));
+  ASSERT_EQ(repaired, VE_OK);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(data.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::vector<std::string> orders;
+    storex_test::EachRow(db, "SELECT rn || ':' || f1 || ':' || f2 FROM t3 ORDER BY rn",
+                         [&](sqlite3_stmt* s) { orders.push_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))); });
+    EXPECT_EQ(orders, (std::vector<std::string>{"1:x:7", "2:y:8", "5:z:9"}));
+    sLONG8 next = 0;
+    storex_test::EachRow(db, "SELECT next FROM qz_seq WHERE tbl = 3", [&](sqlite3_stmt* s) { next = sqlite3_column_int64(s, 0); });
+    EXPECT_EQ(next, 10);
+    sqlite3_close(db);
+  }
+  std::string log, filedJournal;
+  for (const auto& entry : fs::recursive_directory_iterator(dir.Path())) {
+    if (entry.path().filename().string().find("Repair_Log") != std::string::npos) log += Bytes(entry.path().string());
+    if (entry.path().filename() == "Stock.journal" && entry.path().parent_path() != fs::path(dir.Path()))
+      filedJournal = entry.path().string();
+  }
+  EXPECT_NE(log.find("data table t007: 1 records not recovered"), std::string::npos) << log;
+  EXPECT_EQ(log.find(": 0 records not recovered"), std::string::npos) << log;
+  EXPECT_FALSE(fs::exists(journalFile));
+  EXPECT_FALSE(filedJournal.empty());
+  EXPECT_EQ(Bytes(external + "/blob1"), "outside");
+  // The verification finds the repaired file sound, and the next record takes the next number.
+  VError err;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
+  ASSERT_TRUE(base);
+  std::unique_ptr<VDataFileMaintenance> check = VDataFileMaintenance::Open(structure, data, false, nullptr, err);
+  ASSERT_TRUE(check);
+  EXPECT_EQ(check->CheckData(), VE_OK);
+  check.reset();
+  ASSERT_EQ(base->OpenDataFile(data, false), VE_OK);
+  VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
+  VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
+  VRefPtr<CDBQzRecord> record = base->RetainTable(3)->NewRecord(bc.Get(), err);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->GetSequenceNumber(), 10);
+  record = nullptr;
+  bc = nullptr;
+  context = nullptr;
+  base->Close();
+}
+
+// A matching holds for the file its analysis read and for the data tables found there only.
+TEST_F(MaintenanceCenter, ARepairByTagsRefusesTheAnalysisOfAnotherFileAndDataTablesNotFound) {
+  MakeFilesOfTheirOwn(true);
+  const std::string other = dir.File("Other.QZD");
+  fs::copy_file(data, other);
+  VError err;
+  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structure, false, err);
+  ASSERT_TRUE(base);
+  VValueBag ofOther, ofData;
+  sLONG otherHandle = 0, dataHandle = 0;
+  ASSERT_EQ(base->AnalyseDataTables(other, ofOther, otherHandle), VE_OK);
+  ASSERT_EQ(base->AnalyseDataTables(data, ofData, dataHandle), VE_OK);
+  std::unique_ptr<VDataFileMaintenance> m = VDataFileMaintenance::Open(structure, data, true, nullptr, err);
+  ASSERT_TRUE(m);
+  const VError refused = MakeDBError(kDBErr_InvalidArgument);
+  EXPECT_EQ(m->RepairByTagsInto(dir.File("a.QZD"), {{1, 1}}, otherHandle), refused);
+  EXPECT_EQ(m->RepairByTagsInto(dir.File("b.QZD"), {{1, 1}, {5, 3}}, dataHandle), refused);
+  EXPECT_FALSE(fs::exists(dir.File("a.QZD")));
+  EXPECT_FALSE(fs::exists(dir.File("b.QZD")));
+  EXPECT_EQ(m->RepairByTagsInto(dir.File("c.QZD"), {{1, 1}}, dataHandle), VE_OK);
+  m.reset();
+  EXPECT_EQ(base->ReleaseDataTableMatching(otherHandle), VE_OK);
+  EXPECT_EQ(base->ReleaseDataTableMatching(dataHandle), VE_OK);
+  base->Close();
+}
+
+// During a repair the close box stops the run and leaves the page open (the data file as it
+// was); then it closes again. A matching let go of is no longer shown, so that the next click
+// does not seem to follow it. A scan the close box stopped tells no failure, and the page is
+// told the run ended.
+void (*gDuringRun)() = nullptr;
+void CallDuringRun(const std::string&) {
+  if (gDuringRun) gDuringRun();
+}
+void ReachedDuringRun(const char* step) {
+  if (gDuringRun && std::string(step) == "scanning") gDuringRun();
+}
+
+TEST_F(MaintenanceCenter, TheCloseBoxStopsARepairOrAScanAndAStoppedScanTellsNoFailure) {
+  MakeFilesOfTheirOwn(true);
+  const std::string before = Bytes(data);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  static MSC_Verify* shown = nullptr;
+  static bool finishedByCloseBox = true;
+  VError repaired = VE_OK;
+  std::vector<std::string> namesAfter = {"?"}, targetsAfter = {"?"};
+  sLONG handleAfter = -1;
+  bool closesAfter = false;
+  OnPage([&](MSC_Verify& page) {
+    VQzDialog* dialog = page.GetDialog();
+    shown = &page;
+    page.ObjectClicked(dialog, 0, VString("DT_RepairScanTables"));
+    gDuringRun = [] { finishedByCloseBox = shown->GetDialog()->GetFormController()->HandleCloseBox(); };
+    VDataFileMaintenance::SetOutputHook(CallDuringRun);
+    page.ObjectClicked(dialog, 0, VString("DT_RepairData"));
+    VDataFileMaintenance::SetOutputHook(nullptr);
+    gDuringRun = nullptr;
+    page.GetToolResult(repaired);
+    namesAfter = Texts(dialog, "DT_X_TagTableNames");
+    targetsAfter = Texts(dialog, "DT_W_TagTableNames");
+    handleAfter = static_cast<MSC_Repair&>(page).GetMatchingHandle();
+    closesAfter = dialog->GetFormController()->HandleCloseBox();
+    if (!closesAfter) Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+  testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(finishedByCloseBox);
+  EXPECT_NE(repaired, VE_OK);
+  EXPECT_EQ(Bytes(data), before);
+  EXPECT_TRUE(namesAfter.empty());
+  EXPECT_TRUE(targetsAfter.empty());
+  EXPECT_EQ(handleAfter, 0);
+  EXPECT_TRUE(closesAfter);
+
+  // The page closes while the scan reads.
+  const size_t toldBefore = responder.GetRequests().size();
+  bool runningAfter = true;
+  sLONG scanHandle = -1;
+  MSC_Repair* scanned = nullptr;
+  OnPage([&](MSC_Verify& page) {
+    shown = &page;
+    scanned = static_cast<MSC_Repair*>(&page);
+    finishedByCloseBox = true;
+    gDuringRun = [] { finishedByCloseBox = shown->GetDialog()->GetFormController()->HandleCloseBox(); };
+    CompactDataTools::SetStepHook(ReachedDuringRun);
+    page.ObjectClicked(page.GetDialog(), 0, VString("DT_RepairScanTables"));
+    CompactDataTools::SetStepHook(nullptr);
+    gDuringRun = nullptr;
+    runningAfter = scanned->IsRepairRunning();
+    scanHandle = scanned->GetMatchingHandle();
+    Close(page);
+  });
+  testing::internal::CaptureStdout();
+  ASSERT_TRUE(ShowMaintenancePage(8, false, structure, data, Parameters(nullptr).Get()));
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(finishedByCloseBox);
+  EXPECT_FALSE(runningAfter);
+  EXPECT_EQ(scanHandle, 0);
+  for (size_t i = toldBefore; i < responder.GetRequests().size(); ++i)
+    EXPECT_EQ(responder.GetRequests()[i].Text("mess0").ToUTF8().find("epair"), std::string::npos);
+  EXPECT_EQ(said.find(Localized("MSC_RepairFailed").substr(0, 12)), std::string::npos) << said;
 }
 
 // The repair page's form shows what the page fills and offers the buttons it answers: the data

@@ -1,7 +1,6 @@
 #include "platform/storex/DBQzDataTableAnalysis.h"
 
 #include <algorithm>
-#include <charconv>
 #include <functional>
 #include <limits>
 #include <map>
@@ -20,6 +19,7 @@ namespace {
 
 struct Analysis {
   std::string structureUUID;
+  std::string dataPath;
   std::vector<DBQzDataTable> tables;
 };
 
@@ -33,14 +33,6 @@ constexpr sLONG8 kLongestSkip = sLONG8(1) << 40;
 std::string TextOf(sqlite3_stmt* stmt, int column) {
   const unsigned char* text = sqlite3_column_text(stmt, column);
   return text ? reinterpret_cast<const char*>(text) : std::string();
-}
-
-// "t12" gives 12, "f3" 3; anything else 0.
-sLONG NumberAfter(char prefix, const std::string& name) {
-  if (name.size() < 2 || name[0] != prefix || name.find_first_not_of("0123456789", 1) != std::string::npos) return 0;
-  sLONG number = 0;
-  const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
-  return ec == std::errc() && end == name.data() + name.size() ? number : 0;
 }
 
 // Progress is told every so many records.
@@ -128,7 +120,7 @@ VError CDBQzBase::AnalyseDataTables(const std::string& dataPath, VValueBag& outB
     StStatementFinalize finalize(stmt);
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-      if (const sLONG number = NumberAfter('t', TextOf(stmt, 0)); number > 0) tables.push_back(DBQzDataTable{number, {}, 0});
+      if (const sLONG number = DataTableNumber(TextOf(stmt, 0)); number > 0) tables.push_back(DBQzDataTable{number, {}, 0});
     if (rc != SQLITE_DONE) return MakeDBError(kDBErr_DamagedDataFile);
   }
   std::sort(tables.begin(), tables.end(), [](const DBQzDataTable& a, const DBQzDataTable& b) { return a.number < b.number; });
@@ -139,7 +131,7 @@ VError CDBQzBase::AnalyseDataTables(const std::string& dataPath, VValueBag& outB
     sqlite3_stmt* info = file.PrepareUncached("SELECT name FROM pragma_table_info('" + name + "')", err);
     StStatementFinalize finalize(info);
     while (info && sqlite3_step(info) == SQLITE_ROW)
-      if (const sLONG field = NumberAfter('f', TextOf(info, 0)); field > 0) table.fields.push_back(field);
+      if (const sLONG field = DataColumnNumber(TextOf(info, 0)); field > 0) table.fields.push_back(field);
     const sLONG8 before = sLONG8(i) * kTableShare;
     auto told = [&](sLONG8 part) { return !progress || progress(before + part, total); };
     if (!CountReadableRecords(file, name, table.records, told) || !told(kTableShare))
@@ -161,7 +153,7 @@ VError CDBQzBase::AnalyseDataTables(const std::string& dataPath, VValueBag& outB
   }
   std::lock_guard<std::mutex> lock(gAnalysesMutex);
   outHandle = ++gLastHandle;
-  gAnalyses[outHandle] = Analysis{GetUUID().ToText(), std::move(tables)};
+  gAnalyses[outHandle] = Analysis{GetUUID().ToText(), dataPath, std::move(tables)};
   return VE_OK;
 }
 
@@ -173,11 +165,13 @@ VError CDBQzBase::ReleaseDataTableMatching(sLONG handle) const {
   return VE_OK;
 }
 
-bool DBQzGetDataTableAnalysis(sLONG handle, const std::string& structureUUID, std::vector<DBQzDataTable>& out) {
+bool DBQzGetDataTableAnalysis(sLONG handle, const std::string& structureUUID, std::vector<DBQzDataTable>& out,
+                              std::string* outDataPath) {
   std::lock_guard<std::mutex> lock(gAnalysesMutex);
   const auto it = gAnalyses.find(handle);
   if (it == gAnalyses.end() || it->second.structureUUID != structureUUID) return false;
   out = it->second.tables;
+  if (outDataPath) *outDataPath = it->second.dataPath;
   return true;
 }
 

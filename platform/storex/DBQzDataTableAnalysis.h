@@ -20,9 +20,10 @@ struct DBQzDataTable {
   sLONG8 records = 0;
 };
 
-// The data tables of the analysis a handle names (for the structure of that UUID text); false
-// once released or for another structure.
-bool DBQzGetDataTableAnalysis(sLONG handle, const std::string& structureUUID, std::vector<DBQzDataTable>& out);
+// The data tables of the analysis a handle names (for the structure of that UUID text), and the
+// data file they were read from; false once released or for another structure.
+bool DBQzGetDataTableAnalysis(sLONG handle, const std::string& structureUUID, std::vector<DBQzDataTable>& out,
+                              std::string* outDataPath = nullptr);
 
 // Steps `rows` (a statement reading a data table's records after the number bound to its first
 // parameter, ordered by number; the number in column `rnColumn`) over every record that can be read,

@@ -199,6 +199,14 @@ std::string InFolder(const std::string& folder, const std::string& rest) {
 
 }  // namespace
 
+std::string DBQzJournalNamedIn(const DBQzBag& info, const std::string& dataFolder) {
+  const DBQzBag* element = info.FindElement("journal_file");
+  VString stored;
+  if (element) element->GetString("filepath", stored);
+  const std::string named = stored.ToUTF8();
+  return !named.empty() && named[0] == '.' ? InFolder(dataFolder, RelativeRest(named)) : named;
+}
+
 VError DBQzLocateDataJournal(const CDBQzBase& base, DBQzJournalPlace& out) {
   out = DBQzJournalPlace();
   if (!base.HasDataFile()) return MakeDBError(kDBErr_NoDataFile);

@@ -43,6 +43,9 @@ struct DBQzJournalHeader {
 // when the data file has none.
 VError DBQzGetDataJournal(const CDBQzBase& base, const std::string& dataFolder, std::string& outPath,
                           DBQzUUID& outUUID);
+// The journal a data file's information bag names ("journal_file", "filepath"), a relative path
+// made whole against `dataFolder`; empty when it names none.
+std::string DBQzJournalNamedIn(const DBQzBag& info, const std::string& dataFolder);
 // Where the data file's journal is, and whether this data file is the one that writes to it.
 struct DBQzJournalPlace {
   std::string path;   // made whole; empty when the data file names none

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -71,6 +72,21 @@ std::string FileURLOf(const std::string& path) {
 
 std::string DataTableName(sLONG tableNumber) { return "t" + std::to_string(tableNumber); }
 std::string DataColumnName(sLONG fieldNumber) { return "f" + std::to_string(fieldNumber); }
+
+namespace {
+
+sLONG NumberNamed(const std::string& name, std::string (*nameOf)(sLONG)) {
+  if (name.size() < 2 || name.size() > 11) return 0;
+  sLONG number = 0;
+  const auto [end, ec] = std::from_chars(name.data() + 1, name.data() + name.size(), number);
+  if (ec != std::errc() || end != name.data() + name.size() || number <= 0) return 0;
+  return nameOf(number) == name ? number : 0;
+}
+
+}  // namespace
+
+sLONG DataTableNumber(const std::string& name) { return NumberNamed(name, DataTableName); }
+sLONG DataColumnNumber(const std::string& name) { return NumberNamed(name, DataColumnName); }
 
 // --- SQL functions ----------------------------------------------------------------------------
 

@@ -40,6 +40,10 @@ std::string FileURLOf(const std::string& path);
 // Identifiers of the data file: only made from numbers, never from names.
 std::string DataTableName(sLONG tableNumber);    // "t12"
 std::string DataColumnName(sLONG fieldNumber);   // "f3"
+// The number such a name was made from; 0 for any other name ("t007" or "t+7" name no table of
+// ours: "t7" does, and two names never give one number).
+sLONG DataTableNumber(const std::string& name);
+sLONG DataColumnNumber(const std::string& name);
 
 // Change stamps of the tables that keep them (for replication): qz_stamps holds, per record, the
 // stamp of its last change, whether that change deleted it, and when (seconds since 1970);

@@ -22,6 +22,7 @@ class DialogEventWatcher : public IFormDialogObserver {
   void FormIdleTurn() override {
     if (fNext) fNext->FormIdleTurn();
   }
+  bool FormHoldsCloseBox() override { return fNext && fNext->FormHoldsCloseBox(); }
   // The event being delivered; 0 outside one.
   nexa::sLONG GetCode() const { return fCode; }
   IFormDialogObserver* GetNext() const { return fNext; }

@@ -156,6 +156,7 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   void FormPageShown(nexa::sLONG page) override;
   void FormPageHiding(nexa::sLONG page) override;
   void FormIdleTurn() override;
+  bool FormHoldsCloseBox() override { return AllowsFormCloseBox(); }
 
   bool CancelledFlag() const;
   void SetResult(bool finished, bool cancelled);

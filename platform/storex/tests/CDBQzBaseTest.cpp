@@ -14,6 +14,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/DBQzDataTableAnalysis.h"
+#include "platform/storex/DBQzSQLite.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 using namespace nexa;
@@ -675,7 +676,9 @@ TEST(CDBQzBase, TheDataTablesOfAFileAreAnalysedAndKeptUntilReleased) {
                          "CREATE TABLE t9(rn INTEGER PRIMARY KEY, st INTEGER NOT NULL DEFAULT 1, f1, f2);"
                          "INSERT INTO t9(rn, f1, f2) VALUES(4, 1, 'a'), (8, 2, 'b');"
                          // No table of ours: a number too long for one.
-                         "CREATE TABLE t99999999999(rn INTEGER PRIMARY KEY, f1); INSERT INTO t99999999999 VALUES(1, 1)",
+                         "CREATE TABLE t99999999999(rn INTEGER PRIMARY KEY, f1); INSERT INTO t99999999999 VALUES(1, 1);"
+                         // Nor one whose number is written otherwise than ours: not "t7".
+                         "CREATE TABLE t007(rn INTEGER PRIMARY KEY, f01); INSERT INTO t007 VALUES(1, 1)",
                          nullptr, nullptr, nullptr),
             SQLITE_OK);
   sqlite3_close(db);
@@ -817,4 +820,17 @@ TEST(CDBQzBase, UnreadableRecordsAtTheLargestNumberEndTheAnalysisOfTheirTable) {
   EXPECT_EQ(records, 1000);
   EXPECT_EQ(base->ReleaseDataTableMatching(handle), VE_OK);
   ASSERT_EQ(base->Close(), VE_OK);
+}
+
+// Data table and column names give back their numbers only when written as the engine writes
+// them, so two names never mean one table.
+TEST(DataTableNames, GiveTheirNumberOnlyWhenWrittenAsOurs) {
+  const std::pair<const char*, sLONG> tables[] = {{"t7", 7},   {"t12", 12}, {"t2147483647", 2147483647},
+                                                  {"t007", 0}, {"t+7", 0},  {"t-7", 0},
+                                                  {"t0", 0},   {"t", 0},    {"t99999999999", 0},
+                                                  {"T7", 0},   {"t7 ", 0},  {"f7", 0}};
+  for (const auto& [name, number] : tables) EXPECT_EQ(DataTableNumber(name), number) << name;
+  EXPECT_EQ(DataColumnNumber("f3"), 3);
+  EXPECT_EQ(DataColumnNumber("f03"), 0);
+  EXPECT_EQ(DataColumnNumber("t3"), 0);
 }
