@@ -15,6 +15,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/DBQzErrors.h"
+#include "platform/storex/DBQzJournal.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -195,8 +196,15 @@ VError CompactDataTools::Run() {
       std::error_code ec;
       if (err == VE_OK && fReplaceSource && !journal.empty() && fs::is_regular_file(journal, ec)) {
         OpenLogStep(Localized(8009, 11));
-        MoveFileLogged(journal, UniqueFileInFolder(fArchiveFolder, journal));
+        const VError filed = MoveFileLogged(journal, UniqueFileInFolder(fArchiveFolder, journal));
         CloseLogStep();
+        // The repaired data go on with a journal of their own in its place, begun at them (of
+        // another link: the old one's operations are never integrated into them).
+        CDBQzBase* base = m->GetBase();
+        if (filed == VE_OK && base && !base->HasDataFile() && base->OpenDataFile(source, true) == VE_OK) {
+          DBQzCreateJournal(*base, journal, false);
+          base->CloseDataFile();
+        }
       }
       const std::string index = (folder / (StemOf(source) + ".QzIndx")).string();
       if (err == VE_OK && fs::exists(index)) {

@@ -2803,7 +2803,8 @@ TEST_F(MaintenanceCenter, ARepairByTagsKeepsTheRecordsOfATableWhoseFieldWasDelet
 // into a table carry its field values and raise the table's automatic sequence past theirs; a data
 // table named like none of ours ("t007") is neither taken for "t7" nor mixed into its table, and
 // empty ones are no loss; the journal, whose operations were made on the old records, is filed
-// with the damaged file, while the values stored outside the data file stay where they are.
+// with the damaged file and a new one begun, while the values stored outside the data file stay
+// where they are.
 TEST_F(MaintenanceCenter, ARepairByTagsRaisesTheSequencesAndFilesTheJournalAway) {
   MakeFilesOfTheirOwn(true);
   std::string journalFile;
@@ -2874,8 +2875,12 @@ TEST_F(MaintenanceCenter, ARepairByTagsRaisesTheSequencesAndFilesTheJournalAway)
   }
   EXPECT_NE(log.find("data table t007: 1 records not recovered"), std::string::npos) << log;
   EXPECT_EQ(log.find(": 0 records not recovered"), std::string::npos) << log;
-  EXPECT_FALSE(fs::exists(journalFile));
-  EXPECT_FALSE(filedJournal.empty());
+  // The repaired data begin a journal of their own in its place, which no backup's journal fits.
+  ASSERT_FALSE(filedJournal.empty());
+  DBQzJournalHeader filedHeader, freshHeader;
+  ASSERT_EQ(DBQzReadJournalHeader(filedJournal, filedHeader), VE_OK);
+  ASSERT_EQ(DBQzReadJournalHeader(journalFile, freshHeader), VE_OK);
+  EXPECT_NE(filedHeader.dataLink, freshHeader.dataLink);
   EXPECT_EQ(Bytes(external + "/blob1"), "outside");
   // The verification finds the repaired file sound, and the next record takes the next number.
   VError err;
@@ -2886,6 +2891,11 @@ TEST_F(MaintenanceCenter, ARepairByTagsRaisesTheSequencesAndFilesTheJournalAway)
   EXPECT_EQ(check->CheckData(), VE_OK);
   check.reset();
   ASSERT_EQ(base->OpenDataFile(data, false), VE_OK);
+  std::string named;
+  DBQzUUID link;
+  ASSERT_EQ(DBQzGetDataJournal(*base, std::string(), named, link), VE_OK);
+  EXPECT_TRUE(fs::equivalent(named, journalFile));
+  EXPECT_EQ(link, freshHeader.dataLink);
   VRefPtr<CDBQzContext> context = CDBQzManager::RetainManager()->NewContext();
   VRefPtr<CDBQzBaseContext> bc = context->RetainBaseContext(base.Get());
   VRefPtr<CDBQzRecord> record = base->RetainTable(3)->NewRecord(bc.Get(), err);
