@@ -116,8 +116,10 @@ bool CheckResourceFileParameter(const CommandCall& call, sLONG n, sWORD& outRef)
 }
 
 // A type parameter: its first four characters in the Mac character set. False for a shorter
-// text (the command then does nothing).
+// text (the command then does nothing). Read first by the commands that take one, it clears the
+// last error as every command's start does.
 bool ResourceTypeParameter(const CommandCall& call, sLONG n, OsType& out) {
+  VLegacyResourceFile::SetResError(0);
   VString text;
   GetTextParameter(call, n, text);
   std::string bytes;
@@ -174,22 +176,15 @@ VLegacyResourceFile* FileToChange(const CommandCall& call, VResourceChain& chain
 }
 
 // Applies a change to one resource of the file and writes the file. A change or a write that
-// fails is reported with `message` and the resource is put back as it was.
-bool ChangeAndWrite(const CommandCall& call, VLegacyResourceFile& file, OsType type, sWORD id, sLONG message,
+// fails is reported with `message` and the file is put back as it was: the same resources in the
+// same order, and nothing left to write that was not before.
+bool ChangeAndWrite(const CommandCall& call, VLegacyResourceFile& file, sLONG message,
                     const std::function<sWORD()>& change) {
-  VString name;
-  uBYTE attributes = 0;
-  std::vector<uBYTE> data;
-  const bool existed = file.GetResourceInfo(type, id, &name, &attributes) && file.GetResource(type, id, data);
+  VLegacyResourceFile::Saved before = file.Save();
   sWORD error = change();
   if (error == 0) error = file.Update();
   if (error == 0) return true;
-  if (existed) {
-    file.AddResource(type, id, name, data.data(), data.size());
-    file.SetResourceAttributes(type, id, attributes);
-  } else {
-    file.RemoveResource(type, id);
-  }
+  file.Restore(std::move(before));
   ReportResourceError(call, message, error);
   return false;
 }
@@ -200,7 +195,7 @@ bool WriteResourceData(const CommandCall& call, VResourceChain& chain, sWORD ref
                        sWORD id, const void* data, size_t size) {
   VLegacyResourceFile* file = FileToChange(call, chain, ref, searchChain, type, id, kMsgCannotWrite);
   if (!file) return false;
-  return ChangeAndWrite(call, *file, type, id, kMsgCannotWrite, [&] {
+  return ChangeAndWrite(call, *file, kMsgCannotWrite, [&] {
     VString name;
     file->GetResourceInfo(type, id, &name, nullptr);
     return file->AddResource(type, id, name, data, size);
@@ -445,7 +440,7 @@ void Command_501(CommandCall& call, sLONG) {
   OsType type = 0;
   sWORD id = 0;
   VLegacyResourceFile* file = ExistingResource(call, 3, type, id);
-  if (!file || !ChangeAndWrite(call, *file, type, id, kMsgCannotDelete, [&] { return file->RemoveResource(type, id); }))
+  if (!file || !ChangeAndWrite(call, *file, kMsgCannotDelete, [&] { return file->RemoveResource(type, id); }))
     return;
   DropPictureCaches(call, type, id);
   SetOKVariable(call, true);
@@ -651,7 +646,7 @@ void Command_514(CommandCall& call, sLONG) {
   uint8_t pstring[256] = {0};
   VStringToMacString(name, pstring, 256);
   name = MacText(pstring + 1, pstring[0]);
-  if (file && ChangeAndWrite(call, *file, type, id, kMsgCannotWrite, [&] { return file->SetResourceName(type, id, name); }))
+  if (file && ChangeAndWrite(call, *file, kMsgCannotWrite, [&] { return file->SetResourceName(type, id, name); }))
     SetOKVariable(call, true);
 }
 
@@ -677,7 +672,7 @@ void Command_516(CommandCall& call, sLONG) {
     attributes = GetLongParameter(call, 3);
     return true;
   });
-  if (file && ChangeAndWrite(call, *file, type, id, kMsgCannotWrite,
+  if (file && ChangeAndWrite(call, *file, kMsgCannotWrite,
                              [&] { return file->SetResourceAttributes(type, id, uBYTE(attributes)); }))
     SetOKVariable(call, true);
 }

@@ -11,6 +11,7 @@
 
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VFile.h"
+#include "platform/vuzorere/resources/ResourceManager.h"
 
 using namespace nexa;
 
@@ -261,6 +262,18 @@ sWORD VLegacyResourceFile::SetResourceAttributes(OsType type, sWORD id, uBYTE at
   return 0;
 }
 
+VLegacyResourceFile::Saved VLegacyResourceFile::Save() const {
+  Saved saved;
+  saved.types = fTypes;
+  saved.changed = fChanged;
+  return saved;
+}
+
+void VLegacyResourceFile::Restore(Saved saved) {
+  fTypes = std::move(saved.types);
+  fChanged = saved.changed;
+}
+
 sWORD VLegacyResourceFile::Update() {
   if (!fChanged) return 0;
   if (fReadOnly || fPath.empty()) return kErrWritePermission;
@@ -315,4 +328,8 @@ void VLegacyResourceFile::UseResFile(sWORD ref) { Files().current = ref; }
 
 sWORD VLegacyResourceFile::ResError() { return Files().lastError; }
 
-void VLegacyResourceFile::SetResError(sWORD error) { Files().lastError = error; }
+void VLegacyResourceFile::SetResError(sWORD error) {
+  Files().lastError = error;
+  // Legacy code and plug-ins read it through the compatibility layer.
+  vuzorere::SetResError(error);
+}

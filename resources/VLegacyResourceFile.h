@@ -15,6 +15,17 @@
 #include "platform/fundus/VString.h"
 
 class VLegacyResourceFile : public nexa::VRefCountable {
+  struct Entry {
+    nexa::sWORD id = 0;
+    nexa::VString name;
+    std::vector<nexa::uBYTE> data;
+    nexa::uBYTE attributes = 0;
+  };
+  struct Type {
+    nexa::OsType code = 0;
+    std::vector<Entry> entries;
+  };
+
  public:
   // Errors of the resource layer.
   enum : nexa::sWORD {
@@ -64,6 +75,15 @@ class VLegacyResourceFile : public nexa::VRefCountable {
   nexa::sWORD SetResourceName(nexa::OsType type, nexa::sWORD id, const nexa::VString& name);
   nexa::sWORD SetResourceAttributes(nexa::OsType type, nexa::sWORD id, nexa::uBYTE attributes);
   bool IsChanged() const { return fChanged; }
+  // What the file holds and whether it has changes to write, to be put back exactly (the order
+  // of its types and resources included) when a change cannot be written.
+  class Saved {
+    friend class VLegacyResourceFile;
+    std::vector<Type> types;
+    bool changed = false;
+  };
+  Saved Save() const;
+  void Restore(Saved saved);
   // Writes the pending changes; 0 when there were none.
   nexa::sWORD Update();
 
@@ -77,22 +97,13 @@ class VLegacyResourceFile : public nexa::VRefCountable {
   // The layer's current resource file (-1: none).
   static nexa::sWORD CurResFile();
   static void UseResFile(nexa::sWORD ref);
-  // The layer's last Resource Manager error, which the resource commands clear or set.
+  // The last Resource Manager error, which the resource commands clear or set; the compatibility
+  // layer's ResError answers it too.
   static nexa::sWORD ResError();
   static void SetResError(nexa::sWORD error);
 
  private:
-  struct Entry {
-    nexa::sWORD id = 0;
-    nexa::VString name;
-    std::vector<nexa::uBYTE> data;
-    nexa::uBYTE attributes = 0;
-  };
   Entry* FindEntry(nexa::OsType type, nexa::sWORD id);
-  struct Type {
-    nexa::OsType code = 0;
-    std::vector<Entry> entries;
-  };
   Type* FindType(nexa::OsType type);
   const Type* FindType(nexa::OsType type) const;
 

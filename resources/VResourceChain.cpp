@@ -1,6 +1,7 @@
 #include "resources/VResourceChain.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -251,7 +252,11 @@ sWORD OpenResourceFileOfFile(const std::string& path, bool readOnly, sWORD& outR
   }
   VRefPtr<VLegacyResourceFile> file;
   if (VLegacyResourceFile::Open(path, file) != 0) return VLegacyResourceFile::kErrNoMap;
-  file->SetReadOnly(readOnly);
+  // A file its owner write-protected stays so, even in a folder where a new one could replace it.
+  struct stat st {};
+  const bool protectedFile =
+      ::access(path.c_str(), W_OK) != 0 || (::stat(path.c_str(), &st) == 0 && (st.st_mode & 0222) == 0);
+  file->SetReadOnly(readOnly || protectedFile);
   outRef = VLegacyResourceFile::OpenRef(file.Get());
   return outRef == -1 ? VLegacyResourceFile::kErrNoMap : 0;
 }

@@ -13,8 +13,11 @@
 #include "commands/tests/PictureClipboard.h"
 #include "commands/tests/SharedDatabaseTest.h"
 #include "legacy/compat/VPictureQDBridge.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "platform/vuzorere/resources/ResourceManager.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VResourceChain.h"
+#include "runtime/VQzLegacyGlobals.h"
 
 // A named namespace: the test sources are compiled in batches.
 namespace legacy_resource_test {
@@ -89,6 +92,22 @@ class LegacyResourceCommands : public SharedDatabaseTest {
   static void GiveBack(const fs::path& path, const fs::path& moved) {
     fs::remove(path);
     fs::rename(moved, path);
+  }
+  // The text raises the message of list 91 of that index (as the runtime error dialog shows it)
+  // with the Resource Manager's code, which the compatibility layer's ResError answers after it.
+  void ExpectRaises(const std::string& text, nexa::sLONG message, nexa::sWORD code) {
+    SCOPED_TRACE(text);
+    nexa::VString expected;
+    GetIndexedStringOrRef(91, message, expected);
+    testing::internal::CaptureStdout();
+    Run("On error call(\"\")\r" + text);
+    const std::string shown = testing::internal::GetCapturedStdout();
+    const nexa::sWORD raised = vuzorere::ResError();
+    // The dialog's abort ends here.
+    SetPendingLanguageErrorCode(0);
+    sRunner->LanguageContext()->ClearAbort();
+    EXPECT_NE(shown.find("\n  " + expected.ToUTF8() + "\n"), std::string::npos) << shown;
+    EXPECT_EQ(raised, code);
   }
   // Creates (or opens) the file as vRef.
   void Create(const fs::path& path) {
@@ -401,6 +420,67 @@ TEST_F(LegacyResourceCommands, OpeningWhatIsNoResourceFileIsError75) {
   EXPECT_EQ(Run("vRef2:=Create resource file(" + Quoted(text) + ")"), -199);
   EXPECT_EQ(ReadFile(text), "not a resource file");
   EXPECT_EQ(Run("vRef2:=Open resource file(" + Quoted(Path("missing.rsrc")) + ")"), -43);
+}
+
+// Each failure raises its own message of list 91 with the Resource Manager's code, which the
+// compatibility layer's ResError answers too.
+TEST_F(LegacyResourceCommands, EachFailureRaisesItsMessageAndCode) {
+  const fs::path path = CreateFresh("Errors.rsrc");
+  ASSERT_EQ(Run("Set string resource(1;\"kept\";vRef)"), 0);
+  const fs::path text = Path("plain.txt");
+  std::ofstream(text) << "not a resource file";
+  ExpectRaises("Resource type list(aTypes;?05:00:00?)", 110, -38);
+  ExpectRaises("vRef2:=Open resource file(" + Quoted(text) + ")", 75, -199);
+  ExpectRaises("vRef2:=Create resource file(" + Quoted(Path("no such folder") / "new.rsrc") + ")", 76, -36);
+  const fs::path moved = ReplaceByAFolder(path);
+  ExpectRaises("Set string resource(1;\"new\";vRef)", 112, -36);
+  ExpectRaises("Delete resource(\"STR \";1;vRef)", 44, -36);
+  // A command that reads a short type first still begins by clearing the last error.
+  ASSERT_EQ(Run("Delete resource(\"ST\";1;vRef)"), 0);
+  EXPECT_EQ(vuzorere::ResError(), 0);
+  GiveBack(path, moved);
+}
+
+// A change that cannot be written leaves the open file exactly as it was: a deleted resource
+// keeps its place among its type's, a type its place among the file's, and nothing is left to
+// write at the close.
+TEST_F(LegacyResourceCommands, AFailedDeleteLeavesTheOrderOfResourcesAndTypes) {
+  const fs::path path = CreateFresh("Order.rsrc");
+  ASSERT_EQ(Run("Set text resource(5;\"first type\";vRef)\rSet string resource(1;\"a\";vRef)\r"
+                "Set string resource(2;\"b\";vRef)\rSet string resource(3;\"c\";vRef)"),
+            0);
+  const std::string before = ReadFile(path);
+  const fs::path moved = ReplaceByAFolder(path);
+  ExpectRaises("Delete resource(\"STR \";1;vRef)", 44, -36);
+  ExpectRaises("Delete resource(\"TEXT\";5;vRef)", 44, -36);
+  ASSERT_EQ(Run("Resource list(\"STR \";aIds;aNames;vRef)\rvIds:=String(aIds{1})+String(aIds{2})+String(aIds{3})\r"
+                "Resource type list(aTypes;vRef)\rvTypes:=aTypes{1}+\"/\"+aTypes{2}"),
+            0);
+  EXPECT_EQ(Text("vIds"), "123");
+  EXPECT_EQ(Text("vTypes"), "TEXT/STR ");
+  VLegacyResourceFile* file = VLegacyResourceFile::FromRefNum(nexa::sWORD(Number("vRef")));
+  ASSERT_NE(file, nullptr);
+  EXPECT_FALSE(file->IsChanged());
+  GiveBack(path, moved);
+  EXPECT_EQ(ReadFile(path), before);
+}
+
+// A file its owner write-protected is opened for reading only, even in a folder where a new file
+// could take its place: a write is refused (112, -61) and the file stays, bytes and inode.
+TEST_F(LegacyResourceCommands, AWriteProtectedFileIsNeverReplaced) {
+  const fs::path path = CreateFresh("Protected.rsrc");
+  ASSERT_EQ(Run("Set string resource(1;\"old\";vRef)\rClose resource file(vRef)\rvRef:=?00:00:00?"), 0);
+  fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const std::string before = ReadFile(path);
+  const ino_t inode = InodeOf(path);
+  ASSERT_EQ(Run("vRef:=Open resource file(" + Quoted(path) + ")\rvOK:=OK"), 0);
+  EXPECT_EQ(Number("vOK"), 1);
+  ExpectRaises("Set string resource(1;\"new\";vRef)", 112, -61);
+  ASSERT_EQ(Run("vS:=Get string resource(1;vRef)"), 0);
+  EXPECT_EQ(Text("vS"), "old");
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(InodeOf(path), inode);
+  fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace legacy_resource_test

@@ -82,6 +82,7 @@ class VLayerResourceFiles final : public vuzorere::ResourceFileKeeper {
   }
 
   OSErr ResError() override { return fError; }
+  void SetResError(OSErr error) override { fError = error; }
 
   void SetResLoad(bool load) override {
     Manager().SetResLoad(load);

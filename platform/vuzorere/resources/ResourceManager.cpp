@@ -39,6 +39,13 @@ OSErr ResError() {
   return keeper ? keeper->ResError() : gError;
 }
 
+void SetResError(OSErr error) {
+  if (ResourceFileKeeper* keeper = gKeeper.load())
+    keeper->SetResError(error);
+  else
+    gError = error;
+}
+
 int16_t CurResFile() {
   ResourceFileKeeper* keeper = Keeper("CurResFile");
   return keeper ? keeper->CurResFile() : int16_t(-1);

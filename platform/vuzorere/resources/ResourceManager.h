@@ -38,6 +38,9 @@ void UpdateResFile(int16_t refNum);
 // The procedure that turns the file's resources between file and host order.
 void SetResourceSwapProc(int16_t refNum, ResourceSwapProc proc);
 OSErr ResError();
+// The error of a resource call made outside the layer (the runtime's resource commands): ResError
+// answers it until the next call.
+void SetResError(OSErr error);
 void SetResLoad(bool load);
 
 Handle GetResource(ResType type, int16_t id);
@@ -86,6 +89,7 @@ class ResourceFileKeeper {
   virtual void UpdateResFile(int16_t refNum) = 0;
   virtual void SetResourceSwapProc(int16_t refNum, ResourceSwapProc proc) = 0;
   virtual OSErr ResError() = 0;
+  virtual void SetResError(OSErr error) = 0;
   virtual void SetResLoad(bool load) = 0;
   virtual Handle GetResource(ResType type, int16_t id) = 0;
   virtual Handle Get1Resource(ResType type, int16_t id) = 0;
