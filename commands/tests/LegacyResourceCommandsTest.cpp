@@ -18,6 +18,7 @@
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VResourceChain.h"
 #include "runtime/VQzLegacyGlobals.h"
+#include "language/interpreter/VDBLanguageContext.h"
 
 // A named namespace: the test sources are compiled in batches.
 namespace legacy_resource_test {
