@@ -1,14 +1,12 @@
 #include "design/search/StructureExport.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <unistd.h>
 #include <vector>
 
 #include "database/VQzDatabase.h"
+#include "platform/fundus/VFile.h"
 #include "platform/fundus/VFilePath.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/PseudoResourceFolder.h"
@@ -115,27 +113,9 @@ bool WriteStructureDefinitionFile(VQzDatabase* database, const std::string& path
   VRefPtr<DBQzBag> definition = RetainStructureDefinition(database, indexReferences);
   if (!definition) return false;
   const std::string text = StructureDefinitionXML(*definition);
-  const std::string temp = path + ".writing";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(text.data(), std::streamsize(text.size()));
-    out.flush();
-    if (!out) {
-      std::remove(temp.c_str());
-      return false;
-    }
-  }
-  // On disk before it takes the old file's place: a crash leaves the one or the other.
-  if (FILE* f = std::fopen(temp.c_str(), "rb")) {
-    ::fsync(::fileno(f));
-    std::fclose(f);
-  }
-  if (std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
-    return false;
-  }
-  return true;
+  // Through a temp file of its own beside it, on disk before it takes the old file's place: a
+  // crash leaves the one or the other, and two exports never write into one temp file.
+  return nexa::ReplaceFileContent(nexa::VFilePath(nexa::VString(path.c_str())), text.data(), text.size()) == nexa::VE_OK;
 }
 
 bool ExportStructureDefinitionToFolder(VQzDatabase* database, const std::string& folder) {

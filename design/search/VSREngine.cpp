@@ -29,6 +29,8 @@
 #include "security/VSecurityItem.h"
 #include "security/VSecurityManager.h"
 #include "ui/VMenuList.h"
+#include "design/EditableObject.h"
+#include "design/FieldObject.h"
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/formeditor/LayoutEditor.h"
@@ -631,36 +633,84 @@ void VSREngine::SearchFormObjects(VSRForm* result, VFormInfo* form) {
         AddResultAndRelease(new VSRReferenceInForm(result, page, o->GetName(), id, value));
         return true;
       };
-      if (text) {
-        for (const Property& property : kTextProperties)
-          if (p.Flag(property.flag)) match(property.id);
-        if (p.Flag(kSRObjectPictures)) match(354) || match(502) || match(504);
-      } else {
-        for (const Property& property : kNameProperties)
-          if (p.Flag(property.flag)) match(property.id);
-      }
-      if (fGlobals) {
-        VString variable;
-        for (sLONG id : {241, 540, 541})
-          if (GetLayoutPropertyText(*o, id, variable)) {
-            auto found = fGlobals->find(NormalizeSearchName(variable));
-            if (found == fGlobals->end())
-              fGlobals->emplace(NormalizeSearchName(variable), VRefPtr<VSRVariableInfo>::Adopt(new VSRVariableInfo(variable, nullptr)));
-            else
-              ++found->second->fCount;
-          }
-      }
-      if (p.Flag(kSRInMethods) && o->HasObjectMethod()) {
+      auto objectMethod = [&]() -> VRefPtr<VSRMethod> {
         VString formName;
         form->GetName(formName);
         auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormObjectMethodDesc(
             fDatabase, GetTableNumber(form->GetTable()), form->GetFormKey(), o->GetObjectMethodID(), formName, o->GetName()));
-        auto method = VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), result));
-        SearchMethod(method.Get());
+        return VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), result));
+      };
+      if (text) {
+        for (const Property& property : kTextProperties)
+          if (p.Flag(property.flag)) match(property.id);
+        if (p.Flag(kSRObjectPictures)) match(354) || match(502) || match(504);
+      } else if (p.fOperator == kSROperatorAny) {
+        if (o->HasObjectMethod() && PassesFilters(kMethodKind, o->GetObjectMethodID())) {
+          VRefPtr<VSRMethod> method = objectMethod();
+          method->AddHits(1);
+          AddResult(method.Get());
+        }
+      } else {
+        // An entry object's variable is one of its formulas: searched as code there.
+        for (const Property& property : kNameProperties)
+          if (p.Flag(property.flag) && !(property.id == 241 && o->IsEditable())) match(property.id);
+        SearchObjectFormulas(result, form, *o, page);
       }
+      // The field a field object shows, by its name alone or with its table.
+      if (auto* field = o->GetObjectType() == kObjectField ? dynamic_cast<FieldObject*>(o) : nullptr;
+          field && p.Flag(kSRFieldNames)) {
+        VString name;
+        const VString reference = field->GetFieldReference();
+        if (field->IsValidField()) GetFieldName(field->GetFieldTable(), field->fieldNumber, name);
+        if ((!name.IsEmpty() && p.Matches(name)) || (!reference.IsEmpty() && p.Matches(reference)))
+          AddResultAndRelease(new VSRReferenceInForm(result, page, o->GetName(), 240, reference));
+      }
+      if (fGlobals) {
+        VString variable;
+        for (sLONG id : {241, 540, 541})
+          if ((id == 241 || o->GetObjectType() == 41) && GetLayoutPropertyText(*o, id, variable))
+            CountVariableUse(*fGlobals, variable);
+      }
+      if (p.Flag(kSRInMethods) && o->HasObjectMethod()) SearchMethod(objectMethod().Get());
       YieldWhenDue();
     }
   }
+}
+
+// The formulas of an entry object: calls and variables they name are uses, and a formula that
+// holds what is looked for is a reference to the object.
+void VSREngine::SearchObjectFormulas(VSRForm* result, VFormInfo* form, LayoutObject& object, sLONG page) {
+  auto* editable = object.IsEditable() ? dynamic_cast<EditableObject*>(&object) : nullptr;
+  if (!editable) return;
+  const VSRParams& p = *fParams;
+  VDBQzTableProxy* table = form->GetTable();
+  for (sLONG part = 0; part <= 3; ++part) {
+    VString formula;
+    editable->GetDataSourceText(part, formula);
+    if (formula.IsEmpty()) continue;
+    Handle line = ParseFormulaText(GetTableNumber(table), formula);
+    if (!line) continue;
+    if (fUnusedMethods || fGlobals) {
+      if (fUnusedMethods)
+        for (const SRToken& t : ReadTokens(line))
+          if (t.kind == kTokenMethod || IsTextLiteral(t)) MarkMethodUsed(TokenName(line, t));
+      if (fGlobals) CollectVariableUsage(line, nullptr, 0, false, *fGlobals);
+    } else if (!p.Flag(kSRUnusedLocalVariables)) {
+      const sLONG hits = p.fSearchType == kSRTypeFormula ? CountFormulaInTokenLine(line) : CountInTokenLine(line, table);
+      if (hits > 0)
+        AddResultAndRelease(new VSRReferenceInForm(result, page, object.GetName(), editable->GetDataSourcePropertyID(part), formula));
+    }
+    DisposeHandleIfAny(line);
+  }
+}
+
+void VSREngine::CountVariableUse(std::unordered_map<std::u16string, VRefPtr<VSRVariableInfo>>& map, const VString& name) {
+  const std::u16string key = NormalizeSearchName(name);
+  auto found = map.find(key);
+  if (found == map.end())
+    map.emplace(key, VRefPtr<VSRVariableInfo>::Adopt(new VSRVariableInfo(name, nullptr)));
+  else
+    ++found->second->fCount;
 }
 
 bool VSREngine::SearchFields(VSRTable* table) {
@@ -1139,10 +1189,8 @@ void VSREngine::CollectVariableUsage(Handle line, VSRMethod* method, sLONG lineN
           found->second->fDeclaration = VRefPtr<VSRVariableDeclaration>::Adopt(method->NewVariableDeclaration(lineNumber, text));
         ++found->second->fCount;
       }
-    } else if (found == map.end()) {
-      map.emplace(key, VRefPtr<VSRVariableInfo>::Adopt(new VSRVariableInfo(name, nullptr)));
     } else {
-      ++found->second->fCount;
+      CountVariableUse(map, name);
     }
   }
 }

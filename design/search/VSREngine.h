@@ -18,6 +18,7 @@
 #include "design/search/VSRParams.h"
 #include "runtime/LegacyHandles.h"
 
+class LayoutObject;
 class VDBQzTableProxy;
 class VQzDatabase;
 class VQzDialog;
@@ -122,6 +123,9 @@ class VSREngine : public nexa::VObject {
   void SearchForm(VFormInfo* form);
   // The objects of the form, page by page: their properties, their object methods.
   void SearchFormObjects(VSRForm* result, VFormInfo* form);
+  void SearchObjectFormulas(VSRForm* result, VFormInfo* form, LayoutObject& object, nexa::sLONG page);
+  // One use more of a variable (the first makes its entry).
+  void CountVariableUse(std::unordered_map<std::u16string, nexa::VRefPtr<VSRVariableInfo>>& map, const nexa::VString& name);
 
   // --- unused objects and dependencies ---
   void MarkMethodUsed(const nexa::VString& name);

@@ -543,6 +543,7 @@ bool VSRExplorerComment::StartReplace(VSREngine&) {
   fText.Clear();
   fLines.clear();
   fPendingRanges.clear();
+  fPendingRows.clear();
   if (fComment && fComment->IsReadOnly()) fComment = nullptr;  // its lock was refused
   if (fComment) {
     fComment->GetText(fText, VComment::kPlainText);
@@ -551,24 +552,28 @@ bool VSRExplorerComment::StartReplace(VSREngine&) {
   return true;
 }
 
-sLONG VSRExplorerComment::ReplaceInLine(sLONG line, const VSRParams& params, VString& outLine) {
+sLONG VSRExplorerComment::ReplaceInLine(VSRObject& row, sLONG line, const VSRParams& params, VString& outLine) {
   if (!fComment || line < 1 || line > sLONG(fLines.size())) return 0;
   const auto& [text, start] = fLines[size_t(line - 1)];
   const std::vector<SRMatch> found = params.FindAll(text);
   for (const SRMatch& m : found) fPendingRanges.emplace_back(start + m.first, m.second);
+  if (!found.empty()) fPendingRows.emplace_back(&row);
   outLine = text;
   params.ReplaceAll(outLine);
   return sLONG(found.size());
 }
 
 bool VSRExplorerComment::FinishReplace(VSREngine& engine) {
+  // The rows are replaced once the comment is stored with them, and only then.
   if (fComment && !fPendingRanges.empty()) {
     fComment->ReplaceRanges(engine.GetParams().fReplacementText, fPendingRanges);
-    fComment->Save();
+    if (fComment->Save())
+      for (VRefPtr<VSRObject>& row : fPendingRows) row->SetReplaced(true);
   }
   fComment = nullptr;
   fLines.clear();
   fPendingRanges.clear();
+  fPendingRows.clear();
   return true;
 }
 
@@ -648,11 +653,10 @@ bool VSRReferenceInExplorerComment::GetTip(VString& out) const {
 
 bool VSRReferenceInExplorerComment::StartReplace(VSREngine& engine) {
   VString line;
-  const sLONG count = fComment->ReplaceInLine(fLine, engine.GetParams(), line);
+  const sLONG count = fComment->ReplaceInLine(*this, fLine, engine.GetParams(), line);
   if (count > 0) {
     fText = line;
     SetReplaceCount(count);
-    SetReplaced(true);
   }
   return true;
 }

@@ -318,8 +318,9 @@ class VSRExplorerComment : public VSRObject {
 
   // The comment of the commented object (created when asked), null when it has none.
   nexa::VRefPtr<VComment> FetchComment(bool create) const;
-  // Replaces in line N (from 1) of the comment; how many.
-  nexa::sLONG ReplaceInLine(nexa::sLONG line, const VSRParams& params, nexa::VString& outLine);
+  // Replaces in line N (from 1) of the comment; how many. `row` is marked replaced once the
+  // comment is stored.
+  nexa::sLONG ReplaceInLine(VSRObject& row, nexa::sLONG line, const VSRParams& params, nexa::VString& outLine);
   bool IsFieldComment() const { return fField > 0; }
 
  private:
@@ -329,6 +330,7 @@ class VSRExplorerComment : public VSRObject {
   nexa::VString fText;
   std::vector<std::pair<nexa::VString, nexa::sLONG>> fLines;  // text and start (0-based)
   std::vector<std::pair<nexa::sLONG, nexa::sLONG>> fPendingRanges;  // 0-based start, length
+  std::vector<nexa::VRefPtr<VSRObject>> fPendingRows;
 };
 
 // --- occurrences ---

@@ -11,9 +11,11 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
+#include "design/VComment.h"
 #include "forms/VFormList.h"
 #include "forms/records/VFormList.h"
 #include "design/VMethodList.h"
+#include "design/search/SearchResultsWindow.h"
 #include "design/search/VSREngine.h"
 #include "design/search/VSRObject.h"
 #include "design/search/VSRParams.h"
@@ -316,6 +318,47 @@ TEST_F(DesignSearch, UnusedMethodsSpareLiteralCallsAndCompilerMethods) {
   EXPECT_EQ(Titles(Run(params.Get())), expected);
 }
 
+// A method that forms call from an object's formula is used: "unused methods" never offers it
+// for deletion, a method search finds the object, "any" lists the objects' own methods, and a
+// field object is found by its field.
+TEST_F(DesignSearch, FormObjectsFormulasMethodsAndFieldsAreSearched) {
+  Open({{"methods/Compute.txt", "$0:=1"},
+        {"methods/Orphan.txt", "$x:=2"},
+        {"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+          {"class": "variable", "name": "vShown", "rect": [10, 10, 30, 200], "variable": "Compute", "type": "longint"},
+          {"class": "button", "name": "bGo", "rect": [40, 10, 60, 80], "method": "$x:=3"}]}]})"},
+        {"tables/Customers/forms/Card.json", R"({"name": "Card", "pages": [{"objects": [
+          {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "Name"}]}]})"}});
+  auto unused = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  unused->fSearchType = kSRTypeUnused;
+  unused->SetFlag(kSRUnusedMethods, true);
+  EXPECT_EQ(Titles(Run(unused.Get())), (std::vector<std::string>{"OnErr", "Orphan"}));
+
+  auto callers = Params(kSROperatorIs, "Compute");
+  callers->fSearchType = kSRTypeMethod;
+  callers->SetFlag(kSRMenuItemMethods, true);
+  std::vector<std::string> found;
+  for (const auto& r : Run(callers.Get()))
+    if (r->GetKindCode() == kSRKindReferenceInForm) found.push_back(r->GetTitleText().ToUTF8());
+  EXPECT_EQ(found, std::vector<std::string>{"Compute"});
+
+  auto any = Params(kSROperatorAny, "");
+  any->fSearchType = kSRTypeMethod;
+  std::vector<sLONG> kinds;
+  for (const auto& r : Run(any.Get())) kinds.push_back(r->GetKind());
+  EXPECT_NE(std::find(kinds.begin(), kinds.end(), kSRKindScript), kinds.end());
+
+  for (const char* name : {"Name", "[Customers]Name"}) {
+    auto fields = Params(kSROperatorIs, name);
+    fields->fSearchType = kSRTypeStructure;
+    fields->SetFlag(kSRFieldNames, true);
+    std::vector<std::string> objects;
+    for (const auto& r : Run(fields.Get()))
+      if (r->GetKindCode() == kSRKindReferenceInForm) objects.push_back(r->GetTitleText().ToUTF8());
+    EXPECT_EQ(objects, std::vector<std::string>{"[Customers]Name"}) << name;
+  }
+}
+
 TEST_F(DesignSearch, AMethodOfAMenuItemIsUsedAndTheItemIsACaller) {
   Open({{"methods/FromMenu.txt", "$x:=1"},
         {"methods/Orphan.txt", "$x:=2"},
@@ -332,6 +375,23 @@ TEST_F(DesignSearch, AMethodOfAMenuItemIsUsedAndTheItemIsACaller) {
   std::vector<std::string> found;
   for (const auto& r : Run(callers.Get())) found.push_back(std::to_string(r->GetKind()) + " " + r->GetTitleText().ToUTF8());
   EXPECT_EQ(found, std::vector<std::string>{"7 FromMenu"});
+}
+
+// Menus are not rewritten with the code: a method a menu item runs is not renamed, the user is
+// told which item runs it, and nothing changes.
+TEST_F(DesignSearch, AMethodAMenuItemRunsIsNotRenamed) {
+  Open({{"methods/FromMenu.txt", "$x:=1"},
+        {"methods/Caller.txt", "FromMenu"},
+        {"menus/Main.json", R"({"number": 1, "menus": [{"title": "File", "items": [
+          {"text": "Tools", "items": [{"text": "Run it", "method": "FromMenu"}]}]}]})"}});
+  VMethodList* list = Database()->GetMethodList();
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(RenameProjectMethod(Database(), VString("FromMenu"), VString("Renamed"), true));
+  const std::string told = testing::internal::GetCapturedStdout();
+  EXPECT_NE(told.find("\"Run it\""), std::string::npos) << told;
+  EXPECT_NE(list->FindIdByName(VString("FromMenu")), 0);
+  EXPECT_EQ(list->FindIdByName(VString("Renamed")), 0);
+  EXPECT_EQ(MethodText("Caller"), "FromMenu ");
 }
 
 TEST_F(DesignSearch, AUsersStartupMethodCallsItAndIsReplacedInIt) {
@@ -397,6 +457,35 @@ TEST_F(DesignSearch, ReplacingAVariableRewritesEveryLineOfTheMethod) {
   EXPECT_EQ(engine->GetStatusText().ToUTF8(), "All 3 Occurence(s) Successfully Replaced.");
   EXPECT_EQ(MethodText("M"), "vLabel:=\"a\"\rAlert(vLabel+vLabel)\r$x:=1");
   EXPECT_EQ(MethodText("N"), "vNames:=1");
+}
+
+// A method's comment is rewritten line by line and stored; its rows count once it is stored.
+TEST_F(DesignSearch, ReplacingInACommentStoresItAndCountsItsLines) {
+  Open({{"methods/M.txt", "$x:=1"}});
+  const sLONG id = Database()->FindProjectMethod(VString("M"));
+  {
+    VRefPtr<VComment> comment = VCommentManager::CreateComment(*Database(), kCommentKind_Method, id, false);
+    ASSERT_TRUE(comment);
+    comment->SetText(VString("old note\rkeep\rold old"), VComment::kMultiStyleText);
+    ASSERT_TRUE(comment->Save());
+  }
+  auto params = Params(kSROperatorContains, "old", "new");
+  params->fSearchType = kSRTypeComment;
+  params->SetFlag(kSRComments, true);
+  Run(params.Get());
+  ASSERT_EQ(engine->GetOccurrenceCount(), 3);
+  engine->StartReplacing(nullptr);
+  while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+  EXPECT_EQ(engine->GetReplacedCount(), 3);
+  sLONG rows = 0;
+  for (const auto& r : engine->GetAllResults())
+    if (r->GetKindCode() == kSRKindReferenceInComment && r->IsReplaced()) ++rows;
+  EXPECT_EQ(rows, 2);
+  VRefPtr<VComment> stored = VCommentManager::CreateComment(*Database(), kCommentKind_Method, id, true);
+  ASSERT_TRUE(stored);
+  VString text;
+  stored->GetText(text, VComment::kPlainText);
+  EXPECT_EQ(text.ToUTF8(), "new note\rkeep\rnew new");
 }
 
 TEST_F(DesignSearch, AMethodLockedElsewhereKeepsItsLines) {

@@ -69,6 +69,26 @@ TEST(StructureExport, TheXMLIsFramedAndIndexReferencesComeFirst) {
   EXPECT_EQ(order, expected);
 }
 
+// The definition file is written through a temp file of its own: a file or a link beside it named
+// like a temp file is left as it is, and the old definition is replaced whole.
+TEST(StructureExport, TheDefinitionFileIsWrittenThroughATempFileOfItsOwn) {
+  DatabaseCommandRunner runner(kFamilies);
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
+  const std::filesystem::path folder = std::filesystem::path(runner.Folder()) / "export";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path path = folder / "Families.xml", victim = folder / "victim.txt";
+  std::ofstream(path) << "an older definition, longer than nothing at all";
+  std::ofstream(victim) << "mine";
+  std::filesystem::create_symlink(victim, path.string() + ".writing");
+  ASSERT_TRUE(WriteStructureDefinitionFile(database, path.string(), true));
+  EXPECT_EQ(ReadFile(victim), "mine");
+  EXPECT_TRUE(std::filesystem::is_symlink(path.string() + ".writing"));
+  VRefPtr<DBQzBag> definition = RetainStructureDefinition(database, true);
+  ASSERT_TRUE(definition);
+  EXPECT_EQ(ReadFile(path), StructureDefinitionXML(*definition));
+}
+
 TEST(StructureExport, TheFolderExportRebuildsTheSameStructure) {
   DatabaseCommandRunner runner(kFamilies);
   ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
