@@ -105,7 +105,7 @@ bool VQzDatabase_component::OpenComponent() {
     fFilters = Owned<VFilterManager_resource>(services.newFilterManager(*this), services.deleteFilterManager);
     if (!fFilters) return false;
   }
-  fTips = std::make_unique<VTipsManager_resource>(fResourceManager.get());
+  fTips = std::make_unique<VTipsManager_resource>(fResourceManager.get(), this);
   if (!LoadDatabaseMethodIds()) return false;
   fSecurity->Refresh();
   return true;

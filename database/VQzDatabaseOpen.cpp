@@ -197,7 +197,7 @@ bool VQzDatabase_application_impl::RunOpenSequence() {
     }
     fStyleSheets = std::make_unique<VStyleSheetManager_resource>(fResourceManager.get());
     if (!fStyleSheets->Load()) return false;
-    fTips = std::make_unique<VTipsManager_resource>(fResourceManager.get());
+    fTips = std::make_unique<VTipsManager_resource>(fResourceManager.get(), this);
     if (services.newFilterManager) {
       fFilters = Owned<VFilterManager_resource>(services.newFilterManager(*this), services.deleteFilterManager);
       if (!fFilters) return false;

@@ -120,7 +120,7 @@ bool VQzDatabase_Library::Open(bool readOnly) {
   fPictures = VRefPtr<VQzPictureManager>::Adopt(
       new VQzPictureManager(resources, GetLanguage() == -2 ? -1 : GetLanguage(), fResourceManager.get()));
   fPictures->SetResourceChain(fResourceChain.Get());
-  fTips = std::make_unique<VTipsManager_resource>(fResourceManager.get());
+  fTips = std::make_unique<VTipsManager_resource>(fResourceManager.get(), this);
   return true;
 }
 

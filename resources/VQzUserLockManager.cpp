@@ -198,6 +198,9 @@ VQzUserLock* VQzUserLockManager::LockMenus(sLONG flags, void* window, VQzUserLoc
 VQzUserLock* VQzUserLockManager::LockUsersAndGroups(sLONG flags, void* window, VQzUserLock* held) {
   return QZ_LOCK_ROW("users_groups", 0, "LOCKED_CS_UserGroups", "LOCKED_CS_ExplainCantEdit", VString());
 }
+VQzUserLock* VQzUserLockManager::LockTips(sLONG flags, void* window, VQzUserLock* held) {
+  return QZ_LOCK_ROW("tips", 0, "LOCKED_CS_Tips", "LOCKED_CS_ExplainCantEdit", VString());
+}
 
 #undef QZ_LOCK_ROW
 

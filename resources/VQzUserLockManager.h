@@ -87,6 +87,7 @@ class VQzUserLockManager : public nexa::VRefCountable {
   VQzUserLock* LockStyleSheets(nexa::sLONG flags, void* window, VQzUserLock* held);
   VQzUserLock* LockMenus(nexa::sLONG flags, void* window, VQzUserLock* held);
   VQzUserLock* LockUsersAndGroups(nexa::sLONG flags, void* window, VQzUserLock* held);
+  VQzUserLock* LockTips(nexa::sLONG flags, void* window, VQzUserLock* held);
 
  protected:
   ~VQzUserLockManager() override = default;

@@ -2,6 +2,7 @@
 // The style sheet manager of a database: its style sheets live in the database's
 // pseudo-resources.
 #include "resources/VStyleSheetManager.h"
+#include "resources/VTipsManager.h"
 
 class VStyleSheetManager_resource : public VStyleSheetManager {
  public:
@@ -12,16 +13,6 @@ class VStyleSheetManager_resource : public VStyleSheetManager {
   bool Load() override;
   // "Missing_" and the id, with the default fonts, saved at once.
   bool AddMissingStyleSheet(nexa::sLONG id) override;
-
- private:
-  CPseudoResManager* fResources;
-};
-
-// A database's tips (help texts of form objects), from its pseudo-resources.
-class VTipsManager_resource : public nexa::VObject {
- public:
-  explicit VTipsManager_resource(CPseudoResManager* resources) : fResources(resources) {}
-  CPseudoResManager* GetResources() const { return fResources; }
 
  private:
   CPseudoResManager* fResources;
