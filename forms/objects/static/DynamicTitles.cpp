@@ -8,6 +8,24 @@
 
 using nexa::VString;
 
+namespace {
+
+// A text of the application (":list,index", ":xliff:key") longer than one character, localized.
+VString LocalizedText(const VString& stored) {
+  VString text = stored;
+  if (text.GetLength() > 1) {
+    if (text.FindRawString(VString(":xliff:")) == 1) {
+      GetLocalizedStringOrDefault(text, text.GetSubString(8, text.GetLength() - 7), nullptr);
+      if (text.IsEmpty()) text = stored;
+    } else {
+      ResolveLocalizedReference(text);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
 void SplitDynamicTitle(const VString& text, VString& outTitle, std::optional<VString>& outReference) {
   if (HasDynamicReference(text)) {
     outReference = text;
@@ -21,25 +39,33 @@ void SplitDynamicTitle(const VString& text, VString& outTitle, std::optional<VSt
 void ResolveStoredText(const VFormObject&, const VString& stored, VString& outTitle,
                        std::optional<VString>& ioReference) {
   if (ioReference) return;
-  VString text = stored;
-  if (text.GetLength() > 1) {
-    if (text.FindRawString(VString(":xliff:")) == 1) {
-      GetLocalizedStringOrDefault(text, text.GetSubString(8, text.GetLength() - 7), nullptr);
-      if (text.IsEmpty()) text = stored;
-    } else {
-      ResolveLocalizedReference(text);
-    }
-  }
-  SplitDynamicTitle(text, outTitle, ioReference);
+  SplitDynamicTitle(LocalizedText(stored), outTitle, ioReference);
+}
+
+void ResolveTextReferences(VDBLanguageContext* context, VString& ioText, VDBQzTableProxy* defaultTable) {
+  ExpandDynamicReferences(context, ioText, defaultTable, &VFormObject::FormatValueForDisplay);
+}
+
+void ResolveTextWithReferences(VDBLanguageContext* context, VString& ioText, VDBQzTableProxy* defaultTable) {
+  ioText = LocalizedText(ioText);
+  ResolveTextReferences(context, ioText, defaultTable);
+}
+
+void RefreshDynamicText(const VFormObject& object, VString& ioShown, const std::optional<VString>& source,
+                        bool* outChanged) {
+  if (outChanged) *outChanged = false;
+  if (!source) return;
+  VFormContext* context = object.GetFormContext();
+  VString expanded = *source;
+  ResolveTextReferences(context ? context->GetLanguageContext() : nullptr, expanded,
+                        context ? context->GetTable() : nullptr);
+  if (expanded.EqualToStringRaw(ioShown)) return;
+  ioShown = expanded;
+  if (outChanged) *outChanged = true;
 }
 
 bool UpdateDynamicText(const VFormObject& object, VString& ioTitle, const std::optional<VString>& reference) {
-  if (!reference) return false;
-  VFormContext* context = object.GetFormContext();
-  VString expanded = *reference;
-  ExpandDynamicReferences(context ? context->GetLanguageContext() : nullptr, expanded,
-                          context ? context->GetTable() : nullptr, &VFormObject::FormatValueForDisplay);
-  if (expanded.EqualToStringRaw(ioTitle)) return false;
-  ioTitle = expanded;
-  return true;
+  bool changed = false;
+  RefreshDynamicText(object, ioTitle, reference, &changed);
+  return changed;
 }

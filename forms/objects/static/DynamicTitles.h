@@ -5,7 +5,16 @@
 
 #include "platform/fundus/VString.h"
 
+class VDBLanguageContext;
+class VDBQzTableProxy;
 class VFormObject;
+
+// Every reference of the text resolved in place, each value written by the form objects' display
+// conversion (see ExpandDynamicReferences: values are inserted literally).
+void ResolveTextReferences(VDBLanguageContext* context, nexa::VString& ioText, VDBQzTableProxy* defaultTable);
+// The same after the text, when longer than one character, was localized (":list,index",
+// ":xliff:key").
+void ResolveTextWithReferences(VDBLanguageContext* context, nexa::VString& ioText, VDBQzTableProxy* defaultTable);
 
 // Once, when the form is loaded: the stored text, localized when it names a text of the
 // application (":list,index" or ":xliff:key") and is longer than one character, goes to the
@@ -19,3 +28,6 @@ void SplitDynamicTitle(const nexa::VString& text, nexa::VString& outTitle,
 // The references expanded in the form's language context and table; true when the title changed.
 bool UpdateDynamicText(const VFormObject& object, nexa::VString& ioTitle,
                        const std::optional<nexa::VString>& reference);
+// The same; no source leaves the shown text and says unchanged. The flag may be null.
+void RefreshDynamicText(const VFormObject& object, nexa::VString& ioShown, const std::optional<nexa::VString>& source,
+                        bool* outChanged);
