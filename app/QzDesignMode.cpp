@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -11,7 +12,11 @@
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzEvent.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "database/VQzDatabase.h"
+#include "design/deploy/BuildApplication.h"
+#include "design/deploy/BuildPlist.h"
+#include "design/deploy/LogBuild.h"
 #include "database/TableProxyHelpers.h"
 #include "design/compiler/ACompiler.h"
 #include "design/formeditor/VFormEditorWindow.h"
@@ -85,6 +90,7 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("SULV"), 0},
     {QzCode("EXDX"), 0},
     {QzCode("EXPR"), 0},
+    {QzCode("BDAP"), 0},
 };
 
 const DesignAction* FindDesignAction(nexa::uLONG code) {
@@ -94,6 +100,39 @@ const DesignAction* FindDesignAction(nexa::uLONG code) {
 }
 
 void QuitDesignRun(bool ok);
+
+// Build Application: the settings "buildApp.xml" beside the structure, its folders under the
+// settings' destination ("Build" beside the structure by default), logged there.
+void BuildApplicationOfDatabase(VQzDatabase& database) {
+  namespace fs = std::filesystem;
+  const fs::path structure(database.GetStructureFile().ToUTF8());
+  BuildApplicationSources sources;
+  sources.structureFile = structure.string();
+  sources.sourceFolder = structure.parent_path().string();
+  sources.settingsFile = (structure.parent_path() / "buildApp.xml").string();
+  sources.defaultIcon = (fs::path(GetApplicationResourcesFolder()) / "Images" / "BuiltApplication.png").string();
+  std::error_code ec;
+  const fs::path program = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    sources.deskrunProgram = program.string();
+    sources.serverProgram = (program.parent_path() / "qzserver").string();
+  }
+  fs::path out = structure.parent_path() / "Build";
+  std::unique_ptr<VXmlPrefsFile> settings = OpenPlistFile(nexa::VString(sources.settingsFile.c_str()));
+  nexa::VString destination;
+  if (GetPlistString(*settings, nexa::VString("BuildDestinationFolder"), destination) && !destination.IsEmpty())
+    out = structure.parent_path() / destination.ToUTF8();
+  fs::create_directories(out, ec);
+  LogBuild log(nexa::VString((out / "BuildApplicationLog.xml").string().c_str()));
+  const nexa::sLONG result = BuildApplication(sources, out.string(), log);
+  log.Save();
+  for (nexa::sLONG i = 1; i <= log.GetCount(); ++i)
+    std::printf("Build application: %s: %s\n", log.GetMessageType(i).ToUTF8().c_str(), log.GetMessage(i).ToUTF8().c_str());
+  nexa::VString name;
+  std::printf("Build application: %s (%s)\n", result == 0 ? "done" : "failed",
+              (GetBuildResultName(result, &name), name.ToUTF8().c_str()));
+  std::fflush(stdout);
+}
 
 // A design menu's action, as the design process takes it from its queue.
 bool RunDesignAction(nexa::uLONG code) {
@@ -116,6 +155,8 @@ bool RunDesignAction(nexa::uLONG code) {
   } else if (code == QzCode("SUGO") || code == QzCode("SULV")) {
     const bool globals = code == QzCode("SUGO");
     SearchUnusedObjects(database, globals, globals, !globals);
+  } else if (code == QzCode("BDAP")) {
+    BuildApplicationOfDatabase(*database);
   } else if (code == QzCode("CPWD")) {
     if (!gDesignCompiler) gDesignCompiler.reset(ACompiler::Create(database));
     if (gDesignCompiler)

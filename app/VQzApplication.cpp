@@ -2,6 +2,7 @@
 #include "app/QzDebugScript.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VDebugWindowDelegate.h"
+#include "app/QzBuiltFolderRun.h"
 #include "app/QzStartupDatabase.h"
 #include "runtime/ProgramVersion.h"
 #include "network/transport/QzClientUpdate.h"
@@ -365,6 +366,7 @@ int QzStart(int argc, char** argv) {
     case QzCommandLine::Action::Run:
       break;
   }
+  if (!OpenBuiltFolderArgument(cl, "qzdeskrun")) return 1;
   // The transport: the command line's, else the program settings' (a server reads its served
   // database's), else the endpoint transport.
   if (const std::string setting = ProgramTransportSetting(); !cl.transport.empty() || !setting.empty()) {
@@ -431,6 +433,7 @@ int QzServerStart(int argc, char** argv) {
     case QzCommandLine::Action::Run:
       break;
   }
+  if (!OpenBuiltFolderArgument(cl, "qzserver")) return 1;
   if (cl.structurePath.empty() || !cl.connectAddress.empty()) {
     std::cerr << "qzserver: give the structure file to serve\n";
     return 2;

@@ -147,8 +147,14 @@ bool VQzDatabase_application_impl::CreatePreferences() {
 
 void VQzDatabase_application_impl::RememberDataFilePath() {
   std::string path = fDataFile.ToUTF8();
-  std::string program = GetStandardFolder(1, false, nullptr).string();
-  if (!program.empty() && path.compare(0, program.size(), program) == 0) path.replace(0, program.size(), "\\");
+  // A data file inside the structure's folder is recorded relative to it ("\\Data\\X.QZD"), as
+  // the lookup reads it back: the folder can move (a built application does) and still find it.
+  const std::string folder = std::filesystem::path(fStructureFile.ToUTF8()).parent_path().string() + "/";
+  if (folder.size() > 1 && path.compare(0, folder.size(), folder) == 0) {
+    path = "\\" + path.substr(folder.size());
+    for (char& c : path)
+      if (c == '/') c = '\\';
+  }
   VRefPtr<DBQzBag> info = RetainStructureInfoBag();
   VString old;
   info->GetString("data_file_path", old);

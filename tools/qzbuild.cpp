@@ -1,7 +1,14 @@
 // qzbuild SOURCE_FOLDER STRUCTURE_FILE: builds a structure file from a source folder.
+#include <unistd.h>
+
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "design/deploy/BuildApplication.h"
+#include "design/deploy/InfoBuild.h"
+#include "design/deploy/LogBuild.h"
 
 #include "plugins/ole/OleToolsDescription.h"
 #include "runtime/StandardFolder.h"
@@ -10,12 +17,69 @@
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
 
+namespace {
+
+// qzbuild --build-application SOURCE OUT: the structure of SOURCE built, then the folders of its
+// buildApp.xml written under OUT with OUT/BuildApplicationLog.xml.
+int BuildApplicationFolders(const std::string& source, const std::string& out, const std::string& resources) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::create_directories(out, ec);
+  const std::string logPath = (fs::path(out) / "BuildApplicationLog.xml").string();
+  LogBuild log(nexa::VString(logPath.c_str()));
+  auto finish = [&](int status) {
+    log.Save();
+    for (nexa::sLONG i = 1; i <= log.GetCount(); ++i)
+      (log.GetMessageType(i).ToUTF8() == "Error" ? std::cerr : std::cout)
+          << "qzbuild: " << log.GetMessageType(i).ToUTF8() << ": " << log.GetMessage(i).ToUTF8() << "\n";
+    return status;
+  };
+  BuildApplicationSources sources;
+  sources.sourceFolder = source;
+  sources.settingsFile = (fs::path(source) / "buildApp.xml").string();
+  // The settings are checked before anything is built.
+  InfoBuild settings;
+  nexa::VString problem;
+  if (nexa::sLONG code = ReadAndCheckBuildSettings(sources.settingsFile, settings, problem); code != kBuild_NoError) {
+    log.AddMessage(code, kBuildMessage_Error, kBuildTarget_Common, problem, true);
+    return finish(1);
+  }
+  const fs::path work = fs::path(out) / ".structure";
+  fs::remove_all(work, ec);
+  fs::create_directories(work, ec);
+  sources.structureFile = (work / (settings.fApplicationName.ToUTF8() + ".QZB")).string();
+  std::vector<std::string> problems;
+  if (!BuildStructure(source, sources.structureFile, problems)) {
+    for (const std::string& p : problems)
+      log.AddMessage(kBuild_ApplicationTargetFailed, kBuildMessage_Error, kBuildTarget_Compilation, nexa::VString(p.c_str()), false);
+    if (problems.empty())
+      log.AddMessage(kBuild_ApplicationTargetFailed, kBuildMessage_Error, kBuildTarget_Compilation,
+                     nexa::VString("the structure could not be built"), false);
+    fs::remove_all(work, ec);
+    return finish(1);
+  }
+  sources.defaultIcon = (fs::path(resources) / "Images" / "BuiltApplication.png").string();
+  char self[4096];
+  const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+  if (length > 0) {
+    const fs::path bin = fs::path(std::string(self, size_t(length))).parent_path();
+    sources.deskrunProgram = (bin / "qzdeskrun").string();
+    sources.serverProgram = (bin / "qzserver").string();
+  }
+  const nexa::sLONG result = BuildApplication(sources, out, log);
+  fs::remove_all(work, ec);
+  return finish(result == kBuild_NoError ? 0 : 1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   InstallOleToolsPlugin();  // the program's own plug-in: its commands compile everywhere
   bool writeForms = argc == 4 && std::string(argv[1]) == "--write-forms";
   bool writeMenus = argc == 4 && std::string(argv[1]) == "--write-menus";
   bool formPictures = argc == 4 && std::string(argv[1]) == "--form-pictures";
-  if (argc != 3 && !writeForms && !writeMenus && !formPictures) {
+  bool buildApplication = argc == 4 && std::string(argv[1]) == "--build-application";
+  if (argc != 3 && !writeForms && !writeMenus && !formPictures && !buildApplication) {
     std::cerr << "Usage: qzbuild SOURCE_FOLDER STRUCTURE_FILE\n"
                  "Builds a structure file from structure.xml, methods/, database-methods/ and resources/.\n"
                  "       qzbuild --write-forms STRUCTURE_FILE FOLDER\n"
@@ -24,7 +88,10 @@ int main(int argc, char** argv) {
                  "Writes the menu bars of a structure file into FOLDER as menus/ sources.\n"
                  "       qzbuild --form-pictures STRUCTURE_FILE FOLDER\n"
                  "Draws page 1 of every form of a structure file into FOLDER as TABLE.FORM.png (FORM.png for\n"
-                 "project forms), as the form editor shows it.\n";
+                 "project forms), as the form editor shows it.\n"
+                 "       qzbuild --build-application SOURCE_FOLDER OUT_FOLDER\n"
+                 "Builds the application of SOURCE_FOLDER into the folders its buildApp.xml names (NAME,\n"
+                 "NAME Client, NAME Server) under OUT_FOLDER, logged in OUT_FOLDER/BuildApplicationLog.xml.\n";
     return 2;
   }
   // The parser reads the language from the program's resources, beside it.
@@ -37,6 +104,7 @@ int main(int argc, char** argv) {
   if (writeForms) return WriteFormSourcesOfStructure(argv[2], argv[3]);
   if (writeMenus) return WriteMenuSourcesOfStructure(argv[2], argv[3]);
   if (formPictures) return WriteFormPicturesOfStructure(argv[2], argv[3]);
+  if (buildApplication) return BuildApplicationFolders(argv[2], argv[3], resources);
   std::vector<std::string> problems;
   if (!BuildStructure(argv[1], argv[2], problems)) {
     for (const std::string& p : problems) std::cerr << "qzbuild: " << p << "\n";

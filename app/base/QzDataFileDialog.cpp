@@ -49,36 +49,82 @@ bool ChooseDataFileDialog(const nexa::VString& structureFile, nexa::VString& out
   return true;
 }
 
-bool LocateDataFile(const nexa::VString& structureFile, const nexa::VString& dataFile, bool createDataFile,
-                    const nexa::VString& lastUsedDataFile, bool dialog, nexa::VString& outPath, bool& outCreate) {
+namespace {
+
+// A recorded ":a:b" or "\\a\\b" relative to the structure's folder; empty for any other text.
+std::filesystem::path DataFileRelativeToStructure(const std::filesystem::path& structure, const std::string& recorded) {
+  if (recorded.empty() || (recorded[0] != ':' && recorded[0] != '\\')) return {};
+  std::string rest = recorded.substr(1);
+  for (char& c : rest)
+    if (c == ':' || c == '\\') c = '/';
+  return (structure.parent_path() / rest).lexically_normal();
+}
+
+// An alias stands for the file it points to; a broken one for itself.
+std::filesystem::path DataFileResolvedAlias(const std::filesystem::path& file) {
   std::error_code ec;
-  if (!dialog) {
-    outCreate = createDataFile && !dataFile.IsEmpty();
-    if (!dataFile.IsEmpty()) {
-      outPath = dataFile;
-      if (outCreate || std::filesystem::is_regular_file(outPath.ToUTF8(), ec)) return true;
-    } else {
-      // A data file beside the structure wins, the one last used first: a copied or restored
-      // application must not open the data file its original remembered.
-      std::filesystem::path folder = std::filesystem::path(structureFile.ToUTF8()).parent_path();
-      std::filesystem::path last(lastUsedDataFile.ToUTF8());
-      if (!last.empty() && std::filesystem::equivalent(last.parent_path(), folder, ec) &&
-          std::filesystem::is_regular_file(last, ec)) {
-        outPath = lastUsedDataFile;
-        return true;
+  if (!std::filesystem::is_symlink(file, ec)) return file;
+  std::filesystem::path target = std::filesystem::canonical(file, ec);
+  return ec ? file : target;
+}
+
+}  // namespace
+
+nexa::VString FindDataFileForStructure(const nexa::VString& structureFile, const DataFileOpenOptions* options,
+                                       bool ask, const nexa::VString& recordedDataFile, bool& outCreate) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  outCreate = false;
+  if (!ask) {
+    const bool force = options && options->forceCreation;
+    auto take = [&](const fs::path& candidate, bool create) {
+      return !candidate.empty() && (create || fs::is_regular_file(candidate, ec));
+    };
+    if (options && !options->dataFile.IsEmpty()) {
+      const fs::path candidate = DataFileResolvedAlias(fs::path(options->dataFile.ToUTF8()));
+      const bool create = options->createDataFile || force;
+      if (take(candidate, create)) {
+        outCreate = create;
+        return nexa::VString(candidate.string().c_str());
       }
-      outPath = GetDefaultDataFilePath(structureFile);
-      if (std::filesystem::is_regular_file(outPath.ToUTF8(), ec)) return true;
-      if (!lastUsedDataFile.IsEmpty() && std::filesystem::is_regular_file(lastUsedDataFile.ToUTF8(), ec)) {
-        outPath = lastUsedDataFile;
-        std::printf("No data file beside the structure: opening the data file it last used, %s\n",
-                    outPath.ToUTF8().c_str());
+    } else {
+      const fs::path structure(structureFile.ToUTF8());
+      const std::string recorded = recordedDataFile.ToUTF8();
+      fs::path relative = DataFileRelativeToStructure(structure, recorded);
+      // A full path is the structure's own only in its folder: a copied or restored application
+      // must not open the data file its original used elsewhere.
+      const fs::path full = relative.empty() && !recorded.empty() ? DataFileResolvedAlias(fs::path(recorded)) : fs::path();
+      const bool besideStructure = !full.empty() && fs::equivalent(full.parent_path(), structure.parent_path(), ec);
+      for (const fs::path& candidate :
+           {relative, besideStructure ? full : fs::path(), fs::path(GetDefaultDataFilePath(structureFile).ToUTF8())}) {
+        if (take(candidate, force)) {
+          outCreate = force;
+          return nexa::VString(candidate.string().c_str());
+        }
+      }
+      if (!full.empty() && !besideStructure && take(full, force)) {
+        std::printf("No data file beside the structure: opening the data file it last used, %s\n", full.string().c_str());
         std::fflush(stdout);
-        return true;
+        outCreate = force;
+        return nexa::VString(full.string().c_str());
       }
     }
   }
-  return ChooseDataFileDialog(structureFile, outPath, outCreate);
+  nexa::VString chosen;
+  if (!ChooseDataFileDialog(structureFile, chosen, outCreate)) {
+    outCreate = false;
+    return nexa::VString();
+  }
+  return chosen;
+}
+
+bool LocateDataFile(const nexa::VString& structureFile, const nexa::VString& dataFile, bool createDataFile,
+                    const nexa::VString& lastUsedDataFile, bool dialog, nexa::VString& outPath, bool& outCreate) {
+  DataFileOpenOptions options;
+  options.dataFile = dataFile;
+  options.createDataFile = createDataFile && !dataFile.IsEmpty();
+  outPath = FindDataFileForStructure(structureFile, &options, dialog, lastUsedDataFile, outCreate);
+  return !outPath.IsEmpty();
 }
 
 nexa::sLONG8 ComputeAdaptiveCacheSize(nexa::sLONG8 maximum, nexa::sLONG8 minimum, nexa::sLONG8 reserved,

@@ -19,6 +19,23 @@ void SetDataFileWindowRunner(DataFileWindowRunner runner);
 // The structure's path with the data file extension.
 nexa::VString GetDefaultDataFilePath(const nexa::VString& structureFile);
 
+// What the opening of a database says of its data file.
+struct DataFileOpenOptions {
+  nexa::VString dataFile;    // empty: none named
+  bool createDataFile = false;  // the named file is to be created
+  bool forceCreation = false;   // whatever the candidate, it is created
+};
+
+// The data file of a structure. Without ask: the file the options name (an alias, a symbolic
+// link, stands for the file it points to; a broken one for itself); else the file recorded with
+// the structure: ":a:b" and "\a\b" relative to the structure's folder (a built application's
+// "\Data\NAME.QZD") first, a full path when it is in the structure's folder; else the structure's
+// path with the data extension; else a full recorded path elsewhere (said on standard output).
+// A candidate is taken when it exists or is to be created. Otherwise, and with ask, the user
+// chooses ("MissingDataFile"). Empty when none was chosen.
+nexa::VString FindDataFileForStructure(const nexa::VString& structureFile, const DataFileOpenOptions* options,
+                                       bool ask, const nexa::VString& recordedDataFile, bool& outCreate);
+
 // The data file of a structure: the given data file (to be created when asked); else one beside
 // the structure: the one last used when it is there, else the structure's path with the data
 // extension; else the one last used elsewhere (said on standard output). With dialog, or when no

@@ -11,6 +11,7 @@
 #include "database/VQzDatabase.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
+#include "network/protocol/QzBuiltApplication.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzLoginProof.h"
 #include "network/protocol/QzServiceRequestIDs.h"
@@ -183,6 +184,13 @@ void OpenClientConnection(VQzRequestReply& request, VQzClientSession& session) {
       VValueBag info;
       info.SetLong(VString("min_client_version"), sLONG(kQzLowestClientVersion));
       info.SetLong(VString("max_client_version"), sLONG(kQzClientVersion));
+      // A built application's server accepts the client builds its settings name.
+      if (const QzBuiltApplication built = GetBuiltApplication(); built.built) {
+        info.SetLong(VString("base_version"), built.currentVersion);
+        info.SetLong(VString("min_base_version"), built.lowestVersion);
+        info.SetLong(VString("max_base_version"), built.highestVersion);
+        if (!built.hardLink.empty()) info.SetString(VString("engine_signature"), VString(built.hardLink.c_str()));
+      }
       VString name;
       server->GetServedDatabase()->GetName(name, true);
       info.SetString(VString("database_name"), name);

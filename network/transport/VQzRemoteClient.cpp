@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "network/protocol/QzBuiltApplication.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzLoginProof.h"
@@ -30,7 +31,15 @@ std::string HostName() {
 }
 }  // namespace
 
-VQzRemoteClient::VQzRemoteClient() : fIdentity(true) {}
+VQzRemoteClient::VQzRemoteClient() : fIdentity(true) {
+  // A built application tells its server which build it is.
+  const QzBuiltApplication built = GetBuiltApplication();
+  if (built.built) {
+    fBuild.buildVersion = built.currentVersion;
+    fBuild.hardLink = built.hardLink;
+    fBuild.noQueryForUpgrade = built.noQueryForUpgrade;
+  }
+}
 
 VQzRemoteClient::~VQzRemoteClient() { Close(); }
 

@@ -58,3 +58,46 @@ TEST(QzDataFileDialog, TheDataFileBesideTheStructureWins) {
   ASSERT_TRUE(LocateDataFile(DataFileText(structure), DataFileText(original), false, DataFileText(other), false, path, create));
   EXPECT_EQ(path.ToUTF8(), original);
 }
+
+// A built application records its data file relative to its structure, in either form; options
+// that name an alias take what it points to; forced creation takes a file that is not there.
+TEST(QzDataFileDialog, FindsTheDataFileOfAStructure) {
+  DataFileFolder f;
+  const std::string structure = f.Touch("App/Database/Shop.QZB");
+  const std::string shipped = f.Touch("App/Database/Data/Shop.QZD");
+  const std::string sibling = f.Touch("App/Database/Shop.QZD");
+  bool create = true;
+  struct Case {
+    const char* recorded;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"\\Data\\Shop.QZD", shipped},
+      {":Data:Shop.QZD", shipped},
+      // Nothing recorded, or a relative path to nothing: the file beside the structure.
+      {"", sibling},
+      {"\\Data\\Gone.QZD", sibling},
+  };
+  for (const Case& c : cases) {
+    VString found = FindDataFileForStructure(DataFileText(structure), nullptr, false, DataFileText(c.recorded), create);
+    EXPECT_EQ(found.ToUTF8(), fs::path(c.expected).lexically_normal().string()) << c.recorded;
+    EXPECT_FALSE(create);
+  }
+  // An alias of a data file stands for it; a broken one for itself (which is not there).
+  fs::create_symlink(shipped, f.path / "alias.QZD");
+  DataFileOpenOptions options;
+  options.dataFile = DataFileText((f.path / "alias.QZD").string());
+  EXPECT_EQ(FindDataFileForStructure(DataFileText(structure), &options, false, VString(), create).ToUTF8(),
+            fs::canonical(shipped).string());
+  fs::create_symlink(f.path / "nowhere.QZD", f.path / "broken.QZD");
+  options.dataFile = DataFileText((f.path / "broken.QZD").string());
+  options.forceCreation = true;
+  EXPECT_EQ(FindDataFileForStructure(DataFileText(structure), &options, false, VString(), create).ToUTF8(),
+            (f.path / "broken.QZD").string());
+  EXPECT_TRUE(create);
+  // Forced creation of a candidate that is not there.
+  options.dataFile = DataFileText((f.path / "New.QZD").string());
+  EXPECT_EQ(FindDataFileForStructure(DataFileText(structure), &options, false, VString(), create).ToUTF8(),
+            (f.path / "New.QZD").string());
+  EXPECT_TRUE(create);
+}
