@@ -25,6 +25,7 @@
 #include "database/RemoteResourceChannel.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "design/deploy/FolderSync.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/StandardFolder.h"
 #include "runtime/VErrorQz_generic.h"
@@ -636,8 +637,45 @@ namespace {
 VRefPtr<CPseudoResClientServer> gRemoteResources;
 }  // namespace
 
+namespace {
+
+// The server's Plugins, Components, extras and Resources folders mirrored beside the client's
+// structure as it connects; the Resources run waits while the server builds its cache.
+void SyncServerFolders(VQzDatabase* database) {
+  VQzRemoteClient client;
+  std::string error;
+  if (OpenRemoteClient(client, "Folder sync", error) != 0) {
+    std::cerr << "qzdeskrun: folder sync: " << error << "\n";
+    return;
+  }
+  for (sLONG kind : GetConnectionSyncKinds()) {
+    VError err = VE_OK;
+    FolderSyncRun run;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      err = SyncFolderWithServer(&client, client.GetProcessConnection(), database, kind, &run);
+      if (err != MakeVError(kCOMPONENT_NEXA, 5)) break;
+      VTask::Sleep(100);
+    }
+    for (const std::string& name : run.refused)
+      std::cerr << "qzdeskrun: folder sync: the server's \"" << name << "\" was not taken\n";
+    if (err != VE_OK) {
+      VString folder;
+      GetSyncFolderName(folder, kind);
+      std::cerr << "qzdeskrun: the folder \"" << folder.ToUTF8() << "\" could not be brought up to date\n";
+    } else if (!run.downloaded.empty()) {
+      VString folder;
+      GetSyncFolderName(folder, kind);
+      std::cerr << "qzdeskrun: folder sync: " << folder.ToUTF8() << ": " << run.downloaded.size() << " files fetched, "
+                << run.expanded.size() << " archives expanded\n";
+    }
+  }
+}
+
+}  // namespace
+
 void AttachRemoteEngine(VQzDatabase* database) {
   if (!gRemoteEngine || !database || !database->GetEngineDatabase()) return;
+  SyncServerFolders(database);
   database->GetEngineDatabase()->SetRemote(true);
   // The structure's resources are read on the server, through a store with a link of its own.
   CPseudoResManager* manager = database->GetPseudoResourceManager();

@@ -15,7 +15,9 @@
 #include "platform/fundus/VValueBag.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "design/deploy/FolderCache.h"
 #include "network/protocol/QzServiceRequestIDs.h"
+#include "network/server/QzServerServices.h"
 #include "network/server/VQzServer.h"
 #include "network/server/VRequestLogger.h"
 #include "network/transport/QzClientUpdate.h"
@@ -201,6 +203,9 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   // While it serves, the program's quits become the server's shutdown (VQzServerApplication).
   VQzServerApplication* serverApp = VQzServerApplication::Get();
   if (serverApp) serverApp->SetServer(server.Get());
+  // Clients mirror the served folders from the archives of their caches, brought up to date as
+  // they ask.
+  SetFolderCacheBuilder(&EnsureFolderCache);
   // The administration monitor samples and acts on this task, between the events.
   StartServerMonitor(VQzDatabase::GetCurrentDatabase());
   while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested()) {
@@ -208,6 +213,7 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
     StepServerMonitor();
   }
   StopServerMonitor();
+  SetFolderCacheBuilder(nullptr);
   if (serverApp) serverApp->SetServer(nullptr);
   std::cerr << "qzserver: stopping\n";
   server->Stop();

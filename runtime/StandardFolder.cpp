@@ -124,7 +124,12 @@ fs::path BuildFolder(sLONG kind, bool create, const IStandardFolderDatabase* dat
       if (ConstructFlagSet(database)) return Sub(kindFolder(kind == 23 ? 22 : 30), "Cache");
       return Sub(Sub(Sub(kindFolder(5), LocalizedFolderName(13, "QzServer")), kind == 23 ? "Plugins" : "Components"),
                  "Cache");
-    case 24: return Sub(kindFolder(3), LocalizedFolderName(15, ""));
+    case 24: {
+      // Without its name there is no extras folder: not the structure's own folder, which holds
+      // the structure and the data and is no folder to serve.
+      const std::string name = LocalizedFolderName(15, "");
+      return name.empty() ? fs::path() : Sub(kindFolder(3), name);
+    }
     case 25: return Sub(kindFolder(24), "Cache");
     case 32: return Sub(kindFolder(3), "Components");
     case 33: return Sub(kindFolder(32), "Cache");

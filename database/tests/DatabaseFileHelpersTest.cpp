@@ -48,7 +48,9 @@ TEST(DatabaseFileHelpers, DefinitionWithAnElementThatCannotBeMadeLeavesNoStructu
   EXPECT_EQ(ReadRememberedDataFilePath(dir.File("s.QZB"), remembered, &kind), MakeVError(kCOMPONENT_NEXA, 401));
   { StHostDatabase host(Parameters(dir.File("s.QZB"), dir.File("s.QZD"), true).Get()); ASSERT_TRUE(host.database); }
   EXPECT_EQ(ReadRememberedDataFilePath(dir.File("s.QZB"), remembered, &kind), VE_OK);
-  EXPECT_EQ(remembered.ToUTF8(), dir.File("s.QZD"));
+  // Beside the structure it is recorded relative to it, so that the folder can move.
+  EXPECT_EQ(remembered.ToUTF8(), "\\s.QZD");
+  EXPECT_EQ(ResolveRelativeFilePath(dir.File("s.QZB"), remembered), dir.File("s.QZD"));
   EXPECT_EQ(kind, 0);
 }
 

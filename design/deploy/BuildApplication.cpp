@@ -233,8 +233,14 @@ sLONG BuildAppTarget(BuildAppTargetRun& run, sLONG target, const fs::path& outFo
     if (!BuildAppRecordDataFile(structure, "\\Data\\" + name + ".QZD", problem))
       return fail(kBuild_CopyFileError, problem);
   }
-  for (const char* folder : {"Resources", "Plugins", "Components"})
-    if (!BuildAppCopyTree(source / folder, work / folder, problem)) return fail(kBuild_CopyFileError, problem);
+  // The application's Resources, Plugins and Components go beside its structure, where the server
+  // serves them and a client mirrors them; the folder's own are the program's (its Info.plist).
+  // A client takes them from its server as it connects.
+  for (const char* folder : {"Resources", "Plugins", "Components"}) {
+    if (!BuildAppCopyTree(target == 2 ? fs::path() : source / folder, database / folder, problem))
+      return fail(kBuild_CopyFileError, problem);
+    fs::create_directories(work / folder, ec);
+  }
   // The keys the application reads at start-up.
   const fs::path infoPlist = work / "Resources" / "Info.plist";
   if (!fs::is_regular_file(infoPlist, ec) && !BuildAppWriteFile(infoPlist, BuildAppInfoPlist(name)))

@@ -1,7 +1,9 @@
 #pragma once
 // The build of an application into folders that qzdeskrun and qzserver open on another machine:
-// "NAME" (single user), "NAME Server" and "NAME Client", each with its Database, Resources (and
-// its Info.plist), Plugins and Components folders, a launcher, a desktop entry and its icon.
+// "NAME" (single user), "NAME Server" and "NAME Client", each with its Database folder (the
+// structure, with the source's Resources, Plugins and Components beside it), its own Resources
+// (the Info.plist of the build's keys), Plugins and Components, a launcher, a desktop entry and
+// its icon.
 //
 // The settings are a property list ("buildApp.xml" of the source folder) of the build keys
 // (BuildName, BuildCurrentVers, BuildIPAdress...) and:

@@ -45,3 +45,13 @@ bool VRemoteFileInfo::operator==(const VRemoteFileInfo& other) const {
   return fName == other.fName && fAliasName == other.fAliasName && fModificationTime == other.fModificationTime &&
          fDataForkSize == other.fDataForkSize && fResourceForkSize == other.fResourceForkSize;
 }
+
+bool VRemoteFileInfo::IsSameAsFile(const fs::path& file) const {
+  if (!VString(file.filename().string().c_str()).EqualToString(fName, false)) return false;
+  struct stat status {};
+  if (::stat(file.c_str(), &status) != 0 || sLONG8(status.st_size) != fDataForkSize) return false;
+  VTime local;
+  local.FromUnixMilliseconds(sLONG8(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000);
+  const sLONG8 seconds = (local.GetStamp() - fModificationTime.GetStamp()) / 1000;
+  return seconds > -10 && seconds < 10;
+}

@@ -21,6 +21,10 @@ class VRemoteFileInfo {
   nexa::VError WriteToStream(nexa::VStream* stream) const;
   nexa::VError ReadFromStream(nexa::VStream* stream);
   bool operator==(const VRemoteFileInfo& other) const;
+  // Whether a local copy is current: the same name (any case), the same size, and a modification
+  // time less than 10 seconds apart (copies and file systems round times). Fork sizes beyond the
+  // data fork are not compared.
+  bool IsSameAsFile(const std::filesystem::path& file) const;
 
   nexa::VString fName;
   nexa::VString fAliasName;

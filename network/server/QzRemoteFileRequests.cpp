@@ -151,6 +151,12 @@ fs::path FolderOrFail(VQzRequestReply& request, sLONG kind, bool create, StFileR
   return folder;
 }
 
+FolderCacheBuilder gFolderCacheBuilder = nullptr;
+
+bool IsCacheFolderKind(sLONG kind) {
+  return kind == 21 || kind == 23 || kind == 25 || kind == 31 || kind == 33 || kind == 41;
+}
+
 // 54
 void ListFiles(VQzRequestReply& request, VQzClientSession& session) {
   VStream* in = request.GetRequestStream();
@@ -162,6 +168,12 @@ void ListFiles(VQzRequestReply& request, VQzClientSession& session) {
   if (!IsLoggedIn(session) && kind != kQzClientUpdateFolderKind) {
     StFileRequestErrors errors;
     errors.Fail(VE_FOLDER_KIND_NOT_SERVED);
+    ReplyWithErrors(request, errors);
+    return;
+  }
+  if (IsCacheFolderKind(kind) && gFolderCacheBuilder && !gFolderCacheBuilder(ServedDatabase(request), kind)) {
+    StFileRequestErrors errors;
+    errors.Fail(MakeVError(kCOMPONENT_NEXA, 5));
     ReplyWithErrors(request, errors);
     return;
   }
@@ -526,3 +538,5 @@ bool DispatchRemoteFileRequest(VQzRequestReply& request, VQzClientSession& sessi
     default: return false;
   }
 }
+
+void SetFolderCacheBuilder(FolderCacheBuilder builder) { gFolderCacheBuilder = builder; }

@@ -42,6 +42,12 @@ bool DispatchResourceRequest(VQzRequestReply& request, VQzClientSession& session
 // Plug-in data blocks given and taken by the plug-ins of the server.
 bool DispatchPluginDataRequest(VQzRequestReply& request, VQzClientSession& session);
 
+// Before a list of a cache folder kind (21, 23, 25, 31, 33, 41) is answered, the builder above the
+// server brings that cache up to date; false when it is not ready (another build holds it), which
+// the client is answered as error 5 of 'nexa' and waits on. Without a builder the folder is listed.
+using FolderCacheBuilder = bool (*)(VQzDatabase* database, nexa::sLONG cacheKind);
+void SetFolderCacheBuilder(FolderCacheBuilder builder);
+
 // Requests 84 and 85 go to the administration monitor, which sits above the server and installs
 // its handlers: the request's body and reply streams, the UUID of the client. Only the
 // administrators' sessions reach them (others get -9949); without handlers 85 gets an empty body.

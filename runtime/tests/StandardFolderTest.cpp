@@ -81,8 +81,6 @@ TEST_F(StandardFolderTest, KindsGiveTheirFolders) {
       {22, &client, appFolder / "Qz" / "Plugins"},
       {31, &client, appFolder / "Qz" / "Components" / "Cache"},
       {23, &app, config / "Base" / "QzServer" / "Plugins" / "Cache"},
-      {24, &app, appFolder},
-      {25, &app, appFolder / "Cache"},
       {33, &app, appFolder / "Components" / "Cache"},
       {39, &app, appFolder},
       {41, &noFiles, appFolder / "Resources" / "Cache"},
@@ -107,6 +105,8 @@ TEST_F(StandardFolderTest, MissingFoldersAndDatabasesGiveNone) {
     const Database* database;
   } cases[] = {
       {15, true, &app},       // unknown kind
+      {24, true, &app},       // an extras folder without its name: not the structure's folder
+      {25, true, &app},
       {2, true, &noFiles},    // no data file
       {5, true, nullptr},     // needs a database
       {39, true, &noFiles},   // no structure file of its own

@@ -119,9 +119,14 @@ TEST(BuildApplication, WritesEachTargetFolder) {
   for (const char* folder : {"Sales", "Sales Client", "Sales Server"}) {
     const fs::path root = out / folder;
     EXPECT_TRUE(fs::is_regular_file(root / "Database" / "Sales.QZB")) << folder;
-    EXPECT_EQ(f.Read(root / "Resources" / "Images" / "logo.png"), "png") << folder;
-    EXPECT_TRUE(fs::is_regular_file(root / "Plugins" / "Area.bundle" / "Contents" / "Info.plist")) << folder;
+    // A client mirrors them from its server.
+    const bool client = std::string(folder) == "Sales Client";
+    EXPECT_EQ(fs::exists(root / "Database" / "Resources" / "Images" / "logo.png"), !client) << folder;
+    EXPECT_EQ(fs::exists(root / "Database" / "Plugins" / "Area.bundle" / "Contents" / "Info.plist"), !client) << folder;
+    EXPECT_TRUE(fs::is_directory(root / "Database" / "Components")) << folder;
+    EXPECT_TRUE(fs::is_directory(root / "Plugins")) << folder;
     EXPECT_TRUE(fs::is_directory(root / "Components")) << folder;
+    EXPECT_FALSE(fs::exists(root / "Resources" / "Images")) << folder;
     EXPECT_EQ(f.Read(root / (std::string(folder) + ".png")), "icon") << folder;
     struct stat st {};
     ASSERT_EQ(::stat((root / folder).c_str(), &st), 0) << folder;
@@ -165,10 +170,10 @@ TEST(BuildApplication, WritesEachTargetFolder) {
   EXPECT_EQ(opened.serverPath, ":80");
   EXPECT_EQ(opened.structureFile, (out / "Sales Client" / "Database" / "Sales.QZB").string());
   // A build again replaces the folders and leaves no half-built one.
-  fs::remove(out / "Sales" / "Resources" / "Images" / "logo.png");
+  fs::remove(out / "Sales" / "Database" / "Resources" / "Images" / "logo.png");
   f.Write("out/Sales/stale.txt", "old");
   ASSERT_EQ(BuildApplication(sources, out.string(), log), 0);
-  EXPECT_TRUE(fs::exists(out / "Sales" / "Resources" / "Images" / "logo.png"));
+  EXPECT_TRUE(fs::exists(out / "Sales" / "Database" / "Resources" / "Images" / "logo.png"));
   EXPECT_FALSE(fs::exists(out / "Sales" / "stale.txt"));
   for (const auto& entry : fs::directory_iterator(out)) EXPECT_NE(entry.path().filename().string()[0], '.');
 }

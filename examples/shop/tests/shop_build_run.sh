@@ -7,10 +7,7 @@
 #   shop_build_run.sh QZBUILD QZDESKRUN QZSERVER SAMPLE_FOLDER
 set -euo pipefail
 qzbuild=$1 qzdeskrun=$2 qzserver=$3 sample=$4
-work=$(mktemp -d /tmp/shop-build-XXXXXX)
-server_pid=
-trap '[ -z "$server_pid" ] || kill "$server_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-fail() { echo "$1"; [ -z "${2:-}" ] || cat "$2"; exit 1; }
+source "$(dirname "$0")/shop_common.sh" build
 
 cp -r "$sample" "$work/src"
 mkdir -p "$work/seed" "$work/src/Data"
@@ -21,7 +18,7 @@ cp "$work/seed/Shop.QZD" "$work/src/Data/Shop.QZD"
 
 "$qzbuild" --build-application "$work/src" "$work/out" >"$work/build.out" 2>&1 || fail "the build failed:" "$work/build.out"
 for folder in "Shop" "Shop Client" "Shop Server"; do
-  for item in "Database/Shop.QZB" "Resources/Info.plist" "Resources/ReadMe.txt" "Plugins" "Components" \
+  for item in "Database/Shop.QZB" "Resources/Info.plist" "Database/Resources" "Plugins" "Components" \
               "$folder" "$folder.desktop" "$folder.png"; do
     [ -e "$work/out/$folder/$item" ] || fail "$folder has no $item"
   done
@@ -32,6 +29,8 @@ for folder in "Shop" "Shop Client" "Shop Server"; do
   fi
 done
 [ -f "$work/out/Shop/Database/Data/Shop.QZD" ] || fail "the data file was not shipped"
+[ -f "$work/out/Shop Server/Database/Resources/ReadMe.txt" ] || fail "the server has no Resources"
+[ ! -e "$work/out/Shop Client/Database/Resources/ReadMe.txt" ] || fail "the client ships the Resources"
 [ ! -e "$work/out/Shop Client/Database/Data" ] || fail "the client ships a data file"
 grep -q 'server_path="127.0.0.1:19813"' "$work/out/Shop Client/Database/EnginedServer.Qzlink" ||
   fail "the client's link file:" "$work/out/Shop Client/Database/EnginedServer.Qzlink"
@@ -49,16 +48,8 @@ fi
 echo "built application runs"
 
 # The server's folder serves its shipped data.
-"$qzserver" "$work/out/Shop Server" --port 0 --no-tls >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-for _ in $(seq 1 200); do
-  grep -q "listening on port" "$work/server.out" 2>/dev/null && break
-  kill -0 "$server_pid" 2>/dev/null || fail "the server ended:" "$work/server.err"
-  sleep 0.1
-done
-grep -q "listening on port" "$work/server.out" || fail "the server did not listen:" "$work/server.err"
-kill "$server_pid" && wait "$server_pid" || true
-server_pid=
+start_server "$work/out/Shop Server"
+stop_server
 echo "built server listens"
 
 # Build Application in the design environment: the settings beside the structure, the folders

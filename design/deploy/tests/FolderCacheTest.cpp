@@ -1,0 +1,273 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <regex>
+
+#include "design/deploy/FolderCache.h"
+#include "design/deploy/FolderSync.h"
+#include "design/deploy/tests/DeployTestFolder.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/files/VFile.h"
+#include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/streams/VFileFolderStream.h"
+#include "network/protocol/VRemoteFileInfo.h"
+
+using nexa::sLONG;
+using nexa::VString;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> FolderCacheTexts(const std::vector<VString>& list) {
+  std::vector<std::string> out;
+  for (const VString& v : list) out.push_back(v.ToUTF8());
+  return out;
+}
+
+// The folder archive is of the legacy toolbox, which the program starts before serving.
+class FolderCacheToolbox : public ::testing::Environment {
+ public:
+  void SetUp() override { oldbox::VMemoryMgr::Install(&fManager); }
+  void TearDown() override { oldbox::VMemoryMgr::Install(nullptr); }
+
+ private:
+  oldbox::VMemoryMgr_Mac fManager;
+};
+
+[[maybe_unused]] ::testing::Environment* const gFolderCacheToolbox =
+    ::testing::AddGlobalTestEnvironment(new FolderCacheToolbox);
+
+// An older modification time, so that a rewrite within the same second still changes it.
+void FolderCacheAge(const fs::path& file, int seconds) {
+  fs::last_write_time(file, fs::last_write_time(file) - std::chrono::seconds(seconds));
+}
+
+}  // namespace
+
+TEST(FolderCache, CacheKindsPairTheFolders) {
+  const std::pair<sLONG, sLONG> cases[] = {{20, 21}, {21, 21}, {22, 23}, {24, 25}, {30, 31},
+                                           {32, 33}, {40, 41}, {41, 41}, {18, -1}, {42, -1}};
+  for (auto [kind, cache] : cases) EXPECT_EQ(GetCacheFolderKind(kind), cache) << kind;
+}
+
+TEST(FolderCache, DescriptionRoundTripsAndRefusesOtherVersions) {
+  DeployTestFolder f;
+  fs::create_directories(f.path / "Cache");
+  // None yet: an empty, writable description.
+  std::unique_ptr<VClientServerCache> cache(OpenClientServerCache((f.path / "Cache").string()));
+  ASSERT_TRUE(cache);
+  FolderCacheEntries entries;
+  cache->ReadEntries(entries, nullptr);
+  EXPECT_EQ(entries.size(), 0u);
+  entries.Append(VString("a.qzarchive"), VString("a.txt"), VString("File"), VString("1|2|3"));
+  entries.Append(VString("Images.qzarchive"), VString("Images"), VString("Folder"), VString("4|5|6"));
+  entries.Append(VString(""), VString("broken.txt"), VString("File"), VString(""));
+  std::vector<VXmlCSCacheDirectoryNode> folders(2);
+  folders[0].fPath = VString("/Images/Empty/");
+  folders[0].fCreation.FromStamp(63900000000000);
+  folders[0].fModification.FromStamp(63900000001000);
+  folders[1].fPath = VString("/Other/");
+  cache->WriteEntries(entries, folders);
+  ASSERT_EQ(cache->Save(), nexa::VE_OK);
+  const std::string xml = f.Read("Cache/Cache.xml");
+  EXPECT_TRUE(std::regex_search(xml, std::regex("<CacheFiles xmlns=\"[^\"]*/reserved/2004/cache\">"))) << xml;
+  EXPECT_TRUE(std::regex_search(xml, std::regex("<version[^>]*>11</version>"))) << xml;
+  EXPECT_TRUE(std::regex_search(xml, std::regex("<File[^>]*>\\s*<ArchiveName[^>]*>a.qzarchive</ArchiveName>\\s*"
+                                                "<Name[^>]*>a.txt</Name>\\s*<Type[^>]*>File</Type>\\s*"
+                                                "<Contents[^>]*>1\\|2\\|3</Contents>")))
+      << xml;
+  cache.reset(OpenClientServerCache((f.path / "Cache").string()));
+  ASSERT_TRUE(cache);
+  FolderCacheEntries read;
+  std::vector<VXmlCSCacheDirectoryNode> readFolders;
+  cache->ReadEntries(read, &readFolders);
+  EXPECT_EQ(FolderCacheTexts(read.archiveNames), FolderCacheTexts(entries.archiveNames));
+  EXPECT_EQ(FolderCacheTexts(read.names), FolderCacheTexts(entries.names));
+  EXPECT_EQ(FolderCacheTexts(read.types), FolderCacheTexts(entries.types));
+  EXPECT_EQ(FolderCacheTexts(read.contents), FolderCacheTexts(entries.contents));
+  ASSERT_EQ(readFolders.size(), 2u);
+  EXPECT_EQ(readFolders[0].fPath.ToUTF8(), "/Images/Empty/");
+  EXPECT_EQ(readFolders[0].fCreation.GetStamp(), 63900000000000);
+  EXPECT_EQ(readFolders[0].fModification.GetStamp(), 63900000001000);
+  // Another version: deleted, and nothing to use.
+  f.Write("Cache/Cache.xml", "<CacheFiles><version>10</version></CacheFiles>");
+  EXPECT_EQ(OpenClientServerCache((f.path / "Cache").string()), nullptr);
+  EXPECT_FALSE(fs::exists(f.path / "Cache" / "Cache.xml"));
+  f.Write("Cache/Cache.xml", "<CacheFiles><version>11");
+  EXPECT_EQ(OpenClientServerCache((f.path / "Cache").string()), nullptr);
+  EXPECT_EQ(OpenClientServerCache((f.path / "None").string()), nullptr);
+}
+
+TEST(FolderCache, EmptyFoldersAreMadeInsideTheFolderOnly) {
+  DeployTestFolder f;
+  VXmlCSCacheDirectoryNode node;
+  node.fPath = VString("/A/B/");
+  node.fModification.FromUnixMilliseconds(1700000000000);
+  ASSERT_TRUE(node.CreateFolder((f.path / "sync").string()));
+  ASSERT_TRUE(fs::is_directory(f.path / "sync" / "A" / "B"));
+  struct stat st {};
+  ASSERT_EQ(::stat((f.path / "sync" / "A" / "B").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mtim.tv_sec, 1700000000);
+  for (const char* path : {"/../escape/", "/A/../../escape/", "/", ""}) {
+    node.fPath = VString(path);
+    EXPECT_FALSE(node.CreateFolder((f.path / "sync").string())) << path;
+  }
+  EXPECT_FALSE(fs::exists(f.path / "escape"));
+  // Collected relative to the folder, hidden ones left out.
+  fs::create_directories(f.path / "sync" / "C" / "D");
+  f.Write("sync/C/file.txt", "x");
+  fs::create_directories(f.path / "sync" / ".hidden");
+  std::vector<VXmlCSCacheDirectoryNode> empty;
+  CollectEmptyFolders((f.path / "sync").string(), (f.path / "sync").string(), empty);
+  std::vector<std::string> paths;
+  for (const auto& n : empty) paths.push_back(n.fPath.ToUTF8());
+  std::sort(paths.begin(), paths.end());
+  EXPECT_EQ(paths, (std::vector<std::string>{"/A/B/", "/C/D/"}));
+}
+
+TEST(FolderCache, ArchiveNamesAreUniqueInBothLists) {
+  struct Case {
+    std::vector<const char*> old, fresh;
+    const char* item;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{}, {}, "/r/logo.png", "logo.qzarchive"},
+      {{}, {"logo.qzarchive"}, "/r/logo.jpg", "logo_1.qzarchive"},
+      {{"logo.qzarchive"}, {"logo_1.qzarchive"}, "/r/logo.gif", "logo_2.qzarchive"},
+      {{}, {}, "/r/Images/", "Images.qzarchive"},
+      {{}, {}, "/r/..hidden.txt", "hidden.qzarchive"},
+      {{}, {}, "/r/a\x01" "b.txt", "ab.qzarchive"},
+  };
+  for (const Case& c : cases) {
+    std::vector<VString> old, fresh;
+    for (const char* n : c.old) old.emplace_back(n);
+    for (const char* n : c.fresh) fresh.emplace_back(n);
+    VString name;
+    MakeFolderArchiveName(old, name, fresh, c.item);
+    EXPECT_EQ(name.ToUTF8(), c.expected) << c.item;
+  }
+}
+
+TEST(FolderCache, StampsCarrySeparators) {
+  DeployTestFolder f;
+  const std::string file = f.Write("a.txt", "12345");
+  VString stamp;
+  ComputeFileContentsStamp(file, stamp);
+  const std::string text = stamp.ToUTF8();
+  ASSERT_EQ(std::count(text.begin(), text.end(), '|'), 2) << text;
+  EXPECT_EQ(text.substr(text.rfind('|') + 1), "5");
+  fs::create_directories(f.path / "F" / "G");
+  f.Write("F/G/deep.txt", "x");
+  VString shallow, deep;
+  ComputeFolderContentsStamp((f.path / "F").string(), shallow, false);
+  ComputeFolderContentsStamp((f.path / "F").string(), deep, true);
+  const std::string shallowText = shallow.ToUTF8();
+  EXPECT_EQ(std::count(shallowText.begin(), shallowText.end(), '|'), 2);
+  EXPECT_NE(shallow.ToUTF8(), deep.ToUTF8());
+  // A deep change shows in the deep stamp only.
+  FolderCacheAge(f.path / "F" / "G" / "deep.txt", 100);
+  f.Write("F/G/deep.txt", "xy");
+  VString shallow2, deep2;
+  ComputeFolderContentsStamp((f.path / "F").string(), shallow2, false);
+  ComputeFolderContentsStamp((f.path / "F").string(), deep2, true);
+  EXPECT_EQ(shallow.ToUTF8(), shallow2.ToUTF8());
+  EXPECT_NE(deep.ToUTF8(), deep2.ToUTF8());
+}
+
+TEST(FolderCache, BuildPacksOnlyWhatChanged) {
+  DeployTestFolder f;
+  const fs::path sync = f.path / "Resources";
+  f.Write("Resources/logo.png", "png bytes");
+  f.Write("Resources/logo.jpg", "jpg bytes");
+  f.Write("Resources/Images/a.txt", "a");
+  fs::create_directories(sync / "Images" / "Empty");
+  FolderCacheBuild build;
+  ASSERT_TRUE(BuildFolderCache(sync.string(), "", true, &build));
+  EXPECT_EQ(build.compressed, 3);
+  std::unique_ptr<VClientServerCache> cache(OpenClientServerCache((sync / "Cache").string()));
+  ASSERT_TRUE(cache);
+  FolderCacheEntries entries;
+  std::vector<VXmlCSCacheDirectoryNode> empty;
+  cache->ReadEntries(entries, &empty);
+  // Folders first, then files from the last name to the first.
+  EXPECT_EQ(FolderCacheTexts(entries.archiveNames),
+            (std::vector<std::string>{"Images.qzarchive", "logo.qzarchive", "logo_1.qzarchive"}));
+  EXPECT_EQ(FolderCacheTexts(entries.names), (std::vector<std::string>{"Images", "logo.png", "logo.jpg"}));
+  EXPECT_EQ(FolderCacheTexts(entries.types), (std::vector<std::string>{"Folder", "File", "File"}));
+  ASSERT_EQ(empty.size(), 1u);
+  EXPECT_EQ(empty[0].fPath.ToUTF8(), "/Images/Empty/");
+  for (const char* archive : {"Images.qzarchive", "logo.qzarchive", "logo_1.qzarchive"})
+    EXPECT_TRUE(fs::is_regular_file(sync / "Cache" / archive)) << archive;
+  // The archive holds the item under its own name.
+  oldbox::VFileFolderUnStream reader(true);
+  ASSERT_EQ(reader.SetArchivePath(oldbox::Utf8ToPathText((sync / "Cache" / "logo.qzarchive").string()), true), 0);
+  ASSERT_EQ(reader.SetDestinationFolder(oldbox::Utf8ToPathText((f.path / "out").string())), 0);
+  ASSERT_EQ(reader.Extract(false), 0);
+  EXPECT_EQ(f.Read("out/logo.png"), "png bytes");
+  // Unchanged: nothing is compressed again.
+  ASSERT_TRUE(BuildFolderCache(sync.string(), "", true, &build));
+  EXPECT_EQ(build.compressed, 0);
+  EXPECT_EQ(build.kept, 3);
+  // One file changed, one gone, a stray file in the cache: only the changed one is packed.
+  FolderCacheAge(sync / "logo.png", 100);
+  f.Write("Resources/logo.png", "new png bytes");
+  fs::remove(sync / "logo.jpg");
+  f.Write("Resources/Cache/stray.bin", "?");
+  ASSERT_TRUE(BuildFolderCache(sync.string(), "", true, &build));
+  EXPECT_EQ(build.compressed, 1);
+  EXPECT_EQ(build.kept, 1);
+  EXPECT_EQ(build.removed, 2);
+  EXPECT_FALSE(fs::exists(sync / "Cache" / "logo_1.qzarchive"));
+  EXPECT_FALSE(fs::exists(sync / "Cache" / "stray.bin"));
+  EXPECT_TRUE(fs::exists(sync / "Cache" / "Cache.xml"));
+  cache.reset(OpenClientServerCache((sync / "Cache").string()));
+  cache->ReadEntries(entries, nullptr);
+  EXPECT_EQ(FolderCacheTexts(entries.names), (std::vector<std::string>{"Images", "logo.png"}));
+  // Nothing left to serve: the cache goes.
+  fs::remove_all(sync / "Images");
+  fs::remove(sync / "logo.png");
+  ASSERT_TRUE(BuildFolderCache(sync.string(), "", true, &build));
+  EXPECT_FALSE(fs::exists(sync / "Cache"));
+}
+
+TEST(FolderSync, NamesFromTheServerStayInTheirFolder) {
+  const std::pair<const char*, bool> cases[] = {{"logo.png", true},  {"Cache.xml", true}, {"a b.txt", true},
+                                                {"", false},         {".", false},        {"..", false},
+                                                {"../x", false},     {"a/b", false},      {"a\\b", false},
+                                                {"/etc/passwd", false}, {"C:x", false},   {"a\nb", false}};
+  for (auto [name, safe] : cases) EXPECT_EQ(IsSafeServerName(VString(name)), safe) << name;
+  VString text("untouched");
+  GetSyncFolderName(text, 40);
+  EXPECT_EQ(text.ToUTF8(), "Resources");
+  GetSyncFolderName(text, 24);
+  EXPECT_EQ(text.ToUTF8(), "");
+  text = VString("untouched");
+  GetSyncFolderName(text, 99);
+  EXPECT_EQ(text.ToUTF8(), "untouched");
+  EXPECT_EQ(GetConnectionSyncKinds(), (std::vector<sLONG>{18, 22, 20, 24, 32, 30, 40}));
+}
+
+// A local copy is current within 9 seconds of the server's time, whatever its other forks.
+TEST(FolderSync, ACopyIsCurrentWithinNineSeconds) {
+  DeployTestFolder f;
+  const fs::path file = f.Write("logo.png", "12345");
+  VRemoteFileInfo info(file);
+  info.fResourceForkSize = 3;
+  EXPECT_TRUE(info.IsSameAsFile(file));
+  const nexa::sLONG8 stamp = info.fModificationTime.GetStamp();
+  for (auto [offset, same] : {std::pair{9000, true}, {-9000, true}, {9999, true}, {10000, false}, {-10000, false}}) {
+    info.fModificationTime.FromStamp(stamp + offset);
+    EXPECT_EQ(info.IsSameAsFile(file), same) << offset;
+  }
+  info.fModificationTime.FromStamp(stamp);
+  info.fName = VString("LOGO.PNG");
+  EXPECT_TRUE(info.IsSameAsFile(file));
+  info.fDataForkSize = 6;
+  EXPECT_FALSE(info.IsSameAsFile(file));
+  EXPECT_FALSE(VRemoteFileInfo(file).IsSameAsFile(f.path / "other.png"));
+}
