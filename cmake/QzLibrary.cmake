@@ -40,6 +40,7 @@ function(qz_library)
   target_include_directories(${QZ_NAME} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${QZ_NAME} PUBLIC ${QZ_DEPS})
   qz_precompiled_headers(${QZ_NAME} LIBRARY)
+  qz_layers_library(${QZ_NAME} "${QZ_DEPS}")
   qz_tests(NAME ${QZ_NAME} DEPS ${QZ_NAME} ${QZ_TEST_DEPS} ALONE ${QZ_TESTS_ALONE}
            EXCLUDE ${QZ_TESTS_EXCLUDE})
 endfunction()
