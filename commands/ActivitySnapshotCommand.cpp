@@ -1,5 +1,5 @@
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VJSONValue.h"
 #include "platform/fundus/VProgressManager.h"

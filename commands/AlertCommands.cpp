@@ -1,7 +1,7 @@
 // Alerts, confirmations and document selection. Headless they print on standard output and take their answer from
 // the dialog responder (the default button without one).
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzFileManager.h"
 #include "language/interpreter/calcblock.h"

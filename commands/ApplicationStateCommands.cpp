@@ -3,7 +3,7 @@
 // one-line summaries define these commands; they do no more than those say.
 #include "app/base/VQzCoreApplication.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"

@@ -2,7 +2,7 @@
 
 #include "commands/ClientOfServerCommands.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DocumentParameters.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/calcblock.h"

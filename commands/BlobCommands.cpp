@@ -7,7 +7,7 @@
 
 #include "commands/BlobParameters.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/VDataSource_blob_link.h"
 #include "language/interpreter/calcblock.h"

@@ -5,7 +5,7 @@
 // chunks can be, in about the `gzip` program's time; BLOB properties reports it as -1.
 #include "commands/BlobCompression.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/CompressedBlob.h"
 #include "commands/VDataSource_blob_link.h"
 #include "language/interpreter/calcblock.h"

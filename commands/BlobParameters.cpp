@@ -1,6 +1,6 @@
 #include "commands/BlobParameters.h"
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/VDataSource_blob_link.h"
 #include "runtime/VQzLegacyGlobals.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/base/QzIni.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/CommunicationChannel.h"
 #include "commands/DocumentParameters.h"
 #include "language/values/VDataSource.h"

@@ -8,7 +8,7 @@
 
 #include "commands/ClientOfServerCommands.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/IQzRemoteEngine.h"
 #include "database/VDatabaseServices.h"

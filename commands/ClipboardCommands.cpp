@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DocumentParameters.h"
 #include "commands/VDataSource_blob_link.h"
 #include "language/values/VDataSource.h"

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/values/VDataSource.h"
 #include "platform/fundus/VTextConverters.h"
 #include "platform/fundus/VUUID.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "commands/FormObjectDesignation.h"
 #include "forms/VFormContext.h"

@@ -2,7 +2,7 @@
 
 #include "app/base/VQzCoreApplication.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
 #include "database/VQzDatabase.h"

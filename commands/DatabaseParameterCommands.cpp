@@ -15,7 +15,7 @@
 
 #include "app/base/VQzCoreApplication.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseServices.h"

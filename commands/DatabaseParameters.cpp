@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"

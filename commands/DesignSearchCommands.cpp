@@ -1,6 +1,6 @@
 // The language's search of the design into a hierarchical list.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "design/search/VSREngine.h"
 #include "lists/VTree.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/CommunicationChannel.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"

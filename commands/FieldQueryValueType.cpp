@@ -6,7 +6,7 @@
 #include "database/TableProxyHelpers.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"

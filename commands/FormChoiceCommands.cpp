@@ -5,7 +5,7 @@
 
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/FormParameters.h"
 #include "database/VDBTableContext.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/FormObjectDesignation.h"
 #include "commands/FormObjectProperties.h"
 #include "commands/ListBoxColumnDesignation.h"

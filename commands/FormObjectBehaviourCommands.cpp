@@ -5,7 +5,7 @@
 #include <string>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/FormObjectDesignation.h"
 #include "commands/ListBoxColumnDesignation.h"

@@ -1,6 +1,6 @@
 #include "commands/FormObjectDesignation.h"
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "forms/VFormContext.h"
 #include "forms/input/InputForms.h"
 #include "forms/objects/VFormObject.h"

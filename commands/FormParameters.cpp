@@ -1,6 +1,6 @@
 #include "commands/FormParameters.h"
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"

@@ -4,7 +4,7 @@
 
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "commands/DatabaseParameters.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/ExpressionParameter.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VDBLanguageContext.h"

@@ -2,7 +2,7 @@
 // where query results go (the destination of the process's default query settings).
 #include "commands/CallQuerySettings.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/ExpressionParameter.h"
 #include "commands/FormulaArguments.h"

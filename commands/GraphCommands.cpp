@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/VGraphSVG.h"
 #include "database/VQzDatabase.h"

@@ -2,7 +2,7 @@
 // The work is the import/export engine's; these commands read the arguments, resolve the
 // document, and write back the settings the engine used.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
 #include "commands/ImportExportSettings.h"

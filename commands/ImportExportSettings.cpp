@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/ImportExportLegacySettings.h"
 #include "language/values/ValueCell.h"

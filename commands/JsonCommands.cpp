@@ -1,6 +1,6 @@
 // JSON text and language values.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCellJSON.h"
 #include "platform/fundus/VJSONImporter.h"

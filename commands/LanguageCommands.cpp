@@ -6,7 +6,7 @@
 
 #include "commands/CommandHandlers.h"
 #include "commands/CommandLengthLimits.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueCellToolboxValues.h"

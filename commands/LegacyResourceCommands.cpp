@@ -13,7 +13,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
 #include "commands/VDataSource_blob_link.h"

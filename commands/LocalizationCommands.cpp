@@ -4,7 +4,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
 #include "platform/fundus/VIntlMgr.h"

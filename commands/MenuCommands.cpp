@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "database/VQzDatabase.h"
 #include "forms/input/InputForms.h"
 #include "forms/objects/static/PictureReferences.h"

@@ -7,7 +7,7 @@
 
 #include "app/base/VWindowStack.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/FormParameters.h"
 #include "commands/MessageWindow.h"

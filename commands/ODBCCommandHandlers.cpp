@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/values/VDataSource.h"
 #include "sql/SQLErrors.h"
 #include "sql/odbc/ODBCCommands.h"

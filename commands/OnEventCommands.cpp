@@ -2,7 +2,7 @@
 #include "app/process/VOnEventCallBackController.h"
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
 #include "runtime/QzErrorReporting.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/NextSortItem.h"
 #include "data/OrderByEditor.h"

@@ -1,6 +1,6 @@
 // The system's panels reached from methods: the colour panel.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "forms/themes/VQzColor.h"
 #include "runtime/QzColorDialog.h"
 #include "runtime/VQzLegacyGlobals.h"

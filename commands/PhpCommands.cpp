@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DocumentParameters.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DocumentParameters.h"
 #include "commands/VDataSource_blob_link.h"
 #include "legacy/compat/VQT_IEComponentManager.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/XmlCommandSupport.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"

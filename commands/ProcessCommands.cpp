@@ -11,7 +11,7 @@
 #include "app/process/QzLanguageProcess.h"
 #include "commands/ClientOfServerCommands.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "database/VQzDatabase.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"

@@ -14,7 +14,7 @@
 #include "language/values/VariableReference.h"
 #include "platform/fundus/VJSONImporter.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/FieldQueryValueType.h"
 #include "data/QueryEditor.h"
 #include "database/EngineQueryBuilder.h"

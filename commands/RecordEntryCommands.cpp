@@ -3,7 +3,7 @@
 // entry was validated (0 whenever no form was shown).
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/FormParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/TableProxyHelpers.h"

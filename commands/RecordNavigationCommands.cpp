@@ -2,7 +2,7 @@
 // handler, the mode given by the command table. Parameter 1 is the table (the default table when
 // left out); without one nothing happens.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VDBTableContext.h"
 

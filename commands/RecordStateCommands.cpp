@@ -2,7 +2,7 @@
 // default table and its default query settings. A missing or invalid table raises error 5 in
 // the table reader; the command then gives its neutral result.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/StructureReferences.h"
 #include "database/TableProxyHelpers.h"

@@ -2,7 +2,7 @@
 // when missing), the many records of a one record, and the related records of whole selections.
 #include "commands/CallQuerySettings.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"

@@ -3,7 +3,7 @@
 // and the null state of a field of the current record, who locks the current record, and the
 // stack of the triggers being run.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/StTemporaryCell.h"
 #include "database/StructureProperties.h"

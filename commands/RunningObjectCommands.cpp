@@ -2,7 +2,7 @@
 // entry focus, one named; their names and pointers to their variables, and project methods run
 // in a subform's context.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
 #include "forms/input/VFormObject_Subform.h"

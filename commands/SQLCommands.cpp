@@ -1,7 +1,7 @@
 // SQL of methods: the commands of SQL blocks (the interpreter runs 948, then 947 with the
 // block's text, then 949), query by SQL, and the SQL server's start and stop.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
 #include "commands/XmlCommandSupport.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/FormObjectDesignation.h"
 #include "commands/XmlCommandSupport.h"
 #include "forms/objects/controls/VFormObject_Picture.h"

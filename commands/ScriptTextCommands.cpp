@@ -3,7 +3,7 @@
 #include <cctype>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/URLPreparation.h"
 
 using nexa::sLONG;

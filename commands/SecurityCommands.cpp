@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/VDataSource_blob_link.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"

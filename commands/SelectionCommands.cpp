@@ -2,7 +2,7 @@
 // whether the position stands before the first or past the last record. Parameter 1 is the
 // table (the default table when left out).
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VDBTableContext.h"
 #include "runtime/VQzLegacyGlobals.h"

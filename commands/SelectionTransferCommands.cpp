@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"

@@ -1,7 +1,7 @@
 // Named semaphores: processes exclude each other by taking one, testing it and clearing it. A
 // name that begins with "$" is this machine's own.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzSemaphoreList.h"
 #include "language/interpreter/calcblock.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/StTemporaryCell.h"
 #include "database/TableProxyHelpers.h"

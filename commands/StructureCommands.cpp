@@ -1,7 +1,7 @@
 // Structure information: the table count and the properties of tables and fields, written into
 // the output parameters the caller passed (each only when present).
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/StructureReferences.h"
 #include "database/StructureProperties.h"

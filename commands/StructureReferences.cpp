@@ -1,6 +1,6 @@
 #include "commands/StructureReferences.h"
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "language/interpreter/VQzPointer.h"
 #include "language/values/VDataSource.h"

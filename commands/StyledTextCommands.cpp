@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/FormObjectDesignation.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObjectRef.h"

@@ -17,7 +17,7 @@
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "commands/CommandHandlers.h"
 #include "commands/CommandLengthLimits.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
 #include "security/VSecurityManager.h"

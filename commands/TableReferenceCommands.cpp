@@ -1,7 +1,7 @@
 // Conversions between table and field numbers and pointers, their names and field counts, and
 // the checks of table and field numbers.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/StructureReferences.h"
 #include "database/TableProxyHelpers.h"

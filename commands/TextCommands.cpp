@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/values/VDataSource.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VIntlMgr.h"

@@ -1,6 +1,6 @@
 // The font and colour panels for the area being edited in the current form.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "forms/input/InputForms.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"

@@ -1,7 +1,7 @@
 // Transactions of the calling process. Where the database does not allow nested transactions,
 // one start opens the only level and a validation or cancellation closes every level open.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VDBBaseContext.h"
 #include "database/VQzDatabase.h"

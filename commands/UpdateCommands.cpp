@@ -3,7 +3,7 @@
 
 #include "app/base/VQzCoreApplication.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/UpdaterServices.h"
 #include "database/VQzDatabase.h"
 #include "platform/fundus/VValueBag.h"

@@ -1,6 +1,6 @@
 // The end users' own copies of a table's forms: create, delete and list them.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
 #include "commands/FormParameters.h"

@@ -1,6 +1,6 @@
 // The names a user's formulas may call: set as a list of names and wildcard patterns, read back.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "ui/dialogs/FormulaEditorDialog.h"
 #include "language/interpreter/ACommandEnabler.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ArrayCells.h"

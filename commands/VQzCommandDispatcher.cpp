@@ -4,7 +4,7 @@
 
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/CommandTable.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VLegacyLanguage.h"

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/CommunicationChannel.h"
 #include "commands/DocumentParameters.h"
 #include "commands/VariableTransfer.h"

@@ -2,7 +2,7 @@
 // history gone through, the page given as content, its title and text, its scripts run, the
 // filters that refuse URLs, and the error or filtered URL of the last notification.
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/FormObjectDesignation.h"
 #include "forms/objects/controls/VFormObject_WebView.h"
 #include "forms/input/InputForms.h"

@@ -8,7 +8,7 @@
 
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/ProcessWebClients.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"

@@ -5,7 +5,7 @@
 #include "app/base/VWindowStack.h"
 #include "app/base/taskuser.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
 #include "forms/input/InputForms.h"

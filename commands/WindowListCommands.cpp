@@ -5,7 +5,7 @@
 
 #include "app/base/VWindowStack.h"
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "commands/FormObjectDesignation.h"
 #include "commands/WindowReferences.h"

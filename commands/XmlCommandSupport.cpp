@@ -1,6 +1,6 @@
 #include "commands/XmlCommandSupport.h"
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueCell.h"

@@ -7,7 +7,7 @@
 #include <xercesc/dom/DOMDocument.hpp>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/DocumentParameters.h"
 #include "commands/XmlCommandSupport.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/CommunicationChannel.h"
 #include "commands/DatabaseParameters.h"
 #include "commands/XmlCommandSupport.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/QzLegacyToolbox.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "commands/tests/LegacyToolboxProbe.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/CompressedBlob.h"
 #include "commands/tests/SharedDatabaseTest.h"
 #include "platform/components/VZipComponent.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/URLPreparation.h"
 #include "database/VQzDatabase.h"
 #include "resources/VLegacyResourceFile.h"

@@ -7,7 +7,7 @@
 #include "commands/BuiltinCommands.h"
 #include "commands/VQzCommandDispatcher.h"
 #include "commands/tests/CommandTestSupport.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VStandaloneLanguageContext.h"
 #include "language/interpreter/tests/MethodFixture.h"

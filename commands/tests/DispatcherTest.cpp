@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands/CommandHandlers.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/CommandTable.h"
 #include "commands/VQzCommandDispatcher.h"
 #include "commands/tests/CommandTestSupport.h"

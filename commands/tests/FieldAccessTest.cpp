@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"

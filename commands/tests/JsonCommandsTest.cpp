@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/tests/CommandTestSupport.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "commands/VQzCommandDispatcher.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "commands/tests/LegacyToolboxProbe.h"

@@ -16,7 +16,7 @@
 #include "platform/pictor/VPictureData.h"
 #include "platform/vuzorere/MacSystem.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/values/ValueCell.h"
 #include "runtime/VQzLegacyGlobals.h"
 

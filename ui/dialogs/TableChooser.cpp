@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/base/taskuser.h"
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 #include "database/NativeMethodRegistry.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"

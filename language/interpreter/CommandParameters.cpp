@@ -1,10 +1,9 @@
-#include "commands/CommandParameters.h"
+#include "language/interpreter/CommandParameters.h"
 
 #include <cstring>
 
-#include "database/VDBFieldAccess.h"
-#include "database/VDataSource_field.h"
 #include "language/interpreter/ExpressionEvaluation.h"
+#include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/IInterpreterContext.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_parameter.h"
@@ -177,7 +176,11 @@ VDataSource* ParameterDataSource(const CommandCall& call, sLONG n, bool allowCon
       std::memcpy(&field.levels, reference + 6, 2);
       if (field.levels < 0 || field.levels > 5) return nullptr;
       std::memcpy(field.path, reference + 8, size_t(2 * field.levels));
-      return NewFieldDataSource(call.block->GetLanguageContext(), call.block, field, ParameterOptions(call));
+      // Through the database layer's field access (installed with the language runtime).
+      IFieldAccess* access = GetFieldAccess();
+      return access ? access->NewFieldDataSource(call.block->GetLanguageContext(), call.block, field,
+                                                 ParameterOptions(call))
+                    : nullptr;
     }
     case kReferenceParameterKind: {
       sWORD number = 0;
