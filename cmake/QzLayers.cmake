@@ -12,6 +12,8 @@
 # from its archive). The list only shrinks: turn a call around (an interface of the lower library
 # that the upper one installs at start-up) or move the code, then drop its line.
 
+get_filename_component(QZ_LAYERS_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/../scripts/check-layers ABSOLUTE)
+
 # Records the pair LOWER -> UPPER as still allowed to call up.
 function(qz_layers_allow LOWER UPPER)
   set_property(GLOBAL APPEND PROPERTY QZ_LAYERS_ALLOWED_${LOWER} ${UPPER})
@@ -90,6 +92,9 @@ function(qz_layers)
   # going down is declared instead).
   foreach(_lib ${_libs})
     get_target_property(_deps ${_lib} LINK_LIBRARIES)
+    if(NOT _deps)
+      set(_deps "")
+    endif()
     foreach(_dep ${_deps})
       if(_dep IN_LIST _libs AND NOT _rank_${_dep} LESS _rank_${_lib})
         string(APPEND _problems "\n  ${_lib} declares ${_dep}, which is not below it")
@@ -116,6 +121,9 @@ function(qz_layers)
     set(_check ${_lib}_layers)
     # What a folder linked after declaring its library (flags and system libraries).
     get_target_property(_deps ${_lib} LINK_LIBRARIES)
+    if(NOT _deps)
+      set(_deps "")
+    endif()
     get_property(_first GLOBAL PROPERTY QZ_LAYERS_DEPS_${_lib})
     foreach(_dep ${_deps})
       if(NOT _dep IN_LIST _first AND NOT TARGET ${_dep})
@@ -135,9 +143,9 @@ function(qz_layers)
     endforeach()
     add_dependencies(qz_layers ${_check})
     list(JOIN _declared " " _declared)
-    string(APPEND _listing "${_lib} $<TARGET_FILE:${_lib}> ${_declared}\n")
+    string(APPEND _listing "${_lib} ${_rank_${_lib}} $<TARGET_FILE:${_lib}> ${_declared}\n")
   endforeach()
-  # For scripts/check-layers --list: each library's archive and declared dependencies.
+  # For scripts/check-layers --list: each library's layer, archive and declared dependencies.
   file(GENERATE OUTPUT ${_dir}/libraries.txt CONTENT "${_listing}")
   list(JOIN _pairs "\n" _pairs)
   file(CONFIGURE OUTPUT ${_dir}/allowed.txt CONTENT "${_pairs}\n")
@@ -151,8 +159,8 @@ function(qz_layers_standin UPPER DIR)
   endif()
   set(_src ${DIR}/standin/${UPPER}.c)
   add_custom_command(OUTPUT ${_src}
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/scripts/check-layers --standin $<TARGET_FILE:${UPPER}> ${_src}
-    DEPENDS ${UPPER} ${PROJECT_SOURCE_DIR}/scripts/check-layers
+    COMMAND ${Python3_EXECUTABLE} ${QZ_LAYERS_SCRIPT} --standin $<TARGET_FILE:${UPPER}> ${_src}
+    DEPENDS ${UPPER} ${QZ_LAYERS_SCRIPT}
     COMMENT "Stand-in of ${UPPER} for the calls still allowed up into it"
     VERBATIM)
   add_library(${UPPER}_layers_standin SHARED ${_src})

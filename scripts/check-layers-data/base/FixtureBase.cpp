@@ -1,0 +1,1 @@
+int FixtureBase() { return 1; }
