@@ -110,7 +110,10 @@ function(qz_layers)
     endforeach()
   endforeach()
   if(_problems)
-    message(FATAL_ERROR "The libraries break their layers:${_problems}")
+    message(FATAL_ERROR "The libraries break their layers:${_problems}\n"
+      "A library uses only those below it in README.md's layer table: turn the call around (an "
+      "interface of the lower library that the upper one installs at start-up) or move the code; "
+      "move a library in the table only where its layer was wrong.")
   endif()
 
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
