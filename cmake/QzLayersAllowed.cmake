@@ -2,5 +2,4 @@
 # one around or move its code, then drop its line; never add one.
 qz_layers_allow(qz_forms qz_form_objects)
 qz_layers_allow(qz_forms qz_form_input)
-qz_layers_allow(qz_form_controls qz_form_input)
 qz_layers_allow(qz_form_input qz_ui)

@@ -32,6 +32,7 @@
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/controls/ControlFactory.h"
+#include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/objects/controls/VFormObject_WebView.h"
@@ -99,6 +100,10 @@ VObject* FindWindowController(WindowID window) { return GetWindowFormController(
 
 // A form marked to close with the stack ends, and its window closes with it.
 void EndControllerWindow(VObject* object) { EndFormWindow(static_cast<saisierec*>(object)); }
+
+bool CheckRelatedEntry(saisierec& controller, VFormObject_Control* control, const VString& enteredText) {
+  return controller.LookUpRelatedOnEntry(control) && controller.OfferToCreateRelatedRecord(control, enteredText);
+}
 
 // Without a scheduler the window server is waited on directly, at most the idle period in ticks
 // (less when the idle hook wants to run sooner); false when no event came.
@@ -649,6 +654,7 @@ void InstallInputForms() {
   printing.measureText = MeasurePrintedText;
   VPrintingFormContext::SetPrintObjectServices(printing);
   InstallListForms();
+  VFormObject_Control::SetRelatedEntryCheck(CheckRelatedEntry);
   VWindowStack::SetControllerHooks(FindWindowController, EndControllerWindow);
   VApplication::SetEventDispatcher(VQzEventDispatcher::Get());
 }

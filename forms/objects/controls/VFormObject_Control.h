@@ -71,6 +71,12 @@ class VFormObject_Control : public VFormObject, public IVIControl {
   // The text typed in the object checked and stored when it changed; true when the focus may
   // leave. Event 20 follows a stored value.
   bool CommitEntry(nexa::sLONG mode, bool validate);
+  // How a stored entry of a field linked to another table finds its related record, or offers to
+  // create it (the input controller's, in the entry layer above; installed with the input forms).
+  // False keeps the focus in the object. Without one an entry needs no related record.
+  using RelatedEntryCheck = bool (*)(saisierec& controller, VFormObject_Control* control,
+                                     const nexa::VString& enteredText);
+  static void SetRelatedEntryCheck(RelatedEntryCheck check);
   bool ValidateAndStore(const nexa::VString& text);
   // False (after an alert) when another record than the one edited holds the value in the
   // object's unique field.

@@ -23,6 +23,12 @@
 using nexa::sLONG;
 using nexa::VString;
 
+namespace {
+VFormObject_Control::RelatedEntryCheck gRelatedEntryCheck = nullptr;
+}  // namespace
+
+void VFormObject_Control::SetRelatedEntryCheck(RelatedEntryCheck check) { gRelatedEntryCheck = check; }
+
 bool VFormObject_Control::CommitEntry(sLONG mode, bool validate) {
   if (!IsModified(true, mode)) return true;
   saisierec* controller = GetInputController();
@@ -35,8 +41,8 @@ bool VFormObject_Control::CommitEntry(sLONG mode, bool validate) {
   } else {
     if (validate) ok = ValidateAndStore(text);
     // A field linked to another table finds its related record, or offers to create it.
-    if (ok && validate && controller && !controller->cancelled)
-      ok = controller->LookUpRelatedOnEntry(this) && controller->OfferToCreateRelatedRecord(this, text);
+    if (ok && validate && controller && !controller->cancelled && gRelatedEntryCheck)
+      ok = gRelatedEntryCheck(*controller, this, text);
     if (ok && IsControllerCurrentObject()) {
       controller->commitFlag = mode;
       RaiseEvent(kFormEventDataChange, 0, true, true);
