@@ -1,0 +1,158 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "design/deploy/InfoBuild.h"
+#include "design/deploy/WindowsExecutable.h"
+#include "design/deploy/tests/DeployTestFolder.h"
+#include "platform/win32/PEResources.h"
+#include "platform/win32/tests/PEFixtures.h"
+
+using nexa::VString;
+using namespace win32;
+namespace fs = std::filesystem;
+
+namespace {
+
+uint16_t WinExeWord(const std::vector<uint8_t>& b, size_t at) { return uint16_t(b[at] | (b[at + 1] << 8)); }
+
+PEResourceTable WinExeTable(const fs::path& file) {
+  PEResourceTable table;
+  std::string problem;
+  EXPECT_TRUE(ReadPEResources(PEFileBytes(file), table, problem)) << problem;
+  return table;
+}
+
+std::vector<uint8_t> WinExeVersion(const fs::path& exe, uint16_t language = 1033) {
+  std::vector<uint8_t> block;
+  EXPECT_TRUE(ReadVersionResource(VString(exe.string().c_str()), 1, language, block));
+  return block;
+}
+
+}  // namespace
+
+TEST(WindowsExecutable, IconFilesThatAreNotIconsAreRefused) {
+  DeployTestFolder f;
+  fs::copy_file(PEFixture("engine64.exe"), f.path / "app.exe");
+  const std::vector<uint8_t> before = PEFileBytes(f.path / "app.exe");
+  std::vector<uint8_t> six = PEFileBytes(PEFixture("six.ico"));
+  std::vector<uint8_t> cursor = six, reserved = six, truncated(six.begin(), six.begin() + 200);
+  cursor[2] = 2;
+  reserved[0] = 1;
+  for (const auto& bytes : {cursor, reserved, truncated}) {
+    std::ofstream(f.path / "bad.ico", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    EXPECT_EQ(ReplaceExecutableIcons((f.path / "app.exe").string(), (f.path / "bad.ico").string()), 1);
+    EXPECT_EQ(PEFileBytes(f.path / "app.exe"), before);
+  }
+  // A group that is not there; an executable that is not one.
+  EXPECT_EQ(ReplaceExecutableIcons((f.path / "app.exe").string(), PEFixture("six.ico").string(),
+                                   [](HMODULE, LPCSTR, LPSTR, LONG_PTR) -> BOOL { return 1; }),
+            2);
+  std::ofstream(f.path / "text.exe") << "text";
+  EXPECT_EQ(ReplaceExecutableIcons((f.path / "text.exe").string(), PEFixture("six.ico").string()), 1);
+}
+
+TEST(WindowsExecutable, AGroupKeepsItsSizeAndItsImageIds) {
+  for (const char* name : {"engine32.exe", "engine64.exe"}) {
+    DeployTestFolder f;
+    const fs::path exe = f.path / name;
+    fs::copy_file(PEFixture(name), exe);
+    IconFileImages icon;
+    ASSERT_EQ(ReadIconFile(PEFixture("six.ico").string(), icon), 1);
+    ASSERT_EQ(icon.images.size(), 6u);
+    ASSERT_EQ(ReplaceExecutableIcon205(VString(PEFixture("six.ico").string().c_str()), VString(exe.string().c_str())), 0);
+    PEResourceTable table = WinExeTable(exe);
+    const std::vector<uint8_t>* group = table.Find(PEResourceKey::Number(14), PEResourceKey::Number(205), 1033);
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->size(), 6u + 14u * 4u);
+    EXPECT_EQ(WinExeWord(*group, 4), 4);
+    for (uint16_t i = 0; i < 4; ++i) {
+      EXPECT_EQ(WinExeWord(*group, 6 + 14 * i + 12), i + 1) << name;
+      // Width from the image's own header, the first 4 images of the file.
+      EXPECT_EQ((*group)[6 + 14 * i], uint8_t(std::vector<int>{16, 20, 24, 32}[i])) << name;
+      const std::vector<uint8_t>* image = table.Find(PEResourceKey::Number(3), PEResourceKey::Number(i + 1), 1033);
+      ASSERT_TRUE(image);
+      EXPECT_EQ(*image, icon.images[i]);
+    }
+    // The other group, its image, the version: as they were; no image in another language.
+    EXPECT_TRUE(table.Find(PEResourceKey::Number(14), PEResourceKey::Number(300), 1033));
+    EXPECT_EQ(table.types[PEResourceKey::Number(3)].size(), 5u);
+    EXPECT_FALSE(table.Find(PEResourceKey::Number(3), PEResourceKey::Number(1), 0));
+    if (std::system("command -v wrestool >/dev/null 2>&1") == 0) {
+      const std::string command = "wrestool -l '" + exe.string() + "' > '" + (f.path / "list.txt").string() + "' 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << f.Read("list.txt");
+      EXPECT_NE(f.Read("list.txt").find("--type=14 --name=205 --language=1033 [type=group_icon"), std::string::npos)
+          << f.Read("list.txt");
+    }
+  }
+}
+
+TEST(WindowsExecutable, ALongerStringGrowsEveryEnclosingLength) {
+  const std::vector<uint8_t> original = WinExeVersion(PEFixture("engine64.exe"));
+  ASSERT_GT(original.size(), 100u);
+  std::vector<uint8_t> block = original;
+  const size_t f = (size_t(WinExeWord(block, 2)) + 43) & ~size_t(3);
+  const size_t s = FindVersionString(block, VString("CompanyName"));
+  ASSERT_NE(s, 0u);
+  const uint16_t root = WinExeWord(block, 0), info = WinExeWord(block, f), table = WinExeWord(block, f + 36),
+                 string = WinExeWord(block, s);
+  ASSERT_TRUE(SetVersionString(block, VString("CompanyName"), VString("The Corner Shop of Paris")));
+  const long delta = long(WinExeWord(block, 0)) - root;
+  EXPECT_GT(delta, 0);
+  EXPECT_EQ(delta % 4, 0);
+  EXPECT_EQ(long(WinExeWord(block, f)) - info, delta);
+  EXPECT_EQ(long(WinExeWord(block, f + 36)) - table, delta);
+  EXPECT_EQ(long(WinExeWord(block, s)) - string, delta);
+  EXPECT_EQ(long(block.size()) - long(original.size()), delta);
+  EXPECT_EQ(FindVersionString(block, VString("FileDescription")) - FindVersionString(original, VString("FileDescription")),
+            size_t(delta));
+  ASSERT_TRUE(SetVersionString(block, VString("CompanyName"), VString("Qz")));
+  EXPECT_EQ(block, original);
+}
+
+TEST(WindowsExecutable, AbsentStringsAreAddedFromTheNameTable) {
+  std::vector<uint8_t> block = WinExeVersion(PEFixture("engine64.exe"));
+  const std::vector<uint8_t> original = block;
+  const size_t f = (size_t(WinExeWord(block, 2)) + 43) & ~size_t(3);
+  EXPECT_FALSE(SetVersionString(block, VString("Weather"), VString("sunny")));
+  EXPECT_TRUE(SetVersionString(block, VString("originalfilename"), VString()));
+  EXPECT_EQ(block, original);
+  ASSERT_TRUE(SetVersionString(block, VString("originalfilename"), VString("Shop.exe")));
+  // The first String of the table, the key as the table spells it.
+  EXPECT_EQ(FindVersionString(block, VString("OriginalFilename")), f + 60);
+  std::u16string key;
+  for (size_t at = f + 66; WinExeWord(block, at) != 0; at += 2) key.push_back(char16_t(WinExeWord(block, at)));
+  EXPECT_EQ(key, u"OriginalFilename");
+  // A key kept in lower case is found and keeps its letters.
+  const size_t product = FindVersionString(block, VString("ProductName"));
+  ASSERT_NE(product, 0u);
+  ASSERT_TRUE(SetVersionString(block, VString("ProductName"), VString("Shop")));
+  EXPECT_EQ(WinExeWord(block, product + 6), uint16_t(u'p'));
+  // A block too short for its layout does not read.
+  std::vector<uint8_t> shortBlock(block.begin(), block.begin() + 40);
+  EXPECT_FALSE(SetVersionString(shortBlock, VString("CompanyName"), VString("x")));
+}
+
+TEST(WindowsExecutable, TheProfileTextsReachEachLanguage) {
+  DeployTestFolder f;
+  const fs::path exe = f.path / "app.exe";
+  fs::copy_file(PEFixture("engine32.exe"), exe);
+  InfoBuild settings;
+  settings.fApplicationName = VString("Shop");
+  settings.GetProfile(2)->companyName = VString("The Corner Shop");
+  settings.GetProfile(2)->version = VString("2.0");
+  for (uint16_t language : {1033, 1036, 1031}) WriteVersionStrings(VString(exe.string().c_str()), language, settings, 2);
+  for (uint16_t language : {1033, 1036}) {
+    std::vector<uint8_t> block = WinExeVersion(exe, language);
+    for (const char* key : {"CompanyName", "ProductName", "ProductVersion", "FileVersion"})
+      EXPECT_NE(FindVersionString(block, VString(key)), 0u) << key << " " << language;
+  }
+  // A language the executable has no version resource in is left alone.
+  std::vector<uint8_t> none;
+  EXPECT_FALSE(ReadVersionResource(VString(exe.string().c_str()), 1, 1031, none));
+  EXPECT_STREQ(GetVersionStringName(1), "CompanyName");
+  EXPECT_EQ(GetVersionStringName(12), nullptr);
+}
