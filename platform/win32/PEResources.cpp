@@ -301,6 +301,8 @@ bool WritePEResources(std::vector<uint8_t>& file, const PEResourceTable& table, 
     return problem = "the image has no resource section to write into", false;
   const uint32_t index = facts.resourceSection;
   const PESection section = PESectionAt(file, h, index);
+  if (!PEFits(file.size(), section.rawPointer, section.rawSize) || section.rawPointer < h.sections)
+    return problem = "the resource section lies outside the file", false;
   if (PERead32(file, h.directories + 8 * kPEResourceDirectory) != section.virtualAddress)
     return problem = "the resources do not start their section", false;
   bool last = true;
