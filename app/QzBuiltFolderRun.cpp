@@ -1,5 +1,6 @@
 #include "app/QzBuiltFolderRun.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "app/QzCommandLine.h"
@@ -15,7 +16,14 @@ bool OpenBuiltFolderArgument(QzCommandLine& cl, const char* program) {
   }
   if (folder.info.built) SetBuiltApplication(folder.info);
   cl.structurePath = folder.structureFile;
-  if (cl.dataPath.empty()) cl.dataPath = folder.startupDataFile;
+  std::error_code ec;
+  if (cl.dataPath.empty()) {
+    cl.dataPath = folder.startupDataFile;
+  } else if (std::filesystem::is_regular_file(cl.dataPath, ec)) {
+    // A data file the user named is the one the application opens from now on.
+    WriteBuiltApplicationStartupLink(folder.info.name, folder.structureFile,
+                                     std::filesystem::absolute(cl.dataPath, ec).string());
+  }
   if (cl.connectAddress.empty()) cl.connectAddress = folder.serverPath;
   return true;
 }

@@ -45,6 +45,14 @@ env -u XDG_CONFIG_HOME -u XDG_DATA_HOME HOME="$work/home" QZ_PROGRAM="$qzdeskrun
 if ! diff "$work/source.out" "$work/built.out" >"$work/diff.out"; then
   fail "the built application printed what the source run did not:" "$work/diff.out"
 fi
+# A data file named once is the one the application opens from then on (startup.qzlink).
+cp "$work/elsewhere/Shop/Database/Data/Shop.QZD" "$work/Mine.QZD"
+env -u XDG_CONFIG_HOME HOME="$work/home" QZ_PROGRAM="$qzdeskrun" "$work/elsewhere/Shop/Shop" --data "$work/Mine.QZD" \
+  >/dev/null 2>"$work/mine.err" || fail "the run on another data file failed" "$work/mine.err"
+[ -f "$work/home/.config/Qz/Shop/startup.qzlink" ] || fail "no startup.qzlink in $(find "$work/home")"
+env -u XDG_CONFIG_HOME HOME="$work/home" QZ_PROGRAM="$qzdeskrun" "$work/elsewhere/Shop/Shop" \
+  >/dev/null 2>"$work/mine2.err" || fail "the next run failed" "$work/mine2.err"
+grep -q "Mine.QZD" "$work/home/.config/Qz/Shop/startup.qzlink" || fail "startup.qzlink:" "$work/home/.config/Qz/Shop/startup.qzlink"
 echo "built application runs"
 
 # The server's folder serves its shipped data.
