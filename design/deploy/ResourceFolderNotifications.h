@@ -1,0 +1,98 @@
+#pragma once
+// A client's answer to its server's Resources folder changing: the change notices counted, and by
+// the policy ("update_resources_folder": 0 ignore, 1 update at once, 2 ask) dropped, or the update
+// started (one at a time), or the user asked once for all those pending. The update is a process
+// of its own that mirrors the folder (SyncFolderWithServer); once it ended, "res_folder_updated"
+// is announced. Everything but the update runs in the task that calls Idle, so nothing is locked
+// but the update task's state.
+#include <atomic>
+#include <functional>
+
+#include "platform/fundus/Kernel.h"
+
+// The state an update is in, shared by the manager and the update process.
+class VResourceFolderUpdateTask {
+ public:
+  enum : nexa::sLONG { kIdle = 0, kStarting = 1, kSynchronising = 2, kWaitingForServer = 3, kFinished = 4 };
+  nexa::sLONG GetState() const { return fState.load(); }
+  void SetState(nexa::sLONG state) { fState.store(state); }
+  void ResetState() { SetState(kIdle); }
+  // Wakes an update waiting for the server's cache (state 3).
+  void WakeUp();
+  // The update's wait for the server: at most the time given, less when woken.
+  void Wait(nexa::sLONG milliseconds);
+
+ private:
+  std::atomic<nexa::sLONG> fState{kIdle};
+  std::atomic<bool> fWoken{false};
+};
+
+class VResourceFolderNotificationManager {
+ public:
+  virtual ~VResourceFolderNotificationManager() = default;
+  virtual void Start() {}
+  virtual void Stop() {}
+  virtual void NotifyChange(bool /*now*/) {}
+  virtual void Idle() {}
+  void SetUpdatePolicy(nexa::sLONG policy) { fPolicyOverride = policy; }
+  // The override when set, else the setting (default 1).
+  nexa::sLONG GetUpdatePolicy() const;
+  void SetPolicySetting(std::function<nexa::sLONG()> setting) { fPolicySetting = std::move(setting); }
+
+ private:
+  nexa::sLONG fPolicyOverride = -1;
+  std::function<nexa::sLONG()> fPolicySetting;
+};
+
+// What the manager does outside itself: start the update process (which runs the task to state 4),
+// ask the user (the answer comes back through DialogAccepted or DialogCancelled, then DialogClosed),
+// announce an update done, send request 90.
+struct ResourceFolderNotificationHooks {
+  std::function<bool(VResourceFolderUpdateTask& task)> startUpdate;
+  std::function<bool()> confirm;
+  std::function<void()> announceUpdated;
+  std::function<void(bool now)> sendChange;
+};
+
+class VResourceFolderNotificationManager_Remote : public VResourceFolderNotificationManager {
+ public:
+  explicit VResourceFolderNotificationManager_Remote(ResourceFolderNotificationHooks hooks) : fHooks(std::move(hooks)) {}
+  void Start() override { fStarted = true; }
+  void Stop() override { fStarted = false; }
+  void NotifyChange(bool now) override;
+  void Idle() override;
+  // "res_folder_change" and "res_folder_forcesync" as they arrive.
+  void OnFolderChange() {
+    if (fStarted) ++fPending;
+  }
+  void OnForceSync() {
+    if (fStarted) fForce = true;
+  }
+  // The confirmation's answers.
+  void DialogAccepted() { fForce = true; }
+  void DialogCancelled() {
+    fForce = false;
+    fPending = 0;
+  }
+  void DialogClosed() { fAsking = false; }
+
+  nexa::sLONG GetPendingChanges() const { return fPending; }
+  bool IsForced() const { return fForce; }
+  VResourceFolderUpdateTask& GetTask() { return fTask; }
+
+ private:
+  void StartUpdate();
+
+  ResourceFolderNotificationHooks fHooks;
+  VResourceFolderUpdateTask fTask;
+  bool fStarted = false;
+  bool fForce = false;
+  bool fAsking = false;
+  nexa::sLONG fPending = 0;
+};
+
+// The update process's loop on its task: synchronise until it succeeds, waiting up to 10 s for
+// the server while its cache is not ready (answer 5 of 'nexa'), or until asked to stop; then
+// state 4. done() is told of a success (to reload what depends on the folder).
+void RunResourceFolderUpdate(VResourceFolderUpdateTask& task, const std::function<nexa::VError()>& synchronise,
+                             const std::function<bool()>& stopped, const std::function<void()>& done);

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "design/deploy/ResourceFolderNotifications.h"
+
+using nexa::sLONG;
+
+namespace {
+
+// A manager whose update process is played by the test: it counts what the manager asked for.
+struct NoticesRun {
+  int updates = 0, questions = 0, announcements = 0;
+  bool dialogShows = true;
+  VResourceFolderUpdateTask* task = nullptr;
+  VResourceFolderNotificationManager_Remote manager{ResourceFolderNotificationHooks{
+      [this](VResourceFolderUpdateTask& t) {
+        ++updates;
+        task = &t;
+        return true;
+      },
+      [this] {
+        ++questions;
+        return dialogShows;
+      },
+      [this] { ++announcements; },
+      nullptr}};
+  explicit NoticesRun(sLONG policy) {
+    manager.SetUpdatePolicy(policy);
+    manager.Start();
+  }
+};
+
+}  // namespace
+
+TEST(ResourceFolderNotices, PolicyZeroDropsThem) {
+  NoticesRun run(0);
+  run.manager.OnFolderChange();
+  EXPECT_EQ(run.manager.GetPendingChanges(), 1);
+  run.manager.Idle();
+  EXPECT_EQ(run.manager.GetPendingChanges(), 0);
+  run.manager.Idle();
+  EXPECT_EQ(run.updates, 0);
+  EXPECT_EQ(run.questions, 0);
+}
+
+TEST(ResourceFolderNotices, PolicyOneUpdatesOnTheNextPassAndAnnouncesOnce) {
+  NoticesRun run(1);
+  run.manager.OnFolderChange();
+  run.manager.Idle();  // the force flag
+  EXPECT_EQ(run.updates, 0);
+  run.manager.Idle();  // the update starts
+  ASSERT_EQ(run.updates, 1);
+  EXPECT_EQ(run.task->GetState(), VResourceFolderUpdateTask::kStarting);
+  // A change while it runs starts no second process.
+  run.task->SetState(VResourceFolderUpdateTask::kSynchronising);
+  run.manager.OnFolderChange();
+  run.manager.Idle();
+  run.manager.Idle();
+  EXPECT_EQ(run.updates, 1);
+  EXPECT_EQ(run.announcements, 0);
+  run.task->SetState(VResourceFolderUpdateTask::kFinished);
+  run.manager.Idle();
+  EXPECT_EQ(run.announcements, 1);
+  EXPECT_EQ(run.task->GetState(), VResourceFolderUpdateTask::kIdle);
+  EXPECT_EQ(run.manager.GetPendingChanges(), 0);
+  run.manager.Idle();
+  EXPECT_EQ(run.announcements, 1);
+}
+
+TEST(ResourceFolderNotices, PolicyTwoAsksOnceForTwoNotices) {
+  NoticesRun run(2);
+  run.manager.OnFolderChange();
+  run.manager.OnFolderChange();
+  run.manager.Idle();
+  run.manager.Idle();
+  EXPECT_EQ(run.questions, 1);
+  // No: both are dropped.
+  run.manager.DialogCancelled();
+  run.manager.DialogClosed();
+  EXPECT_EQ(run.manager.GetPendingChanges(), 0);
+  run.manager.Idle();
+  EXPECT_EQ(run.updates, 0);
+  // Yes: the update starts on the next pass.
+  run.manager.OnFolderChange();
+  run.manager.Idle();
+  EXPECT_EQ(run.questions, 2);
+  run.manager.DialogAccepted();
+  run.manager.DialogClosed();
+  run.manager.Idle();
+  EXPECT_EQ(run.updates, 1);
+  // No dialog could be shown: asked again on the next pass.
+  NoticesRun noDialog(2);
+  noDialog.dialogShows = false;
+  noDialog.manager.OnFolderChange();
+  noDialog.manager.Idle();
+  noDialog.manager.Idle();
+  EXPECT_EQ(noDialog.questions, 2);
+  EXPECT_EQ(noDialog.manager.GetPendingChanges(), 1);
+}
+
+TEST(ResourceFolderNotices, ANoticeWakesAnUpdateWaitingForTheServer) {
+  NoticesRun run(1);
+  VResourceFolderUpdateTask& task = run.manager.GetTask();
+  int attempts = 0;
+  std::thread update([&] {
+    RunResourceFolderUpdate(
+        task, [&] { return ++attempts == 1 ? nexa::MakeVError(nexa::kCOMPONENT_NEXA, 5) : nexa::VE_OK; }, nullptr, nullptr);
+  });
+  while (task.GetState() != VResourceFolderUpdateTask::kWaitingForServer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const auto start = std::chrono::steady_clock::now();
+  run.manager.OnFolderChange();
+  run.manager.Idle();
+  update.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(task.GetState(), VResourceFolderUpdateTask::kFinished);
+  EXPECT_EQ(run.manager.GetPendingChanges(), 0);
+  // Notices before Start, or after Stop, are not counted.
+  run.manager.Stop();
+  run.manager.OnFolderChange();
+  EXPECT_EQ(run.manager.GetPendingChanges(), 0);
+}
+
+TEST(ResourceFolderNotices, ThePolicyIsTheSettingUnlessOverridden) {
+  VResourceFolderNotificationManager manager;
+  EXPECT_EQ(manager.GetUpdatePolicy(), 1);
+  manager.SetPolicySetting([] { return sLONG(2); });
+  EXPECT_EQ(manager.GetUpdatePolicy(), 2);
+  manager.SetUpdatePolicy(0);
+  EXPECT_EQ(manager.GetUpdatePolicy(), 0);
+}
