@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "platform/fundus/VStream.h"
+#include "platform/fundus/VValueBag.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -55,3 +56,22 @@ bool VRemoteFileInfo::IsSameAsFile(const fs::path& file) const {
   const sLONG8 seconds = (local.GetStamp() - fModificationTime.GetStamp()) / 1000;
   return seconds > -10 && seconds < 10;
 }
+
+void VRemoteFileInfo::SaveToBag(VValueBag& bag, VString& outElementName) const {
+  bag.SetString(VString("name"), fName);
+  bag.SetString(VString("alias_name"), fAliasName);
+  bag.SetTime(VString("modification_time"), fModificationTime);
+  bag.SetLong8(VString("data_fork_size"), fDataForkSize);
+  bag.SetLong8(VString("resource_fork_size"), fResourceForkSize);
+  outElementName = VString("remote_file_info");
+}
+
+void VRemoteFileInfo::LoadFromBag(const VValueBag& bag) {
+  bag.GetString(VString("name"), fName);
+  bag.GetString(VString("alias_name"), fAliasName);
+  bag.GetTime(VString("modification_time"), fModificationTime);
+  GetLong8FromBag(bag, VString("data_fork_size"), fDataForkSize);
+  GetLong8FromBag(bag, VString("resource_fork_size"), fResourceForkSize);
+}
+
+bool GetLong8FromBag(const VValueBag& bag, const VString& key, sLONG8& out) { return bag.GetLong8(key, out); }

@@ -9,6 +9,7 @@
 
 namespace nexa {
 class VStream;
+class VValueBag;
 }
 
 class VRemoteFileInfo {
@@ -25,6 +26,11 @@ class VRemoteFileInfo {
   // time less than 10 seconds apart (copies and file systems round times). Fork sizes beyond the
   // data fork are not compared.
   bool IsSameAsFile(const std::filesystem::path& file) const;
+  // As attributes "name", "alias_name", "modification_time", "data_fork_size" and
+  // "resource_fork_size" of a bag stored under the element "remote_file_info"; reading leaves a
+  // field whose attribute is missing as it was.
+  void SaveToBag(nexa::VValueBag& bag, nexa::VString& outElementName) const;
+  void LoadFromBag(const nexa::VValueBag& bag);
 
   nexa::VString fName;
   nexa::VString fAliasName;
@@ -32,3 +38,6 @@ class VRemoteFileInfo {
   nexa::sLONG8 fDataForkSize = 0;
   nexa::sLONG8 fResourceForkSize = 0;
 };
+
+// A 64-bit attribute of a bag; false when the bag has none of that name.
+bool GetLong8FromBag(const nexa::VValueBag& bag, const nexa::VString& key, nexa::sLONG8& out);

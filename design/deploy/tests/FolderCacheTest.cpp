@@ -15,6 +15,7 @@
 #include "legacy/toolbox/files/VPath.h"
 #include "legacy/toolbox/streams/VFileFolderStream.h"
 #include "network/protocol/VRemoteFileInfo.h"
+#include "platform/fundus/VValueBag.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -270,4 +271,28 @@ TEST(FolderSync, ACopyIsCurrentWithinNineSeconds) {
   info.fDataForkSize = 6;
   EXPECT_FALSE(info.IsSameAsFile(file));
   EXPECT_FALSE(VRemoteFileInfo(file).IsSameAsFile(f.path / "other.png"));
+}
+
+TEST(FolderSync, ADescriptionTravelsInABag) {
+  DeployTestFolder f;
+  VRemoteFileInfo info(f.Write("logo.png", "12345"));
+  info.fAliasName = VString("alias.png");
+  info.fResourceForkSize = 7;
+  nexa::VValueBag bag;
+  VString element;
+  info.SaveToBag(bag, element);
+  EXPECT_EQ(element.ToUTF8(), "remote_file_info");
+  VRemoteFileInfo read;
+  read.LoadFromBag(bag);
+  EXPECT_TRUE(read == info);
+  // Missing attributes leave their fields.
+  nexa::VValueBag partial;
+  partial.SetString(VString("name"), VString("other.png"));
+  read.LoadFromBag(partial);
+  EXPECT_EQ(read.fName.ToUTF8(), "other.png");
+  EXPECT_EQ(read.fDataForkSize, 5);
+  nexa::sLONG8 value = 0;
+  EXPECT_FALSE(GetLong8FromBag(partial, VString("data_fork_size"), value));
+  EXPECT_TRUE(GetLong8FromBag(bag, VString("resource_fork_size"), value));
+  EXPECT_EQ(value, 7);
 }
