@@ -199,7 +199,8 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
 
 std::string QzCommandLine::Usage() {
   return "Usage: qzdeskrun [options] STRUCTURE [DATA]\n"
-         "Opens a Qz Engine application (structure file) with its data file and runs it.\n"
+         "Opens a Qz Engine application (structure file) with its data file and runs it. STRUCTURE may\n"
+         "be a folder that qzbuild --build-application wrote (its structure, data file and server).\n"
          "\n"
          "Options:\n"
          "  --data FILE   the data file to open (default: beside the structure, same name)\n"

@@ -418,7 +418,7 @@ int QzServerStart(int argc, char** argv) {
   QzCommandLine cl = QzCommandLine::Parse(args);
   switch (cl.action) {
     case QzCommandLine::Action::Help:
-      std::cout << "Usage: qzserver STRUCTURE [--data FILE] [--port N] [--address IP] [--peer +|-PATTERN]... [--no-tls]\n"
+      std::cout << "Usage: qzserver STRUCTURE|FOLDER [--data FILE] [--port N] [--address IP] [--peer +|-PATTERN]... [--no-tls]\n"
                    "                [--idle-timeout S] [--request-log N] [--no-publish] [--discovery-port N] [--sign-update]\n"
                    "Serves the application's data to qzdeskrun --connect clients; the port (default 19813, 0: any\n"
                    "free one) and the certificate's fingerprint are printed; SIGTERM stops it in order.\n"
