@@ -484,4 +484,31 @@ TEST_F(LegacyResourceCommands, AWriteProtectedFileIsNeverReplaced) {
   fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
 }
 
+// Without a file, the commands that change a resource find the chain's file that holds it, not
+// the file opened last; a string resource keeps at most 255 bytes.
+TEST_F(LegacyResourceCommands, WithoutAFileTheResourceIsChangedWhereItIs) {
+  const fs::path first = CreateFresh("Holder.rsrc"), lastPath = Path("Last.rsrc");
+  fs::remove(lastPath);
+  ASSERT_EQ(Run("Set string resource(77;\"held\";vRef)\rvHolder:=vRef\r"
+                "vRef:=Create resource file(" + Quoted(lastPath) + ")\r"
+                "Set resource name(\"STR \";77;\"Named\")\rvOK1:=OK\r"
+                "Set resource properties(\"STR \";77;32)\rvOK2:=OK\r"
+                "vName:=Resource name(\"STR \";77)\rvAttrs:=Resource properties(\"STR \";77)\r"
+                "Delete resource(\"STR \";77)\rvOK3:=OK\rvS:=Get string resource(77)\r"
+                "Set string resource(78;\"" + std::string(300, 'x') + "\";vRef)\rvLong:=Get string resource(78;vRef)\r"
+                "Close resource file(vHolder)"),
+            0);
+  for (const char* ok : {"vOK1", "vOK2", "vOK3"}) EXPECT_EQ(Number(ok), 1) << ok;
+  EXPECT_EQ(Text("vName"), "Named");
+  EXPECT_EQ(Number("vAttrs"), 32);
+  EXPECT_EQ(Text("vS"), "");
+  EXPECT_EQ(Text("vLong"), std::string(255, 'x'));
+  nexa::VRefPtr<VLegacyResourceFile> holder;
+  ASSERT_EQ(VLegacyResourceFile::Open(first.string(), holder), 0);
+  EXPECT_EQ(holder->CountTypes(), 0);  // deleted there, and nothing added to the last file instead
+  nexa::VRefPtr<VLegacyResourceFile> last;
+  ASSERT_EQ(VLegacyResourceFile::Open(lastPath.string(), last), 0);
+  EXPECT_FALSE(last->GetResourceInfo(nexa::MakeOsType('S', 'T', 'R', ' '), 77, nullptr, nullptr));
+}
+
 }  // namespace legacy_resource_test
