@@ -361,12 +361,8 @@ bool ResolveConflicts(VQzDatabase* target, const VValueBag& header, bool noDialo
     return false;
   if (!s.withDependencies) return true;
   const VDBMoverPrefs* prefs = GetMoverPrefs();
-  if (!(prefs && prefs->fShowDialog) && !AnyExistsIn(target, *s.selection)) {
-    // Nothing conflicts: every object takes its kind's default.
-    VQzObjectList flat;
-    AssignDefaultActions(target, *s.selection, flat, false);
-    return true;
-  }
+  // Nothing conflicts: every object is copied as it was built (action 2).
+  if (!(prefs && prefs->fShowDialog) && !AnyExistsIn(target, *s.selection)) return true;
   VQzObjectList flat;
   AssignDefaultActions(target, *s.selection, flat, !noDialog);
   bool result = true;

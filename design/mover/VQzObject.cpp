@@ -154,11 +154,12 @@ bool VQzObject::ReadComment(VStream& stream, OsType type, sLONG id) const {
   const sLONG8 start = stream.GetPos();
   sLONG blockType = 0, count = 0;
   if (stream.GetRemaining() < 8 || stream.GetLong(blockType) != VE_OK || stream.GetLong(count) != VE_OK ||
-      OsType(blockType) != type || count < 1) {
+      OsType(blockType) != type) {
     // Not a comment block: whatever follows is left to the next reader.
     stream.SetPos(start);
     return false;
   }
+  if (count < 1) return false;  // an empty comment: its block is read, nothing is stored
   if (count > stream.GetRemaining() || (count & 1)) {
     stream.SetPos(start);
     return false;

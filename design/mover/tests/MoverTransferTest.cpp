@@ -1,0 +1,194 @@
+// Objects copied from one database and pasted into another, as two programs do through the
+// clipboard: the source is closed before the target opens, so only the scrap's bytes travel.
+#include <gtest/gtest.h>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "design/EditableObject.h"
+#include "design/LayoutObject.h"
+#include "design/LayoutObjectIterator.h"
+#include "design/VLayoutDocument.h"
+#include "design/VMethodList.h"
+#include "design/mover/VDBMover.h"
+#include "design/mover/VQzForm.h"
+#include "forms/VFormList.h"
+#include "forms/records/VFormList.h"
+#include "lists/VEnumManager.h"
+#include "lists/VTree.h"
+#include "platform/fenestra/VScrap.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
+#include "ui/VMenuList.h"
+
+using namespace nexa;
+
+namespace {
+
+// Customers is table 2 here and Name its field 2; in the target both are 1.
+const char* kSource = R"(<base name="Source" uuid="5A1E0C0DE000000000000000000A0115">
+  <table name="Archive"><field name="Note" type="10" limiting_length="20"/></table>
+  <table name="Customers"><field name="Code" type="10" limiting_length="20"/><field name="Name" type="10" limiting_length="40"/></table>
+</base>)";
+const char* kTarget = R"(<base name="Target" uuid="5A1E0C0DE000000000000000000A0116">
+  <table name="Customers"><field name="Name" type="10" limiting_length="40"/><field name="City" type="10" limiting_length="40"/></table>
+</base>)";
+
+const char* kButtonForm = R"({"name": "%s", "pages": [{"objects": [
+  {"class": "button", "name": "bGo", "rect": [10, 10, 30, 90], "variable": "bGo", "title": "Go", "method": "vClicked:=%d"}]}]})";
+
+std::string Form(const char* name, int value) {
+  char text[512];
+  std::snprintf(text, sizeof text, kButtonForm, name, value);
+  return text;
+}
+
+VQzDatabase* Db(DatabaseCommandRunner& runner) { return reinterpret_cast<VQzDatabase*>(runner.Database()); }
+
+sLONG FormKey(VQzDatabase* database, const char* name) {
+  return database->GetProjectFormList()->GetEntryValueByName(VString(name));
+}
+
+// Every editable object of the form takes the choice list, or answers the first one's.
+sLONG ChoiceListOf(VQzDatabase* database, sLONG key, sLONG setTo = -2) {
+  CPseudoResManager* resources = database->GetPseudoResourceManager();
+  std::vector<uBYTE> bytes;
+  if (!resources->GetResource(kResType_Form, key, bytes)) return -3;
+  auto* document = new VLayoutDocument(nullptr, key, key, database);
+  document->LoadFromBytes(bytes, 0);
+  sLONG found = -1;
+  for (LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true); it.GetCurrent(); it.Advance())
+    if (auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent())) {
+      if (setTo != -2) editable->SetChoiceListID(setTo);
+      if (found == -1) found = editable->GetChoiceListID();
+    }
+  if (setTo != -2) {
+    std::vector<uBYTE> layout;
+    EXPECT_TRUE(document->Save(layout, false));
+    resources->WriteResource(kResType_Form, key, layout.data(), layout.size());
+  }
+  document->Release();
+  return found;
+}
+
+sLONG NewList(VQzDatabase* database, const char* name) {
+  auto tree = VRefPtr<VTree>::Adopt(new VTree(database));
+  tree->AppendItem(VString("Red"), 1);
+  tree->AppendItem(VString("Green"), 2);
+  sLONG id = 0;
+  GetDatabaseEnumManager(database)->SaveList(tree.Get(), VString(name), nullptr, &id);
+  return id;
+}
+
+sLONG CountLists(VQzDatabase* database) {
+  sLONG count = 0;
+  VEnumIterator it(database);
+  while (it.Next()) ++count;
+  return count;
+}
+
+class MoverTransfer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallFormListServices();
+    InstallMenuServices();
+    scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  }
+  void TearDown() override {
+    SetMoverDialogRunner(nullptr);
+    ReleaseMover();
+  }
+  // Opens the source, lets the test make what it needs, copies the objects into the scrap and
+  // closes it again.
+  template <typename Prepare>
+  void CopyFromSource(const std::map<std::string, std::string>& files, Prepare prepare,
+                      std::vector<std::pair<const char*, std::string>> objects) {
+    DatabaseCommandRunner source(kSource, files);
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    InitMover(Db(source));
+    prepare(Db(source));
+    std::vector<VQzDatabase*> databases;
+    std::vector<VString> kinds;
+    std::vector<sLONG> ids;
+    for (auto& [kind, name] : objects) {
+      databases.push_back(Db(source));
+      kinds.push_back(MoverIdentifier(kind));
+      ids.push_back(std::string(kind) == kMoverKindForm ? FormKey(Db(source), name.c_str())
+                                                         : Db(source)->GetMethodList()->FindIdByName(VString(name.c_str())));
+    }
+    CopyMixedObjectsToScrap(databases, kinds, ids, scrap.Get());
+    ReleaseMover();
+  }
+  VRefPtr<VScrap> scrap;
+};
+
+TEST_F(MoverTransfer, AMethodReadsTheTargetsFieldWhoseNumbersDiffer) {
+  CopyFromSource({{"methods/ReadName.txt", "vName:=[Customers]Name"}}, [](VQzDatabase*) {},
+                 {{kMoverKindProjectMethod, "ReadName"}});
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  InitMover(Db(target));
+  ASSERT_TRUE(PasteAllFromScrap(Db(target), scrap.Get(), nullptr));
+  ASSERT_GT(Db(target)->GetMethodList()->FindIdByName(VString("ReadName")), 0);
+  // The moved method runs and reads the target's field.
+  EXPECT_EQ(target.Run("CREATE RECORD([Customers])\n[Customers]Name:=\"Ada\"\n[Customers]City:=\"Paris\"\nReadName"), 0)
+      << target.ParseErrors();
+  EXPECT_EQ(target.Text("vName"), "Ada");
+}
+
+TEST_F(MoverTransfer, TwoFormsSharingAChoiceListCarryOneListImportedOnce) {
+  CopyFromSource({{"forms/Entry.json", Form("Entry", 1)}, {"forms/Other.json", Form("Other", 2)}},
+                 [](VQzDatabase* database) {
+                   const sLONG colors = NewList(database, "Colors");
+                   ASSERT_GT(colors, 0);
+                   ChoiceListOf(database, FormKey(database, "Entry"), colors);
+                   ChoiceListOf(database, FormKey(database, "Other"), colors);
+                 },
+                 {{kMoverKindForm, "Entry"}, {kMoverKindForm, "Other"}});
+  DatabaseCommandRunner target(kTarget, {{"forms/Entry.json", Form("Entry", 9)}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  NewList(db, "Shapes");
+  const sLONG listsBefore = CountLists(db);
+  // The form Entry is there already: the dialog is asked; here it copies everything.
+  static int asked = 0;
+  asked = 0;
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    ++asked;
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(CountLists(db), listsBefore + 1);
+  sLONG copied = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &copied));
+  const sLONG entry1 = FormKey(db, "Entry1");
+  const sLONG other = FormKey(db, "Other");
+  ASSERT_GT(entry1, 0);
+  ASSERT_GT(other, 0);
+  EXPECT_EQ(ChoiceListOf(db, entry1), copied);
+  EXPECT_EQ(ChoiceListOf(db, other), copied);
+  // The original Entry is untouched and each copy has an object method of its own.
+  EXPECT_EQ(ChoiceListOf(db, FormKey(db, "Entry")), -1);
+  VQzForm a(db, entry1), b(db, other);
+  a.CollectDependencies();
+  b.CollectDependencies();
+  ASSERT_TRUE(a.GetDependencies() && b.GetDependencies());
+  EXPECT_NE(a.GetDependencies()->GetAt(0)->fID, b.GetDependencies()->GetAt(0)->fID);
+}
+
+TEST_F(MoverTransfer, ACancelledDialogLeavesTheTargetUnchangedAndIsTakenOnce) {
+  CopyFromSource({{"forms/Entry.json", Form("Entry", 1)}}, [](VQzDatabase*) {}, {{kMoverKindForm, "Entry"}});
+  DatabaseCommandRunner target(kTarget, {{"forms/Entry.json", Form("Entry", 9)}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  InitMover(Db(target));
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList&, const VValueBag&) { return false; });
+  const sLONG forms = Db(target)->GetProjectFormList()->CountForms();
+  EXPECT_FALSE(PasteAllFromScrap(Db(target), scrap.Get(), nullptr));
+  EXPECT_EQ(Db(target)->GetProjectFormList()->CountForms(), forms);
+  EXPECT_TRUE(TakeCancelledFlag());
+  EXPECT_FALSE(TakeCancelledFlag());
+}
+
+}  // namespace
