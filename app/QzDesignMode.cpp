@@ -26,6 +26,7 @@
 #include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/VExplorer.h"
 #include "design/methodeditor/MethodEditorWindow.h"
+#include "design/mover/VDBMover.h"
 #include "design/search/SearchResultsWindow.h"
 #include "design/search/StructureExport.h"
 #include "forms/input/InputForms.h"
@@ -377,6 +378,11 @@ bool IsKnownDesignEditor(const std::string& editor) {
 
 void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   gDesignDatabase = database;
+  // Design objects copied, duplicated and pasted between databases.
+  if (database) {
+    InitMover(database);
+    InstallMoverInExplorer();
+  }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
   if (editor.rfind("method-editor:", 0) == 0) {
     const std::string argument = editor.substr(std::strlen("method-editor:"));
@@ -503,6 +509,7 @@ void EndDesignMode() {
   CloseDesignMenuWindow();
   CloseAllSearchResults();
   gDesignDatabase = nullptr;
+  ReleaseMover();
   VExplorer::ForgetAll();
   CloseRuntimeExplorer();
   CloseSoapWizard();

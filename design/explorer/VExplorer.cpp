@@ -14,11 +14,17 @@
 #include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/GroupMgr.h"
 #include "design/explorer/MethodPropInterface.h"
+#include "design/explorer/ObjectQz.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
 #include "forms/saisierec.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VContextualMenu.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VCriticalSection.h"
 #include "platform/tagwork/VPreferences.h"
+#include "platform/winsys/WindowServer.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
 #include "ui/dialogs/FormRecordUtilities.h"
@@ -507,6 +513,59 @@ void VExplorer::DialogClosed(VQzDialog* dialog) {
 
 void VExplorer::FormDeactivated(VQzDialog*) { CommitComment(); }
 
+namespace {
+VExplorerMoverHooks gMoverHooks;
+}  // namespace
+
+void SetExplorerMoverHooks(const VExplorerMoverHooks& hooks) { gMoverHooks = hooks; }
+
+bool VExplorer::RunObjectCommand(const VString& identifier) {
+  const std::string command = identifier.ToUTF8();
+  const sLONG kind = fPage == kExplorerPageForms ? kExplorerForm
+                     : fPage == kExplorerPageMethods ? kExplorerMethod
+                     : fPage == kExplorerPageTables ? kExplorerTable
+                                                    : 0;
+  if (!kind) return false;
+  if (command == "exploPaste") {
+    if (!gMoverHooks.paste || !gMoverHooks.paste(fDatabase)) return false;
+    RefreshLists();
+    return true;
+  }
+  ObjectQz* selected = GetSelectedObject();
+  if (!selected || selected->GetKind() != kind || selected->GetID() == 0) return false;
+  const std::vector<sLONG> ids = {selected->GetID()};
+  if (command == "exploCopy" && gMoverHooks.copy) {
+    gMoverHooks.copy(fDatabase, kind, ids);
+    return true;
+  }
+  if (command == "exploDuplicate" && gMoverHooks.duplicate) {
+    gMoverHooks.duplicate(fDatabase, kind, ids);
+    RefreshLists();
+    return true;
+  }
+  return false;
+}
+
+void VExplorer::ShowObjectsMenu() {
+  if (!fDialog || (fPage != kExplorerPageForms && fPage != kExplorerPageMethods)) return;
+  const sLONG kind = fPage == kExplorerPageForms ? kExplorerForm : kExplorerMethod;
+  auto menu = VRefPtr<VMenu>::Adopt(new VMenu());
+  menu->AppendItem(VString("Copy"), VString("exploCopy"));
+  menu->AppendItem(VString("Duplicate"), VString("exploDuplicate"));
+  menu->AppendItem(VString("Paste"), VString("exploPaste"));
+  ObjectQz* selected = GetSelectedObject();
+  const bool onObject = selected && selected->GetKind() == kind;
+  menu->EnableCommand(VString("exploCopy"), onObject && gMoverHooks.copy);
+  menu->EnableCommand(VString("exploDuplicate"), onObject && gMoverHooks.duplicate);
+  menu->EnableCommand(VString("exploPaste"), gMoverHooks.canPaste && gMoverHooks.canPaste(kind));
+  auto popup = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(menu.Get()));
+  VPoint where;
+  VEventMgr::GetMousePosition(where);
+  const VWindow window = fDialog->GetWindow();
+  window.GlobalToLocal(where);
+  if (popup->Show(window, where)) RunObjectCommand(popup->GetChosenCommandID());
+}
+
 void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   for (const PageInfo& info : kPages) {
     if (!name.EqualToStringRaw(VString(info.button))) continue;
@@ -524,6 +583,7 @@ void VExplorer::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
     TrashOrPutBackSelected();
   } else if (FindPage(fPage) && name.EqualToStringRaw(VString(FindPage(fPage)->variable))) {
     UpdateCommentPane();
+    if (VEventMgr::GetLastPressedButton() == kWSButtonRight) ShowObjectsMenu();
   }
   dialog->RefreshIfChanged();
 }

@@ -5,6 +5,7 @@
 // lists live as long as it does, its window between Open and Close. The page it closes on is
 // the one the next opening shows.
 #include <map>
+#include <vector>
 
 #include "lists/VTree.h"
 #include "platform/fundus/VObject.h"
@@ -31,6 +32,18 @@ enum : nexa::sLONG {
 nexa::sLONG ExplorerPageOfDefault(nexa::sLONG stored);
 // The page's item in the explorer page menu (menu 161); 0 for no page.
 nexa::sLONG GetExplorerPageMenuItem(nexa::sLONG page);
+
+// The copy, duplicate and paste of the explorer's objects: the database object mover, above this
+// library, installs them. Kinds are the explorer's (1 tables, 2 project methods, 24 forms).
+struct VExplorerMoverHooks {
+  void (*copy)(VQzDatabase* database, nexa::sLONG kind, const std::vector<nexa::sLONG>& ids) = nullptr;
+  void (*duplicate)(VQzDatabase* database, nexa::sLONG kind, const std::vector<nexa::sLONG>& ids) = nullptr;
+  // Whether something was pasted.
+  bool (*paste)(VQzDatabase* database) = nullptr;
+  // Whether the clipboard holds objects of the kind that can be pasted.
+  bool (*canPaste)(nexa::sLONG kind) = nullptr;
+};
+void SetExplorerMoverHooks(const VExplorerMoverHooks& hooks);
 
 class VExplorer : public nexa::VObject, public IQzDialogDelegate {
  public:
@@ -75,6 +88,11 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
 
   // The home page's action: a new group, filed in the selected group when there is one.
   ObjectQz* NewGroupFromHome();
+  // "exploCopy", "exploDuplicate", "exploPaste" on the selected object of the forms, methods or
+  // tables page; false when the command does nothing there.
+  bool RunObjectCommand(const nexa::VString& identifier);
+  // The right-click menu of those pages' lists: Copy, Duplicate, Paste.
+  void ShowObjectsMenu();
 
   void DialogOpened(VQzDialog* dialog) override;
   void DialogClosing(VQzDialog* dialog) override;

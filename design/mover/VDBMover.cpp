@@ -7,6 +7,9 @@
 #include <cstring>
 
 #include "database/VQzDatabase.h"
+#include "design/explorer/ObjectQz.h"
+#include "design/explorer/VExplorer.h"
+#include "design/mover/VDBMoverDelegate.h"
 #include "design/mover/VDBMoverPrefs.h"
 #include "design/mover/VQzForm.h"
 #include "design/mover/VQzTable.h"
@@ -67,6 +70,7 @@ class StWithoutDependencies {
 void InitMover(VQzDatabase* host) {
   MoverState& s = State();
   s.host = host;
+  if (!s.dialog) s.dialog = RunMoverDialog;
   EmptyLists();
   if (!GetMoverPrefs()) CreateMoverPrefs(host);
 }
@@ -445,6 +449,32 @@ void DuplicateIntoFolder(const VString& kind, VQzDatabase* database, sLONG id, s
 }
 
 // --- entry points ---
+
+namespace {
+
+VString KindOfExplorerKind(sLONG kind) {
+  switch (kind) {
+    case kExplorerForm: return MoverIdentifier(kMoverKindForm);
+    case kExplorerMethod: return MoverIdentifier(kMoverKindProjectMethod);
+    case kExplorerTable: return MoverIdentifier(kMoverKindTable);
+    default: return VString();
+  }
+}
+
+}  // namespace
+
+void InstallMoverInExplorer() {
+  VExplorerMoverHooks hooks;
+  hooks.copy = [](VQzDatabase* database, sLONG kind, const std::vector<sLONG>& ids) {
+    CopyObjectsToScrap(KindOfExplorerKind(kind), database, ids, nullptr);
+  };
+  hooks.duplicate = [](VQzDatabase* database, sLONG kind, const std::vector<sLONG>& ids) {
+    DuplicateInPlace(KindOfExplorerKind(kind), database, ids, nullptr);
+  };
+  hooks.paste = [](VQzDatabase* database) { return PasteAllFromScrap(database, nullptr, nullptr); };
+  hooks.canPaste = [](sLONG kind) { return CanPasteKind(KindOfExplorerKind(kind), nullptr); };
+  SetExplorerMoverHooks(hooks);
+}
 
 void CopyObject(const VString& kind, VQzDatabase* database, sLONG id, VScrap* scrap) {
   CopyObjectsToScrap(kind, database, {id}, scrap);

@@ -95,6 +95,8 @@ void DuplicateInPlace(const nexa::VString& kind, VQzDatabase* database, const st
 void DuplicateIntoFolder(const nexa::VString& kind, VQzDatabase* database, nexa::sLONG id, nexa::sLONG folder);
 
 // --- entry points ---
+// The explorer's Copy, Duplicate and Paste through the mover.
+void InstallMoverInExplorer();
 void CopyObject(const nexa::VString& kind, VQzDatabase* database, nexa::sLONG id, nexa::VScrap* scrap);
 void DuplicateObject(const nexa::VString& kind, VQzDatabase* database, nexa::sLONG id);
 nexa::sLONG CopyMixedObjectsToScrap(const std::vector<VQzDatabase*>& databases, const std::vector<nexa::VString>& kinds,
