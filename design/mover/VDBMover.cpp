@@ -386,10 +386,13 @@ bool ImportOne(VQzDatabase* target, VScrap& scrap, VQzObject& object, bool withD
   if (!scrap.HasData(Code(BagFlavour()))) return false;
   const bool same = IsSameDatabase(target, scrap);
   const sLONG idBefore = object.fID;
-  const VString nameBefore = object.fName;
+  // The name it had in the source: a new name given in the dialog counts as a rename too.
+  const VString nameBefore = object.fSourceName.IsEmpty() ? object.fName : object.fSourceName;
+  const bool already = object.fImported;
   object.fDatabase = target;
   object.Import(target, withDependencies, same);
-  if (IsMoveLogOpen()) WriteMoveLogLine(object, &idBefore, &nameBefore);
+  // An object that a pass before this one imported (a form's object method) is logged once.
+  if (IsMoveLogOpen() && !already) WriteMoveLogLine(object, &idBefore, &nameBefore);
   return true;
 }
 

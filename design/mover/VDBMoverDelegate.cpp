@@ -11,6 +11,8 @@
 #include "design/mover/VQzForm.h"
 #include "design/mover/VQzPict.h"
 #include "forms/input/DialQzRec.h"
+#include "language/values/ArrayCells.h"
+#include "language/values/ValueCell.h"
 #include "lists/VEnumManager.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fundus/VValueBag.h"
@@ -86,10 +88,23 @@ bool IsDependencyInList(const VQzObjectList& list, const VQzObject& object, sLON
   return false;
 }
 
-bool TextIsTrue(const VString& text) {
-  const std::string s = text.ToUTF8();
-  return !s.empty() && (s[0] == 'T' || s[0] == 't' || s[0] == '1' || s[0] == 'Y' || s[0] == 'y');
-}
+// A copy of a dialog array, read element by element (0 or false outside it).
+class StDialogArray {
+ public:
+  StDialogArray(DialQzRec* record, const char* name) {
+    fOk = record && GetDialogVariable(record, VString(name), &fCell) == 0;
+  }
+  ~StDialogArray() { ClearValueCell(&fCell); }
+  StDialogArray(const StDialogArray&) = delete;
+  StDialogArray& operator=(const StDialogArray&) = delete;
+  bool Has(sLONG n) const { return fOk && n >= 1 && n <= GetArrayValueCount(&fCell); }
+  bool Boolean(sLONG n) const { return Has(n) && (fCell.type == VT_ARRAY_BOOLEAN ? GetBooleanElement(&fCell, n) : GetLongElement(&fCell, n) != 0); }
+  sLONG Long(sLONG n) const { return Has(n) ? GetLongElement(&fCell, n) : 0; }
+
+ private:
+  ValueCell fCell{};
+  bool fOk = false;
+};
 
 }  // namespace
 
@@ -426,16 +441,24 @@ void VDBMoverDelegate::WriteRows(VQzDialog& dialog) {
   dialog.SetTextVariable(VString("MOV_C_Message"), fMessage);
   dialog.SetObjectVisible(VString("btn_C_Previous"), false, fPage != 1);
   dialog.SetObjectVisible(VString("btn_C_Next"), false, fPage != 2);
+  if (dialog.GetCurrentPage() != fPage) dialog.GotoPage(fPage);
+  dialog.RefreshIfChanged();
 }
 
 void VDBMoverDelegate::ReadRows(VQzDialog& dialog) {
   DialQzRec* record = dialog.GetRecord();
   if (!record) return;
+  const StDialogArray handled(record, "MOV_C_arrHandleObject");
+  const StDialogArray moving(record, "MOV_C_arrMovingType");
   for (size_t i = 0; i < fRows.size(); ++i) {
     const sLONG n = sLONG(i + 1);
     Row& row = fRows[i];
-    row.handled = TextIsTrue(GetDialogTextElement(record, VString("MOV_C_arrHandleObject"), n));
-    const sLONG shown = GetDialogTextElement(record, VString("MOV_C_arrMovingType"), n).GetLong();
+    // Each page reads back what it shows: the check boxes on page 1, actions and names on page 2.
+    if (fPage == 1) {
+      row.handled = handled.Boolean(n);
+      continue;
+    }
+    const sLONG shown = moving.Long(n);
     const sLONG count = sLONG(GetActionList(*row.object).size());
     if (shown >= 1 && shown <= count) row.shown = shown;
     row.alternate = GetDialogTextElement(record, VString("MOV_C_arrAlternateObjects"), n);
@@ -444,15 +467,18 @@ void VDBMoverDelegate::ReadRows(VQzDialog& dialog) {
 
 std::vector<size_t> VDBMoverDelegate::SelectedRows(VQzDialog& dialog, const char* listBox) {
   std::vector<size_t> out;
-  DialQzRec* record = dialog.GetRecord();
-  for (size_t i = 0; record && i < fRows.size(); ++i)
-    if (TextIsTrue(GetDialogTextElement(record, VString(listBox), sLONG(i + 1)))) out.push_back(i);
+  const StDialogArray selection(dialog.GetRecord(), listBox);
+  for (size_t i = 0; i < fRows.size(); ++i)
+    if (selection.Boolean(sLONG(i + 1))) out.push_back(i);
   return out;
 }
 
 void VDBMoverDelegate::DialogCreated(VQzDialog* dialog) {
   fDialog = dialog;
   CollectTargetNames();
+  // Filled before the window shows, so its first drawing has the rows and the message.
+  ShowPage(1);
+  WriteRows(*dialog);
 }
 
 void VDBMoverDelegate::DialogOpened(VQzDialog* dialog) {
@@ -506,11 +532,9 @@ void VDBMoverDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& na
   } else if (n == "btn_C_Previous") {
     ApplyHandled();
     ShowPage(1);
-    dialog->GotoPage(1);
   } else if (n == "btn_C_Next") {
     ApplyHandled();
     ShowPage(2);
-    dialog->GotoPage(2);
   } else {
     ApplyHandled();
   }

@@ -15,7 +15,7 @@
 
 using namespace nexa;
 
-const char* const kMoverSettingsPath = "com.qz.deskrun/general/mover";
+const char* const kMoverSettingsPath = "general/mover";
 
 namespace {
 

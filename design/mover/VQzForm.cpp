@@ -309,7 +309,7 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
     const sLONG source = dependency->fSourceID;
     dependency->fDatabase = target;
     dependency->Import(target, true, false);
-    if (IsMoveLogOpen() && (dependency->IsList() || dependency->IsMethod())) WriteMoveLogLine(*dependency, &source, nullptr);
+    if (IsMoveLogOpen() && dependency->IsList()) WriteMoveLogLine(*dependency, &source, nullptr);
     if (dependency->fID == source) continue;
     ForEachLayoutObject(*document, [&](LayoutObject& object) {
       if (dependency->IsMethod() && object.GetObjectMethodID() == source) {

@@ -1,11 +1,15 @@
 #include "platform/fenestra/VWindowServerScrap.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace nexa {
 
 namespace {
 constexpr const char* kTextMime = "text/plain;charset=utf-8";
+// Kinds of design objects ("com.qz.private-editor-form"...) and the MIME types that carry them.
+constexpr const char* kPrivateObjectPrefix = "com.qz.private-";
+constexpr const char* kPrivateMimePrefix = "application/x-";
 }
 
 VWindowServerScrap::VWindowServerScrap() = default;
@@ -14,11 +18,19 @@ VWindowServerScrap::~VWindowServerScrap() = default;
 std::string VWindowServerScrap::MimeTypeOfKind(ScrapKind kind) {
   if (kind == kScrapCodeText) return kTextMime;
   VString identifier;
-  return VScrapKindManager::Get()->GetIdentifier(kind, identifier) ? identifier.ToUTF8() : std::string();
+  if (!VScrapKindManager::Get()->GetIdentifier(kind, identifier)) return std::string();
+  std::string name = identifier.ToUTF8();
+  // The design objects another program can paste are offered under MIME types of their own, so
+  // they show among the clipboard's targets.
+  if (name.rfind(kPrivateObjectPrefix, 0) == 0) return kPrivateMimePrefix + name;
+  return name;
 }
 
 ScrapKind VWindowServerScrap::KindOfMimeType(const std::string& mimeType) {
   if (mimeType == kTextMime) return kScrapCodeText;
+  const size_t prefix = std::strlen(kPrivateMimePrefix);
+  if (mimeType.rfind(kPrivateMimePrefix, 0) == 0 && mimeType.compare(prefix, std::strlen(kPrivateObjectPrefix), kPrivateObjectPrefix) == 0)
+    return VScrapKindManager::Get()->GetCode(VString(mimeType.substr(prefix).c_str()));
   return VScrapKindManager::Get()->GetCode(VString(mimeType.c_str()));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The public scrap on the window server's clipboard (the X CLIPBOARD selection under X11):
 // what the program puts there other programs can paste, and the reverse. Kinds travel as MIME
-// types: text as "text/plain;charset=utf-8", other kinds under their identifier.
+// types: text as "text/plain;charset=utf-8", design objects ("com.qz.private-...") as
+// "application/x-" and their identifier, other kinds under their identifier.
 #include "platform/fenestra/VScrap.h"
 #include "platform/winsys/WindowServer.h"
 

@@ -21,6 +21,7 @@
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VWindowServerScrap.h"
 #include "platform/fundus/VValueBag.h"
 #include "ui/VMenuList.h"
 
@@ -52,6 +53,20 @@ TEST(MoverNames, ATakenNameCountsUpItsTrailingNumber) {
       {"Name00", 31, {"Name00"}, "Name0001"},  // a run of zeros is part of the base
   };
   for (const Case& c : cases) EXPECT_EQ(Unique(c.name, c.maximum, c.taken), c.expected) << c.name;
+}
+
+TEST(MoverScrap, DesignObjectsTravelUnderMimeTypesOfTheirOwn) {
+  VScrapKindManager* kinds = VScrapKindManager::Get();
+  for (const char* suffix : {kMoverKindForm, kMoverBagFlavour, kMoverKindProjectMethod}) {
+    const ScrapKind code = kinds->GetCode(MoverIdentifier(suffix));
+    const std::string mime = VWindowServerScrap::MimeTypeOfKind(code);
+    EXPECT_EQ(mime, "application/x-com.qz." + std::string(suffix));
+    EXPECT_EQ(VWindowServerScrap::KindOfMimeType(mime), code);
+  }
+  // Other kinds keep their identifier.
+  const ScrapKind row = kinds->GetCode(VString("com.qz.tree-row"));
+  EXPECT_EQ(VWindowServerScrap::MimeTypeOfKind(row), "com.qz.tree-row");
+  EXPECT_EQ(VWindowServerScrap::KindOfMimeType("com.qz.tree-row"), row);
 }
 
 TEST(MoverPrefs, FreshSettingsCopyEverythingButTablesAndShowNoDialog) {

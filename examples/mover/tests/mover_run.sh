@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Builds the mover sample's two databases and plays their event scripts in the design mode's
+# explorer. Headless and under X11: the source duplicates its form Entry, which gives Entry1 with
+# an object method of its own and no dialog. Under X11 (scripts/with-xvfb) two programs then run
+# at once: the source copies Entry to the X clipboard, the target, which has an Entry, pastes it;
+# the mover dialog shows the conflict, the copy is accepted as Entry1 with its object method,
+# and the move is logged in DBMoverLog.txt beside the target.
+#   mover_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder mover)
+trap 'rm -rf "$work"' EXIT
+
+# The forms of a structure as source files, one a line.
+forms_of() {  # STRUCTURE FOLDER
+  rm -rf "$2" && "$qzbuild" --write-forms "$1" "$2" >/dev/null && (cd "$2" && find . -type f | sort)
+}
+
+run() {  # MODE FOLDER
+  rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
+  "$qzbuild" "$sample/source" "$work/$2.app/Source.QZB" >/dev/null
+  play_events "$1" "$2" duplicate.events '' "$work/$2.app/Source.QZB" "$work/$2.app/Source.QZD" --design
+  expect_snapshots "$2" menu duplicated
+  local forms
+  forms=$(forms_of "$work/$2.app/Source.QZB" "$work/$2.forms")
+  [ "$forms" = "./forms/Entry.bGreet.txt
+./forms/Entry.json
+./forms/Entry1.bGreet.txt
+./forms/Entry1.json" ] || { echo "the $1 duplicate left the forms:"; echo "$forms"; exit 1; }
+  cmp -s "$work/$2.forms/forms/Entry.bGreet.txt" "$work/$2.forms/forms/Entry1.bGreet.txt" ||
+    { echo "the $1 duplicate's object method differs"; exit 1; }
+}
+
+two_programs() {
+  local folder=$work/pair
+  rm -rf "$folder" && mkdir -p "$folder/snapshots"
+  "$qzbuild" "$sample/source" "$folder/Source.QZB" >/dev/null
+  "$qzbuild" "$sample/target" "$folder/Target.QZB" >/dev/null
+  # Moves are logged: the program's settings say so.
+  mkdir -p "$XDG_CONFIG_HOME/Qz"
+  echo '<preferences><general><mover log="true"/></general></preferences>' >"$XDG_CONFIG_HOME/Qz/Qz.QzPreferences"
+  "$qzdeskrun" --display=x11 --design --events "$sample/tests/copy.events" --snapshots "$folder/snapshots" \
+    "$folder/Source.QZB" --data "$folder/Source.QZD" >"$folder/copy.out" 2>"$folder/copy.err" &
+  local source_pid=$!
+  for _ in $(seq 1 600); do
+    [ -s "$folder/snapshots/copied.png" ] && break
+    kill -0 "$source_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  [ -s "$folder/snapshots/copied.png" ] || { echo "the source did not copy:"; cat "$folder/copy.out" "$folder/copy.err"; exit 1; }
+  "$qzdeskrun" --display=x11 --design --events "$sample/tests/paste.events" --snapshots "$folder/snapshots" \
+    "$folder/Target.QZB" --data "$folder/Target.QZD" >"$folder/paste.out" 2>"$folder/paste.err" ||
+    { echo "the target's paste failed:"; cat "$folder/paste.out" "$folder/paste.err"; exit 1; }
+  wait "$source_pid" || { echo "the source's run failed:"; cat "$folder/copy.out" "$folder/copy.err"; exit 1; }
+  rm -f "$XDG_CONFIG_HOME/Qz/Qz.QzPreferences"
+  [ -s "$folder/snapshots/conflict.png" ] && [ -s "$folder/snapshots/actions.png" ] ||
+    { echo "the target showed no mover dialog"; ls "$folder/snapshots"; exit 1; }
+  local forms
+  forms=$(forms_of "$folder/Target.QZB" "$folder/forms")
+  [ "$forms" = "./forms/Entry.json
+./forms/Entry1.bGreet.txt
+./forms/Entry1.json" ] || { echo "the paste left the target's forms:"; echo "$forms"; exit 1; }
+  grep -q 'Hello from the copied form' "$folder/forms/forms/Entry1.bGreet.txt" || { echo "the pasted object method lost its text"; exit 1; }
+  local log="$folder/Logs/DBMoverLog.txt"
+  [ -s "$log" ] || { echo "the move wrote no log"; ls "$folder"; exit 1; }
+  grep -q "Object: Entry1 Kind : com.qz.private-editor-form ActionType : Copy" "$log" &&
+    grep -q "Object has been renamed - Name was: Entry" "$log" || { echo "the move log reads:"; cat "$log"; exit 1; }
+  echo "two programs: pasted"
+}
+
+if play_headless_and_x11; then
+  two_programs
+fi
