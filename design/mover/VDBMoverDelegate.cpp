@@ -16,6 +16,7 @@
 #include "lists/VEnumManager.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fundus/VValueBag.h"
+#include "resources/VPictureLibrary.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -131,6 +132,8 @@ void VDBMoverDelegate::CollectTargetNames() {
     info->GetName(name);
     AddSorted(fListNames, name);
   }
+  if (VPictureLibrary* library = GetMoverPictureLibrary(fTarget))
+    for (const auto& [number, name] : library->GetPictures()) AddSorted(fPictureNames, name);
   for (sLONG n = GetNextTableNumber(fTarget, 0); n != 0; n = GetNextTableNumber(fTarget, n)) {
     VDBQzTableProxy* proxy = GetDatabaseTableProxy(fTarget, n);
     if (!proxy || proxy->IsTrashed()) continue;

@@ -6,6 +6,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/EditableObject.h"
+#include "design/ImageObject.h"
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/VLayoutDocument.h"
@@ -13,6 +14,7 @@
 #include "design/mover/VDBMover.h"
 #include "design/mover/VDBMoverPrefs.h"
 #include "design/mover/VQzList.h"
+#include "design/mover/VQzPict.h"
 #include "design/mover/VQzTable.h"
 #include "forms/records/VFormList.h"
 #include "platform/fundus/VPtrStream.h"
@@ -148,6 +150,8 @@ bool VQzForm::HasDependencies() {
     if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && GetMoverWithDependencies() &&
                                                                   editable->GetChoiceListID() >= 1)
       found = true;
+    if (GetMoverWithDependencies() && object.GetObjectType() == kObjectLibraryPicture)
+      if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber > 0) found = true;
   });
   document->Release();
   return found;
@@ -168,6 +172,9 @@ void VQzForm::CollectDependencies() {
     if (!GetMoverWithDependencies()) return;
     if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() >= 1)
       add(new VQzList(fDatabase, editable->GetChoiceListID()));
+    if (object.GetObjectType() == kObjectLibraryPicture)
+      if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber > 0)
+        add(new VQzPict(fDatabase, image->pictureNumber, 5));
   });
   document->Release();
 }
@@ -319,6 +326,14 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
       if (dependency->IsList())
         if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() == source) {
           editable->SetChoiceListID(dependency->fID);
+          changed = true;
+        }
+      if (dependency->IsPicture() && object.GetObjectType() == kObjectLibraryPicture)
+        if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber == source) {
+          image->SetPictureNumber(sWORD(dependency->fID));
+          // The object also names its picture: the copy's name when the picture was renamed.
+          if (!image->isFileReference && image->referenceText.EqualToString(dependency->fSourceName, false))
+            image->referenceText = dependency->fName;
           changed = true;
         }
     });

@@ -2,6 +2,9 @@
 
 #include "database/VQzDatabase.h"
 #include "lists/VEnumManager.h"
+#include "design/mover/VDBMover.h"
+#include "design/mover/VDBMoverPrefs.h"
+#include "design/mover/VQzPict.h"
 #include "lists/VTree.h"
 #include "platform/fundus/VValueBag.h"
 
@@ -33,7 +36,80 @@ std::unique_ptr<MoverData> VQzList::ExportData() {
   return BagToData(bag);
 }
 
-bool VQzList::Import(VQzDatabase* target, bool, bool) {
+namespace {
+
+template <typename F>
+void ForEachItem(const VTree* tree, F f, int depth = 0) {
+  if (!tree || depth > 64) return;
+  VTreeItemIterator it(tree);
+  while (VTreeItem* item = it.Next()) {
+    f(*item);
+    ForEachItem(item->GetSubList(), f, depth + 1);
+  }
+}
+
+VRefPtr<VTree> LoadTree(VQzDatabase* database, sLONG id) {
+  VEnumManager_resource* manager = database ? GetDatabaseEnumManager(database) : nullptr;
+  return VRefPtr<VTree>::Adopt(manager && id > 0 ? manager->LoadList(id) : nullptr);
+}
+
+}  // namespace
+
+bool TreeUsesPictures(const VTree* tree) {
+  bool found = false;
+  ForEachItem(tree, [&found](VTreeItem& item) { found |= item.GetIconRef() != 0; });
+  return found;
+}
+
+void CollectTreePictures(VQzObject& owner, VQzDatabase* database, const VTree* tree) {
+  ForEachItem(tree, [&](VTreeItem& item) {
+    const sLONG r = item.GetIconRef();
+    if (r <= 0) return;
+    if (r > kLibraryPictureReference) owner.AddCollected(new VQzPict(database, r - kLibraryPictureReference, 5));
+    else owner.AddCollected(new VQzPict(database, r, sWORD(r > 65536 ? 3 : 4)));
+  });
+}
+
+bool RewriteTreePictureReferences(VTree* tree, const VQzObject& picture, sLONG oldReference) {
+  bool changed = false;
+  ForEachItem(tree, [&](VTreeItem& item) {
+    if (item.GetIconRef() != oldReference) return;
+    item.SetIconRef(picture.fID + kLibraryPictureReference, true);
+    changed = true;
+  });
+  return changed;
+}
+
+bool VQzList::HasDependencies() {
+  if (!GetMoverWithDependencies()) return false;
+  return TreeUsesPictures(LoadTree(fDatabase, fID).Get());
+}
+
+void VQzList::CollectDependencies() {
+  MakeDependencies(true);
+  VRefPtr<VTree> tree = LoadTree(fDatabase, fID);
+  if (tree) CollectTreePictures(*this, fDatabase, tree.Get());
+}
+
+void VQzList::ImportDependencies(VQzDatabase* target) {
+  if (!fDependencies || !target) return;
+  VRefPtr<VTree> tree = LoadTree(target, fID);
+  if (!tree) return;
+  bool changed = false;
+  for (VQzObject* dependency : *fDependencies) {
+    if (!dependency || !dependency->IsPicture()) continue;
+    const auto& picture = static_cast<const VQzPict&>(*dependency);
+    const sLONG old = dependency->fSourceID;
+    dependency->fDatabase = target;
+    if (!dependency->Import(target, true, false) || picture.fPictureKind != 5 || dependency->fID == old) continue;
+    changed |= RewriteTreePictureReferences(tree.Get(), *dependency, old + kLibraryPictureReference);
+    if (IsMoveLogOpen()) WriteMoveLogLine(*dependency, &old, nullptr);
+  }
+  if (changed)
+    if (VEnumManager_resource* manager = GetDatabaseEnumManager(target)) manager->UpdateList(tree.Get(), fID, manager);
+}
+
+bool VQzList::Import(VQzDatabase* target, bool withDependencies, bool) {
   if (fAction == kMoverSkip) return false;
   if (!target) target = fDatabase;
   if (fImported || !target || !fData) return fImported;
@@ -53,6 +129,7 @@ bool VQzList::Import(VQzDatabase* target, bool, bool) {
     fID = id;
     fDatabase = target;
     fImported = true;
+    if (withDependencies && fDependencies) ImportDependencies(target);
   }
   return fImported;
 }

@@ -10,8 +10,21 @@ class VQzList : public VQzObject {
   bool ExistsIn(VQzDatabase* database) override;
   bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool CanHaveDependencies() override { return true; }
+  bool HasDependencies() override;
+  void CollectDependencies() override;
+  void ImportDependencies(VQzDatabase* target) override;
   bool IsList() const override { return true; }
 };
+
+class VTree;
+// Item picture references: up to 65536 an icon resource, to 131072 a picture resource, above a
+// picture of the library (the reference less 131072).
+constexpr nexa::sLONG kLibraryPictureReference = 131072;
+bool TreeUsesPictures(const VTree* tree);
+void CollectTreePictures(VQzObject& owner, VQzDatabase* database, const VTree* tree);
+// Items that show the picture of the old reference show the picture object's (library) number;
+// whether one changed.
+bool RewriteTreePictureReferences(VTree* tree, const VQzObject& picture, nexa::sLONG oldReference);
 
 // Menu bars travel by name only for now: the store of menu bars gives no bag form to copy.
 class VQzMBar : public VQzObject {

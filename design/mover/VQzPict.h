@@ -1,25 +1,26 @@
 #pragma once
-// A picture a form uses: of the picture library, a legacy picture resource, or a file of the
-// Resources folder. It travels by reference: the target's picture of that name is used.
-#include "design/mover/VQzFilter.h"
+// A picture a form or a list uses: of the picture library (kind 5), a legacy picture resource
+// (3), an icon resource (4), or a file of the Resources folder (1). Library pictures arrive in
+// the target's library, under their own number when it is free there; the other kinds travel by
+// reference and keep what they name.
+#include "design/mover/VQzObject.h"
 
-class VQzPict : public VQzNamedToolboxObject {
+class VPictureLibrary;
+
+class VQzPict : public VQzObject {
  public:
-  VQzPict(VQzDatabase* database, nexa::sLONG number, nexa::sWORD pictureKind)
-      : VQzNamedToolboxObject(database, number, kMoverKindPicture), fPictureKind(pictureKind) {}
-  VQzPict(VQzDatabase* database, const nexa::VString& path)
-      : VQzNamedToolboxObject(database, -1, kMoverKindPictureFile), fPictureKind(1) {
-    fName = path;
-  }
-  nexa::VError SaveToBag(nexa::VValueBag& bag) override {
-    fAttributes = nexa::uLONG(nexa::uWORD(fPictureKind));
-    return VQzObject::SaveToBag(bag);
-  }
-  void LoadFromBag(const nexa::VValueBag& bag) override {
-    VQzObject::LoadFromBag(bag);
-    fPictureKind = nexa::sWORD(fAttributes & 0xFFFF);
-  }
+  VQzPict(VQzDatabase* database, nexa::sLONG number, nexa::sWORD pictureKind);
+  VQzPict(VQzDatabase* database, const nexa::VString& path);
+  nexa::VError SaveToBag(nexa::VValueBag& bag) override;
+  void LoadFromBag(const nexa::VValueBag& bag) override;
+  std::unique_ptr<MoverData> ExportData() override;
+  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool ExistsIn(VQzDatabase* database) override;
+  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool IsPicture() const override { return true; }
 
   nexa::sWORD fPictureKind = 5;
 };
+
+// The picture library of a database; null without one.
+VPictureLibrary* GetMoverPictureLibrary(VQzDatabase* database);

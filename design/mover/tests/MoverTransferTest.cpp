@@ -15,6 +15,11 @@
 #include "forms/records/VFormList.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
+#include "design/ImageObject.h"
+#include "design/mover/VQzPict.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPictureData.h"
+#include "resources/VPictureLibrary.h"
 #include "platform/fenestra/VScrap.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
@@ -84,6 +89,34 @@ sLONG CountLists(VQzDatabase* database) {
   VEnumIterator it(database);
   while (it.Next()) ++count;
   return count;
+}
+
+VPicture Square(const VColor& color) {
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(8, 8));
+  gc->SetFillColor(color);
+  gc->FillRect(VRect(0, 0, 8, 8));
+  gc->Flush();
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+  return VPicture(data.Get());
+}
+
+void AddPicture(VQzDatabase* database, sLONG number, const char* name) {
+  VPictureLibrary* library = GetMoverPictureLibrary(database);
+  ASSERT_TRUE(library);
+  ASSERT_EQ(library->SetPicture(number, VString(name), Square(VColor(0, 0, 255)), 0), VE_OK);
+}
+
+// The number of the first library picture object of the form (-1 when none).
+sLONG PictureOf(VQzDatabase* database, sLONG key) {
+  std::vector<uBYTE> bytes;
+  if (!database->GetPseudoResourceManager()->GetResource(kResType_Form, key, bytes)) return -3;
+  auto* document = new VLayoutDocument(nullptr, key, key, database);
+  document->LoadFromBytes(bytes, 0);
+  sLONG found = -1;
+  for (LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true); it.GetCurrent() && found == -1; it.Advance())
+    if (auto* image = dynamic_cast<LibraryImageObject*>(it.GetCurrent())) found = image->pictureNumber;
+  document->Release();
+  return found;
 }
 
 class MoverTransfer : public ::testing::Test {
@@ -189,6 +222,49 @@ TEST_F(MoverTransfer, ACancelledDialogLeavesTheTargetUnchangedAndIsTakenOnce) {
   EXPECT_EQ(Db(target)->GetProjectFormList()->CountForms(), forms);
   EXPECT_TRUE(TakeCancelledFlag());
   EXPECT_FALSE(TakeCancelledFlag());
+}
+
+TEST_F(MoverTransfer, ALibraryPictureCopiedUnderANewNumberIsShownByTheFormAndTheList) {
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+                     {"class": "libraryPicture", "name": "pLogo", "rect": [10, 10, 40, 40], "number": 12},
+                     {"class": "popupMenu", "name": "pColor", "rect": [50, 10, 70, 120], "variable": "pColor"}]}]})"}},
+                 [](VQzDatabase* database) {
+                   AddPicture(database, 12, "Logo");
+                   auto tree = VRefPtr<VTree>::Adopt(new VTree(database));
+                   tree->AppendItem(VString("Red"), 1);
+                   VTreeItemIterator(tree.Get()).Next()->SetIconRef(12 + 131072, false);
+                   sLONG id = 0;
+                   GetDatabaseEnumManager(database)->SaveList(tree.Get(), VString("Colors"), nullptr, &id);
+                   ChoiceListOf(database, FormKey(database, "Entry"), id);
+                 },
+                 {{kMoverKindForm, "Entry"}});
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  AddPicture(db, 12, "Other");
+  AddPicture(db, 39, "Last");
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  VPictureLibrary* library = GetMoverPictureLibrary(db);
+  sLONG copied = 0;
+  ASSERT_TRUE(library->FindPictureByName(VString("Logo"), copied));
+  EXPECT_NE(copied, 12);
+  EXPECT_NE(copied, 39);
+  VString other;
+  ASSERT_TRUE(library->GetPictureName(12, other));
+  EXPECT_EQ(other.ToUTF8(), "Other");  // the target's own picture 12 is untouched
+  const sLONG entry = FormKey(db, "Entry");
+  ASSERT_GT(entry, 0);
+  EXPECT_EQ(PictureOf(db, entry), copied);
+  sLONG list = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &list));
+  auto tree = VRefPtr<VTree>::Adopt(GetDatabaseEnumManager(db)->LoadList(list));
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(VTreeItemIterator(tree.Get()).Next()->GetIconRef(), copied + 131072);
 }
 
 }  // namespace
