@@ -259,7 +259,10 @@ VQzObject* FindInTree(const VQzObjectList& list, const VString& kind, const VStr
 bool AnyExistsIn(VQzDatabase* database, const VQzObjectList& list) {
   for (VQzObject* object : list) {
     if (!object) continue;
-    if (object->ExistsIn(database)) return true;
+    // Methods, triggers and fields are always copied under numbers of the target's (or found by
+    // name): a number they share with the target is no conflict to ask about.
+    const bool asked = !object->IsMethod() && !object->IsTrigger() && !object->IsField();
+    if (asked && object->ExistsIn(database)) return true;
     if (object->CanHaveDependencies() && object->GetDependencies() && AnyExistsIn(database, *object->GetDependencies()))
       return true;
   }

@@ -17,6 +17,10 @@
 #include "lists/VTree.h"
 #include "design/ImageObject.h"
 #include "design/mover/VQzPict.h"
+#include "design/mover/VQzTable.h"
+#include "design/mover/VAbstractQzMethod.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData.h"
 #include "resources/VPictureLibrary.h"
@@ -49,8 +53,13 @@ std::string Form(const char* name, int value) {
 
 VQzDatabase* Db(DatabaseCommandRunner& runner) { return reinterpret_cast<VQzDatabase*>(runner.Database()); }
 
+// A project form's key, else a table form's.
 sLONG FormKey(VQzDatabase* database, const char* name) {
-  return database->GetProjectFormList()->GetEntryValueByName(VString(name));
+  if (sLONG key = database->GetProjectFormList()->GetEntryValueByName(VString(name)); key > 0) return key;
+  for (sLONG n = GetNextTableNumber(database, 0); n != 0; n = GetNextTableNumber(database, n))
+    if (VFormList* list = database->GetTableFormList(GetDatabaseTableProxy(database, n)))
+      if (sLONG key = list->GetEntryValueByName(VString(name)); key > 0) return key;
+  return 0;
 }
 
 // Every editable object of the form takes the choice list, or answers the first one's.
@@ -265,6 +274,35 @@ TEST_F(MoverTransfer, ALibraryPictureCopiedUnderANewNumberIsShownByTheFormAndThe
   auto tree = VRefPtr<VTree>::Adopt(GetDatabaseEnumManager(db)->LoadList(list));
   ASSERT_TRUE(tree);
   EXPECT_EQ(VTreeItemIterator(tree.Get()).Next()->GetIconRef(), copied + 131072);
+}
+
+TEST_F(MoverTransfer, ATableFormBringsItsTableAndTriggerBeforeTheForm) {
+  CopyFromSource({{"tables/Customers/forms/Card.json", R"({"name": "Card", "pages": [{"objects": []}]})"},
+                  {"tables/Customers/trigger.txt", "vTriggered:=1"}},
+                 [](VQzDatabase*) {},
+                 {{kMoverKindForm, "Card"}});
+  DatabaseCommandRunner target(R"(<base name="Empty" uuid="5A1E0C0DE000000000000000000A0118">
+    <table name="Other"><field name="Note" type="10" limiting_length="20"/></table></base>)",
+                               {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  // Nothing conflicts: no dialog; the table is copied as every object is (action 2).
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList&, const VValueBag&) { return false; });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  const sLONG customers = FindMoverTable(db, VString("Customers"));
+  ASSERT_GT(customers, 0);
+  VDBQzTableProxy* proxy = GetDatabaseTableProxy(db, customers);
+  ASSERT_TRUE(proxy);
+  VString field;
+  GetFieldName(proxy, 2, field);
+  EXPECT_EQ(field.ToUTF8(), "Name");
+  VFormList* forms = db->GetTableFormList(proxy);
+  ASSERT_TRUE(forms);
+  EXPECT_GT(forms->GetEntryValueByName(VString("Card")), 0);
+  const sLONG trigger = db->GetApplicationDatabase()->GetTriggerMethodId(proxy);
+  EXPECT_GT(trigger, 0);
+  EXPECT_TRUE(MoverHasMethodCode(db, trigger));
 }
 
 }  // namespace
