@@ -18,6 +18,9 @@
 #include "design/ImageObject.h"
 #include "design/mover/VQzPict.h"
 #include "design/mover/VQzTable.h"
+#include "design/mover/VQzSTRSharp.h"
+#include "resources/VLegacyResourceFile.h"
+#include "resources/VResourceChain.h"
 #include "design/mover/VAbstractQzMethod.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
@@ -303,6 +306,46 @@ TEST_F(MoverTransfer, ATableFormBringsItsTableAndTriggerBeforeTheForm) {
   const sLONG trigger = db->GetApplicationDatabase()->GetTriggerMethodId(proxy);
   EXPECT_GT(trigger, 0);
   EXPECT_TRUE(MoverHasMethodCode(db, trigger));
+}
+
+std::vector<uBYTE> StringListOf(VQzDatabase* database, sLONG id) {
+  std::vector<uBYTE> bytes;
+  const sWORD ref = OpenStructureResourceFile(database, false);
+  if (VLegacyResourceFile* file = ref == -1 ? nullptr : VLegacyResourceFile::FromRefNum(ref))
+    file->GetResource(kResType_StringList, id, bytes);
+  return bytes;
+}
+
+TEST_F(MoverTransfer, AStringListWhoseNumberIsTakenArrivesUnderANewOneAndIsWrittenOnce) {
+  scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  {
+    DatabaseCommandRunner source(kSource, {{"methods/Other.txt", "vX:=1"}});
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    InitMover(Db(source));
+    sLONG id = 20000;
+    ASSERT_TRUE(WriteStringList(Db(source), id, {VString("One"), VString(std::string(300, 'x').c_str())}, true));
+    ASSERT_EQ(id, 20000);
+    CopyObjectsToScrap(MoverIdentifier(kMoverKindStrings), Db(source), {20000}, scrap.Get());
+    ReleaseMover();
+  }
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  sLONG taken = 20000;
+  ASSERT_TRUE(WriteStringList(db, taken, {}, true));
+  EXPECT_EQ(StringListOf(db, 20000), (std::vector<uBYTE>{0, 0}));  // an empty list: its count alone
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  const std::vector<uBYTE> copied = StringListOf(db, 20001);
+  ASSERT_EQ(copied.size(), 2u + 4u + 256u);  // the count, "One", and 255 bytes of the long string
+  EXPECT_EQ(copied[1], 2);
+  EXPECT_EQ(copied[6], 255);
+  EXPECT_EQ(StringListOf(db, 20000), (std::vector<uBYTE>{0, 0}));  // the target's own stays
+  EXPECT_TRUE(StringListOf(db, 20002).empty());
 }
 
 }  // namespace
