@@ -20,6 +20,8 @@
 #include "forms/VFormList.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VQzTokens.h"
+#include "lists/VEnumManager.h"
+#include "lists/VTree.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindowServerScrap.h"
 #include "platform/fundus/VValueBag.h"
@@ -211,6 +213,26 @@ TEST_F(Mover, ADuplicatedFormGetsANewNameAndItsOwnObjectMethod) {
   const sLONG copiedMethod = duplicate.GetDependencies()->GetAt(0)->fID;
   EXPECT_NE(copiedMethod, objectMethod);
   EXPECT_TRUE(Database()->LoadMethodTokens(copiedMethod, nullptr));
+}
+
+TEST_F(Mover, ADuplicatedChoiceListTakesTheNextFreeNumberOfItsName) {
+  VEnumManager_resource* lists = GetDatabaseEnumManager(Database());
+  ASSERT_TRUE(lists);
+  sLONG colors2 = 0;
+  for (const char* name : {"Colors2", "Colors3"}) {
+    auto tree = VRefPtr<VTree>::Adopt(new VTree(Database()));
+    tree->AppendItem(VString("Red"), 1);
+    sLONG id = 0;
+    lists->SaveList(tree.Get(), VString(name), nullptr, &id);
+    if (!colors2) colors2 = id;
+  }
+  DuplicateObject(MoverIdentifier(kMoverKindList), Database(), colors2);
+  sLONG copy = 0;
+  ASSERT_TRUE(lists->FindIdByName(VString("Colors4"), &copy));
+  EXPECT_NE(copy, colors2);
+  auto tree = VRefPtr<VTree>::Adopt(lists->LoadList(copy));
+  ASSERT_TRUE(tree);
+  EXPECT_EQ(tree->GetItemCount(), 1);
 }
 
 TEST_F(Mover, AHeaderOfANewerMajorVersionIsIgnored) {
