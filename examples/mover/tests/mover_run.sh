@@ -4,7 +4,8 @@
 # an object method of its own and no dialog. Under X11 (scripts/with-xvfb) two programs then run
 # at once: the source copies Entry to the X clipboard, the target, which has an Entry, pastes it;
 # the mover dialog shows the conflict, the copy is accepted as Entry1 with its object method,
-# and the move is logged in DBMoverLog.txt beside the target.
+# and the move is logged in DBMoverLog.txt beside the target; the target then runs Entry1, whose
+# button greets through its copied object method.
 #   mover_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -66,6 +67,11 @@ two_programs() {
   [ -s "$log" ] || { echo "the move wrote no log"; ls "$folder"; exit 1; }
   grep -q "Object: Entry1 Kind : com.qz.private-editor-form ActionType : Copy" "$log" &&
     grep -q "Object has been renamed - Name was: Entry" "$log" || { echo "the move log reads:"; cat "$log"; exit 1; }
+  # The target then runs the pasted form.
+  local greeted
+  greeted=$("$qzdeskrun" --display=x11 --execute-method --events "$sample/tests/run.events" --snapshots "$folder/snapshots" \
+    "$folder/Target.QZB" --data "$folder/Target.QZD" 2>"$folder/run.err") || { echo "the target's run failed:"; cat "$folder/run.err"; exit 1; }
+  [ "$greeted" = "Hello from the copied form" ] || { echo "the target's run printed:"; echo "$greeted"; cat "$folder/run.err"; exit 1; }
   echo "two programs: pasted"
 }
 
