@@ -1,7 +1,7 @@
 #pragma once
 // Entry filters and display formats, style sheets and help tips: toolbox objects that forms
-// refer to by number or by name. They travel by name: the target's object of that name is used
-// (their stores take no copies from the mover yet).
+// refer to by number or by name. Filters and formats are copied into the target's store; style
+// sheets and tips travel by name (the target's object of that name is used).
 #include "design/mover/VQzObject.h"
 
 class VQzNamedToolboxObject : public VQzObject {
@@ -16,10 +16,14 @@ class VQzNamedToolboxObject : public VQzObject {
   }
 };
 
+// Filters and formats are one store of named entries ("|name" where a form uses them).
 class VQzFilter : public VQzNamedToolboxObject {
  public:
-  VQzFilter(VQzDatabase* database, nexa::sLONG id, const char* kindSuffix)
-      : VQzNamedToolboxObject(database, id, kindSuffix) {}
+  VQzFilter(VQzDatabase* database, nexa::sLONG id, const char* kindSuffix);
+  std::unique_ptr<MoverData> ExportData() override;
+  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool ExistsIn(VQzDatabase* database) override;
+  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool IsFilter() const override { return true; }
 };
 

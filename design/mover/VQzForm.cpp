@@ -13,9 +13,11 @@
 #include "design/mover/VAbstractQzMethod.h"
 #include "design/mover/VDBMover.h"
 #include "design/mover/VDBMoverPrefs.h"
+#include "design/mover/VQzFilter.h"
 #include "design/mover/VQzList.h"
 #include "design/mover/VQzPict.h"
 #include "design/mover/VQzTable.h"
+#include "forms/VFilterManager_resource.h"
 #include "forms/records/VFormList.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
@@ -32,6 +34,13 @@ constexpr sLONG kMaxFormName = 31;
 sLONG ReadBig(const uBYTE* at) { return sLONG(uLONG(at[0]) << 24 | uLONG(at[1]) << 16 | uLONG(at[2]) << 8 | at[3]); }
 void WriteBig(uBYTE* at, sLONG v) {
   for (int i = 0; i < 4; ++i) at[i] = uBYTE(uLONG(v) >> (24 - 8 * i));
+}
+
+// How a form names an entry of the filters and formats store.
+VString Piped(const VString& name) {
+  VString out("|");
+  out.AppendString(name);
+  return out;
 }
 
 VFormList* FormListOf(VQzDatabase* database, sLONG table) {
@@ -152,6 +161,11 @@ bool VQzForm::HasDependencies() {
       found = true;
     if (GetMoverWithDependencies() && object.GetObjectType() == kObjectLibraryPicture)
       if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber > 0) found = true;
+    if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && GetMoverWithDependencies()) {
+      VString filter;
+      if (editable->GetEntryFilter(filter) && !filter.IsEmpty()) found = true;
+      if (!editable->GetFormatString().IsEmpty()) found = true;
+    }
   });
   document->Release();
   return found;
@@ -172,6 +186,17 @@ void VQzForm::CollectDependencies() {
     if (!GetMoverWithDependencies()) return;
     if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() >= 1)
       add(new VQzList(fDatabase, editable->GetChoiceListID()));
+    if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
+      VFilterManager_resource* filters = fDatabase ? fDatabase->GetFilterManager() : nullptr;
+      VString text;
+      if (filters && editable->GetEntryFilter(text) && text.GetLength() > 1 && text[0] == u'|')
+        if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
+          add(new VQzFilter(fDatabase, index, kMoverKindFilter));
+      text = editable->GetFormatString();
+      if (filters && text.GetLength() > 1 && text[0] == u'|')
+        if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
+          add(new VQzFormat(fDatabase, index));
+    }
     if (object.GetObjectType() == kObjectLibraryPicture)
       if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber > 0)
         add(new VQzPict(fDatabase, image->pictureNumber, 5));
@@ -317,7 +342,7 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
     dependency->fDatabase = target;
     dependency->Import(target, true, false);
     if (IsMoveLogOpen() && dependency->IsList()) WriteMoveLogLine(*dependency, &source, nullptr);
-    if (dependency->fID == source) continue;
+    if (dependency->fID == source && dependency->fName == dependency->fSourceName) continue;
     ForEachLayoutObject(*document, [&](LayoutObject& object) {
       if (dependency->IsMethod() && object.GetObjectMethodID() == source) {
         object.SetObjectMethodID(dependency->fID);
@@ -327,6 +352,20 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
         if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() == source) {
           editable->SetChoiceListID(dependency->fID);
           changed = true;
+        }
+      if (dependency->IsFilter())
+        if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
+          // "|name" of the source's entry becomes that of the copy.
+          const VString was = Piped(dependency->fSourceName);
+          VString text;
+          if (!dependency->IsFormat() && editable->GetEntryFilter(text) && text.EqualToString(was, false)) {
+            editable->SetEntryFilter(Piped(dependency->fName));
+            changed = true;
+          }
+          if (dependency->IsFormat() && editable->GetFormatString().EqualToString(was, false)) {
+            editable->SetFormatString(Piped(dependency->fName));
+            changed = true;
+          }
         }
       if (dependency->IsPicture() && object.GetObjectType() == kObjectLibraryPicture)
         if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber == source) {

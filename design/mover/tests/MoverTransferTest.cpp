@@ -18,6 +18,7 @@
 #include "design/ImageObject.h"
 #include "design/mover/VQzPict.h"
 #include "design/mover/VQzTable.h"
+#include "forms/VFilterManager_resource.h"
 #include "design/mover/VQzSTRSharp.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VResourceChain.h"
@@ -346,6 +347,55 @@ TEST_F(MoverTransfer, AStringListWhoseNumberIsTakenArrivesUnderANewOneAndIsWritt
   EXPECT_EQ(copied[6], 255);
   EXPECT_EQ(StringListOf(db, 20000), (std::vector<uBYTE>{0, 0}));  // the target's own stays
   EXPECT_TRUE(StringListOf(db, 20002).empty());
+}
+
+// The entry filter of the form's first editable object.
+std::string FilterOf(VQzDatabase* database, sLONG key) {
+  std::vector<uBYTE> bytes;
+  if (!database->GetPseudoResourceManager()->GetResource(kResType_Form, key, bytes)) return "?";
+  auto* document = new VLayoutDocument(nullptr, key, key, database);
+  document->LoadFromBytes(bytes, 0);
+  std::string found;
+  for (LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true); it.GetCurrent(); it.Advance())
+    if (auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent())) {
+      VString text;
+      editable->GetEntryFilter(text);
+      found = text.ToUTF8();
+      break;
+    }
+  document->Release();
+  return found;
+}
+
+TEST_F(MoverTransfer, AFilterWhoseNameIsTakenIsCopiedUnderANewNameThatTheFormUses) {
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+                     {"class": "variable", "name": "vPhone", "rect": [10, 10, 30, 120], "variable": "vPhone",
+                      "type": "alpha", "filter": "|Phone"}]}]})"}},
+                 [](VQzDatabase* database) {
+                   VFilterManager_resource* filters = database->GetFilterManager();
+                   ASSERT_TRUE(filters);
+                   filters->AddNewFilter(VString("Phone"), VString("~\"(###) ###\""));
+                   ASSERT_TRUE(filters->Save());
+                 },
+                 {{kMoverKindForm, "Entry"}});
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  VFilterManager_resource* filters = db->GetFilterManager();
+  ASSERT_TRUE(filters);
+  filters->AddNewFilter(VString("Phone"), VString("###"));
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  VString value;
+  ASSERT_TRUE(filters->GetFilterValue(VString("Phone1"), value));
+  EXPECT_EQ(value.ToUTF8(), "~\"(###) ###\"");
+  ASSERT_TRUE(filters->GetFilterValue(VString("Phone"), value));
+  EXPECT_EQ(value.ToUTF8(), "###");  // the target's own is untouched
+  EXPECT_EQ(FilterOf(db, FormKey(db, "Entry")), "|Phone1");
 }
 
 }  // namespace
