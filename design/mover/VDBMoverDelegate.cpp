@@ -34,7 +34,7 @@ constexpr uBYTE kLongArray = 16;
 const char* const kRowArrays[][2] = {
     {"MOV_C_arrObjectNames", "t"},     {"MOV_C_arrObjectTypes", "t"},    {"MOV_C_arrHandleObject", "b"},
     {"MOV_C_arrMovingType", "l"},      {"MOV_C_arrAlternateObjects", "t"}, {"MOV_C_arrVQzObjectPtr", "l"},
-    {"MOV_C_arrColors", "l"},          {"MOV_C_arrStyles", "l"},
+    {"MOV_C_arrColors", "l"},          {"MOV_C_arrStyles", "l"},          {"MOV_C_arrActionNames", "t"},
 };
 
 bool Contains(const std::vector<VString>& names, const VString& name) {
@@ -434,6 +434,11 @@ void VDBMoverDelegate::WriteRows(VQzDialog& dialog) {
     SetDialogTextElement(record, VString("MOV_C_arrObjectTypes"), n, row.kindText);
     SetDialogLongElement(record, VString("MOV_C_arrHandleObject"), n, row.handled ? 1 : 0);
     SetDialogLongElement(record, VString("MOV_C_arrMovingType"), n, row.shown);
+    // What the shown number means for this row: the name of that entry of its pop-up list.
+    const std::vector<sLONG> actions = GetActionList(*row.object);
+    VString actionName;
+    if (row.shown >= 1 && size_t(row.shown) <= actions.size()) GetMoverActionName(actions[size_t(row.shown - 1)] + 1, actionName);
+    SetDialogTextElement(record, VString("MOV_C_arrActionNames"), n, actionName);
     SetDialogTextElement(record, VString("MOV_C_arrAlternateObjects"), n, row.alternate);
     SetDialogLongElement(record, VString("MOV_C_arrVQzObjectPtr"), n, row.index);
     SetDialogLongElement(record, VString("MOV_C_arrColors"), n, row.colour);
