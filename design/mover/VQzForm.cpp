@@ -320,11 +320,15 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
     WriteBig(entry + 40, fMenuBar);
     sWORD trailing = 0;
     std::memcpy(&trailing, entry + kFormDescriptorBytes, 2);
+    // The replaced form leaves its list only once the copy is in it.
+    if (!list->AddForm(fID, entry, trailing)) {
+      resources->RemoveResource(kResType_Form, fID);
+      return fImported;
+    }
     if (replaced > 0) {
       list->RemoveForm(replaced);
       resources->RemoveResource(kResType_Form, replaced);
     }
-    list->AddForm(fID, entry, trailing);
     fImported = true;
   }
   if (withDependencies && fDependencies) ImportDependencies(target);

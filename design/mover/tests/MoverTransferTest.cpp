@@ -398,4 +398,29 @@ TEST_F(MoverTransfer, AFilterWhoseNameIsTakenIsCopiedUnderANewNameThatTheFormUse
   EXPECT_EQ(FilterOf(db, FormKey(db, "Entry")), "|Phone1");
 }
 
+TEST_F(MoverTransfer, AReplacedFormTakesTheOldOnesPlaceUnderItsName) {
+  CopyFromSource({{"forms/Entry.json", Form("Entry", 1)}}, [](VQzDatabase*) {}, {{kMoverKindForm, "Entry"}});
+  DatabaseCommandRunner target(kTarget, {{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  const sLONG old = FormKey(db, "Entry");
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverReplace;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  VFormList* forms = db->GetProjectFormList();
+  EXPECT_EQ(forms->CountForms(), 1);
+  const sLONG now = FormKey(db, "Entry");
+  ASSERT_GT(now, 0);
+  EXPECT_NE(now, old);
+  std::vector<uBYTE> bytes;
+  EXPECT_FALSE(db->GetPseudoResourceManager()->GetResource(kResType_Form, old, bytes));
+  VQzForm replaced(db, now);
+  replaced.CollectDependencies();
+  ASSERT_TRUE(replaced.GetDependencies());
+  EXPECT_EQ(replaced.GetDependencies()->GetCount(), 1u);  // the source's button and its method
+}
+
 }  // namespace
