@@ -6,7 +6,9 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodList.h"
+#include "design/explorer/ObjectQz.h"
 #include "design/mover/VDBMover.h"
+#include "design/mover/VQzFolder.h"
 #include "design/mover/MoverNaming.h"
 #include "design/mover/VQzTable.h"
 #include "language/interpreter/TokenLine.h"
@@ -204,6 +206,7 @@ bool VAbstractQzMethod::Import(VQzDatabase* target, bool withDependencies, bool 
     list->SetMethodRecord(fID, record);
   }
   fImported = true;
+  if (IsProjectMethod()) FileIntoMovedFolder(target, *this, kExplorerMethod);
   if (withDependencies && (fDependencies || !fTableMap.empty())) ImportDependencies(target);
   return fImported;
 }

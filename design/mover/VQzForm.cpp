@@ -10,7 +10,9 @@
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/VLayoutDocument.h"
+#include "design/explorer/ObjectQz.h"
 #include "design/mover/VAbstractQzMethod.h"
+#include "design/mover/VQzFolder.h"
 #include "design/mover/VDBMover.h"
 #include "design/mover/VDBMoverPrefs.h"
 #include "design/mover/VQzFilter.h"
@@ -330,6 +332,7 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
       resources->RemoveResource(kResType_Form, replaced);
     }
     fImported = true;
+    FileIntoMovedFolder(target, *this, kExplorerForm);
   }
   if (withDependencies && fDependencies) ImportDependencies(target);
   return fImported;

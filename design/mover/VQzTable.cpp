@@ -2,7 +2,9 @@
 
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/explorer/ObjectQz.h"
 #include "design/mover/VAbstractQzMethod.h"
+#include "design/mover/VQzFolder.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzField.h"
@@ -117,6 +119,7 @@ bool VQzTable::Import(VQzDatabase* target, bool, bool) {
   fDatabase = target;
   fID = created->GetNumber();
   fImported = true;
+  FileIntoMovedFolder(target, *this, kExplorerTable);
   if (fTriggerID != 0) {
     // The copy's trigger gets a code number of the target's own.
     fTriggerID = MoverNewCodeNumber(target);

@@ -18,6 +18,9 @@
 #include "design/ImageObject.h"
 #include "design/mover/VQzPict.h"
 #include "design/mover/VQzTable.h"
+#include "design/explorer/GroupMgr.h"
+#include "design/explorer/ObjectQz.h"
+#include "design/explorer/ObjectQzGroup.h"
 #include "forms/VFilterManager_resource.h"
 #include "design/mover/VQzSTRSharp.h"
 #include "resources/VLegacyResourceFile.h"
@@ -137,6 +140,7 @@ class MoverTransfer : public ::testing::Test {
   void SetUp() override {
     InstallFormListServices();
     InstallMenuServices();
+    InstallGroupServices();
     scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
   }
   void TearDown() override {
@@ -421,6 +425,42 @@ TEST_F(MoverTransfer, AReplacedFormTakesTheOldOnesPlaceUnderItsName) {
   replaced.CollectDependencies();
   ASSERT_TRUE(replaced.GetDependencies());
   EXPECT_EQ(replaced.GetDependencies()->GetCount(), 1u);  // the source's button and its method
+}
+
+TEST_F(MoverTransfer, AnExplorerGroupComesWithItsMembersFiledInItsCopy) {
+  scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  {
+    DatabaseCommandRunner source(kSource, {{"methods/Compute.txt", "vX:=6*7"}, {"forms/Entry.json", Form("Entry", 1)}});
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    VQzDatabase* db = Db(source);
+    InitMover(db);
+    GroupMgr* groups = GetGroupMgr(db);
+    ASSERT_TRUE(groups);
+    ObjectQzGroup* tools = groups->CreateGroup(VString("Tools"), false);
+    ASSERT_TRUE(tools);
+    ObjectQz* method = groups->FindMethodObject(db->GetMethodList()->FindIdByName(VString("Compute")));
+    ObjectQz* form = groups->FindFormObject(FormKey(db, "Entry"));
+    ASSERT_TRUE(method && form);
+    ASSERT_TRUE(groups->MoveObjectToGroupAndSave(method, tools, false, false, false));
+    ASSERT_TRUE(groups->MoveObjectToGroupAndSave(form, tools, false, false, false));
+    CopyObjectsToScrap(MoverIdentifier(kMoverKindFolder), db, {tools->GetID()}, scrap.Get());
+    EXPECT_EQ(GetMoverSelection()->GetAt(0)->GetDependencies()->GetCount(), 2u);
+    ReleaseMover();
+  }
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  GroupMgr* groups = GetGroupMgr(db);
+  ObjectQzGroup* tools = groups->FindGroupByName(VString("Tools"));
+  ASSERT_TRUE(tools);
+  const sLONG compute = db->GetMethodList()->FindIdByName(VString("Compute"));
+  ASSERT_GT(compute, 0);
+  EXPECT_TRUE(tools->FindMember(compute, kExplorerMethod, true));
+  const sLONG entry = FormKey(db, "Entry");
+  ASSERT_GT(entry, 0);
+  EXPECT_TRUE(tools->FindMember(entry, kExplorerForm, true));
 }
 
 }  // namespace
