@@ -221,7 +221,7 @@ std::unique_ptr<MoverData> VQzForm::ExportData() {
   stream.PutLong(sLONG(kMoverTagForm));
   stream.PutLong(fTableNumber);
   if (fTableNumber > 0) {
-    uBYTE name[32];
+    uBYTE name[32] = {};
     WriteMoverName(GetTableName(), name);
     stream.PutData(name, 32);
   }
@@ -264,7 +264,7 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
     sLONG table = stream.GetLong();
     VString tableName;
     if (table > 0) {
-      uBYTE name[32];
+      uBYTE name[32] = {};
       if (stream.GetData(name, 32) != VE_OK) return fImported;
       tableName = ReadMoverName(name);
     }
@@ -281,7 +281,7 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
     }
     fTableNumber = table;
     VFormList* list = FormListOf(target, table);
-    uBYTE entry[kFormEntrySize];
+    uBYTE entry[kFormEntrySize] = {};
     if (!list || stream.GetData(entry, kFormEntrySize) != VE_OK) return fImported;
     const sLONG size = stream.GetLong();
     if (stream.GetLastError() != VE_OK || size < 0 || size > stream.GetRemaining()) return fImported;
