@@ -524,6 +524,7 @@ bool VExplorer::RunObjectCommand(const VString& identifier) {
   const sLONG kind = fPage == kExplorerPageForms ? kExplorerForm
                      : fPage == kExplorerPageMethods ? kExplorerMethod
                      : fPage == kExplorerPageTables ? kExplorerTable
+                     : fPage == kExplorerPageHome ? kExplorerGroup
                                                     : 0;
   if (!kind) return false;
   if (command == "exploPaste") {
@@ -547,8 +548,8 @@ bool VExplorer::RunObjectCommand(const VString& identifier) {
 }
 
 void VExplorer::ShowObjectsMenu() {
-  if (!fDialog || (fPage != kExplorerPageForms && fPage != kExplorerPageMethods)) return;
-  const sLONG kind = fPage == kExplorerPageForms ? kExplorerForm : kExplorerMethod;
+  if (!fDialog || (fPage != kExplorerPageForms && fPage != kExplorerPageMethods && fPage != kExplorerPageHome)) return;
+  const sLONG kind = fPage == kExplorerPageForms ? kExplorerForm : fPage == kExplorerPageMethods ? kExplorerMethod : kExplorerGroup;
   auto menu = VRefPtr<VMenu>::Adopt(new VMenu());
   menu->AppendItem(VString("Copy"), VString("exploCopy"));
   menu->AppendItem(VString("Duplicate"), VString("exploDuplicate"));

@@ -34,7 +34,7 @@ nexa::sLONG ExplorerPageOfDefault(nexa::sLONG stored);
 nexa::sLONG GetExplorerPageMenuItem(nexa::sLONG page);
 
 // The copy, duplicate and paste of the explorer's objects: the database object mover, above this
-// library, installs them. Kinds are the explorer's (1 tables, 2 project methods, 24 forms).
+// library, installs them. Kinds are the explorer's (1 tables, 2 project methods, 23 groups, 24 forms).
 struct VExplorerMoverHooks {
   void (*copy)(VQzDatabase* database, nexa::sLONG kind, const std::vector<nexa::sLONG>& ids) = nullptr;
   void (*duplicate)(VQzDatabase* database, nexa::sLONG kind, const std::vector<nexa::sLONG>& ids) = nullptr;
@@ -89,9 +89,9 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // The home page's action: a new group, filed in the selected group when there is one.
   ObjectQz* NewGroupFromHome();
   // "exploCopy", "exploDuplicate", "exploPaste" on the selected object of the forms, methods or
-  // tables page; false when the command does nothing there.
+  // tables page, or the selected group of the home page; false when the command does nothing there.
   bool RunObjectCommand(const nexa::VString& identifier);
-  // The right-click menu of those pages' lists: Copy, Duplicate, Paste.
+  // The right-click menu of the forms, methods and home pages' lists: Copy, Duplicate, Paste.
   void ShowObjectsMenu();
 
   void DialogOpened(VQzDialog* dialog) override;

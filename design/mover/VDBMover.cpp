@@ -460,6 +460,7 @@ VString KindOfExplorerKind(sLONG kind) {
     case kExplorerForm: return MoverIdentifier(kMoverKindForm);
     case kExplorerMethod: return MoverIdentifier(kMoverKindProjectMethod);
     case kExplorerTable: return MoverIdentifier(kMoverKindTable);
+    case kExplorerGroup: return MoverIdentifier(kMoverKindFolder);
     default: return VString();
   }
 }
