@@ -37,16 +37,24 @@ nexa::sWORD LanguageErrorOfSave(VError err) {
   return 0;
 }
 
-VString LoginUserName() {
-  if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name) return VString(entry->pw_name);
-  const char* user = ::getenv("USER");
-  return VString(user ? user : "");
+// Both are read once: every process's context names them, and reading the account database
+// for each one costs more than a short web request takes to run.
+const VString& LoginUserName() {
+  static const VString name = [] {
+    if (const passwd* entry = ::getpwuid(::getuid()); entry && entry->pw_name) return VString(entry->pw_name);
+    const char* user = ::getenv("USER");
+    return VString(user ? user : "");
+  }();
+  return name;
 }
 
-VString HostName() {
-  char name[256] = {};
-  if (::gethostname(name, sizeof name - 1) != 0) return VString();
-  return VString(name);
+const VString& HostName() {
+  static const VString host = [] {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0) return VString();
+    return VString(name);
+  }();
+  return host;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <cstdlib>
+#include <vector>
 
 #include "database/VDBBaseContext.h"
 #include "language/interpreter/IQzLanguageDatabase.h"
@@ -48,6 +49,40 @@ constexpr sLONG kMethodErrorItem = 63;
 constexpr nexa::DialectCode kNameCollationDialects[] = {1029, 1055, 1061, 1063};
 
 using PName = std::array<uint8_t, 32>;
+
+// The international settings of a dialect and the collator its processes compare names with,
+// made once per thread and shared by the language contexts made there: opening their ICU
+// formatters and collators takes longer than a short web request takes to run, and nothing
+// changes them once made. The contexts of one thread never use them at the same time (its
+// language processes share it as fibers).
+struct SharedIntl {
+  nexa::DialectCode dialect;
+  nexa::VRefPtr<nexa::VIntlMgr> settings;
+  nexa::VRefPtr<nexa::VCollator> names;
+};
+thread_local std::vector<SharedIntl> tSharedIntl;
+
+const SharedIntl* SharedIntlFor(nexa::DialectCode dialect) {
+  if (dialect == 0 || dialect == -1) dialect = nexa::VIntlMgr::GetSystemDefaultDialectCode();
+  for (const SharedIntl& shared : tSharedIntl) {
+    if (shared.dialect == dialect) return &shared;
+  }
+  SharedIntl made{dialect, nexa::VRefPtr<nexa::VIntlMgr>::Adopt(nexa::VIntlMgr::Create(dialect)), nullptr};
+  if (!made.settings) return nullptr;
+  nexa::VCollator* collator = made.settings->GetCollator();
+  bool usEnglishNames = false;
+  for (nexa::DialectCode names : kNameCollationDialects) {
+    usEnglishNames = usEnglishNames || (collator && collator->GetDialectCode() == names);
+  }
+  if (usEnglishNames) {
+    made.names = nexa::VRefPtr<nexa::VCollator>::Adopt(nexa::VCollator::Create(nexa::DC_ENGLISH_US));
+  } else {
+    made.names.Set(collator);
+  }
+  if (!made.names) return nullptr;
+  tSharedIntl.push_back(std::move(made));
+  return &tSharedIntl.back();
+}
 
 PName MakePName(const char* text) {
   PName name{};
@@ -474,18 +509,9 @@ VDBLanguageContext* VDBLanguageContext::NewLanguageContext(VDBLanguageRoot* root
   if (!context) return nullptr;
   VDBLanguageContext* main = context->GetMainContext();
   if (!parentContext && settings) {
-    main->fIntlMgr = nexa::VRefPtr<nexa::VIntlMgr>::Adopt(nexa::VIntlMgr::Create(settings->GetCurrentDialectCode()));
-    if (main->fIntlMgr) {
-      nexa::VCollator* collator = main->fIntlMgr->GetCollator();
-      bool usEnglishNames = false;
-      for (nexa::DialectCode dialect : kNameCollationDialects) {
-        usEnglishNames = usEnglishNames || (collator && collator->GetDialectCode() == dialect);
-      }
-      if (usEnglishNames) {
-        main->fCollator = nexa::VRefPtr<nexa::VCollator>::Adopt(nexa::VCollator::Create(nexa::DC_ENGLISH_US));
-      } else {
-        main->fCollator.Set(collator);
-      }
+    if (const SharedIntl* shared = SharedIntlFor(settings->GetCurrentDialectCode())) {
+      main->fIntlMgr = shared->settings;
+      main->fCollator = shared->names;
     }
   }
   if (!main->fIntlMgr || !main->fCollator) {
