@@ -329,13 +329,15 @@ void VQzScheduler::Round(bool pollEvents, bool runTaskMessages) {
     LeaveAccountedSection();
   }
   // The size is read again each time: processes created meanwhile take their turn.
-  for (sLONG n = 1; n < GetSlotCount(); ++n) ResumeProcessIfReady(n, 0);
+  uLONG now = VSystem::GetCurrentTicks();
+  for (sLONG n = 1; n < GetSlotCount(); ++n) ResumeProcessIfReady(n, 0, now);
   RegisterPendingProcesses();
 }
 
 void VQzScheduler::ResumeReadyProcesses() {
   EnterExclusive(false);
-  for (sLONG n = 1; n < GetSlotCount(); ++n) ResumeProcessIfReady(n, 1);
+  uLONG now = VSystem::GetCurrentTicks();
+  for (sLONG n = 1; n < GetSlotCount(); ++n) ResumeProcessIfReady(n, 1, now);
   EnterExclusive(true);
   CheckActivity();
 }
@@ -411,10 +413,10 @@ void VQzScheduler::CountNetworkActivity() {
   if (counter < 255) ++counter;
 }
 
-bool VQzScheduler::ResumeProcessIfReady(sLONG n, sLONG flags) {
+bool VQzScheduler::ResumeProcessIfReady(sLONG n, sLONG flags, uLONG& now) {
   processinfo* p = GetRecord(n);
   if (!p || p->borrowCount != 0 || (p->paused && !ApplicationQuitFlag) || IsFrozen(p)) return false;
-  bool runOut = p->HasDelayRunOut(VSystem::GetCurrentTicks());
+  bool runOut = p->HasDelayRunOut(now);
   if (!p->watchedValue && !p->ioCounter) {
     if (p->delayTicks != 0) {
       if (flags & 1) {
@@ -432,6 +434,7 @@ bool VQzScheduler::ResumeProcessIfReady(sLONG n, sLONG flags) {
     p->delayTicks = 0;
   }
   SwitchToProcess(n);
+  now = VSystem::GetCurrentTicks();
   return true;
 }
 
@@ -446,7 +449,8 @@ void VQzScheduler::RunUntilMessageDone(sLONG n) {
   };
   EnterExclusive(false);
   for (sLONG start = n; !done(); start = 1) {
-    for (sLONG k = start; k < GetSlotCount() && !done(); ++k) ResumeProcessIfReady(k, k == n ? 0 : 1);
+    uLONG now = VSystem::GetCurrentTicks();
+    for (sLONG k = start; k < GetSlotCount() && !done(); ++k) ResumeProcessIfReady(k, k == n ? 0 : 1, now);
     if (done()) break;
     CheckActivity();
     EnterAccountedSection(2);

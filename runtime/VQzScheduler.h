@@ -56,7 +56,10 @@ class VQzScheduler : public nexa::VRefCountedImpl<nexa::IFiberScheduler> {
   void Round(bool pollEvents, bool runTaskMessages);
   // The event wait of the current task, at most sleepTicks.
   void WaitForEvent(nexa::uLONG sleepTicks);
-  bool ResumeProcessIfReady(nexa::sLONG n, nexa::sLONG flags);
+  // Runs process n when it is ready at `now` (the clock in ticks); a process that ran moves
+  // `now` to the clock after it. The walks over every process read the clock once, and again
+  // only after one ran: most of them wait.
+  bool ResumeProcessIfReady(nexa::sLONG n, nexa::sLONG flags, nexa::uLONG& now);
   // Runs process n now (main task only); frees its slot when its task has ended.
   void SwitchToProcess(nexa::sLONG n);
   // Resumes processes until n has executed its pending direct message.
