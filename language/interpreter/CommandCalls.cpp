@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/SyntaxState.h"
@@ -938,29 +939,25 @@ void CallLanguageCommand(sLONG command, ValueCell* result, calcblock* block, cal
     const uint8_t* found = GetCommandSyntaxFor(command);
     return found ? found : kNoSyntax;
   };
-  PlanRecorder recorder;
+  // Made only when the walk is recorded: most calls follow their site's plan.
+  std::optional<PlanRecorder> recorder;
   bool call;
-  bool recording = false;
   if (site && site->plan && site->plan->unicode == Unicode(ps)) {
     StSiteInUse inUse(site);
     size_t failed = 0;
     const PlanEnd end = FollowPlan(*site->plan, ps, failed);
     call = end == PlanEnd::kCall;
-    if (end == PlanEnd::kGuard) {
-      call = WalkOnFrom(syntax(), *site->plan, failed, ps, recorder);
-      recording = true;
-    }
+    if (end == PlanEnd::kGuard) call = WalkOnFrom(syntax(), *site->plan, failed, ps, recorder.emplace());
   } else {
     if (site && !site->refused) {
-      recorder.plan.unicode = Unicode(ps);
-      ps.recorder = &recorder;
-      recording = true;
+      recorder.emplace().plan.unicode = Unicode(ps);
+      ps.recorder = &*recorder;
     }
     call = WalkSyntax(syntax(), ps);
   }
   ps.ReleaseValue();
   if (call && !IsLanguageErrorPending()) {
-    if (recording) BindPlan(*site, recorder, link);
+    if (recorder) BindPlan(*site, *recorder, link);
     InlineList<void*, 8> pointers;
     for (const Slot& slot : ps.slots) pointers.push_back(slot.pointer);
     CommandCall record;
