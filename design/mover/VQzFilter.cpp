@@ -2,6 +2,7 @@
 
 #include "database/VQzDatabase.h"
 #include "forms/VFilterManager_resource.h"
+#include "resources/VTipsManager.h"
 #include "platform/fundus/VValueBag.h"
 
 using namespace nexa;
@@ -70,6 +71,75 @@ bool VQzFilter::Import(VQzDatabase* target, bool, bool) {
   if (id <= 0 || !filters->Save()) return fImported;
   fDatabase = target;
   fID = id;
+  fImported = true;
+  return fImported;
+}
+
+// --- tips ---
+
+namespace {
+
+constexpr sLONG kMaxTipName = 15;
+
+// The number of the first tip of that name; 0 when none.
+sLONG FindTip(VQzDatabase* database, const VString& name) {
+  VTipsManager_resource* tips = database ? database->GetTipsManager() : nullptr;
+  if (!tips || name.IsEmpty()) return 0;
+  std::vector<VString> names;
+  std::vector<sLONG> numbers;
+  tips->FillTipLists(names, numbers);
+  for (size_t i = 0; i < names.size() && i < numbers.size(); ++i)
+    if (names[i].EqualToString(name, false)) return numbers[i];
+  return 0;
+}
+
+}  // namespace
+
+VQzTip::VQzTip(VQzDatabase* database, sLONG id) : VQzNamedToolboxObject(database, id, kMoverKindTip) {
+  VTipsManager_resource* tips = database ? database->GetTipsManager() : nullptr;
+  if (tips && id > 0 && tips->CountTips(true) > 0) tips->GetTipName(id, fName);
+}
+
+std::unique_ptr<MoverData> VQzTip::ExportData() {
+  VTipsManager_resource* tips = fDatabase ? fDatabase->GetTipsManager() : nullptr;
+  VString text;
+  if (!tips || tips->CountTips(false) == 0 || !tips->GetTipText(fID, text, false)) return nullptr;
+  VValueBag bag;
+  bag.SetString(VString("name"), fName);
+  bag.SetString(VString("text"), text);
+  return BagToData(bag);
+}
+
+bool VQzTip::ExistsIn(VQzDatabase* database) { return FindTip(database ? database : fDatabase, fName) > 0; }
+
+bool VQzTip::GetUniqueName(VString& outName, VQzDatabase* database) {
+  if (!database) database = fDatabase;
+  outName = MakeUniqueObjectName(fName, kMaxTipName, [database](const VString& c) { return FindTip(database, c) == 0; });
+  return !outName.IsEmpty();
+}
+
+bool VQzTip::Import(VQzDatabase* target, bool, bool) {
+  if (fAction == kMoverSkip) return false;
+  if (!target) target = fDatabase;
+  if (fImported || !target || !fData) return fImported;
+  if (fAction == kMoverUseExisting || fAction == kMoverUseOther) {
+    fID = FindTip(target, fName);
+    return fImported;
+  }
+  VTipsManager_resource* tips = target->GetTipsManager();
+  VValueBag bag;
+  if (!tips || !DataToBag(*fData, bag)) return fImported;
+  VString name, text;
+  bag.GetString(VString("name"), name);
+  bag.GetString(VString("text"), text);
+  if (fName.IsEmpty()) fName = name;
+  // A replaced tip takes the new text in place: the old one is never deleted first.
+  const bool replacing = fAction == kMoverReplace && FindTip(target, fName) > 0;
+  if (!replacing) GetUniqueName(fName, target);
+  const sLONG number = tips->SaveTip(fName, text, replacing, nullptr);
+  if (number <= 0) return fImported;
+  fDatabase = target;
+  fID = number;
   fImported = true;
   return fImported;
 }

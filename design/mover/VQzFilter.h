@@ -1,7 +1,7 @@
 #pragma once
 // Entry filters and display formats, style sheets and help tips: toolbox objects that forms
-// refer to by number or by name. Filters and formats are copied into the target's store; style
-// sheets and tips travel by name (the target's object of that name is used).
+// refer to by number or by name. Filters, formats and tips are copied into the target's stores;
+// style sheets travel by name (the target's style sheet of that name is used).
 #include "design/mover/VQzObject.h"
 
 class VQzNamedToolboxObject : public VQzObject {
@@ -40,8 +40,13 @@ class VQzStyleSheet : public VQzNamedToolboxObject {
   bool IsStyleSheet() const override { return true; }
 };
 
+// A help tip (a name of at most 15 characters and a text) of the database's tips store.
 class VQzTip : public VQzNamedToolboxObject {
  public:
-  VQzTip(VQzDatabase* database, nexa::sLONG id) : VQzNamedToolboxObject(database, id, kMoverKindTip) {}
+  VQzTip(VQzDatabase* database, nexa::sLONG id);
+  std::unique_ptr<MoverData> ExportData() override;
+  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool ExistsIn(VQzDatabase* database) override;
+  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool IsTip() const override { return true; }
 };

@@ -22,6 +22,7 @@
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/ObjectQzGroup.h"
 #include "forms/VFilterManager_resource.h"
+#include "resources/VTipsManager.h"
 #include "design/mover/VQzSTRSharp.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VResourceChain.h"
@@ -461,6 +462,44 @@ TEST_F(MoverTransfer, AnExplorerGroupComesWithItsMembersFiledInItsCopy) {
   const sLONG entry = FormKey(db, "Entry");
   ASSERT_GT(entry, 0);
   EXPECT_TRUE(tools->FindMember(entry, kExplorerForm, true));
+}
+
+TEST_F(MoverTransfer, ATipNamedHelpArrivesAsHelp2WhereHelpAndHelp1AreTaken) {
+  scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  {
+    DatabaseCommandRunner source(kSource, {{"methods/Other.txt", "vX:=1"}});
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    InitMover(Db(source));
+    VTipsManager_resource* tips = Db(source)->GetTipsManager();
+    ASSERT_TRUE(tips);
+    const sLONG help = tips->SaveTip(VString("Help"), VString("Press the button"), false, nullptr);
+    ASSERT_GT(help, 0);
+    CopyObjectsToScrap(MoverIdentifier(kMoverKindTip), Db(source), {help}, scrap.Get());
+    ReleaseMover();
+  }
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  VTipsManager_resource* tips = db->GetTipsManager();
+  ASSERT_TRUE(tips);
+  ASSERT_GT(tips->SaveTip(VString("Help"), VString("Theirs"), false, nullptr), 0);
+  ASSERT_GT(tips->SaveTip(VString("Help1"), VString("Theirs too"), false, nullptr), 0);
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  std::vector<VString> names;
+  std::vector<sLONG> numbers;
+  tips->FillTipLists(names, numbers);
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(names[2].ToUTF8(), "Help2");
+  VString text;
+  ASSERT_TRUE(tips->GetTipText(numbers[2], text, false));
+  EXPECT_EQ(text.ToUTF8(), "Press the button");
+  ASSERT_TRUE(tips->GetTipText(numbers[0], text, false));
+  EXPECT_EQ(text.ToUTF8(), "Theirs");
 }
 
 }  // namespace
