@@ -166,6 +166,7 @@ bool VQzForm::HasDependencies() {
     if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && GetMoverWithDependencies()) {
       VString filter;
       if (editable->GetEntryFilter(filter) && !filter.IsEmpty()) found = true;
+      if (editable->GetHelpTip().GetTipNumber() > 0) found = true;
       if (!editable->GetFormatString().IsEmpty()) found = true;
     }
   });
@@ -194,6 +195,7 @@ void VQzForm::CollectDependencies() {
       if (filters && editable->GetEntryFilter(text) && text.GetLength() > 1 && text[0] == u'|')
         if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
           add(new VQzFilter(fDatabase, index, kMoverKindFilter));
+      if (const sLONG tip = editable->GetHelpTip().GetTipNumber(); tip > 0) add(new VQzTip(fDatabase, tip));
       text = editable->GetFormatString();
       if (filters && text.GetLength() > 1 && text[0] == u'|')
         if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
@@ -358,6 +360,13 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
       if (dependency->IsList())
         if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() == source) {
           editable->SetChoiceListID(dependency->fID);
+          changed = true;
+        }
+      if (dependency->IsTip())
+        if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetHelpTip().GetTipNumber() == source) {
+          VTipRef tip = editable->GetHelpTip();
+          tip.id = sWORD(dependency->fID);
+          editable->SetHelpTip(tip);
           changed = true;
         }
       if (dependency->IsFilter())

@@ -23,6 +23,7 @@
 #include "design/explorer/ObjectQzGroup.h"
 #include "forms/VFilterManager_resource.h"
 #include "resources/VTipsManager.h"
+#include "design/specs/VTipRef.h"
 #include "design/mover/VQzSTRSharp.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VResourceChain.h"
@@ -500,6 +501,54 @@ TEST_F(MoverTransfer, ATipNamedHelpArrivesAsHelp2WhereHelpAndHelp1AreTaken) {
   EXPECT_EQ(text.ToUTF8(), "Press the button");
   ASSERT_TRUE(tips->GetTipText(numbers[0], text, false));
   EXPECT_EQ(text.ToUTF8(), "Theirs");
+}
+
+// Calls the function with the form's first editable object, and stores the layout back when asked.
+template <typename F>
+void WithFirstEditable(VQzDatabase* database, sLONG key, bool store, F f) {
+  CPseudoResManager* resources = database->GetPseudoResourceManager();
+  std::vector<uBYTE> bytes;
+  ASSERT_TRUE(resources->GetResource(kResType_Form, key, bytes));
+  auto* document = new VLayoutDocument(nullptr, key, key, database);
+  document->LoadFromBytes(bytes, 0);
+  for (LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true); it.GetCurrent(); it.Advance())
+    if (auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent())) {
+      f(*editable);
+      break;
+    }
+  std::vector<uBYTE> layout;
+  if (store && document->Save(layout, false)) resources->WriteResource(kResType_Form, key, layout.data(), layout.size());
+  document->Release();
+}
+
+TEST_F(MoverTransfer, AFormsHelpTipComesWithItAndTheObjectShowsTheCopy) {
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+                     {"class": "variable", "name": "vName", "rect": [10, 10, 30, 120], "variable": "vName", "type": "alpha"}]}]})"}},
+                 [](VQzDatabase* database) {
+                   const sLONG tip = database->GetTipsManager()->SaveTip(VString("Help"), VString("Type a name"), false, nullptr);
+                   ASSERT_GT(tip, 0);
+                   WithFirstEditable(database, FormKey(database, "Entry"), true,
+                                     [tip](EditableObject& o) { o.SetHelpTip(VTipRef(tip, 0, 0)); });
+                 },
+                 {{kMoverKindForm, "Entry"}});
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  ASSERT_GT(db->GetTipsManager()->SaveTip(VString("Help"), VString("Theirs"), false, nullptr), 0);
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  std::vector<VString> names;
+  std::vector<sLONG> numbers;
+  db->GetTipsManager()->FillTipLists(names, numbers);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_EQ(names[1].ToUTF8(), "Help1");
+  sLONG shown = 0;
+  WithFirstEditable(db, FormKey(db, "Entry"), false, [&shown](EditableObject& o) { shown = o.GetHelpTip().GetTipNumber(); });
+  EXPECT_EQ(shown, numbers[1]);
 }
 
 }  // namespace
