@@ -162,7 +162,8 @@ bool VQzForm::HasDependencies() {
                                                                   editable->GetChoiceListID() >= 1)
       found = true;
     if (GetMoverWithDependencies() && object.GetObjectType() == kObjectLibraryPicture)
-      if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber > 0) found = true;
+      if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && (image->pictureNumber > 0 || image->isFileReference))
+        found = true;
     if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && GetMoverWithDependencies()) {
       VString filter;
       if (editable->GetEntryFilter(filter) && !filter.IsEmpty()) found = true;
@@ -202,8 +203,10 @@ void VQzForm::CollectDependencies() {
           add(new VQzFormat(fDatabase, index));
     }
     if (object.GetObjectType() == kObjectLibraryPicture)
-      if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber > 0)
-        add(new VQzPict(fDatabase, image->pictureNumber, 5));
+      if (auto* image = dynamic_cast<LibraryImageObject*>(&object)) {
+        if (image->isFileReference) add(new VQzPict(fDatabase, image->referenceText));
+        else if (image->pictureNumber > 0) add(new VQzPict(fDatabase, image->pictureNumber, 5));
+      }
   });
   document->Release();
 }
@@ -383,7 +386,19 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
             changed = true;
           }
         }
-      if (dependency->IsPicture() && object.GetObjectType() == kObjectLibraryPicture)
+      if (dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 1 &&
+          object.GetObjectType() == kObjectLibraryPicture)
+        if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->isFileReference) {
+          VString was("file:"), now("file:");
+          was.AppendString(dependency->fSourceName);
+          now.AppendString(dependency->fName);
+          if (image->referenceText.EqualToString(was, false) && now != was) {
+            image->referenceText = now;
+            changed = true;
+          }
+        }
+      if (dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 5 &&
+          object.GetObjectType() == kObjectLibraryPicture)
         if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber == source) {
           image->SetPictureNumber(sWORD(dependency->fID));
           // The object also names its picture: the copy's name when the picture was renamed.

@@ -1,6 +1,14 @@
 #include "design/mover/VQzPict.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include "database/VQzDatabase.h"
+#include "design/mover/MoverNaming.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VPicture.h"
 #include "resources/VPictureLibrary.h"
@@ -29,6 +37,67 @@ VQzPict::VQzPict(VQzDatabase* database, sLONG number, sWORD pictureKind)
 VQzPict::VQzPict(VQzDatabase* database, const VString& path)
     : VQzObject(database, -1, kMoverKindPictureFile), fPictureKind(1) {
   fName = path;
+  // A picture reference names the file after its prefix.
+  if (fName.GetLength() > 5 && fName.GetSubString(1, 5) == VString("file:")) fName = fName.GetSubString(6, fName.GetLength() - 5);
+}
+
+namespace {
+
+constexpr sWORD kPictureFile = 1;
+namespace fs = std::filesystem;
+
+// The file of a relative path in the database's Resources folder; empty when it has none or the
+// path would leave that folder.
+std::string ResourcesFile(VQzDatabase* database, const VString& relative) {
+  const std::string folder = database ? database->GetResourcesFolder() : std::string();
+  if (folder.empty() || relative.IsEmpty()) return std::string();
+  const fs::path rel = fs::path(relative.ToUTF8()).lexically_normal();
+  if (rel.is_absolute() || rel.empty() || *rel.begin() == "..") return std::string();
+  return (fs::path(folder) / rel).string();
+}
+
+}  // namespace
+
+int CopyMoverFile(const std::string& source, const std::string& destination, bool replace) {
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) return ENOENT;
+  if (!replace && fs::exists(destination, ec)) return EEXIST;
+  fs::create_directories(fs::path(destination).parent_path(), ec);
+  const std::string temporary = destination + ".moving";
+  const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return err;
+  }
+  int err = 0;
+  char buffer[8142];
+  for (;;) {
+    const ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      err = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n && !err;) {
+      const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+      if (w < 0 && errno != EINTR) err = errno;
+      if (w > 0) done += w;
+    }
+    if (err) break;
+  }
+  if (!err && ::fsync(out) != 0) err = errno;
+  ::close(in);
+  if (::close(out) != 0 && !err) err = errno;
+  if (!err) {
+    fs::last_write_time(temporary, fs::last_write_time(source, ec), ec);
+    if (::rename(temporary.c_str(), destination.c_str()) != 0) err = errno;
+  }
+  if (err) fs::remove(temporary, ec);
+  return err;
 }
 
 VError VQzPict::SaveToBag(VValueBag& bag) {
@@ -43,6 +112,13 @@ void VQzPict::LoadFromBag(const VValueBag& bag) {
 
 // Only library pictures carry their bytes: the other kinds name what the target has.
 std::unique_ptr<MoverData> VQzPict::ExportData() {
+  if (fPictureKind == kPictureFile) {
+    const std::string file = ResourcesFile(fDatabase, fName);
+    if (file.empty()) return nullptr;
+    VValueBag bag;
+    bag.SetString(VString("path"), VString(file.c_str()));
+    return BagToData(bag);
+  }
   if (fPictureKind != kLibraryPicture) return nullptr;
   VPictureLibrary* library = GetMoverPictureLibrary(fDatabase);
   VPicture picture;
@@ -54,6 +130,11 @@ std::unique_ptr<MoverData> VQzPict::ExportData() {
 
 bool VQzPict::ExistsIn(VQzDatabase* database) {
   if (!database) database = fDatabase;
+  if (fPictureKind == kPictureFile) {
+    const std::string file = ResourcesFile(database, fName);
+    std::error_code ec;
+    return !file.empty() && fs::exists(file, ec);
+  }
   if (fPictureKind != kLibraryPicture) return false;
   VPictureLibrary* library = GetMoverPictureLibrary(database);
   VString name;
@@ -62,6 +143,24 @@ bool VQzPict::ExistsIn(VQzDatabase* database) {
 
 bool VQzPict::GetUniqueName(VString& outName, VQzDatabase* database) {
   if (!database) database = fDatabase;
+  if (fPictureKind == kPictureFile) {
+    outName = fName;
+    if (!ExistsIn(database)) return !outName.IsEmpty();
+    // The file's name part counts up; the extension and the folder stay.
+    const fs::path path(fName.ToUTF8());
+    const VString stem(path.stem().string().c_str());
+    const std::string extension = path.extension().string(), parent = path.parent_path().string();
+    auto candidatePath = [&](const VString& name) {
+      return (fs::path(parent) / (name.ToUTF8() + extension)).string();
+    };
+    const VString name = MakeUniqueObjectName(stem, kMaxPictureName, [&](const VString& candidate) {
+      const std::string file = ResourcesFile(database, VString(candidatePath(candidate).c_str()));
+      std::error_code ec;
+      return !file.empty() && !fs::exists(file, ec);
+    });
+    if (!name.IsEmpty()) outName = VString(candidatePath(name).c_str());
+    return !outName.IsEmpty();
+  }
   VPictureLibrary* library = GetMoverPictureLibrary(database);
   if (!ExistsIn(database) || !library) {
     outName = fName;
@@ -78,6 +177,23 @@ bool VQzPict::Import(VQzDatabase* target, bool, bool) {
   if (fAction == kMoverSkip) return false;
   if (!target) target = fDatabase;
   if (fImported || !target || !fData) return fImported;
+  if (fPictureKind == kPictureFile) {
+    if (fAction == kMoverUseExisting || fAction == kMoverUseOther) {
+      if (!ExistsIn(target)) fID = -1;
+      return fImported;
+    }
+    VValueBag bag;
+    VString source;
+    if (!DataToBag(*fData, bag) || !bag.GetString(VString("path"), source)) return fImported;
+    const bool replacing = fAction == kMoverReplace;
+    if (!replacing) GetUniqueName(fName, target);
+    const std::string destination = ResourcesFile(target, fName);
+    if (destination.empty() || CopyMoverFile(source.ToUTF8(), destination, replacing) != 0) return fImported;
+    fDatabase = target;
+    fID = 0;
+    fImported = true;
+    return fImported;
+  }
   VPictureLibrary* library = GetMoverPictureLibrary(target);
   if (!library) return fImported;
   if (fAction == kMoverUseExisting || fAction == kMoverUseOther) {

@@ -22,5 +22,10 @@ class VQzPict : public VQzObject {
   nexa::sWORD fPictureKind = 5;
 };
 
+// Copies a file through a temporary file renamed into place, so that a failed or cancelled copy
+// never leaves a damaged destination (an existing one is replaced only when asked). 0, or the
+// errno of the failure.
+int CopyMoverFile(const std::string& source, const std::string& destination, bool replace);
+
 // The picture library of a database; null without one.
 VPictureLibrary* GetMoverPictureLibrary(VQzDatabase* database);

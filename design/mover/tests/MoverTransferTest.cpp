@@ -2,6 +2,12 @@
 // clipboard: the source is closed before the target opens, so only the scrap's bytes travel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "design/EditableObject.h"
@@ -549,6 +555,73 @@ TEST_F(MoverTransfer, AFormsHelpTipComesWithItAndTheObjectShowsTheCopy) {
   sLONG shown = 0;
   WithFirstEditable(db, FormKey(db, "Entry"), false, [&shown](EditableObject& o) { shown = o.GetHelpTip().GetTipNumber(); });
   EXPECT_EQ(shown, numbers[1]);
+}
+
+std::filesystem::path& SourcePicture() {
+  static std::filesystem::path path;
+  return path;
+}
+
+TEST_F(MoverTransfer, APictureFileTakenInTheTargetIsCopiedBesideItAndTheFormNamesTheCopy) {
+  namespace fs = std::filesystem;
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+                     {"class": "libraryPicture", "name": "pLogo", "rect": [10, 10, 40, 40], "reference": "file:Images/logo.png"}]}]})"}},
+                 [](VQzDatabase* database) {
+                   SourcePicture() = fs::path(database->GetResourcesFolder()) / "Images" / "logo.png";
+                   fs::create_directories(SourcePicture().parent_path());
+                   std::ofstream(SourcePicture(), std::ios::binary) << "source picture";
+                 },
+                 {{kMoverKindForm, "Entry"}});
+  // The test's source database takes its folder with it when it closes: the file is put back
+  // where the scrap names it, as a source that stays on the disk has it.
+  fs::create_directories(SourcePicture().parent_path());
+  std::ofstream(SourcePicture(), std::ios::binary) << "source picture";
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  const fs::path images = fs::path(db->GetResourcesFolder()) / "Images";
+  fs::create_directories(images);
+  std::ofstream(images / "logo.png", std::ios::binary) << "theirs";
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  fs::remove_all(SourcePicture().parent_path().parent_path().parent_path());
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  EXPECT_EQ(read(images / "logo.png"), "theirs");
+  EXPECT_EQ(read(images / "logo1.png"), "source picture");
+  EXPECT_FALSE(fs::exists(images / "logo1.png.moving"));
+  std::string reference;
+  CPseudoResManager* resources = db->GetPseudoResourceManager();
+  std::vector<uBYTE> bytes;
+  const sLONG key = FormKey(db, "Entry");
+  ASSERT_TRUE(resources->GetResource(kResType_Form, key, bytes));
+  auto* document = new VLayoutDocument(nullptr, key, key, db);
+  document->LoadFromBytes(bytes, 0);
+  for (LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true); it.GetCurrent(); it.Advance())
+    if (auto* image = dynamic_cast<LibraryImageObject*>(it.GetCurrent())) reference = image->referenceText.ToUTF8();
+  document->Release();
+  EXPECT_EQ(reference, "file:Images/logo1.png");
+}
+
+TEST(MoverFiles, ACopyOverAFileThatFailsLeavesTheFileAsItWas) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("mover-files-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  std::ofstream(folder / "kept.png", std::ios::binary) << "kept";
+  EXPECT_EQ(CopyMoverFile((folder / "missing.png").string(), (folder / "kept.png").string(), true), ENOENT);
+  EXPECT_EQ(CopyMoverFile((folder / "kept.png").string(), (folder / "kept.png").string(), false), EEXIST);
+  std::ofstream(folder / "new.png", std::ios::binary) << "new bytes";
+  EXPECT_EQ(CopyMoverFile((folder / "new.png").string(), (folder / "kept.png").string(), true), 0);
+  std::ifstream in(folder / "kept.png", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new bytes");
+  EXPECT_FALSE(fs::exists(folder / "kept.png.moving"));
+  fs::remove_all(folder);
 }
 
 }  // namespace
