@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/base/VQzDialogResponder.h"
 #include "app/base/taskuser.h"
@@ -17,6 +18,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -227,6 +229,18 @@ bool LeTakeLayout(LabelDocument& d, QzDialogTexts& texts) {
   return autoResize;
 }
 
+// What a new element takes: the text attributes of the scratch entry, black lines and no fill
+// (the editor has no colour or pattern controls).
+LabelElement LeNewElementAttributes(const LabelDocument& d) {
+  LabelElement attributes = LabelElementFromAttributes(d.elements[0]);
+  attributes.frameColor = 1;
+  attributes.frameBackColor = 0;
+  attributes.fillColor = sWORD(-32768);
+  attributes.fillBackColor = 0;
+  attributes.lineWidth = std::max<sWORD>(1, attributes.lineWidth);
+  return attributes;
+}
+
 // A command button of the dialog; false when the table or the document refused it.
 bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& button, const QzDialogTexts& texts,
                const LabelEditorServices& services, std::vector<uBYTE>& undo) {
@@ -241,12 +255,7 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
   QzDialogTexts entered = texts;
   LeTakeLayout(d, entered);
   LeTakeAttributes(d, entered, services);
-  LabelElement attributes = LabelElementFromAttributes(d.elements[0]);
-  // Until the colour controls exist, new elements are black on no fill.
-  attributes.frameColor = 1;
-  attributes.frameBackColor = 0;
-  attributes.fillColor = sWORD(-32768);
-  attributes.fillBackColor = 0;
+  const LabelElement attributes = LeNewElementAttributes(d);
   // Without a mouse to place them, new elements go one under the other from the label's top left.
   sWORD top = sWORD(d.labelFrame[0] + 6);
   for (sWORD n = 1; n <= d.GetElementCount(); ++n) top = std::max(top, sWORD(d.Element(n).bounds[2] + 2));
@@ -372,36 +381,143 @@ void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool va
   EndDialogChanges(batch);
 }
 
-// Clicks in the two pictures: in the label, the element under the mouse becomes the selection
-// (none in empty space); on the sheet, the cell clicked becomes the first label. The picture
-// objects give the point in the process's Mousex and Mousey.
+uLONG LeModifiers() {
+  return (VEventMgr::IsShiftKeyDown() ? kLabelShift : 0) | (VEventMgr::IsAlternateKeyDown() ? kLabelOption : 0) |
+         (VEventMgr::IsControlKeyDown() ? kLabelCommand : 0);
+}
+
+// The mouse in the two pictures. In the label a press on a selected element's handle resizes it,
+// with a drawing tool (2 to 5 in "bg_Tool") a drag draws a new shape, on an element it selects it
+// (Shift adds or removes it) and a drag moves the selection, and in empty space a drag selects
+// what it touches (with Option what lies wholly inside). A gesture ends when the button is
+// found up: at a move, or at the dialog's next idle turn. On the sheet, the cell clicked
+// becomes the first label. The picture objects give the point in the process's Mousex and Mousey.
 class LeClicks : public IFormDialogObserver {
  public:
-  LeClicks(DialQzRec* record, LabelDocument& document, VDBTableContext* table)
-      : fRecord(record), fDocument(document), fTable(table) {}
+  LeClicks(DialQzRec* record, LabelDocument& document, VDBTableContext* table, std::vector<uBYTE>& undo)
+      : fRecord(record), fDocument(document), fTable(table), fUndo(undo) {}
   void FormEventDelivered(sLONG code, VObjectRecord* object) override {
-    if (code != kFormEventClick || !object) return;
-    const sLONG x = GetDialogLong(fRecord, VString("Mousex")), y = GetDialogLong(fRecord, VString("Mousey"));
-    if (object->name.EqualToString(VString("ext_EtikArea"))) {
-      const sWORD hit = HitLabelElement(fDocument, sWORD(y), sWORD(x));
-      SelectAllLabelElements(fDocument, false);
-      if (hit > 0) fDocument.Element(hit).selected = 1;
-      fDocument.lastHit = hit > 0 ? hit : sWORD(-1);
-    } else if (object->name.EqualToString(VString("ext_LabelArea1"))) {
-      if (!ChooseFirstLabel(fDocument, LabelSheetCellAt(fDocument, kLeSheetWidth, kLeSheetHeight, x, y))) return;
-    } else {
+    if (!object) return;
+    const bool label = object->name.EqualToString(VString("ext_EtikArea"));
+    if ((code == kFormEventMouseMove || code == kFormEventMouseUp) && label && fGesture != Gesture::kNone) {
+      ReadMouse();
+      if (code == kFormEventMouseUp || !VEventMgr::IsButtonDown(1)) EndGesture();
       return;
     }
-    LeShow(fRecord, fDocument, fTable, false);
+    // The release of a drag is heard of by what follows it: the gesture ends where the mouse
+    // last moved.
+    if (fGesture != Gesture::kNone && !VEventMgr::IsButtonDown(1)) EndGesture();
+    if (code != kFormEventClick) return;
+    if (label) {
+      BeginGesture();
+      // A press whose release came with it is a click: the gesture ends where it began.
+      if (!VEventMgr::IsButtonDown(1)) EndGesture();
+      return;
+    }
+    if (!object->name.EqualToString(VString("ext_LabelArea1"))) return;
+    const sLONG x = GetDialogLong(fRecord, VString("Mousex")), y = GetDialogLong(fRecord, VString("Mousey"));
+    if (ChooseFirstLabel(fDocument, LabelSheetCellAt(fDocument, kLeSheetWidth, kLeSheetHeight, x, y))) Show();
   }
   void FormPageShown(sLONG) override {}
   void FormPageHiding(sLONG) override {}
-  void FormIdleTurn() override {}
+  void FormIdleTurn() override {
+    if (fGesture != Gesture::kNone && !VEventMgr::IsButtonDown(1)) EndGesture();
+  }
 
  private:
+  enum class Gesture { kNone, kResize, kDraw, kMove, kSelect };
+
+  void ReadMouse() {
+    fV = sWORD(GetDialogLong(fRecord, VString("Mousey")));
+    fH = sWORD(GetDialogLong(fRecord, VString("Mousex")));
+  }
+  sWORD Tool() const {
+    double tool = 1;
+    const VString text = GetDialogText(fRecord, VString("bg_Tool"));
+    return LeParse(text, tool) && tool >= 2 && tool <= 5 ? sWORD(tool) : sWORD(1);
+  }
+  void BeginGesture() {
+    // A tool typed and not yet entered counts.
+    if (saisierec* controller = fRecord->GetController()) controller->ValidateFocusChain(true);
+    ReadMouse();
+    fV0 = fV, fH0 = fH;
+    fModifiers = LeModifiers();
+    fElement = HitLabelHandle(fDocument, fV, fH, &fCorner);
+    if (fElement > 0) {
+      SnapshotLabelDocument(fDocument, fUndo);
+      fGesture = Gesture::kResize;
+      return;
+    }
+    fTool = Tool();
+    if (fTool >= 2) {
+      SnapshotLabelDocument(fDocument, fUndo);
+      SelectAllLabelElements(fDocument, false);
+      fGesture = Gesture::kDraw;
+      return;
+    }
+    fElement = HitLabelElement(fDocument, fV, fH);
+    if (fElement == 0) {
+      SnapshotLabelDocument(fDocument, fUndo);
+      SelectAllLabelElements(fDocument, false);
+      fDocument.lastHit = -1;
+      fGesture = Gesture::kSelect;
+      Show();
+      return;
+    }
+    LabelElement& hit = fDocument.Element(fElement);
+    fWasSelected = hit.selected != 0;
+    if (fModifiers & kLabelShift) {
+      hit.selected = hit.selected ? 0 : 1;
+    } else if (!hit.selected) {
+      SelectAllLabelElements(fDocument, false);
+      hit.selected = 1;
+    }
+    fDocument.lastHit = fElement;
+    SnapshotLabelDocument(fDocument, fMoveUndo);
+    fGesture = Gesture::kMove;
+    Show();
+  }
+  void EndGesture() {
+    const Gesture gesture = std::exchange(fGesture, Gesture::kNone);
+    const double zoom = fDocument.zoom > 0 ? fDocument.zoom : 1.0;
+    switch (gesture) {
+      case Gesture::kResize:
+        ResizeLabelElement(fDocument, fElement, fCorner, fV, fH);
+        break;
+      case Gesture::kDraw:
+        NewShapeElement(fDocument, fTool, fV0, fH0, fV, fH, LeNewElementAttributes(fDocument), fModifiers);
+        SetDialogText(fRecord, VString("bg_Tool"), VString("1"));
+        break;
+      case Gesture::kMove:
+        if (std::abs(fV - fV0) >= 2 || std::abs(fH - fH0) >= 2) {
+          // The copy from before the press is the move's undo.
+          fUndo = fMoveUndo;
+          MoveSelectedLabelElements(fDocument, sWORD(std::trunc((fV - fV0) / zoom)), sWORD(std::trunc((fH - fH0) / zoom)));
+        } else if (fWasSelected && !(fModifiers & kLabelShift)) {
+          // A click on an element already chosen leaves it alone chosen.
+          SelectAllLabelElements(fDocument, false);
+          fDocument.Element(fElement).selected = 1;
+        }
+        break;
+      case Gesture::kSelect:
+        if (std::abs(fV - fV0) >= 1 || std::abs(fH - fH0) >= 1) SelectLabelElementsIn(fDocument, fV0, fH0, fV, fH, fModifiers);
+        break;
+      case Gesture::kNone:
+        return;
+    }
+    Show();
+  }
+  void Show() { LeShow(fRecord, fDocument, fTable, false); }
+
   DialQzRec* fRecord;
   LabelDocument& fDocument;
   VDBTableContext* fTable;
+  std::vector<uBYTE>& fUndo;
+  std::vector<uBYTE> fMoveUndo;
+  Gesture fGesture = Gesture::kNone;
+  sWORD fV0 = 0, fH0 = 0, fV = 0, fH = 0, fElement = 0, fCorner = 0, fTool = 1;
+  uLONG fModifiers = 0;
+  bool fWasSelected = false;
 };
 
 QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
@@ -610,7 +726,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
     title += tableName;
     SetDialogText(record, VString("vTitle"), title);
   }
-  LeClicks clicks(record, document, table);
+  LeClicks clicks(record, document, table, undo);
   record->observer = &clicks;
   OpenDialogByName(VString("Labels_Editor"), 1, record);
   bool finished = record->ended, cancelled = true;

@@ -10,6 +10,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
 #include "reports/labels/LabelDocument.h"
@@ -103,6 +104,14 @@ void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::ve
   }
 }
 
+// A picture element's QuickDraw picture, stretched over its bounds.
+void LpDrawPicture(VGraphicContext* gc, const LabelElement& element, const VRect& box) {
+  if (element.picture.empty()) return;
+  VPicture picture;
+  picture.FromPtr(element.picture.data(), VSize(element.picture.size()));
+  if (!picture.IsEmpty()) picture.Draw(gc, box);
+}
+
 }  // namespace
 
 VColor LabelColor(sWORD code, bool foreground, bool printing) {
@@ -148,11 +157,19 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
       if (frame) gc->FrameOval(box);
       break;
     case kLabelLine:
-      // The direction: 0 from top left to bottom right, otherwise from bottom left to top right.
+      // The direction: 0 from top left to bottom right, 1 from bottom left to top right, 2 down
+      // the left edge, 3 along the top edge (their bounds are wider than the line, to be hit).
       if (element.justification == 0)
         gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetRight(), box.GetBottom());
+      else if (element.justification == 2)
+        gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetLeft(), box.GetBottom());
+      else if (element.justification == 3)
+        gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetRight(), box.GetTop());
       else
         gc->DrawLine(box.GetLeft(), box.GetBottom(), box.GetRight(), box.GetTop());
+      break;
+    case kLabelPicture:
+      LpDrawPicture(gc, element, box);
       break;
     case kLabelText:
       LpDrawLines(gc, element, LpTextLines(element.text), box, printing);
@@ -162,7 +179,7 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
       LpDrawLines(gc, element, printing ? LpFieldLines(table, element) : LpTextLines(element.text), box, printing);
       break;
     default:
-      break;  // pictures: drawn by the legacy picture player once it exists
+      break;
   }
   gc->RestoreContext();
 }

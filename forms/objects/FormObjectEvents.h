@@ -41,6 +41,7 @@ struct VFormKeyEvent {
 // Form event codes, as the form's and objects' methods read them.
 enum : nexa::sLONG {
   kFormEventLoad = 1,
+  kFormEventMouseUp = 2,
   kFormEventAccepted = 3,
   kFormEventActivate = 11,
   kFormEventDeactivate = 12,

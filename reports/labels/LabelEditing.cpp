@@ -394,6 +394,118 @@ bool ApplyLabelAttribute(LabelDocument& document, sWORD attribute, const LabelEl
   return changed;
 }
 
+sWORD HitLabelHandle(const LabelDocument& document, sWORD v, sWORD h, sWORD* outCorner) {
+  for (sWORD n = 1; n <= document.GetElementCount(); ++n) {
+    if (!document.Element(n).selected) continue;
+    const QzLabelRect r = ZoomRect(document, document.Element(n).bounds);
+    const sWORD corners[4][2] = {{r[0], r[1]}, {r[0], r[3]}, {r[2], r[1]}, {r[2], r[3]}};
+    for (sWORD c = 0; c < 4; ++c) {
+      if (std::abs(v - corners[c][0]) > kLabelHandleReach || std::abs(h - corners[c][1]) > kLabelHandleReach) continue;
+      if (outCorner) *outCorner = c;
+      return n;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
+// The rectangle between two points (zoomed) stored unzoomed, and for a line the direction of the
+// way from the first to the second.
+void LeSpan(const LabelDocument& document, sWORD v0, sWORD h0, sWORD v1, sWORD h1, bool line, LabelElement& e) {
+  const QzLabelRect zoomed = {std::min(v0, v1), std::min(h0, h1), std::max(v0, v1), std::max(h0, h1)};
+  e.bounds = UnzoomRect(document, zoomed);
+  if (!line) return;
+  if (h0 == h1) {
+    e.justification = 2;
+    e.bounds[3] = std::max<sWORD>(e.bounds[3], sWORD(e.bounds[1] + 3));
+  } else if (v0 == v1) {
+    e.justification = 3;
+    e.bounds[2] = std::max<sWORD>(e.bounds[2], sWORD(e.bounds[0] + 3));
+  } else {
+    e.justification = (v1 > v0) == (h1 > h0) ? 0 : 1;
+  }
+}
+
+}  // namespace
+
+bool NewShapeElement(LabelDocument& document, sWORD tool, sWORD v0, sWORD h0, sWORD v1, sWORD h1,
+                     const LabelElement& attributes, uLONG modifiers) {
+  document.currentTool = 1;
+  if (tool < 2 || tool > 5 || document.GetElementCount() >= kLabelMaxElements) return false;
+  if (std::abs(v1 - v0) < 2 && std::abs(h1 - h0) < 2) return false;
+  const bool line = tool == 5;
+  if (modifiers & kLabelShift) {
+    const sWORD dv = sWORD(v1 - v0), dh = sWORD(h1 - h0);
+    if (line) {
+      if (std::abs(dv) > std::abs(dh)) h1 = h0;
+      else v1 = v0;
+    } else {
+      // Square on the longer side, in the direction dragged.
+      const sWORD side = std::max<sWORD>(sWORD(std::abs(dv)), sWORD(std::abs(dh)));
+      v1 = sWORD(v0 + (dv < 0 ? -side : side));
+      h1 = sWORD(h0 + (dh < 0 ? -side : side));
+    }
+  }
+  LabelElement element = LabelElementFromAttributes(attributes);
+  element.kind = tool == 2 ? kLabelRectangle : tool == 3 ? kLabelRoundRect : tool == 4 ? kLabelOval : kLabelLine;
+  element.justification = 0;
+  if (tool == 3) element.justification = element.size = 6;
+  LeSpan(document, v0, h0, v1, h1, line, element);
+  SelectAllLabelElements(document, false);
+  return document.AddElement(element);
+}
+
+void ResizeLabelElement(LabelDocument& document, sWORD element, sWORD corner, sWORD v, sWORD h) {
+  if (element < 1 || element > document.GetElementCount() || corner < 0 || corner > 3) return;
+  LabelElement& e = document.Element(element);
+  const QzLabelRect r = ZoomRect(document, e.bounds);
+  // The corner opposite the handle stays where it is.
+  sWORD fixedV = corner < 2 ? r[2] : r[0], fixedH = corner % 2 == 0 ? r[3] : r[1];
+  if (e.kind == kLabelLine && e.justification == 2) {
+    // A vertical line's ends are its top and bottom on its left edge: the other end stays.
+    fixedV = corner < 2 ? r[2] : r[0];
+    fixedH = r[1];
+  } else if (e.kind == kLabelLine && e.justification == 3) {
+    fixedV = r[0];
+    fixedH = corner % 2 == 0 ? r[3] : r[1];
+  } else if (e.kind == kLabelLine) {
+    // A slanting line's ends are the two corners of its direction: the end on the handle's side
+    // moves, the other stays.
+    const bool rising = e.justification == 1;
+    const bool left = corner % 2 == 0;
+    fixedV = left ? (rising ? r[0] : r[2]) : (rising ? r[2] : r[0]);
+    fixedH = left ? r[3] : r[1];
+  }
+  LeSpan(document, fixedV, fixedH, v, h, e.kind == kLabelLine, e);
+}
+
+void SelectLabelElementsIn(LabelDocument& document, sWORD v0, sWORD h0, sWORD v1, sWORD h1, uLONG modifiers) {
+  const sWORD top = std::min(v0, v1), left = std::min(h0, h1), bottom = std::max(v0, v1), right = std::max(h0, h1);
+  for (sWORD n = 1; n <= document.GetElementCount(); ++n) {
+    const QzLabelRect r = ZoomRect(document, document.Element(n).bounds);
+    const bool inside = r[0] >= top && r[1] >= left && r[2] <= bottom && r[3] <= right;
+    const bool touches = r[0] <= bottom && r[2] >= top && r[1] <= right && r[3] >= left;
+    document.Element(n).selected = (modifiers & kLabelOption) ? inside : touches;
+  }
+}
+
+bool NewPictureElement(LabelDocument& document, const std::vector<uBYTE>& picture, sWORD width, sWORD height) {
+  if (picture.empty() || document.GetElementCount() >= kLabelMaxElements) return false;
+  LabelElement element = LabelElementFromAttributes(document.elements[0]);
+  element.kind = kLabelPicture;
+  element.picture = picture;
+  element.lineWidth = 0;
+  width = std::max<sWORD>(1, width);
+  height = std::max<sWORD>(1, height);
+  sWORD top = 0, left = 0;
+  LeDefaultCorner(document, height, top, left);
+  element.bounds = {top, left, sWORD(top + height), sWORD(left + width)};
+  SelectAllLabelElements(document, false);
+  document.currentTool = 1;
+  return document.AddElement(element);
+}
+
 void MoveSelectedLabelElements(LabelDocument& document, sWORD dv, sWORD dh) {
   for (sWORD n = 1; n <= document.GetElementCount(); ++n)
     if (document.Element(n).selected) LeOffset(document.Element(n).bounds, dv, dh);

@@ -50,6 +50,31 @@ nexa::sWORD HitLabelElement(const LabelDocument& document, nexa::sWORD v, nexa::
 void SelectAllLabelElements(LabelDocument& document, bool selected);
 nexa::sWORD CountSelectedLabelElements(const LabelDocument& document);
 
+// --- the mouse (points of the editing area, zoomed) ---
+// A selected element's handle at the point, in element order: the element's number and its
+// corner (0 top left, 1 top right, 2 bottom left, 3 bottom right); 0 when none.
+constexpr nexa::sWORD kLabelHandleReach = 3;
+nexa::sWORD HitLabelHandle(const LabelDocument& document, nexa::sWORD v, nexa::sWORD h, nexa::sWORD* outCorner);
+// A shape of tool 2 (rectangle), 3 (rounded rectangle), 4 (oval) or 5 (line) dragged from the
+// first point to the second, stored unzoomed with the attributes given; a line's direction
+// follows the drag (0 down to the right, 1 up to the right, 2 vertical, 3 horizontal, a vertical
+// or horizontal one at least 3 points across); with kLabelShift a shape is square and a line
+// level. It becomes the only selection and the tool returns to 1. False, nothing added, for
+// another tool, a drag of less than 2 points either way, or past 500 elements.
+bool NewShapeElement(LabelDocument& document, nexa::sWORD tool, nexa::sWORD v0, nexa::sWORD h0, nexa::sWORD v1,
+                     nexa::sWORD h1, const LabelElement& attributes, nexa::uLONG modifiers);
+// The element's corner follows the point, the opposite one fixed, the rectangle stored unzoomed;
+// a line's direction is taken again from its two ends.
+void ResizeLabelElement(LabelDocument& document, nexa::sWORD element, nexa::sWORD corner, nexa::sWORD v, nexa::sWORD h);
+// The elements the dragged rectangle touches (with kLabelOption: those wholly inside it) become
+// the selection.
+void SelectLabelElementsIn(LabelDocument& document, nexa::sWORD v0, nexa::sWORD h0, nexa::sWORD v1, nexa::sWORD h1,
+                           nexa::uLONG modifiers);
+// A picture (QuickDraw picture bytes) at its natural size, its bottom left 10 points in from the
+// editing area's bottom left corner; the only selection. False past 500 elements or for no bytes.
+bool NewPictureElement(LabelDocument& document, const std::vector<nexa::uBYTE>& picture, nexa::sWORD width,
+                       nexa::sWORD height);
+
 // --- new elements (false, nothing added, past 500 elements) ---
 // The attributes a new element takes from the editor's controls.
 LabelElement LabelElementFromAttributes(const LabelElement& attributes);

@@ -37,6 +37,9 @@
 #include "reports/PrintLabels.h"
 #include "reports/tests/PdfTextOutput.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/compat/VPictureQDBridge.h"
+#include "platform/pictor/VPictureData.h"
+#include "reports/labels/LabelEditing.h"
 #include "reports/ReportDialogs.h"
 #include "reports/VPrintingAccumulateContext.h"
 #include "reports/VQzPrintManager.h"
@@ -660,6 +663,36 @@ TEST_F(Printing, LabelsOfADocumentStartAtItsFirstLabelAcrossOrDown) {
   EXPECT_FALSE(PrintLabelDocument(person, document, &error));
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
   vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrLastPage, 0);
+}
+
+// A picture element prints its QuickDraw picture stretched over its bounds.
+TEST_F(Printing, APictureElementPrintsItsPictureOverItsBounds) {
+  InstallPictureQDBridge();
+  AddPeople(1);
+  auto black = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(30, 20));
+  ASSERT_NE(black, nullptr);
+  black->Clear(VColor(0, 0, 0));
+  auto data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(black.Get()));
+  ASSERT_NE(data, nullptr);
+  std::vector<uBYTE> pict;
+  VPictureQDBridge bridge;
+  ASSERT_TRUE(bridge.CreatePictFromPictureData(*data, nullptr, pict));
+  LabelDocument document;
+  document.rows = 1, document.columns = 1;
+  document.labelWidth = 400, document.labelHeight = 300;
+  document.editingArea = {0, 0, 300, 400};
+  document.labelFrame = {0, 0, 300, 400};
+  ASSERT_TRUE(NewPictureElement(document, pict, 30, 20));
+  document.Element(1).bounds = {20, 20, 70, 120};  // stretched to 100 x 50
+  const std::string path = Destination("picture.pdf");
+  VString error;
+  ASSERT_TRUE(PrintLabelDocument(person, document, &error)) << error.ToUTF8();
+  VRefPtr<VDrawSurface> page = LabelPageRendered(path, (folder / "picture").string());
+  ASSERT_NE(page, nullptr);
+  EXPECT_LT(page->GetPixelColor(25, 25).GetRed(), 64);
+  EXPECT_LT(page->GetPixelColor(115, 65).GetRed(), 64);
+  EXPECT_GT(page->GetPixelColor(125, 45).GetRed(), 192);
+  EXPECT_GT(page->GetPixelColor(60, 75).GetRed(), 192);
 }
 
 TEST_F(Printing, TheJobDialogSetsThePagesAndCopiesAndThePreviewBox) {

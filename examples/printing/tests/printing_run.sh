@@ -58,6 +58,14 @@ run() {  # MODE FOLDER
   # The label made in the editor was saved beside the structure as a label document.
   [ "$(head -c 4 "$work/Our labels.qlb" 2>/dev/null)" = MROF ] || { echo "the $1 run saved no label document"; ls "$work"; exit 1; }
   rm -f "$work/Our labels.qlb"
+  # The frame drawn in the editor, after its handle pulled it in: a full sheet's first label (18
+  # points in, 255 x 113) has its left edge 8 points in and its right edge 238 points in, from 43
+  # to 103 points down; the text moved right with the mouse is chosen when the labels are saved.
+  pdftoppm -r 72 -f 2 -l 2 -png -singlefile "$labels" "$work/$2/labelsheet"
+  has_pixel "$2" labelsheet 24 70 29 90 'r < 100' || { echo "the $1 labels have no frame's left edge"; exit 1; }
+  has_pixel "$2" labelsheet 254 70 259 90 'r < 100' || { echo "the $1 labels' frame was not made smaller"; exit 1; }
+  ! has_pixel "$2" labelsheet 262 70 270 90 'r < 100' || { echo "the $1 labels' frame kept its first size"; exit 1; }
+  has_pixel "$2" frame 36 115 44 155 'r < 160' || { echo "the $1 editor did not show the frame drawn"; exit 1; }
   # Six labels a sheet, the first sheet from its second label.
   [ "$(grep -c 'Our people' <<<"$(pdftotext -f 1 -l 1 "$labels" -)")" = 5 ] || { echo "the $1 first sheet is not 5 labels"; exit 1; }
   [ "$(grep -c 'Our people' <<<"$(pdftotext -f 2 -l 2 "$labels" -)")" = 6 ] || { echo "the $1 second sheet is not 6 labels"; exit 1; }
@@ -128,7 +136,7 @@ run() {  # MODE FOLDER
   # Each label is one row of the form: the name, the city and the age side by side.
   grep -qE '^ *Person 5 +[A-Z][a-z]+ +25 *$' <<<"$text" || { echo "the $1 form labels are not rows of the form:"; echo "$text"; exit 1; }
   ! grep -qE 'Name|People printed' <<<"$text" || { echo "the $1 form labels print the form's header or break:"; echo "$text"; exit 1; }
-  expect_snapshots "$2" pagesetup labels preview preview2 printjob jobsettings
+  expect_snapshots "$2" pagesetup frame labels preview preview2 printjob jobsettings
 }
 
 play_headless_and_x11 || exit 0

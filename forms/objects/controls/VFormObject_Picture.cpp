@@ -583,6 +583,28 @@ void VFormObject_Picture::MouseMove(const VFormPoint& point) {
   if (controller && controller->GetTrackingObject() == this) RaiseEvent(kFormEventMouseMove, 0, true, true);
 }
 
+// A press held on the picture is followed for the program's own dialog that watches its events
+// (the label editor draws with it); the form's methods hear of neither the moves nor the release.
+void VFormObject_Picture::TrackMouse(const VFormPoint& point) {
+  UpdateMousePosition(point);
+  VFormFrame_Base::TrackMouse(point);
+  NotifyDialogObserver(kFormEventMouseMove);
+}
+
+void VFormObject_Picture::MouseUp(const VFormMouseEvent& event) {
+  saisierec* controller = GetInputController();
+  const bool tracked = controller && controller->GetTrackingObject() == this;
+  VFormFrame_Base::MouseUp(event);
+  if (!tracked) return;
+  UpdateMousePosition(event.where);
+  NotifyDialogObserver(kFormEventMouseUp);
+}
+
+void VFormObject_Picture::NotifyDialogObserver(sLONG code) {
+  saisierec* controller = GetInputController();
+  if (controller && controller->dialogObserver) controller->dialogObserver->FormEventDelivered(code, GetRecord());
+}
+
 void VFormObject_Picture::MouseLeave(const VFormPoint& point) {
   VFormFrame_Base::MouseLeave(point);
   saisierec* controller = GetInputController();

@@ -87,6 +87,10 @@ class VFormObject_Picture : public VFormFrame_Base {
   void MouseDown(const VFormMouseEvent& event) override;
   void MouseEnter(const VFormPoint& point) override;
   void MouseMove(const VFormPoint& point) override;
+  // A press held on the picture: the mouse position follows it, and the dialog watching the
+  // form's events (IFormDialogObserver) hears of each move and of the release.
+  void TrackMouse(const VFormPoint& point) override;
+  void MouseUp(const VFormMouseEvent& event) override;
   void MouseLeave(const VFormPoint& point) override;
   bool MouseWheel(const VFormWheelEvent& event) override;
   bool KeyDown(const VFormKeyEvent& event) override;
@@ -113,6 +117,7 @@ class VFormObject_Picture : public VFormFrame_Base {
   void DoReceiveDrag(nexa::VScrap* drag, nexa::sLONG* ioAnswer) override;
 
  private:
+  void NotifyDialogObserver(nexa::sLONG code);
   void UpdateViewer();
   bool IsSVGDocumentOf(const nexa::VPicture& picture) const;
   void UpdateViewerBounds(bool redraw);

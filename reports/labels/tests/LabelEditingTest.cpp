@@ -313,3 +313,114 @@ TEST(LabelEditing, AttributesGoToTheSelectionAndTextsTakeTheirNewHeight) {
   SelectAllLabelElements(document, false);
   EXPECT_FALSE(ApplyLabelAttribute(document, 3, values, false, 0, services));
 }
+
+// Shapes drawn with the mouse: stored unzoomed, a line's direction from the drag, Shift squares
+// a shape and levels a line, a drag too short draws nothing; the tool always returns to 1.
+TEST(LabelEditing, DraggedShapesAreStoredUnzoomedWithTheirDirection) {
+  LabelDocument document;
+  document.editingArea = {0, 0, 200, 200};
+  document.labelWidth = 400;
+  document.labelHeight = 100;
+  FitLabelFrame(document);  // zoom 0.5, the frame at (75, 0)
+  const LabelElement attributes = LabelDocument::ScratchElement();
+  struct Case {
+    sWORD tool, v0, h0, v1, h1;
+    uLONG modifiers;
+    sWORD kind, direction;
+    QzLabelRect bounds;
+  } cases[] = {
+      {2, 85, 20, 95, 70, 0, kLabelRectangle, 0, {95, 40, 115, 140}},
+      {2, 95, 70, 85, 20, 0, kLabelRectangle, 0, {95, 40, 115, 140}},      // dragged up and left
+      {3, 85, 20, 95, 70, 0, kLabelRoundRect, 6, {95, 40, 115, 140}},
+      {4, 85, 20, 95, 30, kLabelShift, kLabelOval, 0, {95, 40, 115, 60}},  // square on the longer side
+      {5, 85, 20, 95, 70, 0, kLabelLine, 0, {95, 40, 115, 140}},
+      {5, 95, 20, 85, 70, 0, kLabelLine, 1, {95, 40, 115, 140}},
+      {5, 85, 20, 110, 20, 0, kLabelLine, 2, {95, 40, 145, 43}},          // vertical: 3 points across
+      {5, 85, 20, 86, 70, kLabelShift, kLabelLine, 3, {95, 40, 98, 140}},  // levelled
+  };
+  for (const Case& c : cases) {
+    document.currentTool = c.tool;
+    ASSERT_TRUE(NewShapeElement(document, c.tool, c.v0, c.h0, c.v1, c.h1, attributes, c.modifiers)) << c.tool;
+    const LabelElement& e = document.Element(document.GetElementCount());
+    EXPECT_EQ(e.kind, c.kind);
+    EXPECT_EQ(e.justification, c.direction) << c.tool << " " << c.v1;
+    EXPECT_EQ(e.bounds, c.bounds) << c.tool << " " << c.v1;
+    EXPECT_EQ(CountSelectedLabelElements(document), 1);
+    EXPECT_EQ(document.currentTool, 1);
+  }
+  const sWORD count = document.GetElementCount();
+  document.currentTool = 2;
+  EXPECT_FALSE(NewShapeElement(document, 2, 85, 20, 86, 21, attributes, 0));  // a click, not a drag
+  EXPECT_FALSE(NewShapeElement(document, 6, 85, 20, 95, 70, attributes, 0));
+  EXPECT_EQ(document.GetElementCount(), count);
+  EXPECT_EQ(document.currentTool, 1);
+  while (document.GetElementCount() < kLabelMaxElements) ASSERT_TRUE(document.AddElement(Box(0, 0, 1, 1, false)));
+  EXPECT_FALSE(NewShapeElement(document, 2, 85, 20, 95, 70, attributes, 0));
+}
+
+// A handle of a selected element resizes it with the opposite corner fixed; a line keeps the
+// end away from the handle and takes its direction from its ends again.
+TEST(LabelEditing, HandlesResizeFromTheOppositeCornerAndLinesTurn) {
+  LabelDocument document;
+  document.editingArea = {0, 0, 200, 200};
+  document.labelWidth = 100;
+  document.labelHeight = 100;
+  FitLabelFrame(document);  // zoom 1, the frame at (50, 50)
+  ASSERT_TRUE(document.AddElement(Box(60, 60, 80, 100)));
+  ASSERT_TRUE(document.AddElement(Box(90, 60, 95, 100, false)));
+  sWORD corner = -1;
+  EXPECT_EQ(HitLabelHandle(document, 81, 99, &corner), 1);
+  EXPECT_EQ(corner, 3);
+  EXPECT_EQ(HitLabelHandle(document, 60, 61, &corner), 1);
+  EXPECT_EQ(corner, 0);
+  EXPECT_EQ(HitLabelHandle(document, 70, 80, &corner), 0);  // inside, on no corner
+  EXPECT_EQ(HitLabelHandle(document, 90, 60, &corner), 0);  // a corner of an element not selected
+  ResizeLabelElement(document, 1, 3, 120, 140);
+  EXPECT_EQ(document.Element(1).bounds, (QzLabelRect{60, 60, 120, 140}));
+  ResizeLabelElement(document, 1, 0, 130, 150);  // past the fixed corner: the rectangle turns over
+  EXPECT_EQ(document.Element(1).bounds, (QzLabelRect{120, 140, 130, 150}));
+  // A line down to the right from (60, 60) to (80, 100): its right end moved above the left one.
+  LabelElement line = Box(60, 60, 80, 100);
+  line.kind = kLabelLine;
+  ASSERT_TRUE(document.AddElement(line));
+  ResizeLabelElement(document, 3, 3, 50, 120);
+  EXPECT_EQ(document.Element(3).bounds, (QzLabelRect{50, 60, 60, 120}));
+  EXPECT_EQ(document.Element(3).justification, 1);
+  // Its left end (now the bottom left) moved straight under the right one: vertical.
+  ResizeLabelElement(document, 3, 2, 90, 120);
+  EXPECT_EQ(document.Element(3).justification, 2);
+  EXPECT_EQ(document.Element(3).bounds, (QzLabelRect{50, 120, 90, 123}));
+}
+
+// A dragged rectangle selects what it touches, or with Option what lies wholly inside it.
+TEST(LabelEditing, ADraggedRectangleSelectsWhatItTouchesOrEncloses) {
+  LabelDocument document;
+  ASSERT_TRUE(document.AddElement(Box(10, 10, 20, 20, false)));
+  ASSERT_TRUE(document.AddElement(Box(15, 30, 40, 60, false)));
+  ASSERT_TRUE(document.AddElement(Box(70, 70, 80, 80, true)));
+  SelectLabelElementsIn(document, 35, 35, 5, 5, 0);
+  EXPECT_EQ(document.Element(1).selected, 1);
+  EXPECT_EQ(document.Element(2).selected, 1);
+  EXPECT_EQ(document.Element(3).selected, 0);
+  SelectLabelElementsIn(document, 5, 5, 35, 35, kLabelOption);
+  EXPECT_EQ(document.Element(1).selected, 1);
+  EXPECT_EQ(document.Element(2).selected, 0);
+}
+
+// A picture is placed at its natural size 10 points in from the area's bottom left corner.
+TEST(LabelEditing, APictureTakesItsNaturalSizeAtTheBottomLeft) {
+  LabelDocument document;
+  document.editingArea = {0, 0, 200, 200};
+  document.labelWidth = 100;
+  document.labelHeight = 100;
+  FitLabelFrame(document);
+  ASSERT_TRUE(document.AddElement(Box(60, 60, 80, 100)));
+  EXPECT_FALSE(NewPictureElement(document, {}, 30, 20));
+  const std::vector<uBYTE> pict = {0x00, 0x0A, 0, 0, 0, 0, 0, 20, 0, 30};
+  ASSERT_TRUE(NewPictureElement(document, pict, 30, 20));
+  const LabelElement& e = document.Element(2);
+  EXPECT_EQ(e.kind, kLabelPicture);
+  EXPECT_EQ(e.picture, pict);
+  EXPECT_EQ(e.bounds, (QzLabelRect{170, 10, 190, 40}));
+  EXPECT_EQ(CountSelectedLabelElements(document), 1);
+}
