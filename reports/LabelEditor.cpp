@@ -18,7 +18,9 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/compat/VPictureQDBridge.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -153,6 +155,7 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
   texts.push_back({"crb_RunRecord", VString(d.methodPerLabel ? "0" : "1")});
   texts.push_back({"crb_RunLab", VString(d.methodPerLabel ? "1" : "0")});
   const LabelElement& next = d.elements[0];
+  texts.push_back({"dd_FontName", LabelNameText(next.fontName.data(), next.fontName.size())});
   texts.push_back({"dd_FontSize", LeNumber(next.size)});
   for (const auto& [name, bit] : kLeStyles) texts.push_back({name, VString(next.style & bit ? "1" : "0")});
   texts.push_back({"dd_FontJust", LeNumber(next.justification == 0 ? 2 : next.justification == 1 ? 3
@@ -180,11 +183,14 @@ void LeTakeAttributes(LabelDocument& d, QzDialogTexts& texts, const LabelEditorS
   values.style = style;
   if (const VString* text = LeText(texts, "dd_FontJust"); text && LeParse(*text, number) && number >= 1 && number <= 4)
     values.justification = number == 3 ? 1 : number == 4 ? -1 : 0;
-  const std::pair<sWORD, bool> changes[] = {{6, values.size != next.size},
+  if (const VString* text = LeText(texts, "dd_FontName"); text && !text->IsEmpty()) values.fontName = MakeLabelName(*text);
+  const std::pair<sWORD, bool> changes[] = {{7, values.fontName != next.fontName},
+                                            {6, values.size != next.size},
                                             {9, values.style != next.style},
                                             {8, values.justification != next.justification}};
   for (const auto& [attribute, changed] : changes)
     if (changed) ApplyLabelAttribute(d, attribute, values, false, 0, services);
+  next.fontName = values.fontName;
   next.size = values.size;
   next.style = values.style;
   next.justification = values.justification;
@@ -241,6 +247,29 @@ LabelElement LeNewElementAttributes(const LabelDocument& d) {
   return attributes;
 }
 
+// What the clipboard holds goes into the label in place of the selection: a picture at its
+// natural size, else its text (at most 255 characters), each 10 points in from the editing
+// area's bottom left corner.
+bool LePaste(LabelDocument& d, const LabelElement& attributes, const LabelEditorServices& services) {
+  VScrap* scrap = VScrap::GetPublicScrap();
+  if (!scrap) return false;
+  std::vector<uint8_t> stored;
+  VPicture picture;
+  std::vector<uBYTE> pict;
+  if (scrap->GetPicture(stored) && picture.ReadFromBlob(stored.data(), stored.size()) == VE_OK) {
+    auto data = VRefPtr<VPictureData>::Adopt(picture.RetainPictDataForDisplay());
+    VPictureQDBridge bridge;
+    if (!data || !bridge.CreatePictFromPictureData(*data, nullptr, pict)) return false;
+    DeleteSelectedLabelElements(d, false, services);
+    return NewPictureElement(d, pict, sWORD(std::clamp<sLONG>(picture.GetWidth(), 1, 32767)),
+                             sWORD(std::clamp<sLONG>(picture.GetHeight(), 1, 32767)));
+  }
+  VString text;
+  if (!scrap->GetText(text) || text.IsEmpty()) return false;
+  DeleteSelectedLabelElements(d, false, services);
+  return NewTextElement(d, LeMacBytes(text), attributes, -1, -1, services);
+}
+
 // A command button of the dialog; false when the table or the document refused it.
 bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& button, const QzDialogTexts& texts,
                const LabelEditorServices& services, std::vector<uBYTE>& undo) {
@@ -293,6 +322,7 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
     }
     return true;
   }
+  if (button == "b_Paste") return LePaste(d, attributes, services);
   if (button == "b_SelectAll") {
     SelectAllLabelElements(d, true);
     return d.GetElementCount() > 0;
@@ -352,7 +382,7 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
 const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",   "b_Accross_Up", "b_Accross_Down",
                                               "b_Down_Up",  "b_Down_Down", "b_LabelsSave", "b_LabelsLoad",
                                               "b_PageSetup", "b_SelectAll", "b_Clear",      "b_Tool",
-                                              "b_Undo"};
+                                              "b_Undo",      "b_Paste"};
 
 bool LeIsCommand(const std::string& hit) {
   return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();

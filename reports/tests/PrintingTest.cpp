@@ -38,6 +38,7 @@
 #include "reports/tests/PdfTextOutput.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/VPictureQDBridge.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VPictureData.h"
 #include "reports/labels/LabelEditing.h"
 #include "reports/ReportDialogs.h"
@@ -959,6 +960,53 @@ TEST_F(Printing, TheLabelEditorSavesItsDocumentAndOpensItAgain) {
   ASSERT_TRUE(RunLabelEditor(person, opened, &error));
   ASSERT_EQ(opened.GetElementCount(), 1);
   EXPECT_EQ(opened.Element(1).text, std::vector<uBYTE>({'K', 'e', 'p', 't'}));
+}
+
+// Paste puts the clipboard's picture in the label at its natural size, in place of the
+// selection, or else its text; a font name entered goes to the selected texts.
+TEST_F(Printing, TheLabelEditorPastesPicturesAndTextsAndTakesAFontName) {
+  InstallPictureQDBridge();
+  VScrap* scrap = VScrap::GetPublicScrap();
+  ASSERT_NE(scrap, nullptr);
+  auto red = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(40, 25));
+  ASSERT_NE(red, nullptr);
+  red->Clear(VColor(255, 0, 0));
+  auto data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(red.Get()));
+  VPicture picture(data.Get());
+  std::vector<uint8_t> stored;
+  ASSERT_EQ(picture.SaveToBlob(stored), VE_OK);
+  scrap->Clear();
+  ASSERT_TRUE(scrap->PutPicture(stored));
+  LabelDocument document;
+  QzDialogAnswer text;
+  text.hit = "b_CopyText";
+  text.values = {{"v_Static_Text", VString("Replaced")}};
+  db->Responder().Push(text);
+  db->Responder().PushHit("b_Paste");
+  VString error;
+  db->Responder().PushHit("b_LabelsPrint");
+  ASSERT_TRUE(RunLabelEditor(person, document, &error));
+  ASSERT_EQ(document.GetElementCount(), 1);  // the text was selected, and replaced
+  const LabelElement& pasted = document.Element(1);
+  EXPECT_EQ(pasted.kind, kLabelPicture);
+  EXPECT_EQ(pasted.bounds[3] - pasted.bounds[1], 40);
+  EXPECT_EQ(pasted.bounds[2] - pasted.bounds[0], 25);
+  VPicture back;
+  back.FromPtr(pasted.picture.data(), VSize(pasted.picture.size()));
+  EXPECT_EQ(back.GetWidth(), 40);
+  // A text on the clipboard becomes a text element; a font name entered goes to it.
+  scrap->Clear();
+  ASSERT_TRUE(scrap->PutText(VString("From the clipboard"), 2));
+  db->Responder().PushHit("b_Paste");
+  QzDialogAnswer font;
+  font.hit = "b_LabelsPrint";
+  font.values = {{"dd_FontName", VString("Courier")}};
+  db->Responder().Push(font);
+  ASSERT_TRUE(RunLabelEditor(person, document, &error));
+  ASSERT_EQ(document.GetElementCount(), 1);
+  EXPECT_EQ(document.Element(1).kind, kLabelText);
+  EXPECT_EQ(LabelNameText(document.Element(1).fontName.data(), document.Element(1).fontName.size()).ToUTF8(), "Courier");
+  scrap->Clear();
 }
 
 TEST_F(Printing, TheLabelEditorsLayoutTakesItsUnitItsSideAndThePageSetup) {
