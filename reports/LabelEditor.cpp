@@ -424,8 +424,9 @@ uLONG LeModifiers() {
 // becomes the first label. The picture objects give the point in the process's Mousex and Mousey.
 class LeClicks : public IFormDialogObserver {
  public:
-  LeClicks(DialQzRec* record, LabelDocument& document, VDBTableContext* table, std::vector<uBYTE>& undo)
-      : fRecord(record), fDocument(document), fTable(table), fUndo(undo) {}
+  LeClicks(DialQzRec* record, LabelDocument& document, VDBTableContext* table, std::vector<uBYTE>& undo,
+           const LabelEditorServices& services)
+      : fRecord(record), fDocument(document), fTable(table), fUndo(undo), fServices(services) {}
   void FormEventDelivered(sLONG code, VObjectRecord* object) override {
     if (!object) return;
     const bool label = object->name.EqualToString(VString("ext_EtikArea"));
@@ -467,6 +468,8 @@ class LeClicks : public IFormDialogObserver {
     return LeParse(text, tool) && tool >= 2 && tool <= 5 ? sWORD(tool) : sWORD(1);
   }
   void BeginGesture() {
+    // A form used as the label's layout takes no drawing.
+    if (fDocument.layoutForm >= 0) return;
     // A tool typed and not yet entered counts.
     if (saisierec* controller = fRecord->GetController()) controller->ValidateFocusChain(true);
     ReadMouse();
@@ -512,7 +515,9 @@ class LeClicks : public IFormDialogObserver {
     const double zoom = fDocument.zoom > 0 ? fDocument.zoom : 1.0;
     switch (gesture) {
       case Gesture::kResize:
-        ResizeLabelElement(fDocument, fElement, fCorner, fV, fH);
+        // With the Command key the bottom right handle fits the element to what it holds.
+        if (!(fModifiers & kLabelCommand) || fCorner != 3 || !FitLabelElement(fDocument, fElement, fServices))
+          ResizeLabelElement(fDocument, fElement, fCorner, fV, fH);
         break;
       case Gesture::kDraw:
         NewShapeElement(fDocument, fTool, fV0, fH0, fV, fH, LeNewElementAttributes(fDocument), fModifiers);
@@ -543,6 +548,7 @@ class LeClicks : public IFormDialogObserver {
   LabelDocument& fDocument;
   VDBTableContext* fTable;
   std::vector<uBYTE>& fUndo;
+  const LabelEditorServices& fServices;
   std::vector<uBYTE> fMoveUndo;
   Gesture fGesture = Gesture::kNone;
   sWORD fV0 = 0, fH0 = 0, fV = 0, fH = 0, fElement = 0, fCorner = 0, fTool = 1;
@@ -756,7 +762,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
     title += tableName;
     SetDialogText(record, VString("vTitle"), title);
   }
-  LeClicks clicks(record, document, table, undo);
+  LeClicks clicks(record, document, table, undo, services);
   record->observer = &clicks;
   OpenDialogByName(VString("Labels_Editor"), 1, record);
   bool finished = record->ended, cancelled = true;

@@ -480,6 +480,23 @@ void ResizeLabelElement(LabelDocument& document, sWORD element, sWORD corner, sW
   LeSpan(document, fixedV, fixedH, v, h, e.kind == kLabelLine, e);
 }
 
+bool FitLabelElement(LabelDocument& document, sWORD element, const LabelEditorServices& services) {
+  if (element < 1 || element > document.GetElementCount()) return false;
+  LabelElement& e = document.Element(element);
+  if (e.kind == kLabelText || e.kind == kLabelFieldList) {
+    e.bounds[2] = sWORD(e.bounds[0] + LeLineHeight(e, services) * LeLineCount(e));
+    return true;
+  }
+  // A picture's frame: the 16-bit top, left, bottom and right after its size word, big-endian.
+  if (e.kind != kLabelPicture || e.picture.size() < 10) return false;
+  const auto word = [&e](size_t at) { return sLONG(sWORD(uWORD(e.picture[at] << 8 | e.picture[at + 1]))); };
+  const sLONG width = word(8) - word(4), height = word(6) - word(2);
+  if (width <= 0 || height <= 0) return false;
+  e.bounds[2] = sWORD(std::min<sLONG>(e.bounds[0] + height, 32767));
+  e.bounds[3] = sWORD(std::min<sLONG>(e.bounds[1] + width, 32767));
+  return true;
+}
+
 void SelectLabelElementsIn(LabelDocument& document, sWORD v0, sWORD h0, sWORD v1, sWORD h1, uLONG modifiers) {
   const sWORD top = std::min(v0, v1), left = std::min(h0, h1), bottom = std::max(v0, v1), right = std::max(h0, h1);
   for (sWORD n = 1; n <= document.GetElementCount(); ++n) {

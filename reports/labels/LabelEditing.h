@@ -66,6 +66,9 @@ bool NewShapeElement(LabelDocument& document, nexa::sWORD tool, nexa::sWORD v0, 
 // The element's corner follows the point, the opposite one fixed, the rectangle stored unzoomed;
 // a line's direction is taken again from its two ends.
 void ResizeLabelElement(LabelDocument& document, nexa::sWORD element, nexa::sWORD corner, nexa::sWORD v, nexa::sWORD h);
+// The bottom right handle with the Command key: a text or field list made as high as its lines,
+// a picture its natural size (its frame); false for other elements (nothing changes).
+bool FitLabelElement(LabelDocument& document, nexa::sWORD element, const LabelEditorServices& services);
 // The elements the dragged rectangle touches (with kLabelOption: those wholly inside it) become
 // the selection.
 void SelectLabelElementsIn(LabelDocument& document, nexa::sWORD v0, nexa::sWORD h0, nexa::sWORD v1, nexa::sWORD h1,

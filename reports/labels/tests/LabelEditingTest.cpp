@@ -424,3 +424,27 @@ TEST(LabelEditing, APictureTakesItsNaturalSizeAtTheBottomLeft) {
   EXPECT_EQ(e.bounds, (QzLabelRect{170, 10, 190, 40}));
   EXPECT_EQ(CountSelectedLabelElements(document), 1);
 }
+
+// Fitting by the bottom right handle: a text as high as its lines, a picture its frame's size.
+TEST(LabelEditing, FittingMakesATextAsHighAsItsLinesAndAPictureItsNaturalSize) {
+  const LabelEditorServices services = TestServices();
+  LabelDocument document;
+  LabelElement text = Box(10, 10, 90, 90);
+  text.kind = kLabelText;
+  text.text = Text("one\rtwo\rthree");
+  text.size = 10;
+  ASSERT_TRUE(document.AddElement(text));
+  ASSERT_TRUE(FitLabelElement(document, 1, services));
+  EXPECT_EQ(document.Element(1).bounds, (QzLabelRect{10, 10, 52, 90}));  // three lines of 14
+  LabelElement picture = Box(10, 10, 20, 20);
+  picture.kind = kLabelPicture;
+  picture.picture = {0x00, 0x0A, 0, 5, 0, 5, 0, 25, 0, 45};  // a frame of 40 x 20
+  ASSERT_TRUE(document.AddElement(picture));
+  ASSERT_TRUE(FitLabelElement(document, 2, services));
+  EXPECT_EQ(document.Element(2).bounds, (QzLabelRect{10, 10, 30, 50}));
+  document.Element(2).picture.resize(6);  // no whole frame: left alone
+  EXPECT_FALSE(FitLabelElement(document, 2, services));
+  ASSERT_TRUE(document.AddElement(Box(0, 0, 5, 5)));
+  EXPECT_FALSE(FitLabelElement(document, 3, services));
+  EXPECT_FALSE(FitLabelElement(document, 9, services));
+}
