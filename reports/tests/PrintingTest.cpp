@@ -39,6 +39,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/VPictureQDBridge.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
 #include "reports/labels/LabelEditing.h"
 #include "reports/ReportDialogs.h"
