@@ -1,6 +1,7 @@
 #include "network/protocol/QzServerFileTransfer.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/QzTransport.h"
@@ -103,4 +104,94 @@ VError UploadServerFile(IQzRequestDatabase* database, VQzConnection* connection,
     err = request->ReadFurtherReply(nullptr);
   } while (sent < size);
   return err;
+}
+
+namespace {
+
+// One change: the kind, the path, and what the request adds after them.
+VError ChangeServerItem(IQzRequestDatabase* database, VQzConnection* connection, sWORD id, sLONG kind,
+                        const VString& path, const std::function<void(VStream*)>& rest) {
+  VRefPtr<VQzRequest> request = NewRequest(database, connection, id);
+  if (!request) return VE_OK;  // no connection: nothing to do
+  VStream* body = request->GetRequestStream();
+  body->PutLong(kind);
+  body->PutString(path);
+  if (rest) rest(body);
+  return request->SendRequestAndWait();
+}
+
+}  // namespace
+
+VError ReadServerFile(IQzRequestDatabase* database, VQzConnection* connection, sLONG kind, const VString& name,
+                      std::vector<char>& outData) {
+  outData.clear();
+  VRefPtr<VQzRequest> request = NewRequest(database, connection, kQzRequest_ReadFile);
+  if (!request) return VE_OK;
+  request->GetRequestStream()->PutString(name);
+  request->GetRequestStream()->PutLong(kind);
+  VError err = request->SendRequestAndWait();
+  if (err != VE_OK) return err;
+  VStream* in = request->GetReplyStream();
+  sLONG length = 0;
+  if (in->GetLong(length) != VE_OK || length < 0 || sLONG8(length) > in->GetRemaining()) return VE_MEMORY_FULL;
+  outData.resize(size_t(length));
+  if (length > 0 && in->GetData(outData.data(), VSize(length)) != VE_OK) {
+    outData.clear();
+    return VE_MEMORY_FULL;
+  }
+  return VE_OK;
+}
+
+VError WriteServerFile(IQzRequestDatabase* database, VQzConnection* connection, sLONG kind, const VString& name,
+                       const void* data, sLONG length) {
+  if (length < 0) return MakeVError(kCOMPONENT_NEXA, 3);
+  VRefPtr<VQzRequest> request = NewRequest(database, connection, kQzRequest_WriteFile);
+  if (!request) return VE_OK;
+  VStream* body = request->GetRequestStream();
+  body->PutString(name);
+  body->PutLong(kind);
+  body->PutLong(length);
+  if (length > 0) body->PutData(data, VSize(length));
+  return request->SendRequestAndWait();
+}
+
+VError DeleteServerFile(IQzRequestDatabase* database, VQzConnection* connection, sLONG kind, const VString& path) {
+  return ChangeServerItem(database, connection, kQzRequest_DeleteFile, kind, path, nullptr);
+}
+
+VError DeleteServerFolder(IQzRequestDatabase* database, VQzConnection* connection, sLONG kind, const VString& path,
+                          bool withContents) {
+  return ChangeServerItem(database, connection, kQzRequest_DeleteFolder, kind, path,
+                          [withContents](VStream* body) { body->PutLong(withContents ? 1 : 0); });
+}
+
+VError CreateServerFolder(IQzRequestDatabase* database, VQzConnection* connection, sLONG kind, const VString& path) {
+  return ChangeServerItem(database, connection, kQzRequest_CreateFolder, kind, path, nullptr);
+}
+
+VError RenameServerFolder(IQzRequestDatabase* database, VQzConnection* connection, sLONG kind, const VString& path,
+                          const VString& newName) {
+  return ChangeServerItem(database, connection, kQzRequest_RenameFolder, kind, path,
+                          [&newName](VStream* body) { body->PutString(newName); });
+}
+
+VError RenameServerFile(IQzRequestDatabase* database, VQzConnection* connection, sLONG kind, const VString& path,
+                        const VString& newName) {
+  return ChangeServerItem(database, connection, kQzRequest_RenameFile, kind, path,
+                          [&newName](VStream* body) { body->PutString(newName); });
+}
+
+VError MoveServerFolder(IQzRequestDatabase* database, VQzConnection* connection, sLONG kind, const VString& path,
+                        const VString& destination) {
+  return ChangeServerItem(database, connection, kQzRequest_MoveFolder, kind, path,
+                          [&destination](VStream* body) { body->PutString(destination); });
+}
+
+VError MoveServerFile(IQzRequestDatabase* database, VQzConnection* connection, sLONG kind, const VString& path,
+                      const VString& destination, bool overwrite) {
+  // The overwrite flag is 32 bits wide, as the server reads it.
+  return ChangeServerItem(database, connection, kQzRequest_MoveFile, kind, path, [&](VStream* body) {
+    body->PutString(destination);
+    body->PutLong(overwrite ? 1 : 0);
+  });
 }

@@ -447,7 +447,8 @@ void ChangeFiles(VQzRequestReply& request, VQzClientSession& session) {
   if (id == kQzRequest_RenameFolder || id == kQzRequest_RenameFile || id == kQzRequest_MoveFolder ||
       id == kQzRequest_MoveFile)
     second = ReadRequestText(in);
-  if (id == kQzRequest_MoveFile) flag = in->GetWord();
+  // 32 bits, the width the client writes.
+  if (id == kQzRequest_MoveFile) flag = in->GetLong();
   StFileRequestErrors errors;
   if (AnsweredUnreadBody(request, errors)) return;
   fs::path folder = FolderOrFail(request, kind, id == kQzRequest_CreateFolder, errors), item;

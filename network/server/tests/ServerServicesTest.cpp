@@ -259,6 +259,42 @@ TEST_F(ServedFiles, AnInterruptedUploadLeavesNoFileUnderItsNameNorATemporaryOne)
   EXPECT_EQ(ReadBytes(fFolder / "kept.bin"), (std::vector<char>{'o', 'l', 'd'}));
 }
 
+// The client's own calls of the same requests, against the server.
+TEST_F(ServedFiles, TheClientsFileCallsChangeTheServersFolder) {
+  VQzConnection* connection = Connection();
+  const char text[] = "hello";
+  ASSERT_EQ(WriteServerFile(&fClient, connection, kStructureFolder, VString("exchange/note.txt"), text, 5), VE_OK);
+  EXPECT_EQ(ReadBytes(fFolder / "note.txt"), (std::vector<char>{'h', 'e', 'l', 'l', 'o'}));
+  std::vector<char> back;
+  ASSERT_EQ(ReadServerFile(&fClient, connection, kStructureFolder, VString("exchange/note.txt"), back), VE_OK);
+  EXPECT_EQ(back, ReadBytes(fFolder / "note.txt"));
+  // A negative length sends nothing.
+  EXPECT_EQ(WriteServerFile(&fClient, connection, kStructureFolder, VString("exchange/none.txt"), text, -1),
+            MakeVError(kCOMPONENT_NEXA, 3));
+  EXPECT_FALSE(fs::exists(fFolder / "none.txt"));
+  ASSERT_EQ(CreateServerFolder(&fClient, connection, kStructureFolder, VString("exchange/a/b")), VE_OK);
+  ASSERT_EQ(RenameServerFile(&fClient, connection, kStructureFolder, VString("exchange/note.txt"), VString("n.txt")), VE_OK);
+  ASSERT_EQ(MoveServerFile(&fClient, connection, kStructureFolder, VString("exchange/n.txt"), VString("exchange/a"), false),
+            VE_OK);
+  EXPECT_TRUE(fs::exists(fFolder / "a" / "n.txt"));
+  // Without the overwrite flag a file in the destination stays; with it, it is replaced.
+  WriteBytes(fFolder / "n.txt", {'2'});
+  EXPECT_NE(MoveServerFile(&fClient, connection, kStructureFolder, VString("exchange/n.txt"), VString("exchange/a"), false),
+            VE_OK);
+  EXPECT_EQ(ReadBytes(fFolder / "a" / "n.txt").size(), 5u);
+  ASSERT_EQ(MoveServerFile(&fClient, connection, kStructureFolder, VString("exchange/n.txt"), VString("exchange/a"), true),
+            VE_OK);
+  EXPECT_EQ(ReadBytes(fFolder / "a" / "n.txt"), std::vector<char>{'2'});
+  ASSERT_EQ(RenameServerFolder(&fClient, connection, kStructureFolder, VString("exchange/a/b"), VString("c")), VE_OK);
+  ASSERT_EQ(MoveServerFolder(&fClient, connection, kStructureFolder, VString("exchange/a/c"), VString("exchange")), VE_OK);
+  EXPECT_TRUE(fs::is_directory(fFolder / "c"));
+  EXPECT_EQ(DeleteServerFile(&fClient, connection, kStructureFolder, VString("exchange/a/../x")), VE_FILE_BAD_NAME);
+  EXPECT_EQ(DeleteServerFolder(&fClient, connection, kStructureFolder, VString("exchange/a"), false), VE_FOLDER_NOT_EMPTY);
+  ASSERT_EQ(DeleteServerFolder(&fClient, connection, kStructureFolder, VString("exchange/a"), true), VE_OK);
+  ASSERT_EQ(DeleteServerFile(&fClient, connection, kStructureFolder, VString("exchange/c/../c")), VE_FILE_BAD_NAME);
+  EXPECT_FALSE(fs::exists(fFolder / "a"));
+}
+
 TEST_F(ServedFiles, FilesAndFoldersAreListedChangedAndReadInTheirFolderKind) {
   WriteBytes(fFolder / "b.txt", {'1', '2'});
   WriteBytes(fFolder / "a.txt", {'1'});
@@ -284,7 +320,7 @@ TEST_F(ServedFiles, FilesAndFoldersAreListedChangedAndReadInTheirFolderKind) {
                    [](VStream* out) {
                      out->PutString(VString("exchange/c.txt"));
                      out->PutString(VString("exchange/z"));
-                     out->PutWord(0);
+                     out->PutLong(0);
                    }),
             VE_OK);
   EXPECT_TRUE(fs::exists(fFolder / "z" / "c.txt"));
@@ -292,7 +328,7 @@ TEST_F(ServedFiles, FilesAndFoldersAreListedChangedAndReadInTheirFolderKind) {
                    [](VStream* out) {
                      out->PutString(VString("exchange/b.txt"));
                      out->PutString(VString("exchange/none"));
-                     out->PutWord(0);
+                     out->PutLong(0);
                    }),
             VE_NO_STANDARD_FOLDER);
   EXPECT_EQ(simple(kQzRequest_DeleteFile, text("exchange/missing.txt")), VE_FILE_NOT_FOUND);
