@@ -2,6 +2,8 @@
 
 #include "database/VQzDatabase.h"
 #include "forms/VFilterManager_resource.h"
+#include "resources/VStyleSheet.h"
+#include "resources/VStyleSheetManager_resource.h"
 #include "resources/VTipsManager.h"
 #include "platform/fundus/VValueBag.h"
 
@@ -140,6 +142,79 @@ bool VQzTip::Import(VQzDatabase* target, bool, bool) {
   if (number <= 0) return fImported;
   fDatabase = target;
   fID = number;
+  fImported = true;
+  return fImported;
+}
+
+// --- style sheets ---
+
+namespace {
+
+constexpr sLONG kMaxStyleSheetName = 32000;
+
+sLONG FindStyleSheetNumber(VQzDatabase* database, const VString& name) {
+  VStyleSheetManager_resource* sheets = database ? database->GetStyleSheetManager() : nullptr;
+  sLONG id = 0;
+  return sheets && !name.IsEmpty() && sheets->FindStyleSheet(name, id) ? id : -1;
+}
+
+}  // namespace
+
+VQzStyleSheet::VQzStyleSheet(VQzDatabase* database, sLONG id)
+    : VQzNamedToolboxObject(database, id == 32000 ? 0 : id, kMoverKindStyleSheet) {
+  VStyleSheetManager_resource* sheets = database ? database->GetStyleSheetManager() : nullptr;
+  if (sheets && id > 0)
+    if (VStyleSheet* sheet = sheets->FindStyleSheetById(fID)) fName = sheet->GetName();
+}
+
+std::unique_ptr<MoverData> VQzStyleSheet::ExportData() {
+  VStyleSheetManager_resource* sheets = fDatabase ? fDatabase->GetStyleSheetManager() : nullptr;
+  VStyleSheet* sheet = sheets ? sheets->FindStyleSheetById(fID) : nullptr;
+  if (!sheet) return nullptr;
+  VValueBag bag;
+  sheet->SaveToBag(bag);
+  return BagToData(bag);
+}
+
+bool VQzStyleSheet::ExistsIn(VQzDatabase* database) {
+  return FindStyleSheetNumber(database ? database : fDatabase, fName) >= 0;
+}
+
+bool VQzStyleSheet::GetUniqueName(VString& outName, VQzDatabase* database) {
+  if (!database) database = fDatabase;
+  outName = MakeUniqueObjectName(fName, kMaxStyleSheetName,
+                                 [database](const VString& c) { return FindStyleSheetNumber(database, c) < 0; });
+  return !outName.IsEmpty();
+}
+
+bool VQzStyleSheet::Import(VQzDatabase* target, bool, bool) {
+  if (fAction == kMoverSkip) return false;
+  if (!target) target = fDatabase;
+  if (fImported || !target || !fData) return fImported;
+  if (fAction == kMoverUseExisting || fAction == kMoverUseOther) {
+    const sLONG found = FindStyleSheetNumber(target, fName);
+    fID = found > 0 ? found : 0;
+    return fImported;
+  }
+  VStyleSheetManager_resource* sheets = target->GetStyleSheetManager();
+  VValueBag bag;
+  if (!sheets || !DataToBag(*fData, bag)) return fImported;
+  auto read = VRefPtr<VStyleSheet>::Adopt(new VStyleSheet(bag));
+  if (fName.IsEmpty()) fName = read->GetName();
+  const sLONG replaced = fAction == kMoverReplace ? FindStyleSheetNumber(target, fName) : -1;
+  if (replaced < 0) GetUniqueName(fName, target);
+  VStyleSheet_mutable sheet(fName);
+  for (sLONG platform : {VStyleSheet::kWin2000, VStyleSheet::kMacOSX, VStyleSheet::kWinXP, VStyleSheet::kWinVista}) {
+    VString font;
+    read->GetFontName(platform, font);
+    sheet.SetPlatformFont(platform, font, read->GetSize(platform), read->GetFace(platform), true);
+  }
+  sLONG id = replaced;
+  // A replaced style sheet takes the new fonts under its own number, in place.
+  const bool stored = replaced >= 0 ? sheets->AddStyleSheetWithId(replaced, sheet) : sheets->AddNewStyleSheet(sheet, &id);
+  if (!stored || !sheets->Save()) return fImported;
+  fDatabase = target;
+  fID = id;
   fImported = true;
   return fImported;
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Entry filters and display formats, style sheets and help tips: toolbox objects that forms
-// refer to by number or by name. Filters, formats and tips are copied into the target's stores;
-// style sheets travel by name (the target's style sheet of that name is used).
+// refer to by number or by name. Each is copied into the target's store of its kind.
 #include "design/mover/VQzObject.h"
 
 class VQzNamedToolboxObject : public VQzObject {
@@ -33,10 +32,14 @@ class VQzFormat : public VQzFilter {
   bool IsFormat() const override { return true; }
 };
 
+// A style sheet (a name and a font per platform look); id 32000 stands for style sheet 0.
 class VQzStyleSheet : public VQzNamedToolboxObject {
  public:
-  VQzStyleSheet(VQzDatabase* database, nexa::sLONG id)
-      : VQzNamedToolboxObject(database, id == 32000 ? 0 : id, kMoverKindStyleSheet) {}
+  VQzStyleSheet(VQzDatabase* database, nexa::sLONG id);
+  std::unique_ptr<MoverData> ExportData() override;
+  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool ExistsIn(VQzDatabase* database) override;
+  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool IsStyleSheet() const override { return true; }
 };
 

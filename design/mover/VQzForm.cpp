@@ -168,6 +168,7 @@ bool VQzForm::HasDependencies() {
       VString filter;
       if (editable->GetEntryFilter(filter) && !filter.IsEmpty()) found = true;
       if (editable->GetHelpTip().GetTipNumber() > 0) found = true;
+      if (editable->GetFontSpec()->styleSheet > 0) found = true;
       if (!editable->GetFormatString().IsEmpty()) found = true;
     }
   });
@@ -197,6 +198,11 @@ void VQzForm::CollectDependencies() {
         if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
           add(new VQzFilter(fDatabase, index, kMoverKindFilter));
       if (const sLONG tip = editable->GetHelpTip().GetTipNumber(); tip > 0) add(new VQzTip(fDatabase, tip));
+      if (const VLayoutObjectFontSpec* font = editable->GetFontSpec(); font && font->styleSheet > 0) {
+        auto* sheet = new VQzStyleSheet(fDatabase, font->styleSheet);
+        if (sheet->IsKnownStyleSheet()) add(sheet);
+        else delete sheet;
+      }
       text = editable->GetFormatString();
       if (filters && text.GetLength() > 1 && text[0] == u'|')
         if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
@@ -364,6 +370,14 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
         if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() == source) {
           editable->SetChoiceListID(dependency->fID);
           changed = true;
+        }
+      if (dependency->IsStyleSheet())
+        if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
+          const VLayoutObjectFontSpec* font = editable->GetFontSpec();
+          if (font && sWORD(font->styleSheet) == sWORD(source)) {
+            editable->SetStyleSheet(dependency->fID);
+            changed = true;
+          }
         }
       if (dependency->IsTip())
         if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetHelpTip().GetTipNumber() == source) {

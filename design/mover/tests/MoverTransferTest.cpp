@@ -29,6 +29,8 @@
 #include "design/explorer/ObjectQzGroup.h"
 #include "forms/VFilterManager_resource.h"
 #include "resources/VTipsManager.h"
+#include "resources/VStyleSheet.h"
+#include "resources/VStyleSheetManager_resource.h"
 #include "design/specs/VTipRef.h"
 #include "design/mover/VQzSTRSharp.h"
 #include "resources/VLegacyResourceFile.h"
@@ -622,6 +624,46 @@ TEST(MoverFiles, ACopyOverAFileThatFailsLeavesTheFileAsItWas) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new bytes");
   EXPECT_FALSE(fs::exists(folder / "kept.png.moving"));
   fs::remove_all(folder);
+}
+
+sLONG NewStyleSheet(VQzDatabase* database, const char* name, const char* font) {
+  VStyleSheet_mutable sheet{VString(name)};
+  for (sLONG platform : {VStyleSheet::kWin2000, VStyleSheet::kMacOSX, VStyleSheet::kWinXP, VStyleSheet::kWinVista})
+    sheet.SetPlatformFont(platform, VString(font), 14, 1, true);
+  sLONG id = -1;
+  EXPECT_TRUE(database->GetStyleSheetManager()->AddNewStyleSheet(sheet, &id));
+  return id;
+}
+
+TEST_F(MoverTransfer, AFormsStyleSheetComesWithItUnderAFreeNameAndTheObjectUsesTheCopy) {
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+                     {"class": "variable", "name": "vName", "rect": [10, 10, 30, 120], "variable": "vName", "type": "alpha"}]}]})"}},
+                 [](VQzDatabase* database) {
+                   NewStyleSheet(database, "Spare", "Arial");
+                   const sLONG title = NewStyleSheet(database, "Title", "Georgia");
+                   ASSERT_GT(title, 0);
+                   WithFirstEditable(database, FormKey(database, "Entry"), true, [title](EditableObject& o) { o.SetStyleSheet(title); });
+                 },
+                 {{kMoverKindForm, "Entry"}});
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  const sLONG theirs = NewStyleSheet(db, "Title", "Courier");
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  sLONG copied = -1;
+  ASSERT_TRUE(db->GetStyleSheetManager()->FindStyleSheet(VString("Title1"), copied));
+  EXPECT_NE(copied, theirs);
+  VString font;
+  db->GetStyleSheetManager()->FindStyleSheetById(copied)->GetFontName(VStyleSheet::kWinVista, font);
+  EXPECT_EQ(font.ToUTF8(), "Georgia");
+  sLONG shown = -2;
+  WithFirstEditable(db, FormKey(db, "Entry"), false, [&shown](EditableObject& o) { shown = o.GetFontSpec()->styleSheet; });
+  EXPECT_EQ(shown, copied);
 }
 
 }  // namespace
