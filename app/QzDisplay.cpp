@@ -24,7 +24,26 @@
 
 using namespace nexa;
 
+namespace {
+
+// A process asked to stop (someone aborted it, the monitor's kill) only has its flag set: its
+// parked modal loop would see it at its time-out, which never comes while the event script
+// holds the mouse (its clock stands still). Its loop looks now.
+void WakeLoopsOfProcessesAskedToStop() {
+  const VQzScheduler* scheduler = VQzScheduler::Get();
+  if (!scheduler) return;
+  for (sLONG n = 1; n < scheduler->GetSlotCount(); ++n) {
+    const processinfo* p = scheduler->GetRecord(n);
+    if (!p || !p->task) continue;
+    if (const taskuser* user = GetTaskTaskUser(p->task.Get()); user && user->IsAbortRequested())
+      VApplication::WakeModalLoopsOf(p->task->GetID());
+  }
+}
+
+}  // namespace
+
 bool QzWindowServerEventSource::GetNextEvent(uLONG sleepTicks, QzEventRecord& event) {
+  WakeLoopsOfProcessesAskedToStop();
   VQzHeadlessEventSource* own = GetHeadlessEventSource();
   if (own->GetPendingCount() > 0) return own->GetNextEvent(0, event);
   if (!GetWindowServer()) return own->GetNextEvent(sleepTicks, event);
@@ -64,8 +83,10 @@ VApplication::EModalWait WaitModallyThroughScheduler(const sLONG& deliveries, sL
   VQzScheduler* scheduler = VQzScheduler::Get();
   if (!scheduler || scheduler->IsOnMainTask()) return EModalWait::kWaitHere;
   const processinfo* record = VQzScheduler::GetCurrentProcessRecord();
-  if (!record || record->exclusiveCount != 0 || !GetWindowServer()) return EModalWait::kWaitHere;
+  if (!record || !GetWindowServer()) return EModalWait::kWaitHere;
+  // Also when it runs alone: it would otherwise never leave its window.
   if (const taskuser* user = GetCurrentTaskUser(); user && user->IsAbortRequested()) return EModalWait::kStop;
+  if (record->exclusiveCount != 0) return EModalWait::kWaitHere;
   if (scheduler->exclusiveTotal != 0) {
     YieldToScheduler();
     return EModalWait::kWaited;

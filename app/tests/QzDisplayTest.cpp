@@ -9,14 +9,22 @@
 
 #include "app/base/VQzWindowManager.h"
 #include "app/base/taskuser.h"
+#include "forms/objects/FormObjectDragging.h"
+#include "forms/objects/controls/PictureCells.h"
+#include "forms/objects/controls/PictureMenuPopup.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VDropDown.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VFrame.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
@@ -40,15 +48,54 @@ struct ModalWindow {
   uLONG answeredAt = 0;
 };
 
-// A frame that counts the clicks it gets.
+// A frame that tells the clicks and the moves it gets.
 class ClickFrame : public VUserFrame {
  public:
   using VUserFrame::VUserFrame;
-  std::function<void()> fClicked;
+  std::function<void()> fClicked, fMoved;
   bool DoMouseUp(const VPoint&, VMouseEvent*) override {
     if (fClicked) fClicked();
     return true;
   }
+  bool DoMouseMoved(const VPoint&, VMouseEvent*) override {
+    if (fMoved) fMoved();
+    return true;
+  }
+};
+
+// The program's own dispatcher: sees what nothing in front of it took.
+struct ProgramDispatcher : IEventDispatcher {
+  std::vector<uLONG> kinds;
+  bool DispatchEvent(VEvent* event) override {
+    kinds.push_back(event->GetKind());
+    return false;
+  }
+};
+
+// A main-task window (the runtime explorer's) with a button that counts its clicks.
+struct MainWindow {
+  VWindow window;
+  int clicks = 0;
+  sLONG clickedIn = -1;
+  explicit MainWindow(sLONG y) {
+    window = VWindow::Create(EWindowKind::Document, VRect(100, y, 200, 100), VString("explorer"));
+    auto button = VRefPtr<ClickFrame>::Adopt(new ClickFrame(VRect(10, 10, 60, 20)));
+    button->fClicked = [this] {
+      ++clicks;
+      clickedIn = CurrentProcessNumber();
+    };
+    window.GetContentView()->AddChild(button.Get());
+    window.Show();
+  }
+  ~MainWindow() { window.Close(); }
+};
+
+// A pop-up menu tracked by a process, the tracker seen from outside.
+struct TrackedMenu {
+  VMenuTracker* tracker = nullptr;
+  bool ended = false;
+  VRefPtr<VMenuItem> chosen;
+  sLONG process = -1;
 };
 
 // Language processes on the scheduler, each showing its modal windows through the modal loop
@@ -105,6 +152,21 @@ class ModalLoopsOfProcessesTest : public ::testing::Test {
     });
     return m;
   }
+  // A pop-up menu tracked by a new process, once its loop waits.
+  TrackedMenu& OpenMenu(const VPoint& where) {
+    TrackedMenu& menu = fMenus.emplace_back();
+    menu.process = Spawn([&menu, where] {
+      VRefPtr<VMenu> items = VRefPtr<VMenu>::Adopt(new VMenu(VString("menu")));
+      items->AppendItem(VString("One"));
+      VMenuTracker tracker(items.Get(), 0, false);
+      menu.tracker = &tracker;
+      menu.chosen = tracker.Run(where);
+      menu.tracker = nullptr;
+      menu.ended = true;
+    });
+    EXPECT_TRUE(WaitUntil([&menu] { return menu.tracker != nullptr; }));
+    return menu;
+  }
   static void Answer(ModalWindow& m) {
     m.answered = true;
     m.answeredIn = CurrentProcessNumber();
@@ -126,6 +188,7 @@ class ModalLoopsOfProcessesTest : public ::testing::Test {
   QzWindowServerEventSource fSource;
   std::list<std::function<void()>> fBodies;
   std::deque<ModalWindow> fModals;
+  std::deque<TrackedMenu> fMenus;
   IEventDispatcher* fDispatcher = nullptr;  // the program's, before any menu opens
 };
 
@@ -192,12 +255,6 @@ TEST_F(ModalLoopsOfProcessesTest, ALoopStartedByAHandlerTakesWhatTheOuterLoopWas
   inner.Close();
 }
 
-// A pop-up menu tracked by a process, the tracker seen from outside.
-struct TrackedMenu {
-  VMenuTracker* tracker = nullptr;
-  bool ended = false;
-  VRefPtr<VMenuItem> chosen;
-};
 
 TEST_F(ModalLoopsOfProcessesTest, MenusOfTwoProcessesEndInEitherOrderAndLeaveNoTrackerBehind) {
   for (bool firstEndsFirst : {true, false}) {
@@ -310,17 +367,224 @@ TEST_F(ModalLoopsOfProcessesTest, ALoopResumedInTheSchedulersOwnSectionLetsItEnd
 }
 
 TEST_F(ModalLoopsOfProcessesTest, AStoppedProcessLeavesItsModalWindowUnanswered) {
-  // Stopped from outside (the monitor's kill only marks it): its loop ends at its next look.
-  auto* user = new taskuser(false, VString("stopped"), 0, 0);
-  SetCurrentTaskUser(user);
+  // Stopped from outside (the monitor's kill only marks it): its loop ends at once, not at its
+  // time-out.
+  auto user = std::make_unique<taskuser>(false, VString("stopped"), 0, 0);
+  SetCurrentTaskUser(user.get());
   ModalWindow& m = ShowModal(100);
   SetCurrentTaskUser(nullptr);
   ASSERT_TRUE(WaitUntil([&] { return m.shown; }));
+  const uLONG asked = VSystem::GetCurrentTicks();
   user->SetAbortRequested(true);
   ASSERT_TRUE(WaitUntil([&] { return m.ended; }));
+  EXPECT_LT(VSystem::GetCurrentTicks() - asked, kLoopTimeoutTicks);
   EXPECT_FALSE(m.answered);
   ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
-  delete user;
+}
+
+TEST_F(ModalLoopsOfProcessesTest, AStoppedProcessRunningAloneLeavesItsModalWindowToo) {
+  auto user = std::make_unique<taskuser>(false, VString("stopped"), 0, 0);
+  SetCurrentTaskUser(user.get());
+  ModalWindow& m = ShowModal(100, [&user](ModalWindow&) {
+    VQzScheduler::SetCurrentExclusiveCount(1);
+    user->SetAbortRequested(true);
+  });
+  SetCurrentTaskUser(nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return m.ended && !AnyProcess(); }));
+  EXPECT_FALSE(m.answered);
+}
+
+TEST_F(ModalLoopsOfProcessesTest, APausedOrFrozenProcesssOpenMenuLeavesTheProgramItsInput) {
+  for (bool frozen : {false, true}) {
+    SCOPED_TRACE(frozen);
+    TrackedMenu& menu = OpenMenu(VPoint(500, 400));
+    ASSERT_EQ(VApplication::GetEventDispatcher(), menu.tracker);
+    // The debugger freezes the others while a stopped process shows its window.
+    if (frozen)
+      VQzScheduler::FreezeProcesses(-1, false);
+    else
+      PauseProcess(menu.process);
+    EXPECT_EQ(VApplication::GetEventDispatcher(), fDispatcher);
+    // The runtime explorer's Resume button can be reached.
+    MainWindow explorer(300);
+    fServer.InjectClick(explorer.window.GetNativeWindow(), 20, 20);
+    EXPECT_TRUE(WaitUntil([&] { return explorer.clicks == 1; }));
+    EXPECT_FALSE(menu.ended);
+    if (frozen)
+      VQzScheduler::FreezeProcesses(-1, true);
+    else
+      ResumeProcess(menu.process);
+    // Running again, its menu takes every event again: a click elsewhere closes it.
+    EXPECT_EQ(VApplication::GetEventDispatcher(), menu.tracker);
+    fServer.InjectClick(explorer.window.GetNativeWindow(), 20, 20);
+    ASSERT_TRUE(WaitUntil([&] { return menu.ended && !AnyProcess(); }));
+    EXPECT_EQ(explorer.clicks, 1);
+    EXPECT_EQ(VApplication::GetEventDispatcher(), fDispatcher);
+  }
+}
+
+TEST_F(ModalLoopsOfProcessesTest, AListOpenedOverAnotherProcesssMenuOutlivesItAndLeavesTheProgramsDispatcher) {
+  ProgramDispatcher program;
+  VApplication::SetEventDispatcher(&program);
+  TrackedMenu& menu = OpenMenu(VPoint(500, 400));
+  struct Quiet : IDropDownListener {
+    void DropDownClosed() override {}
+    void DropDownItemSelected(sLONG) override {}
+    void GetDropDownWindow(VWindow&) override {}
+  } listener;
+  {
+    VDropDown list(&listener, {VString("a"), VString("b")}, VString("a"), VRect(100, 100, 80, 20), true, false);
+    ASSERT_TRUE(list.Show(VPoint(100, 120), 0));
+    EXPECT_EQ(VApplication::GetEventDispatcher(), &list);
+    // The menu, under the list, ends first; its tracker goes with its process.
+    menu.tracker->Cancel();
+    ASSERT_TRUE(WaitUntil([&] { return menu.ended && !AnyProcess(); }));
+    EXPECT_EQ(VApplication::GetEventDispatcher(), &list);
+    // A key the list does not use goes on to what is below it now.
+    MainWindow focused(300);
+    fServer.InjectKey(kKeyF1, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !program.kinds.empty(); }));
+    EXPECT_EQ(program.kinds.front(), uLONG(kEventKeyDown));
+    list.Cancel();
+  }
+  EXPECT_EQ(VApplication::GetEventDispatcher(), &program);
+  VApplication::SetEventDispatcher(fDispatcher);
+}
+
+TEST_F(ModalLoopsOfProcessesTest, AHookTakenAwayLeavesNoTrackerOfItsParkedLoopsInFront) {
+  TrackedMenu& menu = OpenMenu(VPoint(500, 400));
+  ASSERT_EQ(VApplication::GetEventDispatcher(), menu.tracker);
+  VApplication::SetModalWaitHook(nullptr);
+  EXPECT_EQ(VApplication::GetEventDispatcher(), fDispatcher);
+  // The process ends all the same once its loop looks again.
+  VApplication::SetModalWaitHook(WaitModallyThroughScheduler, CanModalLoopRun);
+  menu.tracker->Cancel();
+  ASSERT_TRUE(WaitUntil([&] { return menu.ended && !AnyProcess(); }));
+  EXPECT_EQ(VApplication::GetEventDispatcher(), fDispatcher);
+}
+
+namespace {
+
+// Eight cells in four columns and two rows, 25 pixels each.
+VPicture EightCells() {
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(100, 50));
+  gc->SetFillColor(VColor(200, 0, 0));
+  gc->FillRect(VRect(0, 0, 100, 50));
+  gc->Flush();
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+  return VPicture(data.Get());
+}
+
+}  // namespace
+
+TEST_F(ModalLoopsOfProcessesTest, APictureMenuOrADragDetectionTakesAClickOnAPausedProcesssWindow) {
+  const VPicture picture = EightCells();
+  VPictureButtonInfoBlock info;
+  info.picture = &picture;
+  info.columns = 4;
+  info.rows = 2;
+  const auto presence = VApplication::SetUserPresence([] { return true; });
+  struct Case {
+    const char* name;
+    std::function<void()> track;
+  };
+  const Case cases[] = {
+      {"picture menu", [&info] { EXPECT_EQ(TrackPictureMenu(info, VPoint(500, 400), 0, 0), 0); }},
+      {"drag detection",
+       [] {
+         WSEvent e;
+         e.type = EWSEventType::MouseDown;
+         e.button = kWSButtonLeft;
+         e.globalX = 500;
+         e.globalY = 400;
+         VRefPtr<VMouseEvent> press = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::CreateFrom(e));
+         VRefPtr<VMouseEvent> release;
+         EXPECT_FALSE(DetectDrag(press.Get(), &release));
+         EXPECT_TRUE(release);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ModalWindow& alert = ShowModal(100);
+    ASSERT_TRUE(WaitUntil([&] { return alert.shown; }));
+    PauseProcess(alert.process);
+    bool ended = false;
+    const std::function<void()> track = c.track;
+    Spawn([&ended, track] {
+      track();
+      ended = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return VApplication::GetEventDispatcher() != fDispatcher; }));
+    // The tracking in front takes the click, as it would reading the window server itself: it
+    // does not wait in the paused process's window.
+    const uLONG asked = VSystem::GetCurrentTicks();
+    fServer.InjectClick(alert.window.GetNativeWindow(), 20, 20);
+    ASSERT_TRUE(WaitUntil([&] { return ended; }));
+    EXPECT_LT(VSystem::GetCurrentTicks() - asked, kLoopTimeoutTicks);
+    ResumeProcess(alert.process);
+    ExpectAnsweredInItsProcess(alert);
+    ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
+  }
+  VApplication::SetUserPresence(presence);
+}
+
+TEST_F(ModalLoopsOfProcessesTest, AClickOnAWindowWhoseHandlerIsBusyWaitsForItInItsProcess) {
+  int clicks = 0, deepest = 0, depth = 0;
+  std::vector<sLONG> handledIn;
+  ModalWindow& m = ShowModal(100, [&](ModalWindow& w) {
+    auto button = VRefPtr<ClickFrame>::Adopt(new ClickFrame(VRect(10, 10, 60, 20)));
+    ModalWindow* self = &w;
+    button->fClicked = [&, self] {
+      deepest = std::max(deepest, ++depth);
+      handledIn.push_back(CurrentProcessNumber());
+      // The first click's handler yields a while (a delay, a call to another process).
+      if (++clicks == 1) {
+        DelayProcess(CurrentProcessNumber(), 20);
+        YieldToScheduler();
+      }
+      if (clicks == 2) Answer(*self);
+      --depth;
+    };
+    w.window.GetContentView()->AddChild(button.Get());
+  });
+  ASSERT_TRUE(WaitUntil([&] { return m.shown; }));
+  fServer.InjectClick(m.window.GetNativeWindow(), 20, 20);
+  ASSERT_TRUE(WaitUntil([&] { return depth == 1; }));
+  fServer.InjectClick(m.window.GetNativeWindow(), 20, 20);
+  ASSERT_TRUE(WaitUntil([&] { return m.answered; }));
+  EXPECT_EQ(deepest, 1);  // never entered again meanwhile
+  EXPECT_EQ(handledIn, (std::vector<sLONG>{m.process, m.process}));
+  ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
+}
+
+TEST_F(ModalLoopsOfProcessesTest, APausedProcessKeepsItsWindowsClicksButNotEveryMove) {
+  int clicks = 0, moves = 0;
+  ModalWindow& m = ShowModal(100, [&](ModalWindow& w) {
+    auto frame = VRefPtr<ClickFrame>::Adopt(new ClickFrame(VRect(0, 0, 200, 100)));
+    frame->fMoved = [&moves] { ++moves; };
+    ModalWindow* self = &w;
+    frame->fClicked = [&clicks, self] {
+      if (++clicks == 2) Answer(*self);
+    };
+    w.window.GetContentView()->AddChild(frame.Get());
+  });
+  ASSERT_TRUE(WaitUntil([&] { return m.shown; }));
+  PauseProcess(m.process);
+  const WindowID window = m.window.GetNativeWindow();
+  for (int pass = 0; pass < 2; ++pass) {
+    for (sLONG x = 10; x < 110; ++x) {
+      fServer.InjectMouseMove(window, x, 50);
+      VQzScheduler::Get()->WaitForEvent(1);
+    }
+    fServer.InjectClick(window, 20, 20);
+    VQzScheduler::Get()->WaitForEvent(1);
+  }
+  EXPECT_EQ(moves, 0);
+  ResumeProcess(m.process);
+  ASSERT_TRUE(WaitUntil([&] { return m.answered; }));
+  EXPECT_EQ(clicks, 2);        // both clicks made while paused count
+  EXPECT_LE(moves, 6);  // of the 200 moves only where the mouse went before each click
+  ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
 }
 
 }  // namespace

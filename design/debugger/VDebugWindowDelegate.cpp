@@ -57,17 +57,12 @@ VString PaneTitle(sLONG item) {
 
 // The debug windows' keys, looked at before the form's own handling (Return would otherwise move
 // the focus or press a button); every other event goes on to the dispatcher it stands before.
+// In front while a stop shows (each stop puts it there and takes it away again).
 class DebugWindowKeys : public nexa::IEventDispatcher {
  public:
   static DebugWindowKeys& Get() {
     static DebugWindowKeys keys;
     return keys;
-  }
-  void Install() {
-    nexa::IEventDispatcher* current = nexa::VApplication::GetEventDispatcher();
-    if (current == this) return;
-    fNext = current;
-    nexa::VApplication::SetEventDispatcher(this);
   }
   void SetWindow(VDebugWindowDelegate* window) { fWindow = window; }
   VDebugWindowDelegate* GetWindow() const { return fWindow; }
@@ -77,11 +72,10 @@ class DebugWindowKeys : public nexa::IEventDispatcher {
       auto* key = static_cast<nexa::VKeyEvent*>(event);
       if (fWindow->HandleKeyDown(fWindow->GetDialog(), key)) return true;
     }
-    return fNext ? fNext->DispatchEvent(event) : false;
+    return nexa::VApplication::PassEventBelow(this, event);
   }
 
  private:
-  nexa::IEventDispatcher* fNext = nullptr;
   VDebugWindowDelegate* fWindow = nullptr;  // the one in its modal loop
 };
 
@@ -266,7 +260,7 @@ void VDebugWindowDelegate::ShowLevel(InterpreterState* level) {
 void VDebugWindowDelegate::RunStop(VDebugStop& stop) {
   nexa::VRefPtr<VDebugWindowDelegate> held(this);
   fStop = &stop;
-  DebugWindowKeys::Get().Install();
+  nexa::StEventDispatcher keys(&DebugWindowKeys::Get());
   DebugWindowKeys::Get().SetWindow(this);
   ShowLevel(&stop.GetLevel());
   fDialog->BringToFront();

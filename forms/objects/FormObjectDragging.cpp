@@ -63,12 +63,9 @@ bool DetectDrag(VMouseEvent* press, VRefPtr<VMouseEvent>* outRelease) {
     return true;
   });
   if (!detector.fDone) {
-    IEventDispatcher* previous = VApplication::GetEventDispatcher();
-    VApplication::SetEventDispatcher(&detector);
     VSystemDragAndDrop::SetDetectingGesture(true);
-    VApplication::RunModalWhileSomeoneActs([&detector] { return detector.fDone; });
+    VApplication::RunModalWhileSomeoneActs([&detector] { return detector.fDone; }, nullptr, &detector);
     VSystemDragAndDrop::SetDetectingGesture(false);
-    VApplication::SetEventDispatcher(previous);
   }
   if (outRelease) *outRelease = detector.fRelease;
   return detector.fDragged;

@@ -17,8 +17,14 @@ namespace nexa {
 
 namespace {
 
-// Innermost last; the last one sees the events (null: none does).
-std::vector<IEventDispatcher*> gDispatchers;
+// The program's own dispatcher, below every other (null: none).
+IEventDispatcher* gBaseDispatcher = nullptr;
+// Put in front for a while, innermost last, each with the task that put it there.
+struct PushedDispatcher {
+  IEventDispatcher* dispatcher;
+  VTaskID task;
+};
+std::vector<PushedDispatcher> gDispatchers;
 std::function<sLONG()> gIdleHook;
 std::function<bool()> gUserPresence;
 uLONG gModifiers = 0;
@@ -27,7 +33,17 @@ sLONG gLastPressedButton = 0;
 VApplication::ModalWaitHook gModalWaitHook;
 std::function<bool(VTaskID)> gModalLoopCanRun;
 
-IEventDispatcher* CurrentDispatcher() { return gDispatchers.empty() ? nullptr : gDispatchers.back(); }
+// A task neither paused nor frozen (the one running now always can).
+bool TaskCanRun(VTaskID task) { return !gModalLoopCanRun || task == VTask::GetCurrentID() || gModalLoopCanRun(task); }
+
+// The innermost dispatcher at or below position end (exclusive) whose task can run: a paused
+// process's tracker would otherwise take every event of the program until it runs again.
+IEventDispatcher* DispatcherBelow(size_t end) {
+  for (size_t i = end; i-- > 0;)
+    if (TaskCanRun(gDispatchers[i].task)) return gDispatchers[i].dispatcher;
+  return gBaseDispatcher;
+}
+IEventDispatcher* CurrentDispatcher() { return DispatcherBelow(gDispatchers.size()); }
 
 // A modal loop under way; the ones parked by the wait hook are handed the events meanwhile.
 struct ModalLoop {
@@ -38,7 +54,19 @@ struct ModalLoop {
   std::deque<WSEvent> inbox;
 
   bool CanRun() const { return !gModalLoopCanRun || gModalLoopCanRun(task); }
-  void Deliver(const WSEvent& e) { inbox.push_back(e); }
+  // Of moves in a row only where the mouse went last counts: a loop kept from running (its
+  // process paused) would otherwise gather every move made meanwhile. The presses and keys made
+  // meanwhile all count, in order, once it runs again.
+  void Deliver(const WSEvent& e) {
+    if (e.type == EWSEventType::MouseMove && !inbox.empty()) {
+      WSEvent& last = inbox.back();
+      if (last.type == EWSEventType::MouseMove && last.window == e.window && last.modifiers == e.modifiers) {
+        last = e;
+        return;
+      }
+    }
+    inbox.push_back(e);
+  }
   void Wake() { deliveries = sLONG(uLONG(deliveries) + 1); }  // wraps, as its watcher expects
 };
 // In the order they started, the innermost last. Loops of different processes end in any order.
@@ -54,10 +82,12 @@ ModalLoop* InnermostLoopOf(VTaskID task) {
 // Where an event taken while loops are parked goes (null: handled where it was taken). A loop
 // whose dispatcher sees the events takes them all, as it would reading the server itself: the
 // dispatcher would see them anyway, and a menu closes at a press elsewhere. A window's events go
-// to the parked loop of the task that made it, so that its handlers run in their own process;
-// they wait there while that loop cannot run. The windows of a task whose loop is not parked
-// (busy in a handler) are handled as if it had none. The windows of the main task and of no
-// task go to the innermost loop that can run.
+// to the loop of the task that made it, so that its handlers run in their own process; they
+// wait there while that loop cannot run, or while it is busy in a handler (one that yields: its
+// dialog must not be entered again from another fiber), which takes them once it returns. The
+// windows of the main task and of no task go to the innermost loop that can run: the main task
+// is not waiting for them here (it waits in the scheduler), and the modal window in front is
+// what the person answers meanwhile.
 ModalLoop* LoopForEvent(const WSEvent& e) {
   if (IEventDispatcher* front = CurrentDispatcher())
     for (ModalLoop* loop : gModalLoops)
@@ -65,7 +95,7 @@ ModalLoop* LoopForEvent(const WSEvent& e) {
   const VTaskID maker = VWindow::FindByNativeWindow(e.window).GetMakerTask();
   const VTask* main = VTask::GetMain();
   if (maker != 0 && (!main || maker != main->GetID())) {
-    if (ModalLoop* loop = InnermostLoopOf(maker)) return loop->parked ? loop : nullptr;
+    if (ModalLoop* loop = InnermostLoopOf(maker)) return loop;
     return nullptr;
   }
   for (auto it = gModalLoops.rbegin(); it != gModalLoops.rend(); ++it)
@@ -73,8 +103,26 @@ ModalLoop* LoopForEvent(const WSEvent& e) {
   return nullptr;
 }
 
-bool AnyLoopParked() {
-  return std::any_of(gModalLoops.begin(), gModalLoops.end(), [](const ModalLoop* l) { return l->parked; });
+// A mouse event for a window of a task that cannot run, though the mouse is not over it (the
+// open menu of a paused process holds the mouse), is for the window under the mouse: the
+// holder would keep every click until its process runs again, and nothing else could be
+// clicked meanwhile.
+void TakeFromStalledCapture(WSEvent& e) {
+  if (!gModalLoopCanRun || !e.window) return;
+  if (e.type != EWSEventType::MouseDown && e.type != EWSEventType::MouseUp && e.type != EWSEventType::MouseMove &&
+      e.type != EWSEventType::Wheel)
+    return;
+  const VWindow holder = VWindow::FindByNativeWindow(e.window);
+  const VTaskID maker = holder.GetMakerTask();
+  if (maker == 0 || TaskCanRun(maker)) return;
+  const VPoint global(e.globalX, e.globalY);
+  if (holder.GetBounds().HitTest(global)) return;
+  VWindow under = VWindowMgr::Get()->FindWindowByHit(global);
+  if (under.IsNull()) return;
+  const VRect bounds = under.GetBounds();
+  e.window = under.GetNativeWindow();
+  e.x = e.globalX - sLONG(bounds.GetX());
+  e.y = e.globalY - sLONG(bounds.GetY());
 }
 
 // Takes what the window server has: waits at most timeoutMs for the first event, then takes
@@ -87,8 +135,10 @@ bool TakeServerEvents(IWindowServer* server, sLONG timeoutMs, Sink&& sink) {
     VToolTipsManager::ProcessEvent(nullptr);
     return false;
   }
-  sink(e);
-  while (GetWindowServer() == server && server->WaitEvent(e, 0)) sink(e);
+  do {
+    TakeFromStalledCapture(e);
+    sink(e);
+  } while (GetWindowServer() == server && server->WaitEvent(e, 0));
   return true;
 }
 
@@ -168,13 +218,26 @@ VApplication::~VApplication() = default;
 VApplication* VApplication::Get() { return dynamic_cast<VApplication*>(VProcess::Get()); }
 bool VApplication::Init() { return VProcess::Init(); }
 
-void VApplication::SetEventDispatcher(IEventDispatcher* dispatcher) {
-  if (gDispatchers.empty())
-    gDispatchers.push_back(dispatcher);
-  else
-    gDispatchers.back() = dispatcher;
-}
+void VApplication::SetEventDispatcher(IEventDispatcher* dispatcher) { gBaseDispatcher = dispatcher; }
 IEventDispatcher* VApplication::GetEventDispatcher() { return CurrentDispatcher(); }
+
+void VApplication::PushEventDispatcher(IEventDispatcher* dispatcher) {
+  if (dispatcher) gDispatchers.push_back({dispatcher, VTask::GetCurrentID()});
+}
+
+void VApplication::RemoveEventDispatcher(IEventDispatcher* dispatcher) {
+  auto it = std::find_if(gDispatchers.rbegin(), gDispatchers.rend(),
+                         [dispatcher](const PushedDispatcher& p) { return p.dispatcher == dispatcher; });
+  if (it != gDispatchers.rend()) gDispatchers.erase(std::next(it).base());
+}
+
+bool VApplication::PassEventBelow(const IEventDispatcher* from, VEvent* event) {
+  auto it = std::find_if(gDispatchers.rbegin(), gDispatchers.rend(),
+                         [from](const PushedDispatcher& p) { return p.dispatcher == from; });
+  if (it == gDispatchers.rend()) return false;
+  IEventDispatcher* below = DispatcherBelow(size_t(std::distance(gDispatchers.begin(), std::next(it).base())));
+  return below && below != from && below->DispatchEvent(event);
+}
 
 void VApplication::HandleWindowEvent(const WSEvent& e) {
   const bool outsideDrag = e.type == EWSEventType::OutsideDragEnter || e.type == EWSEventType::OutsideDragOver ||
@@ -258,13 +321,11 @@ void VApplication::RunModalLoop(const std::function<bool()>& done, IEventDispatc
   // now the one to handle it.
   if (ModalLoop* enclosing = InnermostLoopOf(loop.task)) std::swap(loop.inbox, enclosing->inbox);
   gModalLoops.push_back(&loop);
-  if (dispatcher) gDispatchers.push_back(dispatcher);
+  PushEventDispatcher(dispatcher);
   struct Ended {
     ModalLoop* loop;
     ~Ended() {
-      if (loop->dispatcher)
-        if (auto it = std::find(gDispatchers.rbegin(), gDispatchers.rend(), loop->dispatcher); it != gDispatchers.rend())
-          gDispatchers.erase(std::next(it).base());
+      RemoveEventDispatcher(loop->dispatcher);
       // Gone already when the wait hook was taken away meanwhile.
       if (auto it = std::find(gModalLoops.begin(), gModalLoops.end(), loop); it != gModalLoops.end()) gModalLoops.erase(it);
       // Left unhandled (the loop was left by an error): the loop around it on this fiber takes it.
@@ -315,13 +376,18 @@ void VApplication::SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTask
   gModalLoopCanRun = gModalWaitHook ? std::move(canRun) : nullptr;
   if (gModalWaitHook) return;
   // The loops still parked are never to be woken by that hook again (their processes end
-  // unfinished): nothing is handed to them any more.
-  for (ModalLoop* loop : gModalLoops) loop->parked = false;
+  // unfinished): nothing is handed to them any more, and their trackers, on stacks that go with
+  // those processes, see no event.
+  for (ModalLoop* loop : gModalLoops) {
+    loop->parked = false;
+    RemoveEventDispatcher(loop->dispatcher);
+  }
   gModalLoops.clear();
 }
 
 bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
-  if (!AnyLoopParked()) return ProcessWindowEvents(timeoutMs);
+  // A loop busy in a handler takes its windows' events too (LoopForEvent).
+  if (gModalLoops.empty()) return ProcessWindowEvents(timeoutMs);
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
   VWindowMgr::Get()->UpdateAll();
@@ -354,6 +420,11 @@ void VApplication::WakeModalLoops() {
     if (loop->parked) loop->Wake();
 }
 
+void VApplication::WakeModalLoopsOf(VTaskID task) {
+  for (ModalLoop* loop : gModalLoops)
+    if (loop->parked && loop->task == task) loop->Wake();
+}
+
 void VApplication::SetIdleHook(std::function<sLONG()> hook) { gIdleHook = std::move(hook); }
 
 std::function<bool()> VApplication::SetUserPresence(std::function<bool()> present) {
@@ -361,7 +432,8 @@ std::function<bool()> VApplication::SetUserPresence(std::function<bool()> presen
   return present;
 }
 
-bool VApplication::RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present) {
+bool VApplication::RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present,
+                                            IEventDispatcher* dispatcher) {
   const std::function<bool()> someone = present ? present : gUserPresence;
   auto nobodyLeft = [&] {
     if (someone && someone()) return false;
@@ -372,7 +444,7 @@ bool VApplication::RunModalWhileSomeoneActs(const std::function<bool()>& done, c
   };
   if (done()) return true;
   if (nobodyLeft()) return false;
-  RunModalLoop([&] { return done() || nobodyLeft(); });
+  RunModalLoop([&] { return done() || nobodyLeft(); }, dispatcher);
   return done();
 }
 

@@ -16,11 +16,18 @@ class VApplication : public VProcess {
   static VApplication* Get();
   bool Init() override;
 
-  // The dispatcher sees every mouse and key event before the windows (not owned; null for none).
-  // Set replaces the innermost one; a modal loop given a dispatcher of its own (RunModalLoop)
-  // puts it in front for its time and takes that one away, whichever ended first.
+  // The dispatchers see every mouse and key event before the windows (not owned). The program's
+  // own one (Set; null for none) is at the bottom. Above it come those put in front for a while
+  // (an open list, a drag, a modal loop's tracker), each taken away by identity, whichever ended
+  // first. The innermost one whose task can run sees the events (Get): the open menu of a paused
+  // process does not take the others' input meanwhile.
   static void SetEventDispatcher(IEventDispatcher* dispatcher);
   static IEventDispatcher* GetEventDispatcher();
+  static void PushEventDispatcher(IEventDispatcher* dispatcher);
+  static void RemoveEventDispatcher(IEventDispatcher* dispatcher);
+  // Offers an event a dispatcher in front did not take to the one it stands before (the next one
+  // down that can run); false when none takes it, or when the dispatcher is not in front at all.
+  static bool PassEventBelow(const IEventDispatcher* from, VEvent* event);
 
   // Waits at most timeoutMs for the window server, handles every event that came and updates
   // the windows; true when an event was handled. Without a window server it only waits.
@@ -43,11 +50,11 @@ class VApplication : public VProcess {
   enum class EModalWait { kWaitHere, kWaited, kStop };
   using ModalWaitHook = std::function<EModalWait(const sLONG& deliveries, sLONG seen, sLONG timeoutMs)>;
   static void SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTaskID task)> canRun = nullptr);
-  // The scheduler's wait on the window server: as ProcessWindowEvents, but while modal loops are
-  // parked the events taken are handed to them instead of being handled here: to the loop whose
+  // The scheduler's wait on the window server: as ProcessWindowEvents, but while modal loops run
+  // the events taken are handed to them instead of being handled here: to the parked loop whose
   // dispatcher sees the events, else to the loop of the task that made the event's window (kept
-  // for it while it cannot run), else to the innermost loop that can run; with none of these,
-  // the event is handled here.
+  // for it while it cannot run or is busy in a handler), else to the innermost parked loop that
+  // can run; with none of these, the event is handled here.
   static bool DispatchWindowEvents(sLONG timeoutMs);
   // Whether a modal loop that can run holds events it has not handled yet: what the windows
   // show is not yet what those events make of them.
@@ -55,6 +62,8 @@ class VApplication : public VProcess {
   // Has the parked modal loops look whether they are done (a window closed, a tracking
   // cancelled, by someone else than their own events).
   static void WakeModalLoops();
+  // Only those of the task (its process was asked to stop).
+  static void WakeModalLoopsOf(VTaskID task);
   // Called when the window server has nothing queued, before a wait (event scripts play their
   // next action here); answers the longest wait before it wants to be called again, negative
   // when it has nothing more to do.
@@ -70,7 +79,23 @@ class VApplication : public VProcess {
   // A modal window's loop: until done answers true, or, once what was given to the window server
   // is handled, nobody is left to act (present, else the installed presence). False when it
   // ended for want of anyone: the window takes its default answer.
-  static bool RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present = nullptr);
+  // A dispatcher given sees the events first meanwhile, as RunModalLoop's.
+  static bool RunModalWhileSomeoneActs(const std::function<bool()>& done, const std::function<bool()>& present = nullptr,
+                                       IEventDispatcher* dispatcher = nullptr);
+};
+
+// A dispatcher in front for the scope's time (VApplication::PushEventDispatcher).
+class StEventDispatcher {
+ public:
+  explicit StEventDispatcher(IEventDispatcher* dispatcher) : fDispatcher(dispatcher) {
+    VApplication::PushEventDispatcher(dispatcher);
+  }
+  ~StEventDispatcher() { VApplication::RemoveEventDispatcher(fDispatcher); }
+  StEventDispatcher(const StEventDispatcher&) = delete;
+  StEventDispatcher& operator=(const StEventDispatcher&) = delete;
+
+ private:
+  IEventDispatcher* fDispatcher;
 };
 
 // What the toolbox knows of the input devices.

@@ -127,17 +127,17 @@ bool VDropDown::Show(const VPoint& global, sLONG currentIndex, WindowID parent) 
   if (!fOwner.IsNull()) fOwner.SetTrackingFrame(nullptr);
   // A press anywhere must reach the list to close it.
   server->CaptureMouse(fWindow.GetNativeWindow());
-  fPreviousDispatcher = VApplication::GetEventDispatcher();
-  VApplication::SetEventDispatcher(this);
+  VApplication::PushEventDispatcher(this);
   return true;
 }
 
 void VDropDown::Close() {
+  // Its window may have gone without it (all windows closed): it stops seeing events all the same.
+  VApplication::RemoveEventDispatcher(this);
   if (fWindow.IsNull()) return;
   VWindow window = fWindow;
   fWindow = VWindow();
   fView = VRefPtr<VDropDownView>();
-  if (VApplication::GetEventDispatcher() == this) VApplication::SetEventDispatcher(fPreviousDispatcher);
   IWindowServer* server = GetWindowServer();
   if (server && server->GetMouseCapture() == window.GetNativeWindow()) server->ReleaseMouse();
   window.Close();
@@ -235,7 +235,7 @@ bool VDropDown::DispatchEvent(VEvent* event) {
   if (auto* key = dynamic_cast<VKeyEvent*>(event)) {
     // The owner may take its keys from here too; what the list uses stops here.
     if (HandleKey(key)) return true;
-    return fPreviousDispatcher ? fPreviousDispatcher->DispatchEvent(event) : false;
+    return VApplication::PassEventBelow(this, event);
   }
   auto* mouse = dynamic_cast<VMouseEvent*>(event);
   if (!mouse) return false;

@@ -90,7 +90,6 @@ class VDropDown : public IEventDispatcher {
   VWindow fOwner;
   VRefPtr<VDropDownView> fView;
   bool fFirstRelease = true;  // the release of the press that opened it may still come
-  IEventDispatcher* fPreviousDispatcher = nullptr;
 };
 
 }  // namespace nexa

@@ -14,21 +14,17 @@ bool VDragger::Run(VMouseEvent* press) {
   if (!server || fRunning || !press) return false;
   VRefPtr<VDragger> keep(this);
   if (!Begin(press)) return false;
-  IEventDispatcher* previous = VApplication::GetEventDispatcher();
-  VApplication::SetEventDispatcher(this);
-  if (fWindow) server->CaptureMouse(fWindow);
-  while (!fDone && GetWindowServer() == server) {
-    VWindowMgr::Get()->UpdateAll();
-    sLONG timeout = fMaxWait;
-    if (!server->HasPendingEvents()) {
-      const sLONG next = VApplication::RunIdleHook();
-      if (next >= 0 && next < timeout) timeout = next;
+  {
+    StEventDispatcher inFront(this);
+    if (fWindow) server->CaptureMouse(fWindow);
+    while (!fDone && GetWindowServer() == server) {
+      VWindowMgr::Get()->UpdateAll();
+      const sLONG timeout = VApplication::ShortenByIdleHook(fMaxWait);
+      if (fDone) break;
+      if (!VApplication::ProcessWindowEvents(timeout) && !fDone) DoIdle();
     }
-    if (fDone) break;
-    if (!VApplication::ProcessWindowEvents(timeout) && !fDone) DoIdle();
+    fRunning = false;
   }
-  fRunning = false;
-  VApplication::SetEventDispatcher(previous);
   if (GetWindowServer() == server && server->GetMouseCapture() == fWindow) server->ReleaseMouse();
   // The release was the dragger's: nothing tracks that press any more.
   if (VWindow window = VWindow::FindByNativeWindow(fWindow); !window.IsNull()) window.SetTrackingFrame(nullptr);

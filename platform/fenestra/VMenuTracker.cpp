@@ -137,6 +137,13 @@ VRefPtr<VMenuItem> VMenuTracker::Run(const VPoint& global) {
   IWindowServer* server = GetWindowServer();
   if (!server || !fMenu) return VRefPtr<VMenuItem>();
   gTrackers.push_back(this);
+  // Taken out however the tracking ends.
+  struct Listed {
+    VMenuTracker* tracker;
+    ~Listed() {
+      if (auto it = std::find(gTrackers.begin(), gTrackers.end(), tracker); it != gTrackers.end()) gTrackers.erase(it);
+    }
+  } listed{this};
   OpenLevel(fMenu.Get(), global, -1);
   if (!fLevels.empty()) {
     if (fInitialHighlight >= 0) {
@@ -155,7 +162,6 @@ VRefPtr<VMenuItem> VMenuTracker::Run(const VPoint& global) {
   if (GetWindowServer() == server) server->ReleaseMouse();
   // A press that opened the menu ended in it: nothing in the owner tracks it any more.
   if (VWindow owner = VWindow::FindByNativeWindow(fOwner); !owner.IsNull()) owner.SetTrackingFrame(nullptr);
-  gTrackers.erase(std::find(gTrackers.begin(), gTrackers.end(), this));
   return fChosen;
 }
 

@@ -112,21 +112,17 @@ int Turn(IWindowServer& server, QzTrackPass& pass, WindowID native) {
     return true;
   });
   if (ends()) return dispatcher.Seen();
-  IEventDispatcher* previous = VApplication::GetEventDispatcher();
-  VApplication::SetEventDispatcher(&dispatcher);
-  VWindowMgr::Get()->UpdateAll();
-  sLONG timeout = std::clamp<sLONG>(pass.waitTicks, 0, 60) * 1000 / 60;
-  if (!server.HasPendingEvents()) {
+  {
+    StEventDispatcher inFront(&dispatcher);
+    VWindowMgr::Get()->UpdateAll();
     // Event scripts play their next action here: a scripted drag goes on while the plug-in tracks.
-    const sLONG next = VApplication::RunIdleHook();
-    if (next >= 0 && next < timeout) timeout = next;
+    const sLONG timeout = VApplication::ShortenByIdleHook(std::clamp<sLONG>(pass.waitTicks, 0, 60) * 1000 / 60);
+    WSEvent e;
+    for (bool first = true; GetWindowServer() == &server && server.WaitEvent(e, first ? timeout : 0); first = false) {
+      VApplication::HandleWindowEvent(e);
+      if (ends()) break;
+    }
   }
-  WSEvent e;
-  for (bool first = true; GetWindowServer() == &server && server.WaitEvent(e, first ? timeout : 0); first = false) {
-    VApplication::HandleWindowEvent(e);
-    if (ends()) break;
-  }
-  VApplication::SetEventDispatcher(previous);
   if (GetWindowServer() == &server) VWindowMgr::Get()->UpdateAll();
   return dispatcher.Seen();
 }

@@ -91,10 +91,7 @@ sLONG TrackPictureMenu(const VPictureButtonInfoBlock& info, const VPoint& global
   window.Show();
   server->CaptureMouse(window.GetNativeWindow());
   PictureMenuTracker tracker(info, window, view.Get());
-  IEventDispatcher* previous = VApplication::GetEventDispatcher();
-  VApplication::SetEventDispatcher(&tracker);
-  VApplication::RunModalWhileSomeoneActs([&tracker] { return tracker.fDone; });
-  VApplication::SetEventDispatcher(previous);
+  VApplication::RunModalWhileSomeoneActs([&tracker] { return tracker.fDone; }, nullptr, &tracker);
   if (server->GetMouseCapture() == window.GetNativeWindow()) server->ReleaseMouse();
   window.Close();
   return tracker.fChosen;
