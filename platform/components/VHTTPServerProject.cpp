@@ -97,6 +97,14 @@ std::string Hex(const unsigned char* bytes, size_t n) {
 
 }  // namespace
 
+// A connection as the project's stop sees it.
+class LiveConnection {
+ public:
+  virtual ~LiveConnection() = default;
+  // Closes it if it waits for a request; one being answered closes once its answer is written.
+  virtual void EndForStop() = 0;
+};
+
 // One request and its answer, shared by the connection and the handler thread.
 struct Exchange {
   VHTTPRequest request;
@@ -137,6 +145,8 @@ struct VHTTPServerProject::Impl {
   std::atomic<int64_t> startTime{0};
   std::atomic<sLONG> hits{0};
   std::atomic<int32_t> connections{0};
+  std::mutex liveLock;
+  std::unordered_map<LiveConnection*, std::weak_ptr<LiveConnection>> live;  // under liveLock
   std::function<void()> startedCallback, stoppedCallback;
   std::mutex logLock;
   std::ofstream log;
@@ -393,6 +403,31 @@ struct VHTTPServerProject::Impl {
   VError Start();
   void Stop();
   void Accept(tcp::acceptor* acceptor, bool secure);
+
+  void Track(const std::shared_ptr<LiveConnection>& connection) {
+    std::lock_guard<std::mutex> guard(liveLock);
+    live.emplace(connection.get(), connection);
+  }
+  void Untrack(LiveConnection* connection) {
+    std::lock_guard<std::mutex> guard(liveLock);
+    live.erase(connection);
+  }
+  // Has every connection end: now when it waits for a request, else after its answer. True when
+  // all ended in time.
+  bool EndConnections(std::chrono::steady_clock::duration within) {
+    std::vector<std::shared_ptr<LiveConnection>> all;
+    {
+      std::lock_guard<std::mutex> guard(liveLock);
+      for (auto& [key, weak] : live)
+        if (auto connection = weak.lock()) all.push_back(std::move(connection));
+    }
+    for (auto& connection : all) connection->EndForStop();
+    all.clear();
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (connections > 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return connections == 0;
+  }
 };
 
 // --- connections ---------------------------------------------------------------------------------
@@ -408,7 +443,7 @@ std::string AddressText(const tcp::endpoint& endpoint) {
 // One connection: reads a request, has it answered, writes the answer, and again while
 // keep-alive allows. Requests on one connection are answered one at a time, in order.
 template <class Derived>
-class Connection {
+class Connection : public LiveConnection {
  public:
   // The read buffer bounds what a client may send ahead of the request being answered
   // (pipelined requests wait there, answered one at a time and in order).
@@ -416,12 +451,23 @@ class Connection {
       : fProject(project), fKeep(std::move(keep)), fSecure(secure),
         fBuffer(size_t(std::max<int32_t>(project->settings.maxHeaderSize, 1024)) + (size_t(1) << 20)) {}
 
-  ~Connection() { --fProject->connections; }
+  ~Connection() override {
+    fProject->Untrack(this);
+    --fProject->connections;
+  }
+
+  void EndForStop() override {
+    auto self = Self().shared_from_this();
+    net::post(beast::get_lowest_layer(Self().Stream()).get_executor(), [self] {
+      if (self->fWaiting) beast::get_lowest_layer(self->Stream()).close();
+    });
+  }
 
  protected:
   Derived& Self() { return static_cast<Derived&>(*this); }
 
   void ReadRequest() {
+    fWaiting = true;
     fParser.emplace();
     fParser->body_limit(uint64_t(std::max<int64_t>(fProject->settings.maxRequestSize, 0)));
     fParser->header_limit(uint32_t(std::max<int32_t>(fProject->settings.maxHeaderSize, 1024)));
@@ -465,6 +511,9 @@ class Connection {
   }
 
   void OnRequest() {
+    fWaiting = false;
+    // Come while the server stops: the program's handlers are no longer there to answer it.
+    if (!fProject->listening) return SendStatusAndClose(503);
     ++fProject->hits;
     auto request = fParser->release();
     auto ex = std::make_shared<Exchange>();
@@ -522,6 +571,8 @@ class Connection {
     answer->prepare_payload();
     beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(5));
     http::async_write(Self().Stream(), *answer, [self = Self().shared_from_this(), answer](beast::error_code, size_t) {
+      // A stop does not wait for a client's leftovers.
+      if (!self->fProject->listening) return self->Close();
       self->Drain();
     });
   }
@@ -529,6 +580,7 @@ class Connection {
   // After refusing a request whose body was not read: stop sending, read what the client still
   // sends for a moment, then close, so that the answer is not lost to a reset.
   void Drain() {
+    fWaiting = true;  // nothing more to answer: a stop may close it at once
     beast::error_code ec;
     beast::get_lowest_layer(Self().Stream()).socket().shutdown(tcp::socket::shutdown_send, ec);
     fDrainBuffer.resize(65536);
@@ -564,6 +616,7 @@ class Connection {
   bool fEndpointsKnown = false;
   std::string fRemoteAddress, fLocalAddress;
   uint16_t fLocalPort = 0;
+  bool fWaiting = false;  // for a request (or draining one refused): nothing of it is being answered
 };
 
 class PlainConnection : public Connection<PlainConnection>, public std::enable_shared_from_this<PlainConnection> {
@@ -632,9 +685,13 @@ void VHTTPServerProject::Impl::Accept(tcp::acceptor* a, bool secure) {
         s->close(ignored);
       });
     } else if (secure) {
-      std::make_shared<SecureConnection>(std::move(socket), *sslContext, this, keep)->Run();
+      auto connection = std::make_shared<SecureConnection>(std::move(socket), *sslContext, this, keep);
+      Track(connection);
+      connection->Run();
     } else {
-      std::make_shared<PlainConnection>(std::move(socket), this, keep)->Run();
+      auto connection = std::make_shared<PlainConnection>(std::move(socket), this, keep);
+      Track(connection);
+      connection->Run();
     }
     Accept(a, secure);
   });
@@ -717,15 +774,20 @@ void VHTTPServerProject::Impl::Stop() {
     if (acceptor) acceptor->close(e);
     if (sslAcceptor) sslAcceptor->close(e);
   });
-  // Answers being made in the program's handlers are finished first; then the I/O stops.
+  // Answers being made in the program's handlers are finished first and written, the
+  // connections waiting for a request closed; then the I/O stops. A request read meanwhile is
+  // refused (OnRequest).
   handlerPool->join();
+  EndConnections(std::chrono::seconds(5));
   io->stop();
   for (std::thread& t : ioThreads) t.join();
   ioThreads.clear();
+  // What is left of a connection (an answer not written in time, a request handed to the
+  // handlers as they stopped) goes while the I/O context it was made on is still there.
+  handlerPool.reset();
   acceptor.reset();
   sslAcceptor.reset();
   io.reset();
-  handlerPool.reset();
   sslContext.reset();
   port = 0;
   sslPort = 0;

@@ -3,17 +3,22 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "fuzz/HeapPeak.h"
@@ -336,4 +341,114 @@ TEST_F(HTTPEngineTest, SetsTheLogAsideWhenItReachesItsSize) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
   }
   EXPECT_EQ(fs::file_size(logs / "HTTPServer.log"), 0u);
+}
+
+namespace {
+
+// Holds "/slow" until let go, as a request waiting for the program's thread does.
+class HeldHandler : public VRefCountedImpl<IHTTPRequestHandler> {
+ public:
+  VError GetPatterns(std::vector<std::string>* patterns) const override {
+    patterns->push_back("^/slow");
+    return VE_OK;
+  }
+  VError HandleRequest(VHTTPResponse* response) override {
+    std::unique_lock<std::mutex> lock(fLock);
+    fEntered = true;
+    fChanged.notify_all();
+    fChanged.wait(lock, [this] { return fReleased; });
+    response->SetBody("slow answer");
+    response->SetContentTypeHeader("text/plain", "UTF-8");
+    return VE_OK;
+  }
+  bool WaitEntered() {
+    std::unique_lock<std::mutex> lock(fLock);
+    return fChanged.wait_for(lock, std::chrono::seconds(10), [this] { return fEntered; });
+  }
+  void LetGo() {
+    std::lock_guard<std::mutex> lock(fLock);
+    fReleased = true;
+    fChanged.notify_all();
+  }
+
+ private:
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  bool fEntered = false, fReleased = false;
+};
+
+// A client connection on loopback; reads give up after five seconds.
+int ConnectTo(uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  timeval timeout{5, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// What the server sends until it closes the connection; "timeout" when it neither answers nor
+// closes in time.
+std::string ReadUntilClosed(int fd) {
+  std::string text;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n > 0) {
+      text.append(buffer, size_t(n));
+      continue;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) text += "timeout";
+    break;
+  }
+  ::close(fd);
+  return text;
+}
+
+}  // namespace
+
+// The server stops while the program's thread still holds a request: that request gets its
+// answer, an idle connection is closed, a request sent meanwhile is answered or closed, and
+// nothing outlives the I/O (run under the sanitizers, over and over).
+TEST_F(HTTPEngineTest, StoppingWhileARequestIsHeldAnswersItAndLeavesNothingBehind) {
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    auto held = VRefPtr<HeldHandler>::Adopt(new HeldHandler());
+    ASSERT_EQ(fProject->AddRequestHandler(held.Get()), VE_OK);
+    if (!fProject->IsListening()) {
+      ASSERT_EQ(fProject->StartListening(), VE_OK);
+    }
+    const uint16_t port = fProject->GetListeningPort();
+    const int slow = ConnectTo(port), idle = ConnectTo(port), late = ConnectTo(port);
+    ASSERT_GE(slow, 0);
+    ASSERT_GE(idle, 0);
+    ASSERT_GE(late, 0);
+    const std::string get = "GET /slow HTTP/1.1\r\nHost: a\r\n\r\n";
+    ASSERT_EQ(::send(slow, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+    ASSERT_TRUE(held->WaitEntered());
+    const auto start = std::chrono::steady_clock::now();
+    std::thread stopper([this] { fProject->StopListening(); });
+    ::usleep(20000);
+    const std::string other = "GET /h/x HTTP/1.1\r\nHost: a\r\n\r\n";
+    ::send(late, other.data(), other.size(), MSG_NOSIGNAL);
+    ::usleep(round % 4 * 5000);
+    held->LetGo();
+    const std::string answer = ReadUntilClosed(slow);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_NE(answer.find("slow answer"), std::string::npos) << answer;
+    EXPECT_EQ(ReadUntilClosed(idle), "");
+    const std::string lateAnswer = ReadUntilClosed(late);
+    EXPECT_TRUE(lateAnswer.empty() || lateAnswer.rfind("HTTP/1.1 ", 0) == 0) << lateAnswer;
+    fProject->Reset();
+    auto handler = VRefPtr<EchoHandler>::Adopt(new EchoHandler());
+    ASSERT_EQ(fProject->AddRequestHandler(handler.Get()), VE_OK);
+  }
 }
