@@ -53,6 +53,12 @@ class ClickFrame : public VUserFrame {
  public:
   using VUserFrame::VUserFrame;
   std::function<void()> fClicked, fMoved;
+  std::function<void(VMouseEvent*)> fPressed;
+  bool DoMouseDown(const VPoint& pos, VMouseEvent* event) override {
+    if (!fPressed) return VUserFrame::DoMouseDown(pos, event);
+    fPressed(event);
+    return true;
+  }
   bool DoMouseUp(const VPoint&, VMouseEvent*) override {
     if (fClicked) fClicked();
     return true;
@@ -211,10 +217,17 @@ TEST_F(ModalLoopsOfProcessesTest, APausedProcessKeepsItsWindowsEventsAndTheOther
   // A window of the main task (the runtime explorer's, with its Resume button) still works.
   VWindow explorer = VWindow::Create(EWindowKind::Document, VRect(100, 300, 200, 100), VString("explorer"));
   bool explorerClosed = false;
-  explorer.SetCloseHandler([&](VWindow&) { explorerClosed = true; });
+  sLONG closedIn = -1;
+  explorer.SetCloseHandler([&](VWindow&) {
+    explorerClosed = true;
+    closedIn = CurrentProcessNumber();
+  });
   explorer.Show();
   fServer.InjectCloseRequest(explorer.GetNativeWindow());
   EXPECT_TRUE(WaitUntil([&] { return explorerClosed; }));
+  // Handled by the loop in front that can run, in its process: the main task waits in the
+  // scheduler meanwhile, and handling them there would hold every process again.
+  EXPECT_EQ(closedIn, other.process);
   // The paused process's own answer waits for it, holding nobody up meanwhile.
   fServer.InjectCloseRequest(paused.window.GetNativeWindow());
   EXPECT_FALSE(WaitUntil([&] { return paused.answered; }, 20));
@@ -328,6 +341,43 @@ TEST_F(ModalLoopsOfProcessesTest, AClickOutsideAnotherProcesssMenuClosesItAndThe
   EXPECT_EQ(clicked, &alert);
   EXPECT_EQ(alert.answeredIn, alert.process);
   EXPECT_LT(alert.answeredAt - asked, kLoopTimeoutTicks);
+  ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
+}
+
+TEST_F(ModalLoopsOfProcessesTest, APressInADialogOpensAMenuThatTakesTheReleaseAndTheNextClickChooses) {
+  VMenuTracker* tracker = nullptr;
+  VRefPtr<VMenuItem> chosen;
+  sLONG chosenIn = -1;
+  int releasesInDialog = 0;
+  ModalWindow& m = ShowModal(100, [&](ModalWindow& w) {
+    auto button = VRefPtr<ClickFrame>::Adopt(new ClickFrame(VRect(10, 10, 60, 20)));
+    ModalWindow* self = &w;
+    button->fClicked = [&releasesInDialog] { ++releasesInDialog; };
+    button->fPressed = [&, self](VMouseEvent* press) {
+      VRefPtr<VMenu> items = VRefPtr<VMenu>::Adopt(new VMenu(VString("menu")));
+      items->AppendItem(VString("One"));
+      items->AppendItem(VString("Two"));
+      VMenuTracker menu(items.Get(), self->window.GetNativeWindow(), true);
+      tracker = &menu;
+      chosen = menu.Run(press->GetGlobalPosition());
+      chosenIn = CurrentProcessNumber();
+      tracker = nullptr;
+      Answer(*self);
+    };
+    w.window.GetContentView()->AddChild(button.Get());
+  });
+  ASSERT_TRUE(WaitUntil([&] { return m.shown; }));
+  // The press opens the menu; its release, come with it, leaves the menu open.
+  fServer.InjectClick(m.window.GetNativeWindow(), 20, 20);
+  ASSERT_TRUE(WaitUntil([&] { return tracker && !VApplication::HasUnhandledModalEvents(); }));
+  ASSERT_EQ(tracker->CountLevels(), 1);
+  const VRect item = tracker->GetItemBounds(0, 1);
+  fServer.InjectClick(tracker->GetWindow(0).GetNativeWindow(), sLONG(item.GetX() + 5), sLONG(item.GetY() + 5));
+  ASSERT_TRUE(WaitUntil([&] { return m.answered; }));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(chosen->GetTitle(), VString("Two"));
+  EXPECT_EQ(chosenIn, m.process);
+  EXPECT_EQ(releasesInDialog, 0);
   ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
 }
 

@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 sample_build "$work/Ticker.QZB"
 expected="The ticker goes on while this alert waits.
 Another process asks while the menu is open.
-It counted during the alert: True; during the menu: True, item 2 chosen; the second menu closed with item 0"
+It counted during the alert: True; during the menu: True, item 2 chosen; the second menu closed with item 0; it counted meanwhile: True"
 
 run() {  # MODE FOLDER
   rm -f "$work/Ticker.QZD"
