@@ -578,35 +578,6 @@ TEST_F(ModalLoopsOfProcessesTest, APictureMenuOrADragDetectionTakesAClickOnAPaus
   VApplication::SetUserPresence(presence);
 }
 
-TEST_F(ModalLoopsOfProcessesTest, AClickOnAWindowWhoseHandlerIsBusyWaitsForItInItsProcess) {
-  int clicks = 0, deepest = 0, depth = 0;
-  std::vector<sLONG> handledIn;
-  ModalWindow& m = ShowModal(100, [&](ModalWindow& w) {
-    auto button = VRefPtr<ClickFrame>::Adopt(new ClickFrame(VRect(10, 10, 60, 20)));
-    ModalWindow* self = &w;
-    button->fClicked = [&, self] {
-      deepest = std::max(deepest, ++depth);
-      handledIn.push_back(CurrentProcessNumber());
-      // The first click's handler yields a while (a delay, a call to another process).
-      if (++clicks == 1) {
-        DelayProcess(CurrentProcessNumber(), 20);
-        YieldToScheduler();
-      }
-      if (clicks == 2) Answer(*self);
-      --depth;
-    };
-    w.window.GetContentView()->AddChild(button.Get());
-  });
-  ASSERT_TRUE(WaitUntil([&] { return m.shown; }));
-  fServer.InjectClick(m.window.GetNativeWindow(), 20, 20);
-  ASSERT_TRUE(WaitUntil([&] { return depth == 1; }));
-  fServer.InjectClick(m.window.GetNativeWindow(), 20, 20);
-  ASSERT_TRUE(WaitUntil([&] { return m.answered; }));
-  EXPECT_EQ(deepest, 1);  // never entered again meanwhile
-  EXPECT_EQ(handledIn, (std::vector<sLONG>{m.process, m.process}));
-  ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
-}
-
 TEST_F(ModalLoopsOfProcessesTest, APausedProcessKeepsItsWindowsClicksButNotEveryMove) {
   int clicks = 0, moves = 0;
   ModalWindow& m = ShowModal(100, [&](ModalWindow& w) {

@@ -82,12 +82,12 @@ ModalLoop* InnermostLoopOf(VTaskID task) {
 // Where an event taken while loops are parked goes (null: handled where it was taken). A loop
 // whose dispatcher sees the events takes them all, as it would reading the server itself: the
 // dispatcher would see them anyway, and a menu closes at a press elsewhere. A window's events go
-// to the loop of the task that made it, so that its handlers run in their own process; they
-// wait there while that loop cannot run, or while it is busy in a handler (one that yields: its
-// dialog must not be entered again from another fiber), which takes them once it returns. The
-// windows of the main task and of no task go to the innermost loop that can run: the main task
-// is not waiting for them here (it waits in the scheduler), and the modal window in front is
-// what the person answers meanwhile.
+// to the parked loop of the task that made it, so that its handlers run in their own process;
+// they wait there while that loop cannot run. The windows of a task whose loop is not parked
+// (busy in a handler, which may itself wait for its form's events through its process's queue)
+// are handled as if it had none. The windows of the main task and of no task go to the
+// innermost loop that can run: the main task is not waiting for them here (it waits in the
+// scheduler), and the modal window in front is what the person answers meanwhile.
 ModalLoop* LoopForEvent(const WSEvent& e) {
   if (IEventDispatcher* front = CurrentDispatcher())
     for (ModalLoop* loop : gModalLoops)
@@ -95,7 +95,7 @@ ModalLoop* LoopForEvent(const WSEvent& e) {
   const VTaskID maker = VWindow::FindByNativeWindow(e.window).GetMakerTask();
   const VTask* main = VTask::GetMain();
   if (maker != 0 && (!main || maker != main->GetID())) {
-    if (ModalLoop* loop = InnermostLoopOf(maker)) return loop;
+    if (ModalLoop* loop = InnermostLoopOf(maker)) return loop->parked ? loop : nullptr;
     return nullptr;
   }
   for (auto it = gModalLoops.rbegin(); it != gModalLoops.rend(); ++it)
@@ -386,8 +386,8 @@ void VApplication::SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTask
 }
 
 bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
-  // A loop busy in a handler takes its windows' events too (LoopForEvent).
-  if (gModalLoops.empty()) return ProcessWindowEvents(timeoutMs);
+  if (std::none_of(gModalLoops.begin(), gModalLoops.end(), [](const ModalLoop* l) { return l->parked; }))
+    return ProcessWindowEvents(timeoutMs);
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
   VWindowMgr::Get()->UpdateAll();

@@ -50,11 +50,11 @@ class VApplication : public VProcess {
   enum class EModalWait { kWaitHere, kWaited, kStop };
   using ModalWaitHook = std::function<EModalWait(const sLONG& deliveries, sLONG seen, sLONG timeoutMs)>;
   static void SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTaskID task)> canRun = nullptr);
-  // The scheduler's wait on the window server: as ProcessWindowEvents, but while modal loops run
-  // the events taken are handed to them instead of being handled here: to the parked loop whose
-  // dispatcher sees the events, else to the loop of the task that made the event's window (kept
-  // for it while it cannot run or is busy in a handler), else to the innermost parked loop that
-  // can run; with none of these, the event is handled here.
+  // The scheduler's wait on the window server: as ProcessWindowEvents, but while modal loops are
+  // parked the events taken are handed to them instead of being handled here: to the loop whose
+  // dispatcher sees the events, else to the parked loop of the task that made the event's window
+  // (kept for it while it cannot run), else to the innermost loop that can run; with none of
+  // these, the event is handled here.
   static bool DispatchWindowEvents(sLONG timeoutMs);
   // Whether a modal loop that can run holds events it has not handled yet: what the windows
   // show is not yet what those events make of them.
