@@ -268,13 +268,28 @@ sLONG BuildAppTarget(BuildAppTargetRun& run, sLONG target, const fs::path& outFo
                                                  fs::absolute(final / (folderName + ".png")), server);
   if (!BuildAppWriteFile(work / (folderName + ".desktop"), entry))
     return fail(kBuild_CreatePackageError, "the desktop entry cannot be written");
-  // The earlier build goes only now that the new one is whole.
-  if (fs::exists(fs::symlink_status(final, ec))) {
-    fs::remove_all(final, ec);
+  // The earlier build is set aside, not removed, until the new one is in its place: whatever fails,
+  // the user keeps one whole build.
+  const fs::path aside = outFolder / ("." + folderName + ".old");
+  const bool hadEarlier = fs::exists(fs::symlink_status(final, ec));
+  if (hadEarlier) {
+    fs::remove_all(aside, ec);
+    fs::rename(final, aside, ec);
     if (ec) return fail(kBuild_CannotDeleteFolder, final.string() + ": " + ec.message());
   }
   fs::rename(work, final, ec);
-  if (ec) return fail(failure, final.string() + ": " + ec.message());
+  if (ec) {
+    const std::string problem = final.string() + ": " + ec.message();
+    if (hadEarlier) fs::rename(aside, final, ec);
+    return fail(failure, problem);
+  }
+  if (hadEarlier) {
+    fs::remove_all(aside, ec);
+    if (ec)
+      run.log.AddMessage(kBuild_NoError, kBuildMessage_Warning, logTarget,
+                         BuildAppText(aside.string() + ": the earlier build cannot be removed: " + ec.message()),
+                         false);
+  }
   run.log.AddMessage(kBuild_NoError, kBuildMessage_Comment, logTarget,
                      BuildAppText(std::string("The ") + BuildAppTargetName(target) + " was built in " + final.string()),
                      true);

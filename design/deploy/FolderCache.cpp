@@ -360,8 +360,8 @@ sWORD FolderCacheCompressItem(const fs::path& syncFolder, const fs::path& cacheF
     if (ec) status = 100;
   }
   if (status != 0) {
+    // The earlier archive is still whole and the old description still names it: keep it.
     fs::remove(partial, ec);
-    fs::remove(target, ec);
     fresh.archiveNames.back().Clear();
     fresh.contents.back().Clear();
     ++build.failed;

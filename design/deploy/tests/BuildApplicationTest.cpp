@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -33,6 +37,21 @@ struct BuildAppFolder : DeployTestFolder {
 
 std::string BuildSettings(const std::string& dict) {
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + dict + "</dict></plist>";
+}
+
+// Sets or clears the immutable flag, which even root cannot delete past; false where the
+// file system or the process cannot.
+bool BuildAppSetImmutable(const fs::path& file, bool on) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  int flags = 0;
+  bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  if (done) {
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  ::close(fd);
+  return done;
 }
 
 }  // namespace
@@ -224,4 +243,29 @@ TEST(BuiltApplicationFolder, TakesTheDataFileTheUserChoseLast) {
     ::unsetenv("XDG_CONFIG_HOME");
   else
     ::setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+}
+
+TEST(BuildApplication, AnEarlierBuildThatCannotBeRemovedIsNotLostHalfWay) {
+  BuildAppFolder f;
+  const std::string structure = f.Structure("Sales.QZB");
+  const std::string settings = f.Write("src/buildApp.xml", BuildSettings("<key>BuildName</key><string>Sales</string>"
+                                                                         "<key>BuildTargets</key><string>1</string>"));
+  const fs::path out = f.path / "out";
+  LogBuild log{VString((out / "BuildApplicationLog.xml").string().c_str())};
+  BuildApplicationSources sources{settings, structure, (f.path / "src").string(), "", "/opt/qz/qzdeskrun", ""};
+  ASSERT_EQ(BuildApplication(sources, out.string(), log), 0);
+  // A file of the earlier build that cannot be deleted, beside one that can.
+  f.Write("out/Sales/kept.txt", "old");
+  const fs::path locked = out / "Sales" / "Locked" / "file";
+  f.Write("out/Sales/Locked/file", "locked");
+  if (!BuildAppSetImmutable(locked, true)) GTEST_SKIP() << "no immutable flag here";
+  const sLONG built = BuildApplication(sources, out.string(), log);
+  // Clear the flag wherever the file ended, so the folder can go.
+  for (const auto& entry : fs::recursive_directory_iterator(out))
+    if (entry.path().filename() == "file") BuildAppSetImmutable(entry.path(), false);
+  ASSERT_EQ(built, 0);
+  // The new build is whole in its place; the earlier one was never removed piece by piece into it.
+  EXPECT_TRUE(fs::is_regular_file(out / "Sales" / "Database" / "Sales.QZB"));
+  EXPECT_FALSE(fs::exists(out / "Sales" / "kept.txt"));
+  EXPECT_FALSE(fs::exists(out / "Sales" / "Locked"));
 }

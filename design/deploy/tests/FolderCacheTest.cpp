@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -234,6 +236,39 @@ TEST(FolderCache, BuildPacksOnlyWhatChanged) {
   fs::remove(sync / "logo.png");
   ASSERT_TRUE(BuildFolderCache(sync.string(), "", true, &build));
   EXPECT_FALSE(fs::exists(sync / "Cache"));
+}
+
+TEST(FolderCache, AFailedRepackKeepsTheEarlierArchive) {
+  DeployTestFolder f;
+  const fs::path sync = f.path / "Resources";
+  f.Write("Resources/logo.png", "png bytes");
+  ASSERT_TRUE(BuildFolderCache(sync.string(), "", true, nullptr));
+  const fs::path archive = sync / "Cache" / "logo.qzarchive";
+  ASSERT_TRUE(fs::is_regular_file(archive));
+  const std::string before = f.Read(archive);
+  FolderCacheAge(sync / "logo.png", 100);
+  f.Write("Resources/logo.png", "new png bytes");
+  // The new archive cannot be written whole: files may not grow past a few bytes meanwhile.
+  FolderCacheBuild build;
+  {
+    struct rlimit was {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto signalWas = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = was;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    BuildFolderCache(sync.string(), "", true, &build);
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    ::signal(SIGXFSZ, signalWas);
+  }
+  EXPECT_EQ(build.failed, 1);
+  EXPECT_EQ(f.Read(archive), before);
+  std::unique_ptr<VClientServerCache> cache(OpenClientServerCache((sync / "Cache").string()));
+  ASSERT_TRUE(cache);
+  FolderCacheEntries entries;
+  cache->ReadEntries(entries, nullptr);
+  for (const VString& name : entries.archiveNames)
+    EXPECT_TRUE(fs::is_regular_file(sync / "Cache" / name.ToUTF8())) << name.ToUTF8();
 }
 
 TEST(FolderSync, NamesFromTheServerStayInTheirFolder) {
