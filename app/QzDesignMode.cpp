@@ -31,6 +31,7 @@
 #include "design/search/StructureExport.h"
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
+#include "design/toolbox/ToolKit.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
@@ -254,6 +255,11 @@ bool HandleDesignCommand(VQzCommand* command) {
   if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
       RunDesignAction(command->code))
     return true;
+  if (command && command->code == nexa::MakeOsType('T', 'O', 'O', 'L')) {
+    // The toolbox page a page button or the design toolbar asked for (0: the last one).
+    OpenToolboxPage(command->value1, nullptr);
+    return true;
+  }
   if (command && command->code == kCompilerCommand) {
     if (!gDesignCompiler) return true;
     // A compilation from the window ended: a designer who started the program from a terminal
@@ -270,6 +276,7 @@ void InstallDesignCommands(bool install) {
   if (install == gDesignCommandsInstalled) return;
   gDesignCommandsInstalled = install;
   if (install) {
+    SetToolboxDesignProcess(CurrentProcessNumber());
     gCommandsBeforeDesign = VQzEvent::GetCommandHandler();
     VQzEvent::SetCommandHandler(HandleDesignCommand);
   } else if (VQzEvent::GetCommandHandler() == HandleDesignCommand) {

@@ -31,6 +31,7 @@
 #include "app/QzRemoteClientRun.h"
 #include "app/QzServerDiscoveryRun.h"
 #include "app/QzConnectDialog.h"
+#include "design/toolbox/ToolKit.h"
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VTask.h"
 #include "platform/storex/CDBQzManager.h"
@@ -402,6 +403,7 @@ int QzStart(int argc, char** argv) {
     return 2;
   }
   InstallLockedDialog();
+  InstallToolbox();
   InstallApplicationActivation();
   StServiceHost service(cl.serviceMode);
   VQzApplication app(std::move(cl));

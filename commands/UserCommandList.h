@@ -9,3 +9,7 @@
   QZ_BUILT_COMMAND(Command_638) QZ_BUILT_COMMAND(Command_826) QZ_BUILT_COMMAND(Command_849)          \
   QZ_BUILT_COMMAND(Command_850) QZ_BUILT_COMMAND(Command_281) QZ_BUILT_COMMAND(Command_637)          \
   QZ_BUILT_COMMAND(Command_845) QZ_BUILT_COMMAND(Command_846) QZ_BUILT_COMMAND(Command_847)
+
+// Command 281 runs the toolbox through the runner the toolbox installs; without one it only
+// sets OK.
+void SetEditAccessRunner(void (*runner)());

@@ -44,6 +44,9 @@ constexpr sLONG kMsgExport = 108;
 
 VQzDatabase* HostOf(const CommandCall& call) {
   VQzDatabase* database = GetCallDatabase(call);
+  // The program's own dialogs (the toolbox's users page) edit the users of the open application.
+  if (database && database->IsInternalDialogDatabase() && VQzDatabase::GetCurrentDatabase())
+    return VQzDatabase::GetCurrentDatabase();
   return database && database->IsComponent() ? database->GetHostDatabase() : database;
 }
 
@@ -426,10 +429,16 @@ void Command_850(CommandCall& call, sLONG) {
   SetOKVariable(call, security->ImportUsers(bytes.data(), bytes.size()));
 }
 
-// 281: the users and groups editor. Its pages are dialogs of the design tools, which this
-// program does not carry: no page is shown.
+namespace {
+void (*gEditAccessRunner)() = nullptr;
+}  // namespace
+
+void SetEditAccessRunner(void (*runner)()) { gEditAccessRunner = runner; }
+
+// 281: the toolbox, run modally from page 1 until its window is closed.
 void Command_281(CommandCall& call, sLONG) {
   if (RefusedInComponent(call, "Edit access")) return;
+  if (gEditAccessRunner) gEditAccessRunner();
   SetOKVariable(call, true);
 }
 

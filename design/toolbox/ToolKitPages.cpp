@@ -1,0 +1,683 @@
+#include "design/toolbox/ToolKitPages.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "commands/CommandParameters.h"
+#include "commands/DatabaseParameters.h"
+#include "database/VQzDatabase.h"
+#include "forms/VFilterManager_resource.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "lists/VEnumManager.h"
+#include "network/protocol/QzChangeNotices.h"
+#include "lists/VTree.h"
+#include "lists/VTreeCommands.h"
+#include "platform/fenestra/VFileDialog.h"
+#include "platform/fundus/VLong.h"
+#include "resources/VQzUserLockManager.h"
+#include "resources/VStyleSheetManager_resource.h"
+#include "resources/VTipsManager.h"
+#include "runtime/QzAlerts.h"
+#include "security/VSecurityManager.h"
+#include "ui/VMenuList.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using namespace nexa;
+
+namespace {
+
+CommandCall& Call(void* record) { return *static_cast<CommandCall*>(record); }
+
+VQzUserLockManager* LocksOf(VQzDatabase* database) { return database ? GetUserLockManager(database) : nullptr; }
+
+VString TextParameter(CommandCall& call, sLONG n) {
+  VString text;
+  GetTextParameter(call, n, text);
+  return text;
+}
+
+// The variable a pointer parameter points to; null when it points to no variable.
+VRefPtr<VDataSource> PointedVariable(CommandCall& call, sLONG n) {
+  VariableReference reference;
+  VDBLanguageContext* language = GetCallLanguageContext(call);
+  if (!language || !GetPointerParameter(call, n, &reference) || !reference.isVariable) return nullptr;
+  return VRefPtr<VDataSource>::Adopt(new VDataSource_variable(language, reference, kDataSourceConvert));
+}
+
+std::unique_ptr<VDataSource_array> ArrayOfParameter(CommandCall& call, sLONG n) {
+  VRefPtr<VDataSource> source = PointedVariable(call, n);
+  return source ? std::make_unique<VDataSource_array>(source.Get()) : nullptr;
+}
+
+VString PointedText(CommandCall& call, sLONG n) {
+  VString text;
+  if (VRefPtr<VDataSource> source = PointedVariable(call, n)) source->GetString(text);
+  return text;
+}
+
+void SetPointedText(CommandCall& call, sLONG n, const VString& text) {
+  if (VRefPtr<VDataSource> source = PointedVariable(call, n)) source->SetString(text);
+}
+
+// The array a pointer parameter points to made of the values: emptied, of the type, then filled.
+template <class T, class Append>
+void FillArrayParameter(CommandCall& call, sLONG n, uint8_t type, const std::vector<T>& values, Append append) {
+  std::unique_ptr<VDataSource_array> array = ArrayOfParameter(call, n);
+  if (!array || array->EnsureArrayKind(type, 0) != 0) return;
+  if (const sLONG old = array->GetCount(); old > 0) array->DeleteElements(1, old);
+  for (const T& value : values) append(*array, value);
+}
+
+void FillTextArray(CommandCall& call, sLONG n, const std::vector<VString>& texts) {
+  FillArrayParameter(call, n, VT_ARRAY_UNITEXT, texts, [](VDataSource_array& a, const VString& t) { a.AppendText(t); });
+}
+
+void FillLongArray(CommandCall& call, sLONG n, const std::vector<sLONG>& values) {
+  FillArrayParameter(call, n, VT_ARRAY_LONGINT, values, [](VDataSource_array& a, sLONG v) { a.AppendLong(v); });
+}
+
+// --- tips --------------------------------------------------------------------------------------------
+
+void ListOfTips(void* record) {
+  CommandCall& call = Call(record);
+  std::vector<sLONG> numbers;
+  std::vector<VString> names, texts;
+  ToolKitTips* page = CurrentPage<ToolKitTips>();
+  if (VTipsManager_resource* tips = page ? page->GetTips() : nullptr) {
+    tips->FillTipLists(names, numbers);
+    for (sLONG number : numbers) {
+      VString text;
+      tips->GetTipText(number, text, false);
+      texts.push_back(text);
+    }
+  }
+  FillLongArray(call, 1, numbers);
+  FillTextArray(call, 2, names);
+  FillTextArray(call, 3, texts);
+}
+
+void SaveTip(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG number = GetLongParameter(call, 1);
+  const VString name = TextParameter(call, 2), text = TextParameter(call, 3);
+  ToolKitTips* page = CurrentPage<ToolKitTips>();
+  VTipsManager_resource* tips = page ? page->GetTips() : nullptr;
+  if (!tips || page->IsReadOnly()) return SetLongResult(call, -1);
+  page->SetModified(true);
+  if (number <= 0) return SetLongResult(call, tips->SaveTip(name, text, true, page->GetDesignLock()));
+  const bool saved = tips->RenameTip(number, name, page->GetDesignLock()) &&
+                     tips->SetTipText(number, text, page->GetDesignLock());
+  SetLongResult(call, saved ? number : -1);
+}
+
+void DeleteTip(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG number = GetLongParameter(call, 1);
+  ToolKitTips* page = CurrentPage<ToolKitTips>();
+  VTipsManager_resource* tips = page ? page->GetTips() : nullptr;
+  const bool deleted = tips && !page->IsReadOnly() && tips->DeleteTip(number, page->GetDesignLock());
+  if (deleted) page->SetModified(true);
+  SetLongResult(call, deleted ? 0 : -1);
+}
+
+// --- choice lists ------------------------------------------------------------------------------------
+
+VEnumManager_resource* EnumsOf(ToolKit* page) {
+  VQzDatabase* database = page ? page->GetDatabase() : nullptr;
+  return database ? database->GetEnumManager() : nullptr;
+}
+
+void ListOfChoiceLists(void* record) {
+  CommandCall& call = Call(record);
+  std::vector<sLONG> ids;
+  std::vector<VString> names;
+  ToolKitEnums* page = CurrentPage<ToolKitEnums>();
+  if (VEnumManager_resource* enums = EnumsOf(page)) {
+    std::vector<VRefPtr<VEnumInfo>> infos;
+    enums->CollectEnumInfos(infos);
+    for (const auto& info : infos) {
+      VString name;
+      info->GetName(name);
+      ids.push_back(info->GetID());
+      names.push_back(name);
+    }
+  }
+  FillLongArray(call, 1, ids);
+  FillTextArray(call, 2, names);
+}
+
+void LoadChoiceList(void* record) {
+  CommandCall& call = Call(record);
+  const VString name = TextParameter(call, 1);
+  ToolKitEnums* page = CurrentPage<ToolKitEnums>();
+  VEnumManager_resource* enums = EnumsOf(page);
+  sLONG id = 0;
+  const bool known = enums && enums->FindIdByName(name, &id) && id != 0;
+  SetLongResult(call, known && GetTreeCommands() ? GetTreeCommands()->LoadChoiceListNative(name, page->GetDatabase()) : 0);
+}
+
+void AppendChoiceList(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG reference = GetLongParameter(call, 1);
+  const VString name = TextParameter(call, 2);
+  ToolKitEnums* page = CurrentPage<ToolKitEnums>();
+  VEnumManager_resource* enums = EnumsOf(page);
+  VTree* list = GetTreeCommands() ? GetTreeCommands()->FindList(reference) : nullptr;
+  sLONG id = 0;
+  if (!enums || !list || page->IsReadOnly() || enums->SaveList(list, name, page->GetDesignLock(), &id) != 0)
+    return SetLongResult(call, -1);
+  page->CountChange();
+  SetLongResult(call, id);
+}
+
+void SaveChoiceList(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG id = GetLongParameter(call, 1);
+  const VString newName = PointedText(call, 2);
+  const sLONG reference = GetLongParameter(call, 3);
+  ToolKitEnums* page = CurrentPage<ToolKitEnums>();
+  VEnumManager_resource* enums = EnumsOf(page);
+  VTree* list = GetTreeCommands() ? GetTreeCommands()->FindList(reference) : nullptr;
+  sLONG result = -1;
+  VString current;
+  if (enums && list && !page->IsReadOnly() && enums->GetEnumName(id, current)) {
+    result = id;
+    if (!current.EqualToString(newName, true)) {
+      sLONG other = 0;
+      if (enums->FindIdByName(newName, &other) && other != 0 && other != id)
+        result = -1;
+      else if (enums->RenameList(id, newName, page->GetDesignLock()))
+        current = newName;
+      else
+        result = -1;
+    }
+    if (result == id) {
+      if (enums->UpdateList(list, id, page->GetDesignLock()) != 0)
+        result = -1;
+      else
+        page->CountChange();
+    }
+  }
+  // A refused rename puts the list's own name back in the form.
+  if (result != id && !current.IsEmpty()) SetPointedText(call, 2, current);
+  SetLongResult(call, result);
+}
+
+void DeleteChoiceList(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG id = GetLongParameter(call, 1);
+  ToolKitEnums* page = CurrentPage<ToolKitEnums>();
+  VEnumManager_resource* enums = EnumsOf(page);
+  const bool deleted = enums && !page->IsReadOnly() && id != 0 && enums->DeleteList(id, page->GetDesignLock());
+  if (deleted) page->CountChange();
+  SetLongResult(call, deleted ? 0 : -1);
+}
+
+// --- style sheets ------------------------------------------------------------------------------------
+
+// The platform looks in the order of the form's rows.
+constexpr sLONG kStyleRows[4] = {VStyleSheet::kMacOSX, VStyleSheet::kWin2000, VStyleSheet::kWinXP,
+                                 VStyleSheet::kWinVista};
+
+VStyleSheetManager_resource* StylesOf(ToolKit* page) {
+  VQzDatabase* database = page ? page->GetDatabase() : nullptr;
+  return database ? database->GetStyleSheetManager() : nullptr;
+}
+
+void ListOfStyles(void* record) {
+  CommandCall& call = Call(record);
+  std::vector<sLONG> ids;
+  std::vector<VString> names;
+  if (VStyleSheetManager_resource* styles = StylesOf(CurrentPage<ToolKitStyles>())) {
+    std::vector<VRefPtr<VStyleSheet>> sheets;
+    styles->GetStyleSheets(sheets);
+    for (const auto& sheet : sheets) {
+      ids.push_back(sheet->GetID());
+      names.push_back(sheet->GetName());
+    }
+  }
+  FillLongArray(call, 1, ids);
+  FillTextArray(call, 2, names);
+}
+
+void LoadStyle(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG id = GetLongParameter(call, 1);
+  std::vector<VString> fonts;
+  std::vector<sLONG> sizes, faces;
+  VStyleSheetManager_resource* styles = StylesOf(CurrentPage<ToolKitStyles>());
+  if (VStyleSheet* sheet = styles ? styles->FindStyleSheetById(id) : nullptr) {
+    for (sLONG platform : kStyleRows) {
+      VString font;
+      sheet->GetFontName(platform, font);
+      fonts.push_back(font);
+      sizes.push_back(sheet->GetSize(platform));
+      faces.push_back(sheet->GetFace(platform));
+    }
+  }
+  FillTextArray(call, 2, fonts);
+  FillLongArray(call, 3, sizes);
+  FillLongArray(call, 4, faces);
+}
+
+void AppendStyle(void* record) {
+  CommandCall& call = Call(record);
+  const VString name = TextParameter(call, 1);
+  ToolKitStyles* page = CurrentPage<ToolKitStyles>();
+  VStyleSheetManager_resource* styles = StylesOf(page);
+  sLONG id = -1;
+  if (!styles || page->IsReadOnly() || name.IsEmpty() || styles->FindStyleSheet(name)) return SetLongResult(call, -1);
+  VStyleSheet* sheet = styles->AddNewDefaultStyleSheet(name);
+  if (sheet) {
+    id = sheet->GetID();
+    sheet->Release();
+    if (!styles->Save()) id = -1;
+  }
+  if (id != -1) page->SetModified(true);
+  SetLongResult(call, id);
+}
+
+void RenameStyle(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG id = GetLongParameter(call, 1);
+  const VString name = PointedText(call, 2);
+  ToolKitStyles* page = CurrentPage<ToolKitStyles>();
+  VStyleSheetManager_resource* styles = StylesOf(page);
+  VStyleSheet* sheet = styles && !page->IsReadOnly() ? styles->FindStyleSheetById(id) : nullptr;
+  if (!sheet) return SetLongResult(call, -1);
+  if (sheet->GetName() == name) return SetLongResult(call, 0);
+  VStyleSheet* other = styles->FindStyleSheet(name);
+  if (!other && styles->RenameStyleSheet(id, name)) {
+    page->SetModified(true);
+    return SetLongResult(call, 0);
+  }
+  SetPointedText(call, 2, sheet->GetName());
+  SetLongResult(call, -1);
+}
+
+void SaveStyle(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG id = GetLongParameter(call, 1);
+  ToolKitStyles* page = CurrentPage<ToolKitStyles>();
+  VStyleSheetManager_resource* styles = StylesOf(page);
+  VStyleSheet* sheet = styles && !page->IsReadOnly() ? styles->FindStyleSheetById(id) : nullptr;
+  auto fonts = ArrayOfParameter(call, 2), sizes = ArrayOfParameter(call, 3), faces = ArrayOfParameter(call, 4);
+  if (!sheet || !fonts || !sizes || !faces) return SetLongResult(call, -1);
+  VStyleSheet_mutable edited(sheet->GetName());
+  // Four looks: rows past the fourth are not the sheet's.
+  const sLONG rows = std::min<sLONG>({fonts->GetCount(), sizes->GetCount(), faces->GetCount(), 4});
+  for (sLONG i = 1; i <= rows; ++i) {
+    VString font;
+    sLONG size = 0, face = 0;
+    fonts->GetTextElement(i, font);
+    sizes->GetLongElement(i, &size);
+    faces->GetLongElement(i, &face);
+    edited.SetPlatformFont(kStyleRows[i - 1], font, std::clamp<sLONG>(size, 0, 255), std::clamp<sLONG>(face, 0, 255),
+                           true);
+  }
+  if (!styles->AddStyleSheetWithId(id, edited)) return SetLongResult(call, -1);
+  page->SetModified(true);
+  SetLongResult(call, 0);
+}
+
+void DeleteStyle(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG id = GetLongParameter(call, 1);
+  ToolKitStyles* page = CurrentPage<ToolKitStyles>();
+  VStyleSheetManager_resource* styles = StylesOf(page);
+  if (!styles || page->IsReadOnly() || !styles->HasStyleSheet(id)) return SetLongResult(call, -1);
+  styles->RemoveStyleSheet(id);
+  styles->Save();
+  page->SetModified(true);
+  SetLongResult(call, 0);
+}
+
+// --- filters -----------------------------------------------------------------------------------------
+
+VFilterManager_resource* FiltersOf(ToolKit* page) {
+  VQzDatabase* database = page ? page->GetDatabase() : nullptr;
+  return database ? database->GetFilterManager() : nullptr;
+}
+
+// The page, when it may write its filters.
+ToolKitFilters* WritableFilters() {
+  ToolKitFilters* page = CurrentPage<ToolKitFilters>();
+  return page && !page->IsReadOnly() && FiltersOf(page) ? page : nullptr;
+}
+
+void AppendFilter(void* record) {
+  CommandCall& call = Call(record);
+  ToolKitFilters* page = WritableFilters();
+  if (!page) return SetLongResult(call, -1);
+  VFilterManager_resource* filters = FiltersOf(page);
+  VFilter* filter = filters->CreateDefaultFilter();
+  const sLONG position = filter ? filters->AddFilter(filter) : -1;
+  if (filter) filter->Release();
+  page->SaveFilters();
+  page->LoadFilterArrays(false);
+  SetLongResult(call, position);
+}
+
+void DeleteFilter(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG position = GetLongParameter(call, 1);
+  ToolKitFilters* page = WritableFilters();
+  VString name;
+  if (!page || !FiltersOf(page)->GetFilterName(position, name)) return SetLongResult(call, -1);
+  FiltersOf(page)->RemoveFilter(name);
+  page->LoadFilterArrays(false);
+  page->SaveFilters();
+  SetLongResult(call, 0);
+}
+
+void DuplicateFilter(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG position = GetLongParameter(call, 1);
+  ToolKitFilters* page = WritableFilters();
+  VString name;
+  if (!page || !FiltersOf(page)->GetFilterName(position, name)) return SetLongResult(call, -1);
+  const sLONG copy = FiltersOf(page)->DuplicateFilter(name);
+  page->LoadFilterArrays(false);
+  page->SaveFilters();
+  SetLongResult(call, copy);
+}
+
+void UpdateFilter(void* record) {
+  CommandCall& call = Call(record);
+  const sLONG position = GetLongParameter(call, 1);
+  const VString name = TextParameter(call, 2), contents = TextParameter(call, 3);
+  ToolKitFilters* page = WritableFilters();
+  VString oldName, oldContents;
+  if (!page || !FiltersOf(page)->GetFilterName(position, oldName)) return SetLongResult(call, 0);
+  VFilterManager_resource* filters = FiltersOf(page);
+  filters->GetFilterValue(oldName, oldContents);
+  page->fCurrentPosition = position;
+  if (oldName == name && oldContents == contents) {
+    page->fAlertShown = false;
+    return SetLongResult(call, 0);
+  }
+  if (page->IsUniqueInDialogArray(VString("_bat_filters_name"), name, position)) {
+    filters->ReplaceFilter(oldName, name, contents);
+    page->LoadFilterArrays(false);
+    page->SaveFilters();
+    return SetLongResult(call, 0);
+  }
+  // The refusal is told on every other attempt: a form that asks again at once is not answered
+  // twice with the same alert.
+  if (!page->fAlertShown) ShowIndexedAlert(0, 1043, 34);
+  page->fAlertShown = !page->fAlertShown;
+  SetLongResult(call, -1);
+}
+
+// --- menus -------------------------------------------------------------------------------------------
+
+void NewMenuBarID(void* record) {
+  CommandCall& call = Call(record);
+  ToolKitMenus* page = CurrentPage<ToolKitMenus>();
+  VMenuList* menus = page ? page->GetMenuList() : nullptr;
+  SetLongResult(call, menus ? menus->NextMenuBarNumber() : -1);
+}
+
+void NewMenuID(void* record) {
+  CommandCall& call = Call(record);
+  ToolKitMenus* page = CurrentPage<ToolKitMenus>();
+  VMenuList* menus = page ? page->GetMenuList() : nullptr;
+  SetLongResult(call, menus ? menus->NextSharedMenuId() : -1);
+}
+
+void TouchMethod(void*) {}
+
+}  // namespace
+
+// --- users and groups --------------------------------------------------------------------------------
+
+void ToolKitUsers::AttachUsersAndGroups(VQzDialog* dialog, const char* readOnlyVariable) {
+  DialogAttached(dialog);
+  CheckToolboxMenuItem();
+  VQzUserLockManager* locks = LocksOf(GetDatabase());
+  VQzUserLock* lock = locks ? locks->LockUsersAndGroups(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr;
+  if (lock && GetDatabase() && GetDatabase()->GetSecurityManager()) GetDatabase()->GetSecurityManager()->Refresh();
+  SetDesignLock(lock, readOnlyVariable);
+  dialog->SetLongVariable(VString("bat_Call_From_Language"), IsOpenedFromLanguage() ? 1 : 0);
+}
+
+void ToolKitUsers::DialogCreated(VQzDialog* dialog) {
+  AttachUsersAndGroups(dialog, "TB_C_USER_ReadOnly");
+  if (auto* user = dynamic_cast<VLong*>(GetArgument())) dialog->SetLongVariable(VString("bat_userID"), user->GetLong());
+}
+
+void ToolKitUsers::DialogClosing(VQzDialog*) {}
+
+void ToolKitUsers::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  if (name == VString("bCancel"))
+    dialog->Cancel();
+  else
+    ToolKit::ObjectClicked(dialog, number, name);
+  SetModified(true);
+  CommitChanges();
+}
+
+void ToolKitGroups::DialogCreated(VQzDialog* dialog) { AttachUsersAndGroups(dialog, "TB_C_GROUP_ReadOnly"); }
+
+void ToolKitGroups::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  auto chooseFile = [&](bool save, std::string& outPath) {
+    std::unique_ptr<VFileDialog> chooser(save ? static_cast<VFileDialog*>(new VPutFileDialog())
+                                              : static_cast<VFileDialog*>(new VGetFileDialog()));
+    chooser->SetFileTypes({"QUG"});
+    VString prompt;
+    if (save) {
+      GetIndexedStringOrRef(141, 5, prompt);
+      chooser->SetMessage(prompt);
+    }
+    VFilePath path;
+    if (!chooser->Run(path)) return false;
+    outPath = path.GetPath().ToUTF8();
+    if (save && (outPath.size() < 4 || outPath.substr(outPath.size() - 4) != ".QUG")) outPath += ".QUG";
+    return true;
+  };
+  auto exportFile = [&] {
+    std::string path;
+    if (chooseFile(true, path)) ExportUsersAndGroups(GetDatabase(), path);
+  };
+  auto importFile = [&] {
+    std::string path;
+    if (!IsReadOnly() && chooseFile(false, path) && ImportUsersAndGroups(GetDatabase(), path) == 0)
+      dialog->MarkVariablesChanged();
+  };
+  if (name == VString("bAction")) {
+    if (dialog->GetLongVariable(VString("bat_bExport")) == 1) {
+      dialog->SetLongVariable(VString("bat_bExport"), 0);
+      exportFile();
+    } else if (dialog->GetLongVariable(VString("bat_bImport")) == 1) {
+      dialog->SetLongVariable(VString("bat_bImport"), 0);
+      importFile();
+    }
+  } else if (name == VString("bat_bExport")) {
+    exportFile();
+  } else if (name == VString("bat_bImport")) {
+    importFile();
+  } else if (name == VString("bCancel")) {
+    dialog->Cancel();
+  } else {
+    ToolKit::ObjectClicked(dialog, number, name);
+  }
+  SetModified(true);
+  CommitChanges();
+}
+
+int ExportUsersAndGroups(VQzDatabase* database, const std::string& path) {
+  VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
+  if (!security) return EINVAL;
+  security->SaveModifiedParts();
+  const std::vector<uBYTE> block = security->ExportUsers(false);
+  if (block.empty()) return EIO;
+  const std::string temporary = path + ".partial";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  size_t written = 0;
+  int error = 0;
+  while (written < block.size()) {
+    const ssize_t n = ::write(fd, block.data() + written, block.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    written += size_t(n);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
+
+int ImportUsersAndGroups(VQzDatabase* database, const std::string& path) {
+  VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
+  if (!security) return EINVAL;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return ENOENT;
+  std::vector<uBYTE> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return EIO;
+  if (!security->ImportUsers(bytes.data(), bytes.size())) return -1;
+  security->SaveModifiedParts();
+  return 0;
+}
+
+// --- menus -------------------------------------------------------------------------------------------
+
+VMenuList* ToolKitMenus::GetMenuList() const { return GetDatabase() ? GetDatabase()->GetMenuList() : nullptr; }
+
+void ToolKitMenus::DialogCreated(VQzDialog* dialog) {
+  DialogAttached(dialog);
+  CheckToolboxMenuItem();
+  VQzUserLockManager* locks = LocksOf(GetDatabase());
+  SetDesignLock(locks ? locks->LockMenus(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr, "TB_C_MNU_ReadOnly");
+  RegisterNativeMethods({{"C_TOUCH_METHOD", &TouchMethod},
+                         {"C_MenuEditor_Get_Bar_ID", &NewMenuBarID},
+                         {"C_MenuEditor_Get_Menu_ID", &NewMenuID}});
+}
+
+void ToolKitMenus::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  if (name == VString("bCancel")) return dialog->Cancel();
+  ToolKit::ObjectClicked(dialog, number, name);
+}
+
+// --- tips --------------------------------------------------------------------------------------------
+
+VTipsManager_resource* ToolKitTips::GetTips() const {
+  return GetDatabase() ? GetDatabase()->GetTipsManager() : nullptr;
+}
+
+void ToolKitTips::DialogCreated(VQzDialog* dialog) {
+  DialogAttached(dialog);
+  CheckToolboxMenuItem();
+  dialog->SetLongVariable(VString("bat_tips_lock"), 0);
+  VTipsManager_resource* tips = GetTips();
+  VQzUserLockManager* locks = LocksOf(GetDatabase());
+  SetDesignLock(tips && locks ? locks->LockTips(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr, "TB_C_TIP_ReadOnly");
+  RegisterNativeMethods({{"C_LIST_OF_TIPS", &ListOfTips}, {"C_SAVE_TIP", &SaveTip}, {"C_BAT_DELETE", &DeleteTip}});
+}
+
+// --- choice lists ------------------------------------------------------------------------------------
+
+void ToolKitEnums::DialogCreated(VQzDialog* dialog) {
+  DialogAttached(dialog);
+  CheckToolboxMenuItem();
+  RegisterNativeMethods({{"C_LOAD_LIST", &LoadChoiceList},
+                         {"C_LIST_APPEND", &AppendChoiceList},
+                         {"C_SAVE_LIST", &SaveChoiceList},
+                         {"C_BAT_DELETE", &DeleteChoiceList},
+                         {"C_LIST_OF_CHOICE_LISTS", &ListOfChoiceLists}});
+  VQzUserLockManager* locks = LocksOf(GetDatabase());
+  SetDesignLock(locks ? locks->LockLists(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr, "TB_C_ENUM_ReadOnly");
+}
+
+void ToolKitEnums::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  fCurrentListID = dialog->GetLongVariable(VString("bat_enum_id"));
+  ToolKit::ObjectClicked(dialog, number, name);
+  if (fChangeCount > 0) {
+    fChangeCount = 0;
+    VQzDatabase* database = GetDatabase();
+    if (database && database->IsRemote()) VStructInfo(kToolboxNoticeChoiceLists, -1, 0).Send();
+  }
+}
+
+// --- style sheets ------------------------------------------------------------------------------------
+
+void ToolKitStyles::DialogCreated(VQzDialog* dialog) {
+  DialogAttached(dialog);
+  CheckToolboxMenuItem();
+  VQzUserLockManager* locks = LocksOf(GetDatabase());
+  SetDesignLock(locks ? locks->LockStyleSheets(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr,
+                "TB_C_STYLE_ReadOnly");
+  RegisterNativeMethods({{"C_LIST_OF_STYLES", &ListOfStyles},
+                         {"C_LOAD_STYLE", &LoadStyle},
+                         {"C_STYLE_APPEND", &AppendStyle},
+                         {"C_STYLE_RENAME", &RenameStyle},
+                         {"C_STYLE_SAVE", &SaveStyle},
+                         {"C_BAT_DELETE", &DeleteStyle}});
+  dialog->SetLongVariable(VString("bat_C_Styles_Message"), 0);
+}
+
+void ToolKitStyles::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  if (name == VString("bCancel")) return dialog->Cancel();
+  ToolKit::ObjectClicked(dialog, number, name);
+}
+
+// --- filters -----------------------------------------------------------------------------------------
+
+ToolKitFilters::ToolKitFilters() {
+  VFilterManager_resource* filters = FiltersOf(this);
+  fCurrentPosition = filters && filters->GetCount() > 0 ? 1 : -1;
+}
+
+void ToolKitFilters::DialogCreated(VQzDialog* dialog) {
+  DialogAttached(dialog);
+  CheckToolboxMenuItem();
+  RegisterNativeMethods({{"C_BAT_APPEND", &AppendFilter},
+                         {"C_BAT_DELETE", &DeleteFilter},
+                         {"C_BAT_DUPLICATE", &DuplicateFilter},
+                         {"C_FILTERS_UPDATE", &UpdateFilter}});
+  VQzUserLockManager* locks = LocksOf(GetDatabase());
+  SetDesignLock(locks ? locks->LockFilters(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr, "TB_C_FILTER_ReadOnly");
+  LoadFilterArrays(true);
+}
+
+void ToolKitFilters::DialogClosing(VQzDialog*) {
+  if (!IsReadOnly()) SaveFilters();
+}
+
+void ToolKitFilters::SaveFilters() {
+  if (VFilterManager_resource* filters = FiltersOf(this)) filters->Save();
+  SetModified(true);
+}
+
+void ToolKitFilters::LoadFilterArrays(bool firstLoad) {
+  VQzDialog* dialog = GetDialog();
+  VFilterManager_resource* filters = FiltersOf(this);
+  if (!dialog || !filters) return;
+  std::vector<VString> names, contents;
+  std::vector<sLONG> positions;
+  if (filters->GetCount() == 0) fCurrentPosition = -1;
+  for (sLONG i = 1; i <= filters->GetCount(); ++i) {
+    VString name, value;
+    filters->GetFilterName(i, name);
+    filters->GetFilterValue(name, value);
+    names.push_back(name);
+    contents.push_back(value);
+    positions.push_back(i);
+    if (i == 1 && firstLoad) dialog->SetTextVariable(VString("bat_filters_name"), name);
+  }
+  SetDialogTextArray(*dialog, VString("_bat_filters_name"), names);
+  SetDialogTextArray(*dialog, VString("_bat_filters_contents"), contents);
+  SetDialogLongArray(*dialog, VString("_bat_filters_id"), positions);
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The toolbox pages of the stores the program keeps: users and groups (pages 1 and 2), menu bars
+// (3), tips (5), choice lists (6), style sheets (7) and entry filters (8). Each page's form does
+// the presenting; the page takes the store's design lock and answers the form's native methods.
+#include <string>
+
+#include "design/toolbox/ToolKit.h"
+
+class VMenuList;
+class VTipsManager_resource;
+
+class ToolKitUsers : public ToolKit {
+ public:
+  nexa::sLONG GetPageNumber() const override { return 1; }
+  void CommitChanges() override { SendStructureNotice(kToolboxNoticeUsers); }
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+
+ protected:
+  void AttachUsersAndGroups(VQzDialog* dialog, const char* readOnlyVariable);
+};
+
+class ToolKitGroups : public ToolKitUsers {
+ public:
+  nexa::sLONG GetPageNumber() const override { return 2; }
+  void CommitChanges() override { SendStructureNotice(kToolboxNoticeGroups); }
+  void DialogCreated(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+};
+
+// The users and groups description of the database (its security manager's export block) in a
+// "QUG" file: written owner-only through a temporary file renamed into place (it holds password
+// digests), so a failed write leaves the previous file. 0 on success, else an errno value.
+int ExportUsersAndGroups(VQzDatabase* database, const std::string& path);
+// Read whole before anything is imported: a short or unreadable file changes nothing. 0 on
+// success, else an errno value or -1 when the security manager refused the content.
+int ImportUsersAndGroups(VQzDatabase* database, const std::string& path);
+
+class ToolKitMenus : public ToolKit {
+ public:
+  nexa::sLONG GetPageNumber() const override { return 3; }
+  void CommitChanges() override { SendStructureNotice(kToolboxNoticeMenus); }
+  void DialogCreated(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  VMenuList* GetMenuList() const;
+};
+
+class ToolKitTips : public ToolKit {
+ public:
+  nexa::sLONG GetPageNumber() const override { return 5; }
+  void CommitChanges() override { SendStructureNotice(kToolboxNoticeTips); }
+  void DialogCreated(VQzDialog* dialog) override;
+  // Null when the database keeps no tips of the resource kind.
+  VTipsManager_resource* GetTips() const;
+};
+
+class ToolKitEnums : public ToolKit {
+ public:
+  nexa::sLONG GetPageNumber() const override { return 6; }
+  void DialogCreated(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void CountChange() { ++fChangeCount; }
+  nexa::sLONG GetCurrentListID() const { return fCurrentListID; }
+
+ private:
+  nexa::sLONG fCurrentListID = 0;
+  nexa::sLONG fChangeCount = 0;
+};
+
+class ToolKitStyles : public ToolKit {
+ public:
+  nexa::sLONG GetPageNumber() const override { return 7; }
+  void CommitChanges() override { SendStructureNotice(kToolboxNoticeStyleSheets); }
+  void DialogCreated(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+};
+
+class ToolKitFilters : public ToolKit {
+ public:
+  ToolKitFilters();
+  nexa::sLONG GetPageNumber() const override { return 8; }
+  void CommitChanges() override { SendStructureNotice(kToolboxNoticeFilters); }
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void LoadFilterArrays(bool firstLoad);
+  // Saves the filters and tells the forms they changed.
+  void SaveFilters();
+  nexa::sLONG fCurrentPosition = -1;
+  bool fAlertShown = false;
+};

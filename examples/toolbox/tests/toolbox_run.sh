@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Builds the toolbox sample and plays its event script as a user would, headless, and under X11
+# when a display is there (scripts/with-xvfb): the start-up method opens the toolbox with Edit
+# access; a user is added, the tips page reached through its page button and a tip saved, a
+# choice list renamed (a taken name refused, the list keeping its own), a filter added, and the
+# window closed. The structure then holds the tip's name table and text.
+#   toolbox_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+set -euo pipefail
+source "$(dirname "$0")/../../../scripts/sample-runs.sh"
+qzbuild=$1 qzdeskrun=$2 sample=$3
+work=$(sample_work_folder toolbox)
+trap 'rm -rf "$work"' EXIT
+sample_build "$work/Toolbox.QZB"
+cp "$work/Toolbox.QZB" "$work/Toolbox.built"
+expected='Toolbox closed: OK=1, users 1 added, the last Ada
+Towns 1, Cities 0, Colours 1'
+
+run() {  # MODE FOLDER
+  cp "$work/Toolbox.built" "$work/Toolbox.QZB"
+  rm -f "$work/Toolbox.QZD"*
+  play_events "$1" "$2" toolbox.events "$expected" "$work/Toolbox.QZB" "$work/Toolbox.QZD"
+  expect_snapshots "$2" users tips refused renamed filters closed
+  # The tip "Help": one 18-byte entry of 'LiHe' 0 naming tip 1, whose 'HEQZ' 1 holds its text.
+  python3 - "$work/Toolbox.QZB" <<'PY'
+import sqlite3, struct, sys
+rows = dict(((t, i), d) for t, i, d in sqlite3.connect(sys.argv[1]).execute("select type, id, data from resources"))
+code = lambda s: struct.unpack(">I", s.encode())[0]
+names = rows.get((code("LiHe"), 0))
+text = rows.get((code("HEQZ"), 1))
+if names is None or len(names) != 18 or names[0] != 4 or names[1:5] != b"Help" or struct.unpack("=h", names[16:18])[0] != 1:
+    sys.exit("the tips' name table is %r" % (names,))
+if text != bytes([17]) + b"Saves the invoice":
+    sys.exit("the tip's text is %r" % (text,))
+PY
+}
+
+play_headless_and_x11 || exit 0
