@@ -3,7 +3,8 @@
 # when a display is there (scripts/with-xvfb): the start-up method opens the toolbox with Edit
 # access; a user is added, the tips page reached through its page button and a tip saved, a
 # choice list renamed (a taken name refused, the list keeping its own), a filter added, and the
-# window closed. The structure then holds the tip's name table and text.
+# window closed. What the pages said is printed afterwards, and the structure holds the tip's
+# name table and text.
 #   toolbox_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -13,13 +14,17 @@ trap 'rm -rf "$work"' EXIT
 sample_build "$work/Toolbox.QZB"
 cp "$work/Toolbox.QZB" "$work/Toolbox.built"
 expected='Toolbox closed: OK=1, users 1 added, the last Ada
+Saved 1 (1 tips: Saves the invoice). Saved 1 (1 tips: Saves and closes). 
+New bars: 1 2
+Rename Cities to Colours: -1, named Cities. Rename Cities to Towns: 1, named Towns. 
+Filter 2: Filter
 Towns 1, Cities 0, Colours 1'
 
 run() {  # MODE FOLDER
   cp "$work/Toolbox.built" "$work/Toolbox.QZB"
   rm -f "$work/Toolbox.QZD"*
   play_events "$1" "$2" toolbox.events "$expected" "$work/Toolbox.QZB" "$work/Toolbox.QZD"
-  expect_snapshots "$2" users tips refused renamed filters closed
+  expect_snapshots "$2" users tips menus refused renamed filters closed
   # The tip "Help": one 18-byte entry of 'LiHe' 0 naming tip 1, whose 'HEQZ' 1 holds its text.
   python3 - "$work/Toolbox.QZB" <<'PY'
 import sqlite3, struct, sys
@@ -29,7 +34,7 @@ names = rows.get((code("LiHe"), 0))
 text = rows.get((code("HEQZ"), 1))
 if names is None or len(names) != 18 or names[0] != 4 or names[1:5] != b"Help" or struct.unpack("=h", names[16:18])[0] != 1:
     sys.exit("the tips' name table is %r" % (names,))
-if text != bytes([17]) + b"Saves the invoice":
+if text != bytes([16]) + b"Saves and closes":
     sys.exit("the tip's text is %r" % (text,))
 PY
 }
