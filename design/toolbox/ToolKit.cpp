@@ -202,7 +202,8 @@ VQzDialog* OpenToolboxPage(sLONG page, VObject* argument) {
   if (page == 0) page = gLastPage == 0 ? 1 : gLastPage;
   ToolKit* toolkit = NewPage(page);
   if (!toolkit) return nullptr;
-  toolkit->SetOpenerProcess(process, process != gDesignProcess);
+  // Without a design environment every page is opened from a method.
+  toolkit->SetOpenerProcess(process, gDesignProcess == 0 || process != gDesignProcess);
   toolkit->SetArgument(adopted.release());
   VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), FormNameOfPage(page), toolkit, false);
   if (!dialog) {

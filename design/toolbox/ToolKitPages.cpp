@@ -358,8 +358,9 @@ void AppendFilter(void* record) {
   ToolKitFilters* page = WritableFilters();
   if (!page) return SetLongResult(call, -1);
   VFilterManager_resource* filters = FiltersOf(page);
+  // The new filter is the list's last.
   VFilter* filter = filters->CreateDefaultFilter();
-  const sLONG position = filter ? filters->AddFilter(filter) : -1;
+  const sLONG position = filter ? filters->GetCount() : -1;
   if (filter) filter->Release();
   page->SaveFilters();
   page->LoadFilterArrays(false);
@@ -554,7 +555,14 @@ int ImportUsersAndGroups(VQzDatabase* database, const std::string& path) {
 
 // --- menus -------------------------------------------------------------------------------------------
 
-VMenuList* ToolKitMenus::GetMenuList() const { return GetDatabase() ? GetDatabase()->GetMenuList() : nullptr; }
+ToolKitMenus::ToolKitMenus() {
+  if (VQzDatabase* database = GetDatabase()) {
+    fMenuList = std::make_unique<VMenuList>(*database);
+    fMenuList->LoadMenuBars();
+  }
+}
+
+ToolKitMenus::~ToolKitMenus() = default;
 
 void ToolKitMenus::DialogCreated(VQzDialog* dialog) {
   DialogAttached(dialog);

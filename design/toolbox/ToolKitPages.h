@@ -2,6 +2,7 @@
 // The toolbox pages of the stores the program keeps: users and groups (pages 1 and 2), menu bars
 // (3), tips (5), choice lists (6), style sheets (7) and entry filters (8). Each page's form does
 // the presenting; the page takes the store's design lock and answers the form's native methods.
+#include <memory>
 #include <string>
 
 #include "design/toolbox/ToolKit.h"
@@ -39,11 +40,17 @@ int ImportUsersAndGroups(VQzDatabase* database, const std::string& path);
 
 class ToolKitMenus : public ToolKit {
  public:
+  ToolKitMenus();
+  ~ToolKitMenus() override;
   nexa::sLONG GetPageNumber() const override { return 3; }
   void CommitChanges() override { SendStructureNotice(kToolboxNoticeMenus); }
   void DialogCreated(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
-  VMenuList* GetMenuList() const;
+  // The page's own list of the database's bars and menus.
+  VMenuList* GetMenuList() const { return fMenuList.get(); }
+
+ private:
+  std::unique_ptr<VMenuList> fMenuList;
 };
 
 class ToolKitTips : public ToolKit {

@@ -17,7 +17,7 @@ expected='Toolbox closed: OK=1, users 1 added, the last Ada
 Saved 1 (1 tips: Saves the invoice). Saved 1 (1 tips: Saves and closes). 
 New bars: 1 2
 Rename Cities to Colours: -1, named Cities. Rename Cities to Towns: 1, named Towns. 
-Filter 2: Filter
+Filter 1: Filter
 Towns 1, Cities 0, Colours 1'
 
 run() {  # MODE FOLDER

@@ -1,0 +1,187 @@
+// The toolbox frame and its pages on a real structure, the pages' forms those of the program's
+// dialog database; their native methods called as the forms call them.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "design/toolbox/ToolKit.h"
+#include "design/toolbox/ToolKitPages.h"
+#include "forms/VFilterManager_resource.h"
+#include "platform/fundus/VLong.h"
+#include "resources/VQzUserLockManager.h"
+#include "resources/VStyleSheetManager_resource.h"
+#include "resources/VTipsManager.h"
+#include "security/VSecurityManager.h"
+#include "ui/dialogs/VQzDialog.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kStructure = R"(<base name="Shop"><table name="Invoice"><field name="total" type="6"/></table></base>)";
+
+class Toolbox : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    OpenDialogSession(kStructure);
+    VQzDatabase::SetCurrentDatabase(db->Database());
+  }
+  void TearDown() override {
+    CloseToolbox();
+    VQzDatabase::SetCurrentDatabase(nullptr);
+    CloseDialogSession();
+  }
+  void CloseToolbox() {
+    if (ToolKit* page = ToolKit::GetCurrentPage(); page && page->GetDialog()) {
+      VQzDialog* dialog = page->GetDialog();
+      dialog->Close();
+      dialog->Release();
+    }
+  }
+  std::string FormOfCurrentPage() {
+    ToolKit* page = ToolKit::GetCurrentPage();
+    return page && page->GetDialog() ? page->GetDialog()->GetFormName().ToUTF8() : "none";
+  }
+  double Result(const std::string& call) {
+    EXPECT_EQ(db->Run("vResult:=" + call), 0) << call;
+    return db->Number("vResult");
+  }
+};
+
+TEST_F(Toolbox, PageZeroFirstOpensTheUsersPageAndAPageButtonAsksForItsPage) {
+  ASSERT_NE(OpenToolboxPage(0, new VLong(5)), nullptr);
+  EXPECT_EQ(FormOfCurrentPage(), "BAT_Dialog_1");
+  EXPECT_EQ(GetLastToolboxPage(), 1);
+  VQzDialog* dialog = ToolKit::GetCurrentPage()->GetDialog();
+  EXPECT_EQ(dialog->GetLongVariable(VString("bat_userID")), 5) << "the opener's user id";
+  EXPECT_EQ(dialog->GetLongVariable(VString("TB_C_USER_ReadOnly")), 0);
+  // The page shown again: nothing new opens.
+  EXPECT_EQ(OpenToolboxPage(1, nullptr), nullptr);
+  // Opened from a method: a page button asks the loop for its page and ends this one.
+  ToolKit* page = ToolKit::GetCurrentPage();
+  page->ObjectClicked(dialog, 0, VString("bat_bEditor1"));
+  page->ObjectClicked(dialog, 0, VString("bat_bEditor0"));
+  EXPECT_EQ(GetRequestedToolboxPage(), -1) << "its own page and page 0 ask nothing";
+  page->ObjectClicked(dialog, 0, VString("bat_bEditor5"));
+  EXPECT_EQ(GetRequestedToolboxPage(), 5);
+  EXPECT_TRUE(dialog->IsCancelled());
+}
+
+TEST_F(Toolbox, AnotherProcessIsRefusedTheToolbox) {
+  ASSERT_NE(OpenToolboxPage(5, nullptr), nullptr);
+  ToolKit* page = ToolKit::GetCurrentPage();
+  page->SetOpenerProcess(page->GetOpenerProcess() + 1000, true);
+  EXPECT_EQ(OpenToolboxPage(6, nullptr), nullptr);
+  EXPECT_EQ(ToolKit::GetCurrentPage(), page) << "the page of the other process stays";
+  page->SetOpenerProcess(page->GetOpenerProcess() - 1000, true);
+  ASSERT_NE(OpenToolboxPage(6, nullptr), nullptr);
+  EXPECT_EQ(FormOfCurrentPage(), "BAT_Dialog_6");
+}
+
+TEST_F(Toolbox, TipsPageSavesByNameAndRefusesWithoutItsLock) {
+  ASSERT_NE(OpenToolboxPage(5, nullptr), nullptr);
+  const double first = Result(R"(C_SAVE_TIP(0;"Help";"old"))");
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(Result(R"(C_SAVE_TIP(0;"Help";"new"))"), first) << "the tip of that name gets the text";
+  VString text;
+  db->Database()->GetTipsManager()->GetTipText(sLONG(first), text, false);
+  EXPECT_EQ(text.ToUTF8(), "new");
+  EXPECT_EQ(Result(R"(C_SAVE_TIP(7;"Seven";"x"))"), -1) << "no tip 7";
+  EXPECT_EQ(db->Database()->GetTipsManager()->CountTips(true), 1);
+  EXPECT_EQ(db->Run("Longint array(aN;0)\nText array(aName;0)\nText array(aText;0)\n"
+                    "C_LIST_OF_TIPS(->aN;->aName;->aText)\nvJoined:=aName{1}+\"=\"+aText{1}+String(Size of array(aN))"),
+            0);
+  EXPECT_EQ(db->Text("vJoined"), "Help=new1");
+  // Without the lock the page is read-only: every write is refused and nothing changes.
+  ToolKit::GetCurrentPage()->SetDesignLock(nullptr, "TB_C_TIP_ReadOnly");
+  EXPECT_EQ(ToolKit::GetCurrentPage()->GetDialog()->GetLongVariable(VString("TB_C_TIP_ReadOnly")), 1);
+  EXPECT_EQ(Result(R"(C_SAVE_TIP(0;"Other";"x"))"), -1);
+  EXPECT_EQ(Result("C_BAT_DELETE(" + std::to_string(int(first)) + ")"), -1);
+  EXPECT_EQ(db->Database()->GetTipsManager()->CountTips(true), 1);
+}
+
+TEST_F(Toolbox, TheTipsLockHeldElsewhereLeavesThePageReadOnly) {
+  VQzUserLock* other = GetUserLockManager(db->Database())->LockTips(0, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(OpenToolboxPage(5, nullptr), nullptr);
+  EXPECT_TRUE(ToolKit::GetCurrentPage()->IsReadOnly());
+  EXPECT_EQ(ToolKit::GetCurrentPage()->GetDialog()->GetLongVariable(VString("TB_C_TIP_ReadOnly")), 1);
+  EXPECT_EQ(Result(R"(C_SAVE_TIP(0;"Help";"x"))"), -1);
+  CloseToolbox();
+  other->Release();
+}
+
+TEST_F(Toolbox, HandlersOfAnotherPageDoNothing) {
+  ASSERT_NE(OpenToolboxPage(5, nullptr), nullptr);
+  ASSERT_NE(OpenToolboxPage(8, nullptr), nullptr);
+  EXPECT_EQ(FormOfCurrentPage(), "BAT_Dialog_8");
+  EXPECT_NE(db->Run(R"(vResult:=C_SAVE_TIP(0;"Help";"x"))"), 0) << "the tips page is gone, its routines with it";
+  EXPECT_EQ(db->Database()->GetTipsManager()->CountTips(true), 0);
+}
+
+TEST_F(Toolbox, StyleSheetsKeepFourLooksOfSixRows) {
+  ASSERT_NE(OpenToolboxPage(7, nullptr), nullptr);
+  const double id = Result(R"(C_STYLE_APPEND("Notes"))");
+  ASSERT_GE(id, 0);
+  EXPECT_EQ(Result(R"(C_STYLE_APPEND("Notes"))"), -1) << "a name taken";
+  const std::string sid = std::to_string(int(id));
+  ASSERT_EQ(db->Run("Text array(aFont;6)\nLongint array(aSize;6)\nLongint array(aFace;6)\n"
+                    "For ($i;1;6)\naFont{$i}:=\"Font\"+String($i)\naSize{$i}:=10+$i\naFace{$i}:=$i\nEnd for\n"
+                    "vResult:=C_STYLE_SAVE(" + sid + ";->aFont;->aSize;->aFace)"),
+            0);
+  EXPECT_EQ(db->Number("vResult"), 0);
+  ASSERT_EQ(db->Run("Text array(bFont;0)\nLongint array(bSize;0)\nLongint array(bFace;0)\nC_LOAD_STYLE(" + sid +
+                    ";->bFont;->bSize;->bFace)\nvJoined:=\"\"\nFor ($i;1;Size of array(bFont))\n"
+                    "vJoined:=vJoined+bFont{$i}+\":\"+String(bSize{$i})+\" \"\nEnd for"),
+            0);
+  EXPECT_EQ(db->Text("vJoined"), "Font1:11 Font2:12 Font3:13 Font4:14 ");
+  ASSERT_EQ(db->Run("C_LOAD_STYLE(999;->bFont;->bSize;->bFace)\nvResult:=Size of array(bFont)+Size of array(bSize)"), 0);
+  EXPECT_EQ(db->Number("vResult"), 0) << "an unknown style sheet: empty arrays";
+}
+
+TEST_F(Toolbox, MenuBarNumbersFollowEachOther) {
+  ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
+  const double first = Result("C_MenuEditor_Get_Bar_ID");
+  EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), first + 1);
+}
+
+TEST_F(Toolbox, FiltersAreAddedAndARefusedNameIsToldEveryOtherTime) {
+  ASSERT_NE(OpenToolboxPage(8, nullptr), nullptr);
+  const double first = Result("C_BAT_APPEND");
+  const double second = Result("C_BAT_APPEND");
+  EXPECT_EQ(second, first + 1);
+  EXPECT_EQ(Result("C_BAT_DELETE(0)"), -1);
+  VString taken;
+  db->Database()->GetFilterManager()->GetFilterName(sLONG(first), taken);
+  const std::string call = "C_FILTERS_UPDATE(" + std::to_string(int(second)) + ";\"" + taken.ToUTF8() + "\";\"&9\")";
+  EXPECT_EQ(Result(call), -1);
+  EXPECT_EQ(Result(call), -1);
+  EXPECT_EQ(Result("C_BAT_DELETE(" + std::to_string(int(second)) + ")"), 0);
+}
+
+TEST_F(Toolbox, UsersAndGroupsExportOwnerOnlyAndAShortImportChangesNothing) {
+  const std::string path = db->Folder() + "/access.QUG";
+  ASSERT_EQ(ExportUsersAndGroups(db->Database(), path), 0);
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u) << "the file holds password digests";
+  EXPECT_NE(::access((path + ".partial").c_str(), F_OK), 0) << "no temporary file left";
+  VSecurityManager* security = db->Database()->GetSecurityManager();
+  const std::vector<uBYTE> before = security->ExportUsers(false);
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uBYTE> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(written, before);
+  // Cut short: refused, the users stay as they were.
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(written.data()),
+                                                                std::streamsize(written.size() / 2));
+  EXPECT_NE(ImportUsersAndGroups(db->Database(), path), 0);
+  EXPECT_EQ(security->ExportUsers(false), before);
+  EXPECT_EQ(ImportUsersAndGroups(db->Database(), db->Folder() + "/missing.QUG"), ENOENT);
+  EXPECT_NE(ExportUsersAndGroups(db->Database(), db->Folder() + "/no/such/folder/a.QUG"), 0);
+}
+
+}  // namespace
