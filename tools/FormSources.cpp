@@ -784,6 +784,17 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
       std::string filter;
       if (!String(j, "filter", filter, name)) return nullptr;
       e->entryFilter = V(filter);
+      // The help tip: a number of the database's tips, or the text itself.
+      if (j.contains("tip")) {
+        if (j["tip"].is_number_integer() && j["tip"].get<int>() > 0 && j["tip"].get<int>() <= 32767)
+          e->SetHelpTip(VTipRef(sWORD(j["tip"].get<int>()), VString(), 0, 0));
+        else if (j["tip"].is_string() && !j["tip"].get<std::string>().empty())
+          e->SetHelpTip(VTipRef(sWORD(-1), V(j["tip"].get<std::string>()), 0, 0));
+        else {
+          Fail(name, "\"tip\" is a tip number (1 to 32767) or a text");
+          return nullptr;
+        }
+      }
       if (!ReadBounds(j, *e, name)) return nullptr;
       for (auto [key, flag] : {std::pair<const char*, uBYTE*>{"draggable", &e->draggable}, {"droppable", &e->droppable}}) {
         if (!j.contains(key)) continue;

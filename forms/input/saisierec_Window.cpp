@@ -21,7 +21,11 @@
 #include "forms/records/VFormList.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "database/VQzDatabase.h"
+#include "design/specs/VTipRef.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VToolTipsManager.h"
+#include "resources/VTipsManager.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -68,6 +72,21 @@ VFormMouseEvent FormMouseOf(VMouseEvent* event) { return FormMouseEventOf(event)
 
 VWindow FormWindow(const saisierec& controller) {
   return VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
+}
+
+// The help tip of an object the mouse came over: a text a method gave it, else its record's tip
+// reference resolved by the database's tips (a numbered tip's text, a localized reference).
+void ShowHelpTip(const saisierec& controller, VFormObject* object, VObjectRecord* record) {
+  VString text;
+  object->GetHelpTip(text, 0);
+  auto* active = record && record->kind == kRecordActive ? static_cast<VActiveObjectRecord*>(record) : nullptr;
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (text.IsEmpty() && active && !active->helpTip.IsEmpty() && database && database->GetTipsManager())
+    database->GetTipsManager()->ResolveTipText(active->helpTip, text, nullptr);
+  const VWindow window = FormWindow(controller);
+  if (text.IsEmpty() || window.IsNull()) return;
+  const LegacyRect& r = record->bounds;
+  VToolTipsManager::CreateTip(window, text, VRect(r.left, r.top, r.right - r.left, r.bottom - r.top), true, 0, 0);
 }
 
 // The bars of a form larger than its window; null while it fits.
@@ -337,7 +356,10 @@ void saisierec::HandleMouseMoved(VMouseEvent* event) {
     VObjectRecord* left = fHovered;
     fHovered = found;
     if (VFormObject* object = ObjectOf(left)) object->HandleMouseLeave(mouse.where);
-    if (VFormObject* object = ObjectOf(found)) object->HandleMouseEnter(mouse.where, 0);
+    if (VFormObject* object = ObjectOf(found)) {
+      object->HandleMouseEnter(mouse.where, 0);
+      ShowHelpTip(*this, object, found);
+    }
   }
   if (mouse.where.h == fMouseH && mouse.where.v == fMouseV) return;
   fMouseH = mouse.where.h;

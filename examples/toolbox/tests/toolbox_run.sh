@@ -3,7 +3,7 @@
 # when a display is there (scripts/with-xvfb): the start-up method opens the toolbox with Edit
 # access; a user is added, the tips page reached through its page button and a tip saved, a
 # choice list renamed (a taken name refused, the list keeping its own), a filter added, and the
-# window closed. What the pages said is printed afterwards, and the structure holds the tip's
+# window closed; the application's form then shows the tip over its button. What the pages said is printed afterwards, and the structure holds the tip's
 # name table and text.
 #   toolbox_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -18,13 +18,14 @@ Saved 1 (1 tips: Saves the invoice). Saved 1 (1 tips: Saves and closes).
 New bars: 1 2
 Rename Cities to Colours: -1, named Cities. Rename Cities to Towns: 1, named Towns. 
 Filter 1: Filter
-Towns 1, Cities 0, Colours 1'
+Towns 1, Cities 0, Colours 1
+Entry: OK=1'
 
 run() {  # MODE FOLDER
   cp "$work/Toolbox.built" "$work/Toolbox.QZB"
   rm -f "$work/Toolbox.QZD"*
   play_events "$1" "$2" toolbox.events "$expected" "$work/Toolbox.QZB" "$work/Toolbox.QZD"
-  expect_snapshots "$2" users tips menus refused renamed filters closed
+  expect_snapshots "$2" users tips menus refused renamed filters closed tip
   # The tip "Help": one 18-byte entry of 'LiHe' 0 naming tip 1, whose 'HEQZ' 1 holds its text.
   python3 - "$work/Toolbox.QZB" <<'PY'
 import sqlite3, struct, sys
