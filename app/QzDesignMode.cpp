@@ -93,7 +93,26 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("EXDX"), 0},
     {QzCode("EXPR"), 0},
     {QzCode("BDAP"), 0},
+    // The toolbox menu's pages (and its last page); the pages of other folders once they exist.
+    {QzCode("TXUS"), 0},
+    {QzCode("TXUG"), 0},
+    {QzCode("TXME"), 0},
+    {QzCode("TXHM"), 0},
+    {QzCode("TXLI"), 0},
+    {QzCode("TXSH"), 0},
+    {QzCode("TXFI"), 0},
+    {QzCode("TXST"), 0},
 };
+
+// The toolbox page of a toolbox menu action; -1 for another action.
+nexa::sLONG ToolboxPageOfAction(nexa::uLONG code) {
+  constexpr std::pair<nexa::uLONG, nexa::sLONG> kPages[] = {
+      {QzCode("TXUS"), 1}, {QzCode("TXUG"), 2}, {QzCode("TXME"), 3}, {QzCode("TXHM"), 5},
+      {QzCode("TXLI"), 6}, {QzCode("TXSH"), 7}, {QzCode("TXFI"), 8}, {QzCode("TXST"), 0}};
+  for (const auto& [action, page] : kPages)
+    if (code == action) return page;
+  return -1;
+}
 
 const DesignAction* FindDesignAction(nexa::uLONG code) {
   for (const DesignAction& action : kDesignActions)
@@ -145,6 +164,8 @@ bool RunDesignAction(nexa::uLONG code) {
     QuitDesignRun(true);
   } else if (!database) {
     return true;
+  } else if (const nexa::sLONG page = ToolboxPageOfAction(code); page >= 0) {
+    OpenToolboxPage(page, nullptr);
   } else if (code == QzCode("SPWZ")) {
     OpenSoapWizard(database);
   } else if (code == QzCode("GBSR")) {

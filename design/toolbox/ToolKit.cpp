@@ -7,6 +7,7 @@
 #include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "forms/objects/VFormObject.h"
 #include "design/toolbox/ToolKitPages.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -156,8 +157,28 @@ void ToolKit::DialogClosed(VQzDialog*) {
 
 void ToolKit::DialogDestroyed(VQzDialog*) { delete this; }
 
+void ToolKit::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {
+  // In a modal loop the dialog reports its clicks itself.
+  if (!object || dialog->IsInModalLoop()) return;
+  VString name;
+  object->GetName(name);
+  ObjectClicked(dialog, 0, name);
+}
+
+void ToolKit::CancelDialog(VQzDialog* dialog) {
+  if (fOpenedFromLanguage) {
+    // The method's loop closes the page.
+    gRequestedPage = -1;
+    dialog->Cancel();
+  } else {
+    // Closed by the design process once this click is over: the dialog is in the middle of it.
+    PostCommandToProcess(gDesignProcess, kToolboxCommand, -1, 0);
+  }
+}
+
 void ToolKit::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
   fModified = true;
+  if (name == VString("bCancel")) return CancelDialog(dialog);
   if (name.GetLength() != 12 || name.FindRawString(VString("bat_bEditor")) != 1) return;
   const UniChar digit = name[11];
   if (digit < u'0' || digit > u'9') return;
@@ -179,8 +200,21 @@ void SetToolboxDesignProcess(sLONG process) { gDesignProcess = process; }
 sLONG GetToolboxDesignProcess() { return gDesignProcess; }
 void RegisterToolboxPage(sLONG page, ToolboxPageMaker maker) { PageMakers()[page] = maker; }
 
+void CloseToolbox() {
+  ToolKit* current = gCurrentPage;
+  VQzDialog* dialog = current ? current->GetDialog() : nullptr;
+  if (!dialog || dialog->IsInModalLoop()) return;
+  current->CommitChanges();
+  dialog->Close();
+  dialog->Release();
+}
+
 VQzDialog* OpenToolboxPage(sLONG page, VObject* argument) {
   std::unique_ptr<VObject> adopted(argument);
+  if (page < 0) {
+    CloseToolbox();
+    return nullptr;
+  }
   const sLONG process = CurrentProcessNumber();
   const bool wasOpen = gCurrentPage != nullptr;
   if (ToolKit* current = gCurrentPage) {

@@ -10,7 +10,7 @@
 //    registers its native methods (RegisterNativeMethods): the form calls them by name, and each
 //    handler finds its page with CurrentPage<T>(), which is null while another page is shown;
 //  - its ObjectClicked ends with ToolKit::ObjectClicked for the objects it does not handle, so the
-//    page buttons "bat_bEditor1" to "bat_bEditor9" work on every page;
+//    page buttons "bat_bEditor1" to "bat_bEditor9" and "bCancel" work on every page;
 //  - a writing handler does nothing and answers failure without the page's lock (IsReadOnly).
 // Pages other than those of this folder register their maker with RegisterToolboxPage.
 #include <memory>
@@ -53,8 +53,12 @@ class ToolKit : public nexa::VObject, public IQzDialogDelegate {
   void DialogClosed(VQzDialog* dialog) override;
   void DialogDestroyed(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  // A click in a page shown outside a modal loop (the design environment's toolbox).
+  void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
 
   void DialogAttached(VQzDialog* dialog);
+  // "bCancel": the toolbox closes (the method's loop ends, or the design process closes it).
+  void CancelDialog(VQzDialog* dialog);
 
   VQzDialog* GetDialog() const { return fDialog; }
   // The database the page edits: the one opened (the host of the dialog database).
@@ -99,8 +103,10 @@ T* CurrentPage() {
   return dynamic_cast<T*>(ToolKit::GetCurrentPage());
 }
 
-// Opens page 1..9 (0: the last one shown, page 1 at first) in the toolbox window, switching
-// pages when another is shown; the argument is adopted. The new dialog (not retained), or null
+// Closes the toolbox shown outside a method's loop.
+void CloseToolbox();
+// Opens page 1..9 (0: the last one shown, page 1 at first; below 0: closes the toolbox) in the
+// toolbox window, switching pages when another is shown; the argument is adopted. The new dialog (not retained), or null
 // when the page was already shown, another process has the toolbox (an alert says so) or the
 // form cannot be shown.
 VQzDialog* OpenToolboxPage(nexa::sLONG page, nexa::VObject* argument);

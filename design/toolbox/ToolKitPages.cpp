@@ -458,10 +458,7 @@ void ToolKitUsers::DialogCreated(VQzDialog* dialog) {
 void ToolKitUsers::DialogClosing(VQzDialog*) {}
 
 void ToolKitUsers::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
-  if (name == VString("bCancel"))
-    dialog->Cancel();
-  else
-    ToolKit::ObjectClicked(dialog, number, name);
+  ToolKit::ObjectClicked(dialog, number, name);
   SetModified(true);
   CommitChanges();
 }
@@ -505,8 +502,6 @@ void ToolKitGroups::ObjectClicked(VQzDialog* dialog, sLONG number, const VString
     exportFile();
   } else if (name == VString("bat_bImport")) {
     importFile();
-  } else if (name == VString("bCancel")) {
-    dialog->Cancel();
   } else {
     ToolKit::ObjectClicked(dialog, number, name);
   }
@@ -574,11 +569,6 @@ void ToolKitMenus::DialogCreated(VQzDialog* dialog) {
                          {"C_MenuEditor_Get_Menu_ID", &NewMenuID}});
 }
 
-void ToolKitMenus::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
-  if (name == VString("bCancel")) return dialog->Cancel();
-  ToolKit::ObjectClicked(dialog, number, name);
-}
-
 // --- tips --------------------------------------------------------------------------------------------
 
 VTipsManager_resource* ToolKitTips::GetTips() const {
@@ -634,11 +624,6 @@ void ToolKitStyles::DialogCreated(VQzDialog* dialog) {
                          {"C_STYLE_SAVE", &SaveStyle},
                          {"C_BAT_DELETE", &DeleteStyle}});
   dialog->SetLongVariable(VString("bat_C_Styles_Message"), 0);
-}
-
-void ToolKitStyles::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
-  if (name == VString("bCancel")) return dialog->Cancel();
-  ToolKit::ObjectClicked(dialog, number, name);
 }
 
 // --- filters -----------------------------------------------------------------------------------------

@@ -45,7 +45,6 @@ class ToolKitMenus : public ToolKit {
   nexa::sLONG GetPageNumber() const override { return 3; }
   void CommitChanges() override { SendStructureNotice(kToolboxNoticeMenus); }
   void DialogCreated(VQzDialog* dialog) override;
-  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   // The page's own list of the database's bars and menus.
   VMenuList* GetMenuList() const { return fMenuList.get(); }
 
@@ -80,7 +79,6 @@ class ToolKitStyles : public ToolKit {
   nexa::sLONG GetPageNumber() const override { return 7; }
   void CommitChanges() override { SendStructureNotice(kToolboxNoticeStyleSheets); }
   void DialogCreated(VQzDialog* dialog) override;
-  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
 };
 
 class ToolKitFilters : public ToolKit {

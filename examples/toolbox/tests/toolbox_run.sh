@@ -3,7 +3,8 @@
 # when a display is there (scripts/with-xvfb): the start-up method opens the toolbox with Edit
 # access; a user is added, the tips page reached through its page button and a tip saved, a
 # choice list renamed (a taken name refused, the list keeping its own), a filter added, and the
-# window closed; the application's form then shows the tip over its button. What the pages said is printed afterwards, and the structure holds the tip's
+# window closed; the application's form then shows the tip over its button. In the design
+# environment the Toolbox menu opens a page, the page buttons switch pages and Close closes it. What the pages said is printed afterwards, and the structure holds the tip's
 # name table and text.
 #   toolbox_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
@@ -13,6 +14,10 @@ work=$(sample_work_folder toolbox)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/Toolbox.QZB"
 cp "$work/Toolbox.QZB" "$work/Toolbox.built"
+# The design environment's run takes the sample's structure without its start-up method.
+mkdir -p "$work/design-src" "$work/design"
+cp "$sample/structure.xml" "$work/design-src/"
+"$qzbuild" "$work/design-src" "$work/design/Toolbox.QZB" >/dev/null
 expected='Toolbox closed: OK=1, users 1 added, the last Ada
 Saved 1 (1 tips: Saves the invoice). Saved 1 (1 tips: Saves and closes). 
 New bars: 1 2
@@ -21,7 +26,7 @@ Filter 1: Filter
 Towns 1, Cities 0, Colours 1
 Entry: OK=1'
 
-run() {  # MODE FOLDER
+application() {  # MODE FOLDER
   cp "$work/Toolbox.built" "$work/Toolbox.QZB"
   rm -f "$work/Toolbox.QZD"*
   play_events "$1" "$2" toolbox.events "$expected" "$work/Toolbox.QZB" "$work/Toolbox.QZD"
@@ -38,6 +43,17 @@ if names is None or len(names) != 18 or names[0] != 4 or names[1:5] != b"Help" o
 if text != bytes([16]) + b"Saves and closes":
     sys.exit("the tip's text is %r" % (text,))
 PY
+}
+
+design() {  # MODE FOLDER
+  rm -f "$work/design/Toolbox.QZD"*
+  play_events "$1" "$2" design.events '' "$work/design/Toolbox.QZB" "$work/design/Toolbox.QZD" --design
+  expect_snapshots "$2" design-tips design-filters
+}
+
+run() {  # MODE FOLDER
+  application "$@"
+  design "$@"
 }
 
 play_headless_and_x11 || exit 0
