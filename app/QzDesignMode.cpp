@@ -97,6 +97,7 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("TXUS"), 0},
     {QzCode("TXUG"), 0},
     {QzCode("TXME"), 0},
+    {QzCode("TXPL"), 0},
     {QzCode("TXHM"), 0},
     {QzCode("TXLI"), 0},
     {QzCode("TXSH"), 0},
@@ -107,7 +108,7 @@ constexpr DesignAction kDesignActions[] = {
 // The toolbox page of a toolbox menu action; -1 for another action.
 nexa::sLONG ToolboxPageOfAction(nexa::uLONG code) {
   constexpr std::pair<nexa::uLONG, nexa::sLONG> kPages[] = {
-      {QzCode("TXUS"), 1}, {QzCode("TXUG"), 2}, {QzCode("TXME"), 3}, {QzCode("TXHM"), 5},
+      {QzCode("TXUS"), 1}, {QzCode("TXUG"), 2}, {QzCode("TXME"), 3}, {QzCode("TXPL"), 4}, {QzCode("TXHM"), 5},
       {QzCode("TXLI"), 6}, {QzCode("TXSH"), 7}, {QzCode("TXFI"), 8}, {QzCode("TXST"), 0}};
   for (const auto& [action, page] : kPages)
     if (code == action) return page;

@@ -44,6 +44,8 @@ ToolKit* NewPage(sLONG page) {
       return new ToolKitGroups();
     case 3:
       return new ToolKitMenus();
+    case 4:
+      return new ToolKitPictureLibraryPage();
     case 5:
       return new ToolKitTips();
     case 6:

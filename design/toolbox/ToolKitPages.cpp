@@ -28,6 +28,7 @@
 #include "runtime/QzAlerts.h"
 #include "security/VSecurityManager.h"
 #include "ui/VMenuList.h"
+#include "ui/dialogs/ToolKitPictureLibrary.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -673,4 +674,31 @@ void ToolKitFilters::LoadFilterArrays(bool firstLoad) {
   SetDialogTextArray(*dialog, VString("_bat_filters_name"), names);
   SetDialogTextArray(*dialog, VString("_bat_filters_contents"), contents);
   SetDialogLongArray(*dialog, VString("_bat_filters_id"), positions);
+}
+
+// --- picture library ---------------------------------------------------------------------------------
+
+ToolKitPictureLibraryPage::ToolKitPictureLibraryPage()
+    : fEditor(std::make_unique<ToolKitPictureLibrary>(GetDatabase())) {}
+
+ToolKitPictureLibraryPage::~ToolKitPictureLibraryPage() = default;
+
+void ToolKitPictureLibraryPage::DialogCreated(VQzDialog* dialog) {
+  DialogAttached(dialog);
+  CheckToolboxMenuItem();
+  // The editor takes the picture library's own lock as it changes a picture.
+  fEditor->DialogCreated(dialog);
+}
+
+void ToolKitPictureLibraryPage::DialogOpened(VQzDialog* dialog) { fEditor->DialogOpened(dialog); }
+
+void ToolKitPictureLibraryPage::DialogClosing(VQzDialog* dialog) { fEditor->DialogClosing(dialog); }
+
+void ToolKitPictureLibraryPage::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
+  fEditor->ObjectClicked(dialog, number, name);
+  ToolKit::ObjectClicked(dialog, number, name);
+}
+
+void ToolKitPictureLibraryPage::ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) {
+  fEditor->ObjectSelectionChanged(dialog, object);
 }

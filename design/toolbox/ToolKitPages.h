@@ -7,6 +7,7 @@
 
 #include "design/toolbox/ToolKit.h"
 
+class ToolKitPictureLibrary;
 class VMenuList;
 class VTipsManager_resource;
 
@@ -93,4 +94,21 @@ class ToolKitFilters : public ToolKit {
   void SaveFilters();
   nexa::sLONG fCurrentPosition = -1;
   bool fAlertShown = false;
+};
+
+// Page 4: the picture library editor of the dialogs, shown in the toolbox window as a page of it.
+class ToolKitPictureLibraryPage : public ToolKit {
+ public:
+  ToolKitPictureLibraryPage();
+  ~ToolKitPictureLibraryPage() override;
+  nexa::sLONG GetPageNumber() const override { return 4; }
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogOpened(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) override;
+  ToolKitPictureLibrary* GetEditor() const { return fEditor.get(); }
+
+ private:
+  std::unique_ptr<ToolKitPictureLibrary> fEditor;
 };

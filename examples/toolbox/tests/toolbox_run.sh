@@ -48,7 +48,7 @@ PY
 design() {  # MODE FOLDER
   rm -f "$work/design/Toolbox.QZD"*
   play_events "$1" "$2" design.events '' "$work/design/Toolbox.QZB" "$work/design/Toolbox.QZD" --design
-  expect_snapshots "$2" design-tips design-filters
+  expect_snapshots "$2" design-tips design-filters design-pictures
 }
 
 run() {  # MODE FOLDER
