@@ -456,8 +456,6 @@ void ToolKitUsers::DialogCreated(VQzDialog* dialog) {
   if (auto* user = dynamic_cast<VLong*>(GetArgument())) dialog->SetLongVariable(VString("bat_userID"), user->GetLong());
 }
 
-void ToolKitUsers::DialogClosing(VQzDialog*) {}
-
 void ToolKitUsers::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
   ToolKit::ObjectClicked(dialog, number, name);
   SetModified(true);

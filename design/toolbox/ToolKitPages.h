@@ -16,7 +16,6 @@ class ToolKitUsers : public ToolKit {
   nexa::sLONG GetPageNumber() const override { return 1; }
   void CommitChanges() override { SendStructureNotice(kToolboxNoticeUsers); }
   void DialogCreated(VQzDialog* dialog) override;
-  void DialogClosing(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
 
  protected:
