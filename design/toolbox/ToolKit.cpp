@@ -2,7 +2,6 @@
 
 #include <map>
 
-#include "commands/CommandParameters.h"
 #include "commands/UserCommandList.h"
 #include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase.h"
@@ -10,6 +9,7 @@
 #include "forms/objects/VFormObject.h"
 #include "design/toolbox/ToolKitPages.h"
 #include "language/interpreter/CommandCall.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"

@@ -9,11 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
-#include "commands/CommandParameters.h"
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFilterManager_resource.h"
 #include "language/interpreter/CommandCall.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "lists/VEnumManager.h"
