@@ -4,10 +4,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <set>
 
 #include "legacy/toolbox/files/VFile.h"
@@ -465,16 +465,25 @@ bool BuildFolderCache(const std::string& syncFolderPath, const std::string& cach
 }
 
 bool EnsureFolderCache(VQzDatabase* database, sLONG cacheKind) {
-  static std::mutex cacheLock;
+  // Sessions are fibers of one thread and the build yields on every file: a mutex would be taken
+  // twice by that thread. One task owns the flag; the others give way until it clears.
+  static std::atomic<bool> building{false};
   static std::set<sLONG> builtOnce;
   const sLONG kind = cacheKind - 1;
   if (GetCacheFolderKind(kind) != cacheKind || !database) return true;
-  std::unique_lock<std::mutex> hold(cacheLock, std::defer_lock);
-  if (cacheKind == 41) {
-    if (!hold.try_lock()) return false;
-  } else {
-    hold.lock();
+  for (bool expected = false; !building.compare_exchange_weak(expected, true); expected = false) {
+    if (cacheKind == 41) return false;
+    // A thread of its own has no scheduler to yield through.
+    const VTask* self = VTask::GetCurrent();
+    if (self->GetStyle() == eTaskStyleFiber && !self->IsAdopted())
+      VTask::Yield();
+    else
+      VTask::Sleep(10);
   }
+  struct Release {
+    std::atomic<bool>& flag;
+    ~Release() { flag.store(false); }
+  } release{building};
   const bool once = cacheKind == 23 || cacheKind == 31 || cacheKind == 33;
   if (once && builtOnce.count(cacheKind)) return true;
   const fs::path folder = GetStandardFolder(kind, false, database);

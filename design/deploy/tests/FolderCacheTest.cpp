@@ -11,6 +11,8 @@
 
 #include "design/deploy/FolderCache.h"
 #include "design/deploy/FolderSync.h"
+#include "database/VQzDatabase.h"
+#include "database/tests/OpenTestSupport.h"
 #include "design/deploy/tests/DeployTestFolder.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/files/VFile.h"
@@ -18,6 +20,7 @@
 #include "legacy/toolbox/streams/VFileFolderStream.h"
 #include "network/protocol/VRemoteFileInfo.h"
 #include "platform/fundus/VValueBag.h"
+#include "runtime/tests/SchedulerFixture.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -330,4 +333,29 @@ TEST(FolderSync, ADescriptionTravelsInABag) {
   EXPECT_FALSE(GetLong8FromBag(partial, VString("data_fork_size"), value));
   EXPECT_TRUE(GetLong8FromBag(bag, VString("resource_fork_size"), value));
   EXPECT_EQ(value, 7);
+}
+
+using FolderCacheSessions = SchedulerTest;
+
+// Two sessions list the plug-ins at once: the second waits for the first's build instead of
+// taking a lock its own thread already holds; the resources' list answers "not ready" meanwhile.
+TEST_F(FolderCacheSessions, TwoSessionsListingAtOnceBothGetTheCache) {
+  DeployTestFolder f;
+  for (int i = 0; i < 4; ++i) f.Write("Plugins/p" + std::to_string(i) + ".bundle/Info.plist", "<plist/>");
+  auto db = nexa::VRefPtr<VQzDatabase_application_impl>::Adopt(new VQzDatabase_application_impl(
+      open_test::Parameters((f.path / "s.QZB").string(), "", false).Get(), false, false));
+  std::vector<std::string> done;
+  bool resourcesDuringBuild = true, started = false;
+  for (int n = 0; n < 2; ++n)
+    Spawn([&, n] {
+      if (n == 0) started = true;
+      while (n == 1 && !started) nexa::VTask::Yield();
+      if (n == 1) resourcesDuringBuild = EnsureFolderCache(db.Get(), 41);
+      EXPECT_TRUE(EnsureFolderCache(db.Get(), 21));
+      done.push_back("session " + std::to_string(n));
+    });
+  for (int round = 0; round < 5000 && done.size() < 2; ++round) Rounds(1);
+  EXPECT_EQ(done.size(), 2u);
+  EXPECT_FALSE(resourcesDuringBuild);
+  EXPECT_TRUE(fs::is_regular_file(GetStandardFolder(21, false, db.Get()) / "Cache.xml"));
 }
