@@ -79,6 +79,9 @@ void SetPlistString(VXmlPrefs& document, const VString& key, const VString& text
   DOMElement *keyElement, *value, *dict;
   FindPlistEntry(document, key, keyElement, value, dict);
   const XMLCh* textChars = reinterpret_cast<const XMLCh*>(text.GetCPointer());
+  // The reading takes the first "string" after the key, past other keys; writing there would
+  // overwrite the next key's value when this key's own is not a string.
+  if (keyElement && value && keyElement->getNextElementSibling() != value) value = nullptr;
   if (keyElement && value) {
     DOMText* node = document.GetDocument()->createTextNode(textChars);
     if (DOMNode* first = value->getFirstChild())

@@ -120,6 +120,21 @@ TEST(BuildPlist, SettingReplacesTheValueOrAddsAnEntry) {
   EXPECT_EQ(text.ToUTF8(), "2");
 }
 
+TEST(BuildPlist, SettingAKeyWhoseValueIsNotAStringLeavesTheNextKeyAlone) {
+  for (const char* value : {"<true/>", "<integer>4</integer>", "<array><string>in</string></array>"}) {
+    VXmlPrefs document;
+    ParsePlist(document, std::string("<key>A</key>") + value + "<key>B</key><string>x</string>");
+    SetPlistString(document, VString("A"), VString("y"));
+    VString text;
+    ASSERT_TRUE(GetPlistString(document, VString("B"), text)) << value;
+    EXPECT_EQ(text.ToUTF8(), "x") << value;
+    // The key gains an entry of its own, as any key with no string after it.
+    const std::string xml = Serialized(document);
+    EXPECT_EQ(CountOf(xml, "<key>A</key><string>y</string>"), 1u) << xml;
+    EXPECT_EQ(CountOf(xml, "<string>y</string>"), 1u) << xml;
+  }
+}
+
 TEST(BuildPlist, OpenedFilesNeverReachOutside) {
   DeployTestFolder f;
   const std::string secret = f.Write("secret.txt", "SECRET");
