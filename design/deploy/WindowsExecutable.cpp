@@ -269,8 +269,12 @@ bool SetVersionString(std::vector<uint8_t>& block, const VString& key, const VSt
     WinExeTextAt(block, s + 6, block.size(), name);
     const size_t p = WinExeAlign4(s + 6 + 2 * (name.size() + 1));
     if (p > block.size()) return false;
-    WinExeTextAt(block, p, s + WinExe16(block, s), old);
-    const size_t oldEnd = std::min(WinExeAlign4(p + 2 * (old.size() + 1)), block.size());
+    // A String may hold no value at all (its length ends at the key): what it holds ends within
+    // its own extent, never in the next String.
+    const size_t stringEnd = s + WinExe16(block, s);
+    const size_t limit = std::min(WinExeAlign4(stringEnd), block.size());
+    if (p < stringEnd) WinExeTextAt(block, p, stringEnd, old);
+    const size_t oldEnd = std::max(p, std::min(WinExeAlign4(p + 2 * (old.size() + 1)), limit));
     const size_t newEnd = WinExeAlign4(p + valueBytes);
     const long delta = long(newEnd) - long(oldEnd);
     if (long(WinExe16(block, 0)) + delta > 0xFFFF || long(WinExe16(block, 0)) + delta < 0) return false;

@@ -113,6 +113,54 @@ TEST(WindowsExecutable, ALongerStringGrowsEveryEnclosingLength) {
   EXPECT_EQ(block, original);
 }
 
+namespace {
+
+// One version record: its header, its key, and its value when there is one, each at a 4-byte
+// boundary; the length covers what follows unpadded, as the format stores it.
+std::vector<uint8_t> WinExeRecord(const std::u16string& key, const std::vector<uint8_t>& children,
+                                  const std::u16string* text = nullptr) {
+  std::vector<uint8_t> r(6, 0);
+  for (char16_t c : key + u'\0') r.insert(r.end(), {uint8_t(c), uint8_t(c >> 8)});
+  while (r.size() % 4) r.push_back(0);
+  if (text) {
+    for (char16_t c : *text + u'\0') r.insert(r.end(), {uint8_t(c), uint8_t(c >> 8)});
+    r[2] = uint8_t(text->size() + 1);
+    r[4] = 1;
+  }
+  if (!children.empty()) {
+    while (r.size() % 4) r.push_back(0);
+    r.insert(r.end(), children.begin(), children.end());
+  }
+  r[0] = uint8_t(r.size());
+  r[1] = uint8_t(r.size() >> 8);
+  return r;
+}
+
+}  // namespace
+
+TEST(WindowsExecutable, AStringWithNoValueLeavesTheNextStringWhole) {
+  // "Comments" stores no value: its length ends at its key.
+  const std::u16string shop = u"Shop";
+  std::vector<uint8_t> strings = WinExeRecord(u"Comments", {});
+  ASSERT_EQ(strings.size(), 24u);
+  const std::vector<uint8_t> company = WinExeRecord(u"CompanyName", {}, &shop);
+  std::vector<uint8_t> padded = company;
+  while (padded.size() % 4) padded.push_back(0);
+  strings.insert(strings.end(), padded.begin(), padded.end());
+  const std::vector<uint8_t> block =
+      WinExeRecord(u"VS_VERSION_INFO", WinExeRecord(u"StringFileInfo", WinExeRecord(u"040904b0", strings)));
+  ASSERT_EQ((size_t(WinExeWord(block, 2)) + 43) & ~size_t(3), 40u);
+  for (const char* value : {"A comment", ""}) {
+    std::vector<uint8_t> edited = block;
+    ASSERT_TRUE(SetVersionString(edited, VString("Comments"), VString(value))) << value;
+    const size_t at = FindVersionString(edited, VString("CompanyName"));
+    ASSERT_NE(at, 0u) << value;
+    EXPECT_EQ(std::vector<uint8_t>(edited.begin() + long(at), edited.begin() + long(at + company.size())), company)
+        << value;
+    EXPECT_EQ(WinExeWord(edited, 0), WinExeWord(block, 0) + (at - 124)) << value;
+  }
+}
+
 TEST(WindowsExecutable, AbsentStringsAreAddedFromTheNameTable) {
   std::vector<uint8_t> block = WinExeVersion(PEFixture("engine64.exe"));
   const std::vector<uint8_t> original = block;
