@@ -302,6 +302,11 @@ bool VQzProjectMethod::GetUniqueName(VString& outName, VQzDatabase* database) {
 
 VQzTrigger::VQzTrigger(VQzDatabase* database, sLONG id) : VAbstractQzMethod(database, id, kMoverKindTrigger) {}
 
+bool VQzTrigger::Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) {
+  if (!fOwner || !fOwner->IsTable() || !fOwner->fImported) return fImported;
+  return VAbstractQzMethod::Import(target, withDependencies, sameDatabase);
+}
+
 bool VQzTrigger::ExistsIn(VQzDatabase* database) { return MoverHasMethodCode(database ? database : fDatabase, fID); }
 
 bool VQzTrigger::GetUniqueName(VString& outName, VQzDatabase*) {

@@ -44,6 +44,9 @@ class VQzProjectMethod : public VAbstractQzMethod {
 class VQzTrigger : public VAbstractQzMethod {
  public:
   VQzTrigger(VQzDatabase* database, nexa::sLONG id);
+  // Only through a table copied by this paste: the trigger keeps its code number, which in
+  // any other table's database belongs to some other method.
+  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
   bool ExistsIn(VQzDatabase* database) override;
   bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool IsTrigger() const override { return true; }

@@ -128,6 +128,7 @@ void VQzObject::LoadFromBag(const VValueBag& bag) {
     if (!object) continue;  // a kind of a newer program: passed over
     object->LoadFromBag(*child);
     if (IsFolder()) object->fFolder = this;
+    if (IsTable() && object->IsTrigger()) object->fOwner = this;
     AddDependency(object);
   }
 }
@@ -354,7 +355,11 @@ void AssignDefaultActions(VQzDatabase* target, const VQzObjectList& roots, VQzOb
   for (VQzObject* object : roots) {
     if (!object) continue;
     if (!outFlat.Find(*object)) {
-      if (object->IsMethod() || object->IsTrigger() || object->IsField()) {
+      if (object->IsTrigger()) {
+        // It comes only with a table copied here; a table already there keeps its own.
+        const bool tableCopied = object->fOwner && object->fOwner->IsTable() && object->fOwner->fAction == kMoverCopy;
+        object->fAction = tableCopied ? kMoverCopy : kMoverSkip;
+      } else if (object->IsMethod() || object->IsField()) {
         object->fAction = kMoverCopy;
       } else {
         if (!defaultsOnly && object->ExistsIn(target)) object->fAction = kMoverUseExisting;

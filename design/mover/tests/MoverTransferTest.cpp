@@ -323,6 +323,33 @@ TEST_F(MoverTransfer, ATableFormBringsItsTableAndTriggerBeforeTheForm) {
   EXPECT_TRUE(MoverHasMethodCode(db, trigger));
 }
 
+TEST_F(MoverTransfer, AFormOfATableTheTargetHasLeavesTheCodeUnderItsTriggersNumberAlone) {
+  static sLONG trigger = 0;
+  CopyFromSource({{"tables/Customers/forms/Card.json", R"({"name": "Card", "pages": [{"objects": []}]})"},
+                  {"tables/Customers/trigger.txt", "vTriggered:=1"}},
+                 [](VQzDatabase* database) {
+                   trigger = database->GetApplicationDatabase()->GetTriggerMethodId(
+                       GetDatabaseTableProxy(database, FindMoverTable(database, VString("Customers"))));
+                 },
+                 {{kMoverKindForm, "Card"}});
+  ASSERT_GT(trigger, 0);
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  CPseudoResManager* resources = db->GetPseudoResourceManager();
+  // The target's own code under the number the source's trigger has.
+  const std::vector<uBYTE> theirs = {1, 2, 3, 4, 5, 6, 7, 8};
+  ASSERT_EQ(resources->WriteResource(kResType_MethodCode, trigger, theirs.data(), theirs.size()), 0);
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList&, const VValueBag&) { return true; });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  std::vector<uBYTE> bytes;
+  ASSERT_TRUE(resources->GetResource(kResType_MethodCode, trigger, bytes));
+  EXPECT_EQ(bytes, theirs);
+  const sLONG customers = FindMoverTable(db, VString("Customers"));
+  EXPECT_EQ(db->GetApplicationDatabase()->GetTriggerMethodId(GetDatabaseTableProxy(db, customers)), 0);
+}
+
 std::vector<uBYTE> StringListOf(VQzDatabase* database, sLONG id) {
   std::vector<uBYTE> bytes;
   const sWORD ref = OpenStructureResourceFile(database, false);
