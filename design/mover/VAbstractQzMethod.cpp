@@ -186,15 +186,12 @@ bool VAbstractQzMethod::Import(VQzDatabase* target, bool withDependencies, bool 
       }
     }
   }
-  if (replacing && existing != newID) {
-    const bool removed = IsProjectMethod() ? target->LockAndDeleteMethod(existing) : target->DeleteMethodResources(existing);
-    if (!removed) {
-      target->DeleteMethodResources(newID);
+  // The new entry is in the list before the old one goes: a failed add leaves the old method.
+  if (IsProjectMethod()) {
+    if (!list) {
+      target->DeleteMethodResources(fID);
       return fImported;
     }
-  }
-  if (IsProjectMethod()) {
-    if (!list) return fImported;
     if (!replacing) GetUniqueName(fName, target);
     WriteMoverName(fName, record);
     std::memcpy(record + kMethodRecordCodeID, &fID, 4);
@@ -204,6 +201,14 @@ bool VAbstractQzMethod::Import(VQzDatabase* target, bool withDependencies, bool 
       return fImported;
     }
     list->SetMethodRecord(fID, record);
+  }
+  if (replacing && existing != newID) {
+    const bool removed = IsProjectMethod() ? target->LockAndDeleteMethod(existing) : target->DeleteMethodResources(existing);
+    if (!removed) {
+      if (IsProjectMethod()) target->LockAndDeleteMethod(newID);
+      else target->DeleteMethodResources(newID);
+      return fImported;
+    }
   }
   fImported = true;
   if (IsProjectMethod()) FileIntoMovedFolder(target, *this, kExplorerMethod);

@@ -42,6 +42,7 @@
 #include "platform/pictor/VPictureData.h"
 #include "resources/VPictureLibrary.h"
 #include "platform/fenestra/VScrap.h"
+#include "resources/CPseudoResFile.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 #include "ui/VMenuList.h"
@@ -462,6 +463,57 @@ TEST_F(MoverTransfer, AReplacedFormTakesTheOldOnesPlaceUnderItsName) {
   replaced.CollectDependencies();
   ASSERT_TRUE(replaced.GetDependencies());
   EXPECT_EQ(replaced.GetDependencies()->GetCount(), 1u);  // the source's button and its method
+}
+
+// A store in front of the database's, with no room for a longer method list: a list write
+// that grows the list fails.
+class NoRoomForALongerList : public CPseudoResFile {
+ public:
+  NoRoomForALongerList(const std::string& path, size_t room) : CPseudoResFile(path, false), fRoom(room) {}
+  sWORD WriteResourceData(const void* data, sLONG length, OsType type, sLONG id, const VResourceInfo* info,
+                          sLONG8* outStamp, bool flag) override {
+    if (type == kResType_MethodList) {
+      if (size_t(length) > fRoom) return kResErr_IO;
+      fRoom = size_t(length);
+    }
+    return CPseudoResFile::WriteResourceData(data, length, type, id, info, outStamp, flag);
+  }
+
+ private:
+  size_t fRoom;
+};
+
+TEST_F(MoverTransfer, AReplacedProjectMethodWhoseNewEntryCannotBeAddedIsKept) {
+  CopyFromSource({{"methods/Shared.txt", "vY:=2"}}, [](VQzDatabase*) {}, {{kMoverKindProjectMethod, "Shared"}});
+  DatabaseCommandRunner target(kTarget, {{"methods/Shared.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  CPseudoResManager* resources = db->GetPseudoResourceManager();
+  const sLONG old = db->GetMethodList()->FindIdByName(VString("Shared"));
+  ASSERT_GT(old, 0);
+  std::vector<uBYTE> code, list;
+  ASSERT_TRUE(resources->GetResource(kResType_MethodCode, old, code));
+  ASSERT_TRUE(resources->GetResource(kResType_MethodList, 0, list));
+  const std::string path = (std::filesystem::temp_directory_path() / ("mover-list-" + std::to_string(::getpid()))).string();
+  ASSERT_EQ(CPseudoResFile::CreateFile(path, true), 0);
+  auto store = VRefPtr<NoRoomForALongerList>::Adopt(new NoRoomForALongerList(path, list.size()));
+  ASSERT_EQ(store->Open(false, false), 0);
+  // New code numbers stay clear of the database's own.
+  ASSERT_EQ(store->WriteResource(kResType_MethodCode, old + 100, "x", 1), 0);
+  resources->PushContainer(store.Get());
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverReplace;
+    return true;
+  });
+  PasteAllFromScrap(db, scrap.Get(), nullptr);
+  std::vector<uBYTE> after;
+  EXPECT_EQ(db->GetMethodList()->FindIdByName(VString("Shared")), old);
+  EXPECT_TRUE(resources->GetResource(kResType_MethodCode, old, after));
+  EXPECT_EQ(after, code);
+  resources->RemoveContainer(store.Get());
+  store->Close(false);
+  std::filesystem::remove(path);
 }
 
 TEST_F(MoverTransfer, AnExplorerGroupComesWithItsMembersFiledInItsCopy) {
