@@ -4,10 +4,12 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/win32/PEResources.h"
@@ -41,19 +43,22 @@ struct ResourceUpdate {
   PEResourceTable table;
 };
 
-// The live objects: a handle that is not one of them is refused, never followed.
+// The live objects and what each is: a handle that is not one of them, or is of another kind
+// than the call takes, is refused, never followed.
 std::mutex gResourceLock;
-std::set<void*> gResourceObjects;
+std::map<void*, std::type_index> gResourceObjects;
 
 template <typename T>
 T* ResourceLive(void* handle) {
   std::lock_guard<std::mutex> hold(gResourceLock);
-  return gResourceObjects.count(handle) ? static_cast<T*>(handle) : nullptr;
+  const auto it = gResourceObjects.find(handle);
+  return it != gResourceObjects.end() && it->second == std::type_index(typeid(T)) ? static_cast<T*>(handle) : nullptr;
 }
 
-void* ResourceAdopt(void* object) {
+template <typename T>
+void* ResourceAdopt(T* object) {
   std::lock_guard<std::mutex> hold(gResourceLock);
-  gResourceObjects.insert(object);
+  gResourceObjects.insert_or_assign(object, std::type_index(typeid(T)));
   return object;
 }
 

@@ -156,3 +156,30 @@ TEST(ResourceUpdate, TheWin32CallsReadAndWriteTheFile) {
   ASSERT_TRUE(GetVersionExA(&os));
   EXPECT_EQ(os.dwPlatformId, VER_PLATFORM_WIN32_NT);
 }
+
+TEST(ResourceUpdate, AHandleOfAnotherKindIsRefused) {
+  PEFolder f;
+  const std::string exe = f.Copy("engine64.exe");
+  const std::vector<uint8_t> before = PEFileBytes(exe);
+  HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_TRUE(module);
+  HRSRC leaf = FindResourceExA(module, RT_VERSION, MAKEINTRESOURCEA(1), 1036);
+  ASSERT_TRUE(leaf);
+  HANDLE update = BeginUpdateResourceA(exe.c_str(), 0);
+  ASSERT_TRUE(update);
+  const char text[] = "x";
+  // Each call given a live handle of another kind.
+  EXPECT_FALSE(FreeLibrary(update));
+  EXPECT_FALSE(FreeLibrary(leaf));
+  EXPECT_FALSE(EndUpdateResourceA(module, 0));
+  EXPECT_FALSE(UpdateResourceA(module, MAKEINTRESOURCEA(10), "NOTE", 0, text, sizeof text));
+  EXPECT_FALSE(LockResource(module));
+  EXPECT_FALSE(LockResource(update));
+  EXPECT_FALSE(FindResourceExA(update, RT_VERSION, MAKEINTRESOURCEA(1), 1036));
+  EXPECT_FALSE(FindResourceExA(leaf, RT_VERSION, MAKEINTRESOURCEA(1), 1036));
+  // The right calls still work on them afterwards.
+  EXPECT_TRUE(LockResource(LoadResource(module, leaf)));
+  EXPECT_TRUE(EndUpdateResourceA(update, 1));
+  EXPECT_TRUE(FreeLibrary(module));
+  EXPECT_EQ(PEFileBytes(exe), before);
+}
