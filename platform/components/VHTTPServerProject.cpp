@@ -467,6 +467,9 @@ class Connection : public LiveConnection {
   Derived& Self() { return static_cast<Derived&>(*this); }
 
   void ReadRequest() {
+    // A keep-alive answer that was being written as the stop began, or a connection started
+    // after it: no next request is taken, so the stop does not wait out the keep-alive time.
+    if (!fProject->listening) return Close();
     fWaiting = true;
     fParser.emplace();
     fParser->body_limit(uint64_t(std::max<int64_t>(fProject->settings.maxRequestSize, 0)));

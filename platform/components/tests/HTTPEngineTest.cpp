@@ -414,7 +414,7 @@ std::string ReadUntilClosed(int fd) {
 }  // namespace
 
 // The server stops while the program's thread still holds a request: that request gets its
-// answer, an idle connection is closed, a request sent meanwhile is answered or closed, and
+// answer, an idle connection is closed, a request sent meanwhile is refused with 503, and
 // nothing outlives the I/O (run under the sanitizers, over and over).
 TEST_F(HTTPEngineTest, StoppingWhileARequestIsHeldAnswersItAndLeavesNothingBehind) {
   for (int round = 0; round < 20; ++round) {
@@ -431,12 +431,22 @@ TEST_F(HTTPEngineTest, StoppingWhileARequestIsHeldAnswersItAndLeavesNothingBehin
     ASSERT_GE(late, 0);
     const std::string get = "GET /slow HTTP/1.1\r\nHost: a\r\n\r\n";
     ASSERT_EQ(::send(slow, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+    // The late connection is open and has had an answer before the stop begins.
+    const std::string first = "GET /h/x HTTP/1.1\r\nHost: a\r\n\r\n";
+    ASSERT_EQ(::send(late, first.data(), first.size(), MSG_NOSIGNAL), ssize_t(first.size()));
+    char firstAnswer[4096];
+    ASSERT_GT(::recv(late, firstAnswer, sizeof firstAnswer, 0), 0);
+    ::usleep(100000);  // and waits for its next request
     ASSERT_TRUE(held->WaitEntered());
     const auto start = std::chrono::steady_clock::now();
     std::thread stopper([this] { fProject->StopListening(); });
-    ::usleep(20000);
+    while (fProject->IsListening()) ::usleep(1000);
+    // Sent on an open connection once the stop has begun, while the held request keeps the
+    // connections open: refused with 503.
     const std::string other = "GET /h/x HTTP/1.1\r\nHost: a\r\n\r\n";
     ::send(late, other.data(), other.size(), MSG_NOSIGNAL);
+    const std::string lateAnswer = ReadUntilClosed(late);
+    EXPECT_EQ(lateAnswer.rfind("HTTP/1.1 503", 0), 0u) << lateAnswer;
     ::usleep(round % 4 * 5000);
     held->LetGo();
     const std::string answer = ReadUntilClosed(slow);
@@ -445,10 +455,32 @@ TEST_F(HTTPEngineTest, StoppingWhileARequestIsHeldAnswersItAndLeavesNothingBehin
     EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
     EXPECT_NE(answer.find("slow answer"), std::string::npos) << answer;
     EXPECT_EQ(ReadUntilClosed(idle), "");
-    const std::string lateAnswer = ReadUntilClosed(late);
-    EXPECT_TRUE(lateAnswer.empty() || lateAnswer.rfind("HTTP/1.1 ", 0) == 0) << lateAnswer;
     fProject->Reset();
     auto handler = VRefPtr<EchoHandler>::Adopt(new EchoHandler());
     ASSERT_EQ(fProject->AddRequestHandler(handler.Get()), VE_OK);
   }
+}
+
+// A keep-alive answer still being written when the stop begins: the connection is closed once
+// it is written, and the stop does not wait out the keep-alive time for a next request.
+TEST_F(HTTPEngineTest, StoppingWhileAKeepAliveAnswerIsWrittenClosesItAfterTheAnswer) {
+  const std::string big(size_t(48) << 20, 'b');  // more than loopback buffers hold
+  std::ofstream(fRoot / "www" / "big.txt") << big;
+  const int fd = ConnectTo(fProject->GetListeningPort());
+  ASSERT_GE(fd, 0);
+  const std::string get = "GET /big.txt HTTP/1.1\r\nHost: a\r\n\r\n";
+  ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+  char first[4096];
+  const ssize_t got = ::recv(fd, first, sizeof first, 0);  // the answer is being written
+  ASSERT_GT(got, 4);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread stopper([this] { fProject->StopListening(); });
+  while (fProject->IsListening()) ::usleep(1000);
+  const std::string rest = ReadUntilClosed(fd);
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  const std::string answer = std::string(first, first + 4) + rest;
+  EXPECT_EQ(answer.rfind("HTTP", 0), 0u);
+  EXPECT_EQ(answer.find("timeout"), std::string::npos);
+  EXPECT_GE(size_t(got) + rest.size(), big.size());
 }
