@@ -482,6 +482,7 @@ class Connection : public LiveConnection {
 
   void OnHeader(beast::error_code ec) {
     if (ec) return OnReadError(ec);
+    fWaiting = false;  // a stop lets its body come and refuses it with 503, rather than cutting it
     auto& header = fParser->get();
     beast::get_lowest_layer(Self().Stream()).expires_after(std::chrono::seconds(std::max(fProject->settings.requestTimeout, 1)));
     if (header[http::field::expect] == "100-continue" && !fParser->is_done()) {

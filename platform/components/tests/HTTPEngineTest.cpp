@@ -484,3 +484,20 @@ TEST_F(HTTPEngineTest, StoppingWhileAKeepAliveAnswerIsWrittenClosesItAfterTheAns
   EXPECT_EQ(answer.find("timeout"), std::string::npos);
   EXPECT_GE(size_t(got) + rest.size(), big.size());
 }
+
+// A request whose body is still coming when the stop begins is refused with 503 once it is in,
+// not cut without an answer.
+TEST_F(HTTPEngineTest, StoppingWhileARequestBodyArrivesRefusesItWith503) {
+  const int fd = ConnectTo(fProject->GetListeningPort());
+  ASSERT_GE(fd, 0);
+  const std::string head = "POST /h/x HTTP/1.1\r\nHost: a\r\nContent-Length: 10\r\n\r\n12345";
+  ASSERT_EQ(::send(fd, head.data(), head.size(), MSG_NOSIGNAL), ssize_t(head.size()));
+  ::usleep(100000);  // the header is in
+  std::thread stopper([this] { fProject->StopListening(); });
+  while (fProject->IsListening()) ::usleep(1000);
+  ::usleep(50000);
+  ::send(fd, "67890", 5, MSG_NOSIGNAL);
+  const std::string answer = ReadUntilClosed(fd);
+  stopper.join();
+  EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
+}
