@@ -141,6 +141,9 @@ struct VHTTPServerProject::Impl {
   std::unique_ptr<tcp::acceptor> acceptor, sslAcceptor;
   std::unique_ptr<ssl::context> sslContext;
   std::atomic<bool> listening{false};
+  // Held shared from a request's look at `listening` until it is in the handlers' pool, and
+  // exclusively by a stop to clear `listening`: no request reaches the pool after it was joined.
+  std::shared_mutex dispatchLock;
   std::atomic<uint16_t> port{0}, sslPort{0};
   std::atomic<int64_t> startTime{0};
   std::atomic<sLONG> hits{0};
@@ -408,6 +411,13 @@ struct VHTTPServerProject::Impl {
     std::lock_guard<std::mutex> guard(liveLock);
     live.emplace(connection.get(), connection);
   }
+  // Everything a connection does, from its first read, runs on its strand, as a stop's
+  // EndForStop does.
+  template <class C>
+  void StartConnection(const std::shared_ptr<C>& connection) {
+    Track(connection);
+    net::dispatch(beast::get_lowest_layer(connection->Stream()).get_executor(), [connection] { connection->Run(); });
+  }
   void Untrack(LiveConnection* connection) {
     std::lock_guard<std::mutex> guard(liveLock);
     live.erase(connection);
@@ -516,8 +526,12 @@ class Connection : public LiveConnection {
 
   void OnRequest() {
     fWaiting = false;
+    std::shared_lock<std::shared_mutex> dispatching(fProject->dispatchLock);
     // Come while the server stops: the program's handlers are no longer there to answer it.
-    if (!fProject->listening) return SendStatusAndClose(503);
+    if (!fProject->listening) {
+      dispatching.unlock();
+      return SendStatusAndClose(503);
+    }
     ++fProject->hits;
     auto request = fParser->release();
     auto ex = std::make_shared<Exchange>();
@@ -675,6 +689,11 @@ void VHTTPServerProject::Impl::Accept(tcp::acceptor* a, bool secure) {
       if (ec == net::error::operation_aborted || !a->is_open()) return;
       return Accept(a, secure);
     }
+    if (!listening) {
+      // Came as the server stops: not served.
+      socket.close(ec);
+      return;
+    }
     socket.set_option(tcp::no_delay(true), ec);
     VRefPtr<VHTTPServerProject> keep(owner);
     if (connections.fetch_add(1) >= settings.maxConnections) {
@@ -689,13 +708,9 @@ void VHTTPServerProject::Impl::Accept(tcp::acceptor* a, bool secure) {
         s->close(ignored);
       });
     } else if (secure) {
-      auto connection = std::make_shared<SecureConnection>(std::move(socket), *sslContext, this, keep);
-      Track(connection);
-      connection->Run();
+      StartConnection(std::make_shared<SecureConnection>(std::move(socket), *sslContext, this, keep));
     } else {
-      auto connection = std::make_shared<PlainConnection>(std::move(socket), this, keep);
-      Track(connection);
-      connection->Run();
+      StartConnection(std::make_shared<PlainConnection>(std::move(socket), this, keep));
     }
     Accept(a, secure);
   });
@@ -771,7 +786,10 @@ VError VHTTPServerProject::Impl::Start() {
 void VHTTPServerProject::Impl::Stop() {
   std::lock_guard<std::mutex> guard(runLock);
   if (!listening) return;
-  listening = false;
+  {
+    std::unique_lock<std::shared_mutex> noMoreDispatch(dispatchLock);
+    listening = false;
+  }
   beast::error_code ec;
   net::post(*io, [this] {
     beast::error_code e;
@@ -781,6 +799,8 @@ void VHTTPServerProject::Impl::Stop() {
   // Answers being made in the program's handlers are finished first and written, the
   // connections waiting for a request closed; then the I/O stops. A request read meanwhile is
   // refused (OnRequest).
+  // The join has no time limit: a handler of the program that never returns (an endless loop,
+  // a dialog nobody answers, a process paused in the debugger) holds the stop with it.
   handlerPool->join();
   EndConnections(std::chrono::seconds(5));
   io->stop();
