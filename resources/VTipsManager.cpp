@@ -151,6 +151,14 @@ bool VTipsManager_resource::WriteTable() {
   return fResources->WriteResource(kTipNamesType, 0, fTable.data(), fTable.size()) == 0;
 }
 
+bool VTipsManager_resource::WriteTable(std::vector<uBYTE>& changed) {
+  // The cached table takes the change only once it is stored: a failed write must not look done.
+  std::swap(fTable, changed);
+  if (WriteTable()) return true;
+  std::swap(fTable, changed);
+  return false;
+}
+
 sLONG VTipsManager_resource::FindEntry(sLONG tipNumber) const {
   for (sLONG i = 0; i < EntryCount(fTable); ++i)
     if (EntryNumber(fTable, i * kTipEntrySize) == tipNumber) return i * kTipEntrySize;
@@ -273,9 +281,10 @@ bool VTipsManager_resource::RenameTip(sLONG tipNumber, const uBYTE* name, VQzUse
   const sLONG offset = FindEntry(tipNumber);
   if (offset < 0) return false;
   const sLONG length = std::min<sLONG>(name[0], kTipNameMax);
-  fTable[size_t(offset)] = uBYTE(length);
-  std::memcpy(fTable.data() + offset + 1, name + 1, size_t(length));
-  if (!WriteTable()) return false;
+  std::vector<uBYTE> table = fTable;
+  table[size_t(offset)] = uBYTE(length);
+  std::memcpy(table.data() + offset + 1, name + 1, size_t(length));
+  if (!WriteTable(table)) return false;
   Touch();
   return true;
 }
@@ -309,9 +318,10 @@ bool VTipsManager_resource::DeleteTip(sLONG tipNumber, VQzUserLock* held) {
   if (!LockForWrite(held, lock.lock)) return false;
   const sLONG offset = FindEntry(tipNumber);
   if (offset < 0) return false;
-  fTable.erase(fTable.begin() + offset, fTable.begin() + offset + kTipEntrySize);
-  fTable.resize(size_t(EntryCount(fTable)) * kTipEntrySize);
-  if (!WriteTable()) return false;
+  std::vector<uBYTE> table = fTable;
+  table.erase(table.begin() + offset, table.begin() + offset + kTipEntrySize);
+  table.resize(size_t(EntryCount(table)) * kTipEntrySize);
+  if (!WriteTable(table)) return false;
   Touch();
   fResources->RemoveResource(kTipTextType, tipNumber);
   return true;
@@ -341,31 +351,39 @@ sLONG VTipsManager_resource::SaveTip(const VString& name, const VString& text, b
 
 bool VTipsManager_resource::CheckIntegrity(bool repair, std::vector<VTipIntegrityRecord>& outDuplicates) {
   outDuplicates.clear();
+  StTipsLock lock;
+  // A repair writes the table, so it goes under the lock like any other write; refused, it only reports.
+  if (repair && !LockForWrite(nullptr, lock.lock)) repair = false;
   FetchTable();
+  std::vector<uBYTE> table = fTable;
   bool changed = false;
   if (repair && !fHasTable && HasStore()) {
-    fTable.assign(1, 0);
-    fHasTable = true;
+    table.assign(1, 0);
     changed = true;
   }
   std::set<sLONG> met;
   bool removed = false;
-  for (sLONG i = 0; i < EntryCount(fTable);) {
-    const sLONG number = EntryNumber(fTable, i * kTipEntrySize);
+  for (sLONG i = 0; i < EntryCount(table);) {
+    const sLONG number = EntryNumber(table, i * kTipEntrySize);
     if (met.insert(number).second) {
       ++i;
       continue;
     }
-    outDuplicates.push_back({EntryName(fTable, i * kTipEntrySize), number});
+    outDuplicates.push_back({EntryName(table, i * kTipEntrySize), number});
     if (!repair) {
       ++i;
       continue;
     }
-    fTable.erase(fTable.begin() + i * kTipEntrySize, fTable.begin() + (i + 1) * kTipEntrySize);
+    table.erase(table.begin() + i * kTipEntrySize, table.begin() + (i + 1) * kTipEntrySize);
     removed = true;
   }
-  if (removed) fTable.resize(size_t(EntryCount(fTable)) * kTipEntrySize);
-  if ((changed || removed) && WriteTable()) Touch();
+  if (removed) table.resize(size_t(EntryCount(table)) * kTipEntrySize);
+  if (changed || removed) {
+    // Not written: the store keeps its damage, and so does the cached table.
+    if (!WriteTable(table)) return false;
+    fHasTable = true;
+    Touch();
+  }
   return outDuplicates.empty();
 }
 

@@ -99,6 +99,8 @@ class VTipsManager_resource : public VTipsManager {
   // Reads 'LiHe' 0 again; false when there is none.
   bool FetchTable();
   bool WriteTable();
+  // Stores `changed` as the table; the cached table becomes it only when written.
+  bool WriteTable(std::vector<nexa::uBYTE>& changed);
   bool HasStore() const;
   // Takes the lock for a write; false when refused. Held in ioLock, released by the caller.
   bool LockForWrite(VQzUserLock* held, VQzUserLock*& outLock);

@@ -20,11 +20,24 @@ using namespace nexa;
 using storex_test::TempDir;
 using Bytes = std::vector<uBYTE>;
 
+// A store whose table writes can be made to fail, as on a full disk.
+class FailingTableStore : public CPseudoResDBQz {
+ public:
+  using CPseudoResDBQz::CPseudoResDBQz;
+  bool failTable = false;
+  sWORD WriteResourceData(const void* data, sLONG length, OsType type, sLONG id, const VResourceInfo* info,
+                          sLONG8* outStamp, bool flag) override {
+    if (failTable && type == kTipNamesType) return -1;
+    return CPseudoResDBQz::WriteResourceData(data, length, type, id, info, outStamp, flag);
+  }
+};
+
 struct TipStore {
   TempDir dir;
   VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("s.QZB"));
   CPseudoResManager resources;
-  VRefPtr<CPseudoResContainer> container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  FailingTableStore* store = new FailingTableStore(base.Get(), false);
+  VRefPtr<CPseudoResContainer> container = VRefPtr<CPseudoResContainer>::Adopt(store);
   VRefPtr<VQzUserLockManager_local> locks =
       VRefPtr<VQzUserLockManager_local>::Adopt(new VQzUserLockManager_local(nullptr));
   VTipsManager_resource tips{&resources};
@@ -183,6 +196,19 @@ TEST(TipsStore, ARefusedLockChangesNothing) {
   EXPECT_EQ(store.tips.SaveTip(VString("Kept"), VString("changed"), true, nullptr), 0);
   EXPECT_FALSE(store.tips.RenameTip(kept, VString("x"), nullptr));
   EXPECT_FALSE(store.tips.DeleteTip(kept, nullptr));
+  // A repair refused the lock only reports: it neither removes a duplicate nor remakes a table.
+  Bytes damaged = before;
+  AppendEntry(damaged, "Twin", sWORD(kept));
+  store.container->WriteResource(kTipNamesType, 0, damaged.data(), damaged.size());
+  std::vector<VTipIntegrityRecord> duplicates;
+  EXPECT_FALSE(store.tips.CheckIntegrity(true, duplicates));
+  EXPECT_EQ(duplicates.size(), 1u);
+  EXPECT_EQ(store.Table(), damaged);
+  store.resources.RemoveResource(kTipNamesType, 0);
+  EXPECT_TRUE(store.tips.CheckIntegrity(true, duplicates));
+  Bytes none;
+  EXPECT_FALSE(store.resources.GetResource(kTipNamesType, 0, none)) << "no table made";
+  store.container->WriteResource(kTipNamesType, 0, before.data(), before.size());
   EXPECT_EQ(store.Table(), before);
   EXPECT_EQ(Text(store.tips, kept), "t");
   EXPECT_EQ(store.tips.GetStamp(), stamp);
@@ -191,6 +217,34 @@ TEST(TipsStore, ARefusedLockChangesNothing) {
   EXPECT_EQ(Text(store.tips, kept), "by holder");
   other->Release();
   EXPECT_TRUE(store.tips.RenameTip(kept, VString("Free"), nullptr));
+}
+
+TEST(TipsStore, AFailedTableWriteLeavesTheTipsAsStored) {
+  Bytes table;
+  AppendEntry(table, "one", 1);
+  AppendEntry(table, "two", 2);
+  AppendEntry(table, "twin", 2);
+  TipStore store(table);
+  for (sLONG n = 1; n <= 2; ++n) store.resources.WriteResource(kTipTextType, n, PString("t").data(), 2);
+  store.store->failTable = true;
+  VString name;
+  EXPECT_FALSE(store.tips.RenameTip(1, VString("renamed"), nullptr));
+  ASSERT_TRUE(store.tips.GetTipName(1, name));
+  EXPECT_EQ(name.ToUTF8(), "one") << "a rename not written";
+  EXPECT_FALSE(store.tips.DeleteTip(1, nullptr));
+  EXPECT_TRUE(store.tips.GetTipName(1, name)) << "a delete not written";
+  EXPECT_EQ(Text(store.tips, 1), "t");
+  std::vector<VTipIntegrityRecord> duplicates;
+  EXPECT_FALSE(store.tips.CheckIntegrity(true, duplicates));
+  sLONG number = 0;
+  VString third;
+  ASSERT_TRUE(store.tips.GetTipAt(3, number, third, 0)) << "a repair not written keeps the duplicate";
+  EXPECT_EQ(third.ToUTF8(), "twin");
+  EXPECT_EQ(store.Table(), table);
+  store.store->failTable = false;
+  EXPECT_TRUE(store.tips.RenameTip(1, VString("renamed"), nullptr));
+  ASSERT_TRUE(store.tips.GetTipName(1, name));
+  EXPECT_EQ(name.ToUTF8(), "renamed");
 }
 
 TEST(TipsStore, TipReferencesGiveTheirTextInOrder) {
