@@ -334,7 +334,9 @@ sLONG VTipsManager_resource::SaveTip(const uBYTE* name, const uBYTE* text, bool 
     for (sLONG i = 0; i < EntryCount(fTable); ++i) {
       const uBYTE* entry = fTable.data() + i * kTipEntrySize;
       const sWORD number = EntryNumber(fTable, i * kTipEntrySize);
-      if (number != 0 && entry[0] == name[0] && std::memcmp(entry + 1, name + 1, entry[0]) == 0)
+      // The table holds names cut to their stored length: a longer name matches its stored form.
+      const uBYTE storedLength = uBYTE(std::min<sLONG>(name[0], kTipNameMax));
+      if (number != 0 && entry[0] == storedLength && std::memcmp(entry + 1, name + 1, storedLength) == 0)
         return SetTipText(number, text, lock.lock ? lock.lock : held) ? number : 0;
     }
   }

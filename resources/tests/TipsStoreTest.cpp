@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "design/specs/VTipRef.h"
 #include "legacy/compat/IFFFile.h"
 #include "platform/fundus/VMemory.h"
@@ -114,9 +115,14 @@ TEST(TipsStore, NamesAreCutToFifteenCharactersAndDefaultNamesCountTheTips) {
   EXPECT_EQ(name.ToUTF8(), "ABCDEFGHIJKLMNO");
   EXPECT_EQ(store.Table()[4 * 18], 15);
   EXPECT_EQ(Text(store.tips, number), "") << "no text: an empty text resource";
-  ASSERT_TRUE(store.tips.CreateTip(number, nullptr, nullptr, nullptr));
+  VRefPtr<VQzLocalizationManager> texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  ASSERT_EQ(texts->LoadFile(QZ_SOURCE_DIR "/app/Resources/en.lproj/QzToolbox.xlf"), VE_OK);
+  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  const bool made = store.tips.CreateTip(number, nullptr, nullptr, nullptr);
+  VQzLocalizationManager::SetApplicationManager(nullptr);
+  ASSERT_TRUE(made);
   ASSERT_TRUE(store.tips.GetTipName(number, name));
-  EXPECT_TRUE(name.ToUTF8().ends_with("6")) << name.ToUTF8();
+  EXPECT_EQ(name.ToUTF8(), "Tip 6") << "the localized text and the count of tips plus one";
 }
 
 TEST(TipsStore, DuplicateNumbersFailTheCheckAndRepairKeepsTheFirst) {
@@ -245,6 +251,16 @@ TEST(TipsStore, AFailedTableWriteLeavesTheTipsAsStored) {
   EXPECT_TRUE(store.tips.RenameTip(1, VString("renamed"), nullptr));
   ASSERT_TRUE(store.tips.GetTipName(1, name));
   EXPECT_EQ(name.ToUTF8(), "renamed");
+}
+
+TEST(TipsStore, SavingALongNameTwiceReplacesTheTipOfItsStoredName) {
+  TipStore store;
+  const VString longName("Twenty characters ok");
+  const sLONG first = store.tips.SaveTip(longName, VString("old"), true, nullptr);
+  ASSERT_GT(first, 0);
+  EXPECT_EQ(store.tips.SaveTip(longName, VString("new"), true, nullptr), first);
+  EXPECT_EQ(store.tips.CountTips(true), 1);
+  EXPECT_EQ(Text(store.tips, first), "new");
 }
 
 TEST(TipsStore, TipReferencesGiveTheirTextInOrder) {
