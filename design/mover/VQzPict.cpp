@@ -1,6 +1,7 @@
 #include "design/mover/VQzPict.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 
 #include "database/VQzDatabase.h"
 #include "design/mover/MoverNaming.h"
+#include "design/mover/VDBMover.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VPicture.h"
@@ -54,6 +56,21 @@ std::string ResourcesFile(VQzDatabase* database, const VString& relative) {
   const fs::path rel = fs::path(relative.ToUTF8()).lexically_normal();
   if (rel.is_absolute() || rel.empty() || *rel.begin() == "..") return std::string();
   return (fs::path(folder) / rel).string();
+}
+
+// Another program's scrap names the file to copy: only a regular file, not a link, that lies in
+// a Resources folder under the picture's own relative name is taken, so no other file the user
+// can read ends up in the target (and on every machine it is synchronised to).
+bool IsPictureSource(const std::string& source, const VString& relative) {
+  const fs::path path(source);
+  const fs::path rel = fs::path(relative.ToUTF8()).lexically_normal();
+  if (!path.is_absolute() || path != path.lexically_normal() || rel.is_absolute() || rel.empty() ||
+      *rel.begin() == "..")
+    return false;
+  const std::string tail = "/Resources/" + rel.string();
+  if (source.size() <= tail.size() || source.compare(source.size() - tail.size(), tail.size(), tail) != 0) return false;
+  struct stat info {};
+  return ::lstat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
 }  // namespace
@@ -185,6 +202,10 @@ bool VQzPict::Import(VQzDatabase* target, bool, bool) {
     VValueBag bag;
     VString source;
     if (!DataToBag(*fData, bag) || !bag.GetString(VString("path"), source)) return fImported;
+    if (!IsPictureSource(source.ToUTF8(), fName)) {
+      ReportMoverProblem(VString(("The picture file " + fName.ToUTF8() + " is not taken: its source is not a file of the copied database's Resources folder.").c_str()));
+      return fImported;
+    }
     const bool replacing = fAction == kMoverReplace;
     if (!replacing) GetUniqueName(fName, target);
     const std::string destination = ResourcesFile(target, fName);

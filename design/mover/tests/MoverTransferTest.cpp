@@ -690,6 +690,48 @@ TEST_F(MoverTransfer, APictureFileTakenInTheTargetIsCopiedBesideItAndTheFormName
   EXPECT_EQ(reference, "file:Images/logo1.png");
 }
 
+TEST_F(MoverTransfer, APictureFileIsTakenOnlyFromAResourcesFolderUnderItsOwnName) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("mover-sources-" + std::to_string(::getpid()));
+  const fs::path images = folder / "Source" / "Resources" / "Images";
+  fs::create_directories(images);
+  std::ofstream(folder / "secret", std::ios::binary) << "secret";
+  std::ofstream(images / "logo.png", std::ios::binary) << "source picture";
+  fs::create_symlink(folder / "secret", images / "link.png");
+  fs::create_directories(images / "folder.png");
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  struct Case {
+    const char* name;
+    fs::path source;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"Images/logo.png", images / "logo.png", true},
+      {"Images/secret", folder / "secret", false},                                   // outside any Resources folder
+      {"Images/logo.png", folder / "secret", false},                                 // not under its own name
+      {"Images/link.png", images / "link.png", false},                               // a link to another file
+      {"Images/folder.png", images / "folder.png", false},                           // not a file
+      {"Images/x.png", (images / ".." / ".." / ".." / "secret").string() + "/Resources/Images/x.png", false},
+      {"../secret", images / ".." / ".." / ".." / "secret", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source.string());
+    VQzPict picture(db, VString((std::string("file:") + c.name).c_str()));
+    VValueBag bag;
+    bag.SetString(VString("path"), VString(c.source.string().c_str()));
+    picture.fData = BagToData(bag);
+    picture.fAction = kMoverCopy;
+    EXPECT_EQ(picture.Import(db, false, false), c.taken);
+    const fs::path arrived = fs::path(db->GetResourcesFolder()) / c.name;
+    EXPECT_EQ(fs::exists(arrived), c.taken);
+    fs::remove(arrived);
+  }
+  fs::remove_all(folder);
+}
+
 TEST(MoverFiles, ACopyOverAFileThatFailsLeavesTheFileAsItWas) {
   namespace fs = std::filesystem;
   const fs::path folder = fs::temp_directory_path() / ("mover-files-" + std::to_string(::getpid()));
