@@ -354,53 +354,61 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
   VLayoutDocument* document = OpenLayout(target, fTableNumber, fID, bytes);
   if (!document) return;
   bool changed = false;
+  std::vector<VQzObject*> moved;
   for (VQzObject* dependency : *fDependencies) {
     if (!dependency || dependency->fAction == kMoverSkip) continue;
     const sLONG source = dependency->fSourceID;
     dependency->fDatabase = target;
     dependency->Import(target, true, false);
     if (IsMoveLogOpen() && dependency->IsList()) WriteMoveLogLine(*dependency, &source, nullptr);
-    if (dependency->fID == source && dependency->fName == dependency->fSourceName) continue;
-    ForEachLayoutObject(*document, [&](LayoutObject& object) {
-      if (dependency->IsMethod() && object.GetObjectMethodID() == source) {
+    if (dependency->fID != source || dependency->fName != dependency->fSourceName) moved.push_back(dependency);
+  }
+  // Each reference is rewritten once, from what the source had: one copy's new number can be
+  // another's number in the source.
+  ForEachLayoutObject(*document, [&](LayoutObject& object) {
+    bool method = false, list = false, sheet = false, tip = false, filter = false, format = false, file = false,
+         picture = false;
+    for (VQzObject* dependency : moved) {
+      const sLONG source = dependency->fSourceID;
+      if (!method && dependency->IsMethod() && object.GetObjectMethodID() == source) {
         object.SetObjectMethodID(dependency->fID);
-        changed = true;
+        changed = method = true;
       }
-      if (dependency->IsList())
+      if (!list && dependency->IsList())
         if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() == source) {
           editable->SetChoiceListID(dependency->fID);
-          changed = true;
+          changed = list = true;
         }
-      if (dependency->IsStyleSheet())
+      if (!sheet && dependency->IsStyleSheet())
         if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
           const VLayoutObjectFontSpec* font = editable->GetFontSpec();
           if (font && sWORD(font->styleSheet) == sWORD(source)) {
             editable->SetStyleSheet(dependency->fID);
-            changed = true;
+            changed = sheet = true;
           }
         }
-      if (dependency->IsTip())
+      if (!tip && dependency->IsTip())
         if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetHelpTip().GetTipNumber() == source) {
-          VTipRef tip = editable->GetHelpTip();
-          tip.id = sWORD(dependency->fID);
-          editable->SetHelpTip(tip);
-          changed = true;
+          VTipRef ref = editable->GetHelpTip();
+          ref.id = sWORD(dependency->fID);
+          editable->SetHelpTip(ref);
+          changed = tip = true;
         }
       if (dependency->IsFilter())
         if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
           // "|name" of the source's entry becomes that of the copy.
           const VString was = Piped(dependency->fSourceName);
           VString text;
-          if (!dependency->IsFormat() && editable->GetEntryFilter(text) && text.EqualToString(was, false)) {
+          if (!filter && !dependency->IsFormat() && editable->GetEntryFilter(text) && text.EqualToString(was, false)) {
             editable->SetEntryFilter(Piped(dependency->fName));
-            changed = true;
+            changed = filter = true;
           }
-          if (dependency->IsFormat() && editable->GetFormatString().EqualToString(was, false)) {
+          if (!format && dependency->IsFormat() && editable->GetFormatString().EqualToString(was, false)) {
             editable->SetFormatString(Piped(dependency->fName));
-            changed = true;
+            changed = format = true;
           }
         }
-      if (dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 1 &&
+      if (!file && dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 1 &&
           object.GetObjectType() == kObjectLibraryPicture)
         if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->isFileReference) {
           VString was("file:"), now("file:");
@@ -408,20 +416,20 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
           now.AppendString(dependency->fName);
           if (image->referenceText.EqualToString(was, false) && now != was) {
             image->referenceText = now;
-            changed = true;
+            changed = file = true;
           }
         }
-      if (dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 5 &&
+      if (!picture && dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 5 &&
           object.GetObjectType() == kObjectLibraryPicture)
         if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber == source) {
           image->SetPictureNumber(sWORD(dependency->fID));
           // The object also names its picture: the copy's name when the picture was renamed.
           if (!image->isFileReference && image->referenceText.EqualToString(dependency->fSourceName, false))
             image->referenceText = dependency->fName;
-          changed = true;
+          changed = picture = true;
         }
-    });
-  }
+    }
+  });
   std::vector<uBYTE> layout;
   if (changed && document->Save(layout, false))
     if (CPseudoResManager* resources = target->GetPseudoResourceManager())

@@ -1,5 +1,7 @@
 #include "design/mover/VQzList.h"
 
+#include <map>
+
 #include "database/VQzDatabase.h"
 #include "lists/VEnumManager.h"
 #include "design/mover/VDBMover.h"
@@ -70,11 +72,12 @@ void CollectTreePictures(VQzObject& owner, VQzDatabase* database, const VTree* t
   });
 }
 
-bool RewriteTreePictureReferences(VTree* tree, const VQzObject& picture, sLONG oldReference) {
+bool RewriteTreePictureReferences(VTree* tree, const std::map<sLONG, sLONG>& newByOld) {
   bool changed = false;
   ForEachItem(tree, [&](VTreeItem& item) {
-    if (item.GetIconRef() != oldReference) return;
-    item.SetIconRef(picture.fID + kLibraryPictureReference, true);
+    const auto it = newByOld.find(item.GetIconRef());
+    if (it == newByOld.end()) return;
+    item.SetIconRef(it->second, true);
     changed = true;
   });
   return changed;
@@ -95,17 +98,19 @@ void VQzList::ImportDependencies(VQzDatabase* target) {
   if (!fDependencies || !target) return;
   VRefPtr<VTree> tree = LoadTree(target, fID);
   if (!tree) return;
-  bool changed = false;
+  // Every item is rewritten once from the source's reference: a copy's new number can be
+  // another picture's number in the source.
+  std::map<sLONG, sLONG> newByOld;
   for (VQzObject* dependency : *fDependencies) {
     if (!dependency || !dependency->IsPicture()) continue;
     const auto& picture = static_cast<const VQzPict&>(*dependency);
     const sLONG old = dependency->fSourceID;
     dependency->fDatabase = target;
     if (!dependency->Import(target, true, false) || picture.fPictureKind != 5 || dependency->fID == old) continue;
-    changed |= RewriteTreePictureReferences(tree.Get(), *dependency, old + kLibraryPictureReference);
+    newByOld.emplace(old + kLibraryPictureReference, dependency->fID + kLibraryPictureReference);
     if (IsMoveLogOpen()) WriteMoveLogLine(*dependency, &old, nullptr);
   }
-  if (changed)
+  if (!newByOld.empty() && RewriteTreePictureReferences(tree.Get(), newByOld))
     if (VEnumManager_resource* manager = GetDatabaseEnumManager(target)) manager->UpdateList(tree.Get(), fID, manager);
 }
 

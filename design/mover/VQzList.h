@@ -1,5 +1,7 @@
 #pragma once
 // A choice list of the database and a menu bar, moving with their items.
+#include <map>
+
 #include "design/mover/VQzObject.h"
 
 class VQzList : public VQzObject {
@@ -22,9 +24,8 @@ class VTree;
 constexpr nexa::sLONG kLibraryPictureReference = 131072;
 bool TreeUsesPictures(const VTree* tree);
 void CollectTreePictures(VQzObject& owner, VQzDatabase* database, const VTree* tree);
-// Items that show the picture of the old reference show the picture object's (library) number;
-// whether one changed.
-bool RewriteTreePictureReferences(VTree* tree, const VQzObject& picture, nexa::sLONG oldReference);
+// Items whose reference is a key of the map show the reference it maps to; whether one changed.
+bool RewriteTreePictureReferences(VTree* tree, const std::map<nexa::sLONG, nexa::sLONG>& newByOld);
 
 // Menu bars travel by name only for now: the store of menu bars gives no bag form to copy.
 class VQzMBar : public VQzObject {

@@ -516,6 +516,62 @@ TEST_F(MoverTransfer, AReplacedProjectMethodWhoseNewEntryCannotBeAddedIsKept) {
   std::filesystem::remove(path);
 }
 
+// The object method numbers of the form's objects, in layout order.
+std::vector<sLONG> ObjectMethodsOf(VQzDatabase* database, sLONG key) {
+  std::vector<uBYTE> bytes;
+  std::vector<sLONG> found;
+  if (!database->GetPseudoResourceManager()->GetResource(kResType_Form, key, bytes)) return found;
+  auto* document = new VLayoutDocument(nullptr, key, key, database);
+  document->LoadFromBytes(bytes, 0);
+  for (LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true); it.GetCurrent(); it.Advance())
+    if (it.GetCurrent()->GetObjectMethodID() > 0) found.push_back(it.GetCurrent()->GetObjectMethodID());
+  document->Release();
+  return found;
+}
+
+TEST_F(MoverTransfer, TwoObjectMethodsWhoseNewNumbersChainKeepTheirOwnObjects) {
+  static std::vector<sLONG> before;
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+                     {"class": "button", "name": "bA", "rect": [10, 10, 30, 90], "variable": "bA", "title": "A", "method": "vClicked:=1"},
+                     {"class": "button", "name": "bB", "rect": [40, 10, 60, 90], "variable": "bB", "title": "B", "method": "vClicked:=2"}]}]})"}},
+                 [](VQzDatabase* database) {
+                   // B's method moves to number 5000, the number the target gives A's copy.
+                   const sLONG key = FormKey(database, "Entry");
+                   CPseudoResManager* resources = database->GetPseudoResourceManager();
+                   std::vector<uBYTE> bytes, code;
+                   ASSERT_TRUE(resources->GetResource(kResType_Form, key, bytes));
+                   auto* document = new VLayoutDocument(nullptr, key, key, database);
+                   document->LoadFromBytes(bytes, 0);
+                   for (LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true); it.GetCurrent(); it.Advance())
+                     if (it.GetCurrent()->name == VString("bB")) {
+                       ASSERT_TRUE(resources->GetResource(kResType_MethodCode, it.GetCurrent()->GetObjectMethodID(), code));
+                       ASSERT_EQ(resources->WriteResource(kResType_MethodCode, 5000, code.data(), code.size()), 0);
+                       it.GetCurrent()->SetObjectMethodID(5000);
+                     }
+                   std::vector<uBYTE> layout;
+                   EXPECT_TRUE(document->Save(layout, false));
+                   resources->WriteResource(kResType_Form, key, layout.data(), layout.size());
+                   document->Release();
+                   before = ObjectMethodsOf(database, key);
+                 },
+                 {{kMoverKindForm, "Entry"}});
+  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(before[1], 5000);
+  DatabaseCommandRunner target(kTarget, {});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  CPseudoResManager* resources = db->GetPseudoResourceManager();
+  ASSERT_LT(MoverNewCodeNumber(db), 5000);
+  ASSERT_EQ(resources->WriteResource(kResType_MethodCode, 4999, "x", 1), 0);
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList&, const VValueBag&) { return true; });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  const std::vector<sLONG> after = ObjectMethodsOf(db, FormKey(db, "Entry"));
+  ASSERT_EQ(after.size(), 2u);
+  EXPECT_EQ(after[0], 5000);
+  EXPECT_EQ(after[1], 5001);
+}
+
 TEST_F(MoverTransfer, AnExplorerGroupComesWithItsMembersFiledInItsCopy) {
   scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
   {
