@@ -82,7 +82,8 @@ VTipRef* VTipRef::LoadFromBag(const VValueBag& bag) {
   const VValueBag* element = bag.GetElement(HelpTipElement());
   if (!element) return RetainSharedEmpty();
   sLONG number = 0;
-  if (element->GetLong(VString("id"), number)) return number == 0 ? RetainSharedEmpty() : new VTipRef(number, 0, 0);
+  if (element->GetLong(VString("id"), number))
+    return number < 1 || number > 0x7FFF ? RetainSharedEmpty() : new VTipRef(number, 0, 0);
   VString name;
   if (element->GetString(VString("name"), name) && !name.IsEmpty()) return new VTipRef(sLONG(-1), 0, 0, name);
   return RetainSharedEmpty();

@@ -18,10 +18,11 @@ class VValueBag;
 class VTipRef : public nexa::VObject, public nexa::IRefCountable {
  public:
   VTipRef() = default;
+  // A number the 16-bit field cannot hold is no tip (0), never another tip.
   VTipRef(nexa::sLONG tipNumber, nexa::sLONG stringListID, nexa::sLONG stringIndex)
-      : id(nexa::sWORD(tipNumber)), firstReference(stringListID), secondReference(stringIndex) {}
+      : id(StoredNumber(tipNumber)), firstReference(stringListID), secondReference(stringIndex) {}
   VTipRef(nexa::sLONG tipNumber, nexa::sLONG stringListID, nexa::sLONG stringIndex, const nexa::VString& inText)
-      : id(nexa::sWORD(tipNumber)), text(inText), firstReference(stringListID), secondReference(stringIndex) {}
+      : id(StoredNumber(tipNumber)), text(inText), firstReference(stringListID), secondReference(stringIndex) {}
   // The order in which object records list the fields.
   VTipRef(nexa::sWORD tipNumber, const nexa::VString& inText, nexa::sLONG stringListID, nexa::sLONG stringIndex)
       : id(tipNumber), text(inText), firstReference(stringListID), secondReference(stringIndex) {}
@@ -69,7 +70,8 @@ class VTipRef : public nexa::VObject, public nexa::IRefCountable {
   // Never reads at or past end; a tip number of 0 or less gives the shared empty reference.
   static VTipRef* ReadFromLegacyRecord(const nexa::uBYTE*& ioCursor, const nexa::uBYTE* end);
 
-  // One "help_tip" element: attribute "id" (the number) or "name" (the text, number -1).
+  // One "help_tip" element: attribute "id" (the number) or "name" (the text, number -1). An id
+  // outside 1..32767 gives the shared empty reference.
   static VTipRef* LoadFromBag(const nexa::VValueBag& bag);
   // Replaces the bag's "help_tip" elements; false (and no element) for an empty reference.
   bool SaveToBag(nexa::VValueBag& bag) const;
@@ -80,5 +82,9 @@ class VTipRef : public nexa::VObject, public nexa::IRefCountable {
   nexa::sLONG secondReference = 0;
 
  private:
+  static nexa::sWORD StoredNumber(nexa::sLONG tipNumber) {
+    return tipNumber < -1 || tipNumber > 0x7FFF ? nexa::sWORD(0) : nexa::sWORD(tipNumber);
+  }
+
   mutable std::atomic<nexa::sLONG> fRefCount{1};
 };

@@ -420,6 +420,16 @@ TEST(TipRef, LegacyRecordsAndBags) {
   loaded = VTipRef::LoadFromBag(bag);
   EXPECT_EQ(loaded->GetTipNumber(), 5);
   loaded->Release();
+  // A number the 16-bit field cannot hold names no tip rather than another one.
+  for (sLONG id : {70000, 32768, -1, -5, 0}) {
+    VValueBag odd;
+    odd.AddElement(VString("help_tip"))->SetLong(VString("id"), id);
+    VTipRef* read = VTipRef::LoadFromBag(odd);
+    EXPECT_EQ(read, shared) << id;
+    read->Release();
+    EXPECT_EQ(VTipRef(id, 0, 0).GetTipNumber(), id == -1 ? -1 : 0) << id;
+  }
+  EXPECT_EQ(VTipRef(32767, 0, 0).GetTipNumber(), 32767);
   VTipRef* missing = VTipRef::LoadFromBag(VValueBag());
   EXPECT_EQ(missing, shared);
   missing->Release();
