@@ -390,23 +390,29 @@ bool ImportOne(VQzDatabase* target, VScrap& scrap, VQzObject& object, bool withD
   const VString nameBefore = object.fSourceName.IsEmpty() ? object.fName : object.fSourceName;
   const bool already = object.fImported;
   object.fDatabase = target;
-  object.Import(target, withDependencies, same);
+  const bool imported = object.Import(target, withDependencies, same);
+  // Only a copy or a replace has something to fail; a skipped object is not logged, and one
+  // that could not be copied is not logged as copied.
+  const bool wanted = object.fAction == kMoverCopy || object.fAction == kMoverReplace;
   // An object that a pass before this one imported (a form's object method) is logged once.
-  if (IsMoveLogOpen() && !already) WriteMoveLogLine(object, &idBefore, &nameBefore);
-  return true;
+  if (IsMoveLogOpen() && !already && (imported || (!wanted && object.fAction != kMoverSkip)))
+    WriteMoveLogLine(object, &idBefore, &nameBefore);
+  return imported || !wanted;
 }
 
 namespace {
 
-void ImportKindIn(const VQzObjectList& list, VQzDatabase* target, VScrap& scrap, const VString& kind, bool withDependencies) {
+bool ImportKindIn(const VQzObjectList& list, VQzDatabase* target, VScrap& scrap, const VString& kind, bool withDependencies) {
+  bool all = true;
   for (VQzObject* object : list) {
     if (!object) continue;
     if (object->fKind == kind) {
-      ImportOne(target, scrap, *object, withDependencies);
+      all = ImportOne(target, scrap, *object, withDependencies) && all;
     } else if (object->GetDependencies()) {
-      ImportKindIn(*object->GetDependencies(), target, scrap, kind, withDependencies);
+      all = ImportKindIn(*object->GetDependencies(), target, scrap, kind, withDependencies) && all;
     }
   }
+  return all;
 }
 
 }  // namespace
@@ -416,9 +422,9 @@ bool ImportAllOfKind(const VQzObjectList& list, VQzDatabase* target, VScrap& scr
   const VDBMoverPrefs* prefs = GetMoverPrefs();
   const bool log = prefs && prefs->fLog;
   if (log) OpenMoveLog(target);
-  ImportKindIn(list, target, scrap, kind, withDependencies);
+  const bool all = ImportKindIn(list, target, scrap, kind, withDependencies);
   if (log) CloseMoveLog();
-  return true;
+  return all;
 }
 
 bool ImportAll(VQzDatabase* target, VScrap& scrap) {
@@ -427,15 +433,16 @@ bool ImportAll(VQzDatabase* target, VScrap& scrap) {
   CollectKinds(selection, kinds);
   const VString folder = MoverIdentifier(kMoverKindFolder);
   const VString table = MoverIdentifier(kMoverKindTable);
-  if (scrap.HasData(Code(folder))) ImportAllOfKind(selection, target, scrap, folder, false);
+  bool all = true;
+  if (scrap.HasData(Code(folder))) all = ImportAllOfKind(selection, target, scrap, folder, false) && all;
   YieldToSchedulerIfDue();
   if (scrap.HasData(Code(table))) {
-    ImportAllOfKind(selection, target, scrap, table, true);
+    all = ImportAllOfKind(selection, target, scrap, table, true) && all;
     kinds.erase(std::remove(kinds.begin(), kinds.end(), table), kinds.end());
   }
   YieldToSchedulerIfDue();
-  for (const VString& kind : kinds) ImportAllOfKind(selection, target, scrap, kind, true);
-  return true;
+  for (const VString& kind : kinds) all = ImportAllOfKind(selection, target, scrap, kind, true) && all;
+  return all;
 }
 
 void DuplicateInPlace(const VString& kind, VQzDatabase* database, const std::vector<sLONG>& ids, VQzObject* dropTarget) {
@@ -554,7 +561,8 @@ bool PasteWrapped(const VString* kind, VQzDatabase* target, VScrap* scrap, VQzOb
   if (!ResolveConflicts(target, header, false)) return false;
   if (dropTarget) SetDropTarget(*State().selection, dropTarget);
   const bool done = kind ? ImportAllOfKind(*State().selection, target, *scrap, *kind, true) : ImportAll(target, *scrap);
-  if (done && reset) EmptyLists();
+  if (!done) ReportMoverProblem(VString("Some of the pasted objects could not be copied: only the others were pasted."));
+  if (reset) EmptyLists();
   return done;
 }
 

@@ -506,7 +506,8 @@ TEST_F(MoverTransfer, AReplacedProjectMethodWhoseNewEntryCannotBeAddedIsKept) {
     for (VQzObject* o : flat) o->fAction = kMoverReplace;
     return true;
   });
-  PasteAllFromScrap(db, scrap.Get(), nullptr);
+  // The paste says it failed.
+  EXPECT_FALSE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   std::vector<uBYTE> after;
   EXPECT_EQ(db->GetMethodList()->FindIdByName(VString("Shared")), old);
   EXPECT_TRUE(resources->GetResource(kResType_MethodCode, old, after));
