@@ -295,6 +295,47 @@ TEST_F(MoverTransfer, ALibraryPictureCopiedUnderANewNumberIsShownByTheFormAndThe
   EXPECT_EQ(VTreeItemIterator(tree.Get()).Next()->GetIconRef(), copied + 131072);
 }
 
+TEST_F(MoverTransfer, ListItemsWhosePicturesNewNumbersChainKeepTheirOwnPictures) {
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+                     {"class": "popupMenu", "name": "pColor", "rect": [50, 10, 70, 120], "variable": "pColor"}]}]})"}},
+                 [](VQzDatabase* database) {
+                   AddPicture(database, 12, "Logo");
+                   AddPicture(database, 13, "Mark");
+                   auto tree = VRefPtr<VTree>::Adopt(new VTree(database));
+                   tree->AppendItem(VString("Red"), 1);
+                   tree->AppendItem(VString("Green"), 2);
+                   VTreeItemIterator items(tree.Get());
+                   items.Next()->SetIconRef(12 + 131072, false);
+                   items.Next()->SetIconRef(13 + 131072, false);
+                   sLONG id = 0;
+                   GetDatabaseEnumManager(database)->SaveList(tree.Get(), VString("Colors"), nullptr, &id);
+                   ChoiceListOf(database, FormKey(database, "Entry"), id);
+                 },
+                 {{kMoverKindForm, "Entry"}});
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  // Logo arrives as 13, the number Mark had in the source; Mark then as 14.
+  AddPicture(db, 12, "Other");
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  VPictureLibrary* library = GetMoverPictureLibrary(db);
+  sLONG logo = 0, mark = 0;
+  ASSERT_TRUE(library->FindPictureByName(VString("Logo"), logo));
+  ASSERT_TRUE(library->FindPictureByName(VString("Mark"), mark));
+  sLONG list = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &list));
+  auto tree = VRefPtr<VTree>::Adopt(GetDatabaseEnumManager(db)->LoadList(list));
+  ASSERT_TRUE(tree);
+  VTreeItemIterator items(tree.Get());
+  EXPECT_EQ(items.Next()->GetIconRef(), logo + 131072);
+  EXPECT_EQ(items.Next()->GetIconRef(), mark + 131072);
+}
+
 TEST_F(MoverTransfer, ATableFormBringsItsTableAndTriggerBeforeTheForm) {
   CopyFromSource({{"tables/Customers/forms/Card.json", R"({"name": "Card", "pages": [{"objects": []}]})"},
                   {"tables/Customers/trigger.txt", "vTriggered:=1"}},
