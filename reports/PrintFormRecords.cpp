@@ -184,6 +184,22 @@ bool PfrFail(VString* outError, const char* text) {
   return false;
 }
 
+// The form a run prints the table's records with; null, with the error said, when there is none.
+std::unique_ptr<VPrintingFormContext> LoadFormToPrint(VQzDatabase* database, VDBLanguageContext* context,
+                                                      VDBTableContext* table, const VCurrentForm& form,
+                                                      VString* outError) {
+  if (!table) {
+    PfrFail(outError, "There is no table to print.");
+    return nullptr;
+  }
+  auto printing = std::make_unique<VPrintingFormContext>(database, context, table->GetTableProxy(), 0);
+  if (!printing->LoadFormFromReference(form, 1, 1, 0)) {
+    PfrFail(outError, "The form to print with could not be loaded.");
+    return nullptr;
+  }
+  return printing;
+}
+
 // 1-5 of a run through a form: the process prints (an earlier document of its own is closed
 // first, and the next one takes the name), the form's own print settings unless the current ones
 // are kept, then the dialogs when wanted and there is something to print. False when a dialog
@@ -257,10 +273,8 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
                       VString* outError) {
   if (outError) outError->Clear();
   VQzPrintManager* manager = VQzPrintManager::Get();
-  if (!table) return PfrFail(outError, "There is no table to print.");
-  auto printing = std::make_unique<VPrintingFormContext>(database, context, table->GetTableProxy(), 0);
-  if (!printing->LoadFormFromReference(form, 1, 1, 0))
-    return PfrFail(outError, "The form to print with could not be loaded.");
+  std::unique_ptr<VPrintingFormContext> printing = LoadFormToPrint(database, context, table, form, outError);
+  if (!printing) return false;
 
   // 1-3: the process prints; an earlier document of its own is closed first.
   if (totals && !totals->AreLevelsSet()) totals->SetPageBreakLevel(0);
@@ -399,10 +413,8 @@ bool PrintFormLabels(VQzDatabase* database, VDBLanguageContext* context, VDBTabl
                      const VString& documentName, VString* outError) {
   if (outError) outError->Clear();
   VQzPrintManager* manager = VQzPrintManager::Get();
-  if (!table) return PfrFail(outError, "There is no table to print.");
-  auto printing = std::make_unique<VPrintingFormContext>(database, context, table->GetTableProxy(), 0);
-  if (!printing->LoadFormFromReference(form, 1, 1, 0))
-    return PfrFail(outError, "The form to print with could not be loaded.");
+  std::unique_ptr<VPrintingFormContext> printing = LoadFormToPrint(database, context, table, form, outError);
+  if (!printing) return false;
   const sLONG kept = table->GetSelectedRecordIndex();
   const sLONG count = table->GetSelectionCount();
   bool failed = false;
