@@ -1,6 +1,5 @@
 #include "platform/win32/ResourceUpdate.h"
 
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/fundus/VFile.h"
 #include "platform/win32/PEResources.h"
 #include "platform/win32/WinError.h"
 
@@ -279,20 +279,9 @@ BOOL EndUpdateResourceA(HANDLE handle, BOOL discard) {
     SetLastError(kResourceErrorBadFormat);
     return 0;
   }
-  // Whole or not at all.
-  const std::string partial = owned->path + ".partial";
-  {
-    std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      std::remove(partial.c_str());
-      SetLastError(kResourceErrorWriteFault);
-      return 0;
-    }
-  }
-  if (std::rename(partial.c_str(), owned->path.c_str()) != 0) {
-    std::remove(partial.c_str());
+  // Whole or not at all, keeping the file's permissions.
+  if (nexa::ReplaceFileContent(nexa::VFilePath(nexa::VString(owned->path)), bytes.data(), nexa::VSize(bytes.size())) !=
+      nexa::VE_OK) {
     SetLastError(kResourceErrorWriteFault);
     return 0;
   }
