@@ -97,7 +97,9 @@ std::unique_ptr<OperandLine> CompileOperandLine(const DecodedLine& line);
 // statement (result null). False, with nothing done, when the line must be read from its tokens.
 bool RunOperandLine(calculLink& link, const OperandLine& line, ValueCell* result);
 // An element write that changes the element alone, the array's cell untouched: a number into an
-// array of reals or longints, a Unicode text into an array of them.
+// array of reals or longints, a Unicode text into an array of them. No text conversion is skipped:
+// a table converts every text it stores to its own mode, so one outside Unicode mode never holds an
+// array of Unicode texts.
 inline bool WritesElementInPlace(uint8_t arrayType, uint8_t valueType) {
   return ((valueType == VT_REAL || valueType == VT_LONGINT) &&
           (arrayType == VT_ARRAY_REAL || arrayType == VT_ARRAY_LONGINT)) ||
