@@ -93,7 +93,7 @@ class PETreeReader {
   uint16_t At16(uint64_t offset) const { return PERead16(fFile, size_t(fSection.rawPointer + offset)); }
   uint32_t At32(uint64_t offset) const { return PERead32(fFile, size_t(fSection.rawPointer + offset)); }
 
-  bool Key(uint32_t field, PEResourceKey& out, std::string& problem) const {
+  bool Key(uint32_t field, PEResourceKey& out, std::string& problem) {
     if (!(field & 0x80000000u)) {
       if (field > 0xFFFF) return problem = "resource id out of range", false;
       out = PEResourceKey::Number(uint16_t(field));
@@ -103,6 +103,10 @@ class PETreeReader {
     if (!Inside(at, 2)) return problem = "resource name outside the section", false;
     const uint16_t length = At16(at);
     if (!Inside(uint64_t(at) + 2, uint64_t(length) * 2)) return problem = "resource name outside the section", false;
+    // Entries may share one name, and a writer does share them between types: the copies are
+    // bounded at a few times the file, not at its size.
+    fNameBytes += uint64_t(length) * 2;
+    if (fNameBytes > 4 * uint64_t(fFile.size())) return problem = "resource names too large for the file", false;
     std::u16string text;
     for (uint16_t i = 0; i < length; ++i) text.push_back(char16_t(At16(uint64_t(at) + 2 + 2u * i)));
     out = PEResourceKey::Text(std::move(text));
@@ -131,6 +135,9 @@ class PETreeReader {
       if (subdirectory || key.isText) return problem = "resource language level malformed", false;
       if (!Inside(target, 16)) return problem = "resource data entry outside the section", false;
       const uint32_t rva = At32(target), size = At32(uint64_t(target) + 4);
+      // Many leaves may point at one data entry: a file can ask for many times its own size.
+      fDataBytes += size;
+      if (fDataBytes > fFile.size()) return problem = "resource data larger than the file", false;
       std::vector<uint8_t> bytes;
       if (!Data(rva, size, bytes)) return problem = "resource data outside the file", false;
       out.types[*type][*name][key.id] = std::move(bytes);
@@ -157,6 +164,7 @@ class PETreeReader {
   PESection fSection;
   uint32_t fRoot;
   std::set<uint32_t> fSeen;
+  uint64_t fDataBytes = 0, fNameBytes = 0;  // copied so far
 };
 
 // The section's bytes for a table whose section starts at the given address.

@@ -35,6 +35,68 @@ uint32_t PEField(const std::vector<uint8_t>& file, size_t at) {
   return uint32_t(file[at]) | uint32_t(file[at + 1]) << 8 | uint32_t(file[at + 2]) << 16 | uint32_t(file[at + 3]) << 24;
 }
 
+
+void PEPut16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  b[at] = uint8_t(v);
+  b[at + 1] = uint8_t(v >> 8);
+}
+void PEPut32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
+}
+
+// A PE32 image whose one section holds only resources: type 10 with `names` names (all the same
+// text when one is given, else numbers), each with `languages` languages, and every leaf the one
+// data entry of `dataSize` bytes.
+std::vector<uint8_t> PECraftedImage(uint32_t names, uint32_t languages, uint32_t dataSize, const std::u16string& name = {}) {
+  const uint32_t typeDirectory = 24, firstLanguages = typeDirectory + 16 + 8 * names;
+  const uint32_t languageDirectory = 16 + 8 * languages;
+  const uint32_t text = firstLanguages + names * languageDirectory;
+  const uint32_t entry = (text + 2 + 2 * uint32_t(name.size()) + 7) & ~7u, data = entry + 16;
+  const uint32_t sectionSize = data + dataSize, rawSize = (sectionSize + 0x1FF) & ~0x1FFu;
+  std::vector<uint8_t> file(0x200 + rawSize, 0);
+  file[0] = 'M';
+  file[1] = 'Z';
+  PEPut32(file, 0x3C, 0x40);
+  std::memcpy(&file[0x40], "PE\0\0", 4);
+  PEPut16(file, 0x44, 0x14C);
+  PEPut16(file, 0x46, 1);
+  PEPut16(file, 0x54, 224);
+  const size_t optional = 0x58;
+  PEPut16(file, optional, 0x10B);
+  PEPut32(file, optional + 32, 0x1000);
+  PEPut32(file, optional + 36, 0x200);
+  PEPut32(file, optional + 56, 0x1000 + ((sectionSize + 0xFFF) & ~0xFFFu));
+  PEPut32(file, optional + 92, 16);
+  PEPut32(file, optional + 96 + 16, 0x1000);
+  PEPut32(file, optional + 96 + 20, sectionSize);
+  const size_t header = optional + 224;
+  std::memcpy(&file[header], ".rsrc", 5);
+  PEPut32(file, header + 8, sectionSize);
+  PEPut32(file, header + 12, 0x1000);
+  PEPut32(file, header + 16, rawSize);
+  PEPut32(file, header + 20, 0x200);
+  const size_t r = 0x200;
+  PEPut16(file, r + 14, 1);
+  PEPut32(file, r + 16, 10);
+  PEPut32(file, r + 20, 0x80000000u | typeDirectory);
+  PEPut16(file, r + typeDirectory + (name.empty() ? 14 : 12), names);
+  for (uint32_t n = 0; n < names; ++n) {
+    const uint32_t languagesAt = firstLanguages + n * languageDirectory;
+    PEPut32(file, r + typeDirectory + 16 + 8 * n, name.empty() ? n + 1 : 0x80000000u | text);
+    PEPut32(file, r + typeDirectory + 20 + 8 * n, 0x80000000u | languagesAt);
+    PEPut16(file, r + languagesAt + 14, languages);
+    for (uint32_t l = 0; l < languages; ++l) {
+      PEPut32(file, r + languagesAt + 16 + 8 * l, 1000 + l);
+      PEPut32(file, r + languagesAt + 20 + 8 * l, entry);
+    }
+  }
+  PEPut16(file, r + text, uint32_t(name.size()));
+  for (size_t i = 0; i < name.size(); ++i) PEPut16(file, r + text + 2 + 2 * i, name[i]);
+  PEPut32(file, r + entry, 0x1000 + data);
+  PEPut32(file, r + entry + 4, dataSize);
+  return file;
+}
+
 }  // namespace
 
 TEST(PEResources, ReadsTheTreeOfBothFormats) {
@@ -81,6 +143,25 @@ TEST(PEResources, RefusesMalformedFilesUnchanged) {
   loop[rsrc + 16 + 6] = 0x00;
   loop[rsrc + 16 + 7] = 0x80;
   EXPECT_FALSE(ReadPEResources(loop, table, problem));
+  // Leaves sharing one large data entry, or entries sharing one long name, would be copied each
+  // time: a small file could ask for many times its size. The same images with few leaves read.
+  const std::u16string longName(600, u'N');
+  struct Crafted {
+    uint32_t names, languages, dataSize;
+    const std::u16string* name;
+    bool reads;
+  };
+  for (const Crafted& c : {Crafted{1, 1, 16384, nullptr, true}, Crafted{1, 64, 16384, nullptr, false},
+                           Crafted{3, 1, 16, &longName, true}, Crafted{2000, 1, 16, &longName, false}}) {
+    std::vector<uint8_t> file = PECraftedImage(c.names, c.languages, c.dataSize, c.name ? *c.name : std::u16string());
+    const std::vector<uint8_t> before = file;
+    problem.clear();
+    EXPECT_EQ(ReadPEResources(file, table, problem), c.reads) << c.names << " x " << c.languages << ": " << problem;
+    if (c.reads) continue;
+    EXPECT_NE(problem.find(c.name ? "names too large" : "data larger than the file"), std::string::npos) << problem;
+    EXPECT_FALSE(WritePEResources(file, table, problem));
+    EXPECT_EQ(file, before);
+  }
 }
 
 TEST(PEResources, GrowsTheSectionAndFixesTheHeaders) {
