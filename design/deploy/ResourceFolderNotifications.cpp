@@ -1,6 +1,8 @@
 #include "design/deploy/ResourceFolderNotifications.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 
 #include "platform/fundus/VTask.h"
 
@@ -74,22 +76,38 @@ void VResourceFolderNotificationManager_Remote::Idle() {
   }
 }
 
-void RunResourceFolderUpdate(VResourceFolderUpdateTask& task, const std::function<VError()>& synchronise,
-                             const std::function<bool()>& stopped, const std::function<void()>& done) {
+VError RunResourceFolderUpdate(VResourceFolderUpdateTask& task, const std::function<VError()>& synchronise,
+                               const std::function<bool()>& stopped, const std::function<void()>& done,
+                               const ResourceFolderUpdateRetry& retry) {
   constexpr VError kNotReady = MakeVError(kCOMPONENT_NEXA, 5);
+  VError result = VE_OK;
+  int failures = 0;
+  sLONG pause = retry.firstPause;
   while (!stopped || !stopped()) {
     task.SetState(VResourceFolderUpdateTask::kSynchronising);
-    const VError result = synchronise();
+    result = synchronise();
     if (result == VE_OK) {
       if (done) done();
       break;
     }
-    if (result == kNotReady) {
-      task.SetState(VResourceFolderUpdateTask::kWaitingForServer);
-      VTask::Yield();
-      task.Wait(10000);
-      VTask::Yield();
+    if (result != kNotReady && ++failures >= retry.failures) {
+      const OsType component = ErrorComponent(result);
+      const char code[5] = {char(component >> 24), char(component >> 16), char(component >> 8), char(component), 0};
+      std::cerr << "qzdeskrun: the folder \"Resources\" could not be brought up to date (error " << ErrorCode(result)
+                << " of '" << code << "', " << failures << " attempts); given up\n";
+      break;
     }
+    // A notice (a change on the server) cuts either wait short.
+    task.SetState(VResourceFolderUpdateTask::kWaitingForServer);
+    VTask::Yield();
+    if (result == kNotReady) {
+      task.Wait(10000);
+    } else {
+      task.Wait(pause);
+      pause = std::min(pause * 2, retry.longestPause);
+    }
+    VTask::Yield();
   }
   task.SetState(VResourceFolderUpdateTask::kFinished);
+  return result;
 }

@@ -91,8 +91,20 @@ class VResourceFolderNotificationManager_Remote : public VResourceFolderNotifica
   nexa::sLONG fPending = 0;
 };
 
+// How an update that fails for another reason than a busy server tries again: after a pause
+// that doubles from the first up to the longest, and not after the given number of failures.
+struct ResourceFolderUpdateRetry {
+  nexa::sLONG firstPause = 500;     // milliseconds
+  nexa::sLONG longestPause = 10000;
+  int failures = 6;
+};
+
 // The update process's loop on its task: synchronise until it succeeds, waiting up to 10 s for
 // the server while its cache is not ready (answer 5 of 'nexa'), or until asked to stop; then
-// state 4. done() is told of a success (to reload what depends on the folder).
-void RunResourceFolderUpdate(VResourceFolderUpdateTask& task, const std::function<nexa::VError()>& synchronise,
-                             const std::function<bool()>& stopped, const std::function<void()>& done);
+// state 4. Any other failure (a name refused, a full disk, a lost connection) is tried again
+// after a growing pause and, after the last, logged and given up: the next notice tries anew.
+// done() is told of a success (to reload what depends on the folder). The result is the last
+// failure, VE_OK after a success or a stop.
+nexa::VError RunResourceFolderUpdate(VResourceFolderUpdateTask& task, const std::function<nexa::VError()>& synchronise,
+                                     const std::function<bool()>& stopped, const std::function<void()>& done,
+                                     const ResourceFolderUpdateRetry& retry = {});

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -121,6 +122,47 @@ TEST(ResourceFolderNotices, ANoticeWakesAnUpdateWaitingForTheServer) {
   run.manager.Stop();
   run.manager.OnFolderChange();
   EXPECT_EQ(run.manager.GetPendingChanges(), 0);
+}
+
+// A failure that is not a busy server (a name refused, a full disk, a lost connection) is tried
+// again after a growing pause, then given up, rather than asked of the server without end.
+TEST(ResourceFolderNotices, AnUpdateThatKeepsFailingPausesAndGivesUp) {
+  const nexa::VError refused = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
+  VResourceFolderUpdateTask task;
+  int calls = 0;
+  bool done = false;
+  // Succeeds only after very many attempts, so that even a loop without pause ends.
+  auto synchronise = [&] { return ++calls >= 100000 ? nexa::VE_OK : refused; };
+  const auto start = std::chrono::steady_clock::now();
+  const nexa::VError result =
+      RunResourceFolderUpdate(task, synchronise, nullptr, [&] { done = true; }, ResourceFolderUpdateRetry{20, 40, 4});
+  EXPECT_EQ(calls, 4);
+  EXPECT_EQ(result, refused);
+  EXPECT_FALSE(done);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20 + 40 + 40));
+  EXPECT_EQ(task.GetState(), VResourceFolderUpdateTask::kFinished);
+
+  // With the program's pauses, a short time sees one attempt; a notice cuts the pause short.
+  VResourceFolderUpdateTask second;
+  std::atomic<int> attempts{0};
+  std::atomic<bool> stop{false};
+  std::thread update([&] {
+    RunResourceFolderUpdate(
+        second, [&] { return ++attempts >= 100000 ? nexa::VE_OK : refused; }, [&] { return stop.load(); }, nullptr);
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(attempts.load(), 1);
+  while (second.GetState() != VResourceFolderUpdateTask::kWaitingForServer)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  second.WakeUp();
+  while (attempts.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  stop = true;
+  while (second.GetState() != VResourceFolderUpdateTask::kFinished) {
+    second.WakeUp();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  update.join();
+  EXPECT_EQ(attempts.load(), 2);
 }
 
 TEST(ResourceFolderNotices, ThePolicyIsTheSettingUnlessOverridden) {
