@@ -87,23 +87,12 @@ VError FolderSyncDownloadSet(IQzRequestDatabase* database, VQzConnection* connec
 
 // The local item an entry of the description restores (only a safe name).
 bool FolderSyncEntryItem(const FolderCacheEntries& entries, const VString& archive, const fs::path& folder,
-                         fs::path& outItem, bool& outIsFile) {
+                         const std::string& reserved, fs::path& outItem, bool& outIsFile) {
   const long index = entries.Find(entries.archiveNames, archive);
-  if (index < 0 || !IsSafeServerName(entries.names[size_t(index)])) return false;
+  if (index < 0 || !IsAllowedServerItem(entries.names[size_t(index)], reserved)) return false;
   outItem = folder / entries.names[size_t(index)].ToUTF8();
   outIsFile = entries.types[size_t(index)].EqualToStringRaw(VString("File"));
   return true;
-}
-
-bool FolderSyncExpand(const fs::path& archive, const fs::path& folder) {
-  std::error_code ec;
-  if (!fs::is_regular_file(archive, ec)) return false;
-  fs::create_directories(folder, ec);
-  // The reader keeps every entry inside its destination and writes no file half.
-  oldbox::VFileFolderUnStream reader(true);
-  if (reader.SetArchivePath(oldbox::Utf8ToPathText(archive.string()), true) != 0) return false;
-  if (reader.SetDestinationFolder(oldbox::Utf8ToPathText(folder.string())) != 0) return false;
-  return reader.Extract(false) == 0;
 }
 
 bool FolderSyncFiles(IQzRequestDatabase* database, VQzConnection* connection, const IStandardFolderDatabase* local,
@@ -144,6 +133,64 @@ bool IsSafeServerName(const VString& name) {
   for (unsigned char c : text)
     if (c == '/' || c == '\\' || c == ':' || c < 0x20) return false;
   return true;
+}
+
+std::string GetReservedItemName(const std::string& folder, const std::string& cache) {
+  const fs::path c(cache);
+  return c.parent_path().lexically_normal() == fs::path(folder).lexically_normal() ? c.filename().string() : std::string();
+}
+
+bool IsAllowedServerItem(const VString& name, const std::string& reserved) {
+  if (!IsSafeServerName(name)) return false;
+  if (reserved.empty()) return true;
+  VString a(name), b(reserved.c_str());
+  a.ToLowerCase();
+  b.ToLowerCase();
+  return !a.EqualToStringRaw(b);
+}
+
+namespace {
+
+// The top-level names the archive's entries would take ("./NAME/..." gives NAME).
+bool FolderSyncArchiveTops(const fs::path& archive, std::set<std::string>& outTops) {
+  oldbox::VFileFolderUnStream reader(true);
+  if (reader.SetArchivePath(oldbox::Utf8ToPathText(archive.string()), true) != 0) return false;
+  // No destination: the archive is only read through.
+  if (reader.Extract(false) != 0) return false;
+  for (std::string name : reader.GetEntryNames()) {
+    if (const size_t marker = name.find("::"); marker != std::string::npos) name.resize(marker);
+    for (char& c : name)
+      if (c == '\\') c = '/';
+    size_t start = name.compare(0, 2, "./") == 0 ? 2 : 0;
+    while (start < name.size() && name[start] == '/') ++start;
+    outTops.insert(name.substr(start, name.find('/', start) - start));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ExpandServerArchive(const std::string& archivePath, const std::string& folderPath, const std::string& reserved,
+                         FolderSyncRun& run) {
+  const fs::path archive(archivePath), folder(folderPath);
+  std::error_code ec;
+  if (!fs::is_regular_file(archive, ec)) return false;
+  if (!reserved.empty()) {
+    // An archive that would write into the client's own cache is not expanded at all.
+    std::set<std::string> tops;
+    if (!FolderSyncArchiveTops(archive, tops)) return false;
+    for (const std::string& top : tops)
+      if (!IsAllowedServerItem(VString(top.c_str()), reserved)) {
+        run.refused.push_back(archive.filename().string());
+        return false;
+      }
+  }
+  fs::create_directories(folder, ec);
+  // The reader keeps every entry inside its destination and writes no file half.
+  oldbox::VFileFolderUnStream reader(true);
+  if (reader.SetArchivePath(oldbox::Utf8ToPathText(archive.string()), true) != 0) return false;
+  if (reader.SetDestinationFolder(oldbox::Utf8ToPathText(folder.string())) != 0) return false;
+  return reader.Extract(false) == 0;
 }
 
 void GetSyncFolderName(VString& out, sLONG kind) {
@@ -216,6 +263,7 @@ VError SyncFolderWithServer(IQzRequestDatabase* database, VQzConnection* connect
   std::set<std::string> wanted;
   for (const auto& [name, info] : files) wanted.insert(name);
   const fs::path localFolder = folder.empty() ? GetStandardFolder(kind, true, local) : folder;
+  const std::string reserved = GetReservedItemName(localFolder.string(), cache.string());
   std::vector<fs::path> cached;
   for (const auto& entry : fs::directory_iterator(cache, ec))
     if (entry.is_regular_file(ec)) cached.push_back(entry.path());
@@ -227,9 +275,10 @@ VError SyncFolderWithServer(IQzRequestDatabase* database, VQzConnection* connect
       fs::path item;
       bool isFile = true;
       // A current archive whose item went missing locally restores it.
-      if (file.extension() == ".qzarchive" && FolderSyncEntryItem(entries, VString(name.c_str()), localFolder, item, isFile) &&
+      if (file.extension() == ".qzarchive" &&
+          FolderSyncEntryItem(entries, VString(name.c_str()), localFolder, reserved, item, isFile) &&
           !fs::exists(item, ec)) {
-        if (!FolderSyncExpand(file, localFolder)) err = kFolderSyncLocalFailure;
+        if (!ExpandServerArchive(file.string(), localFolder.string(), reserved, run)) err = kFolderSyncLocalFailure;
         else run.expanded.push_back(name);
       }
       continue;
@@ -237,7 +286,7 @@ VError SyncFolderWithServer(IQzRequestDatabase* database, VQzConnection* connect
     // Gone from the server or changed: the item it restored goes, the file is fetched again.
     fs::path item;
     bool isFile = true;
-    if (FolderSyncEntryItem(entries, VString(name.c_str()), localFolder, item, isFile)) fs::remove_all(item, ec);
+    if (FolderSyncEntryItem(entries, VString(name.c_str()), localFolder, reserved, item, isFile)) fs::remove_all(item, ec);
     if (it == files.end()) fs::remove(file, ec);
   }
   if (err == VE_OK && !wanted.empty()) err = FolderSyncDownloadSet(database, connection, cacheKind, cache, files, wanted, run);
@@ -249,7 +298,8 @@ VError SyncFolderWithServer(IQzRequestDatabase* database, VQzConnection* connect
     for (const VXmlCSCacheDirectoryNode& node : emptyFolders) node.CreateFolder(localFolder.string());
     for (size_t i = 0; i < fresh.size(); ++i) {
       // An item the server could not pack, or one that names a place outside the folder.
-      if (fresh.archiveNames[i].IsEmpty() || !IsSafeServerName(fresh.archiveNames[i]) || !IsSafeServerName(fresh.names[i])) {
+      if (fresh.archiveNames[i].IsEmpty() || !IsSafeServerName(fresh.archiveNames[i]) ||
+          !IsAllowedServerItem(fresh.names[i], reserved)) {
         run.refused.push_back(fresh.names[i].ToUTF8());
         err = kFolderSyncLocalFailure;
       }
@@ -257,7 +307,7 @@ VError SyncFolderWithServer(IQzRequestDatabase* database, VQzConnection* connect
     for (const std::string& name : wanted) {
       if (err != VE_OK) break;
       if (fs::path(name).extension() != ".qzarchive") continue;
-      if (!FolderSyncExpand(cache / name, localFolder)) {
+      if (!ExpandServerArchive((cache / name).string(), localFolder.string(), reserved, run)) {
         err = kFolderSyncLocalFailure;
         break;
       }

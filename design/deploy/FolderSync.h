@@ -36,3 +36,14 @@ void GetSyncFolderName(nexa::VString& out, nexa::sLONG kind);
 
 // A name from the server that may become a file of a local folder: one component.
 bool IsSafeServerName(const nexa::VString& name);
+
+// The name of the client's own cache folder when it lies inside the folder it mirrors (the
+// Resources folder holds its "Cache"), else empty: no item of the server may take that place.
+std::string GetReservedItemName(const std::string& folder, const std::string& cache);
+// A safe name that is not the reserved one, whatever its case.
+bool IsAllowedServerItem(const nexa::VString& name, const std::string& reserved);
+// One archive of the server's cache expanded into the folder. False when it does not read or
+// does not expand whole; false, with nothing written and the archive in refused, when one of its
+// entries would land in the reserved item.
+bool ExpandServerArchive(const std::string& archive, const std::string& folder, const std::string& reserved,
+                         FolderSyncRun& run);

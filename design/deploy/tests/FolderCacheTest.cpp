@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <regex>
 
@@ -289,6 +290,45 @@ TEST(FolderSync, NamesFromTheServerStayInTheirFolder) {
   GetSyncFolderName(text, 99);
   EXPECT_EQ(text.ToUTF8(), "untouched");
   EXPECT_EQ(GetConnectionSyncKinds(), (std::vector<sLONG>{18, 22, 20, 24, 32, 30, 40}));
+}
+
+// The client's cache of its Resources lies inside the Resources folder: an item of the server
+// named after it, in any case, or an archive that would write into it, is refused and the cache
+// is left whole.
+TEST(FolderSync, AServerItemNeverReachesTheClientsOwnCache) {
+  DeployTestFolder f;
+  // A server's folder packed into a cache kept elsewhere, so that "Cache" is an item of it.
+  f.Write("served/Cache/Cache.xml", "hostile");
+  f.Write("served/CACHE/x.txt", "hostile too");
+  f.Write("served/logo.png", "png bytes");
+  ASSERT_TRUE(BuildFolderCache((f.path / "served").string(), (f.path / "packed").string(), false));
+  const fs::path resources = f.path / "client" / "Resources", cache = resources / "Cache";
+  f.Write("client/Resources/Cache/Cache.xml", "the client's own");
+  const std::string reserved = GetReservedItemName(resources.string(), cache.string());
+  EXPECT_EQ(reserved, "Cache");
+  EXPECT_EQ(GetReservedItemName((f.path / "client" / "Plugins").string(), cache.string()), "");
+  for (const char* name : {"Cache", "cache", "CACHE"}) EXPECT_FALSE(IsAllowedServerItem(VString(name), reserved)) << name;
+  EXPECT_TRUE(IsAllowedServerItem(VString("Caches"), reserved));
+  EXPECT_TRUE(IsAllowedServerItem(VString("Cache"), ""));
+  std::unique_ptr<VClientServerCache> description(OpenClientServerCache((f.path / "packed").string()));
+  ASSERT_TRUE(description);
+  FolderCacheEntries entries;
+  description->ReadEntries(entries, nullptr);
+  ASSERT_EQ(entries.size(), 3u);
+  FolderSyncRun run;
+  std::map<std::string, std::string> archives;
+  for (size_t i = 0; i < entries.size(); ++i)
+    archives[entries.names[i].ToUTF8()] = (f.path / "packed" / entries.archiveNames[i].ToUTF8()).string();
+  for (const auto& [item, archive] : archives)
+    EXPECT_EQ(ExpandServerArchive(archive, resources.string(), reserved, run), item == "logo.png") << item;
+  EXPECT_EQ(f.Read("client/Resources/Cache/Cache.xml"), "the client's own");
+  EXPECT_EQ(f.Read("client/Resources/logo.png"), "png bytes");
+  EXPECT_FALSE(fs::exists(resources / "CACHE"));
+  EXPECT_EQ(run.refused.size(), 2u);
+  // Where the cache is not inside the folder, the same archive expands.
+  FolderSyncRun elsewhere;
+  EXPECT_TRUE(ExpandServerArchive(archives["Cache"], (f.path / "other").string(), "", elsewhere));
+  EXPECT_EQ(f.Read("other/Cache/Cache.xml"), "hostile");
 }
 
 // A local copy is current within 9 seconds of the server's time, whatever its other forks.
