@@ -1,6 +1,7 @@
 #include "design/deploy/WindowsExecutable.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -49,13 +50,30 @@ bool WinExeSameKey(const std::u16string& a, const std::u16string& b) {
 }
 
 // The offsets of the layout: the StringFileInfo (F) and its first StringTable; false when the
-// block is too short for them.
+// block has none or is too short for them. The StringFileInfo is found by its key among the
+// root's children: a VarFileInfo may come first.
 bool WinExeLayout(const std::vector<uint8_t>& block, size_t& outF, size_t& outTableEnd) {
   if (block.size() < 6) return false;
-  outF = (size_t(WinExe16(block, 2)) + 43) & ~size_t(3);
-  if (outF + 60 > block.size()) return false;
+  const size_t rootEnd = std::min<size_t>(WinExe16(block, 0), block.size());
+  outF = 0;
+  for (size_t at = (size_t(WinExe16(block, 2)) + 43) & ~size_t(3); at + 6 <= rootEnd;) {
+    const size_t length = WinExe16(block, at);
+    if (length < 6) return false;
+    std::u16string key;
+    if (WinExeTextAt(block, at + 6, std::min(rootEnd, at + length), key) && key == u"StringFileInfo") {
+      outF = at;
+      break;
+    }
+    at += WinExeAlign4(length);
+  }
+  if (outF == 0 || outF + 60 > block.size()) return false;
+  // The table's key is its language and code page: 8 hex digits.
+  std::u16string table;
+  if (!WinExeTextAt(block, outF + 42, outF + 60, table) || table.size() != 8 ||
+      !std::all_of(table.begin(), table.end(), [](char16_t c) { return c < 128 && std::isxdigit(int(c)); }))
+    return false;
   outTableEnd = outF + 36 + WinExe16(block, outF + 36);
-  return outTableEnd <= block.size() && outTableEnd >= outF + 60;
+  return outTableEnd <= block.size() && outTableEnd >= outF + 60 && outTableEnd <= outF + WinExe16(block, outF);
 }
 
 // Adds D to the 16-bit length at an offset.

@@ -161,6 +161,40 @@ TEST(WindowsExecutable, AStringWithNoValueLeavesTheNextStringWhole) {
   }
 }
 
+TEST(WindowsExecutable, AVarFileInfoBeforeTheStringsIsLeftWhole) {
+  const std::u16string shop = u"Shop", translation = u"\x0409\x04b0";
+  std::vector<uint8_t> var = WinExeRecord(u"VarFileInfo", WinExeRecord(u"Translation", {}, &translation));
+  while (var.size() % 4) var.push_back(0);
+  std::vector<uint8_t> children = var;
+  const std::vector<uint8_t> strings =
+      WinExeRecord(u"StringFileInfo", WinExeRecord(u"040904b0", WinExeRecord(u"CompanyName", {}, &shop)));
+  children.insert(children.end(), strings.begin(), strings.end());
+  const std::vector<uint8_t> block = WinExeRecord(u"VS_VERSION_INFO", children);
+  const size_t f = 40 + var.size();
+  ASSERT_EQ(FindVersionString(block, VString("CompanyName")), f + 60);
+  std::vector<uint8_t> edited = block;
+  ASSERT_TRUE(SetVersionString(edited, VString("CompanyName"), VString("The Corner Shop of Paris")));
+  ASSERT_TRUE(SetVersionString(edited, VString("Comments"), VString("Fresh")));
+  // The VarFileInfo keeps its bytes; only the StringFileInfo and the root grew.
+  EXPECT_EQ(std::vector<uint8_t>(edited.begin() + 40, edited.begin() + long(f)), var);
+  const long delta = long(edited.size()) - long(block.size());
+  EXPECT_GT(delta, 0);
+  EXPECT_EQ(long(WinExeWord(edited, 0)) - WinExeWord(block, 0), delta);
+  EXPECT_EQ(long(WinExeWord(edited, f)) - WinExeWord(block, f), delta);
+  EXPECT_NE(FindVersionString(edited, VString("Comments")), 0u);
+  EXPECT_NE(FindVersionString(edited, VString("CompanyName")), 0u);
+  // A root whose only child is a VarFileInfo, or a table whose key is not a code page, has no
+  // strings to change: refused, unchanged.
+  for (const std::vector<uint8_t>& other :
+       {WinExeRecord(u"VS_VERSION_INFO", var),
+        WinExeRecord(u"VS_VERSION_INFO", WinExeRecord(u"StringFileInfo", WinExeRecord(u"English!", {})))}) {
+    std::vector<uint8_t> copy = other;
+    EXPECT_FALSE(SetVersionString(copy, VString("CompanyName"), VString("x")));
+    EXPECT_EQ(copy, other);
+    EXPECT_EQ(FindVersionString(copy, VString("CompanyName")), 0u);
+  }
+}
+
 TEST(WindowsExecutable, AbsentStringsAreAddedFromTheNameTable) {
   std::vector<uint8_t> block = WinExeVersion(PEFixture("engine64.exe"));
   const std::vector<uint8_t> original = block;
