@@ -27,6 +27,7 @@
 #include "design/explorer/VExplorer.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/mover/VDBMover.h"
+#include "runtime/QzAlerts.h"
 #include "design/search/SearchResultsWindow.h"
 #include "design/search/StructureExport.h"
 #include "forms/input/InputForms.h"
@@ -411,6 +412,9 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
   if (database) {
     InitMover(database);
     InstallMoverInExplorer();
+    // What the mover refuses reaches the developer as an alert, and folders paste after asking.
+    SetMoverMessenger([](const nexa::VString& message) { ShowAlert(message, 0); });
+    SetMoverConfirmer([](const nexa::VString& question) { return AskConfirmation(0, question); });
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
   if (editor.rfind("method-editor:", 0) == 0) {

@@ -147,6 +147,8 @@ VMethodInfo* VMethodList::RetainMethodInfoById(sLONG id, IQzLanguageDatabase* da
 }
 
 bool VMethodList::AddMethod(sLONG id, const VString& name, bool shared) {
+  // A list that could not be stored keeps what it held: the entry is not half there.
+  std::vector<uBYTE> before = fBlock;
   sLONG count = CountMethods();
   fBlock.resize(kMethodListHeaderSize + kMethodRecordSize * size_t(count + 1), 0);
   uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(count);
@@ -155,7 +157,9 @@ bool VMethodList::AddMethod(sLONG id, const VString& name, bool shared) {
   Write32(record + kMethodRecordCodeID, id);
   record[kMethodRecordShared] = shared ? 1 : 0;
   Write32(fBlock.data() + 4, count + 1);
-  return Save();
+  if (Save()) return true;
+  fBlock = std::move(before);  // Save dropped the caches already
+  return false;
 }
 
 bool VMethodList::SetRecordFlag(sLONG id, size_t offset, bool on) {

@@ -198,6 +198,19 @@ bool LoadListFromBag(VQzObjectList& list, const VValueBag& bag) {
       delete object;
       continue;
     }
+    // An earlier root's dependency that is a root too becomes the root: one object for both,
+    // owned by the roots' list alone.
+    if (VQzObjectList* all = GetMoverAllObjects(); all && &list == GetMoverSelection())
+      if (VQzObject* held = all->Find(*object)) {
+        all->Remove(held);
+        if (VQzObjectList* dependencies = object->GetDependencies())
+          for (VQzObject* d : *dependencies) {
+            if (d && d->fOwner == object) d->fOwner = held;
+            if (d && d->fFolder == object) d->fFolder = held;
+          }
+        delete object;
+        object = held;
+      }
     list.Append(object);
   }
   return ok;
@@ -208,7 +221,8 @@ namespace {
 void CollectOfKind(const VQzObjectList& list, const VString& kind, std::vector<VQzObject*>& out) {
   for (VQzObject* object : list) {
     if (!object) continue;
-    if (object->fKind == kind) out.push_back(object);
+    // A shared object (a root that is also a dependency) is written once.
+    if (object->fKind == kind && std::find(out.begin(), out.end(), object) == out.end()) out.push_back(object);
     if (object->GetDependencies()) CollectOfKind(*object->GetDependencies(), kind, out);
   }
 }
@@ -340,7 +354,10 @@ namespace {
 // Header, roots and data of a scrap into the lists; false when nothing is to be imported.
 bool ReadScrap(VScrap& scrap, VValueBag& header) {
   if (!ReadHeader(scrap, header)) return false;
-  if (!IsSupportedVersion(header)) return false;
+  if (!IsSupportedVersion(header)) {
+    ReportMoverProblem(VString("The clipboard's design objects come from a newer version of the program: nothing was pasted."));
+    return false;
+  }
   EmptyLists();
   if (!LoadListFromBag(*State().selection, header) || !LoadData(*State().selection, scrap)) {
     ReportMoverProblem(VString("The clipboard's design objects are damaged: nothing was pasted."));

@@ -6,12 +6,16 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/EditableObject.h"
+#include "design/FieldObject.h"
 #include "design/ImageObject.h"
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
+#include "design/SubFormObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
 #include "design/explorer/ObjectQz.h"
 #include "design/mover/VAbstractQzMethod.h"
+#include "design/mover/MoverNaming.h"
 #include "design/mover/VQzFolder.h"
 #include "design/mover/VDBMover.h"
 #include "design/mover/VDBMoverPrefs.h"
@@ -60,6 +64,23 @@ void ForEachLayoutObject(VLayoutDocument& document, F f) {
       f(*it.GetCurrent());
 }
 
+// The source table numbers an object refers to by number (not through a field): a subform's
+// table, a list box's selection table; 0 when none.
+sLONG TableReferenceOf(const LayoutObject& object) {
+  if (auto* subform = dynamic_cast<const SubFormObject*>(&object); subform && subform->tableReference < 0)
+    return -subform->tableReference;
+  if (auto* box = dynamic_cast<const VLayoutGrid*>(&object); box && box->dataKind == 1 && box->tableNumber > 0)
+    return box->tableNumber;
+  return 0;
+}
+
+// The field object's (table, field), its table 0 read as the form's own; (0, 0) for no field.
+std::pair<sLONG, sLONG> FieldReferenceOf(const LayoutObject& object, sLONG formTable) {
+  auto* field = dynamic_cast<const FieldObject*>(&object);
+  if (!field || field->fieldNumber == 0) return {0, 0};
+  return {field->tableNumber != 0 ? sLONG(field->tableNumber) : formTable, sLONG(field->fieldNumber)};
+}
+
 VLayoutDocument* OpenLayout(VQzDatabase* database, sLONG table, sLONG key, std::vector<uBYTE>& bytes) {
   CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
   if (!resources || !resources->GetResource(kResType_Form, key, bytes)) return nullptr;
@@ -78,7 +99,7 @@ VQzForm::VQzForm(VQzDatabase* database, sLONG formNumber) : VQzObject(database, 
   VFormInfo* info = list->NewFormInfoByKey(formNumber);
   if (!info) return;
   info->GetName(fName);
-  fTableNumber = table ? GetTableNumber(table) : 0;
+  fTableNumber = fSourceTableNumber = table ? GetTableNumber(table) : 0;
   fFormMethodID = info->GetFormMethodID();
   fMenuBar = ReadBig(info->GetDescriptor() + 40);
   if (list->GetFirstSelectedValue() == formNumber) fAttributes |= 1;
@@ -102,23 +123,99 @@ VError VQzForm::SaveToBag(VValueBag& bag) {
 
 void VQzForm::LoadFromBag(const VValueBag& bag) {
   VQzObject::LoadFromBag(bag);
-  bag.GetLong(VString("table_id"), fTableNumber);
+  if (bag.GetLong(VString("table_id"), fTableNumber)) fSourceTableNumber = fTableNumber;
   bag.GetLong(VString("menu_bar"), fMenuBar);
 }
 
 VQzObject* VQzForm::GetTableDependency() const {
-  VQzObject* found = nullptr;
+  // The form's tables of subforms and list boxes are dependencies too: its own is the one of its
+  // table's source number.
+  if (fDependencies && fSourceTableNumber > 0)
+    for (VQzObject* d : *fDependencies)
+      if (d && d->IsTable() && d->fSourceID == fSourceTableNumber) return d;
+  return nullptr;
+}
+
+sLONG VQzForm::TargetTableOf(VQzDatabase* target, sLONG source, sLONG sourceFormTable, const VString& name) const {
+  if (source <= 0) return 0;
   if (fDependencies)
     for (VQzObject* d : *fDependencies)
-      if (d && d->IsTable()) {
-        if (found) return nullptr;
-        found = d;
+      if (d && d->IsTable() && d->fSourceID == source && d->fAction != kMoverSkip) {
+        if (d->fImported && d->fDatabase == target) return d->fID;
+        if (const sLONG found = FindMoverTable(target, d->fName)) return found;
       }
-  return found;
+  if (source == sourceFormTable && fTableNumber > 0) return fTableNumber;
+  return FindMoverTable(target, name);
+}
+
+bool VQzForm::RewriteTableReferences(VQzDatabase* target, sLONG sourceFormTable, std::vector<uBYTE>& layout) {
+  if (!fDependencies || layout.empty()) return false;
+  // Read with no database: bound to the target, the reader would fit numbers the target lacks
+  // to the form's own table before they could be translated.
+  auto* document = new VLayoutDocument(nullptr, fID, fID, nullptr);
+  document->LoadFromBytes(layout, 0);
+  bool changed = false;
+  VFormProperties& properties = document->GetProperties();
+  if (properties.inheritedTable > 0 && !properties.inheritedName.IsEmpty())
+    if (const sLONG now = TargetTableOf(target, properties.inheritedTable, sourceFormTable, VString());
+        now > 0 && now != properties.inheritedTable) {
+      properties.inheritedTable = sWORD(now);
+      changed = true;
+    }
+  ForEachLayoutObject(*document, [&](LayoutObject& object) {
+    if (const auto [table, field] = FieldReferenceOf(object, sourceFormTable); field > 0) {
+      for (VQzObject* d : *fDependencies) {
+        if (!d || !d->IsField() || static_cast<VQzField*>(d)->fTableNumber != table || d->fSourceID != field) continue;
+        VString tableName, fieldName;
+        if (!SplitFieldReference(d->fName, tableName, fieldName)) break;
+        const sLONG now = TargetTableOf(target, table, sourceFormTable, tableName);
+        VDBQzTableProxy* proxy = now > 0 ? GetDatabaseTableProxy(target, now) : nullptr;
+        const sLONG number = proxy ? FindFieldNumber(proxy, fieldName) : 0;
+        if (number <= 0) break;  // the target has no such field: the object keeps what it had
+        auto* object_ = static_cast<FieldObject*>(&object);
+        if (object_->tableNumber != uWORD(now) || object_->fieldNumber != uWORD(number)) {
+          object_->tableNumber = uWORD(now);
+          object_->fieldNumber = uWORD(number);
+          changed = true;
+        }
+        break;
+      }
+      return;
+    }
+    if (const sLONG table = TableReferenceOf(object); table > 0) {
+      const sLONG now = TargetTableOf(target, table, sourceFormTable, VString());
+      if (now <= 0 || now == table) return;
+      if (auto* subform = dynamic_cast<SubFormObject*>(&object)) subform->tableReference = sWORD(-now);
+      else if (auto* box = dynamic_cast<VLayoutGrid*>(&object)) box->tableNumber = now;
+      changed = true;
+      return;
+    }
+    // A list box column shows "[table]field": a table copied under a new name is named so.
+    if (auto* column = dynamic_cast<VGridSubObjectColumn*>(&object);
+        column && column->GetListBox() && column->GetListBox()->dataKind == 1) {
+      VString tableName, fieldName;
+      if (!SplitFieldReference(column->variableName, tableName, fieldName)) return;
+      for (VQzObject* d : *fDependencies)
+        if (d && d->IsTable() && d->fImported && d->fSourceName.EqualToString(tableName, false) &&
+            !d->fName.EqualToString(tableName, false)) {
+          column->variableName = VString(("[" + d->fName.ToUTF8() + "]" + fieldName.ToUTF8()).c_str());
+          changed = true;
+          break;
+        }
+    }
+  });
+  std::vector<uBYTE> rewritten;
+  if (changed && document->Save(rewritten, false)) layout = std::move(rewritten);
+  else changed = false;
+  document->Release();
+  return changed;
 }
 
 VFormList* VQzForm::GetTargetFormList(VQzDatabase* database) const {
-  if (VQzObject* table = GetTableDependency()) return FormListOf(database, FindMoverTable(database, table->fName));
+  // A table this paste copied is known by its copy's number (its old name is the target's own).
+  if (VQzObject* table = GetTableDependency())
+    return FormListOf(database, table->fImported && table->fDatabase == database ? table->fID
+                                                                                : FindMoverTable(database, table->fName));
   if (fTableNumber > 0) {
     const VString name = GetTableName();
     return FormListOf(database, name.IsEmpty() ? fTableNumber : FindMoverTable(database, name));
@@ -155,9 +252,12 @@ bool VQzForm::HasDependencies() {
   std::vector<uBYTE> bytes;
   VLayoutDocument* document = OpenLayout(fDatabase, fTableNumber, fID, bytes);
   if (!document) return false;
-  bool found = false;
+  bool found = GetMoverWithDependencies() && document->GetProperties().inheritedTable > 0 &&
+               !document->GetProperties().inheritedName.IsEmpty();
   ForEachLayoutObject(*document, [&found](LayoutObject& object) {
     if (object.GetObjectMethodID() > 0) found = true;
+    if (GetMoverWithDependencies() && (TableReferenceOf(object) > 0 || FieldReferenceOf(object, 1).second > 0))
+      found = true;
     if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && GetMoverWithDependencies() &&
                                                                   editable->GetChoiceListID() >= 1)
       found = true;
@@ -182,6 +282,11 @@ void VQzForm::CollectDependencies() {
   std::vector<uBYTE> bytes;
   VLayoutDocument* document = OpenLayout(fDatabase, fTableNumber, fID, bytes);
   if (!document) return;
+  // The tables and fields the layout names by number: the target's numbers differ.
+  if (GetMoverWithDependencies())
+    if (const VFormProperties& properties = document->GetProperties();
+        properties.inheritedTable > 0 && !properties.inheritedName.IsEmpty())
+      AddCollected(new VQzTable(fDatabase, properties.inheritedTable));
   ForEachLayoutObject(*document, [this](LayoutObject& object) {
     auto add = [&](VQzObject* dependency) {
       dependency->fParentName = object.GetName();
@@ -189,6 +294,12 @@ void VQzForm::CollectDependencies() {
     };
     if (object.GetObjectMethodID() > 0) add(new VQzMethod(fDatabase, object.GetObjectMethodID()));
     if (!GetMoverWithDependencies()) return;
+    if (const sLONG table = TableReferenceOf(object); table > 0) add(new VQzTable(fDatabase, table));
+    if (const auto [table, field] = FieldReferenceOf(object, fTableNumber); field > 0) {
+      auto* dependency = new VQzField(fDatabase, table, field);
+      if (dependency->fName.IsEmpty()) delete dependency;  // no such field: nothing to find in the target
+      else add(dependency);
+    }
     if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() >= 1)
       add(new VQzList(fDatabase, editable->GetChoiceListID()));
     if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
@@ -260,7 +371,8 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
   if (!target) target = fDatabase;
   if (!fData || !target) return fImported;
   if (fAction == kMoverUseExisting || fAction == kMoverUseOther) {
-    VFormList* list = FormListOf(target, fTableNumber);
+    // The target's form of that name in the target's table of that name: the numbers differ.
+    VFormList* list = GetTargetFormList(target);
     const sLONG key = list ? list->GetEntryValueByName(fName) : 0;
     fID = key > 0 ? key : 0;
     return fImported;
@@ -279,11 +391,15 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
       if (stream.GetData(name, 32) != VE_OK) return fImported;
       tableName = ReadMoverName(name);
     }
+    const sLONG sourceTable = table;
     if (fOwner) {
       table = fOwner->fID;
     } else if (table > 0) {
       VQzObject* dependency = GetTableDependency();
-      if (dependency && dependency->fAction == kMoverCopy && !dependency->ExistsIn(dependency->fDatabase)) {
+      if (dependency && dependency->fImported && dependency->fDatabase == target) {
+        // Copied by the table pass, perhaps under a new name: the form goes to the copy.
+        table = dependency->fID;
+      } else if (dependency && dependency->fAction == kMoverCopy && !dependency->ExistsIn(dependency->fDatabase)) {
         dependency->Import(target, true, false);
         table = dependency->fID;
       } else {
@@ -309,6 +425,7 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
         if (stream.GetData(method->data(), VSize(methodSize)) != VE_OK) return fImported;
       }
     }
+    RewriteTableReferences(target, sourceTable, layout);
     // The replaced form goes only once the copy is stored.
     const sLONG replaced = fAction == kMoverReplace ? list->GetEntryValueByName(fName) : 0;
     CPseudoResContainer* container = resources->GetMainContainer();

@@ -29,7 +29,19 @@ class VQzForm : public VQzObject {
   // The form list the form goes to in the database: its table's, or the project forms.
   VFormList* GetTargetFormList(VQzDatabase* database) const;
 
+  // The target's number of a table of the source: the table dependency of that number (found
+  // by its name in the target, which is the copy's when it was copied), the form's own table, or
+  // the table named so; 0 when none is known.
+  nexa::sLONG TargetTableOf(VQzDatabase* target, nexa::sLONG source, nexa::sLONG sourceFormTable,
+                            const nexa::VString& name) const;
+
   nexa::sLONG fTableNumber = 0;
+  nexa::sLONG fSourceTableNumber = 0;  // the table's number in the source
   nexa::sLONG fFormMethodID = 0;
   nexa::sLONG fMenuBar = 0;
+
+ private:
+  // The layout's table and field numbers (field objects, subforms, list boxes, the inherited
+  // form), which are the source's, turned into the target's; true when the bytes changed.
+  bool RewriteTableReferences(VQzDatabase* target, nexa::sLONG sourceFormTable, std::vector<nexa::uBYTE>& layout);
 };

@@ -68,6 +68,13 @@ VQzObject* VQzObjectList::AddUnique(VQzObject* object) {
   return object;
 }
 
+bool VQzObjectList::Remove(const VQzObject* object) {
+  auto it = std::find(fObjects.begin(), fObjects.end(), object);
+  if (it == fObjects.end()) return false;
+  fObjects.erase(it);
+  return true;
+}
+
 void VQzObjectList::DeleteAll() {
   std::vector<VQzObject*> objects;
   objects.swap(fObjects);
@@ -125,7 +132,10 @@ void VQzObject::LoadFromBag(const VValueBag& bag) {
     VString kind;
     if (!child || !child->GetString(VString("kind"), kind)) continue;
     VQzObject* object = CreateObject(kind, nullptr, 0);
-    if (!object) continue;  // a kind of a newer program: passed over
+    if (!object) {  // a kind of a newer program: passed over
+      ReportMoverProblem(VString(("The pasted objects depend on one of an unknown kind (" + kind.ToUTF8() + "): it is left out.").c_str()));
+      continue;
+    }
     object->LoadFromBag(*child);
     if (IsFolder()) object->fFolder = this;
     if (IsTable() && object->IsTrigger()) object->fOwner = this;
@@ -176,7 +186,13 @@ bool VQzObject::ReadComment(VStream& stream, OsType type, sLONG id) const {
 void VQzObject::AddDependency(VQzObject*& ioObject) {
   if (!ioObject) return;
   VQzObjectList* all = GetMoverAllObjects();
-  if (all) {
+  // A root that is also a dependency (a form copied with its own choice list) is one object:
+  // else only one of the two would receive the data and the other keep the source's number.
+  VQzObject* root = GetMoverSelection() ? GetMoverSelection()->Find(*ioObject) : nullptr;
+  if (root && root != this) {
+    if (root != ioObject) delete ioObject;
+    ioObject = root;
+  } else if (all) {
     if (VQzObject* held = all->Find(*ioObject)) {
       if (held != ioObject) delete ioObject;
       ioObject = held;

@@ -75,6 +75,8 @@ class VQzObjectList : public nexa::VObject {
   VQzObject* Find(const VQzObject& object) const;
   // The element kept: an equal one (the given object is deleted), else the object, appended.
   VQzObject* AddUnique(VQzObject* object);
+  // Takes the element out of the list (it is not deleted); false when it is not there.
+  bool Remove(const VQzObject* object);
   // Deletes every element and empties the list.
   void DeleteAll();
 

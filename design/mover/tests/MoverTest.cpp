@@ -252,6 +252,9 @@ TEST_F(Mover, AHeaderOfANewerMajorVersionIsIgnored) {
   EXPECT_FALSE(PasteAllFromScrap(Database(), scrap.Get(), nullptr));
   EXPECT_FALSE(CanPasteKind(MoverIdentifier(kMoverKindProjectMethod), scrap.Get()));
   EXPECT_EQ(Database()->GetMethodList()->CountMethods(), before);
+  // The developer is told why nothing came.
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_NE(Messages()[0].find("newer version"), std::string::npos);
   // Accepted once older; as it comes from another process, the dialog decides (here: copy).
   SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
     for (VQzObject* o : flat) o->fAction = kMoverCopy;
@@ -315,6 +318,17 @@ TEST_F(Mover, AnUnknownKindInTheHeaderIsLeftOutWithAMessage) {
   EXPECT_TRUE(list.IsEmpty());
   ASSERT_EQ(Messages().size(), 1u);
   EXPECT_NE(Messages()[0].find("private-hologram"), std::string::npos);
+  // One among an object's dependencies is left out with a message too.
+  Messages().clear();
+  VValueBag* method = header.AddElement(VString("objects"));
+  method->SetString(VString("kind"), MoverIdentifier(kMoverKindProjectMethod));
+  method->SetString(VString("name"), VString("Compute"));
+  method->AddElement(VString("dependencies"))->SetString(VString("kind"), VString("com.qz.private-hologram"));
+  EXPECT_TRUE(LoadListFromBag(list, header));
+  EXPECT_EQ(list.GetCount(), 1u);
+  ASSERT_EQ(Messages().size(), 2u);
+  EXPECT_NE(Messages()[1].find("depend"), std::string::npos);
+  list.DeleteAll();
 }
 
 TEST_F(Mover, DefaultActionsAndTheFlatListOfTheDialog) {

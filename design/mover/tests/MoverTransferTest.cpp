@@ -11,6 +11,9 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "design/EditableObject.h"
+#include "design/FieldObject.h"
+#include "design/SubFormObject.h"
+#include "design/VLayoutFrame.h"
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/VLayoutDocument.h"
@@ -547,10 +550,13 @@ TEST_F(MoverTransfer, AReplacedProjectMethodWhoseNewEntryCannotBeAddedIsKept) {
     for (VQzObject* o : flat) o->fAction = kMoverReplace;
     return true;
   });
+  const sLONG methods = db->GetMethodList()->CountMethods();
   // The paste says it failed.
   EXPECT_FALSE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   std::vector<uBYTE> after;
   EXPECT_EQ(db->GetMethodList()->FindIdByName(VString("Shared")), old);
+  // The list that could not be stored holds no entry for the new method either.
+  EXPECT_EQ(db->GetMethodList()->CountMethods(), methods);
   EXPECT_TRUE(resources->GetResource(kResType_MethodCode, old, after));
   EXPECT_EQ(after, code);
   resources->RemoveContainer(store.Get());
@@ -886,3 +892,156 @@ TEST_F(MoverTransfer, AFormsStyleSheetComesWithItUnderAFreeNameAndTheObjectUsesT
 }
 
 }  // namespace
+
+// What the target's layout of a table form names by number, read as the target reads it.
+struct TableFormReferences {
+  std::string field;       // the field object's "[table]field"
+  sLONG subformTable = 0;  // the subform's table reference
+  sLONG listBoxTable = 0;
+  std::string column;      // the list box's first column
+};
+
+TableFormReferences ReferencesOf(VQzDatabase* database, sLONG table, sLONG key) {
+  TableFormReferences out;
+  std::vector<uBYTE> bytes;
+  if (!database->GetPseudoResourceManager()->GetResource(kResType_Form, key, bytes)) return out;
+  auto* document = new VLayoutDocument(GetDatabaseTableProxy(database, table), key, key, database);
+  document->LoadFromBytes(bytes, 0);
+  for (LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true); it.GetCurrent(); it.Advance()) {
+    LayoutObject* o = it.GetCurrent();
+    if (auto* field = dynamic_cast<FieldObject*>(o)) out.field = field->GetFieldReference().ToUTF8();
+    if (auto* subform = dynamic_cast<SubFormObject*>(o)) out.subformTable = subform->tableReference;
+    if (auto* box = dynamic_cast<VLayoutGrid*>(o)) out.listBoxTable = box->tableNumber;
+    if (auto* column = dynamic_cast<VGridSubObjectColumn*>(o); column && out.column.empty())
+      out.column = column->variableName.ToUTF8();
+  }
+  document->Release();
+  return out;
+}
+
+const char* kCustomersForm = R"({"name": "%s", "pages": [{"objects": [
+  {"class": "field", "name": "fName", "rect": [10, 10, 30, 200], "field": "Name"},
+  {"class": "subform", "name": "sOthers", "rect": [40, 10, 140, 300], "table": "Customers", "listForm": "List",
+   "detailForm": "List"},
+  {"class": "listBox", "name": "lbCustomers", "rect": [150, 10, 250, 300], "kind": "selection", "table": "Customers",
+   "columns": [{"name": "cName", "variable": "[Customers]Name"}]}]}]})";
+
+std::string CustomersForm(const char* name) {
+  char text[1024];
+  std::snprintf(text, sizeof text, kCustomersForm, name);
+  return text;
+}
+
+// The source's form Card of Customers, with the form List its subform shows.
+class MoverTableForm : public MoverTransfer {
+ protected:
+  void CopyCard() {
+    CopyFromSource({{"tables/Customers/forms/Card.json", CustomersForm("Card")},
+                    {"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"}},
+                   [](VQzDatabase*) {}, {{kMoverKindForm, "Card"}});
+  }
+};
+
+// Customers is table 2 in the source and Name its field 2; in the target both are 1.
+TEST_F(MoverTableForm, PastedWhereTheNumbersDifferItShowsTheTargetsFields) {
+  CopyCard();
+  DatabaseCommandRunner target(kTarget, {{"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  // The form is copied; the tables it names keep their defaults: the target's own are used.
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat)
+      if (o->IsForm() && o->fName == VString("Card")) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  const sLONG customers = FindMoverTable(db, VString("Customers"));
+  ASSERT_EQ(customers, 1);
+  const sLONG card = db->GetTableFormList(GetDatabaseTableProxy(db, customers))->GetEntryValueByName(VString("Card"));
+  ASSERT_GT(card, 0);
+  const TableFormReferences refs = ReferencesOf(db, customers, card);
+  EXPECT_EQ(refs.field, "[Customers]Name");  // not City, the target's field 2
+  EXPECT_EQ(refs.subformTable, -1);
+  EXPECT_EQ(refs.listBoxTable, 1);
+  EXPECT_EQ(refs.column, "[Customers]Name");
+}
+
+TEST_F(MoverTableForm, WhoseTableIsCopiedUnderANewNameItGoesIntoTheCopy) {
+  CopyCard();
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  // Everything copied: the table arrives as Customers1 beside the target's Customers.
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  const sLONG copy = FindMoverTable(db, VString("Customers1"));
+  ASSERT_GT(copy, 1);
+  EXPECT_EQ(db->GetTableFormList(GetDatabaseTableProxy(db, 1))->GetEntryValueByName(VString("Card")), 0);
+  const sLONG card = db->GetTableFormList(GetDatabaseTableProxy(db, copy))->GetEntryValueByName(VString("Card"));
+  ASSERT_GT(card, 0);
+  const TableFormReferences refs = ReferencesOf(db, copy, card);
+  EXPECT_EQ(refs.field, "[Customers1]Name");
+  EXPECT_EQ(refs.subformTable, -copy);
+  EXPECT_EQ(refs.listBoxTable, copy);
+  EXPECT_EQ(refs.column, "[Customers1]Name");
+}
+
+TEST_F(MoverTransfer, AFormUsedAsItIsIsTheTargetsFormOfItsTableOfThatName) {
+  CopyFromSource({{"tables/Customers/forms/Card.json", R"({"name": "Card", "pages": [{"objects": []}]})"}},
+                 [](VQzDatabase*) {}, {{kMoverKindForm, "Card"}});
+  // Table 2 of the target is another table with a form Card of its own.
+  DatabaseCommandRunner target(R"(<base name="Target" uuid="5A1E0C0DE000000000000000000A0119">
+    <table name="Customers"><field name="Name" type="10" limiting_length="40"/></table>
+    <table name="Orders"><field name="Total" type="10" limiting_length="40"/></table></base>)",
+                               {{"tables/Customers/forms/Card.json", R"({"name": "Card", "pages": [{"objects": []}]})"},
+                                {"tables/Orders/forms/Other.json", R"({"name": "Other", "pages": [{"objects": []}]})"},
+                                {"tables/Orders/forms/Card.json", R"({"name": "Card", "pages": [{"objects": []}]})"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverUseExisting;
+    return true;
+  });
+  ASSERT_TRUE(PasteFromScrap(db, scrap.Get(), nullptr));
+  const sLONG theirs = db->GetTableFormList(GetDatabaseTableProxy(db, 1))->GetEntryValueByName(VString("Card"));
+  ASSERT_GT(theirs, 0);
+  ASSERT_EQ(GetMoverSelection()->GetCount(), 1u);
+  EXPECT_EQ(GetMoverSelection()->GetAt(0)->fID, theirs);
+}
+
+TEST_F(MoverTransfer, AChoiceListCopiedBesideAFormThatUsesItIsOneObject) {
+  static sLONG colors = 0;
+  scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  {
+    DatabaseCommandRunner source(kSource, {{"forms/Entry.json", Form("Entry", 1)}});
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    VQzDatabase* db = Db(source);
+    InitMover(db);
+    colors = NewList(db, "Colors");
+    ChoiceListOf(db, FormKey(db, "Entry"), colors);
+    // The list comes first: the form's dependency is then the same object as that root.
+    CopyMixedObjectsToScrap({db, db}, {MoverIdentifier(kMoverKindList), MoverIdentifier(kMoverKindForm)},
+                            {colors, FormKey(db, "Entry")}, scrap.Get());
+    ReleaseMover();
+  }
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  // The target's own list holds the number Colors had.
+  for (int i = 0; i < 20 && NewList(db, ("Shapes" + std::to_string(i)).c_str()) < colors; ++i) {}
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList&, const VValueBag&) { return true; });
+  const sLONG before = CountLists(db);
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  EXPECT_EQ(CountLists(db), before + 1);
+  sLONG copied = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &copied));
+  EXPECT_NE(copied, colors);
+  EXPECT_EQ(ChoiceListOf(db, FormKey(db, "Entry")), copied);
+}
