@@ -6,6 +6,8 @@
 #include <deque>
 #include <functional>
 #include <list>
+#include <memory>
+#include <vector>
 
 #include "app/base/VQzWindowManager.h"
 #include "app/base/taskuser.h"
@@ -499,6 +501,51 @@ TEST_F(ModalLoopsOfProcessesTest, AListOpenedOverAnotherProcesssMenuOutlivesItAn
   }
   EXPECT_EQ(VApplication::GetEventDispatcher(), &program);
   VApplication::SetEventDispatcher(fDispatcher);
+}
+
+TEST_F(ModalLoopsOfProcessesTest, AListLeftOpenInOneProcesssDialogTellsItsOwnerInThatProcess) {
+  // The keys go to the window in front, another process's alert; what the list makes of them
+  // is told to its owner, the first process's form object.
+  struct Case {
+    const char* name;
+    std::vector<uLONG> keys;
+    bool chooses;
+  };
+  const Case cases[] = {{"escape", {kKeyEscape}, false}, {"down and return", {kKeyDown, kKeyReturn}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    struct Owner : IDropDownListener {
+      sLONG toldIn = -1;
+      bool chose = false;
+      void DropDownClosed() override { toldIn = CurrentProcessNumber(); }
+      void DropDownItemSelected(sLONG) override {
+        toldIn = CurrentProcessNumber();
+        chose = true;
+      }
+      void GetDropDownWindow(VWindow&) override {}
+    } owner;
+    std::unique_ptr<VDropDown> list;
+    ModalWindow& dialog = ShowModal(100, [&](ModalWindow& m) {
+      m.window.Show();
+      list = std::make_unique<VDropDown>(&owner, std::vector<VString>{VString("a"), VString("b")}, VString("a"),
+                                         VRect(110, 120, 80, 20), true, false);
+      ASSERT_TRUE(list->Show(VPoint(110, 140), 0));
+    });
+    ASSERT_TRUE(WaitUntil([&] { return dialog.shown; }));
+    ModalWindow& alert = ShowModal(400);
+    ASSERT_TRUE(WaitUntil([&] { return alert.shown; }));
+    ASSERT_EQ(VApplication::GetEventDispatcher(), list.get());
+    for (uLONG key : c.keys) fServer.InjectKey(key, 0);
+    ASSERT_TRUE(WaitUntil([&] { return owner.toldIn != -1; }));
+    EXPECT_EQ(owner.toldIn, dialog.process);
+    EXPECT_EQ(owner.chose, c.chooses);
+    EXPECT_FALSE(list->IsDropped());
+    EXPECT_FALSE(alert.answered);
+    ExpectAnsweredInItsProcess(alert);
+    ExpectAnsweredInItsProcess(dialog);
+    ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
+    EXPECT_EQ(VApplication::GetEventDispatcher(), fDispatcher);
+  }
 }
 
 TEST_F(ModalLoopsOfProcessesTest, AHookTakenAwayLeavesNoTrackerOfItsParkedLoopsInFront) {

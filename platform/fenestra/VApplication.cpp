@@ -36,13 +36,21 @@ std::function<bool(VTaskID)> gModalLoopCanRun;
 // A task neither paused nor frozen (the one running now always can).
 bool TaskCanRun(VTaskID task) { return !gModalLoopCanRun || task == VTask::GetCurrentID() || gModalLoopCanRun(task); }
 
-// The innermost dispatcher at or below position end (exclusive) whose task can run: a paused
-// process's tracker would otherwise take every event of the program until it runs again.
-IEventDispatcher* DispatcherBelow(size_t end) {
+constexpr size_t kNoEntry = size_t(-1);
+
+// The position of the innermost entry below position end (exclusive) whose task can run
+// (kNoEntry: none, the program's own dispatcher sees the events): a paused process's tracker
+// would otherwise take every event of the program until it runs again.
+size_t EntryBelow(size_t end) {
   for (size_t i = end; i-- > 0;)
-    if (TaskCanRun(gDispatchers[i].task)) return gDispatchers[i].dispatcher;
-  return gBaseDispatcher;
+    if (TaskCanRun(gDispatchers[i].task)) return i;
+  return kNoEntry;
 }
+IEventDispatcher* DispatcherBelow(size_t end) {
+  const size_t i = EntryBelow(end);
+  return i == kNoEntry ? gBaseDispatcher : gDispatchers[i].dispatcher;
+}
+size_t FrontEntry() { return EntryBelow(gDispatchers.size()); }
 IEventDispatcher* CurrentDispatcher() { return DispatcherBelow(gDispatchers.size()); }
 
 // A modal loop under way; the ones parked by the wait hook are handed the events meanwhile.
@@ -79,9 +87,11 @@ ModalLoop* InnermostLoopOf(VTaskID task) {
   return nullptr;
 }
 
-// Where an event taken while loops are parked goes (null: handled where it was taken). A loop
-// whose dispatcher sees the events takes them all, as it would reading the server itself: the
-// dispatcher would see them anyway, and a menu closes at a press elsewhere. A window's events go
+// Where an event taken while loops are parked goes (null: handled where it was taken). While a
+// dispatcher of a process sees the events (its menu, a drag, a list left open in its dialog),
+// that process's parked loop takes them all, as it would reading the server itself: the
+// dispatcher would see them anyway, a menu closes at a press elsewhere, and what it then tells
+// its owner (a list's choice) runs in the owner's process. A window's events go
 // to the parked loop of the task that made it, so that its handlers run in their own process;
 // they wait there while that loop cannot run. The windows of a task whose loop is not parked
 // (busy in a handler, which may itself wait for its form's events through its process's queue)
@@ -89,9 +99,8 @@ ModalLoop* InnermostLoopOf(VTaskID task) {
 // innermost loop that can run: the main task is not waiting for them here (it waits in the
 // scheduler), and the modal window in front is what the person answers meanwhile.
 ModalLoop* LoopForEvent(const WSEvent& e) {
-  if (IEventDispatcher* front = CurrentDispatcher())
-    for (ModalLoop* loop : gModalLoops)
-      if (loop->dispatcher == front && loop->parked && loop->CanRun()) return loop;
+  if (const size_t front = FrontEntry(); front != kNoEntry)
+    if (ModalLoop* loop = InnermostLoopOf(gDispatchers[front].task); loop && loop->parked && loop->CanRun()) return loop;
   const VTaskID maker = VWindow::FindByNativeWindow(e.window).GetMakerTask();
   const VTask* main = VTask::GetMain();
   if (maker != 0 && (!main || maker != main->GetID())) {
