@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <deque>
 #include <functional>
@@ -623,6 +624,77 @@ TEST_F(ModalLoopsOfProcessesTest, APictureMenuOrADragDetectionTakesAClickOnAPaus
     ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
   }
   VApplication::SetUserPresence(presence);
+}
+
+TEST_F(ModalLoopsOfProcessesTest, AClickOnAWindowWhoseHandlerIsBusyWaitsForItInItsProcess) {
+  int clicks = 0, deepest = 0, depth = 0;
+  std::vector<sLONG> handledIn;
+  ModalWindow& m = ShowModal(100, [&](ModalWindow& w) {
+    auto button = VRefPtr<ClickFrame>::Adopt(new ClickFrame(VRect(10, 10, 60, 20)));
+    ModalWindow* self = &w;
+    button->fClicked = [&, self] {
+      deepest = std::max(deepest, ++depth);
+      handledIn.push_back(CurrentProcessNumber());
+      // The first click's handler yields a while (a delay, a call to another process).
+      if (++clicks == 1) {
+        DelayProcess(CurrentProcessNumber(), 20);
+        YieldToScheduler();
+      }
+      if (clicks == 2) Answer(*self);
+      --depth;
+    };
+    w.window.GetContentView()->AddChild(button.Get());
+  });
+  ASSERT_TRUE(WaitUntil([&] { return m.shown; }));
+  fServer.InjectClick(m.window.GetNativeWindow(), 20, 20);
+  ASSERT_TRUE(WaitUntil([&] { return depth == 1; }));
+  fServer.InjectClick(m.window.GetNativeWindow(), 20, 20);
+  ASSERT_TRUE(WaitUntil([&] { return m.answered; }));
+  EXPECT_EQ(deepest, 1);  // never entered again meanwhile
+  EXPECT_EQ(handledIn, (std::vector<sLONG>{m.process, m.process}));
+  ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
+}
+
+TEST_F(ModalLoopsOfProcessesTest, AFormOpenedByABusyHandlerGetsItsOwnEvents) {
+  // The dialog's button opens a form and waits, yielding, until the form is clicked (as a form
+  // shown by a method waits for its events through its process).
+  bool formClicked = false, dialogClickedMeanwhile = false, waiting = false;
+  VWindow form;
+  ModalWindow& m = ShowModal(100, [&](ModalWindow& w) {
+    auto button = VRefPtr<ClickFrame>::Adopt(new ClickFrame(VRect(10, 10, 60, 20)));
+    ModalWindow* self = &w;
+    button->fClicked = [&, self] {
+      if (waiting) {
+        dialogClickedMeanwhile = true;
+        return;
+      }
+      if (self->answered) return;
+      form = VWindow::Create(EWindowKind::Document, VRect(400, 100, 200, 100), VString("form"));
+      auto field = VRefPtr<ClickFrame>::Adopt(new ClickFrame(VRect(10, 10, 60, 20)));
+      field->fClicked = [&formClicked] { formClicked = true; };
+      form.GetContentView()->AddChild(field.Get());
+      form.Show();
+      waiting = true;
+      while (!formClicked) {
+        DelayProcess(CurrentProcessNumber(), 1);
+        YieldToScheduler();
+      }
+      waiting = false;
+      form.Close();
+      Answer(*self);
+    };
+    w.window.GetContentView()->AddChild(button.Get());
+  });
+  ASSERT_TRUE(WaitUntil([&] { return m.shown; }));
+  fServer.InjectClick(m.window.GetNativeWindow(), 20, 20);
+  ASSERT_TRUE(WaitUntil([&] { return waiting; }));
+  // A click on the dialog meanwhile waits for the handler; the form's own click is handled.
+  fServer.InjectClick(m.window.GetNativeWindow(), 20, 20);
+  fServer.InjectClick(form.GetNativeWindow(), 20, 20);
+  ASSERT_TRUE(WaitUntil([&] { return m.answered; }));
+  EXPECT_TRUE(formClicked);
+  EXPECT_FALSE(dialogClickedMeanwhile);
+  ASSERT_TRUE(WaitUntil([&] { return m.ended && !AnyProcess(); }));
 }
 
 TEST_F(ModalLoopsOfProcessesTest, APausedProcessKeepsItsWindowsClicksButNotEveryMove) {

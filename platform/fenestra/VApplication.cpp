@@ -60,8 +60,13 @@ struct ModalLoop {
   bool parked = false;
   sLONG deliveries = 0;
   std::deque<WSEvent> inbox;
+  // The windows its task had made when it started (its dialog among them).
+  std::vector<WindowID> startedWith;
 
   bool CanRun() const { return !gModalLoopCanRun || gModalLoopCanRun(task); }
+  bool StartedWith(WindowID window) const {
+    return std::find(startedWith.begin(), startedWith.end(), window) != startedWith.end();
+  }
   // Of moves in a row only where the mouse went last counts: a loop kept from running (its
   // process paused) would otherwise gather every move made meanwhile. The presses and keys made
   // meanwhile all count, in order, once it runs again.
@@ -93,9 +98,11 @@ ModalLoop* InnermostLoopOf(VTaskID task) {
 // dispatcher would see them anyway, a menu closes at a press elsewhere, and what it then tells
 // its owner (a list's choice) runs in the owner's process. A window's events go
 // to the parked loop of the task that made it, so that its handlers run in their own process;
-// they wait there while that loop cannot run. The windows of a task whose loop is not parked
-// (busy in a handler, which may itself wait for its form's events through its process's queue)
-// are handled as if it had none. The windows of the main task and of no task go to the
+// they wait there while that loop cannot run. While that loop is busy in a handler that yields
+// (a delay, a call to another process), the events of the windows it started with wait for it
+// there too: its dialog must not be entered again from another fiber. The windows that handler
+// opened since (a form that waits for its own events through its process's queue) are handled
+// as if the task had no loop. The windows of the main task and of no task go to the
 // innermost loop that can run: the main task is not waiting for them here (it waits in the
 // scheduler), and the modal window in front is what the person answers meanwhile.
 ModalLoop* LoopForEvent(const WSEvent& e) {
@@ -104,7 +111,7 @@ ModalLoop* LoopForEvent(const WSEvent& e) {
   const VTaskID maker = VWindow::FindByNativeWindow(e.window).GetMakerTask();
   const VTask* main = VTask::GetMain();
   if (maker != 0 && (!main || maker != main->GetID())) {
-    if (ModalLoop* loop = InnermostLoopOf(maker)) return loop->parked ? loop : nullptr;
+    if (ModalLoop* loop = InnermostLoopOf(maker); loop && (loop->parked || loop->StartedWith(e.window))) return loop;
     return nullptr;
   }
   for (auto it = gModalLoops.rbegin(); it != gModalLoops.rend(); ++it)
@@ -325,6 +332,12 @@ void VApplication::RunModalLoop(const std::function<bool()>& done, IEventDispatc
   ModalLoop loop;
   loop.task = VTask::GetCurrentID();
   loop.dispatcher = dispatcher;
+  {
+    std::vector<VWindow> windows;
+    VWindowMgr::Get()->GetWindows(windows);
+    for (const VWindow& w : windows)
+      if (w.GetMakerTask() == loop.task) loop.startedWith.push_back(w.GetNativeWindow());
+  }
   // Started by a handler of the loop around it on this fiber: what that loop was still to handle
   // comes after the event that started this one (the release of its click), and this loop is
   // now the one to handle it.
@@ -395,8 +408,8 @@ void VApplication::SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTask
 }
 
 bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
-  if (std::none_of(gModalLoops.begin(), gModalLoops.end(), [](const ModalLoop* l) { return l->parked; }))
-    return ProcessWindowEvents(timeoutMs);
+  // A loop busy in a handler keeps its windows' events too (LoopForEvent).
+  if (gModalLoops.empty()) return ProcessWindowEvents(timeoutMs);
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
   VWindowMgr::Get()->UpdateAll();
@@ -420,8 +433,13 @@ bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
 }
 
 bool VApplication::HasUnhandledModalEvents() {
-  return std::any_of(gModalLoops.begin(), gModalLoops.end(),
-                     [](const ModalLoop* l) { return !l->inbox.empty() && l->CanRun(); });
+  // Not those of another process's loop busy in a handler: they wait for the handler, which
+  // may itself wait for what the person (or the event script) does next. Those of this fiber's
+  // loops are handled next (by the loop a handler starts, or once it returns).
+  const VTaskID current = VTask::GetCurrentID();
+  return std::any_of(gModalLoops.begin(), gModalLoops.end(), [current](const ModalLoop* l) {
+    return !l->inbox.empty() && (l->parked || l->task == current) && l->CanRun();
+  });
 }
 
 void VApplication::WakeModalLoops() {

@@ -52,12 +52,14 @@ class VApplication : public VProcess {
   static void SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTaskID task)> canRun = nullptr);
   // The scheduler's wait on the window server: as ProcessWindowEvents, but while modal loops are
   // parked the events taken are handed to them instead of being handled here: to the loop whose
-  // dispatcher sees the events, else to the parked loop of the task that made the event's window
-  // (kept for it while it cannot run), else to the innermost loop that can run; with none of
-  // these, the event is handled here.
+  // dispatcher sees the events, else to the loop of the task that made the event's window (kept
+  // for it while it cannot run, or while it is busy in a handler when the window is one it
+  // started with), else to the innermost parked loop that can run; with none of these, the
+  // event is handled here.
   static bool DispatchWindowEvents(sLONG timeoutMs);
-  // Whether a modal loop that can run holds events it has not handled yet: what the windows
-  // show is not yet what those events make of them.
+  // Whether a modal loop that can run holds events it has not handled yet (another process's
+  // loop busy in a handler aside): what the windows show is not yet what those events make of
+  // them.
   static bool HasUnhandledModalEvents();
   // Has the parked modal loops look whether they are done (a window closed, a tracking
   // cancelled, by someone else than their own events).
