@@ -253,10 +253,8 @@ class LeanRun {
  private:
   // A plain index's whole number where it is held; -1 when it is none (the general way reads it).
   sLONG HeldIndex(const OperandExpression& index) {
-    const OperandTerm& term = index.terms[0];
-    return WholeIndexOf(term.kind == OperandKind::kNumber      ? &term.number
-                        : term.kind == OperandKind::kParameter ? Parameter(term.index)
-                                                               : VariableValue(term.slot));
+    return PlainIndexValue(
+        index.terms[0], [this](sLONG n) { return Parameter(n); }, [this](sLONG slot) { return VariableValue(slot); });
   }
   // An element of an array of numbers read where it is held; false, with nothing read, when the
   // general way must read it (another kind, an index it does not take, out of range).
@@ -668,10 +666,9 @@ bool RunQuickLine(InterpreterState& state, const OperandLine& line, const LeanCo
     }
     case OperandLineShape::kAssignElement: {
       // Index and value only read what they name: read in either order, they give the same.
-      const OperandTerm& index = line.index.terms[0];
-      const sLONG element = WholeIndexOf(index.kind == OperandKind::kNumber      ? &index.number
-                                         : index.kind == OperandKind::kParameter ? ParameterOf(state, index.index)
-                                                                                 : VariableValueOf(state, context, index.slot));
+      const sLONG element = PlainIndexValue(
+          line.index.terms[0], [&](sLONG n) { return ParameterOf(state, n); },
+          [&](sLONG slot) { return VariableValueOf(state, context, slot); });
       VariableRecord* held = SlotVariableOf(state, context, line.slot);
       if (!held || !WriteHeldNumberElement(&held->value, element, value.type, value.u.real, value.u.longint))
         return false;

@@ -86,6 +86,17 @@ inline bool GivesParameters(const NumberProgram& program, const ValueCell* cells
   return &cells[number];
 }
 
+// A plain index (a lone number, parameter or variable) as the whole number it holds, its parameter
+// and variable read through `parameter(index)` and `variable(slot)`; -1 where the general way must
+// read it. Every fast path reads its index here, so none can pick another element than that way.
+template <class Parameter, class Variable>
+[[gnu::always_inline]] inline nexa::sLONG PlainIndexValue(const OperandTerm& term, Parameter parameter,
+                                                          Variable variable) {
+  return WholeIndexOf(term.kind == OperandKind::kNumber      ? &term.number
+                      : term.kind == OperandKind::kParameter ? parameter(term.index)
+                                                             : variable(term.slot));
+}
+
 // The value of a line of numbers (LeanCode::quick) into `out`, its parameters and variables read
 // where they are held through `parameter(index)` and `variable(slot)` (null for none); false,
 // with nothing written anywhere, when an operand is not a plain number or a combination is not
@@ -124,11 +135,8 @@ template <class Parameter, class Variable>
       case LeanOp::kElement: {
         // An element of an array of numbers, its index a plain whole number: read where it is.
         if (!step.plainIndex) return false;
-        const OperandTerm& index = step.term->parts[0].terms[0];
-        const ValueCell* number = index.kind == OperandKind::kNumber      ? &index.number
-                                  : index.kind == OperandKind::kParameter ? parameter(index.index)
-                                                                          : variable(index.slot);
-        if (!ReadHeldNumberElement(variable(step.slot), WholeIndexOf(number), at)) return false;
+        const nexa::sLONG element = PlainIndexValue(step.term->parts[0].terms[0], parameter, variable);
+        if (!ReadHeldNumberElement(variable(step.slot), element, at)) return false;
         continue;
       }
       default:

@@ -595,13 +595,7 @@ bool OperandRunner::Index(const OperandExpression& expression, sLONG* index) {
     const OperandTerm& term = expression.terms[0];
     const ValueCell* number = term.negate || term.op != kOpMultiply ? nullptr : Number(term);
     if (number) {
-      sLONG n = -1;
-      if (number->type == VT_LONGINT) {
-        n = number->u.longint;
-      } else if (number->u.real > -2147483648.0 && number->u.real < 2147483647.0 &&
-                 double(sLONG(number->u.real)) == number->u.real) {
-        n = sLONG(number->u.real);
-      }
+      const sLONG n = WholeIndexOf(number);
       if (n != -1) {
         fLink.fAfterLast = expression.end;
         *index = n;
