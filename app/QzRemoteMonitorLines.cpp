@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "network/protocol/QzRequestIDs.h"
+#include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/transport/VQzRemoteClient.h"
@@ -80,9 +81,8 @@ void ForEachRow(VObjectsArrayController* list, Each each) {
   }
 }
 
-std::string ValueText(VObjectController* row, sLONG kind) {
-  VValueController* value = row->FindValueByKind(kind);
-  if (!value) return "";
+// A value as a line shows it, a text or a number; the value is released.
+std::string TextOfValue(VValueController* value) {
   std::string text;
   if (value->GetValueType() == 0) {
     VString s;
@@ -93,6 +93,11 @@ std::string ValueText(VObjectController* row, sLONG kind) {
   }
   value->Release();
   return text;
+}
+
+std::string ValueText(VObjectController* row, sLONG kind) {
+  VValueController* value = row->FindValueByKind(kind);
+  return value ? TextOfValue(value) : std::string();
 }
 
 sLONG FindUserRow(VQzServerDataController* data, const std::string& name) {
@@ -142,6 +147,48 @@ void PrintActionResult(const std::string& what, VError err) {
     std::cout << "sent\n";
   else
     std::cout << "failed (error " << ErrorCode(err) << ")\n";
+}
+
+// A figure of the server as a line shows it.
+std::string FigureText(VQzServerDataController* data, sLONG kind) {
+  VValueController* value = data->FindValueByKind(kind);
+  return value ? TextOfValue(value) : std::string("none");
+}
+
+// "key=value" words after the first ones: a bag of texts, null when there are none.
+VRefPtr<VValueBag> BagOfWords(const std::vector<std::string>& w, size_t from) {
+  if (w.size() <= from) return nullptr;
+  VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  for (size_t i = from; i < w.size(); ++i) {
+    size_t equal = w[i].find('=');
+    if (equal == std::string::npos) continue;
+    const std::string key = w[i].substr(0, equal), value = w[i].substr(equal + 1);
+    if (key == "timeout")
+      bag->SetLong(VString(key.c_str()), std::atoi(value.c_str()));
+    else
+      bag->SetString(VString(key.c_str()), VString(value.c_str()));
+  }
+  return bag;
+}
+
+// Request 85 as the server reads it, whatever the client's own delegate would send: the
+// 64-bit error of the reply, or the request's status when no reply came.
+std::string SendRawMonitorCommand(sLONG subCommand, const VValueBag* bag) {
+  VPtrStream body;
+  body.OpenWriting();
+  body.PutLong(subCommand);
+  body.PutLong(kMonitorOwnActionID);
+  body.PutLong(bag ? 1 : 0);
+  if (bag) body.PutValue(*bag);
+  body.CloseWriting();
+  VPtrStream reply;
+  sWORD status = gClientMonitorHost.SendMonitorRequest(nullptr, kQzRequest_MonitorCommand, body, reply);
+  if (status != 0) return "status " + std::to_string(status);
+  reply.OpenReading();
+  sLONG8 err = reply.GetLong8();
+  if (reply.GetLastError() != VE_OK) return "no answer";
+  if (err == 0) return "done";
+  return "refused (error " + std::to_string(ErrorCode(VError(err))) + ")";
 }
 
 }  // namespace
@@ -219,6 +266,43 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
     };
     bool reached = RefreshUntil(monitor, verified);
     std::cout << "monitor until-verified: " << (reached ? "reached" : "not reached") << "\n";
+    return reached;
+  }
+  if ((what == "figure" || what == "until-figure" || what == "action" || what == "command") && w.size() < 3) {
+    std::cout << "monitor " << what << ": which?\n";
+    return false;
+  }
+  if (what == "figure") {
+    sLONG kind = std::atoi(w[2].c_str());
+    std::cout << "monitor figure " << kind << ": " << FigureText(data, kind) << "\n";
+    return true;
+  }
+  if (what == "until-figure") {
+    sLONG kind = std::atoi(w[2].c_str());
+    const std::string wanted = w.size() > 3 ? w[3] : "1";
+    bool reached = RefreshUntil(monitor, [&] { return FigureText(data, kind) == wanted; });
+    std::cout << "monitor until-figure " << kind << " " << wanted << ": " << (reached ? "reached" : "not reached");
+    if (!reached) std::cout << " (" << FigureText(data, kind) << ")";
+    std::cout << "\n";
+    return reached;
+  }
+  // action CODE [key=value...]: as the window asks for it, through the client's delegate.
+  if (what == "action") {
+    VRefPtr<VValueBag> bag = BagOfWords(w, 3);
+    VError err = monitor->ExecuteAction(std::atoi(w[2].c_str()), kMonitorOwnActionID, bag.Get(), nullptr);
+    PrintActionResult("action " + w[2], err);
+    return true;
+  }
+  // command CODE [key=value...]: request 85 with that sub-command, as any client may send it.
+  if (what == "command") {
+    VRefPtr<VValueBag> bag = BagOfWords(w, 3);
+    std::cout << "monitor command " << w[2] << ": " << SendRawMonitorCommand(std::atoi(w[2].c_str()), bag.Get()) << "\n";
+    return true;
+  }
+  // Until the server runs no maintenance operation (sub-command 12), at most a minute.
+  if (what == "until-idle") {
+    bool reached = RefreshUntil(monitor, [&] { return monitor->GetRunningMaintenance() == 0; });
+    std::cout << "monitor until-idle: " << (reached ? "reached" : "not reached") << "\n";
     return reached;
   }
   if (what == "cpu") {

@@ -2,13 +2,28 @@
 
 #include <filesystem>
 
+#include "app/QzServerRun.h"
+#include "app/VQzServerApplication.h"
 #include "database/DatabaseFileHelpers.h"
 #include "database/VQzDatabase.h"
+#include "maintenance/VBackupPref.h"
+#include "maintenance/VBackupProcess.h"
+#include "maintenance/VBackupRun.h"
+#include "maintenance/VBackupScheduler.h"
+#include "maintenance/VBackupSettings.h"
 #include "maintenance/VerifyDataTools.h"
+#include "network/server/VQzServer.h"
+#include "network/server/VQzServerShutdown.h"
+#include "network/server/VQzServerUser.h"
+#include "network/server/VRequestLogger.h"
+#include "platform/components/VHTTPServer.h"
+#include "sql/SQLServerControl.h"
+#include "web/VWebServer.h"
 #include "server/monitor/QzMonitorServices.h"
 #include "server/monitor/VQzMonitor.h"
 #include "server/monitor/VQzMonitorLocalDelegate.h"
 #include "server/monitor/data/VMonitorLists.h"
+#include "server/monitor/data/VMonitorValues.h"
 #include "server/monitor/data/VQzServerDataController.h"
 
 using namespace nexa;
@@ -16,6 +31,7 @@ using namespace nexa;
 namespace {
 
 VQzDatabase* gMonitoredDatabase = nullptr;
+constexpr VError kRefused = MakeVError(kCOMPONENT_NEXA, 3);
 
 class ServerMonitorMaintenance : public VQzMonitorLocalDelegate::Maintenance {
  public:
@@ -38,18 +54,205 @@ class ServerMonitorMaintenance : public VQzMonitorLocalDelegate::Maintenance {
     return VString(GetDatabaseLogFile(kind, *gMonitoredDatabase));
   }
 
+  // The data file needs the engine to itself: the server shuts down (the clients are told and
+  // leave), the data are compacted once the database closed, and the server comes back on them.
+  VError StartCompaction(const VValueBag* bag) override {
+    VQzServerApplication* app = VQzServerApplication::Get();
+    if (!gMonitoredDatabase || !app || !app->GetServer()) return VE_UNIMPLEMENTED;
+    bool remote = false;
+    if (bag && bag->GetBool(VString("IsRemoteAction"), remote) && remote && CheckRemoteCompaction(bag) != VE_OK)
+      return kRefused;
+    if (!ScheduleServedDataCompaction(gMonitoredDatabase->GetDataFile().ToUTF8())) return kRefused;
+    // A client's compaction runs inside the shutdown it began: nothing more to ask.
+    if (remote) return VE_OK;
+    VString message;
+    sLONG timeout = 0;
+    if (bag) {
+      bag->GetString(VString("message"), message);
+      bag->GetLong(VString("timeout"), timeout);
+    }
+    app->QuitAfter(timeout > 0 ? timeout : 0, message.IsEmpty() ? nullptr : &message, nullptr);
+    return VE_OK;
+  }
+
+  // Only inside a shutdown, once the asking client is the last one connected: no other session
+  // loses the data under it.
+  VError CheckRemoteCompaction(const VValueBag* bag) override {
+    VQzServerApplication* app = VQzServerApplication::Get();
+    VQzServer* server = app ? app->GetServer() : nullptr;
+    VString asking;
+    if (!server || !bag || !bag->GetString(VString("RemoteUserUUID"), asking) || !server->GetShutdown().IsPending())
+      return kRefused;
+    std::vector<VRefPtr<VQzServerUser>> clients = server->RetainClients();
+    if (clients.size() != 1) return kRefused;
+    VString only;
+    clients[0]->GetUUID().GetString(only);
+    return only == asking ? VE_OK : kRefused;
+  }
+
+  VError Restart(const VString& message, sLONG timeoutSeconds) override {
+    VQzServerApplication* app = VQzServerApplication::Get();
+    if (!app || !app->GetServer()) return VE_UNIMPLEMENTED;
+    auto operation = VRefPtr<VValueBag>::Adopt(new VValueBag());
+    operation->SetString(VString("which_operation"), VString(kServerRestartOperation));
+    app->QuitAfter(timeoutSeconds > 0 ? timeoutSeconds : 0, message.IsEmpty() ? nullptr : &message, operation.Get());
+    return VE_OK;
+  }
+
+  // The backup runs in its own process, as a scheduled one; the scheduler's signals keep the
+  // delegate busy until it ended.
+  VError StartBackup() override {
+    if (!gMonitoredDatabase) return VE_UNIMPLEMENTED;
+    SetBackupStatus(0);
+    return StartBackupProcess() > 0 ? VE_OK : kRefused;
+  }
+
+  VError StartStopRequestLog() override {
+    VRequestLogger* log = GetServerRequestLogger();
+    if (!log) return VE_UNIMPLEMENTED;
+    if (log->IsRunning()) {
+      log->StopLogging();
+      return VE_OK;
+    }
+    return log->StartLogging() ? VE_OK : VE_FILE_NOT_FOUND;
+  }
+
+  VError StartStopSQLServer() override {
+    return IsApplicationSQLServerRunning() ? StopApplicationSQLServer() : StartApplicationSQLServer();
+  }
+
+  VError StartStopHTTPServer() override {
+    if (IsWebServerRunning()) {
+      StopWebServer(false);
+      return VE_OK;
+    }
+    return StartWebServer() ? VE_OK : kRefused;
+  }
+
+  // Web services answer once published; the web server that carries them starts first.
+  VError StartStopSOAPServer() override {
+    VWebSettings& settings = VWebServer::Get().GetSettings();
+    if (settings.GetAllowWebServiceRequests()) {
+      settings.SetAllowWebServiceRequests(false);
+      return VE_OK;
+    }
+    if (!IsWebServerRunning() && !StartWebServer()) return kRefused;
+    settings.SetAllowWebServiceRequests(true);
+    return VE_OK;
+  }
+
+  VError ClearHTTPCache() override {
+    if (!IsWebServerRunning()) return kRefused;
+    nexa::VHTTPServer::Get()->ClearCache();
+    return VE_OK;
+  }
+
  private:
   std::string fLastLog;
 };
+
+// What the server runs besides the client/server: its SQL and web servers, its request log,
+// its backups.
+class ServerMonitorSources : public VQzMonitorLocalSources {
+ public:
+  void GetSQLServer(ServiceInfo& out) const override {
+    out.exists = true;
+    out.running = IsApplicationSQLServerRunning();
+    out.port = GetApplicationSQLServerPort();
+  }
+  void GetWebServer(ServiceInfo& out) const override {
+    VWebServer& web = VWebServer::Get();
+    out.exists = true;
+    out.running = IsWebServerRunning();
+    if (out.running) out.startTime.FromUnixMilliseconds(GetWebServerStartTime() * 1000);
+    out.port = web.GetListeningPort();
+    out.securePort = web.GetListeningSSLPort();
+    out.hits = GetWebServerHits();
+    GetWebProcessCounts(&out.processesNow, &out.processesMost);
+    out.soapPublished = web.GetSettings().GetAllowWebServiceRequests();
+  }
+  bool GetBackupInProgress() const override { return GetBackupScheduler().IsBackupRunning(); }
+  void GetMaintenance(MaintenanceInfo& out) const override {
+    VQzMonitorLocalSources::GetMaintenance(out);
+    out.lastBackup = GetScheduledBackupSettings().lastBackupTime;
+    out.lastBackupStatus = GetBackupStatus();
+    if (VRequestLogger* log = GetServerRequestLogger()) {
+      out.hasRequestLog = true;
+      out.requestLogRunning = log->IsRunning();
+      out.requestLogHasFiles = log->LogPartExists(1);
+    }
+  }
+};
+
+ServerMonitorSources gServerMonitorSources;
+
+// A backup that the scheduler starts keeps the delegate busy as one asked for.
+VQzMonitorLocalDelegate* ServedLocalDelegate() {
+  VQzMonitor* monitor = VQzMonitor::Peek();
+  return monitor && monitor->HasLocalDelegate() ? static_cast<VQzMonitorLocalDelegate*>(monitor->GetDelegate()) : nullptr;
+}
+
+void FollowBackups() {
+  static bool followed = false;
+  if (followed) return;
+  followed = true;
+  VBackupScheduler& scheduler = GetBackupScheduler();
+  scheduler.backupStartedSignal.push_back([] {
+    if (VQzMonitorLocalDelegate* delegate = gMonitoredDatabase ? ServedLocalDelegate() : nullptr)
+      delegate->MaintenanceStarted(kMonitorMaintenanceBackup);
+  });
+  scheduler.backupEndedSignal.push_back([] {
+    if (VQzMonitorLocalDelegate* delegate = gMonitoredDatabase ? ServedLocalDelegate() : nullptr)
+      delegate->MaintenanceFinished();
+  });
+}
 
 class ServerMonitorHost : public IQzMonitorHost {
  public:
   VString GetMaintenanceLogPath(VQzDatabase*, sLONG kind) const override { return fMaintenance.GetLogPath(kind); }
   IQzMonitorDelegate* NewLocalDelegate(VQzMonitor* monitor) const override { return new VQzMonitorLocalDelegate(monitor); }
+  bool IsBackupInProgress(VQzDatabase*) const override {
+    return GetBackupScheduler().IsBackupRunning() || GetBackupProcessNumber() > 0;
+  }
   mutable ServerMonitorMaintenance fMaintenance;
 };
 
 ServerMonitorHost gServerMonitorHost;
+
+}  // namespace
+
+namespace {
+
+// The SQL and web servers start and stop by the monitor, by methods and by requests: their
+// figures follow each change seen between two steps.
+struct ServiceStates {
+  bool sql = false, web = false, soap = false;
+  bool operator==(const ServiceStates&) const = default;
+};
+ServiceStates gServiceStates;
+
+ServiceStates ReadServiceStates() {
+  return {IsApplicationSQLServerRunning(), IsWebServerRunning(), VWebServer::Get().GetSettings().GetAllowWebServiceRequests()};
+}
+
+void FollowServiceStates() {
+  const ServiceStates now = ReadServiceStates();
+  VQzMonitor* monitor = VQzMonitor::Peek();
+  VQzServerDataController* data = monitor ? monitor->GetDataController() : nullptr;
+  if (now == gServiceStates || !data) return;
+  gServiceStates = now;
+  for (sLONG kind = 53; kind <= 79; ++kind) {
+    VValueController* value = data->FindValueByKind(kind);
+    if (!value) continue;
+    if (auto* sql = dynamic_cast<VValueController_SQLInfoProxy*>(value))
+      sql->SetRunning(now.sql);
+    else if (auto* web = dynamic_cast<VValueController_WebServerProxy*>(value))
+      web->SetRunning(now.web);
+    else
+      value->Invalidate(true);
+    value->Release();
+  }
+}
 
 }  // namespace
 
@@ -58,6 +261,9 @@ void StartServerMonitor(VQzDatabase* database) {
   VQzMonitor::InstallHost(&gServerMonitorHost);
   VQzMonitorLocalDelegate::InstallMaintenance(&gServerMonitorHost.fMaintenance);
   InstallMonitorServices();
+  IQzMonitorSources::Install(&gServerMonitorSources);
+  FollowBackups();
+  gServiceStates = ReadServiceStates();
   AttachMonitorToDatabase(database);
   StepMonitor();
   // The console's first line: what the server serves.
@@ -76,7 +282,10 @@ void StartServerMonitor(VQzDatabase* database) {
   }
 }
 
-void StepServerMonitor() { StepMonitor(); }
+void StepServerMonitor() {
+  FollowServiceStates();
+  StepMonitor();
+}
 
 void StopServerMonitor() {
   ShutdownMonitor();

@@ -6,12 +6,14 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <utility>
 
 #include "app/QzCommandLine.h"
 #include "app/QzServerMonitor.h"
 #include "app/VQzServerApplication.h"
 #include "app/QzWebServerRun.h"
 #include "app/base/VQzCoreApplication.h"
+#include "maintenance/CompactDataTools.h"
 #include "platform/fundus/VValueBag.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
@@ -36,6 +38,8 @@ QzServerSettings gSettings;
 std::string gStructurePath;
 int gRequestLogNumber = 0;
 std::string gTransport;  // --transport: over the served database's setting
+VRequestLogger* gServerRequestLog = nullptr;
+std::string gCompactionPending;  // the data file to compact once the server stopped
 
 bool ReadFile(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -101,6 +105,40 @@ void SetServerCommandLine(const QzCommandLine& commandLine) {
 
 bool IsServerRun() { return gServerRun; }
 
+VRequestLogger* GetServerRequestLogger() { return gServerRequestLog; }
+
+bool ScheduleServedDataCompaction(const std::string& dataFile) {
+  if (!gCompactionPending.empty() || dataFile.empty()) return false;
+  gCompactionPending = dataFile;
+  return true;
+}
+
+// The copy is made in a dated folder beside the data file, then swapped in at the data file's
+// path, the old file filed in that folder: the path holds a whole file, old or new, throughout.
+void RunScheduledDataCompaction() {
+  const std::string data = std::exchange(gCompactionPending, std::string());
+  if (data.empty()) return;
+  const fs::path folder = fs::path(data).parent_path() / DatedDataToolFolderName(false);
+  std::error_code ec;
+  fs::create_directories(folder, ec);
+  if (!fs::is_directory(folder, ec)) {
+    std::cout << "qzserver: the compaction folder " << folder.string() << " cannot be made; the data stay as they were\n";
+    std::cout.flush();
+    return;
+  }
+  const fs::path target = folder / ("_" + fs::path(data).filename().string());
+  CompactDataTools tool(fs::absolute(gStructurePath).string(), data, target.string(), nullptr);
+  tool.SetArchiveFolder(folder.string());
+  tool.SetReplaceSource(true);
+  tool.SetWriteLog(true);
+  const nexa::VError err = tool.Execute(nullptr);
+  if (err == nexa::VE_OK)
+    std::cout << "qzserver: compacted the data file, the old one filed in " << folder.filename().string() << "\n";
+  else
+    std::cout << "qzserver: the compaction failed (error " << nexa::ErrorCode(err) << "); the data stay as they were\n";
+  std::cout.flush();
+}
+
 int SignOfferedClientUpdate() {
   QzServerSettings settings = gSettings;
   if (!LoadOrMakeIdentity(settings)) {
@@ -131,6 +169,12 @@ namespace {
 void RestartAsAsked(VQzCoreApplication& app, const nexa::VValueBag* operation) {
   nexa::VString which, dataFile;
   if (!operation || !operation->GetString(nexa::VString("which_operation"), which)) return;
+  if (which.ToUTF8() == kServerRestartOperation) {
+    std::cout << "qzserver: restarting\n";
+    std::cout.flush();
+    app.RequestRestart(std::string(), false);
+    return;
+  }
   if (which.ToUTF8() != "SwapDataFiles" || !operation->GetString(nexa::VString("new_data_file"), dataFile)) return;
   std::error_code ec;
   fs::path path = fs::absolute(dataFile.ToUTF8(), ec);
@@ -175,15 +219,15 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
     ~Uninstall() {
       nexa::SetRequestLogger(nullptr);
       GetDatabaseServices().requestLogNumber = nullptr;
+      gServerRequestLog = nullptr;
     }
   } uninstall;
-  static VRequestLogger* sRequestLog = nullptr;
-  sRequestLog = &requestLog;
+  gServerRequestLog = &requestLog;
   GetDatabaseServices().requestLogNumber = [](bool set, nexa::sLONG value) -> nexa::sLONG {
-    nexa::sLONG current = sRequestLog->IsRunning() ? sRequestLog->GetLogNumber() : 0;
+    nexa::sLONG current = gServerRequestLog->IsRunning() ? gServerRequestLog->GetLogNumber() : 0;
     if (!set) return current;
-    if (value >= 0) sRequestLog->StopLogging();
-    if (value > 0) sRequestLog->StartLoggingWithNumber(value);
+    if (value >= 0) gServerRequestLog->StopLogging();
+    if (value > 0) gServerRequestLog->StartLoggingWithNumber(value);
     return 0;
   };
   if (gRequestLogNumber > 0 && !requestLog.StartLoggingWithNumber(gRequestLogNumber))
@@ -220,5 +264,11 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   std::cout << "qzserver: stopped\n";
   std::cout.flush();
   RestartAsAsked(app, server->RetainRestartOperation().Get());
+  // A compaction waits for the database to close; the server comes back on the compacted data.
+  if (!gCompactionPending.empty() && !IsStopSignalled()) {
+    std::cout << "qzserver: compacting the data file before the restart\n";
+    std::cout.flush();
+    app.RequestRestart(std::string(), false);
+  }
   return true;
 }

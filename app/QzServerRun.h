@@ -1,6 +1,8 @@
 #pragma once
 // The application server in the program's run (qzserver): started once the database opened,
 // serving until SIGTERM or SIGINT or a quit, then stopped in order before the quit process runs.
+#include <string>
+
 struct QzCommandLine;
 class VQzCoreApplication;
 
@@ -13,3 +15,14 @@ bool IsServerRun();
 int SignOfferedClientUpdate();
 // Answers false when the server could not start (the run then fails).
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app);
+
+class VRequestLogger;
+// The request log of the database being served; null outside a server run.
+VRequestLogger* GetServerRequestLogger();
+// The restart operation of a plain restart: the server comes back on the same files.
+inline constexpr const char* kServerRestartOperation = "Restart";
+// The served data file is compacted once the server stopped and the database closed, then the
+// server restarts on it. False when one is already waiting.
+bool ScheduleServedDataCompaction(const std::string& dataFile);
+// Between the quit process and the restart: the waiting compaction, when there is one.
+void RunScheduledDataCompaction();

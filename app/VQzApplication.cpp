@@ -321,6 +321,7 @@ void VQzApplication::DoRun() {
     if (StartQuitProcess() >= 0) RunLanguageProcesses([] { return false; });
     std::string restartData;
     if (!TakeRestartRequest(&restartData) || runs == kMaxApplicationRuns) break;
+    RunScheduledDataCompaction();
     if (!restartData.empty()) fCommandLine.dataPath = restartData;
     std::cerr << "qzdeskrun: restarting\n";
   }

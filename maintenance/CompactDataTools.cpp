@@ -46,6 +46,16 @@ std::string ChooseDataToolFile(const char* extension, const std::string& folder)
   return dialog.Run(chosen) ? chosen.GetPosixPathUTF8() : std::string();
 }
 
+std::string DatedDataToolFolderName(bool repair) {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, " %d-%02d-%02d %02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
+                local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
+  return Localized(1012, repair ? 70 : 69).ToUTF8() + stamp;
+}
+
 void CompactDataTools::SetStepHook(void (*hook)(const char*)) { gStepHook = hook; }
 
 // The source stays at its path until the copy replaces it: it is filed in the archive as a second
@@ -267,13 +277,7 @@ VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath
       chosen = *ioArchivePath;
       if (!fs::is_directory(chosen)) return fail(MakeVError(kCOMPONENT_NEXA, 650));
     }
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[64];
-    std::snprintf(stamp, sizeof stamp, " %d-%02d-%02d %02d-%02d-%02d", local.tm_year + 1900, local.tm_mon + 1,
-                  local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
-    const fs::path folder = chosen / (Localized(1012, repair ? 70 : 69).ToUTF8() + stamp);
+    const fs::path folder = chosen / DatedDataToolFolderName(repair);
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (!fs::is_directory(folder)) return fail(MakeVError(kCOMPONENT_NEXA, 650));

@@ -65,6 +65,10 @@ class CompactDataTools : public GenericDataTools {
 nexa::VError CompactDataFile(const std::string& structurePath, std::string& ioDataPath, std::string* ioArchivePath,
                              nexa::sLONG options, const nexa::VString& progressMethod, VDBLanguageContext* context);
 
+// The folder a compaction or a repair files the old data in: "Compact" or "Repair" and the local
+// date and time (" 2024-05-01 09-30-00").
+std::string DatedDataToolFolderName(bool repair);
+
 // The file dialog of the data tools: a file of that extension, chosen from the folder; empty
 // when cancelled.
 std::string ChooseDataToolFile(const char* extension, const std::string& folder);

@@ -10,6 +10,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "server/monitor/IQzMonitorDelegate.h"
+#include "server/monitor/VQzMonitorLocalDelegate.h"
 #include "server/monitor/data/VMonitorValues.h"
 #include "server/monitor/data/VQzServerDataController.h"
 
@@ -563,6 +564,13 @@ VError VQzMonitor::ExecuteAction(sLONG code, sLONG actionID, VValueBag* in, VVal
   } release{fActionLock, maintenance};
   VError err = VE_OK;
   if (!CanExecuteAction(code, &err)) return err;
+  // A client's compaction takes the data from every session: the server decides whether this
+  // one may, before the action is queued and its answer lost.
+  bool remote = false;
+  if (code == 9 && fLocalDelegate && in && in->GetBool(VString("IsRemoteAction"), remote) && remote) {
+    err = VQzMonitorLocalDelegate::CheckRemoteCompaction(in);
+    if (err != VE_OK) return err;
+  }
   if (code == 22 || code == 24) {
     VString path = GetHost().GetMaintenanceLogPath(fDatabase, code == 22 ? 1 : 2);
     std::error_code ec;

@@ -44,6 +44,10 @@ VRefPtr<VQzServerUser> FindServerClient(const VUUID& uuid) {
 
 void VQzMonitorLocalDelegate::InstallMaintenance(Maintenance* maintenance) { gMonitorMaintenance.store(maintenance); }
 
+VError VQzMonitorLocalDelegate::CheckRemoteCompaction(const VValueBag* bag) {
+  return LocalMaintenance().CheckRemoteCompaction(bag);
+}
+
 VQzMonitorLocalDelegate::VQzMonitorLocalDelegate(VQzMonitor* monitor) { SetMonitor(monitor); }
 
 VQzMonitorLocalDelegate::~VQzMonitorLocalDelegate() = default;
@@ -63,11 +67,16 @@ VError VQzMonitorLocalDelegate::TakeActionError() {
   return err;
 }
 
+void VQzMonitorLocalDelegate::MaintenanceStarted(sLONG code) {
+  StCriticalSectionLocker lock(fLock);
+  Begin(code);
+}
+
 void VQzMonitorLocalDelegate::MaintenanceFinished() {
   StCriticalSectionLocker lock(fLock);
   End();
-  // The figures of the last verification and compaction are read again.
-  if (fMonitor && fMonitor->GetDataController()) fMonitor->GetDataController()->InvalidateKinds({83, 84, 85, 86});
+  // The figures of the last verification, compaction and backup are read again.
+  if (fMonitor && fMonitor->GetDataController()) fMonitor->GetDataController()->InvalidateKinds({83, 84, 85, 86, 88, 89, 90});
   if (VQzServerDataController* data = fMonitor ? fMonitor->GetDataController() : nullptr) {
     for (sLONG kind : {83, 84}) {
       if (VValueController* value = data->FindValueByKind(kind)) {
@@ -99,6 +108,16 @@ void VQzMonitorLocalDelegate::StartStopSQLServer(sLONG, Progress*, VTask*) {
 void VQzMonitorLocalDelegate::StartStopHTTPServer(sLONG, Progress*, VTask*) {
   StCriticalSectionLocker lock(fLock);
   Failed(LocalMaintenance().StartStopHTTPServer());
+}
+
+void VQzMonitorLocalDelegate::StartStopSOAPServer(sLONG, Progress*, VTask*) {
+  StCriticalSectionLocker lock(fLock);
+  Failed(LocalMaintenance().StartStopSOAPServer());
+}
+
+void VQzMonitorLocalDelegate::ClearHTTPCache(sLONG, Progress*, VTask*) {
+  StCriticalSectionLocker lock(fLock);
+  Failed(LocalMaintenance().ClearHTTPCache());
 }
 
 void VQzMonitorLocalDelegate::Verify(sLONG code, bool application) {

@@ -25,10 +25,17 @@ class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
     virtual nexa::VError StartStopRequestLog() { return nexa::VE_UNIMPLEMENTED; }
     virtual nexa::VError StartStopSQLServer() { return nexa::VE_UNIMPLEMENTED; }
     virtual nexa::VError StartStopHTTPServer() { return nexa::VE_UNIMPLEMENTED; }
+    virtual nexa::VError StartStopSOAPServer() { return nexa::VE_UNIMPLEMENTED; }
+    virtual nexa::VError ClearHTTPCache() { return nexa::VE_UNIMPLEMENTED; }
+    // Whether a compaction a client asks for may run now (VE_OK), else why not.
+    virtual nexa::VError CheckRemoteCompaction(const nexa::VValueBag* /*bag*/) { return nexa::VE_UNIMPLEMENTED; }
     // The verify (1) or compact (2) log's path.
     virtual nexa::VString GetLogPath(nexa::sLONG /*kind*/) { return {}; }
   };
   static void InstallMaintenance(Maintenance* maintenance);  // not owned
+  static nexa::VError CheckRemoteCompaction(const nexa::VValueBag* bag);
+  // A maintenance operation began outside the delegate (a scheduled backup).
+  void MaintenanceStarted(nexa::sLONG code);
   // A maintenance operation the program started ended (verify, compact, backup).
   void MaintenanceFinished();
 
@@ -37,8 +44,8 @@ class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
   void StartStopSQLServer(nexa::sLONG, Progress*, nexa::VTask*) override;
   void StartStopHTTPServer(nexa::sLONG, Progress*, nexa::VTask*) override;
   void StartStopWebServer(nexa::sLONG, Progress*, nexa::VTask*) override { Failed(nexa::VE_UNIMPLEMENTED); }
-  void StartStopSOAPServer(nexa::sLONG, Progress*, nexa::VTask*) override { Failed(nexa::VE_UNIMPLEMENTED); }
-  void ClearHTTPCache(nexa::sLONG, Progress*, nexa::VTask*) override { Failed(nexa::VE_UNIMPLEMENTED); }
+  void StartStopSOAPServer(nexa::sLONG, Progress*, nexa::VTask*) override;
+  void ClearHTTPCache(nexa::sLONG, Progress*, nexa::VTask*) override;
   void VerifyRecords(nexa::VTask* task) override;
   void VerifyApplication(nexa::VTask* task) override;
   void GetVerifyLogFile(nexa::sLONG, Progress*, nexa::VTask*, nexa::VString& outPath) override;

@@ -7,18 +7,144 @@ are listed; disconnecting Bruno ends his session and drops him from the list; a 
 of the data, then its log brought into the client's "Logs" folder. A user (Ada) is refused the
 monitor and her kill reaches nothing.
 
+Then, on a fresh copy served with its web server, the administrator's maintenance: the request
+log on and off, the web server off and on, web services withdrawn and published, the cache emptied, a backup,
+a compaction refused while Ada could lose her data and done once she left (the server compacts
+and comes back on the compacted data), and a restart.
+
 usage: monitor_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
+import glob
 import os
+import re
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
+import time
+import urllib.error
+import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 from sample_run import fail  # noqa: E402
 from clientserver_run import serve_sample  # noqa: E402
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def http_status(port, path):
+    try:
+        with urllib.request.urlopen("http://127.0.0.1:%d%s" % (port, path), timeout=10) as answer:
+            return answer.status
+    except urllib.error.HTTPError as e:
+        return e.code
+    except OSError:
+        return None
+
+
+def wait_server_line(server, pattern, seen, timeout=300):
+    """The first line of the server's output matching the pattern (read on, kept in seen)."""
+    end = time.time() + timeout
+    while time.time() < end:
+        line = server.stdout.readline()
+        if not line:
+            break
+        seen.append(line)
+        m = re.search(pattern, line)
+        if m:
+            return m
+    fail("the server did not say: " + pattern, "".join(seen))
+
+
+def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
+    folder = os.path.join(work, "maintenance")
+    os.makedirs(os.path.join(folder, "served"))
+    structure = os.path.join(folder, "served", "Shop.QZB")
+    build = subprocess.run([qzbuild, source, structure], capture_output=True, text=True)
+    if build.returncode != 0:
+        fail("qzbuild failed", build.stdout + build.stderr)
+    web = free_port()
+    server = subprocess.Popen([qzserver, structure, "--port", "0", "--web", str(web)],
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    seen = []
+    try:
+        port = wait_server_line(server, r"listening on port (\d+) with TLS", seen).group(1)
+        fingerprint = wait_server_line(server, r"certificate sha256 ([0-9a-f]{64})", seen).group(1)
+        marks = os.path.join(folder, "marks")
+        os.makedirs(marks)
+
+        def client(user, password, script, at):
+            env = dict(os.environ, QZ_PASSWORD=password, MARKS=marks)
+            return subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:" + at, "--user", user, "--pin", fingerprint,
+                                     "--remote-script", os.path.join(source, "scripts", script)],
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+
+        ada = client("Ada", "lovelace", "monitor-ada.txt", port)
+        admin = client("Administrator", "counter-admin", "monitor-maintenance.txt", port)
+        # The web server goes off and comes back: seen from outside while the script runs.
+        # Web services withdrawn, then published again: what a SOAP client gets at each mark.
+        states = set()
+        wsdl = {}
+        while admin.poll() is None and len(wsdl) < 2:
+            if len(states) < 2:
+                states.add(http_status(web, "/") is not None)
+            for mark in ("soap-off", "soap-on"):
+                if mark not in wsdl and os.path.exists(os.path.join(marks, mark)):
+                    wsdl[mark] = http_status(web, "/qzwsdl")
+                    open(os.path.join(marks, mark + "-checked"), "w").close()
+            time.sleep(0.05)
+        admin_out, admin_err = admin.communicate(timeout=300)
+        ada.communicate(timeout=120)
+        print(admin_out.strip())
+        if admin.returncode != 0:
+            fail("the administrator's maintenance failed", admin_out + admin_err)
+        for line in ("monitor action 26: sent", "monitor until-figure 93 1: reached", "monitor until-figure 93 0: reached",
+                     "monitor until-figure 62 0: reached", "monitor until-figure 62 1: reached",
+                     "monitor until-figure 79 0: reached", "monitor until-figure 79 1: reached", "monitor action 5: sent", "monitor action 10: sent",
+                     "monitor until-idle: reached", "monitor until-users 1: reached", "monitor command 9: done"):
+            if line not in admin_out:
+                fail("the administrator's line is missing: " + line, admin_out + admin_err)
+        refusals = admin_out.count("monitor command 9: refused (error 3)")
+        if refusals != 2:
+            fail("the compaction was not refused before the shutdown and while Ada was there", admin_out)
+        if states != {True, False}:
+            fail("the web server was not seen off and on again from outside")
+        if wsdl != {"soap-off": 503, "soap-on": 200}:
+            fail("web services did not follow the monitor's withdrawal and publication: %s" % wsdl)
+        logs = os.path.join(folder, "served", "Logs")
+        if not glob.glob(os.path.join(logs, "QzRequestsLog_*")):
+            fail("the request log wrote no file")
+        if not glob.glob(os.path.join(folder, "served", "*.QBK")):
+            fail("the backup made no archive")
+        wait_server_line(server, r"compacted the data file, the old one filed in Compact \d{4}-\d\d-\d\d", seen)
+        port = wait_server_line(server, r"listening on port (\d+) with TLS", seen).group(1)
+        compacted = glob.glob(os.path.join(folder, "served", "Compact *", "Shop.QZD"))
+        if len(compacted) != 1 or not os.path.isfile(os.path.join(folder, "served", "Shop.QZD")):
+            fail("the compaction did not file the old data and keep the new at its path", "".join(seen))
+        if not os.path.isfile(os.path.join(logs, "Shop_Compact_Log.xml")):
+            fail("the compaction wrote no log")
+        print("maintenance: compacted, the old data filed in", os.path.basename(os.path.dirname(compacted[0])))
+        # The restarted server serves the compacted data; the administrator restarts it again.
+        restart = client("Administrator", "counter-admin", "monitor-restart.txt", port)
+        restart_out, restart_err = restart.communicate(timeout=300)
+        print(restart_out.strip())
+        if "monitor command 11: done" not in restart_out:
+            fail("the restart was not taken", restart_out + restart_err)
+        wait_server_line(server, r"qzserver: restarting", seen)
+        wait_server_line(server, r"listening on port (\d+) with TLS", seen)
+        print("maintenance: restarted")
+    finally:
+        server.terminate()
+        try:
+            server.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            server.kill()
 
 
 def main():
@@ -73,6 +199,7 @@ def main():
             fail("Ada's client failed", ada_out + ada_err)
         if bruno.returncode == 0:
             fail("Bruno's client went on after his disconnection", bruno_out + bruno_err)
+        maintenance_run(qzbuild, qzdeskrun, qzserver, source, work)
         print("monitor run done")
     finally:
         if server is not None:

@@ -257,9 +257,23 @@ TEST(MonitorRequests, ServerWithoutMonitorAnswersNothing) {
   VQzMonitor::InstallHost(nullptr);
 }
 
-TEST(MonitorRequests, RemoteActionsAreMarked) {
-  StartedMonitor started;
-  VQzMonitor* monitor = started.monitor;
+namespace {
+
+// The server's answer to a client's compaction: allowed for one client only.
+class RemoteCompactionCheck : public VQzMonitorLocalDelegate::Maintenance {
+ public:
+  VString allowed;
+  std::vector<VString> asked;
+  VError CheckRemoteCompaction(const VValueBag* bag) override {
+    VString user;
+    if (bag) bag->GetString(VString("RemoteUserUUID"), user);
+    asked.push_back(user);
+    return !allowed.IsEmpty() && user == allowed ? VE_OK : VE_UNIMPLEMENTED;
+  }
+};
+
+// Sends sub-command 9 from the client; the 64-bit error of the reply.
+sLONG8 SendRemoteCompaction(const VUUID& client) {
   VPtrStream body;
   body.OpenWriting();
   body.PutLong(9);
@@ -269,12 +283,40 @@ TEST(MonitorRequests, RemoteActionsAreMarked) {
   body.OpenReading();
   VPtrStream reply;
   reply.OpenWriting();
-  VUUID client(true);
-  ASSERT_EQ(HandleMonitorCommandRequest(&body, &reply, &client), VE_OK);
+  EXPECT_EQ(HandleMonitorCommandRequest(&body, &reply, &client), VE_OK);
   reply.CloseWriting();
   EXPECT_EQ(reply.GetDataSize(), 9u);  // the error and byte 0: no output bag
+  reply.OpenReading();
+  return reply.GetLong8();
+}
+
+}  // namespace
+
+TEST(MonitorRequests, RemoteActionsAreMarked) {
+  StartedMonitor started;
+  RemoteCompactionCheck check;
+  VQzMonitorLocalDelegate::InstallMaintenance(&check);
+  VUUID client(true), other(true);
+  check.allowed = [&] {
+    VString text;
+    client.GetString(text);
+    return text;
+  }();
+  // Another client, or no shutdown of its own: refused before anything is queued.
+  EXPECT_EQ(SendRemoteCompaction(other), VE_UNIMPLEMENTED);
+  EXPECT_TRUE(started.host.delegate->calls.empty());
+  EXPECT_EQ(SendRemoteCompaction(client), VE_OK);
   EXPECT_EQ(started.host.delegate->calls, std::vector<std::string>{"compact remote"});
-  (void)monitor;
+  ASSERT_EQ(check.asked.size(), 2u);
+  EXPECT_EQ(check.asked[1], check.allowed);
+  VQzMonitorLocalDelegate::InstallMaintenance(nullptr);
+}
+
+// Without a server to say so, a client's compaction never runs.
+TEST(MonitorRequests, RemoteCompactionRefusedByDefault) {
+  StartedMonitor started;
+  EXPECT_EQ(SendRemoteCompaction(VUUID(true)), VE_UNIMPLEMENTED);
+  EXPECT_TRUE(started.host.delegate->calls.empty());
 }
 
 namespace {
