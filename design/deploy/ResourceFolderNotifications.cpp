@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <iostream>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/fundus/VTask.h"
 
@@ -110,4 +113,42 @@ VError RunResourceFolderUpdate(VResourceFolderUpdateTask& task, const std::funct
   }
   task.SetState(VResourceFolderUpdateTask::kFinished);
   return result;
+}
+
+namespace {
+
+struct ResourceFolderSignals {
+  ResourceFolderSignal change, updated, forceSync;
+  VResourceFolderNotificationManager* manager = nullptr;
+};
+
+std::mutex& SignalsLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+ResourceFolderSignals& SignalsOf(const VQzDatabase* database) {
+  static std::map<const VQzDatabase*, std::unique_ptr<ResourceFolderSignals>> all;
+  std::lock_guard<std::mutex> lock(SignalsLock());
+  std::unique_ptr<ResourceFolderSignals>& signals = all[database];
+  if (!signals) signals = std::make_unique<ResourceFolderSignals>();
+  return *signals;
+}
+
+}  // namespace
+
+ResourceFolderSignal* GetResourceFolderSignal(const VQzDatabase* database, const VString& name) {
+  ResourceFolderSignals& signals = SignalsOf(database);
+  if (name == VString("res_folder_change")) return &signals.change;
+  if (name == VString("res_folder_updated")) return &signals.updated;
+  if (name == VString("res_folder_forcesync")) return &signals.forceSync;
+  return nullptr;
+}
+
+void SetResourceFolderNotificationManager(const VQzDatabase* database, VResourceFolderNotificationManager* manager) {
+  SignalsOf(database).manager = manager;
+}
+
+VResourceFolderNotificationManager* GetResourceFolderNotificationManager(const VQzDatabase* database) {
+  return SignalsOf(database).manager;
 }

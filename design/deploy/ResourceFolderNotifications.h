@@ -9,6 +9,11 @@
 #include <functional>
 
 #include "platform/fundus/Kernel.h"
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/fundus_ipc/VSignal.h"
+
+class VQzDatabase;
 
 // The state an update is in, shared by the manager and the update process.
 class VResourceFolderUpdateTask {
@@ -108,3 +113,12 @@ struct ResourceFolderUpdateRetry {
 nexa::VError RunResourceFolderUpdate(VResourceFolderUpdateTask& task, const std::function<nexa::VError()>& synchronise,
                                      const std::function<bool()>& stopped, const std::function<void()>& done,
                                      const ResourceFolderUpdateRetry& retry = {});
+
+// The named signals of a database's Resources loop: "res_folder_change" (a change on the server),
+// "res_folder_updated" (the client's copy was brought up to date: the Resources pages rebuild),
+// "res_folder_forcesync" (update now). Null for any other name. They live as long as the program.
+using ResourceFolderSignal = nexa::VSignalT_2<VQzDatabase*, nexa::VRefPtr<nexa::VValueBag>>;
+ResourceFolderSignal* GetResourceFolderSignal(const VQzDatabase* database, const nexa::VString& name);
+// The database's notification manager (not owned); null when it has none.
+void SetResourceFolderNotificationManager(const VQzDatabase* database, VResourceFolderNotificationManager* manager);
+VResourceFolderNotificationManager* GetResourceFolderNotificationManager(const VQzDatabase* database);

@@ -8,6 +8,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/objects/VFormObject.h"
 #include "design/toolbox/ToolKitPages.h"
+#include "design/toolbox/ToolKitResourceUpdater.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -266,7 +267,10 @@ VQzDialog* OpenToolboxPage(sLONG page, VObject* argument) {
   return dialog;
 }
 
-void InstallToolbox() { SetEditAccessRunner(&RunToolboxModally); }
+void InstallToolbox() {
+  SetEditAccessRunner(&RunToolboxModally);
+  InstallResourcesPage();
+}
 
 void RunToolboxModally() {
   gRequestedPage = 1;

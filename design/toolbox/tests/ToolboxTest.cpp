@@ -9,6 +9,7 @@
 #include "database/VQzDatabase.h"
 #include "design/toolbox/ToolKit.h"
 #include "design/toolbox/ToolKitPages.h"
+#include "design/toolbox/tests/ToolboxTestSupport.h"
 #include "forms/VFilterManager_resource.h"
 #include "platform/fundus/VLong.h"
 #include "resources/VQzUserLockManager.h"
@@ -35,13 +36,7 @@ class Toolbox : public DialogSessionTest {
     VQzDatabase::SetCurrentDatabase(nullptr);
     CloseDialogSession();
   }
-  void CloseToolbox() {
-    if (ToolKit* page = ToolKit::GetCurrentPage(); page && page->GetDialog()) {
-      VQzDialog* dialog = page->GetDialog();
-      dialog->Close();
-      dialog->Release();
-    }
-  }
+  void CloseToolbox() { CloseToolboxWindow(); }
   std::string FormOfCurrentPage() {
     ToolKit* page = ToolKit::GetCurrentPage();
     return page && page->GetDialog() ? page->GetDialog()->GetFormName().ToUTF8() : "none";

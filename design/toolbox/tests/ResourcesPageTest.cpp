@@ -1,0 +1,367 @@
+// Page 9 of the toolbox on a real structure's Resources folder: what it shows, the copies into it,
+// the names it refuses, the clipboard it fills for other programs and the drops it takes.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
+#include "design/deploy/ResourceFolderNotifications.h"
+#include "design/toolbox/ToolKit.h"
+#include "design/toolbox/ToolKitResourceUpdater.h"
+#include "design/toolbox/tests/ToolboxTestSupport.h"
+#include "lists/VTree.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VValueBag.h"
+#include "ui/dialogs/VFormObject_Chooser.h"
+#include "ui/dialogs/VQzDialog.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kResourcesStructure = R"(<base name="Shop"><table name="Invoice"><field name="total" type="6"/></table></base>)";
+
+void WriteFile(const fs::path& file, const std::string& bytes) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> Names(const fs::path& folder) {
+  std::set<std::string> out;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) out.insert(entry.path().filename().string());
+  return out;
+}
+
+// The positions a copy reports, and a cancel after a given number of chunks.
+class RecordedProgress : public IResourceCopyProgress {
+ public:
+  explicit RecordedProgress(int cancelAfter = -1) : fCancelAfter(cancelAfter) {}
+  void BeginSession(sLONG8 maximum, const VString&) override { this->maximum = maximum; }
+  bool Progress(sLONG8 position) override {
+    positions.push_back(position);
+    return fCancelAfter < 0 || int(positions.size()) < fCancelAfter;
+  }
+  void EndSession() override { ++ended; }
+  sLONG8 maximum = -1;
+  std::vector<sLONG8> positions;
+  int ended = 0;
+
+ private:
+  int fCancelAfter;
+};
+
+class ResourcesPage : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    InstallChooserObjects();
+    InstallResourcesPage();
+    OpenDialogSession(kResourcesStructure);
+    VQzDatabase::SetCurrentDatabase(db->Database());
+    resources = fs::path(db->Folder()) / "Resources";
+    outside = fs::path(db->Folder()) / "outside";
+    fs::create_directories(outside);
+  }
+  void TearDown() override {
+    CloseToolboxWindow();
+    // The toolbox remembers its last page for the whole program: the next suite starts on page 1.
+    OpenToolboxPage(1, nullptr);
+    CloseToolboxWindow();
+    SetResourceClientOverride(-1);
+    SetResourceServerLinkProvider(nullptr);
+    VQzDatabase::SetCurrentDatabase(nullptr);
+    CloseDialogSession();
+  }
+  ToolKitResourceUpdater* Open() {
+    EXPECT_NE(OpenToolboxPage(9, nullptr), nullptr);
+    auto* page = ToolKitResourceUpdater::GetResourcesPage();
+    EXPECT_NE(page, nullptr);
+    return page;
+  }
+  // The names of a folder item's children and of its files, as the page holds them.
+  std::vector<std::string> Children(ToolKitResourceUpdater* page, VTreeItem* folder) {
+    std::vector<std::string> out;
+    VTree* sub = folder->GetSubList();
+    for (sLONG i = 1; sub && i <= sub->GetItemCount(); ++i) out.push_back(sub->GetItemAt(i)->GetTextRef().ToUTF8());
+    (void)page;
+    return out;
+  }
+  std::vector<std::string> Files(ToolKitResourceUpdater* page, VTreeItem* folder) {
+    std::vector<std::string> out;
+    VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(page->RetainFileListOfFolderItem(folder));
+    for (sLONG i = 1; files && i <= files->GetItemCount(); ++i) out.push_back(files->GetItemAt(i)->GetTextRef().ToUTF8());
+    return out;
+  }
+  VTreeItem* Child(VTreeItem* folder, const char* name) {
+    VTree* sub = folder->GetSubList();
+    for (sLONG i = 1; sub && i <= sub->GetItemCount(); ++i)
+      if (sub->GetItemAt(i)->GetTextRef().ToUTF8() == name) return sub->GetItemAt(i);
+    return nullptr;
+  }
+  VTreeItem* FileItem(ToolKitResourceUpdater* page, VTreeItem* folder, const char* name) {
+    VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(page->RetainFileListOfFolderItem(folder));
+    for (sLONG i = 1; files && i <= files->GetItemCount(); ++i)
+      if (files->GetItemAt(i)->GetTextRef().ToUTF8() == name) return files->GetItemAt(i);
+    return nullptr;
+  }
+  fs::path resources, outside;
+};
+
+}  // namespace
+
+TEST_F(ResourcesPage, ThumbsDbDotFilesAndTheClientCacheAreNotShown) {
+  WriteFile(resources / "logo.png", "png");
+  WriteFile(resources / "thumbs.db", "x");
+  WriteFile(resources / "Thumbs.db", "x");
+  WriteFile(resources / ".DS_Store", "x");
+  WriteFile(resources / "Cache" / "Cache.xml", "<CacheFiles/>");
+  WriteFile(resources / ".hidden" / "a.txt", "a");
+  WriteFile(resources / "Images" / "Cache" / "deep.txt", "shown: not the client's cache");
+  WriteFile(resources / "Images" / "a.txt", "a");
+  fs::create_directories(resources / "Empty");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* root = page->GetRootItem();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->GetTextRef().ToUTF8(), "Resources");
+  EXPECT_EQ(Files(page, root), std::vector<std::string>{"logo.png"});
+  EXPECT_EQ(Children(page, root), (std::vector<std::string>{"Empty", "Images"}));
+  VTreeItem* images = Child(root, "Images");
+  ASSERT_TRUE(images);
+  EXPECT_EQ(Children(page, images), std::vector<std::string>{"Cache"});
+  EXPECT_EQ(Files(page, images), std::vector<std::string>{"a.txt"});
+  VTreeItem* empty = Child(root, "Empty");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(Files(page, empty).empty());
+  EXPECT_FALSE(empty->HasChildren());
+  // The thumbnails of the root show the whole tree's files.
+  VQzDialog* dialog = page->GetDialog();
+  EXPECT_EQ(dialog->GetLongVariable(VString("BAT_RES_Nb_Files")), 3);
+  EXPECT_EQ(page->GetThumbnailItems().size(), 3u);
+  // A rebuild: the same tree, new reference numbers.
+  const sLONG firstRoot = root->GetRef();
+  page->RebuildAll();
+  root = page->GetRootItem();
+  EXPECT_GT(root->GetRef(), firstRoot);
+  EXPECT_EQ(Children(page, root), (std::vector<std::string>{"Empty", "Images"}));
+  EXPECT_EQ(page->GetThumbnailItems().size(), 3u);
+  for (const auto& [name, shown] : std::vector<std::pair<const char*, bool>>{
+           {"thumbs.db", false}, {"THUMBS.DB", false}, {".x", false}, {"a.txt", true}, {"thumbs.dbx", true}})
+    EXPECT_EQ(IsShownResourceFile(fs::path("/r") / name), shown) << name;
+}
+
+TEST_F(ResourcesPage, TheNameCheckOfTheFormTellsFilesFromFolders) {
+  WriteFile(resources / "both" / "x.txt", "x");
+  WriteFile(resources / "both.txt", "x");
+  WriteFile(resources / "logo.png", "x");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  const sLONG root = page->GetRootItem()->GetRef();
+  auto check = [&](sLONG ref, const char* name) {
+    EXPECT_EQ(db->Run("vResult:=C_NAME_IS_VALID(" + std::to_string(ref) + ";\"" + name + "\")"), 0);
+    return db->Number("vResult");
+  };
+  EXPECT_EQ(check(root, "logo.png"), -1);
+  EXPECT_EQ(check(root, "both"), -2);
+  EXPECT_EQ(check(root, "free.png"), 0);
+  EXPECT_EQ(check(root + 1000, "logo.png"), 0) << "no such folder";
+  EXPECT_EQ(db->Run("vResult:=C_RES_UPDATE_SEL_INFOS"), 0);
+  EXPECT_EQ(db->Number("vResult"), 1);
+}
+
+TEST_F(ResourcesPage, CopiesGoInChunksUnderATemporaryNameRenamedWhenWhole) {
+  std::string bytes(20000, '\0');
+  for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
+  WriteFile(outside / "big.bin", bytes);
+  ::chmod((outside / "big.bin").c_str(), 0640);
+  RecordedProgress progress;
+  ASSERT_EQ(CopyFileInto(resources, outside / "big.bin", "Images/big.bin", &progress), VE_OK);
+  EXPECT_EQ(progress.maximum, 20000);
+  EXPECT_EQ(progress.positions, (std::vector<sLONG8>{8142, 16284, 20000})) << "8142 + 8142 + 3716";
+  EXPECT_EQ(ReadFile(resources / "Images" / "big.bin"), bytes);
+  EXPECT_EQ(Names(resources / "Images"), std::set<std::string>{"big.bin"}) << "no temporary file left";
+  struct stat info {};
+  ASSERT_EQ(::stat((resources / "Images" / "big.bin").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  // Cancelled after the first chunk: the earlier file stays whole, nothing half written.
+  WriteFile(outside / "big.bin", std::string(20000, 'n'));
+  RecordedProgress cancel(1);
+  EXPECT_EQ(CopyFileInto(resources, outside / "big.bin", "Images/big.bin", &cancel), kResourceCancelled);
+  EXPECT_EQ(ReadFile(resources / "Images" / "big.bin"), bytes);
+  EXPECT_EQ(Names(resources / "Images"), std::set<std::string>{"big.bin"});
+  EXPECT_EQ(cancel.ended, 1);
+  // The cases the copy refuses, and an empty file.
+  fs::create_directories(resources / "taken.png");
+  WriteFile(outside / "taken.png", "x");
+  WriteFile(outside / "empty.txt", "");
+  struct Case {
+    fs::path source, relative;
+    VError expected;
+  } cases[] = {{outside / "none.txt", "none.txt", kResourceFileMissing},
+               {outside / "taken.png", "taken.png", kResourceFolderInTheWay},
+               {outside / "taken.png", "../escaped.png", kResourceBadName},
+               {outside / "taken.png", "/tmp/escaped.png", kResourceBadName},
+               {outside / "empty.txt", "empty.txt", VE_OK}};
+  for (const Case& c : cases) EXPECT_EQ(CopyFileInto(resources, c.source, c.relative, nullptr), c.expected) << c.relative;
+  EXPECT_TRUE(fs::is_directory(resources / "taken.png"));
+  EXPECT_TRUE(Names(resources / "taken.png").empty());
+  EXPECT_FALSE(fs::exists(fs::path(db->Folder()) / "escaped.png"));
+  EXPECT_EQ(fs::file_size(resources / "empty.txt"), 0u);
+  // A blob goes the same way.
+  RecordedProgress blob;
+  ASSERT_EQ(WriteBlobInto(resources, std::vector<char>(8143, 'b'), "blob.bin", &blob), VE_OK);
+  EXPECT_EQ(blob.positions, (std::vector<sLONG8>{8142, 8143}));
+}
+
+TEST_F(ResourcesPage, NamesWithSeparatorsDotsOrPathsAreRefused) {
+  WriteFile(resources / "Images" / "a.txt", "a");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* root = page->GetRootItem();
+  VTreeItem* images = Child(root, "Images");
+  VTreeItem* file = FileItem(page, images, "a.txt");
+  ASSERT_TRUE(images && file);
+  const std::set<std::string> before = Names(fs::path(db->Folder()));
+  for (const char* name : {"a/b", "..", ".", "/tmp/x", "a\\b", "", "c:d"}) {
+    EXPECT_EQ(page->CreateResourceFolder(root, VString(name)), kResourceBadName) << name;
+    EXPECT_EQ(page->RenameResourceFolder(images, VString(name)), kResourceBadName) << name;
+    EXPECT_EQ(page->RenameResourceFile(file, VString(name)), kResourceBadName) << name;
+  }
+  EXPECT_EQ(Names(resources), std::set<std::string>{"Images"});
+  EXPECT_EQ(Names(resources / "Images"), std::set<std::string>{"a.txt"});
+  EXPECT_EQ(Names(fs::path(db->Folder())), before);
+  for (const char* url : {"../x.png", "/etc/passwd", "a/../../x"})
+    EXPECT_EQ(CheckResourceFile(db->Database(), url), kResourceBadName) << url;
+  EXPECT_EQ(CheckResourceFile(db->Database(), "Images/a.txt"), VE_OK);
+  EXPECT_EQ(CheckResourceFile(db->Database(), "Images"), kResourceFolderInTheWay);
+  EXPECT_EQ(CheckResourceFile(db->Database(), "Images/none.txt"), kResourceFileMissing);
+}
+
+TEST_F(ResourcesPage, FolderAndFileOperationsKeepTheModelInStep) {
+  WriteFile(resources / "Images" / "Icons" / "i.png", "i");
+  WriteFile(resources / "one.txt", "1");
+  WriteFile(resources / "two.txt", "2");
+  WriteFile(resources / "three.txt", "3");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* root = page->GetRootItem();
+  VTreeItem* images = Child(root, "Images");
+  ASSERT_TRUE(images);
+  // A rename rewrites the path of every folder below.
+  ASSERT_EQ(page->RenameResourceFolder(images, VString("Pictures")), VE_OK);
+  EXPECT_TRUE(fs::is_regular_file(resources / "Pictures" / "Icons" / "i.png"));
+  VString path;
+  Child(images, "Icons")->GetTextProperty(VString("path"), path);
+  EXPECT_EQ(path.ToUTF8(), (resources / "Pictures" / "Icons").string());
+  // A folder made, then deleted with its file lists.
+  ASSERT_EQ(page->CreateResourceFolder(root, VString("New")), VE_OK);
+  EXPECT_TRUE(fs::is_directory(resources / "New"));
+  const size_t lists = page->CountRegisteredFileLists();
+  ASSERT_EQ(page->DeleteResourceFolder(images), VE_OK);
+  EXPECT_FALSE(fs::exists(resources / "Pictures"));
+  EXPECT_EQ(page->CountRegisteredFileLists(), lists - 2);
+  EXPECT_EQ(Children(page, root), std::vector<std::string>{"New"});
+  // Three files deleted where the second is already gone: the first goes, the third stays.
+  std::vector<ResExplorerFile> files;
+  for (const char* name : {"one.txt", "two.txt", "three.txt"}) files.emplace_back(FileItem(page, root, name), root);
+  fs::remove(resources / "two.txt");
+  EXPECT_TRUE(page->DeleteResourceFiles(files));
+  EXPECT_FALSE(fs::exists(resources / "one.txt"));
+  EXPECT_TRUE(fs::exists(resources / "three.txt"));
+  EXPECT_EQ(page->GetLastError(), kResourceFileMissing);
+  // A move into its own folder is refused.
+  VTreeItem* fresh = Child(root, "New");
+  ASSERT_EQ(page->CreateResourceFolder(fresh, VString("Inner")), VE_OK);
+  EXPECT_EQ(page->MoveResourceFolder(fresh, Child(fresh, "Inner")), kResourceBadEntry);
+  EXPECT_TRUE(fs::is_directory(resources / "New" / "Inner"));
+}
+
+TEST_F(ResourcesPage, CopiedFilesReachOtherProgramsAsAUriListAndComeBackAsADrop) {
+  WriteFile(resources / "a b.png", "a");
+  WriteFile(resources / "Images" / "c.txt", "c");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* root = page->GetRootItem();
+  std::vector<ResExplorerFile> files{{FileItem(page, root, "a b.png"), root},
+                                     {FileItem(page, Child(root, "Images"), "c.txt"), Child(root, "Images")}};
+  auto scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  page->PutFilesInScrap(files, scrap.Get(), page->GetChooserIdentifier());
+  EXPECT_EQ(scrap->CountFilePaths(), 2);
+  std::vector<uint8_t> uris;
+  ASSERT_TRUE(scrap->GetData(VScrapKindManager::Get()->GetCode(VString(kResourceScrapURIList)), uris));
+  const std::string expected = "file://" + (resources / "a").string() + "%20b.png\r\nfile://" +
+                               (resources / "Images" / "c.txt").string() + "\r\n";
+  EXPECT_EQ(std::string(uris.begin(), uris.end()), expected);
+  std::vector<uint8_t> selection;
+  ASSERT_TRUE(scrap->GetData(VScrapKindManager::Get()->GetCode(VString(kResourceScrapFileSelection)), selection));
+  EXPECT_NE(std::string(selection.begin(), selection.end()).find("c.txt"), std::string::npos);
+  // Its own files are not dropped back on it.
+  EXPECT_FALSE(page->CanAcceptDrop(scrap.Get()));
+  // Files of another program: only a URI list, as xclip or a file manager puts it.
+  WriteFile(outside / "new logo.png", "new");
+  WriteFile(outside / ".secret", "no");
+  auto desktop = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  const std::string list = "# from a file manager\r\n" + MakeFileURIList({(outside / "new logo.png").string(),
+                                                                            (outside / ".secret").string()}) +
+                           "http://example.com/x.png\r\n";
+  desktop->PutData(VScrapKindManager::Get()->GetCode(VString(kResourceScrapURIList)), list.data(), list.size());
+  EXPECT_TRUE(page->CanAcceptDrop(desktop.Get()));
+  EXPECT_EQ(page->PasteFromScrap(desktop.Get()), 2);
+  EXPECT_EQ(ReadFile(resources / "new logo.png"), "new");
+  EXPECT_FALSE(fs::exists(resources / ".secret"));
+  EXPECT_EQ(Files(page, page->GetRootItem()), (std::vector<std::string>{"a b.png", "new logo.png"}));
+  EXPECT_EQ(page->GetDialog()->GetLongVariable(VString("BAT_RES_Nb_Files")), 3);
+  EXPECT_EQ(ReadFileURIList("file:///a%00b\r\nfile:///ok%2Fx\n"), std::vector<std::string>{"/ok/x"});
+}
+
+TEST_F(ResourcesPage, AFolderImportSkipsHiddenFilesAndNeverCopiesIntoItself) {
+  WriteFile(outside / "set" / "a.png", "a");
+  WriteFile(outside / "set" / "thumbs.db", "t");
+  WriteFile(outside / "set" / ".dot", "d");
+  WriteFile(outside / "set" / "sub" / "b.png", "b");
+  fs::create_directories(resources);
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* root = page->GetRootItem();
+  ASSERT_EQ(page->ImportPath(outside / "set", resources, root, nullptr), VE_OK);
+  EXPECT_EQ(Names(resources / "set"), (std::set<std::string>{"a.png", "sub"}));
+  EXPECT_EQ(ReadFile(resources / "set" / "sub" / "b.png"), "b");
+  VTreeItem* set = Child(root, "set");
+  ASSERT_TRUE(set);
+  EXPECT_EQ(Files(page, set), std::vector<std::string>{"a.png"});
+  EXPECT_EQ(Files(page, Child(set, "sub")), std::vector<std::string>{"b.png"});
+  // Into one of its own folders: nothing.
+  EXPECT_EQ(page->ImportFolder(resources / "set", resources / "set" / "sub", Child(set, "sub"), nullptr), VE_OK);
+  EXPECT_EQ(Names(resources / "set" / "sub"), std::set<std::string>{"b.png"});
+  EXPECT_EQ(page->ImportPath(outside / "none", resources, root, nullptr), kResourceBadEntry);
+}
+
+TEST_F(ResourcesPage, OnAClientAChangeIsRefusedWithoutTheServerAndTheUpdateRebuildsThePage) {
+  WriteFile(resources / "logo.png", "x");
+  SetResourceClientOverride(1);
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  ASSERT_TRUE(page->IsRemote());
+  // No server to ask: nothing changes here either.
+  EXPECT_NE(page->CreateResourceFolder(page->GetRootItem(), VString("New")), VE_OK);
+  EXPECT_FALSE(fs::exists(resources / "New"));
+  // The client's copy brought up to date: "res_folder_updated" rebuilds the page.
+  WriteFile(resources / "from server.png", "s");
+  ResourceFolderSignal* updated = GetResourceFolderSignal(db->Database(), VString("res_folder_updated"));
+  ASSERT_TRUE(updated);
+  updated->Trigger(db->Database(), VRefPtr<VValueBag>::Adopt(new VValueBag()));
+  EXPECT_EQ(Files(page, page->GetRootItem()), (std::vector<std::string>{"from server.png", "logo.png"}));
+  EXPECT_EQ(page->GetDialog()->GetLongVariable(VString("BAT_RES_Nb_Files")), 2);
+}
