@@ -1,5 +1,7 @@
 #include "legacy/toolbox/resources/VToolboxResources.h"
 
+#include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
@@ -67,6 +69,26 @@ std::vector<uBYTE> MakePatterns() {
   return out;
 }
 
+// A string list: the count, then each text length-prefixed.
+std::vector<uBYTE> MakeStringList(std::initializer_list<const char*> texts) {
+  std::vector<uBYTE> out;
+  PutWord(out, uWORD(texts.size()));
+  for (const char* text : texts) {
+    const size_t n = std::strlen(text);
+    out.push_back(uBYTE(n));
+    out.insert(out.end(), text, text + n);
+  }
+  return out;
+}
+
+// The names of keys in shortcuts: the modifiers at 2 to 4, then the keys by their name index.
+std::vector<uBYTE> MakeKeyNames() {
+  return MakeStringList({"Keys", "Ctrl", "Alt", "Shift", "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9",
+                         "F10", "F11", "F12", "F13", "F14", "F15", "Help", "Del", "Home", "End", "PgUp", "PgDn",
+                         "Left", "Right", "Up", "Down", "Tab", "Space", "", "Backspace", "Enter", "Esc", "",
+                         "Return"});
+}
+
 }  // namespace
 
 void OpenToolboxResources() {
@@ -77,6 +99,8 @@ void OpenToolboxResources() {
   const std::vector<uBYTE> palette = MakePalette(), patterns = MakePatterns();
   gToolboxFile->AddResource(MakeFourCharCode('p', 'l', 't', 't'), 9000, nullptr, palette.data(), sLONG(palette.size()));
   gToolboxFile->AddResource(MakeFourCharCode('P', 'A', 'T', '#'), 9000, nullptr, patterns.data(), sLONG(patterns.size()));
+  const std::vector<uBYTE> keyNames = MakeKeyNames();
+  gToolboxFile->AddResource(MakeFourCharCode('S', 'T', 'R', '#'), 9000, nullptr, keyNames.data(), sLONG(keyNames.size()));
   static const uBYTE kNoPattern[] = {4, 'N', 'o', 'n', 'e'};
   gToolboxFile->AddResource(MakeFourCharCode('S', 'T', 'R', ' '), 9016, nullptr, kNoPattern, sLONG(sizeof kNoPattern));
 }

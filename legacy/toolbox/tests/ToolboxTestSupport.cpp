@@ -93,6 +93,12 @@ StHostTables::StHostTables(sLONG language, bool withCaseTables) {
   ResetIntlSettings(&fFile, language);
 }
 
+StHostTables::StHostTables(sLONG language, const std::function<void(FakeResourceFile&)>& fill) {
+  FillWithIntlTables(fFile, true);
+  fill(fFile);
+  ResetIntlSettings(&fFile, language);
+}
+
 StHostTables::~StHostTables() { ResetIntlSettings(gStandardHostFile, 1033); }
 
 std::string ReadToolboxFixture(const char* name) {

@@ -64,6 +64,8 @@ class StWindowServer {
 class StHostTables {
  public:
   explicit StHostTables(oldbox::sLONG language = 1033, bool withCaseTables = true);
+  // With more resources of the test's own put in the file before the settings are made.
+  StHostTables(oldbox::sLONG language, const std::function<void(FakeResourceFile&)>& fill);
   ~StHostTables();
   FakeResourceFile& File() { return fFile; }
 

@@ -150,6 +150,13 @@ bool VFocusMgr::CanLoseFocus() { return !fFocus || fFocus->CanLoseFocus(); }
 
 void VFocusMgr::TabToNext(bool backwards) {
   if (fFocus && !fFocus->CanLoseFocus()) return;
+  if (fFocus) {
+    VFocusMgr* nested = nullptr;
+    if (fFocus->Notify(fFocus, kMsgGetFocusManager, &nested) && nested && nested != this) {
+      nested->TabToNext(backwards);
+      return;
+    }
+  }
   if (fChain.empty()) return;
   const auto n = sLONG(fChain.size());
   sLONG at = -1;

@@ -23,6 +23,7 @@ class VFocusMgr : public VObject {
 
   // True for -2000 to -1989 and -999, false for any other message.
   bool HandleNotify(VFrame* sender, sLONG message, void* data);
+  bool Notify(VFrame* sender, sLONG message, void* data) { return HandleNotify(sender, message, data); }
 
   // Becomes the process's current manager; the default focus takes the focus when none has it.
   void Activate();
@@ -30,15 +31,20 @@ class VFocusMgr : public VObject {
   void Deactivate();
   // Without a focus: the default one, else the first enabled frame of the chain.
   void Idle();
+  void EnsureFocus() { Idle(); }
   bool CanLoseFocus();
+  // Wraps at either end; a focus frame with a manager of its own moves the focus there.
   void TabToNext(bool backwards);
+  void FocusNext(bool shift) { TabToNext(shift); }
   // 0 handled, 1 not handled, 2 tab out forward, 3 tab out backward.
   sLONG DispatchKey(VKeySwitch& key, bool tabOnly);
+  sLONG HandleKey(VKeySwitch& key, bool allowMove) { return DispatchKey(key, allowMove); }
 
   VFrame* GetFocus() const { return fFocus; }
   VFrame* GetDefaultFocus() const { return fDefaultFocus; }
   sLONG GetUserCount() const { return fUsers; }
   static VFocusMgr* GetCurrent();
+  static VFocusMgr* GetActive() { return GetCurrent(); }
 
  private:
   bool MoveFocusTo(VFrame* frame);
