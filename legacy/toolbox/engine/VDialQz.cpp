@@ -1,0 +1,510 @@
+#include "legacy/toolbox/engine/VDialQz.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "legacy/toolbox/core/VValue.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/events/VKeySwitch.h"
+#include "legacy/toolbox/resources/VShortcutResources.h"
+#include "legacy/toolbox/views/VView.h"
+
+namespace oldbox {
+
+namespace {
+
+constexpr uLONG kDialogMarker = MakeFourCharCode('D', 'L', 'Q', 'Z');
+constexpr sLONG kAreaIdBase = 0x60000000;
+
+std::vector<VDialQz*>& Registry() {
+  static std::vector<VDialQz*> registry;
+  return registry;
+}
+
+sLONG gAreaCounter = 0;
+
+// One host dialog service on a zeroed block; the host's error word (-1 without a host).
+sWORD CallDialogService(sWORD service, QzHostCallBlock& block) {
+  EngineCallbackEntryProc entry = VEngine::GetCallbackEntry();
+  if (!entry) {
+    block.error = -1;
+    return -1;
+  }
+  entry(sWORD(-service), &block);
+  return block.error;
+}
+
+void PutPString(const VString& text, uBYTE* target, sLONG capacity) {
+  text.ToPString(target, capacity - 1, kCharSetMac);
+}
+
+void ReadPString(const uBYTE* pstring, sLONG limit, VString& out) {
+  uBYTE copy[256];
+  copy[0] = uBYTE(std::min<sLONG>(pstring[0], limit));
+  std::memcpy(copy + 1, pstring + 1, copy[0]);
+  out.SetPString(copy, kCharSetMac);
+}
+
+bool IsPseudoObject(const VString& name) { return name.GetLength() > 0 && name.GetCharAt(1) == u'+'; }
+
+}  // namespace
+
+VDialQz::VDialQz(sLONG ownerValue, const char* formName, void* languageContext, void* parentWindow, bool keepWindow)
+    : fOwnerValue(ownerValue), fCommands(0) {
+  fFormName.SetCString(formName ? formName : "", kCharSetAnsi);
+  QzHostCallBlock block{};
+  block.handle = languageContext;
+  block.long2 = sLONG(reinterpret_cast<intptr_t>(parentWindow));
+  block.long3 = keepWindow ? 1 : 0;
+  // A host without the dialog database's own record service makes a plain dialog record.
+  if (CallDialogService(449, block) != 0 || block.long1 == 0) {
+    block = QzHostCallBlock{};
+    if (CallDialogService(200, block) != 0) block.long1 = 0;
+  }
+  fRecord = block.long1;
+  // The host's call-backs name the record; the registry finds the dialog of a record.
+  Registry().push_back(this);
+}
+
+VDialQz::~VDialQz() {
+  if (fRecord) {
+    QzHostCallBlock block{};
+    block.long1 = fRecord;
+    CallDialogService(202, block);
+  }
+  for (auto& [id, view] : fAreas) delete view;
+  fAreas.clear();
+  auto& registry = Registry();
+  registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
+  for (VString* name : fListNames) delete name;
+  for (VShortcut* shortcut : fShortcuts) delete shortcut;
+}
+
+const std::vector<VDialQz*>& VDialQz::GetRegistry() { return Registry(); }
+
+VDialQz* VDialQz::FindDialog(sLONG record) {
+  if (record == 0) return nullptr;
+  for (VDialQz* dialog : Registry())
+    if (dialog->fRecord == record) return dialog;
+  return nullptr;
+}
+
+void VDialQz::SetAreaCounter(sLONG n) { gAreaCounter = n; }
+
+sLONG VDialQz::NewAreaID() {
+  for (sLONG tries = 0; tries < 4095; ++tries) {
+    gAreaCounter = gAreaCounter >= 4095 ? 1 : gAreaCounter + 1;
+    const sLONG id = kAreaIdBase | gAreaCounter;
+    if (fAreas.find(id) == fAreas.end()) return id;
+  }
+  return 0;
+}
+
+void VDialQz::HandleDataChange(const VString& object, sLONG page) {
+  fInDataChange = true;
+  ObjectHit(object, page);
+  fInDataChange = false;
+}
+
+bool VDialQz::ShowWindow(bool show) {
+  fHidden = !show;
+  return fHidden;
+}
+
+// ---- Runs
+
+bool VDialQz::ReadOpenAnswer(sLONG openMode, sLONG kind) {
+  QzHostCallBlock block{};
+  block.long1 = fRecord;
+  PutPString(fFormName, block.name, QZ_HOST_NAME_SIZE);
+  PutPString(fTitle, block.variableArea, 81);
+  block.long2 = fLeft;
+  block.long3 = fTop;
+  block.long4 = fWidth;
+  block.longValue = fHeight;
+  block.param1 = sWORD(kind);
+  block.shortValue = sWORD(openMode);
+  block.flag = fCloseBox ? 1 : 0;
+  if (CallDialogService(201, block) != 0 || block.long1 == 0) return false;
+  fRecord = block.long1;
+  fChangeState = 2;
+  QzHostCallBlock window{};
+  window.long1 = fRecord;
+  fWindow = CallDialogService(262, window) == 0 ? window.handle : nullptr;
+  fNativeWindow = fWindow;
+  return true;
+}
+
+bool VDialQz::CheckEnd(const VString& name, sLONG page, bool cancel) {
+  if (cancel) {
+    fAccepted = false;
+    return !CanCancel(name, page);
+  }
+  fAccepted = true;
+  return !CanAccept(name, page);
+}
+
+bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
+  fAccepted = false;
+  fChangeState = 1;
+  fRunning = PrepareOpen();
+  fChangeState = 0;
+  bool owesEnd = false;
+  if (fRunning) {
+    if (value) {
+      QzHostCallBlock before{};
+      before.handle = value;
+      before.long2 = sLONG(kDialogMarker);
+      CallDialogService(408, before);
+    }
+    const sLONG mode = openMode >= 0 && openMode <= 2 ? openMode : 1;
+    if (ReadOpenAnswer(mode, fWindowKind == -1 ? 5 : fWindowKind)) {
+      owesEnd = true;
+      fRunning = Opened();
+      EndChanges();
+      while (fRunning) {
+        VStr<31> hit;
+        bool finished = false, cancel = false, failed = false;
+        if (fPendingEnd) {
+          hit.SetCString("+", kCharSetAnsi);
+          finished = true;
+          cancel = fPendingEnd == 2;
+          fPendingEnd = 0;
+        } else {
+          QzHostCallBlock step{};
+          step.long1 = fRecord;
+          step.handle = reinterpret_cast<void*>(&VDialQz::DialogFilter);
+          step.long4 = QZ_DIALOG_PROC_TAG;
+          failed = CallDialogService(203, step) != 0;
+          ReadPString(step.name, 31, hit);
+          finished = step.flag != 0;
+          cancel = step.flag2 != 0;
+        }
+        const sLONG page = GetCurrentPage();
+        if (hit.GetLength() > 0 && !IsPseudoObject(hit)) ObjectHit(hit, page);
+        if (fRunning && finished) fRunning = CheckEnd(hit, page, cancel);
+        // A host that cannot run the step (the record is gone, the process dies) ends the run.
+        if (failed) fRunning = false;
+        EndChanges();
+      }
+      if (fAccepted) ApplyResult();
+    }
+    if (value) {
+      QzHostCallBlock after{};
+      after.handle = value;
+      after.long2 = sLONG(kDialogMarker);
+      after.flag = 1;
+      CallDialogService(408, after);
+    }
+  }
+  Closing();
+  HandBackListNames();
+  if (!keepRecord) {
+    fWindow = nullptr;
+    fNativeWindow = nullptr;
+    if (fChangeState >= 2) fChangeState = 0;
+  }
+  if (owesEnd) {
+    QzHostCallBlock end{};
+    end.long1 = fRecord;
+    CallDialogService(keepRecord ? 448 : 363, end);
+  }
+  return fAccepted;
+}
+
+bool VDialQz::RunModeless(sLONG eventValue, bool asPalette) {
+  fAccepted = false;
+  fChangeState = 1;
+  fRunning = PrepareOpen();
+  fChangeState = 0;
+  bool opened = false;
+  if (fRunning) {
+    const sLONG kind = fWindowKind != -1 ? fWindowKind : (asPalette ? 722 : 0);
+    const sLONG mode = StaysOpen() ? 3 : (asPalette ? 2 : 0);
+    opened = ReadOpenAnswer(mode, kind);
+    if (opened) {
+      fRunning = Opened();
+      EndChanges();
+      if (fRunning) {
+        ShowWindow(true);
+        BringToFront();
+        QzHostCallBlock events{};
+        events.long1 = fRecord;
+        events.long2 = sLONG(GetDialogKind());
+        events.long3 = eventValue;
+        CallDialogService(358, events);
+      }
+    } else {
+      fRunning = false;
+    }
+  }
+  if (!fRunning) {
+    HandBackListNames();
+    QzHostCallBlock end{};
+    end.long1 = fRecord;
+    CallDialogService(opened ? 359 : 336, end);
+  }
+  return fRunning;
+}
+
+void VDialQz::CloseByHost() {
+  fClosedByHost = true;
+  Closing();
+  Closed();
+  QzHostCallBlock block{};
+  block.long1 = fRecord;
+  CallDialogService(448, block);
+  delete this;
+}
+
+void VDialQz::PostEnd(bool cancel) {
+  QzHostCallBlock block{};
+  block.long1 = fRecord;
+  block.longValue = cancel ? 1 : 0;
+  CallDialogService(425, block);
+  // The step that follows reads the pseudo object whether or not the host keeps it.
+  fPendingEnd = cancel ? 2 : 1;
+}
+
+void VDialQz::HandBackListNames() {
+  for (VString* name : fListNames) {
+    QzHostCallBlock block{};
+    block.long1 = fRecord;
+    PutPString(*name, block.name, 80);
+    CallDialogService(236, block);
+    delete name;
+  }
+  fListNames.clear();
+}
+
+// ---- The filter of form events
+
+void VDialQz::DialogFilter(int32_t record, int32_t, const uint8_t* objectName, int16_t code, int32_t) {
+  VDialQz* dialog = FindDialog(record);
+  if (!dialog) return;
+  VStr<81> name;
+  if (objectName) ReadPString(objectName, 80, name);
+  dialog->RouteFormEvent(name, code);
+}
+
+void VDialQz::RouteFormEvent(const VString& name, sLONG code) {
+  const sLONG page = GetCurrentPage();
+  // The host's form-event call carries no mouse event: points are the object's origin.
+  switch (code) {
+    case 4:
+    case 38: DoClick(name, page, 0, 0, false, false, false); break;
+    case 10: HandleEvent10(); break;
+    case 11: HandleEvent11(); break;
+    case 12: HandleEvent12(); break;
+    case 13: DoDoubleClick(name, page, 0, 0); break;
+    case 14: HandleEvent14(name, page); break;
+    case 15: HandleEvent15(name, page); break;
+    case 16:
+    case 21: {
+      VDialogDragInfo drag;
+      drag.sourcePage = code == 21 ? -1 : 0;
+      if (code == 16)
+        HandleDragEvent16(name, page, drag);
+      else
+        DoDrop(name, page, drag);
+      break;
+    }
+    case 17: HandleKeyEvent17(name, page, VKeySwitch()); break;
+    case 20: HandleDataChange(name, page); break;
+    case 25: HandleEvent25(name, page, 0, 0, false, false, false); break;
+    case 27: HandleEvent27(page); break;
+    case 28: HandleKeyEvent28(name, page, VKeySwitch()); break;
+    case 29: HandleEvent29(page); break;
+    case 31: HandleEvent31(name, page); break;
+    case 45: HandleEvent45(name, page); break;
+    case 46: HandleEvent46(name, page, 0, 0); break;
+    default: return;
+  }
+  EndChanges();
+}
+
+// ---- The window
+
+void VDialQz::SetWindowKind(sLONG type, bool flagA, bool flagB, bool closeBox) {
+  fCloseBox = closeBox;
+  if (fWindow) return;
+  switch (type) {
+    case 1: fWindowKind = 1; break;
+    case 2: fWindowKind = 5; break;
+    case 3: fWindowKind = 2; break;
+    case 4: fWindowKind = 3; break;
+    case 5: fWindowKind = flagA && flagB ? 8 : flagB ? 12 : flagA ? 0 : 4; break;
+    case 6:
+    case 7: fWindowKind = sWORD((flagA ? 726 : 722) + (flagB ? 8 : 0)); break;
+    default: break;
+  }
+}
+
+void VDialQz::SetWindowRect(sLONG left, sLONG top, sLONG width, sLONG height) {
+  fLeft = left;
+  fTop = top;
+  fWidth = width;
+  fHeight = height;
+}
+
+void VDialQz::GetWindowRect(sLONG* left, sLONG* top, sLONG* width, sLONG* height) {
+  if (left) *left = fLeft;
+  if (top) *top = fTop;
+  if (width) *width = fWidth;
+  if (height) *height = fHeight;
+}
+
+void VDialQz::BringToFront() {
+  if (fHidden || fChangeState < 2) return;
+  // The host raises a dialog's window when it runs a step of it.
+}
+
+void VDialQz::SetTitle(const VString& text) { fTitle.AssignValue(text); }
+
+void VDialQz::BeginChanges() {
+  if (fChangeState != 2) return;
+  fChangeState = 3;
+  QzHostCallBlock block{};
+  block.long1 = fRecord;
+  CallDialogService(226, block);
+}
+
+void VDialQz::EndChanges() {
+  if (fChangeState < 3) return;
+  fChangeState = 2;
+  QzHostCallBlock block{};
+  block.long1 = fRecord;
+  CallDialogService(227, block);
+}
+
+sLONG VDialQz::GetCurrentPage() {
+  QzHostCallBlock block{};
+  block.long1 = fRecord;
+  if (CallDialogService(234, block) != 0) return 0;
+  return sWORD(block.longValue);
+}
+
+VShortcut* VDialQz::FindShortcut(sLONG command) const {
+  for (VShortcut* shortcut : fShortcuts)
+    if (shortcut->GetCommandID() == command) return shortcut;
+  return nullptr;
+}
+
+void VDialQz::LoadDialogShortcuts(VResourceFile* file, sWORD id) { LoadShortcuts(fShortcuts, file, id); }
+
+// ---- Variables and objects
+
+namespace {
+
+// The block of a variable or object service; false for a name the block cannot hold.
+bool NamedBlock(sLONG record, const char* name, QzHostCallBlock& block) {
+  block = QzHostCallBlock{};
+  if (!name || std::strlen(name) > size_t(VDialQz::kMaxObjectName)) return false;
+  block.long1 = record;
+  VStr<81> text;
+  text.SetCString(name, kCharSetAnsi);
+  PutPString(text, block.name, 81);
+  return true;
+}
+
+}  // namespace
+
+sLONG VDialQz::GetLong(const char* name) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return 0;
+  return CallDialogService(207, b) == 0 ? b.longValue : 0;
+}
+
+void VDialQz::SetLong(const char* name, sLONG value) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  BeginChanges();
+  b.longValue = value;
+  CallDialogService(208, b);
+}
+
+double VDialQz::GetReal(const char* name) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b) || CallDialogService(209, b) != 0) return 0;
+  double value = 0;
+  std::memcpy(&value, b.real, sizeof value);
+  return value;
+}
+
+void VDialQz::SetReal(const char* name, double value) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  BeginChanges();
+  std::memcpy(b.real, &value, sizeof value);
+  b.nativeReal = 1;
+  CallDialogService(210, b);
+}
+
+void VDialQz::GetText(const char* name, VString& out) {
+  out.Clear();
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b) || CallDialogService(211, b) != 0) return;
+  ReadPString(b.variableArea, 255, out);
+}
+
+void VDialQz::SetText(const char* name, const VString& text) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  BeginChanges();
+  PutPString(text, b.variableArea, 256);
+  CallDialogService(212, b);
+}
+
+void VDialQz::ClearTextArray(const char* name) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  BeginChanges();
+  CallDialogService(228, b);
+}
+
+void VDialQz::SetTextElement(const char* name, sLONG index, const VString& text) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  BeginChanges();
+  b.long2 = index;
+  PutPString(text, b.variableArea, 256);
+  CallDialogService(229, b);
+}
+
+void VDialQz::GetArrayText(const char* name, sLONG index, VString& out) {
+  out.Clear();
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  b.long2 = index;
+  if (CallDialogService(218, b) == 0) ReadPString(b.variableArea, 255, out);
+}
+
+sLONG VDialQz::GetArraySize(const char* name) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return 0;
+  return CallDialogService(242, b) == 0 ? b.longValue : 0;
+}
+
+void VDialQz::SetObjectVisible(const char* name, bool visible) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  BeginChanges();
+  b.flag = visible ? 1 : 0;
+  CallDialogService(232, b);
+}
+
+void VDialQz::SetObjectEnterable(const char* name, bool enterable) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  BeginChanges();
+  b.flag = enterable ? 1 : 0;
+  CallDialogService(251, b);
+}
+
+void VDialQz::RedrawObject(const char* name) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  CallDialogService(244, b);
+}
+
+}  // namespace oldbox

@@ -1,0 +1,206 @@
+#pragma once
+// A legacy dialog: a form of the program's dialog database that the host opens, runs and
+// closes, driven through the host's dialog services. Subclasses prepare the form, answer the
+// objects hit and the form events, and decide whether an accepting or cancelling object ends
+// the run. Every live dialog is in one registry, so that the host's call-backs find it again.
+#include <map>
+#include <vector>
+
+#include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/strings/VUniString.h"
+
+namespace oldbox {
+
+class VKeySwitch;
+class VResourceFile;
+class VValue;
+class VView;
+
+// What the host passes with a drag or drop event: the source object, its dialog record, the
+// item and the flags.
+struct VDialogDragInfo {
+  VStr<81> sourceObject;
+  sLONG sourceRecord = 0;
+  sLONG sourcePage = 0;
+  sLONG item = 0;
+  sLONG flags = 0;
+};
+
+class VDialQz : public VObject {
+ public:
+  // The host makes the dialog's record; the dialog joins the registry.
+  VDialQz(sLONG ownerValue, const char* formName, void* languageContext = nullptr, void* parentWindow = nullptr,
+          bool keepWindow = false);
+  // Closes the record and leaves the registry; the area views go with it.
+  ~VDialQz() override;
+  VDialQz(const VDialQz&) = delete;
+  VDialQz& operator=(const VDialQz&) = delete;
+
+  // ---- what subclasses override, in this order
+  virtual void Closed() {}
+  virtual bool ApplyResult() { return true; }
+  virtual bool CanCancel(const VString& /*object*/, sLONG /*page*/) { return true; }
+  virtual bool CanAccept(const VString& /*object*/, sLONG /*page*/) { return true; }
+  virtual VView* CreateAreaView(const VString& /*area*/, void* /*hostEvent*/) { return nullptr; }
+  virtual bool PrepareOpen() { return true; }
+  virtual bool Opened() { return true; }
+  virtual void Closing() {}
+  virtual bool Reserved1(sLONG, sLONG, sLONG) { return false; }
+  virtual bool Reserved2(sLONG, sLONG, sLONG) { return false; }
+  virtual void ObjectHit(const VString& /*object*/, sLONG /*page*/) {}
+  virtual void HandleEvent27(sLONG /*page*/) {}
+  virtual void HandleEvent29(sLONG /*page*/) {}
+  virtual void HandleDataChange(const VString& object, sLONG page);
+  virtual void HandleEvent14(const VString& /*object*/, sLONG /*page*/) {}
+  virtual void HandleEvent15(const VString& /*object*/, sLONG /*page*/) {}
+  virtual void DoUndo() {}
+  virtual void DoCut() {}
+  virtual void DoCopy() {}
+  virtual void DoPaste() {}
+  virtual void DoClear() {}
+  virtual void DoSelectAll() {}
+  virtual bool DoMenuCommand(sLONG /*menu*/, sLONG /*item*/) { return false; }
+  virtual void HandleKeyEvent17(const VString& /*object*/, sLONG /*page*/, const VKeySwitch& /*key*/) {}
+  virtual void HandleKeyEvent28(const VString& /*object*/, sLONG /*page*/, const VKeySwitch& /*key*/) {}
+  virtual void DoClick(const VString& /*object*/, sLONG /*page*/, sLONG /*x*/, sLONG /*y*/, bool /*control*/,
+                       bool /*command*/, bool /*option*/) {}
+  virtual void HandleEvent25(const VString& /*object*/, sLONG /*page*/, sLONG /*x*/, sLONG /*y*/, bool /*control*/,
+                             bool /*command*/, bool /*option*/) {}
+  virtual void DoDoubleClick(const VString& /*object*/, sLONG /*page*/, sLONG /*x*/, sLONG /*y*/) {}
+  virtual void HandleEvent10() {}
+  virtual void HandleEvent11() {}
+  virtual void HandleEvent12() {}
+  virtual bool HandleEvent46(const VString& /*object*/, sLONG /*page*/, sLONG /*x*/, sLONG /*y*/) { return true; }
+  virtual bool DoDrop(const VString& /*object*/, sLONG /*page*/, const VDialogDragInfo& /*drag*/) { return true; }
+  virtual void HandleDragEvent16(const VString& /*object*/, sLONG /*page*/, const VDialogDragInfo& /*drag*/) {}
+  virtual void HandleEvent31(const VString& /*object*/, sLONG /*page*/) {}
+  virtual void HandleEvent45(const VString& /*object*/, sLONG /*page*/) {}
+  // Answers whether the window is hidden now.
+  virtual bool ShowWindow(bool show);
+  virtual bool StaysOpen() { return false; }
+  virtual uLONG GetDialogKind() { return MakeFourCharCode('D', 'L', 'Q', 'Z'); }
+
+  // ---- runs
+  // True when the run ended on an accepting object (and ApplyResult was called). Open modes
+  // other than 0, 1 and 2 go as 1. With keepRecord the record and window stay for another run.
+  bool RunModal(VValue* value = nullptr, sLONG openMode = 1, bool keepRecord = false);
+  // Opens without a loop; the host's events reach the dialog until it closes and deletes itself.
+  bool RunModeless(sLONG eventValue, bool asPalette);
+  // The host asks the dialog to close: it is deleted.
+  void CloseByHost();
+
+  // ---- the window
+  void SetWindowKind(sLONG type, bool flagA, bool flagB, bool closeBox);
+  sWORD GetWindowKind() const { return fWindowKind; }
+  void SetWindowRect(sLONG left, sLONG top, sLONG width, sLONG height);
+  void GetWindowRect(sLONG* left, sLONG* top, sLONG* width, sLONG* height);
+  void BringToFront();
+  bool IsDialogOpen() const { return fChangeState >= 2; }
+  void SetTitle(const VString& text);
+  void* GetNativeWindow() const { return fNativeWindow; }
+  void BeginChanges();
+  void EndChanges();
+  sLONG GetCurrentPage();
+  sLONG GetRecord() const { return fRecord; }
+  bool IsRunning() const { return fRunning; }
+  bool IsAccepted() const { return fAccepted; }
+  bool IsHidden() const { return fHidden; }
+  sLONG GetChangeState() const { return fChangeState; }
+  const VString& GetFormName() const { return fFormName; }
+  sLONG GetOwnerValue() const { return fOwnerValue; }
+  bool IsInDataChange() const { return fInDataChange; }
+  bool WasClosedByHost() const { return fClosedByHost; }
+
+  // ---- commands and shortcuts of the dialog
+  VCommand* GetCommand(sLONG number) const { return fCommands.GetCommand(number); }
+  VCommand* AddCommand(sLONG number, const VString* text) { return fCommands.AddCommand(number, text); }
+  void RemoveCommand(sLONG number) { fCommands.RemoveCommand(number); }
+  VCommandMgr& GetCommandManager() { return fCommands; }
+  VShortcut* FindShortcut(sLONG command) const;
+  void LoadDialogShortcuts(VResourceFile* file, sWORD id);
+
+  // ---- the form's variables and objects (names of at most 80 characters; a longer name is
+  // refused: nothing is asked and a getter answers 0 or empty)
+  static constexpr sLONG kMaxObjectName = 80;
+  sLONG GetLong(const char* name);
+  void SetLong(const char* name, sLONG value);
+  double GetReal(const char* name);
+  void SetReal(const char* name, double value);
+  void GetText(const char* name, VString& out);
+  void SetText(const char* name, const VString& text);
+  void ClearTextArray(const char* name);
+  void SetTextElement(const char* name, sLONG index, const VString& text);
+  void GetArrayText(const char* name, sLONG index, VString& out);
+  sLONG GetArraySize(const char* name);
+  void SetObjectVisible(const char* name, bool visible);
+  void SetObjectEnterable(const char* name, bool enterable);
+  void RedrawObject(const char* name);
+  // The pseudo object "+" ends the run at its next step, accepted or cancelled; it never
+  // reaches ObjectHit.
+  void AcceptDialog() { PostEnd(false); }
+  void CancelDialog() { PostEnd(true); }
+
+  // ---- the registry and the area views
+  static VDialQz* FindDialog(sLONG record);
+  static const std::vector<VDialQz*>& GetRegistry();
+  // The next area id: 0x60000000 | n, n from 1 to 4095 shared by every dialog, skipping ids the
+  // map holds.
+  sLONG NewAreaID();
+  const std::map<sLONG, VView*>& GetAreaMap() const { return fAreas; }
+  // The shared counter, for the host's restart of a session.
+  static void SetAreaCounter(sLONG n);
+
+  // The form-event call-back the host calls during a step.
+  static void DialogFilter(int32_t record, int32_t unused, const uint8_t* objectName, int16_t code, int32_t unused2);
+
+ protected:
+  bool fRunning = false;
+  bool fAccepted = false;
+
+ private:
+  void HandBackListNames();
+  void PostEnd(bool cancel);
+  void RouteFormEvent(const VString& name, sLONG code);
+  // Opens the form on the record; false when the host opens nothing.
+  bool ReadOpenAnswer(sLONG openMode, sLONG kind);
+  // Whether the run goes on after a finishing hit.
+  bool CheckEnd(const VString& name, sLONG page, bool cancel);
+
+  sLONG fOwnerValue;
+  VStr<255> fFormName;
+  sLONG fRecord = 0;
+  VStr<80> fTitle;
+  sWORD fWindowKind = -1;
+  void* fWindow = nullptr;
+  void* fNativeWindow = nullptr;
+  sLONG fLeft = 0, fTop = 0, fWidth = 0, fHeight = 0;
+  bool fCloseBox = true;
+  sLONG fChangeState = 0;
+  bool fHidden = false;
+  bool fInDataChange = false;
+  std::map<sLONG, VView*> fAreas;
+  std::vector<VString*> fListNames;
+  VCommandMgr fCommands;
+  std::vector<VShortcut*> fShortcuts;
+  bool fClosedByHost = false;
+  // AcceptDialog or CancelDialog asked: 0 none, 1 accept, 2 cancel.
+  sLONG fPendingEnd = 0;
+};
+
+// The three message dialogs: plain dialogs on their forms.
+class VAlertDialog : public VDialQz {
+ public:
+  explicit VAlertDialog(sLONG ownerValue) : VDialQz(ownerValue, "xp_Alert") {}
+};
+
+class VAskDialog : public VDialQz {
+ public:
+  explicit VAskDialog(sLONG ownerValue) : VDialQz(ownerValue, "xp_Ask") {}
+};
+
+class VConfirmDialog : public VDialQz {
+ public:
+  explicit VConfirmDialog(sLONG ownerValue) : VDialQz(ownerValue, "xp_Confirm") {}
+};
+
+}  // namespace oldbox

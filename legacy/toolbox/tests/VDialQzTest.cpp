@@ -1,0 +1,204 @@
+// Legacy dialogs against a recording host: the modal loop, the pseudo object, the accept check,
+// open modes, area ids and a form the host does not know.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "legacy/toolbox/engine/VDialQz.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/tests/ToolboxTestSupport.h"
+
+using namespace oldbox;
+
+namespace {
+
+struct StepAnswer {
+  std::string hit;
+  bool finished = false;
+  bool cancel = false;
+};
+
+// The host's dialog services as a test records them.
+struct RecordingDialogHost {
+  std::vector<int> selectors;
+  std::deque<StepAnswer> steps;
+  std::string knownForm = "xp_Confirm";
+  std::string openedForm;
+  int openMode = -100;
+  int kind = -100;
+  bool open = false;
+  int closed = 0;
+};
+
+RecordingDialogHost* gHost = nullptr;
+
+int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
+  const int s = -selector;
+  gHost->selectors.push_back(s);
+  block->error = 0;
+  switch (s) {
+    case 200: block->long1 = 41; break;
+    case 201:
+      gHost->openedForm.assign(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
+      gHost->openMode = block->shortValue;
+      gHost->kind = block->param1;
+      gHost->open = gHost->openedForm == gHost->knownForm;
+      block->long1 = gHost->open ? block->long1 : 0;
+      break;
+    case 202:
+      gHost->open = false;
+      ++gHost->closed;
+      break;
+    case 203: {
+      StepAnswer a;
+      if (!gHost->steps.empty()) {
+        a = gHost->steps.front();
+        gHost->steps.pop_front();
+      } else {
+        a = {"", true, true};
+      }
+      block->name[0] = uBYTE(a.hit.size());
+      std::memcpy(block->name + 1, a.hit.data(), a.hit.size());
+      block->flag = a.finished;
+      block->flag2 = a.cancel;
+      break;
+    }
+    case 234: block->longValue = 1; break;
+    case 207: block->longValue = 5; break;
+    case 208:
+    case 226:
+    case 227: break;
+    default: block->error = -1; break;
+  }
+  return block->error;
+}
+
+class StRecordingHost {
+ public:
+  explicit StRecordingHost(RecordingDialogHost& host) : fBefore(VEngine::GetCallbackEntry()) {
+    gHost = &host;
+    VEngine::SetCallbackEntry(&RecordingEntry);
+  }
+  ~StRecordingHost() {
+    VEngine::SetCallbackEntry(fBefore);
+    gHost = nullptr;
+  }
+
+ private:
+  EngineCallbackEntryProc fBefore;
+};
+
+class CountingDialog : public VConfirmDialog {
+ public:
+  CountingDialog() : VConfirmDialog(0) {}
+  bool CanAccept(const VString&, sLONG) override { return ++accepts > refusals; }
+  void ObjectHit(const VString& name, sLONG) override {
+    hits.push_back(std::u16string(static_cast<const char16_t*>(name.LockData()), size_t(name.GetLength())));
+    name.UnlockData();
+  }
+  bool ApplyResult() override {
+    ++applied;
+    return true;
+  }
+  int accepts = 0;
+  int refusals = 0;
+  int applied = 0;
+  std::vector<std::u16string> hits;
+};
+
+class DialQzTest : public ToolboxTest {};
+
+}  // namespace
+
+TEST_F(DialQzTest, APseudoObjectEndsTheRunWithoutReachingObjectHit) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.steps = {{"vMessage", false, false}, {"+", true, false}};
+  CountingDialog dialog;
+  EXPECT_TRUE(dialog.RunModal(nullptr, 1, false));
+  EXPECT_EQ(dialog.hits, std::vector<std::u16string>{u"vMessage"});
+  EXPECT_EQ(dialog.applied, 1);
+  EXPECT_EQ(host.openedForm, "xp_Confirm");
+  EXPECT_EQ(host.kind, 5);
+}
+
+TEST_F(DialQzTest, ARefusedAcceptKeepsTheLoopUntilTheNextAcceptingHit) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.steps = {{"bOK", true, false}, {"bOK", true, false}};
+  CountingDialog dialog;
+  dialog.refusals = 1;
+  EXPECT_TRUE(dialog.RunModal());
+  EXPECT_EQ(dialog.accepts, 2);
+  EXPECT_EQ(dialog.hits.size(), 2u);
+  EXPECT_TRUE(host.steps.empty());
+}
+
+TEST_F(DialQzTest, CancellingEndsUnacceptedAndAcceptDialogPostsThePseudoObject) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.steps = {{"bCancel", true, true}};
+  CountingDialog cancelled;
+  EXPECT_FALSE(cancelled.RunModal());
+  EXPECT_EQ(cancelled.applied, 0);
+
+  struct AcceptingAtOnce : CountingDialog {
+    bool Opened() override {
+      AcceptDialog();
+      return true;
+    }
+  } accepting;
+  EXPECT_TRUE(accepting.RunModal());
+  EXPECT_TRUE(accepting.hits.empty());
+}
+
+TEST_F(DialQzTest, OpenModesOutsideZeroToTwoGoAsOne) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  for (const auto& [mode, sent] : std::vector<std::pair<sLONG, int>>{{5, 1}, {-1, 1}, {0, 0}, {2, 2}}) {
+    host.steps = {{"bOK", true, false}};
+    CountingDialog dialog;
+    dialog.RunModal(nullptr, mode, false);
+    EXPECT_EQ(host.openMode, sent) << mode;
+  }
+}
+
+TEST_F(DialQzTest, AreaIdsWrapFrom4095ToOne) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  CountingDialog dialog;
+  VDialQz::SetAreaCounter(4094);
+  EXPECT_EQ(dialog.NewAreaID(), 0x60000FFF);
+  EXPECT_EQ(dialog.NewAreaID(), 0x60000001);
+}
+
+TEST_F(DialQzTest, AFormTheHostDoesNotKnowRunsNothingAndLeavesNoDialog) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.knownForm = "Other";
+  {
+    CountingDialog dialog;
+    EXPECT_EQ(VDialQz::GetRegistry().size(), 1u);
+    EXPECT_FALSE(dialog.RunModal());
+    EXPECT_FALSE(dialog.IsDialogOpen());
+    EXPECT_EQ(dialog.GetNativeWindow(), nullptr);
+    EXPECT_EQ(std::count(host.selectors.begin(), host.selectors.end(), 203), 0);
+  }
+  EXPECT_TRUE(VDialQz::GetRegistry().empty());
+  EXPECT_EQ(host.closed, 1) << "the record is given back";
+}
+
+TEST_F(DialQzTest, NamesBeyondEightyCharactersAreRefused) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  CountingDialog dialog;
+  EXPECT_EQ(dialog.GetLong("vCount"), 5);
+  const std::string longName(81, 'v');
+  host.selectors.clear();
+  EXPECT_EQ(dialog.GetLong(longName.c_str()), 0);
+  dialog.SetLong(longName.c_str(), 3);
+  EXPECT_TRUE(host.selectors.empty());
+}
