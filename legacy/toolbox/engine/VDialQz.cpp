@@ -409,6 +409,19 @@ bool NamedBlock(sLONG record, const char* name, QzHostCallBlock& block) {
 
 }  // namespace
 
+bool VDialQz::SetterBlock(const char* name, QzHostCallBlock& block) {
+  if (!NamedBlock(fRecord, name, block)) return false;
+  BeginChanges();
+  return true;
+}
+
+void VDialQz::SetObjectFlag(sWORD service, const char* name, bool flag) {
+  QzHostCallBlock b;
+  if (!SetterBlock(name, b)) return;
+  b.flag = flag ? 1 : 0;
+  CallDialogService(service, b);
+}
+
 sLONG VDialQz::GetLong(const char* name) {
   QzHostCallBlock b;
   if (!NamedBlock(fRecord, name, b)) return 0;
@@ -417,8 +430,7 @@ sLONG VDialQz::GetLong(const char* name) {
 
 void VDialQz::SetLong(const char* name, sLONG value) {
   QzHostCallBlock b;
-  if (!NamedBlock(fRecord, name, b)) return;
-  BeginChanges();
+  if (!SetterBlock(name, b)) return;
   b.longValue = value;
   CallDialogService(208, b);
 }
@@ -433,8 +445,7 @@ double VDialQz::GetReal(const char* name) {
 
 void VDialQz::SetReal(const char* name, double value) {
   QzHostCallBlock b;
-  if (!NamedBlock(fRecord, name, b)) return;
-  BeginChanges();
+  if (!SetterBlock(name, b)) return;
   std::memcpy(b.real, &value, sizeof value);
   b.nativeReal = 1;
   CallDialogService(210, b);
@@ -449,23 +460,20 @@ void VDialQz::GetText(const char* name, VString& out) {
 
 void VDialQz::SetText(const char* name, const VString& text) {
   QzHostCallBlock b;
-  if (!NamedBlock(fRecord, name, b)) return;
-  BeginChanges();
+  if (!SetterBlock(name, b)) return;
   PutPString(text, b.variableArea, 256);
   CallDialogService(212, b);
 }
 
 void VDialQz::ClearTextArray(const char* name) {
   QzHostCallBlock b;
-  if (!NamedBlock(fRecord, name, b)) return;
-  BeginChanges();
+  if (!SetterBlock(name, b)) return;
   CallDialogService(228, b);
 }
 
 void VDialQz::SetTextElement(const char* name, sLONG index, const VString& text) {
   QzHostCallBlock b;
-  if (!NamedBlock(fRecord, name, b)) return;
-  BeginChanges();
+  if (!SetterBlock(name, b)) return;
   b.long2 = index;
   PutPString(text, b.variableArea, 256);
   CallDialogService(229, b);
@@ -485,21 +493,9 @@ sLONG VDialQz::GetArraySize(const char* name) {
   return CallDialogService(242, b) == 0 ? b.longValue : 0;
 }
 
-void VDialQz::SetObjectVisible(const char* name, bool visible) {
-  QzHostCallBlock b;
-  if (!NamedBlock(fRecord, name, b)) return;
-  BeginChanges();
-  b.flag = visible ? 1 : 0;
-  CallDialogService(232, b);
-}
+void VDialQz::SetObjectVisible(const char* name, bool visible) { SetObjectFlag(232, name, visible); }
 
-void VDialQz::SetObjectEnterable(const char* name, bool enterable) {
-  QzHostCallBlock b;
-  if (!NamedBlock(fRecord, name, b)) return;
-  BeginChanges();
-  b.flag = enterable ? 1 : 0;
-  CallDialogService(251, b);
-}
+void VDialQz::SetObjectEnterable(const char* name, bool enterable) { SetObjectFlag(251, name, enterable); }
 
 void VDialQz::RedrawObject(const char* name) {
   QzHostCallBlock b;

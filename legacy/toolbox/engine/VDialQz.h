@@ -8,6 +8,7 @@
 
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "plugins/sdk/QzPluginInterface.h"
 
 namespace oldbox {
 
@@ -159,6 +160,9 @@ class VDialQz : public VObject {
 
  private:
   void HandBackListNames();
+  // The block of a setter, the change bracket entered; false for a name that does not fit.
+  bool SetterBlock(const char* name, QzHostCallBlock& block);
+  void SetObjectFlag(sWORD service, const char* name, bool flag);
   void PostEnd(bool cancel);
   void RouteFormEvent(const VString& name, sLONG code);
   // Opens the form on the record; false when the host opens nothing.
