@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/v6_only.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/ssl.hpp>
@@ -16,6 +17,7 @@
 #include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -26,6 +28,7 @@
 #include <shared_mutex>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPVirtualHost.h"
@@ -136,6 +139,10 @@ struct VHTTPServerProject::Impl {
   // Running state.
   std::mutex runLock;
   std::unique_ptr<net::io_context> io;
+  // Keeps the I/O threads running while the stop waits for the handlers: with the acceptors
+  // closed and every connection waiting for its answer, they would otherwise have no work and
+  // leave, and the answers posted to them once the handlers return would never be written.
+  std::optional<net::executor_work_guard<net::io_context::executor_type>> ioWork;
   std::unique_ptr<net::thread_pool> handlerPool;
   std::vector<std::thread> ioThreads;
   std::unique_ptr<tcp::acceptor> acceptor, sslAcceptor;
@@ -151,6 +158,9 @@ struct VHTTPServerProject::Impl {
   std::mutex liveLock;
   std::unordered_map<LiveConnection*, std::weak_ptr<LiveConnection>> live;  // under liveLock
   std::function<void()> startedCallback, stoppedCallback;
+  std::function<void(sLONG)> overdueCallback;
+  // Requests handed to the handlers' pool and not done yet (a stop waits for them).
+  std::atomic<int32_t> handlersInFlight{0};
   std::mutex logLock;
   std::ofstream log;
   int64_t nextLogBackup = 0;  // guarded by logLock
@@ -248,10 +258,28 @@ struct VHTTPServerProject::Impl {
     response->ReplyWithStatusCode(status);
   }
 
+  // Counted from the post to the end of the work, which runs whether it ran out or not (the
+  // pool destroyed with it queued).
+  struct InFlight {
+    std::atomic<int32_t>* count;
+    explicit InFlight(std::atomic<int32_t>* c) : count(c) { ++*count; }
+    InFlight(InFlight&& other) noexcept : count(std::exchange(other.count, nullptr)) {}
+    InFlight(const InFlight&) = delete;
+    InFlight& operator=(const InFlight&) = delete;
+    InFlight& operator=(InFlight&&) = delete;
+    ~InFlight() {
+      if (count) --*count;
+    }
+  };
+  template <class Work>
+  void PostToHandlers(Work&& work) {
+    net::post(*handlerPool, [counted = InFlight(&handlersInFlight), work = std::forward<Work>(work)]() mutable { work(); });
+  }
+
   void Dispatch(const std::shared_ptr<Exchange>& ex, std::function<void()> done) {
     Route route = TakeRoute(ex->request.GetURLPath());
     if (route.handler || (route.auth && route.auth->MayBlock(ex->response.get()))) {
-      net::post(*handlerPool, [this, ex, route, done = std::move(done)] {
+      PostToHandlers([this, ex, route, done = std::move(done)] {
         Run(*ex, route, true);
         done();
       });
@@ -261,7 +289,7 @@ struct VHTTPServerProject::Impl {
       done();
       return;
     }
-    net::post(*handlerPool, [this, ex, route, done = std::move(done)] {
+    PostToHandlers([this, ex, route, done = std::move(done)] {
       Finish(*ex, route);
       done();
     });
@@ -421,6 +449,18 @@ struct VHTTPServerProject::Impl {
   void Untrack(LiveConnection* connection) {
     std::lock_guard<std::mutex> guard(liveLock);
     live.erase(connection);
+  }
+  bool WaitForHandlers(std::chrono::steady_clock::duration within) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
+    while (handlersInFlight > 0 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return handlersInFlight == 0;
+  }
+  // What the engine says of itself goes to standard error, not to the access log, whose lines
+  // follow the format log readers parse.
+  void Note(const std::string& text) const {
+    const std::string who = settings.name.empty() ? std::string("web server") : "web server \"" + settings.name + "\"";
+    std::fprintf(stderr, "%s: %s\n", who.c_str(), text.c_str());
   }
   // Has every connection end: now when it waits for a request, else after its answer. True when
   // all ended in time.
@@ -778,6 +818,7 @@ VError VHTTPServerProject::Impl::Start() {
   startTime = int64_t(std::time(nullptr));
   Accept(acceptor.get(), false);
   if (sslAcceptor) Accept(sslAcceptor.get(), true);
+  ioWork.emplace(io->get_executor());
   for (int32_t i = 0; i < ioCount; ++i) ioThreads.emplace_back([this] { io->run(); });
   if (startedCallback) startedCallback();
   return VE_OK;
@@ -799,10 +840,20 @@ void VHTTPServerProject::Impl::Stop() {
   // Answers being made in the program's handlers are finished first and written, the
   // connections waiting for a request closed; then the I/O stops. A request read meanwhile is
   // refused (OnRequest).
-  // The join has no time limit: a handler of the program that never returns (an endless loop,
-  // a dialog nobody answers, a process paused in the debugger) holds the stop with it.
+  // A handler of the program that has not returned in time (an endless loop, a dialog nobody
+  // answers, a process paused in the debugger) is asked to end; the join waits for it then.
+  const std::chrono::milliseconds within(std::max(settings.stopTimeout, 0));
+  if (!WaitForHandlers(within)) {
+    const int32_t overdue = handlersInFlight;
+    Note("stopping: " + std::to_string(overdue) + " request(s) still in the program's handlers after " +
+         std::to_string(within.count()) + " ms" + (overdueCallback ? "; asking the program to end them" : ""));
+    if (overdueCallback) overdueCallback(sLONG(overdue));
+  }
   handlerPool->join();
-  EndConnections(std::chrono::seconds(5));
+  if (!EndConnections(within))
+    Note("stopping: " + std::to_string(connections.load()) + " connection(s) cut after " + std::to_string(within.count()) +
+         " ms");
+  ioWork.reset();
   io->stop();
   for (std::thread& t : ioThreads) t.join();
   ioThreads.clear();
@@ -940,6 +991,10 @@ VHTTPVirtualHost* VHTTPServerProject::GetVirtualHost() const {
 void VHTTPServerProject::SetListeningCallbacks(std::function<void()> started, std::function<void()> stopped) {
   fImpl->startedCallback = std::move(started);
   fImpl->stoppedCallback = std::move(stopped);
+}
+
+void VHTTPServerProject::SetOverdueHandlersCallback(std::function<void(sLONG)> overdue) {
+  fImpl->overdueCallback = std::move(overdue);
 }
 
 void VHTTPServerProject::SetServerHeader(const std::string& value) { fImpl->serverHeader = value; }

@@ -54,6 +54,9 @@ struct VHTTPServerProjectSettings {
   int32_t maxConnections = 1024;        // open connections; more get 503
   int32_t ioThreads = 0;                // 0: one per core, from 2 to 8
   int32_t handlerThreads = 32;          // requests in program handlers at the same time
+  // How long a stop waits for the requests in program handlers, then again for the answers
+  // still being written, before it asks the program to end those handlers and cuts the rest.
+  int32_t stopTimeout = 5000;           // milliseconds
   sLONG authenticationKind = 2;
   // Access log: format 0 none, 1 common, 2 combined, 3 and 4 the token list.
   std::string logFolder, logFileName;
@@ -93,6 +96,10 @@ class VHTTPServerProject : public VRefCountable {
 
   // Called on an engine thread after listening starts or stops.
   void SetListeningCallbacks(std::function<void()> started, std::function<void()> stopped);
+  // Called on the stopping thread, with their number, when requests are still in program
+  // handlers once the stop's time is up: the program has them return (it aborts what answers
+  // them). The stop waits for them all the same: a handler that never returns holds it.
+  void SetOverdueHandlersCallback(std::function<void(sLONG count)> overdue);
 
   // The WWW-Authenticate values for the kind (Basic 1, Digest 2, both 4).
   std::vector<std::string> BuildAuthenticationChallenges(sLONG kind, const std::string& realm) const;

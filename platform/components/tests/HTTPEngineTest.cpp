@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -500,4 +501,43 @@ TEST_F(HTTPEngineTest, StoppingWhileARequestBodyArrivesRefusesItWith503) {
   const std::string answer = ReadUntilClosed(fd);
   stopper.join();
   EXPECT_EQ(answer.rfind("HTTP/1.1 503", 0), 0u) << answer;
+}
+
+// A handler that does not return by itself (it waits for what never comes): the stop waits for
+// it only its time, then asks the program to end it, and ends once it has. The one request of
+// the server, its answer is still written (nothing else keeps the I/O going meanwhile).
+TEST_F(HTTPEngineTest, AStopAsksTheProgramToEndHandlersThatOutliveItsTime) {
+  fProject->StopListening();
+  fProject->GetSettings().stopTimeout = 300;
+  auto held = VRefPtr<HeldHandler>::Adopt(new HeldHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(held.Get()), VE_OK);
+  std::atomic<sLONG> overdue{0};
+  std::atomic<bool> stopped{false};
+  fProject->SetOverdueHandlersCallback([&](sLONG count) {
+    overdue = count;
+    held->LetGo();
+  });
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  const int fd = ConnectTo(fProject->GetListeningPort());
+  ASSERT_GE(fd, 0);
+  const std::string get = "GET /slow HTTP/1.1\r\nHost: a\r\n\r\n";
+  ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+  ASSERT_TRUE(held->WaitEntered());
+  const auto start = std::chrono::steady_clock::now();
+  std::thread stopper([&] {
+    fProject->StopListening();
+    stopped = true;
+  });
+  for (int i = 0; i < 500 && !stopped; ++i) ::usleep(10000);
+  const auto took = std::chrono::steady_clock::now() - start;
+  if (!stopped) held->LetGo();  // not asked: free the stop, so that the test ends
+  stopper.join();
+  EXPECT_TRUE(stopped.load());
+  EXPECT_EQ(overdue.load(), 1);
+  EXPECT_GE(took, std::chrono::milliseconds(300));
+  EXPECT_LT(took, std::chrono::seconds(3));
+  // Ended by the program, the handler's answer still goes out.
+  const std::string answer = ReadUntilClosed(fd);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  fProject->SetOverdueHandlersCallback(nullptr);
 }
