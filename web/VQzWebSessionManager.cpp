@@ -7,6 +7,7 @@
 
 #include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "platform/components/IHTTPHandlers.h"
 #include "platform/components/VHTTPMessage.h"
 #include "runtime/QzProcessAPI.h"
@@ -369,6 +370,32 @@ void VQzWebSessionManager::EndAllWebProcesses() {
     pool.swap(fPool);
     fIdle.clear();
   }
+}
+
+sLONG VQzWebSessionManager::AbortBusyProcesses() {
+  std::vector<VRefPtr<nexa::VTask>> tasks;
+  auto take = [&tasks](VQzWebProcess* process) {
+    if (!process->IsBusy()) return;
+    if (VRefPtr<nexa::VTask> task = process->RetainTask(); task && !task->IsDying()) tasks.push_back(std::move(task));
+  };
+  {
+    std::lock_guard<std::mutex> lock(fSessionLock);
+    for (const auto& s : fSessions) take(s.Get());
+  }
+  {
+    std::lock_guard<std::mutex> lock(fPoolLock);
+    for (const auto& p : fPool) take(p.Get());
+  }
+  sLONG asked = 0;
+  for (const auto& task : tasks)
+    if (taskuser* record = GetTaskTaskUser(task.Get())) {
+      // Its waits end on the flag, its method at its next line; paused, it must run to see it.
+      record->SetAbortRequested(true);
+      if (VDBLanguageContext* context = record->GetLanguageContext()) context->AbortExecution(true);
+      ResumeProcess(record->GetProcessNumber());
+      ++asked;
+    }
+  return asked;
 }
 
 sLONG VQzWebSessionManager::CountSessionProcesses() const {

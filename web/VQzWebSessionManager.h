@@ -67,6 +67,10 @@ class VQzWebSessionManager {
   void EnableWebProcesses();
   void DisableWebProcesses();
   void EndAllWebProcesses();
+  // Asks the processes answering a request now to abort (a stop whose requests outlive its
+  // time: a method that never ends, a dialog nobody answers); their requests then end. Run on
+  // the processes' own thread. The number asked.
+  nexa::sLONG AbortBusyProcesses();
   nexa::sLONG CountSessionProcesses() const;
   bool HasSessionProcesses() const { return CountSessionProcesses() > 0; }
   nexa::sLONG CountPooledProcesses() const;

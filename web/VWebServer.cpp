@@ -1,5 +1,6 @@
 #include "web/VWebServer.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <ctime>
@@ -171,14 +172,26 @@ void VWebServer::StopServer(bool release) {
   if (fProject && fProject->IsListening()) {
     // Requests being answered may wait for web processes, which run on this thread: the engine
     // stops on a thread of its own while the processes go on running here.
-    std::atomic<bool> stopped{false};
+    std::atomic<bool> stopped{false}, overdue{false};
     nexa::VRefPtr<nexa::VHTTPServerProject> project = fProject;
+    project->SetOverdueHandlersCallback([&overdue](sLONG) { overdue = true; });
     std::thread stopper([&] {
       project->StopListening();
       stopped = true;
     });
-    while (!stopped) nexa::VTask::Sleep(10);
+    while (!stopped) {
+      // Requests that outlived the stop's time: the web processes answering them are asked to
+      // abort, here where they run, so that quitting does not wait for them for ever.
+      if (overdue.exchange(false)) {
+        const sLONG asked = VQzWebSessionManager::Get().AbortBusyProcesses();
+        std::cerr << "qzdeskrun: the web server stops: " << asked << " web process"
+                  << (asked == 1 ? " answering a request was" : "es answering requests were") << " asked to abort"
+                  << std::endl;
+      }
+      nexa::VTask::Sleep(10);
+    }
     stopper.join();
+    project->SetOverdueHandlersCallback(nullptr);
     nexa::VHTTPServer::Get()->UnregisterProject(fProject.Get());
     fRunning = false;
   }
