@@ -549,6 +549,56 @@ TEST_F(ModalLoopsOfProcessesTest, AListLeftOpenInOneProcesssDialogTellsItsOwnerI
   }
 }
 
+TEST_F(ModalLoopsOfProcessesTest, OneDispatcherPutInFrontByTwoProcessesLeavesWithEachFromItsOwnEntry) {
+  // One object in front for two processes at once, each for its own time (as one set of keys
+  // for the stops of two processes would be).
+  struct Shared : IEventDispatcher {
+    int seen = 0;
+    bool DispatchEvent(VEvent* event) override {
+      ++seen;
+      return VApplication::PassEventBelow(this, event);
+    }
+  } shared;
+  ProgramDispatcher program;
+  VApplication::SetEventDispatcher(&program);
+  struct Holder {
+    bool pushed = false, release = false, done = false;
+    sLONG process = -1;
+  } holders[2];
+  for (Holder& h : holders) {
+    h.process = Spawn([&h, &shared] {
+      VApplication::PushEventDispatcher(&shared);
+      h.pushed = true;
+      while (!h.release) {
+        DelayProcess(CurrentProcessNumber(), 1);
+        YieldToScheduler();
+      }
+      VApplication::RemoveEventDispatcher(&shared);
+      h.done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&h] { return h.pushed; }));
+  }
+  // A key it does not take goes below both of its entries.
+  MainWindow focused(300);
+  fServer.InjectKey(kKeyF1, 0);
+  ASSERT_TRUE(WaitUntil([&] { return !program.kinds.empty(); }));
+  EXPECT_EQ(program.kinds.front(), uLONG(kEventKeyDown));
+  EXPECT_EQ(size_t(shared.seen), program.kinds.size());  // each once, not again from its lower entry
+  // The first one's end takes its own entry: the second's stays, and goes with it while it is
+  // paused.
+  holders[0].release = true;
+  ASSERT_TRUE(WaitUntil([&] { return holders[0].done; }));
+  EXPECT_EQ(VApplication::GetEventDispatcher(), &shared);
+  PauseProcess(holders[1].process);
+  EXPECT_EQ(VApplication::GetEventDispatcher(), &program);
+  ResumeProcess(holders[1].process);
+  EXPECT_EQ(VApplication::GetEventDispatcher(), &shared);
+  holders[1].release = true;
+  ASSERT_TRUE(WaitUntil([&] { return holders[1].done && !AnyProcess(); }));
+  EXPECT_EQ(VApplication::GetEventDispatcher(), &program);
+  VApplication::SetEventDispatcher(fDispatcher);
+}
+
 TEST_F(ModalLoopsOfProcessesTest, AHookTakenAwayLeavesNoTrackerOfItsParkedLoopsInFront) {
   TrackedMenu& menu = OpenMenu(VPoint(500, 400));
   ASSERT_EQ(VApplication::GetEventDispatcher(), menu.tracker);

@@ -55,19 +55,15 @@ VString PaneTitle(sLONG item) {
   return text;
 }
 
-// The debug windows' keys, looked at before the form's own handling (Return would otherwise move
+// A debug window's keys, looked at before the form's own handling (Return would otherwise move
 // the focus or press a button); every other event goes on to the dispatcher it stands before.
-// In front while a stop shows (each stop puts it there and takes it away again).
+// One for each stop, in front while it shows: two processes stopped at once each have their own,
+// which ends with its stop whatever the other does.
 class DebugWindowKeys : public nexa::IEventDispatcher {
  public:
-  static DebugWindowKeys& Get() {
-    static DebugWindowKeys keys;
-    return keys;
-  }
-  void SetWindow(VDebugWindowDelegate* window) { fWindow = window; }
-  VDebugWindowDelegate* GetWindow() const { return fWindow; }
+  explicit DebugWindowKeys(VDebugWindowDelegate* window) : fWindow(window) {}
   bool DispatchEvent(nexa::VEvent* event) override {
-    if (fWindow && event && event->GetKind() == nexa::kEventKeyDown && fWindow->GetDialog() &&
+    if (event && event->GetKind() == nexa::kEventKeyDown && fWindow->GetDialog() &&
         event->GetNativeWindow() == fWindow->GetDialog()->GetWindow().GetNativeWindow()) {
       auto* key = static_cast<nexa::VKeyEvent*>(event);
       if (fWindow->HandleKeyDown(fWindow->GetDialog(), key)) return true;
@@ -76,7 +72,7 @@ class DebugWindowKeys : public nexa::IEventDispatcher {
   }
 
  private:
-  VDebugWindowDelegate* fWindow = nullptr;  // the one in its modal loop
+  VDebugWindowDelegate* fWindow;  // held by its stop
 };
 
 class DebugWindows : public IDebugWindow {
@@ -128,7 +124,6 @@ VDebugWindowDelegate::VDebugWindowDelegate(VDBLanguageContext_interpreted& conte
 
 VDebugWindowDelegate::~VDebugWindowDelegate() {
   LiveWindows().erase(this);
-  if (DebugWindowKeys::Get().GetWindow() == this) DebugWindowKeys::Get().SetWindow(nullptr);
   if (fDialog) {
     VQzDialog* dialog = fDialog;
     fDialog = nullptr;
@@ -260,8 +255,8 @@ void VDebugWindowDelegate::ShowLevel(InterpreterState* level) {
 void VDebugWindowDelegate::RunStop(VDebugStop& stop) {
   nexa::VRefPtr<VDebugWindowDelegate> held(this);
   fStop = &stop;
-  nexa::StEventDispatcher keys(&DebugWindowKeys::Get());
-  DebugWindowKeys::Get().SetWindow(this);
+  DebugWindowKeys keysOfThisStop(this);
+  nexa::StEventDispatcher keys(&keysOfThisStop);
   ShowLevel(&stop.GetLevel());
   fDialog->BringToFront();
   fDialog->ResetResult();
@@ -269,7 +264,6 @@ void VDebugWindowDelegate::RunStop(VDebugStop& stop) {
   fDialog->ResetResult();
   // Ended with no command (the window gone, nobody left to act): the process runs on.
   if (!stop.IsEnded()) stop.Run(false);
-  if (DebugWindowKeys::Get().GetWindow() == this) DebugWindowKeys::Get().SetWindow(nullptr);
   fStop = nullptr;
   SetTimeStamp(uLONG(nexa::VSystem::GetCurrentTicks()));
 }

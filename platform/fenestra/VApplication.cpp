@@ -241,18 +241,39 @@ void VApplication::PushEventDispatcher(IEventDispatcher* dispatcher) {
   if (dispatcher) gDispatchers.push_back({dispatcher, VTask::GetCurrentID()});
 }
 
+namespace {
+
+// The innermost entry of the dispatcher, that of the running task first: one dispatcher object
+// put in front by two processes (each for its own time) is taken away, or passes its events
+// on, from the entry of the process it runs for. kNoEntry: not in front.
+size_t FindPushed(const IEventDispatcher* dispatcher) {
+  const VTaskID current = VTask::GetCurrentID();
+  size_t any = kNoEntry;
+  for (size_t i = gDispatchers.size(); i-- > 0;) {
+    if (gDispatchers[i].dispatcher != dispatcher) continue;
+    if (gDispatchers[i].task == current) return i;
+    if (any == kNoEntry) any = i;
+  }
+  return any;
+}
+
+}  // namespace
+
 void VApplication::RemoveEventDispatcher(IEventDispatcher* dispatcher) {
-  auto it = std::find_if(gDispatchers.rbegin(), gDispatchers.rend(),
-                         [dispatcher](const PushedDispatcher& p) { return p.dispatcher == dispatcher; });
-  if (it != gDispatchers.rend()) gDispatchers.erase(std::next(it).base());
+  if (const size_t i = FindPushed(dispatcher); i != kNoEntry) gDispatchers.erase(gDispatchers.begin() + std::ptrdiff_t(i));
 }
 
 bool VApplication::PassEventBelow(const IEventDispatcher* from, VEvent* event) {
-  auto it = std::find_if(gDispatchers.rbegin(), gDispatchers.rend(),
-                         [from](const PushedDispatcher& p) { return p.dispatcher == from; });
-  if (it == gDispatchers.rend()) return false;
-  IEventDispatcher* below = DispatcherBelow(size_t(std::distance(gDispatchers.begin(), std::next(it).base())));
-  return below && below != from && below->DispatchEvent(event);
+  const size_t i = FindPushed(from);
+  if (i == kNoEntry) return false;
+  // Below its own entry, the same object pushed again further down (by another process) is
+  // skipped: it would only hand the event back here.
+  for (size_t end = i;;) {
+    const size_t below = EntryBelow(end);
+    if (below == kNoEntry) return gBaseDispatcher && gBaseDispatcher != from && gBaseDispatcher->DispatchEvent(event);
+    if (gDispatchers[below].dispatcher != from) return gDispatchers[below].dispatcher->DispatchEvent(event);
+    end = below;
+  }
 }
 
 void VApplication::HandleWindowEvent(const WSEvent& e) {
