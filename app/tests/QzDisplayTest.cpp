@@ -463,6 +463,8 @@ TEST_F(ModalLoopsOfProcessesTest, APausedOrFrozenProcesssOpenMenuLeavesTheProgra
     fServer.InjectClick(explorer.window.GetNativeWindow(), 20, 20);
     EXPECT_TRUE(WaitUntil([&] { return explorer.clicks == 1; }));
     EXPECT_FALSE(menu.ended);
+    // The menu keeps the mouse meanwhile, to hear a press anywhere once it runs again.
+    EXPECT_EQ(fServer.GetMouseCapture(), menu.tracker->GetWindow(0).GetNativeWindow());
     if (frozen)
       VQzScheduler::FreezeProcesses(-1, true);
     else

@@ -178,7 +178,10 @@ void HandleMouse(const WSEvent& e) {
     case EWSEventType::MouseDown:
       if (!hit) return;
       window.SetTrackingFrame(hit.Get());
-      if (server) server->CaptureMouse(e.window);
+      // A press taken from a stalled holder of the mouse (TakeFromStalledCapture) leaves it the
+      // capture: its menu would otherwise no longer hear a press outside the program's windows
+      // once its process runs again.
+      if (server && (server->GetMouseCapture() == 0 || server->GetMouseCapture() == e.window)) server->CaptureMouse(e.window);
       if (hit->AcceptsFocus()) hit->TakeFocus();
       hit->MouseDown(local(hit.Get()), event.Get());
       return;
