@@ -26,18 +26,26 @@ using namespace nexa;
 
 namespace {
 
+// Each language process of the scheduler in turn (not the main task), until visit answers true.
+template <typename Visit>
+void ForEachProcess(const VQzScheduler& scheduler, Visit&& visit) {
+  for (sLONG n = 1; n < scheduler.GetSlotCount(); ++n) {
+    const processinfo* p = scheduler.GetRecord(n);
+    if (p && p->task && visit(*p)) return;
+  }
+}
+
 // A process asked to stop (someone aborted it, the monitor's kill) only has its flag set: its
 // parked modal loop would see it at its time-out, which never comes while the event script
 // holds the mouse (its clock stands still). Its loop looks now.
 void WakeLoopsOfProcessesAskedToStop() {
   const VQzScheduler* scheduler = VQzScheduler::Get();
   if (!scheduler) return;
-  for (sLONG n = 1; n < scheduler->GetSlotCount(); ++n) {
-    const processinfo* p = scheduler->GetRecord(n);
-    if (!p || !p->task) continue;
-    if (const taskuser* user = GetTaskTaskUser(p->task.Get()); user && user->IsAbortRequested())
-      VApplication::WakeModalLoopsOf(p->task->GetID());
-  }
+  ForEachProcess(*scheduler, [](const processinfo& p) {
+    if (const taskuser* user = GetTaskTaskUser(p.task.Get()); user && user->IsAbortRequested())
+      VApplication::WakeModalLoopsOf(p.task->GetID());
+    return false;
+  });
 }
 
 }  // namespace
@@ -104,11 +112,13 @@ VApplication::EModalWait WaitModallyThroughScheduler(const sLONG& deliveries, sL
 bool CanModalLoopRun(VTaskID task) {
   const VQzScheduler* scheduler = VQzScheduler::Get();
   if (!scheduler) return true;
-  for (sLONG n = 1; n < scheduler->GetSlotCount(); ++n) {
-    const processinfo* p = scheduler->GetRecord(n);
-    if (p && p->task && p->task->GetID() == task) return !p->paused && !scheduler->IsFrozen(p) && p->borrowCount == 0;
-  }
-  return true;
+  bool canRun = true;
+  ForEachProcess(*scheduler, [&](const processinfo& p) {
+    if (p.task->GetID() != task) return false;
+    canRun = !p.paused && !scheduler->IsFrozen(&p) && p.borrowCount == 0;
+    return true;
+  });
+  return canRun;
 }
 
 struct QzDisplay::State {

@@ -466,14 +466,19 @@ bool VApplication::HasUnhandledModalEvents() {
   });
 }
 
-void VApplication::WakeModalLoops() {
+namespace {
+
+// The parked loops of the task (0: of every task) look again.
+void WakeParkedLoops(VTaskID task) {
   for (ModalLoop* loop : gModalLoops)
-    if (loop->parked) loop->Wake();
+    if (loop->parked && (task == 0 || loop->task == task)) loop->Wake();
 }
 
+}  // namespace
+
+void VApplication::WakeModalLoops() { WakeParkedLoops(0); }
 void VApplication::WakeModalLoopsOf(VTaskID task) {
-  for (ModalLoop* loop : gModalLoops)
-    if (loop->parked && loop->task == task) loop->Wake();
+  if (task != 0) WakeParkedLoops(task);
 }
 
 void VApplication::SetIdleHook(std::function<sLONG()> hook) { gIdleHook = std::move(hook); }
