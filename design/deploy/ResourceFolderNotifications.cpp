@@ -7,6 +7,10 @@
 #include <memory>
 #include <mutex>
 
+#include "design/deploy/FolderSync.h"
+#include "network/protocol/QzChangeNotices.h"
+#include "network/protocol/QzServiceRequestIDs.h"
+#include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VTask.h"
 
 using namespace nexa;
@@ -151,4 +155,61 @@ void SetResourceFolderNotificationManager(const VQzDatabase* database, VResource
 
 VResourceFolderNotificationManager* GetResourceFolderNotificationManager(const VQzDatabase* database) {
   return SignalsOf(database).manager;
+}
+
+VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStandardFolderDatabase* local,
+                                             std::unique_ptr<VQzRemoteClient> connection)
+    : fDatabase(database), fLocal(local), fConnection(std::move(connection)) {
+  ResourceFolderNotificationHooks hooks;
+  hooks.startUpdate = [this](VResourceFolderUpdateTask& task) {
+    // The update runs to its end in this pass: it is the only user of this connection.
+    ++fUpdates;
+    fLastResult = RunResourceFolderUpdate(
+        task,
+        [this] {
+          FolderSyncRun run;
+          return SyncFolderWithServer(fConnection.get(), fConnection->GetProcessConnection(), fLocal, 40, &run);
+        },
+        nullptr, nullptr);
+    return true;
+  };
+  hooks.announceUpdated = [this] {
+    if (ResourceFolderSignal* updated = GetResourceFolderSignal(fDatabase, VString("res_folder_updated")))
+      updated->Trigger(fDatabase, VRefPtr<VValueBag>::Adopt(new VValueBag()));
+  };
+  hooks.sendChange = [this](bool) {
+    VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kModified, VString());
+    sWORD status = 0;
+    fConnection->Request(kQzRequest_ResourcesFolderChange, [&](VStream* out) { notice.WriteToStream(out); }, nullptr,
+                         &status);
+  };
+  fManager = std::make_unique<VResourceFolderNotificationManager_Remote>(std::move(hooks));
+  fManager->Start();
+  GetResourceFolderSignal(fDatabase, VString("res_folder_change"))
+      ->Connect(this, VTask::GetCurrent(), [this](VQzDatabase*, VRefPtr<VValueBag>) { fManager->OnFolderChange(); });
+  GetResourceFolderSignal(fDatabase, VString("res_folder_forcesync"))
+      ->Connect(this, VTask::GetCurrent(), [this](VQzDatabase*, VRefPtr<VValueBag>) { fManager->OnForceSync(); });
+  fConnection->SetMessageHandler([this](VValueBag* bag) {
+    VString kind;
+    if (bag && bag->GetString(VString("kind"), kind) && kind.ToUTF8() == kQzMessage_ResourcesFolderChanged)
+      GetResourceFolderSignal(fDatabase, VString("res_folder_change"))->Trigger(fDatabase, VRefPtr<VValueBag>(bag));
+  });
+  fConnection->OpenMessageConnection();
+  SetResourceFolderNotificationManager(fDatabase, fManager.get());
+}
+
+VResourceFolderClient::~VResourceFolderClient() {
+  SetResourceFolderNotificationManager(fDatabase, nullptr);
+  for (const char* name : {"res_folder_change", "res_folder_forcesync"})
+    GetResourceFolderSignal(fDatabase, VString(name))->Disconnect(this);
+  fConnection->SetMessageHandler(nullptr);
+  fManager->Stop();
+}
+
+void VResourceFolderClient::Step(sLONG waitMs) {
+  fConnection->PollMessages(waitMs);
+  // A notice gives the force flag on one pass and the update on the next.
+  fManager->Idle();
+  fManager->Idle();
+  fManager->Idle();
 }

@@ -122,3 +122,37 @@ ResourceFolderSignal* GetResourceFolderSignal(const VQzDatabase* database, const
 // The database's notification manager (not owned); null when it has none.
 void SetResourceFolderNotificationManager(const VQzDatabase* database, VResourceFolderNotificationManager* manager);
 VResourceFolderNotificationManager* GetResourceFolderNotificationManager(const VQzDatabase* database);
+
+class IStandardFolderDatabase;
+class VQzRemoteClient;
+
+// A client's end of the Resources loop, on a connection of its own to the server: the server's
+// notices of a change ("resources_folder_changed") become "res_folder_change", the database's
+// manager counts them and, by its policy, updates the client's copy (kind 40) on this
+// connection, then announces "res_folder_updated"; a change made here is told to the server
+// (request 90). Installed as the database's manager for its life. Step runs in the task that made
+// it: the manager, the update and the signals' receivers all run there.
+class VResourceFolderClient {
+ public:
+  VResourceFolderClient(VQzDatabase* database, const IStandardFolderDatabase* local,
+                        std::unique_ptr<VQzRemoteClient> connection);
+  ~VResourceFolderClient();
+  VResourceFolderClient(const VResourceFolderClient&) = delete;
+  VResourceFolderClient& operator=(const VResourceFolderClient&) = delete;
+
+  VResourceFolderNotificationManager_Remote& GetManager() { return *fManager; }
+  VQzRemoteClient* GetConnection() const { return fConnection.get(); }
+  // The server's messages read (waiting at most the time given for one), then the manager's pass.
+  void Step(nexa::sLONG waitMs);
+  // How many updates ran, and the last one's result.
+  int CountUpdates() const { return fUpdates; }
+  nexa::VError GetLastUpdateResult() const { return fLastResult; }
+
+ private:
+  VQzDatabase* fDatabase;
+  const IStandardFolderDatabase* fLocal;
+  std::unique_ptr<VQzRemoteClient> fConnection;
+  std::unique_ptr<VResourceFolderNotificationManager_Remote> fManager;
+  int fUpdates = 0;
+  nexa::VError fLastResult = nexa::VE_OK;
+};

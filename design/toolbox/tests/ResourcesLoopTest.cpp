@@ -1,0 +1,149 @@
+// The Resources loop between two clients of one qzserver on loopback: a file pasted into client
+// A's Files page goes to the server first, A tells the server of the change, and client B (policy
+// 1) hears of it, brings its copy up to date from the server's cache and announces it, which
+// rebuilds a Files page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "database/VQzDatabase.h"
+#include "design/deploy/ResourceFolderNotifications.h"
+#include "design/toolbox/ToolKitResourceUpdater.h"
+#include "design/toolbox/tests/ToolboxTestSupport.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "lists/VTree.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "plugins/host/PluginHostCallbacks.h"
+#include "network/server/tests/ServerProcess.h"
+#include "network/transport/VQzRemoteClient.h"
+#include "platform/fenestra/VScrap.h"
+#include "runtime/StandardFolder.h"
+#include "security/VSecurityItem.h"
+#include "ui/dialogs/VFormObject_Chooser.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
+
+using namespace nexa;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The folders of a client that is no database of this process: its structure's place.
+class ClientFolders : public IStandardFolderDatabase {
+ public:
+  explicit ClientFolders(fs::path folder) : fFolder(std::move(folder)) {}
+  fs::path GetStructureFilePath() const override { return fFolder / "Shop.QZB"; }
+  fs::path GetDataFilePath() const override { return fFolder / "Shop.QZD"; }
+  const IStandardFolderDatabase* GetOwningApplicationDatabase() const override { return this; }
+  std::string GetName() const override { return "Shop"; }
+  bool IsInternalDialogDatabase() const override { return false; }
+  bool IsApplicationConstructFlagSet() const override { return true; }
+
+ private:
+  fs::path fFolder;
+};
+
+std::unique_ptr<VQzRemoteClient> Connect(const ServerProcess& server, const char* task) {
+  auto client = std::make_unique<VQzRemoteClient>();
+  std::string error;
+  const std::string digest = ComputePasswordDigest(VString("lovelace")).ToUTF8();
+  EXPECT_EQ(client->Open(server.GetAddress(false), "", "Ada", digest, task, error), 0) << error;
+  return client;
+}
+
+// The folder archive of the legacy toolbox expands the server's cache; its blocks are expanded by
+// the host, as in the program.
+oldbox::VToolboxInitRecord LoopToolboxInit() {
+  oldbox::VToolboxInitRecord init;
+  init.callbackEntry = EngineCallbackEntry;
+  return init;
+}
+
+class LoopToolbox {
+ public:
+  LoopToolbox() : fEngine(LoopToolboxInit(), nullptr) { oldbox::VMemoryMgr::Install(&fManager); }
+  ~LoopToolbox() { oldbox::VMemoryMgr::Install(nullptr); }
+
+ private:
+  oldbox::VMemoryMgr_Mac fManager;
+  oldbox::VEngine fEngine;
+};
+
+class ResourcesLoop : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    InstallChooserObjects();
+    InstallResourcesPage();
+    OpenDialogSession(R"(<base name="Shop"><table name="Invoice"><field name="total" type="6"/></table></base>)");
+    VQzDatabase::SetCurrentDatabase(db->Database());
+  }
+  void TearDown() override {
+    CloseToolboxWindow();
+    OpenToolboxPage(1, nullptr);
+    CloseToolboxWindow();
+    SetResourceClientOverride(-1);
+    SetResourceServerLinkProvider(nullptr);
+    VQzDatabase::SetCurrentDatabase(nullptr);
+    CloseDialogSession();
+  }
+  LoopToolbox toolbox;
+};
+
+}  // namespace
+
+TEST_F(ResourcesLoop, APasteOnOneClientReachesTheServerAndTheOtherClient) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources-loop", {"--no-tls"})) << server.GetLog();
+  const fs::path served = server.GetFolder() / "Resources";
+  fs::create_directories(served);
+  std::ofstream(served / "ReadMe.txt") << "served";
+
+  // Client A: this process's database, its Files page open, a client of the server.
+  fs::create_directories(fs::path(db->Folder()) / "Resources");
+  std::unique_ptr<VQzRemoteClient> pageLink = Connect(server, "A page");
+  SetResourceClientOverride(1);
+  SetResourceServerLinkProvider([&] { return ResourceServerLink{pageLink.get(), pageLink->GetProcessConnection()}; });
+  VResourceFolderClient clientA(db->Database(), db->Database(), Connect(server, "A loop"));
+  ASSERT_NE(OpenToolboxPage(9, nullptr), nullptr);
+  ToolKitResourceUpdater* page = ToolKitResourceUpdater::GetResourcesPage();
+  ASSERT_TRUE(page && page->IsRemote());
+
+  // Client B: its copy of the folder elsewhere, mirrored once as at its connection.
+  const fs::path folderB = fs::path(db->Folder()) / "Client B";
+  fs::create_directories(folderB / "Resources");
+  ClientFolders localB(folderB);
+  auto* keyB = reinterpret_cast<VQzDatabase*>(&localB);  // the signals of B, apart from A's
+  VResourceFolderClient clientB(keyB, &localB, Connect(server, "B loop"));
+  int rebuilds = 0;
+  GetResourceFolderSignal(keyB, VString("res_folder_updated"))
+      ->Connect(&rebuilds, nullptr, [&](VQzDatabase*, VRefPtr<VValueBag>) { ++rebuilds; });
+  GetResourceFolderSignal(keyB, VString("res_folder_forcesync"))->Trigger(keyB, VRefPtr<VValueBag>::Adopt(new VValueBag()));
+  for (int i = 0; i < 50 && rebuilds == 0; ++i) clientB.Step(100);
+  ASSERT_EQ(rebuilds, 1) << server.GetLog();
+  EXPECT_TRUE(fs::exists(folderB / "Resources" / "ReadMe.txt"));
+
+  // A pastes a PNG whose URI another program put on the clipboard.
+  const fs::path png = fs::path(db->Folder()) / "outside" / "pasted logo.png";
+  fs::create_directories(png.parent_path());
+  const std::string bytes("\x89PNG\r\n\x1a\n not really a picture", 29);
+  std::ofstream(png, std::ios::binary) << bytes;
+  auto clipboard = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  const std::string uris = MakeFileURIList({png.string()});
+  clipboard->PutData(VScrapKindManager::Get()->GetCode(VString(kResourceScrapURIList)), uris.data(), uris.size());
+  ASSERT_EQ(page->PasteFromScrap(clipboard.Get()), 1) << ErrorCode(page->GetLastError());
+  // The server has it, and so has A's own copy.
+  EXPECT_TRUE(fs::is_regular_file(served / "pasted logo.png"));
+  EXPECT_TRUE(fs::is_regular_file(fs::path(db->Folder()) / "Resources" / "pasted logo.png"));
+
+  // B hears of it, updates its copy and announces it.
+  for (int i = 0; i < 100 && rebuilds < 2; ++i) clientB.Step(100);
+  EXPECT_EQ(rebuilds, 2);
+  EXPECT_EQ(clientB.GetLastUpdateResult(), VE_OK);
+  std::ifstream copied(folderB / "Resources" / "pasted logo.png", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), std::istreambuf_iterator<char>()), bytes);
+  // A, the sender, is not told of its own change.
+  clientA.Step(200);
+  EXPECT_EQ(clientA.CountUpdates(), 0);
+  pageLink.reset();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
