@@ -10,7 +10,7 @@
 #include "database/VQzDatabase.h"
 #include "design/deploy/ResourceFolderNotifications.h"
 #include "design/toolbox/ToolKitResourceUpdater.h"
-#include "design/toolbox/tests/ToolboxTestSupport.h"
+#include "design/toolbox/tests/ResourcesPageSession.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "lists/VTree.h"
 #include "legacy/toolbox/engine/VEngine.h"
@@ -69,23 +69,8 @@ class LoopToolbox {
   oldbox::VEngine fEngine;
 };
 
-class ResourcesLoop : public DialogSessionTest {
+class ResourcesLoop : public ResourcesPageSession {
  protected:
-  void SetUp() override {
-    InstallChooserObjects();
-    InstallResourcesPage();
-    OpenDialogSession(R"(<base name="Shop"><table name="Invoice"><field name="total" type="6"/></table></base>)");
-    VQzDatabase::SetCurrentDatabase(db->Database());
-  }
-  void TearDown() override {
-    CloseToolboxWindow();
-    OpenToolboxPage(1, nullptr);
-    CloseToolboxWindow();
-    SetResourceClientOverride(-1);
-    SetResourceServerLinkProvider(nullptr);
-    VQzDatabase::SetCurrentDatabase(nullptr);
-    CloseDialogSession();
-  }
   LoopToolbox toolbox;
 };
 

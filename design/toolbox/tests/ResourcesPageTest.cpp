@@ -13,7 +13,7 @@
 #include "design/deploy/ResourceFolderNotifications.h"
 #include "design/toolbox/ToolKit.h"
 #include "design/toolbox/ToolKitResourceUpdater.h"
-#include "design/toolbox/tests/ToolboxTestSupport.h"
+#include "design/toolbox/tests/ResourcesPageSession.h"
 #include "lists/VTree.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VValueBag.h"
@@ -25,8 +25,6 @@ using namespace nexa;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* kResourcesStructure = R"(<base name="Shop"><table name="Invoice"><field name="total" type="6"/></table></base>)";
 
 void WriteFile(const fs::path& file, const std::string& bytes) {
   fs::create_directories(file.parent_path());
@@ -63,26 +61,13 @@ class RecordedProgress : public IResourceCopyProgress {
   int fCancelAfter;
 };
 
-class ResourcesPage : public DialogSessionTest {
+class ResourcesPage : public ResourcesPageSession {
  protected:
   void SetUp() override {
-    InstallChooserObjects();
-    InstallResourcesPage();
-    OpenDialogSession(kResourcesStructure);
-    VQzDatabase::SetCurrentDatabase(db->Database());
+    ResourcesPageSession::SetUp();
     resources = fs::path(db->Folder()) / "Resources";
     outside = fs::path(db->Folder()) / "outside";
     fs::create_directories(outside);
-  }
-  void TearDown() override {
-    CloseToolboxWindow();
-    // The toolbox remembers its last page for the whole program: the next suite starts on page 1.
-    OpenToolboxPage(1, nullptr);
-    CloseToolboxWindow();
-    SetResourceClientOverride(-1);
-    SetResourceServerLinkProvider(nullptr);
-    VQzDatabase::SetCurrentDatabase(nullptr);
-    CloseDialogSession();
   }
   ToolKitResourceUpdater* Open() {
     EXPECT_NE(OpenToolboxPage(9, nullptr), nullptr);
