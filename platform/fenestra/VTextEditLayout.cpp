@@ -81,6 +81,13 @@ void VTextEditLayout::TextReplaced(const VString& text, const std::vector<VTextS
   fTopsValid = false;
 }
 
+void VTextEditLayout::SetParagraphStyles(const std::vector<VTextParagraphStyle>& styles) {
+  if (styles.empty() && fParaStyles.empty()) return;
+  fParaStyles = styles;
+  for (Paragraph& p : fParagraphs) p.layout = VRefPtr<VTextLayout>();
+  fTopsValid = false;
+}
+
 void VTextEditLayout::StylesChanged(const std::vector<VTextStyle>& styles, sLONG start, sLONG end) {
   fStyles = styles;
   if (fParagraphs.empty()) return;
@@ -124,12 +131,27 @@ void VTextEditLayout::Build(const Paragraph& p) const {
       p.layout->ApplyStyle(run);
     }
   }
-  p.layout->SetMaxWidth(fSettings.maxWidth);
-  p.layout->SetTextAlign(fSettings.maxWidth > 0 ? fSettings.align : AL_LEFT);
+  AlignStyle align = fSettings.align;
+  GReal left = 0, right = 0;
+  for (auto it = fParaStyles.rbegin(); it != fParaStyles.rend(); ++it)
+    if ((it->begin <= p.start && p.start < it->end) || (it->begin == p.start && it->end == p.start)) {
+      align = it->align;
+      left = std::max<GReal>(it->startIndent, 0);
+      right = std::max<GReal>(it->rightIndent, 0);
+      break;
+    }
+  p.layout->SetMaxWidth(fSettings.maxWidth > 0 ? std::max<GReal>(fSettings.maxWidth - left - right, 1) : 0);
+  p.layout->SetTextAlign(fSettings.maxWidth > 0 ? align : AL_LEFT);
   VRect bounds;
   p.layout->GetLayoutBounds(bounds);
   p.height = bounds.GetHeight();
   p.width = bounds.GetWidth();
+  p.x = left;
+  if (fSettings.maxWidth <= 0 && fSettings.alignWidth > 0) {
+    const GReal room = fSettings.alignWidth - left - right - p.width;
+    if (align == AL_CENTER) p.x += std::max<GReal>(room / 2, 0);
+    else if (align == AL_RIGHT) p.x += std::max<GReal>(room, 0);
+  }
   fLaidOutLines += p.layout->GetLineCount();
 }
 
@@ -151,7 +173,7 @@ void VTextEditLayout::Measure() const {
     Build(fParagraphs[i]);
     fTops[i] = y;
     y += fParagraphs[i].height;
-    width = std::max(width, fParagraphs[i].width);
+    width = std::max(width, fParagraphs[i].x + fParagraphs[i].width);
   }
   fTops[fParagraphs.size()] = y;
   fWidth = width;
@@ -180,7 +202,7 @@ sLONG VTextEditLayout::GetCharIndexFromPos(const VPoint& pos) const {
   auto it = std::upper_bound(fTops.begin(), fTops.end() - 1, pos.GetY());
   const size_t index = it == fTops.begin() ? 0 : std::min(size_t(it - fTops.begin() - 1), fParagraphs.size() - 1);
   const Paragraph& p = fParagraphs[index];
-  const sLONG local = p.layout->GetCharIndexFromPos(VPoint(pos.GetX(), pos.GetY() - fTops[index]));
+  const sLONG local = p.layout->GetCharIndexFromPos(VPoint(pos.GetX() - p.x, pos.GetY() - fTops[index]));
   return p.start + std::clamp<sLONG>(local, 0, p.length);
 }
 
@@ -191,6 +213,7 @@ VRect VTextEditLayout::GetCharBounds(sLONG pos) const {
   const Paragraph& p = fParagraphs[size_t(index)];
   VRect r = p.layout->GetCharBounds(std::clamp<sLONG>(pos - p.start, 0, p.length));
   r.SetY(r.GetY() + fTops[size_t(index)]);
+  r.SetX(r.GetX() + p.x);
   return r;
 }
 
@@ -248,7 +271,7 @@ void VTextEditLayout::Draw(VGraphicContext* gc, const VPoint& origin, GReal top,
   auto it = std::upper_bound(fTops.begin(), fTops.end() - 1, top);
   for (size_t i = it == fTops.begin() ? 0 : size_t(it - fTops.begin() - 1); i < fParagraphs.size() && fTops[i] < bottom;
        ++i)
-    gc->DrawTextLayout(fParagraphs[i].layout.Get(), VPoint(origin.GetX(), origin.GetY() + fTops[i]));
+    gc->DrawTextLayout(fParagraphs[i].layout.Get(), VPoint(origin.GetX() + fParagraphs[i].x, origin.GetY() + fTops[i]));
 }
 
 }  // namespace nexa

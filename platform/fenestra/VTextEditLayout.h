@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fenestra/VTextEditModel.h"
 #include "platform/pictor/VTextLayout.h"
 
 namespace nexa {
@@ -21,9 +22,11 @@ class VTextEditLayout {
     AlignStyle align = AL_LEFT;
     bool password = false;  // a bullet for each position
     bool styled = false;    // the runs apply
+    GReal alignWidth = 0;   // without wrapping: the width paragraphs are aligned in (0: none)
     bool operator==(const Settings& other) const {
       return font.Get() == other.font.Get() && color == other.color && maxWidth == other.maxWidth &&
-             align == other.align && password == other.password && styled == other.styled;
+             align == other.align && password == other.password && styled == other.styled &&
+             alignWidth == other.alignWidth;
     }
   };
 
@@ -35,6 +38,9 @@ class VTextEditLayout {
   // styles are the new text's.
   void TextReplaced(const VString& text, const std::vector<VTextStyle>& styles, sLONG start, sLONG removed,
                     sLONG inserted);
+  // The paragraph formats (alignment and indents over the settings' alignment); every paragraph
+  // is laid out again.
+  void SetParagraphStyles(const std::vector<VTextParagraphStyle>& styles);
   // The styles of [start, end) changed.
   void StylesChanged(const std::vector<VTextStyle>& styles, sLONG start, sLONG end);
 
@@ -71,6 +77,7 @@ class VTextEditLayout {
     sLONG length = 0;  // of its text, the break excluded
     mutable VRefPtr<VTextLayout> layout;
     mutable GReal height = 0, width = 0;
+    mutable GReal x = 0;  // where its lines start: indent and alignment without wrapping
   };
   // The paragraphs of text[from, to), to one past a line break or the end.
   void Split(sLONG from, sLONG to, std::vector<Paragraph>& out) const;
@@ -80,6 +87,7 @@ class VTextEditLayout {
   Settings fSettings;
   VString fText;
   std::vector<VTextStyle> fStyles;
+  std::vector<VTextParagraphStyle> fParaStyles;
   std::vector<Paragraph> fParagraphs;
   mutable std::vector<GReal> fTops;  // each paragraph's top; one more: the whole height
   mutable bool fTopsValid = false;

@@ -15,6 +15,7 @@ void VTextEditModel::SetText(const VString& text) {
   fText = text;
   fStyles.clear();
   fRefs.clear();
+  fParaStyles.clear();
   ResetUndoRedo();
   ++fStamp;
 }
@@ -80,6 +81,22 @@ void VTextEditModel::ReplaceRaw(sLONG start, sLONG end, const VString& text) {
     }
   }
   fStyles.swap(kept);
+  std::vector<VTextParagraphStyle> paras;
+  for (VTextParagraphStyle para : fParaStyles) {
+    sLONG b = removedShift(para.begin), e = removedShift(para.end);
+    if (e < start) {
+    } else if (b < start) {
+      e += added;
+    } else {
+      b += added;
+      e += added;
+    }
+    para.begin = b;
+    para.end = e;
+    // An empty run still formats the empty paragraph at its place.
+    if (e > b || (e == b && b == GetLength())) paras.push_back(para);
+  }
+  fParaStyles.swap(paras);
   // A reference before or after the edit stays; one the edit reaches into is plain text now.
   std::vector<VTextReference> refs;
   for (VTextReference ref : fRefs) {
@@ -106,9 +123,11 @@ sLONG VTextEditModel::Replace(sLONG start, sLONG end, const VString& text, bool 
   step.inserted = text;
   step.stylesBefore = fStyles;
   step.refsBefore = fRefs;
+  step.parasBefore = fParaStyles;
   ReplaceRaw(start, end, text);
   step.stylesAfter = fStyles;
   step.refsAfter = fRefs;
+  step.parasAfter = fParaStyles;
   // A character typed right after the last one typed joins its step.
   if (typing && fTyping && fDone == fHistory.size() && fDone > 0) {
     Step& last = fHistory[fDone - 1];
@@ -116,6 +135,7 @@ sLONG VTextEditModel::Replace(sLONG start, sLONG end, const VString& text, bool 
       last.inserted.AppendString(text);
       last.stylesAfter = fStyles;
       last.refsAfter = fRefs;
+      last.parasAfter = fParaStyles;
       return start + text.GetLength();
     }
   }
@@ -140,7 +160,55 @@ void VTextEditModel::ApplyStyle(const VTextStyle& style) {
   step.start = b;
   step.stylesBefore = fStyles;
   step.refsBefore = step.refsAfter = fRefs;
+  step.parasBefore = step.parasAfter = fParaStyles;
   fStyles.push_back(run);
+  step.stylesAfter = fStyles;
+  Record(std::move(step));
+  fTyping = false;
+  ++fStamp;
+}
+
+VTextParagraphStyle VTextEditModel::GetParagraphStyleAt(sLONG paragraphStart) const {
+  for (auto it = fParaStyles.rbegin(); it != fParaStyles.rend(); ++it)
+    if ((it->begin <= paragraphStart && paragraphStart < it->end) || (it->begin == paragraphStart && it->end == paragraphStart))
+      return *it;
+  VTextParagraphStyle none;
+  none.begin = none.end = paragraphStart;
+  return none;
+}
+
+void VTextEditModel::ApplyParagraphStyle(const VTextParagraphStyle& style) {
+  // From the start of the first paragraph reached to past the break of the last one.
+  sLONG b = 0, e = 0, unused = 0;
+  GetParagraphAt(std::clamp<sLONG>(style.begin, 0, GetLength()), b, unused);
+  GetParagraphAt(std::clamp<sLONG>(std::max(style.begin, style.end), 0, GetLength()), unused, e);
+  if (e < GetLength()) ++e;  // the break belongs to its paragraph
+  VTextParagraphStyle run = style;
+  run.begin = b;
+  run.end = e;
+  Step step;
+  step.start = b;
+  step.stylesBefore = step.stylesAfter = fStyles;
+  step.refsBefore = step.refsAfter = fRefs;
+  step.parasBefore = fParaStyles;
+  fParaStyles.push_back(run);
+  step.parasAfter = fParaStyles;
+  Record(std::move(step));
+  fTyping = false;
+  ++fStamp;
+}
+
+void VTextEditModel::ReplaceStyles(const std::vector<VTextStyle>& styles) {
+  Step step;
+  step.stylesBefore = fStyles;
+  step.refsBefore = step.refsAfter = fRefs;
+  step.parasBefore = step.parasAfter = fParaStyles;
+  fStyles.clear();
+  for (VTextStyle run : styles) {
+    const sLONG b = std::clamp<sLONG>(run.GetBegin(), 0, GetLength());
+    run.SetRange(b, std::clamp<sLONG>(run.GetEnd(), b, GetLength()));
+    if (run.GetEnd() > b) fStyles.push_back(run);
+  }
   step.stylesAfter = fStyles;
   Record(std::move(step));
   fTyping = false;
@@ -159,6 +227,7 @@ void VTextEditModel::Apply(const Step& step, bool forward, sLONG& selStart, sLON
   fText.Replace(in, step.start + 1, out.GetLength());
   fStyles = forward ? step.stylesAfter : step.stylesBefore;
   fRefs = forward ? step.refsAfter : step.refsBefore;
+  fParaStyles = forward ? step.parasAfter : step.parasBefore;
   fTyping = false;
   ++fStamp;
   selStart = step.start;

@@ -5,10 +5,24 @@
 #include <vector>
 
 #include "platform/fundus/VString.h"
+#include "platform/pictor/PictorTypes.h"
 #include "platform/pictor/VTextReference.h"
 #include "platform/pictor/VTextStyle.h"
 
 namespace nexa {
+
+// The format of the paragraphs that start in [begin, end): alignment, indents and tab stops, in
+// points. Runs move with the text as the character runs do; a later run wins over an earlier.
+struct VTextParagraphStyle {
+  sLONG begin = 0, end = 0;
+  AlignStyle align = AL_LEFT;
+  GReal startIndent = 0, rightIndent = 0;
+  std::vector<GReal> tabs;
+  bool SameFormat(const VTextParagraphStyle& other) const {
+    return align == other.align && startIndent == other.startIndent && rightIndent == other.rightIndent &&
+           tabs == other.tabs;
+  }
+};
 
 class VTextEditModel {
  public:
@@ -33,6 +47,15 @@ class VTextEditModel {
   // A run over its range (clamped; nothing for an empty one); undoable.
   void ApplyStyle(const VTextStyle& style);
   void ClearStyles();
+  // All the runs become these (an attribute taken off a range, say); undoable.
+  void ReplaceStyles(const std::vector<VTextStyle>& styles);
+
+  // The paragraph runs; the format of the paragraph that starts at a position (the defaults
+  // without a run). ApplyParagraphStyle covers the paragraphs its range reaches; undoable.
+  const std::vector<VTextParagraphStyle>& GetParagraphStyles() const { return fParaStyles; }
+  VTextParagraphStyle GetParagraphStyleAt(sLONG paragraphStart) const;
+  void ApplyParagraphStyle(const VTextParagraphStyle& style);
+  void SetParagraphStyles(const std::vector<VTextParagraphStyle>& styles) { fParaStyles = styles; ++fStamp; }
 
   bool CanUndo() const { return fDone > 0; }
   bool CanRedo() const { return fDone < fHistory.size(); }
@@ -56,6 +79,7 @@ class VTextEditModel {
     VString removed, inserted;
     std::vector<VTextStyle> stylesBefore, stylesAfter;
     std::vector<VTextReference> refsBefore, refsAfter;
+    std::vector<VTextParagraphStyle> parasBefore, parasAfter;
   };
   void ReplaceRaw(sLONG start, sLONG end, const VString& text);
   void Record(Step step);
@@ -65,6 +89,7 @@ class VTextEditModel {
   VString fText;
   std::vector<VTextStyle> fStyles;
   std::vector<VTextReference> fRefs;
+  std::vector<VTextParagraphStyle> fParaStyles;
   std::vector<Step> fHistory;
   size_t fDone = 0;
   bool fTyping = false;

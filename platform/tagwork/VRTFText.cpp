@@ -26,6 +26,7 @@ enum class Destination { kText, kSkip, kFontTable, kColorTable, kFieldInstructio
 
 struct Group {
   CharFormat format;
+  AlignStyle align = AL_LEFT;
   Destination destination = Destination::kText;
   sLONG unicodeSkip = 1;
 };
@@ -46,6 +47,15 @@ struct Reader {
   std::vector<VTextReference> links;
   std::u16string pendingLink;
   sLONG linkStart = -1;
+  std::vector<VRTFParagraph> paragraphs;  // the ones not left-aligned
+  sLONG paragraphStart = 0;
+
+  void EndParagraph(AlignStyle align) {
+    const sLONG end = sLONG(text.size());
+    if (align != AL_LEFT && (end > paragraphStart || paragraphs.empty() || paragraphs.back().end < end))
+      paragraphs.push_back(VRTFParagraph{paragraphStart, end, align});
+    paragraphStart = end;
+  }
 
   Group& Top() { return stack.back(); }
 
@@ -56,6 +66,7 @@ struct Reader {
       case Destination::kFieldResult:
         text += c;
         formats.push_back(g.format);
+        if (c == u'\r') EndParagraph(g.align);
         break;
       case Destination::kFontTable:
         if (c == u';') {
@@ -109,6 +120,11 @@ struct Reader {
     else if (word == "cf") f.color = sLONG(std::max<long>(n, 0));
     else if (word == "cb" || word == "highlight") f.back = sLONG(std::max<long>(n, 0));
     else if (word == "plain") f = CharFormat();
+    else if (word == "pard") g.align = AL_LEFT;
+    else if (word == "ql") g.align = AL_LEFT;
+    else if (word == "qc") g.align = AL_CENTER;
+    else if (word == "qr") g.align = AL_RIGHT;
+    else if (word == "qj") g.align = AL_JUST;
     else if (word == "red") { red = uLONG(std::clamp<long>(n, 0, 255)); sawColor = true; }
     else if (word == "green") { green = uLONG(std::clamp<long>(n, 0, 255)); sawColor = true; }
     else if (word == "blue") { blue = uLONG(std::clamp<long>(n, 0, 255)); sawColor = true; }
@@ -160,6 +176,7 @@ struct Reader {
         if (stack.size() < 2) return false;
         const Destination ended = Top().destination;
         if (ended == Destination::kFontTable && !fontName.empty()) Put(u';');
+        if (stack.size() == 2) EndParagraph(Top().align);  // the last paragraph ends with the document
         stack.pop_back();
         if (ended == Destination::kFieldResult && stack.back().destination != Destination::kFieldResult) EndField();
         if (stack.size() == 1) return true;  // the document's group closed
@@ -266,13 +283,21 @@ bool IsRTFText(const VString& text) {
 
 bool ReadRTF(const VString& rtf, VString& outPlain, std::vector<VTextStyle>& outStyles,
              std::vector<VTextReference>& outReferences) {
+  std::vector<VRTFParagraph> paragraphs;
+  return ReadRTF(rtf, outPlain, outStyles, outReferences, paragraphs);
+}
+
+bool ReadRTF(const VString& rtf, VString& outPlain, std::vector<VTextStyle>& outStyles,
+             std::vector<VTextReference>& outReferences, std::vector<VRTFParagraph>& outParagraphs) {
   outPlain.Clear();
   outStyles.clear();
   outReferences.clear();
+  outParagraphs.clear();
   if (!IsRTFText(rtf)) return false;
   Reader reader;
   reader.in = std::u16string(rtf.View());
   if (!reader.Read()) return false;
+  outParagraphs = reader.paragraphs;
   outPlain = VString(reader.text.data(), sLONG(reader.text.size()));
   for (size_t i = 0; i < reader.text.size();) {
     size_t j = i + 1;
@@ -303,7 +328,28 @@ bool ReadRTF(const VString& rtf, VString& outPlain, std::vector<VTextStyle>& out
 
 void WriteRTF(const VString& plain, const std::vector<VTextStyle>& styles, const std::vector<VTextReference>& references,
               VString& outRTF) {
+  WriteRTF(plain, styles, references, {}, outRTF);
+}
+
+void WriteRTF(const VString& plain, const std::vector<VTextStyle>& styles, const std::vector<VTextReference>& references,
+              const std::vector<VRTFParagraph>& paragraphs, VString& outRTF) {
   const std::u16string text(plain.View());
+  // Each paragraph start's alignment (a later run wins); runs of text split at paragraph starts
+  // so that the alignment is written outside any group.
+  std::vector<AlignStyle> alignAt(text.size() + 1, AL_DEFAULT);
+  std::vector<bool> paragraphStart(text.size() + 1, false);
+  paragraphStart[0] = true;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == u'\r' || text[i] == u'\n') paragraphStart[i + 1] = true;
+  for (size_t i = 0; i <= text.size(); ++i) {
+    if (!paragraphStart[i]) continue;
+    alignAt[i] = AL_LEFT;
+    for (const VRTFParagraph& p : paragraphs)
+      if ((p.begin <= sLONG(i) && sLONG(i) < p.end) || (p.begin == sLONG(i) && p.end == sLONG(i))) alignAt[i] = p.align;
+  }
+  AlignStyle written = AL_LEFT;
+  bool inField = false;
+  const bool splitParagraphs = !paragraphs.empty();
   // Each character's format, later runs over earlier ones.
   std::vector<VTextStyle> each(text.size());
   std::vector<std::u16string> fonts;
@@ -365,10 +411,22 @@ void WriteRTF(const VString& plain, const std::vector<VTextStyle>& styles, const
       body += "\\u" + std::to_string(sWORD(ch)) + "?";
     }
   };
+  auto alignment = [&](size_t at) {
+    if (inField || !paragraphStart[at] || alignAt[at] == written) return;
+    written = alignAt[at];
+    body += "\\pard";
+    switch (written) {
+      case AL_CENTER: body += "\\qc "; break;
+      case AL_RIGHT: body += "\\qr "; break;
+      case AL_JUST: body += "\\qj "; break;
+      default: body += " "; break;
+    }
+  };
   auto runs = [&](size_t from, size_t to) {
     for (size_t i = from; i < to;) {
+      alignment(i);
       size_t j = i + 1;
-      while (j < to && codes[j] == codes[i]) ++j;
+      while (j < to && codes[j] == codes[i] && !(splitParagraphs && paragraphStart[j])) ++j;
       if (!codes[i].empty()) body += "{" + codes[i] + " ";
       for (size_t k = i; k < j; ++k) character(text[k]);
       if (!codes[i].empty()) body += "}";
@@ -380,15 +438,19 @@ void WriteRTF(const VString& plain, const std::vector<VTextStyle>& styles, const
     if (ref.kind != VTextReference::kURL || ref.begin < sLONG(at) || ref.end > sLONG(text.size()) || ref.end <= ref.begin)
       continue;
     runs(at, size_t(ref.begin));
+    alignment(size_t(ref.begin));
+    inField = true;
     body += "{\\field{\\*\\fldinst{HYPERLINK \"";
     for (char16_t ch : std::u16string(ref.source.View()))
       if (ch != u'"') character(ch);
     body += "\"}}{\\fldrslt{";
     runs(size_t(ref.begin), size_t(ref.end));
     body += "}}}";
+    inField = false;
     at = size_t(ref.end);
   }
   runs(at, text.size());
+  alignment(text.size());
   std::string out = "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0{\\fonttbl";
   for (size_t i = 0; i < fonts.size(); ++i) {
     out += "{\\f" + std::to_string(i) + "\\fnil ";

@@ -11,6 +11,13 @@
 
 namespace nexa {
 
+// The alignment of the paragraphs that start in [begin, end) (\ql \qc \qr \qj).
+struct VRTFParagraph {
+  sLONG begin = 0, end = 0;
+  AlignStyle align = AL_LEFT;
+  bool operator==(const VRTFParagraph&) const = default;
+};
+
 // Whether a text is RTF: it begins with "{\rtf".
 bool IsRTFText(const VString& text);
 // False for a text that is not well-formed RTF (unbalanced groups, a control word or number
@@ -19,6 +26,11 @@ bool ReadRTF(const VString& rtf, VString& outPlain, std::vector<VTextStyle>& out
              std::vector<VTextReference>& outReferences);
 void WriteRTF(const VString& plain, const std::vector<VTextStyle>& styles, const std::vector<VTextReference>& references,
               VString& outRTF);
+// The same with the paragraphs' alignments: read, the paragraphs that are not left-aligned.
+bool ReadRTF(const VString& rtf, VString& outPlain, std::vector<VTextStyle>& outStyles,
+             std::vector<VTextReference>& outReferences, std::vector<VRTFParagraph>& outParagraphs);
+void WriteRTF(const VString& plain, const std::vector<VTextStyle>& styles, const std::vector<VTextReference>& references,
+              const std::vector<VRTFParagraph>& paragraphs, VString& outRTF);
 // Between RTF and span text; false when the source does not read.
 bool ConvertRTFToSpanText(const VString& rtf, VString& outSpanText);
 bool ConvertSpanTextToRTF(const VString& spanText, VString& outRTF);

@@ -101,3 +101,33 @@ TEST(RTFText, DamagedRTFIsRefused) {
     EXPECT_TRUE(plain.IsEmpty()) << c;
   }
 }
+
+TEST(RTFText, ParagraphAlignmentsGoThroughAndBackWithTheSameBytes) {
+  // A left, a centred, a right and a justified paragraph; styles run across the breaks.
+  const VString plain("one\rtwo\rthree\rfour");
+  std::vector<VTextStyle> styles;
+  VTextStyle bold{2, 6};
+  bold.SetBold(true);
+  styles.push_back(bold);
+  const std::vector<VRTFParagraph> paragraphs = {{4, 8, AL_CENTER}, {8, 14, AL_RIGHT}, {14, 18, AL_JUST}};
+  VString rtf;
+  WriteRTF(plain, styles, {}, paragraphs, rtf);
+  EXPECT_NE(U(rtf).find("\\pard\\qc "), std::string::npos);
+  VString readPlain;
+  std::vector<VTextStyle> readStyles;
+  std::vector<VTextReference> links;
+  std::vector<VRTFParagraph> readParagraphs;
+  ASSERT_TRUE(ReadRTF(rtf, readPlain, readStyles, links, readParagraphs));
+  EXPECT_EQ(U(readPlain), "one\rtwo\rthree\rfour");
+  EXPECT_EQ(readParagraphs, paragraphs);
+  VString again;
+  WriteRTF(readPlain, readStyles, links, readParagraphs, again);
+  EXPECT_EQ(U(again), U(rtf));
+
+  // A word processor's \pard resets, and alignment scoped by a group ends with it.
+  const VString outside("{\\rtf1\\ansi {\\qc centred\\par}left\\par\\qr right}");
+  ASSERT_TRUE(ReadRTF(outside, readPlain, readStyles, links, readParagraphs));
+  ASSERT_EQ(readParagraphs.size(), 2u);
+  EXPECT_EQ(readParagraphs[0], (VRTFParagraph{0, 8, AL_CENTER}));
+  EXPECT_EQ(readParagraphs[1], (VRTFParagraph{13, 18, AL_RIGHT}));
+}
