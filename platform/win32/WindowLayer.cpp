@@ -37,6 +37,7 @@ struct LayerWindow {
   bool hasUpdate = false;
   nexa::VRefPtr<nexa::VDrawSurface> surface;
   bool destroying = false;
+  uint32_t id = 0;
 };
 
 struct LayerTimer {
@@ -169,6 +170,8 @@ HWND CreateWindowExW(DWORD exStyle, const WCHAR* className, const WCHAR* name, D
   LayerWindow* p = nullptr;
   if (parent && !(p = FindLayerWindow(parent))) return nullptr;
   auto* w = new LayerWindow;
+  static uint32_t lastId = 0;
+  w->id = ++lastId ? lastId : ++lastId;
   w->cls = cls;
   w->proc = cls->wc.lpfnWndProc;
   w->parent = p;
@@ -832,6 +835,18 @@ BOOL SystemParametersInfoA(UINT action, UINT, void* out, UINT) {
     return 1;
   }
   return 0;
+}
+
+uint32_t GetWindowId(HWND handle) {
+  LayerWindow* w = FindLayerWindow(handle);
+  return w ? w->id : 0;
+}
+
+HWND FindWindowById(uint32_t id) {
+  if (!id) return nullptr;
+  for (LayerWindow* w : Layer().windows)
+    if (w->id == id) return w;
+  return nullptr;
 }
 
 int CountWindows() { return int(Layer().windows.size()); }

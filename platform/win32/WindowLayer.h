@@ -51,14 +51,22 @@ enum : UINT {
 };
 
 // Window styles.
-enum : DWORD {
-  WS_OVERLAPPED = 0x0, WS_CHILD = 0x40000000, WS_VISIBLE = 0x10000000, WS_DISABLED = 0x08000000,
-  WS_CLIPSIBLINGS = 0x04000000, WS_CLIPCHILDREN = 0x02000000, WS_BORDER = 0x00800000,
-  WS_VSCROLL = 0x00200000, WS_HSCROLL = 0x00100000, WS_MINIMIZE = 0x20000000,
-};
-enum : DWORD {
-  WS_EX_RIGHT = 0x1000, WS_EX_RTLREADING = 0x2000, WS_EX_LEFTSCROLLBAR = 0x4000, WS_EX_LAYOUTRTL = 0x400000,
-};
+constexpr DWORD WS_OVERLAPPED = 0x0;
+constexpr DWORD WS_CHILD = 0x40000000;
+constexpr DWORD WS_VISIBLE = 0x10000000;
+constexpr DWORD WS_DISABLED = 0x08000000;
+constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
+constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
+constexpr DWORD WS_BORDER = 0x00800000;
+constexpr DWORD WS_VSCROLL = 0x00200000;
+constexpr DWORD WS_HSCROLL = 0x00100000;
+constexpr DWORD WS_MINIMIZE = 0x20000000;
+
+constexpr DWORD WS_EX_RIGHT = 0x1000;
+constexpr DWORD WS_EX_RTLREADING = 0x2000;
+constexpr DWORD WS_EX_LEFTSCROLLBAR = 0x4000;
+constexpr DWORD WS_EX_LAYOUTRTL = 0x400000;
+
 enum : UINT { CS_DBLCLKS = 0x8 };
 
 // Window memory.
@@ -281,6 +289,10 @@ HCURSOR LoadCursorW(HINSTANCE instance, uintptr_t id);
 // Wheel lines (SPI_GETWHEELSCROLLLINES: 3).
 enum : UINT { SPI_GETWHEELSCROLLLINES = 0x68 };
 BOOL SystemParametersInfoA(UINT action, UINT param, void* out, UINT winIni);
+
+// A window's number, for records that keep 32 bits (never 0, never used twice); 0 and null for none.
+uint32_t GetWindowId(HWND window);
+HWND FindWindowById(uint32_t id);
 
 // Living windows, for tests of leaks.
 int CountWindows();

@@ -48,8 +48,10 @@ namespace {
 using nexa::VString;
 using nexa::VTextStyle;
 
-// The layout works in pixels of a 96-dpi screen; other devices scale.
-constexpr GReal kLayoutDpi = 96;
+// The layout works in points (Pango at 72 dpi); the screen has 96 pixels an inch, other devices
+// their own.
+constexpr GReal kLayoutDpi = 72;
+constexpr GReal kScreenDpi = 96;
 constexpr LONG kLineScrollFallback = 16;
 
 const char16_t kHigh1252[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -267,12 +269,14 @@ class CTextServicesImpl final : public ITextServices {
     if (fHost->TxGetMaxLength(&max) == S_OK) fMaxLength = sLONG(std::min<DWORD>(max, 0x7FFFFFFF));
   }
   GReal Zoom() const { return fZoomNum > 0 && fZoomDen > 0 ? GReal(fZoomNum) / fZoomDen : 1.0; }
+  // Layout points to client pixels.
+  GReal Scale() const { return kScreenDpi / kLayoutDpi * Zoom(); }
   // The formatting rectangle in client pixels.
   RECT FormatRect() const {
     RECT client, inset;
     fHost->TxGetClientRect(&client);
     fHost->TxGetViewInset(&inset);
-    auto px = [](LONG h) { return LONG(std::lround(h * kLayoutDpi / 2540.0)); };
+    auto px = [](LONG h) { return LONG(std::lround(h * kScreenDpi / 2540.0)); };
     RECT r{client.left + px(inset.left), client.top + px(inset.top), client.right - px(inset.right),
            client.bottom - px(inset.bottom)};
     if (r.right < r.left) r.right = r.left;
@@ -320,7 +324,7 @@ class CTextServicesImpl final : public ITextServices {
     nexa::VTextEditLayout::Settings s;
     s.font = nexa::VRefPtr<nexa::VFont>(Font());
     s.color = ColorOf(DefaultColor());
-    const GReal width = (fr.right - fr.left) / Zoom();
+    const GReal width = (fr.right - fr.left) / Scale();
     s.maxWidth = fMultiLine && fWordWrap ? std::max<GReal>(width, 1) : 0;
     s.alignWidth = width;
     s.password = fPassword;
@@ -335,12 +339,12 @@ class CTextServicesImpl final : public ITextServices {
   }
   std::vector<VTextStyle> LayoutStyles() const {
     std::vector<VTextStyle> out;
-    if (fRich) out = fModel.GetStyles();
-    else if (fPlainRun) {
-      VTextStyle all = *fPlainRun;
+    if (fBaseRun) {
+      VTextStyle all = *fBaseRun;
       all.SetRange(0, fModel.GetLength());
       out.push_back(all);
     }
+    if (fRich) out.insert(out.end(), fModel.GetStyles().begin(), fModel.GetStyles().end());
     for (const auto& link : Links()) {
       VTextStyle shown{link.begin, link.end};
       shown.SetUnderline(true);
@@ -508,6 +512,11 @@ class CTextServicesImpl final : public ITextServices {
     VString plain;
     fModel.GetText().GetSubString(a + 1, b - a, plain);
     std::vector<VTextStyle> styles;
+    if (fBaseRun) {
+      VTextStyle all = *fBaseRun;
+      all.SetRange(0, b - a);
+      styles.push_back(all);
+    }
     for (VTextStyle run : fModel.GetStyles()) {
       const sLONG rb = std::max(run.GetBegin(), a), re = std::min(run.GetEnd(), b);
       if (re <= rb) continue;
@@ -561,10 +570,8 @@ class CTextServicesImpl final : public ITextServices {
     a.italic = d.effects & CFE_ITALIC;
     a.underline = d.effects & CFE_UNDERLINE;
     a.strike = d.effects & CFE_STRIKEOUT;
-    if (!fRich) {
-      if (fPlainRun) apply(*fPlainRun);
-      return a;
-    }
+    if (fBaseRun) apply(*fBaseRun);
+    if (!fRich) return a;
     for (const VTextStyle& run : fModel.GetStyles())
       if (run.GetBegin() <= pos && pos < run.GetEnd()) apply(run);
     for (const auto& l : fModel.GetReferences())
@@ -683,13 +690,23 @@ class CTextServicesImpl final : public ITextServices {
     bool autoColor = false, autoBack = false;
     VTextStyle run = RunOf(f, wide, autoColor, autoBack);
     if (f.mask & CFM_CHARSET && scope & SCF_ALL) fCharSetAll = f.charSet;
-    if (!fRich) {
-      // Plain text has one format for all of it.
-      VTextStyle merged = fPlainRun ? *fPlainRun : VTextStyle();
+    if (!fRich || scope & SCF_ALL) {
+      // The format of all the text, what is typed later included (plain text has only it).
+      VTextStyle merged = fBaseRun ? *fBaseRun : VTextStyle();
       MergeRun(merged, run);
       if (autoColor) merged = WithoutColor(merged, false);
       if (autoBack) merged = WithoutColor(merged, true);
-      fPlainRun = merged;
+      fBaseRun = merged;
+      if (fRich && fModel.GetLength() > 0) {
+        // Over the runs the text has.
+        run.SetRange(0, fModel.GetLength());
+        fModel.ApplyStyle(run);
+        if (autoColor || autoBack) {
+          std::vector<VTextStyle> kept;
+          for (const VTextStyle& r : fModel.GetStyles()) SplitOff(r, 0, fModel.GetLength(), autoColor, autoBack, kept);
+          fModel.ReplaceStyles(kept);
+        }
+      }
       Changed();
       return 1;
     }
@@ -850,12 +867,12 @@ class CTextServicesImpl final : public ITextServices {
   }
   sLONG CharFromClient(int x, int y) {
     const POINT o = ContentOrigin();
-    return Layout().GetCharIndexFromPos(nexa::VPoint((x - o.x) / Zoom(), (y - o.y) / Zoom()));
+    return Layout().GetCharIndexFromPos(nexa::VPoint((x - o.x) / Scale(), (y - o.y) / Scale()));
   }
   POINT ClientFromChar(sLONG index) {
     const POINT o = ContentOrigin();
     const nexa::VRect r = Layout().GetCharBounds(std::clamp<sLONG>(index, 0, fModel.GetLength()));
-    return POINT{LONG(std::lround(r.GetX() * Zoom())) + o.x, LONG(std::lround(r.GetY() * Zoom())) + o.y};
+    return POINT{LONG(std::lround(r.GetX() * Scale())) + o.x, LONG(std::lround(r.GetY() * Scale())) + o.y};
   }
   // Lines counted over the paragraphs: (paragraph index, line in it) flattened.
   sLONG LineCount() {
@@ -879,13 +896,13 @@ class CTextServicesImpl final : public ITextServices {
   LONG LineHeight() {
     auto& l = Layout();
     const nexa::VRect r = l.GetCharBounds(0);
-    return std::max<LONG>(LONG(std::lround(r.GetHeight() * Zoom())), 1);
+    return std::max<LONG>(LONG(std::lround(r.GetHeight() * Scale())), 1);
   }
   POINT MaxScroll() {
     const RECT fr = FormatRect();
     auto& l = Layout();
-    return POINT{std::max<LONG>(LONG(std::ceil(l.GetWidth() * Zoom())) - (fr.right - fr.left), 0),
-                 std::max<LONG>(LONG(std::ceil(l.GetHeight() * Zoom())) - (fr.bottom - fr.top), 0)};
+    return POINT{std::max<LONG>(LONG(std::ceil(l.GetWidth() * Scale())) - (fr.right - fr.left), 0),
+                 std::max<LONG>(LONG(std::ceil(l.GetHeight() * Scale())) - (fr.bottom - fr.top), 0)};
   }
   void ScrollTo(LONG x, LONG y) {
     const POINT m = MaxScroll();
@@ -901,11 +918,11 @@ class CTextServicesImpl final : public ITextServices {
     fHost->TxGetScrollBars(&bars);
     auto& l = Layout();
     if (bars & WS_VSCROLL) {
-      fHost->TxSetScrollRange(SB_VERT, 0, int(std::ceil(l.GetHeight() * Zoom())), 0);
+      fHost->TxSetScrollRange(SB_VERT, 0, int(std::ceil(l.GetHeight() * Scale())), 0);
       fHost->TxSetScrollPos(SB_VERT, int(fScroll.y), 0);
     }
     if (bars & WS_HSCROLL) {
-      fHost->TxSetScrollRange(SB_HORZ, 0, int(std::ceil(l.GetWidth() * Zoom())), 0);
+      fHost->TxSetScrollRange(SB_HORZ, 0, int(std::ceil(l.GetWidth() * Scale())), 0);
       fHost->TxSetScrollPos(SB_HORZ, int(fScroll.x), 0);
     }
   }
@@ -916,7 +933,7 @@ class CTextServicesImpl final : public ITextServices {
     const RECT fr = FormatRect();
     auto& l = Layout();
     const nexa::VRect r = l.GetCharBounds(std::clamp<sLONG>(fSelEnd, 0, fModel.GetLength()));
-    const GReal z = Zoom();
+    const GReal z = Scale();
     LONG x = fScroll.x, y = fScroll.y;
     const LONG cx = LONG(r.GetX() * z), cy = LONG(r.GetY() * z), ch = LONG(std::ceil(r.GetHeight() * z));
     if (bars & ES_AUTOHSCROLL || !fMultiLine) {
@@ -937,7 +954,7 @@ class CTextServicesImpl final : public ITextServices {
   HRESULT GetScroll(bool vertical, LONG* min, LONG* max, LONG* pos, LONG* page, BOOL* enabled) {
     const RECT fr = FormatRect();
     auto& l = Layout();
-    const LONG total = LONG(std::ceil((vertical ? l.GetHeight() : l.GetWidth()) * Zoom()));
+    const LONG total = LONG(std::ceil((vertical ? l.GetHeight() : l.GetWidth()) * Scale()));
     const LONG view = vertical ? fr.bottom - fr.top : fr.right - fr.left;
     if (min) *min = 0;
     if (max) *max = total;
@@ -1000,7 +1017,7 @@ class CTextServicesImpl final : public ITextServices {
   sLONG fCharSetAll = -1;
   DWORD fEventMask = 0;
   std::optional<VTextStyle> fPending;   // the format the next typed character takes
-  std::optional<VTextStyle> fPlainRun;  // plain text: the one format of all of it
+  std::optional<VTextStyle> fBaseRun;  // the format of all the text (plain text: its only one)
   CServicesDropTarget* fDropTarget = nullptr;
 
   friend class CServicesDropTarget;
@@ -1720,7 +1737,7 @@ HRESULT CTextServicesImpl::TxDraw(DWORD, HDC dc, const RECT* bounds, const RECT*
   nexa::VAffineTransform t;
   t.SetValues(sx * z, 0, 0, sy * z, dx + fr.left - scroll.x, dy + fr.top - scroll.y);
   gc->ConcatTransform(t);
-  const GReal top = scroll.y / z, bottom = top + (fr.bottom - fr.top) / (sy * z);
+  const GReal top = scroll.y / (sy * z), bottom = top + (fr.bottom - fr.top) / (sy * z);
   // The selection behind the text while it shows.
   const sLONG a = Sorted(true), b = Sorted(false);
   if (a != b && (fFocused || !fHideSelection) && viewId == TXTVIEW_ACTIVE) {

@@ -1,54 +1,202 @@
 #pragma once
-// The text editing engine behind the legacy text frames, as far as single-line fields need it:
-// one run of plain text with a selection, typed keys, the caret moved by the arrows, Home and
-// End, drawn in one font, and a modified flag. Positions are 0-based character offsets; a
-// selection runs from its start up to, not including, its end.
+// The frame that edits styled text: one native text engine kept on the frame's window
+// rectangle, fed the frame's mouse, key, focus and idle events, with the toolbox's text API over
+// it (property bits, character styles by scope, justification, plain and RTF text, edit
+// commands, measuring and drawing, a drop hook, spell checking) and a modified flag.
 #include <string>
+#include <vector>
 
-#include "legacy/toolbox/core/VObject.h"
+#include "legacy/toolbox/text/NativeTextEdit.h"
+#include "legacy/toolbox/views/VFrame.h"
 
 namespace oldbox {
 
+class VFrameTextEdit;
 class VKeySwitch;
+class VClic;
+class VIntlMgr;
 class VPainter;
+class VShape;
 class VString;
 
-class VFrameTextEdit : public VObject {
+// What a drop hands the frame's drop handler.
+class VFrameTextEditDropInfo {
  public:
-  VFrameTextEdit() = default;
-
-  // start to end (-1: the end of the text).
-  void SetText(const VString& text, sLONG start = 0, sLONG end = -1);
-  void GetText(VString& target, sLONG start = 0, sLONG end = -1) const;
-  sLONG GetLength() const { return sLONG(fText.size()); }
-  void SetSelection(sLONG start, sLONG end);
-  void GetSelection(sLONG& start, sLONG& end) const {
-    start = fStart;
-    end = fEnd;
-  }
-  void SelectAll() { SetSelection(0, GetLength()); }
-  bool IsModified() const { return fModified; }
-  void SetModified(bool flag) { fModified = flag; }
-  void SetActive(bool flag) { fActive = flag; }
-  bool IsActive() const { return fActive; }
-  void SetFocused(bool flag) { fFocused = flag; }
-  bool IsFocused() const { return fFocused; }
-
-  // 0 when the key was taken (typed, deleted or moved the caret), 1 otherwise.
-  sLONG KeyDown(const VKeySwitch& key);
-  // The caret at a horizontal position of the text (left of its first character at 0).
-  void ClickAt(VPainter& painter, sLONG x, bool extend);
-  // The text at (left, top) in the painter's current font, the selection shown while focused.
-  void Draw(VPainter& painter, sLONG left, sLONG top, sLONG width, sLONG height);
+  virtual ~VFrameTextEditDropInfo() = default;
+  sLONG GetPosition() const { return fPosition; }
+  void SetPosition(sLONG index) { fPosition = index; }
+  // A copy of the bytes with two zero bytes after them; kind 1 RTF, 2 UTF-16, 3 and 4 8-bit.
+  void SetData(const void* bytes, sLONG length, sLONG kind);
+  sLONG GetKind() const { return fKind; }
+  // The data as text: RTF gives its plain text.
+  void GetText(VString& out) const;
 
  private:
-  void ReplaceSelection(const std::u16string& with);
-
-  std::u16string fText;
-  sLONG fStart = 0, fEnd = 0;
-  bool fModified = false;
-  bool fActive = false;
-  bool fFocused = false;
+  sLONG fPosition = 0;
+  std::vector<uint8_t> fData;
+  sLONG fLength = 0;
+  sLONG fKind = 3;
 };
+
+using VFrameTextEditDropHandler = sLONG (*)(VFrameTextEdit* frame, VFrameTextEdit* sameFrame,
+                                            VFrameTextEditDropInfo* info, void* userValue);
+
+class VFrameTextEdit : public VFrame {
+ public:
+  // flags: the property bits the frame starts with; point: the engine's two values (the
+  // margins of a multi-line frame), or none.
+  VFrameTextEdit(VView* view, uLONG flags, sLONG x, sLONG y, sLONG width, sLONG height, const sLONG* point = nullptr);
+  ~VFrameTextEdit() override;
+
+  // ---- The frame's own operations.
+  void SetPosition(sLONG x, sLONG y, sLONG redraw) override;
+  void SetSize(sLONG width, sLONG height, sLONG redraw) override;
+  void Draw(VPainter& painter) override;
+  bool MouseDown(VClic& click) override;
+  bool MouseUp(VClic& click) override;
+  sLONG KeyDown(VKeySwitch& key) override;
+  void ContentChanged() override { fModified = 1; }
+  void LoseFocus(VFrame* next) override;
+  void TakeFocus() override;
+  void Idle(bool mouseDown) override;
+  void SetHidden(bool flag) override;
+  void* GetNativeWindow() override;
+
+  // The key as the engine replays it (the toolbox's record of it).
+  sLONG HandleKeyRecord(const VKeyEventRecord& record);
+
+  // ---- Text.
+  virtual sLONG GetText(std::u16string& out, sLONG from = 0, sLONG to = -1);
+  virtual void GetStyledText(std::string& out, sLONG from = 0, sLONG to = -1);
+  virtual void Cut();
+  virtual void Copy();
+  virtual void Paste();
+  virtual void Undo();
+  virtual bool CanUndo();
+  virtual void Redo();
+  virtual bool CanRedo();
+  virtual void ClearUndo();
+  virtual void Clear();
+  virtual void InsertDroppedText(const std::u16string& text, bool styled, sLONG position, bool move, bool forceCopy);
+  virtual void SetActive(bool flag);
+  virtual void Refresh();
+  virtual bool IsInputMethodEnabled() const;
+  virtual void EnableInputMethod(bool flag);
+  virtual void SetText(const std::u16string& text, bool intoSelection = false);
+
+  // ---- Properties.
+  void SetProperty(uLONG bit, bool on);
+  bool GetProperty(uLONG bit) const;
+  void SetProperties(uLONG bits);
+  uLONG GetProperties() const;
+
+  // ---- Character styles: scope 0 the whole text, 1 the selection; getters answer 0 when
+  // uniform and written.
+  sLONG GetFontName(std::string& out, sLONG scope);
+  sLONG GetFontSize(double& out, sLONG scope);
+  sLONG GetFontSize(sLONG& out, sLONG scope);
+  sLONG GetBold(sWORD& flag, sLONG scope) { return GetStyleFlag(flag, scope, 0); }
+  sLONG GetItalic(sWORD& flag, sLONG scope) { return GetStyleFlag(flag, scope, 1); }
+  sLONG GetUnderline(sWORD& flag, sLONG scope) { return GetStyleFlag(flag, scope, 2); }
+  sLONG GetStrikeout(sWORD& flag, sLONG scope) { return GetStyleFlag(flag, scope, 3); }
+  void SetFontName(const char* name, sLONG scope);
+  void SetFont(sWORD fontNumber, sLONG scope);
+  void SetFontSize(double size, sLONG scope);
+  void SetCharset(sLONG charset, sLONG scope);
+  void SetBold(bool flag, sLONG scope) { SetStyleFlag(flag, scope, 0); }
+  void SetItalic(bool flag, sLONG scope) { SetStyleFlag(flag, scope, 1); }
+  void SetUnderline(bool flag, sLONG scope) { SetStyleFlag(flag, scope, 2); }
+  void SetStrikeout(bool flag, sLONG scope) { SetStyleFlag(flag, scope, 3); }
+  // Colours in the toolbox's form: red in the low half of the first word, green in its high
+  // half, blue in the low half of the second; 16 bits each.
+  void SetTextColor(uLONG redGreen, uLONG blue, sLONG scope);
+  void SetTextBackColor(uLONG redGreen, uLONG blue, sLONG scope);
+  sLONG GetTextColor(COLORREF& out, sLONG scope);
+  sLONG GetTextBackColor(COLORREF& out, sLONG scope);
+  void SetAutoTextColor(sLONG scope);
+  void SetBackgroundColor(COLORREF colour);
+  sLONG GetSelectionStyle(std::string* name, double* size, sLONG* bold, sLONG* italic, sLONG* underline,
+                          sLONG* strikeout, COLORREF* textColour, COLORREF* backColour, sLONG* justification, sLONG mask);
+  void SetSelectionStyle(const char* name, double size, sLONG bold, sLONG italic, sLONG underline, sLONG strikeout,
+                         COLORREF textColour, COLORREF backColour, sLONG justification, sLONG mask);
+
+  // ---- Paragraphs and view.
+  void SetJustification(sLONG kind, bool selectionOnly);
+  sLONG GetJustification();
+  void SetInsets(sLONG left, sLONG top, sLONG right, sLONG bottom);
+  void Scroll(sLONG delta, sLONG unit, bool byLines);
+  void ScrollToSelection(bool end);
+  sLONG GetFirstVisibleCharacter();
+  sLONG GetLineCount();
+  sLONG CharFromPoint(sLONG x, sLONG y);
+  void PointFromChar(sLONG index, sLONG& x, sLONG& y);
+
+  // ---- Selection and text.
+  void SelectAll();
+  void GetSelection(sLONG& start, sLONG& end, sLONG* startIsActive = nullptr);
+  void SetSelection(sLONG start, sLONG end);
+  void SetStyledData(const std::string& rtf, bool intoSelection);
+  void SetMaxLength(sLONG count);
+  sLONG GetMaxLength() const;
+  bool FindText(const std::u16string& text, sLONG& start, sLONG& end, sLONG options);
+  bool IsModified(bool commitComposition = false, bool quiet = false);
+  void SetModified(bool flag);
+  // Typing that the key filter lets mark the text changed.
+  void SetModifiedFlagFromTyping() { fModified = 1; }
+  void SetResolution(double dpi);
+  sLONG SetKeyFilter(sLONG kinds, sLONG events, const std::vector<NativeKeyEntry>* keys);
+  void GetKeyFilter(sLONG& kinds, sLONG& events, std::vector<NativeKeyEntry>* keys) const;
+  void SetLinksNeedControl(bool flag);
+  bool GetLinksNeedControl() const;
+  VFrameTextEditDropHandler SetDropHandler(VFrameTextEditDropHandler handler, void* userValue);
+  void UpdateEngineBounds(sLONG mode);
+  void SetBounds(sLONG left, sLONG top, sLONG width, sLONG height, sLONG redraw);
+  // The size the text takes (in points of the frame); exact measures on the current device.
+  void Measure(sLONG& width, sLONG& height, bool exact, bool fitLines);
+  // Into the painter's device at the shape's place.
+  void DrawInto(VPainter* painter, sLONG x, sLONG y, sLONG width, sLONG height, bool forcePicture);
+  void CheckSpelling();
+
+  NativeTextEdit* GetEngine() const { return fEngine; }
+
+ private:
+  win32::RECT EngineRect() const;
+  sLONG GetStyleFlag(sWORD& flag, sLONG scope, int which);
+  void SetStyleFlag(bool flag, sLONG scope, int which);
+  static sLONG OnDrop(NativeTextEdit* engine, const void* bytes, sLONG length, sLONG kind, const VPoint& point,
+                      void* data);
+
+  NativeTextEdit* fEngine = nullptr;
+  sLONG fSavedTransparent = 0;
+  uBYTE fModified = 0;
+  VFrameTextEditDropHandler fDropHandler = nullptr;
+  void* fDropHandlerData = nullptr;
+  sLONG fJustificationCache = -1;
+  double fResolution = 0, fScreenResolution = 96;
+};
+
+// Guards: no redraw, and no automatic scrolling, for their lifetime.
+class VNoDrawFrameTextEdit {
+ public:
+  explicit VNoDrawFrameTextEdit(VFrameTextEdit* frame);
+  virtual ~VNoDrawFrameTextEdit();
+
+ private:
+  sLONG fSavedNoRedraw = 0;
+  VFrameTextEdit* fFrame;
+};
+
+class VNoAutoScrollFrameTextEdit {
+ public:
+  explicit VNoAutoScrollFrameTextEdit(VFrameTextEdit* frame);
+  virtual ~VNoAutoScrollFrameTextEdit();
+
+ private:
+  sLONG fSavedAutoVScroll = 0, fSavedAutoHScroll = 0;
+  VFrameTextEdit* fFrame;
+};
+
+// The window the engines of a toolbox window's frames are children of.
+HWND GetTextParentWindow(void* nativeWindow);
 
 }  // namespace oldbox

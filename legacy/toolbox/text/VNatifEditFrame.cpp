@@ -7,7 +7,7 @@
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/strings/VUniString.h"
-#include "legacy/toolbox/text/VFrameTextEdit.h"
+#include "legacy/toolbox/text/VLineTextEdit.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
 
@@ -16,7 +16,7 @@ namespace oldbox {
 VNatifEditFrame::VNatifEditFrame(VControl* control, sLONG x, sLONG y, sLONG width, sLONG height)
     : VFrame(control, x, y, width > 0 ? width : 5, height > 0 ? height : 5),
       fControl(control),
-      fTextFrame(new VFrameTextEdit) {
+      fTextFrame(new VLineTextEdit) {
   SetCursorID(1);
   SetEnabled(true);
 }

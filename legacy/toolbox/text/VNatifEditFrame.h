@@ -7,7 +7,7 @@
 namespace oldbox {
 
 class VControl;
-class VFrameTextEdit;
+class VLineTextEdit;
 class VInputFilter;
 
 class VNatifEditFrame : public VFrame {
@@ -49,13 +49,13 @@ class VNatifEditFrame : public VFrame {
   void DefaultMouseDown(VClic& click);
   void SetAcceptsReturn(bool flag) { fAcceptsReturn = flag; }
   void SetSelectAllOnDoubleClick(bool flag) { fSelectAllOnDoubleClick = flag; }
-  VFrameTextEdit& GetTextFrame() { return *fTextFrame; }
+  VLineTextEdit& GetTextFrame() { return *fTextFrame; }
 
  private:
   bool IsLive() const { return fFocused && fShown && !fHidden; }
 
   VControl* fControl;
-  VFrameTextEdit* fTextFrame;
+  VLineTextEdit* fTextFrame;
   bool fModified = false;
   bool fAcceptsReturn = false;
   bool fOwnsFilter = false;
