@@ -789,6 +789,7 @@ class CTextServicesImpl final : public ITextServices {
       case AL_CENTER: return PFA_CENTER;
       case AL_RIGHT: return PFA_RIGHT;
       case AL_JUST: return PFA_JUSTIFY;
+      case nexa::AL_DEFAULT: return 0;
       default: return PFA_LEFT;
     }
   }
@@ -797,7 +798,8 @@ class CTextServicesImpl final : public ITextServices {
       case PFA_CENTER: return AL_CENTER;
       case PFA_RIGHT: return AL_RIGHT;
       case PFA_JUSTIFY: return AL_JUST;
-      default: return AL_LEFT;
+      case PFA_LEFT: return AL_LEFT;
+      default: return nexa::AL_DEFAULT;  // kept as given: it reads back as 0 and lays out left
     }
   }
   // Calls f with the start of each paragraph the selection reaches.

@@ -1,0 +1,606 @@
+// The legacy text engine: its rich-edit host, operations on text and formats, input routed
+// through the toolbox, drops offered to the owner, the styled text frame and spell checking.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "legacy/toolbox/text/IMyDropTarget.h"
+#include "legacy/toolbox/text/NativeTextEdit.h"
+#include "legacy/toolbox/text/VFrameTextEdit.h"
+#include "legacy/toolbox/text/VSpellChecking.h"
+#include "legacy/toolbox/views/VKeySwitch.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/win32/ShellExecute.h"
+
+namespace text_engine_tests {
+
+using namespace oldbox;
+using namespace win32;
+using win32::S_OK;
+
+namespace {
+
+// The host's side of the native events: what the control window posts, handed back as the
+// current event when the toolbox replays it.
+class EventHost final : public IEngineDelegate {
+ public:
+  EventHost() : fBefore(VEngine::GetEngineDelegate()) { VEngine::SetEngineDelegate(this); }
+  ~EventHost() override { VEngine::SetEngineDelegate(fBefore); }
+  VResourceFile* GetResourceFile() override { return nullptr; }
+  bool GetConverterTables(sLONG, VConverterDescriptor*) override { return false; }
+  sLONG GetCurrentProcess() override { return 3; }
+  void PostNativeEvent(const VNativeMessage& first, const VNativeMessage& second, uBYTE, sLONG process) override {
+    fPosted.push_back({first, second});
+    fProcess = process;
+  }
+  void GetCurrentNativeEvent(void** outEvent, VNativeMessage* outFirst, VNativeMessage* outSecond, uBYTE* outFlag) override {
+    if (!fCurrent) {
+      *outEvent = nullptr;
+      return;
+    }
+    *outEvent = this;
+    *outFirst = fCurrent->first;
+    *outSecond = fCurrent->second;
+    if (outFlag) *outFlag = 0;
+    ++fTaken;
+  }
+  void ReleaseNativeEvent(void*) override { ++fReleased; }
+
+  struct Event {
+    VNativeMessage first, second;
+  };
+  std::vector<Event> fPosted;
+  const Event* fCurrent = nullptr;
+  sLONG fProcess = 0;
+  int fTaken = 0, fReleased = 0;
+
+ private:
+  IEngineDelegate* fBefore;
+};
+
+std::vector<std::pair<UINT, LPARAM>>& ParentLog() {
+  static std::vector<std::pair<UINT, LPARAM>> log;
+  return log;
+}
+
+LRESULT ParentProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m == WM_RBUTTONDOWN || m == WM_RBUTTONUP || m == WM_MOUSEWHEEL) ParentLog().emplace_back(m, lp);
+  return DefWindowProcW(w, m, wp, lp);
+}
+
+HWND MakeParent() {
+  WNDCLASSW wc;
+  wc.lpfnWndProc = ParentProc;
+  wc.cbWndExtra = 40;
+  wc.lpszClassName = u"TextTestParent";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, u"TextTestParent", u"", WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
+  SetActiveWindow(w);
+  return w;
+}
+
+std::u16string TextOf(NativeTextEdit& e) {
+  NativeTextBlock block;
+  block.bytes.resize(size_t(e.GetLength(2) + 2));
+  e.GetText(block, 0, -1);
+  return std::u16string(reinterpret_cast<const char16_t*>(block.bytes.data()), size_t(block.count / 2));
+}
+
+void SetText(NativeTextEdit& e, const std::u16string& text) { e.SetText(reinterpret_cast<const UniChar*>(text.c_str()), false); }
+
+std::string RTFOf(NativeTextEdit& e) {
+  NativeTextBlock block;
+  block.bytes.resize(size_t(e.GetLength(1)));
+  e.StreamOutStyledText(block);
+  return std::string(block.bytes.begin(), block.bytes.begin() + block.count);
+}
+
+constexpr uLONG kRich = 0x200000 | 0x40000;
+constexpr uLONG kMultiLine = 0x2 | 0x80000;
+
+class TextEngineTest : public ToolboxTest {};
+
+}  // namespace
+
+TEST_F(TextEngineTest, LengthsCountRTFBytesUTF16BytesAndCharacters) {
+  NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+  SetText(e, u"Ada \u00E9\u20AC");
+  const std::string rtf = RTFOf(e);
+  EXPECT_EQ(rtf.compare(0, 5, "{\\rtf"), 0);
+  EXPECT_EQ(e.GetLength(1), sLONG(rtf.size()));
+  EXPECT_EQ(e.GetLength(2), 12);
+  EXPECT_EQ(e.GetLength(3), 6);
+  EXPECT_EQ(e.GetLength(4), 6);
+  EXPECT_EQ(e.GetLength(9), 0);
+  // The writer never goes past its block and answers what the whole stream needs.
+  NativeTextBlock small;
+  small.bytes.assign(8, 0xEE);
+  e.StreamOutStyledText(small);
+  EXPECT_EQ(small.count, sLONG(rtf.size()));
+  EXPECT_EQ(std::string(small.bytes.begin(), small.bytes.end()), rtf.substr(0, 8));
+  NativeTextBlock plain;
+  plain.bytes.assign(64, 0);
+  e.StreamOutText(plain);
+  EXPECT_EQ(plain.count, 6);
+  EXPECT_EQ(std::string(plain.bytes.begin(), plain.bytes.begin() + 6), "Ada \xE9\x80");
+}
+
+TEST_F(TextEngineTest, StylesOverAllTheTextAndTheSelection) {
+  NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+  SetText(e, u"one two three");
+  e.SetSelection(4, 7);
+  e.SetAllBold(true);
+  EXPECT_EQ(e.GetAllBold(), 1);
+  sLONG s = 0, end = 0;
+  e.GetSelection(s, end);
+  EXPECT_EQ(s, 4);
+  EXPECT_EQ(end, 7);
+  e.SetAllBold(false);
+  e.SetSelectionBold(true);
+  EXPECT_EQ(e.GetSelectionBold(), 1);
+  e.SetSelection(2, 6);  // partly bold
+  EXPECT_EQ(e.GetSelectionBold(), 2);
+  EXPECT_EQ(e.GetAllBold(), 2);
+  EXPECT_EQ(e.GetSelectionItalic(), 0);
+  e.SetSelectionColor(RGB(255, 0, 0));
+  COLORREF c = 0;
+  EXPECT_EQ(e.GetSelectionColor(c), 0);
+  EXPECT_EQ(c, RGB(255, 0, 0));
+  e.SetSelection(0, 13);
+  EXPECT_EQ(e.GetSelectionColor(c), 1);  // mixed
+  e.SetSelectionAutoColor();
+  EXPECT_EQ(e.GetSelectionColor(c), 0);
+  EXPECT_EQ(c, GetSysColor(COLOR_WINDOWTEXT));
+  e.SetAllFont("Liberation Serif", 14, -1);
+  std::string name;
+  double size = 0;
+  EXPECT_EQ(e.GetAllFont(&name, &size, nullptr), 0);
+  EXPECT_EQ(name, "Liberation Serif");
+  EXPECT_EQ(size, 14);
+  // A face name past the 31 units of the format is cut, whole characters only.
+  e.SetAllFont("An Extremely Long Font Face Name That Goes On", -1, -1);
+  EXPECT_EQ(e.GetAllFont(&name, nullptr, nullptr), 0);
+  EXPECT_EQ(name, "An Extremely Long Font Face Nam");
+}
+
+TEST_F(TextEngineTest, AlignmentOfParagraphs) {
+  NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+  SetText(e, u"left\rcentre");
+  e.SetSelection(6, 6);
+  e.SetAlignment(3, true);
+  EXPECT_EQ(e.GetAlignment(), 3);
+  e.SetSelection(0, 0);
+  EXPECT_EQ(e.GetAlignment(), 1);
+  e.SetSelection(1, 8);
+  EXPECT_EQ(e.GetAlignment(), 4);
+  e.SetAlignment(4, false);  // not a kind: alignment 0
+  EXPECT_EQ(e.GetAlignment(), 0);
+  sLONG s = 0, end = 0;
+  e.GetSelection(s, end);
+  EXPECT_EQ(s, 1);
+  EXPECT_EQ(end, 8);
+  e.SetAlignment(2, false);
+  EXPECT_EQ(e.GetAlignment(), 2);
+}
+
+TEST_F(TextEngineTest, FindScrollAndClear) {
+  NativeTextEdit e(RECT{0, 0, 100, 60}, nullptr, nullptr, kRich | 0x2 | 0x20, 0, 0);
+  SetText(e, u"Word words word wordy WORD");
+  const struct {
+    sLONG options;
+    const char16_t* what;
+    sLONG start;
+  } cases[] = {{0, u"word", 0}, {1, u"word", 5}, {2, u"word", 0}, {3, u"word", 11}, {3, u"WORD", 22}, {3, u"Words", -1}};
+  for (const auto& c : cases) {
+    sLONG s = -7, end = -7;
+    VText what;
+    what.SetUniCString(reinterpret_cast<const UniChar*>(c.what));
+    const bool found = e.FindText(what, s, end, c.options);
+    EXPECT_EQ(found, c.start >= 0) << c.options;
+    EXPECT_EQ(s, c.start >= 0 ? c.start : -7) << c.options;
+  }
+  // A long unwrapped line scrolls sideways: 16 pixels a unit.
+  SetText(e, std::u16string(200, u'x'));
+  POINT at{100, 0};
+  e.Send(EM_SETSCROLLPOS, 0, LPARAM(&at));
+  e.Scroll(2, 0);
+  POINT now;
+  e.Send(EM_GETSCROLLPOS, 0, LPARAM(&now));
+  EXPECT_EQ(now.x, 68);
+  EXPECT_EQ(now.y, 0);
+  e.Scroll(2, 2);
+  e.Send(EM_GETSCROLLPOS, 0, LPARAM(&now));
+  EXPECT_EQ(now.x, 68);
+  e.SetSelection(3, 5);
+  e.Clear();
+  EXPECT_EQ(e.GetLength(3), 0);
+}
+
+TEST_F(TextEngineTest, TextRangesUndoAndTheTextLimit) {
+  NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+  SetText(e, u"hello world");
+  NativeTextBlock part;
+  e.GetText(part, 6, 11);
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(part.bytes.data()), size_t(part.count / 2)), u"world");
+  NativeTextBlock none;
+  e.GetText(none, 3, 3);
+  EXPECT_EQ(none.count, 0);
+  e.SetSelection(0, 5);
+  e.SetText(reinterpret_cast<const UniChar*>(u"HELLO"), true);
+  EXPECT_EQ(TextOf(e), u"HELLO world");
+  EXPECT_TRUE(e.CanUndo());
+  e.Undo();
+  EXPECT_EQ(TextOf(e), u"hello world");
+  e.Redo();
+  EXPECT_EQ(TextOf(e), u"HELLO world");
+  e.SetMaxLength(12);
+  e.SetSelection(11, 11);
+  e.SetText(reinterpret_cast<const UniChar*>(u"!!!"), true);
+  EXPECT_EQ(TextOf(e), u"HELLO world!");
+  EXPECT_FALSE(e.IsRedrawLocked());
+}
+
+TEST_F(TextEngineTest, HostLimitsAndTheWindowlessAnswers) {
+  NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich, 0, 0);
+  CTxtWinHost* host = e.GetHost();
+  ASSERT_NE(host, nullptr);
+  EXPECT_EQ(host->TxGetDC(), nullptr);
+  EXPECT_EQ(host->TxReleaseDC(nullptr), 1);
+  EXPECT_EQ(host->TxSetScrollRange(SB_VERT, 0, 10, 0), 0);
+  e.Send(EM_EXLIMITTEXT, 0, 0);
+  DWORD max = 0;
+  host->TxGetMaxLength(&max);
+  EXPECT_EQ(max, 65536u);
+  const std::string longer(70000, 'a');
+  e.Send(WM_SETTEXT, 0, LPARAM(longer.c_str()));
+  host->TxGetMaxLength(&max);
+  EXPECT_EQ(max, 70000u);
+  EXPECT_EQ(e.GetLength(3), 70000);
+  // The default character format stays in the host.
+  CHARFORMATW f;
+  f.dwMask = CFM_BOLD;
+  f.dwEffects = CFE_BOLD;
+  e.Send(EM_SETCHARFORMAT, SCF_DEFAULT, LPARAM(&f));
+  const CHARFORMAT2W* now = nullptr;
+  host->TxGetCharFormat(&now);
+  EXPECT_TRUE(now->effects & CFE_BOLD);
+  EXPECT_EQ(e.GetAllBold(), 1);  // the text without formats of its own follows the default
+  // Malformed formats are refused.
+  CHARFORMATW bad;
+  bad.cbSize = 60;
+  EXPECT_EQ(e.Send(EM_SETCHARFORMAT, SCF_ALL, LPARAM(&bad)), 0);
+  // Windowless, the bounds are the host's client rectangle.
+  e.SetBounds(RECT{5, 6, 55, 66});
+  RECT client;
+  host->TxGetClientRect(&client);
+  EXPECT_EQ(client.left, 5);
+  EXPECT_EQ(client.bottom, 66);
+  EXPECT_EQ(e.SetOption(14, 1), 1);
+  EXPECT_EQ(e.GetOption(14), 1);
+  EXPECT_EQ(e.SetOption(2, 1), 4);  // single-line
+  EXPECT_EQ(e.GetOption(2), 0);
+}
+
+TEST_F(TextEngineTest, RTFGoesOutAndBackWithTheSameBytes) {
+  NativeTextEdit e(RECT{0, 0, 300, 200}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+  const std::string source =
+      "{\\rtf1\\ansi{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+      "{\\b Bold} {\\i italic} {\\cf1 red}\\par\\qc centred {\\cf2\\cb1 blue}\\par "
+      "{\\field{\\*\\fldinst{HYPERLINK \"https://example.org\"}}{\\fldrslt{a link}}}}";
+  e.SetStyledText(reinterpret_cast<const uint8_t*>(source.data()), sLONG(source.size()), false);
+  EXPECT_EQ(TextOf(e), u"Bold italic red\rcentred blue\ra link");
+  e.SetSelection(0, 4);
+  EXPECT_EQ(e.GetSelectionBold(), 1);
+  e.SetSelection(5, 11);
+  EXPECT_EQ(e.GetSelectionItalic(), 1);
+  EXPECT_EQ(e.GetSelectionBold(), 0);
+  e.SetSelection(17, 17);
+  EXPECT_EQ(e.GetAlignment(), 3);
+  const std::string once = RTFOf(e);
+  NativeTextEdit again(RECT{0, 0, 300, 200}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+  again.SetStyledText(reinterpret_cast<const uint8_t*>(once.data()), sLONG(once.size()), false);
+  EXPECT_EQ(TextOf(again), TextOf(e));
+  EXPECT_EQ(RTFOf(again), once);
+  EXPECT_NE(once.find("HYPERLINK \"https://example.org\""), std::string::npos);
+  EXPECT_NE(once.find("\\qc"), std::string::npos);
+  // RTF that does not read is taken as its text: nothing is lost.
+  const std::string broken = "{\\rtf1 unclosed {\\b group";
+  again.SetStyledText(reinterpret_cast<const uint8_t*>(broken.data()), sLONG(broken.size()), false);
+  EXPECT_EQ(TextOf(again), u"{\\rtf1 unclosed {\\b group");
+}
+
+TEST_F(TextEngineTest, CtrlCIsPostedAsCharacterThreeAndReplayedToTheText) {
+  EventHost events;
+  nexa::VRefPtr<nexa::VScrap> scrap = nexa::VRefPtr<nexa::VScrap>::Adopt(new nexa::VScrap);
+  nexa::VScrap::SetPublicScrap(scrap.Get());
+  HWND parent = MakeParent();
+  {
+    NativeTextEdit e(RECT{10, 10, 210, 110}, parent, nullptr, kRich | kMultiLine, 0, 0);
+    HWND control = e.GetControlWindow();
+    ASSERT_NE(control, nullptr);
+    SetText(e, u"copy me");
+    e.SetSelection(0, 4);
+    SetModifierKeys(false, true, false);
+    PumpPostedMessages();
+    // The letter's key down is swallowed; its character goes to the toolbox.
+    SendMessageW(control, WM_KEYDOWN, 'C', 0);
+    EXPECT_TRUE(events.fPosted.empty());
+    SendMessageW(control, WM_CHAR, 3, 0);
+    ASSERT_EQ(events.fPosted.size(), 1u);
+    EXPECT_EQ(events.fPosted[0].second.fMessage, sLONG(WM_CHAR));
+    EXPECT_EQ(events.fPosted[0].second.fFirst, 3);
+    EXPECT_EQ(events.fPosted[0].first.fMessage, sLONG(WM_KEYDOWN));  // the key down that made it
+    EXPECT_EQ(events.fProcess, 3);
+    MSG wake;
+    EXPECT_TRUE(PeekMessageW(&wake, control, kControlWindowWakeUp, kControlWindowWakeUp, true));
+    // The toolbox hands the event to the frame; the engine replays the character.
+    events.fCurrent = &events.fPosted[0];
+    VKeyEventRecord key{};
+    key.fWhat = 3;
+    key.fMessage = 3;
+    key.fModifiers = 0x100;
+    e.HandleKey(key);
+    EXPECT_EQ(events.fReleased, 1);
+    nexa::VString copied;
+    ASSERT_TRUE(scrap->GetText(copied));
+    EXPECT_EQ(copied.ToUTF8(), "copy");
+    SetModifierKeys(false, false, false);
+    // Routed always: the arrows and the function keys; with Ctrl: the digits.
+    EXPECT_TRUE(NativeTextEdit::IsRoutedKey(VK_F5));
+    EXPECT_FALSE(NativeTextEdit::IsRoutedKey('5'));
+    SetModifierKeys(false, true, false);
+    EXPECT_TRUE(NativeTextEdit::IsRoutedKey('5'));
+    EXPECT_TRUE(NativeTextEdit::IsRoutedKey(VK_F5));
+    SetModifierKeys(false, false, false, true);  // AltGr
+    EXPECT_FALSE(NativeTextEdit::IsRoutedKey('5'));
+    EXPECT_FALSE(NativeTextEdit::IsRoutedKey(0xBA));
+    SetModifierKeys(false, false, false);
+    events.fPosted.clear();
+    SendMessageW(control, WM_DEADCHAR, '^', 0);
+    EXPECT_TRUE(events.fPosted.empty());
+    PumpPostedMessages();
+  }
+  DestroyWindow(parent);
+  nexa::VScrap::SetPublicScrap(nullptr);
+}
+
+TEST_F(TextEngineTest, KeysReplayedWithoutANativeEvent) {
+  NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+  SetText(e, u"abc");
+  e.SetSelection(3, 3);
+  VKeyEventRecord key{};
+  key.fWhat = 3;
+  key.fMessage = 13;
+  e.HandleKey(key);  // Return with option 8 off: nothing
+  EXPECT_EQ(TextOf(e), u"abc");
+  e.SetOption(8, 1);
+  e.HandleKey(key);
+  EXPECT_EQ(TextOf(e), u"abc\r");
+  key.fMessage = 8;  // Backspace: only the key down, one character goes
+  e.HandleKey(key);
+  EXPECT_EQ(TextOf(e), u"abc");
+  key.fMessage = 'z';
+  e.HandleKey(key);
+  EXPECT_EQ(TextOf(e), u"abcz");
+  key.fMessage = 28;  // Left with Shift: a selection backwards
+  key.fModifiers = 0x200;
+  e.HandleKey(key);
+  sLONG s = 0, end = 0;
+  e.GetSelection(s, end);
+  EXPECT_EQ(s, 3);
+  EXPECT_EQ(end, 4);
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);  // the state is back
+  EXPECT_EQ(e.SetKeyFilter(4, 0x8, nullptr), 1);
+  sLONG mode = 0, mask = 0;
+  e.GetKeyFilter(mode, mask, nullptr);
+  EXPECT_EQ(mode, 6);
+  EXPECT_EQ(mask, 0x3F);
+}
+
+TEST_F(TextEngineTest, ClicksGoThroughTheToolboxAndRightClicksToTheParent) {
+  EventHost events;
+  HWND parent = MakeParent();
+  {
+    NativeTextEdit e(RECT{20, 30, 220, 130}, parent, nullptr, kRich | kMultiLine, 0, 0);
+    HWND control = e.GetControlWindow();
+    SetText(e, u"some text");
+    e.SetSelection(2, 4);
+    ParentLog().clear();
+    SendMessageW(control, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
+    ASSERT_EQ(ParentLog().size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(ParentLog()[0].second), 25);
+    EXPECT_EQ(GET_Y_LPARAM(ParentLog()[0].second), 36);
+    sLONG s = 0, end = 0;
+    e.GetSelection(s, end);
+    EXPECT_EQ(s, 2);  // the text never saw it
+    EXPECT_EQ(end, 4);
+    // A left click is posted; without a native event the engine makes down and up at the point.
+    SendMessageW(control, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(1, 1));
+    ASSERT_EQ(events.fPosted.size(), 1u);
+    EXPECT_EQ(events.fPosted[0].first.fMessage, sLONG(WM_LBUTTONDOWN));
+    VKeyEventRecord click{};
+    click.fWhat = 1;
+    click.fWhereH = 21;
+    click.fWhereV = 31;
+    e.HandleMouse(click);
+    e.GetSelection(s, end);
+    EXPECT_EQ(s, 0);
+    EXPECT_EQ(end, 0);
+    click.fWhat = 7;
+    EXPECT_EQ(e.HandleMouse(click), 7);
+    PumpPostedMessages();
+  }
+  DestroyWindow(parent);
+}
+
+TEST_F(TextEngineTest, AnUnfocusedWindowOffersADropToItsOwnerAsText) {
+  HWND parent = MakeParent();
+  {
+    NativeTextEdit e(RECT{0, 0, 200, 100}, parent, nullptr, kRich | kMultiLine | 0x1000000, 0, 0);
+    IDropTarget* target = GetRegisteredDropTarget(e.GetControlWindow());
+    ASSERT_NE(target, nullptr);
+    static std::u16string dropped;
+    static sLONG droppedKind = 0;
+    static bool take = true;
+    dropped.clear();
+    e.SetDropCallback([](NativeTextEdit*, const void* bytes, sLONG length, sLONG kind, const VPoint&, void*) -> sLONG {
+      VFrameTextEditDropInfo info;
+      info.SetData(bytes, length, kind);
+      VText text;
+      info.GetText(text);
+      UniChar buffer[256] = {};
+      text.ToUniCString(buffer, 256);
+      dropped = reinterpret_cast<const char16_t*>(buffer);
+      droppedKind = kind;
+      return take ? 1 : 0;
+    }, nullptr);
+    auto* data = new VTextDataObject;
+    data->SetRTF("{\\rtf1 Hello {\\b bold}}");
+    data->SetUnicodeText(u"Hello bold");
+    DWORD effect = DROPEFFECT_MOVE | DROPEFFECT_COPY;
+    SetFocus(parent);
+    EXPECT_EQ(target->DragEnter(data, 0, POINT{5, 5}, &effect), S_OK);
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_COPY));  // only copies onto a window without the focus
+    effect = DROPEFFECT_MOVE;
+    EXPECT_EQ(target->Drop(data, 0, POINT{5, 5}, &effect), S_OK);
+    EXPECT_EQ(dropped, u"Hello bold");
+    EXPECT_EQ(droppedKind, 1);
+    EXPECT_EQ(e.GetLength(3), 0);  // the owner took it
+    take = false;
+    target->Drop(data, 0, POINT{5, 5}, &effect);
+    EXPECT_EQ(TextOf(e), u"Hello bold");  // the owner let it through
+    take = true;
+    data->Release();
+  }
+  DestroyWindow(parent);
+}
+
+TEST_F(TextEngineTest, ALinkOpensWithItsTextAsOneArgument) {
+  static std::vector<std::string> opened;
+  opened.clear();
+  SetShellOpener([](const std::string& target) {
+    opened.push_back(target);
+    return true;
+  });
+  HWND parent = MakeParent();
+  {
+    NativeTextEdit e(RECT{0, 0, 300, 100}, parent, nullptr, kRich | kMultiLine | 0x10000, 0, 0);
+    SetText(e, u"see https://example.org/a?b=1 now");
+    e.SetLinksNeedControl(true);
+    ENLINK link;
+    link.msg = WM_LBUTTONDOWN;
+    link.chrg.cpMin = 4;
+    link.chrg.cpMax = 29;
+    NativeTextEdit::OnHostNotify(EN_LINK, &link, e.GetControlWindow(), e.GetHost());
+    EXPECT_TRUE(opened.empty());  // Ctrl is needed
+    link.wParam = MK_CONTROL;
+    NativeTextEdit::OnHostNotify(EN_LINK, &link, e.GetControlWindow(), e.GetHost());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://example.org/a?b=1");
+    // A link longer than the buffer is cut to its 1001 units.
+    SetText(e, u"http://" + std::u16string(1500, u'x'));
+    link.chrg.cpMin = 0;
+    link.chrg.cpMax = 1507;
+    NativeTextEdit::OnHostNotify(EN_LINK, &link, e.GetControlWindow(), e.GetHost());
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].size(), 1001u);
+  }
+  DestroyWindow(parent);
+  SetShellOpener(nullptr);
+  EXPECT_EQ(ShellExecuteW(nullptr, nullptr, u"--help", nullptr, nullptr, SW_SHOWNORMAL), 87);
+}
+
+TEST_F(TextEngineTest, FramePropertiesFontsAndTheModifiedFlag) {
+  VFrameTextEdit frame(nullptr, 0x200000 | 0x1 | 0x2 | 0x4 | 0x8 | 0x20000, 0, 0, 200, 100);
+  EXPECT_TRUE(frame.GetProperty(0x2));
+  EXPECT_TRUE(frame.GetProperty(0x8));
+  EXPECT_TRUE(frame.GetProperty(0x4));
+  EXPECT_TRUE(frame.GetProperty(0x2000));  // no such option: reads as set
+  frame.SetProperty(0x1, false);
+  EXPECT_FALSE(frame.GetProperty(0x2));
+  EXPECT_FALSE(frame.GetProperty(0x8));
+  EXPECT_FALSE(frame.GetProperty(0x4));
+  frame.SetProperty(0x1, true);
+  const uLONG before = frame.GetProperties();
+  frame.SetProperties(before);
+  EXPECT_EQ(frame.GetProperties(), before);
+
+  frame.SetFont(102, 0);
+  EXPECT_TRUE(frame.GetProperty(0x200));
+  frame.SetFont(3, 0);
+  EXPECT_FALSE(frame.GetProperty(0x200));
+  frame.SetFontSize(0.0, 0);
+  double size = 0;
+  EXPECT_EQ(frame.GetFontSize(size, 0), 0);
+  EXPECT_EQ(size, 12);
+
+  frame.SetText(u"typed");
+  frame.SetModified(false);
+  for (UniChar arrow : {kKeyLeft, kKeyRight, kKeyHome, kKeyEnd, kKeyPageUp, kKeyPageDown}) {
+    VKeySwitch key(0, sWORD(arrow), false, false, false);
+    frame.KeyDown(key);
+  }
+  EXPECT_FALSE(frame.IsModified());
+  VKeySwitch letter('x', 0, false, false, false);
+  frame.KeyDown(letter);
+  EXPECT_TRUE(frame.IsModified());
+  std::u16string text;
+  frame.GetText(text);
+  EXPECT_EQ(text.size(), 6u);
+
+  // Justification for the whole text runs once for the same kind.
+  frame.SetJustification(3, false);
+  frame.SetSelection(0, 0);
+  EXPECT_EQ(frame.GetJustification(), 3);
+  EXPECT_EQ(frame.SetDropHandler(nullptr, nullptr), nullptr);
+
+  // No bridge: a check changes nothing.
+  frame.SetModified(false);
+  const uLONG props = frame.GetProperties();
+  frame.CheckSpelling();
+  EXPECT_FALSE(frame.IsModified());
+  EXPECT_EQ(frame.GetProperties(), props);
+  std::vector<std::u16string>* guesses = new std::vector<std::u16string>;
+  EXPECT_FALSE(GetSpellingGuesses(u"speling", false, guesses));
+  EXPECT_EQ(guesses, nullptr);
+
+  // The guards put things back.
+  {
+    VNoDrawFrameTextEdit frozen(&frame);
+    EXPECT_TRUE(frame.GetProperty(0x800000));
+  }
+  EXPECT_FALSE(frame.GetProperty(0x800000));
+  VNoDrawFrameTextEdit none(nullptr);
+}
+
+TEST_F(TextEngineTest, ADroppedSelectionMovesBeforeItsOldPlace) {
+  VFrameTextEdit frame(nullptr, 0x200000 | 0x1, 0, 0, 200, 100);
+  frame.SetText(u"abcdefgh");
+  frame.SetSelection(1, 3);  // "bc"
+  frame.InsertDroppedText(u"bc", false, 6, true, false);
+  std::u16string text;
+  frame.GetText(text);
+  EXPECT_EQ(text, u"adefbcgh");
+  sLONG s = 0, e = 0;
+  frame.GetSelection(s, e);
+  EXPECT_EQ(s, 4);
+  EXPECT_EQ(e, 6);
+  // Styled text through the frame's RTF, whole and in part.
+  std::string rtf;
+  frame.GetStyledText(rtf, 0, -1);
+  EXPECT_EQ(rtf.compare(0, 5, "{\\rtf"), 0);
+  EXPECT_NE(rtf.back(), '\0');
+  frame.GetSelection(s, e);
+  EXPECT_EQ(s, 4);
+  std::string part;
+  frame.GetStyledText(part, 0, 2);
+  EXPECT_NE(part.find("ad"), std::string::npos);
+  EXPECT_EQ(part.find("gh"), std::string::npos);
+}
+
+}  // namespace text_engine_tests
