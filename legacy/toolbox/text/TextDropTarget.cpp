@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/fundus/VString.h"
+
 namespace win32 {
 
 UINT RegisterClipboardFormatA(const char* name) {

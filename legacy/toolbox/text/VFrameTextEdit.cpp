@@ -11,6 +11,7 @@
 #include "legacy/toolbox/intl/VIntlMgr.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VSystem.h"
+#include "legacy/toolbox/text/TextDropTarget.h"
 #include "legacy/toolbox/text/VSpellChecking.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
