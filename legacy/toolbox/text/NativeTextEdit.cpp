@@ -35,7 +35,7 @@ int ScreenDpiY() {
 // The message as the host's records keep it (the window by its number).
 VNativeMessage ToNative(const MSG& m) {
   VNativeMessage n;
-  n.fWindow = int32_t(GetWindowId(m.hwnd));
+  n.fWindow = int32_t(win32::GetWindowId(m.hwnd));
   n.fMessage = int32_t(m.message);
   n.fFirst = int32_t(m.wParam);
   n.fSecond = int32_t(m.lParam);
@@ -1400,7 +1400,7 @@ sLONG NativeTextEdit::HandleKey(const VKeyEventRecord& event) {
     uBYTE flag = 0;
     if (delegate) delegate->GetCurrentNativeEvent(&native, &first, &second, &flag);
     if (native) {
-      if (first.fMessage == sLONG(WM_KEYUP) && controlWindow && uint32_t(first.fWindow) == GetWindowId(controlWindow)) Send(WM_KEYUP, WPARAM(uint32_t(first.fFirst)), first.fSecond);
+      if (first.fMessage == sLONG(WM_KEYUP) && controlWindow && uint32_t(first.fWindow) == win32::GetWindowId(controlWindow)) Send(WM_KEYUP, WPARAM(uint32_t(first.fFirst)), first.fSecond);
       delegate->ReleaseNativeEvent(native);
     }
     return 0;
@@ -1429,7 +1429,7 @@ sLONG NativeTextEdit::HandleKey(const VKeyEventRecord& event) {
   if (delegate) delegate->GetCurrentNativeEvent(&native, &first, &second, &flag);
   // Only the messages our control window posted are replayed; an event that came another way
   // carries the toolbox's record alone.
-  if (native && (!controlWindow || uint32_t(first.fWindow) != GetWindowId(controlWindow))) {
+  if (native && (!controlWindow || uint32_t(first.fWindow) != win32::GetWindowId(controlWindow))) {
     delegate->ReleaseNativeEvent(native);
     native = nullptr;
   }
@@ -1481,7 +1481,7 @@ sLONG NativeTextEdit::HandleMouse(const VKeyEventRecord& event) {
   VNativeMessage first, second;
   uBYTE flag = 0;
   if (delegate) delegate->GetCurrentNativeEvent(&native, &first, &second, &flag);
-  if (native && (!controlWindow || uint32_t(first.fWindow) != GetWindowId(controlWindow))) {
+  if (native && (!controlWindow || uint32_t(first.fWindow) != win32::GetWindowId(controlWindow))) {
     delegate->ReleaseNativeEvent(native);
     native = nullptr;
   }
