@@ -701,6 +701,9 @@ class SecureConnection : public Connection<SecureConnection>, public std::enable
       : Connection(project, std::move(keep), true), fStream(std::move(socket), context) {}
   beast::ssl_stream<beast::tcp_stream>& Stream() { return fStream; }
   void Run() {
+    // No request of it is being answered yet: a stop closes it at once rather than waiting out
+    // a client that never ends its handshake.
+    fWaiting = true;
     beast::get_lowest_layer(fStream).expires_after(std::chrono::seconds(std::max(fProject->settings.requestTimeout, 1)));
     fStream.async_handshake(ssl::stream_base::server, [self = shared_from_this()](beast::error_code ec) {
       if (ec) return self->Abort();

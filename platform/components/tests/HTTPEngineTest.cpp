@@ -27,6 +27,7 @@
 #include "platform/components/VHTTPServer.h"
 #include "platform/components/VHTTPServerProject.h"
 #include "platform/components/VHTTPVirtualHost.h"
+#include "platform/components/sqls/tests/TestCertificate.h"
 #include "platform/fundus/VRefCountedImpl.h"
 
 using namespace nexa;
@@ -540,4 +541,37 @@ TEST_F(HTTPEngineTest, AStopAsksTheProgramToEndHandlersThatOutliveItsTime) {
   const std::string answer = ReadUntilClosed(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
   fProject->SetOverdueHandlersCallback(nullptr);
+}
+
+// The same stop over HTTPS: the held request gets its answer through TLS, and a connection
+// still in its handshake does not hold the stop.
+TEST_F(HTTPEngineTest, StoppingOverHTTPSAnswersTheHeldRequestAndClosesTheRest) {
+  fProject->StopListening();
+  VHTTPServerProjectSettings& s = fProject->GetSettings();
+  s.allowSSL = true;
+  s.sslPort = 0;
+  s.certificateFile = (fRoot / "cert.pem").string();
+  s.keyFile = (fRoot / "key.pem").string();
+  MakeCertificate(s.certificateFile, s.keyFile);
+  auto held = VRefPtr<HeldHandler>::Adopt(new HeldHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(held.Get()), VE_OK);
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  const uint16_t port = fProject->GetListeningSSLPort();
+  ASSERT_NE(port, 0);
+  std::string answer;
+  std::thread client([&] { answer = Curl("-k -m 10 https://127.0.0.1:" + std::to_string(port) + "/slow"); });
+  ASSERT_TRUE(held->WaitEntered());
+  const int handshaking = ConnectTo(port);
+  ASSERT_GE(handshaking, 0);
+  ::usleep(50000);
+  const auto start = std::chrono::steady_clock::now();
+  std::thread stopper([this] { fProject->StopListening(); });
+  while (fProject->IsListening()) ::usleep(1000);
+  ::usleep(20000);
+  held->LetGo();
+  client.join();
+  stopper.join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+  EXPECT_EQ(answer, "slow answer");
+  EXPECT_EQ(ReadUntilClosed(handshaking), "");
 }
