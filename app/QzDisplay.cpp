@@ -40,7 +40,9 @@ void ForEachProcess(const VQzScheduler& scheduler, Visit&& visit) {
 // holds the mouse (its clock stands still). Its loop looks now.
 void WakeLoopsOfProcessesAskedToStop() {
   const VQzScheduler* scheduler = VQzScheduler::Get();
-  if (!scheduler) return;
+  // Most looks at events have no loop parked: the processes (many idle web ones, say) are not
+  // walked then.
+  if (!scheduler || !VApplication::HasParkedModalLoops()) return;
   ForEachProcess(*scheduler, [](const processinfo& p) {
     if (const taskuser* user = GetTaskTaskUser(p.task.Get()); user && user->IsAbortRequested())
       VApplication::WakeModalLoopsOf(p.task->GetID());

@@ -476,6 +476,10 @@ void WakeParkedLoops(VTaskID task) {
 
 }  // namespace
 
+bool VApplication::HasParkedModalLoops() {
+  return std::any_of(gModalLoops.begin(), gModalLoops.end(), [](const ModalLoop* l) { return l->parked; });
+}
+
 void VApplication::WakeModalLoops() { WakeParkedLoops(0); }
 void VApplication::WakeModalLoopsOf(VTaskID task) {
   if (task != 0) WakeParkedLoops(task);

@@ -66,6 +66,8 @@ class VApplication : public VProcess {
   static void WakeModalLoops();
   // Only those of the task (its process was asked to stop).
   static void WakeModalLoopsOf(VTaskID task);
+  // Whether any modal loop is parked (there is someone to wake).
+  static bool HasParkedModalLoops();
   // Called when the window server has nothing queued, before a wait (event scripts play their
   // next action here); answers the longest wait before it wants to be called again, negative
   // when it has nothing more to do.
