@@ -132,6 +132,13 @@ bool BuildAppRecordDataFile(const fs::path& structure, const std::string& record
   return true;
 }
 
+// The Info.plist as written reads back with its current version.
+bool BuildAppHasVersionKeys(const fs::path& infoPlist) {
+  VXmlPrefsFile document{VFilePath(BuildAppText(infoPlist.string()))};
+  VString version;
+  return document.Load(false) && GetPlistString(document, VString("BuildCurrentVers"), version) && !version.IsEmpty();
+}
+
 std::string BuildAppInfoPlist(const std::string& name) {
   VXmlPrefs document;
   document.ParseText(
@@ -246,6 +253,9 @@ sLONG BuildAppTarget(BuildAppTargetRun& run, sLONG target, const fs::path& outFo
   if (!fs::is_regular_file(infoPlist, ec) && !BuildAppWriteFile(infoPlist, BuildAppInfoPlist(name)))
     return fail(kBuild_InfoPlistNotFound, infoPlist.string() + ": cannot be written");
   WriteBuildSettingsInResources(run.settings, BuildAppText((work / "Resources").string()), 1);
+  // Without its version keys the client and the server would not check each other's versions.
+  if (!BuildAppHasVersionKeys(infoPlist))
+    return fail(kBuild_InfoPlistNotFound, infoPlist.string() + ": the build settings could not be written into it");
   if (target == 2) {
     if (run.settings.fAddress.IsEmpty() && run.settings.fPort.IsEmpty())
       run.log.AddMessage(kBuild_NoError, kBuildMessage_Warning, logTarget,
@@ -305,9 +315,10 @@ sLONG ReadAndCheckBuildSettings(const std::string& settingsFile, InfoBuild& outS
     return kBuild_ProjectXMLNotFound;
   }
   VXmlPrefsFile document{VFilePath(BuildAppText(settingsFile))};
+  // There but not a property list: the file is wrong, not missing.
   if (!document.Load(false)) {
-    outProblem = BuildAppText(settingsFile + ": the build settings cannot be read: " + document.GetLastError().ToUTF8());
-    return kBuild_ProjectXMLNotFound;
+    outProblem = BuildAppText(settingsFile + ": the build settings are not a property list: " + document.GetLastError().ToUTF8());
+    return kBuild_NotBuildAppXML;
   }
   xercesc::DOMElement *key, *value, *dict;
   FindPlistEntry(document, VString("BuildName"), key, value, dict);
@@ -337,7 +348,7 @@ sLONG ReadAndCheckBuildSettings(const std::string& settingsFile, InfoBuild& outS
   BuildAppTargets(document, valid);
   if (!valid) {
     outProblem = VString("the targets (BuildTargets) must be a list of 1 (single user), 2 (client) and 3 (server)");
-    return 69;
+    return kBuild_BadTarget;
   }
   return kBuild_NoError;
 }

@@ -173,6 +173,8 @@ void CustomizeMacBundle(const std::string& bundle, const InfoBuild& settings, sL
   std::unique_ptr<VXmlPrefsFile> info = OpenBundleInfoPlist(PackageText(bundle));
   VString executable;
   GetPlistString(*info, VString("CFBundleExecutable"), executable);
+  // The bundle's own word names a file inside it: a name that leaves the bundle names none.
+  if (!IsBuildFolderName(executable.ToUTF8())) executable.Clear();
   const fs::path resourceFile = contents / "Resources" / (executable.ToUTF8() + ".rsrc");
   if (profile->creator != 0) SetPlistString(*info, VString("CFBundleSignature"), CreatorCodeText(profile->creator));
   if (!profile->iconPath.IsEmpty() && !executable.IsEmpty()) {
@@ -185,7 +187,7 @@ void CustomizeMacBundle(const std::string& bundle, const InfoBuild& settings, sL
   if (!profile->extensionsFolder.IsEmpty() && IsBuildFolderName(profile->extensionsFolder.ToUTF8()) &&
       fs::is_directory(extensions, ec)) {
     fs::rename(extensions, fs::path(bundle).parent_path() / profile->extensionsFolder.ToUTF8(), ec);
-    SetFileStringListItem(resourceFile.string(), 10135, 5, profile->extensionsFolder);
+    if (!executable.IsEmpty()) SetFileStringListItem(resourceFile.string(), 10135, 5, profile->extensionsFolder);
   }
   info->Save();
   PackageForEachLproj(contents / "Resources", [&](const fs::path& lproj) {

@@ -14,6 +14,7 @@ enum : nexa::sLONG {
   kBuild_InvalidAppName = 33,
   kBuild_CreatePackageError = 34,
   kBuild_InvalidFolder = 40,
+  kBuild_BadTarget = 69,
   kBuild_ProjectXMLNotFound = 70,
   kBuild_CouldNotOpenResourceFile = 72,
   kBuild_InfoPlistNotFound = 73,

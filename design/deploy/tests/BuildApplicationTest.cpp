@@ -64,7 +64,7 @@ TEST(BuildApplication, ChecksTheSettingsFirst) {
   };
   const Case cases[] = {
       {nullptr, 70},
-      {"not xml <", 70},
+      {"not xml <", 110},
       {"<?xml version=\"1.0\"?><settings><BuildName>Shop</BuildName></settings>", 110},
       {"<plist><array/></plist>", 110},
       {"<plist><dict><key>BuildName</key><string></string></dict></plist>", 33},

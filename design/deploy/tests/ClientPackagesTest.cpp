@@ -102,3 +102,25 @@ TEST(ClientPackages, AMacBundleBecomesTheApplicationsClient) {
   EXPECT_EQ(read, u"CFBundleName = \"Engine\";\nNSHumanReadableCopyright = \"c\";");
   EXPECT_EQ(CreatorCodeText(0x41424344).ToUTF8(), "DCBA");
 }
+
+// The bundle's executable name comes from its Info.plist: one that climbs out of the bundle
+// makes no resource file outside it.
+TEST(ClientPackages, ABundleExecutableOutsideTheBundleIsNotFollowed) {
+  DeployTestFolder f;
+  fs::create_directories(f.path / "Engine.app" / "Contents" / "Resources");
+  f.Write("Engine.app/Contents/Info.plist",
+          "<plist><dict><key>CFBundleExecutable</key><string>../../escaped</string></dict></plist>");
+  f.Write("shop.ico", "not an icon but a file to copy");
+  InfoBuild settings;
+  InfoBuildProfile* profile = settings.GetProfile(2);
+  ASSERT_TRUE(profile);
+  profile->iconPath = VString((f.path / "shop.ico").string().c_str());
+  profile->creator = 0x41424344;
+  CustomizeMacBundle((f.path / "Engine.app").string(), settings, 2);
+  EXPECT_FALSE(fs::exists(f.path / "escaped.rsrc"));
+  EXPECT_FALSE(fs::exists(f.path / "Engine.app" / "escaped.rsrc"));
+  std::unique_ptr<VXmlPrefsFile> info = OpenBundleInfoPlist(VString((f.path / "Engine.app").string().c_str()));
+  VString text;
+  ASSERT_TRUE(GetPlistString(*info, VString("CFBundleSignature"), text));
+  EXPECT_EQ(text.ToUTF8(), "DCBA") << "the rest of the bundle is still made the client's";
+}

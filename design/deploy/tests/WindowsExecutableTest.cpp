@@ -81,12 +81,12 @@ TEST(WindowsExecutable, AGroupKeepsItsSizeAndItsImageIds) {
     EXPECT_TRUE(table.Find(PEResourceKey::Number(14), PEResourceKey::Number(300), 1033));
     EXPECT_EQ(table.types[PEResourceKey::Number(3)].size(), 5u);
     EXPECT_FALSE(table.Find(PEResourceKey::Number(3), PEResourceKey::Number(1), 0));
-    if (std::system("command -v wrestool >/dev/null 2>&1") == 0) {
-      const std::string command = "wrestool -l '" + exe.string() + "' > '" + (f.path / "list.txt").string() + "' 2>&1";
-      ASSERT_EQ(std::system(command.c_str()), 0) << f.Read("list.txt");
-      EXPECT_NE(f.Read("list.txt").find("--type=14 --name=205 --language=1033 [type=group_icon"), std::string::npos)
-          << f.Read("list.txt");
-    }
+    // Another reader of executables lists the group (icoutils comes with scripts/install-deps).
+    ASSERT_EQ(std::system("command -v wrestool >/dev/null 2>&1"), 0) << "wrestool (icoutils) is missing";
+    const std::string command = "wrestool -l '" + exe.string() + "' > '" + (f.path / "list.txt").string() + "' 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << f.Read("list.txt");
+    EXPECT_NE(f.Read("list.txt").find("--type=14 --name=205 --language=1033 [type=group_icon"), std::string::npos)
+        << f.Read("list.txt");
   }
 }
 

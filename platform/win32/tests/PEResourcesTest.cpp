@@ -188,6 +188,22 @@ TEST(PEResources, GrowsTheSectionAndFixesTheHeaders) {
   }
 }
 
+// The checksum by hand: 16-bit little-endian words summed with their carries folded back, the
+// checksum's own 4 bytes left out, an odd last byte added alone, then the file's length.
+TEST(PEResources, TheChecksumIsTheFoldedSumOfTheWordsPlusTheLength) {
+  struct Case {
+    std::vector<uint8_t> bytes;
+    size_t checksumAt;
+    uint32_t expected;
+  } cases[] = {
+      {{0x01, 0x00, 0x02, 0x00, 0xAA, 0xBB, 0xCC, 0xDD, 0x03}, 4, 0x0001 + 0x0002 + 0x03 + 9},
+      {{0xFF, 0xFF, 0xFF, 0xFF, 0x12, 0x34, 0x56, 0x78}, 4, 0xFFFF + 8},
+      {{0x34, 0x12, 0x00, 0x00, 0x00, 0x00, 0x78, 0x56}, 2, 0x1234 + 0x5678 + 8},
+      {{}, 0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ComputePEChecksum(c.bytes, c.checksumAt), c.expected) << c.bytes.size();
+}
+
 TEST(ResourceUpdate, TheWin32CallsReadAndWriteTheFile) {
   PEFolder f;
   const std::string exe = f.Copy("engine64.exe");
