@@ -17,6 +17,7 @@
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/StandardFolder.h"
+#include "runtime/VErrorQz_generic.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -226,8 +227,34 @@ const std::vector<sLONG>& GetConnectionSyncKinds() {
   return kinds;
 }
 
+namespace {
+
+VError SyncFolderWithServerRun(IQzRequestDatabase* database, VQzConnection* connection,
+                               const IStandardFolderDatabase* local, sLONG kind, FolderSyncRun* outRun);
+
+}  // namespace
+
 VError SyncFolderWithServer(IQzRequestDatabase* database, VQzConnection* connection,
                             const IStandardFolderDatabase* local, sLONG kind, FolderSyncRun* outRun) {
+  FolderSyncRun run;
+  const VError err = SyncFolderWithServerRun(database, connection, local, kind, &run);
+  if (outRun) *outRun = run;
+  // A failure (a busy server's cache aside, which the caller waits for) stays on the process's
+  // error stack with the folder's name, unshown: the caller reports it as it sees fit.
+  if (err != VE_OK && err != MakeVError(kCOMPONENT_NEXA, 5)) {
+    VString folder;
+    GetSyncFolderName(folder, kind);
+    auto* error = new VErrorQz_generic(-10517, VString(), folder, VString());
+    error->SetParameter("folder_name", folder);
+    VTask::GetCurrent()->PushRetainedError(error);
+  }
+  return err;
+}
+
+namespace {
+
+VError SyncFolderWithServerRun(IQzRequestDatabase* database, VQzConnection* connection,
+                               const IStandardFolderDatabase* local, sLONG kind, FolderSyncRun* outRun) {
   FolderSyncRun run;
   VError err = VE_OK;
   const sLONG cacheKind = GetCacheFolderKind(kind);
@@ -249,7 +276,10 @@ VError SyncFolderWithServer(IQzRequestDatabase* database, VQzConnection* connect
     return VE_OK;
   }
   const fs::path cache = GetStandardFolder(cacheKind, true, local);
-  if (cache.empty()) return kFolderSyncLocalFailure;
+  if (cache.empty()) {
+    if (outRun) *outRun = run;
+    return kFolderSyncLocalFailure;
+  }
   FolderCacheEntries entries;
   {
     std::unique_ptr<VClientServerCache> description(OpenClientServerCache(cache.string()));
@@ -317,3 +347,5 @@ VError SyncFolderWithServer(IQzRequestDatabase* database, VQzConnection* connect
   if (outRun) *outRun = run;
   return err;
 }
+
+}  // namespace

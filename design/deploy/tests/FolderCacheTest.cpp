@@ -14,7 +14,10 @@
 #include "design/deploy/FolderSync.h"
 #include "database/VQzDatabase.h"
 #include "database/tests/OpenTestSupport.h"
+#include "design/deploy/tests/DeployClientFolders.h"
 #include "design/deploy/tests/DeployTestFolder.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VErrorBase.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/files/VPath.h"
@@ -329,6 +332,27 @@ TEST(FolderSync, AServerItemNeverReachesTheClientsOwnCache) {
   FolderSyncRun elsewhere;
   EXPECT_TRUE(ExpandServerArchive(archives["Cache"], (f.path / "other").string(), "", elsewhere));
   EXPECT_EQ(f.Read("other/Cache/Cache.xml"), "hostile");
+}
+
+// A run that fails leaves -10517 with the folder's name on the process's error stack, unshown,
+// and says what it did; a busy server's cache (the caller waits and tries again) leaves nothing.
+TEST(FolderSync, AFailedRunLeavesTheFoldersNameOnTheErrorStack) {
+  DeployTestFolder f;
+  DeployClientFolders local(f.path);
+  auto context = nexa::VRefPtr<nexa::VErrorContext>::Adopt(new nexa::VErrorContext());
+  nexa::VTask::GetCurrent()->PushErrorContext(context.Get());
+  FolderSyncRun run;
+  run.refused.push_back("left from before");
+  // No connection: the list cannot be asked.
+  EXPECT_NE(SyncFolderWithServer(nullptr, nullptr, &local, 40, &run), nexa::VE_OK);
+  nexa::VTask::GetCurrent()->PopErrorContext(context.Get());
+  EXPECT_TRUE(run.refused.empty()) << "the run's own report";
+  ASSERT_FALSE(context->IsEmpty());
+  nexa::VErrorBase* error = context->GetLast();
+  EXPECT_EQ(nexa::ErrorCode(error->GetError()), -10517);
+  VString folder;
+  ASSERT_TRUE(error->GetParameter("folder_name", folder));
+  EXPECT_EQ(folder.ToUTF8(), "Resources");
 }
 
 // A local copy is current within 9 seconds of the server's time, whatever its other forks.

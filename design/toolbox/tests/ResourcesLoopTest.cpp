@@ -9,6 +9,7 @@
 
 #include "database/VQzDatabase.h"
 #include "design/deploy/ResourceFolderNotifications.h"
+#include "design/deploy/tests/DeployClientFolders.h"
 #include "design/toolbox/ToolKitResourceUpdater.h"
 #include "design/toolbox/tests/ResourcesPageSession.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
@@ -27,21 +28,6 @@ using namespace nexa;
 namespace fs = std::filesystem;
 
 namespace {
-
-// The folders of a client that is no database of this process: its structure's place.
-class ClientFolders : public IStandardFolderDatabase {
- public:
-  explicit ClientFolders(fs::path folder) : fFolder(std::move(folder)) {}
-  fs::path GetStructureFilePath() const override { return fFolder / "Shop.QZB"; }
-  fs::path GetDataFilePath() const override { return fFolder / "Shop.QZD"; }
-  const IStandardFolderDatabase* GetOwningApplicationDatabase() const override { return this; }
-  std::string GetName() const override { return "Shop"; }
-  bool IsInternalDialogDatabase() const override { return false; }
-  bool IsApplicationConstructFlagSet() const override { return true; }
-
- private:
-  fs::path fFolder;
-};
 
 std::unique_ptr<VQzRemoteClient> Connect(const ServerProcess& server, const char* task) {
   auto client = std::make_unique<VQzRemoteClient>();
@@ -96,7 +82,7 @@ TEST_F(ResourcesLoop, APasteOnOneClientReachesTheServerAndTheOtherClient) {
   // Client B: its copy of the folder elsewhere, mirrored once as at its connection.
   const fs::path folderB = fs::path(db->Folder()) / "Client B";
   fs::create_directories(folderB / "Resources");
-  ClientFolders localB(folderB);
+  DeployClientFolders localB(folderB);
   auto* keyB = reinterpret_cast<VQzDatabase*>(&localB);  // the signals of B, apart from A's
   VResourceFolderClient clientB(keyB, &localB, Connect(server, "B loop"));
   int rebuilds = 0;
