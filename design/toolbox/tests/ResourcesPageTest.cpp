@@ -2,6 +2,12 @@
 // the names it refuses, the clipboard it fills for other programs and the drops it takes.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +22,8 @@
 #include "design/toolbox/tests/ResourcesPageSession.h"
 #include "lists/VTree.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VWindowServerScrap.h"
+#include "platform/winsys/VX11WindowServer.h"
 #include "platform/fundus/VValueBag.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -349,4 +357,68 @@ TEST_F(ResourcesPage, OnAClientAChangeIsRefusedWithoutTheServerAndTheUpdateRebui
   updated->Trigger(db->Database(), VRefPtr<VValueBag>::Adopt(new VValueBag()));
   EXPECT_EQ(Files(page, page->GetRootItem()), (std::vector<std::string>{"from server.png", "logo.png"}));
   EXPECT_EQ(page->GetDialog()->GetLongVariable(VString("BAT_RES_Nb_Files")), 2);
+}
+
+namespace {
+
+// A shell command run while the X server's requests to this process are answered (xclip asks
+// for our clipboard); its output.
+std::string RunWhileAnswering(VX11WindowServer& x11, const std::string& command) {
+  std::atomic<bool> done{false};
+  std::string output;
+  std::thread runner([&] {
+    if (FILE* p = ::popen(command.c_str(), "r")) {
+      char buffer[256];
+      size_t n;
+      while ((n = std::fread(buffer, 1, sizeof buffer, p)) > 0) output.append(buffer, n);
+      ::pclose(p);
+    }
+    done = true;
+  });
+  while (!done) {
+    x11.ProcessPendingXEvents();
+    ::usleep(5000);
+  }
+  runner.join();
+  return output;
+}
+
+}  // namespace
+
+// On a private X server (scripts/with-xvfb): the page's copy is a URI list another X program
+// pastes, and a URI list another program put on the clipboard pastes into the page.
+TEST_F(ResourcesPage, X11ClipboardCarriesTheFilesBothWays) {
+  const char* enabled = std::getenv("QZ_X11_TESTS");
+  if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server (run through scripts/with-xvfb)";
+  std::string problem;
+  std::unique_ptr<VX11WindowServer> x11 = VX11WindowServer::Open(std::string(), &problem);
+  ASSERT_TRUE(x11) << problem;
+  WriteFile(resources / "logo one.png", "png");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* root = page->GetRootItem();
+  IWindowServer* headless = GetWindowServer();
+  auto clipboard = VRefPtr<VScrap>::Adopt(new VWindowServerScrap());
+  // Only the clipboard goes through the X server; the page's window stays where it is.
+  SetWindowServer(x11.get());
+  page->PutFilesInScrap({ResExplorerFile(FileItem(page, root, "logo one.png"), root)}, clipboard.Get(),
+                        page->GetChooserIdentifier());
+  const std::string pasted = RunWhileAnswering(*x11, "xclip -o -selection clipboard -t text/uri-list");
+  EXPECT_EQ(pasted, "file://" + (resources / "logo").string() + "%20one.png\r\n");
+  // Another program's file, as a file manager or xclip offers it.
+  WriteFile(outside / "from x.png", "x");
+  const std::string uri = MakeFileURIList({(outside / "from x.png").string()});
+  RunWhileAnswering(*x11, "printf '%s' '" + uri.substr(0, uri.size() - 2) +
+                              "' | xclip -i -selection clipboard -t text/uri-list -quiet -loops 2 >/dev/null 2>&1 &");
+  std::vector<uint8_t> offered;
+  const ScrapKind uriKind = VScrapKindManager::Get()->GetCode(VString(kResourceScrapURIList));
+  for (int i = 0; i < 100 && !(clipboard->GetData(uriKind, offered) && !offered.empty() && offered[0] == 'f'); ++i) {
+    WSEvent e;
+    x11->WaitEvent(e, 20);
+  }
+  auto copy = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  copy->PutData(uriKind, offered.data(), offered.size());
+  SetWindowServer(headless);
+  EXPECT_EQ(page->PasteFromScrap(copy.Get()), 1) << std::string(offered.begin(), offered.end());
+  EXPECT_EQ(ReadFile(resources / "from x.png"), "x");
 }
