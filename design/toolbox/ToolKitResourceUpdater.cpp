@@ -45,29 +45,29 @@ const char* const kResourceScrapURIList = "text/uri-list";
 namespace {
 
 // The Resources folder's server kind, and the client's folder kind of it.
-constexpr sLONG kServerResourcesKind = 36;
-constexpr sLONG kResourcesKind = 40;
+constexpr sLONG kResServerKind = 36;
+constexpr sLONG kResFolderKind = 40;
 
-const VString kPath("path"), kFiles("files"), kParid("parid"), kLastModif("lastmodif"), kDesc("desc"),
-    kSize("size"), kThumbDirty("thumbdirty"), kIsPict("ispict"), kFileIco("fileico");
+const VString kResPath("path"), kResFiles("files"), kResParid("parid"), kResLastModif("lastmodif"), kResDesc("desc"),
+    kResSize("size"), kResThumbDirty("thumbdirty"), kResIsPict("ispict"), kResFileIco("fileico");
 
 ToolKitResourceUpdater* gResourcesPage = nullptr;
 ResourceServerLinkProvider gServerLinkProvider;
 int gClientOverride = -1;
 
-VString Text(const fs::path& path) { return VString(path.string().c_str()); }
-fs::path PathOf(const VString& text) { return fs::path(text.ToUTF8()); }
+VString ResText(const fs::path& path) { return VString(path.string().c_str()); }
+fs::path ResPathOf(const VString& text) { return fs::path(text.ToUTF8()); }
 
-bool SameName(const VString& a, const VString& b) { return a.CompareTo(b, false) == CR_EQUAL; }
+bool ResSameName(const VString& a, const VString& b) { return a.CompareTo(b, false) == CR_EQUAL; }
 
-VString ItemPath(const VTreeItem* item) {
+VString ResItemPath(const VTreeItem* item) {
   VString path;
-  if (item) item->GetTextProperty(kPath, path);
+  if (item) item->GetTextProperty(kResPath, path);
   return path;
 }
 
 // The file's description: what the desktop calls its kind.
-VString FileKindDescription(const fs::path& file) {
+VString ResFileKindDescription(const fs::path& file) {
   const std::string mime = GetResourceMimeType(file);
   return mime == "application/octet-stream" ? VString() : VString(mime.c_str());
 }
@@ -118,7 +118,7 @@ class ResourceTempFile {
 };
 
 // The copy's destination checked and its folders made: 0 or the error.
-VError PrepareDestination(const fs::path& folder, const fs::path& relative, fs::path& outTarget) {
+VError ResPrepareDestination(const fs::path& folder, const fs::path& relative, fs::path& outTarget) {
   if (relative.is_absolute() || !IsValidResourceRelativePath(relative.generic_string())) return kResourceBadName;
   outTarget = folder / relative;
   std::error_code ec;
@@ -131,7 +131,7 @@ VError PrepareDestination(const fs::path& folder, const fs::path& relative, fs::
 // The chunked copy of a stream into the destination: the chunks through one buffer, the
 // position told after each, a yield after each.
 template <class ReadChunk>
-VError CopyChunks(const fs::path& target, sLONG8 size, const VString& title, IResourceCopyProgress* progress,
+VError ResCopyChunks(const fs::path& target, sLONG8 size, const VString& title, IResourceCopyProgress* progress,
                   mode_t mode, ReadChunk read, ResourceTempFile*& outTemp, std::unique_ptr<ResourceTempFile>& holder) {
   holder = std::make_unique<ResourceTempFile>(target);
   outTemp = holder.get();
@@ -161,7 +161,7 @@ VError CopyChunks(const fs::path& target, sLONG8 size, const VString& title, IRe
   return err;
 }
 
-VString CopyTitle(const VString& name) {
+VString ResCopyTitle(const VString& name) {
   VString title("Copying ");
   title.AppendString(name);
   title.AppendString(VString(" {curValue} / {maxValue}"));
@@ -170,7 +170,7 @@ VString CopyTitle(const VString& name) {
 
 // The relative path of a URL form ("Images/Icons", "%20" escapes) as a path; false when it would
 // leave the folder.
-bool RelativeFromURL(const std::string& url, fs::path& out) {
+bool ResRelativeFromURL(const std::string& url, fs::path& out) {
   std::string text;
   for (size_t i = 0; i < url.size(); ++i) {
     if (url[i] == '%' && i + 2 < url.size() && std::isxdigit(uint8_t(url[i + 1])) && std::isxdigit(uint8_t(url[i + 2]))) {
@@ -185,39 +185,39 @@ bool RelativeFromURL(const std::string& url, fs::path& out) {
   return text.empty() || IsValidResourceRelativePath(text);
 }
 
-fs::path ResourcesFolderOf(VQzDatabase* database, bool create) {
-  return database ? GetStandardFolder(kResourcesKind, create, database) : fs::path();
+fs::path ResResourcesFolderOf(VQzDatabase* database, bool create) {
+  return database ? GetStandardFolder(kResFolderKind, create, database) : fs::path();
 }
 
-bool IsClientDatabase(VQzDatabase* database) {
+bool ResIsClientDatabase(VQzDatabase* database) {
   if (gClientOverride != -1) return gClientOverride != 0;
   return database && database->IsRemote();
 }
 
-ResourceServerLink CurrentServerLink() { return gServerLinkProvider ? gServerLinkProvider() : ResourceServerLink(); }
+ResourceServerLink ResCurrentServerLink() { return gServerLinkProvider ? gServerLinkProvider() : ResourceServerLink(); }
 
 // A file of the Resources folder uploaded to the server's copy (kind 36) under its relative path.
-VError UploadToServer(const fs::path& source, const fs::path& relative) {
-  const ResourceServerLink link = CurrentServerLink();
+VError ResUploadToServer(const fs::path& source, const fs::path& relative) {
+  const ResourceServerLink link = ResCurrentServerLink();
   if (!link.database || !link.connection) return kResourceLocalFailure;
   std::ifstream in(source, std::ios::binary);
   if (!in) return kResourceFileMissing;
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return UploadServerFile(link.database, link.connection, kServerResourcesKind, VString(relative.generic_string().c_str()),
+  return UploadServerFile(link.database, link.connection, kResServerKind, VString(relative.generic_string().c_str()),
                           bytes.data(), bytes.size());
 }
 
-std::string HexEscape(unsigned char c) {
+std::string ResHexEscape(unsigned char c) {
   static const char* const kDigits = "0123456789ABCDEF";
   return std::string{'%', kDigits[c >> 4], kDigits[c & 15]};
 }
 
-void ReportText(const std::string& what, VError error) {
+void ResReportText(const std::string& what, VError error) {
   std::cerr << "qzdeskrun: Resources: " << what << " (error " << ErrorCode(error) << ")\n";
 }
 
 // The bytes of a file, whole; false when it does not read.
-bool ReadWhole(const fs::path& file, std::vector<uint8_t>& out) {
+bool ResReadWhole(const fs::path& file, std::vector<uint8_t>& out) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
   out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -280,9 +280,9 @@ ResExplorerFile::~ResExplorerFile() {
 }
 
 fs::path ResExplorerFile::GetFullPath() const {
-  const VString folder = ItemPath(fFolder);
+  const VString folder = ResItemPath(fFolder);
   if (!fFolder || folder.IsEmpty() || !fFile) return fs::path();
-  return PathOf(folder) / fFile->GetTextRef().ToUTF8();
+  return ResPathOf(folder) / fFile->GetTextRef().ToUTF8();
 }
 
 // --- shown entries and names -------------------------------------------------------------------------------
@@ -329,14 +329,14 @@ VError CopyFileInto(const fs::path& folder, const fs::path& source, const fs::pa
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) return kResourceFileMissing;
   fs::path target;
-  if (VError err = PrepareDestination(folder, relative, target); err != VE_OK) return err;
+  if (VError err = ResPrepareDestination(folder, relative, target); err != VE_OK) return err;
   struct stat info {};
   if (::stat(source.c_str(), &info) != 0) return kResourceFileMissing;
   std::ifstream in(source, std::ios::binary);
   if (!in) return kResourceLocalFailure;
   ResourceTempFile* temp = nullptr;
   std::unique_ptr<ResourceTempFile> holder;
-  VError err = CopyChunks(target, sLONG8(info.st_size), CopyTitle(VString(source.filename().string().c_str())), progress,
+  VError err = ResCopyChunks(target, sLONG8(info.st_size), ResCopyTitle(VString(source.filename().string().c_str())), progress,
                           info.st_mode & 07777,
                           [&](char* buffer, size_t want) {
                             in.read(buffer, std::streamsize(want));
@@ -354,11 +354,11 @@ VError CopyFileInto(const fs::path& folder, const fs::path& source, const fs::pa
 VError WriteBlobInto(const fs::path& folder, const std::vector<char>& blob, const fs::path& relative,
                      IResourceCopyProgress* progress) {
   fs::path target;
-  if (VError err = PrepareDestination(folder, relative, target); err != VE_OK) return err;
+  if (VError err = ResPrepareDestination(folder, relative, target); err != VE_OK) return err;
   size_t at = 0;
   ResourceTempFile* temp = nullptr;
   std::unique_ptr<ResourceTempFile> holder;
-  return CopyChunks(target, sLONG8(blob.size()), CopyTitle(VString(relative.filename().string().c_str())), progress, 0,
+  return ResCopyChunks(target, sLONG8(blob.size()), ResCopyTitle(VString(relative.filename().string().c_str())), progress, 0,
                     [&](char* buffer, size_t want) {
                       const size_t n = std::min(want, blob.size() - at);
                       std::memcpy(buffer, blob.data() + at, n);
@@ -369,11 +369,11 @@ VError WriteBlobInto(const fs::path& folder, const std::vector<char>& blob, cons
 }
 
 VError CheckResourceFile(VQzDatabase* database, const std::string& relativeURL) {
-  const fs::path resources = ResourcesFolderOf(database, false);
+  const fs::path resources = ResResourcesFolderOf(database, false);
   std::error_code ec;
   if (resources.empty() || !fs::is_directory(resources, ec)) return kResourceLocalFailure;
   fs::path relative;
-  if (!RelativeFromURL(relativeURL, relative) || relative.empty()) return kResourceBadName;
+  if (!ResRelativeFromURL(relativeURL, relative) || relative.empty()) return kResourceBadName;
   const fs::path entry = resources / relative;
   if (fs::is_directory(entry, ec)) return kResourceFolderInTheWay;
   return fs::is_regular_file(entry, ec) ? VE_OK : kResourceFileMissing;
@@ -382,17 +382,17 @@ VError CheckResourceFile(VQzDatabase* database, const std::string& relativeURL) 
 VError CopyFileIntoResources(VQzDatabase* database, const fs::path& source, const std::string& relativeFolderURL,
                              IResourceCopyProgress* progress) {
   fs::path relativeFolder;
-  if (!RelativeFromURL(relativeFolderURL, relativeFolder)) return kResourceBadName;
-  const fs::path resources = ResourcesFolderOf(database, true);
+  if (!ResRelativeFromURL(relativeFolderURL, relativeFolder)) return kResourceBadName;
+  const fs::path resources = ResResourcesFolderOf(database, true);
   if (resources.empty()) return kResourceLocalFailure;
   const fs::path destination = resources / relativeFolder;
   std::error_code ec;
   if (fs::equivalent(source.parent_path(), destination, ec)) return VE_OK;
   const fs::path relative = relativeFolder / source.filename();
   if (progress) progress->SetMessage(VString("Copying files...."));
-  if (IsClientDatabase(database)) {
+  if (ResIsClientDatabase(database)) {
     if (progress) progress->SetMessage(VString("Copying files on server...."));
-    if (VError err = UploadToServer(source, relative); err != VE_OK) return err;
+    if (VError err = ResUploadToServer(source, relative); err != VE_OK) return err;
   }
   return CopyFileInto(resources, source, relative, progress);
 }
@@ -400,10 +400,10 @@ VError CopyFileIntoResources(VQzDatabase* database, const fs::path& source, cons
 VError WriteBlobIntoResources(VQzDatabase* database, const std::vector<char>& blob, const VString& name,
                               const std::string& relativeFolderURL, IResourceCopyProgress* progress) {
   fs::path relativeFolder;
-  if (!RelativeFromURL(relativeFolderURL, relativeFolder) || !IsValidResourceName(name)) return kResourceBadName;
-  const fs::path resources = ResourcesFolderOf(database, true);
+  if (!ResRelativeFromURL(relativeFolderURL, relativeFolder) || !IsValidResourceName(name)) return kResourceBadName;
+  const fs::path resources = ResResourcesFolderOf(database, true);
   if (resources.empty()) return kResourceLocalFailure;
-  if (progress) progress->SetMessage(VString(IsClientDatabase(database) ? "Copying files on server...." : "Copying files...."));
+  if (progress) progress->SetMessage(VString(ResIsClientDatabase(database) ? "Copying files on server...." : "Copying files...."));
   return WriteBlobInto(resources, blob, relativeFolder / name.ToUTF8(), progress);
 }
 
@@ -420,7 +420,7 @@ std::string MakeFileURIList(const std::vector<std::string>& paths) {
       if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~')
         out.push_back(char(c));
       else
-        out += HexEscape(c);
+        out += ResHexEscape(c);
     }
     out += "\r\n";
   }
@@ -519,13 +519,13 @@ void GetFileIconPicture(const fs::path& file, VPicture& out) {
         candidates.push_back(fs::path("/usr/share/icons") / theme / size / "mimetypes" / (name + ".png"));
   // The program's own icon when the desktop has none.
   if (GetDialogDatabase()) {
-    const fs::path images = GetStandardFolder(kResourcesKind, false, GetDialogDatabase()) / "Images";
+    const fs::path images = GetStandardFolder(kResFolderKind, false, GetDialogDatabase()) / "Images";
     candidates.push_back(images / "genericFile.png");
   }
   std::error_code ec;
   for (const fs::path& candidate : candidates) {
     std::vector<uint8_t> bytes;
-    if (!fs::is_regular_file(candidate, ec) || !ReadWhole(candidate, bytes)) continue;
+    if (!fs::is_regular_file(candidate, ec) || !ResReadWhole(candidate, bytes)) continue;
     out.FromData(bytes.data(), bytes.size());
     if (!out.IsEmpty()) return;
   }
@@ -541,13 +541,13 @@ void xResUpdateurChooserItem::GetTip(VString& out) const {
   out.Clear();
   if (!file) return;
   sLONG8 stamp = 0;
-  GetLong8Property(*file, kLastModif, stamp);
-  const sLONG bytes = std::max<sLONG>(file->GetLongProperty(kSize), 1024);
-  VString desc, folderText = ItemPath(fFile.GetFolderItem());
-  file->GetTextProperty(kDesc, desc);
+  GetLong8Property(*file, kResLastModif, stamp);
+  const sLONG bytes = std::max<sLONG>(file->GetLongProperty(kResSize), 1024);
+  VString desc, folderText = ResItemPath(fFile.GetFolderItem());
+  file->GetTextProperty(kResDesc, desc);
   std::error_code ec;
-  const fs::path folder = PathOf(folderText);
-  if (!fResources.empty() && folder != fResources) folderText = Text(folder.lexically_relative(fResources));
+  const fs::path folder = ResPathOf(folderText);
+  if (!fResources.empty() && folder != fResources) folderText = ResText(folder.lexically_relative(fResources));
   out = fName;
   out.AppendString(VString("\n"));
   out.AppendString(folderText);
@@ -565,7 +565,7 @@ void xResUpdateurChooserItem::BuildPicture(VPicture& out, sLONG width, sLONG hei
   VTreeItem* file = fFile.GetFileItem();
   if (!file) return;
   bool dirty = true;
-  if (GetBooleanProperty(*file, kThumbDirty, dirty) && !dirty) {
+  if (GetBooleanProperty(*file, kResThumbDirty, dirty) && !dirty) {
     if (const VPicture* icon = file->GetIconPicture()) out = *icon;
     return;
   }
@@ -577,7 +577,7 @@ void xResUpdateurChooserItem::BuildPicture(VPicture& out, sLONG width, sLONG hei
         VRefPtr<VPictureCodec>::Adopt(factory->RetainDecoderForExtension(VString(path.extension().string().c_str())));
     std::vector<uint8_t> bytes;
     VPicture source;
-    if (decoder && ReadWhole(path, bytes)) {
+    if (decoder && ResReadWhole(path, bytes)) {
       fileIcon = false;
       source.FromData(bytes.data(), bytes.size());
     } else {
@@ -591,13 +591,13 @@ void xResUpdateurChooserItem::BuildPicture(VPicture& out, sLONG width, sLONG hei
       out = source;
     }
   }
-  SetBooleanProperty(*file, kThumbDirty, false);
-  SetBooleanProperty(*file, kFileIco, fileIcon);
+  SetBooleanProperty(*file, kResThumbDirty, false);
+  SetBooleanProperty(*file, kResFileIco, fileIcon);
   file->SetIconPicture(&out);
 }
 
 bool xResUpdateurChooserItem::InvalidatePicture() {
-  if (VTreeItem* file = fFile.GetFileItem()) SetBooleanProperty(*file, kThumbDirty, true);
+  if (VTreeItem* file = fFile.GetFileItem()) SetBooleanProperty(*file, kResThumbDirty, true);
   return true;
 }
 
@@ -610,11 +610,11 @@ sLONG xResUpdateurChooserItem::Compare(const xResUpdateurChooserItem& other) con
 
 namespace {
 
-const char* const kArrayNames[8] = {"BAT_RES_File_Names", "BAT_RES_Modification", "BAT_RES_Type",   "BAT_RES_IDs",
+const char* const kResArrayNames[8] = {"BAT_RES_File_Names", "BAT_RES_Modification", "BAT_RES_Type",   "BAT_RES_IDs",
                                     "BAT_RES_ParentIDs",  "BAT_RES_SIZE",         "BAT_RES_OCTETS", "BAT_RES_MODIF"};
-const uint8_t kArrayTypes[8] = {VT_ARRAY_UNITEXT, VT_ARRAY_UNITEXT, VT_ARRAY_UNITEXT, VT_ARRAY_LONGINT,
+const uint8_t kResArrayTypes[8] = {VT_ARRAY_UNITEXT, VT_ARRAY_UNITEXT, VT_ARRAY_UNITEXT, VT_ARRAY_LONGINT,
                                 VT_ARRAY_LONGINT, VT_ARRAY_UNITEXT, VT_ARRAY_LONGINT, VT_ARRAY_REAL};
-enum { kNames, kModification, kType, kIDs, kParentIDs, kSIZE, kOCTETS, kMODIF };
+enum { kResNames, kResModification, kResType, kResIDs, kResParentIDs, kResSIZE, kResOCTETS, kResMODIF };
 
 // The eight arrays of the list view, bound for the time of one fill.
 class ResourceListArrays {
@@ -623,9 +623,9 @@ class ResourceListArrays {
     VDBLanguageContext* context = dialog ? dialog->GetLanguageContext() : nullptr;
     for (int i = 0; i < 8; ++i) {
       if (!context) continue;
-      fVariables[i] = VRefPtr<VDataSource>::Adopt(new VDataSource_variable(context, 1, VString(kArrayNames[i]), 0));
+      fVariables[i] = VRefPtr<VDataSource>::Adopt(new VDataSource_variable(context, 1, VString(kResArrayNames[i]), 0));
       fArrays[i] = std::make_unique<VDataSource_array>(fVariables[i].Get());
-      fArrays[i]->EnsureArrayKind(kArrayTypes[i], 0);
+      fArrays[i]->EnsureArrayKind(kResArrayTypes[i], 0);
       fRaw[i] = fArrays[i].get();
     }
   }
@@ -638,7 +638,7 @@ class ResourceListArrays {
   VDataSource_array* fRaw[8] = {};
 };
 
-VString DateText(sLONG8 stamp) {
+VString ResDateText(sLONG8 stamp) {
   // Milliseconds since 1970, written as the desktop's date and time.
   const time_t seconds = time_t(stamp / 1000);
   struct tm local {};
@@ -648,13 +648,13 @@ VString DateText(sLONG8 stamp) {
   return VString(text);
 }
 
-sLONG8 ModificationStamp(const fs::path& file) {
+sLONG8 ResModificationStamp(const fs::path& file) {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0) return 0;
   return sLONG8(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
 }
 
-void RunNameIsValid(void* record) {
+void ResRunNameIsValid(void* record) {
   CommandCall& call = *static_cast<CommandCall*>(record);
   sLONG result = 0;
   if (ToolKitResourceUpdater* page = ToolKitResourceUpdater::GetResourcesPage()) {
@@ -667,7 +667,7 @@ void RunNameIsValid(void* record) {
   SetLongResult(call, result);
 }
 
-void RunUpdateSelectionInfos(void* record) {
+void ResRunUpdateSelectionInfos(void* record) {
   CommandCall& call = *static_cast<CommandCall*>(record);
   ToolKitResourceUpdater* page = ToolKitResourceUpdater::GetResourcesPage();
   sLONG count = 0;
@@ -688,7 +688,7 @@ ToolKitResourceUpdater::~ToolKitResourceUpdater() {
 
 ToolKitResourceUpdater* ToolKitResourceUpdater::GetResourcesPage() { return gResourcesPage; }
 
-ResourceServerLink ToolKitResourceUpdater::ServerLink() const { return CurrentServerLink(); }
+ResourceServerLink ToolKitResourceUpdater::ServerLink() const { return ResCurrentServerLink(); }
 
 void ToolKitResourceUpdater::Report(VError error) {
   fLastError = error;
@@ -699,12 +699,12 @@ void ToolKitResourceUpdater::Report(VError error) {
                      : error == kResourceBadEntry         ? "the folder cannot be moved there"
                      : error == kResourceCancelled        ? "cancelled"
                                                           : "the change could not be made";
-  ReportText(what, error);
+  ResReportText(what, error);
 }
 
 VTree* ToolKitResourceUpdater::NewFileList(sLONG folderRef) {
   auto* list = new VTree(GetDialogDatabase());
-  list->SetLongProperty(kParid, folderRef);
+  list->SetLongProperty(kResParid, folderRef);
   fFileLists.push_back(VRefPtr<VTree>(list));
   return list;
 }
@@ -727,8 +727,8 @@ void ToolKitResourceUpdater::BuildFolderTree() {
   std::error_code ec;
   if (fResourcesPath.empty() || !fs::is_directory(fResourcesPath, ec)) return;
   VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(NewFileList(root->GetRef()));
-  root->SetLongProperty(kFiles, files->GetListRef());
-  root->SetTextProperty(kPath, Text(fResourcesPath));
+  root->SetLongProperty(kResFiles, files->GetListRef());
+  root->SetTextProperty(kResPath, ResText(fResourcesPath));
   FillFileList(fResourcesPath, files.Get(), root->GetRef());
   VRefPtr<VTree> sub = VRefPtr<VTree>::Adopt(root->RetainSubList());
   AddSubfolderItems(fResourcesPath, sub.Get());
@@ -743,11 +743,11 @@ void ToolKitResourceUpdater::AddSubfolderItems(const fs::path& folder, VTree* su
   for (const fs::path& sub : folders) {
     if (!IsShownResourceFolder(sub, folder == fResourcesPath)) continue;
     VRefPtr<VTreeItem> item =
-        VRefPtr<VTreeItem>::Adopt(subList->AddNewItem(Text(sub.filename()), NextRef(), 0, nullptr, 0));
+        VRefPtr<VTreeItem>::Adopt(subList->AddNewItem(ResText(sub.filename()), NextRef(), 0, nullptr, 0));
     VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(NewFileList(item->GetRef()));
     if (!fFolderPicture.IsEmpty()) item->SetIconPicture(&fFolderPicture);
-    item->SetLongProperty(kFiles, files->GetListRef());
-    item->SetTextProperty(kPath, Text(sub));
+    item->SetLongProperty(kResFiles, files->GetListRef());
+    item->SetTextProperty(kResPath, ResText(sub));
     if (fs::is_empty(sub, ec)) continue;
     FillFileList(sub, files.Get(), item->GetRef());
     VRefPtr<VTree> children = VRefPtr<VTree>::Adopt(item->RetainSubList());
@@ -770,18 +770,18 @@ void ToolKitResourceUpdater::AddOrUpdateFileItem(VTree* list, const fs::path& fo
   if (!IsShownResourceFile(file)) return;
   VRefPtr<VTreeItem> item;
   for (sLONG i = 1; i <= list->GetItemCount() && !item; ++i)
-    if (SameName(list->GetItemAt(i)->GetTextRef(), name)) item = VRefPtr<VTreeItem>(list->GetItemAt(i));
+    if (ResSameName(list->GetItemAt(i)->GetTextRef(), name)) item = VRefPtr<VTreeItem>(list->GetItemAt(i));
   if (item)
     item->SetText(name);
   else
     item = VRefPtr<VTreeItem>::Adopt(list->AddNewItem(name, NextRef(), 0, nullptr, 0));
   std::error_code ec;
   const uintmax_t size = fs::file_size(file, ec);
-  SetLong8Property(*item, kLastModif, ModificationStamp(file));
-  SetBagStringCreating(*item, kDesc, FileKindDescription(file));
-  SetBooleanProperty(*item, kThumbDirty, true);
-  SetBooleanProperty(*item, kIsPict, true);
-  item->SetLongProperty(kSize, ec ? 0 : sLONG(uint32_t(size)));
+  SetLong8Property(*item, kResLastModif, ResModificationStamp(file));
+  SetBagStringCreating(*item, kResDesc, ResFileKindDescription(file));
+  SetBooleanProperty(*item, kResThumbDirty, true);
+  SetBooleanProperty(*item, kResIsPict, true);
+  item->SetLongProperty(kResSize, ec ? 0 : sLONG(uint32_t(size)));
 }
 
 VTreeItem* ToolKitResourceUpdater::FindOrAddSubfolderItem(VTreeItem* folderItem, const VString& name) {
@@ -791,22 +791,22 @@ VTreeItem* ToolKitResourceUpdater::FindOrAddSubfolderItem(VTreeItem* folderItem,
   VTreeItem* child = sub->AddNewItem(name, NextRef(), 0, nullptr, 0);
   if (!fFolderPicture.IsEmpty()) child->SetIconPicture(&fFolderPicture);
   VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(NewFileList(child->GetRef()));
-  child->SetLongProperty(kFiles, files->GetListRef());
-  child->SetTextProperty(kPath, Text(PathOf(ItemPath(folderItem)) / name.ToUTF8()));
+  child->SetLongProperty(kResFiles, files->GetListRef());
+  child->SetTextProperty(kResPath, ResText(ResPathOf(ResItemPath(folderItem)) / name.ToUTF8()));
   return child;
 }
 
 fs::path ToolKitResourceUpdater::RetainFolderOfItem(const VTreeItem* folderItem) const {
-  const VString path = ItemPath(folderItem);
+  const VString path = ResItemPath(folderItem);
   std::error_code ec;
-  if (path.IsEmpty() || !fs::is_directory(PathOf(path), ec)) return fs::path();
-  return PathOf(path);
+  if (path.IsEmpty() || !fs::is_directory(ResPathOf(path), ec)) return fs::path();
+  return ResPathOf(path);
 }
 
 fs::path ToolKitResourceUpdater::RetainFolderOfFileItem(const VTreeItem* fileItem) const {
   VTree* list = fileItem ? fileItem->GetParentTree() : nullptr;
   if (!list) return fs::path();
-  VRefPtr<VTreeItem> folder = VRefPtr<VTreeItem>::Adopt(RetainFolderItemByRef(list->GetLongProperty(kParid)));
+  VRefPtr<VTreeItem> folder = VRefPtr<VTreeItem>::Adopt(RetainFolderItemByRef(list->GetLongProperty(kResParid)));
   return folder ? RetainFolderOfItem(folder.Get()) : fs::path();
 }
 
@@ -816,21 +816,21 @@ fs::path ToolKitResourceUpdater::NewFileOfFileItem(const VTreeItem* fileItem) co
 }
 
 VTree* ToolKitResourceUpdater::RetainFileListOfFolderItem(const VTreeItem* folderItem) const {
-  const sLONG ref = folderItem ? folderItem->GetLongProperty(kFiles) : 0;
+  const sLONG ref = folderItem ? folderItem->GetLongProperty(kResFiles) : 0;
   return ref ? RetainTreeFromRef(ref, GetDialogDatabase()) : nullptr;
 }
 
 VTreeItem* ToolKitResourceUpdater::FindSubfolderItemByName(const VTreeItem* folderItem, const VString& name) const {
   VTree* sub = folderItem ? folderItem->GetSubList() : nullptr;
   for (sLONG i = 1; sub && i <= sub->GetItemCount(); ++i)
-    if (SameName(sub->GetItemAt(i)->GetTextRef(), name)) return sub->RetainItemAt(i);
+    if (ResSameName(sub->GetItemAt(i)->GetTextRef(), name)) return sub->RetainItemAt(i);
   return nullptr;
 }
 
 bool ToolKitResourceUpdater::FolderHasFileNamed(const VTreeItem* folderItem, const VString& name) const {
   VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(RetainFileListOfFolderItem(folderItem));
   for (sLONG i = 1; files && i <= files->GetItemCount(); ++i)
-    if (SameName(files->GetItemAt(i)->GetTextRef(), name)) return true;
+    if (ResSameName(files->GetItemAt(i)->GetTextRef(), name)) return true;
   return false;
 }
 
@@ -842,12 +842,12 @@ bool ToolKitResourceUpdater::FolderHasSubfolderNamed(const VTreeItem* folderItem
 void ToolKitResourceUpdater::RemoveFileItemNamed(VTreeItem* folderItem, const VString& name) {
   VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(RetainFileListOfFolderItem(folderItem));
   for (sLONG i = 1; files && i <= files->GetItemCount(); ++i)
-    if (SameName(files->GetItemAt(i)->GetTextRef(), name)) return files->RemoveItemAt(i, true);
+    if (ResSameName(files->GetItemAt(i)->GetTextRef(), name)) return files->RemoveItemAt(i, true);
 }
 
 void ToolKitResourceUpdater::UpdateFolderItemPaths(VTreeItem* folderItem, const fs::path& folder) {
-  folderItem->SetText(Text(folder.filename()));
-  folderItem->SetTextProperty(kPath, Text(folder));
+  folderItem->SetText(ResText(folder.filename()));
+  folderItem->SetTextProperty(kResPath, ResText(folder));
   VTree* sub = folderItem->GetSubList();
   for (sLONG i = 1; sub && i <= sub->GetItemCount(); ++i) {
     VTreeItem* child = sub->GetItemAt(i);
@@ -856,7 +856,7 @@ void ToolKitResourceUpdater::UpdateFolderItemPaths(VTreeItem* folderItem, const 
 }
 
 void ToolKitResourceUpdater::ForgetFileLists(VTreeItem* folderItem) {
-  const sLONG ref = folderItem->GetLongProperty(kFiles);
+  const sLONG ref = folderItem->GetLongProperty(kResFiles);
   auto it = std::find_if(fFileLists.begin(), fFileLists.end(), [ref](const VRefPtr<VTree>& t) { return t->GetListRef() == ref; });
   if (it != fFileLists.end()) {
     (*it)->RemoveAllItems(true, false, true, false, 0);
@@ -894,29 +894,29 @@ void ToolKitResourceUpdater::FillFileArrays(VDataSource_array* const arrays[8], 
     VTreeItem* file = files->GetItemAt(i);
     const sLONG n = ++counter;
     VString desc;
-    file->GetTextProperty(kDesc, desc);
+    file->GetTextProperty(kResDesc, desc);
     sLONG8 stamp = 0;
-    GetLong8Property(*file, kLastModif, stamp);
-    const sLONG bytes = std::max<sLONG>(file->GetLongProperty(kSize), 1024);
+    GetLong8Property(*file, kResLastModif, stamp);
+    const sLONG bytes = std::max<sLONG>(file->GetLongProperty(kResSize), 1024);
     VString size;
     size.AppendLong(bytes / 1024);
     size.AppendString(VString(" KB"));
-    const bool append = arrays[kNames]->GetCount() < n;
+    const bool append = arrays[kResNames]->GetCount() < n;
     auto text = [&](int which, const VString& value) {
       append ? arrays[which]->AppendText(value) : arrays[which]->SetTextElement(n, value);
     };
     auto number = [&](int which, sLONG value) {
       append ? arrays[which]->AppendLong(value) : arrays[which]->SetLongElement(n, value);
     };
-    text(kNames, file->GetTextRef());
-    text(kType, desc);
-    text(kSIZE, size);
-    text(kModification, DateText(stamp));
-    number(kParentIDs, folderItem->GetRef());
-    number(kIDs, file->GetRef());
-    number(kOCTETS, bytes);
+    text(kResNames, file->GetTextRef());
+    text(kResType, desc);
+    text(kResSIZE, size);
+    text(kResModification, ResDateText(stamp));
+    number(kResParentIDs, folderItem->GetRef());
+    number(kResIDs, file->GetRef());
+    number(kResOCTETS, bytes);
     const double real = double(stamp) / 1000.0;
-    append ? arrays[kMODIF]->AppendReal(real) : arrays[kMODIF]->SetRealElement(n, real);
+    append ? arrays[kResMODIF]->AppendReal(real) : arrays[kResMODIF]->SetRealElement(n, real);
   }
   VTree* sub = recursive ? folderItem->GetSubList() : nullptr;
   for (sLONG i = 1; sub && i <= sub->GetItemCount(); ++i) FillFileArrays(arrays, sub->GetItemAt(i), recursive, counter);
@@ -975,12 +975,12 @@ nexa::sLONG ToolKitResourceUpdater::CollectSelectedFiles(std::vector<ResExplorer
   ResourceListArrays arrays(GetDialog());
   if (!arrays.IsBound()) return 0;
   for (sLONG ref : fSelectedFiles) {
-    const sLONG rows = arrays.Raw()[kIDs]->GetCount();
+    const sLONG rows = arrays.Raw()[kResIDs]->GetCount();
     for (sLONG row = 1; row <= rows; ++row) {
       sLONG id = 0, parent = 0;
-      arrays.Raw()[kIDs]->GetLongElement(row, &id);
+      arrays.Raw()[kResIDs]->GetLongElement(row, &id);
       if (id != ref) continue;
-      arrays.Raw()[kParentIDs]->GetLongElement(row, &parent);
+      arrays.Raw()[kResParentIDs]->GetLongElement(row, &parent);
       VRefPtr<VTreeItem> folder = VRefPtr<VTreeItem>::Adopt(RetainFolderItemByRef(parent));
       VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(RetainFileListOfFolderItem(folder.Get()));
       VRefPtr<VTreeItem> file = files ? VRefPtr<VTreeItem>::Adopt(RetainItemByRef(files.Get(), id)) : VRefPtr<VTreeItem>();
@@ -1160,21 +1160,21 @@ void ToolKitResourceUpdater::RebuildAll() {
 void ToolKitResourceUpdater::DialogCreated(VQzDialog* dialog) {
   DialogAttached(dialog);
   VQzDatabase* database = GetDatabase();
-  fRemote = IsClientDatabase(database);
+  fRemote = ResIsClientDatabase(database);
   fItemCounter = 0;
   if (VQzDatabase* dialogs = GetDialogDatabase()) {
     std::vector<uint8_t> bytes;
-    if (ReadWhole(GetStandardFolder(kResourcesKind, false, dialogs) / "Images" / "genericFolder.png", bytes))
+    if (ResReadWhole(GetStandardFolder(kResFolderKind, false, dialogs) / "Images" / "genericFolder.png", bytes))
       fFolderPicture.FromData(bytes.data(), bytes.size());
   }
-  fResourcesPath = ResourcesFolderOf(database, false);
+  fResourcesPath = ResResourcesFolderOf(database, false);
   const char* longs[] = {"bat_bDel", "bat_bNew", "bat_RES_lst_File", "bat_RES_Folder_Action", "bat_RES_File_Number",
                          "bat_RES_File_ParentID", "bat_RES_File_Action", "BAT_RES_Nb_Files"};
   for (const char* name : longs) dialog->SetLongVariable(VString(name), 0);
   dialog->SetTextVariable(VString("bat_RES_Folder_Name"), VString());
   dialog->SetTextVariable(VString("bat_RES_File_Name"), VString());
   ResizeAll(0);
-  RegisterNativeMethods({{"C_NAME_IS_VALID", &RunNameIsValid}, {"C_RES_UPDATE_SEL_INFOS", &RunUpdateSelectionInfos}});
+  RegisterNativeMethods({{"C_NAME_IS_VALID", &ResRunNameIsValid}, {"C_RES_UPDATE_SEL_INFOS", &ResRunUpdateSelectionInfos}});
 }
 
 void ToolKitResourceUpdater::DialogOpened(VQzDialog* dialog) {
@@ -1304,7 +1304,7 @@ VError ToolKitResourceUpdater::CreateResourceFolder(VTreeItem* parent, const VSt
   const fs::path made = folder / name.ToUTF8();
   return ApplyChange(
       [&](const ResourceServerLink& link) {
-        return CreateServerFolder(link.database, link.connection, kServerResourcesKind, GetServerPath(made));
+        return CreateServerFolder(link.database, link.connection, kResServerKind, GetServerPath(made));
       },
       [&] {
         std::error_code ec;
@@ -1321,7 +1321,7 @@ VError ToolKitResourceUpdater::RenameResourceFolder(VTreeItem* folderItem, const
   const fs::path renamed = folder.parent_path() / name.ToUTF8();
   return ApplyChange(
       [&](const ResourceServerLink& link) {
-        return RenameServerFolder(link.database, link.connection, kServerResourcesKind, GetServerPath(folder), name);
+        return RenameServerFolder(link.database, link.connection, kResServerKind, GetServerPath(folder), name);
       },
       [&] { return RenameEntry(folder, renamed); }, [&] { UpdateFolderItemPaths(folderItem, renamed); });
 }
@@ -1332,7 +1332,7 @@ VError ToolKitResourceUpdater::DeleteResourceFolder(VTreeItem* folderItem) {
   if (folder.empty() || folderItem == GetRootItem()) return VE_OK;
   return ApplyChange(
       [&](const ResourceServerLink& link) {
-        return DeleteServerFolder(link.database, link.connection, kServerResourcesKind, GetServerPath(folder), true);
+        return DeleteServerFolder(link.database, link.connection, kResServerKind, GetServerPath(folder), true);
       },
       [&] {
         std::error_code ec;
@@ -1349,7 +1349,7 @@ VError ToolKitResourceUpdater::RenameResourceFile(VTreeItem* fileItem, const VSt
   const fs::path renamed = file.parent_path() / name.ToUTF8();
   return ApplyChange(
       [&](const ResourceServerLink& link) {
-        return RenameServerFile(link.database, link.connection, kServerResourcesKind, GetServerPath(file), name);
+        return RenameServerFile(link.database, link.connection, kResServerKind, GetServerPath(file), name);
       },
       [&] { return RenameEntry(file, renamed); }, [&] { fileItem->SetText(name); });
 }
@@ -1367,7 +1367,7 @@ VError ToolKitResourceUpdater::DeleteResourceFile(VTreeItem* folderItem, VTreeIt
   }
   return ApplyChange(
       [&](const ResourceServerLink& link) {
-        return DeleteServerFile(link.database, link.connection, kServerResourcesKind, GetServerPath(file));
+        return DeleteServerFile(link.database, link.connection, kResServerKind, GetServerPath(file));
       },
       [&] { return fs::remove(file, ec); }, [&] { RemoveFileItemNamed(folderItem, name); }, quiet);
 }
@@ -1394,7 +1394,7 @@ VError ToolKitResourceUpdater::MoveResourceFolder(VTreeItem* moved, VTreeItem* t
   VError err = from.empty() || into.empty() ? kResourceBadEntry : VE_OK;
   if (err == VE_OK && fRemote) {
     const ResourceServerLink link = ServerLink();
-    err = link.connection ? MoveServerFolder(link.database, link.connection, kServerResourcesKind, GetServerPath(from),
+    err = link.connection ? MoveServerFolder(link.database, link.connection, kResServerKind, GetServerPath(from),
                                              GetServerPath(into))
                           : kResourceLocalFailure;
   }
@@ -1431,7 +1431,7 @@ VError ToolKitResourceUpdater::MoveResourceFile(const fs::path& file, VTreeItem*
   if (!overwrite && fs::exists(destination, ec)) return kResourceLocalFailure;
   if (fRemote) {
     const ResourceServerLink link = ServerLink();
-    VError err = link.connection ? MoveServerFile(link.database, link.connection, kServerResourcesKind, GetServerPath(file),
+    VError err = link.connection ? MoveServerFile(link.database, link.connection, kResServerKind, GetServerPath(file),
                                                   GetServerPath(into), overwrite)
                                  : kResourceLocalFailure;
     if (err != VE_OK) return err;
@@ -1439,8 +1439,8 @@ VError ToolKitResourceUpdater::MoveResourceFile(const fs::path& file, VTreeItem*
   fs::rename(file, destination, ec);
   if (ec) return kResourceLocalFailure;
   VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(RetainFileListOfFolderItem(target));
-  if (files) AddOrUpdateFileItem(files.Get(), into, Text(file.filename()), target->GetRef());
-  if (source) RemoveFileItemNamed(source, Text(file.filename()));
+  if (files) AddOrUpdateFileItem(files.Get(), into, ResText(file.filename()), target->GetRef());
+  if (source) RemoveFileItemNamed(source, ResText(file.filename()));
   return VE_OK;
 }
 
@@ -1474,12 +1474,12 @@ VError ToolKitResourceUpdater::ImportFile(const fs::path& source, const fs::path
   VError err = VE_OK;
   if (fRemote) {
     if (progress) progress->SetMessage(VString("Copying files on server...."));
-    err = UploadToServer(source, relative);
+    err = ResUploadToServer(source, relative);
   }
   if (err == VE_OK) err = CopyFileInto(fResourcesPath, source, relative, progress);
   if (err == VE_OK && folderItem) {
     VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(RetainFileListOfFolderItem(folderItem));
-    if (files) AddOrUpdateFileItem(files.Get(), destination, Text(source.filename()), folderItem->GetRef());
+    if (files) AddOrUpdateFileItem(files.Get(), destination, ResText(source.filename()), folderItem->GetRef());
   }
   return err;
 }
@@ -1491,12 +1491,12 @@ VError ToolKitResourceUpdater::ImportFolder(const fs::path& source, const fs::pa
   if (!fs::is_directory(source, ec)) return kResourceLocalFailure;
   const std::string from = source.lexically_normal().string(), to = destination.lexically_normal().string();
   if (to.size() > from.size() && to.compare(0, from.size(), from) == 0 && to[from.size()] == '/') return VE_OK;
-  if (!IsValidResourceName(Text(source.filename()))) return kResourceBadName;
+  if (!IsValidResourceName(ResText(source.filename()))) return kResourceBadName;
   const fs::path made = destination / source.filename();
   fs::create_directories(made, ec);
   if (ec) return kResourceLocalFailure;
   VRefPtr<VTreeItem> item =
-      folderItem ? VRefPtr<VTreeItem>::Adopt(FindOrAddSubfolderItem(folderItem, Text(source.filename()))) : VRefPtr<VTreeItem>();
+      folderItem ? VRefPtr<VTreeItem>::Adopt(FindOrAddSubfolderItem(folderItem, ResText(source.filename()))) : VRefPtr<VTreeItem>();
   std::vector<fs::path> folders, files;
   for (const auto& entry : fs::directory_iterator(source, ec)) {
     if (entry.is_symlink(ec)) continue;
@@ -1538,8 +1538,8 @@ void ToolKitResourceUpdater::PutFilesInScrap(const std::vector<ResExplorerFile>&
     const fs::path path = file.GetFullPath();
     if (path.empty()) continue;
     VValueBag* element = selection->AddElement(VString("file"));
-    element->SetString(kPath, Text(path));
-    element->SetLong(kParid, file.GetFolderItem()->GetRef());
+    element->SetString(kResPath, ResText(path));
+    element->SetLong(kResParid, file.GetFolderItem()->GetRef());
     paths.push_back(path.string());
   }
   if (paths.empty()) return;
@@ -1571,7 +1571,7 @@ void ToolKitResourceUpdater::GetFirstItemIcon(const std::vector<ResExplorerFile>
 namespace {
 
 // The file paths of a scrap: the program's own list, else a desktop URI list.
-std::vector<std::string> ScrapFilePaths(VScrap* scrap) {
+std::vector<std::string> ResScrapFilePaths(VScrap* scrap) {
   std::vector<std::string> out;
   if (!scrap) return out;
   for (sLONG i = 1; i <= scrap->CountFilePaths(); ++i) {
@@ -1588,7 +1588,7 @@ std::vector<std::string> ScrapFilePaths(VScrap* scrap) {
 }  // namespace
 
 bool ToolKitResourceUpdater::CanAcceptDrop(VScrap* scrap) {
-  if (ScrapFilePaths(scrap).empty()) return false;
+  if (ResScrapFilePaths(scrap).empty()) return false;
   std::vector<uint8_t> id;
   if (scrap->GetData(VScrapKindManager::Get()->GetCode(VString(kResourceScrapUUID)), id) && id.size() == 16 &&
       std::equal(id.begin(), id.end(), fChooserID.GetBuffer().begin()))
@@ -1599,14 +1599,14 @@ bool ToolKitResourceUpdater::CanAcceptDrop(VScrap* scrap) {
 sLONG ToolKitResourceUpdater::PasteFromScrap(VScrap* scrap, IResourceCopyProgress* progress) {
   VRefPtr<VTreeItem> shown = fThumbnailFolder ? fThumbnailFolder : VRefPtr<VTreeItem>::Adopt(RetainShownFolderItem());
   if (!shown) return 0;
-  const std::vector<std::string> paths = ScrapFilePaths(scrap);
-  const VString destination = ItemPath(shown.Get());
+  const std::vector<std::string> paths = ResScrapFilePaths(scrap);
+  const VString destination = ResItemPath(shown.Get());
   if (paths.empty() || destination.IsEmpty()) return 0;
   ++fBusy;
   sLONG imported = 0;
   VError err = VE_OK;
   for (const std::string& path : paths) {
-    err = ImportPath(fs::path(path), PathOf(destination), shown.Get(), progress);
+    err = ImportPath(fs::path(path), ResPathOf(destination), shown.Get(), progress);
     if (err != VE_OK) break;
     ++imported;
   }
