@@ -4,6 +4,7 @@
 
 #include "design/deploy/BuildPlist.h"
 #include "design/deploy/ClientPackages.h"
+#include "design/deploy/InfoBuild.h"
 #include "design/deploy/WindowsExecutable.h"
 #include "design/deploy/tests/DeployTestFolder.h"
 #include "platform/win32/PEResources.h"
