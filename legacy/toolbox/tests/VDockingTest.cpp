@@ -1,0 +1,700 @@
+// Dock views, tool bars, the status bar, floating bars and their dragging, plug-in views and the
+// events of their host's area, and the layout packages that keep the bars between runs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/controls/VPushButton.h"
+#include "legacy/toolbox/docking/VAreaHostBridge.h"
+#include "legacy/toolbox/docking/VDockView.h"
+#include "legacy/toolbox/docking/VLayoutPackage.h"
+#include "legacy/toolbox/docking/VMenuToolBar.h"
+#include "legacy/toolbox/docking/VPlugIn.h"
+#include "legacy/toolbox/docking/VStatusBar.h"
+#include "legacy/toolbox/docking/VToolBar.h"
+#include "legacy/toolbox/docking/VToolBarWindow.h"
+#include "legacy/toolbox/docking/VToolbarDragger.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/menus/VMenu.h"
+#include "legacy/toolbox/resources/VByteOrder.h"
+#include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "legacy/toolbox/views/VClic.h"
+#include "legacy/toolbox/views/VFocusMgr.h"
+#include "legacy/toolbox/views/VWindow.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/vuzorere/PortDevices.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+
+using namespace oldbox;
+
+namespace {
+
+constexpr uLONG Code(const char (&t)[5]) { return MakeFourCharCode(t[0], t[1], t[2], t[3]); }
+
+// Big-endian record bytes, handed out in host order as a stored resource file does.
+struct Record {
+  std::vector<uBYTE> data;
+  Record& Long(sLONG v) {
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uBYTE(uLONG(v) >> shift));
+    return *this;
+  }
+  Record& Word(sLONG v) {
+    data.push_back(uBYTE(v >> 8));
+    data.push_back(uBYTE(v));
+    return *this;
+  }
+  Record& Byte(uBYTE b) {
+    data.push_back(b);
+    return *this;
+  }
+  Record& Text(const char* text, size_t field) {
+    const size_t n = std::strlen(text);
+    data.push_back(uBYTE(n));
+    for (size_t i = 0; i + 1 < field; ++i) data.push_back(i < n ? uBYTE(text[i]) : 0);
+    return *this;
+  }
+  Record& Kind(const char (&t)[5]) { return Long(sLONG(Code(t))); }
+  std::vector<uBYTE> Loaded(uLONG type) const {
+    std::vector<uBYTE> copy = data;
+    FlipResource(1, type, sLONG(copy.size()), copy.data());
+    return copy;
+  }
+};
+
+struct Item {
+  const char* kind;
+  sWORD number;
+};
+
+// Bar flags.
+constexpr uBYTE kVisible = 0x80, kGrip = 0x20, kStretch = 0x10;
+
+class DockingTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    // The layer's default port, made on first use and kept for the process.
+    vuzorere::GetCurrentPortDC();
+    ToolboxTest::SetUp();
+    fFileOwned = std::make_unique<FakeResourceFile>();
+    CreateLookHandlers();
+    fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, true);
+    fWindow->SetPosition(100, 100, 0);
+    fWindow->SetSize(500, 400, 0);
+    fWindow->SetVisible(true);
+  }
+  void TearDown() override {
+    delete fWindow;
+    fFileOwned.reset();
+    nexa::VWindowMgr::Get()->CloseAll();
+    DeleteLookHandlers();
+    ToolboxTest::TearDown();
+  }
+  // A button record of that size (no title, no command).
+  void Button(sWORD number, sLONG width, sLONG height) {
+    Record r;
+    r.Long(0).Long(0).Long(0).Long(width).Long(height).Text("", 32).Word(0).Word(0).Byte(0);
+    File().Put(Code("XBUT"), number, r.Loaded(Code("XBUT")));
+  }
+  void Bar(sWORD number, uBYTE side, uBYTE flags, sLONG x, sLONG y, const std::vector<Item>& items,
+           const char* title = "") {
+    Record r;
+    r.Byte(side).Byte(flags).Long(x).Long(y).Text(title, 32).Word(sLONG(items.size()));
+    for (const Item& item : items) r.Kind(reinterpret_cast<const char(&)[5]>(*item.kind)).Word(item.number);
+    File().Put(Code("XBAR"), number, r.Loaded(Code("XBAR")));
+  }
+  VDockView* Dock(sLONG width = 400, sLONG height = 300) {
+    auto* dock = new VDockView(fWindow);
+    dock->SetSize(width, height, 0);
+    return dock;
+  }
+  VToolBar* MakeBar(VDockView* dock, sWORD number) { return new VToolBar(dock, nullptr, &File(), number); }
+
+  nexa::VHeadlessWindowServer fServer{1024, 768};
+  StWindowServer fInstalled{&fServer};
+  // Made after the count of live blocks is taken and dropped before it is checked.
+  std::unique_ptr<FakeResourceFile> fFileOwned;
+  FakeResourceFile& File() { return *fFileOwned; }
+  VWindow* fWindow = nullptr;
+};
+
+}  // namespace
+
+// ---- Dock views
+
+TEST_F(DockingTest, TopBarExactlyAsWideAsTheSpaceLeftGoesToTheNextRow) {
+  Button(1, 100, 20);
+  Button(2, 60, 20);
+  Bar(10, kDockTop, kVisible, 0, 0, {{"XBUT", 1}});
+  Bar(11, kDockTop, kVisible, 0, 0, {{"XBUT", 2}});
+  VDockView* dock = Dock();
+  VToolBar* first = MakeBar(dock, 10);
+  VToolBar* second = MakeBar(dock, 11);
+  ASSERT_EQ(first->GetWidth(), 104) << "4 plus the button";
+  ASSERT_EQ(second->GetWidth(), 64);
+  // The second bar would end exactly at the dock's right edge.
+  for (const auto& [width, row] : {std::pair{first->GetWidth() + 1 + second->GetWidth(), 1},
+                                   std::pair{first->GetWidth() + 2 + second->GetWidth(), 0}}) {
+    dock->SetSize(width, 300, 0);
+    EXPECT_EQ(second->GetY(), row * first->GetHeight()) << "dock width " << width;
+    EXPECT_EQ(second->GetX(), row ? 0 : first->GetWidth() + 1) << "dock width " << width;
+  }
+}
+
+TEST_F(DockingTest, StretchingBarBetweenTwoTopBarsMakesThreeRows) {
+  Button(1, 50, 20);
+  Button(2, 30, 30);
+  Bar(10, kDockTop, kVisible, 0, 0, {{"XBUT", 1}});
+  Bar(11, kDockTop, kVisible | kStretch, 0, 0, {{"XBUT", 2}});
+  Bar(12, kDockTop, kVisible, 0, 0, {{"XBUT", 1}});
+  VDockView* dock = Dock();
+  VToolBar* a = MakeBar(dock, 10);
+  VToolBar* s = MakeBar(dock, 11);
+  VToolBar* c = MakeBar(dock, 12);
+  dock->LayoutBars();
+  EXPECT_EQ(a->GetY(), 0);
+  EXPECT_EQ(s->GetY(), a->GetHeight());
+  EXPECT_EQ(s->GetX(), 0);
+  EXPECT_EQ(s->GetWidth(), 400) << "a stretching bar spans the dock";
+  EXPECT_EQ(c->GetY(), a->GetHeight() + s->GetHeight());
+  EXPECT_EQ(c->GetX(), 0);
+  sLONG top = 0, left = 0, bottom = 0, right = 0;
+  dock->GetBands(top, left, bottom, right);
+  EXPECT_EQ(top, c->GetY() + c->GetHeight());
+}
+
+TEST_F(DockingTest, LeftBarsOverlappingByFifteenStackAndBySixteenSitSideBySide) {
+  Button(1, 20, 60);
+  struct Case {
+    sLONG overlap;
+    bool below;
+  };
+  for (const Case& c : {Case{15, true}, Case{16, false}}) {
+    File().RemoveResources(Code("XBAR"));
+    Bar(10, kDockLeft, kVisible, 0, 40, {{"XBUT", 1}});
+    VDockView* dock = Dock();
+    VToolBar* upper = MakeBar(dock, 10);
+    dock->LayoutBars();
+    const sLONG upperBottom = upper->GetY() + upper->GetHeight();
+    Bar(11, kDockLeft, kVisible, 0, upperBottom - c.overlap, {{"XBUT", 1}});
+    VToolBar* lower = MakeBar(dock, 11);
+    dock->LayoutBars();
+    if (c.below) {
+      EXPECT_EQ(lower->GetY(), upperBottom + 1) << "overlap " << c.overlap;
+      EXPECT_EQ(lower->GetX(), 0);
+    } else {
+      EXPECT_EQ(lower->GetY(), upperBottom - c.overlap) << "overlap " << c.overlap;
+      EXPECT_EQ(lower->GetX(), upper->GetX() + upper->GetWidth());
+    }
+    delete dock;
+  }
+}
+
+TEST_F(DockingTest, SideBarNeverComesCloserThanThirtyPixelsToTheBottomBand) {
+  Button(1, 20, 40);
+  Bar(10, kDockLeft, kVisible, 0, 290, {{"XBUT", 1}});
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  dock->LayoutBars();
+  EXPECT_EQ(bar->GetY(), 300 - 30);
+}
+
+TEST_F(DockingTest, FloatingDropAtANegativeXLandsAtFive) {
+  Button(1, 40, 20);
+  Bar(10, kDockTop, kVisible | kGrip, 0, 0, {{"XBUT", 1}});
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  dock->DropBar(bar, kDockFloating, -40, 200);
+  ASSERT_EQ(bar->GetDockSide(), kDockFloating);
+  ASSERT_NE(bar->GetFloatingWindow(), nullptr);
+  EXPECT_EQ(bar->GetFloatingWindow()->GetX(), 5);
+  EXPECT_EQ(bar->GetFloatingWindow()->GetY(), 200 + 14) << "below the window's title";
+  EXPECT_EQ(dock->GetBars(kDockFloating).size(), 1u);
+  EXPECT_TRUE(dock->GetBars(kDockTop).empty());
+}
+
+// ---- Tool bars
+
+TEST_F(DockingTest, SpacerAtARowsStartGoesOutOfSightAndTakesNoRoom) {
+  Button(1, 40, 20);
+  Bar(10, kDockTop, kVisible, 0, 0, {{"XTSP", 0}, {"XBUT", 1}, {"XSPC", 0}, {"XSPC", 0}, {"XBUT", 1}});
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  const std::vector<VFrame*>& children = bar->GetChildren();
+  ASSERT_EQ(children.size(), 6u) << "the grip and five items";
+  EXPECT_EQ(children[1]->GetX(), 1000);
+  EXPECT_EQ(children[1]->GetY(), 1000);
+  EXPECT_EQ(children[2]->GetX(), 2);
+  EXPECT_EQ(children[3]->GetX(), 42);
+  EXPECT_EQ(children[4]->GetX(), 50) << "two separators take 8 pixels each";
+  EXPECT_EQ(children[5]->GetX(), 58);
+  EXPECT_EQ(bar->GetWidth(), 4 + 40 + 8 + 8 + 40);
+}
+
+TEST_F(DockingTest, DockedColumnIsAtLeast24WideAndRowAtLeast16High) {
+  Bar(10, kDockLeft, kVisible, 0, 0, {});
+  Bar(11, kDockTop, kVisible, 0, 0, {});
+  VDockView* dock = Dock();
+  VToolBar* column = MakeBar(dock, 10);
+  VToolBar* row = MakeBar(dock, 11);
+  EXPECT_EQ(column->GetWidth(), 24);
+  EXPECT_EQ(row->GetHeight(), 16);
+  Bar(12, kDockTop, kVisible, 0, 0, {});
+  File().RemoveResource(Code("XBAR"), 12);
+  VToolBar* missing = MakeBar(dock, 12);
+  EXPECT_TRUE(missing->GetChildren().empty()) << "no record: no items";
+  EXPECT_EQ(dock->FindBar(12), nullptr) << "and not docked";
+}
+
+TEST_F(DockingTest, GroupEntryBeforePushButtonsGroupsThemAndBeforeACheckBoxNone) {
+  Button(1, 20, 20);
+  File().Put(Code("XCHK"), 2, std::vector<uBYTE>(60, 0));
+  Bar(10, kDockTop, kVisible, 0, 0, {{"XGRP", 70}, {"XBUT", 1}, {"XBUT", 1}, {"XBUT", 1}, {"XGRP", 71}, {"XCHK", 2}, {"XBUT", 1}});
+  VDockView* dock = new VPlugIn(nullptr, VStr<40>(), nullptr);
+  auto* plugIn = static_cast<VPlugIn*>(dock);
+  plugIn->AddCommand(70, "Tools");
+  plugIn->AddCommand(71, "Other");
+  VToolBar* bar = MakeBar(dock, 10);
+  const std::vector<VFrame*>& c = bar->GetChildren();
+  ASSERT_EQ(c.size(), 6u);
+  for (size_t i = 1; i <= 3; ++i) {
+    auto* button = dynamic_cast<VPushButton*>(c[i]);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->GetGroupCommandID(), 70) << "button " << i;
+  }
+  auto* after = dynamic_cast<VPushButton*>(c[5]);
+  ASSERT_NE(after, nullptr);
+  EXPECT_FALSE(after->HasGroupCommand()) << "a group that starts with a check box ends at once";
+  delete dock;
+}
+
+TEST_F(DockingTest, FloatingBarsSecondRowSitsTwoPixelsBelowAFirstRowOf22) {
+  Button(1, 50, 22);
+  Button(2, 50, 16);
+  Bar(10, kDockTop, kVisible, 0, 0, {{"XBUT", 1}, {"XBUT", 2}});
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  bar->SetDockSide(kDockFloating);
+  bar->SetSize(60, 60, 0);
+  const std::vector<VFrame*>& c = bar->GetChildren();
+  EXPECT_EQ(c[0]->GetX(), 1000) << "a floating bar's grip is out of sight";
+  EXPECT_EQ(c[1]->GetY(), 2);
+  EXPECT_EQ(c[2]->GetX(), 2);
+  EXPECT_EQ(c[2]->GetY(), 26);
+}
+
+TEST_F(DockingTest, FloatingLayoutOfManyMoreRowsThanItsTableHeldPlacesEveryRow) {
+  Button(1, 50, 10);
+  std::vector<Item> items(100, Item{"XBUT", 1});
+  Bar(10, kDockTop, kVisible, 0, 0, items);
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  bar->SetDockSide(kDockFloating);
+  bar->SetSize(60, 2000, 0);
+  const std::vector<VFrame*>& c = bar->GetChildren();
+  ASSERT_EQ(c.size(), 101u);
+  for (size_t i = 1; i <= 100; ++i) EXPECT_EQ(c[i]->GetY(), 2 + sLONG(i - 1) * 12) << "row " << i;
+}
+
+TEST_F(DockingTest, BestFloatingShapeKeepsARowAlreadyClosestToTheRatio) {
+  Button(1, 30, 24);
+  Bar(10, kDockTop, kVisible, 0, 0, {{"XBUT", 1}});
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  sLONG w = 0, h = 0;
+  bar->BestFloatingShape(w, h);
+  EXPECT_EQ(w, bar->RowLength()) << "one row";
+  EXPECT_EQ(h, bar->HeightForWidth(w));
+}
+
+TEST_F(DockingTest, HideAndDockMessagesFromAFloatingWindowDockTheBarBackHiddenAndShown) {
+  Button(1, 40, 20);
+  Bar(10, kDockTop, kVisible | kGrip, 30, 0, {{"XBUT", 1}});
+  struct Case {
+    sLONG message;
+    bool shown;
+  };
+  for (const Case& c : {Case{kCommandHideBar, false}, Case{kCommandDockBar, true}, Case{kMsgCloseRequest, false}}) {
+    VDockView* dock = Dock();
+    VToolBar* bar = MakeBar(dock, 10);
+    dock->LayoutBars();
+    bar->Float(300, 300);
+    ASSERT_EQ(bar->GetDockSide(), kDockFloating);
+    VToolBarWindow* window = bar->GetFloatingWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->CountChildren(), 1);
+    EXPECT_FALSE(dynamic_cast<VToolBar*>(window->GetChild(1))->HasGrip()) << "the floating copy has no grip";
+    window->Notify(window->GetChild(1), c.message, nullptr);
+    EXPECT_EQ(bar->GetDockSide(), kDockFloating) << "nothing before the bar's idle time";
+    dock->IdleAll(false);
+    EXPECT_EQ(bar->GetFloatingWindow(), nullptr) << c.message;
+    EXPECT_EQ(bar->GetDockSide(), kDockTop) << c.message;
+    EXPECT_EQ(bar->IsVisible(), c.shown) << c.message;
+    EXPECT_EQ(dock->GetBars(kDockTop).size(), 1u);
+    EXPECT_TRUE(dock->GetBars(kDockFloating).empty());
+    delete dock;
+  }
+}
+
+TEST_F(DockingTest, FloatingABarThatFloatsOrHasNoDockDoesNothing) {
+  Button(1, 40, 20);
+  Bar(10, kDockTop, kVisible, 0, 0, {{"XBUT", 1}});
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  bar->Float(10, 10);
+  VToolBarWindow* window = bar->GetFloatingWindow();
+  bar->Float(50, 50);
+  EXPECT_EQ(bar->GetFloatingWindow(), window);
+  EXPECT_EQ(window->GetX(), 10);
+}
+
+TEST_F(DockingTest, OutlinePenIsOneWideOverAZoneAndFourOutsideAll) {
+  Button(1, 40, 20);
+  Bar(10, kDockTop, kVisible | kGrip, 0, 0, {{"XBUT", 1}});
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  dock->LayoutBars();
+  VToolbarDragger dragger(dock, VClic(3, 3), bar);
+  dragger.SetOutlines(VRect(0, 0, 60, 50), VRect(0, 0, 80, 24), VRect(0, 0, 24, 80));
+  dragger.AddZone(VRect(0, 30, 40, 240));
+  dragger.AddZone(VRect(0, 0, 400, 40));
+  DragDropInfo info(0, false);
+  dragger.SetTarget(dock, 200, 10);
+  dragger.TrackTo(nullptr, dock, 0, 0, info);
+  EXPECT_EQ(dragger.GetCurrentZone(), 2);
+  EXPECT_EQ(dragger.GetLastPenWidth(), 1.0);
+  EXPECT_EQ(dragger.GetOutline().GetWidth(), 80) << "a zone wider than high takes the row";
+  dragger.SetTarget(dock, 10, 100);
+  dragger.TrackTo(nullptr, dock, 0, 0, info);
+  EXPECT_EQ(dragger.GetCurrentZone(), 1);
+  EXPECT_EQ(dragger.GetOutline().GetHeight(), 80) << "the column";
+  dragger.SetTarget(dock, 200, 200);
+  dragger.TrackTo(nullptr, dock, 5, 7, info);
+  EXPECT_EQ(dragger.GetCurrentZone(), 0);
+  EXPECT_EQ(dragger.GetLastPenWidth(), 4.0);
+  EXPECT_EQ(dragger.GetOutline().GetWidth(), 60);
+  EXPECT_EQ(dragger.GetOutline().GetLeft(), bar->GetX() - 2 + 5);
+}
+
+TEST_F(DockingTest, HideChoiceOnADockedBarHidesItAndLaysTheDockOut) {
+  Button(1, 40, 20);
+  Bar(10, kDockTop, kVisible | kGrip, 0, 0, {{"XBUT", 1}});
+  Bar(11, kDockTop, kVisible | kGrip, 0, 0, {{"XBUT", 1}});
+  VDockView* dock = Dock();
+  VToolBar* first = MakeBar(dock, 10);
+  VToolBar* second = MakeBar(dock, 11);
+  dock->LayoutBars();
+  ASSERT_EQ(second->GetX(), first->GetWidth() + 1);
+  EXPECT_TRUE(first->Notify(first, kCommandHideBar, nullptr));
+  EXPECT_FALSE(first->IsVisible());
+  EXPECT_FALSE(first->IsDisplayed());
+  EXPECT_EQ(second->GetX(), 0);
+}
+
+// ---- Status bar
+
+TEST_F(DockingTest, StatusBarHeightFollowsItsTallestItemAndClicksReachNoItem) {
+  VDockView* dock = Dock();
+  auto* empty = new VStatusBar(dock, nullptr, &File(), 30);
+  EXPECT_EQ(empty->GetHeight(), 26);
+  Button(1, 40, 16);
+  Button(2, 40, 11);
+  Bar(31, 0, kVisible, 0, 0, {{"XBUT", 1}, {"XTAB", 0}, {"XBUT", 2}});
+  auto* status = new VStatusBar(dock, nullptr, &File(), 31);
+  EXPECT_EQ(dock->GetStatusBar(), status) << "it replaces the one before";
+  EXPECT_EQ(status->GetHeight(), 21);
+  ASSERT_EQ(status->GetLeftItems().size(), 1u);
+  ASSERT_EQ(status->GetRightItems().size(), 1u);
+  EXPECT_EQ(status->GetLeftItems()[0]->GetY(), 3);
+  EXPECT_EQ(status->GetLeftItems()[0]->GetX(), 4);
+  EXPECT_EQ(status->GetRightItems()[0]->GetY(), 5) << "5 pixels shorter sits 2 lower";
+  EXPECT_EQ(status->GetRightItems()[0]->GetX(), 400 - 4 - 40);
+  EXPECT_EQ(status->GetY(), 300 - 21);
+  VClic click(10, 10);
+  EXPECT_TRUE(status->DispatchClick(click));
+}
+
+// ---- Plug-in views and their area events
+
+namespace {
+
+// A frame that counts what reaches it.
+class Probe : public VFrame {
+ public:
+  Probe(VView* parent, sLONG x, sLONG y, sLONG w, sLONG h) : VFrame(parent, x, y, w, h) { fEnabled = true; }
+  void Draw(VPainter&) override { ++draws; }
+  void MouseOver(VClic& click, bool entered) override {
+    ++overs;
+    (void)click, (void)entered;
+  }
+  intptr_t Notify(VFrame* sender, sLONG message, void* data) override {
+    if (message >= 1 && message <= 7) {
+      commands.push_back(message);
+      return 1;
+    }
+    return VFrame::Notify(sender, message, data);
+  }
+  uLONG GetEditState() override { return editState; }
+  sLONG KeyDown(VKeySwitch& key) override {
+    keys.push_back(key.GetCharacter());
+    return 0;
+  }
+  sLONG draws = 0, overs = 0;
+  std::vector<sLONG> commands;
+  std::vector<UniChar> keys;
+  uLONG editState = 0;
+};
+
+class TestPlugIn : public VPlugIn {
+ public:
+  using VPlugIn::VPlugIn;
+  bool CanDeinit(bool asked) override {
+    ++deinitAsks;
+    (void)asked;
+    return allowDeinit;
+  }
+  void DeinitArea() override { ++deinits; }
+  UniChar GetNativeCharacter() const override { return native; }
+  bool allowDeinit = true;
+  sLONG deinitAsks = 0, deinits = 0;
+  UniChar native = 0;
+};
+
+// One event of the area, through a record of its own.
+struct AreaCall {
+  VAreaEvent event;
+  sWORD bounds[4] = {10, 20, 110, 220};
+  sLONG reference = 77;
+  void* messageData = nullptr;
+  VAreaRecord Record() {
+    VAreaRecord area;
+    area.event = &event;
+    area.bounds = bounds;
+    area.reference = &reference;
+    area.messageData = messageData;
+    return area;
+  }
+};
+
+uLONG Send(VPlugIn& plugIn, uWORD what, uLONG message = 0, uLONG when = 0, sWORD h = 0, sWORD v = 0,
+           uWORD modifiers = 0, void* data = nullptr) {
+  AreaCall call;
+  call.event.what = what;
+  call.event.message = message;
+  call.event.when = when;
+  call.event.h = h;
+  call.event.v = v;
+  call.event.modifiers = modifiers;
+  call.messageData = data;
+  VAreaRecord area = call.Record();
+  plugIn.HandleAreaEvent(area);
+  return call.event.message;
+}
+
+struct VersionDelegate : IEngineDelegate {
+  explicit VersionDelegate(sLONG version) : fVersion(version) {}
+  VResourceFile* GetResourceFile() override { return nullptr; }
+  bool GetConverterTables(sLONG, VConverterDescriptor*) override { return false; }
+  sLONG GetVersion() override { return fVersion; }
+  sLONG fVersion;
+};
+
+// The host's answers to the plug-ins' requests.
+struct FakeAreaHost {
+  static inline sLONG acceptsDrag = 0;
+  static inline sLONG shortcuts = 0;
+  static inline std::string prefsPath;
+  static inline std::vector<sWORD> selectors;
+  static int32_t Entry(int16_t selector, QzHostCallBlockUni* block) {
+    selectors.push_back(selector);
+    switch (selector) {
+      case kHostAcceptsDrag: block->legacy.longValue = acceptsDrag; break;
+      case kHostPassesShortcuts: block->legacy.longValue = shortcuts; break;
+      case kHostPrefsFile:
+        if (block->legacy.param1 == 1)
+          for (size_t i = 0; i <= prefsPath.size(); ++i) block->string[i] = i < prefsPath.size() ? uint16_t(prefsPath[i]) : 0;
+        break;
+      default: break;
+    }
+    return 0;
+  }
+};
+
+class StAreaHost {
+ public:
+  StAreaHost() : fBefore(VEngine::GetEntryPoint()) {
+    FakeAreaHost::selectors.clear();
+    VEngine::SetEntryPoint(&FakeAreaHost::Entry);
+  }
+  ~StAreaHost() {
+    VEngine::SetEntryPoint(fBefore);
+    FakeAreaHost::prefsPath.clear();
+  }
+  StAreaHost(const StAreaHost&) = delete;
+  StAreaHost& operator=(const StAreaHost&) = delete;
+
+ private:
+  EngineEntryPointProc fBefore;
+};
+
+}  // namespace
+
+TEST_F(DockingTest, UpdateWithANonZeroWhenAnswers112AndDrawsNothing) {
+  TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+  auto* probe = new Probe(&plugIn, 0, 0, 50, 50);
+  EXPECT_EQ(Send(plugIn, kAreaUpdate, 0, 1), kAreaNotHandled);
+  EXPECT_EQ(probe->draws, 0);
+}
+
+TEST_F(DockingTest, InitWithAnOwnerSetsLookThreeAndWithoutOneTheHostsLook) {
+  VObject owner;
+  TestPlugIn owned(&owner, VStr<40>(), nullptr);
+  Send(owned, kAreaInit);
+  EXPECT_EQ(owned.GetLookKind(), 3);
+  TestPlugIn hosted(nullptr, VStr<40>(), nullptr);
+  hosted.SetStandalone(false);
+  AreaCall call;
+  call.event.what = kAreaInit;
+  VAreaRecord area = call.Record();
+  hosted.HandleAreaEvent(area);
+  EXPECT_EQ(hosted.GetLookKind(), -1);
+  EXPECT_TRUE(hosted.HasArea());
+  EXPECT_EQ(call.reference, hosted.GetAreaReference());
+}
+
+TEST_F(DockingTest, DeinitWith130RunsEvenWhenRefusedAndARefusalOtherwiseAnswers122) {
+  TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+  new Probe(&plugIn, 0, 0, 10, 10);
+  plugIn.allowDeinit = false;
+  EXPECT_EQ(Send(plugIn, kAreaDeinit, 0), kAreaDeinitRefused);
+  EXPECT_EQ(plugIn.deinits, 0);
+  EXPECT_FALSE(plugIn.IsDeinitDone());
+  EXPECT_EQ(plugIn.CountChildren(), 1);
+  Send(plugIn, kAreaDeinit, kAreaDeinitForced);
+  EXPECT_EQ(plugIn.deinits, 1);
+  EXPECT_TRUE(plugIn.IsDeinitDone());
+  EXPECT_EQ(plugIn.CountChildren(), 0) << "the children are closed and deleted";
+}
+
+TEST_F(DockingTest, SelectRequestAnswers256Or357WithTheEnabledFlag) {
+  TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+  EXPECT_EQ(Send(plugIn, kAreaSelectRequest), 256u);
+  plugIn.SetEnabled(true);
+  EXPECT_EQ(Send(plugIn, kAreaSelectRequest), 357u);
+}
+
+TEST_F(DockingTest, DragOverNeedsHostVersion1649AndAnswersOkOrNo) {
+  StAreaHost host;
+  sLONG record[10] = {5};
+  for (const sLONG version : {1648, 1649}) {
+    struct StForget {
+      ~StForget() { VEngine::SetEngineDelegate(nullptr); }
+    } forget;
+    VersionDelegate delegate(version);
+    VToolboxInitRecord init;
+    init.entryPoint = &FakeAreaHost::Entry;
+    VEngine engine(init, &delegate);
+    TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+    for (const sLONG accepts : {1, 0}) {
+      FakeAreaHost::acceptsDrag = accepts;
+      AreaCall call;
+      call.event.what = kAreaDragOver;
+      call.event.modifiers = 7;
+      call.event.message = 9;
+      call.messageData = record;
+      VAreaRecord area = call.Record();
+      plugIn.HandleAreaEvent(area);
+      if (version == 1648) {
+        EXPECT_EQ(uWORD(call.event.modifiers), 7) << "nothing below 1649";
+        EXPECT_EQ(uLONG(call.event.message), 9u);
+      } else {
+        EXPECT_EQ(uWORD(call.event.modifiers), accepts ? kAreaDragAccepted : kAreaDragRefused);
+      }
+    }
+  }
+}
+
+TEST_F(DockingTest, TwoCursorEventsAtOnePointActOnce) {
+  TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+  auto* probe = new Probe(&plugIn, 10, 10, 50, 50);
+  Send(plugIn, kAreaCursor, 0, 0, 20, 20);
+  EXPECT_EQ(probe->overs, 1);
+  EXPECT_EQ(plugIn.GetHoveredFrame(), probe);
+  Send(plugIn, kAreaCursor, 0, 0, 20, 20);
+  EXPECT_EQ(probe->overs, 1);
+  Send(plugIn, kAreaCursor, 0, 0, 21, 20);
+  EXPECT_EQ(probe->overs, 2);
+  Send(plugIn, kAreaCursor, 0, 0, 250, 250);
+  EXPECT_EQ(plugIn.GetHoveredFrame(), nullptr);
+}
+
+TEST_F(DockingTest, CommaKeyStaysACommaWhateverTheNativeEventCarries) {
+  TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+  auto* probe = new Probe(&plugIn, 0, 0, 50, 50);
+  plugIn.Notify(probe, kMsgTakeFocus, nullptr);
+  plugIn.native = 0x00E9;
+  EXPECT_EQ(Send(plugIn, kAreaKeyDown, 44), kAreaHandled);
+  EXPECT_EQ(Send(plugIn, kAreaKeyDown, 'e'), kAreaHandled);
+  EXPECT_EQ(probe->keys, (std::vector<UniChar>{44, 0x00E9}));
+  EXPECT_EQ(plugIn.GetLastKey().GetCharacter(), 0x00E9);
+}
+
+TEST_F(DockingTest, UndoWithNoFocusedFrameAndNoEditActionsSendsNothing) {
+  TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+  auto* probe = new Probe(&plugIn, 0, 0, 50, 50);
+  for (sLONG n = 1; n <= 7; ++n) plugIn.AddCommand(n, "edit");
+  Send(plugIn, kAreaUndo);
+  Send(plugIn, kAreaCut);
+  EXPECT_TRUE(probe->commands.empty());
+  EXPECT_EQ(plugIn.GetFlushDeadline(), 0u);
+  plugIn.Notify(probe, kMsgTakeFocus, nullptr);
+  Send(plugIn, kAreaUndo);
+  EXPECT_TRUE(probe->commands.empty()) << "the focused frame keeps no edit actions";
+  Send(plugIn, kAreaCut);
+  Send(plugIn, kAreaSelectAll);
+  EXPECT_EQ(probe->commands, (std::vector<sLONG>{3, 7}));
+  plugIn.GetCommands().GetCommand(4)->SetEnabled(false, 0);
+  Send(plugIn, kAreaCopy);
+  EXPECT_EQ(probe->commands.size(), 2u) << "a disabled command does nothing";
+}
+
+TEST_F(DockingTest, EditCommandOfBitCMinusOneIsEnabledAndTheStateQueryCarriesTheFlags) {
+  TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+  auto* probe = new Probe(&plugIn, 0, 0, 50, 50);
+  for (sLONG n = 1; n <= 7; ++n) plugIn.AddCommand(n, "edit");
+  plugIn.Notify(probe, kMsgTakeFocus, nullptr);
+  plugIn.TakeFocus();
+  probe->editState = (1u << 2) | (1u << 3) | (1u << 6);  // cut, copy, select all
+  AreaCall call;
+  call.event.what = kAreaEditState;
+  VAreaRecord area = call.Record();
+  plugIn.HandleAreaEvent(area);
+  EXPECT_EQ(uLONG(call.event.when), probe->editState);
+  for (sLONG n = 1; n <= 7; ++n)
+    EXPECT_EQ(plugIn.GetCommands().GetCommand(n)->IsEnabled(), bool(probe->editState & (1u << (n - 1)))) << n;
+}
+
+TEST_F(DockingTest, InvalidationsWaitForAnIdleTwoTicksLater) {
+  TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+  plugIn.InvalidateLaterRect(VRect(5, 5, 10, 10));
+  EXPECT_FALSE(plugIn.GetPendingRegion().IsEmpty());
+  EXPECT_NE(plugIn.GetFlushDeadline(), 0u);
+  VPainter* first = plugIn.GetPainter();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(plugIn.GetPainter(), nullptr) << "one user of the painter at a time";
+  plugIn.ReleasePainter();
+}
+
+TEST_F(DockingTest, DestroyingTheLastPlugInSharingAFocusManagerDeletesIt) {
+  auto* first = new TestPlugIn(nullptr, VStr<40>(), nullptr);
+  VFocusMgr* shared = first->GetFocusManager();
+  shared->HandleNotify(first, kMsgFocusUsers, MessageData(1));
+  EXPECT_EQ(shared->GetUserCount(), 2);
+  delete first;  // would be a use after free if the manager had gone
+  EXPECT_EQ(shared->GetUserCount(), 1);
+  delete shared;
+}
