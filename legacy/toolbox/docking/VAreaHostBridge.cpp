@@ -78,7 +78,7 @@ VResourceFile_rw* VAreaHostBridge::OpenPrefsResFile() {
   QzHostCallBlockUni block{};
   block.legacy.param1 = 1;
   if (!Ask(kHostPrefsFile, block) || block.string[0] == 0) return nullptr;
-  VStr<255> path;
+  VText path;
   sLONG n = 0;
   while (n < 255 && block.string[n]) ++n;
   path.FromUniBlock(reinterpret_cast<const UniChar*>(block.string), 0, n);

@@ -47,6 +47,20 @@ void WriteLayoutPackageLog(const std::string& line) {
 
 const std::vector<std::string>& GetLayoutPackageLog() { return Log(); }
 
+bool ReadResourceStamp(VResourceFile* file, uLONG type, sWORD id, uLONG& stamp) {
+  if (!file) return false;
+  bool copy = false;
+  VHandle handle = file->GetResource(type, id, &copy);
+  if (!handle) return false;
+  const bool whole = file->GetResourceSize(handle) >= 4;
+  if (whole) {
+    std::memcpy(&stamp, file->LockResource(handle), 4);
+    file->UnlockResource(handle);
+  }
+  file->ReleaseResource(handle);
+  return whole;
+}
+
 VHandle BuildLayoutPackage(VResourceFile* file, const VString& name, sWORD profileID) {
   if (!file) return nullptr;
   bool copy = false;

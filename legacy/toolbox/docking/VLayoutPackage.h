@@ -24,6 +24,9 @@ VHandle BuildLayoutPackage(VResourceFile* file, const VString& name, sWORD profi
 // counts, each marked and inside the bytes.
 bool IsSoundLayoutPackage(const void* data, sLONG size);
 
+// The first 32-bit value of a resource (the stamp of 'XDVE' 0, of a profile); false without it.
+bool ReadResourceStamp(VResourceFile* file, uLONG type, sWORD id, uLONG& stamp);
+
 // The lines the packages wrote to the debug log, oldest first (the last 32).
 const std::vector<std::string>& GetLayoutPackageLog();
 

@@ -13,6 +13,7 @@
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/menus/VMenu.h"
 #include "legacy/toolbox/menus/VMenuBar.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VMouseTracker.h"
@@ -93,8 +94,12 @@ void VMenuToolBar::SetOverflowButton(bool on) {
   if (on) {
     const uBYTE mode = fDrawMode;
     fDrawMode = 1;
-    fOverflowButton = new VPushButton(this, nullptr, GetToolboxResources(), kOverflowButtonResource, kOverflowCommand);
+    VResourceFile* file = GetToolboxResources();
+    fOverflowButton = new VPushButton(this, nullptr, file, kOverflowButtonResource, kOverflowCommand);
     fOverflowButton->SetHoverLook(true);
+    // Without the toolbox's button record: a plain 16-pixel button.
+    if (!file || !file->ResourceExists(MakeFourCharCode('X', 'B', 'U', 'T'), kOverflowButtonResource))
+      fOverflowButton->SetSize(16, 16, 0);
     fDrawMode = mode;
   } else {
     VPushButton* button = fOverflowButton;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/docking/VAreaHostBridge.h"
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/dragdrop/VScrap.h"

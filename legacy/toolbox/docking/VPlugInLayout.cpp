@@ -30,10 +30,9 @@ std::string Narrow(const VString& text) {
 
 // The stamp of a package and of the application's profile, when both have one.
 bool StampsMatch(VResourceFile& package, VResourceFile* application, sWORD profileID) {
-  VControlRecord stamp, profile;
-  if (!stamp.Read(&package, kTypePackageStamp, 0, 4) || !profile.Read(application, kTypeProfile, profileID, 4))
-    return false;
-  return stamp.Long(0) == profile.Long(0);
+  uLONG stamp = 0, profile = 0;
+  return ReadResourceStamp(&package, kTypePackageStamp, 0, stamp) &&
+         ReadResourceStamp(application, kTypeProfile, profileID, profile) && stamp == profile;
 }
 
 // Replaces the preference file's 'DOCK' of that name by the package's bytes.

@@ -8,8 +8,14 @@
 #include <vector>
 
 #include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/controls/VControlRecord.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/files/VPath.h"
+#include "legacy/toolbox/resources/VMacResFile.h"
+#include "legacy/toolbox/resources/VMemResFile.h"
 #include "legacy/toolbox/controls/VPushButton.h"
 #include "legacy/toolbox/docking/VAreaHostBridge.h"
+#include "legacy/toolbox/docking/VBarItems.h"
 #include "legacy/toolbox/docking/VDockView.h"
 #include "legacy/toolbox/docking/VLayoutPackage.h"
 #include "legacy/toolbox/docking/VMenuToolBar.h"
@@ -20,6 +26,7 @@
 #include "legacy/toolbox/docking/VToolbarDragger.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VMenu.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
@@ -28,6 +35,7 @@
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/vuzorere/PortDevices.h"
+#include "platform/win32/Menus.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 
 using namespace oldbox;
@@ -697,4 +705,242 @@ TEST_F(DockingTest, DestroyingTheLastPlugInSharingAFocusManagerDeletesIt) {
   delete first;  // would be a use after free if the manager had gone
   EXPECT_EQ(shared->GetUserCount(), 1);
   delete shared;
+}
+
+// ---- Layout packages
+
+namespace {
+
+// An application's resources for an editor of profile 5: a tool bar 10 at the top, a second
+// bar 11 at the top, the 'XDOK' list and a profile stamped with the version given.
+class LayoutTest : public DockingTest {
+ protected:
+  void SetUp() override {
+    DockingTest::SetUp();
+    Button(1, 40, 20);
+    Bar(10, kDockTop, kVisible | kGrip, 0, 0, {{"XBUT", 1}}, "Main");
+    Bar(11, kDockTop, kVisible | kGrip, 0, 0, {{"XBUT", 1}}, "Second");
+    Record dock;
+    dock.Word(0).Word(0).Word(2).Word(10).Word(11);
+    File().Put(Code("XDOK"), 5, dock.Loaded(Code("XDOK")));
+    Profile(7);
+    SetHostResourceFile(&File());
+    FakeAreaHost::prefsPath = fFolder / "prefs.RSR";
+    fName.SetCString("Editor", kCharSetAnsi);
+  }
+  void TearDown() override {
+    SetHostResourceFile(nullptr);
+    DockingTest::TearDown();
+  }
+  void Profile(sLONG stamp) {
+    Record profile;
+    profile.Long(stamp).Word(4);
+    for (const char* type : {"XBAR", "XBUT", "XDOK", "XCOM"}) profile.Kind(reinterpret_cast<const char(&)[5]>(*type)).Word(-1).Word(0);
+    File().Put(Code("XPRF"), 5, profile.Loaded(Code("XPRF")));
+  }
+  std::unique_ptr<TestPlugIn> Editor() {
+    auto editor = std::make_unique<TestPlugIn>(nullptr, VStr<40>(), nullptr);
+    editor->SetID(5);
+    Send(*editor, kAreaInit);
+    editor->SetSize(400, 300, 0);
+    return editor;
+  }
+  // The stamp of the stored package of that name, -1 without one.
+  sLONG StoredStamp(const char* name, sLONG* count = nullptr) {
+    VMacResFile_mac prefs(Utf8ToPathText(FakeAreaHost::prefsPath), false);
+    if (count) *count = prefs.IsOpen() ? prefs.CountResources(kTypeLayoutPackage) : 0;
+    VHandle stored = prefs.IsOpen() ? prefs.GetNamedResource(kTypeLayoutPackage, name, nullptr) : nullptr;
+    if (!stored) return -1;
+    VMemoryMgr* memory = VMemoryMgr::Get();
+    VHandle copy = memory->NewHandleFromData(prefs.LockResource(stored), prefs.GetResourceSize(stored));
+    prefs.UnlockResource(stored);
+    prefs.ReleaseResource(stored);
+    sLONG stamp = -1;
+    {
+      VMemResFile package(copy, false);
+      uLONG value = 0;
+      if (ReadResourceStamp(&package, kTypePackageStamp, 0, value)) stamp = sLONG(value);
+    }
+    memory->DisposeHandle(copy);
+    return stamp;
+  }
+
+  ToolboxTestFolder fFolder{"qzlayout"};
+  StAreaHost fHost;
+  VStr<40> fName;
+};
+
+}  // namespace
+
+TEST_F(LayoutTest, ProfileEntryFromMinusOneCopiesEveryIdAndARangeOnlyItsIds) {
+  Bar(100, kDockTop, kVisible, 0, 0, {});
+  Bar(200, kDockTop, kVisible, 0, 0, {});
+  struct Case {
+    sWORD first, last;
+    std::vector<sWORD> copied, left;
+  };
+  for (const Case& c : {Case{-1, 0, {10, 11, 100, 200}, {}}, Case{100, 100, {100}, {10, 11, 200}}}) {
+    Record profile;
+    profile.Long(3).Word(1).Kind("XBAR").Word(c.first).Word(c.last);
+    File().Put(Code("XPRF"), 6, profile.Loaded(Code("XPRF")));
+    VHandle package = BuildLayoutPackage(&File(), fName, 6);
+    ASSERT_NE(package, nullptr);
+    {
+      VMemResFile file(package, false);
+      for (sWORD id : c.copied) EXPECT_TRUE(file.ResourceExists(Code("XBAR"), id)) << id;
+      for (sWORD id : c.left) EXPECT_FALSE(file.ResourceExists(Code("XBAR"), id)) << id;
+      EXPECT_FALSE(file.ResourceExists(Code("XBUT"), 1)) << "only the profile's types";
+      uLONG stamp = 0;
+      EXPECT_TRUE(ReadResourceStamp(&file, kTypePackageStamp, 0, stamp));
+      EXPECT_EQ(stamp, 3u);
+    }
+    VMemoryMgr::Get()->DisposeHandle(package);
+  }
+}
+
+TEST_F(LayoutTest, AChangedProfileStampRebuildsThePackageUnderTheSameName) {
+  Editor()->LoadLayout(fName);
+  sLONG count = 0;
+  EXPECT_EQ(StoredStamp("Editor", &count), 7);
+  EXPECT_EQ(count, 1);
+  Profile(8);
+  auto second = Editor();
+  second->LoadLayout(fName);
+  EXPECT_EQ(StoredStamp("Editor", &count), 8);
+  EXPECT_EQ(count, 1) << "replaced, not added";
+  EXPECT_NE(second->FindBar(10), nullptr);
+}
+
+TEST_F(LayoutTest, SaveThenLoadRestoresSidesPositionsAndVisibility) {
+  {
+    auto editor = Editor();
+    editor->LoadLayout(fName);
+    VToolBar* main = editor->FindBar(10);
+    VToolBar* second = editor->FindBar(11);
+    ASSERT_TRUE(main && second);
+    EXPECT_EQ(main->GetDockSide(), kDockTop);
+    editor->RemoveBar(main, true);
+    editor->AddBar(main, kDockLeft, 0, 80, true);
+    second->Notify(second, kCommandHideBar, nullptr);
+    editor->SaveLayout(fName);
+  }
+  auto editor = Editor();
+  editor->LoadLayout(fName);
+  VToolBar* main = editor->FindBar(10);
+  VToolBar* second = editor->FindBar(11);
+  ASSERT_TRUE(main && second);
+  EXPECT_EQ(main->GetDockSide(), kDockLeft);
+  EXPECT_EQ(main->GetY(), 80);
+  EXPECT_FALSE(second->IsVisible());
+  EXPECT_FALSE(editor->IsBarDisplayed(11));
+  EXPECT_TRUE(editor->IsBarDisplayed(10));
+}
+
+TEST_F(LayoutTest, AHostedPlugInLoadsNothing) {
+  auto editor = std::make_unique<TestPlugIn>(nullptr, VStr<40>(), nullptr);
+  editor->SetID(5);
+  editor->SetStandalone(false);
+  editor->LoadLayout(fName);
+  EXPECT_EQ(editor->GetLayoutPackage(), nullptr);
+  EXPECT_EQ(editor->FindBar(10), nullptr);
+  EXPECT_TRUE(FakeAreaHost::selectors.empty()) << "the preference file is not even opened";
+}
+
+TEST_F(LayoutTest, AStoredPackageThatDoesNotReadIsRebuiltWithOneLineInTheLog) {
+  {
+    auto editor = Editor();
+    editor->LoadLayout(fName);
+    VToolBar* main = editor->FindBar(10);
+    editor->RemoveBar(main, true);
+    editor->AddBar(main, kDockLeft, 0, 80, true);
+    editor->SaveLayout(fName);
+  }
+  {
+    // A record that says it is longer than the package.
+    VMacResFile_mac prefs(Utf8ToPathText(FakeAreaHost::prefsPath), false);
+    VHandle stored = prefs.GetNamedResource(kTypeLayoutPackage, "Editor", nullptr);
+    ASSERT_NE(stored, nullptr);
+    char* bytes = prefs.LockResource(stored);
+    const uLONG huge = 0x7FFFFF;
+    std::memcpy(bytes + VMemResFile::kHeaderSize + 40, &huge, 4);
+    prefs.UnlockResource(stored);
+    prefs.ChangedResource(stored);
+    prefs.ReleaseResource(stored);
+    prefs.Flush();
+  }
+  const size_t before = GetLayoutPackageLog().size();
+  auto editor = Editor();
+  editor->LoadLayout(fName);
+  ASSERT_NE(editor->FindBar(10), nullptr);
+  EXPECT_EQ(editor->FindBar(10)->GetDockSide(), kDockTop) << "the default layout";
+  ASSERT_EQ(GetLayoutPackageLog().size(), before + 1);
+  EXPECT_NE(GetLayoutPackageLog().back().find("Editor"), std::string::npos);
+  EXPECT_EQ(StoredStamp("Editor"), 7) << "a sound package is stored again";
+}
+
+// ---- Menu tool bar
+
+namespace {
+
+// Shows no menu: records each one asked for and, for the first, slides onto a point of the
+// screen as the mouse would while it is open.
+class SlidingTracker : public win32::IMenuTracker {
+ public:
+  win32::UINT Track(win32::HMENU menu, win32::UINT, int x, int y, win32::IMenuOwner*) override {
+    shown.push_back(menu);
+    points.emplace_back(x, y);
+    if (shown.size() == 1) switched = VMenuToolBar::RequestSwitchAt(slideX, slideY);
+    return 0;
+  }
+  std::vector<win32::HMENU> shown;
+  std::vector<std::pair<int, int>> points;
+  sLONG slideX = 0, slideY = 0;
+  bool switched = false;
+};
+
+}  // namespace
+
+TEST_F(DockingTest, MenuToolBarOpensTheNextButtonsMenuWhenTheMouseSlidesOntoIt) {
+  for (sWORD n : {1, 2}) {
+    Record button;
+    button.Long(0).Long(0).Long(0).Long(0).Long(0).Text(n == 1 ? "File" : "Edit", 32).Word(0).Word(0).Kind("HCOL").Word(0);
+    File().Put(Code("XMBU"), n, button.Loaded(Code("XMBU")));
+  }
+  Record bar;
+  bar.Byte(kDockTop).Byte(kVisible | 0x10).Long(0).Long(0).Text("Menus", 32).Text("", 32).Text("", 32).Word(2);
+  bar.Kind("XMBU").Word(1).Kind("XMBU").Word(2);
+  File().Put(Code("XMBA"), 20, bar.Loaded(Code("XMBA")));
+  VDockView* dock = Dock();
+  VComputingPainter measuring;
+  auto* menus = new VMenuToolBar(dock, &measuring, &File(), 20);
+  dock->LayoutBars();
+  EXPECT_EQ(menus->GetKind(), kKindMenuToolBar);
+  EXPECT_EQ(menus->GetWidth(), 400) << "at the top it spans the dock";
+  VFrame* overflow = menus->GetOverflowButton();
+  ASSERT_NE(overflow, nullptr);
+  EXPECT_EQ(overflow->GetX() + overflow->GetWidth(), menus->GetWidth() - 4);
+  EXPECT_EQ(overflow->GetY(), 3);
+  const std::vector<VFrame*>& c = menus->GetChildren();
+  ASSERT_EQ(c.size(), 4u) << "grip, two menu buttons, the overflow button";
+  VFrame* file = c[1];
+  VFrame* edit = c[2];
+  ASSERT_EQ(file->GetKind(), kKindMenuButton);
+  SlidingTracker tracker;
+  edit->GetScreenPosition(tracker.slideX, tracker.slideY);
+  tracker.slideX += 2, tracker.slideY += 2;
+  win32::IMenuTracker* before = win32::GetMenuTracker();
+  win32::SetMenuTracker(&tracker);
+  VClic press(file->GetX() + 2, file->GetY() + 2);
+  menus->DispatchClick(press);
+  win32::SetMenuTracker(before);
+  EXPECT_TRUE(tracker.switched);
+  ASSERT_EQ(tracker.shown.size(), 2u) << "the first menu, then the one slid onto";
+  EXPECT_NE(tracker.shown[0], tracker.shown[1]);
+  sLONG ex = 0, ey = 0;
+  edit->GetScreenPosition(ex, ey);
+  EXPECT_EQ(tracker.points[1].first, ex);
+  EXPECT_EQ(tracker.points[1].second, ey + edit->GetHeight() - 1) << "below the button at the top";
+  EXPECT_EQ(VMenuToolBar::GetTracking(), nullptr);
+  menus->SetDockSide(kDockLeft);
+  EXPECT_FALSE(overflow->IsVisible()) << "at the left the overflow button is hidden";
 }
