@@ -9,5 +9,6 @@ namespace legacysampler {
 std::unique_ptr<SamplerAreaWindow> MakeGridPage(QzHostCallbackProc host, int32_t reference);
 std::unique_ptr<SamplerAreaWindow> MakeWindowPage(QzHostCallbackProc host, int32_t reference);
 std::unique_ptr<SamplerAreaWindow> MakeControlsPage(QzHostCallbackProc host, int32_t reference);
+std::unique_ptr<SamplerAreaWindow> MakeEditorPage(QzHostCallbackProc host, int32_t reference);
 
 }  // namespace legacysampler

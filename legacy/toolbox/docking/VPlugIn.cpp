@@ -30,6 +30,9 @@ vuzorere::WindowPtr WindowOfCurrentPort() {
   vuzorere::GrafPtr port = nullptr;
   vuzorere::GetPort(&port);
   if (!port) return nullptr;
+  // The toolbox's own windows first (shown or not), then the layer's shown ones.
+  for (sLONG i = 1; i <= VWindow::CountWindows(); ++i)
+    if (vuzorere::WindowPtr w = VWindow::GetWindow(i)->GetToolboxWindow(); w && &w->port == port) return w;
   for (vuzorere::WindowPtr w = vuzorere::FrontWindow(); w; w = w->nextWindow)
     if (&w->port == port) return w;
   return nullptr;

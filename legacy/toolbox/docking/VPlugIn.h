@@ -77,7 +77,8 @@ class VPlugIn : public VDockView {
   void LoadCommands(VResourceFile* file, sWORD id);
   void LoadShortcuts(VResourceFile* file, sWORD id);
   void SaveLayout(const VString& name);
-  void LoadLayout(const VString& name);
+  // From the application's resource file (the host's when none is given).
+  void LoadLayout(const VString& name, VResourceFile* application = nullptr);
   VHandle GetLayoutPackage() const { return fLayoutPackage; }
 
   // ---- Overrides.

@@ -69,9 +69,9 @@ void VPlugIn::LoadShortcuts(VResourceFile* file, sWORD id) {
     fShortcuts.push_back(new VShortcut(record.Long(at), UniChar(record.Byte(at + 4)), uBYTE(record.Byte(at + 5) & 0x7F)));
 }
 
-void VPlugIn::LoadLayout(const VString& name) {
+void VPlugIn::LoadLayout(const VString& name, VResourceFile* application) {
   const sWORD profileID = sWORD(GetID());
-  VResourceFile* application = GetHostResourceFile();
+  if (!application) application = GetHostResourceFile();
   VMemoryMgr* memory = VMemoryMgr::Get();
   VHandle package = nullptr;
   VResourceFile_rw* prefs = nullptr;

@@ -1,0 +1,214 @@
+// The "editor" page: a legacy editor, a plug-in view in the page's legacy window, whose content
+// is a cell view. Around it dock, from the page's own resources under one profile id, a tool bar
+// at the top (buttons, a colour chooser, an edit box and a text drop-down), a menu tool bar, a
+// second bar at the left and a status bar with a progress indicator. The user drags the bars
+// between the sides by their grips; the page tells where each bar is.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/docking/VPlugIn.h"
+#include "legacy/toolbox/docking/VStatusBar.h"
+#include "legacy/toolbox/docking/VToolBar.h"
+#include "legacy/toolbox/resources/VByteOrder.h"
+#include "legacy/toolbox/resources/VMemResFile.h"
+#include "legacy/toolbox/views/VCellView.h"
+#include "legacy/toolbox/views/VWindow.h"
+#include "platform/vuzorere/Ports.h"
+#include "platform/vuzorere/Windows.h"
+#include "plugins/legacysampler/SamplerPages.h"
+
+namespace legacysampler {
+
+using namespace oldbox;
+
+namespace {
+
+constexpr sWORD kProfile = 15410;
+constexpr sWORD kMainBar = 10, kSideBar = 11, kStatus = 12, kMenuBar = 13;
+
+constexpr uLONG Code(const char* t) { return MakeFourCharCode(t[0], t[1], t[2], t[3]); }
+
+// A record in stored (big-endian) order, put into the file in host order.
+struct Record {
+  std::vector<uBYTE> data;
+  Record& Long(sLONG v) {
+    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uBYTE(uLONG(v) >> shift));
+    return *this;
+  }
+  Record& Word(sLONG v) {
+    data.push_back(uBYTE(v >> 8));
+    data.push_back(uBYTE(v));
+    return *this;
+  }
+  Record& Byte(uBYTE b) {
+    data.push_back(b);
+    return *this;
+  }
+  Record& Text(const char* text, size_t field) {
+    const size_t n = std::strlen(text);
+    data.push_back(uBYTE(n));
+    for (size_t i = 0; i + 1 < field; ++i) data.push_back(i < n ? uBYTE(text[i]) : 0);
+    return *this;
+  }
+  // A control's header: its command and its rectangle.
+  Record& Control(sLONG command, sLONG width, sLONG height) { return Long(command).Long(0).Long(0).Long(width).Long(height); }
+  void Put(VMemResFile& file, const char* type, sWORD id) const {
+    std::vector<uBYTE> copy = data;
+    FlipResource(1, Code(type), sLONG(copy.size()), copy.data());
+    file.AddResource(Code(type), id, nullptr, copy.data(), sLONG(copy.size()));
+  }
+};
+
+struct BarItem {
+  const char* kind;
+  sWORD number;
+};
+
+void PutBar(VMemResFile& file, sWORD id, uBYTE side, uBYTE flags, const char* title, const std::vector<BarItem>& items) {
+  Record r;
+  r.Byte(side).Byte(flags).Long(0).Long(0).Text(title, 32).Word(sLONG(items.size()));
+  for (const BarItem& item : items) r.Long(sLONG(Code(item.kind))).Word(item.number);
+  r.Put(file, "XBAR", id);
+}
+
+// The editor's resources, as an application would ship them.
+void FillResources(VMemResFile& file) {
+  const char* const commands[] = {"Undo", "Redo", "Cut", "Copy", "Paste", "Clear", "Select All", "Bold", "Italic",
+                                  "Colour", "Name", "Size", "Left", "Right"};
+  Record com;
+  com.Word(sLONG(std::size(commands)));
+  for (size_t i = 0; i < std::size(commands); ++i) com.Long(sLONG(i + 1)).Text(commands[i], 32);
+  com.Put(file, "XCOM", kProfile);
+  for (const auto& [id, command, title] : {std::tuple{1, 8, "B"}, std::tuple{2, 9, "I"}, std::tuple{3, 13, "<"},
+                                           std::tuple{4, 14, ">"}}) {
+    Record b;
+    b.Control(command, 24, 22).Text(title, 32).Word(0).Word(0).Byte(0);
+    b.Put(file, "XBUT", sWORD(id));
+  }
+  Record colour;
+  colour.Control(10, 40, 22).Word(0).Word(0).Word(0);
+  colour.Put(file, "XCCH", 5);
+  Record edit;
+  edit.Control(11, 90, 22).Text("", 32).Word(0).Word(0);
+  edit.Put(file, "XEDT", 6);
+  Record drop;
+  drop.Control(12, 70, 22).Text("", 32).Word(0).Word(0).Word(0).Long(sLONG(Code("TEXT"))).Byte(3).Byte(0).Word(3);
+  for (const auto& [n, text] : {std::pair{1, "9"}, std::pair{2, "12"}, std::pair{3, "14"}}) drop.Word(n).Text(text, 64);
+  drop.Put(file, "XDRP", 7);
+  for (const auto& [id, title] : {std::pair{8, "File"}, std::pair{9, "Format"}}) {
+    Record m;
+    m.Control(0, 0, 0).Text(title, 32).Word(0).Word(0).Long(sLONG(Code("HCOL"))).Word(0);
+    m.Put(file, "XMBU", sWORD(id));
+  }
+  Record text;
+  text.Control(0, 120, 16).Word(0).Word(0);
+  text.Put(file, "XTXT", 20);
+  constexpr uBYTE kShown = 0x80, kGrip = 0x20;
+  PutBar(file, kMainBar, kDockTop, kShown | kGrip, "Main",
+         {{"XBUT", 1}, {"XBUT", 2}, {"XSPC", 0}, {"XCCH", 5}, {"XEDT", 6}, {"XDRP", 7}});
+  PutBar(file, kSideBar, kDockLeft, kShown | kGrip, "Align", {{"XBUT", 3}, {"XBUT", 4}});
+  PutBar(file, kStatus, kDockBottom, kShown, "", {{"XTXT", 20}});
+  Record menus;
+  menus.Byte(kDockTop).Byte(kShown).Long(0).Long(0).Text("Menus", 32).Text("", 32).Text("", 32).Word(2);
+  menus.Long(sLONG(Code("XMBU"))).Word(8).Long(sLONG(Code("XMBU"))).Word(9);
+  menus.Put(file, "XMBA", kMenuBar);
+  Record dock;
+  dock.Word(kMenuBar).Word(kStatus).Word(2).Word(kMainBar).Word(kSideBar);
+  dock.Put(file, "XDOK", kProfile);
+}
+
+// The editor: standalone, so that it loads its layout.
+class SamplerEditor final : public VPlugIn {
+ public:
+  SamplerEditor(VAreaRecord& area, VResourceFile& resources) : VPlugIn(nullptr, Name(), &area) {
+    SetID(kProfile);
+    SetTitleCString("Sampler editor");
+    SetContentView(new VCellView(this, true, true, false, false, 6, 30, true, true, false));
+    VStr<40> name;
+    name.SetCString("SamplerEditor", kCharSetMac);
+    LoadLayout(name, &resources);
+    if (VStatusBar* status = GetStatusBar()) status->ShowProgress(nullptr, 0, 0, 100);
+  }
+
+ private:
+  static const VString& Name() {
+    static VStr<40> name;
+    name.SetCString("SamplerEditor", kCharSetMac);
+    return name;
+  }
+};
+
+const char* SideName(uBYTE side) {
+  switch (side) {
+    case kDockLeft: return "left";
+    case kDockTop: return "top";
+    case kDockRight: return "right";
+    case kDockBottom: return "bottom";
+    default: return "floating";
+  }
+}
+
+class EditorPage final : public SamplerAreaWindow {
+ public:
+  EditorPage(QzHostCallbackProc host, int32_t reference)
+      : SamplerAreaWindow(host, reference), fResources(fBlock.handle, true) {
+    FillResources(fResources);
+  }
+  ~EditorPage() override { DisposeWindow(); }
+
+  // "Main top, Align left, Menus top, status shown"
+  std::string State() const override {
+    if (!fEditor) return "no editor";
+    std::string out;
+    for (sWORD id : {kMainBar, kSideBar, kMenuBar}) {
+      VToolBar* bar = fEditor->FindBar(id);
+      if (!bar) continue;
+      char title[64] = {};
+      if (VString* t = bar->GetTitle()) t->ToCString(title, sizeof title, kCharSetMac);
+      if (!out.empty()) out += ", ";
+      out += std::string(title) + " " + (bar->IsVisible() ? SideName(bar->GetDockSide()) : "hidden");
+    }
+    return out + (fEditor->GetStatusBar() ? ", status shown" : ", no status");
+  }
+
+ protected:
+  void Build(VWindow& window, sLONG width, sLONG height) override {
+    // The editor takes the page's window as its area's: the window's port is the current one.
+    vuzorere::GrafPtr before = nullptr;
+    vuzorere::GetPort(&before);
+    vuzorere::SetPort(&window.GetToolboxWindow()->port);
+    VAreaEvent init;
+    init.what = kAreaInit;
+    sWORD bounds[4] = {0, 0, sWORD(height), sWORD(width)};
+    sLONG reference = 0;
+    VAreaRecord area;
+    area.event = &init;
+    area.bounds = bounds;
+    area.reference = &reference;
+    fEditor = new SamplerEditor(area, fResources);
+    fEditor->HandleAreaEvent(area);
+    vuzorere::SetPort(before);
+  }
+
+ private:
+  // The resources' block, disposed of after the file over it.
+  struct Block {
+    Block() : handle(VMemoryMgr::Get()->NewEmptyHandle()) {}
+    ~Block() { VMemoryMgr::Get()->DisposeHandle(handle); }
+    Block(const Block&) = delete;
+    Block& operator=(const Block&) = delete;
+    VHandle handle;
+  } fBlock;
+  VMemResFile fResources;
+  SamplerEditor* fEditor = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<SamplerAreaWindow> MakeEditorPage(QzHostCallbackProc host, int32_t reference) {
+  return std::make_unique<EditorPage>(host, reference);
+}
+
+}  // namespace legacysampler
