@@ -3,12 +3,18 @@
 // at the top (buttons, a colour chooser, an edit box and a text drop-down), a menu tool bar, a
 // second bar at the left and a status bar with a progress indicator. The user drags the bars
 // between the sides by their grips; the page tells where each bar is.
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/docking/VAreaHostBridge.h"
 #include "legacy/toolbox/docking/VPlugIn.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/docking/VStatusBar.h"
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
@@ -114,6 +120,13 @@ void FillResources(VMemResFile& file) {
   menus.Byte(kDockTop).Byte(kShown).Long(0).Long(0).Text("Menus", 32).Text("", 32).Text("", 32).Word(2);
   menus.Long(sLONG(Code("XMBU"))).Word(8).Long(sLONG(Code("XMBU"))).Word(9);
   menus.Put(file, "XMBA", kMenuBar);
+  // The profile: what makes up a layout package, and its version (a new one discards the kept
+  // layouts).
+  const char* const types[] = {"XBAR", "XBUT", "XCCH", "XEDT", "XDRP", "XMBU", "XMBA", "XTXT", "XDOK", "XCOM"};
+  Record profile;
+  profile.Long(1).Word(sLONG(std::size(types)));
+  for (const char* type : types) profile.Long(sLONG(Code(type))).Word(-1).Word(0);
+  profile.Put(file, "XPRF", kProfile);
   Record dock;
   dock.Word(kMenuBar).Word(kStatus).Word(2).Word(kMainBar).Word(kSideBar);
   dock.Put(file, "XDOK", kProfile);
@@ -150,13 +163,44 @@ const char* SideName(uBYTE side) {
   }
 }
 
+// The host's entry point while an editor page is open, and the preference file the page answers
+// for: the host has none of its own to give the sampler's editor.
+EngineEntryPointProc gHostEntry = nullptr;
+std::u16string gPrefsPath;
+
+int32_t PageEntry(int16_t selector, QzHostCallBlockUni* block) {
+  if (selector != kHostPrefsFile) return gHostEntry ? gHostEntry(selector, block) : 0;
+  if (block->legacy.param1 == 1) {
+    const size_t n = std::min(gPrefsPath.size(), std::size(block->string) - 1);
+    std::copy_n(gPrefsPath.begin(), n, block->string);
+    block->string[n] = 0;
+  }
+  block->legacy.error = 0;
+  return 0;
+}
+
 class EditorPage final : public SamplerAreaWindow {
  public:
-  EditorPage(QzHostCallbackProc host, int32_t reference)
+  EditorPage(QzHostCallbackProc host, int32_t reference, const std::string& folder)
       : SamplerAreaWindow(host, reference), fResources(fBlock.handle, true) {
     FillResources(fResources);
+    std::error_code error;
+    const std::string path = (std::filesystem::absolute(folder, error) / "SamplerEditor.RSR").string();
+    gPrefsPath.assign(path.begin(), path.end());
+    gHostEntry = VEngine::GetEntryPoint();
+    VEngine::SetEntryPoint(&PageEntry);
   }
-  ~EditorPage() override { DisposeWindow(); }
+  ~EditorPage() override {
+    // The bars' layout goes to the preferences as the editor closes.
+    if (fEditor) {
+      VStr<40> name;
+      name.SetCString("SamplerEditor", kCharSetMac);
+      fEditor->SaveLayout(name);
+    }
+    DisposeWindow();
+    VEngine::SetEntryPoint(gHostEntry);
+    gHostEntry = nullptr;
+  }
 
   // "Main top, Align left, Menus top, status shown"
   std::string State() const override {
@@ -207,8 +251,8 @@ class EditorPage final : public SamplerAreaWindow {
 
 }  // namespace
 
-std::unique_ptr<SamplerAreaWindow> MakeEditorPage(QzHostCallbackProc host, int32_t reference) {
-  return std::make_unique<EditorPage>(host, reference);
+std::unique_ptr<SamplerAreaWindow> MakeEditorPage(QzHostCallbackProc host, int32_t reference, const std::string& folder) {
+  return std::make_unique<EditorPage>(host, reference, folder);
 }
 
 }  // namespace legacysampler

@@ -4,8 +4,10 @@
 # is a cell view, with a menu tool bar and a tool bar at the top, a bar at the left and a status
 # bar with a progress indicator, all built from the page's resources under one profile. The
 # script drags the left bar by its grip onto the top, then the tool bar into the cells, where it
-# floats in a window of its own; the alert tells where the bars are at the end, and the
-# snapshots are the same on both displays.
+# floats in a window of its own; the alert tells where the bars are at the end. The layout is
+# kept in the editor's preference file: a second run shows the left bar at the top and the tool
+# bar docked where it was before it floated; a third run, with the kept layout damaged, shows the
+# default layout and goes on. The snapshots are the same on both displays.
 #   editor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -14,11 +16,42 @@ work=$(sample_work_folder legacy-editor)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/Legacy.QZB"
 expected='editor: Main floating, Align top, Menus top, status shown'
+kept='editor: Main top, Align top, Menus top, status shown'
+default='editor: Main top, Align left, Menus top, status shown'
 
+# Makes the first record of every layout package in the preference file claim more bytes than
+# the package holds.
+damage_layout() {  # FILE
+  python3 - "$1" <<'PY'
+import struct, sys
+path = sys.argv[1]
+data = bytearray(open(path, 'rb').read())
+count = 0
+for tag in (b'SERV', b'VRES'):
+    at = data.find(tag)
+    while at >= 0:
+        struct.pack_into('<I', data, at + 12 + 40, 0x7FFFFFFF)
+        count += 1
+        at = data.find(tag, at + 4)
+if not count:
+    sys.exit('no layout package in ' + path)
+open(path, 'wb').write(data)
+PY
+}
+
+# Each step ends the script when it fails (run is called where a failure alone would not).
 run() {  # MODE FOLDER
-  rm -rf "$work/Legacy.QZD"*
-  (cd "$work" && play_events "$1" "$2" editor.events "$expected" "$work/Legacy.QZB" "$work/Legacy.QZD")
+  rm -rf "$work/Legacy.QZD"* "$work/SamplerEditor.RSR"
+  (cd "$work" && play_events "$1" "$2" editor.events "$expected" "$work/Legacy.QZB" "$work/Legacy.QZD") || exit 1
   expect_snapshots "$2" editor-start editor-left-on-top editor-floating
+  [ -s "$work/SamplerEditor.RSR" ] || { echo "the editor kept no layout"; exit 1; }
+  (cd "$work" && play_events "$1" "$2" editor-again.events "$kept" "$work/Legacy.QZB" "$work/Legacy.QZD") || exit 1
+  expect_snapshots "$2" editor-again
+  damage_layout "$work/SamplerEditor.RSR"
+  mkdir -p "$work/$2/damaged"
+  (cd "$work" && play_events "$1" "$2/damaged" editor-again.events "$default" "$work/Legacy.QZB" "$work/Legacy.QZD") || exit 1
+  # The default layout: the left bar back at the left, as at the start.
+  same_box "$2" editor-start damaged/editor-again 10 40 510 330 || { echo "the damaged layout did not give the default one"; exit 1; }
   # The left column of the cells starts right of the left bar at the start, at the area's edge
   # once the bar went to the top.
   ! same_box "$2" editor-start editor-left-on-top 10 110 40 130 || { echo "the left bar did not move"; exit 1; }
