@@ -7,6 +7,7 @@
 #include "legacy/toolbox/docking/VAreaHostBridge.h"
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/dragdrop/VScrap.h"
+#include "legacy/toolbox/events/VShortcut.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
@@ -116,16 +117,8 @@ VPlugIn::~VPlugIn() {
 // ---- Commands and shortcuts
 
 VShortcut* VPlugIn::FindShortcutForKey(const VKeySwitch& key) {
-  // Shortcuts name capital letters: the key's text as a shortcut of its own is compared.
-  UniChar character = key.GetCharacter();
-  if (character >= 'a' && character <= 'z') character = UniChar(character - 'a' + 'A');
-  VShortcut probe(0, key.GetKeyCode() ? UniChar(key.GetKeyCode()) : character, key.GetModifiers());
-  VStr<80> wanted, text;
-  probe.GetText(wanted);
-  for (VShortcut* shortcut : fShortcuts) {
-    shortcut->GetText(text);
-    if (text.GetLength() == wanted.GetLength() && text.CompareTo(wanted, true) == 0) return shortcut;
-  }
+  for (VShortcut* shortcut : fShortcuts)
+    if (shortcut->Matches(key)) return shortcut;
   return nullptr;
 }
 
@@ -182,14 +175,7 @@ void VPlugIn::RefreshEditCommands(bool force, uLONG* outFlags, uLONG* outTargetF
     file->GetIndString(undo, 9002, (targetFlags & 1) ? 1 : 3);
     file->GetIndString(redo, 9002, (targetFlags & 2) ? 2 : 4);
   }
-  if (VCommand* command = fCommands.GetCommand(1)) command->SetText(undo, 1);
-  if (VCommand* command = fCommands.GetCommand(2)) command->SetText(redo, 1);
-  uLONG enabled = 0;
-  for (sLONG n = 1; n <= 7; ++n)
-    if (VCommand* command = fCommands.GetCommand(n); command && command->IsEnabled()) enabled |= 1u << (n - 1);
-  if (!force && (flags & 0x7F) == enabled) return;
-  for (sLONG n = 1; n <= 7; ++n)
-    if (VCommand* command = fCommands.GetCommand(n)) command->SetEnabled((flags >> (n - 1)) & 1, 1);
+  fCommands.UpdateEditCommands(flags & 0x7F, undo, redo, force ? 1 : 0);
 }
 
 void VPlugIn::EditCommand(sLONG number) {

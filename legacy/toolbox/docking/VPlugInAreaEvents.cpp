@@ -7,6 +7,7 @@
 #include "legacy/toolbox/dragdrop/VCursor.h"
 #include "legacy/toolbox/dragdrop/VDragDropDragger.h"
 #include "legacy/toolbox/dragdrop/VTip.h"
+#include "legacy/toolbox/events/VShortcut.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/system/VSystem.h"
@@ -55,6 +56,9 @@ VKeySwitch KeyOf(const VAreaEvent& event, UniChar character) {
     default: break;
   }
   const bool types = code == 0 || code == kKeyTab || code == kKeyReturn;
+  // A key made from an event has its character as its code, a letter's capital (shortcuts
+  // name capitals).
+  if (code == 0) code = sWORD(character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character);
   return VKeySwitch(types ? character : UniChar(0), code, event.modifiers & vuzorere::cmdKey,
                     event.modifiers & vuzorere::optionKey, event.modifiers & vuzorere::shiftKey);
 }
@@ -336,7 +340,11 @@ void VPlugIn::AreaKeyDown(VAreaEvent& event) {
       r = 0;
       const sLONG number = shortcut->GetCommandID();
       VCommand* command = FindCommand(number);
-      if (command && command->IsEnabled()) Notify(this, number, nullptr);
+      if (command && command->IsEnabled()) {
+        // A toggling shortcut flips its command's value first.
+        if (shortcut->GetFlag() != 0) command->SetLongValue(nullptr, command->GetLongValue() == 0 ? 1 : 0, 1);
+        Notify(this, number, nullptr);
+      }
       else if (VAreaHostBridge::PassesShortcuts() && PassShortcut(number)) r = 1;
     }
   }

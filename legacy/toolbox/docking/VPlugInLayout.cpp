@@ -12,6 +12,7 @@
 #include "legacy/toolbox/docking/VPlugIn.h"
 #include "legacy/toolbox/docking/VStatusBar.h"
 #include "legacy/toolbox/resources/VMemResFile.h"
+#include "legacy/toolbox/resources/VShortcutResources.h"
 
 namespace oldbox {
 
@@ -19,8 +20,6 @@ void WriteLayoutPackageLog(const std::string& line);
 
 namespace {
 
-constexpr uLONG kTypeCommands = 0x58434F4D;   // 'XCOM'
-constexpr uLONG kTypeShortcuts = 0x584B4559;  // 'XKEY'
 
 std::string Narrow(const VString& text) {
   char out[256];
@@ -47,27 +46,9 @@ void StorePackage(VResourceFile_rw* prefs, const VString& name, VHandle package)
 
 }  // namespace
 
-void VPlugIn::LoadCommands(VResourceFile* file, sWORD id) {
-  VControlRecord record;
-  if (!record.Read(file, kTypeCommands, id, 2)) return;
-  const sLONG count = record.Word(0);
-  for (sLONG i = 0, at = 2; i < count && record.Has(at, 36); ++i, at += 36) {
-    VStr<255> text;
-    record.Title(text, at + 4, 32);
-    const sLONG number = record.Long(at);
-    if (number > 0 && !fCommands.GetCommand(number)) fCommands.AddCommand(number, &text);
-  }
-}
+void VPlugIn::LoadCommands(VResourceFile* file, sWORD id) { fCommands.LoadFromResource(file, id); }
 
-// A shortcut record: the command (32-bit), the key's character and the modifier bits of the
-// key switch.
-void VPlugIn::LoadShortcuts(VResourceFile* file, sWORD id) {
-  VControlRecord record;
-  if (!record.Read(file, kTypeShortcuts, id, 2)) return;
-  const sLONG count = record.Word(0);
-  for (sLONG i = 0, at = 2; i < count && record.Has(at, 6); ++i, at += 6)
-    fShortcuts.push_back(new VShortcut(record.Long(at), UniChar(record.Byte(at + 4)), uBYTE(record.Byte(at + 5) & 0x7F)));
-}
+void VPlugIn::LoadShortcuts(VResourceFile* file, sWORD id) { oldbox::LoadShortcuts(fShortcuts, file, id); }
 
 void VPlugIn::LoadLayout(const VString& name, VResourceFile* application) {
   const sWORD profileID = sWORD(GetID());

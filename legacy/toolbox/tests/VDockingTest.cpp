@@ -25,6 +25,7 @@
 #include "legacy/toolbox/docking/VToolBarWindow.h"
 #include "legacy/toolbox/docking/VToolbarDragger.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/events/VShortcut.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VMenu.h"
@@ -34,6 +35,7 @@
 #include "legacy/toolbox/views/VFocusMgr.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/vuzorere/Events.h"
 #include "platform/vuzorere/PortDevices.h"
 #include "platform/win32/Menus.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
@@ -649,6 +651,37 @@ TEST_F(DockingTest, CommaKeyStaysACommaWhateverTheNativeEventCarries) {
   EXPECT_EQ(Send(plugIn, kAreaKeyDown, 'e'), kAreaHandled);
   EXPECT_EQ(probe->keys, (std::vector<UniChar>{44, 0x00E9}));
   EXPECT_EQ(plugIn.GetLastKey().GetCharacter(), 0x00E9);
+}
+
+TEST_F(DockingTest, ShortcutOfADisabledCommandPassesOnlyWhenTheHostAnswersTwo) {
+  StAreaHost host;
+  struct ShortcutPlugIn : TestPlugIn {
+    using TestPlugIn::TestPlugIn;
+    bool PassShortcut(sLONG command) override {
+      passed.push_back(command);
+      return true;
+    }
+    std::vector<sLONG> passed;
+  } plugIn(nullptr, VStr<40>(), nullptr);
+  plugIn.AddCommand(8, "Bold");
+  plugIn.AddShortcut(new VShortcut(8, 'B', true, false, false, 0));
+  // A focused frame that leaves the key to the plug-in.
+  struct Refuser : Probe {
+    using Probe::Probe;
+    sLONG KeyDown(VKeySwitch&) override { return 1; }
+  };
+  auto* refuser = new Refuser(&plugIn, 0, 0, 50, 50);
+  plugIn.Notify(refuser, kMsgTakeFocus, nullptr);
+  EXPECT_EQ(Send(plugIn, kAreaKeyDown, 'b', 0, 0, 0, vuzorere::cmdKey), kAreaHandled) << "an enabled command takes it";
+  EXPECT_TRUE(plugIn.passed.empty());
+  plugIn.GetCommands().GetCommand(8)->SetEnabled(false, 0);
+  FakeAreaHost::shortcuts = 0;
+  EXPECT_EQ(Send(plugIn, kAreaKeyDown, 'b', 0, 0, 0, vuzorere::cmdKey), kAreaHandled) << "consumed";
+  EXPECT_TRUE(plugIn.passed.empty());
+  FakeAreaHost::shortcuts = 2;
+  EXPECT_EQ(Send(plugIn, kAreaKeyDown, 'b', 0, 0, 0, vuzorere::cmdKey), kAreaNotHandled) << "the host's";
+  EXPECT_EQ(plugIn.passed, std::vector<sLONG>{8});
+  FakeAreaHost::shortcuts = 0;
 }
 
 TEST_F(DockingTest, UndoWithNoFocusedFrameAndNoEditActionsSendsNothing) {
