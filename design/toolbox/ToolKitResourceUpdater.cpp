@@ -28,6 +28,8 @@
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/saisierec.h"
+#include "platform/fenestra/VEvent.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDataSource_variable.h"
@@ -1213,8 +1215,31 @@ void ToolKitResourceUpdater::DialogClosing(VQzDialog* dialog) {
   fChooserObject = fListBoxObject = fFolderListObject = nullptr;
 }
 
+void ToolKitResourceUpdater::RunActionMenu(VQzDialog* dialog, const char* variable, const std::function<void(sLONG)>& run) {
+  // The form's code shows the menu on event 10 and leaves the chosen action in the variable.
+  const VString name(variable);
+  dialog->SetLongVariable(name, -2);
+  if (saisierec* controller = dialog->GetFormController())
+    controller->CallFormEventMethods(10, nullptr, nullptr, nullptr, false, nullptr, true);
+  run(dialog->GetLongVariable(name));
+  dialog->SetLongVariable(name, 0);
+}
+
 void ToolKitResourceUpdater::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent* event) {
   if (!object) return ToolKit::HandleMouseEvent(dialog, object, event);
+  if (event && event->IsContextualMenuEvent()) {
+    if (object == fFolderListObject)
+      return RunActionMenu(dialog, "bat_RES_Folder_Action", [this](sLONG action) {
+        if (DoFolderAction(action)) RefreshFileView(nullptr, false);
+      });
+    if (object == fChooserObject) {
+      sLONG count = 0;
+      UpdateSelectionInfo(count);
+      if (count == 0) return;
+      return RunActionMenu(dialog, "bat_RES_File_Action", [this](sLONG action) { DoFileAction(action); });
+    }
+    return;
+  }
   if (object == fFolderListObject) {
     // The folder the list selected.
     if (fFolderTree) {

@@ -221,6 +221,8 @@ class ToolKitResourceUpdater : public ToolKit, public IChooserDragDelegate, publ
   void DoFileAction(nexa::sLONG action);
   void RebuildAll();
   VChooserItems& GetThumbnailItems() { return fThumbnails; }
+  VFormObject* GetChooserObject() const { return fChooserObject; }
+  VFormObject* GetFolderListObject() const { return fFolderListObject; }
   // The first selected folder of the folder list, else the root; retained.
   VTreeItem* RetainShownFolderItem() const;
   // The selection of the views as the page's tests and the form see it.
@@ -277,6 +279,9 @@ class ToolKitResourceUpdater : public ToolKit, public IChooserDragDelegate, publ
 
  private:
   void Report(nexa::VError error);
+  // The context menu's protocol with the form: the variable -2, form event 10, the action read
+  // and run, the variable 0.
+  void RunActionMenu(VQzDialog* dialog, const char* variable, const std::function<void(nexa::sLONG)>& run);
   nexa::VError RefuseName(const nexa::VString& name);
   static bool RenameEntry(const std::filesystem::path& from, const std::filesystem::path& to);
   // A change asked of the server first (on a client), then made on the disk, then in the model;

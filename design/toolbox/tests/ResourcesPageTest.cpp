@@ -21,6 +21,7 @@
 #include "design/toolbox/ToolKitResourceUpdater.h"
 #include "design/toolbox/tests/ResourcesPageSession.h"
 #include "lists/VTree.h"
+#include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindowServerScrap.h"
 #include "platform/winsys/VX11WindowServer.h"
@@ -172,6 +173,26 @@ TEST_F(ResourcesPage, TheNameCheckOfTheFormTellsFilesFromFolders) {
   EXPECT_EQ(check(root + 1000, "logo.png"), 0) << "no such folder";
   EXPECT_EQ(db->Run("vResult:=C_RES_UPDATE_SEL_INFOS"), 0);
   EXPECT_EQ(db->Number("vResult"), 1);
+}
+
+TEST_F(ResourcesPage, AContextClickOnNoFileAsksTheFormNothing) {
+  WriteFile(resources / "logo.png", "x");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VQzDialog* dialog = page->GetDialog();
+  ASSERT_TRUE(page->GetChooserObject());
+  auto click = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseDown, VPoint(5, 5), VMouseEvent::kRightButton, 0, 1));
+  dialog->SetLongVariable(VString("bat_RES_File_Action"), 77);
+  page->HandleMouseEvent(dialog, page->GetChooserObject(), click.Get());
+  EXPECT_EQ(dialog->GetLongVariable(VString("bat_RES_File_Action")), 77) << "neither set nor read";
+  // With a file selected the form is asked (its code left no action) and the variable reset.
+  page->SelectFiles({FileItem(page, page->GetRootItem(), "logo.png")->GetRef()});
+  page->HandleMouseEvent(dialog, page->GetChooserObject(), click.Get());
+  EXPECT_EQ(dialog->GetLongVariable(VString("bat_RES_File_Action")), 0);
+  EXPECT_EQ(dialog->GetLongVariable(VString("bat_RES_File_Number")), 1);
+  VString name;
+  dialog->GetTextVariable(VString("bat_RES_File_Name"), name);
+  EXPECT_EQ(name.ToUTF8(), "logo.png");
 }
 
 TEST_F(ResourcesPage, CopiesGoInChunksUnderATemporaryNameRenamedWhenWhole) {
