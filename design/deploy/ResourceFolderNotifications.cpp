@@ -124,6 +124,7 @@ namespace {
 struct ResourceFolderSignals {
   ResourceFolderSignal change, updated, forceSync;
   VResourceFolderNotificationManager* manager = nullptr;
+  VResourceFolderClient* client = nullptr;
 };
 
 std::mutex& SignalsLock() {
@@ -156,6 +157,8 @@ void SetResourceFolderNotificationManager(const VQzDatabase* database, VResource
 VResourceFolderNotificationManager* GetResourceFolderNotificationManager(const VQzDatabase* database) {
   return SignalsOf(database).manager;
 }
+
+VResourceFolderClient* VResourceFolderClient::Get(const VQzDatabase* database) { return SignalsOf(database).client; }
 
 VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStandardFolderDatabase* local,
                                              std::unique_ptr<VQzRemoteClient> connection)
@@ -196,9 +199,11 @@ VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStand
   });
   fConnection->OpenMessageConnection();
   SetResourceFolderNotificationManager(fDatabase, fManager.get());
+  SignalsOf(fDatabase).client = this;
 }
 
 VResourceFolderClient::~VResourceFolderClient() {
+  if (SignalsOf(fDatabase).client == this) SignalsOf(fDatabase).client = nullptr;
   SetResourceFolderNotificationManager(fDatabase, nullptr);
   for (const char* name : {"res_folder_change", "res_folder_forcesync"})
     GetResourceFolderSignal(fDatabase, VString(name))->Disconnect(this);

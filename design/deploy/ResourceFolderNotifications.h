@@ -134,6 +134,8 @@ class VQzRemoteClient;
 // it: the manager, the update and the signals' receivers all run there.
 class VResourceFolderClient {
  public:
+  // The client of the database, while one lives; null otherwise.
+  static VResourceFolderClient* Get(const VQzDatabase* database);
   VResourceFolderClient(VQzDatabase* database, const IStandardFolderDatabase* local,
                         std::unique_ptr<VQzRemoteClient> connection);
   ~VResourceFolderClient();

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -1272,6 +1273,17 @@ void ToolKitResourceUpdater::ObjectClicked(VQzDialog* dialog, sLONG number, cons
     return;
   }
   ToolKit::ObjectClicked(dialog, number, name);
+}
+
+void ToolKitResourceUpdater::Idle(VQzDialog*) {
+  if (!fRemote) return;
+  VResourceFolderClient* client = VResourceFolderClient::Get(GetDatabase());
+  if (!client) return;
+  // A few looks a second: each asks the server's message connection.
+  const sLONG8 now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (now - fLastStep < 250) return;
+  fLastStep = now;
+  client->Step(0);
 }
 
 // --- operations ---

@@ -179,6 +179,8 @@ class ToolKitResourceUpdater : public ToolKit, public IChooserDragDelegate, publ
   void DialogClosing(VQzDialog* dialog) override;
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  // On a client, the database's Resources loop follows the server's notices while the page waits.
+  void Idle(VQzDialog* dialog) override;
 
   // --- the model ---
   void BuildFolderTree();
@@ -311,6 +313,7 @@ class ToolKitResourceUpdater : public ToolKit, public IChooserDragDelegate, publ
   std::vector<nexa::sLONG> fSelectedFiles;
   nexa::VUUID fPageID, fChooserID;
   nexa::VError fLastError = nexa::VE_OK;
+  nexa::sLONG8 fLastStep = 0;
   std::unique_ptr<class ToolKitResourceUpdaterSignalHandler> fSignalHandler;
 };
 

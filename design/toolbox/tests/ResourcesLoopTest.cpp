@@ -17,7 +17,10 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "network/server/tests/ServerProcess.h"
+#include "network/protocol/QzChangeNotices.h"
+#include "network/protocol/QzServiceRequestIDs.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VTask.h"
 #include "platform/fenestra/VScrap.h"
 #include "runtime/StandardFolder.h"
 #include "security/VSecurityItem.h"
@@ -116,5 +119,39 @@ TEST_F(ResourcesLoop, APasteOnOneClientReachesTheServerAndTheOtherClient) {
   clientA.Step(200);
   EXPECT_EQ(clientA.CountUpdates(), 0);
   pageLink.reset();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
+// A client's open Files page follows the server: another client's notice, heard while the page
+// idles, brings the copy up to date and the page rebuilds with the new file.
+TEST_F(ResourcesLoop, AnOpenPageFollowsTheServersNotices) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources-idle", {"--no-tls"})) << server.GetLog();
+  const fs::path served = server.GetFolder() / "Resources";
+  fs::create_directories(served);
+  fs::create_directories(fs::path(db->Folder()) / "Resources");
+  SetResourceClientOverride(1);
+  VResourceFolderClient client(db->Database(), db->Database(), Connect(server, "loop"));
+  ASSERT_NE(OpenToolboxPage(9, nullptr), nullptr);
+  ToolKitResourceUpdater* page = ToolKitResourceUpdater::GetResourcesPage();
+  ASSERT_TRUE(page);
+  // Another client changed the server's folder and says so.
+  std::ofstream(served / "new.txt") << "new";
+  std::unique_ptr<VQzRemoteClient> other = Connect(server, "other");
+  VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kAdded, VString("new.txt"));
+  sWORD status = -1;
+  other->Request(kQzRequest_ResourcesFolderChange, [&](VStream* out) { notice.WriteToStream(out); }, nullptr, &status);
+  EXPECT_EQ(status, 0);
+  for (int i = 0; i < 200 && client.CountUpdates() == 0; ++i) {
+    page->Idle(page->GetDialog());
+    VTask::Sleep(50);
+  }
+  EXPECT_EQ(client.CountUpdates(), 1);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(db->Folder()) / "Resources" / "new.txt"));
+  VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(page->RetainFileListOfFolderItem(page->GetRootItem()));
+  ASSERT_TRUE(files);
+  ASSERT_EQ(files->GetItemCount(), 1);
+  EXPECT_EQ(files->GetItemAt(1)->GetTextRef().ToUTF8(), "new.txt");
+  other.reset();
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
