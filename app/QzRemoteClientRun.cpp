@@ -26,6 +26,7 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/deploy/FolderSync.h"
+#include "design/toolbox/ToolKitResourceUpdater.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/StandardFolder.h"
 #include "runtime/VErrorQz_generic.h"
@@ -621,6 +622,14 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
     return new VQzUserLockManager_proxy(database, std::move(client));
   });
   SetStructInfoSender(&SendStructInfo);
+  // A Files page of the toolbox follows the server's Resources changes on a connection of its own.
+  SetResourceConnectionFactory([]() -> std::unique_ptr<VQzRemoteClient> {
+    auto client = std::make_unique<VQzRemoteClient>();
+    std::string error;
+    if (OpenRemoteClient(*client, "Resources", error) == 0) return client;
+    std::cerr << "qzdeskrun: the Resources folder's changes: " << error << "\n";
+    return nullptr;
+  });
   InstallClientCallRunner();
   return true;
 }

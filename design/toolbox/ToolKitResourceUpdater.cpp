@@ -20,6 +20,7 @@
 #include "lists/VTree.h"
 #include "lists/VTreeWalks.h"
 #include "network/protocol/QzServerFileTransfer.h"
+#include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/fenestra/VScrap.h"
@@ -56,6 +57,7 @@ const VString kResPath("path"), kResFiles("files"), kResParid("parid"), kResLast
 
 ToolKitResourceUpdater* gResourcesPage = nullptr;
 ResourceServerLinkProvider gServerLinkProvider;
+ResourceConnectionFactory gConnectionFactory;
 int gClientOverride = -1;
 
 VString ResText(const fs::path& path) { return VString(path.string().c_str()); }
@@ -197,7 +199,13 @@ bool ResIsClientDatabase(VQzDatabase* database) {
   return database && database->IsRemote();
 }
 
-ResourceServerLink ResCurrentServerLink() { return gServerLinkProvider ? gServerLinkProvider() : ResourceServerLink(); }
+ResourceServerLink ResCurrentServerLink() {
+  if (gServerLinkProvider) return gServerLinkProvider();
+  // Else the connection of the database's Resources loop.
+  VResourceFolderClient* loop = VResourceFolderClient::Get(VQzDatabase::GetCurrentDatabase());
+  VQzRemoteClient* client = loop ? loop->GetConnection() : nullptr;
+  return ResourceServerLink{client, client ? client->GetProcessConnection() : nullptr};
+}
 
 // A file of the Resources folder uploaded to the server's copy (kind 36) under its relative path.
 VError ResUploadToServer(const fs::path& source, const fs::path& relative) {
@@ -411,6 +419,7 @@ VError WriteBlobIntoResources(VQzDatabase* database, const std::vector<char>& bl
 }
 
 void SetResourceServerLinkProvider(ResourceServerLinkProvider provider) { gServerLinkProvider = std::move(provider); }
+void SetResourceConnectionFactory(ResourceConnectionFactory factory) { gConnectionFactory = std::move(factory); }
 void SetResourceClientOverride(int isClient) { gClientOverride = isClient; }
 
 // --- URI lists ---------------------------------------------------------------------------------------------
@@ -1200,11 +1209,15 @@ void ToolKitResourceUpdater::DialogOpened(VQzDialog* dialog) {
   dialog->SetLongVariable(VString("bat_RES_View_Mode"), 2);
   if (fViewMode != 2) SetViewMode(2);
   ExpandRootItem();
+  if (fRemote && !VResourceFolderClient::Get(GetDatabase()) && gConnectionFactory)
+    if (std::unique_ptr<VQzRemoteClient> connection = gConnectionFactory())
+      fOwnLoop = std::make_unique<VResourceFolderClient>(GetDatabase(), GetDatabase(), std::move(connection));
   if (fRemote) fSignalHandler = std::make_unique<ToolKitResourceUpdaterSignalHandler>(this);
 }
 
 void ToolKitResourceUpdater::DialogClosing(VQzDialog* dialog) {
   fSignalHandler.reset();
+  fOwnLoop.reset();
   DeleteThumbnails();
   fListFolder = fThumbnailFolder = fSelectedFolder = nullptr;
   fFileLists.clear();

@@ -23,6 +23,8 @@
 
 class IQzRequestDatabase;
 class VQzConnection;
+class VQzRemoteClient;
+class VResourceFolderClient;
 class VTree;
 class VTreeCustomData;
 class VTreeItem;
@@ -126,6 +128,10 @@ struct ResourceServerLink {
 };
 using ResourceServerLinkProvider = std::function<ResourceServerLink()>;
 void SetResourceServerLinkProvider(ResourceServerLinkProvider provider);
+// The connection a client's page opens, when no Resources loop runs for its database yet, to
+// follow the server (installed by the program once it connected); null when none can be opened.
+using ResourceConnectionFactory = std::function<std::unique_ptr<VQzRemoteClient>()>;
+void SetResourceConnectionFactory(ResourceConnectionFactory factory);
 // Whether the page treats the database as a client (its own flag, else the database's).
 void SetResourceClientOverride(int isClient);  // -1: the database says
 
@@ -315,6 +321,7 @@ class ToolKitResourceUpdater : public ToolKit, public IChooserDragDelegate, publ
   nexa::VError fLastError = nexa::VE_OK;
   nexa::sLONG8 fLastStep = 0;
   std::unique_ptr<class ToolKitResourceUpdaterSignalHandler> fSignalHandler;
+  std::unique_ptr<VResourceFolderClient> fOwnLoop;  // the loop the page started, for its life
 };
 
 // "res_folder_updated" of the host database rebuilds the page, in the page's task.

@@ -131,10 +131,14 @@ TEST_F(ResourcesLoop, AnOpenPageFollowsTheServersNotices) {
   fs::create_directories(served);
   fs::create_directories(fs::path(db->Folder()) / "Resources");
   SetResourceClientOverride(1);
-  VResourceFolderClient client(db->Database(), db->Database(), Connect(server, "loop"));
+  // As the program installs it: the page opens the loop's connection itself.
+  SetResourceConnectionFactory([&] { return Connect(server, "loop"); });
   ASSERT_NE(OpenToolboxPage(9, nullptr), nullptr);
   ToolKitResourceUpdater* page = ToolKitResourceUpdater::GetResourcesPage();
   ASSERT_TRUE(page);
+  VResourceFolderClient* loop = VResourceFolderClient::Get(db->Database());
+  ASSERT_TRUE(loop);
+  VResourceFolderClient& client = *loop;
   // Another client changed the server's folder and says so.
   std::ofstream(served / "new.txt") << "new";
   std::unique_ptr<VQzRemoteClient> other = Connect(server, "other");
@@ -153,5 +157,8 @@ TEST_F(ResourcesLoop, AnOpenPageFollowsTheServersNotices) {
   ASSERT_EQ(files->GetItemCount(), 1);
   EXPECT_EQ(files->GetItemAt(1)->GetTextRef().ToUTF8(), "new.txt");
   other.reset();
+  CloseToolboxWindow();
+  EXPECT_EQ(VResourceFolderClient::Get(db->Database()), nullptr) << "the page's loop ends with it";
+  SetResourceConnectionFactory(nullptr);
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }

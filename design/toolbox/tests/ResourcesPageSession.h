@@ -22,6 +22,7 @@ class ResourcesPageSession : public DialogSessionTest {
     CloseToolboxWindow();
     SetResourceClientOverride(-1);
     SetResourceServerLinkProvider(nullptr);
+    SetResourceConnectionFactory(nullptr);
     VQzDatabase::SetCurrentDatabase(nullptr);
     CloseDialogSession();
   }
