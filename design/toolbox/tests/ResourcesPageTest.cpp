@@ -156,6 +156,70 @@ TEST_F(ResourcesPage, ThumbsDbDotFilesAndTheClientCacheAreNotShown) {
     EXPECT_EQ(IsShownResourceFile(fs::path("/r") / name), shown) << name;
 }
 
+TEST_F(ResourcesPage, FilesOfNoKnownKindGetTheProgramsOwnIcon) {
+  WriteFile(resources / "notes.zzqq", "?");
+  EXPECT_EQ(GetResourceMimeType(resources / "notes.zzqq"), "application/octet-stream");
+  EXPECT_EQ(GetResourceMimeType(resources / "logo.PNG"), "image/png");
+  VPicture icon;
+  GetFileIconPicture(resources / "notes.zzqq", icon);
+  EXPECT_FALSE(icon.IsEmpty());
+  EXPECT_GT(icon.GetWidth(), 0);
+  // Folder items carry the program's folder picture.
+  fs::create_directories(resources / "Images");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  const VPicture* folder = Child(page->GetRootItem(), "Images")->GetIconPicture();
+  ASSERT_TRUE(folder);
+  EXPECT_EQ(folder->GetWidth(), 32);
+}
+
+TEST_F(ResourcesPage, AThumbnailIsBuiltOnceUntilItsFileChanges) {
+  fs::create_directories(resources);
+  fs::copy_file(fs::path(QZ_SOURCE_DIR) / "app/Resources/Images/genericFolder.png", resources / "logo.png");
+  WriteFile(resources / "notes.txt", "text");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* root = page->GetRootItem();
+  struct Case {
+    const char* name;
+    bool fileIcon;
+  } cases[] = {{"logo.png", false}, {"notes.txt", true}};
+  for (const Case& c : cases) {
+    VTreeItem* file = FileItem(page, root, c.name);
+    ASSERT_TRUE(file) << c.name;
+    xResUpdateurChooserItem cell(file, root, resources);
+    VPicture thumbnail;
+    cell.BuildPicture(thumbnail, 116, 133);
+    bool dirty = true, fileIcon = false;
+    EXPECT_TRUE(GetBooleanProperty(*file, VString("thumbdirty"), dirty));
+    EXPECT_FALSE(dirty) << c.name;
+    EXPECT_TRUE(GetBooleanProperty(*file, VString("fileico"), fileIcon));
+    EXPECT_EQ(fileIcon, c.fileIcon) << c.name;
+    EXPECT_FALSE(thumbnail.IsEmpty()) << c.name;
+    EXPECT_LE(thumbnail.GetWidth(), 116) << c.name;
+    ASSERT_TRUE(file->GetIconPicture());
+    // Built once: the next draw takes the item's icon as it is.
+    fs::remove(resources / c.name);
+    VPicture again;
+    cell.BuildPicture(again, 116, 133);
+    EXPECT_FALSE(again.IsEmpty()) << c.name;
+    // Asked again (the chooser's mode changed): built anew, from a file that is gone now.
+    EXPECT_TRUE(cell.InvalidatePicture());
+    cell.BuildPicture(again, 116, 133);
+    EXPECT_TRUE(GetBooleanProperty(*file, VString("thumbdirty"), dirty));
+    EXPECT_FALSE(dirty);
+  }
+  // Cells sort by name, diacritics aside.
+  WriteFile(resources / "cafe.txt", "x");
+  WriteFile(resources / "Caf\xC3\xA9s.txt", "x");
+  page->RebuildAll();
+  VTreeItem* fresh = page->GetRootItem();
+  xResUpdateurChooserItem a(FileItem(page, fresh, "cafe.txt"), fresh, resources);
+  xResUpdateurChooserItem b(FileItem(page, fresh, "Caf\xC3\xA9s.txt"), fresh, resources);
+  EXPECT_LT(a.Compare(b), 0);
+  EXPECT_GT(b.Compare(a), 0);
+}
+
 TEST_F(ResourcesPage, TheNameCheckOfTheFormTellsFilesFromFolders) {
   WriteFile(resources / "both" / "x.txt", "x");
   WriteFile(resources / "both.txt", "x");
