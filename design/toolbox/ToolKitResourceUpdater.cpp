@@ -22,6 +22,7 @@
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VTask.h"
+#include "platform/tagwork/VPreferences.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VPictureCodecFactory.h"
@@ -1212,6 +1213,14 @@ void ToolKitResourceUpdater::DialogOpened(VQzDialog* dialog) {
   if (fRemote && !VResourceFolderClient::Get(GetDatabase()) && gConnectionFactory)
     if (std::unique_ptr<VQzRemoteClient> connection = gConnectionFactory())
       fOwnLoop = std::make_unique<VResourceFolderClient>(GetDatabase(), GetDatabase(), std::move(connection));
+  if (fOwnLoop) {
+    // "update_resources_folder": 0 ignore the server's changes, 1 update at once, 2 ask.
+    VQzDatabase* database = GetDatabase();
+    fOwnLoop->GetManager().SetPolicySetting([database]() -> sLONG {
+      const VPreferences* settings = database ? database->GetPreferences() : nullptr;
+      return settings ? settings->GetLongPref("database/server/network/client_server", "update_resources_folder", 1) : 1;
+    });
+  }
   if (fRemote) fSignalHandler = std::make_unique<ToolKitResourceUpdaterSignalHandler>(this);
 }
 

@@ -162,3 +162,34 @@ TEST_F(ResourcesLoop, AnOpenPageFollowsTheServersNotices) {
   SetResourceConnectionFactory(nullptr);
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
+
+// With "update_resources_folder" 0 the server's notices are dropped: the copy stays as it was.
+TEST_F(ResourcesLoop, PolicyZeroLeavesTheCopyAlone) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources-policy", {"--no-tls"})) << server.GetLog();
+  const fs::path served = server.GetFolder() / "Resources";
+  fs::create_directories(served);
+  fs::create_directories(fs::path(db->Folder()) / "Resources");
+  db->Database()->GetPreferences()->SetLongPref("database/server/network/client_server", "update_resources_folder", 0);
+  SetResourceClientOverride(1);
+  SetResourceConnectionFactory([&] { return Connect(server, "loop"); });
+  ASSERT_NE(OpenToolboxPage(9, nullptr), nullptr);
+  ToolKitResourceUpdater* page = ToolKitResourceUpdater::GetResourcesPage();
+  VResourceFolderClient* loop = VResourceFolderClient::Get(db->Database());
+  ASSERT_TRUE(page && loop);
+  EXPECT_EQ(loop->GetManager().GetUpdatePolicy(), 0);
+  std::ofstream(served / "new.txt") << "new";
+  std::unique_ptr<VQzRemoteClient> other = Connect(server, "other");
+  VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kAdded, VString("new.txt"));
+  other->Request(kQzRequest_ResourcesFolderChange, [&](VStream* out) { notice.WriteToStream(out); }, nullptr, nullptr);
+  for (int i = 0; i < 20; ++i) {
+    page->Idle(page->GetDialog());
+    VTask::Sleep(50);
+  }
+  EXPECT_EQ(loop->CountUpdates(), 0);
+  EXPECT_EQ(loop->GetManager().GetPendingChanges(), 0) << "dropped";
+  EXPECT_FALSE(fs::exists(fs::path(db->Folder()) / "Resources" / "new.txt"));
+  other.reset();
+  CloseToolboxWindow();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
