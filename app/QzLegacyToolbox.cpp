@@ -223,6 +223,13 @@ bool StartProgramLegacyToolbox(const std::string& resourcesFolder, const std::st
     if (!error) tableFolder = (program.parent_path() / "IntlTables").string();
   }
   AddIntlTableResources(*chain, tableFolder);
+  // The property list's catalogue, compiled beside the program (a missing one gives empty lists).
+  {
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && OpenResourceFileOfFile((program.parent_path() / "PropertyList.rsrc").string(), true, ref) == 0)
+      chain->AddResourceFile(ref, true);
+  }
   // A delegate installed before keeps its own file: this one is not needed then.
   auto* file = new VQzResourceFile(chain.Get());
   if (!InstallEngineDelegate(file)) delete file;

@@ -45,4 +45,12 @@ class ILayoutEditor {
   // A button has just become the form's default button (type 28): the other default buttons in
   // view become plain buttons, recorded in the open undo action when undoable.
   virtual void SetDefaultButton(VarObject* /*button*/, bool /*undoable*/) {}
+  // --- what the property list asks of the form editor ---
+  // With nothing selected, whether a form property (60-168, 370-429) applies: 1, 0 or 255
+  // (undetermined).
+  virtual nexa::uBYTE GetFormPropertyApplicability(nexa::sLONG /*propertyId*/) const { return 0; }
+  // Whether the form's theme locks are on (its property 113).
+  virtual bool AreThemeLocksOn() const { return false; }
+  // A theme lock (470-483) set for the selection as one undoable change; whether it was made.
+  virtual bool SetThemeLock(nexa::sLONG /*lockPropertyId*/, nexa::sLONG /*state*/) { return false; }
 };

@@ -8,6 +8,7 @@
 #include "design/VLayoutStreamContext.h"
 #include "forms/records/VFormRecords.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/toolbox/strings/VString.h"
 
 using namespace nexa;
 
@@ -299,6 +300,15 @@ bool LayoutObject::IsThemePropertyEditable(sLONG id) const {
 }
 
 // --- properties ------------------------------------------------------------------------------------
+
+sLONG PropertyDisplayer::Update(uBYTE*, bool, sWORD) { return 0; }
+
+void PropertyDisplayer::SetRow(PropertyList*, sWORD row) { fRow = row; }
+
+sLONG PropertyDisplayer::HandleKey(PropertyList*, oldbox::VKeySwitch&) { return 1; }
+
+void PropertyDisplayer::GetName(oldbox::VString& out) const { out.Clear(); }
+
 
 void LayoutObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
   switch (id) {

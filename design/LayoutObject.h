@@ -10,6 +10,7 @@
 #include "design/specs/VLayoutObjectDrawingSpec.h"
 #include "design/specs/VLayoutObjectFontSpec.h"
 #include "legacy/compat/LegacyRect.h"
+#include "legacy/toolbox/core/VObject.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VRect.h"
 
@@ -66,10 +67,31 @@ enum : nexa::sLONG {
   kKindWebArea = 23,
 };
 
+class PropertyList;
+namespace oldbox {
+class VFrame;
+class VKeySwitch;
+class VString;
+}  // namespace oldbox
+
 // The value the property list shows or gives for one property: a 1-based choice, a number or a
-// text, or the mark that the property does not apply.
-class PropertyDisplayer {
+// text, or the mark that the property does not apply. It is also the root of the property list's
+// rows (theme headers and property rows), which add their row number, shown and enabled flags and
+// the operations the list calls; a plain holder answers them as a row that shows nothing.
+class PropertyDisplayer : public oldbox::VObject {
  public:
+  PropertyDisplayer() = default;
+  // Values travel by copy; a row's place in a list does not.
+  PropertyDisplayer(const PropertyDisplayer& other)
+      : oldbox::VObject(), fKind(other.fKind), fNumber(other.fNumber), fText(other.fText) {}
+  PropertyDisplayer& operator=(const PropertyDisplayer& other) {
+    fKind = other.fKind;
+    fNumber = other.fNumber;
+    fText = other.fText;
+    return *this;
+  }
+  ~PropertyDisplayer() override = default;
+
   void SetChoice(nexa::sLONG index) { Set(Kind::kChoice, index); }
   void SetNumber(nexa::sLONG value) { Set(Kind::kNumber, value); }
   void SetText(const nexa::VString& text) {
@@ -81,6 +103,31 @@ class PropertyDisplayer {
   nexa::sLONG GetNumber() const { return fNumber; }
   const nexa::VString& GetText() const { return fText; }
   bool IsNotApplicable() const { return fKind == Kind::kNotApplicable; }
+  // Nothing was given (the holder was never set).
+  bool IsEmptyValue() const { return fKind == Kind::kNone; }
+  bool IsTextValue() const { return fKind == Kind::kText; }
+
+  // --- the row ---
+  // The rows the row takes for the selection's applicability bytes (indexed by property id).
+  virtual nexa::sLONG Update(nexa::uBYTE* applicability, bool hide, nexa::sWORD mode);
+  virtual void SetShown(bool flag) { fShown = flag; }
+  virtual void SetEnabled(bool flag) { fEnabled = flag; }
+  virtual void SetRow(PropertyList* list, nexa::sWORD row);
+  virtual bool IsTheme() const { return false; }
+  // 0 handled, 1 not.
+  virtual nexa::sLONG HandleKey(PropertyList* list, oldbox::VKeySwitch& key);
+  virtual void GetName(oldbox::VString& out) const;
+  virtual oldbox::VFrame* GetEditor() const { return nullptr; }
+  virtual nexa::sLONG GetPropertyId() const { return 0; }
+
+  nexa::sWORD GetRow() const { return fRow; }
+  bool IsShown() const { return fShown; }
+  bool IsEnabled() const { return fEnabled; }
+
+ protected:
+  nexa::sWORD fRow = 0;
+  bool fShown = false;
+  bool fEnabled = false;
 
  private:
   enum class Kind { kNone, kChoice, kNumber, kText, kNotApplicable };

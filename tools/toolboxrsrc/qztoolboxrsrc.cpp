@@ -6,8 +6,12 @@
 //
 // Each entry of "resources" has a four-character "type", an "id", maybe a "name", and its
 // contents by kind: "strings" (a string list), "fileTypes" ([type, alternate code, extension,
-// text flag] rows), "languageScripts" ([language, Mac script] rows) or "languageNames"
-// ([language, name] rows). Texts are written in the Mac character set.
+// text flag] rows), "languageScripts" ([language, Mac script] rows), "languageNames"
+// ([language, name] rows), "themeList" (theme ids), "theme" (title, picture, menu and
+// [property, editor kind, template] rows), "kind" (name and property ids), "longs" (32-bit
+// values), "commands" ([number, title] rows), "fields" ([width "L" or "W", value] rows),
+// "patterns" (8-byte patterns in hexadecimal) or "text" (one string). Texts are written in the
+// Mac character set.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -56,6 +60,15 @@ void PutPString(Bytes& out, const std::string& utf8) {
   out.insert(out.end(), pstring, pstring + 1 + pstring[0]);
 }
 
+// A name in its 32 bytes: the length byte, at most 31 characters, zeros after them.
+void PutName32(Bytes& out, const std::string& utf8) {
+  Bytes name;
+  PutPString(name, utf8);
+  if (name[0] > 31) throw std::runtime_error("\"" + utf8 + "\" is longer than 31 characters");
+  name.resize(32, 0);
+  out.insert(out.end(), name.begin(), name.end());
+}
+
 Bytes ContentsOf(const nlohmann::json& entry) {
   Bytes out;
   if (entry.contains("strings")) {
@@ -86,6 +99,54 @@ Bytes ContentsOf(const nlohmann::json& entry) {
       if (name[0] >= 128) throw std::runtime_error("a language name of 128 characters or more");
       out.insert(out.end(), name.begin(), name.end());
     }
+  } else if (entry.contains("themeList")) {
+    PutWord(out, int32_t(entry["themeList"].size()));
+    for (const auto& id : entry["themeList"]) PutWord(out, id.get<int32_t>());
+  } else if (entry.contains("theme")) {
+    const auto& theme = entry["theme"];
+    PutName32(out, theme.at("title").get<std::string>());
+    PutWord(out, theme.value("picture", 0));
+    PutWord(out, theme.value("menu", 0));
+    PutWord(out, int32_t(theme.at("properties").size()));
+    for (const auto& row : theme["properties"]) {
+      PutLong(out, row.at(0).get<uint32_t>());
+      PutLong(out, FourCharCode(row.at(1).get<std::string>()));
+      PutWord(out, row.size() > 2 ? row.at(2).get<int32_t>() : 0);
+    }
+  } else if (entry.contains("kind")) {
+    const auto& kind = entry["kind"];
+    PutName32(out, kind.at("name").get<std::string>());
+    PutWord(out, int32_t(kind.at("properties").size()));
+    for (const auto& id : kind["properties"]) PutLong(out, id.get<uint32_t>());
+  } else if (entry.contains("longs")) {
+    for (const auto& value : entry["longs"]) PutLong(out, uint32_t(value.get<int64_t>()));
+  } else if (entry.contains("commands")) {
+    PutWord(out, int32_t(entry["commands"].size()));
+    for (const auto& row : entry["commands"]) {
+      PutLong(out, uint32_t(row.at(0).get<int32_t>()));
+      PutName32(out, row.at(1).get<std::string>());
+    }
+  } else if (entry.contains("fields")) {
+    // [["L", value], ["W", value], ...]: 32-bit and 16-bit fields in order.
+    for (const auto& field : entry["fields"]) {
+      const std::string width = field.at(0).get<std::string>();
+      if (width == "L")
+        PutLong(out, uint32_t(field.at(1).get<int64_t>()));
+      else if (width == "W")
+        PutWord(out, field.at(1).get<int32_t>());
+      else
+        throw std::runtime_error("a field of width \"" + width + "\"");
+    }
+  } else if (entry.contains("patterns")) {
+    // 8-byte fill patterns, each as 16 hexadecimal digits.
+    PutWord(out, int32_t(entry["patterns"].size()));
+    for (const auto& text : entry["patterns"]) {
+      const std::string hex = text.get<std::string>();
+      if (hex.size() != 16) throw std::runtime_error("a pattern of other than 16 hexadecimal digits");
+      for (size_t i = 0; i < 16; i += 2) out.push_back(uint8_t(std::stoul(hex.substr(i, 2), nullptr, 16)));
+    }
+  } else if (entry.contains("text")) {
+    PutPString(out, entry["text"].get<std::string>());
   } else {
     throw std::runtime_error("an entry without contents");
   }

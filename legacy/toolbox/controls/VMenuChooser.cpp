@@ -220,6 +220,40 @@ void VLineWidthChooser::DrawValue(VPainter& painter, const VRect& rect) {
   painter.SetLineWidth(1);
 }
 
+// ---- Line dashes
+
+const std::vector<std::vector<sWORD>>& GetLineDashTable() {
+  static const std::vector<std::vector<sWORD>> table = {{1, 1}, {2, 2}, {4, 2}, {6, 2, 2, 2}, {8, 3}, {8, 2, 2, 2, 2, 2}};
+  return table;
+}
+
+bool VLineDashChooser::MouseDown(VClic&) {
+  if (!fCommand || !fActive) return true;
+  VLineDashMenu menu(this, nullptr, GetLineDashTable(), fCommand->GetID());
+  menu.SetFontKind(1);
+  PopUpBelow(menu);
+  return true;
+}
+
+VControl* VLineDashChooser::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VLineDashChooser(newParent, GetCommandID());
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+void VLineDashChooser::DrawValue(VPainter& painter, const VRect& rect) {
+  if (!HasValue(painter, rect)) return;
+  const sLONG v = fCommand->GetLongValue();
+  const auto& table = GetLineDashTable();
+  painter.SetLineColor(10);
+  painter.SetLineWidth(1);
+  if (v >= 1 && size_t(v) <= table.size())
+    DrawLineDash(painter, rect, table[size_t(v - 1)]);
+  else
+    painter.DrawLine(rect.GetLeft(), rect.GetTop() + rect.GetHeight() / 2, rect.GetLeft() + rect.GetWidth(),
+                     rect.GetTop() + rect.GetHeight() / 2);
+}
+
 bool VLineWidthChooser::MouseDown(VClic&) {
   if (!fCommand || !fActive || !fMenu || !fMenu->GetCommand()) return true;
   const sLONG v = fCommand->GetLongValue();

@@ -2,6 +2,8 @@
 // Choosers: small controls showing their command's colour, pattern, line width or line dash as
 // a sample and popping a menu up under themselves to change it. The menu button shows a title
 // and pops up a font, colour, pattern or text menu beside itself.
+#include <vector>
+
 #include "legacy/toolbox/controls/VControl.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
@@ -48,6 +50,19 @@ class VColorChooser : public VMenuChooser {
 };
 
 class VPatternChooser : public VMenuChooser {
+ public:
+  using VMenuChooser::VMenuChooser;
+  bool MouseDown(VClic& click) override;
+  VControl* Clone(VView* newParent, VPainter* painter) override;
+  void DrawValue(VPainter& painter, const VRect& rect) override;
+};
+
+// The program-wide dash patterns (on and off lengths); entry k of the table is dash k + 1 of
+// the choosers and the property list.
+const std::vector<std::vector<sWORD>>& GetLineDashTable();
+
+// Value 0 a solid line, n the dash pattern n - 1 of the table.
+class VLineDashChooser : public VMenuChooser {
  public:
   using VMenuChooser::VMenuChooser;
   bool MouseDown(VClic& click) override;

@@ -1,0 +1,673 @@
+// The form editor's property list over the catalogue the build compiles:
+// themes, synonyms, locks, the object kinds, rows in name order, the refresh
+// from a selection, the selection of rows, the theme keys and clicks, the
+// drawing pass and the value cells.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "design/DrawingObjects.h"
+#include "design/ILayoutEditor.h"
+#include "design/VLayoutDocument.h"
+#include "design/VObjectResizeKnob.h"
+#include "design/toolbox/PropertyCatalogue.h"
+#include "design/toolbox/PropertyEditors.h"
+#include "design/toolbox/PropertyList.h"
+#include "legacy/compat/VQzPictureContainer.h"
+#include "legacy/compat/ValueBridges.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/controls/VEditBox.h"
+#include "legacy/toolbox/controls/VInputFilter.h"
+#include "legacy/toolbox/controls/VPushButton.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/graphics/VPainter.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/intl/VIntlManagerRoot.h"
+#include "legacy/toolbox/intl/VIntlTableBuilder.h"
+#include "legacy/toolbox/intl/VLanguageTables.h"
+#include "legacy/toolbox/resources/VByteOrder.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/views/VClic.h"
+#include "legacy/toolbox/views/VKeySwitch.h"
+#include "legacy/toolbox/views/VWindow.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VLookHandler.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "resources/VLegacyResourceFile.h"
+#include "resources/VQzResourceFile.h"
+#include "resources/VResourceChain.h"
+
+using namespace oldbox;
+
+namespace {
+
+constexpr uLONG Code(const char (&c)[5]) {
+  return MakeFourCharCode(c[0], c[1], c[2], c[3]);
+}
+
+// The window's commands: the catalogue's, and any a test adds.
+class CommandHandler : public VWindowHandler {
+public:
+  CommandHandler() : fManager(1000) {}
+  VCommand *FindCommand(sLONG number) override {
+    return fManager.GetCommand(number);
+  }
+  VCommandMgr fManager;
+};
+
+std::string Name(PropertyDisplayer *row) {
+  if (!row)
+    return "(none)";
+  VStr<255> name;
+  row->GetName(name);
+  nexa::VString text;
+  OldStringToVString(name, text);
+  return text.ToUTF8();
+}
+
+// A form editor answering what the tests choose.
+class StubEditor : public ILayoutEditor {
+public:
+  explicit StubEditor(VLayoutDocument *d) : fDocument(d) {}
+  VLayoutDocument *GetDocument() const override { return fDocument; }
+  nexa::VView *GetFrame() const override { return nullptr; }
+  VQzDatabase *GetHostDatabase() const override { return nullptr; }
+  double GetZoom() const override { return 1; }
+  bool IsPage0Shown() const override { return false; }
+  void UpdatePalettes(bool, bool) override {}
+  void ShowPropertyList(bool) override {}
+  void InvalidateWindow(const nexa::VRect *, bool) override {}
+  void InvalidateArea(bool) override {}
+  void InvalidateAll(bool) override {}
+  void InvalidateAreaRect(const nexa::VRect *, bool) override {}
+  void InvalidateObject(const LayoutObject *, nexa::sWORD, bool) override {}
+  void FormToViewRect(nexa::VRect &) const override {}
+  void FormToViewRect(LegacyRect &) const override {}
+  void SetHotObject(LayoutObject *) override {}
+  const nexa::VRect &GetContentRect() const override { return fRect; }
+  bool GetSelectionFeedback() const override { return false; }
+  void InvalidateObjectArea(const LayoutObject *, nexa::sWORD) override {}
+  nexa::sLONG GetDisplayItems() const override { return 0; }
+  void UpdateMenus() override {}
+  void RedrawNow() override {}
+  void ClearSelection(LayoutObject *) override {}
+  void SelectObject(LayoutObject *) override {}
+  void UndoRedo(bool) override {}
+  uBYTE GetFormPropertyApplicability(sLONG id) const override {
+    return id == 100 || id == 101 ? 1 : 0;
+  }
+  bool AreThemeLocksOn() const override { return fLocksOn; }
+  bool SetThemeLock(sLONG id, sLONG state) override {
+    fLocks.emplace_back(id, state);
+    return true;
+  }
+  VLayoutDocument *fDocument;
+  nexa::VRect fRect;
+  bool fLocksOn = false;
+  std::vector<std::pair<sLONG, sLONG>> fLocks;
+};
+
+sLONG gAlerts = 0;
+nexa::uLONG gNow = 1000;
+
+class PropertyListTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    // The toolbox's memory manager, as the program's start of the legacy
+    // toolbox installs it.
+    fMemoryBefore = VMemoryMgr::Install(&fMemory);
+    fBefore = GetHostResourceFile();
+    fChain = nexa::VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+    nexa::sWORD ref = -1;
+    ASSERT_EQ(OpenResourceFileOfFile(QZ_PROPERTY_LIST_RSRC, true, ref), 0)
+        << QZ_PROPERTY_LIST_RSRC;
+    fChain->AddResourceFile(ref, true);
+    // The case and character-set tables the international settings start from.
+    auto tables =
+        nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+    tables->SetReadOnly(false);
+    auto add = [&](uLONG type, sWORD id, std::vector<uBYTE> bytes) {
+      FlipResource(0, type, sLONG(bytes.size()), bytes.data());
+      tables->AddResource(type, id, nexa::VString(), bytes.data(),
+                          bytes.size());
+    };
+    for (uLONG type : {Code("lwrn"), Code("lwra"), Code("uprn"), Code("upra")})
+      add(type, 0, BuildCaseTable(type));
+    for (sWORD set = 0; set < 4; ++set)
+      add(Code("uset"), set, BuildCharSetTable(set));
+    fChain->AddResourceFile(tables.Get());
+    fFile = std::make_unique<VQzResourceFile>(fChain.Get());
+    SetHostResourceFile(fFile.get());
+    InitIntlManager(1033, nullptr);
+    SetFormEditorPicturesFolder(QZ_APP_RESOURCES);
+    CreateLookHandlers();
+    fWindow = new VWindow(&fHandler, 5, false, false, true);
+    fWindow->SetSize(320, 400, 0);
+    LoadPropertyCommands(fHandler.fManager);
+    PropertyList::SetTickSource([] { return gNow; });
+    PropertyList::SetAlertSound([] { ++gAlerts; });
+    gAlerts = 0;
+    fDocument = nexa::VRefPtr<VLayoutDocument>::Adopt(
+        new VLayoutDocument(static_cast<VQzDatabase *>(nullptr)));
+    fDocument->editable = true;
+    fEditor = std::make_unique<StubEditor>(fDocument.Get());
+    fDocument->SetEditor(fEditor.get());
+    LoadObjectKindCatalogue();
+  }
+  void TearDown() override {
+    ReleaseObjectKindCatalogue();
+    if (fDocument) {
+      fDocument->SetEditor(nullptr);
+      for (LayoutObject *object : fObjects) {
+        fDocument->Unlink(object);
+        delete object;
+      }
+    }
+    delete fList;
+    fList = nullptr;
+    delete fWindow;
+    DeleteLookHandlers();
+    PropertyList::ReleasePropertyTables();
+    PropertyList::SetTickSource(nullptr);
+    PropertyList::SetAlertSound(nullptr);
+    SetFormEditorPicturesFolder("");
+    DeinitIntlManager();
+    ForgetLanguageTableHandles();
+    SetHostResourceFile(fBefore);
+    fFile.reset();
+    // The commands and their value lists go while the memory manager is there.
+    fHandlerOwned.reset();
+    VMemoryMgr::Install(fMemoryBefore);
+  }
+  PropertyList &MakeList(std::vector<sLONG> themes = {2000, 2001, 2007, 2011},
+                         nexa::sWORD mode = 0) {
+    fList = new PropertyList(fWindow);
+    fList->SetPosition(0, 0, 0);
+    fList->SetSize(300, 400, 0);
+    VPropertyThemeSet set;
+    set.mode = mode;
+    set.themeIds = std::move(themes);
+    fList->SetThemeSet(set);
+    return *fList;
+  }
+  // A rectangle drawn with a dashed line: its line properties apply.
+  RectObject *AddRect(bool selected) {
+    auto *rect = new RectObject(fDocument.Get());
+    rect->selected = selected ? 1 : 0;
+    rect->styleVariant = 2;
+    fDocument->AppendObject(rect);
+    fObjects.push_back(rect);
+    return rect;
+  }
+  // The names of the rows in display order, "[Theme]" for headers.
+  std::string Rows() const {
+    std::string out;
+    for (sLONG r = 1; r <= fList->GetRowCount(); ++r) {
+      PropertyDisplayer *row = fList->FindRow(r);
+      if (!out.empty())
+        out += ",";
+      out += row && row->IsTheme() ? "[" + Name(row) + "]" : Name(row);
+    }
+    return out;
+  }
+
+  VMemoryMgr_Mac fMemory;
+  VMemoryMgr *fMemoryBefore = nullptr;
+  VResourceFile *fBefore = nullptr;
+  nexa::VRefPtr<VResourceChain> fChain;
+  std::unique_ptr<VQzResourceFile> fFile;
+  std::unique_ptr<CommandHandler> fHandlerOwned =
+      std::make_unique<CommandHandler>();
+  CommandHandler &fHandler = *fHandlerOwned;
+  VWindow *fWindow = nullptr;
+  PropertyList *fList = nullptr;
+  nexa::VRefPtr<VLayoutDocument> fDocument;
+  std::unique_ptr<StubEditor> fEditor;
+  std::vector<LayoutObject *> fObjects;
+};
+
+} // namespace
+
+// ---- the catalogue
+
+TEST_F(PropertyListTest, TheCatalogueReadsItsThemesLocksAndKinds) {
+  std::vector<nexa::sWORD> themes;
+  ASSERT_TRUE(ReadThemeList(themes));
+  ASSERT_EQ(themes.size(), 37u);
+  EXPECT_EQ(themes.front(), 2000);
+  PropertyCatalogueTheme coordinates;
+  ASSERT_TRUE(ReadThemeDescription(2001, coordinates));
+  EXPECT_EQ(coordinates.title.ToUTF8(), "Coordinates");
+  ASSERT_EQ(coordinates.entries.size(), 6u);
+  EXPECT_EQ(coordinates.entries[0].propertyId, 210);
+  EXPECT_EQ(coordinates.entries[0].editorKind, Code("XEDT"));
+  EXPECT_FALSE(ReadThemeDescription(1999, coordinates));
+  EXPECT_EQ(GetThemeLockId(2001), 470);
+  EXPECT_EQ(GetThemeLockId(2000), 0) << "a theme with no pair has no lock";
+  // N is at least 596; the ids named stay below.
+  EXPECT_EQ(GetObjectKindTableSize(), 596);
+  EXPECT_TRUE(KindHasProperty(1, 222));
+  EXPECT_FALSE(KindHasProperty(4, 222)) << "a line has no fill";
+  EXPECT_FALSE(KindHasProperty(11, 201))
+      << "a kind without a description has no table";
+  EXPECT_EQ(GetKindName(1).ToUTF8(), "Rectangle");
+  // Kind 11 has no description: the names after it move down one place.
+  EXPECT_EQ(GetKindName(11).ToUTF8(), "Field");
+  EXPECT_EQ(MakeKindNameList(nullptr), nullptr);
+  const sLONG none[] = {-1};
+  EXPECT_EQ(MakeKindNameList(none), nullptr);
+  ASSERT_FALSE(GetNumberedNames().empty());
+  EXPECT_EQ(GetNumberedNames()[0].ToUTF8(), "<None>");
+  EXPECT_EQ(GetNumberedNameNumbers()[0], -2);
+  EXPECT_EQ(GetNumberedNames()[1].ToUTF8(), "English") << "sorted by name";
+  // The layout objects answer from the same lists while the catalogue is
+  // loaded.
+  RectObject *rect = AddRect(false);
+  EXPECT_EQ(rect->IsPropertyApplicable(222), 1);
+  EXPECT_EQ(rect->IsPropertyApplicable(232), 0);
+  EXPECT_EQ(GetPropertyListImage(4), nullptr);
+  ASSERT_NE(GetPropertyListImage(kImageExpand), nullptr);
+  EXPECT_EQ(GetPropertyListImage(kImageExpand)->GetPictureWidth(), 9);
+}
+
+TEST(PropertyCatalogue, SynonymGroupsResolveTheirMembers) {
+  CSynonymProperties synonyms;
+  const uBYTE others[] = {0, 0, 0, 236, 0, 0, 0, 237};
+  synonyms.AppendGroup(224, others, sizeof others);
+  struct Case {
+    std::vector<sLONG> applying;
+    sLONG master, second, third;
+  };
+  const Case cases[] = {
+      {{},
+       CSynonymProperties::kMasterOfNone,
+       CSynonymProperties::kNotApplying,
+       CSynonymProperties::kNotApplying},
+      {{236},
+       CSynonymProperties::kNotApplying,
+       CSynonymProperties::kApplies,
+       CSynonymProperties::kNotApplying},
+      {{224},
+       CSynonymProperties::kApplies,
+       CSynonymProperties::kNotApplying,
+       CSynonymProperties::kNotApplying},
+  };
+  for (const Case &c : cases) {
+    // Reset without a resource file keeps the groups and makes every state
+    // undetermined.
+    synonyms.Reset();
+    for (sLONG id : c.applying)
+      synonyms.MarkApplicable(id);
+    synonyms.Resolve();
+    EXPECT_EQ(synonyms.GetState(224), c.master);
+    EXPECT_EQ(synonyms.GetState(236), c.second);
+    EXPECT_EQ(synonyms.GetState(237), c.third);
+  }
+  EXPECT_EQ(synonyms.GetState(500), CSynonymProperties::kUndetermined)
+      << "in no group";
+  EXPECT_EQ(synonyms.IndexOf(0), -1);
+  EXPECT_EQ(synonyms.IndexOf(236), 1);
+}
+
+TEST_F(PropertyListTest, AMissingCatalogueGivesAnEmptyList) {
+  SetHostResourceFile(nullptr);
+  PropertyList &list = MakeList();
+  EXPECT_TRUE(list.IsCatalogueMissing());
+  EXPECT_TRUE(list.GetAllRows().empty());
+  list.UpdateRows(fDocument.Get(), true, false);
+  EXPECT_EQ(list.GetRowCount(), 0);
+  EXPECT_EQ(list.SelectRow(1, true, 1), nullptr);
+}
+
+// ---- rows
+
+TEST_F(PropertyListTest, RowsAreKeptInNameOrder) {
+  SetHostResourceFile(nullptr);
+  PropertyList &list = MakeList();
+  for (const char *name : {"b", "d", "c", "a", "c"}) {
+    static sLONG number = 900;
+    VStr<255> title;
+    VStringToOldString(nexa::VString(name), title);
+    fHandler.fManager.AddCommand(++number, &title);
+    list.AddDisplayer(
+        NewPropertyDisplayer(Code("XEDT"), &list, nullptr, nullptr, 0, number));
+  }
+  std::string names;
+  std::vector<sLONG> ids;
+  for (TruePropertyDisplayer *row : list.GetAllRows()) {
+    names += Name(row);
+    ids.push_back(row->GetPropertyId());
+  }
+  EXPECT_EQ(names, "abccd");
+  EXPECT_EQ(ids[2], 905) << "an equal name goes before its equals";
+}
+
+TEST_F(PropertyListTest,
+       NoSelectionShowsFormPropertiesAndTwoObjectsWhatBothHave) {
+  PropertyList &list = MakeList({2000, 2002, 2007, 2011});
+  list.UpdateRows(fDocument.Get(), true, false);
+  EXPECT_EQ(Rows(), "[Form Properties],Form Name,Printable");
+  RectObject *rect = AddRect(true);
+  list.UpdateRows(nullptr, true, false);
+  EXPECT_EQ(Rows(), "[Objects],Object Name,[Background and Border],Fill "
+                    "Color,Line Color,Line Dash,Line Width");
+  // A line has no fill: with both selected only what both have shows.
+  auto *line = new LineObject(fDocument.Get());
+  line->selected = 1;
+  line->styleVariant = 2;
+  fDocument->AppendObject(line);
+  fObjects.push_back(line);
+  list.UpdateRows(nullptr, true, false);
+  EXPECT_EQ(Rows(), "[Objects],Object Name,[Background and Border],Line "
+                    "Color,Line Dash,Line Width");
+  (void)rect;
+}
+
+TEST_F(PropertyListTest,
+       ACollapsedThemeTakesOneRowAndUndeterminedHidesUnderModeZeroOnly) {
+  PropertyList &list = MakeList({2007});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  EXPECT_EQ(list.GetRowCount(), 5);
+  auto *theme = static_cast<ThemePropertyDisplayer *>(list.FindRow(1));
+  theme->SetExpanded(false);
+  list.UpdateRows(nullptr, true, false);
+  EXPECT_EQ(list.GetRowCount(), 1);
+  TruePropertyDisplayer *fill = list.FindRowByProperty(222);
+  ASSERT_NE(fill, nullptr);
+  for (nexa::sWORD mode : {0, 1}) {
+    uBYTE bytes[600] = {};
+    bytes[222] = 255;
+    EXPECT_EQ(fill->Update(bytes, false, mode), mode == 0 ? 0 : 255)
+        << "mode " << mode;
+    EXPECT_EQ(bytes[222], mode == 0 ? 0 : 255);
+  }
+}
+
+TEST_F(PropertyListTest, AnUpdateWithDeferWaitsForTheNextIdle) {
+  PropertyList &list = MakeList();
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, true);
+  EXPECT_EQ(list.GetRowCount(), 0);
+  EXPECT_TRUE(list.IsRefreshPending());
+  list.Idle(false);
+  EXPECT_FALSE(list.IsRefreshPending());
+  EXPECT_GT(list.GetRowCount(), 0);
+}
+
+TEST_F(PropertyListTest, SelectRowSkipsDisabledRowsAndTurnsBack) {
+  PropertyList &list = MakeList({2001});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  // Rows: 1 the theme, 2-7 Left..Height.
+  ASSERT_EQ(list.GetRowCount(), 7);
+  list.FindRow(5)->SetEnabled(false);
+  list.FindRow(6)->SetEnabled(false);
+  EXPECT_EQ(list.SelectRow(5, true, 1), list.FindRow(7));
+  list.SelectRow(0, false, 1);
+  list.FindRow(7)->SetEnabled(false);
+  EXPECT_EQ(list.SelectRow(5, true, 1), list.FindRow(4))
+      << "the nearest enabled row before";
+  EXPECT_EQ(list.GetPreviousRow(), list.FindRow(7)) << "row 0 left row 7";
+  EXPECT_EQ(list.SelectRow(2, true, -1), list.FindRow(2));
+  EXPECT_EQ(list.GetPreviousRow(), list.FindRow(4));
+}
+
+namespace {
+
+// An entry whose text does not read: it refuses to give up the focus.
+class RefusingControl : public VControl {
+public:
+  using VControl::VControl;
+  bool CanLoseFocus() override { return false; }
+};
+
+class RefusingRow : public TruePropertyDisplayer {
+public:
+  RefusingRow(PropertyList *list, sLONG command) {
+    AdoptEditor(new RefusingControl(list, command), false);
+  }
+};
+
+} // namespace
+
+TEST_F(PropertyListTest, AnEditorThatRefusesToCommitKeepsItsRowSelected) {
+  PropertyList &list = MakeList({2001, 2036});
+  auto *refusing = new RefusingRow(&list, 211);
+  list.AddDisplayer(refusing);
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  ASSERT_EQ(
+      Rows(),
+      "[Coordinates],Left,Top,Right,Bottom,Width,Height,[Object Locks],Top");
+  EXPECT_EQ(list.SelectRow(9, false, 1), refusing);
+  EXPECT_EQ(list.SelectRow(2, false, 1), refusing) << "the move is refused";
+  EXPECT_EQ(list.GetCurrentRow(), refusing);
+  EXPECT_NE(list.GetPreviousRow(), refusing);
+  EXPECT_EQ(refusing->GetControl()->GetParent(), list.GetEditorArea())
+      << "its editor stays placed";
+}
+
+// ---- themes: keys and clicks
+
+TEST_F(PropertyListTest, ThemeKeysFoldAndRebuild) {
+  PropertyList &list = MakeList({2001});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  auto *theme = static_cast<ThemePropertyDisplayer *>(list.FindRow(1));
+  theme->SetExpanded(false);
+  list.UpdateRows(nullptr, true, false);
+  ASSERT_EQ(list.GetRowCount(), 1);
+  VKeySwitch left(0, 142, false, false, false);
+  EXPECT_EQ(theme->HandleKey(&list, left), 0);
+  EXPECT_FALSE(theme->IsExpanded());
+  EXPECT_EQ(list.GetRowCount(), 1);
+  VKeySwitch space(' ', 32, false, false, false);
+  EXPECT_EQ(theme->HandleKey(&list, space), 0);
+  EXPECT_TRUE(theme->IsExpanded());
+  EXPECT_EQ(list.GetRowCount(), 7) << "rebuilt at once";
+  EXPECT_TRUE(list.FindRow(2)->IsEnabled())
+      << "an editable document keeps its rows enabled";
+  VKeySwitch other('x', 'x', false, false, false);
+  EXPECT_EQ(theme->HandleKey(&list, other), 1);
+}
+
+TEST_F(PropertyListTest,
+       ClicksOnAThemeFoldAndALockClickOnAReadOnlyFormOnlySounds) {
+  fEditor->fLocksOn = true;
+  PropertyList &list = MakeList({2000, 2001});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  VCellScrolledView *area = list.GetEditorArea();
+  ASSERT_NE(area, nullptr);
+  const sLONG themeY = list.GetRowTop(3, true) + 2; // "Coordinates"
+  auto *coordinates = static_cast<ThemePropertyDisplayer *>(list.FindRow(3));
+  ASSERT_EQ(Name(coordinates), "Coordinates");
+  EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockOpen);
+  VClic atTen(10, themeY);
+  EXPECT_TRUE(list.ClickCell(area, atTen));
+  EXPECT_FALSE(coordinates->IsExpanded());
+  VClic doubleClick(100, themeY, false, 2);
+  EXPECT_TRUE(list.ClickCell(area, doubleClick));
+  EXPECT_TRUE(coordinates->IsExpanded());
+  VClic released(10, themeY, true);
+  EXPECT_FALSE(list.ClickCell(area, released));
+  EXPECT_TRUE(coordinates->IsExpanded());
+  // The lock: on a form that cannot change, only the warning.
+  fDocument->editable = false;
+  VClic lock(list.GetCellAreaWidth() - 20, themeY);
+  EXPECT_TRUE(list.ClickCell(area, lock));
+  EXPECT_EQ(gAlerts, 1);
+  EXPECT_TRUE(fEditor->fLocks.empty());
+  fDocument->editable = true;
+  EXPECT_TRUE(list.ClickCell(area, lock));
+  ASSERT_EQ(fEditor->fLocks.size(), 1u);
+  EXPECT_EQ(fEditor->fLocks[0], std::make_pair(sLONG(470), sLONG(0)));
+  EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockClosed);
+}
+
+// ---- drawing
+
+namespace {
+
+class RecordingList : public PropertyList {
+public:
+  using PropertyList::PropertyList;
+  void DrawThemeHeader(ThemePropertyDisplayer &theme, VPainter &painter,
+                       sLONG x, sLONG y, sLONG w, sLONG h) override {
+    fDrawn.push_back("[" + Name(&theme) + "]@" + std::to_string(y));
+    PropertyList::DrawThemeHeader(theme, painter, x, y, w, h);
+  }
+  void DrawNameCell(TruePropertyDisplayer &row, VPainter &painter, sLONG x,
+                    sLONG y, sLONG w, sLONG h, bool current) override {
+    fDrawn.push_back(Name(&row));
+    PropertyList::DrawNameCell(row, painter, x, y, w, h, current);
+  }
+  std::vector<std::string> fDrawn;
+};
+
+} // namespace
+
+TEST_F(PropertyListTest, ACollapsedThemeThenAnExpandedOneDrawInRowOrder) {
+  auto *list = new RecordingList(fWindow);
+  fList = list;
+  list->SetSize(300, 400, 0);
+  VPropertyThemeSet set;
+  set.themeIds = {2000, 2001};
+  list->SetThemeSet(set);
+  AddRect(true);
+  list->UpdateRows(fDocument.Get(), true, false);
+  static_cast<ThemePropertyDisplayer *>(list->FindRow(1))->SetExpanded(false);
+  list->UpdateRows(nullptr, true, false);
+  ASSERT_EQ(list->GetRowCount(), 8);
+  VOffscreenPainter painter(320, 400, 32);
+  const sLONG h = list->GetRowHeight(1, true);
+  list->BeginDrawingPass(painter);
+  for (sLONG row = 1; row <= list->GetRowCount(); ++row)
+    for (sLONG column = 1; column <= 2; ++column)
+      if (column == 1 || !list->IsWholeRowCell(row))
+        list->DrawCell(painter, column, row, column == 1 ? 0 : 100,
+                       (row - 1) * h, 100, h);
+  list->EndDrawingPass(painter);
+  std::string drawn;
+  for (const std::string &s : list->fDrawn)
+    drawn += (drawn.empty() ? "" : ",") + s;
+  EXPECT_EQ(drawn, "[Objects]@0,[Coordinates]@" + std::to_string(h) +
+                       ",Left,Top,Right,Bottom,Width,Height");
+  // A pass that starts lower still counts the rows above without drawing them.
+  list->fDrawn.clear();
+  list->BeginDrawingPass(painter);
+  list->DrawCell(painter, 1, 4, 0, 3 * h, 100, h);
+  list->EndDrawingPass(painter);
+  ASSERT_EQ(list->fDrawn.size(), 1u);
+  EXPECT_EQ(list->fDrawn[0], "Top");
+}
+
+TEST_F(PropertyListTest,
+       TheFirstThemeHasItsSeparatorOnItsTopEdgeAndItsTitleLower) {
+  PropertyList &list = MakeList({2000, 2001});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  const sLONG h = list.GetRowHeight(1, true);
+  VOffscreenPainter painter(320, 120, 32);
+  painter.SetFillRGB3(255, 0, 255);
+  painter.FillRect(0, 0, 320, 120);
+  auto *first = static_cast<ThemePropertyDisplayer *>(list.FindRow(1));
+  list.DrawThemeHeader(*first, painter, 0, 10, 300, h);
+  nexa::VLookHandler *look = nexa::VLookHandler::GetDefaultLookHandler();
+  ASSERT_NE(look, nullptr);
+  const nexa::VColor c20 = look->GetColor(20);
+  const win32::COLORREF highlight = win32::RGB(
+      uBYTE(sLONG(c20.GetRed() * 0.96)), uBYTE(sLONG(c20.GetGreen() * 0.96)),
+      uBYTE(sLONG(c20.GetBlue() * 0.96)));
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 150, 11), highlight)
+      << "row 1: the highlight one pixel down";
+  // A theme below a property row: the light line on the last line of that row.
+  auto *second = static_cast<ThemePropertyDisplayer *>(list.FindRow(3));
+  ASSERT_EQ(Name(second), "Coordinates");
+  list.DrawThemeHeader(*second, painter, 0, 60, 300, h);
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 150, 60), highlight);
+  EXPECT_NE(win32::GetPixel(painter.GetDC(), 150, 59), win32::RGB(255, 0, 255))
+      << "the light line above";
+}
+
+// ---- value cells
+
+TEST_F(PropertyListTest, ColourRowsOfferTheirExtraChoices) {
+  PropertyList &list = MakeList();
+  for (auto [id, extra] :
+       {std::pair<sLONG, sLONG>{222, 3}, {224, 1}, {236, 2}}) {
+    TruePropertyDisplayer *row = list.FindRowByProperty(id);
+    ASSERT_NE(row, nullptr) << id;
+    ASSERT_NE(row->GetCommand(), nullptr);
+    ASSERT_NE(row->GetCommand()->GetValueList(), nullptr);
+    EXPECT_EQ(row->GetCommand()->GetValueList()->GetCount(), extra) << id;
+  }
+}
+
+TEST_F(PropertyListTest, ADisabledCellIsBlankAndANullPatternIsGrey) {
+  PropertyList &list = MakeList({2007});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  TruePropertyDisplayer *fill = list.FindRowByProperty(222);
+  ASSERT_NE(fill, nullptr);
+  VOffscreenPainter painter(200, 40, 32);
+  const win32::COLORREF back = painter.GetLookColor(27);
+  fill->GetCommand()->SetLongValue(nullptr, 0x0000FF, 0);
+  fill->DrawValue(painter, &list, 0, 0, 100, 20, false);
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 50, 10), win32::RGB(255, 0, 0))
+      << "an RGB colour filled";
+  fill->SetEnabled(false);
+  fill->DrawValue(painter, &list, 0, 0, 100, 20, false);
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 50, 10), back);
+  fill->SetEnabled(true);
+  fill->GetCommand()->SetValue(nullptr, nullptr, false, 0);
+  fill->DrawValue(painter, &list, 0, 0, 100, 20, false);
+  EXPECT_NE(win32::GetPixel(painter.GetDC(), 50, 10), back)
+      << "the mixed-value pattern";
+}
+
+TEST_F(PropertyListTest, CompoundEditorsLayOutTheirParts) {
+  PropertyList &list = MakeList();
+  KeySwitchEditor keys(nullptr, nullptr, 253, 254);
+  keys.SetPosition(30, 5, 0);
+  keys.SetSize(120, 18, 0);
+  ASSERT_NE(keys.GetFirstPart(), nullptr);
+  EXPECT_EQ(keys.GetFirstPart()->GetX(), 104);
+  EXPECT_EQ(keys.GetFirstPart()->GetWidth(), 16);
+  EXPECT_EQ(keys.GetFirstPart()->GetHeight(), 18);
+  // A missing description leaves the editor without parts.
+  DropDownEditor missing(nullptr, nullptr, GetHostResourceFile(), 1999, 230);
+  EXPECT_EQ(missing.GetFirstPart(), nullptr);
+  EXPECT_EQ(missing.GetSecondPart(), nullptr);
+  DropDownEditor font(nullptr, nullptr, GetHostResourceFile(), 2000, 230);
+  font.SetSize(100, 18, 0);
+  ASSERT_NE(font.GetSecondPart(), nullptr);
+  EXPECT_EQ(font.GetSecondPart()->GetX(), 84);
+  EXPECT_EQ(font.GetFirstPart()->GetWidth(), 84);
+  (void)list;
+}
+
+TEST_F(PropertyListTest, AUnitSwitchValueKeepsItsLowTwelveBits) {
+  VCommand *margin = fHandler.fManager.GetCommand(291);
+  ASSERT_NE(margin, nullptr);
+  margin->SetLongValue(nullptr, 4196, 0);
+  VEditBoxSwitchControl control(fWindow, nullptr, GetHostResourceFile(), 2000,
+                                291);
+  // The entry edits a text: the number became its text.
+  VStr<255> text;
+  margin->GetValueText(text);
+  nexa::VString shown;
+  OldStringToVString(text, shown);
+  EXPECT_EQ(shown.ToUTF8(), "4196");
+  VStr<255> value;
+  control.GetCommandValue(value);
+  nexa::VString read;
+  OldStringToVString(value, read);
+  EXPECT_EQ(read.ToUTF8(), "100");
+  EXPECT_EQ(control.GetSecondaryCommandID(), 257);
+}
