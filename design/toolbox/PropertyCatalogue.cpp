@@ -27,58 +27,48 @@ using nexa::VString;
 namespace {
 
 constexpr uLONG Code(const char (&c)[5]) {
-  return uLONG(uBYTE(c[0])) << 24 | uLONG(uBYTE(c[1])) << 16 |
-         uLONG(uBYTE(c[2])) << 8 | uBYTE(c[3]);
+  return uLONG(uBYTE(c[0])) << 24 | uLONG(uBYTE(c[1])) << 16 | uLONG(uBYTE(c[2])) << 8 | uBYTE(c[3]);
 }
 
 // A resource of the host file, held for the length of a scope.
 class StCatalogueResource {
-public:
-  StCatalogueResource(uLONG type, sWORD id)
-      : fFile(oldbox::GetHostResourceFile()) {
-    if (!fFile)
-      return;
+ public:
+  StCatalogueResource(uLONG type, sWORD id) : fFile(oldbox::GetHostResourceFile()) {
+    if (!fFile) return;
     fHandle = fFile->GetResource(type, id, nullptr);
-    if (!fHandle)
-      return;
-    fData = reinterpret_cast<const uBYTE *>(fFile->LockResource(fHandle));
+    if (!fHandle) return;
+    fData = reinterpret_cast<const uBYTE*>(fFile->LockResource(fHandle));
     fSize = fData ? fFile->GetResourceSize(fHandle) : 0;
   }
   ~StCatalogueResource() {
-    if (!fHandle)
-      return;
-    if (fData)
-      fFile->UnlockResource(fHandle);
+    if (!fHandle) return;
+    if (fData) fFile->UnlockResource(fHandle);
     fFile->ReleaseResource(fHandle);
   }
-  StCatalogueResource(const StCatalogueResource &) = delete;
-  StCatalogueResource &operator=(const StCatalogueResource &) = delete;
+  StCatalogueResource(const StCatalogueResource&) = delete;
+  StCatalogueResource& operator=(const StCatalogueResource&) = delete;
 
   bool Exists() const { return fData != nullptr; }
-  const uBYTE *Data() const { return fData; }
+  const uBYTE* Data() const { return fData; }
   sLONG Size() const { return fSize; }
   // Host-order fields at an offset, 0 past the end.
   sWORD Word(sLONG at) const {
     sWORD v = 0;
-    if (at >= 0 && at + 2 <= fSize)
-      std::memcpy(&v, fData + at, 2);
+    if (at >= 0 && at + 2 <= fSize) std::memcpy(&v, fData + at, 2);
     return v;
   }
   sLONG Long(sLONG at) const {
     sLONG v = 0;
-    if (at >= 0 && at + 4 <= fSize)
-      std::memcpy(&v, fData + at, 4);
+    if (at >= 0 && at + 4 <= fSize) std::memcpy(&v, fData + at, 4);
     return v;
   }
   // A length-prefixed name of at most 31 characters in its 32 bytes, resolved
   // as a reference.
   VString Name(sLONG at) const {
-    if (at < 0 || at + 32 > fSize || !fFile)
-      return VString();
+    if (at < 0 || at + 32 > fSize || !fFile) return VString();
     uBYTE pstring[32];
     std::memcpy(pstring, fData + at, 32);
-    if (pstring[0] > 31)
-      pstring[0] = 31;
+    if (pstring[0] > 31) pstring[0] = 31;
     oldbox::VStr<255> text;
     fFile->ResolveStringRef(text, pstring);
     VString out;
@@ -86,37 +76,32 @@ public:
     return out;
   }
 
-private:
-  oldbox::VResourceFile *fFile;
+ private:
+  oldbox::VResourceFile* fFile;
   oldbox::VHandle fHandle = nullptr;
-  const uBYTE *fData = nullptr;
+  const uBYTE* fData = nullptr;
   sLONG fSize = 0;
 };
 
-sLONG BigLong(const uBYTE *p) {
-  return sLONG(uLONG(p[0]) << 24 | uLONG(p[1]) << 16 | uLONG(p[2]) << 8 | p[3]);
-}
+sLONG BigLong(const uBYTE* p) { return sLONG(uLONG(p[0]) << 24 | uLONG(p[1]) << 16 | uLONG(p[2]) << 8 | p[3]); }
 
-} // namespace
+}  // namespace
 
 // --- themes
 // --------------------------------------------------------------------------------------
 
-bool ReadThemeList(std::vector<sWORD> &out) {
+bool ReadThemeList(std::vector<sWORD>& out) {
   out.clear();
   StCatalogueResource list(Code("XTH#"), 2000);
-  if (!list.Exists())
-    return false;
+  if (!list.Exists()) return false;
   const sLONG count = std::min<sLONG>(list.Word(0), (list.Size() - 2) / 2);
-  for (sLONG i = 0; i < count; ++i)
-    out.push_back(list.Word(2 + 2 * i));
+  for (sLONG i = 0; i < count; ++i) out.push_back(list.Word(2 + 2 * i));
   return true;
 }
 
-bool ReadThemeDescription(sWORD themeId, PropertyCatalogueTheme &out) {
+bool ReadThemeDescription(sWORD themeId, PropertyCatalogueTheme& out) {
   StCatalogueResource theme(Code("XTHM"), themeId);
-  if (!theme.Exists() || theme.Size() < 38)
-    return false;
+  if (!theme.Exists() || theme.Size() < 38) return false;
   out = PropertyCatalogueTheme();
   out.themeId = themeId;
   out.title = theme.Name(0);
@@ -126,8 +111,7 @@ bool ReadThemeDescription(sWORD themeId, PropertyCatalogueTheme &out) {
   const sLONG count = std::min<sLONG>(theme.Word(36), (theme.Size() - 38) / 10);
   for (sLONG i = 0; i < count; ++i) {
     const sLONG at = 38 + 10 * i;
-    out.entries.push_back(
-        {theme.Long(at), uLONG(theme.Long(at + 4)), theme.Word(at + 8)});
+    out.entries.push_back({theme.Long(at), uLONG(theme.Long(at + 4)), theme.Word(at + 8)});
   }
   return true;
 }
@@ -137,25 +121,23 @@ bool ReadThemeDescription(sWORD themeId, PropertyCatalogueTheme &out) {
 
 namespace {
 
-std::unique_ptr<std::vector<std::pair<sLONG, sLONG>>> &LockTable() {
+std::unique_ptr<std::vector<std::pair<sLONG, sLONG>>>& LockTable() {
   static std::unique_ptr<std::vector<std::pair<sLONG, sLONG>>> table;
   return table;
 }
 
-} // namespace
+}  // namespace
 
 sLONG GetThemeLockId(sLONG themeId) {
-  auto &table = LockTable();
+  auto& table = LockTable();
   if (!table) {
     table = std::make_unique<std::vector<std::pair<sLONG, sLONG>>>();
     StCatalogueResource locks(Code("XTV#"), 2000);
     for (sLONG at = 0; locks.Exists() && at + 8 <= locks.Size(); at += 8)
-      table->emplace_back(BigLong(locks.Data() + at),
-                          BigLong(locks.Data() + at + 4));
+      table->emplace_back(BigLong(locks.Data() + at), BigLong(locks.Data() + at + 4));
   }
-  for (const auto &[theme, lock] : *table)
-    if (theme == themeId)
-      return lock;
+  for (const auto& [theme, lock] : *table)
+    if (theme == themeId) return lock;
   return 0;
 }
 
@@ -164,48 +146,39 @@ void ForgetThemeLockTable() { LockTable().reset(); }
 // --- synonyms
 // ------------------------------------------------------------------------------------
 
-CSynonymProperties &GetSynonymProperties() {
+CSynonymProperties& GetSynonymProperties() {
   static CSynonymProperties synonyms;
   return synonyms;
 }
 
-void CSynonymProperties::AppendGroup(sLONG master, const uBYTE *data,
-                                     sLONG size) {
+void CSynonymProperties::AppendGroup(sLONG master, const uBYTE* data, sLONG size) {
   fPairs.push_back({master, kUndetermined});
-  for (sLONG at = 0; data && at + 4 <= size; at += 4)
-    fPairs.push_back({BigLong(data + at), kUndetermined});
+  for (sLONG at = 0; data && at + 4 <= size; at += 4) fPairs.push_back({BigLong(data + at), kUndetermined});
   fPairs.push_back({-1, kUndetermined});
 }
 
 void CSynonymProperties::Load() {
-  if (!fPairs.empty())
-    return;
-  oldbox::VResourceFile *file = oldbox::GetHostResourceFile();
-  if (!file)
-    return;
+  if (!fPairs.empty()) return;
+  oldbox::VResourceFile* file = oldbox::GetHostResourceFile();
+  if (!file) return;
   std::unique_ptr<oldbox::VArrayWord> ids(file->GetResourceIDs(Code("Xsyn")));
-  if (!ids)
-    return;
+  if (!ids) return;
   for (sLONG n = ids->GetCount(); n >= 1; --n) {
     const sWORD id = ids->GetWord(n);
     StCatalogueResource group(Code("Xsyn"), id);
-    if (group.Exists())
-      AppendGroup(id, group.Data(), group.Size());
+    if (group.Exists()) AppendGroup(id, group.Data(), group.Size());
   }
 }
 
 void CSynonymProperties::Reset() {
   Load();
-  for (Pair &pair : fPairs)
-    pair.state = kUndetermined;
+  for (Pair& pair : fPairs) pair.state = kUndetermined;
 }
 
 sLONG CSynonymProperties::IndexOf(sLONG id) const {
-  if (id <= 0)
-    return -1;
+  if (id <= 0) return -1;
   for (size_t i = 0; i < fPairs.size(); ++i)
-    if (fPairs[i].id == id)
-      return sLONG(i);
+    if (fPairs[i].id == id) return sLONG(i);
   return -1;
 }
 
@@ -216,24 +189,19 @@ sLONG CSynonymProperties::GetState(sLONG id) const {
 
 void CSynonymProperties::MarkApplicable(sLONG id) {
   const sLONG at = IndexOf(id);
-  if (at >= 0)
-    fPairs[size_t(at)].state = kApplies;
+  if (at >= 0) fPairs[size_t(at)].state = kApplies;
 }
 
 void CSynonymProperties::Resolve() {
   size_t first = 0;
   while (first < fPairs.size()) {
     size_t end = first;
-    while (end < fPairs.size() && fPairs[end].id != -1)
-      ++end;
+    while (end < fPairs.size() && fPairs[end].id != -1) ++end;
     bool anyApplies = false;
+    for (size_t i = first; i < end; ++i) anyApplies = anyApplies || fPairs[i].state == kApplies;
+    if (!anyApplies && end > first) fPairs[first].state = kMasterOfNone;
     for (size_t i = first; i < end; ++i)
-      anyApplies = anyApplies || fPairs[i].state == kApplies;
-    if (!anyApplies && end > first)
-      fPairs[first].state = kMasterOfNone;
-    for (size_t i = first; i < end; ++i)
-      if (fPairs[i].state == kUndetermined)
-        fPairs[i].state = kNotApplying;
+      if (fPairs[i].state == kUndetermined) fPairs[i].state = kNotApplying;
     first = end + 1;
   }
 }
@@ -260,39 +228,34 @@ struct KindCatalogue {
   std::vector<std::pair<sLONG, std::vector<sLONG>>> previousApplicability;
 };
 
-KindCatalogue &Catalogue() {
+KindCatalogue& Catalogue() {
   static KindCatalogue catalogue;
   return catalogue;
 }
 
 // The ids of 'XPRO' id, and its name; false when it is missing.
-bool ReadKindResource(sWORD id, std::vector<sLONG> &ids, VString &name) {
+bool ReadKindResource(sWORD id, std::vector<sLONG>& ids, VString& name) {
   StCatalogueResource kind(Code("XPRO"), id);
-  if (!kind.Exists())
-    return false;
+  if (!kind.Exists()) return false;
   name = kind.Name(0);
   const sLONG count = std::min<sLONG>(kind.Word(32), (kind.Size() - 34) / 4);
   ids.clear();
-  for (sLONG i = 0; i < count; ++i)
-    ids.push_back(kind.Long(34 + 4 * i));
+  for (sLONG i = 0; i < count; ++i) ids.push_back(kind.Long(34 + 4 * i));
   return true;
 }
 
-std::unique_ptr<std::vector<bool>> MakeTable(const std::vector<sLONG> &ids,
-                                             sLONG size) {
+std::unique_ptr<std::vector<bool>> MakeTable(const std::vector<sLONG>& ids, sLONG size) {
   auto table = std::make_unique<std::vector<bool>>(size_t(size), false);
   for (sLONG id : ids)
-    if (id >= 0 && id < size)
-      (*table)[size_t(id)] = true;
+    if (id >= 0 && id < size) (*table)[size_t(id)] = true;
   return table;
 }
 
-} // namespace
+}  // namespace
 
 void LoadObjectKindCatalogue() {
-  KindCatalogue &c = Catalogue();
-  if (c.loaded)
-    ReleaseObjectKindCatalogue();
+  KindCatalogue& c = Catalogue();
+  if (c.loaded) ReleaseObjectKindCatalogue();
   c.kindNames.clear();
   c.listBoxPartNames.assign(3, VString());
   c.tableSize = 596;
@@ -300,26 +263,21 @@ void LoadObjectKindCatalogue() {
   VString name;
   for (sLONG k = 0; k <= 100; ++k)
     if (ReadKindResource(sWORD(2000 + k), ids, name))
-      for (sLONG id : ids)
-        c.tableSize = std::max(c.tableSize, id);
+      for (sLONG id : ids) c.tableSize = std::max(c.tableSize, id);
   for (sLONG k = 0; k <= 100; ++k) {
     c.kinds[size_t(k)].reset();
-    if (!ReadKindResource(sWORD(2000 + k), ids, name))
-      continue;
+    if (!ReadKindResource(sWORD(2000 + k), ids, name)) continue;
     // Ids up to N itself: N is the largest id named, an index of the table.
     c.kinds[size_t(k)] = MakeTable(ids, c.tableSize + 1);
-    if (k >= 1)
-      c.kindNames.push_back(name);
+    if (k >= 1) c.kindNames.push_back(name);
     // The layout objects answer their applicability from the same lists.
-    c.previousApplicability.emplace_back(k, GetPropertyApplicability(k)
-                                                ? *GetPropertyApplicability(k)
-                                                : std::vector<sLONG>());
+    c.previousApplicability.emplace_back(
+        k, GetPropertyApplicability(k) ? *GetPropertyApplicability(k) : std::vector<sLONG>());
     SetPropertyApplicability(k, ids);
   }
   for (sLONG i = 1; i <= 3; ++i) {
     c.listBoxParts[size_t(i - 1)].reset();
-    if (!ReadKindResource(sWORD(2200 + i), ids, name))
-      continue;
+    if (!ReadKindResource(sWORD(2200 + i), ids, name)) continue;
     c.listBoxParts[size_t(i - 1)] = MakeTable(ids, 596);
     c.listBoxPartNames[size_t(i - 1)] = name;
   }
@@ -328,14 +286,8 @@ void LoadObjectKindCatalogue() {
   c.areaNames.clear();
   c.areaGroupIds = {100, -1};
   static const std::vector<std::vector<sLONG>> groups = {
-      {1, 2, 3, 9},
-      {5, 6},
-      {7, 8},
-      {12, 13},
-      {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
-      {26, 37},
-      {27, 28, 29, 30},
-      {32, 33, 34}};
+      {1, 2, 3, 9}, {5, 6},           {7, 8},      {12, 13}, {14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24},
+      {26, 37},     {27, 28, 29, 30}, {32, 33, 34}};
   c.groupLists.clear();
   for (std::vector<sLONG> kinds : groups) {
     kinds.push_back(-1);
@@ -352,8 +304,7 @@ void LoadObjectKindCatalogue() {
     for (sLONG i = 0, at = 2; i < count && at + 5 <= names.Size(); ++i) {
       const sLONG number = names.Long(at);
       const sLONG length = names.Data()[at + 4];
-      if (at + 5 + length > names.Size())
-        break;
+      if (at + 5 + length > names.Size()) break;
       uBYTE pstring[256];
       std::memcpy(pstring, names.Data() + at + 4, size_t(length) + 1);
       oldbox::VStr<255> text;
@@ -363,12 +314,10 @@ void LoadObjectKindCatalogue() {
       read.emplace_back(converted, number);
       at += 5 + length;
     }
-    std::stable_sort(
-        read.begin(), read.end(),
-        [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(read.begin(), read.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     c.numberedNumbers.push_back(-2);
     c.numberedNames.push_back(VString("<None>"));
-    for (const auto &[text, number] : read) {
+    for (const auto& [text, number] : read) {
       c.numberedNames.push_back(text);
       c.numberedNumbers.push_back(number);
     }
@@ -379,17 +328,14 @@ void LoadObjectKindCatalogue() {
 bool IsObjectKindCatalogueLoaded() { return Catalogue().loaded; }
 
 void ReleaseObjectKindCatalogue() {
-  KindCatalogue &c = Catalogue();
+  KindCatalogue& c = Catalogue();
   if (!c.loaded) {
     ReleasePropertyListImages();
     return;
   }
-  for (auto &table : c.kinds)
-    table.reset();
-  for (auto &table : c.listBoxParts)
-    table.reset();
-  for (auto &[kind, ids] : c.previousApplicability)
-    SetPropertyApplicability(kind, ids);
+  for (auto& table : c.kinds) table.reset();
+  for (auto& table : c.listBoxParts) table.reset();
+  for (auto& [kind, ids] : c.previousApplicability) SetPropertyApplicability(kind, ids);
   c.previousApplicability.clear();
   c.kindNames.clear();
   c.listBoxPartNames.clear();
@@ -405,57 +351,43 @@ void ReleaseObjectKindCatalogue() {
 sLONG GetObjectKindTableSize() { return Catalogue().tableSize; }
 
 bool KindHasProperty(sLONG kind, sLONG propertyId) {
-  const KindCatalogue &c = Catalogue();
-  const std::vector<bool> *table = nullptr;
-  if (kind >= 0 && kind <= 100)
-    table = c.kinds[size_t(kind)].get();
-  if (kind >= 2201 && kind <= 2203)
-    table = c.listBoxParts[size_t(kind - 2201)].get();
-  return table && propertyId >= 0 && size_t(propertyId) < table->size() &&
-         (*table)[size_t(propertyId)];
+  const KindCatalogue& c = Catalogue();
+  const std::vector<bool>* table = nullptr;
+  if (kind >= 0 && kind <= 100) table = c.kinds[size_t(kind)].get();
+  if (kind >= 2201 && kind <= 2203) table = c.listBoxParts[size_t(kind - 2201)].get();
+  return table && propertyId >= 0 && size_t(propertyId) < table->size() && (*table)[size_t(propertyId)];
 }
 
 VString GetKindName(sLONG kind) {
-  const std::vector<VString> &names = Catalogue().kindNames;
+  const std::vector<VString>& names = Catalogue().kindNames;
   const sLONG position = kind < 100 ? kind : kind - 58;
-  return position >= 1 && size_t(position) <= names.size()
-             ? names[size_t(position - 1)]
-             : VString();
+  return position >= 1 && size_t(position) <= names.size() ? names[size_t(position - 1)] : VString();
 }
 
-const std::vector<VString> &GetKindNames() { return Catalogue().kindNames; }
+const std::vector<VString>& GetKindNames() { return Catalogue().kindNames; }
 
-std::unique_ptr<std::vector<VString>> MakeKindNameList(const sLONG *kinds) {
-  if (!kinds || *kinds == -1)
-    return nullptr;
+std::unique_ptr<std::vector<VString>> MakeKindNameList(const sLONG* kinds) {
+  if (!kinds || *kinds == -1) return nullptr;
   auto list = std::make_unique<std::vector<VString>>();
-  for (const sLONG *k = kinds; *k != -1; ++k)
-    list->push_back(GetKindName(*k));
+  for (const sLONG* k = kinds; *k != -1; ++k) list->push_back(GetKindName(*k));
   return list;
 }
 
-const std::vector<sLONG> &GetNumberedNameNumbers() {
-  return Catalogue().numberedNumbers;
-}
-const std::vector<VString> &GetNumberedNames() {
-  return Catalogue().numberedNames;
-}
+const std::vector<sLONG>& GetNumberedNameNumbers() { return Catalogue().numberedNumbers; }
+const std::vector<VString>& GetNumberedNames() { return Catalogue().numberedNames; }
 
-sLONG LoadPropertyCommands(oldbox::VCommandMgr &manager) {
+sLONG LoadPropertyCommands(oldbox::VCommandMgr& manager) {
   StCatalogueResource list(Code("XCOM"), 2000);
-  if (!list.Exists())
-    return 0;
+  if (!list.Exists()) return 0;
   const sLONG count = std::min<sLONG>(list.Word(0), (list.Size() - 2) / 36);
   sLONG added = 0;
   for (sLONG i = 0; i < count; ++i) {
     const sLONG at = 2 + 36 * i;
     const sLONG number = list.Long(at);
-    if (number <= 0 || manager.GetCommand(number))
-      continue;
+    if (number <= 0 || manager.GetCommand(number)) continue;
     oldbox::VStr<255> title;
     VStringToOldString(list.Name(at + 4), title);
-    if (manager.AddCommand(number, &title))
-      ++added;
+    if (manager.AddCommand(number, &title)) ++added;
   }
   return added;
 }
@@ -465,32 +397,28 @@ sLONG LoadPropertyCommands(oldbox::VCommandMgr &manager) {
 
 namespace {
 
-std::array<std::unique_ptr<VQzPictureContainer>, 4> &ImageCache() {
+std::array<std::unique_ptr<VQzPictureContainer>, 4>& ImageCache() {
   static std::array<std::unique_ptr<VQzPictureContainer>, 4> cache;
   return cache;
 }
 
-} // namespace
+}  // namespace
 
-VQzPictureContainer *LoadPropertyListPicture(const std::string &relativePath) {
+VQzPictureContainer* LoadPropertyListPicture(const std::string& relativePath) {
   const std::string file = GetFormEditorPicturePath(relativePath);
-  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(
-      nexa::VDrawSurface::ReadPNG(nexa::VFilePath(VString(file.c_str()))));
+  auto surface =
+      nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::ReadPNG(nexa::VFilePath(VString(file.c_str()))));
   nexa::VPicture picture;
-  if (!surface || !nexa::SurfaceToPicture(*surface, picture))
-    return nullptr;
+  if (!surface || !nexa::SurfaceToPicture(*surface, picture)) return nullptr;
   return new VQzPictureContainer(picture);
 }
 
-VQzPictureContainer *GetPropertyListImage(sLONG number) {
-  if (number < 0 || number > 3)
-    return nullptr;
-  auto &slot = ImageCache()[size_t(number)];
+VQzPictureContainer* GetPropertyListImage(sLONG number) {
+  if (number < 0 || number > 3) return nullptr;
+  auto& slot = ImageCache()[size_t(number)];
   if (!slot) {
-    static const char *const kNames[] = {"LockerClosed.png", "LockerOpened.png",
-                                         "MacCollapse.png", "MacExpand.png"};
-    VQzPictureContainer *picture =
-        LoadPropertyListPicture(std::string("Images/Common/") + kNames[number]);
+    static const char* const kNames[] = {"LockerClosed.png", "LockerOpened.png", "MacCollapse.png", "MacExpand.png"};
+    VQzPictureContainer* picture = LoadPropertyListPicture(std::string("Images/Common/") + kNames[number]);
     // The picture library has no pictures of these numbers in this program: an
     // empty container.
     slot.reset(picture ? picture : new VQzPictureContainer());
@@ -499,6 +427,5 @@ VQzPictureContainer *GetPropertyListImage(sLONG number) {
 }
 
 void ReleasePropertyListImages() {
-  for (auto &slot : ImageCache())
-    slot.reset();
+  for (auto& slot : ImageCache()) slot.reset();
 }

@@ -20,7 +20,7 @@ class VQzPictureContainer;
 // One property entry of a theme description.
 struct PropertyCatalogueEntry {
   nexa::sLONG propertyId = 0;
-  nexa::uLONG editorKind = 0; // 'XEDT', 'XCCH'...
+  nexa::uLONG editorKind = 0;  // 'XEDT', 'XCCH'...
   nexa::sWORD templateId = 0;
 };
 
@@ -35,10 +35,10 @@ struct PropertyCatalogueTheme {
 
 // The theme ids of 'XTH#' 2000 in catalogue order; false when the resource is
 // missing.
-bool ReadThemeList(std::vector<nexa::sWORD> &out);
+bool ReadThemeList(std::vector<nexa::sWORD>& out);
 // 'XTHM' of that id; false when it is missing or too short for what it says it
 // holds.
-bool ReadThemeDescription(nexa::sWORD themeId, PropertyCatalogueTheme &out);
+bool ReadThemeDescription(nexa::sWORD themeId, PropertyCatalogueTheme& out);
 
 // The lock property of a theme, 0 for none ('XTV#' 2000 read on first use, kept
 // for the run).
@@ -48,13 +48,8 @@ void ForgetThemeLockTable();
 
 // The synonym groups: properties that stand in for one another in a theme.
 class CSynonymProperties : public oldbox::VObject {
-public:
-  enum : nexa::sLONG {
-    kApplies = 0,
-    kNotApplying = 1,
-    kMasterOfNone = 2,
-    kUndetermined = 3
-  };
+ public:
+  enum : nexa::sLONG { kApplies = 0, kNotApplying = 1, kMasterOfNone = 2, kUndetermined = 3 };
 
   void Reset();
   void Load();
@@ -68,11 +63,10 @@ public:
   void Clear() { fPairs.clear(); }
   // Appends a group: its master id and the data of its other members
   // (big-endian 32-bit ids).
-  void AppendGroup(nexa::sLONG master, const nexa::uBYTE *data,
-                   nexa::sLONG size);
+  void AppendGroup(nexa::sLONG master, const nexa::uBYTE* data, nexa::sLONG size);
   nexa::sLONG CountPairs() const { return nexa::sLONG(fPairs.size()); }
 
-private:
+ private:
   struct Pair {
     nexa::sLONG id;
     nexa::sLONG state;
@@ -81,7 +75,7 @@ private:
   bool fBusy = false;
 };
 
-CSynonymProperties &GetSynonymProperties();
+CSynonymProperties& GetSynonymProperties();
 
 // --- the object-kind catalogue ---
 void LoadObjectKindCatalogue();
@@ -94,32 +88,26 @@ nexa::sLONG GetObjectKindTableSize();
 bool KindHasProperty(nexa::sLONG kind, nexa::sLONG propertyId);
 // The name of kind k by the kind name mapping (empty beyond the names).
 nexa::VString GetKindName(nexa::sLONG kind);
-const std::vector<nexa::VString> &GetKindNames();
+const std::vector<nexa::VString>& GetKindNames();
 // A new list of the names of the kinds (ended by -1); null for a null or empty
 // list.
-std::unique_ptr<std::vector<nexa::VString>>
-MakeKindNameList(const nexa::sLONG *kinds);
+std::unique_ptr<std::vector<nexa::VString>> MakeKindNameList(const nexa::sLONG* kinds);
 // The numbered names ('XDLN' 128 sorted by name, "<None>" -2 first).
-const std::vector<nexa::sLONG> &GetNumberedNameNumbers();
-const std::vector<nexa::VString> &GetNumberedNames();
+const std::vector<nexa::sLONG>& GetNumberedNameNumbers();
+const std::vector<nexa::VString>& GetNumberedNames();
 
 // The property commands ('XCOM' 2000: a number and a title each) added to the
 // manager; the number of commands added.
 namespace oldbox {
 class VCommandMgr;
 }
-nexa::sLONG LoadPropertyCommands(oldbox::VCommandMgr &manager);
+nexa::sLONG LoadPropertyCommands(oldbox::VCommandMgr& manager);
 
 // --- the pictures of the theme headers ---
-enum : nexa::sLONG {
-  kImageLockerClosed = 0,
-  kImageLockerOpened = 1,
-  kImageCollapse = 2,
-  kImageExpand = 3
-};
+enum : nexa::sLONG { kImageLockerClosed = 0, kImageLockerOpened = 1, kImageCollapse = 2, kImageExpand = 3 };
 // Null outside 0 to 3; cached until ReleasePropertyListImages.
-VQzPictureContainer *GetPropertyListImage(nexa::sLONG number);
+VQzPictureContainer* GetPropertyListImage(nexa::sLONG number);
 void ReleasePropertyListImages();
 // A picture under the program's resources ("Images/PropertyList/PL_3.png"),
 // wrapped; null when it cannot be read.
-VQzPictureContainer *LoadPropertyListPicture(const std::string &relativePath);
+VQzPictureContainer* LoadPropertyListPicture(const std::string& relativePath);

@@ -32,30 +32,26 @@ namespace {
 
 constexpr sWORD kDisplayerKeyLeft = 142, kDisplayerKeyRight = 143;
 
-constexpr uLONG Code(const char (&c)[5]) {
-  return MakeFourCharCode(c[0], c[1], c[2], c[3]);
-}
+constexpr uLONG Code(const char (&c)[5]) { return MakeFourCharCode(c[0], c[1], c[2], c[3]); }
 
-void LocalizedListEntry(sLONG list, sLONG index, VString &out) {
+void LocalizedListEntry(sLONG list, sLONG index, VString& out) {
   nexa::VString text;
   GetIndexedStringOrRef(list, index, text);
   VStringToOldString(text, out);
 }
 
-} // namespace
+}  // namespace
 
 // --- drawing helpers
 // ------------------------------------------------------------------------------
 
-void DrawCellGridLines(VPainter &painter, sLONG x, sLONG y, sLONG width,
-                       sLONG height) {
+void DrawCellGridLines(VPainter& painter, sLONG x, sLONG y, sLONG width, sLONG height) {
   painter.SetLineColor(19);
   painter.SetLineWidth(1);
   painter.DrawTwoLinesBy(x, y + height - 1, width - 1, 0, 0, -(height - 1));
 }
 
-void DrawMixedValue(VPainter &painter, sLONG x, sLONG y, sLONG width,
-                    sLONG height) {
+void DrawMixedValue(VPainter& painter, sLONG x, sLONG y, sLONG width, sLONG height) {
   VRect inner(x + 3, y + 3, width - 6, height - 6);
   painter.FillRectCheckered(inner);
 }
@@ -63,44 +59,37 @@ void DrawMixedValue(VPainter &painter, sLONG x, sLONG y, sLONG width,
 // --- theme headers
 // -------------------------------------------------------------------------------
 
-ThemePropertyDisplayer::ThemePropertyDisplayer(PropertyList *list,
-                                               VPainter *painter,
-                                               const nexa::VString &title,
-                                               sWORD pictureNumber,
-                                               sWORD menuId, sWORD themeId)
+ThemePropertyDisplayer::ThemePropertyDisplayer(PropertyList* list, VPainter* painter, const nexa::VString& title,
+                                               sWORD pictureNumber, sWORD menuId, sWORD themeId)
     : fThemeId(themeId) {
   VStringToOldString(title, fTitle);
   fEnabled = true;
   if (pictureNumber != 0)
-    fIcon.reset(LoadPropertyListPicture(
-        "Images/PropertyList/PL_" + std::to_string(pictureNumber) + ".png"));
-  if (menuId != 0)
-    fMenu = std::make_unique<VTextMenu>(list, painter, 0, GetHostResourceFile(),
-                                        menuId);
+    fIcon.reset(LoadPropertyListPicture("Images/PropertyList/PL_" + std::to_string(pictureNumber) + ".png"));
+  if (menuId != 0) fMenu = std::make_unique<VTextMenu>(list, painter, 0, GetHostResourceFile(), menuId);
   fLockId = GetThemeLockId(themeId);
   fLockState = fLockId != 0 ? kLockClosed : kNoLock;
 }
 
 ThemePropertyDisplayer::~ThemePropertyDisplayer() = default;
 
-sLONG ThemePropertyDisplayer::Update(uBYTE *a, bool hide, sWORD mode) {
+sLONG ThemePropertyDisplayer::Update(uBYTE* a, bool hide, sWORD mode) {
   if (hide) {
-    for (TruePropertyDisplayer *row : fRows) {
+    for (TruePropertyDisplayer* row : fRows) {
       row->SetShown(false);
       row->SetEnabled(false);
     }
     SetShown(false);
     return 0;
   }
-  CSynonymProperties &synonyms = GetSynonymProperties();
+  CSynonymProperties& synonyms = GetSynonymProperties();
   synonyms.SetBusy(true);
   synonyms.Reset();
   bool applies = false;
   std::vector<sLONG> ids;
-  for (TruePropertyDisplayer *row : fRows) {
+  for (TruePropertyDisplayer* row : fRows) {
     const sLONG d = row->GetPropertyId();
-    if (d == 0)
-      continue;
+    if (d == 0) continue;
     ids.push_back(d);
     row->SetEnabled(a[d] == 1);
     if (a[d] == 1) {
@@ -117,35 +106,28 @@ sLONG ThemePropertyDisplayer::Update(uBYTE *a, bool hide, sWORD mode) {
         a[d] = 1;
       else if (s == CSynonymProperties::kNotApplying)
         a[d] = 0;
-      else if (s == CSynonymProperties::kMasterOfNone ||
-               s == CSynonymProperties::kUndetermined) {
+      else if (s == CSynonymProperties::kMasterOfNone || s == CSynonymProperties::kUndetermined) {
         if (b == 0)
-          a[d] = (mode == 2 ||
-                  (s == CSynonymProperties::kMasterOfNone && mode == 3))
-                     ? 1
-                     : 0;
+          a[d] = (mode == 2 || (s == CSynonymProperties::kMasterOfNone && mode == 3)) ? 1 : 0;
         else if (b == 255)
           a[d] = mode != 0 ? 1 : 0;
       }
     }
   }
   sLONG counted = 0;
-  for (TruePropertyDisplayer *row : fRows) {
+  for (TruePropertyDisplayer* row : fRows) {
     const sLONG d = row->GetPropertyId();
-    if (d == 0)
-      continue;
+    if (d == 0) continue;
     row->SetShown(a[d] == 1);
-    if (a[d] == 1)
-      ++counted;
+    if (a[d] == 1) ++counted;
   }
   synonyms.SetBusy(false);
   SetShown(counted != 0);
-  if (counted == 0)
-    return 0;
+  if (counted == 0) return 0;
   return fExpanded ? counted + 1 : 1;
 }
 
-sLONG ThemePropertyDisplayer::HandleKey(PropertyList *list, VKeySwitch &key) {
+sLONG ThemePropertyDisplayer::HandleKey(PropertyList* list, VKeySwitch& key) {
   const sWORD code = key.GetKeyCode();
   const UniChar c = key.GetCharacter();
   if (c == ' ' || code == 32)
@@ -156,8 +138,7 @@ sLONG ThemePropertyDisplayer::HandleKey(PropertyList *list, VKeySwitch &key) {
     fExpanded = true;
   else
     return 1;
-  if (list)
-    list->UpdateRows(nullptr, true, false);
+  if (list) list->UpdateRows(nullptr, true, false);
   return 0;
 }
 
@@ -167,61 +148,50 @@ sLONG ThemePropertyDisplayer::HandleKey(PropertyList *list, VKeySwitch &key) {
 TruePropertyDisplayer::~TruePropertyDisplayer() { DisposeEditor(); }
 
 void TruePropertyDisplayer::DisposeEditor() {
-  if (!fControl)
-    return;
-  VControl *control = fControl;
+  if (!fControl) return;
+  VControl* control = fControl;
   fControl = nullptr;
-  if (control->GetParent())
-    control->SetParentQuietly(nullptr);
+  if (control->GetParent()) control->SetParentQuietly(nullptr);
   control->Close();
   delete control;
 }
 
-void TruePropertyDisplayer::AdoptEditor(VControl *control, bool partTipsOff) {
+void TruePropertyDisplayer::AdoptEditor(VControl* control, bool partTipsOff) {
   fControl = control;
-  if (!control)
-    return;
+  if (!control) return;
   control->EnsureCommandValue();
   control->SetVisible(false);
   control->SetParentQuietly(nullptr);
   control->SetTipsEnabled(false);
   if (partTipsOff)
-    if (auto *compound = dynamic_cast<VCompoundPropertyControl *>(control))
-      compound->DisablePartTips();
+    if (auto* compound = dynamic_cast<VCompoundPropertyControl*>(control)) compound->DisablePartTips();
 }
 
-VCommand *TruePropertyDisplayer::GetCommand() const {
-  return fControl ? fControl->GetCommand() : nullptr;
-}
+VCommand* TruePropertyDisplayer::GetCommand() const { return fControl ? fControl->GetCommand() : nullptr; }
 
-VFrame *TruePropertyDisplayer::GetEditor() const { return fControl; }
+VFrame* TruePropertyDisplayer::GetEditor() const { return fControl; }
 
-sLONG TruePropertyDisplayer::GetPropertyId() const {
-  return fControl ? fControl->GetCommandID() : 0;
-}
+sLONG TruePropertyDisplayer::GetPropertyId() const { return fControl ? fControl->GetCommandID() : 0; }
 
-void TruePropertyDisplayer::GetName(VString &out) const {
+void TruePropertyDisplayer::GetName(VString& out) const {
   out.Clear();
-  if (VCommand *command = GetCommand())
-    command->GetText(out);
+  if (VCommand* command = GetCommand()) command->GetText(out);
 }
 
 bool TruePropertyDisplayer::IsEditorVisible() const {
   return fControl && fControl->GetParent() && fControl->IsVisible();
 }
 
-sLONG TruePropertyDisplayer::Update(uBYTE *a, bool hide, sWORD mode) {
+sLONG TruePropertyDisplayer::Update(uBYTE* a, bool hide, sWORD mode) {
   if (!fControl || hide) {
     SetShown(false);
     return 0;
   }
   SetShown(true);
   const sLONG d = GetPropertyId();
-  if (a[d] == 1)
-    return 1;
+  if (a[d] == 1) return 1;
   if (a[d] == 255) {
-    if (mode != 0)
-      return 255;
+    if (mode != 0) return 255;
     a[d] = 0;
     return 0;
   }
@@ -229,54 +199,44 @@ sLONG TruePropertyDisplayer::Update(uBYTE *a, bool hide, sWORD mode) {
   return 0;
 }
 
-void TruePropertyDisplayer::SetRow(PropertyList *list, sWORD row) {
-  if (row == fRow)
-    return;
+void TruePropertyDisplayer::SetRow(PropertyList* list, sWORD row) {
+  if (row == fRow) return;
   fRow = row;
-  if (list && fControl)
-    list->PlaceEditor(*this, row, false);
+  if (list && fControl) list->PlaceEditor(*this, row, false);
 }
 
-sLONG TruePropertyDisplayer::HandleKey(PropertyList *, VKeySwitch &key) {
-  if (key.GetKeyCode() != kDisplayerKeyRight || !fControl)
-    return 1;
+sLONG TruePropertyDisplayer::HandleKey(PropertyList*, VKeySwitch& key) {
+  if (key.GetKeyCode() != kDisplayerKeyRight || !fControl) return 1;
   fControl->TakeFocus();
   return 0;
 }
 
-bool TruePropertyDisplayer::DrawDisabled(VPainter &painter, PropertyList *,
-                                         sLONG x, sLONG y, sLONG width,
-                                         sLONG height, bool) {
-  if (fEnabled)
-    return false;
+bool TruePropertyDisplayer::DrawDisabled(VPainter& painter, PropertyList*, sLONG x, sLONG y, sLONG width, sLONG height,
+                                         bool) {
+  if (fEnabled) return false;
   painter.SetBackColor(27);
   painter.EraseRect(x, y, width, height);
   return true;
 }
 
 bool TruePropertyDisplayer::HasNoValue() const {
-  VCommand *command = GetCommand();
+  VCommand* command = GetCommand();
   return !command || command->IsValueMissingOrNull();
 }
 
-void TruePropertyDisplayer::DrawValue(VPainter &painter, PropertyList *list,
-                                      sLONG x, sLONG y, sLONG width,
+void TruePropertyDisplayer::DrawValue(VPainter& painter, PropertyList* list, sLONG x, sLONG y, sLONG width,
                                       sLONG height, bool current) {
-  if (DrawDisabled(painter, list, x, y, width, height, current))
-    return;
-  if (IsEditorVisible())
-    return;
+  if (DrawDisabled(painter, list, x, y, width, height, current)) return;
+  if (IsEditorVisible()) return;
   painter.SetBackColor(27);
   painter.EraseRect(x, y, width, height);
   DrawKindValue(painter, list, x, y, width, height);
   DrawCellGridLines(painter, x, y, width, height);
 }
 
-void TruePropertyDisplayer::DrawValueText(VPainter &painter, sLONG x, sLONG y,
-                                          sLONG width, sLONG height) {
-  VCommand *command = GetCommand();
-  if (!command)
-    return;
+void TruePropertyDisplayer::DrawValueText(VPainter& painter, sLONG x, sLONG y, sLONG width, sLONG height) {
+  VCommand* command = GetCommand();
+  if (!command) return;
   VStr<255> text;
   command->GetValueText(text);
   painter.SetThemeFont(5);
@@ -284,124 +244,92 @@ void TruePropertyDisplayer::DrawValueText(VPainter &painter, sLONG x, sLONG y,
   painter.DrawStringInRect(text, 0, 1, x + 2, y, width - 3, height - 1, true);
 }
 
-void TruePropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
-                                          sLONG x, sLONG y, sLONG width,
+void TruePropertyDisplayer::DrawKindValue(VPainter& painter, PropertyList*, sLONG x, sLONG y, sLONG width,
                                           sLONG height) {
-  if (fControl)
-    DrawValueText(painter, x, y, width, height);
+  if (fControl) DrawValueText(painter, x, y, width, height);
 }
 
-void TruePropertyDisplayer::SetFocus(PropertyList *list, bool on) {
-  if (!fControl)
-    return;
+void TruePropertyDisplayer::SetFocus(PropertyList* list, bool on) {
+  if (!fControl) return;
   if (on) {
-    if (list && fRow != 0)
-      list->PlaceEditor(*this, fRow, true);
+    if (list && fRow != 0) list->PlaceEditor(*this, fRow, true);
     fControl->Invalidate(1);
     return;
   }
-  if (fControl->IsFocused())
-    fControl->LoseFocus(nullptr);
+  if (fControl->IsFocused()) fControl->LoseFocus(nullptr);
   fControl->SetVisible(false);
 }
 
-void TruePropertyDisplayer::SetActive(VCommand *command, bool inactive) {
-  if (!fControl)
-    return;
-  fControl->SetActive(
-      inactive ? false : (command ? command->IsEnabled() : true), 1);
+void TruePropertyDisplayer::SetActive(VCommand* command, bool inactive) {
+  if (!fControl) return;
+  fControl->SetActive(inactive ? false : (command ? command->IsEnabled() : true), 1);
 }
 
-sLONG TruePropertyDisplayer::GetSecondaryCommand() const {
-  return fControl ? fControl->GetSecondaryCommandID() : 0;
-}
+sLONG TruePropertyDisplayer::GetSecondaryCommand() const { return fControl ? fControl->GetSecondaryCommandID() : 0; }
 
 // --- the kinds
 // -----------------------------------------------------------------------------------
 
-EditPropertyDisplayer::EditPropertyDisplayer(PropertyList *list,
-                                             VPainter *painter,
-                                             VResourceFile *file, sWORD number,
+EditPropertyDisplayer::EditPropertyDisplayer(PropertyList* list, VPainter* painter, VResourceFile* file, sWORD number,
                                              sLONG command) {
   AdoptEditor(new VEditBox(list, painter, file, number, command), false);
 }
 
-ButtonPropertyDisplayer::ButtonPropertyDisplayer(PropertyList *list,
-                                                 VPainter *painter,
-                                                 VResourceFile *file,
+ButtonPropertyDisplayer::ButtonPropertyDisplayer(PropertyList* list, VPainter* painter, VResourceFile* file,
                                                  sWORD number, sLONG command) {
   AdoptEditor(new VPushButton(list, painter, file, number, command), false);
 }
 
-void ButtonPropertyDisplayer::SetRow(PropertyList *list, sWORD row) {
-  if (row == fRow)
-    return;
+void ButtonPropertyDisplayer::SetRow(PropertyList* list, sWORD row) {
+  if (row == fRow) return;
   fRow = row;
   // A button shows in its cell whenever its row is on display.
-  if (list && fControl)
-    list->PlaceEditor(*this, row, true);
+  if (list && fControl) list->PlaceEditor(*this, row, true);
 }
 
-DropDownPropertyDisplayer::DropDownPropertyDisplayer(PropertyList *list,
-                                                     VPainter *painter,
-                                                     VResourceFile *file,
-                                                     sWORD number,
-                                                     sLONG command) {
-  AdoptEditor(new VTextDropDown(
-                  list, painter, file,
-                  GetPropertyId() == 562 || command == 562 ? 2053 : number,
-                  command),
+DropDownPropertyDisplayer::DropDownPropertyDisplayer(PropertyList* list, VPainter* painter, VResourceFile* file,
+                                                     sWORD number, sLONG command) {
+  AdoptEditor(new VTextDropDown(list, painter, file, GetPropertyId() == 562 || command == 562 ? 2053 : number, command),
               false);
 }
 
-void DropDownPropertyDisplayer::SetFocus(PropertyList *list, bool on) {
-  auto *dropDown = dynamic_cast<VDropDown *>(fControl);
+void DropDownPropertyDisplayer::SetFocus(PropertyList* list, bool on) {
+  auto* dropDown = dynamic_cast<VDropDown*>(fControl);
   if (on && dropDown && !dropDown->IsEditable()) {
     // A plain drop-down takes no keys: placed and drawn, not focused.
-    if (list && fRow != 0)
-      list->PlaceEditor(*this, fRow, true);
+    if (list && fRow != 0) list->PlaceEditor(*this, fRow, true);
     return;
   }
   TruePropertyDisplayer::SetFocus(list, on);
 }
 
-DropDownEditorPropertyDisplayer::DropDownEditorPropertyDisplayer(
-    PropertyList *list, VPainter *painter, VResourceFile *file, sWORD number,
-    sLONG command) {
+DropDownEditorPropertyDisplayer::DropDownEditorPropertyDisplayer(PropertyList* list, VPainter* painter,
+                                                                 VResourceFile* file, sWORD number, sLONG command) {
   AdoptEditor(new DropDownEditor(list, painter, file, number, command), true);
 }
 
-void DropDownEditorPropertyDisplayer::SetFocus(PropertyList *list, bool on) {
+void DropDownEditorPropertyDisplayer::SetFocus(PropertyList* list, bool on) {
   TruePropertyDisplayer::SetFocus(list, on);
 }
 
-CheckBoxPropertyDisplayer::CheckBoxPropertyDisplayer(PropertyList *list,
-                                                     VPainter *painter,
-                                                     VResourceFile *file,
-                                                     sWORD number,
-                                                     sLONG command) {
+CheckBoxPropertyDisplayer::CheckBoxPropertyDisplayer(PropertyList* list, VPainter* painter, VResourceFile* file,
+                                                     sWORD number, sLONG command) {
   AdoptEditor(new VCheckBox(list, painter, file, number, command), false);
 }
 
-void CheckBoxPropertyDisplayer::SetRow(PropertyList *list, sWORD row) {
-  if (row == fRow)
-    return;
+void CheckBoxPropertyDisplayer::SetRow(PropertyList* list, sWORD row) {
+  if (row == fRow) return;
   fRow = row;
-  if (list && fControl)
-    list->PlaceEditor(*this, row, true);
+  if (list && fControl) list->PlaceEditor(*this, row, true);
 }
 
-sLONG CheckBoxPropertyDisplayer::HandleKey(PropertyList *list,
-                                           VKeySwitch &key) {
-  if (!fControl)
-    return 1;
+sLONG CheckBoxPropertyDisplayer::HandleKey(PropertyList* list, VKeySwitch& key) {
+  if (!fControl) return 1;
   if (key.GetCharacter() == ' ') {
-    VCommand *command = GetCommand();
-    if (!command || !fControl->IsActiveControl())
-      return 1;
+    VCommand* command = GetCommand();
+    if (!command || !fControl->IsActiveControl()) return 1;
     command->SetLongValue(nullptr, command->GetLongValue() == 0 ? 1 : 0, 1);
-    if (list)
-      list->Notify(fControl, command->GetID(), nullptr);
+    if (list) list->Notify(fControl, command->GetID(), nullptr);
     return 0;
   }
   if (key.GetKeyCode() == kDisplayerKeyRight) {
@@ -411,44 +339,38 @@ sLONG CheckBoxPropertyDisplayer::HandleKey(PropertyList *list,
   return 1;
 }
 
-void CheckBoxPropertyDisplayer::DrawValue(VPainter &painter, PropertyList *,
-                                          sLONG x, sLONG y, sLONG width,
-                                          sLONG height, bool) {
-  if (fControl && fControl->IsActiveControl() != fEnabled)
-    fControl->SetActive(fEnabled, 1);
+void CheckBoxPropertyDisplayer::DrawValue(VPainter& painter, PropertyList*, sLONG x, sLONG y, sLONG width, sLONG height,
+                                          bool) {
+  if (fControl && fControl->IsActiveControl() != fEnabled) fControl->SetActive(fEnabled, 1);
   painter.SetBackColor(27);
   painter.EraseRect(x, y, width, height);
   DrawCellGridLines(painter, x, y, width, height);
 }
 
-void CheckBoxPropertyDisplayer::SetActive(VCommand *command, bool inactive) {
-  if (command && command->IsValueMissingOrNull())
-    command->SetLongValue(nullptr, 2, 1);
-  if (fControl)
-    fControl->SetActive(!inactive, 1);
+void CheckBoxPropertyDisplayer::SetActive(VCommand* command, bool inactive) {
+  if (command && command->IsValueMissingOrNull()) command->SetLongValue(nullptr, 2, 1);
+  if (fControl) fControl->SetActive(!inactive, 1);
 }
 
-ColorPropertyDisplayer::ColorPropertyDisplayer(PropertyList *list,
-                                               VPainter *painter,
-                                               VResourceFile *file,
-                                               sWORD number, sLONG command) {
+ColorPropertyDisplayer::ColorPropertyDisplayer(PropertyList* list, VPainter* painter, VResourceFile* file, sWORD number,
+                                               sLONG command) {
   AdoptEditor(new VColorChooser(list, painter, file, number, command), false);
-  VCommand *target = GetCommand();
-  auto *choices = new VArrayString();
+  VCommand* target = GetCommand();
+  auto* choices = new VArrayString();
   if (command != 224) {
     LocalizedListEntry(402, 1, fCaption);
-    auto *automatic = new VStr<255>();
+    auto* automatic = new VStr<255>();
     automatic->AssignValue(fCaption);
     choices->AppendStringPtr(automatic, false);
   }
   if (command == 222) {
     nexa::VString none;
     GetLocalizedStringByKeyString(nexa::VString("NoneFem"), none);
-    auto *text = new VStr<255>();
+    auto* text = new VStr<255>();
     VStringToOldString(none, *text);
     choices->AppendStringPtr(text, false);
   }
-  auto *other = new VStr<255>();
+  auto* other = new VStr<255>();
   LocalizedListEntry(1091, 7, *other);
   choices->AppendStringPtr(other, false);
   if (target)
@@ -457,14 +379,13 @@ ColorPropertyDisplayer::ColorPropertyDisplayer(PropertyList *list,
     delete choices;
 }
 
-void ColorPropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
-                                           sLONG x, sLONG y, sLONG width,
+void ColorPropertyDisplayer::DrawKindValue(VPainter& painter, PropertyList*, sLONG x, sLONG y, sLONG width,
                                            sLONG height) {
   if (HasNoValue()) {
     DrawMixedValue(painter, x, y, width, height);
     return;
   }
-  VCommand *command = GetCommand();
+  VCommand* command = GetCommand();
   const uLONG v = uLONG(command->GetLongValue());
   if (v < 0x1000000) {
     painter.SetBackRGB(win32::COLORREF(v));
@@ -474,9 +395,8 @@ void ColorPropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
     return;
   }
   const sLONG index = sLONG(v & 0xFFFFFF);
-  VArrayValue *list = command->GetValueList();
-  if (!list || index < 1 || index > list->GetCount())
-    return;
+  VArrayValue* list = command->GetValueList();
+  if (!list || index < 1 || index > list->GetCount()) return;
   VStr<255> text;
   list->GetString(text, nullptr, index);
   painter.SetThemeFont(5);
@@ -484,24 +404,19 @@ void ColorPropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
   painter.DrawStringInRect(text, 0, 1, x + 2, y, width - 3, height - 1, true);
 }
 
-LinePropertyDisplayer::LinePropertyDisplayer(PropertyList *list,
-                                             VPainter *painter,
-                                             VResourceFile *file, sWORD number,
+LinePropertyDisplayer::LinePropertyDisplayer(PropertyList* list, VPainter* painter, VResourceFile* file, sWORD number,
                                              sLONG command) {
-  AdoptEditor(new VLineWidthChooser(list, painter, file, number, command),
-              false);
+  AdoptEditor(new VLineWidthChooser(list, painter, file, number, command), false);
 }
 
-void LinePropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
-                                          sLONG x, sLONG y, sLONG width,
+void LinePropertyDisplayer::DrawKindValue(VPainter& painter, PropertyList*, sLONG x, sLONG y, sLONG width,
                                           sLONG height) {
   if (HasNoValue()) {
     DrawMixedValue(painter, x, y, width, height);
     return;
   }
   const sLONG v = GetCommand()->GetLongValue();
-  if (v < 0)
-    return;
+  if (v < 0) return;
   if (v == 0) {
     painter.SetThemeFont(5);
     painter.SetTextColor(10);
@@ -516,22 +431,17 @@ void LinePropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
   painter.FillRect(x + 3, m, width - 9, pen);
 }
 
-LineDashPropertyDisplayer::LineDashPropertyDisplayer(PropertyList *list,
-                                                     VPainter *painter,
-                                                     VResourceFile *file,
-                                                     sWORD number,
-                                                     sLONG command) {
-  AdoptEditor(new VLineDashChooser(list, painter, file, number, command),
-              false);
+LineDashPropertyDisplayer::LineDashPropertyDisplayer(PropertyList* list, VPainter* painter, VResourceFile* file,
+                                                     sWORD number, sLONG command) {
+  AdoptEditor(new VLineDashChooser(list, painter, file, number, command), false);
 }
 
 namespace {
 
 // The 'STR ' 9016 text ("none") in the list font, colour 10.
-void DrawNoPatternText(VPainter &painter, sLONG x, sLONG y, sLONG width,
-                       sLONG height) {
+void DrawNoPatternText(VPainter& painter, sLONG x, sLONG y, sLONG width, sLONG height) {
   VStr<255> none;
-  VResourceFile *file = nullptr;
+  VResourceFile* file = nullptr;
   if (VHandle text = GetToolboxResource(Code("STR "), 9016, &file)) {
     file->ReleaseResource(text);
     file->GetIndString(none, 9016, 0);
@@ -541,10 +451,9 @@ void DrawNoPatternText(VPainter &painter, sLONG x, sLONG y, sLONG width,
   painter.DrawStringInRect(none, 0, 1, x + 2, y, width - 3, height - 1, true);
 }
 
-} // namespace
+}  // namespace
 
-void LineDashPropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
-                                              sLONG x, sLONG y, sLONG width,
+void LineDashPropertyDisplayer::DrawKindValue(VPainter& painter, PropertyList*, sLONG x, sLONG y, sLONG width,
                                               sLONG height) {
   if (HasNoValue()) {
     DrawMixedValue(painter, x, y, width, height);
@@ -555,28 +464,22 @@ void LineDashPropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
     DrawNoPatternText(painter, x, y, width, height);
     return;
   }
-  const auto &table = GetLineDashTable();
-  if (v < 1 || size_t(v) > table.size())
-    return;
+  const auto& table = GetLineDashTable();
+  if (v < 1 || size_t(v) > table.size()) return;
   painter.SetFillColor(10);
   painter.SetLineColor(10);
   painter.SetLineWidth(1);
-  DrawLineDash(painter, VRect(x + 3, y + 3, width - 6, height - 6),
-               table[size_t(v - 1)]);
+  DrawLineDash(painter, VRect(x + 3, y + 3, width - 6, height - 6), table[size_t(v - 1)]);
   painter.SetFillPattern(6);
   painter.SetLineColor(19);
 }
 
-PatternPropertyDisplayer::PatternPropertyDisplayer(PropertyList *list,
-                                                   VPainter *painter,
-                                                   VResourceFile *file,
-                                                   sWORD number,
-                                                   sLONG command) {
+PatternPropertyDisplayer::PatternPropertyDisplayer(PropertyList* list, VPainter* painter, VResourceFile* file,
+                                                   sWORD number, sLONG command) {
   AdoptEditor(new VPatternChooser(list, painter, file, number, command), false);
 }
 
-void PatternPropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
-                                             sLONG x, sLONG y, sLONG width,
+void PatternPropertyDisplayer::DrawKindValue(VPainter& painter, PropertyList*, sLONG x, sLONG y, sLONG width,
                                              sLONG height) {
   if (HasNoValue()) {
     DrawMixedValue(painter, x, y, width, height);
@@ -587,11 +490,10 @@ void PatternPropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
     DrawNoPatternText(painter, x, y, width, height);
     return;
   }
-  VResourceFile *file = nullptr;
+  VResourceFile* file = nullptr;
   VHandle patterns = GetToolboxResource(Code("PAT#"), 9000, &file);
-  if (!patterns)
-    return;
-  const char *data = file->LockResource(patterns);
+  if (!patterns) return;
+  const char* data = file->LockResource(patterns);
   const sLONG size = data ? file->GetResourceSize(patterns) : 0;
   const sLONG at = 8 * n - 14;
   // A pattern beyond the list draws nothing.
@@ -607,63 +509,48 @@ void PatternPropertyDisplayer::DrawKindValue(VPainter &painter, PropertyList *,
     painter.SetFillPattern(6);
     painter.SetLineColor(19);
   }
-  if (data)
-    file->UnlockResource(patterns);
+  if (data) file->UnlockResource(patterns);
   file->ReleaseResource(patterns);
 }
 
-VEditBoxButtonPropertyDisplayer::VEditBoxButtonPropertyDisplayer(
-    PropertyList *list, VPainter *painter, VResourceFile *file, sWORD number,
-    sLONG command) {
-  AdoptEditor(new VEditBoxButtonControl(list, painter, file, number, command),
-              false);
+VEditBoxButtonPropertyDisplayer::VEditBoxButtonPropertyDisplayer(PropertyList* list, VPainter* painter,
+                                                                 VResourceFile* file, sWORD number, sLONG command) {
+  AdoptEditor(new VEditBoxButtonControl(list, painter, file, number, command), false);
 }
 
-ScriptEditorPropertyDisplayer::ScriptEditorPropertyDisplayer(
-    PropertyList *list, VPainter *painter, VResourceFile *file, sWORD number,
-    sLONG command) {
-  AdoptEditor(new ScriptEditorControl(list, painter, file, number, command),
-              true);
+ScriptEditorPropertyDisplayer::ScriptEditorPropertyDisplayer(PropertyList* list, VPainter* painter, VResourceFile* file,
+                                                             sWORD number, sLONG command) {
+  AdoptEditor(new ScriptEditorControl(list, painter, file, number, command), true);
 }
 
-VEditBoxSwitchPropertyDisplayer::VEditBoxSwitchPropertyDisplayer(
-    PropertyList *list, VPainter *painter, VResourceFile *file, sWORD number,
-    sLONG command) {
-  AdoptEditor(new VEditBoxSwitchControl(list, painter, file, number, command),
-              false);
+VEditBoxSwitchPropertyDisplayer::VEditBoxSwitchPropertyDisplayer(PropertyList* list, VPainter* painter,
+                                                                 VResourceFile* file, sWORD number, sLONG command) {
+  AdoptEditor(new VEditBoxSwitchControl(list, painter, file, number, command), false);
 }
 
 sLONG VEditBoxSwitchPropertyDisplayer::GetSecondaryCommand() const {
   return fControl ? fControl->GetSecondaryCommandID() : 0;
 }
 
-void VEditBoxSwitchPropertyDisplayer::DrawKindValue(VPainter &painter,
-                                                    PropertyList *, sLONG x,
-                                                    sLONG y, sLONG width,
+void VEditBoxSwitchPropertyDisplayer::DrawKindValue(VPainter& painter, PropertyList*, sLONG x, sLONG y, sLONG width,
                                                     sLONG height) {
-  if (!fControl)
-    return;
+  if (!fControl) return;
   DrawValueText(painter, x, y, width - 50, height);
   painter.PushOrigin(x, y);
   fControl->Draw(painter);
   painter.PopOrigin();
 }
 
-KeySwitchPropertyDisplayer::KeySwitchPropertyDisplayer(PropertyList *list,
-                                                       VPainter *painter) {
+KeySwitchPropertyDisplayer::KeySwitchPropertyDisplayer(PropertyList* list, VPainter* painter) {
   AdoptEditor(new KeySwitchEditor(list, painter, 253, 254), true);
 }
 
-void KeySwitchPropertyDisplayer::DrawValue(VPainter &painter,
-                                           PropertyList *list, sLONG x, sLONG y,
-                                           sLONG width, sLONG height,
-                                           bool current) {
-  if (DrawDisabled(painter, list, x, y, width, height, current))
-    return;
+void KeySwitchPropertyDisplayer::DrawValue(VPainter& painter, PropertyList* list, sLONG x, sLONG y, sLONG width,
+                                           sLONG height, bool current) {
+  if (DrawDisabled(painter, list, x, y, width, height, current)) return;
   painter.SetBackColor(27);
   painter.EraseRect(x, y, width, height);
-  if (VCommand *command = GetCommand();
-      command && !command->IsValueMissingOrNull()) {
+  if (VCommand* command = GetCommand(); command && !command->IsValueMissingOrNull()) {
     VStr<255> stored;
     command->GetValueText(stored);
     nexa::VString text;
@@ -672,8 +559,7 @@ void KeySwitchPropertyDisplayer::DrawValue(VPainter &painter,
     VStringToOldString(FormatShortcutValue(text), shown);
     painter.SetThemeFont(5);
     painter.SetTextColor(10);
-    painter.DrawStringInRect(shown, 0, 1, x + 2, y, width - 19, height - 1,
-                             true);
+    painter.DrawStringInRect(shown, 0, 1, x + 2, y, width - 19, height - 1, true);
   }
   DrawCellGridLines(painter, x, y, width, height);
 }
@@ -683,93 +569,70 @@ void KeySwitchPropertyDisplayer::DrawValue(VPainter &painter,
 
 namespace {
 
-nexa::VString DefaultShortcutText(const nexa::VString &key, sLONG,
-                                  sLONG modifiers) {
+nexa::VString DefaultShortcutText(const nexa::VString& key, sLONG, sLONG modifiers) {
   nexa::VString out;
-  if (modifiers & 1)
-    out.AppendCString("Ctrl+");
-  if (modifiers & 16)
-    out.AppendCString("Shift+");
-  if (modifiers & 4)
-    out.AppendCString("Alt+");
+  if (modifiers & 1) out.AppendCString("Ctrl+");
+  if (modifiers & 16) out.AppendCString("Shift+");
+  if (modifiers & 4) out.AppendCString("Alt+");
   out.AppendString(key);
   return out;
 }
 
 ShortcutFormatter gShortcutFormatter = DefaultShortcutText;
 
-} // namespace
+}  // namespace
 
 void SetShortcutFormatter(ShortcutFormatter formatter) {
   gShortcutFormatter = formatter ? formatter : DefaultShortcutText;
 }
 
-nexa::VString FormatShortcutValue(const nexa::VString &stored) {
-  if (stored.IsEmpty())
-    return nexa::VString();
+nexa::VString FormatShortcutValue(const nexa::VString& stored) {
+  if (stored.IsEmpty()) return nexa::VString();
   const std::string text = stored.ToUTF8();
   const std::string separator = "{{{}}}";
   std::vector<std::string> parts;
   size_t from = 0;
-  for (size_t at; (at = text.find(separator, from)) != std::string::npos;
-       from = at + separator.size())
+  for (size_t at; (at = text.find(separator, from)) != std::string::npos; from = at + separator.size())
     parts.push_back(text.substr(from, at - from));
   parts.push_back(text.substr(from));
-  while (parts.size() < 3)
-    parts.emplace_back();
-  auto number = [](const std::string &s) {
-    return s.empty() ? 0 : sLONG(std::atol(s.c_str()));
-  };
-  return gShortcutFormatter(nexa::VString(parts[0].c_str()), number(parts[1]),
-                            number(parts[2]));
+  while (parts.size() < 3) parts.emplace_back();
+  auto number = [](const std::string& s) { return s.empty() ? 0 : sLONG(std::atol(s.c_str())); };
+  return gShortcutFormatter(nexa::VString(parts[0].c_str()), number(parts[1]), number(parts[2]));
 }
 
 // --- the factory
 // ---------------------------------------------------------------------------------
 
-TruePropertyDisplayer *
-NewPropertyDisplayer(uLONG kind, PropertyList *list, VPainter *painter,
-                     VResourceFile *file, sWORD templateId, sLONG propertyId) {
+TruePropertyDisplayer* NewPropertyDisplayer(uLONG kind, PropertyList* list, VPainter* painter, VResourceFile* file,
+                                            sWORD templateId, sLONG propertyId) {
   switch (kind) {
-  case Code("XEDT"):
-    return new EditPropertyDisplayer(list, painter, file, templateId,
-                                     propertyId);
-  case Code("XBUT"):
-    return new ButtonPropertyDisplayer(list, painter, file, templateId,
-                                       propertyId);
-  case Code("XDRP"):
-    return new DropDownPropertyDisplayer(list, painter, file, templateId,
-                                         propertyId);
-  case Code("XDRE"):
-    return new DropDownEditorPropertyDisplayer(list, painter, file, templateId,
-                                               propertyId);
-  case Code("XCHK"):
-    return new CheckBoxPropertyDisplayer(list, painter, file, templateId,
-                                         propertyId);
-  case Code("XCCH"):
-    return new ColorPropertyDisplayer(list, painter, file, templateId,
-                                      propertyId);
-  case Code("XLCH"):
-    return new LinePropertyDisplayer(list, painter, file, templateId,
-                                     propertyId);
-  case Code("XDSH"):
-    return new LineDashPropertyDisplayer(list, painter, file, templateId,
-                                         propertyId);
-  case Code("XPAT"):
-    return new PatternPropertyDisplayer(list, painter, file, templateId,
-                                        propertyId);
-  case Code("XEBT"):
-    return new VEditBoxButtonPropertyDisplayer(list, painter, file, templateId,
-                                               propertyId);
-  case Code("XSCR"):
-    return new ScriptEditorPropertyDisplayer(list, painter, file, templateId,
-                                             propertyId);
-  case Code("XEST"):
-    return new VEditBoxSwitchPropertyDisplayer(list, painter, file, templateId,
-                                               propertyId);
-  case Code("KSED"):
-    return new KeySwitchPropertyDisplayer(list, painter);
-  default:
-    return nullptr;
+    case Code("XEDT"):
+      return new EditPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XBUT"):
+      return new ButtonPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XDRP"):
+      return new DropDownPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XDRE"):
+      return new DropDownEditorPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XCHK"):
+      return new CheckBoxPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XCCH"):
+      return new ColorPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XLCH"):
+      return new LinePropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XDSH"):
+      return new LineDashPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XPAT"):
+      return new PatternPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XEBT"):
+      return new VEditBoxButtonPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XSCR"):
+      return new ScriptEditorPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("XEST"):
+      return new VEditBoxSwitchPropertyDisplayer(list, painter, file, templateId, propertyId);
+    case Code("KSED"):
+      return new KeySwitchPropertyDisplayer(list, painter);
+    default:
+      return nullptr;
   }
 }

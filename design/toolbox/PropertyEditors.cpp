@@ -18,8 +18,7 @@ using namespace oldbox;
 namespace {
 
 constexpr uLONG Code(const char (&c)[5]) {
-  return uLONG(uBYTE(c[0])) << 24 | uLONG(uBYTE(c[1])) << 16 |
-         uLONG(uBYTE(c[2])) << 8 | uBYTE(c[3]);
+  return uLONG(uBYTE(c[0])) << 24 | uLONG(uBYTE(c[1])) << 16 | uLONG(uBYTE(c[2])) << 8 | uBYTE(c[3]);
 }
 
 constexpr sLONG kButtonWidth = 16;
@@ -27,36 +26,29 @@ constexpr sLONG kSwitchWidth = 50;
 
 // A legacy copy of an ASCII text.
 struct OldText : VStr<255> {
-  explicit OldText(const char *text) {
-    VStringToOldString(nexa::VString(text), *this);
-  }
+  explicit OldText(const char* text) { VStringToOldString(nexa::VString(text), *this); }
 };
 
-void Place(VControl *part, sLONG x, sLONG width, sLONG height) {
-  if (!part)
-    return;
+void Place(VControl* part, sLONG x, sLONG width, sLONG height) {
+  if (!part) return;
   part->SetPosition(x, 0, 0);
   part->SetSize(width < 0 ? 0 : width, height, 0);
 }
 
 // Inner controls are created hidden from the row's point of view only through
 // their parent.
-void PrepareInner(VControl *part) {
-  if (!part)
-    return;
+void PrepareInner(VControl* part) {
+  if (!part) return;
   part->EnsureCommandValue();
 }
 
-} // namespace
+}  // namespace
 
-bool ReadCompoundEditorDescription(VResourceFile *file, uLONG type, sWORD id,
-                                   CompoundEditorDescription &out) {
-  if (!file)
-    return false;
+bool ReadCompoundEditorDescription(VResourceFile* file, uLONG type, sWORD id, CompoundEditorDescription& out) {
+  if (!file) return false;
   VHandle handle = file->GetResource(type, id, nullptr);
-  if (!handle)
-    return false;
-  const char *data = file->LockResource(handle);
+  if (!handle) return false;
+  const char* data = file->LockResource(handle);
   const sLONG size = data ? file->GetResourceSize(handle) : 0;
   const bool dropDown = type == Code("XDRE");
   const bool ok = size >= (dropDown ? 10 : 8);
@@ -77,16 +69,13 @@ bool ReadCompoundEditorDescription(VResourceFile *file, uLONG type, sWORD id,
       out.innerTemplate = sWORD(b);
     }
   }
-  if (data)
-    file->UnlockResource(handle);
+  if (data) file->UnlockResource(handle);
   file->ReleaseResource(handle);
   return ok;
 }
 
-VPushButton *NewEllipsisButton(VView *parent, VPainter *painter,
-                               sLONG command) {
-  auto *button =
-      new VPushButton(parent, painter, nullptr, OldText("..."), command);
+VPushButton* NewEllipsisButton(VView* parent, VPainter* painter, sLONG command) {
+  auto* button = new VPushButton(parent, painter, nullptr, OldText("..."), command);
   button->SetSecondFont(true);
   return button;
 }
@@ -100,24 +89,19 @@ void VCompoundPropertyControl::SetSize(sLONG width, sLONG height, sLONG mode) {
 }
 
 void VCompoundPropertyControl::SetActive(bool flag, sLONG mode) {
-  if (fFirst)
-    fFirst->SetActive(flag, mode);
-  if (fSecond)
-    fSecond->SetActive(flag, mode);
+  if (fFirst) fFirst->SetActive(flag, mode);
+  if (fSecond) fSecond->SetActive(flag, mode);
 }
 
 void VCompoundPropertyControl::DisablePartTips() {
-  if (fFirst)
-    fFirst->SetTipsEnabled(false);
-  if (fSecond)
-    fSecond->SetTipsEnabled(false);
+  if (fFirst) fFirst->SetTipsEnabled(false);
+  if (fSecond) fSecond->SetTipsEnabled(false);
 }
 
 // --- the shortcut
 // -------------------------------------------------------------------------------
 
-KeySwitchEditor::KeySwitchEditor(VView *parent, VPainter *painter,
-                                 sLONG command, sLONG buttonCommand)
+KeySwitchEditor::KeySwitchEditor(VView* parent, VPainter* painter, sLONG command, sLONG buttonCommand)
     : VCompoundPropertyControl(parent, command) {
   fFirst = NewEllipsisButton(this, painter, buttonCommand);
   Layout();
@@ -128,21 +112,16 @@ void KeySwitchEditor::SetPosition(sLONG x, sLONG y, sLONG mode) {
   Layout();
 }
 
-void KeySwitchEditor::Layout() {
-  Place(fFirst, fWidth - kButtonWidth, kButtonWidth, fHeight);
-}
+void KeySwitchEditor::Layout() { Place(fFirst, fWidth - kButtonWidth, kButtonWidth, fHeight); }
 
 // --- drop-down with a button
 // --------------------------------------------------------------------
 
-DropDownEditor::DropDownEditor(VView *parent, VPainter *painter,
-                               VResourceFile *file, sWORD number, sLONG command)
+DropDownEditor::DropDownEditor(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command)
     : VCompoundPropertyControl(parent, command) {
   CompoundEditorDescription description;
-  if (!ReadCompoundEditorDescription(file, Code("XDRE"), number, description))
-    return;
-  fFirst = new VTextDropDown(this, painter, file, description.innerTemplate,
-                             description.innerCommand);
+  if (!ReadCompoundEditorDescription(file, Code("XDRE"), number, description)) return;
+  fFirst = new VTextDropDown(this, painter, file, description.innerTemplate, description.innerCommand);
   fSecond = NewEllipsisButton(this, painter, description.buttonCommand);
   Layout();
 }
@@ -157,25 +136,21 @@ void DropDownEditor::EnsureCommandValue() {
   PrepareInner(fSecond);
 }
 
-void DropDownEditor::GetCommandValue(VString &target) {
+void DropDownEditor::GetCommandValue(VString& target) {
   target.Clear();
-  if (fFirst && fFirst->GetCommand())
-    fFirst->GetCommandValue(target);
+  if (fFirst && fFirst->GetCommand()) fFirst->GetCommandValue(target);
 }
 
 // --- entry with a button
 // ------------------------------------------------------------------------
 
-VEditBoxButtonControl::VEditBoxButtonControl(VView *parent, VPainter *painter,
-                                             VResourceFile *file, sWORD number,
+VEditBoxButtonControl::VEditBoxButtonControl(VView* parent, VPainter* painter, VResourceFile* file, sWORD number,
                                              sLONG command)
     : VCompoundPropertyControl(parent, command) {
   CompoundEditorDescription description;
-  if (!ReadCompoundEditorDescription(file, Code("XEBT"), number, description))
-    return;
+  if (!ReadCompoundEditorDescription(file, Code("XEBT"), number, description)) return;
   fFirst = NewEllipsisButton(this, painter, description.buttonCommand);
-  fSecond =
-      new VEditBox(this, painter, file, description.innerTemplate, command);
+  fSecond = new VEditBox(this, painter, file, description.innerTemplate, command);
   Layout();
 }
 
@@ -189,15 +164,12 @@ void VEditBoxButtonControl::EnsureCommandValue() {
   PrepareInner(fSecond);
 }
 
-void VEditBoxButtonControl::GetCommandValue(VString &target) {
+void VEditBoxButtonControl::GetCommandValue(VString& target) {
   target.Clear();
-  if (fSecond && fSecond->GetCommand())
-    fSecond->GetCommandValue(target);
+  if (fSecond && fSecond->GetCommand()) fSecond->GetCommandValue(target);
 }
 
-ScriptEditorControl::ScriptEditorControl(VView *parent, VPainter *painter,
-                                         VResourceFile *file, sWORD,
-                                         sLONG command)
+ScriptEditorControl::ScriptEditorControl(VView* parent, VPainter* painter, VResourceFile* file, sWORD, sLONG command)
     : VEditBoxButtonControl(parent, command) {
   fSecond = new VEditBox(this, painter, file, 2000, 241);
   fFirst = NewEllipsisButton(this, painter, 521);
@@ -207,16 +179,13 @@ ScriptEditorControl::ScriptEditorControl(VView *parent, VPainter *painter,
 // --- entry with its unit
 // ------------------------------------------------------------------------
 
-VEditBoxSwitchControl::VEditBoxSwitchControl(VView *parent, VPainter *painter,
-                                             VResourceFile *file, sWORD number,
+VEditBoxSwitchControl::VEditBoxSwitchControl(VView* parent, VPainter* painter, VResourceFile* file, sWORD number,
                                              sLONG command)
     : VCompoundPropertyControl(parent, command) {
   CompoundEditorDescription description;
-  if (!ReadCompoundEditorDescription(file, Code("XEST"), number, description))
-    return;
-  auto *unit = new VSwitchButton(this, painter, nullptr, OldText(""),
-                                 description.buttonCommand);
-  for (const char *key : {"PL_unitPixels", "PL_unitLines"}) {
+  if (!ReadCompoundEditorDescription(file, Code("XEST"), number, description)) return;
+  auto* unit = new VSwitchButton(this, painter, nullptr, OldText(""), description.buttonCommand);
+  for (const char* key : {"PL_unitPixels", "PL_unitLines"}) {
     nexa::VString text;
     GetLocalizedStringByKeyString(nexa::VString(key), text);
     VStr<255> legacy;
@@ -226,8 +195,7 @@ VEditBoxSwitchControl::VEditBoxSwitchControl(VView *parent, VPainter *painter,
   unit->SetIndex(1);
   unit->SetSecondFont(true);
   fFirst = unit;
-  fSecond =
-      new VEditBox(this, painter, file, description.innerTemplate, command);
+  fSecond = new VEditBox(this, painter, file, description.innerTemplate, command);
   Layout();
 }
 
@@ -236,24 +204,19 @@ void VEditBoxSwitchControl::Layout() {
   Place(fFirst, fWidth - kSwitchWidth, kSwitchWidth, fHeight);
 }
 
-void VEditBoxSwitchControl::Draw(VPainter &painter) {
-  if (!fFirst)
-    return;
+void VEditBoxSwitchControl::Draw(VPainter& painter) {
+  if (!fFirst) return;
   painter.PushOrigin(fFirst->GetX(), fFirst->GetY());
   fFirst->Draw(painter);
   painter.PopOrigin();
 }
 
-sLONG VEditBoxSwitchControl::GetSecondaryCommandID() const {
-  return fFirst ? fFirst->GetCommandID() : 0;
-}
+sLONG VEditBoxSwitchControl::GetSecondaryCommandID() const { return fFirst ? fFirst->GetCommandID() : 0; }
 
 void VEditBoxSwitchControl::EnsureCommandValue() {
-  VCommand *command = GetCommand();
-  if (!command)
-    return;
-  if (dynamic_cast<VString *>(command->GetValue()))
-    return;
+  VCommand* command = GetCommand();
+  if (!command) return;
+  if (dynamic_cast<VString*>(command->GetValue())) return;
   // The entry edits a text: a number the command held becomes its text.
   VStr<255> text;
   command->GetValueText(text);
@@ -261,18 +224,16 @@ void VEditBoxSwitchControl::EnsureCommandValue() {
 }
 
 sLONG VEditBoxSwitchControl::GetUnitValue() const {
-  VCommand *command = GetCommand();
-  if (!command)
-    return 0;
+  VCommand* command = GetCommand();
+  if (!command) return 0;
   return command->GetLongValue() & 0xFFF;
 }
 
-void VEditBoxSwitchControl::GetCommandValue(VString &target) {
+void VEditBoxSwitchControl::GetCommandValue(VString& target) {
   target.Clear();
   EnsureCommandValue();
-  VCommand *command = GetCommand();
-  if (!command)
-    return;
+  VCommand* command = GetCommand();
+  if (!command) return;
   VStr<255> digits;
   command->GetValueText(digits);
   nexa::VString text;

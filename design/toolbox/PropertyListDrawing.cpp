@@ -21,35 +21,28 @@ namespace {
 // A click being handed on to the editor just placed (one for every list).
 bool gPassingClick = false;
 
-win32::COLORREF HeaderShade(const nexa::VColor &c, double factor) {
+win32::COLORREF HeaderShade(const nexa::VColor& c, double factor) {
   // Products kept to their low 8 bits, as the look's table gives them.
   auto part = [&](uBYTE v) { return uBYTE(sLONG(v * factor) & 0xFF); };
   return win32::RGB(part(c.GetRed()), part(c.GetGreen()), part(c.GetBlue()));
 }
 
-win32::COLORREF Plain(const nexa::VColor &c) {
-  return win32::RGB(c.GetRed(), c.GetGreen(), c.GetBlue());
-}
+win32::COLORREF Plain(const nexa::VColor& c) { return win32::RGB(c.GetRed(), c.GetGreen(), c.GetBlue()); }
 
-void DrawImage(VPainter &painter, VQzPictureContainer *image, sLONG x,
-               sLONG y) {
-  if (!image || image->GetPictureWidth() <= 0)
-    return;
+void DrawImage(VPainter& painter, VQzPictureContainer* image, sLONG x, sLONG y) {
+  if (!image || image->GetPictureWidth() <= 0) return;
   const win32::POINT at = painter.MapPoint(x, y);
-  image->DrawInPort(painter.GetDC(), VRect(at.x, at.y, image->GetPictureWidth(),
-                                           image->GetPictureHeight()));
+  image->DrawInPort(painter.GetDC(), VRect(at.x, at.y, image->GetPictureWidth(), image->GetPictureHeight()));
 }
 
-sLONG ImageWidth(VQzPictureContainer *image) {
-  return image ? std::max<sLONG>(image->GetPictureWidth(), 0) : 0;
-}
+sLONG ImageWidth(VQzPictureContainer* image) { return image ? std::max<sLONG>(image->GetPictureWidth(), 0) : 0; }
 
-} // namespace
+}  // namespace
 
 // --- the pass
 // ------------------------------------------------------------------------------------
 
-void PropertyList::BeginDrawingPass(VPainter &painter) {
+void PropertyList::BeginDrawingPass(VPainter& painter) {
   painter.SetLineColor(19);
   painter.SetLineWidth(1);
   painter.SetThemeFont(5);
@@ -61,7 +54,7 @@ void PropertyList::BeginDrawingPass(VPainter &painter) {
   fWalking = true;
 }
 
-void PropertyList::EndDrawingPass(VPainter &painter) {
+void PropertyList::EndDrawingPass(VPainter& painter) {
   painter.SetFillColor(0);
   painter.SetTextColor(10);
   painter.SetLineColor(10);
@@ -70,69 +63,53 @@ void PropertyList::EndDrawingPass(VPainter &painter) {
   fRowWalking = false;
 }
 
-void PropertyList::DrawCell(VPainter &painter, sLONG column, sLONG n, sLONG x,
-                            sLONG y, sLONG width, sLONG height) {
-  if (!fWalking)
-    BeginDrawingPass(painter);
+void PropertyList::DrawCell(VPainter& painter, sLONG column, sLONG n, sLONG x, sLONG y, sLONG width, sLONG height) {
+  if (!fWalking) BeginDrawingPass(painter);
   auto nextShownTheme = [&] {
-    for (++fThemeWalker; fThemeWalker < sLONG(fShownThemes.size());
-         ++fThemeWalker)
-      if (fShownThemes[size_t(fThemeWalker)]->IsShown())
-        return;
+    for (++fThemeWalker; fThemeWalker < sLONG(fShownThemes.size()); ++fThemeWalker)
+      if (fShownThemes[size_t(fThemeWalker)]->IsShown()) return;
   };
   while (fRowCounter < n) {
     ++fRowCounter;
-    ThemePropertyDisplayer *theme =
-        fThemeWalker >= 0 && fThemeWalker < sLONG(fShownThemes.size())
-            ? fShownThemes[size_t(fThemeWalker)]
-            : nullptr;
+    ThemePropertyDisplayer* theme =
+        fThemeWalker >= 0 && fThemeWalker < sLONG(fShownThemes.size()) ? fShownThemes[size_t(fThemeWalker)] : nullptr;
     if (!fRowWalking && fRowCounter > 1 && theme && theme->IsExpanded()) {
       fRowWalking = true;
       fRowWalker = -1;
     }
     if (fRowWalking && theme) {
-      const auto &rows = theme->GetRows();
+      const auto& rows = theme->GetRows();
       sLONG k = fRowWalker + 1;
-      while (k < sLONG(rows.size()) && !rows[size_t(k)]->IsShown())
-        ++k;
+      while (k < sLONG(rows.size()) && !rows[size_t(k)]->IsShown()) ++k;
       fRowWalker = k;
-      if (k >= sLONG(rows.size()))
-        fRowWalking = false;
+      if (k >= sLONG(rows.size())) fRowWalking = false;
     } else {
       fRowWalking = false;
     }
-    if (!fRowWalking)
-      nextShownTheme();
+    if (!fRowWalking) nextShownTheme();
   }
-  if (fRowCounter != n)
-    return;
-  ThemePropertyDisplayer *theme =
-      fThemeWalker >= 0 && fThemeWalker < sLONG(fShownThemes.size())
-          ? fShownThemes[size_t(fThemeWalker)]
-          : nullptr;
-  if (!theme)
-    return;
+  if (fRowCounter != n) return;
+  ThemePropertyDisplayer* theme =
+      fThemeWalker >= 0 && fThemeWalker < sLONG(fShownThemes.size()) ? fShownThemes[size_t(fThemeWalker)] : nullptr;
+  if (!theme) return;
   if (fRowWalking) {
-    TruePropertyDisplayer *row = theme->GetRows()[size_t(fRowWalker)];
+    TruePropertyDisplayer* row = theme->GetRows()[size_t(fRowWalker)];
     if (column == 1)
       DrawNameCell(*row, painter, x, y, width, height, row == fCurrent);
     else
       DrawRowValue(*row, painter, x, y, width, height, row == fCurrent);
     return;
   }
-  DrawThemeHeader(*theme, painter, column == 1 ? x : GetColLeft(1, true), y,
-                  GetCellAreaWidth(), height);
+  DrawThemeHeader(*theme, painter, column == 1 ? x : GetColLeft(1, true), y, GetCellAreaWidth(), height);
 }
 
-void PropertyList::DrawRowValue(TruePropertyDisplayer &row, VPainter &painter,
-                                sLONG x, sLONG y, sLONG width, sLONG height,
-                                bool current) {
+void PropertyList::DrawRowValue(TruePropertyDisplayer& row, VPainter& painter, sLONG x, sLONG y, sLONG width,
+                                sLONG height, bool current) {
   row.DrawValue(painter, this, x, y, width, height, current);
 }
 
-void PropertyList::DrawNameCell(TruePropertyDisplayer &row, VPainter &painter,
-                                sLONG x, sLONG y, sLONG width, sLONG height,
-                                bool current) {
+void PropertyList::DrawNameCell(TruePropertyDisplayer& row, VPainter& painter, sLONG x, sLONG y, sLONG width,
+                                sLONG height, bool current) {
   painter.SetBackColor(current ? 30 : 27);
   painter.EraseRect(x, y, width, height);
   VStr<255> name;
@@ -146,31 +123,23 @@ void PropertyList::DrawNameCell(TruePropertyDisplayer &row, VPainter &painter,
   DrawCellGridLines(painter, x, y, width, height);
 }
 
-void PropertyList::DrawThemeHeader(ThemePropertyDisplayer &theme,
-                                   VPainter &painter, sLONG x, sLONG y, sLONG w,
+void PropertyList::DrawThemeHeader(ThemePropertyDisplayer& theme, VPainter& painter, sLONG x, sLONG y, sLONG w,
                                    sLONG h) {
-  nexa::VLookHandler *look = nexa::VLookHandler::GetDefaultLookHandler();
-  const nexa::VColor c20 =
-      look ? look->GetColor(20) : nexa::VColor(220, 220, 220);
-  const nexa::VColor c21 =
-      look ? look->GetColor(21) : nexa::VColor(160, 160, 160);
-  const nexa::VColor c23 =
-      look ? look->GetColor(23) : nexa::VColor(235, 235, 235);
-  const win32::COLORREF light = HeaderShade(c21, 1.25),
-                        highlight = HeaderShade(c20, 0.96), edge = Plain(c21);
+  nexa::VLookHandler* look = nexa::VLookHandler::GetDefaultLookHandler();
+  const nexa::VColor c20 = look ? look->GetColor(20) : nexa::VColor(220, 220, 220);
+  const nexa::VColor c21 = look ? look->GetColor(21) : nexa::VColor(160, 160, 160);
+  const nexa::VColor c23 = look ? look->GetColor(23) : nexa::VColor(235, 235, 235);
+  const win32::COLORREF light = HeaderShade(c21, 1.25), highlight = HeaderShade(c20, 0.96), edge = Plain(c21);
   const win32::COLORREF top = Plain(c23), bottom = HeaderShade(c23, 0.88);
   const sLONG r = theme.GetRow();
-  PropertyDisplayer *above = r > 1 ? FindRow(r - 1) : nullptr;
+  PropertyDisplayer* above = r > 1 ? FindRow(r - 1) : nullptr;
   const bool separator = r == 1 || (above && !above->IsTheme());
   for (sLONG i = 0; i < h - 2; ++i) {
     const float t = float(i) / float(h - 2);
-    auto mix = [&](sLONG a, sLONG b) {
-      return uBYTE(sLONG(float(b) * t + float(a) * (1 - t)));
-    };
-    painter.SetBackRGB(
-        win32::RGB(mix(win32::GetRValue(top), win32::GetRValue(bottom)),
-                   mix(win32::GetGValue(top), win32::GetGValue(bottom)),
-                   mix(win32::GetBValue(top), win32::GetBValue(bottom))));
+    auto mix = [&](sLONG a, sLONG b) { return uBYTE(sLONG(float(b) * t + float(a) * (1 - t))); };
+    painter.SetBackRGB(win32::RGB(mix(win32::GetRValue(top), win32::GetRValue(bottom)),
+                                  mix(win32::GetGValue(top), win32::GetGValue(bottom)),
+                                  mix(win32::GetBValue(top), win32::GetBValue(bottom))));
     painter.EraseRect(x, y + 1 + i, w + 1, 1);
   }
   const sLONG k = r == 1 ? 1 : 0;
@@ -180,18 +149,14 @@ void PropertyList::DrawThemeHeader(ThemePropertyDisplayer &theme,
     painter.SetBackRGB(highlight);
     painter.EraseRect(x, y + k, w + 1, 1);
   }
-  VQzPictureContainer *arrow =
-      GetPropertyListImage(theme.IsExpanded() ? kImageCollapse : kImageExpand);
+  VQzPictureContainer* arrow = GetPropertyListImage(theme.IsExpanded() ? kImageCollapse : kImageExpand);
   DrawImage(painter, arrow, x + 4, y + 4);
-  if (VQzPictureContainer *icon = theme.GetIcon())
-    DrawImage(painter, icon, x + ImageWidth(arrow) + 8,
-              y + (h - icon->GetPictureHeight()) / 2);
+  if (VQzPictureContainer* icon = theme.GetIcon())
+    DrawImage(painter, icon, x + ImageWidth(arrow) + 8, y + (h - icon->GetPictureHeight()) / 2);
   if (theme.GetLockState() == ThemePropertyDisplayer::kLockClosed ||
       theme.GetLockState() == ThemePropertyDisplayer::kLockOpen) {
-    VQzPictureContainer *lock = GetPropertyListImage(
-        theme.GetLockState() == ThemePropertyDisplayer::kLockClosed
-            ? kImageLockerClosed
-            : kImageLockerOpened);
+    VQzPictureContainer* lock = GetPropertyListImage(
+        theme.GetLockState() == ThemePropertyDisplayer::kLockClosed ? kImageLockerClosed : kImageLockerOpened);
     DrawImage(painter, lock, x + w - ImageWidth(lock) - 4, y + 4);
   }
   VStr<255> title;
@@ -199,8 +164,7 @@ void PropertyList::DrawThemeHeader(ThemePropertyDisplayer &theme,
   painter.SetThemeFont(5);
   painter.SetBold(true);
   painter.SetTextColor(10);
-  painter.SetTextPosition(42, y + (r == 1 ? 2 : 1) + painter.GetFontAscent(),
-                          true);
+  painter.SetTextPosition(42, y + (r == 1 ? 2 : 1) + painter.GetFontAscent(), true);
   painter.DrawVString(title);
   painter.SetBold(false);
   painter.SetBackRGB(edge);
@@ -212,79 +176,65 @@ void PropertyList::DrawThemeHeader(ThemePropertyDisplayer &theme,
 // -----------------------------------------------------------------------
 
 bool PropertyList::IsWholeRowCell(sLONG row) {
-  PropertyDisplayer *r = FindRow(row);
+  PropertyDisplayer* r = FindRow(row);
   return r && r->IsTheme();
 }
 
-void PropertyList::DoPaintCellPrepare(VPainter &painter, VRegion *,
-                                      VSplittedPane *, sLONG, sLONG, sLONG,
-                                      sLONG, sLONG, bool) {
+void PropertyList::DoPaintCellPrepare(VPainter& painter, VRegion*, VSplittedPane*, sLONG, sLONG, sLONG, sLONG, sLONG,
+                                      bool) {
   BeginDrawingPass(painter);
 }
 
-void PropertyList::DoPaintCellRestore(VPainter &painter, VRegion *,
-                                      VSplittedPane *, sLONG, sLONG, sLONG,
-                                      sLONG, sLONG, bool) {
+void PropertyList::DoPaintCellRestore(VPainter& painter, VRegion*, VSplittedPane*, sLONG, sLONG, sLONG, sLONG, sLONG,
+                                      bool) {
   EndDrawingPass(painter);
 }
 
-void PropertyList::DoPaintCell(VPainter &painter, VRegion *, VSplittedPane *,
-                               sLONG column, sLONG row, sLONG x, sLONG y,
+void PropertyList::DoPaintCell(VPainter& painter, VRegion*, VSplittedPane*, sLONG column, sLONG row, sLONG x, sLONG y,
                                sLONG width, sLONG height, bool, sLONG, bool) {
   DrawCell(painter, column, row, x, y, width, height);
 }
 
-bool PropertyList::HandleClicInCell(VCellScrolledView *view, VClic &click) {
-  return ClickCell(view, click);
-}
+bool PropertyList::HandleClicInCell(VCellScrolledView* view, VClic& click) { return ClickCell(view, click); }
 
 // --- clicks
 // --------------------------------------------------------------------------------------
 
-bool PropertyList::ClickCell(VCellScrolledView *view, VClic &click) {
-  if (click.fButtonUp || gPassingClick)
-    return false;
+bool PropertyList::ClickCell(VCellScrolledView* view, VClic& click) {
+  if (click.fButtonUp || gPassingClick) return false;
   const sLONG n = VCellView::FindRow(click.GetY(), true);
-  PropertyDisplayer *displayer = FindRow(n);
-  if (!displayer)
-    return false;
-  if (auto *theme = dynamic_cast<ThemePropertyDisplayer *>(displayer)) {
+  PropertyDisplayer* displayer = FindRow(n);
+  if (!displayer) return false;
+  if (auto* theme = dynamic_cast<ThemePropertyDisplayer*>(displayer)) {
     SelectRow(n, false, 1);
     bool rebuild = false;
     if (nexa::VEventMgr::IsControlKeyDown()) {
       const bool to = !theme->IsExpanded();
-      for (ThemePropertyDisplayer *t : fShownThemes)
-        t->SetExpanded(to);
+      for (ThemePropertyDisplayer* t : fShownThemes) t->SetExpanded(to);
       rebuild = true;
     } else if (click.GetX() <= 23 || click.fClickCount >= 2) {
       theme->SetExpanded(!theme->IsExpanded());
       rebuild = true;
-    } else if (click.GetX() >= GetCellAreaWidth() - 44 &&
-               theme->GetLockId() != 0) {
+    } else if (click.GetX() >= GetCellAreaWidth() - 44 && theme->GetLockId() != 0) {
       if (!IsDocumentModifiable()) {
         PlayAlertSound();
         return true;
       }
-      ILayoutEditor *editor = fDocument ? fDocument->GetEditor() : nullptr;
+      ILayoutEditor* editor = fDocument ? fDocument->GetEditor() : nullptr;
       if (!IsDocumentEndUser() && editor) {
-        const sLONG state =
-            theme->GetLockState() == ThemePropertyDisplayer::kLockClosed ? 1
-                                                                         : 0;
+        const sLONG state = theme->GetLockState() == ThemePropertyDisplayer::kLockClosed ? 1 : 0;
         if (editor->SetThemeLock(theme->GetLockId(), state)) {
           theme->SetLockState(state);
-          if (VCommand *command = FindCommand(theme->GetLockId()))
-            command->SetLongValue(nullptr, state, 1);
+          if (VCommand* command = FindCommand(theme->GetLockId())) command->SetLongValue(nullptr, state, 1);
         }
         Invalidate(1);
       }
       return true;
     }
-    if (rebuild)
-      UpdateRows(nullptr, true, false);
+    if (rebuild) UpdateRows(nullptr, true, false);
     return true;
   }
-  if (!displayer->IsEnabled() || displayer == fCurrent)
-    return false;
+  if (!displayer->IsEnabled() || displayer == fCurrent) return false;
   SelectRow(n, false, 1);
   Invalidate(2);
   // The editor now placed over the cell takes the click.

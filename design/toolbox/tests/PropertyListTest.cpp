@@ -45,23 +45,18 @@ using namespace oldbox;
 
 namespace {
 
-constexpr uLONG Code(const char (&c)[5]) {
-  return MakeFourCharCode(c[0], c[1], c[2], c[3]);
-}
+constexpr uLONG Code(const char (&c)[5]) { return MakeFourCharCode(c[0], c[1], c[2], c[3]); }
 
 // The window's commands: the catalogue's, and any a test adds.
 class CommandHandler : public VWindowHandler {
-public:
+ public:
   CommandHandler() : fManager(1000) {}
-  VCommand *FindCommand(sLONG number) override {
-    return fManager.GetCommand(number);
-  }
+  VCommand* FindCommand(sLONG number) override { return fManager.GetCommand(number); }
   VCommandMgr fManager;
 };
 
-std::string Name(PropertyDisplayer *row) {
-  if (!row)
-    return "(none)";
+std::string Name(PropertyDisplayer* row) {
+  if (!row) return "(none)";
   VStr<255> name;
   row->GetName(name);
   nexa::VString text;
@@ -71,41 +66,39 @@ std::string Name(PropertyDisplayer *row) {
 
 // A form editor answering what the tests choose.
 class StubEditor : public ILayoutEditor {
-public:
-  explicit StubEditor(VLayoutDocument *d) : fDocument(d) {}
-  VLayoutDocument *GetDocument() const override { return fDocument; }
-  nexa::VView *GetFrame() const override { return nullptr; }
-  VQzDatabase *GetHostDatabase() const override { return nullptr; }
+ public:
+  explicit StubEditor(VLayoutDocument* d) : fDocument(d) {}
+  VLayoutDocument* GetDocument() const override { return fDocument; }
+  nexa::VView* GetFrame() const override { return nullptr; }
+  VQzDatabase* GetHostDatabase() const override { return nullptr; }
   double GetZoom() const override { return 1; }
   bool IsPage0Shown() const override { return false; }
   void UpdatePalettes(bool, bool) override {}
   void ShowPropertyList(bool) override {}
-  void InvalidateWindow(const nexa::VRect *, bool) override {}
+  void InvalidateWindow(const nexa::VRect*, bool) override {}
   void InvalidateArea(bool) override {}
   void InvalidateAll(bool) override {}
-  void InvalidateAreaRect(const nexa::VRect *, bool) override {}
-  void InvalidateObject(const LayoutObject *, nexa::sWORD, bool) override {}
-  void FormToViewRect(nexa::VRect &) const override {}
-  void FormToViewRect(LegacyRect &) const override {}
-  void SetHotObject(LayoutObject *) override {}
-  const nexa::VRect &GetContentRect() const override { return fRect; }
+  void InvalidateAreaRect(const nexa::VRect*, bool) override {}
+  void InvalidateObject(const LayoutObject*, nexa::sWORD, bool) override {}
+  void FormToViewRect(nexa::VRect&) const override {}
+  void FormToViewRect(LegacyRect&) const override {}
+  void SetHotObject(LayoutObject*) override {}
+  const nexa::VRect& GetContentRect() const override { return fRect; }
   bool GetSelectionFeedback() const override { return false; }
-  void InvalidateObjectArea(const LayoutObject *, nexa::sWORD) override {}
+  void InvalidateObjectArea(const LayoutObject*, nexa::sWORD) override {}
   nexa::sLONG GetDisplayItems() const override { return 0; }
   void UpdateMenus() override {}
   void RedrawNow() override {}
-  void ClearSelection(LayoutObject *) override {}
-  void SelectObject(LayoutObject *) override {}
+  void ClearSelection(LayoutObject*) override {}
+  void SelectObject(LayoutObject*) override {}
   void UndoRedo(bool) override {}
-  uBYTE GetFormPropertyApplicability(sLONG id) const override {
-    return id == 100 || id == 101 ? 1 : 0;
-  }
+  uBYTE GetFormPropertyApplicability(sLONG id) const override { return id == 100 || id == 101 ? 1 : 0; }
   bool AreThemeLocksOn() const override { return fLocksOn; }
   bool SetThemeLock(sLONG id, sLONG state) override {
     fLocks.emplace_back(id, state);
     return true;
   }
-  VLayoutDocument *fDocument;
+  VLayoutDocument* fDocument;
   nexa::VRect fRect;
   bool fLocksOn = false;
   std::vector<std::pair<sLONG, sLONG>> fLocks;
@@ -115,7 +108,7 @@ sLONG gAlerts = 0;
 nexa::uLONG gNow = 1000;
 
 class PropertyListTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     // The toolbox's memory manager, as the program's start of the legacy
     // toolbox installs it.
@@ -123,22 +116,17 @@ protected:
     fBefore = GetHostResourceFile();
     fChain = nexa::VRefPtr<VResourceChain>::Adopt(new VResourceChain);
     nexa::sWORD ref = -1;
-    ASSERT_EQ(OpenResourceFileOfFile(QZ_PROPERTY_LIST_RSRC, true, ref), 0)
-        << QZ_PROPERTY_LIST_RSRC;
+    ASSERT_EQ(OpenResourceFileOfFile(QZ_PROPERTY_LIST_RSRC, true, ref), 0) << QZ_PROPERTY_LIST_RSRC;
     fChain->AddResourceFile(ref, true);
     // The case and character-set tables the international settings start from.
-    auto tables =
-        nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+    auto tables = nexa::VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
     tables->SetReadOnly(false);
     auto add = [&](uLONG type, sWORD id, std::vector<uBYTE> bytes) {
       FlipResource(0, type, sLONG(bytes.size()), bytes.data());
-      tables->AddResource(type, id, nexa::VString(), bytes.data(),
-                          bytes.size());
+      tables->AddResource(type, id, nexa::VString(), bytes.data(), bytes.size());
     };
-    for (uLONG type : {Code("lwrn"), Code("lwra"), Code("uprn"), Code("upra")})
-      add(type, 0, BuildCaseTable(type));
-    for (sWORD set = 0; set < 4; ++set)
-      add(Code("uset"), set, BuildCharSetTable(set));
+    for (uLONG type : {Code("lwrn"), Code("lwra"), Code("uprn"), Code("upra")}) add(type, 0, BuildCaseTable(type));
+    for (sWORD set = 0; set < 4; ++set) add(Code("uset"), set, BuildCharSetTable(set));
     fChain->AddResourceFile(tables.Get());
     fFile = std::make_unique<VQzResourceFile>(fChain.Get());
     SetHostResourceFile(fFile.get());
@@ -151,8 +139,7 @@ protected:
     PropertyList::SetTickSource([] { return gNow; });
     PropertyList::SetAlertSound([] { ++gAlerts; });
     gAlerts = 0;
-    fDocument = nexa::VRefPtr<VLayoutDocument>::Adopt(
-        new VLayoutDocument(static_cast<VQzDatabase *>(nullptr)));
+    fDocument = nexa::VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(static_cast<VQzDatabase*>(nullptr)));
     fDocument->editable = true;
     fEditor = std::make_unique<StubEditor>(fDocument.Get());
     fDocument->SetEditor(fEditor.get());
@@ -162,7 +149,7 @@ protected:
     ReleaseObjectKindCatalogue();
     if (fDocument) {
       fDocument->SetEditor(nullptr);
-      for (LayoutObject *object : fObjects) {
+      for (LayoutObject* object : fObjects) {
         fDocument->Unlink(object);
         delete object;
       }
@@ -183,8 +170,7 @@ protected:
     fHandlerOwned.reset();
     VMemoryMgr::Install(fMemoryBefore);
   }
-  PropertyList &MakeList(std::vector<sLONG> themes = {2000, 2001, 2007, 2011},
-                         nexa::sWORD mode = 0) {
+  PropertyList& MakeList(std::vector<sLONG> themes = {2000, 2001, 2007, 2011}, nexa::sWORD mode = 0) {
     fList = new PropertyList(fWindow);
     fList->SetPosition(0, 0, 0);
     fList->SetSize(300, 400, 0);
@@ -195,8 +181,8 @@ protected:
     return *fList;
   }
   // A rectangle drawn with a dashed line: its line properties apply.
-  RectObject *AddRect(bool selected) {
-    auto *rect = new RectObject(fDocument.Get());
+  RectObject* AddRect(bool selected) {
+    auto* rect = new RectObject(fDocument.Get());
     rect->selected = selected ? 1 : 0;
     rect->styleVariant = 2;
     fDocument->AppendObject(rect);
@@ -207,30 +193,28 @@ protected:
   std::string Rows() const {
     std::string out;
     for (sLONG r = 1; r <= fList->GetRowCount(); ++r) {
-      PropertyDisplayer *row = fList->FindRow(r);
-      if (!out.empty())
-        out += ",";
+      PropertyDisplayer* row = fList->FindRow(r);
+      if (!out.empty()) out += ",";
       out += row && row->IsTheme() ? "[" + Name(row) + "]" : Name(row);
     }
     return out;
   }
 
   VMemoryMgr_Mac fMemory;
-  VMemoryMgr *fMemoryBefore = nullptr;
-  VResourceFile *fBefore = nullptr;
+  VMemoryMgr* fMemoryBefore = nullptr;
+  VResourceFile* fBefore = nullptr;
   nexa::VRefPtr<VResourceChain> fChain;
   std::unique_ptr<VQzResourceFile> fFile;
-  std::unique_ptr<CommandHandler> fHandlerOwned =
-      std::make_unique<CommandHandler>();
-  CommandHandler &fHandler = *fHandlerOwned;
-  VWindow *fWindow = nullptr;
-  PropertyList *fList = nullptr;
+  std::unique_ptr<CommandHandler> fHandlerOwned = std::make_unique<CommandHandler>();
+  CommandHandler& fHandler = *fHandlerOwned;
+  VWindow* fWindow = nullptr;
+  PropertyList* fList = nullptr;
   nexa::VRefPtr<VLayoutDocument> fDocument;
   std::unique_ptr<StubEditor> fEditor;
-  std::vector<LayoutObject *> fObjects;
+  std::vector<LayoutObject*> fObjects;
 };
 
-} // namespace
+}  // namespace
 
 // ---- the catalogue
 
@@ -252,8 +236,7 @@ TEST_F(PropertyListTest, TheCatalogueReadsItsThemesLocksAndKinds) {
   EXPECT_EQ(GetObjectKindTableSize(), 596);
   EXPECT_TRUE(KindHasProperty(1, 222));
   EXPECT_FALSE(KindHasProperty(4, 222)) << "a line has no fill";
-  EXPECT_FALSE(KindHasProperty(11, 201))
-      << "a kind without a description has no table";
+  EXPECT_FALSE(KindHasProperty(11, 201)) << "a kind without a description has no table";
   EXPECT_EQ(GetKindName(1).ToUTF8(), "Rectangle");
   // Kind 11 has no description: the names after it move down one place.
   EXPECT_EQ(GetKindName(11).ToUTF8(), "Field");
@@ -266,7 +249,7 @@ TEST_F(PropertyListTest, TheCatalogueReadsItsThemesLocksAndKinds) {
   EXPECT_EQ(GetNumberedNames()[1].ToUTF8(), "English") << "sorted by name";
   // The layout objects answer from the same lists while the catalogue is
   // loaded.
-  RectObject *rect = AddRect(false);
+  RectObject* rect = AddRect(false);
   EXPECT_EQ(rect->IsPropertyApplicable(222), 1);
   EXPECT_EQ(rect->IsPropertyApplicable(232), 0);
   EXPECT_EQ(GetPropertyListImage(4), nullptr);
@@ -283,39 +266,28 @@ TEST(PropertyCatalogue, SynonymGroupsResolveTheirMembers) {
     sLONG master, second, third;
   };
   const Case cases[] = {
-      {{},
-       CSynonymProperties::kMasterOfNone,
-       CSynonymProperties::kNotApplying,
-       CSynonymProperties::kNotApplying},
-      {{236},
-       CSynonymProperties::kNotApplying,
-       CSynonymProperties::kApplies,
-       CSynonymProperties::kNotApplying},
-      {{224},
-       CSynonymProperties::kApplies,
-       CSynonymProperties::kNotApplying,
-       CSynonymProperties::kNotApplying},
+      {{}, CSynonymProperties::kMasterOfNone, CSynonymProperties::kNotApplying, CSynonymProperties::kNotApplying},
+      {{236}, CSynonymProperties::kNotApplying, CSynonymProperties::kApplies, CSynonymProperties::kNotApplying},
+      {{224}, CSynonymProperties::kApplies, CSynonymProperties::kNotApplying, CSynonymProperties::kNotApplying},
   };
-  for (const Case &c : cases) {
+  for (const Case& c : cases) {
     // Reset without a resource file keeps the groups and makes every state
     // undetermined.
     synonyms.Reset();
-    for (sLONG id : c.applying)
-      synonyms.MarkApplicable(id);
+    for (sLONG id : c.applying) synonyms.MarkApplicable(id);
     synonyms.Resolve();
     EXPECT_EQ(synonyms.GetState(224), c.master);
     EXPECT_EQ(synonyms.GetState(236), c.second);
     EXPECT_EQ(synonyms.GetState(237), c.third);
   }
-  EXPECT_EQ(synonyms.GetState(500), CSynonymProperties::kUndetermined)
-      << "in no group";
+  EXPECT_EQ(synonyms.GetState(500), CSynonymProperties::kUndetermined) << "in no group";
   EXPECT_EQ(synonyms.IndexOf(0), -1);
   EXPECT_EQ(synonyms.IndexOf(236), 1);
 }
 
 TEST_F(PropertyListTest, AMissingCatalogueGivesAnEmptyList) {
   SetHostResourceFile(nullptr);
-  PropertyList &list = MakeList();
+  PropertyList& list = MakeList();
   EXPECT_TRUE(list.IsCatalogueMissing());
   EXPECT_TRUE(list.GetAllRows().empty());
   list.UpdateRows(fDocument.Get(), true, false);
@@ -327,18 +299,17 @@ TEST_F(PropertyListTest, AMissingCatalogueGivesAnEmptyList) {
 
 TEST_F(PropertyListTest, RowsAreKeptInNameOrder) {
   SetHostResourceFile(nullptr);
-  PropertyList &list = MakeList();
-  for (const char *name : {"b", "d", "c", "a", "c"}) {
+  PropertyList& list = MakeList();
+  for (const char* name : {"b", "d", "c", "a", "c"}) {
     static sLONG number = 900;
     VStr<255> title;
     VStringToOldString(nexa::VString(name), title);
     fHandler.fManager.AddCommand(++number, &title);
-    list.AddDisplayer(
-        NewPropertyDisplayer(Code("XEDT"), &list, nullptr, nullptr, 0, number));
+    list.AddDisplayer(NewPropertyDisplayer(Code("XEDT"), &list, nullptr, nullptr, 0, number));
   }
   std::string names;
   std::vector<sLONG> ids;
-  for (TruePropertyDisplayer *row : list.GetAllRows()) {
+  for (TruePropertyDisplayer* row : list.GetAllRows()) {
     names += Name(row);
     ids.push_back(row->GetPropertyId());
   }
@@ -346,50 +317,49 @@ TEST_F(PropertyListTest, RowsAreKeptInNameOrder) {
   EXPECT_EQ(ids[2], 905) << "an equal name goes before its equals";
 }
 
-TEST_F(PropertyListTest,
-       NoSelectionShowsFormPropertiesAndTwoObjectsWhatBothHave) {
-  PropertyList &list = MakeList({2000, 2002, 2007, 2011});
+TEST_F(PropertyListTest, NoSelectionShowsFormPropertiesAndTwoObjectsWhatBothHave) {
+  PropertyList& list = MakeList({2000, 2002, 2007, 2011});
   list.UpdateRows(fDocument.Get(), true, false);
   EXPECT_EQ(Rows(), "[Form Properties],Form Name,Printable");
-  RectObject *rect = AddRect(true);
+  RectObject* rect = AddRect(true);
   list.UpdateRows(nullptr, true, false);
-  EXPECT_EQ(Rows(), "[Objects],Object Name,[Background and Border],Fill "
-                    "Color,Line Color,Line Dash,Line Width");
+  EXPECT_EQ(Rows(),
+            "[Objects],Object Name,[Background and Border],Fill "
+            "Color,Line Color,Line Dash,Line Width");
   // A line has no fill: with both selected only what both have shows.
-  auto *line = new LineObject(fDocument.Get());
+  auto* line = new LineObject(fDocument.Get());
   line->selected = 1;
   line->styleVariant = 2;
   fDocument->AppendObject(line);
   fObjects.push_back(line);
   list.UpdateRows(nullptr, true, false);
-  EXPECT_EQ(Rows(), "[Objects],Object Name,[Background and Border],Line "
-                    "Color,Line Dash,Line Width");
+  EXPECT_EQ(Rows(),
+            "[Objects],Object Name,[Background and Border],Line "
+            "Color,Line Dash,Line Width");
   (void)rect;
 }
 
-TEST_F(PropertyListTest,
-       ACollapsedThemeTakesOneRowAndUndeterminedHidesUnderModeZeroOnly) {
-  PropertyList &list = MakeList({2007});
+TEST_F(PropertyListTest, ACollapsedThemeTakesOneRowAndUndeterminedHidesUnderModeZeroOnly) {
+  PropertyList& list = MakeList({2007});
   AddRect(true);
   list.UpdateRows(fDocument.Get(), true, false);
   EXPECT_EQ(list.GetRowCount(), 5);
-  auto *theme = static_cast<ThemePropertyDisplayer *>(list.FindRow(1));
+  auto* theme = static_cast<ThemePropertyDisplayer*>(list.FindRow(1));
   theme->SetExpanded(false);
   list.UpdateRows(nullptr, true, false);
   EXPECT_EQ(list.GetRowCount(), 1);
-  TruePropertyDisplayer *fill = list.FindRowByProperty(222);
+  TruePropertyDisplayer* fill = list.FindRowByProperty(222);
   ASSERT_NE(fill, nullptr);
   for (nexa::sWORD mode : {0, 1}) {
     uBYTE bytes[600] = {};
     bytes[222] = 255;
-    EXPECT_EQ(fill->Update(bytes, false, mode), mode == 0 ? 0 : 255)
-        << "mode " << mode;
+    EXPECT_EQ(fill->Update(bytes, false, mode), mode == 0 ? 0 : 255) << "mode " << mode;
     EXPECT_EQ(bytes[222], mode == 0 ? 0 : 255);
   }
 }
 
 TEST_F(PropertyListTest, AnUpdateWithDeferWaitsForTheNextIdle) {
-  PropertyList &list = MakeList();
+  PropertyList& list = MakeList();
   AddRect(true);
   list.UpdateRows(fDocument.Get(), true, true);
   EXPECT_EQ(list.GetRowCount(), 0);
@@ -400,7 +370,7 @@ TEST_F(PropertyListTest, AnUpdateWithDeferWaitsForTheNextIdle) {
 }
 
 TEST_F(PropertyListTest, SelectRowSkipsDisabledRowsAndTurnsBack) {
-  PropertyList &list = MakeList({2001});
+  PropertyList& list = MakeList({2001});
   AddRect(true);
   list.UpdateRows(fDocument.Get(), true, false);
   // Rows: 1 the theme, 2-7 Left..Height.
@@ -410,8 +380,7 @@ TEST_F(PropertyListTest, SelectRowSkipsDisabledRowsAndTurnsBack) {
   EXPECT_EQ(list.SelectRow(5, true, 1), list.FindRow(7));
   list.SelectRow(0, false, 1);
   list.FindRow(7)->SetEnabled(false);
-  EXPECT_EQ(list.SelectRow(5, true, 1), list.FindRow(4))
-      << "the nearest enabled row before";
+  EXPECT_EQ(list.SelectRow(5, true, 1), list.FindRow(4)) << "the nearest enabled row before";
   EXPECT_EQ(list.GetPreviousRow(), list.FindRow(7)) << "row 0 left row 7";
   EXPECT_EQ(list.SelectRow(2, true, -1), list.FindRow(2));
   EXPECT_EQ(list.GetPreviousRow(), list.FindRow(4));
@@ -421,44 +390,39 @@ namespace {
 
 // An entry whose text does not read: it refuses to give up the focus.
 class RefusingControl : public VControl {
-public:
+ public:
   using VControl::VControl;
   bool CanLoseFocus() override { return false; }
 };
 
 class RefusingRow : public TruePropertyDisplayer {
-public:
-  RefusingRow(PropertyList *list, sLONG command) {
-    AdoptEditor(new RefusingControl(list, command), false);
-  }
+ public:
+  RefusingRow(PropertyList* list, sLONG command) { AdoptEditor(new RefusingControl(list, command), false); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PropertyListTest, AnEditorThatRefusesToCommitKeepsItsRowSelected) {
-  PropertyList &list = MakeList({2001, 2036});
-  auto *refusing = new RefusingRow(&list, 211);
+  PropertyList& list = MakeList({2001, 2036});
+  auto* refusing = new RefusingRow(&list, 211);
   list.AddDisplayer(refusing);
   AddRect(true);
   list.UpdateRows(fDocument.Get(), true, false);
-  ASSERT_EQ(
-      Rows(),
-      "[Coordinates],Left,Top,Right,Bottom,Width,Height,[Object Locks],Top");
+  ASSERT_EQ(Rows(), "[Coordinates],Left,Top,Right,Bottom,Width,Height,[Object Locks],Top");
   EXPECT_EQ(list.SelectRow(9, false, 1), refusing);
   EXPECT_EQ(list.SelectRow(2, false, 1), refusing) << "the move is refused";
   EXPECT_EQ(list.GetCurrentRow(), refusing);
   EXPECT_NE(list.GetPreviousRow(), refusing);
-  EXPECT_EQ(refusing->GetControl()->GetParent(), list.GetEditorArea())
-      << "its editor stays placed";
+  EXPECT_EQ(refusing->GetControl()->GetParent(), list.GetEditorArea()) << "its editor stays placed";
 }
 
 // ---- themes: keys and clicks
 
 TEST_F(PropertyListTest, ThemeKeysFoldAndRebuild) {
-  PropertyList &list = MakeList({2001});
+  PropertyList& list = MakeList({2001});
   AddRect(true);
   list.UpdateRows(fDocument.Get(), true, false);
-  auto *theme = static_cast<ThemePropertyDisplayer *>(list.FindRow(1));
+  auto* theme = static_cast<ThemePropertyDisplayer*>(list.FindRow(1));
   theme->SetExpanded(false);
   list.UpdateRows(nullptr, true, false);
   ASSERT_EQ(list.GetRowCount(), 1);
@@ -470,22 +434,20 @@ TEST_F(PropertyListTest, ThemeKeysFoldAndRebuild) {
   EXPECT_EQ(theme->HandleKey(&list, space), 0);
   EXPECT_TRUE(theme->IsExpanded());
   EXPECT_EQ(list.GetRowCount(), 7) << "rebuilt at once";
-  EXPECT_TRUE(list.FindRow(2)->IsEnabled())
-      << "an editable document keeps its rows enabled";
+  EXPECT_TRUE(list.FindRow(2)->IsEnabled()) << "an editable document keeps its rows enabled";
   VKeySwitch other('x', 'x', false, false, false);
   EXPECT_EQ(theme->HandleKey(&list, other), 1);
 }
 
-TEST_F(PropertyListTest,
-       ClicksOnAThemeFoldAndALockClickOnAReadOnlyFormOnlySounds) {
+TEST_F(PropertyListTest, ClicksOnAThemeFoldAndALockClickOnAReadOnlyFormOnlySounds) {
   fEditor->fLocksOn = true;
-  PropertyList &list = MakeList({2000, 2001});
+  PropertyList& list = MakeList({2000, 2001});
   AddRect(true);
   list.UpdateRows(fDocument.Get(), true, false);
-  VCellScrolledView *area = list.GetEditorArea();
+  VCellScrolledView* area = list.GetEditorArea();
   ASSERT_NE(area, nullptr);
-  const sLONG themeY = list.GetRowTop(3, true) + 2; // "Coordinates"
-  auto *coordinates = static_cast<ThemePropertyDisplayer *>(list.FindRow(3));
+  const sLONG themeY = list.GetRowTop(3, true) + 2;  // "Coordinates"
+  auto* coordinates = static_cast<ThemePropertyDisplayer*>(list.FindRow(3));
   ASSERT_EQ(Name(coordinates), "Coordinates");
   EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockOpen);
   VClic atTen(10, themeY);
@@ -515,25 +477,24 @@ TEST_F(PropertyListTest,
 namespace {
 
 class RecordingList : public PropertyList {
-public:
+ public:
   using PropertyList::PropertyList;
-  void DrawThemeHeader(ThemePropertyDisplayer &theme, VPainter &painter,
-                       sLONG x, sLONG y, sLONG w, sLONG h) override {
+  void DrawThemeHeader(ThemePropertyDisplayer& theme, VPainter& painter, sLONG x, sLONG y, sLONG w, sLONG h) override {
     fDrawn.push_back("[" + Name(&theme) + "]@" + std::to_string(y));
     PropertyList::DrawThemeHeader(theme, painter, x, y, w, h);
   }
-  void DrawNameCell(TruePropertyDisplayer &row, VPainter &painter, sLONG x,
-                    sLONG y, sLONG w, sLONG h, bool current) override {
+  void DrawNameCell(TruePropertyDisplayer& row, VPainter& painter, sLONG x, sLONG y, sLONG w, sLONG h,
+                    bool current) override {
     fDrawn.push_back(Name(&row));
     PropertyList::DrawNameCell(row, painter, x, y, w, h, current);
   }
   std::vector<std::string> fDrawn;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(PropertyListTest, ACollapsedThemeThenAnExpandedOneDrawInRowOrder) {
-  auto *list = new RecordingList(fWindow);
+  auto* list = new RecordingList(fWindow);
   fList = list;
   list->SetSize(300, 400, 0);
   VPropertyThemeSet set;
@@ -541,7 +502,7 @@ TEST_F(PropertyListTest, ACollapsedThemeThenAnExpandedOneDrawInRowOrder) {
   list->SetThemeSet(set);
   AddRect(true);
   list->UpdateRows(fDocument.Get(), true, false);
-  static_cast<ThemePropertyDisplayer *>(list->FindRow(1))->SetExpanded(false);
+  static_cast<ThemePropertyDisplayer*>(list->FindRow(1))->SetExpanded(false);
   list->UpdateRows(nullptr, true, false);
   ASSERT_EQ(list->GetRowCount(), 8);
   VOffscreenPainter painter(320, 400, 32);
@@ -550,14 +511,11 @@ TEST_F(PropertyListTest, ACollapsedThemeThenAnExpandedOneDrawInRowOrder) {
   for (sLONG row = 1; row <= list->GetRowCount(); ++row)
     for (sLONG column = 1; column <= 2; ++column)
       if (column == 1 || !list->IsWholeRowCell(row))
-        list->DrawCell(painter, column, row, column == 1 ? 0 : 100,
-                       (row - 1) * h, 100, h);
+        list->DrawCell(painter, column, row, column == 1 ? 0 : 100, (row - 1) * h, 100, h);
   list->EndDrawingPass(painter);
   std::string drawn;
-  for (const std::string &s : list->fDrawn)
-    drawn += (drawn.empty() ? "" : ",") + s;
-  EXPECT_EQ(drawn, "[Objects]@0,[Coordinates]@" + std::to_string(h) +
-                       ",Left,Top,Right,Bottom,Width,Height");
+  for (const std::string& s : list->fDrawn) drawn += (drawn.empty() ? "" : ",") + s;
+  EXPECT_EQ(drawn, "[Objects]@0,[Coordinates]@" + std::to_string(h) + ",Left,Top,Right,Bottom,Width,Height");
   // A pass that starts lower still counts the rows above without drawing them.
   list->fDrawn.clear();
   list->BeginDrawingPass(painter);
@@ -567,41 +525,36 @@ TEST_F(PropertyListTest, ACollapsedThemeThenAnExpandedOneDrawInRowOrder) {
   EXPECT_EQ(list->fDrawn[0], "Top");
 }
 
-TEST_F(PropertyListTest,
-       TheFirstThemeHasItsSeparatorOnItsTopEdgeAndItsTitleLower) {
-  PropertyList &list = MakeList({2000, 2001});
+TEST_F(PropertyListTest, TheFirstThemeHasItsSeparatorOnItsTopEdgeAndItsTitleLower) {
+  PropertyList& list = MakeList({2000, 2001});
   AddRect(true);
   list.UpdateRows(fDocument.Get(), true, false);
   const sLONG h = list.GetRowHeight(1, true);
   VOffscreenPainter painter(320, 120, 32);
   painter.SetFillRGB3(255, 0, 255);
   painter.FillRect(0, 0, 320, 120);
-  auto *first = static_cast<ThemePropertyDisplayer *>(list.FindRow(1));
+  auto* first = static_cast<ThemePropertyDisplayer*>(list.FindRow(1));
   list.DrawThemeHeader(*first, painter, 0, 10, 300, h);
-  nexa::VLookHandler *look = nexa::VLookHandler::GetDefaultLookHandler();
+  nexa::VLookHandler* look = nexa::VLookHandler::GetDefaultLookHandler();
   ASSERT_NE(look, nullptr);
   const nexa::VColor c20 = look->GetColor(20);
-  const win32::COLORREF highlight = win32::RGB(
-      uBYTE(sLONG(c20.GetRed() * 0.96)), uBYTE(sLONG(c20.GetGreen() * 0.96)),
-      uBYTE(sLONG(c20.GetBlue() * 0.96)));
-  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 150, 11), highlight)
-      << "row 1: the highlight one pixel down";
+  const win32::COLORREF highlight = win32::RGB(uBYTE(sLONG(c20.GetRed() * 0.96)), uBYTE(sLONG(c20.GetGreen() * 0.96)),
+                                               uBYTE(sLONG(c20.GetBlue() * 0.96)));
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 150, 11), highlight) << "row 1: the highlight one pixel down";
   // A theme below a property row: the light line on the last line of that row.
-  auto *second = static_cast<ThemePropertyDisplayer *>(list.FindRow(3));
+  auto* second = static_cast<ThemePropertyDisplayer*>(list.FindRow(3));
   ASSERT_EQ(Name(second), "Coordinates");
   list.DrawThemeHeader(*second, painter, 0, 60, 300, h);
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 150, 60), highlight);
-  EXPECT_NE(win32::GetPixel(painter.GetDC(), 150, 59), win32::RGB(255, 0, 255))
-      << "the light line above";
+  EXPECT_NE(win32::GetPixel(painter.GetDC(), 150, 59), win32::RGB(255, 0, 255)) << "the light line above";
 }
 
 // ---- value cells
 
 TEST_F(PropertyListTest, ColourRowsOfferTheirExtraChoices) {
-  PropertyList &list = MakeList();
-  for (auto [id, extra] :
-       {std::pair<sLONG, sLONG>{222, 3}, {224, 1}, {236, 2}}) {
-    TruePropertyDisplayer *row = list.FindRowByProperty(id);
+  PropertyList& list = MakeList();
+  for (auto [id, extra] : {std::pair<sLONG, sLONG>{222, 3}, {224, 1}, {236, 2}}) {
+    TruePropertyDisplayer* row = list.FindRowByProperty(id);
     ASSERT_NE(row, nullptr) << id;
     ASSERT_NE(row->GetCommand(), nullptr);
     ASSERT_NE(row->GetCommand()->GetValueList(), nullptr);
@@ -610,29 +563,27 @@ TEST_F(PropertyListTest, ColourRowsOfferTheirExtraChoices) {
 }
 
 TEST_F(PropertyListTest, ADisabledCellIsBlankAndANullPatternIsGrey) {
-  PropertyList &list = MakeList({2007});
+  PropertyList& list = MakeList({2007});
   AddRect(true);
   list.UpdateRows(fDocument.Get(), true, false);
-  TruePropertyDisplayer *fill = list.FindRowByProperty(222);
+  TruePropertyDisplayer* fill = list.FindRowByProperty(222);
   ASSERT_NE(fill, nullptr);
   VOffscreenPainter painter(200, 40, 32);
   const win32::COLORREF back = painter.GetLookColor(27);
   fill->GetCommand()->SetLongValue(nullptr, 0x0000FF, 0);
   fill->DrawValue(painter, &list, 0, 0, 100, 20, false);
-  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 50, 10), win32::RGB(255, 0, 0))
-      << "an RGB colour filled";
+  EXPECT_EQ(win32::GetPixel(painter.GetDC(), 50, 10), win32::RGB(255, 0, 0)) << "an RGB colour filled";
   fill->SetEnabled(false);
   fill->DrawValue(painter, &list, 0, 0, 100, 20, false);
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 50, 10), back);
   fill->SetEnabled(true);
   fill->GetCommand()->SetValue(nullptr, nullptr, false, 0);
   fill->DrawValue(painter, &list, 0, 0, 100, 20, false);
-  EXPECT_NE(win32::GetPixel(painter.GetDC(), 50, 10), back)
-      << "the mixed-value pattern";
+  EXPECT_NE(win32::GetPixel(painter.GetDC(), 50, 10), back) << "the mixed-value pattern";
 }
 
 TEST_F(PropertyListTest, CompoundEditorsLayOutTheirParts) {
-  PropertyList &list = MakeList();
+  PropertyList& list = MakeList();
   KeySwitchEditor keys(nullptr, nullptr, 253, 254);
   keys.SetPosition(30, 5, 0);
   keys.SetSize(120, 18, 0);
@@ -653,11 +604,10 @@ TEST_F(PropertyListTest, CompoundEditorsLayOutTheirParts) {
 }
 
 TEST_F(PropertyListTest, AUnitSwitchValueKeepsItsLowTwelveBits) {
-  VCommand *margin = fHandler.fManager.GetCommand(291);
+  VCommand* margin = fHandler.fManager.GetCommand(291);
   ASSERT_NE(margin, nullptr);
   margin->SetLongValue(nullptr, 4196, 0);
-  VEditBoxSwitchControl control(fWindow, nullptr, GetHostResourceFile(), 2000,
-                                291);
+  VEditBoxSwitchControl control(fWindow, nullptr, GetHostResourceFile(), 2000, 291);
   // The entry edits a text: the number became its text.
   VStr<255> text;
   margin->GetValueText(text);
