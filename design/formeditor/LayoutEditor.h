@@ -91,6 +91,8 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   void SelectObject(LayoutObject* object) override;
   void UndoRedo(bool undo) override;
   void SetDefaultButton(VarObject* button, bool undoable) override;
+  // A theme lock of the selection, as one undoable property change.
+  bool SetThemeLock(nexa::sLONG lockPropertyId, nexa::sLONG state) override;
 
   // --- coordinates ---
   nexa::sWORD ViewToFormAxis(nexa::sWORD value, bool horizontal) const;

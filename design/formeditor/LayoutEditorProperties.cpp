@@ -204,6 +204,13 @@ bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, cons
   return true;
 }
 
+bool LayoutEditor::SetThemeLock(sLONG id, sLONG state) {
+  if (id < 470 || id > 483) return false;
+  PropertyDisplayer value;
+  value.SetNumber(state);
+  return SetSelectionProperty(id, value, VString("Theme Lock"));
+}
+
 bool LayoutEditor::RenameSelectedObject(const VString& name, const VString& label) {
   if (!document || !CheckModifiable() || name.IsEmpty()) return false;
   LayoutObject* object = nullptr;

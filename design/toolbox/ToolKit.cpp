@@ -7,6 +7,7 @@
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/objects/VFormObject.h"
+#include "design/toolbox/PropertyListView.h"
 #include "design/toolbox/ToolKitPages.h"
 #include "design/toolbox/ToolKitResourceUpdater.h"
 #include "language/interpreter/CommandCall.h"
@@ -270,6 +271,8 @@ VQzDialog* OpenToolboxPage(sLONG page, VObject* argument) {
 void InstallToolbox() {
   SetEditAccessRunner(&RunToolboxModally);
   InstallResourcesPage();
+  // The form editor's panes host the property list of this folder.
+  InstallPropertyList();
 }
 
 void RunToolboxModally() {

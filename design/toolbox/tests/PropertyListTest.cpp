@@ -12,9 +12,12 @@
 #include "design/ILayoutEditor.h"
 #include "design/VLayoutDocument.h"
 #include "design/VObjectResizeKnob.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/PropsPlugIn.h"
 #include "design/toolbox/PropertyCatalogue.h"
 #include "design/toolbox/PropertyEditors.h"
 #include "design/toolbox/PropertyList.h"
+#include "design/toolbox/PropertyListView.h"
 #include "legacy/compat/VQzPictureContainer.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
@@ -620,4 +623,34 @@ TEST_F(PropertyListTest, AUnitSwitchValueKeepsItsLowTwelveBits) {
   OldStringToVString(value, read);
   EXPECT_EQ(read.ToUTF8(), "100");
   EXPECT_EQ(control.GetSecondaryCommandID(), 257);
+}
+
+// ---- the form editor's pane
+
+TEST_F(PropertyListTest, APickedColourGoesToTheSelectionAsOneUndoableChange) {
+  InstallPropertyList();
+  LayoutEditor editor(fDocument.Get());
+  fDocument->editable = true;
+  auto* pane = new PropsPlugIn(fWindow, &editor);
+  pane->SetSize(300, 400, 0);
+  ASSERT_NE(pane->GetPropertyList(), nullptr);
+  RectObject* rect = AddRect(true);
+  rect->drawingSpec.fillColor.SetFromPackedRGB(0xFFFFFF);
+  rect->drawingSpec.fillMode = 1;
+  pane->SetDocument(true);
+  auto* view = static_cast<PropertyListView*>(pane->GetPropertyList());
+  TruePropertyDisplayer* fill = view->GetList()->FindRowByProperty(222);
+  ASSERT_NE(fill, nullptr);
+  EXPECT_NE(fill->GetRow(), 0) << "shown for the rectangle";
+  EXPECT_EQ(fill->GetCommand()->GetLongValue(), 0xFFFFFF) << "the command holds the object's colour";
+  // The chooser sets its command and reports its number up its parents.
+  fill->GetCommand()->SetLongValue(nullptr, 0x0000FF, 1);
+  view->GetList()->Notify(nullptr, 222, nullptr);
+  EXPECT_EQ(rect->drawingSpec.fillColor.ToPackedRGB(), 0x0000FF);
+  EXPECT_EQ(pane->GetUndoState() & 1, 1);
+  pane->Notify(nullptr, 1, nullptr);
+  EXPECT_EQ(rect->drawingSpec.fillColor.ToPackedRGB(), 0xFFFFFF) << "undone";
+  EXPECT_EQ(fill->GetCommand()->GetLongValue(), 0xFFFFFF) << "and shown again";
+  delete pane;
+  SetPropertyListMaker(nullptr);
 }
