@@ -39,6 +39,7 @@
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VLookHandler.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/win32/gdi/Gdi.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VQzResourceFile.h"
@@ -653,4 +654,41 @@ TEST_F(PropertyListTest, APickedColourGoesToTheSelectionAsOneUndoableChange) {
   EXPECT_EQ(fill->GetCommand()->GetLongValue(), 0xFFFFFF) << "and shown again";
   delete pane;
   SetPropertyListMaker(nullptr);
+}
+
+// ---- the whole list, against its golden
+
+TEST_F(PropertyListTest, TheListOfASelectedRectangleMatchesItsGolden) {
+  PropertyList& list = MakeList({2000, 2001, 2007, 2011});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  // The Coordinates folded, a row current: every kind of row the selection shows.
+  static_cast<ThemePropertyDisplayer*>(list.FindRow(3))->SetExpanded(false);
+  list.UpdateRows(nullptr, true, false);
+  list.SelectRow(2, false, 1);
+  for (auto [id, value] : {std::pair<sLONG, sLONG>{222, 0x3366CC}, {224, 0}, {225, 2}, {226, 3}})
+    if (TruePropertyDisplayer* row = list.FindRowByProperty(id)) row->GetCommand()->SetLongValue(nullptr, value, 0);
+  const sLONG h = list.GetRowHeight(1, true), names = list.GetColWidth(1, true), values = list.GetColWidth(2, true);
+  const sLONG width = names + values, height = h * list.GetRowCount();
+  // A painter over a picture of the list's size, as a window's back buffer is.
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(width, height));
+  ASSERT_TRUE(surface);
+  win32::HDC dc = win32::CreateSurfaceDC(surface.Get(), 72);
+  {
+    VPainter painter(dc, true);
+    painter.SetBackRGB3(255, 255, 255);
+    painter.EraseRect(0, 0, width, height);
+    list.BeginDrawingPass(painter);
+    for (sLONG row = 1; row <= list.GetRowCount(); ++row) {
+      if (list.IsWholeRowCell(row)) {
+        list.DrawCell(painter, 1, row, 0, (row - 1) * h, width, h);
+        continue;
+      }
+      list.DrawCell(painter, 1, row, 0, (row - 1) * h, names, h);
+      list.DrawCell(painter, 2, row, names, (row - 1) * h, values, h);
+    }
+    list.EndDrawingPass(painter);
+  }
+  win32::DeleteDC(dc);
+  nexa::ExpectMatchesGolden(*surface, QZ_SOURCE_DIR "/design/toolbox/tests/data", "propertylist-rectangle", 24, 40);
 }
