@@ -1,0 +1,211 @@
+// The administration window on the program's own page forms, in a headless window server: its
+// lists' filters, the actions that move between pages, and the messages of failed actions.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
+#include "server/monitor/VQzMonitor.h"
+#include "server/monitor/window/VQzMonitorDialog.h"
+#include "ui/dialogs/VQzDialog.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kMonitorStructure = R"(<base name="Watched" uuid="5A1E0C0DE0000000000000000000D1B1">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
+</base>)";
+
+// The window's variables as the page forms name them.
+class FormArrays {
+ public:
+  explicit FormArrays(VQzDialog* form) : fContext(form ? form->GetLanguageContext() : nullptr) {}
+  template <class Fill>
+  void Set(const char* name, uint8_t type, sLONG count, Fill fill) {
+    auto source = VRefPtr<VDataSource>::Adopt(new VDataSource_variable(fContext, uint8_t(kScopeProcess), VString(name), 5));
+    VDataSource_array array(source.Get());
+    ASSERT_EQ(array.EnsureArrayKind(type, 0), 0) << name;
+    if (array.GetCount() > 0) array.DeleteElements(1, array.GetCount());
+    for (sLONG i = 1; i <= count; ++i) fill(array, i);
+  }
+  void Texts(const char* name, const std::vector<std::string>& texts) {
+    Set(name, VT_ARRAY_UNITEXT, sLONG(texts.size()), [&](VDataSource_array& a, sLONG i) { a.AppendText(VString(texts[i - 1])); });
+  }
+  void Longs(const char* name, const std::vector<sLONG>& values) {
+    Set(name, VT_ARRAY_LONGINT, sLONG(values.size()), [&](VDataSource_array& a, sLONG i) { a.AppendLong(values[i - 1]); });
+  }
+  void Booleans(const char* name, const std::vector<bool>& values) {
+    Set(name, VT_ARRAY_BOOLEAN, sLONG(values.size()), [&](VDataSource_array& a, sLONG i) {
+      a.InsertElements(i, 1);
+      ValueCell cell{};
+      cell.type = VT_BOOLEAN;
+      cell.u.boolean = values[i - 1] ? 1 : 0;
+      a.SetElementCell(i, &cell, 0);
+    });
+  }
+  std::vector<bool> BooleansOf(const char* name) {
+    auto source = VRefPtr<VDataSource>::Adopt(new VDataSource_variable(fContext, uint8_t(kScopeProcess), VString(name), 5));
+    VDataSource_array array(source.Get());
+    std::vector<bool> out;
+    for (sLONG i = 1; i <= array.GetCount(); ++i) {
+      bool value = false;
+      array.GetBooleanElement(i, &value);
+      out.push_back(value);
+    }
+    return out;
+  }
+
+ private:
+  VDBLanguageContext* fContext;
+};
+
+class MonitorWindow : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+    texts->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources");
+    VQzLocalizationManager::SetApplicationManager(texts.Get());
+    OpenDialogSession(kMonitorStructure);
+    VQzMonitor::InstallHost(&host);
+    AttachMonitorToDatabase(db->Database());
+    monitor = VQzMonitor::Get();
+    monitor->Step();
+    dialog = new VQzMonitorDialog(monitor);
+  }
+  void TearDown() override {
+    dialog->CloseForm();
+    dialog->Release();
+    ReleaseMonitor();
+    VQzMonitor::InstallHost(nullptr);
+    CloseDialogSession();
+    VQzLocalizationManager::SetApplicationManager(nullptr);
+  }
+  VString Text(const char* name) {
+    VString text;
+    dialog->GetFormDialog()->GetTextVariable(VString(name), text);
+    return text;
+  }
+
+  VRefPtr<VQzLocalizationManager> texts;
+  IQzMonitorHost host;
+  VQzMonitor* monitor = nullptr;
+  VQzMonitorDialog* dialog = nullptr;
+};
+
+}  // namespace
+
+TEST(MonitorSearch, ItemsAreTrimmedAndEmptyOnesDropped) {
+  std::vector<VString> items = SplitMonitorSearchItems(VString(" alpha ; ;beta "));
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].ToUTF8(), "alpha");
+  EXPECT_EQ(items[1].ToUTF8(), "beta");
+  EXPECT_TRUE(SplitMonitorSearchItems(VString(" ; ")).empty());
+}
+
+TEST_F(MonitorWindow, PagesOutsideTheTenDoNothing) {
+  dialog->ShowPage(0);
+  dialog->ShowPage(11);
+  EXPECT_EQ(dialog->GetFormDialog(), nullptr);
+  dialog->ShowPage(4);
+  ASSERT_NE(dialog->GetFormDialog(), nullptr);
+  EXPECT_EQ(dialog->GetFormDialog()->GetFormName().ToUTF8(), "Server_Window_4");
+  // The toolbar's button of page 2, clicked.
+  dialog->ObjectClicked(dialog->GetFormDialog(), 0, VString("Moni_UIAction_Toolbar_2"));
+  EXPECT_EQ(dialog->GetCurrentPage(), 2);
+  EXPECT_EQ(dialog->GetFormDialog()->GetFormName().ToUTF8(), "Server_Window_2");
+}
+
+TEST_F(MonitorWindow, UsersSearchedByEveryItemOfTheText) {
+  dialog->ShowPage(2);
+  ASSERT_NE(dialog->GetFormDialog(), nullptr);
+  FormArrays arrays(dialog->GetFormDialog());
+  arrays.Longs("_Moni_US_User_ID", {900001, 900002, 900003});
+  arrays.Texts("_Moni_US_User_Name", {"Alpha Smith", "Carol", "Dan"});
+  arrays.Texts("_Moni_US_User_MachineName", {"desk-1", "beta-box", "desk-3"});
+  arrays.Texts("_Moni_US_User_SessionName", {"s1", "s2", "s3"});
+  arrays.Booleans("_Moni_US_User_Hidden", {false, false, false});
+  dialog->FilterList(VString(" alpha ; ;beta "), kMonitorListUsers, true);
+  EXPECT_EQ(arrays.BooleansOf("_Moni_US_User_Hidden"), (std::vector<bool>{false, false, true}));
+  // An empty text shows every user.
+  dialog->FilterList(VString(), kMonitorListUsers, true);
+  EXPECT_EQ(arrays.BooleansOf("_Moni_US_User_Hidden"), (std::vector<bool>{false, false, false}));
+}
+
+TEST_F(MonitorWindow, OnlySpareProcessesWithTheSpareBoxAlone) {
+  dialog->ShowPage(3);
+  VQzDialog* form = dialog->GetFormDialog();
+  ASSERT_NE(form, nullptr);
+  FormArrays arrays(form);
+  arrays.Longs("_Moni_PS_Process_ID", {900011, 900012, 900013, 900014});
+  arrays.Longs("_Moni_PS_Process_Type_L", {9, 21, 3, 9});
+  arrays.Texts("_Moni_PS_Process_Name", {"Spare", "Web", "Cache", "Spare"});
+  arrays.Texts("_Moni_PS_Process_SessionName", {"-", "Ada", "-", "-"});
+  arrays.Booleans("_Moni_PS_Process_Hidden", {false, false, false, false});
+  form->SetLongVariable(VString("Moni_UIAction_ProcessSearch11"), 0);
+  form->SetLongVariable(VString("Moni_UIAction_ProcessSearch12"), 0);
+  form->SetLongVariable(VString("Moni_UIAction_ProcessSearch13"), 1);
+  dialog->FilterList(VString(), kMonitorListProcesses, true);
+  EXPECT_EQ(arrays.BooleansOf("_Moni_PS_Process_Hidden"), (std::vector<bool>{false, true, true, false}));
+  // Users and system processes, no spare one.
+  form->SetLongVariable(VString("Moni_UIAction_ProcessSearch11"), 1);
+  form->SetLongVariable(VString("Moni_UIAction_ProcessSearch12"), 1);
+  form->SetLongVariable(VString("Moni_UIAction_ProcessSearch13"), 0);
+  dialog->FilterList(VString(), kMonitorListProcesses, true);
+  EXPECT_EQ(arrays.BooleansOf("_Moni_PS_Process_Hidden"), (std::vector<bool>{true, false, false, true}));
+}
+
+TEST_F(MonitorWindow, TheProcessesOfTheSelectedUsers) {
+  dialog->ShowPage(2);
+  VQzDialog* form = dialog->GetFormDialog();
+  ASSERT_NE(form, nullptr);
+  FormArrays arrays(form);
+  arrays.Longs("_Moni_US_User_ID", {900021, 900022, 900023});
+  arrays.Texts("_Moni_US_User_SessionName", {"a", "c", "b"});
+  arrays.Booleans("_Moni_US_User_Hidden", {false, false, false});
+  arrays.Booleans("_Moni_Users_LB", {true, false, true});
+  dialog->HandleAction(VString("UsersProcesses"));
+  EXPECT_EQ(dialog->GetCurrentPage(), 3);
+  EXPECT_EQ(Text("Moni_Process_SearchValue").ToUTF8(), "a;b;");
+  form = dialog->GetFormDialog();
+  EXPECT_EQ(form->GetLongVariable(VString("Moni_UIAction_ProcessSearch11")), 1);
+  EXPECT_EQ(form->GetLongVariable(VString("Moni_UIAction_ProcessSearch12")), 1);
+  EXPECT_EQ(form->GetLongVariable(VString("Moni_UIAction_ProcessSearch13")), 0);
+}
+
+TEST_F(MonitorWindow, SelectedVisibleUsersAsIDs) {
+  dialog->ShowPage(2);
+  FormArrays arrays(dialog->GetFormDialog());
+  arrays.Longs("_Moni_US_User_ID", {3, 5, 7, 0});
+  arrays.Booleans("_Moni_US_User_Hidden", {false, true, false, false});
+  arrays.Booleans("_Moni_Users_LB", {true, true, true, true});
+  EXPECT_EQ(dialog->SelectedIDsText(VString("_Moni_Users_LB"), VString("_Moni_US_User_ID"), VString("_Moni_US_User_Hidden"))
+                .ToUTF8(),
+            "3 7 ");
+  EXPECT_TRUE(dialog->IsRowSelected(VString("_Moni_Users_LB"), 4));
+  EXPECT_FALSE(dialog->IsRowSelected(VString("_Moni_Users_LB"), 5));
+}
+
+TEST_F(MonitorWindow, ErrorsShowTheirMessage) {
+  EXPECT_TRUE(MonitorErrorMessage(VE_OK).IsEmpty());
+  VString expected;
+  GetLocalizedStringByKeyString(VString("MONI_ERR_MonitorError"), expected);
+  ASSERT_NE(expected.ToUTF8(), "MONI_ERR_MonitorError") << "the monitor's texts are loaded";
+  const std::string shown = MonitorErrorMessage(MakeVError(MakeOsType('n', 'e', 'x', 'a'), 600)).ToUTF8();
+  EXPECT_NE(shown.find("600"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("nexa"), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("{"), std::string::npos) << shown;
+  VString backup;
+  GetLocalizedStringByKeyString(VString("MONI_ERR_BackupRunning"), backup);
+  EXPECT_EQ(MonitorErrorMessage(kMonitorBackupRunning), backup);
+  // The monitor's own errors say no component.
+  const std::string own = MonitorErrorMessage(MakeVError(kCOMPONENT_MONI, 9)).ToUTF8();
+  EXPECT_NE(own.find("9"), std::string::npos);
+  EXPECT_EQ(own.find("MONI"), std::string::npos) << own;
+}

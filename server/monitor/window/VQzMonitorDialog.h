@@ -1,0 +1,124 @@
+#pragma once
+// The administration window: one of ten page forms of the program's dialogs at a time, fed from
+// the monitor's figures. Plain figures go to the page's variables, the users, processes and
+// console lists to parallel arrays with a hidden-rows array each, filtered by search text and
+// kind; clicks on objects named "Moni_UIAction_..." become the monitor's actions. Everything runs
+// on the window's process.
+#include <set>
+#include <vector>
+
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+#include "server/monitor/data/VObjectController.h"
+#include "server/monitor/data/VValueController.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+
+class VQzDialog;
+class VQzMonitor;
+class VQzServerDataController;
+class VFormObject_MonitorGraph;
+namespace nexa {
+class VTask;
+}
+
+// The kinds of the three lists, as the filter names them.
+enum : nexa::sLONG { kMonitorListUsers = 2, kMonitorListProcesses = 3, kMonitorListConsole = 4 };
+
+class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
+ public:
+  explicit VQzMonitorDialog(VQzMonitor* monitor);
+  // The one dialog of the program, null when none.
+  static VQzMonitorDialog* GetCurrent();
+
+  // Shows the window (its first page when it has none yet); true on the dialog's task.
+  bool Activate(bool bringToFront);
+  void ShowPage(nexa::sLONG page);
+  void Idle();
+  void Refresh(bool forced);
+  void FilterList(const nexa::VString& text, nexa::sLONG kind, bool forced);
+  void RefilterPage(nexa::sLONG kind, bool forced);
+  void HandleAction(const nexa::VString& name);
+  void SetGraphTimeLength(nexa::sLONG seconds);
+  void CloseForm();
+  bool IsDialogTask() const;
+  bool IsVisible() const;
+
+  // Rows of the lists, 1-based; -1 when absent.
+  nexa::sLONG FindRow(const nexa::VString& idArray, nexa::sLONG id);
+  std::vector<nexa::sLONG> CollectSelectedIDs(const nexa::VString& selection, const nexa::VString& ids,
+                                              const nexa::VString& hidden);
+  // Those ids, each followed by one blank ("3 7 ").
+  nexa::VString SelectedIDsText(const nexa::VString& selection, const nexa::VString& ids, const nexa::VString& hidden);
+  bool IsRowSelected(const nexa::VString& selection, nexa::sLONG row);
+  void ClearNewMarks();
+
+  nexa::sLONG GetCurrentPage() const { return fPage; }
+  VQzDialog* GetFormDialog() const { return fForm; }
+  nexa::sLONG GetGraphValueKind() const { return fGraphKind; }
+
+  // The form's delegate.
+  void DialogOpened(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void DialogDestroyed(VQzDialog* dialog) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+
+ protected:
+  ~VQzMonitorDialog() override;
+
+ private:
+  struct ListsChanged {
+    bool users = false, processes = false, console = false;
+    void Add(const ListsChanged& other) {
+      users |= other.users;
+      processes |= other.processes;
+      console |= other.console;
+    }
+    bool Any() const { return users || processes || console; }
+  };
+  VQzServerDataController* Data() const;
+  bool CreatePage(nexa::sLONG page);
+  void SetUpPage(nexa::sLONG page);
+  ListsChanged AddRows(const std::set<nexa::sLONG>& ids);
+  void RemoveRows(const std::set<nexa::sLONG>& ids);
+  ListsChanged ApplyValues(const VValueList& values, bool refilter, bool markChanged);
+  void WritePlainValue(VValueController* value);
+  void WriteRowValue(VValueController* value, nexa::sLONG row, bool append);
+  void SetUpdateFlag(VValueController* value);
+  void FeedGraph(VFormObject_MonitorGraph* graph, VValueController* value, nexa::sLONG process);
+  void TextFilter(nexa::sLONG kind, const nexa::VString& text);
+  void KindFilter(nexa::sLONG kind);
+  void RedrawList(nexa::sLONG kind);
+  void ShowProcessesOfSelectedUsers(bool users);
+  void RestoreProcessSelection();
+  void UpdateMultiGraph();
+  VFormObject_MonitorGraph* FindGraph(const char* name);
+
+  std::vector<nexa::sLONG> fSelectedProcesses;
+  nexa::sLONG fProcessStamp = 0;
+  nexa::sLONG fTaskCount = 0;
+  bool fActive = false;
+  nexa::sLONG8 fDataVersion = 0;
+  VQzDialog* fForm = nullptr;  // one reference
+  nexa::sLONG fPage = 0;
+  nexa::sLONG fPageSwitch = 0;
+  nexa::sLONG fFilteredKind = 0;
+  nexa::VString fFilteredText;
+  bool fFilteredOnce = false;
+  nexa::sLONG fGraphKind = 17;
+  bool fGraphReset = false;
+  VQzMonitor* fMonitor = nullptr;  // one reference
+  nexa::VTask* fTask = nullptr;
+  nexa::uLONG fLastIdleRefresh = 0;
+  nexa::uLONG fLastRefresh = 0;
+  bool fRefreshedOnce = false;
+};
+
+// The text an error of the monitor shows; empty for 0.
+nexa::VString MonitorErrorMessage(nexa::VError err);
+// That text in an alert with an OK button; nothing for 0.
+void ShowMonitorError(nexa::VError err);
+// The search text cut at each ";", each item trimmed, empty items dropped.
+std::vector<nexa::VString> SplitMonitorSearchItems(const nexa::VString& text);
+// Process types a filter box stands for: 11 user processes, 12 system processes.
+bool IsMonitorUserProcessType(nexa::sLONG type);
+bool IsMonitorSystemProcessType(nexa::sLONG type);
