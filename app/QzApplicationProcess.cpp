@@ -66,8 +66,21 @@
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 #include "ui/dialogs/UserMode.h"
 #include "web/VRESTProcessRunner.h"
+#include "app/base/QzMonitorWindowService.h"
+#include "server/monitor/window/VQzMonitorDialogTask.h"
 
 using namespace nexa;
+
+namespace {
+
+// 'OpMo': the administration window of the server this program watches.
+bool RunMonitorApplicationCommand(nexa::uLONG code) {
+  if (code != nexa::MakeOsType('O', 'p', 'M', 'o')) return false;
+  if (auto open = GetMonitorWindowService().openWindow) open();
+  return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -256,6 +269,7 @@ void InstallDatabaseServices() {
   InstallPluginPrintServices();
   InstallOleToolsPlugin();
   InstallBackupServices();
+  InstallMonitorWindowService();
   InstallLegacyDataServices();
   InstallLegacyConversionDialogs();
   InstallSettingsDialog();
@@ -264,7 +278,7 @@ void InstallDatabaseServices() {
   SetCacheAlertWindowRunner(RunCacheAlertWindow);
   SetUserModeApplicationHandler([](uLONG code, sLONG argument, sLONG) {
     return RunBackupApplicationCommand(code, argument) || RunPluginApplicationCommand(code, argument) ||
-           RunDefaultApplicationCommand(code);
+           RunMonitorApplicationCommand(code) || RunDefaultApplicationCommand(code);
   });
   InstallTokenLinePrinter();
   InstallLocalizedReferenceReader();

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -28,6 +29,7 @@
 #include "network/transport/VAllowDenyTable.h"
 #include "runtime/QzProcessEvents.h"
 #include "security/VSecurityManager.h"
+#include "server/monitor/window/VQzMonitorDialogTask.h"
 
 namespace fs = std::filesystem;
 
@@ -40,6 +42,7 @@ int gRequestLogNumber = 0;
 std::string gTransport;  // --transport: over the served database's setting
 VRequestLogger* gServerRequestLog = nullptr;
 std::string gCompactionPending;  // the data file to compact once the server stopped
+bool gServerWithDisplay = false;  // someone may see its windows: X11, or an event script
 
 bool ReadFile(const fs::path& path, std::string& out) {
   std::ifstream in(path, std::ios::binary);
@@ -100,6 +103,8 @@ void SetServerCommandLine(const QzCommandLine& commandLine) {
   gStructurePath = commandLine.structurePath;
   gRequestLogNumber = commandLine.requestLogNumber;
   gTransport = commandLine.transport;
+  gServerWithDisplay = !commandLine.eventsFile.empty() || commandLine.display == "x11" ||
+                       (commandLine.display == "auto" && std::getenv("DISPLAY") && *std::getenv("DISPLAY"));
   VAllowDenyTable::Get().SetRules(commandLine.peerRules);
 }
 
@@ -252,10 +257,14 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   SetFolderCacheBuilder(&EnsureFolderCache);
   // The administration monitor samples and acts on this task, between the events.
   StartServerMonitor(VQzDatabase::GetCurrentDatabase());
+  // The administrator at the server's screen finds its window as it was left.
+  if (gServerWithDisplay && ShouldOpenMonitorWindowAtStartup() && OpenMonitorWindow())
+    std::cout << "qzserver: administration window open\n";
   while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested()) {
     WaitNextProcessEvent(30, 0xFFFF);
     StepServerMonitor();
   }
+  CloseMonitorWindowAndWait(true);
   StopServerMonitor();
   SetFolderCacheBuilder(nullptr);
   if (serverApp) serverApp->SetServer(nullptr);

@@ -26,6 +26,7 @@
 #include "app/QzServiceHost.h"
 #include "app/QzWebServerRun.h"
 #include "app/QzServerRun.h"
+#include "app/base/QzMonitorWindowService.h"
 #include "app/QzApplicationEventProcess.h"
 #include "app/QzLockedDialog.h"
 #include "app/QzRemoteClientRun.h"
@@ -302,6 +303,7 @@ void VQzApplication::DoRun() {
       RunLanguageProcesses([this] {
         const bool quit = IsQuitRequested() || IsStopSignalled();
         CheckScheduledBackup(VQzDatabase::GetCurrentDatabase(), quit);
+        if (auto step = GetMonitorWindowService().step; step && !quit) step();
         return quit;
       });
       if (run.opened || !run.restart || restarts == kMaxRestarts) break;
@@ -339,6 +341,8 @@ void VQzApplication::CloseDisplay() {
 void VQzApplication::DoQuit() {
   // PHP first: its interpreters are processes of their own and must not outlive the program.
   StopPHP(true, true);
+  // The monitor's data go before the window services its window needs.
+  if (auto release = GetMonitorWindowService().release) release();
   VCallScriptPHP::ForgetCallObjects();
   DestroyXMLManager();
   DisableQuickTimeSupport();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/QzMonitorWindowService.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/VQzPreferences.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -292,9 +293,11 @@ void Command_488(CommandCall& call, sLONG) {
   SetLongResult(call, error);
 }
 
-// Open administration window: only a client of a server has one; a local database answers OK 0.
+// Open administration window: a client of a server, or the server itself, opens (or shows) its
+// window; OK says whether its process runs. Elsewhere there is none: OK 0.
 void Command_1047(CommandCall& call, sLONG) {
-  if (GetCallDatabase(call)) SetOKVariable(call, false);
+  auto open = GetMonitorWindowService().openWindow;
+  if (GetCallDatabase(call)) SetOKVariable(call, open && open());
 }
 
 // Synchronize resources: a client's resource folder follows its server's; a local database has

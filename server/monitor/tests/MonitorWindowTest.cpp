@@ -118,6 +118,8 @@ TEST_F(MonitorWindow, PagesOutsideTheTenDoNothing) {
   EXPECT_EQ(dialog->GetFormDialog()->GetFormName().ToUTF8(), "Server_Window_4");
   // The toolbar's button of page 2, clicked.
   dialog->ObjectClicked(dialog->GetFormDialog(), 0, VString("Moni_UIAction_Toolbar_2"));
+  EXPECT_EQ(dialog->GetCurrentPage(), 4) << "the page changes once the click is over";
+  dialog->RunPendingActions();
   EXPECT_EQ(dialog->GetCurrentPage(), 2);
   EXPECT_EQ(dialog->GetFormDialog()->GetFormName().ToUTF8(), "Server_Window_2");
 }
@@ -208,4 +210,17 @@ TEST_F(MonitorWindow, ErrorsShowTheirMessage) {
   const std::string own = MonitorErrorMessage(MakeVError(kCOMPONENT_MONI, 9)).ToUTF8();
   EXPECT_NE(own.find("9"), std::string::npos);
   EXPECT_EQ(own.find("MONI"), std::string::npos) << own;
+}
+
+TEST_F(MonitorWindow, TheFiguresGoToTheirVariables) {
+  // The window watches from its first page on.
+  ASSERT_TRUE(dialog->Activate(true));
+  EXPECT_EQ(dialog->GetCurrentPage(), 1);
+  ASSERT_NE(dialog->GetFormDialog(), nullptr);
+  monitor->RequestSample(true);
+  dialog->Refresh(true);
+  EXPECT_FALSE(Text("Moni_C_Info_Version").IsEmpty());
+  EXPECT_FALSE(Text("Moni_C_Machine").IsEmpty());
+  // As the page shows them.
+  EXPECT_EQ(dialog->GetFormDialog()->ShownText(VString("Moni_C_Info_Version")), Text("Moni_C_Info_Version"));
 }

@@ -8,6 +8,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_MonitorGraph.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
@@ -232,13 +233,10 @@ bool VQzMonitorDialog::CreatePage(sLONG page) {
   if (!dialogs) return false;
   VDBLanguageContext* context = ContextOf(fForm);
   if (context) context->Retain();
-  VWindow kept = fForm ? fForm->GetWindow() : VWindow();
   if (fForm) {
     // The page's variables live in the context, which the next page keeps.
     ++fPageSwitch;
-    fForm->Close(true);
-    fForm->Release();
-    fForm = nullptr;
+    VQzDialog::CloseAndReleaseDialog(&fForm);
     --fPageSwitch;
   }
   VQzDialog* next = context ? NewDialogFromFormInContext(dialogs, context, form, this, false)
@@ -249,7 +247,9 @@ bool VQzMonitorDialog::CreatePage(sLONG page) {
   // The page's graphs learn which they are.
   if (VFormObject_MonitorGraph* main = page == 1 ? FindGraph("Moni_MainGraph") : nullptr) main->SetGraphKind(1);
   if (VFormObject_MonitorGraph* multi = page == 3 ? FindGraph("Moni_MultiGraph") : nullptr) multi->SetGraphKind(2);
-  if (!kept.IsNull() ? fForm->OpenInWindow(kept) : fForm->OpenWindow(0, 77)) {
+  // Its idle turns refresh the page.
+  fForm->SetTickPeriod(6);
+  if (fForm->OpenWindow(0, 77)) {
     fPage = page;
     fActive = true;
     return true;
@@ -266,6 +266,10 @@ void VQzMonitorDialog::ShowPage(sLONG page) {
     if (!CreatePage(page)) return;
     if (first) {
       fForm->SetBooleanVariable(Name("Moni_Inited"), false);
+      // Every user and system process, every console message, until the administrator chooses.
+      fForm->SetLongVariable(Name("Moni_UIAction_ProcessSearch11"), 1);
+      fForm->SetLongVariable(Name("Moni_UIAction_ProcessSearch12"), 1);
+      fForm->SetLongVariable(Name("Moni_UIAction_ConsoleSearch1"), 1);
       if (fMonitor && fMonitor->GetDatabase()) {
         const bool remote = fMonitor->IsRemote();
         fForm->SetBooleanVariable(Name("Moni_C_Context_Remote"), remote);
@@ -303,6 +307,7 @@ VFormObject_MonitorGraph* VQzMonitorDialog::FindGraph(const char* name) {
 
 void VQzMonitorDialog::Idle() {
   if (!IsDialogTask()) return;
+  RunPendingActions();
   const uLONG now = VSystem::GetCurrentTicks();
   const uLONG since = now >= fLastIdleRefresh ? now - fLastIdleRefresh : fLastIdleRefresh - now;
   if (!fRefreshedOnce || since > 60) {
@@ -753,7 +758,8 @@ void VQzMonitorDialog::RedrawList(sLONG) {
 void VQzMonitorDialog::ObjectClicked(VQzDialog*, sLONG, const VString& name) {
   const std::string text = name.ToUTF8();
   if (text.rfind(kMonitorActionPrefix, 0) == 0) {
-    HandleAction(VString(text.substr(sizeof kMonitorActionPrefix - 1)));
+    // Run once the click's event is over: an action may replace the page that delivers it.
+    fPendingActions.push_back(VString(text.substr(sizeof kMonitorActionPrefix - 1)));
     return;
   }
   const std::string suffix = "_SearchValue";
@@ -763,6 +769,14 @@ void VQzMonitorDialog::ObjectClicked(VQzDialog*, sLONG, const VString& name) {
   if (text.rfind("Moni_Users", 0) == 0) FilterList(search, kMonitorListUsers, false);
   if (text.rfind("Moni_Process", 0) == 0) FilterList(search, kMonitorListProcesses, false);
   if (text.rfind("Moni_Console", 0) == 0) FilterList(search, kMonitorListConsole, false);
+}
+
+void VQzMonitorDialog::RunPendingActions() {
+  while (!fPendingActions.empty()) {
+    const VString action = fPendingActions.front();
+    fPendingActions.erase(fPendingActions.begin());
+    HandleAction(action);
+  }
 }
 
 void VQzMonitorDialog::ShowProcessesOfSelectedUsers(bool users) {
@@ -891,6 +905,20 @@ void VQzMonitorDialog::DialogOpened(VQzDialog* dialog) {
     title = name;
   }
   dialog->SetTitle(title);
+}
+
+void VQzMonitorDialog::Idle(VQzDialog*) { Idle(); }
+
+// The window is modeless: its clicks come as mouse events of their objects.
+void VQzMonitorDialog::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  ObjectClicked(dialog, 0, name);
+}
+
+bool VQzMonitorDialog::HandleCommand(VQzDialog*, uLONG command, sLONG a, sLONG b) {
+  return fCommandHandler && fCommandHandler(command, a, b);
 }
 
 void VQzMonitorDialog::DialogClosing(VQzDialog*) {

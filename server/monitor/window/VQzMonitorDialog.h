@@ -4,7 +4,9 @@
 // console lists to parallel arrays with a hidden-rows array each, filtered by search text and
 // kind; clicks on objects named "Moni_UIAction_..." become the monitor's actions. Everything runs
 // on the window's process.
+#include <functional>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
@@ -16,8 +18,10 @@
 class VQzDialog;
 class VQzMonitor;
 class VQzServerDataController;
+class VFormObject;
 class VFormObject_MonitorGraph;
 namespace nexa {
+class VMouseEvent;
 class VTask;
 }
 
@@ -38,6 +42,8 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   void FilterList(const nexa::VString& text, nexa::sLONG kind, bool forced);
   void RefilterPage(nexa::sLONG kind, bool forced);
   void HandleAction(const nexa::VString& name);
+  // The actions of the objects clicked since the last turn.
+  void RunPendingActions();
   void SetGraphTimeLength(nexa::sLONG seconds);
   void CloseForm();
   bool IsDialogTask() const;
@@ -61,6 +67,13 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   void DialogClosing(VQzDialog* dialog) override;
   void DialogDestroyed(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  void Idle(VQzDialog* dialog) override;
+  void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
+  bool HandleCommand(VQzDialog* dialog, nexa::uLONG command, nexa::sLONG a, nexa::sLONG b) override;
+  // Commands posted to the window's process while its page runs: the window task's.
+  void SetCommandHandler(std::function<bool(nexa::uLONG, nexa::sLONG, nexa::sLONG)> handler) {
+    fCommandHandler = std::move(handler);
+  }
 
  protected:
   ~VQzMonitorDialog() override;
@@ -111,6 +124,8 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   nexa::uLONG fLastIdleRefresh = 0;
   nexa::uLONG fLastRefresh = 0;
   bool fRefreshedOnce = false;
+  std::function<bool(nexa::uLONG, nexa::sLONG, nexa::sLONG)> fCommandHandler;
+  std::vector<nexa::VString> fPendingActions;
 };
 
 // The text an error of the monitor shows; empty for 0.

@@ -1,8 +1,5 @@
 #include "server/monitor/window/VQzMonitorDialogTask.h"
 
-#include <chrono>
-#include <thread>
-
 #include "app/base/QzMonitorWindowService.h"
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzLocalizationManager.h"
@@ -20,6 +17,7 @@
 #include "app/base/VQzEvent.h"
 #include "server/monitor/VQzMonitor.h"
 #include "server/monitor/window/VQzMonitorDialog.h"
+#include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
 
@@ -46,6 +44,9 @@ VQzDatabase* WatchedDatabase() {
 void RunMonitorWindowProcess(taskuser* record) {
   auto* task = static_cast<VQzMonitorDialogTask*>(record ? record->GetEntryData() : nullptr);
   if (!task) return;
+  // The pages' variables live in the process's own language.
+  if (VQzDatabase* database = VQzDatabase::GetCurrentDatabase(); database && !record->GetLanguageContext())
+    database->InitProcessLanguage(record);
   task->Run(record);
   if (gMonitorWindowTask == task) gMonitorWindowTask = nullptr;
   task->Release();
@@ -67,7 +68,8 @@ bool VQzMonitorDialogTask::IsOwnProcess() const { return fProcess > 0 && Current
 void VQzMonitorDialogTask::BeginClosing() {
   if (fClosing) return;
   fClosing = true;
-  ShutdownMonitor();
+  // The server's own monitor goes on for its clients; a client's stops with its window.
+  if (!VQzServer::Get()) ShutdownMonitor();
 }
 
 void VQzMonitorDialogTask::Run(taskuser* record) {
@@ -82,6 +84,7 @@ void VQzMonitorDialogTask::Run(taskuser* record) {
         continue;
       }
       if (!HandleFormWindowEvent(nullptr, event.Get())) event->HandleOnce();
+      if (fDialog) fDialog->RunPendingActions();
     }
     IdleProcessFormWindows();
     // Waiting for the monitor to be ready: the dialog comes once it started.
@@ -117,6 +120,7 @@ void VQzMonitorDialogTask::Show() {
   VQzMonitor* monitor = VQzMonitor::Peek();
   if (monitor && monitor->IsStarted()) {
     fDialog = new VQzMonitorDialog(monitor);
+    fDialog->SetCommandHandler([this](uLONG code, sLONG a, sLONG b) { return HandleCommand(code, a, b); });
     fDialog->Activate(true);
   }
   // Otherwise the loop shows it once the monitor has started.
@@ -164,10 +168,11 @@ void CloseMonitorWindowAndWait(bool wait) {
   if (!wait || own) return;
   const uLONG deadline = VSystem::GetTickCount() + 5000;
   while (gMonitorWindowTask && ProcessExists(process) && sLONG(deadline - VSystem::GetTickCount()) > 0) {
+    // The window's process runs in the scheduling rounds of the wait.
     if (CurrentProcessNumber() > 0)
       YieldToScheduler();
     else
-      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+      WaitNextProcessEvent(15, 0);
   }
 }
 
