@@ -60,7 +60,7 @@ class LegacyDialogs : public FormSessionTest {
   void SetUp() override { OpenSession(kLegacyDialogsStructure, {}); }
   void TearDown() override { CloseSession(); }
   // A click in the middle of a rectangle of the form (top, left, bottom, right).
-  void Click(sLONG top, sLONG left, sLONG bottom, sLONG right) {
+  void Click(nexa::sLONG top, nexa::sLONG left, nexa::sLONG bottom, nexa::sLONG right) {
     actions.push_back([=, this] { server.InjectClick(Front(), (left + right) / 2, (top + bottom) / 2); });
   }
 };
