@@ -68,6 +68,8 @@ class IEngineDelegate {
   virtual void Yield() {}
   // 0 the main task, -1 none.
   virtual sLONG GetCurrentProcess() { return -1; }
+  // Whether the process still runs; a host that cannot tell answers true.
+  virtual bool ProcessExists(sLONG /*process*/) { return true; }
   virtual void ActivateWindow(void* /*legacyWindow*/) {}
   // The localized item of a string list / the text of a localization key; false, with the
   // string untouched, when there is none.

@@ -102,6 +102,66 @@ void VEngine::ActivateWindow(void* legacyWindow) {
   CallEngineClassicService(421, block);
 }
 
+sLONG VEngine::CreateProcess(ProcessEntryProc entry, const VString& name, sLONG stackSize, bool local) {
+  if (!gEngineEntryPoint || !entry) return 0;
+  QzHostCallBlockUni block{};
+  VStr<255> full;
+  if (local) full.SetCString("$", kCharSetAnsi);
+  full.CopyCharsFrom(name);
+  full.ToUniCString(reinterpret_cast<UniChar*>(block.name), 256);
+  block.objects[0] = reinterpret_cast<void*>(entry);
+  block.legacy.long1 = -(stackSize < 0 ? -stackSize : stackSize);
+  block.legacy.flag = local ? 1 : 0;
+  gEngineEntryPoint(-158, &block);
+  if (block.legacy.error != 0 || block.legacy.longValue <= 0) return 0;
+  return block.legacy.longValue;
+}
+
+sLONG VEngine::DelayHostProcess(sLONG ticks, sLONG process) {
+  QzHostCallBlock block{};
+  block.long1 = process > 0 ? process : GetCurrentProcess();
+  block.long2 = ticks;
+  CallEngineClassicService(89, block);
+  return block.longValue;
+}
+
+void VEngine::PauseHostProcess(sLONG process) {
+  QzHostCallBlock block{};
+  block.long1 = process;
+  CallEngineClassicService(87, block);
+}
+
+void VEngine::ResumeHostProcess(sLONG process) {
+  QzHostCallBlock block{};
+  block.long1 = process > 0 ? process : GetCurrentProcess();
+  CallEngineClassicService(88, block);
+}
+
+sWORD VEngine::NotifyProcessEnd() {
+  QzHostCallBlock block{};
+  if (!gEngineCallbackEntry) return -1;
+  gEngineCallbackEntry(-86, &block);
+  return block.error;
+}
+
+bool VEngine::ShouldCurrentProcessStop() {
+  QzHostCallBlock block{};
+  return CallEngineClassicService(414, block) && block.flag != 0;
+}
+
+bool VEngine::WaitNextHostEvent(sLONG ticks, void* eventRecord) {
+  QzHostCallBlock block{};
+  block.handle = eventRecord;
+  block.long2 = ticks;
+  return CallEngineClassicService(361, block) && block.flag != 0;
+}
+
+bool VEngine::OfferEventToDialogs(void* eventRecord) {
+  QzHostCallBlock block{};
+  block.handle = eventRecord;
+  return CallEngineClassicService(360, block) && block.flag != 0;
+}
+
 bool VEngine::GetIndexedString(sLONG listId, sLONG index, VString& out) {
   return fDelegate && fDelegate->GetIndexedString(listId, index, out);
 }

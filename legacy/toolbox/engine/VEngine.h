@@ -119,6 +119,26 @@ class VEngine {
   // The current process (0 main task, -1 none).
   sLONG GetCurrentProcess();
   void ActivateWindow(void* legacyWindow);
+  // ---- host processes (service numbers of the plug-in interface)
+  // 158 on the Unicode entry: a language process that calls the entry routine: the name (with
+  // "$" in front when local) in the block's name, the routine in objects[0], the stack size
+  // negated in legacy.long1, the local flag in legacy.flag. The process number the host
+  // answers in legacy.longValue, or 0 when it makes none (its error -1, or no host).
+  using ProcessEntryProc = void (*)();
+  static sLONG CreateProcess(ProcessEntryProc entry, const VString& name, sLONG stackSize, bool local);
+  // 89, 87, 88: long1 the process (0 or less: the current one), long2 the ticks.
+  sLONG DelayHostProcess(sLONG ticks, sLONG process = 0);
+  static void PauseHostProcess(sLONG process);
+  void ResumeHostProcess(sLONG process = 0);
+  // 86: the host's error word (this host answers -1).
+  static sWORD NotifyProcessEnd();
+  // 414: whether the current process must stop (flag).
+  static bool ShouldCurrentProcessStop();
+  // 361: the next event of the current process, waited for at most the ticks (handle: the
+  // record; flag: one came). 360: offers it to the dialog event filter (flag: handled).
+  static bool WaitNextHostEvent(sLONG ticks, void* eventRecord);
+  static bool OfferEventToDialogs(void* eventRecord);
+
   // Through the delegate only: false without one.
   bool GetIndexedString(sLONG listId, sLONG index, VString& out);
   bool LocalizeKey(const VString& key, VString& out);

@@ -1,0 +1,297 @@
+// Legacy tasks as processes of the real scheduler, reached through a host of the test's own:
+// start order, plain tasks, delays, refused and silent process creations, and messages.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/base/QzEventSource.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/engine/VEngineTaskRunner.h"
+#include "legacy/toolbox/engine/VTask.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/system/VSystem.h"
+#include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "platform/fundus/VSystem.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
+
+using namespace oldbox;
+
+namespace {
+
+// The host's process services over the test's scheduler.
+struct ProcessHost {
+  std::vector<sLONG> delays;
+  std::vector<std::string> created;
+  bool refuse = false;       // 158 answers -1
+  bool silent = false;       // 158 answers a number but makes no process
+  int yields = 0;
+  nexa::VVirtualClock* clock = nullptr;
+};
+
+ProcessHost* gProcessHost = nullptr;
+
+void RunEntry(void* data) { reinterpret_cast<VEngine::ProcessEntryProc>(data)(); }
+
+int32_t ClassicEntry(int16_t selector, QzHostCallBlock* block) {
+  block->error = 0;
+  switch (-selector) {
+    case 89:
+      gProcessHost->delays.push_back(block->long2);
+      if (ProcessExists(block->long1)) DelayProcess(block->long1, block->long2);
+      break;
+    case 87: PauseProcess(block->long1); break;
+    case 88: ResumeProcess(block->long1); break;
+    case 414: block->flag = 0; break;
+    default: block->error = -1; break;
+  }
+  return block->error;
+}
+
+int32_t UnicodeEntry(int16_t selector, QzHostCallBlockUni* block) {
+  block->legacy.error = -1;
+  if (selector != -158) return -1;
+  std::u16string name;
+  for (const uint16_t* c = block->name; *c; ++c) name.push_back(char16_t(*c));
+  gProcessHost->created.emplace_back(name.begin(), name.end());
+  if (gProcessHost->refuse) return -1;
+  block->legacy.error = 0;
+  if (gProcessHost->silent) {
+    block->legacy.longValue = 99;
+    return 0;
+  }
+  const sLONG n = NewProcess(nexa::VString(name.c_str()), RunEntry, 1, size_t(-block->legacy.long1) * 16, 0,
+                             block->objects[0]);
+  block->legacy.longValue = n;
+  if (n <= 0) block->legacy.error = -1;
+  return block->legacy.error;
+}
+
+class SchedulerDelegate : public IEngineDelegate {
+ public:
+  VResourceFile* GetResourceFile() override { return GetHostResourceFile(); }
+  bool GetConverterTables(sLONG, VConverterDescriptor*) override { return false; }
+  void YieldIfDue() override { Yield(); }
+  void Yield() override {
+    ++gProcessHost->yields;
+    if (CurrentProcessNumber() > 0)
+      YieldToScheduler();
+    else if (gProcessHost->clock)
+      gProcessHost->clock->AdvanceTicks(60);  // the main task waits out a second
+  }
+  sLONG GetCurrentProcess() override { return CurrentProcessNumber(); }
+  bool ProcessExists(sLONG process) override { return ::ProcessExists(process); }
+};
+
+class TasksTest : public ToolboxTest {
+ protected:
+  // The scheduler keeps a block of the layer from its first process on for the rest of the run:
+  // that process runs before the tests count their blocks.
+  static void SetUpTestSuite() {
+    NoEvents none;
+    SetEventSource(&none);
+    InstallScheduler();
+    std::function<void()> nothing = [] {};
+    NewProcess(nexa::VString("warm-up"), RunBody, 1, 256 * 1024, 0, &nothing);
+    RunUntilIdle();
+    UninstallScheduler();
+    SetEventSource(nullptr);
+  }
+  void SetUp() override {
+    ToolboxTest::SetUp();
+    gProcessHost = &host;
+    host.clock = &clock;
+    fHostFile = GetHostResourceFile();
+    SetEventSource(&fNoEvents);
+    InstallScheduler();
+    VToolboxInitRecord init;
+    init.callbackEntry = ClassicEntry;
+    init.entryPoint = UnicodeEntry;
+    fEngine = new VEngine(init, &fDelegate);
+  }
+  void TearDown() override {
+    EXPECT_FALSE(AnyProcess());
+    delete fEngine;
+    VEngine::SetCallbackEntry(nullptr);
+    VEngine::SetEntryPoint(nullptr);
+    VEngine::SetEngineDelegate(nullptr);
+    SetHostResourceFile(fHostFile);
+    UninstallScheduler();
+    SetEventSource(nullptr);
+    gProcessHost = nullptr;
+    ToolboxTest::TearDown();
+  }
+  static void RunBody(void* data) { (*static_cast<std::function<void()>*>(data))(); }
+  // A process of the test whose body is the function.
+  sLONG Spawn(std::function<void()>& body) { return NewProcess(nexa::VString("creator"), RunBody, 1, 256 * 1024, 0, &body); }
+  static bool AnyProcess() {
+    for (sLONG n = 1; n <= GetHighestProcessNumber(); ++n)
+      if (::ProcessExists(n)) return true;
+    return false;
+  }
+  static void RunUntilIdle() {
+    for (int i = 0; i < 200 && AnyProcess(); ++i) SchedulerRound(false, true);
+    // The round after a process ended frees what it held.
+    SchedulerRound(false, true);
+  }
+
+  class NoEvents : public IQzEventSource {
+   public:
+    bool GetNextEvent(nexa::uLONG, QzEventRecord&) override { return false; }
+    void FlushEvents(nexa::uWORD) override {}
+  } fNoEvents;
+  nexa::VVirtualClock clock;
+  nexa::StClockInstaller clockInstaller{&clock};
+  ProcessHost host;
+  SchedulerDelegate fDelegate;
+  VEngine* fEngine = nullptr;
+  VResourceFile* fHostFile = nullptr;
+};
+
+// A plain task that logs its life and takes a number of steps.
+class LoggingTask : public VTask {
+ public:
+  LoggingTask(const char* name, std::vector<std::string>& log, int steps)
+      : VTask(nullptr, name, 0, false), fLog(log), fSteps(steps) {
+    SetEventDriven(false);
+  }
+  void DoInit() override { fLog.push_back(GetText() + " started"); }
+  bool DoRun() override {
+    fLog.push_back(GetText() + " step");
+    return --fSteps > 0;
+  }
+  void DoDeInit() override { fLog.push_back(GetText() + " finished"); }
+  std::string GetText() const {
+    VStr<255> name;
+    name.AssignValue(GetName());
+    std::string out;
+    for (sLONG i = 1; i <= name.GetLength(); ++i) out.push_back(char(name.GetCharAt(i)));
+    return out;
+  }
+
+ private:
+  std::vector<std::string>& fLog;
+  int fSteps;
+};
+
+}  // namespace
+
+TEST_F(TasksTest, TwoTasksStartedBackToBackStartInThatOrder) {
+  std::vector<std::string> log;
+  LoggingTask a("A", log, 1), b("B", log, 1);
+  std::function<void()> first = [&] {
+    a.Start();
+    log.push_back("A returned");
+  };
+  std::function<void()> second = [&] {
+    b.Start();
+    log.push_back("B returned");
+  };
+  Spawn(first);
+  Spawn(second);
+  RunUntilIdle();
+  ASSERT_FALSE(log.empty());
+  const auto at = [&](const char* entry) { return std::find(log.begin(), log.end(), entry) - log.begin(); };
+  EXPECT_LT(at("A started"), at("A returned"));
+  EXPECT_LT(at("A returned"), at("B started")) << "the second start waits for the first";
+  EXPECT_LT(at("B started"), at("B returned"));
+  EXPECT_EQ(host.created, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(a.GetProcess(), 0) << "the body ended";
+}
+
+TEST_F(TasksTest, APlainTaskWhoseFirstStepIsFalseIsStillStartedAndFinished) {
+  std::vector<std::string> log;
+  LoggingTask task("T", log, 1);
+  std::function<void()> creator = [&] { task.Start(); };
+  Spawn(creator);
+  RunUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"T started", "T step", "T finished"}));
+}
+
+TEST_F(TasksTest, SleepTurnsMillisecondsIntoTicks) {
+  std::vector<std::string> log;
+  LoggingTask task("T", log, 1);
+  task.Sleep(5);
+  task.Sleep(1000);
+  EXPECT_EQ(host.delays, (std::vector<sLONG>{0, 60}));
+}
+
+TEST_F(TasksTest, ARefusedProcessReturnsTheCreatorAtOnce) {
+  host.refuse = true;
+  std::vector<std::string> log;
+  LoggingTask task("T", log, 1);
+  task.Start();
+  EXPECT_EQ(task.GetProcess(), 0);
+  EXPECT_EQ(host.yields, 0);
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(VEngineTaskRunner::GetPending(), nullptr);
+}
+
+TEST_F(TasksTest, AProcessThatNeverSignalsReleasesItsCreatorAfterTenSeconds) {
+  host.silent = true;
+  std::vector<std::string> log;
+  LoggingTask task("T", log, 1);
+  const uLONG before = VSystem::GetTicks();
+  task.Start();
+  EXPECT_GE(VSystem::GetTicks() - before, VEngineTaskRunner::kStartTimeoutTicks);
+  EXPECT_LT(VSystem::GetTicks() - before, VEngineTaskRunner::kStartTimeoutTicks + 120);
+  EXPECT_EQ(task.GetProcess(), 0);
+  EXPECT_EQ(VEngineTaskRunner::GetPending(), nullptr);
+}
+
+TEST_F(TasksTest, AMessageNeverAnsweredGivesUpAndMessagesPopOldestFirst) {
+  std::vector<std::string> log;
+  LoggingTask task("T", log, 1);
+  EXPECT_EQ(task.PopMessage(), nullptr);
+  VMessage one(nullptr, 1, 0), two(nullptr, 2, 0), three(nullptr, 3, 0);
+  for (VMessage* m : {&one, &two, &three}) task.PostMessage(m);
+  EXPECT_EQ(task.PopMessage(), &one);
+  EXPECT_EQ(task.PopMessage(), &two);
+  EXPECT_EQ(task.PopMessage(), &three);
+  EXPECT_EQ(task.PopMessage(), nullptr);
+  const uLONG before = VSystem::GetTicks();
+  EXPECT_FALSE(one.WaitUntilDone());
+  EXPECT_GE(VSystem::GetTicks() - before, VMessage::kWaitTimeoutTicks);
+  one.SetResult(7);
+  EXPECT_TRUE(one.WaitUntilDone());
+  EXPECT_EQ(one.GetResult(), 7);
+}
+
+TEST_F(TasksTest, IdleIfDueIdlesOncePerPeriod) {
+  struct Idler : LoggingTask {
+    using LoggingTask::LoggingTask;
+    void DoIdle() override { ++idles; }
+    int idles = 0;
+  };
+  std::vector<std::string> log;
+  Idler task("T", log, 1);
+  clock.AdvanceTicks(1000);
+  EXPECT_TRUE(task.IdleIfDue());
+  EXPECT_FALSE(task.IdleIfDue());
+  EXPECT_EQ(task.idles, 1);
+}
+TEST_F(TasksTest, ATaskDeletedInFinishedIsLeftAloneAndStopFromItselfOnlyMarksIt) {
+  struct SelfDeleting : LoggingTask {
+    using LoggingTask::LoggingTask;
+    bool DoRun() override {
+      Stop();  // from its own process: no wait
+      stateAfterStop = GetState();
+      return true;
+    }
+    void DoDeInit() override {
+      LoggingTask::DoDeInit();
+      delete this;
+    }
+    sLONG stateAfterStop = 0;
+  };
+  std::vector<std::string> log;
+  auto* task = new SelfDeleting("S", log, 3);
+  std::function<void()> creator = [&] { task->Start(); };
+  Spawn(creator);
+  RunUntilIdle();
+  EXPECT_EQ(log, (std::vector<std::string>{"S started", "S finished"}));
+}
