@@ -24,6 +24,9 @@
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/docking/VToolBarWindow.h"
 #include "legacy/toolbox/docking/VToolbarDragger.h"
+#include "legacy/toolbox/docking/VToolbarsUserDialog.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/views/VViewScroller.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/events/VShortcut.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
@@ -976,4 +979,39 @@ TEST_F(DockingTest, MenuToolBarOpensTheNextButtonsMenuWhenTheMouseSlidesOntoIt) 
   EXPECT_EQ(VMenuToolBar::GetTracking(), nullptr);
   menus->SetDockSide(kDockLeft);
   EXPECT_FALSE(overflow->IsVisible()) << "at the left the overflow button is hidden";
+}
+
+// ---- The tool bars dialog
+
+TEST_F(DockingTest, ToolbarsDialogMakesACheckListOnlyForItsArea) {
+  VArrayBoolean flags(2);
+  flags.FromBoolean(true, 1);
+  VArrayString names;
+  VStr<40> text;
+  text.SetCString("Main", kCharSetAnsi);
+  names.AppendString(text, false);
+  text.SetCString("Align", kCharSetAnsi);
+  names.AppendString(text, false);
+  VToolbarsUserDialog dialog(&flags, &names);
+  VStr<40> other;
+  other.SetCString("vOther", kCharSetAnsi);
+  EXPECT_EQ(dialog.CreateAreaView(other, nullptr), nullptr);
+  VStr<40> area;
+  area.SetCString("vCheckList", kCharSetAnsi);
+  std::unique_ptr<VView> view(dialog.CreateAreaView(area, nullptr));
+  auto* plugIn = dynamic_cast<VPlugIn*>(view.get());
+  ASSERT_NE(plugIn, nullptr);
+  EXPECT_EQ(plugIn->GetOwner(), &dialog) << "owned by the dialog";
+  auto* scroller = dynamic_cast<VViewScroller*>(plugIn->GetContentView());
+  ASSERT_NE(scroller, nullptr);
+}
+
+TEST_F(DockingTest, ToolbarsMessageWithoutADialogChangesNoBar) {
+  Button(1, 40, 20);
+  Bar(10, kDockTop, kVisible | kGrip, 0, 0, {{"XBUT", 1}});
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  dock->LayoutBars();
+  EXPECT_TRUE(dock->Notify(bar, kCommandToolbarsDialog, nullptr));
+  EXPECT_TRUE(bar->IsVisible()) << "no host to run the dialog: nothing confirmed";
 }
