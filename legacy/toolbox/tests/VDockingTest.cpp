@@ -2,6 +2,7 @@
 // events of their host's area, and the layout packages that keep the bars between runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -20,6 +21,8 @@
 #include "legacy/toolbox/docking/VLayoutPackage.h"
 #include "legacy/toolbox/docking/VMenuToolBar.h"
 #include "legacy/toolbox/docking/VPlugIn.h"
+#include "legacy/toolbox/docking/VPlugInAreaHost.h"
+#include "forms/objects/controls/PluginAreaEvents.h"
 #include "legacy/toolbox/docking/VStatusBar.h"
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/docking/VToolBarWindow.h"
@@ -1014,4 +1017,61 @@ TEST_F(DockingTest, ToolbarsMessageWithoutADialogChangesNoBar) {
   dock->LayoutBars();
   EXPECT_TRUE(dock->Notify(bar, kCommandToolbarsDialog, nullptr));
   EXPECT_TRUE(bar->IsVisible()) << "no host to run the dialog: nothing confirmed";
+}
+
+// ---- The host of plug-in views in forms' areas
+
+namespace {
+
+VPlugIn* NewProbeView(VAreaRecord& area) {
+  VStr<40> name;
+  name.SetCString("vProbe", kCharSetAnsi);
+  auto* view = new TestPlugIn(nullptr, name, &area);
+  view->SetStandalone(false);
+  return view;
+}
+
+// One call of the area command, as a form object makes it.
+uint32_t Command(uint16_t what, int32_t& reference, const char* variable, void* block = nullptr, uint16_t* modifiers = nullptr) {
+  QzAreaCommandEvent event{};
+  event.what = what;
+  QzAreaCommandRect rect{20, 30, 60, 90};
+  std::vector<uint8_t> name(1, uint8_t(std::strlen(variable)));
+  name.insert(name.end(), variable, variable + std::strlen(variable));
+  int32_t second = 0;
+  void* parameters[7] = {&event, &rect, name.data(), &reference, &second, name.data(), block};
+  VPlugInAreaHost::HandleAreaCommand(parameters);
+  if (modifiers) *modifiers = event.modifiers;
+  return event.message;
+}
+
+}  // namespace
+
+TEST_F(DockingTest, AreaHostMakesTheRegisteredViewAndDrawsItIntoTheFormsOffscreen) {
+  VPlugInAreaHost::RegisterClass("vProbe", &NewProbeView);
+  int32_t unknown = 0;
+  EXPECT_EQ(Command(QZ_AREA_CMD_INIT, unknown, "vNobody"), kAreaNotHandled) << "no class of that name";
+  EXPECT_EQ(VPlugInAreaHost::CountViews(), 0);
+  int32_t reference = 0;
+  Command(QZ_AREA_CMD_INIT, reference, "vProbe");
+  ASSERT_NE(reference, 0) << "the area keeps the host's number";
+  VPlugIn* view = VPlugInAreaHost::FindView(reference);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetLookKind(), -1) << "a form's area: the host's look";
+  EXPECT_EQ(view->GetX(), 30);
+  EXPECT_EQ(view->GetY(), 20);
+  EXPECT_EQ(view->GetWidth(), 60);
+  EXPECT_EQ(Command(QZ_AREA_CMD_AFTER_INIT, reference, "vProbe"), kAreaSelectable);
+  std::vector<uint32_t> pixels(60 * 40, QZ_AREA_CMD_KEY_COLOUR);
+  QzAreaCommandOffscreen offscreen{pixels.data(), 60, 20, 30, 60, 90};
+  view->SetDrawsBackground(false);
+  Command(QZ_AREA_CMD_DRAW, reference, "vProbe", &offscreen);
+  EXPECT_EQ(std::count(pixels.begin(), pixels.end(), QZ_AREA_CMD_KEY_COLOUR), 0) << "the whole area drawn";
+  uint16_t modifiers = 0;
+  Command(QZ_AREA_CMD_DRAG_PHASE, reference, "vProbe", nullptr, &modifiers);
+  EXPECT_EQ(modifiers, 0) << "a drag without a record does nothing";
+  Command(QZ_AREA_CMD_DEINIT, reference, "vProbe");
+  EXPECT_EQ(VPlugInAreaHost::FindView(reference), nullptr);
+  EXPECT_EQ(VPlugInAreaHost::CountViews(), 0);
+  VPlugInAreaHost::UnregisterClass("vProbe");
 }
