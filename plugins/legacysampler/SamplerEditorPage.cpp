@@ -83,9 +83,12 @@ void PutBar(VMemResFile& file, sWORD id, uBYTE side, uBYTE flags, const char* ti
 void FillResources(VMemResFile& file) {
   const char* const commands[] = {"Undo", "Redo", "Cut", "Copy", "Paste", "Clear", "Select All", "Bold", "Italic",
                                   "Colour", "Name", "Size", "Left", "Right"};
+  // The bars' own commands, which their pop-up menus choose.
+  const std::pair<sLONG, const char*> barCommands[] = {{31, "Hide"}, {32, "Dock"}, {33, "Tool bars"}};
   Record com;
-  com.Word(sLONG(std::size(commands)));
+  com.Word(sLONG(std::size(commands) + std::size(barCommands)));
   for (size_t i = 0; i < std::size(commands); ++i) com.Long(sLONG(i + 1)).Text(commands[i], 32);
+  for (const auto& [number, text] : barCommands) com.Long(number).Text(text, 32);
   com.Put(file, "XCOM", kProfile);
   for (const auto& [id, command, title] : {std::tuple{1, 8, "B"}, std::tuple{2, 9, "I"}, std::tuple{3, 13, "<"},
                                            std::tuple{4, 14, ">"}}) {

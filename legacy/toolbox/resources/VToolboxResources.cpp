@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
@@ -89,6 +90,23 @@ std::vector<uBYTE> MakeKeyNames() {
                          "Return"});
 }
 
+// A text menu record ('XMNU', in host order): the items' texts and commands.
+std::vector<uBYTE> MakeTextMenu(std::initializer_list<std::pair<const char*, sLONG>> items) {
+  std::vector<uBYTE> out(38, 0);
+  const uWORD count = uWORD(items.size());
+  std::memcpy(out.data() + 36, &count, 2);
+  for (const auto& [text, command] : items) {
+    uBYTE item[48] = {};
+    item[0] = uBYTE(std::strlen(text));
+    std::memcpy(item + 1, text, item[0]);
+    std::memcpy(item + 36, &command, 4);
+    const uLONG kind = MakeFourCharCode('T', 'E', 'X', 'T');
+    std::memcpy(item + 40, &kind, 4);
+    out.insert(out.end(), item, item + 48);
+  }
+  return out;
+}
+
 }  // namespace
 
 void OpenToolboxResources() {
@@ -103,6 +121,12 @@ void OpenToolboxResources() {
   gToolboxFile->AddResource(MakeFourCharCode('S', 'T', 'R', '#'), 9000, nullptr, keyNames.data(), sLONG(keyNames.size()));
   static const uBYTE kNoPattern[] = {4, 'N', 'o', 'n', 'e'};
   gToolboxFile->AddResource(MakeFourCharCode('S', 'T', 'R', ' '), 9016, nullptr, kNoPattern, sLONG(sizeof kNoPattern));
+  // The tool bars' pop-up menus, floating (9000) and docked (9001): their choices reach the bar
+  // as commands 32 (dock), 31 (hide) and 33 (the tool bars dialog).
+  const std::vector<uBYTE> floating = MakeTextMenu({{"Dock", 32}, {"Hide", 31}, {"Tool bars...", 33}});
+  const std::vector<uBYTE> docked = MakeTextMenu({{"Hide", 31}, {"Tool bars...", 33}});
+  gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9000, nullptr, floating.data(), sLONG(floating.size()));
+  gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9001, nullptr, docked.data(), sLONG(docked.size()));
 }
 
 void CloseToolboxResources() {

@@ -36,6 +36,7 @@
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VMenu.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VFocusMgr.h"
@@ -1074,4 +1075,59 @@ TEST_F(DockingTest, AreaHostMakesTheRegisteredViewAndDrawsItIntoTheFormsOffscree
   EXPECT_EQ(VPlugInAreaHost::FindView(reference), nullptr);
   EXPECT_EQ(VPlugInAreaHost::CountViews(), 0);
   VPlugInAreaHost::UnregisterClass("vProbe");
+}
+
+// ---- The tool bars' pop-up menus
+
+namespace {
+
+// Chooses the item of that text from the menu shown, and keeps the texts it showed.
+class ChoosingTracker : public win32::IMenuTracker {
+ public:
+  explicit ChoosingTracker(std::string choice) : fChoice(std::move(choice)) {}
+  win32::UINT Track(win32::HMENU menu, win32::UINT, int, int, win32::IMenuOwner*) override {
+    win32::UINT chosen = 0;
+    for (int i = 0; i < win32::GetMenuItemCount(menu); ++i) {
+      texts.push_back(win32::GetMenuItemText(menu, win32::UINT(i)));
+      win32::MENUITEMINFOA info;
+      info.fMask = win32::MIIM_ID;
+      if (texts.back() == fChoice && win32::GetMenuItemInfoA(menu, win32::UINT(i), true, &info)) chosen = info.wID;
+    }
+    return chosen;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  std::string fChoice;
+};
+
+}  // namespace
+
+TEST_F(DockingTest, GripMenuOfADockedBarHidesItAndOneWithoutAGripShowsNoMenu) {
+  OpenToolboxResources();
+  Button(1, 40, 20);
+  Bar(10, kDockTop, kVisible | kGrip, 0, 0, {{"XBUT", 1}});
+  Bar(11, kDockTop, kVisible, 0, 0, {{"XBUT", 1}});
+  auto* plugIn = new VPlugIn(nullptr, VStr<40>(), nullptr);
+  plugIn->SetParent(fWindow);
+  plugIn->SetSize(400, 300, 0);
+  for (sLONG n : {31, 32, 33}) plugIn->AddCommand(n, "bar");
+  VToolBar* gripped = MakeBar(plugIn, 10);
+  VToolBar* plain = MakeBar(plugIn, 11);
+  plugIn->LayoutBars();
+  ChoosingTracker tracker("Hide");
+  win32::IMenuTracker* before = win32::GetMenuTracker();
+  win32::SetMenuTracker(&tracker);
+  VClic right(plain->GetWidth() - 2, 5);
+  right.fRightButton = true;
+  EXPECT_TRUE(plain->DispatchClick(right));
+  EXPECT_TRUE(tracker.texts.empty()) << "no grip: no menu";
+  VClic onGripped(gripped->GetWidth() - 2, 5);
+  onGripped.fRightButton = true;
+  gripped->DispatchClick(onGripped);
+  win32::SetMenuTracker(before);
+  EXPECT_EQ(tracker.texts, (std::vector<std::string>{"Hide", "Tool bars..."}));
+  EXPECT_FALSE(gripped->IsVisible()) << "hidden from its menu";
+  EXPECT_TRUE(plain->IsVisible());
+  CloseToolboxResources();
 }
