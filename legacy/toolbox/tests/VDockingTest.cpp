@@ -220,6 +220,25 @@ TEST_F(DockingTest, SideBarNeverComesCloserThanThirtyPixelsToTheBottomBand) {
   EXPECT_EQ(bar->GetY(), 300 - 30);
 }
 
+TEST_F(DockingTest, RightBarKeepsClearOfTheSizeBoxOfAResizableWindowAndHiddenDocksLayOutWhenShown) {
+  Button(1, 20, 60);
+  Bar(10, kDockRight, kVisible, 0, 250, {{"XBUT", 1}});
+  auto* window = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  window->SetSize(400, 300, 0);
+  auto* dock = new VDockView(window);
+  dock->SetSize(400, 300, 0);
+  VToolBar* bar = MakeBar(dock, 10);
+  dock->LayoutBars();
+  EXPECT_EQ(bar->GetY() + bar->GetHeight(), 300 - 17) << "the size box's 17 pixels stay free";
+  EXPECT_EQ(bar->GetX(), 400 - bar->GetWidth());
+  dock->SetVisible(false);
+  dock->SetSize(500, 300, 0);
+  EXPECT_EQ(bar->GetX(), 400 - bar->GetWidth()) << "a hidden dock lays out later";
+  dock->SetVisible(true);
+  EXPECT_EQ(bar->GetX(), 500 - bar->GetWidth()) << "and does once shown";
+  delete window;
+}
+
 TEST_F(DockingTest, FloatingDropAtANegativeXLandsAtFive) {
   Button(1, 40, 20);
   Bar(10, kDockTop, kVisible | kGrip, 0, 0, {{"XBUT", 1}});
