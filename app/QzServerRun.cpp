@@ -259,7 +259,7 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   StartServerMonitor(VQzDatabase::GetCurrentDatabase());
   // The administrator at the server's screen finds its window as it was left.
   if (gServerWithDisplay && ShouldOpenMonitorWindowAtStartup() && OpenMonitorWindow())
-    std::cout << "qzserver: administration window open\n";
+    std::cout << "qzserver: administration window open" << std::endl;
   while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested()) {
     WaitNextProcessEvent(30, 0xFFFF);
     StepServerMonitor();

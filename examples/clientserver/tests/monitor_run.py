@@ -30,6 +30,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 from sample_run import fail  # noqa: E402
 from clientserver_run import serve_sample  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from png_pixels import read_png  # noqa: E402
 
 
 def free_port():
@@ -147,7 +149,89 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
             server.kill()
 
 
+def text_rows(snapshot, top, left, right, rows, height=20):
+    """How many of the list's first rows hold dark (text) pixels between left and right."""
+    width, _, channels, lines = read_png(snapshot)
+    filled = 0
+    for n in range(rows):
+        y0 = top + n * height
+        dark = 0
+        for line in lines[y0 + 4:y0 + height - 4]:
+            for x in range(left, right):
+                r, g, b = line[x * channels:x * channels + 3]
+                dark += r + g + b < 300
+        filled += dark > 10
+    return filled
+
+
+def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
+    """qzserver on a screen (headless with an event script, or X11): its administration window
+    opens at start-up; Ada and Bruno log in; the window's users page lists them."""
+    folder = os.path.join(work, "window-" + display)
+    os.makedirs(os.path.join(folder, "served"))
+    structure = os.path.join(folder, "served", "Shop.QZB")
+    build = subprocess.run([qzbuild, source, structure], capture_output=True, text=True)
+    if build.returncode != 0:
+        fail("qzbuild failed", build.stdout + build.stderr)
+    snaps = os.path.join(folder, "snaps")
+    marks = os.path.join(folder, "marks")
+    os.makedirs(snaps)
+    os.makedirs(marks)
+    server = subprocess.Popen([qzserver, structure, os.path.join(folder, "served", "Shop.QZD"), "--port", "0",
+                               "--display=" + display, "--events", os.path.join(source, "scripts", "monitor-window.txt"),
+                               "--snapshots", snaps], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    seen = []
+    clients = []
+    try:
+        port = wait_server_line(server, r"listening on port (\d+) with TLS", seen).group(1)
+        fingerprint = wait_server_line(server, r"certificate sha256 ([0-9a-f]{64})", seen).group(1)
+        wait_server_line(server, r"administration window open", seen)
+        for user, password, script in (("Ada", "lovelace", "monitor-ada.txt"), ("Bruno", "keller", "monitor-bruno.txt")):
+            env = dict(os.environ, QZ_PASSWORD=password, MARKS=marks)
+            clients.append(subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", user, "--pin",
+                                             fingerprint, "--remote-script", os.path.join(source, "scripts", script)],
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env))
+        console = os.path.join(snaps, "console.png")
+        end = time.time() + 240
+        while not os.path.exists(console) and time.time() < end and server.poll() is None:
+            time.sleep(0.2)
+        time.sleep(1)
+        for name in ("overview", "users", "processes", "console"):
+            if not os.path.isfile(os.path.join(snaps, name + ".png")):
+                fail("the window's page was not snapshot: " + name, "".join(seen) + server.stderr.read())
+        # The users' list box (its first column) holds Ada and Bruno, and nobody else.
+        users = text_rows(os.path.join(snaps, "users.png"), 97, 24, 130, 4)
+        if users != 2:
+            fail("the users page does not list Ada and Bruno alone (%d rows)" % users)
+        overview = text_rows(os.path.join(snaps, "overview.png"), 48, 234, 470, 3, 24)
+        if overview != 3:
+            fail("the overview does not show the served files and the version (%d)" % overview)
+        print("window (%s): the overview, Ada and Bruno on the users page" % display)
+    finally:
+        for mark in ("bruno-out", "admin-done"):
+            open(os.path.join(marks, mark), "w").close()
+        for client in clients:
+            try:
+                client.communicate(timeout=120)
+            except subprocess.TimeoutExpired:
+                client.kill()
+        server.terminate()
+        try:
+            server.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            server.kill()
+
+
 def main():
+    if sys.argv[1] == "--x11":
+        qzbuild, qzdeskrun, qzserver, source = sys.argv[2:6]
+        work = tempfile.mkdtemp(prefix="qzmonx-")
+        try:
+            window_run(qzbuild, qzdeskrun, qzserver, source, work, "x11")
+            print("monitor x11 run done")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        return
     qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="qzmon-")
     server = None
@@ -200,6 +284,7 @@ def main():
         if bruno.returncode == 0:
             fail("Bruno's client went on after his disconnection", bruno_out + bruno_err)
         maintenance_run(qzbuild, qzdeskrun, qzserver, source, work)
+        window_run(qzbuild, qzdeskrun, qzserver, source, work, "headless")
         print("monitor run done")
     finally:
         if server is not None:
