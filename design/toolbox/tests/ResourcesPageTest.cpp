@@ -259,6 +259,27 @@ TEST_F(ResourcesPage, AContextClickOnNoFileAsksTheFormNothing) {
   EXPECT_EQ(name.ToUTF8(), "logo.png");
 }
 
+// "Open" hands the file to the desktop's opener as its one argument: nothing in the name reaches
+// a shell.
+TEST_F(ResourcesPage, OpenGivesTheFileToTheDesktopsOpenerAsOneArgument) {
+  const std::string name = "a b;$(touch x).png";
+  WriteFile(resources / name, "png");
+  const fs::path record = outside / "opened.txt";
+  WriteFile(outside / "opener.sh", "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > '" + record.string() + ".part'\nmv '" +
+                                       record.string() + ".part' '" + record.string() + "'\n");
+  ::chmod((outside / "opener.sh").c_str(), 0755);
+  ::setenv("QZ_URL_OPENER", (outside / "opener.sh").c_str(), 1);
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  page->SelectFiles({FileItem(page, page->GetRootItem(), name.c_str())->GetRef()});
+  page->DoFileAction(1);
+  for (int i = 0; i < 200 && !fs::exists(record); ++i) ::usleep(10000);
+  ::unsetenv("QZ_URL_OPENER");
+  EXPECT_EQ(ReadFile(record), "1|" + (resources / name).string());
+  EXPECT_FALSE(fs::exists(fs::current_path() / "x"));
+  EXPECT_FALSE(fs::exists(resources / "x"));
+}
+
 TEST_F(ResourcesPage, CopiesGoInChunksUnderATemporaryNameRenamedWhenWhole) {
   std::string bytes(20000, '\0');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = char(i * 7);
