@@ -40,10 +40,13 @@
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VFocusMgr.h"
+#include "legacy/toolbox/views/VMouseTracker.h"
+#include "legacy/toolbox/views/VRedrawNowParam.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/vuzorere/Events.h"
 #include "platform/vuzorere/PortDevices.h"
+#include "platform/vuzorere/Windows.h"
 #include "platform/win32/Menus.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 
@@ -1149,4 +1152,75 @@ TEST_F(DockingTest, GripMenuOfADockedBarHidesItAndOneWithoutAGripShowsNoMenu) {
   EXPECT_FALSE(gripped->IsVisible()) << "hidden from its menu";
   EXPECT_TRUE(plain->IsVisible());
   CloseToolboxResources();
+}
+
+// ---- What plug-in views ask of their host
+
+namespace {
+
+// The clock and the mouse as a test sets them.
+class StillTracker : public VMouseTracker {
+ public:
+  StillTracker() { Install(this); }
+  ~StillTracker() override { Install(nullptr); }
+  StillTracker(const StillTracker&) = delete;
+  StillTracker& operator=(const StillTracker&) = delete;
+  bool IsButtonDown() override { return false; }
+  void GetMouse(sLONG& x, sLONG& y) override { x = y = 0; }
+  uLONG GetTicks() override { return ticks; }
+  void Pass() override {}
+  uLONG ticks = 100;
+};
+
+}  // namespace
+
+TEST_F(DockingTest, RedrawAndReferenceRequestsReachTheHostWithTheAreasReference) {
+  StAreaHost host;
+  AreaCall call;
+  call.event.what = kAreaInit;
+  call.reference = 4242;
+  VAreaRecord area = call.Record();
+  vuzorere::SetPort(&fWindow->GetToolboxWindow()->port);
+  TestPlugIn plugIn(nullptr, VStr<40>(), &area);
+  EXPECT_EQ(plugIn.GetAreaReference(), 4242);
+  EXPECT_EQ(plugIn.GetWindowFrame(), fWindow) << "the window of the current port";
+  EXPECT_EQ(plugIn.GetX(), 20);
+  EXPECT_EQ(plugIn.GetHeight(), 100);
+  VRedrawNowParam redraw(1);
+  VRect part(3, 4, 5, 6);
+  redraw.SetRect(&part);
+  FakeAreaHost::selectors.clear();
+  plugIn.Notify(&plugIn, kMsgRedrawNow, &redraw);
+  plugIn.Notify(&plugIn, -961, nullptr);
+  plugIn.Notify(&plugIn, -996, nullptr);
+  EXPECT_EQ(FakeAreaHost::selectors, (std::vector<sWORD>{kHostRedrawArea, kHostPassAreaReference, kHostSelectArea}));
+  plugIn.TakeFocus();
+  FakeAreaHost::selectors.clear();
+  plugIn.Notify(&plugIn, -996, nullptr);
+  EXPECT_TRUE(FakeAreaHost::selectors.empty()) << "a focused area is not selected again";
+}
+
+TEST_F(DockingTest, PendingInvalidationsReachTheWindowAtTheFirstIdleTwoTicksOn) {
+  StillTracker clock;
+  AreaCall call;
+  call.event.what = kAreaInit;
+  VAreaRecord area = call.Record();
+  vuzorere::SetPort(&fWindow->GetToolboxWindow()->port);
+  TestPlugIn plugIn(nullptr, VStr<40>(), &area);
+  auto* native = static_cast<vuzorere::NativeWindow*>(fWindow->GetNativeWindow());
+  ASSERT_NE(native, nullptr);
+  vuzorere::ValidateNative(native, nullptr);
+  plugIn.InvalidateLaterRect(VRect(40, 30, 10, 10));
+  EXPECT_EQ(plugIn.GetFlushDeadline(), 102u);
+  EXPECT_TRUE(native->update.IsEmpty()) << "batched";
+  clock.ticks = 101;
+  Send(plugIn, kAreaIdle);
+  EXPECT_TRUE(native->update.IsEmpty()) << "not yet";
+  clock.ticks = 102;
+  Send(plugIn, kAreaIdle);
+  EXPECT_FALSE(native->update.IsEmpty());
+  EXPECT_EQ(native->update.left, 40);
+  EXPECT_EQ(native->update.top, 30);
+  EXPECT_EQ(plugIn.GetFlushDeadline(), 0u);
+  EXPECT_TRUE(plugIn.GetPendingRegion().IsEmpty());
 }
