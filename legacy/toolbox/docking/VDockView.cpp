@@ -6,12 +6,12 @@
 #include "legacy/toolbox/controls/VControlRecord.h"
 #include "legacy/toolbox/docking/VAreaHostBridge.h"
 #include "legacy/toolbox/docking/VBarItems.h"
-#include "legacy/toolbox/docking/VFloaterTask.h"
 #include "legacy/toolbox/docking/VMenuToolBar.h"
 #include "legacy/toolbox/docking/VStatusBar.h"
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/docking/VToolbarDragger.h"
 #include "legacy/toolbox/docking/VToolbarsUserDialog.h"
+#include "legacy/toolbox/engine/VTask.h"
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VSystem.h"
@@ -368,7 +368,9 @@ void VDockView::SetDrawMode(uBYTE mode) {
 
 VFloaterTask* VDockView::GetFloaterTask() {
   if (!fFloaterTask) {
-    fFloaterTask = new VFloaterTask(this);
+    VStr<255> name;
+    if (VString* title = GetTitle()) name.AssignValue(*title);
+    fFloaterTask = new VFloaterTask(this, name);
     fFloaterTask->Start();
   }
   return fFloaterTask;
@@ -378,8 +380,13 @@ void VDockView::StopFloaterTask() {
   if (!fFloaterTask) return;
   VFloaterTask* task = fFloaterTask;
   task->Stop();
-  for (const VFloaterTask::Message& m : task->TakeMessages())
-    if (m.number != kMsgCloseRequest && fParent) fParent->Notify(m.sender, m.number, m.data);
+  // What the windows left for the bars goes to the dock view's parent, closing requests aside.
+  while (VMessage* message = task->PopMessage()) {
+    if (message->GetCommand() != kMsgCloseRequest && fParent)
+      fParent->Notify(dynamic_cast<VFrame*>(message->GetSender()), message->GetCommand(),
+                      reinterpret_cast<void*>(message->GetParameter()));
+    delete message;
+  }
   fFloaterTask = nullptr;
   delete task;
 }

@@ -2,9 +2,9 @@
 
 #include "legacy/toolbox/docking/VBarItems.h"
 #include "legacy/toolbox/docking/VDockView.h"
-#include "legacy/toolbox/docking/VFloaterTask.h"
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/engine/VTask.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/views/VClic.h"
 
