@@ -1059,8 +1059,10 @@ uint32_t Command(uint16_t what, int32_t& reference, const char* variable, void* 
   QzAreaCommandEvent event{};
   event.what = what;
   QzAreaCommandRect rect{20, 30, 60, 90};
-  std::vector<uint8_t> name(1, uint8_t(std::strlen(variable)));
-  name.insert(name.end(), variable, variable + std::strlen(variable));
+  // Sized at once: growing a one-byte vector makes the optimiser warn of a copy out of bounds.
+  const size_t length = std::strlen(variable);
+  std::vector<uint8_t> name(length + 1, uint8_t(length));
+  std::memcpy(name.data() + 1, variable, length);
   int32_t second = 0;
   void* parameters[7] = {&event, &rect, name.data(), &reference, &second, name.data(), block};
   VPlugInAreaHost::HandleAreaCommand(parameters);
