@@ -339,6 +339,7 @@ void AreaEvent(QzAreaEventBlock* block) {
       if (page == "grid") gWindows[gNextArea] = legacysampler::MakeGridPage(gHost, int32_t(gNextArea));
       else if (page == "controls") gWindows[gNextArea] = legacysampler::MakeControlsPage(gHost, int32_t(gNextArea));
       else if (page == "editor") gWindows[gNextArea] = legacysampler::MakeEditorPage(gHost, int32_t(gNextArea), gOutputFolder.empty() ? "." : gOutputFolder);
+      else if (page == "text") gWindows[gNextArea] = legacysampler::MakeTextPage(gHost, int32_t(gNextArea));
       else if (gOpeningWindowPage) gWindows[gNextArea] = legacysampler::MakeWindowPage(gHost, int32_t(gNextArea));
       return;
     }

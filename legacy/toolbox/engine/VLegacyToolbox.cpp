@@ -16,6 +16,7 @@
 #include "legacy/toolbox/menus/VToolkitMenuTracker.h"
 #include "legacy/toolbox/system/VQuickTimeBridge.h"
 #include "legacy/toolbox/system/VSystem.h"
+#include "legacy/toolbox/text/VStyledTextBox.h"
 
 namespace oldbox {
 
@@ -163,7 +164,10 @@ sLONG StartLegacyToolbox(const VToolboxInitRecord& init, sLONG forcedDialect, IE
   if (quickTime && QTStartup() != 0) EnableQuickTimePictureHook();
   step = kStartTextFrame;
   if (!BeginStartStep(step)) return fail();
-  if (init.callbackEntry) gToolboxTextFrame = true;
+  if (init.callbackEntry) {
+    gToolboxTextFrame = true;
+    CreateSharedTextFrame();
+  }
   return 0;
 }
 
@@ -182,6 +186,7 @@ void StopLegacyToolbox() {
   BeginStopStep(kStopDrawing);
   FreeToolboxDrawing();
   BeginStopStep(kStopTextFrame);
+  DeleteSharedTextFrame();
   gToolboxTextFrame = false;
   BeginStopStep(kStopSingletons);
   // The language tables kept from the host's file go with it.

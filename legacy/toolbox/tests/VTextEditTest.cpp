@@ -13,8 +13,10 @@
 #include "legacy/toolbox/text/NativeTextEdit.h"
 #include "legacy/toolbox/text/VFrameTextEdit.h"
 #include "legacy/toolbox/text/VSpellChecking.h"
+#include "legacy/toolbox/text/VStyledTextBox.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/win32/ShellExecute.h"
 
 namespace text_engine_tests {
@@ -601,6 +603,75 @@ TEST_F(TextEngineTest, ADroppedSelectionMovesBeforeItsOldPlace) {
   frame.GetStyledText(part, 0, 2);
   EXPECT_NE(part.find("ad"), std::string::npos);
   EXPECT_EQ(part.find("gh"), std::string::npos);
+}
+
+TEST_F(TextEngineTest, TextIsDrawnIntoADeviceContext) {
+  NativeTextEdit e(RECT{0, 0, 200, 60}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+  SetText(e, u"MMMM");
+  nexa::VRefPtr<nexa::VDrawSurface> surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(200, 60));
+  HDC dc = CreateSurfaceDC(surface.Get());
+  RECT all{0, 0, 200, 60};
+  FillRect(dc, &all, GetStockObject(WHITE_BRUSH));
+  e.Draw(dc, all, nullptr);
+  int ink = 0;
+  const uBYTE* pixels = surface->GetPixels();
+  const sLONG stride = surface->GetStride();
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 80; ++x)
+      if (pixels[y * stride + x * 4 + 1] < 128) ++ink;  // green of a BGRA pixel
+  EXPECT_GT(ink, 20);
+  // A shown engine of a window draws its window's place through a memory context.
+  HWND parent = MakeParent();
+  {
+    NativeTextEdit shown(RECT{100, 10, 200, 50}, parent, nullptr, kRich | kMultiLine, 0, 0);
+    SetText(shown, u"MMMM");
+    shown.SetVisible(true, false);
+    FillRect(dc, &all, GetStockObject(BLACK_BRUSH));
+    shown.DrawInto(dc);
+    pixels = surface->GetPixels();
+    int white = 0, dark = 0;
+    for (int y = 10; y < 50; ++y)
+      for (int x = 100; x < 200; ++x) {
+        if (pixels[y * stride + x * 4 + 1] > 200) ++white;
+        else ++dark;
+      }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(dark, 20);
+    EXPECT_LT(pixels[5 * stride + 50 * 4 + 1], 10);  // outside its place: as it was
+  }
+  DestroyWindow(parent);
+  DeleteDC(dc);
+}
+
+TEST_F(TextEngineTest, StyledTextBoxesFitTheirRectangle) {
+  sLONG w = -5, h = -5;
+  MeasureStyledTextBox(nullptr, u"before start-up", 0, 0, 0, 100, 20, true, w, h, false, false, false, false);
+  EXPECT_EQ(w, -5);  // no shared frame: nothing happens
+  CreateSharedTextFrame();
+  VFrameTextEdit* shared = GetSharedTextFrame();
+  ASSERT_NE(shared, nullptr);
+  const std::u16string words = u"several words that need more than one line here";
+  MeasureStyledTextBox(nullptr, words, 0, 0, 0, 80, 20, false, w, h, false, false, false, false);
+  EXPECT_FALSE(shared->GetProperty(0x1));  // under one and a half lines: one line
+  EXPECT_FALSE(shared->GetProperty(0x80000));
+  const sLONG oneLine = h;
+  MeasureStyledTextBox(nullptr, words, 0, 0, 0, 80, 200, false, w, h, false, false, false, false);
+  EXPECT_TRUE(shared->GetProperty(0x1));
+  EXPECT_GT(h, 2 * oneLine);  // wrapped
+  MeasureStyledTextBox(nullptr, words, 0, 0, 0, 80, 20, true, w, h, false, false, false, false);
+  std::u16string shown;
+  shared->GetText(shown);
+  ASSERT_GE(shown.size(), 4u);
+  EXPECT_EQ(shown.substr(shown.size() - 3), u"...");
+  EXPECT_LE(w, 80);
+  MeasureStyledTextBox(nullptr, u"fits", 0, 0, 0, 200, 20, true, w, h, false, false, false, false);
+  shared->GetText(shown);
+  EXPECT_EQ(shown, u"fits");
+  MeasureStyledTextBox(nullptr, words, 0, 0, 0, 3, 20, true, w, h, false, false, false, false);
+  shared->GetText(shown);
+  EXPECT_EQ(shown, u"s...");  // nothing fits: one character and the dots
+  DeleteSharedTextFrame();
+  EXPECT_EQ(GetSharedTextFrame(), nullptr);
 }
 
 }  // namespace text_engine_tests

@@ -182,6 +182,8 @@ void VFrameTextEdit::Draw(VPainter& painter) {
 
 bool VFrameTextEdit::MouseDown(VClic& click) {
   Notify(this, -964, nullptr);
+  // A click in the text is where typing goes next.
+  if (!fFocused) RequestFocus();
   if (fEngine) {
     VKeyEventRecord r{};
     r.fWhat = 1;
@@ -191,6 +193,7 @@ bool VFrameTextEdit::MouseDown(VClic& click) {
     fEngine->replayClickCount = uBYTE(std::clamp<sLONG>(click.fClickCount, 1, 3));
     fEngine->HandleMouse(r);
     fEngine->replayClickCount = 1;
+    ShowChanges();
   }
   return true;
 }
@@ -202,6 +205,7 @@ bool VFrameTextEdit::MouseUp(VClic& click) {
     r.fWhereH = sWORD(fWindowX + click.GetX());
     r.fWhereV = sWORD(fWindowY + click.GetY());
     fEngine->HandleMouse(r);
+    ShowChanges();
   }
   Notify(this, -963, nullptr);
   return true;
@@ -210,6 +214,7 @@ bool VFrameTextEdit::MouseUp(VClic& click) {
 sLONG VFrameTextEdit::HandleKeyRecord(const VKeyEventRecord& record) {
   if (!fEngine) return 0;
   fEngine->HandleKey(record);
+  ShowChanges();
   const uBYTE code = uBYTE(record.fMessage & 0xFF);
   switch (code) {
     case 1: case 4: case 11: case 12: case 28: case 29: case 30: case 31: break;
@@ -245,6 +250,15 @@ void VFrameTextEdit::TakeFocus() {
 
 void VFrameTextEdit::Idle(bool) {
   if (fEngine) fEngine->Idle();
+  ShowChanges();
+}
+
+void VFrameTextEdit::ShowChanges() {
+  // The engine's window has no pixels of its own: what it marks to redraw, the frame redraws.
+  HWND w = fEngine ? fEngine->GetControlWindow() : nullptr;
+  if (!w || !GetUpdateRect(w, nullptr, 0)) return;
+  ValidateRect(w, nullptr);
+  Invalidate(1);
 }
 
 void VFrameTextEdit::SetHidden(bool flag) {
@@ -293,6 +307,7 @@ void VFrameTextEdit::Cut() {
   if (!fEngine) return;
   fEngine->Cut();
   fModified = 1;
+  ShowChanges();
 }
 void VFrameTextEdit::Copy() {
   if (fEngine) fEngine->Copy();
@@ -301,17 +316,20 @@ void VFrameTextEdit::Paste() {
   if (!fEngine) return;
   fEngine->Paste();
   fModified = 1;
+  ShowChanges();
 }
 void VFrameTextEdit::Undo() {
   if (!fEngine) return;
   fEngine->Undo();
   fModified = 1;
+  ShowChanges();
 }
 bool VFrameTextEdit::CanUndo() { return fEngine && fEngine->CanUndo(); }
 void VFrameTextEdit::Redo() {
   if (!fEngine) return;
   fEngine->Redo();
   fModified = 1;
+  ShowChanges();
 }
 bool VFrameTextEdit::CanRedo() { return fEngine && fEngine->CanRedo(); }
 void VFrameTextEdit::ClearUndo() {
@@ -321,6 +339,7 @@ void VFrameTextEdit::Clear() {
   if (!fEngine) return;
   fEngine->Clear();
   fModified = 1;
+  ShowChanges();
 }
 
 void VFrameTextEdit::InsertDroppedText(const std::u16string& text, bool styled, sLONG position, bool move, bool forceCopy) {

@@ -161,6 +161,7 @@ class VFrameTextEdit : public VFrame {
 
  private:
   win32::RECT EngineRect() const;
+  void ShowChanges();
   sLONG GetStyleFlag(sWORD& flag, sLONG scope, int which);
   void SetStyleFlag(bool flag, sLONG scope, int which);
   static sLONG OnDrop(NativeTextEdit* engine, const void* bytes, sLONG length, sLONG kind, const VPoint& point,
