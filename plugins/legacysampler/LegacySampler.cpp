@@ -54,15 +54,23 @@ legacysampler::SamplerAreaWindow* WindowOf(uintptr_t area) {
   return it == gWindows.end() ? nullptr : it->second.get();
 }
 
-// A text result (Mac characters: the sampler's texts are plain ASCII) in its malloc'ed area.
+// A text result (UTF-8, characters of the basic plane) in its malloc'ed area.
 void SetTextResult(QzUniText* out, const std::string& text) {
   std::free(out->units);
   *out = QzUniText{};
   if (text.empty()) return;
   out->units = static_cast<uint16_t*>(std::malloc(text.size() * 2));
   if (!out->units) return;
-  for (size_t i = 0; i < text.size(); ++i) out->units[i] = uint8_t(text[i]);
-  out->length = int32_t(text.size());
+  size_t n = 0;
+  for (size_t i = 0; i < text.size();) {
+    const uint8_t b = uint8_t(text[i]);
+    const size_t more = b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    uint32_t c = more == 2 ? (b & 0x0F) : more == 1 ? (b & 0x1F) : b;
+    for (size_t k = 1; k <= more && i + k < text.size(); ++k) c = c << 6 | (uint8_t(text[i + k]) & 0x3F);
+    out->units[n++] = uint16_t(c);
+    i += more + 1;
+  }
+  out->length = int32_t(n);
   out->capacity = out->length;
 }
 

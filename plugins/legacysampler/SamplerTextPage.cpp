@@ -1,5 +1,6 @@
 // The "text" page's legacy window: a styled text frame of several lines with scroll bars, a
-// single-line frame under it, and Copy and Paste buttons that work on the frame last clicked.
+// single-line frame under it, and Copy, Paste and Bold buttons that work on the frame with the
+// focus (Ctrl+B bolds too, when the form hands the plug-in the key).
 // What the page tells: the text of each frame, the range of the first word that is bold, and
 // whether the big frame's RTF holds bold.
 #include <string>
@@ -17,7 +18,7 @@ using namespace oldbox;
 
 namespace {
 
-enum : sLONG { kCopy = 1, kPaste, kCommandCount };
+enum : sLONG { kCopy = 1, kPaste, kBold, kCommandCount };
 
 class Text : public VStr<255> {
  public:
@@ -46,22 +47,30 @@ class TextHandler final : public VWindowHandler {
   TextHandler() : fCommands(kCommandCount + 1) {
     fCommands.AddCommand(kCopy, "Copy");
     fCommands.AddCommand(kPaste, "Paste");
+    fCommands.AddCommand(kBold, "Bold");
   }
+  void Attach(VWindow* window) override { fWindow = window; }
+  void Detach(VWindow*) override { fWindow = nullptr; }
   VCommand* FindCommand(sLONG number) override { return fCommands.GetCommand(number); }
-  intptr_t HandleNotify(VFrame* sender, sLONG message, void*) override {
-    // A click in a frame makes it the one the buttons work on.
-    if (message == -964) {
-      if (auto* frame = dynamic_cast<VFrameTextEdit*>(sender)) fTarget = frame;
-      return 0;
+  intptr_t HandleNotify(VFrame*, sLONG message, void*) override {
+    // The buttons work on the frame that has the focus.
+    VFrameTextEdit* target = fWindow ? dynamic_cast<VFrameTextEdit*>(fWindow->GetFocus()) : nullptr;
+    if (!target) target = fDefault;
+    if (!target) return message > 0 ? 1 : 0;
+    if (message == kCopy) target->Copy();
+    if (message == kPaste) target->Paste();
+    if (message == kBold) {
+      sWORD bold = 0;
+      target->GetBold(bold, 1);
+      target->SetBold(!bold, 1);
+      target->Invalidate(1);
     }
-    if (!fTarget) return message > 0 ? 1 : 0;
-    if (message == kCopy) fTarget->Copy();
-    if (message == kPaste) fTarget->Paste();
     return message > 0 ? 1 : 0;
   }
 
   VCommandMgr fCommands;
-  VFrameTextEdit* fTarget = nullptr;
+  VWindow* fWindow = nullptr;
+  VFrameTextEdit* fDefault = nullptr;
 };
 
 class TextPage final : public SamplerAreaWindow {
@@ -100,6 +109,7 @@ class TextPage final : public SamplerAreaWindow {
     // shown, word wrap, rich text, drops.
     fStyled = new VFrameTextEdit(&window, 0x1 | 0x2 | 0x4 | 0x8 | 0x80 | 0x20000 | 0x40000 | 0x80000 | 0x200000 | 0x1000000,
                                  10, 10, width - 20, 150);
+    fHandler.fDefault = fStyled;
     // One line that scrolls sideways.
     fSingle = new VFrameTextEdit(&window, 0x10 | 0x20000 | 0x40000 | 0x200000, 10, 170, 250, 22);
     auto place = [](auto* control, sLONG x, sLONG y, sLONG w, sLONG h) {
@@ -109,6 +119,7 @@ class TextPage final : public SamplerAreaWindow {
     };
     place(new VPushButton(&window, nullptr, static_cast<VIcon*>(nullptr), Text("Copy"), kCopy), 270, 169, 60, 24);
     place(new VPushButton(&window, nullptr, static_cast<VIcon*>(nullptr), Text("Paste"), kPaste), 336, 169, 60, 24);
+    place(new VPushButton(&window, nullptr, static_cast<VIcon*>(nullptr), Text("Bold"), kBold), 270, 199, 60, 24);
   }
 
  private:

@@ -555,6 +555,15 @@ TEST_F(TextEngineTest, FramePropertiesFontsAndTheModifiedFlag) {
   frame.GetText(text);
   EXPECT_EQ(text.size(), 6u);
 
+  // Ctrl+B (the command key with the letter) bolds the selection.
+  frame.SetSelection(0, 3);
+  VKeySwitch bold('b', 0, true, false, false);
+  frame.KeyDown(bold);
+  sWORD isBold = 0;
+  EXPECT_EQ(frame.GetBold(isBold, 1), 0);
+  EXPECT_EQ(isBold, 1);
+  frame.SetSelection(0, 0);
+
   // Justification for the whole text runs once for the same kind.
   frame.SetJustification(3, false);
   frame.SetSelection(0, 0);

@@ -12,7 +12,6 @@
 #include "legacy/toolbox/strings/VString.h"
 #include "legacy/toolbox/text/IMyDropTarget.h"
 #include "legacy/toolbox/text/VFrameTextEdit.h"
-#include "platform/pictor/VDrawSurface.h"
 #include "platform/win32/ShellExecute.h"
 
 using namespace win32;
@@ -432,11 +431,9 @@ void NativeTextEdit::DrawInto(HDC dc) {
     else inner.right -= m.verticalScrollWidth;
   }
   if (windowStyle & WS_HSCROLL) inner.bottom -= m.horizontalScrollHeight;
-  // The memory context draws on pixels of its own, so that the text services can draw there.
-  nexa::VRefPtr<nexa::VDrawSurface> offscreen =
-      nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(std::max(width, 1), std::max(height, 1)));
-  HDC memory = offscreen ? CreateSurfaceDC(offscreen.Get()) : nullptr;
-  if (!memory) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(dc, width, height);
+  HGDIOBJ oldBitmap = SelectObject(memory, bitmap);
   if (settings.transparent) {
     BitBlt(memory, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top, dc, tl.x + inner.left,
            tl.y + inner.top, SRCCOPY);
@@ -461,6 +458,8 @@ void NativeTextEdit::DrawInto(HDC dc) {
   host->DrawInto(memory, inner, nullptr);
   if (settings.style & ES_SUNKEN) host->DrawSunkenBorder(controlWindow, memory);
   BitBlt(dc, tl.x, tl.y, width, height, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, oldBitmap);
+  DeleteObject(bitmap);
   DeleteDC(memory);
 }
 

@@ -1692,12 +1692,28 @@ HRESULT CTextServicesImpl::TxSendMessage(UINT message, WPARAM wParam, LPARAM lPa
   return S_OK;
 }
 
-HRESULT CTextServicesImpl::TxDraw(DWORD, HDC dc, const RECT* bounds, const RECT* update, LONG viewId) {
-  nexa::VDrawSurface* surface = GetSurfaceOfDC(dc);
-  if (!surface) return E_INVALIDARG;
+HRESULT CTextServicesImpl::TxDraw(DWORD aspect, HDC dc, const RECT* bounds, const RECT* update, LONG viewId) {
   RECT client;
   if (bounds) client = *bounds;
   else fHost->TxGetClientRect(&client);
+  nexa::VDrawSurface* surface = GetSurfaceOfDC(dc);
+  if (!surface) {
+    // A context without pixels of its own (a bitmap's): drawn on a surface, then copied there.
+    const int width = std::max<LONG>(client.right - client.left, 1), height = std::max<LONG>(client.bottom - client.top, 1);
+    nexa::VRefPtr<nexa::VDrawSurface> pixels =
+        nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(width, height));
+    HDC work = pixels ? CreateSurfaceDC(pixels.Get(), std::max(GetDeviceCaps(dc, LOGPIXELSY), 1)) : nullptr;
+    if (!work) return E_FAIL;
+    BitBlt(work, 0, 0, width, height, dc, client.left, client.top, SRCCOPY);
+    const RECT here{0, 0, width, height};
+    RECT moved;
+    if (update) moved = RECT{update->left - client.left, update->top - client.top, update->right - client.left,
+                             update->bottom - client.top};
+    const HRESULT drawn = TxDraw(aspect, work, &here, update ? &moved : nullptr, viewId);
+    BitBlt(dc, client.left, client.top, width, height, work, 0, 0, SRCCOPY);
+    DeleteDC(work);
+    return drawn;
+  }
   // The formatting rectangle keeps its inset inside the bounds drawn in.
   RECT inset;
   fHost->TxGetViewInset(&inset);

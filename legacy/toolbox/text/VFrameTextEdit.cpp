@@ -154,8 +154,6 @@ VFrameTextEdit::~VFrameTextEdit() { delete fEngine; }
 
 RECT VFrameTextEdit::EngineRect() const { return RECT{fWindowX, fWindowY, fWindowX + fWidth, fWindowY + fHeight}; }
 
-void* VFrameTextEdit::GetNativeWindow() { return fEngine ? fEngine->GetControlWindow() : nullptr; }
-
 void VFrameTextEdit::SetPosition(sLONG x, sLONG y, sLONG redraw) {
   if (x == fX && y == fY) return;
   VFrame::SetPosition(x, y, 0);

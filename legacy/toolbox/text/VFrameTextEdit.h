@@ -60,7 +60,6 @@ class VFrameTextEdit : public VFrame {
   void TakeFocus() override;
   void Idle(bool mouseDown) override;
   void SetHidden(bool flag) override;
-  void* GetNativeWindow() override;
 
   // The key as the engine replays it (the toolbox's record of it).
   sLONG HandleKeyRecord(const VKeyEventRecord& record);
@@ -158,6 +157,8 @@ class VFrameTextEdit : public VFrame {
   void CheckSpelling();
 
   NativeTextEdit* GetEngine() const { return fEngine; }
+  // The engine's own window (the frame's native window stays its toolbox window's).
+  HWND GetEngineWindow() const { return fEngine ? fEngine->GetControlWindow() : nullptr; }
 
  private:
   win32::RECT EngineRect() const;

@@ -535,10 +535,16 @@ bool VWindow::ProcessEvent(const vuzorere::EventRecord& e) {
         if (GetWindow(i)->IsWindowActive()) target = GetWindow(i);
       if (!target) target = window;
       if (!target) return false;
-      const auto character = UniChar(e.message >> 16);
+      auto character = UniChar(e.message >> 16);
       const auto code = sWORD(uBYTE(e.message >> 8));
+      // A letter typed with Control comes as its control character (the keys that have their own
+      // code carry it): frames see the letter with the command key, as the toolbox's command
+      // keys are.
+      const bool controlLetter = character >= 1 && character <= 26 && code == 0;
+      if (controlLetter) character = UniChar('a' + character - 1);
       VKeySwitch key(character >= 32 && (character < 127 || character > 159) ? character : 0, code,
-                     e.modifiers & vuzorere::cmdKey, e.modifiers & vuzorere::optionKey, e.modifiers & vuzorere::shiftKey);
+                     controlLetter || (e.modifiers & vuzorere::cmdKey), e.modifiers & vuzorere::optionKey,
+                     e.modifiers & vuzorere::shiftKey);
       target->KeyDown(key);
       return true;
     }
