@@ -81,9 +81,10 @@ void VTextEditLayout::TextReplaced(const VString& text, const std::vector<VTextS
   fTopsValid = false;
 }
 
-void VTextEditLayout::SetParagraphStyles(const std::vector<VTextParagraphStyle>& styles) {
+void VTextEditLayout::SetParagraphStyles(const std::vector<VTextParagraphStyle>& styles, bool movedOnly) {
   if (styles.empty() && fParaStyles.empty()) return;
   fParaStyles = styles;
+  if (movedOnly) return;
   for (Paragraph& p : fParagraphs) p.layout = VRefPtr<VTextLayout>();
   fTopsValid = false;
 }

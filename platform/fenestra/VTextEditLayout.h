@@ -39,8 +39,8 @@ class VTextEditLayout {
   void TextReplaced(const VString& text, const std::vector<VTextStyle>& styles, sLONG start, sLONG removed,
                     sLONG inserted);
   // The paragraph formats (alignment and indents over the settings' alignment); every paragraph
-  // is laid out again.
-  void SetParagraphStyles(const std::vector<VTextParagraphStyle>& styles);
+  // is laid out again, unless the formats only moved with an edit the layout was told of.
+  void SetParagraphStyles(const std::vector<VTextParagraphStyle>& styles, bool movedOnly = false);
   // The styles of [start, end) changed.
   void StylesChanged(const std::vector<VTextStyle>& styles, sLONG start, sLONG end);
 

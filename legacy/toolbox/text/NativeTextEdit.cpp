@@ -441,18 +441,32 @@ void NativeTextEdit::DrawInto(HDC dc) {
     const RECT all{0, 0, width, height};
     FillRect(memory, &all, GetStockObject(WHITE_BRUSH));
   }
-  // The scroll bars' place: the looks' track colour (the window has no bar of the server).
+  // The scroll bars (the window has no bars of the window server): a track framed in the
+  // shadow colour, and a thumb where the scroll information puts it.
   if (windowStyle & (WS_VSCROLL | WS_HSCROLL)) {
     HBRUSH track = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-    if (windowStyle & WS_VSCROLL) {
-      const RECT bar = settings.exStyle & WS_EX_LEFTSCROLLBAR ? RECT{0, 0, inner.left, height}
-                                                               : RECT{inner.right, 0, width, height};
-      FillRect(memory, &bar, track);
-    }
-    if (windowStyle & WS_HSCROLL) {
-      const RECT bar{0, inner.bottom, width, height};
-      FillRect(memory, &bar, track);
-    }
+    HBRUSH edge = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+    auto bar = [&](RECT r, int which) {
+      FillRect(memory, &r, track);
+      FrameRect(memory, &r, edge);
+      SCROLLINFO si;
+      si.fMask = SIF_ALL;
+      GetScrollInfo(controlWindow, which, &si);
+      const bool vertical = which == SB_VERT;
+      const int length = vertical ? r.bottom - r.top : r.right - r.left;
+      const int range = si.nMax - si.nMin + 1;
+      if (range <= 1 || si.nPage == 0 || int(si.nPage) >= range || length < 12) return;
+      const int thumb = std::max(8, int(int64_t(length) * si.nPage / range));
+      const int at = int(int64_t(length - thumb) * (si.nPos - si.nMin) / std::max<int>(range - int(si.nPage), 1));
+      RECT t = vertical ? RECT{r.left + 2, r.top + at + 2, r.right - 2, r.top + at + thumb - 2}
+                        : RECT{r.left + at + 2, r.top + 2, r.left + at + thumb - 2, r.bottom - 2};
+      FillRect(memory, &t, edge);
+    };
+    if (windowStyle & WS_VSCROLL)
+      bar(settings.exStyle & WS_EX_LEFTSCROLLBAR ? RECT{0, 0, inner.left, inner.bottom} : RECT{inner.right, 0, width, inner.bottom},
+          SB_VERT);
+    if (windowStyle & WS_HSCROLL) bar(RECT{inner.left, inner.bottom, inner.right, height}, SB_HORZ);
+    DeleteObject(edge);
     DeleteObject(track);
   }
   host->DrawInto(memory, inner, nullptr);

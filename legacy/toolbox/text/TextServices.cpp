@@ -415,8 +415,8 @@ class CTextServicesImpl final : public ITextServices {
     const bool incremental = fLayoutStamp == fModel.GetChangeStamp() && fRich && !fAutoUrl;
     fModel.Replace(start, end, Str(text), typing);
     if (incremental) {
-      fLayout.TextReplaced(fModel.GetText(), fModel.GetStyles(), start, end - start, sLONG(text.size()));
-      fLayout.SetParagraphStyles(fModel.GetParagraphStyles());
+      fLayout.TextReplaced(fModel.GetText(), LayoutStyles(), start, end - start, sLONG(text.size()));
+      fLayout.SetParagraphStyles(fModel.GetParagraphStyles(), true);
       fLayoutStamp = fModel.GetChangeStamp();
     }
     fSelStart = fSelEnd = fAnchor = start + sLONG(text.size());
