@@ -14,6 +14,7 @@
 #include "legacy/toolbox/text/VFrameTextEdit.h"
 #include "legacy/toolbox/text/VSpellChecking.h"
 #include "legacy/toolbox/text/VStyledTextBox.h"
+#include "legacy/toolbox/text/VTSMTEDoc.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -681,6 +682,20 @@ TEST_F(TextEngineTest, StyledTextBoxesFitTheirRectangle) {
   EXPECT_EQ(shown, u"s...");  // nothing fits: one character and the dots
   DeleteSharedTextFrame();
   EXPECT_EQ(GetSharedTextFrame(), nullptr);
+}
+
+TEST_F(TextEngineTest, TheTextServicesDocumentDoesNothing) {
+  VTSMTEDoc document(7);
+  document.Activate();
+  document.Deactivate();
+  document.SetInputArea(1, 2);
+  EXPECT_FALSE(document.IsActive());
+  EXPECT_FALSE(document.HasInput());
+  FixTSMDocument();  // none set
+  currentTSMDocument = &document;
+  FixTSMDocument();
+  EXPECT_FALSE(document.IsActive());
+  currentTSMDocument = nullptr;
 }
 
 }  // namespace text_engine_tests
