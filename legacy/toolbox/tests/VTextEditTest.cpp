@@ -16,6 +16,7 @@
 #include "legacy/toolbox/text/VStyledTextBox.h"
 #include "legacy/toolbox/text/VTSMTEDoc.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
+#include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/win32/ShellExecute.h"
@@ -682,6 +683,38 @@ TEST_F(TextEngineTest, StyledTextBoxesFitTheirRectangle) {
   EXPECT_EQ(shown, u"s...");  // nothing fits: one character and the dots
   DeleteSharedTextFrame();
   EXPECT_EQ(GetSharedTextFrame(), nullptr);
+}
+
+TEST_F(TextEngineTest, AFrameInAWindowHandsADroppedRTFsPlainTextToItsHook) {
+  auto* window = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, true);
+  window->SetSize(300, 200, 0);
+  {
+    VFrameTextEdit frame(window, 0x200000 | 0x1 | 0x20000 | 0x40000 | 0x1000000, 10, 10, 200, 100);
+    HWND engineWindow = frame.GetEngineWindow();
+    ASSERT_NE(engineWindow, nullptr);
+    IDropTarget* target = GetRegisteredDropTarget(engineWindow);
+    ASSERT_NE(target, nullptr);
+    static std::u16string handed;
+    handed.clear();
+    EXPECT_EQ(frame.SetDropHandler([](VFrameTextEdit*, VFrameTextEdit*, VFrameTextEditDropInfo* info, void* user) -> sLONG {
+      VText text;
+      info->GetText(text);
+      UniChar buffer[128] = {};
+      text.ToUniCString(buffer, 128);
+      handed = reinterpret_cast<const char16_t*>(buffer);
+      return user != nullptr;
+    }, &handed), nullptr);
+    auto* data = new VTextDataObject;
+    data->SetRTF("{\\rtf1\\ansi {\\i dropped} words}");
+    DWORD effect = DROPEFFECT_COPY;
+    target->Drop(data, 0, POINT{15, 15}, &effect);
+    data->Release();
+    EXPECT_EQ(handed, u"dropped words");
+    std::u16string text;
+    frame.GetText(text);
+    EXPECT_TRUE(text.empty());  // the hook took it
+  }
+  delete window;
 }
 
 TEST_F(TextEngineTest, TheTextServicesDocumentDoesNothing) {
