@@ -68,6 +68,7 @@
 #include "runtime/VQzScheduler.h"
 #include "web/VWebServer.h"
 #include "legacy/compat/VHunSpellCheckerClient.h"
+#include "legacy/compat/VSpellCheckerBridge.h"
 #include "forms/objects/controls/VQzDocSpanTextRefDelegate.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "runtime/StandardFolder.h"
@@ -193,6 +194,8 @@ bool VQzApplication::Init() {
   nexa::SpellCheckerStartUp(nexa::VFilePath(nexa::VString((resources + "/").c_str())),
                             nexa::VFilePath(nexa::VString((GetProductSystemFolder(7).string() + "/").c_str())),
                             nexa::VIntlMgr::GetSystemDefaultDialectCode());
+  // The legacy editors' text frames check their spelling through the same checker.
+  oldbox::InstallSpellCheckerBridge();
   // Expressions and links inside styled text are computed and opened through the language.
   GetDocSpanTextRefDelegate();
   // Methods call the language's commands and the plug-ins' through these.
@@ -349,6 +352,7 @@ void VQzApplication::DoQuit() {
   UninstallApplicationMenuBar();
   CloseDisplay();
   CloseProgramDialogDatabase();
+  oldbox::RemoveSpellCheckerBridge();
   nexa::SpellCheckerShutdown();
   DeleteDocSpanTextRefDelegate();
   UninstallScheduler();
