@@ -22,13 +22,19 @@
 #include "resources/VQzPictureManager.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
+#include "design/VLayoutDocument.h"
+#include "design/toolbox/VObjectLibWindowDelegate.h"
+#include "platform/fenestra/VScrap.h"
+#include "ui/dialogs/VFormObject_Chooser.h"
+#include "ui/dialogs/VQzDialog.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
 
 namespace {
 
 using namespace open_test;
 namespace fs = std::filesystem;
 
-const char* kLibraryStructure = R"(<base name="Parts" uuid="5A1E0C0DE0000000000000000000A124">
+const char* kLibraryStructure = R"(<base name="Parts">
   <table name="Cards"><field name="label" type="10" limiting_length="40"/></table>
 </base>)";
 
@@ -47,6 +53,31 @@ std::string ButtonForm(const char* name, bool inGroup) {
   return std::string(R"({"name": ")") + name + R"(", "pages": [{"objects": [)" + objects + "]}]}";
 }
 
+// A package NAME.QzLibrary holding NAME.QIL built from the forms (file name: form text).
+std::string BuildLibrary(TempDir& dir, const char* name, const std::map<std::string, std::string>& forms) {
+  const fs::path source = fs::path(dir.File(std::string(name) + "-source"));
+  fs::create_directories(source / "forms");
+  fs::create_directories(source / "Resources" / "en.lproj");
+  std::ofstream(source / "structure.xml") << kLibraryStructure;
+  for (const auto& [file, text] : forms) {
+    fs::create_directories((source / file).parent_path());
+    std::ofstream(source / file) << text;
+  }
+  std::ofstream(source / "Resources" / "en.lproj" / "texts.xlf") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<xliff version="1.2"><file original="texts" source-language="en" datatype="plaintext"><body>
+<trans-unit id="Buttons" resname="Buttons"><source>Push buttons</source></trans-unit>
+<trans-unit id="OK_Win" resname="OK_Win"><source>OK (Windows)</source></trans-unit>
+<trans-unit id="OK_Win_Tip" resname="OK_Win_Tip"><source>Closes the dialog</source></trans-unit>
+</body></file></xliff>)";
+  const fs::path package = fs::path(dir.File(std::string(name) + ".QzLibrary"));
+  fs::create_directories(package);
+  const std::string file = (package / (std::string(name) + ".QIL")).string();
+  std::vector<std::string> problems;
+  EXPECT_TRUE(BuildStructure(source.string(), file, problems)) << (problems.empty() ? "" : problems.back());
+  fs::copy(source / "Resources", package / "Resources", fs::copy_options::recursive);
+  return file;
+}
+
 class ObjectLibrary : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -61,29 +92,8 @@ class ObjectLibrary : public ::testing::Test {
     SetDefaultObjectLibraryPath(VString());
   }
 
-  // A package NAME.QzLibrary holding NAME.QIL built from the forms (file name: form text).
   std::string Build(const char* name, const std::map<std::string, std::string>& forms) {
-    const fs::path source = fs::path(dir.File(std::string(name) + "-source"));
-    fs::create_directories(source / "forms");
-    fs::create_directories(source / "Resources" / "en.lproj");
-    std::ofstream(source / "structure.xml") << kLibraryStructure;
-    for (const auto& [file, text] : forms) {
-      fs::create_directories((source / file).parent_path());
-      std::ofstream(source / file) << text;
-    }
-    std::ofstream(source / "Resources" / "en.lproj" / "texts.xlf") << R"(<?xml version="1.0" encoding="UTF-8"?>
-<xliff version="1.2"><file original="texts" source-language="en" datatype="plaintext"><body>
-  <trans-unit id="Buttons" resname="Buttons"><source>Push buttons</source></trans-unit>
-  <trans-unit id="OK_Win" resname="OK_Win"><source>OK (Windows)</source></trans-unit>
-  <trans-unit id="OK_Win_Tip" resname="OK_Win_Tip"><source>Closes the dialog</source></trans-unit>
-</body></file></xliff>)";
-    const fs::path package = fs::path(dir.File(std::string(name) + ".QzLibrary"));
-    fs::create_directories(package);
-    const std::string file = (package / (std::string(name) + ".QIL")).string();
-    std::vector<std::string> problems;
-    EXPECT_TRUE(BuildStructure(source.string(), file, problems)) << (problems.empty() ? "" : problems.back());
-    fs::copy(source / "Resources", package / "Resources", fs::copy_options::recursive);
-    return file;
+    return BuildLibrary(dir, name, forms);
   }
   VObjectLibDoc* Open(const std::string& file, bool restricted = false) {
     if (GetObjectLibraryManager()->OpenLibrary(VString(file.c_str()), restricted) != 0) return nullptr;
@@ -281,6 +291,118 @@ TEST_F(ObjectLibrary, RenamingToItsOwnNameDoesNothingAndToATakenNameIsRefused) {
   EXPECT_TRUE(doc->RenameItem(left, VString("Arrows;Left")));
   EXPECT_EQ(forms->GetEntryValueByName(VString("Left")), 0);
   EXPECT_GT(forms->GetEntryValueByName(VString("Arrows;Left")), 0);
+}
+
+// The window of a library: its grid, its filters and the edit actions of its forms' code.
+class ObjectLibraryWindow : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    OpenDialogSession(R"(<base name="Host"><table name="T"><field name="f" type="10" limiting_length="9"/></table></base>)");
+    VQzDatabase::SetCurrentDatabase(db->Database());
+    InstallChooserObjects();
+    InstallObjectLibraryWindow();
+    CreateObjectLibraryManager();
+  }
+  void TearDown() override {
+    while (GetObjectLibraryManager() && !GetObjectLibraryManager()->GetLibraries().empty()) {
+      VObjectLibDoc* doc = GetObjectLibraryManager()->GetLibraries().front();
+      if (VQzDialog* window = doc->GetWindow()) {
+        window->Retain();
+        window->Close();
+        window->Release();
+        window->Release();  // the window's own reference
+      } else {
+        CloseObjectLibrary(doc);
+      }
+    }
+    DeleteObjectLibraryManager();
+    SetObjectLibraryWindowMaker(nullptr);
+    SetDefaultObjectLibraryPath(VString());
+    VQzDatabase::SetCurrentDatabase(nullptr);
+    CloseDialogSession();
+  }
+  VObjectLibWindowDelegate* Window(const std::string& file) {
+    if (!OpenObjectLibrary(VString(file.c_str()), false)) return nullptr;
+    VObjectLibDoc* doc = GetObjectLibraryManager()->FindLibraryByPath(VString(file.c_str()));
+    return doc && doc->GetWindow() ? dynamic_cast<VObjectLibWindowDelegate*>(doc->GetWindow()->GetDelegate()) : nullptr;
+  }
+  static std::vector<std::string> Shown(VObjectLibWindowDelegate& window) {
+    std::vector<std::string> out;
+    if (const VChooserItems* cells = window.GetCells())
+      for (VAdvancedChooserItem* cell : *cells) out.push_back(cell->GetText() ? cell->GetText()->ToUTF8() : "?");
+    return out;
+  }
+  TempDir dir;
+};
+
+TEST_F(ObjectLibraryWindow, TheGridShowsTheObjectsInOrderFilteredByCategoryAndPlatform) {
+  const std::string file = BuildLibrary(dir, "Parts", {{"forms/b.json", PictureForm("Buttons;OK_Win")},
+                                                       {"forms/a.json", PictureForm("Buttons;Apply_Mac")},
+                                                       {"forms/c.json", PictureForm("Arrows;Left")}});
+  VObjectLibWindowDelegate* window = Window(file);
+  ASSERT_TRUE(window);
+  VQzDialog* dialog = window->GetDialog();
+  ASSERT_TRUE(window->GetChooser()) << "the form has its grid";
+  EXPECT_EQ(Shown(*window), (std::vector<std::string>{"Left", "Apply_Mac", "OK (Windows)"}));
+  EXPECT_EQ(dialog->GetLongVariable(VString("C_CellsCount")), 3);
+  EXPECT_EQ(dialog->GetLongVariable(VString("C_CurrentCell")), 0);
+  VString text;
+  dialog->GetTextVariable(VString("C_ObjectName"), text);
+  EXPECT_EQ(text.ToUTF8(), "Left");
+  VString title;
+  dialog->GetTitle(title);
+  EXPECT_EQ(title.ToUTF8(), "Object Library : Parts");
+  window->FillChooser(dialog, VString("Push buttons"));
+  EXPECT_EQ(Shown(*window), (std::vector<std::string>{"Apply_Mac", "OK (Windows)"}));
+  dialog->SetLongVariable(VString("bObjectLibFilterWin"), 1);
+  window->FillChooser(dialog, VString("All Objects"));
+  EXPECT_EQ(Shown(*window), (std::vector<std::string>{"Left", "Apply_Mac"}));
+  dialog->SetLongVariable(VString("bObjectLibFilterMac"), 1);
+  window->FillChooser(dialog, VString());
+  EXPECT_EQ(Shown(*window), (std::vector<std::string>{"Left"})) << "both set: objects for both platforms only";
+  // Opened again: the same window comes to the front.
+  EXPECT_TRUE(OpenObjectLibrary(VString(file.c_str()), false));
+  EXPECT_EQ(GetObjectLibraryManager()->GetLibraries().size(), 1u);
+}
+
+TEST_F(ObjectLibraryWindow, CopiedObjectsCarryTheLibraryAndAreNotTakenBackByIt) {
+  const std::string file = BuildLibrary(dir, "Parts", {{"forms/c.json", PictureForm("Arrows;Left")}});
+  const std::string other = BuildLibrary(dir, "Other", {{"forms/d.json", PictureForm("Right")}});
+  VObjectLibWindowDelegate* window = Window(file);
+  ASSERT_TRUE(window);
+  VScrap* clipboard = VScrap::GetPublicScrap();
+  ASSERT_TRUE(clipboard);
+  window->ExecuteAction(VString("copy_current_item"));
+  const ScrapKind objects = VScrapKindManager::Get()->GetCode(VString(kLayoutObjectScrapKind));
+  EXPECT_TRUE(clipboard->HasData(objects));
+  EXPECT_TRUE(clipboard->HasData(VScrapKindManager::Get()->GetCode(VString(kObjectLibraryScrapKind))));
+  EXPECT_FALSE(window->CanAcceptDrop(window->GetChooser(), clipboard)) << "its own objects";
+  VObjectLibWindowDelegate* target = Window(other);
+  ASSERT_TRUE(target);
+  EXPECT_TRUE(target->CanAcceptDrop(target->GetChooser(), clipboard));
+  // Pasted into the other library: one new object, current in its grid.
+  target->ExecuteAction(VString("paste_clipboard"));
+  ASSERT_EQ(target->GetDocument()->GetItems().size(), 2u);
+  EXPECT_EQ(target->GetDialog()->GetLongVariable(VString("C_CellsCount")), 2);
+  VString name;
+  target->GetDialog()->GetTextVariable(VString("C_ObjectName"), name);
+  EXPECT_EQ(name.ToUTF8().rfind("Object ", 0), 0u) << name.ToUTF8();
+}
+
+TEST_F(ObjectLibraryWindow, TheBuiltInLibraryDeletesNothingButCopies) {
+  const std::string file = BuildLibrary(dir, "ObjectLib", {{"forms/c.json", PictureForm("Arrows;Left")}});
+  SetDefaultObjectLibraryPath(VString(file.c_str()));
+  VObjectLibWindowDelegate* window = Window(file);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->GetDialog()->GetFormName().ToUTF8(), "ObjectLibrary");
+  uLONG bits = 0;
+  window->GetAllowedActions(window->GetChooser(), window->GetSelectedCells(), bits);
+  EXPECT_EQ(bits & 0x3C, 0x08u) << "copy only";
+  window->KeyDown(window->GetChooser(), 46, false);
+  window->ObjectClicked(window->GetDialog(), 0, VString("b_C_Del"));
+  window->ExecuteAction(VString("rename_current_item"));
+  EXPECT_EQ(window->GetDocument()->GetItems().size(), 1u);
+  EXPECT_EQ(Shown(*window).size(), 1u);
 }
 
 }  // namespace
