@@ -33,6 +33,8 @@
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
 #include "design/toolbox/ToolKit.h"
+#include "design/toolbox/VObjectLibManager.h"
+#include "design/toolbox/VObjectLibWindowDelegate.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
@@ -104,6 +106,9 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("TXSH"), 0},
     {QzCode("TXFI"), 0},
     {QzCode("TXST"), 0},
+    // Object libraries: opened (the built-in one, or one chosen) and created.
+    {QzCode("OPOL"), 0},
+    {QzCode("CROL"), 0},
 };
 
 // The toolbox page of a toolbox menu action; -1 for another action.
@@ -168,6 +173,10 @@ bool RunDesignAction(nexa::uLONG code) {
     return true;
   } else if (const nexa::sLONG page = ToolboxPageOfAction(code); page >= 0) {
     OpenToolboxPage(page, nullptr);
+  } else if (code == QzCode("OPOL")) {
+    ChooseAndOpenObjectLibrary();
+  } else if (code == QzCode("CROL")) {
+    CreateNewObjectLibrary();
   } else if (code == QzCode("SPWZ")) {
     OpenSoapWizard(database);
   } else if (code == QzCode("GBSR")) {
@@ -274,6 +283,18 @@ bool IsQuitRequested() {
 }
 
 bool HandleDesignCommand(VQzCommand* command) {
+  // The library commands take the menu item's parameter: 1 the built-in library.
+  if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) && gDesignDatabase) {
+    if (command->code == QzCode("OPOL")) {
+      if (command->value1 == 1) OpenDefaultObjectLibrary();
+      else ChooseAndOpenObjectLibrary();
+      return true;
+    }
+    if (command->code == QzCode("CROL")) {
+      CreateNewObjectLibrary();
+      return true;
+    }
+  }
   // Only what the design menus posted: the same codes posted for other reasons go on.
   if (command && command->value2 >= 65536 && IsDesignMenuCommandCarried(command->value2) &&
       RunDesignAction(command->code))
@@ -415,6 +436,8 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     // What the mover refuses reaches the developer as an alert, and folders paste after asking.
     SetMoverMessenger([](const nexa::VString& message) { ShowAlert(message, 0); });
     SetMoverConfirmer([](const nexa::VString& question) { return AskConfirmation(0, question); });
+    CreateObjectLibraryManager();
+    InstallObjectLibraryWindow();
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
   if (editor.rfind("method-editor:", 0) == 0) {
@@ -542,6 +565,7 @@ void EndDesignMode() {
   CloseDesignMenuWindow();
   CloseAllSearchResults();
   gDesignDatabase = nullptr;
+  DeleteObjectLibraryManager();
   ReleaseMover();
   VExplorer::ForgetAll();
   CloseRuntimeExplorer();

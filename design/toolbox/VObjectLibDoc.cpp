@@ -145,6 +145,14 @@ VObjectLibDoc::VObjectLibDoc(const VString& file, bool restricted) : fRestricted
 }
 
 VObjectLibDoc::~VObjectLibDoc() {
+  // A window still open (the manager goes first) is closed as its close box closes it: its
+  // closing forgets this document and lets its references go.
+  if (VQzDialog* window = fWindow) {
+    window->Retain();
+    window->Close();
+    if (fWindow) SetWindow(nullptr);
+    window->Release();
+  }
   std::vector<VObjectLibResourceEntry*> entries;
   entries.swap(fEntries);
   for (VObjectLibResourceEntry* entry : entries) entry->Release();
@@ -152,7 +160,6 @@ VObjectLibDoc::~VObjectLibDoc() {
   for (VObjectLibItem* item : fItems) item->Release();
   fItems.clear();
   if (fDatabase) fDatabase->Release();
-  if (fWindow) fWindow->Release();
 }
 
 void VObjectLibDoc::SetWindow(VQzDialog* window) {
@@ -235,8 +242,8 @@ bool VObjectLibDoc::AddItemFromScrap(VScrap* scrap, VObjectLibItem** outItem) {
   if (name.GetLength() > kMaxFormName) name = name.GetSubString(1, kMaxFormName);
   if (!list->AddForm(number, name)) return false;
   auto* document = new VLayoutDocument(nullptr, number, number, fDatabase);
-  // A new form of its own: no inherited form and two pages, page 1 current.
-  while (document->CountPages() < 2) document->AddPage();
+  // A new form of its own: page 0 and page 1, page 1 current.
+  if (document->CountPages() < 1) document->AddPage();
   document->SetCurrentPage(1, false);
   bool result = false;
   if (document->PasteFromScrap(scrap)) {

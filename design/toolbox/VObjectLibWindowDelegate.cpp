@@ -15,6 +15,7 @@
 #include "design/toolbox/VObjectLibItem.h"
 #include "design/toolbox/VObjectLibManager.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/saisierec.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDataSource_variable.h"
@@ -60,14 +61,17 @@ VPreferences* ThumbnailSettings() {
   return host ? host->GetUserPreferences() : nullptr;
 }
 
-// The library window whose form's code calls: the one of the calling language context.
+// The library window whose form's code calls: the one whose form runs the event (several
+// library windows of a process share its language context).
 VObjectLibWindowDelegate* CallingWindow(CommandCall& call) {
   VDBLanguageContext* context = GetCallLanguageContext(call);
   VObjectLibManager* manager = GetObjectLibraryManager();
-  if (!context || !manager) return nullptr;
+  void* form = context ? context->GetEventFormContext() : nullptr;
+  if (!form || !manager) return nullptr;
   for (VObjectLibDoc* document : manager->GetLibraries()) {
     VQzDialog* window = document->GetWindow();
-    if (!window || window->GetLanguageContext() != context) continue;
+    saisierec* controller = window ? window->GetFormController() : nullptr;
+    if (!controller || controller->GetFormContext() != form) continue;
     if (auto* delegate = dynamic_cast<VObjectLibWindowDelegate*>(window->GetDelegate())) return delegate;
   }
   return nullptr;
@@ -332,11 +336,14 @@ void VObjectLibWindowDelegate::DialogClosing(VQzDialog* dialog) {
   }
 }
 
-void VObjectLibWindowDelegate::DialogClosed(VQzDialog*) {
+void VObjectLibWindowDelegate::DialogClosed(VQzDialog* dialog) {
   VObjectLibDoc* document = fDocument;
   fDocument = nullptr;
   fChooserObject = nullptr;
-  // The dialog holds itself while it closes: the document's reference may go now.
+  // The dialog holds itself while it closes: the document's reference to it and the window's
+  // own (taken when it opened) go now.
+  if (document) document->SetWindow(nullptr);
+  dialog->Release();
   CloseObjectLibrary(document);
 }
 

@@ -307,10 +307,8 @@ class ObjectLibraryWindow : public DialogSessionTest {
     while (GetObjectLibraryManager() && !GetObjectLibraryManager()->GetLibraries().empty()) {
       VObjectLibDoc* doc = GetObjectLibraryManager()->GetLibraries().front();
       if (VQzDialog* window = doc->GetWindow()) {
-        window->Retain();
+        // As its close box closes it.
         window->Close();
-        window->Release();
-        window->Release();  // the window's own reference
       } else {
         CloseObjectLibrary(doc);
       }

@@ -5,7 +5,8 @@
 # at once: the source copies Entry to the X clipboard, the target, which has an Entry, pastes it;
 # the mover dialog shows the conflict, the copy is accepted as Entry1 with its object method,
 # and the move is logged in DBMoverLog.txt beside the target; the target then runs Entry1, whose
-# button greets through its copied object method.
+# button greets through its copied object method. Both modes also open the built-in object
+# library and paste its first object into a new library of their own.
 #   mover_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -31,6 +32,23 @@ run() {  # MODE FOLDER
 ./forms/Entry1.json" ] || { echo "the $1 duplicate left the forms:"; echo "$forms"; exit 1; }
   cmp -s "$work/$2.forms/forms/Entry.bGreet.txt" "$work/$2.forms/forms/Entry1.bGreet.txt" ||
     { echo "the $1 duplicate's object method differs"; exit 1; }
+  library "$1" "$2"
+}
+
+# The built-in object library (built with qzbuild from the program's sources) shows its objects;
+# its first one, copied, becomes the only object of a new library made in the home folder, which
+# keeps it once the program has quit.
+library() {  # MODE FOLDER
+  local package="$HOME/Parts.QzLibrary"
+  rm -rf "$package"
+  play_events "$1" "$2" library.events '' "$work/$2.app/Source.QZB" "$work/$2.app/Source.QZD" --design
+  expect_snapshots "$2" library library-pasted
+  local objects
+  objects=$(forms_of "$package/Parts.QIL" "$work/$2.library")
+  [ "$objects" = "./forms/Object 1.json" ] || { echo "the $1 run left the new library with:"; echo "$objects"; exit 1; }
+  grep -q '"title": "Cancel"' "$work/$2.library/forms/Object 1.json" ||
+    { echo "the new library's object is not the copied button:"; cat "$work/$2.library/forms/Object 1.json"; exit 1; }
+  rm -rf "$package"
 }
 
 two_programs() {
