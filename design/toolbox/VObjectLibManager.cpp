@@ -29,8 +29,8 @@ VString gDefaultPath;  // set by tests
 
 namespace fs = std::filesystem;
 
-fs::path PathOf(const VString& text) { return fs::path(text.ToUTF8()); }
-VString TextOf(const fs::path& path) { return VString(path.string().c_str()); }
+fs::path LibraryPathOf(const VString& text) { return fs::path(text.ToUTF8()); }
+VString LibraryPathText(const fs::path& path) { return VString(path.string().c_str()); }
 
 bool HasExtension(const fs::path& path, const char* extension) {
   std::string ext = path.extension().string();
@@ -57,7 +57,7 @@ VObjectLibManager::~VObjectLibManager() {
 
 sWORD VObjectLibManager::OpenLibrary(const VString& path, bool restricted) {
   std::error_code error;
-  if (path.IsEmpty() || !fs::is_regular_file(PathOf(path), error)) return -38;
+  if (path.IsEmpty() || !fs::is_regular_file(LibraryPathOf(path), error)) return -38;
   VObjectLibDoc* document = FindLibraryByPath(path);
   if (!document) {
     document = new VObjectLibDoc(path, restricted);
@@ -122,14 +122,14 @@ sWORD VObjectLibManager::NewLibrary() {
   dialog.SetDefaultFileName(name);
   VFilePath chosen;
   if (!dialog.Run(chosen) || chosen.IsEmpty()) return 0;
-  fs::path package = PathOf(chosen.GetPath());
+  fs::path package = LibraryPathOf(chosen.GetPath());
   const std::string base = package.stem().string();
   if (!HasExtension(package, ".QzLibrary")) package += ".QzLibrary";
   std::error_code error;
   // An existing package is left as it is.
   if (fs::exists(package, error)) return 0;
   if (!fs::create_directory(package, error)) return 0;
-  const VString file = TextOf(package / (base + ".QIL"));
+  const VString file = LibraryPathText(package / (base + ".QIL"));
   if (!CreateLibraryFile(file)) return 0;
   return OpenLibrary(file, false);
 }
@@ -181,20 +181,20 @@ void GetDefaultObjectLibraryPath(VString& out) {
   const fs::path resources = GetProcessFolder(MakeOsType('R', 'S', 'R', 'C'));
   std::error_code error;
   if (!resources.empty() && fs::exists(resources / inside, error)) {
-    out = TextOf(resources / inside);
+    out = LibraryPathText(resources / inside);
     return;
   }
   // A build keeps the library it makes beside the program, its Resources folder being the
   // source tree's.
   const fs::path program = GetProcessFolder(MakeOsType('E', 'X', 'E', 'C'));
-  if (!program.empty()) out = TextOf(program / inside);
-  else if (!resources.empty()) out = TextOf(resources / inside);
+  if (!program.empty()) out = LibraryPathText(program / inside);
+  else if (!resources.empty()) out = LibraryPathText(resources / inside);
 }
 
 bool IsObjectLibraryFile(const VString& path, bool& outIsPackage) {
   outIsPackage = false;
   if (path.IsEmpty() || path[path.GetLength() - 1] == u'/') return false;
-  const fs::path file = PathOf(path);
+  const fs::path file = LibraryPathOf(path);
   outIsPackage = HasExtension(file, ".QzLibrary");
   return outIsPackage || HasExtension(file, ".QIL");
 }
@@ -204,17 +204,17 @@ bool OpenObjectLibrary(const VString& path, bool restricted) {
   VString text = path;
   bool package = false;
   if (text.GetLength() > 1 && text[text.GetLength() - 1] == u'/' &&
-      HasExtension(PathOf(text.GetSubString(1, text.GetLength() - 1)), ".QzLibrary"))
+      HasExtension(LibraryPathOf(text.GetSubString(1, text.GetLength() - 1)), ".QzLibrary"))
     text = text.GetSubString(1, text.GetLength() - 1);
   if (!IsObjectLibraryFile(text, package)) {
     ShowIndexedAlert(0, kStringsLibrary, 10);
     return false;
   }
   // The library file inside a package bears the package's name.
-  if (package) text = TextOf(PathOf(text) / (PathOf(text).stem().string() + ".QIL"));
+  if (package) text = LibraryPathText(LibraryPathOf(text) / (LibraryPathOf(text).stem().string() + ".QIL"));
   if (VObjectLibDoc* open = gManager->FindLibraryByPath(text)) return open->Show();
   std::error_code error;
-  if (fs::is_regular_file(PathOf(text), error) && !VObjectLibManager::IsLibraryUpToDate(text)) {
+  if (fs::is_regular_file(LibraryPathOf(text), error) && !VObjectLibManager::IsLibraryUpToDate(text)) {
     if (!AskIndexedConfirmation(0, kStringsLibrary, 11)) return true;
     VString converted;
     if (!VObjectLibManager::ConvertLibrary(text, converted)) {
@@ -241,7 +241,7 @@ void OpenDefaultObjectLibrary() {
   VString path;
   GetDefaultObjectLibraryPath(path);
   std::error_code error;
-  if (!path.IsEmpty() && fs::is_regular_file(PathOf(path), error)) {
+  if (!path.IsEmpty() && fs::is_regular_file(LibraryPathOf(path), error)) {
     OpenObjectLibrary(path, false);
     return;
   }

@@ -40,7 +40,7 @@ sLONG gPreviewIndex = -1;
 const char* const kThumbPath = "internal_prefs_qz/object_lib";
 const char* const kThumbKey = "thumb_size";
 
-VString Text(const char* key, const char* fallback) {
+VString LocalizedText(const char* key, const char* fallback) {
   VString out;
   GetLocalizedStringOrDefault(out, VString(key), fallback);
   return out;
@@ -153,7 +153,7 @@ void VObjectLibWindowDelegate::DialogCreated(VQzDialog* dialog) {
   }
   std::vector<VString> categories;
   if (!fDocument->GetCategories().empty()) {
-    categories.push_back(Text("OL_AllObjects", "All Objects"));
+    categories.push_back(LocalizedText("OL_AllObjects", "All Objects"));
     categories.insert(categories.end(), fDocument->GetCategories().begin(), fDocument->GetCategories().end());
   }
   SetDialogTextArray(*dialog, VString("C_CategoryList"), categories);
@@ -174,7 +174,7 @@ void VObjectLibWindowDelegate::DialogOpened(VQzDialog* dialog) {
     if (!fDocument->IsBuiltIn()) chooser->SetCellSize(120, 135);
     FillChooser(dialog, VString());
   }
-  VString title = Text("OL_ObjectLibrary", "Object Library");
+  VString title = LocalizedText("OL_ObjectLibrary", "Object Library");
   if (!fDocument->IsBuiltIn() && fDocument->GetLibraryDatabase()) {
     VString name;
     fDocument->GetLibraryDatabase()->GetName(name, true);
