@@ -33,6 +33,8 @@
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
 #include "design/toolbox/ToolKit.h"
+#include "database/VQzDatabase_Library.h"
+#include "design/toolbox/VObjectLibDoc.h"
 #include "design/toolbox/VObjectLibManager.h"
 #include "design/toolbox/VObjectLibWindowDelegate.h"
 #include "platform/fenestra/VMenuBar.h"
@@ -438,6 +440,11 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     SetMoverConfirmer([](const nexa::VString& question) { return AskConfirmation(0, question); });
     CreateObjectLibraryManager();
     InstallObjectLibraryWindow();
+    // Objects copied out of an open library name it as their source.
+    SetMoverLibraryFinder([](const nexa::VString& uuid) -> VQzDatabase* {
+      VObjectLibDoc* library = FindObjectLibraryByUUID(uuid);
+      return library ? library->GetLibraryDatabase() : nullptr;
+    });
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
   if (editor.rfind("method-editor:", 0) == 0) {
@@ -565,6 +572,7 @@ void EndDesignMode() {
   CloseDesignMenuWindow();
   CloseAllSearchResults();
   gDesignDatabase = nullptr;
+  SetMoverLibraryFinder(nullptr);
   DeleteObjectLibraryManager();
   ReleaseMover();
   VExplorer::ForgetAll();

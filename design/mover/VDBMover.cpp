@@ -34,6 +34,7 @@ struct MoverState {
   MoverDialogRunner dialog = nullptr;
   MoverConfirmer confirmer = nullptr;
   MoverMessenger messenger = nullptr;
+  MoverLibraryFinder libraryFinder = nullptr;
 };
 
 MoverState& State() {
@@ -153,8 +154,10 @@ VQzDatabase* FindDatabaseByUUID(const VString& uuid) {
   if (matches(host)) return host;
   for (sLONG i = 1; i <= host->CountSubDatabases(); ++i)
     if (VQzDatabase* sub = host->GetSubDatabase(i); sub && matches(sub)) return sub;
-  return nullptr;
+  return State().libraryFinder ? State().libraryFinder(uuid) : nullptr;
 }
+
+void SetMoverLibraryFinder(MoverLibraryFinder finder) { State().libraryFinder = finder; }
 
 // --- the list's scrap operations ---
 

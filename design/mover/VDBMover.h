@@ -57,6 +57,10 @@ inline bool IsLocalTransfer(VQzDatabase* target, const nexa::VValueBag& header) 
   return !IsForeignTransfer(target, header);
 }
 VQzDatabase* FindDatabaseByUUID(const nexa::VString& uuid);
+// The database of an open object library of that uuid (installed by the layer that opens
+// libraries); FindDatabaseByUUID asks it after the host and its components.
+using MoverLibraryFinder = VQzDatabase* (*)(const nexa::VString& uuid);
+void SetMoverLibraryFinder(MoverLibraryFinder finder);
 // The uuid of a database's engine base as text (empty without one).
 nexa::VString GetMoverDatabaseUUID(VQzDatabase* database);
 

@@ -97,6 +97,9 @@ VPicture VObjectLibItem::BuildPreview(sLONG width, sLONG height, bool& ok) {
 bool VObjectLibItem::CopyToScrap(VScrap* scrap) const {
   VLayoutDocument* document = LoadLibraryForm(fDatabase, fTable, fFormNumber);
   if (!document) return false;
+  // The objects the scrap holds already (earlier items') are copied again with these, so that
+  // the objects of several items accumulate.
+  if (LayoutObject* earlier = document->ReadObjectsFromScrap(scrap)) document->InsertObjectChain(earlier, false);
   document->SelectAll(false);
   const bool copied = document->CopyToScrap(scrap, true);
   document->Release();

@@ -390,3 +390,16 @@ TEST_F(Mover, TheLogWritesABlockPerMoveAndNothingForAnObjectUsedAsItIs) {
 }
 
 }  // namespace
+
+TEST_F(Mover, AnOpenLibraryIsFoundByItsUuidAfterTheHostAndItsComponents) {
+  static VQzDatabase* library = nullptr;
+  library = Database();  // stands for a library's database
+  SetMoverLibraryFinder([](const VString& uuid) -> VQzDatabase* {
+    return uuid == VString("5A1E0C0DE0000000000000000000ABCD") ? library : nullptr;
+  });
+  EXPECT_EQ(FindDatabaseByUUID(VString("5A1E0C0DE0000000000000000000ABCD")), library);
+  EXPECT_EQ(FindDatabaseByUUID(VString("5A1E0C0DE0000000000000000000ABCE")), nullptr);
+  EXPECT_EQ(FindDatabaseByUUID(GetMoverDatabaseUUID(Database())), Database()) << "the host first";
+  SetMoverLibraryFinder(nullptr);
+  EXPECT_EQ(FindDatabaseByUUID(VString("5A1E0C0DE0000000000000000000ABCD")), nullptr);
+}

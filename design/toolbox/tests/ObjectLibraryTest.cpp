@@ -22,6 +22,7 @@
 #include "resources/VQzPictureManager.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
+#include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/toolbox/VObjectLibWindowDelegate.h"
 #include "platform/fenestra/VScrap.h"
@@ -375,6 +376,21 @@ TEST_F(ObjectLibraryWindow, CopiedObjectsCarryTheLibraryAndAreNotTakenBackByIt) 
   EXPECT_TRUE(clipboard->HasData(objects));
   EXPECT_TRUE(clipboard->HasData(VScrapKindManager::Get()->GetCode(VString(kObjectLibraryScrapKind))));
   EXPECT_FALSE(window->CanAcceptDrop(window->GetChooser(), clipboard)) << "its own objects";
+  // Two marked cells: the objects of both forms.
+  const std::string two = BuildLibrary(dir, "Two", {{"forms/a.json", PictureForm("Up")}, {"forms/b.json", PictureForm("Down")}});
+  VObjectLibWindowDelegate* both = Window(two);
+  ASSERT_TRUE(both && both->GetCells() && both->GetCells()->size() == 2u);
+  for (VAdvancedChooserItem* cell : *both->GetCells()) both->GetChooser()->MarkItem(cell, true);
+  both->ExecuteAction(VString("copy_current_item"));
+  {
+    auto reader = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(both->GetDocument()->GetLibraryDatabase()));
+    sLONG count = 0;
+    LayoutObject* chain = reader->ReadObjectsFromScrap(clipboard);
+    for (LayoutObject* o = chain; o; o = o->next) ++count;
+    EXPECT_EQ(count, 2);
+    reader->InsertObjectChain(chain, false);  // the document owns them now
+  }
+  window->ExecuteAction(VString("copy_current_item"));
   VObjectLibWindowDelegate* target = Window(other);
   ASSERT_TRUE(target);
   EXPECT_TRUE(target->CanAcceptDrop(target->GetChooser(), clipboard));
