@@ -441,10 +441,12 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     CreateObjectLibraryManager();
     InstallObjectLibraryWindow();
     // Objects copied out of an open library name it as their source.
-    SetMoverLibraryFinder([](const nexa::VString& uuid) -> VQzDatabase* {
+    SetMoverLibraryFinder([](const nexa::VString& uuid, bool* outBuiltIn) -> VQzDatabase* {
       VObjectLibDoc* library = FindObjectLibraryByUUID(uuid);
+      if (outBuiltIn) *outBuiltIn = library && library->IsBuiltIn();
       return library ? library->GetLibraryDatabase() : nullptr;
     });
+    InstallMoverInFormEditor();
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
   if (editor.rfind("method-editor:", 0) == 0) {

@@ -9,6 +9,9 @@
 #include "database/VQzDatabase.h"
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/VExplorer.h"
+#include "design/LayoutObject.h"
+#include "design/LayoutObjectIterator.h"
+#include "design/VLayoutDocument.h"
 #include "design/mover/VDBMoverDelegate.h"
 #include "design/mover/VDBMoverPrefs.h"
 #include "design/mover/VQzForm.h"
@@ -35,6 +38,7 @@ struct MoverState {
   MoverConfirmer confirmer = nullptr;
   MoverMessenger messenger = nullptr;
   MoverLibraryFinder libraryFinder = nullptr;
+  bool formEditorHooks = false;
 };
 
 MoverState& State() {
@@ -84,6 +88,8 @@ void ReleaseMover() {
   s.allObjects.reset();
   DeleteMoverPrefs();
   CloseMoveLog();
+  if (s.formEditorHooks) SetLayoutScrapHooks(LayoutScrapHooks());
+  s.formEditorHooks = false;
   s.host = nullptr;
 }
 
@@ -154,7 +160,7 @@ VQzDatabase* FindDatabaseByUUID(const VString& uuid) {
   if (matches(host)) return host;
   for (sLONG i = 1; i <= host->CountSubDatabases(); ++i)
     if (VQzDatabase* sub = host->GetSubDatabase(i); sub && matches(sub)) return sub;
-  return State().libraryFinder ? State().libraryFinder(uuid) : nullptr;
+  return State().libraryFinder ? State().libraryFinder(uuid, nullptr) : nullptr;
 }
 
 void SetMoverLibraryFinder(MoverLibraryFinder finder) { State().libraryFinder = finder; }
@@ -637,4 +643,101 @@ bool ListFieldsInScrap(std::vector<sLONG>& outTables, std::vector<sLONG>& outFie
     outFields.push_back(root->fID);
   }
   return !outTables.empty();
+}
+
+// --- the form editor's clipboard ---
+
+namespace {
+
+// The flavour an object library puts its identifier under (the library the objects came from).
+const char* const kLibraryScrapFlavour = "com.qz.private.object.library";
+
+// The uuid of the open library the scrap's objects came from; empty when none.
+VString LibraryOfScrap(VScrap& scrap) {
+  std::vector<uBYTE> bytes;
+  if (!scrap.GetData(Code(VString(kLibraryScrapFlavour)), bytes)) return VString();
+  return VString(std::string(bytes.begin(), bytes.end()).c_str());
+}
+
+}  // namespace
+
+bool CopyFormDependencies(VLayoutDocument& document, VScrap& scrap, bool selectedOnly) {
+  if (!document.database) return false;
+  EmptyLists();
+  VQzObjectList& selection = *State().selection;
+  const sLONG table = document.table ? document.table->GetTableNumber() : 0;
+  for (LayoutObjectIterator it(document.firstObject, selectedOnly, true, true); it.GetCurrent(); it.Advance()) {
+    LayoutObject& object = *it.GetCurrent();
+    // Tables and fields are the target's own where the objects are pasted: they stay by name.
+    // Object methods travel in the objects' own chain, whose reader stores their code.
+    CollectObjectDependencies(object, document.database, table, false, [&](VQzObject* dependency) {
+      if (dependency->IsMethod()) {
+        delete dependency;
+        return;
+      }
+      dependency->fParentName = object.GetName();
+      selection.AddUnique(dependency);
+    });
+  }
+  if (selection.IsEmpty()) return false;
+  VValueBag header;
+  SaveListToBag(selection, document.database, header);
+  std::unique_ptr<MoverData> data = BagToData(header);
+  if (!data || !scrap.PutData(Code(BagFlavour()), data->data(), data->size())) return false;
+  PutAllData(selection, scrap);
+  return true;
+}
+
+bool PasteFormDependencies(VLayoutDocument& document, LayoutObject* pasted, VScrap& scrap) {
+  VQzDatabase* target = document.database;
+  VValueBag header;
+  if (!target || !pasted || !scrap.HasData(Code(BagFlavour())) || !ReadHeader(scrap, header)) return false;
+  if (!IsSupportedVersion(header) || !IsForeignTransfer(target, header)) return false;
+  // The built-in library's objects come without asking.
+  bool builtIn = false;
+  if (const VString library = LibraryOfScrap(scrap); !library.IsEmpty() && State().libraryFinder)
+    State().libraryFinder(library, &builtIn);
+  EmptyLists();
+  if (!LoadListFromBag(*State().selection, header) || !LoadData(*State().selection, scrap)) {
+    ReportMoverProblem(VString("The clipboard's design objects are damaged: the objects were pasted without them."));
+    EmptyLists();
+    return false;
+  }
+  const VDBMoverPrefs* prefs = GetMoverPrefs();
+  const bool log = prefs && prefs->fLog;
+  if (log) OpenMoveLog(target);
+  bool handled = false;
+  if (ResolveConflicts(target, header, builtIn)) {
+    std::vector<VQzObject*> moved;
+    for (VQzObject* root : *State().selection) {
+      if (!root) continue;
+      const sLONG sourceID = root->fSourceID;
+      const VString sourceName = root->fSourceName;
+      root->fDatabase = target;
+      const bool already = root->fImported;
+      root->Import(target, true, false);
+      if (root->fID != sourceID || root->fName != sourceName) moved.push_back(root);
+      if (log && !already) WriteMoveLogLine(*root, &sourceID, &sourceName);
+      handled = true;
+    }
+    for (LayoutObjectIterator it(pasted, false, true, true); it.GetCurrent(); it.Advance())
+      RewriteObjectReferences(*it.GetCurrent(), moved);
+  }
+  if (log) CloseMoveLog();
+  EmptyLists();
+  return handled;
+}
+
+void InstallMoverInFormEditor() {
+  LayoutScrapHooks hooks;
+  hooks.addDependencies = [](VLayoutDocument& document, VScrap& scrap, bool selectedOnly) {
+    CopyFormDependencies(document, scrap, selectedOnly);
+  };
+  // The objects are rewritten in place; the document inserts them itself.
+  hooks.resolvePaste = [](VLayoutDocument& document, LayoutObject* chain) {
+    if (VScrap* scrap = VScrap::GetPublicScrap()) PasteFormDependencies(document, chain, *scrap);
+    return false;
+  };
+  SetLayoutScrapHooks(hooks);
+  State().formEditorHooks = true;
 }

@@ -16,6 +16,8 @@ class VScrap;
 class VValueBag;
 }  // namespace nexa
 class VQzDatabase;
+class VLayoutDocument;
+class LayoutObject;
 
 // --- state ---
 // Made when the host database has opened, released when it closes.
@@ -57,9 +59,10 @@ inline bool IsLocalTransfer(VQzDatabase* target, const nexa::VValueBag& header) 
   return !IsForeignTransfer(target, header);
 }
 VQzDatabase* FindDatabaseByUUID(const nexa::VString& uuid);
-// The database of an open object library of that uuid (installed by the layer that opens
-// libraries); FindDatabaseByUUID asks it after the host and its components.
-using MoverLibraryFinder = VQzDatabase* (*)(const nexa::VString& uuid);
+// The database of an open object library of that uuid, and whether it is the built-in library
+// (installed by the layer that opens libraries); FindDatabaseByUUID asks it after the host and
+// its components.
+using MoverLibraryFinder = VQzDatabase* (*)(const nexa::VString& uuid, bool* outBuiltIn);
 void SetMoverLibraryFinder(MoverLibraryFinder finder);
 // The uuid of a database's engine base as text (empty without one).
 nexa::VString GetMoverDatabaseUUID(VQzDatabase* database);
@@ -116,3 +119,15 @@ bool PasteKindAndReset(const nexa::VString& kind, VQzDatabase* target, nexa::VSc
 bool ListFormsInScrap(std::vector<nexa::sLONG>& outIds, std::vector<nexa::sLONG>& outTables,
                       std::vector<nexa::VString>& outNames, nexa::VScrap* scrap);
 bool ListFieldsInScrap(std::vector<nexa::sLONG>& outTables, std::vector<nexa::sLONG>& outFields, nexa::VScrap* scrap);
+
+// --- the form editor's clipboard ---
+// After a form's objects went onto the scrap: what they depend on (lists, filters, formats,
+// tips, style sheets, pictures; their object methods travel with the objects) goes with them;
+// false when they depend on nothing (nothing is written then).
+bool CopyFormDependencies(VLayoutDocument& document, nexa::VScrap& scrap, bool selectedOnly);
+// Before pasted objects go into the form: what they depend on is imported into the form's
+// database (without the dialog when they come from the built-in object library) and the
+// objects refer to the copies. True when a dependency was handled.
+bool PasteFormDependencies(VLayoutDocument& document, LayoutObject* pasted, nexa::VScrap& scrap);
+// The layout documents' copy and paste go through the two above, until ReleaseMover.
+void InstallMoverInFormEditor();

@@ -91,6 +91,110 @@ VLayoutDocument* OpenLayout(VQzDatabase* database, sLONG table, sLONG key, std::
 
 }  // namespace
 
+bool RewriteObjectReferences(LayoutObject& object, const std::vector<VQzObject*>& moved) {
+  bool changed = false;
+  bool method = false, list = false, sheet = false, tip = false, filter = false, format = false, file = false,
+       picture = false;
+  for (VQzObject* dependency : moved) {
+    const sLONG source = dependency->fSourceID;
+    if (!method && dependency->IsMethod() && object.GetObjectMethodID() == source) {
+      object.SetObjectMethodID(dependency->fID);
+      changed = method = true;
+    }
+    if (!list && dependency->IsList())
+      if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() == source) {
+        editable->SetChoiceListID(dependency->fID);
+        changed = list = true;
+      }
+    if (!sheet && dependency->IsStyleSheet())
+      if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
+        const VLayoutObjectFontSpec* font = editable->GetFontSpec();
+        if (font && sWORD(font->styleSheet) == sWORD(source)) {
+          editable->SetStyleSheet(dependency->fID);
+          changed = sheet = true;
+        }
+      }
+    if (!tip && dependency->IsTip())
+      if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetHelpTip().GetTipNumber() == source) {
+        VTipRef ref = editable->GetHelpTip();
+        ref.id = sWORD(dependency->fID);
+        editable->SetHelpTip(ref);
+        changed = tip = true;
+      }
+    if (dependency->IsFilter())
+      if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
+        // "|name" of the source's entry becomes that of the copy.
+        const VString was = Piped(dependency->fSourceName);
+        VString text;
+        if (!filter && !dependency->IsFormat() && editable->GetEntryFilter(text) && text.EqualToString(was, false)) {
+          editable->SetEntryFilter(Piped(dependency->fName));
+          changed = filter = true;
+        }
+        if (!format && dependency->IsFormat() && editable->GetFormatString().EqualToString(was, false)) {
+          editable->SetFormatString(Piped(dependency->fName));
+          changed = format = true;
+        }
+      }
+    if (!file && dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 1 &&
+        object.GetObjectType() == kObjectLibraryPicture)
+      if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->isFileReference) {
+        VString was("file:"), now("file:");
+        was.AppendString(dependency->fSourceName);
+        now.AppendString(dependency->fName);
+        if (image->referenceText.EqualToString(was, false) && now != was) {
+          image->referenceText = now;
+          changed = file = true;
+        }
+      }
+    if (!picture && dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 5 &&
+        object.GetObjectType() == kObjectLibraryPicture)
+      if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber == source) {
+        image->SetPictureNumber(sWORD(dependency->fID));
+        // The object also names its picture: the copy's name when the picture was renamed.
+        if (!image->isFileReference && image->referenceText.EqualToString(dependency->fSourceName, false))
+          image->referenceText = dependency->fName;
+        changed = picture = true;
+      }
+  }
+  return changed;
+}
+
+void CollectObjectDependencies(LayoutObject& object, VQzDatabase* database, sLONG formTable, bool withTables,
+                               const std::function<void(VQzObject*)>& add) {
+  if (object.GetObjectMethodID() > 0) add(new VQzMethod(database, object.GetObjectMethodID()));
+  if (!GetMoverWithDependencies()) return;
+  if (const sLONG table = TableReferenceOf(object); withTables && table > 0) add(new VQzTable(database, table));
+  if (const auto [table, field] = FieldReferenceOf(object, formTable); withTables && field > 0) {
+    auto* dependency = new VQzField(database, table, field);
+    if (dependency->fName.IsEmpty()) delete dependency;  // no such field: nothing to find in the target
+    else add(dependency);
+  }
+  if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() >= 1)
+    add(new VQzList(database, editable->GetChoiceListID()));
+  if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
+    VFilterManager_resource* filters = database ? database->GetFilterManager() : nullptr;
+    VString text;
+    if (filters && editable->GetEntryFilter(text) && text.GetLength() > 1 && text[0] == u'|')
+      if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
+        add(new VQzFilter(database, index, kMoverKindFilter));
+    if (const sLONG tip = editable->GetHelpTip().GetTipNumber(); tip > 0) add(new VQzTip(database, tip));
+    if (const VLayoutObjectFontSpec* font = editable->GetFontSpec(); font && font->styleSheet > 0) {
+      auto* sheet = new VQzStyleSheet(database, font->styleSheet);
+      if (sheet->IsKnownStyleSheet()) add(sheet);
+      else delete sheet;
+    }
+    text = editable->GetFormatString();
+    if (filters && text.GetLength() > 1 && text[0] == u'|')
+      if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
+        add(new VQzFormat(database, index));
+  }
+  if (object.GetObjectType() == kObjectLibraryPicture)
+    if (auto* image = dynamic_cast<LibraryImageObject*>(&object)) {
+      if (image->isFileReference) add(new VQzPict(database, image->referenceText));
+      else if (image->pictureNumber > 0) add(new VQzPict(database, image->pictureNumber, 5));
+    }
+}
+
 VQzForm::VQzForm(VQzDatabase* database, sLONG formNumber) : VQzObject(database, formNumber, kMoverKindForm) {
   if (!database || formNumber <= 0) return;
   VDBQzTableProxy* table = nullptr;
@@ -288,42 +392,10 @@ void VQzForm::CollectDependencies() {
         properties.inheritedTable > 0 && !properties.inheritedName.IsEmpty())
       AddCollected(new VQzTable(fDatabase, properties.inheritedTable));
   ForEachLayoutObject(*document, [this](LayoutObject& object) {
-    auto add = [&](VQzObject* dependency) {
+    CollectObjectDependencies(object, fDatabase, fTableNumber, true, [&](VQzObject* dependency) {
       dependency->fParentName = object.GetName();
       AddCollected(dependency);
-    };
-    if (object.GetObjectMethodID() > 0) add(new VQzMethod(fDatabase, object.GetObjectMethodID()));
-    if (!GetMoverWithDependencies()) return;
-    if (const sLONG table = TableReferenceOf(object); table > 0) add(new VQzTable(fDatabase, table));
-    if (const auto [table, field] = FieldReferenceOf(object, fTableNumber); field > 0) {
-      auto* dependency = new VQzField(fDatabase, table, field);
-      if (dependency->fName.IsEmpty()) delete dependency;  // no such field: nothing to find in the target
-      else add(dependency);
-    }
-    if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() >= 1)
-      add(new VQzList(fDatabase, editable->GetChoiceListID()));
-    if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
-      VFilterManager_resource* filters = fDatabase ? fDatabase->GetFilterManager() : nullptr;
-      VString text;
-      if (filters && editable->GetEntryFilter(text) && text.GetLength() > 1 && text[0] == u'|')
-        if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
-          add(new VQzFilter(fDatabase, index, kMoverKindFilter));
-      if (const sLONG tip = editable->GetHelpTip().GetTipNumber(); tip > 0) add(new VQzTip(fDatabase, tip));
-      if (const VLayoutObjectFontSpec* font = editable->GetFontSpec(); font && font->styleSheet > 0) {
-        auto* sheet = new VQzStyleSheet(fDatabase, font->styleSheet);
-        if (sheet->IsKnownStyleSheet()) add(sheet);
-        else delete sheet;
-      }
-      text = editable->GetFormatString();
-      if (filters && text.GetLength() > 1 && text[0] == u'|')
-        if (const sLONG index = filters->GetFilterIndex(text.GetSubString(2, text.GetLength() - 1)); index > 0)
-          add(new VQzFormat(fDatabase, index));
-    }
-    if (object.GetObjectType() == kObjectLibraryPicture)
-      if (auto* image = dynamic_cast<LibraryImageObject*>(&object)) {
-        if (image->isFileReference) add(new VQzPict(fDatabase, image->referenceText));
-        else if (image->pictureNumber > 0) add(new VQzPict(fDatabase, image->pictureNumber, 5));
-      }
+    });
   });
   document->Release();
 }
@@ -483,69 +555,7 @@ void VQzForm::ImportDependencies(VQzDatabase* target) {
   // Each reference is rewritten once, from what the source had: one copy's new number can be
   // another's number in the source.
   ForEachLayoutObject(*document, [&](LayoutObject& object) {
-    bool method = false, list = false, sheet = false, tip = false, filter = false, format = false, file = false,
-         picture = false;
-    for (VQzObject* dependency : moved) {
-      const sLONG source = dependency->fSourceID;
-      if (!method && dependency->IsMethod() && object.GetObjectMethodID() == source) {
-        object.SetObjectMethodID(dependency->fID);
-        changed = method = true;
-      }
-      if (!list && dependency->IsList())
-        if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetChoiceListID() == source) {
-          editable->SetChoiceListID(dependency->fID);
-          changed = list = true;
-        }
-      if (!sheet && dependency->IsStyleSheet())
-        if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
-          const VLayoutObjectFontSpec* font = editable->GetFontSpec();
-          if (font && sWORD(font->styleSheet) == sWORD(source)) {
-            editable->SetStyleSheet(dependency->fID);
-            changed = sheet = true;
-          }
-        }
-      if (!tip && dependency->IsTip())
-        if (auto* editable = dynamic_cast<EditableObject*>(&object); editable && editable->GetHelpTip().GetTipNumber() == source) {
-          VTipRef ref = editable->GetHelpTip();
-          ref.id = sWORD(dependency->fID);
-          editable->SetHelpTip(ref);
-          changed = tip = true;
-        }
-      if (dependency->IsFilter())
-        if (auto* editable = dynamic_cast<EditableObject*>(&object)) {
-          // "|name" of the source's entry becomes that of the copy.
-          const VString was = Piped(dependency->fSourceName);
-          VString text;
-          if (!filter && !dependency->IsFormat() && editable->GetEntryFilter(text) && text.EqualToString(was, false)) {
-            editable->SetEntryFilter(Piped(dependency->fName));
-            changed = filter = true;
-          }
-          if (!format && dependency->IsFormat() && editable->GetFormatString().EqualToString(was, false)) {
-            editable->SetFormatString(Piped(dependency->fName));
-            changed = format = true;
-          }
-        }
-      if (!file && dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 1 &&
-          object.GetObjectType() == kObjectLibraryPicture)
-        if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->isFileReference) {
-          VString was("file:"), now("file:");
-          was.AppendString(dependency->fSourceName);
-          now.AppendString(dependency->fName);
-          if (image->referenceText.EqualToString(was, false) && now != was) {
-            image->referenceText = now;
-            changed = file = true;
-          }
-        }
-      if (!picture && dependency->IsPicture() && static_cast<const VQzPict*>(dependency)->fPictureKind == 5 &&
-          object.GetObjectType() == kObjectLibraryPicture)
-        if (auto* image = dynamic_cast<LibraryImageObject*>(&object); image && image->pictureNumber == source) {
-          image->SetPictureNumber(sWORD(dependency->fID));
-          // The object also names its picture: the copy's name when the picture was renamed.
-          if (!image->isFileReference && image->referenceText.EqualToString(dependency->fSourceName, false))
-            image->referenceText = dependency->fName;
-          changed = picture = true;
-        }
-    }
+    if (RewriteObjectReferences(object, moved)) changed = true;
   });
   std::vector<uBYTE> layout;
   if (changed && document->Save(layout, false))

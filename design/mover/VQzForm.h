@@ -4,6 +4,7 @@
 // rewritten to the copies.
 #include "design/mover/VQzObject.h"
 
+class LayoutObject;
 class VDBQzTableProxy;
 class VFormList;
 
@@ -45,3 +46,12 @@ class VQzForm : public VQzObject {
   // form), which are the source's, turned into the target's; true when the bytes changed.
   bool RewriteTableReferences(VQzDatabase* target, nexa::sLONG sourceFormTable, std::vector<nexa::uBYTE>& layout);
 };
+
+// What one layout object depends on (object method; with the with-dependencies switch on its
+// choice list, filter, format, tip, style sheet and library picture, and with tables also the
+// tables and fields it names by number), each handed to add.
+void CollectObjectDependencies(LayoutObject& object, VQzDatabase* database, nexa::sLONG formTable, bool withTables,
+                               const std::function<void(VQzObject*)>& add);
+// The object's references to the moved objects (whose new id or name differs from the source's)
+// rewritten, each once, from what the source had; true when one changed.
+bool RewriteObjectReferences(LayoutObject& object, const std::vector<VQzObject*>& moved);

@@ -394,7 +394,7 @@ TEST_F(Mover, TheLogWritesABlockPerMoveAndNothingForAnObjectUsedAsItIs) {
 TEST_F(Mover, AnOpenLibraryIsFoundByItsUuidAfterTheHostAndItsComponents) {
   static VQzDatabase* library = nullptr;
   library = Database();  // stands for a library's database
-  SetMoverLibraryFinder([](const VString& uuid) -> VQzDatabase* {
+  SetMoverLibraryFinder([](const VString& uuid, bool*) -> VQzDatabase* {
     return uuid == VString("5A1E0C0DE0000000000000000000ABCD") ? library : nullptr;
   });
   EXPECT_EQ(FindDatabaseByUUID(VString("5A1E0C0DE0000000000000000000ABCD")), library);

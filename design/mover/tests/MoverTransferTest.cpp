@@ -1045,3 +1045,55 @@ TEST_F(MoverTransfer, AChoiceListCopiedBesideAFormThatUsesItIsOneObject) {
   EXPECT_NE(copied, colors);
   EXPECT_EQ(ChoiceListOf(db, FormKey(db, "Entry")), copied);
 }
+
+// The form editor's layout of a stored form, loaded (released by the caller).
+VLayoutDocument* LoadForm(VQzDatabase* database, sLONG key) {
+  std::vector<uBYTE> bytes;
+  if (!database->GetPseudoResourceManager()->GetResource(kResType_Form, key, bytes)) return nullptr;
+  auto* document = new VLayoutDocument(nullptr, key, key, database);
+  document->LoadFromBytes(bytes, 0);
+  document->SetCurrentPage(1, false);
+  return document;
+}
+
+TEST_F(MoverTransfer, ObjectsPastedIntoAFormOfAnotherDatabaseBringTheirChoiceList) {
+  VScrap* clipboard = VScrap::GetPublicScrap();
+  ASSERT_TRUE(clipboard);
+  static sLONG colors = 0;
+  {
+    DatabaseCommandRunner source(kSource, {{"forms/Entry.json", Form("Entry", 7)}});
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    VQzDatabase* db = Db(source);
+    InitMover(db);
+    InstallMoverInFormEditor();
+    colors = NewList(db, "Colors");
+    const sLONG key = FormKey(db, "Entry");
+    ChoiceListOf(db, key, colors);
+    VLayoutDocument* document = LoadForm(db, key);
+    ASSERT_TRUE(document);
+    document->SelectAll(false);
+    EXPECT_TRUE(document->CopyToScrap(nullptr, true));
+    document->Release();
+    ReleaseMover();
+  }
+  DatabaseCommandRunner target(kTarget, {{"forms/Other.json", R"({"name": "Other", "pages": [{"objects": []}]})"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  // The target's own list holds the number Colors had.
+  for (int i = 0; i < 20 && NewList(db, ("Shapes" + std::to_string(i)).c_str()) < colors; ++i) {}
+  InitMover(db);
+  InstallMoverInFormEditor();
+  const sLONG key = FormKey(db, "Other");
+  VLayoutDocument* document = LoadForm(db, key);
+  ASSERT_TRUE(document);
+  ASSERT_TRUE(document->PasteFromScrap(nullptr));
+  std::vector<uBYTE> layout;
+  ASSERT_TRUE(document->Save(layout, false));
+  db->GetPseudoResourceManager()->WriteResource(kResType_Form, key, layout.data(), layout.size());
+  document->Release();
+  sLONG copied = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &copied));
+  EXPECT_NE(copied, colors);
+  EXPECT_EQ(ChoiceListOf(db, key), copied);
+  EXPECT_EQ(ObjectMethodsOf(db, key).size(), 1u) << "the object's method came with it";
+}
