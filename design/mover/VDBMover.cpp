@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/VExplorer.h"
