@@ -254,19 +254,10 @@ void VAbstractQzMethod::ImportDependencies(VQzDatabase* target) {
       }
     }
     if (tableName.IsEmpty() && fOwner && fOwner->IsTable()) tableName = fOwner->fName;
-    VDBQzTableProxy* proxy = nullptr;
-    if (!tableName.IsEmpty()) {
-      for (sLONG n = GetNextTableNumber(target, 0); n != 0; n = GetNextTableNumber(target, n)) {
-        VDBQzTableProxy* p = GetDatabaseTableProxy(target, n);
-        VString name;
-        GetTableName(p, name);
-        if (p && name.EqualToString(tableName, false)) {
-          proxy = p;
-          break;
-        }
-      }
-      if (proxy) setTable(GetTableNumber(proxy));
-    }
+    // A trashed table of that name is not the one meant.
+    const sLONG named = tableName.IsEmpty() ? 0 : FindMoverTable(target, tableName);
+    VDBQzTableProxy* proxy = named > 0 ? GetDatabaseTableProxy(target, named) : nullptr;
+    if (proxy) setTable(named);
     if (t.table > 0 && t.field > 0) {
       auto it = fTableMap.find({t.table, t.field});
       VString table, field;

@@ -154,16 +154,30 @@ bool OpenMoveLog(VQzDatabase* target) {
   return true;
 }
 
+namespace {
+
+// Names come from another program: a line break or another control character in one would
+// write lines of its own into the log, so each becomes a space.
+std::string LogText(const VString& text) {
+  std::string out = text.ToUTF8();
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+  return out;
+}
+
+}  // namespace
+
 bool WriteMoveLogLine(const VQzObject& object, const sLONG* idBefore, const VString* nameBefore) {
-  if (!gLog.file || object.fAction == kMoverUseExisting) return false;
+  // An object used as it is, or left out, was not moved.
+  if (!gLog.file || object.fAction == kMoverUseExisting || object.fAction == kMoverSkip) return false;
   VString action;
   object.GetActionName(action);
-  Put("\t* Object: " + object.fName.ToUTF8() + " Kind : " + object.fKind.ToUTF8() + " ActionType : " + action.ToUTF8() +
+  Put("\t* Object: " + LogText(object.fName) + " Kind : " + LogText(object.fKind) + " ActionType : " + action.ToUTF8() +
       "\r\n");
   if (idBefore && *idBefore != object.fID)
     Put("\t\tObject ID changed - ID was: " + std::to_string(*idBefore) + "\r\n");
   if (nameBefore && *nameBefore != object.fName)
-    Put("\t\tObject has been renamed - Name was: " + nameBefore->ToUTF8() + "\r\n");
+    Put("\t\tObject has been renamed - Name was: " + LogText(*nameBefore) + "\r\n");
   Put("\r\n");
   return true;
 }

@@ -51,8 +51,9 @@ bool WriteStringList(VQzDatabase* database, sLONG& ioID, const std::vector<VStri
   if (!file) return false;
   std::vector<uBYTE> held;
   sLONG id = ioID > 0 ? ioID : 1;
+  // The last number taken too leaves no free one: the list is refused, not written over it.
   if (!replace)
-    while (id < 32767 && file->GetResource(kResType_StringList, id, held)) ++id;
+    while (id <= 32767 && file->GetResource(kResType_StringList, id, held)) ++id;
   if (id > 32767 || strings.size() > 32767) return false;
   const std::vector<uBYTE> bytes = MakeStringList(strings);
   if (file->AddResource(kResType_StringList, sWORD(id), VString(), bytes.data(), bytes.size()) != 0) return false;

@@ -368,6 +368,13 @@ TEST_F(Mover, TheLogWritesABlockPerMoveAndNothingForAnObjectUsedAsItIs) {
   EXPECT_TRUE(WriteMoveLogLine(list, &idBefore, &nameBefore));
   list.fAction = kMoverUseExisting;
   EXPECT_FALSE(WriteMoveLogLine(list, &idBefore, &nameBefore));
+  list.fAction = kMoverSkip;
+  EXPECT_FALSE(WriteMoveLogLine(list, &idBefore, &nameBefore));
+  // A name from another program cannot write lines of its own.
+  VQzList forged(Database(), 0);
+  forged.fName = VString("Evil\r\n\t* Object: Fake");
+  forged.fAction = kMoverCopy;
+  EXPECT_TRUE(WriteMoveLogLine(forged, nullptr, nullptr));
   CloseMoveLog();
   ASSERT_TRUE(OpenMoveLog(Database()));
   CloseMoveLog();
@@ -386,6 +393,8 @@ TEST_F(Mover, TheLogWritesABlockPerMoveAndNothingForAnObjectUsedAsItIs) {
             std::string::npos)
       << log;
   EXPECT_EQ(log.find("Object: Colors4", log.find("Object: Colors4") + 1), std::string::npos);
+  EXPECT_NE(log.find("\t* Object: Evil   * Object: Fake Kind : "), std::string::npos) << log;
+  EXPECT_EQ(log.find("\n\t* Object: Fake"), std::string::npos);
   EXPECT_EQ(log.rfind("\r\n----------\r\n"), log.find("\r\n----------\r\n", 2));  // two blocks
 }
 

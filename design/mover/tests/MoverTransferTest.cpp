@@ -1097,3 +1097,17 @@ TEST_F(MoverTransfer, ObjectsPastedIntoAFormOfAnotherDatabaseBringTheirChoiceLis
   EXPECT_EQ(ChoiceListOf(db, key), copied);
   EXPECT_EQ(ObjectMethodsOf(db, key).size(), 1u) << "the object's method came with it";
 }
+
+TEST_F(MoverTransfer, AStringListFindsNoFreeNumberPastTheLastOneAndWritesNothing) {
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  for (sLONG n : {32766, 32767}) {
+    sLONG id = n;
+    ASSERT_TRUE(WriteStringList(db, id, {VString("theirs")}, true));
+  }
+  const std::vector<uBYTE> theirs = StringListOf(db, 32767);
+  sLONG id = 32766;
+  EXPECT_FALSE(WriteStringList(db, id, {VString("new")}, false));
+  EXPECT_EQ(StringListOf(db, 32767), theirs) << "the target's last list is not written over";
+}
