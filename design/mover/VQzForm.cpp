@@ -500,33 +500,38 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
     RewriteTableReferences(target, sourceTable, layout);
     // The replaced form goes only once the copy is stored.
     const sLONG replaced = fAction == kMoverReplace ? list->GetEntryValueByName(fName) : 0;
+    // The copy's name first: its layout resource is stored under it.
+    VString name = fName;
+    if (replaced <= 0) GetUniqueName(name, target);
     CPseudoResContainer* container = resources->GetMainContainer();
     const sLONG key = container ? container->UniqueID(kResType_Form) : 0;
-    if (key <= 0 || resources->WriteResource(kResType_Form, key, layout.data(), layout.size(), &fName) != 0)
+    if (key <= 0 || resources->WriteResource(kResType_Form, key, layout.data(), layout.size(), &name) != 0)
       return fImported;
-    fDatabase = target;
-    fID = key;
-    ReadComment(stream, kResType_FormHelp, fID);
-    if (replaced <= 0) GetUniqueName(fName, target);
+    sLONG formMethod = 0;
     if (fFormMethodID != 0 && method) {
-      VQzMethod formMethod(target, 0);
-      formMethod.fData = std::move(method);
-      formMethod.Import(target, true, false);
-      fFormMethodID = formMethod.fImported ? formMethod.fID : 0;
-    } else {
-      fFormMethodID = 0;
+      VQzMethod copy(target, 0);
+      copy.fData = std::move(method);
+      copy.Import(target, true, false);
+      formMethod = copy.fImported ? copy.fID : 0;
     }
-    WriteMoverName(fName, entry);
-    WriteBig(entry + kFormEntryKey, fID);
-    WriteBig(entry + kFormEntryMethod, fFormMethodID);
+    WriteMoverName(name, entry);
+    WriteBig(entry + kFormEntryKey, key);
+    WriteBig(entry + kFormEntryMethod, formMethod);
     WriteBig(entry + 40, fMenuBar);
     sWORD trailing = 0;
     std::memcpy(&trailing, entry + kFormDescriptorBytes, 2);
-    // The replaced form leaves its list only once the copy is in it.
-    if (!list->AddForm(fID, entry, trailing)) {
-      resources->RemoveResource(kResType_Form, fID);
+    // The replaced form leaves its list only once the copy is in it; a copy the list refuses
+    // leaves nothing of its own behind.
+    if (!list->AddForm(key, entry, trailing)) {
+      resources->RemoveResource(kResType_Form, key);
+      if (formMethod != 0) target->DeleteMethodResources(formMethod);
       return fImported;
     }
+    fDatabase = target;
+    fID = key;
+    fName = name;
+    fFormMethodID = formMethod;
+    ReadComment(stream, kResType_FormHelp, fID);
     if (replaced > 0) {
       list->RemoveForm(replaced);
       resources->RemoveResource(kResType_Form, replaced);

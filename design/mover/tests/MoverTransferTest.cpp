@@ -1111,3 +1111,22 @@ TEST_F(MoverTransfer, AStringListFindsNoFreeNumberPastTheLastOneAndWritesNothing
   EXPECT_FALSE(WriteStringList(db, id, {VString("new")}, false));
   EXPECT_EQ(StringListOf(db, 32767), theirs) << "the target's last list is not written over";
 }
+
+TEST_F(MoverTransfer, ACopiedFormsLayoutIsStoredUnderTheCopysName) {
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"}}, [](VQzDatabase*) {},
+                 {{kMoverKindForm, "Entry"}});
+  DatabaseCommandRunner target(kTarget, {{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = kMoverCopy;
+    return true;
+  });
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  const sLONG copy = FormKey(db, "Entry1");
+  ASSERT_GT(copy, 0);
+  VString name;
+  ASSERT_EQ(db->GetPseudoResourceManager()->GetMainContainer()->GetResourceName(kResType_Form, copy, name), 0);
+  EXPECT_EQ(name.ToUTF8(), "Entry1");
+}
