@@ -388,7 +388,11 @@ TEST_F(ObjectLibraryWindow, CopiedObjectsCarryTheLibraryAndAreNotTakenBackByIt) 
     LayoutObject* chain = reader->ReadObjectsFromScrap(clipboard);
     for (LayoutObject* o = chain; o; o = o->next) ++count;
     EXPECT_EQ(count, 2);
-    reader->InsertObjectChain(chain, false);  // the document owns them now
+    while (chain) {  // the reader's chain is the caller's
+      LayoutObject* following = chain->next;
+      delete chain;
+      chain = following;
+    }
   }
   window->ExecuteAction(VString("copy_current_item"));
   VObjectLibWindowDelegate* target = Window(other);
