@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 
@@ -79,13 +80,24 @@ int CopyMoverFile(const std::string& source, const std::string& destination, boo
   std::error_code ec;
   if (!fs::is_regular_file(source, ec)) return ENOENT;
   if (!replace && fs::exists(destination, ec)) return EEXIST;
-  fs::create_directories(fs::path(destination).parent_path(), ec);
-  const std::string temporary = destination + ".moving";
+  const fs::path folder = fs::path(destination).parent_path();
+  fs::create_directories(folder, ec);
   const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return errno;
-  const int out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A temporary of its own beside the destination, made here and nowhere else: a name another
+  // copy or a link already holds is passed over, never truncated.
+  static std::atomic<uLONG> counter{0};
+  std::string temporary;
+  int out = -1;
+  for (int attempt = 0; attempt < 100 && out < 0; ++attempt) {
+    temporary = (folder / ("." + fs::path(destination).filename().string().substr(0, 200) + "." +
+                           std::to_string(::getpid()) + "." + std::to_string(++counter) + ".moving"))
+                    .string();
+    out = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0 && errno != EEXIST) break;
+  }
   if (out < 0) {
-    const int err = errno;
+    const int err = errno ? errno : EEXIST;
     ::close(in);
     return err;
   }
@@ -111,9 +123,17 @@ int CopyMoverFile(const std::string& source, const std::string& destination, boo
   if (::close(out) != 0 && !err) err = errno;
   if (!err) {
     fs::last_write_time(temporary, fs::last_write_time(source, ec), ec);
-    if (::rename(temporary.c_str(), destination.c_str()) != 0) err = errno;
+    // Without replace, a file made at the destination meanwhile is not written over.
+    if (replace ? ::rename(temporary.c_str(), destination.c_str()) != 0
+                : ::link(temporary.c_str(), destination.c_str()) != 0)
+      err = errno;
   }
-  if (err) fs::remove(temporary, ec);
+  if (err || !replace) ::unlink(temporary.c_str());
+  if (!err)
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+      ::fsync(dir);
+      ::close(dir);
+    }
   return err;
 }
 

@@ -848,6 +848,17 @@ TEST(MoverFiles, ACopyOverAFileThatFailsLeavesTheFileAsItWas) {
   std::ifstream in(folder / "kept.png", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "new bytes");
   EXPECT_FALSE(fs::exists(folder / "kept.png.moving"));
+  // A link where a temporary might be looked for leads nowhere: the file it names keeps its bytes.
+  std::ofstream(folder / "victim.txt", std::ios::binary) << "secret";
+  fs::create_symlink(folder / "victim.txt", folder / "other.png.moving");
+  EXPECT_EQ(CopyMoverFile((folder / "new.png").string(), (folder / "other.png").string(), false), 0);
+  std::ifstream victim(folder / "victim.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(victim), {}), "secret");
+  std::ifstream other(folder / "other.png", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(other), {}), "new bytes");
+  // No temporary stays behind.
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_NE(entry.path().filename().string().front(), '.') << entry.path();
   fs::remove_all(folder);
 }
 
