@@ -224,3 +224,14 @@ TEST_F(MonitorWindow, TheFiguresGoToTheirVariables) {
   // As the page shows them.
   EXPECT_EQ(dialog->GetFormDialog()->ShownText(VString("Moni_C_Info_Version")), Text("Moni_C_Info_Version"));
 }
+
+// The pages share one language: a list read on one page is there on the next.
+TEST_F(MonitorWindow, TheListsOutliveAPageSwitch) {
+  dialog->ShowPage(3);
+  FormArrays arrays(dialog->GetFormDialog());
+  arrays.Longs("_Moni_PS_Process_ID", {900031, 900032});
+  arrays.Longs("_Moni_PS_Process_Num", {4, 5});
+  dialog->ShowPage(2);
+  dialog->ShowPage(3);
+  EXPECT_EQ(dialog->FindRow(VString("_Moni_PS_Process_ID"), 900032), 2);
+}
