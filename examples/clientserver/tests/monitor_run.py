@@ -166,7 +166,7 @@ def text_rows(snapshot, top, left, right, rows, height=20):
 
 def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
     """qzserver on a screen (headless with an event script, or X11): its administration window
-    opens at start-up; Ada and Bruno log in; the window's users page lists them."""
+    opens at start-up; Ada and Bruno log in; the window's pages list them and the processes."""
     folder = os.path.join(work, "window-" + display)
     os.makedirs(os.path.join(folder, "served"))
     structure = os.path.join(folder, "served", "Shop.QZB")
@@ -203,10 +203,14 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
         users = text_rows(os.path.join(snaps, "users.png"), 97, 24, 130, 4)
         if users != 2:
             fail("the users page does not list Ada and Bruno alone (%d rows)" % users)
+        # Their processes, and the server's own, on the processes page.
+        processes = text_rows(os.path.join(snaps, "processes.png"), 117, 24, 130, 3)
+        if processes < 2:
+            fail("the processes page lists no processes (%d rows)" % processes)
         overview = text_rows(os.path.join(snaps, "overview.png"), 48, 234, 470, 3, 24)
         if overview != 3:
             fail("the overview does not show the served files and the version (%d)" % overview)
-        print("window (%s): the overview, Ada and Bruno on the users page" % display)
+        print("window (%s): the overview, Ada and Bruno on the users page, %d processes shown" % (display, processes))
     finally:
         for mark in ("bruno-out", "admin-done"):
             open(os.path.join(marks, mark), "w").close()

@@ -74,10 +74,12 @@ class MonitorArray {
             context && !name.IsEmpty() ? new VDataSource_variable(context, uint8_t(kMonitorScope), name, kMonitorConvertAndChange)
                                        : nullptr)),
         fArray(fSource.Get()) {}
-  // An array already, or made one of that type when the variable holds nothing yet.
+  // An array of that type: a page form makes its list box's columns before the monitor says what
+  // they hold, so an array of another type becomes one of this type.
   bool Ensure(uint8_t type) {
     if (!fSource) return false;
-    if (IsArray()) return true;
+    sLONG width = 0;
+    if (IsArray() && fArray.GetValueType(&width) == type) return true;
     return fArray.EnsureArrayKind(type, 0) == 0;
   }
   bool IsArray() {
