@@ -165,7 +165,7 @@ bool VQzWebSessionManager::PurgeIdleProcesses() {
 }
 
 VQzWebSession* VQzWebSessionManager::CreateSessionProcess(const std::string& clientAddress) {
-  if (!fEnabled) return nullptr;
+  if (!fEnabled || fStopped) return nullptr;
   bool sessions = Settings().GetAutomaticSessionManagement();
   sLONG sessionTimeout = sessions ? Settings().GetSessionTimeout() : 0;
   sLONG idleTimeout = sessions ? Settings().GetInactiveProcessTimeout() : 0;
@@ -225,6 +225,7 @@ VRefPtr<VQzWebProcess> VQzWebSessionManager::TakeIdleProcess(const std::string& 
 
 VQzWebProcess* VQzWebSessionManager::StartPooledProcess(VRefPtr<VQzWebProcess> process, sLONG idleTimeout,
                                                         const std::string& name, const std::string& contextID) {
+  if (fStopped) return nullptr;
   if (!process) {
     {
       std::lock_guard<std::mutex> lock(fPoolLock);
@@ -349,7 +350,13 @@ void VQzWebSessionManager::EndSessionProcess(const std::string& sessionID) {
 
 void VQzWebSessionManager::EnableWebProcesses() {
   EndAllWebProcesses();
+  fStopped = false;
   fEnabled = true;
+}
+
+void VQzWebSessionManager::StopMakingProcesses() {
+  fStopped = true;
+  fEnabled = false;
 }
 
 void VQzWebSessionManager::DisableWebProcesses() {

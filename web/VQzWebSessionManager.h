@@ -71,6 +71,9 @@ class VQzWebSessionManager {
   // time: a method that never ends, a dialog nobody answers); their requests then end. Run on
   // the processes' own thread. The number asked.
   nexa::sLONG AbortBusyProcesses();
+  // No web process, of a session or of the pool, is made or handed out until the next enabling:
+  // a quit giving up on its requests must not have a late one start the stuck method again.
+  void StopMakingProcesses();
   nexa::sLONG CountSessionProcesses() const;
   bool HasSessionProcesses() const { return CountSessionProcesses() > 0; }
   nexa::sLONG CountPooledProcesses() const;
@@ -93,4 +96,5 @@ class VQzWebSessionManager {
   std::vector<nexa::VRefPtr<VQzWebProcess>> fPool;
   std::deque<VQzWebProcess*> fIdle;
   std::atomic<bool> fEnabled{false};
+  std::atomic<bool> fStopped{false};
 };

@@ -161,6 +161,8 @@ struct VHTTPServerProject::Impl {
   std::function<void(sLONG)> overdueCallback;
   // Requests handed to the handlers' pool and not done yet (a stop waits for them).
   std::atomic<int32_t> handlersInFlight{0};
+  // Set while a stop asks the program to end its overdue handlers.
+  std::atomic<bool> abandoning{false};
   std::mutex logLock;
   std::ofstream log;
   int64_t nextLogBackup = 0;  // guarded by logLock
@@ -271,28 +273,29 @@ struct VHTTPServerProject::Impl {
       if (count) --*count;
     }
   };
+  // Work that only starts once a stop has given up waiting is refused: run, it could start again
+  // what the program was just asked to end, and hold the stop with it.
   template <class Work>
-  void PostToHandlers(Work&& work) {
-    net::post(*handlerPool, [counted = InFlight(&handlersInFlight), work = std::forward<Work>(work)]() mutable { work(); });
+  void PostToHandlers(const std::shared_ptr<Exchange>& ex, std::function<void()> done, Work&& work) {
+    net::post(*handlerPool, [this, counted = InFlight(&handlersInFlight), ex, done = std::move(done),
+                             work = std::forward<Work>(work)]() mutable {
+      if (abandoning) ex->response->ReplyWithStatusCode(503);
+      else work();
+      done();
+    });
   }
 
   void Dispatch(const std::shared_ptr<Exchange>& ex, std::function<void()> done) {
     Route route = TakeRoute(ex->request.GetURLPath());
     if (route.handler || (route.auth && route.auth->MayBlock(ex->response.get()))) {
-      PostToHandlers([this, ex, route, done = std::move(done)] {
-        Run(*ex, route, true);
-        done();
-      });
+      PostToHandlers(ex, std::move(done), [this, ex, route] { Run(*ex, route, true); });
       return;
     }
     if (Run(*ex, route, false)) {
       done();
       return;
     }
-    PostToHandlers([this, ex, route, done = std::move(done)] {
-      Finish(*ex, route);
-      done();
-    });
+    PostToHandlers(ex, std::move(done), [this, ex, route] { Finish(*ex, route); });
   }
 
   // --- answer -----------------------------------------------------------------------------------
@@ -450,11 +453,11 @@ struct VHTTPServerProject::Impl {
     std::lock_guard<std::mutex> guard(liveLock);
     live.erase(connection);
   }
-  bool WaitForHandlers(std::chrono::steady_clock::duration within) {
+  static bool WaitUntilZero(const std::atomic<int32_t>& count, std::chrono::steady_clock::duration within) {
     const auto deadline = std::chrono::steady_clock::now() + within;
-    while (handlersInFlight > 0 && std::chrono::steady_clock::now() < deadline)
+    while (count > 0 && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return handlersInFlight == 0;
+    return count == 0;
   }
   // What the engine says of itself goes to standard error, not to the access log, whose lines
   // follow the format log readers parse.
@@ -473,10 +476,7 @@ struct VHTTPServerProject::Impl {
     }
     for (auto& connection : all) connection->EndForStop();
     all.clear();
-    const auto deadline = std::chrono::steady_clock::now() + within;
-    while (connections > 0 && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    return connections == 0;
+    return WaitUntilZero(connections, within);
   }
 };
 
@@ -844,15 +844,21 @@ void VHTTPServerProject::Impl::Stop() {
   // connections waiting for a request closed; then the I/O stops. A request read meanwhile is
   // refused (OnRequest).
   // A handler of the program that has not returned in time (an endless loop, a dialog nobody
-  // answers, a process paused in the debugger) is asked to end; the join waits for it then.
+  // answers, a process paused in the debugger) is asked to end, again each time the time is up,
+  // as requests queued behind it or waiting for their session's process start in turn. Without
+  // anyone to ask, the stop waits for the handlers, saying so.
   const std::chrono::milliseconds within(std::max(settings.stopTimeout, 0));
-  if (!WaitForHandlers(within)) {
+  for (int32_t round = 1; !WaitUntilZero(handlersInFlight, within); ++round) {
     const int32_t overdue = handlersInFlight;
     Note("stopping: " + std::to_string(overdue) + " request(s) still in the program's handlers after " +
-         std::to_string(within.count()) + " ms" + (overdueCallback ? "; asking the program to end them" : ""));
-    if (overdueCallback) overdueCallback(sLONG(overdue));
+         std::to_string(within.count() * round) + " ms" +
+         (overdueCallback ? "; asking the program to end them" : "; waiting for them"));
+    if (!overdueCallback) break;
+    abandoning = true;
+    overdueCallback(sLONG(overdue));
   }
   handlerPool->join();
+  abandoning = false;
   if (!EndConnections(within))
     Note("stopping: " + std::to_string(connections.load()) + " connection(s) cut after " + std::to_string(within.count()) +
          " ms");

@@ -97,8 +97,9 @@ class VHTTPServerProject : public VRefCountable {
   // Called on an engine thread after listening starts or stops.
   void SetListeningCallbacks(std::function<void()> started, std::function<void()> stopped);
   // Called on the stopping thread, with their number, when requests are still in program
-  // handlers once the stop's time is up: the program has them return (it aborts what answers
-  // them). The stop waits for them all the same: a handler that never returns holds it.
+  // handlers once the stop's time is up, and again each further time: the program has them
+  // return (it aborts what answers them). From the first call on, requests not yet in a handler
+  // get 503. Without it the stop waits for the handlers: one that never returns holds it.
   void SetOverdueHandlersCallback(std::function<void(sLONG count)> overdue);
 
   // The WWW-Authenticate values for the kind (Basic 1, Digest 2, both 4).

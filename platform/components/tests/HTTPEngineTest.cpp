@@ -543,6 +543,124 @@ TEST_F(HTTPEngineTest, AStopAsksTheProgramToEndHandlersThatOutliveItsTime) {
   fProject->SetOverdueHandlersCallback(nullptr);
 }
 
+// Each request waits until the program ends the handlers running when it is asked (as aborting
+// the processes busy at that moment does); a request entered later waits for the next ask.
+class HungHandler : public VRefCountedImpl<IHTTPRequestHandler> {
+ public:
+  VError GetPatterns(std::vector<std::string>* patterns) const override {
+    patterns->push_back("^/hang");
+    return VE_OK;
+  }
+  VError HandleRequest(VHTTPResponse* response) override {
+    std::unique_lock<std::mutex> lock(fLock);
+    const int32_t mine = fEntered++;
+    fChanged.notify_all();
+    fChanged.wait(lock, [&] { return fEnded > mine; });
+    response->SetBody("ended");
+    return VE_OK;
+  }
+  int32_t WaitEntered(int32_t count) {
+    std::unique_lock<std::mutex> lock(fLock);
+    fChanged.wait_for(lock, std::chrono::seconds(10), [&] { return fEntered >= count; });
+    return fEntered;
+  }
+  void EndRunning() {
+    std::lock_guard<std::mutex> lock(fLock);
+    fEnded = fEntered;
+    fChanged.notify_all();
+  }
+  void EndAll() {
+    std::lock_guard<std::mutex> lock(fLock);
+    fEnded = 1 << 30;
+    fChanged.notify_all();
+  }
+  int32_t Entered() {
+    std::lock_guard<std::mutex> lock(fLock);
+    return fEntered;
+  }
+
+ private:
+  std::mutex fLock;
+  std::condition_variable fChanged;
+  int32_t fEntered = 0, fEnded = 0;
+};
+
+// Two hung requests with one handler thread, the second queued behind the first: once the
+// program has ended the first, the second does not start the hung work again (it gets 503),
+// and the stop ends.
+TEST_F(HTTPEngineTest, AStopRefusesQueuedRequestsOnceItsTimeIsUpAndEnds) {
+  fProject->StopListening();
+  fProject->GetSettings().stopTimeout = 200;
+  fProject->GetSettings().handlerThreads = 1;
+  auto hung = VRefPtr<HungHandler>::Adopt(new HungHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(hung.Get()), VE_OK);
+  std::atomic<int32_t> asked{0};
+  fProject->SetOverdueHandlersCallback([&](sLONG) {
+    ++asked;
+    hung->EndRunning();
+  });
+  struct Cleanup {
+    VHTTPServerProject* project;
+    HungHandler* hung;
+    ~Cleanup() {
+      hung->EndAll();
+      project->StopListening();
+      project->SetOverdueHandlersCallback(nullptr);
+    }
+  } cleanup{fProject.Get(), hung.Get()};
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  const int first = ConnectTo(fProject->GetListeningPort()), second = ConnectTo(fProject->GetListeningPort());
+  ASSERT_GE(first, 0);
+  ASSERT_GE(second, 0);
+  const std::string get = "GET /hang HTTP/1.1\r\nHost: a\r\n\r\n";
+  ASSERT_EQ(::send(first, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+  ASSERT_EQ(hung->WaitEntered(1), 1);
+  ASSERT_EQ(::send(second, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+  ::usleep(100000);  // read and queued behind the first
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    fProject->StopListening();
+    stopped = true;
+  });
+  for (int i = 0; i < 300 && !stopped; ++i) ::usleep(10000);
+  const bool stoppedInTime = stopped;
+  if (!stoppedInTime) hung->EndAll();  // free the stop, so that the test ends
+  stopper.join();
+  EXPECT_TRUE(stoppedInTime);
+  EXPECT_EQ(hung->Entered(), 1) << "the queued request ran the hung handler";
+  EXPECT_GE(asked.load(), 1);
+  const std::string firstAnswer = ReadUntilClosed(first), secondAnswer = ReadUntilClosed(second);
+  EXPECT_EQ(firstAnswer.rfind("HTTP/1.1 200", 0), 0u) << firstAnswer;
+  EXPECT_EQ(secondAnswer.rfind("HTTP/1.1 503", 0), 0u) << secondAnswer;
+}
+
+// Without the program to ask, a stop waits for a handler slower than its time, and its answer
+// is written: only the program may decide to end its work.
+TEST_F(HTTPEngineTest, AStopWithNoOneToAskWaitsForSlowHandlers) {
+  fProject->StopListening();
+  fProject->GetSettings().stopTimeout = 100;
+  auto hung = VRefPtr<HungHandler>::Adopt(new HungHandler());
+  ASSERT_EQ(fProject->AddRequestHandler(hung.Get()), VE_OK);
+  ASSERT_EQ(fProject->StartListening(), VE_OK);
+  const int fd = ConnectTo(fProject->GetListeningPort());
+  ASSERT_GE(fd, 0);
+  const std::string get = "GET /hang HTTP/1.1\r\nHost: a\r\n\r\n";
+  ASSERT_EQ(::send(fd, get.data(), get.size(), MSG_NOSIGNAL), ssize_t(get.size()));
+  ASSERT_EQ(hung->WaitEntered(1), 1);
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    fProject->StopListening();
+    stopped = true;
+  });
+  ::usleep(400000);
+  EXPECT_FALSE(stopped.load()) << "the stop gave up on a handler still running";
+  hung->EndAll();
+  stopper.join();
+  const std::string answer = ReadUntilClosed(fd);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+  EXPECT_NE(answer.find("ended"), std::string::npos) << answer;
+}
+
 // The same stop over HTTPS: the held request gets its answer through TLS, and a connection
 // still in its handshake does not hold the stop.
 TEST_F(HTTPEngineTest, StoppingOverHTTPSAnswersTheHeldRequestAndClosesTheRest) {
