@@ -53,7 +53,7 @@ void RunWhileWebServerListens(VQzCoreApplication& app) {
   while (!gStopSignal && !app.IsQuitRequested() && IsWebServerRunning()) WaitNextProcessEvent(60, 0xFFFF);
   ReportStopSignal();
   std::cerr << "qzdeskrun: stopping the web server" << std::endl;
-  StopWebServer(true);
+  StopWebServer(true, true);
   // The web processes end after their current message; the run goes on until they are gone.
   VQzWebSessionManager::Get().DisableWebProcesses();
   RunLanguageProcesses([] { return false; });

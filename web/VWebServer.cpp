@@ -168,22 +168,26 @@ bool VWebServer::StartServer() {
   return fRunning;
 }
 
-void VWebServer::StopServer(bool release) {
+void VWebServer::StopServer(bool release, bool quitting) {
   if (fProject && fProject->IsListening()) {
     // Requests being answered may wait for web processes, which run on this thread: the engine
     // stops on a thread of its own while the processes go on running here.
     std::atomic<bool> stopped{false}, overdue{false};
     nexa::VRefPtr<nexa::VHTTPServerProject> project = fProject;
-    project->SetOverdueHandlersCallback([&overdue](sLONG) { overdue = true; });
+    // Only quitting gives up on requests that outlive the stop's time; any other stop waits for
+    // them (a long report, an import), as their work would be left half done.
+    if (quitting) project->SetOverdueHandlersCallback([&overdue](sLONG) { overdue = true; });
     std::thread stopper([&] {
       project->StopListening();
       stopped = true;
     });
     while (!stopped) {
       // Requests that outlived the stop's time: the web processes answering them are asked to
-      // abort, here where they run, so that quitting does not wait for them for ever.
+      // abort, here where they run, so that quitting does not wait for them for ever; no new
+      // one is made for a request still on its way.
       if (overdue.exchange(false)) {
         const sLONG asked = VQzWebSessionManager::Get().AbortBusyProcesses();
+        VQzWebSessionManager::Get().StopMakingProcesses();
         std::cerr << "qzdeskrun: the web server stops: " << asked << " web process"
                   << (asked == 1 ? " answering a request was" : "es answering requests were") << " asked to abort"
                   << std::endl;
@@ -191,7 +195,7 @@ void VWebServer::StopServer(bool release) {
       nexa::VTask::Sleep(10);
     }
     stopper.join();
-    project->SetOverdueHandlersCallback(nullptr);
+    if (quitting) project->SetOverdueHandlersCallback(nullptr);
     nexa::VHTTPServer::Get()->UnregisterProject(fProject.Get());
     fRunning = false;
   }
@@ -244,7 +248,7 @@ void VWebServer::ApplyMaxRequestSize() {
 }
 
 bool StartWebServer() { return VWebServer::Get().StartServer(); }
-void StopWebServer(bool release) { VWebServer::Get().StopServer(release); }
+void StopWebServer(bool release, bool quitting) { VWebServer::Get().StopServer(release, quitting); }
 bool IsWebServerRunning() { return VWebServer::Get().IsRunning(); }
 
 nexa::sLONG GetWebServerHits() { return VWebServer::Get().GetHitCount(); }

@@ -26,7 +26,9 @@ class VWebServer {
   void AttachToEngine();
   // Running after the call.
   bool StartServer();
-  void StopServer(bool release);
+  // Waits for the requests being answered; quitting, only the stop's time, then has the web
+  // processes answering them abort.
+  void StopServer(bool release, bool quitting = false);
   void DetachFromProject();
   bool IsRunning() const { return fRunning; }
 
@@ -66,7 +68,7 @@ class VWebServer {
 
 // Operations around the web server (start, stop, identity).
 bool StartWebServer();
-void StopWebServer(bool release);
+void StopWebServer(bool release, bool quitting = false);
 bool IsWebServerRunning();
 nexa::sLONG GetWebServerHits();
 int64_t GetWebServerStartTime();   // Unix seconds; 0 when not running
