@@ -34,6 +34,7 @@
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
 #include "legacy/toolbox/views/VWindow.h"
@@ -691,4 +692,79 @@ TEST_F(PropertyListTest, TheListOfASelectedRectangleMatchesItsGolden) {
   }
   win32::DeleteDC(dc);
   nexa::ExpectMatchesGolden(*surface, QZ_SOURCE_DIR "/design/toolbox/tests/data", "propertylist-rectangle", 24, 40);
+}
+
+TEST_F(PropertyListTest, PatternAndDashCellsDrawTheirValues) {
+  PropertyList& list = MakeList();
+  VStr<255> title;
+  VStringToOldString(nexa::VString("Pattern"), title);
+  fHandler.fManager.AddCommand(950, &title);
+  fHandler.fManager.AddCommand(951, &title);
+  std::unique_ptr<TruePropertyDisplayer> pattern(NewPropertyDisplayer(Code("XPAT"), &list, nullptr, nullptr, 0, 950));
+  std::unique_ptr<TruePropertyDisplayer> dash(NewPropertyDisplayer(Code("XDSH"), &list, nullptr, nullptr, 0, 951));
+  ASSERT_TRUE(pattern && dash);
+  pattern->SetEnabled(true);
+  dash->SetEnabled(true);
+  VOffscreenPainter painter(120, 24, 32);
+  const win32::COLORREF back = painter.GetLookColor(27);
+  // Counts the pixels of the inner box (the cell inset by 3) that are not the cell's colour.
+  auto inked = [&](TruePropertyDisplayer& row) {
+    row.DrawValue(painter, &list, 0, 0, 120, 24, false);
+    sLONG n = 0;
+    for (sLONG y = 3; y < 21; ++y)
+      for (sLONG x = 3; x < 117; ++x) n += win32::GetPixel(painter.GetDC(), x, y) != back;
+    return n;
+  };
+  // Without the toolbox's patterns the cell is erased with its grid lines only.
+  pattern->GetCommand()->SetLongValue(nullptr, 2, 0);
+  EXPECT_EQ(inked(*pattern), 0);
+  EXPECT_NE(win32::GetPixel(painter.GetDC(), 60, 23), back) << "the grid line at the bottom";
+  OpenToolboxResources();
+  EXPECT_GT(inked(*pattern), 100) << "the first pattern of 'PAT#' 9000 fills the box";
+  pattern->GetCommand()->SetLongValue(nullptr, 1, 0);
+  const sLONG text = inked(*pattern);
+  EXPECT_GT(text, 10) << "'STR ' 9016";
+  EXPECT_LT(text, 200);
+  pattern->GetCommand()->SetValue(nullptr, nullptr, false, 0);
+  EXPECT_GT(inked(*pattern), 100) << "a null value: the grey box";
+  // Dash n draws entry n - 1 of the table: a line of its segments across the box.
+  dash->GetCommand()->SetLongValue(nullptr, 1, 0);
+  const sLONG dots = inked(*dash);
+  dash->GetCommand()->SetLongValue(nullptr, 3, 0);
+  const sLONG dashes = inked(*dash);
+  EXPECT_GT(dots, 20);
+  EXPECT_GT(dashes, dots) << "entry 2 (6 on, 3 off) inks more than entry 0 (2 on, 2 off)";
+  CloseToolboxResources();
+  pattern->DisposeEditor();
+  dash->DisposeEditor();
+}
+
+TEST_F(PropertyListTest, TypeAheadExtendsWithinFourteenTicksAndTabStopsAtTheEnds) {
+  PropertyList& list = MakeList({2001});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  // Rows: [Coordinates], Left, Top, Right, Bottom, Width, Height.
+  auto type = [&](UniChar c, nexa::uLONG ticks) {
+    gNow += ticks;
+    VKeySwitch key(c, sWORD(c), false, false, false);
+    return list.KeyDown(key);
+  };
+  list.SelectRow(1, false, 1);
+  EXPECT_EQ(type('b', 20), 0);
+  EXPECT_EQ(Name(list.GetCurrentRow()), "Bottom");
+  EXPECT_EQ(type('o', 14), 0);
+  EXPECT_EQ(Name(list.GetCurrentRow()), "Bottom") << "\"bo\"";
+  EXPECT_EQ(type('w', 15), 0);
+  EXPECT_EQ(Name(list.GetCurrentRow()), "Width") << "a new text after 15 ticks";
+  EXPECT_EQ(type('x', 20), 0);
+  EXPECT_EQ(Name(list.GetCurrentRow()), "Width") << "nothing sorts after \"x\": the selection stays";
+  EXPECT_EQ(type('l', 20), 0);
+  EXPECT_EQ(Name(list.GetCurrentRow()), "Left");
+  VKeySwitch tab(9, 9, false, false, false), backTab(9, 9, false, false, true);
+  list.SelectRow(7, false, -1);
+  EXPECT_EQ(list.KeyDown(tab), 1) << "tab on the last row is not handled";
+  list.SelectRow(1, false, 1);
+  EXPECT_EQ(list.KeyDown(backTab), 1) << "shift-tab on row 1 is not handled";
+  EXPECT_EQ(list.KeyDown(tab), 0);
+  EXPECT_EQ(list.GetCurrentRow(), list.FindRow(2));
 }

@@ -223,7 +223,7 @@ void VLineWidthChooser::DrawValue(VPainter& painter, const VRect& rect) {
 // ---- Line dashes
 
 const std::vector<std::vector<sWORD>>& GetLineDashTable() {
-  static const std::vector<std::vector<sWORD>> table = {{1, 1}, {2, 2}, {4, 2}, {6, 2, 2, 2}, {8, 3}, {8, 2, 2, 2, 2, 2}};
+  static const std::vector<std::vector<sWORD>> table = {{2, 2}, {4, 2}, {6, 3}, {8, 2, 2, 2}, {10, 4}, {8, 2, 2, 2, 2, 2}};
   return table;
 }
 
