@@ -426,6 +426,12 @@ VQzPictureContainer* GetPropertyListImage(sLONG number) {
   return slot.get();
 }
 
+sLONG CountCachedPropertyListImages() {
+  sLONG n = 0;
+  for (auto& slot : ImageCache()) n += slot ? 1 : 0;
+  return n;
+}
+
 void ReleasePropertyListImages() {
   for (auto& slot : ImageCache()) slot.reset();
 }

@@ -108,6 +108,7 @@ enum : nexa::sLONG { kImageLockerClosed = 0, kImageLockerOpened = 1, kImageColla
 // Null outside 0 to 3; cached until ReleasePropertyListImages.
 VQzPictureContainer* GetPropertyListImage(nexa::sLONG number);
 void ReleasePropertyListImages();
+nexa::sLONG CountCachedPropertyListImages();
 // A picture under the program's resources ("Images/PropertyList/PL_3.png"),
 // wrapped; null when it cannot be read.
 VQzPictureContainer* LoadPropertyListPicture(const std::string& relativePath);

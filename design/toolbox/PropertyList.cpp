@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <map>
 
 #include "design/ILayoutEditor.h"
@@ -91,6 +92,10 @@ sLONG PropertyList::BuildCatalogue() {
   std::vector<sWORD> themes;
   if (!ReadThemeList(themes)) {
     fCatalogueMissing = true;
+    // Said once a run: every list of the run is empty for the same reason.
+    static bool told = false;
+    if (!told) std::cerr << "qzdeskrun: the property list's catalogue ('XTH#' 2000) is missing: the list is empty\n";
+    told = true;
     return 0;
   }
   VResourceFile* file = GetHostResourceFile();
@@ -371,9 +376,8 @@ void PropertyList::SelectPropertyRow(sLONG id) {
 }
 
 void PropertyList::ReleasePropertyTables() {
-  ForgetThemeLockTable();
-  GetSynonymProperties().Clear();
-  ReleasePropertyListImages();
+  // The kinds' tables when they are loaded; else the headers' pictures.
+  ReleaseObjectKindCatalogue();
 }
 
 // --- keys

@@ -4,6 +4,7 @@
 // drawing pass and the value cells.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -164,6 +165,8 @@ class PropertyListTest : public ::testing::Test {
     delete fWindow;
     DeleteLookHandlers();
     PropertyList::ReleasePropertyTables();
+    ForgetThemeLockTable();
+    GetSynonymProperties().Clear();
     PropertyList::SetTickSource(nullptr);
     PropertyList::SetAlertSound(nullptr);
     SetFormEditorPicturesFolder("");
@@ -262,6 +265,16 @@ TEST_F(PropertyListTest, TheCatalogueReadsItsThemesLocksAndKinds) {
   EXPECT_EQ(GetPropertyListImage(kImageExpand)->GetPictureWidth(), 9);
 }
 
+TEST_F(PropertyListTest, ReleasingTheTablesTwiceReleasesTheKindsThenThePictures) {
+  ASSERT_NE(GetPropertyListImage(kImageCollapse), nullptr);
+  ASSERT_TRUE(IsObjectKindCatalogueLoaded());
+  PropertyList::ReleasePropertyTables();
+  EXPECT_FALSE(IsObjectKindCatalogueLoaded());
+  EXPECT_EQ(CountCachedPropertyListImages(), 1);
+  PropertyList::ReleasePropertyTables();
+  EXPECT_EQ(CountCachedPropertyListImages(), 0);
+}
+
 TEST(PropertyCatalogue, SynonymGroupsResolveTheirMembers) {
   CSynonymProperties synonyms;
   const uBYTE others[] = {0, 0, 0, 236, 0, 0, 0, 237};
@@ -292,7 +305,13 @@ TEST(PropertyCatalogue, SynonymGroupsResolveTheirMembers) {
 
 TEST_F(PropertyListTest, AMissingCatalogueGivesAnEmptyList) {
   SetHostResourceFile(nullptr);
+  ::testing::internal::CaptureStderr();
   PropertyList& list = MakeList();
+  auto* second = new PropertyList(fWindow);
+  delete second;
+  const std::string told = ::testing::internal::GetCapturedStderr();
+  // One message a run (an earlier test of the run may have said it already).
+  EXPECT_LE(std::count(told.begin(), told.end(), '\n'), 1) << told;
   EXPECT_TRUE(list.IsCatalogueMissing());
   EXPECT_TRUE(list.GetAllRows().empty());
   list.UpdateRows(fDocument.Get(), true, false);
