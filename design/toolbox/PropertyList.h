@@ -97,6 +97,7 @@ class PropertyList : public oldbox::VCellView {
                    nexa::sLONG row, nexa::sLONG x, nexa::sLONG y, nexa::sLONG width, nexa::sLONG height,
                    bool activePane, nexa::sLONG pass, bool scaled) override;
   bool HandleClicInCell(oldbox::VCellScrolledView* view, oldbox::VClic& click) override;
+  bool DispatchClick(oldbox::VClic& click) override;
 
   // The cell area the editors are placed in.
   oldbox::VCellScrolledView* GetEditorArea() const;
@@ -131,6 +132,7 @@ class PropertyList : public oldbox::VCellView {
   nexa::sLONG fThemeWalker = -1;
   nexa::sLONG fRowWalker = -1;
   bool fRowWalking = false;
+  bool fControlClick = false;
   bool fWalking = false;
   nexa::sWORD fRowCounter = 0;
   nexa::sLONG fLargestId = 0;

@@ -13,6 +13,9 @@
 #include "legacy/toolbox/views/VClic.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VLookHandler.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/win32/gdi/Gdi.h"
 
 using namespace oldbox;
 
@@ -31,8 +34,32 @@ win32::COLORREF Plain(const nexa::VColor& c) { return win32::RGB(c.GetRed(), c.G
 
 void DrawImage(VPainter& painter, VQzPictureContainer* image, sLONG x, sLONG y) {
   if (!image || image->GetPictureWidth() <= 0) return;
+  const sLONG w = image->GetPictureWidth(), h = image->GetPictureHeight();
   const win32::POINT at = painter.MapPoint(x, y);
-  image->DrawInPort(painter.GetDC(), VRect(at.x, at.y, image->GetPictureWidth(), image->GetPictureHeight()));
+  if (win32::GetSurfaceOfDC(painter.GetDC())) {
+    image->DrawInPort(painter.GetDC(), VRect(at.x, at.y, w, h));
+    return;
+  }
+  // A window's offscreen buffer is a bitmap of the device context: the picture's pixels are
+  // blended into it one by one (the header pictures are a few pixels wide).
+  auto pixels = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(w, h));
+  if (!pixels) return;
+  {
+    auto context = nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(pixels.Get()));
+    if (!context) return;
+    image->GetPicture().Draw(context.Get(), nexa::VRect(0, 0, w, h), &image->GetDrawSettings());
+  }
+  for (sLONG py = 0; py < h; ++py)
+    for (sLONG px = 0; px < w; ++px) {
+      const nexa::VColor c = pixels->GetPixelColor(px, py);
+      if (c.GetAlpha() == 0) continue;
+      const win32::COLORREF under = painter.GetPixel(x + px, y + py);
+      const sLONG a = c.GetAlpha();
+      auto mix = [a](sLONG top, sLONG bottom) { return uBYTE((top * a + bottom * (255 - a)) / 255); };
+      painter.SetPixel(x + px, y + py,
+                       win32::RGB(mix(c.GetRed(), win32::GetRValue(under)), mix(c.GetGreen(), win32::GetGValue(under)),
+                                  mix(c.GetBlue(), win32::GetBValue(under))));
+    }
 }
 
 sLONG ImageWidth(VQzPictureContainer* image) { return image ? std::max<sLONG>(image->GetPictureWidth(), 0) : 0; }
@@ -197,6 +224,29 @@ void PropertyList::DoPaintCell(VPainter& painter, VRegion*, VSplittedPane*, sLON
 
 bool PropertyList::HandleClicInCell(VCellScrolledView* view, VClic& click) { return ClickCell(view, click); }
 
+bool PropertyList::DispatchClick(VClic& click) {
+  // The legacy events read Control as the contextual click, which the cells never see: on a
+  // theme header it is the control-click that sets every theme.
+  VCellScrolledView* area = GetEditorArea();
+  if (click.fContext && !click.fButtonUp && area) {
+    sLONG lx = 0, ly = 0, ax = 0, ay = 0, ox = 0, oy = 0;
+    GetWindowPosition(lx, ly);
+    area->GetWindowPosition(ax, ay);
+    area->GetScrollPosition(ox, oy);
+    VClic inGrid(click);
+    inGrid.SetCoords(click.GetX() - (ax - lx) + ox, click.GetY() - (ay - ly) + oy);
+    inGrid.fContext = false;
+    PropertyDisplayer* row = FindRow(VCellView::FindRow(inGrid.GetY(), true));
+    if (row && row->IsTheme()) {
+      fControlClick = true;
+      ClickCell(area, inGrid);
+      fControlClick = false;
+      return true;
+    }
+  }
+  return VCellView::DispatchClick(click);
+}
+
 // --- clicks
 // --------------------------------------------------------------------------------------
 
@@ -208,7 +258,8 @@ bool PropertyList::ClickCell(VCellScrolledView* view, VClic& click) {
   if (auto* theme = dynamic_cast<ThemePropertyDisplayer*>(displayer)) {
     SelectRow(n, false, 1);
     bool rebuild = false;
-    if (nexa::VEventMgr::IsControlKeyDown()) {
+    // The control key: the toolkit's state, or the legacy click's (Ctrl is its command key).
+    if (nexa::VEventMgr::IsControlKeyDown() || fControlClick) {
       const bool to = !theme->IsExpanded();
       for (ThemePropertyDisplayer* t : fShownThemes) t->SetExpanded(to);
       rebuild = true;

@@ -41,8 +41,12 @@
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VLookHandler.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/vuzorere/Windows.h"
 #include "platform/win32/gdi/Gdi.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/winsys/WindowServer.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VQzResourceFile.h"
 #include "resources/VResourceChain.h"
@@ -786,4 +790,85 @@ TEST_F(PropertyListTest, TypeAheadExtendsWithinFourteenTicksAndTabStopsAtTheEnds
   EXPECT_EQ(list.KeyDown(backTab), 1) << "shift-tab on row 1 is not handled";
   EXPECT_EQ(list.KeyDown(tab), 0);
   EXPECT_EQ(list.GetCurrentRow(), list.FindRow(2));
+}
+
+// ---- in a window
+
+namespace {
+
+// A headless window server for the length of a test; the previous one comes back after.
+class StPropertyListServer {
+ public:
+  explicit StPropertyListServer(nexa::IWindowServer* server) : fBefore(nexa::GetWindowServer()) {
+    nexa::SetWindowServer(server);
+  }
+  ~StPropertyListServer() { nexa::SetWindowServer(fBefore); }
+  StPropertyListServer(const StPropertyListServer&) = delete;
+  StPropertyListServer& operator=(const StPropertyListServer&) = delete;
+
+ private:
+  nexa::IWindowServer* fBefore;
+};
+
+class HostedPropertyListTest : public PropertyListTest {
+ protected:
+  void TearDown() override {
+    PropertyListTest::TearDown();
+    nexa::VWindowMgr::Get()->CloseAll();
+  }
+  void Show(PropertyList& list) {
+    fWindow->SetPosition(40, 40, 0);
+    fWindow->SetSize(300, 400, 0);
+    list.SetSize(300, 400, 0);
+    fWindow->SetVisible(true);
+    Pump();
+  }
+  void Pump() {
+    for (int i = 0; i < 40; ++i)
+      if (VWindow::ProcessPendingEvents(0) == 0 && !nexa::VApplication::ProcessWindowEvents(0)) break;
+  }
+  nexa::VWindow Host() const { return nexa::VWindow::FindByNativeWindow(fWindow->GetToolboxWindow()->hostWindow); }
+  // A click of the window's point over (x, row's middle) of the list's cells.
+  void ClickRow(PropertyList& list, sLONG x, sLONG row, uLONG modifiers = 0) {
+    sLONG wx = 0, wy = 0, ox = 0, oy = 0;
+    list.GetEditorArea()->GetWindowPosition(wx, wy);
+    list.GetEditorArea()->GetScrollPosition(ox, oy);
+    const sLONG px = wx + x - ox, py = wy + list.GetRowTop(row, true) + list.GetRowHeight(row, true) / 2 - oy;
+    const nexa::WindowID native = Host().GetNativeWindow();
+    fServer.InjectMouseButton(native, px, py, nexa::kWSButtonLeft, true, modifiers);
+    fServer.InjectMouseButton(native, px, py, nexa::kWSButtonLeft, false, modifiers);
+    Pump();
+  }
+  nexa::VHeadlessWindowServer fServer{800, 600};
+  StPropertyListServer fInstalled{&fServer};
+};
+
+}  // namespace
+
+TEST_F(HostedPropertyListTest, ClicksInTheWindowFoldAThemeAndAControlClickSetsEveryTheme) {
+  PropertyList& list = MakeList({2000, 2001, 2007});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  Show(list);
+  ASSERT_FALSE(Host().IsNull());
+  auto theme = [&](sLONG index) { return list.GetShownThemes()[size_t(index)]; };
+  ClickRow(list, 10, theme(1)->GetRow());
+  EXPECT_FALSE(theme(1)->IsExpanded()) << "a click at x 10 folds";
+  EXPECT_TRUE(theme(0)->IsExpanded());
+  // Control-click on the folded theme: every theme takes the opposite of its state, expanded.
+  ClickRow(list, 100, theme(1)->GetRow(), nexa::kWSModControl);
+  for (sLONG i = 0; i < 3; ++i) EXPECT_TRUE(theme(i)->IsExpanded()) << i;
+  ClickRow(list, 100, theme(2)->GetRow(), nexa::kWSModControl);
+  for (sLONG i = 0; i < 3; ++i) EXPECT_FALSE(theme(i)->IsExpanded()) << i;
+  EXPECT_EQ(list.GetRowCount(), 3);
+  // The window shows the three headers, the expand arrows at their left.
+  nexa::VDrawSurface* shown = Host().GetBackSurface();
+  ASSERT_NE(shown, nullptr);
+  sLONG wx = 0, wy = 0;
+  list.GetEditorArea()->GetWindowPosition(wx, wy);
+  bool arrow = false;
+  for (sLONG y = 0; y < list.GetRowHeight(1, true); ++y)
+    for (sLONG x = 4; x < 14; ++x) arrow = arrow || shown->GetPixelColor(wx + x, wy + y).GetRed() < 100;
+  EXPECT_TRUE(arrow) << "the expand arrow of the first header " << nexa::PixelText(*shown, wx + 8, wy + 8) << " "
+                     << nexa::PixelText(*shown, wx + 150, wy + 8) << " at " << wx << "," << wy;
 }
