@@ -79,6 +79,8 @@ PropertyList::PropertyList(VView* pane) : VCellView(pane, true, false, false, fa
 PropertyList::~PropertyList() {
   StoreThemeStates();
   for (TruePropertyDisplayer* row : fAllRows) {
+    // Out of the cells first: the cell records must not keep the editor.
+    if (VFrame* editor = row->GetEditor()) RemoveFrameFromCells(editor);
     row->DisposeEditor();
     delete row;
   }
