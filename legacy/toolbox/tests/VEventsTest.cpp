@@ -17,6 +17,7 @@
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/system/VWindowUtilities.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "platform/vuzorere/PortDevices.h"
 
 using namespace oldbox;
 
@@ -49,7 +50,14 @@ VNativeMessage Message(sLONG number, sLONG first, sLONG second = 0) {
 uBYTE CharOf(const VEventRecord& r) { return uBYTE(r.message & 0xFF); }
 uBYTE CodeOf(const VEventRecord& r) { return uBYTE((r.message >> 8) & 0xFF); }
 
-class EventsTest : public ToolboxTest {};
+class EventsTest : public ToolboxTest {
+ protected:
+  void SetUp() override {
+    // The layer's default port, made on first use and kept for the process.
+    vuzorere::GetCurrentPortDC();
+    ToolboxTest::SetUp();
+  }
+};
 
 }  // namespace
 
@@ -343,4 +351,65 @@ TEST_F(EventsTest, CommandNumbersOutOfRangeAreSkipped) {
   VCommandMgr manager(&file, 310);
   EXPECT_EQ(manager.GetCapacity(), 7);
   EXPECT_NE(manager.GetCommand(7), nullptr);
+}
+
+
+// ---- Progress in a status bar
+
+#include "legacy/toolbox/commands/VStatusBarProgressIndicator.h"
+#include "legacy/toolbox/controls/VStaticControls.h"
+#include "legacy/toolbox/docking/VDockView.h"
+#include "legacy/toolbox/docking/VStatusBar.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/views/VWindow.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VSystem.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/vuzorere/Windows.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
+
+TEST_F(EventsTest, AStatusBarIndicatorStartsOnceItsDelayHasPassedWithWhatCameBefore) {
+  nexa::VHeadlessWindowServer server{1024, 768};
+  StWindowServer installedServer(&server);
+  nexa::VVirtualClock clock;
+  nexa::StClockInstaller installedClock(&clock);
+  CreateLookHandlers();
+  FakeResourceFile file;
+  auto* window = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, true);
+  window->SetSize(500, 400, 0);
+  window->SetVisible(true);
+  // The window's port draws on a surface of the test's own.
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(500, 400));
+  vuzorere::GrafPtr before = nullptr;
+  vuzorere::GetPort(&before);
+  ASSERT_EQ(vuzorere::OpenPortOnSurface(&window->GetToolboxWindow()->port, surface.Get()), vuzorere::noErr);
+  vuzorere::SetPort(before);
+  auto* dock = new VDockView(window);
+  dock->SetSize(400, 300, 0);
+  auto* bar = new VStatusBar(dock, nullptr, &file, 30);
+  {
+    VStatusBarProgressIndicator indicator(bar, &file, 0, 0, 100, 60);
+    EXPECT_FALSE(indicator.Progress(3));
+    clock.AdvanceTicks(30);
+    EXPECT_FALSE(indicator.Progress(4));
+    EXPECT_EQ(bar->GetProgress(), nullptr);
+    clock.AdvanceTicks(40);
+    EXPECT_FALSE(indicator.Progress(5));
+    ASSERT_NE(bar->GetProgress(), nullptr);
+    EXPECT_EQ(bar->GetProgress()->GetCurrent(), 12);
+    indicator.Progress(8);
+    EXPECT_EQ(bar->GetProgress()->GetCurrent(), 20);
+  }
+  EXPECT_EQ(bar->GetProgress(), nullptr) << "ended with the indicator";
+  bar->SetVisible(false);
+  {
+    VStatusBarProgressIndicator hidden(bar, &file, 0, 0, 100, 0);
+    clock.AdvanceTicks(10);
+    hidden.Progress(5);
+    EXPECT_EQ(bar->GetProgress(), nullptr) << "a hidden bar shows no progress";
+  }
+  vuzorere::ForgetPortDevice(&window->GetToolboxWindow()->port);
+  delete window;
+  nexa::VWindowMgr::Get()->CloseAll();
+  DeleteLookHandlers();
 }
