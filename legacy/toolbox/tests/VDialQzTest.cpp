@@ -4,11 +4,14 @@
 
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "legacy/toolbox/engine/VDialQz.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/engine/VEngineObject.h"
+#include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 
 using namespace oldbox;
@@ -201,4 +204,60 @@ TEST_F(DialQzTest, NamesBeyondEightyCharactersAreRefused) {
   EXPECT_EQ(dialog.GetLong(longName.c_str()), 0);
   dialog.SetLong(longName.c_str(), 3);
   EXPECT_TRUE(host.selectors.empty());
+}
+
+namespace {
+
+// Writes through a handle stream with the platforms, then reads the object back with a stream
+// of the machine's order.
+void StoreAndRead(sWORD to, const std::function<void(VStream&)>& write, VEngineObject& out) {
+  VHandle handle = VMemoryMgr::Get()->NewEmptyHandle();
+  {
+    VHandleStream s(handle);
+    s.SetPlatforms(kPlatformIntel, to);
+    s.OpenWriting();
+    write(s);
+    s.CloseWriting(true);
+  }
+  {
+    VHandleStream s(handle);
+    s.OpenReading();
+    EXPECT_EQ(out.ReadFromStream(&s, 0), 0);
+    s.CloseReading();
+  }
+  VMemoryMgr::Get()->DisposeHandle(handle);
+}
+
+}  // namespace
+
+TEST_F(DialQzTest, EngineObjectsReadForm4CodesAndTheOtherByteOrder) {
+  VEngineObject form4;
+  StoreAndRead(kPlatformIntel, [](VStream& s) {
+    s.PutLong(sLONG(VEngineObject::kTagForm4));
+    s.PutWord(3);
+    s.PutWord(2);
+    s.PutWord(150);
+    VStr<255> format;
+    format.SetCString("###", kCharSetAnsi);
+    format.WriteToStream(&s, 0);
+    s.PutLong(0);
+  }, form4);
+  EXPECT_EQ(form4.GetTable(), 3);
+  EXPECT_EQ(form4.GetField(), 2);
+  EXPECT_EQ(form4.GetDateFormatIndex(), 50);
+  EXPECT_EQ(form4.GetTimeFormatIndex(), 0);
+  EXPECT_EQ(UnitsOfText(form4.GetFormatText()), u"###");
+
+  // Big-endian: the tag reads as 'JBO5' here, and the rest is swapped.
+  VEngineObject source(7, 4);
+  source.SetFormatIndexes(0, 9);
+  const uBYTE formula[] = {1, 2, 3};
+  source.SetFormula(VMemoryMgr::Get()->NewHandleFromData(formula, 3));
+  VEngineObject swapped;
+  StoreAndRead(kPlatformMacPPC, [&](VStream& s) { source.WriteToStream(&s, 0); }, swapped);
+  EXPECT_EQ(swapped.GetTable(), 7);
+  EXPECT_EQ(swapped.GetField(), 4);
+  EXPECT_EQ(swapped.GetTimeFormatIndex(), 9);
+  ASSERT_TRUE(swapped.IsFormula());
+  EXPECT_EQ(VMemoryMgr::Get()->GetHandleSize(swapped.GetFormula()), 3);
 }
