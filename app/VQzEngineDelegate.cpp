@@ -20,6 +20,7 @@
 #include "platform/winsys/ToolboxCursor.h"
 #include "platform/winsys/WindowServer.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
 #include "plugins/host/PluginHostDesignResources.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
@@ -86,6 +87,12 @@ void VQzEngineDelegate::YieldIfDue() { YieldToSchedulerIfDue(); }
 void VQzEngineDelegate::Yield() { YieldToScheduler(); }
 
 oldbox::sLONG VQzEngineDelegate::GetCurrentProcess() { return CurrentProcessNumber(); }
+
+bool VQzEngineDelegate::IsFormulaTextAllowed(const oldbox::VString& text) {
+  nexa::VString formula, kept, why;
+  OldStringToVString(text, formula);
+  return CheckFormulaText(0, formula, kept, why);
+}
 
 bool VQzEngineDelegate::GetIndexedString(oldbox::sLONG listId, oldbox::sLONG index, oldbox::VString& out) {
   VQzLocalizationManager* manager = VQzLocalizationManager::GetApplicationManager();

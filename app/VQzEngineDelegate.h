@@ -39,6 +39,8 @@ class VQzEngineDelegate : public oldbox::IEngineDelegate {
   void Yield() override;
   oldbox::sLONG GetCurrentProcess() override;
   bool GetIndexedString(oldbox::sLONG listId, oldbox::sLONG index, oldbox::VString& out) override;
+  // The check of formulas typed by users: legacy code runs no other text.
+  bool IsFormulaTextAllowed(const oldbox::VString& text) override;
   bool LocalizeKey(const oldbox::VString& key, oldbox::VString& out) override;
 
   // The open database: its flags (none open, -, compiled, client of a server, -), its name and

@@ -68,6 +68,9 @@ class IEngineDelegate {
   virtual void Yield() {}
   // 0 the main task, -1 none.
   virtual sLONG GetCurrentProcess() { return -1; }
+  // Whether users may run the text as a formula: what it calls passes the host's check of
+  // formulas typed by users. Nothing passes unless the host checks.
+  virtual bool IsFormulaTextAllowed(const VString& /*text*/) { return false; }
   // Whether the process still runs; a host that cannot tell answers true.
   virtual bool ProcessExists(sLONG /*process*/) { return true; }
   virtual void ActivateWindow(void* /*legacyWindow*/) {}

@@ -6,7 +6,10 @@
 #include "legacy/toolbox/core/VValue.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/resources/VShortcutResources.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/views/VView.h"
 
 namespace oldbox {
@@ -491,6 +494,90 @@ sLONG VDialQz::GetArraySize(const char* name) {
   QzHostCallBlock b;
   if (!NamedBlock(fRecord, name, b)) return 0;
   return CallDialogService(242, b) == 0 ? b.longValue : 0;
+}
+
+void VDialQz::SetTextArray(const char* name, const std::vector<const VString*>& texts) {
+  ClearTextArray(name);
+  sLONG index = 0;
+  for (const VString* text : texts) SetTextElement(name, ++index, *text);
+}
+
+void VDialQz::SetArrayFromList(const char* name, uLONG kind, sWORD id) {
+  if (kind == MakeFourCharCode('S', 'T', 'R', '#')) {
+    VResourceFile* file = GetHostResourceFile();
+    VArrayString* list = file ? file->GetStringList(id) : nullptr;
+    if (!list) list = GetToolboxResources() ? GetToolboxResources()->GetStringList(id) : nullptr;
+    ClearTextArray(name);
+    if (!list) return;
+    for (sLONG i = 1; i <= list->GetCount(); ++i) {
+      VStr<255> text;
+      list->GetString(text, nullptr, i);
+      SetTextElement(name, i, text);
+    }
+    delete list;
+    return;
+  }
+  QzHostCallBlock b;
+  if (!SetterBlock(name, b)) return;
+  b.long2 = sLONG(kind);
+  b.long3 = id;
+  CallDialogService(223, b);
+}
+
+void VDialQz::FillFieldList(const char* name, sWORD firstTable, sWORD option, bool lastFlag) {
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  // A list filled before hands its old contents back first.
+  for (auto it = fListNames.begin(); it != fListNames.end(); ++it) {
+    VStr<81> filled;
+    filled.SetCString(name, kCharSetAnsi);
+    if ((*it)->GetLength() == filled.GetLength() && (*it)->Compare(filled, true) == 0) {
+      QzHostCallBlock back{};
+      back.long1 = fRecord;
+      PutPString(**it, back.name, 81);
+      CallDialogService(236, back);
+      delete *it;
+      fListNames.erase(it);
+      break;
+    }
+  }
+  BeginChanges();
+  b.param1 = firstTable;
+  b.param2 = option;
+  b.long4 = lastFlag ? 911 : 0;
+  CallDialogService(235, b);
+  auto* remembered = new VStr<81>;
+  remembered->SetCString(name, kCharSetAnsi);
+  fListNames.push_back(remembered);
+}
+
+void VDialQz::SelectField(const char* name, sWORD table, sWORD field) {
+  QzHostCallBlock b;
+  if (!SetterBlock(name, b)) return;
+  b.param1 = table;
+  b.param2 = field;
+  b.flag = 1;
+  CallDialogService(263, b);
+}
+
+void VDialQz::GetSelectedField(const char* name, sWORD* outTable, sWORD* outField) {
+  QzHostCallBlock b;
+  if (!SetterBlock(name, b)) return;
+  if (CallDialogService(238, b) != 0) return;
+  if (outTable) *outTable = b.param1;
+  if (outField) *outField = b.param2;
+}
+
+void VDialQz::GotoObject(const char* name) {
+  QzHostCallBlock b;
+  if (NamedBlock(fRecord, name, b)) CallDialogService(416, b);
+}
+
+void VDialQz::GotoPage(sLONG page) {
+  QzHostCallBlock b{};
+  b.long1 = fRecord;
+  b.longValue = page;
+  CallDialogService(233, b);
 }
 
 void VDialQz::SetObjectVisible(const char* name, bool visible) { SetObjectFlag(232, name, visible); }

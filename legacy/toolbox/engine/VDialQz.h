@@ -133,6 +133,16 @@ class VDialQz : public VObject {
   void SetTextElement(const char* name, sLONG index, const VString& text);
   void GetArrayText(const char* name, sLONG index, VString& out);
   sLONG GetArraySize(const char* name);
+  // Clears the array, then one element per text in order.
+  void SetTextArray(const char* name, const std::vector<const VString*>& texts);
+  // A string list ('STR#') of the current resource file; menus and text lists the host fills.
+  void SetArrayFromList(const char* name, uLONG kind, sWORD id);
+  // The host's list of tables and fields, the selection in it and what is selected.
+  void FillFieldList(const char* name, sWORD firstTable, sWORD option, bool lastFlag);
+  void SelectField(const char* name, sWORD table, sWORD field);
+  void GetSelectedField(const char* name, sWORD* outTable, sWORD* outField);
+  void GotoObject(const char* name);
+  void GotoPage(sLONG page);
   void SetObjectVisible(const char* name, bool visible);
   void SetObjectEnterable(const char* name, bool enterable);
   void RedrawObject(const char* name);

@@ -1,7 +1,9 @@
 #include "legacy/toolbox/engine/VEngine.h"
 
+#include <cstring>
 #include <new>
 
+#include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/resources/VDesignResFile.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
@@ -160,6 +162,56 @@ bool VEngine::OfferEventToDialogs(void* eventRecord) {
   QzHostCallBlock block{};
   block.handle = eventRecord;
   return CallEngineClassicService(360, block) && block.flag != 0;
+}
+
+sLONG VEngine::GetFieldType(sLONG table, sLONG field, bool virtualStructure) {
+  QzHostCallBlock block{};
+  block.param1 = sWORD(table);
+  block.param2 = sWORD(field);
+  block.flag = virtualStructure ? 1 : 0;
+  return CallEngineClassicService(12, block) ? block.long1 : -1;
+}
+
+void VEngine::GetHostFieldName(VString& out, sLONG table, sLONG field) {
+  QzHostCallBlock block{};
+  block.param1 = sWORD(table);
+  block.param2 = sWORD(field);
+  block.flag = 1;
+  if (CallEngineClassicService(12, block))
+    out.SetPString(block.name, kCharSetMac);
+  else
+    out.Clear();
+}
+
+bool VEngine::IsFormulaTextAllowed(const VString& text) {
+  return gEngineDelegate && gEngineDelegate->IsFormulaTextAllowed(text);
+}
+
+VValue* VEngine::EvaluateExpressionText(const VString& text) {
+  if (!IsFormulaTextAllowed(text)) return nullptr;
+  QzHostCallBlock block{};
+  text.ToPString(block.name, QZ_HOST_NAME_SIZE - 1, kCharSetMac);
+  if (!CallEngineClassicService(31, block)) return nullptr;
+  double real = 0;
+  std::memcpy(&real, block.real, sizeof real);
+  switch (block.long1) {
+    case 1: return new VReal(real);
+    case 9:
+    case 8: return new VLong(block.longValue);
+    default: {
+      auto* value = new VStr<255>;
+      value->SetPString(block.string, kCharSetMac);
+      return value;
+    }
+  }
+}
+
+bool VEngine::EditFormulaText(VString& text) {
+  QzHostCallBlock block{};
+  text.ToPString(block.variableArea, 255, kCharSetMac);
+  if (!CallEngineClassicService(248, block) || !block.flag) return false;
+  text.SetPString(block.variableArea, kCharSetMac);
+  return true;
 }
 
 bool VEngine::GetIndexedString(sLONG listId, sLONG index, VString& out) {

@@ -139,6 +139,21 @@ class VEngine {
   static bool WaitNextHostEvent(sLONG ticks, void* eventRecord);
   static bool OfferEventToDialogs(void* eventRecord);
 
+  // ---- structure and formulas
+  // 12: the field's type as a language value type code (0 alpha, 1 real, 2 text, 4 date, 6
+  // boolean, 8 integer, 9 long integer, 11 time...), -1 when the host reports an error; the
+  // name comes with it.
+  static sLONG GetFieldType(sLONG table, sLONG field, bool virtualStructure);
+  static void GetHostFieldName(VString& out, sLONG table, sLONG field);
+  // Whether users may run the text as a formula (what it calls is allowed to them): the
+  // delegate's check; without a delegate nothing is.
+  static bool IsFormulaTextAllowed(const VString& text);
+  // 31: the value of an expression users may type, as a new legacy value (the caller's); null
+  // for a text refused or failing.
+  static VValue* EvaluateExpressionText(const VString& text);
+  // 248: the host's formula editor on the text; true, with the text changed, when validated.
+  static bool EditFormulaText(VString& text);
+
   // Through the delegate only: false without one.
   bool GetIndexedString(sLONG listId, sLONG index, VString& out);
   bool LocalizeKey(const VString& key, VString& out);

@@ -13,16 +13,6 @@ namespace {
 
 uLONG Swapped(uLONG v) { return (v >> 24) | ((v >> 8) & 0xFF00u) | ((v << 8) & 0xFF0000u) | (v << 24); }
 
-// A formula of a store written in the other byte order goes to the host for conversion (162).
-VHandle ConvertForeignFormula(VHandle formula) {
-  EngineCallbackEntryProc entry = VEngine::GetCallbackEntry();
-  if (!entry || !formula) return formula;
-  QzHostCallBlock block{};
-  block.handle = formula;
-  entry(-162, &block);
-  return block.error == 0 && block.handle ? static_cast<VHandle>(block.handle) : formula;
-}
-
 // A format entry of a string list of the current resource file.
 void IndexedFormat(sWORD list, sLONG index, VString& out) {
   out.Clear();
@@ -35,6 +25,10 @@ void IndexedFormat(sWORD list, sLONG index, VString& out) {
 VEngineObject::VEngineObject(sWORD table, sWORD field) : fTable(table), fField(field) {}
 
 VEngineObject::VEngineObject(VHandle formula) : fFormula(formula) {}
+
+VEngineObject::VEngineObject(const VString& formulaText) : fFormula(NewFormulaFromText(formulaText)) {
+  if (fFormula) fName.AssignValue(formulaText);
+}
 
 VEngineObject::~VEngineObject() { Dispose(); }
 
@@ -51,22 +45,15 @@ VHandle VEngineObject::DetachFormula() {
 
 void VEngineObject::Dispose() {
   if (!fFormula) return;
-  EngineCallbackEntryProc entry = VEngine::GetCallbackEntry();
-  QzHostCallBlock block{};
-  block.handle = fFormula;
-  // The host releases its own formulas; one it does not know is ours to free.
-  if (!entry || entry(-83, &block) != 0) {
-    if (VMemoryMgr* memory = VMemoryMgr::Get()) memory->DisposeHandle(fFormula);
-  }
+  // The formula is a handle of ours: the host's service 83 runs a formula, it frees none.
+  if (VMemoryMgr* memory = VMemoryMgr::Get()) memory->DisposeHandle(fFormula);
   fFormula = nullptr;
 }
 
 sLONG VEngineObject::ReadFromStream(VStream* stream, uLONG) {
   const uLONG tag = uLONG(stream->GetLong());
-  bool foreign = false;
   uLONG form = tag;
   if (tag != kTagForm4 && tag != kTagForm5 && (Swapped(tag) == kTagForm4 || Swapped(tag) == kTagForm5)) {
-    foreign = true;
     form = Swapped(tag);
     sWORD from = 0, to = 0;
     stream->GetPlatforms(&from, &to);
@@ -98,7 +85,8 @@ sLONG VEngineObject::ReadFromStream(VStream* stream, uLONG) {
       memory->DisposeHandle(formula);
       return stream->GetError() ? sLONG(stream->GetError()) : sLONG(kStreamEndOfData);
     }
-    fFormula = foreign ? ConvertForeignFormula(formula) : formula;
+    // The formula is its text: bytes, the same in either byte order.
+    fFormula = formula;
   }
   return stream->GetError();
 }
@@ -125,14 +113,25 @@ void VEngineObject::GetDateFormat(VString& out) const { IndexedFormat(kDateForma
 void VEngineObject::GetTimeFormat(VString& out) const { IndexedFormat(kTimeFormatsList, fTimeFormat, out); }
 
 void VEngineObject::RefreshName() {
-  if (!fFormula) return;
-  EngineEntryPointProc entry = VEngine::GetEntryPoint();
-  if (!entry) return;
-  QzHostCallBlockUni block{};
-  block.legacy.handle = fFormula;
-  entry(-698, &block);
-  if (block.legacy.error != 0) return;
-  fName.SetUniCString(reinterpret_cast<const UniChar*>(block.string));
+  if (fFormula) {
+    // The formula keeps its text (Mac set): that text is its name.
+    VMemoryMgr* memory = VMemoryMgr::Get();
+    const sLONG size = memory->GetHandleSize(fFormula);
+    fName.FromBlockInCharSet(memory->LockHandle(fFormula), 0, size > 255 ? 255 : size, kCharSetMac, nullptr);
+    memory->UnlockHandle(fFormula);
+    return;
+  }
+  VEngine::GetHostFieldName(fName, fTable, fField);
+}
+
+VHandle VEngineObject::NewFormulaFromText(const VString& text) {
+  if (!VEngine::IsFormulaTextAllowed(text)) return nullptr;
+  VStr<255> copy;
+  copy.AssignValue(text);
+  uBYTE bytes[256];
+  copy.ToPString(bytes, 255, kCharSetMac);
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  return memory ? memory->NewHandleFromData(bytes + 1, bytes[0]) : nullptr;
 }
 
 }  // namespace oldbox

@@ -17,8 +17,12 @@ class VEngineObject : public VObject {
 
   VEngineObject() = default;
   VEngineObject(sWORD table, sWORD field);
-  // Takes the host's formula handle.
+  // Takes the formula handle: the formula's text in the Mac set.
   explicit VEngineObject(VHandle formula);
+  // A formula the host lets users type; none (a formula-less object) for a text it refuses.
+  explicit VEngineObject(const VString& formulaText);
+  // The handle of a formula text, null for a text calling what users may not call.
+  static VHandle NewFormulaFromText(const VString& text);
   // Releases the formula.
   ~VEngineObject() override;
   VEngineObject(const VEngineObject&) = delete;
@@ -53,9 +57,8 @@ class VEngineObject : public VObject {
   // Entries of string lists 73 and 148 of the current resource file; empty for index 0.
   void GetDateFormat(VString& out) const;
   void GetTimeFormat(VString& out) const;
-  // The formula's text as the host shows it (698), for a formula; the field's name otherwise.
+  // The formula's text, for a formula; the field's name otherwise.
   void RefreshName();
-  // Gives the formula back to the host (83).
   void Dispose();
 
  private:

@@ -119,6 +119,23 @@ void OpenToolboxResources() {
   gToolboxFile->AddResource(MakeFourCharCode('P', 'A', 'T', '#'), 9000, nullptr, patterns.data(), sLONG(patterns.size()));
   const std::vector<uBYTE> keyNames = MakeKeyNames();
   gToolboxFile->AddResource(MakeFourCharCode('S', 'T', 'R', '#'), 9000, nullptr, keyNames.data(), sLONG(keyNames.size()));
+  // The display formats the engine-object editor offers, by the kind of the value, and its two
+  // modes.
+  const struct {
+    sWORD id;
+    std::initializer_list<const char*> texts;
+  } lists[] = {
+      {73, {"Short", "Long", "Abbreviated", "MM/DD/YYYY", "Month Day, Year", "Abbr: Month Day, Year", "ISO date"}},
+      {74, {"###,##0.00", "###,##0", "0.00", "0%", "$###,##0.00", "###,##0.00;(###,##0.00)"}},
+      {148, {"HH:MM:SS", "HH:MM", "Hour Min Sec", "Hour Min", "HH:MM AM/PM", "MM SS", "Min Sec"}},
+      {156, {"(###) ###-####", "###-##-####", "##/##/##"}},
+      {450, {"True;False", "Yes;No"}},
+      {11003, {"Field", "Formula"}},
+  };
+  for (const auto& list : lists) {
+    const std::vector<uBYTE> data = MakeStringList(list.texts);
+    gToolboxFile->AddResource(MakeFourCharCode('S', 'T', 'R', '#'), list.id, nullptr, data.data(), sLONG(data.size()));
+  }
   static const uBYTE kNoPattern[] = {4, 'N', 'o', 'n', 'e'};
   gToolboxFile->AddResource(MakeFourCharCode('S', 'T', 'R', ' '), 9016, nullptr, kNoPattern, sLONG(sizeof kNoPattern));
   // The tool bars' pop-up menus, floating (9000) and docked (9001): their choices reach the bar

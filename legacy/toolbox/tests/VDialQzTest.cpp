@@ -10,7 +10,10 @@
 
 #include "legacy/toolbox/engine/VDialQz.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngineObject.h"
+#include "legacy/toolbox/engine/VEngineObjectDialog.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 
@@ -34,6 +37,7 @@ struct RecordingDialogHost {
   int kind = -100;
   bool open = false;
   int closed = 0;
+  int evaluations = 0;
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -71,6 +75,16 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
     }
     case 234: block->longValue = 1; break;
     case 207: block->longValue = 5; break;
+    case 211:
+      block->variableArea[0] = 3;
+      std::memcpy(block->variableArea + 1, "##0", 3);
+      break;
+    case 12: block->long1 = 0; break;
+    case 31:
+      ++gHost->evaluations;
+      block->long1 = 9;
+      block->longValue = 42;
+      break;
     case 208:
     case 226:
     case 227: break;
@@ -260,4 +274,70 @@ TEST_F(DialQzTest, EngineObjectsReadForm4CodesAndTheOtherByteOrder) {
   EXPECT_EQ(swapped.GetTimeFormatIndex(), 9);
   ASSERT_TRUE(swapped.IsFormula());
   EXPECT_EQ(VMemoryMgr::Get()->GetHandleSize(swapped.GetFormula()), 3);
+}
+
+TEST_F(DialQzTest, ACancelledEngineObjectEditorLeavesItsObjectAndOnlyAcceptingWrites) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.knownForm = "EditEngineObject";
+  OpenToolboxResources();
+  VEngineObject object(3, 2);
+  VStr<255> format;
+  format.SetCString("0.00", kCharSetAnsi);
+  object.SetFormatText(format);
+  object.SetFormatIndexes(4, 0);
+  host.steps = {{"vFormat", false, false}, {"bCancel", true, true}};
+  {
+    VEngineObjectDialog dialog(0, &object);
+    EXPECT_FALSE(dialog.RunModal());
+    EXPECT_EQ(UnitsOfText(dialog.GetFormatText()), u"##0") << "the dialog's own copy changed";
+  }
+  EXPECT_EQ(object.GetTable(), 3);
+  EXPECT_EQ(object.GetField(), 2);
+  EXPECT_EQ(UnitsOfText(object.GetFormatText()), u"0.00");
+  EXPECT_EQ(object.GetDateFormatIndex(), 4);
+
+  host.steps = {{"vFormat", false, false}, {"bOK", true, false}};
+  {
+    VEngineObjectDialog dialog(0, &object);
+    EXPECT_TRUE(dialog.RunModal());
+  }
+  EXPECT_EQ(UnitsOfText(object.GetFormatText()), u"##0");
+  EXPECT_EQ(object.GetDateFormatIndex(), 0);
+  CloseToolboxResources();
+}
+
+namespace {
+
+class FormulaCheck : public IEngineDelegate {
+ public:
+  explicit FormulaCheck(bool allow) : fAllow(allow) {}
+  VResourceFile* GetResourceFile() override { return GetHostResourceFile(); }
+  bool GetConverterTables(sLONG, VConverterDescriptor*) override { return false; }
+  bool IsFormulaTextAllowed(const VString&) override { return fAllow; }
+
+ private:
+  bool fAllow;
+};
+
+}  // namespace
+
+TEST_F(DialQzTest, FormulaTextsGoToTheHostOnlyWhenUsersMayRunThem) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  VStr<255> text;
+  text.SetCString("Delete record([T])", kCharSetAnsi);
+  EXPECT_EQ(VEngine::EvaluateExpressionText(text), nullptr) << "no check, nothing runs";
+  FormulaCheck refusing(false), allowing(true);
+  VEngine::SetEngineDelegate(&refusing);
+  EXPECT_EQ(VEngine::EvaluateExpressionText(text), nullptr);
+  EXPECT_EQ(VEngineObject::NewFormulaFromText(text), nullptr);
+  EXPECT_EQ(host.evaluations, 0);
+  VEngine::SetEngineDelegate(&allowing);
+  VValue* value = VEngine::EvaluateExpressionText(text);
+  VEngine::SetEngineDelegate(nullptr);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->GetLong(), 42);
+  EXPECT_EQ(host.evaluations, 1);
+  delete value;
 }
