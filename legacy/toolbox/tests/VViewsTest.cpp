@@ -393,6 +393,24 @@ TEST_F(ViewsTest, ShownWindowIsActiveAndTabWalksTheFocusChain) {
   EXPECT_FALSE(b->IsFocused());
 }
 
+TEST_F(ViewsTest, FocusNextWrapsFromTheLastFrameAndKeepsALoneFocus) {
+  MakeWindow();
+  auto* a = new VFrame(fWindow, 0, 0, 10, 10);
+  auto* b = new VFrame(fWindow, 20, 0, 10, 10);
+  a->SetEnabled(true);
+  b->SetEnabled(true);
+  fWindow->SetVisible(true);
+  VFocusMgr* focus = fWindow->GetFocusManager();
+  ASSERT_NE(focus, nullptr);
+  ASSERT_TRUE(b->RequestFocus());
+  focus->FocusNext(false);
+  EXPECT_EQ(focus->GetFocus(), a) << "after the last frame comes the first";
+  b->SetEnabled(false);
+  focus->FocusNext(false);
+  EXPECT_EQ(focus->GetFocus(), a) << "the only focusable frame keeps the focus";
+  fWindow->SetVisible(false);
+}
+
 TEST_F(ViewsTest, AWindowThatGoesLeavesNoCurrentFocusManagerBehind) {
   MakeWindow();
   auto* frame = new VFrame(fWindow, 0, 0, 10, 10);
