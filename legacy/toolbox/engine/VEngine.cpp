@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/resources/VDesignResFile.h"
@@ -181,6 +182,34 @@ void VEngine::GetHostFieldName(VString& out, sLONG table, sLONG field) {
     out.SetPString(block.name, kCharSetMac);
   else
     out.Clear();
+}
+
+VHandle VEngine::ReadFieldIntoHandle(sLONG table, sLONG field, bool oldRecord) {
+  QzHostCallBlock block{};
+  block.param1 = sWORD(table);
+  block.param2 = sWORD(field);
+  block.long4 = oldRecord ? 911 : 0;
+  if (!CallEngineClassicService(17, block)) return nullptr;
+  // Pictures (3) and BLOBs (30) come lent as a block.
+  const auto* lent = static_cast<const QzBlock*>(block.textHandle);
+  if ((block.long1 != 3 && block.long1 != 30) || !lent) return nullptr;
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  if (!memory) return nullptr;
+  return memory->NewHandleFromData(lent->data, lent->data ? sLONG(lent->size) : 0);
+}
+
+bool VEngine::WriteHandleIntoField(sLONG table, sLONG field, VHandle data, bool oldRecord) {
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  if (!memory || !data) return false;
+  QzBlock bytes{memory->LockHandle(data), memory->GetHandleSize(data)};
+  QzHostCallBlock block{};
+  block.param1 = sWORD(table);
+  block.param2 = sWORD(field);
+  block.long4 = oldRecord ? 911 : 0;
+  block.textHandle = &bytes;
+  const bool written = CallEngineClassicService(18, block);
+  memory->UnlockHandle(data);
+  return written;
 }
 
 bool VEngine::IsFormulaTextAllowed(const VString& text) {

@@ -145,6 +145,12 @@ class VEngine {
   // name comes with it.
   static sLONG GetFieldType(sLONG table, sLONG field, bool virtualStructure);
   static void GetHostFieldName(VString& out, sLONG table, sLONG field);
+  // 17 / 18: the bytes of a picture or BLOB field of the table's current record, as a new
+  // handle (the caller's), null for another kind or a host error; and the handle's bytes
+  // written into such a field (the handle stays the caller's). The flag asks for the old
+  // record (911).
+  static VHandle ReadFieldIntoHandle(sLONG table, sLONG field, bool oldRecord);
+  static bool WriteHandleIntoField(sLONG table, sLONG field, VHandle data, bool oldRecord);
   // Whether users may run the text as a formula (what it calls is allowed to them): the
   // delegate's check; without a delegate nothing is.
   static bool IsFormulaTextAllowed(const VString& text);

@@ -13,6 +13,7 @@
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngineObject.h"
 #include "legacy/toolbox/engine/VEngineObjectDialog.h"
+#include "legacy/toolbox/engine/VRecordStream.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
@@ -38,6 +39,9 @@ struct RecordingDialogHost {
   bool open = false;
   int closed = 0;
   int evaluations = 0;
+  int fieldType = 0;
+  std::string fieldBytes;
+  QzBlock lent{};
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -79,7 +83,17 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       block->variableArea[0] = 3;
       std::memcpy(block->variableArea + 1, "##0", 3);
       break;
-    case 12: block->long1 = 0; break;
+    case 12: block->long1 = gHost->fieldType; break;
+    case 17:
+      block->long1 = gHost->fieldType;
+      gHost->lent = QzBlock{gHost->fieldBytes.data(), int64_t(gHost->fieldBytes.size())};
+      block->textHandle = &gHost->lent;
+      break;
+    case 18: {
+      const auto* bytes = static_cast<const QzBlock*>(block->textHandle);
+      gHost->fieldBytes.assign(static_cast<const char*>(bytes->data), static_cast<const char*>(bytes->data) + bytes->size);
+      break;
+    }
     case 31:
       ++gHost->evaluations;
       block->long1 = 9;
@@ -340,4 +354,36 @@ TEST_F(DialQzTest, FormulaTextsGoToTheHostOnlyWhenUsersMayRunThem) {
   EXPECT_EQ(value->GetLong(), 42);
   EXPECT_EQ(host.evaluations, 1);
   delete value;
+}
+
+TEST_F(DialQzTest, RecordStreamsCopyPictureAndBlobFieldsAndRefuseText) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.fieldType = 2;
+  VRecordStream text(1, 3, false);
+  EXPECT_EQ(text.OpenReading(), kRecordStreamCannotRead);
+
+  host.fieldType = 30;
+  VRecordStream writer(1, 4, false);
+  ASSERT_EQ(writer.OpenWriting(), 0);
+  EXPECT_EQ(writer.PutData("", 0), 0);
+  EXPECT_EQ(writer.GetSize(), 0);
+  EXPECT_EQ(writer.PutData("A", 1), 0);
+  EXPECT_EQ(writer.GetCapacity(), 1025);
+  EXPECT_EQ(writer.PutData("BC", 2), 0);
+  EXPECT_EQ(writer.CloseWriting(true), 0);
+  EXPECT_EQ(host.fieldBytes, "ABC");
+
+  VRecordStream reader(1, 4, false);
+  ASSERT_EQ(reader.OpenReading(), 0);
+  char buffer[8] = {};
+  sLONG count = 3;
+  EXPECT_EQ(reader.GetData(buffer, &count), 0);
+  EXPECT_EQ(std::string(buffer, 3), "ABC");
+  count = 1;
+  EXPECT_EQ(reader.GetData(buffer, &count), kStreamEndOfData);
+  EXPECT_EQ(count, 0);
+  reader.SetPos(2);
+  EXPECT_EQ(reader.FindWord(0x4443), 0) << "one byte left holds no word";
+  EXPECT_EQ(reader.FindByte('C'), 3);
 }
