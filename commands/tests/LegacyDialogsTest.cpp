@@ -52,6 +52,18 @@ class StProgramDialogs {
   IQzPluginDialogService* fBefore;
 };
 
+// The two confirmations a method asks of legacy code, with the program's dialogs: what each
+// answered (the clicks were queued by the caller).
+std::vector<bool> RunTwoConfirmations(DatabaseCommandRunner& db) {
+  StProgramDialogs dialogs;
+  StLegacyToolboxProbe toolbox(RunConfirmDialog);
+  gConfirmed.clear();
+  if (!dialogs.IsReady() || !toolbox.IsReady()) return {};
+  EXPECT_EQ(db.Run("vFirst:=Milliseconds\nvSecond:=Milliseconds"), 0) << db.ParseErrors();
+  toolbox.EndProbe();
+  return gConfirmed;
+}
+
 const char* kLegacyDialogsStructure =
     R"(<base name="LegacyDialogs"><table name="T"><field name="f" type="9"/></table></base>)";
 
@@ -68,16 +80,9 @@ class LegacyDialogs : public FormSessionTest {
 }  // namespace
 
 TEST_F(LegacyDialogs, TheConfirmDialogIsAcceptedByOKAndNotByCancel) {
-  StProgramDialogs dialogs;
-  ASSERT_TRUE(dialogs.IsReady());
-  StLegacyToolboxProbe toolbox(RunConfirmDialog);
-  ASSERT_TRUE(toolbox.IsReady());
-  gConfirmed.clear();
   Click(72, 283, 94, 368);  // bOK
   Click(72, 188, 94, 273);  // bCancel
-  EXPECT_EQ(db->Run("vFirst:=Milliseconds\nvSecond:=Milliseconds"), 0) << db->ParseErrors();
-  toolbox.EndProbe();
-  EXPECT_EQ(gConfirmed, (std::vector<bool>{true, false}));
+  EXPECT_EQ(RunTwoConfirmations(*db), (std::vector<bool>{true, false}));
   EXPECT_TRUE(actions.empty());
   EXPECT_TRUE(oldbox::VDialQz::GetRegistry().empty());
 }
@@ -95,4 +100,87 @@ TEST_F(LegacyDialogs, AFormTheProgramDoesNotHaveRunsNothing) {
   nexa::VWindowMgr::Get()->GetWindows(after);
   EXPECT_EQ(after.size(), before.size()) << "no window is left";
   EXPECT_TRUE(oldbox::VDialQz::GetRegistry().empty());
+}
+
+// ---- The same on a private X server (scripts/with-xvfb), skipped without one
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/fundus/VFilePath.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/winsys/VX11WindowServer.h"
+
+namespace {
+
+class LegacyDialogsX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    InstallFormListServices();
+  }
+  void SetUp() override {
+    const char* enabled = std::getenv("QZ_X11_TESTS");
+    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server";
+    std::string problem;
+    fDisplay = nexa::VX11WindowServer::Open(std::string(), &problem);
+    ASSERT_TRUE(fDisplay) << problem;
+    InstallInputForms();
+    nexa::SetWindowServer(fDisplay.get());
+    SetFormUserPresence([] { return true; });
+    nexa::VApplication::SetIdleHook([this]() -> nexa::sLONG {
+      if (fActions.empty()) return -1;
+      auto action = fActions.front();
+      fActions.pop_front();
+      action();
+      return 0;
+    });
+    fDb = std::make_unique<DatabaseCommandRunner>(kLegacyDialogsStructure);
+    ASSERT_TRUE(fDb->IsOpen()) << fDb->Problems();
+    fSnapshots = std::filesystem::path(testing::TempDir()) / ("legacy-dialogs-x11-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(fSnapshots);
+  }
+  void TearDown() override {
+    if (!fDisplay) return;
+    fDb.reset();
+    nexa::VApplication::SetIdleHook(nullptr);
+    SetFormUserPresence(nullptr);
+    nexa::VWindowMgr::Get()->CloseAll();
+    nexa::SetWindowServer(nullptr);
+    fDisplay.reset();
+    if (!std::getenv("QZ_KEEP_SNAPSHOTS")) std::filesystem::remove_all(fSnapshots);
+  }
+  // A snapshot of the front window, then a click in the middle of the rectangle of its form.
+  void SnapshotAndClick(const std::string& name, nexa::sLONG top, nexa::sLONG left, nexa::sLONG bottom,
+                        nexa::sLONG right) {
+    fActions.push_back([=, this] {
+      nexa::VWindow front = nexa::VWindowMgr::Get()->GetFrontWindow();
+      if (nexa::VDrawSurface* pixels = front.GetBackSurface()) {
+        const std::string path = (fSnapshots / (name + ".png")).string();
+        if (pixels->WritePNG(nexa::VFilePath(nexa::VString(path.c_str()))) == 0) fShots.push_back(path);
+      }
+      fDisplay->InjectClick(front.GetNativeWindow(), (left + right) / 2, (top + bottom) / 2);
+    });
+  }
+
+  std::unique_ptr<nexa::VX11WindowServer> fDisplay;
+  std::unique_ptr<DatabaseCommandRunner> fDb;
+  std::deque<std::function<void()>> fActions;
+  std::filesystem::path fSnapshots;
+  std::vector<std::string> fShots;
+};
+
+}  // namespace
+
+TEST_F(LegacyDialogsX11, X11TheConfirmDialogIsAcceptedByOKAndNotByCancel) {
+  SnapshotAndClick("confirm-ok", 72, 283, 94, 368);
+  SnapshotAndClick("confirm-cancel", 72, 188, 94, 273);
+  EXPECT_EQ(RunTwoConfirmations(*fDb), (std::vector<bool>{true, false}));
+  ASSERT_EQ(fShots.size(), 2u);
+  for (const std::string& shot : fShots) {
+    nexa::VRefPtr<nexa::VDrawSurface> read =
+        nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::ReadPNG(nexa::VFilePath(nexa::VString(shot.c_str()))));
+    ASSERT_TRUE(read) << shot;
+    EXPECT_GE(read->GetWidth(), 368) << "the whole form is in the snapshot";
+  }
 }
