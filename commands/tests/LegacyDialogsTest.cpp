@@ -184,3 +184,43 @@ TEST_F(LegacyDialogsX11, X11TheConfirmDialogIsAcceptedByOKAndNotByCancel) {
     EXPECT_GE(read->GetWidth(), 368) << "the whole form is in the snapshot";
   }
 }
+
+// ---- Methods of the application called by legacy code
+
+#include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/engine/VEngineCallback.h"
+
+namespace {
+
+std::vector<bool> gCalled;
+
+void CallTheApplicationsMethod(CommandCall& call) {
+  oldbox::VStr<31> name;
+  name.SetCString("AddToTotal", oldbox::kCharSetAnsi);
+  oldbox::VEngineCallback callback(name);
+  oldbox::VLong seven(7);
+  oldbox::VStr<31> label;
+  label.SetCString("seven", oldbox::kCharSetAnsi);
+  gCalled.push_back(callback.CallProcedure({&seven, &label}));
+  oldbox::VStr<31> unknown;
+  unknown.SetCString("NoSuchMethod", oldbox::kCharSetAnsi);
+  callback.SetMethodName(unknown);
+  gCalled.push_back(callback.CallProcedure({}));
+  SetLongResult(call, 1);
+}
+
+}  // namespace
+
+TEST(LegacyMethodCalls, LegacyCodeCallsAnApplicationMethodWithItsValues) {
+  DatabaseCommandRunner db(kLegacyDialogsStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("AddToTotal", "vTotal:=vTotal+$1\nvLabel:=$2"));
+  StLegacyToolboxProbe toolbox(CallTheApplicationsMethod);
+  ASSERT_TRUE(toolbox.IsReady());
+  gCalled.clear();
+  EXPECT_EQ(db.Run("vTotal:=5\nvDone:=Milliseconds"), 0) << db.ParseErrors();
+  toolbox.EndProbe();
+  EXPECT_EQ(gCalled, (std::vector<bool>{true, false}));
+  EXPECT_EQ(db.Number("vTotal"), 12);
+  EXPECT_EQ(db.Text("vLabel"), "seven");
+}

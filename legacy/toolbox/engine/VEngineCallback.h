@@ -1,0 +1,36 @@
+#pragma once
+// A method of the host application called by legacy code by name: looked up once and then
+// called by its number, with legacy values as its parameters.
+#include <vector>
+
+#include "legacy/toolbox/strings/VUniString.h"
+
+namespace oldbox {
+
+class VValue;
+
+class VEngineCallback : public VObject {
+ public:
+  VEngineCallback() = default;
+  explicit VEngineCallback(const VString& methodName) { fName.AssignValue(methodName); }
+
+  void SetMethodName(const VString& text);
+  void CopyFrom(const VEngineCallback& other);
+  void SetCallByName(bool flag) { fByName = flag ? 1 : 0; }
+  sLONG GetMethodNumber() const { return fNumber; }
+
+  // The method's result as a new legacy value (the caller's), or null: an unknown method (looked
+  // up again next time), a call that failed or a result the bridge does not carry back.
+  VValue* CallFunction(const std::vector<const VValue*>& values);
+  // True when the host ran the method.
+  bool CallProcedure(const std::vector<const VValue*>& values);
+
+ private:
+  bool Call(const std::vector<const VValue*>& values);
+
+  VStr<255> fName;
+  sLONG fNumber = 0;
+  sLONG fByName = 0;
+};
+
+}  // namespace oldbox
