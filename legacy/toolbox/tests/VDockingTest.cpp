@@ -498,6 +498,9 @@ class TestPlugIn : public VPlugIn {
   }
   void DeinitArea() override { ++deinits; }
   UniChar GetNativeCharacter() const override { return native; }
+  void PrepareDrop(VDragger&, void*) override { ++drops; }
+  void DragEnded(VDragger&) override { ++dragsEnded; }
+  sLONG drops = 0, dragsEnded = 0;
   bool allowDeinit = true;
   sLONG deinitAsks = 0, deinits = 0;
   UniChar native = 0;
@@ -654,6 +657,30 @@ TEST_F(DockingTest, DragOverNeedsHostVersion1649AndAnswersOkOrNo) {
         EXPECT_EQ(uWORD(call.event.modifiers), accepts ? kAreaDragAccepted : kAreaDragRefused);
       }
     }
+  }
+}
+
+TEST_F(DockingTest, DropNeedsHostVersion1792AndDragEndedOneAbove2303) {
+  StAreaHost host;
+  sLONG record[10] = {5};
+  struct Case {
+    sLONG version;
+    sLONG drops, ended;
+  };
+  for (const Case& c : {Case{1791, 0, 0}, Case{1792, 1, 0}, Case{2303, 1, 0}, Case{2304, 1, 1}}) {
+    struct StForget {
+      ~StForget() { VEngine::SetEngineDelegate(nullptr); }
+    } forget;
+    VersionDelegate delegate(c.version);
+    VToolboxInitRecord init;
+    init.entryPoint = &FakeAreaHost::Entry;
+    VEngine engine(init, &delegate);
+    TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+    Send(plugIn, kAreaDrop, 0, 0, 0, 0, 0, record);
+    Send(plugIn, kAreaDragEnded, 0, 0, 0, 0, 0, record);
+    Send(plugIn, kAreaDragEnded, 0, 0, 0, 0, 0, nullptr);
+    EXPECT_EQ(plugIn.drops, c.drops) << c.version;
+    EXPECT_EQ(plugIn.dragsEnded, c.ended) << c.version << ": a drag event without a record does nothing";
   }
 }
 
