@@ -13,6 +13,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -1376,7 +1377,8 @@ VError ToolKitResourceUpdater::CreateResourceFolder(VTreeItem* parent, const VSt
 VError ToolKitResourceUpdater::RenameResourceFolder(VTreeItem* folderItem, const VString& name) {
   if (VError err = RefuseName(name); err != VE_OK) return err;
   const fs::path folder = RetainFolderOfItem(folderItem);
-  if (folder.empty()) return VE_OK;
+  // The Resources folder itself keeps its name: the database finds it by that name.
+  if (folder.empty() || folderItem == GetRootItem()) return VE_OK;
   const fs::path renamed = folder.parent_path() / name.ToUTF8();
   return ApplyChange(
       [&](const ResourceServerLink& link) {
@@ -1451,6 +1453,8 @@ VError ToolKitResourceUpdater::MoveResourceFolder(VTreeItem* moved, VTreeItem* t
     if (up.Get() == moved) return kResourceBadEntry;
   const fs::path from = RetainFolderOfItem(moved), into = RetainFolderOfItem(target);
   VError err = from.empty() || into.empty() ? kResourceBadEntry : VE_OK;
+  // Already there: the destination would be the folder itself.
+  if (err == VE_OK && into == from.parent_path()) return VE_OK;
   if (err == VE_OK && fRemote) {
     const ResourceServerLink link = ServerLink();
     err = link.connection ? MoveServerFolder(link.database, link.connection, kResServerKind, GetServerPath(from),
@@ -1460,13 +1464,24 @@ VError ToolKitResourceUpdater::MoveResourceFolder(VTreeItem* moved, VTreeItem* t
   const fs::path destination = into / from.filename();
   std::error_code ec;
   bool replaced = false;
+  // A folder of the same name is set aside, not removed, until the move has succeeded.
+  fs::path aside;
   if (err == VE_OK && fs::exists(destination, ec)) {
-    fs::remove_all(destination, ec);
+    for (int n = 0; aside.empty() || fs::exists(aside, ec); ++n)
+      aside = into / ("." + from.filename().string() + ".replaced-" + std::to_string(n));
+    fs::rename(destination, aside, ec);
+    if (ec) err = kResourceLocalFailure;
     replaced = true;
   }
   if (err == VE_OK) {
     fs::rename(from, destination, ec);
     if (ec) err = kResourceLocalFailure;
+  }
+  if (replaced) {
+    if (err == VE_OK)
+      fs::remove_all(aside, ec);
+    else
+      fs::rename(aside, destination, ec);
   }
   if (err == VE_OK) {
     VRefPtr<VTreeItem> keep(moved);

@@ -1,6 +1,9 @@
 // Page 9 of the toolbox on a real structure's Resources folder: what it shows, the copies into it,
 // the names it refuses, the clipboard it fills for other programs and the drops it takes.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +54,43 @@ std::set<std::string> Names(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder, ec)) out.insert(entry.path().filename().string());
   return out;
 }
+
+// Nothing can be renamed out of a locked folder, not even by root (which ignores the mode), so a
+// rename from it fails as it would on a full or failing disk.
+class RenameLock {
+ public:
+  explicit RenameLock(const fs::path& folder) : fFolder(folder) {
+    if (geteuid() != 0) {
+      fLocked = ::chmod(folder.c_str(), 0555) == 0;
+      return;
+    }
+    fFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int flags = 0;
+    if (fFd >= 0 && ::ioctl(fFd, FS_IOC_GETFLAGS, &flags) == 0) {
+      flags |= FS_IMMUTABLE_FL;
+      fLocked = ::ioctl(fFd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+  }
+  ~RenameLock() {
+    if (fLocked && fFd < 0) ::chmod(fFolder.c_str(), 0755);
+    if (fLocked && fFd >= 0) {
+      int flags = 0;
+      if (::ioctl(fFd, FS_IOC_GETFLAGS, &flags) == 0) {
+        flags &= ~FS_IMMUTABLE_FL;
+        ::ioctl(fFd, FS_IOC_SETFLAGS, &flags);
+      }
+    }
+    if (fFd >= 0) ::close(fFd);
+  }
+  RenameLock(const RenameLock&) = delete;
+  RenameLock& operator=(const RenameLock&) = delete;
+  bool Locked() const { return fLocked; }
+
+ private:
+  fs::path fFolder;
+  int fFd = -1;
+  bool fLocked = false;
+};
 
 // The positions a copy reports, and a cancel after a given number of chunks.
 class RecordedProgress : public IResourceCopyProgress {
@@ -385,6 +425,47 @@ TEST_F(ResourcesPage, FolderAndFileOperationsKeepTheModelInStep) {
   ASSERT_EQ(page->CreateResourceFolder(fresh, VString("Inner")), VE_OK);
   EXPECT_EQ(page->MoveResourceFolder(fresh, Child(fresh, "Inner")), kResourceBadEntry);
   EXPECT_TRUE(fs::is_directory(resources / "New" / "Inner"));
+}
+
+TEST_F(ResourcesPage, TheResourcesFolderKeepsItsName) {
+  WriteFile(resources / "a.txt", "a");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  const std::set<std::string> before = Names(fs::path(db->Folder()));
+  EXPECT_EQ(page->RenameResourceFolder(page->GetRootItem(), VString("Other")), VE_OK);
+  EXPECT_EQ(Names(fs::path(db->Folder())), before);
+  EXPECT_TRUE(fs::is_regular_file(resources / "a.txt"));
+}
+
+TEST_F(ResourcesPage, AFolderMovedOntoItsOwnFolderStaysAndAReplacedOneLeavesNothingAside) {
+  WriteFile(resources / "Images" / "Icons" / "i.png", "i");
+  WriteFile(resources / "Other" / "Icons" / "kept.png", "k");
+  WriteFile(resources / "Locked" / "Icons" / "l.png", "l");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* root = page->GetRootItem();
+  VTreeItem* images = Child(root, "Images");
+  VTreeItem* other = Child(root, "Other");
+  ASSERT_TRUE(images && other);
+  // Onto its own parent: nothing happens.
+  EXPECT_EQ(page->MoveResourceFolder(Child(images, "Icons"), images), VE_OK);
+  EXPECT_EQ(ReadFile(resources / "Images" / "Icons" / "i.png"), "i");
+  EXPECT_EQ(Children(page, images), std::vector<std::string>{"Icons"});
+  // A move that fails leaves the same-named folder where it was.
+  {
+    RenameLock lock(resources / "Locked");
+    if (lock.Locked()) {
+      EXPECT_EQ(page->MoveResourceFolder(Child(Child(root, "Locked"), "Icons"), other), kResourceLocalFailure);
+      EXPECT_EQ(Names(resources / "Other"), std::set<std::string>{"Icons"});
+      EXPECT_EQ(ReadFile(resources / "Other" / "Icons" / "kept.png"), "k");
+    } else {
+      ADD_FAILURE() << "this file system cannot lock a folder against renames";
+    }
+  }
+  // A move that succeeds replaces the same-named folder and leaves nothing aside.
+  ASSERT_EQ(page->MoveResourceFolder(Child(images, "Icons"), other), VE_OK);
+  EXPECT_EQ(Names(resources / "Other" / "Icons"), std::set<std::string>{"i.png"});
+  EXPECT_EQ(Names(resources / "Other"), std::set<std::string>{"Icons"});
 }
 
 TEST_F(ResourcesPage, CopiedFilesReachOtherProgramsAsAUriListAndComeBackAsADrop) {
