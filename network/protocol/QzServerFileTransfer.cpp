@@ -112,7 +112,8 @@ namespace {
 VError ChangeServerItem(IQzRequestDatabase* database, VQzConnection* connection, sWORD id, sLONG kind,
                         const VString& path, const std::function<void(VStream*)>& rest) {
   VRefPtr<VQzRequest> request = NewRequest(database, connection, id);
-  if (!request) return VE_OK;  // no connection: nothing to do
+  // A change that was never sent was not accepted.
+  if (!request) return VE_MEMORY_FULL;
   VStream* body = request->GetRequestStream();
   body->PutLong(kind);
   body->PutString(path);
@@ -126,7 +127,7 @@ VError ReadServerFile(IQzRequestDatabase* database, VQzConnection* connection, s
                       std::vector<char>& outData) {
   outData.clear();
   VRefPtr<VQzRequest> request = NewRequest(database, connection, kQzRequest_ReadFile);
-  if (!request) return VE_OK;
+  if (!request) return VE_MEMORY_FULL;
   request->GetRequestStream()->PutString(name);
   request->GetRequestStream()->PutLong(kind);
   VError err = request->SendRequestAndWait();
@@ -146,7 +147,7 @@ VError WriteServerFile(IQzRequestDatabase* database, VQzConnection* connection, 
                        const void* data, sLONG length) {
   if (length < 0) return MakeVError(kCOMPONENT_NEXA, 3);
   VRefPtr<VQzRequest> request = NewRequest(database, connection, kQzRequest_WriteFile);
-  if (!request) return VE_OK;
+  if (!request) return VE_MEMORY_FULL;
   VStream* body = request->GetRequestStream();
   body->PutString(name);
   body->PutLong(kind);
