@@ -17,6 +17,7 @@
 
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/deploy/FolderSync.h"
 #include "design/deploy/ResourceFolderNotifications.h"
 #include "lists/VTree.h"
 #include "lists/VTreeWalks.h"
@@ -308,10 +309,14 @@ bool IsShownResourceFile(const fs::path& file) {
   return text != VString("thumbs.db");
 }
 
+// The client's cache folder in the Resources folder. Every client's sync refuses a server item of
+// that name in any case, so the page never makes one at the top.
+constexpr const char* kResCacheName = "Cache";
+
 bool IsShownResourceFolder(const fs::path& folder, bool inResourcesFolder) {
   const std::string name = folder.filename().string();
   if (name.empty() || name[0] == '.') return false;
-  return !(inResourcesFolder && name == "Cache");
+  return !(inResourcesFolder && !IsAllowedServerItem(VString(name.c_str()), kResCacheName));
 }
 
 bool IsValidResourceName(const VString& name) {
@@ -1357,10 +1362,17 @@ VError ToolKitResourceUpdater::RefuseName(const VString& name) {
   return kResourceBadName;
 }
 
+VError ToolKitResourceUpdater::RefuseFolderName(const fs::path& parent, const VString& name) {
+  if (parent.empty() || parent != fResourcesPath || IsAllowedServerItem(name, kResCacheName)) return VE_OK;
+  Report(kResourceBadName);
+  return kResourceBadName;
+}
+
 VError ToolKitResourceUpdater::CreateResourceFolder(VTreeItem* parent, const VString& name) {
   if (VError err = RefuseName(name); err != VE_OK) return err;
   const fs::path folder = RetainFolderOfItem(parent);
   if (folder.empty()) return VE_OK;
+  if (VError err = RefuseFolderName(folder, name); err != VE_OK) return err;
   const fs::path made = folder / name.ToUTF8();
   return ApplyChange(
       [&](const ResourceServerLink& link) {
@@ -1379,6 +1391,7 @@ VError ToolKitResourceUpdater::RenameResourceFolder(VTreeItem* folderItem, const
   const fs::path folder = RetainFolderOfItem(folderItem);
   // The Resources folder itself keeps its name: the database finds it by that name.
   if (folder.empty() || folderItem == GetRootItem()) return VE_OK;
+  if (VError err = RefuseFolderName(folder.parent_path(), name); err != VE_OK) return err;
   const fs::path renamed = folder.parent_path() / name.ToUTF8();
   return ApplyChange(
       [&](const ResourceServerLink& link) {
@@ -1566,6 +1579,8 @@ VError ToolKitResourceUpdater::ImportFolder(const fs::path& source, const fs::pa
   const std::string from = source.lexically_normal().string(), to = destination.lexically_normal().string();
   if (to.size() > from.size() && to.compare(0, from.size(), from) == 0 && to[from.size()] == '/') return VE_OK;
   if (!IsValidResourceName(ResText(source.filename()))) return kResourceBadName;
+  if (destination == fResourcesPath && !IsAllowedServerItem(ResText(source.filename()), kResCacheName))
+    return kResourceBadName;
   const fs::path made = destination / source.filename();
   fs::create_directories(made, ec);
   if (ec) return kResourceLocalFailure;

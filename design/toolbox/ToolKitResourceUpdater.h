@@ -291,6 +291,8 @@ class ToolKitResourceUpdater : public ToolKit, public IChooserDragDelegate, publ
   // and run, the variable 0.
   void RunActionMenu(VQzDialog* dialog, const char* variable, const std::function<void(nexa::sLONG)>& run);
   nexa::VError RefuseName(const nexa::VString& name);
+  // The client's cache name is refused directly in the Resources folder.
+  nexa::VError RefuseFolderName(const std::filesystem::path& parent, const nexa::VString& name);
   static bool RenameEntry(const std::filesystem::path& from, const std::filesystem::path& to);
   // A change asked of the server first (on a client), then made on the disk, then in the model;
   // reported, and told to the notification manager, unless quiet.

@@ -506,6 +506,28 @@ TEST_F(ResourcesPage, CopiedFilesReachOtherProgramsAsAUriListAndComeBackAsADrop)
   EXPECT_EQ(ReadFileURIList("file:///a%00b\r\nfile:///ok%2Fx\n"), std::vector<std::string>{"/ok/x"});
 }
 
+TEST_F(ResourcesPage, TheClientsCacheNameIsRefusedAndHiddenAtTheTopInAnyCase) {
+  WriteFile(resources / "CACHE" / "made.txt", "m");
+  WriteFile(resources / "Images" / "a.txt", "a");
+  WriteFile(outside / "cache" / "c.png", "c");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* root = page->GetRootItem();
+  VTreeItem* images = Child(root, "Images");
+  ASSERT_TRUE(images);
+  EXPECT_EQ(Children(page, root), std::vector<std::string>{"Images"});
+  for (const char* name : {"Cache", "cache", "cAcHe"}) {
+    EXPECT_EQ(page->CreateResourceFolder(root, VString(name)), kResourceBadName) << name;
+    EXPECT_EQ(page->RenameResourceFolder(images, VString(name)), kResourceBadName) << name;
+  }
+  EXPECT_EQ(page->ImportPath(outside / "cache", resources, root, nullptr), kResourceBadName);
+  EXPECT_EQ(Names(resources), (std::set<std::string>{"CACHE", "Images"}));
+  // Below the top the name is an ordinary one.
+  EXPECT_EQ(page->CreateResourceFolder(images, VString("cache")), VE_OK);
+  EXPECT_EQ(page->ImportPath(outside / "cache", resources / "Images" / "cache", Child(images, "cache"), nullptr), VE_OK);
+  EXPECT_EQ(ReadFile(resources / "Images" / "cache" / "cache" / "c.png"), "c");
+}
+
 TEST_F(ResourcesPage, AFolderImportSkipsHiddenFilesAndNeverCopiesIntoItself) {
   WriteFile(outside / "set" / "a.png", "a");
   WriteFile(outside / "set" / "thumbs.db", "t");
