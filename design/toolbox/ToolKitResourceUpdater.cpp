@@ -19,6 +19,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "design/deploy/FolderSync.h"
 #include "design/deploy/ResourceFolderNotifications.h"
+#include "design/deploy/ResourceFolderSettings.h"
 #include "lists/VTree.h"
 #include "lists/VTreeWalks.h"
 #include "network/protocol/QzServerFileTransfer.h"
@@ -1220,11 +1221,10 @@ void ToolKitResourceUpdater::DialogOpened(VQzDialog* dialog) {
     if (std::unique_ptr<VQzRemoteClient> connection = gConnectionFactory())
       fOwnLoop = std::make_unique<VResourceFolderClient>(GetDatabase(), GetDatabase(), std::move(connection));
   if (fOwnLoop) {
-    // "update_resources_folder": 0 ignore the server's changes, 1 update at once, 2 ask.
     VQzDatabase* database = GetDatabase();
     fOwnLoop->GetManager().SetPolicySetting([database]() -> sLONG {
       const VPreferences* settings = database ? database->GetPreferences() : nullptr;
-      return settings ? settings->GetLongPref("database/server/network/client_server", "update_resources_folder", 1) : 1;
+      return settings ? settings->GetLongPref(kResourceFolderUpdatePolicy) : kResourceFolderUpdateDefault;
     });
   }
   if (fRemote) fSignalHandler = std::make_unique<ToolKitResourceUpdaterSignalHandler>(this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "design/deploy/ResourceFolderSettings.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VTextConverters.h"
 #include "platform/tagwork/VPreferences.h"
@@ -225,7 +226,7 @@ bool ConvertDatabaseSettings(const VLegacyResourceReader& reader, sLONG major, s
                  {"PUBL", -1, 4, "server/network/options", "publish_at_startup", 1}});
     StoreBool(s, "interface/user", "formula_editor_with_full_lists", minor > 14 ? old.Set("FEc3", -1) : true);
     StoreBool(s, "interface/developper", "disable_formula_editor_filtering", minor > 14 ? old.Set("FEsu", -1) : false);
-    StoreLong(s, "server/network/client_server", "update_resources_folder", old.Value("RFUP", -1, 0));
+    StoreLong(s, kResourceFolderUpdatePath, kResourceFolderUpdateName, old.Value("RFUP", -1, 0));
     StoreLong(s, "server/network/options", "publication_port", old.Value("SEpo", -1, 19813));
     ConvertWebServer(old, minor, s, false);
     ConvertWebServer(old, minor, s, true);

@@ -9,6 +9,7 @@
 
 #include "database/VQzDatabase.h"
 #include "design/deploy/ResourceFolderNotifications.h"
+#include "design/deploy/ResourceFolderSettings.h"
 #include "design/deploy/tests/DeployClientFolders.h"
 #include "design/toolbox/ToolKitResourceUpdater.h"
 #include "design/toolbox/tests/ResourcesPageSession.h"
@@ -170,7 +171,8 @@ TEST_F(ResourcesLoop, PolicyZeroLeavesTheCopyAlone) {
   const fs::path served = server.GetFolder() / "Resources";
   fs::create_directories(served);
   fs::create_directories(fs::path(db->Folder()) / "Resources");
-  db->Database()->GetPreferences()->SetLongPref("database/server/network/client_server", "update_resources_folder", 0);
+  // Where the conversion of an old database stores it.
+  db->Database()->GetPreferences()->SetLongPref(kResourceFolderUpdatePath, kResourceFolderUpdateName, 0);
   SetResourceClientOverride(1);
   SetResourceConnectionFactory([&] { return Connect(server, "loop"); });
   ASSERT_NE(OpenToolboxPage(9, nullptr), nullptr);
