@@ -1476,6 +1476,7 @@ HRESULT CTextServicesImpl::TxSendMessage(UINT message, WPARAM wParam, LPARAM lPa
         t = crlf;
       }
       if (how->codepage == CP_UTF16) {
+        if (how->cb < 2) break;  // no room even for the terminator
         auto* out = reinterpret_cast<char16_t*>(lParam);
         size_t n = std::min<size_t>(t.size(), how->cb / 2 - 1);
         if (n > 0 && n < t.size() && (t[n] & 0xFC00) == 0xDC00) --n;  // never half a pair
