@@ -67,12 +67,12 @@ void VSpellCheckerBridge::CheckSpelling(INLSAPISpellCheckerComBridge* client) {
   fSelStart = fSelEnd = 0;
   service->SetDelegate(this);
   client->BeginCheck();
-  const bool found = service->MoveToNextMispelledWord();
-  if (nexa::ISpellCheckerDialog* dialog = service->GetDialogDelegate()) {
-    // With no misspelled word the dialog shows that the check is complete.
-    (void)found;
+  // The dialog walks from the current selection itself: moving first would make it open on the
+  // second misspelled word.
+  if (nexa::ISpellCheckerDialog* dialog = service->GetDialogDelegate())
     dialog->RunModalSpellDialog();
-  }
+  else
+    service->MoveToNextMispelledWord();
   client->EndCheck(true);
   service->SetDelegate(before);
   fChecking = nullptr;

@@ -51,6 +51,45 @@ TEST_F(SpellBridgeTest, AMisspelledWordIsFoundAndGuessed) {
   EXPECT_EQ(GetSpellCheckerBridge()->GetDictionary(), GetSpellDictionary());
 }
 
+// Opens on the word the checker's walk reaches from the selection, as the program's dialog does.
+class RecordingSpellDialog final : public nexa::ISpellCheckerDialog {
+ public:
+  void ShowSpellDialog(bool) override {}
+  bool IsSpellDialogVisible() override { return false; }
+  bool RunModalSpellDialog() override {
+    ++runs;
+    shown.clear();
+    nexa::VSpellChecker::Get()->MoveToNextMispelledWord();
+    return true;
+  }
+  void SetSpellDialogMispelledWord(const nexa::VString& word, const std::vector<nexa::VString>&, bool) override {
+    shown = std::u16string(word.View());
+  }
+  void SetSpellDialogBadGrammar(const nexa::VString&, const std::vector<nexa::VString>&, nexa::sLONG, nexa::sLONG,
+                                const nexa::VString*) override {}
+  int runs = 0;
+  std::u16string shown;
+};
+
+TEST_F(SpellBridgeTest, TheDialogOpensOnTheFirstMisspelledWord) {
+  RecordingSpellDialog dialog;
+  nexa::VSpellChecker::Get()->SetDialogDelegate(&dialog);
+  for (const std::u16string text : {u"the speling is wrong", u"the speling is rong too"}) {
+    SCOPED_TRACE(std::string(text.begin(), text.end()));
+    VFrameTextEdit frame(nullptr, 0x200000 | 0x1, 0, 0, 300, 100);
+    frame.SetText(text);
+    dialog.runs = 0;
+    frame.CheckSpelling();
+    EXPECT_EQ(dialog.runs, 1);
+    EXPECT_EQ(dialog.shown, u"speling");
+    sLONG start = 0, end = 0;
+    frame.GetSelection(start, end);
+    EXPECT_EQ(start, 4);
+    EXPECT_EQ(end, 11);
+  }
+  nexa::VSpellChecker::Get()->SetDialogDelegate(nullptr);
+}
+
 TEST_F(SpellBridgeTest, OneClientAtATime) {
   VFrameTextEdit frame(nullptr, 0x200000 | 0x1, 0, 0, 300, 100);
   frame.SetText(u"speling");

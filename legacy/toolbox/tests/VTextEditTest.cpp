@@ -9,6 +9,7 @@
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "runtime/QzOpenURL.h"
 #include "legacy/toolbox/text/IMyDropTarget.h"
 #include "legacy/toolbox/text/NativeTextEdit.h"
 #include "legacy/toolbox/text/VFrameTextEdit.h"
@@ -247,6 +248,31 @@ TEST_F(TextEngineTest, TextRangesUndoAndTheTextLimit) {
   e.SetText(reinterpret_cast<const UniChar*>(u"!!!"), true);
   EXPECT_EQ(TextOf(e), u"HELLO world!");
   EXPECT_FALSE(e.IsRedrawLocked());
+}
+
+TEST_F(TextEngineTest, GettingTextNeverWritesPastTheGivenBytes) {
+  NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+  SetText(e, u"hello world");
+  struct Case {
+    uint32_t cb;
+    LRESULT count;
+    size_t written;
+  };
+  for (const Case c : {Case{0, 0, 0}, Case{1, 0, 0}, Case{2, 0, 2}, Case{3, 0, 2}, Case{6, 2, 6}}) {
+    SCOPED_TRACE(c.cb);
+    std::vector<uint8_t> buffer(64, 0xAB);
+    GETTEXTEX how{};
+    how.cb = c.cb;
+    how.flags = GT_DEFAULT;
+    how.codepage = CP_UTF16;
+    EXPECT_EQ(e.Send(EM_GETTEXTEX, WPARAM(&how), LPARAM(buffer.data())), c.count);
+    for (size_t i = c.written; i < buffer.size(); ++i) {
+      ASSERT_EQ(buffer[i], 0xAB) << "byte " << i;
+    }
+    if (c.written >= 2) {
+      EXPECT_EQ(buffer[c.written - 2] | buffer[c.written - 1], 0);  // terminated
+    }
+  }
 }
 
 TEST_F(TextEngineTest, HostLimitsAndTheWindowlessAnswers) {
@@ -517,6 +543,34 @@ TEST_F(TextEngineTest, ALinkOpensWithItsTextAsOneArgument) {
   DestroyWindow(parent);
   SetShellOpener(nullptr);
   EXPECT_EQ(ShellExecuteW(nullptr, nullptr, u"--help", nullptr, nullptr, SW_SHOWNORMAL), 87);
+}
+
+TEST_F(TextEngineTest, ALinkClickGoesThroughTheProgramsOpener) {
+  // As the application installs it at start-up.
+  SetShellOpener([](const std::string& target) { return OpenURL(target); });
+  static std::vector<std::string> opened;
+  opened.clear();
+  const URLOpener before = SetURLOpener([](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  HWND parent = MakeParent();
+  {
+    NativeTextEdit e(RECT{0, 0, 300, 100}, parent, nullptr, kRich | kMultiLine | 0x10000, 0, 0);
+    SetText(e, u"see https://example.org/a now");
+    ENLINK link;
+    link.msg = WM_LBUTTONDOWN;
+    link.chrg.cpMin = 4;
+    link.chrg.cpMax = 25;
+    NativeTextEdit::OnHostNotify(EN_LINK, &link, e.GetControlWindow(), e.GetHost());
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://example.org/a");
+    EXPECT_EQ(ShellExecuteW(nullptr, nullptr, u"-x", nullptr, nullptr, SW_SHOWNORMAL), 87);
+    EXPECT_EQ(opened.size(), 1u);  // an option-like target never reaches the opener
+  }
+  DestroyWindow(parent);
+  SetURLOpener(before);
+  SetShellOpener(nullptr);
 }
 
 TEST_F(TextEngineTest, FramePropertiesFontsAndTheModifiedFlag) {
