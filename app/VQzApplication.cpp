@@ -58,6 +58,8 @@
 #include "plugins/host/PluginFileExtensions.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "legacy/compat/VPictureQDBridge.h"
+#include "platform/win32/ShellExecute.h"
+#include "runtime/QzOpenURL.h"
 #include "legacy/compat/VQT_IEComponentManager.h"
 #include "database/VDatabaseServices.h"
 #include "legacy/compat/VSwapMgr.h"
@@ -196,6 +198,8 @@ bool VQzApplication::Init() {
                             nexa::VIntlMgr::GetSystemDefaultDialectCode());
   // The legacy editors' text frames check their spelling through the same checker.
   oldbox::InstallSpellCheckerBridge();
+  // Links clicked in them open through the program's opener, which does not wait for the browser.
+  win32::SetShellOpener([](const std::string& target) { return OpenURL(target); });
   // Expressions and links inside styled text are computed and opened through the language.
   GetDocSpanTextRefDelegate();
   // Methods call the language's commands and the plug-ins' through these.
