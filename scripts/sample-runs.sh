@@ -43,12 +43,17 @@ sample_build() {  # STRUCTURE
 
 # Sourced by the samples' event-script runs. The caller defines `run MODE FOLDER` (plays its script
 # on that display and checks the output); this plays it headless and, when X11 tests are on, under
-# X11 too, and insists both runs took byte-identical snapshots. Returns 1 when X11 was not played.
+# X11 too, and insists both runs took byte-identical snapshots; `x11_was_played` tells afterwards
+# whether X11 was. Called as a plain statement, never in a condition: inside one `set -e` is off and
+# a failing step of `run` would go unnoticed.
 # With QZ_SAMPLE_HEADLESS (a folder), the headless run leaves its snapshot folders ($work/headless*)
 # there and the X11 run takes them instead of playing headless again: the sample's headless test
 # and its X11 test (run after it) then play the headless part once between them.
+x11_played=0
+x11_was_played() { [ "$x11_played" = 1 ]; }
 play_headless_and_x11() {
   local saved=${QZ_SAMPLE_HEADLESS:-}
+  x11_played=0
   if [ "${QZ_X11_TESTS:-0}" != 1 ]; then
     [ -z "$saved" ] || rm -rf "$saved" "$saved.partial"
     run headless headless
@@ -56,7 +61,7 @@ play_headless_and_x11() {
     if [ -n "$saved" ]; then
       mkdir -p "$saved.partial" && cp -r "$work"/headless* "$saved.partial/" && mv "$saved.partial" "$saved"
     fi
-    return 1
+    return 0
   fi
   # Taken once: a later X11 run without a headless run before it plays headless itself.
   if [ -n "$saved" ] && [ -d "$saved" ]; then
@@ -71,6 +76,7 @@ play_headless_and_x11() {
     cmp -s "$png" "$work/x11/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; }
   done
   echo "x11 run done, same snapshots"
+  x11_played=1
 }
 
 # Plays the sample's tests/EVENTS on display MODE, snapshots in $work/FOLDER, and insists it ran

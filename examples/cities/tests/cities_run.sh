@@ -44,4 +44,5 @@ run() {  # MODE FOLDER
   done
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -57,4 +57,5 @@ run() {  # MODE FOLDER
   [ ! -e "$work/$2.clean/Typing_symbols.txt" ] || { echo "the stopped run went on to its end"; exit 1; }
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -30,4 +30,5 @@ run() {  # MODE FOLDER
   expect_pixels "$2" stepped 14,94=#DDDDDD 14,126=#DDDDDD
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

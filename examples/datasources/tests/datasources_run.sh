@@ -47,4 +47,5 @@ Cancelled: OK=0, still on ;DBQZ_SQL_LOCAL;."
   if [ -n "${QZ_KEEP_SNAPSHOTS:-}" ]; then mkdir -p "$QZ_KEEP_SNAPSHOTS/$1"; cp "$work/$1"/*.png "$QZ_KEEP_SNAPSHOTS/$1/"; fi
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

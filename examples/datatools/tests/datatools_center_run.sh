@@ -47,7 +47,8 @@ quiet=$("$qzdeskrun" --headless --maintenance "$app/Stock.QZB" --data "$app/Cent
 grep -qx "qzdeskrun: the maintenance center could not be opened" "$work/quiet.err" || {
   echo "the center failed otherwise than by not opening:"; echo "$quiet"; cat "$work/quiet.err"; exit 1; }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0
 for name in information backup restore rolledback; do
   cmp -s "$work/headless-center/$name.png" "$work/x11-center/$name.png" || { echo "$name.png differs between headless and X11"; exit 1; }
 done

@@ -19,4 +19,5 @@ run() {  # MODE FOLDER
   expect_snapshots "$2" watches paused resumed aborted
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -20,4 +20,5 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" abort.events $'Start\nTraced 2' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -69,4 +69,5 @@ run() {  # MODE FOLDER
   expect_snapshots "$2" question noform never
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

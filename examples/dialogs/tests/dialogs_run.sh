@@ -31,4 +31,5 @@ if [ "$quiet" != "Pick a method to run." ]; then
   echo "the run without a script printed:"; echo "$quiet"; cat "$work/quiet.err"; exit 1
 fi
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

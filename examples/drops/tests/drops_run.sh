@@ -22,4 +22,5 @@ run() {  # MODE FOLDER
   [ -s "$work/$2/dropped.png" ] || { echo "the $1 run wrote no dropped.png"; ls "$work/$2"; exit 1; }
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -42,4 +42,5 @@ sys.exit(0 if comment and group and renamed and soap else 1)
 PY
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

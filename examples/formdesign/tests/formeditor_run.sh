@@ -116,4 +116,4 @@ The form \"[Customers]Detail\" is damaged: only what could be read is shown." "$
   [ "$before" = "$(detail_layout "$damaged" digest)" ] || { echo "the damaged layout was written over"; exit 1; }
 }
 
-play_headless_and_x11 || true
+play_headless_and_x11

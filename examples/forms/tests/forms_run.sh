@@ -47,4 +47,5 @@ run() {  # MODE FOLDER
     300,150=#888888 218,100=#DDDDDD
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -23,4 +23,5 @@ run() {  # MODE FOLDER
   return 0
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -46,4 +46,5 @@ Chloe 0 29.0" ] || { echo "the $1 run exported:"; echo "$read"; exit 1; }
   return 0
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -34,4 +34,5 @@ run() {  # MODE FOLDER
   same_box "$2" controls-start controls-chosen 232 150 362 210 || { echo "the drop-down's list stayed"; exit 1; }
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

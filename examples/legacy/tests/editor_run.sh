@@ -59,4 +59,5 @@ run() {  # MODE FOLDER
   ! same_box "$2" editor-left-on-top editor-floating 250 200 340 290 || { echo "the tool bar does not float"; exit 1; }
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

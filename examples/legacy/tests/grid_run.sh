@@ -26,4 +26,5 @@ run() {  # MODE FOLDER
   expect_pixels "$2" grid-extended 380,200=#000000
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

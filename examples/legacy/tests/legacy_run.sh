@@ -47,4 +47,5 @@ run() {  # MODE FOLDER
   pdftotext -f 2 -l 2 "$pdf" - | grep -q 'Legacy painters, page 2' || { echo "the $1 page 2 does not show its title"; exit 1; }
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -28,7 +28,8 @@ run() {  # MODE FOLDER
   return 0
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0
 
 # The legacy window open and nothing happening: (almost) no processor time.
 rm -rf "$work/Legacy.QZD"*

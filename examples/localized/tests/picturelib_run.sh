@@ -40,4 +40,5 @@ LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= "$qzdeskrun" --headless --picture-library 
   --data "$work/Localized.QZD" >"$work/quiet.out" 2>"$work/quiet.err" || {
   echo "the run without a script failed:"; cat "$work/quiet.out" "$work/quiet.err"; exit 1; }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -35,7 +35,8 @@ run() {  # MODE FOLDER
   expect_pixels "$2-classic" button-pressed 10,10=#000000 11,11=#696969
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0
 for png in "$work"/headless-classic/*.png; do
   cmp -s "$png" "$work/x11-classic/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; }
 done

@@ -33,4 +33,5 @@ run() {  # MODE FOLDER
   has_pixel "$2" filled 155 90 300 108 "$ink" || { echo "filled.png: no name at the end of the summary"; exit 1; }
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -93,6 +93,7 @@ two_programs() {
   echo "two programs: pasted"
 }
 
-if play_headless_and_x11; then
+play_headless_and_x11
+if x11_was_played; then
   two_programs
 fi

@@ -32,7 +32,8 @@ run() {  # MODE FOLDER
   done
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0
 command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed: the X window was not checked"; exit 0; }
 
 # The same start on the X display, answered through xdotool: while the first alert shows, the

@@ -34,4 +34,5 @@ run() {  # MODE FOLDER
   expect_pixels "$2" chart 120,265=#4E79A7 120,225=#FFFFFF 320,150=#4E79A7 396,36=#4E79A7
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

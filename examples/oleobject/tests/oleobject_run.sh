@@ -24,4 +24,5 @@ run() {  # MODE FOLDER
   expect_pixels "$2" menu 20,30=#606060 30,30=#FFFFFF
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

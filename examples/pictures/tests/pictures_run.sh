@@ -47,4 +47,5 @@ run() {  # MODE FOLDER
   expect_pixels "$2" swapped 370,180=#00C000
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -139,4 +139,5 @@ run() {  # MODE FOLDER
   expect_snapshots "$2" pagesetup frame labels preview preview2 printjob jobsettings
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -32,4 +32,5 @@ sys.exit(0 if len([d for d in rows if b'vWelcome' in d]) == 3 and not any(b'vGre
 PY
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -43,4 +43,5 @@ if dark("done"):
 PY
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

@@ -45,7 +45,8 @@ run() {  # MODE FOLDER
   has_pixel "$2" dropped 282 175 308 222 'r < 80 and g < 80 and b < 80' || { echo "dropped.png: no turned text"; exit 1; }
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0
 # On X, what the program copied is the X clipboard's, for any other client to paste: a script
 # that copies and leaves the form open, read by xclip, then the run is ended.
 command -v xclip >/dev/null 2>&1 || { echo "xclip is not installed: the X clipboard was not read"; exit 0; }

@@ -19,4 +19,5 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" ticker.events "$expected" "$work/Ticker.QZB" "$work/Ticker.QZD"
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

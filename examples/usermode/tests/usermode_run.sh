@@ -160,4 +160,5 @@ PY
     { echo "the $1 table window shows no rows"; exit 1; }
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0

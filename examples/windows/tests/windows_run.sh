@@ -29,7 +29,8 @@ run() {  # MODE FOLDER
   done
 }
 
-play_headless_and_x11 || exit 0
+play_headless_and_x11
+x11_was_played || exit 0
 
 # A run that waits on an open dialog (no data file yet: it asks which) uses (almost) no
 # processor time.
