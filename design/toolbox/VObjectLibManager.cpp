@@ -59,11 +59,15 @@ sWORD VObjectLibManager::OpenLibrary(const VString& path, bool restricted) {
   std::error_code error;
   if (path.IsEmpty() || !fs::is_regular_file(LibraryPathOf(path), error)) return -38;
   VObjectLibDoc* document = FindLibraryByPath(path);
-  if (!document) {
-    document = new VObjectLibDoc(path, restricted);
-    fLibraries.push_back(document);
+  const bool added = !document;
+  if (added) document = new VObjectLibDoc(path, restricted);
+  // A file that is there but does not open (damaged, not a structure, locked) is an error.
+  if (!document->Show()) {
+    if (added) document->Release();
+    else CloseLibrary(document);
+    return -39;
   }
-  document->Show();
+  if (added) fLibraries.push_back(document);
   return 0;
 }
 

@@ -194,6 +194,18 @@ TEST_F(ObjectLibrary, AMissingLibraryFileGivesMinus38AndTheAlert) {
   EXPECT_TRUE(GetObjectLibraryManager()->GetLibraries().empty());
 }
 
+TEST_F(ObjectLibrary, ALibraryFileThatDoesNotOpenIsAnErrorWithTheAlert) {
+  const fs::path package = fs::path(dir.File("Bad.QzLibrary"));
+  fs::create_directories(package);
+  std::ofstream(package / "Bad.QIL") << "this is not a structure file at all";
+  EXPECT_NE(GetObjectLibraryManager()->OpenLibrary(VString((package / "Bad.QIL").string().c_str()), false), 0);
+  EXPECT_TRUE(GetObjectLibraryManager()->GetLibraries().empty());
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(OpenObjectLibrary(VString(package.string().c_str()), false));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "The object library could not be opened.\n");
+  EXPECT_TRUE(GetObjectLibraryManager()->GetLibraries().empty());
+}
+
 TEST_F(ObjectLibrary, ASharedPictureIsDeletedAtCloseOnlyWhenBothItemsAreGone) {
   const std::string file = Build("Parts", {{"forms/Left.json", PictureForm("Left")},
                                            {"forms/Right.json", PictureForm("Right")}});
