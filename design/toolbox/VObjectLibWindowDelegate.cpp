@@ -433,7 +433,8 @@ void VObjectLibWindowDelegate::PasteFromScrap(VAdvancedChooser* chooser, VScrap*
 }
 
 void VObjectLibWindowDelegate::DeleteItems(VAdvancedChooser* chooser, const VChooserItems& cells) {
-  if (!fDocument) return;
+  // Form code reaches this through any action text, and a restricted library's file is writable.
+  if (!fDocument || !fDocument->IsModifiable()) return;
   for (VAdvancedChooserItem* cell : cells) {
     VObjectLibItem* item = ItemOf(cell);
     if (!item) continue;

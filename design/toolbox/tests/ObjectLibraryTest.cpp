@@ -419,6 +419,25 @@ TEST_F(ObjectLibraryWindow, CopiedObjectsCarryTheLibraryAndAreNotTakenBackByIt) 
   EXPECT_EQ(name.ToUTF8().rfind("Object ", 0), 0u) << name.ToUTF8();
 }
 
+TEST_F(ObjectLibraryWindow, ARestrictedLibraryDeletesNothingThroughActions) {
+  const std::string file = BuildLibrary(dir, "Parts", {{"forms/c.json", PictureForm("Arrows;Left")}});
+  ASSERT_TRUE(OpenObjectLibrary(VString(file.c_str()), true));
+  VObjectLibDoc* doc = GetObjectLibraryManager()->FindLibraryByPath(VString(file.c_str()));
+  ASSERT_TRUE(doc && doc->GetWindow());
+  auto* window = dynamic_cast<VObjectLibWindowDelegate*>(doc->GetWindow()->GetDelegate());
+  ASSERT_TRUE(window && window->GetCells() && window->GetCells()->size() == 1u);
+  window->GetChooser()->MarkItem(window->GetCells()->front(), true);
+  // Form code can send any action text.
+  window->ExecuteAction(VString("cut_current_item"));
+  window->ExecuteAction(VString("clear_current_item"));
+  EXPECT_EQ(doc->GetItems().size(), 1u);
+  doc->GetWindow()->Close();
+  ASSERT_TRUE(GetObjectLibraryManager()->GetLibraries().empty());
+  VRefPtr<VQzDatabase_Library> library = OpenLibrary(VString(file.c_str()), true);
+  ASSERT_TRUE(library && library->GetProjectFormList());
+  EXPECT_EQ(library->GetProjectFormList()->CountForms(), 1) << "the form is still in the file";
+}
+
 TEST_F(ObjectLibraryWindow, TheBuiltInLibraryDeletesNothingButCopies) {
   const std::string file = BuildLibrary(dir, "ObjectLib", {{"forms/c.json", PictureForm("Arrows;Left")}});
   SetDefaultObjectLibraryPath(VString(file.c_str()));
