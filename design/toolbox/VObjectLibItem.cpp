@@ -4,6 +4,8 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VQzDatabase.h"
+#include "design/LayoutObject.h"
+#include "design/LayoutObjectIterator.h"
 #include "design/VLayoutDocument.h"
 #include "design/toolbox/VObjectLibDoc.h"
 #include "resources/VQzPictureManager.h"
@@ -94,15 +96,36 @@ VPicture VObjectLibItem::BuildPreview(sLONG width, sLONG height, bool& ok) {
   return fPreview;
 }
 
-bool VObjectLibItem::CopyToScrap(VScrap* scrap) const {
-  VLayoutDocument* document = LoadLibraryForm(fDatabase, fTable, fFormNumber);
-  if (!document) return false;
-  // The objects the scrap holds already (earlier items') are copied again with these, so that
-  // the objects of several items accumulate.
-  if (LayoutObject* earlier = document->ReadObjectsFromScrap(scrap)) document->InsertObjectChain(earlier, false);
-  document->SelectAll(false);
-  const bool copied = document->CopyToScrap(scrap, true);
-  document->Release();
+bool VObjectLibItem::CopyItemsToScrap(const std::vector<const VObjectLibItem*>& items, VScrap* scrap) {
+  // The later items' objects move into the first item's document, all of the library, so their
+  // method numbers still name the library's code. Reading a copy back instead would store every
+  // object's code into the library again.
+  VLayoutDocument* owner = nullptr;
+  for (const VObjectLibItem* item : items) {
+    VLayoutDocument* document = item ? LoadLibraryForm(item->fDatabase, item->fTable, item->fFormNumber) : nullptr;
+    if (!document) continue;
+    if (!owner) {
+      owner = document;
+      continue;
+    }
+    LayoutObject* first = nullptr;
+    LayoutObject* last = nullptr;
+    while (LayoutObject* o = document->firstObject) {
+      document->Unlink(o);
+      o->DetachFromView(0);
+      o->previous = last;
+      (last ? last->next : first) = o;
+      last = o;
+    }
+    document->Release();
+    for (LayoutObjectIterator it(first, false, true, true); LayoutObject* o = it.GetCurrent(); it.Advance())
+      o->SetDocument(owner);
+    owner->InsertObjectChain(first, false);
+  }
+  if (!owner) return false;
+  owner->SelectAll(false);
+  const bool copied = owner->CopyToScrap(scrap, true);
+  owner->Release();
   return copied;
 }
 

@@ -2,6 +2,8 @@
 // One object of an object library: one form of the library database. Its form name carries the
 // category and the name ("category;name"), and the name's end its platform ("_Win", "_Mac");
 // names and comment are translated through the library's own localization files.
+#include <vector>
+
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VPicture.h"
@@ -25,8 +27,9 @@ class VObjectLibItem : public nexa::VRefCountable {
   // The preview at that size: the library's "Images/Previews/<name>.png", else the form drawn.
   // ok is always set; without either picture the previous preview comes back.
   nexa::VPicture BuildPreview(nexa::sLONG width, nexa::sLONG height, bool& ok);
-  // The form's objects added to the scrap (not cleared: several items share one scrap).
-  bool CopyToScrap(nexa::VScrap* scrap) const;
+  // The objects of the items' forms put on the scrap in one copy (the scrap is not cleared first);
+  // false when none was copied.
+  static bool CopyItemsToScrap(const std::vector<const VObjectLibItem*>& items, nexa::VScrap* scrap);
   // Mask bit 1 Windows, bit 2 Mac; objects for both platforms always pass.
   static bool IsShownForPlatforms(const VObjectLibItem& item, nexa::sLONG mask);
 

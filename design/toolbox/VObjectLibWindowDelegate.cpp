@@ -394,8 +394,10 @@ void VObjectLibWindowDelegate::PutItemsToScrap(VAdvancedChooser*, const VChooser
   scrap->Clear();
   const std::string uuid = fDocument ? fDocument->GetLibraryUUID().ToUTF8() : std::string();
   scrap->PutData(Kind(kObjectLibraryScrapKind), uuid.data(), uuid.size());
+  std::vector<const VObjectLibItem*> items;
   for (VAdvancedChooserItem* cell : cells)
-    if (VObjectLibItem* item = ItemOf(cell)) item->CopyToScrap(scrap);
+    if (VObjectLibItem* item = ItemOf(cell)) items.push_back(item);
+  VObjectLibItem::CopyItemsToScrap(items, scrap);
 }
 
 void VObjectLibWindowDelegate::PutItemsOnScrap(VAdvancedChooser* chooser, const VChooserItems& cells, sLONG) {

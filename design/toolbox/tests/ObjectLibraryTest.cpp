@@ -419,6 +419,30 @@ TEST_F(ObjectLibraryWindow, CopiedObjectsCarryTheLibraryAndAreNotTakenBackByIt) 
   EXPECT_EQ(name.ToUTF8().rfind("Object ", 0), 0u) << name.ToUTF8();
 }
 
+TEST_F(ObjectLibraryWindow, CopyingSeveralObjectsWithMethodsStoresNoCodeIntoTheLibrary) {
+  const std::string file = BuildLibrary(dir, "Two", {{"forms/a.json", ButtonForm("Up", false)},
+                                                     {"forms/b.json", ButtonForm("Down", false)},
+                                                     {"forms/c.json", ButtonForm("Left", false)}});
+  const std::string other = BuildLibrary(dir, "Other", {{"forms/d.json", PictureForm("Right")}});
+  VObjectLibWindowDelegate* window = Window(file);
+  ASSERT_TRUE(window && window->GetCells() && window->GetCells()->size() == 3u);
+  CPseudoResManager* store = window->GetDocument()->GetLibraryDatabase()->GetPseudoResourceManager();
+  const sLONG before = store->CountResourcesOfType(kResType_MethodCode);
+  EXPECT_EQ(before, 3);
+  for (VAdvancedChooserItem* cell : *window->GetCells()) window->GetChooser()->MarkItem(cell, true);
+  window->ExecuteAction(VString("copy_current_item"));
+  window->ExecuteAction(VString("copy_current_item"));
+  EXPECT_EQ(store->CountResourcesOfType(kResType_MethodCode), before);
+  // The code went with the objects: pasted elsewhere, each button brings its own.
+  VObjectLibWindowDelegate* target = Window(other);
+  ASSERT_TRUE(target);
+  CPseudoResManager* otherStore = target->GetDocument()->GetLibraryDatabase()->GetPseudoResourceManager();
+  const sLONG otherBefore = otherStore->CountResourcesOfType(kResType_MethodCode);
+  target->ExecuteAction(VString("paste_clipboard"));
+  ASSERT_EQ(target->GetDocument()->GetItems().size(), 2u);
+  EXPECT_EQ(otherStore->CountResourcesOfType(kResType_MethodCode), otherBefore + 3);
+}
+
 TEST_F(ObjectLibraryWindow, ARestrictedLibraryDeletesNothingThroughActions) {
   const std::string file = BuildLibrary(dir, "Parts", {{"forms/c.json", PictureForm("Arrows;Left")}});
   ASSERT_TRUE(OpenObjectLibrary(VString(file.c_str()), true));
