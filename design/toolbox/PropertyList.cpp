@@ -523,8 +523,12 @@ intptr_t PropertyList::Notify(VFrame* sender, sLONG message, void* data) {
 }
 
 void PropertyList::Close() {
-  for (TruePropertyDisplayer* row : fAllRows)
-    if (VFrame* editor = row->GetEditor(); editor && !editor->GetParent()) row->DisposeEditor();
+  // Placed editors are children of the cell area, which the view tree is about to delete: the rows
+  // own them, so they go first, out of the cells and the tree.
+  for (TruePropertyDisplayer* row : fAllRows) {
+    if (VFrame* editor = row->GetEditor()) RemoveFrameFromCells(editor);
+    row->DisposeEditor();
+  }
   VCellView::Close();
 }
 

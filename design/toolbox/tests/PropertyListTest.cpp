@@ -444,6 +444,24 @@ TEST_F(PropertyListTest, AnEditorThatRefusesToCommitKeepsItsRowSelected) {
   EXPECT_EQ(refusing->GetControl()->GetParent(), list.GetEditorArea()) << "its editor stays placed";
 }
 
+TEST_F(PropertyListTest, ClosingTheWindowOfAListWithPlacedEditorsFreesEachOnce) {
+  PropertyList& list = MakeList({2001, 2036});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  auto* current = dynamic_cast<TruePropertyDisplayer*>(list.SelectRow(2, false, 1));
+  ASSERT_NE(current, nullptr);
+  ASSERT_EQ(current->GetControl()->GetParent(), list.GetEditorArea());
+  sLONG placed = 0;
+  for (sLONG r = 1; r <= list.GetRowCount(); ++r)
+    if (auto* row = dynamic_cast<TruePropertyDisplayer*>(list.FindRow(r)))
+      placed += row->GetControl() && row->GetControl()->GetParent() == list.GetEditorArea();
+  EXPECT_GE(placed, 2) << "the current row and a check box";
+  // The window owns the list: closing it takes the list and its editors.
+  fList = nullptr;
+  delete fWindow;
+  fWindow = nullptr;
+}
+
 // ---- themes: keys and clicks
 
 TEST_F(PropertyListTest, ThemeKeysFoldAndRebuild) {
