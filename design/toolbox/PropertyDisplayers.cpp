@@ -495,11 +495,10 @@ void PatternPropertyDisplayer::DrawKindValue(VPainter& painter, PropertyList*, s
   if (!patterns) return;
   const char* data = file->LockResource(patterns);
   const sLONG size = data ? file->GetResourceSize(patterns) : 0;
-  const sLONG at = 8 * n - 14;
-  // A pattern beyond the list draws nothing.
-  if (data && n >= 2 && at + 8 <= size) {
+  // A pattern beyond the list draws nothing; n is checked before it is scaled, as any value can come.
+  if (data && n >= 2 && n - 1 <= (size - 2) / 8) {
     uBYTE bits[8];
-    std::memcpy(bits, data + at, 8);
+    std::memcpy(bits, data + (8 * n - 14), 8);
     painter.SetFillColor(10);
     painter.SetLineColor(22);
     painter.SetLineWidth(1);

@@ -768,6 +768,11 @@ TEST_F(PropertyListTest, PatternAndDashCellsDrawTheirValues) {
   EXPECT_LT(text, 200);
   pattern->GetCommand()->SetValue(nullptr, nullptr, false, 0);
   EXPECT_GT(inked(*pattern), 100) << "a null value: the grey box";
+  // Numbers far beyond the list draw no pattern (scaled, they would wrap to before it).
+  for (sLONG huge : {sLONG(0x20000001), sLONG(0x7FFFFFFF), sLONG(1000)}) {
+    pattern->GetCommand()->SetLongValue(nullptr, huge, 0);
+    EXPECT_EQ(inked(*pattern), 0) << huge;
+  }
   // Dash n draws entry n - 1 of the table: a line of its segments across the box.
   dash->GetCommand()->SetLongValue(nullptr, 1, 0);
   const sLONG dots = inked(*dash);
