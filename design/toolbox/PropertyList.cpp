@@ -188,7 +188,7 @@ void PropertyList::ComputeApplicability(std::vector<uBYTE>& bytes, bool locks[14
     for (sLONG id = 170; id <= fLargestId; ++id)
       if (bytes[size_t(id)] == 1) bytes[size_t(id)] = object->IsPropertyApplicable(id) != 0 ? 1 : 0;
     for (sLONG i = 0; i < 14; ++i)
-      if (locks[i]) locks[i] = !object->IsThemePropertyEditable(470 + i) ? true : false;
+      if (locks[i]) locks[i] = object->IsThemePropertyEditable(470 + i);
   }
 }
 

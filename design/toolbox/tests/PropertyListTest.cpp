@@ -495,7 +495,7 @@ TEST_F(PropertyListTest, ClicksOnAThemeFoldAndALockClickOnAReadOnlyFormOnlySound
   const sLONG themeY = list.GetRowTop(3, true) + 2;  // "Coordinates"
   auto* coordinates = static_cast<ThemePropertyDisplayer*>(list.FindRow(3));
   ASSERT_EQ(Name(coordinates), "Coordinates");
-  EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockOpen);
+  EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockClosed) << "a new rectangle edits no theme";
   VClic atTen(10, themeY);
   EXPECT_TRUE(list.ClickCell(area, atTen));
   EXPECT_FALSE(coordinates->IsExpanded());
@@ -514,8 +514,44 @@ TEST_F(PropertyListTest, ClicksOnAThemeFoldAndALockClickOnAReadOnlyFormOnlySound
   fDocument->editable = true;
   EXPECT_TRUE(list.ClickCell(area, lock));
   ASSERT_EQ(fEditor->fLocks.size(), 1u);
-  EXPECT_EQ(fEditor->fLocks[0], std::make_pair(sLONG(470), sLONG(0)));
+  EXPECT_EQ(fEditor->fLocks[0], std::make_pair(sLONG(470), sLONG(1)));
+  EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockOpen);
+}
+
+namespace {
+
+// The form editor with its theme locks shown.
+class LockingLayoutEditor : public LayoutEditor {
+ public:
+  using LayoutEditor::LayoutEditor;
+  bool AreThemeLocksOn() const override { return true; }
+};
+
+}  // namespace
+
+TEST_F(PropertyListTest, ALockOpenedThroughTheFormEditorStaysOpenAndEndUsersSeeOnlyOpenThemes) {
+  LockingLayoutEditor editor(fDocument.Get());
+  fDocument->SetEditor(&editor);
+  fDocument->editable = true;
+  PropertyList& list = MakeList({2000, 2001});
+  RectObject* rect = AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  auto* coordinates = static_cast<ThemePropertyDisplayer*>(list.FindRow(3));
+  ASSERT_EQ(Name(coordinates), "Coordinates");
+  ASSERT_EQ(coordinates->GetLockId(), 470);
   EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockClosed);
+  VClic lock(list.GetCellAreaWidth() - 20, list.GetRowTop(3, true) + 2);
+  EXPECT_TRUE(list.ClickCell(list.GetEditorArea(), lock));
+  EXPECT_TRUE(rect->IsThemePropertyEditable(470)) << "the click reached the rectangle";
+  EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockOpen);
+  list.UpdateRows(nullptr, true, false);
+  EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockOpen) << "the refresh keeps it open";
+  // An end user sees the themes the objects may edit, and no other.
+  fDocument->userMode = true;
+  list.UpdateRows(nullptr, true, false);
+  EXPECT_EQ(Rows(), "[Coordinates],Left,Top,Right,Bottom,Width,Height");
+  fDocument->userMode = false;
+  fDocument->SetEditor(fEditor.get());
 }
 
 // ---- drawing
