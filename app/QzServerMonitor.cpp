@@ -254,6 +254,18 @@ void FollowServiceStates() {
   }
 }
 
+// A compaction waits inside a shutdown; once that shutdown is cancelled (by the operator or a
+// client) while the server goes on serving, nothing is to be compacted and the next plain quit
+// stays a quit.
+void FollowWaitingCompaction() {
+  if (!IsServedDataCompactionWaiting()) return;
+  VQzServerApplication* app = VQzServerApplication::Get();
+  VQzServer* server = app ? app->GetServer() : nullptr;
+  if (!server || app->IsQuitRequested() || server->IsShutdownRequested() || server->GetShutdown().IsPending()) return;
+  CancelServedDataCompaction();
+  if (VQzMonitorLocalDelegate* delegate = ServedLocalDelegate()) delegate->CompactionCancelled();
+}
+
 }  // namespace
 
 void StartServerMonitor(VQzDatabase* database) {
@@ -285,6 +297,7 @@ void StartServerMonitor(VQzDatabase* database) {
 void StepServerMonitor() {
   FollowServiceStates();
   StepMonitor();
+  FollowWaitingCompaction();
 }
 
 void StopServerMonitor() {

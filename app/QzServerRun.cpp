@@ -118,6 +118,10 @@ bool ScheduleServedDataCompaction(const std::string& dataFile) {
   return true;
 }
 
+bool IsServedDataCompactionWaiting() { return !gCompactionPending.empty(); }
+
+void CancelServedDataCompaction() { gCompactionPending.clear(); }
+
 // The copy is made in a dated folder beside the data file, then swapped in at the data file's
 // path, the old file filed in that folder: the path holds a whole file, old or new, throughout.
 void RunScheduledDataCompaction() {
@@ -170,17 +174,17 @@ int SignOfferedClientUpdate() {
 namespace {
 
 // A shutdown that swaps the data file restarts the program on the new one; a file that is not
-// there leaves the data as it was (the server comes back on it).
-void RestartAsAsked(VQzCoreApplication& app, const nexa::VValueBag* operation) {
+// there leaves the data as it was (the server comes back on it). Whether a restart was asked for.
+bool RestartAsAsked(VQzCoreApplication& app, const nexa::VValueBag* operation) {
   nexa::VString which, dataFile;
-  if (!operation || !operation->GetString(nexa::VString("which_operation"), which)) return;
+  if (!operation || !operation->GetString(nexa::VString("which_operation"), which)) return false;
   if (which.ToUTF8() == kServerRestartOperation) {
     std::cout << "qzserver: restarting\n";
     std::cout.flush();
     app.RequestRestart(std::string(), false);
-    return;
+    return true;
   }
-  if (which.ToUTF8() != "SwapDataFiles" || !operation->GetString(nexa::VString("new_data_file"), dataFile)) return;
+  if (which.ToUTF8() != "SwapDataFiles" || !operation->GetString(nexa::VString("new_data_file"), dataFile)) return false;
   std::error_code ec;
   fs::path path = fs::absolute(dataFile.ToUTF8(), ec);
   if (ec || !fs::is_regular_file(path, ec)) {
@@ -191,9 +195,20 @@ void RestartAsAsked(VQzCoreApplication& app, const nexa::VValueBag* operation) {
     app.RequestRestart(path.string(), false);
   }
   std::cout.flush();
+  return true;
 }
 
 }  // namespace
+
+void RestartAfterServing(VQzCoreApplication& app, const nexa::VValueBag* operation) {
+  const bool asked = RestartAsAsked(app, operation);
+  // A compaction waits for the database to close; the server comes back on the compacted data.
+  if (!gCompactionPending.empty() && !IsStopSignalled()) {
+    std::cout << "qzserver: compacting the data file before the restart\n";
+    std::cout.flush();
+    if (!asked) app.RequestRestart(std::string(), false);
+  }
+}
 
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   if (!gServerRun) return true;
@@ -272,12 +287,6 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   server->Stop();
   std::cout << "qzserver: stopped\n";
   std::cout.flush();
-  RestartAsAsked(app, server->RetainRestartOperation().Get());
-  // A compaction waits for the database to close; the server comes back on the compacted data.
-  if (!gCompactionPending.empty() && !IsStopSignalled()) {
-    std::cout << "qzserver: compacting the data file before the restart\n";
-    std::cout.flush();
-    app.RequestRestart(std::string(), false);
-  }
+  RestartAfterServing(app, server->RetainRestartOperation().Get());
   return true;
 }

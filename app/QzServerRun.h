@@ -24,5 +24,14 @@ inline constexpr const char* kServerRestartOperation = "Restart";
 // The served data file is compacted once the server stopped and the database closed, then the
 // server restarts on it. False when one is already waiting.
 bool ScheduleServedDataCompaction(const std::string& dataFile);
+bool IsServedDataCompactionWaiting();
+// The shutdown that was to make room for it was cancelled: the server goes on serving the data.
+void CancelServedDataCompaction();
+namespace nexa {
+class VValueBag;
+}
+// Once the server stopped: the restart its shutdown asked for (a data-file swap keeps its file),
+// else a plain one when a compaction waits.
+void RestartAfterServing(VQzCoreApplication& app, const nexa::VValueBag* operation);
 // Between the quit process and the restart: the waiting compaction, when there is one.
 void RunScheduledDataCompaction();

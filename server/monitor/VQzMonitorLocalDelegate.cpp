@@ -87,6 +87,11 @@ void VQzMonitorLocalDelegate::MaintenanceFinished() {
   }
 }
 
+void VQzMonitorLocalDelegate::CompactionCancelled() {
+  StCriticalSectionLocker lock(fLock);
+  if (fBusy && fCode == kMonitorMaintenanceCompact) MaintenanceFinished();
+}
+
 void VQzMonitorLocalDelegate::TogglePublish(sLONG, Progress*, VTask*) {
   VQzServer* server = VQzServer::Get();
   StCriticalSectionLocker lock(fLock);

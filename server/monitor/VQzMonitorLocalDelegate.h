@@ -38,6 +38,8 @@ class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
   void MaintenanceStarted(nexa::sLONG code);
   // A maintenance operation the program started ended (verify, compact, backup).
   void MaintenanceFinished();
+  // The shutdown that was to make room for the compaction was cancelled: the delegate is idle again.
+  void CompactionCancelled();
 
   void SetMonitor(VQzMonitor* monitor) override;
   void TogglePublish(nexa::sLONG, Progress*, nexa::VTask*) override;

@@ -319,6 +319,40 @@ TEST(MonitorRequests, RemoteCompactionRefusedByDefault) {
   EXPECT_TRUE(started.host.delegate->calls.empty());
 }
 
+// A compaction waits for its shutdown; once that shutdown is cancelled the delegate is idle again
+// and takes the next maintenance. A cancel ends nothing else.
+TEST(MonitorLocalDelegate, CancelledCompactionLeavesTheDelegateIdle) {
+  class AcceptedCompaction : public VQzMonitorLocalDelegate::Maintenance {
+   public:
+    int compactions = 0;
+    VError StartCompaction(const VValueBag*) override {
+      ++compactions;
+      return VE_OK;
+    }
+  } maintenance;
+  VQzMonitorLocalDelegate::InstallMaintenance(&maintenance);
+  StartedMonitor started;
+  auto delegate = VRefPtr<VQzMonitorLocalDelegate>::Adopt(new VQzMonitorLocalDelegate(started.monitor));
+  delegate->CompactRecords(nullptr, nullptr);
+  sLONG code = 0;
+  EXPECT_TRUE(delegate->GetRunningMaintenance(&code));
+  EXPECT_EQ(code, kMonitorMaintenanceCompact);
+  delegate->CompactRecords(nullptr, nullptr);  // refused while the first waits
+  EXPECT_EQ(maintenance.compactions, 1);
+  delegate->CompactionCancelled();
+  EXPECT_FALSE(delegate->GetRunningMaintenance(&code));
+  EXPECT_EQ(code, 0);
+  delegate->CompactRecords(nullptr, nullptr);
+  EXPECT_EQ(maintenance.compactions, 2);
+  delegate->CompactionCancelled();
+  delegate->MaintenanceStarted(kMonitorMaintenanceBackup);
+  delegate->CompactionCancelled();
+  EXPECT_TRUE(delegate->GetRunningMaintenance(&code));
+  EXPECT_EQ(code, kMonitorMaintenanceBackup);
+  delegate->SetMonitor(nullptr);
+  VQzMonitorLocalDelegate::InstallMaintenance(nullptr);
+}
+
 namespace {
 
 class ProcessSources : public IQzMonitorSources {

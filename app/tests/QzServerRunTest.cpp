@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/QzServerRun.h"
+#include "app/base/VQzCoreApplication.h"
+#include "platform/fundus/VValueBag.h"
+
+namespace fs = std::filesystem;
+using namespace nexa;
+
+namespace {
+
+class TestApplication : public VQzCoreApplication {
+ protected:
+  void DoRun() override {}
+};
+
+// A compaction scheduled for the test, cleared whatever the test's outcome.
+struct WaitingCompaction {
+  explicit WaitingCompaction(const std::string& file) { scheduled = ScheduleServedDataCompaction(file); }
+  ~WaitingCompaction() { CancelServedDataCompaction(); }
+  bool scheduled = false;
+};
+
+std::string TakeRestart(VQzCoreApplication& app, bool* outAsked) {
+  std::string path("(none)");
+  *outAsked = app.TakeRestartRequest(&path);
+  return path;
+}
+
+}  // namespace
+
+// The restart a shutdown asked for keeps its data file when a compaction waits as well.
+TEST(ServerRun, RestartAfterServingKeepsTheAskedDataFile) {
+  const fs::path swapped = fs::temp_directory_path() / ("qz_swap_" + std::to_string(::getpid()) + ".QZD");
+  std::ofstream(swapped) << "data";
+  auto swap = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  swap->SetString(VString("which_operation"), VString("SwapDataFiles"));
+  swap->SetString(VString("new_data_file"), VString(swapped.string().c_str()));
+  auto restart = VRefPtr<VValueBag>::Adopt(new VValueBag());
+  restart->SetString(VString("which_operation"), VString(kServerRestartOperation));
+  struct Case {
+    const char* name;
+    const VValueBag* operation;
+    bool compaction;
+    bool asked;
+    std::string path;
+  } cases[] = {
+      {"swap with a compaction", swap.Get(), true, true, swapped.string()},
+      {"swap alone", swap.Get(), false, true, swapped.string()},
+      {"restart with a compaction", restart.Get(), true, true, ""},
+      {"compaction alone", nullptr, true, true, ""},
+      {"nothing", nullptr, false, false, "(none)"},
+  };
+  for (const Case& c : cases) {
+    TestApplication app;
+    WaitingCompaction waiting(c.compaction ? "/tmp/served.QZD" : "");
+    ASSERT_EQ(waiting.scheduled, c.compaction) << c.name;
+    RestartAfterServing(app, c.operation);
+    bool asked = false;
+    EXPECT_EQ(TakeRestart(app, &asked), c.path) << c.name;
+    EXPECT_EQ(asked, c.asked) << c.name;
+  }
+  fs::remove(swapped);
+}
+
+// A cancelled compaction lets a later one be scheduled, and the quit that follows stays a quit.
+TEST(ServerRun, CancelledCompactionNoLongerWaits) {
+  ASSERT_TRUE(ScheduleServedDataCompaction("/tmp/served.QZD"));
+  EXPECT_TRUE(IsServedDataCompactionWaiting());
+  EXPECT_FALSE(ScheduleServedDataCompaction("/tmp/served.QZD"));
+  CancelServedDataCompaction();
+  EXPECT_FALSE(IsServedDataCompactionWaiting());
+  TestApplication app;
+  RestartAfterServing(app, nullptr);
+  bool asked = true;
+  TakeRestart(app, &asked);
+  EXPECT_FALSE(asked);
+  WaitingCompaction again("/tmp/served.QZD");
+  EXPECT_TRUE(again.scheduled);
+}
