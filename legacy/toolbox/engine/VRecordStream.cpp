@@ -1,6 +1,9 @@
 #include "legacy/toolbox/engine/VRecordStream.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/VEngine.h"
@@ -83,13 +86,18 @@ sWORD VRecordStream::CloseWriting(bool truncate) {
 
 sWORD VRecordStream::DoPutData(const void* source, sLONG count) {
   if (!fWriting) return kRecordStreamNotWriting;
-  if (fPosition + count > fCapacity) {
+  if (fPosition < 0 || count < 0) return kStreamEndOfData;
+  // In 64 bits: a position near the 32-bit limit must not wrap the size asked for.
+  constexpr int64_t kMaxSize = std::numeric_limits<sLONG>::max();
+  const int64_t end = int64_t(fPosition) + count;
+  if (end > kMaxSize) return kStreamCannotGrow;
+  if (end > fCapacity) {
     VMemoryMgr* memory = VMemoryMgr::Get();
     memory->UnlockHandle(fData);
-    memory->SetHandleSize(fData, fPosition + count + kGrowth);
+    memory->SetHandleSize(fData, sLONG(std::min<int64_t>(end + kGrowth, kMaxSize)));
     fCapacity = memory->GetHandleSize(fData);
     fBytes = memory->LockHandle(fData);
-    if (fPosition + count > fCapacity) return kStreamCannotGrow;
+    if (end > fCapacity) return kStreamCannotGrow;
   }
   if (count > 0) std::memcpy(fBytes + fPosition, source, size_t(count));
   fPosition += count;
@@ -102,7 +110,7 @@ sWORD VRecordStream::DoGetData(void* target, sLONG* inOutCount) {
     *inOutCount = 0;
     return kRecordStreamNotReading;
   }
-  if (!fBytes || fSize < fPosition) {
+  if (!fBytes || fPosition < 0 || *inOutCount < 0 || fSize < fPosition) {
     *inOutCount = 0;
     return kStreamEndOfData;
   }
@@ -131,10 +139,11 @@ sWORD VRecordStream::SetSize(sLONG size) {
 }
 
 sWORD VRecordStream::SetPos(sLONG position) {
-  if (fStatus <= kStreamEndOfData) {
-    fStatus = kStreamOK;
-    fPosition = position;
-  }
+  if (fStatus > kStreamEndOfData) return fStatus;
+  // A position before the data would make the next read or write reach outside the buffer.
+  if (position < 0) return fStatus = kStreamEndOfData;
+  fStatus = kStreamOK;
+  fPosition = position;
   return fStatus;
 }
 

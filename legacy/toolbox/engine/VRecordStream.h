@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 // A legacy stream over the bytes of one picture or BLOB field of a table's current record: read
 // from a copy of the field, written into a handle that closing puts back into the field.
 #include "legacy/toolbox/streams/VStream.h"
@@ -27,7 +28,11 @@ class VRecordStream : public VStream {
   sLONG GetPos() override;
   sWORD SetSize(sLONG size) override;
   sWORD SetPos(sLONG position) override;
-  sWORD SetPosByOffset(sLONG delta) override { return SetPos(fPosition + delta); }
+  // An offset that leaves the 32-bit range is refused like a position before the data.
+  sWORD SetPosByOffset(sLONG delta) override {
+    const int64_t position = int64_t(fPosition) + delta;
+    return SetPos(position > INT32_MAX ? -1 : sLONG(position));
+  }
   sLONG FindByte(uBYTE value) override;
   sLONG FindWord(sWORD value) override;
   sLONG FindLong(sLONG value) override;

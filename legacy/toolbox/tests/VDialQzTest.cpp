@@ -2,6 +2,7 @@
 // open modes, area ids and a form the host does not know.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -386,4 +387,55 @@ TEST_F(DialQzTest, RecordStreamsCopyPictureAndBlobFieldsAndRefuseText) {
   reader.SetPos(2);
   EXPECT_EQ(reader.FindWord(0x4443), 0) << "one byte left holds no word";
   EXPECT_EQ(reader.FindByte('C'), 3);
+}
+
+TEST_F(DialQzTest, RecordStreamsRefusePositionsOutsideTheirData) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.fieldType = 30;
+  VRecordStream writer(1, 4, false);
+  ASSERT_EQ(writer.OpenWriting(), 0);
+  ASSERT_EQ(writer.PutData("ABC", 3), 0);
+  EXPECT_EQ(writer.SetPos(-1), kStreamEndOfData);
+  EXPECT_EQ(writer.GetPos(), 3) << "a refused position leaves the old one";
+  EXPECT_EQ(writer.PutData("Z", 1), kStreamEndOfData) << "nothing is written until a sound position";
+  EXPECT_EQ(writer.SetPosByOffset(-4), kStreamEndOfData);
+  EXPECT_EQ(writer.SetPosByOffset(INT32_MAX), kStreamEndOfData);
+  EXPECT_EQ(writer.GetPos(), 3);
+  EXPECT_EQ(writer.SetPos(3), 0);
+  EXPECT_EQ(writer.PutData("D", 1), 0);
+  writer.PutData("E", -1);
+  EXPECT_EQ(writer.GetSize(), 4) << "a negative count writes nothing";
+  EXPECT_EQ(writer.SetPos(4), 0);
+  EXPECT_EQ(writer.CloseWriting(true), 0);
+  EXPECT_EQ(host.fieldBytes, "ABCD");
+
+  // Near the 32-bit limit the grown size would wrap: refused without touching the buffer.
+  VRecordStream huge(1, 4, false);
+  ASSERT_EQ(huge.OpenWriting(), 0);
+  EXPECT_EQ(huge.SetPos(INT32_MAX - 1), 0);
+  EXPECT_EQ(huge.PutData("XYZW", 4), kStreamCannotGrow);
+  EXPECT_EQ(huge.GetSize(), 0);
+
+  VRecordStream reader(1, 4, false);
+  ASSERT_EQ(reader.OpenReading(), 0);
+  char buffer[8] = {};
+  sLONG count = 2;
+  EXPECT_EQ(reader.SetPos(-1), kStreamEndOfData);
+  EXPECT_EQ(reader.GetData(buffer, &count), kStreamEndOfData);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(reader.SetPos(0), 0);
+  count = -5;
+  EXPECT_NE(reader.GetData(buffer, &count), 0);
+  EXPECT_EQ(count, 0);
+  // Exactly at the end: nothing left, nothing copied.
+  EXPECT_EQ(reader.SetPos(4), 0);
+  count = 1;
+  EXPECT_EQ(reader.GetData(buffer, &count), kStreamEndOfData);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(reader.SetPos(3), 0);
+  count = 4;
+  EXPECT_EQ(reader.GetData(buffer, &count), kStreamEndOfData);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(buffer[0], 'D');
 }
