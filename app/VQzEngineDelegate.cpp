@@ -87,6 +87,7 @@ void VQzEngineDelegate::YieldIfDue() { YieldToSchedulerIfDue(); }
 void VQzEngineDelegate::Yield() { YieldToScheduler(); }
 
 oldbox::sLONG VQzEngineDelegate::GetCurrentProcess() { return CurrentProcessNumber(); }
+bool VQzEngineDelegate::ProcessExists(oldbox::sLONG process) { return ::ProcessExists(process); }
 
 bool VQzEngineDelegate::IsFormulaTextAllowed(const oldbox::VString& text) {
   nexa::VString formula, kept, why;

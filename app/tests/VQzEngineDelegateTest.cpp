@@ -30,6 +30,8 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/VQzResourceFile.h"
 #include "resources/VResourceChain.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 
 namespace {
 
@@ -666,6 +668,21 @@ TEST_F(EngineDelegateTest, TheDesignFileNamesAnAddedResourceWithAtMostEightyChar
   EXPECT_EQ(gLastServiceBlock.flag, 1) << "id -1 asks for a new one";
   EXPECT_EQ(gLastServiceBlock.param1, fS);
   EXPECT_EQ(uLONG(gLastServiceBlock.long1), kForm);
+}
+
+// A legacy task stopped from another process waits only while its process is still there.
+TEST_F(EngineDelegateTest, AProcessThatEndedIsGone) {
+  InstallScheduler();
+  static bool ran;
+  ran = false;
+  const sLONG n = NewProcess(nexa::VString("short"), [](void*) { ran = true; }, 1, 256 * 1024, 0, nullptr);
+  ASSERT_GT(n, 0);
+  EXPECT_TRUE(fDelegate->ProcessExists(n));
+  for (int i = 0; i < 100 && ProcessExists(n); ++i) SchedulerRound(false, false);
+  EXPECT_TRUE(ran);
+  EXPECT_FALSE(fDelegate->ProcessExists(n));
+  EXPECT_FALSE(fDelegate->ProcessExists(n + 7)) << "a number never given";
+  UninstallScheduler();
 }
 
 }  // namespace
