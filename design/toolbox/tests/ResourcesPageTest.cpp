@@ -621,7 +621,12 @@ TEST_F(ResourcesPage, X11ClipboardCarriesTheFilesBothWays) {
                               "' | xclip -i -selection clipboard -t text/uri-list -quiet -loops 2 >/dev/null 2>&1 &");
   std::vector<uint8_t> offered;
   const ScrapKind uriKind = VScrapKindManager::Get()->GetCode(VString(kResourceScrapURIList));
-  for (int i = 0; i < 100 && !(clipboard->GetData(uriKind, offered) && !offered.empty() && offered[0] == 'f'); ++i) {
+  // The clipboard still holds the page's own copy until xclip takes it over: wait for xclip's list.
+  const auto offersOutsideFile = [&] {
+    return clipboard->GetData(uriKind, offered) &&
+           std::string(offered.begin(), offered.end()).find("from%20x.png") != std::string::npos;
+  };
+  for (int i = 0; i < 250 && !offersOutsideFile(); ++i) {
     WSEvent e;
     x11->WaitEvent(e, 20);
   }
