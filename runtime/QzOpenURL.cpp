@@ -30,21 +30,10 @@ std::string CompleteURL(const std::string& url) {
   return url.empty() || HasScheme(url) ? url : "http://" + url;
 }
 
-bool LaunchDesktopOpener(const std::string& target, const std::string& program) {
-  const char* chosen = program.empty() ? std::getenv("QZ_URL_OPENER") : program.c_str();
-  nexa::VProcessLauncher launcher;
-  launcher.SetBinaryPath(nexa::VString(chosen && *chosen ? chosen : "xdg-open"));
-  launcher.AddArgument(nexa::VString(target.c_str()));
-  if (!launcher.Start()) return false;
-  // The desktop's program lives on by itself.
-  launcher.Detach();
-  return true;
-}
-
 bool OpenURL(const std::string& url) {
   std::string complete = CompleteURL(url);
   if (complete.empty()) return false;
-  return Opener() ? Opener()(complete) : LaunchDesktopOpener(complete);
+  return Opener() ? Opener()(complete) : nexa::LaunchDesktopOpener(complete);
 }
 
 URLOpener SetURLOpener(URLOpener opener) {

@@ -8,9 +8,6 @@
 // A URL (UTF-8, escaped as it must be) without a scheme is taken as a web address ("http://" in
 // front). False when no opener could start.
 bool OpenURL(const std::string& url);
-// Starts the desktop's opener with the target as its one argument: the program given, else
-// QZ_URL_OPENER, else xdg-open. False when it could not start.
-bool LaunchDesktopOpener(const std::string& target, const std::string& program = std::string());
 // The URL OpenURL hands to the opener.
 std::string CompleteURL(const std::string& url);
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "runtime/QzOpenURL.h"
+#include "platform/fundus_ipc/VProcessLauncher.h"
 #include "runtime/StandardFolder.h"
 
 using nexa::sLONG;
@@ -55,7 +55,7 @@ bool OpenHelpFile(sLONG fileType, const std::string& path, sLONG context) {
   // readers here take no map id).
   std::string target = fs::absolute(path, ec).string();
   if (fileType == VHelpItem::kHtml && context != 0) target = "file://" + target + "#" + std::to_string(context);
-  return LaunchDesktopOpener(target, gOpener);
+  return nexa::LaunchDesktopOpener(target, gOpener);
 }
 
 bool OpenDatabaseHelp(const std::string& structurePath, sLONG context) {
@@ -82,7 +82,7 @@ nexa::sWORD OpenLocalDocumentation(const std::string& fileName) {
   const fs::path page = base / fileName;
   std::error_code ec;
   if (!fs::is_regular_file(page, ec)) return kFileNotFound;
-  return LaunchDesktopOpener("file://" + fs::absolute(page, ec).string(), gOpener) ? 0 : kCannotOpen;
+  return nexa::LaunchDesktopOpener("file://" + fs::absolute(page, ec).string(), gOpener) ? 0 : kCannotOpen;
 }
 
 std::string GetOnlineDocumentationBase() {
@@ -92,7 +92,7 @@ std::string GetOnlineDocumentationBase() {
 }
 
 nexa::sWORD OpenOnlineDocumentation(const std::string& fileName) {
-  return LaunchDesktopOpener(GetOnlineDocumentationBase() + fileName, gOpener) ? 0 : kCannotOpen;
+  return nexa::LaunchDesktopOpener(GetOnlineDocumentationBase() + fileName, gOpener) ? 0 : kCannotOpen;
 }
 
 bool ShowCommandHelp(sLONG command) {

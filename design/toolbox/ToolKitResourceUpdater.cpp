@@ -29,7 +29,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VPictureCodecFactory.h"
-#include "runtime/QzOpenURL.h"
+#include "platform/fundus_ipc/VProcessLauncher.h"
 #include "runtime/StandardFolder.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -1545,7 +1545,7 @@ void ToolKitResourceUpdater::RequestResourcesSync() {
 
 bool ToolKitResourceUpdater::OpenWithSystem(const fs::path& path) {
   // The path is the opener's one argument: nothing in it reaches a shell.
-  return !path.empty() && LaunchDesktopOpener(path.string());
+  return !path.empty() && nexa::LaunchDesktopOpener(path.string());
 }
 
 // --- imports ---

@@ -56,7 +56,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/CDBQzTable.h"
 #include "runtime/QzAlerts.h"
-#include "runtime/QzOpenURL.h"
+#include "platform/fundus_ipc/VProcessLauncher.h"
 #include "runtime/QzProcessAPI.h"
 #include "ui/dialogs/VQzDialog.h"
 
@@ -1058,7 +1058,7 @@ void MSC_Restore::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& 
   }
   if (text == "BAK_C_b_View") {
     if (const std::string archive = GetSelectedArchive(dialog); !archive.empty())
-      LaunchDesktopOpener(fs::path(archive).parent_path().string());
+      nexa::LaunchDesktopOpener(fs::path(archive).parent_path().string());
     return;
   }
   if (text == "BAK_C_b_CheckAll" || text == "BAK_C_b_UncheckAll") {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -215,6 +216,16 @@ void VProcessLauncher::Shutdown(bool wait) {
   ::kill(-fPid, SIGKILL);
   if (wait) ::waitpid(fPid, nullptr, 0);
   fPid = -1;
+}
+
+bool LaunchDesktopOpener(const std::string& target, const std::string& program) {
+  const char* chosen = program.empty() ? std::getenv("QZ_URL_OPENER") : program.c_str();
+  VProcessLauncher launcher;
+  launcher.SetBinaryPath(VString(chosen && *chosen ? chosen : "xdg-open"));
+  launcher.AddArgument(VString(target.c_str()));
+  if (!launcher.Start()) return false;
+  launcher.Detach();
+  return true;
 }
 
 }  // namespace nexa

@@ -66,4 +66,9 @@ class VProcessLauncher {
   pid_t fPid = -1;
 };
 
+// Starts the desktop's opener with the target (a URL or a path) as its one argument, never through a
+// shell: the program given, else QZ_URL_OPENER, else xdg-open. It is not waited for: the desktop's
+// program lives on by itself. False when it could not start.
+bool LaunchDesktopOpener(const std::string& target, const std::string& program = std::string());
+
 }  // namespace nexa

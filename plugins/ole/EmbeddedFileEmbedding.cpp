@@ -1,7 +1,5 @@
 #include "plugins/ole/EmbeddedFileEmbedding.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -9,9 +7,9 @@
 #include <fstream>
 
 #include "platform/fenestra/VScrap.h"
+#include "platform/fundus_ipc/VProcessLauncher.h"
 #include "plugins/ole/OleStoredValue.h"
 
-extern char** environ;
 
 namespace {
 
@@ -72,7 +70,7 @@ class EmbeddedFile final : public IEmbeddedObject {
 }  // namespace
 
 EmbeddedFileEmbedding::EmbeddedFileEmbedding(Launcher launcher)
-    : fLauncher(launcher ? std::move(launcher) : Launcher(LaunchDesktopOpener)) {}
+    : fLauncher(launcher ? std::move(launcher) : Launcher([](const std::string& path) { return nexa::LaunchDesktopOpener(path); })) {}
 
 std::unique_ptr<IEmbeddedObject> EmbeddedFileEmbedding::CreateFromFile(const std::string& path) {
   std::error_code error;
@@ -107,15 +105,4 @@ std::unique_ptr<IEmbeddedObject> EmbeddedFileEmbedding::CreateFromClipboard() {
   nexa::VFilePath path;
   if (!scrap || !scrap->GetFilePath(1, path)) return nullptr;
   return CreateFromFile(path.GetPath().ToUTF8());
-}
-
-bool LaunchDesktopOpener(const std::string& path) {
-  char program[] = "xdg-open";
-  std::string argument = path;
-  char* argv[] = {program, argument.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0) return false;
-  // xdg-open hands the file to the application and returns; reap it so no zombie stays.
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }

@@ -27,6 +27,3 @@ class EmbeddedFileEmbedding final : public IOleEmbedding {
  private:
   Launcher fLauncher;
 };
-
-// Starts xdg-open on the path without a shell.
-bool LaunchDesktopOpener(const std::string& path);
