@@ -55,15 +55,48 @@ void VFormGrid_Array::SetSelectionVariable(const VString& name) {
   fSelection->SetValueTypeSetting(7);
 }
 
+void VFormGrid_Array::SetHiddenRowsVariable(const VString& name, uint8_t scope) {
+  fHiddenRows = nullptr;
+  if (!name.IsEmpty()) {
+    fHiddenRows = VRefPtr<VGridDataArray>::Adopt(new VGridDataArray(name, scope));
+    fHiddenRows->SetValueTypeSetting(7);
+    if (fPrepared) fHiddenRows->Bind(this);
+  }
+  if (VGridView* view = GetGridView(); view && !IsHierarchical()) {
+    if (!fHiddenRows)
+      for (sLONG row = 1; row <= view->GetCellRowCount(); ++row) view->SetRowVisible(row, true);
+    ApplyHiddenRows();
+  }
+}
+
+bool VFormGrid_Array::ApplyHiddenRows() {
+  VGridView* view = GetGridView();
+  VDataSource* source = fHiddenRows ? fHiddenRows->GetDataSource(0) : nullptr;
+  if (!view || !source || IsHierarchical()) return false;
+  VDataSource_array array(source);
+  const sLONG count = IsArrayValueType(array.GetValueType(nullptr)) ? array.GetCount() : 0;
+  bool changed = false;
+  for (sLONG row = 1; row <= view->GetCellRowCount(); ++row) {
+    bool hidden = false;
+    if (row <= count) array.GetBooleanElement(row, &hidden);
+    if (view->IsRowVisible(row) == !hidden) continue;
+    view->SetRowVisible(row, !hidden);
+    changed = true;
+  }
+  return changed;
+}
+
 void VFormGrid_Array::Prepare() {
   VFormGrid::Prepare();
   if (!fSelection) SetSelectionVariable(fSelectionName);
   fSelection->Bind(this);
+  if (fHiddenRows) fHiddenRows->Bind(this);
   if (VGridView* view = GetGridView(); view && view->IsHierarchical())
     if (VGridDataArray* first = FirstColumnArrays()) first->SetHierarchical(true, false);
   fPrepared = true;
   ResizeCompanionArrays();
   if (IsHierarchical()) RebuildHierarchy();
+  ApplyHiddenRows();
 }
 
 // ---- Rows
@@ -147,7 +180,10 @@ bool VFormGrid_Array::SynchronizeWithArrays(bool* outRedrawn) {
       }
     }
   }
-  return columns || selection || properties || before != fRowCount;
+  // Polled every time: the view's new rows show until the array says otherwise.
+  if (fHiddenRows) fHiddenRows->HasChanged();
+  const bool hidden = ApplyHiddenRows();
+  return columns || selection || properties || hidden || before != fRowCount;
 }
 
 bool VFormGrid_Array::SelectArrayRows(sLONG first, sLONG last, sLONG mode, bool notify) {
@@ -356,6 +392,10 @@ bool VFormGrid_Array::SortColumns(const std::vector<sLONG>& columns, std::vector
       if (VGridData* style = column->GetRowStyleData(kind)) set.Add(style->GetDataSource(0));
   }
   if (includeSelection && fSelection) set.Add(fSelection->GetDataSource(0));
+  // A hidden-rows array of another length than the rows would fail the whole sort.
+  if (VDataSource* hidden = fHiddenRows ? fHiddenRows->GetDataSource(0) : nullptr;
+      hidden && VDataSource_array(hidden).GetCount() == fRowCount)
+    set.Add(hidden);
   for (sLONG kind = 0; kind < 3; ++kind)
     if (VGridData* style = view->GetRowStyleData(kind)) set.Add(style->GetDataSource(0));
   const bool sorted = set.Sort(keys);
@@ -370,6 +410,7 @@ bool VFormGrid_Array::SortColumns(const std::vector<sLONG>& columns, std::vector
       if (VGridData* style = view->GetRowStyleData(kind)) style->HasChanged();
   }
   if (hierarchical) RebuildHierarchy();
+  ApplyHiddenRows();
   return sorted;
 }
 
@@ -406,9 +447,11 @@ bool VFormGrid_Array::MoveRow(sLONG from, sLONG to) {
       if (VGridData* style = column->GetRowStyleData(kind)) moved &= style->MoveRow(from, to, &done);
   }
   if (fSelection) moved &= fSelection->MoveRow(from, to, &done);
+  if (fHiddenRows) fHiddenRows->MoveRow(from, to, &done);
   for (sLONG kind = 0; kind < 3; ++kind)
     if (VGridData* style = view->GetRowStyleData(kind)) moved &= style->MoveRow(from, to, &done);
   view->SetCurrentCell(view->GetCurrentColumn(), to);
+  ApplyHiddenRows();
   return moved;
 }
 

@@ -6,6 +6,9 @@
 // data: at each update it compares the arrays with what it shows and brings the row count (the
 // size of the shortest column array), the selection array and the companion arrays in line.
 //
+// A boolean array may hide rows (element N true: row N hidden), so that a filter over the arrays
+// shows its result without deleting anything; it moves with the rows when they sort or move.
+//
 // Hierarchy: with D arrays in the first column, arrays 1..D-1 are break levels and array D the
 // data. Each run of equal break values opens a break row above its data rows, level by level:
 // levels (A, A, B) over data (x, y, z) show break A, x, y, break B, z. A break row folds its
@@ -14,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "listbox/GridValueTypes.h"
 #include "listbox/VFormGrid.h"
 
 class VGridDataArray;
@@ -27,6 +31,10 @@ class VFormGrid_Array : public VFormGrid {
   // one at Prepare.
   void SetSelectionVariable(const nexa::VString& name);
   VGridDataArray* GetSelectionData() const { return fSelection.Get(); }
+  // The hidden-rows array (scope from the name's prefix by default); an empty name shows every
+  // row again. A hierarchical list box keeps its own rows' visibility and ignores it.
+  void SetHiddenRowsVariable(const nexa::VString& name, uint8_t scope = kGridScopeFromName);
+  VGridDataArray* GetHiddenRowsData() const { return fHiddenRows.Get(); }
   // True: a click makes element 0 of the selection the clicked row alone (one row at a time).
   void SetSelectWithElementZero(bool on) { fSelectWithElementZero = on; }
   void Prepare() override;
@@ -105,8 +113,11 @@ class VFormGrid_Array : public VFormGrid {
   const DisplayRow* RowAt(nexa::sLONG row) const;
   // Writes the selection array's elements first..last by mode; false when there is none.
   bool SelectArrayRows(nexa::sLONG first, nexa::sLONG last, nexa::sLONG mode, bool notify);
+  // The view's rows shown or hidden as the hidden-rows array says; true when one changed.
+  bool ApplyHiddenRows();
 
   nexa::VRefPtr<VGridDataArray> fSelection;
+  nexa::VRefPtr<VGridDataArray> fHiddenRows;  // null: every row shows
   nexa::VString fSelectionName;
   bool fSelectWithElementZero = false;
   nexa::sLONG fRowCount = 0;

@@ -205,6 +205,38 @@ TEST_F(ArrayListBoxTest, AHeaderClickSortsEveryArrayTogetherAndStably) {
   EXPECT_EQ(list->GetGridView()->GetHeaderAt(2)->GetSortValue(), 0);
 }
 
+// Rows a hidden-rows array marks are not shown, follow the array as a method changes it, and
+// keep their state through a sort; without the array every row shows again.
+TEST_F(ArrayListBoxTest, AHiddenRowsArrayHidesItsRows) {
+  Make("Text array(aKey;4)\rBoolean array(aHidden;4)\raKey{1}:=\"d\"\raKey{2}:=\"c\"\raKey{3}:=\"b\"\r"
+       "aKey{4}:=\"a\"\raHidden{2}:=True\raHidden{4}:=True",
+       {"aKey"});
+  VGridView* view = list->GetGridView();
+  auto shown = [&] {
+    std::string rows;
+    for (sLONG r = 1; r <= view->GetCellRowCount(); ++r)
+      if (view->IsRowVisible(r)) rows += Cell(1, r) + " ";
+    return rows;
+  };
+  EXPECT_EQ(shown(), "d c b a ") << "a list box without the array shows every row";
+  list->SetHiddenRowsVariable(VString("aHidden"));
+  EXPECT_EQ(shown(), "d b ");
+  ASSERT_EQ(db->Run("aHidden{2}:=False\raHidden{1}:=True\rAppend to array(aKey;\"e\")"), 0);
+  EXPECT_TRUE(list->SynchronizeWithArrays(nullptr));
+  // A row the array does not reach yet shows.
+  EXPECT_EQ(shown(), "c b e ");
+  // Sorted, each row keeps its state.
+  ASSERT_EQ(db->Run("Append to array(aHidden;False)"), 0);
+  list->SynchronizeWithArrays(nullptr);
+  std::vector<sLONG> columns{1}, directions{1};
+  ASSERT_TRUE(list->SortColumns(columns, directions, true));
+  EXPECT_EQ(Elements("aKey"), "a,b,c,d,e,");
+  EXPECT_EQ(Elements("aHidden"), "True,False,False,True,False,");
+  EXPECT_EQ(shown(), "b c e ");
+  list->SetHiddenRowsVariable(VString());
+  EXPECT_EQ(shown(), "a b c d e ");
+}
+
 TEST_F(ArrayListBoxTest, ARefusedHeaderClickDoesNotSort) {
   Make("Longint array(aNumber;3)\raNumber{1}:=3\raNumber{2}:=1\raNumber{3}:=2", {"aNumber"});
   list->SetObjectEventHandler([](sLONG event, sLONG, sLONG) { return event == kGridEventHeaderClick ? -1 : 0; });

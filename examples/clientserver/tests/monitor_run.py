@@ -186,17 +186,22 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
         port = wait_server_line(server, r"listening on port (\d+) with TLS", seen).group(1)
         fingerprint = wait_server_line(server, r"certificate sha256 ([0-9a-f]{64})", seen).group(1)
         wait_server_line(server, r"administration window open", seen)
+        # Ada first, then Bruno: the users page lists them in that order.
         for user, password, script in (("Ada", "lovelace", "monitor-ada.txt"), ("Bruno", "keller", "monitor-bruno.txt")):
             env = dict(os.environ, QZ_PASSWORD=password, MARKS=marks)
             clients.append(subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", user, "--pin",
                                              fingerprint, "--remote-script", os.path.join(source, "scripts", script)],
                                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env))
-        console = os.path.join(snaps, "console.png")
+            mark = os.path.join(marks, user.lower() + "-in")
+            end = time.time() + 120
+            while not os.path.exists(mark) and time.time() < end and clients[-1].poll() is None:
+                time.sleep(0.1)
+        after = os.path.join(snaps, "users-after.png")
         end = time.time() + 240
-        while not os.path.exists(console) and time.time() < end and server.poll() is None:
+        while not os.path.exists(after) and time.time() < end and server.poll() is None:
             time.sleep(0.2)
         time.sleep(1)
-        for name in ("overview", "users", "processes", "console"):
+        for name in ("overview", "users", "processes", "console", "disconnect-question", "users-after"):
             if not os.path.isfile(os.path.join(snaps, name + ".png")):
                 fail("the window's page was not snapshot: " + name, "".join(seen) + server.stderr.read())
         # The users' list box (its first column) holds Ada and Bruno, and nobody else.
@@ -210,11 +215,27 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
         overview = text_rows(os.path.join(snaps, "overview.png"), 48, 234, 470, 3, 24)
         if overview != 3:
             fail("the overview does not show the served files and the version (%d)" % overview)
-        print("window (%s): the overview, Ada and Bruno on the users page, %d processes shown" % (display, processes))
+        # Disconnected from the window, Bruno is gone from the list and his session has ended.
+        users = text_rows(after, 97, 24, 130, 4)
+        if users != 1:
+            fail("the users page still lists Bruno after his disconnection (%d rows)" % users)
+        open(os.path.join(marks, "bruno-out"), "w").close()
+        bruno = clients[1]
+        try:
+            bruno_out, bruno_err = bruno.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            bruno.kill()
+            fail("Bruno's client did not end after his disconnection from the window")
+        if bruno.returncode == 0:
+            fail("Bruno's client went on after his disconnection from the window", bruno_out + bruno_err)
+        print("window (%s): the overview, Ada and Bruno on the users page, %d processes shown, Bruno disconnected"
+              % (display, processes))
     finally:
         for mark in ("bruno-out", "admin-done"):
             open(os.path.join(marks, mark), "w").close()
         for client in clients:
+            if client.returncode is not None:
+                continue
             try:
                 client.communicate(timeout=120)
             except subprocess.TimeoutExpired:

@@ -20,51 +20,13 @@
 #include "server/monitor/data/IQzMonitorSources.h"
 #include "server/monitor/data/VMonitorLists.h"
 #include "server/monitor/data/VQzServerDataController.h"
+#include "server/monitor/tests/FakeMonitorDelegate.h"
 
 using namespace nexa;
 
 namespace {
 
-// Records what the monitor asks of it; busy with a code when told so.
-class FakeDelegate : public IQzMonitorDelegate {
- public:
-  std::vector<std::string> calls;
-  bool busy = false;
-  sLONG code = 0;
-  void Note(const char* what) { calls.push_back(what); }
-  void SetMonitor(VQzMonitor*) override {}
-  void TogglePublish(sLONG, Progress*, VTask*) override { Note("publish"); }
-  void StartStopSQLServer(sLONG, Progress*, VTask*) override { Note("sql"); }
-  void StartStopHTTPServer(sLONG, Progress*, VTask*) override { Note("http"); }
-  void StartStopWebServer(sLONG, Progress*, VTask*) override {}
-  void StartStopSOAPServer(sLONG, Progress*, VTask*) override {}
-  void ClearHTTPCache(sLONG, Progress*, VTask*) override {}
-  void VerifyRecords(VTask*) override { Note("verify"); }
-  void VerifyApplication(VTask*) override {}
-  void GetVerifyLogFile(sLONG, Progress*, VTask*, VString&) override {}
-  void CompactRecords(VTask*, VValueBag* bag) override {
-    bool remote = false;
-    if (bag) bag->GetBool(VString("IsRemoteAction"), remote);
-    Note(remote ? "compact remote" : "compact");
-  }
-  void GetCompactLogFile(sLONG, Progress*, VTask*, VString&) override {}
-  void RestartServer(VValueBag*) override {}
-  void BackupRecords(sLONG, Progress*, VTask*) override { Note("backup"); }
-  void StartStopRequestLog(sLONG, Progress*, VTask*) override {}
-  void GetRequestLog(sLONG, Progress*, VTask*) override {}
-  void SendMessageToUsers(VValueBag*) override { Note("message"); }
-  void DisconnectUsers(VValueBag*) override { Note("disconnect"); }
-  void KillProcesses(VValueBag*) override { Note("kill"); }
-  void PauseProcesses(VValueBag*) override {}
-  void ResumeProcesses(VValueBag*) override {}
-  void DebugProcesses(VValueBag*) override {}
-  bool IsLocal() const override { return true; }
-  bool IsRemote() const override { return false; }
-  bool GetRunningMaintenance(sLONG* outCode) override {
-    if (outCode) *outCode = code;
-    return busy;
-  }
-};
+using FakeDelegate = FakeMonitorDelegate;
 
 class FakeHost : public IQzMonitorHost {
  public:

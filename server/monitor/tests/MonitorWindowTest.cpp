@@ -2,15 +2,21 @@
 // lists' filters, the actions that move between pages, and the messages of failed actions.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "app/base/VQzDialogResponder.h"
 #include "app/base/VQzLocalizationManager.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "listbox/VFormGrid_Array.h"
+#include "listbox/VFormObject_ListBox.h"
+#include "listbox/VGridView.h"
 #include "server/monitor/VQzMonitor.h"
+#include "server/monitor/tests/FakeMonitorDelegate.h"
 #include "server/monitor/window/VQzMonitorDialog.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
@@ -66,6 +72,17 @@ class FormArrays {
   VDBLanguageContext* fContext;
 };
 
+// The window's actions reach this delegate.
+class WindowHost : public IQzMonitorHost {
+ public:
+  mutable FakeMonitorDelegate* delegate = nullptr;
+  IQzMonitorDelegate* NewLocalDelegate(VQzMonitor*) const override {
+    delegate = new FakeMonitorDelegate();
+    delegate->Retain();  // the test keeps one
+    return delegate;
+  }
+};
+
 class MonitorWindow : public DialogSessionTest {
  protected:
   void SetUp() override {
@@ -73,6 +90,7 @@ class MonitorWindow : public DialogSessionTest {
     texts->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources");
     VQzLocalizationManager::SetApplicationManager(texts.Get());
     OpenDialogSession(kMonitorStructure);
+    InstallListBoxServices();
     VQzMonitor::InstallHost(&host);
     AttachMonitorToDatabase(db->Database());
     monitor = VQzMonitor::Get();
@@ -83,6 +101,7 @@ class MonitorWindow : public DialogSessionTest {
     dialog->CloseForm();
     dialog->Release();
     ReleaseMonitor();
+    if (host.delegate) host.delegate->Release();
     VQzMonitor::InstallHost(nullptr);
     CloseDialogSession();
     VQzLocalizationManager::SetApplicationManager(nullptr);
@@ -93,8 +112,30 @@ class MonitorWindow : public DialogSessionTest {
     return text;
   }
 
+  // The array list box of the current page.
+  VFormGrid_Array* ListBox(const char* name) {
+    VFormObject* object = dialog->GetFormDialog()->FindObject(VString(name));
+    auto* box = dynamic_cast<VFormObject_ListBox*>(object);
+    return box ? dynamic_cast<VFormGrid_Array*>(box->GetGrid()) : nullptr;
+  }
+  // The rows the list box shows, by their first column.
+  std::string ShownRows(const char* name) {
+    VFormGrid_Array* list = ListBox(name);
+    if (!list) return "no list box";
+    list->SynchronizeWithArrays(nullptr);
+    std::string rows;
+    for (sLONG r = 1; r <= list->GetGridView()->GetCellRowCount(); ++r) {
+      if (!list->GetGridView()->IsRowVisible(r)) continue;
+      std::unique_ptr<VValueSingle> value(list->GetCellValue(1, r, nullptr));
+      VString text;
+      if (value) value->GetString(text);
+      rows += text.ToUTF8() + " ";
+    }
+    return rows;
+  }
+
   VRefPtr<VQzLocalizationManager> texts;
-  IQzMonitorHost host;
+  WindowHost host;
   VQzMonitor* monitor = nullptr;
   VQzMonitorDialog* dialog = nullptr;
 };
@@ -234,4 +275,115 @@ TEST_F(MonitorWindow, TheListsOutliveAPageSwitch) {
   dialog->ShowPage(2);
   dialog->ShowPage(3);
   EXPECT_EQ(dialog->FindRow(VString("_Moni_PS_Process_ID"), 900032), 2);
+}
+
+// The filter's result is what the list box shows, and the rows the administrator selects among
+// those shown are the ones acted on.
+TEST_F(MonitorWindow, TheListBoxShowsWhatTheFilterLeaves) {
+  dialog->ShowPage(2);
+  ASSERT_NE(dialog->GetFormDialog(), nullptr);
+  FormArrays arrays(dialog->GetFormDialog());
+  arrays.Longs("_Moni_US_User_ID", {3, 5, 7});
+  arrays.Texts("_Moni_US_User_Name", {"Ada", "Bruno", "Carla"});
+  arrays.Texts("_Moni_US_User_MachineName", {"desk-1", "desk-2", "desk-3"});
+  arrays.Texts("_Moni_US_User_IPAdress", {"127.0.0.1", "127.0.0.1", "127.0.0.1"});
+  arrays.Texts("_Moni_US_User_SessionName", {"a", "b", "c"});
+  arrays.Booleans("_Moni_US_User_Hidden", {true, true, true});
+  // Every new row is hidden until the list is filtered.
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "");
+  dialog->FilterList(VString("bruno;carla"), kMonitorListUsers, true);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Bruno Carla ");
+  dialog->FilterList(VString(), kMonitorListUsers, true);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Ada Bruno Carla ");
+  // The filter holds on another visit of the page.
+  dialog->FilterList(VString("ada"), kMonitorListUsers, true);
+  dialog->ShowPage(3);
+  dialog->ShowPage(2);
+  dialog->GetFormDialog()->SetTextVariable(VString("Moni_Users_SearchValue"), VString("ada"));
+  dialog->RefilterPage(kMonitorListUsers, true);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Ada ");
+}
+
+namespace {
+
+struct WindowActionCase {
+  const char* action;
+  sLONG page;
+  const char* answer;  // the confirmation's button; null: no confirmation asked
+  const char* call;    // what the delegate heard; null: nothing
+};
+
+}  // namespace
+
+// The user actions: selected in the list box, confirmed where they cannot be undone, and the
+// delegate gets them with the selected rows' ids.
+TEST_F(MonitorWindow, UserAndProcessActionsActOnTheSelectedRowsOnceConfirmed) {
+  const WindowActionCase cases[] = {
+      {"UsersDeconnect", 2, "bOK", "disconnect 5 "},
+      {"UsersDeconnect", 2, "bCancel", nullptr},
+      {"UsersMessage", 2, "bOK", "message 5 "},
+      {"UsersMessage", 2, "bCancel", nullptr},
+      {"ProcessKill", 3, "bOK", "kill 12 "},
+      {"ProcessKill", 3, "bCancel", nullptr},
+      {"ProcessDebug", 3, "bOK", "debug 12 "},
+      {"ProcessPause", 3, nullptr, "pause 12 "},
+      {"ProcessRun", 3, nullptr, "resume 12 "},
+  };
+  for (const WindowActionCase& c : cases) {
+    SCOPED_TRACE(std::string(c.action) + " " + (c.answer ? c.answer : "-"));
+    dialog->ShowPage(c.page);
+    ASSERT_NE(dialog->GetFormDialog(), nullptr);
+    FormArrays arrays(dialog->GetFormDialog());
+    const bool users = c.page == 2;
+    if (users) {
+      arrays.Longs("_Moni_US_User_ID", {3, 5, 7});
+      arrays.Texts("_Moni_US_User_Name", {"Ada", "Bruno", "Carla"});
+      for (const char* column : {"_Moni_US_User_MachineName", "_Moni_US_User_IPAdress", "_Moni_US_User_SessionName"})
+        arrays.Texts(column, {"a", "b", "c"});
+      arrays.Booleans("_Moni_US_User_Hidden", {false, false, false});
+    } else {
+      arrays.Longs("_Moni_PS_Process_ID", {11, 12});
+      arrays.Texts("_Moni_PS_Process_Name", {"Web", "Cache"});
+      arrays.Texts("_Moni_PS_Process_SessionName", {"a", "-"});
+      for (const char* column : {"_Moni_PS_Process_Num", "_Moni_PS_Process_Type_L", "_Moni_PS_Process_State_L"})
+        arrays.Longs(column, {4, 5});
+      arrays.Booleans("_Moni_PS_Process_Hidden", {false, false});
+    }
+    dialog->GetFormDialog()->SetTextVariable(VString("Moni_R_Users_SendMessage"), VString("Back in five"));
+    VFormGrid_Array* list = ListBox(users ? "Moni_Users_LB" : "Moni_Process_LB");
+    ASSERT_NE(list, nullptr);
+    list->SynchronizeWithArrays(nullptr);
+    ASSERT_TRUE(list->SelectRows(2, 1, 0, true));
+    host.delegate->calls.clear();
+    VQzScriptedDialogResponder responder;
+    if (c.answer) responder.PushHit(c.answer);
+    StDialogResponderInstaller installed(&responder);
+    dialog->ObjectClicked(dialog->GetFormDialog(), 0, VString((std::string("Moni_UIAction_") + c.action).c_str()));
+    dialog->RunPendingActions();
+    ASSERT_EQ(responder.GetRequests().size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      // The question is the window's own, in the administrator's language.
+      const std::string question = responder.GetRequests()[0].Text("mess0").ToUTF8();
+      EXPECT_FALSE(question.empty());
+      EXPECT_EQ(question.find("MONI_"), std::string::npos) << question;
+    }
+    EXPECT_EQ(host.delegate->calls, c.call ? std::vector<std::string>{c.call} : std::vector<std::string>{});
+    if (c.call && std::string(c.action) == "UsersMessage") {
+      EXPECT_EQ(host.delegate->messages.back(), "Back in five");
+    }
+  }
+}
+
+// Nothing selected: nothing asked, nothing sent.
+TEST_F(MonitorWindow, AnActionWithoutSelectedRowsAsksNothing) {
+  dialog->ShowPage(2);
+  FormArrays arrays(dialog->GetFormDialog());
+  arrays.Longs("_Moni_US_User_ID", {3, 5});
+  arrays.Booleans("_Moni_US_User_Hidden", {false, false});
+  arrays.Booleans("_Moni_Users_LB", {false, false});
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  dialog->HandleAction(VString("UsersDeconnect"));
+  EXPECT_TRUE(responder.GetRequests().empty());
+  EXPECT_TRUE(host.delegate->calls.empty());
 }

@@ -14,6 +14,8 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
 #include "language/values/VDataSource_proxy.h"
+#include "listbox/VFormGrid_Array.h"
+#include "listbox/VFormObject_ListBox.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VRect.h"
 #include "platform/fundus/VTask.h"
@@ -299,7 +301,16 @@ void VQzMonitorDialog::SetUpPage(sLONG page) {
     if (VQzServerDataController* data = Data()) data->InvalidateKind(fGraphKind);
     fGraphReset = true;
   }
-  if (page >= 2 && page <= 4) RedrawList(page);
+  if (page >= 2 && page <= 4) {
+    // The list box shows what its filter leaves: a row whose hidden element is true is not shown.
+    const MonitorListNames& names = ListNames(page);
+    auto* box = dynamic_cast<VFormObject_ListBox*>(fForm->FindObject(Name(names.listBox)));
+    auto* grid = box ? dynamic_cast<VFormGrid_Array*>(box->GetGrid()) : nullptr;
+    // Made empty when no row came yet, so that the rows that come later are filtered too.
+    if (grid && MonitorArray(ContextOf(fForm), Name(names.hidden)).Ensure(VT_ARRAY_BOOLEAN))
+      grid->SetHiddenRowsVariable(Name(names.hidden), kGridScopeProcess);
+    RedrawList(page);
+  }
   if (page == 3) UpdateMultiGraph();
 }
 
@@ -813,12 +824,20 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
       {"HTTP_ClearCache", 5},   {"SQL_StartStop", 6},  {"VerifyRecords", 7},   {"VerifyApplication", 8},
       {"BackupRecords", 10},    {"GetVerifyLog", 23},  {"GetCompactLog", 25},  {"RequestLog", 26},
       {"GetRequestLog", 27}};
-  const bool confirmed = fForm && fForm->GetLongVariable(Name("OK")) > 0;
-  auto withIDs = [&](sLONG code, sLONG kind, bool needsOK, bool withMessage) {
-    if (needsOK && !confirmed) return;
+  // What acts on users or processes is confirmed first: the administrator's answer becomes the
+  // form's OK, which the action then requires.
+  auto withIDs = [&](sLONG code, sLONG kind, const char* confirmation, bool withMessage) {
+    if (!fForm) return;
     const MonitorListNames& list = ListNames(kind);
     VString ids = SelectedIDsText(Name(list.selection), Name(list.ids), Name(list.hidden));
     if (ids.IsEmpty()) return;
+    if (confirmation) {
+      VString question;
+      GetLocalizedStringByKeyString(VString(confirmation), question);
+      const bool ok = AskConfirmation(0, question);
+      if (VDBLanguageContext* context = ContextOf(fForm)) context->SetOK(ok);
+      if (!ok || !fForm) return;
+    }
     VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
     bag->SetString(VString("IDs"), ids);
     if (withMessage) {
@@ -867,17 +886,17 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
       FilterList(VString(), fPage, false);
     }
   } else if (action == "UsersMessage") {
-    withIDs(30, kMonitorListUsers, true, true);
+    withIDs(30, kMonitorListUsers, "MONI_MSG_SendMessage", true);
   } else if (action == "UsersDeconnect") {
-    withIDs(31, kMonitorListUsers, true, false);
+    withIDs(31, kMonitorListUsers, "MONI_MSG_Disconnect", false);
   } else if (action == "ProcessKill") {
-    withIDs(32, kMonitorListProcesses, true, false);
+    withIDs(32, kMonitorListProcesses, "MONI_MSG_Kill", false);
   } else if (action == "ProcessPause") {
-    withIDs(33, kMonitorListProcesses, false, false);
+    withIDs(33, kMonitorListProcesses, nullptr, false);
   } else if (action == "ProcessRun") {
-    withIDs(34, kMonitorListProcesses, false, false);
+    withIDs(34, kMonitorListProcesses, nullptr, false);
   } else if (action == "ProcessDebug") {
-    withIDs(35, kMonitorListProcesses, true, false);
+    withIDs(35, kMonitorListProcesses, "MONI_MSG_Debug", false);
   } else if (action == "UsersProcesses" || action == "ProcessUsers") {
     if (fForm) ShowProcessesOfSelectedUsers(action == "UsersProcesses");
   } else if (action == "ProcessMerge") {
