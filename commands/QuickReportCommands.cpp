@@ -238,14 +238,8 @@ void Command_748(CommandCall& call, sLONG) {
   if (!area || QrIsCross(area)) return;
   const VString data = QrDataParameter(call, 3);
   if (data.IsEmpty()) return QrBadParameter(call, 3);
-  std::vector<CQR_Column>& columns = QrDocument(area).GetColumns();
   const sLONG position = GetLongParameter(call, 2);
-  CQR_Column column;
-  column.data = data;
-  column.field = QrDocument(area).FieldOfData(data);
-  column.title = column.field > 0 ? FieldName(QrDocument(area).GetTableContext(), column.field) : data;
-  const size_t at = position >= 1 && position <= sLONG(columns.size()) ? size_t(position - 1) : columns.size();
-  columns.insert(columns.begin() + std::ptrdiff_t(at), column);
+  QrDocument(area).InsertColumn(position >= 1 ? position - 1 : QrColumns(area), data);
 }
 
 // Delete report column: with its sort levels and cells; never one of a cross table's three.
@@ -254,30 +248,7 @@ void Command_749(CommandCall& call, sLONG) {
   if (!area) return;
   const sLONG column = GetLongParameter(call, 2);
   if (!QrValidColumn(area, column) || QrIsCross(area)) return QrBadParameter(call, 2);
-  std::vector<CQR_Column>& columns = QrDocument(area).GetColumns();
-  columns.erase(columns.begin() + (column - 1));
-  CQR_ReportLayout& layout = QrLayout(area);
-  // Its sort levels go with their break rows; the others keep theirs.
-  std::vector<sLONG> levels, fromOld;
-  for (size_t i = 0; i < layout.sortLevels.size(); ++i) {
-    const sLONG sorted = std::abs(layout.sortLevels[i]);
-    if (sorted == column) continue;
-    levels.push_back(sorted > column ? (layout.sortLevels[i] > 0 ? sorted - 1 : 1 - sorted) : layout.sortLevels[i]);
-    fromOld.push_back(sLONG(i));
-  }
-  QrDocument(area).ReorderSortLevels(levels, fromOld);
-  // The cells, styles and lines of the columns after it move one place left.
-  const auto shift = [column](auto& map) {
-    std::remove_reference_t<decltype(map)> moved;
-    for (auto& [at, value] : map) {
-      if (at.first == column) continue;
-      moved[{at.first > column ? at.first - 1 : at.first, at.second}] = value;
-    }
-    map = std::move(moved);
-  };
-  shift(layout.cells);
-  shift(layout.styles);
-  shift(layout.lines);
+  QrDocument(area).DeleteColumn(column - 1);
 }
 
 // Set report column and Get report column: title, data, hidden, width, repeated values, format.

@@ -6,7 +6,16 @@
 #include "reports/ReportDialogs.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
+#include "reports/quick_report/editor/CQR_BuilderListView.h"
+#include "reports/quick_report/editor/CQR_BuilderXView.h"
+#include "reports/quick_report/editor/VQz_Package.h"
+#include "reports/quick_report/editor/CQR_BLVColumnArray.h"
+#include "legacy/toolbox/views/VClic.h"
+#include "plugins/sdk/QzPluginInterface.h"
+#include "runtime/LanguageContextServices.h"
 #include "runtime/QzProcessAPI.h"
+#include "database/VDBBaseContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
 
 #include <algorithm>
 #include <string>
@@ -16,10 +25,6 @@ using namespace nexa;
 
 namespace {
 
-std::map<sLONG, CQR_BuilderPlugin*>& QrAreas() {
-  static std::map<sLONG, CQR_BuilderPlugin*> areas;
-  return areas;
-}
 struct QrOffscreenArea {
   std::unique_ptr<CQR_BuilderPlugin> area;
   sLONG process = 0;  // the process that made it; 0 when none ends it
@@ -29,19 +34,6 @@ std::map<sLONG, QrOffscreenArea>& QrOffscreenAreas() {
   return areas;
 }
 VString gQrDefaultMethod, gQrDefaultDatabase;
-
-// References run from 0x70000001 to 0x70000FFF and wrap, skipping those in use; 0 (no area) only
-// when every one is taken.
-sLONG gQrReferenceCounter = 0;
-sLONG QrNewReference() {
-  for (sLONG tries = 0; tries < CQR_BuilderPlugin::kAreaReferenceCount; ++tries) {
-    gQrReferenceCounter = (gQrReferenceCounter + 1) & 0xFFF;
-    if (gQrReferenceCounter == 0) gQrReferenceCounter = 1;
-    const sLONG reference = CQR_BuilderPlugin::kFirstAreaReference - 1 + gQrReferenceCounter;
-    if (QrAreas().count(reference) == 0) return reference;
-  }
-  return 0;
-}
 
 // The offscreen areas of a process go with it. One that another process is running now stays
 // until deleted: its run still uses it.
@@ -64,18 +56,40 @@ void QrProcessEnded() {
 }  // namespace
 
 CQR_BuilderPlugin::CQR_BuilderPlugin(VDBTableContext* table, const Options& options)
-    : fReference(QrNewReference()), fOptions(options), fDocument(std::make_unique<CQR_Document>(table, this)) {
-  if (fReference != 0) QrAreas()[fReference] = this;
+    : fOptions(options), fDocument(std::make_unique<CQR_Document>(table, this)) {
+  fEnabled.fill(1);
+  fReference = VQz_Package::RegisterArea(this);
+}
+
+namespace {
+
+// The table of an area's creation event in the current process (1 when the event names none).
+VDBTableContext* QrAreaTable(const QzAreaEventBlock& area) {
+  sLONG number = area.event ? sLONG(sWORD(area.event->when & 0xFFFF)) : 1;
+  if (number <= 0) number = 1;
+  VDBLanguageContext* language = GetCurrentLanguageContext();
+  VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
+  return base ? base->GetTableContextByNumber(number, true) : nullptr;
+}
+
+}  // namespace
+
+CQR_BuilderPlugin::CQR_BuilderPlugin(const QzAreaEventBlock& area) : CQR_BuilderPlugin(QrAreaTable(area), Options()) {
+  fWindow = true;
+  if (VDBTableContext* table = fDocument->GetTableContext()) fDocument->UseBaseContext(table->GetBaseContext());
+  // The area keeps its number in its slot: the host hands it to the form's variable.
+  if (area.areaSlot) *area.areaSlot = reinterpret_cast<QzHandle>(intptr_t(fReference));
+  MakeViews();
 }
 
 CQR_BuilderPlugin::~CQR_BuilderPlugin() {
-  if (fReference != 0) QrAreas().erase(fReference);
+  // The views go first: they reach the document through the frame.
+  fListView.reset();
+  fXView.reset();
+  if (fReference != 0) VQz_Package::UnregisterArea(fReference);
 }
 
-CQR_BuilderPlugin* CQR_BuilderPlugin::FindReportArea(sLONG reference) {
-  const auto found = QrAreas().find(reference);
-  return found == QrAreas().end() ? nullptr : found->second;
-}
+CQR_BuilderPlugin* CQR_BuilderPlugin::FindReportArea(sLONG reference) { return VQz_Package::FindArea(reference); }
 
 CQR_BuilderPlugin* CQR_BuilderPlugin::NewOffscreenArea(VDBTableContext* table) {
   AddProcessEndHook(QrProcessEnded);
@@ -184,6 +198,8 @@ bool CQR_BuilderPlugin::RunReport(const VString& columns, Destination destinatio
 
 bool CQR_BuilderPlugin::DoCommand(sLONG command) {
   fError.Clear();
+  if (command >= 0 && command < kCommandFlagCount && !fEnabled[size_t(command)])
+    return Fail(VString("The command is disabled."));
   if (command >= kFirstPartCommand && command <= kLastPartCommand) {
     sLONG& shown = fDocument->GetLayout().editorOptions[command - kFirstPartCommand];
     shown = shown ? 0 : 1;
@@ -214,6 +230,8 @@ bool CQR_BuilderPlugin::DoCommand(sLONG command) {
         fOutputPath = name.ToUTF8();
       }
     }
+  } else if (CQR_BuilderView* view = GetCurrentView()) {
+    return view->DoCommand(command);
   } else {
     return false;
   }
@@ -222,14 +240,15 @@ bool CQR_BuilderPlugin::DoCommand(sLONG command) {
 }
 
 bool CQR_BuilderPlugin::IsCommandEnabled(sLONG command) const {
-  if (command >= kFirstPartCommand && command <= kLastPartCommand) return true;
+  if (command < 0 || command >= kCommandFlagCount || !fEnabled[size_t(command)]) return false;
   switch (command) {
     case kPreviewCommand:
     case kRunCommand: return fDocument->IsReadyToRun() && !fDocument->IsRunning();
     case kQRPrinterOutputCommand:
     case kQRFileOutputCommand:
     case kQRHTMLOutputCommand: return !fDocument->IsRunning();
-    default: return false;
+    case 2503: return false;  // the report viewer is not installed
+    default: return true;
   }
 }
 
@@ -244,5 +263,137 @@ VString CQR_BuilderPlugin::GetCommandTitle(sLONG command) {
     case 2503: return VString("Report Viewer");
     case kQRHTMLOutputCommand: return VString("HTML File");
     default: return VString();
+  }
+}
+
+// ---- The editor's commands and the area's settings
+
+void CQR_BuilderPlugin::SetCommandEnabled(sLONG command, bool enabled) {
+  if (command >= 0 && command < kCommandFlagCount) fEnabled[size_t(command)] = enabled ? 1 : 0;
+}
+
+sLONG CQR_BuilderPlugin::GetCommandValue(sLONG command) const {
+  const auto found = fCommandValues.find(command);
+  return found == fCommandValues.end() ? 0 : found->second;
+}
+
+VString CQR_BuilderPlugin::GetCommandText(sLONG command) const {
+  const auto found = fCommandTexts.find(command);
+  return found == fCommandTexts.end() ? VString() : found->second;
+}
+
+sLONG CQR_BuilderPlugin::GetReportKind() const { return fDocument->GetLayout().kind; }
+
+void CQR_BuilderPlugin::SetReportKind(sLONG kind) {
+  if (kind != GetReportKind()) fDocument->SetKind(kind);
+  ShowViewForKind(GetReportKind());
+}
+
+sLONG CQR_BuilderPlugin::GetColumnWidth(sLONG column) const {
+  const auto& columns = fDocument->GetColumns();
+  if (column < 0 || (column & 0x8000) || size_t(column) >= columns.size()) return 0;
+  const sLONG width = columns[size_t(column)].width;
+  return width >= 1 ? width : -QRAutomaticWidth(*fDocument, column);
+}
+
+void CQR_BuilderPlugin::SetColumnWidth(sLONG column, sLONG width) {
+  auto& columns = fDocument->GetColumns();
+  if (column < 0 || (column & 0x8000) || size_t(column) >= columns.size()) return;
+  columns[size_t(column)].width = width < 1 ? 0 : width;
+}
+
+sLONG CQR_BuilderPlugin::GetOption(sLONG option) const {
+  if (option == 1) return fDocument->GetShowPrintDialog() ? 1 : 0;
+  if (option == 2) return fDocument->GetLayout().settings[1];
+  return -1;
+}
+
+void CQR_BuilderPlugin::SetOption(sLONG option, sLONG value) {
+  if (option == 1) fDocument->SetShowPrintDialog(value != 0);
+  // Units: 0 points, 1 centimetres, 2 inches; another keeps the one set.
+  if (option == 2 && value >= 0 && value <= 2) fDocument->GetLayout().settings[1] = value;
+}
+
+sLONG CQR_BuilderPlugin::GetAreaOption(sLONG option) const {
+  if (option >= 1 && option <= 6) return fBarShown[size_t(option - 1)];
+  if (option == 7) return fContextMenu;
+  return -1;
+}
+
+void CQR_BuilderPlugin::SetAreaOption(sLONG option, sLONG value) {
+  if (IsStandalone()) return;
+  if (option >= 1 && option <= 6) fBarShown[size_t(option - 1)] = value != 0 ? 1 : 0;
+  if (option == 7) fContextMenu = uBYTE(value);
+}
+
+// ---- Views
+
+void CQR_BuilderPlugin::MakeViews() {
+  fListView = std::make_unique<CQR_BuilderListView>(this);
+  fXView = std::make_unique<CQR_BuilderXView>(this);
+  ShowViewForKind(GetReportKind());
+}
+
+CQR_BuilderView* CQR_BuilderPlugin::GetCurrentView() const {
+  if (GetReportKind() == 1) return fXView.get();
+  return fListView.get();
+}
+
+void CQR_BuilderPlugin::ShowViewForKind(sLONG kind) {
+  if (IsStandalone()) return;
+  CQR_BuilderView* shown = kind == 1 ? static_cast<CQR_BuilderView*>(fXView.get()) : fListView.get();
+  CQR_BuilderView* hidden = kind == 1 ? static_cast<CQR_BuilderView*>(fListView.get()) : fXView.get();
+  hidden->SetVisible(false);
+  shown->SetVisible(true);
+  shown->EndTextEdit();
+}
+
+void CQR_BuilderPlugin::EndTextEdit() {
+  if (CQR_BuilderView* view = GetCurrentView()) view->EndTextEdit();
+}
+
+sLONG CQR_BuilderPlugin::TakeDropTarget() {
+  CQR_BuilderView* view = GetCurrentView();
+  return view ? view->TakeDropTarget() : 0;
+}
+
+bool CQR_BuilderPlugin::DropField(sLONG field) {
+  VDBTableContext* table = fDocument->GetTableContext();
+  const sLONG target = TakeDropTarget();
+  if (target == 0 || field <= 0 || !table) return false;
+  const VString name = FieldName(table, field);
+  if (name.IsEmpty()) return false;
+  auto& columns = fDocument->GetColumns();
+  if (GetReportKind() == 1) {
+    // -1 the values across the top, -2 those down the side, -3 the computed value.
+    const size_t column = size_t(-target - 1);
+    if (column >= columns.size()) return false;
+    columns[column].data = columns[column].title = name;
+    columns[column].field = field;
+  } else if (target > 0) {
+    const size_t at = fDocument->InsertColumn(target - 1, name);
+    if (fListView) fListView->SelectRange(sLONG(at) + 1, 0, sLONG(at) + 1, fDocument->CountBreakLevels() + 2);
+  } else {
+    if (size_t(-target) > columns.size()) return false;
+    CQR_Column& column = columns[size_t(-target - 1)];
+    column.data = column.title = name;
+    column.field = field;
+  }
+  if (fListView) fListView->Invalidate(1);
+  return true;
+}
+
+void CQR_BuilderPlugin::HandleAreaEvent(QzAreaEventBlock& block) {
+  if (!block.event) return;
+  QzAreaEvent& event = *block.event;
+  CQR_BuilderView* view = GetCurrentView();
+  if (!view) return;
+  if (event.what == QZ_AREA_MOUSE_DOWN && block.rect) {
+    // The click in the view's own coordinates.
+    oldbox::VClic click(event.whereH - block.rect[1], event.whereV - block.rect[0], false,
+                        (event.modifiers & QZ_AREA_MOD_DOUBLE_CLICK) ? 2 : 1);
+    view->MouseDown(click);
+  } else if (event.what == QZ_AREA_IDLE) {
+    view->Idle(false);
   }
 }

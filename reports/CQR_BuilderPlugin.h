@@ -3,13 +3,19 @@
 // fields as a list separated by commas; vDestination 1 the PDF printer, 2 a text file; vPath the
 // text file) picks the columns and the output of its document; Preview shows the report as it
 // would print, Run runs it. The document (CQR_Document) does the runs.
+#include <array>
 #include <memory>
+#include <map>
 #include <string>
 
 #include "platform/fundus/VString.h"
 #include "reports/CQR_Document.h"
 
 class VDBTableContext;
+class CQR_BuilderView;
+class CQR_BuilderListView;
+class CQR_BuilderXView;
+struct QzAreaEventBlock;
 
 class CQR_BuilderPlugin {
  public:
@@ -22,6 +28,9 @@ class CQR_BuilderPlugin {
     nexa::sLONG values[9] = {0, 0, 1, 1, 1, 1, 0, 0, 0};
   };
   CQR_BuilderPlugin(VDBTableContext* table, const Options& options);
+  // The editor of a form's report area, made at the area's creation event: its table is the
+  // event's (1 for none), in the current process; it shows its list or cross-table view.
+  explicit CQR_BuilderPlugin(const QzAreaEventBlock& area);
   ~CQR_BuilderPlugin();
   CQR_BuilderPlugin(const CQR_BuilderPlugin&) = delete;
   CQR_BuilderPlugin& operator=(const CQR_BuilderPlugin&) = delete;
@@ -76,6 +85,52 @@ class CQR_BuilderPlugin {
   bool IsInCommandMethod() const { return fInCommandMethod; }
   void SetInCommandMethod(bool in) { fInCommandMethod = in; }
 
+  // ---- The editor's own commands: every number from 0 to 3006 has an enabled flag (all set at
+  // first); 3007 and above have none and are disabled.
+  static constexpr nexa::sLONG kCommandFlagCount = 3007;
+  void SetCommandEnabled(nexa::sLONG command, bool enabled);
+  // The value a command holds (its mark, a chosen colour or size) and its text (a font name, a
+  // format, the size field).
+  void SetCommandValue(nexa::sLONG command, nexa::sLONG value) { fCommandValues[command] = value; }
+  nexa::sLONG GetCommandValue(nexa::sLONG command) const;
+  void SetCommandText(nexa::sLONG command, const nexa::VString& text) { fCommandTexts[command] = text; }
+  nexa::VString GetCommandText(nexa::sLONG command) const;
+
+  // ---- The area as methods reach it by its number.
+  bool IsStandalone() const { return !fListView; }
+  nexa::sLONG GetReportKind() const;
+  // The document's kind, and the view that shows it.
+  void SetReportKind(nexa::sLONG kind);
+  // 0-based columns; 0 out of range; negative (minus the width it takes) for an automatic width.
+  nexa::sLONG GetColumnWidth(nexa::sLONG column) const;
+  // Below 1: automatic.
+  void SetColumnWidth(nexa::sLONG column, nexa::sLONG width);
+  // Option 1 whether printing shows the print dialog, 2 the ruler's unit (0 to 2); -1 for others.
+  nexa::sLONG GetOption(nexa::sLONG option) const;
+  void SetOption(nexa::sLONG option, nexa::sLONG value);
+  // Options 1 to 6 whether a bar of the editor is shown, 7 whether the views show their context
+  // menus; -1 for others. Setting does nothing in a standalone frame.
+  nexa::sLONG GetAreaOption(nexa::sLONG option) const;
+  void SetAreaOption(nexa::sLONG option, nexa::sLONG value);
+  bool GetContextMenuOption() const { return fContextMenu != 0; }
+
+  // ---- The views of an area's editor (null for a standalone frame).
+  CQR_BuilderListView* GetListView() const { return fListView.get(); }
+  CQR_BuilderXView* GetXView() const { return fXView.get(); }
+  // The view of the report's kind.
+  CQR_BuilderView* GetCurrentView() const;
+  void ShowViewForKind(nexa::sLONG kind);
+  // Ends cell editing in the current view.
+  void EndTextEdit();
+  // The drop position noted by the last drag of a field over the current view (0 for none).
+  nexa::sLONG TakeDropTarget();
+  // A field dropped on the current view where the last drag noted: a new column or the
+  // column's data replaced in a list report, a reference of a cross table. False when the drag
+  // noted nothing or the field is none of the table's.
+  bool DropField(nexa::sLONG field);
+  // The area's events as the package forwards them (draw, click, key).
+  void HandleAreaEvent(QzAreaEventBlock& block);
+
   CQR_Document& GetDocument() { return *fDocument; }
   const nexa::VString& GetError() const { return fError; }
   const std::string& GetOutputPath() const { return fOutputPath; }
@@ -84,8 +139,18 @@ class CQR_BuilderPlugin {
   bool Fail(const nexa::VString& text);
   bool ApplyDialog(const nexa::VString& columns, const nexa::VString& destination, const nexa::VString& path);
 
+  void MakeViews();
+
   nexa::sLONG fReference = 0;
   bool fWindow = false;
+  std::array<nexa::uBYTE, kCommandFlagCount> fEnabled;
+  std::map<nexa::sLONG, nexa::sLONG> fCommandValues;
+  std::map<nexa::sLONG, nexa::VString> fCommandTexts;
+  // The status view, then the dock views 14903, 14905, 14901, 14902 and 14904.
+  std::array<nexa::uBYTE, 6> fBarShown{1, 1, 1, 1, 1, 1};
+  nexa::uBYTE fContextMenu = 1;
+  std::unique_ptr<CQR_BuilderListView> fListView;
+  std::unique_ptr<CQR_BuilderXView> fXView;
   nexa::VString fCommandMethod, fCommandDatabase;
   bool fInCommandMethod = false;
   Options fOptions;

@@ -48,6 +48,43 @@ void CQR_Document::UseBaseContext(VDBBaseContext* base) {
   fTable = base && fTableNumber > 0 ? base->GetTableContextByNumber(fTableNumber, true) : nullptr;
 }
 
+size_t CQR_Document::InsertColumn(sLONG index, const VString& data) {
+  CQR_Column column;
+  column.data = data;
+  column.field = FieldOfData(data);
+  column.title = column.field > 0 ? FieldName(fTable, column.field) : data;
+  const size_t at = index >= 0 && index < sLONG(fColumns.size()) ? size_t(index) : fColumns.size();
+  fColumns.insert(fColumns.begin() + std::ptrdiff_t(at), column);
+  return at;
+}
+
+void CQR_Document::DeleteColumn(sLONG index) {
+  if (index < 0 || index >= sLONG(fColumns.size())) return;
+  const sLONG column = index + 1;
+  fColumns.erase(fColumns.begin() + index);
+  // Its sort levels go with their break rows; the others keep theirs.
+  std::vector<sLONG> levels, fromOld;
+  for (size_t i = 0; i < fLayout.sortLevels.size(); ++i) {
+    const sLONG sorted = std::abs(fLayout.sortLevels[i]);
+    if (sorted == column) continue;
+    levels.push_back(sorted > column ? (fLayout.sortLevels[i] > 0 ? sorted - 1 : 1 - sorted) : fLayout.sortLevels[i]);
+    fromOld.push_back(sLONG(i));
+  }
+  ReorderSortLevels(levels, fromOld);
+  // The cells, styles and lines of the columns after it move one place left.
+  const auto shift = [column](auto& map) {
+    std::remove_reference_t<decltype(map)> moved;
+    for (auto& [at, value] : map) {
+      if (at.first == column) continue;
+      moved[{at.first > column ? at.first - 1 : at.first, at.second}] = value;
+    }
+    map = std::move(moved);
+  };
+  shift(fLayout.cells);
+  shift(fLayout.styles);
+  shift(fLayout.lines);
+}
+
 void CQR_Document::SetKind(sLONG kind) {
   fColumns.clear();
   fLayout.kind = kind == 1 ? 1 : 0;

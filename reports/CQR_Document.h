@@ -82,6 +82,11 @@ class CQR_Document {
   CQR_BuilderPlugin* GetOwner() const { return fOwner; }
 
   std::vector<CQR_Column>& GetColumns() { return fColumns; }
+  // A new column of that data (a field's name, a variable, a formula) before the 0-based index
+  // (past the end appends), titled with its field's name; its index.
+  size_t InsertColumn(nexa::sLONG index, const nexa::VString& data);
+  // The 0-based column with its sort levels and cells; the columns after it keep theirs.
+  void DeleteColumn(nexa::sLONG index);
   const std::vector<CQR_Column>& GetColumns() const { return fColumns; }
 
   // The columns a run puts out, in order: a list report's shown columns; a cross table's row

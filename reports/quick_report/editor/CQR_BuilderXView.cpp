@@ -1,0 +1,196 @@
+#include "reports/quick_report/editor/CQR_BuilderXView.h"
+
+#include <algorithm>
+
+#include "legacy/toolbox/graphics/VPainter.h"
+#include "legacy/toolbox/views/VClic.h"
+#include "reports/CQR_BuilderPlugin.h"
+#include "reports/CQR_Document.h"
+#include "reports/quick_report/editor/CQR_BLVColumnArray.h"
+#include "reports/quick_report/editor/CQR_ColResizeDragger.h"
+
+using namespace nexa;
+
+CQR_BuilderXView::CQR_BuilderXView(CQR_BuilderPlugin* plugin) : CQR_BuilderView(plugin) {}
+
+void CQR_BuilderXView::Layout() {
+  const CQR_Document& document = GetDocument();
+  const auto& columns = document.GetColumns();
+  fTotalWidth = fTotalHeight = 0;
+  for (size_t c = 0; c < 3; ++c) {
+    const sLONG width = c < columns.size() ? columns[c].width : 0;
+    // An automatic column is never narrower than 40 pixels.
+    fWidths[c] = width >= 1 ? width : std::max<sLONG>(40, c < columns.size() ? QRAutomaticWidth(document, sLONG(c)) : 0);
+    fTotalWidth += fWidths[c];
+  }
+  for (size_t l = 0; l < 3; ++l) {
+    fHeights[l] = 19;
+    fTotalHeight += fHeights[l];
+  }
+}
+
+sLONG CQR_BuilderXView::GetColumnWidth(sLONG column) {
+  Layout();
+  return column >= 0 && column < 3 ? fWidths[size_t(column)] : 0;
+}
+
+void CQR_BuilderXView::SetColumnWidth(sLONG column, sLONG width) {
+  if (column < 0 || column > 2) return;
+  Layout();
+  fTotalWidth += width - fWidths[size_t(column)];
+  fWidths[size_t(column)] = width;
+  SetContentWidth(fTotalWidth, false, 0);
+  auto& columns = GetDocument().GetColumns();
+  if (size_t(column) < columns.size()) columns[size_t(column)].width = width;
+}
+
+void CQR_BuilderXView::GetSelection(sLONG& left, sLONG& top, sLONG& right, sLONG& bottom) {
+  left = top = right = bottom = -1;
+  for (sLONG k = 0; k < 9; ++k) {
+    if (!fSelected[size_t(k)]) continue;
+    const sLONG c = k % 3 + 1, l = k / 3 + 1;
+    left = left < 0 ? c : std::min(left, c);
+    top = top < 0 ? l : std::min(top, l);
+    right = std::max(right, c);
+    bottom = std::max(bottom, l);
+  }
+}
+
+void CQR_BuilderXView::SetSelection(sLONG left, sLONG top, sLONG, sLONG) {
+  if (left >= 1 && left <= 3 && top >= 1 && top <= 3) SelectCell((left - 1) + 3 * (top - 1));
+  Invalidate(1);
+}
+
+void CQR_BuilderXView::GetInnerBorderChoices(bool& vertical, bool& horizontal) {
+  sLONG left = 0, top = 0, right = 0, bottom = 0;
+  GetSelection(left, top, right, bottom);
+  // In 0-based cell columns and lines.
+  vertical = right - 1 != 0 && left - 1 != 2;
+  horizontal = bottom - 1 != 0 && top - 1 != 2;
+}
+
+bool CQR_BuilderXView::SelectCell(sLONG index) {
+  std::array<bool, 9> next = fSelected;
+  for (sLONG k = 1; k < 9; ++k) next[size_t(k)] = index == 0 || index == k;
+  // The grand total goes with the column totals it shows.
+  if (index == 7 || index == 8) next[7] = next[8] = true;
+  const bool same = next == fSelected;
+  fSelected = next;
+  return same;
+}
+
+sLONG CQR_BuilderXView::HitTestCell(sLONG x, sLONG y, sLONG& index) const {
+  index = -1;
+  if (x < 0 || x >= fTotalWidth + 3 || y < 0 || y > fTotalHeight) return 0;
+  sLONG line = 0, sum = fHeights[0];
+  while (line < 2 && sum < y) sum += fHeights[size_t(++line)];
+  sLONG column = 0, left = 0;
+  while (column < 2 && left + fWidths[size_t(column)] + 3 < x) left += fWidths[size_t(column++)];
+  index = column + 3 * line;
+  const sLONG width = fWidths[size_t(column)];
+  if (x <= left + 3) return 2;
+  return x < left + width - 3 ? 1 : 4;
+}
+
+void CQR_BuilderXView::CellRect(sLONG index, sLONG rect[4]) {
+  if (index < 0 || index > 8) {
+    rect[0] = rect[1] = 0;
+    rect[2] = rect[3] = -1;
+    return;
+  }
+  const sLONG c = index % 3, l = index / 3;
+  sLONG left = 0, top = 0;
+  for (sLONG i = 0; i < c; ++i) left += fWidths[size_t(i)];
+  for (sLONG i = 0; i < l; ++i) top += fHeights[size_t(i)];
+  rect[0] = left + 1 + (c > 0 ? 1 : 0);
+  rect[2] = fWidths[size_t(c)] - (c == 0 ? 1 : 2);
+  rect[1] = top + 1 + (l > 0 ? 1 : 0) + GetRulerHeight();
+  rect[3] = fHeights[size_t(l)] - (l == 0 ? 1 : 2);
+}
+
+sLONG CQR_BuilderXView::TakeDropTarget() {
+  const sLONG target = CQR_BuilderView::TakeDropTarget();
+  // The noted target is -(cell + 1): the column, line and data references.
+  switch (target) {
+    case -2: return -1;
+    case -4: return -2;
+    case -5: return -3;
+    default: return 0;
+  }
+}
+
+bool CQR_BuilderXView::AcceptsDrag(oldbox::VDragger&, sLONG x, sLONG y) {
+  Layout();
+  sLONG index = -1;
+  HitTestCell(x, y - GetRulerHeight(), index);
+  if (index < 0) return false;
+  fPendingTarget = -(index + 1);
+  return index == 1 || index == 3 || index == 4;
+}
+
+void CQR_BuilderXView::DragTrack(oldbox::VDragger&, sLONG x, sLONG y, sLONG phase, oldbox::VObject*) {
+  if (phase == 1) {
+    if (fShownTarget != 0) Invalidate(1);
+    fShownTarget = fPendingTarget = 0;
+    return;
+  }
+  sLONG index = -1;
+  HitTestCell(x, y - GetRulerHeight(), index);
+  const sLONG target = index == 1 || index == 3 || index == 4 ? -(index + 1) : 0;
+  if (target == fShownTarget) return;
+  fShownTarget = fLastTarget = target;
+  fPendingTarget = 0;
+  Invalidate(1);
+}
+
+void CQR_BuilderXView::Drop(oldbox::VDragger& dragger, sLONG x, sLONG y, oldbox::VObject* info) {
+  DragTrack(dragger, x, y, 1, info);
+}
+
+bool CQR_BuilderXView::MouseDown(oldbox::VClic& click) {
+  Layout();
+  sLONG scrollX = 0, scrollY = 0;
+  GetScrollPosition(scrollX, scrollY);
+  sLONG index = -1;
+  const sLONG code = HitTestCell(click.GetX() + scrollX, click.GetY() + scrollY - GetRulerHeight(), index);
+  EndTextEdit();
+  if (code == 1) {
+    SelectCell(index);
+  } else if (code == 2 || code == 4) {
+    oldbox::VClic at(click.GetX() + scrollX, click.GetY() + scrollY);
+    CQR_ColResizeDragger dragger(this, fPlugin, at);
+    dragger.TrackMouse(false);
+  } else {
+    SelectCell(-1);
+  }
+  Invalidate(1);
+  return true;
+}
+
+sLONG CQR_BuilderXView::GetCursorID(oldbox::VClic& click) {
+  sLONG index = -1;
+  const sLONG code = HitTestCell(click.GetX(), click.GetY() - GetRulerHeight(), index);
+  if (code == 2 || code == 4) return 9008;
+  return (index == 2 || index == 4 || index == 6) && IsCellSelected(index) ? 1 : 0;
+}
+
+void CQR_BuilderXView::Draw(oldbox::VPainter& painter) {
+  Layout();
+  const sLONG ruler = GetRulerHeight();
+  painter.SetFillRGB3(236, 236, 236);
+  painter.FillRect(0, 0, GetWidth(), GetHeight());
+  for (sLONG k = 1; k < 9; ++k) {
+    sLONG rect[4];
+    CellRect(k, rect);
+    painter.SetFillRGB3(255, 255, 255);
+    painter.FillRect(rect[0], rect[1], rect[2], rect[3]);
+    if (fSelected[size_t(k)]) painter.InvertRect(rect[0], rect[1], rect[2], rect[3]);
+  }
+  painter.SetLineRGB3(160, 160, 160);
+  sLONG x = 0;
+  for (sLONG c = 0; c < 3; ++c) {
+    x += fWidths[size_t(c)];
+    painter.DrawLine(x, ruler, x, ruler + fTotalHeight);
+  }
+  fRuler.DrawRuler(painter, 0, 0, GetWidth(), ruler, 0, GetDocument().GetLayout().settings[1]);
+}

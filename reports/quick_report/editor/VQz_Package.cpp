@@ -1,0 +1,220 @@
+#include "reports/quick_report/editor/VQz_Package.h"
+
+#include <map>
+#include <memory>
+
+#include "plugins/host/VQzPluginList.h"
+#include "plugins/host/VQzPluginManifest.h"
+#include "reports/CQR_BuilderPlugin.h"
+#include "reports/quick_report/editor/CQR_BuilderListView.h"
+#include "reports/quick_report/editor/CQR_BuilderXView.h"
+#include "runtime/QzAlerts.h"
+
+using namespace nexa;
+
+namespace {
+
+std::map<int32_t, CQR_BuilderPlugin*>& QrpRegistry() {
+  static std::map<int32_t, CQR_BuilderPlugin*> areas;
+  return areas;
+}
+
+// Program-wide, so that numbers keep counting past the areas that ended.
+int32_t gQrpCounter = 0;
+DAvoziDorazePackage* gQrpPackage = nullptr;
+
+constexpr int32_t kQrpFirstNumber = 0x70000000, kQrpNumberMask = 0xFFF;
+
+}  // namespace
+
+int32_t VQz_Package::RegisterArea(CQR_BuilderPlugin* frame) {
+  if (!frame) return 0;
+  auto& areas = QrpRegistry();
+  for (const auto& [key, known] : areas)
+    if (known == frame) return key;
+  for (int32_t tries = 0; tries < kQrpNumberMask; ++tries) {
+    gQrpCounter = (gQrpCounter + 1) & kQrpNumberMask;
+    if (gQrpCounter == 0) gQrpCounter = 1;
+    const int32_t key = kQrpFirstNumber + gQrpCounter;
+    if (areas.emplace(key, frame).second) return key;
+  }
+  return 0;
+}
+
+void VQz_Package::RegisterAreaAs(int32_t number, CQR_BuilderPlugin* frame) {
+  if (number != 0 && frame) QrpRegistry().emplace(number, frame);
+}
+
+CQR_BuilderPlugin* VQz_Package::FindArea(int32_t number) {
+  const auto found = QrpRegistry().find(number);
+  return found == QrpRegistry().end() ? nullptr : found->second;
+}
+
+void VQz_Package::UnregisterArea(int32_t number) { QrpRegistry().erase(number); }
+
+int32_t VQz_Package::CountAreas() { return int32_t(QrpRegistry().size()); }
+
+void VQz_Package::HandleSelector(int32_t selector, void* parameter, int32_t* result) {
+  if (selector < 0) return HandleControlSelector(selector, parameter);
+  if (!AcceptsSelector(selector)) return;
+  CQR_BuilderPlugin* frame = HandleAreaEvent(selector, static_cast<QzAreaEventBlock*>(parameter));
+  if (result) *result = frame ? 1 : 0;
+}
+
+void VQz_Package::HandleControlSelector(int32_t selector, void* parameter) {
+  switch (selector) {
+    case -220:
+    case -2: return Deinit();
+    case -202:
+      LeaveNested();
+      --fDepth;
+      return;
+    case -201:
+      EnterNested();
+      ++fDepth;
+      return;
+    case -200:
+    case -1: Init(); return;
+    case -4: return OnSelectorMinus4(parameter);
+    case -3: return OnSelectorMinus3(parameter);
+    default: return;
+  }
+}
+
+void VQz_Package::DropStaleCurrent() {
+  if (!fCurrent) return;
+  for (const auto& [key, frame] : QrpRegistry())
+    if (frame == fCurrent) return;
+  fCurrent = nullptr;
+}
+
+void VQz_Package::SendEvent(CQR_BuilderPlugin* frame, QzAreaEventBlock* block, uint16_t what, int64_t message) {
+  const QzAreaEvent kept = *block->event;
+  block->event->what = what;
+  block->event->message = message;
+  frame->HandleAreaEvent(*block);
+  *block->event = kept;
+}
+
+CQR_BuilderPlugin* VQz_Package::HandleAreaEvent(int32_t, QzAreaEventBlock* block) {
+  if (!block || !block->event) return nullptr;
+  QzAreaEvent& event = *block->event;
+  switch (event.what) {
+    case QZ_AREA_CREATE: {
+      // The host asks once per area; an area that has its frame already keeps it.
+      if (event.message != 0) return nullptr;
+      auto frame = std::make_unique<CQR_BuilderPlugin>(*block);
+      if (frame->GetAreaReference() == 0) return nullptr;
+      return DispatchToArea(frame.release(), block);
+    }
+    case QZ_AREA_CLOSE: {
+      const int32_t number = block->areaSlot ? int32_t(reinterpret_cast<intptr_t>(*block->areaSlot)) : 0;
+      CQR_BuilderPlugin* frame = FindArea(number);
+      if (!frame) return nullptr;
+      DispatchToArea(frame, block);
+      // Only the frames of areas go with their area: a number a method gave elsewhere stays.
+      if (!frame->IsStandalone()) {
+        if (fCurrent == frame) fCurrent = nullptr;
+        delete frame;
+        if (block->areaSlot) *block->areaSlot = nullptr;
+      }
+      return nullptr;
+    }
+    default: {
+      const int32_t number = block->areaSlot ? int32_t(reinterpret_cast<intptr_t>(*block->areaSlot)) : 0;
+      CQR_BuilderPlugin* frame = FindArea(number);
+      return frame ? DispatchToArea(frame, block) : nullptr;
+    }
+  }
+}
+
+CQR_BuilderPlugin* VQz_Package::DispatchToArea(CQR_BuilderPlugin* frame, QzAreaEventBlock* block) {
+  DropStaleCurrent();
+  QzAreaEvent& event = *block->event;
+  switch (event.what) {
+    case QZ_AREA_MOUSE_DOWN:
+      if (frame != fCurrent) {
+        if (fCurrent) SendEvent(fCurrent, block, QZ_AREA_DESELECTED, 0);
+        fCurrent = frame;
+        SendEvent(frame, block, QZ_AREA_SELECTED, 0);
+      }
+      break;
+    case QZ_AREA_SELECTED:
+      if (fCurrent && fCurrent != frame) SendEvent(fCurrent, block, QZ_AREA_DESELECTED, 0);
+      if (event.message != 1) fCurrent = frame;
+      break;
+    case QZ_AREA_DESELECTED:
+      if (event.message != 1) fCurrent = nullptr;
+      break;
+    case 71:
+      if (frame == fCurrent) {
+        SendEvent(frame, block, QZ_AREA_DESELECTED, 0);
+        fCurrent = nullptr;
+      }
+      break;
+    default: break;
+  }
+  const int32_t number = frame->GetAreaReference();
+  frame->HandleAreaEvent(*block);
+  CQR_BuilderPlugin* still = FindArea(number);
+  if (!still && fCurrent == frame) fCurrent = nullptr;
+  return still;
+}
+
+// ---- The package of the quick report editor
+
+void DAvoziDorazePackage::Deinit() {
+  // Areas still open lose their editor with the plug-in.
+  if (CountAreas() > 0) ShowIndexedAlert(0, 14903, 4);
+}
+
+CQR_BuilderPlugin* DAvoziDorazePackage::DispatchToArea(CQR_BuilderPlugin* frame, QzAreaEventBlock* block) {
+  const QzAreaEvent& event = *block->event;
+  if (event.what == QZ_AREA_KEY || event.what == 5) {
+    const int64_t key = event.message & 0xFF;
+    // Tab and enter end the cell being edited and stay with the editor.
+    if (key == 9 || key == 3) {
+      frame->EndTextEdit();
+      return frame;
+    }
+  }
+  return VQz_Package::DispatchToArea(frame, block);
+}
+
+DAvoziDorazePackage* GetQuickReportPackage() { return gQrpPackage; }
+
+void QuickReportPluginEntry(int32_t selector, void* parameter, QzHandle* data, int32_t* result) {
+  if (data && !*data && (selector == -1 || selector == -200)) {
+    gQrpPackage = new DAvoziDorazePackage(parameter);
+    gQrpPackage->Init();
+    *data = gQrpPackage;
+    // Initialised: nothing more to do for this selector.
+    return;
+  }
+  if (data && *data) static_cast<VQz_Package*>(*data)->HandleSelector(selector, parameter, result);
+  if (selector == -220 || selector == -2) {
+    if (data && *data && gQrpPackage) {
+      delete static_cast<DAvoziDorazePackage*>(*data);
+      gQrpPackage = nullptr;
+    }
+    if (data) *data = nullptr;
+  }
+}
+
+namespace {
+
+std::unique_ptr<VQzPluginManifest> QrpDescribe() {
+  // Command 1 is the report area.
+  static const char* const kManifest = R"json({
+    "id": 14900, "name": "Qz Quick Report", "area events": "block",
+    "commands": [
+      {"syntax": "%Qz Quick Report", "theme": "Quick Report"}
+    ]})json";
+  auto manifest = std::make_unique<VQzPluginManifest>();
+  manifest->ParseText(VString(kManifest));
+  return manifest;
+}
+
+}  // namespace
+
+void InstallQuickReportPlugin() { AddBuiltInPlugin(QuickReportPluginEntry, false, QrpDescribe); }

@@ -1,0 +1,306 @@
+// The quick report editor: the package of the built-in plug-in and its area numbers, the
+// editor frame's command flags and settings, the list grid (hits, drops, column resizing, the
+// size field), the cross-table cells and the break spacing dialog's values.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <vector>
+
+#include "legacy/toolbox/views/VClic.h"
+#include "plugins/sdk/QzPluginInterface.h"
+#include "reports/CQR_BuilderPlugin.h"
+#include "reports/CQR_Document.h"
+#include "reports/quick_report/editor/CQRBreakSpacingDelegate.h"
+#include "reports/quick_report/editor/CQR_BuilderListView.h"
+#include "reports/quick_report/editor/CQR_BuilderXView.h"
+#include "reports/quick_report/editor/CQR_ColResizeDragger.h"
+#include "reports/quick_report/editor/VQz_Package.h"
+
+using namespace nexa;
+
+namespace {
+
+// An area's block as the host sends it: the event, the area's rectangle, its slot.
+struct AreaCall {
+  QzAreaEvent event{};
+  int16_t rect[4] = {10, 20, 310, 420};
+  uint8_t name[16] = {7, 'v', 'R', 'e', 'p', 'o', 'r', 't'};
+  QzHandle slot = nullptr;
+  QzAreaEventBlock Block() { return QzAreaEventBlock{&event, rect, name, &slot}; }
+  int32_t Reference() const { return int32_t(reinterpret_cast<intptr_t>(slot)); }
+};
+
+void Send(QzHandle& package, AreaCall& area, uint16_t what, int64_t message = 0) {
+  area.event = QzAreaEvent{};
+  area.event.what = what;
+  area.event.message = message;
+  QzAreaEventBlock block = area.Block();
+  int32_t result = 0;
+  QuickReportPluginEntry(1, &block, &package, &result);
+}
+
+// An editor frame of an area on no table, with columns titled as given.
+std::unique_ptr<CQR_BuilderPlugin> NewEditor(const std::vector<const char*>& titles, sLONG kind = 0) {
+  AreaCall area;
+  area.event.what = QZ_AREA_CREATE;
+  QzAreaEventBlock block = area.Block();
+  auto editor = std::make_unique<CQR_BuilderPlugin>(block);
+  editor->GetDocument().SetKind(kind);
+  auto& columns = editor->GetDocument().GetColumns();
+  for (size_t i = 0; i < titles.size(); ++i) {
+    if (kind == 1) {
+      columns[i].title = columns[i].data = VString(titles[i]);
+      continue;
+    }
+    CQR_Column column;
+    column.title = column.data = VString(titles[i]);
+    column.width = 80;
+    columns.push_back(column);
+  }
+  return editor;
+}
+
+}  // namespace
+
+TEST(QuickReportEditor, AreaNumbersWrapAfter4095SkippingThoseInUse) {
+  std::vector<std::unique_ptr<CQR_BuilderPlugin>> areas;
+  std::set<sLONG> numbers;
+  // Fill every number there is; the ones other areas hold now are skipped.
+  while (true) {
+    auto area = std::make_unique<CQR_BuilderPlugin>(nullptr, CQR_BuilderPlugin::Options());
+    if (area->GetAreaReference() == 0) break;
+    EXPECT_GE(area->GetAreaReference(), 0x70000001);
+    EXPECT_LE(area->GetAreaReference(), 0x70000FFF);
+    EXPECT_TRUE(numbers.insert(area->GetAreaReference()).second) << "numbers are never given twice";
+    areas.push_back(std::move(area));
+    ASSERT_LE(areas.size(), 4095u);
+  }
+  EXPECT_EQ(VQz_Package::CountAreas(), 4095);
+  // A number freed in the middle is the next one given, after the counter wrapped.
+  const sLONG freed = areas[100]->GetAreaReference();
+  areas[100].reset();
+  EXPECT_EQ(VQz_Package::FindArea(freed), nullptr);
+  auto again = std::make_unique<CQR_BuilderPlugin>(nullptr, CQR_BuilderPlugin::Options());
+  EXPECT_EQ(again->GetAreaReference(), freed);
+  EXPECT_EQ(VQz_Package::FindArea(freed), again.get());
+  EXPECT_EQ(VQz_Package::RegisterArea(again.get()), freed) << "a registered frame keeps its number";
+  EXPECT_EQ(VQz_Package::RegisterArea(nullptr), 0);
+}
+
+TEST(QuickReportEditor, CommandFlagsStopAt3006) {
+  CQR_BuilderPlugin area(nullptr, CQR_BuilderPlugin::Options());
+  EXPECT_FALSE(area.IsCommandEnabled(3007)) << "no flag: disabled";
+  EXPECT_FALSE(area.IsCommandEnabled(-1));
+  EXPECT_TRUE(area.IsCommandEnabled(3006));
+  area.SetCommandEnabled(3006, false);
+  EXPECT_FALSE(area.IsCommandEnabled(3006));
+  area.SetCommandEnabled(3006, true);
+  EXPECT_TRUE(area.IsCommandEnabled(3006));
+  // A disabled command does nothing.
+  area.SetCommandEnabled(2051, false);
+  EXPECT_FALSE(area.DoCommand(2051));
+  EXPECT_EQ(area.GetDocument().GetLayout().editorOptions[1], 1);
+  area.SetCommandEnabled(2051, true);
+  EXPECT_TRUE(area.DoCommand(2051));
+  EXPECT_EQ(area.GetDocument().GetLayout().editorOptions[1], 0);
+}
+
+TEST(QuickReportEditor, WidthsAndOptionsAsMethodsReadThem) {
+  auto editor = NewEditor({"Name", "A much longer title of a column"});
+  auto& columns = editor->GetDocument().GetColumns();
+  columns[1].width = 0;
+  EXPECT_EQ(editor->GetColumnWidth(0), 80);
+  EXPECT_LT(editor->GetColumnWidth(1), -40) << "automatic: minus the width it takes";
+  EXPECT_EQ(editor->GetColumnWidth(2), 0) << "out of range";
+  EXPECT_EQ(editor->GetColumnWidth(0x8000), 0);
+  editor->SetColumnWidth(0, -5);
+  EXPECT_LT(editor->GetColumnWidth(0), 0) << "below 1 is automatic";
+  EXPECT_EQ(editor->GetOption(3), -1);
+  editor->SetOption(2, 1);
+  editor->SetOption(2, 3);
+  EXPECT_EQ(editor->GetOption(2), 1) << "a unit that is none keeps the one set";
+  EXPECT_EQ(editor->GetAreaOption(7), 1) << "context menus on at first";
+  editor->SetAreaOption(7, 0);
+  EXPECT_EQ(editor->GetAreaOption(7), 0);
+  EXPECT_EQ(editor->GetAreaOption(8), -1);
+}
+
+TEST(QuickReportEditor, ThePackageGivesEachAreaItsEditorAndKeepsOneCurrent) {
+  QzHandle package = nullptr;
+  int32_t result = 0;
+  QuickReportPluginEntry(-1, nullptr, &package, &result);
+  ASSERT_NE(package, nullptr);
+  ASSERT_EQ(GetQuickReportPackage(), package);
+  AreaCall first, second;
+  Send(package, first, QZ_AREA_CREATE);
+  Send(package, second, QZ_AREA_CREATE);
+  CQR_BuilderPlugin* one = VQz_Package::FindArea(first.Reference());
+  CQR_BuilderPlugin* two = VQz_Package::FindArea(second.Reference());
+  ASSERT_NE(one, nullptr) << "the slot holds the area's number";
+  ASSERT_NE(two, nullptr);
+  EXPECT_NE(one, two);
+  EXPECT_FALSE(one->IsStandalone());
+  const auto current = [&] { return static_cast<VQz_Package*>(package)->GetCurrentArea(); };
+  Send(package, first, QZ_AREA_MOUSE_DOWN);
+  EXPECT_EQ(current(), one);
+  Send(package, second, QZ_AREA_SELECTED, 1);
+  EXPECT_EQ(current(), one) << "message 1: forwarded, the current area stays";
+  Send(package, second, QZ_AREA_SELECTED);
+  EXPECT_EQ(current(), two);
+  Send(package, second, QZ_AREA_DESELECTED);
+  EXPECT_EQ(current(), nullptr);
+  Send(package, first, QZ_AREA_CLOSE);
+  EXPECT_EQ(VQz_Package::FindArea(first.Reference()), nullptr) << "the editor ends with its area";
+  Send(package, second, 20 /* any event of an area */);
+  Send(package, second, QZ_AREA_CLOSE);
+  EXPECT_EQ(VQz_Package::FindArea(second.Reference()), nullptr);
+  QuickReportPluginEntry(-2, nullptr, &package, &result);
+  EXPECT_EQ(package, nullptr);
+  EXPECT_EQ(GetQuickReportPackage(), nullptr);
+}
+
+TEST(QuickReportEditor, ListGridHitsAndFieldDrops) {
+  auto editor = NewEditor({"Name", "Age"});
+  CQR_BuilderListView* view = editor->GetListView();
+  ASSERT_NE(view, nullptr);
+  view->Refresh();
+  CQR_BLVColumnArray& grid = view->GetGrid();
+  ASSERT_EQ(grid.ColumnCount(), 3);
+  EXPECT_EQ(grid.LineCount(), 4) << "reference, title, detail and the total";
+  const sLONG left1 = grid.ColumnLeft(1), left2 = grid.ColumnLeft(2);
+  EXPECT_EQ(left2 - left1, 80);
+  sLONG column = -1, line = -1;
+  EXPECT_EQ(grid.HitTest(left1 + 40, 5, column, line), CQR_BLVColumnArray::kInside);
+  EXPECT_EQ(column, 1);
+  EXPECT_EQ(line, 0);
+  EXPECT_EQ(grid.HitTest(left1 + 1, 5, column, line), CQR_BLVColumnArray::kInside) << "column 1's left edge is none";
+  EXPECT_EQ(grid.HitTest(left2 + 1, 5, column, line), CQR_BLVColumnArray::kLeftEdge);
+  EXPECT_EQ(grid.HitTest(left2 - 2, 5, column, line), CQR_BLVColumnArray::kRightEdge);
+  struct Drop {
+    sLONG x, target;
+  };
+  const Drop drops[] = {
+      {left1 + 9, 1},     // within 10 px of column 1's left edge: a new column before it
+      {left1 + 40, -1},   // in the middle: column 1's field replaced
+      {left2 - 10, 2},    // within 10 px of its right edge: a new column after it
+      {left2 + 5, 2},     // of column 2's left edge: before column 2
+      {left1 / 2, 1},     // the header column's middle: before column 1
+      {left2 + 200, 3},   // past the last column: appended
+  };
+  for (const Drop& drop : drops) EXPECT_EQ(grid.DropColumn(drop.x, 0), drop.target) << "at x " << drop.x;
+  // The view notes the target of the drag; the frame makes the change on the drop.
+  oldbox::VClic click(0, 0);
+  CQR_ColResizeDragger none(view, editor.get(), click);
+  EXPECT_TRUE(view->AcceptsDrag(none, left2 - 5, view->GetRulerHeight() + 5));
+  EXPECT_TRUE(editor->DropField(0) == false) << "no field of a table";
+}
+
+TEST(QuickReportEditor, ResizingStopsAt10PixelsAndAVerticalEscapeRestores) {
+  EXPECT_EQ(CQR_ColResizeDragger::NewWidth(80, -100, 0), 10);
+  EXPECT_EQ(CQR_ColResizeDragger::NewWidth(80, 30, 19), 110);
+  EXPECT_EQ(CQR_ColResizeDragger::NewWidth(80, 30, 20), 80);
+  EXPECT_EQ(CQR_ColResizeDragger::NewWidth(80, 30, -20), 80);
+  auto editor = NewEditor({"Name", "Age"});
+  CQR_BuilderListView* view = editor->GetListView();
+  view->Refresh();
+  const sLONG edge = view->GetGrid().ColumnLeft(2) - 1;  // column 1's right edge
+  const sLONG y = view->GetRulerHeight() + 5;
+  oldbox::VClic click(edge, y);
+  CQR_ColResizeDragger dragger(view, editor.get(), click);
+  dragger.Start();
+  EXPECT_EQ(dragger.GetColumn(), 1);
+  dragger.Track(-100, 0);
+  EXPECT_EQ(editor->GetDocument().GetColumns()[0].width, 10);
+  dragger.Track(130, 0);  // 30 past the start
+  EXPECT_EQ(editor->GetDocument().GetColumns()[0].width, 110);
+  dragger.Track(0, 20);
+  EXPECT_EQ(editor->GetDocument().GetColumns()[0].width, 80) << "20 px away vertically: the starting width";
+  dragger.Track(0, -5);
+  EXPECT_EQ(editor->GetDocument().GetColumns()[0].width, 110) << "back within 19 px: resizing again";
+  // A press on column 2's left edge resizes column 1.
+  oldbox::VClic onLeft(view->GetGrid().ColumnLeft(2) + 1, y);
+  CQR_ColResizeDragger left(view, editor.get(), onLeft);
+  left.Start();
+  EXPECT_EQ(left.GetColumn(), 1);
+}
+
+TEST(QuickReportEditor, TheSizeFieldGivesSizesUpTo99) {
+  auto editor = NewEditor({"Name"});
+  CQR_BuilderListView* view = editor->GetListView();
+  ASSERT_TRUE(view->SelectRange(1, 2, 1, 2));  // the detail cell
+  editor->SetCommandText(1001, VString("150"));
+  view->Notify(view, 1001, nullptr);
+  const CQR_FontInfo* style = editor->GetDocument().FindCellStyle(1, 1);
+  ASSERT_NE(style, nullptr);
+  EXPECT_EQ(style->size, 99);
+  editor->SetCommandText(1001, VString("14"));
+  view->Notify(view, 1001, nullptr);
+  EXPECT_EQ(editor->GetDocument().FindCellStyle(1, 1)->size, 14);
+  EXPECT_FALSE(view->SelectRange(1, 2, 5, 2)) << "past the grid";
+}
+
+TEST(QuickReportEditor, CrossTableCells7And8SelectTogether) {
+  auto editor = NewEditor({"City", "Year", "Sales"}, 1);
+  ASSERT_EQ(editor->GetReportKind(), 1);
+  CQR_BuilderXView* view = editor->GetXView();
+  ASSERT_EQ(static_cast<CQR_BuilderView*>(view), editor->GetCurrentView());
+  view->SelectCell(7);
+  EXPECT_TRUE(view->IsCellSelected(8));
+  sLONG left = 0, top = 0, right = 0, bottom = 0;
+  view->GetSelection(left, top, right, bottom);
+  EXPECT_EQ(left, 2);
+  EXPECT_EQ(top, 3);
+  EXPECT_EQ(right, 3);
+  EXPECT_EQ(bottom, 3);
+  view->SelectCell(8);
+  EXPECT_TRUE(view->IsCellSelected(7));
+  view->SelectCell(0);
+  view->GetSelection(left, top, right, bottom);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 3);
+  EXPECT_FALSE(view->IsCellSelected(0)) << "the corner is never selected";
+  view->SetSelection(2, 3, 9, 9);
+  EXPECT_TRUE(view->IsCellSelected(7));
+  EXPECT_FALSE(view->IsCellSelected(4));
+  view->Layout();
+  EXPECT_GE(view->GetColumnWidth(0), 40) << "an automatic column is at least 40 px";
+  // Fields go to the three references only.
+  oldbox::VClic click(0, 0);
+  CQR_ColResizeDragger dragger(view, editor.get(), click);
+  sLONG rect[4];
+  view->CellRect(3, rect);
+  EXPECT_TRUE(view->AcceptsDrag(dragger, rect[0] + 5, rect[1] + 5));
+  EXPECT_EQ(editor->TakeDropTarget(), -2) << "the line reference";
+  view->CellRect(5, rect);
+  EXPECT_FALSE(view->AcceptsDrag(dragger, rect[0] + 5, rect[1] + 5));
+}
+
+TEST(QuickReportEditor, BreakSpacingDialogValues) {
+  struct Case {
+    sWORD value;
+    sLONG add, page, nothing, points, percent, vPoints, vPercent;
+  };
+  const Case cases[] = {
+      {0, 0, 0, 1, 1, 0, 0, 0},         {12, 1, 0, 0, 1, 0, 12, 0},   {-25, 1, 0, 0, 0, 1, 0, 25},
+      {29999, 1, 0, 0, 1, 0, 29999, 0}, {30000, 0, 1, 0, 1, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const auto v = CQRBreakSpacingDelegate(c.value).DialogOpened();
+    EXPECT_EQ(v.rAddSpace, c.add) << c.value;
+    EXPECT_EQ(v.rPageBreak, c.page) << c.value;
+    EXPECT_EQ(v.rDoNothing, c.nothing) << c.value;
+    EXPECT_EQ(v.qExtraPoints, c.points) << c.value;
+    EXPECT_EQ(v.qPercent, c.percent) << c.value;
+    EXPECT_EQ(v.vExtraPoints, c.vPoints) << c.value;
+    EXPECT_EQ(v.vPercent, c.vPercent) << c.value;
+  }
+  CQRBreakSpacingDelegate page(30000);
+  page.DialogAccepted(page.DialogOpened());
+  EXPECT_EQ(page.GetResult(), 32000) << "a page break is stored as 32000";
+  CQRBreakSpacingDelegate percent(-25);
+  auto v = percent.DialogOpened();
+  v.qPercent = 0, v.qExtraPoints = 1, v.vExtraPoints = 12;
+  percent.DialogAccepted(v);
+  EXPECT_EQ(percent.GetResult(), 12);
+}
