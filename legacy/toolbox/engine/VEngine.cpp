@@ -9,6 +9,8 @@
 #include "legacy/toolbox/resources/VDesignResFile.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/system/VSystem.h"
+#include "platform/vuzorere/MacSystem.h"
 
 namespace oldbox {
 
@@ -19,13 +21,16 @@ EngineCallbackEntryProc gEngineCallbackEntry = nullptr;
 EngineEntryPointProc gEngineEntryPoint = nullptr;
 VEngine* gEngineBridge = nullptr;
 
-// Asks the classic entry; false when there is none or the host reports an error.
-bool CallEngineClassicService(sWORD selector, QzHostCallBlock& block) {
-  if (!gEngineCallbackEntry) return false;
+}  // namespace
+
+bool VEngine::CallClassicService(sWORD selector, QzHostCallBlock& block) {
+  if (!gEngineCallbackEntry) {
+    block.error = -1;
+    return false;
+  }
   gEngineCallbackEntry(sWORD(-selector), &block);
   return block.error == 0;
 }
-}  // namespace
 
 VEngine::VEngine(const VToolboxInitRecord& init, IEngineDelegate* delegate)
     : fDatabaseName(new VStr<255>), fStructureName(new VStr<255>), fPluginIndex(init.index), fDelegate(delegate) {
@@ -65,7 +70,7 @@ void VEngine::ReadHostSettings() {
     if (!fDelegate->GetDesignResourceRefs(&first, &second)) first = -1, second = 0;
   } else {
     QzHostCallBlock block{};
-    if (CallEngineClassicService(347, block)) first = block.long1, second = block.long2;
+    if (VEngine::CallClassicService(347, block)) first = block.long1, second = block.long2;
   }
   fDesignRefFirst = first;
   fDesignRefSecond = second;
@@ -88,10 +93,22 @@ void VEngine::YieldToHost(sLONG count) {
   for (sLONG i = 0; i < count; ++i) fDelegate->YieldIfDue();
 }
 
+bool VEngine::YieldUntil(const std::function<bool()>& condition, uLONG ticks, const uBYTE* gaveUpText) {
+  const uLONG start = VSystem::GetTicks();
+  while (!condition()) {
+    if (ticks != kNoTimeLimit && VSystem::GetTicks() - start >= ticks) {
+      if (gaveUpText) vuzorere::DebugStr(gaveUpText);
+      return false;
+    }
+    YieldToHost(0);
+  }
+  return true;
+}
+
 sLONG VEngine::GetCurrentProcess() {
   if (fDelegate) return fDelegate->GetCurrentProcess();
   QzHostCallBlock block{};
-  return CallEngineClassicService(91, block) ? block.long1 : -1;
+  return VEngine::CallClassicService(91, block) ? block.long1 : -1;
 }
 
 void VEngine::ActivateWindow(void* legacyWindow) {
@@ -102,7 +119,7 @@ void VEngine::ActivateWindow(void* legacyWindow) {
   // The host knows windows by their 32-bit ids, never by address.
   QzHostCallBlock block{};
   block.long1 = sLONG(reinterpret_cast<intptr_t>(legacyWindow));
-  CallEngineClassicService(421, block);
+  VEngine::CallClassicService(421, block);
 }
 
 sLONG VEngine::CreateProcess(ProcessEntryProc entry, const VString& name, sLONG stackSize, bool local) {
@@ -124,20 +141,20 @@ sLONG VEngine::DelayHostProcess(sLONG ticks, sLONG process) {
   QzHostCallBlock block{};
   block.long1 = process > 0 ? process : GetCurrentProcess();
   block.long2 = ticks;
-  CallEngineClassicService(89, block);
+  VEngine::CallClassicService(89, block);
   return block.longValue;
 }
 
 void VEngine::PauseHostProcess(sLONG process) {
   QzHostCallBlock block{};
   block.long1 = process;
-  CallEngineClassicService(87, block);
+  VEngine::CallClassicService(87, block);
 }
 
 void VEngine::ResumeHostProcess(sLONG process) {
   QzHostCallBlock block{};
   block.long1 = process > 0 ? process : GetCurrentProcess();
-  CallEngineClassicService(88, block);
+  VEngine::CallClassicService(88, block);
 }
 
 sWORD VEngine::NotifyProcessEnd() {
@@ -149,20 +166,20 @@ sWORD VEngine::NotifyProcessEnd() {
 
 bool VEngine::ShouldCurrentProcessStop() {
   QzHostCallBlock block{};
-  return CallEngineClassicService(414, block) && block.flag != 0;
+  return VEngine::CallClassicService(414, block) && block.flag != 0;
 }
 
 bool VEngine::WaitNextHostEvent(sLONG ticks, void* eventRecord) {
   QzHostCallBlock block{};
   block.handle = eventRecord;
   block.long2 = ticks;
-  return CallEngineClassicService(361, block) && block.flag != 0;
+  return VEngine::CallClassicService(361, block) && block.flag != 0;
 }
 
 bool VEngine::OfferEventToDialogs(void* eventRecord) {
   QzHostCallBlock block{};
   block.handle = eventRecord;
-  return CallEngineClassicService(360, block) && block.flag != 0;
+  return VEngine::CallClassicService(360, block) && block.flag != 0;
 }
 
 sLONG VEngine::GetFieldType(sLONG table, sLONG field, bool virtualStructure) {
@@ -170,7 +187,7 @@ sLONG VEngine::GetFieldType(sLONG table, sLONG field, bool virtualStructure) {
   block.param1 = sWORD(table);
   block.param2 = sWORD(field);
   block.flag = virtualStructure ? 1 : 0;
-  return CallEngineClassicService(12, block) ? block.long1 : -1;
+  return VEngine::CallClassicService(12, block) ? block.long1 : -1;
 }
 
 void VEngine::GetHostFieldName(VString& out, sLONG table, sLONG field) {
@@ -178,7 +195,7 @@ void VEngine::GetHostFieldName(VString& out, sLONG table, sLONG field) {
   block.param1 = sWORD(table);
   block.param2 = sWORD(field);
   block.flag = 1;
-  if (CallEngineClassicService(12, block))
+  if (VEngine::CallClassicService(12, block))
     out.SetPString(block.name, kCharSetMac);
   else
     out.Clear();
@@ -189,7 +206,7 @@ VHandle VEngine::ReadFieldIntoHandle(sLONG table, sLONG field, bool oldRecord) {
   block.param1 = sWORD(table);
   block.param2 = sWORD(field);
   block.long4 = oldRecord ? 911 : 0;
-  if (!CallEngineClassicService(17, block)) return nullptr;
+  if (!VEngine::CallClassicService(17, block)) return nullptr;
   // Pictures (3) and BLOBs (30) come lent as a block.
   const auto* lent = static_cast<const QzBlock*>(block.textHandle);
   if ((block.long1 != 3 && block.long1 != 30) || !lent) return nullptr;
@@ -207,7 +224,7 @@ bool VEngine::WriteHandleIntoField(sLONG table, sLONG field, VHandle data, bool 
   block.param2 = sWORD(field);
   block.long4 = oldRecord ? 911 : 0;
   block.textHandle = &bytes;
-  const bool written = CallEngineClassicService(18, block);
+  const bool written = VEngine::CallClassicService(18, block);
   memory->UnlockHandle(data);
   return written;
 }
@@ -220,7 +237,7 @@ VValue* VEngine::EvaluateExpressionText(const VString& text) {
   if (!IsFormulaTextAllowed(text)) return nullptr;
   QzHostCallBlock block{};
   text.ToPString(block.name, QZ_HOST_NAME_SIZE - 1, kCharSetMac);
-  if (!CallEngineClassicService(31, block)) return nullptr;
+  if (!VEngine::CallClassicService(31, block)) return nullptr;
   double real = 0;
   std::memcpy(&real, block.real, sizeof real);
   switch (block.long1) {
@@ -238,7 +255,7 @@ VValue* VEngine::EvaluateExpressionText(const VString& text) {
 bool VEngine::EditFormulaText(VString& text) {
   QzHostCallBlock block{};
   text.ToPString(block.variableArea, 255, kCharSetMac);
-  if (!CallEngineClassicService(248, block) || !block.flag) return false;
+  if (!VEngine::CallClassicService(248, block) || !block.flag) return false;
   text.SetPString(block.variableArea, kCharSetMac);
   return true;
 }
@@ -342,12 +359,12 @@ sLONG VEngine::StringToTime(const VString& text) {
   QzHostCallBlock block{};
   block.long1 = kHostKindTime;  // the kind the text is read as
   text.ToPString(block.string, QZ_HOST_STRING_SIZE - 1, kCharSetMac);
-  return CallEngineClassicService(61, block) ? block.longValue : 0;
+  return VEngine::CallClassicService(61, block) ? block.longValue : 0;
 }
 
 void VEngine::GetCenturySettings(sLONG* outPivot, sLONG* outCentury) {
   QzHostCallBlock block{};
-  if (!CallEngineClassicService(531, block)) block.long1 = block.long2 = 0;
+  if (!VEngine::CallClassicService(531, block)) block.long1 = block.long2 = 0;
   if (outPivot) *outPivot = block.long1;
   if (outCentury) *outCentury = block.long2;
 }
@@ -362,7 +379,7 @@ sLONG CallBlockCompression(bool compress, sLONG method, const void* source, sLON
   block.textHandle = destination;
   block.long1 = size;
   block.long2 = destinationSize;
-  if (!CallEngineClassicService(441, block)) return 0;
+  if (!VEngine::CallClassicService(441, block)) return 0;
   return block.longValue > 0 ? block.longValue : 0;
 }
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // The legacy toolbox's one road to its host: the delegate the host gave, else the host's two
 // service entries called with negated selectors.
+#include <functional>
+
 #include "legacy/toolbox/core/OldTypes.h"
 #include "plugins/sdk/QzPluginInterface.h"
 
@@ -116,6 +118,14 @@ class VEngine {
 
   // Count 1 or more: that many yield checks; less: one yield now. Nothing without a delegate.
   void YieldToHost(sLONG count);
+  // Yields to the host until the condition holds (true) or the ticks have passed (false, with
+  // the text, length-prefixed, logged when given). The condition is asked first, and again
+  // after every yield.
+  static constexpr uLONG kNoTimeLimit = 0xFFFFFFFF;
+  bool YieldUntil(const std::function<bool()>& condition, uLONG ticks, const uBYTE* gaveUpText = nullptr);
+  // One service of the host's classic entry on the block; false, with the block's error -1
+  // when there is no host, or the host's error.
+  static bool CallClassicService(sWORD selector, QzHostCallBlock& block);
   // The current process (0 main task, -1 none).
   sLONG GetCurrentProcess();
   void ActivateWindow(void* legacyWindow);

@@ -1,8 +1,6 @@
 #include "legacy/toolbox/engine/VEngineTaskRunner.h"
 
 #include "legacy/toolbox/engine/VEngine.h"
-#include "legacy/toolbox/system/VSystem.h"
-#include "platform/vuzorere/MacSystem.h"
 
 namespace oldbox {
 
@@ -10,16 +8,10 @@ namespace {
 
 VEngineTaskRunner* gPendingRunner = nullptr;
 
-bool TimedOut(uLONG start) { return VSystem::GetTicks() - start >= VEngineTaskRunner::kStartTimeoutTicks; }
-
 }  // namespace
 
 VEngineTaskRunner::VEngineTaskRunner(VTask_Root* task) : fTask(task) {
-  VEngine* engine = VEngine::Get();
-  if (engine) {
-    const uLONG start = VSystem::GetTicks();
-    while (gPendingRunner && !TimedOut(start)) engine->YieldToHost(0);
-  }
+  if (VEngine* engine = VEngine::Get()) engine->YieldUntil([] { return gPendingRunner == nullptr; }, VEngine::kNoTimeLimit);
   gPendingRunner = this;
 }
 
@@ -29,29 +21,25 @@ VEngineTaskRunner::~VEngineTaskRunner() {
 
 VEngineTaskRunner* VEngineTaskRunner::GetPending() { return gPendingRunner; }
 
+VEngineTaskRunner* VEngineTaskRunner::GetPendingFor(sLONG process) {
+  return gPendingRunner && process > 0 && gPendingRunner->fProcess == process ? gPendingRunner : nullptr;
+}
+
 void VEngineTaskRunner::SignalStarted() {
   fStarted = 1;
-  VEngine* engine = VEngine::Get();
-  if (!engine) return;
-  const uLONG start = VSystem::GetTicks();
-  while (gPendingRunner == this && fStarted && !TimedOut(start)) engine->YieldToHost(0);
+  if (VEngine* engine = VEngine::Get())
+    engine->YieldUntil([this] { return gPendingRunner != this || !fStarted; }, kStartTimeoutTicks);
 }
 
 bool VEngineTaskRunner::WaitForStart(sLONG process) {
   fStarted = 0;
+  fProcess = process;
   // No process: nobody will ever signal.
   if (process <= 0) return false;
   VEngine* engine = VEngine::Get();
   if (!engine) return false;
-  const uLONG start = VSystem::GetTicks();
-  while (!fStarted) {
-    if (TimedOut(start)) {
-      static const uBYTE kNoStart[] = "\x2C" "legacy task: its process never took the task";
-      vuzorere::DebugStr(kNoStart);
-      return false;
-    }
-    engine->YieldToHost(0);
-  }
+  static const uBYTE kNoStart[] = "\x2C" "legacy task: its process never took the task";
+  if (!engine->YieldUntil([this] { return fStarted != 0; }, kStartTimeoutTicks, kNoStart)) return false;
   fStarted = 0;
   return true;
 }

@@ -5,9 +5,7 @@
 #include "legacy/toolbox/engine/VEngineTaskRunner.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
 #include "legacy/toolbox/events/VQzEvent.h"
-#include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/views/VFrame.h"
-#include "platform/vuzorere/MacSystem.h"
 
 namespace oldbox {
 
@@ -47,11 +45,10 @@ sLONG VTask::Pause() {
 void VTask::Start() {
   VEngineTaskRunner runner(this);
   fProcess = VEngine::CreateProcess(&VTask::TaskBody, fName, fStackSize, fLocal);
-  // A refused process leaves the creator free at once.
-  if (!runner.WaitForStart(fProcess) && fProcess > 0) {
-    // The process never took its task: it finds no runner when it runs, and ends.
-    fProcess = 0;
-  }
+  // A refused process leaves the creator free at once. One that has not taken its task by the
+  // time-out never will (its runner is gone); one that took it but was slow to signal still
+  // runs it, and Stop must wait for that process.
+  if (!runner.WaitForStart(fProcess) && !runner.IsTaken()) fProcess = 0;
 }
 
 void VTask::Stop() {
@@ -59,21 +56,15 @@ void VTask::Stop() {
   VEngine* engine = VEngine::Get();
   if (!engine || fProcess <= 0 || engine->GetCurrentProcess() == fProcess) return;
   engine->ResumeHostProcess(fProcess);
-  const uLONG start = VSystem::GetTicks();
-  while (fProcess > 0) {
-    IEngineDelegate* delegate = engine->GetDelegate();
-    // A process that is gone has stopped.
-    if (delegate && !delegate->ProcessExists(fProcess)) {
-      fProcess = 0;
-      break;
-    }
-    if (VSystem::GetTicks() - start >= kStopTimeoutTicks) {
-      static const uBYTE kNoStop[] = "\x29" "legacy task: its loop did not end in time";
-      vuzorere::DebugStr(kNoStop);
-      break;
-    }
-    engine->YieldToHost(0);
-  }
+  static const uBYTE kNoStop[] = "\x29" "legacy task: its loop did not end in time";
+  engine->YieldUntil(
+      [this, engine] {
+        IEngineDelegate* delegate = engine->GetDelegate();
+        // A process that is gone has stopped.
+        if (fProcess > 0 && delegate && !delegate->ProcessExists(fProcess)) fProcess = 0;
+        return fProcess <= 0;
+      },
+      kStopTimeoutTicks, kNoStop);
 }
 
 void VTask::ShowWindows(bool flag) {
@@ -85,20 +76,28 @@ void VTask::AddWindow(VFrame* frame) {
   if (VEngine* engine = VEngine::Get()) engine->ActivateWindow(frame);
 }
 
-void VTask::RunEventLoop() {
+// Every call below may yield, and the task may be deleted meanwhile (a creator whose Stop gave
+// up does so): after each one the loop asks the body's byte before it touches the task again.
+void VTask::RunEventLoop(const uBYTE& deleted) {
   VEngine* engine = VEngine::Get();
   while (fState < kStateStop) {
     VEventRecord event;
-    if (!VEngine::WaitNextHostEvent(fWaitTicks, &event)) {
+    const bool got = VEngine::WaitNextHostEvent(fWaitTicks, &event);
+    if (deleted) return;
+    if (!got) {
       // A host without an event service: an idle pass, then the others' turn.
       event = VEventRecord{};
       if (engine) engine->YieldToHost(0);
-    } else if (VEngine::OfferEventToDialogs(&event)) {
-      continue;
+      if (deleted) return;
+    } else {
+      const bool taken = VEngine::OfferEventToDialogs(&event);
+      if (deleted) return;
+      if (taken) continue;
     }
     switch (event.what) {
       case kEventNull:
         DoIdle();
+        if (deleted) return;
         IdleWindows();
         break;
       case kEventKeyDown:
@@ -111,40 +110,49 @@ void VTask::RunEventLoop() {
       case kEventQuit: fState = kStateStop; break;
       default: break;
     }
+    if (deleted) return;
   }
 }
 
-void VTask::RunSteps() {
+void VTask::RunSteps(const uBYTE& deleted) {
   VEngine* engine = VEngine::Get();
   while (fState < kStateStop) {
     if (engine) engine->YieldToHost(1);
-    if (!DoRun()) break;
+    if (deleted) return;
+    const bool again = DoRun();
+    if (deleted || !again) return;
     if (fState < kStateStop && VEngine::ShouldCurrentProcessStop()) fState = kStateStop;
   }
 }
 
 void VTask::TaskBody() {
   VEngine* engine = VEngine::Get();
-  if (engine) engine->YieldToHost(0);
-  VEngineTaskRunner* runner = VEngineTaskRunner::GetPending();
-  auto* task = runner ? static_cast<VTask*>(runner->GetTask()) : nullptr;
+  if (!engine) return;
+  engine->YieldToHost(0);
+  const sLONG self = engine->GetCurrentProcess();
+  VEngineTaskRunner* runner = VEngineTaskRunner::GetPendingFor(self);
+  auto* task = runner ? static_cast<VTask*>(runner->TakeTask()) : nullptr;
   if (!task) return;
-  task->DoInit();
-  runner->SignalStarted();
-  if (task->fState < kStateStop) {
-    if (task->fRunsEventLoop)
-      task->RunEventLoop();
-    else
-      task->RunSteps();
-  }
-  const bool deleteWhenDone = task->fDeleteWhenFinished;
+  // From here on the task tells this byte when it is deleted, for the body's whole life.
   uBYTE deleted = 0;
   task->fDeletedFlag = &deleted;
-  task->DoDeInit();
+  task->DoInit();
+  // A creator that gave up waiting has taken its runner away.
+  if (VEngineTaskRunner::GetPendingFor(self) == runner) runner->SignalStarted();
+  if (!deleted && task->fState < kStateStop) {
+    if (task->fRunsEventLoop)
+      task->RunEventLoop(deleted);
+    else
+      task->RunSteps(deleted);
+  }
   if (!deleted) {
-    task->fDeletedFlag = nullptr;
-    task->fProcess = 0;
-    if (deleteWhenDone) delete task;
+    const bool deleteWhenDone = task->fDeleteWhenFinished;
+    task->DoDeInit();
+    if (!deleted) {
+      task->fDeletedFlag = nullptr;
+      task->fProcess = 0;
+      if (deleteWhenDone) delete task;
+    }
   }
   VEngine::NotifyProcessEnd();
 }

@@ -15,7 +15,8 @@ class VTask : public VTask_Root {
   // A stack size of 0 is the default; the task is event-driven.
   VTask(VObject* owner, const VString& name, sLONG stackSize, bool local);
   VTask(VObject* owner, const char* name, sLONG stackSize, bool local);
-  // A task deleted while its process runs tells the process, which then leaves it alone.
+  // A task deleted while its process runs tells the process, which then leaves it alone from
+  // its next step on.
   ~VTask() override;
 
   // Delays the task's process (the current one without) by milliseconds × 6 / 100 ticks.
@@ -51,8 +52,9 @@ class VTask : public VTask_Root {
 
  private:
   static void TaskBody();
-  void RunEventLoop();
-  void RunSteps();
+  // The byte is the body's: set when the task is deleted under the loop.
+  void RunEventLoop(const uBYTE& deleted);
+  void RunSteps(const uBYTE& deleted);
 
   VStr<255> fName;
   sLONG fCreatorProcess = 0;

@@ -16,17 +16,11 @@ void VMessage::GetContents(VObject** outSender, sLONG* outCommand, intptr_t* out
 }
 
 bool VMessage::WaitUntilDone(uLONG timeoutTicks) {
-  VEngine* engine = VEngine::Get();
-  const uLONG start = VSystem::GetTicks();
-  while (!IsDone()) {
-    if (!engine || VSystem::GetTicks() - start >= timeoutTicks) {
-      static const uBYTE kGaveUp[] = "\x2B" "legacy message: the receiver did not answer";
-      vuzorere::DebugStr(kGaveUp);
-      return false;
-    }
-    engine->YieldToHost(0);
-  }
-  return true;
+  static const uBYTE kGaveUp[] = "\x2B" "legacy message: the receiver did not answer";
+  if (VEngine* engine = VEngine::Get()) return engine->YieldUntil([this] { return IsDone(); }, timeoutTicks, kGaveUp);
+  if (IsDone()) return true;
+  vuzorere::DebugStr(kGaveUp);
+  return false;
 }
 
 VTask_Root::VTask_Root(VObject* owner, sLONG stackSize, bool runsEventLoop)

@@ -29,6 +29,8 @@ struct ProcessHost {
   std::vector<std::string> created;
   bool refuse = false;       // 158 answers -1
   bool silent = false;       // 158 answers a number but makes no process
+  std::vector<sLONG> slow;   // per process made, in order: ticks 158 takes before answering
+  std::vector<sLONG> late;   // per process made, in order: ticks before it first runs
   int yields = 0;
   nexa::VVirtualClock* clock = nullptr;
 };
@@ -64,8 +66,17 @@ int32_t UnicodeEntry(int16_t selector, QzHostCallBlockUni* block) {
     block->legacy.longValue = 99;
     return 0;
   }
+  const auto next = [](std::vector<sLONG>& list) {
+    if (list.empty()) return sLONG(0);
+    const sLONG ticks = list.front();
+    list.erase(list.begin());
+    return ticks;
+  };
+  const sLONG slow = next(gProcessHost->slow), late = next(gProcessHost->late);
+  for (const uLONG start = VSystem::GetTicks(); VSystem::GetTicks() - start < uLONG(slow);) YieldToScheduler();
   const sLONG n = NewProcess(nexa::VString(name.c_str()), RunEntry, 1, size_t(-block->legacy.long1) * 16, 0,
                              block->objects[0]);
+  if (n > 0 && late > 0) DelayProcess(n, late);
   block->legacy.longValue = n;
   if (n <= 0) block->legacy.error = -1;
   return block->legacy.error;
@@ -132,6 +143,31 @@ class TasksTest : public ToolboxTest {
     for (sLONG n = 1; n <= GetHighestProcessNumber(); ++n)
       if (::ProcessExists(n)) return true;
     return false;
+  }
+  // Rounds of the scheduler, the clock moving on 10 ticks before each, until the condition
+  // holds (at most a minute of the clock).
+  void RunWhileClockMoves(const std::function<bool()>& done) {
+    for (int i = 0; i < 360 && !done(); ++i) {
+      clock.AdvanceTicks(10);
+      SchedulerRound(false, true);
+    }
+  }
+  // A and B started by creators of their own, one after the other, until both returned and
+  // every process ended.
+  void StartFromTwoCreators(VTask& a, VTask& b) {
+    bool doneA = false, doneB = false;
+    std::function<void()> first = [&] {
+      a.Start();
+      doneA = true;
+    };
+    std::function<void()> second = [&] {
+      b.Start();
+      doneB = true;
+    };
+    Spawn(first);
+    Spawn(second);
+    RunWhileClockMoves([&] { return doneA && doneB && !AnyProcess(); });
+    EXPECT_TRUE(doneA && doneB);
   }
   static void RunUntilIdle() {
     for (int i = 0; i < 200 && AnyProcess(); ++i) SchedulerRound(false, true);
@@ -276,22 +312,130 @@ TEST_F(TasksTest, IdleIfDueIdlesOncePerPeriod) {
 }
 TEST_F(TasksTest, ATaskDeletedInFinishedIsLeftAloneAndStopFromItselfOnlyMarksIt) {
   struct SelfDeleting : LoggingTask {
-    using LoggingTask::LoggingTask;
+    SelfDeleting(const char* name, std::vector<std::string>& out, int steps) : LoggingTask(name, out, steps), log(out) {}
+    std::vector<std::string>& log;
     bool DoRun() override {
       Stop();  // from its own process: no wait
-      stateAfterStop = GetState();
+      log.push_back("state " + std::to_string(GetState()) + (GetProcess() > 0 ? " running" : " ended"));
       return true;
     }
     void DoDeInit() override {
       LoggingTask::DoDeInit();
       delete this;
     }
-    sLONG stateAfterStop = 0;
   };
   std::vector<std::string> log;
   auto* task = new SelfDeleting("S", log, 3);
   std::function<void()> creator = [&] { task->Start(); };
   Spawn(creator);
   RunUntilIdle();
-  EXPECT_EQ(log, (std::vector<std::string>{"S started", "S finished"}));
+  EXPECT_EQ(log, (std::vector<std::string>{"S started", "state 5 running", "S finished"}));
+}
+
+// A creator whose Stop gives up deletes the task while the task's body is still inside one of
+// its steps: the body must leave the deleted task alone when the step returns.
+TEST_F(TasksTest, ATaskDeletedAfterItsStopGaveUpIsLeftAloneByItsBody) {
+  struct Stubborn : LoggingTask {
+    Stubborn(std::vector<std::string>& log, const bool* gate, bool* holding, bool eventDriven)
+        : LoggingTask("S", log, 1), fGate(gate), fHolding(holding) {
+      SetEventDriven(eventDriven);
+    }
+    // Through a copy of the gate: the task may be gone when it opens.
+    void Hold() {
+      const bool* gate = fGate;
+      *fHolding = true;
+      while (!*gate) VEngine::Get()->YieldToHost(0);
+    }
+    bool DoRun() override {
+      Hold();
+      return true;
+    }
+    void DoIdle() override { Hold(); }
+    const bool* fGate;
+    bool* fHolding;
+  };
+  for (const bool eventDriven : {false, true}) {
+    SCOPED_TRACE(eventDriven ? "event loop" : "steps");
+    std::vector<std::string> log;
+    bool open = false, holding = false, deleted = false;
+    uLONG waited = 0;
+    auto* task = new Stubborn(log, &open, &holding, eventDriven);
+    std::function<void()> creator = [&] {
+      task->Start();
+      while (!holding) YieldToScheduler();
+      const uLONG before = VSystem::GetTicks();
+      task->Stop();
+      waited = VSystem::GetTicks() - before;
+      delete task;
+      deleted = true;
+    };
+    Spawn(creator);
+    RunWhileClockMoves([&] { return deleted; });
+    ASSERT_TRUE(deleted);
+    EXPECT_GE(waited, VTask::kStopTimeoutTicks);
+    open = true;
+    RunUntilIdle();
+    EXPECT_EQ(log, (std::vector<std::string>{"S started"})) << "a deleted task is not finished";
+  }
+}
+
+TEST_F(TasksTest, StopOnATaskWhoseProcessHasEndedReturnsAtOnce) {
+  struct Orphan : LoggingTask {
+    using LoggingTask::LoggingTask;
+    void SetProcess(sLONG process) { fProcess = process; }
+  };
+  std::function<void()> nothing = [] {};
+  const sLONG ended = Spawn(nothing);
+  RunUntilIdle();
+  ASSERT_FALSE(::ProcessExists(ended));
+  std::vector<std::string> log;
+  Orphan task("O", log, 1);
+  task.SetProcess(ended);
+  const uLONG before = VSystem::GetTicks();
+  task.Stop();
+  EXPECT_LT(VSystem::GetTicks() - before, 60u);
+  EXPECT_EQ(task.GetProcess(), 0);
+  EXPECT_EQ(task.GetState(), VTask::kStateStop);
+}
+
+namespace {
+// A task that notes the process its body runs in, against the one its creator was given.
+struct WhereTask : LoggingTask {
+  using LoggingTask::LoggingTask;
+  void DoInit() override {
+    LoggingTask::DoInit();
+    ranIn = CurrentProcessNumber();
+    madeFor = GetProcess();
+  }
+  sLONG ranIn = 0, madeFor = 0;
+};
+}  // namespace
+
+TEST_F(TasksTest, AProcessThatComesLateDoesNotTakeAnotherCreatorsTask) {
+  // A's process first runs long after its creator gave up; by then B's start is under way.
+  host.late = {700, 200};
+  std::vector<std::string> log;
+  WhereTask a("A", log, 1), b("B", log, 1);
+  StartFromTwoCreators(a, b);
+  EXPECT_EQ(host.created, (std::vector<std::string>{"A", "B"}));
+  EXPECT_EQ(std::count(log.begin(), log.end(), "A started"), 0) << "A's creator gave up on it";
+  ASSERT_EQ(std::count(log.begin(), log.end(), "B started"), 1);
+  EXPECT_EQ(b.ranIn, b.madeFor) << "B runs in the process made for it";
+  EXPECT_EQ(a.GetProcess(), 0);
+  EXPECT_FALSE(AnyProcess());
+}
+
+TEST_F(TasksTest, AStartWaitingBehindASlowHostDoesNotTakeItsSlot) {
+  // The host takes longer than the time-out to make A's process; B's start waits behind it.
+  host.slow = {700, 0};
+  std::vector<std::string> log;
+  WhereTask a("A", log, 1), b("B", log, 1);
+  StartFromTwoCreators(a, b);
+  EXPECT_EQ(host.created, (std::vector<std::string>{"A", "B"}));
+  const auto at = [&](const char* entry) { return std::find(log.begin(), log.end(), entry) - log.begin(); };
+  ASSERT_LT(at("A started"), sLONG(log.size()));
+  ASSERT_LT(at("B started"), sLONG(log.size()));
+  EXPECT_LT(at("A started"), at("B started"));
+  EXPECT_EQ(a.ranIn, a.madeFor);
+  EXPECT_EQ(b.ranIn, b.madeFor);
 }
