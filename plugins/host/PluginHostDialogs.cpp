@@ -84,8 +84,9 @@ void RunStep(IQzPluginDialogService& service, QzHostCallBlock& b) {
   VString hit;
   bool cancelled = false;
   const bool finished = service.RunStep(b.long1, HandlerOf(b, b.long1), hit, cancelled);
-  b.flag = finished;
-  b.flag2 = cancelled;
+  // Cancel at 8, finished at 9: the layout of the modal step's answer.
+  b.flag = cancelled;
+  b.flag2 = finished;
   PutName(b, hit);
 }
 

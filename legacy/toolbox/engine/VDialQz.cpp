@@ -180,8 +180,10 @@ bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
           step.long4 = QZ_DIALOG_PROC_TAG;
           failed = CallDialogService(203, step) != 0;
           ReadPString(step.name, 31, hit);
-          finished = step.flag != 0;
-          cancel = step.flag2 != 0;
+          // The modal step answers cancel at 8 and finished at 9 (the modeless event the other
+          // way round).
+          finished = step.flag2 != 0;
+          cancel = step.flag != 0;
         }
         const sLONG page = GetCurrentPage();
         if (hit.GetLength() > 0 && !IsPseudoObject(hit)) ObjectHit(hit, page);

@@ -74,8 +74,9 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       }
       block->name[0] = uBYTE(a.hit.size());
       std::memcpy(block->name + 1, a.hit.data(), a.hit.size());
-      block->flag = a.finished;
-      block->flag2 = a.cancel;
+      // The answer's layout: cancel at offset 8, finished at 9.
+      reinterpret_cast<uBYTE*>(block)[9] = a.finished;
+      reinterpret_cast<uBYTE*>(block)[8] = a.cancel;
       break;
     }
     case 234: block->longValue = 1; break;

@@ -69,8 +69,8 @@ bool RunDialogStep(int32_t dialog, std::string& name, bool& cancelled, QzDialogE
     return true;
   }
   name = Counted(b.name, kNameLimit);
-  cancelled = b.flag2 != 0;
-  return b.flag != 0;
+  cancelled = b.flag != 0;
+  return b.flag2 != 0;
 }
 
 void BeginDialogUpdate(int32_t dialog) { Send(226, dialog, {}); }

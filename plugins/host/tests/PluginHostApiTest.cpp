@@ -845,6 +845,70 @@ TEST_F(PluginHostApi, FilesInTheApplicationsFolderTakeBareNamesOnly) {
   std::filesystem::remove(folder / "Sales_.QCT");
 }
 
+// A dialog service that only runs steps, each answering what the test set.
+class StepDialogs final : public IQzPluginDialogService {
+ public:
+  bool finished = false, cancelled = false;
+  int32_t NewRecord() override { return 1; }
+  int32_t OpenForm(int32_t record, const VString&, const VString&, const int32_t[4], int16_t) override { return record; }
+  void Close(int32_t) override {}
+  bool RunStep(int32_t, const EventHandler&, VString& hit, bool& outCancelled) override {
+    hit = VString("bOK");
+    outCancelled = cancelled;
+    return finished;
+  }
+  int32_t GetLong(int32_t, const VString&) override { return 0; }
+  void SetLong(int32_t, const VString&, int32_t) override {}
+  double GetReal(int32_t, const VString&) override { return 0; }
+  void SetReal(int32_t, const VString&, double) override {}
+  VString GetText(int32_t, const VString&) override { return VString(); }
+  void SetText(int32_t, const VString&, const VString&) override {}
+  QzDate GetDate(int32_t, const VString&) override { return QzDate{}; }
+  void SetDate(int32_t, const VString&, const QzDate&) override {}
+  void ClearArray(int32_t, const VString&, bool) override {}
+  void SetArrayText(int32_t, const VString&, int32_t, const VString&) override {}
+  void SetArrayLong(int32_t, const VString&, int32_t, int32_t) override {}
+  VString GetArrayText(int32_t, const VString&, int32_t) override { return VString(); }
+  int32_t GetArrayLong(int32_t, const VString&, int32_t) override { return 0; }
+  int32_t GetArraySize(int32_t, const VString&) override { return 0; }
+  void DeleteArrayElements(int32_t, const VString&, int32_t, int32_t) override {}
+  void SetEnabled(int32_t, const VString&, bool) override {}
+  void SetVisible(int32_t, const VString&, bool) override {}
+  void SetEnterable(int32_t, const VString&, bool) override {}
+  void SetEntryMinimum(int32_t, const VString&, bool, double) override {}
+  void Redraw(int32_t, const VString&) override {}
+  int32_t GetPage(int32_t) override { return 1; }
+  void BeginUpdate(int32_t) override {}
+  void EndUpdate(int32_t) override {}
+  bool GetDropInfo(int32_t, bool&, VString&, VString&) override { return false; }
+  void InstallAreaProc(int32_t, const VString&, QzDialogAreaProc) override {}
+  void Alert(const VString&) override {}
+  bool Confirm(const VString&) override { return false; }
+  bool EditFormula(VString&) override { return false; }
+  bool ChooseFile(bool, const VString&, const VString&, const VString&, VString&) override { return false; }
+};
+
+// A plug-in that reads the stated layout must not take a Cancel for an accept.
+TEST_F(PluginHostApi, TheModalStepAnswersCancelAtOffsetEightAndFinishedAtNine) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  struct Case {
+    bool finished, cancelled;
+  };
+  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+    dialogs.finished = c.finished;
+    dialogs.cancelled = c.cancelled;
+    QzHostCallBlock step{};
+    step.long1 = 1;
+    PluginHostCallback(-203, &step);
+    const auto* raw = reinterpret_cast<const uint8_t*>(&step);
+    EXPECT_EQ(raw[8], c.cancelled ? 1 : 0) << c.finished << c.cancelled;
+    EXPECT_EQ(raw[9], c.finished ? 1 : 0) << c.finished << c.cancelled;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.name + 1), step.name[0]), "bOK");
+  }
+  SetPluginDialogService(previous);
+}
+
 // Without a dialog service, a dialog's step ends it cancelled, so that a plug-in's loop ends.
 TEST_F(PluginHostApi, DialogStepsWithoutADialogServiceEndCancelled) {
   IQzPluginDialogService* previous = SetPluginDialogService(nullptr);

@@ -127,8 +127,10 @@ struct FakeForms {
         std::string hit = steps.empty() ? "bCancel" : steps.front()(*this);
         if (!steps.empty()) steps.pop_front();
         static const std::set<std::string> kEnding = {"bOK", "bCancel", "vOk", "vOK", "vCancel", "vDiscard"};
-        b->flag = kEnding.count(hit) != 0;
-        b->flag2 = hit == "bCancel" || hit == "vCancel";
+        // The answer's layout: cancel at offset 8, finished at 9.
+        auto* raw = reinterpret_cast<uint8_t*>(b);
+        raw[9] = kEnding.count(hit) != 0;
+        raw[8] = hit == "bCancel" || hit == "vCancel";
         b->name[0] = uint8_t(hit.size());
         std::memcpy(b->name + 1, hit.data(), hit.size());
         return;
