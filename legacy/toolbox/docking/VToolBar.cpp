@@ -25,6 +25,7 @@ namespace {
 
 constexpr sLONG kSpacerLength = 8;
 constexpr sLONG kOutOfSight = 1000;
+constexpr sLONG kMostItemExtent = 32767;
 
 bool IsSpacer(const VFrame* frame) { return frame->GetKind() == kKindSpace; }
 
@@ -234,6 +235,9 @@ void VToolBar::BestFloatingShape(sLONG& outWidth, sLONG& outHeight) {
   double bestRatio = bestHeight ? double(bestWidth) / bestHeight : 0;
   sLONG current = bestWidth;
   for (;;) {
+    // No narrower shape comes below the widest item: once it is as wide as the current shape the
+    // scan below would find none, after a step for every 5 pixels of a width the bar's data set.
+    if (MaxItemWidth() >= current) break;
     sLONG w = 0, h = 0, t = current - 5;
     bool found = false;
     for (; t >= 0; t -= 5) {
@@ -503,6 +507,11 @@ void VToolBar::CreateItems(VPainter* painter, VResourceFile* file, const std::ve
       if (VDockView* dock = GetDock()) item = dock->CreateBarItem(this, painter, file, kind, number);
       continue;
     }
+    // The items' records set their extents: kept to what a screen holds, so that the bar's sums
+    // of them (its rows, columns and shapes) stay in range.
+    const sLONG width = std::clamp<sLONG>(item->GetWidth(), 0, kMostItemExtent);
+    const sLONG height = std::clamp<sLONG>(item->GetHeight(), 0, kMostItemExtent);
+    if (width != item->GetWidth() || height != item->GetHeight()) item->SetSize(width, height, 0);
     if (group) {
       auto* button = static_cast<VPushButton*>(item);
       if (previous) {

@@ -75,6 +75,8 @@ sLONG VEngineObject::ReadFromStream(VStream* stream, uLONG) {
   const sLONG size = stream->GetLong();
   Dispose();
   if (stream->GetError() == 0 && size > 0) {
+    // A length the stream cannot hold is refused before anything is allocated for it.
+    if (stream->CheckReadLength(size) != kStreamOK) return stream->GetError();
     VMemoryMgr* memory = VMemoryMgr::Get();
     VHandle formula = memory ? memory->NewHandle(size, 0) : nullptr;
     if (!formula) return kStreamNoMemory;

@@ -15,6 +15,7 @@
 #include "legacy/toolbox/engine/VEngineObject.h"
 #include "legacy/toolbox/engine/VEngineObjectDialog.h"
 #include "legacy/toolbox/engine/VRecordStream.h"
+#include "fuzz/HeapPeak.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
@@ -290,6 +291,35 @@ TEST_F(DialQzTest, EngineObjectsReadForm4CodesAndTheOtherByteOrder) {
   EXPECT_EQ(swapped.GetTimeFormatIndex(), 9);
   ASSERT_TRUE(swapped.IsFormula());
   EXPECT_EQ(VMemoryMgr::Get()->GetHandleSize(swapped.GetFormula()), 3);
+}
+
+TEST_F(DialQzTest, AnEngineObjectWhoseFormulaIsLongerThanItsStreamReservesNothingForIt) {
+  VHandle handle = VMemoryMgr::Get()->NewEmptyHandle();
+  {
+    VHandleStream s(handle);
+    s.OpenWriting();
+    s.PutLong(sLONG(VEngineObject::kTagForm5));
+    s.PutWord(1);
+    s.PutWord(1);
+    s.PutByte(0);
+    s.PutByte(0);
+    s.PutLong(0);  // no format
+    s.PutLong(1500 * 1024 * 1024);
+    s.PutData("1+1", 3);
+    s.CloseWriting(true);
+  }
+  VEngineObject column;
+  sLONG error = 0;
+  const size_t grown = QzPeakHeapGrowth([&] {
+    VHandleStream s(handle);
+    s.OpenReading();
+    error = column.ReadFromStream(&s, 0);
+    s.CloseReading();
+  });
+  EXPECT_NE(error, 0);
+  EXPECT_FALSE(column.IsFormula());
+  EXPECT_LT(grown, size_t(1) << 20);
+  VMemoryMgr::Get()->DisposeHandle(handle);
 }
 
 TEST_F(DialQzTest, ACancelledEngineObjectEditorLeavesItsObjectAndOnlyAcceptingWrites) {

@@ -165,6 +165,22 @@ TEST_F(DockingTest, TopBarExactlyAsWideAsTheSpaceLeftGoesToTheNextRow) {
   }
 }
 
+TEST_F(DockingTest, ButtonsWiderThanAnyScreenFloatInABarOfBoundedShape) {
+  // Three items of a billion pixels: their sums would leave the 32-bit range, and the search for
+  // a floating shape would step through the width five pixels at a time.
+  Button(1, 1000000000, 20);
+  Button(2, 30, 1000000000);
+  Bar(10, kDockFloating, kVisible, 0, 0, {{"XBUT", 1}, {"XBUT", 1}, {"XBUT", 2}});
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  ASSERT_EQ(bar->CountChildren(), 4) << "the grip and the three buttons";
+  for (VFrame* item : bar->GetChildren()) {
+    EXPECT_LE(item->GetWidth(), 32767);
+    EXPECT_LE(item->GetHeight(), 32767);
+  }
+  EXPECT_EQ(bar->GetDockSide(), kDockFloating);
+}
+
 TEST_F(DockingTest, StretchingBarBetweenTwoTopBarsMakesThreeRows) {
   Button(1, 50, 20);
   Button(2, 30, 30);
