@@ -112,6 +112,34 @@ class TextEngineTest : public ToolboxTest {};
 
 }  // namespace
 
+TEST_F(TextEngineTest, NulsThatComeInAreDroppedSoTheTextStillGoesOutWhole) {
+  using namespace std::string_literals;
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool rtf;
+    std::u16string text;
+  };
+  const Case cases[] = {
+      {"plain text", "Ada\0Love\0lace\r\nnext"s, false, u"AdaLovelace\rnext"},
+      {"RTF", "{\\rtf1{\\fonttbl{\\f0 Ari\0al;}}\\f0 A\0da}"s, true, u"Ada"},
+  };
+  for (const Case& c : cases) {
+    NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.bytes.data());
+    if (c.rtf)
+      e.StreamInStyledText(sLONG(c.bytes.size()), bytes);
+    else
+      e.StreamInText(bytes, sLONG(c.bytes.size()));
+    EXPECT_EQ(TextOf(e), c.text) << c.what;
+    const std::string rtf = RTFOf(e);
+    EXPECT_EQ(rtf.find('\0'), std::string::npos) << c.what;
+    NativeTextEdit again(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
+    again.StreamInStyledText(sLONG(rtf.size()), rtf.data());
+    EXPECT_EQ(TextOf(again), c.text) << c.what << ": the RTF written reads back";
+  }
+}
+
 TEST_F(TextEngineTest, LengthsCountRTFBytesUTF16BytesAndCharacters) {
   NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
   SetText(e, u"Ada \u00E9\u20AC");

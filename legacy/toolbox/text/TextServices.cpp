@@ -100,6 +100,9 @@ std::u16string NormalizeBreaks(std::u16string_view in) {
       if (i + 1 < in.size() && in[i + 1] == u'\n') ++i;
     } else if (in[i] == u'\n') {
       out += u'\r';
+    } else if (in[i] == u'\0') {
+      // Never kept: the ways out (TxGetText, the RTF written, C strings) would end the text there.
+      continue;
     } else {
       out += in[i];
     }
@@ -493,7 +496,10 @@ class CTextServicesImpl final : public ITextServices {
     Changed();
   }
   // RTF read into [start, end); RTF that does not read goes in as its text, so nothing is lost.
-  void InsertRTF(sLONG start, sLONG end, const std::string& bytes) {
+  void InsertRTF(sLONG start, sLONG end, const std::string& given) {
+    // A NUL is no part of RTF: read, it would end up in a font or a text that nothing can write.
+    std::string bytes = given;
+    bytes.erase(std::remove(bytes.begin(), bytes.end(), '\0'), bytes.end());
     const VString source = Str(TextServicesFromAnsi(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
     VString plain;
     std::vector<VTextStyle> styles;
