@@ -35,6 +35,10 @@ class VLayoutPageList;
 class VQzDatabase;
 class VQzDesignLock;
 
+// What the object mover makes of pasted objects: the document inserts them, the mover inserted
+// them itself, or they are not pasted (the user cancelled, or what they use could not be copied).
+enum class LayoutPasteResult { insert, inserted, refused };
+
 class VLayoutDocument : public nexa::VRefCountable {
  public:
   // A document of the database with no form bound yet.
@@ -180,8 +184,9 @@ class VLayoutDocument : public nexa::VRefCountable {
   bool WriteObjectsToScrap(nexa::VScrap* scrap, bool selectedOnly);
   // A chain read from a scrap; null when it holds none or it cannot be read.
   LayoutObject* ReadObjectsFromScrap(nexa::VScrap* scrap);
-  // Reads and inserts; whether a chain was read.
-  bool PasteFromScrap(nexa::VScrap* scrap, bool* handled = nullptr);
+  // Reads and inserts; whether a chain was read (what became of it goes to outResult: a chain
+  // the mover refused is not inserted, and the code the reader stored for it goes with it).
+  bool PasteFromScrap(nexa::VScrap* scrap, LayoutPasteResult* outResult = nullptr);
 
   // --- drawing and bounds (option goes to the inherited form's drawing unchanged) ---
   // Draws a page (-1 the current one) into the rectangle, the objects moved by (dx, dy): page
@@ -290,6 +295,8 @@ class VLayoutDocument : public nexa::VRefCountable {
   nexa::sLONG ParseChunked(const std::vector<nexa::uBYTE>& data);
   void ParseLegacy(const std::vector<nexa::uBYTE>& data, bool withPages);
   void FlushPendingMethodDeletions();
+  // Deletes a chain read from a scrap that goes nowhere, with the method code stored for it.
+  void DiscardReadChain(LayoutObject* first);
   // The history dropped without deleting anything: the stored layout is read again.
   void DropHistory();
   void DeleteDeferredObjects(bool queueMethods);
@@ -309,11 +316,11 @@ nexa::VPicture* MakeFormPicture(VQzDatabase* database, VDBQzTableProxy* table, n
                                 nexa::sLONG structureTable = 0);
 
 // What the object mover adds to the clipboard's objects (their dependencies) and how it takes
-// pasted objects into this database (true when it inserted them itself). Without hooks nothing
-// is added and pasted objects are inserted as they are.
+// the objects read from a scrap into this database (their dependencies come from that same
+// scrap). Without hooks nothing is added and pasted objects are inserted as they are.
 struct LayoutScrapHooks {
   void (*addDependencies)(VLayoutDocument& document, nexa::VScrap& scrap, bool selectedOnly) = nullptr;
-  bool (*resolvePaste)(VLayoutDocument& document, LayoutObject* chain) = nullptr;
+  LayoutPasteResult (*resolvePaste)(VLayoutDocument& document, LayoutObject* chain, nexa::VScrap& scrap) = nullptr;
 };
 void SetLayoutScrapHooks(const LayoutScrapHooks& hooks);
 const LayoutScrapHooks& GetLayoutScrapHooks();

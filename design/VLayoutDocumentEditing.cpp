@@ -767,15 +767,7 @@ LayoutObject* VLayoutDocument::ReadObjectsFromScrap(VScrap* scrap) {
       withMethod = withMethod || (o->IsEditable() && o->GetObjectMethodID() != 0);
     if (withMethod) {
       ShowIndexedAlert(0, 809, 3);
-      // The code the reader stored for the refused objects goes with them.
-      for (LayoutObjectIterator it(first, false, true, true); LayoutObject* o = it.GetCurrent(); it.Advance())
-        if (o->GetObjectMethodID() != 0 && formStore && !formStore->IsReadOnly())
-          formStore->RemoveResource(kResType_MethodCode, o->GetObjectMethodID());
-      while (first) {
-        LayoutObject* following = first->next;
-        delete first;
-        first = following;
-      }
+      DiscardReadChain(first);
       return nullptr;
     }
     for (LayoutObjectIterator it(first, false, true, false); LayoutObject* o = it.GetCurrent(); it.Advance())
@@ -784,14 +776,30 @@ LayoutObject* VLayoutDocument::ReadObjectsFromScrap(VScrap* scrap) {
   return first;
 }
 
-bool VLayoutDocument::PasteFromScrap(VScrap* scrap, bool* handled) {
-  if (handled) *handled = false;
+void VLayoutDocument::DiscardReadChain(LayoutObject* first) {
+  // The code the reader stored for the objects goes with them.
+  for (LayoutObjectIterator it(first, false, true, true); LayoutObject* o = it.GetCurrent(); it.Advance())
+    if (o->GetObjectMethodID() != 0 && formStore && !formStore->IsReadOnly())
+      formStore->RemoveResource(kResType_MethodCode, o->GetObjectMethodID());
+  while (first) {
+    LayoutObject* following = first->next;
+    delete first;
+    first = following;
+  }
+}
+
+bool VLayoutDocument::PasteFromScrap(VScrap* scrap, LayoutPasteResult* outResult) {
+  if (outResult) *outResult = LayoutPasteResult::refused;
   if (!scrap) scrap = VScrap::GetPublicScrap();
   LayoutObject* chain = ReadObjectsFromScrap(scrap);
   if (!chain) return false;
-  const bool byMover = gScrapHooks.resolvePaste && gScrapHooks.resolvePaste(*this, chain);
-  if (handled) *handled = byMover;
-  if (!byMover) {
+  // The objects' dependencies come from the scrap the objects were read from.
+  const LayoutPasteResult result =
+      gScrapHooks.resolvePaste ? gScrapHooks.resolvePaste(*this, chain, *scrap) : LayoutPasteResult::insert;
+  if (outResult) *outResult = result;
+  if (result == LayoutPasteResult::refused) {
+    DiscardReadChain(chain);
+  } else if (result == LayoutPasteResult::insert) {
     InsertObjectChain(chain, true);
     ++dirtyCount;
   }

@@ -16,6 +16,7 @@
 #include "design/mover/VDBMoverDelegate.h"
 #include "design/mover/VDBMoverPrefs.h"
 #include "design/mover/VQzForm.h"
+#include "design/mover/VQzPict.h"
 #include "design/mover/VQzTable.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VPtrStream.h"
@@ -409,9 +410,11 @@ bool IsSameDatabase(VQzDatabase* target, VScrap& scrap) {
   return ReadHeader(scrap, header) && IsFromDatabase(target, header);
 }
 
-bool ImportOne(VQzDatabase* target, VScrap& scrap, VQzObject& object, bool withDependencies) {
-  if (!scrap.HasData(Code(BagFlavour()))) return false;
-  const bool same = IsSameDatabase(target, scrap);
+namespace {
+
+// Imports the object and logs it when something was done; false when a wanted copy or replace
+// failed.
+bool ImportLogged(VQzDatabase* target, VQzObject& object, bool withDependencies, bool same) {
   const sLONG idBefore = object.fID;
   // The name it had in the source: a new name given in the dialog counts as a rename too.
   const VString nameBefore = object.fSourceName.IsEmpty() ? object.fName : object.fSourceName;
@@ -425,6 +428,13 @@ bool ImportOne(VQzDatabase* target, VScrap& scrap, VQzObject& object, bool withD
   if (IsMoveLogOpen() && !already && (imported || (!wanted && object.fAction != kMoverSkip)))
     WriteMoveLogLine(object, &idBefore, &nameBefore);
   return imported || !wanted;
+}
+
+}  // namespace
+
+bool ImportOne(VQzDatabase* target, VScrap& scrap, VQzObject& object, bool withDependencies) {
+  if (!scrap.HasData(Code(BagFlavour()))) return false;
+  return ImportLogged(target, object, withDependencies, IsSameDatabase(target, scrap));
 }
 
 namespace {
@@ -689,11 +699,12 @@ bool CopyFormDependencies(VLayoutDocument& document, VScrap& scrap, bool selecte
   return true;
 }
 
-bool PasteFormDependencies(VLayoutDocument& document, LayoutObject* pasted, VScrap& scrap) {
+LayoutPasteResult PasteFormDependencies(VLayoutDocument& document, LayoutObject* pasted, VScrap& scrap) {
   VQzDatabase* target = document.database;
   VValueBag header;
-  if (!target || !pasted || !scrap.HasData(Code(BagFlavour())) || !ReadHeader(scrap, header)) return false;
-  if (!IsSupportedVersion(header) || !IsForeignTransfer(target, header)) return false;
+  if (!target || !pasted || !scrap.HasData(Code(BagFlavour())) || !ReadHeader(scrap, header))
+    return LayoutPasteResult::insert;
+  if (!IsSupportedVersion(header) || !IsForeignTransfer(target, header)) return LayoutPasteResult::insert;
   // The built-in library's objects come without asking.
   bool builtIn = false;
   if (const VString library = LibraryOfScrap(scrap); !library.IsEmpty() && State().libraryFinder)
@@ -702,31 +713,41 @@ bool PasteFormDependencies(VLayoutDocument& document, LayoutObject* pasted, VScr
   if (!LoadListFromBag(*State().selection, header) || !LoadData(*State().selection, scrap)) {
     ReportMoverProblem(VString("The clipboard's design objects are damaged: the objects were pasted without them."));
     EmptyLists();
-    return false;
+    return LayoutPasteResult::insert;
+  }
+  if (!ResolveConflicts(target, header, builtIn)) {
+    EmptyLists();
+    return LayoutPasteResult::refused;
   }
   const VDBMoverPrefs* prefs = GetMoverPrefs();
   const bool log = prefs && prefs->fLog;
   if (log) OpenMoveLog(target);
-  bool handled = false;
-  if (ResolveConflicts(target, header, builtIn)) {
-    std::vector<VQzObject*> moved;
-    for (VQzObject* root : *State().selection) {
-      if (!root) continue;
-      const sLONG sourceID = root->fSourceID;
-      const VString sourceName = root->fSourceName;
-      root->fDatabase = target;
-      const bool already = root->fImported;
-      root->Import(target, true, false);
-      if (root->fID != sourceID || root->fName != sourceName) moved.push_back(root);
-      if (log && !already) WriteMoveLogLine(*root, &sourceID, &sourceName);
-      handled = true;
+  std::vector<VQzObject*> moved;
+  std::string failed;
+  for (VQzObject* root : *State().selection) {
+    if (!root) continue;
+    const sLONG sourceID = root->fSourceID;
+    const VString sourceName = root->fSourceName;
+    root->fDatabase = target;
+    if (!ImportLogged(target, *root, true, false)) {
+      failed += (failed.empty() ? "" : ", ") + root->fName.ToUTF8();
+      continue;
     }
-    for (LayoutObjectIterator it(pasted, false, true, true); it.GetCurrent(); it.Advance())
-      RewriteObjectReferences(*it.GetCurrent(), moved);
+    // A picture other than a library one is named by its reference, which may need rewriting
+    // even under its old number.
+    const bool otherPicture = root->IsPicture() && static_cast<const VQzPict*>(root)->fPictureKind != 5;
+    if (root->fID != sourceID || root->fName != sourceName || otherPicture) moved.push_back(root);
   }
   if (log) CloseMoveLog();
+  if (failed.empty())
+    for (LayoutObjectIterator it(pasted, false, true, true); it.GetCurrent(); it.Advance())
+      RewriteObjectReferences(*it.GetCurrent(), moved);
   EmptyLists();
-  return handled;
+  if (failed.empty()) return LayoutPasteResult::insert;
+  // Objects that kept the source's numbers would name other objects of this database.
+  ReportMoverProblem(VString(("What the pasted objects use could not all be copied (" + failed +
+                              "): the objects were not pasted.").c_str()));
+  return LayoutPasteResult::refused;
 }
 
 void InstallMoverInFormEditor() {
@@ -735,9 +756,8 @@ void InstallMoverInFormEditor() {
     CopyFormDependencies(document, scrap, selectedOnly);
   };
   // The objects are rewritten in place; the document inserts them itself.
-  hooks.resolvePaste = [](VLayoutDocument& document, LayoutObject* chain) {
-    if (VScrap* scrap = VScrap::GetPublicScrap()) PasteFormDependencies(document, chain, *scrap);
-    return false;
+  hooks.resolvePaste = [](VLayoutDocument& document, LayoutObject* chain, VScrap& scrap) {
+    return PasteFormDependencies(document, chain, scrap);
   };
   SetLayoutScrapHooks(hooks);
   State().formEditorHooks = true;

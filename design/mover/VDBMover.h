@@ -18,6 +18,7 @@ class VValueBag;
 class VQzDatabase;
 class VLayoutDocument;
 class LayoutObject;
+enum class LayoutPasteResult;
 
 // --- state ---
 // Made when the host database has opened, released when it closes.
@@ -127,7 +128,8 @@ bool ListFieldsInScrap(std::vector<nexa::sLONG>& outTables, std::vector<nexa::sL
 bool CopyFormDependencies(VLayoutDocument& document, nexa::VScrap& scrap, bool selectedOnly);
 // Before pasted objects go into the form: what they depend on is imported into the form's
 // database (without the dialog when they come from the built-in object library) and the
-// objects refer to the copies. True when a dependency was handled.
-bool PasteFormDependencies(VLayoutDocument& document, LayoutObject* pasted, nexa::VScrap& scrap);
+// objects refer to the copies. Refused when the dialog was cancelled or a dependency could not
+// be copied (that is reported): the objects must not be inserted then.
+LayoutPasteResult PasteFormDependencies(VLayoutDocument& document, LayoutObject* pasted, nexa::VScrap& scrap);
 // The layout documents' copy and paste go through the two above, until ReleaseMover.
 void InstallMoverInFormEditor();

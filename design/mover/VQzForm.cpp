@@ -49,11 +49,12 @@ VString Piped(const VString& name) {
   return out;
 }
 
+// The project forms for table 0; a table the database lacks has none (never the project's).
 VFormList* FormListOf(VQzDatabase* database, sLONG table) {
-  if (!database) return nullptr;
-  if (table > 0)
-    if (VDBQzTableProxy* proxy = GetDatabaseTableProxy(database, table)) return database->GetTableFormList(proxy);
-  return database->GetProjectFormList();
+  if (!database || table < 0) return nullptr;
+  if (table == 0) return database->GetProjectFormList();
+  VDBQzTableProxy* proxy = GetDatabaseTableProxy(database, table);
+  return proxy ? database->GetTableFormList(proxy) : nullptr;
 }
 
 // Calls the function with every object of every page of the layout.
@@ -316,15 +317,18 @@ bool VQzForm::RewriteTableReferences(VQzDatabase* target, sLONG sourceFormTable,
 }
 
 VFormList* VQzForm::GetTargetFormList(VQzDatabase* database) const {
+  sLONG table = 0;
   // A table this paste copied is known by its copy's number (its old name is the target's own).
-  if (VQzObject* table = GetTableDependency())
-    return FormListOf(database, table->fImported && table->fDatabase == database ? table->fID
-                                                                                : FindMoverTable(database, table->fName));
-  if (fTableNumber > 0) {
+  if (VQzObject* dependency = GetTableDependency()) {
+    table = dependency->fImported && dependency->fDatabase == database ? dependency->fID
+                                                                       : FindMoverTable(database, dependency->fName);
+  } else if (fTableNumber > 0) {
     const VString name = GetTableName();
-    return FormListOf(database, name.IsEmpty() ? fTableNumber : FindMoverTable(database, name));
+    table = name.IsEmpty() ? fTableNumber : FindMoverTable(database, name);
+  } else {
+    return FormListOf(database, 0);
   }
-  return FormListOf(database, 0);
+  return table > 0 ? FormListOf(database, table) : nullptr;
 }
 
 bool VQzForm::ExistsIn(VQzDatabase* database) {
@@ -477,6 +481,11 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
       } else {
         table = FindMoverTable(target, tableName);
       }
+    }
+    if (sourceTable > 0 && table <= 0) {
+      ReportMoverProblem(VString(("The form " + fName.ToUTF8() + " is not pasted: its table " + tableName.ToUTF8() +
+                                  " is not in the target.").c_str()));
+      return fImported;
     }
     fTableNumber = table;
     VFormList* list = FormListOf(target, table);

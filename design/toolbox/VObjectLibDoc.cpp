@@ -246,11 +246,18 @@ bool VObjectLibDoc::AddItemFromScrap(VScrap* scrap, VObjectLibItem** outItem) {
   if (document->CountPages() < 1) document->AddPage();
   document->SetCurrentPage(1, false);
   bool result = false;
-  if (document->PasteFromScrap(scrap)) {
+  LayoutPasteResult pasted = LayoutPasteResult::refused;
+  // A paste the mover refused (a cancelled dialog) leaves no item.
+  if (document->PasteFromScrap(scrap, &pasted) && pasted != LayoutPasteResult::refused) {
     std::vector<uBYTE> layout;
     if (document->Save(layout, false) && store->WriteResource(kResType_Form, number, layout.data(), layout.size()) == 0) {
       AddItem(*document, name, outItem);
       result = true;
+    } else {
+      // What the paste brought into the library (the objects' code, the lists and pictures the
+      // mover copied) is counted with no use, so that it goes when the library closes.
+      CollectResources(*document);
+      ReleaseResources(*document);
     }
   }
   // The form stays listed only with its layout (loading would pass over it anyway).

@@ -20,6 +20,7 @@
 #include "design/VMethodList.h"
 #include "design/mover/VDBMover.h"
 #include "design/mover/VQzForm.h"
+#include "design/mover/VDBMoverPrefs.h"
 #include "forms/VFormList.h"
 #include "forms/records/VFormList.h"
 #include "lists/VEnumManager.h"
@@ -45,6 +46,8 @@
 #include "platform/pictor/VPictureData.h"
 #include "resources/VPictureLibrary.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
@@ -103,6 +106,11 @@ sLONG ChoiceListOf(VQzDatabase* database, sLONG key, sLONG setTo = -2) {
   }
   document->Release();
   return found;
+}
+
+std::vector<std::string>& MoverMessages() {
+  static std::vector<std::string> messages;
+  return messages;
 }
 
 sLONG NewList(VQzDatabase* database, const char* name) {
@@ -1002,6 +1010,49 @@ TEST_F(MoverTableForm, WhoseTableIsCopiedUnderANewNameItGoesIntoTheCopy) {
   EXPECT_EQ(refs.column, "[Customers1]Name");
 }
 
+// The target has no Customers but a project form Card.
+TEST_F(MoverTableForm, WhoseTableIsNotCopiedIsRefusedAndNeverTakenForAProjectForm) {
+  CopyCard();
+  for (const sLONG tableAction : {sLONG(kMoverSkip), sLONG(kMoverUseExisting)}) {
+    for (const sLONG formAction : {sLONG(kMoverCopy), sLONG(kMoverUseExisting)}) {
+      DatabaseCommandRunner target(R"(<base name="Target" uuid="5A1E0C0DE000000000000000000A011A">
+        <table name="Orders"><field name="Total" type="10" limiting_length="40"/></table></base>)",
+                                   {{"forms/Card.json", R"({"name": "Card", "pages": [{"objects": []}]})"}});
+      ASSERT_TRUE(target.IsOpen()) << target.Problems();
+      VQzDatabase* db = Db(target);
+      InitMover(db);
+      GetMoverPrefs()->fShowDialog = true;
+      static sLONG tables = 0, forms = 0;
+      tables = tableAction;
+      forms = formAction;
+      SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+        for (VQzObject* o : flat) o->fAction = o->IsTable() ? tables : o->IsForm() ? forms : kMoverSkip;
+        return true;
+      });
+      MoverMessages().clear();
+      SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
+      const sLONG theirs = FormKey(db, "Card");
+      const bool done = PasteFromScrap(db, scrap.Get(), nullptr);
+      SetMoverMessenger(nullptr);
+      EXPECT_EQ(db->GetProjectFormList()->CountForms(), 1) << tableAction << "/" << formAction;
+      EXPECT_EQ(FormKey(db, "Card"), theirs);
+      VQzObject* card = GetMoverSelection()->GetCount() == 1 ? GetMoverSelection()->GetAt(0) : nullptr;
+      ASSERT_TRUE(card);
+      EXPECT_FALSE(card->fImported);
+      if (formAction == kMoverUseExisting) {
+        EXPECT_NE(card->fID, theirs) << "the project form is not the table's";
+      }
+      if (formAction == kMoverCopy) {
+        EXPECT_FALSE(done) << tableAction;
+        bool said = false;
+        for (const std::string& m : MoverMessages()) said = said || m.find("Customers") != std::string::npos;
+        EXPECT_TRUE(said) << tableAction;
+      }
+      ReleaseMover();
+    }
+  }
+}
+
 TEST_F(MoverTransfer, AFormUsedAsItIsIsTheTargetsFormOfItsTableOfThatName) {
   CopyFromSource({{"tables/Customers/forms/Card.json", R"({"name": "Card", "pages": [{"objects": []}]})"}},
                  [](VQzDatabase*) {}, {{kMoverKindForm, "Card"}});
@@ -1067,33 +1118,59 @@ VLayoutDocument* LoadForm(VQzDatabase* database, sLONG key) {
   return document;
 }
 
+// The source's form Entry, whose button uses the list Colors and has a method, copied in the
+// form editor into the scrap (the clipboard for null); answers the list's number in the source.
+sLONG CopyEntryObjects(VScrap* into) {
+  DatabaseCommandRunner source(kSource, {{"forms/Entry.json", Form("Entry", 7)}});
+  EXPECT_TRUE(source.IsOpen()) << source.Problems();
+  VQzDatabase* db = Db(source);
+  InitMover(db);
+  InstallMoverInFormEditor();
+  const sLONG colors = NewList(db, "Colors");
+  const sLONG key = FormKey(db, "Entry");
+  ChoiceListOf(db, key, colors);
+  VLayoutDocument* document = LoadForm(db, key);
+  EXPECT_TRUE(document);
+  if (document) {
+    document->SelectAll(false);
+    EXPECT_TRUE(document->CopyToScrap(into, true));
+    document->Release();
+  }
+  ReleaseMover();
+  return colors;
+}
+
+const char* kOtherForm = R"({"name": "Other", "pages": [{"objects": []}]})";
+
+// The target with its own lists first, so that Colors' number names one of them.
+void FillLists(VQzDatabase* db, sLONG upTo) {
+  for (int i = 0; i < 20 && NewList(db, ("Shapes" + std::to_string(i)).c_str()) < upTo; ++i) {}
+}
+
+// The target with its form Other, its own lists up to the number the source's list had, and the
+// mover in the form editor.
+struct OtherFormTarget {
+  explicit OtherFormTarget(sLONG upTo) : runner(kTarget, {{"forms/Other.json", kOtherForm}}), db(Db(runner)) {
+    if (!runner.IsOpen()) return;
+    FillLists(db, upTo);
+    InitMover(db);
+    InstallMoverInFormEditor();
+  }
+  DatabaseCommandRunner runner;
+  VQzDatabase* db;
+};
+
+sLONG CountMethodCode(VQzDatabase* db) {
+  return db->GetPseudoResourceManager()->GetMainContainer()->CountResourcesOfType(kResType_MethodCode);
+}
+
 TEST_F(MoverTransfer, ObjectsPastedIntoAFormOfAnotherDatabaseBringTheirChoiceList) {
   VScrap* clipboard = VScrap::GetPublicScrap();
   ASSERT_TRUE(clipboard);
-  static sLONG colors = 0;
-  {
-    DatabaseCommandRunner source(kSource, {{"forms/Entry.json", Form("Entry", 7)}});
-    ASSERT_TRUE(source.IsOpen()) << source.Problems();
-    VQzDatabase* db = Db(source);
-    InitMover(db);
-    InstallMoverInFormEditor();
-    colors = NewList(db, "Colors");
-    const sLONG key = FormKey(db, "Entry");
-    ChoiceListOf(db, key, colors);
-    VLayoutDocument* document = LoadForm(db, key);
-    ASSERT_TRUE(document);
-    document->SelectAll(false);
-    EXPECT_TRUE(document->CopyToScrap(nullptr, true));
-    document->Release();
-    ReleaseMover();
-  }
-  DatabaseCommandRunner target(kTarget, {{"forms/Other.json", R"({"name": "Other", "pages": [{"objects": []}]})"}});
-  ASSERT_TRUE(target.IsOpen()) << target.Problems();
-  VQzDatabase* db = Db(target);
-  // The target's own list holds the number Colors had.
-  for (int i = 0; i < 20 && NewList(db, ("Shapes" + std::to_string(i)).c_str()) < colors; ++i) {}
-  InitMover(db);
-  InstallMoverInFormEditor();
+  const sLONG colors = CopyEntryObjects(nullptr);
+  OtherFormTarget target(colors);
+  ASSERT_TRUE(target.runner.IsOpen()) << target.runner.Problems();
+  VQzDatabase* db = target.db;
   const sLONG key = FormKey(db, "Other");
   VLayoutDocument* document = LoadForm(db, key);
   ASSERT_TRUE(document);
@@ -1107,6 +1184,95 @@ TEST_F(MoverTransfer, ObjectsPastedIntoAFormOfAnotherDatabaseBringTheirChoiceLis
   EXPECT_NE(copied, colors);
   EXPECT_EQ(ChoiceListOf(db, key), copied);
   EXPECT_EQ(ObjectMethodsOf(db, key).size(), 1u) << "the object's method came with it";
+}
+
+TEST_F(MoverTransfer, ObjectsPastedFromAScrapOtherThanTheClipboardTakeThatScrapsChoiceList) {
+  VScrap* clipboard = VScrap::GetPublicScrap();
+  ASSERT_TRUE(clipboard);
+  auto own = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  const sLONG colors = CopyEntryObjects(own.Get());
+  clipboard->Clear();
+  OtherFormTarget target(colors);
+  ASSERT_TRUE(target.runner.IsOpen()) << target.runner.Problems();
+  VQzDatabase* db = target.db;
+  VLayoutDocument* document = LoadForm(db, FormKey(db, "Other"));
+  ASSERT_TRUE(document);
+  LayoutPasteResult result = LayoutPasteResult::refused;
+  ASSERT_TRUE(document->PasteFromScrap(own.Get(), &result));
+  EXPECT_EQ(result, LayoutPasteResult::insert);
+  sLONG copied = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &copied)) << "the list came from the scrap pasted";
+  LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true);
+  auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent());
+  ASSERT_TRUE(editable);
+  EXPECT_EQ(editable->GetChoiceListID(), copied);
+  document->Release();
+}
+
+TEST_F(MoverTransfer, ObjectsWhoseDialogIsCancelledAreNotPastedAndLeaveNoCode) {
+  const sLONG colors = CopyEntryObjects(nullptr);
+  OtherFormTarget target(colors);
+  ASSERT_TRUE(target.runner.IsOpen()) << target.runner.Problems();
+  VQzDatabase* db = target.db;
+  NewList(db, "Colors");  // a conflict: the dialog is shown
+  static int asked = 0;
+  asked = 0;
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList&, const VValueBag&) { return ++asked, false; });
+  const sLONG lists = CountLists(db), code = CountMethodCode(db);
+  VLayoutDocument* document = LoadForm(db, FormKey(db, "Other"));
+  ASSERT_TRUE(document);
+  LayoutPasteResult result = LayoutPasteResult::insert;
+  EXPECT_TRUE(document->PasteFromScrap(nullptr, &result)) << "the scrap's objects were read";
+  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(result, LayoutPasteResult::refused);
+  EXPECT_EQ(document->GetPageFirstObject(1), nullptr) << "nothing inserted";
+  document->Release();
+  EXPECT_EQ(CountLists(db), lists);
+  EXPECT_EQ(CountMethodCode(db), code) << "the code the reader stored went with the objects";
+  EXPECT_TRUE(TakeCancelledFlag());
+}
+
+TEST_F(MoverTransfer, ObjectsWhoseChoiceListCannotBeCopiedAreNotPastedAndThatIsSaid) {
+  auto own = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  const sLONG colors = CopyEntryObjects(own.Get());
+  // The list's record keeps its frame, but its data is no list.
+  const ScrapKind kind = VScrapKindManager::Get()->GetCode(MoverIdentifier(kMoverKindList));
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(own->GetData(kind, bytes));
+  {
+    VConstPtrStream in(bytes.data(), bytes.size());
+    in.OpenReading();
+    ASSERT_EQ(in.GetLong(), 1);
+    VValueBag record;
+    ASSERT_EQ(record.ReadFromStream(&in), VE_OK);
+    const uBYTE garbage[4] = {0xFF, 0xFF, 0xFF, 0xF0};
+    record.SetLong(VString("size"), 4);
+    VPtrStream out;
+    out.OpenWriting();
+    out.PutLong(1);
+    record.WriteToStream(&out);
+    out.PutData(garbage, 4);
+    out.CloseWriting();
+    ASSERT_TRUE(own->PutData(kind, out.GetDataPtr(), out.GetDataSize()));
+  }
+  OtherFormTarget target(colors);
+  ASSERT_TRUE(target.runner.IsOpen()) << target.runner.Problems();
+  VQzDatabase* db = target.db;
+  MoverMessages().clear();
+  SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
+  const sLONG lists = CountLists(db), code = CountMethodCode(db);
+  VLayoutDocument* document = LoadForm(db, FormKey(db, "Other"));
+  ASSERT_TRUE(document);
+  LayoutPasteResult result = LayoutPasteResult::insert;
+  document->PasteFromScrap(own.Get(), &result);
+  SetMoverMessenger(nullptr);
+  EXPECT_EQ(result, LayoutPasteResult::refused);
+  EXPECT_EQ(document->GetPageFirstObject(1), nullptr) << "no object names the target's list " << colors;
+  document->Release();
+  EXPECT_EQ(CountLists(db), lists);
+  EXPECT_EQ(CountMethodCode(db), code);
+  ASSERT_EQ(MoverMessages().size(), 1u);
+  EXPECT_NE(MoverMessages()[0].find("Colors"), std::string::npos) << MoverMessages()[0];
 }
 
 TEST_F(MoverTransfer, AStringListFindsNoFreeNumberPastTheLastOneAndWritesNothing) {
