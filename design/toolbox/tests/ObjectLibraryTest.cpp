@@ -419,6 +419,30 @@ TEST_F(ObjectLibraryWindow, CopiedObjectsCarryTheLibraryAndAreNotTakenBackByIt) 
   EXPECT_EQ(name.ToUTF8().rfind("Object ", 0), 0u) << name.ToUTF8();
 }
 
+// As the mover answers when its dialog is cancelled.
+TEST_F(ObjectLibraryWindow, APasteTheMoverRefusesAddsNoItemNoFormAndNoCode) {
+  const std::string file = BuildLibrary(dir, "Parts", {{"forms/a.json", ButtonForm("Up", false)}});
+  const std::string other = BuildLibrary(dir, "Other", {{"forms/d.json", PictureForm("Right")}});
+  VObjectLibWindowDelegate* window = Window(file);
+  ASSERT_TRUE(window && window->GetCells() && window->GetCells()->size() == 1u);
+  window->GetChooser()->MarkItem(window->GetCells()->front(), true);
+  window->ExecuteAction(VString("copy_current_item"));
+  VObjectLibWindowDelegate* target = Window(other);
+  ASSERT_TRUE(target);
+  VQzDatabase* library = target->GetDocument()->GetLibraryDatabase();
+  CPseudoResManager* store = library->GetPseudoResourceManager();
+  const sLONG code = store->CountResourcesOfType(kResType_MethodCode);
+  const sLONG forms = library->GetProjectFormList()->CountForms();
+  LayoutScrapHooks refusing;
+  refusing.resolvePaste = [](VLayoutDocument&, LayoutObject*, VScrap&) { return LayoutPasteResult::refused; };
+  SetLayoutScrapHooks(refusing);
+  target->ExecuteAction(VString("paste_clipboard"));
+  SetLayoutScrapHooks(LayoutScrapHooks());
+  EXPECT_EQ(target->GetDocument()->GetItems().size(), 1u);
+  EXPECT_EQ(library->GetProjectFormList()->CountForms(), forms);
+  EXPECT_EQ(store->CountResourcesOfType(kResType_MethodCode), code) << "the button's code went with it";
+}
+
 TEST_F(ObjectLibraryWindow, CopyingSeveralObjectsWithMethodsStoresNoCodeIntoTheLibrary) {
   const std::string file = BuildLibrary(dir, "Two", {{"forms/a.json", ButtonForm("Up", false)},
                                                      {"forms/b.json", ButtonForm("Down", false)},
