@@ -260,11 +260,17 @@ bool VQzForm::RewriteTableReferences(VQzDatabase* target, sLONG sourceFormTable,
   auto* document = new VLayoutDocument(nullptr, fID, fID, nullptr);
   document->LoadFromBytes(layout, 0);
   bool changed = false;
+  std::vector<std::string> missing;
   VFormProperties& properties = document->GetProperties();
   if (properties.inheritedTable > 0 && !properties.inheritedName.IsEmpty())
     if (const sLONG now = TargetTableOf(target, properties.inheritedTable, sourceFormTable, VString());
         now > 0 && now != properties.inheritedTable) {
       properties.inheritedTable = sWORD(now);
+      changed = true;
+    }
+  if (const sLONG bar = properties.menuBarId; bar != 0)
+    if (const sLONG now = TargetMenuBar(target, bar); now != bar) {
+      properties.menuBarId = now;
       changed = true;
     }
   ForEachLayoutObject(*document, [&](LayoutObject& object) {
@@ -275,9 +281,21 @@ bool VQzForm::RewriteTableReferences(VQzDatabase* target, sLONG sourceFormTable,
         if (!SplitFieldReference(d->fName, tableName, fieldName)) break;
         const sLONG now = TargetTableOf(target, table, sourceFormTable, tableName);
         VDBQzTableProxy* proxy = now > 0 ? GetDatabaseTableProxy(target, now) : nullptr;
-        const sLONG number = proxy ? FindFieldNumber(proxy, fieldName) : 0;
-        if (number <= 0) break;  // the target has no such field: the object keeps what it had
+        if (!proxy) break;
         auto* object_ = static_cast<FieldObject*>(&object);
+        sLONG number = FindFieldNumber(proxy, fieldName);
+        if (number <= 0) {
+          // No field of that name: a number the table lacks becomes its last field, and the
+          // developer is told which field the object now shows.
+          const sLONG count = CountFields(proxy);
+          number = object_->fieldNumber >= 1 && object_->fieldNumber <= count ? sLONG(object_->fieldNumber) : count;
+          if (number <= 0) break;
+          VString shown, targetTable;
+          GetFieldName(proxy, number, shown);
+          ::GetTableName(proxy, targetTable);
+          missing.push_back("[" + tableName.ToUTF8() + "]" + fieldName.ToUTF8() + " (" + object.GetName().ToUTF8() +
+                            " shows [" + targetTable.ToUTF8() + "]" + shown.ToUTF8() + ")");
+        }
         if (object_->tableNumber != uWORD(now) || object_->fieldNumber != uWORD(number)) {
           object_->tableNumber = uWORD(now);
           object_->fieldNumber = uWORD(number);
@@ -309,11 +327,34 @@ bool VQzForm::RewriteTableReferences(VQzDatabase* target, sLONG sourceFormTable,
         }
     }
   });
+  if (!missing.empty()) {
+    std::string text = "Fields the form " + fName.ToUTF8() + " uses are not in the target:";
+    for (const std::string& m : missing) text += " " + m;
+    ReportMoverProblem(VString(text.c_str()));
+  }
   std::vector<uBYTE> rewritten;
   if (changed && document->Save(rewritten, false)) layout = std::move(rewritten);
   else changed = false;
   document->Release();
   return changed;
+}
+
+VQzObject* VQzForm::GetMenuBarDependency(sLONG number) const {
+  const sLONG source = number < 0 ? -number : number;
+  if (fDependencies && source != 0)
+    for (VQzObject* d : *fDependencies)
+      if (d && d->IsMenuBar() && d->fSourceID == source) return d;
+  return nullptr;
+}
+
+sLONG VQzForm::TargetMenuBar(VQzDatabase* target, sLONG number) {
+  // Without dependencies nothing tells which bar the number names: it stays as it was.
+  VQzObject* bar = GetMenuBarDependency(number);
+  if (number == 0 || !bar) return number;
+  if (bar->fAction != kMoverSkip) bar->Import(target, true, false);
+  // A bar left out, or one the target lacks, leaves the form with none rather than another.
+  if (bar->fAction == kMoverSkip) return 0;
+  return number < 0 ? -bar->fID : bar->fID;
 }
 
 VFormList* VQzForm::GetTargetFormList(VQzDatabase* database) const {
@@ -390,6 +431,14 @@ void VQzForm::CollectDependencies() {
   std::vector<uBYTE> bytes;
   VLayoutDocument* document = OpenLayout(fDatabase, fTableNumber, fID, bytes);
   if (!document) return;
+  // The menu bars of the form's entry and of its layout's properties (the one it shows).
+  if (GetMoverWithDependencies())
+    for (sLONG number : {fMenuBar < 0 ? -fMenuBar : fMenuBar, document->GetProperties().menuBarId}) {
+      if (number <= 0 || GetMenuBarDependency(number)) continue;
+      auto* bar = new VQzMBar(fDatabase, number);
+      if (bar->fName.IsEmpty()) delete bar;  // no such bar: nothing to find in the target
+      else AddCollected(bar);
+    }
   // The tables and fields the layout names by number: the target's numbers differ.
   if (GetMoverWithDependencies())
     if (const VFormProperties& properties = document->GetProperties();
@@ -526,7 +575,7 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
     WriteMoverName(name, entry);
     WriteBig(entry + kFormEntryKey, key);
     WriteBig(entry + kFormEntryMethod, formMethod);
-    WriteBig(entry + 40, fMenuBar);
+    WriteBig(entry + 40, TargetMenuBar(target, fMenuBar));
     sWORD trailing = 0;
     std::memcpy(&trailing, entry + kFormDescriptorBytes, 2);
     // The replaced form leaves its list only once the copy is in it; a copy the list refuses

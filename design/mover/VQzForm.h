@@ -27,6 +27,11 @@ class VQzForm : public VQzObject {
   // The name of the form's table in its database (empty for a project form).
   nexa::VString GetTableName() const;
   VQzObject* GetTableDependency() const;
+  // The menu bar dependency of a source bar number (its sign ignored).
+  VQzObject* GetMenuBarDependency(nexa::sLONG number) const;
+  // A source menu bar number in the target: the target's bar of the source bar's name, with its
+  // sign; 0 when the bar is left out or the target has none of that name.
+  nexa::sLONG TargetMenuBar(VQzDatabase* target, nexa::sLONG number);
   // The form list the form goes to in the database: its table's, or the project forms.
   VFormList* GetTargetFormList(VQzDatabase* database) const;
 

@@ -9,6 +9,9 @@
 #include "design/mover/VQzPict.h"
 #include "lists/VTree.h"
 #include "platform/fundus/VValueBag.h"
+#include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
+#include "ui/VTreeMenuManager.h"
 
 using namespace nexa;
 
@@ -147,4 +150,40 @@ bool VQzList::GetUniqueName(VString& outName, VQzDatabase* database) {
   return !outName.IsEmpty();
 }
 
-VQzMBar::VQzMBar(VQzDatabase* database, sLONG id) : VQzObject(database, id, kMoverKindMenuBar) {}
+namespace {
+
+VTreeMenu* MenuBarOf(const VString& reference) {
+  return !reference.IsEmpty() && GetTreeMenuManager() ? GetTreeMenuManager()->FindMenu(reference) : nullptr;
+}
+
+}  // namespace
+
+sLONG FindMenuBarNumber(VQzDatabase* database, const VString& name) {
+  VMenuList* menus = database && !name.IsEmpty() ? database->GetMenuList() : nullptr;
+  VTreeMenu* bar = menus ? MenuBarOf(menus->FindMenuRefByName(name)) : nullptr;
+  return bar ? bar->GetIdProperty() : 0;
+}
+
+VQzMBar::VQzMBar(VQzDatabase* database, sLONG id) : VQzObject(database, id, kMoverKindMenuBar) {
+  if (VMenuList* menus = database && id != 0 ? database->GetMenuList() : nullptr)
+    if (VTreeMenu* bar = MenuBarOf(menus->FindMenuRefById(id))) fName = bar->GetDistantName();
+}
+
+bool VQzMBar::ExistsIn(VQzDatabase* database) { return FindMenuBarNumber(database ? database : fDatabase, fName) != 0; }
+
+bool VQzMBar::Import(VQzDatabase* target, bool, bool) {
+  if (fAction == kMoverSkip) return false;
+  if (!target) target = fDatabase;
+  if (fImported || !target) return fImported;
+  fID = FindMenuBarNumber(target, fName);
+  if (fAction == kMoverUseExisting || fAction == kMoverUseOther) return fImported;
+  if (fID != 0) {
+    fAction = kMoverUseExisting;
+    return fImported;
+  }
+  // Said once: the bar is then left out wherever the paste meets it again.
+  ReportMoverProblem(VString(("The menu bar " + fName.ToUTF8() +
+                              " is not in the target: what was pasted shows no menu bar.").c_str()));
+  fAction = kMoverSkip;
+  return false;
+}

@@ -27,13 +27,16 @@ void CollectTreePictures(VQzObject& owner, VQzDatabase* database, const VTree* t
 // Items whose reference is a key of the map show the reference it maps to; whether one changed.
 bool RewriteTreePictureReferences(VTree* tree, const std::map<nexa::sLONG, nexa::sLONG>& newByOld);
 
-// Menu bars travel by name only for now: the store of menu bars gives no bag form to copy.
+// Menu bars travel by name: a form pasted elsewhere shows the target's menu bar of that name
+// (a bar's items open shared menus of its own database, which are not copied with it).
 class VQzMBar : public VQzObject {
  public:
   VQzMBar(VQzDatabase* database, nexa::sLONG id);
   std::unique_ptr<MoverData> ExportData() override { return nullptr; }
-  bool Import(VQzDatabase*, bool, bool) override { return fImported; }
-  bool ExistsIn(VQzDatabase*) override { return false; }
+  // The target's bar of that name becomes the id (0 when none); a copy asked for counts as done
+  // when the target has one of that name, and fails, saying so, when it has none.
+  bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool ExistsIn(VQzDatabase* database) override;
   bool GetUniqueName(nexa::VString& outName, VQzDatabase*) override {
     outName = fName;
     return !outName.IsEmpty();
@@ -41,3 +44,6 @@ class VQzMBar : public VQzObject {
   bool CanHaveDependencies() override { return true; }
   bool IsMenuBar() const override { return true; }
 };
+
+// The number of the database's menu bar of that name; 0 when none.
+nexa::sLONG FindMenuBarNumber(VQzDatabase* database, const nexa::VString& name);

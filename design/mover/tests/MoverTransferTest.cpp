@@ -1275,6 +1275,77 @@ TEST_F(MoverTransfer, ObjectsWhoseChoiceListCannotBeCopiedAreNotPastedAndThatIsS
   EXPECT_NE(MoverMessages()[0].find("Colors"), std::string::npos) << MoverMessages()[0];
 }
 
+std::string MenuBar(int number, const char* title) {
+  return R"({"number": )" + std::to_string(number) + R"(, "menus": [{"title": ")" + title +
+         R"(", "items": [{"text": "Quit", "action": 27}]}]})";
+}
+
+sLONG MenuBarShownBy(VQzDatabase* db, const char* form) {
+  VLayoutDocument* document = LoadForm(db, FormKey(db, form));
+  if (!document) return -1;
+  const sLONG bar = document->GetProperties().menuBarId;
+  document->Release();
+  return bar;
+}
+
+// The form shows the source's bar 2, Tools; the target has Tools as bar 1 and another bar 2.
+TEST_F(MoverTransfer, AFormShowsTheTargetsMenuBarOfTheSameNameOrNone) {
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "menuBar": 2, "pages": [{"objects": []}]})"},
+                  {"menus/Main.json", MenuBar(1, "File")},
+                  {"menus/Tools.json", MenuBar(2, "Tools")}},
+                 [](VQzDatabase*) {}, {{kMoverKindForm, "Entry"}});
+  for (const bool hasTools : {true, false}) {
+    std::map<std::string, std::string> files = {{"menus/Main.json", MenuBar(2, "File")}};
+    if (hasTools) files["menus/Tools.json"] = MenuBar(1, "Tools");
+    DatabaseCommandRunner target(kTarget, files);
+    ASSERT_TRUE(target.IsOpen()) << target.Problems();
+    VQzDatabase* db = Db(target);
+    InitMover(db);
+    MoverMessages().clear();
+    SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
+    // The form copied, its bar as the settings have it (copied).
+    SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+      for (VQzObject* o : flat)
+        if (o->IsForm()) o->fAction = kMoverCopy;
+      return true;
+    });
+    PasteAllFromScrap(db, scrap.Get(), nullptr);
+    SetMoverMessenger(nullptr);
+    ASSERT_GT(FormKey(db, "Entry"), 0) << hasTools;
+    EXPECT_EQ(MenuBarShownBy(db, "Entry"), hasTools ? 1 : 0) << "never the target's bar 2, File";
+    bool said = false;
+    for (const std::string& m : MoverMessages()) said = said || m.find("Tools") != std::string::npos;
+    EXPECT_EQ(said, !hasTools);
+    ReleaseMover();
+  }
+}
+
+// Code is the source's field 1 of Customers; the target's Customers has no Code.
+TEST_F(MoverTableForm, AFieldTheTargetLacksIsNamedInAMessage) {
+  CopyFromSource({{"tables/Customers/forms/Card.json", R"({"name": "Card", "pages": [{"objects": [
+    {"class": "field", "name": "fCode", "rect": [10, 10, 30, 200], "field": "Code"}]}]})"}},
+                 [](VQzDatabase*) {}, {{kMoverKindForm, "Card"}});
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = o->IsForm() ? kMoverCopy : kMoverUseExisting;
+    return true;
+  });
+  MoverMessages().clear();
+  SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
+  PasteAllFromScrap(db, scrap.Get(), nullptr);
+  SetMoverMessenger(nullptr);
+  const sLONG card = db->GetTableFormList(GetDatabaseTableProxy(db, 1))->GetEntryValueByName(VString("Card"));
+  ASSERT_GT(card, 0);
+  const std::string shown = ReferencesOf(db, 1, card).field;
+  bool said = false;
+  for (const std::string& m : MoverMessages())
+    said = said || (m.find("[Customers]Code") != std::string::npos && m.find(shown) != std::string::npos);
+  EXPECT_TRUE(said) << shown;
+}
+
 TEST_F(MoverTransfer, AStringListFindsNoFreeNumberPastTheLastOneAndWritesNothing) {
   DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
   ASSERT_TRUE(target.IsOpen()) << target.Problems();
