@@ -201,7 +201,7 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
         while not os.path.exists(after) and time.time() < end and server.poll() is None:
             time.sleep(0.2)
         time.sleep(1)
-        for name in ("overview", "users", "processes", "console", "disconnect-question", "users-after"):
+        for name in ("overview", "users", "processes", "console", "users-search", "disconnect-question", "users-after"):
             if not os.path.isfile(os.path.join(snaps, name + ".png")):
                 fail("the window's page was not snapshot: " + name, "".join(seen) + server.stderr.read())
         # The users' list box (its first column) holds Ada and Bruno, and nobody else.
@@ -215,6 +215,10 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
         overview = text_rows(os.path.join(snaps, "overview.png"), 48, 234, 470, 3, 24)
         if overview != 3:
             fail("the overview does not show the served files and the version (%d)" % overview)
+        # Typed in the search field, "bru" leaves Bruno alone on the page.
+        users = text_rows(os.path.join(snaps, "users-search.png"), 97, 24, 130, 4)
+        if users != 1:
+            fail("the users page does not show Bruno alone for the search typed (%d rows)" % users)
         # Disconnected from the window, Bruno is gone from the list and his session has ended.
         users = text_rows(after, 97, 24, 130, 4)
         if users != 1:

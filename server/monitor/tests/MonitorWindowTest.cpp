@@ -12,6 +12,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "platform/tagwork/VPreferences.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
@@ -386,4 +387,78 @@ TEST_F(MonitorWindow, AnActionWithoutSelectedRowsAsksNothing) {
   dialog->HandleAction(VString("UsersDeconnect"));
   EXPECT_TRUE(responder.GetRequests().empty());
   EXPECT_TRUE(host.delegate->calls.empty());
+}
+
+// Closed by its close box, the window lets go of its form at the next idle turn, stops watching
+// and remembers it was closed; opened again, it shows its first page and remembers that too.
+TEST_F(MonitorWindow, ClosedByTheAdministratorThenOpenedAgain) {
+  VPreferences* preferences = db->Database()->GetPreferences();
+  ASSERT_NE(preferences, nullptr);
+  auto openAtStartup = [&] { return preferences->GetBooleanPref("server/misc", "open_admin_window_at_startup", true); };
+  ASSERT_TRUE(dialog->Activate(true));
+  EXPECT_TRUE(openAtStartup());
+  EXPECT_EQ(monitor->GetState(), VQzMonitor::kActive);
+  dialog->ShowPage(3);
+  VQzDialog* form = dialog->GetFormDialog();
+  ASSERT_NE(form, nullptr);
+  form->Close();
+  dialog->Idle();
+  EXPECT_EQ(dialog->GetFormDialog(), nullptr);
+  EXPECT_EQ(monitor->GetState(), VQzMonitor::kPaused) << "nobody watches any more";
+  EXPECT_FALSE(openAtStartup());
+  ASSERT_TRUE(dialog->Activate(true));
+  ASSERT_NE(dialog->GetFormDialog(), nullptr);
+  EXPECT_EQ(dialog->GetCurrentPage(), 1);
+  EXPECT_TRUE(dialog->IsVisible());
+  EXPECT_EQ(monitor->GetState(), VQzMonitor::kActive);
+  EXPECT_TRUE(openAtStartup());
+}
+
+// A page switch keeps the window where the administrator put it, at its size.
+TEST_F(MonitorWindow, APageSwitchKeepsThePlaceOfTheWindow) {
+  ASSERT_TRUE(dialog->Activate(true));
+  VWindow window = dialog->GetFormDialog()->GetWindow();
+  ASSERT_FALSE(window.IsNull());
+  const VRect moved(37, 45, window.GetBounds().GetWidth() + 20, window.GetBounds().GetHeight() + 10);
+  window.SetBounds(moved);
+  dialog->ShowPage(2);
+  EXPECT_EQ(dialog->GetFormDialog()->GetWindow().GetBounds(), moved);
+}
+
+// The search field filters its list with its text as it stands, before the variable takes it.
+TEST_F(MonitorWindow, TheSearchFieldFiltersAsTheAdministratorTypes) {
+  dialog->ShowPage(2);
+  VQzDialog* form = dialog->GetFormDialog();
+  ASSERT_NE(form, nullptr);
+  FormArrays arrays(form);
+  arrays.Longs("_Moni_US_User_ID", {3, 5});
+  arrays.Texts("_Moni_US_User_Name", {"Ada", "Bruno"});
+  for (const char* column : {"_Moni_US_User_MachineName", "_Moni_US_User_IPAdress", "_Moni_US_User_SessionName"})
+    arrays.Texts(column, {"a", "b"});
+  arrays.Booleans("_Moni_US_User_Hidden", {false, false});
+  VFormObject* field = form->FindObject(VString("Moni_Users_SearchValue"));
+  ASSERT_NE(field, nullptr);
+  form->SetTextVariable(VString("Moni_Users_SearchValue"), VString("bru"));
+  form->MarkVariablesChanged();
+  form->RefreshIfChanged();
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Ada Bruno ");
+  dialog->ObjectEvent45(form, field);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Bruno ");
+  form->SetTextVariable(VString("Moni_Users_SearchValue"), VString("ad"));
+  form->MarkVariablesChanged();
+  form->RefreshIfChanged();
+  dialog->ObjectDataChanged(form, field);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Ada ");
+}
+
+// Console lines that came while another page showed are there once the console page shows.
+TEST_F(MonitorWindow, TheConsolePageFiltersWhatCameMeanwhile) {
+  dialog->ShowPage(1);
+  FormArrays arrays(dialog->GetFormDialog());
+  arrays.Longs("_Moni_CO_Console_ID", {21, 22});
+  arrays.Texts("_Moni_CO_Console_Message", {"Ada connected", "Bruno connected"});
+  arrays.Longs("_Moni_CO_Console_Source_L", {1, 1});
+  arrays.Booleans("_Moni_CO_Console_Hidden", {true, true});
+  dialog->ShowPage(4);
+  EXPECT_EQ(ShownRows("Moni_Console_LB"), "Ada connected Bruno connected ");
 }

@@ -26,6 +26,7 @@
 #include "server/monitor/data/VMonitorLists.h"
 #include "server/monitor/data/VObjectController.h"
 #include "server/monitor/data/VQzServerDataController.h"
+#include "server/monitor/window/VQzMonitorDialogTask.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -134,6 +135,16 @@ sLONG SecondsSinceMidnight(const VTime& time) {
   return hour * 3600 + minute * 60 + second;
 }
 
+// The local date of a time stamp as a date variable reads it ("2026-03-01"); empty for none.
+VString LocalDateText(const VTime& time) {
+  if (time.GetStamp() == 0) return {};
+  sWORD year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+  time.GetLocalTime(year, month, day, hour, minute, second, ms);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(year), int(month), int(day));
+  return VString(text);
+}
+
 VDBLanguageContext* ContextOf(VQzDialog* form) { return form ? form->GetLanguageContext() : nullptr; }
 
 }  // namespace
@@ -222,8 +233,12 @@ bool VQzMonitorDialog::Activate(bool bringToFront) {
   if (fForm) {
     fForm->ShowWindow();
   } else {
-    if (fMonitor) fMonitor->RegisterViewer(VUUID());
+    if (fMonitor && !fViewing) {
+      fMonitor->RegisterViewer(VUUID());
+      fViewing = true;
+    }
     ShowPage(1);
+    if (fForm) SetOpenMonitorWindowAtStartup(true);
   }
   if (bringToFront && fForm) fForm->BringToFront();
   return true;
@@ -237,6 +252,10 @@ bool VQzMonitorDialog::CreatePage(sLONG page) {
   if (!dialogs) return false;
   VDBLanguageContext* context = ContextOf(fForm);
   if (context) context->Retain();
+  // The next page takes the place and size the administrator gave the window.
+  VRect bounds;
+  const bool placed = fForm && !fForm->GetWindow().IsNull();
+  if (placed) bounds = fForm->GetWindow().GetBounds();
   if (fForm) {
     // The page's variables live in the context, which the next page keeps.
     ++fPageSwitch;
@@ -254,6 +273,7 @@ bool VQzMonitorDialog::CreatePage(sLONG page) {
   // Its idle turns refresh the page.
   fForm->SetTickPeriod(6);
   if (fForm->OpenWindow(0, 77)) {
+    if (placed) fForm->GetWindow().SetBounds(bounds);
     fPage = page;
     fActive = true;
     return true;
@@ -291,6 +311,8 @@ void VQzMonitorDialog::ShowPage(sLONG page) {
       Refresh(true);
       RefilterPage(page, true);
     }
+    // Console lines that came while another page showed were added hidden: filtered now.
+    if (page == 4) RefilterPage(page, true);
   }
   SetUpPage(page);
 }
@@ -320,6 +342,13 @@ VFormObject_MonitorGraph* VQzMonitorDialog::FindGraph(const char* name) {
 
 void VQzMonitorDialog::Idle() {
   if (!IsDialogTask()) return;
+  if (fFormClosed) {
+    // Closed by its close box: the form's record has ended, so the window is gone for good. The
+    // reference goes now (outside the form's own event), and with it the window process.
+    fFormClosed = false;
+    CloseForm();
+    return;
+  }
   RunPendingActions();
   const uLONG now = VSystem::GetCurrentTicks();
   const uLONG since = now >= fLastIdleRefresh ? now - fLastIdleRefresh : fLastIdleRefresh - now;
@@ -486,15 +515,7 @@ void VQzMonitorDialog::WritePlainValue(VValueController* value) {
     case 5: {
       VTime time;
       value->GetTime(time);
-      VString date;
-      if (time.GetStamp() != 0) {
-        sWORD year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
-        time.GetLocalTime(year, month, day, hour, minute, second, ms);
-        char text[32];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(year), int(month), int(day));
-        date = VString(text);
-      }
-      fForm->SetVariableFromText(value->GetDateName(), date);
+      fForm->SetVariableFromText(value->GetDateName(), LocalDateText(time));
       fForm->SetLongVariable(value->GetTimeName(), time.GetStamp() != 0 ? SecondsSinceMidnight(time) : 0);
       break;
     }
@@ -535,6 +556,15 @@ void VQzMonitorDialog::WriteRowValue(VValueController* value, sLONG row, bool ap
     case 5: {
       VTime time;
       value->GetTime(time);
+      // The local date in the date-name array, the seconds since midnight in the time-name one.
+      ValueCell date{};
+      date.type = VT_DATE;
+      if (time.GetStamp() != 0) {
+        sWORD year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, ms = 0;
+        time.GetLocalTime(year, month, day, hour, minute, second, ms);
+        date.u.date = DateRecord{day, month, year};
+      }
+      put(value->GetDateName(), VT_ARRAY_DATE, [&](MonitorArray& a) { a->SetElementCell(row, &date, 0); });
       put(value->GetTimeName(), VT_ARRAY_LONGINT,
           [&](MonitorArray& a) { a->SetLongElement(row, time.GetStamp() != 0 ? SecondsSinceMidnight(time) : 0); });
       break;
@@ -775,14 +805,30 @@ void VQzMonitorDialog::ObjectClicked(VQzDialog*, sLONG, const VString& name) {
     fPendingActions.push_back(VString(text.substr(sizeof kMonitorActionPrefix - 1)));
     return;
   }
-  const std::string suffix = "_SearchValue";
-  if (text.size() < suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0 || !fForm) return;
+  if (!fForm) return;
   VString search;
   fForm->GetTextVariable(name, search);
+  FilterBySearchField(name, search);
+}
+
+void VQzMonitorDialog::FilterBySearchField(const VString& name, const VString& search) {
+  const std::string text = name.ToUTF8();
+  const std::string suffix = "_SearchValue";
+  if (text.size() < suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0 || !fForm) return;
   if (text.rfind("Moni_Users", 0) == 0) FilterList(search, kMonitorListUsers, false);
   if (text.rfind("Moni_Process", 0) == 0) FilterList(search, kMonitorListProcesses, false);
   if (text.rfind("Moni_Console", 0) == 0) FilterList(search, kMonitorListConsole, false);
 }
+
+void VQzMonitorDialog::ObjectDataChanged(VQzDialog*, VFormObject* object) {
+  if (!object) return;
+  VString name, typed;
+  object->GetName(name);
+  // The text as it stands in the field: while typing, the variable has not taken it yet.
+  if (object->GetText(typed, false)) FilterBySearchField(name, typed);
+}
+
+void VQzMonitorDialog::ObjectEvent45(VQzDialog* dialog, VFormObject* object) { ObjectDataChanged(dialog, object); }
 
 void VQzMonitorDialog::RunPendingActions() {
   while (!fPendingActions.empty()) {
@@ -942,14 +988,26 @@ bool VQzMonitorDialog::HandleCommand(VQzDialog*, uLONG command, sLONG a, sLONG b
   return fCommandHandler && fCommandHandler(command, a, b);
 }
 
-void VQzMonitorDialog::DialogClosing(VQzDialog*) {
+void VQzMonitorDialog::DialogClosing(VQzDialog* dialog) {
   fActive = false;
-  if (fPageSwitch == 0) fDataVersion = 0;
+  if (fPageSwitch > 0) return;
+  fDataVersion = 0;
+  if (dialog == fForm) fFormClosed = true;
 }
 
-void VQzMonitorDialog::DialogDestroyed(VQzDialog* dialog) {
-  if (fPageSwitch > 0 || !fMonitor) return;
-  if (dialog != fForm) return;
+void VQzMonitorDialog::DialogDestroyed(VQzDialog*) {
+  if (fPageSwitch > 0) return;
+  StopViewing();
+}
+
+void VQzMonitorDialog::StopViewing() {
+  if (!fViewing || !fMonitor) return;
+  fViewing = false;
   fMonitor->UnregisterViewer(VUUID());
-  if (fMonitor->GetDatabase() && fMonitor->IsRemote()) fMonitor->SetPaused();
+  if (!fMonitor->GetDatabase()) return;
+  if (fMonitor->IsRemote()) {
+    fMonitor->SetPaused();
+  } else if (!IsMonitorApplicationQuitting() && !VTask::GetCurrent()->IsDying()) {
+    SetOpenMonitorWindowAtStartup(false);
+  }
 }

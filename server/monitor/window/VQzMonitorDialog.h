@@ -67,6 +67,9 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   void DialogClosing(VQzDialog* dialog) override;
   void DialogDestroyed(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+  // A search field filters its list as the administrator types.
+  void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
+  void ObjectEvent45(VQzDialog* dialog, VFormObject* object) override;
   void Idle(VQzDialog* dialog) override;
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   bool HandleCommand(VQzDialog* dialog, nexa::uLONG command, nexa::sLONG a, nexa::sLONG b) override;
@@ -105,11 +108,18 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   void RestoreProcessSelection();
   void UpdateMultiGraph();
   VFormObject_MonitorGraph* FindGraph(const char* name);
+  // The list a "..._SearchValue" field searches, filtered with that text.
+  void FilterBySearchField(const nexa::VString& name, const nexa::VString& text);
+  // The window is no longer watched: the viewer goes; a client's monitor pauses, the server
+  // remembers the window closed unless it is quitting.
+  void StopViewing();
 
   std::vector<nexa::sLONG> fSelectedProcesses;
   nexa::sLONG fProcessStamp = 0;
   nexa::sLONG fTaskCount = 0;
   bool fActive = false;
+  bool fViewing = false;     // registered as the monitor's viewer
+  bool fFormClosed = false;  // the administrator closed the page's form; dropped at the next idle turn
   nexa::sLONG8 fDataVersion = 0;
   VQzDialog* fForm = nullptr;  // one reference
   nexa::sLONG fPage = 0;

@@ -6,6 +6,7 @@
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
+#include "database/VQzSettingsWriter.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
 #include "network/server/VQzServer.h"
@@ -200,7 +201,21 @@ void SetOpenMonitorWindowAtStartup(bool open) {
   VQzMonitor* monitor = VQzMonitor::Peek();
   VQzDatabase* database = monitor ? monitor->GetDatabase() : nullptr;
   if (!database || monitor->IsRemote() || !database->GetPreferences()) return;
-  database->GetPreferences()->SetBooleanPref(kOpenAtStartupPath, kOpenAtStartupKey, open);
+  // Stored with the structure's own settings, so that the next start finds it; only a change is
+  // written.
+  VQzSettingsWriter writer(database);
+  VPreferences* settings = writer.GetSettings();
+  if (!settings) return;
+  {
+    StCriticalSectionLocker lock(settings->GetLock());
+    if (settings->HasPref(kOpenAtStartupPath, kOpenAtStartupKey) &&
+        settings->GetBooleanPref(kOpenAtStartupPath, kOpenAtStartupKey, true) == open) {
+      return;
+    }
+    settings->SetBooleanPref(kOpenAtStartupPath, kOpenAtStartupKey, open);
+    settings->SetChanged(true);
+  }
+  writer.Save();
 }
 
 void InstallMonitorWindowService() {

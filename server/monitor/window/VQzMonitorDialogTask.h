@@ -40,6 +40,7 @@ nexa::sLONG GetMonitorWindowProcess();
 void KillMonitorWindowProcess();
 // The server's preference "open_admin_window_at_startup" (true when absent); false elsewhere.
 bool ShouldOpenMonitorWindowAtStartup();
+// Stores it with the served structure's settings (only a change is written).
 void SetOpenMonitorWindowAtStartup(bool open);
 // The program's commands and idle step reach the window through these (installed at start-up).
 void InstallMonitorWindowService();
