@@ -114,7 +114,8 @@ class ServerMonitorMaintenance : public VQzMonitorLocalDelegate::Maintenance {
       log->StopLogging();
       return VE_OK;
     }
-    return log->StartLogging() ? VE_OK : VE_FILE_NOT_FOUND;
+    // The log's file could not be made: a write error, not a missing log.
+    return log->StartLogging() ? VE_OK : VE_FILE_CANNOT_WRITE;
   }
 
   VError StartStopSQLServer() override {

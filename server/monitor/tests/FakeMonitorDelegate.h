@@ -10,6 +10,7 @@ class FakeMonitorDelegate : public IQzMonitorDelegate {
  public:
   std::vector<std::string> calls;
   std::vector<std::string> messages;  // the "message" of each message sent
+  nexa::VRefPtr<nexa::VValueBag> lastBag;  // of the last compaction or restart
   bool busy = false;
   nexa::sLONG code = 0;
   void Note(const char* what) { calls.push_back(what); }
@@ -31,10 +32,14 @@ class FakeMonitorDelegate : public IQzMonitorDelegate {
   void CompactRecords(nexa::VTask*, nexa::VValueBag* bag) override {
     bool remote = false;
     if (bag) bag->GetBool(nexa::VString("IsRemoteAction"), remote);
+    lastBag.Set(bag);
     Note(remote ? "compact remote" : "compact");
   }
   void GetCompactLogFile(nexa::sLONG, Progress*, nexa::VTask*, nexa::VString&) override {}
-  void RestartServer(nexa::VValueBag*) override { Note("restart"); }
+  void RestartServer(nexa::VValueBag* bag) override {
+    lastBag.Set(bag);
+    Note("restart");
+  }
   void BackupRecords(nexa::sLONG, Progress*, nexa::VTask*) override { Note("backup"); }
   void StartStopRequestLog(nexa::sLONG, Progress*, nexa::VTask*) override {}
   void GetRequestLog(nexa::sLONG, Progress*, nexa::VTask*) override {}

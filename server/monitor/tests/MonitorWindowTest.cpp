@@ -462,3 +462,66 @@ TEST_F(MonitorWindow, TheConsolePageFiltersWhatCameMeanwhile) {
   dialog->ShowPage(4);
   EXPECT_EQ(ShownRows("Moni_Console_LB"), "Ada connected Bruno connected ");
 }
+
+// Compacting and restarting go through the server quit dialog: the administrator's delay and
+// message reach the delegate; cancelled, nothing starts; refused, the dialog never shows.
+TEST_F(MonitorWindow, CompactAndRestartAskTheServerQuitDialog) {
+  dialog->ShowPage(10);
+  ASSERT_NE(dialog->GetFormDialog(), nullptr);
+  for (const char* action : {"CompactRecords", "RestartServer"}) {
+    SCOPED_TRACE(action);
+    const bool compact = std::string(action) == "CompactRecords";
+    VQzScriptedDialogResponder responder;
+    QzDialogAnswer accepted;
+    accepted.hit = "bOK";
+    accepted.values = {{"vTime", VString("5")}, {"vMessage", VString("Back at noon")}};
+    responder.Push(accepted);
+    responder.PushHit("bCancel");
+    StDialogResponderInstaller installed(&responder);
+    host.delegate->calls.clear();
+    dialog->HandleAction(VString(action));
+    ASSERT_EQ(responder.GetRequests().size(), 1u);
+    const QzDialogRequest& asked = responder.GetRequests()[0];
+    EXPECT_EQ(asked.form, "ServerQuit");
+    EXPECT_EQ(asked.Text("vTime").ToUTF8(), "2");
+    VString expected;
+    GetLocalizedStringByKeyString(VString(compact ? "MONI_MSG_Compact" : "MONI_MSG_Restart"), expected);
+    EXPECT_EQ(asked.Text("vMessage"), expected);
+    ASSERT_EQ(host.delegate->calls, std::vector<std::string>{compact ? "compact" : "restart"});
+    ASSERT_TRUE(host.delegate->lastBag);
+    sLONG timeout = 0;
+    VString message;
+    EXPECT_TRUE(host.delegate->lastBag->GetLong(VString("timeout"), timeout));
+    EXPECT_EQ(timeout, 300);
+    host.delegate->lastBag->GetString(VString("message"), message);
+    EXPECT_EQ(message.ToUTF8(), "Back at noon");
+    // Cancelled: nothing starts.
+    host.delegate->calls.clear();
+    dialog->HandleAction(VString(action));
+    EXPECT_EQ(responder.GetRequests().size(), 2u);
+    EXPECT_TRUE(host.delegate->calls.empty());
+  }
+  // While a backup runs: its message, and no quit dialog.
+  host.delegate->busy = true;
+  host.delegate->code = 10;
+  host.delegate->calls.clear();
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  dialog->HandleAction(VString("CompactRecords"));
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_NE(responder.GetRequests()[0].form, "ServerQuit");
+  VString backup;
+  GetLocalizedStringByKeyString(VString("MONI_ERR_BackupRunning"), backup);
+  EXPECT_EQ(responder.GetRequests()[0].Text("mess0"), backup);
+  EXPECT_TRUE(host.delegate->calls.empty());
+}
+
+// The server quit form carries the objects its reader fills and reads back.
+TEST_F(MonitorWindow, TheServerQuitFormHasWhatItsReaderUses) {
+  VQzDialog* quit = NewDialogFromForm(dialogs.Get(), VString("ServerQuit"), nullptr, false);
+  ASSERT_NE(quit, nullptr);
+  ASSERT_TRUE(quit->OpenWindow(1, 0));
+  for (const char* name : {"vTime", "vMessage", "rWaitForDisc", "rDisconnectNow", "rDisconnect", "bOK", "bCancel"})
+    EXPECT_TRUE(quit->HasObject(VString(name))) << name;
+  VQzDialog::CloseAndReleaseDialog(&quit);
+}

@@ -14,6 +14,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
 #include "language/values/VDataSource_proxy.h"
+#include "network/server/VShutdownDialogDelegate.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "platform/fundus/VSystem.h"
@@ -900,16 +901,13 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
     err = fMonitor->ExecuteAction(plain->second, own, empty.Get(), nullptr);
   } else if (action == "CompactRecords" || action == "RestartServer") {
     const sLONG code = action == "CompactRecords" ? 9 : 11;
-    // The administrator confirms first; the server tells its users with the message.
+    // The administrator chooses in the server quit dialog how the users are told and how long
+    // they have; cancelled, nothing starts.
     if (fMonitor->CanExecuteAction(code, &err)) {
       VString message;
       GetLocalizedStringByKeyString(VString(code == 9 ? "MONI_MSG_Compact" : "MONI_MSG_Restart"), message);
-      if (AskConfirmation(0, message)) {
-        VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
-        bag->SetString(VString("message"), message);
-        bag->SetLong(VString("timeout"), 2 * 60);
-        err = fMonitor->ExecuteAction(code, own, bag.Get(), nullptr);
-      }
+      VRefPtr<VValueBag> bag = RunShutdownDialog(2, EShutdownChoice::kDisconnectAfter, &message);
+      if (bag && !bag->IsEmpty()) err = fMonitor->ExecuteAction(code, own, bag.Get(), nullptr);
     }
   } else if (action == "SetDisplay") {
     static const std::map<sLONG, sLONG> kKinds = {{1, 17}, {2, 18}, {3, 15}, {4, 16}, {5, 52}};
