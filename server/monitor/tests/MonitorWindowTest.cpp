@@ -17,6 +17,7 @@
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
 #include "server/monitor/VQzMonitor.h"
+#include "server/monitor/data/IQzMonitorSources.h"
 #include "server/monitor/tests/FakeMonitorDelegate.h"
 #include "server/monitor/window/VQzMonitorDialog.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -524,4 +525,99 @@ TEST_F(MonitorWindow, TheServerQuitFormHasWhatItsReaderUses) {
   for (const char* name : {"vTime", "vMessage", "rWaitForDisc", "rDisconnectNow", "rDisconnect", "bOK", "bCancel"})
     EXPECT_TRUE(quit->HasObject(VString(name))) << name;
   VQzDialog::CloseAndReleaseDialog(&quit);
+}
+
+// A user read from the monitor's live figures: a row in every array of the list, its login time
+// as a date element and the seconds since midnight.
+TEST_F(MonitorWindow, AUserOfTheLiveFiguresIsListedWithItsLoginDate) {
+  class OneUser : public IQzMonitorSources {
+   public:
+    VUUID uuid{true};
+    bool HasUserManager() const override { return true; }
+    sLONG GetNextUserID() const override { return 1; }
+    void GetUsersAfter(sLONG id, std::vector<VUUID>& out) const override {
+      if (id < 1) out.push_back(uuid);
+    }
+    bool GetUser(const VUUID& user, UserInfo& out) const override {
+      out.uuid = user;
+      out.connectionKind = 1;
+      out.name = VString("Ada");
+      out.hostIP = VString("127.0.0.1");
+      out.loginTime.FromLocalTime(2026, 3, 1, 10, 20, 30);
+      return true;
+    }
+  } sources;
+  IQzMonitorSources::Install(&sources);
+  ASSERT_TRUE(dialog->Activate(true));
+  dialog->ShowPage(2);
+  monitor->RequestSample(true);
+  dialog->Refresh(true);
+  VDBLanguageContext* context = dialog->GetFormDialog()->GetLanguageContext();
+  auto array = [&](const char* name) {
+    return VRefPtr<VDataSource>::Adopt(new VDataSource_variable(context, uint8_t(kScopeProcess), VString(name), 5));
+  };
+  auto names = array("_Moni_US_User_Name");
+  VDataSource_array nameArray(names.Get());
+  ASSERT_EQ(nameArray.GetCount(), 1);
+  VString name;
+  nameArray.GetTextElement(1, name);
+  EXPECT_EQ(name.ToUTF8(), "Ada");
+  auto dates = array("_Moni_US_User_LoginDate_D");
+  VDataSource_array dateArray(dates.Get());
+  ASSERT_EQ(dateArray.GetCount(), 1);
+  ValueCell date{};
+  bool owned = false;
+  ASSERT_EQ(dateArray.GetElementCell(1, &date, &owned), 0);
+  EXPECT_EQ(date.type, VT_DATE);
+  EXPECT_EQ(date.u.date.year, 2026);
+  EXPECT_EQ(date.u.date.month, 3);
+  EXPECT_EQ(date.u.date.day, 1);
+  if (owned) ClearValueCell(&date);
+  auto times = array("_Moni_US_User_LoginDate_H");
+  VDataSource_array timeArray(times.Get());
+  sLONG seconds = 0;
+  timeArray.GetLongElement(1, &seconds);
+  EXPECT_EQ(seconds, 10 * 3600 + 20 * 60 + 30);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Ada ");
+  IQzMonitorSources::Install(nullptr);
+}
+
+// The processes the administrator selects become the multi graph's series as the selection
+// changes, not only when the page is entered.
+TEST_F(MonitorWindow, TheSelectedProcessesFollowTheSelection) {
+  dialog->ShowPage(3);
+  VQzDialog* form = dialog->GetFormDialog();
+  ASSERT_NE(form, nullptr);
+  FormArrays arrays(form);
+  arrays.Longs("_Moni_PS_Process_ID", {11, 12, 13});
+  arrays.Texts("_Moni_PS_Process_Name", {"Web", "Cache", "Spare"});
+  arrays.Texts("_Moni_PS_Process_SessionName", {"a", "-", "-"});
+  for (const char* column : {"_Moni_PS_Process_Num", "_Moni_PS_Process_Type_L", "_Moni_PS_Process_State_L"})
+    arrays.Longs(column, {4, 5, 6});
+  arrays.Booleans("_Moni_PS_Process_Hidden", {false, false, false});
+  VFormGrid_Array* list = ListBox("Moni_Process_LB");
+  ASSERT_NE(list, nullptr);
+  list->SynchronizeWithArrays(nullptr);
+  ASSERT_TRUE(list->SelectRows(1, 1, 0, true));
+  ASSERT_TRUE(list->SelectRows(3, 1, 1, true));
+  dialog->ObjectSelectionChanged(form, form->FindObject(VString("Moni_Process_LB")));
+  EXPECT_EQ(dialog->GetSelectedProcesses(), (std::vector<sLONG>{11, 13}));
+  // Another list's selection changes nothing here.
+  ASSERT_TRUE(list->SelectRows(2, 1, 0, true));
+  dialog->ObjectSelectionChanged(form, form->FindObject(VString("Moni_Process_SearchValue")));
+  EXPECT_EQ(dialog->GetSelectedProcesses(), (std::vector<sLONG>{11, 13}));
+}
+
+// The page forms' native methods: the update intervals, by kind.
+TEST_F(MonitorWindow, TheNativeMethodsOfThePages) {
+  dialog->ShowPage(1);
+  ASSERT_EQ(db->Run("C_PROCESS_SET_UPDATE_INTERVALL(1;3000)\r"
+                    "vLocal:=C_PROCESS_GET_UPDATE_INTERVALL(1)\rvOther:=C_PROCESS_GET_UPDATE_INTERVALL(7)"),
+            0)
+      << db->ParseErrors();
+  EXPECT_EQ(db->Number("vLocal"), 3000);
+  EXPECT_EQ(db->Number("vOther"), -1);
+  EXPECT_EQ(monitor->GetUpdateInterval(), 3000);
+  ASSERT_EQ(db->Run("C_PROCESS_SET_UPDATE_INTERVALL(2;5000)\rvRemote:=C_PROCESS_GET_UPDATE_INTERVALL(2)"), 0);
+  EXPECT_EQ(db->Number("vRemote"), 5000);
 }

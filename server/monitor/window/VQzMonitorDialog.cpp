@@ -6,11 +6,14 @@
 #include <string>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_MonitorGraph.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
 #include "language/values/VDataSource_proxy.h"
@@ -147,6 +150,47 @@ VString LocalDateText(const VTime& time) {
 }
 
 VDBLanguageContext* ContextOf(VQzDialog* form) { return form ? form->GetLanguageContext() : nullptr; }
+
+// --- Native methods of the page forms ---
+
+void ProcessSelectionChangedMethod(void*) {
+  if (VQzMonitorDialog* dialog = VQzMonitorDialog::GetCurrent(); dialog && dialog->IsDialogTask())
+    dialog->ProcessSelectionChanged();
+}
+
+// Kind 1 the monitor's own update interval, 2 the one asked of a server; -1 otherwise.
+void GetUpdateIntervalMethod(void* record) {
+  CommandCall& call = *static_cast<CommandCall*>(record);
+  const sLONG kind = GetLongParameter(call, 1);
+  VQzMonitor* monitor = VQzMonitor::Peek();
+  sLONG interval = -1;
+  if (monitor && kind == 1) interval = monitor->GetUpdateInterval();
+  if (monitor && kind == 2) interval = monitor->GetRemoteUpdateInterval();
+  SetLongResult(call, interval);
+}
+
+void SetUpdateIntervalMethod(void* record) {
+  CommandCall& call = *static_cast<CommandCall*>(record);
+  const sLONG kind = GetLongParameter(call, 1);
+  const sLONG value = GetLongParameter(call, 2);
+  VQzMonitor* monitor = VQzMonitor::Peek();
+  if (!monitor) return;
+  if (kind == 1) monitor->SetUpdateInterval(value);
+  if (kind == 2) monitor->SetRemoteUpdateInterval(value);
+}
+
+void SetCleanupFrequencyMethod(void* record) {
+  CommandCall& call = *static_cast<CommandCall*>(record);
+  const sLONG value = GetLongParameter(call, 2);
+  if (VQzMonitor* monitor = VQzMonitor::Peek()) monitor->SetCleanupFrequency(value);
+}
+
+void SetGraphTimeLengthMethod(void* record) {
+  CommandCall& call = *static_cast<CommandCall*>(record);
+  const sLONG seconds = GetLongParameter(call, 1);
+  if (VQzMonitorDialog* dialog = VQzMonitorDialog::GetCurrent(); dialog && dialog->IsDialogTask())
+    dialog->SetGraphTimeLength(seconds);
+}
 
 }  // namespace
 
@@ -688,11 +732,11 @@ void VQzMonitorDialog::RestoreProcessSelection() {
 }
 
 void VQzMonitorDialog::UpdateMultiGraph() {
-  VFormObject_MonitorGraph* multi = fPage == 3 ? FindGraph("Moni_MultiGraph") : nullptr;
-  if (!multi) return;
+  if (fPage != 3 || !fForm) return;
+  // The selection is kept even where the page has no multi graph: a refilter restores it.
   const MonitorListNames& names = ListNames(kMonitorListProcesses);
   fSelectedProcesses = CollectSelectedIDs(Name(names.selection), Name(names.ids), Name(names.hidden));
-  multi->SetSeries({}, 0);
+  if (VFormObject_MonitorGraph* multi = FindGraph("Moni_MultiGraph")) multi->SetSeries({}, 0);
   Refresh(false);
 }
 
@@ -958,6 +1002,29 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
 }
 
 // --- The form ---
+
+void VQzMonitorDialog::DialogCreated(VQzDialog* dialog) {
+  if (fNativeMethods) return;
+  VDBLanguageContext* context = dialog->GetLanguageContext();
+  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
+  auto* database = root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr;
+  if (!database) return;
+  InstallNativeMethodFinder();
+  fNativeMethods = std::make_unique<StNativeMethodRegistration>(
+      database, std::initializer_list<StNativeMethodRegistration::Entry>{
+                    {"C_PROCESS_GV_SELECTION_CHANGED", &ProcessSelectionChangedMethod},
+                    {"C_PROCESS_GET_UPDATE_INTERVALL", &GetUpdateIntervalMethod},
+                    {"C_PROCESS_SET_UPDATE_INTERVALL", &SetUpdateIntervalMethod},
+                    {"C_PROCESS_SET_LOCAL_CLEANUP_FREQUENCY", &SetCleanupFrequencyMethod},
+                    {"C_PROCESS_SET_GRAPH_TIMELENGTH", &SetGraphTimeLengthMethod}});
+}
+
+void VQzMonitorDialog::ObjectSelectionChanged(VQzDialog*, VFormObject* object) {
+  if (!object) return;
+  VString name;
+  object->GetName(name);
+  if (name == Name(ListNames(kMonitorListProcesses).listBox)) UpdateMultiGraph();
+}
 
 void VQzMonitorDialog::DialogOpened(VQzDialog* dialog) {
   VString title;

@@ -5,6 +5,7 @@
 // kind; clicks on objects named "Moni_UIAction_..." become the monitor's actions. Everything runs
 // on the window's process.
 #include <functional>
+#include <memory>
 #include <set>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "server/monitor/data/VValueController.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
+class StNativeMethodRegistration;
 class VQzDialog;
 class VQzMonitor;
 class VQzServerDataController;
@@ -45,6 +47,8 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   // The actions of the objects clicked since the last turn.
   void RunPendingActions();
   void SetGraphTimeLength(nexa::sLONG seconds);
+  // The processes selected in the list are the multi graph's series.
+  void ProcessSelectionChanged() { UpdateMultiGraph(); }
   void CloseForm();
   bool IsDialogTask() const;
   bool IsVisible() const;
@@ -61,8 +65,12 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   nexa::sLONG GetCurrentPage() const { return fPage; }
   VQzDialog* GetFormDialog() const { return fForm; }
   nexa::sLONG GetGraphValueKind() const { return fGraphKind; }
+  // The multi graph's series: the processes selected in the list.
+  const std::vector<nexa::sLONG>& GetSelectedProcesses() const { return fSelectedProcesses; }
 
   // The form's delegate.
+  // Each page's methods find the window's native methods ("C_PROCESS_...").
+  void DialogCreated(VQzDialog* dialog) override;
   void DialogOpened(VQzDialog* dialog) override;
   void DialogClosing(VQzDialog* dialog) override;
   void DialogDestroyed(VQzDialog* dialog) override;
@@ -70,6 +78,7 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   // A search field filters its list as the administrator types.
   void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
   void ObjectEvent45(VQzDialog* dialog, VFormObject* object) override;
+  void ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) override;
   void Idle(VQzDialog* dialog) override;
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   bool HandleCommand(VQzDialog* dialog, nexa::uLONG command, nexa::sLONG a, nexa::sLONG b) override;
@@ -136,6 +145,7 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   bool fRefreshedOnce = false;
   std::function<bool(nexa::uLONG, nexa::sLONG, nexa::sLONG)> fCommandHandler;
   std::vector<nexa::VString> fPendingActions;
+  std::unique_ptr<StNativeMethodRegistration> fNativeMethods;
 };
 
 // The text an error of the monitor shows; empty for 0.
