@@ -20,6 +20,7 @@
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
 #include "runtime/VQzScheduler.h"
 
 using namespace nexa;
@@ -109,6 +110,56 @@ VApplication::EModalWait WaitModallyThroughScheduler(const sLONG& deliveries, sL
   VApplication::DispatchWindowEvents(VApplication::ShortenByIdleHook(0));
   YieldToScheduler();
   return EModalWait::kWaited;
+}
+
+namespace {
+
+// A window-server event handed to a process whose dispatcher sees it (a list left open in its
+// form). It is handled when the process takes it from its queue, whichever of its waits takes
+// it (a form's step, a delay); it still goes on to that wait as an event it does not know, so
+// that a form's step ends with it: what the list did is drawn, a list that chose goes.
+class VQzHandedWindowEvent : public VQzEvent {
+ public:
+  explicit VQzHandedWindowEvent(const WSEvent& event) : VQzEvent(TagOf(event.type), KindOf(event.type)), fEvent(event) {}
+
+ protected:
+  bool DoHandle() override {
+    VApplication::HandleHandedEvent(fEvent);
+    return false;
+  }
+
+ private:
+  static OsType TagOf(EWSEventType type) {
+    if (type == EWSEventType::KeyDown || type == EWSEventType::KeyUp) return kQzKeyTag;
+    return type == EWSEventType::Wheel ? kQzWheelTag : kQzMouseTag;
+  }
+  // A press or a keystroke counts as input queued for the process (the event script waits for it).
+  static sWORD KindOf(EWSEventType type) {
+    switch (type) {
+      case EWSEventType::MouseDown: return kQzMouseDown;
+      case EWSEventType::MouseUp: return kQzMouseUp;
+      case EWSEventType::KeyDown: return kQzKeyDown;
+      default: return kQzNullEvent;
+    }
+  }
+  WSEvent fEvent;
+};
+
+}  // namespace
+
+bool HandWindowEventToProcessOf(VTaskID task, const WSEvent& event) {
+  const VQzScheduler* scheduler = VQzScheduler::Get();
+  if (!scheduler) return false;
+  sLONG number = -1;
+  ForEachProcess(*scheduler, [&](const processinfo& p) {
+    if (p.task->GetID() != task) return false;
+    if (p.eventQueue) number = p.number;
+    return true;
+  });
+  if (number < 0) return false;
+  auto handed = VRefPtr<VQzEvent>::Adopt(new VQzHandedWindowEvent(event));
+  PostEventToProcess(handed.Get(), number);
+  return true;
 }
 
 bool CanModalLoopRun(VTaskID task) {
@@ -227,6 +278,7 @@ bool QzDisplay::Open(const QzCommandLine& cl, int& exitStatus) {
     return state->script.MillisecondsToNextAction();
   });
   VApplication::SetModalWaitHook(WaitModallyThroughScheduler, CanModalLoopRun);
+  VApplication::SetHandToTaskHook(HandWindowEventToProcessOf);
   // Dialogs become windows where someone can answer them; headless without a script they keep
   // answering their default choice (after showing, for the snapshots).
   auto someoneActs = [state, x11] {
@@ -253,6 +305,7 @@ void QzDisplay::Close() {
   }
   VApplication::SetIdleHook(nullptr);
   VApplication::SetModalWaitHook(nullptr);
+  VApplication::SetHandToTaskHook(nullptr);
   SetFormUserPresence(nullptr);
   VApplication::SetUserPresence(nullptr);
   if (s.responder) SetDialogResponder(s.previousResponder);

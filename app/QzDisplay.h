@@ -45,3 +45,6 @@ class QzWindowServerEventSource : public IQzEventSource {
 nexa::VApplication::EModalWait WaitModallyThroughScheduler(const nexa::sLONG& deliveries, nexa::sLONG seen,
                                                            nexa::sLONG timeoutMs);
 bool CanModalLoopRun(nexa::VTaskID task);
+// Gives a mouse or key event to the process of the task, through its queue
+// (VApplication::SetHandToTaskHook, which Open installs); false when the task runs no process.
+bool HandWindowEventToProcessOf(nexa::VTaskID task, const nexa::WSEvent& event);

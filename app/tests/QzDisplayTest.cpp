@@ -10,8 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "app/base/LanguageProcessTable.h"
 #include "app/base/VQzWindowManager.h"
 #include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "forms/VFormList.h"
+#include "forms/input/InputForms.h"
+#include "forms/input/VQzEventDispatcher.h"
 #include "forms/objects/FormObjectDragging.h"
 #include "forms/objects/controls/PictureCells.h"
 #include "forms/objects/controls/PictureMenuPopup.h"
@@ -29,8 +35,10 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
+#include "tools/MethodSourceTokens.h"
 
 using namespace nexa;
 
@@ -478,6 +486,17 @@ TEST_F(ModalLoopsOfProcessesTest, APausedOrFrozenProcesssOpenMenuLeavesTheProgra
   }
 }
 
+TEST_F(ModalLoopsOfProcessesTest, AnotherProcesssMenuInFrontTakesTheMouseAndTheKeysButNotAWindowsCloseBox) {
+  ModalWindow& alert = ShowModal(100);
+  ASSERT_TRUE(WaitUntil([&] { return alert.shown; }));
+  TrackedMenu& menu = OpenMenu(VPoint(500, 400));
+  ASSERT_EQ(VApplication::GetEventDispatcher(), menu.tracker);
+  ExpectAnsweredInItsProcess(alert);
+  EXPECT_FALSE(menu.ended);
+  menu.tracker->Cancel();
+  ASSERT_TRUE(WaitUntil([&] { return menu.ended && alert.ended && !AnyProcess(); }));
+}
+
 TEST_F(ModalLoopsOfProcessesTest, AListOpenedOverAnotherProcesssMenuOutlivesItAndLeavesTheProgramsDispatcher) {
   ProgramDispatcher program;
   VApplication::SetEventDispatcher(&program);
@@ -611,6 +630,103 @@ TEST_F(ModalLoopsOfProcessesTest, AHookTakenAwayLeavesNoTrackerOfItsParkedLoopsI
   menu.tracker->Cancel();
   ASSERT_TRUE(WaitUntil([&] { return menu.ended && !AnyProcess(); }));
   EXPECT_EQ(VApplication::GetEventDispatcher(), fDispatcher);
+}
+
+// Language processes showing real forms, with the hooks a run installs.
+class FormsOfProcessesTest : public ModalLoopsOfProcessesTest {
+ protected:
+  static void SetUpTestSuite() {
+    UseFixedInternationalSettings();
+    InstallFormListServices();
+  }
+  void SetUp() override {
+    ModalLoopsOfProcessesTest::SetUp();
+    InstallInputForms();
+    fDispatcher = VApplication::GetEventDispatcher();
+    VApplication::SetHandToTaskHook(HandWindowEventToProcessOf);
+    SetLanguageProcessEndHook(ReleaseProcessLanguage);
+    SetFormUserPresence([] { return true; });
+    db = std::make_unique<DatabaseCommandRunner>(
+        R"(<base name="Lists"><table name="Item"><field name="name" type="10"/></table></base>)",
+        std::map<std::string, std::string>{
+            {"forms/Choices.json",
+             R"({"name": "Choices", "width": 300, "height": 200, "pages": [{"objects": [
+                  {"class": "hierarchicalPopup", "name": "pChoice", "rect": [10, 10, 30, 150], "variable": "vChoices",
+                   "events": ["clicked"]}]}]})"},
+            // The list's object method notes the process it runs in and the item chosen.
+            {"forms/Choices.pChoice.txt", "<>vLog:=<>vLog+String(Current process)+\":\"+String(Selected list items(vChoices))+\" \""},
+            {"methods/ShowChoices.txt",
+             "vChoices:=New list\rAppend list item(vChoices;\"One\";1)\rAppend list item(vChoices;\"Two\";2)\r"
+             "Append list item(vChoices;\"Three\";3)\rForm dialog(\"Choices\")"},
+        });
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(WaitUntil([] { return LanguageProcessTable::Get().GetCount() == 0; }));
+    db.reset();
+    SetFormUserPresence(nullptr);
+    SetLanguageProcessEndHook(nullptr);
+    VApplication::SetHandToTaskHook(nullptr);
+    VApplication::SetEventDispatcher(nullptr);
+    ModalLoopsOfProcessesTest::TearDown();
+  }
+  // The form window a new process shows; a null window when none came.
+  VWindow ShowChoicesInAProcess(sLONG& process) {
+    EXPECT_EQ(db->Run("<>vLog:=\"\"\rvP:=New process(\"ShowChoices\";0;\"form\")"), 0);
+    process = sLONG(db->Number("vP"));
+    VWindow form;
+    WaitUntil([&] {
+      std::vector<VWindow> windows;
+      VWindowMgr::Get()->GetWindows(windows);
+      for (const VWindow& w : windows)
+        if (GetWindowFormController(w.GetNativeWindow())) form = w;
+      return !form.IsNull();
+    });
+    return form;
+  }
+  // What the list's object method noted, a run at a time.
+  std::string ObjectMethodLog() {
+    EXPECT_EQ(db->Run("vRead:=<>vLog"), 0);
+    return db->Text("vRead");
+  }
+
+  std::unique_ptr<DatabaseCommandRunner> db;
+};
+
+TEST_F(FormsOfProcessesTest, AListLeftOpenInAProcesssFormRunsItsObjectMethodThereWhileAnotherProcesssAlertHasTheKeys) {
+  // The alert comes in front while the list is open (the list goes at the form's next idle
+  // step): what the person does meanwhile is the list's, and its choice runs the object's method
+  // in the form's process.
+  struct Case {
+    const char* name;
+    std::function<void(ModalWindow&)> act;
+    bool chooses;
+  };
+  const Case cases[] = {
+      {"return", [this](ModalWindow&) { fServer.InjectKey(kKeyReturn, 0); }, true},
+      {"escape", [this](ModalWindow&) { fServer.InjectKey(kKeyEscape, 0); }, false},
+      {"a click on the alert",
+       [this](ModalWindow& alert) { fServer.InjectClick(alert.window.GetNativeWindow(), 20, 20); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sLONG process = 0;
+    VWindow form = ShowChoicesInAProcess(process);
+    ASSERT_FALSE(form.IsNull());
+    fServer.InjectClick(form.GetNativeWindow(), 50, 20);
+    ASSERT_TRUE(WaitUntil([&] { return VApplication::GetEventDispatcher() != fDispatcher; }));
+    ModalWindow& alert = ShowModal(400);
+    ASSERT_TRUE(WaitUntil([&] { return alert.shown; }));
+    ASSERT_NE(VApplication::GetEventDispatcher(), fDispatcher);
+    c.act(alert);
+    ASSERT_TRUE(WaitUntil([&] { return VApplication::GetEventDispatcher() == fDispatcher; }));
+    ASSERT_TRUE(WaitUntil([&] { return !c.chooses || !ObjectMethodLog().empty(); }));
+    EXPECT_EQ(ObjectMethodLog(), c.chooses ? std::to_string(process) + ":1 " : "");
+    EXPECT_FALSE(alert.answered);
+    ExpectAnsweredInItsProcess(alert);
+    fServer.InjectCloseRequest(form.GetNativeWindow());
+    ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
+  }
 }
 
 namespace {

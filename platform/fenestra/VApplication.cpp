@@ -19,12 +19,14 @@ namespace {
 
 // The program's own dispatcher, below every other (null: none).
 IEventDispatcher* gBaseDispatcher = nullptr;
-// Put in front for a while, innermost last, each with the task that put it there.
+// Put in front for a while, innermost last, each with the task that put it there and when.
 struct PushedDispatcher {
   IEventDispatcher* dispatcher;
   VTaskID task;
+  uLONG8 order;  // counts the pushes
 };
 std::vector<PushedDispatcher> gDispatchers;
+uLONG8 gPushes = 0;
 std::function<sLONG()> gIdleHook;
 std::function<bool()> gUserPresence;
 uLONG gModifiers = 0;
@@ -32,6 +34,7 @@ uLONG gButtonsDown = 0;   // bit n: button n held
 sLONG gLastPressedButton = 0;
 VApplication::ModalWaitHook gModalWaitHook;
 std::function<bool(VTaskID)> gModalLoopCanRun;
+VApplication::HandToTaskHook gHandToTask;
 
 // A task neither paused nor frozen (the one running now always can).
 bool TaskCanRun(VTaskID task) { return !gModalLoopCanRun || task == VTask::GetCurrentID() || gModalLoopCanRun(task); }
@@ -62,6 +65,9 @@ struct ModalLoop {
   std::deque<WSEvent> inbox;
   // The windows its task had made when it started (its dialog among them).
   std::vector<WindowID> startedWith;
+  // The last push of a dispatcher when it started (its own among them): those pushed since
+  // come from what its handlers did.
+  uLONG8 lastPushAtStart = 0;
 
   bool CanRun() const { return !gModalLoopCanRun || gModalLoopCanRun(task); }
   bool StartedWith(WindowID window) const {
@@ -92,31 +98,72 @@ ModalLoop* InnermostLoopOf(VTaskID task) {
   return nullptr;
 }
 
-// Where an event taken while loops are parked goes (null: handled where it was taken). While a
-// dispatcher of a process sees the events (its menu, a drag, a list left open in its dialog),
-// that process's parked loop takes them all, as it would reading the server itself: the
-// dispatcher would see them anyway, a menu closes at a press elsewhere, and what it then tells
-// its owner (a list's choice) runs in the owner's process. A window's events go
-// to the parked loop of the task that made it, so that its handlers run in their own process;
-// they wait there while that loop cannot run. While that loop is busy in a handler that yields
-// (a delay, a call to another process), the events of the windows it started with wait for it
-// there too: its dialog must not be entered again from another fiber. The windows that handler
-// opened since (a form that waits for its own events through its process's queue) are handled
-// as if the task had no loop. The windows of the main task and of no task go to the
-// innermost loop that can run: the main task is not waiting for them here (it waits in the
+// The events the dispatchers in front see (HandleMouse, HandleKey).
+bool IsSeenByDispatchers(EWSEventType type) {
+  switch (type) {
+    case EWSEventType::MouseDown:
+    case EWSEventType::MouseUp:
+    case EWSEventType::MouseMove:
+    case EWSEventType::Wheel:
+    case EWSEventType::KeyDown:
+    case EWSEventType::KeyUp:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Where an event taken while loops are parked goes: to a loop, handed to the process of a task
+// (the hand hook took it), or handled where it was taken.
+struct Route {
+  ModalLoop* loop = nullptr;
+  bool handed = false;
+};
+
+// The mouse and the keys go to the task whose dispatcher sees them (its menu, a drag, a list
+// left open in its form), as they would if it read the window server itself: a menu closes at a
+// press elsewhere, and what the dispatcher then tells its owner (a list's choice, an object
+// method) runs in the owner's process. Its parked loop takes them. When that task is neither the
+// window's maker nor the main task they never go to another process's loop: they wait in that
+// task's busy loop when the dispatcher was in front before the loop began; else the hand hook
+// gives them to the task's process (a form waits for its events in its process's queue), or,
+// with none, they are handled where taken.
+// A window's events go to the parked loop of the task that made it, so that its handlers run in
+// their own process; they wait there while that loop cannot run. While that loop is busy in a
+// handler that yields (a delay, a call to another process), the events of the windows it started
+// with wait for it there too: its dialog must not be entered again from another fiber. The
+// windows that handler opened since (a form that waits for its own events through its process's
+// queue) are handled as if the task had no loop. The windows of the main task and of no task go
+// to the innermost loop that can run: the main task is not waiting for them here (it waits in the
 // scheduler), and the modal window in front is what the person answers meanwhile.
-ModalLoop* LoopForEvent(const WSEvent& e) {
-  if (const size_t front = FrontEntry(); front != kNoEntry)
-    if (ModalLoop* loop = InnermostLoopOf(gDispatchers[front].task); loop && loop->parked && loop->CanRun()) return loop;
+Route RouteEvent(const WSEvent& e) {
   const VTaskID maker = VWindow::FindByNativeWindow(e.window).GetMakerTask();
   const VTask* main = VTask::GetMain();
-  if (maker != 0 && (!main || maker != main->GetID())) {
-    if (ModalLoop* loop = InnermostLoopOf(maker); loop && (loop->parked || loop->StartedWith(e.window))) return loop;
-    return nullptr;
+  const VTaskID mainTask = main ? main->GetID() : 0;
+  if (const size_t front = FrontEntry(); front != kNoEntry && IsSeenByDispatchers(e.type)) {
+    const PushedDispatcher& entry = gDispatchers[front];
+    ModalLoop* loop = InnermostLoopOf(entry.task);
+    if (loop && loop->parked && loop->CanRun()) return {loop};
+    if (entry.task != mainTask && entry.task != maker) {
+      if (loop && entry.order <= loop->lastPushAtStart) return {loop};
+      if (entry.task != VTask::GetCurrentID() && gHandToTask && gHandToTask(entry.task, e)) return {nullptr, true};
+      return {};
+    }
+  }
+  if (maker != 0 && maker != mainTask) {
+    if (ModalLoop* loop = InnermostLoopOf(maker); loop && (loop->parked || loop->StartedWith(e.window))) return {loop};
+    return {};
   }
   for (auto it = gModalLoops.rbegin(); it != gModalLoops.rend(); ++it)
-    if ((*it)->parked && (*it)->CanRun()) return *it;
-  return nullptr;
+    if ((*it)->parked && (*it)->CanRun()) return {*it};
+  return {};
+}
+
+// Whether the window's maker is a task that cannot run now (paused, frozen).
+bool IsMadeByStalledTask(const VWindow& window) {
+  if (!gModalLoopCanRun) return false;
+  const VTaskID maker = window.GetMakerTask();
+  return maker != 0 && !TaskCanRun(maker);
 }
 
 // A mouse event for a window of a task that cannot run, though the mouse is not over it (the
@@ -129,8 +176,7 @@ void TakeFromStalledCapture(WSEvent& e) {
       e.type != EWSEventType::Wheel)
     return;
   const VWindow holder = VWindow::FindByNativeWindow(e.window);
-  const VTaskID maker = holder.GetMakerTask();
-  if (maker == 0 || TaskCanRun(maker)) return;
+  if (!IsMadeByStalledTask(holder)) return;
   const VPoint global(e.globalX, e.globalY);
   if (holder.GetBounds().HitTest(global)) return;
   VWindow under = VWindowMgr::Get()->FindWindowByHit(global);
@@ -241,7 +287,7 @@ void VApplication::SetEventDispatcher(IEventDispatcher* dispatcher) { gBaseDispa
 IEventDispatcher* VApplication::GetEventDispatcher() { return CurrentDispatcher(); }
 
 void VApplication::PushEventDispatcher(IEventDispatcher* dispatcher) {
-  if (dispatcher) gDispatchers.push_back({dispatcher, VTask::GetCurrentID()});
+  if (dispatcher) gDispatchers.push_back({dispatcher, VTask::GetCurrentID(), ++gPushes});
 }
 
 namespace {
@@ -279,11 +325,17 @@ bool VApplication::PassEventBelow(const IEventDispatcher* from, VEvent* event) {
   }
 }
 
-void VApplication::HandleWindowEvent(const WSEvent& e) {
-  const bool outsideDrag = e.type == EWSEventType::OutsideDragEnter || e.type == EWSEventType::OutsideDragOver ||
-                           e.type == EWSEventType::OutsideDragLeave || e.type == EWSEventType::OutsideDrop;
+namespace {
+
+bool IsOutsideDrag(EWSEventType type) {
+  return type == EWSEventType::OutsideDragEnter || type == EWSEventType::OutsideDragOver ||
+         type == EWSEventType::OutsideDragLeave || type == EWSEventType::OutsideDrop;
+}
+
+// What VEventMgr tells of the modifiers and the buttons, as of the event handled now.
+void NoteInputState(const WSEvent& e) {
   if (e.type != EWSEventType::Activated && e.type != EWSEventType::Deactivated && e.type != EWSEventType::Resized &&
-      e.type != EWSEventType::CloseRequest && !outsideDrag)
+      e.type != EWSEventType::CloseRequest && !IsOutsideDrag(e.type))
     gModifiers = e.modifiers;
   if (e.type == EWSEventType::MouseDown && e.button > 0 && e.button < 32) {
     gButtonsDown |= 1u << e.button;
@@ -291,7 +343,37 @@ void VApplication::HandleWindowEvent(const WSEvent& e) {
   } else if (e.type == EWSEventType::MouseUp && e.button > 0 && e.button < 32) {
     gButtonsDown &= ~(1u << e.button);
   }
-  if (outsideDrag) {
+}
+
+}  // namespace
+
+void VApplication::SetHandToTaskHook(HandToTaskHook hook) { gHandToTask = std::move(hook); }
+
+bool VApplication::HandleHandedEvent(const WSEvent& e) {
+  const size_t front = FrontEntry();
+  // Its dispatcher went meanwhile (the list closed at an earlier press): the rest of the event
+  // is another task's window's, which is not to be handled from here.
+  if (front == kNoEntry || gDispatchers[front].task != VTask::GetCurrentID() || !IsSeenByDispatchers(e.type))
+    return false;
+  NoteInputState(e);
+  IEventDispatcher* dispatcher = gDispatchers[front].dispatcher;
+  bool taken = false;
+  if (e.type == EWSEventType::KeyDown || e.type == EWSEventType::KeyUp) {
+    VRefPtr<VKeyEvent> event = VRefPtr<VKeyEvent>::Adopt(VKeyEvent::CreateFrom(e));
+    taken = dispatcher->DispatchEvent(event.Get());
+  } else {
+    VRefPtr<VMouseEvent> event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::CreateFrom(e));
+    taken = dispatcher->DispatchEvent(event.Get());
+  }
+  VWindowMgr::Get()->UpdateAll();
+  // What it did may be what a loop waits for.
+  WakeModalLoops();
+  return taken;
+}
+
+void VApplication::HandleWindowEvent(const WSEvent& e) {
+  NoteInputState(e);
+  if (IsOutsideDrag(e.type)) {
     VSystemDragAndDrop::HandleOutsideDrag(e);
     return;
   }
@@ -368,6 +450,7 @@ void VApplication::RunModalLoop(const std::function<bool()>& done, IEventDispatc
   if (ModalLoop* enclosing = InnermostLoopOf(loop.task)) std::swap(loop.inbox, enclosing->inbox);
   gModalLoops.push_back(&loop);
   PushEventDispatcher(dispatcher);
+  loop.lastPushAtStart = gPushes;
   struct Ended {
     ModalLoop* loop;
     ~Ended() {
@@ -432,7 +515,7 @@ void VApplication::SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTask
 }
 
 bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
-  // A loop busy in a handler keeps its windows' events too (LoopForEvent).
+  // A loop busy in a handler keeps its windows' events too (RouteEvent).
   if (gModalLoops.empty()) return ProcessWindowEvents(timeoutMs);
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
@@ -440,10 +523,11 @@ bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
   std::vector<ModalLoop*> given;
   bool handledHere = false;
   const bool taken = TakeServerEvents(server, timeoutMs, [&](const WSEvent& e) {
-    if (ModalLoop* loop = LoopForEvent(e)) {
+    const Route route = RouteEvent(e);
+    if (ModalLoop* loop = route.loop) {
       loop->Deliver(e);
       if (std::find(given.begin(), given.end(), loop) == given.end()) given.push_back(loop);
-    } else {
+    } else if (!route.handed) {
       HandleWindowEvent(e);
       handledHere = true;
     }

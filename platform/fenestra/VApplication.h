@@ -51,12 +51,24 @@ class VApplication : public VProcess {
   using ModalWaitHook = std::function<EModalWait(const sLONG& deliveries, sLONG seen, sLONG timeoutMs)>;
   static void SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTaskID task)> canRun = nullptr);
   // The scheduler's wait on the window server: as ProcessWindowEvents, but while modal loops are
-  // parked the events taken are handed to them instead of being handled here: to the loop whose
-  // dispatcher sees the events, else to the loop of the task that made the event's window (kept
-  // for it while it cannot run, or while it is busy in a handler when the window is one it
-  // started with), else to the innermost parked loop that can run; with none of these, the
-  // event is handled here.
+  // parked the events taken are handed to them instead of being handled here: the mouse and the
+  // keys to the task whose dispatcher sees them (its loop, else its process through the hand
+  // hook, when it is not the window's maker), else to the loop of the task that made the event's
+  // window (kept for it while it cannot run, or while it is busy in a handler when the window is
+  // one it started with), else to the innermost parked loop that can run; with none of these,
+  // the event is handled here.
   static bool DispatchWindowEvents(sLONG timeoutMs);
+  // How a mouse or key event reaches a task whose dispatcher sees it (in front, a list left open
+  // in a form that waits for its process's events) while that task has no loop to take it: a
+  // program running several processes on this thread gives it to the task's process, which
+  // hands it to HandleHandedEvent once it takes it. True when it was given; none installed, or
+  // false: the event is handled where it was taken.
+  using HandToTaskHook = std::function<bool(VTaskID task, const WSEvent& event)>;
+  static void SetHandToTaskHook(HandToTaskHook hook);
+  // An event handed to the running task by that hook, to the dispatcher of the task in front;
+  // dropped when that is no longer one of this task's (false, as when the dispatcher does not
+  // take it): the window the event is for is another task's.
+  static bool HandleHandedEvent(const WSEvent& event);
   // Whether a modal loop that can run holds events it has not handled yet (another process's
   // loop busy in a handler aside): what the windows show is not yet what those events make of
   // them.
