@@ -486,6 +486,21 @@ TEST_F(ModalLoopsOfProcessesTest, APausedOrFrozenProcesssOpenMenuLeavesTheProgra
   }
 }
 
+TEST_F(ModalLoopsOfProcessesTest, AMenuResumedEndsAtAPressOutsideEveryWindow) {
+  TrackedMenu& menu = OpenMenu(VPoint(500, 400));
+  PauseProcess(menu.process);
+  // Clicked while the menu's process is paused: the explorer's click leaves the menu the mouse.
+  MainWindow explorer(300);
+  fServer.InjectClick(explorer.window.GetNativeWindow(), 20, 20);
+  ASSERT_TRUE(WaitUntil([&] { return explorer.clicks == 1; }));
+  ResumeProcess(menu.process);
+  fServer.InjectClick(explorer.window.GetNativeWindow(), -50, -50);
+  ASSERT_TRUE(WaitUntil([&] { return menu.ended && !AnyProcess(); }));
+  EXPECT_FALSE(menu.chosen);
+  EXPECT_EQ(explorer.clicks, 1);
+  EXPECT_EQ(fServer.GetMouseCapture(), 0u);
+}
+
 TEST_F(ModalLoopsOfProcessesTest, AnotherProcesssMenuInFrontTakesTheMouseAndTheKeysButNotAWindowsCloseBox) {
   ModalWindow& alert = ShowModal(100);
   ASSERT_TRUE(WaitUntil([&] { return alert.shown; }));

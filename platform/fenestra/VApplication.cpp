@@ -226,8 +226,12 @@ void HandleMouse(const WSEvent& e) {
       window.SetTrackingFrame(hit.Get());
       // A press taken from a stalled holder of the mouse (TakeFromStalledCapture) leaves it the
       // capture: its menu would otherwise no longer hear a press outside the program's windows
-      // once its process runs again.
-      if (server && (server->GetMouseCapture() == 0 || server->GetMouseCapture() == e.window)) server->CaptureMouse(e.window);
+      // once its process runs again. Any other capture left behind is taken over.
+      if (server) {
+        const WindowID holder = server->GetMouseCapture();
+        if (holder == 0 || holder == e.window || !IsMadeByStalledTask(VWindow::FindByNativeWindow(holder)))
+          server->CaptureMouse(e.window);
+      }
       if (hit->AcceptsFocus()) hit->TakeFocus();
       hit->MouseDown(local(hit.Get()), event.Get());
       return;

@@ -52,6 +52,9 @@ void VHeadlessWindowServer::ShowWindow(WindowID window, bool show) {
     MoveToFront(window);
     // The whole window is shown the first time.
     r->surface->AddDamage(VRegion(0, 0, r->surface->GetPixelWidth(), r->surface->GetPixelHeight()));
+  } else if (fCapture == window) {
+    // As a display ends the grab of a window it unmaps: the mouse is not kept by a hidden window.
+    fCapture = 0;
   }
   SetActive(FocusWindow());
 }

@@ -555,6 +555,8 @@ void VX11WindowServer::ShowWindow(WindowID window, bool show) {
   } else {
     XUnmapWindow(fImpl->display, Window(r->native));
     fImpl->mapped[window] = false;
+    // The display ends its grab: it is no longer ours to release.
+    if (fCapture == window) ReleaseMouse();
   }
   XFlush(fImpl->display);
 }

@@ -163,6 +163,32 @@ TEST_F(WindowsTest, TheFrameThatTookTheMouseGetsItsRelease) {
   EXPECT_EQ(fServer.GetMouseCapture(), 0u);
 }
 
+TEST_F(WindowsTest, APressTakesOverACaptureLeftBehind) {
+  SetUpScene();
+  // Another window still holds the mouse, though nothing tracks it any more (the display ended
+  // its grab without a word).
+  VWindow other = VWindow::Create(EWindowKind::Document, VRect(500, 100, 100, 100), VString("other"));
+  other.Show();
+  PumpUntilIdle();
+  fServer.CaptureMouse(other.GetNativeWindow());
+  WSEvent e{};
+  e.window = fWindow.GetNativeWindow();
+  e.button = kWSButtonLeft;
+  e.clickCount = 1;
+  e.x = 50 + 15;
+  e.y = 40 + 15;
+  e.globalX = 100 + e.x;
+  e.globalY = 100 + e.y;
+  for (EWSEventType type : {EWSEventType::MouseDown, EWSEventType::MouseUp}) {
+    e.type = type;
+    VApplication::HandleWindowEvent(e);
+    // The press takes the mouse, so that its release comes back here and gives it up.
+    EXPECT_EQ(fServer.GetMouseCapture(), type == EWSEventType::MouseDown ? fWindow.GetNativeWindow() : 0u);
+  }
+  EXPECT_EQ(fLog, (std::vector<std::string>{"red click 5,5 clicks 1", "red up 5,5 clicks 1"}));
+  other.Close();
+}
+
 TEST_F(WindowsTest, KeysGoToTheFocusAndUnhandledOnesUpTheParents) {
   SetUpScene();
   Type("a");  // no focus yet: the content view has no use for it

@@ -177,6 +177,18 @@ TEST_F(HeadlessServerTest, MouseGoesToTheWindowUnderItOrToTheCapture) {
   EXPECT_EQ(moves[0].window, back);
 }
 
+TEST_F(HeadlessServerTest, AHiddenWindowKeepsNoCapture) {
+  WindowID popup = OpenShown(VRect(100, 100, 50, 50), EWindowKind::Popup);
+  WindowID other = OpenShown(VRect(300, 0, 100, 100));
+  fServer.CaptureMouse(popup);
+  fServer.ShowWindow(popup, false);
+  EXPECT_EQ(fServer.GetMouseCapture(), 0u);
+  fServer.InjectMouseMove(other, 10, 10);
+  auto moves = Drain({EWSEventType::MouseMove});
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].window, other);
+}
+
 TEST_F(HeadlessServerTest, ThePointerEntersAndLeavesWindows) {
   WindowID a = OpenShown(VRect(0, 0, 100, 100));
   WindowID b = OpenShown(VRect(200, 0, 100, 100));

@@ -121,6 +121,14 @@ TEST_F(X11Test, AClickOfAnOutsideToolArrivesAsTheHeadlessOne) {
   EXPECT_EQ(x.size(), 2u);
 }
 
+TEST_F(X11Test, AnUnmappedWindowKeepsNoCapture) {
+  OpenBoth(VRect(100, 100, 200, 150));
+  fX11->CaptureMouse(fXWindow);
+  ASSERT_EQ(fX11->GetMouseCapture(), fXWindow);
+  fX11->ShowWindow(fXWindow, false);
+  EXPECT_EQ(fX11->GetMouseCapture(), 0u);
+}
+
 TEST_F(X11Test, TypedCharactersArriveAsTheHeadlessOnes) {
   OpenBoth(VRect(40, 40, 200, 100));
   const std::vector<EWSEventType> kinds = {EWSEventType::KeyDown};
