@@ -21,6 +21,9 @@
 #include "legacy/compat/VPictureQDBridge.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/vuzorere/MacSystem.h"
+#include "platform/winsys/WindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -411,6 +414,33 @@ void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool va
   EndDialogChanges(batch);
 }
 
+uLONG LeModifiersOf(uLONG held) {
+  return (held & kWSModShift ? kLabelShift : 0) | (held & kWSModAlt ? kLabelOption : 0) |
+         (held & kWSModControl ? kLabelCommand : 0);
+}
+
+// The label's key for a key of the keyboard; 0 for one it has nothing to do with.
+uWORD LeAreaKeyOf(const VKeyEvent& event) {
+  switch (event.GetKeyCode()) {
+    case kKeyBackspace: return kLabelKeyBackspace;
+    case kKeyDelete: return kLabelKeyDelete;
+    case kKeyTab: return kLabelKeyTab;
+    case kKeyReturn:
+    case kKeyEnter: return kLabelKeyReturn;
+    case kKeyLeft: return kLabelKeyLeft;
+    case kKeyRight: return kLabelKeyRight;
+    case kKeyUp: return kLabelKeyUp;
+    case kKeyDown: return kLabelKeyDown;
+    case kKeyEscape: return 27;
+    default: break;
+  }
+  const uLONG code = event.GetKeyCode();
+  if (code >= kKey0 && code < kKey0 + 10) return uWORD('0' + (code - kKey0));
+  if (code >= kKeyA && code < kKeyA + 26) return uWORD('A' + (code - kKeyA));
+  const VString& text = event.GetText();
+  return text.GetLength() == 1 && text[0] < 0x80 ? uWORD(text[0]) : uWORD(0);
+}
+
 uLONG LeModifiers() {
   return (VEventMgr::IsShiftKeyDown() ? kLabelShift : 0) | (VEventMgr::IsAlternateKeyDown() ? kLabelOption : 0) |
          (VEventMgr::IsControlKeyDown() ? kLabelCommand : 0);
@@ -439,6 +469,11 @@ class LeClicks : public IFormDialogObserver {
     // last moved.
     if (fGesture != Gesture::kNone && !VEventMgr::IsButtonDown(1)) EndGesture();
     if (code != kFormEventClick) return;
+    // The keys go to the label while it was the last thing clicked.
+    if (fDocument.areaActive != (label ? 1 : 0)) {
+      fDocument.areaActive = label ? 1 : 0;
+      if (!label) Show();
+    }
     if (label) {
       BeginGesture();
       // A press whose release came with it is a click: the gesture ends where it began.
@@ -448,6 +483,37 @@ class LeClicks : public IFormDialogObserver {
     if (!object->name.EqualToString(VString("ext_LabelArea1"))) return;
     const sLONG x = GetDialogLong(fRecord, VString("Mousex")), y = GetDialogLong(fRecord, VString("Mousey"));
     if (ChooseFirstLabel(fDocument, LabelSheetCellAt(fDocument, kLeSheetWidth, kLeSheetHeight, x, y))) Show();
+  }
+  // A key while the label is active: true when the label took it.
+  bool Key(const VKeyEvent& event) {
+    if (!fDocument.areaActive || fGesture != Gesture::kNone || fDocument.layoutForm >= 0) return false;
+    const uLONG modifiers = LeModifiersOf(event.GetModifiers());
+    const uWORD key = LeAreaKeyOf(event);
+    if (key == 0) return false;
+    const LabelElement attributes = LeNewElementAttributes(fDocument);
+    switch (LabelAreaKey(fDocument, key, modifiers, attributes, fServices, fUndo)) {
+      case LabelKeyResult::kChanged:
+        Show();
+        return true;
+      case LabelKeyResult::kPaste:
+        LePaste(fDocument, attributes, fServices);
+        Show();
+        return true;
+      case LabelKeyResult::kBeep:
+        vuzorere::SysBeep(10);
+        return true;
+      case LabelKeyResult::kToDialog:
+        // Tab and Return leave the label for the dialog's next field.
+        if (key == kLabelKeyTab || key == kLabelKeyReturn) {
+          fDocument.areaActive = 0;
+          Show();
+        }
+        return false;
+      case LabelKeyResult::kUnchanged:
+      case LabelKeyResult::kRefused:
+        return true;
+    }
+    return false;
   }
   void FormPageShown(sLONG) override {}
   void FormPageHiding(sLONG) override {}
@@ -556,6 +622,24 @@ class LeClicks : public IFormDialogObserver {
   bool fWasSelected = false;
 };
 
+// The keys of the dialog's window, in front of the dialog while it runs: the label takes those it
+// acts on while it is active, the dialog the others.
+class LeKeys : public IEventDispatcher {
+ public:
+  LeKeys(DialQzRec* record, LeClicks& clicks) : fRecord(record), fClicks(clicks) {}
+  bool DispatchEvent(VEvent* event) override {
+    if (event && event->GetKind() == kEventKeyDown && !fRecord->GetWindow().IsNull() &&
+        event->GetNativeWindow() == fRecord->GetWindow().GetNativeWindow() &&
+        fClicks.Key(*static_cast<VKeyEvent*>(event)))
+      return true;
+    return VApplication::PassEventBelow(this, event);
+  }
+
+ private:
+  DialQzRec* fRecord;
+  LeClicks& fClicks;
+};
+
 QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
   QzDialogTexts now = names;
   for (auto& [name, value] : now)
@@ -643,6 +727,11 @@ VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext* table
       const QzLabelRect r = ZoomRect(document, document.Element(n).bounds);
       for (sWORD v : {r[0], r[2]})
         for (sWORD h : {r[1], r[3]}) gc->FillRect(VRect(h - 2, v - 2, 4, 4));
+    }
+    // The area that takes the keys shows it by a frame.
+    if (document.areaActive) {
+      gc->SetLineColor(VColor(0, 0, 0));
+      gc->FrameRect(VRect(0.5, 0.5, width - 1, height - 1));
     }
     gc->EndUsingContext();
   }
@@ -764,6 +853,9 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   }
   LeClicks clicks(record, document, table, undo, services);
   record->observer = &clicks;
+  LeKeys keysOfTheLabel(record, clicks);
+  StEventDispatcher keys(&keysOfTheLabel);
+  document.areaActive = 0;
   OpenDialogByName(VString("Labels_Editor"), 1, record);
   bool finished = record->ended, cancelled = true;
   if (!finished) LeShow(record, document, table, false);

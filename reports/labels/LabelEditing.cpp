@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "reports/labels/LabelDocumentFile.h"
+
 using namespace nexa;
 
 namespace {
@@ -674,4 +676,95 @@ void ImportLegacyLabelRecord(LabelDocument& document, const LegacyLabelRecord& r
       AddFieldToElement(document, n, top, left, fields[k].first, fields[k].second, type(fields[k]), legacy, 0, services,
                         3.0);
   }
+}
+
+namespace {
+
+// The selection's right or bottom edge moved by delta; false, nothing moved, when an element
+// would be less than 2 points across.
+bool LeGrowSelection(LabelDocument& document, bool vertical, sLONG delta) {
+  const std::vector<sWORD> selected = LeSelected(document);
+  const size_t low = vertical ? 0 : 1, high = vertical ? 2 : 3;
+  for (sWORD n : selected) {
+    const QzLabelRect& r = document.Element(n).bounds;
+    if (sLONG(r[high]) + delta - r[low] < 2 || sLONG(r[high]) + delta > 32767) return false;
+  }
+  for (sWORD n : selected) {
+    QzLabelRect& r = document.Element(n).bounds;
+    r[high] = sWORD(r[high] + delta);
+  }
+  return true;
+}
+
+}  // namespace
+
+LabelKeyResult LabelAreaKey(LabelDocument& document, uWORD key, uLONG modifiers, const LabelElement& attributes,
+                            const LabelEditorServices& services, std::vector<uBYTE>& undo) {
+  if (key == kLabelKeyTab || key == kLabelKeyReturn) return LabelKeyResult::kToDialog;
+  const bool command = (modifiers & kLabelCommand) != 0;
+  const std::vector<sWORD> selected = LeSelected(document);
+  if (command) {
+    const uWORD letter = key >= 'a' && key <= 'z' ? uWORD(key - 'a' + 'A') : key;
+    if (letter == 'A') {
+      if (document.GetElementCount() == 0) return LabelKeyResult::kUnchanged;
+      SelectAllLabelElements(document, true);
+      return LabelKeyResult::kChanged;
+    }
+    if (letter == 'V') {
+      SnapshotLabelDocument(document, undo);
+      return LabelKeyResult::kPaste;
+    }
+    if (letter == 'X') {
+      SnapshotLabelDocument(document, undo);
+      return LabelKeyResult::kToDialog;
+    }
+    if (letter == 'D') {
+      if (selected.empty()) return LabelKeyResult::kUnchanged;
+      if (document.GetElementCount() + sLONG(selected.size()) > kLabelMaxElements) return LabelKeyResult::kBeep;
+      SnapshotLabelDocument(document, undo);
+      return ApplyLabelTool(document, 16, 0) ? LabelKeyResult::kChanged : LabelKeyResult::kUnchanged;
+    }
+    if (key >= '0' && key <= '9') {
+      if (selected.empty()) return LabelKeyResult::kUnchanged;
+      if (document.GetElementCount() >= kLabelMaxElements) return LabelKeyResult::kBeep;
+      SnapshotLabelDocument(document, undo);
+      QzLabelRect around = document.Element(selected.front()).bounds;
+      for (sWORD n : selected) {
+        const QzLabelRect& r = document.Element(n).bounds;
+        around = {std::min(around[0], r[0]), std::min(around[1], r[1]), std::max(around[2], r[2]),
+                  std::max(around[3], r[3])};
+      }
+      const sLONG outset = key - '0';
+      LabelElement frame = LabelElementFromAttributes(attributes);
+      frame.kind = kLabelRectangle;
+      frame.selected = 0;
+      frame.bounds = {sWORD(std::max<sLONG>(-32768, around[0] - outset)), sWORD(std::max<sLONG>(-32768, around[1] - outset)),
+                      sWORD(std::min<sLONG>(32767, around[2] + outset)), sWORD(std::min<sLONG>(32767, around[3] + outset))};
+      // Behind the first selected element: it is drawn before it.
+      document.elements.insert(document.elements.begin() + selected.front(), frame);
+      return LabelKeyResult::kChanged;
+    }
+  }
+  if (key == kLabelKeyBackspace || key == kLabelKeyDelete) {
+    if (selected.empty()) return LabelKeyResult::kUnchanged;
+    SnapshotLabelDocument(document, undo);
+    DeleteSelectedLabelElements(document, key == kLabelKeyBackspace, services);
+    return LabelKeyResult::kChanged;
+  }
+  if (key >= kLabelKeyLeft && key <= kLabelKeyDown) {
+    if (selected.empty()) return LabelKeyResult::kUnchanged;
+    const sLONG step = command ? 10 : 1;
+    const bool vertical = key == kLabelKeyUp || key == kLabelKeyDown;
+    const sLONG delta = key == kLabelKeyLeft || key == kLabelKeyUp ? -step : step;
+    std::vector<uBYTE> before;
+    SnapshotLabelDocument(document, before);
+    if (modifiers & kLabelOption) {
+      if (!LeGrowSelection(document, vertical, delta)) return LabelKeyResult::kBeep;
+    } else {
+      MoveSelectedLabelElements(document, sWORD(vertical ? delta : 0), sWORD(vertical ? 0 : delta));
+    }
+    undo.swap(before);
+    return LabelKeyResult::kChanged;
+  }
+  return key < 32 ? LabelKeyResult::kRefused : LabelKeyResult::kUnchanged;
 }

@@ -112,6 +112,27 @@ bool ApplyLabelAttribute(LabelDocument& document, nexa::sWORD attribute, const L
 // Moves the selection (in label points).
 void MoveSelectedLabelElements(LabelDocument& document, nexa::sWORD dv, nexa::sWORD dh);
 
+// --- the keyboard of the editing area ---
+// Keys as the area takes them: characters as themselves, and these.
+constexpr nexa::uWORD kLabelKeyBackspace = 8, kLabelKeyTab = 9, kLabelKeyReturn = 13, kLabelKeyLeft = 28,
+                      kLabelKeyRight = 29, kLabelKeyUp = 30, kLabelKeyDown = 31, kLabelKeyDelete = 127;
+enum class LabelKeyResult {
+  kChanged,    // the document changed (an undo copy was taken first): draw it again
+  kUnchanged,  // nothing to do (no selection, a character)
+  kToDialog,   // Tab, Return, Command-X: the dialog handles the key
+  kPaste,      // Command-V: the caller pastes the clipboard (the undo copy is taken)
+  kRefused,    // a control key the area does not take
+  kBeep        // the change would make an element less than 2 points across: nothing changed
+};
+// A key in the editing area. Backspace deletes the selection (a field list of several fields
+// loses its last one), Delete deletes it; arrows move it by 1 point (10 with kLabelCommand), with
+// kLabelOption they move its right or bottom edge instead; Command-0 to Command-9 put a rectangle
+// of the attributes given, enclosing the selection outset by the digit, behind its first element;
+// Command-A selects everything, Command-D duplicates. undo receives the copy taken before a change.
+LabelKeyResult LabelAreaKey(LabelDocument& document, nexa::uWORD key, nexa::uLONG modifiers,
+                            const LabelElement& attributes, const LabelEditorServices& services,
+                            std::vector<nexa::uBYTE>& undo);
+
 // --- the older label record (exactly 978 or 986 bytes, big-endian) ---
 constexpr size_t kLegacyLabelShortSize = 978, kLegacyLabelSize = 986;
 struct LegacyLabelRecord {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "reports/labels/LabelDocumentFile.h"
@@ -447,4 +448,88 @@ TEST(LabelEditing, FittingMakesATextAsHighAsItsLinesAndAPictureItsNaturalSize) {
   ASSERT_TRUE(document.AddElement(Box(0, 0, 5, 5)));
   EXPECT_FALSE(FitLabelElement(document, 3, services));
   EXPECT_FALSE(FitLabelElement(document, 9, services));
+}
+
+TEST(LabelEditing, ArrowsMoveOrGrowTheSelectionAndNeverBelowTwoPoints) {
+  LabelDocument document;
+  document.AddElement(Box(10, 10, 20, 30));
+  document.AddElement(Box(50, 50, 60, 60, false));
+  const LabelEditorServices services = TestServices();
+  std::vector<uBYTE> undo;
+  struct Case {
+    uWORD key;
+    uLONG modifiers;
+    QzLabelRect bounds;
+  };
+  const Case cases[] = {{kLabelKeyRight, 0, {10, 11, 20, 31}},
+                        {kLabelKeyDown, kLabelCommand, {20, 11, 30, 31}},
+                        {kLabelKeyLeft, kLabelOption, {20, 11, 30, 30}}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(LabelAreaKey(document, cases[i].key, cases[i].modifiers, Box(0, 0, 1, 1), services, undo),
+              LabelKeyResult::kChanged) << i;
+    EXPECT_EQ(document.Element(1).bounds, cases[i].bounds) << i;
+  }
+  EXPECT_EQ(document.Element(2).bounds, (QzLabelRect{50, 50, 60, 60})) << "only the selection moves";
+  // Ten points up would leave the element 0 points high: nothing changes, the editor beeps.
+  EXPECT_EQ(LabelAreaKey(document, kLabelKeyUp, kLabelOption | kLabelCommand, Box(0, 0, 1, 1), services, undo),
+            LabelKeyResult::kBeep);
+  EXPECT_EQ(document.Element(1).bounds, (QzLabelRect{20, 11, 30, 30}));
+  // The undo copy is the one taken before the last change that was made.
+  ASSERT_EQ(UndoLabelEdit(document, undo), 0);
+  EXPECT_EQ(document.Element(1).bounds, (QzLabelRect{20, 11, 30, 31}));
+}
+
+TEST(LabelEditing, DeleteAndBackspaceTakeTheSelectionAndOtherKeysGoToTheDialogOrAreRefused) {
+  LabelDocument document;
+  const LabelEditorServices services = TestServices();
+  ASSERT_TRUE(AddFieldToElement(document, 0, 10, 10, 1, 1, 0, Box(0, 0, 1, 1), 0, services));
+  for (sWORD field : {2, 3}) ASSERT_TRUE(AddFieldToElement(document, 1, 10, 10, 1, field, 0, Box(0, 0, 1, 1), 0, services));
+  document.AddElement(Box(40, 40, 50, 50, false));
+  std::vector<uBYTE> undo;
+  document.Element(1).selected = 1;
+  EXPECT_EQ(LabelAreaKey(document, kLabelKeyBackspace, 0, Box(0, 0, 1, 1), services, undo), LabelKeyResult::kChanged);
+  ASSERT_EQ(document.GetElementCount(), 2);
+  EXPECT_EQ(document.Element(1).fields.size(), 2u) << "Backspace takes a list's last field off";
+  EXPECT_EQ(LabelAreaKey(document, kLabelKeyDelete, 0, Box(0, 0, 1, 1), services, undo), LabelKeyResult::kChanged);
+  ASSERT_EQ(document.GetElementCount(), 1) << "Delete takes the whole list";
+  EXPECT_EQ(document.Element(1).bounds, (QzLabelRect{40, 40, 50, 50}));
+  EXPECT_EQ(LabelAreaKey(document, kLabelKeyDelete, 0, Box(0, 0, 1, 1), services, undo), LabelKeyResult::kUnchanged)
+      << "nothing is selected";
+  for (uWORD key : {kLabelKeyTab, kLabelKeyReturn})
+    EXPECT_EQ(LabelAreaKey(document, key, 0, Box(0, 0, 1, 1), services, undo), LabelKeyResult::kToDialog) << key;
+  EXPECT_EQ(LabelAreaKey(document, 27, 0, Box(0, 0, 1, 1), services, undo), LabelKeyResult::kRefused);
+  EXPECT_EQ(LabelAreaKey(document, 'q', 0, Box(0, 0, 1, 1), services, undo), LabelKeyResult::kUnchanged);
+  EXPECT_EQ(document.GetElementCount(), 1);
+}
+
+TEST(LabelEditing, CommandKeysSelectDuplicateAndFrameTheSelectionBehindIt) {
+  LabelDocument document;
+  const LabelEditorServices services = TestServices();
+  document.AddElement(Box(5, 5, 8, 8, false));
+  document.AddElement(Box(10, 10, 20, 30, false));
+  document.AddElement(Box(15, 25, 40, 35, false));
+  std::vector<uBYTE> undo;
+  EXPECT_EQ(LabelAreaKey(document, 'a', kLabelCommand, Box(0, 0, 1, 1), services, undo), LabelKeyResult::kChanged);
+  EXPECT_EQ(CountSelectedLabelElements(document), 3);
+  document.Element(1).selected = 0;
+  LabelElement attributes = Box(0, 0, 1, 1, false);
+  attributes.lineWidth = 2;
+  EXPECT_EQ(LabelAreaKey(document, '3', kLabelCommand, attributes, services, undo), LabelKeyResult::kChanged);
+  ASSERT_EQ(document.GetElementCount(), 4);
+  // The frame comes before the first selected element, around both, 3 points out.
+  const LabelElement& frame = document.Element(2);
+  EXPECT_EQ(frame.kind, kLabelRectangle);
+  EXPECT_EQ(frame.bounds, (QzLabelRect{7, 7, 43, 38}));
+  EXPECT_EQ(frame.lineWidth, 2);
+  EXPECT_EQ(frame.selected, 0);
+  EXPECT_EQ(document.Element(3).bounds, (QzLabelRect{10, 10, 20, 30}));
+  EXPECT_EQ(LabelAreaKey(document, 'D', kLabelCommand, attributes, services, undo), LabelKeyResult::kChanged);
+  ASSERT_EQ(document.GetElementCount(), 6);
+  EXPECT_EQ(document.Element(5).bounds, (QzLabelRect{20, 20, 30, 40})) << "copies 10 points right and down";
+  EXPECT_EQ(LabelAreaKey(document, 'v', kLabelCommand, attributes, services, undo), LabelKeyResult::kPaste);
+  EXPECT_EQ(LabelAreaKey(document, 'x', kLabelCommand, attributes, services, undo), LabelKeyResult::kToDialog);
+  // A full document takes no frame.
+  while (document.GetElementCount() < kLabelMaxElements) document.AddElement(Box(1, 1, 2, 2, false));
+  EXPECT_EQ(LabelAreaKey(document, '1', kLabelCommand, attributes, services, undo), LabelKeyResult::kBeep);
+  EXPECT_EQ(document.GetElementCount(), kLabelMaxElements);
 }
