@@ -29,6 +29,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
+#include "reports/LabelPatterns.h"
 #include "reports/LabelPrinting.h"
 #include "reports/LabelWorkRecord.h"
 #include "reports/PrintLabels.h"
@@ -138,6 +139,39 @@ VString* LeText(QzDialogTexts& texts, const char* name) {
 
 sLONG LeUnit(const LabelDocument& d) { return d.unit >= 1 && d.unit <= 4 ? d.unit : 1; }
 
+// The five pop-ups' items as the scratch entry holds them.
+struct LePopups {
+  sLONG frame = 2, fill = 21, foreColor = 16, backColor = 1, thick = 2;
+};
+constexpr const char* kLeFrame = "pp_PicPop_Frame";
+constexpr const char* kLeFill = "pp_PicPop_Fill";
+constexpr const char* kLeForeColor = "pp_PicPop_ForeCol";
+constexpr const char* kLeBackColor = "pp_PicPop_BackCol";
+constexpr const char* kLeThick = "pp_PicPop_Thick";
+
+LePopups LePopupsOf(const LabelElement& e) {
+  LePopups p;
+  p.frame = LabelItemOfPattern(e.framePattern, e.frameColor);
+  p.fill = LabelItemOfPattern(e.fillPattern, e.fillColor);
+  p.foreColor = std::clamp<sLONG>(e.fillBackColor - 255, 0, kLabelColorItems);
+  p.backColor = std::clamp<sLONG>(std::abs(sLONG(e.fillColor == -32768 ? 0 : e.fillColor)) - 255, 0, kLabelColorItems);
+  // A field list without a frame shows the thinnest line it would take.
+  p.thick = e.kind == kLabelFieldList && e.lineWidth == 0 ? 2 : e.lineWidth + 1;
+  return p;
+}
+
+// The pop-ups' items made the attributes of an element (frame and fill colours negative for the
+// "none" pattern).
+void LeSetPopups(LabelElement& e, const LePopups& p) {
+  const sWORD fore = LabelColorOfItem(p.foreColor, true), back = LabelColorOfItem(p.backColor, false);
+  e.framePattern = LabelPatternOfItem(p.frame);
+  e.fillPattern = LabelPatternOfItem(p.fill);
+  e.frameBackColor = e.fillBackColor = fore;
+  e.frameColor = p.frame == 1 ? sWORD(-back) : back;
+  e.fillColor = p.fill == 1 ? sWORD(-back) : back;
+  e.lineWidth = sWORD(std::clamp<sLONG>(p.thick, 1, kLabelThickItems) - 1);
+}
+
 QzDialogTexts LeTextsOf(const LabelDocument& d) {
   const sLONG unit = LeUnit(d);
   QzDialogTexts texts = {{"v_Static_Text", VString()},
@@ -163,11 +197,51 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
   for (const auto& [name, bit] : kLeStyles) texts.push_back({name, VString(next.style & bit ? "1" : "0")});
   texts.push_back({"dd_FontJust", LeNumber(next.justification == 0 ? 2 : next.justification == 1 ? 3
                                            : next.justification == -1 ? 4 : 1)});
+  const LePopups popups = LePopupsOf(next);
+  for (const auto& [name, item] : {std::pair{kLeFrame, popups.frame}, std::pair{kLeFill, popups.fill},
+                                   std::pair{kLeForeColor, popups.foreColor}, std::pair{kLeBackColor, popups.backColor},
+                                   std::pair{kLeThick, popups.thick}})
+    texts.push_back({name, LeNumber(item)});
   texts.push_back({"drb_Horizontal", VString(d.horizontalSheet ? "1" : "0")});
   texts.push_back({"drb_Vertical", VString(d.horizontalSheet ? "0" : "1")});
   texts.push_back({"jrb_PageSize", VString(d.sizeMode ? "1" : "0")});
   texts.push_back({"jrb_LabSize", VString(d.sizeMode ? "0" : "1")});
   return texts;
+}
+
+// The pop-ups chosen become the attributes of the next element and, those that changed, of the
+// selection. False when nothing changed.
+bool LeTakePopups(LabelDocument& d, const QzDialogTexts& texts, const LabelEditorServices& services,
+                  bool all = false) {
+  LabelElement& next = d.elements[0];
+  const LePopups was = LePopupsOf(next);
+  LePopups now = was;
+  double number = 0;
+  auto take = [&](const char* name, sLONG& item, sLONG count) {
+    for (const auto& [key, value] : texts)
+      if (key == name && LeParse(value, number) && number >= 1 && number <= count) item = sLONG(number);
+  };
+  take(kLeFrame, now.frame, kLabelPatternItems);
+  take(kLeFill, now.fill, kLabelPatternItems);
+  take(kLeForeColor, now.foreColor, kLabelColorItems);
+  take(kLeBackColor, now.backColor, kLabelColorItems);
+  take(kLeThick, now.thick, kLabelThickItems);
+  LabelElement values = next;
+  LeSetPopups(values, now);
+  const std::pair<sWORD, bool> changes[] = {{1, now.foreColor != was.foreColor},
+                                            {2, now.backColor != was.backColor},
+                                            {3, now.thick != was.thick},
+                                            {4, now.frame != was.frame},
+                                            {5, now.fill != was.fill}};
+  bool changed = false;
+  for (const auto& [attribute, differs] : changes) {
+    if (!differs && !all) continue;
+    const bool none = (attribute == 4 && now.frame == 1) || (attribute == 5 && now.fill == 1);
+    changed = ApplyLabelAttribute(d, attribute, values, none, 0, services) || changed;
+  }
+  LeSetPopups(next, now);
+  return changed || all || now.frame != was.frame || now.fill != was.fill || now.foreColor != was.foreColor ||
+         now.backColor != was.backColor || now.thick != was.thick;
 }
 
 // What was entered goes into the document; entries that mean nothing, and rows or columns off
@@ -197,6 +271,7 @@ void LeTakeAttributes(LabelDocument& d, QzDialogTexts& texts, const LabelEditorS
   next.size = values.size;
   next.style = values.style;
   next.justification = values.justification;
+  LeTakePopups(d, texts, services);
 }
 
 bool LeAutoResize(QzDialogTexts& texts) {
@@ -238,17 +313,8 @@ bool LeTakeLayout(LabelDocument& d, QzDialogTexts& texts) {
   return autoResize;
 }
 
-// What a new element takes: the text attributes of the scratch entry, black lines and no fill
-// (the editor has no colour or pattern controls).
-LabelElement LeNewElementAttributes(const LabelDocument& d) {
-  LabelElement attributes = LabelElementFromAttributes(d.elements[0]);
-  attributes.frameColor = 1;
-  attributes.frameBackColor = 0;
-  attributes.fillColor = sWORD(-32768);
-  attributes.fillBackColor = 0;
-  attributes.lineWidth = std::max<sWORD>(1, attributes.lineWidth);
-  return attributes;
-}
+// What a new element takes: the attributes of the scratch entry, which the dialog's controls show.
+LabelElement LeNewElementAttributes(const LabelDocument& d) { return LabelElementFromAttributes(d.elements[0]); }
 
 // What the clipboard holds goes into the label in place of the selection: a picture at its
 // natural size, else its text (at most 255 characters), each 10 points in from the editing
@@ -326,6 +392,12 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
     return true;
   }
   if (button == "b_Paste") return LePaste(d, attributes, services);
+  if (button == "b_DefaultLook") {
+    // The five pop-ups back at their first items, given to the selection.
+    QzDialogTexts look = {{kLeFrame, LeNumber(2)}, {kLeFill, LeNumber(21)}, {kLeForeColor, LeNumber(16)},
+                          {kLeBackColor, LeNumber(1)}, {kLeThick, LeNumber(2)}};
+    return LeTakePopups(d, look, services, true);
+  }
   if (button == "b_SelectAll") {
     SelectAllLabelElements(d, true);
     return d.GetElementCount() > 0;
@@ -385,7 +457,7 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
 const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",   "b_Accross_Up", "b_Accross_Down",
                                               "b_Down_Up",  "b_Down_Down", "b_LabelsSave", "b_LabelsLoad",
                                               "b_PageSetup", "b_SelectAll", "b_Clear",      "b_Tool",
-                                              "b_Undo",      "b_Paste"};
+                                              "b_Undo",      "b_Paste",     "b_DefaultLook"};
 
 bool LeIsCommand(const std::string& hit) {
   return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();
@@ -393,7 +465,7 @@ bool LeIsCommand(const std::string& hit) {
 
 // Radio buttons and check boxes hold numbers, not texts.
 bool LeIsSwitch(const std::string& name) {
-  return name == "b_AutoResize" || name.rfind("chk_", 0) == 0 || name.rfind("crb_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
+  return name == "b_AutoResize" || name.rfind("pp_", 0) == 0 || name.rfind("chk_", 0) == 0 || name.rfind("crb_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
 }
 
 void LeSetValue(DialQzRec* record, const std::string& name, const VString& value) {
@@ -409,8 +481,13 @@ void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool va
         LeSetValue(record, name, value);
   std::unique_ptr<VPicture> label(NewLabelEditingPicture(d, table, kLeAreaWidth, kLeAreaHeight));
   SetDialogPicture(record, VString("ext_EtikArea"), label.get());
-  std::unique_ptr<VPicture> sheet(NewLabelSheetPicture(d, kLeSheetWidth, kLeSheetHeight));
-  SetDialogPicture(record, VString("ext_LabelArea1"), sheet.get());
+  // The sheet upright on the first page, lying on the second: the page of the sheet's side shows.
+  for (const bool lying : {false, true}) {
+    std::unique_ptr<VPicture> sheet(NewLabelSheetPicture(d, kLeSheetWidth, kLeSheetHeight, lying));
+    SetDialogPicture(record, VString(lying ? "ext_LabelArea2" : "ext_LabelArea1"), sheet.get());
+  }
+  const sLONG page = d.horizontalSheet ? 2 : 1;
+  if (GetDialogPage(record) != page) SetDialogPage(record, page);
   EndDialogChanges(batch);
 }
 
@@ -452,6 +529,46 @@ uLONG LeModifiers() {
 // what it touches (with Option what lies wholly inside). A gesture ends when the button is
 // found up: at a move, or at the dialog's next idle turn. On the sheet, the cell clicked
 // becomes the first label. The picture objects give the point in the process's Mousex and Mousey.
+QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
+  QzDialogTexts now = names;
+  for (auto& [name, value] : now)
+    value = LeIsSwitch(name) ? LeNumber(GetDialogLong(record, VString(name.c_str())))
+                             : GetDialogText(record, VString(name.c_str()));
+  return now;
+}
+
+QzDialogTexts LePopupNames() {
+  return {{kLeFrame, VString()}, {kLeFill, VString()}, {kLeForeColor, VString()}, {kLeBackColor, VString()},
+          {kLeThick, VString()}};
+}
+
+// One element chosen shows its look in the controls: the pop-ups, and for a text its font, size,
+// style and justification; those become the next element's.
+void LeShowAttributesOf(DialQzRec* record, LabelDocument& d, const LabelElement& element) {
+  LabelElement& next = d.elements[0];
+  next.framePattern = element.framePattern;
+  next.fillPattern = element.fillPattern;
+  next.frameColor = element.frameColor;
+  next.fillColor = element.fillColor;
+  next.frameBackColor = element.frameBackColor;
+  next.fillBackColor = element.fillBackColor;
+  next.lineWidth = element.lineWidth;
+  if (element.kind == kLabelText || element.kind == kLabelFieldList) {
+    next.fontName = element.fontName;
+    next.font = element.font;
+    next.size = element.size;
+    next.style = element.style;
+    next.justification = element.justification;
+    next.format = element.format;
+  }
+  const QzDialogTexts texts = LeTextsOf(d);
+  DialQzRec* batch = BeginDialogChanges(record);
+  for (const auto& [name, value] : texts)
+    if (name.rfind("pp_", 0) == 0 || name.rfind("chk_", 0) == 0 || name.rfind("dd_Font", 0) == 0)
+      LeSetValue(record, name, value);
+  EndDialogChanges(batch);
+}
+
 class LeClicks : public IFormDialogObserver {
  public:
   LeClicks(DialQzRec* record, LabelDocument& document, VDBTableContext* table, std::vector<uBYTE>& undo,
@@ -480,9 +597,18 @@ class LeClicks : public IFormDialogObserver {
       if (!VEventMgr::IsButtonDown(1)) EndGesture();
       return;
     }
-    if (!object->name.EqualToString(VString("ext_LabelArea1"))) return;
+    if (object->name.BeginsWith(VString("pp_PicPop_"))) {
+      // A pop-up chosen: the attribute goes to the selection at once.
+      std::vector<uBYTE> before;
+      SnapshotLabelDocument(fDocument, before);
+      if (LeTakePopups(fDocument, LeRead(fRecord, LePopupNames()), fServices)) fUndo.swap(before);
+      Show();
+      return;
+    }
+    const bool lying = object->name.EqualToString(VString("ext_LabelArea2"));
+    if (!lying && !object->name.EqualToString(VString("ext_LabelArea1"))) return;
     const sLONG x = GetDialogLong(fRecord, VString("Mousex")), y = GetDialogLong(fRecord, VString("Mousey"));
-    if (ChooseFirstLabel(fDocument, LabelSheetCellAt(fDocument, kLeSheetWidth, kLeSheetHeight, x, y))) Show();
+    if (ChooseFirstLabel(fDocument, LabelSheetCellAt(fDocument, kLeSheetWidth, kLeSheetHeight, x, y, lying))) Show();
   }
   // A key while the label is active: true when the label took it.
   bool Key(const VKeyEvent& event) {
@@ -572,6 +698,7 @@ class LeClicks : public IFormDialogObserver {
       hit.selected = 1;
     }
     fDocument.lastHit = fElement;
+    if (CountSelectedLabelElements(fDocument) == 1 && hit.selected) LeShowAttributesOf(fRecord, fDocument, hit);
     SnapshotLabelDocument(fDocument, fMoveUndo);
     fGesture = Gesture::kMove;
     Show();
@@ -640,13 +767,6 @@ class LeKeys : public IEventDispatcher {
   LeClicks& fClicks;
 };
 
-QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
-  QzDialogTexts now = names;
-  for (auto& [name, value] : now)
-    value = LeIsSwitch(name) ? LeNumber(GetDialogLong(record, VString(name.c_str())))
-                             : GetDialogText(record, VString(name.c_str()));
-  return now;
-}
 
 }  // namespace
 
@@ -745,11 +865,13 @@ struct LeSheet {
   GReal x0 = 0, y0 = 0, width = 0, height = 0, scale = 1;
 };
 
-LeSheet LeSheetOf(const LabelDocument& document, sLONG width, sLONG height) {
+LeSheet LeSheetOf(const LabelDocument& document, sLONG width, sLONG height, bool lying) {
   QzLabelRect paper = document.paper;
   if (paper[2] <= paper[0] || paper[3] <= paper[1]) paper = {0, 0, 842, 595};
   LeSheet sheet;
-  const GReal pw = paper[3] - paper[1], ph = paper[2] - paper[0];
+  GReal pw = paper[3] - paper[1], ph = paper[2] - paper[0];
+  // The upright sheet is the paper as it is, the lying one has its long side across.
+  if (lying && ph > pw) std::swap(pw, ph);
   sheet.scale = std::min((width - 4) / pw, (height - 4) / ph);
   sheet.width = pw * sheet.scale;
   sheet.height = ph * sheet.scale;
@@ -770,8 +892,8 @@ VRect LeSheetCell(const LabelDocument& document, const LeSheet& sheet, sLONG n) 
 
 }  // namespace
 
-sLONG LabelSheetCellAt(const LabelDocument& document, sLONG width, sLONG height, double x, double y) {
-  const LeSheet sheet = LeSheetOf(document, width, height);
+sLONG LabelSheetCellAt(const LabelDocument& document, sLONG width, sLONG height, double x, double y, bool lying) {
+  const LeSheet sheet = LeSheetOf(document, width, height, lying);
   const sLONG cells = sLONG(std::clamp<sWORD>(document.rows, 1, kLabelMaxCells)) *
                       std::clamp<sWORD>(document.columns, 1, kLabelMaxCells);
   for (sLONG n = 1; n <= cells; ++n)
@@ -779,8 +901,8 @@ sLONG LabelSheetCellAt(const LabelDocument& document, sLONG width, sLONG height,
   return 0;
 }
 
-VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG height) {
-  const LeSheet sheet = LeSheetOf(document, width, height);
+VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG height, bool lying) {
+  const LeSheet sheet = LeSheetOf(document, width, height, lying);
   auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
   if (!surface) return nullptr;
   surface->Clear(VColor(0xC0, 0xC0, 0xC0));
@@ -809,7 +931,72 @@ VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG
   return LePictureOf(surface.Get());
 }
 
+namespace {
+
+// The cells of the pop-ups' pictures: the palette 16 by 16, the patterns 7 by 5 (the first one
+// "none", the others as the first colours draw them: clear bits in the foreground, set bits in
+// the background colour), the line widths one under the other (the first one none).
+constexpr sLONG kLeColorCell = 10, kLePatternCell = 16, kLeThickWidth = 60, kLeThickHeight = 14;
+
+template <class Draw>
+VPicture* LeCellsPicture(sLONG width, sLONG height, Draw draw) {
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(width, height));
+  if (!surface) return nullptr;
+  surface->Clear(VColor(255, 255, 255));
+  {
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    if (!gc) return nullptr;
+    gc->BeginUsingContext();
+    draw(*gc);
+    gc->EndUsingContext();
+  }
+  return LePictureOf(surface.Get());
+}
+
+void LeSetPopupPictures(DialQzRec* record) {
+  std::unique_ptr<VPicture> colors(LeCellsPicture(16 * kLeColorCell, 16 * kLeColorCell, [](VGraphicContext& gc) {
+    for (sLONG item = 1; item <= kLabelColorItems; ++item) {
+      gc.SetFillColor(LabelColor(LabelColorOfItem(item, true), true, false));
+      gc.FillRect(VRect((item - 1) % 16 * kLeColorCell, (item - 1) / 16 * kLeColorCell, kLeColorCell, kLeColorCell));
+    }
+  }));
+  SetDialogPicture(record, VString("vLabelColors"), colors.get());
+  std::unique_ptr<VPicture> patterns(LeCellsPicture(7 * kLePatternCell, 5 * kLePatternCell, [](VGraphicContext& gc) {
+    const VColor set = LabelColor(LabelColorOfItem(1, false), true, false);
+    const VColor clear = LabelColor(LabelColorOfItem(16, true), false, false);
+    for (sLONG item = 1; item <= kLabelPatternItems; ++item) {
+      const GReal x0 = (item - 1) % 7 * kLePatternCell, y0 = (item - 1) / 7 * kLePatternCell;
+      if (item == 1) {
+        gc.SetLineColor(VColor(0x80, 0x80, 0x80));
+        gc.DrawLine(x0 + 2, y0 + 2, x0 + kLePatternCell - 2, y0 + kLePatternCell - 2);
+        gc.DrawLine(x0 + 2, y0 + kLePatternCell - 2, x0 + kLePatternCell - 2, y0 + 2);
+        continue;
+      }
+      const QzLabelPattern pattern = LabelPatternOfItem(item);
+      for (sLONG y = 1; y < kLePatternCell - 1; ++y)
+        for (sLONG x = 1; x < kLePatternCell - 1; ++x) {
+          gc.SetFillColor((pattern[size_t(y % 8)] >> (7 - x % 8)) & 1 ? set : clear);
+          gc.FillRect(VRect(x0 + x, y0 + y, 1, 1));
+        }
+    }
+  }));
+  SetDialogPicture(record, VString("vLabelPatterns"), patterns.get());
+  std::unique_ptr<VPicture> thick(LeCellsPicture(kLeThickWidth, kLabelThickItems * kLeThickHeight, [](VGraphicContext& gc) {
+    gc.SetFillColor(VColor(0, 0, 0));
+    for (sLONG item = 2; item <= kLabelThickItems; ++item)
+      gc.FillRect(VRect(4, (item - 1) * kLeThickHeight + (kLeThickHeight - (item - 1)) / 2, kLeThickWidth - 8, item - 1));
+  }));
+  SetDialogPicture(record, VString("vLabelThick"), thick.get());
+  // The palette picture of the older editor: empty.
+  const VPicture empty;
+  SetDialogPicture(record, VString("vPict_Pltt"), &empty);
+}
+
+}  // namespace
+
 bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* outError) {
+  // The pop-ups open on their first look.
+  LeSetPopups(document.elements[0], LePopups{});
   const LabelEditorServices services = MakeLabelEditorServices(table);
   std::vector<uBYTE> undo;
   auto failed = [outError](const char* text) {
@@ -844,6 +1031,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   DialQzRec* record = NewDialogRecord(dialogs, user->GetLanguageContext());
   const QzDialogTexts names = LeTextsOf(document);
   for (const auto& [name, value] : names) LeSetValue(record, name, value);
+  LeSetPopupPictures(record);
   if (table) {
     VString title(" ");
     VString tableName;

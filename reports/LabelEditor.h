@@ -4,8 +4,13 @@
 // adds texts ("v_Static_Text", "b_CopyText") and the fields named in "hl_FilesFields"
 // ("b_AddField"); its layout values are the sheet's columns and rows ("v_Lab_Accross",
 // "v_Lab_Down" and their buttons), margins, gaps, labels per record, fill order and the
-// automatic label size, with a preview of the sheet ("ext_LabelArea1"). "b_LabelsPrint"
-// confirms, "bCancel" cancels. Without someone at the screen the dialog responder answers.
+// automatic label size, with a preview of the sheet (upright "ext_LabelArea1" on the form's first
+// page, lying "ext_LabelArea2" on its second, the page of the sheet's side shown). The look of
+// new elements and of the selection comes from the pop-ups "pp_PicPop_Frame", "pp_PicPop_Fill"
+// (patterns), "pp_PicPop_ForeCol", "pp_PicPop_BackCol" (colours) and "pp_PicPop_Thick" (line
+// width), "b_DefaultLook" puts them back. While the label was the last thing clicked it takes the
+// keys. "b_LabelsPrint" confirms, "bCancel" cancels. Without someone at the screen the dialog
+// responder answers.
 //
 // The sheet of fields is the simpler layout of earlier label runs: one line per field.
 #include "platform/fundus/VString.h"
@@ -44,7 +49,9 @@ nexa::VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext*
                                        nexa::sLONG height);
 // The sheet's picture: the paper, the margins, the cells in fill order numbered from the first
 // label, the cells before it filled.
-nexa::VPicture* NewLabelSheetPicture(const LabelDocument& document, nexa::sLONG width, nexa::sLONG height);
+// lying: the sheet with its long side across, as the second sheet area shows it.
+nexa::VPicture* NewLabelSheetPicture(const LabelDocument& document, nexa::sLONG width, nexa::sLONG height,
+                                     bool lying = false);
 // The label (in fill order) whose cell of that picture holds the point; 0 for none.
 nexa::sLONG LabelSheetCellAt(const LabelDocument& document, nexa::sLONG width, nexa::sLONG height, double x,
-                             double y);
+                             double y, bool lying = false);

@@ -1,6 +1,8 @@
 #include "reports/LabelPrinting.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <cstring>
 
 #include "database/TableProxyHelpers.h"
@@ -10,6 +12,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPattern.h"
 #include "platform/pictor/VPicture.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
@@ -29,8 +32,55 @@ bool LpFail(VString* outError, const char* text) {
   return false;
 }
 
-bool LpPatternIsEmpty(const std::array<uBYTE, 8>& pattern) {
-  return std::all_of(pattern.begin(), pattern.end(), [](uBYTE b) { return b == 0; });
+sLONG LpSetBits(const std::array<uBYTE, 8>& pattern) {
+  sLONG bits = 0;
+  for (uBYTE row : pattern) bits += std::popcount(row);
+  return bits;
+}
+
+// The program's standard fill pattern of those bits (0 when none has them).
+PatternStyle LpStandardPattern(const std::array<uBYTE, 8>& pattern) {
+  for (sLONG style = PAT_FILL_STD_FIRST; style <= PAT_FILL_STD_LAST; ++style) {
+    auto p = VRefPtr<VPattern>::Adopt(VPattern::RetainStdPattern(PatternStyle(style)));
+    if (p && std::equal(pattern.begin(), pattern.end(), p->GetBits())) return PatternStyle(style);
+  }
+  return PAT_FILL_PLAIN;
+}
+
+std::array<uBYTE, 8> LpInverse(std::array<uBYTE, 8> pattern) {
+  for (uBYTE& row : pattern) row = uBYTE(~row);
+  return pattern;
+}
+
+// A shape painted with an 8 x 8 pattern: its set bits in one colour, its clear bits in the other.
+// A pattern the program has no standard one for is painted in the colour most of its bits give.
+void LpPaint(VGraphicContext* gc, const std::array<uBYTE, 8>& pattern, const VColor& set, const VColor& clear,
+             const std::function<void()>& fill) {
+  const sLONG bits = LpSetBits(pattern);
+  auto solid = [&](const VColor& color) {
+    gc->SetFillStdPattern(PAT_FILL_PLAIN);
+    gc->SetFillColor(color);
+    fill();
+  };
+  if (bits == 64 || bits == 0) return solid(bits == 64 ? set : clear);
+  PatternStyle style = LpStandardPattern(pattern);
+  bool inverse = false;
+  if (style == PAT_FILL_PLAIN) {
+    style = LpStandardPattern(LpInverse(pattern));
+    inverse = true;
+  }
+  if (style == PAT_FILL_PLAIN) return solid(bits >= 32 ? set : clear);
+  solid(inverse ? set : clear);
+  gc->SetFillStdPattern(style);
+  gc->SetFillColor(inverse ? clear : set);
+  fill();
+  gc->SetFillStdPattern(PAT_FILL_PLAIN);
+}
+
+// A frame's pen: the colour most bits of its pattern give.
+VColor LpPenColor(const LabelElement& element, bool printing) {
+  return LpSetBits(element.framePattern) >= 32 ? LabelColor(element.frameColor, true, printing)
+                                               : LabelColor(element.frameBackColor, false, printing);
 }
 
 VString LpMacText(const std::vector<uBYTE>& bytes) {
@@ -90,7 +140,8 @@ void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::ve
   const GReal size = element.size > 0 ? element.size : 9;
   auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(fontName, LpFace(element.style), size));
   if (font) gc->SetFont(font.Get());
-  gc->SetTextColor(LabelColor(element.frameColor < 0 ? 0 : element.frameColor, true, printing));
+  // Texts take the element's foreground colour, which the fill's clear bits show.
+  gc->SetTextColor(LabelColor(element.fillBackColor, false, printing));
   const GReal lineHeight = size + 3;
   GReal baseline = box.GetTop() + size;
   for (const VString& line : lines) {
@@ -137,26 +188,31 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
   const GReal y = top + element.bounds[0] - document.labelFrame[0];
   const VRect box(x, y, element.bounds[3] - element.bounds[1], element.bounds[2] - element.bounds[0]);
   gc->SaveContext();
-  // The fill: its sign bit asks for a transparent fill.
-  const bool fill = element.fillColor >= 0 && !LpPatternIsEmpty(element.fillPattern);
-  const bool frame = element.lineWidth > 0 && element.frameColor >= 0 && !LpPatternIsEmpty(element.framePattern);
-  gc->SetFillColor(LabelColor(element.fillColor, true, printing));
-  gc->SetLineColor(LabelColor(element.frameColor < 0 ? 0 : element.frameColor, true, printing));
+  // A negative colour is the "none" pattern: nothing painted.
+  const bool fill = element.fillColor >= 0;
+  const bool frame = element.lineWidth > 0 && element.frameColor >= 0;
+  const VColor fillSet = LabelColor(element.fillColor, true, printing);
+  const VColor fillClear = LabelColor(element.fillBackColor, false, printing);
+  auto paint = [&](const std::function<void()>& shape) {
+    if (fill) LpPaint(gc, element.fillPattern, fillSet, fillClear, shape);
+  };
+  gc->SetLineColor(LpPenColor(element, printing));
   gc->SetLineWidth(std::max<GReal>(1, element.lineWidth));
   switch (element.kind) {
     case kLabelRectangle:
-      if (fill) gc->FillRect(box);
+      paint([&] { gc->FillRect(box); });
       if (frame) gc->FrameRect(box);
       break;
     case kLabelRoundRect:
-      if (fill) gc->FillRoundRect(box, 8, 8);
+      paint([&] { gc->FillRoundRect(box, 8, 8); });
       if (frame) gc->FrameRoundRect(box, 8, 8);
       break;
     case kLabelOval:
-      if (fill) gc->FillOval(box);
+      paint([&] { gc->FillOval(box); });
       if (frame) gc->FrameOval(box);
       break;
     case kLabelLine:
+      if (!frame) break;
       // The direction: 0 from top left to bottom right, 1 from bottom left to top right, 2 down
       // the left edge, 3 along the top edge (their bounds are wider than the line, to be hit).
       if (element.justification == 0)
@@ -172,12 +228,19 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
       LpDrawPicture(gc, element, box);
       break;
     case kLabelText:
+      if (element.text.empty()) break;
+      paint([&] { gc->FillRect(box); });
       LpDrawLines(gc, element, LpTextLines(element.text), box, printing);
       break;
-    case kLabelFieldList:
+    case kLabelFieldList: {
+      // The fill covers the list grown by its line width (by 1 without one).
+      const GReal grow = std::max<GReal>(1, element.lineWidth);
+      const VRect grown(box.GetLeft() - grow, box.GetTop() - grow, box.GetWidth() + 2 * grow, box.GetHeight() + 2 * grow);
+      paint([&] { gc->FillRect(grown); });
       // In the editor a list shows the names of its fields, on paper the record's values.
       LpDrawLines(gc, element, printing ? LpFieldLines(table, element) : LpTextLines(element.text), box, printing);
       break;
+    }
     default:
       break;
   }

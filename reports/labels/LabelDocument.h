@@ -19,6 +19,10 @@ using QzLabelName = std::array<nexa::uBYTE, 42>;
 constexpr nexa::sWORD kLabelMaxElements = 500;
 constexpr nexa::sWORD kLabelMaxCells = 25;  // rows and columns
 
+// The "none" pattern of the editor's pattern list 1300 (its pattern 20): every bit set, so that
+// an element whose colour is not marked "none" shows its colour alone.
+constexpr std::array<nexa::uBYTE, 8> kLabelNonePattern{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
 enum LabelElementKind : nexa::sWORD {
   kLabelText = 1,
   kLabelRectangle = 2,

@@ -367,8 +367,9 @@ bool ApplyLabelAttribute(LabelDocument& document, sWORD attribute, const LabelEl
         if (!shift) e.fillBackColor = values.frameBackColor;
         break;
       case 2:
-        e.frameColor = values.frameColor;
-        if (!shift) e.fillColor = values.frameColor;
+        // A colour chosen keeps a "none" frame or fill as it was.
+        e.frameColor = LeSigned(values.frameColor, e.frameColor < 0);
+        if (!shift) e.fillColor = LeSigned(values.frameColor, e.fillColor < 0);
         break;
       case 3: e.lineWidth = values.lineWidth; break;
       case 4:
@@ -638,8 +639,8 @@ void ImportLegacyLabelRecord(LabelDocument& document, const LegacyLabelRecord& r
   document.reserved[1] = record.reservedValue;
 
   LabelElement legacy;
-  legacy.framePattern.fill(0);
-  legacy.fillPattern.fill(0);
+  legacy.framePattern = kLabelNonePattern;
+  legacy.fillPattern = kLabelNonePattern;
   legacy.frameColor = 0;
   legacy.frameBackColor = 255;
   legacy.style = 1;

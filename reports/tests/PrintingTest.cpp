@@ -30,6 +30,7 @@
 #include "reports/PrintPreview.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "reports/LabelEditor.h"
+#include "reports/LabelPatterns.h"
 #include "reports/LabelPrinting.h"
 #include "reports/labels/LabelDocument.h"
 #include "reports/labels/LabelDocumentFile.h"
@@ -1081,6 +1082,128 @@ TEST_F(Printing, AClickOnTheSheetsPreviewFindsTheLabelInFillOrder) {
   EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 1, 1), 0);
   EXPECT_TRUE(ChooseFirstLabel(document, LabelSheetCellAt(document, 130, 180, 66, 52)));
   EXPECT_EQ(document.firstLabel, 4);
+  // An upright paper: the first area shows it as it is, the second lying, its long side across
+  // (126 x 89 in the middle of 180 points); the labels are filled down.
+  document.paper = {0, 0, 842, 595};
+  document.labelWidth = 200, document.labelHeight = 100;
+  document.firstLabel = 1;
+  auto paperAt = [&](bool lying, double x, double y) {
+    std::unique_ptr<VPicture> picture(NewLabelSheetPicture(document, 130, 180, lying));
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(130, 180));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    picture->Draw(gc.Get(), VRect(0, 0, 130, 180));
+    gc->EndUsingContext();
+    return surface->GetPixelColor(sLONG(x), sLONG(y)).GetGreen() == 255;
+  };
+  EXPECT_TRUE(paperAt(false, 100, 10));
+  EXPECT_FALSE(paperAt(true, 100, 10));
+  EXPECT_TRUE(paperAt(true, 100, 90));
+  EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 55, true), 1);
+  EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 85, true), 3);
+  EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 60, false), 3);
+  EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 85, false), 0);
+}
+
+TEST(LabelPatterns, TheShippedListsHoldThirtyFourPatternsAndItemsFindTheirPatternsBack) {
+  const std::string path = std::string(QZ_SOURCE_DIR) + "/app/Resources/LabelPatterns.json";
+  std::vector<QzLabelPattern> list1300, list256;
+  ASSERT_TRUE(ReadLabelPatternLists(path, list1300, list256));
+  ASSERT_EQ(list1300.size(), 34u);
+  ASSERT_EQ(list256.size(), 34u);
+  // Item 1 "none" is pattern 20, the one older records are converted with.
+  EXPECT_EQ(list1300[kLabelNonePatternIndex - 1], kLabelNonePattern);
+  ASSERT_TRUE(LoadLabelPatternLists(path));
+  EXPECT_EQ(LabelPatternOfItem(1), kLabelNonePattern);
+  EXPECT_EQ(LabelPatternOfItem(2), (QzLabelPattern{}));  // pattern 1: the foreground colour alone
+  for (sLONG item = 2; item <= kLabelPatternItems; ++item)
+    EXPECT_EQ(LabelItemOfPattern(LabelPatternOfItem(item), 256), item) << item;
+  EXPECT_EQ(LabelItemOfPattern(LabelPatternOfItem(5), -256), 1) << "a negative colour is the none item";
+  EXPECT_EQ(LabelItemOfPattern(QzLabelPattern{1, 2, 3, 4, 5, 6, 7, 8}, 256), 1) << "a pattern of no list";
+  // Colours: item n is code n + 255; none chosen gives 271 and 255.
+  EXPECT_EQ(LabelColorOfItem(16, true), 271);
+  EXPECT_EQ(LabelColorOfItem(0, true), 271);
+  EXPECT_EQ(LabelColorOfItem(0, false), 255);
+  EXPECT_EQ(LabelColorOfItem(257, false), 255);
+  // A file that is not the lists leaves them as they were.
+  const std::string bad = (std::filesystem::temp_directory_path() / "LabelPatternsBad.json").string();
+  std::ofstream(bad) << R"({"1300": ["00"], "256": []})";
+  EXPECT_FALSE(LoadLabelPatternLists(bad));
+  EXPECT_EQ(LabelPatternOfItem(21), kLabelNonePattern);
+  std::filesystem::remove(bad);
+}
+
+// The pop-ups changed in the editor give the selection those attributes, and all of theirs to the
+// next element; they print as they show: a pattern's set bits in the background colour, its
+// clear bits in the foreground colour; "none" paints nothing.
+TEST_F(Printing, TheLabelEditorsPopupsGiveTheSelectionItsPatternsColoursAndLine) {
+  ASSERT_TRUE(LoadLabelPatternLists(std::string(QZ_SOURCE_DIR) + "/app/Resources/LabelPatterns.json"));
+  AddPeople(1);
+  LabelDocument document;
+  document.rows = 1, document.columns = 1;
+  document.labelWidth = 500, document.labelHeight = 400;
+  LabelElement box = LabelDocument::ScratchElement();
+  box.kind = kLabelRectangle;
+  box.bounds = {20, 20, 120, 220};
+  box.selected = 1;
+  document.AddElement(box);
+  box.bounds = {200, 20, 300, 220};
+  box.selected = 0;
+  document.AddElement(box);
+  // The first box: a 50 % fill of red on black, a 4-point black frame; the second untouched.
+  QzDialogAnswer look;
+  look.hit = "b_LabelsPrint";
+  look.values = {{"pp_PicPop_Fill", VString("3")}, {"pp_PicPop_BackCol", VString("4")}, {"pp_PicPop_Thick", VString("5")}};
+  db->Responder().Push(look);
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  const LabelElement& first = document.Element(1);
+  EXPECT_EQ(first.fillPattern, LabelPatternOfItem(3));
+  EXPECT_EQ(first.fillColor, 259);
+  EXPECT_EQ(first.frameColor, 259);
+  EXPECT_EQ(first.fillBackColor, 0) << "the foreground colour was not chosen";
+  EXPECT_EQ(first.lineWidth, 4);
+  EXPECT_EQ(first.framePattern, kLabelNonePattern) << "the frame pattern was not chosen";
+  EXPECT_EQ(document.Element(2).lineWidth, 0) << "only the selection takes the look";
+  EXPECT_EQ(document.elements[0].fillPattern, LabelPatternOfItem(3)) << "the next element's look";
+  // The second box: no fill, no frame.
+  SelectAllLabelElements(document, false);
+  document.Element(2).selected = 1;
+  QzDialogAnswer none;
+  none.hit = "b_LabelsPrint";
+  none.values = {{"pp_PicPop_Fill", VString("1")}, {"pp_PicPop_Frame", VString("1")}, {"pp_PicPop_Thick", VString("3")}};
+  db->Responder().Push(none);
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  EXPECT_LT(document.Element(2).fillColor, 0);
+  EXPECT_LT(document.Element(2).frameColor, 0);
+  const std::string path = Destination("looks.pdf");
+  ASSERT_TRUE(PrintLabelDocument(person, document, &error)) << error.ToUTF8();
+  VRefPtr<VDrawSurface> page = LabelPageRendered(path, (folder / "looks").string());
+  ASSERT_NE(page, nullptr);
+  // The page is the paper: the label's corner is the document's margins in.
+  const sLONG x0 = document.leftMargin, y0 = document.topMargin;
+  // Half the bits red, half black: no white, the red halved on average (the renderer may
+  // smooth the 8 x 8 cells).
+  sLONG redSum = 0, count = 0;
+  for (sLONG y = y0 + 40; y < y0 + 100; ++y)
+    for (sLONG x = x0 + 40; x < x0 + 200; ++x) {
+      const VColor c = page->GetPixelColor(x, y);
+      ASSERT_LT(c.GetGreen(), 40) << x << "," << y;
+      ASSERT_LT(c.GetBlue(), 40) << x << "," << y;
+      redSum += c.GetRed();
+      ++count;
+    }
+  EXPECT_GT(redSum / count, 60);
+  EXPECT_LT(redSum / count, 180);
+  // The frame: its pattern unchanged (all bits set) in the new background colour, 4 points wide.
+  const VColor frame = page->GetPixelColor(x0 + 20, y0 + 70);
+  EXPECT_GT(frame.GetRed(), 200);
+  EXPECT_LT(frame.GetGreen(), 40);
+  EXPECT_GT(page->GetPixelColor(x0 + 15, y0 + 70).GetGreen(), 200) << "the frame is no wider";
+  // The second box leaves the paper white.
+  for (sLONG y = y0 + 195; y < y0 + 305; y += 5)
+    for (sLONG x = x0 + 15; x < x0 + 225; x += 5)
+      ASSERT_GT(page->GetPixelColor(x, y).GetRed(), 200) << x << "," << y;
 }
 
 TEST_F(Printing, TheLabelEditorsToolsWorkOnTheSelectionAndClearTakesItAway) {
