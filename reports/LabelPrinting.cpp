@@ -10,6 +10,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/toolbox/text/DrawTextInShape.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPattern.h"
@@ -142,17 +143,14 @@ void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::ve
   if (font) gc->SetFont(font.Get());
   // Texts take the element's foreground colour, which the fill's clear bits show.
   gc->SetTextColor(LabelColor(element.fillBackColor, false, printing));
-  const GReal lineHeight = size + 3;
-  GReal baseline = box.GetTop() + size;
-  for (const VString& line : lines) {
-    GReal x = box.GetLeft();
-    if (element.justification != 0) {
-      const GReal width = gc->GetTextWidth(line);
-      x = element.justification > 0 ? box.GetLeft() + (box.GetWidth() - width) / 2 : box.GetRight() - width;
-    }
-    gc->DrawText(line, VPoint(x, baseline));
-    baseline += lineHeight;
+  // Laid out in the element's box as the legacy toolbox lays out a text: wrapped at its width.
+  std::u16string text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) text += u'\r';
+    text += std::u16string(lines[i].View());
   }
+  const sLONG alignment = element.justification == 1 ? 1 : element.justification == -1 ? 2 : 0;
+  oldbox::DrawTextInShape(gc, text, alignment, box);
 }
 
 // A picture element's QuickDraw picture, stretched over its bounds.

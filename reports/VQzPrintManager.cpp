@@ -13,6 +13,7 @@
 #include "app/base/QzApplicationFlags.h"
 #include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/calcblock.h"
 #include "platform/fundus/VFilePath.h"
@@ -83,8 +84,13 @@ VString PmProcessName(sLONG n) {
 }
 
 bool PmProgressPreference() {
-  // The database preference "print_progress" (interface/user), on unless a database says off.
-  return true;
+  // The database preference "print_progress" (interface/user): the host database's, else the
+  // program's dialog database's; on unless one says off.
+  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
+  if (database && database->GetHostDatabase()) database = database->GetHostDatabase();
+  if (!database) database = GetDialogDatabase();
+  VPreferences* preferences = database ? database->GetPreferences() : nullptr;
+  return !preferences || preferences->GetBooleanPref("interface/user", "print_progress", true);
 }
 
 // The dialogs of the back end, shown by the program's forms.

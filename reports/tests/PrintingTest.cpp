@@ -29,6 +29,7 @@
 #include "reports/CQR_Printer_Output.h"
 #include "reports/PrintPreview.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/fundus/VProgressManager.h"
 #include "reports/LabelEditor.h"
 #include "reports/LabelPatterns.h"
 #include "reports/LabelPrinting.h"
@@ -1103,6 +1104,32 @@ TEST_F(Printing, AClickOnTheSheetsPreviewFindsTheLabelInFillOrder) {
   EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 85, true), 3);
   EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 60, false), 3);
   EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 85, false), 0);
+}
+
+// The database's "print_progress" off: no progress is shown while printing (nothing to cancel
+// there), and the pages are still counted.
+TEST_F(Printing, WithoutThePrintProgressPreferenceNoProgressShowsAndPagesAreStillCounted) {
+  VPreferences* preferences = db->Database()->GetPreferences();
+  ASSERT_NE(preferences, nullptr);
+  for (const bool shown : {true, false}) {
+    preferences->SetBooleanPref("interface/user", "print_progress", shown);
+    Destination(shown ? "progress.pdf" : "quiet.pdf");
+    manager->OpenPrinting();
+    for (int page = 0; page < 2; ++page) {
+      ASSERT_TRUE(manager->BeginPage());
+      EXPECT_EQ(!VProgressManager::GetAllProgressInfo().empty(), shown) << shown;
+      manager->EndPage();
+    }
+    if (!shown) {
+      EXPECT_EQ(manager->GetPageCount(), 2);
+    }
+    manager->ClosePrintDocument();
+    manager->EndPrintProgress();
+    manager->ClosePrinting();
+    EXPECT_TRUE(VProgressManager::GetAllProgressInfo().empty());
+    EXPECT_EQ(manager->GetLastDocumentPageCount(), 2);
+  }
+  preferences->SetBooleanPref("interface/user", "print_progress", true);
 }
 
 TEST(LabelPatterns, TheShippedListsHoldThirtyFourPatternsAndItemsFindTheirPatternsBack) {
