@@ -114,7 +114,8 @@ class CQR_BuilderPlugin {
   void SetAreaOption(nexa::sLONG option, nexa::sLONG value);
   bool GetContextMenuOption() const { return fContextMenu != 0; }
 
-  // ---- The views of an area's editor (null for a standalone frame).
+  // ---- The views of an area's editor (null for a standalone frame until they are opened).
+  void OpenViews() { MakeViews(); }
   CQR_BuilderListView* GetListView() const { return fListView.get(); }
   CQR_BuilderXView* GetXView() const { return fXView.get(); }
   // The view of the report's kind.

@@ -4,7 +4,7 @@
 #include "design/VCurrentForm.h"
 #include "forms/VFormListContext.h"
 #include "forms/input/saisierec_list.h"
-#include "reports/CQR_BuilderPlugin.h"
+#include "reports/quick_report/editor/DAvoziDoraze.h"
 #include "reports/PrintFormRecords.h"
 #include "reports/PrintLabels.h"
 #include "reports/VQzPrintManager.h"
@@ -40,8 +40,9 @@ void RunLabels(sLONG table) {
 }
 
 void RunQuickReport(sLONG table) {
-  CQR_BuilderPlugin editor(GetUserTableContext(table), CQR_BuilderPlugin::Options());
-  TellFailure(editor.Run(), editor.GetError());
+  VString reason;
+  const bool done = NewQuickReportDialog(GetUserTableContext(table), nullptr, &reason);
+  TellFailure(done, reason);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 # second finds them): its start-up method builds a report by commands, keeps it in a .qqr file,
 # reads the file back into a new report and runs that to a text file, an HTML page and a PDF
 # document in the user's documents folder. The file's bytes, the cells a CSV and an HTML reader
-# find, and the printed page are checked.
+# find, and the printed page are checked. Then the user mode's report editor plays
+# editor.events headless and, when Xvfb is there, under X11 (the snapshots of both the same):
+# two fields dropped, a sort, a sum, the report printed, saved as a .qqr file and run to HTML.
 #   quickreport_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -30,9 +32,12 @@ Text file: 1
 HTML page: 1
 Printed: 1"
   [ "$said" = "$expected" ] || { echo "the $run run said:"; echo "$said"; cat "$work/$run.err"; exit 1; }
-  python3 - "$docs" <<'PYEOF' || exit 1
-import csv, html.parser, struct, sys
+  python3 - "$docs" "$(dirname "$0")" <<'PYEOF' || exit 1
+import csv, struct, sys
 docs = sys.argv[1]
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+from html_cells import page_rows
 # The report file: the prefix, then one FORM "REPT" in little-endian holding the rest, the
 # print settings among it.
 data = open(docs + "/Sales.qqr", "rb").read()
@@ -51,23 +56,8 @@ expected = [["region", "item", "amount"], ["North", "Ink", "30"], ["North", "Pen
             ["Total West", "", "5"], ["All regions", "", "75"]]
 assert rows == expected, rows
 # The HTML page: its cells, row by row, as the text file has them.
-class Cells(html.parser.HTMLParser):
-    def __init__(self):
-        super().__init__()
-        self.rows, self.cell = [], None
-    def handle_starttag(self, tag, attrs):
-        if tag == "tr": self.rows.append([])
-        if tag in ("td", "th"): self.cell = ""
-    def handle_endtag(self, tag):
-        if tag in ("td", "th") and self.cell is not None:
-            self.rows[-1].append(self.cell.strip())
-            self.cell = None
-    def handle_data(self, data):
-        if self.cell is not None: self.cell += data
-page = Cells()
-page.feed(open(docs + "/Sale.html", encoding="utf-8").read())
 # The default page: the header's texts above the report's rows, the footer's below.
-cells = [row for row in page.rows if len(row) == 3]
+cells = [row for row in page_rows(docs + "/Sale.html") if len(row) == 3]
 assert cells[0] == ["Sales", "", "page #P"] and cells[1:-1] == expected and cells[-1] == ["", "", ""], cells
 PYEOF
   xmllint --html --noout "$docs/Sale.html" || { echo "the $run page is no HTML"; exit 1; }
@@ -77,4 +67,53 @@ PYEOF
     grep -Eq "$line" <<<"$text" || { echo "the $run printed report does not show \"$line\":"; echo "$text"; exit 1; }
   done
 done
+# The editor in the user mode, on the sales the runs made.
+editor_run() {  # MODE FOLDER [with-xvfb]
+  local mode=$1 folder=$2
+  shift 2
+  rm -rf "$docs" "$work/$folder" && mkdir -p "$docs" "$work/$folder"
+  "$@" "$qzdeskrun" "--display=$mode" --user-mode --events "$sample/tests/editor.events" --snapshots "$work/$folder" \
+    "$work/QuickReport.QZB" --data "$work/QuickReport.QZD" >"$work/$folder.out" 2>"$work/$folder.err" ||
+    { echo "the $mode run of the editor failed:"; cat "$work/$folder.out" "$work/$folder.err"; exit 1; }
+  [ ! -s "$work/$folder.out" ] || { echo "the $mode run of the editor said:"; cat "$work/$folder.out"; exit 1; }
+  for f in "Sale report.pdf" Sale.qqr Sale.html; do
+    [ -s "$docs/$f" ] || { echo "the $mode editor wrote no $f:"; ls -la "$docs"; cat "$work/$folder.err"; exit 1; }
+  done
+  [ "$(pdfinfo "$docs/Sale report.pdf" | sed -n 's/^Pages: *//p')" = 1 ] || { echo "the $mode editor printed more pages"; exit 1; }
+  # Sorted on the region, each region's amounts summed under them, the total last.
+  local text
+  text=$(pdftotext -layout "$docs/Sale report.pdf" - | grep -Eo '[A-Za-z0-9]+' | tr '\n' ' ')
+  [ "$text" = "region amount North 12 North 30 42 South 20 South 8 28 West 5 5 75 " ] ||
+    { echo "the $mode editor printed: $text"; exit 1; }
+  python3 - "$docs" "$(dirname "$0")" <<'PYEOF' || exit 1
+import struct, sys
+docs = sys.argv[1]
+sys.dont_write_bytecode = True
+sys.path.insert(0, sys.argv[2])
+from html_cells import page_rows
+data = open(docs + "/Sale.qqr", "rb").read()
+assert data[:4] == b"\x80\x1a\x00\x02" and data[4:8] == b"MROF" and data[12:16] == b"TPER", data[:16]
+assert struct.unpack("<I", data[8:12])[0] == len(data) - 12, "the form's size"
+# Two columns, one sort level: two break lines a column (the region's and the total).
+assert data.count(b" loC") == 2 and data.count(b"kerB") == 4, (data.count(b" loC"), data.count(b"kerB"))
+sort = data.index(b"troS")
+assert struct.unpack("<I", data[sort + 4:sort + 8])[0] >= 2, "a sort level"
+rows = [row for row in page_rows(docs + "/Sale.html") if len(row) == 2]
+assert rows == [["region", "amount"], ["North", "12"], ["North", "30"], ["", "42"], ["South", "20"], ["South", "8"],
+                ["", "28"], ["West", "5"], ["", "5"], ["", "75"]], rows
+PYEOF
+  xmllint --html --noout "$docs/Sale.html" || { echo "the $mode editor's page is no HTML"; exit 1; }
+  for png in dropped designed; do
+    [ -s "$work/$folder/$png.png" ] || { echo "the $mode editor took no $png snapshot"; exit 1; }
+  done
+}
+editor_run headless editor-headless
+if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
+  editor_run x11 editor-x11 bash "$(dirname "$0")/../../../scripts/with-xvfb"
+  for png in dropped designed; do
+    cmp -s "$work/editor-headless/$png.png" "$work/editor-x11/$png.png" ||
+      { echo "the editor's $png snapshot differs between headless and X11"; exit 1; }
+  done
+  echo "the editor played headless and on X11, same snapshots"
+fi
 echo "quick report sample done"

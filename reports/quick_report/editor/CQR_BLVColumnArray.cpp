@@ -26,8 +26,10 @@ const CQR_FontInfo* QrgStyle(const CQR_Document& document, sLONG column, sLONG r
   return found == styles.end() ? nullptr : &found->second;
 }
 
-// The label of a line of the header column.
-VString QrgLineLabel(const CQR_Document& document, sLONG line, sLONG lines) {
+}  // namespace
+
+VString QRLineLabel(const CQR_Document& document, sLONG line) {
+  const sLONG lines = document.CountBreakLevels() + 3;
   static const char* const kLabels[] = {"", "Title", "Detail"};
   if (line < 3) return VString(kLabels[line]);
   if (line == lines - 1) return VString("Total");
@@ -39,6 +41,8 @@ VString QrgLineLabel(const CQR_Document& document, sLONG line, sLONG lines) {
   return VString(("Break on " + name.ToUTF8()).c_str());
 }
 
+namespace {
+
 CQR_Cell QrgBreakCell(const CQR_Document& document, sLONG column, sLONG row) {
   const auto& cells = document.GetLayout().cells;
   const auto found = cells.find({column, row});
@@ -48,7 +52,7 @@ CQR_Cell QrgBreakCell(const CQR_Document& document, sLONG column, sLONG row) {
 }  // namespace
 
 sLONG QRTextWidth(const VString& text, sLONG size) {
-  return sLONG(text.GetLength()) * std::max<sLONG>(size, 1) * 6 / 10;
+  return sLONG(text.GetLength()) * std::max<sLONG>(size, 1) * 7 / 10;
 }
 
 sLONG QRRowOfLine(const CQR_Document& document, sLONG line) {
@@ -74,9 +78,8 @@ void CQR_BLVCell::Measure(const CQR_Document& document, sLONG line, sLONG column
   const CQR_Column* shown = QrgColumn(document, column);
   switch (fKind) {
     case kLineHeader: {
-      const sLONG lines = document.CountBreakLevels() + 3;
       height = sWORD(QrgLineHeight(kQrgThemeSize) + 3);
-      width = sWORD(QRTextWidth(QrgLineLabel(document, line, lines), kQrgThemeSize) + 4);
+      width = sWORD(QRTextWidth(QRLineLabel(document, line), kQrgThemeSize) + 4);
       return;
     }
     case kReference: height = sWORD(QrgLineHeight(kQrgThemeSize) + 3); break;

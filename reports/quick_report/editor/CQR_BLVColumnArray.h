@@ -99,6 +99,9 @@ class CQR_BLVColumnArray {
 // The layout's row of a grid line of a list report: -1 the titles, -2 the detail, the row of
 // the line's break level (-3 the grand total); 0 for the reference line.
 nexa::sLONG QRRowOfLine(const CQR_Document& document, nexa::sLONG line);
+// The label of a line in the header column: the title, the detail, a break on its sort's column,
+// the total.
+nexa::VString QRLineLabel(const CQR_Document& document, nexa::sLONG line);
 // The width an automatic column takes: its widest text.
 nexa::sLONG QRAutomaticWidth(const CQR_Document& document, nexa::sLONG column);
 // A text's width as the editor measures without a painter.

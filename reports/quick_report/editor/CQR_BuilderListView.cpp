@@ -1,6 +1,7 @@
 #include "reports/quick_report/editor/CQR_BuilderListView.h"
 
 #include <algorithm>
+#include <string>
 
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -20,6 +21,18 @@ void QrlDrawText(oldbox::VPainter& painter, const VString& text, const sLONG rec
   oldbox::VStr<255> legacy;
   legacy.SetUniCString(reinterpret_cast<const oldbox::UniChar*>(text.GetCPointer()));
   painter.DrawStringInRect(legacy, 0, 0, rect[0] + 2, rect[1] + 2, rect[2] - 4, rect[3] - 2, true);
+}
+
+// The statistics a break cell shows, by name.
+VString QrlOperationNames(const CQR_Document& document, sLONG column, sLONG line) {
+  static const char* const kNames[] = {"Sum", "Average", "Min", "Max", "Count", "Std dev"};
+  const auto& cells = document.GetLayout().cells;
+  const auto found = cells.find({column, QRRowOfLine(document, line)});
+  if (found == cells.end()) return VString();
+  std::string names;
+  for (int bit = 0; bit < 6; ++bit)
+    if (found->second.totals & (1 << bit)) names += (names.empty() ? "" : ", ") + std::string(kNames[bit]);
+  return VString(names.c_str());
 }
 
 }  // namespace
@@ -110,9 +123,13 @@ sLONG CQR_BuilderListView::GetCursorID(oldbox::VClic& click) {
   return fSelection.IsCell(column, line) ? 1 : 0;
 }
 
-bool CQR_BuilderListView::AcceptsDrag(oldbox::VDragger&, sLONG x, sLONG y) {
+void CQR_BuilderListView::NoteDropTarget(sLONG x, sLONG y) {
   Refresh();
   fPendingTarget = fGrid.DropColumn(x, y - GetRulerHeight());
+}
+
+bool CQR_BuilderListView::AcceptsDrag(oldbox::VDragger&, sLONG x, sLONG y) {
+  NoteDropTarget(x, y);
   return true;
 }
 
@@ -229,7 +246,9 @@ void CQR_BuilderListView::Draw(oldbox::VPainter& painter) {
       const CQR_BLVCell* cell = column->GetCell(l);
       VString text;
       if (cell->GetKind() == CQR_BLVCell::kReference && c >= 1) text = document.GetColumns()[size_t(c - 1)].data;
-      else if (cell->GetKind() != CQR_BLVCell::kLineHeader) text = cell->GetText(document, c, l);
+      else if (cell->GetKind() == CQR_BLVCell::kLineHeader) text = QRLineLabel(document, l);
+      else text = cell->GetText(document, c, l);
+      if (cell->GetKind() == CQR_BLVCell::kBreak && text.IsEmpty()) text = QrlOperationNames(document, c, l);
       painter.SetFillRGB3(255, 255, 255);
       if (c == 0 || l == 0) painter.SetFillRGB3(220, 220, 220);
       painter.FillRect(rect[0] + 1, rect[1] + 1, rect[2] - 1, rect[3] - 1);

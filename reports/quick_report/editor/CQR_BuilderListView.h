@@ -31,6 +31,8 @@ class CQR_BuilderListView : public CQR_BuilderView {
   // clicks only; the resize follows the mouse until the button is released). The hit code.
   nexa::sLONG ClickCell(nexa::sLONG x, nexa::sLONG y, bool normal, nexa::sLONG clickCount, nexa::sLONG& column,
                         nexa::sLONG& line);
+  // Notes where a field dropped at the point of the view goes (what a drag over it does).
+  void NoteDropTarget(nexa::sLONG x, nexa::sLONG y);
   // Brings the grid up to date with the document (what drawing does first).
   void Refresh();
   CQR_BLVColumnArray& GetGrid() { return fGrid; }

@@ -1,0 +1,191 @@
+#include "reports/quick_report/editor/DAvoziDoraze.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app/base/taskuser.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/objects/FormObjectEvents.h"
+#include "forms/records/VFormRecords.h"
+#include "forms/saisierec.h"
+#include "legacy/compat/VDragContext.h"
+#include "platform/fenestra/VScrap.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "reports/CQR_BuilderPlugin.h"
+#include "reports/CQR_Document.h"
+#include "reports/CQR_DocumentStore.h"
+#include "reports/ReportFields.h"
+#include "reports/VQzPrintManager.h"
+#include "reports/quick_report/editor/CQR_BuilderListView.h"
+#include "runtime/QzAlerts.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sLONG kDazAreaWidth = 460, kDazAreaHeight = 200;
+
+// The report as its file, written so that a crash leaves the old file or the new one.
+bool DazWriteFile(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += size_t(n);
+  }
+  const bool written = done == bytes.size() && ::fsync(fd) == 0;
+  ::close(fd);
+  if (!written || std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+class DAvoziDoraze : public IFormDialogObserver {
+ public:
+  DAvoziDoraze(DialQzRec* record, CQR_BuilderPlugin& editor) : fRecord(record), fEditor(editor) {}
+
+  void FormEventDelivered(sLONG code, VObjectRecord* object) override {
+    if (!object || !object->name.EqualToString(VString("vReportArea"))) return;
+    CQR_BuilderListView* view = fEditor.GetListView();
+    const sLONG x = GetDialogLong(fRecord, VString("Mousex")), y = GetDialogLong(fRecord, VString("Mousey"));
+    if (code == kFormEventClick) {
+      sLONG column = -1, line = -1;
+      view->ClickCell(x, y, true, 1, column, line);
+    } else if (code == kFormEventDrop) {
+      // The dragged text names the field; the view notes where it goes, the frame puts it there.
+      VDragContext* drag = VDragContext::GetCurrent();
+      VString name;
+      if (!drag || !drag->GetScrap() || !drag->GetScrap()->GetText(name)) return;
+      const sLONG field = fEditor.GetDocument().FieldOfData(name);
+      sLONG at = drag->GetFirstPosition(), top = drag->GetSecondPosition();
+      // Without a point the field goes after the last column.
+      if (at < 0 || top < 0) at = kDazAreaWidth * 4, top = view->GetRulerHeight() + 1;
+      view->NoteDropTarget(at, top);
+      fEditor.DropField(field);
+    } else {
+      return;
+    }
+    Show();
+  }
+  void FormPageShown(sLONG) override {}
+  void FormPageHiding(sLONG) override {}
+  void FormIdleTurn() override {}
+
+  // The view as the picture shows it.
+  void Show() {
+    CQR_BuilderListView* view = fEditor.GetListView();
+    view->SetSize(kDazAreaWidth, kDazAreaHeight, 0);
+    VDrawSurface* surface = VDrawSurface::Create(kDazAreaWidth, kDazAreaHeight);
+    if (!surface) return;
+    if (win32::HDC dc = win32::CreateSurfaceDC(surface)) {
+      {
+        oldbox::VScreenPainter painter(dc);
+        view->Draw(painter);
+      }
+      win32::DeleteDC(dc);
+    }
+    auto data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(surface));
+    surface->Release();
+    std::unique_ptr<VPicture> picture(data ? new VPicture(data.Get()) : nullptr);
+    SetDialogPicture(fRecord, VString("vReportArea"), picture.get());
+  }
+
+  // A button of the dialog; false for one that is none of the editor's.
+  bool Command(const std::string& hit) {
+    CQR_Document& document = fEditor.GetDocument();
+    CQR_BuilderListView* view = fEditor.GetListView();
+    sLONG left = 0, top = 0, right = 0, bottom = 0;
+    view->GetSelection(left, top, right, bottom);
+    const sLONG chosen = std::max<sLONG>(left, 1);
+    if (hit == "bSort") {
+      // A sort level on the chosen column, with its break line.
+      std::vector<sLONG> sorts = document.GetLayout().sortLevels, fromOld;
+      for (size_t i = 0; i < sorts.size(); ++i) fromOld.push_back(sLONG(i));
+      if (chosen <= sLONG(document.GetColumns().size()) &&
+          std::find(sorts.begin(), sorts.end(), chosen) == sorts.end()) {
+        sorts.push_back(chosen);
+        fromOld.push_back(-1);
+        document.ReorderSortLevels(sorts, fromOld);
+      }
+    } else if (hit == "bSum") {
+      // The sum in every break line of the chosen column.
+      view->Refresh();
+      const sLONG lines = view->GetGrid().LineCount();
+      if (!view->SelectRange(chosen, 3, chosen, lines - 1)) return true;
+      fEditor.SetCommandValue(506, 1);
+      fEditor.DoCommand(506);
+    } else if (hit == "bPreview") {
+      fEditor.DoCommand(2500);
+      Run(CQR_BuilderPlugin::kPreviewCommand);
+    } else if (hit == "bPrint" || hit == "bText" || hit == "bHTML") {
+      fEditor.DoCommand(hit == "bPrint" ? 2500 : hit == "bText" ? 2501 : 2504);
+      document.SetShowPrintDialog(false);
+      Run();
+    } else if (hit == "bRun") {
+      Run();
+    } else if (hit == "bSave") {
+      const std::string path = GetUserDocumentsFolder() + "/" + document.GetTableName().ToUTF8() + ".qqr";
+      DazWriteFile(path, WriteReportDocument(document));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  // A run that fails says why.
+  void Run(sLONG command = CQR_BuilderPlugin::kRunCommand) {
+    if (!fEditor.DoCommand(command) && !fEditor.GetError().IsEmpty()) ShowAlert(fEditor.GetError(), 0);
+  }
+
+  DialQzRec* fRecord;
+  CQR_BuilderPlugin& fEditor;
+};
+
+}  // namespace
+
+bool NewQuickReportDialog(VDBTableContext* table, std::string* outDocument, VString* outError) {
+  taskuser* user = GetCurrentTaskUser();
+  VQzDatabase* dialogs = GetDialogDatabase();
+  if (!table || !user || !user->GetLanguageContext() || !dialogs) {
+    if (outError) *outError = VString("The quick report editor cannot be shown.");
+    return false;
+  }
+  CQR_BuilderPlugin editor(table, CQR_BuilderPlugin::Options());
+  editor.OpenViews();
+  DialQzRec* record = NewDialogRecord(dialogs, user->GetLanguageContext());
+  SetDialogText(record, VString("vTitle"), VString((" " + editor.GetDocument().GetTableName().ToUTF8()).c_str()));
+  SetDialogLong(record, VString("Lon_reportArea"), editor.GetAreaReference());
+  DAvoziDoraze delegate(record, editor);
+  record->observer = &delegate;
+  OpenDialogByName(VString("DAZ_Dialog"), 1, record);
+  bool finished = record->ended, cancelled = true;
+  if (!finished) delegate.Show();
+  VString hit;
+  while (!finished) {
+    finished = ModalDialog(record, hit, &cancelled);
+    if (finished) continue;
+    if (delegate.Command(hit.ToUTF8())) delegate.Show();
+  }
+  CloseDialog(record, false);
+  if (!cancelled && outDocument) *outDocument = WriteReportDocument(editor.GetDocument());
+  if (cancelled && outError) *outError = VString();
+  return !cancelled;
+}
