@@ -7,6 +7,8 @@
 #include <set>
 #include <vector>
 
+#include "app/base/VQzDialogResponder.h"
+#include "forms/input/tests/FormSessionFixture.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "plugins/sdk/QzPluginInterface.h"
 #include "reports/CQR_BuilderPlugin.h"
@@ -303,4 +305,104 @@ TEST(QuickReportEditor, BreakSpacingDialogValues) {
   v.qPercent = 0, v.qExtraPoints = 1, v.vExtraPoints = 12;
   percent.DialogAccepted(v);
   EXPECT_EQ(percent.GetResult(), 12);
+}
+
+// ---- With a database: fields dropped on the editor, the break spacing dialog answered.
+
+namespace {
+
+const char* kQreStructure = R"(<base name="EditorReports" uuid="5A1E0C0DE0000000000000000000F1FC">
+  <table name="Sale"><field name="region" type="10" limiting_length="20"/><field name="amount" type="4"/></table>
+</base>)";
+
+class QuickReportEditorSession : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kQreStructure, {});
+    present = false;  // the dialogs ask the responder
+    ASSERT_EQ(db->Run("vArea:=Create report area\rSet report table(vArea;1)"), 0);
+    area = CQR_BuilderPlugin::FindReportArea(sLONG(db->Number("vArea")));
+    ASSERT_NE(area, nullptr);
+    area->OpenViews();
+  }
+  void TearDown() override { CloseSession(); }
+  CQR_BuilderPlugin* area = nullptr;
+};
+
+}  // namespace
+
+TEST_F(QuickReportEditorSession, DroppedFieldsInsertOrReplaceColumns) {
+  CQR_BuilderListView* view = area->GetListView();
+  ASSERT_NE(view, nullptr);
+  const sLONG y = view->GetRulerHeight() + 2;
+  view->NoteDropTarget(2000, y);  // past the grid: appended
+  ASSERT_TRUE(area->DropField(1));
+  view->NoteDropTarget(2000, y);
+  ASSERT_TRUE(area->DropField(2));
+  auto& columns = area->GetDocument().GetColumns();
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].field, 1);
+  EXPECT_EQ(columns[1].field, 2);
+  EXPECT_EQ(columns[1].title.ToUTF8(), "amount");
+  // The middle of column 1: its field replaced; within 10 px of its left edge: a new column.
+  CQR_BLVColumnArray& grid = view->GetGrid();
+  const sLONG left = grid.ColumnLeft(1), width = grid.GetColumn(1)->GetWidth();
+  view->NoteDropTarget(left + width / 2, y);
+  ASSERT_TRUE(area->DropField(2));
+  EXPECT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].field, 2);
+  view->NoteDropTarget(left + 3, y);
+  ASSERT_TRUE(area->DropField(1));
+  ASSERT_EQ(columns.size(), 3u);
+  EXPECT_EQ(columns[0].field, 1);
+  EXPECT_EQ(area->TakeDropTarget(), 0) << "a noted target is read once";
+  EXPECT_FALSE(area->DropField(1)) << "nothing noted";
+  view->NoteDropTarget(2000, y);
+  EXPECT_FALSE(area->DropField(7)) << "no such field";
+}
+
+TEST_F(QuickReportEditorSession, TheBreakSpacingDialogStoresAPageBreakAs32000) {
+  QzDialogAnswer accept;
+  accept.hit = "bOK";
+  db->Responder().Push(accept);
+  sWORD value = 30000;
+  ASSERT_TRUE(ShowBreakSpacingDialog(value));
+  EXPECT_EQ(value, 32000);
+  const QzDialogRequest& asked = db->Responder().GetRequests().back();
+  EXPECT_EQ(asked.form, "DAZ Break Properties");
+  VString page;
+  for (const auto& [name, text] : asked.texts)
+    if (name == "rPageBreak") page = text;
+  EXPECT_EQ(page.ToUTF8(), "1");
+  // Extra points instead of a percentage.
+  QzDialogAnswer points;
+  points.hit = "bOK";
+  points.values = {{"qPercent", VString("0")}, {"qExtraPoints", VString("1")}, {"vExtraPoints", VString("12")}};
+  db->Responder().Push(points);
+  value = -25;
+  ASSERT_TRUE(ShowBreakSpacingDialog(value));
+  EXPECT_EQ(value, 12);
+  db->Responder().PushHit("bCancel");
+  value = 7;
+  EXPECT_FALSE(ShowBreakSpacingDialog(value));
+  EXPECT_EQ(value, 7) << "cancelled: unchanged";
+  // Through the list view: the break line of the sort level chosen whole.
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Sale]region)\rInsert report column(vArea;2;[Sale]amount)\r"
+                    "Integer array($s;1)\r$s{1}:=1\rSet report sorts(vArea;$s)"),
+            0);
+  CQR_BuilderListView* view = area->GetListView();
+  ASSERT_TRUE(view->SelectRange(0, 3, 0, 3));
+  db->Responder().Push(accept);
+  const auto before = area->GetDocument().GetBreakSpacing(0);
+  db->Responder().Push([] {
+    QzDialogAnswer page;
+    page.hit = "bOK";
+    page.values = {{"rDoNothing", VString("0")}, {"rPageBreak", VString("1")}};
+    return page;
+  }());
+  EXPECT_EQ(before, 0);
+  area->DoCommand(2610);  // takes the first answer: accepted unchanged
+  EXPECT_EQ(area->GetDocument().GetBreakSpacing(0), 0);
+  area->DoCommand(2610);
+  EXPECT_EQ(area->GetDocument().GetBreakSpacing(0), 32000);
 }

@@ -13,7 +13,7 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder quickreport)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/QuickReport.QZB"
-for tool in pdfinfo pdftotext xmllint python3; do
+for tool in pdfinfo pdftotext pdffonts xmllint python3; do
   command -v $tool >/dev/null || { echo "$tool is needed"; exit 1; }
 done
 docs="$work/documents"
@@ -85,6 +85,8 @@ editor_run() {  # MODE FOLDER [with-xvfb]
   text=$(pdftotext -layout "$docs/Sale report.pdf" - | grep -Eo '[A-Za-z0-9]+' | tr '\n' ' ')
   [ "$text" = "region amount North 12 North 30 42 South 20 South 8 28 West 5 5 75 " ] ||
     { echo "the $mode editor printed: $text"; exit 1; }
+  # The formatting dialog's method made the titles bold.
+  pdffonts "$docs/Sale report.pdf" | grep -q "Bold" || { echo "the $mode editor printed no bold title"; exit 1; }
   python3 - "$docs" "$(dirname "$0")" <<'PYEOF' || exit 1
 import struct, sys
 docs = sys.argv[1]

@@ -1,5 +1,13 @@
 #include "reports/quick_report/editor/CQRBreakSpacingDelegate.h"
 
+#include <string>
+
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/DialQzRec.h"
+#include "forms/input/InputForms.h"
+#include "reports/ReportDialogs.h"
+
 using namespace nexa;
 
 CQRBreakSpacingDelegate::Variables CQRBreakSpacingDelegate::DialogOpened() const {
@@ -22,4 +30,58 @@ void CQRBreakSpacingDelegate::DialogAccepted(const Variables& v) {
   if (v.rDoNothing) fResult = 0;
   else if (v.rPageBreak) fResult = 32000;
   else fResult = sWORD(v.qExtraPoints ? v.vExtraPoints : -v.vPercent);
+}
+
+namespace {
+
+constexpr const char* kQrsForm = "DAZ Break Properties";
+
+// The variables by name, in the order of the form.
+struct QrsVariable {
+  const char* name;
+  sLONG CQRBreakSpacingDelegate::Variables::*member;
+};
+constexpr QrsVariable kQrsVariables[] = {
+    {"rAddSpace", &CQRBreakSpacingDelegate::Variables::rAddSpace},
+    {"rPageBreak", &CQRBreakSpacingDelegate::Variables::rPageBreak},
+    {"rDoNothing", &CQRBreakSpacingDelegate::Variables::rDoNothing},
+    {"qExtraPoints", &CQRBreakSpacingDelegate::Variables::qExtraPoints},
+    {"qPercent", &CQRBreakSpacingDelegate::Variables::qPercent},
+    {"vExtraPoints", &CQRBreakSpacingDelegate::Variables::vExtraPoints},
+    {"vPercent", &CQRBreakSpacingDelegate::Variables::vPercent},
+};
+
+}  // namespace
+
+bool ShowBreakSpacingDialog(sWORD& value) {
+  CQRBreakSpacingDelegate delegate(value);
+  CQRBreakSpacingDelegate::Variables v = delegate.DialogOpened();
+  if (!IsFormUserPresent()) {
+    // Without anyone at the screen the responder answers with the variables' texts.
+    QzDialogTexts texts;
+    for (const QrsVariable& variable : kQrsVariables)
+      texts.emplace_back(variable.name, VString(std::to_string(v.*variable.member).c_str()));
+    if (!RunReportDialog(kQrsForm, texts)) return false;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      sLONG number = 0;
+      if (ParseDialogNumber(texts[i].second, number)) v.*kQrsVariables[i].member = number;
+    }
+  } else {
+    taskuser* user = GetCurrentTaskUser();
+    VQzDatabase* dialogs = GetDialogDatabase();
+    if (!user || !user->GetLanguageContext() || !dialogs) return false;
+    DialQzRec* record = NewDialogRecord(dialogs, user->GetLanguageContext());
+    for (const QrsVariable& variable : kQrsVariables) SetDialogLong(record, VString(variable.name), v.*variable.member);
+    OpenDialogByName(VString(kQrsForm), 1, record);
+    bool finished = record->ended, cancelled = true;
+    VString hit;
+    while (!finished) finished = ModalDialog(record, hit, &cancelled);
+    if (!cancelled)
+      for (const QrsVariable& variable : kQrsVariables) v.*variable.member = GetDialogLong(record, VString(variable.name));
+    CloseDialog(record, false);
+    if (cancelled) return false;
+  }
+  delegate.DialogAccepted(v);
+  value = delegate.GetResult();
+  return true;
 }

@@ -21,3 +21,7 @@ class CQRBreakSpacingDelegate {
  private:
   nexa::sWORD fResult, fInitial;
 };
+
+// The break spacing dialog (form "DAZ Break Properties") on a spacing value; when accepted the
+// value takes the result. Whether it was accepted.
+bool ShowBreakSpacingDialog(nexa::sWORD& value);

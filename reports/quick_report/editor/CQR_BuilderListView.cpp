@@ -8,6 +8,7 @@
 #include "legacy/toolbox/views/VClic.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
+#include "reports/quick_report/editor/CQRBreakSpacingDelegate.h"
 #include "reports/quick_report/editor/CQR_ColResizeDragger.h"
 
 using namespace nexa;
@@ -208,6 +209,16 @@ bool CQR_BuilderListView::DoCommand(sLONG command) {
       else column.repeated = value != 0;
     }
     changed = command == 2602;
+  } else if (command == 2610) {
+    // The spacing after the chosen break line (not the title, detail or total lines).
+    auto& layout = document.GetLayout();
+    const sLONG level = fSelection.top - 3, sorts = sLONG(layout.sortLevels.size());
+    if (fSelection.left != 0 || level < 0 || level >= sorts) return true;
+    sWORD value = sWORD(document.GetBreakSpacing(level));
+    if (!ShowBreakSpacingDialog(value)) return true;
+    layout.levelValues.resize(size_t(sorts), 0);
+    layout.levelValues[size_t(sorts - 1 - level)] = value;
+    changed = true;
   } else if (command == 2607) {
     for (sLONG l = std::max<sLONG>(fSelection.top, 1); l <= fSelection.bottom && l < fGrid.LineCount(); ++l)
       document.GetLayout().rowFlags[QRRowOfLine(document, l)] = fPlugin->GetCommandValue(2602) == 0;

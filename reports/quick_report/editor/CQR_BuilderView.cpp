@@ -7,6 +7,7 @@
 #include "legacy/toolbox/strings/VUniString.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
+#include "reports/quick_report/editor/CQR_AutoFormatDelegate.h"
 
 using namespace nexa;
 
@@ -119,6 +120,11 @@ bool CQR_BuilderView::DoCommand(sLONG command) {
     case 2504:
       EndTextEdit();
       return fPlugin->DoCommand(command);
+    case 2611:
+      EndTextEdit();
+      ShowAutoFormatDialog(*fPlugin);
+      Invalidate(1);
+      return true;
     default: return false;
   }
 }

@@ -131,6 +131,12 @@ class DAvoziDoraze : public IFormDialogObserver {
       if (!view->SelectRange(chosen, 3, chosen, lines - 1)) return true;
       fEditor.SetCommandValue(506, 1);
       fEditor.DoCommand(506);
+    } else if (hit == "bSpacing") {
+      // What follows the chosen break line: its line header chosen, or any of its cells.
+      view->Refresh();
+      if (top >= 3 && top < view->GetGrid().LineCount() - 1 && view->SelectRange(0, top, 0, top)) fEditor.DoCommand(2610);
+    } else if (hit == "bFormat") {
+      fEditor.DoCommand(2611);
     } else if (hit == "bPreview") {
       fEditor.DoCommand(2500);
       Run(CQR_BuilderPlugin::kPreviewCommand);
