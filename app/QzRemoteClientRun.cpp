@@ -26,6 +26,7 @@
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/deploy/FolderSync.h"
+#include "design/deploy/ResourceFolderNotifications.h"
 #include "design/toolbox/ToolKitResourceUpdater.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/StandardFolder.h"
@@ -622,14 +623,6 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
     return new VQzUserLockManager_proxy(database, std::move(client));
   });
   SetStructInfoSender(&SendStructInfo);
-  // A Files page of the toolbox follows the server's Resources changes on a connection of its own.
-  SetResourceConnectionFactory([]() -> std::unique_ptr<VQzRemoteClient> {
-    auto client = std::make_unique<VQzRemoteClient>();
-    std::string error;
-    if (OpenRemoteClient(*client, "Resources", error) == 0) return client;
-    std::cerr << "qzdeskrun: the Resources folder's changes: " << error << "\n";
-    return nullptr;
-  });
   InstallClientCallRunner();
   return true;
 }
@@ -644,6 +637,8 @@ short OpenRemoteClient(VQzRemoteClient& client, const std::string& task, std::st
 
 namespace {
 VRefPtr<CPseudoResClientServer> gRemoteResources;
+// The database's Resources loop: it follows the server's changes on a connection of its own.
+std::unique_ptr<VResourceFolderClient> gResourceLoop;
 }  // namespace
 
 namespace {
@@ -686,6 +681,13 @@ void AttachRemoteEngine(VQzDatabase* database) {
   if (!gRemoteEngine || !database || !database->GetEngineDatabase()) return;
   SyncServerFolders(database);
   database->GetEngineDatabase()->SetRemote(true);
+  // Whether a Files page is open or not, the copy of the Resources folder follows the server.
+  auto connection = std::make_unique<VQzRemoteClient>();
+  std::string error;
+  if (OpenRemoteClient(*connection, "Resources", error) == 0)
+    gResourceLoop = StartResourceFolderClient(database, std::move(connection));
+  else
+    std::cerr << "qzdeskrun: the Resources folder's changes: " << error << "\n";
   // The structure's resources are read on the server, through a store with a link of its own.
   CPseudoResManager* manager = database->GetPseudoResourceManager();
   VRefPtr<IQzRemoteEngine> link = VRefPtr<IQzRemoteEngine>::Adopt(OpenRemoteEngineLink(*database));
@@ -695,7 +697,10 @@ void AttachRemoteEngine(VQzDatabase* database) {
   if (store->OpenClientServerStore(1, 0) == 0) gRemoteResources = store;
 }
 
-void DetachRemoteResources() { gRemoteResources = nullptr; }
+void DetachRemoteResources() {
+  gResourceLoop.reset();
+  gRemoteResources = nullptr;
+}
 
 int RunRemoteClient(const QzCommandLine& cl) {
   std::string password;

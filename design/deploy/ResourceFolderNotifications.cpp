@@ -2,16 +2,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
+#include "database/VQzDatabase.h"
 #include "design/deploy/FolderSync.h"
+#include "design/deploy/ResourceFolderSettings.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VMessage.h"
 #include "platform/fundus/VTask.h"
+#include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
 
@@ -83,40 +89,45 @@ void VResourceFolderNotificationManager_Remote::Idle() {
   }
 }
 
+bool VResourceFolderUpdateAttempts::Attempt(VResourceFolderUpdateTask& task, const std::function<VError()>& synchronise,
+                                            const std::function<void()>& done) {
+  constexpr VError kNotReady = MakeVError(kCOMPONENT_NEXA, 5);
+  task.SetState(VResourceFolderUpdateTask::kSynchronising);
+  fResult = synchronise();
+  if (fResult == VE_OK) {
+    if (done) done();
+    return true;
+  }
+  if (fResult != kNotReady && ++fFailures >= fRetry.failures) {
+    const OsType component = ErrorComponent(fResult);
+    const char code[5] = {char(component >> 24), char(component >> 16), char(component >> 8), char(component), 0};
+    std::cerr << "qzdeskrun: the folder \"Resources\" could not be brought up to date (error " << ErrorCode(fResult)
+              << " of '" << code << "', " << fFailures << " attempts); given up\n";
+    return true;
+  }
+  // A notice (a change on the server) cuts either wait short.
+  task.SetState(VResourceFolderUpdateTask::kWaitingForServer);
+  if (fResult == kNotReady) {
+    fDelay = 10000;
+  } else {
+    fDelay = fPause;
+    fPause = std::min(fPause * 2, fRetry.longestPause);
+  }
+  return false;
+}
+
 VError RunResourceFolderUpdate(VResourceFolderUpdateTask& task, const std::function<VError()>& synchronise,
                                const std::function<bool()>& stopped, const std::function<void()>& done,
                                const ResourceFolderUpdateRetry& retry) {
-  constexpr VError kNotReady = MakeVError(kCOMPONENT_NEXA, 5);
-  VError result = VE_OK;
-  int failures = 0;
-  sLONG pause = retry.firstPause;
+  VResourceFolderUpdateAttempts attempts(retry);
   while (!stopped || !stopped()) {
-    task.SetState(VResourceFolderUpdateTask::kSynchronising);
-    result = synchronise();
-    if (result == VE_OK) {
-      if (done) done();
-      break;
-    }
-    if (result != kNotReady && ++failures >= retry.failures) {
-      const OsType component = ErrorComponent(result);
-      const char code[5] = {char(component >> 24), char(component >> 16), char(component >> 8), char(component), 0};
-      std::cerr << "qzdeskrun: the folder \"Resources\" could not be brought up to date (error " << ErrorCode(result)
-                << " of '" << code << "', " << failures << " attempts); given up\n";
-      break;
-    }
-    // A notice (a change on the server) cuts either wait short.
-    task.SetState(VResourceFolderUpdateTask::kWaitingForServer);
+    if (attempts.Attempt(task, synchronise, done)) break;
     VTask::Yield();
-    if (result == kNotReady) {
-      task.Wait(10000);
-    } else {
-      task.Wait(pause);
-      pause = std::min(pause * 2, retry.longestPause);
-    }
+    task.Wait(attempts.GetDelay());
     VTask::Yield();
   }
   task.SetState(VResourceFolderUpdateTask::kFinished);
-  return result;
+  return attempts.GetResult();
 }
 
 namespace {
@@ -164,16 +175,11 @@ VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStand
                                              std::unique_ptr<VQzRemoteClient> connection)
     : fDatabase(database), fLocal(local), fConnection(std::move(connection)) {
   ResourceFolderNotificationHooks hooks;
-  hooks.startUpdate = [this](VResourceFolderUpdateTask& task) {
-    // The update runs to its end in this pass: it is the only user of this connection.
+  hooks.startUpdate = [this](VResourceFolderUpdateTask&) {
+    // Its attempts are made by the Steps that follow, on this connection, which is theirs alone.
     ++fUpdates;
-    fLastResult = RunResourceFolderUpdate(
-        task,
-        [this] {
-          FolderSyncRun run;
-          return SyncFolderWithServer(fConnection.get(), fConnection->GetProcessConnection(), fLocal, 40, &run);
-        },
-        nullptr, nullptr);
+    fAttempts = std::make_unique<VResourceFolderUpdateAttempts>(fRetry);
+    fNextAttempt = std::chrono::steady_clock::now();
     return true;
   };
   hooks.announceUpdated = [this] {
@@ -202,7 +208,61 @@ VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStand
   SignalsOf(fDatabase).client = this;
 }
 
+// Posts a Step to the client's task every interval, one at a time, until the client goes.
+struct VResourceFolderClient::Ticker {
+  std::atomic<VResourceFolderClient*> client{nullptr};
+  std::atomic<bool> queued{false};
+  VRefPtr<VTask> task;
+  std::mutex lock;
+  std::condition_variable wake;
+  bool stop = false;
+  std::thread thread;
+};
+
+namespace {
+
+class ResourceFolderStepMessage final : public VMessage {
+ public:
+  explicit ResourceFolderStepMessage(std::shared_ptr<VResourceFolderClient::Ticker> ticker)
+      : fTicker(std::move(ticker)) {}
+
+ protected:
+  void DoExecute() override {
+    fTicker->queued.store(false);
+    if (VResourceFolderClient* client = fTicker->client.load()) client->Step(0);
+  }
+
+ private:
+  std::shared_ptr<VResourceFolderClient::Ticker> fTicker;
+};
+
+}  // namespace
+
+void VResourceFolderClient::StepFromRunLoop(sLONG intervalMs) {
+  if (fTicker) return;
+  fTicker = std::make_shared<Ticker>();
+  fTicker->client.store(this);
+  fTicker->task = VRefPtr<VTask>(VTask::GetCurrent());
+  std::shared_ptr<Ticker> ticker = fTicker;
+  fTicker->thread = std::thread([ticker, intervalMs] {
+    std::unique_lock<std::mutex> hold(ticker->lock);
+    while (!ticker->wake.wait_for(hold, std::chrono::milliseconds(intervalMs), [&] { return ticker->stop; }))
+      if (!ticker->queued.exchange(true))
+        VRefPtr<VMessage>::Adopt(new ResourceFolderStepMessage(ticker))->PostTo(ticker->task.Get());
+  });
+}
+
 VResourceFolderClient::~VResourceFolderClient() {
+  if (fTicker) {
+    // A Step still queued finds no client (it would run in this task, which is here).
+    fTicker->client.store(nullptr);
+    {
+      std::lock_guard<std::mutex> hold(fTicker->lock);
+      fTicker->stop = true;
+    }
+    fTicker->wake.notify_all();
+    fTicker->thread.join();
+  }
   if (SignalsOf(fDatabase).client == this) SignalsOf(fDatabase).client = nullptr;
   SetResourceFolderNotificationManager(fDatabase, nullptr);
   for (const char* name : {"res_folder_change", "res_folder_forcesync"})
@@ -212,9 +272,49 @@ VResourceFolderClient::~VResourceFolderClient() {
 }
 
 void VResourceFolderClient::Step(sLONG waitMs) {
+  // An update's download may run the task's messages: a Step queued meanwhile waits its turn.
+  if (fStepping) return;
+  fStepping = true;
   fConnection->PollMessages(waitMs);
-  // A notice gives the force flag on one pass and the update on the next.
+  // A notice gives the force flag on one pass and the update's start on the next; an attempt
+  // that ends it is announced by the last.
   fManager->Idle();
   fManager->Idle();
+  AdvanceUpdate();
   fManager->Idle();
+  fStepping = false;
+}
+
+void VResourceFolderClient::AdvanceUpdate() {
+  if (!fAttempts) return;
+  VResourceFolderUpdateTask& task = fManager->GetTask();
+  const auto now = std::chrono::steady_clock::now();
+  if (!task.TakeWoken() && now < fNextAttempt) return;
+  const bool over = fAttempts->Attempt(
+      task,
+      [this] {
+        FolderSyncRun run;
+        return SyncFolderWithServer(fConnection.get(), fConnection->GetProcessConnection(), fLocal, 40, &run);
+      },
+      nullptr);
+  fLastResult = fAttempts->GetResult();
+  if (!over) {
+    fNextAttempt = now + std::chrono::milliseconds(fAttempts->GetDelay());
+    return;
+  }
+  fAttempts.reset();
+  task.SetState(VResourceFolderUpdateTask::kFinished);
+}
+
+std::unique_ptr<VResourceFolderClient> StartResourceFolderClient(VQzDatabase* database,
+                                                                 std::unique_ptr<VQzRemoteClient> connection,
+                                                                 sLONG intervalMs) {
+  if (!database || !connection) return nullptr;
+  auto client = std::make_unique<VResourceFolderClient>(database, database, std::move(connection));
+  client->GetManager().SetPolicySetting([database]() -> sLONG {
+    const VPreferences* settings = database->GetPreferences();
+    return settings ? settings->GetLongPref(kResourceFolderUpdatePolicy) : kResourceFolderUpdateDefault;
+  });
+  client->StepFromRunLoop(intervalMs);
+  return client;
 }

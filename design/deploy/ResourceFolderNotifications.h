@@ -6,7 +6,9 @@
 // is announced. Everything but the update runs in the task that calls Idle, so nothing is locked
 // but the update task's state.
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 
 #include "platform/fundus/Kernel.h"
 #include "platform/fundus/VObject.h"
@@ -24,6 +26,8 @@ class VResourceFolderUpdateTask {
   void ResetState() { SetState(kIdle); }
   // Wakes an update waiting for the server's cache (state 3).
   void WakeUp();
+  // Whether it was woken since the last look (the flag is cleared).
+  bool TakeWoken() { return fWoken.exchange(false); }
   // The update's wait for the server: at most the time given, less when woken.
   void Wait(nexa::sLONG milliseconds);
 
@@ -104,6 +108,28 @@ struct ResourceFolderUpdateRetry {
   int failures = 6;
 };
 
+// One update, an attempt at a time, for a loop that must not block: Attempt synchronises once;
+// true when the update is over (a success, told to done, or given up after the last failure),
+// else the task waits for the server (state 3) and the next attempt is due after GetDelay ms,
+// or as soon as a notice wakes the task.
+class VResourceFolderUpdateAttempts {
+ public:
+  explicit VResourceFolderUpdateAttempts(const ResourceFolderUpdateRetry& retry = {})
+      : fRetry(retry), fPause(retry.firstPause) {}
+  bool Attempt(VResourceFolderUpdateTask& task, const std::function<nexa::VError()>& synchronise,
+               const std::function<void()>& done);
+  nexa::sLONG GetDelay() const { return fDelay; }
+  // The last failure; VE_OK after a success.
+  nexa::VError GetResult() const { return fResult; }
+
+ private:
+  ResourceFolderUpdateRetry fRetry;
+  nexa::sLONG fPause;
+  nexa::sLONG fDelay = 0;
+  int fFailures = 0;
+  nexa::VError fResult = nexa::VE_OK;
+};
+
 // The update process's loop on its task: synchronise until it succeeds, waiting up to 10 s for
 // the server while its cache is not ready (answer 5 of 'nexa'), or until asked to stop; then
 // state 4. Any other failure (a name refused, a full disk, a lost connection) is tried again
@@ -131,7 +157,8 @@ class VQzRemoteClient;
 // manager counts them and, by its policy, updates the client's copy (kind 40) on this
 // connection, then announces "res_folder_updated"; a change made here is told to the server
 // (request 90). Installed as the database's manager for its life. Step runs in the task that made
-// it: the manager, the update and the signals' receivers all run there.
+// it: the manager, the update and the signals' receivers all run there. An update makes one
+// attempt per Step, so that a server whose cache is not ready never holds that task.
 class VResourceFolderClient {
  public:
   // The client of the database, while one lives; null otherwise.
@@ -144,8 +171,16 @@ class VResourceFolderClient {
 
   VResourceFolderNotificationManager_Remote& GetManager() { return *fManager; }
   VQzRemoteClient* GetConnection() const { return fConnection.get(); }
-  // The server's messages read (waiting at most the time given for one), then the manager's pass.
+  // The server's messages read (waiting at most the time given for one), then the manager's pass
+  // and, when one is due, an attempt of the update. A Step met within a Step does nothing.
   void Step(nexa::sLONG waitMs);
+  // From now on stepped every interval in the task that made it (as its run loop executes the
+  // task's messages), until it is destroyed.
+  void StepFromRunLoop(nexa::sLONG intervalMs);
+  // Whether an update is under way (waiting for its next attempt, or for the server).
+  bool IsUpdating() const { return fAttempts != nullptr; }
+  void SetRetry(const ResourceFolderUpdateRetry& retry) { fRetry = retry; }
+  struct Ticker;
   // How many updates ran, and the last one's result.
   int CountUpdates() const { return fUpdates; }
   nexa::VError GetLastUpdateResult() const { return fLastResult; }
@@ -157,4 +192,16 @@ class VResourceFolderClient {
   std::unique_ptr<VResourceFolderNotificationManager_Remote> fManager;
   int fUpdates = 0;
   nexa::VError fLastResult = nexa::VE_OK;
+  void AdvanceUpdate();
+  ResourceFolderUpdateRetry fRetry;
+  std::unique_ptr<VResourceFolderUpdateAttempts> fAttempts;
+  std::chrono::steady_clock::time_point fNextAttempt;
+  bool fStepping = false;
+  std::shared_ptr<Ticker> fTicker;
 };
+
+// The client a remote database keeps for its life, made as it connects: its policy the
+// database's setting, stepped by the run loop of the task that made it every interval.
+std::unique_ptr<VResourceFolderClient> StartResourceFolderClient(VQzDatabase* database,
+                                                                 std::unique_ptr<VQzRemoteClient> connection,
+                                                                 nexa::sLONG intervalMs = 250);

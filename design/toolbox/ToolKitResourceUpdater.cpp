@@ -61,7 +61,6 @@ const VString kResPath("path"), kResFiles("files"), kResParid("parid"), kResLast
 
 ToolKitResourceUpdater* gResourcesPage = nullptr;
 ResourceServerLinkProvider gServerLinkProvider;
-ResourceConnectionFactory gConnectionFactory;
 int gClientOverride = -1;
 
 VString ResText(const fs::path& path) { return VString(path.string().c_str()); }
@@ -427,7 +426,6 @@ VError WriteBlobIntoResources(VQzDatabase* database, const std::vector<char>& bl
 }
 
 void SetResourceServerLinkProvider(ResourceServerLinkProvider provider) { gServerLinkProvider = std::move(provider); }
-void SetResourceConnectionFactory(ResourceConnectionFactory factory) { gConnectionFactory = std::move(factory); }
 void SetResourceClientOverride(int isClient) { gClientOverride = isClient; }
 
 // --- URI lists ---------------------------------------------------------------------------------------------
@@ -1217,22 +1215,13 @@ void ToolKitResourceUpdater::DialogOpened(VQzDialog* dialog) {
   dialog->SetLongVariable(VString("bat_RES_View_Mode"), 2);
   if (fViewMode != 2) SetViewMode(2);
   ExpandRootItem();
-  if (fRemote && !VResourceFolderClient::Get(GetDatabase()) && gConnectionFactory)
-    if (std::unique_ptr<VQzRemoteClient> connection = gConnectionFactory())
-      fOwnLoop = std::make_unique<VResourceFolderClient>(GetDatabase(), GetDatabase(), std::move(connection));
-  if (fOwnLoop) {
-    VQzDatabase* database = GetDatabase();
-    fOwnLoop->GetManager().SetPolicySetting([database]() -> sLONG {
-      const VPreferences* settings = database ? database->GetPreferences() : nullptr;
-      return settings ? settings->GetLongPref(kResourceFolderUpdatePolicy) : kResourceFolderUpdateDefault;
-    });
-  }
+  // The database's Resources loop (StartResourceFolderClient, as the client connected) follows
+  // the server; the page only hears that the copy was updated.
   if (fRemote) fSignalHandler = std::make_unique<ToolKitResourceUpdaterSignalHandler>(this);
 }
 
 void ToolKitResourceUpdater::DialogClosing(VQzDialog* dialog) {
   fSignalHandler.reset();
-  fOwnLoop.reset();
   DeleteThumbnails();
   fListFolder = fThumbnailFolder = fSelectedFolder = nullptr;
   fFileLists.clear();
@@ -1301,17 +1290,6 @@ void ToolKitResourceUpdater::ObjectClicked(VQzDialog* dialog, sLONG number, cons
     return;
   }
   ToolKit::ObjectClicked(dialog, number, name);
-}
-
-void ToolKitResourceUpdater::Idle(VQzDialog*) {
-  if (!fRemote) return;
-  VResourceFolderClient* client = VResourceFolderClient::Get(GetDatabase());
-  if (!client) return;
-  // A few looks a second: each asks the server's message connection.
-  const sLONG8 now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
-  if (now - fLastStep < 250) return;
-  fLastStep = now;
-  client->Step(0);
 }
 
 // --- operations ---

@@ -128,10 +128,6 @@ struct ResourceServerLink {
 };
 using ResourceServerLinkProvider = std::function<ResourceServerLink()>;
 void SetResourceServerLinkProvider(ResourceServerLinkProvider provider);
-// The connection a client's page opens, when no Resources loop runs for its database yet, to
-// follow the server (installed by the program once it connected); null when none can be opened.
-using ResourceConnectionFactory = std::function<std::unique_ptr<VQzRemoteClient>()>;
-void SetResourceConnectionFactory(ResourceConnectionFactory factory);
 // Whether the page treats the database as a client (its own flag, else the database's).
 void SetResourceClientOverride(int isClient);  // -1: the database says
 
@@ -185,8 +181,6 @@ class ToolKitResourceUpdater : public ToolKit, public IChooserDragDelegate, publ
   void DialogClosing(VQzDialog* dialog) override;
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
-  // On a client, the database's Resources loop follows the server's notices while the page waits.
-  void Idle(VQzDialog* dialog) override;
 
   // --- the model ---
   void BuildFolderTree();
@@ -321,9 +315,7 @@ class ToolKitResourceUpdater : public ToolKit, public IChooserDragDelegate, publ
   std::vector<nexa::sLONG> fSelectedFiles;
   nexa::VUUID fPageID, fChooserID;
   nexa::VError fLastError = nexa::VE_OK;
-  nexa::sLONG8 fLastStep = 0;
   std::unique_ptr<class ToolKitResourceUpdaterSignalHandler> fSignalHandler;
-  std::unique_ptr<VResourceFolderClient> fOwnLoop;  // the loop the page started, for its life
 };
 
 // "res_folder_updated" of the host database rebuilds the page, in the page's task.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "design/deploy/ResourceFolderNotifications.h"
 
@@ -163,6 +164,38 @@ TEST(ResourceFolderNotices, AnUpdateThatKeepsFailingPausesAndGivesUp) {
   }
   update.join();
   EXPECT_EQ(attempts.load(), 2);
+}
+
+// For a loop that must not block: each attempt returns at once with the wait before the next.
+TEST(ResourceFolderNotices, AttemptsOnAServerNotReadyReturnAtOnceWithTheirWait) {
+  const nexa::VError notReady = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 5);
+  const nexa::VError refused = nexa::MakeVError(nexa::kCOMPONENT_NEXA, 1);
+  VResourceFolderUpdateTask task;
+  VResourceFolderUpdateAttempts attempts(ResourceFolderUpdateRetry{20, 40, 3});
+  std::vector<nexa::VError> answers = {notReady, notReady, refused, refused, nexa::VE_OK};
+  size_t asked = 0;
+  auto synchronise = [&] { return answers[asked++]; };
+  bool done = false;
+  // Not ready never counts as a failure: it waits 10 s for the server, or for a notice.
+  for (int i = 0; i < 2; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(attempts.Attempt(task, synchronise, [&] { done = true; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_EQ(attempts.GetDelay(), 10000);
+    EXPECT_EQ(task.GetState(), VResourceFolderUpdateTask::kWaitingForServer);
+    task.WakeUp();
+    EXPECT_TRUE(task.TakeWoken());
+    EXPECT_FALSE(task.TakeWoken()) << "taken once";
+  }
+  EXPECT_FALSE(attempts.Attempt(task, synchronise, nullptr));
+  EXPECT_EQ(attempts.GetDelay(), 20);
+  EXPECT_FALSE(attempts.Attempt(task, synchronise, nullptr));
+  EXPECT_EQ(attempts.GetDelay(), 40);
+  EXPECT_EQ(attempts.GetResult(), refused);
+  EXPECT_TRUE(attempts.Attempt(task, synchronise, [&] { done = true; }));
+  EXPECT_TRUE(done);
+  EXPECT_EQ(attempts.GetResult(), nexa::VE_OK);
+  EXPECT_EQ(asked, answers.size());
 }
 
 TEST(ResourceFolderNotices, ThePolicyIsTheSettingUnlessOverridden) {

@@ -4,6 +4,7 @@
 // rebuilds a Files page.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -123,8 +124,9 @@ TEST_F(ResourcesLoop, APasteOnOneClientReachesTheServerAndTheOtherClient) {
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
 
-// A client's open Files page follows the server: another client's notice, heard while the page
-// idles, brings the copy up to date and the page rebuilds with the new file.
+// The database's Resources loop, as the program starts it when it connects, follows the server
+// from the run loop: another client's notice brings the copy up to date and an open Files page
+// rebuilds with the new file.
 TEST_F(ResourcesLoop, AnOpenPageFollowsTheServersNotices) {
   ServerProcess server;
   ASSERT_TRUE(server.Start("resources-idle", {"--no-tls"})) << server.GetLog();
@@ -132,13 +134,12 @@ TEST_F(ResourcesLoop, AnOpenPageFollowsTheServersNotices) {
   fs::create_directories(served);
   fs::create_directories(fs::path(db->Folder()) / "Resources");
   SetResourceClientOverride(1);
-  // As the program installs it: the page opens the loop's connection itself.
-  SetResourceConnectionFactory([&] { return Connect(server, "loop"); });
+  std::unique_ptr<VResourceFolderClient> loop = StartResourceFolderClient(db->Database(), Connect(server, "loop"), 50);
+  ASSERT_TRUE(loop);
+  ASSERT_EQ(VResourceFolderClient::Get(db->Database()), loop.get());
   ASSERT_NE(OpenToolboxPage(9, nullptr), nullptr);
   ToolKitResourceUpdater* page = ToolKitResourceUpdater::GetResourcesPage();
   ASSERT_TRUE(page);
-  VResourceFolderClient* loop = VResourceFolderClient::Get(db->Database());
-  ASSERT_TRUE(loop);
   VResourceFolderClient& client = *loop;
   // Another client changed the server's folder and says so.
   std::ofstream(served / "new.txt") << "new";
@@ -147,10 +148,12 @@ TEST_F(ResourcesLoop, AnOpenPageFollowsTheServersNotices) {
   sWORD status = -1;
   other->Request(kQzRequest_ResourcesFolderChange, [&](VStream* out) { notice.WriteToStream(out); }, nullptr, &status);
   EXPECT_EQ(status, 0);
-  for (int i = 0; i < 200 && client.CountUpdates() == 0; ++i) {
-    page->Idle(page->GetDialog());
+  // The run loop: the task's messages, among them the loop's Steps.
+  for (int i = 0; i < 200 && (client.CountUpdates() == 0 || client.IsUpdating()); ++i) {
+    VTask::GetCurrent()->ExecuteMessages();
     VTask::Sleep(50);
   }
+  for (int i = 0; i < 10; ++i) VTask::GetCurrent()->ExecuteMessages();
   EXPECT_EQ(client.CountUpdates(), 1);
   EXPECT_TRUE(fs::is_regular_file(fs::path(db->Folder()) / "Resources" / "new.txt"));
   VRefPtr<VTree> files = VRefPtr<VTree>::Adopt(page->RetainFileListOfFolderItem(page->GetRootItem()));
@@ -159,8 +162,9 @@ TEST_F(ResourcesLoop, AnOpenPageFollowsTheServersNotices) {
   EXPECT_EQ(files->GetItemAt(1)->GetTextRef().ToUTF8(), "new.txt");
   other.reset();
   CloseToolboxWindow();
-  EXPECT_EQ(VResourceFolderClient::Get(db->Database()), nullptr) << "the page's loop ends with it";
-  SetResourceConnectionFactory(nullptr);
+  EXPECT_EQ(VResourceFolderClient::Get(db->Database()), loop.get()) << "the loop outlives the page";
+  loop.reset();
+  EXPECT_EQ(VResourceFolderClient::Get(db->Database()), nullptr);
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
 
@@ -174,24 +178,42 @@ TEST_F(ResourcesLoop, PolicyZeroLeavesTheCopyAlone) {
   // Where the conversion of an old database stores it.
   db->Database()->GetPreferences()->SetLongPref(kResourceFolderUpdatePath, kResourceFolderUpdateName, 0);
   SetResourceClientOverride(1);
-  SetResourceConnectionFactory([&] { return Connect(server, "loop"); });
-  ASSERT_NE(OpenToolboxPage(9, nullptr), nullptr);
-  ToolKitResourceUpdater* page = ToolKitResourceUpdater::GetResourcesPage();
-  VResourceFolderClient* loop = VResourceFolderClient::Get(db->Database());
-  ASSERT_TRUE(page && loop);
+  std::unique_ptr<VResourceFolderClient> loop = StartResourceFolderClient(db->Database(), Connect(server, "loop"), 50);
+  ASSERT_TRUE(loop);
   EXPECT_EQ(loop->GetManager().GetUpdatePolicy(), 0);
   std::ofstream(served / "new.txt") << "new";
   std::unique_ptr<VQzRemoteClient> other = Connect(server, "other");
   VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kAdded, VString("new.txt"));
   other->Request(kQzRequest_ResourcesFolderChange, [&](VStream* out) { notice.WriteToStream(out); }, nullptr, nullptr);
   for (int i = 0; i < 20; ++i) {
-    page->Idle(page->GetDialog());
+    VTask::GetCurrent()->ExecuteMessages();
     VTask::Sleep(50);
   }
   EXPECT_EQ(loop->CountUpdates(), 0);
   EXPECT_EQ(loop->GetManager().GetPendingChanges(), 0) << "dropped";
   EXPECT_FALSE(fs::exists(fs::path(db->Folder()) / "Resources" / "new.txt"));
   other.reset();
-  CloseToolboxWindow();
+  loop.reset();
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
+// A server gone away: the update's attempts fail, but each Step returns at once, the next
+// attempt left for a later Step, so the task that steps the loop is never held.
+TEST_F(ResourcesLoop, AnUpdateThatCannotReachTheServerNeverHoldsAStep) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources-gone", {"--no-tls"})) << server.GetLog();
+  fs::create_directories(fs::path(db->Folder()) / "Resources");
+  VResourceFolderClient loop(db->Database(), db->Database(), Connect(server, "loop"));
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+  GetResourceFolderSignal(db->Database(), VString("res_folder_forcesync"))
+      ->Trigger(db->Database(), VRefPtr<VValueBag>::Adopt(new VValueBag()));
+  for (int i = 0; i < 3; ++i) {
+    const auto start = std::chrono::steady_clock::now();
+    loop.Step(0);
+    // The retries of the update take 15 s in all; a Step makes at most one attempt.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3)) << i;
+  }
+  EXPECT_EQ(loop.CountUpdates(), 1);
+  EXPECT_TRUE(loop.IsUpdating()) << "waiting for the next attempt";
+  EXPECT_NE(loop.GetLastUpdateResult(), VE_OK);
 }

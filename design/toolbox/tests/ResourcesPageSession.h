@@ -22,7 +22,6 @@ class ResourcesPageSession : public DialogSessionTest {
     CloseToolboxWindow();
     SetResourceClientOverride(-1);
     SetResourceServerLinkProvider(nullptr);
-    SetResourceConnectionFactory(nullptr);
     VQzDatabase::SetCurrentDatabase(nullptr);
     CloseDialogSession();
   }
