@@ -688,6 +688,8 @@ void AttachRemoteEngine(VQzDatabase* database) {
     gResourceLoop = StartResourceFolderClient(database, std::move(connection));
   else
     std::cerr << "qzdeskrun: the Resources folder's changes: " << error << "\n";
+  // The policy "ask" puts its question in a window of its own.
+  if (gResourceLoop) InstallResourceUpdateQuestion(*gResourceLoop);
   // The structure's resources are read on the server, through a store with a link of its own.
   CPseudoResManager* manager = database->GetPseudoResourceManager();
   VRefPtr<IQzRemoteEngine> link = VRefPtr<IQzRemoteEngine>::Adopt(OpenRemoteEngineLink(*database));

@@ -74,7 +74,11 @@ void VResourceFolderNotificationManager_Remote::Idle() {
           break;
         case 2:
           // One question for every change pending; without a dialog it is asked on the next pass.
-          if (!fAsking && fHooks.confirm && fHooks.confirm()) fAsking = true;
+          // A question answered before it returns has closed already: it is not waited for.
+          if (!fAsking && fHooks.confirm) {
+            fAsking = true;
+            if (!fHooks.confirm()) fAsking = false;
+          }
           break;
         default:
           break;

@@ -84,6 +84,9 @@ class VResourceFolderNotificationManager_Remote : public VResourceFolderNotifica
     fPending = 0;
   }
   void DialogClosed() { fAsking = false; }
+  // The question of policy 2: true when it was put (its answer comes through the three above,
+  // perhaps before it returns); false when it could not be, to be asked on a later pass.
+  void SetConfirm(std::function<bool()> confirm) { fHooks.confirm = std::move(confirm); }
 
   nexa::sLONG GetPendingChanges() const { return fPending; }
   bool IsForced() const { return fForce; }

@@ -30,6 +30,7 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/fundus_ipc/VProcessLauncher.h"
+#include "runtime/QzStringLists.h"
 #include "runtime/StandardFolder.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -1727,4 +1728,53 @@ ToolKitResourceUpdaterSignalHandler::~ToolKitResourceUpdaterSignalHandler() {
 
 void InstallResourcesPage() {
   RegisterToolboxPage(9, []() -> ToolKit* { return new ToolKitResourceUpdater(); });
+}
+
+// --- the question of the "ask" policy ---
+
+ResourceUpdateQuestion::~ResourceUpdateQuestion() {
+  // The manager is going: the closing answers nobody.
+  fManager = nullptr;
+  VQzDialog::CloseAndReleaseDialog(&fDialog);
+}
+
+bool ResourceUpdateQuestion::Ask() {
+  if (fDialog) return true;
+  fDialog = NewDialogFromForm(GetDialogDatabase(), VString("doconfirm"), this, false);
+  if (!fDialog) return false;
+  VString message, yes, no;
+  GetLocalizedStringOrDefault(message, VString("ConfirmUpdateResources"),
+                              "The server's Resources folder has changed. Update this copy now?");
+  GetLocalizedStringOrDefault(yes, VString("CommonYes"), "Yes");
+  GetLocalizedStringOrDefault(no, VString("CommonNo"), "No");
+  fDialog->SetTextVariable(VString("mess0"), message, 1);
+  fDialog->SetObjectTitle(VString("bCancel"), false, no);
+  fDialog->SetObjectTitle(VString("bOk"), false, yes);
+  if (fDialog->OpenWindow(1, 0)) return true;
+  VQzDialog::CloseAndReleaseDialog(&fDialog);
+  return false;
+}
+
+void ResourceUpdateQuestion::DialogAccepted(VQzDialog*) {
+  if (fManager) fManager->DialogAccepted();
+}
+
+void ResourceUpdateQuestion::DialogCancelled(VQzDialog*) {
+  if (fManager) fManager->DialogCancelled();
+}
+
+void ResourceUpdateQuestion::DialogClosed(VQzDialog* dialog) {
+  if (fManager) fManager->DialogClosed();
+  // The dialog holds itself while it closes.
+  if (dialog == fDialog) {
+    fDialog = nullptr;
+    dialog->Release();
+  }
+}
+
+ResourceUpdateQuestion* InstallResourceUpdateQuestion(VResourceFolderClient& client) {
+  VResourceFolderNotificationManager_Remote& manager = client.GetManager();
+  auto question = std::make_shared<ResourceUpdateQuestion>(manager);
+  manager.SetConfirm([question] { return question->Ask(); });
+  return question.get();
 }

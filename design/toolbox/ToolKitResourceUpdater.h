@@ -333,3 +333,31 @@ class ToolKitResourceUpdaterSignalHandler {
 
 // Page 9 made by the toolbox.
 void InstallResourcesPage();
+
+class VResourceFolderNotificationManager_Remote;
+
+// The question a client with the policy "ask" is put when the server's Resources folder changed:
+// the form "doconfirm" of the program's dialogs, opened without waiting; Yes updates the copy,
+// No drops the changes pending. One at a time; it closes when the manager goes.
+class ResourceUpdateQuestion final : public IQzDialogDelegate {
+ public:
+  explicit ResourceUpdateQuestion(VResourceFolderNotificationManager_Remote& manager) : fManager(&manager) {}
+  virtual ~ResourceUpdateQuestion();
+  ResourceUpdateQuestion(const ResourceUpdateQuestion&) = delete;
+  ResourceUpdateQuestion& operator=(const ResourceUpdateQuestion&) = delete;
+  // Opens the question (true), or keeps the one open; false when it cannot be shown.
+  bool Ask();
+  VQzDialog* GetDialog() const { return fDialog; }
+
+  void DialogAccepted(VQzDialog* dialog) override;
+  void DialogCancelled(VQzDialog* dialog) override;
+  void DialogClosed(VQzDialog* dialog) override;
+
+ private:
+  VResourceFolderNotificationManager_Remote* fManager;  // null once the manager goes
+  VQzDialog* fDialog = nullptr;
+};
+
+// Makes the question the confirmation of the client's manager, which keeps it; the question is
+// answered for tests and callers through the pointer given back.
+ResourceUpdateQuestion* InstallResourceUpdateQuestion(VResourceFolderClient& client);

@@ -27,6 +27,7 @@
 #include "runtime/StandardFolder.h"
 #include "security/VSecurityItem.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
+#include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
 using namespace nexa;
@@ -62,6 +63,18 @@ class LoopToolbox {
 
 class ResourcesLoop : public ResourcesPageSession {
  protected:
+  // The server's Resources folder, and this client's copy, made empty.
+  fs::path MakeFolders(const ServerProcess& server) {
+    const fs::path served = server.GetFolder() / "Resources";
+    fs::create_directories(served);
+    fs::create_directories(fs::path(db->Folder()) / "Resources");
+    return served;
+  }
+  // Another client tells the server that it added the file.
+  static void TellAdded(VQzRemoteClient& other, const char* name) {
+    VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kAdded, VString(name));
+    other.Request(kQzRequest_ResourcesFolderChange, [&](VStream* out) { notice.WriteToStream(out); }, nullptr, nullptr);
+  }
   LoopToolbox toolbox;
 };
 
@@ -172,9 +185,7 @@ TEST_F(ResourcesLoop, AnOpenPageFollowsTheServersNotices) {
 TEST_F(ResourcesLoop, PolicyZeroLeavesTheCopyAlone) {
   ServerProcess server;
   ASSERT_TRUE(server.Start("resources-policy", {"--no-tls"})) << server.GetLog();
-  const fs::path served = server.GetFolder() / "Resources";
-  fs::create_directories(served);
-  fs::create_directories(fs::path(db->Folder()) / "Resources");
+  const fs::path served = MakeFolders(server);
   // Where the conversion of an old database stores it.
   db->Database()->GetPreferences()->SetLongPref(kResourceFolderUpdatePath, kResourceFolderUpdateName, 0);
   SetResourceClientOverride(1);
@@ -183,8 +194,7 @@ TEST_F(ResourcesLoop, PolicyZeroLeavesTheCopyAlone) {
   EXPECT_EQ(loop->GetManager().GetUpdatePolicy(), 0);
   std::ofstream(served / "new.txt") << "new";
   std::unique_ptr<VQzRemoteClient> other = Connect(server, "other");
-  VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kAdded, VString("new.txt"));
-  other->Request(kQzRequest_ResourcesFolderChange, [&](VStream* out) { notice.WriteToStream(out); }, nullptr, nullptr);
+  TellAdded(*other, "new.txt");
   for (int i = 0; i < 20; ++i) {
     VTask::GetCurrent()->ExecuteMessages();
     VTask::Sleep(50);
@@ -216,4 +226,51 @@ TEST_F(ResourcesLoop, AnUpdateThatCannotReachTheServerNeverHoldsAStep) {
   EXPECT_EQ(loop.CountUpdates(), 1);
   EXPECT_TRUE(loop.IsUpdating()) << "waiting for the next attempt";
   EXPECT_NE(loop.GetLastUpdateResult(), VE_OK);
+}
+
+// With "update_resources_folder" 2 the loop asks through "doconfirm": No drops what is pending,
+// Yes brings the copy up to date.
+TEST_F(ResourcesLoop, PolicyTwoAsksThroughItsWindowAndFollowsTheAnswer) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources-ask", {"--no-tls"})) << server.GetLog();
+  const fs::path served = MakeFolders(server);
+  db->Database()->GetPreferences()->SetLongPref(kResourceFolderUpdatePath, kResourceFolderUpdateName, 2);
+  std::unique_ptr<VResourceFolderClient> loop = StartResourceFolderClient(db->Database(), Connect(server, "loop"), 1000000);
+  ASSERT_TRUE(loop);
+  ResourceUpdateQuestion* question = InstallResourceUpdateQuestion(*loop);
+  std::unique_ptr<VQzRemoteClient> other = Connect(server, "other");
+  auto announce = [&](const char* name) {
+    std::ofstream(served / name) << name;
+    TellAdded(*other, name);
+    for (int i = 0; i < 100 && !question->GetDialog(); ++i) loop->Step(50);
+  };
+  announce("first.txt");
+  VQzDialog* dialog = question->GetDialog();
+  ASSERT_TRUE(dialog) << "asked";
+  VString text;
+  dialog->GetTextVariable(VString("mess0"), text);
+  EXPECT_FALSE(text.IsEmpty());
+  dialog->GetObjectTitle(VString("bOk"), false, text);
+  EXPECT_EQ(text.ToUTF8(), "Yes");
+  for (int i = 0; i < 5; ++i) loop->Step(20);
+  EXPECT_EQ(question->GetDialog(), dialog) << "one question at a time";
+  dialog->Cancel();
+  dialog->Close();
+  EXPECT_EQ(question->GetDialog(), nullptr);
+  EXPECT_EQ(loop->GetManager().GetPendingChanges(), 0) << "No drops them";
+  for (int i = 0; i < 5; ++i) loop->Step(20);
+  EXPECT_EQ(loop->CountUpdates(), 0);
+
+  announce("second.txt");
+  dialog = question->GetDialog();
+  ASSERT_TRUE(dialog) << "asked again for a new change";
+  dialog->Accept();
+  dialog->Close();
+  for (int i = 0; i < 100 && (loop->CountUpdates() == 0 || loop->IsUpdating()); ++i) loop->Step(50);
+  EXPECT_EQ(loop->CountUpdates(), 1);
+  EXPECT_EQ(loop->GetLastUpdateResult(), VE_OK);
+  EXPECT_TRUE(fs::is_regular_file(fs::path(db->Folder()) / "Resources" / "second.txt"));
+  other.reset();
+  loop.reset();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
