@@ -30,6 +30,7 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/fundus_ipc/VProcessLauncher.h"
+#include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/QzStringLists.h"
 #include "runtime/StandardFolder.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
@@ -230,6 +231,17 @@ std::string ResHexEscape(unsigned char c) {
 void ResReportText(const std::string& what, VError error) {
   std::cerr << "qzdeskrun: Resources: " << what << " (error " << ErrorCode(error) << ")\n";
 }
+
+// A failure of the Files page as the runtime error dialog shows it.
+class ResourcePageError final : public VErrorBase {
+ public:
+  ResourcePageError(VError error, const std::string& what) : VErrorBase(error), fWhat(what) {}
+  void GetErrorDescription(VString& out) const override { out = VString(("Resources: " + fWhat).c_str()); }
+  void GetActionDescription(VString& out) const override { out = VString("A change on the Files page of the toolbox"); }
+
+ private:
+  std::string fWhat;
+};
 
 // The bytes of a file, whole; false when it does not read.
 bool ResReadWhole(const fs::path& file, std::vector<uint8_t>& out) {
@@ -719,6 +731,10 @@ void ToolKitResourceUpdater::Report(VError error) {
                      : error == kResourceCancelled        ? "cancelled"
                                                           : "the change could not be made";
   ResReportText(what, error);
+  if (error == kResourceCancelled) return;
+  // Shown as the program shows a failure: a page action has no method that could be stopped.
+  VTask::GetCurrent()->PushRetainedError(new ResourcePageError(error, what));
+  ShowRuntimeErrorDialog(nullptr);
 }
 
 VTree* ToolKitResourceUpdater::NewFileList(sLONG folderRef) {

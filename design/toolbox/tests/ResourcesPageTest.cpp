@@ -18,6 +18,7 @@
 #include <set>
 
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "app/base/VQzDialogResponder.h"
 #include "database/VQzDatabase.h"
 #include "design/deploy/ResourceFolderNotifications.h"
 #include "design/toolbox/ToolKit.h"
@@ -362,6 +363,24 @@ TEST_F(ResourcesPage, CopiesGoInChunksUnderATemporaryNameRenamedWhenWhole) {
   RecordedProgress blob;
   ASSERT_EQ(WriteBlobInto(resources, std::vector<char>(8143, 'b'), "blob.bin", &blob), VE_OK);
   EXPECT_EQ(blob.positions, (std::vector<sLONG8>{8142, 8143}));
+}
+
+// A failure the developer causes from the page is shown, once, in the runtime error dialog.
+TEST_F(ResourcesPage, ARefusedRenameIsShownInTheRuntimeErrorDialog) {
+  WriteFile(resources / "Images" / "a.txt", "a");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  VTreeItem* images = Child(page->GetRootItem(), "Images");
+  ASSERT_TRUE(images);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller install{&responder};
+  EXPECT_EQ(page->RenameResourceFolder(images, VString("a/b")), kResourceBadName);
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].form, "ErrorRuntime");
+  EXPECT_NE(responder.GetRequests()[0].Text("Mess1").ToUTF8().find("Resources: the name"), std::string::npos)
+      << responder.GetRequests()[0].Text("Mess1").ToUTF8();
+  EXPECT_EQ(page->RenameResourceFolder(images, VString("Pictures")), VE_OK);
+  EXPECT_EQ(responder.GetRequests().size(), 1u) << "a success shows nothing";
 }
 
 TEST_F(ResourcesPage, NamesWithSeparatorsDotsOrPathsAreRefused) {
