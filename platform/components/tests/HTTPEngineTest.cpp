@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <mutex>
 #include <string>
@@ -379,6 +380,20 @@ class HeldHandler : public VRefCountedImpl<IHTTPRequestHandler> {
   bool fEntered = false, fReleased = false;
 };
 
+// Work run when its scope ends, however it ends (a failed ASSERT returns early): what lets the
+// handlers go, joins the scope's threads and clears the callbacks it set, which refer to its
+// locals.
+class AtScopeEnd {
+ public:
+  explicit AtScopeEnd(std::function<void()> work) : fWork(std::move(work)) {}
+  ~AtScopeEnd() { fWork(); }
+  AtScopeEnd(const AtScopeEnd&) = delete;
+  AtScopeEnd& operator=(const AtScopeEnd&) = delete;
+
+ private:
+  std::function<void()> fWork;
+};
+
 // A client connection on loopback; reads give up after five seconds.
 int ConnectTo(uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -518,6 +533,10 @@ TEST_F(HTTPEngineTest, AStopAsksTheProgramToEndHandlersThatOutliveItsTime) {
     overdue = count;
     held->LetGo();
   });
+  AtScopeEnd cleanup([&] {
+    held->LetGo();
+    fProject->SetOverdueHandlersCallback(nullptr);
+  });
   ASSERT_EQ(fProject->StartListening(), VE_OK);
   const int fd = ConnectTo(fProject->GetListeningPort());
   ASSERT_GE(fd, 0);
@@ -540,7 +559,6 @@ TEST_F(HTTPEngineTest, AStopAsksTheProgramToEndHandlersThatOutliveItsTime) {
   // Ended by the program, the handler's answer still goes out.
   const std::string answer = ReadUntilClosed(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
-  fProject->SetOverdueHandlersCallback(nullptr);
 }
 
 // Each request waits until the program ends the handlers running when it is asked (as aborting
@@ -599,15 +617,11 @@ TEST_F(HTTPEngineTest, AStopRefusesQueuedRequestsOnceItsTimeIsUpAndEnds) {
     ++asked;
     hung->EndRunning();
   });
-  struct Cleanup {
-    VHTTPServerProject* project;
-    HungHandler* hung;
-    ~Cleanup() {
-      hung->EndAll();
-      project->StopListening();
-      project->SetOverdueHandlersCallback(nullptr);
-    }
-  } cleanup{fProject.Get(), hung.Get()};
+  AtScopeEnd cleanup([&] {
+    hung->EndAll();
+    fProject->StopListening();
+    fProject->SetOverdueHandlersCallback(nullptr);
+  });
   ASSERT_EQ(fProject->StartListening(), VE_OK);
   const int first = ConnectTo(fProject->GetListeningPort()), second = ConnectTo(fProject->GetListeningPort());
   ASSERT_GE(first, 0);
@@ -678,6 +692,10 @@ TEST_F(HTTPEngineTest, StoppingOverHTTPSAnswersTheHeldRequestAndClosesTheRest) {
   ASSERT_NE(port, 0);
   std::string answer;
   std::thread client([&] { answer = Curl("-k -m 10 https://127.0.0.1:" + std::to_string(port) + "/slow"); });
+  AtScopeEnd joinClient([&] {
+    held->LetGo();
+    if (client.joinable()) client.join();
+  });
   ASSERT_TRUE(held->WaitEntered());
   const int handshaking = ConnectTo(port);
   ASSERT_GE(handshaking, 0);
