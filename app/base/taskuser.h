@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+
 #include "platform/fundus/VString.h"
 
 class VDBBaseContext;
@@ -94,7 +96,8 @@ class taskuser : public TaskUserBasic {
   nexa::sLONG fOptions;
   LanguageProcessEntry fEntry = nullptr;
   void* fEntryData = nullptr;
-  bool fAbortRequested = false;
+  // Set from the HTTP engine's threads too (a request whose wait for its web process ran out).
+  std::atomic<bool> fAbortRequested{false};
   nexa::sLONG fSilentEvaluationDepth = 0;
   void* fCurrentHTTPRequest = nullptr;
   void* fCurrentSOAPCall = nullptr;
