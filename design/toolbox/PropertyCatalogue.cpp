@@ -261,9 +261,12 @@ void LoadObjectKindCatalogue() {
   c.tableSize = 596;
   std::vector<sLONG> ids;
   VString name;
+  // An id past the 16-bit range names no property: it would make every kind's table as large.
+  constexpr sLONG kLargestPropertyId = 0x7FFF;
   for (sLONG k = 0; k <= 100; ++k)
     if (ReadKindResource(sWORD(2000 + k), ids, name))
-      for (sLONG id : ids) c.tableSize = std::max(c.tableSize, id);
+      for (sLONG id : ids)
+        if (id <= kLargestPropertyId) c.tableSize = std::max(c.tableSize, id);
   for (sLONG k = 0; k <= 100; ++k) {
     c.kinds[size_t(k)].reset();
     if (!ReadKindResource(sWORD(2000 + k), ids, name)) continue;
@@ -384,7 +387,9 @@ sLONG LoadPropertyCommands(oldbox::VCommandMgr& manager) {
   for (sLONG i = 0; i < count; ++i) {
     const sLONG at = 2 + 36 * i;
     const sLONG number = list.Long(at);
-    if (number <= 0 || manager.GetCommand(number)) continue;
+    // As the command lists' reader: no editor numbers a command past 0xFFFF, and the manager
+    // would make a slot for every number up to it.
+    if (number <= 0 || number > 0xFFFF || manager.GetCommand(number)) continue;
     oldbox::VStr<255> title;
     VStringToOldString(list.Name(at + 4), title);
     if (manager.AddCommand(number, &title)) ++added;

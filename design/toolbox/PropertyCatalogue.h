@@ -81,7 +81,7 @@ CSynonymProperties& GetSynonymProperties();
 void LoadObjectKindCatalogue();
 bool IsObjectKindCatalogueLoaded();
 void ReleaseObjectKindCatalogue();
-// The table size N: at least 596, else the largest id an 'XPRO' names.
+// The table size N: at least 596, else the largest id an 'XPRO' names (ids past 32767 name none).
 nexa::sLONG GetObjectKindTableSize();
 // Whether the property applies to kind k (0 the form, 1-100, 2201-2203 list box
 // parts); false for a kind without a description.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/PropsPlugIn.h"
 #include "design/toolbox/PropertyCatalogue.h"
+#include "fuzz/HeapPeak.h"
 #include "design/toolbox/PropertyEditors.h"
 #include "design/toolbox/PropertyList.h"
 #include "design/toolbox/PropertyListView.h"
@@ -34,6 +36,7 @@
 #include "legacy/toolbox/intl/VIntlTableBuilder.h"
 #include "legacy/toolbox/intl/VLanguageTables.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
+#include "legacy/toolbox/resources/VMemResFile.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/views/VClic.h"
@@ -277,6 +280,54 @@ TEST_F(PropertyListTest, ReleasingTheTablesTwiceReleasesTheKindsThenThePictures)
   EXPECT_EQ(CountCachedPropertyListImages(), 1);
   PropertyList::ReleasePropertyTables();
   EXPECT_EQ(CountCachedPropertyListImages(), 0);
+}
+
+TEST(PropertyCatalogue, IdsAndNumbersPastWhatTheEditorUsesReserveNothing) {
+  // A catalogue whose rectangle names a property id of two billion and whose command list a
+  // command of two billion: each would size a table (every kind's, the manager's) by it.
+  VMemoryMgr_Mac memory;
+  VMemoryMgr* memoryBefore = VMemoryMgr::Install(&memory);
+  VHandle block = memory.NewEmptyHandle();
+  {
+    VMemResFile file(block, true);
+    std::vector<uBYTE> kind(32, 0);
+    kind[0] = 4;
+    std::memcpy(&kind[1], "Rect", 4);
+    const sWORD count = 2;
+    const sLONG ids[] = {222, 0x7FFFFFF0};
+    kind.insert(kind.end(), reinterpret_cast<const uBYTE*>(&count), reinterpret_cast<const uBYTE*>(&count) + 2);
+    kind.insert(kind.end(), reinterpret_cast<const uBYTE*>(ids), reinterpret_cast<const uBYTE*>(ids) + sizeof ids);
+    file.AddResource(Code("XPRO"), 2001, nullptr, kind.data(), sLONG(kind.size()));
+    std::vector<uBYTE> commands(2 + 2 * 36, 0);
+    const sWORD two = 2;
+    const sLONG numbers[] = {0x7FFFFFF0, 7};
+    std::memcpy(&commands[0], &two, 2);
+    for (int i = 0; i < 2; ++i) {
+      std::memcpy(&commands[size_t(2 + 36 * i)], &numbers[i], 4);
+      commands[size_t(2 + 36 * i + 4)] = 1;
+      commands[size_t(2 + 36 * i + 5)] = 'X';
+    }
+    file.AddResource(Code("XCOM"), 2000, nullptr, commands.data(), sLONG(commands.size()));
+    file.Flush();
+  }
+  {
+    VMemResFile file(block, false);
+    VResourceFile* before = GetHostResourceFile();
+    SetHostResourceFile(&file);
+    const size_t grown = QzPeakHeapGrowth([] { LoadObjectKindCatalogue(); });
+    EXPECT_LT(grown, size_t(1) << 20);
+    EXPECT_EQ(GetObjectKindTableSize(), 596);
+    EXPECT_TRUE(KindHasProperty(1, 222));
+    EXPECT_FALSE(KindHasProperty(1, 0x7FFFFFF0));
+    ReleaseObjectKindCatalogue();
+    VCommandMgr manager(0);
+    EXPECT_EQ(LoadPropertyCommands(manager), 1);
+    EXPECT_NE(manager.GetCommand(7), nullptr);
+    EXPECT_LT(manager.GetCapacity(), 0xFFFF);
+    SetHostResourceFile(before);
+  }
+  memory.DisposeHandle(block);
+  VMemoryMgr::Install(memoryBefore);
 }
 
 TEST(PropertyCatalogue, SynonymGroupsResolveTheirMembers) {
