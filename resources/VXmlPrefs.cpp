@@ -277,6 +277,9 @@ bool VXmlPrefs::MatchStep(DOMElement* node, const VString& step, bool create, bo
     if (!create) return false;
     DOMImplementation* core = Implementation("Core");
     if (!core) return false;
+    // The parser of bytes that did not read holds no document: gone now, it no longer stands for
+    // the one made here, which is then released as ours.
+    ReleaseDocument();
     try {
       fDocument = core->createDocument(fNamespace.IsEmpty() ? nullptr : X(fNamespace), X(name), nullptr);
     } catch (...) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 
 #include "design/deploy/InfoBuild.h"
@@ -79,6 +80,16 @@ bool WinExeLayout(const std::vector<uint8_t>& block, size_t& outF, size_t& outTa
 // Adds D to the 16-bit length at an offset.
 void WinExeGrow(std::vector<uint8_t>& block, size_t at, long delta) {
   WinExePut16(block, at, uint16_t(long(WinExe16(block, at)) + delta));
+}
+
+// Whether each 16-bit length at those offsets stays in range once D is added to it: a length
+// that wrapped would cut the block where it is read again.
+bool WinExeGrowthFits(const std::vector<uint8_t>& block, std::initializer_list<size_t> offsets, long delta) {
+  for (size_t at : offsets) {
+    const long grown = long(WinExe16(block, at)) + delta;
+    if (grown < 0 || grown > 0xFFFF) return false;
+  }
+  return true;
 }
 
 void WinExePutText(std::vector<uint8_t>& block, size_t at, const std::u16string& text) {
@@ -295,7 +306,7 @@ bool SetVersionString(std::vector<uint8_t>& block, const VString& key, const VSt
     const size_t oldEnd = std::max(p, std::min(WinExeAlign4(p + 2 * (old.size() + 1)), limit));
     const size_t newEnd = WinExeAlign4(p + valueBytes);
     const long delta = long(newEnd) - long(oldEnd);
-    if (long(WinExe16(block, 0)) + delta > 0xFFFF || long(WinExe16(block, 0)) + delta < 0) return false;
+    if (!WinExeGrowthFits(block, {s, f + 36, f, 0}, delta)) return false;
     if (delta != 0) {
       WinExeGrow(block, s, delta);
       std::vector<uint8_t> rest(block.begin() + long(oldEnd), block.end());
@@ -319,7 +330,7 @@ bool SetVersionString(std::vector<uint8_t>& block, const VString& key, const VSt
   const std::u16string name = WinExeText(VString(spelled));
   const size_t keyEnd = WinExeAlign4(6 + 2 * (name.size() + 1));
   const size_t length = WinExeAlign4(keyEnd + valueBytes);
-  if (WinExe16(block, 0) + length > 0xFFFF) return false;
+  if (!WinExeGrowthFits(block, {f + 36, f, 0}, long(length))) return false;
   const size_t at = f + 60;
   block.insert(block.begin() + long(at), length, 0);
   WinExePut16(block, at, uint16_t(length));

@@ -183,6 +183,19 @@ TEST(XmlPrefs, ParseErrorsSayWhereAndOutsideEntitiesAreNeverRead) {
   EXPECT_FALSE(prefs.ParseText(bomb.c_str()));
 }
 
+TEST(XmlPrefs, ValuesSetAfterBytesThatDidNotParseMakeADocumentReleasedWithThePrefs) {
+  // The leak checker of the sanitizer build sees the document if it outlives the prefs.
+  // The last one stops the parser before it makes any document.
+  for (const char* bytes : {"<a>\n<b></a>", "<?xml version=\"1.0\" encoding=\"U\x01\x10\xff\xffTF-8\"?><a/>"}) {
+    VXmlPrefs prefs;
+    EXPECT_FALSE(prefs.ParseText(bytes)) << bytes;
+    EXPECT_TRUE(prefs.SetString(VString("/a/Name"), VString("Fresh"))) << bytes;
+    VString value;
+    EXPECT_TRUE(prefs.GetString(VString("/a/Name"), value)) << bytes;
+    EXPECT_EQ(value.ToUTF8(), "Fresh") << bytes;
+  }
+}
+
 TEST(XmlPrefs, SerialisedWithOrWithoutTheMark) {
   VXmlPrefs prefs;
   ASSERT_TRUE(prefs.ParseText("<Root><Inner a=\"1\">t</Inner></Root>"));

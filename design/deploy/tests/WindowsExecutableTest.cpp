@@ -218,6 +218,26 @@ TEST(WindowsExecutable, AbsentStringsAreAddedFromTheNameTable) {
   EXPECT_FALSE(SetVersionString(shortBlock, VString("CompanyName"), VString("x")));
 }
 
+TEST(WindowsExecutable, AChangeThatWouldWrapAnEnclosingLengthIsRefusedAndLeavesTheBlock) {
+  const std::u16string shop = u"Shop";
+  const std::vector<uint8_t> strings =
+      WinExeRecord(u"StringFileInfo", WinExeRecord(u"040904b0", WinExeRecord(u"CompanyName", {}, &shop)));
+  const std::vector<uint8_t> block = WinExeRecord(u"VS_VERSION_INFO", strings);
+  const size_t f = 40;
+  // The StringFileInfo, then the table, claims nearly 64 KB: growing them by a string would wrap
+  // their 16-bit lengths and cut the block where it is read again.
+  for (const size_t at : {f, f + 36}) {
+    std::vector<uint8_t> claimed = block;
+    claimed[at] = 0xF0;
+    claimed[at + 1] = 0xFF;
+    const std::vector<uint8_t> before = claimed;
+    for (const char* key : {"CompanyName", "Comments"}) {
+      EXPECT_FALSE(SetVersionString(claimed, VString(key), VString("The Corner Shop of Paris"))) << at << " " << key;
+      EXPECT_EQ(claimed, before) << at << " " << key;
+    }
+  }
+}
+
 TEST(WindowsExecutable, TheProfileTextsReachEachLanguage) {
   DeployTestFolder f;
   const fs::path exe = f.path / "app.exe";
