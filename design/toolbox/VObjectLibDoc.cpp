@@ -140,7 +140,7 @@ VLayoutDocument* LoadLibraryForm(VQzDatabase* database, VDBQzTableProxy* table, 
 VObjectLibDoc::VObjectLibDoc(const VString& file, bool restricted) : fRestricted(restricted), fPath(file) {
   VString builtIn;
   GetDefaultObjectLibraryPath(builtIn);
-  fBuiltIn = !builtIn.IsEmpty() && builtIn == file;
+  fBuiltIn = IsSameLibraryPath(builtIn, file);
   fModifiable = !fBuiltIn && !fRestricted;
 }
 
@@ -289,7 +289,9 @@ void VObjectLibDoc::EraseItem(sLONG formNumber) {
   fItems.erase(it);
 }
 
-bool VObjectLibDoc::RenameItem(VObjectLibItem* item, const VString& name) {
+bool VObjectLibDoc::RenameItem(VObjectLibItem* item, const VString& wanted) {
+  // The name as it is stored: two names that differ only past its length are one name.
+  const VString name = wanted.GetLength() > kMaxFormName ? wanted.GetSubString(1, kMaxFormName) : wanted;
   if (!item || name.EqualToString(item->GetDisplayName(), false)) return false;
   VFormList* list = FormListOf(fDatabase, item->GetTable());
   if (!list) return false;
@@ -299,7 +301,7 @@ bool VObjectLibDoc::RenameItem(VObjectLibItem* item, const VString& name) {
     ShowAlert(text, 0);
     return false;
   }
-  return list->RenameByKey(item->GetFormNumber(), name.GetLength() > kMaxFormName ? name.GetSubString(1, kMaxFormName) : name);
+  return list->RenameByKey(item->GetFormNumber(), name);
 }
 
 bool VObjectLibDoc::HasObjectMethods(VLayoutDocument& document, LayoutObject* first) {

@@ -80,8 +80,18 @@ void VObjectLibManager::CloseLibrary(VObjectLibDoc* document) {
 
 VObjectLibDoc* VObjectLibManager::FindLibraryByPath(const VString& path) const {
   for (VObjectLibDoc* document : fLibraries)
-    if (document->GetPath() == path) return document;
+    if (IsSameLibraryPath(document->GetPath(), path)) return document;
   return nullptr;
+}
+
+bool IsSameLibraryPath(const VString& a, const VString& b) {
+  if (a == b) return true;
+  if (a.IsEmpty() || b.IsEmpty()) return false;
+  std::error_code error;
+  const fs::path left = fs::weakly_canonical(LibraryPathOf(a), error);
+  if (error) return false;
+  const fs::path right = fs::weakly_canonical(LibraryPathOf(b), error);
+  return !error && left == right;
 }
 
 bool VObjectLibManager::IsLibraryUpToDate(const VString& path) {

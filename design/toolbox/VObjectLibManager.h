@@ -46,6 +46,8 @@ VObjectLibDoc* FindObjectLibraryByDialog(const VQzDialog* dialog);
 bool IsObjectLibraryOpen(const VObjectLibDoc* document);
 // The built-in library's file; empty when the program's folders cannot be had.
 void GetDefaultObjectLibraryPath(nexa::VString& out);
+// Whether two paths name one library file: a link, "//" or "./" make no other library.
+bool IsSameLibraryPath(const nexa::VString& a, const nexa::VString& b);
 // Where the built-in library is looked for (tests); empty: the program's own folders.
 void SetDefaultObjectLibraryPath(const nexa::VString& path);
 bool IsObjectLibraryFile(const nexa::VString& path, bool& outIsPackage);

@@ -277,6 +277,25 @@ TEST_F(ObjectLibrary, TheBuiltInLibraryIsReadOnly) {
   EXPECT_EQ(doc->GetItems().size(), 1u) << "methods are kept: it is not restricted";
 }
 
+// Opened under another spelling of its path (a link, "//", "./"), it is still the built-in one.
+TEST_F(ObjectLibrary, TheBuiltInLibraryUnderAnotherSpellingIsTheBuiltInOne) {
+  const std::string file = Build("ObjectLib", {{"forms/Go.json", ButtonForm("Go", false)}});
+  SetDefaultObjectLibraryPath(VString(file.c_str()));
+  const fs::path link = fs::path(dir.File("linked"));
+  fs::create_directory_symlink(fs::path(file).parent_path(), link);
+  const fs::path through = fs::path(file).parent_path();
+  for (const std::string& other : {(link / fs::path(file).filename()).string(),
+                                   through.string() + "//" + fs::path(file).filename().string(),
+                                   (through / "." / fs::path(file).filename()).string()}) {
+    VObjectLibDoc* doc = Open(other);
+    ASSERT_TRUE(doc) << other;
+    EXPECT_TRUE(doc->IsBuiltIn()) << other;
+    EXPECT_FALSE(doc->IsModifiable()) << other;
+    EXPECT_EQ(Open(file), doc) << "one document for both spellings";
+    GetObjectLibraryManager()->CloseLibrary(doc);
+  }
+}
+
 TEST_F(ObjectLibrary, ARestrictedLibraryOffersNoObjectWithAMethodEvenInAGroup) {
   const std::string file = Build("Parts", {{"forms/Go.json", ButtonForm("Go", false)},
                                            {"forms/Grouped.json", ButtonForm("Grouped", true)},
@@ -304,6 +323,16 @@ TEST_F(ObjectLibrary, RenamingToItsOwnNameDoesNothingAndToATakenNameIsRefused) {
   EXPECT_TRUE(doc->RenameItem(left, VString("Arrows;Left")));
   EXPECT_EQ(forms->GetEntryValueByName(VString("Left")), 0);
   EXPECT_GT(forms->GetEntryValueByName(VString("Arrows;Left")), 0);
+  // Names are stored on 31 characters: one that is another's past them is that name.
+  const std::string stored = "Arrows;Right_pointing_the_way_1";
+  ASSERT_EQ(stored.size(), 31u);
+  VObjectLibItem* right = ItemNamed(*doc, "Right");
+  ASSERT_TRUE(right);
+  EXPECT_TRUE(doc->RenameItem(right, VString((stored).c_str())));
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(doc->RenameItem(left, VString((stored + "_and_more").c_str())));
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "An object of this name is already in the library.\n");
+  EXPECT_GT(forms->GetEntryValueByName(VString("Arrows;Left")), 0) << "kept its name";
 }
 
 // The window of a library: its grid, its filters and the edit actions of its forms' code.
