@@ -363,6 +363,18 @@ TEST_F(ResourcesPage, CopiesGoInChunksUnderATemporaryNameRenamedWhenWhole) {
   RecordedProgress blob;
   ASSERT_EQ(WriteBlobInto(resources, std::vector<char>(8143, 'b'), "blob.bin", &blob), VE_OK);
   EXPECT_EQ(blob.positions, (std::vector<sLONG8>{8142, 8143}));
+  // A new file's mode, which others (a server under another user) may read, not the temporary's.
+  const mode_t mask = ::umask(027);
+  ASSERT_EQ(WriteBlobInto(resources, std::vector<char>(10, 'c'), "shared.bin", nullptr), VE_OK);
+  ::umask(mask);
+  struct stat shared {};
+  ASSERT_EQ(::stat((resources / "shared.bin").c_str(), &shared), 0);
+  EXPECT_EQ(shared.st_mode & 0777, 0640u);
+  ::umask(022);
+  ASSERT_EQ(WriteBlobInto(resources, std::vector<char>(10, 'd'), "shared.bin", nullptr), VE_OK);
+  ::umask(mask);
+  ASSERT_EQ(::stat((resources / "shared.bin").c_str(), &shared), 0);
+  EXPECT_EQ(shared.st_mode & 0777, 0644u);
 }
 
 // A failure the developer causes from the page is shown, once, in the runtime error dialog.
