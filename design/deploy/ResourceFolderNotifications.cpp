@@ -193,8 +193,12 @@ VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStand
   hooks.sendChange = [this](bool) {
     VResourceFolderChangeNotification notice(VResourceFolderChangeNotification::kModified, VString());
     sWORD status = 0;
-    fConnection->Request(kQzRequest_ResourcesFolderChange, [&](VStream* out) { notice.WriteToStream(out); }, nullptr,
-                         &status);
+    const VError err = fConnection->Request(kQzRequest_ResourcesFolderChange,
+                                            [&](VStream* out) { notice.WriteToStream(out); }, nullptr, &status);
+    // Unsaid, the other clients would never hear of the change, and nobody would know.
+    if (err != VE_OK || status != 0)
+      std::cerr << "qzdeskrun: the server was not told of the change to the folder \"Resources\" (error "
+                << ErrorCode(err) << ", status " << status << "): the other clients keep their copy\n";
   };
   fManager = std::make_unique<VResourceFolderNotificationManager_Remote>(std::move(hooks));
   fManager->Start();

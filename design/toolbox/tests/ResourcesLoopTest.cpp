@@ -226,6 +226,10 @@ TEST_F(ResourcesLoop, AnUpdateThatCannotReachTheServerNeverHoldsAStep) {
   EXPECT_EQ(loop.CountUpdates(), 1);
   EXPECT_TRUE(loop.IsUpdating()) << "waiting for the next attempt";
   EXPECT_NE(loop.GetLastUpdateResult(), VE_OK);
+  // A change made here that the server cannot be told of is said.
+  testing::internal::CaptureStderr();
+  loop.GetManager().NotifyChange(false);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("the server was not told"), std::string::npos);
 }
 
 // With "update_resources_folder" 2 the loop asks through "doconfirm": No drops what is pending,
