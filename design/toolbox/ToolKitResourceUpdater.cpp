@@ -1354,10 +1354,14 @@ VError ToolKitResourceUpdater::ApplyChange(const std::function<VError(const Reso
     const ResourceServerLink link = ServerLink();
     err = link.connection ? server(link) : kResourceLocalFailure;
   }
+  const bool accepted = fRemote && err == VE_OK;
   if (err == VE_OK && !local()) err = kResourceLocalFailure;
   if (err == VE_OK) model();
   if (!quiet) {
-    if (err == VE_OK) NotifyResourcesChanged(false);
+    // The server's folder changed even when this copy could not follow: the others are told,
+    // and this copy catches up at its next update.
+    if (err == VE_OK || accepted) NotifyResourcesChanged(false);
+    if (err != VE_OK && accepted) ResReportText("the server made the change, this copy could not (it follows at the next update)", err);
     Report(err);
   }
   return err;

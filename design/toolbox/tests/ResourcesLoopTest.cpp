@@ -278,3 +278,34 @@ TEST_F(ResourcesLoop, PolicyTwoAsksThroughItsWindowAndFollowsTheAnswer) {
   loop.reset();
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
+
+// The server made the change but this copy could not (a file is where the folder would go): the
+// other clients are told all the same, and the failure is this copy's own.
+TEST_F(ResourcesLoop, AChangeTheServerMadeIsToldEvenWhenThisCopyCannotFollow) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources-half", {"--no-tls"})) << server.GetLog();
+  const fs::path served = MakeFolders(server);
+  std::ofstream(fs::path(db->Folder()) / "Resources" / "New") << "a file in the way";
+  std::unique_ptr<VQzRemoteClient> pageLink = Connect(server, "A page");
+  SetResourceClientOverride(1);
+  SetResourceServerLinkProvider([&] { return ResourceServerLink{pageLink.get(), pageLink->GetProcessConnection()}; });
+  VResourceFolderClient clientA(db->Database(), db->Database(), Connect(server, "A loop"));
+  const fs::path folderB = fs::path(db->Folder()) / "Client B";
+  fs::create_directories(folderB / "Resources");
+  DeployClientFolders localB(folderB);
+  auto* keyB = reinterpret_cast<VQzDatabase*>(&localB);
+  VResourceFolderClient clientB(keyB, &localB, Connect(server, "B loop"));
+  clientB.GetManager().SetUpdatePolicy(2);  // asked, but nobody to ask: the notices stay pending
+  ASSERT_NE(OpenToolboxPage(9, nullptr), nullptr);
+  ToolKitResourceUpdater* page = ToolKitResourceUpdater::GetResourcesPage();
+  ASSERT_TRUE(page && page->IsRemote());
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(page->CreateResourceFolder(page->GetRootItem(), VString("New")), kResourceLocalFailure);
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(fs::is_directory(served / "New"));
+  EXPECT_NE(said.find("the server made the change, this copy could not"), std::string::npos) << said;
+  for (int i = 0; i < 50 && clientB.GetManager().GetPendingChanges() == 0; ++i) clientB.Step(100);
+  EXPECT_GT(clientB.GetManager().GetPendingChanges(), 0) << "B was told";
+  pageLink.reset();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
