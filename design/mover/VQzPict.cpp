@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 
 #include "database/VQzDatabase.h"
@@ -74,6 +75,21 @@ bool IsPictureSource(const std::string& source, const VString& relative) {
   return ::lstat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+// Puts the file at the destination unless one is there (EEXIST then): renameat2's no-replace,
+// else a hard link, else, where the folder's filesystem has neither (vfat, exFAT, many network
+// mounts), a look at the destination and a rename. 0 or the errno.
+int PlaceWithoutReplacing(const std::string& temporary, const std::string& destination) {
+  if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  int err = errno;
+  if (err != EINVAL && err != ENOSYS && err != ENOTSUP) return err;
+  if (::link(temporary.c_str(), destination.c_str()) == 0) return 0;
+  err = errno;
+  if (err != EPERM && err != ENOTSUP && err != ENOSYS) return err;
+  struct stat there {};
+  if (::lstat(destination.c_str(), &there) == 0) return EEXIST;
+  return ::rename(temporary.c_str(), destination.c_str()) == 0 ? 0 : errno;
+}
+
 }  // namespace
 
 int CopyMoverFile(const std::string& source, const std::string& destination, bool replace) {
@@ -124,9 +140,11 @@ int CopyMoverFile(const std::string& source, const std::string& destination, boo
   if (!err) {
     fs::last_write_time(temporary, fs::last_write_time(source, ec), ec);
     // Without replace, a file made at the destination meanwhile is not written over.
-    if (replace ? ::rename(temporary.c_str(), destination.c_str()) != 0
-                : ::link(temporary.c_str(), destination.c_str()) != 0)
-      err = errno;
+    if (replace) {
+      if (::rename(temporary.c_str(), destination.c_str()) != 0) err = errno;
+    } else {
+      err = PlaceWithoutReplacing(temporary, destination);
+    }
   }
   if (err || !replace) ::unlink(temporary.c_str());
   if (!err)
