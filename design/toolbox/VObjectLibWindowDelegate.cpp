@@ -334,6 +334,9 @@ void VObjectLibWindowDelegate::DialogClosing(VQzDialog* dialog) {
     settings->SetLongPref(kThumbPath, kThumbKey, size);
     settings->SetChanged(true);
   }
+  // Written now: a crash or a kill later would lose it.
+  if (settings->IsChanged())
+    if (VQzDatabase* host = VQzDatabase::GetCurrentDatabase(); host && host->SaveUserPreferences()) settings->SetChanged(false);
 }
 
 void VObjectLibWindowDelegate::DialogClosed(VQzDialog* dialog) {

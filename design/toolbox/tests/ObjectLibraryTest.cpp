@@ -16,7 +16,9 @@
 #include "forms/records/VFormList.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData.h"
+#include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResManager.h"
+#include "runtime/StandardFolder.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
@@ -529,6 +531,16 @@ TEST_F(ObjectLibraryWindow, TheBuiltInLibraryDeletesNothingButCopies) {
   window->ExecuteAction(VString("rename_current_item"));
   EXPECT_EQ(window->GetDocument()->GetItems().size(), 1u);
   EXPECT_EQ(Shown(*window).size(), 1u);
+  // Its thumbnail size is written to the user's settings file as the window closes.
+  VPreferences* settings = db->Database()->GetUserPreferences();
+  ASSERT_TRUE(settings);
+  window->GetDialog()->SetLongVariable(VString("OL_ThumbSize"), 64);
+  window->GetDialog()->Close();
+  EXPECT_FALSE(settings->IsChanged()) << "flushed";
+  const fs::path stored = GetStandardFolder(5, false, db->Database()) / "preferences.QzPreferences";
+  std::ifstream in(stored);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("64"), std::string::npos) << stored << ": " << text;
 }
 
 }  // namespace
