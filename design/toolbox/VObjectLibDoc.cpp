@@ -242,7 +242,9 @@ bool VObjectLibDoc::AddItemFromScrap(VScrap* scrap, VObjectLibItem** outItem) {
   if (name.GetLength() > kMaxFormName) name = name.GetSubString(1, kMaxFormName);
   if (!list->AddForm(number, name)) return false;
   auto* document = new VLayoutDocument(nullptr, number, number, fDatabase);
-  // A new form of its own: page 0 and page 1, page 1 current.
+  // A new form of its own, inheriting from none (-1: no table, the editor's "none"), with page 0
+  // and page 1, page 1 current.
+  document->GetProperties().inheritedTable = -1;
   if (document->CountPages() < 1) document->AddPage();
   document->SetCurrentPage(1, false);
   bool result = false;

@@ -448,6 +448,12 @@ TEST_F(ObjectLibraryWindow, CopiedObjectsCarryTheLibraryAndAreNotTakenBackByIt) 
   VString name;
   target->GetDialog()->GetTextVariable(VString("C_ObjectName"), name);
   EXPECT_EQ(name.ToUTF8().rfind("Object ", 0), 0u) << name.ToUTF8();
+  // Its form inherits from none.
+  VObjectLibItem* pasted = target->GetDocument()->GetItems().back();
+  VLayoutDocument* form = LoadLibraryForm(target->GetDocument()->GetLibraryDatabase(), nullptr, pasted->GetFormNumber());
+  ASSERT_TRUE(form);
+  EXPECT_EQ(form->GetProperties().inheritedTable, -1);
+  form->Release();
 }
 
 // As the mover answers when its dialog is cancelled.
