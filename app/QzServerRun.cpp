@@ -273,7 +273,9 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   // The administration monitor samples and acts on this task, between the events.
   StartServerMonitor(VQzDatabase::GetCurrentDatabase());
   // The administrator at the server's screen finds its window as it was left.
-  if (gServerWithDisplay && ShouldOpenMonitorWindowAtStartup() && OpenMonitorWindow())
+  if (gServerWithDisplay && !ShouldOpenMonitorWindowAtStartup())
+    std::cout << "qzserver: administration window left closed" << std::endl;
+  else if (gServerWithDisplay && OpenMonitorWindow())
     std::cout << "qzserver: administration window open" << std::endl;
   while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested()) {
     WaitNextProcessEvent(30, 0xFFFF);

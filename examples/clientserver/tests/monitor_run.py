@@ -22,6 +22,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import urllib.error
 import urllib.request
@@ -234,6 +235,29 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
             fail("Bruno's client went on after his disconnection from the window", bruno_out + bruno_err)
         print("window (%s): the overview, Ada and Bruno on the users page, %d processes shown, Bruno disconnected"
               % (display, processes))
+        # Closed by the administrator at the end of the script: the next start keeps it closed.
+        time.sleep(5)
+        server.terminate()
+        server.wait(timeout=60)
+        again = subprocess.Popen([qzserver, structure, os.path.join(folder, "served", "Shop.QZD"), "--port", "0",
+                                  "--display=" + display, "--events",
+                                  os.path.join(source, "scripts", "monitor-window-again.txt")],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        # A server that says neither is ended, so that the read below does not wait for ever.
+        watchdog = threading.Timer(120, again.kill)
+        watchdog.start()
+        try:
+            state = wait_server_line(again, r"administration window (open|left closed)", seen, 120).group(1)
+        finally:
+            watchdog.cancel()
+            again.terminate()
+            try:
+                again.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                again.kill()
+        if state != "left closed":
+            fail("the administration window closed by the administrator opened again at the next start")
+        print("window (%s): closed by the administrator, left closed at the next start" % display)
     finally:
         for mark in ("bruno-out", "admin-done"):
             open(os.path.join(marks, mark), "w").close()

@@ -398,6 +398,11 @@ TEST_F(MonitorWindow, ClosedByTheAdministratorThenOpenedAgain) {
   auto openAtStartup = [&] { return preferences->GetBooleanPref("server/misc", "open_admin_window_at_startup", true); };
   ASSERT_TRUE(dialog->Activate(true));
   EXPECT_TRUE(openAtStartup());
+  // Closed by the program (it quits, the monitor stops): left open for the next start.
+  dialog->CloseForm();
+  EXPECT_EQ(monitor->GetState(), VQzMonitor::kPaused);
+  EXPECT_TRUE(openAtStartup());
+  ASSERT_TRUE(dialog->Activate(true));
   EXPECT_EQ(monitor->GetState(), VQzMonitor::kActive);
   dialog->ShowPage(3);
   VQzDialog* form = dialog->GetFormDialog();

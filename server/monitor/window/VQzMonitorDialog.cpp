@@ -391,7 +391,9 @@ void VQzMonitorDialog::Idle() {
     // Closed by its close box: the form's record has ended, so the window is gone for good. The
     // reference goes now (outside the form's own event), and with it the window process.
     fFormClosed = false;
+    fClosingByAdministrator = true;
     CloseForm();
+    fClosingByAdministrator = false;
     return;
   }
   RunPendingActions();
@@ -1062,17 +1064,17 @@ void VQzMonitorDialog::DialogClosing(VQzDialog* dialog) {
 
 void VQzMonitorDialog::DialogDestroyed(VQzDialog*) {
   if (fPageSwitch > 0) return;
-  StopViewing();
+  StopViewing(fClosingByAdministrator);
 }
 
-void VQzMonitorDialog::StopViewing() {
+void VQzMonitorDialog::StopViewing(bool byAdministrator) {
   if (!fViewing || !fMonitor) return;
   fViewing = false;
   fMonitor->UnregisterViewer(VUUID());
   if (!fMonitor->GetDatabase()) return;
   if (fMonitor->IsRemote()) {
     fMonitor->SetPaused();
-  } else if (!IsMonitorApplicationQuitting() && !VTask::GetCurrent()->IsDying()) {
+  } else if (byAdministrator && !IsMonitorApplicationQuitting() && !VTask::GetCurrent()->IsDying()) {
     SetOpenMonitorWindowAtStartup(false);
   }
 }

@@ -119,9 +119,9 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   VFormObject_MonitorGraph* FindGraph(const char* name);
   // The list a "..._SearchValue" field searches, filtered with that text.
   void FilterBySearchField(const nexa::VString& name, const nexa::VString& text);
-  // The window is no longer watched: the viewer goes; a client's monitor pauses, the server
-  // remembers the window closed unless it is quitting.
-  void StopViewing();
+  // The window is no longer watched: the viewer goes; a client's monitor pauses. The server
+  // remembers the window closed when the administrator closed it (not when the program ends it).
+  void StopViewing(bool byAdministrator);
 
   std::vector<nexa::sLONG> fSelectedProcesses;
   nexa::sLONG fProcessStamp = 0;
@@ -129,6 +129,7 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   bool fActive = false;
   bool fViewing = false;     // registered as the monitor's viewer
   bool fFormClosed = false;  // the administrator closed the page's form; dropped at the next idle turn
+  bool fClosingByAdministrator = false;
   nexa::sLONG8 fDataVersion = 0;
   VQzDialog* fForm = nullptr;  // one reference
   nexa::sLONG fPage = 0;
