@@ -28,7 +28,8 @@ class FakeMonitorDelegate : public IQzMonitorDelegate {
   void ClearHTTPCache(nexa::sLONG, Progress*, nexa::VTask*) override {}
   void VerifyRecords(nexa::VTask*) override { Note("verify"); }
   void VerifyApplication(nexa::VTask*) override {}
-  void GetVerifyLogFile(nexa::sLONG, Progress*, nexa::VTask*, nexa::VString&) override {}
+  nexa::VString verifyLog;  // the log a verify left, when any
+  void GetVerifyLogFile(nexa::sLONG, Progress*, nexa::VTask*, nexa::VString& outPath) override { outPath = verifyLog; }
   void CompactRecords(nexa::VTask*, nexa::VValueBag* bag) override {
     bool remote = false;
     if (bag) bag->GetBool(nexa::VString("IsRemoteAction"), remote);

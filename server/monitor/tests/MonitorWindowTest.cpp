@@ -2,7 +2,12 @@
 // lists' filters, the actions that move between pages, and the messages of failed actions.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
+#include "network/server/VRequestLogger.h"
 #include "server/monitor/VQzMonitor.h"
 #include "server/monitor/data/IQzMonitorSources.h"
 #include "server/monitor/tests/FakeMonitorDelegate.h"
@@ -625,4 +631,38 @@ TEST_F(MonitorWindow, TheNativeMethodsOfThePages) {
   EXPECT_EQ(monitor->GetUpdateInterval(), 3000);
   ASSERT_EQ(db->Run("C_PROCESS_SET_UPDATE_INTERVALL(2;5000)\rvRemote:=C_PROCESS_GET_UPDATE_INTERVALL(2)"), 0);
   EXPECT_EQ(db->Number("vRemote"), 5000);
+}
+
+// The maintenance page shows the log a verify left; the request log's folder opens in the
+// desktop's file browser.
+TEST_F(MonitorWindow, TheMaintenanceLogsShowFromTheWindow) {
+  ASSERT_TRUE(dialog->Activate(true));
+  dialog->ShowPage(10);
+  host.delegate->verifyLog = VString("/tmp/Shop_Verify_Log.xml");
+  dialog->HandleAction(VString("GetVerifyLog"));
+  dialog->Idle();
+  EXPECT_EQ(Text("Moni_C_MNTCE_LogPath").ToUTF8(), "/tmp/Shop_Verify_Log.xml");
+  EXPECT_TRUE(dialog->GetFormDialog()->GetBooleanVariable(VString("Moni_X_MNTCE_LogPath_U")));
+  // The opener is a script that notes what it was given.
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / ("qz-monitor-opener-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  const fs::path opener = folder / "opener.sh", noted = folder / "opened.txt";
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << noted.string() << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  ::setenv("QZ_URL_OPENER", opener.c_str(), 1);
+  // At the server itself: the folder, and no error (an alert would be a request of its own).
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  dialog->HandleAction(VString("GetRequestLog"));
+  dialog->Idle();
+  EXPECT_TRUE(responder.GetRequests().empty());
+  for (int i = 0; i < 100 && !fs::exists(noted); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::unsetenv("QZ_URL_OPENER");
+  std::string shown;
+  std::getline(std::ifstream(noted), shown);
+  fs::remove_all(folder);
+  const std::string structure = db->Database()->GetStructureFile().ToUTF8();
+  ASSERT_FALSE(structure.empty());
+  EXPECT_EQ(shown, VRequestLogger::LogsFolderOf(structure));
 }

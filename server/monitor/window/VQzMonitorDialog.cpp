@@ -17,10 +17,12 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
 #include "language/values/VDataSource_proxy.h"
+#include "network/server/VRequestLogger.h"
 #include "network/server/VShutdownDialogDelegate.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/fundus_ipc/VProcessLauncher.h"
 #include "platform/pictor/VRect.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTime.h"
@@ -397,6 +399,7 @@ void VQzMonitorDialog::Idle() {
     return;
   }
   RunPendingActions();
+  ShowMaintenanceLogs();
   const uLONG now = VSystem::GetCurrentTicks();
   const uLONG since = now >= fLastIdleRefresh ? now - fLastIdleRefresh : fLastIdleRefresh - now;
   if (!fRefreshedOnce || since > 60) {
@@ -405,6 +408,24 @@ void VQzMonitorDialog::Idle() {
     fLastIdleRefresh = now;
   }
   if (!fForm || (!fForm->IsVisible() && fForm->GetWindow().IsNull())) fDataVersion = 0;
+}
+
+void VQzMonitorDialog::ShowMaintenanceLogs() {
+  if (!fMonitor) return;
+  const VString log = fMonitor->GetLastMaintenanceLog();
+  if (fActive && fForm && log != fShownMaintenanceLog) {
+    fShownMaintenanceLog = log;
+    fForm->SetTextVariable(Name("Moni_C_MNTCE_LogPath"), log);
+    fForm->SetBooleanVariable(Name("Moni_X_MNTCE_LogPath_U"), true);
+    fForm->MarkVariablesChanged();
+  }
+  if (fMonitor->TakeShowRequestLog()) RevealRequestLogFolder();
+}
+
+void VQzMonitorDialog::RevealRequestLogFolder() {
+  VQzDatabase* database = fMonitor ? fMonitor->GetDatabase() : nullptr;
+  const std::string structure = database ? database->GetStructureFile().ToUTF8() : std::string();
+  if (!structure.empty()) LaunchDesktopOpener(VRequestLogger::LogsFolderOf(structure));
 }
 
 void VQzMonitorDialog::SetGraphTimeLength(sLONG seconds) {
@@ -915,8 +936,7 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
   static const std::map<std::string, sLONG> kPlain = {
       {"SQZ_Publish", 1},       {"HTTP_StartStop", 2}, {"WEB_StartStop", 3},   {"SOAP_StartStop", 4},
       {"HTTP_ClearCache", 5},   {"SQL_StartStop", 6},  {"VerifyRecords", 7},   {"VerifyApplication", 8},
-      {"BackupRecords", 10},    {"GetVerifyLog", 23},  {"GetCompactLog", 25},  {"RequestLog", 26},
-      {"GetRequestLog", 27}};
+      {"BackupRecords", 10},    {"GetVerifyLog", 23},  {"GetCompactLog", 25},  {"RequestLog", 26}};
   // What acts on users or processes is confirmed first: the administrator's answer becomes the
   // form's OK, which the action then requires.
   auto withIDs = [&](sLONG code, sLONG kind, const char* confirmation, bool withMessage) {
@@ -942,6 +962,15 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
   };
   if (action.rfind("Toolbar_", 0) == 0) {
     ShowPage(std::atoi(action.c_str() + 8));
+  } else if (action == "GetRequestLog") {
+    // A client brings the server's request log home first; at the server itself the folder is
+    // there already, and the server has nothing to carry out.
+    if (fMonitor->IsRemote()) {
+      VRefPtr<VValueBag> empty = VRefPtr<VValueBag>::Adopt(new VValueBag());
+      err = fMonitor->ExecuteAction(27, own, empty.Get(), nullptr);
+    } else {
+      RevealRequestLogFolder();
+    }
   } else if (auto plain = kPlain.find(action); plain != kPlain.end()) {
     VRefPtr<VValueBag> empty = VRefPtr<VValueBag>::Adopt(new VValueBag());
     err = fMonitor->ExecuteAction(plain->second, own, empty.Get(), nullptr);

@@ -119,6 +119,10 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   VFormObject_MonitorGraph* FindGraph(const char* name);
   // The list a "..._SearchValue" field searches, filtered with that text.
   void FilterBySearchField(const nexa::VString& name, const nexa::VString& text);
+  // The log a verify or compaction left shows on the maintenance page; the request log's folder
+  // opens in the desktop's file browser once asked for.
+  void ShowMaintenanceLogs();
+  void RevealRequestLogFolder();
   // The window is no longer watched: the viewer goes; a client's monitor pauses. The server
   // remembers the window closed when the administrator closed it (not when the program ends it).
   void StopViewing(bool byAdministrator);
@@ -130,6 +134,7 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   bool fViewing = false;     // registered as the monitor's viewer
   bool fFormClosed = false;  // the administrator closed the page's form; dropped at the next idle turn
   bool fClosingByAdministrator = false;
+  nexa::VString fShownMaintenanceLog;
   nexa::sLONG8 fDataVersion = 0;
   VQzDialog* fForm = nullptr;  // one reference
   nexa::sLONG fPage = 0;
