@@ -224,3 +224,85 @@ TEST(LegacyMethodCalls, LegacyCodeCallsAnApplicationMethodWithItsValues) {
   EXPECT_EQ(db.Number("vTotal"), 12);
   EXPECT_EQ(db.Text("vLabel"), "seven");
 }
+
+#include "language/values/ValueCell.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
+#include "legacy/toolbox/core/VDateValues.h"
+#include "legacy/toolbox/engine/VEngine.h"
+
+static_assert(sizeof(oldbox::VHostValueRecord) == sizeof(ValueCell), "the toolbox's cells are the host's");
+
+namespace {
+
+// What the application's methods answered to legacy code, as text.
+std::vector<std::string> gResults;
+
+std::string Describe(oldbox::VValue* value) {
+  if (!value) return "null";
+  std::string out;
+  switch (value->GetValueKind()) {
+    case oldbox::kValueReal: out = "real " + std::to_string(value->GetReal()); break;
+    case oldbox::kValueLong: out = "long " + std::to_string(value->GetLong()); break;
+    case oldbox::kValueBoolean: out = value->GetBoolean() ? "boolean true" : "boolean false"; break;
+    case oldbox::kValueString: {
+      oldbox::VText text;
+      value->GetString(text);
+      out = "text";
+      for (oldbox::sLONG i = 1; i <= text.GetLength(); ++i) out += " " + std::to_string(int(text.GetCharAt(i)));
+      break;
+    }
+    default: out = "kind " + std::to_string(int(value->GetValueKind())); break;
+  }
+  delete value;
+  return out;
+}
+
+void CallMethodsWithEveryKind(CommandCall& call) {
+  const auto named = [](const char* text) {
+    oldbox::VStr<31> name;
+    name.SetCString(text, oldbox::kCharSetAnsi);
+    return oldbox::VEngineCallback(name);
+  };
+  oldbox::VEngineCallback kindOf = named("KindOf"), twice = named("Twice"), shout = named("Shout");
+  oldbox::VReal real(3.75);
+  oldbox::VBoolean boolean(1);
+  oldbox::VDateRecord day{};
+  day.fYear = 2024, day.fMonth = 2, day.fDay = 29;
+  oldbox::VDate date(day);
+  oldbox::VHour time(3600);
+  oldbox::VLong number(-4);
+  for (const oldbox::VValue* value : std::initializer_list<const oldbox::VValue*>{&real, &boolean, &date, &time, &number})
+    gResults.push_back(Describe(kindOf.CallFunction({value})));
+  gResults.push_back(Describe(twice.CallFunction({&real})));
+  // Beyond the Mac set: a Greek omega stays, and so does a CJK character.
+  oldbox::VText wide;
+  const oldbox::UniChar units[] = {0x3A9, 0x65E5};
+  wide.FromUniBlock(units, 0, 2);
+  gResults.push_back(Describe(shout.CallFunction({&wide})));
+  // A value the host's cells have no kind for: nothing is called.
+  oldbox::VArrayLong array;
+  gResults.push_back(kindOf.CallProcedure({&array}) ? "called" : "refused");
+  // The host calls no method by name: a clear failure, not an empty result.
+  oldbox::VEngineCallback byName = named("Twice");
+  byName.SetCallByName(true);
+  gResults.push_back(Describe(byName.CallFunction({&real})));
+  SetLongResult(call, 1);
+}
+
+}  // namespace
+
+TEST(LegacyMethodCalls, ValuesKeepTheirKindsAndResultsComeBack) {
+  DatabaseCommandRunner db(kLegacyDialogsStructure);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_TRUE(db.Define("KindOf", "$0:=Type of($1)\nvCalls:=vCalls+1"));
+  ASSERT_TRUE(db.Define("Twice", "$0:=$1*2"));
+  ASSERT_TRUE(db.Define("Shout", "$0:=$1+\"!\""));
+  StLegacyToolboxProbe toolbox(CallMethodsWithEveryKind);
+  ASSERT_TRUE(toolbox.IsReady());
+  gResults.clear();
+  EXPECT_EQ(db.Run("vCalls:=0\nvDone:=Milliseconds"), 0) << db.ParseErrors();
+  toolbox.EndProbe();
+  EXPECT_EQ(gResults, (std::vector<std::string>{"long 1", "long 6", "long 4", "long 11", "long 9", "real 7.500000",
+                                                "text 937 26085 33", "refused", "null"}));
+  EXPECT_EQ(db.Number("vCalls"), 5) << "the refused call ran nothing";
+}

@@ -198,15 +198,56 @@ void MethodNumber(QzHostCallBlock* b, VDBBaseContext* base) {
   if (b->long1 > 0) tMethods[b->long1] = name;
 }
 
-// The parameters follow one another in the variable area: a kind byte (9 a long integer, 0 a
-// string), then the long integer or a length byte and the characters. Every read stays inside
-// the area.
+// Kinds of a method's result that the caller can take from its cell and free without the host:
+// plain values, and Unicode text, which it gives back through the text service.
+bool IsResultCarried(uint8_t type) {
+  switch (type) {
+    case VT_STRING: case VT_REAL: case VT_DATE: case VT_UNDEFINED: case VT_BOOLEAN: case VT_INTEGER:
+    case VT_LONGINT: case VT_TIME: case VT_LONG8: case VT_UNITEXT: return true;
+    default: return false;
+  }
+}
+
+// The parameters as value cells: a handle of count + 1 cells at the block's handle, the count in
+// long2, cell 0 taking the result. Reals in the cells must be native doubles (nativeReal): a
+// call with other reals is refused rather than run with wrong numbers, and so is a result the
+// caller could not take (the cell is cleared).
+void CallMethodWithCells(QzHostCallBlock* b, VDBLanguageContext* context, VQzDatabase* db, const VString& name) {
+  auto handle = static_cast<vuzorere::Handle>(b->handle);
+  const int32_t count = b->long2;
+  if (!*handle || count < 0 || count > 32 ||
+      GetHandleSizeOrZero(handle) < (nexa::sLONG8(count) + 1) * nexa::sLONG8(sizeof(ValueCell))) {
+    b->error = kRefused;
+    return;
+  }
+  auto* cells = reinterpret_cast<ValueCell*>(*handle);
+  for (int32_t i = 1; i <= count; ++i)
+    if (!b->nativeReal && cells[i].type == VT_REAL) {
+      b->error = kRefused;
+      return;
+    }
+  cells[0].type = VT_UNDEFINED;
+  b->error = db->RunProjectMethodByName(context, name, count, cells);
+  if (!IsResultCarried(cells[0].type)) {
+    ClearValueCell(&cells[0]);
+    cells[0].type = VT_UNDEFINED;
+    if (b->error == 0) b->error = kRefused;
+  }
+}
+
+// Without a handle the parameters follow one another in the variable area: a kind byte (9 a
+// long integer, 0 a string), then the long integer or a length byte and the characters. Every
+// read stays inside the area.
 void CallMethod(QzHostCallBlock* b, calcblock* calc) {
   VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
   VQzDatabase* db = BaseOf(calc) ? BaseOf(calc)->GetDatabase() : nullptr;
   auto it = tMethods.find(b->long1);
   if (!context || !db || it == tMethods.end()) {
     b->error = kRefused;
+    return;
+  }
+  if (b->handle) {
+    CallMethodWithCells(b, context, db, it->second);
     return;
   }
   // Cell 0 takes the method's result; the parameters follow.

@@ -1,46 +1,77 @@
 #include "legacy/toolbox/engine/VEngineCallback.h"
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 
+#include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/core/VValue.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "platform/vuzorere/MacSystem.h"
 
 namespace oldbox {
 
 namespace {
 
-// The parameters as the host's method call reads them, one after the other in the variable
-// area: a kind byte, then a long integer (9) or a counted Mac string (0). False when they do not
-// fit.
-bool PutParameters(const std::vector<const VValue*>& values, QzHostCallBlock& block) {
-  size_t at = 0;
-  for (const VValue* value : values) {
-    if (value->GetValueKind() == kValueString) {
-      VStr<255> text;
-      value->GetString(text);
-      uBYTE pstring[256];
-      text.ToPString(pstring, 255, kCharSetMac);
-      if (at + 2 + pstring[0] > QZ_HOST_VARIABLE_AREA_SIZE) return false;
-      block.variableArea[at] = 0;
-      std::memcpy(block.variableArea + at + 1, pstring, size_t(pstring[0]) + 1);
-      at += 2 + pstring[0];
-    } else {
-      if (at + 5 > QZ_HOST_VARIABLE_AREA_SIZE) return false;
-      const sLONG number = value->GetLong();
-      block.variableArea[at] = 9;
-      std::memcpy(block.variableArea + at + 1, &number, 4);
-      at += 5;
-    }
+void Log(const char* text) {
+  uBYTE counted[256];
+  counted[0] = uBYTE(std::min<size_t>(std::strlen(text), 255));
+  std::memcpy(counted + 1, text, counted[0]);
+  vuzorere::DebugStr(counted);
+}
+
+// The parameters and the result as the host's value cells: one handle of count + 1 cells, cell
+// 0 for the result. Gives back what the cells own and the handle when it goes.
+class StHostCells {
+ public:
+  explicit StHostCells(sLONG count) : fMemory(VMemoryMgr::Get()), fCount(count) {
+    if (!fMemory) return;
+    fHandle = fMemory->NewHandle(sLONG(sizeof(VHostValueRecord)) * (count + 1), 0);
+    if (!fHandle) return;
+    fCells = reinterpret_cast<VHostValueRecord*>(fMemory->LockHandle(fHandle));
+    for (sLONG i = 0; i <= count; ++i) new (&fCells[i]) VHostValueRecord();
   }
-  block.itemCount = sWORD(values.size());
+  ~StHostCells() {
+    if (!fHandle) return;
+    for (sLONG i = 0; i <= fCount; ++i) VEngine::ReleaseHostValue(fCells[i]);
+    fMemory->UnlockHandle(fHandle);
+    fMemory->DisposeHandle(fHandle);
+  }
+  StHostCells(const StHostCells&) = delete;
+  StHostCells& operator=(const StHostCells&) = delete;
+
+  bool IsValid() const { return fCells != nullptr; }
+  VHandle GetHandle() const { return fHandle; }
+  VHostValueRecord& operator[](sLONG i) { return fCells[i]; }
+
+ private:
+  VMemoryMgr* fMemory;
+  sLONG fCount;
+  VHandle fHandle = nullptr;
+  VHostValueRecord* fCells = nullptr;
+};
+
+// The value in its own kind, or false: a value the host's cells have no kind for is not sent as
+// another, nor a text the host could not take.
+bool PutValue(const VValue& value, VHostValueRecord& cell) {
+  VEngine::ToHostValue(value, cell);
+  if (cell.type == 5) return value.GetValueKind() == kValueEmpty;
+  if (cell.type == 33 && cell.text.length == 0) {
+    VText text;
+    value.GetString(text);
+    return text.GetLength() == 0;
+  }
   return true;
 }
 
-bool CallHost(sWORD service, QzHostCallBlock& block) {
-  EngineCallbackEntryProc entry = VEngine::GetCallbackEntry();
+bool CallByName(const VString& name, QzHostCallBlock& cells) {
+  EngineEntryPointProc entry = VEngine::GetEntryPoint();
   if (!entry) return false;
-  entry(sWORD(-service), &block);
-  return block.error == 0;
+  QzHostCallBlockUni block{};
+  block.legacy = cells;
+  name.ToUniCString(reinterpret_cast<UniChar*>(block.name), 256);
+  entry(-670, &block);
+  return block.legacy.error == 0;
 }
 
 }  // namespace
@@ -55,29 +86,46 @@ void VEngineCallback::CopyFrom(const VEngineCallback& other) {
   fNumber = other.fNumber;
 }
 
-bool VEngineCallback::Call(const std::vector<const VValue*>& values) {
+bool VEngineCallback::Call(const std::vector<const VValue*>& values, VValue** outResult) {
+  if (outResult) *outResult = nullptr;
   if (fNumber == 0 && fByName == 0) {
     QzHostCallBlock lookup{};
     fName.ToPString(lookup.name, QZ_HOST_NAME_SIZE - 1, kCharSetMac);
-    if (CallHost(117, lookup) && lookup.long1 > 0) fNumber = lookup.long1;
+    if (VEngine::CallClassicService(117, lookup) && lookup.long1 > 0) fNumber = lookup.long1;
   }
   if (fNumber == 0 && fByName == 0) return false;
-  QzHostCallBlock call{};
-  if (!PutParameters(values, call)) return false;
-  if (fByName) {
-    fName.ToPString(call.name, QZ_HOST_NAME_SIZE - 1, kCharSetMac);
-    return CallHost(670, call);
+  const sLONG count = sLONG(values.size());
+  StHostCells cells(count);
+  if (!cells.IsValid()) {
+    Log("legacy method call: no memory for its values");
+    return false;
   }
+  for (sLONG i = 0; i < count; ++i) {
+    if (!values[size_t(i)] || !PutValue(*values[size_t(i)], cells[i + 1])) {
+      Log("legacy method call: a value the host cannot take as is");
+      return false;
+    }
+  }
+  QzHostCallBlock call{};
+  call.handle = cells.GetHandle();
   call.long1 = fNumber;
-  return CallHost(118, call);
+  call.long2 = count;
+  call.nativeReal = 1;
+  const bool ran = fByName ? CallByName(fName, call) : VEngine::CallClassicService(118, call);
+  if (!ran) {
+    Log("legacy method call: the host refused the call");
+    return false;
+  }
+  if (outResult) *outResult = VEngine::ToLegacyValue(cells[0], true);
+  return true;
 }
 
 VValue* VEngineCallback::CallFunction(const std::vector<const VValue*>& values) {
-  // This host's method call carries no result back.
-  Call(values);
-  return nullptr;
+  VValue* result = nullptr;
+  Call(values, &result);
+  return result;
 }
 
-bool VEngineCallback::CallProcedure(const std::vector<const VValue*>& values) { return Call(values); }
+bool VEngineCallback::CallProcedure(const std::vector<const VValue*>& values) { return Call(values, nullptr); }
 
 }  // namespace oldbox

@@ -1,6 +1,7 @@
 #pragma once
 // A method of the host application called by legacy code by name: looked up once and then
-// called by its number, with legacy values as its parameters.
+// called by its number (or by name each time), with legacy values as its parameters, each sent
+// in its own kind through the host's value cells.
 #include <vector>
 
 #include "legacy/toolbox/strings/VUniString.h"
@@ -20,13 +21,14 @@ class VEngineCallback : public VObject {
   sLONG GetMethodNumber() const { return fNumber; }
 
   // The method's result as a new legacy value (the caller's), or null: an unknown method (looked
-  // up again next time), a call that failed or a result the bridge does not carry back.
+  // up again next time), a value the host cannot take in its own kind (nothing is called), a
+  // call the host refused (logged) or a result the bridge does not carry back.
   VValue* CallFunction(const std::vector<const VValue*>& values);
   // True when the host ran the method.
   bool CallProcedure(const std::vector<const VValue*>& values);
 
  private:
-  bool Call(const std::vector<const VValue*>& values);
+  bool Call(const std::vector<const VValue*>& values, VValue** outResult);
 
   VStr<255> fName;
   sLONG fNumber = 0;
