@@ -318,10 +318,6 @@ bool VCommandMgr::UpdateEditCommands(uLONG enabledMask, const VString& title1, c
   return true;
 }
 
-VShortcut* VCommandMgr::FindShortcut(sLONG number) const {
-  for (VShortcut* shortcut : fShortcuts)
-    if (shortcut->GetCommandID() == number) return shortcut;
-  return nullptr;
-}
+VShortcut* VCommandMgr::FindShortcut(sLONG number) const { return FindCommandShortcut(fShortcuts, number); }
 
 }  // namespace oldbox

@@ -12,6 +12,7 @@
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/resources/VShortcutResources.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VFocusMgr.h"
 #include "legacy/toolbox/views/VMouseTracker.h"
@@ -122,11 +123,7 @@ VShortcut* VPlugIn::FindShortcutForKey(const VKeySwitch& key) {
   return nullptr;
 }
 
-VShortcut* VPlugIn::FindShortcut(sLONG number) {
-  for (VShortcut* shortcut : fShortcuts)
-    if (shortcut->GetCommandID() == number) return shortcut;
-  return nullptr;
-}
+VShortcut* VPlugIn::FindShortcut(sLONG number) { return FindCommandShortcut(fShortcuts, number); }
 
 VCommand* VPlugIn::AddCommand(sLONG number, const char* name) {
   if (number <= 0 || fCommands.GetCommand(number)) return nullptr;

@@ -26,17 +26,6 @@ std::vector<VDialQz*>& Registry() {
 
 sLONG gAreaCounter = 0;
 
-// One host dialog service on a zeroed block; the host's error word (-1 without a host).
-sWORD CallDialogService(sWORD service, QzHostCallBlock& block) {
-  EngineCallbackEntryProc entry = VEngine::GetCallbackEntry();
-  if (!entry) {
-    block.error = -1;
-    return -1;
-  }
-  entry(sWORD(-service), &block);
-  return block.error;
-}
-
 void PutPString(const VString& text, uBYTE* target, sLONG capacity) {
   text.ToPString(target, capacity - 1, kCharSetMac);
 }
@@ -60,9 +49,9 @@ VDialQz::VDialQz(sLONG ownerValue, const char* formName, void* languageContext, 
   block.long2 = sLONG(reinterpret_cast<intptr_t>(parentWindow));
   block.long3 = keepWindow ? 1 : 0;
   // A host without the dialog database's own record service makes a plain dialog record.
-  if (CallDialogService(449, block) != 0 || block.long1 == 0) {
+  if (!VEngine::CallClassicService(449, block) || block.long1 == 0) {
     block = QzHostCallBlock{};
-    if (CallDialogService(200, block) != 0) block.long1 = 0;
+    if (!VEngine::CallClassicService(200, block)) block.long1 = 0;
   }
   fRecord = block.long1;
   // The host's call-backs name the record; the registry finds the dialog of a record.
@@ -73,7 +62,7 @@ VDialQz::~VDialQz() {
   if (fRecord) {
     QzHostCallBlock block{};
     block.long1 = fRecord;
-    CallDialogService(202, block);
+    VEngine::CallClassicService(202, block);
   }
   for (auto& [id, view] : fAreas) delete view;
   fAreas.clear();
@@ -128,12 +117,12 @@ bool VDialQz::ReadOpenAnswer(sLONG openMode, sLONG kind) {
   block.param1 = sWORD(kind);
   block.shortValue = sWORD(openMode);
   block.flag = fCloseBox ? 1 : 0;
-  if (CallDialogService(201, block) != 0 || block.long1 == 0) return false;
+  if (!VEngine::CallClassicService(201, block) || block.long1 == 0) return false;
   fRecord = block.long1;
   fChangeState = 2;
   QzHostCallBlock window{};
   window.long1 = fRecord;
-  fWindow = CallDialogService(262, window) == 0 ? window.handle : nullptr;
+  fWindow = VEngine::CallClassicService(262, window) ? window.handle : nullptr;
   fNativeWindow = fWindow;
   return true;
 }
@@ -158,7 +147,7 @@ bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
       QzHostCallBlock before{};
       before.handle = value;
       before.long2 = sLONG(kDialogMarker);
-      CallDialogService(408, before);
+      VEngine::CallClassicService(408, before);
     }
     const sLONG mode = openMode >= 0 && openMode <= 2 ? openMode : 1;
     if (ReadOpenAnswer(mode, fWindowKind == -1 ? 5 : fWindowKind)) {
@@ -178,7 +167,7 @@ bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
           step.long1 = fRecord;
           step.handle = reinterpret_cast<void*>(&VDialQz::DialogFilter);
           step.long4 = QZ_DIALOG_PROC_TAG;
-          failed = CallDialogService(203, step) != 0;
+          failed = !VEngine::CallClassicService(203, step);
           ReadPString(step.name, 31, hit);
           // The modal step answers cancel at 8 and finished at 9 (the modeless event the other
           // way round).
@@ -199,7 +188,7 @@ bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
       after.handle = value;
       after.long2 = sLONG(kDialogMarker);
       after.flag = 1;
-      CallDialogService(408, after);
+      VEngine::CallClassicService(408, after);
     }
   }
   Closing();
@@ -212,7 +201,7 @@ bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
   if (owesEnd) {
     QzHostCallBlock end{};
     end.long1 = fRecord;
-    CallDialogService(keepRecord ? 448 : 363, end);
+    VEngine::CallClassicService(keepRecord ? 448 : 363, end);
   }
   return fAccepted;
 }
@@ -237,7 +226,7 @@ bool VDialQz::RunModeless(sLONG eventValue, bool asPalette) {
         events.long1 = fRecord;
         events.long2 = sLONG(GetDialogKind());
         events.long3 = eventValue;
-        CallDialogService(358, events);
+        VEngine::CallClassicService(358, events);
       }
     } else {
       fRunning = false;
@@ -247,7 +236,7 @@ bool VDialQz::RunModeless(sLONG eventValue, bool asPalette) {
     HandBackListNames();
     QzHostCallBlock end{};
     end.long1 = fRecord;
-    CallDialogService(opened ? 359 : 336, end);
+    VEngine::CallClassicService(opened ? 359 : 336, end);
   }
   return fRunning;
 }
@@ -258,7 +247,7 @@ void VDialQz::CloseByHost() {
   Closed();
   QzHostCallBlock block{};
   block.long1 = fRecord;
-  CallDialogService(448, block);
+  VEngine::CallClassicService(448, block);
   delete this;
 }
 
@@ -266,7 +255,7 @@ void VDialQz::PostEnd(bool cancel) {
   QzHostCallBlock block{};
   block.long1 = fRecord;
   block.longValue = cancel ? 1 : 0;
-  CallDialogService(425, block);
+  VEngine::CallClassicService(425, block);
   // The step that follows reads the pseudo object whether or not the host keeps it.
   fPendingEnd = cancel ? 2 : 1;
 }
@@ -276,7 +265,7 @@ void VDialQz::HandBackListNames() {
     QzHostCallBlock block{};
     block.long1 = fRecord;
     PutPString(*name, block.name, 80);
-    CallDialogService(236, block);
+    VEngine::CallClassicService(236, block);
     delete name;
   }
   fListNames.clear();
@@ -371,7 +360,7 @@ void VDialQz::BeginChanges() {
   fChangeState = 3;
   QzHostCallBlock block{};
   block.long1 = fRecord;
-  CallDialogService(226, block);
+  VEngine::CallClassicService(226, block);
 }
 
 void VDialQz::EndChanges() {
@@ -379,25 +368,31 @@ void VDialQz::EndChanges() {
   fChangeState = 2;
   QzHostCallBlock block{};
   block.long1 = fRecord;
-  CallDialogService(227, block);
+  VEngine::CallClassicService(227, block);
 }
 
 sLONG VDialQz::GetCurrentPage() {
   QzHostCallBlock block{};
   block.long1 = fRecord;
-  if (CallDialogService(234, block) != 0) return 0;
+  if (!VEngine::CallClassicService(234, block)) return 0;
   return sWORD(block.longValue);
 }
 
-VShortcut* VDialQz::FindShortcut(sLONG command) const {
-  for (VShortcut* shortcut : fShortcuts)
-    if (shortcut->GetCommandID() == command) return shortcut;
-  return nullptr;
-}
+VShortcut* VDialQz::FindShortcut(sLONG command) const { return FindCommandShortcut(fShortcuts, command); }
 
 void VDialQz::LoadDialogShortcuts(VResourceFile* file, sWORD id) { LoadShortcuts(fShortcuts, file, id); }
 
 // ---- Variables and objects
+
+namespace {
+
+}  // namespace
+
+bool VDialQz::IsName(const VString& name, const char* text) {
+  VStr<81> wanted;
+  wanted.SetCString(text ? text : "", kCharSetAnsi);
+  return name.GetLength() == wanted.GetLength() && name.Compare(wanted, true) == 0;
+}
 
 namespace {
 
@@ -424,25 +419,25 @@ void VDialQz::SetObjectFlag(sWORD service, const char* name, bool flag) {
   QzHostCallBlock b;
   if (!SetterBlock(name, b)) return;
   b.flag = flag ? 1 : 0;
-  CallDialogService(service, b);
+  VEngine::CallClassicService(service, b);
 }
 
 sLONG VDialQz::GetLong(const char* name) {
   QzHostCallBlock b;
   if (!NamedBlock(fRecord, name, b)) return 0;
-  return CallDialogService(207, b) == 0 ? b.longValue : 0;
+  return VEngine::CallClassicService(207, b) ? b.longValue : 0;
 }
 
 void VDialQz::SetLong(const char* name, sLONG value) {
   QzHostCallBlock b;
   if (!SetterBlock(name, b)) return;
   b.longValue = value;
-  CallDialogService(208, b);
+  VEngine::CallClassicService(208, b);
 }
 
 double VDialQz::GetReal(const char* name) {
   QzHostCallBlock b;
-  if (!NamedBlock(fRecord, name, b) || CallDialogService(209, b) != 0) return 0;
+  if (!NamedBlock(fRecord, name, b) || !VEngine::CallClassicService(209, b)) return 0;
   double value = 0;
   std::memcpy(&value, b.real, sizeof value);
   return value;
@@ -453,13 +448,13 @@ void VDialQz::SetReal(const char* name, double value) {
   if (!SetterBlock(name, b)) return;
   std::memcpy(b.real, &value, sizeof value);
   b.nativeReal = 1;
-  CallDialogService(210, b);
+  VEngine::CallClassicService(210, b);
 }
 
 void VDialQz::GetText(const char* name, VString& out) {
   out.Clear();
   QzHostCallBlock b;
-  if (!NamedBlock(fRecord, name, b) || CallDialogService(211, b) != 0) return;
+  if (!NamedBlock(fRecord, name, b) || !VEngine::CallClassicService(211, b)) return;
   ReadPString(b.variableArea, 255, out);
 }
 
@@ -467,13 +462,13 @@ void VDialQz::SetText(const char* name, const VString& text) {
   QzHostCallBlock b;
   if (!SetterBlock(name, b)) return;
   PutPString(text, b.variableArea, 256);
-  CallDialogService(212, b);
+  VEngine::CallClassicService(212, b);
 }
 
 void VDialQz::ClearTextArray(const char* name) {
   QzHostCallBlock b;
   if (!SetterBlock(name, b)) return;
-  CallDialogService(228, b);
+  VEngine::CallClassicService(228, b);
 }
 
 void VDialQz::SetTextElement(const char* name, sLONG index, const VString& text) {
@@ -481,7 +476,7 @@ void VDialQz::SetTextElement(const char* name, sLONG index, const VString& text)
   if (!SetterBlock(name, b)) return;
   b.long2 = index;
   PutPString(text, b.variableArea, 256);
-  CallDialogService(229, b);
+  VEngine::CallClassicService(229, b);
 }
 
 void VDialQz::GetArrayText(const char* name, sLONG index, VString& out) {
@@ -489,13 +484,13 @@ void VDialQz::GetArrayText(const char* name, sLONG index, VString& out) {
   QzHostCallBlock b;
   if (!NamedBlock(fRecord, name, b)) return;
   b.long2 = index;
-  if (CallDialogService(218, b) == 0) ReadPString(b.variableArea, 255, out);
+  if (VEngine::CallClassicService(218, b)) ReadPString(b.variableArea, 255, out);
 }
 
 sLONG VDialQz::GetArraySize(const char* name) {
   QzHostCallBlock b;
   if (!NamedBlock(fRecord, name, b)) return 0;
-  return CallDialogService(242, b) == 0 ? b.longValue : 0;
+  return VEngine::CallClassicService(242, b) ? b.longValue : 0;
 }
 
 void VDialQz::SetTextArray(const char* name, const std::vector<const VString*>& texts) {
@@ -523,7 +518,7 @@ void VDialQz::SetArrayFromList(const char* name, uLONG kind, sWORD id) {
   if (!SetterBlock(name, b)) return;
   b.long2 = sLONG(kind);
   b.long3 = id;
-  CallDialogService(223, b);
+  VEngine::CallClassicService(223, b);
 }
 
 void VDialQz::FillFieldList(const char* name, sWORD firstTable, sWORD option, bool lastFlag) {
@@ -531,13 +526,11 @@ void VDialQz::FillFieldList(const char* name, sWORD firstTable, sWORD option, bo
   if (!NamedBlock(fRecord, name, b)) return;
   // A list filled before hands its old contents back first.
   for (auto it = fListNames.begin(); it != fListNames.end(); ++it) {
-    VStr<81> filled;
-    filled.SetCString(name, kCharSetAnsi);
-    if ((*it)->GetLength() == filled.GetLength() && (*it)->Compare(filled, true) == 0) {
+    if (IsName(**it, name)) {
       QzHostCallBlock back{};
       back.long1 = fRecord;
       PutPString(**it, back.name, 81);
-      CallDialogService(236, back);
+      VEngine::CallClassicService(236, back);
       delete *it;
       fListNames.erase(it);
       break;
@@ -547,7 +540,7 @@ void VDialQz::FillFieldList(const char* name, sWORD firstTable, sWORD option, bo
   b.param1 = firstTable;
   b.param2 = option;
   b.long4 = lastFlag ? 911 : 0;
-  CallDialogService(235, b);
+  VEngine::CallClassicService(235, b);
   auto* remembered = new VStr<81>;
   remembered->SetCString(name, kCharSetAnsi);
   fListNames.push_back(remembered);
@@ -559,27 +552,27 @@ void VDialQz::SelectField(const char* name, sWORD table, sWORD field) {
   b.param1 = table;
   b.param2 = field;
   b.flag = 1;
-  CallDialogService(263, b);
+  VEngine::CallClassicService(263, b);
 }
 
 void VDialQz::GetSelectedField(const char* name, sWORD* outTable, sWORD* outField) {
   QzHostCallBlock b;
   if (!SetterBlock(name, b)) return;
-  if (CallDialogService(238, b) != 0) return;
+  if (!VEngine::CallClassicService(238, b)) return;
   if (outTable) *outTable = b.param1;
   if (outField) *outField = b.param2;
 }
 
 void VDialQz::GotoObject(const char* name) {
   QzHostCallBlock b;
-  if (NamedBlock(fRecord, name, b)) CallDialogService(416, b);
+  if (NamedBlock(fRecord, name, b)) VEngine::CallClassicService(416, b);
 }
 
 void VDialQz::GotoPage(sLONG page) {
   QzHostCallBlock b{};
   b.long1 = fRecord;
   b.longValue = page;
-  CallDialogService(233, b);
+  VEngine::CallClassicService(233, b);
 }
 
 void VDialQz::SetObjectVisible(const char* name, bool visible) { SetObjectFlag(232, name, visible); }
@@ -589,7 +582,7 @@ void VDialQz::SetObjectEnterable(const char* name, bool enterable) { SetObjectFl
 void VDialQz::RedrawObject(const char* name) {
   QzHostCallBlock b;
   if (!NamedBlock(fRecord, name, b)) return;
-  CallDialogService(244, b);
+  VEngine::CallClassicService(244, b);
 }
 
 }  // namespace oldbox

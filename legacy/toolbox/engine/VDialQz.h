@@ -123,6 +123,8 @@ class VDialQz : public VObject {
   // ---- the form's variables and objects (names of at most 80 characters; a longer name is
   // refused: nothing is asked and a getter answers 0 or empty)
   static constexpr sLONG kMaxObjectName = 80;
+  // Whether the object or variable name is the text, as the form compares names.
+  static bool IsName(const VString& name, const char* text);
   sLONG GetLong(const char* name);
   void SetLong(const char* name, sLONG value);
   double GetReal(const char* name);

@@ -93,6 +93,15 @@ void VEngine::YieldToHost(sLONG count) {
   for (sLONG i = 0; i < count; ++i) fDelegate->YieldIfDue();
 }
 
+bool VEngine::CallUnicodeService(sWORD selector, QzHostCallBlockUni& block) {
+  if (!gEngineEntryPoint) {
+    block.legacy.error = -1;
+    return false;
+  }
+  gEngineEntryPoint(sWORD(-selector), &block);
+  return block.legacy.error == 0;
+}
+
 bool VEngine::YieldUntil(const std::function<bool()>& condition, uLONG ticks, const uBYTE* gaveUpText) {
   const uLONG start = VSystem::GetTicks();
   while (!condition()) {

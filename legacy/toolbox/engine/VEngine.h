@@ -126,6 +126,9 @@ class VEngine {
   // One service of the host's classic entry on the block; false, with the block's error -1
   // when there is no host, or the host's error.
   static bool CallClassicService(sWORD selector, QzHostCallBlock& block);
+  // The same on the host's Unicode entry: false without one (the block's error -1) or on the
+  // host's error.
+  static bool CallUnicodeService(sWORD selector, QzHostCallBlockUni& block);
   // The current process (0 main task, -1 none).
   sLONG GetCurrentProcess();
   void ActivateWindow(void* legacyWindow);

@@ -65,13 +65,10 @@ bool PutValue(const VValue& value, VHostValueRecord& cell) {
 }
 
 bool CallByName(const VString& name, QzHostCallBlock& cells) {
-  EngineEntryPointProc entry = VEngine::GetEntryPoint();
-  if (!entry) return false;
   QzHostCallBlockUni block{};
   block.legacy = cells;
   name.ToUniCString(reinterpret_cast<UniChar*>(block.name), 256);
-  entry(-670, &block);
-  return block.legacy.error == 0;
+  return VEngine::CallUnicodeService(670, block);
 }
 
 }  // namespace

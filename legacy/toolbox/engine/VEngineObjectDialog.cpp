@@ -184,11 +184,7 @@ void VEngineObjectDialog::TakeFieldFormat(sLONG type, sLONG position, bool fromL
 void VEngineObjectDialog::ObjectHit(const VString& object, sLONG page) {
   VStr<31> name;
   name.AssignValue(object);
-  auto is = [&](const char* text) {
-    VStr<31> wanted;
-    wanted.SetCString(text, kCharSetAnsi);
-    return name.GetLength() == wanted.GetLength() && name.Compare(wanted, true) == 0;
-  };
+  const auto is = [&](const char* text) { return IsName(name, text); };
   if (is("vTab")) {
     FillFormats(page == 2);
   } else if (is("vFormat")) {
@@ -232,9 +228,7 @@ void VEngineObjectDialog::ObjectHit(const VString& object, sLONG page) {
 }
 
 void VEngineObjectDialog::DoDoubleClick(const VString& object, sLONG, sLONG, sLONG) {
-  VStr<31> fields;
-  fields.SetCString("vFields", kCharSetAnsi);
-  if (object.GetLength() != fields.GetLength() || object.Compare(fields, true) != 0) return;
+  if (!IsName(object, "vFields")) return;
   GetSelectedField("vFields", &fTable, &fField);
   FillFormats(false);
   AcceptDialog();

@@ -337,14 +337,6 @@ void VEngine::ReleaseHostValue(VHostValueRecord& record) {
 
 namespace {
 
-// The host's answer to a Unicode-block request; false without an entry or on its error.
-bool CallEngineEntry(sWORD selector, QzHostCallBlockUni& block) {
-  EngineEntryPointProc entry = VEngine::GetEntryPoint();
-  if (!entry) return false;
-  entry(sWORD(-selector), &block);
-  return block.legacy.error == 0;
-}
-
 // The variable's kind (0 local, 1 process, 2 interprocess) and its name without the prefix
 // that told it, as UTF-16 in the block's name.
 sLONG PrepareVariableName(QzHostCallBlockUni& block, const uBYTE* name, sLONG mode) {
@@ -364,7 +356,7 @@ bool VEngine::ReadVariable(VHostValueRecord& out, const uBYTE* name, sLONG mode)
   const sLONG kind = PrepareVariableName(block, name, mode);
   if (kind != 1 && kind != 2) return false;
   block.legacy.handle = &out;
-  return CallEngineEntry(kind == 1 ? 19 : 125, block);
+  return VEngine::CallUnicodeService(kind == 1 ? 19 : 125, block);
 }
 
 VValue* VEngine::ReadVariableValue(const uBYTE* name, sLONG mode) {
@@ -384,7 +376,7 @@ bool VEngine::WriteVariable(const VValue& value, const uBYTE* name, sLONG mode, 
   // The request carries only whether the word is set (its flag byte).
   block.legacy.variableFlag = uBYTE(word != 0);
   // The host copies the value: what was made for it is given back here.
-  const bool written = CallEngineEntry(kind == 1 ? 20 : 126, block);
+  const bool written = VEngine::CallUnicodeService(kind == 1 ? 20 : 126, block);
   ReleaseHostValue(record);
   return written;
 }
@@ -398,7 +390,7 @@ void VEngine::MakeTextRecord(const VString& text, VHostTextRecord& out) {
   text.ToUniCString(units.get(), length + 1);
   QzHostCallBlockUni block{};
   block.legacy.handle = units.get();
-  if (!CallEngineEntry(612, block)) return;
+  if (!VEngine::CallUnicodeService(612, block)) return;
   out.length = block.text.length;
   out.chars = reinterpret_cast<UniChar*>(block.text.units);
   out.capacity = block.text.capacity;
@@ -422,7 +414,7 @@ void VEngine::ReleaseTextRecord(VHostTextRecord& record) {
     block.text.units = reinterpret_cast<uint16_t*>(record.chars);
     block.text.capacity = record.capacity;
     block.text.tag = int32_t(record.tag);
-    CallEngineEntry(614, block);
+    VEngine::CallUnicodeService(614, block);
   }
   record = VHostTextRecord();
 }

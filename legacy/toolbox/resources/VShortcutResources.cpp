@@ -80,6 +80,12 @@ void ReadCommandRecord(VResourceFile* file, const uBYTE* record, sLONG* outNumbe
 
 }  // namespace
 
+VShortcut* FindCommandShortcut(const std::vector<VShortcut*>& list, sLONG command) {
+  for (VShortcut* shortcut : list)
+    if (shortcut->GetCommandID() == command) return shortcut;
+  return nullptr;
+}
+
 void LoadShortcuts(std::vector<VShortcut*>& list, VResourceFile* file, sWORD id) {
   StResourceData data(file, kShortcutListType, id);
   if (!data.IsValid()) return;

@@ -20,6 +20,8 @@ constexpr sWORD kKeyNameList = 9000;
 // The lists own what they hold: an existing resource empties them first (their objects are
 // deleted); a missing one leaves them as they were. Only whole records are read.
 void LoadShortcuts(std::vector<VShortcut*>& list, VResourceFile* file, sWORD id);
+// The first shortcut of the list for the command, or null.
+VShortcut* FindCommandShortcut(const std::vector<VShortcut*>& list, sLONG command);
 // Group heads are followed by their members, read from the 'XCOM' named by the head's text.
 void LoadCommands(std::vector<VCommand*>& list, VResourceFile* file, sWORD id);
 
