@@ -242,10 +242,24 @@ bool VEngine::IsFormulaTextAllowed(const VString& text) {
   return gEngineDelegate && gEngineDelegate->IsFormulaTextAllowed(text);
 }
 
+bool VEngine::FormulaTextToHostBytes(const VString& text, uBYTE* out) {
+  out[0] = 0;
+  if (text.GetLength() > 255) return false;
+  text.ToPString(out, 255, kCharSetMac);
+  VStr<255> back;
+  back.SetPString(out, kCharSetMac);
+  bool same = back.GetLength() == text.GetLength();
+  for (sLONG i = 1; same && i <= back.GetLength(); ++i) same = back.GetCharAt(i) == text.GetCharAt(i);
+  if (!same || !IsFormulaTextAllowed(back)) {
+    out[0] = 0;
+    return false;
+  }
+  return true;
+}
+
 VValue* VEngine::EvaluateExpressionText(const VString& text) {
-  if (!IsFormulaTextAllowed(text)) return nullptr;
   QzHostCallBlock block{};
-  text.ToPString(block.name, QZ_HOST_NAME_SIZE - 1, kCharSetMac);
+  if (!FormulaTextToHostBytes(text, block.name)) return nullptr;
   if (!VEngine::CallClassicService(31, block)) return nullptr;
   double real = 0;
   std::memcpy(&real, block.real, sizeof real);

@@ -167,6 +167,11 @@ class VEngine {
   // Whether users may run the text as a formula (what it calls is allowed to them): the
   // delegate's check; without a delegate nothing is.
   static bool IsFormulaTextAllowed(const VString& text);
+  // The text as the length-prefixed Mac bytes the host is given (256 bytes), when users may run
+  // what those bytes say: false, with out empty, for a text the bytes would change (longer than
+  // 255 characters, or with characters outside the Mac set), so that what runs is what was
+  // checked.
+  static bool FormulaTextToHostBytes(const VString& text, uBYTE* out);
   // 31: the value of an expression users may type, as a new legacy value (the caller's); null
   // for a text refused or failing.
   static VValue* EvaluateExpressionText(const VString& text);

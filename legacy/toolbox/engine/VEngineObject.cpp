@@ -127,11 +127,8 @@ void VEngineObject::RefreshName() {
 }
 
 VHandle VEngineObject::NewFormulaFromText(const VString& text) {
-  if (!VEngine::IsFormulaTextAllowed(text)) return nullptr;
-  VStr<255> copy;
-  copy.AssignValue(text);
   uBYTE bytes[256];
-  copy.ToPString(bytes, 255, kCharSetMac);
+  if (!VEngine::FormulaTextToHostBytes(text, bytes)) return nullptr;
   VMemoryMgr* memory = VMemoryMgr::Get();
   return memory ? memory->NewHandleFromData(bytes + 1, bytes[0]) : nullptr;
 }

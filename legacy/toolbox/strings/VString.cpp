@@ -272,6 +272,8 @@ void VString::ToPString(uBYTE* buffer, sLONG maximum, sLONG charSet) const {
   const void* data = LockData();
   if (!data) return;
   uBYTE* out = buffer + 1;
+  // The characters go after the length byte: maximum of them, converted or not.
+  uBYTE* const end = out + maximum;
   if (charSet == GetCharSet()) {
     sLONG count = length < maximum ? length : maximum;
     std::memcpy(out, data, size_t(count));
@@ -280,17 +282,17 @@ void VString::ToPString(uBYTE* buffer, sLONG maximum, sLONG charSet) const {
     const auto* units = static_cast<const UniChar*>(data);
     if (VIntlMgr* converter = GetConverter()) {
       if (charSet == kCharSetMac) {
-        converter->UniToMac(&units, &out, buffer + maximum, length);
+        converter->UniToMac(&units, &out, end, length);
       } else {
-        converter->UniToAnsi(&units, &out, buffer + maximum, length);
+        converter->UniToAnsi(&units, &out, end, length);
       }
     }
   } else {
     const auto* bytes = static_cast<const uBYTE*>(data);
     if (charSet == kCharSetMac) {
-      ConvertAnsiToMac(&bytes, &out, buffer + maximum, length);
+      ConvertAnsiToMac(&bytes, &out, end, length);
     } else {
-      ConvertMacToAnsi(&bytes, &out, buffer + maximum, length);
+      ConvertMacToAnsi(&bytes, &out, end, length);
     }
   }
   UnlockData();

@@ -44,6 +44,7 @@ struct RecordingDialogHost {
   int fieldType = 0;
   std::string fieldBytes;
   QzBlock lent{};
+  std::string lastName;  // of the last variable asked
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -81,7 +82,10 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       break;
     }
     case 234: block->longValue = 1; break;
-    case 207: block->longValue = 5; break;
+    case 207:
+      gHost->lastName.assign(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
+      block->longValue = 5;
+      break;
     case 211:
       block->variableArea[0] = 3;
       std::memcpy(block->variableArea + 1, "##0", 3);
@@ -235,6 +239,12 @@ TEST_F(DialQzTest, NamesBeyondEightyCharactersAreRefused) {
   EXPECT_EQ(dialog.GetLong(longName.c_str()), 0);
   dialog.SetLong(longName.c_str(), 3);
   EXPECT_TRUE(host.selectors.empty());
+  // The limit itself still reaches the host, with every character.
+  const std::string limit(80, 'v');
+  host.lastName.clear();
+  EXPECT_EQ(dialog.GetLong(limit.c_str()), 5);
+  EXPECT_EQ(host.selectors, (std::vector<int>{207}));
+  EXPECT_EQ(host.lastName, limit);
 }
 
 namespace {
@@ -386,6 +396,53 @@ TEST_F(DialQzTest, FormulaTextsGoToTheHostOnlyWhenUsersMayRunThem) {
   EXPECT_EQ(value->GetLong(), 42);
   EXPECT_EQ(host.evaluations, 1);
   delete value;
+}
+
+namespace {
+
+// Allows only the texts that end in 'X'; the host must run exactly what it allowed.
+class SuffixCheck : public IEngineDelegate {
+ public:
+  VResourceFile* GetResourceFile() override { return GetHostResourceFile(); }
+  bool GetConverterTables(sLONG, VConverterDescriptor*) override { return false; }
+  bool IsFormulaTextAllowed(const VString& text) override {
+    return text.GetLength() > 0 && text.GetCharAt(text.GetLength()) == u'X';
+  }
+};
+
+}  // namespace
+
+TEST_F(DialQzTest, AFormulaTextRunsOnlyWhenTheHostGetsExactlyWhatWasChecked) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  SuffixCheck check;
+  VEngine::SetEngineDelegate(&check);
+  struct Case {
+    const char* what;
+    std::u16string text;
+    bool runs;
+  };
+  const Case cases[] = {
+      {"255 characters", std::u16string(254, u'a') + u'X', true},
+      {"256 characters: the cut would end in a", std::u16string(255, u'a') + u'X', false},
+      {"300 characters", std::u16string(299, u'a') + u'X', false},
+      {"a character outside the Mac set", std::u16string(u"My\u4E00X"), false},
+      {"Mac-set accents", std::u16string(u"Caf\u00E9X"), true},
+  };
+  for (const Case& c : cases) {
+    VText text;
+    text.FromUniBlock(reinterpret_cast<const UniChar*>(c.text.data()), 0, sLONG(c.text.size()));
+    host.evaluations = 0;
+    delete VEngine::EvaluateExpressionText(text);
+    EXPECT_EQ(host.evaluations, c.runs ? 1 : 0) << c.what;
+    VHandle formula = VEngineObject::NewFormulaFromText(text);
+    EXPECT_EQ(formula != nullptr, c.runs) << c.what;
+    if (formula) {
+      EXPECT_EQ(VMemoryMgr::Get()->GetHandleSize(formula), sLONG(c.text.size())) << c.what;
+      VMemoryMgr::Get()->DisposeHandle(formula);
+    }
+  }
+  VEngine::SetEngineDelegate(nullptr);
 }
 
 TEST_F(DialQzTest, RecordStreamsCopyPictureAndBlobFieldsAndRefuseText) {

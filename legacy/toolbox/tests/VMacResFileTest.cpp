@@ -256,7 +256,7 @@ TEST_F(VMacResFileTest, TheLayerRefusesDamagedFilesAndOtherFilesRemovals) {
 TEST_F(VMacResFileTest, APathTheLayerCannotHoldWholeOpensNothing) {
   ToolboxTestFolder folder("qzlayerres");
   const std::string base = folder / "";
-  for (const std::string& name : {std::string(260 - base.size(), 'n'), std::string(251 - base.size(), 'm') + ".txt",
+  for (const std::string& name : {std::string(260 - base.size(), 'n'), std::string(252 - base.size(), 'm') + ".txt",
                                   std::string("\xE6\x96\x87.data"), std::string("caf\xC3\xA9\xCE\xB1")}) {
     SCOPED_TRACE(name);
     VMacResFile made(Utf8ToPathText(base + name), true);
@@ -271,6 +271,8 @@ TEST_F(VMacResFileTest, APathTheLayerCannotHoldWholeOpensNothing) {
   EXPECT_TRUE(left.empty()) << left.front();
   VMacResFile accented(Utf8ToPathText(base + "caf\xC3\xA9"), true);  // Mac Roman has it
   EXPECT_TRUE(accented.IsOpen());
+  VMacResFile longest(Utf8ToPathText(base + std::string(251 - base.size(), 'k') + ".txt"), true);
+  EXPECT_TRUE(longest.IsOpen()) << "255 characters are whole";
 }
 
 // The count and the indexed lookup see what GetResource sees: the current file and the older

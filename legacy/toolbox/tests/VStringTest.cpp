@@ -56,7 +56,7 @@ TEST_F(VStringTest, PStringsOfLongStringsStopAtTheirMaximum) {
   uni.SetUniCString(units.c_str());
   uBYTE buffer[256];
   uni.ToPString(buffer, 255, kCharSetAnsi);
-  EXPECT_EQ(buffer[0], 254);  // a conversion keeps one byte of the maximum
+  EXPECT_EQ(buffer[0], 255) << "a conversion keeps the maximum too";
   VAnsiText ansi;
   ansi.SetAnsiCString(std::string(300, 'y').c_str());
   ansi.ToPString(buffer, 255, kCharSetAnsi);
