@@ -32,6 +32,7 @@
 #include "design/search/StructureExport.h"
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
+#include "design/toolbox/PropertyListView.h"
 #include "design/toolbox/ToolKit.h"
 #include "database/VQzDatabase_Library.h"
 #include "design/toolbox/VObjectLibDoc.h"
@@ -509,6 +510,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     // it (a form that cannot be opened ends the run with status 1).
     const std::string form = editor.substr(12);
     VFormEditorMgr::SetNumberingAsker(AskNumbering);
+    InstallPropertyList();
     const bool opened = VFormEditorMgr::OpenFormEditorByName(nexa::VString(form.c_str())) != nullptr;
     if (opened) VFormEditorMgr::RunWhileEditorsOpen();
     VFormEditorMgr::CloseAll();

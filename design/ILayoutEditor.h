@@ -8,6 +8,7 @@ namespace nexa {
 class VView;
 }
 class LayoutObject;
+class PropertyDisplayer;
 class VLayoutDocument;
 class VQzDatabase;
 class VarObject;
@@ -53,4 +54,17 @@ class ILayoutEditor {
   virtual bool AreThemeLocksOn() const { return false; }
   // A theme lock (470-483) set for the selection as one undoable change; whether it was made.
   virtual bool SetThemeLock(nexa::sLONG /*lockPropertyId*/, nexa::sLONG /*state*/) { return false; }
+  // With nothing selected, the form's value of a property into the cell (its no-value state for
+  // an id the form has no value of).
+  virtual void GetFormProperty(nexa::sLONG /*propertyId*/, PropertyDisplayer& /*cell*/) {}
+  // 1 enabled, -1 disabled, 0 hidden.
+  virtual nexa::sLONG GetFormPropertyState(nexa::sLONG /*propertyId*/) const { return 0; }
+  // The pop-up entries of a property before the cell shows, and the entry its value selects.
+  virtual void FillFormPropertyChoices(nexa::sLONG /*propertyId*/, PropertyDisplayer& /*cell*/) {}
+  virtual void FillPropertyChoices(LayoutObject* /*object*/, nexa::sLONG /*propertyId*/, PropertyDisplayer& /*cell*/) {}
+  // The cell's value into the form (nothing selected) or the selection; refresh is set when every
+  // value shown must be read again. Whether anything took it.
+  virtual bool SetFormProperty(nexa::sLONG /*propertyId*/, PropertyDisplayer& /*cell*/, bool& /*refresh*/) {
+    return false;
+  }
 };

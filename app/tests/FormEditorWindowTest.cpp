@@ -14,12 +14,14 @@
 #include "app/base/VQzDialogResponder.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VDatabaseStartupParameters.h"
+#include "database/VQzDatabase_dialQz.h"
 #include "database/tests/OpenTestSupport.h"
 #include "design/LayoutObject.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/LayoutEditorTracking.h"
+#include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "forms/VFormList.h"
 #include "platform/fenestra/VApplication.h"
@@ -449,4 +451,100 @@ TEST_F(FormEditorWindowTest, PageZeroIsPrintedWhenTheEditorHidesIt) {
   std::ifstream in(out);
   const std::string printedText((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(printedText.find("Zeroth"), std::string::npos) << printedText;
+}
+
+// ---- the property list palette
+
+namespace {
+
+class PropertyListPaletteTest : public FormEditorWindowTest {
+ protected:
+  void SetUp() override {
+    FormEditorWindowTest::SetUp();
+    fDialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+    ASSERT_TRUE(fDialogs) << "the dialog database is built beside the program";
+    SetDialogDatabase(fDialogs.Get());
+  }
+  void TearDown() override {
+    FormEditorWindowTest::TearDown();
+    SetDialogDatabase(nullptr);
+  }
+  VRefPtr<VQzDatabase_dialQz> fDialogs;
+};
+
+std::vector<std::string> Entries(const PropertiesDelegate& palette) {
+  std::vector<std::string> texts;
+  for (const VString& t : palette.GetObjectEntries()) texts.push_back(t.ToUTF8());
+  return texts;
+}
+
+sLONG EntryOf(const PropertiesDelegate& palette, const std::string& text) {
+  const std::vector<std::string> texts = Entries(palette);
+  for (size_t i = 0; i < texts.size(); ++i)
+    if (texts[i] == text) return sLONG(i) + 1;
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(PropertyListPaletteTest, ThePopUpListsTheShownObjectsAndFollowsTheSelection) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& editor = *w->GetEditor();
+  VLayoutDocument* document = editor.GetDocument();
+  LayoutObject* name = document->FindObjectByName(VString("fName"));
+  ASSERT_NE(name, nullptr);
+  editor.SelectObject(name);
+  ASSERT_TRUE(w->RunCommand(kCommandPropertyList));
+  PropertiesDelegate* palette = GetCurrentPropertyListPalette();
+  ASSERT_NE(palette, nullptr);
+  bool enabled = false, checked = false;
+  w->GetCommandState(kCommandPropertyList, enabled, checked);
+  EXPECT_TRUE(checked);
+  std::vector<std::string> texts = Entries(*palette);
+  ASSERT_GE(texts.size(), 3u);
+  EXPECT_EQ(texts[0], "Form: Input");
+  EXPECT_EQ(texts[1], "-");
+  // Listed by data source, before the objects without one.
+  VString source;
+  ASSERT_TRUE(name->GetDataSourceName(source));
+  const sLONG entry = EntryOf(*palette, source.ToUTF8() + " (fName)");
+  ASSERT_GT(entry, 2) << texts.size();
+  EXPECT_EQ(palette->GetSelectedObjectEntry(), entry) << "the selected object's entry";
+  EXPECT_EQ(palette->GetObjectReferences().size(), texts.size());
+  // Two selected: no entry.
+  LayoutObject* rect = document->FindObjectByName(VString("shapeRect"));
+  ASSERT_NE(rect, nullptr);
+  editor.SelectObject(rect);
+  UpdatePropertyListPalette(&editor, false);
+  EXPECT_EQ(palette->GetSelectedObjectEntry(), 0);
+  // The step button from no entry goes back to the last object, selected alone.
+  VQzDialog* dialog = palette->GetDialog();
+  ASSERT_NE(dialog, nullptr);
+  palette->ObjectClicked(dialog, 0, VString("pl_b_moins"));
+  EXPECT_EQ(palette->GetSelectedObjectEntry(), sLONG(texts.size()));
+  EXPECT_EQ(editor.GetSelectedObjects(false).size(), 1u);
+  // Back over the separators to the form's entry, which deselects everything.
+  while (palette->GetSelectedObjectEntry() != 1 && palette->StepObject(-1)) {
+  }
+  EXPECT_EQ(palette->GetSelectedObjectEntry(), 1);
+  EXPECT_TRUE(editor.GetSelectedObjects(false).empty());
+  // One more back is past the start: refused.
+  EXPECT_FALSE(palette->StepObject(-1));
+  EXPECT_EQ(palette->GetSelectedObjectEntry(), 1);
+  // Forwards from the form: over the separator to the first object, selected alone.
+  ASSERT_TRUE(palette->StepObject(1));
+  EXPECT_EQ(palette->GetSelectedObjectEntry(), 3);
+  EXPECT_EQ(editor.GetSelectedObjects(false).size(), 1u);
+  // An object of a hidden layer leaves the pop-up.
+  rect->SetLevel(2);
+  document->GetProperties().layerVisible[2] = 0;
+  UpdatePropertyListPalette(&editor, true);
+  EXPECT_EQ(EntryOf(*palette, "shapeRect"), 0);
+  document->GetProperties().layerVisible[2] = 1;
+  UpdatePropertyListPalette(&editor, true);
+  EXPECT_GT(EntryOf(*palette, "shapeRect"), 2);
+  // The menu hides it again.
+  ASSERT_TRUE(w->RunCommand(kCommandPropertyList));
+  EXPECT_FALSE(IsPropertyListPaletteShown());
 }

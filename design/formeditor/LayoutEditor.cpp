@@ -1,5 +1,7 @@
 #include "design/formeditor/LayoutEditor.h"
 
+#include "design/formeditor/PropertiesDelegate.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/formeditor/LayoutEditorRules.h"
+#include "design/formeditor/PropertiesDelegate.h"
 #include "design/SubFormObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
@@ -99,6 +102,8 @@ void LayoutEditor::Register() {
 
 LayoutEditor::~LayoutEditor() {
   --gLiveEditors;
+  // The palette may not show a document that goes away.
+  ForgetPropertyListEditor(this);
   if (document) {
     if (document->GetEditor() == this) {
       document->SetEditor(nullptr);
@@ -221,9 +226,13 @@ void LayoutEditor::UpdateMenus() {
   ++menuStamp;
 }
 
-void LayoutEditor::UpdatePalettes(bool, bool refreshHost) {
+void LayoutEditor::UpdatePalettes(bool refreshPropertyList, bool refreshHost) {
   if (refreshHost && host) host->RefreshWindowItems();
+  // The palette shows the editor used last: this one's document now.
+  if (refreshPropertyList && isDesignEditor) UpdatePropertyListPalette(this, true);
 }
+
+void LayoutEditor::ShowPropertyList(bool bringToFront) { ShowPropertyListPalette(this, bringToFront); }
 
 void LayoutEditor::RefreshMenus(bool force) {
   ++gMenuNesting;

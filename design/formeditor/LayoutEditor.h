@@ -72,7 +72,7 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   double GetZoom() const override { return zoom; }
   bool IsPage0Shown() const override { return showPage0; }
   void UpdatePalettes(bool refreshPropertyList, bool refreshHost) override;
-  void ShowPropertyList(bool) override {}
+  void ShowPropertyList(bool bringToFront) override;
   void InvalidateWindow(const nexa::VRect* rect, bool redrawNow) override;
   void InvalidateArea(bool redrawNow) override { InvalidateWindow(&areaRect, redrawNow); }
   void InvalidateAll(bool redrawNow) override { InvalidateAreaRect(&contentRect, redrawNow); }
@@ -93,6 +93,16 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   void SetDefaultButton(VarObject* button, bool undoable) override;
   // A theme lock of the selection, as one undoable property change.
   bool SetThemeLock(nexa::sLONG lockPropertyId, nexa::sLONG state) override;
+  nexa::uBYTE GetFormPropertyApplicability(nexa::sLONG propertyId) const override;
+  void GetFormProperty(nexa::sLONG propertyId, PropertyDisplayer& cell) override;
+  nexa::sLONG GetFormPropertyState(nexa::sLONG propertyId) const override;
+  void FillFormPropertyChoices(nexa::sLONG propertyId, PropertyDisplayer& cell) override;
+  void FillPropertyChoices(LayoutObject* object, nexa::sLONG propertyId, PropertyDisplayer& cell) override;
+  bool SetFormProperty(nexa::sLONG propertyId, PropertyDisplayer& cell, bool& refresh) override;
+  // The same as one undo action named after the property's label; with allEvents (the Control key
+  // down) an event property sets or clears every event the form can have.
+  bool SetFormProperty(nexa::sLONG propertyId, PropertyDisplayer& cell, bool& refresh, const nexa::VString& label,
+                       bool allEvents);
 
   // --- coordinates ---
   nexa::sWORD ViewToFormAxis(nexa::sWORD value, bool horizontal) const;
@@ -155,6 +165,11 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   // The objects a property change of the selection goes to: the top-level ones for the bounds
   // and the look, else with the members of groups and the parts of list boxes.
   std::vector<LayoutObject*> GetPropertyTargets(nexa::sLONG propertyId) const;
+
+  // The event properties (370-429) of the form, with nothing selected; whether the mask changed.
+  bool SetFormEventProperty(nexa::sLONG propertyId, PropertyDisplayer& cell, bool allEvents, bool& refresh);
+  // A form property below 170 into the document; whether it changed.
+  bool ApplyFormProperty(nexa::sLONG propertyId, PropertyDisplayer& cell, bool& refresh);
 
   // The program-wide count of live editors.
   static nexa::sLONG CountLiveEditors();
@@ -229,6 +244,14 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   double Origin(bool horizontal) const;
   nexa::sLONG Scroll(bool horizontal) const { return horizontal ? scrollX : scrollY; }
 };
+
+// Which form properties the property list describes (its table of the form's properties); none
+// installed: the form shows none.
+using FormPropertyListing = bool (*)(nexa::sLONG propertyId);
+void SetFormPropertyListing(FormPropertyListing listing);
+// The entry a stored value selects in the pop-ups that wrap their values (172, 173, 176); other
+// ids keep the value.
+nexa::sLONG MapPropertyChoice(nexa::sLONG propertyId, nexa::sLONG value);
 
 // The layout document the form editor module keeps for the host database (null before start-up
 // and after shutdown).

@@ -2,6 +2,7 @@
 
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/PropertiesDelegate.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/core/VValue.h"
@@ -11,6 +12,7 @@
 namespace {
 
 PropertyListMaker gPropsListMaker = nullptr;
+void (*gPropsListRelease)() = nullptr;
 
 // A command's value as the layout objects take it: a number, or a text.
 void PropsCommandToValue(oldbox::VCommand& command, PropertyDisplayer& value) {
@@ -45,6 +47,11 @@ bool PropsSameValue(const PropertyDisplayer& a, const PropertyDisplayer& b) {
 }  // namespace
 
 void SetPropertyListMaker(PropertyListMaker maker) { gPropsListMaker = maker; }
+bool HasPropertyListMaker() { return gPropsListMaker != nullptr; }
+void SetPropertyListRelease(void (*release)()) { gPropsListRelease = release; }
+void ReleasePropertyListTables() {
+  if (gPropsListRelease) gPropsListRelease();
+}
 
 PropsPlugIn::PropsPlugIn(oldbox::VView* parent, LayoutEditor* editor)
     : VView(parent), fCommands(std::make_unique<oldbox::VCommandMgr>(1000)), fEditor(editor) {
@@ -105,50 +112,78 @@ oldbox::sLONG PropsPlugIn::GetUndoState() const {
 void PropsPlugIn::SetDocument(bool refresh) {
   VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
   if (!document || !fList) return;
-  // Values first: the rows' editors show what their commands hold.
+  // Values first: the rows' editors show what their commands hold. While a row's editor hands
+  // its value over, the rows wait until its event is over (FlushPendingRows): that editor is
+  // still running, and a new row layout takes it away.
   RefreshValues();
+  if (fInCommand) {
+    fPendingRows = fPendingRows || refresh;
+    return;
+  }
   fList->RefreshRows(document, refresh, false);
+}
+
+void PropsPlugIn::FlushPendingRows() {
+  if (!fPendingRows || fInCommand) return;
+  fPendingRows = false;
+  VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
+  if (document && fList) fList->RefreshRows(document, true, false);
 }
 
 void PropsPlugIn::RefreshValues() {
   if (!fEditor || !fList) return;
   const std::vector<LayoutObject*> selected = fEditor->GetSelectedObjects(false);
+  const bool modifiable = fEditor->CheckModifiable();
   for (oldbox::sLONG id : fList->GetShownPropertyIds()) {
     oldbox::VCommand* command = fCommands->GetCommand(id);
     if (!command) continue;
     PropertyDisplayer value;
+    bool enabled = modifiable;
+    fEditor->FillPropertyChoices(selected.size() == 1 ? selected.front() : nullptr, id, value);
     if (selected.empty()) {
-      value.SetNotApplicable();
+      fEditor->GetFormProperty(id, value);
+      enabled = enabled && fEditor->GetFormPropertyState(id) == 1;
     } else {
       selected.front()->GetPropertyValue(id, value);
       for (size_t i = 1; i < selected.size(); ++i) {
         PropertyDisplayer other;
         selected[i]->GetPropertyValue(id, other);
         if (selected[i]->GetObjectType() != selected.front()->GetObjectType() || !PropsSameValue(value, other)) {
+          // Mixed: the objects do not share one value.
           value.SetNotApplicable();
           break;
         }
       }
     }
+    fEditor->FillFormPropertyChoices(id, value);
     fApplying = true;
     PropsValueToCommand(value, *command);
-    command->SetEnabled(fEditor->CheckModifiable(), 1);
+    command->SetEnabled(enabled, 1);
     fApplying = false;
   }
 }
 
 bool PropsPlugIn::DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG) {
   oldbox::VCommand* command = fCommands ? fCommands->GetCommand(id) : nullptr;
-  if (!command) return true;
-  if (!fEditor || !fEditor->GetDocument()) return false;
+  if (!command || !fEditor || !fEditor->GetDocument()) return false;
   PropertyDisplayer value;
   PropsCommandToValue(*command, value);
   oldbox::VStr<255> title;
   command->GetText(title);
   nexa::VString label;
   OldStringToVString(title, label);
-  const bool changed = fEditor->SetSelectionProperty(id, value, label);
-  if (changed) SetDocument(true);
+  bool refresh = false;
+  fInCommand = true;
+  const bool changed = fEditor->SetFormProperty(id, value, refresh, label, false);
+  if (changed || refresh) {
+    if (fDelegate)
+      fDelegate->SetDocument(fEditor->GetDocument(), id == 200 || id == 201, true);
+    else
+      SetDocument(true);
+    fEditor->InvalidateAll(false);
+    fEditor->UpdatePalettes(false, true);
+  }
+  fInCommand = false;
   Invalidate(2);
   return changed;
 }

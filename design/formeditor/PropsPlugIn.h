@@ -15,6 +15,7 @@ class VCommand;
 class VCommandMgr;
 }  // namespace oldbox
 class LayoutEditor;
+class PropertiesDelegate;
 class VLayoutDocument;
 
 // What the pane asks of the list it hosts.
@@ -28,10 +29,17 @@ class IPropertyListView {
   virtual std::vector<oldbox::sLONG> GetShownPropertyIds() const = 0;
   // Shows theme set n of the pane's (1 all themes).
   virtual void ShowThemeSet(oldbox::sLONG number) = 0;
+  // The middle of the value cell of a property's row, in the coordinates of the pane's window;
+  // false when the row is not shown.
+  virtual bool LocateRow(oldbox::sLONG /*propertyId*/, oldbox::sLONG& /*x*/, oldbox::sLONG& /*y*/) const { return false; }
 };
 // Loads the property commands into the pane's manager, then makes the list on the pane.
 using PropertyListMaker = IPropertyListView* (*)(oldbox::VView* pane, oldbox::VCommandMgr& commands);
 void SetPropertyListMaker(PropertyListMaker maker);
+bool HasPropertyListMaker();
+// What gives the list's tables back when the program ends (installed with the maker).
+void SetPropertyListRelease(void (*release)());
+void ReleasePropertyListTables();
 
 class PropsPlugIn : public oldbox::VView {
  public:
@@ -46,12 +54,22 @@ class PropsPlugIn : public oldbox::VView {
   void SetSize(oldbox::sLONG width, oldbox::sLONG height, oldbox::sLONG mode) override;
   void Close() override;
 
+  // The editor whose document the pane shows (none: the pane shows nothing).
+  void SetEditor(LayoutEditor* editor) { fEditor = editor; }
+  // The palette that made the pane: it follows a change the pane made.
+  void SetDelegate(PropertiesDelegate* delegate) { fDelegate = delegate; }
+  PropertiesDelegate* GetDelegate() const { return fDelegate; }
   // The editor's selection changed: the rows and their values follow.
   void SetDocument(bool refresh);
-  // Reads every shown property's value from the selection into its command.
+  // The rows a change made through the pane asked for, once the event of the row's editor is over.
+  void FlushPendingRows();
+  // Reads every shown property's value from the selection into its command: the form's with
+  // nothing selected, the object's for one, and for several the value they share, or none
+  // (mixed) when two differ.
   void RefreshValues();
-  // A property's command changed: the selection takes its value (one undo action); whether an
-  // object took it.
+  // A property's command changed: the selection, or the form with nothing selected, takes its
+  // value (one undo action named after the property); whether anything took it. False for a
+  // property without a command.
   bool DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG parameter);
   // Bit 0: the document can undo, bit 1: redo.
   oldbox::sLONG GetUndoState() const;
@@ -65,5 +83,8 @@ class PropsPlugIn : public oldbox::VView {
   std::unique_ptr<oldbox::VCommandMgr> fCommands;
   std::unique_ptr<IPropertyListView> fList;
   LayoutEditor* fEditor;
+  PropertiesDelegate* fDelegate = nullptr;
   bool fApplying = false;
+  bool fInCommand = false;
+  bool fPendingRows = false;
 };

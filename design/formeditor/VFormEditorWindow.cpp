@@ -22,6 +22,9 @@
 #include "design/formeditor/LayoutEditorLayers.h"
 #include "design/formeditor/LayoutEditorPrinting.h"
 #include "design/formeditor/LayoutEditorRulers.h"
+#include "design/formeditor/PropertiesDelegate.h"
+#include "design/formeditor/PropsPlugIn.h"
+#include "legacy/toolbox/views/VWindow.h"
 #include "forms/records/VFormList.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VDialogControls.h"
@@ -34,6 +37,7 @@
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/vuzorere/MacSystem.h"
+#include "platform/vuzorere/Windows.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
@@ -100,7 +104,7 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"12 Points", kCommandStyle + 15, 0, 0},
         {"18 Points", kCommandStyle + 17, 0, 0},
         {"Other Size...", kCommandStyle + 20, 0, 0}}},
-      {"Form", {{"Layers", kCommandLayers, 0, 0}}},
+      {"Form", {{"Property List", kCommandPropertyList, 0, 0}, {"Layers", kCommandLayers, 0, 0}}},
       {"Display",
        {{"Inherited Form", kCommandInheritedForm, 0, 0},
         {"Master Page", kCommandPageZero, 0, 0},
@@ -799,6 +803,8 @@ void VFormEditorWindow::RefreshToolbar() {
   if (!fContent) return;
   // The layer palette follows the editor last used and its selection.
   if (IsLayerPaletteOpen()) RefreshLayerPalette(fEditor.get());
+  // So does the property list.
+  if (IsPropertyListPaletteShown()) UpdatePropertyListPalette(fEditor.get(), true);
   sLONG button = 0, index = 0;
   FindPaletteTool(fEditor->currentTool, button, index);
   for (FormEditorToolButton* b : fButtons) {
@@ -873,6 +879,7 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandDuplicateMany:
     case kCommandDuplicate: enabled = editable && selection; break;
     case kCommandLayers: checked = IsLayerPaletteOpen(); break;
+    case kCommandPropertyList: checked = IsPropertyListPaletteShown(); break;
     case kCommandStyle + 2:
     case kCommandStyle + 3:
     case kCommandStyle + 4: checked = SelectionHasTextStyle(e, uWORD(1u << (code - kCommandStyle - 2))); break;
@@ -980,6 +987,7 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       else
         ShowLayerPalette(fEditor.get());
       break;
+    case kCommandPropertyList: TogglePropertyListPalette(fEditor.get()); break;
     case kCommandDuplicateMany: {
       // Numbering is offered when a variable is among the selection.
       bool variable = false;
@@ -1226,6 +1234,7 @@ void VFormEditorMgr::SetNumberingAsker(NumberingAsker asker) { gNumberingAsker =
 
 void VFormEditorMgr::RunWhileEditorsOpen() {
   VApplication::RunModalWhileSomeoneActs([] {
+    PumpPropertyListPalette();
     CloseRequestedEditors();
     return OpenWindows().empty();
   });
@@ -1249,6 +1258,7 @@ void VFormEditorMgr::CloseAll() {
     w->CloseEditor(false);
   }
   DeleteClosedWindows();
+  ClosePropertyListPalettes();
 }
 
 void VFormEditorMgr::Forget(VFormEditorWindow* window) {
@@ -1262,6 +1272,13 @@ void VFormEditorMgr::Forget(VFormEditorWindow* window) {
 void VFormEditorMgr::DeleteClosedWindows() { ClosedWindows().clear(); }
 
 bool VFormEditorMgr::LocateScriptPoint(WindowID native, const std::string& what, sLONG& x, sLONG& y) {
+  if (what.rfind("prop:", 0) == 0) {
+    PropertiesDelegate* palette = GetCurrentPropertyListPalette();
+    oldbox::VWindow* list = palette ? palette->GetListWindow() : nullptr;
+    PropsPlugIn* pane = palette ? palette->GetPlugInView() : nullptr;
+    if (!list || !pane || !pane->GetPropertyList() || list->GetToolboxWindow()->hostWindow != native) return false;
+    return pane->GetPropertyList()->LocateRow(std::atoi(what.c_str() + 5), x, y);
+  }
   VFormEditorWindow* window = FindEditorOfWindow(native);
   if (!window) return false;
   char* end = nullptr;

@@ -29,7 +29,8 @@ constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = Edi
 constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommandDuplicateMany = EditorCommand(288, 15);
 // The alignment items are kCommandAlign + 1 to 9 (left, right, top, bottom, centres across and
 // down, distributed down and across), + 11 the alignment dialog.
-constexpr nexa::uLONG kCommandAlign = EditorCommand(109, 0), kCommandLayers = EditorCommand(289, 4);
+constexpr nexa::uLONG kCommandAlign = EditorCommand(109, 0), kCommandLayers = EditorCommand(289, 4),
+                      kCommandPropertyList = EditorCommand(289, 2);
 // The Style menu's items are kCommandStyle + 1 (plain), + 2 to 6 (a style bit each), + 8 to 11
 // (justifications) and + 13 to 19 (sizes).
 constexpr nexa::uLONG kCommandStyle = EditorCommand(107, 0);
@@ -127,8 +128,9 @@ class VFormEditorMgr {
   // Closes the editors whose close was asked for from inside their own events (the Close
   // command), once those events are handled.
   static void CloseRequestedEditors();
-  // An event script's "NAME", "NAME:knobK" or "X,Y" (form points) in the editor of the window:
-  // the window point; false when it names nothing there.
+  // An event script's "NAME", "NAME:knobK" or "X,Y" (form points) in the editor of the window,
+  // or "prop:ID" (the value of a property's row) in the property list's window: the window
+  // point; false when it names nothing there.
   static bool LocateScriptPoint(nexa::WindowID window, const std::string& what, nexa::sLONG& x, nexa::sLONG& y);
   // What asks the first number and the step of a numbering of variables (the "Increm_Var"
   // dialog, which the program installs); false when cancelled. Without one, nothing is numbered.

@@ -15,6 +15,7 @@
 #include "design/FormEditorUtilities.h"
 #include "design/VCurrentForm.h"
 #include "design/VLayoutDocument.h"
+#include "design/VUndoCommands.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "legacy/compat/MacCharset.h"
 
@@ -427,5 +428,130 @@ TEST(LayoutEditorProperties, WhatAChangeRecords) {
   d->editable = false;
   EXPECT_FALSE(editor.SetSelectionProperty(242, value, VString("Text")));
   EXPECT_EQ(text->GetText().ToUTF8(), "Plain");
+  d->Release();
+}
+
+// ---- the form's own properties in the property list
+
+namespace {
+
+// The form shows every property of the range while the test runs.
+struct StEveryFormProperty {
+  StEveryFormProperty() { SetFormPropertyListing([](sLONG) { return true; }); }
+  ~StEveryFormProperty() { SetFormPropertyListing(nullptr); }
+};
+
+}  // namespace
+
+TEST(LayoutEditorFormProperties, RepeatMarkersInUseEnableOneMoreRowInTheDesignEditorOnly) {
+  VLayoutDocument* d = NewEditorDocument();
+  LayoutEditor editor(d);
+  // Without the list's table of form properties nothing shows.
+  EXPECT_EQ(editor.GetFormPropertyState(62), 0);
+  StEveryFormProperty every;
+  d->GetProperties().headerCount = 3;
+  for (sLONG id = 62; id <= 65; ++id) EXPECT_EQ(editor.GetFormPropertyState(id), 1) << id;
+  for (sLONG id = 66; id <= 71; ++id) EXPECT_EQ(editor.GetFormPropertyState(id), -1) << id;
+  // The end user adds no marker: 62-64 only.
+  d->userMode = true;
+  EXPECT_EQ(editor.GetFormPropertyState(64), 1);
+  EXPECT_EQ(editor.GetFormPropertyState(65), -1);
+  d->userMode = false;
+  // A disabled row still shows; a hidden one does not.
+  EXPECT_EQ(editor.GetFormPropertyApplicability(66), 1);
+  EXPECT_EQ(editor.GetFormPropertyState(102), 0);
+  EXPECT_EQ(editor.GetFormPropertyApplicability(102), 0);
+  // The values: markers in use give their position, the others none.
+  d->GetProperties().markers[13] = 140;
+  PropertyDisplayer cell;
+  editor.GetFormProperty(62, cell);
+  EXPECT_FALSE(cell.IsNotApplicable());
+  EXPECT_EQ(cell.GetNumber(), 140);
+  editor.GetFormProperty(66, cell);
+  EXPECT_TRUE(cell.IsNotApplicable());
+  editor.GetFormProperty(999, cell);
+  EXPECT_TRUE(cell.IsNotApplicable());
+  d->Release();
+}
+
+TEST(LayoutEditorFormProperties, WrappedChoiceValuesSelectTheirEntries) {
+  struct Case {
+    sLONG id, value, entry;
+  };
+  const Case cases[] = {{172, 9, 1}, {172, 3, 3}, {173, 12, 4}, {176, 20, 4}, {176, -3, 13}, {176, 5, 5}};
+  VLayoutDocument* d = NewEditorDocument();
+  LayoutEditor editor(d);
+  for (const Case& c : cases) {
+    PropertyDisplayer cell;
+    cell.SetNumber(c.value);
+    editor.FillFormPropertyChoices(c.id, cell);
+    EXPECT_EQ(cell.GetChoice(), c.entry) << c.id << " " << c.value;
+  }
+  // A cell without a value keeps none.
+  PropertyDisplayer none;
+  none.SetNotApplicable();
+  editor.FillFormPropertyChoices(172, none);
+  EXPECT_TRUE(none.IsNotApplicable());
+  d->Release();
+}
+
+TEST(LayoutEditorFormProperties, AFormPropertyChangeIsOneFormCommandNamedAfterTheProperty) {
+  VLayoutDocument* d = NewEditorDocument();
+  d->editable = true;
+  LayoutEditor editor(d);
+  StEveryFormProperty every;
+  d->GetProperties().formHorizontalSize = 300;
+  PropertyDisplayer width;
+  width.SetNumber(420);
+  bool refresh = false;
+  ASSERT_TRUE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
+  EXPECT_EQ(d->GetProperties().formHorizontalSize, 420);
+  ASSERT_TRUE(d->CanUndo());
+  VString name;
+  d->GetUndo().GetUndoActionName(name);
+  EXPECT_EQ(name.ToUTF8(), "Width");
+  const VUndoCmdContainer* action = d->GetUndo().GetUndoList();
+  ASSERT_NE(action, nullptr);
+  ASSERT_NE(action->GetFirstCommand(), nullptr);
+  EXPECT_NE(dynamic_cast<const VUndoFormPropCmd*>(action->GetFirstCommand()), nullptr);
+  editor.UndoRedo(true);
+  EXPECT_EQ(d->GetProperties().formHorizontalSize, 300);
+  // The same value again changes nothing and leaves no action to undo.
+  d->GetUndo().Clear();
+  width.SetNumber(300);
+  EXPECT_FALSE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
+  EXPECT_FALSE(d->CanUndo());
+  // A read-only form takes nothing.
+  d->editable = false;
+  width.SetNumber(500);
+  EXPECT_FALSE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
+  EXPECT_EQ(d->GetProperties().formHorizontalSize, 300);
+  d->Release();
+}
+
+TEST(LayoutEditorFormProperties, TheNamePropertyRenamesTheSelectedObjectAsOneNamedAction) {
+  VLayoutDocument* d = NewEditorDocument();
+  d->editable = true;
+  LayoutEditor editor(d);
+  RectObject* a = AddEditorRect(d, {10, 10, 30, 60}, true);
+  a->name = VString("box");
+  RectObject* b = AddEditorRect(d, {50, 10, 70, 60}, false);
+  b->name = VString("other");
+  PropertyDisplayer name;
+  name.SetText(VString("other"));
+  bool refresh = false;
+  ASSERT_TRUE(editor.SetFormProperty(201, name, refresh, VString("Object Name"), false));
+  // Made unique in the form.
+  EXPECT_NE(a->name.ToUTF8(), "other");
+  EXPECT_EQ(a->name.ToUTF8().rfind("other", 0), 0u) << a->name.ToUTF8();
+  VString action;
+  d->GetUndo().GetUndoActionName(action);
+  EXPECT_EQ(action.ToUTF8(), "Object Name");
+  editor.UndoRedo(true);
+  EXPECT_EQ(a->name.ToUTF8(), "box");
+  // An empty name keeps the old one.
+  name.SetText(VString());
+  EXPECT_FALSE(editor.SetFormProperty(201, name, refresh, VString("Object Name"), false));
+  EXPECT_EQ(a->name.ToUTF8(), "box");
   d->Release();
 }

@@ -1,5 +1,6 @@
 #include "design/toolbox/PropertyListView.h"
 
+#include "design/formeditor/LayoutEditor.h"
 #include "design/toolbox/PropertyCatalogue.h"
 #include "legacy/toolbox/commands/VCommand.h"
 
@@ -49,6 +50,18 @@ std::vector<oldbox::sLONG> PropertyListView::GetShownPropertyIds() const {
   return ids;
 }
 
+bool PropertyListView::LocateRow(oldbox::sLONG id, oldbox::sLONG& x, oldbox::sLONG& y) const {
+  TruePropertyDisplayer* row = fList->FindRowByProperty(id);
+  if (!row || row->GetRow() == 0) return false;
+  oldbox::sLONG wx = 0, wy = 0, ox = 0, oy = 0;
+  fList->GetEditorArea()->GetWindowPosition(wx, wy);
+  fList->GetEditorArea()->GetScrollPosition(ox, oy);
+  const oldbox::sLONG valueLeft = fList->GetNameColumnWidth();
+  x = wx + valueLeft + (fList->GetCellAreaWidth() - valueLeft) / 2 - ox;
+  y = wy + fList->GetRowTop(row->GetRow(), true) + fList->GetRowHeight(row->GetRow(), true) / 2 - oy;
+  return true;
+}
+
 void PropertyListView::ShowThemeSet(oldbox::sLONG number) {
   const VPropertyThemeSet set = GetPropertyThemeSet(number);
   if (!set.themeIds.empty()) fList->SetThemeSet(set);
@@ -57,9 +70,20 @@ void PropertyListView::ShowThemeSet(oldbox::sLONG number) {
 namespace {
 
 IPropertyListView* MakePropertyListView(oldbox::VView* pane, oldbox::VCommandMgr& commands) {
+  if (!IsObjectKindCatalogueLoaded()) LoadObjectKindCatalogue();
   return new PropertyListView(pane, commands);
+}
+
+void ReleasePropertyList() {
+  ReleaseObjectKindCatalogue();
+  PropertyList::ReleasePropertyTables();
 }
 
 }  // namespace
 
-void InstallPropertyList() { SetPropertyListMaker(MakePropertyListView); }
+void InstallPropertyList() {
+  SetPropertyListMaker(MakePropertyListView);
+  SetPropertyListRelease(ReleasePropertyList);
+  // The form's rows are those the catalogue gives the form (kind 0).
+  SetFormPropertyListing([](oldbox::sLONG id) { return KindHasProperty(0, id); });
+}

@@ -21,11 +21,13 @@ class PropertyListView : public IPropertyListView {
   void RefreshRows(VLayoutDocument* document, bool rebuild, bool defer) override;
   std::vector<oldbox::sLONG> GetShownPropertyIds() const override;
   void ShowThemeSet(oldbox::sLONG number) override;
+  bool LocateRow(oldbox::sLONG propertyId, oldbox::sLONG& x, oldbox::sLONG& y) const override;
   PropertyList* GetList() const { return fList; }
 
  private:
   PropertyList* fList;
 };
 
-// Makes the form editor's panes host this list; called once at start-up.
+// Makes the form editor's panes host this list (the catalogue read when the first is made, and
+// given back with the list's tables when the program ends); called once at start-up.
 void InstallPropertyList();

@@ -1,0 +1,550 @@
+#include "design/formeditor/PropertiesDelegate.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "database/VQzDatabase_dialQz.h"
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/PropsPlugIn.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/records/VFormList.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
+#include "legacy/compat/ValueBridges.h"
+#include "legacy/toolbox/commands/VCommand.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/views/VWindow.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/vuzorere/MacSystem.h"
+#include "platform/vuzorere/Windows.h"
+#include "runtime/QzStringLists.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using namespace nexa;
+
+sWORD PropertiesDelegate::gDisplayOption = 1;
+sWORD PropertiesDelegate::gSortOption = 1;
+bool PropertiesDelegate::gUseThemes = true;
+
+namespace {
+
+const VString kDropObject("dropObject"), kDropObjRef("dropObjRef"), kThemes("chkThemes"),
+    kThemeTabs("onglet_domaine"), kDisplay("pl_option_affichage"), kSort("pl_option_tri"), kMode("PL_bMode"),
+    kPlus("pl_b_plus"), kMinus("pl_b_moins"), kListArea("listProps");
+
+std::vector<VPropertyTheme*>& Themes() {
+  static std::vector<VPropertyTheme*> themes;
+  return themes;
+}
+
+struct ThemeRow {
+  const char* nameKey;
+  sLONG kind;
+  std::vector<sLONG> groups;
+};
+
+const std::vector<ThemeRow>& ThemeTable() {
+  static const std::vector<ThemeRow> rows = {
+      {"PL_allThemes", 0, {2000, 2001, 2031, 2002, 2015, 2028, 2016, 2021, 2003, 2034, 2035, 2009, 2017, 2033, 2022, 2019,
+                           2024, 2023, 2004, 2010, 2014, 2020, 2005, 2007, 2011, 2008, 2018, 2025, 2026, 2030, 2013, 2012,
+                           2006, 2032, 2036}},
+      {"PL_definition", 0, {2000, 2002, 2015, 2023, 2030}},
+      {"PL_action", 2, {2012, 2006}},
+      {"PL_geometry", 2, {2001, 2031, 2004, 2010}},
+      {"PL_value", 2, {2015, 2014, 2020, 2005}},
+      {"PL_look", 2, {2007, 2011, 2008}},
+      {"PL_specific", 1, {2028, 2016, 2021, 2003, 2034, 2035, 2009, 2017, 2033, 2022, 2019, 2024, 2023, 2018, 2025, 2026,
+                          2013, 2032, 2036}},
+  };
+  return rows;
+}
+
+// The dialog's text array of that name.
+class DialogArray {
+ public:
+  DialogArray(VQzDialog& dialog, const VString& name)
+      : fVariable(VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(dialog.GetLanguageContext(), 1, name, 5))),
+        fArray(fVariable.Get()) {}
+  // Read as it is: the form may keep its pop-ups as arrays of another text kind, which a text
+  // array written over would empty.
+  void Set(const std::vector<VString>& texts) {
+    sLONG width = 0;
+    const uint8_t type = fArray.GetValueType(&width);
+    if (type != VT_ARRAY_STRING && type != VT_ARRAY_TEXT) fArray.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+    fArray.DeleteElements(1, fArray.GetCount());
+    for (const VString& t : texts) fArray.AppendText(t);
+  }
+  std::vector<VString> Get() {
+    std::vector<VString> texts;
+    for (sLONG i = 1; i <= fArray.GetCount(); ++i) {
+      VString t;
+      fArray.GetTextElement(i, t);
+      texts.push_back(t);
+    }
+    return texts;
+  }
+  sLONG Count() { return fArray.GetCount(); }
+  sLONG Selected() { return fArray.GetSelectedElement(); }
+  void Select(sLONG n) { fArray.SetSelectedElement(sWORD(n)); }
+
+ private:
+  VRefPtr<VDataSource_variable> fVariable;
+  VDataSource_array fArray;
+};
+
+VString Identity(const LayoutObject* object) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(object)));
+  return VString(text);
+}
+
+VString FormNameOf(const VLayoutDocument& document) {
+  VString name;
+  if (VFormInfo* info = document.GetFormInfo()) {
+    name = info->GetName();
+    info->Release();
+  }
+  return name;
+}
+
+VString Localized(sLONG list, sLONG item, const char* fallback) {
+  VString text;
+  if (!LookupIndexedString(text, list, item)) text = VString(fallback);
+  return text;
+}
+
+void PaletteBeep() { vuzorere::SysBeep(5); }
+
+// The objects of a chain (groups and list boxes descended), in chain order.
+void Walk(LayoutObject* first, std::vector<LayoutObject*>& out) {
+  for (LayoutObject* o = first; o; o = o->GetNext()) {
+    out.push_back(o);
+    if (o->GetFirstChild()) Walk(o->GetFirstChild(), out);
+  }
+}
+
+// Texts sorted by name, their references moving with them.
+void SortWithReferences(std::vector<VString>& texts, std::vector<VString>& references) {
+  std::vector<size_t> order(texts.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return texts[a].CompareTo(texts[b], false) == CR_SMALLER;
+  });
+  std::vector<VString> t, r;
+  for (size_t i : order) t.push_back(texts[i]), r.push_back(references[i]);
+  texts.swap(t);
+  references.swap(r);
+}
+
+struct Palettes {
+  PropertiesDelegate* current = nullptr;
+  PropertiesDelegate* design = nullptr;
+  PropertiesDelegate* endUser = nullptr;
+};
+Palettes& GetPalettes() {
+  static Palettes palettes;
+  return palettes;
+}
+
+}  // namespace
+
+// --- the delegate ----------------------------------------------------------------------------------
+
+PropertiesDelegate::PropertiesDelegate(bool endUser) : fUntitled(Localized(679, 3, "Untitled")), fEndUser(endUser) {}
+
+PropertiesDelegate::~PropertiesDelegate() { CloseListWindow(); }
+
+void PropertiesDelegate::DialogCreated(VQzDialog* dialog) {
+  fDialog = dialog;
+  DialogArray(*dialog, kDropObject).Set({});
+  DialogArray(*dialog, kDropObjRef).Set({});
+  dialog->SetLongVariable(kThemes, gUseThemes ? 1 : 0);
+  BuildThemeList(dialog);
+}
+
+void PropertiesDelegate::DialogOpened(VQzDialog* dialog) {
+  fDialog = dialog;
+  dialog->SetWindowTag(MakeOsType('F', 'O', 'R', 'M'));
+  dialog->SetLongVariable(kThemes, gUseThemes ? 1 : 0);
+  DialogArray display(*dialog, kDisplay);
+  display.Set({VString("By object name"), VString("By data source")});
+  display.Select(gDisplayOption ? 2 : 1);
+  DialogArray sort(*dialog, kSort);
+  sort.Set({VString("In form order"), VString("Sorted by name")});
+  sort.Select(gSortOption ? 2 : 1);
+  CreatePlugInView(kListArea);
+  dialog->MarkVariablesChanged();
+  dialog->RefreshIfChanged();
+}
+
+void PropertiesDelegate::DialogClosing(VQzDialog*) {
+  CloseListWindow();
+  fDialog = nullptr;
+  Palettes& p = GetPalettes();
+  if (p.current == this) p.current = nullptr;
+}
+
+void PropertiesDelegate::DialogDestroyed(VQzDialog* dialog) {
+  if (fDialog == dialog) fDialog = nullptr;
+}
+
+void PropertiesDelegate::CloseBoxClicked(VQzDialog* dialog) {
+  if (dialog != fDialog) return;
+  VQzDialog* closing = fDialog;
+  VQzDialog::CloseAndReleaseDialog(&closing);
+}
+
+bool PropertiesDelegate::CreatePlugInView(const VString& area) {
+  // Without the list (the legacy toolbox has not installed it) the palette keeps its own controls.
+  if (area != kListArea || !fDialog || !HasPropertyListMaker()) return fPlugIn != nullptr;
+  if (fPlugIn) {
+    PlaceListWindow();
+    return true;
+  }
+  // The pane lives in a legacy window of its own, laid over the dialog's area.
+  fListWindow = new oldbox::VWindow(static_cast<oldbox::VFrame*>(nullptr), 5, false, false, false);
+  oldbox::VStr<80> title;
+  title.SetCString("Property List", oldbox::kCharSetAnsi);
+  fListWindow->SetTitle(title);
+  fPlugIn = new PropsPlugIn(fListWindow, GetCurrentEditor());
+  fPlugIn->SetDelegate(this);
+  PlaceListWindow();
+  fListWindow->SetVisible(true);
+  if (fDocument) SetDocument(fDocument.Get(), true, true);
+  return true;
+}
+
+void PropertiesDelegate::PlaceListWindow() {
+  if (!fListWindow || !fDialog) return;
+  VFormObject* area = fDialog->FindObject(kListArea);
+  const VWindow window = fDialog->GetWindow();
+  if (!area || window.IsNull()) return;
+  VRect r;
+  area->GetWindowBounds(r);
+  const VRect on = window.GetBounds();
+  const sLONG width = std::max<sLONG>(sLONG(r.GetWidth()), 40), height = std::max<sLONG>(sLONG(r.GetHeight()), 40);
+  fListWindow->SetPosition(sLONG(on.GetX() + r.GetX()), sLONG(on.GetY() + r.GetY()), 0);
+  fListWindow->SetSize(width, height, 0);
+  if (fPlugIn) fPlugIn->SetSize(width, height, 0);
+}
+
+void PropertiesDelegate::CloseListWindow() {
+  delete fPlugIn;
+  fPlugIn = nullptr;
+  delete fListWindow;
+  fListWindow = nullptr;
+}
+
+LayoutEditor* PropertiesDelegate::GetCurrentEditor() const {
+  return fDocument ? dynamic_cast<LayoutEditor*>(fDocument->GetEditor()) : nullptr;
+}
+
+oldbox::VCommand* PropertiesDelegate::GetPropertyCommand(sLONG id) const {
+  return fPlugIn ? fPlugIn->GetCommands().GetCommand(id) : nullptr;
+}
+
+sLONG PropertiesDelegate::BuildThemeList(VQzDialog* dialog) {
+  std::vector<VPropertyTheme*>& themes = Themes();
+  if (themes.empty())
+    for (const ThemeRow& row : ThemeTable()) themes.push_back(new VPropertyTheme(VString(row.nameKey), row.kind, row.groups));
+  if (dialog) {
+    std::vector<VString> names;
+    for (VPropertyTheme* theme : themes) {
+      VString name;
+      GetLocalizedStringOrDefault(name, theme->name, theme->name.ToUTF8().c_str());
+      names.push_back(name);
+    }
+    DialogArray tabs(*dialog, kThemeTabs);
+    tabs.Set(names);
+    if (tabs.Selected() < 1) tabs.Select(1);
+  }
+  return sLONG(themes.size());
+}
+
+void PropertiesDelegate::ReleasePropertyThemes() {
+  for (VPropertyTheme* theme : Themes()) delete theme;
+  Themes().clear();
+}
+
+const std::vector<VPropertyTheme*>& PropertiesDelegate::GetPropertyThemes() { return Themes(); }
+
+void PropertiesDelegate::FillUserAndGroupNames(std::vector<VString>& names) const {
+  names.clear();
+  names.push_back(Localized(132, 12, "Everybody"));
+}
+
+std::vector<VString> PropertiesDelegate::GetObjectEntries() const {
+  return fDialog ? DialogArray(*fDialog, kDropObject).Get() : std::vector<VString>();
+}
+
+std::vector<VString> PropertiesDelegate::GetObjectReferences() const {
+  return fDialog ? DialogArray(*fDialog, kDropObjRef).Get() : std::vector<VString>();
+}
+
+sLONG PropertiesDelegate::GetSelectedObjectEntry() const {
+  return fDialog ? DialogArray(*fDialog, kDropObject).Selected() : 0;
+}
+
+void PropertiesDelegate::RebuildObjectList() {
+  FillUserAndGroupNames(fUsersAndGroups);
+  VString formEntry = Localized(36, 3, "Form: ");
+  formEntry.AppendString(FormNameOf(*fDocument));
+  std::vector<VString> texts{formEntry}, references{VString("0")};
+  std::vector<VString> editable, editableRefs, others, otherRefs;
+  std::vector<LayoutObject*> objects;
+  Walk(fDocument->GetPageFirstObject(-1), objects);
+  const VFormProperties& p = fDocument->GetProperties();
+  for (LayoutObject* o : objects) {
+    // Objects of hidden layers stay out of the pop-up.
+    if (o->level > 9 || !p.layerVisible[o->level]) continue;
+    VString source;
+    if (gDisplayOption && o->IsEditable() && o->GetDataSourceName(source) && !source.IsEmpty()) {
+      source.AppendCString(" (").AppendString(o->name).AppendCString(")");
+      editable.push_back(source);
+      editableRefs.push_back(Identity(o));
+    } else {
+      others.push_back(o->name);
+      otherRefs.push_back(Identity(o));
+    }
+  }
+  if (gSortOption) {
+    SortWithReferences(editable, editableRefs);
+    SortWithReferences(others, otherRefs);
+  }
+  auto append = [&](const std::vector<VString>& t, const std::vector<VString>& r) {
+    texts.insert(texts.end(), t.begin(), t.end());
+    references.insert(references.end(), r.begin(), r.end());
+  };
+  if (!editable.empty() || !others.empty()) append({VString("-")}, {VString("0")});
+  append(editable, editableRefs);
+  if (!editable.empty() && !others.empty()) append({VString("-")}, {VString("0")});
+  append(others, otherRefs);
+  DialogArray(*fDialog, kDropObject).Set(texts);
+  DialogArray(*fDialog, kDropObjRef).Set(references);
+  fAllObjectNames.clear();
+}
+
+void PropertiesDelegate::RebuildAllObjectNames() {
+  fAllObjectNames.clear();
+  std::vector<LayoutObject*> objects;
+  for (sLONG page = 0; page <= fDocument->CountPages(); ++page) Walk(fDocument->GetPageFirstObject(page), objects);
+  for (LayoutObject* o : objects) fAllObjectNames.push_back(o->name);
+  std::sort(fAllObjectNames.begin(), fAllObjectNames.end(),
+            [](const VString& a, const VString& b) { return a.CompareTo(b, false) == CR_SMALLER; });
+  fAllObjectNames.insert(fAllObjectNames.begin(),
+                         {Localized(803, 51, "Automatic Size"), Localized(803, 52, "Fixed Size")});
+}
+
+void PropertiesDelegate::SelectEntryFromSelection() {
+  LayoutEditor* editor = GetCurrentEditor();
+  const std::vector<LayoutObject*> selected = editor ? editor->GetSelectedObjects(false) : std::vector<LayoutObject*>();
+  DialogArray pop(*fDialog, kDropObject);
+  sLONG entry = 1;
+  if (selected.size() == 1) {
+    entry = 0;
+    const VString wanted = Identity(selected.front());
+    const std::vector<VString> references = DialogArray(*fDialog, kDropObjRef).Get();
+    for (size_t i = 0; i < references.size(); ++i)
+      if (references[i] == wanted) {
+        entry = sLONG(i) + 1;
+        break;
+      }
+  } else if (selected.size() > 1) {
+    entry = 0;
+  }
+  pop.Select(entry);
+  fDialog->MarkVariablesChanged();
+  fDialog->RefreshIfChanged();
+}
+
+void PropertiesDelegate::SetDocument(VLayoutDocument* document, bool rebuild, bool refresh) {
+  const bool other = document != fDocument.Get();
+  if (document && fDialog && (rebuild || other)) {
+    fDocument = VRefPtr<VLayoutDocument>(document);
+    RebuildObjectList();
+    refresh = true;
+  }
+  fDocument = VRefPtr<VLayoutDocument>(document);
+  if (document && fDialog && refresh) {
+    SelectEntryFromSelection();
+    LayoutEditor* editor = GetCurrentEditor();
+    if ((other || fAllObjectNames.empty()) && editor && editor->GetSelectedObjects(false).empty()) RebuildAllObjectNames();
+  }
+  if (fPlugIn) {
+    fPlugIn->SetEditor(GetCurrentEditor());
+    fPlugIn->SetDocument(refresh || rebuild);
+  }
+}
+
+void PropertiesDelegate::RefreshValues() {
+  if (fPlugIn && fDocument) fPlugIn->RefreshValues();
+}
+
+void PropertiesDelegate::ChooseObject() {
+  LayoutEditor* editor = GetCurrentEditor();
+  if (!fDialog || !editor) return;
+  const sLONG entry = DialogArray(*fDialog, kDropObject).Selected();
+  if (entry < 1) return;
+  if (entry == 1) {
+    editor->ClearSelection(nullptr);
+  } else {
+    const std::vector<VString> references = DialogArray(*fDialog, kDropObjRef).Get();
+    if (size_t(entry) > references.size()) return;
+    std::vector<LayoutObject*> objects;
+    Walk(fDocument->GetPageFirstObject(-1), objects);
+    LayoutObject* chosen = nullptr;
+    for (LayoutObject* o : objects)
+      if (Identity(o) == references[size_t(entry) - 1]) chosen = o;
+    if (!chosen) return;
+    editor->ClearSelection(nullptr);
+    editor->SelectObject(chosen);
+  }
+  editor->InvalidateAll(false);
+  editor->UpdatePalettes(false, true);
+  SetDocument(fDocument.Get(), false, true);
+}
+
+bool PropertiesDelegate::StepObject(sLONG step) {
+  if (!fDialog || !fDocument) return false;
+  DialogArray pop(*fDialog, kDropObject);
+  const std::vector<VString> texts = pop.Get();
+  const sLONG from = std::max<sLONG>(pop.Selected(), step > 0 ? 0 : sLONG(texts.size()) + 1);
+  sLONG at = from + step;
+  // A separator is stepped over.
+  while (at >= 1 && at <= sLONG(texts.size()) && texts[size_t(at) - 1] == VString("-")) at += step;
+  if (at < 1 || at > sLONG(texts.size())) {
+    PaletteBeep();
+    return false;
+  }
+  pop.Select(at);
+  ChooseObject();
+  return true;
+}
+
+void PropertiesDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* object) {
+  if (!object || dialog != fDialog) return;
+  VString name;
+  object->GetName(name);
+  if (name == kDropObject)
+    ChooseObject();
+  else
+    ObjectClicked(dialog, 0, name);
+}
+
+void PropertiesDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  if (dialog != fDialog || !fDialog) return;
+  if (name == kThemes) {
+    gUseThemes = fDialog->GetLongVariable(kThemes) != 0;
+  } else if (name == kThemeTabs) {
+    const sLONG tab = DialogArray(*fDialog, kThemeTabs).Selected();
+    if (tab < 1 || tab > sLONG(Themes().size())) return;
+    if (fPlugIn && fPlugIn->GetPropertyList()) fPlugIn->GetPropertyList()->ShowThemeSet(tab);
+    SetDocument(fDocument.Get(), false, true);
+  } else if (name == kPlus || name == kMinus) {
+    StepObject(name == kPlus ? 1 : -1);
+  } else if (name == kMode) {
+    // Both read with the meaning they open with: entry 2 is on.
+    gDisplayOption = DialogArray(*fDialog, kDisplay).Selected() == 2 ? 1 : 0;
+    gSortOption = DialogArray(*fDialog, kSort).Selected() == 2 ? 1 : 0;
+    SetDocument(fDocument.Get(), true, false);
+  }
+}
+
+// --- the manager's palettes -----------------------------------------------------------------------
+
+PropertiesDelegate* GetCurrentPropertyListPalette() { return GetPalettes().current; }
+
+bool IsPropertyListPaletteShown() {
+  PropertiesDelegate* p = GetPalettes().current;
+  return p && p->GetDialog();
+}
+
+bool ShowPropertyListPalette(LayoutEditor* editor, bool bringToFront) {
+  if (!editor || !editor->GetDocument()) return false;
+  Palettes& p = GetPalettes();
+  const bool endUser = editor->IsEndUserEditor();
+  if (p.current && p.current->IsEndUser() != endUser) p.current = endUser ? p.endUser : p.design;
+  if (p.current && !p.current->GetDialog()) p.current = nullptr;
+  if (!p.current) {
+    PropertiesDelegate*& palette = endUser ? p.endUser : p.design;
+    if (!palette) palette = new PropertiesDelegate(endUser);
+    VQzDatabase* dialogs = GetDialogDatabase();
+    if (!dialogs) return false;
+    VQzDialog* d = NewDialogFromForm(dialogs, VString(endUser ? "PropertyList_EF" : "PropertyList"), palette, false);
+    if (!d) return false;
+    if (!d->OpenWindow(2, 0)) {
+      VQzDialog::CloseAndReleaseDialog(&d);
+      return false;
+    }
+    d->SetTitle(VString("Properties"));
+    p.current = palette;
+    palette->SetDocument(editor->GetDocument(), true, true);
+    bringToFront = true;
+  }
+  if (bringToFront && p.current->GetDialog()) {
+    p.current->GetDialog()->BringToFront();
+    // The pane's window lies over the dialog's area.
+    p.current->CreatePlugInView(VString("listProps"));
+    if (oldbox::VWindow* w = p.current->GetListWindow()) {
+      const VWindow shown = VWindow::FindByNativeWindow(w->GetToolboxWindow()->hostWindow);
+      if (!shown.IsNull()) const_cast<VWindow&>(shown).Raise();
+    }
+  }
+  p.current->SetDocument(editor->GetDocument(), false, true);
+  return true;
+}
+
+void HidePropertyListPalette(LayoutEditor* editor) {
+  Palettes& p = GetPalettes();
+  if (!editor || !p.current) return;
+  if (editor->IsEndUserEditor() && p.current->GetCurrentEditor() != editor) return;
+  PropertiesDelegate* shown = p.current;
+  VQzDialog* dialog = shown->GetDialog();
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+  PropertiesDelegate* other = shown->IsEndUser() ? p.design : p.endUser;
+  p.current = other && other->GetDialog() ? other : nullptr;
+}
+
+void TogglePropertyListPalette(LayoutEditor* editor) {
+  if (IsPropertyListPaletteShown())
+    HidePropertyListPalette(editor);
+  else
+    ShowPropertyListPalette(editor, true);
+}
+
+void UpdatePropertyListPalette(LayoutEditor* editor, bool rebuild) {
+  PropertiesDelegate* p = GetPalettes().current;
+  if (!p || !p->GetDialog()) return;
+  p->SetDocument(editor ? editor->GetDocument() : nullptr, rebuild, true);
+}
+
+void ForgetPropertyListEditor(LayoutEditor* editor) {
+  Palettes& p = GetPalettes();
+  for (PropertiesDelegate* palette : {p.design, p.endUser})
+    if (palette && editor && palette->GetCurrentEditor() == editor) palette->SetDocument(nullptr, false, false);
+}
+
+void PumpPropertyListPalette() {
+  PropertiesDelegate* p = GetPalettes().current;
+  if (!p || !p->GetListWindow()) return;
+  oldbox::VWindow::ProcessPendingEvents(0);
+  if (PropsPlugIn* pane = p->GetPlugInView()) pane->FlushPendingRows();
+}
+
+void ClosePropertyListPalettes() {
+  Palettes& p = GetPalettes();
+  for (PropertiesDelegate** palette : {&p.design, &p.endUser}) {
+    if (!*palette) continue;
+    VQzDialog* dialog = (*palette)->GetDialog();
+    VQzDialog::CloseAndReleaseDialog(&dialog);
+    delete *palette;
+    *palette = nullptr;
+  }
+  p.current = nullptr;
+  PropertiesDelegate::ReleasePropertyThemes();
+  ReleasePropertyListTables();
+}

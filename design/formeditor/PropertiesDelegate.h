@@ -1,0 +1,122 @@
+#pragma once
+// The form editor's property list palette: the dialog "PropertyList" (or "PropertyList_EF" for
+// the end-user editor) with its object pop-up, theme tabs, display options and step buttons,
+// and the pane that lists the properties, in a legacy window laid over the dialog's area
+// "listProps". It always shows the document of the form editor used last: the selection's
+// properties, or the form's when nothing is selected.
+#include <memory>
+#include <vector>
+
+#include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
+#include "ui/dialogs/IQzDialogDelegate.h"
+
+namespace oldbox {
+class VCommand;
+class VWindow;
+}  // namespace oldbox
+class ILayoutEditor;
+class LayoutEditor;
+class PropsPlugIn;
+class VLayoutDocument;
+class VQzDialog;
+
+// A theme of the property list: its localization key, its kind and the property groups it shows.
+class VPropertyTheme : public nexa::VObject {
+ public:
+  VPropertyTheme(const nexa::VString& nameKey, nexa::sLONG kind, std::vector<nexa::sLONG> groupIds)
+      : name(nameKey), kind(kind), groupIds(std::move(groupIds)) {}
+  nexa::VString name;
+  nexa::sLONG kind;
+  std::vector<nexa::sLONG> groupIds;
+};
+
+class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
+ public:
+  explicit PropertiesDelegate(bool endUser);
+  ~PropertiesDelegate() override;
+  PropertiesDelegate(const PropertiesDelegate&) = delete;
+  PropertiesDelegate& operator=(const PropertiesDelegate&) = delete;
+
+  void DialogCreated(VQzDialog* dialog) override;
+  void DialogOpened(VQzDialog* dialog) override;
+  void DialogClosing(VQzDialog* dialog) override;
+  void DialogDestroyed(VQzDialog* dialog) override;
+  void CloseBoxClicked(VQzDialog* dialog) override;
+  void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
+  void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
+
+  // Shows a document (none detaches it): the object pop-up built again when asked, its entry
+  // chosen from the selection when refreshing, and the rows and values following.
+  void SetDocument(VLayoutDocument* document, bool rebuildObjectList, bool refresh);
+  // Every shown property's value from the selection (the form's with nothing selected).
+  void RefreshValues();
+  LayoutEditor* GetCurrentEditor() const;
+  VLayoutDocument* GetCurrentDocument() const { return fDocument.Get(); }
+  oldbox::VCommand* GetPropertyCommand(nexa::sLONG propertyId) const;
+  // The tab texts of the seven themes (made on first use); their count.
+  nexa::sLONG BuildThemeList(VQzDialog* dialog);
+  static void ReleasePropertyThemes();
+  static const std::vector<VPropertyTheme*>& GetPropertyThemes();
+  // One more text than there are users and groups: the "everybody" text, the users, the groups.
+  void FillUserAndGroupNames(std::vector<nexa::VString>& names) const;
+  // The pane of the area "listProps", made once; whether it exists.
+  bool CreatePlugInView(const nexa::VString& area);
+  // The entry picked in "dropObject": the form (entry 1) deselects everything, an object is
+  // selected alone; entry 0 changes nothing.
+  void ChooseObject();
+  // One entry on (1) or back (-1) in the object pop-up, over separators; false (a beep) past
+  // either end.
+  bool StepObject(nexa::sLONG step);
+
+  VQzDialog* GetDialog() const { return fDialog; }
+  PropsPlugIn* GetPlugInView() const { return fPlugIn; }
+  oldbox::VWindow* GetListWindow() const { return fListWindow; }
+  bool IsEndUser() const { return fEndUser; }
+  // The pop-up's texts and the objects' identities behind them.
+  std::vector<nexa::VString> GetObjectEntries() const;
+  std::vector<nexa::VString> GetObjectReferences() const;
+  nexa::sLONG GetSelectedObjectEntry() const;
+  // The names for property 150 (the form's size mode): automatic, fixed, then every object.
+  const std::vector<nexa::VString>& GetAllObjectNames() const { return fAllObjectNames; }
+
+  // The display option (objects listed by data source) and the sort option, for the whole run.
+  static nexa::sWORD gDisplayOption;
+  static nexa::sWORD gSortOption;
+  static bool gUseThemes;
+
+ private:
+  void RebuildObjectList();
+  void RebuildAllObjectNames();
+  void SelectEntryFromSelection();
+  // The legacy window of the pane follows the dialog's area.
+  void PlaceListWindow();
+  void CloseListWindow();
+
+  nexa::VRefPtr<VLayoutDocument> fDocument;
+  PropsPlugIn* fPlugIn = nullptr;  // in fListWindow
+  oldbox::VWindow* fListWindow = nullptr;
+  VQzDialog* fDialog = nullptr;
+  nexa::VString fUntitled;
+  std::vector<nexa::VString> fAllObjectNames;
+  std::vector<nexa::VString> fUsersAndGroups;
+  bool fEndUser;
+};
+
+// --- the palette of the form editor manager ---
+// Shows the palette (the end-user one for an end-user editor) for the editor's document; whether
+// a palette is shown afterwards.
+bool ShowPropertyListPalette(LayoutEditor* editor, bool bringToFront);
+void HidePropertyListPalette(LayoutEditor* editor);
+// Shown: hidden; hidden: shown in front.
+void TogglePropertyListPalette(LayoutEditor* editor);
+bool IsPropertyListPaletteShown();
+// The palette shows that editor's document again (rebuilding its object pop-up when asked); a
+// null editor or one whose document is not shown, when forgetting, detaches the palette.
+void UpdatePropertyListPalette(LayoutEditor* editor, bool rebuildObjectList);
+void ForgetPropertyListEditor(LayoutEditor* editor);
+PropertiesDelegate* GetCurrentPropertyListPalette();
+// Lets the pane's window handle what the window server sent it.
+void PumpPropertyListPalette();
+// Closes the palettes and gives the property list's tables back (the program ends).
+void ClosePropertyListPalettes();
