@@ -183,11 +183,20 @@ bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, cons
   // A property the list does not describe still changes; there is just nothing to undo it by.
   const bool recording = SavePropertyUndo(id, label);
   bool anyChanged = false, anyRedraw = false;
+  const bool font = SelectionKindOf(id) == SelectionKind::kFont;
   for (LayoutObject* o : targets) {
     bool changed = false, redraw = false;
     PropertyDisplayer copy = value;
-    if (o->SetPropertyValue(id, copy, changed, redraw)) anyChanged = true;
+    const bool took = o->SetPropertyValue(id, copy, changed, redraw);
+    if (took) anyChanged = true;
     if (redraw) anyRedraw = true;
+    // As from the Style menu: a font set here is the object's own, no longer the automatic one
+    // (which would still be drawn) nor a style sheet's.
+    if (took && font && o->HasFontSpec()) {
+      o->GetFontSpec()->automatic = false;
+      o->GetFontSpec()->styleSheet = -1;
+      InvalidateObject(o, 4, false);
+    }
   }
   // An action that recorded nothing is dropped here; one whose objects all refused the value
   // goes too, so Undo never names a change that did nothing.

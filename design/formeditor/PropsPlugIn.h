@@ -29,9 +29,9 @@ class IPropertyListView {
   virtual std::vector<oldbox::sLONG> GetShownPropertyIds() const = 0;
   // Shows theme set n of the pane's (1 all themes).
   virtual void ShowThemeSet(oldbox::sLONG number) = 0;
-  // The middle of the value cell of a property's row, in the coordinates of the pane's window;
-  // false when the row is not shown.
-  virtual bool LocateRow(oldbox::sLONG /*propertyId*/, oldbox::sLONG& /*x*/, oldbox::sLONG& /*y*/) const { return false; }
+  // A point of the value cell of a property's row (scrolled into sight), in the coordinates of
+  // the pane's window; false when the row is not shown.
+  virtual bool LocateRow(oldbox::sLONG /*propertyId*/, oldbox::sLONG& /*x*/, oldbox::sLONG& /*y*/) { return false; }
 };
 // Loads the property commands into the pane's manager, then makes the list on the pane.
 using PropertyListMaker = IPropertyListView* (*)(oldbox::VView* pane, oldbox::VCommandMgr& commands);

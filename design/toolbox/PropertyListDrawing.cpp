@@ -286,7 +286,13 @@ bool PropertyList::ClickCell(VCellScrolledView* view, VClic& click) {
     return true;
   }
   if (!displayer->IsEnabled() || displayer == fCurrent) return false;
-  SelectRow(n, false, 1);
+  // A row the current editor would not leave keeps the click from the row clicked.
+  if (SelectRow(n, false, 1) != displayer) return true;
+  // The editor is placed hidden while the list lacks the focus: shown, it can take the click.
+  if (auto* row = dynamic_cast<TruePropertyDisplayer*>(displayer); row && row->GetEditor()) {
+    PlaceEditor(*row, row->GetRow(), true);
+    if (!row->GetEditor()->IsVisible()) return true;
+  }
   Invalidate(2);
   // The editor now placed over the cell takes the click.
   gPassingClick = true;

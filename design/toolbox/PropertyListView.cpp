@@ -50,15 +50,22 @@ std::vector<oldbox::sLONG> PropertyListView::GetShownPropertyIds() const {
   return ids;
 }
 
-bool PropertyListView::LocateRow(oldbox::sLONG id, oldbox::sLONG& x, oldbox::sLONG& y) const {
+bool PropertyListView::LocateRow(oldbox::sLONG id, oldbox::sLONG& x, oldbox::sLONG& y) {
   TruePropertyDisplayer* row = fList->FindRowByProperty(id);
   if (!row || row->GetRow() == 0) return false;
+  oldbox::VCellScrolledView* area = fList->GetEditorArea();
+  const oldbox::sLONG top = fList->GetRowTop(row->GetRow(), true), height = fList->GetRowHeight(row->GetRow(), true);
   oldbox::sLONG wx = 0, wy = 0, ox = 0, oy = 0;
-  fList->GetEditorArea()->GetWindowPosition(wx, wy);
-  fList->GetEditorArea()->GetScrollPosition(ox, oy);
-  const oldbox::sLONG valueLeft = fList->GetNameColumnWidth();
-  x = wx + valueLeft + (fList->GetCellAreaWidth() - valueLeft) / 2 - ox;
-  y = wy + fList->GetRowTop(row->GetRow(), true) + fList->GetRowHeight(row->GetRow(), true) / 2 - oy;
+  area->GetScrollPosition(ox, oy);
+  // A row out of sight is scrolled to, as a person would before clicking it.
+  if (top < oy || top + height > oy + area->GetHeight()) {
+    area->ScrollToY(top, true, 0);
+    area->GetScrollPosition(ox, oy);
+  }
+  area->GetWindowPosition(wx, wy);
+  // Near the value cell's left edge, where a check box row has its box.
+  x = wx + fList->GetNameColumnWidth() + 8 - ox;
+  y = wy + top + height / 2 - oy;
   return true;
 }
 

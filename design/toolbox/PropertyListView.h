@@ -21,7 +21,7 @@ class PropertyListView : public IPropertyListView {
   void RefreshRows(VLayoutDocument* document, bool rebuild, bool defer) override;
   std::vector<oldbox::sLONG> GetShownPropertyIds() const override;
   void ShowThemeSet(oldbox::sLONG number) override;
-  bool LocateRow(oldbox::sLONG propertyId, oldbox::sLONG& x, oldbox::sLONG& y) const override;
+  bool LocateRow(oldbox::sLONG propertyId, oldbox::sLONG& x, oldbox::sLONG& y) override;
   PropertyList* GetList() const { return fList; }
 
  private:
