@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/base/taskuser.h"
+#include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
@@ -12,6 +14,7 @@
 #include "design/formeditor/PropsPlugIn.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "legacy/compat/ValueBridges.h"
@@ -156,7 +159,18 @@ Palettes& GetPalettes() {
 
 PropertiesDelegate::PropertiesDelegate(bool endUser) : fUntitled(Localized(679, 3, "Untitled")), fEndUser(endUser) {}
 
-PropertiesDelegate::~PropertiesDelegate() { CloseListWindow(); }
+PropertiesDelegate::~PropertiesDelegate() {
+  CloseListWindow();
+  if (fOwnContext) {
+    fOwnContext->ClearContextChain();
+    fOwnContext->Release();
+  }
+}
+
+VDBLanguageContext* PropertiesDelegate::OwnContext(VQzDatabase* dialogs) {
+  if (!fOwnContext && dialogs) fOwnContext = dialogs->NewProcessContext(nullptr, nullptr);
+  return fOwnContext;
+}
 
 void PropertiesDelegate::DialogCreated(VQzDialog* dialog) {
   fDialog = dialog;
@@ -342,12 +356,11 @@ void PropertiesDelegate::RebuildAllObjectNames() {
 void PropertiesDelegate::SelectEntryFromSelection() {
   LayoutEditor* editor = GetCurrentEditor();
   const std::vector<LayoutObject*> selected = editor ? editor->GetSelectedObjects(false) : std::vector<LayoutObject*>();
-  DialogArray pop(*fDialog, kDropObject);
   sLONG entry = 1;
   if (selected.size() == 1) {
     entry = 0;
     const VString wanted = Identity(selected.front());
-    const std::vector<VString> references = DialogArray(*fDialog, kDropObjRef).Get();
+    const std::vector<VString> references = GetObjectReferences();
     for (size_t i = 0; i < references.size(); ++i)
       if (references[i] == wanted) {
         entry = sLONG(i) + 1;
@@ -356,7 +369,7 @@ void PropertiesDelegate::SelectEntryFromSelection() {
   } else if (selected.size() > 1) {
     entry = 0;
   }
-  pop.Select(entry);
+  DialogArray(*fDialog, kDropObject).Select(entry);
   fDialog->MarkVariablesChanged();
   fDialog->RefreshIfChanged();
 }
@@ -410,9 +423,10 @@ void PropertiesDelegate::ChooseObject() {
 
 bool PropertiesDelegate::StepObject(sLONG step) {
   if (!fDialog || !fDocument) return false;
-  DialogArray pop(*fDialog, kDropObject);
-  const std::vector<VString> texts = pop.Get();
-  const sLONG from = std::max<sLONG>(pop.Selected(), step > 0 ? 0 : sLONG(texts.size()) + 1);
+  // Each look at the pop-up's array is its own: choosing rebuilds the array.
+  const std::vector<VString> texts = GetObjectEntries();
+  const sLONG selected = GetSelectedObjectEntry();
+  const sLONG from = selected >= 1 ? selected : (step > 0 ? 0 : sLONG(texts.size()) + 1);
   sLONG at = from + step;
   // A separator is stepped over.
   while (at >= 1 && at <= sLONG(texts.size()) && texts[size_t(at) - 1] == VString("-")) at += step;
@@ -420,7 +434,7 @@ bool PropertiesDelegate::StepObject(sLONG step) {
     PaletteBeep();
     return false;
   }
-  pop.Select(at);
+  DialogArray(*fDialog, kDropObject).Select(at);
   ChooseObject();
   return true;
 }
@@ -474,7 +488,13 @@ bool ShowPropertyListPalette(LayoutEditor* editor, bool bringToFront) {
     if (!palette) palette = new PropertiesDelegate(endUser);
     VQzDatabase* dialogs = GetDialogDatabase();
     if (!dialogs) return false;
-    VQzDialog* d = NewDialogFromForm(dialogs, VString(endUser ? "PropertyList_EF" : "PropertyList"), palette, false);
+    // The palette outlives the process that shows it first: without a language of the caller's
+    // its variables live in a context of the program's dialogs made for it.
+    taskuser* user = GetCurrentTaskUser();
+    VDBLanguageContext* context = user ? user->GetLanguageContext() : nullptr;
+    if (!context) context = palette->OwnContext(dialogs);
+    VQzDialog* d = NewDialogFromFormInContext(dialogs, context, VString(endUser ? "PropertyList_EF" : "PropertyList"),
+                                              palette, false);
     if (!d) return false;
     if (!d->OpenWindow(2, 0)) {
       VQzDialog::CloseAndReleaseDialog(&d);

@@ -18,7 +18,9 @@ class VWindow;
 class ILayoutEditor;
 class LayoutEditor;
 class PropsPlugIn;
+class VDBLanguageContext;
 class VLayoutDocument;
+class VQzDatabase;
 class VQzDialog;
 
 // A theme of the property list: its localization key, its kind and the property groups it shows.
@@ -69,6 +71,8 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   // either end.
   bool StepObject(nexa::sLONG step);
 
+  // A language context of the program's dialogs kept for the palette's variables.
+  VDBLanguageContext* OwnContext(VQzDatabase* dialogs);
   VQzDialog* GetDialog() const { return fDialog; }
   PropsPlugIn* GetPlugInView() const { return fPlugIn; }
   oldbox::VWindow* GetListWindow() const { return fListWindow; }
@@ -97,6 +101,7 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   PropsPlugIn* fPlugIn = nullptr;  // in fListWindow
   oldbox::VWindow* fListWindow = nullptr;
   VQzDialog* fDialog = nullptr;
+  VDBLanguageContext* fOwnContext = nullptr;
   nexa::VString fUntitled;
   std::vector<nexa::VString> fAllObjectNames;
   std::vector<nexa::VString> fUsersAndGroups;

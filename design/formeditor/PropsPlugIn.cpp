@@ -8,6 +8,7 @@
 #include "legacy/toolbox/core/VValue.h"
 #include "legacy/toolbox/strings/VString.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/events/VKeySwitch.h"
 
 namespace {
 
@@ -58,6 +59,27 @@ PropsPlugIn::PropsPlugIn(oldbox::VView* parent, LayoutEditor* editor)
   SetEnabled(true);
   if (gPropsListMaker) fList.reset(gPropsListMaker(this, *fCommands));
   if (fList) fList->ShowThemeSet(1);
+  // Keys the list does not take come here.
+  if (fList && fList->GetView()) fList->GetView()->SetNextKeyHandler(this);
+}
+
+oldbox::sLONG PropsPlugIn::KeyDown(oldbox::VKeySwitch& key) {
+  const auto c = key.GetCharacter();
+  if (!key.IsCommand() || (c != 'z' && c != 'Z')) return VView::KeyDown(key);
+  if (!fEditor || !fEditor->GetDocument()) return 0;
+  const bool undo = !key.IsShift();
+  if (undo ? !fEditor->GetDocument()->CanUndo() : !fEditor->GetDocument()->CanRedo()) return 0;
+  // The key's editor is still running: the rows wait for its event to end.
+  fInCommand = true;
+  fEditor->UndoRedo(undo);
+  if (fDelegate)
+    fDelegate->SetDocument(fEditor->GetDocument(), true, true);
+  else
+    SetDocument(true);
+  fInCommand = false;
+  fEditor->InvalidateAll(false);
+  fEditor->UpdatePalettes(false, true);
+  return 0;
 }
 
 PropsPlugIn::~PropsPlugIn() {

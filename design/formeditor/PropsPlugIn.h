@@ -13,6 +13,7 @@
 namespace oldbox {
 class VCommand;
 class VCommandMgr;
+class VKeySwitch;
 }  // namespace oldbox
 class LayoutEditor;
 class PropertiesDelegate;
@@ -52,6 +53,8 @@ class PropsPlugIn : public oldbox::VView {
   oldbox::VCommand* FindCommand(oldbox::sLONG number) override;
   intptr_t Notify(oldbox::VFrame* sender, oldbox::sLONG message, void* data) override;
   void SetSize(oldbox::sLONG width, oldbox::sLONG height, oldbox::sLONG mode) override;
+  // Undo (Command-Z) and Redo (with Shift) typed in the list reach the document's history.
+  oldbox::sLONG KeyDown(oldbox::VKeySwitch& key) override;
   void Close() override;
 
   // The editor whose document the pane shows (none: the pane shows nothing).

@@ -304,6 +304,8 @@ void PropertyList::PlaceEditor(TruePropertyDisplayer& row, sLONG number, bool sh
   }
   editor->SetVisible(show);
   SetCellFrame(area, 2, number, editor, false, 0);
+  // Keys a row's editor does not take go on to the list (and from there to its pane).
+  editor->SetNextKeyHandler(this);
 }
 
 bool PropertyList::EditorHoldsFocus(TruePropertyDisplayer* row) const { return row && HoldsFocus(row->GetEditor()); }

@@ -2,8 +2,8 @@
 # Edits the sample's Input form in the form editor (qzdeskrun --design --form-editor) under an
 # event script, headless and under X11 when a display is there: fName dragged by (+40, +20), the
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
-# drawn and typed, two variables numbered and moved to a layer that is then hidden, fName made
-# bold and duplicated (undone), three objects aligned in the alignment dialog, saved, printed to a
+# drawn and typed, two variables numbered and moved to a layer that is then hidden, fName renamed
+# fCustomer and made bold in the property list and duplicated (undone), three objects aligned in the alignment dialog, saved, printed to a
 # PDF (checked with pdfinfo and pdftotext), closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it.
@@ -44,7 +44,7 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   [ "$(pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p')" = 2 ] || { echo "the printed form is not 2 sheets: $(ls "$work/$2-documents")"; exit 1; }
   pdftotext "$pdf" - | grep -q "Customer card" || { echo "the printed form does not show its texts"; exit 1; }
   expect_snapshots "$2" editor-opened editor-moved editor-undone editor-field editor-numbered editor-layers \
-    editor-duplicated editor-prealign editor-aligned editor-unaligned \
+    props-bold editor-props editor-props-undone editor-duplicated editor-prealign editor-aligned editor-unaligned \
     editor-realigned editor-cancelled editor-saved
   # fName's old place and the part of its new one beyond it (both clear of the knobs the undone
   # selection still shows): changed by the drag, put back by Control-Z.
@@ -56,6 +56,10 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   # The numbered variables, moved to layer 2 and that layer hidden: no longer drawn.
   has_pixel "$2" editor-numbered 12 572 198 620 'r < 160' || { echo "the numbered variables are not shown"; exit 1; }
   has_pixel "$2" editor-layers 12 572 198 620 'r < 160' && { echo "the hidden layer's objects are still drawn"; exit 1; }
+  # Bold from the property list: the field is drawn bold in the editor (its text, clear of the
+  # knobs, changed since before), and plain again after one Control-Z.
+  same_box "$2" editor-layers editor-props 60 501 140 510 && { echo "fCustomer is not drawn bold in the editor"; exit 1; }
+  same_box "$2" editor-layers editor-props-undone 60 501 140 510 || { echo "undo did not take the bold back"; exit 1; }
   # The copy duplicate-many made right of fName, gone again with Control-Z.
   same_box "$2" editor-duplicated editor-saved 240 500 300 514 && { echo "duplicate many made no copy"; exit 1; }
   # The alignment: one step undoes it whole.
@@ -71,8 +75,8 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
 import json, sqlite3, sys
 objects = json.load(open(sys.argv[1]))["pages"][0]["objects"]
 rects = {o["name"]: o["rect"] for o in objects}
-if rects.get("fName") != [450, 50, 470, 240]:
-    sys.exit("fName is at %s" % rects.get("fName"))
+if rects.get("fCustomer") != [450, 50, 470, 240]:
+    sys.exit("fName, renamed fCustomer, is at %s" % rects.get("fCustomer"))
 made = [o for o in objects if o["class"] == "field" and o["rect"] == [550, 261, 570, 361]]
 if len(made) != 1:
     sys.exit("no new field at [550, 261, 570, 361]: %s" % [(o["name"], o["rect"]) for o in objects if o["class"] == "field"])
@@ -81,8 +85,8 @@ if len(texts) != 1 or texts[0]["rect"] != [574, 230, 589, 330]:
     sys.exit("the typed text is %s" % [(o["name"], o.get("text"), o["rect"]) for o in objects if o["class"] == "text"])
 if [o.get("level", 0) for o in objects if o["name"] in ("vAmount", "vUnnamed")] != [1, 1]:
     sys.exit("the variables moved to layer 2 are on %s" % [(o["name"], o.get("level")) for o in objects if o["class"] == "variable"])
-if not [o for o in objects if o["name"] == "fName"][0].get("font", {}).get("bold"):
-    sys.exit("fName is not bold: %s" % [o.get("font") for o in objects if o["name"] == "fName"])
+if not [o for o in objects if o["name"] == "fCustomer"][0].get("font", {}).get("bold"):
+    sys.exit("fCustomer is not bold: %s" % [o.get("font") for o in objects if o["name"] == "fCustomer"])
 if [rects[n][3] for n in ("shapeRect", "shapeOval", "logo")] != [100, 100, 100]:
     sys.exit("the aligned right edges are %s" % [rects[n] for n in ("shapeRect", "shapeOval", "logo")])
 variables = {o["name"]: o.get("variable") for o in objects}
