@@ -190,7 +190,8 @@ void PropertiesDelegate::DialogOpened(VQzDialog* dialog) {
   DialogArray sort(*dialog, kSort);
   sort.Set({VString("In form order"), VString("Sorted by name")});
   sort.Select(gSortOption ? 2 : 1);
-  CreatePlugInView(kListArea);
+  // The pane's window is made once the dialog's shows (ShowPropertyListPalette): shown after it,
+  // it is the one in front that takes the keys.
   dialog->MarkVariablesChanged();
   dialog->RefreshIfChanged();
 }
@@ -247,7 +248,9 @@ void PropertiesDelegate::PlaceListWindow() {
 }
 
 void PropertiesDelegate::CloseListWindow() {
-  delete fPlugIn;
+  if (!fListWindow) return;
+  // The window goes with its frames: it gives the focus up while they live, then deletes them
+  // (the pane and the list with it).
   fPlugIn = nullptr;
   delete fListWindow;
   fListWindow = nullptr;
