@@ -299,8 +299,9 @@ bool SetVersionString(std::vector<uint8_t>& block, const VString& key, const VSt
     const size_t p = WinExeAlign4(s + 6 + 2 * (name.size() + 1));
     if (p > block.size()) return false;
     // A String may hold no value at all (its length ends at the key): what it holds ends within
-    // its own extent, never in the next String.
-    const size_t stringEnd = s + WinExe16(block, s);
+    // its own extent, never in the next String, and never past its table (a length claiming
+    // more would take what follows the table for its value).
+    const size_t stringEnd = std::min(s + WinExe16(block, s), tableEnd);
     const size_t limit = std::min(WinExeAlign4(stringEnd), block.size());
     if (p < stringEnd) WinExeTextAt(block, p, stringEnd, old);
     const size_t oldEnd = std::max(p, std::min(WinExeAlign4(p + 2 * (old.size() + 1)), limit));

@@ -238,6 +238,30 @@ TEST(WindowsExecutable, AChangeThatWouldWrapAnEnclosingLengthIsRefusedAndLeavesT
   }
 }
 
+TEST(WindowsExecutable, AStringClaimingMoreThanItsTableTakesNothingAfterTheTable) {
+  const std::u16string shop = u"Shop", translation = u"\x0409\x04b0";
+  const std::vector<uint8_t> strings =
+      WinExeRecord(u"StringFileInfo", WinExeRecord(u"040904b0", WinExeRecord(u"CompanyName", {}, &shop)));
+  std::vector<uint8_t> children = strings;
+  while (children.size() % 4) children.push_back(0);
+  const std::vector<uint8_t> var = WinExeRecord(u"VarFileInfo", WinExeRecord(u"Translation", {}, &translation));
+  children.insert(children.end(), var.begin(), var.end());
+  std::vector<uint8_t> block = WinExeRecord(u"VS_VERSION_INFO", children);
+  const size_t s = FindVersionString(block, VString("CompanyName"));
+  ASSERT_EQ(s, 100u);
+  // The String's length reaches into the VarFileInfo after its table, and its value has lost its
+  // end: read on, it would run into the VarFileInfo's header.
+  block[s] = 0x00;
+  block[s + 1] = 0x2C;
+  const size_t end = s + 32 + 8;
+  ASSERT_EQ(block[end], 0);
+  for (size_t at = end; at < end + 4; at += 2) block[at] = 'X';
+  ASSERT_TRUE(SetVersionString(block, VString("CompanyName"), VString("Qz")));
+  EXPECT_EQ(FindVersionString(block, VString("CompanyName")), s);
+  const std::vector<uint8_t> tail(block.end() - long(var.size()), block.end());
+  EXPECT_EQ(tail, var) << "the VarFileInfo after the table is left whole";
+}
+
 TEST(WindowsExecutable, TheProfileTextsReachEachLanguage) {
   DeployTestFolder f;
   const fs::path exe = f.path / "app.exe";
