@@ -15,6 +15,10 @@
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/debugger/VDebugStop.h"
+#include "design/debugger/VDebugWindowDelegate.h"
+#include "design/debugger/VDebugger.h"
 #include "forms/VFormList.h"
 #include "forms/input/InputForms.h"
 #include "forms/input/VQzEventDispatcher.h"
@@ -661,6 +665,8 @@ class FormsOfProcessesTest : public ModalLoopsOfProcessesTest {
     VApplication::SetHandToTaskHook(HandWindowEventToProcessOf);
     SetLanguageProcessEndHook(ReleaseProcessLanguage);
     SetFormUserPresence([] { return true; });
+    // Before the database: its language takes the debugger installed when it opens.
+    InstallDebugger();
     db = std::make_unique<DatabaseCommandRunner>(
         R"(<base name="Lists"><table name="Item"><field name="name" type="10"/></table></base>)",
         std::map<std::string, std::string>{
@@ -670,6 +676,11 @@ class FormsOfProcessesTest : public ModalLoopsOfProcessesTest {
                    "events": ["clicked"]}]}]})"},
             // The list's object method notes the process it runs in and the item chosen.
             {"forms/Choices.pChoice.txt", "<>vLog:=<>vLog+String(Current process)+\":\"+String(Selected list items(vChoices))+\" \""},
+            // Stops at once, notes its step, waits for the go ahead and stops again.
+            {"methods/Traced.txt",
+             "Process properties(Current process;$name;$state;$time)\rTrace on\r<>vLog:=<>vLog+$name+\":1 \"\r"
+             "While (Not(<>vGo))\rDelay process(Current process;1)\rEnd while\r"
+             "Trace on\r<>vLog:=<>vLog+$name+\":2 \""},
             {"methods/ShowChoices.txt",
              "vChoices:=New list\rAppend list item(vChoices;\"One\";1)\rAppend list item(vChoices;\"Two\";2)\r"
              "Append list item(vChoices;\"Three\";3)\rForm dialog(\"Choices\")"},
@@ -742,6 +753,58 @@ TEST_F(FormsOfProcessesTest, AListLeftOpenInAProcesssFormRunsItsObjectMethodTher
     fServer.InjectCloseRequest(form.GetNativeWindow());
     ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
   }
+}
+
+// Two processes stopped at once, each in its own debug window with its own keys in front: once
+// the first runs on, Return in the second's window steps the second, and the first stops again
+// later in a window of its own.
+TEST_F(FormsOfProcessesTest, TwoStoppedProcessesEachStepFromTheirOwnDebugWindow) {
+  nexa::VRefPtr<VQzDatabase_dialQz> dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+  ASSERT_TRUE(dialogs) << "the dialog database is built beside the program";
+  SetDialogDatabase(dialogs.Get());
+  SetDebugWindow(&GetDebugWindows());
+  struct Undo {
+    ~Undo() {
+      SetDebugWindow(nullptr);
+      SetDialogDatabase(nullptr);
+    }
+  } undo;
+  auto debugWindowOf = [](const std::string& process) {
+    std::vector<VWindow> windows;
+    VWindowMgr::Get()->GetWindows(windows);
+    for (const VWindow& w : windows)
+      if (const std::string title = w.GetTitle().ToUTF8();
+          title.size() > process.size() && title.compare(title.size() - process.size(), process.size(), process) == 0 &&
+          title.find("Debugger") != std::string::npos)
+        return w;
+    return VWindow();
+  };
+  auto logged = [this] { return ObjectMethodLog(); };
+  ASSERT_EQ(db->Run("<>vLog:=\"\"\r<>vGo:=False\r$a:=New process(\"Traced\";0;\"first\")"), 0);
+  VWindow first, second;
+  ASSERT_TRUE(WaitUntil([&] { return !(first = debugWindowOf("first")).IsNull(); }));
+  ASSERT_EQ(db->Run("$b:=New process(\"Traced\";0;\"second\")"), 0);
+  ASSERT_TRUE(WaitUntil([&] { return !(second = debugWindowOf("second")).IsNull(); }));
+  // The first runs on (Ctrl+R in its window): it waits for the go ahead, out of the debugger.
+  first.Raise();
+  fServer.InjectKey('R', kWSModControl);
+  ASSERT_TRUE(WaitUntil([&] { return logged() == "first:1 "; })) << logged();
+  // Return in the second's window steps over its line, in the second.
+  second.Raise();
+  fServer.InjectKey(kKeyReturn, 0);
+  ASSERT_TRUE(WaitUntil([&] { return logged() == "first:1 second:1 "; })) << logged();
+  // Let go, the first stops again on its second Trace on, the second still stopped: Return in
+  // the first's window steps the first.
+  ASSERT_EQ(db->Run("<>vGo:=True"), 0);
+  EXPECT_FALSE(WaitUntil([&] { return logged() != "first:1 second:1 "; }, 60)) << logged();
+  first.Raise();
+  fServer.InjectKey(kKeyReturn, 0);
+  ASSERT_TRUE(WaitUntil([&] { return logged() == "first:1 second:1 first:2 "; })) << logged();
+  // Nobody left to answer: the stops run on, and the processes end.
+  SetFormUserPresence([] { return false; });
+  CloseDebugWindows();
+  ASSERT_TRUE(WaitUntil([] { return LanguageProcessTable::Get().GetCount() == 0; }));
+  EXPECT_EQ(logged(), "first:1 second:1 first:2 second:2 ");
 }
 
 namespace {

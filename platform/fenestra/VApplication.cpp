@@ -298,7 +298,9 @@ namespace {
 
 // The innermost entry of the dispatcher, that of the running task first: one dispatcher object
 // put in front by two processes (each for its own time) is taken away, or passes its events
-// on, from the entry of the process it runs for. kNoEntry: not in front.
+// on, from the entry of the process it runs for. No dispatcher of the program is in front for
+// two processes at once today (each debugger stop has keys of its own); a shared one would
+// otherwise take away the other process's entry. kNoEntry: not in front.
 size_t FindPushed(const IEventDispatcher* dispatcher) {
   const VTaskID current = VTask::GetCurrentID();
   size_t any = kNoEntry;
@@ -319,8 +321,8 @@ void VApplication::RemoveEventDispatcher(IEventDispatcher* dispatcher) {
 bool VApplication::PassEventBelow(const IEventDispatcher* from, VEvent* event) {
   const size_t i = FindPushed(from);
   if (i == kNoEntry) return false;
-  // Below its own entry, the same object pushed again further down (by another process) is
-  // skipped: it would only hand the event back here.
+  // Below its own entry, the same object pushed again further down (by another process, as a
+  // shared dispatcher would be) is skipped: it would only hand the event back here.
   for (size_t end = i;;) {
     const size_t below = EntryBelow(end);
     if (below == kNoEntry) return gBaseDispatcher && gBaseDispatcher != from && gBaseDispatcher->DispatchEvent(event);
