@@ -260,7 +260,7 @@ bool VQzForm::RewriteTableReferences(VQzDatabase* target, sLONG sourceFormTable,
   auto* document = new VLayoutDocument(nullptr, fID, fID, nullptr);
   document->LoadFromBytes(layout, 0);
   bool changed = false;
-  std::vector<std::string> missing;
+  std::vector<std::string> missing, absent;
   VFormProperties& properties = document->GetProperties();
   if (properties.inheritedTable > 0 && !properties.inheritedName.IsEmpty())
     if (const sLONG now = TargetTableOf(target, properties.inheritedTable, sourceFormTable, VString());
@@ -307,6 +307,9 @@ bool VQzForm::RewriteTableReferences(VQzDatabase* target, sLONG sourceFormTable,
     }
     if (const sLONG table = TableReferenceOf(object); table > 0) {
       const sLONG now = TargetTableOf(target, table, sourceFormTable, VString());
+      if (auto* subform = dynamic_cast<SubFormObject*>(&object))
+        for (const VString* shown : {&subform->detailFormName, &subform->listFormName})
+          if (!IsFormThere(target, now > 0 ? now : -1, *shown)) absent.push_back(shown->ToUTF8() + " (" + object.GetName().ToUTF8() + ")");
       if (now <= 0 || now == table) return;
       if (auto* subform = dynamic_cast<SubFormObject*>(&object)) subform->tableReference = sWORD(-now);
       else if (auto* box = dynamic_cast<VLayoutGrid*>(&object)) box->tableNumber = now;
@@ -327,9 +330,14 @@ bool VQzForm::RewriteTableReferences(VQzDatabase* target, sLONG sourceFormTable,
         }
     }
   });
-  if (!missing.empty()) {
-    std::string text = "Fields the form " + fName.ToUTF8() + " uses are not in the target:";
-    for (const std::string& m : missing) text += " " + m;
+  if (properties.inheritedTable >= 0 && !properties.inheritedName.IsEmpty() &&
+      !IsFormThere(target, properties.inheritedTable, properties.inheritedName))
+    absent.push_back(properties.inheritedName.ToUTF8() + " (inherited)");
+  for (auto& [list, intro] : {std::pair{&missing, " uses are not in the target:"},
+                              std::pair{&absent, " shows are not in the target, nor pasted with it:"}}) {
+    if (list->empty()) continue;
+    std::string text = (list == &missing ? "Fields the form " : "Forms the form ") + fName.ToUTF8() + intro;
+    for (const std::string& m : *list) text += " " + m;
     ReportMoverProblem(VString(text.c_str()));
   }
   std::vector<uBYTE> rewritten;
@@ -355,6 +363,16 @@ sLONG VQzForm::TargetMenuBar(VQzDatabase* target, sLONG number) {
   // A bar left out, or one the target lacks, leaves the form with none rather than another.
   if (bar->fAction == kMoverSkip) return 0;
   return number < 0 ? -bar->fID : bar->fID;
+}
+
+bool VQzForm::IsFormThere(VQzDatabase* target, sLONG table, const VString& name) const {
+  if (name.IsEmpty()) return true;
+  if (VFormList* list = FormListOf(target, table); list && list->FindFormByName(name) != 0) return true;
+  // A form pasted with this one arrives in its own turn.
+  if (const VQzObjectList* pasted = GetMoverSelection())
+    for (VQzObject* o : *pasted)
+      if (o && o != this && o->IsForm() && o->fName.EqualToString(name, false) && o->fAction != kMoverSkip) return true;
+  return false;
 }
 
 VFormList* VQzForm::GetTargetFormList(VQzDatabase* database) const {

@@ -50,6 +50,9 @@ class VQzForm : public VQzObject {
   // The layout's table and field numbers (field objects, subforms, list boxes, the inherited
   // form), which are the source's, turned into the target's; true when the bytes changed.
   bool RewriteTableReferences(VQzDatabase* target, nexa::sLONG sourceFormTable, std::vector<nexa::uBYTE>& layout);
+  // Whether the target has the form of that name in that table (0: the project forms), or this
+  // paste brings one of that name.
+  bool IsFormThere(VQzDatabase* target, nexa::sLONG table, const nexa::VString& name) const;
 };
 
 // What one layout object depends on (object method; with the with-dependencies switch on its

@@ -113,6 +113,19 @@ std::vector<std::string>& MoverMessages() {
   return messages;
 }
 
+// The scrap pasted with its forms copied and everything else the target's own, the mover's
+// messages kept in MoverMessages.
+void PasteFormsUsingTheTargetsTables(VQzDatabase* db, VScrap* scrap) {
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = o->IsForm() ? kMoverCopy : kMoverUseExisting;
+    return true;
+  });
+  MoverMessages().clear();
+  SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
+  PasteAllFromScrap(db, scrap, nullptr);
+  SetMoverMessenger(nullptr);
+}
+
 sLONG NewList(VQzDatabase* database, const char* name) {
   auto tree = VRefPtr<VTree>::Adopt(new VTree(database));
   tree->AppendItem(VString("Red"), 1);
@@ -1010,6 +1023,24 @@ TEST_F(MoverTableForm, WhoseTableIsCopiedUnderANewNameItGoesIntoTheCopy) {
   EXPECT_EQ(refs.column, "[Customers1]Name");
 }
 
+// Card's subform shows List, which the target's Customers lacks: said, with the object.
+TEST_F(MoverTableForm, ASubformsFormTheTargetLacksIsNamedInAMessage) {
+  CopyCard();
+  for (const bool hasList : {false, true}) {
+    std::map<std::string, std::string> files = {{"methods/Other.txt", "vX:=1"}};
+    if (hasList) files["tables/Customers/forms/List.json"] = R"({"name": "List", "pages": [{"objects": []}]})";
+    DatabaseCommandRunner target(kTarget, files);
+    ASSERT_TRUE(target.IsOpen()) << target.Problems();
+    VQzDatabase* db = Db(target);
+    InitMover(db);
+    PasteFormsUsingTheTargetsTables(db, scrap.Get());
+    bool said = false;
+    for (const std::string& m : MoverMessages()) said = said || m.find("List (sOthers)") != std::string::npos;
+    EXPECT_EQ(said, !hasList);
+    ReleaseMover();
+  }
+}
+
 // The target has no Customers but a project form Card.
 TEST_F(MoverTableForm, WhoseTableIsNotCopiedIsRefusedAndNeverTakenForAProjectForm) {
   CopyCard();
@@ -1329,14 +1360,7 @@ TEST_F(MoverTableForm, AFieldTheTargetLacksIsNamedInAMessage) {
   ASSERT_TRUE(target.IsOpen()) << target.Problems();
   VQzDatabase* db = Db(target);
   InitMover(db);
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = o->IsForm() ? kMoverCopy : kMoverUseExisting;
-    return true;
-  });
-  MoverMessages().clear();
-  SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
-  PasteAllFromScrap(db, scrap.Get(), nullptr);
-  SetMoverMessenger(nullptr);
+  PasteFormsUsingTheTargetsTables(db, scrap.Get());
   const sLONG card = db->GetTableFormList(GetDatabaseTableProxy(db, 1))->GetEntryValueByName(VString("Card"));
   ASSERT_GT(card, 0);
   const std::string shown = ReferencesOf(db, 1, card).field;
