@@ -24,6 +24,7 @@
 #include "lists/VTreeWalks.h"
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VTask.h"
 #include "platform/tagwork/VPreferences.h"
 #include "platform/fundus/VValueBag.h"
@@ -1685,6 +1686,29 @@ std::vector<std::string> ResScrapFilePaths(VScrap* scrap) {
   return out;
 }
 
+// The progress of a drop or a paste whose caller gives none: an activity "Copy" of the progress
+// manager, a step per path, the developer's stop heard between chunks (what was copied stays).
+class ResourceCopyActivity final : public IResourceCopyProgress {
+ public:
+  explicit ResourceCopyActivity(size_t paths) : fActivity(VString("Copy")), fPaths(paths) {}
+  void NextPath(size_t index, const std::string& path) {
+    const std::string step = std::to_string(index + 1) + " / " + std::to_string(fPaths) + ": " +
+                             fs::path(path).filename().string();
+    VProgressManager::SetOperation(fActivity.GetActivity(), 1, VString(step.c_str()));
+  }
+  bool IsStopped() const { return VProgressManager::IsUserAborted(fActivity.GetActivity()); }
+  void BeginSession(sLONG8, const VString& title) override {
+    VProgressManager::SetOperation(fActivity.GetActivity(), 2, title);
+  }
+  bool Progress(sLONG8) override { return !IsStopped(); }
+  void EndSession() override { VProgressManager::EndOperations(fActivity.GetActivity(), 2); }
+  void SetMessage(const VString& message) override { VProgressManager::SetOperation(fActivity.GetActivity(), 2, message); }
+
+ private:
+  StProgressActivity fActivity;
+  size_t fPaths;
+};
+
 }  // namespace
 
 bool ToolKitResourceUpdater::CanAcceptDrop(VScrap* scrap) {
@@ -1705,11 +1729,20 @@ sLONG ToolKitResourceUpdater::PasteFromScrap(VScrap* scrap, IResourceCopyProgres
   ++fBusy;
   sLONG imported = 0;
   VError err = VE_OK;
-  for (const std::string& path : paths) {
-    err = ImportPath(fs::path(path), ResPathOf(destination), shown.Get(), progress);
+  std::unique_ptr<ResourceCopyActivity> own = progress ? nullptr : std::make_unique<ResourceCopyActivity>(paths.size());
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (own) {
+      own->NextPath(i, paths[i]);
+      if (own->IsStopped()) {
+        err = kResourceCancelled;
+        break;
+      }
+    }
+    err = ImportPath(fs::path(paths[i]), ResPathOf(destination), shown.Get(), progress ? progress : own.get());
     if (err != VE_OK) break;
     ++imported;
   }
+  own.reset();
   --fBusy;
   if (err != VE_OK && err != kResourceCancelled) Report(err);
   if (imported > 0) NotifyResourcesChanged(false);

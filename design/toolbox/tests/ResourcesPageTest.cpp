@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -29,6 +30,7 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindowServerScrap.h"
 #include "platform/winsys/VX11WindowServer.h"
+#include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VValueBag.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -375,6 +377,44 @@ TEST_F(ResourcesPage, CopiesGoInChunksUnderATemporaryNameRenamedWhenWhole) {
   ::umask(mask);
   ASSERT_EQ(::stat((resources / "shared.bin").c_str(), &shared), 0);
   EXPECT_EQ(shared.st_mode & 0777, 0644u);
+}
+
+// A paste given no progress shows one of its own, "Copy", which the developer can stop: the
+// file being copied is left out whole, the ones after it are not copied.
+TEST_F(ResourcesPage, APasteShowsItsProgressAndStopsWhenAsked) {
+  WriteFile(resources / "kept.txt", "kept");
+  WriteFile(outside / "after.txt", "after");
+  ToolKitResourceUpdater* page = Open();
+  ASSERT_TRUE(page);
+  {
+    std::ofstream big(outside / "big.bin", std::ios::binary);
+    const std::string block(1 << 20, 'x');
+    for (int i = 0; i < 256; ++i) big << block;
+  }
+  auto desktop = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  const std::string list = MakeFileURIList({(outside / "big.bin").string(), (outside / "after.txt").string()});
+  desktop->PutData(VScrapKindManager::Get()->GetCode(VString(kResourceScrapURIList)), list.data(), list.size());
+  std::atomic<bool> done{false}, stopped{false};
+  std::string seen;
+  std::thread stopper([&] {
+    while (!done && !stopped) {
+      for (const auto& activity : VProgressManager::GetAllProgressInfo())
+        if (activity.size() >= 2 && activity[0].GetMessage().ToUTF8() == "Copy") {
+          seen = activity[1].GetMessage().ToUTF8();
+          stopped = VProgressManager::UserAbort(activity[0].GetUUID());
+        }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+  });
+  const sLONG pasted = page->PasteFromScrap(desktop.Get());
+  done = true;
+  stopper.join();
+  ASSERT_TRUE(stopped) << "the copy showed no progress to stop";
+  EXPECT_EQ(seen, "1 / 2: big.bin");
+  EXPECT_EQ(pasted, 0);
+  EXPECT_FALSE(fs::exists(resources / "big.bin"));
+  EXPECT_FALSE(fs::exists(resources / "after.txt"));
+  fs::remove(outside / "big.bin");
 }
 
 // A failure the developer causes from the page is shown, once, in the runtime error dialog.
