@@ -1671,18 +1671,21 @@ void ToolKitResourceUpdater::GetFirstItemIcon(const std::vector<ResExplorerFile>
 
 namespace {
 
-// The file paths of a scrap: the program's own list, else a desktop URI list.
+// The file paths of a scrap: its desktop URI list, decoded here, else the program's own list of
+// absolute paths. The URI list comes first: the X clipboard's path list gives a URI as it is,
+// which read as a path names a file under the current folder.
 std::vector<std::string> ResScrapFilePaths(VScrap* scrap) {
   std::vector<std::string> out;
   if (!scrap) return out;
-  for (sLONG i = 1; i <= scrap->CountFilePaths(); ++i) {
-    VFilePath path;
-    if (scrap->GetFilePath(i, path)) out.push_back(path.GetPath().ToUTF8());
-  }
-  if (!out.empty()) return out;
   std::vector<uint8_t> bytes;
   if (scrap->GetData(VScrapKindManager::Get()->GetCode(VString(kResourceScrapURIList)), bytes))
     out = ReadFileURIList(std::string(bytes.begin(), bytes.end()));
+  if (!out.empty()) return out;
+  for (sLONG i = 1; i <= scrap->CountFilePaths(); ++i) {
+    VFilePath path;
+    if (scrap->GetFilePath(i, path) && fs::path(path.GetPath().ToUTF8()).is_absolute())
+      out.push_back(path.GetPath().ToUTF8());
+  }
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -688,8 +689,9 @@ TEST_F(ResourcesPage, X11ClipboardCarriesTheFilesBothWays) {
   // Another program's file, as a file manager or xclip offers it.
   WriteFile(outside / "from x.png", "x");
   const std::string uri = MakeFileURIList({(outside / "from x.png").string()});
-  RunWhileAnswering(*x11, "printf '%s' '" + uri.substr(0, uri.size() - 2) +
-                              "' | xclip -i -selection clipboard -t text/uri-list -quiet -loops 2 >/dev/null 2>&1 &");
+  const std::string xclip =
+      RunWhileAnswering(*x11, "printf '%s' '" + uri.substr(0, uri.size() - 2) +
+                                  "' | xclip -i -selection clipboard -t text/uri-list -quiet -loops 20 >/dev/null 2>&1 & echo $!");
   std::vector<uint8_t> offered;
   const ScrapKind uriKind = VScrapKindManager::Get()->GetCode(VString(kResourceScrapURIList));
   // The clipboard still holds the page's own copy until xclip takes it over: wait for xclip's list.
@@ -701,9 +703,10 @@ TEST_F(ResourcesPage, X11ClipboardCarriesTheFilesBothWays) {
     WSEvent e;
     x11->WaitEvent(e, 20);
   }
-  auto copy = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
-  copy->PutData(uriKind, offered.data(), offered.size());
+  // Pasted from the clipboard itself, as the program's public scrap is.
+  EXPECT_EQ(page->PasteFromScrap(clipboard.Get()), 1) << std::string(offered.begin(), offered.end());
   SetWindowServer(headless);
-  EXPECT_EQ(page->PasteFromScrap(copy.Get()), 1) << std::string(offered.begin(), offered.end());
   EXPECT_EQ(ReadFile(resources / "from x.png"), "x");
+  // The xclip started here goes (it would serve the clipboard until its loops run out).
+  if (const int pid = std::atoi(xclip.c_str()); pid > 0) ::kill(pid, SIGTERM);
 }
