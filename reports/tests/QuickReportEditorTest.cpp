@@ -14,6 +14,7 @@
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
 #include "reports/quick_report/editor/CQRBreakSpacingDelegate.h"
+#include "reports/quick_report/editor/CQRCellBorderDelegate.h"
 #include "reports/quick_report/editor/CQR_BuilderListView.h"
 #include "reports/quick_report/editor/CQR_BuilderXView.h"
 #include "reports/quick_report/editor/CQR_ColResizeDragger.h"
@@ -405,4 +406,75 @@ TEST_F(QuickReportEditorSession, TheBreakSpacingDialogStoresAPageBreakAs32000) {
   EXPECT_EQ(area->GetDocument().GetBreakSpacing(0), 0);
   area->DoCommand(2610);
   EXPECT_EQ(area->GetDocument().GetBreakSpacing(0), 32000);
+}
+
+TEST(QuickReportEditor, BorderDialogButtonsGiveTheirLines) {
+  CQR_Border start{};
+  start[kQRLineLeft] = {1, 0x0000FF};
+  // Lines given the pen by each button (left, top, horizontal inner, vertical inner, right, bottom).
+  struct Case {
+    const char* button;
+    std::array<bool, 6> pen;
+  };
+  const Case cases[] = {
+      {"bNone", {false, false, false, false, false, false}}, {"bBottom", {false, false, false, false, false, true}},
+      {"bBorder", {true, true, false, false, true, true}},   {"bAll", {true, true, true, true, true, true}},
+      {"bColumn", {true, true, false, true, true, true}},    {"bRow", {true, true, true, false, true, true}},
+  };
+  for (const Case& c : cases) {
+    CQRCellBorderDelegate dialog(start, true, true);
+    dialog.SetPen(3, 0x00FF00);
+    ASSERT_TRUE(dialog.ObjectClicked(c.button));
+    for (size_t i = 0; i < 6; ++i) {
+      EXPECT_EQ(dialog.GetBorder()[i].thickness, c.pen[i] ? 3 : 0) << c.button << " line " << i;
+      if (c.pen[i]) {
+        EXPECT_EQ(dialog.GetBorder()[i].color, 0x00FF00) << c.button;
+      }
+    }
+  }
+  // A check box turned off gives the line back as it was, not none.
+  CQRCellBorderDelegate dialog(start, false, false);
+  EXPECT_EQ(dialog.GetChecks()[3], 1) << "the left line is on";
+  dialog.SetPen(4, 0);
+  dialog.ObjectClicked("chkLeft");
+  EXPECT_EQ(dialog.GetBorder()[kQRLineLeft].thickness, 1);
+  EXPECT_EQ(dialog.GetBorder()[kQRLineLeft].color, 0x0000FF);
+  dialog.ObjectClicked("chkLeft");
+  EXPECT_EQ(dialog.GetBorder()[kQRLineLeft].thickness, 4);
+  // One cell: no inner lines, so neither "All" nor the inner check boxes do anything.
+  EXPECT_FALSE(dialog.IsEnabled("bAll"));
+  dialog.ObjectClicked("bAll");
+  EXPECT_EQ(dialog.GetBorder()[kQRLineTop].thickness, 0);
+  dialog.ObjectClicked("bRestore");
+  EXPECT_EQ(dialog.GetBorder()[kQRLineLeft].thickness, 1);
+  EXPECT_FALSE(dialog.ObjectClicked("bNothing"));
+}
+
+TEST_F(QuickReportEditorSession, CellsWithDifferentLinesKeepTheirOwnUnlessTheDialogSetsThem) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Sale]region)\rInsert report column(vArea;2;[Sale]amount)"), 0);
+  auto& lines = area->GetDocument().GetLayout().lines;
+  lines[{1, -1}][kQRLineTop] = {1, 0};
+  lines[{2, -1}][kQRLineTop] = {4, 0xFF};
+  CQR_BuilderListView* view = area->GetListView();
+  ASSERT_TRUE(view->SelectRange(1, 1, 2, 1));  // both titles
+  QzDialogAnswer accept;
+  accept.hit = "bOK";
+  db->Responder().Push(accept);
+  area->DoCommand(2609);
+  EXPECT_EQ((lines[{1, -1}][kQRLineTop].thickness), 1) << "a mixed line stays each cell's";
+  EXPECT_EQ((lines[{2, -1}][kQRLineTop].thickness), 4);
+  // "Bottom" with a two-point pen: every title gets it, the top lines go.
+  QzDialogAnswer bottom;
+  bottom.hit = "bBottom";
+  bottom.values = {{"vStyle", VString("4")}};
+  db->Responder().Push(bottom);
+  db->Responder().Push(accept);
+  area->DoCommand(2609);
+  for (sLONG c = 1; c <= 2; ++c) {
+    EXPECT_EQ((lines[{c, -1}][kQRLineBottom].thickness), 4) << c;
+    EXPECT_EQ((lines[{c, -1}][kQRLineTop].thickness), 0) << c;
+  }
+  db->Responder().PushHit("bCancel");
+  area->DoCommand(2609);
+  EXPECT_EQ((lines[{1, -1}][kQRLineBottom].thickness), 4) << "cancelled: unchanged";
 }

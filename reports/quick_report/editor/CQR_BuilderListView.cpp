@@ -9,6 +9,7 @@
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
 #include "reports/quick_report/editor/CQRBreakSpacingDelegate.h"
+#include "reports/quick_report/editor/CQRCellBorderDelegate.h"
 #include "reports/quick_report/editor/CQR_ColResizeDragger.h"
 
 using namespace nexa;
@@ -209,6 +210,32 @@ bool CQR_BuilderListView::DoCommand(sLONG command) {
       else column.repeated = value != 0;
     }
     changed = command == 2602;
+  } else if (command == 2609) {
+    if (fSelection.IsEmpty()) return true;
+    // The lines of every chosen cell (columns 1 and on, lines 1 and on), merged: those the
+    // cells do not share show as mixed and stay each cell's own.
+    const sLONG left = std::max<sLONG>(fSelection.left, 1), top = std::max<sLONG>(fSelection.top, 1);
+    const sLONG right = fSelection.left == 0 ? fGrid.ColumnCount() - 1 : fSelection.right;
+    const sLONG bottom = fSelection.top == 0 ? fGrid.LineCount() - 1 : fSelection.bottom;
+    if (left > right || top > bottom) return true;
+    auto& lines = document.GetLayout().lines;
+    const auto borderOf = [&](sLONG c, sLONG l) {
+      const auto found = lines.find({c, QRRowOfLine(document, l)});
+      return found == lines.end() ? CQR_Border{} : found->second;
+    };
+    CQR_Border merged = borderOf(left, top);
+    for (sLONG c = left; c <= right; ++c)
+      for (sLONG l = top; l <= bottom; ++l) QRMarkDiffering(merged, borderOf(c, l));
+    bool vertical = false, horizontal = false;
+    GetInnerBorderChoices(vertical, horizontal);
+    if (!ShowCellBorderDialog(merged, vertical, horizontal)) return true;
+    for (sLONG c = left; c <= right; ++c)
+      for (sLONG l = top; l <= bottom; ++l) {
+        CQR_Border border = borderOf(c, l);
+        QRApplyBorder(border, merged, false);
+        lines[{c, QRRowOfLine(document, l)}] = border;
+      }
+    changed = true;
   } else if (command == 2610) {
     // The spacing after the chosen break line (not the title, detail or total lines).
     auto& layout = document.GetLayout();

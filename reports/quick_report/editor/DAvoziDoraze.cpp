@@ -135,6 +135,8 @@ class DAvoziDoraze : public IFormDialogObserver {
       // What follows the chosen break line: its line header chosen, or any of its cells.
       view->Refresh();
       if (top >= 3 && top < view->GetGrid().LineCount() - 1 && view->SelectRange(0, top, 0, top)) fEditor.DoCommand(2610);
+    } else if (hit == "bBorders") {
+      fEditor.DoCommand(2609);
     } else if (hit == "bFormat") {
       fEditor.DoCommand(2611);
     } else if (hit == "bPreview") {
