@@ -478,3 +478,25 @@ TEST_F(QuickReportEditorSession, CellsWithDifferentLinesKeepTheirOwnUnlessTheDia
   area->DoCommand(2609);
   EXPECT_EQ((lines[{1, -1}][kQRLineBottom].thickness), 4) << "cancelled: unchanged";
 }
+
+TEST(QuickReportEditor, CrossTableStatisticsGoToTheDataAndTotalCells) {
+  auto editor = NewEditor({"City", "Year", "Sales"}, 1);
+  CQR_BuilderXView* view = editor->GetXView();
+  view->SelectCell(0);  // every cell
+  editor->SetCommandValue(506, 1);
+  ASSERT_TRUE(editor->DoCommand(506));
+  auto& cells = editor->GetDocument().GetLayout().cells;
+  EXPECT_EQ((cells[{2, 2}].totals), 1) << "the data";
+  EXPECT_EQ((cells[{3, 2}].totals), 1) << "the line totals";
+  EXPECT_EQ((cells[{2, 3}].totals), 1) << "the column totals";
+  EXPECT_EQ(cells.count({3, 3}), 0u) << "the grand total keeps none of its own";
+  EXPECT_EQ(view->GetCellText(4).ToUTF8(), "Sales: Sum");
+  EXPECT_EQ(view->GetCellText(8).ToUTF8(), "Sum") << "the grand total shows the column totals'";
+  view->SelectCell(5);
+  editor->SetCommandValue(506, 0);
+  editor->DoCommand(506);
+  EXPECT_EQ((cells[{3, 2}].totals), 0);
+  EXPECT_TRUE(view->GetCellText(8).IsEmpty()) << "no line totals: no grand total";
+  EXPECT_TRUE(editor->DoCommand(2601)) << "deleting a column does nothing to a cross table";
+  EXPECT_EQ(editor->GetDocument().GetColumns().size(), 3u);
+}

@@ -1,6 +1,7 @@
 #include "reports/quick_report/editor/CQR_BLVColumnArray.h"
 
 #include <algorithm>
+#include <string>
 
 #include "reports/CQR_Document.h"
 #include "reports/quick_report/editor/CQR_BuilderView.h"
@@ -50,6 +51,14 @@ CQR_Cell QrgBreakCell(const CQR_Document& document, sLONG column, sLONG row) {
 }
 
 }  // namespace
+
+VString QROperationNames(sLONG totals) {
+  static const char* const kNames[] = {"Sum", "Average", "Min", "Max", "Count", "Std dev"};
+  std::string names;
+  for (int bit = 0; bit < 6; ++bit)
+    if (totals & (1 << bit)) names += (names.empty() ? "" : ", ") + std::string(kNames[bit]);
+  return VString(names.c_str());
+}
 
 sLONG QRTextWidth(const VString& text, sLONG size) {
   return sLONG(text.GetLength()) * std::max<sLONG>(size, 1) * 7 / 10;

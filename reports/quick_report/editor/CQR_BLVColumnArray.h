@@ -102,6 +102,8 @@ nexa::sLONG QRRowOfLine(const CQR_Document& document, nexa::sLONG line);
 // The label of a line in the header column: the title, the detail, a break on its sort's column,
 // the total.
 nexa::VString QRLineLabel(const CQR_Document& document, nexa::sLONG line);
+// The statistics of a set of operations (bits 0 to 5) by name, in their order.
+nexa::VString QROperationNames(nexa::sLONG totals);
 // The width an automatic column takes: its widest text.
 nexa::sLONG QRAutomaticWidth(const CQR_Document& document, nexa::sLONG column);
 // A text's width as the editor measures without a painter.

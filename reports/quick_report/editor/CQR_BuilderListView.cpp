@@ -27,14 +27,9 @@ void QrlDrawText(oldbox::VPainter& painter, const VString& text, const sLONG rec
 
 // The statistics a break cell shows, by name.
 VString QrlOperationNames(const CQR_Document& document, sLONG column, sLONG line) {
-  static const char* const kNames[] = {"Sum", "Average", "Min", "Max", "Count", "Std dev"};
   const auto& cells = document.GetLayout().cells;
   const auto found = cells.find({column, QRRowOfLine(document, line)});
-  if (found == cells.end()) return VString();
-  std::string names;
-  for (int bit = 0; bit < 6; ++bit)
-    if (found->second.totals & (1 << bit)) names += (names.empty() ? "" : ", ") + std::string(kNames[bit]);
-  return VString(names.c_str());
+  return found == cells.end() ? VString() : QROperationNames(found->second.totals);
 }
 
 }  // namespace

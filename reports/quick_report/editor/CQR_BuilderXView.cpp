@@ -1,8 +1,11 @@
 #include "reports/quick_report/editor/CQR_BuilderXView.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "legacy/toolbox/graphics/VPainter.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
@@ -11,7 +14,74 @@
 
 using namespace nexa;
 
+namespace {
+
+// The layout's cell of a cross-table cell: its column and line, from 1.
+std::pair<sLONG, sLONG> QrxCellOf(sLONG index) { return {index % 3 + 1, index / 3 + 1}; }
+
+sLONG QrxTotals(const CQR_Document& document, sLONG index) {
+  const auto& cells = document.GetLayout().cells;
+  const auto found = cells.find(QrxCellOf(index));
+  return found == cells.end() ? 0 : found->second.totals;
+}
+
+}  // namespace
+
 CQR_BuilderXView::CQR_BuilderXView(CQR_BuilderPlugin* plugin) : CQR_BuilderView(plugin) {}
+
+VString CQR_BuilderXView::GetCellText(sLONG index) const {
+  const CQR_Document& document = GetDocument();
+  const auto& columns = document.GetColumns();
+  const auto reference = [&columns](size_t column) { return column < columns.size() ? columns[column].data : VString(); };
+  const auto operations = [](sLONG totals) { return QROperationNames(totals).ToUTF8(); };
+  switch (index) {
+    case 1: return reference(0);
+    case 3: return reference(1);
+    case 4: {
+      const std::string ops = operations(QrxTotals(document, 4));
+      return VString((reference(2).ToUTF8() + (ops.empty() ? "" : ": " + ops)).c_str());
+    }
+    case 2:
+    case 6: {
+      const auto& cells = document.GetLayout().cells;
+      const auto found = cells.find(QrxCellOf(index));
+      return found == cells.end() ? VString() : found->second.text;
+    }
+    case 5:
+    case 7: return VString(operations(QrxTotals(document, index)).c_str());
+    // The grand total shows the column totals' statistics while the line totals have some.
+    case 8: return QrxTotals(document, 5) ? VString(operations(QrxTotals(document, 7)).c_str()) : VString();
+    default: return VString();
+  }
+}
+
+bool CQR_BuilderXView::DoCommand(sLONG command) {
+  CQR_Document& document = GetDocument();
+  const sLONG value = fPlugin->GetCommandValue(command);
+  if ((command >= 506 && command <= 510) || command == 513) {
+    const sLONG bit = command == 513 ? 32 : 1 << (command - 506);
+    // Only the data and the two totals keep statistics; the grand total shows those of 7.
+    for (sLONG k : {4, 5, 7}) {
+      if (!fSelected[size_t(k)]) continue;
+      CQR_Cell& cell = document.GetLayout().cells[QrxCellOf(k)];
+      cell.totals = value ? (cell.totals | bit) : (cell.totals & ~bit);
+    }
+  } else if (command == 2605 || command == 3006) {
+    auto& columns = document.GetColumns();
+    for (sLONG k = 0; k <= 6; ++k) {
+      const size_t column = size_t(k % 3);
+      if (!fSelected[size_t(k)] || column >= columns.size()) continue;
+      columns[column].width = value ? 0 : std::abs(fPlugin->GetColumnWidth(sLONG(column)));
+    }
+  } else if (command == 2600 || command == 2601 || command == 2602 || command == 2604 || command == 2607 ||
+             command == 2608 || command == 3002 || command == 3003) {
+    return true;  // nothing of a cross table
+  } else {
+    return CQR_BuilderView::DoCommand(command);
+  }
+  Invalidate(1);
+  return true;
+}
 
 void CQR_BuilderXView::Layout() {
   const CQR_Document& document = GetDocument();
@@ -183,7 +253,14 @@ void CQR_BuilderXView::Draw(oldbox::VPainter& painter) {
     sLONG rect[4];
     CellRect(k, rect);
     painter.SetFillRGB3(255, 255, 255);
+    if (k == 1 || k == 3) painter.SetFillRGB3(220, 220, 220);
     painter.FillRect(rect[0], rect[1], rect[2], rect[3]);
+    const VString text = GetCellText(k);
+    if (!text.IsEmpty()) {
+      oldbox::VStr<255> legacy;
+      legacy.SetUniCString(reinterpret_cast<const oldbox::UniChar*>(text.GetCPointer()));
+      painter.DrawStringInRect(legacy, 0, 0, rect[0] + 2, rect[1] + 2, rect[2] - 4, rect[3] - 2, true);
+    }
     if (fSelected[size_t(k)]) painter.InvertRect(rect[0], rect[1], rect[2], rect[3]);
   }
   painter.SetLineRGB3(160, 160, 160);

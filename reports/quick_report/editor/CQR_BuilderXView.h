@@ -18,6 +18,9 @@ class CQR_BuilderXView : public CQR_BuilderView {
   void Drop(oldbox::VDragger& dragger, nexa::sLONG x, nexa::sLONG y, oldbox::VObject* info) override;
 
   nexa::sLONG TakeDropTarget() override;
+  bool DoCommand(nexa::sLONG command) override;
+  // What a cell shows: a reference's name, a title, the statistics of a total.
+  nexa::VString GetCellText(nexa::sLONG index) const;
   nexa::sLONG GetColumnWidth(nexa::sLONG column) override;
   void SetColumnWidth(nexa::sLONG column, nexa::sLONG width) override;
   void GetInnerBorderChoices(bool& vertical, bool& horizontal) override;
