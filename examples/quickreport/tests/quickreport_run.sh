@@ -5,7 +5,8 @@
 # document in the user's documents folder. The file's bytes, the cells a CSV and an HTML reader
 # find, and the printed page are checked. Then the user mode's report editor plays
 # editor.events headless and, when Xvfb is there, under X11 (the snapshots of both the same):
-# two fields dropped, a sort, a sum, the report printed, saved as a .qqr file and run to HTML.
+# two fields dropped, a column resized, a sort, a sum, bold titles, the report printed, saved as
+# a .qqr file and run to HTML.
 #   quickreport_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -105,14 +106,19 @@ assert rows == [["region", "amount"], ["North", "12"], ["North", "30"], ["", "42
                 ["", "28"], ["West", "5"], ["", "5"], ["", "75"]], rows
 PYEOF
   xmllint --html --noout "$docs/Sale.html" || { echo "the $mode editor's page is no HTML"; exit 1; }
-  for png in dropped designed; do
+  for png in dropped escaped narrowed designed; do
     [ -s "$work/$folder/$png.png" ] || { echo "the $mode editor took no $png snapshot"; exit 1; }
   done
+  # Dragged away 26 px vertically the column kept its width: the picture of before the drag.
+  cmp -s "$work/$folder/dropped.png" "$work/$folder/escaped.png" || { echo "the $mode editor's column changed"; exit 1; }
+  # Dragged level past its left edge it stopped at 10 px: the chosen (black) column ends at its
+  # grid line at x 127, the background after it.
+  expect_pixels "$folder" narrowed 122,100=#000000 126,100=#000000 128,100=#ECECEC
 }
 editor_run headless editor-headless
 if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
   editor_run x11 editor-x11 bash "$(dirname "$0")/../../../scripts/with-xvfb"
-  for png in dropped designed; do
+  for png in dropped escaped narrowed designed; do
     cmp -s "$work/editor-headless/$png.png" "$work/editor-x11/$png.png" ||
       { echo "the editor's $png snapshot differs between headless and X11"; exit 1; }
   done

@@ -29,6 +29,9 @@
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
 #include "reports/quick_report/editor/CQR_BuilderListView.h"
+#include "reports/quick_report/editor/CQR_ColResizeDragger.h"
+#include "legacy/toolbox/views/VClic.h"
+#include "platform/fenestra/VApplication.h"
 #include "runtime/QzAlerts.h"
 
 using namespace nexa;
@@ -65,9 +68,26 @@ class DAvoziDoraze : public IFormDialogObserver {
     if (!object || !object->name.EqualToString(VString("vReportArea"))) return;
     CQR_BuilderListView* view = fEditor.GetListView();
     const sLONG x = GetDialogLong(fRecord, VString("Mousex")), y = GetDialogLong(fRecord, VString("Mousey"));
-    if (code == kFormEventClick) {
+    if (fResize && (code == kFormEventMouseMove || code == kFormEventMouseUp)) {
+      // The column follows the mouse while the button is held on its edge.
+      fResize->Track(x - fLastX, y - fLastY);
+      fLastX = x, fLastY = y;
+      if (code == kFormEventMouseUp || !VEventMgr::IsButtonDown(1)) fResize.reset();
+    } else if (code == kFormEventClick || code == kFormEventDoubleClick) {
+      // A second press where the last one was comes as a double click: it may start a resize too.
       sLONG column = -1, line = -1;
-      view->ClickCell(x, y, true, 1, column, line);
+      view->Refresh();
+      const sLONG hit = view->GetGrid().HitTest(x, y - view->GetRulerHeight(), column, line);
+      const bool edge = hit == CQR_BLVColumnArray::kLeftEdge || hit == CQR_BLVColumnArray::kRightEdge;
+      if (edge && VEventMgr::IsButtonDown(1)) {
+        view->EndTextEdit();
+        fResize = std::make_unique<CQR_ColResizeDragger>(view, &fEditor, oldbox::VClic(x, y));
+        fResize->Start();
+        fLastX = x, fLastY = y;
+        return;
+      }
+      // A click on an edge whose release came with it resizes nothing.
+      if (!edge) view->ClickCell(x, y, true, 1, column, line);
     } else if (code == kFormEventDrop) {
       // The dragged text names the field; the view notes where it goes, the frame puts it there.
       VDragContext* drag = VDragContext::GetCurrent();
@@ -86,7 +106,10 @@ class DAvoziDoraze : public IFormDialogObserver {
   }
   void FormPageShown(sLONG) override {}
   void FormPageHiding(sLONG) override {}
-  void FormIdleTurn() override {}
+  void FormIdleTurn() override {
+    // A release the form did not report ends the resize where the mouse last was.
+    if (fResize && !VEventMgr::IsButtonDown(1)) fResize.reset();
+  }
 
   // The view as the picture shows it.
   void Show() {
@@ -165,6 +188,8 @@ class DAvoziDoraze : public IFormDialogObserver {
 
   DialQzRec* fRecord;
   CQR_BuilderPlugin& fEditor;
+  std::unique_ptr<CQR_ColResizeDragger> fResize;
+  sLONG fLastX = 0, fLastY = 0;
 };
 
 }  // namespace
