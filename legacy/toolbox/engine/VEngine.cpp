@@ -1,8 +1,10 @@
 #include "legacy/toolbox/engine/VEngine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
+#include "legacy/toolbox/core/VDateValues.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
@@ -261,17 +263,37 @@ VValue* VEngine::EvaluateExpressionText(const VString& text) {
   QzHostCallBlock block{};
   if (!FormulaTextToHostBytes(text, block.name)) return nullptr;
   if (!VEngine::CallClassicService(31, block)) return nullptr;
-  double real = 0;
-  std::memcpy(&real, block.real, sizeof real);
+  // Each kind where the host answers it; a kind the bridge cannot carry (pictures, BLOBs) is
+  // no value rather than an empty text.
   switch (block.long1) {
-    case 1: return new VReal(real);
-    case 9:
-    case 8: return new VLong(block.longValue);
-    default: {
-      auto* value = new VStr<255>;
-      value->SetPString(block.string, kCharSetMac);
+    case 0: {
+      auto* value = new (std::nothrow) VStr<255>;
+      if (value) value->SetPString(block.string, kCharSetMac);
       return value;
     }
+    case 1: {
+      if (!block.nativeReal) return nullptr;
+      double real = 0;
+      std::memcpy(&real, block.real, sizeof real);
+      return new (std::nothrow) VReal(real);
+    }
+    case 2: {
+      const auto* lent = static_cast<const QzBlock*>(block.textHandle);
+      auto* value = new (std::nothrow) VText;
+      if (value && lent && lent->data && lent->size > 0)
+        value->FromBlockInCharSet(lent->data, 0, sLONG(std::min<int64_t>(lent->size, 32000)), kCharSetMac, nullptr);
+      return value;
+    }
+    case 4: {
+      VDateRecord date;
+      std::memcpy(&date, block.date, sizeof date);
+      return new (std::nothrow) VDate(date);
+    }
+    case 6: return new (std::nothrow) VBoolean(block.shortValue != 0 ? 1 : 0);
+    case 8: return new (std::nothrow) VLong(sLONG(block.shortValue));
+    case 9: return new (std::nothrow) VLong(block.longValue);
+    case 11: return new (std::nothrow) VHour(block.longValue);
+    default: return nullptr;
   }
 }
 

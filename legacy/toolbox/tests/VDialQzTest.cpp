@@ -45,6 +45,7 @@ struct RecordingDialogHost {
   std::string fieldBytes;
   QzBlock lent{};
   std::string lastName;  // of the last variable asked
+  std::function<void(QzHostCallBlock&)> answer;  // of an evaluation, instead of the long 42
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -105,6 +106,7 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       ++gHost->evaluations;
       block->long1 = 9;
       block->longValue = 42;
+      if (gHost->answer) gHost->answer(*block);
       break;
     case 208:
     case 226:
@@ -442,6 +444,74 @@ TEST_F(DialQzTest, AFormulaTextRunsOnlyWhenTheHostGetsExactlyWhatWasChecked) {
       VMemoryMgr::Get()->DisposeHandle(formula);
     }
   }
+  VEngine::SetEngineDelegate(nullptr);
+}
+
+// The value of an expression comes back in the kind and the place the host answers it.
+TEST_F(DialQzTest, AnExpressionsValueKeepsItsKind) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  FormulaCheck allowing(true);
+  VEngine::SetEngineDelegate(&allowing);
+  static std::string lentText = "Caf\x8E au lait";  // Mac Roman e acute
+  static QzBlock lent{};
+  struct Case {
+    const char* what;
+    std::function<void(QzHostCallBlock&)> answer;
+    sLONG kind;
+    std::string text;  // the value as text
+  };
+  const Case cases[] = {
+      {"string", [](QzHostCallBlock& b) { b.long1 = 0; std::memcpy(b.string, "\x03" "abc", 4); }, kValueString, "abc"},
+      {"real", [](QzHostCallBlock& b) { b.long1 = 1; b.nativeReal = 1; const double r = 3.75; std::memcpy(b.real, &r, 8); },
+       kValueReal, "3.75"},
+      {"text, lent", [](QzHostCallBlock& b) {
+         b.long1 = 2;
+         lent = QzBlock{lentText.data(), int64_t(lentText.size())};
+         b.textHandle = &lent;
+       }, kValueString, "Caf\u00E9 au lait"},
+      {"date", [](QzHostCallBlock& b) { b.long1 = 4; const sWORD d[3] = {29, 2, 2024}; std::memcpy(b.date, d, 6); },
+       kValueDate, ""},
+      {"boolean", [](QzHostCallBlock& b) { b.long1 = 6; b.shortValue = 1; }, kValueBoolean, ""},
+      {"integer in the short", [](QzHostCallBlock& b) { b.long1 = 8; b.shortValue = -7; b.longValue = 0; }, kValueLong, "-7"},
+      {"time", [](QzHostCallBlock& b) { b.long1 = 11; b.longValue = 3600; }, kValueTime, ""},
+  };
+  VStr<31> text;
+  text.SetCString("vX", kCharSetAnsi);
+  for (const Case& c : cases) {
+    host.answer = c.answer;
+    VValue* value = VEngine::EvaluateExpressionText(text);
+    ASSERT_NE(value, nullptr) << c.what;
+    EXPECT_EQ(value->GetValueKind(), c.kind) << c.what;
+    if (c.kind == kValueString) {
+      VText got;
+      value->GetString(got);
+      std::string utf8;
+      for (sLONG i = 1; i <= got.GetLength(); ++i) {
+        const UniChar u = got.GetCharAt(i);
+        if (u < 0x80) utf8 += char(u);
+        else utf8 += char(0xC0 | (u >> 6)), utf8 += char(0x80 | (u & 0x3F));
+      }
+      EXPECT_EQ(utf8, c.text) << c.what;
+    } else if (c.kind == kValueReal) {
+      EXPECT_EQ(value->GetReal(), 3.75);
+    } else if (c.kind == kValueLong) {
+      EXPECT_EQ(value->GetLong(), -7);
+    } else if (c.kind == kValueBoolean) {
+      EXPECT_TRUE(value->GetBoolean());
+    } else if (c.kind == kValueDate) {
+      VDateRecord date;
+      value->GetDate(date);
+      EXPECT_EQ(date.fDay, 29);
+      EXPECT_EQ(date.fMonth, 2);
+      EXPECT_EQ(date.fYear, 2024);
+    } else if (c.kind == kValueTime) {
+      EXPECT_EQ(value->GetTime(), 3600);
+    }
+    delete value;
+  }
+  host.answer = [](QzHostCallBlock& b) { b.long1 = 3; };  // a picture
+  EXPECT_EQ(VEngine::EvaluateExpressionText(text), nullptr) << "no picture pretends to be a text";
   VEngine::SetEngineDelegate(nullptr);
 }
 
