@@ -43,6 +43,15 @@ VHandle CopyHandle(VHandle source) {
   return copy;
 }
 
+// The program's alert over the editor: what the user did is not taken, and why.
+void ShowAlert(sLONG owner, const char* message) {
+  VAlertDialog alert(owner);
+  VStr<255> text;
+  text.SetCString(message, kCharSetAnsi);
+  alert.SetText("vMessage", text);
+  alert.RunModal();
+}
+
 bool IsAlphaKind(sLONG type) { return type == 0 || type == 2 || type == 24 || type == 33; }
 bool IsNumberKind(sLONG type) { return type == 1 || type == 8 || type == 9; }
 
@@ -82,6 +91,13 @@ bool VEngineObjectDialog::ApplyResult() {
   }
   fObject->RefreshName();
   return true;
+}
+
+bool VEngineObjectDialog::CanAccept(const VString&, sLONG) {
+  // The formula tab without a formula would leave an object that names nothing.
+  if (GetLong("vTab") == 1 || fFormula) return true;
+  ShowAlert(GetOwnerValue(), "Enter a formula with Edit, or choose a field on the first tab.");
+  return false;
 }
 
 bool VEngineObjectDialog::PrepareOpen() {
@@ -219,10 +235,15 @@ void VEngineObjectDialog::ObjectHit(const VString& object, sLONG page) {
     ShowWindow(false);
     const bool edited = VEngine::EditFormulaText(text);
     ShowWindow(true);
-    if (VHandle formula = edited ? VEngineObject::NewFormulaFromText(text) : nullptr) {
+    if (!edited) return;
+    if (VHandle formula = VEngineObject::NewFormulaFromText(text)) {
       if (fFormula && VMemoryMgr::Get()) VMemoryMgr::Get()->DisposeHandle(fFormula);
       fFormula = formula;
       SetText("vFormula", text);
+    } else {
+      ShowAlert(GetOwnerValue(),
+                "This formula cannot be kept: it is longer than 255 characters, has characters the formula "
+                "cannot hold, or calls something you may not run. The previous formula stays.");
     }
   }
 }

@@ -18,6 +18,8 @@ class VEngineObjectDialog : public VDialQz {
   ~VEngineObjectDialog() override;
 
   bool ApplyResult() override;
+  // Refused, with an alert, on the formula tab while there is no formula.
+  bool CanAccept(const VString& object, sLONG page) override;
   bool PrepareOpen() override;
   bool Opened() override;
   void ObjectHit(const VString& object, sLONG page) override;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct RecordingDialogHost {
   QzBlock lent{};
   std::string lastName;  // of the last variable asked
   std::function<void(QzHostCallBlock&)> answer;  // of an evaluation, instead of the long 42
+  std::map<std::string, sLONG> longs;            // variables answered instead of 5
+  std::vector<std::string> forms;                // every form asked to open
+  std::string edited;                            // the formula editor's result (248), if any
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -58,6 +62,7 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
     case 200: block->long1 = 41; break;
     case 201:
       gHost->openedForm.assign(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
+      gHost->forms.push_back(gHost->openedForm);
       gHost->openMode = block->shortValue;
       gHost->kind = block->param1;
       gHost->open = gHost->openedForm == gHost->knownForm;
@@ -83,9 +88,16 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       break;
     }
     case 234: block->longValue = 1; break;
-    case 207:
+    case 207: {
       gHost->lastName.assign(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
-      block->longValue = 5;
+      const auto known = gHost->longs.find(gHost->lastName);
+      block->longValue = known != gHost->longs.end() ? known->second : 5;
+      break;
+    }
+    case 248:
+      block->flag = !gHost->edited.empty();
+      block->variableArea[0] = uBYTE(gHost->edited.size());
+      std::memcpy(block->variableArea + 1, gHost->edited.data(), gHost->edited.size());
       break;
     case 211:
       block->variableArea[0] = 3;
@@ -344,6 +356,7 @@ TEST_F(DialQzTest, ACancelledEngineObjectEditorLeavesItsObjectAndOnlyAcceptingWr
   format.SetCString("0.00", kCharSetAnsi);
   object.SetFormatText(format);
   object.SetFormatIndexes(4, 0);
+  host.longs["vTab"] = 1;  // the field tab
   host.steps = {{"vFormat", false, false}, {"bCancel", true, true}};
   {
     VEngineObjectDialog dialog(0, &object);
@@ -379,6 +392,50 @@ class FormulaCheck : public IEngineDelegate {
 };
 
 }  // namespace
+
+// What the editor does not take is told: a formula users may not run, an accept on the formula
+// tab without a formula. The object keeps what it had.
+TEST_F(DialQzTest, TheEngineObjectEditorTellsWhatItRefuses) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.knownForm = "EditEngineObject";
+  OpenToolboxResources();
+  VEngineObject object(3, 2);
+  host.longs["vTab"] = 2;  // the formula tab
+  host.steps = {{"bOK", true, false}, {"bCancel", true, true}};
+  {
+    VEngineObjectDialog dialog(0, &object);
+    EXPECT_FALSE(dialog.RunModal()) << "no accept without a formula";
+  }
+  EXPECT_EQ(std::count(host.forms.begin(), host.forms.end(), "xp_Alert"), 1);
+  EXPECT_EQ(object.GetTable(), 3);
+  EXPECT_EQ(object.GetField(), 2);
+  EXPECT_FALSE(object.IsFormula());
+
+  FormulaCheck refusing(false), allowing(true);
+  host.edited = "Delete record([T])";
+  host.forms.clear();
+  VEngine::SetEngineDelegate(&refusing);
+  host.steps = {{"bEdit", false, false}, {"bOK", true, false}, {"bCancel", true, true}};
+  {
+    VEngineObjectDialog dialog(0, &object);
+    EXPECT_FALSE(dialog.RunModal()) << "the refused formula was not kept";
+  }
+  EXPECT_EQ(std::count(host.forms.begin(), host.forms.end(), "xp_Alert"), 2) << "the refusal, then the accept";
+  EXPECT_FALSE(object.IsFormula());
+
+  host.forms.clear();
+  VEngine::SetEngineDelegate(&allowing);
+  host.steps = {{"bEdit", false, false}, {"bOK", true, false}};
+  {
+    VEngineObjectDialog dialog(0, &object);
+    EXPECT_TRUE(dialog.RunModal());
+  }
+  VEngine::SetEngineDelegate(nullptr);
+  EXPECT_EQ(std::count(host.forms.begin(), host.forms.end(), "xp_Alert"), 0);
+  EXPECT_TRUE(object.IsFormula());
+  CloseToolboxResources();
+}
 
 TEST_F(DialQzTest, FormulaTextsGoToTheHostOnlyWhenUsersMayRunThem) {
   RecordingDialogHost host;
