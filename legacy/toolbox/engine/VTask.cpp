@@ -102,9 +102,9 @@ void VTask::RunEventLoop(const uBYTE& deleted) {
         break;
       case kEventKeyDown:
       case kEventAutoKey:
-        if (!fWindows.empty()) {
+        if (VFrame* target = KeyTarget()) {
           VKeySwitch key(event, 0);
-          fWindows.front()->PassKey(key);
+          target->PassKey(key);
         }
         break;
       case kEventQuit: fState = kStateStop; break;
@@ -112,6 +112,13 @@ void VTask::RunEventLoop(const uBYTE& deleted) {
     }
     if (deleted) return;
   }
+}
+
+VFrame* VTask::KeyTarget() const {
+  if (fWindows.size() < 2) return !fWindows.empty() && fWindows.front()->IsActive() ? fWindows.front() : nullptr;
+  for (VFrame* window : fWindows)
+    if (window->IsActive()) return window;
+  return nullptr;
 }
 
 void VTask::RunSteps(const uBYTE& deleted) {

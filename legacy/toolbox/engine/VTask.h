@@ -55,6 +55,9 @@ class VTask : public VTask_Root {
   // The byte is the body's: set when the task is deleted under the loop.
   void RunEventLoop(const uBYTE& deleted);
   void RunSteps(const uBYTE& deleted);
+  // Where a key goes: the only window when it is active, else the first active one; none when
+  // no window of the task is active.
+  VFrame* KeyTarget() const;
 
   VStr<255> fName;
   sLONG fCreatorProcess = 0;

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,8 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/engine/VEngineTaskRunner.h"
 #include "legacy/toolbox/engine/VTask.h"
+#include "legacy/toolbox/events/VKeySwitch.h"
+#include "legacy/toolbox/views/VFrame.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
@@ -31,6 +35,10 @@ struct ProcessHost {
   bool silent = false;       // 158 answers a number but makes no process
   std::vector<sLONG> slow;   // per process made, in order: ticks 158 takes before answering
   std::vector<sLONG> late;   // per process made, in order: ticks before it first runs
+  // With the event service: what 361 answers, in order (kind and message of the 16-byte
+  // record), then the quit event. Without it 361 and 360 answer an error.
+  bool eventService = false;
+  std::vector<std::pair<uWORD, uLONG>> events;
   int yields = 0;
   nexa::VVirtualClock* clock = nullptr;
 };
@@ -49,6 +57,27 @@ int32_t ClassicEntry(int16_t selector, QzHostCallBlock* block) {
     case 87: PauseProcess(block->long1); break;
     case 88: ResumeProcess(block->long1); break;
     case 414: block->flag = 0; break;
+    case 361: {
+      if (!gProcessHost->eventService) {
+        block->error = -1;
+        break;
+      }
+      std::pair<uWORD, uLONG> next{33, 0};
+      if (!gProcessHost->events.empty()) {
+        next = gProcessHost->events.front();
+        gProcessHost->events.erase(gProcessHost->events.begin());
+      }
+      auto* record = static_cast<uBYTE*>(block->handle);
+      std::memset(record, 0, 16);
+      std::memcpy(record, &next.first, 2);
+      std::memcpy(record + 2, &next.second, 4);
+      block->flag = 1;
+      break;
+    }
+    case 360:
+      block->flag = 0;
+      if (!gProcessHost->eventService) block->error = -1;
+      break;
     default: block->error = -1; break;
   }
   return block->error;
@@ -438,4 +467,57 @@ TEST_F(TasksTest, AStartWaitingBehindASlowHostDoesNotTakeItsSlot) {
   EXPECT_LT(at("A started"), at("B started"));
   EXPECT_EQ(a.ranIn, a.madeFor);
   EXPECT_EQ(b.ranIn, b.madeFor);
+}
+
+namespace {
+// A window of a task that logs the keys it gets.
+struct KeyWindow : VFrame {
+  KeyWindow(const char* name, bool active, std::vector<std::string>& log) : fName(name), fLog(log) {
+    SetInheritActive(false, active);
+  }
+  sLONG KeyDown(VKeySwitch&) override {
+    fLog.push_back(fName + " key");
+    return 0;
+  }
+  std::string fName;
+  std::vector<std::string>& fLog;
+};
+}  // namespace
+
+// A key goes to the only window when it is active, else to the first active window; the loop
+// ends on the host's quit event.
+TEST_F(TasksTest, TheEventLoopGivesKeysToTheActiveWindowAndEndsOnQuit) {
+  struct Case {
+    const char* what;
+    std::vector<bool> active;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"one active window", {true}, {"W0 key", "W0 key"}},
+      {"one inactive window", {false}, {}},
+      {"the second of two is active", {false, true}, {"W1 key", "W1 key"}},
+      {"none of two is active", {false, false}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> log;
+    LoggingTask task("E", log, 1);
+    task.SetEventDriven(true);
+    std::vector<std::unique_ptr<KeyWindow>> windows;
+    for (size_t i = 0; i < c.active.size(); ++i) {
+      windows.push_back(std::make_unique<KeyWindow>(("W" + std::to_string(i)).c_str(), c.active[i], log));
+      task.AddWindow(windows.back().get());
+    }
+    host.eventService = true;
+    host.events = {{3, 'x'}, {5, 'x'}};  // a key down, then its repeat
+    std::function<void()> creator = [&] { task.Start(); };
+    Spawn(creator);
+    RunUntilIdle();
+    std::vector<std::string> expected = {"E started"};
+    expected.insert(expected.end(), c.keys.begin(), c.keys.end());
+    expected.push_back("E finished");
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(task.GetState(), VTask::kStateStop);
+    for (auto& window : windows) task.RemoveWindow(window.get());
+  }
 }
