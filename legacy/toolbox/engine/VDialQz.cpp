@@ -297,6 +297,16 @@ void VDialQz::RouteFormEvent(const VString& name, sLONG code) {
     case 21: {
       VDialogDragInfo drag;
       drag.sourcePage = code == 21 ? -1 : 0;
+      // The host tells the source object, and whether it lies in this dialog.
+      QzHostCallBlock source{};
+      source.long1 = fRecord;
+      if (VEngine::CallClassicService(237, source)) {
+        ReadPString(source.variableArea, 80, drag.sourceObject);
+        if (source.flag) {
+          drag.sourceRecord = fRecord;
+          drag.sourcePage = page;
+        }
+      }
       if (code == 16)
         HandleDragEvent16(name, page, drag);
       else

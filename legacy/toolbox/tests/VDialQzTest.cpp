@@ -50,6 +50,8 @@ struct RecordingDialogHost {
   std::map<std::string, sLONG> longs;            // variables answered instead of 5
   std::vector<std::string> forms;                // every form asked to open
   std::string edited;                            // the formula editor's result (248), if any
+  std::string dragSource;                        // the object dragged (237); none: an error
+  bool dragFromHere = false;
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -94,6 +96,15 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       block->longValue = known != gHost->longs.end() ? known->second : 5;
       break;
     }
+    case 237:
+      if (gHost->dragSource.empty()) {
+        block->error = -1;
+        break;
+      }
+      block->flag = gHost->dragFromHere;
+      block->variableArea[0] = uBYTE(gHost->dragSource.size());
+      std::memcpy(block->variableArea + 1, gHost->dragSource.data(), gHost->dragSource.size());
+      break;
     case 248:
       block->flag = !gHost->edited.empty();
       block->variableArea[0] = uBYTE(gHost->edited.size());
@@ -570,6 +581,50 @@ TEST_F(DialQzTest, AnExpressionsValueKeepsItsKind) {
   host.answer = [](QzHostCallBlock& b) { b.long1 = 3; };  // a picture
   EXPECT_EQ(VEngine::EvaluateExpressionText(text), nullptr) << "no picture pretends to be a text";
   VEngine::SetEngineDelegate(nullptr);
+}
+
+// A drop on a form object hears where the drag comes from, as the host tells it.
+TEST_F(DialQzTest, ADropHearsItsSourceFromTheHost) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  struct Dropping : VConfirmDialog {
+    Dropping() : VConfirmDialog(0) {}
+    bool DoDrop(const VString& object, sLONG page, const VDialogDragInfo& drag) override {
+      target.AssignValue(object);
+      source.AssignValue(drag.sourceObject);
+      sourceRecord = drag.sourceRecord;
+      sourcePage = drag.sourcePage;
+      dropPage = page;
+      return true;
+    }
+    VStr<81> target, source;
+    sLONG sourceRecord = -7, sourcePage = -7, dropPage = -7;
+  };
+  struct Case {
+    const char* what;
+    std::string source;
+    bool fromHere;
+    std::string expectedSource;
+    bool expectRecord;
+    sLONG expectedPage;
+  };
+  const Case cases[] = {
+      {"from an object of the same dialog", "vList", true, "vList", true, 1},
+      {"from elsewhere", "vOther", false, "vOther", false, -1},
+      {"the host tells nothing", "", false, "", false, -1},
+  };
+  for (const Case& c : cases) {
+    host.dragSource = c.source;
+    host.dragFromHere = c.fromHere;
+    Dropping dialog;
+    const uint8_t target[] = "\x07" "vTarget";
+    VDialQz::DialogFilter(dialog.GetRecord(), 0, target, 21, 0);
+    EXPECT_EQ(UnitsOfText(dialog.target), u"vTarget") << c.what;
+    EXPECT_EQ(UnitsOfText(dialog.source), std::u16string(c.expectedSource.begin(), c.expectedSource.end())) << c.what;
+    EXPECT_EQ(dialog.sourceRecord, c.expectRecord ? dialog.GetRecord() : 0) << c.what;
+    EXPECT_EQ(dialog.sourcePage, c.expectedPage) << c.what;
+    EXPECT_EQ(dialog.dropPage, 1) << c.what;
+  }
 }
 
 TEST_F(DialQzTest, RecordStreamsCopyPictureAndBlobFieldsAndRefuseText) {
