@@ -1,5 +1,6 @@
 #include "legacy/toolbox/engine/VEngineTaskRunner.h"
 
+#include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 
 namespace oldbox {
@@ -7,16 +8,31 @@ namespace oldbox {
 namespace {
 
 VEngineTaskRunner* gPendingRunner = nullptr;
+// The process that made the pending runner, kept apart: a creator that is gone took its runner
+// with it, and only the number may be read then.
+sLONG gPendingCreator = 0;
 
 }  // namespace
 
 VEngineTaskRunner::VEngineTaskRunner(VTask_Root* task) : fTask(task) {
-  if (VEngine* engine = VEngine::Get()) engine->YieldUntil([] { return gPendingRunner == nullptr; }, VEngine::kNoTimeLimit);
+  if (VEngine* engine = VEngine::Get()) {
+    const sLONG self = engine->GetCurrentProcess();
+    // A creator is blocked in its own start until it ends: when its number is gone, or is now
+    // this process's, the start it left will never end.
+    engine->YieldUntil(
+        [engine, self] {
+          IEngineDelegate* delegate = engine->GetDelegate();
+          return gPendingRunner == nullptr || (gPendingCreator > 0 && gPendingCreator == self) ||
+                 (gPendingCreator > 0 && delegate && !delegate->ProcessExists(gPendingCreator));
+        },
+        VEngine::kNoTimeLimit);
+    gPendingCreator = self;
+  }
   gPendingRunner = this;
 }
 
 VEngineTaskRunner::~VEngineTaskRunner() {
-  if (gPendingRunner == this) gPendingRunner = nullptr;
+  if (gPendingRunner == this) gPendingRunner = nullptr, gPendingCreator = 0;
 }
 
 VEngineTaskRunner* VEngineTaskRunner::GetPending() { return gPendingRunner; }

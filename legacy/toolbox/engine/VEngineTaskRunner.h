@@ -14,7 +14,7 @@ class VEngineTaskRunner : public VObject {
 
   // Waits (yielding) while another start is under way, then becomes the pending runner. The
   // wait needs no limit of its own: the creator of the start under way gives up within its
-  // time-out, and only a slot nobody uses may be taken.
+  // time-out, and only a slot nobody uses may be taken (its creator's process is gone).
   explicit VEngineTaskRunner(VTask_Root* task);
   ~VEngineTaskRunner() override;
   VEngineTaskRunner(const VEngineTaskRunner&) = delete;

@@ -521,3 +521,26 @@ TEST_F(TasksTest, TheEventLoopGivesKeysToTheActiveWindowAndEndsOnQuit) {
     for (auto& window : windows) task.RemoveWindow(window.get());
   }
 }
+
+// A creator whose process went away in the middle of a start (killed, say) left its slot
+// taken: the next start may take it instead of waiting for ever.
+TEST_F(TasksTest, AStartWhoseCreatorIsGoneDoesNotHoldUpTheNext) {
+  std::unique_ptr<VEngineTaskRunner> abandoned;
+  std::function<void()> vanishing = [&] { abandoned = std::make_unique<VEngineTaskRunner>(nullptr); };
+  Spawn(vanishing);
+  RunUntilIdle();
+  ASSERT_EQ(VEngineTaskRunner::GetPending(), abandoned.get());
+  std::vector<std::string> log;
+  LoggingTask task("T", log, 1);
+  bool done = false;
+  std::function<void()> creator = [&] {
+    task.Start();
+    done = true;
+  };
+  Spawn(creator);
+  RunWhileClockMoves([&] { return done && !AnyProcess(); });
+  EXPECT_TRUE(done);
+  EXPECT_EQ(log, (std::vector<std::string>{"T started", "T step", "T finished"}));
+  abandoned.reset();
+  EXPECT_EQ(VEngineTaskRunner::GetPending(), nullptr);
+}
