@@ -5,7 +5,10 @@
 
 #include "legacy/toolbox/core/VValue.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
+#include "legacy/toolbox/events/VNativeEvent.h"
+#include "legacy/toolbox/events/VQzEvent.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/resources/VShortcutResources.h"
@@ -35,6 +38,23 @@ void ReadPString(const uBYTE* pstring, sLONG limit, VString& out) {
   copy[0] = uBYTE(std::min<sLONG>(pstring[0], limit));
   std::memcpy(copy + 1, pstring + 1, copy[0]);
   out.SetPString(copy, kCharSetMac);
+}
+
+// The key of the event the host is handling while it calls the filter; an empty switch when it
+// handles none, or no key.
+VKeySwitch CurrentEventKey() {
+  VKeySwitch key;
+  IEngineDelegate* delegate = VEngine::GetEngineDelegate();
+  if (!delegate) return key;
+  void* event = nullptr;
+  VNativeMessage first, second;
+  uBYTE flag = 0;
+  delegate->GetCurrentNativeEvent(&event, &first, &second, &flag);
+  if (!event) return key;
+  const VEventRecord record = MakeEventRecordFromMessages(first, second);
+  delegate->ReleaseNativeEvent(event);
+  if (record.what == kEventKeyDown || record.what == kEventAutoKey) key = VKeySwitch(record, 0);
+  return key;
 }
 
 bool IsPseudoObject(const VString& name) { return name.GetLength() > 0 && name.GetCharAt(1) == u'+'; }
@@ -283,7 +303,8 @@ void VDialQz::DialogFilter(int32_t record, int32_t, const uint8_t* objectName, i
 
 void VDialQz::RouteFormEvent(const VString& name, sLONG code) {
   const sLONG page = GetCurrentPage();
-  // The host's form-event call carries no mouse event: points are the object's origin.
+  // The host's form-event call carries no event: points are the object's origin, and keys come
+  // from the event the host is handling.
   switch (code) {
     case 4:
     case 38: DoClick(name, page, 0, 0, false, false, false); break;
@@ -313,11 +334,11 @@ void VDialQz::RouteFormEvent(const VString& name, sLONG code) {
         DoDrop(name, page, drag);
       break;
     }
-    case 17: HandleKeyEvent17(name, page, VKeySwitch()); break;
+    case 17: HandleKeyEvent17(name, page, CurrentEventKey()); break;
     case 20: HandleDataChange(name, page); break;
     case 25: HandleEvent25(name, page, 0, 0, false, false, false); break;
     case 27: HandleEvent27(page); break;
-    case 28: HandleKeyEvent28(name, page, VKeySwitch()); break;
+    case 28: HandleKeyEvent28(name, page, CurrentEventKey()); break;
     case 29: HandleEvent29(page); break;
     case 31: HandleEvent31(name, page); break;
     case 45: HandleEvent45(name, page); break;

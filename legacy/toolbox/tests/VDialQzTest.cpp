@@ -16,6 +16,8 @@
 #include "legacy/toolbox/engine/VEngineObject.h"
 #include "legacy/toolbox/engine/VEngineObjectDialog.h"
 #include "legacy/toolbox/engine/VRecordStream.h"
+#include "legacy/toolbox/events/VKeySwitch.h"
+#include "legacy/toolbox/events/VNativeEvent.h"
 #include "fuzz/HeapPeak.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/streams/VStream.h"
@@ -625,6 +627,60 @@ TEST_F(DialQzTest, ADropHearsItsSourceFromTheHost) {
     EXPECT_EQ(dialog.sourcePage, c.expectedPage) << c.what;
     EXPECT_EQ(dialog.dropPage, 1) << c.what;
   }
+}
+
+namespace {
+
+// A host handling a key press ('a' on its key) while it calls the form's filter.
+class KeyPressHost : public IEngineDelegate {
+ public:
+  VResourceFile* GetResourceFile() override { return GetHostResourceFile(); }
+  bool GetConverterTables(sLONG, VConverterDescriptor*) override { return false; }
+  void GetCurrentNativeEvent(void** outEvent, VNativeMessage* outFirst, VNativeMessage* outSecond,
+                             uBYTE* outFlag) override {
+    *outEvent = pressing ? &fEvent : nullptr;
+    if (!pressing) return;
+    ++retained;
+    outFirst->fMessage = kNativeKeyDown, outFirst->fFirst = 'A';
+    outSecond->fMessage = kNativeChar, outSecond->fFirst = 'a';
+    *outFlag = 1;
+  }
+  void ReleaseNativeEvent(void* event) override {
+    if (event == &fEvent) --retained;
+  }
+  bool pressing = true;
+  int retained = 0;
+
+ private:
+  int fEvent = 0;
+};
+
+uWORD NoKeysHeld() { return 0; }
+
+}  // namespace
+
+// The form's key events hear the key the host is handling; none when it handles no event.
+TEST_F(DialQzTest, TheFormsKeyEventsHearTheKeyBeingHandled) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  const VKeyboardStateProc before = SetKeyboardStateSource(&NoKeysHeld);
+  KeyPressHost keys;
+  VEngine::SetEngineDelegate(&keys);
+  struct Keyed : VConfirmDialog {
+    Keyed() : VConfirmDialog(0) {}
+    void HandleKeyEvent17(const VString&, sLONG, const VKeySwitch& key) override { heard.push_back(key.GetCharacter()); }
+    void HandleKeyEvent28(const VString&, sLONG, const VKeySwitch& key) override { heard.push_back(key.GetCharacter()); }
+    std::vector<UniChar> heard;
+  } dialog;
+  const uint8_t name[] = "\x06" "vEntry";
+  VDialQz::DialogFilter(dialog.GetRecord(), 0, name, 17, 0);
+  VDialQz::DialogFilter(dialog.GetRecord(), 0, name, 28, 0);
+  keys.pressing = false;
+  VDialQz::DialogFilter(dialog.GetRecord(), 0, name, 17, 0);
+  VEngine::SetEngineDelegate(nullptr);
+  SetKeyboardStateSource(before);
+  EXPECT_EQ(dialog.heard, (std::vector<UniChar>{u'a', u'a', 0}));
+  EXPECT_EQ(keys.retained, 0) << "every event taken is given back";
 }
 
 TEST_F(DialQzTest, RecordStreamsCopyPictureAndBlobFieldsAndRefuseText) {
