@@ -40,21 +40,27 @@ void ReadPString(const uBYTE* pstring, sLONG limit, VString& out) {
   out.SetPString(copy, kCharSetMac);
 }
 
-// The key of the event the host is handling while it calls the filter; an empty switch when it
-// handles none, or no key.
-VKeySwitch CurrentEventKey() {
-  VKeySwitch key;
+// The event the host is handling while it calls the filter, as a legacy record; all zero when
+// it handles none.
+VEventRecord CurrentEventRecord() {
+  VEventRecord record;
   IEngineDelegate* delegate = VEngine::GetEngineDelegate();
-  if (!delegate) return key;
+  if (!delegate) return record;
   void* event = nullptr;
   VNativeMessage first, second;
   uBYTE flag = 0;
   delegate->GetCurrentNativeEvent(&event, &first, &second, &flag);
-  if (!event) return key;
-  const VEventRecord record = MakeEventRecordFromMessages(first, second);
+  if (!event) return record;
+  record = MakeEventRecordFromMessages(first, second);
   delegate->ReleaseNativeEvent(event);
-  if (record.what == kEventKeyDown || record.what == kEventAutoKey) key = VKeySwitch(record, 0);
-  return key;
+  return record;
+}
+
+// Its key; an empty switch for another event or none.
+VKeySwitch CurrentEventKey() {
+  const VEventRecord record = CurrentEventRecord();
+  if (record.what == kEventKeyDown || record.what == kEventAutoKey) return VKeySwitch(record, 0);
+  return VKeySwitch();
 }
 
 bool IsPseudoObject(const VString& name) { return name.GetLength() > 0 && name.GetCharAt(1) == u'+'; }
@@ -303,11 +309,14 @@ void VDialQz::DialogFilter(int32_t record, int32_t, const uint8_t* objectName, i
 
 void VDialQz::RouteFormEvent(const VString& name, sLONG code) {
   const sLONG page = GetCurrentPage();
+  // The keys held with a click, from the event the host is handling.
+  const uWORD modifiers = code == 4 || code == 38 || code == 25 ? CurrentEventRecord().modifiers : 0;
+  const auto held = [modifiers](uWORD modifier) { return (modifiers & modifier) != 0; };
   // The host's form-event call carries no event: points are the object's origin, and keys come
   // from the event the host is handling.
   switch (code) {
     case 4:
-    case 38: DoClick(name, page, 0, 0, false, false, false); break;
+    case 38: DoClick(name, page, 0, 0, held(kModControl), held(kModCommand), held(kModOption)); break;
     case 10: HandleEvent10(); break;
     case 11: HandleEvent11(); break;
     case 12: HandleEvent12(); break;
@@ -336,7 +345,7 @@ void VDialQz::RouteFormEvent(const VString& name, sLONG code) {
     }
     case 17: HandleKeyEvent17(name, page, CurrentEventKey()); break;
     case 20: HandleDataChange(name, page); break;
-    case 25: HandleEvent25(name, page, 0, 0, false, false, false); break;
+    case 25: HandleEvent25(name, page, 0, 0, held(kModControl), held(kModCommand), held(kModOption)); break;
     case 27: HandleEvent27(page); break;
     case 28: HandleKeyEvent28(name, page, CurrentEventKey()); break;
     case 29: HandleEvent29(page); break;

@@ -18,6 +18,7 @@
 #include "legacy/toolbox/engine/VRecordStream.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
 #include "legacy/toolbox/events/VNativeEvent.h"
+#include "legacy/toolbox/events/VQzEvent.h"
 #include "fuzz/HeapPeak.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/streams/VStream.h"
@@ -641,14 +642,19 @@ class KeyPressHost : public IEngineDelegate {
     *outEvent = pressing ? &fEvent : nullptr;
     if (!pressing) return;
     ++retained;
-    outFirst->fMessage = kNativeKeyDown, outFirst->fFirst = 'A';
-    outSecond->fMessage = kNativeChar, outSecond->fFirst = 'a';
+    if (clicking) {
+      outFirst->fMessage = kNativeRightButtonDown, outFirst->fFirst = 0x8;  // the Ctrl key with it
+    } else {
+      outFirst->fMessage = kNativeKeyDown, outFirst->fFirst = 'A';
+      outSecond->fMessage = kNativeChar, outSecond->fFirst = 'a';
+    }
     *outFlag = 1;
   }
   void ReleaseNativeEvent(void* event) override {
     if (event == &fEvent) --retained;
   }
   bool pressing = true;
+  bool clicking = false;  // a button press instead of the key
   int retained = 0;
 
  private:
@@ -656,6 +662,7 @@ class KeyPressHost : public IEngineDelegate {
 };
 
 uWORD NoKeysHeld() { return 0; }
+uWORD OptionHeld() { return kModOption; }
 
 }  // namespace
 
@@ -681,6 +688,32 @@ TEST_F(DialQzTest, TheFormsKeyEventsHearTheKeyBeingHandled) {
   SetKeyboardStateSource(before);
   EXPECT_EQ(dialog.heard, (std::vector<UniChar>{u'a', u'a', 0}));
   EXPECT_EQ(keys.retained, 0) << "every event taken is given back";
+}
+
+// A click on a form object hears the keys held with it; none when the host handles no event.
+TEST_F(DialQzTest, AClickHearsTheKeysHeldWithIt) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  const VKeyboardStateProc before = SetKeyboardStateSource(&OptionHeld);
+  KeyPressHost clicks;
+  clicks.clicking = true;
+  VEngine::SetEngineDelegate(&clicks);
+  struct Clicked : VConfirmDialog {
+    Clicked() : VConfirmDialog(0) {}
+    void DoClick(const VString&, sLONG, sLONG, sLONG, bool control, bool command, bool option) override {
+      heard.push_back(std::string(control ? "control " : "") + (command ? "command " : "") + (option ? "option" : ""));
+    }
+    std::vector<std::string> heard;
+  } dialog;
+  const uint8_t name[] = "\x03" "bGo";
+  VDialQz::DialogFilter(dialog.GetRecord(), 0, name, 4, 0);
+  clicks.pressing = false;
+  VDialQz::DialogFilter(dialog.GetRecord(), 0, name, 38, 0);
+  VEngine::SetEngineDelegate(nullptr);
+  SetKeyboardStateSource(before);
+  // A right click is a control click; Ctrl is the command key.
+  EXPECT_EQ(dialog.heard, (std::vector<std::string>{"control command option", ""}));
+  EXPECT_EQ(clicks.retained, 0);
 }
 
 TEST_F(DialQzTest, RecordStreamsCopyPictureAndBlobFieldsAndRefuseText) {
