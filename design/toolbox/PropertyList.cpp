@@ -256,7 +256,12 @@ void PropertyList::UpdateRows(VLayoutDocument* document, bool refresh, bool defe
   // The current row lost its place: it is placed again (or left) by the
   // selection.
   PropertyDisplayer* keep = fCurrent;
-  if (keep && keep->GetRow() == 0) fCurrent = nullptr;
+  if (keep && keep->GetRow() == 0) {
+    // Left as a row that moves away: its editor is deactivated and it becomes the previous row.
+    if (auto* row = dynamic_cast<TruePropertyDisplayer*>(keep)) row->SetFocus(this, false);
+    fPrevious = keep;
+    fCurrent = nullptr;
+  }
   SelectRow(again, true, 1);
   if (auto* row = dynamic_cast<TruePropertyDisplayer*>(fCurrent)) PlaceEditor(*row, row->GetRow(), HoldsFocus(this));
   Invalidate(1);

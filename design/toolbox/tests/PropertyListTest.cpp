@@ -16,12 +16,14 @@
 #include "design/VObjectResizeKnob.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/PropsPlugIn.h"
+#include "tools/MethodSourceTokens.h"
 #include "design/toolbox/PropertyCatalogue.h"
 #include "fuzz/HeapPeak.h"
 #include "design/toolbox/PropertyEditors.h"
 #include "design/toolbox/PropertyList.h"
 #include "design/toolbox/PropertyListView.h"
 #include "legacy/compat/VQzPictureContainer.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
@@ -495,6 +497,25 @@ TEST_F(PropertyListTest, AnEditorThatRefusesToCommitKeepsItsRowSelected) {
   EXPECT_EQ(refusing->GetControl()->GetParent(), list.GetEditorArea()) << "its editor stays placed";
 }
 
+TEST_F(PropertyListTest, ACurrentRowThatStopsApplyingIsDeactivatedAndBecomesThePreviousRow) {
+  PropertyList& list = MakeList({2001, 2036});
+  RectObject* rect = AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  TruePropertyDisplayer* top = list.FindRowByProperty(211);
+  ASSERT_NE(top, nullptr);
+  ASSERT_NE(top->GetRow(), 0);
+  ASSERT_EQ(list.SelectRow(top->GetRow(), false, 1), top);
+  ASSERT_NE(top->GetControl(), nullptr);
+  top->GetControl()->SetVisible(true);
+  // Nothing selected: the form's properties, the coordinates gone.
+  rect->selected = 0;
+  list.UpdateRows(fDocument.Get(), true, false);
+  EXPECT_EQ(top->GetRow(), 0);
+  EXPECT_NE(list.GetCurrentRow(), top);
+  EXPECT_EQ(list.GetPreviousRow(), top);
+  EXPECT_FALSE(top->GetControl()->IsVisible()) << "its editor was left active";
+}
+
 TEST_F(PropertyListTest, ClosingTheWindowOfAListWithPlacedEditorsFreesEachOnce) {
   PropertyList& list = MakeList({2001, 2036});
   AddRect(true);
@@ -695,6 +716,28 @@ TEST_F(PropertyListTest, ColourRowsOfferTheirExtraChoices) {
   }
 }
 
+TEST_F(PropertyListTest, ColourChoicesAndUnitsShowTheirTextsNotTheirKeys) {
+  ASSERT_TRUE(LoadProgramLanguage(QZ_APP_RESOURCES));
+  PropertyList& list = MakeList({2007, 2011});
+  TruePropertyDisplayer* fill = list.FindRowByProperty(222);
+  ASSERT_NE(fill, nullptr);
+  ASSERT_NE(fill->GetCommand()->GetValueList(), nullptr);
+  std::vector<std::string> texts;
+  for (sLONG i = 1; i <= fill->GetCommand()->GetValueList()->GetCount(); ++i) {
+    VStr<255> text;
+    fill->GetCommand()->GetValueList()->GetString(text, nullptr, i);
+    nexa::VString shown;
+    OldStringToVString(text, shown);
+    texts.push_back(shown.ToUTF8());
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"Automatic", "None", "Other..."}));
+  nexa::VString unit;
+  GetLocalizedStringByKeyString(nexa::VString("PL_unitPixels"), unit);
+  EXPECT_EQ(unit.ToUTF8(), "Pixels");
+  GetLocalizedStringByKeyString(nexa::VString("PL_unitLines"), unit);
+  EXPECT_EQ(unit.ToUTF8(), "Lines");
+}
+
 TEST_F(PropertyListTest, ADisabledCellIsBlankAndANullPatternIsGrey) {
   PropertyList& list = MakeList({2007});
   AddRect(true);
@@ -781,6 +824,8 @@ TEST_F(PropertyListTest, APickedColourGoesToTheSelectionAsOneUndoableChange) {
   pane->Notify(nullptr, 1, nullptr);
   EXPECT_EQ(rect->drawingSpec.fillColor.ToPackedRGB(), 0xFFFFFF) << "undone";
   EXPECT_EQ(fill->GetCommand()->GetLongValue(), 0xFFFFFF) << "and shown again";
+  // A property without a command is no change taken.
+  EXPECT_FALSE(pane->DoPropertyCommand(999999, 0));
   delete pane;
   SetPropertyListMaker(nullptr);
 }
@@ -981,4 +1026,20 @@ TEST_F(HostedPropertyListTest, ClicksInTheWindowFoldAThemeAndAControlClickSetsEv
     for (sLONG x = 4; x < 14; ++x) arrow = arrow || shown->GetPixelColor(wx + x, wy + y).GetRed() < 100;
   EXPECT_TRUE(arrow) << "the expand arrow of the first header " << nexa::PixelText(*shown, wx + 8, wy + 8) << " "
                      << nexa::PixelText(*shown, wx + 150, wy + 8) << " at " << wx << "," << wy;
+}
+
+TEST_F(HostedPropertyListTest, TheFirstClickOnACheckBoxRowTogglesItsBox) {
+  PropertyList& list = MakeList({2009});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  Show(list);
+  TruePropertyDisplayer* invisible = list.FindRowByProperty(180);
+  ASSERT_NE(invisible, nullptr);
+  ASSERT_NE(invisible->GetRow(), 0);
+  ASSERT_NE(invisible->GetCommand(), nullptr);
+  const sLONG before = invisible->GetCommand()->GetLongValue();
+  // On the box, at the left of the value cell, with the list not holding the focus before.
+  ClickRow(list, list.GetNameColumnWidth() + 8, invisible->GetRow());
+  EXPECT_EQ(list.GetCurrentRow(), invisible);
+  EXPECT_NE(invisible->GetCommand()->GetLongValue(), before) << "the click was not handed to the box";
 }
