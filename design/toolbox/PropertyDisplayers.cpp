@@ -1,10 +1,12 @@
 #include "design/toolbox/PropertyDisplayers.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "design/specs/VLayoutObjectDrawingSpec.h"
 #include "design/toolbox/PropertyCatalogue.h"
 #include "design/toolbox/PropertyEditors.h"
 #include "design/toolbox/PropertyList.h"
@@ -464,12 +466,15 @@ void LineDashPropertyDisplayer::DrawKindValue(VPainter& painter, PropertyList*, 
     DrawNoPatternText(painter, x, y, width, height);
     return;
   }
-  const auto& table = GetLineDashTable();
-  if (v < 1 || size_t(v) > table.size()) return;
+  // The dash the form draws for the value (1 to 10), at twice a line of width 1 to be seen.
+  const std::vector<double> lengths = GetLegacyDashLengths(v);
+  if (lengths.empty()) return;
+  std::vector<sWORD> dashes;
+  for (double length : lengths) dashes.push_back(sWORD(std::max(2.0, std::round(2 * length))));
   painter.SetFillColor(10);
   painter.SetLineColor(10);
   painter.SetLineWidth(1);
-  DrawLineDash(painter, VRect(x + 3, y + 3, width - 6, height - 6), table[size_t(v - 1)]);
+  DrawLineDash(painter, VRect(x + 3, y + 3, width - 6, height - 6), dashes);
   painter.SetFillPattern(6);
   painter.SetLineColor(19);
 }

@@ -905,13 +905,16 @@ TEST_F(PropertyListTest, PatternAndDashCellsDrawTheirValues) {
     pattern->GetCommand()->SetLongValue(nullptr, huge, 0);
     EXPECT_EQ(inked(*pattern), 0) << huge;
   }
-  // Dash n draws entry n - 1 of the table: a line of its segments across the box.
-  dash->GetCommand()->SetLongValue(nullptr, 1, 0);
-  const sLONG dots = inked(*dash);
-  dash->GetCommand()->SetLongValue(nullptr, 3, 0);
-  const sLONG dashes = inked(*dash);
-  EXPECT_GT(dots, 20);
-  EXPECT_GT(dashes, dots) << "entry 2 (6 on, 3 off) inks more than entry 0 (2 on, 2 off)";
+  // Dash n draws the dash the form draws for n (1 to 10): a line of its segments across the box.
+  auto dashInk = [&](sLONG n) {
+    dash->GetCommand()->SetLongValue(nullptr, n, 0);
+    return inked(*dash);
+  };
+  const sLONG sparse = dashInk(1), half = dashInk(4);
+  EXPECT_GT(sparse, 0);
+  EXPECT_GT(half, sparse) << "dash 4 (2 on, 2 off) inks more than dash 1 (1 on, 7 off)";
+  for (sLONG n : {7, 8, 10}) EXPECT_GT(dashInk(n), 0) << "dash " << n << " is one the form draws";
+  EXPECT_EQ(dashInk(11), 0) << "past the form's dashes";
   CloseToolboxResources();
   pattern->DisposeEditor();
   dash->DisposeEditor();
