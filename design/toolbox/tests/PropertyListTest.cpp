@@ -830,6 +830,35 @@ TEST_F(PropertyListTest, APickedColourGoesToTheSelectionAsOneUndoableChange) {
   SetPropertyListMaker(nullptr);
 }
 
+TEST_F(PropertyListTest, TwoSelectedObjectsShowTheValueTheyShareOrMixed) {
+  InstallPropertyList();
+  LayoutEditor editor(fDocument.Get());
+  fDocument->editable = true;
+  auto* pane = new PropsPlugIn(fWindow, &editor);
+  pane->SetSize(300, 400, 0);
+  RectObject* a = AddRect(true);
+  RectObject* b = AddRect(true);
+  for (RectObject* r : {a, b}) {
+    r->drawingSpec.fillColor.SetFromPackedRGB(0xFFFFFF);
+    r->drawingSpec.fillMode = 1;
+  }
+  pane->SetDocument(true);
+  auto* view = static_cast<PropertyListView*>(pane->GetPropertyList());
+  TruePropertyDisplayer* fill = view->GetList()->FindRowByProperty(222);
+  ASSERT_NE(fill, nullptr);
+  EXPECT_FALSE(fill->GetCommand()->IsValueMissingOrNull()) << "both white";
+  EXPECT_EQ(fill->GetCommand()->GetLongValue(), 0xFFFFFF);
+  b->drawingSpec.fillColor.SetFromPackedRGB(0x0000FF);
+  pane->RefreshValues();
+  EXPECT_TRUE(fill->GetCommand()->IsValueMissingOrNull()) << "white and blue: mixed";
+  // The same colour again: shown again.
+  b->drawingSpec.fillColor.SetFromPackedRGB(0xFFFFFF);
+  pane->RefreshValues();
+  EXPECT_EQ(fill->GetCommand()->GetLongValue(), 0xFFFFFF);
+  delete pane;
+  SetPropertyListMaker(nullptr);
+}
+
 // ---- the whole list, against its golden
 
 TEST_F(PropertyListTest, TheListOfASelectedRectangleMatchesItsGolden) {
