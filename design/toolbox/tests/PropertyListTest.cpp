@@ -923,6 +923,30 @@ TEST_F(PropertyListTest, PatternAndDashCellsDrawTheirValues) {
   EXPECT_NE(win32::GetPixel(painter.GetDC(), 60, 23), back) << "the grid line at the bottom";
   OpenToolboxResources();
   EXPECT_GT(inked(*pattern), 100) << "the first pattern of 'PAT#' 9000 fills the box";
+  // Value n draws entry n - 1 of the list: over a box of whole 8 x 8 tiles, as many inked pixels
+  // per tile as that entry has bits set.
+  {
+    VResourceFile* file = nullptr;
+    VHandle patterns = GetToolboxResource(Code("PAT#"), 9000, &file);
+    ASSERT_NE(patterns, nullptr);
+    const auto* data = reinterpret_cast<const uBYTE*>(file->LockResource(patterns));
+    ASSERT_NE(data, nullptr);
+    ASSERT_GE(file->GetResourceSize(patterns), 2 + 3 * 8);
+    auto bits = [&](sLONG entry) {
+      sLONG n = 0;
+      for (sLONG i = 0; i < 8; ++i) n += __builtin_popcount(data[2 + (entry - 1) * 8 + i]);
+      return n;
+    };
+    auto tiles = [&](sLONG value) {
+      pattern->GetCommand()->SetLongValue(nullptr, value, 0);
+      pattern->DrawValue(painter, &list, 0, 0, 120, 24, false);
+      sLONG n = 0;
+      for (sLONG y = 4; y < 20; ++y)
+        for (sLONG x = 8; x < 72; ++x) n += win32::GetPixel(painter.GetDC(), x, y) != back;
+      return n;
+    };
+    for (sLONG value : {2, 3, 4}) EXPECT_EQ(tiles(value), bits(value - 1) * 16) << "value " << value;
+  }
   pattern->GetCommand()->SetLongValue(nullptr, 1, 0);
   const sLONG text = inked(*pattern);
   EXPECT_GT(text, 10) << "'STR ' 9016";
