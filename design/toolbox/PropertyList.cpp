@@ -245,7 +245,8 @@ void PropertyList::UpdateRows(VLayoutDocument* document, bool refresh, bool defe
         continue;
       }
       row->SetRow(this, ++number);
-      if (!modifiable) row->SetEnabled(false);
+      // A property the form offers but cannot take now (its command disabled) shows disabled.
+      if (!modifiable || (row->GetCommand() && !row->GetCommand()->IsEnabled())) row->SetEnabled(false);
     }
   }
   sLONG again = 0;

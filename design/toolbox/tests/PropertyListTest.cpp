@@ -859,6 +859,28 @@ TEST_F(PropertyListTest, TwoSelectedObjectsShowTheValueTheyShareOrMixed) {
   SetPropertyListMaker(nullptr);
 }
 
+TEST_F(PropertyListTest, WithNothingSelectedTheFormsMarkerRowsShowAndThoseNotInUseAreDisabled) {
+  InstallPropertyList();
+  LayoutEditor editor(fDocument.Get());
+  fDocument->SetEditor(&editor);
+  fDocument->editable = true;
+  fDocument->GetProperties().headerCount = 3;
+  auto* pane = new PropsPlugIn(fWindow, &editor);
+  pane->SetSize(300, 400, 0);
+  pane->SetDocument(true);
+  PropertyList* list = static_cast<PropertyListView*>(pane->GetPropertyList())->GetList();
+  for (sLONG id = 62; id <= 66; ++id) {
+    TruePropertyDisplayer* row = list->FindRowByProperty(id);
+    ASSERT_NE(row, nullptr) << id;
+    EXPECT_NE(row->GetRow(), 0) << id << " shows";
+    EXPECT_EQ(row->IsEnabled(), id <= 65) << id;
+  }
+  delete pane;
+  fDocument->SetEditor(fEditor.get());
+  SetPropertyListMaker(nullptr);
+  SetFormPropertyListing(nullptr);
+}
+
 // ---- the whole list, against its golden
 
 TEST_F(PropertyListTest, TheListOfASelectedRectangleMatchesItsGolden) {
