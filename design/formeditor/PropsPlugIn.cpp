@@ -1,6 +1,7 @@
 #include "design/formeditor/PropsPlugIn.h"
 
 #include "design/VLayoutDocument.h"
+#include "design/VUndoLayout.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "legacy/compat/ValueBridges.h"
@@ -129,6 +130,11 @@ oldbox::sLONG PropsPlugIn::GetUndoState() const {
   VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
   if (!document) return 0;
   return (document->CanUndo() ? 1 : 0) | (document->CanRedo() ? 2 : 0);
+}
+
+nexa::VString PropsPlugIn::GetUndoText() const {
+  VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
+  return document ? UndoMenuItemText(document->GetUndo(), false) : nexa::VString();
 }
 
 void PropsPlugIn::SetDocument(bool refresh) {

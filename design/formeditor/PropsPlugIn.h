@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "legacy/toolbox/views/VView.h"
+#include "platform/fundus/VString.h"
 
 namespace oldbox {
 class VCommand;
@@ -77,6 +78,9 @@ class PropsPlugIn : public oldbox::VView {
   // Bit 0: the document can undo, bit 1: redo.
   oldbox::sLONG GetUndoState() const;
   bool HandlesUndo() const { return true; }
+  // The Undo item's text for the document shown: the word, then the name of the action Undo
+  // would take back (the property's label for a change made here); empty without a document.
+  nexa::VString GetUndoText() const;
 
   oldbox::VCommandMgr& GetCommands() { return *fCommands; }
   IPropertyListView* GetPropertyList() const { return fList.get(); }

@@ -821,6 +821,8 @@ TEST_F(PropertyListTest, APickedColourGoesToTheSelectionAsOneUndoableChange) {
   view->GetList()->Notify(nullptr, 222, nullptr);
   EXPECT_EQ(rect->drawingSpec.fillColor.ToPackedRGB(), 0x0000FF);
   EXPECT_EQ(pane->GetUndoState() & 1, 1);
+  EXPECT_NE(pane->GetUndoText().ToUTF8().find("Fill Color"), std::string::npos)
+      << "Undo names the property: " << pane->GetUndoText().ToUTF8();
   pane->Notify(nullptr, 1, nullptr);
   EXPECT_EQ(rect->drawingSpec.fillColor.ToPackedRGB(), 0xFFFFFF) << "undone";
   EXPECT_EQ(fill->GetCommand()->GetLongValue(), 0xFFFFFF) << "and shown again";
