@@ -825,9 +825,12 @@ VError VDataFileMaintenance::RepairByTagsInto(const std::string& target, const s
   // The matching holds for the file it was read from, and for its data tables alone.
   std::error_code ec;
   if (!std::filesystem::equivalent(analysedPath, fDataPath, ec)) return MakeDBError(kDBErr_InvalidArgument);
-  for (const auto& [datatable, table] : matching)
+  for (const auto& entry : matching) {
+    // A plain copy: clang lets no lambda capture a structured binding before C++20's later rules.
+    const sLONG datatable = entry.first;
     if (std::none_of(analysed.begin(), analysed.end(), [&](const DBQzDataTable& t) { return t.number == datatable; }))
       return MakeDBError(kDBErr_InvalidArgument);
+  }
   return Repair(target, &matching);
 }
 
