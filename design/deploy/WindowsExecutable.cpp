@@ -137,7 +137,7 @@ int ReadIconFile(const std::string& path, IconFileImages& out) {
       bits = WinExe16(image, 14);
       group[0] = uint8_t(WinExe32(image, 4));
       group[1] = uint8_t(int32_t(WinExe32(image, 8)) / 2);
-      group[2] = uint8_t(planes * bits);
+      group[2] = uint8_t(uint32_t(planes) * bits);  // in unsigned: any header's values multiply
     } else {
       // A PNG image keeps what the directory says of it.
       group[0] = file[entry];

@@ -55,6 +55,24 @@ TEST(WindowsExecutable, IconFilesThatAreNotIconsAreRefused) {
   EXPECT_EQ(ReplaceExecutableIcons((f.path / "text.exe").string(), PEFixture("six.ico").string()), 1);
 }
 
+TEST(WindowsExecutable, ABitmapHeaderOfAnyPlanesAndBitsReads) {
+  // One image: a bitmap header claiming 65535 planes of 65535 bits, whose product leaves an int.
+  std::vector<uint8_t> icon = {0, 0, 1, 0, 1, 0, 16, 16, 0, 0, 1, 0, 32, 0, 40, 0, 0, 0, 22, 0, 0, 0};
+  std::vector<uint8_t> header(40, 0);
+  header[0] = 40;
+  header[4] = 16;
+  header[8] = 32;
+  header[12] = header[13] = header[14] = header[15] = 0xFF;
+  icon.insert(icon.end(), header.begin(), header.end());
+  DeployTestFolder f;
+  std::ofstream(f.path / "odd.ico", std::ios::binary).write(reinterpret_cast<const char*>(icon.data()), std::streamsize(icon.size()));
+  IconFileImages read;
+  ASSERT_EQ(ReadIconFile((f.path / "odd.ico").string(), read), 1);
+  ASSERT_EQ(read.group.size(), 20u);
+  EXPECT_EQ(read.group[6 + 2], uint8_t(65535u * 65535u));
+  EXPECT_EQ(read.group[6 + 1], 16) << "half the bitmap's height";
+}
+
 TEST(WindowsExecutable, AGroupKeepsItsSizeAndItsImageIds) {
   for (const char* name : {"engine32.exe", "engine64.exe"}) {
     DeployTestFolder f;
