@@ -233,6 +233,16 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
             fail("Bruno's client did not end after his disconnection from the window")
         if bruno.returncode == 0:
             fail("Bruno's client went on after his disconnection from the window", bruno_out + bruno_err)
+        # Ada, hidden by the search, was not the one acted on: her session went on to the end.
+        open(os.path.join(marks, "admin-done"), "w").close()
+        ada = clients[0]
+        try:
+            ada_out, ada_err = ada.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            ada.kill()
+            fail("Ada's client did not end")
+        if ada.returncode != 0:
+            fail("Ada's session ended although Bruno was the one disconnected", ada_out + ada_err)
         print("window (%s): the overview, Ada and Bruno on the users page, %d processes shown, Bruno disconnected"
               % (display, processes))
         # Closed by the administrator at the end of the script: the next start keeps it closed.

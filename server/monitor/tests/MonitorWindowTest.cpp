@@ -666,3 +666,25 @@ TEST_F(MonitorWindow, TheMaintenanceLogsShowFromTheWindow) {
   ASSERT_FALSE(structure.empty());
   EXPECT_EQ(shown, VRequestLogger::LogsFolderOf(structure));
 }
+
+// The window's plain buttons reach the delegate's matching operation, with nothing asked.
+TEST_F(MonitorWindow, PlainButtonsReachTheirOperation) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"SQZ_Publish", "publish"}, {"HTTP_StartStop", "http"}, {"SQL_StartStop", "sql"},
+      {"VerifyRecords", "verify"}, {"BackupRecords", "backup"}};
+  dialog->ShowPage(10);
+  for (const auto& [action, call] : cases) {
+    SCOPED_TRACE(action);
+    host.delegate->calls.clear();
+    VQzScriptedDialogResponder responder;
+    StDialogResponderInstaller installed(&responder);
+    dialog->ObjectClicked(dialog->GetFormDialog(), 0, VString((std::string("Moni_UIAction_") + action).c_str()));
+    dialog->RunPendingActions();
+    EXPECT_EQ(host.delegate->calls, std::vector<std::string>{call});
+    EXPECT_TRUE(responder.GetRequests().empty());
+  }
+  // An unknown name does nothing.
+  host.delegate->calls.clear();
+  dialog->HandleAction(VString("NoSuchAction"));
+  EXPECT_TRUE(host.delegate->calls.empty());
+}
