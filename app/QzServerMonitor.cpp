@@ -107,16 +107,7 @@ class ServerMonitorMaintenance : public VQzMonitorLocalDelegate::Maintenance {
     return StartBackupProcess() > 0 ? VE_OK : kRefused;
   }
 
-  VError StartStopRequestLog() override {
-    VRequestLogger* log = GetServerRequestLogger();
-    if (!log) return VE_UNIMPLEMENTED;
-    if (log->IsRunning()) {
-      log->StopLogging();
-      return VE_OK;
-    }
-    // The log's file could not be made: a write error, not a missing log.
-    return log->StartLogging() ? VE_OK : VE_FILE_CANNOT_WRITE;
-  }
+  VError StartStopRequestLog() override { return SwitchServerRequestLog(GetServerRequestLogger()); }
 
   VError StartStopSQLServer() override {
     return IsApplicationSQLServerRunning() ? StopApplicationSQLServer() : StartApplicationSQLServer();
@@ -221,6 +212,16 @@ class ServerMonitorHost : public IQzMonitorHost {
 ServerMonitorHost gServerMonitorHost;
 
 }  // namespace
+
+VError SwitchServerRequestLog(VRequestLogger* log) {
+  if (!log) return VE_UNIMPLEMENTED;
+  if (log->IsRunning()) {
+    log->StopLogging();
+    return VE_OK;
+  }
+  // The log's file could not be made: a write error, not a missing log.
+  return log->StartLogging() ? VE_OK : VE_FILE_CANNOT_WRITE;
+}
 
 namespace {
 

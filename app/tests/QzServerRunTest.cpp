@@ -7,8 +7,10 @@
 
 #include <unistd.h>
 
+#include "app/QzServerMonitor.h"
 #include "app/QzServerRun.h"
 #include "app/base/VQzCoreApplication.h"
+#include "network/server/VRequestLogger.h"
 #include "platform/fundus/VValueBag.h"
 
 namespace fs = std::filesystem;
@@ -84,4 +86,23 @@ TEST(ServerRun, CancelledCompactionNoLongerWaits) {
   EXPECT_FALSE(asked);
   WaitingCompaction again("/tmp/served.QZD");
   EXPECT_TRUE(again.scheduled);
+}
+
+// The administrator's request log: on, then off; one whose folder cannot be made says it cannot
+// write, not that a log is missing.
+TEST(ServerRun, TheRequestLogSwitchesAndAFolderItCannotMakeIsAWriteError) {
+  const fs::path folder = fs::temp_directory_path() / ("qz-request-log-" + std::to_string(::getpid()));
+  fs::create_directories(folder);
+  VRequestLogger log((folder / "Logs").string());
+  EXPECT_EQ(SwitchServerRequestLog(&log), VE_OK);
+  EXPECT_TRUE(log.IsRunning());
+  EXPECT_EQ(SwitchServerRequestLog(&log), VE_OK);
+  EXPECT_FALSE(log.IsRunning());
+  // A file where its folder should be.
+  std::ofstream(folder / "NotAFolder") << "x";
+  VRequestLogger blocked((folder / "NotAFolder" / "Logs").string());
+  EXPECT_EQ(SwitchServerRequestLog(&blocked), VE_FILE_CANNOT_WRITE);
+  EXPECT_FALSE(blocked.IsRunning());
+  EXPECT_EQ(SwitchServerRequestLog(nullptr), VE_UNIMPLEMENTED);
+  fs::remove_all(folder);
 }
