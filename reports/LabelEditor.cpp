@@ -470,6 +470,9 @@ bool LeIsSwitch(const std::string& name) {
 
 void LeSetValue(DialQzRec* record, const std::string& name, const VString& value) {
   if (!LeIsSwitch(name)) return SetDialogText(record, VString(name.c_str()), value);
+  // A pop-up holds its item, a button 1 or 0.
+  double item = 0;
+  if (name.rfind("pp_", 0) == 0) return SetDialogLong(record, VString(name.c_str()), LeParse(value, item) ? sLONG(item) : 0);
   SetDialogLong(record, VString(name.c_str()), value.EqualToString(VString("1")) ? 1 : 0);
 }
 
@@ -612,6 +615,8 @@ class LeClicks : public IFormDialogObserver {
   }
   // A key while the label is active: true when the label took it.
   bool Key(const VKeyEvent& event) {
+    // A drag whose release has not been heard of yet ends first.
+    if (fGesture != Gesture::kNone && !VEventMgr::IsButtonDown(1)) EndGesture();
     if (!fDocument.areaActive || fGesture != Gesture::kNone || fDocument.layoutForm >= 0) return false;
     const uLONG modifiers = LeModifiersOf(event.GetModifiers());
     const uWORD key = LeAreaKeyOf(event);

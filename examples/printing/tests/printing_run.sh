@@ -2,7 +2,8 @@
 # Builds the printing sample, makes its people with a first run, then plays its event script in
 # the user mode as a user would, headless and under X11 when a display is there: the page setup
 # turned to landscape Letter, the selection printed with its list form, labels drawn in the
-# label editor (a text and a list of fields, two by three a sheet), and a quick
+# label editor (a text and a list of fields, a frame, the text red and framed by a key, two by
+# three a sheet), and a quick
 # report previewed (two pages; headless the preview says so on standard output) and written as
 # a text file, and the people by city printed with their subtotals (at once, then through the
 # print dialogs up to the second page), and one print job of form areas, subtotals and labels
@@ -66,6 +67,16 @@ run() {  # MODE FOLDER
   has_pixel "$2" labelsheet 254 70 259 90 'r < 100' || { echo "the $1 labels' frame was not made smaller"; exit 1; }
   ! has_pixel "$2" labelsheet 262 70 270 90 'r < 100' || { echo "the $1 labels' frame kept its first size"; exit 1; }
   has_pixel "$2" frame 36 115 44 155 'r < 160' || { echo "the $1 editor did not show the frame drawn"; exit 1; }
+  # The text made red in the colour pop-up, and the frame Command-2 put 2 points around it (its
+  # left edge 2 points left of the text, its top 2 points above) in the text's look.
+  has_pixel "$2" labelsheet 40 24 88 34 'r > 150 and g < 100' || { echo "the $1 labels' text is not red"; exit 1; }
+  has_pixel "$2" labelsheet 35 26 37 34 'r > 150 and g < 100' || { echo "the $1 labels' text has no frame"; exit 1; }
+  has_pixel "$2" labelsheet 50 21 80 23 'r > 150 and g < 100' || { echo "the $1 labels' text frame has no top"; exit 1; }
+  ! has_pixel "$2" labelsheet 30 10 34 40 'r > 150 and g < 100' || { echo "the $1 labels' text frame is too wide"; exit 1; }
+  # The pop-ups show the text's look: its frame pattern (the first, the foreground colour) in
+  # black, its foreground colour red.
+  has_pixel "$2" labels 52 562 64 574 'r < 60 and g < 60' || { echo "the $1 frame pop-up shows no pattern"; exit 1; }
+  has_pixel "$2" labels 104 562 116 574 'r > 200 and g < 60' || { echo "the $1 colour pop-up is not red"; exit 1; }
   # Six labels a sheet, the first sheet from its second label.
   [ "$(grep -c 'Our people' <<<"$(pdftotext -f 1 -l 1 "$labels" -)")" = 5 ] || { echo "the $1 first sheet is not 5 labels"; exit 1; }
   [ "$(grep -c 'Our people' <<<"$(pdftotext -f 2 -l 2 "$labels" -)")" = 6 ] || { echo "the $1 second sheet is not 6 labels"; exit 1; }
