@@ -235,6 +235,11 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
       const GReal grow = std::max<GReal>(1, element.lineWidth);
       const VRect grown(box.GetLeft() - grow, box.GetTop() - grow, box.GetWidth() + 2 * grow, box.GetHeight() + 2 * grow);
       paint([&] { gc->FillRect(grown); });
+      // The editor frames a list: in grey without a line width, else with its frame.
+      if (!printing && (element.lineWidth == 0 || frame)) {
+        gc->SetLineColor(element.lineWidth == 0 ? VColor(0x80, 0x80, 0x80) : LpPenColor(element, printing));
+        gc->FrameRect(grown);
+      }
       // In the editor a list shows the names of its fields, on paper the record's values.
       LpDrawLines(gc, element, printing ? LpFieldLines(table, element) : LpTextLines(element.text), box, printing);
       break;

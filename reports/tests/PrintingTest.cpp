@@ -1132,6 +1132,27 @@ TEST_F(Printing, WithoutThePrintProgressPreferenceNoProgressShowsAndPagesAreStil
   preferences->SetBooleanPref("interface/user", "print_progress", true);
 }
 
+// A field list is framed in the editor (grey without a line width), never on paper; its fill
+// covers it grown by its line width.
+TEST(LabelDrawing, AFieldListIsFramedInTheEditorOnly) {
+  LabelDocument document;
+  LabelElement list = LabelDocument::ScratchElement();
+  list.kind = kLabelFieldList;
+  list.bounds = {20, 20, 40, 120};
+  list.fillColor = -32768;  // transparent
+  for (const bool printing : {false, true}) {
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(150, 60));
+    surface->Clear(VColor(255, 255, 255));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    DrawLabelElement(gc.Get(), document, list, nullptr, 0, 0, printing);
+    gc->EndUsingContext();
+    const VColor edge = surface->GetPixelColor(60, 19);
+    EXPECT_EQ(edge.GetRed() < 200, !printing) << printing;
+    EXPECT_EQ(surface->GetPixelColor(60, 30).GetRed(), 255) << "a transparent list paints nothing inside";
+  }
+}
+
 TEST(LabelPatterns, TheShippedListsHoldThirtyFourPatternsAndItemsFindTheirPatternsBack) {
   const std::string path = std::string(QZ_SOURCE_DIR) + "/app/Resources/LabelPatterns.json";
   std::vector<QzLabelPattern> list1300, list256;
