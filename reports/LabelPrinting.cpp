@@ -104,23 +104,37 @@ std::vector<VString> LpTextLines(const std::vector<uBYTE>& bytes) {
   return lines;
 }
 
-// The lines a field list shows on the table's current record: a negative field number starts a
-// new line, a positive one goes on the line with a space.
+// The lines a field list shows on the table's current record. Nothing when its first field is
+// not one of the structure any more. Each further field goes on the line with a space, or on a
+// new line when its number is negative; an empty value adds nothing, and the field after it
+// starts a new line.
 std::vector<VString> LpFieldLines(VDBTableContext* table, const LabelElement& element) {
   std::vector<VString> lines;
-  sLONG tableNumber = 0;
-  if (table) tableNumber = GetTableNumber(table->GetTableProxy());
-  for (const auto& [fieldTable, field] : element.fields) {
-    const sLONG number = field < 0 ? -field : field;
-    VString value;
-    if (table && fieldTable == tableNumber) value = ReadFieldText(table, number);
-    if (lines.empty() || field < 0) {
-      lines.push_back(value);
+  if (!table || element.fields.empty()) return lines;
+  const sLONG tableNumber = GetTableNumber(table->GetTableProxy());
+  auto value = [&](sWORD fieldTable, sWORD field, bool* exists) {
+    const sLONG number = field < 0 ? -sLONG(field) : field;
+    VDBQzTableProxy* proxy = GetTableProxy(fieldTable);
+    *exists = proxy && FieldExists(proxy, number);
+    return *exists && fieldTable == tableNumber ? ReadFieldText(table, number) : VString();
+  };
+  bool exists = false;
+  VString content = value(element.fields[0].first, element.fields[0].second, &exists);
+  if (!exists) return lines;
+  bool skipped = false;
+  for (size_t k = 1; k < element.fields.size(); ++k) {
+    const auto [fieldTable, field] = element.fields[k];
+    const VString text = value(fieldTable, field, &exists);
+    if (!exists) continue;
+    if (!text.IsEmpty() || (!content.IsEmpty() && field > 0)) {
+      if (!content.IsEmpty()) content += VString(field < 0 || skipped ? "\r" : " ");
+      content += text;
+      skipped = false;
     } else {
-      lines.back() += VString(" ");
-      lines.back() += value;
+      skipped = true;
     }
   }
+  lines.push_back(content);
   return lines;
 }
 

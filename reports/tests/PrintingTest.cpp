@@ -1312,6 +1312,40 @@ TEST_F(Printing, TheLabelEditorsUndoTakesTheLastChangeBackAndASecondUndoRedoesIt
   EXPECT_EQ(document.Element(2).text, std::vector<uBYTE>({'T', 'h', 'r', 'e', 'e'}));
 }
 
+// A field list prints its fields on the line with a space, a negative one on a new line; an
+// empty value adds nothing and the next field starts a new line; a list whose first field is
+// not in the structure prints nothing.
+TEST_F(Printing, AFieldListJoinsItsValuesAndOneWhoseFirstFieldIsGonePrintsNothing) {
+  AddPeople(1);
+  // Age 1, no name, note 0.
+  ASSERT_EQ(db->Run("First record([Person])\r[Person]name:=\"\"\rSave record([Person])\rAll records([Person])"), 0);
+  const sWORD table = sWORD(db->TableNumber("Person"));
+  LabelDocument document;
+  document.rows = 1, document.columns = 1;
+  document.labelWidth = 500, document.labelHeight = 400;
+  const std::vector<std::vector<sWORD>> lists = {{1, 2}, {2, -1, 2}, {9, 2}, {2, -3}};
+  sWORD top = 10;
+  for (const auto& fields : lists) {
+    LabelElement list = LabelDocument::ScratchElement();
+    list.kind = kLabelFieldList;
+    list.bounds = {top, 10, sWORD(top + 60), 400};
+    for (sWORD field : fields) list.fields.emplace_back(table, field);
+    list.fieldCount = sWORD(fields.size());
+    document.AddElement(list);
+    top = sWORD(top + 80);
+  }
+  const std::string path = Destination("lists.pdf");
+  VString error;
+  ASSERT_TRUE(PrintLabelDocument(person, document, &error)) << error.ToUTF8();
+  std::string seen;
+  std::istringstream lines(PdfTextOutput(path, "-raw"));
+  for (std::string line; std::getline(lines, line);)
+    if (!line.empty() && line != "\f") seen += line + ";";
+  // The empty name starts no line of its own, the age after it does; the list of a field the
+  // structure has not prints nothing.
+  EXPECT_EQ(seen, "1;1;1;1;0;");
+}
+
 TEST_F(Printing, ALabelLayoutsMethodRunsBeforeEachRecordOrEachLabel) {
   AddPeople(2);
   LabelDocument document;
