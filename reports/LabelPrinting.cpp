@@ -152,7 +152,8 @@ void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::ve
                  bool printing) {
   VString fontName = LabelNameText(element.fontName.data(), element.fontName.size());
   if (fontName.IsEmpty()) fontName = VString("Helvetica");
-  const GReal size = element.size > 0 ? element.size : 9;
+  // Sizes below 6 points are drawn at 6.
+  const GReal size = std::max<GReal>(6, element.size);
   auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(fontName, LpFace(element.style), size));
   if (font) gc->SetFont(font.Get());
   // Texts take the element's foreground colour, which the fill's clear bits show.
@@ -168,11 +169,21 @@ void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::ve
 }
 
 // A picture element's QuickDraw picture, stretched over its bounds.
-void LpDrawPicture(VGraphicContext* gc, const LabelElement& element, const VRect& box) {
-  if (element.picture.empty()) return;
+// Without a picture the editor shows where it goes: the box framed, with both diagonals, in the
+// element's foreground colour.
+void LpDrawPicture(VGraphicContext* gc, const LabelElement& element, const VRect& box, bool printing) {
   VPicture picture;
-  picture.FromPtr(element.picture.data(), VSize(element.picture.size()));
-  if (!picture.IsEmpty()) picture.Draw(gc, box);
+  if (!element.picture.empty()) picture.FromPtr(element.picture.data(), VSize(element.picture.size()));
+  if (!picture.IsEmpty()) {
+    picture.Draw(gc, box);
+    return;
+  }
+  if (printing) return;
+  gc->SetLineColor(LabelColor(element.frameBackColor, false, printing));
+  gc->SetLineWidth(1);
+  gc->FrameRect(box);
+  gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetRight(), box.GetBottom());
+  gc->DrawLine(box.GetLeft(), box.GetBottom(), box.GetRight(), box.GetTop());
 }
 
 }  // namespace
@@ -226,18 +237,19 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
     case kLabelLine:
       if (!frame) break;
       // The direction: 0 from top left to bottom right, 1 from bottom left to top right, 2 down
-      // the left edge, 3 along the top edge (their bounds are wider than the line, to be hit).
+      // one point right of the left edge, 3 along one point below the top edge (their bounds are
+      // wider than the line, to be hit).
       if (element.justification == 0)
         gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetRight(), box.GetBottom());
       else if (element.justification == 2)
-        gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetLeft(), box.GetBottom());
+        gc->DrawLine(box.GetLeft() + 1, box.GetTop(), box.GetLeft() + 1, box.GetBottom());
       else if (element.justification == 3)
-        gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetRight(), box.GetTop());
+        gc->DrawLine(box.GetLeft(), box.GetTop() + 1, box.GetRight(), box.GetTop() + 1);
       else
         gc->DrawLine(box.GetLeft(), box.GetBottom(), box.GetRight(), box.GetTop());
       break;
     case kLabelPicture:
-      LpDrawPicture(gc, element, box);
+      LpDrawPicture(gc, element, box, printing);
       break;
     case kLabelText:
       if (element.text.empty()) break;

@@ -1134,7 +1134,7 @@ TEST_F(Printing, WithoutThePrintProgressPreferenceNoProgressShowsAndPagesAreStil
 
 // A field list is framed in the editor (grey without a line width), never on paper; its fill
 // covers it grown by its line width.
-TEST(LabelDrawing, AFieldListIsFramedInTheEditorOnly) {
+TEST(LabelDrawing, FieldListsAndMissingPicturesAreMarkedInTheEditorOnly) {
   LabelDocument document;
   LabelElement list = LabelDocument::ScratchElement();
   list.kind = kLabelFieldList;
@@ -1150,6 +1150,29 @@ TEST(LabelDrawing, AFieldListIsFramedInTheEditorOnly) {
     const VColor edge = surface->GetPixelColor(60, 19);
     EXPECT_EQ(edge.GetRed() < 200, !printing) << printing;
     EXPECT_EQ(surface->GetPixelColor(60, 30).GetRed(), 255) << "a transparent list paints nothing inside";
+  }
+  // A picture element without its picture shows its place crossed in the editor only; a
+  // vertical line is drawn one point in from its left edge.
+  LabelElement picture = LabelDocument::ScratchElement();
+  picture.kind = kLabelPicture;
+  picture.bounds = {10, 10, 50, 90};
+  LabelElement line = LabelDocument::ScratchElement();
+  line.kind = kLabelLine;
+  line.justification = 2;
+  line.lineWidth = 1;
+  line.frameColor = 1;
+  line.bounds = {10, 100, 50, 103};
+  for (const bool printing : {false, true}) {
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(150, 60));
+    surface->Clear(VColor(255, 255, 255));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    DrawLabelElement(gc.Get(), document, picture, nullptr, 0, 0, printing);
+    DrawLabelElement(gc.Get(), document, line, nullptr, 0, 0, printing);
+    gc->EndUsingContext();
+    EXPECT_EQ(surface->GetPixelColor(50, 30).GetRed() < 128, !printing) << printing;  // the crossing
+    EXPECT_LT(surface->GetPixelColor(101, 30).GetRed(), 128);
+    EXPECT_GT(surface->GetPixelColor(99, 30).GetRed(), 200);
   }
 }
 
