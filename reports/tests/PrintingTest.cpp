@@ -1277,6 +1277,33 @@ TEST_F(Printing, TheLabelEditorsPopupsGiveTheSelectionItsPatternsColoursAndLine)
       ASSERT_GT(page->GetPixelColor(x, y).GetRed(), 200) << x << "," << y;
 }
 
+// "Default" gives the selection the whole first look: a black frame of 1 point, a white fill.
+TEST_F(Printing, TheLabelEditorsDefaultLookGoesToTheSelection) {
+  ASSERT_TRUE(LoadLabelPatternLists(std::string(QZ_SOURCE_DIR) + "/app/Resources/LabelPatterns.json"));
+  LabelDocument document;
+  LabelElement box = LabelDocument::ScratchElement();
+  box.kind = kLabelOval;
+  box.bounds = {20, 20, 60, 60};
+  box.selected = 1;
+  box.fillColor = -5;
+  box.lineWidth = 7;
+  document.AddElement(box);
+  QzDialogAnswer look;
+  look.hit = "b_DefaultLook";
+  db->Responder().Push(look);
+  db->Responder().PushHit("b_LabelsPrint");
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  const LabelElement& e = document.Element(1);
+  EXPECT_EQ(e.framePattern, LabelPatternOfItem(2));
+  EXPECT_EQ(e.fillPattern, LabelPatternOfItem(21));
+  EXPECT_EQ(e.frameBackColor, 271);
+  EXPECT_EQ(e.fillBackColor, 271);
+  EXPECT_EQ(e.frameColor, 256);
+  EXPECT_EQ(e.fillColor, 256) << "the fill is no longer \"none\"";
+  EXPECT_EQ(e.lineWidth, 1);
+}
+
 TEST_F(Printing, TheLabelEditorsToolsWorkOnTheSelectionAndClearTakesItAway) {
   LabelDocument document;
   for (const char* text : {"One", "Two"}) {
