@@ -84,7 +84,7 @@ editor_run() {  # MODE FOLDER [with-xvfb]
   # Sorted on the region, each region's amounts summed under them, the total last.
   local text
   text=$(pdftotext -layout "$docs/Sale report.pdf" - | grep -Eo '[A-Za-z0-9]+' | tr '\n' ' ')
-  [ "$text" = "region amount North 12 North 30 42 South 20 South 8 28 West 5 5 75 " ] ||
+  [ "$text" = "region amount North 12 North 30 Total North 42 South 20 South 8 Total South 28 West 5 Total West 5 75 " ] ||
     { echo "the $mode editor printed: $text"; exit 1; }
   # The formatting dialog's method made the titles bold.
   pdffonts "$docs/Sale report.pdf" | grep -q "Bold" || { echo "the $mode editor printed no bold title"; exit 1; }
@@ -102,8 +102,8 @@ assert data.count(b" loC") == 2 and data.count(b"kerB") == 4, (data.count(b" loC
 sort = data.index(b"troS")
 assert struct.unpack("<I", data[sort + 4:sort + 8])[0] >= 2, "a sort level"
 rows = [row for row in page_rows(docs + "/Sale.html") if len(row) == 2]
-assert rows == [["region", "amount"], ["North", "12"], ["North", "30"], ["", "42"], ["South", "20"], ["South", "8"],
-                ["", "28"], ["West", "5"], ["", "5"], ["", "75"]], rows
+assert rows == [["region", "amount"], ["North", "12"], ["North", "30"], ["Total North", "42"], ["South", "20"],
+                ["South", "8"], ["Total South", "28"], ["West", "5"], ["Total West", "5"], ["", "75"]], rows
 PYEOF
   xmllint --html --noout "$docs/Sale.html" || { echo "the $mode editor's page is no HTML"; exit 1; }
   for png in dropped escaped narrowed designed; do

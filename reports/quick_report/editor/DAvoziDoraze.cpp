@@ -88,6 +88,7 @@ class DAvoziDoraze : public IFormDialogObserver {
       }
       // A click on an edge whose release came with it resizes nothing.
       if (!edge) view->ClickCell(x, y, true, 1, column, line);
+      ShowCellText();
     } else if (code == kFormEventDrop) {
       // The dragged text names the field; the view notes where it goes, the frame puts it there.
       VDragContext* drag = VDragContext::GetCurrent();
@@ -130,6 +131,25 @@ class DAvoziDoraze : public IFormDialogObserver {
     SetDialogPicture(fRecord, VString("vReportArea"), picture.get());
   }
 
+  // The text of the chosen cell, for "bSetText" to change.
+  void ShowCellText() {
+    CQR_BuilderListView* view = fEditor.GetListView();
+    const CQR_CellSelection& chosen = view->GetCellSelection();
+    VString text;
+    if (CQR_BLVCell* cell = SelectedCell())
+      text = cell->GetText(fEditor.GetDocument(), chosen.left, chosen.top);
+    SetDialogText(fRecord, VString("vCellText"), text);
+  }
+
+  // The one chosen cell that keeps a text (a title, a format, a break text); null for none.
+  CQR_BLVCell* SelectedCell() const {
+    CQR_BuilderListView* view = fEditor.GetListView();
+    const CQR_CellSelection& chosen = view->GetCellSelection();
+    if (chosen.left < 1 || chosen.top < 1 || chosen.left != chosen.right || chosen.top != chosen.bottom) return nullptr;
+    CQR_BLVColumn* column = view->GetGrid().GetColumn(chosen.left);
+    return column ? column->GetCell(chosen.top) : nullptr;
+  }
+
   // A button of the dialog; false for one that is none of the editor's.
   bool Command(const std::string& hit) {
     CQR_Document& document = fEditor.GetDocument();
@@ -158,6 +178,9 @@ class DAvoziDoraze : public IFormDialogObserver {
       // What follows the chosen break line: its line header chosen, or any of its cells.
       view->Refresh();
       if (top >= 3 && top < view->GetGrid().LineCount() - 1 && view->SelectRange(0, top, 0, top)) fEditor.DoCommand(2610);
+    } else if (hit == "bSetText") {
+      // The cell's text as typed: a title, a display format or a break line's text.
+      if (CQR_BLVCell* cell = SelectedCell()) cell->SetText(document, left, top, GetDialogText(fRecord, VString("vCellText")));
     } else if (hit == "bBorders") {
       fEditor.DoCommand(2609);
     } else if (hit == "bFormat") {
