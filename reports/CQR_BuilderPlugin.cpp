@@ -326,6 +326,23 @@ void CQR_BuilderPlugin::SetAreaOption(sLONG option, sLONG value) {
   if (option == 7) fContextMenu = uBYTE(value);
 }
 
+void CQR_BuilderPlugin::SetMainTable(sLONG table) {
+  if (table > 0) fDocument->SetTableNumber(table);
+}
+
+void CQR_BuilderPlugin::InsertColumn(sLONG position, const VString& data) {
+  if (GetReportKind() != 0 || data.IsEmpty()) return;
+  const size_t at = fDocument->InsertColumn(position, data);
+  if (!fListView) return;
+  const sLONG column = sLONG(at) + 1;
+  fListView->SelectRange(column, 0, column, fDocument->CountBreakLevels() + 2);
+  Redraw();
+}
+
+void CQR_BuilderPlugin::Redraw() {
+  if (CQR_BuilderView* view = GetCurrentView()) view->Invalidate(1);
+}
+
 // ---- Views
 
 void CQR_BuilderPlugin::MakeViews() {

@@ -113,6 +113,14 @@ class CQR_BuilderPlugin {
   nexa::sLONG GetAreaOption(nexa::sLONG option) const;
   void SetAreaOption(nexa::sLONG option, nexa::sLONG value);
   bool GetContextMenuOption() const { return fContextMenu != 0; }
+  // The document's table; a number that names no table of the database is ignored.
+  nexa::sLONG GetMainTable() const { return fDocument->GetTableNumber(); }
+  void SetMainTable(nexa::sLONG table);
+  // A column of that data before the 0-based position of a list report (a cross table keeps its
+  // three), chosen in the editor.
+  void InsertColumn(nexa::sLONG position, const nexa::VString& data);
+  // The editor drawn again (nothing for a standalone frame).
+  void Redraw();
 
   // ---- The views of an area's editor (null for a standalone frame until they are opened).
   void OpenViews() { MakeViews(); }

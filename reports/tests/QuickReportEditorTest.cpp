@@ -500,3 +500,23 @@ TEST(QuickReportEditor, CrossTableStatisticsGoToTheDataAndTotalCells) {
   EXPECT_TRUE(editor->DoCommand(2601)) << "deleting a column does nothing to a cross table";
   EXPECT_EQ(editor->GetDocument().GetColumns().size(), 3u);
 }
+
+TEST_F(QuickReportEditorSession, AColumnInsertedByNumberIsChosenInTheEditor) {
+  area->InsertColumn(0, VString("[Sale]amount"));
+  area->InsertColumn(0, VString("[Sale]region"));
+  auto& columns = area->GetDocument().GetColumns();
+  ASSERT_EQ(columns.size(), 2u);
+  EXPECT_EQ(columns[0].field, 1) << "inserted before the first";
+  sLONG left = 0, top = 0, right = 0, bottom = 0;
+  area->GetListView()->GetSelection(left, top, right, bottom);
+  EXPECT_EQ(left, 1);
+  EXPECT_EQ(right, 1);
+  EXPECT_EQ(top, 0) << "the whole column";
+  area->InsertColumn(99, VString("[Sale]amount"));
+  EXPECT_EQ(columns.size(), 3u) << "past the end: appended";
+  area->SetMainTable(9);
+  EXPECT_EQ(area->GetMainTable(), 1) << "no table 9";
+  area->SetReportKind(1);
+  area->InsertColumn(0, VString("[Sale]region"));
+  EXPECT_EQ(columns.size(), 3u) << "a cross table keeps its three";
+}
