@@ -153,6 +153,12 @@ TEST(QuickReportEditor, ThePackageGivesEachAreaItsEditorAndKeepsOneCurrent) {
   EXPECT_EQ(current(), two);
   Send(package, second, QZ_AREA_DESELECTED);
   EXPECT_EQ(current(), nullptr);
+  // A page change drops the current area, and only that one.
+  Send(package, first, QZ_AREA_MOUSE_DOWN);
+  Send(package, second, 71);
+  EXPECT_EQ(current(), one) << "not the current area: nothing changes";
+  Send(package, first, 71);
+  EXPECT_EQ(current(), nullptr);
   Send(package, first, QZ_AREA_CLOSE);
   EXPECT_EQ(VQz_Package::FindArea(first.Reference()), nullptr) << "the editor ends with its area";
   Send(package, second, 20 /* any event of an area */);
