@@ -50,7 +50,10 @@ bool VQzServiceConnectionHandler::PollMessageConnection(sLONG timeoutMs) {
   while (fHeaderFill < 6) {
     VSize got = 6 - fHeaderFill;
     VError err = fConnection->ReadSome(fHeader + fHeaderFill, got, std::max<sLONG>(timeoutMs, 1));
-    if (err == VE_SRVR_READ_TIMEOUT) return true;
+    if (err == VE_SRVR_READ_TIMEOUT) {
+      fHeaderFill += got;  // what came before the time ran out is the header's
+      return true;
+    }
     if (err != VE_OK || got == 0) {
       fFailed = true;
       return false;

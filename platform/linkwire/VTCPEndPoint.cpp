@@ -173,6 +173,9 @@ struct VTCPEndPoint::Impl : std::enable_shared_from_this<VTCPEndPoint::Impl> {
       WaitFor(*state, 0);
     }
     if (outTransferred) *outTransferred = state->transferred;
+    // An operation that completed as its time ran out, before the cancellation reached it, did
+    // its work: its bytes were read or written and must count.
+    if (!state->error) return VE_OK;
     if (timedOut || state->error == asio::error::operation_aborted) return VE_SRVR_READ_TIMEOUT;
     return ToVError(state->error);
   }
