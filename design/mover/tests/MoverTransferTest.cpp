@@ -1263,6 +1263,38 @@ TEST_F(MoverTransfer, ObjectsWhoseDialogIsCancelledAreNotPastedAndLeaveNoCode) {
   EXPECT_TRUE(TakeCancelledFlag());
 }
 
+// Objects of the built-in object library come without the dialog, even where their list's name
+// is taken: the objects use the target's list of that name.
+TEST_F(MoverTransfer, ObjectsOfTheBuiltInLibraryArriveWithoutTheDialog) {
+  auto own = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  const sLONG colors = CopyEntryObjects(own.Get());
+  const std::string library = "5A1E0C0DE0000000000000000000B117";
+  own->PutData(VScrapKindManager::Get()->GetCode(VString("com.qz.private.object.library")), library.data(),
+               library.size());
+  OtherFormTarget target(colors);
+  ASSERT_TRUE(target.runner.IsOpen()) << target.runner.Problems();
+  VQzDatabase* db = target.db;
+  const sLONG theirs = NewList(db, "Colors");  // a conflict: a paste from elsewhere would ask
+  static int asked = 0;
+  asked = 0;
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList&, const VValueBag&) { return ++asked, false; });
+  SetMoverLibraryFinder([](const VString& uuid, bool* outBuiltIn) -> VQzDatabase* {
+    if (outBuiltIn) *outBuiltIn = uuid == VString("5A1E0C0DE0000000000000000000B117");
+    return nullptr;
+  });
+  VLayoutDocument* document = LoadForm(db, FormKey(db, "Other"));
+  ASSERT_TRUE(document);
+  LayoutPasteResult result = LayoutPasteResult::refused;
+  EXPECT_TRUE(document->PasteFromScrap(own.Get(), &result));
+  SetMoverLibraryFinder(nullptr);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(result, LayoutPasteResult::insert);
+  LayoutObjectIterator it(document->GetPageFirstObject(1), false, true, true);
+  auto* editable = dynamic_cast<EditableObject*>(it.GetCurrent());
+  EXPECT_EQ(editable ? editable->GetChoiceListID() : -1, theirs);
+  document->Release();
+}
+
 TEST_F(MoverTransfer, ObjectsWhoseChoiceListCannotBeCopiedAreNotPastedAndThatIsSaid) {
   auto own = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
   const sLONG colors = CopyEntryObjects(own.Get());
