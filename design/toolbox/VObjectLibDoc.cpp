@@ -257,9 +257,12 @@ bool VObjectLibDoc::AddItemFromScrap(VScrap* scrap, VObjectLibItem** outItem) {
       result = true;
     } else {
       // What the paste brought into the library (the objects' code, the lists and pictures the
-      // mover copied) is counted with no use, so that it goes when the library closes.
-      CollectResources(*document);
-      ReleaseResources(*document);
+      // mover copied) is counted with no use, so that it goes when the library closes; what
+      // other items use keeps its count (one look-up both ways).
+      VisitResources(*document, nullptr, false, [&](OsType type, sLONG id, const VString* entryName) {
+        AddResourceEntry(document->database, type, id, entryName);
+        ReleaseResourceEntry(document->database, type, id, entryName);
+      });
     }
   }
   // The form stays listed only with its layout (loading would pass over it anyway).
