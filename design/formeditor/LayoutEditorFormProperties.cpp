@@ -1,6 +1,7 @@
 // The form's own properties as the property list shows and changes them with nothing selected,
 // the pop-up entries of the properties that map a stored value to an entry, and the way a
 // changed value goes to the form or to the selection.
+#include <algorithm>
 #include <cstdlib>
 
 #include "design/FormEditorUtilities.h"
@@ -212,6 +213,34 @@ bool LayoutEditor::ApplyFormProperty(sLONG id, PropertyDisplayer& cell, bool& re
     return true;
   }
   switch (id) {
+    case 150: {
+      // Entry 1 automatic, 2 the size the form has now kept fixed, 3 and on sized on the object
+      // named; a fixed size left for another mode becomes margins of 20.
+      // A text names the object (the entries past the first two carry the objects' names).
+      const bool onObject = cell.IsTextValue();
+      const sLONG entry = onObject ? 3 : cell.GetChoice();
+      const VString name = onObject ? cell.GetText() : VString();
+      if (entry < 1 || (onObject && (name.IsEmpty() || !document->FindObjectByName(name)))) return false;
+      const VFormProperties before = p;
+      if (entry == 2) {
+        document->ComputeFormSize(0);
+        p.sizeStringName = VString();
+        p.formHorizontalSize = sWORD(std::clamp<sLONG>(document->formWidth, 1, 32767));
+        p.formVerticalSize = sWORD(std::clamp<sLONG>(document->formHeight, 1, 32767));
+      } else if (entry == 1 || onObject) {
+        p.sizeStringName = onObject ? name : VString();
+        if (p.formHorizontalSize > 0) p.formHorizontalSize = -20;
+        if (p.formVerticalSize > 0) p.formVerticalSize = -20;
+      } else {
+        return false;
+      }
+      if (p.sizeStringName == before.sizeStringName && p.formHorizontalSize == before.formHorizontalSize &&
+          p.formVerticalSize == before.formVerticalSize)
+        return false;
+      refresh = true;
+      fit();
+      return true;
+    }
     case 106: {
       const sLONG entry = cell.GetChoice();
       if (entry < 1 || entry > 7 || p.formKind == entry - 1) return false;

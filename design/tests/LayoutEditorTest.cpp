@@ -441,6 +441,12 @@ struct StEveryFormProperty {
   ~StEveryFormProperty() { SetFormPropertyListing(nullptr); }
 };
 
+RectObject* AddNamedRect(VLayoutDocument* d, const char* name, LegacyRect r, bool selected) {
+  RectObject* o = AddEditorRect(d, r, selected);
+  o->name = VString(name);
+  return o;
+}
+
 }  // namespace
 
 TEST(LayoutEditorFormProperties, RepeatMarkersInUseEnableOneMoreRowInTheDesignEditorOnly) {
@@ -533,10 +539,8 @@ TEST(LayoutEditorFormProperties, TheNamePropertyRenamesTheSelectedObjectAsOneNam
   VLayoutDocument* d = NewEditorDocument();
   d->editable = true;
   LayoutEditor editor(d);
-  RectObject* a = AddEditorRect(d, {10, 10, 30, 60}, true);
-  a->name = VString("box");
-  RectObject* b = AddEditorRect(d, {50, 10, 70, 60}, false);
-  b->name = VString("other");
+  RectObject* a = AddNamedRect(d, "box", {10, 10, 30, 60}, true);
+  AddNamedRect(d, "other", {50, 10, 70, 60}, false);
   PropertyDisplayer name;
   name.SetText(VString("other"));
   bool refresh = false;
@@ -553,5 +557,45 @@ TEST(LayoutEditorFormProperties, TheNamePropertyRenamesTheSelectedObjectAsOneNam
   name.SetText(VString());
   EXPECT_FALSE(editor.SetFormProperty(201, name, refresh, VString("Object Name"), false));
   EXPECT_EQ(a->name.ToUTF8(), "box");
+  d->Release();
+}
+
+TEST(LayoutEditorFormProperties, TheSizeModeGoesFromAutomaticToTheFixedSizeTheFormHasAndBack) {
+  VLayoutDocument* d = NewEditorDocument();
+  d->editable = true;
+  LayoutEditor editor(d);
+  AddNamedRect(d, "box", {10, 10, 110, 210}, false);
+  VFormProperties& p = d->GetProperties();
+  p.formHorizontalSize = -20;
+  p.formVerticalSize = -20;
+  bool refresh = false;
+  PropertyDisplayer fixed;
+  fixed.SetChoice(2);
+  ASSERT_TRUE(editor.SetFormProperty(150, fixed, refresh, VString("Size"), false));
+  EXPECT_TRUE(refresh);
+  EXPECT_GT(p.formHorizontalSize, 210) << "the width the form has, margins included";
+  EXPECT_GT(p.formVerticalSize, 110);
+  PropertyDisplayer shown;
+  editor.GetFormProperty(151, shown);
+  EXPECT_EQ(shown.GetNumber(), p.formHorizontalSize);
+  // Sized on the object: the fixed size becomes margins again.
+  PropertyDisplayer object;
+  object.SetText(VString("box"));
+  ASSERT_TRUE(editor.SetFormProperty(150, object, refresh, VString("Size"), false));
+  EXPECT_EQ(p.sizeStringName.ToUTF8(), "box");
+  EXPECT_EQ(p.formHorizontalSize, -20);
+  editor.GetFormProperty(150, shown);
+  EXPECT_EQ(shown.GetText().ToUTF8(), "box");
+  // An object the form does not have is refused; automatic drops the object.
+  object.SetText(VString("nothing"));
+  EXPECT_FALSE(editor.SetFormProperty(150, object, refresh, VString("Size"), false));
+  EXPECT_EQ(p.sizeStringName.ToUTF8(), "box");
+  PropertyDisplayer automatic;
+  automatic.SetChoice(1);
+  ASSERT_TRUE(editor.SetFormProperty(150, automatic, refresh, VString("Size"), false));
+  EXPECT_TRUE(p.sizeStringName.IsEmpty());
+  // Each change is one step back.
+  editor.UndoRedo(true);
+  EXPECT_EQ(p.sizeStringName.ToUTF8(), "box");
   d->Release();
 }
