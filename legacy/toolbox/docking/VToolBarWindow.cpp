@@ -1,12 +1,16 @@
 #include "legacy/toolbox/docking/VToolBarWindow.h"
 
+#include <algorithm>
+
 #include "legacy/toolbox/docking/VBarItems.h"
 #include "legacy/toolbox/docking/VDockView.h"
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/engine/VTask.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/views/VClic.h"
+#include "platform/pictor/VRect.h"
 
 namespace oldbox {
 
@@ -71,7 +75,12 @@ void VToolBar::Float(sLONG x, sLONG y) {
   copy->SetDockSide(kDockFloating);
   fWidth = 0;
   copy->SetSize(0, 0, 0);
-  const sLONG w = copy->GetWidth(), h = copy->GetHeight();
+  // No larger than the screen: what lies past it is never seen, and the window's drawing keeps a
+  // bitmap of its whole size.
+  nexa::VRect screen;
+  VSystem::GetMainScreenRect(screen);
+  const sLONG w = std::min(copy->GetWidth(), std::max<sLONG>(sLONG(screen.GetWidth()) + 1, 24));
+  const sLONG h = std::min(copy->GetHeight(), std::max<sLONG>(sLONG(screen.GetHeight()) + 1, 24));
   if (VString* title = copy->GetTitle(); title && title->GetLength() > 0) window->SetTitle(*title);
   window->SetPosition(x, y, 0);
   window->SetSize(w, h, 0);

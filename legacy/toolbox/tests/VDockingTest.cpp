@@ -179,6 +179,10 @@ TEST_F(DockingTest, ButtonsWiderThanAnyScreenFloatInABarOfBoundedShape) {
     EXPECT_LE(item->GetHeight(), 32767);
   }
   EXPECT_EQ(bar->GetDockSide(), kDockFloating);
+  // Its window keeps to the screen (1024 x 768), however large the bar.
+  ASSERT_NE(bar->GetFloatingWindow(), nullptr);
+  EXPECT_LE(bar->GetFloatingWindow()->GetWidth(), 1024);
+  EXPECT_LE(bar->GetFloatingWindow()->GetHeight(), 768);
 }
 
 TEST_F(DockingTest, StretchingBarBetweenTwoTopBarsMakesThreeRows) {
