@@ -314,30 +314,20 @@ bool VQzWebSessionManager::CloseSession(const std::string& sessionID, nexa::VHTT
   return true;
 }
 
-void VQzWebSessionManager::ForEachWebProcess(const std::function<bool(VQzWebProcess& process)>& visit) const {
+bool VQzWebSessionManager::AbortWebProcess(sLONG processNumber) {
   std::lock_guard<std::mutex> lock(fSessionLock);
   for (const auto& s : fSessions)
-    if (visit(*s)) return;
+    if (s->GetProcessNumber() == processNumber) {
+      s->MarkToEnd();
+      return true;
+    }
   std::lock_guard<std::mutex> pool(fPoolLock);
   for (const auto& p : fPool)
-    if (visit(*p)) return;
-}
-
-bool VQzWebSessionManager::AbortWebProcess(sLONG processNumber) {
-  bool found = false;
-  ForEachWebProcess([&](VQzWebProcess& process) {
-    if (process.GetProcessNumber() != processNumber) return false;
-    process.MarkToEnd();
-    return found = true;
-  });
-  return found;
-}
-
-bool VQzWebSessionManager::IsWebProcessTask(const nexa::VTask* task) const {
-  bool found = false;
-  if (task)
-    ForEachWebProcess([&](VQzWebProcess& process) { return found = process.RetainTask().Get() == task; });
-  return found;
+    if (p->GetProcessNumber() == processNumber) {
+      p->MarkToEnd();
+      return true;
+    }
+  return false;
 }
 
 void VQzWebSessionManager::EndAllSessions() {
@@ -391,13 +381,18 @@ void VQzWebSessionManager::EndAllWebProcesses() {
 
 sLONG VQzWebSessionManager::AbortBusyProcesses() {
   std::vector<VRefPtr<nexa::VTask>> tasks;
-  const nexa::VTask* current = nexa::VTask::GetCurrent();
-  ForEachWebProcess([&](VQzWebProcess& process) {
-    if (!process.IsBusy()) return false;
-    if (VRefPtr<nexa::VTask> task = process.RetainTask(); task && task.Get() != current && !task->IsDying())
-      tasks.push_back(std::move(task));
-    return false;
-  });
+  auto take = [&tasks](VQzWebProcess* process) {
+    if (!process->IsBusy()) return;
+    if (VRefPtr<nexa::VTask> task = process->RetainTask(); task && !task->IsDying()) tasks.push_back(std::move(task));
+  };
+  {
+    std::lock_guard<std::mutex> lock(fSessionLock);
+    for (const auto& s : fSessions) take(s.Get());
+  }
+  {
+    std::lock_guard<std::mutex> lock(fPoolLock);
+    for (const auto& p : fPool) take(p.Get());
+  }
   sLONG asked = 0;
   for (const auto& task : tasks)
     if (taskuser* record = GetTaskTaskUser(task.Get())) {

@@ -2,7 +2,6 @@
 // Which web process serves a request: session processes bound to a session cookie, and pooled
 // processes taken for one message. One manager for the whole program.
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -70,11 +69,8 @@ class VQzWebSessionManager {
   void EndAllWebProcesses();
   // Asks the processes answering a request now to abort (a stop whose requests outlive its
   // time: a method that never ends, a dialog nobody answers); their requests then end. Run on
-  // the processes' own thread; the running one is not asked (it is the one stopping). The number
-  // asked.
+  // the processes' own thread. The number asked.
   nexa::sLONG AbortBusyProcesses();
-  // Whether the task runs a web process (of a session or of the pool).
-  bool IsWebProcessTask(const nexa::VTask* task) const;
   // No web process, of a session or of the pool, is made or handed out until the next enabling:
   // a quit giving up on its requests must not have a late one start the stuck method again.
   void StopMakingProcesses();
@@ -92,8 +88,6 @@ class VQzWebSessionManager {
   nexa::VRefPtr<VQzWebProcess> TakeIdleProcess(const std::string& contextID);
   VQzWebProcess* StartPooledProcess(nexa::VRefPtr<VQzWebProcess> process, nexa::sLONG idleTimeout,
                                     const std::string& name, const std::string& contextID);
-  // Each process of the sessions, then of the pool, under their locks, until visit answers true.
-  void ForEachWebProcess(const std::function<bool(VQzWebProcess& process)>& visit) const;
 
   mutable std::mutex fSessionLock;
   std::vector<nexa::VRefPtr<VQzWebSession>> fSessions;

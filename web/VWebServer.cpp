@@ -9,7 +9,6 @@
 
 #include "database/VQzDatabase.h"
 #include "database/VWebRequestSizeResource.h"
-#include "platform/fundus/VMessage.h"
 #include "platform/fundus/VTask.h"
 #include "platform/components/VHTTPServer.h"
 #include "platform/components/VHTTPServerProject.h"
@@ -169,39 +168,7 @@ bool VWebServer::StartServer() {
   return fRunning;
 }
 
-namespace {
-
-// A stop asked by a web page's own method, for the main task to carry out.
-class VStopWebServerMessage : public nexa::VMessage {
- public:
-  explicit VStopWebServerMessage(bool release) : fRelease(release) {}
-
- protected:
-  void DoExecute() override { VWebServer::Get().StopServer(fRelease); }
-
- private:
-  bool fRelease;
-};
-
-}  // namespace
-
 void VWebServer::StopServer(bool release, bool quitting) {
-  nexa::VTask* current = nexa::VTask::GetCurrent();
-  // A web page's own method: the stop waits for the requests being answered, that page's among
-  // them, which is answered only once its method has returned. The main task stops the server
-  // instead, as soon as it looks at its messages, while the method goes on.
-  if (nexa::VTask* main = nexa::VTask::GetMain();
-      main && main != current && VQzWebSessionManager::Get().IsWebProcessTask(current)) {
-    nexa::VRefPtr<nexa::VMessage>::Adopt(new VStopWebServerMessage(release))->PostTo(main);
-    return;
-  }
-  // One stop at a time: another one under way (on another fiber) is waited for.
-  while (fStopping) nexa::VTask::Sleep(10);
-  fStopping = true;
-  struct Stopping {
-    bool& flag;
-    ~Stopping() { flag = false; }
-  } stopping{fStopping};
   if (fProject && fProject->IsListening()) {
     // Requests being answered may wait for web processes, which run on this thread: the engine
     // stops on a thread of its own while the processes go on running here.

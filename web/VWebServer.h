@@ -27,8 +27,7 @@ class VWebServer {
   // Running after the call.
   bool StartServer();
   // Waits for the requests being answered; quitting, only the stop's time, then has the web
-  // processes answering them abort. Asked by a web page's own method, it returns at once and the
-  // main task stops the server (the page's answer would otherwise never come).
+  // processes answering them abort.
   void StopServer(bool release, bool quitting = false);
   void DetachFromProject();
   bool IsRunning() const { return fRunning; }
@@ -62,7 +61,6 @@ class VWebServer {
   VWebSettings fSettings;
   nexa::VRefPtr<nexa::VHTTPServerProject> fProject;
   std::atomic<bool> fRunning{false};
-  bool fStopping = false;  // a stop is under way (the program's own thread only)
   std::mutex fStartLock;
   std::vector<nexa::VRefPtr<nexa::IHTTPRequestHandler>> fExtraHandlers;  // guarded by fStartLock
   std::string fLastError;

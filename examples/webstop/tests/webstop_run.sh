@@ -3,8 +3,7 @@
 # time is being answered: the stop waits for it, nothing is aborted, and the server serves again.
 # Then, with two requests whose method never ends, the run is stopped with SIGTERM: the stop
 # waits for them only its time, has the web processes answering them abort, and the run ends,
-# the requests answered or closed instead of hanging. Last, a page's own method stops the server:
-# its page is answered and the run ends.
+# the requests answered or closed instead of hanging.
 #   webstop_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -uo pipefail
 qzbuild=$1 qzdeskrun=$2 sample=$3
@@ -57,15 +56,4 @@ hang= hang2=
 # Answered with an error, or closed: not left waiting.
 echo "hang requests ended with $(cat "$work/hang.code") $(cat "$work/hang2.code")"
 grep -o "asked to abort\|still in the program's handlers" "$work/run.err" | sort -u
-
-# A page's own method stops the server: the page is answered, then the run ends by itself. Silent
-# when it does, as the lines above are all the test looks for.
-serve >/dev/null
-curl -s -m 20 -o "$work/stopnow.html" "http://127.0.0.1:$port/stopnow" 2>/dev/null
-grep -q ready "$work/stopnow.html" || echo "the stop took the answer of the page that asked for it"
-for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$pid" 2>/dev/null; then echo "the stop took longer than 15 s from a page's own method"; cat "$work/run.err"; exit 1; fi
-wait "$pid"
-pid=
-grep -q "asked to abort" "$work/run.err" && echo "a plain stop aborted a web process"
 echo "webstop run done"
