@@ -282,6 +282,10 @@ void CallMethodsWithEveryKind(CommandCall& call) {
   // A value the host's cells have no kind for: nothing is called.
   oldbox::VArrayLong array;
   gResults.push_back(kindOf.CallProcedure({&array}) ? "called" : "refused");
+  // A method that ran and gave a BLOB: called, with no value carried back.
+  oldbox::VEngineCallback blob = named("GiveBlob");
+  gResults.push_back(blob.CallProcedure({}) ? "called" : "refused");
+  gResults.push_back(Describe(blob.CallFunction({})));
   // The host calls no method by name: a clear failure, not an empty result.
   oldbox::VEngineCallback byName = named("Twice");
   byName.SetCallByName(true);
@@ -297,12 +301,13 @@ TEST(LegacyMethodCalls, ValuesKeepTheirKindsAndResultsComeBack) {
   ASSERT_TRUE(db.Define("KindOf", "$0:=Type of($1)\nvCalls:=vCalls+1"));
   ASSERT_TRUE(db.Define("Twice", "$0:=$1*2"));
   ASSERT_TRUE(db.Define("Shout", "$0:=$1+\"!\""));
+  ASSERT_TRUE(db.Define("GiveBlob", "Declare BLOB($0)\nText to BLOB(\"ab\";$0)\nvCalls:=vCalls+1"));
   StLegacyToolboxProbe toolbox(CallMethodsWithEveryKind);
   ASSERT_TRUE(toolbox.IsReady());
   gResults.clear();
   EXPECT_EQ(db.Run("vCalls:=0\nvDone:=Milliseconds"), 0) << db.ParseErrors();
   toolbox.EndProbe();
   EXPECT_EQ(gResults, (std::vector<std::string>{"long 1", "long 6", "long 4", "long 11", "long 9", "real 7.500000",
-                                                "text 937 26085 33", "refused", "null"}));
-  EXPECT_EQ(db.Number("vCalls"), 5) << "the refused call ran nothing";
+                                                "text 937 26085 33", "refused", "called", "null", "null"}));
+  EXPECT_EQ(db.Number("vCalls"), 7) << "the refused call ran nothing, the BLOB method ran twice";
 }

@@ -210,8 +210,9 @@ bool IsResultCarried(uint8_t type) {
 
 // The parameters as value cells: a handle of count + 1 cells at the block's handle, the count in
 // long2, cell 0 taking the result. Reals in the cells must be native doubles (nativeReal): a
-// call with other reals is refused rather than run with wrong numbers, and so is a result the
-// caller could not take (the cell is cleared).
+// call with other reals is refused rather than run with wrong numbers. A result the caller could
+// not take is cleared to no value; the method did run, so its own error stands (a caller told
+// "refused" would run it twice).
 void CallMethodWithCells(QzHostCallBlock* b, VDBLanguageContext* context, VQzDatabase* db, const VString& name) {
   auto handle = static_cast<vuzorere::Handle>(b->handle);
   const int32_t count = b->long2;
@@ -231,7 +232,6 @@ void CallMethodWithCells(QzHostCallBlock* b, VDBLanguageContext* context, VQzDat
   if (!IsResultCarried(cells[0].type)) {
     ClearValueCell(&cells[0]);
     cells[0].type = VT_UNDEFINED;
-    if (b->error == 0) b->error = kRefused;
   }
 }
 

@@ -84,8 +84,8 @@ void RunStep(IQzPluginDialogService& service, QzHostCallBlock& b) {
   VString hit;
   bool cancelled = false;
   const bool finished = service.RunStep(b.long1, HandlerOf(b, b.long1), hit, cancelled);
-  // Cancel at 8, finished at 9: the layout of the modal step's answer.
-  b.flag = cancelled;
+  // Accepted at 8, finished at 9: a plug-in built to the interface's layout reads OK from byte 8.
+  b.flag = finished && !cancelled;
   b.flag2 = finished;
   PutName(b, hit);
 }
@@ -126,7 +126,7 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
   if (!gService) {
     // No dialogs: a step ends cancelled, so that a plug-in's loop ends.
     if (s == 203) {
-      b.flag = 1;
+      b.flag = 0;
       b.flag2 = 1;
       b.name[0] = 0;
     }

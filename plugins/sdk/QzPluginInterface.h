@@ -266,7 +266,8 @@ enum { QZ_CLIPBOARD_CLEAR = 0, QZ_CLIPBOARD_PUT = 1, QZ_CLIPBOARD_GET = 2 };
  *   201           name: the form, variableArea: the title, long2..long4 and longValue: the
  *                 window rectangle (all 0: sized and placed from the form), param1: the kind
  *   203           handle: a QzDialogEventProc or null, long4: QZ_DIALOG_PROC_TAG beside it;
- *                 answers flag (cancelled), flag2 (finished) and the acted object in name
+ *                 answers flag (accepted), flag2 (finished) and the acted object in name;
+ *                 both are set when the process is dying (ask 414 before applying a result)
  *   221           handle: a QzDialogAreaProc for the plug-in area object named in name
  *   237           answers flag (dragged within the dialog), name (target), variableArea (source)
  *   249/250       variableArea: the message; 250 answers longValue 1 (accepted) or 2

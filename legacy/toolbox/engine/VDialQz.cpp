@@ -195,10 +195,9 @@ bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
           step.long4 = QZ_DIALOG_PROC_TAG;
           failed = !VEngine::CallClassicService(203, step);
           ReadPString(step.name, 31, hit);
-          // The modal step answers cancel at 8 and finished at 9 (the modeless event the other
-          // way round).
+          // The modal step answers accepted at 8 and finished at 9.
           finished = step.flag2 != 0;
-          cancel = step.flag != 0;
+          cancel = finished && step.flag == 0;
         }
         const sLONG page = GetCurrentPage();
         if (hit.GetLength() > 0 && !IsPseudoObject(hit)) ObjectHit(hit, page);
@@ -207,7 +206,8 @@ bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
         if (failed) fRunning = false;
         EndChanges();
       }
-      if (fAccepted) ApplyResult();
+      // A dying process answers its last step accepted: nothing of it is applied.
+      if (fAccepted && !VEngine::ShouldCurrentProcessStop()) ApplyResult();
     }
     if (value) {
       QzHostCallBlock after{};

@@ -13,6 +13,8 @@ namespace oldbox {
 
 namespace {
 
+constexpr int8_t kHostValueUndefined = 5;  // a host value cell holding nothing
+
 void Log(const char* text) {
   uBYTE counted[256];
   counted[0] = uBYTE(std::min<size_t>(std::strlen(text), 255));
@@ -113,7 +115,8 @@ bool VEngineCallback::Call(const std::vector<const VValue*>& values, VValue** ou
     Log("legacy method call: the host refused the call");
     return false;
   }
-  if (outResult) *outResult = VEngine::ToLegacyValue(cells[0], true);
+  // An undefined cell carries nothing back: no result, or one of a kind the host does not lend.
+  if (outResult && cells[0].type != kHostValueUndefined) *outResult = VEngine::ToLegacyValue(cells[0], true);
   return true;
 }
 

@@ -11,6 +11,11 @@ VEngineTaskRunner* gPendingRunner = nullptr;
 // The process that made the pending runner, kept apart: a creator that is gone took its runner
 // with it, and only the number may be read then.
 sLONG gPendingCreator = 0;
+// The process the host made for the pending start, kept here for the same reason: a late
+// process compares it before it may touch the runner.
+sLONG gPendingProcess = 0;
+
+void ClearPending() { gPendingRunner = nullptr, gPendingCreator = 0, gPendingProcess = 0; }
 
 }  // namespace
 
@@ -29,16 +34,27 @@ VEngineTaskRunner::VEngineTaskRunner(VTask_Root* task) : fTask(task) {
     gPendingCreator = self;
   }
   gPendingRunner = this;
+  gPendingProcess = 0;
 }
 
 VEngineTaskRunner::~VEngineTaskRunner() {
-  if (gPendingRunner == this) gPendingRunner = nullptr, gPendingCreator = 0;
+  if (gPendingRunner == this) ClearPending();
 }
 
 VEngineTaskRunner* VEngineTaskRunner::GetPending() { return gPendingRunner; }
 
 VEngineTaskRunner* VEngineTaskRunner::GetPendingFor(sLONG process) {
-  return gPendingRunner && process > 0 && gPendingRunner->fProcess == process ? gPendingRunner : nullptr;
+  if (!gPendingRunner || process <= 0 || gPendingProcess != process) return nullptr;
+  // The runner lives on its creator's stack: once the creator is gone, so is the runner.
+  if (gPendingCreator > 0) {
+    VEngine* engine = VEngine::Get();
+    IEngineDelegate* delegate = engine ? engine->GetDelegate() : nullptr;
+    if (delegate && !delegate->ProcessExists(gPendingCreator)) {
+      ClearPending();
+      return nullptr;
+    }
+  }
+  return gPendingRunner;
 }
 
 void VEngineTaskRunner::SignalStarted() {
@@ -50,6 +66,7 @@ void VEngineTaskRunner::SignalStarted() {
 bool VEngineTaskRunner::WaitForStart(sLONG process) {
   fStarted = 0;
   fProcess = process;
+  if (gPendingRunner == this) gPendingProcess = process;
   // No process: nobody will ever signal.
   if (process <= 0) return false;
   VEngine* engine = VEngine::Get();

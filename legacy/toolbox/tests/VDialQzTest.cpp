@@ -55,6 +55,7 @@ struct RecordingDialogHost {
   std::string edited;                            // the formula editor's result (248), if any
   std::string dragSource;                        // the object dragged (237); none: an error
   bool dragFromHere = false;
+  bool dying = false;  // the process is being ended (414)
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -87,9 +88,9 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       }
       block->name[0] = uBYTE(a.hit.size());
       std::memcpy(block->name + 1, a.hit.data(), a.hit.size());
-      // The answer's layout: cancel at offset 8, finished at 9.
-      reinterpret_cast<uBYTE*>(block)[9] = a.finished;
-      reinterpret_cast<uBYTE*>(block)[8] = a.cancel;
+      // The answer's layout: accepted at offset 8, finished at 9; both while the process dies.
+      reinterpret_cast<uBYTE*>(block)[9] = a.finished || gHost->dying;
+      reinterpret_cast<uBYTE*>(block)[8] = (a.finished && !a.cancel) || gHost->dying;
       break;
     }
     case 234: block->longValue = 1; break;
@@ -134,6 +135,7 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       block->longValue = 42;
       if (gHost->answer) gHost->answer(*block);
       break;
+    case 414: block->flag = gHost->dying; break;
     case 208:
     case 226:
     case 227: break;
@@ -219,6 +221,23 @@ TEST_F(DialQzTest, CancellingEndsUnacceptedAndAcceptDialogPostsThePseudoObject) 
   } accepting;
   EXPECT_TRUE(accepting.RunModal());
   EXPECT_TRUE(accepting.hits.empty());
+}
+
+TEST_F(DialQzTest, ADyingProcesssLastStepAppliesNothing) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.dying = true;
+  host.steps = {{"bOK", true, false}};
+  CountingDialog dialog;
+  dialog.RunModal();
+  EXPECT_EQ(dialog.applied, 0);
+  EXPECT_FALSE(dialog.IsDialogOpen());
+
+  host.dying = false;
+  host.steps = {{"bOK", true, false}};
+  CountingDialog living;
+  EXPECT_TRUE(living.RunModal());
+  EXPECT_EQ(living.applied, 1);
 }
 
 TEST_F(DialQzTest, OpenModesOutsideZeroToTwoGoAsOne) {

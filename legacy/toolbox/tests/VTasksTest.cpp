@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -543,4 +544,25 @@ TEST_F(TasksTest, AStartWhoseCreatorIsGoneDoesNotHoldUpTheNext) {
   EXPECT_EQ(log, (std::vector<std::string>{"T started", "T step", "T finished"}));
   abandoned.reset();
   EXPECT_EQ(VEngineTaskRunner::GetPending(), nullptr);
+}
+
+// A creator ended without unwinding its stack leaves a slot whose runner is freed memory: the
+// late process of that start only compares the number, and the slot is cleared.
+TEST_F(TasksTest, ALateProcessNeverReadsTheRunnerOfAGoneCreator) {
+  constexpr sLONG kLate = 77;
+  auto* storage = static_cast<unsigned char*>(::operator new(sizeof(VEngineTaskRunner)));
+  bool gaveUp = false;
+  std::function<void()> vanishing = [&] {
+    auto* runner = ::new (storage) VEngineTaskRunner(nullptr);
+    gaveUp = !runner->WaitForStart(kLate);
+  };
+  Spawn(vanishing);
+  RunWhileClockMoves([&] { return !AnyProcess(); });
+  RunUntilIdle();
+  ASSERT_TRUE(gaveUp);
+  ASSERT_EQ(static_cast<void*>(VEngineTaskRunner::GetPending()), static_cast<void*>(storage));
+  ::operator delete(storage);
+  EXPECT_EQ(VEngineTaskRunner::GetPendingFor(kLate + 1), nullptr);
+  EXPECT_EQ(VEngineTaskRunner::GetPendingFor(kLate), nullptr);
+  EXPECT_EQ(VEngineTaskRunner::GetPending(), nullptr) << "the slot is free for the next start";
 }

@@ -40,6 +40,12 @@ void Send(int16_t selector, int32_t dialog, const std::string& name) {
   Call(selector, b);
 }
 
+// The host's flag of the current process (414, position 0): set while it is being ended.
+bool ProcessIsDying() {
+  QzHostCallBlock b{};
+  return Call(414, b) == 0 && b.flag != 0;
+}
+
 }  // namespace
 
 void SetDialogHostCall(DialogHostCall call) { gCall = call; }
@@ -69,8 +75,10 @@ bool RunDialogStep(int32_t dialog, std::string& name, bool& cancelled, QzDialogE
     return true;
   }
   name = Counted(b.name, kNameLimit);
-  cancelled = b.flag != 0;
-  return b.flag2 != 0;
+  const bool finished = b.flag2 != 0;
+  // Byte 8 is the accepted flag; a dying process answers both set, which must not apply an edit.
+  cancelled = finished && (b.flag == 0 || ProcessIsDying());
+  return finished;
 }
 
 void BeginDialogUpdate(int32_t dialog) { Send(226, dialog, {}); }

@@ -888,22 +888,24 @@ class StepDialogs final : public IQzPluginDialogService {
   bool ChooseFile(bool, const VString&, const VString&, const VString&, VString&) override { return false; }
 };
 
-// A plug-in that reads the stated layout must not take a Cancel for an accept.
-TEST_F(PluginHostApi, TheModalStepAnswersCancelAtOffsetEightAndFinishedAtNine) {
+// A plug-in built to the interface's layout (QzPluginInterface.h) must not take a Cancel for an OK.
+TEST_F(PluginHostApi, TheModalStepAnswersAcceptedAtOffsetEightAndFinishedAtNine) {
   StepDialogs dialogs;
   IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
   struct Case {
     bool finished, cancelled;
+    int byte8, byte9;
   };
-  for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}}) {
+  for (const Case c : {Case{true, false, 1, 1}, Case{true, true, 0, 1}, Case{false, false, 0, 0},
+                       Case{false, true, 0, 0}}) {
     dialogs.finished = c.finished;
     dialogs.cancelled = c.cancelled;
     QzHostCallBlock step{};
     step.long1 = 1;
     PluginHostCallback(-203, &step);
     const auto* raw = reinterpret_cast<const uint8_t*>(&step);
-    EXPECT_EQ(raw[8], c.cancelled ? 1 : 0) << c.finished << c.cancelled;
-    EXPECT_EQ(raw[9], c.finished ? 1 : 0) << c.finished << c.cancelled;
+    EXPECT_EQ(raw[8], c.byte8) << c.finished << c.cancelled;
+    EXPECT_EQ(raw[9], c.byte9) << c.finished << c.cancelled;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.name + 1), step.name[0]), "bOK");
   }
   SetPluginDialogService(previous);
@@ -914,7 +916,7 @@ TEST_F(PluginHostApi, DialogStepsWithoutADialogServiceEndCancelled) {
   IQzPluginDialogService* previous = SetPluginDialogService(nullptr);
   QzHostCallBlock step{};
   PluginHostCallback(-203, &step);
-  EXPECT_EQ(step.flag, 1);
+  EXPECT_EQ(step.flag, 0);
   EXPECT_EQ(step.flag2, 1);
   EXPECT_NE(step.error, 0);
   SetPluginDialogService(previous);

@@ -56,6 +56,7 @@ struct FakeForms {
   }
   std::vector<std::string> fileDialogs;
   bool closed = false;
+  bool dying = false;  // the process is being ended (414)
 
   static std::string Name(const QzHostCallBlock* b) { return std::string(reinterpret_cast<const char*>(b->name + 1), b->name[0]); }
   static std::string Text(const QzHostCallBlock* b) {
@@ -113,6 +114,7 @@ struct FakeForms {
       b->long4 = 0;
       return void(putName(kFields[b->param2 - 1].first));
     }
+    if (s == 414) return void(b->flag = dying);
     if (s < 200 || s > 252) {
       b->error = -1;
       return;
@@ -127,10 +129,10 @@ struct FakeForms {
         std::string hit = steps.empty() ? "bCancel" : steps.front()(*this);
         if (!steps.empty()) steps.pop_front();
         static const std::set<std::string> kEnding = {"bOK", "bCancel", "vOk", "vOK", "vCancel", "vDiscard"};
-        // The answer's layout: cancel at offset 8, finished at 9.
+        // The answer's layout: accepted at offset 8, finished at 9; both while the process dies.
         auto* raw = reinterpret_cast<uint8_t*>(b);
-        raw[9] = kEnding.count(hit) != 0;
-        raw[8] = hit == "bCancel" || hit == "vCancel";
+        raw[9] = kEnding.count(hit) != 0 || dying;
+        raw[8] = (raw[9] && hit != "bCancel" && hit != "vCancel") || dying;
         b->name[0] = uint8_t(hit.size());
         std::memcpy(b->name + 1, hit.data(), hit.size());
         return;
@@ -246,6 +248,23 @@ TEST_F(ChartDialogs, CancellingChangesNeitherGraphNorDocumentNorUndo) {
   EXPECT_TRUE(*graph == before);
   EXPECT_FALSE(a.modified);
   EXPECT_EQ(a.edit.undoKind, 4);
+}
+
+TEST_F(ChartDialogs, ADyingProcessChangesNothingThoughItsLastStepReadsAccepted) {
+  SelectedGraph();
+  ChartArea& a = *FindArea(area);
+  a.modified = false;
+  const GraphRecord before = *graph;
+  forms.dying = true;
+  forms.steps = {[](FakeForms& f) {
+    f.longs["vrb6"] = 1;
+    f.reals["vEdMin"] = -3;
+    return std::string("bOK");
+  }};
+  Menu(4006);
+  EXPECT_TRUE(forms.closed);
+  EXPECT_TRUE(*graph == before);
+  EXPECT_FALSE(a.modified);
 }
 
 TEST_F(ChartDialogs, LogarithmicAxisNeverTakesTheLogarithmOfZero) {
