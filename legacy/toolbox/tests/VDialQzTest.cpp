@@ -223,7 +223,7 @@ TEST_F(DialQzTest, CancellingEndsUnacceptedAndAcceptDialogPostsThePseudoObject) 
   EXPECT_TRUE(accepting.hits.empty());
 }
 
-TEST_F(DialQzTest, ADyingProcesssLastStepAppliesNothing) {
+TEST_F(DialQzTest, TheLastStepOfADyingProcessAppliesNothing) {
   RecordingDialogHost host;
   StRecordingHost installed(host);
   host.dying = true;
