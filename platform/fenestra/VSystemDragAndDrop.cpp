@@ -83,7 +83,7 @@ std::vector<WSClipboardItem> ItemsOfScrap(const VScrap& scrap) {
     items.push_back({"text/plain;charset=utf-8", {utf8.begin(), utf8.end()}});
   }
   std::string uris;
-  for (sLONG i = 0, n = scrap.HasFilePaths() ? scrap.CountFilePaths() : 0; i < n; ++i) {
+  for (sLONG i = 1, n = scrap.HasFilePaths() ? scrap.CountFilePaths() : 0; i <= n; ++i) {
     VFilePath path;
     if (scrap.GetFilePath(i, path)) uris += URIFromPath(path.GetPath().ToUTF8()) + "\r\n";
   }

@@ -46,6 +46,8 @@ class Source : public VUserFrame, public IDragSource {
   bool DoMouseDown(const VPoint&, VMouseEvent* event) override {
     VRefPtr<VSystemDragAndDrop> drag = VRefPtr<VSystemDragAndDrop>::Adopt(new VSystemDragAndDrop());
     drag->GetScrap()->PutText(VString("hello"));
+    for (size_t i = 0; i < files.size(); ++i)
+      i == 0 ? drag->GetScrap()->PutFilePath(VFilePath(files[i])) : drag->GetScrap()->AppendFilePath(VFilePath(files[i]));
     VRefPtr<VDrawSurface> image = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(20, 20));
     VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(image.Get()));
     gc->BeginUsingContext();
@@ -62,6 +64,7 @@ class Source : public VUserFrame, public IDragSource {
   VSystemDragAndDrop* current = nullptr;
   sLONG result = -1;
   std::vector<sLONG> ended;
+  std::vector<VString> files;  // dragged with the text
 };
 
 // Window A at 100,100 with the source; window B at 600,100 with the bin at 50,50 (100 x 100).
@@ -367,6 +370,20 @@ TEST_F(DragOutTest, BackOverOurWindowsTheOtherProgramHearsItLeftAndOurDropHappen
   EXPECT_EQ(fOther.calls, (std::vector<std::string>{"offer text/plain;charset=utf-8=hello", "over at 1100,150", "withdraw"}));
   EXPECT_EQ(fLog, (std::vector<std::string>{"enter at 100,100", "drop 'hello' at 100,100"}));
   EXPECT_EQ(fSource->result, kDragEffectCopy);
+}
+
+// Every file dragged goes to the other program, the first and the last included.
+TEST_F(DragOutTest, DraggedFilesAreOfferedAsAURIListOfEveryFile) {
+  fSource->files = {VString("/tmp/a b.txt"), VString("/tmp/c.txt")};
+  DragOut({VPoint(150, 150), VPoint(1100, 150)}, false);
+  ASSERT_FALSE(fOther.calls.empty());
+  EXPECT_EQ(fOther.calls[0],
+            "offer text/plain;charset=utf-8=hello text/uri-list=file:///tmp/a%20b.txt\r\nfile:///tmp/c.txt\r\n");
+  fSource->files = {VString("/tmp/only.txt")};
+  fOther.calls.clear();
+  DragOut({VPoint(150, 150), VPoint(1100, 150)}, false);
+  ASSERT_FALSE(fOther.calls.empty());
+  EXPECT_EQ(fOther.calls[0], "offer text/plain;charset=utf-8=hello text/uri-list=file:///tmp/only.txt\r\n");
 }
 
 }  // namespace
