@@ -55,6 +55,19 @@ size_t CQR_Document::InsertColumn(sLONG index, const VString& data) {
   column.title = column.field > 0 ? FieldName(fTable, column.field) : data;
   const size_t at = index >= 0 && index < sLONG(fColumns.size()) ? size_t(index) : fColumns.size();
   fColumns.insert(fColumns.begin() + std::ptrdiff_t(at), column);
+  // The sorts, cells, styles and lines of the columns from there on move one place right with
+  // their columns.
+  const sLONG inserted = sLONG(at) + 1;
+  for (sLONG& level : fLayout.sortLevels)
+    if (std::abs(level) >= inserted) level += level > 0 ? 1 : -1;
+  const auto shift = [inserted](auto& map) {
+    std::remove_reference_t<decltype(map)> moved;
+    for (auto& [key, value] : map) moved[{key.first >= inserted ? key.first + 1 : key.first, key.second}] = value;
+    map = std::move(moved);
+  };
+  shift(fLayout.cells);
+  shift(fLayout.styles);
+  shift(fLayout.lines);
   return at;
 }
 

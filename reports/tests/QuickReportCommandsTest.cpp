@@ -233,6 +233,25 @@ TEST_F(QuickReportCommands, BreakRowsFollowTheirSortLevels) {
   EXPECT_FALSE(area->GetDocument().IsRowShown(1));
 }
 
+// A column inserted before sorted ones takes none of their sorts, break texts or totals: they
+// move with their columns.
+TEST_F(QuickReportCommands, AnInsertedColumnLeavesTheOthersTheirSortsAndCells) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Integer array($c;2)\r$c{1}:=1\r$c{2}:=-2\rSet report sorts(vArea;$c)\r"
+                    "Set report cell(vArea;2;2;\"By age\")\rSet report cell(vArea;2;1;1)\r"
+                    "Set report text property(vArea;2;-2;3;1)\rInsert report column(vArea;1;[Person]city)"),
+            0);
+  const CQR_ReportLayout& layout = area->GetDocument().GetLayout();
+  EXPECT_EQ(layout.sortLevels, std::vector<sLONG>({2, -3}));
+  ASSERT_EQ(layout.cells.count({3, 2}), 1u);
+  EXPECT_EQ(layout.cells.at({3, 2}).text.ToUTF8(), "By age");
+  ASSERT_EQ(layout.cells.count({3, 1}), 1u);
+  EXPECT_EQ(layout.cells.at({3, 1}).totals, 1);
+  EXPECT_EQ(layout.cells.count({1, 1}) + layout.cells.count({1, 2}), 0u) << "the new column has no cells";
+  EXPECT_EQ(layout.styles.count({3, -2}), 1u);
+  EXPECT_EQ(layout.styles.count({2, -2}), 0u);
+}
+
 TEST_F(QuickReportCommands, ColoursCrossWithRedAndBlueExchanged) {
   ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\r"
                     "Set report text property(vArea;1;-2;6;0xFF0000)\rvColor:=Report text property(vArea;1;-2;6)\r"

@@ -196,7 +196,10 @@ class DAvoziDoraze : public IFormDialogObserver {
       Run();
     } else if (hit == "bSave") {
       const std::string path = GetUserDocumentsFolder() + "/" + document.GetTableName().ToUTF8() + ".qqr";
-      DazWriteFile(path, WriteReportDocument(document));
+      // No bytes is a document that could not be written: the file there is left as it was.
+      const std::string bytes = WriteReportDocument(document);
+      if (bytes.empty() || !DazWriteFile(path, bytes))
+        ShowAlert(VString(("The report could not be saved as \"" + path + "\".").c_str()), 0);
     } else {
       return false;
     }
