@@ -343,8 +343,9 @@ void CloseHostDatabase() {
   VQzDatabase::SetCurrentDatabase(nullptr);
   // The debug windows hold their processes' language, which goes with the database.
   CloseDebugWindows();
-  gHostDatabase = nullptr;
+  // The Resources loop and the remote resource store point at the database: they go first.
   if (IsRemoteEngineInstalled()) DetachRemoteResources();
+  gHostDatabase = nullptr;
 }
 
 VQzDatabase_application_impl* GetHostDatabase() { return gHostDatabase.Get(); }
