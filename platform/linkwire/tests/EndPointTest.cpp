@@ -13,13 +13,33 @@ using namespace nexa;
 
 namespace {
 
-// Answers every connection with the first four bytes it sends.
-class EchoHandler : public VConnectionHandler {
+// A test connection: the end point it is given, and what it does with it.
+class TestHandler : public VConnectionHandler {
  public:
   VError AttachEndPoint(VTCPEndPoint* endPoint) override {
     fEndPoint.Set(endPoint);
     return VE_OK;
   }
+  OsType GetHandlerType() const override { return MakeOsType('t', 'e', 's', 't'); }
+  VError StopConnection() override { return VE_OK; }
+
+ protected:
+  VRefPtr<VTCPEndPoint> fEndPoint;
+};
+
+template <class Handler>
+class TestFactory : public VTCPConnectionHandlerFactory {
+ public:
+  VRefPtr<VConnectionHandler> CreateConnectionHandler(VError& outError) override {
+    outError = VE_OK;
+    return VRefPtr<VConnectionHandler>::Adopt(new Handler());
+  }
+  OsType GetHandlerFactoryType() const override { return MakeOsType('t', 'e', 's', 't'); }
+};
+
+// Answers every connection with the first four bytes it sends.
+class EchoHandler : public TestHandler {
+ public:
   sLONG HandleConnection(VError& outError) override {
     char bytes[4];
     outError = fEndPoint->ReadExactly(bytes, 4, 10000);
@@ -27,21 +47,8 @@ class EchoHandler : public VConnectionHandler {
     fEndPoint->Close();
     return 0;
   }
-  OsType GetHandlerType() const override { return MakeOsType('t', 'e', 's', 't'); }
-  VError StopConnection() override { return VE_OK; }
-
- private:
-  VRefPtr<VTCPEndPoint> fEndPoint;
 };
-
-class EchoFactory : public VTCPConnectionHandlerFactory {
- public:
-  VRefPtr<VConnectionHandler> CreateConnectionHandler(VError& outError) override {
-    outError = VE_OK;
-    return VRefPtr<VConnectionHandler>::Adopt(new EchoHandler());
-  }
-  OsType GetHandlerFactoryType() const override { return MakeOsType('t', 'e', 's', 't'); }
-};
+using EchoFactory = TestFactory<EchoHandler>;
 
 VRefPtr<VTCPConnectionListener> Listen(const std::string& certificate, const std::string& key) {
   auto listener = VRefPtr<VTCPConnectionListener>::Adopt(new VTCPConnectionListener());
@@ -57,12 +64,8 @@ VRefPtr<VTCPConnectionListener> Listen(const std::string& certificate, const std
 // bytes keep arriving just as a reader's short waits end.
 constexpr int kStreamedBytes = 4000;
 
-class StreamingHandler : public VConnectionHandler {
+class StreamingHandler : public TestHandler {
  public:
-  VError AttachEndPoint(VTCPEndPoint* endPoint) override {
-    fEndPoint.Set(endPoint);
-    return VE_OK;
-  }
   sLONG HandleConnection(VError& outError) override {
     outError = VE_OK;
     for (int sent = 0; sent < kStreamedBytes && outError == VE_OK;) {
@@ -78,21 +81,8 @@ class StreamingHandler : public VConnectionHandler {
     fEndPoint->Close();
     return 0;
   }
-  OsType GetHandlerType() const override { return MakeOsType('t', 'e', 's', 't'); }
-  VError StopConnection() override { return VE_OK; }
-
- private:
-  VRefPtr<VTCPEndPoint> fEndPoint;
 };
-
-class StreamingFactory : public VTCPConnectionHandlerFactory {
- public:
-  VRefPtr<VConnectionHandler> CreateConnectionHandler(VError& outError) override {
-    outError = VE_OK;
-    return VRefPtr<VConnectionHandler>::Adopt(new StreamingHandler());
-  }
-  OsType GetHandlerFactoryType() const override { return MakeOsType('t', 'e', 's', 't'); }
-};
+using StreamingFactory = TestFactory<StreamingHandler>;
 
 }  // namespace
 
