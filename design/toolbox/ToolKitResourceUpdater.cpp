@@ -24,6 +24,7 @@
 #include "lists/VTreeWalks.h"
 #include "network/protocol/QzServerFileTransfer.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VFile.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/fundus/VTask.h"
 #include "platform/tagwork/VPreferences.h"
@@ -85,16 +86,6 @@ VString ResFileKindDescription(const fs::path& file) {
 
 // --- a copy written beside its destination, renamed over it when whole ---
 
-// The process's umask, read without changing it (setting it to read it back would hold for other
-// threads meanwhile); the usual 022 where the system does not say.
-mode_t ResProcessUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-  return 022;
-}
-
 class ResourceTempFile {
  public:
   explicit ResourceTempFile(const fs::path& destination) : fDestination(destination) {
@@ -121,7 +112,7 @@ class ResourceTempFile {
   // Whole on the disk, then in place; the mode given (0: a new file's, 0666 less the umask, where
   // the temporary file alone would be the owner's only).
   bool Commit(mode_t mode) {
-    if (mode == 0) mode = 0666 & ~ResProcessUmask();
+    if (mode == 0) mode = 0666 & ~GetProcessUmask();
     ::fchmod(fFD, mode);
     if (::fsync(fFD) != 0 || ::close(fFD) != 0) {
       fFD = -1;

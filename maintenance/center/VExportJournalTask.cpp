@@ -12,6 +12,7 @@
 #include <string>
 
 #include "maintenance/archive/VFileDurability.h"
+#include "platform/fundus/VFile.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/CDBQzBase.h"
 
@@ -69,19 +70,6 @@ std::string VExportJournalTask::FormatLine(const VParsedJournalOp& op, sLONG lev
   return line;
 }
 
-namespace {
-
-// The process's umask, read without changing it (umask() would, for every thread at once).
-mode_t ProcessUmask() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("Umask:", 0) == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8));
-  return 022;
-}
-
-}  // namespace
-
 bool VExportJournalTask::Fail(VError err) {
   SetError(err);
   return false;
@@ -95,7 +83,7 @@ bool VExportJournalTask::DoInit() {
   if (fd < 0) return Fail(errno == ENOENT ? VE_FOLDER_NOT_FOUND : VE_FILE_CANNOT_CREATE);
   fWorkPath = work;
   // mkstemp makes the file private; the export gets the mode any new file of the user gets.
-  if (::fchmod(fd, 0666 & ~ProcessUmask()) != 0) {
+  if (::fchmod(fd, 0666 & ~GetProcessUmask()) != 0) {
     ::close(fd);
     return Fail(VE_FILE_CANNOT_CREATE);
   }

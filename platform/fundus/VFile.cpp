@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -337,6 +338,14 @@ VError VFile::GetContentAsString(VString& outText) const {
 VError VFile::SetContentAsString(const VString& text) const {
   std::string utf8 = text.ToUTF8();
   return SetContent(utf8.data(), utf8.size());
+}
+
+mode_t GetProcessUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind("Umask:", 0) == 0) return mode_t(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+  return 022;
 }
 
 }  // namespace nexa

@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/types.h>
 #include <vector>
 
 #include "platform/fundus/VFileDesc.h"
@@ -65,5 +66,9 @@ class VFile : public VRefCountable {
 
 // Replaces the file at path with the bytes through a temporary file and a rename.
 VError ReplaceFileContent(const VFilePath& path, const void* data, VSize size);
+
+// The process's file-creation mask, read without changing it (umask() would change it for every
+// thread meanwhile); the usual 022 where the system does not say.
+mode_t GetProcessUmask();
 
 }  // namespace nexa
