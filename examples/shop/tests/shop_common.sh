@@ -7,6 +7,8 @@ fail() { echo "$1"; [ -z "${2:-}" ] || cat "$2"; exit 1; }
 
 # qzserver on a built server folder; sets server_pid and port.
 start_server() {  # FOLDER
+  # The background start empties server.out only once it runs: an earlier server's line must not be read.
+  rm -f "$work/server.out" "$work/server.err"
   "$qzserver" "$1" --port 0 --no-tls >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 1 300); do

@@ -10,11 +10,13 @@ pid=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/Stop.QZB" >/dev/null || exit 1
 for signal in TERM INT; do
-  rm -f "$work"/Stop.QZD*
+  # The background run's redirection empties run.out only once it has started: removed first, the
+  # previous round's "50 saved" is not taken for this one's.
+  rm -f "$work"/Stop.QZD* "$work/run.out" "$work/run.err"
   "$qzdeskrun" "$work/Stop.QZB" --data "$work/Stop.QZD" >"$work/run.out" 2>"$work/run.err" &
   pid=$!
-  for _ in $(seq 1 600); do grep -q "50 saved" "$work/run.out" && break; sleep 0.1; done
-  grep -q "50 saved" "$work/run.out" || { echo "the run did not start saving"; cat "$work/run.err"; exit 1; }
+  for _ in $(seq 1 600); do grep -qs "50 saved" "$work/run.out" && break; sleep 0.1; done
+  grep -qs "50 saved" "$work/run.out" || { echo "the run did not start saving"; cat "$work/run.err"; exit 1; }
   kill -"$signal" "$pid"
   for _ in $(seq 1 600); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   if kill -0 "$pid" 2>/dev/null; then echo "SIG$signal did not end the run"; exit 1; fi
