@@ -6,6 +6,7 @@
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/controls/VControlRecord.h"
 #include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VIcon.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VShape.h"
@@ -222,14 +223,9 @@ void VLineWidthChooser::DrawValue(VPainter& painter, const VRect& rect) {
 
 // ---- Line dashes
 
-const std::vector<std::vector<sWORD>>& GetLineDashTable() {
-  static const std::vector<std::vector<sWORD>> table = {{2, 2}, {4, 2}, {6, 3}, {8, 2, 2, 2}, {10, 4}, {8, 2, 2, 2, 2, 2}};
-  return table;
-}
-
 bool VLineDashChooser::MouseDown(VClic&) {
   if (!fCommand || !fActive) return true;
-  VLineDashMenu menu(this, nullptr, GetLineDashTable(), fCommand->GetID());
+  VLineDashMenu menu(this, nullptr, GetStandardDashes(), fCommand->GetID());
   menu.SetFontKind(1);
   PopUpBelow(menu);
   return true;
@@ -244,7 +240,7 @@ VControl* VLineDashChooser::Clone(VView* newParent, VPainter* painter) {
 void VLineDashChooser::DrawValue(VPainter& painter, const VRect& rect) {
   if (!HasValue(painter, rect)) return;
   const sLONG v = fCommand->GetLongValue();
-  const auto& table = GetLineDashTable();
+  const auto& table = GetStandardDashes();
   painter.SetLineColor(10);
   painter.SetLineWidth(1);
   if (v >= 1 && size_t(v) <= table.size())

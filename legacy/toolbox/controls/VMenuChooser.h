@@ -57,11 +57,7 @@ class VPatternChooser : public VMenuChooser {
   void DrawValue(VPainter& painter, const VRect& rect) override;
 };
 
-// The program-wide dash patterns (on and off lengths); entry k of the table is dash k + 1 of
-// the choosers and the property list.
-const std::vector<std::vector<sWORD>>& GetLineDashTable();
-
-// Value 0 a solid line, n the dash pattern n - 1 of the table.
+// Value 0 a solid line, n the standard dash pattern n - 1 (GetStandardDashes).
 class VLineDashChooser : public VMenuChooser {
  public:
   using VMenuChooser::VMenuChooser;
