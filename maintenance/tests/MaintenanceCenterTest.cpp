@@ -1149,17 +1149,25 @@ TEST_F(MaintenanceCenter, TheBackupPageShowsTheDestinationsSpaceAndTheFilesAdded
     contentsAfter = Texts(dialog, "BAK_C_ContentName");
     Close(page);
   });
-  ASSERT_TRUE(OpenMaintenanceCenter(3, nullptr));
+  // Other programs write to the volume meanwhile: the page's figures lie between a reading taken
+  // before it and one taken after.
   std::error_code ec;
-  const fs::space_info space = fs::space(dir.Path(), ec);
+  const fs::space_info before = fs::space(dir.Path(), ec);
   ASSERT_FALSE(ec);
+  ASSERT_TRUE(OpenMaintenanceCenter(3, nullptr));
+  const fs::space_info after = fs::space(dir.Path(), ec);
+  ASSERT_FALSE(ec);
+  const auto between = [](sLONG8 value, uintmax_t a, uintmax_t b) {
+    const double slack = 64.0 * 1024 * 1024;
+    return double(value) >= double(std::min(a, b)) - slack && double(value) <= double(std::max(a, b)) + slack;
+  };
   const std::string unit = " " + IndexedText(3010, 3);
   EXPECT_EQ(first["BAK_C_txt_DestFolderBK"], dir.File("backups/new"));
   // The folder does not exist yet: the volume it would be made on.
   EXPECT_EQ(first["BAK_C_txt_UsedSize"].substr(first["BAK_C_txt_UsedSize"].size() - unit.size()), unit);
   const sLONG8 free = std::stoll(first["BAK_C_txt_FreeSize"]), used = std::stoll(first["BAK_C_txt_UsedSize"]);
-  EXPECT_NEAR(double(free), double(space.available), 64.0 * 1024 * 1024);
-  EXPECT_NEAR(double(used), double(space.capacity - space.available), 64.0 * 1024 * 1024);
+  EXPECT_TRUE(between(free, before.available, after.available)) << free;
+  EXPECT_TRUE(between(used, before.capacity - before.available, after.capacity - after.available)) << used;
   EXPECT_EQ(contents, std::vector<std::string>{attachment});
   EXPECT_TRUE(scanned.empty());
   EXPECT_EQ(second["BAK_C_txt_UsedSize"], "???");
