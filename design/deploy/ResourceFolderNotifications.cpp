@@ -17,6 +17,7 @@
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VMessage.h"
 #include "platform/fundus/VTask.h"
+#include "platform/fundus/VTaskMgr.h"
 #include "platform/tagwork/VPreferences.h"
 
 using namespace nexa;
@@ -173,11 +174,53 @@ VResourceFolderNotificationManager* GetResourceFolderNotificationManager(const V
   return SignalsOf(database).manager;
 }
 
+// Posts a Step to the client's task every interval, one at a time, until the client goes. The
+// client is destroyed from another task (the quit's) than the one its Steps run in: a Step under
+// way is counted, and the destructor waits for it before anything it uses goes.
+struct VResourceFolderClient::Ticker {
+  VResourceFolderClient* client = nullptr;  // under lock; null once the client is going
+  std::atomic<bool> queued{false};
+  VRefPtr<VTask> task;
+  std::mutex lock;
+  std::condition_variable wake;     // the thread's interval, cut short by stop
+  std::condition_variable stepEnd;  // a Step under way ended
+  bool stop = false;
+  int stepping = 0;
+  VTask* steppingTask = nullptr;
+  std::thread thread;
+};
+
+namespace {
+
+// What runs in the client's task on its behalf (a Step, a signal's receiver posted from another
+// task) runs only while the client is not going, and is counted while it runs.
+template <typename F>
+void RunGuarded(const std::shared_ptr<VResourceFolderClient::Ticker>& guard, F&& f) {
+  VResourceFolderClient::Ticker& ticker = *guard;
+  VResourceFolderClient* client = nullptr;
+  {
+    std::lock_guard<std::mutex> hold(ticker.lock);
+    if (ticker.stop || !ticker.client) return;
+    client = ticker.client;
+    ++ticker.stepping;
+    ticker.steppingTask = VTask::GetCurrent();
+  }
+  f(*client);
+  {
+    std::lock_guard<std::mutex> hold(ticker.lock);
+    if (--ticker.stepping == 0) ticker.steppingTask = nullptr;
+  }
+  ticker.stepEnd.notify_all();
+}
+
+}  // namespace
+
 VResourceFolderClient* VResourceFolderClient::Get(const VQzDatabase* database) { return SignalsOf(database).client; }
 
 VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStandardFolderDatabase* local,
                                              std::unique_ptr<VQzRemoteClient> connection)
-    : fDatabase(database), fLocal(local), fConnection(std::move(connection)) {
+    : fDatabase(database), fLocal(local), fConnection(std::move(connection)), fTicker(std::make_shared<Ticker>()) {
+  fTicker->client = this;
   ResourceFolderNotificationHooks hooks;
   hooks.startUpdate = [this](VResourceFolderUpdateTask&) {
     // Its attempts are made by the Steps that follow, on this connection, which is theirs alone.
@@ -202,10 +245,16 @@ VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStand
   };
   fManager = std::make_unique<VResourceFolderNotificationManager_Remote>(std::move(hooks));
   fManager->Start();
+  // A trigger from another task posts to this one: the receiver may run after the client went.
+  std::shared_ptr<Ticker> guard = fTicker;
   GetResourceFolderSignal(fDatabase, VString("res_folder_change"))
-      ->Connect(this, VTask::GetCurrent(), [this](VQzDatabase*, VRefPtr<VValueBag>) { fManager->OnFolderChange(); });
+      ->Connect(this, VTask::GetCurrent(), [guard](VQzDatabase*, VRefPtr<VValueBag>) {
+        RunGuarded(guard, [](VResourceFolderClient& client) { client.GetManager().OnFolderChange(); });
+      });
   GetResourceFolderSignal(fDatabase, VString("res_folder_forcesync"))
-      ->Connect(this, VTask::GetCurrent(), [this](VQzDatabase*, VRefPtr<VValueBag>) { fManager->OnForceSync(); });
+      ->Connect(this, VTask::GetCurrent(), [guard](VQzDatabase*, VRefPtr<VValueBag>) {
+        RunGuarded(guard, [](VResourceFolderClient& client) { client.GetManager().OnForceSync(); });
+      });
   fConnection->SetMessageHandler([this](VValueBag* bag) {
     VString kind;
     if (bag && bag->GetString(VString("kind"), kind) && kind.ToUTF8() == kQzMessage_ResourcesFolderChanged)
@@ -215,17 +264,6 @@ VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStand
   SetResourceFolderNotificationManager(fDatabase, fManager.get());
   SignalsOf(fDatabase).client = this;
 }
-
-// Posts a Step to the client's task every interval, one at a time, until the client goes.
-struct VResourceFolderClient::Ticker {
-  std::atomic<VResourceFolderClient*> client{nullptr};
-  std::atomic<bool> queued{false};
-  VRefPtr<VTask> task;
-  std::mutex lock;
-  std::condition_variable wake;
-  bool stop = false;
-  std::thread thread;
-};
 
 namespace {
 
@@ -237,7 +275,7 @@ class ResourceFolderStepMessage final : public VMessage {
  protected:
   void DoExecute() override {
     fTicker->queued.store(false);
-    if (VResourceFolderClient* client = fTicker->client.load()) client->Step(0);
+    RunGuarded(fTicker, [](VResourceFolderClient& client) { client.Step(0); });
   }
 
  private:
@@ -247,9 +285,7 @@ class ResourceFolderStepMessage final : public VMessage {
 }  // namespace
 
 void VResourceFolderClient::StepFromRunLoop(sLONG intervalMs) {
-  if (fTicker) return;
-  fTicker = std::make_shared<Ticker>();
-  fTicker->client.store(this);
+  if (!fTicker || fTicker->thread.joinable()) return;
   fTicker->task = VRefPtr<VTask>(VTask::GetCurrent());
   std::shared_ptr<Ticker> ticker = fTicker;
   fTicker->thread = std::thread([ticker, intervalMs] {
@@ -260,17 +296,26 @@ void VResourceFolderClient::StepFromRunLoop(sLONG intervalMs) {
   });
 }
 
+void VResourceFolderClient::StopTicker() {
+  if (!fTicker) return;
+  std::shared_ptr<Ticker> ticker = std::move(fTicker);
+  std::unique_lock<std::mutex> hold(ticker->lock);
+  // No Step starts from now on, and the thread posts no more.
+  ticker->stop = true;
+  ticker->client = nullptr;
+  hold.unlock();
+  ticker->wake.notify_all();
+  if (ticker->thread.joinable()) ticker->thread.join();
+  hold.lock();
+  // A Step of this very task is below on its stack: it cannot end while this waits for it.
+  if (ticker->steppingTask != VTask::GetCurrent())
+    VTaskMgr::Get()->WaitUntil(hold, ticker->stepEnd, [&] { return ticker->stepping == 0; }, -1);
+  // Steps still queued hold the ticker, not the task.
+  ticker->task = nullptr;
+}
+
 VResourceFolderClient::~VResourceFolderClient() {
-  if (fTicker) {
-    // A Step still queued finds no client (it would run in this task, which is here).
-    fTicker->client.store(nullptr);
-    {
-      std::lock_guard<std::mutex> hold(fTicker->lock);
-      fTicker->stop = true;
-    }
-    fTicker->wake.notify_all();
-    fTicker->thread.join();
-  }
+  StopTicker();
   if (SignalsOf(fDatabase).client == this) SignalsOf(fDatabase).client = nullptr;
   SetResourceFolderNotificationManager(fDatabase, nullptr);
   for (const char* name : {"res_folder_change", "res_folder_forcesync"})

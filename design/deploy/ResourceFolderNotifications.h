@@ -196,6 +196,9 @@ class VResourceFolderClient {
   int fUpdates = 0;
   nexa::VError fLastResult = nexa::VE_OK;
   void AdvanceUpdate();
+  // Ordered: no more Steps posted, the posting thread joined, a Step under way in another task
+  // waited for.
+  void StopTicker();
   ResourceFolderUpdateRetry fRetry;
   std::unique_ptr<VResourceFolderUpdateAttempts> fAttempts;
   std::chrono::steady_clock::time_point fNextAttempt;

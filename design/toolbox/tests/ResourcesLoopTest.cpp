@@ -4,9 +4,11 @@
 // rebuilds a Files page.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "database/VQzDatabase.h"
 #include "design/deploy/ResourceFolderNotifications.h"
@@ -307,5 +309,48 @@ TEST_F(ResourcesLoop, AChangeTheServerMadeIsToldEvenWhenThisCopyCannotFollow) {
   for (int i = 0; i < 50 && clientB.GetManager().GetPendingChanges() == 0; ++i) clientB.Step(100);
   EXPECT_GT(clientB.GetManager().GetPendingChanges(), 0) << "B was told";
   pageLink.reset();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
+// The quit closes the loop from its own task while the task that steps it is inside a Step (here
+// held in a receiver of the server's notice): the close waits for that Step to end before the
+// loop's connection and manager go, and a Step still queued then does nothing.
+TEST_F(ResourcesLoop, ClosingFromAnotherTaskWaitsForTheStepUnderWay) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources-quit", {"--no-tls"})) << server.GetLog();
+  MakeFolders(server);
+  db->Database()->GetPreferences()->SetLongPref(kResourceFolderUpdatePath, kResourceFolderUpdateName, 0);
+  std::unique_ptr<VResourceFolderClient> loop = StartResourceFolderClient(db->Database(), Connect(server, "loop"), 20);
+  ASSERT_TRUE(loop);
+  std::atomic<bool> inStep{false}, closing{false}, closed{false};
+  int held = 0;
+  GetResourceFolderSignal(db->Database(), VString("res_folder_change"))
+      ->Connect(&held, nullptr, [&](VQzDatabase*, VRefPtr<VValueBag>) {
+        if (held++ > 0) return;
+        inStep = true;
+        for (int i = 0; i < 2000 && !closing; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Long enough for a close that does not wait to have freed what this Step goes on with.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(closed) << "the loop closed under its own Step";
+      });
+  std::thread quit([&] {
+    for (int i = 0; i < 2000 && !inStep; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    closing = true;
+    loop.reset();
+    closed = true;
+  });
+  std::unique_ptr<VQzRemoteClient> other = Connect(server, "other");
+  TellAdded(*other, "new.txt");
+  for (int i = 0; i < 2000 && !closed; ++i) {
+    VTask::GetCurrent()->ExecuteMessages();
+    VTask::Sleep(5);
+  }
+  quit.join();
+  EXPECT_TRUE(inStep) << "the notice reached the loop";
+  EXPECT_TRUE(closed);
+  for (int i = 0; i < 10; ++i) VTask::GetCurrent()->ExecuteMessages();
+  EXPECT_EQ(VResourceFolderClient::Get(db->Database()), nullptr);
+  GetResourceFolderSignal(db->Database(), VString("res_folder_change"))->Disconnect(&held);
+  other.reset();
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }

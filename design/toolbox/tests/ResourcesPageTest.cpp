@@ -387,11 +387,10 @@ TEST_F(ResourcesPage, APasteShowsItsProgressAndStopsWhenAsked) {
   WriteFile(outside / "after.txt", "after");
   ToolKitResourceUpdater* page = Open();
   ASSERT_TRUE(page);
-  {
-    std::ofstream big(outside / "big.bin", std::ios::binary);
-    const std::string block(1 << 20, 'x');
-    for (int i = 0; i < 256; ++i) big << block;
-  }
+  // Long enough to copy that the stop lands during it; sparse, so that neither this test nor the
+  // copy's reads hold its size in memory or on disk.
+  std::ofstream(outside / "big.bin", std::ios::binary).close();
+  fs::resize_file(outside / "big.bin", std::uintmax_t(256) << 20);
   auto desktop = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
   const std::string list = MakeFileURIList({(outside / "big.bin").string(), (outside / "after.txt").string()});
   desktop->PutData(VScrapKindManager::Get()->GetCode(VString(kResourceScrapURIList)), list.data(), list.size());
