@@ -51,6 +51,17 @@ void WakeLoopsOfProcessesAskedToStop() {
   });
 }
 
+// The language process that runs on the task; null for the main task and unknown ones.
+const processinfo* FindProcessOfTask(const VQzScheduler& scheduler, VTaskID task) {
+  const processinfo* found = nullptr;
+  ForEachProcess(scheduler, [&](const processinfo& p) {
+    if (p.task->GetID() != task) return false;
+    found = &p;
+    return true;
+  });
+  return found;
+}
+
 }  // namespace
 
 bool QzWindowServerEventSource::GetNextEvent(uLONG sleepTicks, QzEventRecord& event) {
@@ -150,28 +161,18 @@ class VQzHandedWindowEvent : public VQzEvent {
 bool HandWindowEventToProcessOf(VTaskID task, const WSEvent& event) {
   const VQzScheduler* scheduler = VQzScheduler::Get();
   if (!scheduler) return false;
-  sLONG number = -1;
-  ForEachProcess(*scheduler, [&](const processinfo& p) {
-    if (p.task->GetID() != task) return false;
-    if (p.eventQueue) number = p.number;
-    return true;
-  });
-  if (number < 0) return false;
+  const processinfo* p = FindProcessOfTask(*scheduler, task);
+  if (!p || !p->eventQueue) return false;
   auto handed = VRefPtr<VQzEvent>::Adopt(new VQzHandedWindowEvent(event));
-  PostEventToProcess(handed.Get(), number);
+  PostEventToProcess(handed.Get(), p->number);
   return true;
 }
 
 bool CanModalLoopRun(VTaskID task) {
   const VQzScheduler* scheduler = VQzScheduler::Get();
   if (!scheduler) return true;
-  bool canRun = true;
-  ForEachProcess(*scheduler, [&](const processinfo& p) {
-    if (p.task->GetID() != task) return false;
-    canRun = !p.paused && !scheduler->IsFrozen(&p) && p.borrowCount == 0;
-    return true;
-  });
-  return canRun;
+  const processinfo* p = FindProcessOfTask(*scheduler, task);
+  return !p || (!p->paused && !scheduler->IsFrozen(p) && p->borrowCount == 0);
 }
 
 struct QzDisplay::State {
