@@ -48,29 +48,75 @@ const std::map<int, List>& Lists() {
   return lists;
 }
 
-// The plug-in's own codes: those a user meets have their words, the others say their number.
+// The plug-in's own codes 1..66, as the alerts and ChartGetErrorText both say them. Numbers the
+// plug-in never answers say their number.
 const List& PluginMessages() {
   static const List messages = [] {
     List m(66);
     for (size_t i = 0; i < m.size(); ++i) m[i] = "The chart operation failed (" + std::to_string(i + 1) + ").";
-    auto set = [&m](int code, const char* text) { m[size_t(code - 1)] = text; };
-    set(1, "There is not enough memory for the chart.");
-    set(3, "The menu command does not exist.");
-    set(15, "Nothing is selected.");
-    set(16, "The selection holds nothing to export.");
-    set(17, "The object is not of the right kind.");
-    set(20, "The operation was cancelled.");
-    set(23, "An object would be left off the page.");
-    set(26, "The document holds too many objects.");
-    set(27, "The chart has too few categories.");
-    set(28, "The chart has more than 32767 categories.");
-    set(29, "The chart has too few series.");
-    set(30, "The chart has more than 32767 series.");
-    set(55, "The chart type does not answer this request.");
-    set(60, "The document cannot be read.");
-    set(63, "The text could not be copied.");
-    set(65, "No records are selected.");
-    set(66, "A pie chart cannot show dates.");
+    static constexpr std::pair<int, const char*> kTexts[] = {
+        {1, "The area reference names no open chart area."},
+        {2, "The text did not fit into the new text object."},
+        {3, "No such command or tool."},
+        {4, "The command is disabled in this area."},
+        {5, "No such hot link."},
+        {6, "Bad table number."},
+        {7, "Bad field number."},
+        {8, "No picture, or the picture could not be made."},
+        {11, "An object id below -1."},
+        {12, "No object with that id."},
+        {13, "The object is not of the kind the command needs."},
+        {14, "Member index out of range."},
+        {15, "There is no selection."},
+        {16, "The area has no objects."},
+        {17, "Not a chart document or a picture, or no such file format."},
+        {18, "The document was written by a version too old to read."},
+        {19, "The document was written by a newer version."},
+        {20, "Cancelled."},
+        {21, "The hot link is of a kind the plug-in does not subscribe to."},
+        {22, "The objects cannot republish the hot link."},
+        {23, "The objects would no longer meet the document's extent."},
+        {25, "The picture is too wide or of a depth the plug-in cannot draw."},
+        {26, "An object list is full."},
+        {27, "Too few categories for the chart type (none, or one for an area chart)."},
+        {28, "More than 32767 categories."},
+        {29, "The values do not hold categories x series values, or there are too few series."},
+        {30, "Too many series."},
+        {31, "Bad graph type."},
+        {32, "Bad placement."},
+        {33, "The field cannot give categories."},
+        {34, "The field is neither a number nor a date, or an interval is not positive."},
+        {35, "Bad array kind or array sizes that do not match."},
+        {36, "The objects carry different values."},
+        {37, "A hot link of that name exists already."},
+        {38, "The text is empty."},
+        {39, "The rectangle is too small or too large."},
+        {40, "The corner size is outside 0 to 100 points."},
+        {41, "A colour component is outside 0 to 65535."},
+        {42, "Negative colour, or an empty palette."},
+        {43, "Palette index out of range."},
+        {44, "There is no picture in the clipboard."},
+        {45, "Nothing to change."},
+        {46, "No text is being edited."},
+        {47, "Bad axis code."},
+        {48, "The grid kind is neither 0 nor 1."},
+        {49, "The point arrays differ in size, or hold fewer than 3 or more than 32760 points."},
+        {52, "No object of the set carries such attributes."},
+        {53, "The path is longer than 255 characters."},
+        {54, "The field's type is wrong for the command."},
+        {55, "The graph has the wrong dimension or axis kind for the command."},
+        {56, "A series column of the table holds neither numbers nor dates."},
+        {57, "The table has too few or too many columns or lines."},
+        {58, "Bad text range."},
+        {59, "The area has no print record."},
+        {60, "The document cannot be read."},
+        {61, "There is no colour palette."},
+        {62, "Bad display option number."},
+        {63, "The text could not be copied."},
+        {64, "No such font."},
+        {65, "The table's current selection is empty."},
+        {66, "A pie cannot show dates."}};
+    for (const auto& [code, text] : kTexts) m[size_t(code - 1)] = text;
     return m;
   }();
   return messages;
@@ -105,9 +151,9 @@ const std::map<int, List>& Menus() {
 
 std::string ChartString(int list, int index) {
   if (index < 1) return {};
-  if (list == 14521) return size_t(index) <= PluginMessages().size() ? PluginMessages()[size_t(index - 1)] : std::string();
+  if (list == 14521) return index >= 1 && size_t(index) <= PluginMessages().size() ? PluginMessages()[size_t(index - 1)] : std::string();
   auto found = Lists().find(list);
-  if (found == Lists().end() || size_t(index) > found->second.size()) return {};
+  if (found == Lists().end() || index < 1 || size_t(index) > found->second.size()) return {};
   return found->second[size_t(index - 1)];
 }
 

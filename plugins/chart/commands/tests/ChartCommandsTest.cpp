@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/document/ChartFile.h"
 
 #include <filesystem>
@@ -144,13 +145,17 @@ TEST(ChartErrorTexts, EveryCodeHasItsOwnText) {
   const int codes[] = {-9996, -109, -108, -50, -48, -43, -36, -1, 1,  2,  3,  4,  5,  6,  7,  8,  11, 12, 13, 14, 15,
                        16,    17,   18,   19,  20,  21,  22,  23, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38,
                        39,    40,   41,   42,  43,  44,  45,  46, 47, 48, 49, 52, 53, 54, 55, 58, 59, 61, 62, 64, 65,
-                       66,    1000, 1001, 1002, 1003};
+                       66,    25,   56,   57,  60,  63,  1000, 1001, 1002, 1003};
   std::set<std::string> seen;
   for (int code : codes) {
     const std::string text = qzchart::ChartErrorText(code);
     EXPECT_FALSE(text.empty()) << code;
     EXPECT_EQ(text.find("of the system"), std::string::npos) << code;
     EXPECT_TRUE(seen.insert(text).second) << code << " shares its text";
+    // An alert says what the language hears.
+    if (code >= 1 && code <= 66) {
+      EXPECT_EQ(qzchart::ErrorAlertText(int16_t(code)), text) << code;
+    }
   }
   EXPECT_EQ(qzchart::ChartErrorText(0), "");
   EXPECT_EQ(qzchart::ChartErrorText(-39), "Error -39 of the system.");

@@ -972,3 +972,75 @@ TEST(ChartLabels, ValueLabelsAndAHorizontalChartsCategoryLabelsStandUpright) {
   ASSERT_EQ(ops.size(), 4u);
   for (const auto& op : ops) EXPECT_EQ(op.turns, 3) << op.text;
 }
+
+namespace {
+
+// The category labels drawn under a vertical chart's plot: their texts and the centres of their
+// pen runs.
+std::vector<std::pair<std::string, int32_t>> CategoryLabelCentres(GraphRecord& g) {
+  const auto picture = Recorded(g);
+  const QDRect plot = PlotRectOf(g);
+  vuzorere::QDPort measure;
+  SetLabelFont(measure);
+  std::vector<std::pair<std::string, int32_t>> labels;
+  for (const auto& op : picture->ops)
+    if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom && op.text[0] == 'C')
+      labels.emplace_back(op.text, op.points[0].h + measure.TextWidth(op.text) / 2);
+  return labels;
+}
+
+}  // namespace
+
+TEST(ChartAxes, ColumnsHaveASlotPerCategoryAndAreasStandOnTheBoundaries) {
+  // Five categories: five slots with the labels at their centres in a column chart, four slots
+  // with the labels on their boundaries in an area chart.
+  for (const uint8_t type : {uint8_t(kColumnChart), uint8_t(kAreaChart)}) {
+    auto g = FlatGraph(type, 5, {{1, 2, 3, 4, 5}});
+    const QDRect plot = PlotRectOf(*g);
+    const auto labels = CategoryLabelCentres(*g);
+    ASSERT_EQ(labels.size(), 5u) << int(type);
+    const double w = plot.Width();
+    for (int c = 0; c < 5; ++c) {
+      const double expected = plot.left + (type == kAreaChart ? w * c / 4 : w * (2 * c + 1) / 10);
+      EXPECT_NEAR(labels[size_t(c)].second, expected, 1.5) << int(type) << " " << c;
+    }
+  }
+  // A column chart's columns fill their slots: gap 25, overlap 0, 3 series and 4 categories in
+  // 300 pixels put the first column at 3..26 from the plot's left.
+  auto g = FlatGraph(kColumnChart, 4, {{5, 5, 5, 5}, {5, 5, 5, 5}, {5, 5, 5, 5}}, 440, 300);
+  QDRect plot = PlotRectOf(*g);
+  plot.right = int16_t(plot.left + 300);
+  const auto rects = ColumnRectsOf(*g, plot, GetAxisScale(*g));
+  ASSERT_EQ(rects.size(), 12u);
+  EXPECT_EQ(rects[0].left - plot.left, 3);
+  EXPECT_EQ(rects[0].right - plot.left, 26);
+  EXPECT_EQ(rects[3].left - plot.left, 78);
+}
+
+TEST(ChartAxes, AnIntervalOfThreeDrawsEveryThirdLabelAndTheLast) {
+  std::vector<double> values(20, 1);
+  auto g = FlatGraph(kColumnChart, 20, {values}, 900, 300);
+  g->rec[533] = 0;  // flat labels, read left to right
+  g->rec[128] = 0;
+  g->rec[126] = 3;
+  g->rec[graph::kLayoutDirty] = 1;
+  LayoutGraph(*g);
+  std::vector<std::string> drawn;
+  for (const auto& [text, centre] : CategoryLabelCentres(*g)) drawn.push_back(text);
+  EXPECT_EQ(drawn, (std::vector<std::string>{"C1", "C4", "C7", "C10", "C13", "C16", "C20"}));
+  // The automatic interval keeps 2,000 labels apart and stores itself within its byte.
+  std::vector<double> many(2000, 1);
+  auto crowded = FlatGraph(kColumnChart, 2000, {many});
+  crowded->rec[533] = 0;
+  crowded->rec[graph::kLayoutDirty] = 1;
+  LayoutGraph(*crowded);
+  const int interval = crowded->rec[126];
+  EXPECT_GT(interval, 1);
+  const auto labels = CategoryLabelCentres(*crowded);
+  ASSERT_GT(labels.size(), 2u);
+  vuzorere::QDPort measure;
+  SetLabelFont(measure);
+  for (size_t i = 1; i + 1 < labels.size(); ++i)
+    EXPECT_GT(labels[i].second - labels[i - 1].second, measure.TextWidth(labels[i].first)) << labels[i].first;
+  EXPECT_EQ(labels.back().first, "C2000");
+}
