@@ -699,6 +699,7 @@ void Initialise(void* params, QzHandle* data) {
   const auto* init = static_cast<const QzInitBlock*>(params);
   g->host = init ? init->hostCallback : nullptr;
   SetDialogHostCall(CallHost);
+  SetLabelNumberFormatter(HostFormatNumber);
   g->callDepth = 0;
   int16_t version = 0;
   int32_t flags = 0;
@@ -722,6 +723,7 @@ void Deinitialise(QzHandle* data) {
   vuzorere::DisposeHandle(h);
   *data = nullptr;
   SetGlobals(nullptr);
+  SetLabelNumberFormatter(nullptr);
   vuzorere::QDCairoReleaseFonts();
 }
 

@@ -19,6 +19,9 @@ vuzorere::QDColor SeriesColor(const GraphRecord& g, size_t i);
 // the 8 x 8 pattern stored in them).
 vuzorere::QDPattern StylePattern(const uint8_t* attributes);
 void SetLabelFont(vuzorere::QDPort& port);
+// A record's text style (font, size, face, colour; null for none) over the label font: a font or
+// size of 0 keeps the label font's.
+void ApplyTextStyle(vuzorere::QDPort& port, const uint8_t* style);
 struct LegendSize {
   int16_t width = 0, height = 0, key = 0;
 };

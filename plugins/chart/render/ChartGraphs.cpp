@@ -85,6 +85,37 @@ void SetLabelFont(QDPort& port) {
   port.RGBForeColor(kColorBlack);
 }
 
+void ApplyTextStyle(QDPort& port, const uint8_t* t) {
+  SetLabelFont(port);
+  if (!t) return;
+  if (GetAt<int16_t>(t, 0) > 0) port.TextFont(GetAt<int16_t>(t, 0));
+  if (GetAt<int16_t>(t, 2) > 3) port.TextSize(std::min<int16_t>(GetAt<int16_t>(t, 2), 96));
+  port.TextFace(t[4]);
+  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(t, 6)));
+}
+
+namespace {
+
+LabelNumberFormatter gLabelFormatter = nullptr;
+
+// A number through a label's format, UTF-8; empty when there is no format or it cannot apply.
+std::string FormattedNumber(double value, const std::string& format) {
+  std::string out;
+  if (format.empty() || !gLabelFormatter || !std::isfinite(value) || !gLabelFormatter(value, format, out)) return {};
+  return TextOfMacRoman(out);
+}
+
+// The number format (Mac Roman) a flat graph keeps in a text block: 0 the data labels', 1 the
+// category labels', 2 the value labels'.
+std::string LabelFormatOf(const GraphRecord& g, size_t block) {
+  if (!g.IsFlat() || block >= g.partBlocks.size()) return {};
+  return MacRomanOfText(BlockText(g.partBlocks[block]));
+}
+
+}  // namespace
+
+void SetLabelNumberFormatter(LabelNumberFormatter formatter) { gLabelFormatter = formatter; }
+
 namespace {
 
 // The legend record's fields beyond the placement.
@@ -92,14 +123,7 @@ constexpr size_t kLegendColumn = kLegend + 1, kLegendReversed = kLegend + 2, kLe
                  kLegendFrame = kLegend + 14, kLegendFill = kLegend + 30, kLegendText = kLegend + 44,
                  kLegendMarginH = kLegend + 54, kLegendMarginV = kLegend + 56;
 
-void ApplyLegendTextStyle(QDPort& port, const GraphRecord& g) {
-  SetLabelFont(port);
-  const uint8_t* t = g.rec.data() + kLegendText;
-  if (GetAt<int16_t>(t, 0) > 0) port.TextFont(GetAt<int16_t>(t, 0));
-  if (GetAt<int16_t>(t, 2) > 3) port.TextSize(std::min<int16_t>(GetAt<int16_t>(t, 2), 96));
-  port.TextFace(t[4]);
-  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(t, 6)));
-}
+void ApplyLegendTextStyle(QDPort& port, const GraphRecord& g) { ApplyTextStyle(port, g.rec.data() + kLegendText); }
 
 int16_t LegendMargin(const GraphRecord& g, size_t at) { return std::clamp<int16_t>(g.I16(at), 0, 100); }
 
@@ -267,16 +291,37 @@ Turn TurnOf(const GraphRecord& g, const QDRect& plot) {
   return Turn{plot, IsHorizontalGraph(g), axes && g.rec[kCategoryReversed] != 0, axes && g.rec[kValueReversed] != 0};
 }
 
-std::string TickText(const AxisScale& s, double t) {
-  return s.scaleMode == kScaleLog ? FormatAxisNumber(PowerOfTen(10, int(t)), 1) : FormatAxisNumber(t, s.majorStep);
+// How an axis's labels look: their record's text style and number format (Mac Roman; empty for
+// the labels' own form).
+struct LabelLook {
+  const uint8_t* style = nullptr;
+  std::string format;
+};
+constexpr size_t kCategoryFormatBlock = 1, kValueFormatBlock = 2, kDataLabelFormatBlock = 0;
+LabelLook LookOf(const GraphRecord& g, size_t labelRecord, size_t formatBlock) {
+  return LabelLook{g.rec.data() + labelRecord + 2, LabelFormatOf(g, formatBlock)};
+}
+
+std::string TickText(const AxisScale& s, double t, const LabelLook& look) {
+  const double value = s.scaleMode == kScaleLog ? PowerOfTen(10, int(t)) : t;
+  if (!look.format.empty())
+    if (std::string text = FormattedNumber(value, look.format); !text.empty()) return text;
+  return s.scaleMode == kScaleLog ? FormatAxisNumber(value, 1) : FormatAxisNumber(t, s.majorStep);
 }
 
 // The widest value label of the scale; 0 when the scale has no ticks to label.
-int16_t ValueLabelWidth(QDPort& port, const AxisScale& s) {
-  SetLabelFont(port);
+int16_t ValueLabelWidth(QDPort& port, const AxisScale& s, const LabelLook& look) {
+  ApplyTextStyle(port, look.style);
   int16_t widest = 0;
-  for (double t : MajorTicks(s, 200)) widest = std::max(widest, port.TextWidth(TickText(s, t)));
+  for (double t : MajorTicks(s, 200)) widest = std::max(widest, port.TextWidth(TickText(s, t, look)));
   return widest;
+}
+
+// The least distance of two value labels one above the other: 20 pixels, more for a tall font.
+int32_t ValueLabelSpacing(QDPort& port, const LabelLook& look) {
+  ApplyTextStyle(port, look.style);
+  const QDFontInfo info = port.GetFontInfo();
+  return std::max<int32_t>(20, info.ascent + info.descent + 4);
 }
 
 std::vector<std::string> LabelLines(const std::string& text, bool stacked);
@@ -302,11 +347,11 @@ LabelSize UprightSize(QDPort& port, const std::string& text, uint8_t orientation
 }
 
 // The largest width and height of the value labels standing upright.
-LabelSize UprightValueLabels(QDPort& port, const AxisScale& s, uint8_t orientation) {
-  SetLabelFont(port);
+LabelSize UprightValueLabels(QDPort& port, const AxisScale& s, uint8_t orientation, const LabelLook& look) {
+  ApplyTextStyle(port, look.style);
   LabelSize largest;
   for (double t : MajorTicks(s, 200)) {
-    const LabelSize size = UprightSize(port, TickText(s, t), orientation);
+    const LabelSize size = UprightSize(port, TickText(s, t, look), orientation);
     largest.w = std::max(largest.w, size.w);
     largest.h = std::max(largest.h, size.h);
   }
@@ -355,7 +400,7 @@ std::pair<int32_t, int32_t> TickSpan(uint8_t kind, int32_t pos) {
 // categories inside the plot (`offset` pixels from its first edge) is a line of its own there,
 // with its ticks; the labels stay beside the plot.
 void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uint8_t* axisRecord,
-                   uint8_t labelPosition, int32_t offset = 0, uint8_t orientation = 0) {
+                   uint8_t labelPosition, const LabelLook& look, int32_t offset = 0, uint8_t orientation = 0) {
   port.PenNormal();
   const QDRect V = turn.Virtual(), plot = turn.plot;
   const int32_t axisPos = offset > 0 ? V.left + offset : V.left - 1;
@@ -365,7 +410,7 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
     port.MoveTo(a.h, a.v);
     port.LineTo(b.h, b.v);
   }
-  SetLabelFont(port);
+  ApplyTextStyle(port, look.style);
   const QDFontInfo info = port.GetFontInfo();
   auto tick = [&](double t, uint8_t kind) {
     const int32_t v = ValueToV(s, V, t);
@@ -389,7 +434,7 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
     tick(t, majorKind);
     if (labelPosition == 0) continue;
     const bool lower = staggered && index++ % 2 == 0;
-    const std::string text = TickText(s, t);
+    const std::string text = TickText(s, t, look);
     const QDPoint at = turn.Point(V.left - 1, ValueToV(s, V, t));
     const int16_t w = port.TextWidth(text);
     if (IsUpright(orientation)) {
@@ -410,6 +455,7 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
     }
     port.DrawString(text);
   }
+  SetLabelFont(port);
 }
 
 bool CategoriesOnTicks(const GraphRecord& g) { return g.Type() == kAreaChart; }
@@ -426,12 +472,21 @@ bool CategoryLabelsStacked(const GraphRecord& g, bool horizontal) {
 }
 std::vector<std::string> LabelLines(const std::string& text, bool stacked);
 
-std::string CategoryLabel(const GraphRecord& g, int32_t c) { return g.categories.Text(c); }
+// A category's label: its text, or a number through the category labels' number format.
+std::string CategoryLabel(const GraphRecord& g, int32_t c) {
+  const DataArray& a = g.categories;
+  if (a.kind == kTypeReal || a.kind == kTypeInteger || a.kind == kTypeLongint)
+    if (std::string text = FormattedNumber(a.Number(c), LabelFormatOf(g, kCategoryFormatBlock)); !text.empty())
+      return text;
+  return a.Text(c);
+}
+
+void ApplyCategoryStyle(QDPort& port, const GraphRecord& g) { ApplyTextStyle(port, g.rec.data() + kCategoryLabelRecord + 2); }
 
 // Measuring every label of a very long axis costs more than it tells: past a few thousand a
 // sample stands for them.
 int16_t WidestCategoryLabel(QDPort& port, const GraphRecord& g) {
-  SetLabelFont(port);
+  ApplyCategoryStyle(port, g);
   const int32_t n = g.CategoryCount(), stride = std::max<int32_t>(1, n / 4000);
   int16_t widest = 0;
   for (int32_t c = 0; c < n; c += stride) widest = std::max(widest, port.TextWidth(CategoryLabel(g, c)));
@@ -467,7 +522,7 @@ std::vector<std::string> WrapCategoryLabel(QDPort& port, const std::string& text
 
 // The widest word of the labels (what a wrapped label cannot go below).
 int16_t WidestCategoryWord(QDPort& port, const GraphRecord& g) {
-  SetLabelFont(port);
+  ApplyCategoryStyle(port, g);
   const int32_t n = g.CategoryCount(), stride = std::max<int32_t>(1, n / 4000);
   int16_t widest = 0;
   for (int32_t c = 0; c < n; c += stride) {
@@ -489,7 +544,7 @@ int32_t CategoryIntervalOf(QDPort& port, GraphRecord* store, const GraphRecord& 
   const int32_t n = g.CategoryCount();
   if (n <= 0) return 1;
   if (!g.rec[kAutoCategoryInterval]) return std::clamp<int32_t>(g.rec[kCategoryInterval], 1, n);
-  SetLabelFont(port);
+  ApplyCategoryStyle(port, g);
   const QDFontInfo info = port.GetFontInfo();
   const uint8_t orientation = g.rec[kCategoryLabelRecord + 1];
   if (horizontal && IsUpright(orientation)) {
@@ -514,7 +569,7 @@ int32_t CategoryIntervalOf(QDPort& port, GraphRecord* store, const GraphRecord& 
 // width at the left of a horizontal one.
 int16_t CategoryLabelRoom(QDPort& port, const GraphRecord& g, bool horizontal, int32_t frameWidth) {
   if (g.rec[kCategoryLabelRecord] == 0 || g.CategoryCount() <= 0) return 0;
-  SetLabelFont(port);
+  ApplyCategoryStyle(port, g);
   const QDFontInfo info = port.GetFontInfo();
   if (horizontal && IsUpright(g.rec[kCategoryLabelRecord + 1])) {
     const int32_t n = g.CategoryCount(), stride = std::max<int32_t>(1, n / 4000);
@@ -563,7 +618,7 @@ void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
   const int32_t interval = CategoryIntervalOf(port, nullptr, g, horizontal, axisLength);
   const bool turned = CategoryLabelsTurned(g, horizontal), onTicks = CategoriesOnTicks(g);
   const bool staggered = !horizontal && !turned && g.rec[kCategoryLabelRecord + 1] == 4, above = position == 2;
-  SetLabelFont(port);
+  ApplyCategoryStyle(port, g);
   const QDFontInfo info = port.GetFontInfo();
   const int32_t L = info.ascent + info.descent;
   for (int32_t k = 1; k <= n; ++k) {
@@ -612,6 +667,7 @@ void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
     port.DrawString(text);
     port.TextTurns(0);
   }
+  SetLabelFont(port);
 }
 
 }  // namespace
@@ -1138,6 +1194,7 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
   if (underTitle) plot.bottom = QDClamp16(plot.bottom - titleHeight);
   if (leftTitle) plot.left = QDClamp16(plot.left + titleHeight);
   AxisScale y = GetAxisScale(g);
+  const LabelLook valueLook = LookOf(g, kValueLabelRecord, kValueFormatBlock);
   if (IsXYType(g.Type())) {
     const auto curves = Curves(g);
     std::vector<std::vector<double>> xs, ys;
@@ -1148,10 +1205,10 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
     ComputeDataRange(ys, kClustered, y);
     AxisScale x = GetXScale(g);
     ComputeDataRange(xs, kClustered, x);
-    const QDFontInfo info = (SetLabelFont(measure), measure.GetFontInfo());
+    const QDFontInfo info = (ApplyCategoryStyle(measure, g), measure.GetFontInfo());
     plot.bottom = QDClamp16(plot.bottom - info.ascent - info.descent - 6);
-    ComputeScale(std::max(10, plot.Height()), 20, y);
-    plot.left = QDClamp16(plot.left + ValueLabelWidth(measure, y) + 8);
+    ComputeScale(std::max(10, plot.Height()), ValueLabelSpacing(measure, valueLook), y);
+    plot.left = QDClamp16(plot.left + ValueLabelWidth(measure, y, valueLook) + 8);
     ComputeScale(std::max(10, plot.Width()), 40, x);
     PutXScale(x, g);
   } else {
@@ -1171,19 +1228,20 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
     const bool categoriesFirstSide = g.rec[kCategoryLabelRecord] != 2;
     const uint8_t valueLabels = g.rec[kValueLabelRecord];
     if (horizontal) {
-      const QDFontInfo info = (SetLabelFont(measure), measure.GetFontInfo());
+      const QDFontInfo info = (ApplyTextStyle(measure, valueLook.style), measure.GetFontInfo());
       if (categoriesFirstSide) plot.left = QDClamp16(plot.left + categoryRoom + 2);
       else plot.right = QDClamp16(plot.right - categoryRoom - 2);
       const uint8_t valueOrientation = g.rec[kValueLabelRecord + 1];
       const bool staggered = valueOrientation == 4, upright = IsUpright(valueOrientation);
       // Upright labels under the plot take their height; the steps leave room for their width.
       auto along = [&](const AxisScale& s) {
-        return upright ? UprightValueLabels(measure, s, valueOrientation).w : int32_t(ValueLabelWidth(measure, s));
+        return upright ? UprightValueLabels(measure, s, valueOrientation, valueLook).w
+                       : int32_t(ValueLabelWidth(measure, s, valueLook));
       };
       int32_t valueRoom = valueLabels ? (info.ascent + info.descent) * (staggered ? 2 : 1) + 6 : 0;
       if (valueLabels && upright) {
         ComputeScale(std::max(10, plot.Width()), 20, y);
-        valueRoom = std::min<int32_t>(UprightValueLabels(measure, y, valueOrientation).h, room.Height() / 3) + 6;
+        valueRoom = std::min<int32_t>(UprightValueLabels(measure, y, valueOrientation, valueLook).h, room.Height() / 3) + 6;
       }
       if (valueLabels == 2) plot.top = QDClamp16(plot.top + valueRoom);
       else plot.bottom = QDClamp16(plot.bottom - valueRoom);
@@ -1196,14 +1254,14 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
     } else {
       if (categoriesFirstSide) plot.bottom = QDClamp16(plot.bottom - categoryRoom - 2);
       else plot.top = QDClamp16(plot.top + categoryRoom + 2);
-      ComputeScale(std::max(10, plot.Height()), 20, y);
+      ComputeScale(std::max(10, plot.Height()), valueLabels ? ValueLabelSpacing(measure, valueLook) : 20, y);
       const uint8_t valueOrientation = g.rec[kValueLabelRecord + 1];
-      int32_t valueWidth = valueLabels ? ValueLabelWidth(measure, y) : 0;
+      int32_t valueWidth = valueLabels ? ValueLabelWidth(measure, y, valueLook) : 0;
       if (valueLabels && IsUpright(valueOrientation)) {
         // Upright labels take their height along the axis: the steps leave them that room.
-        const LabelSize first = UprightValueLabels(measure, y, valueOrientation);
+        const LabelSize first = UprightValueLabels(measure, y, valueOrientation, valueLook);
         ComputeScale(std::max(10, plot.Height()), std::max(20, first.h + 4), y);
-        valueWidth = UprightValueLabels(measure, y, valueOrientation).w;
+        valueWidth = UprightValueLabels(measure, y, valueOrientation, valueLook).w;
       }
       const int32_t valueRoom = valueLabels ? std::min<int32_t>(valueWidth, room.Width() / 3) + 8 : 6;
       if (valueLabels == 2) {
@@ -1751,22 +1809,18 @@ void DrawPie(QDPort& port, const GraphRecord& g, const QDRect& plot) {
 
 // --- data labels -------------------------------------------------------------------------
 
-// A data label's number: up to ten significant digits, no trailing zeros.
-std::string DataLabelNumber(double v) {
+// A data label's number: through the data labels' number format, else up to ten significant
+// digits, no trailing zeros.
+std::string DataLabelNumber(const GraphRecord& g, double v) {
   if (!std::isfinite(v)) return {};
+  if (std::string text = FormattedNumber(v, LabelFormatOf(g, kDataLabelFormatBlock)); !text.empty()) return text;
   char buf[64];
   std::snprintf(buf, sizeof buf, "%.10g", v);
   return buf;
 }
 
 void ApplyLabelTextStyle(QDPort& port, const GraphRecord& g, size_t series) {
-  SetLabelFont(port);
-  if (series >= g.labelTexts.size()) return;
-  const uint8_t* t = g.labelTexts[series].data();
-  if (GetAt<int16_t>(t, 0) > 0) port.TextFont(GetAt<int16_t>(t, 0));
-  if (GetAt<int16_t>(t, 2) > 3) port.TextSize(std::min<int16_t>(GetAt<int16_t>(t, 2), 96));
-  port.TextFace(t[4]);
-  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(t, 6)));
+  ApplyTextStyle(port, series < g.labelTexts.size() ? g.labelTexts[series].data() : nullptr);
 }
 
 // Splits a label at its line breaks, or into its characters for the stacked orientation.
@@ -1869,7 +1923,7 @@ void DrawXYLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const 
       if (++count > 20000) return;
       double v = showX ? curves[r].first[size_t(p.index)] : curves[r].second[size_t(p.index)];
       if ((showX && xLog) || (!showX && yLog)) v = std::pow(10.0, v);
-      DrawDataLabel(port, g, r, DataLabelNumber(v), SquareAround(p.at), false, false, 0, position);
+      DrawDataLabel(port, g, r, DataLabelNumber(g, v), SquareAround(p.at), false, false, 0, position);
     }
   port.RGBForeColor(kColorBlack);
 }
@@ -1918,7 +1972,7 @@ void DrawDataLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, cons
       const double v = values[size_t(s)][size_t(c)];
       if (!std::isfinite(v)) continue;
       const double shown = y.scaleMode == kScaleLog ? PowerOfTen(10, 0) * std::pow(10.0, v) : v;
-      const std::string text = DataLabelText(content, g.rec[kDataLabelOrientation], DataLabelNumber(shown),
+      const std::string text = DataLabelText(content, g.rec[kDataLabelOrientation], DataLabelNumber(g, shown),
                                              CategoryLabel(g, c), v, magnitude);
       DrawDataLabel(port, g, size_t(s), text, anchors[i], v < 0, horizontal, axisPosition, position);
     }
@@ -1941,7 +1995,7 @@ void DrawPieLabels(QDPort& port, const GraphRecord& g, const QDRect& plot) {
     const double magnitude = CategoryMagnitude(values, i);
     const QDPoint at = PiePoint(pie.centres[i].h, pie.centres[i].v, pie.radius * factor,
                                 pie.first + pie.slices[i].start + pie.slices[i].arc / 2.0);
-    const std::string text = DataLabelText(content, g.rec[kDataLabelOrientation], DataLabelNumber(magnitude),
+    const std::string text = DataLabelText(content, g.rec[kDataLabelOrientation], DataLabelNumber(g, magnitude),
                                            CategoryLabel(g, int32_t(i)), magnitude, total);
     const QDRect anchor{QDClamp16(at.v - 1000), QDClamp16(at.h - 1000), QDClamp16(at.v + 1000), QDClamp16(at.h + 1000)};
     DrawDataLabel(port, g, i, text, anchor, false, false, 0, 4);
@@ -2034,7 +2088,8 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
     DrawValueAxis(port, y, TurnOf(g, plot), g.rec.data() + kValueAxis, g.rec[kValueLabelRecord],
-                  ValueAxisOffset(g, TurnOf(g, plot).Virtual()), g.rec[kValueLabelRecord + 1]);
+                  LookOf(g, kValueLabelRecord, kValueFormatBlock), ValueAxisOffset(g, TurnOf(g, plot).Virtual()),
+                  g.rec[kValueLabelRecord + 1]);
     DrawAxisTitles(port, g, plot);
   }
   switch (g.Type()) {
@@ -2063,7 +2118,8 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
       break;
     case kXYChart:
     case kXYFromCategories:
-      DrawValueAxis(port, GetXScale(g), Turn{plot, true}, nullptr, 1);
+      // The x values are the XY chart's categories: their labels look as the category labels do.
+      DrawValueAxis(port, GetXScale(g), Turn{plot, true}, nullptr, 1, LookOf(g, kCategoryLabelRecord, kCategoryFormatBlock));
       DrawXY(port, g, plot, y);
       DrawDataLabels(port, g, plot, y);
       break;

@@ -2,6 +2,7 @@
 // Graphs: a new graph record from data columns with the defaults of its type, its options as
 // the language reads and sets them, its scale, and its drawing through a port.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/vuzorere/quickdraw/QDPort.h"
@@ -57,6 +58,11 @@ bool UndoGraphChange(GraphRecord& g);
 // top-left at (h, v).
 void LayoutGraph(GraphRecord& g);
 void DrawGraph(vuzorere::QDPort& port, GraphRecord& g, int16_t h, int16_t v);
+
+// Labels that carry a number format (axis labels, data labels) format their numbers through
+// this (Mac Roman in and out; false when it cannot); without one they keep their own form.
+using LabelNumberFormatter = bool (*)(double value, const std::string& format, std::string& out);
+void SetLabelNumberFormatter(LabelNumberFormatter formatter);
 
 // Colour of series i (0-based) as 16-bit components, and the record's packed colour.
 vuzorere::QDColor ColorFromPacked(uint32_t packed);

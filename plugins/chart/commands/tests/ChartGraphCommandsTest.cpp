@@ -511,3 +511,53 @@ TEST_F(ChartCommands, ThreeDimensionalFacesWallsAndData) {
     std::filesystem::remove(base + "." + type, ec);
   }
 }
+
+TEST_F(ChartCommands, AxisLabelStylesAndFormatsAreDrawn) {
+  // The host formats a number with a format as [format value].
+  fHost.services = [](int16_t selector, QzHostCallBlock* b) {
+    if (selector != 47) {
+      b->error = -1;
+      return;
+    }
+    double v = 0;
+    std::memcpy(&v, b->real, sizeof v);
+    char text[80];
+    const int n = std::snprintf(text, sizeof text, "[%.*s %g]", int(b->name[0]), reinterpret_cast<char*>(b->name + 1), v);
+    b->string[0] = uint8_t(std::min(n, 80));
+    std::memcpy(b->string + 1, text, b->string[0]);
+  };
+  const int32_t area = NewArea();
+  const int32_t id = ColumnChart(area);
+  auto texts = [&] {
+    vuzorere::QDPort draw;
+    draw.OpenPicture({0, 0, 300, 400});
+    DrawGraph(draw, *Graph(area, id), 0, 0);
+    return draw.ClosePicture()->ops;
+  };
+  auto sizeOf = [&](const std::string& text) {
+    for (const auto& op : texts())
+      if (op.shape == vuzorere::QDShape::kText && op.text == text) return int(op.size);
+    return 0;
+  };
+  const std::string category = Graph(area, id)->categories.Text(0);
+  EXPECT_EQ(sizeOf(category), 9);
+  // The category labels' text style: 16 points.
+  Call style;
+  style.L(area).L(id).I(4).L(0).I(-1).I(16).I(-1).L(-1);
+  ASSERT_EQ(Code(37, style), 0);
+  EXPECT_EQ(sizeOf(category), 16);
+  // The value labels' format: every number of the axis through the host.
+  Call format;
+  format.L(area).L(id).I(2).I(-1).I(-1).S("##0.0").I(0);
+  ASSERT_EQ(Code(31, format), 0);
+  size_t formatted = 0;
+  for (const auto& op : texts()) formatted += op.shape == vuzorere::QDShape::kText && op.text.rfind("[##0.0 ", 0) == 0;
+  EXPECT_GE(formatted, 3u);
+  // Value labels in the data labels' format.
+  Call labels;
+  labels.L(area).L(id).I(1).I(1).I(0).S("#0");
+  ASSERT_EQ(Code(109, labels), 0);
+  size_t dataLabels = 0;
+  for (const auto& op : texts()) dataLabels += op.shape == vuzorere::QDShape::kText && op.text.rfind("[#0 ", 0) == 0;
+  EXPECT_EQ(dataLabels, size_t(Graph(area, id)->CategoryCount() * Graph(area, id)->SeriesCount()));
+}

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/document/ChartTexts.h"
 #include "plugins/chart/render/ChartGeometry.h"
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
@@ -1043,4 +1044,90 @@ TEST(ChartAxes, AnIntervalOfThreeDrawsEveryThirdLabelAndTheLast) {
   for (size_t i = 1; i + 1 < labels.size(); ++i)
     EXPECT_GT(labels[i].second - labels[i - 1].second, measure.TextWidth(labels[i].first)) << labels[i].first;
   EXPECT_EQ(labels.back().first, "C2000");
+}
+
+namespace {
+
+// A host that writes a number between angle brackets with the format's length, and cannot
+// apply the format "bad".
+bool BracketNumber(double value, const std::string& format, std::string& out) {
+  if (format == "bad") return false;
+  char text[64];
+  std::snprintf(text, sizeof text, "<%g:%zu>", value, format.size());
+  out = text;
+  return true;
+}
+
+void SetTextStyleAt(uint8_t* style, int16_t font, int16_t size, uint8_t face, uint32_t colour) {
+  SetAt<int16_t>(style, 0, font);
+  SetAt<int16_t>(style, 2, size);
+  style[4] = face;
+  SetAt<uint32_t>(style, 6, colour);
+}
+
+}  // namespace
+
+TEST(ChartLabels, AxisLabelsTakeTheirTextStylesAndNumberFormats) {
+  struct Restore {
+    ~Restore() { SetLabelNumberFormatter(nullptr); }
+  } restore;
+  auto g = FlatGraph(kColumnChart, 3, {{10, 20, 30}});
+  g->rec[533] = 0;
+  auto drawn = [&](bool under) {
+    g->rec[graph::kLayoutDirty] = 1;
+    LayoutGraph(*g);
+    const auto picture = Recorded(*g);
+    const QDRect plot = PlotRectOf(*g);
+    std::vector<vuzorere::QDOp> ops;
+    for (const auto& op : picture->ops)
+      if (op.shape == vuzorere::QDShape::kText && (under ? op.points[0].v > plot.bottom && op.text[0] == 'C'
+                                                         : op.points[0].h < plot.left))
+        ops.push_back(op);
+    return ops;
+  };
+  // As made: the label font, black.
+  for (const auto& op : drawn(true)) {
+    EXPECT_EQ(op.size, 9) << op.text;
+    EXPECT_EQ(op.fore, vuzorere::kColorBlack) << op.text;
+  }
+  const auto before = Pixels(*g);
+  // The category labels' style: 14 points, bold, red; the value labels' 12 points, blue.
+  SetTextStyleAt(g->rec.data() + 534, 1, 14, 1, 0xFF000000);
+  SetTextStyleAt(g->rec.data() + 560, 1, 12, 0, 0x0000FF00);
+  const auto categories = drawn(true), values = drawn(false);
+  ASSERT_EQ(categories.size(), 3u);
+  for (const auto& op : categories) {
+    EXPECT_EQ(op.size, 14) << op.text;
+    EXPECT_EQ(op.face, 1) << op.text;
+    EXPECT_EQ(op.fore, ColorFromPacked(0xFF000000)) << op.text;
+  }
+  ASSERT_FALSE(values.empty());
+  for (const auto& op : values) {
+    EXPECT_EQ(op.size, 12) << op.text;
+    EXPECT_EQ(op.fore, ColorFromPacked(0x0000FF00)) << op.text;
+  }
+  EXPECT_NE(Pixels(*g), before);
+  // Number formats: the value labels' and the data labels' through the host's formatting; a
+  // text category keeps its text, a format the host cannot apply leaves the number as it was.
+  SetLabelNumberFormatter(BracketNumber);
+  g->partBlocks[2] = TextBlock("###0.00");
+  g->partBlocks[0] = TextBlock("#0");
+  g->rec[378] = 1;
+  bool formattedValue = false;
+  for (const auto& op : drawn(false)) formattedValue |= op.text == "<10:7>";
+  EXPECT_TRUE(formattedValue);
+  const auto labels = Texts(*Recorded(*g));
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "<30:2>"), labels.end());
+  EXPECT_NE(std::find(labels.begin(), labels.end(), "C1"), labels.end());
+  g->partBlocks[2] = TextBlock("bad");
+  bool plain = false;
+  for (const auto& op : drawn(false)) plain |= op.text == "10";
+  EXPECT_TRUE(plain);
+  // Numbers as categories take the category labels' format.
+  auto numbered = NewGraph(kColumnChart, DataArray::Reals({1.5, 2.5}), DataArray::Strings({"S"}),
+                           {DataArray::Reals({3, 4})}, 400, 300);
+  numbered->partBlocks[1] = TextBlock("0.0");
+  numbered->rec[graph::kLayoutDirty] = 1;
+  const auto numberedTexts = Texts(*Recorded(*numbered));
+  EXPECT_NE(std::find(numberedTexts.begin(), numberedTexts.end(), "<1.5:3>"), numberedTexts.end());
 }
