@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -44,6 +46,16 @@ inline void HostCallback(int16_t selector, QzHostCallBlock* block) {
       else block->error = -1;
       return;
   }
+}
+
+// The host's formatting of a number with a format (selector 47), as [format value].
+inline void AnswerFormattedNumber(QzHostCallBlock* b) {
+  double v = 0;
+  std::memcpy(&v, b->real, sizeof v);
+  char text[80];
+  const int n = std::snprintf(text, sizeof text, "[%.*s %g]", int(b->name[0]), reinterpret_cast<char*>(b->name + 1), v);
+  b->string[0] = uint8_t(std::min(n, 80));
+  std::memcpy(b->string + 1, text, b->string[0]);
 }
 
 // The host's print session: its print record (first page, last page and copies at 62, 64 and

@@ -69,15 +69,7 @@ struct FakeTable {
         }
         return;
       }
-      case 47: {  // a number with a format: shown as [format value]
-        double v = 0;
-        std::memcpy(&v, b->real, sizeof v);
-        char text[80];
-        const int n = std::snprintf(text, sizeof text, "[%.*s %g]", int(b->name[0]), reinterpret_cast<char*>(b->name + 1), v);
-        b->string[0] = uint8_t(std::min(n, 80));
-        std::memcpy(b->string + 1, text, b->string[0]);
-        return;
-      }
+      case 47: AnswerFormattedNumber(b); return;
       default: b->error = -1; return;
     }
   }

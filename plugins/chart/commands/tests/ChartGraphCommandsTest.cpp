@@ -513,18 +513,9 @@ TEST_F(ChartCommands, ThreeDimensionalFacesWallsAndData) {
 }
 
 TEST_F(ChartCommands, AxisLabelStylesAndFormatsAreDrawn) {
-  // The host formats a number with a format as [format value].
   fHost.services = [](int16_t selector, QzHostCallBlock* b) {
-    if (selector != 47) {
-      b->error = -1;
-      return;
-    }
-    double v = 0;
-    std::memcpy(&v, b->real, sizeof v);
-    char text[80];
-    const int n = std::snprintf(text, sizeof text, "[%.*s %g]", int(b->name[0]), reinterpret_cast<char*>(b->name + 1), v);
-    b->string[0] = uint8_t(std::min(n, 80));
-    std::memcpy(b->string + 1, text, b->string[0]);
+    if (selector == 47) AnswerFormattedNumber(b);
+    else b->error = -1;
   };
   const int32_t area = NewArea();
   const int32_t id = ColumnChart(area);
