@@ -81,3 +81,51 @@ TEST(DrawTextInShape, TheTextIsDrawnInsideTheShapeInTheTextColour) {
   EXPECT_TRUE(inkedRight) << "the text is drawn, right-aligned in the shape";
   EXPECT_FALSE(inkedLeft) << "nothing outside the shape";
 }
+
+// A shape lower than its first line, and a character wider than the shape: what does not fit is
+// cut at the shape's edges, never drawn over what lies around it.
+TEST(DrawTextInShape, NothingIsDrawnOutsideTheShape) {
+  struct Case {
+    const char16_t* text;
+    nexa::VRect shape;
+  } cases[] = {{u"Mg\rsecond line", nexa::VRect(20, 20, 80, 8)}, {u"W", nexa::VRect(40, 10, 6, 40)}};
+  for (const Case& c : cases) {
+    auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(120, 60));
+    surface->Clear(nexa::VColor(255, 255, 255));
+    auto gc = nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    auto font = nexa::VRefPtr<nexa::VFont>::Adopt(nexa::VFont::RetainFont(nexa::VString("DejaVu Sans"), nexa::KFS_BOLD, 24));
+    gc->SetFont(font.Get());
+    gc->SetTextColor(nexa::VColor(0, 0, 0));
+    oldbox::DrawTextInShape(gc.Get(), c.text, 0, c.shape);
+    gc->EndUsingContext();
+    nexa::sLONG inside = 0, outside = 0;
+    for (nexa::sLONG y = 0; y < 60; ++y)
+      for (nexa::sLONG x = 0; x < 120; ++x)
+        if (surface->GetPixelColor(x, y).GetRed() < 200)
+          ++(x >= c.shape.GetLeft() && x < c.shape.GetRight() && y >= c.shape.GetTop() && y < c.shape.GetBottom() ? inside
+                                                                                                             : outside);
+    EXPECT_GT(inside, 0) << "the first line is drawn";
+    EXPECT_EQ(outside, 0) << "ink outside the shape";
+  }
+}
+
+// Long words and long lines wrap as short ones do, whatever their length.
+TEST(DrawTextInShape, LongWordsAndLongLinesWrapToTheWidth) {
+  ShapeContext c;
+  const nexa::GReal x = c.Width(u"x");
+  const nexa::GReal width = c.Width(u"xxxxxxxxxx") + x / 2;  // ten characters a line
+  const std::u16string word(2005, u'x');
+  const auto cut = oldbox::LayoutTextInShape(c.gc.Get(), word, 0, nexa::VRect(0, 0, width, 1e6));
+  ASSERT_EQ(cut.size(), 201u);
+  for (size_t i = 0; i + 1 < cut.size(); ++i) ASSERT_EQ(cut[i].text.size(), 10u) << i;
+  EXPECT_EQ(cut.back().text, u"xxxxx");
+  // Words of four with their spaces: two a line ("xxxx xxxx" is nine characters).
+  std::u16string words;
+  for (int i = 0; i < 1000; ++i) words += i ? u" xxxx" : u"xxxx";
+  const auto lines = oldbox::LayoutTextInShape(c.gc.Get(), words, 2, nexa::VRect(0, 0, width, 1e6));
+  ASSERT_EQ(lines.size(), 500u);
+  EXPECT_EQ(lines[0].text, u"xxxx xxxx");
+  EXPECT_EQ(lines[499].text, u"xxxx xxxx");
+  EXPECT_NEAR(lines[0].x, width - c.Width(u"xxxx xxxx"), 0.01) << "right-aligned on its measured width";
+}

@@ -2,7 +2,7 @@
 // A Unicode text laid out inside a rectangle and drawn in the graphic context's font and text
 // colour: cut at its line ends, wrapped at spaces (a word wider than the rectangle at a
 // character), each line aligned on its own. Lines that would start below the rectangle are left
-// out; the first line is always drawn.
+// out; the first line is always drawn, cut at the rectangle's edges like everything drawn.
 #include <string>
 #include <vector>
 
