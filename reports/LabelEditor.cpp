@@ -74,15 +74,6 @@ constexpr const char* kLeDefaultDocumentName = "My Label.qlb";
 // The sizes of the form's two picture areas.
 constexpr sLONG kLeAreaWidth = 300, kLeAreaHeight = 180, kLeSheetWidth = 130, kLeSheetHeight = 180;
 
-VFont* LeRetainFont(const LabelElement& element) {
-  VString name = LabelNameText(element.fontName.data(), element.fontName.size());
-  if (name.IsEmpty()) name = VString("Helvetica");
-  uLONG face = KFS_NORMAL;
-  if (element.style & 1) face |= KFS_BOLD;
-  if (element.style & 2) face |= KFS_ITALIC;
-  return VFont::RetainFont(name, face, element.size > 0 ? element.size : 9);
-}
-
 std::vector<uBYTE> LeMacBytes(const VString& text) {
   std::string bytes;
   VStringToMacBytes(text, bytes, 255);
@@ -521,6 +512,16 @@ uWORD LeAreaKeyOf(const VKeyEvent& event) {
   return text.GetLength() == 1 && text[0] < 0x80 ? uWORD(text[0]) : uWORD(0);
 }
 
+// The keys the label acts on. Escape, the other control keys and the Command keys of the menus
+// go on to the dialog and its window.
+bool LeLabelTakes(uWORD key, uLONG modifiers) {
+  const bool arrowOrDelete = (key >= kLabelKeyLeft && key <= kLabelKeyDown) || key == kLabelKeyBackspace ||
+                             key == kLabelKeyDelete;
+  if (modifiers & kLabelCommand)
+    return arrowOrDelete || key == 'A' || key == 'D' || key == 'V' || key == 'X' || (key >= '0' && key <= '9');
+  return arrowOrDelete || key == kLabelKeyTab || key == kLabelKeyReturn || key >= 32;
+}
+
 uLONG LeModifiers() {
   return (VEventMgr::IsShiftKeyDown() ? kLabelShift : 0) | (VEventMgr::IsAlternateKeyDown() ? kLabelOption : 0) |
          (VEventMgr::IsControlKeyDown() ? kLabelCommand : 0);
@@ -620,7 +621,7 @@ class LeClicks : public IFormDialogObserver {
     if (!fDocument.areaActive || fGesture != Gesture::kNone || fDocument.layoutForm >= 0) return false;
     const uLONG modifiers = LeModifiersOf(event.GetModifiers());
     const uWORD key = LeAreaKeyOf(event);
-    if (key == 0) return false;
+    if (key == 0 || !LeLabelTakes(key, modifiers)) return false;
     const LabelElement attributes = LeNewElementAttributes(fDocument);
     switch (LabelAreaKey(fDocument, key, modifiers, attributes, fServices, fUndo)) {
       case LabelKeyResult::kChanged:
@@ -641,8 +642,9 @@ class LeClicks : public IFormDialogObserver {
         }
         return false;
       case LabelKeyResult::kUnchanged:
-      case LabelKeyResult::kRefused:
         return true;
+      case LabelKeyResult::kRefused:
+        return false;
     }
     return false;
   }
@@ -777,24 +779,9 @@ class LeKeys : public IEventDispatcher {
 
 LabelEditorServices MakeLabelEditorServices(VDBTableContext* table) {
   LabelEditorServices s;
-  s.lineHeight = [](const LabelElement& e) { return sWORD((e.size > 0 ? e.size : 9) + 5); };
-  s.textWidth = [](const LabelElement& e, const std::vector<uBYTE>& bytes) {
-    VString text;
-    if (!bytes.empty()) MacStringToVString(bytes.data(), sLONG(bytes.size()), text);
-    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateForComputingMetrics());
-    auto font = VRefPtr<VFont>::Adopt(LeRetainFont(e));
-    if (!gc || !font) return sWORD(text.GetLength() * 6);
-    gc->SetFont(font.Get());
-    GReal widest = 0;
-    sLONG start = 0;
-    const std::u16string_view view = text.View();
-    for (size_t i = 0; i <= view.size(); ++i)
-      if (i == view.size() || view[i] == u'\r') {
-        widest = std::max(widest, gc->GetTextWidth(VString(std::u16string_view(view.substr(size_t(start), i - size_t(start))))));
-        start = sLONG(i + 1);
-      }
-    return sWORD(std::min<GReal>(std::ceil(widest), 32767));
-  };
+  // Measured in the font the element is drawn in, so that what the editor sizes is what prints.
+  s.lineHeight = [](const LabelElement& e) { return LabelElementLineHeight(e); };
+  s.textWidth = [](const LabelElement& e, const std::vector<uBYTE>& bytes) { return LabelElementTextWidth(e, bytes); };
   s.fieldListText = [](const LabelElement& e) {
     VString text;
     for (size_t k = 0; k < e.fields.size(); ++k) {

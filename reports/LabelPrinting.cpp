@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <functional>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "legacy/toolbox/text/DrawTextInShape.h"
 #include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPattern.h"
 #include "platform/pictor/VPicture.h"
@@ -150,11 +152,7 @@ uLONG LpFace(uBYTE style) {
 
 void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::vector<VString>& lines, const VRect& box,
                  bool printing) {
-  VString fontName = LabelNameText(element.fontName.data(), element.fontName.size());
-  if (fontName.IsEmpty()) fontName = VString("Helvetica");
-  // Sizes below 6 points are drawn at 6.
-  const GReal size = std::max<GReal>(6, element.size);
-  auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(fontName, LpFace(element.style), size));
+  auto font = VRefPtr<VFont>::Adopt(RetainLabelElementFont(element));
   if (font) gc->SetFont(font.Get());
   // Texts take the element's foreground colour, which the fill's clear bits show.
   gc->SetTextColor(LabelColor(element.fillBackColor, false, printing));
@@ -187,6 +185,26 @@ void LpDrawPicture(VGraphicContext* gc, const LabelElement& element, const VRect
 }
 
 }  // namespace
+
+VFont* RetainLabelElementFont(const LabelElement& element) {
+  VString fontName = LabelNameText(element.fontName.data(), element.fontName.size());
+  if (fontName.IsEmpty()) fontName = VString("Helvetica");
+  return VFont::RetainFont(fontName, LpFace(element.style), std::max<GReal>(6, element.size));
+}
+
+sWORD LabelElementLineHeight(const LabelElement& element) {
+  auto font = VRefPtr<VFont>::Adopt(RetainLabelElementFont(element));
+  const VFontMetrics metrics(font.Get());
+  return sWORD(std::min<GReal>(std::ceil(metrics.GetTextHeight() + 2), 32767));
+}
+
+sWORD LabelElementTextWidth(const LabelElement& element, const std::vector<uBYTE>& macText) {
+  auto font = VRefPtr<VFont>::Adopt(RetainLabelElementFont(element));
+  const VFontMetrics metrics(font.Get());
+  GReal widest = 0;
+  for (const VString& line : LpTextLines(macText)) widest = std::max(widest, metrics.GetTextWidth(line));
+  return sWORD(std::min<GReal>(std::ceil(widest), 32767));
+}
 
 VColor LabelColor(sWORD code, bool foreground, bool printing) {
   if (code >= 0 && code <= 7) {

@@ -3,6 +3,8 @@
 // the document's labels per record) drawn from the document's elements in one cell of a sheet
 // of rows x columns, filled across each row or down each column from the first label the
 // document names, on as many pages as the records need.
+#include <vector>
+
 #include "platform/fundus/VString.h"
 #include "platform/pictor/VColor.h"
 
@@ -11,6 +13,7 @@ struct LabelElement;
 class VDBTableContext;
 
 namespace nexa {
+class VFont;
 class VGraphicContext;
 }
 
@@ -19,6 +22,13 @@ class VGraphicContext;
 // draws nothing yet. printing: the colours of paper, not of the editor.
 void DrawLabelElement(nexa::VGraphicContext* gc, const LabelDocument& document, const LabelElement& element,
                       VDBTableContext* table, nexa::GReal left, nexa::GReal top, bool printing);
+
+// The font a text or field list is drawn in, on paper and in the editor alike (sizes below 6
+// points at 6), and what the editor measures its elements with: their texts' widths and the
+// height of a line (ascent + descent + leading + 2, in whole points).
+nexa::VFont* RetainLabelElementFont(const LabelElement& element);
+nexa::sWORD LabelElementLineHeight(const LabelElement& element);
+nexa::sWORD LabelElementTextWidth(const LabelElement& element, const std::vector<nexa::uBYTE>& macText);
 
 // True when labels were printed; false with the reason otherwise (nothing is written then).
 // The print record's last page (when not 0) ends the run after that page. The document is named

@@ -1066,7 +1066,7 @@ TEST_F(Printing, TheLabelEditorsTextAttributesGoToNewElementsAndTheSelection) {
   EXPECT_EQ(big.size, 20);
   EXPECT_EQ(big.style, 1);
   EXPECT_EQ(big.justification, 1);
-  EXPECT_EQ(big.bounds[2] - big.bounds[0], 20 + 5);
+  EXPECT_EQ(big.bounds[2] - big.bounds[0], LabelElementLineHeight(big)) << "the line of its font as it prints";
   EXPECT_EQ(document.elements[0].size, 20);  // the next element's
 }
 

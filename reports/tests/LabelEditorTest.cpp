@@ -1,0 +1,145 @@
+// The label editor's window at the keyboard and the mouse, and its elements measured as they
+// print.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "legacy/compat/MacCharset.h"
+#include "legacy/toolbox/text/DrawTextInShape.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VFont.h"
+#include "platform/pictor/VFontMetrics.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "reports/LabelEditor.h"
+#include "reports/LabelPrinting.h"
+#include "reports/VQzPrintManager.h"
+#include "reports/labels/LabelDocument.h"
+#include "reports/labels/LabelEditing.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kLabelStructure = R"(<base name="Labels" uuid="5A1E0C0DE0000000000000000000F1F7">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="city" type="10" limiting_length="40"/>
+    <field name="photo" type="3"/></table>
+</base>)";
+
+class LabelEditorWindow : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(kLabelStructure, {});
+    // The editor's form lies in the program's dialog database, built beside the program.
+    dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+    ASSERT_TRUE(dialogs);
+    SetDialogDatabase(dialogs.Get());
+    person = db->Table(db->TableNumber("Person"));
+  }
+  void TearDown() override {
+    VQzPrintManager::Get()->AbortPrinting();
+    SetDialogDatabase(nullptr);
+    dialogs = nullptr;
+    CloseSession();
+  }
+  void Click(sLONG x, sLONG y, uLONG modifiers = 0) {
+    server.InjectMouseButton(Front(), x, y, 1, true, modifiers);
+    server.InjectMouseButton(Front(), x, y, 1, false, modifiers);
+  }
+  // The editor's Print button, which ends the dialog confirmed: the last action of a test that
+  // expects an earlier one to end it.
+  void ClickPrint() { Click(410, 569); }
+
+  VRefPtr<VQzDatabase_dialQz> dialogs;
+  VDBTableContext* person = nullptr;
+};
+
+// The keys that reach what lies under the label, as the window and its menus would get them.
+struct KeysBelow : IEventDispatcher {
+  bool DispatchEvent(VEvent* event) override {
+    if (event && event->GetKind() == kEventKeyDown) {
+      const auto* key = static_cast<VKeyEvent*>(event);
+      keys.push_back({key->GetKeyCode(), key->GetModifiers() & kWSModControl});
+    }
+    return VApplication::PassEventBelow(this, event);
+  }
+  bool Got(uLONG code, uLONG control) const {
+    return std::find(keys.begin(), keys.end(), std::pair{code, control}) != keys.end();
+  }
+  std::vector<std::pair<uLONG, uLONG>> keys;
+};
+
+LabelElement TextElement(const char* text, sWORD size) {
+  LabelElement e = LabelDocument::ScratchElement();
+  e.size = size;
+  std::string bytes;
+  VStringToMacBytes(VString(text), bytes, 255);
+  e.text.assign(bytes.begin(), bytes.end());
+  return e;
+}
+
+}  // namespace
+
+// While the label takes the keys, the keys it does nothing with go on: Escape cancels the dialog
+// and the Command keys of the menus reach the window; those it acts on stay with it.
+TEST_F(LabelEditorWindow, EscapeAndTheMenusCommandKeysGoPastTheLabel) {
+  LabelDocument document;
+  KeysBelow below;
+  StEventDispatcher keys(&below);
+  bool qReached = false, arrowKept = false, duplicateKept = false;
+  actions.push_back([&] { Click(150, 100); });  // the label becomes active
+  actions.push_back([&] {
+    server.InjectKey(kKeyA + ('Q' - 'A'), kWSModControl);
+    server.InjectKey(kKeyA + ('C' - 'A'), kWSModControl);
+    server.InjectKey(kKeyLeft, 0);
+    server.InjectKey(kKeyA + ('D' - 'A'), kWSModControl);
+  });
+  actions.push_back([&] {
+    qReached = below.Got(kKeyA + ('Q' - 'A'), kWSModControl) && below.Got(kKeyA + ('C' - 'A'), kWSModControl);
+    arrowKept = !below.Got(kKeyLeft, 0);
+    duplicateKept = !below.Got(kKeyA + ('D' - 'A'), kWSModControl);
+    server.InjectKey(kKeyEscape, 0);
+  });
+  // Were Escape kept by the label, the dialog would go on to be confirmed here.
+  actions.push_back([&] { ClickPrint(); });
+  VString error;
+  EXPECT_FALSE(RunLabelEditor(person, document, &error)) << "Escape cancels the dialog";
+  EXPECT_EQ(error.ToUTF8(), "The label editor was cancelled.");
+  EXPECT_TRUE(qReached) << "Command-Q and Command-C reach the window";
+  EXPECT_TRUE(arrowKept) << "an arrow moves the selection";
+  EXPECT_TRUE(duplicateKept) << "Command-D duplicates the selection";
+}
+
+// What the editor makes of a text is what prints: the element is as wide as its text and as high
+// as its line in the font it is drawn in, tiny sizes drawn at 6 points measured at 6 too, and
+// nothing of the text is cut by the box now that texts are clipped to it.
+TEST(LabelMeasure, ATextElementHoldsItsTextAsItIsDrawn) {
+  const LabelEditorServices services = MakeLabelEditorServices(nullptr);
+  for (const sWORD size : {3, 9, 36, 72}) {
+    LabelDocument document;
+    const LabelElement attributes = TextElement("", size);
+    const LabelElement sample = TextElement("Jumpy fog", size);
+    ASSERT_TRUE(NewTextElement(document, sample.text, attributes, 10, 10, services)) << size;
+    const LabelElement& made = document.Element(1);
+    const VRect box(made.bounds[1], made.bounds[0], made.bounds[3] - made.bounds[1], made.bounds[2] - made.bounds[0]);
+    auto font = VRefPtr<VFont>::Adopt(RetainLabelElementFont(made));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetSize(), std::max<GReal>(6, size)) << "drawn at 6 points at least";
+    const VFontMetrics metrics(font.Get());
+    EXPECT_GE(box.GetHeight(), metrics.GetAscent() + metrics.GetDescent()) << size;
+    EXPECT_GE(box.GetWidth(), metrics.GetTextWidth(VString("Jumpy fog"))) << size;
+    // Laid out in its own box, the text is one whole line.
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateForComputingMetrics());
+    gc->SetFont(font.Get());
+    const auto lines = oldbox::LayoutTextInShape(gc.Get(), u"Jumpy fog", 0, box);
+    ASSERT_EQ(lines.size(), 1u) << size;
+    EXPECT_EQ(lines[0].text, u"Jumpy fog") << size;
+    EXPECT_LE(lines[0].baseline + metrics.GetDescent(), box.GetBottom()) << size;
+  }
+}
