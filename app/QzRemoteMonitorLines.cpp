@@ -49,6 +49,10 @@ class ClientMonitorHost : public IQzMonitorHost {
     reply.CloseWriting();
     return 0;
   }
+  VString GetLocalLogsFolder(VQzDatabase*) const override {
+    std::error_code ec;
+    return VString(std::filesystem::absolute(logsFolder, ec).string());
+  }
   bool FetchRemoteLogFile(VQzDatabase*, const VString& name, VString& outLocalPath) const override {
     if (!client || !IsBareMonitorLogName(name)) return false;
     std::vector<char> data;

@@ -75,14 +75,17 @@ class ServerMonitorMaintenance : public VQzMonitorLocalDelegate::Maintenance {
     return VE_OK;
   }
 
-  // Only inside a shutdown, once the asking client is the last one connected: no other session
-  // loses the data under it.
+  // Only inside a shutdown the asking client began itself (request 91 names its session), once it
+  // is the last one connected: no other session loses the data under it.
   VError CheckRemoteCompaction(const VValueBag* bag) override {
     VQzServerApplication* app = VQzServerApplication::Get();
     VQzServer* server = app ? app->GetServer() : nullptr;
     VString asking;
     if (!server || !bag || !bag->GetString(VString("RemoteUserUUID"), asking) || !server->GetShutdown().IsPending())
       return kRefused;
+    VString requester;
+    server->GetShutdown().GetRequester().GetString(requester);
+    if (requester != asking) return kRefused;
     std::vector<VRefPtr<VQzServerUser>> clients = server->RetainClients();
     if (clients.size() != 1) return kRefused;
     VString only;

@@ -284,8 +284,11 @@ void ShutdownServer(VQzRequestReply& request, VQzClientSession& session) {
   request.SetReplyStatus(0);
   VString message, dataFile;
   bool hasMessage = bag.GetString(VString("message"), message);
-  VUUID lastUser;
-  bag.GetVUUID(VString("last_user_uuid"), lastUser);
+  // Who asks is the session's user, whatever the bag names: a client may ask to stay to the end
+  // itself ("last_user_uuid"), never keep another user on.
+  VUUID requester, named;
+  if (session.client) requester = session.client->GetUUID();
+  const VUUID lastUser = bag.GetVUUID(VString("last_user_uuid"), named) ? requester : VUUID();
   auto restart = VRefPtr<VValueBag>::Adopt(new VValueBag());
   if (bag.GetString(VString("new_data_file_path"), dataFile) && !dataFile.IsEmpty()) {
     restart->SetString(VString("which_operation"), VString("SwapDataFiles"));
@@ -296,9 +299,9 @@ void ShutdownServer(VQzRequestReply& request, VQzClientSession& session) {
   VQzServerShutdown& shutdown = request.GetServer()->GetShutdown();
   sLONG timeout = 0;
   if (bag.GetLong(VString("timeout"), timeout))
-    shutdown.ShutdownAfter(timeout, hasMessage ? &message : nullptr, nullptr, restart.Get(), lastUser);
+    shutdown.ShutdownAfter(timeout, hasMessage ? &message : nullptr, nullptr, restart.Get(), lastUser, requester);
   else
-    shutdown.ShutdownNow(hasMessage ? &message : nullptr, restart.Get(), lastUser);
+    shutdown.ShutdownNow(hasMessage ? &message : nullptr, restart.Get(), lastUser, requester);
 }
 
 bool DispatchClientRequest(VQzRequestReply& request, VQzClientSession& session) {

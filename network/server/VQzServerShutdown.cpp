@@ -37,26 +37,29 @@ VRefPtr<VShutdownAgent> VShutdownAgent::Copy() const {
   copy->fHasClientMessage = fHasClientMessage;
   copy->fRestartOperation = fRestartOperation;
   copy->fLastUser = fLastUser;
+  copy->fRequester = fRequester;
   copy->fFinalNoticePending = false;
   return copy;
 }
 
-void VQzServerShutdown::ShutdownNow(const VString* message, VValueBag* restartOperation, const VUUID& lastUser) {
-  BeginShutdown(VShutdownAgent::kNoTime, message, nullptr, restartOperation, lastUser);
+void VQzServerShutdown::ShutdownNow(const VString* message, VValueBag* restartOperation, const VUUID& lastUser,
+                                    const VUUID& requester) {
+  BeginShutdown(VShutdownAgent::kNoTime, message, nullptr, restartOperation, lastUser, requester);
 }
 
 void VQzServerShutdown::ShutdownAfter(sLONG seconds, const VString* message, const VString* clientMessage,
-                                      VValueBag* restartOperation, const VUUID& lastUser) {
+                                      VValueBag* restartOperation, const VUUID& lastUser, const VUUID& requester) {
   sLONG8 when = seconds > 0 ? Now() + sLONG8(seconds) * 1000 : VShutdownAgent::kNoTime;
-  BeginShutdown(when, message, clientMessage, restartOperation, lastUser);
+  BeginShutdown(when, message, clientMessage, restartOperation, lastUser, requester);
 }
 
 void VQzServerShutdown::BeginShutdown(sLONG8 shutdownMs, const VString* message, const VString* clientMessage,
-                                      VValueBag* restartOperation, const VUUID& lastUser) {
+                                      VValueBag* restartOperation, const VUUID& lastUser, const VUUID& requester) {
   fHost->StopListening();
   auto agent = VRefPtr<VShutdownAgent>::Adopt(new VShutdownAgent());
   agent->fShutdownMs = shutdownMs;
   agent->fLastUser = lastUser;
+  agent->fRequester = requester;
   if (message) {
     agent->fMessage = *message;
     agent->fHasMessage = true;
@@ -82,6 +85,11 @@ void VQzServerShutdown::RequestCancel(bool listenAgain) {
 bool VQzServerShutdown::IsPending() const {
   std::lock_guard<std::mutex> lock(fLock);
   return fAgent != nullptr;
+}
+
+VUUID VQzServerShutdown::GetRequester() const {
+  std::lock_guard<std::mutex> lock(fLock);
+  return fAgent ? fAgent->fRequester : VUUID();
 }
 
 VRefPtr<VValueBag> VQzServerShutdown::MakeShutdownNowToUser(sLONG count) {

@@ -45,6 +45,7 @@ class VShutdownAgent : public nexa::VRefCountable {
   bool fHasClientMessage = false;
   nexa::VRefPtr<nexa::VValueBag> fRestartOperation;  // "which_operation"... of the restart
   nexa::VUUID fLastUser;  // who asked, and may stay connected until the end
+  nexa::VUUID fRequester;  // the client session that asked for it (request 91); null otherwise
   bool fFinalNoticePending = false;
 
   nexa::VRefPtr<VShutdownAgent> Copy() const;
@@ -54,16 +55,22 @@ class VQzServerShutdown {
  public:
   explicit VQzServerShutdown(IServerShutdownHost* host) : fHost(host) {}
 
-  void ShutdownNow(const nexa::VString* message, nexa::VValueBag* restartOperation, const nexa::VUUID& lastUser);
+  // requester: the client session that asked (null for the operator and the program itself).
+  void ShutdownNow(const nexa::VString* message, nexa::VValueBag* restartOperation, const nexa::VUUID& lastUser,
+                   const nexa::VUUID& requester = nexa::VUUID());
   void ShutdownAfter(nexa::sLONG seconds, const nexa::VString* message, const nexa::VString* clientMessage,
-                     nexa::VValueBag* restartOperation, const nexa::VUUID& lastUser);
+                     nexa::VValueBag* restartOperation, const nexa::VUUID& lastUser,
+                     const nexa::VUUID& requester = nexa::VUUID());
   void BeginShutdown(nexa::sLONG8 shutdownMs, const nexa::VString* message, const nexa::VString* clientMessage,
-                     nexa::VValueBag* restartOperation, const nexa::VUUID& lastUser);
+                     nexa::VValueBag* restartOperation, const nexa::VUUID& lastUser,
+                     const nexa::VUUID& requester = nexa::VUUID());
   // A client's answer (request 94): the next round cancels, listening again when asked.
   void RequestCancel(bool listenAgain);
   // One round of the server task.
   void RunShutdownStep();
   bool IsPending() const;
+  // Who asked for the pending shutdown; null when none is pending or a client did not ask.
+  nexa::VUUID GetRequester() const;
 
   // The one-user shutdown-now message.
   static nexa::VRefPtr<nexa::VValueBag> MakeShutdownNowToUser(nexa::sLONG count);

@@ -11,6 +11,8 @@ using namespace nexa;
 
 namespace {
 
+constexpr sLONG kMonitorActionWaitMs = 60000;
+
 // The monitor for one session's request, kept whole until the request is answered.
 struct StMonitorRequest {
   VRefPtr<VQzMonitor> monitor = VQzMonitor::EnterRequest();
@@ -109,7 +111,9 @@ VError HandleMonitorCommandRequest(VStream* body, VStream* reply, const VUUID* c
     }
   }
   VRefPtr<VValueBag> out = VRefPtr<VValueBag>::Adopt(new VValueBag());
-  VError err = monitor->ExecuteAction(subCommand, actionID, in.Get(), out.Get());
+  // The session waits for an action carried over to the monitor task, so that the client learns
+  // whether it was done.
+  VError err = monitor->ExecuteActionAndWait(subCommand, actionID, in.Get(), out.Get(), kMonitorActionWaitMs);
   reply->PutLong8(err);
   if (out->IsEmpty()) {
     reply->PutByte(0);

@@ -76,6 +76,7 @@ VRefPtr<VQzMonitor> VQzMonitor::EnterRequest() {
 VQzMonitor::VQzMonitor() = default;
 
 VQzMonitor::~VQzMonitor() {
+  DropPendingActions();
   if (fDelegate) {
     fDelegate->SetMonitor(nullptr);
     fDelegate->Release();
@@ -258,6 +259,7 @@ bool VQzMonitor::Stop() {
     fDelegate = nullptr;
   }
   fViewers.clear();
+  DropPendingActions();
   fAvailable = fAvailabilityComputed = false;
   fDatabase = nullptr;
   return true;
@@ -551,7 +553,7 @@ bool VQzMonitor::CanExecuteAction(sLONG code, VError* outError) {
   return err == VE_OK;
 }
 
-VError VQzMonitor::ExecuteAction(sLONG code, sLONG actionID, VValueBag* in, VValueBag* out) {
+VError VQzMonitor::ExecuteAction(sLONG code, sLONG actionID, VValueBag* in, VValueBag* out, VQzMonitorActionTicket* outTicket) {
   bool maintenance = code >= 7 && code <= 11;
   fActionLock.Lock();
   if (!maintenance) fActionLock.Unlock();
@@ -602,7 +604,9 @@ VError VQzMonitor::ExecuteAction(sLONG code, sLONG actionID, VValueBag* in, VVal
     return VE_OK;
   }
   if (!IsMonitorTask()) {
-    RequestAction(code, actionID, in);
+    VQzMonitorActionTicket ticket = outTicket ? std::make_shared<VQzMonitorActionOutcome>() : nullptr;
+    RequestAction(code, actionID, in, ticket);
+    if (outTicket) *outTicket = ticket;
     return VE_OK;
   }
   if (!fDelegate) return VE_UNIMPLEMENTED;
@@ -637,10 +641,14 @@ VError VQzMonitor::RunAction(sLONG code, sLONG actionID, VValueBag* in) {
       if (!path.IsEmpty()) fLastMaintenanceLog = path;
       break;
     case 26: d.StartStopRequestLog(1, progress, task); break;
-    case 27:
+    case 27: {
       d.GetRequestLog(1, progress, task);
-      fShowRequestLog = true;
+      // The folder opens on the screen of whoever asked: a client asking a server reveals its
+      // own copy, never the server's folder on the server's screen.
+      bool remote = false;
+      if (!(in && in->GetBool(VString("IsRemoteAction"), remote) && remote)) fShowRequestLog = true;
       break;
+    }
     case 30: d.SendMessageToUsers(in); break;
     case 31: d.DisconnectUsers(in); break;
     case 32: d.KillProcesses(in); break;
@@ -653,14 +661,27 @@ VError VQzMonitor::RunAction(sLONG code, sLONG actionID, VValueBag* in) {
   return d.TakeActionError();
 }
 
-void VQzMonitor::RequestAction(sLONG code, sLONG actionID, const VValueBag* bag) {
+VError VQzMonitor::ExecuteActionAndWait(sLONG code, sLONG actionID, VValueBag* in, VValueBag* out, sLONG ms) {
+  VQzMonitorActionTicket ticket;
+  VError err = ExecuteAction(code, actionID, in, out, &ticket);
+  if (!ticket) return err;
+  // The monitor task runs it at its next step; a monitor that goes meanwhile never will.
+  for (sLONG waited = 0; !ticket->done && waited < ms && !fClosing && fStarted && !VTask::GetCurrent()->IsDying();
+       waited += 17)
+    VTask::Sleep(17);
+  if (ticket->done) return ticket->error;
+  return fClosing || !fStarted ? VE_UNIMPLEMENTED : VE_OK;
+}
+
+void VQzMonitor::RequestAction(sLONG code, sLONG actionID, const VValueBag* bag, VQzMonitorActionTicket ticket) {
   std::lock_guard<std::mutex> lock(fPendingLock);
   VRefPtr<VValueBag> copy;
   if (bag) copy = VRefPtr<VValueBag>::Adopt(static_cast<VValueBag*>(bag->Clone()));
-  fPending.push_back({code, actionID, copy});
+  fPending.push_back({code, actionID, copy, std::move(ticket)});
 }
 
 void VQzMonitor::RunPendingActions() {
+  if (!IsMonitorTask()) return;
   for (;;) {
     PendingAction action;
     {
@@ -669,8 +690,19 @@ void VQzMonitor::RunPendingActions() {
       action = fPending.front();
       fPending.pop_front();
     }
-    if (IsMonitorTask()) ExecuteAction(action.code, action.actionID, action.bag.Get(), nullptr);
+    VError err = ExecuteAction(action.code, action.actionID, action.bag.Get(), nullptr);
+    if (action.ticket) action.ticket->Finish(err);
   }
+}
+
+void VQzMonitor::DropPendingActions() {
+  std::deque<PendingAction> dropped;
+  {
+    std::lock_guard<std::mutex> lock(fPendingLock);
+    dropped.swap(fPending);
+  }
+  for (PendingAction& action : dropped)
+    if (action.ticket) action.ticket->Finish(VE_UNIMPLEMENTED);
 }
 
 VString VQzMonitor::GetLastMaintenanceLog() const { return fLastMaintenanceLog; }

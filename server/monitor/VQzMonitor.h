@@ -2,6 +2,7 @@
 #include <atomic>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -64,6 +65,8 @@ class IQzMonitorHost {
                                   nexa::VString& /*outLocalPath*/) const {
     return false;
   }
+  // Where FetchRemoteLogFile puts a remote database's logs, on this machine; empty without one.
+  virtual nexa::VString GetLocalLogsFolder(VQzDatabase* /*database*/) const { return {}; }
   // The remote compaction's exchange around the server's shutdown, and the restart request.
   virtual void StartRemoteCompaction(VQzDatabase* /*database*/, nexa::VValueBag* /*bag*/) const {}
   virtual void RequestServerRestart(VQzDatabase* /*database*/, nexa::VValueBag* /*bag*/) const {}
@@ -71,6 +74,17 @@ class IQzMonitorHost {
   virtual IQzMonitorDelegate* NewLocalDelegate(class VQzMonitor* /*monitor*/) const { return nullptr; }
   virtual IQzMonitorDelegate* NewRemoteDelegate(class VQzMonitor* monitor) const;
 };
+
+// An action carried over to the monitor task: its error once it ran there (or could not run).
+struct VQzMonitorActionOutcome {
+  std::atomic<bool> done{false};
+  std::atomic<nexa::VError> error{nexa::VE_OK};
+  void Finish(nexa::VError err) {
+    error = err;
+    done = true;
+  }
+};
+using VQzMonitorActionTicket = std::shared_ptr<VQzMonitorActionOutcome>;
 
 // The monitor of the served application's figures: one per program, stepped from the idle
 // processing, sampling and acting on the task that started it.
@@ -127,8 +141,16 @@ class VQzMonitor : public nexa::VRefCountable {
 
   nexa::sLONG GetRunningMaintenance();
   bool CanExecuteAction(nexa::sLONG code, nexa::VError* outError = nullptr);
-  nexa::VError ExecuteAction(nexa::sLONG code, nexa::sLONG actionID, nexa::VValueBag* in, nexa::VValueBag* out);
-  void RequestAction(nexa::sLONG code, nexa::sLONG actionID, const nexa::VValueBag* bag);
+  // Off the monitor task the action is queued (VE_OK); outTicket, when given, then learns its
+  // error once it ran.
+  nexa::VError ExecuteAction(nexa::sLONG code, nexa::sLONG actionID, nexa::VValueBag* in, nexa::VValueBag* out,
+                             VQzMonitorActionTicket* outTicket = nullptr);
+  // The same, waiting (at most ms) for a queued action to have run: its own error, or VE_OK when
+  // it still runs; not performed when the monitor stopped before it.
+  nexa::VError ExecuteActionAndWait(nexa::sLONG code, nexa::sLONG actionID, nexa::VValueBag* in, nexa::VValueBag* out,
+                                    nexa::sLONG ms);
+  void RequestAction(nexa::sLONG code, nexa::sLONG actionID, const nexa::VValueBag* bag,
+                     VQzMonitorActionTicket ticket = nullptr);
   IQzMonitorDelegate* GetDelegate() const { return fDelegate; }
   bool HasLocalDelegate() const { return fLocalDelegate; }
   // After actions 23 and 25: the log's path; after 27: reveal the request log folder.
@@ -155,6 +177,8 @@ class VQzMonitor : public nexa::VRefCountable {
   void CreateDelegate();
   void UpdateDetailCollection();
   void RunPendingActions();
+  // The actions that will not run now: told so.
+  void DropPendingActions();
   void SendRemoteViewerCommand(nexa::sLONG subCommand, nexa::sLONG kind, bool withKind);
   nexa::VError RunAction(nexa::sLONG code, nexa::sLONG actionID, nexa::VValueBag* in);
 
@@ -184,12 +208,13 @@ class VQzMonitor : public nexa::VRefCountable {
   std::map<nexa::VUUID, nexa::sLONG8> fViewers;
   std::map<nexa::sLONG, std::vector<nexa::VUUID>> fWatchers;
   bool fStopRequested = false;
-  bool fClosing = false;  // under the monitor lock: no request enters any more
+  std::atomic<bool> fClosing{false};  // set under the monitor lock: no request enters any more
 
   struct PendingAction {
     nexa::sLONG code;
     nexa::sLONG actionID;
     nexa::VRefPtr<nexa::VValueBag> bag;
+    VQzMonitorActionTicket ticket;
   };
   mutable std::mutex fPendingLock;
   std::deque<PendingAction> fPending;

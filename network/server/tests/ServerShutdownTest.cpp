@@ -117,6 +117,20 @@ TEST_F(ServerShutdownSteps, TheAskingUserAloneIsToldShutdownNowEveryRoundUntilIt
             "0s stop listening, 0s notice, 1s notice, 2s notice, 2s abort others, 2s now, 2s abort others, 2s now, 2s quit");
 }
 
+// Who asked stays known for the whole wait (a client's compaction checks it), and goes with it.
+TEST_F(ServerShutdownSteps, TheRequesterIsKnownWhileTheShutdownIsPending) {
+  EXPECT_TRUE(fShutdown.GetRequester().IsNull());
+  const VUUID asking(true);
+  fShutdown.ShutdownAfter(60, nullptr, nullptr, nullptr, VUUID(), asking);
+  RunUntil(15000);  // past a periodic notice: the next step's copy keeps it
+  EXPECT_EQ(fShutdown.GetRequester(), asking);
+  fShutdown.RequestCancel(false);
+  RunUntil(15500);
+  EXPECT_TRUE(fShutdown.GetRequester().IsNull());
+  fShutdown.ShutdownNow(nullptr, nullptr, VUUID());
+  EXPECT_TRUE(fShutdown.GetRequester().IsNull()) << "the operator's own shutdown";
+}
+
 TEST_F(ServerShutdownSteps, ACancelEndsTheShutdownAndListensAgainOnlyWhenAsked) {
   fShutdown.ShutdownAfter(5, nullptr, nullptr, nullptr, VUUID());
   RunUntil(3000);

@@ -1,6 +1,6 @@
 #pragma once
 // A delegate that records what the monitor asks of it ("disconnect 3 7 ": the action, then the
-// bag's "IDs" when it has some); busy with a code when told so.
+// bag's "IDs" when it has some); busy with a code, or failing, when told so.
 #include <string>
 #include <vector>
 
@@ -57,6 +57,9 @@ class FakeMonitorDelegate : public IQzMonitorDelegate {
   void DebugProcesses(nexa::VValueBag* bag) override { NoteIDs("debug", bag); }
   bool IsLocal() const override { return true; }
   bool IsRemote() const override { return false; }
+  // The error every action then reports.
+  nexa::VError failWith = nexa::VE_OK;
+  nexa::VError TakeActionError() override { return failWith; }
   bool GetRunningMaintenance(nexa::sLONG* outCode) override {
     if (outCode) *outCode = code;
     return busy;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -234,23 +236,26 @@ class RemoteCompactionCheck : public VQzMonitorLocalDelegate::Maintenance {
   }
 };
 
-// Sends sub-command 9 from the client; the 64-bit error of the reply.
-sLONG8 SendRemoteCompaction(const VUUID& client) {
+// Request 85 with that sub-command and no bag, from a session: the 64-bit error of the reply,
+// which holds no output bag.
+sLONG8 SendMonitorCommand(sLONG subCommand, const VUUID* client) {
   VPtrStream body;
   body.OpenWriting();
-  body.PutLong(9);
+  body.PutLong(subCommand);
   body.PutLong(0);
   body.PutLong(0);
   body.CloseWriting();
   body.OpenReading();
   VPtrStream reply;
   reply.OpenWriting();
-  EXPECT_EQ(HandleMonitorCommandRequest(&body, &reply, &client), VE_OK);
+  EXPECT_EQ(HandleMonitorCommandRequest(&body, &reply, client), VE_OK);
   reply.CloseWriting();
-  EXPECT_EQ(reply.GetDataSize(), 9u);  // the error and byte 0: no output bag
+  EXPECT_EQ(reply.GetDataSize(), 9u);  // the error and byte 0
   reply.OpenReading();
   return reply.GetLong8();
 }
+
+sLONG8 SendRemoteCompaction(const VUUID& client) { return SendMonitorCommand(9, &client); }
 
 }  // namespace
 
@@ -272,6 +277,51 @@ TEST(MonitorRequests, RemoteActionsAreMarked) {
   ASSERT_EQ(check.asked.size(), 2u);
   EXPECT_EQ(check.asked[1], check.allowed);
   VQzMonitorLocalDelegate::InstallMaintenance(nullptr);
+}
+
+// A session's action runs on the monitor task; the session answers once it ran there, with its
+// error: a failure never reaches the client as done. A monitor that stops first did not do it.
+TEST(MonitorRequests, AnActionCarriedToTheMonitorTaskAnswersItsOutcome) {
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  const VUUID client(true);
+  for (VError failure : {VE_OK, VE_FILE_NOT_FOUND}) {
+    SCOPED_TRACE(ErrorCode(failure));
+    started.host.delegate->failWith = failure;
+    started.host.delegate->calls.clear();
+    std::atomic<bool> answered{false};
+    sLONG8 answer = -1;
+    std::thread session([&] {
+      answer = SendMonitorCommand(1, &client);
+      answered = true;
+    });
+    for (int i = 0; i < 6000 && !answered; ++i) {
+      monitor->Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    session.join();
+    EXPECT_EQ(answer, failure);
+    EXPECT_EQ(started.host.delegate->calls, std::vector<std::string>{"publish"});
+  }
+  // Queued, then the monitor stops before its next step.
+  VQzMonitorActionTicket ticket;
+  std::thread([&] { monitor->ExecuteAction(1, 1, nullptr, nullptr, &ticket); }).join();
+  ASSERT_TRUE(ticket);
+  EXPECT_FALSE(ticket->done);
+  EXPECT_TRUE(monitor->Stop());
+  EXPECT_TRUE(ticket->done);
+  EXPECT_EQ(ticket->error.load(), VE_UNIMPLEMENTED);
+}
+
+// A client's request log is brought to the client: the server's screen opens nothing for it.
+TEST(MonitorRequests, ARemoteRequestLogRevealsNothingAtTheServer) {
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  const VUUID client(true);
+  EXPECT_EQ(SendMonitorCommand(27, &client), VE_OK);
+  EXPECT_FALSE(monitor->TakeShowRequestLog());
+  EXPECT_EQ(monitor->ExecuteAction(27, kMonitorOwnActionID, nullptr, nullptr), VE_OK);
+  EXPECT_TRUE(monitor->TakeShowRequestLog());
 }
 
 // Without a server to say so, a client's compaction never runs.

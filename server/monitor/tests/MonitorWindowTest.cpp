@@ -18,6 +18,8 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "platform/tagwork/VPreferences.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
@@ -426,6 +428,21 @@ TEST_F(MonitorWindow, ClosedByTheAdministratorThenOpenedAgain) {
   EXPECT_TRUE(openAtStartup());
 }
 
+// The window shown again finds its setting as it was: the structure's settings are not written
+// again.
+TEST_F(MonitorWindow, ShownAgainItLeavesAnUnchangedSettingUnwritten) {
+  CPseudoResManager* resources = db->Database()->GetPseudoResourceManager();
+  ASSERT_NE(resources, nullptr);
+  auto stamp = [&] { return resources->GetResourceStamp(kResType_Settings, 0); };
+  const sLONG8 before = stamp();
+  ASSERT_TRUE(dialog->Activate(true));
+  const sLONG8 written = stamp();
+  EXPECT_NE(written, before) << "the first showing stores the setting";
+  dialog->CloseForm();
+  ASSERT_TRUE(dialog->Activate(true));
+  EXPECT_EQ(stamp(), written);
+}
+
 // A page switch keeps the window where the administrator put it, at its size.
 TEST_F(MonitorWindow, APageSwitchKeepsThePlaceOfTheWindow) {
   ASSERT_TRUE(dialog->Activate(true));
@@ -665,6 +682,29 @@ TEST_F(MonitorWindow, TheMaintenanceLogsShowFromTheWindow) {
   const std::string structure = db->Database()->GetStructureFile().ToUTF8();
   ASSERT_FALSE(structure.empty());
   EXPECT_EQ(shown, VRequestLogger::LogsFolderOf(structure));
+}
+
+// An action that the window hands over to the monitor task (qzserver's window runs in a process of
+// its own) shows its failure once it ran there.
+TEST_F(MonitorWindow, AFailureOnTheMonitorTaskIsShownAtTheNextIdleTurn) {
+  dialog->ShowPage(10);
+  ASSERT_NE(dialog->GetFormDialog(), nullptr);
+  host.delegate->failWith = MakeVError(MakeOsType('n', 'e', 'x', 'a'), 600);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  // Asked from another task: carried over, nothing to show yet.
+  std::thread([&] { dialog->HandleAction(VString("SQZ_Publish")); }).join();
+  EXPECT_TRUE(host.delegate->calls.empty());
+  dialog->Idle();
+  EXPECT_TRUE(responder.GetRequests().empty());
+  monitor->Step();
+  EXPECT_EQ(host.delegate->calls, std::vector<std::string>{"publish"});
+  dialog->Idle();
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].Text("mess0"), MonitorErrorMessage(host.delegate->failWith));
+  // Shown once.
+  dialog->Idle();
+  EXPECT_EQ(responder.GetRequests().size(), 1u);
 }
 
 // The window's plain buttons reach the delegate's matching operation, with nothing asked.

@@ -399,6 +399,7 @@ void VQzMonitorDialog::Idle() {
     return;
   }
   RunPendingActions();
+  ShowFailedActions();
   ShowMaintenanceLogs();
   const uLONG now = VSystem::GetCurrentTicks();
   const uLONG since = now >= fLastIdleRefresh ? now - fLastIdleRefresh : fLastIdleRefresh - now;
@@ -424,7 +425,14 @@ void VQzMonitorDialog::ShowMaintenanceLogs() {
 
 void VQzMonitorDialog::RevealRequestLogFolder() {
   VQzDatabase* database = fMonitor ? fMonitor->GetDatabase() : nullptr;
-  const std::string structure = database ? database->GetStructureFile().ToUTF8() : std::string();
+  if (!database) return;
+  // A client shows the copies it brought home, on its own screen.
+  if (fMonitor->IsRemote()) {
+    const VString folder = VQzMonitor::GetHost().GetLocalLogsFolder(database);
+    if (!folder.IsEmpty()) LaunchDesktopOpener(folder.ToUTF8());
+    return;
+  }
+  const std::string structure = database->GetStructureFile().ToUTF8();
   if (!structure.empty()) LaunchDesktopOpener(VRequestLogger::LogsFolderOf(structure));
 }
 
@@ -928,10 +936,30 @@ void VQzMonitorDialog::ShowProcessesOfSelectedUsers(bool users) {
   ShowPage(users ? 3 : 2);
 }
 
+VError VQzMonitorDialog::Act(sLONG code, VValueBag* bag) {
+  VQzMonitorActionTicket ticket;
+  const VError err = fMonitor->ExecuteAction(code, kMonitorOwnActionID, bag, nullptr, &ticket);
+  if (ticket) fActionTickets.push_back(std::move(ticket));
+  return err;
+}
+
+void VQzMonitorDialog::ShowFailedActions() {
+  // Taken out first: the alert runs events, and with them this idle turn again.
+  std::vector<VError> failed;
+  for (auto it = fActionTickets.begin(); it != fActionTickets.end();) {
+    if (!(*it)->done) {
+      ++it;
+      continue;
+    }
+    if ((*it)->error != VE_OK) failed.push_back((*it)->error);
+    it = fActionTickets.erase(it);
+  }
+  for (VError err : failed) ShowMonitorError(err);
+}
+
 void VQzMonitorDialog::HandleAction(const VString& name) {
   if (!fMonitor) return;
   const std::string action = name.ToUTF8();
-  const sLONG own = kMonitorOwnActionID;
   VError err = VE_OK;
   static const std::map<std::string, sLONG> kPlain = {
       {"SQZ_Publish", 1},       {"HTTP_StartStop", 2}, {"WEB_StartStop", 3},   {"SOAP_StartStop", 4},
@@ -958,7 +986,7 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
       fForm->GetTextVariable(Name("Moni_R_Users_SendMessage"), message);
       bag->SetString(VString("message"), message);
     }
-    err = fMonitor->ExecuteAction(code, own, bag.Get(), nullptr);
+    err = Act(code, bag.Get());
   };
   if (action.rfind("Toolbar_", 0) == 0) {
     ShowPage(std::atoi(action.c_str() + 8));
@@ -967,13 +995,13 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
     // there already, and the server has nothing to carry out.
     if (fMonitor->IsRemote()) {
       VRefPtr<VValueBag> empty = VRefPtr<VValueBag>::Adopt(new VValueBag());
-      err = fMonitor->ExecuteAction(27, own, empty.Get(), nullptr);
+      err = Act(27, empty.Get());
     } else {
       RevealRequestLogFolder();
     }
   } else if (auto plain = kPlain.find(action); plain != kPlain.end()) {
     VRefPtr<VValueBag> empty = VRefPtr<VValueBag>::Adopt(new VValueBag());
-    err = fMonitor->ExecuteAction(plain->second, own, empty.Get(), nullptr);
+    err = Act(plain->second, empty.Get());
   } else if (action == "CompactRecords" || action == "RestartServer") {
     const sLONG code = action == "CompactRecords" ? 9 : 11;
     // The administrator chooses in the server quit dialog how the users are told and how long
@@ -982,7 +1010,7 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
       VString message;
       GetLocalizedStringByKeyString(VString(code == 9 ? "MONI_MSG_Compact" : "MONI_MSG_Restart"), message);
       VRefPtr<VValueBag> bag = RunShutdownDialog(2, EShutdownChoice::kDisconnectAfter, &message);
-      if (bag && !bag->IsEmpty()) err = fMonitor->ExecuteAction(code, own, bag.Get(), nullptr);
+      if (bag && !bag->IsEmpty()) err = Act(code, bag.Get());
     }
   } else if (action == "SetDisplay") {
     static const std::map<sLONG, sLONG> kKinds = {{1, 17}, {2, 18}, {3, 15}, {4, 16}, {5, 52}};

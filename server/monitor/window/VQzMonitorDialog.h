@@ -19,6 +19,7 @@
 class StNativeMethodRegistration;
 class VQzDialog;
 class VQzMonitor;
+struct VQzMonitorActionOutcome;
 class VQzServerDataController;
 class VFormObject;
 class VFormObject_MonitorGraph;
@@ -114,6 +115,10 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   void KindFilter(nexa::sLONG kind);
   void RedrawList(nexa::sLONG kind);
   void ShowProcessesOfSelectedUsers(bool users);
+  // A monitor action as the window asks for it; one carried over to the monitor task shows its
+  // error once it ran there (ShowFailedActions, at the idle turns).
+  nexa::VError Act(nexa::sLONG code, nexa::VValueBag* bag);
+  void ShowFailedActions();
   void RestoreProcessSelection();
   void UpdateMultiGraph();
   VFormObject_MonitorGraph* FindGraph(const char* name);
@@ -151,6 +156,7 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   bool fRefreshedOnce = false;
   std::function<bool(nexa::uLONG, nexa::sLONG, nexa::sLONG)> fCommandHandler;
   std::vector<nexa::VString> fPendingActions;
+  std::vector<std::shared_ptr<VQzMonitorActionOutcome>> fActionTickets;
   std::unique_ptr<StNativeMethodRegistration> fNativeMethods;
 };
 

@@ -1,5 +1,7 @@
 #include "server/monitor/window/VQzMonitorDialogTask.h"
 
+#include <optional>
+
 #include "app/base/QzMonitorWindowService.h"
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzLocalizationManager.h"
@@ -189,6 +191,21 @@ void KillMonitorWindowProcess() {
     PostCommandToProcess(gMonitorWindowTask->GetProcessNumber(), kCommandClose, 0, 0);
 }
 
+namespace {
+
+// The value the structure's own settings hold (those a settings writer changes), when any.
+std::optional<bool> StoredOpenAtStartup(VQzDatabase* database) {
+  VPreferences* settings = database->GetPreferences();
+  if (settings && settings->GetParent() && settings->GetBooleanPref("general", "allow_user_settings", false))
+    settings = settings->GetParent();
+  if (!settings) return std::nullopt;
+  StCriticalSectionLocker lock(settings->GetLock());
+  if (!settings->HasPref(kOpenAtStartupPath, kOpenAtStartupKey)) return std::nullopt;
+  return settings->GetBooleanPref(kOpenAtStartupPath, kOpenAtStartupKey, true);
+}
+
+}  // namespace
+
 bool ShouldOpenMonitorWindowAtStartup() {
   VQzServer* server = VQzServer::Get();
   VQzDatabase* database = server ? server->GetServedDatabase() : nullptr;
@@ -201,17 +218,15 @@ void SetOpenMonitorWindowAtStartup(bool open) {
   VQzMonitor* monitor = VQzMonitor::Peek();
   VQzDatabase* database = monitor ? monitor->GetDatabase() : nullptr;
   if (!database || monitor->IsRemote() || !database->GetPreferences()) return;
-  // Stored with the structure's own settings, so that the next start finds it; only a change is
-  // written.
+  // Stored with the structure's own settings, so that the next start finds it. Only a change is
+  // written: the writer saves the structure whenever it goes, so none is made for the same value.
+  std::lock_guard<std::recursive_mutex> held(VQzSettingsWriter::GetSettingsLock());
+  if (StoredOpenAtStartup(database) == std::optional<bool>(open)) return;
   VQzSettingsWriter writer(database);
   VPreferences* settings = writer.GetSettings();
   if (!settings) return;
   {
     StCriticalSectionLocker lock(settings->GetLock());
-    if (settings->HasPref(kOpenAtStartupPath, kOpenAtStartupKey) &&
-        settings->GetBooleanPref(kOpenAtStartupPath, kOpenAtStartupKey, true) == open) {
-      return;
-    }
     settings->SetBooleanPref(kOpenAtStartupPath, kOpenAtStartupKey, open);
     settings->SetChanged(true);
   }
