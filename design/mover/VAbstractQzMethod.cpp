@@ -138,6 +138,42 @@ std::unique_ptr<MoverData> VAbstractQzMethod::ExportData() {
   return std::make_unique<MoverData>(p, p + stream.GetDataSize());
 }
 
+namespace {
+
+// The 'CCQZ' content read within its length: a project method's record, the code, and where
+// what follows (the comment, the table map) begins.
+struct MethodContent {
+  uBYTE record[kMethodRecordSize] = {};
+  std::vector<uBYTE> code;
+  sLONG8 rest = 0;
+};
+
+bool ReadMethodContent(const MoverData& data, bool project, MethodContent& out) {
+  if (data.size() < 8) return false;
+  VConstPtrStream stream(data.data(), data.size());
+  stream.OpenReading();
+  if (uLONG(stream.GetLong()) != kMoverTagCode) return false;
+  if (project && stream.GetData(out.record, kMethodRecordSize) != VE_OK) return false;
+  const sLONG size = stream.GetLong();
+  if (stream.GetLastError() != VE_OK || size < 0 || size > stream.GetRemaining()) return false;
+  out.code.resize(size_t(size));
+  if (size > 0 && stream.GetData(out.code.data(), VSize(size)) != VE_OK) return false;
+  out.rest = stream.GetPos();
+  return true;
+}
+
+}  // namespace
+
+bool VAbstractQzMethod::IsDataReadable() const {
+  MethodContent content;
+  return !fData || ReadMethodContent(*fData, IsProjectMethod(), content);
+}
+
+bool VAbstractQzMethod::Withdraw(VQzDatabase* target) {
+  if (!target || !fImported || fID == 0) return false;
+  return IsProjectMethod() ? target->LockAndDeleteMethod(fID) : target->DeleteMethodResources(fID);
+}
+
 bool VAbstractQzMethod::Import(VQzDatabase* target, bool withDependencies, bool /*sameDatabase*/) {
   if (fAction == kMoverSkip) return false;
   if (!target) target = fDatabase;
@@ -150,16 +186,13 @@ bool VAbstractQzMethod::Import(VQzDatabase* target, bool withDependencies, bool 
   }
   CPseudoResManager* resources = target->GetPseudoResourceManager();
   std::unique_ptr<MoverData> data = std::move(fData);
-  if (!resources || data->size() < 8) return fImported;
+  MethodContent content;
+  if (!resources || !ReadMethodContent(*data, IsProjectMethod(), content)) return fImported;
+  uBYTE (&record)[kMethodRecordSize] = content.record;
+  const std::vector<uBYTE>& code = content.code;
   VConstPtrStream stream(data->data(), data->size());
   stream.OpenReading();
-  if (uLONG(stream.GetLong()) != kMoverTagCode) return fImported;
-  uBYTE record[kMethodRecordSize] = {};
-  if (IsProjectMethod() && stream.GetData(record, kMethodRecordSize) != VE_OK) return fImported;
-  const sLONG size = stream.GetLong();
-  if (stream.GetLastError() != VE_OK || size < 0 || size > stream.GetRemaining()) return fImported;
-  std::vector<uBYTE> code(static_cast<size_t>(size));
-  if (size > 0 && stream.GetData(code.data(), VSize(size)) != VE_OK) return fImported;
+  stream.SetPos(content.rest);
 
   // The method this one replaces; it goes only once the new code is stored.
   const sLONG existing = IsProjectMethod() && list && list->FindIdByName(fName) > 0 ? list->FindIdByName(fName) : fID;

@@ -15,6 +15,8 @@ class VAbstractQzMethod : public VQzObject {
 
   std::unique_ptr<MoverData> ExportData() override;
   bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool IsDataReadable() const override;
+  bool Withdraw(VQzDatabase* target) override;
   bool ExistsIn(VQzDatabase*) override { return false; }
   bool GetUniqueName(nexa::VString&, VQzDatabase*) override { return false; }
   bool CanHaveDependencies() override { return true; }

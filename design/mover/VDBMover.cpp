@@ -362,6 +362,55 @@ void CopyObjectsToScrap(const VString& kind, VQzDatabase* source, const std::vec
 
 namespace {
 
+// Every object of the tree, each once, in the order met (depth first).
+void CollectTree(const VQzObjectList& list, std::vector<VQzObject*>& out) {
+  for (VQzObject* object : list) {
+    if (!object || std::find(out.begin(), out.end(), object) != out.end()) continue;
+    out.push_back(object);
+    if (object->GetDependencies()) CollectTree(*object->GetDependencies(), out);
+  }
+}
+
+// The first object whose description or content cannot be read; null when all can. Checked
+// before anything is imported: a damaged object refuses the whole paste.
+VQzObject* FindDamaged(const VQzObjectList& list) {
+  std::vector<VQzObject*> all;
+  CollectTree(list, all);
+  for (VQzObject* object : all)
+    if (object->fDamaged || !object->IsDataReadable()) return object;
+  return nullptr;
+}
+
+// A refused paste takes back what it had put into the target, the last import first. The
+// names of what could not be taken back (a table, or an object that replaced another) are
+// given.
+std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
+  std::vector<VQzObject*> all;
+  CollectTree(list, all);
+  std::string kept;
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    VQzObject& object = **it;
+    if (!object.fImported || object.fDatabase != target) continue;
+    if (object.fAction == kMoverCopy && object.Withdraw(target)) {
+      object.fImported = false;
+      continue;
+    }
+    if (object.IsField()) continue;  // fields are the target's own, by name
+    kept += (kept.empty() ? "" : ", ") + object.fName.ToUTF8();
+  }
+  return kept;
+}
+
+std::string DamagedObjectMessage(const VQzObject& object, const char* outcome) {
+  return "The clipboard's design objects are damaged (" + object.fName.ToUTF8() + " cannot be read): " + outcome;
+}
+
+std::string RefusedPasteMessage(const std::string& start, const std::string& kept) {
+  std::string message = start + ": nothing was pasted.";
+  if (!kept.empty()) message = start + ": what was pasted is taken back, except " + kept + ".";
+  return message;
+}
+
 // Header, roots and data of a scrap into the lists; false when nothing is to be imported.
 bool ReadScrap(VScrap& scrap, VValueBag& header) {
   if (!ReadHeader(scrap, header)) return false;
@@ -372,6 +421,11 @@ bool ReadScrap(VScrap& scrap, VValueBag& header) {
   EmptyLists();
   if (!LoadListFromBag(*State().selection, header) || !LoadData(*State().selection, scrap)) {
     ReportMoverProblem(VString("The clipboard's design objects are damaged: nothing was pasted."));
+    EmptyLists();
+    return false;
+  }
+  if (VQzObject* damaged = FindDamaged(*State().selection)) {
+    ReportMoverProblem(VString(DamagedObjectMessage(*damaged, "nothing was pasted.").c_str()));
     EmptyLists();
     return false;
   }
@@ -598,7 +652,10 @@ bool PasteWrapped(const VString* kind, VQzDatabase* target, VScrap* scrap, VQzOb
   if (!ResolveConflicts(target, header, false)) return false;
   if (dropTarget) SetDropTarget(*State().selection, dropTarget);
   const bool done = kind ? ImportAllOfKind(*State().selection, target, *scrap, *kind, true) : ImportAll(target, *scrap);
-  if (!done) ReportMoverProblem(VString("Some of the pasted objects could not be copied: only the others were pasted."));
+  // All or nothing: a paste that stops halfway would leave objects that refer to what is not there.
+  if (!done)
+    ReportMoverProblem(VString(RefusedPasteMessage("Some of the pasted objects could not be copied",
+                                                   WithdrawImported(*State().selection, target)).c_str()));
   if (reset) EmptyLists();
   return done;
 }
@@ -710,10 +767,17 @@ LayoutPasteResult PasteFormDependencies(VLayoutDocument& document, LayoutObject*
   if (const VString library = LibraryOfScrap(scrap); !library.IsEmpty() && State().libraryFinder)
     State().libraryFinder(library, &builtIn);
   EmptyLists();
+  // Inserted without what they use, the objects would name lists, pictures or filters of this
+  // database that are not theirs.
   if (!LoadListFromBag(*State().selection, header) || !LoadData(*State().selection, scrap)) {
-    ReportMoverProblem(VString("The clipboard's design objects are damaged: the objects were pasted without them."));
+    ReportMoverProblem(VString("The clipboard's design objects are damaged: the objects were not pasted."));
     EmptyLists();
-    return LayoutPasteResult::insert;
+    return LayoutPasteResult::refused;
+  }
+  if (VQzObject* damaged = FindDamaged(*State().selection)) {
+    ReportMoverProblem(VString(DamagedObjectMessage(*damaged, "the objects were not pasted.").c_str()));
+    EmptyLists();
+    return LayoutPasteResult::refused;
   }
   if (!ResolveConflicts(target, header, builtIn)) {
     EmptyLists();
@@ -739,14 +803,18 @@ LayoutPasteResult PasteFormDependencies(VLayoutDocument& document, LayoutObject*
     if (root->fID != sourceID || root->fName != sourceName || otherPicture) moved.push_back(root);
   }
   if (log) CloseMoveLog();
-  if (failed.empty())
+  if (failed.empty()) {
     for (LayoutObjectIterator it(pasted, false, true, true); it.GetCurrent(); it.Advance())
       RewriteObjectReferences(*it.GetCurrent(), moved);
+    EmptyLists();
+    return LayoutPasteResult::insert;
+  }
+  // Objects that kept the source's numbers would name other objects of this database; what the
+  // others brought would be used by nothing.
+  const std::string kept = WithdrawImported(*State().selection, target);
   EmptyLists();
-  if (failed.empty()) return LayoutPasteResult::insert;
-  // Objects that kept the source's numbers would name other objects of this database.
-  ReportMoverProblem(VString(("What the pasted objects use could not all be copied (" + failed +
-                              "): the objects were not pasted.").c_str()));
+  ReportMoverProblem(VString(RefusedPasteMessage("What the pasted objects use could not all be copied (" + failed + ")",
+                                                 kept).c_str()));
   return LayoutPasteResult::refused;
 }
 

@@ -77,6 +77,13 @@ bool VQzFilter::Import(VQzDatabase* target, bool, bool) {
   return fImported;
 }
 
+bool VQzFilter::Withdraw(VQzDatabase* target) {
+  VFilterManager_resource* filters = target && fImported ? target->GetFilterManager() : nullptr;
+  if (!filters || FindFilter(target, fName) <= 0) return false;
+  filters->RemoveFilter(fName);
+  return filters->Save();
+}
+
 // --- tips ---
 
 namespace {
@@ -144,6 +151,11 @@ bool VQzTip::Import(VQzDatabase* target, bool, bool) {
   fID = number;
   fImported = true;
   return fImported;
+}
+
+bool VQzTip::Withdraw(VQzDatabase* target) {
+  VTipsManager_resource* tips = target && fImported ? target->GetTipsManager() : nullptr;
+  return tips && fID > 0 && tips->DeleteTip(fID, nullptr);
 }
 
 // --- style sheets ---

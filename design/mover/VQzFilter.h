@@ -21,6 +21,7 @@ class VQzFilter : public VQzNamedToolboxObject {
   VQzFilter(VQzDatabase* database, nexa::sLONG id, const char* kindSuffix);
   std::unique_ptr<MoverData> ExportData() override;
   bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool Withdraw(VQzDatabase* target) override;
   bool ExistsIn(VQzDatabase* database) override;
   bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool IsFilter() const override { return true; }
@@ -49,6 +50,7 @@ class VQzTip : public VQzNamedToolboxObject {
   VQzTip(VQzDatabase* database, nexa::sLONG id);
   std::unique_ptr<MoverData> ExportData() override;
   bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool Withdraw(VQzDatabase* target) override;
   bool ExistsIn(VQzDatabase* database) override;
   bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool IsTip() const override { return true; }

@@ -509,6 +509,69 @@ std::unique_ptr<MoverData> VQzForm::ExportData() {
   return std::make_unique<MoverData>(p, p + stream.GetDataSize());
 }
 
+namespace {
+
+// The 'FOQZ' content read within its length: the source's table (number and name), the list
+// entry, the layout, the form method's code and where the comment begins.
+struct FormContent {
+  sLONG table = 0;
+  VString tableName;
+  uBYTE entry[kFormEntrySize] = {};
+  std::vector<uBYTE> layout;
+  bool hasMethod = false;
+  sLONG formMethodID = 0;
+  std::unique_ptr<MoverData> method;
+  sLONG8 rest = 0;
+};
+
+bool ReadFormContent(const MoverData& data, FormContent& out) {
+  VConstPtrStream stream(data.data(), data.size());
+  stream.OpenReading();
+  if (stream.GetRemaining() < 8 || uLONG(stream.GetLong()) != kMoverTagForm) return false;
+  out.table = stream.GetLong();
+  if (out.table > 0) {
+    uBYTE name[32] = {};
+    if (stream.GetData(name, 32) != VE_OK) return false;
+    out.tableName = ReadMoverName(name);
+  }
+  if (stream.GetData(out.entry, kFormEntrySize) != VE_OK) return false;
+  const sLONG size = stream.GetLong();
+  if (stream.GetLastError() != VE_OK || size < 0 || size > stream.GetRemaining()) return false;
+  out.layout.resize(size_t(size));
+  if (size > 0 && stream.GetData(out.layout.data(), VSize(size)) != VE_OK) return false;
+  if (stream.GetRemaining() >= 12 && uLONG(stream.GetLong()) == kMoverTagCode) {
+    out.hasMethod = true;
+    out.formMethodID = stream.GetLong();
+    const sLONG methodSize = stream.GetLong();
+    if (methodSize > 0) {
+      const sLONG length = stream.GetLong();
+      if (length != methodSize || methodSize > stream.GetRemaining()) return false;
+      out.method = std::make_unique<MoverData>(size_t(methodSize));
+      if (stream.GetData(out.method->data(), VSize(methodSize)) != VE_OK) return false;
+    }
+  }
+  out.rest = stream.GetPos();
+  return true;
+}
+
+}  // namespace
+
+bool VQzForm::IsDataReadable() const {
+  FormContent content;
+  return !fData || ReadFormContent(*fData, content);
+}
+
+bool VQzForm::Withdraw(VQzDatabase* target) {
+  if (!target || !fImported || fID <= 0) return false;
+  CPseudoResManager* resources = target->GetPseudoResourceManager();
+  VFormList* list = FormListOf(target, fTableNumber);
+  if (!resources || !list) return false;
+  list->RemoveForm(fID);
+  resources->RemoveResource(kResType_Form, fID);
+  if (fFormMethodID != 0) target->DeleteMethodResources(fFormMethodID);
+  return true;
+}
+
 bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameDatabase*/) {
   if (fAction == kMoverSkip) return false;
   if (!target) target = fDatabase;
@@ -523,18 +586,11 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
   if (!fImported) {
     CPseudoResManager* resources = target->GetPseudoResourceManager();
     if (!resources) return fImported;
-    const MoverData& data = *fData;
-    VConstPtrStream stream(data.data(), data.size());
-    stream.OpenReading();
-    if (stream.GetRemaining() < 8 || uLONG(stream.GetLong()) != kMoverTagForm) return fImported;
-    sLONG table = stream.GetLong();
-    VString tableName;
-    if (table > 0) {
-      uBYTE name[32] = {};
-      if (stream.GetData(name, 32) != VE_OK) return fImported;
-      tableName = ReadMoverName(name);
-    }
-    const sLONG sourceTable = table;
+    FormContent content;
+    if (!ReadFormContent(*fData, content)) return fImported;
+    const sLONG sourceTable = content.table;
+    const VString& tableName = content.tableName;
+    sLONG table = sourceTable;
     if (fOwner) {
       table = fOwner->fID;
     } else if (table > 0) {
@@ -556,23 +612,14 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
     }
     fTableNumber = table;
     VFormList* list = FormListOf(target, table);
-    uBYTE entry[kFormEntrySize] = {};
-    if (!list || stream.GetData(entry, kFormEntrySize) != VE_OK) return fImported;
-    const sLONG size = stream.GetLong();
-    if (stream.GetLastError() != VE_OK || size < 0 || size > stream.GetRemaining()) return fImported;
-    std::vector<uBYTE> layout(static_cast<size_t>(size));
-    if (size > 0 && stream.GetData(layout.data(), VSize(size)) != VE_OK) return fImported;
-    std::unique_ptr<MoverData> method;
-    if (stream.GetRemaining() >= 12 && uLONG(stream.GetLong()) == kMoverTagCode) {
-      fFormMethodID = stream.GetLong();
-      const sLONG methodSize = stream.GetLong();
-      if (methodSize > 0) {
-        const sLONG length = stream.GetLong();
-        if (length != methodSize || methodSize > stream.GetRemaining()) return fImported;
-        method = std::make_unique<MoverData>(size_t(methodSize));
-        if (stream.GetData(method->data(), VSize(methodSize)) != VE_OK) return fImported;
-      }
-    }
+    if (!list) return fImported;
+    uBYTE (&entry)[kFormEntrySize] = content.entry;
+    std::vector<uBYTE>& layout = content.layout;
+    std::unique_ptr<MoverData> method = std::move(content.method);
+    if (content.hasMethod) fFormMethodID = content.formMethodID;
+    VConstPtrStream stream(fData->data(), fData->size());
+    stream.OpenReading();
+    stream.SetPos(content.rest);
     RewriteTableReferences(target, sourceTable, layout);
     // The replaced form goes only once the copy is stored.
     const sLONG replaced = fAction == kMoverReplace ? list->GetEntryValueByName(fName) : 0;

@@ -15,6 +15,8 @@ class VQzForm : public VQzObject {
   void LoadFromBag(const nexa::VValueBag& bag) override;
   std::unique_ptr<MoverData> ExportData() override;
   bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool IsDataReadable() const override;
+  bool Withdraw(VQzDatabase* target) override;
   bool ExistsIn(VQzDatabase* database) override;
   bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool CanHaveDependencies() override { return true; }

@@ -142,6 +142,11 @@ bool VQzList::Import(VQzDatabase* target, bool withDependencies, bool) {
   return fImported;
 }
 
+bool VQzList::Withdraw(VQzDatabase* target) {
+  VEnumManager_resource* manager = target && fImported ? GetDatabaseEnumManager(target) : nullptr;
+  return manager && fID > 0 && manager->DeleteList(fID, manager);
+}
+
 bool VQzList::ExistsIn(VQzDatabase* database) { return FindList(database ? database : fDatabase, fName) != 0; }
 
 bool VQzList::GetUniqueName(VString& outName, VQzDatabase* database) {

@@ -130,7 +130,11 @@ void VQzObject::LoadFromBag(const VValueBag& bag) {
   for (VIndex i = 1; i <= array->GetCount(); ++i) {
     const VValueBag* child = array->GetNth(i);
     VString kind;
-    if (!child || !child->GetString(VString("kind"), kind)) continue;
+    if (!child || !child->GetString(VString("kind"), kind)) {
+      // Dropped, the object would be pasted with references to nothing.
+      fDamaged = true;
+      continue;
+    }
     VQzObject* object = CreateObject(kind, nullptr, 0);
     if (!object) {  // a kind of a newer program: passed over
       ReportMoverProblem(VString(("The pasted objects depend on one of an unknown kind (" + kind.ToUTF8() + "): it is left out.").c_str()));
@@ -141,6 +145,11 @@ void VQzObject::LoadFromBag(const VValueBag& bag) {
     if (IsTable() && object->IsTrigger()) object->fOwner = this;
     AddDependency(object);
   }
+}
+
+bool VQzObject::IsDataReadable() const {
+  VValueBag bag;
+  return !fData || DataToBag(*fData, bag);
 }
 
 bool VQzObject::IsEqual(const VQzObject& other) const {

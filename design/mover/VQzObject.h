@@ -105,6 +105,14 @@ class VQzObject : public nexa::VObject {
   // The name to use in that database; true when it is not empty.
   virtual bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) = 0;
 
+  // Whether the content reads as the kind's format (no content reads as nothing to import):
+  // a paste checks every object before it applies any. The base reads one value bag.
+  virtual bool IsDataReadable() const;
+  // Takes back what the import put into the target (the copy made, the name or number taken);
+  // false when there is nothing this kind can take back. Used when a paste is refused after
+  // some of its objects were imported.
+  virtual bool Withdraw(VQzDatabase* /*target*/) { return false; }
+
   virtual bool CanHaveDependencies() { return false; }
   virtual bool HasDependencies() { return false; }
   virtual void CollectDependencies() {}
@@ -161,6 +169,8 @@ class VQzObject : public nexa::VObject {
   VQzObject* fFolder = nullptr;  // weak
   nexa::sLONG fSourceID = 0;
   nexa::VString fSourceName;
+  // Its description in the scrap held a dependency that could not be read.
+  bool fDamaged = false;
 
  protected:
   std::unique_ptr<VQzObjectList> fDependencies;

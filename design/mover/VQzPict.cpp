@@ -228,6 +228,23 @@ bool VQzPict::GetUniqueName(VString& outName, VQzDatabase* database) {
   return !outName.IsEmpty();
 }
 
+bool VQzPict::IsDataReadable() const {
+  if (!fData || fPictureKind == kPictureFile) return VQzObject::IsDataReadable();
+  VPicture picture;
+  return picture.ReadFromBlob(fData->data(), fData->size()) == VE_OK;
+}
+
+bool VQzPict::Withdraw(VQzDatabase* target) {
+  if (!target || !fImported) return false;
+  if (fPictureKind == kPictureFile) {
+    const std::string file = ResourcesFile(target, fName);
+    std::error_code error;
+    return !file.empty() && std::filesystem::remove(file, error);
+  }
+  VPictureLibrary* library = GetMoverPictureLibrary(target);
+  return library && fID > 0 && library->RemovePicture(fID) == VE_OK;
+}
+
 bool VQzPict::Import(VQzDatabase* target, bool, bool) {
   if (fAction == kMoverSkip) return false;
   if (!target) target = fDatabase;

@@ -24,6 +24,7 @@
 #include "lists/VTree.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindowServerScrap.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 #include "ui/VMenuList.h"
 
@@ -305,6 +306,51 @@ TEST_F(Mover, ADamagedKindStreamIsRefusedWithAMessageAndChangesNothing) {
   EXPECT_FALSE(PasteAllFromScrap(Database(), scrap.Get(), nullptr));
   EXPECT_EQ(Messages().size(), 1u);
   EXPECT_EQ(Database()->GetMethodList()->CountMethods(), before);
+}
+
+// A kind stream whose frame reads but one object's content, or a description whose dependency,
+// is not what the kind writes: the paste is refused before any object goes in, so the methods
+// that read well are not pasted either.
+TEST_F(Mover, AnObjectThatCannotBeReadRefusesThePasteBeforeAnythingIsPasted) {
+  VRefPtr<VScrap> scrap = NewScrap();
+  const VString kind = MoverIdentifier(kMoverKindProjectMethod);
+  CopyObjectsToScrap(kind, Database(), {Method("Compute"), Method("ReadName")}, scrap.Get());
+  std::vector<uBYTE> stream, header;
+  ASSERT_TRUE(scrap->GetData(Kind(kMoverKindProjectMethod), stream));
+  ASSERT_TRUE(scrap->GetData(Kind(kMoverBagFlavour), header));
+  // The second record's content no longer starts with the code's tag.
+  std::vector<uBYTE> badContent = stream;
+  {
+    VConstPtrStream in(stream.data(), stream.size());
+    in.OpenReading();
+    ASSERT_EQ(in.GetLong(), 2);
+    for (int i = 0; i < 2; ++i) {
+      VValueBag record;
+      ASSERT_EQ(record.ReadFromStream(&in), VE_OK);
+      sLONG size = 0;
+      ASSERT_TRUE(record.GetLong(VString("size"), size));
+      if (i == 1) badContent[size_t(in.GetPos())] ^= 0xFF;
+      in.SetPos(in.GetPos() + size);
+    }
+  }
+  // The first method's description holds a dependency of no kind.
+  VValueBag bag;
+  ASSERT_TRUE(DataToBag(header, bag));
+  VBagArray* objects = const_cast<VBagArray*>(bag.GetElements(VString("objects")));
+  objects->GetNth(1)->AddElement(VString("dependencies"))->SetString(VString("name"), VString("x"));
+  const std::unique_ptr<MoverData> badHeader = BagToData(bag);
+  const sLONG before = Database()->GetMethodList()->CountMethods();
+  for (const bool damagedContent : {true, false}) {
+    scrap->PutData(Kind(kMoverKindProjectMethod), damagedContent ? badContent.data() : stream.data(), stream.size());
+    scrap->PutData(Kind(kMoverBagFlavour), damagedContent ? header.data() : badHeader->data(),
+                   damagedContent ? header.size() : badHeader->size());
+    Messages().clear();
+    EXPECT_FALSE(PasteAllFromScrap(Database(), scrap.Get(), nullptr)) << damagedContent;
+    EXPECT_EQ(Database()->GetMethodList()->CountMethods(), before) << damagedContent;
+    ASSERT_EQ(Messages().size(), 1u) << damagedContent;
+    EXPECT_NE(Messages()[0].find("damaged"), std::string::npos) << Messages()[0];
+    EXPECT_NE(Messages()[0].find(damagedContent ? "ReadName" : "Compute"), std::string::npos) << Messages()[0];
+  }
 }
 
 TEST_F(Mover, AnUnknownKindInTheHeaderIsLeftOutWithAMessage) {

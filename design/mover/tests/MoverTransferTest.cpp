@@ -1434,3 +1434,34 @@ TEST_F(MoverTransfer, ACopiedFormsLayoutIsStoredUnderTheCopysName) {
   ASSERT_EQ(db->GetPseudoResourceManager()->GetMainContainer()->GetResourceName(kResType_Form, copy, name), 0);
   EXPECT_EQ(name.ToUTF8(), "Entry1");
 }
+
+// A paste of a method and of a form whose table the target lacks and the paste does not bring:
+// the form is refused after the method went in, and the method is taken back.
+TEST_F(MoverTableForm, ARefusedPasteTakesBackWhatItHadPasted) {
+  CopyFromSource({{"tables/Customers/forms/Card.json", CustomersForm("Card")},
+                  {"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"},
+                  {"methods/Compute.txt", "vX:=6*7"}},
+                 [](VQzDatabase*) {}, {{kMoverKindProjectMethod, "Compute"}, {kMoverKindForm, "Card"}});
+  DatabaseCommandRunner target(R"(<base name="Target" uuid="5A1E0C0DE000000000000000000A011B">
+    <table name="Orders"><field name="Total" type="10" limiting_length="40"/></table></base>)",
+                               {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  GetMoverPrefs()->fShowDialog = true;
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = o->IsTable() ? kMoverSkip : kMoverCopy;
+    return true;
+  });
+  MoverMessages().clear();
+  SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
+  const sLONG methods = db->GetMethodList()->CountMethods(), code = CountMethodCode(db);
+  EXPECT_FALSE(PasteFromScrap(db, scrap.Get(), nullptr));
+  SetMoverMessenger(nullptr);
+  EXPECT_EQ(db->GetMethodList()->FindIdByName(VString("Compute")), 0) << "taken back";
+  EXPECT_EQ(db->GetMethodList()->CountMethods(), methods);
+  EXPECT_EQ(CountMethodCode(db), code);
+  EXPECT_EQ(FormKey(db, "Card"), 0);
+  ASSERT_FALSE(MoverMessages().empty());
+  EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
+}
