@@ -57,6 +57,19 @@ VEngineTaskRunner* VEngineTaskRunner::GetPendingFor(sLONG process) {
   return gPendingRunner;
 }
 
+VEngineTaskRunner* VEngineTaskRunner::AwaitPendingFor(sLONG process) {
+  if (VEngine* engine = VEngine::Get())
+    engine->YieldUntil(
+        [engine] {
+          if (!gPendingRunner || gPendingProcess != 0) return true;
+          // A creator that is gone will never hear the host's answer.
+          IEngineDelegate* delegate = engine->GetDelegate();
+          return gPendingCreator > 0 && delegate && !delegate->ProcessExists(gPendingCreator);
+        },
+        kStartTimeoutTicks);
+  return GetPendingFor(process);
+}
+
 void VEngineTaskRunner::SignalStarted() {
   fStarted = 1;
   if (VEngine* engine = VEngine::Get())

@@ -35,6 +35,9 @@ class VEngineTaskRunner : public VObject {
   // The start under way whose process is the given one, or null: a process that comes late
   // must not take a task made for another.
   static VEngineTaskRunner* GetPendingFor(sLONG process);
+  // The same for a new process, which may run before its creator has the host's answer: it
+  // waits (yielding, within the time-out) until the start under way knows its process.
+  static VEngineTaskRunner* AwaitPendingFor(sLONG process);
   // The new process has taken the task: it waits until the creator has seen it.
   void SignalStarted();
   // The creator, with the process number the host answered (kept for GetPendingFor): false at

@@ -137,7 +137,7 @@ void VTask::TaskBody() {
   if (!engine) return;
   engine->YieldToHost(0);
   const sLONG self = engine->GetCurrentProcess();
-  VEngineTaskRunner* runner = VEngineTaskRunner::GetPendingFor(self);
+  VEngineTaskRunner* runner = VEngineTaskRunner::AwaitPendingFor(self);
   auto* task = runner ? static_cast<VTask*>(runner->TakeTask()) : nullptr;
   if (!task) return;
   // From here on the task tells this byte when it is deleted, for the body's whole life.

@@ -36,6 +36,7 @@ struct ProcessHost {
   bool silent = false;       // 158 answers a number but makes no process
   std::vector<sLONG> slow;   // per process made, in order: ticks 158 takes before answering
   std::vector<sLONG> late;   // per process made, in order: ticks before it first runs
+  std::vector<sLONG> after;  // per process made, in order: ticks 158 yields once it is made
   // With the event service: what 361 answers, in order (kind and message of the 16-byte
   // record), then the quit event. Without it 361 and 360 answer an error.
   bool eventService = false;
@@ -102,11 +103,12 @@ int32_t UnicodeEntry(int16_t selector, QzHostCallBlockUni* block) {
     list.erase(list.begin());
     return ticks;
   };
-  const sLONG slow = next(gProcessHost->slow), late = next(gProcessHost->late);
+  const sLONG slow = next(gProcessHost->slow), late = next(gProcessHost->late), after = next(gProcessHost->after);
   for (const uLONG start = VSystem::GetTicks(); VSystem::GetTicks() - start < uLONG(slow);) YieldToScheduler();
   const sLONG n = NewProcess(nexa::VString(name.c_str()), RunEntry, 1, size_t(-block->legacy.long1) * 16, 0,
                              block->objects[0]);
   if (n > 0 && late > 0) DelayProcess(n, late);
+  for (const uLONG start = VSystem::GetTicks(); VSystem::GetTicks() - start < uLONG(after);) YieldToScheduler();
   block->legacy.longValue = n;
   if (n <= 0) block->legacy.error = -1;
   return block->legacy.error;
@@ -468,6 +470,20 @@ TEST_F(TasksTest, AStartWaitingBehindASlowHostDoesNotTakeItsSlot) {
   EXPECT_LT(at("A started"), at("B started"));
   EXPECT_EQ(a.ranIn, a.madeFor);
   EXPECT_EQ(b.ranIn, b.madeFor);
+}
+
+// The host lets the others run once it has made the process: the new process is there before
+// its creator knows its number, and must still take its task.
+TEST_F(TasksTest, AStartSurvivesAHostThatYieldsAfterMakingTheProcess) {
+  host.after = {30, 30};
+  std::vector<std::string> log;
+  WhereTask a("A", log, 1), b("B", log, 1);
+  StartFromTwoCreators(a, b);
+  EXPECT_EQ(log, (std::vector<std::string>{"A started", "A step", "A finished", "B started", "B step", "B finished"}));
+  EXPECT_GT(a.madeFor, 0);
+  EXPECT_EQ(a.ranIn, a.madeFor);
+  EXPECT_EQ(b.ranIn, b.madeFor);
+  EXPECT_EQ(VEngineTaskRunner::GetPending(), nullptr);
 }
 
 namespace {
