@@ -21,6 +21,7 @@ namespace {
 
 constexpr uLONG kDialogMarker = MakeFourCharCode('D', 'L', 'Q', 'Z');
 constexpr sLONG kAreaIdBase = 0x60000000;
+constexpr sLONG kEditMenu = 262;
 
 std::vector<VDialQz*>& Registry() {
   static std::vector<VDialQz*> registry;
@@ -299,19 +300,43 @@ void VDialQz::HandBackListNames() {
 
 // ---- The filter of form events
 
-void VDialQz::DialogFilter(int32_t record, int32_t, const uint8_t* objectName, int16_t code, int32_t) {
-  VDialQz* dialog = FindDialog(record);
-  if (!dialog) return;
-  VStr<81> name;
-  if (objectName) ReadPString(objectName, 80, name);
-  dialog->RouteFormEvent(name, code);
+void VDialQz::DialogFilter(int32_t record, int32_t, const uint8_t* objectName, int16_t code, int32_t menuSelection) {
+  FilterFormEvent(record, objectName, code, menuSelection);
 }
 
-void VDialQz::RouteFormEvent(const VString& name, sLONG code) {
+sLONG VDialQz::FilterFormEvent(sLONG record, const uint8_t* objectName, sLONG code, sLONG menuSelection) {
+  VDialQz* dialog = FindDialog(record);
+  if (!dialog) return 0;
+  VStr<81> name;
+  if (objectName) ReadPString(objectName, 80, name);
+  return dialog->RouteFormEvent(name, code, menuSelection);
+}
+
+sLONG VDialQz::RouteMenuSelection(sLONG menuSelection) {
+  if (menuSelection == 0) return 0;
+  const sLONG menu = sLONG(uLONG(menuSelection) >> 16), item = menuSelection & 0xFFFF;
+  // The Edit menu: its standard commands, the separator and what lies past them answer handled.
+  if (menu == kEditMenu) {
+    switch (item) {
+      case 1: DoUndo(); break;
+      case 3: DoCut(); break;
+      case 4: DoCopy(); break;
+      case 5: DoPaste(); break;
+      case 6: DoClear(); break;
+      case 7: DoSelectAll(); break;
+      default: break;
+    }
+    return 1;
+  }
+  return DoMenuCommand(menu, item) ? 0 : 1;
+}
+
+sLONG VDialQz::RouteFormEvent(const VString& name, sLONG code, sLONG menuSelection) {
   const sLONG page = GetCurrentPage();
   // The keys held with a click, from the event the host is handling.
   const uWORD modifiers = code == 4 || code == 38 || code == 25 ? CurrentEventRecord().modifiers : 0;
   const auto held = [modifiers](uWORD modifier) { return (modifiers & modifier) != 0; };
+  sLONG result = 0;
   // The host's form-event call carries no event: points are the object's origin, and keys come
   // from the event the host is handling.
   switch (code) {
@@ -340,10 +365,11 @@ void VDialQz::RouteFormEvent(const VString& name, sLONG code) {
       if (code == 16)
         HandleDragEvent16(name, page, drag);
       else
-        DoDrop(name, page, drag);
+        result = DoDrop(name, page, drag) ? 0 : 1;
       break;
     }
     case 17: HandleKeyEvent17(name, page, CurrentEventKey()); break;
+    case 18: result = RouteMenuSelection(menuSelection); break;
     case 20: HandleDataChange(name, page); break;
     case 25: HandleEvent25(name, page, 0, 0, held(kModControl), held(kModCommand), held(kModOption)); break;
     case 27: HandleEvent27(page); break;
@@ -351,10 +377,11 @@ void VDialQz::RouteFormEvent(const VString& name, sLONG code) {
     case 29: HandleEvent29(page); break;
     case 31: HandleEvent31(name, page); break;
     case 45: HandleEvent45(name, page); break;
-    case 46: HandleEvent46(name, page, 0, 0); break;
-    default: return;
+    case 46: result = HandleEvent46(name, page, 0, 0) ? 0 : 1; break;
+    default: return 0;
   }
   EndChanges();
+  return result;
 }
 
 // ---- The window

@@ -163,8 +163,13 @@ class VDialQz : public VObject {
   // The shared counter, for the host's restart of a session.
   static void SetAreaCounter(sLONG n);
 
-  // The form-event call-back the host calls during a step.
-  static void DialogFilter(int32_t record, int32_t unused, const uint8_t* objectName, int16_t code, int32_t unused2);
+  // The form-event call-back the host calls during a step; a menu selection (code 18) comes as
+  // its last word, the menu in the high half and the item in the low half.
+  static void DialogFilter(int32_t record, int32_t unused, const uint8_t* objectName, int16_t code,
+                           int32_t menuSelection);
+  // What the filter answers the host for the event: 1 for a menu selection or a drop the dialog
+  // did not take, or an event 46 it refused; else 0 (also for a record of no dialog).
+  static sLONG FilterFormEvent(sLONG record, const uint8_t* objectName, sLONG code, sLONG menuSelection);
 
  protected:
   bool fRunning = false;
@@ -176,7 +181,8 @@ class VDialQz : public VObject {
   bool SetterBlock(const char* name, QzHostCallBlock& block);
   void SetObjectFlag(sWORD service, const char* name, bool flag);
   void PostEnd(bool cancel);
-  void RouteFormEvent(const VString& name, sLONG code);
+  sLONG RouteFormEvent(const VString& name, sLONG code, sLONG menuSelection);
+  sLONG RouteMenuSelection(sLONG menuSelection);
   // Opens the form on the record; false when the host opens nothing.
   bool ReadOpenAnswer(sLONG openMode, sLONG kind);
   // Whether the run goes on after a finishing hit.

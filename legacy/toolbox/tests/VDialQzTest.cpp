@@ -735,6 +735,65 @@ TEST_F(DialQzTest, AClickHearsTheKeysHeldWithIt) {
   EXPECT_EQ(clicks.retained, 0);
 }
 
+// What the filter answers the host: menu selections reach the edit commands or the dialog's
+// own menu handler, drops and event 46 answer whether the dialog refused them.
+TEST_F(DialQzTest, TheFilterAnswersMenuSelectionsDropsAndRefusals) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  struct Menus : VConfirmDialog {
+    Menus() : VConfirmDialog(0) {}
+    void DoUndo() override { heard.push_back("undo"); }
+    void DoCut() override { heard.push_back("cut"); }
+    void DoCopy() override { heard.push_back("copy"); }
+    void DoPaste() override { heard.push_back("paste"); }
+    void DoClear() override { heard.push_back("clear"); }
+    void DoSelectAll() override { heard.push_back("select all"); }
+    bool DoMenuCommand(sLONG menu, sLONG item) override {
+      heard.push_back("menu " + std::to_string(menu) + "/" + std::to_string(item));
+      return menu == 300;
+    }
+    bool DoDrop(const VString&, sLONG, const VDialogDragInfo&) override { return takesDrops; }
+    bool HandleEvent46(const VString&, sLONG, sLONG, sLONG) override { return takes46; }
+    std::vector<std::string> heard;
+    bool takesDrops = true, takes46 = true;
+  };
+  struct Case {
+    const char* what;
+    sLONG code;
+    sLONG word;
+    bool takes;
+    sLONG result;
+    std::vector<std::string> heard;
+  };
+  const auto selection = [](sLONG menu, sLONG item) { return sLONG(uLONG(menu) << 16 | uLONG(item)); };
+  const Case cases[] = {
+      {"undo", 18, selection(262, 1), true, 1, {"undo"}},
+      {"the edit menu's separator", 18, selection(262, 2), true, 1, {}},
+      {"cut", 18, selection(262, 3), true, 1, {"cut"}},
+      {"copy", 18, selection(262, 4), true, 1, {"copy"}},
+      {"paste", 18, selection(262, 5), true, 1, {"paste"}},
+      {"clear", 18, selection(262, 6), true, 1, {"clear"}},
+      {"select all", 18, selection(262, 7), true, 1, {"select all"}},
+      {"past the edit commands", 18, selection(262, 8), true, 1, {}},
+      {"a menu the dialog handles", 18, selection(300, 2), true, 0, {"menu 300/2"}},
+      {"a menu the dialog leaves", 18, selection(301, 4), true, 1, {"menu 301/4"}},
+      {"no selection", 18, 0, true, 0, {}},
+      {"a drop taken", 21, 0, true, 0, {}},
+      {"a drop refused", 21, 0, false, 1, {}},
+      {"event 46 taken", 46, 0, true, 0, {}},
+      {"event 46 refused", 46, 0, false, 1, {}},
+      {"a data change", 20, 0, true, 0, {}},
+  };
+  const uint8_t name[] = "\x05" "vList";
+  for (const Case& c : cases) {
+    Menus dialog;
+    dialog.takesDrops = dialog.takes46 = c.takes;
+    EXPECT_EQ(VDialQz::FilterFormEvent(dialog.GetRecord(), name, c.code, c.word), c.result) << c.what;
+    EXPECT_EQ(dialog.heard, c.heard) << c.what;
+  }
+  EXPECT_EQ(VDialQz::FilterFormEvent(0, name, 18, selection(262, 1)), 0) << "no dialog, nothing handled";
+}
+
 TEST_F(DialQzTest, RecordStreamsCopyPictureAndBlobFieldsAndRefuseText) {
   RecordingDialogHost host;
   StRecordingHost installed(host);
