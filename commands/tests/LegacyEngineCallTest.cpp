@@ -12,7 +12,10 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "commands/tests/LegacyToolboxProbe.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "legacy/toolbox/core/VValue.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "plugins/host/PluginHostCallbacks.h"
 
@@ -40,8 +43,36 @@ std::string EngineCallValueOf(const char* expression) {
   }
 }
 
+// Lets every text run, as the program's check lets a user's own formulas.
+class AllowingEveryFormula : public oldbox::IEngineDelegate {
+ public:
+  oldbox::VResourceFile* GetResourceFile() override { return nullptr; }
+  bool GetConverterTables(oldbox::sLONG, oldbox::VConverterDescriptor*) override { return false; }
+  bool IsFormulaTextAllowed(const oldbox::VString&) override { return true; }
+};
+
+// An expression's value through the toolbox's own evaluation, as text.
+std::string ToolboxValueOf(const std::u16string& expression) {
+  AllowingEveryFormula allowing;
+  oldbox::IEngineDelegate* before = oldbox::VEngine::GetEngineDelegate();
+  oldbox::VEngine::SetEngineDelegate(&allowing);
+  oldbox::VText text;
+  text.FromUniBlock(reinterpret_cast<const oldbox::UniChar*>(expression.data()), 0, oldbox::sLONG(expression.size()));
+  oldbox::VValue* value = oldbox::VEngine::EvaluateExpressionText(text);
+  oldbox::VEngine::SetEngineDelegate(before);
+  if (!value) return "none";
+  const std::string out = std::to_string(value->GetLong());
+  delete value;
+  return out;
+}
+
 void CallTheEngineFromTheToolbox(CommandCall& call) {
   gEngineCallAnswers.push_back(EngineCallValueOf("vTotal*2"));
+  // Longer than a counted Mac string, and beyond the Mac set: the host reads them whole.
+  std::u16string sum = u"vTotal";
+  for (int i = 0; i < 150; ++i) sum += u"+1";
+  gEngineCallAnswers.push_back(ToolboxValueOf(sum));
+  gEngineCallAnswers.push_back(ToolboxValueOf(u"Length(\"\u65E5\u672C\u8A9E\")"));
   // A formula through the Unicode entry, run in this method.
   QzHostCallBlockUni uni{};
   const std::u16string formula = u"vSet:=vTotal+37";
@@ -71,7 +102,7 @@ TEST(LegacyEngineCalls, TheToolboxsEngineCallsActInTheRunningMethod) {
   // Outside a method there is nothing to run in.
   const std::string outside = EngineCallValueOf("1+1");
   EXPECT_EQ(error, 0) << db.ParseErrors();
-  EXPECT_EQ(gEngineCallAnswers, (std::vector<std::string>{"10", "0", "42", "1,234,567"}));
+  EXPECT_EQ(gEngineCallAnswers, (std::vector<std::string>{"10", "155", "3", "0", "42", "1,234,567"}));
   EXPECT_EQ(outside, "error -1");
 }
 

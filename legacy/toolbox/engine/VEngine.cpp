@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "legacy/toolbox/core/VDateValues.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
@@ -260,9 +261,17 @@ bool VEngine::FormulaTextToHostBytes(const VString& text, uBYTE* out) {
 }
 
 VValue* VEngine::EvaluateExpressionText(const VString& text) {
-  QzHostCallBlock block{};
-  if (!FormulaTextToHostBytes(text, block.name)) return nullptr;
-  if (!VEngine::CallClassicService(31, block)) return nullptr;
+  // The host reads the whole text in UTF-16: what runs is what was checked, however long.
+  const sLONG length = text.GetLength();
+  if (length == 0 || length > kLongestExpressionText || !IsFormulaTextAllowed(text)) return nullptr;
+  std::vector<UniChar> units(size_t(length), 0);
+  QzHostCallBlockUni unicode{};
+  unicode.text.length = text.ToUniBlock(units.data(), 0, length);
+  unicode.text.units = reinterpret_cast<uint16_t*>(units.data());
+  const bool ran = VEngine::CallUnicodeService(31, unicode);
+  unicode.text.units = nullptr;
+  if (!ran) return nullptr;
+  QzHostCallBlock& block = unicode.legacy;
   // Each kind where the host answers it; a kind the bridge cannot carry (pictures, BLOBs) is
   // no value rather than an empty text.
   switch (block.long1) {

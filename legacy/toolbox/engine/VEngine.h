@@ -172,8 +172,9 @@ class VEngine {
   // 255 characters, or with characters outside the Mac set), so that what runs is what was
   // checked.
   static bool FormulaTextToHostBytes(const VString& text, uBYTE* out);
-  // 31: the value of an expression users may type, as a new legacy value (the caller's); null
-  // for a text refused or failing.
+  // 31 on the Unicode entry: the value of an expression users may type, as a new legacy value
+  // (the caller's); null for a text refused, failing or longer than the host reads.
+  static constexpr sLONG kLongestExpressionText = 32000;
   static VValue* EvaluateExpressionText(const VString& text);
   // 248: the host's formula editor on the text; true, with the text changed, when validated.
   static bool EditFormulaText(VString& text);

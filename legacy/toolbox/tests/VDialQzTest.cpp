@@ -56,6 +56,7 @@ struct RecordingDialogHost {
   std::string dragSource;                        // the object dragged (237); none: an error
   bool dragFromHere = false;
   bool dying = false;  // the process is being ended (414)
+  std::u16string expression;  // the text of the last evaluation (31, Unicode entry)
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -144,19 +145,35 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
   return block->error;
 }
 
+// The Unicode entry: an evaluation's text is kept whole, then answered as on the classic one.
+int32_t RecordingUnicodeEntry(int16_t selector, QzHostCallBlockUni* block) {
+  if (-selector != 31) {
+    block->legacy.error = -1;
+    return -1;
+  }
+  gHost->expression.clear();
+  if (block->text.units)
+    gHost->expression.assign(reinterpret_cast<const char16_t*>(block->text.units), size_t(block->text.length));
+  return RecordingEntry(selector, &block->legacy);
+}
+
 class StRecordingHost {
  public:
-  explicit StRecordingHost(RecordingDialogHost& host) : fBefore(VEngine::GetCallbackEntry()) {
+  explicit StRecordingHost(RecordingDialogHost& host)
+      : fBefore(VEngine::GetCallbackEntry()), fBeforeUnicode(VEngine::GetEntryPoint()) {
     gHost = &host;
     VEngine::SetCallbackEntry(&RecordingEntry);
+    VEngine::SetEntryPoint(&RecordingUnicodeEntry);
   }
   ~StRecordingHost() {
     VEngine::SetCallbackEntry(fBefore);
+    VEngine::SetEntryPoint(fBeforeUnicode);
     gHost = nullptr;
   }
 
  private:
   EngineCallbackEntryProc fBefore;
+  EngineEntryPointProc fBeforeUnicode;
 };
 
 class CountingDialog : public VConfirmDialog {
@@ -504,6 +521,8 @@ class SuffixCheck : public IEngineDelegate {
 
 }  // namespace
 
+// An expression goes to the host whole, in UTF-16; a formula kept as Mac bytes only when those
+// bytes are the text that was checked.
 TEST_F(DialQzTest, AFormulaTextRunsOnlyWhenTheHostGetsExactlyWhatWasChecked) {
   RecordingDialogHost host;
   StRecordingHost installed(host);
@@ -512,23 +531,29 @@ TEST_F(DialQzTest, AFormulaTextRunsOnlyWhenTheHostGetsExactlyWhatWasChecked) {
   struct Case {
     const char* what;
     std::u16string text;
-    bool runs;
+    bool evaluated;
+    bool kept;
   };
   const Case cases[] = {
-      {"255 characters", std::u16string(254, u'a') + u'X', true},
-      {"256 characters: the cut would end in a", std::u16string(255, u'a') + u'X', false},
-      {"300 characters", std::u16string(299, u'a') + u'X', false},
-      {"a character outside the Mac set", std::u16string(u"My\u4E00X"), false},
-      {"Mac-set accents", std::u16string(u"Caf\u00E9X"), true},
+      {"255 characters", std::u16string(254, u'a') + u'X', true, true},
+      {"256 characters: the Mac bytes would end in a", std::u16string(255, u'a') + u'X', true, false},
+      {"300 characters", std::u16string(299, u'a') + u'X', true, false},
+      {"the longest the host reads", std::u16string(VEngine::kLongestExpressionText - 1, u'a') + u'X', true, false},
+      {"longer than the host reads", std::u16string(VEngine::kLongestExpressionText, u'a') + u'X', false, false},
+      {"a character outside the Mac set", std::u16string(u"My\u4E00X"), true, false},
+      {"Mac-set accents", std::u16string(u"Caf\u00E9X"), true, true},
+      {"refused by the check", std::u16string(300, u'a'), false, false},
   };
   for (const Case& c : cases) {
     VText text;
     text.FromUniBlock(reinterpret_cast<const UniChar*>(c.text.data()), 0, sLONG(c.text.size()));
     host.evaluations = 0;
+    host.expression.clear();
     delete VEngine::EvaluateExpressionText(text);
-    EXPECT_EQ(host.evaluations, c.runs ? 1 : 0) << c.what;
+    EXPECT_EQ(host.evaluations, c.evaluated ? 1 : 0) << c.what;
+    EXPECT_TRUE(host.expression == (c.evaluated ? c.text : std::u16string())) << c.what;
     VHandle formula = VEngineObject::NewFormulaFromText(text);
-    EXPECT_EQ(formula != nullptr, c.runs) << c.what;
+    EXPECT_EQ(formula != nullptr, c.kept) << c.what;
     if (formula) {
       EXPECT_EQ(VMemoryMgr::Get()->GetHandleSize(formula), sLONG(c.text.size())) << c.what;
       VMemoryMgr::Get()->DisposeHandle(formula);
