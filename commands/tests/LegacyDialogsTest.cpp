@@ -286,10 +286,14 @@ void CallMethodsWithEveryKind(CommandCall& call) {
   oldbox::VEngineCallback blob = named("GiveBlob");
   gResults.push_back(blob.CallProcedure({}) ? "called" : "refused");
   gResults.push_back(Describe(blob.CallFunction({})));
-  // The host calls no method by name: a clear failure, not an empty result.
+  // By name, looked up at every call: the method's result; a name no method has calls nothing.
   oldbox::VEngineCallback byName = named("Twice");
   byName.SetCallByName(true);
   gResults.push_back(Describe(byName.CallFunction({&real})));
+  gResults.push_back(Describe(byName.CallFunction({&number})));
+  oldbox::VEngineCallback unknownByName = named("NoSuchMethod");
+  unknownByName.SetCallByName(true);
+  gResults.push_back(unknownByName.CallProcedure({}) ? "called" : "refused");
   SetLongResult(call, 1);
 }
 
@@ -308,6 +312,7 @@ TEST(LegacyMethodCalls, ValuesKeepTheirKindsAndResultsComeBack) {
   EXPECT_EQ(db.Run("vCalls:=0\nvDone:=Milliseconds"), 0) << db.ParseErrors();
   toolbox.EndProbe();
   EXPECT_EQ(gResults, (std::vector<std::string>{"long 1", "long 6", "long 4", "long 11", "long 9", "real 7.500000",
-                                                "text 937 26085 33", "refused", "called", "null", "null"}));
+                                                "text 937 26085 33", "refused", "called", "null", "real 7.500000",
+                                                "real -8.000000", "refused"}));
   EXPECT_EQ(db.Number("vCalls"), 7) << "the refused call ran nothing, the BLOB method ran twice";
 }

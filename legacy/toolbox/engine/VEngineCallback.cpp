@@ -66,11 +66,19 @@ bool PutValue(const VValue& value, VHostValueRecord& cell) {
   return true;
 }
 
-bool CallByName(const VString& name, QzHostCallBlock& cells) {
-  QzHostCallBlockUni block{};
-  block.legacy = cells;
-  name.ToUniCString(reinterpret_cast<UniChar*>(block.name), 256);
-  return VEngine::CallUnicodeService(670, block);
+// The number of the method of that name, 0 when the host knows none.
+sLONG LookUpMethod(const VString& name) {
+  QzHostCallBlock lookup{};
+  name.ToPString(lookup.name, QZ_HOST_NAME_SIZE - 1, kCharSetMac);
+  return VEngine::CallClassicService(117, lookup) && lookup.long1 > 0 ? lookup.long1 : 0;
+}
+
+void LogUnknownMethod(const VString& name) {
+  char text[200];
+  std::strcpy(text, "legacy method call: no method is named ");
+  const size_t used = std::strlen(text);
+  name.ToCString(text + used, sLONG(sizeof text - used), kCharSetAnsi);
+  Log(text);
 }
 
 }  // namespace
@@ -87,12 +95,14 @@ void VEngineCallback::CopyFrom(const VEngineCallback& other) {
 
 bool VEngineCallback::Call(const std::vector<const VValue*>& values, VValue** outResult) {
   if (outResult) *outResult = nullptr;
-  if (fNumber == 0 && fByName == 0) {
-    QzHostCallBlock lookup{};
-    fName.ToPString(lookup.name, QZ_HOST_NAME_SIZE - 1, kCharSetMac);
-    if (VEngine::CallClassicService(117, lookup) && lookup.long1 > 0) fNumber = lookup.long1;
+  // By name, the name is looked up at every call, so that a method renamed or added meanwhile
+  // is the one called (the host calls by number only).
+  const sLONG number = fByName ? LookUpMethod(fName) : (fNumber ? fNumber : LookUpMethod(fName));
+  if (number == 0) {
+    LogUnknownMethod(fName);
+    return false;
   }
-  if (fNumber == 0 && fByName == 0) return false;
+  if (!fByName) fNumber = number;
   const sLONG count = sLONG(values.size());
   StHostCells cells(count);
   if (!cells.IsValid()) {
@@ -107,10 +117,10 @@ bool VEngineCallback::Call(const std::vector<const VValue*>& values, VValue** ou
   }
   QzHostCallBlock call{};
   call.handle = cells.GetHandle();
-  call.long1 = fNumber;
+  call.long1 = number;
   call.long2 = count;
   call.nativeReal = 1;
-  const bool ran = fByName ? CallByName(fName, call) : VEngine::CallClassicService(118, call);
+  const bool ran = VEngine::CallClassicService(118, call);
   if (!ran) {
     Log("legacy method call: the host refused the call");
     return false;

@@ -20,9 +20,10 @@ class VEngineCallback : public VObject {
   void SetCallByName(bool flag) { fByName = flag ? 1 : 0; }
   sLONG GetMethodNumber() const { return fNumber; }
 
-  // The method's result as a new legacy value (the caller's), or null: an unknown method (looked
-  // up again next time), a value the host cannot take in its own kind (nothing is called), a
-  // call the host refused (logged) or a result the bridge does not carry back.
+  // The method's result as a new legacy value (the caller's), or null: an unknown method (logged
+  // with its name, and looked up again next time), a value the host cannot take in its own kind
+  // (nothing is called), a call the host refused (logged) or a result the bridge does not carry
+  // back.
   VValue* CallFunction(const std::vector<const VValue*>& values);
   // True when the host ran the method.
   bool CallProcedure(const std::vector<const VValue*>& values);
