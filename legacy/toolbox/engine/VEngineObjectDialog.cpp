@@ -43,11 +43,12 @@ VHandle CopyHandle(VHandle source) {
   return copy;
 }
 
-// The program's alert over the editor: what the user did is not taken, and why.
-void ShowAlert(sLONG owner, const char* message) {
+// The program's alert over the editor: what the user did is not taken, and why, in the
+// program's language.
+void ShowAlert(sLONG owner, sWORD message) {
   VAlertDialog alert(owner);
   VStr<255> text;
-  text.SetCString(message, kCharSetAnsi);
+  GetToolboxString(text, kEditorMessagesList, message);
   alert.SetText("vMessage", text);
   alert.RunModal();
 }
@@ -96,7 +97,7 @@ bool VEngineObjectDialog::ApplyResult() {
 bool VEngineObjectDialog::CanAccept(const VString&, sLONG) {
   // The formula tab without a formula would leave an object that names nothing.
   if (GetLong("vTab") == 1 || fFormula) return true;
-  ShowAlert(GetOwnerValue(), "Enter a formula with Edit, or choose a field on the first tab.");
+  ShowAlert(GetOwnerValue(), kMessageNoFormula);
   return false;
 }
 
@@ -241,9 +242,7 @@ void VEngineObjectDialog::ObjectHit(const VString& object, sLONG page) {
       fFormula = formula;
       SetText("vFormula", text);
     } else {
-      ShowAlert(GetOwnerValue(),
-                "This formula cannot be kept: it is longer than 255 characters, has characters the formula "
-                "cannot hold, or calls something you may not run. The previous formula stays.");
+      ShowAlert(GetOwnerValue(), kMessageFormulaNotKept);
     }
   }
 }

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/resources/VMemResFile.h"
+#include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
 
@@ -131,6 +134,10 @@ void OpenToolboxResources() {
       {156, {"(###) ###-####", "###-##-####", "##/##/##"}},
       {450, {"True;False", "Yes;No"}},
       {11003, {"Field", "Formula"}},
+      {kEditorMessagesList,
+       {"Enter a formula with Edit, or choose a field on the first tab.",
+        "This formula cannot be kept: it is longer than 255 characters, has characters the formula cannot hold, or "
+        "calls something you may not run. The previous formula stays."}},
   };
   for (const auto& list : lists) {
     const std::vector<uBYTE> data = MakeStringList(list.texts);
@@ -166,6 +173,17 @@ VHandle GetToolboxResource(uLONG type, sWORD id, VResourceFile** outFile) {
   }
   if (outFile) *outFile = nullptr;
   return nullptr;
+}
+
+void GetToolboxString(VString& out, sWORD list, sWORD index) {
+  out.Clear();
+  if (IEngineDelegate* delegate = VEngine::GetEngineDelegate())
+    if (delegate->GetIndexedString(list, index, out) && out.GetLength() > 0) return;
+  for (VResourceFile* file : {GetHostResourceFile(), static_cast<VResourceFile*>(gToolboxFile)}) {
+    if (!file) continue;
+    file->GetIndString(out, list, index);
+    if (out.GetLength() > 0) return;
+  }
 }
 
 }  // namespace oldbox

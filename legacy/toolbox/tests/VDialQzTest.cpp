@@ -57,6 +57,7 @@ struct RecordingDialogHost {
   bool dragFromHere = false;
   bool dying = false;  // the process is being ended (414)
   std::u16string expression;  // the text of the last evaluation (31, Unicode entry)
+  std::map<std::string, std::string> texts;  // the texts written (212), by variable
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -137,6 +138,10 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       if (gHost->answer) gHost->answer(*block);
       break;
     case 414: block->flag = gHost->dying; break;
+    case 212:
+      gHost->texts[std::string(reinterpret_cast<const char*>(block->name + 1), block->name[0])] =
+          std::string(reinterpret_cast<const char*>(block->variableArea + 1), block->variableArea[0]);
+      break;
     case 208:
     case 226:
     case 227: break;
@@ -484,6 +489,53 @@ TEST_F(DialQzTest, TheEngineObjectEditorTellsWhatItRefuses) {
   VEngine::SetEngineDelegate(nullptr);
   EXPECT_EQ(std::count(host.forms.begin(), host.forms.end(), "xp_Alert"), 0);
   EXPECT_TRUE(object.IsFormula());
+  CloseToolboxResources();
+}
+
+namespace {
+
+// The program's texts in another language: list 11004 is the editor's messages.
+class LocalizedTexts : public FormulaCheck {
+ public:
+  LocalizedTexts() : FormulaCheck(false) {}
+  bool GetIndexedString(sLONG list, sLONG index, VString& out) override {
+    if (list != kEditorMessagesList) return false;
+    out.SetCString(index == kMessageNoFormula ? "Saisissez une formule." : "Formule refus\xE9" "e.", kCharSetAnsi);
+    return true;
+  }
+};
+
+}  // namespace
+
+// The editor's alerts say what they say in the program's language: its localized texts, else
+// the toolbox's own.
+TEST_F(DialQzTest, TheEditorsAlertsShowTheProgramsOwnTexts) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.knownForm = "EditEngineObject";
+  OpenToolboxResources();
+  VEngineObject object(3, 2);
+  host.longs["vTab"] = 2;
+  const auto accept = [&] {
+    host.texts.clear();
+    host.steps = {{"bOK", true, false}, {"bCancel", true, true}};
+    VEngineObjectDialog dialog(0, &object);
+    EXPECT_FALSE(dialog.RunModal());
+    return host.texts["vMessage"];
+  };
+  EXPECT_EQ(accept(), "Enter a formula with Edit, or choose a field on the first tab.");
+  LocalizedTexts french;
+  VEngine::SetEngineDelegate(&french);
+  EXPECT_EQ(accept(), "Saisissez une formule.");
+  host.edited = "Delete record([T])";
+  host.texts.clear();
+  host.steps = {{"bEdit", false, false}, {"bCancel", true, true}};
+  {
+    VEngineObjectDialog dialog(0, &object);
+    EXPECT_FALSE(dialog.RunModal());
+  }
+  EXPECT_EQ(host.texts["vMessage"], "Formule refus\x8E" "e.") << "in the Mac set the host reads";
+  VEngine::SetEngineDelegate(nullptr);
   CloseToolboxResources();
 }
 
