@@ -201,6 +201,24 @@ class CountingDialog : public VConfirmDialog {
 
 class DialQzTest : public ToolboxTest {};
 
+// The engine-object editor on its form, over the recording host, editing field 2 of table 3.
+class EditorTest : public DialQzTest {
+ protected:
+  void SetUp() override {
+    DialQzTest::SetUp();
+    host.knownForm = "EditEngineObject";
+    OpenToolboxResources();
+  }
+  void TearDown() override {
+    object.SetFormula(nullptr);  // before the blocks are counted
+    CloseToolboxResources();
+    DialQzTest::TearDown();
+  }
+  RecordingDialogHost host;
+  StRecordingHost installed{host};
+  VEngineObject object{3, 2};
+};
+
 }  // namespace
 
 TEST_F(DialQzTest, APseudoObjectEndsTheRunWithoutReachingObjectHit) {
@@ -401,12 +419,7 @@ TEST_F(DialQzTest, AnEngineObjectWhoseFormulaIsLongerThanItsStreamReservesNothin
   VMemoryMgr::Get()->DisposeHandle(handle);
 }
 
-TEST_F(DialQzTest, ACancelledEngineObjectEditorLeavesItsObjectAndOnlyAcceptingWrites) {
-  RecordingDialogHost host;
-  StRecordingHost installed(host);
-  host.knownForm = "EditEngineObject";
-  OpenToolboxResources();
-  VEngineObject object(3, 2);
+TEST_F(EditorTest, ACancelledEngineObjectEditorLeavesItsObjectAndOnlyAcceptingWrites) {
   VStr<255> format;
   format.SetCString("0.00", kCharSetAnsi);
   object.SetFormatText(format);
@@ -430,7 +443,6 @@ TEST_F(DialQzTest, ACancelledEngineObjectEditorLeavesItsObjectAndOnlyAcceptingWr
   }
   EXPECT_EQ(UnitsOfText(object.GetFormatText()), u"##0");
   EXPECT_EQ(object.GetDateFormatIndex(), 0);
-  CloseToolboxResources();
 }
 
 namespace {
@@ -450,12 +462,7 @@ class FormulaCheck : public IEngineDelegate {
 
 // What the editor does not take is told: a formula users may not run, an accept on the formula
 // tab without a formula. The object keeps what it had.
-TEST_F(DialQzTest, TheEngineObjectEditorTellsWhatItRefuses) {
-  RecordingDialogHost host;
-  StRecordingHost installed(host);
-  host.knownForm = "EditEngineObject";
-  OpenToolboxResources();
-  VEngineObject object(3, 2);
+TEST_F(EditorTest, TheEngineObjectEditorTellsWhatItRefuses) {
   host.longs["vTab"] = 2;  // the formula tab
   host.steps = {{"bOK", true, false}, {"bCancel", true, true}};
   {
@@ -489,7 +496,6 @@ TEST_F(DialQzTest, TheEngineObjectEditorTellsWhatItRefuses) {
   VEngine::SetEngineDelegate(nullptr);
   EXPECT_EQ(std::count(host.forms.begin(), host.forms.end(), "xp_Alert"), 0);
   EXPECT_TRUE(object.IsFormula());
-  CloseToolboxResources();
 }
 
 namespace {
@@ -509,12 +515,7 @@ class LocalizedTexts : public FormulaCheck {
 
 // The editor's alerts say what they say in the program's language: its localized texts, else
 // the toolbox's own.
-TEST_F(DialQzTest, TheEditorsAlertsShowTheProgramsOwnTexts) {
-  RecordingDialogHost host;
-  StRecordingHost installed(host);
-  host.knownForm = "EditEngineObject";
-  OpenToolboxResources();
-  VEngineObject object(3, 2);
+TEST_F(EditorTest, TheEditorsAlertsShowTheProgramsOwnTexts) {
   host.longs["vTab"] = 2;
   const auto accept = [&] {
     host.texts.clear();
@@ -536,7 +537,6 @@ TEST_F(DialQzTest, TheEditorsAlertsShowTheProgramsOwnTexts) {
   }
   EXPECT_EQ(host.texts["vMessage"], "Formule refus\x8E" "e.") << "in the Mac set the host reads";
   VEngine::SetEngineDelegate(nullptr);
-  CloseToolboxResources();
 }
 
 TEST_F(DialQzTest, FormulaTextsGoToTheHostOnlyWhenUsersMayRunThem) {
