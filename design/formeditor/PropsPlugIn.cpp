@@ -1,5 +1,10 @@
 #include "design/formeditor/PropsPlugIn.h"
 
+#include <charconv>
+#include <cstdint>
+#include <string>
+#include <utility>
+
 #include "design/VLayoutDocument.h"
 #include "design/VUndoLayout.h"
 #include "design/formeditor/LayoutEditor.h"
@@ -10,6 +15,7 @@
 #include "legacy/toolbox/strings/VString.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/events/VKeySwitch.h"
+#include "runtime/QzAlerts.h"
 
 namespace {
 
@@ -28,9 +34,31 @@ void PropsCommandToValue(oldbox::VCommand& command, PropertyDisplayer& value) {
   value.SetNumber(command.GetLongValue());
 }
 
-// The value an object gives, into the command (null: the objects disagree or none applies).
+// The value an object gives, into the command (not applicable: the objects disagree or none
+// applies). A command that holds a text keeps that very value object, written in place: the
+// entry that edits it may be handing it over right now and still holds on to it.
 void PropsValueToCommand(const PropertyDisplayer& value, oldbox::VCommand& command) {
-  if (value.IsNotApplicable() || value.IsEmptyValue()) {
+  oldbox::VValue* held = command.GetValue();
+  const bool none = value.IsNotApplicable() || value.IsEmptyValue();
+  if (held && held->GetValueKind() == oldbox::kValueString) {
+    if (none) {
+      if (!held->IsNull()) {
+        held->SetNull(true);
+        command.NotifyChange(nullptr, 1);
+      }
+      return;
+    }
+    oldbox::VStr<255> wanted, now;
+    VStringToOldString(value.IsTextValue() ? value.GetText() : nexa::VString(std::to_string(value.GetNumber()).c_str()),
+                       wanted);
+    held->GetString(now);
+    if (!held->IsNull() && now.GetLength() == wanted.GetLength() && now.Compare(wanted, true) == 0) return;
+    held->FromString(wanted);
+    held->SetNull(false);
+    command.NotifyChange(nullptr, 1);
+    return;
+  }
+  if (none) {
     command.SetValue(nullptr, nullptr, false, 1);
   } else if (value.IsTextValue()) {
     oldbox::VStr<255> text;
@@ -44,6 +72,30 @@ void PropsValueToCommand(const PropertyDisplayer& value, oldbox::VCommand& comma
 bool PropsSameValue(const PropertyDisplayer& a, const PropertyDisplayer& b) {
   if (a.IsNotApplicable() != b.IsNotApplicable() || a.IsTextValue() != b.IsTextValue()) return false;
   return a.IsTextValue() ? a.GetText() == b.GetText() : a.GetNumber() == b.GetNumber();
+}
+
+bool PropsHasValue(const PropertyDisplayer& value) { return !value.IsNotApplicable() && !value.IsEmptyValue(); }
+
+// The form's properties that are numbers whether or not they show one (a marker not in use
+// shows nothing).
+bool PropsIsFormNumber(oldbox::sLONG id) { return (id >= 60 && id <= 83) || (id >= 151 && id <= 160); }
+
+// The properties kept in 16 bits: the markers, the form's sizes and the objects' coordinates.
+bool PropsIsShortNumber(oldbox::sLONG id) { return PropsIsFormNumber(id) || (id >= 210 && id <= 215); }
+
+// A whole decimal number, spaces around it allowed; false for anything else ("12x", "abc", "",
+// or past 32 bits).
+bool PropsParseWholeNumber(const nexa::VString& text, long long& out) {
+  const std::string s = text.ToUTF8();
+  size_t at = 0, end = s.size();
+  while (at < end && s[at] == ' ') ++at;
+  while (end > at && s[end - 1] == ' ') --end;
+  if (at == end) return false;
+  const char* first = s.data() + at;
+  const char* last = s.data() + end;
+  if (*first == '+') ++first;
+  const auto [stop, error] = std::from_chars(first, last, out);
+  return error == std::errc() && stop == last && out >= INT32_MIN && out <= INT32_MAX;
 }
 
 }  // namespace
@@ -65,22 +117,29 @@ PropsPlugIn::PropsPlugIn(oldbox::VView* parent, LayoutEditor* editor)
 }
 
 oldbox::sLONG PropsPlugIn::KeyDown(oldbox::VKeySwitch& key) {
+  // Control-Z may come as the letter or as its control character.
   const auto c = key.GetCharacter();
-  if (!key.IsCommand() || (c != 'z' && c != 'Z')) return VView::KeyDown(key);
-  if (!fEditor || !fEditor->GetDocument()) return 0;
-  const bool undo = !key.IsShift();
-  if (undo ? !fEditor->GetDocument()->CanUndo() : !fEditor->GetDocument()->CanRedo()) return 0;
-  // The key's editor is still running: the rows wait for its event to end.
-  fInCommand = true;
+  if (!key.IsCommand() || (c != 'z' && c != 'Z' && c != 26)) return VView::KeyDown(key);
+  UndoRedoFromList(!key.IsShift());
+  return 0;
+}
+
+void PropsPlugIn::UndoRedoFromList(bool undo) {
+  if (!fEditor || !fEditor->GetDocument()) return;
+  // A cell being typed in takes its own typing back first; otherwise its editing ends before the
+  // document goes back, so that the rows are never laid out again under a running entry.
+  if (fList && fList->EndCellEditing(undo)) return;
+  if (undo ? !fEditor->GetDocument()->CanUndo() : !fEditor->GetDocument()->CanRedo()) return;
+  // The key's or the menu's event is still running: the rows wait for it to end.
+  const bool inCommand = std::exchange(fInCommand, true);
   fEditor->UndoRedo(undo);
   if (fDelegate)
     fDelegate->SetDocument(fEditor->GetDocument(), true, true);
   else
     SetDocument(true);
-  fInCommand = false;
+  fInCommand = inCommand;
   fEditor->InvalidateAll(false);
   fEditor->UpdatePalettes(false, true);
-  return 0;
 }
 
 PropsPlugIn::~PropsPlugIn() {
@@ -113,13 +172,12 @@ void PropsPlugIn::SetSize(oldbox::sLONG width, oldbox::sLONG height, oldbox::sLO
 
 intptr_t PropsPlugIn::Notify(oldbox::VFrame* sender, oldbox::sLONG message, void* data) {
   if (message == 1 || message == 2) {
-    if (fEditor && fEditor->GetDocument()) {
-      fEditor->UndoRedo(message == 1);
-      SetDocument(true);
-    }
+    UndoRedoFromList(message == 1);
     return 1;
   }
   if (message >= 60 && message <= 596 && !fApplying) {
+    // Taken or refused, the command holds what the property has now, which the entry that sent
+    // it shows once it is told the change was handled.
     DoPropertyCommand(message, oldbox::MessageValue(data));
     return 1;
   }
@@ -152,10 +210,36 @@ void PropsPlugIn::SetDocument(bool refresh) {
 }
 
 void PropsPlugIn::FlushPendingRows() {
-  if (!fPendingRows || fInCommand) return;
-  fPendingRows = false;
-  VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
-  if (document && fList) fList->RefreshRows(document, true, false);
+  if (fInCommand) return;
+  if (fPendingRows) {
+    fPendingRows = false;
+    VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
+    if (document && fList) fList->RefreshRows(document, true, false);
+  }
+  // Said once the entry's event is over: an alert's own events must not reach a running entry.
+  if (!fPendingAlert.IsEmpty()) ShowAlert(std::exchange(fPendingAlert, nexa::VString()), 0);
+}
+
+void PropsPlugIn::ReadShownValue(oldbox::sLONG id, const std::vector<LayoutObject*>& selected, PropertyDisplayer& value,
+                                 PropertyDisplayer* first) const {
+  fEditor->FillPropertyChoices(selected.size() == 1 ? selected.front() : nullptr, id, value);
+  if (selected.empty()) {
+    fEditor->GetFormProperty(id, value);
+    if (first) *first = value;
+  } else {
+    selected.front()->GetPropertyValue(id, value);
+    if (first) *first = value;
+    for (size_t i = 1; i < selected.size(); ++i) {
+      PropertyDisplayer other;
+      selected[i]->GetPropertyValue(id, other);
+      if (selected[i]->GetObjectType() != selected.front()->GetObjectType() || !PropsSameValue(value, other)) {
+        // Mixed: the objects do not share one value.
+        value.SetNotApplicable();
+        break;
+      }
+    }
+  }
+  fEditor->FillFormPropertyChoices(id, value);
 }
 
 void PropsPlugIn::RefreshValues() {
@@ -166,24 +250,8 @@ void PropsPlugIn::RefreshValues() {
     oldbox::VCommand* command = fCommands->GetCommand(id);
     if (!command) continue;
     PropertyDisplayer value;
-    bool enabled = modifiable;
-    fEditor->FillPropertyChoices(selected.size() == 1 ? selected.front() : nullptr, id, value);
-    if (selected.empty()) {
-      fEditor->GetFormProperty(id, value);
-      enabled = enabled && fEditor->GetFormPropertyState(id) == 1;
-    } else {
-      selected.front()->GetPropertyValue(id, value);
-      for (size_t i = 1; i < selected.size(); ++i) {
-        PropertyDisplayer other;
-        selected[i]->GetPropertyValue(id, other);
-        if (selected[i]->GetObjectType() != selected.front()->GetObjectType() || !PropsSameValue(value, other)) {
-          // Mixed: the objects do not share one value.
-          value.SetNotApplicable();
-          break;
-        }
-      }
-    }
-    fEditor->FillFormPropertyChoices(id, value);
+    ReadShownValue(id, selected, value, nullptr);
+    const bool enabled = modifiable && (!selected.empty() || fEditor->GetFormPropertyState(id) == 1);
     fApplying = true;
     PropsValueToCommand(value, *command);
     command->SetEnabled(enabled, 1);
@@ -200,6 +268,42 @@ bool PropsPlugIn::DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG) {
   command->GetText(title);
   nexa::VString label;
   OldStringToVString(title, label);
+  const std::vector<LayoutObject*> selected = fEditor->GetSelectedObjects(false);
+  PropertyDisplayer shown, first;
+  ReadShownValue(id, selected, shown, &first);
+  const bool entry = fList && fList->IsEntryCell(id);
+  // What is typed for a number must be a whole number: the objects would read "12x" as 12 and
+  // "abc" as 0.
+  const bool number = (selected.empty() && PropsIsFormNumber(id)) || (PropsHasValue(first) && !first.IsTextValue());
+  if (entry && number && value.IsTextValue()) {
+    nexa::VString typed = value.GetText();
+    // An empty marker entry takes the marker away (the editor says whether it may).
+    const bool removal = selected.empty() && id >= 60 && id <= 83 && typed.ToUTF8().find_first_not_of(' ') == std::string::npos;
+    long long n = 0;
+    if (!removal) {
+      const bool whole = PropsParseWholeNumber(typed, n);
+      if (!whole || (PropsIsShortNumber(id) && (n < -32768 || n > 32767))) {
+        nexa::VString message("\"");
+        message.AppendString(typed).AppendCString(whole ? "\" is out of range (-32768 to 32767): " : "\" is not a whole number: ");
+        message.AppendString(label).AppendCString(" keeps ");
+        if (PropsHasValue(shown))
+          message.AppendString(shown.IsTextValue() ? shown.GetText() : nexa::VString(std::to_string(shown.GetNumber()).c_str()));
+        else
+          message.AppendCString(selected.size() > 1 ? "its values" : "its value");
+        message.AppendCString(".");
+        fPendingAlert = message;
+        ShowKeptValues();
+        return false;
+      }
+      value.SetNumber(oldbox::sLONG(n));
+    }
+  }
+  // The value the property has already: nothing to do, and no undo step that would drop what
+  // Redo could bring back. A button's row always acts.
+  if (!(fList && fList->IsActionCell(id)) && PropsHasValue(shown) && PropsSameValue(shown, value)) {
+    ShowKeptValues();
+    return false;
+  }
   bool refresh = false;
   fInCommand = true;
   const bool changed = fEditor->SetFormProperty(id, value, refresh, label, false);
@@ -210,8 +314,17 @@ bool PropsPlugIn::DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG) {
       SetDocument(true);
     fEditor->InvalidateAll(false);
     fEditor->UpdatePalettes(false, true);
+  } else {
+    ShowKeptValues();
   }
   fInCommand = false;
   Invalidate(2);
   return changed;
+}
+
+void PropsPlugIn::ShowKeptValues() {
+  // The cell shows what the selection, or the form, kept; the rows are laid out again once the
+  // entry's event is over, as after a change taken, so that the entry gives its focus up.
+  RefreshValues();
+  fPendingRows = true;
 }

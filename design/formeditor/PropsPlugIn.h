@@ -17,7 +17,9 @@ class VCommandMgr;
 class VKeySwitch;
 }  // namespace oldbox
 class LayoutEditor;
+class LayoutObject;
 class PropertiesDelegate;
+class PropertyDisplayer;
 class VLayoutDocument;
 
 // What the pane asks of the list it hosts.
@@ -34,6 +36,14 @@ class IPropertyListView {
   // A point of the value cell of a property's row (scrolled into sight), in the coordinates of
   // the pane's window; false when the row is not shown.
   virtual bool LocateRow(oldbox::sLONG /*propertyId*/, oldbox::sLONG& /*x*/, oldbox::sLONG& /*y*/) { return false; }
+  // The property's row is edited by typing (its text is read as the value).
+  virtual bool IsEntryCell(oldbox::sLONG /*propertyId*/) const { return false; }
+  // The property's row is a button: each click acts, whatever the value.
+  virtual bool IsActionCell(oldbox::sLONG /*propertyId*/) const { return false; }
+  // When a cell's editor holds the focus: with revertTyping, an entry typed in shows its value
+  // again and true is answered (nothing else is to be undone); otherwise the editing ends (the
+  // list takes the focus back) and false is answered.
+  virtual bool EndCellEditing(bool /*revertTyping*/) { return false; }
 };
 // Loads the property commands into the pane's manager, then makes the list on the pane.
 using PropertyListMaker = IPropertyListView* (*)(oldbox::VView* pane, oldbox::VCommandMgr& commands);
@@ -73,7 +83,9 @@ class PropsPlugIn : public oldbox::VView {
   void RefreshValues();
   // A property's command changed: the selection, or the form with nothing selected, takes its
   // value (one undo action named after the property); whether anything took it. False for a
-  // property without a command.
+  // property without a command. A value the property has already changes nothing and records
+  // nothing; text that is not a whole number in a number's entry is refused (said once the
+  // event is over); a refused value leaves the cell showing the kept one.
   bool DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG parameter);
   // Bit 0: the document can undo, bit 1: redo.
   oldbox::sLONG GetUndoState() const;
@@ -87,6 +99,14 @@ class PropsPlugIn : public oldbox::VView {
   LayoutEditor* GetCurrentEditor() const { return fEditor; }
 
  private:
+  // The value shown for a property: the form's, the one object's, or the one the selected share
+  // (not applicable when two differ); first gets the first object's own.
+  void ReadShownValue(oldbox::sLONG id, const std::vector<LayoutObject*>& selected, PropertyDisplayer& value,
+                      PropertyDisplayer* first) const;
+  void ShowKeptValues();
+  // Undo or Redo typed in the list or chosen in a menu while it has the focus.
+  void UndoRedoFromList(bool undo);
+
   std::unique_ptr<oldbox::VCommandMgr> fCommands;
   std::unique_ptr<IPropertyListView> fList;
   LayoutEditor* fEditor;
@@ -94,4 +114,5 @@ class PropsPlugIn : public oldbox::VView {
   bool fApplying = false;
   bool fInCommand = false;
   bool fPendingRows = false;
+  nexa::VString fPendingAlert;
 };

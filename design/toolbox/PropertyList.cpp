@@ -12,6 +12,8 @@
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/controls/VControl.h"
+#include "legacy/toolbox/controls/VEditBox.h"
+#include "legacy/toolbox/text/VNatifEditFrame.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
@@ -315,6 +317,24 @@ void PropertyList::PlaceEditor(TruePropertyDisplayer& row, sLONG number, bool sh
 }
 
 bool PropertyList::EditorHoldsFocus(TruePropertyDisplayer* row) const { return row && HoldsFocus(row->GetEditor()); }
+
+bool PropertyList::EndCellEditing(bool revertTyping) {
+  auto* row = dynamic_cast<TruePropertyDisplayer*>(fCurrent);
+  if (!row || !EditorHoldsFocus(row)) return false;
+  auto* entry = dynamic_cast<VEditBox*>(row->GetControl());
+  if (revertTyping && entry && entry->GetEditor() && entry->HasEditActions()) {
+    VStr<255> typed, value;
+    entry->GetEditor()->GetText(typed);
+    if (VCommand* command = row->GetCommand()) command->GetValueText(value);
+    // The entry's own revert: its text becomes its command's value again, unchanged.
+    entry->Notify(this, 1, nullptr);
+    entry->GetEditor()->SetModifiedFlag(false);
+    entry->Invalidate(1);
+    if (typed.GetLength() != value.GetLength() || typed.Compare(value, true) != 0) return true;
+  }
+  TakeFocus();
+  return false;
+}
 
 PropertyDisplayer* PropertyList::SelectRow(sLONG n, bool scroll, sLONG step) {
   if (fSelectGuard) return fCurrent;

@@ -40,6 +40,10 @@ class PropertyList : public oldbox::VCellView {
   // Inserts a row by name: after the last row whose name is less, equal names
   // after it.
   void AddDisplayer(TruePropertyDisplayer* row);
+  // When the current row's editor holds the focus: an entry typed in shows its command's value
+  // again with revertTyping (true answered); otherwise the list takes the focus back, which ends
+  // the editing.
+  bool EndCellEditing(bool revertTyping);
   // Releases the theme lock table, the synonyms' state and the headers'
   // pictures.
   static void ReleasePropertyTables();

@@ -2,6 +2,7 @@
 
 #include "design/formeditor/LayoutEditor.h"
 #include "design/toolbox/PropertyCatalogue.h"
+#include "design/toolbox/PropertyDisplayers.h"
 #include "legacy/toolbox/commands/VCommand.h"
 
 VPropertyThemeSet GetPropertyThemeSet(nexa::sLONG number) {
@@ -67,6 +68,14 @@ bool PropertyListView::LocateRow(oldbox::sLONG id, oldbox::sLONG& x, oldbox::sLO
   x = wx + fList->GetNameColumnWidth() + 8 - ox;
   y = wy + top + height / 2 - oy;
   return true;
+}
+
+bool PropertyListView::IsEntryCell(oldbox::sLONG id) const {
+  return dynamic_cast<EditPropertyDisplayer*>(fList->FindRowByProperty(id)) != nullptr;
+}
+
+bool PropertyListView::IsActionCell(oldbox::sLONG id) const {
+  return dynamic_cast<ButtonPropertyDisplayer*>(fList->FindRowByProperty(id)) != nullptr;
 }
 
 void PropertyListView::ShowThemeSet(oldbox::sLONG number) {

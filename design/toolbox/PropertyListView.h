@@ -22,6 +22,9 @@ class PropertyListView : public IPropertyListView {
   std::vector<oldbox::sLONG> GetShownPropertyIds() const override;
   void ShowThemeSet(oldbox::sLONG number) override;
   bool LocateRow(oldbox::sLONG propertyId, oldbox::sLONG& x, oldbox::sLONG& y) override;
+  bool IsEntryCell(oldbox::sLONG propertyId) const override;
+  bool IsActionCell(oldbox::sLONG propertyId) const override;
+  bool EndCellEditing(bool revertTyping) override { return fList->EndCellEditing(revertTyping); }
   PropertyList* GetList() const { return fList; }
 
  private:

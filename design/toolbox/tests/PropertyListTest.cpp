@@ -28,6 +28,7 @@
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/controls/VEditBox.h"
+#include "legacy/toolbox/text/VNatifEditFrame.h"
 #include "legacy/toolbox/controls/VInputFilter.h"
 #include "legacy/toolbox/controls/VPushButton.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
@@ -52,6 +53,7 @@
 #include "platform/win32/gdi/Gdi.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VQzResourceFile.h"
 #include "resources/VResourceChain.h"
@@ -1122,4 +1124,181 @@ TEST_F(HostedPropertyListTest, TheFirstClickOnACheckBoxRowTogglesItsBox) {
   ClickRow(list, list.GetNameColumnWidth() + 8, invisible->GetRow());
   EXPECT_EQ(list.GetCurrentRow(), invisible);
   EXPECT_NE(invisible->GetCommand()->GetLongValue(), before) << "the click was not handed to the box";
+}
+
+// ---- the form editor's pane in a window
+
+namespace {
+
+class HostedPaneTest : public HostedPropertyListTest {
+ protected:
+  void SetUp() override {
+    HostedPropertyListTest::SetUp();
+    InstallPropertyList();
+    fLayoutEditor = std::make_unique<LayoutEditor>(fDocument.Get());
+    fDocument->SetEditor(fLayoutEditor.get());
+    fDocument->editable = true;
+    fRect = AddRect(true);
+    fRect->SetBounds(LegacyRect{20, 10, 60, 110});
+    fRect->SetName(nexa::VString("box"));
+    fPane = new PropsPlugIn(fWindow, fLayoutEditor.get());
+    fPane->SetSize(300, 400, 0);
+    fPane->SetDocument(true);
+    fList = nullptr;
+    fWindow->SetPosition(40, 40, 0);
+    fWindow->SetSize(300, 400, 0);
+    fWindow->SetVisible(true);
+    Pump();
+  }
+  void TearDown() override {
+    delete fWindow;
+    fWindow = nullptr;
+    fDocument->SetEditor(fEditor.get());
+    fLayoutEditor.reset();
+    SetPropertyListMaker(nullptr);
+    SetFormPropertyListing(nullptr);
+    HostedPropertyListTest::TearDown();
+  }
+  PropertyList& List() const { return *static_cast<PropertyListView*>(fPane->GetPropertyList())->GetList(); }
+  // Clicks the value cell of a property's row, so that its editor takes the focus.
+  void ClickValue(sLONG id) {
+    TruePropertyDisplayer* row = List().FindRowByProperty(id);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->GetRow(), 0);
+    ClickRow(List(), List().GetNameColumnWidth() + 30, row->GetRow());
+  }
+  void Type(const std::string& text) {
+    fServer.InjectText(text);
+    Pump();
+  }
+  void Key(nexa::uLONG code, nexa::uLONG modifiers = 0) {
+    fServer.InjectKey(code, modifiers);
+    Pump();
+    fPane->FlushPendingRows();
+    Pump();
+  }
+  // The property's entry given a new text, as a person does: a click, the old text erased, the
+  // new one typed, Return.
+  void Retype(sLONG id, const std::string& text) {
+    ClickValue(id);
+    Key(nexa::kKeyEnd);
+    for (int i = 0; i < 8; ++i) Key(nexa::kKeyBackspace);
+    Type(text);
+    Key(nexa::kKeyReturn);
+  }
+  // Control-Z (with Shift: Control-Shift-Z) through the window's focus, as the window server's
+  // key with its character.
+  void ControlZ(bool shift = false) {
+    VKeySwitch key('z', 0, true, false, shift);
+    fWindow->KeyDown(key);
+    Pump();
+    fPane->FlushPendingRows();
+    Pump();
+  }
+  // The text the property's entry shows while it is edited ("(none)" when it is not).
+  std::string EntryText(sLONG id) {
+    auto* entry = dynamic_cast<VEditBox*>(List().FindRowByProperty(id)->GetControl());
+    if (!entry || !entry->GetEditor()) return "(none)";
+    VStr<255> text;
+    entry->GetEditor()->GetText(text);
+    nexa::VString out;
+    OldStringToVString(text, out);
+    return out.ToUTF8();
+  }
+  std::string CommandText(sLONG id) {
+    VStr<255> text;
+    List().FindRowByProperty(id)->GetCommand()->GetValueText(text);
+    nexa::VString out;
+    OldStringToVString(text, out);
+    return out.ToUTF8();
+  }
+  std::unique_ptr<LayoutEditor> fLayoutEditor;
+  RectObject* fRect = nullptr;
+  PropsPlugIn* fPane = nullptr;
+};
+
+}  // namespace
+
+TEST_F(HostedPaneTest, ANumberEntryTakesAWholeNumberOnlyAndOtherwiseShowsTheKeptValue) {
+  ASSERT_EQ(CommandText(210), "10");
+  struct Case {
+    const char* typed;
+    const char* said;  // empty: taken
+  };
+  const Case cases[] = {
+      {"12x", "\"12x\" is not a whole number: Left keeps 10."},
+      {"abc", "\"abc\" is not a whole number: Left keeps 10."},
+      {"", "\"\" is not a whole number: Left keeps 10."},
+      {"70000", "\"70000\" is out of range (-32768 to 32767): Left keeps 10."},
+      {"99999999999", "\"99999999999\" is not a whole number: Left keeps 10."},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStdout();
+    Retype(210, c.typed);
+    const std::string said = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(fRect->bounds.left, 10) << c.typed;
+    EXPECT_EQ(fRect->bounds.right, 110) << c.typed;
+    EXPECT_EQ(CommandText(210), "10") << c.typed << ": the cell shows the kept value";
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_FALSE(fDocument->CanUndo()) << c.typed << ": nothing recorded";
+  }
+  // Spaces around a number and a sign are fine; the next row is reached with one click.
+  Retype(210, " -15 ");
+  EXPECT_EQ(fRect->bounds.left, -15);
+  EXPECT_EQ(CommandText(210), "-15");
+  Retype(211, "+30");
+  EXPECT_EQ(fRect->bounds.top, 30);
+  EXPECT_EQ(CommandText(211), "30");
+}
+
+TEST_F(HostedPaneTest, AValueThePropertyHasAlreadyMakesNoUndoStepAndKeepsRedo) {
+  Retype(210, "15");
+  ASSERT_EQ(fRect->bounds.left, 15);
+  fPane->Notify(nullptr, 1, nullptr);
+  ASSERT_EQ(fRect->bounds.left, 10);
+  ASSERT_TRUE(fDocument->CanRedo());
+  // The same value typed again, and a name the object has.
+  Retype(210, "10");
+  nexa::VString name = fRect->GetName();
+  Retype(201, name.ToUTF8());
+  EXPECT_TRUE(fDocument->CanRedo()) << "Redo is still there";
+  EXPECT_FALSE(fDocument->CanUndo()) << "nothing recorded";
+  fPane->Notify(nullptr, 2, nullptr);
+  EXPECT_EQ(fRect->bounds.left, 15) << "and brings the change back";
+  EXPECT_EQ(CommandText(210), "15");
+}
+
+TEST_F(HostedPaneTest, AnEmptyNameIsRefusedAndTheCellShowsTheNameKept) {
+  const std::string name = fRect->GetName().ToUTF8();
+  ASSERT_FALSE(name.empty());
+  Retype(201, "");
+  EXPECT_EQ(fRect->GetName().ToUTF8(), name);
+  EXPECT_EQ(CommandText(201), name);
+  EXPECT_FALSE(fDocument->CanUndo());
+}
+
+TEST_F(HostedPaneTest, ControlZWhileTypingTakesTheTypingBackThenEndsTheEditingBeforeUndoing) {
+  Retype(210, "15");
+  ASSERT_EQ(fRect->bounds.left, 15);
+  ClickValue(211);
+  Key(nexa::kKeyEnd);
+  Type("55");
+  ASSERT_EQ(EntryText(211), "2055");
+  // First the typing goes: the form keeps its change.
+  ControlZ();
+  EXPECT_EQ(EntryText(211), "20");
+  EXPECT_EQ(fRect->bounds.left, 15);
+  EXPECT_EQ(fRect->bounds.top, 20);
+  EXPECT_TRUE(fDocument->CanUndo());
+  // Then the change: the entry stops editing first, and the rows follow the form.
+  ControlZ();
+  EXPECT_EQ(fRect->bounds.left, 10);
+  EXPECT_EQ(EntryText(211), "(none)") << "no entry left editing under the new rows";
+  EXPECT_EQ(CommandText(210), "10");
+  EXPECT_TRUE(fDocument->CanRedo());
+  // Redo, then the list is still used as before.
+  ControlZ(true);
+  EXPECT_EQ(fRect->bounds.left, 15);
+  Retype(211, "25");
+  EXPECT_EQ(fRect->bounds.top, 25);
 }
