@@ -44,6 +44,7 @@
 #include "plugins/host/VQzPluginList.h"
 #include "plugins/ole/OleToolsDescription.h"
 #include "reports/PluginPrintServices.h"
+#include "reports/quick_report/editor/VQz_Package.h"
 #include "runtime/QzProcessAPI.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "lists/VTreeCommands.h"
@@ -268,6 +269,7 @@ void InstallDatabaseServices() {
   SetPluginDialogService(GetProgramPluginDialogService());
   InstallPluginPrintServices();
   InstallOleToolsPlugin();
+  InstallQuickReportPlugin();  // report areas of forms get the quick report editor
   InstallBackupServices();
   InstallMonitorWindowService();
   InstallLegacyDataServices();

@@ -18,8 +18,17 @@
 #include "language/interpreter/VDBLanguageContext.h"
 
 #include <algorithm>
-#include <string>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
+
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/win32/gdi/Gdi.h"
+#include "runtime/QzAlerts.h"
 
 using namespace nexa;
 
@@ -400,12 +409,99 @@ bool CQR_BuilderPlugin::DropField(sLONG field) {
   return true;
 }
 
+VDrawSurface* CQR_BuilderPlugin::DrawCurrentView(sLONG width, sLONG height) {
+  CQR_BuilderView* view = GetCurrentView();
+  if (!view) return nullptr;
+  view->SetSize(width, height, 0);
+  VDrawSurface* surface = VDrawSurface::Create(width, height);
+  if (!surface) return nullptr;
+  if (win32::HDC dc = win32::CreateSurfaceDC(surface)) {
+    {
+      oldbox::VScreenPainter painter(dc);
+      view->Draw(painter);
+    }
+    win32::DeleteDC(dc);
+  }
+  return surface;
+}
+
+void CQR_BuilderPlugin::DrawInto(const QzAreaEventBlock& block) {
+  const auto* offscreen = static_cast<const QzAreaOffscreen*>(block.event->picture);
+  if (!offscreen || !offscreen->pixels || offscreen->width <= 0 || offscreen->height <= 0 ||
+      offscreen->rowPixels < offscreen->width || !VDrawSurface::IsAcceptableSize(offscreen->width, offscreen->height))
+    return;
+  VDrawSurface* surface = DrawCurrentView(offscreen->width, offscreen->height);
+  if (!surface) return;
+  // The surface's pixels are premultiplied ARGB; the area's are opaque RGB, laid over white.
+  const uBYTE* rows = surface->GetPixels();
+  const sLONG stride = surface->GetStride();
+  for (sLONG y = 0; rows && y < offscreen->height; ++y) {
+    const auto* from = reinterpret_cast<const uint32_t*>(rows + size_t(y) * size_t(stride));
+    uint32_t* to = offscreen->pixels + size_t(y) * size_t(offscreen->rowPixels);
+    for (sLONG x = 0; x < offscreen->width; ++x) {
+      const uint32_t p = from[x], under = 255 - (p >> 24);
+      const uint32_t r = std::min<uint32_t>(255, ((p >> 16) & 0xFF) + under);
+      const uint32_t g = std::min<uint32_t>(255, ((p >> 8) & 0xFF) + under);
+      const uint32_t b = std::min<uint32_t>(255, (p & 0xFF) + under);
+      to[x] = (r << 16) | (g << 8) | b;
+    }
+  }
+  surface->Release();
+}
+
+std::string CQR_BuilderPlugin::DraggedReportFile(const QzAreaEventBlock& block) {
+  const auto* drop = block.event ? static_cast<const QzAreaDrop*>(block.event->picture) : nullptr;
+  if (!drop || !drop->path || drop->pathLength <= 4 || drop->pathLength > 4096) return std::string();
+  std::string path(drop->path, size_t(drop->pathLength));
+  std::string extension = path.substr(path.size() - 4);
+  std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  // Only a whole path names the file: a relative one would depend on the current folder.
+  std::error_code error;
+  if (path[0] != '/' || extension != ".qqr" || path.find('\0') != std::string::npos ||
+      !std::filesystem::is_regular_file(path, error))
+    return std::string();
+  return path;
+}
+
+bool CQR_BuilderPlugin::AcceptsDrag(const QzAreaEventBlock& block) const {
+  return !IsStandalone() && !fDocument->IsRunning() && !DraggedReportFile(block).empty();
+}
+
+void CQR_BuilderPlugin::TakeDroppedReport(const QzAreaEventBlock& block) {
+  if (!AcceptsDrag(block)) return;
+  const std::string path = DraggedReportFile(block);
+  // A report file is small: one beyond the bound is none, and is not read into memory.
+  constexpr std::uintmax_t kMostBytes = 64u << 20;
+  std::error_code error;
+  const std::uintmax_t size = std::filesystem::file_size(path, error);
+  std::string bytes;
+  bool read = !error && size <= kMostBytes;
+  if (read) {
+    std::ifstream in(path, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    read = !in.bad() && bytes.size() == size;
+  }
+  VString reason;
+  // A file refused leaves the report as it was.
+  if (!read) reason = VString(("The report file \"" + path + "\" cannot be read.").c_str());
+  else if (ReadStoredReport(*fDocument, bytes, &reason)) ShowViewForKind(GetReportKind());
+  if (!reason.IsEmpty()) {
+    fError = reason;
+    ShowAlert(reason, 0);
+  }
+  Redraw();
+}
+
 void CQR_BuilderPlugin::HandleAreaEvent(QzAreaEventBlock& block) {
   if (!block.event) return;
   QzAreaEvent& event = *block.event;
   CQR_BuilderView* view = GetCurrentView();
   if (!view) return;
-  if (event.what == QZ_AREA_MOUSE_DOWN && block.rect) {
+  if (event.what == QZ_AREA_UPDATE) {
+    DrawInto(block);
+  } else if (event.what == QZ_AREA_DROP) {
+    TakeDroppedReport(block);
+  } else if (event.what == QZ_AREA_MOUSE_DOWN && block.rect) {
     // The click in the view's own coordinates.
     oldbox::VClic click(event.whereH - block.rect[1], event.whereV - block.rect[0], false,
                         (event.modifiers & QZ_AREA_MOD_DOUBLE_CLICK) ? 2 : 1);

@@ -12,6 +12,9 @@
 #include "reports/CQR_Document.h"
 
 class VDBTableContext;
+namespace nexa {
+class VDrawSurface;
+}
 class CQR_BuilderView;
 class CQR_BuilderListView;
 class CQR_BuilderXView;
@@ -137,8 +140,15 @@ class CQR_BuilderPlugin {
   // column's data replaced in a list report, a reference of a cross table. False when the drag
   // noted nothing or the field is none of the table's.
   bool DropField(nexa::sLONG field);
-  // The area's events as the package forwards them (draw, click, key).
+  // The area's events as the package forwards them: the update draws the view into the area's
+  // pixels, a click goes to the view, a ".qqr" file dropped on the area becomes its report.
   void HandleAreaEvent(QzAreaEventBlock& block);
+  // Whether a drag over the area carries what it takes: a report file (".qqr", by its absolute
+  // path). Never for a standalone frame.
+  bool AcceptsDrag(const QzAreaEventBlock& block) const;
+  // The current view drawn on a new surface of that size (transparent where the view draws
+  // nothing); null when it cannot be made. The caller releases it.
+  nexa::VDrawSurface* DrawCurrentView(nexa::sLONG width, nexa::sLONG height);
 
   CQR_Document& GetDocument() { return *fDocument; }
   const nexa::VString& GetError() const { return fError; }
@@ -146,6 +156,10 @@ class CQR_BuilderPlugin {
 
  private:
   bool Fail(const nexa::VString& text);
+  // The report file a drag carries (absolute, ending in ".qqr"); empty for none.
+  static std::string DraggedReportFile(const QzAreaEventBlock& block);
+  void DrawInto(const QzAreaEventBlock& block);
+  void TakeDroppedReport(const QzAreaEventBlock& block);
   bool ApplyDialog(const nexa::VString& columns, const nexa::VString& destination, const nexa::VString& path);
 
   void MakeViews();

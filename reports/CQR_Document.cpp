@@ -219,6 +219,11 @@ sLONG CQR_Document::RowOfBreakLevel(sLONG level) const {
   return level >= n ? -3 : n - level;
 }
 
+sWORD CQR_Document::BoundBreakSpacing(sLONG8 value) {
+  if (value > 32767) return sWORD(kStoredPageBreak);
+  return sWORD(std::max<sLONG8>(value, -32768));
+}
+
 sLONG CQR_Document::GetBreakSpacing(sLONG level) const {
   const sLONG n = sLONG(fLayout.sortLevels.size());
   if (fLayout.kind != 0 || level < 0 || level >= n || size_t(n) != fLayout.levelValues.size()) return 0;

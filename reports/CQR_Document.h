@@ -112,7 +112,10 @@ class CQR_Document {
   // nothing, 30000 and more a new page, other positive values points, negative values that
   // percentage of the break line's height. 0 for the grand total and in a cross table.
   nexa::sLONG GetBreakSpacing(nexa::sLONG level) const;
-  static constexpr nexa::sLONG kPageBreakSpacing = 30000;
+  static constexpr nexa::sLONG kPageBreakSpacing = 30000, kStoredPageBreak = 32000;
+  // A spacing as a break line keeps it, in 16 bits: from 30000 on a page break (kept as is up to
+  // 32767, beyond as 32000), and no percentage beyond 32768.
+  static nexa::sWORD BoundBreakSpacing(nexa::sLONG8 value);
   // A new sort list; fromOld gives for each new level the index of the old level it was
   // (-1 for a new one). In a list report the break rows follow their levels: cells, styles,
   // lines, hidden flags and spacings of a level kept stay with it, a new level starts empty and

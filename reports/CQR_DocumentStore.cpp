@@ -86,7 +86,7 @@ bool ReadReportDocument(CQR_Document& document, const std::string& bytes, VStrin
   bool sane = each("sorts", [&](const VJSONObject* o) {
     if (layout.sortLevels.size() >= 30) return;
     layout.sortLevels.push_back(DsLong(o, "column"));
-    layout.levelValues.push_back(sWORD(DsLong(o, "value")));
+    layout.levelValues.push_back(CQR_Document::BoundBreakSpacing(DsLong(o, "value")));
   });
   sane = sane && each("cells", [&](const VJSONObject* o) {
     layout.cells[{DsLong(o, "column"), DsLong(o, "row")}] = CQR_Cell{DsString(o, "text"), DsLong(o, "totals") & 63};

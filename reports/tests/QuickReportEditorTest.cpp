@@ -3,8 +3,13 @@
 // size field), the cross-table cells and the break spacing dialog's values.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
@@ -13,6 +18,7 @@
 #include "plugins/sdk/QzPluginInterface.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
+#include "reports/CQR_DocumentStore.h"
 #include "reports/quick_report/editor/CQRBreakSpacingDelegate.h"
 #include "reports/quick_report/editor/CQRCellBorderDelegate.h"
 #include "reports/quick_report/editor/CQR_BuilderListView.h"
@@ -169,6 +175,98 @@ TEST(QuickReportEditor, ThePackageGivesEachAreaItsEditorAndKeepsOneCurrent) {
   EXPECT_EQ(GetQuickReportPackage(), nullptr);
 }
 
+// The host's holds on the package: one per plug-in list, that is per database open.
+TEST(QuickReportEditor, EveryPluginListSharesTheOnePackageAndTheLastToLetGoDeletesIt) {
+  QzHandle first = nullptr, second = nullptr;
+  int32_t result = 0;
+  QuickReportPluginEntry(-1, nullptr, &first, &result);
+  QuickReportPluginEntry(-1, nullptr, &second, &result);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(second, first) << "a second database open makes no second package";
+  EXPECT_EQ(GetQuickReportPackage(), first);
+  QuickReportPluginEntry(-2, nullptr, &first, &result);
+  EXPECT_EQ(first, nullptr);
+  EXPECT_EQ(GetQuickReportPackage(), second) << "still held by the other list";
+  AreaCall area;
+  Send(second, area, QZ_AREA_CREATE);
+  EXPECT_NE(VQz_Package::FindArea(area.Reference()), nullptr);
+  Send(second, area, QZ_AREA_CLOSE);
+  QuickReportPluginEntry(-2, nullptr, &second, &result);
+  EXPECT_EQ(second, nullptr);
+  EXPECT_EQ(GetQuickReportPackage(), nullptr);
+  QuickReportPluginEntry(-2, nullptr, &second, &result);  // nothing held: nothing happens
+  EXPECT_EQ(GetQuickReportPackage(), nullptr);
+}
+
+TEST(QuickReportEditor, AnAreaDrawsIntoItsPixelsTakesAReportFileAndHasOneEditor) {
+  QzHandle package = nullptr;
+  int32_t result = 0;
+  QuickReportPluginEntry(-1, nullptr, &package, &result);
+  AreaCall area;
+  Send(package, area, QZ_AREA_CREATE);
+  CQR_BuilderPlugin* editor = VQz_Package::FindArea(area.Reference());
+  ASSERT_NE(editor, nullptr);
+  // The host asking again for the same area gets the editor it has, not a second one.
+  const sLONG areas = VQz_Package::CountAreas();
+  Send(package, area, QZ_AREA_CREATE);
+  EXPECT_EQ(VQz_Package::FindArea(area.Reference()), editor);
+  EXPECT_EQ(VQz_Package::CountAreas(), areas);
+
+  // The update: the view's grey background and its ruler in the area's pixels.
+  constexpr int32_t kWidth = 200, kHeight = 120, kRow = 210;
+  std::vector<uint32_t> pixels(size_t(kRow) * kHeight, 0x00123456u);
+  QzAreaOffscreen offscreen{pixels.data(), kRow, kWidth, kHeight};
+  const auto call = [&](uint16_t what, void* picture, int16_t v = 0, int16_t h = 0) {
+    area.event = QzAreaEvent{};
+    area.event.what = what;
+    area.event.picture = picture;
+    area.event.whereV = v;
+    area.event.whereH = h;
+    QzAreaEventBlock block = area.Block();
+    QuickReportPluginEntry(1, &block, &package, &result);
+    return area.event;
+  };
+  call(QZ_AREA_UPDATE, &offscreen);
+  EXPECT_EQ(pixels[size_t(kHeight - 1) * kRow + kWidth - 1], 0x00ECECECu) << "the view's background";
+  EXPECT_EQ(pixels[size_t(kHeight - 1) * kRow + kWidth], 0x00123456u) << "past the width: untouched";
+  EXPECT_NE(pixels[size_t(2) * kRow + 2], 0x00123456u) << "the ruler";
+  call(QZ_AREA_UPDATE, nullptr);  // nothing to draw into: nothing happens
+
+  // A report file dragged over the area is taken, and dropped it becomes the area's report.
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("qr-drop-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  CQR_BuilderPlugin stored(nullptr, CQR_BuilderPlugin::Options());
+  for (const char* title : {"Name", "City"}) stored.GetDocument().GetColumns().emplace_back(VString(title), 0, false);
+  for (auto& column : stored.GetDocument().GetColumns()) column.data = column.title;
+  const std::string good = (folder / "Two.QQR").string(), text = (folder / "Two.txt").string(),
+                    broken = (folder / "Broken.qqr").string();
+  std::ofstream(good, std::ios::binary) << WriteReportDocument(stored.GetDocument());
+  std::ofstream(text, std::ios::binary) << WriteReportDocument(stored.GetDocument());
+  std::ofstream(broken, std::ios::binary) << "\x80\x1A\x00\x02MROF";
+  const auto drag = [&](uint16_t what, const std::string& path) {
+    QzAreaDrop drop{path.data(), int32_t(path.size())};
+    return call(what, &drop, 50, 60).message;
+  };
+  EXPECT_EQ(drag(QZ_AREA_DRAG, good), QZ_AREA_DRAG_TAKEN);
+  EXPECT_NE(drag(QZ_AREA_DRAG, text), QZ_AREA_DRAG_TAKEN) << "no report file";
+  EXPECT_NE(drag(QZ_AREA_DRAG, "Two.qqr"), QZ_AREA_DRAG_TAKEN) << "a relative path names no file";
+  EXPECT_NE(drag(QZ_AREA_DRAG, (folder / "None.qqr").string()), QZ_AREA_DRAG_TAKEN);
+  EXPECT_NE(call(QZ_AREA_DRAG, nullptr).message, QZ_AREA_DRAG_TAKEN) << "a drag of no file";
+  drag(QZ_AREA_DROP, text);
+  EXPECT_TRUE(editor->GetDocument().GetColumns().empty()) << "what it does not take changes nothing";
+  drag(QZ_AREA_DROP, good);
+  ASSERT_EQ(editor->GetDocument().GetColumns().size(), 2u);
+  EXPECT_EQ(editor->GetDocument().GetColumns()[1].title.ToUTF8(), "City");
+  // A file that is no report leaves the report as it was and says why.
+  drag(QZ_AREA_DROP, broken);
+  EXPECT_EQ(editor->GetDocument().GetColumns().size(), 2u);
+  EXPECT_FALSE(editor->GetError().IsEmpty());
+  std::filesystem::remove_all(folder);
+  Send(package, area, QZ_AREA_CLOSE);
+  EXPECT_EQ(VQz_Package::FindArea(area.Reference()), nullptr);
+  QuickReportPluginEntry(-2, nullptr, &package, &result);
+}
+
 TEST(QuickReportEditor, ListGridHitsAndFieldDrops) {
   auto editor = NewEditor({"Name", "Age"});
   CQR_BuilderListView* view = editor->GetListView();
@@ -312,6 +410,42 @@ TEST(QuickReportEditor, BreakSpacingDialogValues) {
   v.qPercent = 0, v.qExtraPoints = 1, v.vExtraPoints = 12;
   percent.DialogAccepted(v);
   EXPECT_EQ(percent.GetResult(), 12);
+}
+
+TEST(QuickReportEditor, SpacingsAreBoundedInsteadOfWrappingRound) {
+  // What the dialog's fields may hold, as typed: points stay points below a page break and never
+  // turn into a percentage; a percentage is bounded.
+  struct Case {
+    bool points;
+    sLONG typed;
+    sWORD result;
+  };
+  const Case cases[] = {
+      {true, 12, 12},        {true, 65548, 29999}, {true, 70000, 29999}, {true, 29999, 29999},
+      {true, -5, 0},         {false, 25, -25},     {false, 32768, -32768}, {false, 40000, -32768},
+      {false, 98304, -32768}, {false, -7, 0},
+  };
+  for (const Case& c : cases) {
+    CQRBreakSpacingDelegate dialog(12);
+    auto v = dialog.DialogOpened();
+    v.qExtraPoints = c.points ? 1 : 0;
+    v.qPercent = c.points ? 0 : 1;
+    (c.points ? v.vExtraPoints : v.vPercent) = c.typed;
+    dialog.DialogAccepted(v);
+    EXPECT_EQ(dialog.GetResult(), c.result) << (c.points ? "points " : "percent ") << c.typed;
+  }
+  EXPECT_EQ(CQR_Document::BoundBreakSpacing(40000), 32000) << "a page break";
+  EXPECT_EQ(CQR_Document::BoundBreakSpacing(31000), 31000);
+  EXPECT_EQ(CQR_Document::BoundBreakSpacing(-40000), -32768);
+  EXPECT_EQ(CQR_Document::BoundBreakSpacing(-25), -25);
+  // A report kept by an older release in a BLOB holds its spacings in 32 bits.
+  CQR_BuilderPlugin area(nullptr, CQR_BuilderPlugin::Options());
+  ASSERT_TRUE(ReadReportDocument(area.GetDocument(),
+                                 "QZQR1\n{\"columns\":[{\"title\":\"a\",\"data\":\"a\"},{\"title\":\"b\",\"data\":\"b\"}],"
+                                 "\"sorts\":[{\"column\":1,\"value\":65548},{\"column\":2,\"value\":-98304}]}",
+                                 nullptr));
+  EXPECT_EQ(area.GetDocument().GetBreakSpacing(0), -32768) << "the inner level";
+  EXPECT_EQ(area.GetDocument().GetBreakSpacing(1), 32000) << "the outer level: a page break, not 12 points";
 }
 
 // ---- With a database: fields dropped on the editor, the break spacing dialog answered.

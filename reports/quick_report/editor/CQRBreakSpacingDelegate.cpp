@@ -1,11 +1,13 @@
 #include "reports/quick_report/editor/CQRBreakSpacingDelegate.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/base/taskuser.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/InputForms.h"
+#include "reports/CQR_Document.h"
 #include "reports/ReportDialogs.h"
 
 using namespace nexa;
@@ -27,9 +29,16 @@ CQRBreakSpacingDelegate::Variables CQRBreakSpacingDelegate::DialogOpened() const
 }
 
 void CQRBreakSpacingDelegate::DialogAccepted(const Variables& v) {
-  if (v.rDoNothing) fResult = 0;
-  else if (v.rPageBreak) fResult = 32000;
-  else fResult = sWORD(v.qExtraPoints ? v.vExtraPoints : -v.vPercent);
+  if (v.rDoNothing) {
+    fResult = 0;
+  } else if (v.rPageBreak) {
+    fResult = sWORD(CQR_Document::kStoredPageBreak);
+  } else if (v.qExtraPoints) {
+    // Points stay points: bounded below a page break, never a percentage.
+    fResult = sWORD(std::clamp<sLONG>(v.vExtraPoints, 0, CQR_Document::kPageBreakSpacing - 1));
+  } else {
+    fResult = CQR_Document::BoundBreakSpacing(-sLONG8(std::max<sLONG>(v.vPercent, 0)));
+  }
 }
 
 namespace {

@@ -4,5 +4,6 @@
 // gives them in "Lon_reportArea".
 class CQR_BuilderPlugin;
 
-// Whether the user accepted.
+// Whether the user accepted. Cancel gives the report back as it was when the dialog opened; a
+// second formatting dialog on an area that shows one already is not opened (false).
 bool ShowAutoFormatDialog(CQR_BuilderPlugin& area);

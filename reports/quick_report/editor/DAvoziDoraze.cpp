@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/base/taskuser.h"
 #include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "database/VQzDatabase.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/DialQzRec.h"
@@ -18,11 +22,9 @@
 #include "forms/saisierec.h"
 #include "legacy/compat/VDragContext.h"
 #include "platform/fenestra/VScrap.h"
-#include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
-#include "platform/win32/gdi/Gdi.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
 #include "reports/CQR_DocumentStore.h"
@@ -114,17 +116,8 @@ class DAvoziDoraze : public IFormDialogObserver {
 
   // The view as the picture shows it.
   void Show() {
-    CQR_BuilderListView* view = fEditor.GetListView();
-    view->SetSize(kDazAreaWidth, kDazAreaHeight, 0);
-    VDrawSurface* surface = VDrawSurface::Create(kDazAreaWidth, kDazAreaHeight);
+    VDrawSurface* surface = fEditor.DrawCurrentView(kDazAreaWidth, kDazAreaHeight);
     if (!surface) return;
-    if (win32::HDC dc = win32::CreateSurfaceDC(surface)) {
-      {
-        oldbox::VScreenPainter painter(dc);
-        view->Draw(painter);
-      }
-      win32::DeleteDC(dc);
-    }
     auto data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(surface));
     surface->Release();
     std::unique_ptr<VPicture> picture(data ? new VPicture(data.Get()) : nullptr);
@@ -190,8 +183,12 @@ class DAvoziDoraze : public IFormDialogObserver {
       Run(CQR_BuilderPlugin::kPreviewCommand);
     } else if (hit == "bPrint" || hit == "bText" || hit == "bHTML") {
       fEditor.DoCommand(hit == "bPrint" ? 2500 : hit == "bText" ? 2501 : 2504);
+      // These buttons print at once: the print dialog is left out of this one run only, the
+      // report keeps asking for it afterwards as it did before.
+      const bool asked = document.GetShowPrintDialog();
       document.SetShowPrintDialog(false);
       Run();
+      document.SetShowPrintDialog(asked);
     } else if (hit == "bRun") {
       Run();
     } else if (hit == "bSave") {
@@ -220,6 +217,32 @@ class DAvoziDoraze : public IFormDialogObserver {
 
 }  // namespace
 
+namespace {
+
+// The design each table's editor was last closed with by Done, by structure file and table:
+// opening the editor again on that table starts from it.
+std::map<std::pair<std::string, sLONG>, std::string>& DazKeptDesigns() {
+  static std::map<std::pair<std::string, sLONG>, std::string> kept;
+  return kept;
+}
+
+std::pair<std::string, sLONG> DazDesignKey(VDBTableContext* table) {
+  VDBBaseContext* base = table->GetBaseContext();
+  VQzDatabase* database = base ? base->GetDatabase() : nullptr;
+  return {database ? database->GetStructureFile().ToUTF8() : std::string(), table->GetTableNumber()};
+}
+
+// The editor's dialog is one for the whole program at a time.
+bool gDazOpen = false;
+struct StDazOpen {
+  StDazOpen() { gDazOpen = true; }
+  ~StDazOpen() { gDazOpen = false; }
+  StDazOpen(const StDazOpen&) = delete;
+  StDazOpen& operator=(const StDazOpen&) = delete;
+};
+
+}  // namespace
+
 bool NewQuickReportDialog(VDBTableContext* table, std::string* outDocument, VString* outError) {
   taskuser* user = GetCurrentTaskUser();
   VQzDatabase* dialogs = GetDialogDatabase();
@@ -227,7 +250,18 @@ bool NewQuickReportDialog(VDBTableContext* table, std::string* outDocument, VStr
     if (outError) *outError = VString("The quick report editor cannot be shown.");
     return false;
   }
+  if (gDazOpen) {
+    if (outError) *outError = VString("The quick report editor is open already.");
+    return false;
+  }
+  const StDazOpen open;
   CQR_BuilderPlugin editor(table, CQR_BuilderPlugin::Options());
+  const auto key = DazDesignKey(table);
+  if (const auto kept = DazKeptDesigns().find(key); kept != DazKeptDesigns().end()) {
+    // The design kept for the table is read into the document; one it cannot read any more
+    // (the table changed) is dropped and the editor starts empty.
+    if (!ReadStoredReport(editor.GetDocument(), kept->second, nullptr)) DazKeptDesigns().erase(kept);
+  }
   editor.OpenViews();
   DialQzRec* record = NewDialogRecord(dialogs, user->GetLanguageContext());
   SetDialogText(record, VString("vTitle"), VString((" " + editor.GetDocument().GetTableName().ToUTF8()).c_str()));
@@ -244,7 +278,13 @@ bool NewQuickReportDialog(VDBTableContext* table, std::string* outDocument, VStr
     if (delegate.Command(hit.ToUTF8())) delegate.Show();
   }
   CloseDialog(record, false);
-  if (!cancelled && outDocument) *outDocument = WriteReportDocument(editor.GetDocument());
+  // What is typed in a cell counts as entered; Done keeps the design for the next opening.
+  editor.EndTextEdit();
+  if (!cancelled) {
+    std::string design = WriteReportDocument(editor.GetDocument());
+    if (!design.empty()) DazKeptDesigns()[key] = design;
+    if (outDocument) *outDocument = std::move(design);
+  }
   if (cancelled && outError) *outError = VString();
   return !cancelled;
 }

@@ -11,5 +11,7 @@
 
 class VDBTableContext;
 
-// True when the user closed the editor with Done; outDocument then holds the report's bytes.
+// True when the user closed the editor with Done; outDocument then holds the report's bytes, and
+// the next editor on the same table starts from that design (Cancel keeps the one before). One
+// editor at a time: false, with the reason, while one is open.
 bool NewQuickReportDialog(VDBTableContext* table, std::string* outDocument, nexa::VString* outError);

@@ -1,5 +1,6 @@
 #include "reports/quick_report/editor/VQz_Package.h"
 
+#include <climits>
 #include <map>
 #include <memory>
 
@@ -24,6 +25,13 @@ int32_t gQrpCounter = 0;
 DAvoziDorazePackage* gQrpPackage = nullptr;
 
 constexpr int32_t kQrpFirstNumber = 0x70000000, kQrpNumberMask = 0xFFF;
+
+// The area number the host keeps in the block's slot; 0 for none.
+int32_t SlotNumber(const QzAreaEventBlock* block) {
+  if (!block->areaSlot) return 0;
+  const intptr_t value = reinterpret_cast<intptr_t>(*block->areaSlot);
+  return value >= INT32_MIN && value <= INT32_MAX ? int32_t(value) : 0;
+}
 
 }  // namespace
 
@@ -101,15 +109,16 @@ CQR_BuilderPlugin* VQz_Package::HandleAreaEvent(int32_t, QzAreaEventBlock* block
   QzAreaEvent& event = *block->event;
   switch (event.what) {
     case QZ_AREA_CREATE: {
-      // The host asks once per area; an area that has its frame already keeps it.
+      // The host asks once per area; an area that has its frame already keeps it, and no second
+      // editor is made on it.
       if (event.message != 0) return nullptr;
+      if (CQR_BuilderPlugin* known = FindArea(SlotNumber(block))) return known;
       auto frame = std::make_unique<CQR_BuilderPlugin>(*block);
       if (frame->GetAreaReference() == 0) return nullptr;
       return DispatchToArea(frame.release(), block);
     }
     case QZ_AREA_CLOSE: {
-      const int32_t number = block->areaSlot ? int32_t(reinterpret_cast<intptr_t>(*block->areaSlot)) : 0;
-      CQR_BuilderPlugin* frame = FindArea(number);
+      CQR_BuilderPlugin* frame = FindArea(SlotNumber(block));
       if (!frame) return nullptr;
       DispatchToArea(frame, block);
       // Only the frames of areas go with their area: a number a method gave elsewhere stays.
@@ -121,8 +130,7 @@ CQR_BuilderPlugin* VQz_Package::HandleAreaEvent(int32_t, QzAreaEventBlock* block
       return nullptr;
     }
     default: {
-      const int32_t number = block->areaSlot ? int32_t(reinterpret_cast<intptr_t>(*block->areaSlot)) : 0;
-      CQR_BuilderPlugin* frame = FindArea(number);
+      CQR_BuilderPlugin* frame = FindArea(SlotNumber(block));
       return frame ? DispatchToArea(frame, block) : nullptr;
     }
   }
@@ -151,6 +159,10 @@ CQR_BuilderPlugin* VQz_Package::DispatchToArea(CQR_BuilderPlugin* frame, QzAreaE
         SendEvent(frame, block, QZ_AREA_DESELECTED, 0);
         fCurrent = nullptr;
       }
+      break;
+    case QZ_AREA_DRAG:
+      // May the area take what is dragged over it, there? The frame answers from its own view.
+      if (frame->AcceptsDrag(*block)) event.message = QZ_AREA_DRAG_TAKEN;
       break;
     default: break;
   }
@@ -183,22 +195,37 @@ CQR_BuilderPlugin* DAvoziDorazePackage::DispatchToArea(CQR_BuilderPlugin* frame,
 
 DAvoziDorazePackage* GetQuickReportPackage() { return gQrpPackage; }
 
+namespace {
+
+// One package for the whole program: every plug-in list (one per database open) holds the same
+// one, and the last holder to let it go deletes it. A list dropped without its end selector
+// keeps its hold, so the package then lives as long as the program, still one.
+int32_t gQrpHolders = 0;
+
+}  // namespace
+
 void QuickReportPluginEntry(int32_t selector, void* parameter, QzHandle* data, int32_t* result) {
+  const bool ending = selector == -220 || selector == -2;
   if (data && !*data && (selector == -1 || selector == -200)) {
-    gQrpPackage = new DAvoziDorazePackage(parameter);
-    gQrpPackage->Init();
+    if (!gQrpPackage) {
+      gQrpPackage = new DAvoziDorazePackage(parameter);
+      gQrpPackage->Init();
+    }
+    ++gQrpHolders;
     *data = gQrpPackage;
-    // Initialised: nothing more to do for this selector.
     return;
   }
-  if (data && *data) static_cast<VQz_Package*>(*data)->HandleSelector(selector, parameter, result);
-  if (selector == -220 || selector == -2) {
-    if (data && *data && gQrpPackage) {
-      delete static_cast<DAvoziDorazePackage*>(*data);
-      gQrpPackage = nullptr;
-    }
-    if (data) *data = nullptr;
+  if (!data || !*data) return;
+  if (ending) {
+    *data = nullptr;
+    if (--gQrpHolders > 0 || !gQrpPackage) return;
+    gQrpHolders = 0;
+    gQrpPackage->HandleSelector(selector, parameter, result);
+    delete gQrpPackage;
+    gQrpPackage = nullptr;
+    return;
   }
+  static_cast<VQz_Package*>(*data)->HandleSelector(selector, parameter, result);
 }
 
 namespace {
