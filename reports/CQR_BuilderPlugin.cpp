@@ -11,7 +11,9 @@
 #include "reports/quick_report/editor/VQz_Package.h"
 #include "reports/quick_report/editor/CQR_BLVColumnArray.h"
 #include "legacy/toolbox/views/VClic.h"
+#include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/sdk/QzPluginInterface.h"
+#include "app/base/taskuser.h"
 #include "runtime/LanguageContextServices.h"
 #include "runtime/QzProcessAPI.h"
 #include "database/VDBBaseContext.h"
@@ -76,7 +78,11 @@ namespace {
 VDBTableContext* QrAreaTable(const QzAreaEventBlock& area) {
   sLONG number = area.event ? sLONG(sWORD(area.event->when & 0xFFFF)) : 1;
   if (number <= 0) number = 1;
-  VDBLanguageContext* language = GetCurrentLanguageContext();
+  // The form's process: the host's call of the area carries its context.
+  VQzPluginContext* call = VQzPluginContext::GetCurrent();
+  VDBLanguageContext* language = call ? call->GetLanguageContext() : nullptr;
+  if (!language) language = GetCurrentLanguageContext();
+  if (taskuser* user = GetCurrentTaskUser(); !language && user && !user->IsEnded()) language = user->GetLanguageContext();
   VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
   return base ? base->GetTableContextByNumber(number, true) : nullptr;
 }

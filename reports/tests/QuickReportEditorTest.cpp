@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "database/VDBTableContext.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "forms/input/DialQzRec.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "plugins/sdk/QzPluginInterface.h"
@@ -20,6 +23,8 @@
 #include "reports/CQR_Document.h"
 #include "reports/CQR_DocumentStore.h"
 #include "reports/quick_report/editor/CQRBreakSpacingDelegate.h"
+#include "reports/quick_report/editor/CQR_AutoFormatDelegate.h"
+#include "reports/quick_report/editor/DAvoziDoraze.h"
 #include "reports/quick_report/editor/CQRCellBorderDelegate.h"
 #include "reports/quick_report/editor/CQR_BuilderListView.h"
 #include "reports/quick_report/editor/CQR_BuilderXView.h"
@@ -659,4 +664,126 @@ TEST_F(QuickReportEditorSession, AColumnInsertedByNumberIsChosenInTheEditor) {
   area->SetReportKind(1);
   area->InsertColumn(0, VString("[Sale]region"));
   EXPECT_EQ(columns.size(), 3u) << "a cross table keeps its three";
+}
+
+// ---- The dialogs as a user works them: the form's buttons clicked in its window.
+
+namespace {
+
+// The dialogs from the program's own dialog database.
+class QuickReportEditorDialogs : public QuickReportEditorSession {
+ protected:
+  void SetUp() override {
+    QuickReportEditorSession::SetUp();
+    dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+    ASSERT_TRUE(dialogs);
+    SetDialogDatabase(dialogs.Get());
+    present = true;
+  }
+  void TearDown() override {
+    SetDialogDatabase(nullptr);
+    dialogs = nullptr;
+    QuickReportEditorSession::TearDown();
+  }
+  // A click in the front window, once the user's turn comes.
+  void Click(sLONG x, sLONG y) {
+    actions.push_back([this, x, y] { server.InjectClick(Front(), x, y, kWSButtonLeft, 1); });
+  }
+  // A new script: the user is there again, and what an earlier one left undone is dropped.
+  void Begin() {
+    actions.clear();
+    present = true;
+  }
+  // The script ends: what is still open is cancelled.
+  void End() {
+    actions.push_back([this] { present = false; });
+  }
+  VRefPtr<VQzDatabase_dialQz> dialogs;
+};
+
+// The report area of the editor dialog in front.
+CQR_BuilderPlugin* FrontEditor() {
+  DialQzRec* record = GetWindowDialogRecord(VWindowMgr::Get()->GetFrontWindow());
+  return record ? CQR_BuilderPlugin::FindReportArea(GetDialogLong(record, VString("Lon_reportArea"))) : nullptr;
+}
+
+}  // namespace
+
+TEST_F(QuickReportEditorDialogs, CancelInTheFormattingDialogGivesTheReportBack) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Sale]region)"), 0);
+  // In "DAZ_Formatting": "Bold titles" at 80,43, Cancel at 170,103, OK at 260,103.
+  const auto bold = [this] {
+    const CQR_FontInfo* title = area->GetDocument().FindCellStyle(1, -1);
+    return title && (title->style & 1) != 0;
+  };
+  bool boldWhileOpen = false, second = true;
+  Click(80, 43);
+  actions.push_back([&] {
+    boldWhileOpen = bold();
+    second = ShowAutoFormatDialog(*area);
+  });
+  Click(170, 103);
+  End();
+  EXPECT_FALSE(ShowAutoFormatDialog(*area));
+  EXPECT_TRUE(boldWhileOpen) << "the button's method made the titles bold";
+  EXPECT_FALSE(second) << "one formatting dialog on an area at a time";
+  EXPECT_FALSE(bold()) << "Cancel: the titles plain again";
+  Begin();
+  Click(80, 43);
+  Click(260, 103);
+  End();
+  EXPECT_TRUE(ShowAutoFormatDialog(*area));
+  EXPECT_TRUE(bold()) << "OK keeps the change";
+}
+
+TEST_F(QuickReportEditorDialogs, DoneKeepsTheDesignAndPrintingFromTheEditorLeavesThePrintDialogOn) {
+  ASSERT_EQ(db->Run("Create record([Sale])\r[Sale]region:=\"North\"\r[Sale]amount:=3\rSave record([Sale])\r"
+                    "All records([Sale])"),
+            0);
+  VDBTableContext* table = area->GetDocument().GetTableContext();
+  ASSERT_NE(table, nullptr);
+  // In "DAZ_Dialog": Text File at 127,311, Cancel at 430,281, Done at 430,311.
+  const auto done = [this] {
+    Click(430, 311);
+    End();
+  };
+  bool opened = true;
+  VString reason;
+  actions.push_back([&] {
+    CQR_BuilderPlugin* editor = FrontEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->InsertColumn(0, VString("[Sale]region"));
+    std::string none;
+    opened = NewQuickReportDialog(table, &none, &reason);
+  });
+  Click(127, 311);
+  done();
+  std::string design;
+  ASSERT_TRUE(NewQuickReportDialog(table, &design, nullptr));
+  EXPECT_FALSE(opened) << "one editor at a time";
+  EXPECT_EQ(reason.ToUTF8(), "The quick report editor is open already.");
+  CQR_BuilderPlugin read(nullptr, CQR_BuilderPlugin::Options());
+  ASSERT_TRUE(ReadStoredReport(read.GetDocument(), design, nullptr));
+  EXPECT_EQ(read.GetDocument().GetColumns().size(), 1u);
+  EXPECT_TRUE(read.GetDocument().GetShowPrintDialog()) << "the print left it out for that run only";
+  EXPECT_EQ(read.GetDocument().GetRunCount(), 0);
+
+  // The editor opens again on the design Done kept; Cancel leaves that design kept.
+  Begin();
+  size_t columns = 0;
+  actions.push_back([&] {
+    CQR_BuilderPlugin* editor = FrontEditor();
+    ASSERT_NE(editor, nullptr);
+    columns = editor->GetDocument().GetColumns().size();
+    editor->InsertColumn(1, VString("[Sale]amount"));
+  });
+  Click(430, 281);
+  End();
+  EXPECT_FALSE(NewQuickReportDialog(table, &design, nullptr));
+  EXPECT_EQ(columns, 1u);
+  Begin();
+  done();
+  ASSERT_TRUE(NewQuickReportDialog(table, &design, nullptr));
+  ASSERT_TRUE(ReadStoredReport(read.GetDocument(), design, nullptr));
+  EXPECT_EQ(read.GetDocument().GetColumns().size(), 1u) << "the column added before Cancel went";
 }

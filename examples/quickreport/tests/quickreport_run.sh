@@ -6,7 +6,8 @@
 # find, and the printed page are checked. Then the user mode's report editor plays
 # editor.events headless and, when Xvfb is there, under X11 (the snapshots of both the same):
 # two fields dropped, a column resized, a sort, a sum, bold titles, the report printed, saved as
-# a .qqr file and run to HTML.
+# a .qqr file and run to HTML; the editor opened again on the design Done kept; then the entry
+# form's report area, which the quick report editor draws and takes clicks in.
 #   quickreport_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -77,7 +78,7 @@ editor_run() {  # MODE FOLDER [with-xvfb]
     "$work/QuickReport.QZB" --data "$work/QuickReport.QZD" >"$work/$folder.out" 2>"$work/$folder.err" ||
     { echo "the $mode run of the editor failed:"; cat "$work/$folder.out" "$work/$folder.err"; exit 1; }
   [ ! -s "$work/$folder.out" ] || { echo "the $mode run of the editor said:"; cat "$work/$folder.out"; exit 1; }
-  for f in "Sale report.pdf" Sale.qqr Sale.html; do
+  for f in "Sale report.pdf" Sale.qqr Sale.html Sale.txt; do
     [ -s "$docs/$f" ] || { echo "the $mode editor wrote no $f:"; ls -la "$docs"; cat "$work/$folder.err"; exit 1; }
   done
   [ "$(pdfinfo "$docs/Sale report.pdf" | sed -n 's/^Pages: *//p')" = 1 ] || { echo "the $mode editor printed more pages"; exit 1; }
@@ -88,6 +89,10 @@ editor_run() {  # MODE FOLDER [with-xvfb]
     { echo "the $mode editor printed: $text"; exit 1; }
   # The formatting dialog's method made the titles bold.
   pdffonts "$docs/Sale report.pdf" | grep -q "Bold" || { echo "the $mode editor printed no bold title"; exit 1; }
+  # Opened again, the editor had the design Done kept: its text file is the printed report.
+  text=$(grep -Eo '[A-Za-z0-9]+' "$docs/Sale.txt" | tr '\n' ' ')
+  [ "$text" = "region amount North 12 North 30 Total North 42 South 20 South 8 Total South 28 West 5 Total West 5 75 " ] ||
+    { echo "the $mode editor opened again wrote: $text"; exit 1; }
   python3 - "$docs" "$(dirname "$0")" <<'PYEOF' || exit 1
 import struct, sys
 docs = sys.argv[1]
@@ -106,9 +111,13 @@ assert rows == [["region", "amount"], ["North", "12"], ["North", "30"], ["Total 
                 ["South", "8"], ["Total South", "28"], ["West", "5"], ["Total West", "5"], ["", "75"]], rows
 PYEOF
   xmllint --html --noout "$docs/Sale.html" || { echo "the $mode editor's page is no HTML"; exit 1; }
-  for png in dropped escaped narrowed designed; do
+  for png in dropped escaped narrowed designed area areaclick; do
     [ -s "$work/$folder/$png.png" ] || { echo "the $mode editor took no $png snapshot"; exit 1; }
   done
+  # The entry form's report area, drawn by the editor: its grey ground, the region's title cell
+  # white, then chosen (black) after the click.
+  expect_pixels "$folder" area 430,240=#ECECEC 235,155=#FFFFFF
+  expect_pixels "$folder" areaclick 430,240=#ECECEC 235,155=#000000 300,155=#FFFFFF
   # Dragged away 26 px vertically the column kept its width: the picture of before the drag.
   cmp -s "$work/$folder/dropped.png" "$work/$folder/escaped.png" || { echo "the $mode editor's column changed"; exit 1; }
   # Dragged level past its left edge it stopped at 10 px: the chosen (black) column ends at its
@@ -118,7 +127,7 @@ PYEOF
 editor_run headless editor-headless
 if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
   editor_run x11 editor-x11 bash "$(dirname "$0")/../../../scripts/with-xvfb"
-  for png in dropped escaped narrowed designed; do
+  for png in dropped escaped narrowed designed area areaclick; do
     cmp -s "$work/editor-headless/$png.png" "$work/editor-x11/$png.png" ||
       { echo "the editor's $png snapshot differs between headless and X11"; exit 1; }
   done
