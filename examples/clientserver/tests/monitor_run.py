@@ -8,7 +8,8 @@ of the data, then its log brought into the client's "Logs" folder. A user (Ada) 
 monitor and her kill reaches nothing.
 
 Then, on a fresh copy served with its web server, the administrator's maintenance: the request
-log on and off, the web server off and on, web services withdrawn and published, the cache emptied, a backup,
+log on and off, the web server off and on, web services withdrawn and published, the cache emptied, an
+action the server cannot carry out answered with its error, a backup,
 a compaction refused while Ada could lose her data and done once she left (the server compacts
 and comes back on the compacted data), and a restart.
 
@@ -109,7 +110,8 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
             fail("the administrator's maintenance failed", admin_out + admin_err)
         for line in ("monitor action 26: sent", "monitor until-figure 93 1: reached", "monitor until-figure 93 0: reached",
                      "monitor until-figure 62 0: reached", "monitor until-figure 62 1: reached",
-                     "monitor until-figure 79 0: reached", "monitor until-figure 79 1: reached", "monitor action 5: sent", "monitor action 10: sent",
+                     "monitor until-figure 79 0: reached", "monitor until-figure 79 1: reached", "monitor action 5: sent", "monitor action 3: failed (error 3)",
+                     "monitor action 10: sent",
                      "monitor until-idle: reached", "monitor until-users 1: reached", "monitor command 9: done"):
             if line not in admin_out:
                 fail("the administrator's line is missing: " + line, admin_out + admin_err)
