@@ -11,7 +11,8 @@ Then, on a fresh copy served with its web server, the administrator's maintenanc
 log on and off, the web server off and on, web services withdrawn and published, the cache emptied, an
 action the server cannot carry out answered with its error, a backup,
 a compaction refused while Ada could lose her data and done once she left (the server compacts
-and comes back on the compacted data), and a restart.
+and comes back on the compacted data), and a restart. An administrator left alone inside the shutdown
+another session asked for may not compact.
 
 usage: monitor_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
@@ -150,6 +151,47 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
             server.wait(timeout=60)
         except subprocess.TimeoutExpired:
             server.kill()
+
+
+def foreign_shutdown_run(qzbuild, qzdeskrun, qzserver, source, work):
+    """A compaction asked by an administrator left alone inside another session's shutdown is
+    refused: the server knows who asked for the shutdown from the session that asked."""
+    folder = os.path.join(work, "foreign")
+    os.makedirs(os.path.join(folder, "served"))
+    marks = os.path.join(folder, "marks")
+    os.makedirs(marks)
+    structure = os.path.join(folder, "served", "Shop.QZB")
+    build = subprocess.run([qzbuild, source, structure], capture_output=True, text=True)
+    if build.returncode != 0:
+        fail("qzbuild failed", build.stdout + build.stderr)
+    server = subprocess.Popen([qzserver, structure, "--port", "0"], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                              text=True)
+    seen = []
+    try:
+        port = wait_server_line(server, r"listening on port (\d+) with TLS", seen).group(1)
+        fingerprint = wait_server_line(server, r"certificate sha256 ([0-9a-f]{64})", seen).group(1)
+        env = dict(os.environ, QZ_PASSWORD="counter-admin", MARKS=marks)
+        admins = [subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", "Administrator", "--pin",
+                                    fingerprint, "--remote-script", os.path.join(source, "scripts", script)],
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
+                  for script in ("monitor-shutdown-other.txt", "monitor-shutdown-ask.txt")]
+        outs = [admin.communicate(timeout=300) for admin in admins]
+        print(outs[0][0].strip())
+        if "shutdown-server: the server stops" not in outs[1][0]:
+            fail("the first administrator's shutdown was not taken", outs[1][0] + outs[1][1])
+        if "monitor until-users 1: reached" not in outs[0][0] or "monitor command 9: refused (error 3)" not in outs[0][0]:
+            fail("a compaction inside another session's shutdown was not refused", outs[0][0] + outs[0][1])
+        server.wait(timeout=120)
+        if glob.glob(os.path.join(folder, "served", "Compact *")):
+            fail("the data were compacted inside another session's shutdown")
+        print("foreign shutdown: the compaction refused, the server quit without compacting")
+    finally:
+        if server.poll() is None:
+            server.terminate()
+            try:
+                server.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                server.kill()
 
 
 def text_rows(snapshot, top, left, right, rows, height=20):
@@ -349,6 +391,7 @@ def main():
         if bruno.returncode == 0:
             fail("Bruno's client went on after his disconnection", bruno_out + bruno_err)
         maintenance_run(qzbuild, qzdeskrun, qzserver, source, work)
+        foreign_shutdown_run(qzbuild, qzdeskrun, qzserver, source, work)
         window_run(qzbuild, qzdeskrun, qzserver, source, work, "headless")
         print("monitor run done")
     finally:
