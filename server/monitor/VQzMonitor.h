@@ -194,7 +194,7 @@ class VQzMonitor : public nexa::VRefCountable {
   nexa::sLONG fRemoteInterval = 1000;
   nexa::uLONG fNextRemoteSample = 0;
   nexa::sLONG fSavedRemoteInterval = 1000;
-  bool fStarted = false;
+  std::atomic<bool> fStarted{false};  // read by the sessions that wait for an action
   nexa::VTask* fMonitorTask = nullptr;
   nexa::VUUID fUUID;
   bool fSampleRequested = false;
