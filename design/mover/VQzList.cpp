@@ -9,6 +9,9 @@
 #include "design/mover/VQzPict.h"
 #include "lists/VTree.h"
 #include "platform/fundus/VValueBag.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/VQzUserLockManager.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
 #include "ui/VTreeMenuManager.h"
@@ -176,19 +179,92 @@ VQzMBar::VQzMBar(VQzDatabase* database, sLONG id) : VQzObject(database, id, kMov
 
 bool VQzMBar::ExistsIn(VQzDatabase* database) { return FindMenuBarNumber(database ? database : fDatabase, fName) != 0; }
 
+namespace {
+
+constexpr OsType kMenuBarResource = MakeOsType('B', 'A', 'Q', 'Z');
+constexpr sLONG kMaxMenuBarName = 32000;
+
+CPseudoResContainer* MenuContainer(VQzDatabase* database) {
+  CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
+  return resources ? resources->GetMainContainer() : nullptr;
+}
+
+// The bar of that name leaves the database's list and its stored resource goes.
+void RemoveMenuBar(VQzDatabase* database, VTreeMenu* bar) {
+  VMenuList* menus = database ? database->GetMenuList() : nullptr;
+  if (!menus || !bar) return;
+  const sLONG resource = bar->GetResourceId();
+  menus->RemoveMenuBarEntry(bar);
+  if (CPseudoResContainer* container = MenuContainer(database)) container->RemoveResource(kMenuBarResource, resource);
+}
+
+}  // namespace
+
+std::unique_ptr<MoverData> VQzMBar::ExportData() {
+  VMenuList* menus = fDatabase ? fDatabase->GetMenuList() : nullptr;
+  const VString reference = menus ? menus->FindMenuRefById(fID) : VString();
+  VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(reference.IsEmpty() ? nullptr : menus->NewInstanceOfBar(reference));
+  if (!bar) return nullptr;
+  VValueBag bag;
+  bar->SaveToBag(*bag.AddElement(VString("MenuBar")));
+  return BagToData(bag);
+}
+
+bool VQzMBar::GetUniqueName(VString& outName, VQzDatabase* database) {
+  if (!database) database = fDatabase;
+  outName = MakeUniqueObjectName(fName, kMaxMenuBarName,
+                                 [database](const VString& c) { return FindMenuBarNumber(database, c) == 0; });
+  return !outName.IsEmpty();
+}
+
 bool VQzMBar::Import(VQzDatabase* target, bool, bool) {
   if (fAction == kMoverSkip) return false;
   if (!target) target = fDatabase;
-  if (fImported || !target) return fImported;
-  fID = FindMenuBarNumber(target, fName);
-  if (fAction == kMoverUseExisting || fAction == kMoverUseOther) return fImported;
-  if (fID != 0) {
-    fAction = kMoverUseExisting;
+  if (fImported || !target || !fData) return fImported;
+  if (fAction == kMoverUseExisting || fAction == kMoverUseOther) {
+    fID = FindMenuBarNumber(target, fName);
     return fImported;
   }
-  // Said once: the bar is then left out wherever the paste meets it again.
-  ReportMoverProblem(VString(("The menu bar " + fName.ToUTF8() +
-                              " is not in the target: what was pasted shows no menu bar.").c_str()));
-  fAction = kMoverSkip;
-  return false;
+  VMenuList* menus = target->GetMenuList();
+  CPseudoResContainer* container = MenuContainer(target);
+  VValueBag bag;
+  const VValueBag* stored = DataToBag(*fData, bag) ? bag.GetElement(VString("MenuBar")) : nullptr;
+  if (!menus || !container || !stored) return fImported;
+  VQzUserLockManager* locks = GetUserLockManager(target);
+  VRefPtr<VQzUserLock> lock = VRefPtr<VQzUserLock>::Adopt(locks ? locks->LockMenus(0, nullptr, nullptr) : nullptr);
+  if (locks && !lock) {
+    ReportMoverProblem(VString(("The menu bar " + fName.ToUTF8() + " is not pasted: the menu bars are being edited.").c_str()));
+    return fImported;
+  }
+  VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(target));
+  bar->LoadFromBag(*stored, true);
+  if (fName.IsEmpty()) fName = bar->GetDistantName();
+  // A replaced bar goes only once the new one is stored under its name.
+  VTreeMenu* replaced = nullptr;
+  if (fAction == kMoverReplace) replaced = MenuBarOf(menus->FindMenuRefByName(fName));
+  if (!replaced) GetUniqueName(fName, target);
+  bar->SetDistantName(fName);
+  const sLONG number = menus->NextMenuBarNumber();
+  const sLONG resource = container->UniqueID(kMenuBarResource);
+  bar->SetIdProperty(number);
+  bar->SetResourceId(resource);
+  if (number <= 0 || resource <= 0 || VMenuList::WriteMenuBar(*container, bar.Get(), resource) != resource) return fImported;
+  if (!menus->AddMenuBarEntry(bar.Get(), resource)) {
+    container->RemoveResource(kMenuBarResource, resource);
+    return fImported;
+  }
+  if (replaced) RemoveMenuBar(target, replaced);
+  fDatabase = target;
+  fID = number;
+  fResourceID = resource;
+  fImported = true;
+  return fImported;
+}
+
+bool VQzMBar::Withdraw(VQzDatabase* target) {
+  VMenuList* menus = target && fImported ? target->GetMenuList() : nullptr;
+  VTreeMenu* bar = menus ? MenuBarOf(menus->FindMenuRefById(fID)) : nullptr;
+  if (!bar || bar->GetResourceId() != fResourceID) return false;
+  RemoveMenuBar(target, bar);
+  return true;
 }

@@ -28,22 +28,25 @@ void CollectTreePictures(VQzObject& owner, VQzDatabase* database, const VTree* t
 // Items whose reference is a key of the map show the reference it maps to; whether one changed.
 bool RewriteTreePictureReferences(VTree* tree, const std::map<nexa::sLONG, nexa::sLONG>& newByOld);
 
-// Menu bars travel by name: a form pasted elsewhere shows the target's menu bar of that name
-// (a bar's items open shared menus of its own database, which are not copied with it).
+// A menu bar travels whole: its items, and the shared menus they open copied in as their own
+// submenus (the target's shared menus of those numbers are other menus). It is added to the
+// target's bars under a free name and a new number, which forms pasted with it show.
 class VQzMBar : public VQzObject {
  public:
   VQzMBar(VQzDatabase* database, nexa::sLONG id);
-  std::unique_ptr<MoverData> ExportData() override { return nullptr; }
-  // The target's bar of that name becomes the id (0 when none); a copy asked for counts as done
-  // when the target has one of that name, and fails, saying so, when it has none.
+  // A bag whose element "MenuBar" is the bar's own bag ("CustomData" holds its "DistantName").
+  std::unique_ptr<MoverData> ExportData() override;
+  // Use (1, 5): the target's bar of that name (0 when none). Copy: added under a free name.
+  // Replace: added under its name, then the target's bar of that name goes.
   bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
+  bool Withdraw(VQzDatabase* target) override;
   bool ExistsIn(VQzDatabase* database) override;
-  bool GetUniqueName(nexa::VString& outName, VQzDatabase*) override {
-    outName = fName;
-    return !outName.IsEmpty();
-  }
+  bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool CanHaveDependencies() override { return true; }
   bool IsMenuBar() const override { return true; }
+
+ private:
+  nexa::sLONG fResourceID = 0;  // of the copy stored in the target
 };
 
 // The number of the database's menu bar of that name; 0 when none.

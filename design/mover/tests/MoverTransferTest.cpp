@@ -52,6 +52,8 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 #include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
+#include "design/mover/VQzList.h"
 
 using namespace nexa;
 
@@ -1351,8 +1353,10 @@ sLONG MenuBarShownBy(VQzDatabase* db, const char* form) {
   return bar;
 }
 
-// The form shows the source's bar 2, Tools; the target has Tools as bar 1 and another bar 2.
-TEST_F(MoverTransfer, AFormShowsTheTargetsMenuBarOfTheSameNameOrNone) {
+// The form shows the source's bar 2, Tools. A target with Tools as bar 1 (and another bar 2),
+// told to use its own, has the form show it; a target without Tools gets a copy of the bar,
+// under a new number, with its menu and item, and the form shows the copy.
+TEST_F(MoverTransfer, AFormShowsTheTargetsMenuBarOfTheSameNameOrACopyOfTheSources) {
   CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "menuBar": 2, "pages": [{"objects": []}]})"},
                   {"menus/Main.json", MenuBar(1, "File")},
                   {"menus/Tools.json", MenuBar(2, "Tools")}},
@@ -1366,19 +1370,85 @@ TEST_F(MoverTransfer, AFormShowsTheTargetsMenuBarOfTheSameNameOrNone) {
     InitMover(db);
     MoverMessages().clear();
     SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
-    // The form copied, its bar as the settings have it (copied).
+    // The form copied; the bar the target's own where it has one, else as the settings have it
+    // (copied).
+    static bool useTheirs = false;
+    useTheirs = hasTools;
     SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-      for (VQzObject* o : flat)
+      for (VQzObject* o : flat) {
         if (o->IsForm()) o->fAction = kMoverCopy;
+        if (o->IsMenuBar() && useTheirs) o->fAction = kMoverUseExisting;
+      }
       return true;
     });
-    PasteAllFromScrap(db, scrap.Get(), nullptr);
+    EXPECT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr)) << hasTools;
     SetMoverMessenger(nullptr);
+    EXPECT_TRUE(MoverMessages().empty()) << (MoverMessages().empty() ? "" : MoverMessages()[0]);
     ASSERT_GT(FormKey(db, "Entry"), 0) << hasTools;
-    EXPECT_EQ(MenuBarShownBy(db, "Entry"), hasTools ? 1 : 0) << "never the target's bar 2, File";
-    bool said = false;
-    for (const std::string& m : MoverMessages()) said = said || m.find("Tools") != std::string::npos;
-    EXPECT_EQ(said, !hasTools);
+    const sLONG tools = FindMenuBarNumber(db, VString("Tools"));
+    ASSERT_GT(tools, 0) << hasTools;
+    EXPECT_EQ(MenuBarShownBy(db, "Entry"), tools) << "never the target's bar 2, File";
+    if (hasTools) {
+      EXPECT_EQ(tools, 1);
+    } else {
+      EXPECT_NE(tools, 2);
+      VMenuList* menus = db->GetMenuList();
+      VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(menus->NewInstanceOfBar(menus->FindMenuRefById(tools)));
+      ASSERT_TRUE(bar);
+      ASSERT_EQ(bar->GetItemCount(), 1);
+      VTreeMenu* menu = bar->GetMenuItemAt(1)->GetSubMenu();
+      ASSERT_TRUE(menu) << "the bar's menu came with it";
+      ASSERT_EQ(menu->GetItemCount(), 1);
+      // Stored: the bars read again from the structure have it.
+      VMenuList reread(*db);
+      reread.LoadMenuBars();
+      EXPECT_FALSE(reread.FindMenuRefByName(VString("Tools")).IsEmpty());
+    }
+    ReleaseMover();
+  }
+}
+
+// The bar copied on its own where the target has one of its name: copied, it arrives as Tools1
+// beside it; replacing, it takes its place under its name.
+TEST_F(MoverTransfer, AMenuBarIsCopiedBesideOneOfItsNameOrReplacesIt) {
+  {
+    DatabaseCommandRunner source(kSource, {{"menus/Tools.json", MenuBar(2, "Tools")}});
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    InitMover(Db(source));
+    CopyObjectsToScrap(MoverIdentifier(kMoverKindMenuBar), Db(source), {2}, scrap.Get());
+    ReleaseMover();
+  }
+  for (const sLONG action : {sLONG(kMoverCopy), sLONG(kMoverReplace)}) {
+    DatabaseCommandRunner target(kTarget, {{"menus/Tools.json", MenuBar(1, "Other")},
+                                           {"menus/Main.json", MenuBar(2, "File")}});
+    ASSERT_TRUE(target.IsOpen()) << target.Problems();
+    VQzDatabase* db = Db(target);
+    // The target's bar 1 is named Tools too (its file's name), with the menu Other.
+    ASSERT_EQ(FindMenuBarNumber(db, VString("Tools")), 1);
+    InitMover(db);
+    static sLONG chosen = 0;
+    chosen = action;
+    SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+      for (VQzObject* o : flat) o->fAction = chosen;
+      return true;
+    });
+    ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr)) << action;
+    VMenuList* menus = db->GetMenuList();
+    auto firstMenuTitle = [menus](const char* name) {
+      VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(menus->NewInstanceOfBar(menus->FindMenuRefByName(VString(name))));
+      VTreeMenuItem* item = bar && bar->GetItemCount() > 0 ? bar->GetMenuItemAt(1) : nullptr;
+      return item ? item->GetText().ToUTF8() : std::string();
+    };
+    if (action == kMoverCopy) {
+      EXPECT_EQ(FindMenuBarNumber(db, VString("Tools")), 1);
+      EXPECT_EQ(firstMenuTitle("Tools"), "Other");
+      EXPECT_GT(FindMenuBarNumber(db, VString("Tools1")), 2);
+      EXPECT_EQ(firstMenuTitle("Tools1"), "Tools");
+    } else {
+      EXPECT_EQ(FindMenuBarNumber(db, VString("Tools1")), 0);
+      EXPECT_GT(FindMenuBarNumber(db, VString("Tools")), 2);
+      EXPECT_EQ(firstMenuTitle("Tools"), "Tools");
+    }
     ReleaseMover();
   }
 }
