@@ -1,5 +1,6 @@
 #include "design/mover/VQzList.h"
 
+#include <algorithm>
 #include <map>
 
 #include "database/VQzDatabase.h"
@@ -244,8 +245,16 @@ bool VQzMBar::Import(VQzDatabase* target, bool, bool) {
   if (fAction == kMoverReplace) replaced = MenuBarOf(menus->FindMenuRefByName(fName));
   if (!replaced) GetUniqueName(fName, target);
   bar->SetDistantName(fName);
-  const sLONG number = menus->NextMenuBarNumber();
-  const sLONG resource = container->UniqueID(kMenuBarResource);
+  // The numbers count on from the stored bars; a default bar in memory has one of them.
+  sLONG number = menus->NextMenuBarNumber();
+  for (int i = 0; i < 100 && number > 0 && !menus->FindMenuRefById(number).IsEmpty(); ++i) number = menus->NextMenuBarNumber();
+  // The default bar of a structure that stores none is entered under an id of its own, which no
+  // stored resource has.
+  sLONG resource = container->UniqueID(kMenuBarResource);
+  const std::vector<sLONG> taken = container->GetResourceIDs(kMenuBarResource);
+  while (resource > 0 && (!menus->GetRefOfNumber(resource).IsEmpty() ||
+                          std::find(taken.begin(), taken.end(), resource) != taken.end()))
+    ++resource;
   bar->SetIdProperty(number);
   bar->SetResourceId(resource);
   if (number <= 0 || resource <= 0 || VMenuList::WriteMenuBar(*container, bar.Get(), resource) != resource) return fImported;

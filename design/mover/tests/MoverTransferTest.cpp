@@ -1354,16 +1354,20 @@ sLONG MenuBarShownBy(VQzDatabase* db, const char* form) {
 }
 
 // The form shows the source's bar 2, Tools. A target with Tools as bar 1 (and another bar 2),
-// told to use its own, has the form show it; a target without Tools gets a copy of the bar,
-// under a new number, with its menu and item, and the form shows the copy.
+// told to use its own, has the form show it; a target with no bar of its own gets a copy of the
+// bar, under a number beside its default bar, with its menu and item, and the form shows the copy.
 TEST_F(MoverTransfer, AFormShowsTheTargetsMenuBarOfTheSameNameOrACopyOfTheSources) {
   CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "menuBar": 2, "pages": [{"objects": []}]})"},
                   {"menus/Main.json", MenuBar(1, "File")},
                   {"menus/Tools.json", MenuBar(2, "Tools")}},
                  [](VQzDatabase*) {}, {{kMoverKindForm, "Entry"}});
   for (const bool hasTools : {true, false}) {
-    std::map<std::string, std::string> files = {{"menus/Main.json", MenuBar(2, "File")}};
-    if (hasTools) files["menus/Tools.json"] = MenuBar(1, "Tools");
+    // Without Tools the target stores no bar at all: it has the default bar only.
+    std::map<std::string, std::string> files = {{"methods/Other.txt", "vX:=1"}};
+    if (hasTools) {
+      files["menus/Main.json"] = MenuBar(2, "File");
+      files["menus/Tools.json"] = MenuBar(1, "Tools");
+    }
     DatabaseCommandRunner target(kTarget, files);
     ASSERT_TRUE(target.IsOpen()) << target.Problems();
     VQzDatabase* db = Db(target);
@@ -1391,7 +1395,7 @@ TEST_F(MoverTransfer, AFormShowsTheTargetsMenuBarOfTheSameNameOrACopyOfTheSource
     if (hasTools) {
       EXPECT_EQ(tools, 1);
     } else {
-      EXPECT_NE(tools, 2);
+      EXPECT_NE(tools, 1) << "the default bar's number";
       VMenuList* menus = db->GetMenuList();
       VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(menus->NewInstanceOfBar(menus->FindMenuRefById(tools)));
       ASSERT_TRUE(bar);

@@ -3,8 +3,8 @@
 # explorer. Headless and under X11: the source duplicates its form Entry, which gives Entry1 with
 # an object method of its own and no dialog. Under X11 (scripts/with-xvfb) two programs then run
 # at once: the source copies Entry to the X clipboard, the target, which has an Entry, pastes it;
-# the mover dialog shows the conflict, the copy is accepted as Entry1 with its object method,
-# and the move is logged in DBMoverLog.txt beside the target; the target then runs Entry1, whose
+# the mover dialog shows the conflict, the copy is accepted as Entry1 with its object method
+# and its menu bar Tools (copied, as the target has none of that name), and the move is logged in DBMoverLog.txt beside the target; the target then runs Entry1, whose
 # button greets through its copied object method. Both modes also open the built-in object
 # library and paste its first object into a new library of their own.
 #   mover_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -81,6 +81,14 @@ two_programs() {
 ./forms/Entry1.bGreet.txt
 ./forms/Entry1.json" ] || { echo "the paste left the target's forms:"; echo "$forms"; exit 1; }
   grep -q 'Hello from the copied form' "$folder/forms/forms/Entry1.bGreet.txt" || { echo "the pasted object method lost its text"; exit 1; }
+  # Entry's menu bar Tools, which the target lacked, came with it and is the one Entry1 shows.
+  "$qzbuild" --write-menus "$folder/Target.QZB" "$folder/menus" >/dev/null
+  [ -s "$folder/menus/menus/Tools.json" ] && grep -q '"title": "Tools"' "$folder/menus/menus/Tools.json" ||
+    { echo "the paste left the target's menu bars:"; ls "$folder/menus/menus" 2>/dev/null; exit 1; }
+  local bar
+  bar=$(sed -n 's/.*"number": *\([0-9]*\).*/\1/p' "$folder/menus/menus/Tools.json" | head -1)
+  grep -q "\"menuBar\": *$bar\b" "$folder/forms/forms/Entry1.json" ||
+    { echo "Entry1 does not show the copied bar $bar:"; cat "$folder/forms/forms/Entry1.json"; exit 1; }
   local log="$folder/Logs/DBMoverLog.txt"
   [ -s "$log" ] || { echo "the move wrote no log"; ls "$folder"; exit 1; }
   grep -q "Object: Entry1 Kind : com.qz.private-editor-form ActionType : Copy" "$log" &&
