@@ -115,11 +115,11 @@ intptr_t VToolBar::PostMessage(VFrame* sender, sLONG message, void* data) {
 
 intptr_t VToolBar::ExchangeMessage(VFrame* sender, sLONG message, void* data) {
   VEngine* engine = VEngine::Get();
-  while (fBusyCount != 0 && engine) engine->YieldToHost(0);
+  if (engine) engine->YieldUntil([&] { return fBusyCount == 0; }, VEngine::kNoTimeLimit);
   ++fBusyCount;
   auto* pending = new VBarMessage{sender, message, data ? data : MessageData(fResourceID), 0, false, true};
   fPendingMessage = pending;
-  while (!pending->answered && engine) engine->YieldToHost(0);
+  if (engine) engine->YieldUntil([&] { return pending->answered; }, VEngine::kNoTimeLimit);
   const intptr_t answer = pending->answer;
   delete pending;
   --fBusyCount;
@@ -137,8 +137,8 @@ void VToolBar::Idle(bool) {
   // Nobody waits for a message posted from the bar's own process.
   if (!pending->waited) delete pending;
   ++fBusyCount;
-  VEngine* engine = VEngine::Get();
-  while (fBusyCount > 1 && engine) engine->YieldToHost(0);
+  if (VEngine* engine = VEngine::Get())
+    engine->YieldUntil([&] { return fBusyCount <= 1; }, VEngine::kNoTimeLimit);
   --fBusyCount;
   if (!DocksBack(number)) return;
   VDockView* dock = GetDock();
