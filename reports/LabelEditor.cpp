@@ -17,10 +17,14 @@
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/VPictureQDBridge.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
+#include "forms/VFormContext.h"
 #include "platform/vuzorere/MacSystem.h"
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -68,7 +72,37 @@ LabelDocument& GetLabelDocument() {
 namespace {
 
 // The style check boxes and their bits.
-constexpr std::pair<const char*, uBYTE> kLeStyles[] = {{"chk_Bold", 1}, {"chk_Italic", 2}, {"chk_Underline", 4}};
+// "chk_Plain" is on when none of them is.
+constexpr std::pair<const char*, uBYTE> kLeStyles[] = {
+    {"chk_Bold", 1}, {"chk_Italic", 2}, {"chk_Underline", 4}, {"chk_Outline", 8}, {"chk_Shadow", 16}};
+constexpr const char* kLePlain = "chk_Plain";
+
+// Standard sheets of labels (lengths in points): across, down, label width and height, left and
+// top margins, gaps across and down.
+struct LeStandardSheet {
+  const char* name;
+  sWORD across, down, width, height, left, top, hGap, vGap;
+};
+constexpr LeStandardSheet kLeStandardSheets[] = {
+    {"A4, 3 x 8 (70 x 36 mm)", 3, 8, 198, 102, 0, 13, 0, 0},
+    {"A4, 2 x 7 (99 x 38 mm)", 2, 7, 281, 108, 13, 43, 7, 0},
+    {"A4, 3 x 7 (63.5 x 38.1 mm)", 3, 7, 180, 108, 20, 43, 7, 0},
+    {"Letter, 3 x 10 (2.63 x 1 in)", 3, 10, 189, 72, 14, 36, 9, 0},
+    {"Letter, 2 x 10 (4 x 1 in)", 2, 10, 288, 72, 11, 36, 14, 0},
+    {"Letter, 2 x 5 (4 x 2 in)", 2, 5, 288, 144, 11, 36, 14, 0}};
+constexpr sLONG kLeStandardSheetCount = sLONG(std::size(kLeStandardSheets));
+
+// The size pop-up shows a size as "9 Points"; what is typed is read up to its first non-digit.
+bool LeParseSize(const VString& text, double& out) {
+  const std::string s = text.ToUTF8();
+  size_t digits = 0;
+  while (digits < s.size() && s[digits] == ' ') ++digits;
+  const size_t first = digits;
+  while (digits < s.size() && std::isdigit(static_cast<unsigned char>(s[digits]))) ++digits;
+  if (digits == first) return false;
+  out = std::stod(s.substr(first, digits - first));
+  return true;
+}
 // What a first save proposes.
 constexpr const char* kLeDefaultDocumentName = "My Label.qlb";
 // The sizes of the form's two picture areas.
@@ -127,6 +161,9 @@ VString* LeText(QzDialogTexts& texts, const char* name) {
     if (key == name) return &value;
   return nullptr;
 }
+const VString* LeText(const QzDialogTexts& texts, const char* name) {
+  return LeText(const_cast<QzDialogTexts&>(texts), name);
+}
 
 sLONG LeUnit(const LabelDocument& d) { return d.unit >= 1 && d.unit <= 4 ? d.unit : 1; }
 
@@ -184,8 +221,14 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
   texts.push_back({"crb_RunLab", VString(d.methodPerLabel ? "1" : "0")});
   const LabelElement& next = d.elements[0];
   texts.push_back({"dd_FontName", LabelNameText(next.fontName.data(), next.fontName.size())});
-  texts.push_back({"dd_FontSize", LeNumber(next.size)});
+  VString size = LeNumber(next.size);
+  size += VString(" Points");
+  texts.push_back({"dd_FontSize", size});
   for (const auto& [name, bit] : kLeStyles) texts.push_back({name, VString(next.style & bit ? "1" : "0")});
+  texts.push_back({kLePlain, VString(next.style & 31 ? "0" : "1")});
+  texts.push_back({"dd_FormatStr", LabelNameText(next.format.data(), next.format.size())});
+  texts.push_back({"dd_StandardCode", VString("0")});
+  texts.push_back({"bb_Debug", VString("0")});
   texts.push_back({"dd_FontJust", LeNumber(next.justification == 0 ? 2 : next.justification == 1 ? 3
                                            : next.justification == -1 ? 4 : 1)});
   const LePopups popups = LePopupsOf(next);
@@ -243,25 +286,31 @@ void LeTakeAttributes(LabelDocument& d, QzDialogTexts& texts, const LabelEditorS
   LabelElement& next = d.elements[0];
   LabelElement values = next;
   double number = 0;
-  if (const VString* text = LeText(texts, "dd_FontSize"); text && LeParse(*text, number) && number >= 1 && number <= 255)
+  if (const VString* text = LeText(texts, "dd_FontSize"); text && LeParseSize(*text, number) && number >= 1 && number <= 255)
     values.size = sWORD(number);
   uBYTE style = 0;
   for (const auto& [name, bit] : kLeStyles)
     if (const VString* text = LeText(texts, name); text && LeParse(*text, number) && number != 0) style |= bit;
-  values.style = style;
+  // Plain checked where it was not clears the other boxes.
+  if (const VString* text = LeText(texts, kLePlain); text && LeParse(*text, number) && number != 0 && (next.style & 31))
+    style = 0;
+  values.style = uBYTE((next.style & ~31) | style);
+  if (const VString* text = LeText(texts, "dd_FormatStr")) values.format = MakeLabelName(*text);
   if (const VString* text = LeText(texts, "dd_FontJust"); text && LeParse(*text, number) && number >= 1 && number <= 4)
     values.justification = number == 3 ? 1 : number == 4 ? -1 : 0;
   if (const VString* text = LeText(texts, "dd_FontName"); text && !text->IsEmpty()) values.fontName = MakeLabelName(*text);
   const std::pair<sWORD, bool> changes[] = {{7, values.fontName != next.fontName},
                                             {6, values.size != next.size},
                                             {9, values.style != next.style},
-                                            {8, values.justification != next.justification}};
+                                            {8, values.justification != next.justification},
+                                            {10, values.format != next.format}};
   for (const auto& [attribute, changed] : changes)
     if (changed) ApplyLabelAttribute(d, attribute, values, false, 0, services);
   next.fontName = values.fontName;
   next.size = values.size;
   next.style = values.style;
   next.justification = values.justification;
+  next.format = values.format;
   LeTakePopups(d, texts, services);
 }
 
@@ -340,6 +389,17 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
     d.layoutChanged = 1;
     return true;
   }
+  double number = 0;
+  if (button == "bb_Debug") {
+    // A beep to tell that the button was reached with its value set.
+    const VString* value = LeText(texts, "bb_Debug");
+    if (value && LeParse(*value, number) && number == 1) vuzorere::SysBeep(10);
+    return false;
+  }
+  if (button == "dd_StandardCode") {
+    const VString* item = LeText(texts, "dd_StandardCode");
+    if (!item || !LeParse(*item, number) || number < 1 || number > kLeStandardSheetCount) return false;
+  }
   SnapshotLabelDocument(d, undo);
   QzDialogTexts entered = texts;
   LeTakeLayout(d, entered);
@@ -383,6 +443,16 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
     return true;
   }
   if (button == "b_Paste") return LePaste(d, attributes, services);
+  if (button == "dd_StandardCode") {
+    // A standard sheet gives the layout its cells, margins and gaps, from its first label.
+    const LeStandardSheet& sheet = kLeStandardSheets[size_t(number) - 1];
+    d.columns = sheet.across, d.rows = sheet.down, d.labelWidth = sheet.width, d.labelHeight = sheet.height;
+    d.leftMargin = sheet.left, d.topMargin = sheet.top, d.horizontalGap = sheet.hGap, d.verticalGap = sheet.vGap;
+    d.firstLabel = 1;
+    d.previewDrawn = 0;
+    d.layoutChanged = 1;
+    return true;
+  }
   if (button == "b_DefaultLook") {
     // The five pop-ups back at their first items, given to the selection.
     QzDialogTexts look = {{kLeFrame, LeNumber(2)}, {kLeFill, LeNumber(21)}, {kLeForeColor, LeNumber(16)},
@@ -448,7 +518,8 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
 const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",   "b_Accross_Up", "b_Accross_Down",
                                               "b_Down_Up",  "b_Down_Down", "b_LabelsSave", "b_LabelsLoad",
                                               "b_PageSetup", "b_SelectAll", "b_Clear",      "b_Tool",
-                                              "b_Undo",      "b_Paste",     "b_DefaultLook"};
+                                              "b_Undo",      "b_Paste",     "b_DefaultLook", "bb_Debug",
+                                              "dd_StandardCode"};
 
 bool LeIsCommand(const std::string& hit) {
   return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();
@@ -456,10 +527,12 @@ bool LeIsCommand(const std::string& hit) {
 
 // Radio buttons and check boxes hold numbers, not texts.
 bool LeIsSwitch(const std::string& name) {
-  return name == "b_AutoResize" || name.rfind("pp_", 0) == 0 || name.rfind("chk_", 0) == 0 || name.rfind("crb_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
+  return name == "b_AutoResize" || name == "bb_Debug" || name.rfind("pp_", 0) == 0 || name.rfind("chk_", 0) == 0 || name.rfind("crb_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
 }
 
 void LeSetValue(DialQzRec* record, const std::string& name, const VString& value) {
+  // The standard sheets' pop-up is an array, filled once.
+  if (name == "dd_StandardCode") return;
   if (!LeIsSwitch(name)) return SetDialogText(record, VString(name.c_str()), value);
   // A pop-up holds its item, a button 1 or 0.
   double item = 0;
@@ -536,8 +609,9 @@ uLONG LeModifiers() {
 QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
   QzDialogTexts now = names;
   for (auto& [name, value] : now)
-    value = LeIsSwitch(name) ? LeNumber(GetDialogLong(record, VString(name.c_str())))
-                             : GetDialogText(record, VString(name.c_str()));
+    value = name == "dd_StandardCode" ? LeNumber(GetDialogArraySelection(record, VString(name.c_str())))
+            : LeIsSwitch(name)        ? LeNumber(GetDialogLong(record, VString(name.c_str())))
+                                      : GetDialogText(record, VString(name.c_str()));
   return now;
 }
 
@@ -599,6 +673,20 @@ class LeClicks : public IFormDialogObserver {
       BeginGesture();
       // A press whose release came with it is a click: the gesture ends where it began.
       if (!VEventMgr::IsButtonDown(1)) EndGesture();
+      return;
+    }
+    if (object->name.BeginsWith(VString("chk_"))) {
+      // Plain clears the other style boxes; the others clear Plain, which comes back when none is left.
+      DialQzRec* batch = BeginDialogChanges(fRecord);
+      if (object->name.EqualToString(VString(kLePlain))) {
+        for (const auto& [name, bit] : kLeStyles) SetDialogLong(fRecord, VString(name), 0);
+        SetDialogLong(fRecord, VString(kLePlain), 1);
+      } else {
+        bool any = false;
+        for (const auto& [name, bit] : kLeStyles) any = any || GetDialogLong(fRecord, VString(name)) != 0;
+        SetDialogLong(fRecord, VString(kLePlain), any ? 0 : 1);
+      }
+      EndDialogChanges(batch);
       return;
     }
     if (object->name.BeginsWith(VString("pp_PicPop_"))) {
@@ -758,20 +846,51 @@ class LeClicks : public IFormDialogObserver {
 
 // The keys of the dialog's window, in front of the dialog while it runs: the label takes those it
 // acts on while it is active, the dialog the others.
+// The cursor of the editor's cursors (1300 to 1304) for a point of the dialog's window: over the
+// label the tool's or the one of what lies under it, over the sheet the one that picks a cell.
+// 0 elsewhere.
+sLONG LeCursorAt(DialQzRec* record, const LabelDocument& d, const VPoint& where, uLONG modifiers);
+
+// The keys of the dialog's window, in front of the dialog while it runs: the label takes those it
+// acts on while it is active, the dialog the others. The mouse's moves give the window the cursor
+// of what lies under it.
 class LeKeys : public IEventDispatcher {
  public:
-  LeKeys(DialQzRec* record, LeClicks& clicks) : fRecord(record), fClicks(clicks) {}
+  LeKeys(DialQzRec* record, LeClicks& clicks, const LabelDocument& document)
+      : fRecord(record), fClicks(clicks), fDocument(document) {}
   bool DispatchEvent(VEvent* event) override {
-    if (event && event->GetKind() == kEventKeyDown && !fRecord->GetWindow().IsNull() &&
-        event->GetNativeWindow() == fRecord->GetWindow().GetNativeWindow() &&
-        fClicks.Key(*static_cast<VKeyEvent*>(event)))
-      return true;
+    const VWindow window = fRecord->GetWindow();
+    if (!event || window.IsNull() || event->GetNativeWindow() != window.GetNativeWindow())
+      return VApplication::PassEventBelow(this, event);
+    if (event->GetKind() == kEventKeyDown && fClicks.Key(*static_cast<VKeyEvent*>(event))) return true;
+    if (event->GetKind() == kEventMouseMoved) ShowCursor(*static_cast<VMouseEvent*>(event));
     return VApplication::PassEventBelow(this, event);
   }
 
  private:
+  // The frame under the mouse takes the cursor, which the window shows as the move goes on.
+  void ShowCursor(const VMouseEvent& event) {
+    VContentView* content = fRecord->GetWindow().GetContentView();
+    VFrame* frame = content ? content->HitTest(event.GetPosition()) : nullptr;
+    if (!frame) return;
+    const uLONG held = event.GetModifiers();
+    const uLONG modifiers = (held & kWSModShift ? kLabelShift : 0) | (held & kWSModAlt ? kLabelOption : 0);
+    ECursor cursor = ECursor::Arrow;
+    switch (LeCursorAt(fRecord, fDocument, event.GetPosition(), modifiers)) {
+      case 1300: cursor = ECursor::Hand; break;
+      case 1301: cursor = ECursor::Move; break;
+      case 1302: cursor = ECursor::Cross; break;
+      case 1304: cursor = ECursor::ResizeUpDown; break;
+      default: break;
+    }
+    frame->SetCursorID(cursor);
+    // The dialog's loop may take the move itself: the window is told at once as well.
+    if (IWindowServer* server = GetWindowServer()) server->SetCursor(event.GetNativeWindow(), cursor);
+  }
+
   DialQzRec* fRecord;
   LeClicks& fClicks;
+  const LabelDocument& fDocument;
 };
 
 
@@ -880,6 +999,39 @@ VRect LeSheetCell(const LabelDocument& document, const LeSheet& sheet, sLONG n) 
   return VRect(sheet.x0 + (document.leftMargin + (column - 1) * (document.labelWidth + document.horizontalGap)) * sheet.scale,
                sheet.y0 + (document.topMargin + (row - 1) * (document.labelHeight + document.verticalGap)) * sheet.scale,
                document.labelWidth * sheet.scale, document.labelHeight * sheet.scale);
+}
+
+}  // namespace
+
+namespace {
+
+sLONG LeCursorAt(DialQzRec* record, const LabelDocument& d, const VPoint& where, uLONG modifiers) {
+  saisierec* controller = record->GetController();
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  if (!form) return 0;
+  auto inside = [&](const char* name, GReal& x, GReal& y) {
+    const VObjectRecord* object = form->FindObjectRecordByName(VString(name));
+    if (!object) return false;
+    x = where.GetX() - object->bounds.left, y = where.GetY() - object->bounds.top;
+    return x >= 0 && y >= 0 && x < object->bounds.right - object->bounds.left && y < object->bounds.bottom - object->bounds.top;
+  };
+  GReal x = 0, y = 0;
+  if (inside("ext_EtikArea", x, y)) {
+    double tool = 1;
+    const VString text = GetDialogText(record, VString("bg_Tool"));
+    if (LeParse(text, tool) && tool >= 2 && tool <= 5) return d.layoutForm >= 0 ? 1303 : 1302;
+    const sWORD v = sWORD(y), h = sWORD(x);
+    sWORD corner = 0;
+    if (HitLabelHandle(d, v, h, &corner) > 0) return 1304;
+    const sWORD hit = HitLabelElement(d, v, h);
+    if (hit > 0 && d.Element(hit).selected) return modifiers & kLabelShift ? 1303 : 1301;
+    return 1303;
+  }
+  const bool lying = GetDialogPage(record) == 2;
+  if (!inside(lying ? "ext_LabelArea2" : "ext_LabelArea1", x, y)) return 0;
+  const LeSheet sheet = LeSheetOf(d, kLeSheetWidth, kLeSheetHeight, lying);
+  const bool onPage = x >= sheet.x0 && y >= sheet.y0 && x < sheet.x0 + sheet.width && y < sheet.y0 + sheet.height;
+  return onPage ? 1300 : 1303;
 }
 
 }  // namespace
@@ -1000,7 +1152,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
       QzDialogRequest request;
       request.form = "Labels_Editor";
       request.texts = LeTextsOf(document);
-      request.choices = {"b_LabelsPrint", "bOK", "bCancel"};
+      request.choices = {"b_LabelsPrint", "b_LabelsPrint2", "bOK", "bCancel"};
       request.choices.insert(request.choices.end(), kLeCommands.begin(), kLeCommands.end());
       request.defaultChoice = "bCancel";
       const QzDialogAnswer answer = RunHeadlessDialog(request);
@@ -1011,7 +1163,8 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
         LeCommand(document, table, answer.hit, texts, services, undo);
         continue;
       }
-      if (answer.hit != "b_LabelsPrint" && answer.hit != "bOK") return failed("The label editor was cancelled.");
+      if (answer.hit != "b_LabelsPrint" && answer.hit != "b_LabelsPrint2" && answer.hit != "bOK")
+        return failed("The label editor was cancelled.");
       LeTakeLayout(document, texts);
       LeTakeAttributes(document, texts, services);
       return true;
@@ -1024,6 +1177,9 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   const QzDialogTexts names = LeTextsOf(document);
   for (const auto& [name, value] : names) LeSetValue(record, name, value);
   LeSetPopupPictures(record);
+  NewDialogArray(record, VString("dd_StandardCode"), VT_ARRAY_TEXT);
+  for (const LeStandardSheet& sheet : kLeStandardSheets)
+    SetDialogTextElement(record, VString("dd_StandardCode"), -1, VString(sheet.name));
   if (table) {
     VString title(" ");
     VString tableName;
@@ -1033,7 +1189,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   }
   LeClicks clicks(record, document, table, undo, services);
   record->observer = &clicks;
-  LeKeys keysOfTheLabel(record, clicks);
+  LeKeys keysOfTheLabel(record, clicks, document);
   StEventDispatcher keys(&keysOfTheLabel);
   document.areaActive = 0;
   OpenDialogByName(VString("Labels_Editor"), 1, record);

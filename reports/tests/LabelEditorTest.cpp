@@ -12,6 +12,8 @@
 #include "legacy/toolbox/text/DrawTextInShape.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/vuzorere/MacSystem.h"
+#include "app/base/VQzDialogResponder.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -142,4 +144,125 @@ TEST(LabelMeasure, ATextElementHoldsItsTextAsItIsDrawn) {
     EXPECT_EQ(lines[0].text, u"Jumpy fog") << size;
     EXPECT_LE(lines[0].baseline + metrics.GetDescent(), box.GetBottom()) << size;
   }
+}
+
+// The style boxes, the size pop-up's "Points" and the format go to the next element and to the
+// selected texts; Plain clears the other boxes.
+TEST_F(LabelEditorWindow, TheStyleBoxesSizeAndFormatGoToTheSelectedText) {
+  present = false;
+  struct Case {
+    std::vector<std::pair<std::string, VString>> values;
+    uBYTE style;
+    sWORD size;
+    const char* format;
+  } cases[] = {
+      {{{"chk_Outline", VString("1")}, {"chk_Shadow", VString("1")}, {"dd_FontSize", VString("12 Points")}}, 24, 12, ""},
+      {{{"chk_Bold", VString("1")}, {"chk_Plain", VString("1")}, {"dd_FormatStr", VString("###")}}, 0, 9, "###"},
+      {{{"chk_Italic", VString("1")}, {"dd_FontSize", VString(" 30")}}, 2, 30, ""},
+  };
+  for (const Case& c : cases) {
+    LabelDocument document;
+    document.elements[0].style = c.values[1].first == "chk_Plain" ? 1 : 0;  // Plain is checked over a bold style
+    QzDialogAnswer text;
+    text.hit = "b_CopyText";
+    text.values = {{"v_Static_Text", VString("Hello")}};
+    db->Responder().Push(text);
+    QzDialogAnswer attributes;
+    attributes.hit = "b_LabelsPrint";
+    attributes.values = c.values;
+    db->Responder().Push(attributes);
+    VString error;
+    ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+    EXPECT_EQ(db->Responder().GetRequests().front().Text("dd_FontSize").ToUTF8(), "9 Points");
+    ASSERT_EQ(document.GetElementCount(), 1);
+    const LabelElement& made = document.Element(1);
+    EXPECT_EQ(made.style, c.style) << c.values[0].first;
+    EXPECT_EQ(made.size, c.size) << c.values[0].first;
+    EXPECT_EQ(LabelNameText(made.format.data(), made.format.size()).ToUTF8(), c.format);
+    EXPECT_EQ(document.elements[0].style, c.style) << "the next element's";
+  }
+}
+
+// A standard sheet gives the layout its cells, margins and gaps and starts it at its first label;
+// the second Print button confirms as the first; the debug button beeps when its value is 1.
+TEST_F(LabelEditorWindow, AStandardSheetSetsTheLayoutAndTheDebugButtonBeeps) {
+  present = false;
+  LabelDocument document;
+  document.firstLabel = 5;
+  for (const char* value : {"1", "0"}) {
+    QzDialogAnswer debug;
+    debug.hit = "bb_Debug";
+    debug.values = {{"bb_Debug", VString(value)}};
+    db->Responder().Push(debug);
+  }
+  QzDialogAnswer none;
+  none.hit = "dd_StandardCode";
+  none.values = {{"dd_StandardCode", VString("99")}};
+  db->Responder().Push(none);
+  QzDialogAnswer sheet;
+  sheet.hit = "dd_StandardCode";
+  sheet.values = {{"dd_StandardCode", VString("4")}};
+  db->Responder().Push(sheet);
+  db->Responder().PushHit("b_LabelsPrint2");
+  const uint32_t beeps = vuzorere::GetBeepCount();
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  EXPECT_EQ(vuzorere::GetBeepCount(), beeps + 1);
+  EXPECT_EQ(document.columns, 3);
+  EXPECT_EQ(document.rows, 10);
+  EXPECT_EQ(document.labelWidth, 189);
+  EXPECT_EQ(document.labelHeight, 72);
+  EXPECT_EQ(document.leftMargin, 14);
+  EXPECT_EQ(document.topMargin, 36);
+  EXPECT_EQ(document.horizontalGap, 9);
+  EXPECT_EQ(document.firstLabel, 1);
+}
+
+// In the window, Plain clears the boxes checked before it and the next box clears Plain; the
+// second Print button confirms.
+TEST_F(LabelEditorWindow, PlainClearsTheOtherStyleBoxesInTheWindow) {
+  LabelDocument document;
+  actions.push_back([&] { Click(130, 481); });  // Bold
+  actions.push_back([&] { Click(195, 481); });  // Italic
+  actions.push_back([&] { Click(30, 597); });   // Plain
+  actions.push_back([&] { Click(165, 597); });  // Shadow
+  actions.push_back([&] { Click(410, 623); });  // the second Print button
+  actions.push_back([&] { ClickPrint(); });
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  EXPECT_EQ(document.elements[0].style, 16);
+  EXPECT_EQ(actions.size(), 1u) << "confirmed by the second Print button";
+}
+
+// The mouse over the label shows what a press would do there, over the sheet that a cell can be
+// chosen.
+TEST_F(LabelEditorWindow, TheCursorFollowsWhatLiesUnderTheMouse) {
+  LabelDocument document;
+  LabelElement frame = LabelDocument::ScratchElement();
+  frame.kind = kLabelRectangle;
+  // The label (255 x 113) is centred in its area of 300 x 180, whose corner is at (10, 24) in the
+  // window: its frame's corner at (32, 57). The element, 50 points in, moves with it.
+  frame.bounds = {50, 50, 90, 150};
+  frame.selected = 1;
+  document.AddElement(frame);
+  struct Probe {
+    sLONG x, y;
+    ECursor cursor;
+  } probes[] = {{132, 127, ECursor::Move},         // the selected element
+                {82, 107, ECursor::ResizeUpDown},  // its top left handle
+                {260, 154, ECursor::Arrow},        // the label's empty space
+                {385, 114, ECursor::Hand},         // the sheet's page
+                {321, 25, ECursor::Arrow},         // the sheet's area off the page
+                {132, 127, ECursor::Move}};
+  std::vector<ECursor> seen;
+  for (const Probe& p : probes)
+    actions.push_back([&, p] {
+      server.InjectMouseMove(Front(), p.x, p.y);
+      actions.push_front([&] { seen.push_back(server.GetCursor(Front())); });
+    });
+  actions.push_back([&] { ClickPrint(); });
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  ASSERT_EQ(seen.size(), std::size(probes));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(int(seen[i]), int(probes[i].cursor)) << i;
 }
