@@ -165,7 +165,10 @@ void ABreakManager::MoveBreakPoints(const std::vector<std::pair<sLONG, sLONG>>& 
     return found == moving.end() ? desc->GetLine() : found->second;
   };
   std::vector<std::pair<ABreakDesc*, sLONG>> accepted;
-  for (const auto& [desc, line] : moving) {
+  for (const auto& entry : moving) {
+    // Plain names: not every compiler lets a lambda capture a structured binding yet.
+    ABreakDesc* const desc = entry.first;
+    const sLONG line = entry.second;
     const AMethodIdentity method = IdentityOf(*desc->GetCodeDescriptor());
     const bool taken = std::any_of(fBreaks.begin(), fBreaks.end(), [&](const auto& d) {
       return d.get() != desc && endLine(d.get()) == line && IdentityOf(*d->GetCodeDescriptor()) == method;

@@ -1,6 +1,7 @@
 #include "design/deploy/BuildPlist.h"
 
 #include <filesystem>
+#include <string>
 
 #include <xercesc/dom/DOM.hpp>
 
@@ -75,21 +76,30 @@ bool GetPlistBoolean(VXmlPrefs& document, const VString& key, bool& outValue) {
   return true;
 }
 
-void SetPlistString(VXmlPrefs& document, const VString& key, const VString& text) {
+bool SetPlistString(VXmlPrefs& document, const VString& key, const VString& text, VString* outProblem) {
+  auto refuse = [&](const std::string& why) {
+    if (outProblem) *outProblem = VString(("the property-list key \"" + key.ToUTF8() + "\" " + why).c_str());
+    return false;
+  };
   DOMElement *keyElement, *value, *dict;
   FindPlistEntry(document, key, keyElement, value, dict);
   const XMLCh* textChars = reinterpret_cast<const XMLCh*>(text.GetCPointer());
-  // The reading takes the first "string" after the key, past other keys; writing there would
-  // overwrite the next key's value when this key's own is not a string.
-  if (keyElement && value && keyElement->getNextElementSibling() != value) value = nullptr;
-  if (keyElement && value) {
+  if (DOMDocument* dom = document.GetDocument())
+    if (DOMElement* root = dom->getDocumentElement(); root && !BuildPlistNamed(root, "plist"))
+      return refuse("cannot be set: the document is not a property list");
+  if (keyElement && value && keyElement->getNextElementSibling() == value) {
     DOMText* node = document.GetDocument()->createTextNode(textChars);
     if (DOMNode* first = value->getFirstChild())
       value->replaceChild(node, first)->release();
     else
       value->appendChild(node);
-    return;
+    return true;
   }
+  // A value of another kind is kept: written over, the next key's string would change instead,
+  // and a second entry would not be the one read back.
+  if (keyElement)
+    if (const DOMElement* own = keyElement->getNextElementSibling(); own && !BuildPlistNamed(own, "key"))
+      return refuse("holds " + BuildPlistText(own->getNodeName()).ToUTF8() + ", not a string: it is left as it is");
   if (!dict) {
     document.SetString(VString("/plist/dict"), VString());
     FindPlistEntry(document, key, keyElement, value, dict);
@@ -99,7 +109,7 @@ void SetPlistString(VXmlPrefs& document, const VString& key, const VString& text
       for (DOMNode* child = root ? root->getFirstChild() : nullptr; child && !dict; child = child->getNextSibling())
         if (BuildPlistNamed(child, "dict")) dict = static_cast<DOMElement*>(child);
     }
-    if (!dict) return;
+    if (!dict) return refuse("cannot be set: the document has no dict");
   }
   DOMDocument* dom = document.GetDocument();
   const VString keyName("key"), stringName("string");
@@ -109,18 +119,25 @@ void SetPlistString(VXmlPrefs& document, const VString& key, const VString& text
   newValue->appendChild(dom->createTextNode(textChars));
   dict->appendChild(newKey);
   dict->appendChild(newValue);
+  // The reader takes the first string after the key, past other keys and into later dicts: where
+  // that is not the new entry, the entry is taken back out.
+  FindPlistEntry(document, key, keyElement, value, dict);
+  if (value == newValue) return true;
+  newKey->getParentNode()->removeChild(newKey)->release();
+  newValue->getParentNode()->removeChild(newValue)->release();
+  return refuse("cannot be set: another key's string would be read as its value; it is left as it is");
 }
 
-void SetPlistLong(VXmlPrefs& document, const VString& key, sLONG value) {
+bool SetPlistLong(VXmlPrefs& document, const VString& key, sLONG value, VString* outProblem) {
   VString text;
   text.FromLong(value);
-  SetPlistString(document, key, text);
+  return SetPlistString(document, key, text, outProblem);
 }
 
-void SetPlistBoolean(VXmlPrefs& document, const VString& key, bool value) {
+bool SetPlistBoolean(VXmlPrefs& document, const VString& key, bool value, VString* outProblem) {
   VString text;
   text.FromBoolean(value);
-  SetPlistString(document, key, text);
+  return SetPlistString(document, key, text, outProblem);
 }
 
 std::unique_ptr<VXmlPrefsFile> OpenPlistFile(const VString& path) {

@@ -24,9 +24,13 @@ bool GetPlistLong(VXmlPrefs& document, const nexa::VString& key, nexa::sLONG& ou
 bool GetPlistBoolean(VXmlPrefs& document, const nexa::VString& key, bool& outValue);
 
 // The document is changed, not saved. A key without a "string" after it gains a second entry.
-void SetPlistString(VXmlPrefs& document, const nexa::VString& key, const nexa::VString& text);
-void SetPlistLong(VXmlPrefs& document, const nexa::VString& key, nexa::sLONG value);
-void SetPlistBoolean(VXmlPrefs& document, const nexa::VString& key, bool value);
+// False, the document as it was and the reason in the problem, when what is written would not
+// read back: the key's value is of another kind ("integer", "true", "array"...), another key's
+// string would be read in its place, or the document is not a property list.
+bool SetPlistString(VXmlPrefs& document, const nexa::VString& key, const nexa::VString& text,
+                    nexa::VString* outProblem = nullptr);
+bool SetPlistLong(VXmlPrefs& document, const nexa::VString& key, nexa::sLONG value, nexa::VString* outProblem = nullptr);
+bool SetPlistBoolean(VXmlPrefs& document, const nexa::VString& key, bool value, nexa::VString* outProblem = nullptr);
 
 // The file loaded (a missing or unreadable file gives an empty document); never null.
 std::unique_ptr<VXmlPrefsFile> OpenPlistFile(const nexa::VString& path);

@@ -119,6 +119,11 @@ int ReadIconFile(const std::string& path, IconFileImages& out) {
   if (file.size() < 6 || WinExe16(file, 0) != 0 || WinExe16(file, 2) != 1) return 0;
   const size_t count = WinExe16(file, 4);
   if (file.size() < 6 + 16 * count) return 0;
+  // Each image is copied out: images that all claim the whole file would multiply it by their
+  // count, so together they may hold no more bytes than the file has after its directory.
+  size_t total = 0;
+  for (size_t i = 0; i < count; ++i) total += WinExe32(file, 6 + 16 * i + 8);
+  if (total > file.size() - (6 + 16 * count)) return 0;
   IconFileImages read;
   read.directory.assign(file.begin(), file.begin() + long(6 + 16 * count));
   read.group.assign(6 + 14 * count, 0);

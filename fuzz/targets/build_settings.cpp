@@ -50,7 +50,8 @@ void IconFile(const uint8_t* data, size_t size) {
   if (icon.directory.size() != 6 + 16 * count || icon.group.size() != 6 + 14 * count) std::abort();
   size_t total = 0;
   for (const std::vector<uint8_t>& image : icon.images) total += image.size();
-  if (total > size * (count ? count : 1)) std::abort();
+  // The images together hold no more than the file: a count of entries never multiplies it.
+  if (total > size) std::abort();
 }
 
 void PropertyList(const uint8_t* data, size_t size) {
@@ -64,10 +65,15 @@ void PropertyList(const uint8_t* data, size_t size) {
   VString text;
   GetPlistLong(*document, VString("BuildCurrentVers"), number);
   GetPlistBoolean(*document, VString("BuildLink"), flag);
-  // A key written reads back; what, when the key had no string of its own, is the reader's
-  // choice (the first string after the key, past other keys).
-  SetPlistString(*document, VString("BuildName"), VString("Fuzzed"));
-  GetPlistString(*document, VString("BuildName"), text);
+  // A key written is read back as written; a refused one leaves the document as it was.
+  VString before, after;
+  document->Serialize(false, nullptr, &before);
+  if (SetPlistString(*document, VString("BuildName"), VString("Fuzzed"))) {
+    if (!GetPlistString(*document, VString("BuildName"), text) || text != VString("Fuzzed")) std::abort();
+  } else {
+    document->Serialize(false, nullptr, &after);
+    if (after != before) std::abort();
+  }
 }
 
 }  // namespace

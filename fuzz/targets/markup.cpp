@@ -76,7 +76,11 @@ QZ_FUZZ_TARGET(markup) {
       VString plain, rtf, span;
       std::vector<VTextStyle> styles;
       std::vector<VTextReference> references;
-      if (ReadRTF(text, plain, styles, references)) WriteRTF(plain, styles, references, rtf);
+      if (ReadRTF(text, plain, styles, references)) {
+        // No NUL reaches a text read: it would cut the text wherever it is read as a C string.
+        if (plain.View().find(u'\0') != std::u16string_view::npos) __builtin_trap();
+        WriteRTF(plain, styles, references, rtf);
+      }
       ConvertRTFToSpanText(text, span);
       break;
     }

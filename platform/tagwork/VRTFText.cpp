@@ -60,6 +60,9 @@ struct Reader {
   Group& Top() { return stack.back(); }
 
   void Put(char16_t c) {
+    // \'00, \u0 and a NUL of the text itself stand for no character: a NUL would cut the text
+    // wherever it is read as a C string.
+    if (c == 0) return;
     Group& g = Top();
     switch (g.destination) {
       case Destination::kText:

@@ -102,11 +102,11 @@ TEST(BuildPlist, SettingAKeyInAnEmptyDocumentMakesThePlist) {
 
 TEST(BuildPlist, SettingReplacesTheValueOrAddsAnEntry) {
   VXmlPrefs document;
-  ParsePlist(document, "<key>A</key><string>old</string><key>B</key><integer>1</integer>");
-  SetPlistString(document, VString("A"), VString("new"));
-  // A key with no "string" after it gains a second entry.
-  SetPlistString(document, VString("B"), VString("2"));
-  SetPlistString(document, VString("C"), VString("c"));
+  ParsePlist(document, "<key>A</key><string>old</string><key>B</key>");
+  EXPECT_TRUE(SetPlistString(document, VString("A"), VString("new")));
+  // A key with no value after it gains a second entry.
+  EXPECT_TRUE(SetPlistString(document, VString("B"), VString("2")));
+  EXPECT_TRUE(SetPlistString(document, VString("C"), VString("c")));
   const std::string xml = Serialized(document);
   EXPECT_EQ(CountOf(xml, "<key>A</key>"), 1u);
   EXPECT_EQ(CountOf(xml, "old"), 0u);
@@ -120,19 +120,45 @@ TEST(BuildPlist, SettingReplacesTheValueOrAddsAnEntry) {
   EXPECT_EQ(text.ToUTF8(), "2");
 }
 
-TEST(BuildPlist, SettingAKeyWhoseValueIsNotAStringLeavesTheNextKeyAlone) {
-  for (const char* value : {"<true/>", "<integer>4</integer>", "<array><string>in</string></array>"}) {
+// Where what would be written is not what the key reads afterwards, the key is refused and the
+// document stays as it was: another key's string is never changed in its place.
+TEST(BuildPlist, SettingAKeyThatWouldNotReadBackIsRefused) {
+  struct Case {
+    const char* plist;  // the children of the root
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"<dict><key>A</key><true/><key>B</key><string>x</string></dict>", "holds true, not a string"},
+      {"<dict><key>A</key><integer>4</integer><key>B</key><string>x</string></dict>", "holds integer, not a string"},
+      {"<dict><key>A</key><array><string>in</string></array><key>B</key><string>x</string></dict>",
+       "holds array, not a string"},
+      {"<dict><key>A</key><integer>4</integer></dict>", "holds integer, not a string"},
+      // A key with no value whose reading goes on to the next key's string.
+      {"<dict><key>A</key><key>B</key><string>x</string></dict>", "another key's string would be read"},
+      // A later dict's first string is read for any key found before it.
+      {"<dict><key>K</key><string>k</string></dict><dict><key>B</key><string>x</string></dict>",
+       "another key's string would be read"},
+  };
+  for (const Case& c : cases) {
     VXmlPrefs document;
-    ParsePlist(document, std::string("<key>A</key>") + value + "<key>B</key><string>x</string>");
-    SetPlistString(document, VString("A"), VString("y"));
-    VString text;
-    ASSERT_TRUE(GetPlistString(document, VString("B"), text)) << value;
-    EXPECT_EQ(text.ToUTF8(), "x") << value;
-    // The key gains an entry of its own, as any key with no string after it.
-    const std::string xml = Serialized(document);
-    EXPECT_EQ(CountOf(xml, "<key>A</key><string>y</string>"), 1u) << xml;
-    EXPECT_EQ(CountOf(xml, "<string>y</string>"), 1u) << xml;
+    ASSERT_TRUE(document.ParseText((std::string("<plist>") + c.plist + "</plist>").c_str())) << c.plist;
+    const std::string before = Serialized(document);
+    VString problem;
+    EXPECT_FALSE(SetPlistString(document, VString("A"), VString("y"), &problem)) << c.plist;
+    EXPECT_NE(problem.ToUTF8().find(c.problem), std::string::npos) << problem.ToUTF8();
+    EXPECT_NE(problem.ToUTF8().find("\"A\""), std::string::npos) << problem.ToUTF8();
+    EXPECT_EQ(Serialized(document), before) << c.plist;
+    EXPECT_FALSE(SetPlistLong(document, VString("A"), 3)) << c.plist;
+    EXPECT_EQ(Serialized(document), before) << c.plist;
   }
+  // A document of another kind is not made one.
+  VXmlPrefs other;
+  ASSERT_TRUE(other.ParseText("<root><dict><key>K</key><string>v</string></dict></root>"));
+  const std::string before = Serialized(other);
+  VString problem;
+  EXPECT_FALSE(SetPlistBoolean(other, VString("K"), true, &problem));
+  EXPECT_NE(problem.ToUTF8().find("not a property list"), std::string::npos) << problem.ToUTF8();
+  EXPECT_EQ(Serialized(other), before);
 }
 
 TEST(BuildPlist, OpenedFilesNeverReachOutside) {

@@ -8,6 +8,7 @@
 #include "design/deploy/InfoBuild.h"
 #include "design/deploy/WindowsExecutable.h"
 #include "design/deploy/tests/DeployTestFolder.h"
+#include "fuzz/HeapPeak.h"
 #include "platform/win32/PEResources.h"
 #include "platform/win32/tests/PEFixtures.h"
 
@@ -71,6 +72,47 @@ TEST(WindowsExecutable, ABitmapHeaderOfAnyPlanesAndBitsReads) {
   ASSERT_EQ(read.group.size(), 20u);
   EXPECT_EQ(read.group[6 + 2], uint8_t(65535u * 65535u));
   EXPECT_EQ(read.group[6 + 1], 16) << "half the bitmap's height";
+}
+
+// Entries that each claim the whole file are refused before anything is copied: the images
+// together can hold no more than the file, whatever their sizes and count say.
+TEST(WindowsExecutable, AnIconFileWhoseImagesClaimMoreThanItHoldsIsRefused) {
+  const uint16_t count = 4096;
+  std::vector<uint8_t> icon = {0, 0, 1, 0, uint8_t(count), uint8_t(count >> 8)};
+  const size_t fileSize = 6 + 16 * size_t(count) + 4096;
+  for (uint16_t i = 0; i < count; ++i) {
+    const uint32_t size = uint32_t(fileSize), offset = 0;
+    const uint8_t entry[16] = {16, 16, 0, 0, 1, 0, 32, 0,
+                               uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24),
+                               uint8_t(offset), 0, 0, 0};
+    icon.insert(icon.end(), entry, entry + 16);
+  }
+  icon.resize(fileSize, 0x55);
+  DeployTestFolder f;
+  const fs::path path = f.path / "claims.ico";
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(icon.data()), std::streamsize(icon.size()));
+  IconFileImages read;
+  int result = -1;
+  const size_t peak = QzPeakHeapGrowth([&] { result = ReadIconFile(path.string(), read); });
+  EXPECT_EQ(result, 0);
+  EXPECT_TRUE(read.images.empty());
+  EXPECT_LT(peak, 8 * fileSize) << "the images were copied before the sizes were checked";
+  // The same images laid end to end, each its own share of the file, read.
+  std::vector<uint8_t> fair = {0, 0, 1, 0, 2, 0};
+  for (uint32_t i = 0; i < 2; ++i) {
+    const uint32_t offset = 6 + 32 + 8 * i;
+    const uint8_t entry[16] = {16, 16, 0, 0, 1, 0, 32, 0, 8, 0, 0, 0, uint8_t(offset), 0, 0, 0};
+    fair.insert(fair.end(), entry, entry + 16);
+  }
+  fair.resize(fair.size() + 16, 0x89);
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(fair.data()), std::streamsize(fair.size()));
+  ASSERT_EQ(ReadIconFile(path.string(), read), 1);
+  ASSERT_EQ(read.images.size(), 2u);
+  EXPECT_EQ(read.images[1], std::vector<uint8_t>(8, 0x89));
+  // Overlapping by one byte, each inside the file: together one byte more than it holds.
+  fair[6 + 8] = 9;
+  std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(fair.data()), std::streamsize(fair.size()));
+  EXPECT_EQ(ReadIconFile(path.string(), read), 0);
 }
 
 TEST(WindowsExecutable, AGroupKeepsItsSizeAndItsImageIds) {

@@ -26,6 +26,8 @@ namespace {
 constexpr sLONG kSpacerLength = 8;
 constexpr sLONG kOutOfSight = 1000;
 constexpr sLONG kMostItemExtent = 32767;
+constexpr size_t kMostItems = size_t(kMostItemExtent / kSpacerLength + 1);
+constexpr size_t kShapeSearchVisits = size_t(1) << 20;
 
 bool IsSpacer(const VFrame* frame) { return frame->GetKind() == kKindSpace; }
 
@@ -234,11 +236,20 @@ void VToolBar::BestFloatingShape(sLONG& outWidth, sLONG& outHeight) {
   sLONG bestHeight = HeightForWidth(bestWidth);
   double bestRatio = bestHeight ? double(bestWidth) / bestHeight : 0;
   sLONG current = bestWidth;
+  // Each shape tried walks every item: a bar of thousands of items would try thousands of
+  // shapes, one an item narrower than the last. Past a budget of item visits (which the bars
+  // people make never reach) the shapes tried close in on the narrowest by a share of what is
+  // left, a bounded number of them.
+  const size_t count = Items(false).size();
+  size_t visits = 0;
   for (;;) {
     // No narrower shape comes below the widest item: once it is as wide as the current shape the
     // scan below would find none, after a step for every 5 pixels of a width the bar's data set.
-    if (MaxItemWidth() >= current) break;
-    sLONG w = 0, h = 0, t = current - 5;
+    const sLONG narrowest = MaxItemWidth();
+    if (narrowest >= current) break;
+    visits += count;
+    const sLONG step = visits > kShapeSearchVisits ? std::max<sLONG>(5, (current - narrowest) / 16) : 5;
+    sLONG w = 0, h = 0, t = current - step;
     bool found = false;
     for (; t >= 0; t -= 5) {
       RowWidthForWrap(t, w, h);
@@ -307,6 +318,9 @@ void VToolBar::Layout() {
     for (const Item& item : items)
       if (!item.spacer) rowHeight = std::max(rowHeight, item.frame->GetHeight());
   bool leading = true;
+  // The column's width, measured at its first spacer: the spacers then take the widest item's
+  // width, which leaves the measure as it is, so once is enough however many spacers follow.
+  sLONG columnWidth = -1;
   for (const Item& item : items) {
     VFrame* frame = item.frame;
     if (item.spacer) {
@@ -315,7 +329,10 @@ void VToolBar::Layout() {
         continue;
       }
       if (column) {
-        VView::SetSize(MaxItemWidth(), fHeight, 0);
+        if (columnWidth < 0) {
+          columnWidth = MaxItemWidth();
+          VView::SetSize(columnWidth, fHeight, 0);
+        }
         frame->SetSize(fWidth - 4, kSpacerLength, 0);
       } else {
         frame->SetSize(kSpacerLength, rowHeight, 0);
@@ -490,7 +507,11 @@ void VToolBar::CreateItems(VPainter* painter, VResourceFile* file, const std::ve
   sLONG group = 0;
   bool groupDecided = false;
   VPushButton* previous = nullptr;
-  for (const auto& [kind, number] : items) {
+  // A record counts up to 32767 entries; the bar takes as many as the longest row holds of its
+  // narrowest item (a spacer), which keeps every measure and layout of it quick.
+  const size_t taken = std::min(items.size(), kMostItems);
+  for (size_t i = 0; i < taken; ++i) {
+    const auto& [kind, number] = items[i];
     if (kind == kKindGroup) {
       group = number;
       groupDecided = false;

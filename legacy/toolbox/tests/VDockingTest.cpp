@@ -359,6 +359,28 @@ TEST_F(DockingTest, FloatingLayoutOfManyMoreRowsThanItsTableHeldPlacesEveryRow) 
   for (size_t i = 1; i <= 100; ++i) EXPECT_EQ(c[i]->GetY(), 2 + sLONG(i - 1) * 12) << "row " << i;
 }
 
+// As many entries as the record can count, docked in a column with spacers between them and then
+// floated: the bar takes a row's worth of them, and each measure and layout walks the items a
+// bounded number of times.
+TEST_F(DockingTest, ABarOfAsManyItemsAsItsRecordCountsLaysOutAndFloats) {
+  Button(1, 24, 22);
+  std::vector<Item> items;
+  for (int i = 0; i < 32767; ++i) items.push_back(i % 2 ? Item{"XSPC", 0} : Item{"XBUT", 1});
+  Bar(10, kDockLeft, kVisible, 0, 0, items);
+  VDockView* dock = Dock();
+  VToolBar* bar = MakeBar(dock, 10);
+  ASSERT_EQ(bar->CountChildren(), 1 + 4096) << "the grip and as many items as a row holds of spacers";
+  EXPECT_EQ(bar->GetWidth(), 28) << "the widest button and its margin";
+  sLONG w = 0, h = 0;
+  bar->BestFloatingShape(w, h);
+  EXPECT_GE(w, bar->MaxItemWidth());
+  EXPECT_LE(w, bar->RowLength());
+  EXPECT_EQ(h, bar->HeightForWidth(w));
+  bar->SetDockSide(kDockFloating);
+  bar->SetSize(0, 0, 0);
+  EXPECT_EQ(bar->GetWidth(), w);
+}
+
 TEST_F(DockingTest, BestFloatingShapeKeepsARowAlreadyClosestToTheRatio) {
   Button(1, 30, 24);
   Bar(10, kDockTop, kVisible, 0, 0, {{"XBUT", 1}});

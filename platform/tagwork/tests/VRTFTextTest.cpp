@@ -102,6 +102,29 @@ TEST(RTFText, DamagedRTFIsRefused) {
   }
 }
 
+// A NUL stands for no character: the text, its styles' ranges and its links are as without it.
+TEST(RTFText, NulCharactersAreLeftOut) {
+  std::u16string raw = u"{\\rtf1 a\\'00{\\b b}\\u0?c";
+  raw += u'\0';
+  raw += u"d{\\field{\\*\\fldinst{HYPERLINK \"https://exa\\'00mple.org/\"}}{\\fldrslt e\\u0?f}}}";
+  const VString rtf(raw.data(), sLONG(raw.size()));
+  VString plain;
+  std::vector<VTextStyle> styles;
+  std::vector<VTextReference> links;
+  ASSERT_TRUE(ReadRTF(rtf, plain, styles, links));
+  EXPECT_EQ(U(plain), "abcdef");
+  ASSERT_EQ(styles.size(), 1u);
+  EXPECT_EQ(styles[0].GetBegin(), 1);
+  EXPECT_EQ(styles[0].GetEnd(), 2);
+  ASSERT_EQ(links.size(), 1u);
+  EXPECT_EQ(U(links[0].source), "https://example.org/");
+  EXPECT_EQ(links[0].begin, 4);
+  EXPECT_EQ(links[0].end, 6);
+  VString span;
+  ASSERT_TRUE(ConvertRTFToSpanText(rtf, span));
+  EXPECT_EQ(span.View().find(u'\0'), std::u16string_view::npos) << U(span);
+}
+
 TEST(RTFText, ParagraphAlignmentsGoThroughAndBackWithTheSameBytes) {
   // A left, a centred, a right and a justified paragraph; styles run across the breaks.
   const VString plain("one\rtwo\rthree\rfour");
