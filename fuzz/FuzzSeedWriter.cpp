@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/CompressedBlob.h"
 #include "design/DrawingObjects.h"
 #include "fuzz/FuzzSeedFolder.h"
 #include "design/FieldObject.h"
@@ -26,6 +27,7 @@
 #include "language/values/ValueCellSerializer.h"
 #include "language/values/ValueCellStream.h"
 #include "maintenance/archive/VArchiveStreamWrapper.h"
+#include "platform/components/VZipComponent.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VTextConverters.h"
 #include "platform/fundus/VValueBag.h"
@@ -41,6 +43,7 @@
 #include "platform/tagwork/VSpanTextParser.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "resources/VLegacyResourceFile.h"
+#include "runtime/LegacyHandles.h"
 
 namespace {
 
@@ -504,6 +507,48 @@ void WriteLegacyResourceFileSeeds(const fs::path& root) {
   }
 }
 
+// BLOBs compressed by the program (both methods, one chunk and several) and by gzip, each as it
+// is (mode 0) and with its checksums made right by the target (mode 1); and bytes to compress.
+void WriteCompressedBlobSeeds(const fs::path& root) {
+  SeedFolder seeds(root, "compressed_blob");
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "Invoice " + std::to_string(i) + ": 12 chairs, 3 tables;\n";
+  std::string large;
+  for (int i = 0; i < 7000; ++i) large += char('a' + (i * i) % 26);
+  for (const std::string* data : {&text, &large})
+    for (nexa::sLONG method : {kBlobMethodAR, kBlobMethodLZ3A}) {
+      Handle h = NewHandleChecked(nexa::sLONG8(data->size() * (data == &large ? 5 : 1)));
+      for (nexa::sLONG8 at = 0; at < GetHandleSizeOrZero(h); at += nexa::sLONG8(data->size()))
+        std::memcpy(*h + at, data->data(), data->size());
+      if (CompressBlobHandle(method, h) > 0)
+        for (uint8_t mode : {0, 1}) {
+          SeedBytes seed{mode};
+          seed.insert(seed.end(), *h, *h + GetHandleSizeOrZero(h));
+          seeds.Add(seed);
+        }
+      DisposeHandleIfAny(h);
+    }
+  nexa::RegisterZipComponent();
+  auto zip = nexa::VRefPtr<nexa::CZipComponent>::Adopt(
+      static_cast<nexa::CZipComponent*>(nexa::VComponentManager::RetainComponent(nexa::kZipComponentType)));
+  for (nexa::sLONG level : {nexa::kZipLevelFastest, nexa::kZipLevelBest}) {
+    nexa::VPtrStream stream;
+    stream.OpenWriting();
+    if (zip && zip->CompressMemory(text.data(), nexa::sLONG8(text.size()), level, &stream) == nexa::VE_OK) {
+      stream.CloseWriting();
+      SeedBytes seed{0};
+      const SeedBytes bytes = StreamContents(stream);
+      seed.insert(seed.end(), bytes.begin(), bytes.end());
+      seeds.Add(seed);
+    }
+  }
+  for (uint8_t how : {0, 1}) {
+    SeedBytes seed{2, how};
+    seed.insert(seed.end(), text.begin(), text.end());
+    seeds.Add(seed);
+  }
+}
+
 }  // namespace
 
 int QzFuzzWriteSeeds(const char* folder) {
@@ -521,6 +566,7 @@ int QzFuzzWriteSeeds(const char* folder) {
   QzFuzzWriteLanguageSeeds(root);
   WriteLegacyStructureSeeds(root);
   WriteLegacyResourceFileSeeds(root);
+  WriteCompressedBlobSeeds(root);
   std::printf("seeds written under %s\n", folder);
   return 0;
 }

@@ -100,14 +100,20 @@ bool SetPlistString(VXmlPrefs& document, const VString& key, const VString& text
   if (keyElement)
     if (const DOMElement* own = keyElement->getNextElementSibling(); own && !BuildPlistNamed(own, "key"))
       return refuse("holds " + BuildPlistText(own->getNodeName()).ToUTF8() + ", not a string: it is left as it is");
+  DOMElement* madeDict = nullptr;
   if (!dict) {
-    document.SetString(VString("/plist/dict"), VString());
-    FindPlistEntry(document, key, keyElement, value, dict);
-    // An empty text leaves the new dict without children; it is the only one under the root.
-    if (!dict && document.GetDocument()) {
-      DOMElement* root = document.GetDocument()->getDocumentElement();
-      for (DOMNode* child = root ? root->getFirstChild() : nullptr; child && !dict; child = child->getNextSibling())
-        if (BuildPlistNamed(child, "dict")) dict = static_cast<DOMElement*>(child);
+    if (!document.GetDocument() || !document.GetDocument()->getDocumentElement())
+      document.SetString(VString("/plist/dict"), VString());
+    DOMDocument* dom = document.GetDocument();
+    DOMElement* root = dom ? dom->getDocumentElement() : nullptr;
+    // A dict without children under the root is taken, else one is made: the path lookup of the
+    // document compares names in any case and would write into another element.
+    for (DOMNode* child = root ? root->getFirstChild() : nullptr; child && !dict; child = child->getNextSibling())
+      if (BuildPlistNamed(child, "dict")) dict = static_cast<DOMElement*>(child);
+    if (!dict && root) {
+      const VString dictName("dict");
+      dict = madeDict = dom->createElement(reinterpret_cast<const XMLCh*>(dictName.GetCPointer()));
+      root->appendChild(dict);
     }
     if (!dict) return refuse("cannot be set: the document has no dict");
   }
@@ -125,6 +131,7 @@ bool SetPlistString(VXmlPrefs& document, const VString& key, const VString& text
   if (value == newValue) return true;
   newKey->getParentNode()->removeChild(newKey)->release();
   newValue->getParentNode()->removeChild(newValue)->release();
+  if (madeDict) madeDict->getParentNode()->removeChild(madeDict)->release();
   return refuse("cannot be set: another key's string would be read as its value; it is left as it is");
 }
 

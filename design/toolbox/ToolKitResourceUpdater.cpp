@@ -483,6 +483,8 @@ std::vector<std::string> ReadFileURIList(const std::string& text) {
     bool ok = true;
     for (size_t i = 0; i < rest.size() && ok; ++i) {
       if (rest[i] != '%') {
+        // A NUL of the text itself cuts the path as an escaped one does.
+        if (rest[i] == 0) ok = false;
         path.push_back(rest[i]);
         continue;
       }

@@ -161,6 +161,19 @@ TEST(BuildPlist, SettingAKeyThatWouldNotReadBackIsRefused) {
   EXPECT_EQ(Serialized(other), before);
 }
 
+// An element whose name is "dict" in another case is not the dict: a key set beside it goes
+// into a dict of its own, the element keeps its text.
+TEST(BuildPlist, AKeySetBesideAnElementNamedDictInAnotherCaseGoesIntoADictOfItsOwn) {
+  VXmlPrefs document;
+  ASSERT_TRUE(document.ParseText("<plist><diCt>\n<key>K</key><string>v</string></diCt></plist>"));
+  ASSERT_TRUE(SetPlistString(document, VString("BuildName"), VString("Shop")));
+  EXPECT_EQ(Serialized(document).substr(Serialized(document).find("<plist>")),
+            "<plist><diCt>\n<key>K</key><string>v</string></diCt><dict><key>BuildName</key><string>Shop</string></dict></plist>");
+  VString text;
+  ASSERT_TRUE(GetPlistString(document, VString("BuildName"), text));
+  EXPECT_EQ(text.ToUTF8(), "Shop");
+}
+
 TEST(BuildPlist, OpenedFilesNeverReachOutside) {
   DeployTestFolder f;
   const std::string secret = f.Write("secret.txt", "SECRET");

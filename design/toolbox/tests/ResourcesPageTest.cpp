@@ -575,6 +575,8 @@ TEST_F(ResourcesPage, CopiedFilesReachOtherProgramsAsAUriListAndComeBackAsADrop)
   EXPECT_EQ(Files(page, page->GetRootItem()), (std::vector<std::string>{"a b.png", "new logo.png"}));
   EXPECT_EQ(page->GetDialog()->GetLongVariable(VString("BAT_RES_Nb_Files")), 3);
   EXPECT_EQ(ReadFileURIList("file:///a%00b\r\nfile:///ok%2Fx\n"), std::vector<std::string>{"/ok/x"});
+  // A NUL byte of the list itself is refused as its escape is.
+  EXPECT_EQ(ReadFileURIList(std::string("file:///a\0b\nfile:///c\n", 22)), std::vector<std::string>{"/c"});
 }
 
 TEST_F(ResourcesPage, TheClientsCacheNameIsRefusedAndHiddenAtTheTopInAnyCase) {
