@@ -2,15 +2,21 @@
 // the pop-up entries of the properties that map a stored value to an entry, and the way a
 // changed value goes to the form or to the selection.
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "design/FormEditorUtilities.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "forms/DesignNamingServices.h"
 #include "forms/records/VFormList.h"
 #include "platform/fundus/VString.h"
+#include "platform/vuzorere/MacSystem.h"
 #include "runtime/QzStringLists.h"
 
 using namespace nexa;
@@ -20,6 +26,29 @@ namespace {
 FormPropertyListing gFormPropertyListing = nullptr;
 
 bool FormIdIn(sLONG id, sLONG first, sLONG last) { return id >= first && id <= last; }
+
+// A cell's number: its number, or its text read as a whole decimal number (spaces around it
+// allowed); false for a text that is not one ("12x", "abc").
+bool ParseCellNumber(const VString& text, sLONG& out) {
+  const std::string s = text.ToUTF8();
+  const size_t first = s.find_first_not_of(' ');
+  if (first == std::string::npos) return false;
+  const size_t last = s.find_last_not_of(' ') + 1;
+  const char* from = s.data() + first;
+  if (*from == '+') ++from;
+  long long value = 0;
+  const auto [stop, error] = std::from_chars(from, s.data() + last, value);
+  if (error != std::errc() || stop != s.data() + last || value < INT32_MIN || value > INT32_MAX) return false;
+  out = sLONG(value);
+  return true;
+}
+
+bool CellNumber(const PropertyDisplayer& cell, sLONG& out) {
+  if (cell.IsTextValue()) return ParseCellNumber(cell.GetText(), out);
+  if (cell.IsNotApplicable() || cell.IsEmptyValue()) return false;
+  out = cell.GetNumber();
+  return true;
+}
 
 // The marker slot of a property id: 60 middle (2), 61 top (1), 62-71 the repeats (13-22), 72 the
 // bottom (0), 73-83 the numbered markers (3-13).
@@ -40,6 +69,64 @@ bool MarkerInUse(const VFormProperties& p, sLONG slot) {
   if (slot <= 2) return true;
   if (slot >= 13) return slot - 13 < RepeatMarkers(p);
   return slot - 3 < NumberedMarkers(p);
+}
+
+constexpr sLONG kMostMarkersOfAKind = 10;
+
+// The markers in use from the top of the form down: the top marker, its repeats, the middle
+// marker, the numbered markers, the bottom marker. Each lies between its neighbours.
+std::vector<sLONG> MarkerOrder(const VFormProperties& p) {
+  std::vector<sLONG> order{1};
+  for (sLONG i = 0; i < RepeatMarkers(p); ++i) order.push_back(13 + i);
+  order.push_back(2);
+  for (sLONG i = 0; i < NumberedMarkers(p); ++i) order.push_back(3 + i);
+  order.push_back(0);
+  return order;
+}
+
+// A marker typed into its cell: an empty text takes a repeat or numbered marker away (the top,
+// middle and bottom markers and the last numbered one stay); a number moves the marker within
+// its neighbours, or adds the next repeat or numbered marker there. False, with the system beep,
+// for anything refused: the table is left as it was.
+bool SetMarkerFromText(VFormProperties& p, sLONG slot, const VString& text) {
+  const sLONG repeats = RepeatMarkers(p), numbered = NumberedMarkers(p);
+  const bool repeat = slot >= 13;
+  auto refuse = [] {
+    vuzorere::SysBeep(5);
+    return false;
+  };
+  if (text.ToUTF8().find_first_not_of(' ') == std::string::npos) {
+    if (slot <= 2 || !MarkerInUse(p, slot) || (repeat ? repeats < 1 : numbered < 2)) return refuse();
+    // The markers after it in its block move one place up.
+    const sLONG last = repeat ? 12 + repeats : 2 + numbered;
+    for (sLONG i = slot; i < last; ++i) p.markers[i] = p.markers[i + 1];
+    if (repeat)
+      p.headerCount = repeats - 1;
+    else
+      p.breakCount = numbered - 1;
+    return true;
+  }
+  sLONG value = 0;
+  if (!ParseCellNumber(text, value)) return refuse();
+  std::vector<sLONG> order = MarkerOrder(p);
+  // One past the repeats or the numbered markers adds one (ten of a kind at most).
+  const bool adding = !MarkerInUse(p, slot);
+  if (adding) {
+    if (repeat ? slot != 13 + repeats || repeats >= kMostMarkersOfAKind
+               : slot != 3 + numbered || numbered >= kMostMarkersOfAKind)
+      return refuse();
+    const sLONG after = repeat ? (repeats > 0 ? 12 + repeats : 1) : 2 + numbered;
+    order.insert(std::find(order.begin(), order.end(), after) + 1, slot);
+  }
+  const auto at = std::find(order.begin(), order.end(), slot);
+  const sLONG low = at == order.begin() ? 0 : p.markers[*(at - 1)];
+  const sLONG high = at + 1 == order.end() ? 32767 : p.markers[*(at + 1)];
+  if (value < low || value > high) return refuse();
+  if (!adding && value == p.markers[slot]) return false;
+  p.markers[slot] = uWORD(value);
+  if (adding && repeat) p.headerCount = repeats + 1;
+  if (adding && !repeat) p.breakCount = numbered + 1;
+  return true;
 }
 
 // The form's one-byte options as the property list numbers them.
@@ -197,28 +284,46 @@ bool LayoutEditor::SetFormEventProperty(sLONG id, PropertyDisplayer& cell, bool 
 
 bool LayoutEditor::ApplyFormProperty(sLONG id, PropertyDisplayer& cell, bool& refresh) {
   VFormProperties& p = document->GetProperties();
-  auto number = [&] { return cell.IsTextValue() ? sLONG(std::atol(cell.GetText().ToUTF8().c_str())) : cell.GetNumber(); };
+  // A text that is not a whole number changes nothing (it is not read as 0 or as its digits).
+  sLONG typed = 0;
+  const bool isNumber = CellNumber(cell, typed);
+  auto number = [&] { return typed; };
   auto fit = [&] {
     ++document->changeCount;
     if (document->ComputeFormSize(0)) InvalidateAll(false);
   };
   if (FormIdIn(id, 60, 83)) {
     const sLONG slot = MarkerSlot(id);
-    if (slot < 0 || !MarkerInUse(p, slot)) return false;
-    const sLONG value = number();
-    if (value < 0 || value > 32767 || value == p.markers[slot]) return false;
-    p.markers[slot] = uWORD(value);
+    if (!cell.IsTextValue() && !isNumber) return false;
+    const VString text = cell.IsTextValue() ? cell.GetText() : VString(std::to_string(typed).c_str());
+    if (slot < 0 || !SetMarkerFromText(p, slot, text)) return false;
     InvalidateAll(false);
     UpdatePalettes(false, true);
+    refresh = true;
     return true;
   }
   switch (id) {
+    case 100: {
+      // The form's name in its form list; a name another form has is refused there (with its
+      // alert), and the cell shows the kept one.
+      const VString name = cell.IsTextValue() ? cell.GetText() : VString();
+      if (name.IsEmpty() || name == FormName(*document) || !document->database || document->formKey == 0) return false;
+      if (!RenameForm(*document->database, document->table, document->formKey, name)) return false;
+      refresh = true;
+      UpdatePalettes(true, true);
+      return true;
+    }
     case 150: {
       // Entry 1 automatic, 2 the size the form has now kept fixed, 3 and on sized on the object
       // named; a fixed size left for another mode becomes margins of 20.
       // A text names the object (the entries past the first two carry the objects' names).
-      const bool onObject = cell.IsTextValue();
-      const sLONG entry = onObject ? 3 : cell.GetChoice();
+      // The first two entries' texts are the two modes, not objects.
+      VString automatic, fixed;
+      if (!LookupIndexedString(automatic, 803, 51)) automatic = VString("Automatic Size");
+      if (!LookupIndexedString(fixed, 803, 52)) fixed = VString("Fixed Size");
+      const bool chosenMode = cell.IsTextValue() && (cell.GetText() == automatic || cell.GetText() == fixed);
+      const bool onObject = cell.IsTextValue() && !chosenMode;
+      const sLONG entry = chosenMode ? (cell.GetText() == automatic ? 1 : 2) : onObject ? 3 : cell.GetChoice();
       const VString name = onObject ? cell.GetText() : VString();
       if (entry < 1 || (onObject && (name.IsEmpty() || !document->FindObjectByName(name)))) return false;
       const VFormProperties before = p;
@@ -250,6 +355,7 @@ bool LayoutEditor::ApplyFormProperty(sLONG id, PropertyDisplayer& cell, bool& re
     }
     case 151:
     case 152: {
+      if (!isNumber) return false;
       sWORD& size = id == 151 ? p.formHorizontalSize : p.formVerticalSize;
       const sLONG value = std::abs(number());
       if (value > 32767 || value == size) return false;
@@ -259,6 +365,7 @@ bool LayoutEditor::ApplyFormProperty(sLONG id, PropertyDisplayer& cell, bool& re
     }
     case 153:
     case 154: {
+      if (!isNumber) return false;
       sWORD& size = id == 153 ? p.formHorizontalSize : p.formVerticalSize;
       const sLONG value = -std::abs(number());
       if (value < -32767 || value == size) return false;
@@ -270,6 +377,7 @@ bool LayoutEditor::ApplyFormProperty(sLONG id, PropertyDisplayer& cell, bool& re
     case 158:
     case 159:
     case 160: {
+      if (!isNumber) return false;
       const sLONG value = std::abs(number());
       if (value > 32767 || value == p.sizeLimits[id - 157]) return false;
       p.sizeLimits[id - 157] = sWORD(value);
@@ -279,6 +387,7 @@ bool LayoutEditor::ApplyFormProperty(sLONG id, PropertyDisplayer& cell, bool& re
     default: break;
   }
   if (uBYTE* option = FormOption(p, id)) {
+    if (!isNumber) return false;
     const uBYTE value = number() != 0 ? 1 : 0;
     if (*option == value) return false;
     *option = value;
@@ -304,16 +413,17 @@ bool LayoutEditor::SetFormProperty(sLONG id, PropertyDisplayer& cell, bool& refr
   }
   if (FormIdIn(id, kFirstEventProperty, kLastEventProperty) && selection) return SetSelectionProperty(id, cell, label);
   if (id >= 170 && !FormIdIn(id, kFirstEventProperty, kLastEventProperty)) return false;
-  // The form itself: one action that keeps the form's properties as they were.
-  const bool recording = SavePropertyUndo(id, label);
+  // The form itself: one action that keeps the form's properties as they were. It is recorded
+  // once the change is known to be taken, so that a refused one leaves the Redo history alone.
+  VFormProperties& p = document->GetProperties();
+  const VFormProperties before = p;
   const bool changed = FormIdIn(id, kFirstEventProperty, kLastEventProperty) ? SetFormEventProperty(id, cell, allEvents, refresh)
                                                                        : ApplyFormProperty(id, cell, refresh);
-  if (recording) {
-    document->CloseUndoGroup();
-    // Nothing changed: Undo must not name a change that did nothing.
-    if (!changed) document->GetUndo().Undo(*document, false);
-  }
   if (!changed) return false;
+  const VFormProperties after = p;
+  p = before;
+  if (SavePropertyUndo(id, label)) document->CloseUndoGroup();
+  p = after;
   ++document->changeCount;
   document->NoteModification();
   UpdateMenus();

@@ -18,6 +18,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "legacy/compat/ValueBridges.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VWindow.h"
@@ -229,6 +230,7 @@ bool PropertiesDelegate::CreatePlugInView(const VString& area) {
   fPlugIn->SetDelegate(this);
   PlaceListWindow();
   fListWindow->SetVisible(true);
+  BindChoiceLists();
   if (fDocument) SetDocument(fDocument.Get(), true, true);
   return true;
 }
@@ -354,6 +356,20 @@ void PropertiesDelegate::RebuildAllObjectNames() {
             [](const VString& a, const VString& b) { return a.CompareTo(b, false) == CR_SMALLER; });
   fAllObjectNames.insert(fAllObjectNames.begin(),
                          {Localized(803, 51, "Automatic Size"), Localized(803, 52, "Fixed Size")});
+  BindChoiceLists();
+}
+
+void PropertiesDelegate::BindChoiceLists() {
+  // The form's size mode offers the two modes, then every object of the form.
+  oldbox::VCommand* sizeMode = GetPropertyCommand(150);
+  if (!sizeMode) return;
+  auto* names = new oldbox::VArrayString();
+  for (const VString& name : fAllObjectNames) {
+    auto* text = new oldbox::VStr<255>();
+    VStringToOldString(name, *text);
+    names->AppendStringPtr(text, false);
+  }
+  sizeMode->SetValueList(names, false);
 }
 
 void PropertiesDelegate::SelectEntryFromSelection() {

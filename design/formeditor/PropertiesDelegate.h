@@ -56,6 +56,8 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   LayoutEditor* GetCurrentEditor() const;
   VLayoutDocument* GetCurrentDocument() const { return fDocument.Get(); }
   oldbox::VCommand* GetPropertyCommand(nexa::sLONG propertyId) const;
+  // The choices of the pop-up properties the palette fills itself (the form's size mode).
+  void BindChoiceLists();
   // The tab texts of the seven themes (made on first use); their count.
   nexa::sLONG BuildThemeList(VQzDialog* dialog);
   static void ReleasePropertyThemes();

@@ -1160,12 +1160,15 @@ class HostedPaneTest : public HostedPropertyListTest {
     HostedPropertyListTest::TearDown();
   }
   PropertyList& List() const { return *static_cast<PropertyListView*>(fPane->GetPropertyList())->GetList(); }
-  // Clicks the value cell of a property's row, so that its editor takes the focus.
+  // Clicks the value cell of a property's row (scrolled into sight), so that its editor takes the
+  // focus.
   void ClickValue(sLONG id) {
-    TruePropertyDisplayer* row = List().FindRowByProperty(id);
-    ASSERT_NE(row, nullptr);
-    ASSERT_NE(row->GetRow(), 0);
-    ClickRow(List(), List().GetNameColumnWidth() + 30, row->GetRow());
+    sLONG x = 0, y = 0;
+    ASSERT_TRUE(fPane->GetPropertyList()->LocateRow(id, x, y)) << id;
+    const nexa::WindowID native = Host().GetNativeWindow();
+    fServer.InjectMouseButton(native, x + 22, y, nexa::kWSButtonLeft, true, 0);
+    fServer.InjectMouseButton(native, x + 22, y, nexa::kWSButtonLeft, false, 0);
+    Pump();
   }
   void Type(const std::string& text) {
     fServer.InjectText(text);
@@ -1301,4 +1304,96 @@ TEST_F(HostedPaneTest, ControlZWhileTypingTakesTheTypingBackThenEndsTheEditingBe
   EXPECT_EQ(fRect->bounds.left, 15);
   Retype(211, "25");
   EXPECT_EQ(fRect->bounds.top, 25);
+}
+
+TEST_F(HostedPaneTest, AMarkerTypedInItsCellKeepsTheMarkersInTheirOrder) {
+  fRect->selected = 0;
+  VFormProperties& p = fDocument->GetProperties();
+  // Top 50, middle 100, numbered 150, bottom 200; with two repeats, 60 and 70.
+  auto reset = [&](sLONG repeats) {
+    for (uWORD& m : p.markers) m = 0;
+    p.markers[1] = 50, p.markers[2] = 100, p.markers[3] = 150, p.markers[0] = 200;
+    p.headerCount = repeats;
+    p.breakCount = 1;
+    if (repeats == 2) p.markers[13] = 60, p.markers[14] = 70;
+    fPane->SetDocument(true);
+    Pump();
+  };
+  struct Case {
+    sLONG repeats, id;
+    const char* typed;
+    sLONG slot, position;  // the slot afterwards (the typed one unless taken away)
+    sLONG repeatsAfter, numberedAfter;
+  };
+  const Case cases[] = {
+      {0, 61, "120", 1, 50, 0, 1},   // the top marker above the middle one: refused
+      {0, 61, "100", 1, 100, 0, 1},  // equal to its neighbour: taken
+      {0, 60, "40", 2, 100, 0, 1},   // the middle marker above the top one: refused
+      {0, 72, "149", 0, 200, 0, 1},  // the bottom marker above the numbered one: refused
+      {0, 72, "300", 0, 300, 0, 1},
+      {0, 62, "75", 13, 75, 1, 1},   // one past the repeats adds one between top and middle
+      {0, 62, "45", 13, 0, 0, 1},    // ... but not above the top marker
+      {0, 74, "175", 4, 175, 0, 2},  // one past the numbered markers adds one above the bottom
+      {0, 74, "250", 4, 0, 0, 1},
+      {0, 73, "", 3, 150, 0, 1},     // the last numbered marker stays
+      {0, 72, "", 0, 200, 0, 1},     // so does the bottom marker
+      {2, 62, "", 13, 70, 1, 1},     // a repeat taken away: the next one moves up
+      {2, 63, "55", 14, 70, 2, 1},   // a repeat between its neighbours only
+      {0, 61, "12x", 1, 50, 0, 1},
+  };
+  for (const Case& c : cases) {
+    reset(c.repeats);
+    testing::internal::CaptureStdout();
+    Retype(c.id, c.typed);
+    testing::internal::GetCapturedStdout();
+    const std::string what = std::to_string(c.id) + " \"" + c.typed + "\"";
+    EXPECT_EQ(p.markers[c.slot], c.position) << what;
+    EXPECT_EQ(p.headerCount, c.repeatsAfter) << what;
+    EXPECT_EQ(p.breakCount, c.numberedAfter) << what;
+    // The cell shows what the form has.
+    PropertyDisplayer shown;
+    fLayoutEditor->GetFormProperty(c.id, shown);
+    EXPECT_EQ(CommandText(c.id), shown.IsNotApplicable() ? "" : std::to_string(shown.GetNumber())) << what;
+  }
+  // A marker added is one undoable step, its count with it; Redo brings it back.
+  reset(0);
+  Retype(62, "75");
+  ASSERT_EQ(p.headerCount, 1);
+  fPane->Notify(nullptr, 1, nullptr);
+  EXPECT_EQ(p.headerCount, 0);
+  fPane->Notify(nullptr, 2, nullptr);
+  EXPECT_EQ(p.headerCount, 1);
+  EXPECT_EQ(p.markers[13], 75);
+  // A refused one leaves that Redo alone.
+  fPane->Notify(nullptr, 1, nullptr);
+  Retype(61, "120");
+  EXPECT_TRUE(fDocument->CanRedo());
+}
+
+TEST_F(HostedPaneTest, TheFormsSizeModeHasItsRowAndTakesAModeOrAnObject) {
+  fRect->selected = 0;
+  fPane->SetDocument(true);
+  TruePropertyDisplayer* row = List().FindRowByProperty(150);
+  ASSERT_NE(row, nullptr);
+  EXPECT_NE(row->GetRow(), 0) << "shown with nothing selected";
+  EXPECT_EQ(CommandText(150), "Automatic Size");
+  VFormProperties& p = fDocument->GetProperties();
+  // As the pop-up gives a choice: its entry's text.
+  auto choose = [&](const char* text) {
+    VStr<255> chosen;
+    chosen.SetCString(text, kCharSetAnsi);
+    row->GetCommand()->SetStringValue(nullptr, chosen, 0);
+    return fPane->DoPropertyCommand(150, 0);
+  };
+  EXPECT_TRUE(choose("box"));
+  EXPECT_EQ(p.sizeStringName.ToUTF8(), "box");
+  EXPECT_EQ(CommandText(150), "box");
+  EXPECT_FALSE(choose("nothing of that name")) << "refused";
+  EXPECT_EQ(CommandText(150), "box") << "the cell shows the mode kept";
+  EXPECT_TRUE(choose("Fixed Size"));
+  EXPECT_TRUE(p.sizeStringName.IsEmpty());
+  EXPECT_GT(p.formHorizontalSize, 0);
+  EXPECT_EQ(CommandText(150), "Fixed Size");
+  fPane->Notify(nullptr, 1, nullptr);
+  EXPECT_EQ(p.sizeStringName.ToUTF8(), "box") << "one undo step each";
 }
