@@ -1135,6 +1135,29 @@ bool TitleShown(const GraphRecord& g, int which) {
   return g.rec[kTitleRecords[which]] != 0 && !TitleText(g, which).empty();
 }
 
+void ApplyTitleStyle(QDPort& port, const GraphRecord& g, int which) {
+  ApplyTextStyle(port, g.rec.data() + kTitleRecords[which] + 2);
+}
+
+// The size of a title's text as its orientation stands it: 0 along its line, 1 one character
+// under the other, 2 and 3 a quarter turn.
+LabelSize TitleTextSize(QDPort& port, const GraphRecord& g, int which) {
+  ApplyTitleStyle(port, g, which);
+  const std::string text = TitleText(g, which);
+  const uint8_t orientation = g.rec[kTitleRecords[which] + 1];
+  if (IsUpright(orientation)) return UprightSize(port, text, orientation);
+  const QDFontInfo info = port.GetFontInfo();
+  return {port.TextWidth(text), info.ascent + info.descent};
+}
+
+// The depth of the strip a shown title takes beside the plot: its text's height for the title
+// of the horizontal axis, its width for the other, 4 pixels more, at most a third of the room.
+int32_t TitleStrip(QDPort& port, const GraphRecord& g, int which, bool across, const QDRect& room) {
+  if (!TitleShown(g, which)) return 0;
+  const LabelSize size = TitleTextSize(port, g, which);
+  return across ? std::min<int32_t>(size.h, room.Height() / 3) + 4 : std::min<int32_t>(size.w, room.Width() / 3) + 4;
+}
+
 void LayoutPlot(GraphRecord& g, QDRect plot);
 }  // namespace
 
@@ -1184,15 +1207,20 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
     g.rec[kLayoutDirty] = 0;
     return;
   }
-  // The axis titles take a strip each: under the plot and at its left.
-  SetLabelFont(measure);
-  const QDFontInfo titleFont = measure.GetFontInfo();
-  const int16_t titleHeight = int16_t(titleFont.ascent + titleFont.descent + 4);
+  // The axis titles take a strip each at the room's edge: the horizontal axis's under the plot
+  // (above it on the title's second side), the other's at its left (right).
   const QDRect room = plot;
-  const int bottomTitle = IsHorizontalGraph(g) ? 1 : 0;
-  const bool underTitle = TitleShown(g, bottomTitle), leftTitle = TitleShown(g, 1 - bottomTitle);
-  if (underTitle) plot.bottom = QDClamp16(plot.bottom - titleHeight);
-  if (leftTitle) plot.left = QDClamp16(plot.left + titleHeight);
+  const int acrossTitle = IsHorizontalGraph(g) ? 1 : 0;
+  int32_t strip[2];
+  bool secondSide[2];
+  for (int which = 0; which < 2; ++which) {
+    strip[which] = TitleStrip(measure, g, which, which == acrossTitle, room);
+    secondSide[which] = g.rec[kTitleRecords[which]] == 2;
+  }
+  if (secondSide[acrossTitle]) plot.top = QDClamp16(plot.top + strip[acrossTitle]);
+  else plot.bottom = QDClamp16(plot.bottom - strip[acrossTitle]);
+  if (secondSide[1 - acrossTitle]) plot.right = QDClamp16(plot.right - strip[1 - acrossTitle]);
+  else plot.left = QDClamp16(plot.left + strip[1 - acrossTitle]);
   AxisScale y = GetAxisScale(g);
   const LabelLook valueLook = LookOf(g, kValueLabelRecord, kValueFormatBlock);
   if (IsXYType(g.Type())) {
@@ -1280,12 +1308,15 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
   PutAxisScale(y, g);
   SetPlotRect(g, plot);
   // The title strips, relative to the plot's top-left.
-  const QDRect strips[2] = {{QDClamp16(room.bottom - titleHeight), plot.left, room.bottom, plot.right},
-                            {plot.top, room.left, plot.bottom, QDClamp16(room.left + titleHeight)}};
   for (int which = 0; which < 2; ++which) {
     const size_t at = kTitleRecords[which] + 18;
-    const bool shown = which == bottomTitle ? underTitle : leftTitle;
-    const QDRect& r = strips[which == bottomTitle ? 0 : 1];
+    const bool shown = strip[which] > 0;
+    const int32_t t = strip[which];
+    const QDRect r = which == acrossTitle
+                         ? QDRect{QDClamp16(secondSide[which] ? room.top : room.bottom - t), plot.left,
+                                  QDClamp16(secondSide[which] ? room.top + t : room.bottom), plot.right}
+                         : QDRect{plot.top, QDClamp16(secondSide[which] ? room.right - t : room.left), plot.bottom,
+                                  QDClamp16(secondSide[which] ? room.right : room.left + t)};
     g.SetI16(at, shown ? QDClamp16(r.top - plot.top) : 0);
     g.SetI16(at + 2, shown ? QDClamp16(r.left - plot.left) : 0);
     g.SetI16(at + 4, shown ? QDClamp16(r.bottom - plot.top) : 0);
@@ -1376,23 +1407,24 @@ std::vector<GridLineEnds> GridLinesOf(const GraphRecord& g, const QDRect& plot, 
 
 namespace {
 
+// Each shown title in its strip, centred on it, in its text style and orientation.
 void DrawAxisTitles(QDPort& port, const GraphRecord& g, const QDRect& plot) {
-  SetLabelFont(port);
-  const QDFontInfo info = port.GetFontInfo();
   for (int which = 0; which < 2; ++which) {
     if (!TitleShown(g, which)) continue;
     const QDRect r = TitleRectOf(g, which, plot);
     const std::string text = TitleText(g, which);
-    const int16_t width = port.TextWidth(text);
-    if (which == (IsHorizontalGraph(g) ? 1 : 0)) {
-      port.MoveTo(QDClamp16((r.left + r.right - width) / 2), QDClamp16(r.top + info.ascent));
+    const uint8_t orientation = g.rec[kTitleRecords[which] + 1];
+    const LabelSize size = TitleTextSize(port, g, which);
+    const int32_t left = (r.left + r.right - size.w) / 2, top = (r.top + r.bottom - size.h) / 2;
+    if (IsUpright(orientation)) {
+      DrawUpright(port, text, orientation,
+                  QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + size.h), QDClamp16(left + size.w)});
     } else {
-      port.TextTurns(1);
-      port.MoveTo(QDClamp16(r.left + info.ascent), QDClamp16((r.top + r.bottom + width) / 2));
+      port.MoveTo(QDClamp16(left), QDClamp16(top + port.GetFontInfo().ascent));
+      port.DrawString(text);
     }
-    port.DrawString(text);
-    port.TextTurns(0);
   }
+  SetLabelFont(port);
 }
 
 // Grid lines across the plot with the grids' own line styles (a line style of kind 0 draws

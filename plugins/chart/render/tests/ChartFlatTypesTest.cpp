@@ -1131,3 +1131,61 @@ TEST(ChartLabels, AxisLabelsTakeTheirTextStylesAndNumberFormats) {
   const auto numberedTexts = Texts(*Recorded(*numbered));
   EXPECT_NE(std::find(numberedTexts.begin(), numberedTexts.end(), "<1.5:3>"), numberedTexts.end());
 }
+
+TEST(ChartLabels, AxisTitlesStandAsTheirOrientationSideAndStyleSay) {
+  auto g = FlatGraph(kColumnChart, 3, {{10, 20, 30}});
+  g->rec[614] = 1;  // the value axis's title, on its first side
+  g->partBlocks[6] = TextBlock("Tons");
+  struct Title {
+    std::vector<vuzorere::QDOp> ops;
+    QDRect plot;
+  };
+  auto title = [&] {
+    g->rec[graph::kLayoutDirty] = 1;
+    LayoutGraph(*g);
+    Title t{{}, PlotRectOf(*g)};
+    const auto picture = Recorded(*g);
+    for (const auto& op : picture->ops)
+      if (op.shape == vuzorere::QDShape::kText && (op.text == "Tons" || (op.text.size() == 1 && std::isalpha(op.text[0]))))
+        t.ops.push_back(op);
+    return t;
+  };
+  // Orientation 0 reads along, 1 stands a letter under the other, 2 reads up, 3 down.
+  Title t = title();
+  ASSERT_EQ(t.ops.size(), 1u);
+  EXPECT_EQ(t.ops[0].turns, 0);
+  EXPECT_LT(t.ops[0].points[0].h, t.plot.left);
+  vuzorere::QDPort measure;
+  SetLabelFont(measure);
+  const int32_t alongLeft = t.plot.left;
+  EXPECT_GT(alongLeft - FlatGraph(kColumnChart, 3, {{10, 20, 30}})->I16(graph::kPlotRect + 2), measure.TextWidth("Tons"));
+  g->rec[615] = 1;
+  t = title();
+  ASSERT_EQ(t.ops.size(), 4u);
+  for (size_t i = 1; i < 4; ++i) EXPECT_GT(t.ops[i].points[0].v, t.ops[i - 1].points[0].v);
+  for (uint8_t orientation : {2, 3}) {
+    g->rec[615] = orientation;
+    t = title();
+    ASSERT_EQ(t.ops.size(), 1u);
+    EXPECT_EQ(t.ops[0].turns, orientation == 2 ? 1 : 3);
+  }
+  // The second side puts it right of the plot; its text style gives it its size and colour.
+  g->rec[614] = 2;
+  SetTextStyleAt(g->rec.data() + 616, 1, 14, 2, 0x00800000);
+  t = title();
+  ASSERT_EQ(t.ops.size(), 1u);
+  EXPECT_GT(t.ops[0].points[0].h, t.plot.right);
+  EXPECT_EQ(t.ops[0].size, 14);
+  EXPECT_EQ(t.ops[0].face, 2);
+  EXPECT_EQ(t.ops[0].fore, ColorFromPacked(0x00800000));
+  // The category axis's title above the plot on its second side.
+  g->rec[584] = 2;
+  g->partBlocks[4] = TextBlock("Quarter");
+  g->rec[graph::kLayoutDirty] = 1;
+  LayoutGraph(*g);
+  const QDRect plot = PlotRectOf(*g);
+  bool above = false;
+  const auto picture = Recorded(*g);
+  for (const auto& op : picture->ops) above |= op.text == "Quarter" && op.points[0].v < plot.top;
+  EXPECT_TRUE(above);
+}

@@ -125,8 +125,9 @@ TEST(ChartGraphs, LegendAndTitlesTakeTheirPlaces) {
   EXPECT_LT(below.bottom, plot.bottom);
   EXPECT_GT(below.right, plot.right);  // and its right edge back
   EXPECT_GT(legend().top, below.Height());
-  // A value axis title takes a strip at the left.
+  // A value axis title turned to read upwards takes a strip at the left.
   g->rec[614] = 1;
+  g->rec[615] = 2;
   g->partBlocks[6] = Block::Of({'T', 'o', 'n', 's'});
   LayoutGraph(*g);
   EXPECT_GT(PlotRectOf(*g).left, below.left);
