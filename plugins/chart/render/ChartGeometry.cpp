@@ -226,4 +226,17 @@ std::vector<QDRect> PictureTiles(const QDRect& column, int32_t pw, int32_t ph, c
   return tiles;
 }
 
+bool ArrowHeadAt(QDPoint previous, QDPoint current, XYArrowHead& out) {
+  const double dh = double(previous.h) - current.h, dv = double(previous.v) - current.v;
+  if (dh == 0 && dv == 0) return false;
+  // The angle back along the line (atan of dv / dh, turned half a turn when dh < 0).
+  const double t = std::atan2(dv, dh), c = std::cos(t), s = std::sin(t);
+  const double l1 = 10 * 0.923879532, l2 = 10 * 0.382683432;
+  out.tip = current;
+  out.base = QDPoint{QDClamp16(current.v + int32_t(std::trunc(l1 * s))), QDClamp16(current.h + int32_t(std::trunc(l1 * c)))};
+  out.wing1 = QDPoint{QDClamp16(out.base.v + int32_t(std::trunc(l2 * c))), QDClamp16(out.base.h - int32_t(std::trunc(l2 * s)))};
+  out.wing2 = QDPoint{QDClamp16(out.base.v - int32_t(std::trunc(l2 * c))), QDClamp16(out.base.h + int32_t(std::trunc(l2 * s)))};
+  return true;
+}
+
 }  // namespace qzchart

@@ -61,6 +61,14 @@ std::vector<vuzorere::QDPoint> TraceWedge(int32_t centreH, int32_t centreV, int3
 // divisor 57.275 the chart has always used.
 vuzorere::QDPoint PolarPoint(int32_t centreH, int32_t centreV, double distance, double portAngle);
 
+// The arrow head an XY curve's joining line ends in at its current point: wings 22.5 degrees
+// either side of the line, 10 pixels long, the tip at the current point. None (false) when the
+// two points coincide.
+struct XYArrowHead {
+  vuzorere::QDPoint tip, base, wing1, wing2;
+};
+bool ArrowHeadAt(vuzorere::QDPoint previous, vuzorere::QDPoint current, XYArrowHead& out);
+
 struct Regression {
   double slope = 0, intercept = 0, meanX = 0;
   bool vertical = false;  // every x is the same: the line is x = meanX

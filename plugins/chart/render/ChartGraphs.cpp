@@ -1942,10 +1942,11 @@ double CategoryMagnitude(const std::vector<std::vector<double>>& values, size_t 
   return sum;
 }
 
-// An XY point's label: its y value (content 0) or its x value (2), around the point.
+// An XY point's label around the point: its coordinates as "(x ; y)" (content 0) or its
+// category (2); any other content shows none.
 void DrawXYLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
-  const int position = g.rec[kDataLabelPosition];
-  const bool showX = g.rec[kDataLabelContent] == 2;
+  const int position = g.rec[kDataLabelPosition], content = g.rec[kDataLabelContent];
+  if (content != 0 && content != 2) return;
   const auto curves = Curves(g);
   const auto placed = XYPointsOf(g, plot, y);
   const bool xLog = g.rec[kXYScaleMode] == kScaleLog, yLog = y.scaleMode == kScaleLog;
@@ -1953,9 +1954,16 @@ void DrawXYLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const 
   for (size_t r = 0; r < placed.size() && r < curves.size(); ++r)
     for (const PlacedPoint& p : placed[r]) {
       if (++count > 20000) return;
-      double v = showX ? curves[r].first[size_t(p.index)] : curves[r].second[size_t(p.index)];
-      if ((showX && xLog) || (!showX && yLog)) v = std::pow(10.0, v);
-      DrawDataLabel(port, g, r, DataLabelNumber(g, v), SquareAround(p.at), false, false, 0, position);
+      std::string text;
+      if (content == 2) {
+        text = CategoryLabel(g, p.index);
+      } else {
+        double x = curves[r].first[size_t(p.index)], v = curves[r].second[size_t(p.index)];
+        if (xLog) x = std::pow(10.0, x);
+        if (yLog) v = std::pow(10.0, v);
+        text = "(" + DataLabelNumber(g, x) + " ; " + DataLabelNumber(g, v) + ")";
+      }
+      DrawDataLabel(port, g, r, text, SquareAround(p.at), false, false, 0, position);
     }
   port.RGBForeColor(kColorBlack);
 }
@@ -2049,9 +2057,13 @@ void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisSc
     for (const PlacedPoint& p : placed[r]) points.push_back(p.at);
     port.PenNormal();
     port.RGBForeColor(SeriesColor(g, r));
-    if (connect && points.size() > 1) {
+    if ((connect == 1 || connect == 2) && points.size() > 1) {
       port.MoveTo(points[0].h, points[0].v);
       for (size_t k = 1; k < points.size(); ++k) port.LineTo(points[k].h, points[k].v);
+      // Style 2 ends each joining line in an arrow head at the point it reaches.
+      XYArrowHead head;
+      for (size_t k = 1; connect == 2 && k < points.size(); ++k)
+        if (ArrowHeadAt(points[k - 1], points[k], head)) port.PaintPoly({head.tip, head.wing1, head.wing2, head.tip});
     }
     for (const QDPoint& p : points) {
       const QDRect m{QDClamp16(p.v - 3), QDClamp16(p.h - 3), QDClamp16(p.v + 4), QDClamp16(p.h + 4)};

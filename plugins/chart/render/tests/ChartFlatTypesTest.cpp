@@ -287,6 +287,7 @@ TEST(ChartFlatTypes, EveryOptionChangesThePicture) {
       {"pie labels inside", kPieChart, labels(1, 1, 0), labels(4, 1, 0)},
       {"XY regression", kXYChart, options({1, 1, 0}), options({1, 1, 1})},
       {"XY connected", kXYChart, options({1, 0, 0}), options({1, 1, 0})},
+      {"XY arrows", kXYChart, options({1, 1, 0}), options({1, 2, 0})},
       {"XY point style", kXYChart, options({1, 1, 0}), options({2, 1, 0})},
       {"XY labels", kXYChart, none, labels(1, 0, 0)},
   };
@@ -1188,4 +1189,37 @@ TEST(ChartLabels, AxisTitlesStandAsTheirOrientationSideAndStyleSay) {
   const auto picture = Recorded(*g);
   for (const auto& op : picture->ops) above |= op.text == "Quarter" && op.points[0].v < plot.top;
   EXPECT_TRUE(above);
+}
+
+TEST(ChartXY, JoiningLinesEndInArrowHeadsAndLabelsShowTheCoordinates) {
+  // From (0, 0) to (10, 0): the tip at (10, 0), the base at (1, 0), the wings at (1, -3) and
+  // (1, 3) (h before v).
+  XYArrowHead head;
+  ASSERT_TRUE(ArrowHeadAt(QDPoint{0, 0}, QDPoint{0, 10}, head));
+  EXPECT_EQ(head.tip, (QDPoint{0, 10}));
+  EXPECT_EQ(head.base, (QDPoint{0, 1}));
+  EXPECT_EQ(head.wing1, (QDPoint{-3, 1}));
+  EXPECT_EQ(head.wing2, (QDPoint{3, 1}));
+  EXPECT_FALSE(ArrowHeadAt(QDPoint{5, 5}, QDPoint{5, 5}, head));
+  // Style 2 paints one head per joining line; style 1 none.
+  auto g = FlatGraph(kXYChart, 3, {{0, 1, 2}, {0, 2, 4}});
+  auto heads = [&] {
+    const auto picture = Recorded(*g);
+    size_t n = 0;
+    for (const auto& op : picture->ops) n += op.shape == vuzorere::QDShape::kPoly && op.verb == vuzorere::QDVerb::kPaint;
+    return n;
+  };
+  SetTypeOptions(*g, {1, 1, 0});
+  EXPECT_EQ(heads(), 0u);
+  SetTypeOptions(*g, {1, 2, 0});
+  EXPECT_EQ(heads(), 2u);
+  // A point's label reads (x ; y); content 2 its category.
+  auto point = FlatGraph(kXYChart, 1, {{1.5}, {-2}});
+  point->rec[378] = 1;
+  point->rec[379] = 0;
+  auto texts = Texts(*Recorded(*point));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "(1.5 ; -2)"), texts.end());
+  point->rec[379] = 2;
+  texts = Texts(*Recorded(*point));
+  EXPECT_NE(std::find(texts.begin(), texts.end(), "C1"), texts.end());
 }
