@@ -386,6 +386,13 @@ QDRect BoxBeside(const LabelSize& size, int32_t centre, int32_t edge, bool befor
   return QDRect{QDClamp16(from), QDClamp16(centre - size.w / 2), QDClamp16(from + size.h), QDClamp16(centre - size.w / 2 + size.w)};
 }
 
+// Whether two line styles draw alike (kind, pattern and colour, width).
+bool SameLineStyle(const uint8_t* a, const uint8_t* b) {
+  if (!a || !b) return false;
+  if (a[0] == 0 || b[0] == 0) return a[0] == b[0];
+  return std::memcmp(a, b, kPenSize) == 0;
+}
+
 // The span of a tick across the value axis's line (at pos, its pixel towards the plot at pos +
 // 1): kind 1 into the plot, 2 away from it, 3 across.
 std::pair<int32_t, int32_t> TickSpan(uint8_t kind, int32_t pos) {
@@ -400,11 +407,14 @@ std::pair<int32_t, int32_t> TickSpan(uint8_t kind, int32_t pos) {
 // categories inside the plot (`offset` pixels from its first edge) is a line of its own there,
 // with its ticks; the labels stay beside the plot.
 void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uint8_t* axisRecord,
-                   uint8_t labelPosition, const LabelLook& look, int32_t offset = 0, uint8_t orientation = 0) {
+                   uint8_t labelPosition, const LabelLook& look, int32_t offset = 0, uint8_t orientation = 0,
+                   const uint8_t* frameLine = nullptr) {
   port.PenNormal();
   const QDRect V = turn.Virtual(), plot = turn.plot;
   const int32_t axisPos = offset > 0 ? V.left + offset : V.left - 1;
-  if (offset > 0 && axisRecord && axisRecord[2] != 0) {
+  // On the plot's edge the frame draws the axis line, unless the axis has a line of its own.
+  const bool ownLine = offset > 0 || (frameLine && !SameLineStyle(axisRecord + 2, frameLine));
+  if (ownLine && axisRecord && axisRecord[2] != 0) {
     port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(axisRecord, 4)));
     const QDPoint a = turn.Point(axisPos, V.top), b = turn.Point(axisPos, V.bottom - 1);
     port.MoveTo(a.h, a.v);
@@ -1511,7 +1521,9 @@ void DrawCategoryAxisLine(QDPort& port, const GraphRecord& g, const QDRect& plot
   const Turn turn = TurnOf(g, plot);
   const QDRect V = turn.Virtual();
   const int32_t v = CategoryAxisPosition(g, y, V);
-  if (v <= V.top || v >= V.bottom) return;  // on the frame already
+  // On the frame's edge the frame draws it, unless the axis has a line of its own.
+  if ((v <= V.top || v >= V.bottom) && SameLineStyle(g.rec.data() + kCategoryAxisLine, g.rec.data() + kPlotFrameLine))
+    return;
   port.PenNormal();
   port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(g.rec.data(), kCategoryAxisLine + 2)));
   const QDPoint a = turn.Point(V.left, v), b = turn.Point(V.right - 1, v);
@@ -2133,7 +2145,7 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     port.RGBForeColor(kColorBlack);
     DrawValueAxis(port, y, TurnOf(g, plot), g.rec.data() + kValueAxis, g.rec[kValueLabelRecord],
                   LookOf(g, kValueLabelRecord, kValueFormatBlock), ValueAxisOffset(g, TurnOf(g, plot).Virtual()),
-                  g.rec[kValueLabelRecord + 1]);
+                  g.rec[kValueLabelRecord + 1], g.rec.data() + kPlotFrameLine);
     DrawAxisTitles(port, g, plot);
   }
   switch (g.Type()) {

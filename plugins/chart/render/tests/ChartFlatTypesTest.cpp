@@ -1223,3 +1223,24 @@ TEST(ChartXY, JoiningLinesEndInArrowHeadsAndLabelsShowTheCoordinates) {
   texts = Texts(*Recorded(*point));
   EXPECT_NE(std::find(texts.begin(), texts.end(), "C1"), texts.end());
 }
+
+TEST(ChartElements, EveryElementStyleChangesThePicture) {
+  // A style's colour (at +2 in a line or fill style, +6 in a text style) made red, for each
+  // element the element commands reach.
+  struct Case {
+    const char* what;
+    size_t at;
+  } cases[] = {{"plot frame", graph::kPlotFrameLine + 2}, {"plot fill", graph::kPlotFill + 2},
+               {"category axis line", 402 + 2},          {"value axis line", 432 + 2},
+               {"category labels", 534 + 6},             {"value labels", 560 + 6},
+               {"major value grid", 514 + 2 + 2},        {"legend frame", graph::kLegend + 14 + 2},
+               {"legend fill", graph::kLegend + 30 + 2}, {"legend text", graph::kLegend + 44 + 6}};
+  // Positive values too: the category axis lies on the plot's edge, where the frame draws it
+  // unless its line is its own.
+  for (const auto& values : {std::vector<double>{10, -4, 25, 18}, std::vector<double>{10, 4, 25, 18}})
+    for (const Case& c : cases) {
+      auto off = FlatGraph(kColumnChart, 4, {values}), on = FlatGraph(kColumnChart, 4, {values});
+      SetAt<uint32_t>(on->rec.data(), c.at, 0xFF000000);
+      EXPECT_NE(Pixels(*off), Pixels(*on)) << c.what << " " << values[1];
+    }
+}
