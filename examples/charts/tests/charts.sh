@@ -38,6 +38,25 @@ check_golden() {
 for name in column pie xy deep polar drawing bars area line slices below many unicode pictures grids; do
   check_golden "$name"
 done
+# More flat charts with their options: what each step answered, their PNGs and operations.
+expected2d="shares: labels 4 showing 4 as ##0.0, error 0
+points: type 5, error 0
+arrows: points 2, joined 2, error 0
+titles: Tons at 4 standing 1, error 0
+crowd: frequency -1, error 0
+shares: written 0
+points: written 0
+arrows: written 0
+titled: written 0
+crowd: written 0"
+if [ "$(cat charts2d.txt 2>/dev/null)" = "$expected2d" ]; then
+  echo "flat charts: every option set and written"
+else
+  echo "charts2d.txt reads:"; cat charts2d.txt; status=1
+fi
+for name in shares points arrows titled crowd; do
+  check_golden "$name"
+done
 # The page of figures: what each step answered, the page at 100 % as the plug-in wrote it, and
 # its document drawn at 150 % as an area zoomed to 150 % shows it (texts break as at 100 %).
 expectedFigures="figures: opened 0 with 9 objects, patterned 0, grouped 0 into 8 objects, written 0"

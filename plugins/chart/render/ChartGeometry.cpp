@@ -60,6 +60,8 @@ std::vector<QDRect> ComputeColumnRects(const ColumnLayout& L, const AxisScale& s
       const int32_t b = FixRound(Fixed(std::clamp<int64_t>(x + sign * int64_t(WiFixed), INT32_MIN, INT32_MAX)));
       r.left = QDClamp16(std::min(a, b));
       r.right = QDClamp16(std::max(a, b));
+      // A column narrower than a pixel (thousands of categories) still shows as one.
+      if (r.right == r.left) r.right = QDClamp16(r.left + 1);
       x += sign * int64_t(A);
       const double v = size_t(c) < values[size_t(s)].size() ? values[size_t(s)][size_t(c)] : 0;
       int32_t end1 = base, end2 = base;

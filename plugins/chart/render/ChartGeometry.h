@@ -22,8 +22,8 @@ struct ColumnLayout {
   bool reversedCategories = false, reversedValues = false;
 };
 
-// values[s][c]; one rectangle per category and series, category by category. No category or
-// no series gives none.
+// values[s][c]; one rectangle per category and series, category by category, at least a pixel
+// wide. No category or no series gives none.
 std::vector<vuzorere::QDRect> ComputeColumnRects(const ColumnLayout& layout, const AxisScale& scale,
                                                  double crossingValue,
                                                  const std::vector<std::vector<double>>& values);

@@ -1653,6 +1653,30 @@ QDRect Moved(const QDRect& r, int32_t dh, int32_t dv) {
 }
 
 // A rectangle painted in a colour and framed in black, as columns and markers are.
+// A column's front: its series' fill (a solid colour or a pattern in it) and its series' line
+// around it (pattern, colour, width; kind 0 none). A column too thin to show a fill inside a
+// frame (thousands of categories) shows the fill alone.
+void DrawFlatColumn(QDPort& port, const GraphRecord& g, size_t s, const QDRect& r, int32_t thickness) {
+  const uint8_t* fill = s < g.fills.size() ? g.fills[s].data() : nullptr;
+  const uint8_t* line = s < g.pens.size() ? g.pens[s].data() : nullptr;
+  const bool filled = !fill || fill[0] != 0, framed = !line || line[0] != 0;
+  port.PenNormal();
+  if (filled) {
+    port.RGBForeColor(SeriesColor(g, s));
+    if (fill && fill[0] == 2) port.FillRect(r, StylePattern(fill));
+    else port.PaintRect(r);
+  }
+  if (framed && (!filled || thickness > 2)) {
+    const int w = line ? std::max(1, (std::abs(int(GetAt<int16_t>(line, 14))) + 512) >> 10) : 1;
+    port.RGBForeColor(line ? ColorFromPacked(GetAt<uint32_t>(line, 2)) : kColorBlack);
+    if (line && line[0] == 2) port.PenPat(StylePattern(line));
+    port.PenSize(int16_t(std::min(w, 100)), int16_t(std::min(w, 100)));
+    port.FrameRect(r);
+  }
+  port.PenNormal();
+  port.RGBForeColor(kColorBlack);
+}
+
 void PaintFramed(QDPort& port, const QDRect& r, const QDColor& colour) {
   port.RGBForeColor(colour);
   port.PaintRect(r);
@@ -1739,7 +1763,7 @@ void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const A
       port.FrameRect(r);
       continue;
     }
-    PaintFramed(port, r, SeriesColor(g, s));
+    DrawFlatColumn(port, g, s, r, horizontal ? r.Height() : r.Width());
   }
 }
 

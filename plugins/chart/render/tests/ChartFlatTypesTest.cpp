@@ -1243,4 +1243,25 @@ TEST(ChartElements, EveryElementStyleChangesThePicture) {
       SetAt<uint32_t>(on->rec.data(), c.at, 0xFF000000);
       EXPECT_NE(Pixels(*off), Pixels(*on)) << c.what << " " << values[1];
     }
+  // A series' line frames its columns in its colour and width; a line of kind 0 frames none.
+  auto framesOf = [](GraphRecord& g) {
+    std::vector<vuzorere::QDOp> frames;
+    const auto picture = Recorded(g);
+    const QDRect plot = PlotRectOf(g);
+    for (const auto& op : picture->ops)
+      if (op.shape == vuzorere::QDShape::kRect && op.verb == vuzorere::QDVerb::kFrame && op.rect.left >= plot.left &&
+          op.rect.right <= plot.right && op.rect.Width() < 100)
+        frames.push_back(op);
+    return frames;
+  };
+  auto g = FlatGraph(kColumnChart, 4, {{0, 14, 25, 18}});
+  ASSERT_EQ(framesOf(*g).size(), 3u);  // the column of 0 has no height
+  SetAt<uint32_t>(g->pens[0].data(), 2, 0x0000FF00);
+  SetAt<int16_t>(g->pens[0].data(), 14, 3 * 1024);
+  for (const auto& op : framesOf(*g)) {
+    EXPECT_EQ(op.fore, ColorFromPacked(0x0000FF00));
+    EXPECT_EQ(op.penSize, (QDPoint{3, 3}));
+  }
+  g->pens[0][0] = 0;
+  EXPECT_TRUE(framesOf(*g).empty());
 }

@@ -125,6 +125,12 @@ TEST(ChartGeometry, ColumnRectangles) {
   rects = ComputeColumnRects(L, s, 0, {{-5}, {kNaN}});
   EXPECT_EQ(rects[0].top, 200);
   EXPECT_EQ(rects[0].bottom, 200);
+  // Columns narrower than a pixel keep one: 2,000 categories in 300 pixels.
+  L.categories = 2000;
+  L.series = 1;
+  const auto thin = ComputeColumnRects(L, s, 0, {std::vector<double>(2000, 5)});
+  ASSERT_EQ(thin.size(), 2000u);
+  for (const auto& r : thin) EXPECT_EQ(r.Width(), 1);
   L.categories = 0;
   EXPECT_TRUE(ComputeColumnRects(L, s, 0, {{}, {}}).empty());
 }
