@@ -90,6 +90,27 @@ bool RewriteTreePictureReferences(VTree* tree, const std::map<sLONG, sLONG>& new
   return changed;
 }
 
+namespace {
+
+// The pictures among the dependencies imported into the target; the item references that change,
+// old to new. Every item is then rewritten once from the source's reference: a copy's new number
+// can be another picture's number in the source.
+std::map<sLONG, sLONG> ImportItemPictures(const VQzObjectList& dependencies, VQzDatabase* target) {
+  std::map<sLONG, sLONG> newByOld;
+  for (VQzObject* dependency : dependencies) {
+    if (!dependency || !dependency->IsPicture()) continue;
+    const auto& picture = static_cast<const VQzPict&>(*dependency);
+    const sLONG old = dependency->fSourceID;
+    dependency->fDatabase = target;
+    if (!dependency->Import(target, true, false) || picture.fPictureKind != 5 || dependency->fID == old) continue;
+    newByOld.emplace(old + kLibraryPictureReference, dependency->fID + kLibraryPictureReference);
+    if (IsMoveLogOpen()) WriteMoveLogLine(*dependency, &old, nullptr);
+  }
+  return newByOld;
+}
+
+}  // namespace
+
 bool VQzList::HasDependencies() {
   if (!GetMoverWithDependencies()) return false;
   return TreeUsesPictures(LoadTree(fDatabase, fID).Get());
@@ -105,18 +126,7 @@ void VQzList::ImportDependencies(VQzDatabase* target) {
   if (!fDependencies || !target) return;
   VRefPtr<VTree> tree = LoadTree(target, fID);
   if (!tree) return;
-  // Every item is rewritten once from the source's reference: a copy's new number can be
-  // another picture's number in the source.
-  std::map<sLONG, sLONG> newByOld;
-  for (VQzObject* dependency : *fDependencies) {
-    if (!dependency || !dependency->IsPicture()) continue;
-    const auto& picture = static_cast<const VQzPict&>(*dependency);
-    const sLONG old = dependency->fSourceID;
-    dependency->fDatabase = target;
-    if (!dependency->Import(target, true, false) || picture.fPictureKind != 5 || dependency->fID == old) continue;
-    newByOld.emplace(old + kLibraryPictureReference, dependency->fID + kLibraryPictureReference);
-    if (IsMoveLogOpen()) WriteMoveLogLine(*dependency, &old, nullptr);
-  }
+  const std::map<sLONG, sLONG> newByOld = ImportItemPictures(*fDependencies, target);
   if (!newByOld.empty() && RewriteTreePictureReferences(tree.Get(), newByOld))
     if (VEnumManager_resource* manager = GetDatabaseEnumManager(target)) manager->UpdateList(tree.Get(), fID, manager);
 }
@@ -199,12 +209,46 @@ void RemoveMenuBar(VQzDatabase* database, VTreeMenu* bar) {
   if (CPseudoResContainer* container = MenuContainer(database)) container->RemoveResource(kMenuBarResource, resource);
 }
 
+// The bar as the database shows it, its shared menus copied in; null when there is none.
+VRefPtr<VTreeMenu> InstanceOfBar(VQzDatabase* database, sLONG number) {
+  VMenuList* menus = database ? database->GetMenuList() : nullptr;
+  const VString reference = menus ? menus->FindMenuRefById(number) : VString();
+  return VRefPtr<VTreeMenu>::Adopt(reference.IsEmpty() ? nullptr : menus->NewInstanceOfBar(reference));
+}
+
+// Items, depth first, with a picture number as their icon reference.
+template <typename F>
+void ForEachPictureItem(const VTreeMenu* menu, F f, int depth = 0) {
+  if (!menu || depth > 64) return;
+  for (sLONG i = 1; i <= menu->GetItemCount(); ++i) {
+    VTreeMenuItem* item = menu->GetMenuItemAt(i);
+    if (!item) continue;
+    const std::string icon = item->GetItemIconReference().ToUTF8();
+    if (!icon.empty() && icon.size() <= 9 && icon.find_first_not_of("0123456789") == std::string::npos)
+      if (const sLONG r = sLONG(std::stol(icon)); r > 0) f(*item, r);
+    ForEachPictureItem(item->GetSubMenu(), f, depth + 1);
+  }
+}
+
 }  // namespace
 
+bool VQzMBar::HasDependencies() {
+  if (!GetMoverWithDependencies()) return false;
+  bool found = false;
+  ForEachPictureItem(InstanceOfBar(fDatabase, fID).Get(), [&found](VTreeMenuItem&, sLONG) { found = true; });
+  return found;
+}
+
+void VQzMBar::CollectDependencies() {
+  MakeDependencies(true);
+  ForEachPictureItem(InstanceOfBar(fDatabase, fID).Get(), [this](VTreeMenuItem&, sLONG r) {
+    if (r > kLibraryPictureReference) AddCollected(new VQzPict(fDatabase, r - kLibraryPictureReference, 5));
+    else AddCollected(new VQzPict(fDatabase, r, sWORD(r > 65536 ? 3 : 4)));
+  });
+}
+
 std::unique_ptr<MoverData> VQzMBar::ExportData() {
-  VMenuList* menus = fDatabase ? fDatabase->GetMenuList() : nullptr;
-  const VString reference = menus ? menus->FindMenuRefById(fID) : VString();
-  VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(reference.IsEmpty() ? nullptr : menus->NewInstanceOfBar(reference));
+  VRefPtr<VTreeMenu> bar = InstanceOfBar(fDatabase, fID);
   if (!bar) return nullptr;
   VValueBag bag;
   bar->SaveToBag(*bag.AddElement(VString("MenuBar")));
@@ -218,7 +262,15 @@ bool VQzMBar::GetUniqueName(VString& outName, VQzDatabase* database) {
   return !outName.IsEmpty();
 }
 
-bool VQzMBar::Import(VQzDatabase* target, bool, bool) {
+void VQzMBar::ImportPictures(VQzDatabase* target, VTreeMenu& bar) {
+  const std::map<sLONG, sLONG> newByOld = ImportItemPictures(*fDependencies, target);
+  ForEachPictureItem(&bar, [&newByOld](VTreeMenuItem& item, sLONG r) {
+    if (const auto it = newByOld.find(r); it != newByOld.end())
+      item.SetItemIconReference(VString(std::to_string(it->second).c_str()));
+  });
+}
+
+bool VQzMBar::Import(VQzDatabase* target, bool withDependencies, bool) {
   if (fAction == kMoverSkip) return false;
   if (!target) target = fDatabase;
   if (fImported || !target || !fData) return fImported;
@@ -245,6 +297,7 @@ bool VQzMBar::Import(VQzDatabase* target, bool, bool) {
   if (fAction == kMoverReplace) replaced = MenuBarOf(menus->FindMenuRefByName(fName));
   if (!replaced) GetUniqueName(fName, target);
   bar->SetDistantName(fName);
+  if (withDependencies && fDependencies) ImportPictures(target, *bar);
   // The numbers count on from the stored bars; a default bar in memory has one of them.
   sLONG number = menus->NextMenuBarNumber();
   for (int i = 0; i < 100 && number > 0 && !menus->FindMenuRefById(number).IsEmpty(); ++i) number = menus->NextMenuBarNumber();

@@ -20,6 +20,7 @@ class VQzList : public VQzObject {
 };
 
 class VTree;
+class VTreeMenu;
 // Item picture references: up to 65536 an icon resource, to 131072 a picture resource, above a
 // picture of the library (the reference less 131072).
 constexpr nexa::sLONG kLibraryPictureReference = 131072;
@@ -43,9 +44,14 @@ class VQzMBar : public VQzObject {
   bool ExistsIn(VQzDatabase* database) override;
   bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
   bool CanHaveDependencies() override { return true; }
+  // The pictures its items show (a number as the item's icon reference, in the ranges of the
+  // lists' items) travel with it; the copy's items show the copies.
+  bool HasDependencies() override;
+  void CollectDependencies() override;
   bool IsMenuBar() const override { return true; }
 
  private:
+  void ImportPictures(VQzDatabase* target, VTreeMenu& bar);
   nexa::sLONG fResourceID = 0;  // of the copy stored in the target
 };
 

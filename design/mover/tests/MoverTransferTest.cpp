@@ -53,6 +53,7 @@
 #include "resources/QzResourceTypes.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
+#include "ui/VTreeMenuManager.h"
 #include "design/mover/VQzList.h"
 
 using namespace nexa;
@@ -126,6 +127,12 @@ void PasteFormsUsingTheTargetsTables(VQzDatabase* db, VScrap* scrap) {
   SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
   PasteAllFromScrap(db, scrap, nullptr);
   SetMoverMessenger(nullptr);
+}
+
+// The dialog's answer that copies every object it lists.
+bool CopyEveryObject(VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+  for (VQzObject* o : flat) o->fAction = kMoverCopy;
+  return true;
 }
 
 sLONG NewList(VQzDatabase* database, const char* name) {
@@ -298,10 +305,7 @@ TEST_F(MoverTransfer, ALibraryPictureCopiedUnderANewNumberIsShownByTheFormAndThe
   AddPicture(db, 12, "Other");
   AddPicture(db, 39, "Last");
   InitMover(db);
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   VPictureLibrary* library = GetMoverPictureLibrary(db);
   sLONG copied = 0;
@@ -344,10 +348,7 @@ TEST_F(MoverTransfer, ListItemsWhosePicturesNewNumbersChainKeepTheirOwnPictures)
   // Logo arrives as 13, the number Mark had in the source; Mark then as 14.
   AddPicture(db, 12, "Other");
   InitMover(db);
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   VPictureLibrary* library = GetMoverPictureLibrary(db);
   sLONG logo = 0, mark = 0;
@@ -445,10 +446,7 @@ TEST_F(MoverTransfer, AStringListWhoseNumberIsTakenArrivesUnderANewOneAndIsWritt
   sLONG taken = 20000;
   ASSERT_TRUE(WriteStringList(db, taken, {}, true));
   EXPECT_EQ(StringListOf(db, 20000), (std::vector<uBYTE>{0, 0}));  // an empty list: its count alone
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   const std::vector<uBYTE> copied = StringListOf(db, 20001);
   ASSERT_EQ(copied.size(), 2u + 4u + 256u);  // the count, "One", and 255 bytes of the long string
@@ -494,10 +492,7 @@ TEST_F(MoverTransfer, AFilterWhoseNameIsTakenIsCopiedUnderANewNameThatTheFormUse
   ASSERT_TRUE(filters);
   filters->AddNewFilter(VString("Phone"), VString("###"));
   InitMover(db);
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   VString value;
   ASSERT_TRUE(filters->GetFilterValue(VString("Phone1"), value));
@@ -700,10 +695,7 @@ TEST_F(MoverTransfer, ATipNamedHelpArrivesAsHelp2WhereHelpAndHelp1AreTaken) {
   ASSERT_GT(tips->SaveTip(VString("Help"), VString("Theirs"), false, nullptr), 0);
   ASSERT_GT(tips->SaveTip(VString("Help1"), VString("Theirs too"), false, nullptr), 0);
   InitMover(db);
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   std::vector<VString> names;
   std::vector<sLONG> numbers;
@@ -750,10 +742,7 @@ TEST_F(MoverTransfer, AFormsHelpTipComesWithItAndTheObjectShowsTheCopy) {
   VQzDatabase* db = Db(target);
   ASSERT_GT(db->GetTipsManager()->SaveTip(VString("Help"), VString("Theirs"), false, nullptr), 0);
   InitMover(db);
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   std::vector<VString> names;
   std::vector<sLONG> numbers;
@@ -791,10 +780,7 @@ TEST_F(MoverTransfer, APictureFileTakenInTheTargetIsCopiedBesideItAndTheFormName
   fs::create_directories(images);
   std::ofstream(images / "logo.png", std::ios::binary) << "theirs";
   InitMover(db);
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   fs::remove_all(SourcePicture().parent_path().parent_path().parent_path());
   auto read = [](const fs::path& p) {
@@ -909,10 +895,7 @@ TEST_F(MoverTransfer, AFormsStyleSheetComesWithItUnderAFreeNameAndTheObjectUsesT
   VQzDatabase* db = Db(target);
   const sLONG theirs = NewStyleSheet(db, "Title", "Courier");
   InitMover(db);
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   sLONG copied = -1;
   ASSERT_TRUE(db->GetStyleSheetManager()->FindStyleSheet(VString("Title1"), copied));
@@ -1008,10 +991,7 @@ TEST_F(MoverTableForm, WhoseTableIsCopiedUnderANewNameItGoesIntoTheCopy) {
   VQzDatabase* db = Db(target);
   InitMover(db);
   // Everything copied: the table arrives as Customers1 beside the target's Customers.
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   const sLONG copy = FindMoverTable(db, VString("Customers1"));
   ASSERT_GT(copy, 1);
@@ -1457,6 +1437,37 @@ TEST_F(MoverTransfer, AMenuBarIsCopiedBesideOneOfItsNameOrReplacesIt) {
   }
 }
 
+// A bar whose menu title shows library picture 12 brings the picture, copied under a new number
+// where the target's 12 is another picture, and the copied bar's item shows the copy.
+TEST_F(MoverTransfer, AMenuBarsPictureComesWithItUnderItsNewNumber) {
+  CopyFromSource({{"forms/Entry.json", R"({"name": "Entry", "menuBar": 2, "pages": [{"objects": []}]})"},
+                  {"menus/Tools.json", MenuBar(2, "Tools")}},
+                 [](VQzDatabase* database) {
+                   AddPicture(database, 12, "Logo");
+                   VMenuList* menus = database->GetMenuList();
+                   VTreeMenu* bar = GetTreeMenuManager()->FindMenu(menus->FindMenuRefById(2));
+                   ASSERT_TRUE(bar && bar->GetItemCount() == 1);
+                   bar->GetMenuItemAt(1)->SetItemIconReference(VString(std::to_string(12 + 131072).c_str()));
+                 },
+                 {{kMoverKindForm, "Entry"}});
+  DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  AddPicture(db, 12, "Other");
+  InitMover(db);
+  SetMoverDialogRunner(CopyEveryObject);
+  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  sLONG copied = 0;
+  ASSERT_TRUE(GetMoverPictureLibrary(db)->FindPictureByName(VString("Logo"), copied));
+  EXPECT_NE(copied, 12);
+  const sLONG tools = FindMenuBarNumber(db, VString("Tools"));
+  ASSERT_GT(tools, 0);
+  EXPECT_EQ(MenuBarShownBy(db, "Entry"), tools);
+  VTreeMenu* bar = GetTreeMenuManager()->FindMenu(db->GetMenuList()->FindMenuRefById(tools));
+  ASSERT_TRUE(bar && bar->GetItemCount() == 1);
+  EXPECT_EQ(bar->GetMenuItemAt(1)->GetItemIconReference().ToUTF8(), std::to_string(copied + 131072));
+}
+
 // Code is the source's field 1 of Customers; the target's Customers has no Code.
 TEST_F(MoverTableForm, AFieldTheTargetLacksIsNamedInAMessage) {
   CopyFromSource({{"tables/Customers/forms/Card.json", R"({"name": "Card", "pages": [{"objects": [
@@ -1497,10 +1508,7 @@ TEST_F(MoverTransfer, ACopiedFormsLayoutIsStoredUnderTheCopysName) {
   ASSERT_TRUE(target.IsOpen()) << target.Problems();
   VQzDatabase* db = Db(target);
   InitMover(db);
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = kMoverCopy;
-    return true;
-  });
+  SetMoverDialogRunner(CopyEveryObject);
   ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
   const sLONG copy = FormKey(db, "Entry1");
   ASSERT_GT(copy, 0);
