@@ -161,7 +161,9 @@ class VQzRemoteClient;
 // connection, then announces "res_folder_updated"; a change made here is told to the server
 // (request 90). Installed as the database's manager for its life. Step runs in the task that made
 // it: the manager, the update and the signals' receivers all run there. An update makes one
-// attempt per Step, so that a server whose cache is not ready never holds that task.
+// attempt per Step, so that a server whose cache is not ready never holds that task. It may be
+// destroyed from another task (the quit's): a Step under way there ends first, and what is still
+// queued for it then does nothing.
 class VResourceFolderClient {
  public:
   // The client of the database, while one lives; null otherwise.

@@ -391,11 +391,12 @@ std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
     VQzObject& object = **it;
     if (!object.fImported || object.fDatabase != target) continue;
+    // Fields are the target's own, by name; a trigger is its table's, which stays.
+    if (object.IsField() || object.IsTrigger()) continue;
     if (object.fAction == kMoverCopy && object.Withdraw(target)) {
       object.fImported = false;
       continue;
     }
-    if (object.IsField()) continue;  // fields are the target's own, by name
     kept += (kept.empty() ? "" : ", ") + object.fName.ToUTF8();
   }
   return kept;
@@ -409,6 +410,14 @@ std::string RefusedPasteMessage(const std::string& start, const std::string& kep
   std::string message = start + ": nothing was pasted.";
   if (!kept.empty()) message = start + ": what was pasted is taken back, except " + kept + ".";
   return message;
+}
+
+// Told to the developer, and to the move log, whose lines for the objects taken back no longer
+// stand.
+void ReportRefusedPaste(VQzDatabase* target, const std::string& message) {
+  const VDBMoverPrefs* prefs = GetMoverPrefs();
+  if (prefs && prefs->fLog) AppendMoveLogNote(target, message);
+  ReportMoverProblem(VString(message.c_str()));
 }
 
 // Header, roots and data of a scrap into the lists; false when nothing is to be imported.
@@ -654,8 +663,8 @@ bool PasteWrapped(const VString* kind, VQzDatabase* target, VScrap* scrap, VQzOb
   const bool done = kind ? ImportAllOfKind(*State().selection, target, *scrap, *kind, true) : ImportAll(target, *scrap);
   // All or nothing: a paste that stops halfway would leave objects that refer to what is not there.
   if (!done)
-    ReportMoverProblem(VString(RefusedPasteMessage("Some of the pasted objects could not be copied",
-                                                   WithdrawImported(*State().selection, target)).c_str()));
+    ReportRefusedPaste(target, RefusedPasteMessage("Some of the pasted objects could not be copied",
+                                                   WithdrawImported(*State().selection, target)));
   if (reset) EmptyLists();
   return done;
 }
@@ -813,8 +822,8 @@ LayoutPasteResult PasteFormDependencies(VLayoutDocument& document, LayoutObject*
   // others brought would be used by nothing.
   const std::string kept = WithdrawImported(*State().selection, target);
   EmptyLists();
-  ReportMoverProblem(VString(RefusedPasteMessage("What the pasted objects use could not all be copied (" + failed + ")",
-                                                 kept).c_str()));
+  ReportRefusedPaste(target, RefusedPasteMessage("What the pasted objects use could not all be copied (" + failed + ")",
+                                                 kept));
   return LayoutPasteResult::refused;
 }
 

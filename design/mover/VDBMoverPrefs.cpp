@@ -191,3 +191,12 @@ bool CloseMoveLog() {
 }
 
 bool IsMoveLogOpen() { return gLog.file != nullptr; }
+
+bool AppendMoveLogNote(VQzDatabase* target, const std::string& note) {
+  const std::string path = GetMoveLogPath(target);
+  std::FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "ab");
+  if (!file) return false;
+  const std::string line = "\t" + LogText(VString(note.c_str())) + "\r\n\r\n";
+  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  return std::fclose(file) == 0 && written;
+}

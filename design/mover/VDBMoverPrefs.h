@@ -56,6 +56,9 @@ void GetMoverActionName(nexa::sLONG action, nexa::VString& out);
 bool OpenMoveLog(VQzDatabase* target);
 bool WriteMoveLogLine(const VQzObject& object, const nexa::sLONG* idBefore, const nexa::VString* nameBefore);
 bool CloseMoveLog();
+// A line of its own appended to the target's log (opened and closed for it): a paste refused
+// after some objects were logged says so, since they are no longer there.
+bool AppendMoveLogNote(VQzDatabase* target, const std::string& note);
 bool IsMoveLogOpen();
 // The log's path for a target (empty when it has no structure file).
 std::string GetMoveLogPath(VQzDatabase* target);

@@ -212,6 +212,13 @@ class MoverTransfer : public ::testing::Test {
     CopyMixedObjectsToScrap(databases, kinds, ids, scrap.Get());
     ReleaseMover();
   }
+  // The scrap pasted with every object copied into a target whose own picture 12 is Other.
+  void PasteAllOverAPicture12(VQzDatabase* db) {
+    AddPicture(db, 12, "Other");
+    InitMover(db);
+    SetMoverDialogRunner(CopyEveryObject);
+    ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  }
   VRefPtr<VScrap> scrap;
 };
 
@@ -346,10 +353,7 @@ TEST_F(MoverTransfer, ListItemsWhosePicturesNewNumbersChainKeepTheirOwnPictures)
   ASSERT_TRUE(target.IsOpen()) << target.Problems();
   VQzDatabase* db = Db(target);
   // Logo arrives as 13, the number Mark had in the source; Mark then as 14.
-  AddPicture(db, 12, "Other");
-  InitMover(db);
-  SetMoverDialogRunner(CopyEveryObject);
-  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  PasteAllOverAPicture12(db);
   VPictureLibrary* library = GetMoverPictureLibrary(db);
   sLONG logo = 0, mark = 0;
   ASSERT_TRUE(library->FindPictureByName(VString("Logo"), logo));
@@ -1453,10 +1457,7 @@ TEST_F(MoverTransfer, AMenuBarsPictureComesWithItUnderItsNewNumber) {
   DatabaseCommandRunner target(kTarget, {{"methods/Other.txt", "vX:=1"}});
   ASSERT_TRUE(target.IsOpen()) << target.Problems();
   VQzDatabase* db = Db(target);
-  AddPicture(db, 12, "Other");
-  InitMover(db);
-  SetMoverDialogRunner(CopyEveryObject);
-  ASSERT_TRUE(PasteAllFromScrap(db, scrap.Get(), nullptr));
+  PasteAllOverAPicture12(db);
   sLONG copied = 0;
   ASSERT_TRUE(GetMoverPictureLibrary(db)->FindPictureByName(VString("Logo"), copied));
   EXPECT_NE(copied, 12);
@@ -1531,6 +1532,7 @@ TEST_F(MoverTableForm, ARefusedPasteTakesBackWhatItHadPasted) {
   VQzDatabase* db = Db(target);
   InitMover(db);
   GetMoverPrefs()->fShowDialog = true;
+  GetMoverPrefs()->fLog = true;
   SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
     for (VQzObject* o : flat) o->fAction = o->IsTable() ? kMoverSkip : kMoverCopy;
     return true;
@@ -1546,4 +1548,10 @@ TEST_F(MoverTableForm, ARefusedPasteTakesBackWhatItHadPasted) {
   EXPECT_EQ(FormKey(db, "Card"), 0);
   ASSERT_FALSE(MoverMessages().empty());
   EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
+  // The log, which had the method copied, says it was taken back.
+  std::ifstream in(GetMoveLogPath(db));
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t copied = log.find("Object: Compute");
+  ASSERT_NE(copied, std::string::npos) << log;
+  EXPECT_NE(log.find("nothing was pasted", copied), std::string::npos) << log;
 }
