@@ -554,7 +554,7 @@ TEST(QuickReportStatistics, EveryValueCountsAndOnlyNumbersAddUp) {
 }
 
 // The stored layout makes the report: the sorts order it and close groups with their break
-// lines, "#" and "##S" name the group and its sum, the grand total ends it.
+// lines, "#" and "##S" name the group and its sum (in one cell too), the grand total ends it.
 TEST_F(QuickReportCommands, SortsAndBreakLinesShapeTheReport) {
   QrcPeople(*db, {{"B", 2, "y"}, {"A", 3, "x"}, {"A", 1, "y"}});
   const std::string path = (folder / "groups.txt").string();
@@ -577,6 +577,9 @@ TEST_F(QuickReportCommands, SortsAndBreakLinesShapeTheReport) {
                     "Set report cell(vArea;2;1;16)\rRun report(vArea)"),
             0);
   EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "Who\tage\r\nTotal B\t1\r\nTotal A\t2\r\n\t6\r\n");
+  // A word, the group's value and its sum in one cell.
+  ASSERT_EQ(db->Run("Set report cell(vArea;2;1;\"Total # ##S\")\rRun report(vArea)"), 0);
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "Who\tage\r\nTotal B\tTotal B 2\r\nTotal A\tTotal A 4\r\n\t6\r\n");
 }
 
 TEST_F(QuickReportCommands, ACrossTableSumsItsCellsRowsAndColumns) {
