@@ -10,6 +10,7 @@
 #include "reports/quick_report/editor/CQR_BuilderXView.h"
 #include "reports/quick_report/editor/VQz_Package.h"
 #include "reports/quick_report/editor/CQR_BLVColumnArray.h"
+#include "reports/quick_report/editor/CQR_ColResizeDragger.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/sdk/QzPluginInterface.h"
@@ -99,6 +100,7 @@ CQR_BuilderPlugin::CQR_BuilderPlugin(const QzAreaEventBlock& area) : CQR_Builder
 
 CQR_BuilderPlugin::~CQR_BuilderPlugin() {
   // The views go first: they reach the document through the frame.
+  fAreaResize.reset();
   fListView.reset();
   fXView.reset();
   if (fReference != 0) VQz_Package::UnregisterArea(fReference);
@@ -508,11 +510,37 @@ void CQR_BuilderPlugin::HandleAreaEvent(QzAreaEventBlock& block) {
   } else if (event.what == QZ_AREA_DROP) {
     TakeDroppedReport(block);
   } else if (event.what == QZ_AREA_MOUSE_DOWN && block.rect) {
-    // The click in the view's own coordinates.
-    oldbox::VClic click(event.whereH - block.rect[1], event.whereV - block.rect[0], false,
-                        (event.modifiers & QZ_AREA_MOD_DOUBLE_CLICK) ? 2 : 1);
+    // The click in the view's own coordinates; on a column's edge of the list it starts a resize
+    // that the moves and the release of the button carry on.
+    const sLONG x = event.whereH - block.rect[1], y = event.whereV - block.rect[0];
+    fAreaResize.reset();
+    if (StartAreaResize(x, y)) return;
+    oldbox::VClic click(x, y, false, (event.modifiers & QZ_AREA_MOD_DOUBLE_CLICK) ? 2 : 1);
     view->MouseDown(click);
+  } else if ((event.what == QZ_AREA_MOUSE_OVER || event.what == QZ_AREA_MOUSE_UP) && fAreaResize && block.rect) {
+    const sLONG x = event.whereH - block.rect[1], y = event.whereV - block.rect[0];
+    fAreaResize->Track(x - fResizeX, y - fResizeY);
+    fResizeX = x, fResizeY = y;
+    if (event.what == QZ_AREA_MOUSE_UP) fAreaResize.reset();
+  } else if (event.what == QZ_AREA_KEY || event.what == 5) {
+    // Keys the editor has no use for stay the form's (tab and enter were taken before).
+    event.message = QZ_AREA_NOT_HANDLED;
   } else if (event.what == QZ_AREA_IDLE) {
     view->Idle(false);
   }
+}
+
+bool CQR_BuilderPlugin::StartAreaResize(sLONG x, sLONG y) {
+  CQR_BuilderListView* list = GetReportKind() == 0 ? fListView.get() : nullptr;
+  if (!list) return false;
+  sLONG scrollX = 0, scrollY = 0, column = -1, line = -1;
+  list->GetScrollPosition(scrollX, scrollY);
+  list->Refresh();
+  const sLONG hit = list->GetGrid().HitTest(x + scrollX, y + scrollY - list->GetRulerHeight(), column, line);
+  if (hit != CQR_BLVColumnArray::kLeftEdge && hit != CQR_BLVColumnArray::kRightEdge) return false;
+  list->EndTextEdit();
+  fAreaResize = std::make_unique<CQR_ColResizeDragger>(list, this, oldbox::VClic(x + scrollX, y + scrollY));
+  fAreaResize->Start();
+  fResizeX = x, fResizeY = y;
+  return true;
 }

@@ -18,6 +18,7 @@ class VDrawSurface;
 class CQR_BuilderView;
 class CQR_BuilderListView;
 class CQR_BuilderXView;
+class CQR_ColResizeDragger;
 struct QzAreaEventBlock;
 
 class CQR_BuilderPlugin {
@@ -141,7 +142,9 @@ class CQR_BuilderPlugin {
   // noted nothing or the field is none of the table's.
   bool DropField(nexa::sLONG field);
   // The area's events as the package forwards them: the update draws the view into the area's
-  // pixels, a click goes to the view, a ".qqr" file dropped on the area becomes its report.
+  // pixels, a click goes to the view (on a list column's edge it resizes the column until the
+  // button is released), a ".qqr" file dropped on the area becomes its report; keys other than
+  // tab and enter are left to the form.
   void HandleAreaEvent(QzAreaEventBlock& block);
   // Whether a drag over the area carries what it takes: a report file (".qqr", by its absolute
   // path). Never for a standalone frame.
@@ -160,6 +163,8 @@ class CQR_BuilderPlugin {
   static std::string DraggedReportFile(const QzAreaEventBlock& block);
   void DrawInto(const QzAreaEventBlock& block);
   void TakeDroppedReport(const QzAreaEventBlock& block);
+  // A press at that point of the view on a list column's edge starts resizing the column.
+  bool StartAreaResize(nexa::sLONG x, nexa::sLONG y);
   bool ApplyDialog(const nexa::VString& columns, const nexa::VString& destination, const nexa::VString& path);
 
   void MakeViews();
@@ -174,6 +179,9 @@ class CQR_BuilderPlugin {
   nexa::uBYTE fContextMenu = 1;
   std::unique_ptr<CQR_BuilderListView> fListView;
   std::unique_ptr<CQR_BuilderXView> fXView;
+  // The column being resized by the mouse in the area, and where the mouse was last.
+  std::unique_ptr<CQR_ColResizeDragger> fAreaResize;
+  nexa::sLONG fResizeX = 0, fResizeY = 0;
   nexa::VString fCommandMethod, fCommandDatabase;
   bool fInCommandMethod = false;
   Options fOptions;

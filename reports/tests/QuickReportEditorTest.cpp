@@ -203,7 +203,7 @@ TEST(QuickReportEditor, EveryPluginListSharesTheOnePackageAndTheLastToLetGoDelet
   EXPECT_EQ(GetQuickReportPackage(), nullptr);
 }
 
-TEST(QuickReportEditor, AnAreaDrawsIntoItsPixelsTakesAReportFileAndHasOneEditor) {
+TEST(QuickReportEditor, AFormsAreaIsDrawnTakesReportFilesResizesColumnsAndHasOneEditor) {
   QzHandle package = nullptr;
   int32_t result = 0;
   QuickReportPluginEntry(-1, nullptr, &package, &result);
@@ -266,6 +266,30 @@ TEST(QuickReportEditor, AnAreaDrawsIntoItsPixelsTakesAReportFileAndHasOneEditor)
   drag(QZ_AREA_DROP, broken);
   EXPECT_EQ(editor->GetDocument().GetColumns().size(), 2u);
   EXPECT_FALSE(editor->GetError().IsEmpty());
+
+  // Column 1's right edge pressed in the area: the moves resize it, down to 10 px, 20 px off
+  // vertically it has its width back, the release ends it.
+  CQR_BuilderListView* view = editor->GetListView();
+  view->Refresh();
+  const sLONG width = editor->GetListView()->GetColumnWidth(1);
+  const int16_t edgeH = int16_t(area.rect[1] + view->GetGrid().ColumnLeft(2) - 1);
+  const int16_t edgeV = int16_t(area.rect[0] + view->GetRulerHeight() + 5);
+  call(QZ_AREA_MOUSE_DOWN, nullptr, edgeV, edgeH);
+  call(QZ_AREA_MOUSE_OVER, nullptr, edgeV, int16_t(edgeH - 200));
+  EXPECT_EQ(editor->GetDocument().GetColumns()[0].width, 10);
+  call(QZ_AREA_MOUSE_OVER, nullptr, int16_t(edgeV + 25), int16_t(edgeH + 30));
+  EXPECT_EQ(editor->GetDocument().GetColumns()[0].width, width);
+  call(QZ_AREA_MOUSE_UP, nullptr, edgeV, int16_t(edgeH + 30));
+  EXPECT_EQ(editor->GetDocument().GetColumns()[0].width, width + 30);
+  call(QZ_AREA_MOUSE_OVER, nullptr, edgeV, int16_t(edgeH + 90));
+  EXPECT_EQ(editor->GetDocument().GetColumns()[0].width, width + 30) << "released: no resize";
+  // Keys the editor does not use go back to the form.
+  area.event = QzAreaEvent{};
+  area.event.what = QZ_AREA_KEY;
+  area.event.message = 'a';
+  QzAreaEventBlock key = area.Block();
+  QuickReportPluginEntry(1, &key, &package, &result);
+  EXPECT_EQ(area.event.message, QZ_AREA_NOT_HANDLED);
   std::filesystem::remove_all(folder);
   Send(package, area, QZ_AREA_CLOSE);
   EXPECT_EQ(VQz_Package::FindArea(area.Reference()), nullptr);

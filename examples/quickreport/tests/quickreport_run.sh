@@ -7,7 +7,7 @@
 # editor.events headless and, when Xvfb is there, under X11 (the snapshots of both the same):
 # two fields dropped, a column resized, a sort, a sum, bold titles, the report printed, saved as
 # a .qqr file and run to HTML; the editor opened again on the design Done kept; then the entry
-# form's report area, which the quick report editor draws and takes clicks in.
+# form's report area, which the quick report editor draws, takes clicks in and resizes columns in.
 #   quickreport_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -111,13 +111,15 @@ assert rows == [["region", "amount"], ["North", "12"], ["North", "30"], ["Total 
                 ["South", "8"], ["Total South", "28"], ["West", "5"], ["Total West", "5"], ["", "75"]], rows
 PYEOF
   xmllint --html --noout "$docs/Sale.html" || { echo "the $mode editor's page is no HTML"; exit 1; }
-  for png in dropped escaped narrowed designed area areaclick; do
+  for png in dropped escaped narrowed designed area areaclick arearesized; do
     [ -s "$work/$folder/$png.png" ] || { echo "the $mode editor took no $png snapshot"; exit 1; }
   done
   # The entry form's report area, drawn by the editor: its grey ground, the region's title cell
   # white, then chosen (black) after the click.
   expect_pixels "$folder" area 430,240=#ECECEC 235,155=#FFFFFF
-  expect_pixels "$folder" areaclick 430,240=#ECECEC 235,155=#000000 300,155=#FFFFFF
+  expect_pixels "$folder" areaclick 430,240=#ECECEC 235,155=#000000 300,155=#FFFFFF 206,175=#FFFFFF 330,175=#FFFFFF
+  # Its edge dragged 40 px left, the region's column ends at x 206, the amount's before 330.
+  expect_pixels "$folder" arearesized 206,175=#A0A0A0 330,175=#ECECEC
   # Dragged away 26 px vertically the column kept its width: the picture of before the drag.
   cmp -s "$work/$folder/dropped.png" "$work/$folder/escaped.png" || { echo "the $mode editor's column changed"; exit 1; }
   # Dragged level past its left edge it stopped at 10 px: the chosen (black) column ends at its
@@ -127,7 +129,7 @@ PYEOF
 editor_run headless editor-headless
 if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
   editor_run x11 editor-x11 bash "$(dirname "$0")/../../../scripts/with-xvfb"
-  for png in dropped escaped narrowed designed area areaclick; do
+  for png in dropped escaped narrowed designed area areaclick arearesized; do
     cmp -s "$work/editor-headless/$png.png" "$work/editor-x11/$png.png" ||
       { echo "the editor's $png snapshot differs between headless and X11"; exit 1; }
   done
