@@ -100,6 +100,26 @@ class App:
             sys.exit(1)
 
     def start(self):
+        # A port found free can be taken by another test before the run listens on it: the web
+        # port is picked again then (it is the run's argument; the SQL port is built in).
+        for attempt in range(3):
+            if attempt:
+                self.web_port = sql_client.free_port()
+                while self.web_port == self.sql_port:
+                    self.web_port = sql_client.free_port()
+            if self.start_on_web_port():
+                return
+            if self.process.poll() is None:
+                self.process.kill()
+                self.process.wait()
+            self.log.seek(0)
+            if "could not start listening on port %d" % self.web_port not in self.log.read():
+                break
+        self.log.seek(0)
+        print("FAIL the server of %s did not start:\n%s" % (self.name, self.log.read()))
+        sys.exit(1)
+
+    def start_on_web_port(self):
         self.log = open(os.path.join(self.folder, "run.log"), "w+")
         self.process = subprocess.Popen([self.qzdeskrun, "--web", str(self.web_port), self.structure],
                                         stdout=self.log, stderr=subprocess.STDOUT)
@@ -109,13 +129,11 @@ class App:
         for _ in range(1800):
             self.log.seek(0)
             if "serving the web until SIGTERM" in self.log.read():
-                return
+                return True
             if self.process.poll() is not None:
-                break
+                return False
             time.sleep(0.1)
-        self.log.seek(0)
-        print("FAIL the server of %s did not start:\n%s" % (self.name, self.log.read()))
-        sys.exit(1)
+        return False
 
     def stop(self):
         self.process.send_signal(signal.SIGTERM)
