@@ -242,11 +242,13 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
             while not os.path.exists(mark) and time.time() < end and clients[-1].poll() is None:
                 time.sleep(0.1)
         after = os.path.join(snaps, "users-after.png")
+        last = os.path.join(snaps, "cache-refused.png")
         end = time.time() + 240
-        while not os.path.exists(after) and time.time() < end and server.poll() is None:
+        while not os.path.exists(last) and time.time() < end and server.poll() is None:
             time.sleep(0.2)
         time.sleep(1)
-        for name in ("overview", "users", "processes", "console", "users-search", "disconnect-question", "users-after"):
+        for name in ("overview", "users", "processes", "console", "users-search", "disconnect-question", "users-after",
+                     "cache-refused"):
             if not os.path.isfile(os.path.join(snaps, name + ".png")):
                 fail("the window's page was not snapshot: " + name, "".join(seen) + server.stderr.read())
         # The users' list box (its first column) holds Ada and Bruno, and nobody else.

@@ -443,6 +443,20 @@ TEST_F(MonitorWindow, ShownAgainItLeavesAnUnchangedSettingUnwritten) {
   EXPECT_EQ(stamp(), written);
 }
 
+// Switching pages is no closing: the window goes on watching, its first page's settings stay.
+TEST_F(MonitorWindow, APageSwitchKeepsTheWindowWatching) {
+  ASSERT_TRUE(dialog->Activate(true));
+  for (sLONG page : {2, 3, 4, 1, 10}) {
+    SCOPED_TRACE(page);
+    dialog->ShowPage(page);
+    dialog->Idle();
+    ASSERT_NE(dialog->GetFormDialog(), nullptr);
+    EXPECT_EQ(dialog->GetCurrentPage(), page);
+    EXPECT_TRUE(monitor->IsViewer(monitor->GetMonitorUUID()));
+    EXPECT_EQ(monitor->GetState(), VQzMonitor::kActive);
+  }
+}
+
 // A page switch keeps the window where the administrator put it, at its size.
 TEST_F(MonitorWindow, APageSwitchKeepsThePlaceOfTheWindow) {
   ASSERT_TRUE(dialog->Activate(true));
