@@ -209,6 +209,17 @@ def text_rows(snapshot, top, left, right, rows, height=20):
     return filled
 
 
+def ink_pixels(snapshot, top, left, bottom, right):
+    """How many pixels of the rectangle are in the main graph's blue."""
+    _, _, channels, lines = read_png(snapshot)
+    count = 0
+    for line in lines[top:bottom]:
+        for x in range(left, right):
+            r, g, b = line[x * channels:x * channels + 3]
+            count += r < 60 and 60 <= g <= 120 and b > 150
+    return count
+
+
 def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
     """qzserver on a screen (headless with an event script, or X11): its administration window
     opens at start-up; Ada and Bruno log in; the window's pages list them and the processes."""
@@ -247,8 +258,8 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
         while not os.path.exists(last) and time.time() < end and server.poll() is None:
             time.sleep(0.2)
         time.sleep(1)
-        for name in ("overview", "users", "processes", "console", "users-search", "disconnect-question", "users-after",
-                     "cache-refused"):
+        for name in ("overview", "overview-graph", "users", "processes", "console", "users-search",
+                     "disconnect-question", "users-after", "cache-refused"):
             if not os.path.isfile(os.path.join(snaps, name + ".png")):
                 fail("the window's page was not snapshot: " + name, "".join(seen) + server.stderr.read())
         # The users' list box (its first column) holds Ada and Bruno, and nobody else.
@@ -262,6 +273,9 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
         overview = text_rows(os.path.join(snaps, "overview.png"), 48, 234, 470, 3, 24)
         if overview != 3:
             fail("the overview does not show the served files and the version (%d)" % overview)
+        # The processor graph of the first page draws its line.
+        if ink_pixels(os.path.join(snaps, "overview-graph.png"), 52, 602, 328, 998) < 50:
+            fail("the overview's processor graph shows no line")
         # Typed in the search field, "bru" leaves Bruno alone on the page.
         users = text_rows(os.path.join(snaps, "users-search.png"), 97, 24, 130, 4)
         if users != 1:

@@ -32,10 +32,13 @@ void VFormObject_MonitorGraph::Draw(VGraphicContext* gc, sLONG) {
   if (fValues.size() >= 2 && top > 0) {
     gc->SetLineColor(ink);
     gc->SetLineWidth(2);
-    const GReal step = bounds.GetWidth() / GReal(fValues.size() - 1);
+    // Inside the frame: a figure at its top or at 0 stays in sight.
+    VRect plot = bounds;
+    plot.Inset(3, 3);
+    const GReal step = plot.GetWidth() / GReal(fValues.size() - 1);
     auto at = [&](size_t i) {
       const double ratio = std::clamp(fValues[i] / top, 0.0, 1.0);
-      return VPoint(bounds.GetX() + step * GReal(i), bounds.GetBottom() - GReal(ratio) * bounds.GetHeight());
+      return VPoint(plot.GetX() + step * GReal(i), plot.GetBottom() - GReal(ratio) * plot.GetHeight());
     };
     for (size_t i = 1; i < fValues.size(); ++i) gc->DrawLine(at(i - 1), at(i));
   }

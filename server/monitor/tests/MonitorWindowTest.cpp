@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <thread>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "forms/objects/controls/VFormObject_MonitorGraph.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
@@ -441,6 +443,18 @@ TEST_F(MonitorWindow, ShownAgainItLeavesAnUnchangedSettingUnwritten) {
   dialog->CloseForm();
   ASSERT_TRUE(dialog->Activate(true));
   EXPECT_EQ(stamp(), written);
+}
+
+// Page 1 shows the chosen figure's graph, page 3 the selected processes' one.
+TEST_F(MonitorWindow, ThePagesHaveTheirGraphs) {
+  ASSERT_TRUE(dialog->Activate(true));
+  for (auto [page, name, kind] : {std::tuple{1, "Moni_MainGraph", 1}, std::tuple{3, "Moni_MultiGraph", 2}}) {
+    SCOPED_TRACE(name);
+    dialog->ShowPage(page);
+    auto* graph = dynamic_cast<VFormObject_MonitorGraph*>(dialog->GetFormDialog()->FindObject(VString(name)));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetGraphKind(), kind);
+  }
 }
 
 // Switching pages is no closing: the window goes on watching, its first page's settings stay.

@@ -464,6 +464,18 @@ TEST(MonitorGraph, TheSeriesIsALineOverItsScaleInTheGraphsColour) {
     EXPECT_EQ(surface->GetPixelColor(30, 20), VColor(255, 255, 255)) << c.kind;
     EXPECT_EQ(surface->GetPixelColor(5, 5).GetAlpha(), 0) << "nothing drawn outside the graph";
   }
+  // A figure at its top or at 0 runs inside the frame (y 10 and 59), not under it.
+  for (auto [value, y] : {std::pair{10.0, 13}, std::pair{0.0, 56}}) {
+    VFormObject_MonitorGraph graph(&form, record.get(), 0);
+    graph.SetGraphKind(1);
+    graph.SetSeries({value, value}, 10);
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(120, 70));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    graph.Draw(gc.Get(), 1);
+    gc->EndUsingContext();
+    EXPECT_EQ(surface->GetPixelColor(30, y), VColor(0, 90, 200)) << value;
+  }
 }
 
 }  // namespace
