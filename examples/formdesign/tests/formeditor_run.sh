@@ -6,7 +6,9 @@
 # fCustomer and made bold in the property list and duplicated (undone), three objects aligned in the alignment dialog, saved, printed to a
 # PDF (checked with pdfinfo and pdftotext), closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
-# field. A damaged layout opens with what could be read and an alert naming it.
+# field. A damaged layout opens with what could be read and an alert naming it. In the property
+# list with nothing selected, a form name already taken and a marker that is no number are
+# refused and said, and the form is then renamed.
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -118,6 +120,20 @@ The form \"[Customers]Detail\" is damaged: only what could be read is shown." "$
     --design --form-editor "[Customers]Detail"
   rm -f "$work/$2/Customers.png"
   [ "$before" = "$(detail_layout "$damaged" digest)" ] || { echo "the damaged layout was written over"; exit 1; }
+  # The form's own properties in the property list: a refused name and a marker that is no
+  # number are said and changed nothing; the name taken then is the form's in its table.
+  local renamed="$work/$2-props.QZB"
+  "$qzbuild" "$sample" "$renamed" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+  play_events "$1" "$2" formeditor_props.events "$expected
+A form of that name already exists.
+\"0x\" is not a whole number: Header Marker keeps 0." "$renamed" "$work/$2-props.QZD" \
+    --design --form-editor "[Customers]Input"
+  rm -f "$work/$2/Customers.png"
+  expect_snapshots "$2" props-refused props-marker props-renamed
+  "$qzbuild" --write-forms "$renamed" "$work/$2-props-sources" || { echo "qzbuild --write-forms failed"; exit 1; }
+  local forms="$work/$2-props-sources/tables/Customers/forms"
+  [ -e "$forms/Entry.json" ] && [ ! -e "$forms/Input.json" ] && [ -e "$forms/Detail.json" ] ||
+    { echo "the form is not stored as Entry: $(ls "$forms")"; exit 1; }
 }
 
 play_headless_and_x11
