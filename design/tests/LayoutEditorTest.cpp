@@ -535,6 +535,32 @@ TEST(LayoutEditorFormProperties, AFormPropertyChangeIsOneFormCommandNamedAfterTh
   d->Release();
 }
 
+TEST(LayoutEditorFormProperties, ATextThatIsNoWholeNumberChangesNoSizeAndLeavesRedo) {
+  VLayoutDocument* d = NewEditorDocument();
+  d->editable = true;
+  LayoutEditor editor(d);
+  StEveryFormProperty every;
+  d->GetProperties().formHorizontalSize = 300;
+  PropertyDisplayer width;
+  width.SetNumber(420);
+  bool refresh = false;
+  ASSERT_TRUE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
+  editor.UndoRedo(true);
+  ASSERT_TRUE(d->CanRedo());
+  for (const char* typed : {"12x", "abc", "", "4 2"}) {
+    width.SetText(VString(typed));
+    EXPECT_FALSE(editor.SetFormProperty(151, width, refresh, VString("Width"), false)) << typed;
+    EXPECT_EQ(d->GetProperties().formHorizontalSize, 300) << typed;
+    EXPECT_TRUE(d->CanRedo()) << typed << ": a refused change keeps Redo";
+  }
+  width.SetText(VString(" 420 "));
+  EXPECT_TRUE(editor.SetFormProperty(151, width, refresh, VString("Width"), false));
+  EXPECT_EQ(d->GetProperties().formHorizontalSize, 420);
+  editor.UndoRedo(true);
+  EXPECT_EQ(d->GetProperties().formHorizontalSize, 300) << "one step, the state before";
+  d->Release();
+}
+
 TEST(LayoutEditorFormProperties, TheNamePropertyRenamesTheSelectedObjectAsOneNamedAction) {
   VLayoutDocument* d = NewEditorDocument();
   d->editable = true;
