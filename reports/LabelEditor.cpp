@@ -18,6 +18,8 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/ValueCell.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/VPictureQDBridge.h"
 #include "platform/fenestra/VApplication.h"
@@ -530,9 +532,30 @@ bool LeIsSwitch(const std::string& name) {
   return name == "b_AutoResize" || name == "bb_Debug" || name.rfind("pp_", 0) == 0 || name.rfind("chk_", 0) == 0 || name.rfind("crb_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
 }
 
+// The font pop-up "dd_FontName" shows its array "dd_fontname": the system's fonts in the order
+// the system lists them, and the font shown when it is none of them.
+constexpr const char* kLeFontArray = "dd_fontname";
+
+void LeShowFont(DialQzRec* record, const VString& name) {
+  auto source = VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(record->GetLanguageContext(), 1, VString(kLeFontArray), 5));
+  VDataSource_array array(source.Get());
+  sLONG found = 0;
+  VString text;
+  for (sLONG i = 1; i <= array.GetCount() && found == 0; ++i)
+    if (array.GetTextElement(i, text) == 0 && text.EqualToString(name)) found = i;
+  if (found == 0 && !name.IsEmpty() && array.AppendText(name) == 0) found = array.GetCount();
+  array.SetSelectedElement(sWORD(found));
+}
+
+VString LeChosenFont(DialQzRec* record) {
+  return GetDialogTextElement(record, VString(kLeFontArray), GetDialogArraySelection(record, VString(kLeFontArray)));
+}
+
 void LeSetValue(DialQzRec* record, const std::string& name, const VString& value) {
   // The standard sheets' pop-up is an array, filled once.
   if (name == "dd_StandardCode") return;
+  if (name == "dd_FontName") return LeShowFont(record, value);
   if (!LeIsSwitch(name)) return SetDialogText(record, VString(name.c_str()), value);
   // A pop-up holds its item, a button 1 or 0.
   double item = 0;
@@ -610,6 +633,7 @@ QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
   QzDialogTexts now = names;
   for (auto& [name, value] : now)
     value = name == "dd_StandardCode" ? LeNumber(GetDialogArraySelection(record, VString(name.c_str())))
+            : name == "dd_FontName"   ? LeChosenFont(record)
             : LeIsSwitch(name)        ? LeNumber(GetDialogLong(record, VString(name.c_str())))
                                       : GetDialogText(record, VString(name.c_str()));
   return now;
@@ -687,6 +711,11 @@ class LeClicks : public IFormDialogObserver {
         SetDialogLong(fRecord, VString(kLePlain), any ? 0 : 1);
       }
       EndDialogChanges(batch);
+      TakeAttributes();
+      return;
+    }
+    if (object->name.EqualToString(VString("dd_FontName"))) {
+      TakeAttributes();
       return;
     }
     if (object->name.BeginsWith(VString("pp_PicPop_"))) {
@@ -735,6 +764,19 @@ class LeClicks : public IFormDialogObserver {
         return false;
     }
     return false;
+  }
+  // The text attributes chosen go to the selected texts at once, after an undo copy.
+  void TakeAttributes() {
+    std::vector<uBYTE> before;
+    SnapshotLabelDocument(fDocument, before);
+    QzDialogTexts names = LeRead(fRecord, LeTextsOf(fDocument));
+    QzDialogTexts attributes;
+    for (auto& [name, value] : names)
+      if (name.rfind("chk_", 0) == 0 || name.rfind("dd_Font", 0) == 0 || name == "dd_FormatStr")
+        attributes.push_back({name, value});
+    LeTakeAttributes(fDocument, attributes, fServices);
+    fUndo.swap(before);
+    Show();
   }
   void FormPageShown(sLONG) override {}
   void FormPageHiding(sLONG) override {}
@@ -1177,6 +1219,10 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   const QzDialogTexts names = LeTextsOf(document);
   for (const auto& [name, value] : names) LeSetValue(record, name, value);
   LeSetPopupPictures(record);
+  NewDialogArray(record, VString(kLeFontArray), VT_ARRAY_TEXT);
+  std::vector<VString> fonts;
+  VFont::GetFontNameList(fonts);
+  for (const VString& font : fonts) SetDialogTextElement(record, VString(kLeFontArray), -1, font);
   NewDialogArray(record, VString("dd_StandardCode"), VT_ARRAY_TEXT);
   for (const LeStandardSheet& sheet : kLeStandardSheets)
     SetDialogTextElement(record, VString("dd_StandardCode"), -1, VString(sheet.name));

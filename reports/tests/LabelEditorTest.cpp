@@ -266,3 +266,23 @@ TEST_F(LabelEditorWindow, TheCursorFollowsWhatLiesUnderTheMouse) {
   ASSERT_EQ(seen.size(), std::size(probes));
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(int(seen[i]), int(probes[i].cursor)) << i;
 }
+
+// A style box clicked in the window goes to the selected text at once.
+TEST_F(LabelEditorWindow, AStyleBoxGoesToTheSelectedTextAtOnce) {
+  LabelDocument document;
+  LabelElement text = TextElement("Hello", 12);
+  text.kind = kLabelText;
+  text.bounds = {50, 50, 70, 150};
+  text.selected = 1;
+  document.AddElement(text);
+  uBYTE clicked = 0xFF;
+  actions.push_back([&] { Click(130, 481); });  // Bold
+  actions.push_back([&] {
+    clicked = document.Element(1).style;
+    server.InjectKey(kKeyEscape, 0);
+  });
+  actions.push_back([&] { ClickPrint(); });
+  VString error;
+  RunLabelEditor(person, document, &error);
+  EXPECT_EQ(clicked, 1);
+}
