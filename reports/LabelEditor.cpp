@@ -21,6 +21,8 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/compat/VDragContext.h"
+#include "forms/objects/VFormObject.h"
 #include "legacy/compat/VPictureQDBridge.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VScrap.h"
@@ -381,6 +383,27 @@ bool LePaste(LabelDocument& d, const LabelElement& attributes, const LabelEditor
   return NewTextElement(d, LeMacBytes(text), attributes, -1, -1, services);
 }
 
+// The table's fields named (separated by commas) added to the field list target, or to a new
+// one at (top, left) when target is not one that takes more fields. False when a name is no
+// field, a field may not go on a label, or the document is full.
+bool LeAddFields(LabelDocument& d, VDBTableContext* table, const VString& names, sWORD target, sWORD top, sWORD left,
+                 const LabelElement& attributes, const LabelEditorServices& services) {
+  if (!table) return false;
+  VString unknown;
+  const std::vector<sLONG> fields = ParseFieldList(table, names, &unknown);
+  if (fields.empty()) return false;
+  const sWORD tableNumber = GetTableNumber(table->GetTableProxy());
+  for (sLONG field : fields) {
+    const sWORD type = services.fieldType(tableNumber, sWORD(field));
+    if (!CanDropLabelField(type)) return false;
+    if (target <= 0) SelectAllLabelElements(d, false);
+    if (!AddFieldToElement(d, target > 0 ? target : 0, top, left, tableNumber, sWORD(field), type, attributes, 0, services))
+      return false;
+    if (target <= 0 && JoinsLabelFieldList(d.Element(d.GetElementCount()))) target = d.GetElementCount();
+  }
+  return true;
+}
+
 // A command button of the dialog; false when the table or the document refused it.
 bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& button, const QzDialogTexts& texts,
                const LabelEditorServices& services, std::vector<uBYTE>& undo) {
@@ -425,24 +448,12 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
   }
   if (button == "b_AddField") {
     const VString* name = LeText(entered, "hl_FilesFields");
-    if (!name || !table) return false;
-    VString unknown;
-    const std::vector<sLONG> fields = ParseFieldList(table, *name, &unknown);
-    if (fields.empty()) return false;
-    const sWORD tableNumber = GetTableNumber(table->GetTableProxy());
+    if (!name) return false;
     // A field joins the one selected field list that takes more fields, else starts its own.
     sWORD target = 0;
     for (sWORD n = 1; n <= d.GetElementCount(); ++n)
       if (d.Element(n).selected) target = target == 0 && JoinsLabelFieldList(d.Element(n)) ? n : -1;
-    for (sLONG field : fields) {
-      const sWORD type = services.fieldType(tableNumber, sWORD(field));
-      if (!CanDropLabelField(type)) return false;
-      if (target <= 0) SelectAllLabelElements(d, false);
-      if (!AddFieldToElement(d, target > 0 ? target : 0, top, left, tableNumber, sWORD(field), type, attributes, 0, services))
-        return false;
-      if (target <= 0 && JoinsLabelFieldList(d.Element(d.GetElementCount()))) target = d.GetElementCount();
-    }
-    return true;
+    return LeAddFields(d, table, *name, target, top, left, attributes, services);
   }
   if (button == "b_Paste") return LePaste(d, attributes, services);
   if (button == "dd_StandardCode") {
@@ -671,6 +682,10 @@ void LeShowAttributesOf(DialQzRec* record, LabelDocument& d, const LabelElement&
   EndDialogChanges(batch);
 }
 
+bool LeDraggedFrom(DialQzRec* record, VScrap* scrap, const char* name);
+// The point of the window (its content's) in the object of that name; false outside it.
+bool LeObjectPoint(DialQzRec* record, const char* name, const VPoint& where, GReal& x, GReal& y);
+
 class LeClicks : public IFormDialogObserver {
  public:
   LeClicks(DialQzRec* record, LabelDocument& document, VDBTableContext* table, std::vector<uBYTE>& undo,
@@ -682,6 +697,10 @@ class LeClicks : public IFormDialogObserver {
     if ((code == kFormEventMouseMove || code == kFormEventMouseUp) && label && fGesture != Gesture::kNone) {
       ReadMouse();
       if (code == kFormEventMouseUp || !VEventMgr::IsButtonDown(1)) EndGesture();
+      return;
+    }
+    if (code == kFormEventDrop && label) {
+      Drop();
       return;
     }
     // The release of a drag is heard of by what follows it: the gesture ends where the mouse
@@ -764,6 +783,44 @@ class LeClicks : public IFormDialogObserver {
         return false;
     }
     return false;
+  }
+  // A drag dropped on the label: from "DragText" the text of "v_Static_Text" becomes a text
+  // element where it was dropped; from "hl_FilesFields" its fields join the field list dropped on
+  // when it takes them, else make a new one there. Drags from anything else, and every drag while
+  // a form is the label's layout, are refused.
+  void Drop() {
+    VDragContext* drag = VDragContext::GetCurrent();
+    if (!drag || fDocument.layoutForm >= 0) return;
+    const bool text = LeDraggedFrom(fRecord, drag->GetScrap(), "DragText");
+    if (!text && !LeDraggedFrom(fRecord, drag->GetScrap(), "hl_FilesFields")) return;
+    // What was typed and not yet entered counts.
+    if (saisierec* controller = fRecord->GetController()) controller->ValidateFocusChain(true);
+    const VString dragged = GetDialogText(fRecord, VString(text ? "v_Static_Text" : "hl_FilesFields"));
+    if (dragged.IsEmpty()) return;
+    std::vector<uBYTE> before;
+    SnapshotLabelDocument(fDocument, before);
+    // Where the mouse is as the drag ends; 10 points in from the area's bottom left without it.
+    VPoint mouse;
+    VEventMgr::GetMousePosition(mouse);
+    fRecord->GetWindow().GlobalToLocal(mouse);
+    GReal x = 0, y = 0;
+    QzLabelRect at{-1, -1, 0, 0};
+    sWORD under = 0;
+    if (LeObjectPoint(fRecord, "ext_EtikArea", mouse, x, y)) {
+      at = UnzoomRect(fDocument, {sWORD(y), sWORD(x), sWORD(y + 1), sWORD(x + 1)});
+      under = HitLabelElement(fDocument, sWORD(y), sWORD(x));
+    }
+    const LabelElement attributes = LeNewElementAttributes(fDocument);
+    bool changed = false;
+    if (text) {
+      SelectAllLabelElements(fDocument, false);
+      changed = NewTextElement(fDocument, LeMacBytes(dragged), attributes, at[0], at[1], fServices);
+    } else {
+      const sWORD target = under > 0 && JoinsLabelFieldList(fDocument.Element(under)) ? under : 0;
+      changed = LeAddFields(fDocument, fTable, dragged, target, at[0], at[1], attributes, fServices);
+    }
+    if (changed) fUndo.swap(before);
+    Show();
   }
   // The text attributes chosen go to the selected texts at once, after an undo copy.
   void TakeAttributes() {
@@ -888,6 +945,24 @@ class LeClicks : public IFormDialogObserver {
 
 // The keys of the dialog's window, in front of the dialog while it runs: the label takes those it
 // acts on while it is active, the dialog the others.
+// Whether a drag comes from the dialog's own object of that name.
+bool LeDraggedFrom(DialQzRec* record, VScrap* scrap, const char* name) {
+  std::vector<uint8_t> bytes;
+  saisierec* controller = record->GetController();
+  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+  if (!scrap || !form || !scrap->GetData(VScrapKindManager::Get()->GetCode(VString(kFormObjectDragKind)), bytes))
+    return false;
+  const VString id(std::string(bytes.begin(), bytes.end()).c_str());
+  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
+    const auto* object = dynamic_cast<const VFormObject*>(r->object);
+    if (!object) continue;
+    VString objectId;
+    object->GetUniqueId().GetString(objectId);
+    if (objectId.EqualToString(id)) return r->name.EqualToString(VString(name));
+  }
+  return false;
+}
+
 // The cursor of the editor's cursors (1300 to 1304) for a point of the dialog's window: over the
 // label the tool's or the one of what lies under it, over the sheet the one that picks a cell.
 // 0 elsewhere.
@@ -1047,16 +1122,17 @@ VRect LeSheetCell(const LabelDocument& document, const LeSheet& sheet, sLONG n) 
 
 namespace {
 
-sLONG LeCursorAt(DialQzRec* record, const LabelDocument& d, const VPoint& where, uLONG modifiers) {
+bool LeObjectPoint(DialQzRec* record, const char* name, const VPoint& where, GReal& x, GReal& y) {
   saisierec* controller = record->GetController();
   VFormContext* form = controller ? controller->GetFormContext() : nullptr;
-  if (!form) return 0;
-  auto inside = [&](const char* name, GReal& x, GReal& y) {
-    const VObjectRecord* object = form->FindObjectRecordByName(VString(name));
-    if (!object) return false;
-    x = where.GetX() - object->bounds.left, y = where.GetY() - object->bounds.top;
-    return x >= 0 && y >= 0 && x < object->bounds.right - object->bounds.left && y < object->bounds.bottom - object->bounds.top;
-  };
+  const VObjectRecord* object = form ? form->FindObjectRecordByName(VString(name)) : nullptr;
+  if (!object) return false;
+  x = where.GetX() - object->bounds.left, y = where.GetY() - object->bounds.top;
+  return x >= 0 && y >= 0 && x < object->bounds.right - object->bounds.left && y < object->bounds.bottom - object->bounds.top;
+}
+
+sLONG LeCursorAt(DialQzRec* record, const LabelDocument& d, const VPoint& where, uLONG modifiers) {
+  auto inside = [&](const char* name, GReal& x, GReal& y) { return LeObjectPoint(record, name, where, x, y); };
   GReal x = 0, y = 0;
   if (inside("ext_EtikArea", x, y)) {
     double tool = 1;

@@ -286,3 +286,59 @@ TEST_F(LabelEditorWindow, AStyleBoxGoesToTheSelectedTextAtOnce) {
   RunLabelEditor(person, document, &error);
   EXPECT_EQ(clicked, 1);
 }
+
+// The static text dragged by "DragText" onto the label becomes a text element where it is dropped.
+TEST_F(LabelEditorWindow, TheTextDraggedOntoTheLabelLandsWhereItIsDropped) {
+  LabelDocument document;
+  actions.push_back([&] { Click(150, 224); });  // "v_Static_Text"
+  actions.push_back([&] { server.InjectText("Dropped"); });
+  // Alt held, as a drag out of a form object begins; the moves wait in the queue for the press.
+  actions.push_back([&] {
+    server.InjectMouseButton(Front(), 335, 624, 1, true, kWSModAlt);  // "DragText"
+    for (int i = 1; i <= 4; ++i) server.InjectMouseMove(Front(), 335 + (150 - 335) * i / 4, 624 + (100 - 624) * i / 4);
+    server.InjectMouseButton(Front(), 150, 100, 1, false, kWSModAlt);
+  });
+  actions.push_back([&] { ClickPrint(); });
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  ASSERT_EQ(document.GetElementCount(), 1);
+  const LabelElement& text = document.Element(1);
+  EXPECT_EQ(text.kind, kLabelText);
+  EXPECT_EQ(std::string(text.text.begin(), text.text.end()), "Dropped");
+  // The drop point in the label's area (its corner at (10, 24) in the window).
+  EXPECT_EQ(text.bounds[0], 100 - 24);
+  EXPECT_EQ(text.bounds[1], 150 - 10);
+}
+
+// A field dragged from the field list joins the field list it is dropped on, and makes a new one
+// where nothing takes it.
+TEST_F(LabelEditorWindow, AFieldDraggedOntoAFieldListJoinsItAndElsewhereMakesANewOne) {
+  LabelDocument document;
+  const LabelEditorServices services = MakeLabelEditorServices(person);
+  const sWORD table = sWORD(db->TableNumber("Person"));
+  ASSERT_TRUE(AddFieldToElement(document, 0, 50, 50, table, 1, services.fieldType(table, 1),
+                                LabelDocument::ScratchElement(), 0, services));
+  document.Element(1).bounds = {50, 50, 70, 150};  // at (82, 107) in the window once the label is fitted
+  auto drag = [&](sLONG x, sLONG y) {
+    server.InjectMouseButton(Front(), 150, 252, 1, true, kWSModAlt);  // "hl_FilesFields"
+    for (int i = 1; i <= 4; ++i) server.InjectMouseMove(Front(), 150 + (x - 150) * i / 4, 252 + (y - 252) * i / 4);
+    server.InjectMouseButton(Front(), x, y, 1, false, kWSModAlt);
+  };
+  actions.push_back([&] { Click(150, 252); });
+  actions.push_back([&] { server.InjectText("city"); });
+  actions.push_back([&] { drag(130, 117); });  // on the list
+  sLONG fieldsAfterFirst = 0, elementsAfterFirst = 0;
+  actions.push_back([&] {
+    elementsAfterFirst = document.GetElementCount();
+    fieldsAfterFirst = sLONG(document.Element(1).fields.size());
+    drag(250, 160);  // in the label's empty space
+  });
+  actions.push_back([&] { ClickPrint(); });
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  EXPECT_EQ(elementsAfterFirst, 1);
+  EXPECT_EQ(fieldsAfterFirst, 2);
+  ASSERT_EQ(document.GetElementCount(), 2);
+  EXPECT_EQ(document.Element(2).kind, kLabelFieldList);
+  EXPECT_EQ(document.Element(2).fields.size(), 1u);
+}

@@ -35,6 +35,7 @@ run() {  # MODE FOLDER
   local text
   text=$(pdftotext "$labels" -)
   [ "$(grep -c 'Our people' <<<"$text")" = 12 ] || { echo "the $1 labels do not show the text twelve times:"; echo "$text"; exit 1; }
+  [ "$(grep -c 'Dropped here' <<<"$text")" = 12 ] || { echo "the $1 labels do not show the dropped text twelve times:"; echo "$text"; exit 1; }
   for t in "Person 1 Paris" "Person 12 Lyon"; do
     grep -q "$t" <<<"$text" || { echo "the $1 labels do not show \"$t\":"; echo "$text"; exit 1; }
   done
