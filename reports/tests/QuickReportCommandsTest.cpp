@@ -582,6 +582,30 @@ TEST_F(QuickReportCommands, SortsAndBreakLinesShapeTheReport) {
   EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "Who\tage\r\nTotal B\tTotal B 2\r\nTotal A\tTotal A 4\r\n\t6\r\n");
 }
 
+// A report run while a record is being entered walks the selection without losing that record:
+// the new one and the changed one are the current record afterwards, as they were.
+TEST_F(QuickReportCommands, ARunKeepsTheRecordBeingEntered) {
+  const std::string path = (folder / "entered.txt").string();
+  db->SetText("vPath", path);
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rSet report destination(vArea;2;vPath)"), 0);
+  const char* const kRun = "Run report(vArea)\rvOK:=OK\rvName:=[Person]name\rvNew:=Num(Is new record([Person]))\r";
+  ASSERT_EQ(db->Run(std::string("Create record([Person])\r[Person]name:=\"Zoe\"\r") + kRun), 0);
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name\r\nP1\r\nP2\r\nP3\r\n") << "the saved records";
+  EXPECT_EQ(db->Text("vName"), "Zoe");
+  EXPECT_EQ(db->Number("vNew"), 1);
+  ASSERT_EQ(db->Run(std::string("Save record([Person])\rAll records([Person])\rGo to selected record([Person];2)\r"
+                                "[Person]name:=\"Changed\"\r") +
+                    kRun + "vIndex:=Selected record number([Person])"),
+            0);
+  EXPECT_EQ(db->Text("vName"), "Changed");
+  EXPECT_EQ(db->Number("vNew"), 0);
+  EXPECT_EQ(db->Number("vIndex"), 2);
+  // Saved, the change is in the next run.
+  ASSERT_EQ(db->Run(std::string("Save record([Person])\r") + kRun), 0);
+  EXPECT_EQ(QrcRead(path), "\xEF\xBB\xBF" "name\r\nP1\r\nChanged\r\nP3\r\nZoe\r\n");
+}
+
 TEST_F(QuickReportCommands, ACrossTableSumsItsCellsRowsAndColumns) {
   QrcPeople(*db, {{"A", 1, "x"}, {"B", 2, "y"}, {"A", 3, "y"}});
   const std::string path = (folder / "cross.txt").string();

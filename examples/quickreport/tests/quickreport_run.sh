@@ -78,7 +78,7 @@ editor_run() {  # MODE FOLDER [with-xvfb]
     "$work/QuickReport.QZB" --data "$work/QuickReport.QZD" >"$work/$folder.out" 2>"$work/$folder.err" ||
     { echo "the $mode run of the editor failed:"; cat "$work/$folder.out" "$work/$folder.err"; exit 1; }
   [ ! -s "$work/$folder.out" ] || { echo "the $mode run of the editor said:"; cat "$work/$folder.out"; exit 1; }
-  for f in "Sale report.pdf" Sale.qqr Sale.html Sale.txt; do
+  for f in "Sale report.pdf" Sale.qqr Sale.html Sale.txt Area.txt; do
     [ -s "$docs/$f" ] || { echo "the $mode editor wrote no $f:"; ls -la "$docs"; cat "$work/$folder.err"; exit 1; }
   done
   [ "$(pdfinfo "$docs/Sale report.pdf" | sed -n 's/^Pages: *//p')" = 1 ] || { echo "the $mode editor printed more pages"; exit 1; }
@@ -114,8 +114,14 @@ PYEOF
   for png in dropped escaped narrowed designed area areaclick arearesized; do
     [ -s "$work/$folder/$png.png" ] || { echo "the $mode editor took no $png snapshot"; exit 1; }
   done
-  # The entry form's report area, drawn by the editor: its grey ground, the region's title cell
-  # white, then chosen (black) after the click.
+  # The entry form's report area: its report as its method ran it, and the new sale's region
+  # still empty (no text right of the caret) for all the run walked the sales.
+  text=$(grep -Eo '[A-Za-z0-9]+' "$docs/Area.txt" | tr '\n' ' ')
+  [ "$text" = "region amount North 12 North 30 42 South 20 South 8 28 West 5 5 " ] ||
+    { echo "the $mode entry form's area wrote: $text"; exit 1; }
+  ! has_pixel "$folder" area 100 22 298 38 'r < 128' || { echo "the $mode entry form's new sale lost its fields"; exit 1; }
+  # Drawn by the editor: its grey ground, the region's title cell white, then chosen (black)
+  # after the click.
   expect_pixels "$folder" area 430,240=#ECECEC 235,155=#FFFFFF
   expect_pixels "$folder" areaclick 430,240=#ECECEC 235,155=#000000 300,155=#FFFFFF 206,175=#FFFFFF 330,175=#FFFFFF
   # Its edge dragged 40 px left, the region's column ends at x 206, the amount's before 330.
