@@ -230,3 +230,10 @@ bool VQzStyleSheet::Import(VQzDatabase* target, bool, bool) {
   fImported = true;
   return fImported;
 }
+
+bool VQzStyleSheet::Withdraw(VQzDatabase* target) {
+  VStyleSheetManager_resource* sheets = target && fImported ? target->GetStyleSheetManager() : nullptr;
+  if (!sheets || fID < 0 || !sheets->FindStyleSheetById(fID)) return false;
+  sheets->RemoveStyleSheet(fID);
+  return sheets->Save();
+}

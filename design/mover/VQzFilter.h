@@ -41,6 +41,7 @@ class VQzStyleSheet : public VQzNamedToolboxObject {
   bool Import(VQzDatabase* target, bool withDependencies, bool sameDatabase) override;
   bool ExistsIn(VQzDatabase* database) override;
   bool GetUniqueName(nexa::VString& outName, VQzDatabase* database) override;
+  bool Withdraw(VQzDatabase* target) override;
   bool IsStyleSheet() const override { return true; }
 };
 

@@ -90,6 +90,12 @@ bool VQzSTRSharp::GetUniqueName(VString& outName, VQzDatabase*) {
   return !outName.IsEmpty();
 }
 
+bool VQzSTRSharp::Withdraw(VQzDatabase* target) {
+  VLegacyResourceFile* file = target && fImported ? StructureResourceFile(target, false) : nullptr;
+  return file && fID > 0 && fID <= 32767 && file->RemoveResource(kResType_StringList, sWORD(fID)) == 0 &&
+         file->Update() == 0;
+}
+
 bool VQzSTRSharp::Import(VQzDatabase* target, bool, bool) {
   if (fAction == kMoverSkip) return false;
   if (!target) target = fDatabase;

@@ -956,6 +956,25 @@ std::string CustomersForm(const char* name) {
 // The source's form Card of Customers, with the form List its subform shows.
 class MoverTableForm : public MoverTransfer {
  protected:
+  // The scrap pasted into the target with its tables left out and everything else copied, the
+  // mover's messages kept in MoverMessages; whether the paste went through.
+  bool PasteLeavingTablesOut(VQzDatabase* db, bool log) {
+    InitMover(db);
+    GetMoverPrefs()->fShowDialog = true;
+    GetMoverPrefs()->fLog = log;
+    SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+      for (VQzObject* o : flat) o->fAction = o->IsTable() ? kMoverSkip : kMoverCopy;
+      return true;
+    });
+    MoverMessages().clear();
+    SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
+    const bool done = PasteFromScrap(db, scrap.Get(), nullptr);
+    SetMoverMessenger(nullptr);
+    return done;
+  }
+  // A target without Customers.
+  static constexpr const char* kOrdersOnly = R"(<base name="Target" uuid="5A1E0C0DE000000000000000000A011B">
+    <table name="Orders"><field name="Total" type="10" limiting_length="40"/></table></base>)";
   void CopyCard() {
     CopyFromSource({{"tables/Customers/forms/Card.json", CustomersForm("Card")},
                     {"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"}},
@@ -1525,23 +1544,11 @@ TEST_F(MoverTableForm, ARefusedPasteTakesBackWhatItHadPasted) {
                   {"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"},
                   {"methods/Compute.txt", "vX:=6*7"}},
                  [](VQzDatabase*) {}, {{kMoverKindProjectMethod, "Compute"}, {kMoverKindForm, "Card"}});
-  DatabaseCommandRunner target(R"(<base name="Target" uuid="5A1E0C0DE000000000000000000A011B">
-    <table name="Orders"><field name="Total" type="10" limiting_length="40"/></table></base>)",
-                               {{"methods/Other.txt", "vX:=1"}});
+  DatabaseCommandRunner target(kOrdersOnly, {{"methods/Other.txt", "vX:=1"}});
   ASSERT_TRUE(target.IsOpen()) << target.Problems();
   VQzDatabase* db = Db(target);
-  InitMover(db);
-  GetMoverPrefs()->fShowDialog = true;
-  GetMoverPrefs()->fLog = true;
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = o->IsTable() ? kMoverSkip : kMoverCopy;
-    return true;
-  });
-  MoverMessages().clear();
-  SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
   const sLONG methods = db->GetMethodList()->CountMethods(), code = CountMethodCode(db);
-  EXPECT_FALSE(PasteFromScrap(db, scrap.Get(), nullptr));
-  SetMoverMessenger(nullptr);
+  EXPECT_FALSE(PasteLeavingTablesOut(db, true));
   EXPECT_EQ(db->GetMethodList()->FindIdByName(VString("Compute")), 0) << "taken back";
   EXPECT_EQ(db->GetMethodList()->CountMethods(), methods);
   EXPECT_EQ(CountMethodCode(db), code);
@@ -1554,4 +1561,55 @@ TEST_F(MoverTableForm, ARefusedPasteTakesBackWhatItHadPasted) {
   const size_t copied = log.find("Object: Compute");
   ASSERT_NE(copied, std::string::npos) << log;
   EXPECT_NE(log.find("nothing was pasted", copied), std::string::npos) << log;
+}
+
+// A paste of one object of each kind and, last, of a form whose table the target lacks: every
+// copy made before the form was refused is taken back, whatever its kind.
+TEST_F(MoverTableForm, ARefusedPasteTakesBackACopyOfEveryKind) {
+  {
+    DatabaseCommandRunner source(kSource, {{"tables/Customers/forms/Card.json", CustomersForm("Card")},
+                                           {"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"},
+                                           {"menus/Tools.json", MenuBar(2, "Tools")}});
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    VQzDatabase* db = Db(source);
+    InitMover(db);
+    AddPicture(db, 12, "Logo");
+    sLONG strings = 20000;
+    ASSERT_TRUE(WriteStringList(db, strings, {VString("One")}, true));
+    const sLONG filter = db->GetFilterManager()->AddNewFilter(VString("Phone"), VString("###"));
+    ASSERT_TRUE(db->GetFilterManager()->Save());
+    const sLONG tip = db->GetTipsManager()->SaveTip(VString("Help"), VString("Press"), false, nullptr);
+    const std::vector<std::pair<const char*, sLONG>> roots = {
+        {kMoverKindList, NewList(db, "Colors")}, {kMoverKindFilter, filter},    {kMoverKindTip, tip},
+        {kMoverKindStyleSheet, NewStyleSheet(db, "Title", "Georgia")},         {kMoverKindPicture, 12},
+        {kMoverKindStrings, strings},            {kMoverKindMenuBar, 2},        {kMoverKindForm, FormKey(db, "Card")}};
+    std::vector<VQzDatabase*> databases;
+    std::vector<VString> kinds;
+    std::vector<sLONG> ids;
+    for (const auto& [kind, id] : roots) {
+      ASSERT_GT(id, 0) << kind;
+      databases.push_back(db);
+      kinds.push_back(MoverIdentifier(kind));
+      ids.push_back(id);
+    }
+    CopyMixedObjectsToScrap(databases, kinds, ids, scrap.Get());
+    ReleaseMover();
+  }
+  DatabaseCommandRunner target(kOrdersOnly, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  EXPECT_FALSE(PasteLeavingTablesOut(db, false));
+  sLONG found = 0;
+  EXPECT_EQ(CountLists(db), 0);
+  EXPECT_LE(db->GetFilterManager()->GetFilterIndex(VString("Phone")), 0);
+  std::vector<VString> tips;
+  std::vector<sLONG> tipNumbers;
+  db->GetTipsManager()->FillTipLists(tips, tipNumbers);
+  EXPECT_TRUE(tips.empty());
+  EXPECT_FALSE(db->GetStyleSheetManager()->FindStyleSheet(VString("Title"), found));
+  EXPECT_FALSE(GetMoverPictureLibrary(db)->FindPictureByName(VString("Logo"), found));
+  EXPECT_TRUE(StringListOf(db, 20000).empty());
+  EXPECT_EQ(FindMenuBarNumber(db, VString("Tools")), 0);
+  ASSERT_FALSE(MoverMessages().empty());
+  EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
 }
