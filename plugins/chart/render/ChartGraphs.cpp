@@ -1653,26 +1653,40 @@ QDRect Moved(const QDRect& r, int32_t dh, int32_t dv) {
 }
 
 // A rectangle painted in a colour and framed in black, as columns and markers are.
+// The series' line style on the pen (pattern, colour, width); false, and the normal black pen,
+// for a line of kind 0.
+bool ApplySeriesLine(QDPort& port, const GraphRecord& g, size_t s) {
+  port.PenNormal();
+  port.RGBForeColor(kColorBlack);
+  const uint8_t* line = s < g.pens.size() ? g.pens[s].data() : nullptr;
+  if (!line) return true;
+  if (line[0] == 0) return false;
+  const int w = std::max(1, (std::abs(int(GetAt<int16_t>(line, 14))) + 512) >> 10);
+  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(line, 2)));
+  if (line[0] == 2) port.PenPat(StylePattern(line));
+  port.PenSize(int16_t(std::min(w, 100)), int16_t(std::min(w, 100)));
+  return true;
+}
+
+// Whether a series' line is still the one every series is made with: a line chart's or an XY
+// chart's curve then keeps the look it always had (its fill's colour).
+bool SeriesLineUnstyled(const GraphRecord& g, size_t s) {
+  return s >= g.pens.size() || g.pens[s] == PenOf(0);
+}
+
 // A column's front: its series' fill (a solid colour or a pattern in it) and its series' line
 // around it (pattern, colour, width; kind 0 none). A column too thin to show a fill inside a
 // frame (thousands of categories) shows the fill alone.
 void DrawFlatColumn(QDPort& port, const GraphRecord& g, size_t s, const QDRect& r, int32_t thickness) {
   const uint8_t* fill = s < g.fills.size() ? g.fills[s].data() : nullptr;
-  const uint8_t* line = s < g.pens.size() ? g.pens[s].data() : nullptr;
-  const bool filled = !fill || fill[0] != 0, framed = !line || line[0] != 0;
+  const bool filled = !fill || fill[0] != 0;
   port.PenNormal();
   if (filled) {
     port.RGBForeColor(SeriesColor(g, s));
     if (fill && fill[0] == 2) port.FillRect(r, StylePattern(fill));
     else port.PaintRect(r);
   }
-  if (framed && (!filled || thickness > 2)) {
-    const int w = line ? std::max(1, (std::abs(int(GetAt<int16_t>(line, 14))) + 512) >> 10) : 1;
-    port.RGBForeColor(line ? ColorFromPacked(GetAt<uint32_t>(line, 2)) : kColorBlack);
-    if (line && line[0] == 2) port.PenPat(StylePattern(line));
-    port.PenSize(int16_t(std::min(w, 100)), int16_t(std::min(w, 100)));
-    port.FrameRect(r);
-  }
+  if ((!filled || thickness > 2) && ApplySeriesLine(port, g, s)) port.FrameRect(r);
   port.PenNormal();
   port.RGBForeColor(kColorBlack);
 }
@@ -1758,9 +1772,9 @@ void DrawColumns(QDPort& port, const GraphRecord& g, const QDRect& plot, const A
     // A picture chart's columns are never filled: a series without picture shows its frame.
     if (g.Type() == kPictureChart) {
       DrawColumnPicture(port, g, s, r);
+      if (ApplySeriesLine(port, g, s)) port.FrameRect(r);
       port.PenNormal();
       port.RGBForeColor(kColorBlack);
-      port.FrameRect(r);
       continue;
     }
     DrawFlatColumn(port, g, s, r, horizontal ? r.Height() : r.Width());
@@ -1785,12 +1799,13 @@ void DrawLineSeries(QDPort& port, const GraphRecord& g, const QDRect& plot, cons
       continue;
     }
     port.RGBForeColor(SeriesColor(g, s));
-    if (lines) {
-      port.PenSize(2, 2);
+    // A line never styled draws in its fill's colour two pixels wide; a styled one as its style.
+    const bool drawn = SeriesLineUnstyled(g, s) ? (port.PenSize(2, 2), true) : ApplySeriesLine(port, g, s);
+    if (lines && drawn) {
       port.MoveTo(placed[s][0].at.h, placed[s][0].at.v);
       for (size_t i = 1; i < placed[s].size(); ++i) port.LineTo(placed[s][i].at.h, placed[s][i].at.v);
-      port.PenNormal();
     }
+    port.PenNormal();
     if (!markers) continue;
     for (const PlacedPoint& p : placed[s]) PaintFramed(port, SquareAround(p.at), SeriesColor(g, s));
   }
@@ -1824,8 +1839,9 @@ void DrawAreas(QDPort& port, const GraphRecord& g, const QDRect& plot, const Axi
     poly.push_back(poly.front());
     port.RGBForeColor(SeriesColor(g, s));
     port.PaintPoly(poly);
+    if (ApplySeriesLine(port, g, s)) port.FramePoly(poly);
+    port.PenNormal();
     port.RGBForeColor(kColorBlack);
-    port.FramePoly(poly);
     if (!depth.layers) continue;
     // The end face at the first or the last category, and the bottom face along the baseline,
     // on the sides the depth shows.
@@ -1855,8 +1871,8 @@ void DrawPie(QDPort& port, const GraphRecord& g, const QDRect& plot) {
                         QDClamp16(c.h + radius)};
     port.RGBForeColor(SeriesColor(g, i));
     port.PaintArc(square, int16_t(first + slices[i].start), slices[i].arc);
-    port.RGBForeColor(kColorBlack);
-    port.FrameArc(square, int16_t(first + slices[i].start), slices[i].arc);
+    if (ApplySeriesLine(port, g, i)) port.FrameArc(square, int16_t(first + slices[i].start), slices[i].arc);
+    port.PenNormal();
   }
   // The straight edges from the centre: one at each slice's start, and both edges of a slice
   // pulled out of the pie, from its own centre.
@@ -1866,6 +1882,7 @@ void DrawPie(QDPort& port, const GraphRecord& g, const QDRect& plot) {
     const QDPoint c = pie.centres[i];
     const bool exploded = slices[i].explosion > 0;
     if (exploded && slices[i].arc == 0) continue;
+    ApplySeriesLine(port, g, i);
     for (int edge : {int(slices[i].start), slices[i].start + slices[i].arc}) {
       const QDPoint p = PiePoint(c.h, c.v, radius, first + edge);
       port.MoveTo(c.h, c.v);
@@ -2093,7 +2110,9 @@ void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisSc
     for (const PlacedPoint& p : placed[r]) points.push_back(p.at);
     port.PenNormal();
     port.RGBForeColor(SeriesColor(g, r));
-    if ((connect == 1 || connect == 2) && points.size() > 1) {
+    // A curve whose line was never styled joins its points in its fill's colour.
+    const bool joined = SeriesLineUnstyled(g, r) || ApplySeriesLine(port, g, r);
+    if (joined && (connect == 1 || connect == 2) && points.size() > 1) {
       port.MoveTo(points[0].h, points[0].v);
       for (size_t k = 1; k < points.size(); ++k) port.LineTo(points[k].h, points[k].v);
       // Style 2 ends each joining line in an arrow head at the point it reaches.
@@ -2101,19 +2120,24 @@ void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisSc
       for (size_t k = 1; connect == 2 && k < points.size(); ++k)
         if (ArrowHeadAt(points[k - 1], points[k], head)) port.PaintPoly({head.tip, head.wing1, head.wing2, head.tip});
     }
+    port.PenNormal();
     for (const QDPoint& p : points) {
       const QDRect m{QDClamp16(p.v - 3), QDClamp16(p.h - 3), QDClamp16(p.v + 4), QDClamp16(p.h + 4)};
       port.RGBForeColor(SeriesColor(g, r));
-      if (pointStyle == 2) port.PaintRect(m);
-      else if (pointStyle == 3) {
+      if (pointStyle == 2) {
+        // A square: the series' fill, framed by its line when that is not the plain one.
+        port.PaintRect(m);
+        if (!SeriesLineUnstyled(g, r) && ApplySeriesLine(port, g, r)) port.FrameRect(m);
+        port.PenNormal();
+      } else if (pointStyle == 3) {
         port.MoveTo(m.left, m.top);
         port.LineTo(QDClamp16(m.right - 1), QDClamp16(m.bottom - 1));
         port.MoveTo(m.left, QDClamp16(m.bottom - 1));
         port.LineTo(QDClamp16(m.right - 1), m.top);
       } else if (pointStyle == 1) {
         port.PaintOval(m);
-        port.RGBForeColor(kColorBlack);
-        port.FrameOval(m);
+        if (ApplySeriesLine(port, g, r)) port.FrameOval(m);
+        port.PenNormal();
       }
     }
     if (regression) {

@@ -1265,3 +1265,18 @@ TEST(ChartElements, EveryElementStyleChangesThePicture) {
   g->pens[0][0] = 0;
   EXPECT_TRUE(framesOf(*g).empty());
 }
+
+TEST(ChartElements, EverySeriesLineAndFillChangesThePicture) {
+  for (const uint8_t type : {uint8_t(kAreaChart), uint8_t(kColumnChart), uint8_t(kLineChart), uint8_t(kLineChart2),
+                             uint8_t(kPieChart), uint8_t(kXYChart), uint8_t(kPictureChart)}) {
+    for (const bool line : {true, false}) {
+      // Points alone are framed by the plain line whatever the series' line; picture columns
+      // are never filled.
+      if ((type == kLineChart2 && line) || (type == kPictureChart && !line)) continue;
+      auto off = FlatGraph(type, 4, {{10, 4, 25, 18}, {3, 8, 6, 9}}), on = FlatGraph(type, 4, {{10, 4, 25, 18}, {3, 8, 6, 9}});
+      uint8_t* style = line ? on->pens[0].data() : on->fills[0].data();
+      SetAt<uint32_t>(style, 2, 0x00C0C000);
+      EXPECT_NE(Pixels(*off), Pixels(*on)) << int(type) << (line ? " line" : " fill");
+    }
+  }
+}
