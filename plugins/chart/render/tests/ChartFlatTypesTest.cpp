@@ -155,6 +155,14 @@ TEST(ChartFlatTypes, ANegativeColumnHangsFromTheCrossing) {
   EXPECT_EQ(rects[0].top, zero);
   EXPECT_EQ(rects[0].bottom, minus4);
   EXPECT_EQ(rects[1].bottom, zero);
+  // Drawn: the -4 column's colour below the 0 line, the plot's white above it.
+  const auto pixels = Pixels(*g);
+  const QDRect frame = FrameOf(*g);
+  auto at = [&](int32_t h, int32_t v) { return pixels[size_t(v - frame.top) * size_t(frame.Width()) + size_t(h - frame.left)] & 0xFFFFFF; };
+  const int32_t middle = (rects[0].left + rects[0].right) / 2;
+  const vuzorere::QDColor red = SeriesColor(*g, 0);
+  EXPECT_EQ(at(middle, (zero + minus4) / 2), uint32_t((red.red >> 8) << 16 | (red.green >> 8) << 8 | (red.blue >> 8)));
+  EXPECT_EQ(at(middle, zero - 10), 0xFFFFFFu);
   // A crossing set by hand stays when the graph is laid out again.
   g->SetReal(graph::kCategoryCrossing, 10);
   g->rec[429] = 5;
