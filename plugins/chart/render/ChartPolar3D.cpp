@@ -96,8 +96,9 @@ void DrawPolar(QDPort& port, const GraphRecord& g, const QDRect& plot) {
       port.LineTo(to.h, to.v);
     }
   }
-  SetLabelFont(port);
-  // Radius labels along the 3 o'clock radius; angle labels around the rim.
+  // Radius labels along the 3 o'clock radius in the value labels' text style; angle labels
+  // around the rim in the category labels'.
+  ApplyTextStyle(port, g.rec.data() + kValueLabels + 2);
   if (g.rec[kValueLabels] != 0 && s.majorStep > 0 && std::isfinite(s.majorStep)) {
     int labels = 0;
     for (double value = s.axisMinimum; value <= s.axisMaximum && labels < kMaxCircles; value += s.majorStep, ++labels) {
@@ -106,6 +107,7 @@ void DrawPolar(QDPort& port, const GraphRecord& g, const QDRect& plot) {
       DrawCentred(port, FormatTick(value, s.majorStep), h, (plot.top + plot.bottom) >> 1);
     }
   }
+  ApplyTextStyle(port, g.rec.data() + kCategoryLabels + 2);
   if (g.rec[kCategoryLabels] != 0) {
     const int16_t lineHeight = TextHeight(port);
     for (int t = 0; t < 360; t += 30) {
@@ -125,10 +127,15 @@ void DrawPolar(QDPort& port, const GraphRecord& g, const QDRect& plot) {
       port.PenNormal();
       port.RGBForeColor(SeriesColor(g, r));
       port.PaintOval(dot);
-      port.RGBForeColor(kColorBlack);
-      port.FrameOval(dot);
+      // Framed in the curve's line (kind 0: none).
+      const uint8_t* line = r < g.pens.size() ? g.pens[r].data() : nullptr;
+      if (!line || line[0] != 0) {
+        port.RGBForeColor(line ? ColorFromPacked(GetAt<uint32_t>(line, 2)) : kColorBlack);
+        port.FrameOval(dot);
+      }
     }
   }
+  SetLabelFont(port);
 }
 
 }  // namespace qzchart

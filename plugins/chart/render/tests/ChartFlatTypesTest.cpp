@@ -1276,7 +1276,7 @@ TEST(ChartElements, EveryElementStyleChangesThePicture) {
 
 TEST(ChartElements, EverySeriesLineAndFillChangesThePicture) {
   for (const uint8_t type : {uint8_t(kAreaChart), uint8_t(kColumnChart), uint8_t(kLineChart), uint8_t(kLineChart2),
-                             uint8_t(kPieChart), uint8_t(kXYChart), uint8_t(kPictureChart)}) {
+                             uint8_t(kPieChart), uint8_t(kXYChart), uint8_t(kPictureChart), uint8_t(kPolarChart)}) {
     for (const bool line : {true, false}) {
       // Points alone are framed by the plain line whatever the series' line; picture columns
       // are never filled.
