@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <new>
 
 #include "platform/vuzorere/MacMemory.h"
@@ -754,25 +753,8 @@ std::string ChartManifest() {
 }
 
 std::string ChartErrorText(int code) {
-  // The plug-in's own codes say what its alerts say; the reader's and the system's codes that
-  // pass through have their texts here.
-  if (code >= 1 && code <= 66) return ChartString(14521, code);
-  static const std::map<int, const char*> texts = {
-      {-9996, "Not enough stack left for the command."},
-      {-109, "An array parameter has no elements."},
-      {-108, "Not enough memory."},
-      {-50, "A parameter or a stored block is wrong."},
-      {-48, "The file could not be replaced."},
-      {-43, "No such file."},
-      {-36, "The file could not be read or written."},
-      {-1, "The drawing could not be made, or printed (the host has no printing)."},
-      {1000, "The document is damaged: it asks for a read of no length."},
-      {1001, "The document is damaged: it ends before its contents do."},
-      {1002, "A write of no length."},
-      {1003, "The document is damaged: its check sum does not match its contents."}};
   if (code == 0) return std::string();
-  auto it = texts.find(code);
-  if (it != texts.end()) return it->second;
+  if (std::string text = ChartMessageText(code); !text.empty()) return text;
   return "Error " + std::to_string(code) + " of the system.";
 }
 

@@ -1028,6 +1028,7 @@ std::string ErrorAlertText(int16_t code) {
       {-46, 15}, {-47, 16}, {-48, 5},  {-49, 19}, {-54, 13}, {-57, 12}, {-59, 10}, {-61, 17}, {-102, 21}, {-108, 20}};
   for (const auto& [platform, index] : kPlatform)
     if (platform == code) return ChartString(14520, index);
+  if (std::string text = ChartMessageText(code); !text.empty()) return text;  // the reader's codes
   return ChartString(14520, 1) + " " + std::to_string(code);
 }
 

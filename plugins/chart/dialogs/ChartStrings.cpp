@@ -149,6 +149,27 @@ const std::map<int, List>& Menus() {
 
 }  // namespace
 
+std::string ChartMessageText(int code) {
+  if (code >= 1 && code <= 66) return ChartString(14521, code);
+  // The reader's codes and the system's that commands pass through.
+  static constexpr std::pair<int, const char*> kTexts[] = {
+      {-9996, "Not enough stack left for the command."},
+      {-109, "An array parameter has no elements."},
+      {-108, "Not enough memory."},
+      {-50, "A parameter or a stored block is wrong."},
+      {-48, "The file could not be replaced."},
+      {-43, "No such file."},
+      {-36, "The file could not be read or written."},
+      {-1, "The drawing could not be made, or printed (the host has no printing)."},
+      {1000, "The document is damaged: it asks for a read of no length."},
+      {1001, "The document is damaged: it ends before its contents do."},
+      {1002, "A write of no length."},
+      {1003, "The document is damaged: its check sum does not match its contents."}};
+  for (const auto& [c, text] : kTexts)
+    if (c == code) return text;
+  return {};
+}
+
 std::string ChartString(int list, int index) {
   if (index < 1) return {};
   if (list == 14521) return index >= 1 && size_t(index) <= PluginMessages().size() ? PluginMessages()[size_t(index - 1)] : std::string();

@@ -10,6 +10,9 @@ namespace qzchart {
 // String index (from 1) of a list; empty when the list has no such string.
 std::string ChartString(int list, int index);
 int ChartStringCount(int list);
+// What a code the plug-in answers means: its own codes 1..66 (list 14521), the document
+// reader's and the system's codes that pass through; empty for any other.
+std::string ChartMessageText(int code);
 // The items of a pop-up menu of the forms (14543 .. 14567), in order.
 const std::vector<std::string>& ChartMenuItems(int menuId);
 

@@ -392,6 +392,7 @@ TEST(ChartDialogTexts, NumberFormatsAndAlerts) {
   EXPECT_EQ(ErrorAlertText(-48), ChartString(14520, 5));
   EXPECT_EQ(ErrorAlertText(-200), ChartString(14520, 1) + " -200");
   EXPECT_EQ(ErrorAlertText(30), ChartString(14521, 30));
+  EXPECT_EQ(ErrorAlertText(1003), ChartErrorText(1003));  // a damaged document says so
   EXPECT_EQ(ChartMenuItems(14546).size(), 6u);
 }
 
