@@ -213,13 +213,13 @@ void RefreshDialog(DialQzRec* record) {
   record->GetRun()->AfterStep();
 }
 
-void EndDialog(DialQzRec* record) {
+void EndDialog(DialQzRec* record, bool keepWindow) {
   if (!record || record->ended) return;
   if (record->fRun) {
     if (!record->fRun->GetController()->finished) record->fRun->GetController()->DoFormAction(saisierec::kEndCancel);
     if (FindDialogRecordByWindow(record->GetWindow()) == record) UnregisterDialogRecord(record);
     // The form closes now; the run (and so the controller) stays with the record.
-    record->fRun->Close();
+    record->fRun->Close(keepWindow);
   }
   record->ended = true;
 }

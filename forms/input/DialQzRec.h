@@ -59,7 +59,7 @@ class DialQzRec : public nexa::VObject {
 
  private:
   friend DialQzRec* OpenDialogByName(const nexa::VString&, nexa::sWORD, DialQzRec*, bool);
-  friend void EndDialog(DialQzRec*);
+  friend void EndDialog(DialQzRec*, bool);
   friend void CloseDialogWindow(DialQzRec*);
   VQzDatabase* fDatabase;                 // not owned
   VDBLanguageContext* fLanguageContext;   // not owned: the process's
@@ -92,8 +92,9 @@ void EndDialogChanges(DialQzRec* record);
 void EndNestedDialogChanges(DialQzRec* record);
 void RefreshDialog(DialQzRec* record);
 
-// The form closes (its unload event); a second call does nothing.
-void EndDialog(DialQzRec* record);
+// The form closes (its unload event); a second call does nothing. keepWindow: its window stays,
+// empty, for the next form of the process.
+void EndDialog(DialQzRec* record, bool keepWindow = false);
 // Ended, and its window gone; the record stays.
 void CloseDialogWindow(DialQzRec* record);
 // Ended, the window gone unless kept, the record deleted.

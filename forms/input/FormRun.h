@@ -30,7 +30,8 @@ class FormRun {
   // After an event handled elsewhere (another form's loop): what the end of a step does.
   void AfterStep();
   // The unload event, then the window goes (or stays for the next form); whether it was accepted.
-  bool Close();
+  // keepWindow: the window stays, empty, for the next form its process opens (a dialog's next page).
+  bool Close(bool keepWindow = false);
   // Run when the entry ends accepted; false keeps the form open.
   void SetSaveOnAccept(std::function<bool()> save) { fSaveOnAccept = std::move(save); }
 

@@ -459,7 +459,7 @@ bool FormRun::Step() {
   return !controller->finished;
 }
 
-bool FormRun::Close() {
+bool FormRun::Close(bool keepWindow) {
   saisierec* controller = fController.get();
   VFormContext* form = fForm.get();
   // The areas keep their content in the record while it is still the form's.
@@ -482,7 +482,16 @@ bool FormRun::Close() {
   auto& running = RunningControllers();
   running.erase(std::remove(running.begin(), running.end(), controller), running.end());
   fContent->Detach();
-  if (!fWindow.IsNull() && (fOwnWindow || fModeless || controller->closeWindowOnEnd)) {
+  if (!fWindow.IsNull() && keepWindow) {
+    // On top of the process's windows, without a form: the next form takes it as it stands.
+    fWindow.SetCloseHandler(nullptr);
+    fWindow.AttachContentView(VRefPtr<VContentView>::Adopt(new VContentView()).Get());
+    VWindowStack& stack = VWindowStack::OfProcess(controller->ownerProcess);
+    stack.Remove(fWindow);
+    VWindowStack::Entry entry;
+    entry.window = fWindow;
+    stack.Push(entry);
+  } else if (!fWindow.IsNull() && (fOwnWindow || fModeless || controller->closeWindowOnEnd)) {
     VWindowStack::OfProcess(controller->ownerProcess).Remove(fWindow);
     fWindow.Close();
   } else if (!fWindow.IsNull()) {

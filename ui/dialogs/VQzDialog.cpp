@@ -392,7 +392,7 @@ void VQzDialog::Close(bool keepWindow) {
   if (registered) UnregisterDialogRecord(fRecord);
   // The result as it stands: ending the form must not turn a plain close into a cancel.
   const bool cancelled = IsCancelled();
-  EndDialog(fRecord);
+  EndDialog(fRecord, keepWindow);
   fFinished = true;
   fCancelled = cancelled;
   if (fDelegate) {

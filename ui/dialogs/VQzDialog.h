@@ -65,6 +65,7 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   bool ConfirmClose();
   // Ends the form and closes its window; the delegate hears DialogClosing, DialogAccepted or
   // DialogCancelled (accepted when it was neither), DialogClosed. Nothing inside the modal loop.
+  // keepWindow: the window stays open and empty for the next form of the process, which takes it.
   void Close(bool keepWindow = false);
   // Takes the dialog out of the holder, closes and releases it.
   static void CloseAndReleaseDialog(VQzDialog** holder, bool keepWindow = false);

@@ -471,6 +471,25 @@ TEST_F(MonitorWindow, APageSwitchKeepsTheWindowWatching) {
   }
 }
 
+// The pages follow one another in one window: the window the administrator sees stays.
+TEST_F(MonitorWindow, ThePagesSwitchInTheSameWindow) {
+  ASSERT_TRUE(dialog->Activate(true));
+  const WindowID shown = dialog->GetFormDialog()->GetWindow().GetNativeWindow();
+  ASSERT_NE(shown, WindowID(0));
+  for (sLONG page : {2, 3, 10, 1}) {
+    SCOPED_TRACE(page);
+    dialog->ShowPage(page);
+    ASSERT_NE(dialog->GetFormDialog(), nullptr);
+    EXPECT_EQ(dialog->GetFormDialog()->GetWindow().GetNativeWindow(), shown);
+    EXPECT_TRUE(dialog->IsVisible());
+    EXPECT_EQ(dialog->GetFormDialog()->GetFormName().ToUTF8(), "Server_Window_" + std::to_string(page));
+  }
+  // Closed at the end, the window goes with its last page.
+  VWindow window = dialog->GetFormDialog()->GetWindow();
+  dialog->CloseForm();
+  EXPECT_TRUE(window.IsNull());
+}
+
 // A page switch keeps the window where the administrator put it, at its size.
 TEST_F(MonitorWindow, APageSwitchKeepsThePlaceOfTheWindow) {
   ASSERT_TRUE(dialog->Activate(true));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/base/VQzLocalizationManager.h"
+#include "app/base/VWindowStack.h"
 #include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -299,21 +300,28 @@ bool VQzMonitorDialog::CreatePage(sLONG page) {
   if (!dialogs) return false;
   VDBLanguageContext* context = ContextOf(fForm);
   if (context) context->Retain();
-  // The next page takes the place and size the administrator gave the window.
+  // The next page shows in the same window, where the administrator put it and at its size.
   VRect bounds;
-  const bool placed = fForm && !fForm->GetWindow().IsNull();
-  if (placed) bounds = fForm->GetWindow().GetBounds();
+  const VWindow kept = fForm ? fForm->GetWindow() : VWindow();
+  if (!kept.IsNull()) bounds = kept.GetBounds();
   if (fForm) {
     // The page's variables live in the context, which the next page keeps.
     ++fPageSwitch;
-    VQzDialog::CloseAndReleaseDialog(&fForm);
+    VQzDialog::CloseAndReleaseDialog(&fForm, true);
     --fPageSwitch;
   }
   VQzDialog* next = context ? NewDialogFromFormInContext(dialogs, context, form, this, false)
                             : NewDialogFromForm(dialogs, form, this, false);
   if (context) context->Release();
+  // A page that did not take the window leaves none behind.
+  if (!kept.IsNull() && (!next || next->GetWindow() != kept)) {
+    VWindow empty = kept;
+    VWindowStack::OfProcess(VWindowStack::FindProcessOfWindow(empty)).Remove(empty);
+    empty.Close();
+  }
   if (!next) return false;
   fForm = next;
+  const bool placed = !kept.IsNull();
   // The page's graphs learn which they are.
   if (VFormObject_MonitorGraph* main = page == 1 ? FindGraph("Moni_MainGraph") : nullptr) main->SetGraphKind(1);
   if (VFormObject_MonitorGraph* multi = page == 3 ? FindGraph("Moni_MultiGraph") : nullptr) multi->SetGraphKind(2);
