@@ -102,6 +102,56 @@ TEST_F(LegacyDialogs, AFormTheProgramDoesNotHaveRunsNothing) {
   EXPECT_TRUE(oldbox::VDialQz::GetRegistry().empty());
 }
 
+#include "legacy/toolbox/engine/VEngineObject.h"
+#include "legacy/toolbox/engine/VEngineObjectDialog.h"
+
+namespace {
+
+// What the engine-object editor left in its object: accepted or not, table, field and format.
+std::vector<std::string> gEdited;
+
+void RunEngineObjectEditor(CommandCall& call) {
+  oldbox::VEngineObject object(1, 1);
+  oldbox::VStr<255> format;
+  format.SetCString("###,##0.00", oldbox::kCharSetAnsi);
+  object.SetFormatText(format);
+  object.SetFormatIndexes(0, 0);
+  bool accepted = false;
+  {
+    oldbox::VEngineObjectDialog editor(0, &object);
+    accepted = editor.RunModal();
+  }
+  char text[256];
+  object.GetFormatText().ToCString(text, sizeof text, oldbox::kCharSetAnsi);
+  gEdited = {accepted ? "accepted" : "cancelled", std::to_string(object.GetTable()), std::to_string(object.GetField()),
+             text, object.IsFormula() ? "formula" : "field"};
+  SetLongResult(call, 1);
+}
+
+}  // namespace
+
+// The editor on its form of the program's dialogs: Cancel leaves the object as it was, OK keeps
+// the field and format shown.
+TEST_F(LegacyDialogs, TheEngineObjectEditorLeavesItsObjectWhenCancelledAndAcceptsAFieldOnItsTab) {
+  StProgramDialogs dialogs;
+  StLegacyToolboxProbe toolbox(RunEngineObjectEditor);
+  ASSERT_TRUE(dialogs.IsReady() && toolbox.IsReady());
+  const struct {
+    const char* button;
+    std::vector<nexa::sLONG> rect;
+    const char* outcome;
+  } cases[] = {{"bCancel", {276, 310, 298, 395}, "cancelled"}, {"bOK", {276, 405, 298, 490}, "accepted"}};
+  for (const auto& c : cases) {
+    gEdited.clear();
+    Click(c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+    EXPECT_EQ(db->Run("vFirst:=Milliseconds"), 0) << db->ParseErrors();
+    EXPECT_EQ(gEdited, (std::vector<std::string>{c.outcome, "1", "1", "###,##0.00", "field"})) << c.button;
+    EXPECT_TRUE(actions.empty()) << c.button << " was clicked";
+  }
+  toolbox.EndProbe();
+  EXPECT_TRUE(oldbox::VDialQz::GetRegistry().empty());
+}
+
 // ---- The same on a private X server (scripts/with-xvfb), skipped without one
 
 #include <cstdlib>

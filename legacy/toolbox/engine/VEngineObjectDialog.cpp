@@ -116,6 +116,8 @@ bool VEngineObjectDialog::Opened() {
   FillFieldList("vFields", 0, 1, true);
   SelectField("vFields", fTable, fField);
   GotoObject("vFields");
+  // The tabs show the page the editor opens on: accepting reads the mode from them.
+  SetLong("vTab", fFormula ? 2 : 1);
   if (fFormula) GotoPage(2);
   FillFormats(fFormula != nullptr);
   return true;
