@@ -2,6 +2,7 @@
 // program's dialogs, answered by the responder as nobody is at the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,56 @@ TEST_F(LegacyDialogs, TheEngineObjectEditorLeavesItsObjectWhenCancelledAndAccept
   }
   toolbox.EndProbe();
   EXPECT_TRUE(oldbox::VDialQz::GetRegistry().empty());
+}
+
+#include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessAPI.h"
+
+namespace {
+
+// The objects the editor heard, each with whether it heard it in the method's own process.
+std::vector<std::string> gHeard;
+
+void RunListeningEditor(CommandCall& call) {
+  struct Listening : oldbox::VEngineObjectDialog {
+    using VEngineObjectDialog::VEngineObjectDialog;
+    void ObjectHit(const oldbox::VString& object, oldbox::sLONG page) override {
+      char name[82];
+      object.ToCString(name, sizeof name, oldbox::kCharSetAnsi);
+      gHeard.push_back(std::string(name) + (CurrentProcessNumber() == fProcess ? "" : " elsewhere") + " chose " +
+                       std::to_string(GetLong(name)));
+      VEngineObjectDialog::ObjectHit(object, page);
+    }
+    nexa::sLONG fProcess = CurrentProcessNumber();
+  };
+  oldbox::VEngineObject object(1, 1);
+  Listening editor(0, &object);
+  gHeard.push_back(editor.RunModal() ? "accepted" : "cancelled");
+  SetLongResult(call, 1);
+}
+
+}  // namespace
+
+// The tabs are a pop-up menu: what is chosen in it reaches the editor in the method's process,
+// inside its run, as the other objects' hits do.
+TEST_F(LegacyDialogs, TheEditorsTabsAreHeardInItsOwnRun) {
+  StProgramDialogs dialogs;
+  StLegacyToolboxProbe toolbox(RunListeningEditor);
+  ASSERT_TRUE(dialogs.IsReady() && toolbox.IsReady());
+  gHeard.clear();
+  Click(10, 10, 30, 200);  // vTab
+  // The list opens on no item: the second item is two steps down.
+  for (int i = 0; i < 2; ++i) actions.push_back([this] { server.InjectKey(nexa::kKeyDown, 0); });
+  actions.push_back([this] { server.InjectKey(nexa::kKeyReturn, 0); });
+  Click(276, 310, 298, 395);  // bCancel
+  EXPECT_EQ(db->Run("vFirst:=Milliseconds"), 0) << db->ParseErrors();
+  toolbox.EndProbe();
+  ASSERT_FALSE(gHeard.empty());
+  EXPECT_NE(std::find(gHeard.begin(), gHeard.end(), "vTab chose 2"), gHeard.end());
+  EXPECT_EQ(gHeard.back(), "cancelled");
+  EXPECT_EQ(gHeard[gHeard.size() - 2], "bCancel chose 1");
+  for (const std::string& heard : gHeard) EXPECT_EQ(heard.find("elsewhere"), std::string::npos) << heard;
+  EXPECT_TRUE(actions.empty());
 }
 
 // ---- The same on a private X server (scripts/with-xvfb), skipped without one
