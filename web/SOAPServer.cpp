@@ -283,6 +283,8 @@ bool OutputXMLText(uint8_t declared, const VString& text, std::string& out, std:
   if (text.IsEmpty()) return true;
   const std::u16string_view units = text.View();
   const std::string native(reinterpret_cast<const char*>(units.data()), units.size() * sizeof(char16_t));
+  // The parser needs the library started before it is made, not only before it parses.
+  EnsureXmlLibrariesUntilExit();
   xercesc::XercesDOMParser parser;
   complaint = ParseSOAPXML(parser, native, "XML result", std::endian::native == std::endian::little ? u"UTF-16LE" : u"UTF-16BE");
   if (!complaint.empty()) return false;
@@ -675,6 +677,7 @@ std::string ParseSOAPXML(xercesc::XercesDOMParser& parser, const std::string& by
 }
 
 bool SOAP_Handlers::Parse(const std::string& body) {
+  EnsureXmlLibrariesUntilExit();
   xercesc::XercesDOMParser parser;
   std::string message = ParseSOAPXML(parser, body, "request");
   const xercesc::DOMDocument* document = parser.getDocument();
