@@ -1048,7 +1048,7 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
     case kLineChart2:
       // After the point list's reference: horizontal, stacked, markers.
       if (at(0, -1) >= 0) o[4] = at(0, 0) != 0;
-      if (at(1, -1) >= 0) o[5] = at(1, 0) != 0;
+      if (at(1, -1) == 0 || at(1, -1) == 1) o[5] = uint8_t(at(1, 0));
       if (at(2, -1) >= 0 && at(2, -1) <= 3) o[6] = uint8_t(at(2, 0));
       break;
     case kPieChart:

@@ -203,6 +203,11 @@ TEST(ChartGraphs, TypeOptionsWithinTheirRanges) {
   EXPECT_EQ(GetTypeOptions(*xy), (std::vector<int16_t>{1, 0, 1}));
   SetTypeOptions(*xy, {7, 5, 0});
   EXPECT_EQ(GetTypeOptions(*xy), (std::vector<int16_t>{1, 0, 0}));
+  // A line chart's stacking is 0 or 1: {-1, 5, 0} leaves the orientation and the stacking and
+  // takes the markers away.
+  auto line = NewGraph(4, DataArray::Strings({"a"}), DataArray::Strings({"s"}), {DataArray::Reals({1})}, 300, 200);
+  SetTypeOptions(*line, {-1, 5, 0});
+  EXPECT_EQ(GetTypeOptions(*line), (std::vector<int16_t>{0, 0, 0}));
   auto pie = NewGraph(6, DataArray::Strings({"a"}), DataArray::Strings({"s"}), {DataArray::Reals({1})}, 300, 200);
   SetTypeOptions(*pie, {400});
   EXPECT_EQ(GetTypeOptions(*pie), (std::vector<int16_t>{0}));
