@@ -29,6 +29,10 @@
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "forms/VFormContext.h"
+#include "forms/FormPreviewPicture.h"
+#include "forms/records/VFormList.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
 #include "platform/vuzorere/MacSystem.h"
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
@@ -232,6 +236,7 @@ QzDialogTexts LeTextsOf(const LabelDocument& d) {
   texts.push_back({kLePlain, VString(next.style & 31 ? "0" : "1")});
   texts.push_back({"dd_FormatStr", LabelNameText(next.format.data(), next.format.size())});
   texts.push_back({"dd_StandardCode", VString("0")});
+  texts.push_back({"dd_LayoutLab", VString("0")});
   texts.push_back({"bb_Debug", VString("0")});
   texts.push_back({"dd_FontJust", LeNumber(next.justification == 0 ? 2 : next.justification == 1 ? 3
                                            : next.justification == -1 ? 4 : 1)});
@@ -425,6 +430,15 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
     const VString* item = LeText(texts, "dd_StandardCode");
     if (!item || !LeParse(*item, number) || number < 1 || number > kLeStandardSheetCount) return false;
   }
+  sLONG formKey = -1;
+  VString formName;
+  if (button == "dd_LayoutLab") {
+    // Item 1 draws the elements; the others are the table's forms, in the order of its list.
+    const VString* item = LeText(texts, "dd_LayoutLab");
+    VFormList* forms = table && table->GetTableProxy() ? table->GetTableProxy()->GetFormList() : nullptr;
+    if (!item || !LeParse(*item, number) || number < 1) return false;
+    if (number > 1 && (!forms || !forms->GetFormAt(sLONG(number) - 1, &formKey, &formName))) return false;
+  }
   SnapshotLabelDocument(d, undo);
   QzDialogTexts entered = texts;
   LeTakeLayout(d, entered);
@@ -456,6 +470,12 @@ bool LeCommand(LabelDocument& d, VDBTableContext* table, const std::string& butt
     return LeAddFields(d, table, *name, target, top, left, attributes, services);
   }
   if (button == "b_Paste") return LePaste(d, attributes, services);
+  if (button == "dd_LayoutLab") {
+    d.layoutForm = sWORD(formKey);
+    d.layoutFormName = MakeLabelName(formName);
+    d.labelDrawn = 0;
+    return true;
+  }
   if (button == "dd_StandardCode") {
     // A standard sheet gives the layout its cells, margins and gaps, from its first label.
     const LeStandardSheet& sheet = kLeStandardSheets[size_t(number) - 1];
@@ -532,7 +552,7 @@ const std::vector<std::string> kLeCommands = {"b_CopyText", "b_AddField",   "b_A
                                               "b_Down_Up",  "b_Down_Down", "b_LabelsSave", "b_LabelsLoad",
                                               "b_PageSetup", "b_SelectAll", "b_Clear",      "b_Tool",
                                               "b_Undo",      "b_Paste",     "b_DefaultLook", "bb_Debug",
-                                              "dd_StandardCode"};
+                                              "dd_StandardCode", "dd_LayoutLab"};
 
 bool LeIsCommand(const std::string& hit) {
   return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();
@@ -559,13 +579,33 @@ void LeShowFont(DialQzRec* record, const VString& name) {
   array.SetSelectedElement(sWORD(found));
 }
 
+// The layout pop-up "dd_LayoutLab": the elements, then the table's forms, whose numbers are in
+// "dd_LayoutLabNum"; the layout in use chosen.
+void LeFillLayoutForms(DialQzRec* record, VDBTableContext* table, const LabelDocument& d) {
+  NewDialogArray(record, VString("dd_LayoutLab"), VT_ARRAY_TEXT);
+  NewDialogArray(record, VString("dd_LayoutLabNum"), VT_ARRAY_LONGINT);
+  SetDialogTextElement(record, VString("dd_LayoutLab"), -1, VString("Elements"));
+  SetDialogLongElement(record, VString("dd_LayoutLabNum"), -1, -1);
+  VFormList* forms = table && table->GetTableProxy() ? table->GetTableProxy()->GetFormList() : nullptr;
+  sLONG chosen = 1, key = 0;
+  VString name;
+  for (sLONG i = 1; forms && forms->GetFormAt(i, &key, &name); ++i) {
+    SetDialogTextElement(record, VString("dd_LayoutLab"), -1, name);
+    SetDialogLongElement(record, VString("dd_LayoutLabNum"), -1, key);
+    if (key == d.layoutForm) chosen = i + 1;
+  }
+  auto source = VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(record->GetLanguageContext(), 1, VString("dd_LayoutLab"), 5));
+  VDataSource_array(source.Get()).SetSelectedElement(sWORD(chosen));
+}
+
 VString LeChosenFont(DialQzRec* record) {
   return GetDialogTextElement(record, VString(kLeFontArray), GetDialogArraySelection(record, VString(kLeFontArray)));
 }
 
 void LeSetValue(DialQzRec* record, const std::string& name, const VString& value) {
   // The standard sheets' pop-up is an array, filled once.
-  if (name == "dd_StandardCode") return;
+  if (name == "dd_StandardCode" || name == "dd_LayoutLab") return;
   if (name == "dd_FontName") return LeShowFont(record, value);
   if (!LeIsSwitch(name)) return SetDialogText(record, VString(name.c_str()), value);
   // A pop-up holds its item, a button 1 or 0.
@@ -643,7 +683,7 @@ uLONG LeModifiers() {
 QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
   QzDialogTexts now = names;
   for (auto& [name, value] : now)
-    value = name == "dd_StandardCode" ? LeNumber(GetDialogArraySelection(record, VString(name.c_str())))
+    value = name == "dd_StandardCode" || name == "dd_LayoutLab" ? LeNumber(GetDialogArraySelection(record, VString(name.c_str())))
             : name == "dd_FontName"   ? LeChosenFont(record)
             : LeIsSwitch(name)        ? LeNumber(GetDialogLong(record, VString(name.c_str())))
                                       : GetDialogText(record, VString(name.c_str()));
@@ -1065,12 +1105,22 @@ VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext* table
     zoom.Translate(-frame.GetLeft(), -frame.GetTop());
     gc->ConcatTransform(zoom);
     gc->ClipRect(VRect(frame.GetLeft(), frame.GetTop(), document.labelWidth, document.labelHeight));
-    for (sWORD n = 1; n <= document.GetElementCount(); ++n)
+    for (sWORD n = 1; document.layoutForm < 0 && n <= document.GetElementCount(); ++n)
       DrawLabelElement(gc.Get(), document, document.Element(n), table, frame.GetLeft(), frame.GetTop(), false);
     gc->RestoreContext();
+    // A form used as the label shows its picture, centred in the area.
+    taskuser* user = GetCurrentTaskUser();
+    if (document.layoutForm >= 0 && table && user) {
+      std::unique_ptr<VPicture> form(NewFormPreviewPicture(VQzDatabase::GetCurrentDatabase(), user->GetLanguageContext(),
+                                                           table->GetTableProxy(), document.layoutForm));
+      if (form) {
+        const GReal w = form->GetWidth(), h = form->GetHeight();
+        form->Draw(gc.Get(), VRect(std::floor((width - w) / 2), std::floor((height - h) / 2), w, h));
+      }
+    }
     // Selection handles: 4 points square on the corners.
     gc->SetFillColor(VColor(0, 0, 0));
-    for (sWORD n = 1; n <= document.GetElementCount(); ++n) {
+    for (sWORD n = 1; document.layoutForm < 0 && n <= document.GetElementCount(); ++n) {
       if (!document.Element(n).selected) continue;
       const QzLabelRect r = ZoomRect(document, document.Element(n).bounds);
       for (sWORD v : {r[0], r[2]})
@@ -1299,6 +1349,7 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   std::vector<VString> fonts;
   VFont::GetFontNameList(fonts);
   for (const VString& font : fonts) SetDialogTextElement(record, VString(kLeFontArray), -1, font);
+  LeFillLayoutForms(record, table, document);
   NewDialogArray(record, VString("dd_StandardCode"), VT_ARRAY_TEXT);
   for (const LeStandardSheet& sheet : kLeStandardSheets)
     SetDialogTextElement(record, VString("dd_StandardCode"), -1, VString(sheet.name));

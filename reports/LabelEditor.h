@@ -8,8 +8,14 @@
 // page, lying "ext_LabelArea2" on its second, the page of the sheet's side shown). The look of
 // new elements and of the selection comes from the pop-ups "pp_PicPop_Frame", "pp_PicPop_Fill"
 // (patterns), "pp_PicPop_ForeCol", "pp_PicPop_BackCol" (colours) and "pp_PicPop_Thick" (line
-// width), "b_DefaultLook" puts them back. While the label was the last thing clicked it takes the
-// keys. "b_LabelsPrint" confirms, "bCancel" cancels. Without someone at the screen the dialog
+// width), "b_DefaultLook" puts them back. The font pop-up lists the system's fonts; the style
+// boxes (Plain clearing the others), the size, alignment and field lists' display format
+// ("dd_FormatStr") go to the next element and the selected texts. "dd_StandardCode" gives the
+// layout a standard sheet, "dd_LayoutLab" makes one of the table's forms the label. The static
+// text dragged by "DragText", or the fields of "hl_FilesFields", land where they are dropped on
+// the label. While the label was the last thing clicked it takes the keys it acts on; Escape and
+// the menus' Command keys go past it. The cursor shows what a press would do. "b_LabelsPrint"
+// and "b_LabelsPrint2" confirm, "bCancel" cancels. Without someone at the screen the dialog
 // responder answers.
 //
 // The sheet of fields is the simpler layout of earlier label runs: one line per field.

@@ -4,11 +4,17 @@
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <cstring>
 
 #include "database/TableProxyHelpers.h"
 #include "app/base/taskuser.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
+#include "design/VCurrentForm.h"
+#include "forms/VPrintPageState.h"
+#include "forms/VPrintingFormContext.h"
+#include "forms/records/VFormList.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/toolbox/text/DrawTextInShape.h"
@@ -25,6 +31,9 @@
 using namespace nexa;
 
 namespace {
+
+// The printing event a form's detail gets for each record.
+constexpr sLONG kLpEventDetail = 23;
 
 constexpr VColor::StdColor kLpBasicForeground[8] = {VColor::COLOR_WHITE, VColor::COLOR_BLACK,   VColor::COLOR_RED,
                                                     VColor::COLOR_GREEN, VColor::COLOR_BLUE,    VColor::COLOR_CYAN,
@@ -184,6 +193,45 @@ void LpDrawPicture(VGraphicContext* gc, const LabelElement& element, const VRect
   gc->DrawLine(box.GetLeft(), box.GetBottom(), box.GetRight(), box.GetTop());
 }
 
+// The page of a label that a form lays out: the label loop owns the pages, the form is drawn in
+// the cell, which stands for the page's frame.
+class LpCellPage : public VPrintPageState {
+ public:
+  explicit LpCellPage(VGraphicContext* gc) : fContext(gc) {}
+  bool BeginPage() override { return true; }
+  void EndPage() override {}
+  bool IsLastPageReached() const override { return false; }
+  void ReportPrintError() override {}
+  bool IsInterrupted() const override { return GetPrintInterruptFlag(); }
+  void Interrupt() override { SetPrintInterruptFlag(true); }
+  VGraphicContext* GetGraphicContext() override { return fContext; }
+
+ private:
+  VGraphicContext* fContext;
+};
+
+// The table's form of that number, loaded to print labels with; null with the reason.
+std::unique_ptr<VPrintingFormContext> LpLoadLayoutForm(VDBTableContext* table, sWORD number, VString* outError) {
+  VDBQzTableProxy* proxy = table->GetTableProxy();
+  VFormList* forms = proxy ? proxy->GetFormList() : nullptr;
+  sLONG key = 0;
+  VString name;
+  taskuser* user = GetCurrentTaskUser();
+  if (!forms || !forms->GetFormAt(forms->FindFormByKey(number), &key, &name) || !user) {
+    LpFail(outError, "The form the labels are laid out with is not there.");
+    return nullptr;
+  }
+  auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(proxy));
+  form->SetForm(key, name);
+  auto printing = std::make_unique<VPrintingFormContext>(VQzDatabase::GetCurrentDatabase(), user->GetLanguageContext(),
+                                                         proxy, 0);
+  if (!printing->LoadFormFromReference(*form, 1, 1, 0)) {
+    LpFail(outError, "The form the labels are laid out with could not be loaded.");
+    return nullptr;
+  }
+  return printing;
+}
+
 }  // namespace
 
 VFont* RetainLabelElementFont(const LabelElement& element) {
@@ -299,6 +347,12 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
   if (!table) return LpFail(outError, "There is no table to print labels of.");
   const sLONG count = table->GetSelectionCount();
   if (count == 0) return LpFail(outError, "There are no records to print labels of.");
+  // A form used as the label: each record's detail (from the header marker to the detail marker)
+  // is drawn in its cell, in place of the elements.
+  std::unique_ptr<VPrintingFormContext> layout;
+  if (document.layoutForm >= 0 && !(layout = LpLoadLayoutForm(table, document.layoutForm, outError))) return false;
+  const sLONG layoutTop = layout ? std::max<sLONG>(0, layout->GetMarkerPosition(1)) : 0;
+  const sLONG layoutBottom = layout ? std::max<sLONG>(layoutTop, layout->GetMarkerPosition(2)) : 0;
   VQzPrintManager* manager = VQzPrintManager::Get();
   // The labels start on a sheet of their own, also after what a job's commands left on a page.
   if (manager->IsOwnedByCurrentProcess() && manager->IsPageOpen()) manager->EndPage();
@@ -359,9 +413,19 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
       const GReal left = usableLeft + columnStep * (column - 1), top = usableTop + rowStep * (row - 1);
       if (auto gc = VRefPtr<VGraphicContext>::Adopt(manager->RetainGraphicContext())) {
         gc->SaveClip();
-        if (clip) gc->ClipRect(VRect(left, top, document.labelWidth, document.labelHeight));
-        for (sWORD n = 1; n <= document.GetElementCount(); ++n)
-          DrawLabelElement(gc.Get(), document, document.Element(n), table, left, top, true);
+        const VRect cell(left, top, document.labelWidth, document.labelHeight);
+        if (layout) {
+          layout->SendEventToArea(kLpEventDetail, layoutTop, layoutBottom);
+          LpCellPage page(gc.Get());
+          page.pageFrame = cell;
+          page.usableHeight = document.labelHeight;
+          gc->ClipRect(cell);
+          layout->DrawArea(page, layoutTop, layoutBottom);
+        } else {
+          if (clip) gc->ClipRect(cell);
+          for (sWORD n = 1; n <= document.GetElementCount(); ++n)
+            DrawLabelElement(gc.Get(), document, document.Element(n), table, left, top, true);
+        }
         gc->RestoreClip();
       }
       if (manager->GetPrintError() != 0 || GetPrintInterruptFlag()) interrupted = true;

@@ -22,6 +22,7 @@
 #include "reports/LabelEditor.h"
 #include "reports/LabelPrinting.h"
 #include "reports/VQzPrintManager.h"
+#include "reports/tests/PdfTextOutput.h"
 #include "reports/labels/LabelDocument.h"
 #include "reports/labels/LabelEditing.h"
 
@@ -37,7 +38,10 @@ const char* kLabelStructure = R"(<base name="Labels" uuid="5A1E0C0DE000000000000
 class LabelEditorWindow : public FormSessionTest {
  protected:
   void SetUp() override {
-    OpenSession(kLabelStructure, {});
+    // A form to lay labels out with: the name in its detail.
+    OpenSession(kLabelStructure, {{"tables/Person/forms/Card.json", R"j({"name": "Card", "width": 200,
+      "bands": {"header": 0, "detail": 30, "break": 30, "footer": 30},
+      "pages": [{"objects": [{"class": "field", "name": "fName", "rect": [5, 10, 25, 190], "field": "name"}]}]})j"}});
     // The editor's form lies in the program's dialog database, built beside the program.
     dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
     ASSERT_TRUE(dialogs);
@@ -341,4 +345,40 @@ TEST_F(LabelEditorWindow, AFieldDraggedOntoAFieldListJoinsItAndElsewhereMakesANe
   ASSERT_EQ(document.GetElementCount(), 2);
   EXPECT_EQ(document.Element(2).kind, kLabelFieldList);
   EXPECT_EQ(document.Element(2).fields.size(), 1u);
+}
+
+// A form chosen as the label's layout prints each record's detail in its cell, in place of the
+// elements; item 1 gives the elements back.
+TEST_F(LabelEditorWindow, AFormChosenAsTheLayoutPrintsEachRecordInItsCell) {
+  present = false;
+  ASSERT_EQ(db->Run("For ($i;1;3)\r  Create record([Person])\r  [Person]name:=\"Card \"+String($i)\r"
+                    "  Save record([Person])\rEnd for\rAll records([Person])"),
+            0);
+  LabelDocument document;
+  document.rows = 3, document.columns = 1, document.labelWidth = 300, document.labelHeight = 100;
+  LabelElement text = TextElement("Element text", 12);
+  text.bounds = {10, 10, 30, 200};
+  document.AddElement(text);
+  QzDialogAnswer layout;
+  layout.hit = "dd_LayoutLab";
+  layout.values = {{"dd_LayoutLab", VString("2")}};
+  db->Responder().Push(layout);
+  db->Responder().PushHit("b_LabelsPrint");
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  EXPECT_GT(document.layoutForm, -1);
+  EXPECT_EQ(LabelNameText(document.layoutFormName.data(), document.layoutFormName.size()).ToUTF8(), "Card");
+  const std::string path = db->Folder() + "/cards.pdf";
+  VQzPrintManager::Get()->SetDestinationPath(path);
+  ASSERT_TRUE(PrintLabelDocument(person, document, &error)) << error.ToUTF8();
+  const std::string printed = PdfTextOutput(path, "-raw");
+  for (const char* name : {"Card 1", "Card 2", "Card 3"}) EXPECT_NE(printed.find(name), std::string::npos) << printed;
+  EXPECT_EQ(printed.find("Element text"), std::string::npos) << "the form is drawn in place of the elements";
+  // Back to the elements.
+  layout.values = {{"dd_LayoutLab", VString("1")}};
+  db->Responder().Push(layout);
+  db->Responder().PushHit("b_LabelsPrint");
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  EXPECT_EQ(document.layoutForm, -1);
+  VQzPrintManager::Get()->SetDestinationPath(std::string());
 }

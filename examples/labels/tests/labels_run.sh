@@ -52,7 +52,10 @@ words = [(float(a), float(b)) for a, b in re.findall(r"xMin=\"([0-9.]+)\" yMin=\
 xs = sorted({round(x) for x, _ in words}); ys = sorted({round(y) for _, y in words})
 print(len(xs), len(ys), [b - a for a, b in zip(xs, xs[1:])], [b - a for a, b in zip(ys, ys[1:])])')
   [ "$steps" = "3 4 [198, 198] [72, 72, 72]" ] || { echo "the $1 labels lie at \"$steps\""; exit 1; }
-  expect_snapshots "$2" editor
+  # The entry form's picture in the label: its caption "Name" where the elements leave the label
+  # white.
+  has_pixel "$2" layout 36 98 62 112 'r < 100' || { echo "the $1 editor does not show the layout form"; exit 1; }
+  expect_snapshots "$2" editor layout
 }
 
 play_headless_and_x11
