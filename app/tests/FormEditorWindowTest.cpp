@@ -548,3 +548,24 @@ TEST_F(PropertyListPaletteTest, ThePopUpListsTheShownObjectsAndFollowsTheSelecti
   ASSERT_TRUE(w->RunCommand(kCommandPropertyList));
   EXPECT_FALSE(IsPropertyListPaletteShown());
 }
+
+TEST_F(PropertyListPaletteTest, AFormRenamedInThePropertyListIsNamedSoInItsWindowsTitle) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& editor = *w->GetEditor();
+  ASSERT_TRUE(w->RunCommand(kCommandPropertyList));
+  auto rename = [&](const char* name) {
+    PropertyDisplayer cell;
+    cell.SetText(VString(name));
+    bool refresh = false;
+    return editor.SetFormProperty(100, cell, refresh, VString("Form Name"), false);
+  };
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(rename("Detail")) << "another form's name";
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(w->GetWindow().GetTitle().ToUTF8(), "Form: [Customers]Input");
+  ASSERT_TRUE(rename("Entry"));
+  EXPECT_EQ(w->GetWindow().GetTitle().ToUTF8(), "Form: [Customers]Entry");
+  EXPECT_EQ(w->FormReference().ToUTF8(), "[Customers]Entry");
+  EXPECT_EQ(VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Entry")), w) << "found by its new name";
+}

@@ -711,6 +711,18 @@ VString VFormEditorWindow::MakeTitle() const {
   return title;
 }
 
+void VFormEditorWindow::RefreshTitle() {
+  // The form may have been renamed (from the property list) since the window opened.
+  VLayoutDocument* document = fEditor->GetDocument();
+  VFormInfo* info = document ? document->GetFormInfo() : nullptr;
+  if (!info) return;
+  const VString name = info->GetName();
+  info->Release();
+  if (name.IsEmpty() || name == fFormName) return;
+  fFormName = name;
+  if (!fWindow.IsNull()) fWindow.SetTitle(MakeTitle());
+}
+
 bool VFormEditorWindow::Open() {
   LayoutEditor& e = *fEditor;
   if (!e.LoadForm(-1)) return false;
@@ -801,6 +813,7 @@ void VFormEditorWindow::BuildContent(const VRect& bounds) {
 
 void VFormEditorWindow::RefreshToolbar() {
   if (!fContent) return;
+  RefreshTitle();
   // The layer palette follows the editor last used and its selection.
   if (IsLayerPaletteOpen()) RefreshLayerPalette(fEditor.get());
   // So does the property list.

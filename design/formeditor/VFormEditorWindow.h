@@ -93,6 +93,7 @@ class VFormEditorWindow {
   // The window's place and the view toggles into the form's settings record.
   void StoreSettings();
   nexa::VString MakeTitle() const;
+  void RefreshTitle();
 
   VDBQzTableProxy* fTable;
   nexa::sLONG fFormKey;
