@@ -160,19 +160,30 @@ std::vector<LayoutObject*> LayoutEditor::GetPropertyTargets(sLONG id) const {
   return GetSelectedObjects(true);
 }
 
+namespace {
+
+// What a property change is undone by, taken before the change (null entries are commands that
+// could not be had).
+std::vector<VUndoCmd*> PropertyUndoCommands(sLONG id, VLayoutDocument& document, const std::vector<LayoutObject*>& targets) {
+  const SelectionKind kind = SelectionKindOf(id);
+  if (kind == SelectionKind::kOrder || (!targets.empty() && kind != SelectionKind::kNone))
+    return {SelectionCommand(kind, document, targets)};
+  if (targets.empty()) return {new (std::nothrow) VUndoFormPropCmd(document)};
+  std::vector<VUndoCmd*> commands;
+  for (LayoutObject* o : targets) commands.push_back(ObjectCommand(id, o));
+  return commands;
+}
+
+void RecordPropertyUndo(VLayoutDocument& document, const VString& label, const std::vector<VUndoCmd*>& commands) {
+  document.OpenUndoGroupNamed(label);
+  for (VUndoCmd* c : commands) document.AddUndo(c);
+}
+
+}  // namespace
+
 bool LayoutEditor::SavePropertyUndo(sLONG id, const VString& label) {
   if (!document || label.IsEmpty()) return false;
-  document->OpenUndoGroupNamed(label);
-  const SelectionKind kind = SelectionKindOf(id);
-  const std::vector<LayoutObject*> targets = GetPropertyTargets(id);
-  if (kind == SelectionKind::kOrder)
-    document->AddUndo(SelectionCommand(kind, *document, targets));
-  else if (targets.empty())
-    document->AddUndo(new (std::nothrow) VUndoFormPropCmd(*document));
-  else if (kind != SelectionKind::kNone)
-    document->AddUndo(SelectionCommand(kind, *document, targets));
-  else
-    for (LayoutObject* o : targets) document->AddUndo(ObjectCommand(id, o));
+  RecordPropertyUndo(*document, label, PropertyUndoCommands(id, *document, GetPropertyTargets(id)));
   return true;
 }
 
@@ -181,7 +192,11 @@ bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, cons
   const std::vector<LayoutObject*> targets = GetPropertyTargets(id);
   if (targets.empty()) return false;
   // A property the list does not describe still changes; there is just nothing to undo it by.
-  const bool recording = SavePropertyUndo(id, label);
+  // The state before is taken now but recorded only once some object took the change: opening
+  // an action drops what Redo could bring back.
+  const bool recording = !label.IsEmpty();
+  std::vector<VUndoCmd*> before;
+  if (recording) before = PropertyUndoCommands(id, *document, targets);
   bool anyChanged = false, anyRedraw = false;
   const bool font = SelectionKindOf(id) == SelectionKind::kFont;
   for (LayoutObject* o : targets) {
@@ -198,14 +213,15 @@ bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, cons
       InvalidateObject(o, 4, false);
     }
   }
-  // An action that recorded nothing is dropped here; one whose objects all refused the value
-  // goes too, so Undo never names a change that did nothing.
-  const VUndoCmdContainer* action = recording ? document->GetUndo().GetCurrentAction() : nullptr;
-  const bool recorded = action && action->GetFirstCommand();
-  if (recording) document->CloseUndoGroup();
+  // Refused by every object: no undo step, and Redo stays. An action that recorded nothing is
+  // dropped when closed.
   if (!anyChanged) {
-    if (recorded) document->GetUndo().Undo(*document, false);
+    for (VUndoCmd* c : before) delete c;
     return false;
+  }
+  if (recording) {
+    RecordPropertyUndo(*document, label, before);
+    document->CloseUndoGroup();
   }
   ++document->changeCount;
   if (anyRedraw) InvalidateAll(false);

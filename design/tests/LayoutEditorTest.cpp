@@ -431,6 +431,37 @@ TEST(LayoutEditorProperties, WhatAChangeRecords) {
   d->Release();
 }
 
+TEST(LayoutEditorProperties, AChangeEverySelectedObjectRefusesRecordsNothingAndKeepsRedo) {
+  VLayoutDocument* d = NewEditorDocument();
+  d->editable = true;
+  LayoutEditor editor(d);
+  RectObject* a = AddEditorRect(d, {10, 10, 50, 50}, true);
+  RectObject* b = AddEditorRect(d, {60, 10, 90, 50}, true);
+  PropertyDisplayer left;
+  left.SetNumber(30);
+  ASSERT_TRUE(editor.SetSelectionProperty(210, left, VString("Left")));
+  editor.UndoRedo(true);
+  ASSERT_TRUE(d->CanRedo());
+  ASSERT_FALSE(d->CanUndo());
+  struct Refused {
+    sLONG id;
+    const char* text;
+    const char* label;
+  };
+  // A variable name has no undo command for a rectangle; an empty name has one, and is refused.
+  for (const Refused& c : {Refused{241, "vName", "Variable Name"}, Refused{201, "", "Object Name"}}) {
+    PropertyDisplayer value;
+    value.SetText(VString(c.text));
+    EXPECT_FALSE(editor.SetSelectionProperty(c.id, value, VString(c.label))) << c.label;
+    EXPECT_FALSE(d->CanUndo()) << c.label << ": no undo step";
+    EXPECT_TRUE(d->CanRedo()) << c.label << ": Redo kept";
+  }
+  editor.UndoRedo(false);
+  EXPECT_EQ(a->bounds.left, 30);
+  EXPECT_EQ(b->bounds.left, 30);
+  d->Release();
+}
+
 // ---- the form's own properties in the property list
 
 namespace {
