@@ -61,8 +61,14 @@ class VToolboxContentView : public nexa::VContentView {
   bool DoKeyDown(nexa::VKeyEvent* event) override {
     if (!fRecord || !event) return false;
     const nexa::VString& text = event->GetText();
-    const uint32_t character = text.GetLength() > 0 ? text[0] : 0;
+    uint32_t character = text.GetLength() > 0 ? text[0] : 0;
     int16_t code = ToolboxKeyCode(event->GetKeyCode());
+    // The window servers type no text for a letter with Control: it comes as its control
+    // character, as the toolbox keyboard gives it, so that frames see the letter with command.
+    const uint32_t key = event->GetKeyCode();
+    if (!character && code == 0 && (event->GetModifiers() & nexa::kWSModControl) && key >= nexa::kKeyA &&
+        key < nexa::kKeyA + 26)
+      character = key - nexa::kKeyA + 1;
     EventRecord e;
     e.what = keyDown;
     e.message = uintptr_t(character) << 16 | uintptr_t(uint8_t(code)) << 8 | (character & 0xFF);

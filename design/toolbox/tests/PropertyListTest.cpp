@@ -1189,14 +1189,10 @@ class HostedPaneTest : public HostedPropertyListTest {
     Type(text);
     Key(nexa::kKeyReturn);
   }
-  // Control-Z (with Shift: Control-Shift-Z) through the window's focus, as the window server's
-  // key with its character.
+  // Control-Z (with Shift: Control-Shift-Z) as the window servers give it: the letter's key with
+  // Control, and no text.
   void ControlZ(bool shift = false) {
-    VKeySwitch key('z', 0, true, false, shift);
-    fWindow->KeyDown(key);
-    Pump();
-    fPane->FlushPendingRows();
-    Pump();
+    Key(nexa::kKeyA + 25, shift ? nexa::kWSModControl | nexa::kWSModShift : nexa::kWSModControl);
   }
   // The text the property's entry shows while it is edited ("(none)" when it is not).
   std::string EntryText(sLONG id) {
