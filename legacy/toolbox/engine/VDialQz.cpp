@@ -159,8 +159,10 @@ bool VDialQz::CheckEnd(const VString& name, sLONG page, bool cancel) {
     fAccepted = false;
     return !CanCancel(name, page);
   }
-  fAccepted = true;
-  return !CanAccept(name, page);
+  // Accepted only once the dialog lets the run end: a refused accept leaves the run going as
+  // not accepted, so that nothing is applied if it ends otherwise and later events still come.
+  fAccepted = CanAccept(name, page);
+  return !fAccepted;
 }
 
 bool VDialQz::RunModal(VValue* value, sLONG openMode, bool keepRecord) {
@@ -253,6 +255,7 @@ bool VDialQz::RunModeless(sLONG eventValue, bool asPalette) {
         events.long1 = fRecord;
         events.long2 = sLONG(GetDialogKind());
         events.long3 = eventValue;
+        events.handle = reinterpret_cast<void*>(&VDialQz::ModelessEvent);
         VEngine::CallClassicService(358, events);
       }
     } else {
@@ -266,6 +269,38 @@ bool VDialQz::RunModeless(sLONG eventValue, bool asPalette) {
     VEngine::CallClassicService(opened ? 359 : 336, end);
   }
   return fRunning;
+}
+
+int32_t VDialQz::ModelessEvent(int32_t record, void* hostEvent) {
+  VDialQz* dialog = FindDialog(record);
+  // A dialog that closed already takes no more events.
+  if (!dialog || dialog->fAccepted) return 0;
+  QzHostCallBlock step{};
+  step.long1 = record;
+  step.handle = reinterpret_cast<void*>(&VDialQz::DialogFilter);
+  step.long4 = QZ_DIALOG_PROC_TAG;
+  step.textHandle = hostEvent;
+  if (!VEngine::CallClassicService(385, step) || step.longValue == 0) return 0;
+  dialog->fRunning = true;
+  const sLONG page = dialog->GetCurrentPage();
+  VStr<81> hit;
+  ReadPString(step.name, 81, hit);
+  if (hit.GetLength() > 0 && !IsPseudoObject(hit)) {
+    dialog->ObjectHit(hit, page);
+    dialog->EndChanges();
+  }
+  // This step answers finished at 8 and cancelled at 9.
+  if (dialog->fRunning && step.flag != 0) dialog->fRunning = dialog->CheckEnd(hit, page, step.flag2 != 0);
+  if (!dialog->fRunning && !dialog->StaysOpen()) {
+    dialog->fAccepted = true;
+    dialog->Closing();
+    dialog->Closed();
+    QzHostCallBlock end{};
+    end.long1 = record;
+    VEngine::CallClassicService(359, end);
+    delete dialog;
+  }
+  return 1;
 }
 
 void VDialQz::CloseByHost() {

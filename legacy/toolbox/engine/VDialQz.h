@@ -89,6 +89,11 @@ class VDialQz : public VObject {
   bool RunModeless(sLONG eventValue, bool asPalette);
   // The host asks the dialog to close: it is deleted.
   void CloseByHost();
+  // The host's call-back for an open modeless dialog, one host event at a time (installed by
+  // RunModeless): the host runs the event on the form (service 385), the dialog hears the object
+  // it hit, and an accepting or cancelling object it lets end closes and deletes it. True when
+  // the host handled the event; false for a record of no open dialog.
+  static int32_t ModelessEvent(int32_t record, void* hostEvent);
 
   // ---- the window
   void SetWindowKind(sLONG type, bool flagA, bool flagB, bool closeBox);

@@ -58,6 +58,10 @@ struct RecordingDialogHost {
   bool dying = false;  // the process is being ended (414)
   std::u16string expression;  // the text of the last evaluation (31, Unicode entry)
   std::map<std::string, std::string> texts;  // the texts written (212), by variable
+  std::deque<StepAnswer> events;   // what 385 answers for each modeless event, in order
+  void* modelessCallback = nullptr;  // installed by 358
+  bool failWhenDone = false;         // 203 fails once its steps are used up
+  int modelessClosed = 0;            // 359
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -85,6 +89,9 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       if (!gHost->steps.empty()) {
         a = gHost->steps.front();
         gHost->steps.pop_front();
+      } else if (gHost->failWhenDone) {
+        block->error = -1;
+        break;
       } else {
         a = {"", true, true};
       }
@@ -138,6 +145,23 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       if (gHost->answer) gHost->answer(*block);
       break;
     case 414: block->flag = gHost->dying; break;
+    case 358: gHost->modelessCallback = block->handle; break;
+    case 359: ++gHost->modelessClosed; break;
+    case 385: {
+      if (gHost->events.empty()) {
+        block->longValue = 0;  // not handled
+        break;
+      }
+      const StepAnswer a = gHost->events.front();
+      gHost->events.pop_front();
+      block->longValue = 1;
+      block->name[0] = uBYTE(a.hit.size());
+      std::memcpy(block->name + 1, a.hit.data(), a.hit.size());
+      // The modeless step's layout: finished at offset 8, cancelled at 9.
+      reinterpret_cast<uBYTE*>(block)[8] = a.finished;
+      reinterpret_cast<uBYTE*>(block)[9] = a.finished && a.cancel;
+      break;
+    }
     case 212:
       gHost->texts[std::string(reinterpret_cast<const char*>(block->name + 1), block->name[0])] =
           std::string(reinterpret_cast<const char*>(block->variableArea + 1), block->variableArea[0]);
@@ -243,6 +267,13 @@ TEST_F(DialQzTest, ARefusedAcceptKeepsTheLoopUntilTheNextAcceptingHit) {
   EXPECT_EQ(dialog.accepts, 2);
   EXPECT_EQ(dialog.hits.size(), 2u);
   EXPECT_TRUE(host.steps.empty());
+  // A run the host stops after a refused accept ends unaccepted: nothing is applied.
+  host.steps = {{"bOK", true, false}};
+  host.failWhenDone = true;
+  CountingDialog stopped;
+  stopped.refusals = 1;
+  EXPECT_FALSE(stopped.RunModal());
+  EXPECT_EQ(stopped.applied, 0);
 }
 
 TEST_F(DialQzTest, CancellingEndsUnacceptedAndAcceptDialogPostsThePseudoObject) {
@@ -278,6 +309,62 @@ TEST_F(DialQzTest, TheLastStepOfADyingProcessAppliesNothing) {
   CountingDialog living;
   EXPECT_TRUE(living.RunModal());
   EXPECT_EQ(living.applied, 1);
+}
+
+// A modeless dialog hears the host's events through the call-back it installed: hits reach
+// ObjectHit (the pseudo object does not), a refused accept keeps it open, and an accepting
+// object it lets end closes and deletes it, after which its events are no longer its.
+TEST_F(DialQzTest, AModelessDialogClosesOnAnAcceptingObjectAsAModalOneDoes) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  // Tells what it hears to a log of the test's, as it deletes itself when it closes.
+  struct Modeless : VConfirmDialog {
+    Modeless(std::vector<std::string>& log, int refusals) : VConfirmDialog(0), fLog(log), fRefusals(refusals) {}
+    void ObjectHit(const VString& name, sLONG) override {
+      char text[82];
+      name.ToCString(text, sizeof text, kCharSetAnsi);
+      fLog.push_back(text);
+    }
+    bool CanAccept(const VString&, sLONG) override { return fRefusals-- <= 0; }
+    void Closed() override { fLog.push_back("closed"); }
+    std::vector<std::string>& fLog;
+    int fRefusals;
+  };
+  struct Case {
+    const char* what;
+    std::deque<StepAnswer> events;
+    int refusals;
+    std::vector<std::string> log;
+  };
+  const Case cases[] = {
+      {"a hit, then OK", {{"vList", false, false}, {"bOK", true, false}}, 0, {"vList", "bOK", "closed"}},
+      {"Cancel", {{"bCancel", true, true}}, 0, {"bCancel", "closed"}},
+      {"an accept refused once", {{"bOK", true, false}, {"bOK", true, false}}, 1, {"bOK", "bOK", "closed"}},
+      {"the pseudo object", {{"+", true, false}}, 0, {"closed"}},
+      {"hits only", {{"vList", false, false}}, 0, {"vList"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host.modelessClosed = 0;
+    host.modelessCallback = nullptr;
+    std::vector<std::string> log;
+    auto* dialog = new Modeless(log, c.refusals);
+    ASSERT_TRUE(dialog->RunModeless(0, false));
+    ASSERT_EQ(host.modelessCallback, reinterpret_cast<void*>(&VDialQz::ModelessEvent));
+    const sLONG record = dialog->GetRecord();
+    host.events = c.events;
+    for (size_t i = 0; i < c.events.size(); ++i) EXPECT_EQ(VDialQz::ModelessEvent(record, nullptr), 1) << i;
+    EXPECT_EQ(log, c.log);
+    const bool closed = !c.log.empty() && c.log.back() == "closed";
+    EXPECT_EQ(VDialQz::FindDialog(record) == nullptr, closed);
+    EXPECT_EQ(host.modelessClosed, closed ? 1 : 0);
+    if (!closed) {
+      EXPECT_EQ(VDialQz::ModelessEvent(record, nullptr), 0) << "an event the host did not handle";
+      delete dialog;
+    }
+    EXPECT_EQ(VDialQz::ModelessEvent(record, nullptr), 0) << "no dialog, no event";
+  }
+  EXPECT_TRUE(VDialQz::GetRegistry().empty());
 }
 
 TEST_F(DialQzTest, OpenModesOutsideZeroToTwoGoAsOne) {
