@@ -13,7 +13,10 @@
 #include "app/QzServerMonitor.h"
 #include "app/VQzServerApplication.h"
 #include "app/QzWebServerRun.h"
+#include "app/base/QzMonitorWindowService.h"
+#include "app/base/VQzCommand.h"
 #include "app/base/VQzCoreApplication.h"
+#include "app/base/VQzEvent.h"
 #include "maintenance/CompactDataTools.h"
 #include "platform/fundus/VValueBag.h"
 #include "database/VDatabaseServices.h"
@@ -210,6 +213,20 @@ void RestartAfterServing(VQzCoreApplication& app, const nexa::VValueBag* operati
   }
 }
 
+bool TakeServerCommand(unsigned long sleepTicks) {
+  nexa::VRefPtr<VQzEvent> event = WaitNextProcessEvent(nexa::uLONG(sleepTicks), 0xFFFF);
+  VQzCommand* command = event ? event->GetCommand() : nullptr;
+  if (!command) return false;
+  const QzMonitorWindowService& window = GetMonitorWindowService();
+  // Nobody sees the window of a server without a display: it would only keep the monitor busy.
+  if (command->code == nexa::MakeOsType('O', 'p', 'M', 'o')) {
+    if (gServerWithDisplay && window.openWindow) window.openWindow();
+  } else if (command->code == nexa::MakeOsType('C', 'l', 'M', 'o') || command->code == nexa::MakeOsType('c', 'A', 'L', 'L')) {
+    if (window.closeWindow) window.closeWindow();
+  }
+  return true;
+}
+
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   if (!gServerRun) return true;
   QzServerSettings settings = gSettings;
@@ -278,7 +295,7 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
   else if (gServerWithDisplay && OpenMonitorWindow())
     std::cout << "qzserver: administration window open" << std::endl;
   while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested()) {
-    WaitNextProcessEvent(30, 0xFFFF);
+    TakeServerCommand(30);
     StepServerMonitor();
   }
   CloseMonitorWindowAndWait(true);

@@ -13,6 +13,10 @@ bool IsServerRun();
 // Signs each file of the client-update folder with the installation's key (FILE.sig beside it):
 // clients take an update only when it carries the signature of their server. The exit status.
 int SignOfferedClientUpdate();
+// One turn of the serving loop's events: the commands posted to it run ('OpMo' opens the
+// administration window, again after the administrator closed it; 'ClMo' and 'cALL' close it).
+// True when a command was taken.
+bool TakeServerCommand(unsigned long sleepTicks);
 // Answers false when the server could not start (the run then fails).
 bool RunApplicationServerUntilStopped(VQzCoreApplication& app);
 

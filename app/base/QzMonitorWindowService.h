@@ -4,6 +4,8 @@
 struct QzMonitorWindowService {
   // Opens or shows the administration window; true when its process exists afterwards.
   bool (*openWindow)() = nullptr;
+  // Closes it when it is open; a server's monitor goes on for its clients.
+  void (*closeWindow)() = nullptr;
   // The application's idle step and its quit.
   void (*step)() = nullptr;
   void (*release)() = nullptr;

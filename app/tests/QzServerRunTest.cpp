@@ -7,11 +7,14 @@
 
 #include <unistd.h>
 
+#include "app/QzCommandLine.h"
 #include "app/QzServerMonitor.h"
 #include "app/QzServerRun.h"
+#include "app/base/QzMonitorWindowService.h"
 #include "app/base/VQzCoreApplication.h"
 #include "network/server/VRequestLogger.h"
 #include "platform/fundus/VValueBag.h"
+#include "runtime/tests/SchedulerFixture.h"
 
 namespace fs = std::filesystem;
 using namespace nexa;
@@ -105,4 +108,79 @@ TEST(ServerRun, TheRequestLogSwitchesAndAFolderItCannotMakeIsAWriteError) {
   EXPECT_FALSE(blocked.IsRunning());
   EXPECT_EQ(SwitchServerRequestLog(nullptr), VE_UNIMPLEMENTED);
   fs::remove_all(folder);
+}
+
+namespace {
+
+// The serving loop's process, with a window service that counts what it is asked.
+class ServerLoopCommands : public SchedulerTest {
+ protected:
+  void SetUp() override {
+    SchedulerTest::SetUp();
+    fSaved = GetMonitorWindowService();
+    QzMonitorWindowService counting;
+    counting.openWindow = [] { return ++gOpened > 0; };
+    counting.closeWindow = [] { ++gClosed; };
+    SetMonitorWindowService(counting);
+    gOpened = gClosed = 0;
+  }
+  void TearDown() override {
+    SetMonitorWindowService(fSaved);
+    SetServerCommandLine(QzCommandLine());
+    SchedulerTest::TearDown();
+  }
+  void Serve(const char* display) {
+    QzCommandLine line;
+    line.display = display;
+    SetServerCommandLine(line);
+    fLoop = Spawn([this] {
+      while (!fDone)
+        if (TakeServerCommand(30)) ++fTaken;
+    });
+    Rounds(1);
+  }
+  void Post(const char* code) {
+    PostCommandToProcess(fLoop, MakeOsType(code[0], code[1], code[2], code[3]), 0, 0);
+    Rounds(2);
+  }
+  void Stop() {
+    fDone = true;
+    ResumeProcess(fLoop);
+    Rounds(2);
+  }
+
+  static inline int gOpened = 0, gClosed = 0;
+  QzMonitorWindowService fSaved;
+  sLONG fLoop = 0;
+  int fTaken = 0;
+  bool fDone = false;
+};
+
+}  // namespace
+
+// The administrator closed the window: the server has no other, and a posted 'OpMo' opens it
+// again, as often as it is closed.
+TEST_F(ServerLoopCommands, TheAdministrationWindowOpensAgainAfterItClosed) {
+  Serve("x11");
+  Post("OpMo");
+  EXPECT_EQ(gOpened, 1);
+  Post("ClMo");
+  EXPECT_EQ(gClosed, 1);
+  Post("OpMo");
+  EXPECT_EQ(gOpened, 2);
+  Post("cALL");
+  EXPECT_EQ(gClosed, 2);
+  Post("OpMo");
+  EXPECT_EQ(gOpened, 3);
+  EXPECT_EQ(fTaken, 5);
+  Stop();
+}
+
+// Without a display nobody would see it: taken, and nothing opens.
+TEST_F(ServerLoopCommands, AServerWithoutDisplayOpensNoWindow) {
+  Serve("headless");
+  Post("OpMo");
+  EXPECT_EQ(gOpened, 0);
+  EXPECT_EQ(fTaken, 1);
+  Stop();
 }

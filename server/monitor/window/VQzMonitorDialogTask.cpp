@@ -236,6 +236,7 @@ void SetOpenMonitorWindowAtStartup(bool open) {
 void InstallMonitorWindowService() {
   QzMonitorWindowService service;
   service.openWindow = OpenMonitorWindow;
+  service.closeWindow = [] { CloseMonitorWindowAndWait(false); };
   service.step = StepMonitor;
   service.release = [] {
     CloseMonitorWindowAndWait(false);
