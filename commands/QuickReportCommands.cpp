@@ -425,7 +425,7 @@ void Command_761(CommandCall& call, sLONG) {
   if (!area) return;
   const sLONG level = GetLongParameter(call, 2);
   if (level < 1 || level > QrLevels(area)) return QrBadParameter(call, 2);
-  QrLayout(area).levelValues[size_t(level - 1)] = sWORD(GetLongParameter(call, 3));
+  QrLayout(area).levelValues[size_t(level - 1)] = CQR_Document::BoundBreakSpacing(GetLongParameter(call, 3));
 }
 void Command_762(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);

@@ -204,6 +204,23 @@ TEST_F(QuickReportCommands, SortLevelsAreThirtyAtMostAndStayWhenRefused) {
   EXPECT_EQ(area->GetDocument().GetLayout().sortLevels, std::vector<sLONG>({1}));
 }
 
+// A sort value out of 16 bits is bounded as the editor bounds it, never wrapped round: a value
+// past 32767 is a new page, one below -32768 the smallest spacing.
+TEST_F(QuickReportCommands, ASortValueIsBoundedNotWrapped) {
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInteger array($c;1)\r$c{1}:=1\r"
+                    "Set report sorts(vArea;$c)"),
+            0);
+  const struct {
+    const char* given;
+    sLONG stored;
+  } cases[] = {{"65536", 32000}, {"40000", 32000}, {"65535", 32000}, {"-50", -50}, {"-70000", -32768}, {"12", 12}};
+  for (const auto& c : cases) {
+    ASSERT_EQ(db->Run(std::string("Set report sort value(vArea;1;") + c.given + ")\rGet report sort value(vArea;1;vGot)"),
+              0);
+    EXPECT_EQ(db->Number("vGot"), c.stored) << c.given;
+  }
+}
+
 // A break row belongs to its sort level: deleting the column sorted first (sorts on 1 and 2) keeps
 // the break line of the sort on column 2, now the only level; sorts given in another order take
 // their break rows along, and a column sorted anew starts without any.
