@@ -336,13 +336,8 @@ void CQR_Document::Run() {
   }
   fRunning = true;
   SortSelection();
-  const sLONG kept = fTable->GetSelectedRecordIndex();
   const sLONG count = fTable->GetSelectionCount();
-  // A record being entered (new, or changed and not saved) cannot be loaded again from the
-  // selection: the walk sets it aside as it is and gives it back afterwards.
-  const bool entered =
-      fTable->HasCurrentRecord() && (fTable->IsCurrentRecordNew() || fTable->IsCurrentRecordModified(false)) &&
-      fTable->SaveRecordState();
+  const ReportKeptRecord kept = KeepSelectedRecord(fTable);
   fCurrentRecord = 0;
   PrepareRunColumns();
   if (fLayout.kind == 1) {
@@ -352,12 +347,7 @@ void CQR_Document::Run() {
     if (fOutput->IsPageOpen()) fOutput->EndPage();
   }
   fOutput->EndOutput();
-  if (entered) {
-    fTable->UnloadRecord(false);
-    fTable->RestoreRecordState();
-  } else {
-    RestoreSelectedRecord(fTable, kept);
-  }
+  RestoreSelectedRecord(fTable, kept);
   fRun.clear();
   fRunColumns.clear();
   ++fRunCount;

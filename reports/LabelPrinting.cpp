@@ -400,7 +400,7 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
       database->RunProjectMethodByName(user->GetLanguageContext(), method, 0, nullptr);
   };
   const bool perLabel = document.methodPerLabel != 0 && document.layoutForm < 0;
-  const sLONG kept = table->GetSelectedRecordIndex();
+  const ReportKeptRecord kept = KeepSelectedRecord(table);
   bool interrupted = !manager->BeginPage();
   bool open = !interrupted;
   sLONG pages = 1;

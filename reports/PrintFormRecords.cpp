@@ -279,7 +279,7 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
   // 1-3: the process prints; an earlier document of its own is closed first.
   if (totals && !totals->AreLevelsSet()) totals->SetPageBreakLevel(0);
   QzProcessPrintState& state = manager->CurrentProcessState();
-  const sLONG kept = table->GetSelectedRecordIndex();
+  const ReportKeptRecord kept = KeepSelectedRecord(table, !options.currentRecordOnly);
   const sLONG count = options.currentRecordOnly ? (table->HasCurrentRecord() ? 1 : 0) : table->GetSelectionCount();
   bool failed = false;
   const bool refused = !BeginFormPrinting(manager, database, form, options, form.GetFormName(), count);
@@ -415,7 +415,7 @@ bool PrintFormLabels(VQzDatabase* database, VDBLanguageContext* context, VDBTabl
   VQzPrintManager* manager = VQzPrintManager::Get();
   std::unique_ptr<VPrintingFormContext> printing = LoadFormToPrint(database, context, table, form, outError);
   if (!printing) return false;
-  const sLONG kept = table->GetSelectedRecordIndex();
+  const ReportKeptRecord kept = KeepSelectedRecord(table);
   const sLONG count = table->GetSelectionCount();
   bool failed = false;
   const bool refused = !BeginFormPrinting(manager, database, form, options, documentName, count);

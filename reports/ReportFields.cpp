@@ -141,8 +141,25 @@ bool LoadSelectedRecord(VDBTableContext* table, sLONG index) {
   return table && table->GotoSelectedRecord(index, kLoadToRead);
 }
 
-void RestoreSelectedRecord(VDBTableContext* table, sLONG index) {
-  if (!table || (index == table->GetSelectedRecordIndex() && table->HasCurrentRecord())) return;
+ReportKeptRecord KeepSelectedRecord(VDBTableContext* table, bool walks) {
+  ReportKeptRecord kept;
+  if (!table) return kept;
+  kept.index = table->GetSelectedRecordIndex();
+  kept.setAside = walks && table->HasCurrentRecord() &&
+                  (table->IsCurrentRecordNew() || table->IsCurrentRecordModified(false)) && table->SaveRecordState();
+  return kept;
+}
+
+void RestoreSelectedRecord(VDBTableContext* table, const ReportKeptRecord& kept) {
+  if (!table) return;
+  if (kept.setAside) {
+    // The record the walk left loaded is only read, never saved over the entered one.
+    table->UnloadRecord(false);
+    table->RestoreRecordState();
+    return;
+  }
+  const sLONG index = kept.index;
+  if (index == table->GetSelectedRecordIndex() && table->HasCurrentRecord()) return;
   table->UnloadRecord(true);
   if (index >= 0 && index < table->GetSelectionCount()) LoadSelectedRecord(table, index);
 }

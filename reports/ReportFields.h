@@ -54,8 +54,16 @@ std::unique_ptr<IReportFormula> MakeReportFormula(VDBTableContext* table, const 
 nexa::VString ReportNumberText(double value);
 // The record at that index of the selection (from 0) made current for reading.
 bool LoadSelectedRecord(VDBTableContext* table, nexa::sLONG index);
-// The record that was current before the report read the others, current again (none: -1).
-void RestoreSelectedRecord(VDBTableContext* table, nexa::sLONG index);
+// The record current before a run reads the others. One being entered (new, or changed and not
+// saved) cannot be loaded again from the selection: it is set aside as it is while the run walks.
+struct ReportKeptRecord {
+  nexa::sLONG index = -1;
+  bool setAside = false;
+};
+// A run that reads only the current record (walks false) leaves it where it is.
+ReportKeptRecord KeepSelectedRecord(VDBTableContext* table, bool walks = true);
+// The kept record current again (none: index -1), an entered one as it was.
+void RestoreSelectedRecord(VDBTableContext* table, const ReportKeptRecord& kept);
 
 // A picture as a report keeps it (a value stream's bytes), and back; an empty picture for none.
 std::string ReportPictureBytes(const ValueCell* cell);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -11,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -667,6 +669,67 @@ TEST_F(Printing, LabelsOfADocumentStartAtItsFirstLabelAcrossOrDown) {
   EXPECT_FALSE(PrintLabelDocument(person, document, &error));
   EXPECT_EQ(manager->GetLastDocumentPageCount(), 1);
   vuzorere::PrWriteWord(VQzPrintManager::GetPrintRecord(), vuzorere::kPrLastPage, 0);
+}
+
+// A label or form run while a record is being entered prints the saved records and leaves the
+// entered one current as it was: new, or changed and not saved. Printing the current record alone
+// prints the entered one.
+TEST_F(Printing, LabelAndFormRunsKeepTheRecordBeingEntered) {
+  AddPeople(3);
+  auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  LabelDocument labels;
+  labels.rows = 3, labels.columns = 2, labels.labelWidth = 297, labels.labelHeight = 280;
+  FormPrintOptions currentOnly;
+  currentOnly.currentRecordOnly = true;
+  struct Case {
+    const char* name;
+    std::function<bool(VString*)> run;
+    const char* printed;  // the names in the document, when it is read back
+  } cases[] = {
+      {"labels", [&](VString* e) { return PrintLabelDocument(person, labels, e); }, nullptr},
+      {"records", [&](VString* e) { return PrintFormRecords(database, db->LanguageContext(), person, *ListForm(), e); },
+       "P1 P2 P3"},
+      {"form labels",
+       [&](VString* e) {
+         return PrintFormLabels(database, db->LanguageContext(), person, *ListForm(), FormPrintOptions(), 0,
+                                VString("Labels"), e);
+       },
+       nullptr},
+      {"current record",
+       [&](VString* e) {
+         return PrintFormRecords(database, db->LanguageContext(), person, *ListForm(), currentOnly, nullptr, e);
+       },
+       "Entered"},
+  };
+  const auto names = [](const std::string& text) {
+    std::istringstream words(text);
+    std::string word, all;
+    while (words >> word)
+      if ((word.size() > 1 && word[0] == 'P' && std::isdigit(uint8_t(word[1]))) || word == "Entered")
+        all += (all.empty() ? "" : " ") + word;
+    return all;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = Destination((std::string(c.name) + ".pdf").c_str());
+    ASSERT_EQ(db->Run("All records([Person])\rCreate record([Person])\r[Person]name:=\"Entered\""), 0);
+    VString error;
+    ASSERT_TRUE(c.run(&error)) << error.ToUTF8();
+    if (c.printed) {
+      EXPECT_EQ(names(PdfTextOutput(path)), c.printed);
+    }
+    ASSERT_EQ(db->Run("vName:=[Person]name\rvNew:=Num(Is new record([Person]))"), 0);
+    EXPECT_EQ(db->Text("vName"), "Entered");
+    EXPECT_EQ(db->Number("vNew"), 1);
+    ASSERT_EQ(db->Run("Go to selected record([Person];2)\r[Person]name:=\"Changed\""), 0);
+    ASSERT_TRUE(c.run(&error)) << error.ToUTF8();
+    ASSERT_EQ(db->Run("vName:=[Person]name\rvNew:=Num(Is new record([Person]))\r"
+                      "vIndex:=Selected record number([Person])"),
+              0);
+    EXPECT_EQ(db->Text("vName"), "Changed");
+    EXPECT_EQ(db->Number("vNew"), 0);
+    EXPECT_EQ(db->Number("vIndex"), 2);
+  }
 }
 
 // A picture element prints its QuickDraw picture stretched over its bounds.
