@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/DialQzRec.h"
@@ -178,6 +179,43 @@ TEST(QuickReportEditor, ThePackageGivesEachAreaItsEditorAndKeepsOneCurrent) {
   QuickReportPluginEntry(-2, nullptr, &package, &result);
   EXPECT_EQ(package, nullptr);
   EXPECT_EQ(GetQuickReportPackage(), nullptr);
+}
+
+// The plug-in ending with a report area still open says so in the program's own words.
+TEST(QuickReportEditor, EndingWithAnAreaOpenAlertsInTheProgramsText) {
+  // The program's texts as it loads them, put back as they were afterwards.
+  VRefPtr<VQzLocalizationManager> kept(VQzLocalizationManager::GetApplicationManager());
+  auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  ASSERT_EQ(texts->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources", "en"), VE_OK);
+  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  struct Restore {
+    VQzLocalizationManager* manager;
+    ~Restore() { VQzLocalizationManager::SetApplicationManager(manager); }
+  } restore{kept.Get()};
+  QzHandle package = nullptr;
+  int32_t result = 0;
+  QuickReportPluginEntry(-1, nullptr, &package, &result);
+  ASSERT_NE(package, nullptr);
+  AreaCall area;
+  Send(package, area, QZ_AREA_CREATE);
+  VQzScriptedDialogResponder responder;
+  {
+    StDialogResponderInstaller installed(&responder);
+    QuickReportPluginEntry(-2, nullptr, &package, &result);
+  }
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  const auto& asked = responder.GetRequests().front().texts;
+  ASSERT_FALSE(asked.empty());
+  EXPECT_EQ(asked.front().second.ToUTF8(),
+            "Some report areas are still open: they close with the quick report editor.");
+  VString item;
+  GetIndexedStringOrRef(14903, 1, item);
+  EXPECT_EQ(item.ToUTF8(), "Alternate colour");
+  // The area outlives the plug-in; the next start closes it.
+  QuickReportPluginEntry(-1, nullptr, &package, &result);
+  Send(package, area, QZ_AREA_CLOSE);
+  EXPECT_EQ(VQz_Package::FindArea(area.Reference()), nullptr);
+  QuickReportPluginEntry(-2, nullptr, &package, &result);
 }
 
 // The host's holds on the package: one per plug-in list, that is per database open.
