@@ -670,7 +670,18 @@ VError VQzMonitor::ExecuteActionAndWait(sLONG code, sLONG actionID, VValueBag* i
        waited += 17)
     VTask::Sleep(17);
   if (ticket->done) return ticket->error;
-  return fClosing || !fStarted ? VE_UNIMPLEMENTED : VE_OK;
+  if (fClosing || !fStarted) {
+    // Answered as not performed, it must not stay queued and run when a monitor next starts.
+    std::lock_guard<std::mutex> lock(fPendingLock);
+    auto queued = std::find_if(fPending.begin(), fPending.end(),
+                               [&](const PendingAction& action) { return action.ticket == ticket; });
+    if (queued != fPending.end()) {
+      fPending.erase(queued);
+      return VE_UNIMPLEMENTED;
+    }
+  }
+  // Taken by the monitor task meanwhile, or still queued on a running monitor: it runs.
+  return ticket->done ? VError(ticket->error) : VE_OK;
 }
 
 void VQzMonitor::RequestAction(sLONG code, sLONG actionID, const VValueBag* bag, VQzMonitorActionTicket ticket) {

@@ -313,6 +313,24 @@ TEST(MonitorRequests, AnActionCarriedToTheMonitorTaskAnswersItsOutcome) {
   EXPECT_EQ(ticket->error.load(), VE_UNIMPLEMENTED);
 }
 
+// An action answered as not performed because the monitor had stopped is not left queued, to run
+// unasked once a monitor starts again.
+TEST(MonitorRequests, AnActionRefusedByAStoppedMonitorDoesNotRunWhenItStartsAgain) {
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  ASSERT_TRUE(monitor->Stop());
+  VError answer = VE_OK;
+  std::thread([&] { answer = monitor->ExecuteActionAndWait(1, 1, nullptr, nullptr, 60000); }).join();
+  EXPECT_EQ(answer, VE_UNIMPLEMENTED);
+  started.host.delegate->Release();
+  started.host.delegate = nullptr;
+  AttachMonitorToDatabase(reinterpret_cast<VQzDatabase*>(&started.database));
+  for (int i = 0; i < 3; ++i) monitor->Step();
+  ASSERT_TRUE(monitor->IsStarted());
+  ASSERT_NE(started.host.delegate, nullptr);
+  EXPECT_TRUE(started.host.delegate->calls.empty());
+}
+
 // A client's request log is brought to the client: the server's screen opens nothing for it.
 TEST(MonitorRequests, ARemoteRequestLogRevealsNothingAtTheServer) {
   StartedMonitor started;
