@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
@@ -381,23 +382,49 @@ VQzObject* FindDamaged(const VQzObjectList& list) {
   return nullptr;
 }
 
-// A refused paste takes back what it had put into the target, the last import first. The
-// names of what could not be taken back (a table, or an object that replaced another) are
-// given.
+// Users before what they use (depth first, post order reversed): whether an object is kept is
+// known before anything it uses could go.
+void OrderUsersFirst(VQzObject* object, std::vector<VQzObject*>& seen, std::vector<VQzObject*>& order) {
+  if (!object || std::find(seen.begin(), seen.end(), object) != seen.end()) return;
+  seen.push_back(object);
+  if (object->GetDependencies())
+    for (VQzObject* dependency : *object->GetDependencies()) OrderUsersFirst(dependency, seen, order);
+  order.push_back(object);
+}
+
+// A refused paste takes back what it had put into the target. What stays (a table, an object
+// that replaced the target's own, one that cannot be removed) keeps what it uses: a form kept
+// must not point at a list taken back. The names kept are given, each with why.
 std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
-  std::vector<VQzObject*> all;
-  CollectTree(list, all);
+  std::vector<VQzObject*> seen, order;
+  for (VQzObject* root : list) OrderUsersFirst(root, seen, order);
+  std::reverse(order.begin(), order.end());
+  std::map<const VQzObject*, const VQzObject*> usedBy;
+  const auto keep = [&usedBy](const VQzObject& object) {
+    // A folder only holds its members; it uses none of them.
+    if (object.IsFolder() || !object.GetDependencies()) return;
+    for (VQzObject* dependency : *object.GetDependencies())
+      if (dependency) usedBy.emplace(dependency, &object);
+  };
   std::string kept;
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    VQzObject& object = **it;
+  for (VQzObject* each : order) {
+    VQzObject& object = *each;
     if (!object.fImported || object.fDatabase != target) continue;
     // Fields are the target's own, by name; a trigger is its table's, which stays.
-    if (object.IsField() || object.IsTrigger()) continue;
-    if (object.fAction == kMoverCopy && object.Withdraw(target)) {
+    if (object.IsField() || object.IsTrigger()) {
+      keep(object);
+      continue;
+    }
+    const auto user = usedBy.find(&object);
+    if (user == usedBy.end() && object.fAction == kMoverCopy && object.Withdraw(target)) {
       object.fImported = false;
       continue;
     }
-    kept += (kept.empty() ? "" : ", ") + object.fName.ToUTF8();
+    std::string why = "it cannot be taken back";
+    if (user != usedBy.end()) why = user->second->fName.ToUTF8() + ", which stays, uses it";
+    else if (object.fAction == kMoverReplace) why = "it replaced the target's own";
+    kept += (kept.empty() ? "" : ", ") + object.fName.ToUTF8() + " (" + why + ")";
+    keep(object);
   }
   return kept;
 }

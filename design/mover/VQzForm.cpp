@@ -566,10 +566,11 @@ bool VQzForm::Withdraw(VQzDatabase* target) {
   CPseudoResManager* resources = target->GetPseudoResourceManager();
   VFormList* list = FormListOf(target, fTableNumber);
   if (!resources || !list) return false;
-  list->RemoveForm(fID);
-  resources->RemoveResource(kResType_Form, fID);
-  if (fFormMethodID != 0) target->DeleteMethodResources(fFormMethodID);
-  return true;
+  // A form still listed keeps its layout: removing that alone would leave an entry without one.
+  if (!list->RemoveForm(fID)) return false;
+  bool removed = resources->RemoveResource(kResType_Form, fID) == 0;
+  if (fFormMethodID != 0) removed = target->DeleteMethodResources(fFormMethodID) && removed;
+  return removed;
 }
 
 bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameDatabase*/) {

@@ -1613,3 +1613,63 @@ TEST_F(MoverTableForm, ARefusedPasteTakesBackACopyOfEveryKind) {
   ASSERT_FALSE(MoverMessages().empty());
   EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
 }
+
+// The form Entry replaces the target's and brings its choice list as a copy; the form Card
+// after it is refused (its table is not in the target). The replaced original is gone, so Entry
+// stays, and the list it now points at stays with it.
+TEST_F(MoverTableForm, ARefusedPasteKeepsWhatAKeptFormUses) {
+  CopyFromSource({{"forms/Entry.json", Form("Entry", 1)},
+                  {"tables/Customers/forms/Card.json", CustomersForm("Card")},
+                  {"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"}},
+                 [](VQzDatabase* database) {
+                   const sLONG colors = NewList(database, "Colors");
+                   ASSERT_GT(colors, 0);
+                   ChoiceListOf(database, FormKey(database, "Entry"), colors);
+                 },
+                 {{kMoverKindForm, "Entry"}, {kMoverKindForm, "Card"}});
+  DatabaseCommandRunner target(kOrdersOnly, {{"forms/Entry.json", Form("Entry", 9)}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  InitMover(db);
+  GetMoverPrefs()->fShowDialog = true;
+  GetMoverPrefs()->fLog = true;
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat)
+      o->fAction = o->IsTable() ? kMoverSkip : (o->IsForm() && o->fName == VString("Entry")) ? kMoverReplace : kMoverCopy;
+    return true;
+  });
+  MoverMessages().clear();
+  SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
+  EXPECT_FALSE(PasteFromScrap(db, scrap.Get(), nullptr));
+  SetMoverMessenger(nullptr);
+  const sLONG entry = FormKey(db, "Entry");
+  ASSERT_GT(entry, 0);
+  sLONG colors = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &colors)) << "the kept form's list stays";
+  EXPECT_EQ(ChoiceListOf(db, entry), colors);
+  EXPECT_EQ(FormKey(db, "Card"), 0);
+  ASSERT_FALSE(MoverMessages().empty());
+  const std::string& said = MoverMessages().back();
+  EXPECT_NE(said.find("Entry (it replaced the target's own)"), std::string::npos) << said;
+  EXPECT_NE(said.find("Colors (Entry, which stays, uses it)"), std::string::npos) << said;
+  std::ifstream in(GetMoveLogPath(db));
+  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(log.find("Colors (Entry, which stays, uses it)"), std::string::npos) << log;
+}
+
+// A form whose entry or layout is no longer there is not taken back: the paste must not say so.
+TEST_F(MoverTransfer, AFormThatCannotBeRemovedIsNotReportedTakenBack) {
+  DatabaseCommandRunner target(kTarget, {{"forms/Entry.json", Form("Entry", 9)}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  const sLONG entry = FormKey(db, "Entry");
+  ASSERT_GT(entry, 0);
+  VQzForm missing(db, entry + 1000);
+  missing.fImported = true;
+  EXPECT_FALSE(missing.Withdraw(db)) << "no such form in the list";
+  VQzForm listed(db, entry);
+  listed.fImported = true;
+  ASSERT_EQ(db->GetPseudoResourceManager()->RemoveResource(kResType_Form, entry), 0);
+  EXPECT_FALSE(listed.Withdraw(db)) << "its layout was already gone";
+  EXPECT_EQ(FormKey(db, "Entry"), 0);
+}
