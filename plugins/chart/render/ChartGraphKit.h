@@ -45,6 +45,13 @@ vuzorere::QDRect TitleRectOf(const GraphRecord& g, int which, const vuzorere::QD
 vuzorere::QDRect LegendRectOf(const GraphRecord& g, const vuzorere::QDRect& plot);
 // The value axis's distance from the plot's first category edge along the categories.
 int32_t ValueAxisOffset(const GraphRecord& g, const vuzorere::QDRect& virtualPlot);
+// The axis lines of a flat graph with axes as drawn in the plot (0 the category axis, 1 the
+// value axis); an axis whose line is hidden has none.
+struct AxisLine {
+  int16_t axis = 0;
+  vuzorere::QDPoint a, b;
+};
+std::vector<AxisLine> AxisLinesOf(const GraphRecord& g, const vuzorere::QDRect& plot);
 vuzorere::QDRect FrameOf(const GraphRecord& g);
 vuzorere::QDRect PlotRectOf(const GraphRecord& g);
 void SetPlotRect(GraphRecord& g, const vuzorere::QDRect& r);

@@ -1532,6 +1532,27 @@ void DrawCategoryAxisLine(QDPort& port, const GraphRecord& g, const QDRect& plot
   port.RGBForeColor(kColorBlack);
 }
 
+}  // namespace
+
+std::vector<AxisLine> AxisLinesOf(const GraphRecord& g, const QDRect& plot) {
+  std::vector<AxisLine> lines;
+  if (!g.IsFlat() || g.Type() == kPieChart || g.Type() == kPolarChart) return lines;
+  const bool xy = IsXYType(g.Type());
+  const Turn turn = xy ? Turn{plot} : TurnOf(g, plot);
+  const QDRect V = turn.Virtual();
+  if (g.rec[kCategoryAxisLine] != 0) {
+    const int32_t v = xy ? V.bottom : CategoryAxisPosition(g, GetAxisScale(g), V);
+    lines.push_back({0, turn.Point(V.left, v), turn.Point(V.right - 1, v)});
+  }
+  if (g.rec[kValueAxis + 2] != 0) {
+    const int32_t offset = ValueAxisOffset(g, V), at = offset > 0 ? V.left + offset : V.left - 1;
+    lines.push_back({1, turn.Point(at, V.top), turn.Point(at, V.bottom - 1)});
+  }
+  return lines;
+}
+
+namespace {
+
 // Values of the series as the line and area types stack them: positive values pile on the
 // category's positive sum and negative ones on its negative sum; proportional piles are shares
 // of the category's magnitudes in percent.

@@ -112,6 +112,12 @@ int32_t GraphElementAtPoint(GraphRecord& g, int32_t h, int32_t v) {
   if (LegendRectOf(g, plot).Contains(H, V)) return GraphElement(kLegendPart, 0);
   for (int which = 0; which < 2; ++which)
     if (TitleRectOf(g, which, plot).Contains(H, V)) return GraphElement(kAxisTitlePart, int16_t(which));
+  // An axis within 3 pixels of its line, the value axis before the category axis.
+  const auto axes = AxisLinesOf(g, plot);
+  for (auto it = axes.rbegin(); it != axes.rend(); ++it)
+    if (std::min(it->a.h, it->b.h) - 3 <= H && H <= std::max(it->a.h, it->b.h) + 3 &&
+        std::min(it->a.v, it->b.v) - 3 <= V && V <= std::max(it->a.v, it->b.v) + 3)
+      return GraphElement(kAxisPart, it->axis);
   if (!plot.Contains(H, V)) return 0;
   if (const GraphPart part = GraphPartAtPoint(g, h, v); part.category)
     return GraphElement(kSeriesPart, int16_t(std::min(part.series, 32767)));
@@ -144,6 +150,13 @@ void DrawGraphSelection(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     case kPlotAreaPart: rectHandles(plot); break;
     case kLegendPart: rectHandles(LegendRectOf(g, plot)); break;
     case kAxisTitlePart: rectHandles(TitleRectOf(g, index, plot)); break;
+    case kAxisPart:
+      for (const AxisLine& l : AxisLinesOf(g, plot))
+        if (l.axis == index) {
+          handle(l.a.h, l.a.v);
+          handle(l.b.h, l.b.v);
+        }
+      break;
     case kMajorGridPart:
     case kMinorGridPart:
       if (!HasAxes(g)) break;

@@ -811,6 +811,19 @@ TEST(ChartElements, TheElementUnderAPoint) {
     plotArea = GraphElementAtPoint(*g, plot.right - frame.left - 2, v - frame.top) == GraphElement(kPlotAreaPart, 0);
   EXPECT_TRUE(plotArea);
   EXPECT_EQ(GraphElementAtPoint(*g, 1, 1), 0);
+  // The axes within 3 pixels of their lines: the value axis at the plot's left, the category
+  // axis along its bottom; a hidden line is not there to hit.
+  const int32_t middleV = (plot.top + plot.bottom) / 2 - frame.top, middleH = (plot.left + plot.right) / 2 - frame.left;
+  EXPECT_EQ(GraphElementAtPoint(*g, plot.left - frame.left - 3, middleV), GraphElement(kAxisPart, 1));
+  EXPECT_EQ(GraphElementAtPoint(*g, middleH + 1, plot.bottom - frame.top + 2), GraphElement(kAxisPart, 0));
+  g->rec[432] = 0;
+  EXPECT_NE(GraphElementAtPoint(*g, plot.left - frame.left - 3, middleV), GraphElement(kAxisPart, 1));
+  // A selected axis shows a handle at each end of its line.
+  SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(kAxisPart, 0));
+  vuzorere::QDPort port;
+  port.OpenPicture(frame);
+  DrawGraphSelection(port, *g, frame.left, frame.top);
+  EXPECT_EQ(port.ClosePicture()->ops.size(), 2u);
 }
 
 TEST(ChartElements, TheSelectionsHandlesInvertAndGoWhenDrawnAgain) {
