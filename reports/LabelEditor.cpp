@@ -1229,14 +1229,24 @@ VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG
   gc->FrameRect(paperRect);
   const sLONG cells = sLONG(std::clamp<sWORD>(document.rows, 1, kLabelMaxCells)) *
                       std::clamp<sWORD>(document.columns, 1, kLabelMaxCells);
+  // The cells that print carry their number from the first label, in the bold application font
+  // from 4 points left of their centre on a baseline 6 points below it, cut at their edges.
+  auto font = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("Helvetica"), KFS_BOLD, 9));
+  if (font) gc->SetFont(font.Get());
+  gc->SetTextColor(VColor(0, 0, 0));
   for (sLONG n = 1; n <= cells; ++n) {
     const VRect cell = LeSheetCell(document, sheet, n);
     if (n < document.firstLabel) {
       gc->SetFillColor(VColor(0x80, 0x80, 0x80));
       gc->FillRoundRect(cell, 3, 3);
-    } else {
-      gc->FrameRoundRect(cell, 3, 3);
+      continue;
     }
+    gc->FrameRoundRect(cell, 3, 3);
+    gc->SaveClip();
+    gc->ClipRect(cell);
+    gc->DrawText(LeNumber(n - document.firstLabel + 1),
+                 VPoint(cell.GetLeft() + cell.GetWidth() / 2 - 4, cell.GetTop() + cell.GetHeight() / 2 + 6));
+    gc->RestoreClip();
   }
   gc->EndUsingContext();
   gc = nullptr;

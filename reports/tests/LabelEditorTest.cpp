@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "database/VDBTableContext.h"
@@ -17,6 +18,7 @@
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "reports/LabelEditor.h"
@@ -381,4 +383,30 @@ TEST_F(LabelEditorWindow, AFormChosenAsTheLayoutPrintsEachRecordInItsCell) {
   ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
   EXPECT_EQ(document.layoutForm, -1);
   VQzPrintManager::Get()->SetDestinationPath(std::string());
+}
+
+// The sheet's preview numbers the cells that print from the first label; those before it are
+// filled and carry no number.
+TEST(LabelSheetPreview, TheCellsThatPrintCarryTheirNumberFromTheFirstLabel) {
+  LabelDocument document;
+  document.paper = {0, 0, 400, 400};
+  document.rows = 1, document.columns = 2, document.labelWidth = 200, document.labelHeight = 400;
+  document.firstLabel = 2;
+  std::unique_ptr<VPicture> picture(NewLabelSheetPicture(document, 404, 404));
+  ASSERT_NE(picture, nullptr);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(404, 404));
+  auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  gc->BeginUsingContext();
+  picture->Draw(gc.Get(), VRect(0, 0, 404, 404));
+  gc->EndUsingContext();
+  // The picture puts the paper at (2, 2) at scale 1: cell 2's centre is at (302, 202).
+  auto inked = [&](sLONG x0, sLONG y0) {
+    for (sLONG y = y0 - 8; y <= y0 + 6; ++y)
+      for (sLONG x = x0 - 4; x <= x0 + 6; ++x)
+        if (surface->GetPixelColor(x, y).GetRed() < 100) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(302, 202)) << "the second cell, the first label, shows 1";
+  EXPECT_FALSE(inked(102, 202)) << "the cell before the first label shows no number";
+  EXPECT_LT(surface->GetPixelColor(50, 50).GetRed(), 200) << "it is filled";
 }
