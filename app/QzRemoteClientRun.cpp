@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/QzClientCallRunner.h"
+#include "app/QzClientMonitorHost.h"
 #include "app/QzCommandLine.h"
 #include "app/QzNetworkFailureDialog.h"
 #include "app/QzRemoteServiceLines.h"
@@ -624,6 +625,8 @@ bool InstallRemoteEngine(const QzCommandLine& cl) {
   });
   SetStructInfoSender(&SendStructInfo);
   InstallClientCallRunner();
+  // The administration window of this client watches the server it connects to.
+  InstallClientMonitorHost();
   return true;
 }
 

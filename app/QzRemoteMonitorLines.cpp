@@ -6,12 +6,11 @@
 #include <iostream>
 #include <thread>
 
+#include "app/QzClientMonitorHost.h"
 #include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/QzServiceRequestIDs.h"
-#include "network/protocol/QzServerFileTransfer.h"
 #include "network/protocol/VQzRequest.h"
 #include "network/transport/VQzRemoteClient.h"
-#include "platform/fundus/VFile.h"
 #include "platform/fundus/VPtrStream.h"
 #include "server/monitor/QzMonitorServices.h"
 #include "server/monitor/VQzMonitor.h"
@@ -23,52 +22,7 @@ using namespace nexa;
 
 namespace {
 
-constexpr sLONG kLogsFolderKind = 44;
-
-// The monitor of a script's client: its database is the client's connection to the server.
-class ClientMonitorHost : public IQzMonitorHost {
- public:
-  VQzRemoteClient* client = nullptr;
-  std::string logsFolder = "Logs";
-  sWORD lastStatus = 0;
-
-  bool IsRemoteDatabase(VQzDatabase*) const override { return true; }
-  sWORD SendMonitorRequest(VQzDatabase*, sWORD id, VStream& body, VStream& reply) const override {
-    if (!client) return -1;
-    VRefPtr<VQzRequest> request =
-        VRefPtr<VQzRequest>::Adopt(VQzRequest::NewConnectionRequest(client, client->GetProcessConnection(), id, false));
-    auto& bytes = static_cast<VPtrStream&>(body);
-    request->GetRequestStream()->PutData(bytes.GetDataPtr(), bytes.GetDataSize());
-    VError err = request->SendRequestAndWait();
-    sWORD status = request->GetReplyStatus();
-    const_cast<ClientMonitorHost*>(this)->lastStatus = status;
-    if (err != VE_OK || status != 0) return status != 0 ? status : sWORD(-1);
-    auto* answer = static_cast<VPtrStream*>(request->GetReplyStream());
-    reply.OpenWriting();
-    reply.PutData(answer->GetDataPtr(), answer->GetDataSize());
-    reply.CloseWriting();
-    return 0;
-  }
-  VString GetLocalLogsFolder(VQzDatabase*) const override {
-    std::error_code ec;
-    return VString(std::filesystem::absolute(logsFolder, ec).string());
-  }
-  bool FetchRemoteLogFile(VQzDatabase*, const VString& name, VString& outLocalPath) const override {
-    if (!client || !IsBareMonitorLogName(name)) return false;
-    std::vector<char> data;
-    if (DownloadServerFile(client, client->GetProcessConnection(), kLogsFolderKind, name, data) != VE_OK) return false;
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(logsFolder, ec);
-    const fs::path target = fs::path(logsFolder) / name.ToUTF8();
-    // A crash or a full disk leaves the earlier copy of the log, never a part of the new one.
-    if (ReplaceFileContent(VFilePath(VString(target.string())), data.data(), VSize(data.size())) != VE_OK) return false;
-    outLocalPath = VString(target.string());
-    return true;
-  }
-};
-
-ClientMonitorHost gClientMonitorHost;
+QzClientMonitorHost gClientMonitorHost;
 // The monitor's database stands for the client's connection; nothing reads through it.
 char gClientMonitorDatabase;
 
@@ -201,7 +155,7 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
   const std::string what = w.size() > 1 ? w[1] : "";
   VQzMonitor* monitor = VQzMonitor::Peek();
   if (what == "open") {
-    gClientMonitorHost.client = &client;
+    gClientMonitorHost.UseClient(&client);
     VQzMonitor::InstallHost(&gClientMonitorHost);
     InstallMonitorServices();
     AttachMonitorToDatabase(ClientMonitorDatabase());
@@ -209,7 +163,7 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
     monitor->Step();
     monitor->RegisterViewer(VUUID());
     monitor->WatchKind(VUUID(), -1);
-    if (gClientMonitorHost.lastStatus == kQzReply_NotAllowed) {
+    if (gClientMonitorHost.GetLastStatus() == kQzReply_NotAllowed) {
       std::cout << "monitor: refused, the administrators only\n";
       return true;
     }
@@ -321,9 +275,9 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
     }
     VRefPtr<VValueBag> bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
     bag->SetString(VString("IDs"), VString((std::to_string(id) + " ").c_str()));
-    gClientMonitorHost.lastStatus = 0;
+    gClientMonitorHost.ClearLastStatus();
     VError err = monitor->ExecuteAction(what == "disconnect" ? 31 : 32, kMonitorOwnActionID, bag.Get(), nullptr);
-    if (gClientMonitorHost.lastStatus == kQzReply_NotAllowed)
+    if (gClientMonitorHost.GetLastStatus() == kQzReply_NotAllowed)
       std::cout << "monitor " << what << ": refused, the administrators only\n";
     else
       PrintActionResult(what, err);
@@ -335,7 +289,7 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
     return err == VE_OK;
   }
   if (what == "verify-log") {
-    if (w.size() > 2) gClientMonitorHost.logsFolder = w[2];
+    if (w.size() > 2) gClientMonitorHost.SetLogsFolder(w[2]);
     monitor->ExecuteAction(23, kMonitorOwnActionID, nullptr, nullptr);
     VString path = monitor->GetLastMaintenanceLog();
     std::cout << "monitor verify-log: " << (path.IsEmpty() ? std::string("none") : std::filesystem::path(path.ToUTF8()).filename().string())

@@ -397,7 +397,7 @@ def main():
         sets = rows_under("  Sets")
         selections = rows_under("  Named Selections")
         print("watched on the client: sets", " ".join(sets), "| named selections", " ".join(selections))
-        if watched.returncode != 0 or "stop onStartup 45 Catch: Use named selection" not in shown \
+        if watched.returncode != 0 or "stop onStartup 55 Catch: Use named selection" not in shown \
                 or sorted(sets) != ["$Every", "Big", "Both", "Small"] or selections != ["Low"]:
             fail("the client's watch panes did not list the session's sets from the server", shown + watched.stderr)
 

@@ -32,7 +32,7 @@ import urllib.request
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 from sample_run import fail  # noqa: E402
-from clientserver_run import serve_sample  # noqa: E402
+from clientserver_run import serve_sample, start_server  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 from png_pixels import read_png  # noqa: E402
 
@@ -220,6 +220,27 @@ def ink_pixels(snapshot, top, left, bottom, right):
     return count
 
 
+def end_run(clients, server):
+    """The clients that are still on end by themselves (else they are killed), then the server."""
+    for client in clients:
+        if client.returncode is not None:
+            continue
+        try:
+            client.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            client.kill()
+    stop_process(server)
+
+
+def stop_process(process):
+    """Asked to end, killed when it does not within a minute."""
+    process.terminate()
+    try:
+        process.wait(timeout=60)
+    except subprocess.TimeoutExpired:
+        process.kill()
+
+
 def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
     """qzserver on a screen (headless with an event script, or X11): its administration window
     opens at start-up; Ada and Bruno log in; the window's pages list them and the processes."""
@@ -320,29 +341,59 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
             state = wait_server_line(again, r"administration window (open|left closed)", seen, 120).group(1)
         finally:
             watchdog.cancel()
-            again.terminate()
-            try:
-                again.wait(timeout=60)
-            except subprocess.TimeoutExpired:
-                again.kill()
+            stop_process(again)
         if state != "left closed":
             fail("the administration window closed by the administrator opened again at the next start")
         print("window (%s): closed by the administrator, left closed at the next start" % display)
     finally:
         for mark in ("bruno-out", "admin-done"):
             open(os.path.join(marks, mark), "w").close()
-        for client in clients:
-            if client.returncode is not None:
-                continue
-            try:
-                client.communicate(timeout=120)
-            except subprocess.TimeoutExpired:
-                client.kill()
-        server.terminate()
-        try:
-            server.wait(timeout=60)
-        except subprocess.TimeoutExpired:
-            server.kill()
+        end_run(clients, server)
+
+
+def client_window_run(qzbuild, qzdeskrun, qzserver, source, work):
+    """The application run as a client by the Administrator, its start-up opening the
+    administration window: the window shows the server's figures, Ada among its users."""
+    folder = os.path.join(work, "client-window")
+    snaps = os.path.join(folder, "snaps")
+    marks = os.path.join(folder, "marks")
+    for name in ("served", "client", "snaps", "marks"):
+        os.makedirs(os.path.join(folder, name))
+    for name in ("served", "client"):
+        build = subprocess.run([qzbuild, source, os.path.join(folder, name, "Shop.QZB")], capture_output=True, text=True)
+        if build.returncode != 0:
+            fail("qzbuild failed", build.stdout + build.stderr)
+    open(os.path.join(folder, "client", "watch-server"), "w").close()
+    server, port, fingerprint = start_server(qzserver, os.path.join(folder, "served", "Shop.QZB"))
+    ada = None
+    try:
+        ada = subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", "Ada", "--pin", fingerprint,
+                                "--remote-script", os.path.join(source, "scripts", "monitor-ada.txt")],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                               env=dict(os.environ, QZ_PASSWORD="lovelace", MARKS=marks))
+        end = time.time() + 120
+        while not os.path.exists(os.path.join(marks, "ada-in")) and time.time() < end and ada.poll() is None:
+            time.sleep(0.1)
+        admin = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", "Administrator", "--pin",
+                                fingerprint, "--display=headless", "--events",
+                                os.path.join(source, "scripts", "monitor-client-window.txt"), "--snapshots", snaps,
+                                os.path.join(folder, "client", "Shop.QZB")],
+                               capture_output=True, text=True, env=dict(os.environ, QZ_PASSWORD="counter-admin"),
+                               timeout=300)
+        for name in ("client-overview", "client-users"):
+            if not os.path.isfile(os.path.join(snaps, name + ".png")):
+                fail("the client's administration window was not snapshot: " + name, admin.stdout + admin.stderr)
+        # Ada and the administrator himself, from the server's figures.
+        users = text_rows(os.path.join(snaps, "client-users.png"), 97, 24, 130, 4)
+        if users < 2:
+            fail("the client's administration window does not list the server's users (%d rows)" % users,
+                 admin.stdout + admin.stderr)
+        if admin.returncode != 0:
+            fail("the administrator's client failed", admin.stdout + admin.stderr)
+        print("client window: the server's users listed at the administrator's client (%d rows)" % users)
+    finally:
+        open(os.path.join(marks, "admin-done"), "w").close()
+        end_run([ada] if ada else [], server)
 
 
 def main():
@@ -409,6 +460,7 @@ def main():
         maintenance_run(qzbuild, qzdeskrun, qzserver, source, work)
         foreign_shutdown_run(qzbuild, qzdeskrun, qzserver, source, work)
         window_run(qzbuild, qzdeskrun, qzserver, source, work, "headless")
+        client_window_run(qzbuild, qzdeskrun, qzserver, source, work)
         print("monitor run done")
     finally:
         if server is not None:

@@ -41,7 +41,9 @@ const char kOpenAtStartupKey[] = "open_admin_window_at_startup";
 VQzDatabase* WatchedDatabase() {
   if (VQzServer* server = VQzServer::Get()) return server->GetServedDatabase();
   VQzDatabase* current = VQzDatabase::GetCurrentDatabase();
-  return current && current->IsRemote() ? current : nullptr;
+  // A client's database holds its structure here and its data on the server: the client's host
+  // knows it for remote.
+  return current && (current->IsRemote() || VQzMonitor::GetHost().IsRemoteDatabase(current)) ? current : nullptr;
 }
 
 void RunMonitorWindowProcess(taskuser* record) {
