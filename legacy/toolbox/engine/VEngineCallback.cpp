@@ -1,6 +1,7 @@
 #include "legacy/toolbox/engine/VEngineCallback.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstring>
 #include <new>
 
@@ -137,5 +138,31 @@ VValue* VEngineCallback::CallFunction(const std::vector<const VValue*>& values) 
 }
 
 bool VEngineCallback::CallProcedure(const std::vector<const VValue*>& values) { return Call(values, nullptr); }
+
+namespace {
+
+std::vector<const VValue*> ListUpToNull(const VValue* first, va_list more) {
+  std::vector<const VValue*> values;
+  for (const VValue* value = first; value; value = va_arg(more, const VValue*)) values.push_back(value);
+  return values;
+}
+
+}  // namespace
+
+VValue* VEngineCallback::CallFunctionWith(const VValue* first, ...) {
+  va_list more;
+  va_start(more, first);
+  const std::vector<const VValue*> values = ListUpToNull(first, more);
+  va_end(more);
+  return CallFunction(values);
+}
+
+bool VEngineCallback::CallProcedureWith(const VValue* first, ...) {
+  va_list more;
+  va_start(more, first);
+  const std::vector<const VValue*> values = ListUpToNull(first, more);
+  va_end(more);
+  return CallProcedure(values);
+}
 
 }  // namespace oldbox

@@ -27,6 +27,9 @@ class VEngineCallback : public VObject {
   VValue* CallFunction(const std::vector<const VValue*>& values);
   // True when the host ran the method.
   bool CallProcedure(const std::vector<const VValue*>& values);
+  // The same with the values listed up to the first null (none when the first is null).
+  VValue* CallFunctionWith(const VValue* first, ...);
+  bool CallProcedureWith(const VValue* first, ...);
 
  private:
   bool Call(const std::vector<const VValue*>& values, VValue** outResult);

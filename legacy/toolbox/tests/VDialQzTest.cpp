@@ -12,6 +12,8 @@
 
 #include "legacy/toolbox/engine/VDialQz.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/engine/VEngineCallback.h"
+#include "legacy/toolbox/core/VScalarValues.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngineObject.h"
 #include "legacy/toolbox/engine/VEngineObjectDialog.h"
@@ -61,6 +63,7 @@ struct RecordingDialogHost {
   std::deque<StepAnswer> events;   // what 385 answers for each modeless event, in order
   void* modelessCallback = nullptr;  // installed by 358
   bool failWhenDone = false;         // 203 fails once its steps are used up
+  std::vector<std::string> methodCalls;  // the method look-ups (117) and calls (118)
   int modelessClosed = 0;            // 359
 };
 
@@ -145,6 +148,15 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       if (gHost->answer) gHost->answer(*block);
       break;
     case 414: block->flag = gHost->dying; break;
+    case 117: {
+      const std::string name(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
+      gHost->methodCalls.push_back("look up " + name);
+      block->long1 = name == "Known" ? 7 : 0;
+      break;
+    }
+    case 118:
+      gHost->methodCalls.push_back("call " + std::to_string(block->long1) + " with " + std::to_string(block->long2));
+      break;
     case 358: gHost->modelessCallback = block->handle; break;
     case 359: ++gHost->modelessClosed; break;
     case 385: {
@@ -624,6 +636,34 @@ TEST_F(EditorTest, TheEditorsAlertsShowTheProgramsOwnTexts) {
   }
   EXPECT_EQ(host.texts["vMessage"], "Formule refus\x8E" "e.") << "in the Mac set the host reads";
   VEngine::SetEngineDelegate(nullptr);
+}
+
+// A method called by name: looked up once and called by number, or looked up at every call by
+// name; the values listed up to the first null, none at all giving only the result's cell.
+TEST_F(DialQzTest, MethodCallsLookTheirNameUpAsTheirModeSays) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  const auto named = [](const char* text) {
+    VStr<31> name;
+    name.SetCString(text, kCharSetAnsi);
+    return VEngineCallback(name);
+  };
+  VLong one(1), two(2);
+  VEngineCallback known = named("Known");
+  EXPECT_TRUE(known.CallProcedureWith(nullptr));
+  EXPECT_TRUE(known.CallProcedureWith(&one, &two, nullptr));
+  EXPECT_EQ(known.GetMethodNumber(), 7);
+  VEngineCallback byName = named("Known");
+  byName.SetCallByName(true);
+  EXPECT_EQ(byName.CallFunctionWith(&one, nullptr), nullptr) << "the method gave nothing back";
+  VEngineCallback copy;
+  copy.CopyFrom(byName);
+  EXPECT_TRUE(copy.CallProcedure({}));
+  known.SetMethodName(VStr<31>());
+  EXPECT_FALSE(known.CallProcedure({})) << "no method has an empty name";
+  EXPECT_EQ(host.methodCalls, (std::vector<std::string>{"look up Known", "call 7 with 0", "call 7 with 2",
+                                                        "look up Known", "call 7 with 1", "look up Known",
+                                                        "call 7 with 0", "look up "}));
 }
 
 TEST_F(DialQzTest, FormulaTextsGoToTheHostOnlyWhenUsersMayRunThem) {
