@@ -81,6 +81,7 @@ class VUserModeContentView : public VContentView {
 VUserModeFormContext::VUserModeFormContext(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table)
     : saisierec_list(database, context, table, true, 2) {
   ownerProcess = CurrentProcessNumber();
+  outsideStack = true;
 }
 
 VUserModeFormContext::~VUserModeFormContext() = default;

@@ -111,7 +111,7 @@ assert rows == [["region", "amount"], ["North", "12"], ["North", "30"], ["Total 
                 ["South", "8"], ["Total South", "28"], ["West", "5"], ["Total West", "5"], ["", "75"]], rows
 PYEOF
   xmllint --html --noout "$docs/Sale.html" || { echo "the $mode editor's page is no HTML"; exit 1; }
-  for png in dropped escaped narrowed designed area areaclick arearesized; do
+  for png in dropped escaped narrowed designed area areaclick arearesized opened; do
     [ -s "$work/$folder/$png.png" ] || { echo "the $mode editor took no $png snapshot"; exit 1; }
   done
   # The entry form's report area: its report as its method ran it, and the new sale's region
@@ -120,6 +120,8 @@ PYEOF
   [ "$text" = "region amount North 12 North 30 42 South 20 South 8 28 West 5 5 " ] ||
     { echo "the $mode entry form's area wrote: $text"; exit 1; }
   ! has_pixel "$folder" area 100 22 298 38 'r < 128' || { echo "the $mode entry form's new sale lost its fields"; exit 1; }
+  # A row's double-click opened a saved sale: its region is there.
+  has_pixel "$folder" opened 100 22 298 38 'r < 128' || { echo "the $mode list's double-click opened no sale"; exit 1; }
   # Drawn by the editor: its grey ground, the region's title cell white, then chosen (black)
   # after the click.
   expect_pixels "$folder" area 430,240=#ECECEC 235,155=#FFFFFF
@@ -135,7 +137,7 @@ PYEOF
 editor_run headless editor-headless
 if command -v Xvfb >/dev/null && command -v xauth >/dev/null; then
   editor_run x11 editor-x11 bash "$(dirname "$0")/../../../scripts/with-xvfb"
-  for png in dropped escaped narrowed designed area areaclick arearesized; do
+  for png in dropped escaped narrowed designed area areaclick arearesized opened; do
     cmp -s "$work/editor-headless/$png.png" "$work/editor-x11/$png.png" ||
       { echo "the editor's $png snapshot differs between headless and X11"; exit 1; }
   done
