@@ -65,9 +65,11 @@ class VToolboxContentView : public nexa::VContentView {
     int16_t code = ToolboxKeyCode(event->GetKeyCode());
     // The window servers type no text for a letter with Control: it comes as its control
     // character, as the toolbox keyboard gives it, so that frames see the letter with command.
+    // With Alt as well it stays no character: the line editors would type the letter.
     const uint32_t key = event->GetKeyCode();
-    if (!character && code == 0 && (event->GetModifiers() & nexa::kWSModControl) && key >= nexa::kKeyA &&
-        key < nexa::kKeyA + 26)
+    const nexa::uLONG modifiers = event->GetModifiers();
+    if (!character && code == 0 && (modifiers & nexa::kWSModControl) && !(modifiers & nexa::kWSModAlt) &&
+        key >= nexa::kKeyA && key < nexa::kKeyA + 26)
       character = key - nexa::kKeyA + 1;
     EventRecord e;
     e.what = keyDown;

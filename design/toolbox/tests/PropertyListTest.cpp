@@ -1283,6 +1283,9 @@ TEST_F(HostedPaneTest, ControlZWhileTypingTakesTheTypingBackThenEndsTheEditingBe
   Key(nexa::kKeyEnd);
   Type("55");
   ASSERT_EQ(EntryText(211), "2055");
+  // Control-Alt-Z is no shortcut here, and types nothing either.
+  Key(nexa::kKeyA + 25, nexa::kWSModControl | nexa::kWSModAlt);
+  ASSERT_EQ(EntryText(211), "2055");
   // First the typing goes: the form keeps its change.
   ControlZ();
   EXPECT_EQ(EntryText(211), "20");
