@@ -89,8 +89,9 @@ class QzEventScript {
 
  private:
   // How long an action waits for the window it needs (expect-window: one with its title;
-  // expect-object: one whose object is in the state asked).
-  static constexpr nexa::uLONG8 kWindowWaitMs = 10000;
+  // expect-object: one whose object is in the state asked). A page loaded by the web area's
+  // browser engine took longer than 10 s on a loaded two-core machine under the sanitizers.
+  static constexpr nexa::uLONG8 kWindowWaitMs = 30000;
   static constexpr nexa::uLONG8 kBusyWaitMs = 2000;
   bool IsReady(const QzScriptAction& action) const;
   bool Play(const QzScriptAction& action, const std::string& snapshotsFolder);

@@ -381,14 +381,14 @@ TEST_F(QzEventScriptInputTest, AnObjectsStateIsAwaitedAndOneThatNeverComesFails)
     QzEventScript never;
     ASSERT_TRUE(never.Parse(text, error)) << error;
     int rounds = 0;
-    for (; rounds < 40 && !never.IsFinished(); ++rounds) {
+    for (; rounds < 100 && !never.IsFinished(); ++rounds) {
       never.PlayNext(std::string());
       VApplication::ProcessWindowEvents(0);
       fClock.AdvanceMilliseconds(500);
     }
     EXPECT_TRUE(never.IsFinished()) << text;
     EXPECT_TRUE(never.HasFailed()) << text;
-    EXPECT_GE(rounds, 20) << text << ": failed before its wait was over";
+    EXPECT_GE(rounds, 60) << text << ": failed before its wait was over";
   }
 }
 
