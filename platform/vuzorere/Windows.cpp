@@ -11,6 +11,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/vuzorere/Events.h"
+#include "platform/winsys/WindowServerKeys.h"
 
 namespace vuzorere {
 

@@ -26,6 +26,7 @@ class VFormObject_MonitorGraph;
 namespace nexa {
 class VMouseEvent;
 class VTask;
+class VValueBag;
 }
 
 // The kinds of the three lists, as the filter names them.
