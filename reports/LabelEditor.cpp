@@ -1334,15 +1334,15 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
       request.choices.insert(request.choices.end(), kLeCommands.begin(), kLeCommands.end());
       request.defaultChoice = "bCancel";
       const QzDialogAnswer answer = RunHeadlessDialog(request);
-      if (answer.cancelled || answer.hit == "bCancel" || answer.hit.empty()) return failed("The label editor was cancelled.");
+      // A cancel is the user's choice, not a failure: nothing prints and nothing is said.
+      if (answer.cancelled || answer.hit == "bCancel" || answer.hit.empty()) return false;
       QzDialogTexts texts = request.texts;
       for (auto& [name, value] : texts) answer.Value(name, value);
       if (LeIsCommand(answer.hit)) {
         LeCommand(document, table, answer.hit, texts, services, undo);
         continue;
       }
-      if (answer.hit != "b_LabelsPrint" && answer.hit != "b_LabelsPrint2" && answer.hit != "bOK")
-        return failed("The label editor was cancelled.");
+      if (answer.hit != "b_LabelsPrint" && answer.hit != "b_LabelsPrint2" && answer.hit != "bOK") return false;
       LeTakeLayout(document, texts);
       LeTakeAttributes(document, texts, services);
       return true;
@@ -1392,5 +1392,5 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
     LeTakeAttributes(document, entered, services);
   }
   CloseDialog(record, false);
-  return !cancelled || failed("The label editor was cancelled.");
+  return !cancelled;
 }

@@ -46,7 +46,8 @@ LabelDocument& GetLabelDocument();
 LabelEditorServices MakeLabelEditorServices(VDBTableContext* table);
 
 // The editor on the document. Confirmed: true, the document holds what was made. Cancelled:
-// false; the document keeps the changes made before (as an undo would have to take them back).
+// false with no reason (a cancel is no failure); the document keeps the changes made before (as
+// an undo would have to take them back).
 bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, nexa::VString* outError);
 
 // The editing area's picture: the label fitted into the area (the document's editing area,

@@ -1,5 +1,7 @@
 #include "reports/LabelPrinting.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -18,6 +20,7 @@
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/toolbox/text/DrawTextInShape.h"
+#include "platform/pictor/VCairoGraphicContext.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -159,8 +162,20 @@ uLONG LpFace(uBYTE style) {
   return face;
 }
 
+constexpr uBYTE kLpOutline = 8, kLpShadow = 16;
+
+// Where an outlined text is drawn to grow its glyphs: the eight neighbours, and for a shadow the
+// points two to the right and down.
+std::vector<std::pair<GReal, GReal>> LpGrownOffsets(bool shadow) {
+  std::vector<std::pair<GReal, GReal>> offsets;
+  for (GReal dy = -1; dy <= (shadow ? 2 : 1); ++dy)
+    for (GReal dx = -1; dx <= (shadow ? 2 : 1); ++dx)
+      if ((dx != 0 || dy != 0) && (dx <= 1 || dy >= 0) && (dy <= 1 || dx >= 0)) offsets.emplace_back(dx, dy);
+  return offsets;
+}
+
 void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::vector<VString>& lines, const VRect& box,
-                 bool printing) {
+                 bool printing, const VColor& inside) {
   auto font = VRefPtr<VFont>::Adopt(RetainLabelElementFont(element));
   if (font) gc->SetFont(font.Get());
   // Texts take the element's foreground colour, which the fill's clear bits show.
@@ -172,7 +187,28 @@ void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::ve
     text += std::u16string(lines[i].View());
   }
   const sLONG alignment = element.justification == 1 ? 1 : element.justification == -1 ? 2 : 0;
-  oldbox::DrawTextInShape(gc, text, alignment, box);
+  if (!(element.style & (kLpOutline | kLpShadow))) return oldbox::DrawTextInShape(gc, text, alignment, box);
+  // Outline and shadow as the legacy toolbox makes them: the glyphs grown by one point all round
+  // (shadow: two more to the bottom right) with the glyphs themselves taken out, so that their
+  // inside shows what lies under the text.
+  auto at = [&](GReal dx, GReal dy) {
+    oldbox::DrawTextInShape(gc, text, alignment, VRect(box.GetLeft() + dx, box.GetTop() + dy, box.GetWidth(), box.GetHeight()));
+  };
+  auto* cairo = dynamic_cast<VCairoGraphicContext*>(gc);
+  if (cairo) cairo_push_group(cairo->GetCairo());
+  for (const auto& [dx, dy] : LpGrownOffsets(element.style & kLpShadow)) at(dx, dy);
+  if (cairo) {
+    cairo_set_operator(cairo->GetCairo(), CAIRO_OPERATOR_CLEAR);
+    at(0, 0);
+    cairo_pop_group_to_source(cairo->GetCairo());
+    cairo_set_operator(cairo->GetCairo(), CAIRO_OPERATOR_OVER);
+    cairo_paint(cairo->GetCairo());
+    cairo_set_source_rgb(cairo->GetCairo(), 0, 0, 0);
+    return;
+  }
+  // A context that cannot take the glyphs out paints their inside in the colour the fill shows.
+  gc->SetTextColor(inside);
+  at(0, 0);
 }
 
 // A picture element's QuickDraw picture, stretched over its bounds.
@@ -282,6 +318,8 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
   const bool frame = element.lineWidth > 0 && element.frameColor >= 0;
   const VColor fillSet = LabelColor(element.fillColor, true, printing);
   const VColor fillClear = LabelColor(element.fillBackColor, false, printing);
+  // What the fill shows most of; paper's white where it is see-through.
+  const VColor shown = !fill ? VColor(255, 255, 255) : LpSetBits(element.fillPattern) >= 32 ? fillSet : fillClear;
   auto paint = [&](const std::function<void()>& shape) {
     if (fill) LpPaint(gc, element.fillPattern, fillSet, fillClear, shape);
   };
@@ -320,7 +358,7 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
     case kLabelText:
       if (element.text.empty()) break;
       paint([&] { gc->FillRect(box); });
-      LpDrawLines(gc, element, LpTextLines(element.text), box, printing);
+      LpDrawLines(gc, element, LpTextLines(element.text), box, printing, shown);
       break;
     case kLabelFieldList: {
       // The fill covers the list grown by its line width (by 1 without one).
@@ -333,7 +371,8 @@ void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const 
         gc->FrameRect(grown);
       }
       // In the editor a list shows the names of its fields, on paper the record's values.
-      LpDrawLines(gc, element, printing ? LpFieldLines(table, element) : LpTextLines(element.text), box, printing);
+      LpDrawLines(gc, element, printing ? LpFieldLines(table, element) : LpTextLines(element.text), box, printing,
+                  shown);
       break;
     }
     default:

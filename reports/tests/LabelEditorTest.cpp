@@ -118,7 +118,7 @@ TEST_F(LabelEditorWindow, EscapeAndTheMenusCommandKeysGoPastTheLabel) {
   actions.push_back([&] { ClickPrint(); });
   VString error;
   EXPECT_FALSE(RunLabelEditor(person, document, &error)) << "Escape cancels the dialog";
-  EXPECT_EQ(error.ToUTF8(), "The label editor was cancelled.");
+  EXPECT_TRUE(error.IsEmpty()) << "a cancel is no failure to report: " << error.ToUTF8();
   EXPECT_TRUE(qReached) << "Command-Q and Command-C reach the window";
   EXPECT_TRUE(arrowKept) << "an arrow moves the selection";
   EXPECT_TRUE(duplicateKept) << "Command-D duplicates the selection";

@@ -1239,6 +1239,69 @@ TEST(LabelDrawing, FieldListsAndMissingPicturesAreMarkedInTheEditorOnly) {
   }
 }
 
+// Outline keeps a one-point edge of the glyphs and shows what lies under their inside; shadow
+// adds the edge's drop two points to the bottom right. Plain text fills the glyphs.
+TEST(LabelDrawing, OutlineAndShadowTextsShowTheGlyphsEdgesAndTheirDrop) {
+  constexpr sLONG kWidth = 120, kHeight = 90;
+  auto draw = [](uBYTE style) {
+    LabelDocument document;
+    LabelElement text = LabelDocument::ScratchElement();
+    text.kind = kLabelText;
+    text.bounds = {5, 5, 85, 115};
+    text.text = {'I', 'H'};
+    text.size = 60;
+    text.style = uBYTE(1 | style);
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(kWidth, kHeight));
+    surface->Clear(VColor(255, 255, 255));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    DrawLabelElement(gc.Get(), document, text, nullptr, 0, 0, true);
+    gc->EndUsingContext();
+    std::vector<bool> ink(size_t(kWidth * kHeight));
+    for (sLONG y = 0; y < kHeight; ++y)
+      for (sLONG x = 0; x < kWidth; ++x) ink[size_t(y * kWidth + x)] = surface->GetPixelColor(x, y).GetRed() < 100;
+    return ink;
+  };
+  const std::vector<bool> plain = draw(0), outline = draw(8), shadow = draw(16);
+  auto inked = [&](const std::vector<bool>& ink, sLONG x, sLONG y) {
+    return x >= 0 && y >= 0 && x < kWidth && y < kHeight && ink[size_t(y * kWidth + x)];
+  };
+  // Near any plain glyph point, within the distance given.
+  auto near = [&](sLONG x, sLONG y, sLONG d) {
+    for (sLONG dy = -d; dy <= d; ++dy)
+      for (sLONG dx = -d; dx <= d; ++dx)
+        if (inked(plain, x + dx, y + dy)) return true;
+    return false;
+  };
+  sLONG inside = 0, hollow = 0, drop = 0, dropShown = 0, stray = 0;
+  for (sLONG y = 0; y < kHeight; ++y)
+    for (sLONG x = 0; x < kWidth; ++x) {
+      // Deep inside a glyph: filled when plain, hollow in outline and shadow.
+      bool deep = true;
+      for (sLONG d = -3; d <= 3 && deep; ++d) deep = inked(plain, x + d, y) && inked(plain, x, y + d);
+      if (deep) {
+        ++inside;
+        hollow += !inked(outline, x, y) && !inked(shadow, x, y);
+      }
+      // Two points below and right of the glyphs, beyond the outline's one point: the shadow's drop.
+      if (!near(x, y, 1) && inked(plain, x - 2, y - 2)) {
+        ++drop;
+        dropShown += inked(shadow, x, y) && !inked(outline, x, y);
+      }
+      // Far from every glyph nothing is drawn.
+      if (!near(x, y, 3)) stray += inked(outline, x, y) || inked(shadow, x, y);
+    }
+  ASSERT_GT(inside, 20) << "the plain glyphs have an inside";
+  EXPECT_EQ(hollow, inside);
+  ASSERT_GT(drop, 20);
+  EXPECT_GT(dropShown, drop * 9 / 10);
+  EXPECT_EQ(stray, 0);
+  sLONG edge = 0;
+  for (sLONG y = 0; y < kHeight; ++y)
+    for (sLONG x = 0; x < kWidth; ++x) edge += inked(outline, x, y);
+  EXPECT_GT(edge, 40) << "the outline draws the glyphs' edge";
+}
+
 TEST(LabelPatterns, TheShippedListsHoldThirtyFourPatternsAndItemsFindTheirPatternsBack) {
   const std::string path = std::string(QZ_SOURCE_DIR) + "/app/Resources/LabelPatterns.json";
   std::vector<QzLabelPattern> list1300, list256;

@@ -23,8 +23,8 @@ run() {  # MODE FOLDER
   echo "XDG_DOCUMENTS_DIR=\"$docs\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
   [ "$("$qzdeskrun" --display=headless "$work/Labels.QZB" --data "$work/Labels.QZD" 2>"$work/$2.make.err")" = \
     "12 people to label." ] || { echo "the people were not made:"; cat "$work/$2.make.err"; exit 1; }
-  # The alert that the editor was cancelled also goes to standard output.
-  play_events "$1" "$2" labels.events "The label editor was cancelled." "$work/Labels.QZB" "$work/Labels.QZD" --user-mode
+  # Cancelling the editor shows no alert (an alert's text would also go to standard output).
+  play_events "$1" "$2" labels.events "" "$work/Labels.QZB" "$work/Labels.QZD" --user-mode
   # One document: the editor left with Escape printed nothing.
   local pdfs
   pdfs=$(find "$docs" -name '*.pdf' | wc -l)
