@@ -27,7 +27,7 @@ class VQzUserLockDelegate final : public IQzLockedDialog, public IQzDialogDelega
 
   // IQzLockedDialog
   void RunEventsOnce() override {
-    if (fDialog) fDialog->RunModalStep();
+    if (fDialog) fDialog->RunEventsOnce();
   }
   bool IsFinished() const override { return !fDialog || fDialog->IsFinished(); }
   bool GetRetryFlag() const override { return fRetry; }

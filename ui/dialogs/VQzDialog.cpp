@@ -23,6 +23,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VSystem.h"
+#include "platform/fundus/VTask.h"
 #include "platform/pictor/VPicture.h"
 #include "ui/DesignMenus.h"
 #include "ui/ExecuteMenuItem.h"
@@ -40,6 +41,8 @@ constexpr int kHeadlessRounds = 16;
 // Clicks on buttons that keep a headless dialog open, before it ends cancelled (a responder that
 // never ends it).
 constexpr int kHeadlessClicks = 1000;
+// A hit names its object by at most this many characters, as the modal loop reports it.
+constexpr sLONG kDialogHitNameLength = 31;
 
 std::set<VQzDialog*>& LiveDialogs() {
   static std::set<VQzDialog*> dialogs;
@@ -312,6 +315,30 @@ void VQzDialog::RunModalStep() {
   fInModalLoop = false;
   if (!hit.IsEmpty() && !hit.EqualToString(VString("+++"))) ReportHit(hit);
   if (finished) ConfirmClose();
+}
+
+void VQzDialog::RunEventsOnce() {
+  if (VTask* task = VTask::GetCurrent(); task && task->HasPendingMessages()) task->ExecuteMessages();
+  if (fInModalLoop || IsFinished() || !fRecord || fRecord->ended) return;
+  saisierec* controller = GetFormController();
+  FormRun* run = fRecord->GetRun();
+  // A form already in its event handling is left alone: this pass came from one of its methods.
+  if (!controller || !run || controller->stepDepth > 0) return;
+  if (!IsFormUserPresent()) {
+    RunHeadless();
+    return;
+  }
+  Retain();
+  fInModalLoop = true;
+  controller->currentObjectName.Clear();
+  controller->currentHitObject = nullptr;
+  run->Step();
+  fInModalLoop = false;
+  VString hit = controller->currentObjectName;
+  if (hit.GetLength() > kDialogHitNameLength) hit.Truncate(kDialogHitNameLength);
+  if (!hit.IsEmpty()) ReportHit(hit);
+  if (IsFinished()) ConfirmClose();
+  Release();
 }
 
 void VQzDialog::ReportHit(const VString& hit) {

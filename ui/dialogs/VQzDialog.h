@@ -54,7 +54,11 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
 
   // --- running and ending ---
   void RunModalLoop();
+  // Runs the form until its next hit or its end.
   void RunModalStep();
+  // One event or idle pass of the form and back, hit or not: for a caller that does its own work
+  // between passes while the dialog stays open. Nobody at the screen: answered as RunModalStep.
+  void RunEventsOnce();
   void Accept();
   void Cancel();
   bool IsFinished() const;
