@@ -390,7 +390,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchFolderFileSelector(s, b)) return;
       if (DispatchPopupSelector(s, b)) return;
       if (DispatchTrackingSelector(s, b)) return;
-      if (!DispatchDataService(s, b, legacy.calc)) b->error = kErrRefused;
+      if (!DispatchDataService(s, b, u, legacy.calc)) b->error = kErrRefused;
       return;
     }
   }
@@ -514,6 +514,11 @@ extern "C" int32_t EngineEntryPoint(int16_t selector, QzHostCallBlockUni* block)
       case -598:
         block->legacy.handle = delegate ? delegate->GetKeyboardMapping() : nullptr;
         return 0;
+      case -158:
+      case 158:
+        // Only the toolbox may name code for a new process to run: never a plug-in.
+        StartToolboxProcess(*block);
+        return block->legacy.error;
       case -599:
         if (delegate) delegate->ReleaseKeyboardMapping(static_cast<oldbox::VHandle>(block->legacy.handle));
         else oldbox::DisposeKeyboardSettingsRecord(static_cast<oldbox::VHandle>(block->legacy.handle));

@@ -79,9 +79,21 @@ void GetFieldValue(QzHostCallBlock* b, VDBBaseContext* base) {
   ClearValueCell(&cell);
 }
 
+// A text lent whole to the Unicode path, apart from the Mac one.
+thread_local QzBlock tLentUnits{};
+thread_local std::vector<uint16_t> tLentUnitBytes;
+
+void LendUnits(QzHostCallBlockUni* unicode, const VString& text) {
+  if (!unicode) return;
+  tLentUnitBytes.assign(text.GetCPointer(), text.GetCPointer() + text.GetLength());
+  tLentUnits = QzBlock{tLentUnitBytes.empty() ? nullptr : tLentUnitBytes.data(),
+                       int64_t(tLentUnitBytes.size() * sizeof(uint16_t))};
+  unicode->objects[1] = &tLentUnits;
+}
+
 }  // namespace
 
-void AnswerValue(QzHostCallBlock* b, ValueCell& cell) {
+void AnswerValue(QzHostCallBlock* b, ValueCell& cell, QzHostCallBlockUni* unicode) {
   b->long1 = cell.type;
   switch (cell.type) {
     case VT_STRING:
@@ -96,6 +108,7 @@ void AnswerValue(QzHostCallBlock* b, ValueCell& cell) {
       std::vector<uint8_t> mac(size_t(text.GetLength()) + 2);
       VStringToMacString(text, mac.data(), sLONG(std::min<size_t>(mac.size(), 256)));
       Lend(b, mac.data() + 1, mac[0]);
+      LendUnits(unicode, text);
       break;
     }
     case VT_REAL:
@@ -186,14 +199,18 @@ void FieldByName(QzHostCallBlock* b, VDBBaseContext* base) {
 // Methods a plug-in looked up, by the number the host gave it.
 thread_local std::map<sLONG, VString> tMethods;
 
-void MethodNumber(QzHostCallBlock* b, VDBBaseContext* base) {
+// The name in UTF-16 when the Unicode block carries one: a name outside the Mac set is found.
+void MethodNumber(QzHostCallBlock* b, const QzHostCallBlockUni* unicode, VDBBaseContext* base) {
   VQzDatabase* db = base ? base->GetDatabase() : nullptr;
   if (!db) {
     b->long1 = -1;
     return;
   }
   VString name;
-  MacStringToVString(b->name + 1, b->name[0], name);
+  if (unicode && unicode->name[0] != 0)
+    for (size_t i = 0; i < 256 && unicode->name[i]; ++i) name.AppendUniChar(unicode->name[i]);
+  else
+    MacStringToVString(b->name + 1, b->name[0], name);
   b->long1 = db->FindProjectMethod(name);
   if (b->long1 > 0) tMethods[b->long1] = name;
 }
@@ -285,7 +302,7 @@ std::atomic<FormPageQuery> gFormPageQuery{nullptr};
 
 void SetFormPageQuery(FormPageQuery query) { gFormPageQuery = query; }
 
-bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) {
+bool DispatchDataService(int16_t selector, QzHostCallBlock* b, const QzHostCallBlockUni* unicode, calcblock* calc) {
   VDBBaseContext* base = BaseOf(calc);
   switch (selector) {
     case 9: {
@@ -342,7 +359,7 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, calcblock* calc) 
     }
     case 17: GetFieldValue(b, base); return true;
     case 50: FieldByName(b, base); return true;
-    case 117: MethodNumber(b, base); return true;
+    case 117: MethodNumber(b, unicode, base); return true;
     case 118: CallMethod(b, calc); return true;
     case 18: SetFieldPicture(b, base); return true;
     case 80: {

@@ -78,7 +78,7 @@ nexa::VRefPtr<VQzTokens> FmParse(calcblock* calc, const VString& text) {
 }
 
 // 30, 31: a formula text; 31 answers its value as the data services answer a field's.
-void FmExecuteText(int16_t s, QzHostCallBlock& b, const QzHostCallBlockUni* unicode, calcblock* calc) {
+void FmExecuteText(int16_t s, QzHostCallBlock& b, QzHostCallBlockUni* unicode, calcblock* calc) {
   VString text;
   // Without a text the legacy block may still name the expression in its counted name.
   if (!FmFormulaText(b, unicode, text)) {
@@ -96,7 +96,7 @@ void FmExecuteText(int16_t s, QzHostCallBlock& b, const QzHostCallBlockUni* unic
   ValueCell cell{};
   cell.type = VT_UNDEFINED;
   b.error = FmRunTokens(calc, tokens.Get(), s == 31 ? &cell : nullptr);
-  if (s == 31 && b.error == 0) AnswerValue(&b, cell);
+  if (s == 31 && b.error == 0) AnswerValue(&b, cell, unicode);
   ClearValueCell(&cell);
 }
 

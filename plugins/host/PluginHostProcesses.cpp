@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
 #include "database/VQzDatabase.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VQzSemaphoreList.h"
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VTask.h"
 #include "platform/fundus/VUUID.h"
 #include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/VQzPluginList.h"
@@ -94,7 +96,45 @@ void UsersAndGroups(int16_t s, QzHostCallBlock& b) {
   if (!entries.empty() && !(b.handle = NewPluginBlock(entries.data(), entries.size()))) b.error = -108;
 }
 
+constexpr sLONG kToolboxProcessKind = -9;
+
+// The body of a legacy task's process: the toolbox's routine, with a language context of the
+// current database so that what the task calls of the language finds its process's variables.
+void RunToolboxProcess(taskuser* record) {
+  using Routine = void (*)();
+  auto routine = reinterpret_cast<Routine>(record->GetEntryData());
+  if (VQzDatabase* db = VQzDatabase::GetCurrentDatabase(); db && !record->GetLanguageContext())
+    db->InitProcessLanguage(record);
+  if (routine) routine();
+}
+
+// Whether the running process is asked to end: aborted, ended, or its task dying (the program
+// quits).
+bool MustCurrentProcessStop() {
+  const taskuser* record = GetCurrentTaskUser();
+  if (record && (record->IsAbortRequested() || record->IsEnded())) return true;
+  nexa::VTask* task = nexa::VTask::GetCurrent();
+  return task && task->IsDying();
+}
+
 }  // namespace
+
+void StartToolboxProcess(QzHostCallBlockUni& block) {
+  QzHostCallBlock& b = block.legacy;
+  b.longValue = 0;
+  VString name;
+  for (size_t i = 0; i < 256 && block.name[i]; ++i) name.AppendUniChar(block.name[i]);
+  void* routine = block.objects[0];
+  const int64_t stack = b.long1 < 0 ? -int64_t(b.long1) : int64_t(b.long1);
+  const sLONG number = routine ? CreateLanguageProcess(RunToolboxProcess, name, kToolboxProcessKind, 0,
+                                                       size_t(stack), routine)
+                               : -1;
+  if (number <= 0) {
+    b.error = -1;
+    return;
+  }
+  b.longValue = number;
+}
 
 bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockUni* unicode, calcblock* calc) {
   QzHostCallBlock& b = *block;
@@ -108,6 +148,7 @@ bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
     case 112:
     case 145: UsersAndGroups(s, b); return true;
     case 423: b.error = -1; return true;
+    case 414: b.flag = MustCurrentProcessStop() ? 1 : 0; return true;
     case 153:
       // The size of a value kind by its code: only reals have one a plug-in may rely on.
       if (b.longValue == 0x7265616C || b.longValue == 0x7265656C) {  // 'real', 'reel'

@@ -273,8 +273,9 @@ bool VDialQz::RunModeless(sLONG eventValue, bool asPalette) {
 
 int32_t VDialQz::ModelessEvent(int32_t record, void* hostEvent) {
   VDialQz* dialog = FindDialog(record);
-  // A dialog that closed already takes no more events.
-  if (!dialog || dialog->fAccepted) return 0;
+  // A dialog that closed already takes no more events; one that stays open goes on hearing them
+  // after an accept.
+  if (!dialog || dialog->fModelessClosed) return 0;
   QzHostCallBlock step{};
   step.long1 = record;
   step.handle = reinterpret_cast<void*>(&VDialQz::DialogFilter);
@@ -283,8 +284,9 @@ int32_t VDialQz::ModelessEvent(int32_t record, void* hostEvent) {
   if (!VEngine::CallClassicService(385, step) || step.longValue == 0) return 0;
   dialog->fRunning = true;
   const sLONG page = dialog->GetCurrentPage();
+  // This step answers the object at 310 (the block's string) when the flag at 308 says it hit one.
   VStr<81> hit;
-  ReadPString(step.name, 81, hit);
+  if (step.shortValue != 0) ReadPString(step.string, QZ_HOST_STRING_SIZE - 1, hit);
   if (hit.GetLength() > 0 && !IsPseudoObject(hit)) {
     dialog->ObjectHit(hit, page);
     dialog->EndChanges();
@@ -292,6 +294,7 @@ int32_t VDialQz::ModelessEvent(int32_t record, void* hostEvent) {
   // This step answers finished at 8 and cancelled at 9.
   if (dialog->fRunning && step.flag != 0) dialog->fRunning = dialog->CheckEnd(hit, page, step.flag2 != 0);
   if (!dialog->fRunning && !dialog->StaysOpen()) {
+    dialog->fModelessClosed = true;
     dialog->fAccepted = true;
     dialog->Closing();
     dialog->Closed();

@@ -212,6 +212,8 @@ class VDialQz : public VObject {
   bool fClosedByHost = false;
   // AcceptDialog or CancelDialog asked: 0 none, 1 accept, 2 cancel.
   sLONG fPendingEnd = 0;
+  // A modeless run ended on a finishing object: the dialog is being closed.
+  bool fModelessClosed = false;
 };
 
 // The three message dialogs: plain dialogs on their forms.

@@ -137,10 +137,12 @@ void VEngine::ActivateWindow(void* legacyWindow) {
 sLONG VEngine::CreateProcess(ProcessEntryProc entry, const VString& name, sLONG stackSize, bool local) {
   if (!gEngineEntryPoint || !entry) return 0;
   QzHostCallBlockUni block{};
-  VStr<255> full;
-  if (local) full.SetCString("$", kCharSetAnsi);
-  full.CopyCharsFrom(name);
-  full.ToUniCString(reinterpret_cast<UniChar*>(block.name), 256);
+  // The name in UTF-16 after the "$" of a local one, cut to what the block holds.
+  auto* units = reinterpret_cast<UniChar*>(block.name);
+  sLONG at = 0;
+  if (local) units[at++] = u'$';
+  at += name.ToUniBlock(units + at, 0, 255 - at);
+  units[at] = 0;
   block.objects[0] = reinterpret_cast<void*>(entry);
   block.legacy.long1 = -(stackSize < 0 ? -stackSize : stackSize);
   block.legacy.flag = local ? 1 : 0;
@@ -287,9 +289,16 @@ VValue* VEngine::EvaluateExpressionText(const VString& text) {
       return new (std::nothrow) VReal(real);
     }
     case 2: {
+      // The host lends the text whole in UTF-16 beside its Mac-set copy, which is cut to 255
+      // bytes and loses what the set lacks; a host that lends no units leaves the copy.
+      const auto* units = static_cast<const QzBlock*>(unicode.objects[1]);
       const auto* lent = static_cast<const QzBlock*>(block.textHandle);
       auto* value = new (std::nothrow) VText;
-      if (value && lent && lent->data && lent->size > 0)
+      if (!value) return nullptr;
+      if (units && units->data && units->size >= sLONG8(sizeof(UniChar)))
+        value->FromUniBlock(static_cast<const UniChar*>(units->data), 0,
+                            sLONG(std::min<int64_t>(units->size / sLONG8(sizeof(UniChar)), kLongestExpressionText)));
+      else if (lent && lent->data && lent->size > 0)
         value->FromBlockInCharSet(lent->data, 0, sLONG(std::min<int64_t>(lent->size, 32000)), kCharSetMac, nullptr);
       return value;
     }

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstring>
 #include <new>
+#include <set>
+#include <string>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/core/VValue.h"
@@ -67,14 +69,20 @@ bool PutValue(const VValue& value, VHostValueRecord& cell) {
   return true;
 }
 
-// The number of the method of that name, 0 when the host knows none.
+// The number of the method of that name, 0 when the host knows none. The name goes in UTF-16,
+// so that a name with characters outside the Mac set is found.
 sLONG LookUpMethod(const VString& name) {
-  QzHostCallBlock lookup{};
-  name.ToPString(lookup.name, QZ_HOST_NAME_SIZE - 1, kCharSetMac);
-  return VEngine::CallClassicService(117, lookup) && lookup.long1 > 0 ? lookup.long1 : 0;
+  QzHostCallBlockUni lookup{};
+  name.ToUniCString(reinterpret_cast<UniChar*>(lookup.name), 256);
+  return VEngine::CallUnicodeService(117, lookup) && lookup.legacy.long1 > 0 ? lookup.legacy.long1 : 0;
 }
 
+// Once per name for the whole run: a caller that retries every tick would fill the log.
 void LogUnknownMethod(const VString& name) {
+  static std::set<std::u16string> logged;
+  std::u16string key;
+  for (sLONG i = 1; i <= name.GetLength(); ++i) key.push_back(char16_t(name.GetCharAt(i)));
+  if (!logged.insert(key).second) return;
   char text[200];
   std::strcpy(text, "legacy method call: no method is named ");
   const size_t used = std::strlen(text);

@@ -148,12 +148,6 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       if (gHost->answer) gHost->answer(*block);
       break;
     case 414: block->flag = gHost->dying; break;
-    case 117: {
-      const std::string name(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
-      gHost->methodCalls.push_back("look up " + name);
-      block->long1 = name == "Known" ? 7 : 0;
-      break;
-    }
     case 118:
       gHost->methodCalls.push_back("call " + std::to_string(block->long1) + " with " + std::to_string(block->long2));
       break;
@@ -167,8 +161,11 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       const StepAnswer a = gHost->events.front();
       gHost->events.pop_front();
       block->longValue = 1;
-      block->name[0] = uBYTE(a.hit.size());
-      std::memcpy(block->name + 1, a.hit.data(), a.hit.size());
+      // The object at 310 with its flag at 308; the name field is the modal step's.
+      block->shortValue = a.hit.empty() ? 0 : 1;
+      block->string[0] = uBYTE(a.hit.size());
+      std::memcpy(block->string + 1, a.hit.data(), a.hit.size());
+      std::memcpy(block->name, "\x05stale", 6);
       // The modeless step's layout: finished at offset 8, cancelled at 9.
       reinterpret_cast<uBYTE*>(block)[8] = a.finished;
       reinterpret_cast<uBYTE*>(block)[9] = a.finished && a.cancel;
@@ -186,8 +183,18 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
   return block->error;
 }
 
-// The Unicode entry: an evaluation's text is kept whole, then answered as on the classic one.
+// The Unicode entry: an evaluation's text is kept whole, then answered as on the classic one;
+// a method is looked up by its UTF-16 name.
 int32_t RecordingUnicodeEntry(int16_t selector, QzHostCallBlockUni* block) {
+  if (-selector == 117) {
+    std::string name;
+    for (const uint16_t* c = block->name; *c; ++c) name.push_back(*c < 0x80 ? char(*c) : '?');
+    gHost->selectors.push_back(117);
+    gHost->methodCalls.push_back("look up " + name);
+    block->legacy.error = 0;
+    block->legacy.long1 = name == "Known" ? 7 : 0;
+    return 0;
+  }
   if (-selector != 31) {
     block->legacy.error = -1;
     return -1;
@@ -331,22 +338,26 @@ TEST_F(DialQzTest, AModelessDialogClosesOnAnAcceptingObjectAsAModalOneDoes) {
   StRecordingHost installed(host);
   // Tells what it hears to a log of the test's, as it deletes itself when it closes.
   struct Modeless : VConfirmDialog {
-    Modeless(std::vector<std::string>& log, int refusals) : VConfirmDialog(0), fLog(log), fRefusals(refusals) {}
+    Modeless(std::vector<std::string>& log, int refusals, bool staysOpen)
+        : VConfirmDialog(0), fLog(log), fRefusals(refusals), fStaysOpen(staysOpen) {}
     void ObjectHit(const VString& name, sLONG) override {
       char text[82];
       name.ToCString(text, sizeof text, kCharSetAnsi);
       fLog.push_back(text);
     }
     bool CanAccept(const VString&, sLONG) override { return fRefusals-- <= 0; }
+    bool StaysOpen() override { return fStaysOpen; }
     void Closed() override { fLog.push_back("closed"); }
     std::vector<std::string>& fLog;
     int fRefusals;
+    bool fStaysOpen;
   };
   struct Case {
     const char* what;
     std::deque<StepAnswer> events;
     int refusals;
     std::vector<std::string> log;
+    bool staysOpen = false;
   };
   const Case cases[] = {
       {"a hit, then OK", {{"vList", false, false}, {"bOK", true, false}}, 0, {"vList", "bOK", "closed"}},
@@ -354,13 +365,16 @@ TEST_F(DialQzTest, AModelessDialogClosesOnAnAcceptingObjectAsAModalOneDoes) {
       {"an accept refused once", {{"bOK", true, false}, {"bOK", true, false}}, 1, {"bOK", "bOK", "closed"}},
       {"the pseudo object", {{"+", true, false}}, 0, {"closed"}},
       {"hits only", {{"vList", false, false}}, 0, {"vList"}},
+      {"no object hit", {{"", false, false}}, 0, {}},
+      {"staying open after OK", {{"bOK", true, false}, {"vList", false, false}, {"bOK", true, false}}, 0,
+       {"bOK", "vList", "bOK"}, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     host.modelessClosed = 0;
     host.modelessCallback = nullptr;
     std::vector<std::string> log;
-    auto* dialog = new Modeless(log, c.refusals);
+    auto* dialog = new Modeless(log, c.refusals, c.staysOpen);
     ASSERT_TRUE(dialog->RunModeless(0, false));
     ASSERT_EQ(host.modelessCallback, reinterpret_cast<void*>(&VDialQz::ModelessEvent));
     const sLONG record = dialog->GetRecord();

@@ -1,0 +1,236 @@
+// The host's services as the legacy toolbox reaches them through the entries the program starts
+// it with: legacy tasks run as language processes, expressions answer whole texts, methods are
+// found by names beyond the Mac character set.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base/LanguageProcessTable.h"
+#include "app/base/taskuser.h"
+#include "app/process/QzLanguageProcess.h"
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "commands/tests/LegacyToolboxProbe.h"
+#include "language/interpreter/CommandParameters.h"
+#include "language/interpreter/QzProcessLanguage.h"
+#include "legacy/toolbox/core/VValue.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/engine/VEngineCallback.h"
+#include "legacy/toolbox/engine/VLegacyToolbox.h"
+#include "legacy/toolbox/engine/VTask.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "platform/vuzorere/MacSystem.h"
+#include "plugins/host/PluginHostCallbacks.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
+
+namespace {
+
+// The program's delegate as far as tasks need it: yields to the scheduler, processes by number.
+class SchedulingDelegate : public oldbox::IEngineDelegate {
+ public:
+  oldbox::VResourceFile* GetResourceFile() override { return nullptr; }
+  bool GetConverterTables(oldbox::sLONG, oldbox::VConverterDescriptor*) override { return false; }
+  void YieldIfDue() override { YieldToSchedulerIfDue(); }
+  void Yield() override { YieldToScheduler(); }
+  oldbox::sLONG GetCurrentProcess() override { return CurrentProcessNumber(); }
+  bool ProcessExists(oldbox::sLONG process) override { return ::ProcessExists(process); }
+  bool IsFormulaTextAllowed(const oldbox::VString&) override { return true; }
+};
+
+// A plain task that tells what its process is and does, and asks its process to end after the
+// given number of steps (the host then answers that it must stop).
+class ReportingTask : public oldbox::VTask {
+ public:
+  ReportingTask(const oldbox::VString& name, std::vector<std::string>& log, int abortAfter)
+      : VTask(nullptr, name, 0, true), fLog(log), fAbortAfter(abortAfter) {
+    SetEventDriven(false);
+  }
+  void DoInit() override {
+    const taskuser* record = GetCurrentTaskUser();
+    fLog.push_back(record ? "started as " + record->GetName().ToUTF8() + " of kind " + std::to_string(record->GetKind())
+                          : "started outside a process");
+    if (record && record->GetLanguageContext()) fLog.push_back("with a language context");
+  }
+  bool DoRun() override {
+    fLog.push_back("step");
+    if (--fAbortAfter == 0) GetCurrentTaskUser()->SetAbortRequested(true);
+    return true;
+  }
+  void DoDeInit() override { fLog.push_back("finished"); }
+
+ private:
+  std::vector<std::string>& fLog;
+  int fAbortAfter;
+};
+
+class ToolboxHostServices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    InstallScheduler();
+    SetLanguageProcessEndHook(ReleaseProcessLanguage);
+    db = std::make_unique<DatabaseCommandRunner>(
+        R"(<base name="ToolboxServices"><table name="T"><field name="f" type="9"/></table></base>)",
+        std::map<std::string, std::string>{
+            {"methods/Mesure_\xC3\xA9.txt", "<>vCalls:=<>vCalls+1\r$0:=\"measured \"+String(<>vCalls)"},
+            // Stored through the Mac set, as "Mesure_?as".
+            {"methods/Mesure_\xC4\x8C" "as.txt", "$0:=\"the wrong method\""},
+            {"methods/Plain.txt", "$0:=\"plain\""}});
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+  }
+  void TearDown() override {
+    RunUntilEnded();
+    EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
+    db.reset();
+    SetLanguageProcessEndHook(nullptr);
+    UninstallScheduler();
+  }
+  static void RunUntilEnded(int bound = 100000) {
+    for (int i = 0; i < bound && LanguageProcessTable::Get().GetCount() > 0; ++i) SchedulerRound(false, true);
+    SchedulerRound(false, true);
+  }
+  static void RunBody(void* data) { (*static_cast<std::function<void()>*>(data))(); }
+  std::unique_ptr<DatabaseCommandRunner> db;
+};
+
+// The toolbox started on the program's entries, with the scheduling delegate.
+class StToolboxOnHostEntries {
+ public:
+  StToolboxOnHostEntries() {
+    oldbox::VToolboxInitRecord init;
+    init.size = sizeof(QzInitBlock);
+    init.callbackEntry = EngineCallbackEntry;
+    init.entryPoint = EngineEntryPoint;
+    fStarted = oldbox::StartLegacyToolbox(init, -2, &fDelegate, 0) == 0;
+  }
+  ~StToolboxOnHostEntries() {
+    if (fStarted) oldbox::StopLegacyToolbox();
+  }
+  StToolboxOnHostEntries(const StToolboxOnHostEntries&) = delete;
+  StToolboxOnHostEntries& operator=(const StToolboxOnHostEntries&) = delete;
+  bool IsReady() const { return fStarted; }
+
+ private:
+  SchedulingDelegate fDelegate;
+  bool fStarted = false;
+};
+
+}  // namespace
+
+// A legacy task gets a language process of its own (kind -9, its local name with "$"), runs its
+// steps there, and ends them when its process is asked to end; its creator is free at once.
+TEST_F(ToolboxHostServices, ALegacyTaskRunsInALanguageProcessOfItsOwnUntilItMustStop) {
+  StToolboxOnHostEntries toolbox;
+  ASSERT_TRUE(toolbox.IsReady());
+  std::vector<std::string> log;
+  const std::u16string name = u"Legacy worker";
+  oldbox::VText text;
+  text.FromUniBlock(reinterpret_cast<const oldbox::UniChar*>(name.data()), 0, oldbox::sLONG(name.size()));
+  ReportingTask task(text, log, 3);
+  bool returned = false;
+  std::function<void()> creator = [&] {
+    task.Start();
+    log.push_back("creator returned");
+    returned = true;
+  };
+  ASSERT_GT(NewProcess(nexa::VString("creator"), RunBody, 1, 1024 * 1024, 0, &creator), 0);
+  for (int i = 0; i < 100000 && !(returned && log.back() == "finished"); ++i) SchedulerRound(false, true);
+  RunUntilEnded();
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.front(), "started as $Legacy worker of kind -9");
+  EXPECT_NE(std::find(log.begin(), log.end(), "creator returned"), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), "with a language context"), log.end());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "step"), 3) << "the host answered that the process must stop";
+  EXPECT_EQ(log.back(), "finished");
+}
+
+// A plug-in cannot have the host run code of its choosing in a new process.
+TEST_F(ToolboxHostServices, OnlyTheToolboxStartsProcessesOnRoutinesItNames) {
+  QzHostCallBlockUni block{};
+  block.name[0] = u'x';
+  block.objects[0] = reinterpret_cast<void*>(&ToolboxHostServices::RunUntilEnded);
+  block.legacy.long1 = -16000;
+  PluginEntryPoint(-158, &block);
+  EXPECT_EQ(block.legacy.error, -1);
+  EXPECT_EQ(block.legacy.longValue, 0);
+  EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
+  // Without a routine the toolbox gets no process either.
+  QzHostCallBlockUni none{};
+  EngineEntryPoint(-158, &none);
+  EXPECT_EQ(none.legacy.error, -1);
+  EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
+}
+
+namespace {
+
+std::vector<std::string> gToolboxAnswers;
+
+std::string ToUTF8(const oldbox::VString& text) {
+  nexa::VString out;
+  for (oldbox::sLONG i = 1; i <= text.GetLength(); ++i) out.AppendUniChar(text.GetCharAt(i));
+  return out.ToUTF8();
+}
+
+// The text of an expression the toolbox evaluates, as UTF-8 ("none" without a value).
+std::string ExpressionText(const std::u16string& expression) {
+  oldbox::VText text;
+  text.FromUniBlock(reinterpret_cast<const oldbox::UniChar*>(expression.data()), 0, oldbox::sLONG(expression.size()));
+  std::unique_ptr<oldbox::VValue> value(oldbox::VEngine::EvaluateExpressionText(text));
+  if (!value) return "none";
+  oldbox::VText result;
+  value->GetString(result);
+  return ToUTF8(result);
+}
+
+std::string CallByName(const std::u16string& name) {
+  oldbox::VText text;
+  text.FromUniBlock(reinterpret_cast<const oldbox::UniChar*>(name.data()), 0, oldbox::sLONG(name.size()));
+  oldbox::VEngineCallback method(text);
+  method.SetCallByName(true);
+  std::unique_ptr<oldbox::VValue> result(method.CallFunction({}));
+  if (!result) return "nothing";
+  oldbox::VText out;
+  result->GetString(out);
+  return ToUTF8(out);
+}
+
+void AskTheHostFromTheToolbox(CommandCall& call) {
+  SchedulingDelegate allowing;
+  oldbox::IEngineDelegate* before = oldbox::VEngine::GetEngineDelegate();
+  oldbox::VEngine::SetEngineDelegate(&allowing);
+  std::u16string many = u"\"";
+  for (int i = 0; i < 300; ++i) many += u'\u65E5';
+  many += u"\"";
+  const std::string answer = ExpressionText(many);
+  gToolboxAnswers.push_back(std::to_string(nexa::VString(std::string_view(answer)).GetLength()) + " characters" +
+                            (answer.find("?") == std::string::npos ? "" : " with a ?"));
+  gToolboxAnswers.push_back(ExpressionText(u"\"\u010Ceská \"+String(1+1)"));
+  gToolboxAnswers.push_back(CallByName(u"Plain"));
+  gToolboxAnswers.push_back(CallByName(u"Mesure_\u00E9"));
+  gToolboxAnswers.push_back(CallByName(u"Mesure_\u00E9"));
+  // The Mac-set lookup would find "Mesure_?as" for any name it cannot carry.
+  gToolboxAnswers.push_back(CallByName(u"Mesure_\u017Das"));
+  const uint32_t logged = vuzorere::GetDebugMessageCount();
+  for (int i = 0; i < 3; ++i) gToolboxAnswers.push_back(CallByName(u"Nothing_\u010Cas"));
+  gToolboxAnswers.push_back(std::to_string(vuzorere::GetDebugMessageCount() - logged) + " logged");
+  oldbox::VEngine::SetEngineDelegate(before);
+  SetLongResult(call, 1);
+}
+
+}  // namespace
+
+// Texts come back whole, in their own characters; a method is looked up by its own name, never by
+// what is left of it in the Mac set; a name no method has is logged once, however often called.
+TEST_F(ToolboxHostServices, TextsAndMethodNamesCrossWholeInUnicode) {
+  StLegacyToolboxProbe toolbox(AskTheHostFromTheToolbox);
+  ASSERT_TRUE(toolbox.IsReady());
+  gToolboxAnswers.clear();
+  EXPECT_EQ(db->Run("<>vCalls:=0\nvDone:=Milliseconds"), 0) << db->ParseErrors();
+  toolbox.EndProbe();
+  EXPECT_EQ(gToolboxAnswers, (std::vector<std::string>{"300 characters", "\xC4\x8C" "esk\xC3\xA1 2", "plain",
+                                                       "measured 1", "measured 2", "nothing", "nothing", "nothing", "nothing", "1 logged"}));
+}
