@@ -12,6 +12,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -109,6 +110,19 @@ uLONG KeyCodeFromKeySym(KeySym sym) {
   return KeyCodeOfRun(sym);
 }
 
+// The letter or digit code of a physical key in the first keyboard group that gives it one; 0 when
+// none does.
+uLONG LatinKeyCodeOfKey(Display* display, KeyCode key) {
+  const int groups = 4;
+  for (int group = 0; group < groups; ++group) {
+    const KeySym sym = XkbKeycodeToKeysym(display, key, group, 0);
+    if (sym == NoSymbol) continue;
+    if (const uLONG code = KeyCodeOfRun(sym); code >= kKeyA && code < kKeyA + 26) return code;
+    if (sym >= XK_0 && sym <= XK_9) return KeyCodeOfRun(sym);
+  }
+  return 0;
+}
+
 KeySym KeySymFromKeyCode(uLONG code) {
   for (const KeySymCode& k : kKeySyms)
     if (!k.heldOnly && k.code == code) return k.sym;
@@ -126,6 +140,12 @@ char32_t CodePointFromKeySym(KeySym sym) {
   if ((sym & 0xFF000000) == 0x01000000) return char32_t(sym & 0x00FFFFFF);
   if (sym == XK_EuroSign) return 0x20AC;
   if (sym >= XK_KP_0 && sym <= XK_KP_9) return char32_t('0' + (sym - XK_KP_0));
+  // The older symbol sets (Cyrillic, Greek, Hebrew, Thai, the other Latin ones...) by the table
+  // of the keyboard library; the control keys it would give as control characters are not text.
+  if (sym < 0x1000000 && (sym >> 8) != 0xFF) {
+    const uint32_t c = xkb_keysym_to_utf32(xkb_keysym_t(sym));
+    if (c >= 0x20 && c != 0x7F) return char32_t(c);
+  }
   return 0;
 }
 
@@ -900,6 +920,10 @@ void VX11WindowServer::HandleXEvent(void* raw) {
       e.type = ev.type == KeyPress ? EWSEventType::KeyDown : EWSEventType::KeyUp;
       e.modifiers = ModifiersFromState(k.state);
       e.keyCode = KeyCodeFromKeySym(sym);
+      // Shortcuts are Latin letters whatever layout types: with a Cyrillic or Greek layout the key's
+      // own symbol has no code, so Control+Z takes the letter of the first group that has one.
+      if (e.keyCode == 0 && (e.modifiers & (kWSModControl | kWSModAlt | kWSModMeta)))
+        e.keyCode = LatinKeyCodeOfKey(fImpl->display, KeyCode(k.keycode));
       e.time = k.time;
       if (ev.type == KeyPress && !(e.modifiers & (kWSModControl | kWSModAlt | kWSModMeta))) {
         if (char32_t c = CodePointFromKeySym(sym)) e.text = UTF8FromCodePoint(c);

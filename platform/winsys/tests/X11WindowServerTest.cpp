@@ -10,6 +10,8 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include "WinsysTestSupport.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -168,6 +170,36 @@ TEST_F(X11Test, NamedKeysAndWheelArriveAsHeadless) {
   const auto h = Describe(CollectEvents(fHeadless, 7, 0, kinds));
   ASSERT_EQ(h.size(), 7u);
   EXPECT_EQ(x, h);
+}
+
+TEST_F(X11Test, ControlShortcutsKeepTheirLetterUnderACyrillicLayout) {
+  if (std::system("command -v setxkbmap >/dev/null 2>&1") != 0) GTEST_SKIP() << "setxkbmap is not installed";
+  OpenBoth(VRect(40, 40, 200, 100));
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  const KeyCode z = XKeysymToKeycode(d, XK_z), control = XKeysymToKeycode(d, XK_Control_L);
+  if (std::system("setxkbmap -layout ru,us 2>/dev/null") != 0) {
+    XCloseDisplay(d);
+    GTEST_SKIP() << "no Russian layout here";
+  }
+  // The layout change reaches our connection before the keys do.
+  CollectEvents(*fX11, 100, 300, {});
+  auto press = [&](bool withControl) {
+    if (withControl) XTestFakeKeyEvent(d, control, True, 0);
+    XTestFakeKeyEvent(d, z, True, 0);
+    XTestFakeKeyEvent(d, z, False, 0);
+    if (withControl) XTestFakeKeyEvent(d, control, False, 0);
+    XFlush(d);
+  };
+  press(true);
+  press(false);
+  const auto keys = CollectEvents(*fX11, 2, 5000, {EWSEventType::KeyDown});
+  std::system("setxkbmap -layout us 2>/dev/null");
+  XCloseDisplay(d);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].keyCode, kKeyA + 25) << "Control+Z undoes whatever the layout";
+  EXPECT_TRUE(keys[0].modifiers & kWSModControl);
+  EXPECT_EQ(keys[1].text, "я") << "without Control the key types the layout's letter";
 }
 
 TEST_F(X11Test, CloseRequestAndResize) {
