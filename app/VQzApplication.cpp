@@ -308,7 +308,8 @@ void VQzApplication::DoRun() {
       }
       if (StartApplicationProcess(parameters.Get(), &run) < 0) break;
       RunLanguageProcesses([this] {
-        const bool quit = IsQuitRequested() || IsStopSignalled();
+        // A failed event script has nobody left to act: the run ends rather than wait for ever.
+        const bool quit = IsQuitRequested() || IsStopSignalled() || fDisplay.ScriptFailed();
         CheckScheduledBackup(VQzDatabase::GetCurrentDatabase(), quit);
         if (auto step = GetMonitorWindowService().step; step && !quit) step();
         return quit;
