@@ -186,7 +186,8 @@ TEST_F(QzOpenApplication, ADataFileInUseStopsTheRunWithoutRepairOrRestore) {
 
 // A method stopped by an error still fails the program when the run ends in the maintenance
 // center: here the start-up method asks for a data file that cannot be opened, then stops on a
-// missing one; the next run shows the center, closed by the event script.
+// missing one (its error is answered Abort); the next run tells the damaged file and that the
+// database was not opened, alerts that the center opens, then shows it, closed by the event script.
 TEST_F(QzOpenApplication, MethodStoppedBeforeTheCenterStillFailsTheRun) {
   WriteText(fs::path(source) / "database-methods" / "onStartup.txt",
             "$folder:=Substring(Data file path;1;Length(Data file path)-Length(\"Shop.QZD\"))\n"
@@ -195,7 +196,9 @@ TEST_F(QzOpenApplication, MethodStoppedBeforeTheCenterStillFailsTheRun) {
             "Open data file($folder+\"Missing.QZD\")\n");
   ASSERT_EQ(Execute("qzbuild", {source, structure}).status, 0);
   const std::string events = dir.File("center.events");
-  WriteText(events, "expect-window SecureCenter_01\nclick b_Close\n");
+  WriteText(events, "expect-window Runtime error\nclick bAbort\nexpect-window Runtime error\nclick bContinue\n"
+                    "expect-window Runtime error\nclick bContinue\nexpect-window Alert\nkey Return\n"
+                    "expect-window SecureCenter_01\nclick b_Close\n");
   ProgramRun run = Execute("qzdeskrun", {"--display=headless", "--events", events, structure, "--data", dir.File("app/Shop.QZD")});
   EXPECT_NE(run.output.find("Runtime error"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("the maintenance center opens instead"), std::string::npos) << run.output;
