@@ -568,6 +568,8 @@ bool VQzDialog::RunIdleTick() {
   const uLONG now = VSystem::GetCurrentTicks();
   if (!IsTickDue(now)) return false;
   fLastTick = now;
+  // The delegate's turn may switch pages and let this dialog go: it stays whole to the end.
+  VRefPtr<VQzDialog> hold(this);
   if (fDelegate) fDelegate->Idle(this);
   RefreshIfChanged();
   return true;

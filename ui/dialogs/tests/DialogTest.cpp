@@ -312,6 +312,22 @@ TEST_F(Dialogs, ObjectsAreReachedByNameAndUnknownFormsGiveNoDialog) {
   VQzDialog::CloseAndReleaseDialog(&dialog);
 }
 
+// The delegate of a window whose idle turn lets the dialog go, as a page switch does.
+class ReleasingIdleDelegate : public IQzDialogDelegate {
+ public:
+  void Idle(VQzDialog*) override { VQzDialog::CloseAndReleaseDialog(&held); }
+  VQzDialog* held = nullptr;
+};
+
+TEST_F(Dialogs, AnIdleTurnWhoseDelegateLetsTheDialogGoEndsOnAWholeDialog) {
+  ReleasingIdleDelegate delegate;
+  delegate.held = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
+  ASSERT_NE(delegate.held, nullptr);
+  delegate.held->SetTickPeriod(-1);
+  EXPECT_TRUE(delegate.held->RunIdleTick());
+  EXPECT_EQ(delegate.held, nullptr);
+}
+
 TEST_F(Dialogs, AModelessDialogStaysWhileItsWindowIsOpenAndIsFoundByItsTag) {
   LoggingDelegate delegate;
   VQzDialog* dialog = NewDialogFromForm(db->Database(), VString("Steps"), &delegate, false);
