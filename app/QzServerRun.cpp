@@ -7,9 +7,11 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <utility>
 
 #include "app/QzCommandLine.h"
+#include "app/QzServerMenus.h"
 #include "app/QzServerMonitor.h"
 #include "app/VQzServerApplication.h"
 #include "app/QzWebServerRun.h"
@@ -25,6 +27,8 @@
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/server/QzServerServices.h"
 #include "network/server/VQzServer.h"
+#include "network/server/VQzServerShutdown.h"
+#include "network/server/VShutdownDialogDelegate.h"
 #include "network/server/VRequestLogger.h"
 #include "network/transport/QzClientUpdate.h"
 #include "network/transport/QzTransportSwitch.h"
@@ -32,6 +36,8 @@
 #include "network/transport/VAllowDenyTable.h"
 #include "runtime/QzProcessEvents.h"
 #include "security/VSecurityManager.h"
+#include "runtime/QzAlerts.h"
+#include "server/monitor/VQzMonitor.h"
 #include "server/monitor/window/VQzMonitorDialogTask.h"
 
 namespace fs = std::filesystem;
@@ -213,16 +219,60 @@ void RestartAfterServing(VQzCoreApplication& app, const nexa::VValueBag* operati
   }
 }
 
+namespace {
+
+constexpr nexa::uLONG CommandCode(const char (&c)[5]) { return nexa::MakeOsType(c[0], c[1], c[2], c[3]); }
+
+// The server's Backup item: a backup now, refused as the monitor refuses it (one already runs,
+// or a verification or compaction holds the data).
+void BackupNow() {
+  VQzMonitor* monitor = VQzMonitor::Peek();
+  const nexa::VError err = monitor && monitor->IsStarted()
+                               ? monitor->ExecuteAction(10, kMonitorOwnActionID, nullptr, nullptr)
+                               : nexa::VError(nexa::VE_UNIMPLEMENTED);
+  if (err == nexa::VE_OK) {
+    std::cout << "qzserver: backup started" << std::endl;
+    return;
+  }
+  std::cout << "qzserver: the backup cannot start (error " << nexa::ErrorCode(err) << ")" << std::endl;
+  ShowAlert(nexa::VString(("The backup cannot start (error " + std::to_string(nexa::ErrorCode(err)) + ").").c_str()),
+            0);
+}
+
+// The server's Quit item: how the server is to stop; a cancelled question leaves it serving.
+void AskServerShutdown() {
+  VQzServerApplication* serverApp = VQzServerApplication::Get();
+  VQzServer* server = serverApp ? serverApp->GetServer() : nullptr;
+  if (!server || server->IsStopping() || server->IsShutdownRequested()) return;
+  nexa::VRefPtr<nexa::VValueBag> answer = RunShutdownDialog(-1, EShutdownChoice::kDisconnectAfter, nullptr);
+  if (!answer) {
+    std::cout << "qzserver: shutdown cancelled" << std::endl;
+    return;
+  }
+  std::cout << "qzserver: shutdown asked at the server" << std::endl;
+  ShutdownDialogAnswered(*answer, server->GetShutdown());
+}
+
+}  // namespace
+
 bool TakeServerCommand(unsigned long sleepTicks) {
   nexa::VRefPtr<VQzEvent> event = WaitNextProcessEvent(nexa::uLONG(sleepTicks), 0xFFFF);
   VQzCommand* command = event ? event->GetCommand() : nullptr;
   if (!command) return false;
   const QzMonitorWindowService& window = GetMonitorWindowService();
+  const nexa::uLONG code = command->code;
+  // A menu item chosen while it was enabled may arrive once it is no longer: it is not run then.
+  const bool fromMenu = GetServerMenuAction(command->value2) == code;
+  if (fromMenu && !IsServerMenuCommandEnabled(command->value2)) return true;
   // Nobody sees the window of a server without a display: it would only keep the monitor busy.
-  if (command->code == nexa::MakeOsType('O', 'p', 'M', 'o')) {
+  if (code == CommandCode("OpMo")) {
     if (gServerWithDisplay && window.openWindow) window.openWindow();
-  } else if (command->code == nexa::MakeOsType('C', 'l', 'M', 'o') || command->code == nexa::MakeOsType('c', 'A', 'L', 'L')) {
+  } else if (code == CommandCode("ClMo") || code == CommandCode("cALL") || (fromMenu && code == CommandCode("CLOS"))) {
     if (window.closeWindow) window.closeWindow();
+  } else if (fromMenu && code == CommandCode("bckp")) {
+    BackupNow();
+  } else if (fromMenu && code == CommandCode("QUIT")) {
+    AskServerShutdown();
   }
   return true;
 }
@@ -294,16 +344,21 @@ bool RunApplicationServerUntilStopped(VQzCoreApplication& app) {
     std::cout << "qzserver: administration window left closed" << std::endl;
   else if (gServerWithDisplay && OpenMonitorWindow())
     std::cout << "qzserver: administration window open" << std::endl;
+  // Its menu bar stays on the screen while the window comes and goes.
+  if (gServerWithDisplay) OpenServerMenuBar();
   while (!IsStopSignalled() && !app.IsQuitRequested() && !server->IsShutdownRequested()) {
     TakeServerCommand(30);
     StepServerMonitor();
+    UpdateServerMenuStatesWhenDue(VQzDatabase::GetCurrentDatabase() != nullptr, server->IsStopping());
   }
+  UpdateServerMenuStates(VQzDatabase::GetCurrentDatabase() != nullptr, true);
   CloseMonitorWindowAndWait(true);
   StopServerMonitor();
   SetFolderCacheBuilder(nullptr);
   if (serverApp) serverApp->SetServer(nullptr);
   std::cerr << "qzserver: stopping\n";
   server->Stop();
+  CloseServerMenuBar();
   std::cout << "qzserver: stopped\n";
   std::cout.flush();
   RestartAfterServing(app, server->RetainRestartOperation().Get());

@@ -8,12 +8,16 @@
 #include <unistd.h>
 
 #include "app/QzCommandLine.h"
+#include "app/QzServerMenus.h"
 #include "app/QzServerMonitor.h"
 #include "app/QzServerRun.h"
 #include "app/base/QzMonitorWindowService.h"
 #include "app/base/VQzCoreApplication.h"
 #include "network/server/VRequestLogger.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VMenuBar.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 #include "runtime/tests/SchedulerFixture.h"
 
 namespace fs = std::filesystem;
@@ -129,11 +133,12 @@ class ServerLoopCommands : public SchedulerTest {
     SetServerCommandLine(QzCommandLine());
     SchedulerTest::TearDown();
   }
-  void Serve(const char* display) {
+  void Serve(const char* display, bool withMenuBar = false) {
     QzCommandLine line;
     line.display = display;
     SetServerCommandLine(line);
-    fLoop = Spawn([this] {
+    fLoop = Spawn([this, withMenuBar] {
+      if (withMenuBar) OpenServerMenuBar();
       while (!fDone)
         if (TakeServerCommand(30)) ++fTaken;
     });
@@ -183,4 +188,69 @@ TEST_F(ServerLoopCommands, AServerWithoutDisplayOpensNoWindow) {
   EXPECT_EQ(gOpened, 0);
   EXPECT_EQ(fTaken, 1);
   Stop();
+}
+
+namespace {
+
+// Chooses the item of the server's menu bar as a click does.
+void Choose(const char* menuTitle, const char* itemTitle) {
+  VMenuBar* bar = GetServerMenuBar();
+  ASSERT_NE(bar, nullptr);
+  const sLONG m = bar->FindMenuByTitle(VString(menuTitle));
+  ASSERT_GE(m, 0) << menuTitle;
+  VMenu* menu = bar->GetMenu(m);
+  VMenuItem* item = menu->GetItem(menu->FindItemByTitle(VString(itemTitle)));
+  ASSERT_NE(item, nullptr) << itemTitle;
+  ASSERT_NE(item->GetDelegate(), nullptr);
+  item->GetDelegate()->DoMenuItemChosen(item);
+}
+
+}  // namespace
+
+// The server's menu bar stays while the administration window comes and goes: its Window menu
+// opens the window again and File's Close closes it. What needs the database is disabled while
+// none is served (a choice made before is not run then), Quit once the server ends.
+TEST_F(ServerLoopCommands, TheMenuBarOpensTheWindowAgainAndFollowsTheServersState) {
+  VHeadlessWindowServer screen;
+  SetWindowServer(&screen);
+  struct Uninstall {
+    ~Uninstall() {
+      CloseServerMenuBar();
+      SetWindowServer(nullptr);
+    }
+  } uninstall;
+  Serve("x11", true);
+  ASSERT_NE(GetServerMenuBar(), nullptr);
+  EXPECT_EQ(GetServerMenuBar()->GetName().ToUTF8(), "Server");
+  UpdateServerMenuStates(true, false);
+  Choose("Window", "Administration Window");
+  Rounds(2);
+  EXPECT_EQ(gOpened, 1);
+  Choose("File", "Close");
+  Rounds(2);
+  EXPECT_EQ(gClosed, 1);
+  Choose("Window", "Administration Window");
+  Rounds(2);
+  EXPECT_EQ(gOpened, 2);
+  struct Case {
+    bool database, ending;
+    bool administration, quit;
+  } cases[] = {{true, false, true, true}, {false, false, false, true}, {true, true, false, false}};
+  for (const Case& c : cases) {
+    UpdateServerMenuStates(c.database, c.ending);
+    EXPECT_EQ(IsServerMenuCommandEnabled(kServerAdministrationCommand), c.administration);
+    EXPECT_EQ(IsServerMenuCommandEnabled(kServerQuitCommand), c.quit);
+    EXPECT_EQ(IsServerMenuCommandEnabled(kServerBackupCommand), c.administration);
+  }
+  // Chosen while it could be, arriving once it cannot: not run.
+  UpdateServerMenuStates(true, false);
+  Choose("Window", "Administration Window");
+  UpdateServerMenuStates(false, false);
+  Rounds(2);
+  EXPECT_EQ(gOpened, 2);
+  EXPECT_EQ(GetServerMenuAction(kServerAdministrationCommand), MakeOsType('O', 'p', 'M', 'o'));
+  EXPECT_EQ(GetServerMenuAction(ServerMenuCommand(1400, 1)), 0u);
+  Stop();
+  CloseServerMenuBar();
+  EXPECT_EQ(GetServerMenuBar(), nullptr);
 }

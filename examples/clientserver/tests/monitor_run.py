@@ -274,13 +274,13 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
             while not os.path.exists(mark) and time.time() < end and clients[-1].poll() is None:
                 time.sleep(0.1)
         after = os.path.join(snaps, "users-after.png")
-        last = os.path.join(snaps, "cache-refused.png")
+        last = os.path.join(snaps, "reopened.png")
         end = time.time() + 240
         while not os.path.exists(last) and time.time() < end and server.poll() is None:
             time.sleep(0.2)
         time.sleep(1)
         for name in ("overview", "overview-graph", "users", "processes", "console", "users-search",
-                     "disconnect-question", "users-after", "cache-refused"):
+                     "disconnect-question", "users-after", "cache-refused", "reopened"):
             if not os.path.isfile(os.path.join(snaps, name + ".png")):
                 fail("the window's page was not snapshot: " + name, "".join(seen) + server.stderr.read())
         # The users' list box (its first column) holds Ada and Bruno, and nobody else.
@@ -326,6 +326,11 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
             fail("Ada's session ended although Bruno was the one disconnected", ada_out + ada_err)
         print("window (%s): the overview, Ada and Bruno on the users page, %d processes shown, Bruno disconnected"
               % (display, processes))
+        # Closed, then opened again from the server's menu bar: the window shows its page again.
+        width, height, _, _ = read_png(os.path.join(snaps, "reopened.png"))
+        if (width, height) != read_png(os.path.join(snaps, "overview.png"))[:2]:
+            fail("the window opened again from the menu bar is not the administration window (%dx%d)" % (width, height))
+        print("window (%s): closed, then opened again from the server's Window menu" % display)
         # Closed by the administrator at the end of the script: the next start keeps it closed.
         time.sleep(5)
         server.terminate()
