@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VValueBag.h"
@@ -17,6 +19,12 @@ enum : nexa::sLONG {
   kMonitorMaintenanceCompact = 9,
   kMonitorMaintenanceBackup = 10,
   kMonitorMaintenanceRestart = 11,
+};
+
+// A maintenance operation a server accepted, as it ended: its code and error (0: done).
+struct QzEndedMonitorAction {
+  nexa::sLONG code = 0;
+  nexa::VError error = nexa::VE_OK;
 };
 
 // What carries out the administrator's actions: on the server this program runs (local), or by
@@ -54,6 +62,9 @@ class IQzMonitorDelegate : public nexa::VRefCountable {
   // Why the last action did not run (VE_UNIMPLEMENTED: nothing here carries it out), or VE_OK;
   // reading it clears it.
   virtual nexa::VError TakeActionError() { return nexa::VE_OK; }
+  // The maintenance operations the server accepted that ended since the last call; a remote
+  // delegate asks its server while some are still awaited.
+  virtual void TakeEndedActions(std::vector<QzEndedMonitorAction>& /*out*/) {}
 };
 
 // The numbers of an "IDs" text: each followed by one blank ("3 7 ").

@@ -1,6 +1,9 @@
 #include "server/monitor/QzMonitorRequests.h"
 
+#include <vector>
+
 #include "platform/fundus/VStream.h"
+#include "platform/fundus/VUUID.h"
 #include "platform/fundus/VValueBag.h"
 #include "server/monitor/IQzMonitorDelegate.h"
 #include "server/monitor/VQzMonitor.h"
@@ -12,6 +15,27 @@ using namespace nexa;
 namespace {
 
 constexpr sLONG kMonitorActionWaitMs = 60000;
+
+// A verification, compaction, backup or restart can take minutes: the session that waited for it
+// would hold a server session and the client's monitor as long. It is answered once accepted; the
+// client learns how it ended when it next asks what runs (sub-command 12).
+bool IsMaintenanceAction(sLONG code) { return code >= kMonitorMaintenanceVerifyRecords && code <= kMonitorMaintenanceRestart; }
+
+// After the three fields of the answer to 12, for a client with maintenance it asked for: how
+// many are still to end, then the count of those that ended, each as its code and 64-bit error.
+// A reader of the three fields alone stops before it.
+void PutRemoteOutcomes(VQzMonitor& monitor, const VUUID* client, VStream* reply) {
+  if (!client) return;
+  std::vector<QzEndedMonitorAction> ended;
+  const sLONG waiting = monitor.TakeRemoteOutcomes(*client, ended);
+  if (waiting == 0 && ended.empty()) return;
+  reply->PutLong(waiting);
+  reply->PutLong(sLONG(ended.size()));
+  for (const QzEndedMonitorAction& action : ended) {
+    reply->PutLong(action.code);
+    reply->PutLong8(action.error);
+  }
+}
 
 // The monitor for one session's request, kept whole until the request is answered.
 struct StMonitorRequest {
@@ -47,6 +71,7 @@ VError HandleMonitorCommandRequest(VStream* body, VStream* reply, const VUUID* c
       reply->PutLong8(0);
       reply->PutByte(running ? 1 : 0);
       reply->PutLong(running ? code : 0);
+      PutRemoteOutcomes(*monitor, client, reply);
       return VE_OK;
     }
     case 13:
@@ -111,9 +136,17 @@ VError HandleMonitorCommandRequest(VStream* body, VStream* reply, const VUUID* c
     }
   }
   VRefPtr<VValueBag> out = VRefPtr<VValueBag>::Adopt(new VValueBag());
-  // The session waits for an action carried over to the monitor task, so that the client learns
-  // whether it was done.
-  VError err = monitor->ExecuteActionAndWait(subCommand, actionID, in.Get(), out.Get(), kMonitorActionWaitMs);
+  VError err = VE_OK;
+  if (IsMaintenanceAction(subCommand)) {
+    // Refused at once when it cannot run now (another one runs); else accepted.
+    VQzMonitorActionTicket ticket;
+    err = monitor->ExecuteAction(subCommand, actionID, in.Get(), out.Get(), &ticket);
+    if (ticket && client) monitor->KeepRemoteOutcome(*client, subCommand, std::move(ticket));
+  } else {
+    // The session waits for an action carried over to the monitor task, so that the client
+    // learns whether it was done.
+    err = monitor->ExecuteActionAndWait(subCommand, actionID, in.Get(), out.Get(), kMonitorActionWaitMs);
+  }
   reply->PutLong8(err);
   if (out->IsEmpty()) {
     reply->PutByte(0);

@@ -260,6 +260,10 @@ bool VQzMonitor::Stop() {
   }
   fViewers.clear();
   DropPendingActions();
+  {
+    std::lock_guard<std::mutex> outcomes(fPendingLock);
+    fKeptOutcomes.clear();
+  }
   fAvailable = fAvailabilityComputed = false;
   fDatabase = nullptr;
   return true;
@@ -279,6 +283,10 @@ void VQzMonitor::SampleTick() {
     if (!fSampled || (fRemoteInterval > 0 && sLONG(now - fNextRemoteSample) >= 0)) {
       fRemoteInterval = fSavedRemoteInterval;
       RequestRemoteData();
+      // The maintenance the server accepted tells its end here, for the window to show.
+      std::vector<QzEndedMonitorAction> ended;
+      if (fDelegate) fDelegate->TakeEndedActions(ended);
+      NoteEndedActions(ended);
       fNextRemoteSample = VSystem::GetTickCount() + uLONG(fRemoteInterval);
       ++fSampleCount;
       fSampled = true;
@@ -367,6 +375,11 @@ void VQzMonitor::UnregisterViewer(const VUUID& given) {
   if (!fViewers.count(uuid)) return;
   UnwatchKind(uuid, -1);
   fViewers.erase(uuid);
+  {
+    // Nobody is left to tell how its maintenance ended.
+    std::lock_guard<std::mutex> outcomes(fPendingLock);
+    std::erase_if(fKeptOutcomes, [&](const KeptOutcome& kept) { return kept.client == uuid; });
+  }
   fState = fViewers.empty() ? kPaused : kActive;
   if (fViewers.empty() && !fWatchers.empty()) {
     fWatchers.clear();
@@ -714,6 +727,56 @@ void VQzMonitor::DropPendingActions() {
   }
   for (PendingAction& action : dropped)
     if (action.ticket) action.ticket->Finish(VE_UNIMPLEMENTED);
+}
+
+void VQzMonitor::KeepRemoteOutcome(const VUUID& client, sLONG code, VQzMonitorActionTicket ticket) {
+  if (!ticket) return;
+  std::lock_guard<std::mutex> lock(fPendingLock);
+  const uLONG now = VSystem::GetTickCount();
+  std::erase_if(fKeptOutcomes, [&](const KeptOutcome& kept) { return now - kept.kept > kKeptOutcomeLifetimeMs; });
+  size_t ofClient = 0;
+  for (const KeptOutcome& kept : fKeptOutcomes) ofClient += kept.client == client;
+  for (auto it = fKeptOutcomes.begin(); ofClient >= kKeptOutcomesPerClient && it != fKeptOutcomes.end();) {
+    if (it->client == client) {
+      it = fKeptOutcomes.erase(it);
+      --ofClient;
+    } else {
+      ++it;
+    }
+  }
+  fKeptOutcomes.push_back({client, code, std::move(ticket), now});
+}
+
+sLONG VQzMonitor::TakeRemoteOutcomes(const VUUID& client, std::vector<QzEndedMonitorAction>& out) {
+  std::lock_guard<std::mutex> lock(fPendingLock);
+  const uLONG now = VSystem::GetTickCount();
+  sLONG waiting = 0;
+  for (auto it = fKeptOutcomes.begin(); it != fKeptOutcomes.end();) {
+    if (now - it->kept > kKeptOutcomeLifetimeMs) {
+      it = fKeptOutcomes.erase(it);
+    } else if (it->client != client) {
+      ++it;
+    } else if (it->ticket->done) {
+      out.push_back({it->code, it->ticket->error});
+      it = fKeptOutcomes.erase(it);
+    } else {
+      ++waiting;
+      ++it;
+    }
+  }
+  return waiting;
+}
+
+void VQzMonitor::NoteEndedActions(const std::vector<QzEndedMonitorAction>& ended) {
+  if (ended.empty()) return;
+  std::lock_guard<std::mutex> lock(fPendingLock);
+  fEndedActions.insert(fEndedActions.end(), ended.begin(), ended.end());
+}
+
+void VQzMonitor::TakeEndedActions(std::vector<QzEndedMonitorAction>& out) {
+  std::lock_guard<std::mutex> lock(fPendingLock);
+  out.insert(out.end(), fEndedActions.begin(), fEndedActions.end());
+  fEndedActions.clear();
 }
 
 VString VQzMonitor::GetLastMaintenanceLog() const { return fLastMaintenanceLog; }

@@ -11,6 +11,7 @@
 #include "platform/fundus/VTime.h"
 #include "platform/fundus/VUUID.h"
 #include "platform/fundus/VValueBag.h"
+#include "server/monitor/IQzMonitorDelegate.h"
 
 namespace nexa {
 class VStream;
@@ -153,6 +154,18 @@ class VQzMonitor : public nexa::VRefCountable {
                      VQzMonitorActionTicket ticket = nullptr);
   IQzMonitorDelegate* GetDelegate() const { return fDelegate; }
   bool HasLocalDelegate() const { return fLocalDelegate; }
+  // The maintenance operations (7 to 11) a client's session asks for are answered once accepted,
+  // not when done: the ticket is kept for that client, which learns how it ended when it next
+  // asks what runs (TakeRemoteOutcomes). At most kKeptOutcomesPerClient per client, the oldest
+  // going first; any kept longer than kKeptOutcomeLifetimeMs is forgotten, ended or not.
+  static constexpr size_t kKeptOutcomesPerClient = 16;
+  static constexpr nexa::uLONG kKeptOutcomeLifetimeMs = 3600000;
+  void KeepRemoteOutcome(const nexa::VUUID& client, nexa::sLONG code, VQzMonitorActionTicket ticket);
+  // Those of the client that ended, taken out; answers how many are still to end.
+  nexa::sLONG TakeRemoteOutcomes(const nexa::VUUID& client, std::vector<QzEndedMonitorAction>& out);
+  // On a client: what its server told of the maintenance it had accepted, taken by the window.
+  void NoteEndedActions(const std::vector<QzEndedMonitorAction>& ended);
+  void TakeEndedActions(std::vector<QzEndedMonitorAction>& out);
   // After actions 23 and 25: the log's path; after 27: reveal the request log folder.
   nexa::VString GetLastMaintenanceLog() const;
   bool TakeShowRequestLog();
@@ -218,6 +231,14 @@ class VQzMonitor : public nexa::VRefCountable {
   };
   mutable std::mutex fPendingLock;
   std::deque<PendingAction> fPending;
+  struct KeptOutcome {
+    nexa::VUUID client;
+    nexa::sLONG code;
+    VQzMonitorActionTicket ticket;
+    nexa::uLONG kept;  // GetTickCount
+  };
+  std::deque<KeptOutcome> fKeptOutcomes;  // under fPendingLock
+  std::vector<QzEndedMonitorAction> fEndedActions;  // under fPendingLock
   nexa::VString fLastMaintenanceLog;
   bool fShowRequestLog = false;
 };

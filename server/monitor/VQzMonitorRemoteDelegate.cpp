@@ -88,18 +88,66 @@ bool VQzMonitorRemoteDelegate::AbortRemoteMaintenance() { return SendMonitorComm
 
 bool VQzMonitorRemoteDelegate::GetRunningMaintenance(sLONG* outCode) {
   VPtrStream reply;
+  if (Send(12, NextMonitorActionID(), nullptr, reply)) return ReadRunningMaintenance(reply, outCode);
+  if (outCode) *outCode = 0;
+  return false;
+}
+
+bool VQzMonitorRemoteDelegate::ReadRunningMaintenance(VPtrStream& reply, sLONG* outCode) {
   bool running = false;
   sLONG code = 0;
-  if (Send(12, NextMonitorActionID(), nullptr, reply)) {
-    uBYTE flag = reply.GetByte();
-    sLONG read = reply.GetLong();
-    if (reply.GetLastError() == VE_OK) {
-      running = flag != 0;
-      code = read;
-    }
+  uBYTE flag = reply.GetByte();
+  sLONG read = reply.GetLong();
+  if (reply.GetLastError() == VE_OK) {
+    running = flag != 0;
+    code = read;
   }
   if (outCode) *outCode = code;
+  if (reply.GetLastError() != VE_OK) return running;
+  // Nothing more: none of this client's maintenance is left to end.
+  std::vector<QzEndedMonitorAction> ended;
+  sLONG waiting = 0;
+  if (reply.GetSize() > reply.GetPos()) {
+    waiting = reply.GetLong();
+    const sLONG count = reply.GetLong();
+    // Each ended one takes 12 bytes: a count the rest cannot hold is not believed, and a server
+    // that answers so is not asked again.
+    const sLONG8 left = reply.GetSize() - reply.GetPos();
+    bool whole = reply.GetLastError() == VE_OK && count >= 0 && sLONG8(count) * 12 <= left;
+    for (sLONG i = 0; whole && i < count; ++i) {
+      QzEndedMonitorAction action;
+      action.code = reply.GetLong();
+      action.error = VError(reply.GetLong8());
+      whole = reply.GetLastError() == VE_OK;
+      ended.push_back(action);
+    }
+    if (!whole) {
+      ended.clear();
+      waiting = 0;
+    }
+  }
+  std::lock_guard<std::mutex> lock(fEndedLock);
+  fEnded.insert(fEnded.end(), ended.begin(), ended.end());
+  fAwaiting = waiting > 0;
   return running;
+}
+
+void VQzMonitorRemoteDelegate::Awaited(bool accepted) {
+  if (!accepted) return;
+  std::lock_guard<std::mutex> lock(fEndedLock);
+  fAwaiting = true;
+}
+
+void VQzMonitorRemoteDelegate::TakeEndedActions(std::vector<QzEndedMonitorAction>& out) {
+  bool ask = false;
+  {
+    std::lock_guard<std::mutex> lock(fEndedLock);
+    ask = fAwaiting;
+  }
+  if (ask) GetRunningMaintenance(nullptr);
+  std::lock_guard<std::mutex> lock(fEndedLock);
+  out.insert(out.end(), fEnded.begin(), fEnded.end());
+  fEnded.clear();
 }
 
 bool VQzMonitorRemoteDelegate::FetchOutputBag(sLONG subCommand, sLONG actionID, VValueBag& out) {

@@ -1,4 +1,7 @@
 #pragma once
+#include <mutex>
+#include <vector>
+
 #include "server/monitor/IQzMonitorDelegate.h"
 
 namespace nexa {
@@ -17,13 +20,13 @@ class VQzMonitorRemoteDelegate : public IQzMonitorDelegate {
   void StartStopWebServer(nexa::sLONG, Progress* p, nexa::VTask*) override { SendMonitorCommand(3, p); }
   void StartStopSOAPServer(nexa::sLONG, Progress* p, nexa::VTask*) override { SendMonitorCommand(4, p); }
   void ClearHTTPCache(nexa::sLONG, Progress* p, nexa::VTask*) override { SendMonitorCommand(5, p); }
-  void VerifyRecords(nexa::VTask*) override { SendMonitorCommandWithId(7, 0); }
-  void VerifyApplication(nexa::VTask*) override { SendMonitorCommandWithId(8, 0); }
+  void VerifyRecords(nexa::VTask*) override { Awaited(SendMonitorCommandWithId(7, 0)); }
+  void VerifyApplication(nexa::VTask*) override { Awaited(SendMonitorCommandWithId(8, 0)); }
   void GetVerifyLogFile(nexa::sLONG, Progress* p, nexa::VTask*, nexa::VString& outPath) override;
   void CompactRecords(nexa::VTask* task, nexa::VValueBag* bag) override;
   void GetCompactLogFile(nexa::sLONG, Progress* p, nexa::VTask*, nexa::VString& outPath) override;
   void RestartServer(nexa::VValueBag* bag) override;
-  void BackupRecords(nexa::sLONG, Progress* p, nexa::VTask*) override { SendMonitorCommand(10, p); }
+  void BackupRecords(nexa::sLONG, Progress* p, nexa::VTask*) override { Awaited(SendMonitorCommand(10, p)); }
   void StartStopRequestLog(nexa::sLONG, Progress* p, nexa::VTask*) override { SendMonitorCommand(26, p); }
   void GetRequestLog(nexa::sLONG, Progress* p, nexa::VTask*) override;
   void SendMessageToUsers(nexa::VValueBag* bag) override { SendMonitorCommandWithBag(30, bag); }
@@ -36,6 +39,7 @@ class VQzMonitorRemoteDelegate : public IQzMonitorDelegate {
   bool IsRemote() const override { return true; }
   bool GetRunningMaintenance(nexa::sLONG* outCode) override;
   nexa::VError TakeActionError() override;
+  void TakeEndedActions(std::vector<QzEndedMonitorAction>& out) override;
 
   bool SendMonitorCommand(nexa::sLONG subCommand, Progress* progress);
   bool SendMonitorCommandWithId(nexa::sLONG subCommand, nexa::sLONG actionID);
@@ -51,12 +55,21 @@ class VQzMonitorRemoteDelegate : public IQzMonitorDelegate {
   bool FetchOutputBag(nexa::sLONG subCommand, nexa::sLONG actionID, nexa::VValueBag& out);
   void FetchLogFile(nexa::sLONG subCommand, Progress* progress, nexa::VString& outPath);
 
+  // A maintenance operation the server accepted: its end is asked for from now on.
+  void Awaited(bool accepted);
+  // The answer to 12 after its error: whether maintenance runs and its code; what follows, for
+  // the maintenance this client asked for, is noted.
+  bool ReadRunningMaintenance(nexa::VPtrStream& reply, nexa::sLONG* outCode);
+
   // The last action sent: what the server answered, or why no answer came.
   nexa::VError Sent(bool answered);
 
   VQzMonitor* fMonitor = nullptr;  // the owner
   nexa::VError fLastError = nexa::VE_OK;  // of the last request
   nexa::VError fActionError = nexa::VE_OK;
+  std::mutex fEndedLock;
+  bool fAwaiting = false;  // under fEndedLock
+  std::vector<QzEndedMonitorAction> fEnded;  // under fEndedLock
 };
 
 // A log name a server may give: a bare file name, no separator, no "..", no NUL.

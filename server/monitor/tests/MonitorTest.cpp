@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -311,6 +312,166 @@ TEST(MonitorRequests, AnActionCarriedToTheMonitorTaskAnswersItsOutcome) {
   EXPECT_TRUE(monitor->Stop());
   EXPECT_TRUE(ticket->done);
   EXPECT_EQ(ticket->error.load(), VE_UNIMPLEMENTED);
+}
+
+namespace {
+
+// Request 85 with that sub-command and no bag, from a session: the whole reply.
+std::vector<uBYTE> MonitorReply(sLONG subCommand, const VUUID* client) {
+  VPtrStream body;
+  body.OpenWriting();
+  body.PutLong(subCommand);
+  body.PutLong(0);
+  body.PutLong(0);
+  body.CloseWriting();
+  body.OpenReading();
+  VPtrStream reply;
+  reply.OpenWriting();
+  EXPECT_EQ(HandleMonitorCommandRequest(&body, &reply, client), VE_OK);
+  reply.CloseWriting();
+  const uBYTE* data = static_cast<const uBYTE*>(reply.GetDataPtr());
+  return std::vector<uBYTE>(data, data + reply.GetDataSize());
+}
+
+// What the answer to 12 tells a client of the maintenance it asked for: still to end, then each
+// ended one as code and error; -1 for an answer of the three fields alone.
+struct Outcomes {
+  sLONG waiting = -1;
+  std::vector<std::pair<sLONG, sLONG8>> ended;
+};
+Outcomes OutcomesOf(const std::vector<uBYTE>& reply) {
+  Outcomes outcomes;
+  if (reply.size() <= 13) return outcomes;
+  VPtrStream in;
+  in.OpenWriting();
+  in.PutData(reply.data() + 13, VSize(reply.size() - 13));
+  in.CloseWriting();
+  in.OpenReading();
+  outcomes.waiting = in.GetLong();
+  const sLONG count = in.GetLong();
+  for (sLONG i = 0; i < count; ++i) {
+    const sLONG code = in.GetLong();
+    outcomes.ended.emplace_back(code, in.GetLong8());
+  }
+  EXPECT_EQ(in.GetLastError(), VE_OK);
+  return outcomes;
+}
+
+}  // namespace
+
+// A verification asked from a client is answered as soon as it is accepted, before it runs: the
+// session no longer waits for it. The client learns how it ended with its next question about the
+// running maintenance, once; another client hears nothing of it. A refused one is answered at once.
+TEST(MonitorRequests, MaintenanceIsAnsweredOnceAcceptedAndItsEndToldLater) {
+  StartedMonitor started;
+  VQzMonitor* monitor = started.monitor;
+  started.host.delegate->failWith = VE_FILE_NOT_FOUND;
+  const VUUID client(true), other(true);
+  std::vector<uBYTE> answer;
+  std::thread([&] { answer = MonitorReply(7, &client); }).join();
+  ASSERT_EQ(answer.size(), 9u);
+  EXPECT_EQ(LongAt(answer, 0), VE_OK);
+  EXPECT_TRUE(started.host.delegate->calls.empty());
+  Outcomes told = OutcomesOf(MonitorReply(12, &client));
+  EXPECT_EQ(told.waiting, 1);
+  EXPECT_TRUE(told.ended.empty());
+  EXPECT_EQ(MonitorReply(12, &other).size(), 13u);
+  monitor->Step();
+  EXPECT_EQ(started.host.delegate->calls, std::vector<std::string>{"verify"});
+  told = OutcomesOf(MonitorReply(12, &client));
+  EXPECT_EQ(told.waiting, 0);
+  EXPECT_EQ(told.ended, (std::vector<std::pair<sLONG, sLONG8>>{{7, VE_FILE_NOT_FOUND}}));
+  EXPECT_EQ(MonitorReply(12, &client).size(), 13u);
+  // During a backup: refused at once, nothing kept to tell.
+  started.host.backup = true;
+  std::thread([&] { answer = MonitorReply(9, &client); }).join();
+  sLONG8 refused = 0;
+  ASSERT_EQ(answer.size(), 9u);
+  memcpy(&refused, answer.data(), 8);
+  EXPECT_EQ(refused, kMonitorBackupRunning);
+  EXPECT_EQ(MonitorReply(12, &client).size(), 13u);
+  started.host.backup = false;
+  // A client that asks without end keeps only its newest ones.
+  for (size_t i = 0; i < VQzMonitor::kKeptOutcomesPerClient + 3; ++i)
+    std::thread([&] { MonitorReply(8, &client); }).join();
+  EXPECT_EQ(OutcomesOf(MonitorReply(12, &client)).waiting, sLONG(VQzMonitor::kKeptOutcomesPerClient));
+}
+
+namespace {
+
+// A server whose answers to request 85 are given in order.
+class AnsweringHost : public IQzMonitorHost {
+ public:
+  mutable std::deque<std::vector<uBYTE>> answers;
+  mutable std::vector<sLONG> asked;  // the sub-commands sent
+  bool IsRemoteDatabase(VQzDatabase*) const override { return true; }
+  sWORD SendMonitorRequest(VQzDatabase*, sWORD id, VStream& body, VStream& reply) const override {
+    auto& ptr = static_cast<VPtrStream&>(body);
+    sLONG subCommand = 0;
+    memcpy(&subCommand, ptr.GetDataPtr(), 4);
+    if (id != 85 || answers.empty()) return -1;
+    asked.push_back(subCommand);
+    reply.OpenWriting();
+    reply.PutData(answers.front().data(), VSize(answers.front().size()));
+    reply.CloseWriting();
+    answers.pop_front();
+    return 0;
+  }
+};
+
+// An answer to 12 that nothing runs, followed by what the server tells of this client's
+// maintenance: still to end, the count of ended ones and each (code, error).
+std::vector<uBYTE> NothingRuns(std::vector<sLONG> tail, std::vector<std::pair<sLONG, sLONG8>> ended = {}) {
+  VPtrStream out;
+  out.OpenWriting();
+  out.PutLong8(0);
+  out.PutByte(0);
+  out.PutLong(0);
+  for (sLONG value : tail) out.PutLong(value);
+  for (const auto& [code, error] : ended) {
+    out.PutLong(code);
+    out.PutLong8(error);
+  }
+  out.CloseWriting();
+  const uBYTE* data = static_cast<const uBYTE*>(out.GetDataPtr());
+  return std::vector<uBYTE>(data, data + out.GetDataSize());
+}
+
+}  // namespace
+
+// The client's side: once the server accepted a verification, the client asks what runs until the
+// server says none of its maintenance is left, and hands on how each ended; a count the answer
+// cannot hold gives nothing.
+TEST(MonitorRequests, TheClientAsksHowItsAcceptedMaintenanceEnded) {
+  AnsweringHost host;
+  VQzMonitor::InstallHost(&host);
+  auto delegate = VRefPtr<VQzMonitorRemoteDelegate>::Adopt(new VQzMonitorRemoteDelegate(VQzMonitor::Get()));
+  const sLONG8 failure = MakeVError(MakeOsType('n', 'e', 'x', 'a'), 600);
+  std::vector<QzEndedMonitorAction> ended;
+  delegate->TakeEndedActions(ended);
+  EXPECT_TRUE(host.asked.empty());  // nothing accepted, nothing asked
+  // Accepted (error 0, no bag), then still to end, then ended.
+  host.answers = {std::vector<uBYTE>(9, 0), NothingRuns({1, 0}), NothingRuns({0, 1}, {{7, failure}})};
+  delegate->VerifyRecords(nullptr);
+  delegate->TakeEndedActions(ended);
+  EXPECT_TRUE(ended.empty());
+  delegate->TakeEndedActions(ended);
+  ASSERT_EQ(ended.size(), 1u);
+  EXPECT_EQ(ended[0].code, 7);
+  EXPECT_EQ(sLONG8(ended[0].error), failure);
+  delegate->TakeEndedActions(ended);
+  EXPECT_EQ(host.asked, (std::vector<sLONG>{7, 12, 12}));
+  // A count of 2^31 - 1 the answer cannot hold: nothing taken, and nothing asked any more.
+  ended.clear();
+  host.answers = {std::vector<uBYTE>(9, 0), NothingRuns({0, 2147483647}, {{7, failure}})};
+  delegate->VerifyRecords(nullptr);
+  delegate->TakeEndedActions(ended);
+  EXPECT_TRUE(ended.empty());
+  delegate->TakeEndedActions(ended);
+  EXPECT_EQ(host.asked.size(), 5u);
+  delegate = nullptr;
+  ReleaseMonitor();
+  VQzMonitor::InstallHost(nullptr);
 }
 
 // An action answered as not performed because the monitor had stopped is not left queued, to run

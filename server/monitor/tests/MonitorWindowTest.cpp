@@ -754,6 +754,32 @@ TEST_F(MonitorWindow, AFailureOnTheMonitorTaskIsShownAtTheNextIdleTurn) {
   EXPECT_EQ(responder.GetRequests().size(), 1u);
 }
 
+// The maintenance a server accepted and that ended there in failure is shown once; one that
+// went well shows nothing. An action the monitor task never takes is forgotten after its time.
+TEST_F(MonitorWindow, AnAcceptedMaintenanceThatFailedIsShownAndAnActionNeverRunIsForgotten) {
+  dialog->ShowPage(10);
+  ASSERT_NE(dialog->GetFormDialog(), nullptr);
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  const VError failure = MakeVError(MakeOsType('n', 'e', 'x', 'a'), 600);
+  monitor->NoteEndedActions({{7, VE_OK}, {10, failure}});
+  dialog->Idle();
+  ASSERT_EQ(responder.GetRequests().size(), 1u);
+  EXPECT_EQ(responder.GetRequests()[0].Text("mess0"), MonitorErrorMessage(failure));
+  dialog->Idle();
+  EXPECT_EQ(responder.GetRequests().size(), 1u);
+  // Carried over, then never run within its time: dropped, and its failure never shown.
+  dialog->SetActionTicketLifetime(0);
+  host.delegate->failWith = failure;
+  std::thread([&] { dialog->HandleAction(VString("SQZ_Publish")); }).join();
+  EXPECT_EQ(dialog->CountAwaitedActions(), 1u);
+  dialog->Idle();
+  EXPECT_EQ(dialog->CountAwaitedActions(), 0u);
+  monitor->Step();
+  dialog->Idle();
+  EXPECT_EQ(responder.GetRequests().size(), 1u);
+}
+
 // The window's plain buttons reach the delegate's matching operation, with nothing asked.
 TEST_F(MonitorWindow, PlainButtonsReachTheirOperation) {
   const std::pair<const char*, const char*> cases[] = {

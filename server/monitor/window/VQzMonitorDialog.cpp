@@ -947,21 +947,29 @@ void VQzMonitorDialog::ShowProcessesOfSelectedUsers(bool users) {
 VError VQzMonitorDialog::Act(sLONG code, VValueBag* bag) {
   VQzMonitorActionTicket ticket;
   const VError err = fMonitor->ExecuteAction(code, kMonitorOwnActionID, bag, nullptr, &ticket);
-  if (ticket) fActionTickets.push_back(std::move(ticket));
+  if (ticket) fActionTickets.push_back({std::move(ticket), VSystem::GetCurrentTicks()});
   return err;
 }
 
 void VQzMonitorDialog::ShowFailedActions() {
   // Taken out first: the alert runs events, and with them this idle turn again.
   std::vector<VError> failed;
+  const uLONG now = VSystem::GetCurrentTicks();
   for (auto it = fActionTickets.begin(); it != fActionTickets.end();) {
-    if (!(*it)->done) {
+    if (it->ticket->done) {
+      if (it->ticket->error != VE_OK) failed.push_back(it->ticket->error);
+      it = fActionTickets.erase(it);
+    } else if ((now >= it->since ? now - it->since : it->since - now) >= fTicketLifetime) {
+      it = fActionTickets.erase(it);
+    } else {
       ++it;
-      continue;
     }
-    if ((*it)->error != VE_OK) failed.push_back((*it)->error);
-    it = fActionTickets.erase(it);
   }
+  // The maintenance a server accepted, once it ended there.
+  std::vector<QzEndedMonitorAction> ended;
+  if (fMonitor) fMonitor->TakeEndedActions(ended);
+  for (const QzEndedMonitorAction& action : ended)
+    if (action.error != VE_OK) failed.push_back(action.error);
   for (VError err : failed) ShowMonitorError(err);
 }
 

@@ -84,6 +84,11 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   void Idle(VQzDialog* dialog) override;
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   bool HandleCommand(VQzDialog* dialog, nexa::uLONG command, nexa::sLONG a, nexa::sLONG b) override;
+  // An action carried over to the monitor task that has not run within this many ticks is
+  // forgotten (its monitor task is stuck or gone): nothing is shown for it any more.
+  static constexpr nexa::uLONG kActionTicketLifetimeTicks = 36000;
+  void SetActionTicketLifetime(nexa::uLONG ticks) { fTicketLifetime = ticks; }
+  size_t CountAwaitedActions() const { return fActionTickets.size(); }
   // Commands posted to the window's process while its page runs: the window task's.
   void SetCommandHandler(std::function<bool(nexa::uLONG, nexa::sLONG, nexa::sLONG)> handler) {
     fCommandHandler = std::move(handler);
@@ -157,7 +162,12 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   bool fRefreshedOnce = false;
   std::function<bool(nexa::uLONG, nexa::sLONG, nexa::sLONG)> fCommandHandler;
   std::vector<nexa::VString> fPendingActions;
-  std::vector<std::shared_ptr<VQzMonitorActionOutcome>> fActionTickets;
+  struct AwaitedAction {
+    std::shared_ptr<VQzMonitorActionOutcome> ticket;
+    nexa::uLONG since;  // ticks
+  };
+  std::vector<AwaitedAction> fActionTickets;
+  nexa::uLONG fTicketLifetime = kActionTicketLifetimeTicks;
   std::unique_ptr<StNativeMethodRegistration> fNativeMethods;
 };
 
