@@ -3,6 +3,7 @@
 // scripts reach in it, and its menus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include "design/LayoutObject.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/VUndoLayout.h"
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/PropertiesDelegate.h"
@@ -469,6 +471,12 @@ class PropertyListPaletteTest : public FormEditorWindowTest {
     FormEditorWindowTest::TearDown();
     SetDialogDatabase(nullptr);
   }
+  // The Input form's editor with the palette shown for it; null when either is missing.
+  PropertiesDelegate* OpenInputWithPalette(VFormEditorWindow*& w) {
+    w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+    if (!w || !w->RunCommand(kCommandPropertyList)) return nullptr;
+    return GetCurrentPropertyListPalette();
+  }
   VRefPtr<VQzDatabase_dialQz> fDialogs;
 };
 
@@ -569,3 +577,128 @@ TEST_F(PropertyListPaletteTest, AFormRenamedInThePropertyListIsNamedSoInItsWindo
   EXPECT_EQ(w->FormReference().ToUTF8(), "[Customers]Entry");
   EXPECT_EQ(VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Entry")), w) << "found by its new name";
 }
+
+// The rename goes to the form list at once; so does its Undo, and Redo renames it again.
+TEST_F(PropertyListPaletteTest, UndoingARenameMadeInThePropertyListGivesTheFormListItsNameBack) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& editor = *w->GetEditor();
+  ASSERT_TRUE(w->RunCommand(kCommandPropertyList));
+  VFormList* list = (*fDatabase)->GetTableFormList(fTable);
+  ASSERT_NE(list, nullptr);
+  PropertyDisplayer cell;
+  cell.SetText(VString("Entry"));
+  bool refresh = false;
+  ASSERT_TRUE(editor.SetFormProperty(100, cell, refresh, VString("Form Name"), false));
+  ASSERT_NE(list->FindFormByName(VString("Entry")), 0);
+  editor.UndoRedo(true);
+  editor.UpdatePalettes(true, true);
+  EXPECT_NE(list->FindFormByName(VString("Input")), 0) << "the form list has the old name again";
+  EXPECT_EQ(list->FindFormByName(VString("Entry")), 0);
+  EXPECT_EQ(w->GetWindow().GetTitle().ToUTF8(), "Form: [Customers]Input");
+  PropertyDisplayer shown;
+  editor.GetFormProperty(100, shown);
+  EXPECT_EQ(shown.GetText().ToUTF8(), "Input");
+  editor.UndoRedo(false);
+  editor.UpdatePalettes(true, true);
+  EXPECT_NE(list->FindFormByName(VString("Entry")), 0) << "redone";
+  EXPECT_EQ(w->GetWindow().GetTitle().ToUTF8(), "Form: [Customers]Entry");
+}
+
+TEST_F(PropertyListPaletteTest, TheAccessGroupsOfferEverybodyTheUsersAndTheGroupsAndKeepGroupsOnly) {
+  VFormEditorWindow* w = nullptr;
+  PropertiesDelegate* palette = OpenInputWithPalette(w);
+  ASSERT_NE(palette, nullptr);
+  LayoutEditor& editor = *w->GetEditor();
+  std::vector<std::string> names;
+  for (const VString& n : palette->GetUserAndGroupNames()) names.push_back(n.ToUTF8());
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(names.front(), "Everybody");
+  const auto at = [&](const char* n) { return std::find(names.begin(), names.end(), n) - names.begin(); };
+  // The sample's user comes before its group, each once; the built-in users are there too.
+  EXPECT_LT(at("Clerk"), at("Editors"));
+  EXPECT_EQ(names.back(), "Editors");
+  EXPECT_LT(at("Designer"), at("Clerk"));
+  const auto choices = AccessChoices(editor.GetDocument()->database);
+  ASSERT_EQ(choices.size(), names.size());
+  const sLONG editors = choices.back().second.ToUTF8() == "Editors" ? choices.back().first : 0;
+  ASSERT_GT(editors, 15000) << "a group";
+
+  VFormList* list = (*fDatabase)->GetTableFormList(fTable);
+  auto entryGroups = [&](sLONG& use, sLONG& design) {
+    VFormInfo* info = list->NewFormInfoByName(VString("Input"));
+    ASSERT_NE(info, nullptr);
+    use = info->GetUseGroup();
+    design = info->GetDesignGroup();
+    info->Release();
+  };
+  auto set = [&](sLONG id, const char* text) {
+    PropertyDisplayer cell;
+    cell.SetText(VString(text));
+    bool refresh = false;
+    return editor.SetFormProperty(id, cell, refresh, VString("Access Group"), false);
+  };
+  auto shown = [&](sLONG id) {
+    PropertyDisplayer cell;
+    editor.GetFormProperty(id, cell);
+    return cell.GetText().ToUTF8();
+  };
+  EXPECT_EQ(shown(103), "Everybody");
+  ASSERT_TRUE(set(103, "Editors"));
+  sLONG use = -1, design = -1;
+  entryGroups(use, design);
+  EXPECT_EQ(use, editors) << "stored in the form's entry of its list";
+  EXPECT_EQ(design, 0);
+  EXPECT_EQ(shown(103), "Editors");
+  EXPECT_EQ(shown(104), "Everybody");
+  // A user is no access group (its id would read back as a group's): refused, nothing changed.
+  EXPECT_FALSE(set(104, "Clerk"));
+  EXPECT_FALSE(set(104, "Nobody such"));
+  entryGroups(use, design);
+  EXPECT_EQ(design, 0);
+  // One Undo gives the list and the form the group they had.
+  ASSERT_NE(UndoMenuItemText(editor.GetDocument()->GetUndo(), false).ToUTF8().find("Access Group"), std::string::npos);
+  editor.UndoRedo(true);
+  entryGroups(use, design);
+  EXPECT_EQ(use, 0);
+  EXPECT_EQ(shown(103), "Everybody");
+}
+
+TEST_F(PropertyListPaletteTest, TheTableListsAndTheInheritedFormsNeverOfferTheFormEdited) {
+  VFormEditorWindow* w = nullptr;
+  PropertiesDelegate* palette = OpenInputWithPalette(w);
+  ASSERT_NE(palette, nullptr);
+  LayoutEditor& editor = *w->GetEditor();
+  auto texts = [](const std::vector<VString>& list) {
+    std::vector<std::string> out;
+    for (const VString& t : list) out.push_back(t.ToUTF8());
+    return out;
+  };
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(texts(palette->GetTableNames()), (Texts{"Untitled", "Customers"}));
+  EXPECT_EQ(texts(palette->GetFieldTableNames()), (Texts{"[Customers]", "Customers"}));
+  // No subtable in the form's table, and no other table: a subform has only the untitled entry.
+  EXPECT_EQ(texts(palette->GetSubformSourceNames()), (Texts{"Untitled"}));
+  EXPECT_EQ(palette->GetSubformSourceNumbers(), (std::vector<sLONG>{0}));
+  // Project forms while no table is inherited from.
+  for (const std::string& name : texts(palette->GetInheritedFormNames())) EXPECT_NE(name, "Input");
+  auto set = [&](sLONG id, const char* text) {
+    PropertyDisplayer cell;
+    cell.SetText(VString(text));
+    bool refresh = false;
+    const bool changed = editor.SetFormProperty(id, cell, refresh, VString("Inherited Form"), false);
+    UpdatePropertyListPalette(&editor, false);
+    return changed;
+  };
+  ASSERT_TRUE(set(110, "Customers"));
+  EXPECT_EQ(editor.GetDocument()->GetProperties().inheritedTable, 1);
+  EXPECT_EQ(texts(palette->GetInheritedFormNames()), (Texts{"Untitled", "Detail"})) << "never the form itself";
+  ASSERT_TRUE(set(111, "Detail"));
+  EXPECT_EQ(editor.GetDocument()->GetProperties().inheritedName.ToUTF8(), "Detail");
+  EXPECT_FALSE(set(110, "No such table"));
+  // Back to none: the inherited form's name goes with its table.
+  ASSERT_TRUE(set(110, "Untitled"));
+  EXPECT_EQ(editor.GetDocument()->GetProperties().inheritedTable, 0);
+  EXPECT_TRUE(editor.GetDocument()->GetProperties().inheritedName.IsEmpty());
+}
+

@@ -5,14 +5,19 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "database/TableProxyHelpers.h"
 #include "design/FormEditorUtilities.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
+#include "design/VUndoLayout.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/PropertiesDelegate.h"
 #include "forms/DesignNamingServices.h"
 #include "forms/records/VFormList.h"
 #include "platform/fundus/VString.h"
@@ -72,6 +77,8 @@ bool MarkerInUse(const VFormProperties& p, sLONG slot) {
 }
 
 constexpr sLONG kMostMarkersOfAKind = 10;
+// Users are numbered up to 15000 either way, groups beyond.
+constexpr sLONG kMaxUserIdOfAccess = 15000;
 
 // The markers in use from the top of the form down: the top marker, its repeats, the middle
 // marker, the numbered markers, the bottom marker. Each lies between its neighbours.
@@ -167,6 +174,88 @@ sLONG MapChoiceValue(sLONG value, sLONG limit, sLONG offset) {
   return value;
 }
 
+// The form list's descriptor keeps the design access group (the owner) at 52 and the use access
+// group at 56, big-endian.
+constexpr size_t kUseGroupAt = 56, kDesignGroupAt = 52;
+
+sLONG ReadGroup(const uBYTE* d, size_t at) {
+  return sLONG(uLONG(d[at]) << 24 | uLONG(d[at + 1]) << 16 | uLONG(d[at + 2]) << 8 | d[at + 3]);
+}
+
+void WriteGroup(uBYTE* d, size_t at, sLONG value) {
+  for (int i = 0; i < 4; ++i) d[at + size_t(i)] = uBYTE(uLONG(value) >> (24 - 8 * i));
+}
+
+// What the form's entry of its form list holds of what the property list changes there: its
+// name and its two access groups.
+struct FormEntryState {
+  VString name;
+  sLONG useGroup = 0, designGroup = 0;
+  bool known = false;
+};
+
+FormEntryState ReadFormEntry(const VLayoutDocument& document) {
+  FormEntryState state;
+  if (VFormInfo* info = document.GetFormInfo()) {
+    state.name = info->GetName();
+    state.useGroup = ReadGroup(info->GetDescriptor(), kUseGroupAt);
+    state.designGroup = ReadGroup(info->GetDescriptor(), kDesignGroupAt);
+    state.known = true;
+    info->Release();
+  }
+  return state;
+}
+
+// Stores one access group in the form's entry (written at once, as every change of the list).
+bool WriteFormEntryGroup(VLayoutDocument& document, size_t at, sLONG value) {
+  VFormList* list = document.GetFormList();
+  VFormInfo* info = list ? list->NewFormInfoByKey(document.formKey) : nullptr;
+  if (!info) return false;
+  uBYTE descriptor[kFormDescriptorBytes];
+  std::copy(info->GetDescriptor(), info->GetDescriptor() + kFormDescriptorBytes, descriptor);
+  const sWORD trailing = info->GetTrailingWord();
+  info->Release();
+  if (ReadGroup(descriptor, at) == value) return true;
+  WriteGroup(descriptor, at, value);
+  return list->UpdateDescriptor(document.formKey, descriptor, trailing);
+}
+
+// Undoes what a change of the form's name or access groups wrote into its form list: the
+// document's own copy comes back with the form's properties, the list's entry with this.
+class VUndoFormEntryCmd : public VUndoCmd {
+ public:
+  explicit VUndoFormEntryCmd(FormEntryState state) : fState(std::move(state)) {}
+  VUndoCmd* Undo(VLayoutDocument& document, bool wantInverse) override {
+    const FormEntryState now = ReadFormEntry(document);
+    VUndoCmd* inverse = wantInverse && now.known ? new (std::nothrow) VUndoFormEntryCmd(now) : nullptr;
+    if (!fState.known || !now.known) return inverse;
+    // A name another form took since is refused by the list, with its alert.
+    if (now.name != fState.name && document.database)
+      RenameForm(*document.database, document.table, document.formKey, fState.name);
+    WriteFormEntryGroup(document, kUseGroupAt, fState.useGroup);
+    WriteFormEntryGroup(document, kDesignGroupAt, fState.designGroup);
+    return inverse;
+  }
+
+ private:
+  FormEntryState fState;
+};
+
+bool TouchesFormEntry(sLONG id) { return id == 100 || id == 103 || id == 104; }
+
+// The access choice a cell names: its text, or its entry; null for none.
+const std::pair<sLONG, VString>* AccessChoiceOf(const std::vector<std::pair<sLONG, VString>>& choices,
+                                                const PropertyDisplayer& cell) {
+  if (cell.IsTextValue()) {
+    for (const auto& choice : choices)
+      if (choice.second == cell.GetText()) return &choice;
+    return nullptr;
+  }
+  if (cell.IsNotApplicable() || cell.IsEmptyValue()) return nullptr;
+  const sLONG entry = cell.GetChoice();
+  return entry >= 1 && size_t(entry) <= choices.size() ? &choices[size_t(entry) - 1] : nullptr;
+}
+
 }  // namespace
 
 void SetFormPropertyListing(FormPropertyListing listing) { gFormPropertyListing = listing; }
@@ -195,6 +284,24 @@ void LayoutEditor::GetFormProperty(sLONG id, PropertyDisplayer& cell) {
   }
   switch (id) {
     case 100: cell.SetText(FormName(*document)); break;
+    case 103:
+    case 104: {
+      // The access group as the form list reads it; one no longer there shows no entry.
+      const sLONG group = VFormInfo::AdjustGroupId(id == 103 ? p.codePass : p.modificationPass);
+      for (const auto& choice : AccessChoices(document->database))
+        if (choice.first == group) {
+          cell.SetText(choice.second);
+          break;
+        }
+      break;
+    }
+    case 110: {
+      VString name;
+      if (p.inheritedTable > 0) GetTableName(GetDatabaseTableProxy(document->database, p.inheritedTable), name);
+      cell.SetText(name.IsEmpty() ? untitledName : name);
+      break;
+    }
+    case 111: cell.SetText(p.inheritedName.IsEmpty() ? untitledName : p.inheritedName); break;
     case 106: cell.SetChoice(p.formKind < 0 || p.formKind > 6 ? 2 : p.formKind + 1); break;
     case 150: {
       VString text = p.sizeStringName;
@@ -313,6 +420,51 @@ bool LayoutEditor::ApplyFormProperty(sLONG id, PropertyDisplayer& cell, bool& re
       UpdatePalettes(true, true);
       return true;
     }
+    case 103:
+    case 104: {
+      // Everybody or a group: the form list keeps groups only (a user's id would read back as
+      // another group's), so a user's entry is refused.
+      const auto choices = AccessChoices(document->database);
+      const auto* choice = AccessChoiceOf(choices, cell);
+      if (!choice || (choice->first != 0 && choice->first >= -kMaxUserIdOfAccess && choice->first <= kMaxUserIdOfAccess)) {
+        if (choice) vuzorere::SysBeep(5);
+        return false;
+      }
+      sLONG& stored = id == 103 ? p.codePass : p.modificationPass;
+      if (VFormInfo::AdjustGroupId(stored) == choice->first) return false;
+      if (!WriteFormEntryGroup(*document, id == 103 ? kUseGroupAt : kDesignGroupAt, choice->first)) return false;
+      stored = choice->first;
+      return true;
+    }
+    case 110: {
+      // The table named, the untitled text meaning none; a new table leaves the inherited form
+      // without a name.
+      if (!cell.IsTextValue()) return false;
+      const VString text = cell.GetText();
+      sLONG table = -1;
+      if (text == untitledName) table = 0;
+      for (sLONG n = GetDatabaseFirstTableNumber(document->database); n > 0 && table < 0;
+           n = GetNextTableNumber(document->database, n)) {
+        VString name;
+        GetTableName(GetDatabaseTableProxy(document->database, n), name);
+        if (name == text) table = n;
+      }
+      if (table < 0 || table == p.inheritedTable) return false;
+      p.inheritedTable = sWORD(table);
+      p.inheritedName = VString();
+      refresh = true;
+      InvalidateAll(false);
+      return true;
+    }
+    case 111: {
+      VString name = !cell.IsTextValue() ? VString() : cell.GetText() == untitledName ? VString() : cell.GetText();
+      if (!cell.IsTextValue() && cell.GetChoice() != 1) return false;
+      if (name.GetLength() > 31) name.Truncate(31);
+      if (name == p.inheritedName) return false;
+      p.inheritedName = name;
+      InvalidateAll(false);
+      return true;
+    }
     case 150: {
       // Entry 1 automatic, 2 the size the form has now kept fixed, 3 and on sized on the object
       // named; a fixed size left for another mode becomes margins of 20.
@@ -417,12 +569,17 @@ bool LayoutEditor::SetFormProperty(sLONG id, PropertyDisplayer& cell, bool& refr
   // once the change is known to be taken, so that a refused one leaves the Redo history alone.
   VFormProperties& p = document->GetProperties();
   const VFormProperties before = p;
+  const FormEntryState entryBefore = TouchesFormEntry(id) ? ReadFormEntry(*document) : FormEntryState();
   const bool changed = FormIdIn(id, kFirstEventProperty, kLastEventProperty) ? SetFormEventProperty(id, cell, allEvents, refresh)
                                                                        : ApplyFormProperty(id, cell, refresh);
   if (!changed) return false;
   const VFormProperties after = p;
   p = before;
-  if (SavePropertyUndo(id, label)) document->CloseUndoGroup();
+  if (SavePropertyUndo(id, label)) {
+    // The form list was written at once: its entry comes back with the form's properties.
+    if (entryBefore.known) document->AddUndo(new (std::nothrow) VUndoFormEntryCmd(entryBefore));
+    document->CloseUndoGroup();
+  }
   p = after;
   ++document->changeCount;
   document->NoteModification();

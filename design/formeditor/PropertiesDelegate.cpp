@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/base/taskuser.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/LayoutObject.h"
@@ -26,6 +28,7 @@
 #include "platform/vuzorere/MacSystem.h"
 #include "platform/vuzorere/Windows.h"
 #include "runtime/QzStringLists.h"
+#include "security/VSecurityManager.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using namespace nexa;
@@ -33,6 +36,7 @@ using namespace nexa;
 sWORD PropertiesDelegate::gDisplayOption = 1;
 sWORD PropertiesDelegate::gSortOption = 1;
 bool PropertiesDelegate::gUseThemes = true;
+bool PropertiesDelegate::gTableListsStale = false;
 
 namespace {
 
@@ -142,6 +146,31 @@ void SortWithReferences(std::vector<VString>& texts, std::vector<VString>& refer
   for (size_t i : order) t.push_back(texts[i]), r.push_back(references[i]);
   texts.swap(t);
   references.swap(r);
+}
+
+bool TextBefore(const VString& a, const VString& b) { return a.CompareTo(b, false) == CR_SMALLER; }
+
+// A text list as a pop-up's choices.
+oldbox::VArrayString* ChoiceArray(const std::vector<VString>& texts) {
+  auto* array = new oldbox::VArrayString();
+  for (const VString& t : texts) {
+    auto* text = new oldbox::VStr<255>();
+    VStringToOldString(t, *text);
+    array->AppendStringPtr(text, false);
+  }
+  return array;
+}
+
+// The names of a form list's forms but the one of that key, sorted.
+std::vector<VString> FormNamesBut(const VFormList* list, sLONG skippedKey) {
+  std::vector<VString> names;
+  for (sLONG i = 1; list && i <= list->CountForms(); ++i) {
+    sLONG key = 0;
+    VString name;
+    if (list->GetFormAt(i, &key, &name) && key != skippedKey && !name.IsEmpty()) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), TextBefore);
+  return names;
 }
 
 struct Palettes {
@@ -291,9 +320,19 @@ void PropertiesDelegate::ReleasePropertyThemes() {
 
 const std::vector<VPropertyTheme*>& PropertiesDelegate::GetPropertyThemes() { return Themes(); }
 
+std::vector<std::pair<sLONG, VString>> AccessChoices(VQzDatabase* database) {
+  std::vector<std::pair<sLONG, VString>> choices{{0, Localized(132, 12, "Everybody")}};
+  VQzDatabase* host = database ? database->GetHostDatabase() : nullptr;
+  VSecurityManager* security = host ? host->GetSecurityManager() : database ? database->GetSecurityManager() : nullptr;
+  if (!security) return choices;
+  for (sLONG kind = 0; kind <= 1; ++kind)
+    for (auto& item : security->GetUsersOrGroups(kind)) choices.push_back(std::move(item));
+  return choices;
+}
+
 void PropertiesDelegate::FillUserAndGroupNames(std::vector<VString>& names) const {
   names.clear();
-  names.push_back(Localized(132, 12, "Everybody"));
+  for (auto& choice : AccessChoices(fDocument ? fDocument->database : nullptr)) names.push_back(std::move(choice.second));
 }
 
 std::vector<VString> PropertiesDelegate::GetObjectEntries() const {
@@ -356,20 +395,76 @@ void PropertiesDelegate::RebuildAllObjectNames() {
             [](const VString& a, const VString& b) { return a.CompareTo(b, false) == CR_SMALLER; });
   fAllObjectNames.insert(fAllObjectNames.begin(),
                          {Localized(803, 51, "Automatic Size"), Localized(803, 52, "Fixed Size")});
-  BindChoiceLists();
 }
 
 void PropertiesDelegate::BindChoiceLists() {
+  // Each command owns its copy: the pop-ups may sort or select in them.
+  auto bind = [this](sLONG id, const std::vector<VString>& texts) {
+    if (oldbox::VCommand* command = GetPropertyCommand(id)) command->SetValueList(ChoiceArray(texts), false);
+  };
   // The form's size mode offers the two modes, then every object of the form.
-  oldbox::VCommand* sizeMode = GetPropertyCommand(150);
-  if (!sizeMode) return;
-  auto* names = new oldbox::VArrayString();
-  for (const VString& name : fAllObjectNames) {
-    auto* text = new oldbox::VStr<255>();
-    VStringToOldString(name, *text);
-    names->AppendStringPtr(text, false);
+  bind(150, fAllObjectNames);
+  bind(103, fUsersAndGroups);
+  bind(104, fUsersAndGroups);
+  bind(110, fTableNames);
+  bind(111, fInheritedForms);
+  bind(240, fFieldTables);
+  bind(526, fFieldTables);
+  bind(340, fSubformSources);
+}
+
+void PropertiesDelegate::RebuildTableLists() {
+  VQzDatabase* database = fDocument->database;
+  VDBQzTableProxy* own = fDocument->table;
+  fTableNames.assign(1, fUntitled);
+  fFieldTables.clear();
+  fSubformSources.clear();
+  fSubformNumbers.clear();
+  if (own) {
+    VString reference;
+    GetTableReferenceText(own, reference);
+    fFieldTables.push_back(reference);
   }
-  sizeMode->SetValueList(names, false);
+  std::vector<std::pair<VString, sLONG>> sources;
+  // Subforms show a subtable of the form's table or another table.
+  for (sLONG field = own ? own->GetFirstFieldNumber() : 0; field > 0; field = own->GetNextFieldNumber(sWORD(field)))
+    if (IsSubtableField(own, field)) {
+      VString name;
+      GetFieldName(own, field, name);
+      sources.emplace_back(name, field);
+    }
+  for (sLONG n = database ? GetDatabaseFirstTableNumber(database) : 0; n > 0; n = GetNextTableNumber(database, n)) {
+    VDBQzTableProxy* table = GetDatabaseTableProxy(database, n);
+    if (!table || table->GetParent() || !IsTableVisibleAndNotTrashed(table)) continue;
+    VString name;
+    GetTableName(table, name);
+    fTableNames.push_back(name);
+    fFieldTables.push_back(name);
+    if (table != own) sources.emplace_back(name, -n);
+  }
+  std::sort(fTableNames.begin() + 1, fTableNames.end(), TextBefore);
+  std::stable_sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return TextBefore(a.first, b.first); });
+  fSubformSources.push_back(fUntitled);
+  fSubformNumbers.push_back(0);
+  for (auto& [name, number] : sources) {
+    fSubformSources.push_back(name);
+    fSubformNumbers.push_back(number);
+  }
+}
+
+bool PropertiesDelegate::RebuildInheritedFormNames(bool force) {
+  const sLONG table = fDocument->GetProperties().inheritedTable;
+  if (!force && table == fInheritedTable) return false;
+  fInheritedTable = table;
+  VQzDatabase* database = fDocument->database;
+  VDBQzTableProxy* proxy = table > 0 && database ? GetDatabaseTableProxy(database, table) : nullptr;
+  const VFormList* list = !database ? nullptr : table > 0 ? (proxy ? database->GetTableFormList(proxy) : nullptr)
+                                                          : database->GetProjectFormList();
+  // The form edited never inherits from itself.
+  const bool sameList = (table > 0 ? proxy : nullptr) == fDocument->table;
+  fInheritedForms = FormNamesBut(list, sameList ? fDocument->formKey : 0);
+  fInheritedForms.insert(fInheritedForms.begin(), fUntitled);
+  return true;
 }
 
 void PropertiesDelegate::SelectEntryFromSelection() {
@@ -395,17 +490,34 @@ void PropertiesDelegate::SelectEntryFromSelection() {
 
 void PropertiesDelegate::SetDocument(VLayoutDocument* document, bool rebuild, bool refresh) {
   const bool other = document != fDocument.Get();
+  bool rebind = false;
   if (document && fDialog && (rebuild || other)) {
     fDocument = VRefPtr<VLayoutDocument>(document);
     RebuildObjectList();
+    rebind = true;
     refresh = true;
   }
   fDocument = VRefPtr<VLayoutDocument>(document);
   if (document && fDialog && refresh) {
     SelectEntryFromSelection();
     LayoutEditor* editor = GetCurrentEditor();
-    if ((other || fAllObjectNames.empty()) && editor && editor->GetSelectedObjects(false).empty()) RebuildAllObjectNames();
+    if ((other || fAllObjectNames.empty()) && editor && editor->GetSelectedObjects(false).empty()) {
+      RebuildAllObjectNames();
+      rebind = true;
+    }
   }
+  // The table lists follow the document's table, or a change of the structure.
+  if (document && (!fTablesBuilt || document->table != fCurrentTable || gTableListsStale)) {
+    fTablesBuilt = true;
+    gTableListsStale = false;
+    fCurrentTable = document->table;
+    RebuildTableLists();
+    RebuildInheritedFormNames(true);
+    rebind = true;
+  } else if (document && RebuildInheritedFormNames(other)) {
+    rebind = true;
+  }
+  if (rebind) BindChoiceLists();
   if (fPlugIn) {
     fPlugIn->SetEditor(GetCurrentEditor());
     fPlugIn->SetDocument(refresh || rebuild);

@@ -5,6 +5,7 @@
 // "listProps". It always shows the document of the form editor used last: the selection's
 // properties, or the form's when nothing is selected.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
@@ -22,6 +23,11 @@ class VDBLanguageContext;
 class VLayoutDocument;
 class VQzDatabase;
 class VQzDialog;
+class VDBQzTableProxy;
+
+// The entries of the access pop-ups (properties 103 and 104), each with the id it stands for:
+// everybody (0), then the users, then the groups of the database's users and groups.
+std::vector<std::pair<nexa::sLONG, nexa::VString>> AccessChoices(VQzDatabase* database);
 
 // A theme of the property list: its localization key, its kind and the property groups it shows.
 class VPropertyTheme : public nexa::VObject {
@@ -56,7 +62,8 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   LayoutEditor* GetCurrentEditor() const;
   VLayoutDocument* GetCurrentDocument() const { return fDocument.Get(); }
   oldbox::VCommand* GetPropertyCommand(nexa::sLONG propertyId) const;
-  // The choices of the pop-up properties the palette fills itself (the form's size mode).
+  // The choices of the pop-up properties the palette fills itself: the form's size mode, the
+  // access groups, the tables, the subform sources and the inherited form's names.
   void BindChoiceLists();
   // The tab texts of the seven themes (made on first use); their count.
   nexa::sLONG BuildThemeList(VQzDialog* dialog);
@@ -85,6 +92,22 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   nexa::sLONG GetSelectedObjectEntry() const;
   // The names for property 150 (the form's size mode): automatic, fixed, then every object.
   const std::vector<nexa::VString>& GetAllObjectNames() const { return fAllObjectNames; }
+  // Properties 103 and 104: everybody, the users, the groups.
+  const std::vector<nexa::VString>& GetUserAndGroupNames() const { return fUsersAndGroups; }
+  // Property 110: the untitled text, then every table's name, sorted.
+  const std::vector<nexa::VString>& GetTableNames() const { return fTableNames; }
+  // Properties 240 and 526: the form's table as a reference, then every table's name.
+  const std::vector<nexa::VString>& GetFieldTableNames() const { return fFieldTables; }
+  // Property 340: the untitled text, then the subtable fields of the form's table and every other
+  // visible table, sorted; beside them the source each stands for (a field number, or a table
+  // number negated; 0 for the untitled text).
+  const std::vector<nexa::VString>& GetSubformSourceNames() const { return fSubformSources; }
+  const std::vector<nexa::sLONG>& GetSubformSourceNumbers() const { return fSubformNumbers; }
+  // Property 111: the untitled text, then the forms of the inherited form's table (the project
+  // forms for none) but the one edited, sorted.
+  const std::vector<nexa::VString>& GetInheritedFormNames() const { return fInheritedForms; }
+  // The structure changed: the table lists are built again when a document is shown next.
+  static void MarkTableListsStale() { gTableListsStale = true; }
 
   // The display option (objects listed by data source) and the sort option, for the whole run.
   static nexa::sWORD gDisplayOption;
@@ -93,6 +116,9 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
 
  private:
   void RebuildObjectList();
+  void RebuildTableLists();
+  // The inherited form's names, when its table is not the one they were built for.
+  bool RebuildInheritedFormNames(bool force);
   void RebuildAllObjectNames();
   void SelectEntryFromSelection();
   // The legacy window of the pane follows the dialog's area.
@@ -107,6 +133,14 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   nexa::VString fUntitled;
   std::vector<nexa::VString> fAllObjectNames;
   std::vector<nexa::VString> fUsersAndGroups;
+  std::vector<nexa::VString> fTableNames, fFieldTables, fSubformSources, fInheritedForms;
+  std::vector<nexa::sLONG> fSubformNumbers;
+  // The table the table lists were built for (none built yet while fTablesBuilt is clear), and
+  // the one of the inherited form's names (-1: none built).
+  VDBQzTableProxy* fCurrentTable = nullptr;
+  bool fTablesBuilt = false;
+  nexa::sLONG fInheritedTable = -1;
+  static bool gTableListsStale;
   bool fEndUser;
 };
 

@@ -7,6 +7,7 @@
 
 #include "design/VLayoutDocument.h"
 #include "design/VUndoLayout.h"
+#include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "legacy/compat/ValueBridges.h"
@@ -20,6 +21,10 @@
 namespace {
 
 PropertyListMaker gPropsListMaker = nullptr;
+
+// The line width chooser's menu reports its Other entry (100) with this command.
+constexpr oldbox::sLONG kOtherLineWidth = 999;
+constexpr oldbox::sLONG kLineWidth = 226;
 void (*gPropsListRelease)() = nullptr;
 
 // A command's value as the layout objects take it: a number, or a text.
@@ -175,7 +180,7 @@ intptr_t PropsPlugIn::Notify(oldbox::VFrame* sender, oldbox::sLONG message, void
     UndoRedoFromList(message == 1);
     return 1;
   }
-  if (message >= 60 && message <= 596 && !fApplying) {
+  if (((message >= 60 && message <= 596) || message == kOtherLineWidth) && !fApplying) {
     // Taken or refused, the command holds what the property has now, which the entry that sent
     // it shows once it is told the change was handled.
     DoPropertyCommand(message, oldbox::MessageValue(data));
@@ -259,7 +264,22 @@ void PropsPlugIn::RefreshValues() {
   }
 }
 
-bool PropsPlugIn::DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG) {
+bool PropsPlugIn::DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG parameter) {
+  if (id == kOtherLineWidth) {
+    // The Other entry of the line width chooser: a width asked for, which then goes to the
+    // selection as a line width chosen in the list.
+    oldbox::VCommand* width = fCommands ? fCommands->GetCommand(kLineWidth) : nullptr;
+    if (parameter != 100 || !width || !fEditor || !fEditor->GetDocument()) return true;
+    PropertyDisplayer now;
+    PropsCommandToValue(*width, now);
+    // Mixed widths start from the width new objects get.
+    const oldbox::sLONG chosen = ChooseLineWidth(width->IsValueMissingOrNull() || now.IsTextValue() ? 1 : now.GetNumber());
+    if (chosen < 1) return true;
+    fApplying = true;
+    width->SetLongValue(nullptr, chosen, 1);
+    fApplying = false;
+    id = kLineWidth;
+  }
   oldbox::VCommand* command = fCommands ? fCommands->GetCommand(id) : nullptr;
   if (!command || !fEditor || !fEditor->GetDocument()) return false;
   PropertyDisplayer value;

@@ -85,7 +85,9 @@ class PropsPlugIn : public oldbox::VView {
   // value (one undo action named after the property); whether anything took it. False for a
   // property without a command. A value the property has already changes nothing and records
   // nothing; text that is not a whole number in a number's entry is refused (said once the
-  // event is over); a refused value leaves the cell showing the kept one.
+  // event is over); a refused value leaves the cell showing the kept one. Id 999 with parameter
+  // 100 is the line width chooser's Other entry: the width is asked for ("ChooseLineSize") and
+  // goes on as a change of property 226; a cancelled dialog changes nothing and answers true.
   bool DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG parameter);
   // Bit 0: the document can undo, bit 1: redo.
   oldbox::sLONG GetUndoState() const;

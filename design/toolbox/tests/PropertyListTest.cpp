@@ -1396,3 +1396,18 @@ TEST_F(HostedPaneTest, TheFormsSizeModeHasItsRowAndTakesAModeOrAnObject) {
   fPane->Notify(nullptr, 1, nullptr);
   EXPECT_EQ(p.sizeStringName.ToUTF8(), "box") << "one undo step each";
 }
+
+// The line width chooser reports its Other entry as 999 with 100: the width is asked for, and
+// with no answer (no dialog to ask with here, as after Cancel) nothing changes and nothing is
+// recorded. Another entry of that menu asks nothing.
+TEST_F(HostedPaneTest, OtherLineWidthWithoutAnAnswerChangesNothing) {
+  PropertyDisplayer width;
+  fRect->GetPropertyValue(226, width);
+  const sLONG before = width.GetNumber();
+  EXPECT_EQ(fPane->Notify(nullptr, 999, MessageData(100)), 1);
+  EXPECT_TRUE(fPane->DoPropertyCommand(999, 3));
+  fRect->GetPropertyValue(226, width);
+  EXPECT_EQ(width.GetNumber(), before);
+  EXPECT_FALSE(fDocument->CanUndo());
+  EXPECT_EQ(CommandText(226), std::to_string(before));
+}

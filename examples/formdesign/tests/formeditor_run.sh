@@ -8,7 +8,7 @@
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it. In the property
 # list with nothing selected, a form name already taken and a marker that is no number are
-# refused and said, and the form is then renamed.
+# refused and said, and the form is then renamed (the rename undone and redone in the editor).
 #   formeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
