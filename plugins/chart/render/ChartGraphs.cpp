@@ -303,6 +303,11 @@ LabelLook LookOf(const GraphRecord& g, size_t labelRecord, size_t formatBlock) {
 }
 
 std::string TickText(const AxisScale& s, double t, const LabelLook& look) {
+  if (s.scaleMode == kScaleDate) {
+    // As the data's dates read: month/day/year.
+    const CalendarDate d = DateOfValue(t);
+    return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
+  }
   const double value = s.scaleMode == kScaleLog ? PowerOfTen(10, int(t)) : t;
   if (!look.format.empty())
     if (std::string text = FormattedNumber(value, look.format); !text.empty()) return text;
@@ -431,11 +436,8 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
     port.LineTo(b.h, b.v);
   };
   const uint8_t minorKind = axisRecord ? axisRecord[0] : 0, majorKind = axisRecord ? axisRecord[1] : 2;
-  if (minorKind && s.minorStep > 0 && std::isfinite(s.minorStep) && s.scaleMode != kScaleLog) {
-    const double span = s.axisMaximum - s.axisMinimum;
-    if (std::isfinite(span) && span / s.minorStep <= 1000)
-      for (double t = s.axisMinimum; t <= s.axisMaximum + s.minorStep * 1e-9; t += s.minorStep) tick(t, minorKind);
-  }
+  if (minorKind && s.scaleMode != kScaleLog)
+    for (double t : MinorTicks(s, 1000)) tick(t, minorKind);
   // Staggered labels along a horizontal axis: the first, third... one line further from the plot.
   const bool staggered = turn.horizontal && orientation == 4;
   const int32_t lineHeight = info.ascent + info.descent;
@@ -1287,7 +1289,7 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
       plot.left = QDClamp16(plot.left + 8);
       ComputeScale(std::max(10, plot.Width()), 0, y, [&](const AxisScale& s) {
         if (MajorTicks(s, 200).empty()) return true;
-        return s.pixelsPerUnit * s.majorStep < (valueLabels ? along(s) + 8 : 16);
+        return s.pixelsPerUnit * MajorStepLength(s) < (valueLabels ? along(s) + 8 : 16);
       });
     } else {
       if (categoriesFirstSide) plot.bottom = QDClamp16(plot.bottom - categoryRoom - 2);
@@ -1355,10 +1357,7 @@ std::vector<double> ValueGridPositions(const AxisScale& y, int level) {
       }
     return at;
   }
-  if (level) return MajorTicks(y, 200);
-  if (!(y.minorStep > 0) || !std::isfinite(y.minorStep) || span / y.minorStep > 1000) return at;
-  for (double t = y.axisMinimum; t <= y.axisMaximum + y.minorStep * 1e-9; t += y.minorStep) at.push_back(t);
-  return at;
+  return level ? MajorTicks(y, 200) : MinorTicks(y, 1000);
 }
 
 // Where the value axis crosses the categories, in pixels from the plot's first category edge: 0

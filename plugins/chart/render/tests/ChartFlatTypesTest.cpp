@@ -204,6 +204,65 @@ TEST(ChartFlatTypes, ManyCategoriesAndHugeValuesStayLegible) {
   EXPECT_TRUE(scientific);
 }
 
+namespace {
+// A series of dates (day, month, year) as the host gives them.
+DataArray Dates(const std::vector<std::array<int16_t, 3>>& dates) {
+  DataArray a;
+  a.kind = kTypeDate;
+  a.elemSize = 6;
+  a.count = int32_t(dates.size());
+  for (const auto& d : dates)
+    for (int16_t part : d) {
+      a.raw.push_back(uint8_t(part & 0xFF));
+      a.raw.push_back(uint8_t(part >> 8));
+    }
+  return a;
+}
+}  // namespace
+
+TEST(ChartAxes, DateValuesAreLabelledAsDatesAtCalendarSteps) {
+  for (const bool horizontal : {false, true}) {
+    auto g = NewGraph(kColumnChart, DataArray::Strings({"Start", "Review", "Launch"}), DataArray::Strings({"Milestones"}),
+                      {Dates({{{3, 2, 2021}}, {{17, 6, 2021}}, {{30, 11, 2021}}})}, 400, 300);
+    ASSERT_TRUE(g);
+    ASSERT_EQ(g->rec[graph::kScaleMode], kScaleDate);
+    if (horizontal) {
+      ASSERT_TRUE(SetTypeOptions(*g, {1, 0, 0, 25}));
+    }
+    const AxisScale y = GetAxisScale(*g);
+    EXPECT_TRUE(y.majorUnit == kDateWeeks || y.majorUnit == kDateMonths) << horizontal;
+    const auto ticks = MajorTicks(y, 200);
+    ASSERT_GE(ticks.size(), 3u);
+    // Every label is a date a whole step after the one before.
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < ticks.size(); ++i) {
+      if (i) {
+        EXPECT_EQ(ticks[i], AddDateInterval(ticks[i - 1], y.majorUnit, int(y.majorStep)));
+      }
+      const CalendarDate d = DateOfValue(ticks[i]);
+      expected.push_back(std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year));
+    }
+    const auto picture = Recorded(*g);
+    std::vector<std::string> labels;
+    std::vector<QDPoint> places;
+    for (const auto& op : picture->ops)
+      if (op.shape == vuzorere::QDShape::kText && op.text.find('/') != std::string::npos) {
+        labels.push_back(op.text);
+        places.push_back(op.points[0]);
+      }
+    EXPECT_EQ(labels, expected) << horizontal;
+    // Kept apart along their axis: 20 pixels up a vertical one, their width and more along a
+    // horizontal one.
+    for (size_t i = 1; i < places.size(); ++i)
+      EXPECT_GE(horizontal ? places[i].h - places[i - 1].h : places[i - 1].v - places[i].v, horizontal ? 50 : 20) << i;
+    // The first date's column reaches from the axis start a step before it.
+    const QDRect plot = PlotRectOf(*g);
+    const auto rects = ColumnRectsOf(*g, plot, y);
+    ASSERT_EQ(rects.size(), 3u);
+    EXPECT_GT(horizontal ? rects[0].Width() : rects[0].Height(), 5);
+  }
+}
+
 TEST(ChartFlatTypes, EveryOptionChangesThePicture) {
   using Setup = std::function<void(GraphRecord&)>;
   const std::vector<std::vector<double>> two{{10, -4, 25, 18}, {12, 8, 6, 20}};

@@ -80,6 +80,99 @@ TEST(ChartScale, HandSetValuesAndZeroSteps) {
   EXPECT_EQ(PowerOfTen(10, 3), 1000);
 }
 
+namespace {
+double DateValue(int day, int month, int year) { return ValueOfDate(CalendarDate{day, month, year}); }
+}  // namespace
+
+TEST(ChartScale, DateStepsGoThroughTheCalendar) {
+  struct Case {
+    const char* what;
+    double from;
+    int unit, count;
+    bool add;
+    double to;
+  } cases[] = {
+      {"31 January 2001 and a month", DateValue(31, 1, 2001), kDateMonths, 1, true, DateValue(3, 3, 2001)},
+      {"31 January 2000 and a month (leap)", DateValue(31, 1, 2000), kDateMonths, 1, true, DateValue(2, 3, 2000)},
+      {"28 February 2001 and a day", DateValue(28, 2, 2001), kDateDays, 1, true, DateValue(1, 3, 2001)},
+      {"28 December 1999 and a week", DateValue(28, 12, 1999), kDateWeeks, 1, true, DateValue(4, 1, 2000)},
+      {"1 March 2000 and two years", DateValue(1, 3, 2000), kDateYears, 2, true, DateValue(1, 3, 2002)},
+      {"May 2000 less 5 months", DateValue(10, 5, 2000), kDateMonths, 5, false, DateValue(10, 12, 1999)},
+      {"May 2000 less 12 months", DateValue(10, 5, 2000), kDateMonths, 12, false, DateValue(10, 5, 1999)},
+      {"May 2000 less 17 months", DateValue(10, 5, 2000), kDateMonths, 17, false, DateValue(10, 12, 1998)},
+      {"1 March 2000 less a day", DateValue(1, 3, 2000), kDateDays, 1, false, DateValue(29, 2, 2000)},
+      {"3 January 0 less 5 days stops at the first day", DateValue(3, 1, 0), kDateDays, 5, false, 0},
+  };
+  for (const Case& c : cases) {
+    const double got = c.add ? AddDateInterval(c.from, c.unit, c.count) : SubtractDateInterval(c.from, c.unit, c.count);
+    const CalendarDate d = DateOfValue(got);
+    EXPECT_EQ(got, c.to) << c.what << ": " << d.day << "/" << d.month << "/" << d.year;
+  }
+}
+
+TEST(ChartScale, DateScalesTakeCoarserStepsWhileTheLabelsOverlap) {
+  struct Case {
+    const char* what;
+    double from, to;
+    int firstUnit, firstCount;
+  } cases[] = {
+      {"within a year", DateValue(1, 2, 2020), DateValue(20, 11, 2020), kDateDays, 1},
+      {"five years", DateValue(1, 2, 2015), DateValue(20, 11, 2020), kDateWeeks, 1},
+      {"fifty years", DateValue(1, 2, 1970), DateValue(20, 11, 2020), kDateMonths, 6},
+      {"five hundred years", DateValue(1, 2, 1500), DateValue(20, 11, 2020), kDateYears, 1},
+  };
+  for (const Case& c : cases) {
+    AxisScale s;
+    s.scaleMode = kScaleDate;
+    ComputeDataRange({{c.from, c.to}}, kClustered, s);
+    std::vector<std::pair<int, double>> tried;
+    ComputeScale(300, 0, s, [&](const AxisScale& t) {
+      tried.emplace_back(t.majorUnit, t.majorStep);
+      return MajorTicks(t, 200).size() > 8 || MajorTicks(t, 200).empty();
+    });
+    ASSERT_FALSE(tried.empty()) << c.what;
+    EXPECT_EQ(tried.front(), std::make_pair(c.firstUnit, double(c.firstCount))) << c.what;
+    // The first step that gives at most eight labels is kept; the axis holds the data and starts a
+    // step before it.
+    const auto ticks = MajorTicks(s, 200);
+    EXPECT_LE(ticks.size(), 8u) << c.what;
+    EXPECT_GE(ticks.size(), 2u) << c.what;
+    EXPECT_EQ(s.axisMinimum, SubtractDateInterval(c.from, s.majorUnit, int(s.majorStep))) << c.what;
+    EXPECT_GE(s.axisMaximum, c.to) << c.what;
+    EXPECT_LT(AddDateInterval(ticks.back(), s.majorUnit, int(s.majorStep)), s.axisMaximum + 400 * 372) << c.what;
+    EXPECT_GT(s.pixelsPerUnit, 0) << c.what;
+  }
+  // Without a probe the spacing decides; minor steps divide the major one.
+  AxisScale s;
+  s.scaleMode = kScaleDate;
+  ComputeDataRange({{DateValue(1, 1, 2000), DateValue(1, 1, 2012)}}, kClustered, s);
+  ComputeScale(200, 25, s);
+  EXPECT_EQ(s.majorUnit, kDateYears);
+  EXPECT_EQ(s.majorStep, 2);
+  EXPECT_EQ(s.minorUnit, kDateMonths);
+  EXPECT_EQ(s.minorStep, 4);
+  EXPECT_GE(MajorStepLength(s) * s.pixelsPerUnit, 25);
+}
+
+TEST(ChartScale, AHandSetDateStepLabelsEveryThirdMonth) {
+  AxisScale s;
+  s.scaleMode = kScaleDate;
+  s.autoMajorStep = s.autoMinorStep = false;
+  s.majorUnit = kDateMonths;
+  s.majorStep = 3;
+  s.minorUnit = kDateMonths;
+  s.minorStep = 1;
+  ComputeDataRange({{DateValue(15, 1, 2021), DateValue(1, 12, 2021)}}, kClustered, s);
+  ComputeScale(300, 20, s);
+  EXPECT_EQ(MajorTicks(s), (std::vector<double>{DateValue(15, 10, 2020), DateValue(15, 1, 2021), DateValue(15, 4, 2021),
+                                                DateValue(15, 7, 2021), DateValue(15, 10, 2021), DateValue(15, 1, 2022)}));
+  EXPECT_EQ(MinorTicks(s).size(), 16u);
+  // A hand-set count of 0 steps by one unit, never forever.
+  s.majorStep = 0;
+  ComputeScale(300, 20, s);
+  EXPECT_EQ(MajorTicks(s, 1000).size(), 13u);
+}
+
 TEST(ChartGeometry, ColumnRectangles) {
   AxisScale s;
   s.axisMinimum = 0;
