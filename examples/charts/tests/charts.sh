@@ -44,17 +44,21 @@ points: type 5, error 0
 arrows: points 2, joined 2, error 0
 titles: Tons at 4 standing 1, error 0
 crowd: frequency -1, error 0
+dates: 2020 to 2022 by 2 of unit 4, error 0
+widths: frame 3, error 0
 shares: written 0
 points: written 0
 arrows: written 0
 titled: written 0
-crowd: written 0"
+crowd: written 0
+dates: written 0
+widths: written 0"
 if [ "$(cat charts2d.txt 2>/dev/null)" = "$expected2d" ]; then
   echo "flat charts: every option set and written"
 else
   echo "charts2d.txt reads:"; cat charts2d.txt; status=1
 fi
-for name in shares points arrows titled crowd; do
+for name in shares points arrows titled crowd dates widths; do
   check_golden "$name"
 done
 # The page of figures: what each step answered, the page at 100 % as the plug-in wrote it, and

@@ -79,6 +79,17 @@ struct PieShape {
 };
 PieShape PieShapeOf(const GraphRecord& g, const vuzorere::QDRect& plot);
 
+// The data labels as the drawing places them in the plot: each one's series (from 0; a pie's
+// slice) and rectangle, in drawing order. None while they are hidden.
+struct DataLabelBox {
+  size_t series = 0;
+  vuzorere::QDRect rect;
+};
+std::vector<DataLabelBox> DataLabelRectsOf(const GraphRecord& g, const vuzorere::QDRect& plot);
+// The rectangle the labels of an axis (0 the category axis's, an XY chart's x labels; 1 the
+// value axis's) took at the last layout, in the plot given; empty when they are hidden.
+vuzorere::QDRect AxisLabelRectOf(const GraphRecord& g, int which, const vuzorere::QDRect& plot);
+
 // The polar chart: distances and angles (degrees clockwise from 12 o'clock) in pairs of series.
 void LayoutPolar(GraphRecord& g, vuzorere::QDRect plot);
 void DrawPolar(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& plot);

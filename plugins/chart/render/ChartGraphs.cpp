@@ -1,9 +1,11 @@
 #include "plugins/chart/render/ChartGraphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/document/ChartTexts.h"
@@ -363,9 +365,34 @@ LabelSize UprightValueLabels(QDPort& port, const AxisScale& s, uint8_t orientati
   return largest;
 }
 
+// Unites a rectangle that is not empty into a union (an empty union takes it as it is).
+void Unite(QDRect* u, const QDRect& r) {
+  if (!u || r.IsEmpty()) return;
+  *u = u->IsEmpty() ? r
+                    : QDRect{std::min(u->top, r.top), std::min(u->left, r.left), std::max(u->bottom, r.bottom),
+                             std::max(u->right, r.right)};
+}
+
+// A label's text at the pen, uniting the rectangle it covers: along its baseline, or turned a
+// quarter reading up (turns 1) or down (3).
+void DrawLabelString(QDPort& port, const std::string& text, uint8_t turns, QDRect* unite) {
+  if (unite && !text.empty()) {
+    const QDFontInfo info = port.GetFontInfo();
+    const QDPoint p = port.GetPen();
+    const int32_t w = port.TextWidth(text);
+    const int32_t r[4] = {turns == 1 ? p.v - w : turns == 3 ? p.v : p.v - info.ascent,
+                          turns == 1 ? p.h - info.ascent : turns == 3 ? p.h - info.descent : p.h,
+                          turns == 1 ? p.v : turns == 3 ? p.v + w : p.v + info.descent,
+                          turns == 1 ? p.h + info.descent : turns == 3 ? p.h + info.ascent : p.h + w};
+    Unite(unite, QDRect{QDClamp16(r[0]), QDClamp16(r[1]), QDClamp16(r[2]), QDClamp16(r[3])});
+  }
+  port.DrawString(text);
+}
+
 // An upright label in its box: the characters centred one under the other, or the turned text
 // along the box.
-void DrawUpright(QDPort& port, const std::string& text, uint8_t orientation, const QDRect& box) {
+void DrawUpright(QDPort& port, const std::string& text, uint8_t orientation, const QDRect& box, QDRect* unite = nullptr) {
+  if (!text.empty()) Unite(unite, box);
   const QDFontInfo info = port.GetFontInfo();
   if (orientation == 1) {
     int32_t baseline = box.top + info.ascent;
@@ -398,53 +425,99 @@ bool SameLineStyle(const uint8_t* a, const uint8_t* b) {
   return std::memcmp(a, b, kPenSize) == 0;
 }
 
-// The span of a tick across the value axis's line (at pos, its pixel towards the plot at pos +
-// 1): kind 1 into the plot, 2 away from it, 3 across.
-std::pair<int32_t, int32_t> TickSpan(uint8_t kind, int32_t pos) {
-  if (kind == 1) return {pos, pos + 4};
-  if (kind == 2) return {pos - 4, pos};
-  return {pos - 3, pos + 3};
+// The pixels a line style draws: (|width| + 256) >> 10, at least 1; a negative width draws 1.
+int LinePixels(const uint8_t* line) {
+  const int w = GetAt<int16_t>(line, 14);
+  return w < 0 ? 1 : std::clamp((w + 256) >> 10, 1, 64);
 }
 
-// The value axis's ticks (minor and major, of the kinds its record holds) and labels: at the left
+// A line style's colour and pattern on a normal pen.
+void ApplyLineLook(QDPort& port, const uint8_t* line) {
+  port.PenNormal();
+  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(line, 2)));
+  if (line[0] == 2) port.PenPat(StylePattern(line));
+}
+
+// A line drawn with a pen of wh x wv centred on it (the pen hangs right of and below its place).
+void CentredLine(QDPort& port, QDPoint a, QDPoint b, int wh, int wv) {
+  port.PenSize(int16_t(wh), int16_t(wv));
+  const int oh = (1 - wh) >> 1, ov = (1 - wv) >> 1;
+  port.MoveTo(QDClamp16(a.h + oh), QDClamp16(a.v + ov));
+  port.LineTo(QDClamp16(b.h + oh), QDClamp16(b.v + ov));
+}
+
+// The span of a tick across an axis line at pos drawn w pixels wide: kind 1 from the line
+// towards increasing coordinates (towards = 1) or decreasing ones (-1), 2 the other way, 3
+// across; each reaches 3 pixels past the line.
+std::pair<int32_t, int32_t> TickSpan(uint8_t kind, int32_t pos, int w, int towards) {
+  const int32_t o = (1 - w) >> 1;
+  if (kind == 3) return {pos + o - 3, pos + o + w + 2};
+  const int direction = kind == 1 ? towards : -towards;
+  return direction > 0 ? std::pair<int32_t, int32_t>{pos + o, pos + o + w + 3}
+                       : std::pair<int32_t, int32_t>{pos + o - 4, pos + o + w - 1};
+}
+
+// The frame's lines stand on the plot's top and bottom rows and just left of its left and right
+// columns: an axis on an edge is drawn on the frame's line there.
+int32_t OnFrameEdge(const QDRect& plot, int32_t at, bool vertical) {
+  if (vertical) return at <= plot.left ? plot.left - 1 : at >= plot.right - 1 ? plot.right - 1 : at;
+  return at >= plot.bottom ? plot.bottom : at <= plot.top ? plot.top : at;
+}
+
+// The value axis's line, ticks (minor and major, of the kinds its record holds) and labels: at the left
 // of a vertical chart's plot or under a horizontal one's (and under an XY chart's for its x
 // values); the labels' position 2 puts them on the other side, 0 hides them. An axis crossing the
 // categories inside the plot (`offset` pixels from its first edge) is a line of its own there,
-// with its ticks; the labels stay beside the plot.
+// with its ticks; the labels stay beside the plot. Line and ticks are the axis line's width.
+// With labels given, the rectangles of the labels are united into it.
 void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uint8_t* axisRecord,
                    uint8_t labelPosition, const LabelLook& look, int32_t offset = 0, uint8_t orientation = 0,
-                   const uint8_t* frameLine = nullptr) {
+                   const uint8_t* frameLine = nullptr, QDRect* labels = nullptr) {
   port.PenNormal();
   const QDRect V = turn.Virtual(), plot = turn.plot;
   const int32_t axisPos = offset > 0 ? V.left + offset : V.left - 1;
+  // A vertical chart's value axis is a vertical line at h, a horizontal one's a horizontal line
+  // at v.
+  const bool verticalLine = !turn.horizontal;
+  const QDPoint lineAt = turn.Point(axisPos, V.top);
+  const int32_t linePos = offset > 0 ? (verticalLine ? lineAt.h : lineAt.v)
+                                     : OnFrameEdge(plot, verticalLine ? lineAt.h : lineAt.v, verticalLine);
+  const int lineWidth = axisRecord && axisRecord[2] != 0 ? LinePixels(axisRecord + 2) : 1;
   // On the plot's edge the frame draws the axis line, unless the axis has a line of its own.
   const bool ownLine = offset > 0 || (frameLine && !SameLineStyle(axisRecord + 2, frameLine));
   if (ownLine && axisRecord && axisRecord[2] != 0) {
-    port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(axisRecord, 4)));
+    ApplyLineLook(port, axisRecord + 2);
     const QDPoint a = turn.Point(axisPos, V.top), b = turn.Point(axisPos, V.bottom - 1);
-    port.MoveTo(a.h, a.v);
-    port.LineTo(b.h, b.v);
+    if (verticalLine)
+      CentredLine(port, QDPoint{std::min(a.v, b.v), QDClamp16(linePos)}, QDPoint{std::max(a.v, b.v), QDClamp16(linePos)},
+                  lineWidth, 1);
+    else
+      CentredLine(port, QDPoint{QDClamp16(linePos), std::min(a.h, b.h)}, QDPoint{QDClamp16(linePos), std::max(a.h, b.h)},
+                  1, lineWidth);
+    port.PenNormal();
   }
-  ApplyTextStyle(port, look.style);
-  const QDFontInfo info = port.GetFontInfo();
+  if (axisRecord && axisRecord[2] != 0) ApplyLineLook(port, axisRecord + 2);
   auto tick = [&](double t, uint8_t kind) {
     const int32_t v = ValueToV(s, V, t);
     if (v < V.top || v > V.bottom || kind == 0 || kind > 3) return;
-    const auto [from, to] = TickSpan(kind, axisPos);
-    const QDPoint a = turn.Point(from, v), b = turn.Point(to, v);
-    port.MoveTo(a.h, a.v);
-    port.LineTo(b.h, b.v);
+    const QDPoint p = turn.Point(axisPos, v);
+    const auto [from, to] = TickSpan(kind, linePos, lineWidth, verticalLine ? 1 : -1);
+    if (verticalLine) CentredLine(port, QDPoint{p.v, QDClamp16(from)}, QDPoint{p.v, QDClamp16(to)}, 1, lineWidth);
+    else CentredLine(port, QDPoint{QDClamp16(from), p.h}, QDPoint{QDClamp16(to), p.h}, lineWidth, 1);
   };
   const uint8_t minorKind = axisRecord ? axisRecord[0] : 0, majorKind = axisRecord ? axisRecord[1] : 2;
   if (minorKind && s.scaleMode != kScaleLog)
     for (double t : MinorTicks(s, 1000)) tick(t, minorKind);
+  for (double t : MajorTicks(s, 200)) tick(t, majorKind);
+  ApplyTextStyle(port, look.style);
+  port.PenNormal();
+  const QDFontInfo info = port.GetFontInfo();
   // Staggered labels along a horizontal axis: the first, third... one line further from the plot.
   const bool staggered = turn.horizontal && orientation == 4;
   const int32_t lineHeight = info.ascent + info.descent;
   size_t index = 0;
   for (double t : MajorTicks(s, 200)) {
-    tick(t, majorKind);
-    if (labelPosition == 0) continue;
+    if (labelPosition == 0) break;
     const bool lower = staggered && index++ % 2 == 0;
     const std::string text = TickText(s, t, look);
     const QDPoint at = turn.Point(V.left - 1, ValueToV(s, V, t));
@@ -454,7 +527,7 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
       const bool before = labelPosition != 2;
       const QDRect box = turn.horizontal ? BoxBeside(size, at.h, before ? plot.bottom + 5 : plot.top - 5, !before, false)
                                          : BoxBeside(size, at.v, before ? plot.left - 6 : plot.right + 6, before, true);
-      DrawUpright(port, text, orientation, box);
+      DrawUpright(port, text, orientation, box, labels);
       continue;
     }
     if (turn.horizontal) {
@@ -465,7 +538,7 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
       const int32_t left = labelPosition == 2 ? plot.right + 6 : plot.left - 6 - w;
       port.MoveTo(QDClamp16(left), QDClamp16(at.v + info.ascent / 2 - 1));
     }
-    port.DrawString(text);
+    DrawLabelString(port, text, 0, labels);
   }
   SetLabelFont(port);
 }
@@ -620,7 +693,7 @@ double CategoryPlace(int32_t c, int32_t n, double axisLength, bool onTicks) {
 // The category labels in their slots (or on the boundaries), under a vertical chart's plot or
 // at a horizontal one's left; position 2 puts them on the other side, orientation 4 staggers
 // them over two lines.
-void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
+void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn, QDRect* labels = nullptr) {
   const int32_t n = g.CategoryCount();
   const uint8_t position = g.rec[kCategoryLabelRecord];
   if (n <= 0 || position == 0) return;
@@ -642,7 +715,8 @@ void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
     if (horizontal && IsUpright(g.rec[kCategoryLabelRecord + 1])) {
       const uint8_t orientation = g.rec[kCategoryLabelRecord + 1];
       DrawUpright(port, text, orientation,
-                  BoxBeside(UprightSize(port, text, orientation), at.v, above ? plot.right + 6 : plot.left - 6, !above, true));
+                  BoxBeside(UprightSize(port, text, orientation), at.v, above ? plot.right + 6 : plot.left - 6, !above, true),
+                  labels);
       continue;
     } else if (horizontal) {
       port.MoveTo(QDClamp16(above ? plot.right + 6 : plot.left - 6 - w), QDClamp16(at.v + info.ascent / 2 - 1));
@@ -657,7 +731,7 @@ void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
       for (int32_t i = 0; i < count; ++i) {
         const int32_t baseline = above ? plot.top - 4 - info.descent - (count - 1 - i) * L : plot.bottom + 4 + info.ascent + i * L;
         port.MoveTo(QDClamp16(at.h - port.TextWidth(characters[size_t(i)]) / 2), QDClamp16(baseline));
-        port.DrawString(characters[size_t(i)]);
+        DrawLabelString(port, characters[size_t(i)], 0, labels);
       }
       continue;
     } else if (CategoryLabelsWrapped(g, horizontal)) {
@@ -668,7 +742,7 @@ void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
         port.MoveTo(QDClamp16(at.h - port.TextWidth(lines[i]) / 2),
                     QDClamp16(above ? plot.top - 4 - info.descent - int32_t(lines.size() - 1 - i) * L
                                     : plot.bottom + 4 + info.ascent + row));
-        port.DrawString(lines[i]);
+        DrawLabelString(port, lines[i], 0, labels);
       }
       continue;
     } else {
@@ -676,7 +750,7 @@ void DrawCategoryLabels(QDPort& port, const GraphRecord& g, const Turn& turn) {
       port.MoveTo(QDClamp16(at.h - w / 2), QDClamp16(above ? plot.top - 4 - info.descent - lower
                                                              : plot.bottom + 4 + info.ascent + lower));
     }
-    port.DrawString(text);
+    DrawLabelString(port, text, turned ? 1 : 0, labels);
     port.TextTurns(0);
   }
   SetLabelFont(port);
@@ -1171,6 +1245,8 @@ int32_t TitleStrip(QDPort& port, const GraphRecord& g, int which, bool across, c
 }
 
 void LayoutPlot(GraphRecord& g, QDRect plot);
+void StoreAxisLabelRects(GraphRecord& g);
+std::array<int32_t, 4> DataLabelOverflow(const GraphRecord& g, const QDRect& frame);
 }  // namespace
 
 void LayoutGraph(GraphRecord& g) {
@@ -1195,6 +1271,17 @@ void LayoutGraph(GraphRecord& g) {
   QDRect room = QDInsetRect(frame, 10, 10);
   const QDRect legend = PlaceLegend(measure, g, frame, room);
   LayoutPlot(g, room);
+  StoreAxisLabelRects(g);
+  // Data labels beyond the frame move the plot in by what they pass.
+  for (int pass = 0; pass < 3; ++pass) {
+    const std::array<int32_t, 4> over = DataLabelOverflow(g, frame);
+    if (over == std::array<int32_t, 4>{}) break;
+    room = QDRect{QDClamp16(room.top + over[0]), QDClamp16(room.left + over[1]), QDClamp16(room.bottom - over[2]),
+                  QDClamp16(room.right - over[3])};
+    if (room.Width() < 40 || room.Height() < 40) break;
+    LayoutPlot(g, room);
+    StoreAxisLabelRects(g);
+  }
   // The legend's rectangle is kept relative to the plot's top-left corner.
   const QDRect plot = PlotRectOf(g);
   const int16_t box[4] = {QDClamp16(legend.top - plot.top), QDClamp16(legend.left - plot.left),
@@ -1445,14 +1532,10 @@ void DrawGridLines(QDPort& port, const GraphRecord& g, const QDRect& plot, const
       if (g.rec[style] == 0) continue;
       const std::vector<GridLineEnds> lines = GridLinesOf(g, plot, y, value, level);
       if (lines.empty()) continue;
-      port.PenNormal();
-      port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(g.rec.data(), style + 2)));
-      const int w = std::clamp((std::abs(int(GetAt<int16_t>(g.rec.data(), style + 14))) + 256) >> 10, 1, 8);
-      port.PenSize(int16_t(w), int16_t(w));
-      for (const GridLineEnds& l : lines) {
-        port.MoveTo(l.a.h, l.a.v);
-        port.LineTo(l.b.h, l.b.v);
-      }
+      // Each line its width across, centred on its place.
+      ApplyLineLook(port, g.rec.data() + style);
+      const int w = LinePixels(g.rec.data() + style);
+      for (const GridLineEnds& l : lines) CentredLine(port, l.a, l.b, l.a.h == l.b.h ? w : 1, l.a.h == l.b.h ? 1 : w);
     }
   }
   port.PenNormal();
@@ -1484,10 +1567,13 @@ void DrawPlotBackground(QDPort& port, const GraphRecord& g, const QDRect& plot) 
 void DrawPlotFrame(QDPort& port, const GraphRecord& g, const QDRect& plot) {
   const uint8_t* line = g.rec.data() + kPlotFrameLine;
   if (line[0] == 0) return;
-  port.PenNormal();
-  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(line, 2)));
+  ApplyLineLook(port, line);
   const QDRect r{plot.top, QDClamp16(plot.left - 1), QDClamp16(plot.bottom + 1), plot.right};
-  port.FrameRect(r);
+  // A wide frame is centred on the lines a thin one draws.
+  const int w = LinePixels(line), o = (1 - w) >> 1;
+  port.PenSize(int16_t(w), int16_t(w));
+  port.FrameRect(QDRect{QDClamp16(r.top + o), QDClamp16(r.left + o), QDClamp16(r.bottom - 1 + o + w), QDClamp16(r.right - 1 + o + w)});
+  port.PenNormal();
   const DepthLayers d = DepthLayersOf(g);
   if (d.layers) {
     const int32_t dh = d.dh * d.layers, dv = d.dv * d.layers;
@@ -1515,19 +1601,39 @@ int32_t CategoryAxisPosition(const GraphRecord& g, const AxisScale& y, const QDR
   return std::clamp<int32_t>(V.bottom - ValueLength(y, g.Real(kCategoryCrossing)), V.top, V.bottom);
 }
 
+// The category axis's line where it crosses the values, its width across, and its ticks at the
+// category boundaries (of the kind its record holds).
 void DrawCategoryAxisLine(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
-  if (g.rec[kCategoryAxisLine] == 0) return;
+  const uint8_t* line = g.rec.data() + kCategoryAxisLine;
+  if (line[0] == 0) return;
   const Turn turn = TurnOf(g, plot);
   const QDRect V = turn.Virtual();
   const int32_t v = CategoryAxisPosition(g, y, V);
-  // On the frame's edge the frame draws it, unless the axis has a line of its own.
-  if ((v <= V.top || v >= V.bottom) && SameLineStyle(g.rec.data() + kCategoryAxisLine, g.rec.data() + kPlotFrameLine))
-    return;
-  port.PenNormal();
-  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(g.rec.data(), kCategoryAxisLine + 2)));
+  const bool verticalLine = turn.horizontal;
   const QDPoint a = turn.Point(V.left, v), b = turn.Point(V.right - 1, v);
-  port.MoveTo(a.h, a.v);
-  port.LineTo(b.h, b.v);
+  const int32_t linePos = OnFrameEdge(plot, verticalLine ? a.h : a.v, verticalLine);
+  const int w = LinePixels(line);
+  ApplyLineLook(port, line);
+  // On the frame's edge the frame draws it, unless the axis has a line of its own.
+  if (!((v <= V.top || v >= V.bottom) && SameLineStyle(line, g.rec.data() + kPlotFrameLine))) {
+    if (verticalLine)
+      CentredLine(port, QDPoint{std::min(a.v, b.v), QDClamp16(linePos)}, QDPoint{std::max(a.v, b.v), QDClamp16(linePos)}, w, 1);
+    else
+      CentredLine(port, QDPoint{QDClamp16(linePos), std::min(a.h, b.h)}, QDPoint{QDClamp16(linePos), std::max(a.h, b.h)}, 1, w);
+  }
+  const uint8_t kind = g.rec[kCategoryAxisLine - 1];
+  const int32_t C = g.CategoryCount(), slots = CategoriesOnTicks(g) ? C - 1 : C;
+  if (kind >= 1 && kind <= 3 && slots > 0 && slots <= 4000) {
+    const auto [from, to] = TickSpan(kind, linePos, w, verticalLine ? 1 : -1);
+    // Slots narrower than 4 pixels would smear their ticks into a bar: every so many then.
+    const int32_t every = std::max<int32_t>(1, (4 * slots + V.Width() - 1) / std::max<int32_t>(V.Width(), 1));
+    for (int32_t k = 0; k <= slots; k += (k + every > slots && k < slots) ? slots - k : every) {
+      const QDPoint p = turn.Point(V.left + int32_t(int64_t(V.Width()) * k / slots), v);
+      if (verticalLine) CentredLine(port, QDPoint{p.v, QDClamp16(from)}, QDPoint{p.v, QDClamp16(to)}, 1, w);
+      else CentredLine(port, QDPoint{QDClamp16(from), p.h}, QDPoint{QDClamp16(to), p.h}, w, 1);
+    }
+  }
+  port.PenNormal();
   port.RGBForeColor(kColorBlack);
 }
 
@@ -1539,13 +1645,20 @@ std::vector<AxisLine> AxisLinesOf(const GraphRecord& g, const QDRect& plot) {
   const bool xy = IsXYType(g.Type());
   const Turn turn = xy ? Turn{plot} : TurnOf(g, plot);
   const QDRect V = turn.Virtual();
+  // Where they are drawn: on the frame's line at an edge.
+  auto onEdge = [&](AxisLine l, bool vertical) {
+    if (vertical) l.a.h = l.b.h = QDClamp16(OnFrameEdge(plot, l.a.h, true));
+    else l.a.v = l.b.v = QDClamp16(OnFrameEdge(plot, l.a.v, false));
+    return l;
+  };
   if (g.rec[kCategoryAxisLine] != 0) {
     const int32_t v = xy ? V.bottom : CategoryAxisPosition(g, GetAxisScale(g), V);
-    lines.push_back({0, turn.Point(V.left, v), turn.Point(V.right - 1, v)});
+    lines.push_back(onEdge({0, turn.Point(V.left, v), turn.Point(V.right - 1, v)}, turn.horizontal));
   }
   if (g.rec[kValueAxis + 2] != 0) {
     const int32_t offset = ValueAxisOffset(g, V), at = offset > 0 ? V.left + offset : V.left - 1;
-    lines.push_back({1, turn.Point(at, V.top), turn.Point(at, V.bottom - 1)});
+    const AxisLine l{1, turn.Point(at, V.top), turn.Point(at, V.bottom - 1)};
+    lines.push_back(offset > 0 ? l : onEdge(l, !turn.horizontal));
   }
   return lines;
 }
@@ -2017,7 +2130,10 @@ double CategoryMagnitude(const std::vector<std::vector<double>>& values, size_t 
 
 // An XY point's label around the point: its coordinates as "(x ; y)" (content 0) or its
 // category (2); any other content shows none.
-void DrawXYLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+// Where each drawn data label went: its series (from 0; a pie's slice) and rectangle; false stops.
+using LabelSink = std::function<bool(size_t series, const QDRect& rect)>;
+
+void DrawXYLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y, const LabelSink& sink) {
   const int position = g.rec[kDataLabelPosition], content = g.rec[kDataLabelContent];
   if (content != 0 && content != 2) return;
   const auto curves = Curves(g);
@@ -2036,14 +2152,16 @@ void DrawXYLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const 
         if (yLog) v = std::pow(10.0, v);
         text = "(" + DataLabelNumber(g, x) + " ; " + DataLabelNumber(g, v) + ")";
       }
-      DrawDataLabel(port, g, r, text, SquareAround(p.at), false, false, 0, position);
+      const QDRect box = DrawDataLabel(port, g, r, text, SquareAround(p.at), false, false, 0, position);
+      if (sink && !box.IsEmpty() && !sink(r, box)) return;
     }
   port.RGBForeColor(kColorBlack);
 }
 
 // The data labels of columns and line points: one per category and series, beside the value
 // end of its column or around its point.
-void DrawDataLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
+void DrawDataLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y,
+                    const LabelSink& sink = nullptr) {
   const int position = g.rec[kDataLabelPosition], content = g.rec[kDataLabelContent];
   if (position == 0) return;
   const auto values = SeriesValues(g, y.scaleMode == kScaleLog);
@@ -2057,7 +2175,7 @@ void DrawDataLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, cons
   std::vector<QDRect> anchors(size_t(C) * size_t(S));
   std::vector<bool> present(anchors.size(), false);
   if (IsXYType(g.Type())) {
-    DrawXYLabels(port, g, plot, y);
+    DrawXYLabels(port, g, plot, y, sink);
     return;
   }
   if (g.Type() == kColumnChart || g.Type() == kPictureChart) {
@@ -2087,7 +2205,8 @@ void DrawDataLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, cons
       const double shown = y.scaleMode == kScaleLog ? PowerOfTen(10, 0) * std::pow(10.0, v) : v;
       const std::string text = DataLabelText(content, g.rec[kDataLabelOrientation], DataLabelNumber(g, shown),
                                              CategoryLabel(g, c), v, magnitude);
-      DrawDataLabel(port, g, size_t(s), text, anchors[i], v < 0, horizontal, axisPosition, position);
+      const QDRect box = DrawDataLabel(port, g, size_t(s), text, anchors[i], v < 0, horizontal, axisPosition, position);
+      if (sink && !box.IsEmpty() && !sink(size_t(s), box)) return;
     }
   }
   port.RGBForeColor(kColorBlack);
@@ -2095,7 +2214,7 @@ void DrawDataLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, cons
 
 // A pie's labels: centred on the middle of their slice at 1.2 radii (position 1, outside),
 // 0.75 (4, inside) or on the rim (7).
-void DrawPieLabels(QDPort& port, const GraphRecord& g, const QDRect& plot) {
+void DrawPieLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const LabelSink& sink = nullptr) {
   const int position = g.rec[kDataLabelPosition], content = g.rec[kDataLabelContent];
   if (position == 0) return;
   const PieShape pie = PieShapeOf(g, plot);
@@ -2111,7 +2230,8 @@ void DrawPieLabels(QDPort& port, const GraphRecord& g, const QDRect& plot) {
     const std::string text = DataLabelText(content, g.rec[kDataLabelOrientation], DataLabelNumber(g, magnitude),
                                            CategoryLabel(g, int32_t(i)), magnitude, total);
     const QDRect anchor{QDClamp16(at.v - 1000), QDClamp16(at.h - 1000), QDClamp16(at.v + 1000), QDClamp16(at.h + 1000)};
-    DrawDataLabel(port, g, i, text, anchor, false, false, 0, 4);
+    const QDRect box = DrawDataLabel(port, g, i, text, anchor, false, false, 0, 4);
+    if (sink && !box.IsEmpty() && !sink(i, box)) return;
   }
   port.RGBForeColor(kColorBlack);
 }
@@ -2181,6 +2301,66 @@ void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisSc
 
 }  // namespace
 
+namespace {
+
+// The value axis of a flat graph with its line, ticks and labels (uniting the labels' rectangles
+// into labels when given), and an XY chart's x axis with its labels.
+void DrawGraphValueAxis(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y, QDRect* labels) {
+  DrawValueAxis(port, y, TurnOf(g, plot), g.rec.data() + kValueAxis, g.rec[kValueLabelRecord],
+                LookOf(g, kValueLabelRecord, kValueFormatBlock), ValueAxisOffset(g, TurnOf(g, plot).Virtual()),
+                g.rec[kValueLabelRecord + 1], g.rec.data() + kPlotFrameLine, labels);
+}
+
+void DrawXAxis(QDPort& port, const GraphRecord& g, const QDRect& plot, QDRect* labels) {
+  // The x values are the XY chart's categories: their labels look as the category labels do.
+  DrawValueAxis(port, GetXScale(g), Turn{plot, true}, nullptr, 1, LookOf(g, kCategoryLabelRecord, kCategoryFormatBlock), 0,
+                0, nullptr, labels);
+}
+
+// The rectangles the axis labels take, relative to the plot's top-left as the titles' are.
+void StoreAxisLabelRects(GraphRecord& g) {
+  QDRect rects[2];
+  const bool axes = g.IsFlat() && g.Type() != kPieChart && g.Type() != kPolarChart;
+  if (axes) {
+    QDPort scratch;
+    const QDRect plot = PlotRectOf(g);
+    const AxisScale y = GetAxisScale(g);
+    if (IsXYType(g.Type())) DrawXAxis(scratch, g, plot, &rects[0]);
+    else DrawCategoryLabels(scratch, g, TurnOf(g, plot), &rects[0]);
+    DrawGraphValueAxis(scratch, g, plot, y, &rects[1]);
+  }
+  const QDRect plot = PlotRectOf(g);
+  for (int which = 0; which < 2; ++which) {
+    const size_t at = (which ? kValueLabelRecord : kCategoryLabelRecord) + 18;
+    const QDRect& r = rects[which];
+    const bool shown = !r.IsEmpty();
+    g.SetI16(at, shown ? QDClamp16(r.top - plot.top) : 0);
+    g.SetI16(at + 2, shown ? QDClamp16(r.left - plot.left) : 0);
+    g.SetI16(at + 4, shown ? QDClamp16(r.bottom - plot.top) : 0);
+    g.SetI16(at + 6, shown ? QDClamp16(r.right - plot.left) : 0);
+  }
+}
+
+// How far (top, left, bottom, right) the data labels pass the frame (less 2 pixels); all 0 when
+// they keep within it.
+std::array<int32_t, 4> DataLabelOverflow(const GraphRecord& g, const QDRect& frame) {
+  const QDRect plot = PlotRectOf(g), inner = QDInsetRect(frame, 2, 2);
+  int32_t over[4] = {0, 0, 0, 0};
+  auto pass = [&](int side, int32_t by) { over[side] = std::max(over[side], by); };
+  for (const DataLabelBox& box : DataLabelRectsOf(g, plot)) {
+    const QDRect& r = box.rect;
+    pass(0, inner.top - r.top);
+    pass(1, inner.left - r.left);
+    pass(2, r.bottom - inner.bottom);
+    pass(3, r.right - inner.right);
+  }
+  std::array<int32_t, 4> by{};
+  for (size_t i = 0; i < 4; ++i) by[i] = over[i] > 0 ? std::min(over[i] + 1, 1000) : 0;
+  return by;
+}
+
+}  // namespace
+
 void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
   if (g.rec[kLayoutDirty]) LayoutGraph(g);
   if (Is3DType(g.Type())) {
@@ -2211,9 +2391,7 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     DrawPlotFrame(port, g, plot);
     port.PenNormal();
     port.RGBForeColor(kColorBlack);
-    DrawValueAxis(port, y, TurnOf(g, plot), g.rec.data() + kValueAxis, g.rec[kValueLabelRecord],
-                  LookOf(g, kValueLabelRecord, kValueFormatBlock), ValueAxisOffset(g, TurnOf(g, plot).Virtual()),
-                  g.rec[kValueLabelRecord + 1], g.rec.data() + kPlotFrameLine);
+    DrawGraphValueAxis(port, g, plot, y, nullptr);
     DrawAxisTitles(port, g, plot);
   }
   switch (g.Type()) {
@@ -2242,8 +2420,7 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
       break;
     case kXYChart:
     case kXYFromCategories:
-      // The x values are the XY chart's categories: their labels look as the category labels do.
-      DrawValueAxis(port, GetXScale(g), Turn{plot, true}, nullptr, 1, LookOf(g, kCategoryLabelRecord, kCategoryFormatBlock));
+      DrawXAxis(port, g, plot, nullptr);
       DrawXY(port, g, plot, y);
       DrawDataLabels(port, g, plot, y);
       break;
@@ -2252,6 +2429,36 @@ void DrawGraph(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
   DrawLegend(port, g, plot);
   port.PenNormal();
   port.RGBForeColor(kColorBlack);
+}
+
+std::vector<DataLabelBox> DataLabelRectsOf(const GraphRecord& g, const QDRect& plot) {
+  std::vector<DataLabelBox> boxes;
+  if (!g.IsFlat() || g.rec[kDataLabelPosition] == 0) return boxes;
+  QDPort scratch;
+  const LabelSink keep = [&](size_t series, const QDRect& r) {
+    boxes.push_back({series, r});
+    return true;
+  };
+  switch (g.Type()) {
+    case kColumnChart:
+    case kPictureChart:
+    case kLineChart:
+    case kLineChart2:
+    case kXYChart:
+    case kXYFromCategories: DrawDataLabels(scratch, g, plot, GetAxisScale(g), keep); break;
+    case kPieChart: DrawPieLabels(scratch, g, plot, keep); break;
+    default: break;
+  }
+  return boxes;
+}
+
+QDRect AxisLabelRectOf(const GraphRecord& g, int which, const QDRect& plot) {
+  if (!g.IsFlat() || which < 0 || which > 1) return {};
+  const size_t at = (which ? kValueLabelRecord : kCategoryLabelRecord) + 18;
+  const QDRect r{g.I16(at), g.I16(at + 2), g.I16(at + 4), g.I16(at + 6)};
+  if (r.IsEmpty() || g.rec[at - 18] == 0) return {};
+  return QDRect{QDClamp16(plot.top + r.top), QDClamp16(plot.left + r.left), QDClamp16(plot.top + r.bottom),
+                QDClamp16(plot.left + r.right)};
 }
 
 QDPattern StylePattern(const uint8_t* attributes) {

@@ -2,6 +2,7 @@
 
 #include "plugins/chart/render/ChartLabels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -111,6 +112,8 @@ int32_t GraphElementAtPoint(GraphRecord& g, int32_t h, int32_t v) {
   const int32_t H = h + frame.left, V = v + frame.top;
   if (LegendRectOf(g, plot).Contains(H, V)) return GraphElement(kLegendPart, 0);
   for (int which = 0; which < 2; ++which)
+    if (AxisLabelRectOf(g, which, plot).Contains(H, V)) return GraphElement(kAxisLabelsPart, int16_t(which));
+  for (int which = 0; which < 2; ++which)
     if (TitleRectOf(g, which, plot).Contains(H, V)) return GraphElement(kAxisTitlePart, int16_t(which));
   // An axis within 3 pixels of its line, the value axis before the category axis.
   const auto axes = AxisLinesOf(g, plot);
@@ -118,7 +121,19 @@ int32_t GraphElementAtPoint(GraphRecord& g, int32_t h, int32_t v) {
     if (std::min(it->a.h, it->b.h) - 3 <= H && H <= std::max(it->a.h, it->b.h) + 3 &&
         std::min(it->a.v, it->b.v) - 3 <= V && V <= std::max(it->a.v, it->b.v) + 3)
       return GraphElement(kAxisPart, it->axis);
+  // The first data label under the point: an XY chart's and a pie's wherever they stand, the
+  // others' within the plot.
+  auto dataLabel = [&]() -> int32_t {
+    for (const DataLabelBox& box : DataLabelRectsOf(g, plot))
+      if (box.rect.Contains(H, V)) return GraphElement(kDataLabelsPart, int16_t(std::min<size_t>(box.series + 1, 32767)));
+    return 0;
+  };
+  const bool labelsAnywhere = IsXYType(g.Type()) || g.Type() == kPieChart;
+  if (labelsAnywhere)
+    if (const int32_t label = dataLabel()) return label;
   if (!plot.Contains(H, V)) return 0;
+  if (!labelsAnywhere)
+    if (const int32_t label = dataLabel()) return label;
   if (const GraphPart part = GraphPartAtPoint(g, h, v); part.category)
     return GraphElement(kSeriesPart, int16_t(std::min(part.series, 32767)));
   if (const int32_t grid = GridLineAtPoint(g, h, v)) return grid;
@@ -150,6 +165,11 @@ void DrawGraphSelection(QDPort& port, GraphRecord& g, int16_t h, int16_t v) {
     case kPlotAreaPart: rectHandles(plot); break;
     case kLegendPart: rectHandles(LegendRectOf(g, plot)); break;
     case kAxisTitlePart: rectHandles(TitleRectOf(g, index, plot)); break;
+    case kAxisLabelsPart: rectHandles(AxisLabelRectOf(g, index, plot)); break;
+    case kDataLabelsPart:
+      for (const DataLabelBox& box : DataLabelRectsOf(g, plot))
+        if (box.series + 1 == size_t(std::max<int16_t>(index, 0))) rectHandles(box.rect);
+      break;
     case kAxisPart:
       for (const AxisLine& l : AxisLinesOf(g, plot))
         if (l.axis == index) {

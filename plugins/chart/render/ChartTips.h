@@ -44,9 +44,10 @@ constexpr int32_t GraphElement(int16_t part, int16_t index) {
 // The grid line within two pixels of a point (from the frame's top-left) of a flat graph: a major
 // line before a minor one, a value grid's before a category grid's; 0 for none.
 int32_t GridLineAtPoint(GraphRecord& g, int32_t h, int32_t v);
-// The element under a point of a flat graph: the legend, an axis title, then inside the plot a
-// series' value (a pie's slices are its one series), a grid line, else the plot area; 0 outside
-// them all.
+// The element under a point of a flat graph: the legend, an axis's labels, an axis title, an
+// axis, a data label (an XY chart's or a pie's anywhere, the others' within the plot), then
+// inside the plot a series' value (a pie's slices are its one series), a grid line, else the
+// plot area; 0 outside them all.
 int32_t GraphElementAtPoint(GraphRecord& g, int32_t h, int32_t v);
 // The handles of the graph's selected element (its record's selection) with the frame's
 // top-left at (h, v), in the inverting mode: drawn twice, they are gone. A grid's handles stand

@@ -604,14 +604,21 @@ TEST(ChartAxes, TheValueAxisCrossesAtACategoryBoundary) {
   // Crossing at the third category: a line through the plot at its boundary, from top to bottom.
   g->SetI16(398, 3);
   const auto lines = LinesIn(*g, 0x1212);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0].points[0].h, plot.left + ValueAxisOffset(*g, plot));
+  ASSERT_EQ(lines.size(), 1 + MajorTicks(GetAxisScale(*g), 200).size());
+  const int16_t h = int16_t(plot.left + ValueAxisOffset(*g, plot));
+  EXPECT_EQ(lines[0].points[0].h, h);
   EXPECT_EQ(lines[0].points[0].v, plot.top);
   EXPECT_EQ(lines[0].points[1].v, plot.bottom - 1);
+  // Its ticks, in its line, cross it there.
+  for (size_t i = 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].points[0].v, lines[i].points[1].v) << i;
+    EXPECT_EQ(lines[i].points[0].h, h - 3) << i;
+    EXPECT_EQ(lines[i].points[1].h, h + 3) << i;
+  }
   // Reversed categories count from the right.
   g->rec[428] = 1;
   const auto reversed = LinesIn(*g, 0x1212);
-  ASSERT_EQ(reversed.size(), 1u);
+  ASSERT_EQ(reversed.size(), lines.size());
   EXPECT_EQ(reversed[0].points[0].h, plot.right - ValueAxisOffset(*g, plot));
 }
 
