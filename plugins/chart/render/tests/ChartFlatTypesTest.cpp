@@ -1367,3 +1367,135 @@ TEST(ChartElements, EverySeriesLineAndFillChangesThePicture) {
     }
   }
 }
+
+namespace {
+uint32_t PixelAt(const std::vector<uint32_t>& pixels, const GraphRecord& g, int32_t h, int32_t v) {
+  const QDRect frame = FrameOf(g);
+  return pixels[size_t(v - frame.top) * size_t(frame.Width()) + size_t(h - frame.left)] & 0xFFFFFF;
+}
+
+void SetLine(GraphRecord& g, size_t at, uint32_t packed, int16_t width) {
+  g.rec[at] = 1;
+  SetAt<uint32_t>(g.rec.data(), at + 2, packed);
+  SetAt<int16_t>(g.rec.data(), at + 14, width);
+  g.rec[graph::kLayoutDirty] = 1;
+}
+
+QDPoint Middle(const QDRect& r) { return QDPoint{int16_t((r.top + r.bottom) / 2), int16_t((r.left + r.right) / 2)}; }
+}  // namespace
+
+TEST(ChartElements, AxisLabelsAndDataLabelsAreClickedWhereTheyStand) {
+  auto g = FlatGraph(kColumnChart, 4, {{10, 20, 15, 5}, {12, 8, 6, 3}});
+  g->rec[378] = 4;  // data labels centred on their columns
+  LayoutGraph(*g);
+  const QDRect plot = PlotRectOf(*g), frame = FrameOf(*g);
+  auto at = [&](QDPoint p) { return GraphElementAtPoint(*g, p.h - frame.left, p.v - frame.top); };
+  // The value labels left of the plot, the category labels under it.
+  const QDRect values = AxisLabelRectOf(*g, 1, plot), categories = AxisLabelRectOf(*g, 0, plot);
+  ASSERT_FALSE(values.IsEmpty());
+  ASSERT_FALSE(categories.IsEmpty());
+  EXPECT_LE(values.right, plot.left);
+  EXPECT_GE(categories.top, plot.bottom);
+  EXPECT_EQ(at(Middle(values)), GraphElement(kAxisLabelsPart, 1));
+  EXPECT_EQ(at(Middle(categories)), GraphElement(kAxisLabelsPart, 0));
+  // Each column's label names its series, before the column under it.
+  const auto labels = DataLabelRectsOf(*g, plot);
+  ASSERT_EQ(labels.size(), 8u);
+  for (const DataLabelBox& box : labels) EXPECT_EQ(at(Middle(box.rect)), GraphElement(kDataLabelsPart, int16_t(box.series + 1)));
+  const auto columns = ColumnRectsOf(*g, plot, GetAxisScale(*g));
+  EXPECT_EQ(at(QDPoint{int16_t(columns[2].bottom - 5), Middle(columns[2]).h}), GraphElement(kSeriesPart, 1));
+  // Selected, a series' labels show eight handles each.
+  SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(kDataLabelsPart, 2));
+  vuzorere::QDPort port;
+  port.OpenPicture(frame);
+  DrawGraphSelection(port, *g, 0, 0);
+  EXPECT_EQ(port.ClosePicture()->ops.size(), 4u * 8u);
+  // Hidden labels take no room and are not found.
+  const QDPoint valuesAt = Middle(values);
+  g->rec[558] = 0;
+  g->rec[378] = 0;
+  LayoutGraph(*g);
+  EXPECT_TRUE(AxisLabelRectOf(*g, 1, PlotRectOf(*g)).IsEmpty());
+  EXPECT_TRUE(DataLabelRectsOf(*g, PlotRectOf(*g)).empty());
+  EXPECT_NE(GraphElementAtPoint(*g, valuesAt.h - frame.left, valuesAt.v - frame.top), GraphElement(kAxisLabelsPart, 1));
+  // An XY chart's labels are found above the plot too, and its x labels are its axis 0's.
+  auto xy = FlatGraph(kXYChart, 4, {{0, 1, 2, 3}, {0, 2, 5, 9}});
+  xy->rec[378] = 1;
+  LayoutGraph(*xy);
+  const QDRect xyPlot = PlotRectOf(*xy), xyFrame = FrameOf(*xy);
+  const auto xyLabels = DataLabelRectsOf(*xy, xyPlot);
+  ASSERT_EQ(xyLabels.size(), 4u);
+  const QDRect top = xyLabels.back().rect;
+  EXPECT_LT(top.top, xyPlot.top);
+  const QDPoint p{int16_t(top.top + 1), Middle(top).h};
+  EXPECT_EQ(GraphElementAtPoint(*xy, p.h - xyFrame.left, p.v - xyFrame.top), GraphElement(kDataLabelsPart, 1));
+  const QDRect xLabels = AxisLabelRectOf(*xy, 0, xyPlot);
+  ASSERT_FALSE(xLabels.IsEmpty());
+  EXPECT_GE(xLabels.top, xyPlot.bottom);
+}
+
+TEST(ChartElements, DataLabelsStayInsideTheFrame) {
+  // A label above the highest point, right of the last: the plot makes room for them.
+  for (const int position : {1, 9}) {
+    auto g = FlatGraph(kXYChart, 4, {{0, 4, 8, 12}, {5, 10, 15, 20}});
+    g->rec[378] = uint8_t(position);
+    g->rec[graph::kLegend] = 0;
+    LayoutGraph(*g);
+    const QDRect inner = QDInsetRect(FrameOf(*g), 2, 2);
+    const auto labels = DataLabelRectsOf(*g, PlotRectOf(*g));
+    ASSERT_EQ(labels.size(), 4u) << position;
+    for (const DataLabelBox& box : labels) {
+      EXPECT_GE(box.rect.top, inner.top) << position;
+      EXPECT_LE(box.rect.right, inner.right) << position;
+    }
+  }
+}
+
+TEST(ChartAxes, FramesGridsAndAxesDrawAtTheirWidths) {
+  auto g = FlatGraph(kColumnChart, 2, {{1, 2}});
+  SetLine(*g, graph::kPlotFrameLine, 0x10203000, 3072);  // 3 pixels
+  SetLine(*g, 514 + 2, 0x40506000, 2048);                // the value major grid: 2 pixels
+  LayoutGraph(*g);
+  const auto pixels = Pixels(*g);
+  const QDRect plot = PlotRectOf(*g);
+  const int32_t h = (plot.left + plot.right) / 2;
+  // The frame's top line straddles the plot's top row.
+  for (int32_t v : {plot.top - 1, plot.top + 0, plot.top + 1}) EXPECT_EQ(PixelAt(pixels, *g, h, v), 0x102030u) << v;
+  EXPECT_NE(PixelAt(pixels, *g, h, plot.top + 2), 0x102030u);
+  EXPECT_NE(PixelAt(pixels, *g, h, plot.top - 2), 0x102030u);
+  // A grid line 2 pixels across at its value, nowhere wider.
+  const auto grid = GridLinesOf(*g, plot, GetAxisScale(*g), true, 1);
+  ASSERT_FALSE(grid.empty());
+  const int32_t v = grid[0].a.v;
+  EXPECT_EQ(PixelAt(pixels, *g, plot.left + 3, v - 1), 0x405060u);
+  EXPECT_EQ(PixelAt(pixels, *g, plot.left + 3, v), 0x405060u);
+  EXPECT_NE(PixelAt(pixels, *g, plot.left + 3, v + 1), 0x405060u);
+  EXPECT_NE(PixelAt(pixels, *g, plot.left + 3, v - 2), 0x405060u);
+}
+
+TEST(ChartAxes, AStyledValueAxisLiesOnTheFramesLine) {
+  for (const bool horizontal : {false, true}) {
+    auto g = FlatGraph(kColumnChart, 3, {{1, 2, 3}});
+    if (horizontal) {
+      ASSERT_TRUE(SetTypeOptions(*g, {1, 0, 0, 25}));
+    }
+    SetLine(*g, 430 + 2, 0x0000C000, 256);
+    g->rec[430 + 1] = 0;  // no ticks: the line alone
+    LayoutGraph(*g);
+    const auto pixels = Pixels(*g);
+    const QDRect plot = PlotRectOf(*g);
+    // Along a bar chart's bottom row, down a column chart's column just left of the plot.
+    const int32_t mh = (plot.left + plot.right) / 2, mv = (plot.top + plot.bottom) / 2;
+    if (horizontal) {
+      EXPECT_EQ(PixelAt(pixels, *g, mh, plot.bottom), 0x0000C0u);
+      EXPECT_NE(PixelAt(pixels, *g, mh, plot.bottom + 1), 0x0000C0u);
+    } else {
+      EXPECT_EQ(PixelAt(pixels, *g, plot.left - 1, mv), 0x0000C0u);
+      EXPECT_NE(PixelAt(pixels, *g, plot.left - 2, mv), 0x0000C0u);
+    }
+    // The axis is found where it is drawn.
+    const QDRect frame = FrameOf(*g);
+    const QDPoint on = horizontal ? QDPoint{plot.bottom, int16_t(mh)} : QDPoint{int16_t(mv), int16_t(plot.left - 1)};
+    EXPECT_EQ(GraphElementAtPoint(*g, on.h - frame.left, on.v - frame.top), GraphElement(kAxisPart, 1)) << horizontal;
+  }
+}
