@@ -233,6 +233,13 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   // The server's table took this selection (a set or named selection used there): the copy here
   // follows without asking again. No record stays loaded.
   void AdoptServerSelection(nexa::CDBQzSelection* selection);
+  // The state stack has its twin on the server: a record set aside here is set aside there with
+  // its lock, so that reading other records meanwhile (a print, a list's rows) keeps it. False,
+  // with the server's error, when the server refused; nothing is set aside then.
+  bool SaveRecordState() override;
+  bool RestoreRecordState() override;
+  bool SwapRecordState() override;
+  bool DropRecordState() override;
 
   // Not carried by the engine's requests yet: each reports -10530 and changes nothing, rather
   // than working on the client's own (empty) data file.
@@ -274,8 +281,11 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   bool FetchSelection();
   // After a request that made a new selection on the server: fetch it and load its first record.
   bool AfterNewSelection(nexa::sLONG flags);
+  // One action of the server's state stack of this table (kQzRecordState_...).
+  bool AskRecordState(nexa::sLONG action);
 
   LockHolder fHolder;
+  std::vector<LockHolder> fHolderStack;  // beside the state stack, entry for entry
 };
 
 // The owner of an engine context, as other contexts read it when they meet its locks: the

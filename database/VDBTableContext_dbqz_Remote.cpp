@@ -6,6 +6,7 @@
 // Both sides stay in step: a load here is a load there (with its lock), a save sends the fields
 // changed here to the record loaded there.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "database/EngineErrorReporting.h"
@@ -230,6 +231,50 @@ bool VDBTableContext_dbqz_Table_remote::GotoPastLastSelected() {
   return VDBTableContext_dbqz_Table::GotoPastLastSelected();
 }
 
+bool VDBTableContext_dbqz_Table_remote::AskRecordState(sLONG action) {
+  sWORD status = 0;
+  VError err = Send(
+      kQzEngine_RecordState,
+      [&](VStream* out) {
+        out->PutLong(GetTableNumber());
+        out->PutLong(action);
+      },
+      nullptr, &status);
+  return !Refused(err, status);
+}
+
+bool VDBTableContext_dbqz_Table_remote::SaveRecordState() {
+  if (!AskRecordState(kQzRecordState_SetAside)) return false;
+  fHolderStack.push_back(fHolder);
+  fHolder = LockHolder();
+  return VDBTableContext_dbqz_Table::SaveRecordState();
+}
+
+bool VDBTableContext_dbqz_Table_remote::RestoreRecordState() {
+  if (fHolderStack.empty()) return false;
+  const bool given = AskRecordState(kQzRecordState_GiveBack);
+  // The record comes back here even when the server failed: what the user typed stays on screen
+  // and the save that follows reports the server's state rather than losing it silently.
+  VDBTableContext_dbqz_Table::RestoreRecordState();
+  fHolder = fHolderStack.back();
+  fHolderStack.pop_back();
+  return given;
+}
+
+bool VDBTableContext_dbqz_Table_remote::SwapRecordState() {
+  if (fHolderStack.empty() || !AskRecordState(kQzRecordState_Swap)) return false;
+  std::swap(fHolder, fHolderStack.back());
+  return VDBTableContext_dbqz_Table::SwapRecordState();
+}
+
+bool VDBTableContext_dbqz_Table_remote::DropRecordState() {
+  if (fHolderStack.empty()) return false;
+  const bool dropped = AskRecordState(kQzRecordState_Drop);
+  fHolderStack.pop_back();
+  VDBTableContext_dbqz_Table::DropRecordState();
+  return dropped;
+}
+
 bool VDBTableContext_dbqz_Table_remote::CreateRecord(sLONG) {
   sWORD status = 0;
   VError err = Send(kQzEngine_NewRecord, [&](VStream* out) { out->PutLong(GetTableNumber()); }, nullptr, &status);
@@ -249,8 +294,16 @@ bool VDBTableContext_dbqz_Table_remote::SaveCurrentRecord(sLONG) {
   if (!record || !table) return true;
   VDBRecord_dbqz* loaded = GetCurrentEngineRecordObject();
   bool subtables = loaded && loaded->HasModifiedSubtables();
-  // As on a local table: a record another process holds is not written, and says nothing.
-  if (record->IsReadOnly() || (!record->IsNew() && !record->IsModified() && !subtables)) return true;
+  if (!record->IsNew() && !record->IsModified() && !subtables) return true;
+  // A read-only record (loaded so, or held by another process) is not written: the changes made
+  // to it are lost, which the caller must hear rather than a success.
+  if (record->IsReadOnly()) {
+    if (nexa::VTask* task = nexa::VTask::GetCurrent())
+      task->PushRetainedError(fHolder.locked ? new VErrorQz_generic(kQzEngineStatus_Locked)
+                                             : new VErrorQz_generic(kQzEngineStatus_SaveFailed, VString(),
+                                                                    VString("it was loaded read-only"), VString()));
+    return false;
+  }
   std::vector<sLONG> fields = record->GetModifiedFields();
   bool wasNew = record->IsNew();
   sLONG number = -1;

@@ -338,6 +338,10 @@ void CQR_Document::Run() {
   SortSelection();
   const sLONG count = fTable->GetSelectionCount();
   const ReportKeptRecord kept = KeepSelectedRecord(fTable);
+  if (kept.refused) {
+    fRunning = false;
+    return Stop(ReportEntryRefusalText());
+  }
   fCurrentRecord = 0;
   PrepareRunColumns();
   if (fLayout.kind == 1) {

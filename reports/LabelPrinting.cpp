@@ -440,6 +440,11 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
   };
   const bool perLabel = document.methodPerLabel != 0 && document.layoutForm < 0;
   const ReportKeptRecord kept = KeepSelectedRecord(table);
+  if (kept.refused) {
+    manager->AbortPrinting();
+    if (outError) *outError = ReportEntryRefusalText();
+    return false;
+  }
   bool interrupted = !manager->BeginPage();
   bool open = !interrupted;
   sLONG pages = 1;

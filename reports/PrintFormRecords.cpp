@@ -280,6 +280,10 @@ bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTab
   if (totals && !totals->AreLevelsSet()) totals->SetPageBreakLevel(0);
   QzProcessPrintState& state = manager->CurrentProcessState();
   const ReportKeptRecord kept = KeepSelectedRecord(table, !options.currentRecordOnly);
+  if (kept.refused) {
+    if (outError) *outError = ReportEntryRefusalText();
+    return false;
+  }
   const sLONG count = options.currentRecordOnly ? (table->HasCurrentRecord() ? 1 : 0) : table->GetSelectionCount();
   bool failed = false;
   const bool refused = !BeginFormPrinting(manager, database, form, options, form.GetFormName(), count);
@@ -416,6 +420,10 @@ bool PrintFormLabels(VQzDatabase* database, VDBLanguageContext* context, VDBTabl
   std::unique_ptr<VPrintingFormContext> printing = LoadFormToPrint(database, context, table, form, outError);
   if (!printing) return false;
   const ReportKeptRecord kept = KeepSelectedRecord(table);
+  if (kept.refused) {
+    if (outError) *outError = ReportEntryRefusalText();
+    return false;
+  }
   const sLONG count = table->GetSelectionCount();
   bool failed = false;
   const bool refused = !BeginFormPrinting(manager, database, form, options, documentName, count);

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "database/TableProxyHelpers.h"
 #include "database/VDBRecord.h"
@@ -12,6 +14,7 @@
 #include "platform/fundus/VPtrStream.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/storex/CDBQzSelection.h"
 
 using namespace nexa;
 
@@ -141,27 +144,81 @@ bool LoadSelectedRecord(VDBTableContext* table, sLONG index) {
   return table && table->GotoSelectedRecord(index, kLoadToRead);
 }
 
+// A one table's context as the walk found it: its selection (the walk's loads replace it with
+// one of the related record alone) and whether its record went on its state stack.
+struct ReportKeptRelated {
+  struct Entry {
+    VDBTableContext* context;  // the process's, alive for the run
+    VRefPtr<CDBQzSelection> selection;
+    bool setAside;
+  };
+  std::vector<Entry> entries;
+};
+
+namespace {
+
+void RestoreRelated(const std::vector<ReportKeptRelated::Entry>& entries) {
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    VDBTableContext* context = it->context;
+    if (it->setAside) context->UnloadRecord(false);
+    if (context->GetCurrentSelection() != it->selection.Get()) context->SetCurrentSelection(it->selection.Get());
+    if (it->setAside) context->RestoreRecordState();
+  }
+}
+
+bool IsBeingEntered(VDBTableContext* table) {
+  return table->HasCurrentRecord() && (table->IsCurrentRecordNew() || table->IsCurrentRecordModified(false));
+}
+
+}  // namespace
+
 ReportKeptRecord KeepSelectedRecord(VDBTableContext* table, bool walks) {
   ReportKeptRecord kept;
   if (!table) return kept;
   kept.index = table->GetSelectedRecordIndex();
-  kept.setAside = walks && table->HasCurrentRecord() &&
-                  (table->IsCurrentRecordNew() || table->IsCurrentRecordModified(false)) && table->SaveRecordState();
+  kept.readOnly = !table->HasCurrentRecord() || table->IsCurrentRecordReadOnly();
+  if (!walks) return kept;
+  const bool entered = IsBeingEntered(table);
+  auto related = std::make_shared<ReportKeptRelated>();
+  VDBTableContext::ContextSet contexts;
+  table->CollectManyToOneContexts(contexts);
+  for (VDBTableContext* context : contexts) {
+    CDBQzSelection* selection = context->GetCurrentSelection();
+    const bool relatedEntered = IsBeingEntered(context);
+    const bool setAside = context->SaveRecordState();
+    related->entries.push_back({context, VRefPtr<CDBQzSelection>(selection), setAside});
+    if (!setAside && relatedEntered) kept.refused = true;
+  }
+  kept.setAside = !kept.refused && table->SaveRecordState();
+  if (!kept.setAside && entered) kept.refused = true;
+  if (kept.refused) {
+    // All or nothing: what went aside comes back, and the run does not start.
+    RestoreRelated(related->entries);
+    if (kept.setAside) table->RestoreRecordState();
+    kept.setAside = false;
+    return kept;
+  }
+  kept.related = std::move(related);
   return kept;
 }
 
 void RestoreSelectedRecord(VDBTableContext* table, const ReportKeptRecord& kept) {
-  if (!table) return;
+  if (!table || kept.refused) return;
   if (kept.setAside) {
-    // The record the walk left loaded is only read, never saved over the entered one.
+    // The record the walk left loaded is only read, never saved over the kept one.
     table->UnloadRecord(false);
     table->RestoreRecordState();
-    return;
+  } else if (kept.index != table->GetSelectedRecordIndex() || !table->HasCurrentRecord()) {
+    // A table without a state stack: the record is loaded again as it was loaded.
+    table->UnloadRecord(true);
+    if (kept.index >= 0 && kept.index < table->GetSelectionCount())
+      table->GotoSelectedRecord(kept.index, kept.readOnly ? kLoadToRead : (kLoad_ManyToOne | kLoad_Quiet));
   }
-  const sLONG index = kept.index;
-  if (index == table->GetSelectedRecordIndex() && table->HasCurrentRecord()) return;
-  table->UnloadRecord(true);
-  if (index >= 0 && index < table->GetSelectionCount()) LoadSelectedRecord(table, index);
+  if (kept.related) RestoreRelated(kept.related->entries);
+}
+
+VString ReportEntryRefusalText() {
+  return VString("The record being entered could not be set aside while the others are read: nothing was printed.");
 }
 
 std::string ReportPictureBytes(const ValueCell* cell) {

@@ -54,16 +54,26 @@ std::unique_ptr<IReportFormula> MakeReportFormula(VDBTableContext* table, const 
 nexa::VString ReportNumberText(double value);
 // The record at that index of the selection (from 0) made current for reading.
 bool LoadSelectedRecord(VDBTableContext* table, nexa::sLONG index);
-// The record current before a run reads the others. One being entered (new, or changed and not
-// saved) cannot be loaded again from the selection: it is set aside as it is while the run walks.
+// The record current before a run reads the others. It is set aside as it is while the run
+// walks, with its lock: one being entered (new, or changed and not saved) could not be loaded
+// again, and one open for a change would come back read-only. The records of the one tables it
+// relates to are set aside too, as the walk loads those of each record it reads.
+struct ReportKeptRelated;
 struct ReportKeptRecord {
   nexa::sLONG index = -1;
   bool setAside = false;
+  bool readOnly = true;  // how a record not set aside is loaded again
+  // The record being entered could not be set aside (its server refused): nothing is kept and
+  // the run must not walk, or the entry would be lost.
+  bool refused = false;
+  std::shared_ptr<const ReportKeptRelated> related;
 };
 // A run that reads only the current record (walks false) leaves it where it is.
 ReportKeptRecord KeepSelectedRecord(VDBTableContext* table, bool walks = true);
-// The kept record current again (none: index -1), an entered one as it was.
+// The kept record current again (none: index -1), with its related records.
 void RestoreSelectedRecord(VDBTableContext* table, const ReportKeptRecord& kept);
+// What a run refused by KeepSelectedRecord says.
+nexa::VString ReportEntryRefusalText();
 
 // A picture as a report keeps it (a value stream's bytes), and back; an empty picture for none.
 std::string ReportPictureBytes(const ValueCell* cell);

@@ -43,6 +43,12 @@
 //                                     optionally, subrecords
 // 10023  delete the loaded record     long table                           none
 // 10024  unload (releases the lock)   long table                           none
+// 10025  record state                 long table; long action: 1 sets the  none; status -9903 when nothing
+//                                     loaded record aside (its lock kept,  was set aside
+//                                     none loaded after), 2 gives the last
+//                                     one set aside back (the loaded one
+//                                     released), 3 swaps them, 4 drops the
+//                                     last one set aside (its lock freed)
 // 10030  start transaction            none                                 long transaction level
 // 10031  validate transaction         none                                 long transaction level
 // 10032  cancel transaction           none                                 long transaction level
@@ -69,11 +75,20 @@ enum : nexa::sWORD {
   kQzEngine_SaveFields = 10022,
   kQzEngine_Delete = 10023,
   kQzEngine_Unload = 10024,
+  kQzEngine_RecordState = 10025,
   kQzEngine_StartTransaction = 10030,
   kQzEngine_ValidateTransaction = 10031,
   kQzEngine_CancelTransaction = 10032,
   kQzEngine_SequenceNumber = 10040,
   kQzEngine_ReadBlob = 10050,
+};
+
+// The actions of kQzEngine_RecordState: the table context's stack of record states.
+enum : nexa::sLONG {
+  kQzRecordState_SetAside = 1,
+  kQzRecordState_GiveBack = 2,
+  kQzRecordState_Swap = 3,
+  kQzRecordState_Drop = 4,
 };
 
 // Statuses of engine replies a caller tests.

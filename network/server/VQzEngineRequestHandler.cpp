@@ -244,6 +244,32 @@ void Unload(VQzRequestReply& request, VQzClientSession& session) {
   if (context) context->UnloadRecord(false);
 }
 
+// The client sets its loaded record aside while it reads others (a print, a list's rows): the
+// one here goes aside with it, lock and all, so that its load of the others neither drops a new
+// record nor gives the lock of a changed one away.
+void RecordState(VQzRequestReply& request, VQzClientSession& session) {
+  VStream* in = request.GetRequestStream();
+  VDBTableContext* context = TableOf(request, session, in->GetLong());
+  if (!context) return;
+  const sLONG action = in->GetLong();
+  if (in->GetLastError() != VE_OK) {
+    request.SetReplyStatus(kQzEngineStatus_BadRequest);
+    return;
+  }
+  bool done = false;
+  switch (action) {
+    case kQzRecordState_SetAside: done = context->SaveRecordState(); break;
+    case kQzRecordState_GiveBack: done = context->RestoreRecordState(); break;
+    case kQzRecordState_Swap: done = context->SwapRecordState(); break;
+    case kQzRecordState_Drop: done = context->DropRecordState(); break;
+    default:
+      request.SetReplyStatus(kQzEngineStatus_BadRequest);
+      return;
+  }
+  // The stack is empty: the client asked for a state it never set aside.
+  if (!done) request.SetReplyStatus(kQzEngineStatus_NoRecord);
+}
+
 void Transaction(VQzRequestReply& request, VQzClientSession& session, sWORD id) {
   VDBBaseContext* base = session.record ? session.record->GetBaseContext() : nullptr;
   if (!base) {
@@ -341,6 +367,7 @@ bool VQzEngineRequestHandler::HandleRequest(VQzRequestReply& request, VQzClientS
     case kQzEngine_SaveFields: SaveFields(request, session); return true;
     case kQzEngine_Delete: Delete(request, session); return true;
     case kQzEngine_Unload: Unload(request, session); return true;
+    case kQzEngine_RecordState: RecordState(request, session); return true;
     case kQzEngine_StartTransaction:
     case kQzEngine_ValidateTransaction:
     case kQzEngine_CancelTransaction: Transaction(request, session, id); return true;

@@ -75,10 +75,22 @@ std::string ReadFile(const std::string& path) {
   return s.str();
 }
 
+// People in teams: each person's team is loaded with the person.
+const char* kTeamStructure = R"(<base name="Teams" uuid="5A1E0C0DE0000000000000000000F1F7">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/>
+    <field name="note" type="2"/><field name="team" type="4"/></table>
+  <table name="Team"><field name="id" type="4"/><field name="title" type="10" limiting_length="40"/></table>
+  <relation name_Nto1="team" name_1toN="people" auto_load_Nto1="true">
+    <related_field kind="source"><field_ref name="team"><table_ref name="Person"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Team"/></field_ref></related_field>
+  </relation>
+</base>)";
+
 class Printing : public FormSessionTest {
  protected:
+  virtual const char* Structure() const { return kStructure; }
   void SetUp() override {
-    OpenSession(kStructure, {{"tables/Person/forms/List.json", kPersonList},
+    OpenSession(Structure(), {{"tables/Person/forms/List.json", kPersonList},
                              // What a label layout runs: each run marks the name once more.
                              {"methods/MarkLabel.txt", "[Person]name:=[Person]name+\"!\""}});
     present = false;  // the dialogs ask the responder
@@ -729,6 +741,76 @@ TEST_F(Printing, LabelAndFormRunsKeepTheRecordBeingEntered) {
     EXPECT_EQ(db->Text("vName"), "Changed");
     EXPECT_EQ(db->Number("vNew"), 0);
     EXPECT_EQ(db->Number("vIndex"), 2);
+  }
+}
+
+class PrintingTeams : public Printing {
+ protected:
+  const char* Structure() const override { return kTeamStructure; }
+};
+
+// Every run walks the selection loading each person's team. Afterwards the person current before
+// it is current again as it was, and so is its team: the one it was shown with, changed or not.
+// A person open for a change and not changed yet is still writable: the change made after the
+// run is stored.
+TEST_F(PrintingTeams, EveryRunGivesBackTheRecordAndItsRelatedOneAsTheyWere) {
+  ASSERT_EQ(db->Run("Create record([Team])\r[Team]id:=1\r[Team]title:=\"Red\"\rSave record([Team])\r"
+                    "Create record([Team])\r[Team]id:=2\r[Team]title:=\"Blue\"\rSave record([Team])\r"
+                    "For ($i;1;3)\r  Create record([Person])\r  [Person]name:=\"P\"+String($i)\r"
+                    "  [Person]team:=1+Num($i>1)\r  Save record([Person])\rEnd for\rAll records([Person])"),
+            0);
+  auto* database = reinterpret_cast<VQzDatabase*>(db->Database());
+  LabelDocument labels;
+  labels.rows = 3, labels.columns = 2, labels.labelWidth = 297, labels.labelHeight = 280;
+  const std::string text = (folder / "teams.txt").string();
+  struct Case {
+    const char* name;
+    std::function<bool(VString*)> run;
+  } cases[] = {
+      {"quick report",
+       [&](VString* e) {
+         CQR_BuilderPlugin report(person, CQR_BuilderPlugin::Options());
+         const bool done = report.RunReport(VString("name"), CQR_BuilderPlugin::kToTextFile, text);
+         *e = report.GetError();
+         return done;
+       }},
+      {"labels", [&](VString* e) { return PrintLabelDocument(person, labels, e); }},
+      {"records", [&](VString* e) { return PrintFormRecords(database, db->LanguageContext(), person, *ListForm(), e); }},
+      {"form labels",
+       [&](VString* e) {
+         return PrintFormLabels(database, db->LanguageContext(), person, *ListForm(), FormPrintOptions(), 0,
+                                VString("Labels"), e);
+       }},
+  };
+  const auto state = [&] {
+    EXPECT_EQ(db->Run("vName:=[Person]name+\" \"+[Team]title+\" \"+String(Records in selection([Team]))"), 0);
+    return db->Text("vName");
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Destination((std::string(c.name) + ".pdf").c_str());
+    VString error;
+    // P1 of the red team, changed, and its team changed too.
+    ASSERT_EQ(db->Run("All records([Person])\rGo to selected record([Person];1)\rRelate one([Person])\r"
+                      "[Person]name:=\"Changed\""),
+              0);
+    ASSERT_EQ(state(), "Changed Red 1");
+    ASSERT_EQ(db->Run("[Team]title:=\"Crimson\""), 0);
+    ASSERT_TRUE(c.run(&error)) << error.ToUTF8();
+    EXPECT_EQ(state(), "Changed Crimson 1");
+    // P1 again, unchanged: its team is red, and a change after the run is written.
+    ASSERT_EQ(db->Run("Unload record([Team])\rUnload record([Person])\rAll records([Person])\r"
+                      "Go to selected record([Person];1)\rRelate one([Person])"),
+              0);
+    ASSERT_EQ(state(), "P1 Red 1");
+    ASSERT_TRUE(c.run(&error)) << error.ToUTF8();
+    EXPECT_EQ(state(), "P1 Red 1");
+    EXPECT_FALSE(person->IsCurrentRecordReadOnly());
+    ASSERT_EQ(db->Run("[Person]age:=41\rSave record([Person])\rUnload record([Person])\r"
+                      "Query([Person];[Person]age;=;41)\rvFound:=Records in selection([Person])\r"
+                      "[Person]age:=0\rSave record([Person])"),
+              0);
+    EXPECT_EQ(db->Number("vFound"), 1);
   }
 }
 

@@ -288,6 +288,13 @@ def main():
         if not refusal or "designer and administrator" not in refusal.group(0):
             fail("the client's stop of the server's SQL server was not refused", methods.stdout + methods.stderr)
         print(refusal.group(0))
+        # A report run while a record is entered loses nothing of the entry, on the server too.
+        entered = "entry: report 1, kept Entered 70, stored 1 Entered 70; unchanged: stored checked"
+        if entered not in local.stdout:
+            fail("the local run lost a record entered during a report", local.stdout + local.stderr)
+        if entered not in methods.stdout:
+            fail("the client lost a record entered during a report", methods.stdout + methods.stderr)
+        print(entered)
         query = re.search(r"query: \d+ records", local.stdout)
         if not query or query.group(0) not in methods.stdout:
             fail("the client's query did not find what the local one found", methods.stdout)

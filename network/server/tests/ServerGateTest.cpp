@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -320,6 +321,135 @@ TEST_F(PlainServer, TheEnginesRequestsRunOnTheSessionsOwnContexts) {
   EXPECT_EQ(status, kQzReply_Unknown);
   EXPECT_NE(ada.Request(kQzEngine_RecordsInTable, [&](VStream* s) { s->PutLong(table); }, nullptr), VE_OK);
   EXPECT_TRUE(ada.HasFailed());
+}
+
+// Request 10020 read-only at the index of the selection: the text of the field, "?" when the
+// load was refused.
+std::string LoadedText(VQzRemoteClient& client, sLONG table, sLONG index, sLONG field) {
+  std::string text = "?";
+  sWORD status = 0;
+  client.Request(
+      kQzEngine_Load,
+      [&](VStream* s) {
+        s->PutLong(table);
+        s->PutLong(index);
+        s->PutLong(1);
+      },
+      [&](VStream* s) {
+        s->GetLong();
+        s->GetLong();
+        VString ignored;
+        for (int i = 0; i < 3; ++i) s->GetString(ignored);
+        const sLONG count = s->GetLong();
+        for (sLONG i = 0; i < count && s->GetLastError() == VE_OK; ++i) {
+          const sLONG number = s->GetLong();
+          std::unique_ptr<VValue> value(s->GetValue());
+          VString got;
+          if (auto* single = dynamic_cast<VValueSingle*>(value.get())) single->GetString(got);
+          if (number == field) text = got.ToUTF8();
+        }
+      },
+      &status);
+  return status == 0 ? text : "?";
+}
+
+// Request 10025 on the table: the reply's status.
+sWORD RecordState(VQzRemoteClient& client, sLONG table, sLONG action) {
+  sWORD status = 0;
+  client.Request(
+      kQzEngine_RecordState,
+      [&](VStream* s) {
+        s->PutLong(table);
+        s->PutLong(action);
+      },
+      nullptr, &status);
+  return status;
+}
+
+// Request 10022 with one text field: the reply's status.
+sWORD SaveText(VQzRemoteClient& client, sLONG table, sLONG field, const char* text) {
+  sWORD status = 0;
+  client.Request(
+      kQzEngine_SaveFields,
+      [&](VStream* s) {
+        s->PutLong(table);
+        s->PutLong(1);
+        s->PutLong(field);
+        s->PutValue(VString(text));
+      },
+      nullptr, &status);
+  return status;
+}
+
+// What a client does around a print while a record is entered: its record set aside, the others
+// loaded read-only, then the record given back. A changed record keeps its lock all along and
+// takes the save; a new record is still the one the save stores.
+TEST_F(PlainServer, ARecordSetAsideKeepsItsLockAndIsSavedAfterOthersWereLoaded) {
+  VQzRemoteClient ada, bruno;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  ASSERT_EQ(Login(bruno, "Bruno", "keller"), 0);
+  const sLONG table = ada.FindTable("Invoice"), number = ada.FindField(table, "number"),
+              status = ada.FindField(table, "status"), customer = ada.FindField(table, "customer");
+  sLONG locked = -1;
+  std::string holder;
+  // Invoice 3, loaded for a change by Ada, set aside while the walk reads it again read-only.
+  ASSERT_EQ(QueryEquals(ada, table, number, 3), 1);
+  const std::string before = LoadedText(bruno, table, 0, status);
+  ASSERT_EQ(QueryEquals(bruno, table, number, 3), 1);
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_SetAside), 0);
+  EXPECT_EQ(LoadedText(ada, table, 0, customer), "Ada Martin");
+  ASSERT_EQ(LoadFirst(bruno, table, locked, holder), 0);
+  EXPECT_EQ(locked, 1);
+  EXPECT_EQ(holder, "Ada");
+  ada.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_GiveBack), 0);
+  ASSERT_EQ(LoadFirst(bruno, table, locked, holder), 0);
+  EXPECT_EQ(locked, 1);
+  EXPECT_EQ(SaveText(ada, table, status, "checked"), 0);
+  EXPECT_EQ(LoadedText(bruno, table, 0, status), "checked");
+  EXPECT_EQ(SaveText(ada, table, status, before.c_str()), 0);
+
+  // A new record: the walk's loads do not drop it.
+  sWORD replyStatus = 0;
+  ada.Request(kQzEngine_NewRecord, [&](VStream* s) { s->PutLong(table); }, nullptr, &replyStatus);
+  ASSERT_EQ(replyStatus, 0);
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_SetAside), 0);
+  EXPECT_EQ(LoadedText(ada, table, 0, customer), "Ada Martin");
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_GiveBack), 0);
+  ada.Request(
+      kQzEngine_SaveFields,
+      [&](VStream* s) {
+        s->PutLong(table);
+        s->PutLong(2);
+        s->PutLong(number);
+        s->PutValue(VLong(88));
+        s->PutLong(customer);
+        s->PutValue(VString("Entered"));
+      },
+      nullptr, &replyStatus);
+  EXPECT_EQ(replyStatus, 0);
+  ASSERT_EQ(QueryEquals(bruno, table, number, 88), 1);
+  EXPECT_EQ(LoadedText(bruno, table, 0, customer), "Entered");
+  ada.Request(kQzEngine_Delete, [&](VStream* s) { s->PutLong(table); }, nullptr, &replyStatus);
+  EXPECT_EQ(replyStatus, 0);
+
+  // Swapped and dropped: the record set aside is freed with its lock.
+  ASSERT_EQ(QueryEquals(ada, table, number, 3), 1);
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_SetAside), 0);
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_Swap), 0);
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_Drop), 0);
+  ada.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
+  ASSERT_EQ(QueryEquals(bruno, table, number, 3), 1);
+  ASSERT_EQ(LoadFirst(bruno, table, locked, holder), 0);
+  EXPECT_EQ(locked, 0);
+  bruno.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(table); }, nullptr);
+
+  // Nothing set aside, an unknown action: refused, and the session goes on.
+  for (sLONG action : {kQzRecordState_GiveBack, kQzRecordState_Swap, kQzRecordState_Drop})
+    EXPECT_EQ(RecordState(ada, table, action), kQzEngineStatus_NoRecord) << action;
+  EXPECT_EQ(RecordState(ada, table, 9), kQzEngineStatus_BadRequest);
+  EXPECT_EQ(RecordState(ada, 999, kQzRecordState_SetAside), kQzEngineStatus_NoSuchTable);
+  EXPECT_EQ(QueryEquals(ada, table, number, 3), 1);
 }
 
 TEST(ServerIdleSessions, ASilentSessionIsEnded) {
