@@ -7,6 +7,7 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
 #include "database/VNamedSet.h"
+#include "forms/SaisierecEntryHooks.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/ValueCell.h"
@@ -752,7 +753,7 @@ bool VFormListContext::EnterRowForEditing(sLONG row) {
   if (!controller) return true;
   for (VObjectRecord* record = GetCurrentObjects(); record; record = record->next)
     if (record->kind == kRecordActive && GetBandOf(*record) == kDetailBand) {
-      controller->SetFocusTo(record, 3);
+      if (const auto setFocusTo = GetSaisierecEntryHooks().setFocusTo) setFocusTo(*controller, record, 3);
       break;
     }
   return true;
@@ -761,7 +762,8 @@ bool VFormListContext::EnterRowForEditing(sLONG row) {
 bool VFormListContext::LeaveRow(bool save) {
   if (fEnteredRow < 0) return true;
   saisierec* controller = GetInputController();
-  if (controller && controller->GetCurrentObject() && !controller->SetFocusTo(nullptr, 0)) return false;
+  const auto setFocusTo = GetSaisierecEntryHooks().setFocusTo;
+  if (controller && controller->GetCurrentObject() && setFocusTo && !setFocusTo(*controller, nullptr, 0)) return false;
   if (save) SaveEnteredRecord();
   const sLONG row = fEnteredRow;
   if (fTableContext) fTableContext->UnloadRecord(true);

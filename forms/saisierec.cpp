@@ -12,6 +12,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "forms/VFormContext.h"
+#include "forms/SaisierecEntryHooks.h"
 #include "forms/VFormListContext.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/FormObjectEvents.h"
@@ -45,7 +46,15 @@ std::vector<saisierec*>& OpenControllers() {
   return controllers;
 }
 
+SaisierecEntryHooks& EntryHooks() {
+  static SaisierecEntryHooks hooks;
+  return hooks;
+}
+
 }  // namespace
+
+void SetSaisierecEntryHooks(const SaisierecEntryHooks& hooks) { EntryHooks() = hooks; }
+const SaisierecEntryHooks& GetSaisierecEntryHooks() { return EntryHooks(); }
 
 saisierec::saisierec(VQzDatabase* database, VDBLanguageContext* context, VDBQzTableProxy* table, nexa::sLONG kind)
     : fDatabase(database), fLanguageContext(context), fTable(table), fKind(kind) {
@@ -90,7 +99,7 @@ saisierec* GetBlockFormController(const calcblock* block) {
 void saisierec::BeginEventHandling(bool updateActions) {
   if (++stepDepth != 1) return;
   NotePrintJobAtStepStart();
-  if (updateActions && needsUpdate) UpdateMenuActionStates();
+  if (updateActions && needsUpdate && EntryHooks().updateMenuActionStates) EntryHooks().updateMenuActionStates(*this);
 }
 
 void saisierec::LeaveEventHandling(bool after) {
@@ -412,16 +421,6 @@ bool saisierec::CheckMandatoryObjectFields() {
   return false;
 }
 
-bool saisierec::HasRecordChanges() const {
-  VDBBaseContext* base = EntryCurrentBaseContext();
-  VDBTableContext* context = base && fTable ? base->GetTableContext(fTable, false) : nullptr;
-  if (context)
-    if (VDBRecord* record = context->GetCurrentRecord(); record && record->HasChangedMarks()) return true;
-  // An entry going on in a subform is a change of the record it belongs to.
-  const auto* focus = fCurrentObject ? GetRecordFormObject(fCurrentObject) : nullptr;
-  return focus && focus->GetFormContext() && focus->GetFormContext() != fFormContext;
-}
-
 void saisierec::ClearChangedFieldMarks(VDBQzTableProxy* table) {
   VDBBaseContext* base = EntryCurrentBaseContext();
   if (!base || !fFormContext) return;
@@ -434,26 +433,6 @@ void saisierec::ClearChangedFieldMarks(VDBQzTableProxy* table) {
     if (r->kind == kRecordActive)
       if (sLONG number = static_cast<const VActiveObjectRecord*>(r)->tableNumber; number != 0)
         clear(base->GetTableContextByNumber(number, false));
-}
-
-void saisierec::ForgetObjectsOf(const VFormContext* context) {
-  if (!context) return;
-  // An object belongs to the context when it lies in it or in a context nested in it.
-  auto inContext = [context](const VFormObject* object) {
-    for (const VFormContext* c = object ? object->GetFormContext() : nullptr; c; c = c->GetContainerContext())
-      if (c == context) return true;
-    return false;
-  };
-  auto forget = [&](VObjectRecord*& record) {
-    if (record && inContext(GetRecordFormObject(record))) record = nullptr;
-  };
-  if (inContext(dynamic_cast<const VFormObject*>(fTrackingObject))) SetTrackingObject(nullptr);
-  forget(fHovered);
-  forget(fCurrentObject);
-  forget(previousFocus);
-  forget(currentHitObject);
-  std::erase_if(fAttached, [&](VObjectRecord* r) { return inContext(GetRecordFormObject(r)); });
-  std::erase_if(fPendingGrowth, [&](const std::pair<VFormObject*, sLONG>& g) { return inContext(g.first); });
 }
 
 bool saisierec::DoFormAction(sLONG action) {
@@ -471,7 +450,7 @@ bool saisierec::DoFormAction(sLONG action) {
     case 6:
       // What the focus object holds (a list box cell being typed into) is taken before the
       // record is left, as the accept key does.
-      if (!ValidateFocusChain(true)) return false;
+      if (EntryHooks().validateFocusChain && !EntryHooks().validateFocusChain(*this, true)) return false;
       if (!quiet && CheckMandatoryFields()) return false;
       finished = true;
       cancelled = false;

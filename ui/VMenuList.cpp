@@ -9,6 +9,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/QzResourceTypes.h"
+#include "ui/FormMenuBars.h"
 #include "ui/VIdMenuManger.h"
 #include "ui/VTreeMenu.h"
 #include "ui/VTreeMenuManager.h"
@@ -391,4 +392,5 @@ void InstallMenuServices() {
     return list;
   };
   s.deleteMenuList = [](VMenuList* list) { delete list; };
+  InstallFormMenus();
 }

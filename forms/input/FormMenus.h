@@ -2,12 +2,16 @@
 // A form's menu bar: the bar the form names is the second bar of its process while the form's
 // window is in front, shown across the top of that window with the process's own bar, and an
 // item chosen there runs in the form's process (its method, its standard action, code 18).
+#include <array>
 #include <functional>
 
 #include "platform/fundus/VString.h"
 
 class saisierec;
+class VFormContext;
 class VQzDatabase;
+class VTreeMenuItem;
+class VObjectRecord;
 namespace nexa {
 class VKeyEvent;
 class VMouseEvent;
@@ -36,3 +40,24 @@ nexa::sLONG FormMenuBarHeight(const saisierec& controller);
 bool FormMenuBarMouseDown(saisierec& controller, nexa::VMouseEvent* event);
 // A key that is the shortcut of an item of the window's bar chooses it.
 bool FormMenuBarShortcut(saisierec& controller, nexa::VKeyEvent* event);
+
+// The process's menus, which the menu layer above keeps (ui/FormMenuBars.h installs these at
+// start-up): the input controller's menu members and the functions above go through them. Without
+// them a form's window shows no bar of its own, a choice finds no item and is not taken, and the
+// menus keep their states.
+struct FormMenuServices {
+  void (*windowActivated)(saisierec& controller, bool forceMenuBar) = nullptr;
+  void (*windowDeactivated)(saisierec& controller) = nullptr;
+  void (*refreshBar)(saisierec& controller) = nullptr;
+  bool (*barMouseDown)(saisierec& controller, nexa::VMouseEvent* event) = nullptr;
+  bool (*barShortcut)(saisierec& controller, nexa::VKeyEvent* event) = nullptr;
+  bool (*handleChoice)(saisierec& controller, nexa::sLONG choice, VTreeMenuItem* item) = nullptr;
+  nexa::sWORD (*deliverMenuEvent)(saisierec& controller, nexa::sLONG choice, const nexa::VString* methodName,
+                                  VObjectRecord* object, VFormContext* subform, nexa::sLONG* outResult) = nullptr;
+  // The states of the standard actions 1 to 40 (0 disabled, 1 enabled, 255 left as it is) for
+  // the items of the current process's bars.
+  void (*applyActionStates)(const std::array<nexa::uBYTE, 41>& states) = nullptr;
+};
+void SetFormMenuServices(const FormMenuServices& services);
+// The states given to the items of the current process's bars (nothing without the services).
+void ApplyFormMenuActionStates(const std::array<nexa::uBYTE, 41>& states);

@@ -13,6 +13,7 @@
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "design/VCurrentForm.h"
+#include "forms/SaisierecEntryHooks.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormGeometry.h"
 #include "forms/VPrintingFormContext.h"
@@ -664,6 +665,19 @@ void InstallInputForms() {
   VPrintingFormContext::SetPrintObjectServices(printing);
   InstallListForms();
   VFormObject_Control::SetRelatedEntryCheck(CheckRelatedEntry);
+  SaisierecEntryHooks entry;
+  entry.listLine = [](const VObjectRecord* record) {
+    const VFormObject* object = GetRecordFormObject(record);
+    return object ? object->GetListLine() : sLONG(0);
+  };
+  entry.validateFocusChain = [](saisierec& controller, bool validate) {
+    return controller.ValidateFocusChain(validate);
+  };
+  entry.setFocusTo = [](saisierec& controller, VObjectRecord* record, sLONG mode) {
+    return controller.SetFocusTo(record, mode);
+  };
+  entry.updateMenuActionStates = [](saisierec& controller) { controller.UpdateMenuActionStates(); };
+  SetSaisierecEntryHooks(entry);
   VWindowStack::SetControllerHooks(FindWindowController, EndControllerWindow);
   VApplication::SetEventDispatcher(VQzEventDispatcher::Get());
 }

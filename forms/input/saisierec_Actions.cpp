@@ -1,8 +1,11 @@
 // Which standard actions (record moves, pages, edit commands...) the form's buttons may run now.
+#include <array>
+
 #include "database/VDBBaseContext.h"
 #include "database/VDBTableContext.h"
 #include "forms/VFormContext.h"
 #include "forms/VFormListContext.h"
+#include "forms/input/FormMenus.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/objects/controls/VFormObject_WebView.h"
@@ -10,7 +13,6 @@
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VWindow.h"
-#include "ui/VMenuBarState.h"
 
 using namespace nexa;
 
@@ -85,13 +87,13 @@ void saisierec::UpdateMenuActionStates() {
   needsUpdate = false;
   // Only the form that takes the process's events speaks for its menus.
   if (!GetFormContext() || !GetAcceptsEvents()) return;
-  ActionStates states;
+  std::array<uBYTE, kActionStateCount> states;
   ComputeActionStates(states.data());
   states[0] = kUntouched;
   if (fMenuStatesKnown && states == fMenuStates) return;
   fMenuStates = states;
   fMenuStatesKnown = true;
-  ApplyActionStatesToProcessMenus(states);
+  ApplyFormMenuActionStates(states);
 }
 
 VFormObject_WebView* saisierec::FindSingleWebArea() const {

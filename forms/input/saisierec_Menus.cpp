@@ -1,174 +1,30 @@
 // A form's menu bar and the items chosen in it: the bar the form names is its process's second
 // bar while its window is in front; a choice runs in the form's process as code 18, the item's
-// method or its standard action.
-#include <map>
-#include <memory>
+// method or its standard action. The process's menus live in the menu layer above, reached
+// through the services it installs.
 #include <utility>
-#include <string>
-#include <vector>
 
-#include "app/base/taskuser.h"
-#include "app/process/QzLanguageProcess.h"
-#include "database/VQzDatabase.h"
-#include "forms/VFormContext.h"
 #include "forms/input/FormMenus.h"
-#include "forms/input/InputForms.h"
-#include "forms/input/VSaisierecContentView.h"
-#include "forms/objects/FormObjectEvents.h"
 #include "forms/saisierec.h"
-#include "language/interpreter/VDBLanguageContext.h"
 #include "platform/fenestra/VMenuBar.h"
-#include "platform/fenestra/VWindow.h"
-#include "security/VSecurityManager.h"
-#include "runtime/QzAlerts.h"
-#include "runtime/QzErrorReporting.h"
-#include "runtime/QzProcessAPI.h"
-#include "ui/ApplicationMenuBar.h"
-#include "ui/ExecuteMenuItem.h"
-#include "ui/TreeMenuDisplay.h"
-#include "ui/VTreeMenuManager.h"
 
 using namespace nexa;
 
 namespace {
-
-constexpr sLONG kFormEventMenuSelected = 18;
-constexpr sLONG kPluginMenusFirst = 8192, kPluginMenusLast = 8447;
-constexpr sLONG kMenuProcessKind = 15;
-constexpr sLONG kMenuProcessOptions = 0x40;
-constexpr size_t kMenuProcessStack = 64 * 1024 * 1024;
-constexpr sWORD kCannotStartMenuProcess = -9991;
 
 FormMenuBarSource& Source() {
   static FormMenuBarSource source;
   return source;
 }
 
-// The actions a menu item keeps while the form names a bar of its own.
-bool KeepsActionUnderFormBar(sLONG action) {
-  return (action >= 17 && action <= 23) || action == 27 || action == 31 || action == 32 ||
-         (action >= 35 && action <= 40);
-}
-
-// Actions of the list forms: the method hears of the choice before the action runs.
-bool IsListAction(sLONG action) {
-  for (sLONG a : {12, 13, 14, 28, 29, 30, 33})
-    if (a == action) return true;
-  return false;
-}
-
-// The process whose bars the form uses: a method run outside the scheduler counts as the first
-// process.
-sLONG MenuProcess(const saisierec& controller) { return controller.ownerProcess > 0 ? controller.ownerProcess : 1; }
-
-VWindow WindowOf(const saisierec& controller) {
-  return VWindow::FindByNativeWindow(WindowID(controller.GetNativeWindow()));
-}
-
-void BringToFront(const saisierec& controller) {
-  VWindow window = WindowOf(controller);
-  if (!window.IsNull()) window.Raise();
-}
-
-// The item of a choice in the process's bars, retained; whether it was found in the second bar.
-VTreeMenuItem* ReadChoiceItem(sLONG process, sLONG choice, bool* outSecond) {
-  const sLONG menuNumber = sLONG(uLONG(choice) >> 16), itemNumber = choice & 0xFFFF;
-  *outSecond = false;
-  VTreeMenuManager* manager = GetTreeMenuManager();
-  VProcessMenuBars* bars = manager->GetProcessMenuBars(process);
-  if (!bars) return nullptr;
-  const VTreeMenu* main = bars->main.GetMenu();
-  const sLONG mainCount = main ? main->GetItemCount() : 0;
-  VTreeMenu* menu = manager->ResolveMenu(VString(), menuNumber, process);
-  if (!menu) return nullptr;
-  VTreeMenuItem* item = itemNumber >= 1 && itemNumber <= menu->GetItemCount() ? menu->GetMenuItemAt(itemNumber) : nullptr;
-  if (item) item->Retain();
-  menu->Release();
-  *outSecond = menuNumber > mainCount;
-  return item;
-}
-
-// The standard actions of menu items: the edit actions on the focus object, back to design, and
-// the actions every control has.
-bool RunStandardAction(saisierec& controller, sLONG action) {
-  static constexpr std::pair<sLONG, uLONG> kEditActions[] = {
-      {17, 0x554E444F /* UNDO */}, {18, 0x43555420 /* CUT */},  {19, 0x434F5059 /* COPY */},
-      {20, 0x50415354 /* PAST */}, {21, 0x434C4552 /* CLER */}, {22, 0x534C414C /* SLAL */},
-      {31, 0x5245444F /* REDO */}};
-  for (const auto& [number, command] : kEditActions)
-    if (number == action) return controller.HandleEditCommand(command);
-  if (action == 25) {
-    controller.ReturnToDesign();
-    return true;
-  }
-  return controller.DoFormAction(action);
-}
-
-// Group 0 is everybody; without a security manager nobody is kept out.
-bool CurrentUserMayRun(VQzDatabase* database, sLONG group) {
-  if (group == 0 || !database) return true;
-  VSecurityManager* security = database->GetSecurityManager();
-  return !security || security->CheckUserAccess(group);
-}
-
-struct MenuProcessData {
-  VString method;
-};
-
-void MenuProcessEntry(taskuser* record) {
-  std::unique_ptr<MenuProcessData> data(static_cast<MenuProcessData*>(record->GetEntryData()));
-  VQzDatabase* database = VQzDatabase::GetCurrentDatabase();
-  if (!data || !database) return;
-  if (!record->GetLanguageContext() && !database->InitProcessLanguage(record)) return;
-  database->RunProjectMethodByName(record->GetLanguageContext(), data->method, -1, nullptr);
-  RunFormWindowsLoop();
-}
-
-// The controller whose window's menu bar is being used: a chosen item reaches it.
-saisierec*& MenuBarController() {
-  static saisierec* controller = nullptr;
-  return controller;
-}
-
-// Chosen items of the bar of a form window: the item is found in the process's shown bars and
-// handled by the form as a choice (menu number, item number).
-class FormMenuBarDelegate : public IMenuDelegate {
- public:
-  void DoMenuItemChosen(VMenuItem* shown) override {
-    saisierec* controller = MenuBarController();
-    if (!controller || !shown) return;
-    VProcessMenuBars* bars = GetTreeMenuManager()->GetProcessMenuBars(MenuProcess(*controller));
-    if (!bars) return;
-    const VTreeMenu* pair[2] = {bars->mainShown.GetMenu(), bars->secondShown.GetMenu()};
-    for (int b = 0; b < 2; ++b) {
-      if (!pair[b]) continue;
-      for (sLONG k = 1; k <= pair[b]->GetItemCount(); ++k) {
-        VTreeMenu* sub = pair[b]->GetMenuItemAt(k)->GetSubMenu();
-        VTreeMenuItem* found = sub ? FindTreeMenuItem(*sub, *shown) : nullptr;
-        if (!found) continue;
-        const sLONG menuNumber = b == 0 ? k : kSecondBarMenus + k;
-        sLONG index = 0;
-        for (sLONG i = 1; i <= sub->GetItemCount() && !index; ++i)
-          if (sub->GetMenuItemAt(i) == found) index = i;
-        // Items of deeper menus have no number of their own: the item goes with the choice.
-        controller->HandleFormMenuChoice(MakeMenuChoice(menuNumber, index), true, index ? nullptr : found);
-        return;
-      }
-    }
-  }
-};
-
-FormMenuBarDelegate& Delegate() {
-  static FormMenuBarDelegate delegate;
-  return delegate;
-}
-
-VMenuBar* FindFormMenuBar(const saisierec& controller) {
-  VWindow window = WindowOf(controller);
-  return window.IsNull() ? nullptr : VMenuBar::FindInWindow(window);
+FormMenuServices& Services() {
+  static FormMenuServices services;
+  return services;
 }
 
 }  // namespace
+
+void SetFormMenuServices(const FormMenuServices& services) { Services() = services; }
 
 void SetFormMenuBarSource(FormMenuBarSource source) { Source() = std::move(source); }
 
@@ -181,136 +37,35 @@ sLONG FormMenuBarHeight(const saisierec& controller) {
 }
 
 void RefreshFormMenuBar(saisierec& controller) {
-  VWindow window = WindowOf(controller);
-  auto* content = window.IsNull() ? nullptr : dynamic_cast<VSaisierecContentView*>(window.GetContentView());
-  if (!content || FormMenuBarHeight(controller) == 0) return;
-  VMenuBar* bar = VMenuBar::FindInWindow(window);
-  if (!bar) {
-    auto made = VRefPtr<VMenuBar>::Adopt(new VMenuBar(window.GetContentRect().GetWidth()));
-    made->SetDelegate(&Delegate());
-    content->AddChild(made.Get());
-    bar = made.Get();
-  }
-  bar->SetBounds(VRect(0, 0, window.GetContentRect().GetWidth(), VMenuBar::kHeight));
-  VProcessMenuBars* bars = GetTreeMenuManager()->GetProcessMenuBars(MenuProcess(controller));
-  FillMenuBar(*bar, bars ? bars->mainShown.GetMenu() : nullptr, bars ? bars->secondShown.GetMenu() : nullptr);
-  bar->Invalidate();
+  if (Services().refreshBar) Services().refreshBar(controller);
 }
 
 bool FormMenuBarMouseDown(saisierec& controller, VMouseEvent* event) {
-  VMenuBar* bar = FindFormMenuBar(controller);
-  if (!bar || !event) return false;
-  VPoint where = event->GetPosition();
-  if (!bar->GetBounds().HitTest(where)) return false;
-  saisierec* previous = MenuBarController();
-  MenuBarController() = &controller;
-  bar->DoMouseDown(where, event);
-  MenuBarController() = previous;
-  return true;
+  return Services().barMouseDown && Services().barMouseDown(controller, event);
 }
 
 bool FormMenuBarShortcut(saisierec& controller, VKeyEvent* event) {
-  VMenuBar* bar = FindFormMenuBar(controller);
-  if (!bar) return false;
-  saisierec* previous = MenuBarController();
-  MenuBarController() = &controller;
-  const bool taken = bar->DoShortcut(event);
-  MenuBarController() = previous;
-  return taken;
+  return Services().barShortcut && Services().barShortcut(controller, event);
 }
 
 void saisierec::WindowActivated(bool forceMenuBar) {
-  VWindow window = WindowOf(*this);
-  const bool front = window.IsNull() ? ownerProcess == CurrentProcessNumber()
-                                     : window == VWindowMgr::Get()->GetFrontWindow();
-  if (!front) return;
-  const sLONG number = formMenuBar < 0 ? -formMenuBar : formMenuBar;
-  if (number == 0) return;
-  VTreeMenuManager* manager = GetTreeMenuManager();
-  VProcessMenuBars* bars = manager->GetProcessMenuBars(MenuProcess(*this));
-  if (!bars) return;
-  if (forceMenuBar || bars->second.GetBarNumber() != number || !bars->second.GetMenu()) {
-    const VString reference = FindFormMenuBar(fDatabase, number);
-    if (!reference.IsEmpty()) manager->SetWindowMenuBar(reference, number, MenuProcess(*this));
-  }
-  RefreshFormMenuBar(*this);
+  if (Services().windowActivated) Services().windowActivated(*this, forceMenuBar);
 }
 
 void saisierec::WindowDeactivated() {
-  const sLONG number = formMenuBar < 0 ? -formMenuBar : formMenuBar;
-  if (number == 0) return;
-  VTreeMenuManager* manager = GetTreeMenuManager();
-  VProcessMenuBars* bars = manager->GetProcessMenuBars(MenuProcess(*this));
-  if (bars && bars->second.GetBarNumber() == number) manager->SetWindowMenuBar(VString(), 0, MenuProcess(*this));
+  if (Services().windowDeactivated) Services().windowDeactivated(*this);
 }
 
 sWORD saisierec::DeliverMenuEvent(sLONG choice, const VString* methodName, VObjectRecord* object, VFormContext* subform,
                                   sLONG* outResult) {
-  // The choice is the process's last one while the form handles it, then the one before it comes back.
-  const sLONG process = MenuProcess(*this);
-  const QzMenuChoice previous = GetLastMenuChoice(process);
-  QzMenuChoice current;
-  current.menuCommand = choice;
-  SetLastMenuChoice(process, current);
-  const sWORD status = CallFormEventMethods(kFormEventMenuSelected, methodName, object, subform, true, outResult, true);
-  SetLastMenuChoice(process, previous);
-  return status;
+  const auto deliver = Services().deliverMenuEvent;
+  return deliver ? deliver(*this, choice, methodName, object, subform, outResult) : sWORD(0);
 }
 
 bool saisierec::HandleFormMenuChoice(sLONG choice, bool, VTreeMenuItem* given) {
-  const sLONG menuNumber = sLONG(uLONG(choice) >> 16);
-  if (menuNumber == 0 || !fFormContext) return false;
-  if (IsStackOutOfOrder() && AcceptsEvents(false)) BringToFront(*this);
-  // Plug-in areas take no menus of their own here.
-  if (menuNumber >= kPluginMenusFirst && menuNumber <= kPluginMenusLast) return false;
-  bool inSecond = false;
-  VRefPtr<VTreeMenuItem> item;
-  if (given) {
-    item = VRefPtr<VTreeMenuItem>(given);
-    inSecond = menuNumber > kSecondBarMenus;
-  } else {
-    item = VRefPtr<VTreeMenuItem>::Adopt(ReadChoiceItem(MenuProcess(*this), choice, &inSecond));
-  }
-  if (!item) return false;
-  BeginEventHandling(true);
-  const bool plain = inSecond || formMenuBar <= 0;
-  const sLONG action = item->GetStandardAction();
-  const VString method = item->GetMethodName();
-  // The focus object's entry is checked first, unless the item runs without it.
-  if (!item->GetExecuteWithoutValidating() && !ValidateFocusChain(true)) {
-    LeaveEventHandling(true);
-    return true;
-  }
-  if (!plain && !KeepsActionUnderFormBar(action)) {
-    BringToFront(*this);
-    DeliverMenuEvent(choice, nullptr, nullptr, nullptr, nullptr);
-  } else if (method.IsEmpty()) {
-    if (IsListAction(action)) {
-      DeliverMenuEvent(choice, nullptr, nullptr, nullptr, nullptr);
-      RunStandardAction(*this, action);
-    } else if (action == 0) {
-      DeliverMenuEvent(choice, nullptr, nullptr, nullptr, nullptr);
-    } else {
-      RunStandardAction(*this, action);
-      DeliverMenuEvent(choice, nullptr, nullptr, nullptr, nullptr);
-    }
-  } else if (!CurrentUserMayRun(fDatabase, item->GetAccessGroup())) {
-    ShowFormFailureNotice();
-  } else if (item->GetStartNewProcess()) {
-    if (fDatabase && fDatabase->FindProjectMethod(method) != 0) {
-      auto data = std::make_unique<MenuProcessData>();
-      data->method = method;
-      const VString name(("M_" + std::to_string(NextMenuProcessNumber())).c_str());
-      if (CreateLanguageProcess(MenuProcessEntry, name, kMenuProcessKind, kMenuProcessKind + kMenuProcessOptions,
-                                kMenuProcessStack, data.get()) >= 1)
-        data.release();  // the process owns it now
-    } else if (fLanguageContext) {
-      ReportErrorWithAction(fLanguageContext->GetCurrentCalcblock(), kCannotStartMenuProcess, VString("?"));
-    }
-  } else {
-    BringToFront(*this);
-    DeliverMenuEvent(choice, &method, nullptr, nullptr, nullptr);
-  }
-  LeaveEventHandling(true);
-  return true;
+  return Services().handleChoice && Services().handleChoice(*this, choice, given);
+}
+
+void ApplyFormMenuActionStates(const std::array<uBYTE, 41>& states) {
+  if (Services().applyActionStates) Services().applyActionStates(states);
 }

@@ -17,6 +17,7 @@
 #include "forms/VFormContext.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/InputForms.h"
+#include "forms/input/RecordChooserSource.h"
 #include "forms/objects/controls/VFormObject_Control.h"
 #include "forms/saisierec.h"
 #include "language/values/ValueCell.h"
@@ -24,7 +25,6 @@
 #include "platform/storex/CDBQzRecord.h"
 #include "platform/storex/CDBQzSelection.h"
 #include "platform/storex/CDBQzTable.h"
-#include "ui/dialogs/RecordChooser.h"
 #include "platform/fundus/VTask.h"
 
 using nexa::sLONG;

@@ -3,29 +3,12 @@
 // in the dialog "Select Record" of the dialog database, one line per record (the values of one or
 // two fields, at most 1,000 lines). The lines come through the engine's collection interface:
 // the engine hands each value of a range of records to an object that implements it.
-#include <functional>
-
+#include "forms/input/RecordChooserSource.h"
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VValue.h"
 
 class DialQzRec;
 class VTree;
-
-// The engine's collection interface. Errors are 64-bit: the component in the high 32 bits, the
-// code in the low 32 bits; 0 is success.
-class DBQzCollectionManager {
- public:
-  virtual ~DBQzCollectionManager() = default;
-  virtual nexa::sLONG8 ReserveRows(nexa::sLONG size, bool dropOld) = 0;
-  virtual nexa::sLONG GetRowCount() const = 0;
-  virtual nexa::sLONG GetColumnCount() const = 0;
-  virtual bool TakesRawValues() const = 0;
-  // Rows and columns from 1.
-  virtual nexa::sLONG8 PutCellValue(nexa::sLONG row, nexa::sLONG column, const nexa::VValue* value) = 0;
-  virtual nexa::sLONG8 PutRawCellValue(nexa::sLONG row, nexa::sLONG column, const void* data) = 0;
-  virtual nexa::sLONG8 AppendCellValue(nexa::sLONG column, const nexa::VValue* value) = 0;
-  virtual nexa::uLONG GetCollectionKind() const = 0;
-};
 
 // One list item a record: the first field's text, then "  (" the second's ")" when it is not
 // empty; the row (from 1) is the item's reference.
@@ -46,15 +29,6 @@ class VCollectionRecordChooser : public DBQzCollectionManager {
   VTree* fList;  // not owned
   bool fSecondField;
   nexa::VString fLine;
-};
-
-// What the chooser shows: the table's name, the number of records, and the engine's fill of the
-// first rows (it calls PutCellValue for rows 1 to the count given).
-struct QzRecordChooserSource {
-  nexa::VString tableName;
-  nexa::sLONG recordCount = 0;
-  bool secondField = false;
-  std::function<void(DBQzCollectionManager& collection, nexa::sLONG rows)> fill;
 };
 
 constexpr nexa::sLONG kRecordChooserMaxLines = 1000;

@@ -17,6 +17,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "tools/MethodSourceTokens.h"
+#include "ui/FormMenuBars.h"
 
 class FormSessionTest : public ::testing::Test {
  protected:
@@ -28,6 +29,7 @@ class FormSessionTest : public ::testing::Test {
   // Starts the session and opens the structure with its source files.
   void OpenSession(const char* structure, const std::map<std::string, std::string>& files) {
     InstallInputForms();
+    InstallFormMenus();
     nexa::SetWindowServer(&server);
     SetFormUserPresence([this] { return present; });
     nexa::VApplication::SetIdleHook([this]() -> nexa::sLONG {
