@@ -13,6 +13,7 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "language/interpreter/CommandParameters.h"
 #include "legacy/toolbox/engine/VDialQz.h"
+#include "platform/winsys/WindowServer.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "ui/dialogs/PluginDialogService.h"
 
@@ -201,6 +202,76 @@ TEST_F(LegacyDialogs, TheEditorsTabsAreHeardInItsOwnRun) {
   EXPECT_EQ(gHeard[gHeard.size() - 2], "bCancel chose 1");
   for (const std::string& heard : gHeard) EXPECT_EQ(heard.find("elsewhere"), std::string::npos) << heard;
   EXPECT_TRUE(actions.empty());
+}
+
+namespace {
+
+// What a dialog on the editor's form learnt of its window, pages, objects and arrays.
+std::vector<std::string> gFormAnswers;
+
+void RunFormServicesDialog(CommandCall& call) {
+  struct Asking : oldbox::VDialQz {
+    Asking() : VDialQz(0, "EditEngineObject") {}
+    std::string Text(const char* array, oldbox::sLONG index) {
+      oldbox::VStr<255> text;
+      GetArrayText(array, index, text);
+      char out[256];
+      text.ToCString(out, sizeof out, oldbox::kCharSetAnsi);
+      return out;
+    }
+    bool Opened() override {
+      gFormAnswers.push_back(GetNativeWindow() ? "a window" : "no window");
+      GotoPage(2);
+      gFormAnswers.push_back("page " + std::to_string(GetCurrentPage()));
+      GotoPage(1);
+      oldbox::sLONG left = 0, top = 0, width = 0, height = 0;
+      GetObjectRect("bOK", &left, &top, &width, &height);
+      gFormAnswers.push_back(std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + "x" +
+                             std::to_string(height));
+      GetObjectRect("noSuchObject", &left, &top, &width, &height);
+      gFormAnswers.push_back(std::to_string(left + top + width + height));
+      for (const char* array : {"aKey", "aOther"}) ClearTextArray(array);
+      const char* keys[] = {"pear", "apple", "fig"};
+      const char* others[] = {"2", "1", "3"};
+      for (oldbox::sLONG i = 0; i < 3; ++i) {
+        oldbox::VStr<31> text;
+        text.SetCString(keys[i], oldbox::kCharSetAnsi);
+        SetTextElement("aKey", i + 1, text);
+        text.SetCString(others[i], oldbox::kCharSetAnsi);
+        SetTextElement("aOther", i + 1, text);
+      }
+      SortFormArrays(false, "aKey", "aOther", nullptr);
+      gFormAnswers.push_back(Text("aKey", 1) + Text("aOther", 1) + Text("aKey", 2) + Text("aOther", 2) +
+                             Text("aKey", 3) + Text("aOther", 3));
+      SortFormArrays(true, "aOther", "aKey", nullptr);
+      gFormAnswers.push_back(Text("aKey", 1) + Text("aKey", 2) + Text("aKey", 3));
+      const auto window = nexa::WindowID(reinterpret_cast<uintptr_t>(GetNativeWindow()));
+      const nexa::sLONG before = nexa::sLONG(nexa::GetWindowServer()->GetWindowBounds(window).GetHeight());
+      ResizeWindow(640, -1);
+      const auto after = nexa::GetWindowServer()->GetWindowBounds(window);
+      gFormAnswers.push_back(std::to_string(nexa::sLONG(after.GetWidth())) +
+                             (nexa::sLONG(after.GetHeight()) == before ? " wide, as high" : " wide, another height"));
+      return true;
+    }
+  } dialog;
+  gFormAnswers.push_back(dialog.RunModal() ? "accepted" : "cancelled");
+  SetLongResult(call, 1);
+}
+
+}  // namespace
+
+// A legacy dialog's window, pages, object rectangles, window size and arrays sorted together,
+// through the program's host services on the program's dialog form.
+TEST_F(LegacyDialogs, ADialogReachesItsWindowPagesObjectsAndArraysThroughTheHost) {
+  StProgramDialogs dialogs;
+  StLegacyToolboxProbe toolbox(RunFormServicesDialog);
+  ASSERT_TRUE(dialogs.IsReady() && toolbox.IsReady());
+  gFormAnswers.clear();
+  Click(276, 310, 298, 395);  // bCancel
+  EXPECT_EQ(db->Run("vFirst:=Milliseconds"), 0) << db->ParseErrors();
+  toolbox.EndProbe();
+  EXPECT_EQ(gFormAnswers, (std::vector<std::string>{"a window", "page 2", "405,276 85x22", "0", "apple1fig3pear2",
+                                                    "figpearapple", "640 wide, as high", "cancelled"}));
 }
 
 // ---- The same on a private X server (scripts/with-xvfb), skipped without one

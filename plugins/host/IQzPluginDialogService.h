@@ -1,6 +1,6 @@
 #pragma once
 // The program's dialogs as plug-ins reach them (host services 200 to 252, 248, 249/250 and the
-// file dialog): forms of the program's dialog database on screen, answered by the dialog
+// file dialog) and as legacy dialogs do (262, 397 and 553 besides): forms of the program's dialog database on screen, answered by the dialog
 // responder when nobody is at the screen. The user interface implements it and installs it at
 // start-up; without one every service answers an error and a dialog counts as cancelled.
 #include <cstdint>
@@ -8,6 +8,8 @@
 
 #include "platform/fundus/VString.h"
 #include "plugins/sdk/QzPluginInterface.h"
+
+class VDBLanguageContext;
 
 class IQzPluginDialogService {
  public:
@@ -61,6 +63,17 @@ class IQzPluginDialogService {
   virtual bool GetDropInfo(int32_t dialog, bool& sameDialog, nexa::VString& target, nexa::VString& source) = 0;
   // A plug-in area object of the form drawn and clicked by the procedure.
   virtual void InstallAreaProc(int32_t dialog, const nexa::VString& area, QzDialogAreaProc proc) = 0;
+
+  // What the legacy toolbox's dialogs ask beyond the plug-ins' services; a service without them
+  // answers nothing. The window of the open form as the window server knows it (0 when none).
+  virtual int64_t GetWindowReference(int32_t /*dialog*/) { return 0; }
+  virtual void GotoPage(int32_t /*dialog*/, int32_t /*page*/) {}
+  // The object's rectangle in its window: top, left, bottom, right; false when no such object.
+  virtual bool GetObjectRect(int32_t /*dialog*/, const nexa::VString& /*name*/, int32_t /*rect*/[4]) { return false; }
+  // The window's content to that size; below 0 keeps that side's.
+  virtual void ResizeWindow(int32_t /*dialog*/, int32_t /*width*/, int32_t /*height*/) {}
+  // The context of the dialog's variables (null: none).
+  virtual VDBLanguageContext* GetContext(int32_t /*dialog*/) { return nullptr; }
 
   // Alerts, confirmations (true when accepted), the formula editor (true when validated) and the
   // file dialogs (true when confirmed with a path).

@@ -19,6 +19,7 @@
 #include "maintenance/archive/HostBlockCompression.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostArraySort.h"
 #include "plugins/host/PluginHostClipboard.h"
 #include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostDataServices.h"
@@ -368,6 +369,12 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       else
         MacStringToVString(b->name + 1, std::min<sLONG>(b->name[0], kPluginTipMaxLength), text);
       b->error = ShowPluginTip(text, {b->long1, b->long2, b->long3, b->long4});
+      return;
+    }
+    case 518: {
+      // The arrays of the calling method's process.
+      VDBLanguageContext* context = legacy.calc ? legacy.calc->GetLanguageContext() : nullptr;
+      b->error = SortContextArrays(context, *b);
       return;
     }
     case 508:

@@ -7,6 +7,7 @@
 
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/IQzPluginDialogService.h"
+#include "plugins/host/PluginHostArraySort.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -120,7 +121,7 @@ IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) 
 }
 
 bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
-  const bool dialogRange = s >= 200 && s <= 252;
+  const bool dialogRange = (s >= 200 && s <= 252) || s == 262 || s == 397 || s == 553;
   if (!dialogRange && s != QZ_HOST_FILE_DIALOG) return false;
   QzHostCallBlock& b = *block;
   if (!gService) {
@@ -172,7 +173,15 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
       std::memcpy(b.date, &date, sizeof date);
       return true;
     }
+    case 222: {
+      // The rectangle where 201 takes the window's: top, left, bottom, right; empty for none.
+      int32_t rect[4] = {0, 0, 0, 0};
+      if (!d.GetObjectRect(id, NameOf(b), rect)) std::fill(rect, rect + 4, 0);
+      b.long2 = rect[0], b.long3 = rect[1], b.long4 = rect[2], b.longValue = rect[3];
+      return true;
+    }
     case 232: d.SetVisible(id, NameOf(b), b.flag != 0); return true;
+    case 233: d.GotoPage(id, b.longValue); return true;
     case 234: b.longValue = d.GetPage(id); return true;
     case 237: {
       bool same = false;
@@ -191,6 +200,15 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 242: b.longValue = d.GetArraySize(id, NameOf(b)); return true;
     case 243: d.DeleteArrayElements(id, NameOf(b), b.long2, b.long3); return true;
     case 244: d.Redraw(id, NameOf(b)); return true;
+    case 262: {
+      // The window by the number the window server knows it by, never an address.
+      const int64_t window = d.GetWindowReference(id);
+      b.handle = reinterpret_cast<void*>(intptr_t(window));
+      b.long2 = int32_t(window);
+      return true;
+    }
+    case 397: d.ResizeWindow(id, b.long2, b.long3); return true;
+    case 553: b.error = SortContextArrays(d.GetContext(id), b); return true;
     case 248: {
       VString formula = TextOf(b);
       b.flag = d.EditFormula(formula);

@@ -23,6 +23,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -343,6 +344,39 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     else d->areas.erase(Key(area));
     if (d->dialog) RefreshArea(*d, area);
   }
+
+  int64_t GetWindowReference(int32_t id) override {
+    PluginDialog* d = Find(id);
+    VWindow window = d && d->dialog ? d->dialog->GetWindow() : VWindow();
+    return window.IsNull() ? 0 : int64_t(window.GetNativeWindow());
+  }
+
+  void GotoPage(int32_t id, int32_t page) override {
+    WithForm(id, [page](VQzDialog& d) { d.GotoPage(page); });
+  }
+
+  bool GetObjectRect(int32_t id, const VString& name, int32_t rect[4]) override {
+    PluginDialog* d = Find(id);
+    VFormObject* object = d && d->dialog ? d->dialog->FindObject(name) : nullptr;
+    if (!object) return false;
+    VRect bounds;
+    object->GetDisplayBounds(bounds, 0);
+    rect[0] = int32_t(bounds.GetTop()), rect[1] = int32_t(bounds.GetLeft());
+    rect[2] = int32_t(bounds.GetBottom()), rect[3] = int32_t(bounds.GetRight());
+    return true;
+  }
+
+  void ResizeWindow(int32_t id, int32_t width, int32_t height) override {
+    PluginDialog* d = Find(id);
+    VWindow window = d && d->dialog ? d->dialog->GetWindow() : VWindow();
+    if (window.IsNull()) return;
+    VRect bounds = window.GetBounds();
+    if (width >= 0) bounds.SetWidth(width);
+    if (height >= 0) bounds.SetHeight(height);
+    window.SetBounds(bounds);
+  }
+
+  VDBLanguageContext* GetContext(int32_t id) override { return ContextOf(id); }
 
   void Alert(const VString& message) override { ShowAlert(message, QzWindowRef()); }
   bool Confirm(const VString& message) override { return AskConfirmation(QzWindowRef(), message); }

@@ -1,6 +1,8 @@
 #include "legacy/toolbox/engine/VDialQz.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdint>
 #include <cstring>
 
 #include "legacy/toolbox/core/VValue.h"
@@ -14,6 +16,7 @@
 #include "legacy/toolbox/resources/VShortcutResources.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/views/VView.h"
+#include "platform/winsys/WindowServer.h"
 
 namespace oldbox {
 
@@ -369,21 +372,43 @@ sLONG VDialQz::RouteMenuSelection(sLONG menuSelection) {
   return DoMenuCommand(menu, item) ? 0 : 1;
 }
 
+void VDialQz::GetEventPointInObject(const VString& name, const VEventRecord& event, sLONG* x, sLONG* y) {
+  *x = *y = 0;
+  if (event.what == kEventNull) return;
+  // The event is on the screen; the window server tells where the window is.
+  sLONG h = event.whereH, v = event.whereV;
+  if (nexa::IWindowServer* server = nexa::GetWindowServer(); server && fNativeWindow) {
+    const auto window = nexa::WindowID(reinterpret_cast<uintptr_t>(fNativeWindow));
+    if (server->IsWindow(window)) {
+      const auto bounds = server->GetWindowBounds(window);
+      h -= sLONG(bounds.GetLeft());
+      v -= sLONG(bounds.GetTop());
+    }
+  }
+  char object[40];
+  name.ToCString(object, sizeof object, kCharSetAnsi);
+  sLONG left = 0, top = 0, width = 0, height = 0;
+  GetObjectRect(object, &left, &top, &width, &height);
+  *x = h - left;
+  *y = v - top;
+}
+
 sLONG VDialQz::RouteFormEvent(const VString& name, sLONG code, sLONG menuSelection) {
   const sLONG page = GetCurrentPage();
-  // The keys held with a click, from the event the host is handling.
-  const uWORD modifiers = code == 4 || code == 38 || code == 25 ? CurrentEventRecord().modifiers : 0;
-  const auto held = [modifiers](uWORD modifier) { return (modifiers & modifier) != 0; };
+  // The point and the keys held with a click, from the event the host is handling.
+  const bool pointed = code == 4 || code == 38 || code == 25 || code == 13 || code == 46;
+  const VEventRecord event = pointed ? CurrentEventRecord() : VEventRecord{};
+  sLONG x = 0, y = 0;
+  if (pointed) GetEventPointInObject(name, event, &x, &y);
+  const auto held = [&event](uWORD modifier) { return (event.modifiers & modifier) != 0; };
   sLONG result = 0;
-  // The host's form-event call carries no event: points are the object's origin, and keys come
-  // from the event the host is handling.
   switch (code) {
     case 4:
-    case 38: DoClick(name, page, 0, 0, held(kModControl), held(kModCommand), held(kModOption)); break;
+    case 38: DoClick(name, page, x, y, held(kModControl), held(kModCommand), held(kModOption)); break;
     case 10: HandleEvent10(); break;
     case 11: HandleEvent11(); break;
     case 12: HandleEvent12(); break;
-    case 13: DoDoubleClick(name, page, 0, 0); break;
+    case 13: DoDoubleClick(name, page, x, y); break;
     case 14: HandleEvent14(name, page); break;
     case 15: HandleEvent15(name, page); break;
     case 16:
@@ -409,13 +434,13 @@ sLONG VDialQz::RouteFormEvent(const VString& name, sLONG code, sLONG menuSelecti
     case 17: HandleKeyEvent17(name, page, CurrentEventKey()); break;
     case 18: result = RouteMenuSelection(menuSelection); break;
     case 20: HandleDataChange(name, page); break;
-    case 25: HandleEvent25(name, page, 0, 0, held(kModControl), held(kModCommand), held(kModOption)); break;
+    case 25: HandleEvent25(name, page, x, y, held(kModControl), held(kModCommand), held(kModOption)); break;
     case 27: HandleEvent27(page); break;
     case 28: HandleKeyEvent28(name, page, CurrentEventKey()); break;
     case 29: HandleEvent29(page); break;
     case 31: HandleEvent31(name, page); break;
     case 45: HandleEvent45(name, page); break;
-    case 46: result = HandleEvent46(name, page, 0, 0) ? 0 : 1; break;
+    case 46: result = HandleEvent46(name, page, x, y) ? 0 : 1; break;
     default: return 0;
   }
   EndChanges();
@@ -678,6 +703,49 @@ void VDialQz::GotoPage(sLONG page) {
   b.long1 = fRecord;
   b.longValue = page;
   VEngine::CallClassicService(233, b);
+}
+
+void VDialQz::GetObjectRect(const char* name, sLONG* left, sLONG* top, sLONG* width, sLONG* height) {
+  *left = *top = *width = *height = 0;
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b) || !VEngine::CallClassicService(222, b)) return;
+  // Top, left, bottom, right.
+  *top = b.long2, *left = b.long3, *height = b.long4 - b.long2, *width = b.longValue - b.long3;
+}
+
+void VDialQz::ResizeWindow(sLONG width, sLONG height) {
+  if (!fWindow) return;
+  QzHostCallBlock b{};
+  b.long1 = fRecord;
+  b.long2 = width < 0 ? -1 : width;
+  b.long3 = height < 0 ? -1 : height;
+  VEngine::CallClassicService(397, b);
+}
+
+void VDialQz::SortFormArrays(bool descending, const char* name, ...) {
+  constexpr sLONG kEntrySize = 50, kMostNames = 20;
+  QzHostCallBlock b{};
+  b.long1 = fRecord;
+  va_list more;
+  va_start(more, name);
+  sLONG count = 0;
+  for (const char* next = name; next; next = va_arg(more, const char*)) {
+    if (count == kMostNames) continue;
+    uBYTE* entry = b.variableArea + count * kEntrySize;
+    const sWORD kind = 1, element = -1;
+    std::memcpy(entry + 2, &kind, sizeof kind);
+    std::memcpy(entry + 4, &element, sizeof element);
+    entry[6] = count == 0 ? (descending ? 3 : 5) : 0;
+    // The entry holds 41 characters of the name.
+    VStr<81> text;
+    text.SetCString(next, kCharSetAnsi);
+    PutPString(text, entry + 8, 42);
+    ++count;
+  }
+  va_end(more);
+  if (count == 0) return;
+  b.itemCount = sWORD(count);
+  VEngine::CallClassicService(553, b);
 }
 
 void VDialQz::SetObjectVisible(const char* name, bool visible) { SetObjectFlag(232, name, visible); }

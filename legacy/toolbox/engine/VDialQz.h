@@ -13,6 +13,7 @@
 namespace oldbox {
 
 class VKeySwitch;
+struct VEventRecord;
 class VResourceFile;
 class VValue;
 class VView;
@@ -150,6 +151,13 @@ class VDialQz : public VObject {
   void GetSelectedField(const char* name, sWORD* outTable, sWORD* outField);
   void GotoObject(const char* name);
   void GotoPage(sLONG page);
+  // The object's rectangle in the window (service 222); all 0 when the form has no such object.
+  void GetObjectRect(const char* name, sLONG* left, sLONG* top, sLONG* width, sLONG* height);
+  // The window's size through the host (397); -1 keeps that side. Nothing without a window.
+  void ResizeWindow(sLONG width, sLONG height);
+  // Sorts arrays of the form together by the first (service 553): the names up to a null, at
+  // most 20 taken; the others follow the first's order.
+  void SortFormArrays(bool descending, const char* name, ...);
   void SetObjectVisible(const char* name, bool visible);
   void SetObjectEnterable(const char* name, bool enterable);
   void RedrawObject(const char* name);
@@ -187,6 +195,8 @@ class VDialQz : public VObject {
   void SetObjectFlag(sWORD service, const char* name, bool flag);
   void PostEnd(bool cancel);
   sLONG RouteFormEvent(const VString& name, sLONG code, sLONG menuSelection);
+  // Where the host's event is, from the object's top-left corner; 0, 0 without an event.
+  void GetEventPointInObject(const VString& name, const VEventRecord& event, sLONG* x, sLONG* y);
   sLONG RouteMenuSelection(sLONG menuSelection);
   // Opens the form on the record; false when the host opens nothing.
   bool ReadOpenAnswer(sLONG openMode, sLONG kind);
