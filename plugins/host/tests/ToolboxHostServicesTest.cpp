@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -233,4 +234,49 @@ TEST_F(ToolboxHostServices, TextsAndMethodNamesCrossWholeInUnicode) {
   toolbox.EndProbe();
   EXPECT_EQ(gToolboxAnswers, (std::vector<std::string>{"300 characters", "\xC4\x8C" "esk\xC3\xA1 2", "plain",
                                                        "measured 1", "measured 2", "nothing", "nothing", "nothing", "nothing", "1 logged"}));
+}
+
+namespace {
+
+std::vector<int> gSortErrors;
+
+// An entry of the array-sort block: the name and its order code (5 ascending, 3 descending).
+void PutSortEntry(QzHostCallBlock& block, int index, const char* name, uint8_t order) {
+  uint8_t* entry = block.variableArea + index * 50;
+  entry[6] = order;
+  entry[8] = uint8_t(std::strlen(name));
+  std::memcpy(entry + 9, name, entry[8]);
+}
+
+void SortTheMethodsArrays(CommandCall& call) {
+  QzHostCallBlock block{};
+  block.itemCount = 2;
+  PutSortEntry(block, 0, "aName", 3);
+  PutSortEntry(block, 1, "aSize", 0);
+  gSortErrors.push_back(EngineCallbackEntry(-518, &block));
+  // A name that holds no array sorts nothing.
+  QzHostCallBlock wrong{};
+  wrong.itemCount = 2;
+  PutSortEntry(wrong, 0, "aSize", 5);
+  PutSortEntry(wrong, 1, "vPlain", 0);
+  gSortErrors.push_back(EngineCallbackEntry(-518, &wrong));
+  SetLongResult(call, 1);
+}
+
+}  // namespace
+
+// Arrays of the calling method sorted together by the first key, the others following it.
+TEST_F(ToolboxHostServices, TheMethodsArraysAreSortedTogether) {
+  StLegacyToolboxProbe toolbox(SortTheMethodsArrays);
+  ASSERT_TRUE(toolbox.IsReady());
+  gSortErrors.clear();
+  EXPECT_EQ(db->Run("Text array(aName;3)\naName{1}:=\"b\"\naName{2}:=\"c\"\naName{3}:=\"a\"\n"
+                    "Longint array(aSize;3)\naSize{1}:=2\naSize{2}:=3\naSize{3}:=1\nvPlain:=7\n"
+                    "vDone:=Milliseconds\n"
+                    "vOrder:=aName{1}+aName{2}+aName{3}+String(aSize{1})+String(aSize{2})+String(aSize{3})"),
+            0)
+      << db->ParseErrors();
+  toolbox.EndProbe();
+  EXPECT_EQ(gSortErrors, (std::vector<int>{0, 52}));
+  EXPECT_EQ(db->Text("vOrder"), "cba321");
 }
