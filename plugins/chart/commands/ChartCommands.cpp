@@ -504,9 +504,11 @@ int16_t SetTypeOptionsCommand(ChartArea& area, Params& p) {
                                              : static_cast<const int32_t*>(a->elements)[i];
     if (v >= -32768 && v <= 32767) values[i] = int16_t(v);
   }
-  SetTypeOptions(*g, values);
+  // Values the type cannot take are answered, the others applied.
+  int refused = 0;
+  SetTypeOptions(*g, values, &refused);
   Modified(area);
-  return kOk;
+  return refused ? int16_t(kBadOption) : int16_t(kOk);
 }
 
 int16_t CountObjects(ChartArea& area, Params& p) {

@@ -111,7 +111,7 @@ const List& PluginMessages() {
         {59, "The area has no print record."},
         {60, "The document cannot be read."},
         {61, "There is no colour palette."},
-        {62, "Bad display option number."},
+        {62, "Bad display option number, or an option value the graph's type cannot take."},
         {63, "The text could not be copied."},
         {64, "No such font."},
         {65, "The table's current selection is empty."},

@@ -1092,7 +1092,9 @@ std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {
   }
 }
 
-bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
+bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v, int* refused) {
+  int refusals = 0;
+  if (refused) *refused = 0;
   if (Is3DType(g.Type())) {
     std::vector<int16_t> counted{int16_t(v.size())};
     counted.insert(counted.end(), v.begin(), v.end());
@@ -1103,32 +1105,38 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
   if (g.rec.size() < g.BaseSize() + TypeOptionsSize(g.Type()) || TypeOptionsSize(g.Type()) == 0) return false;
   uint8_t* o = g.rec.data() + g.BaseSize();
   auto at = [&](size_t i, int16_t fallback) { return i < v.size() ? v[i] : fallback; };
+  // A value of 0 or more that is not taken is refused; a negative one leaves its option.
+  auto take = [&](size_t i, bool taken) {
+    if (!taken && at(i, -1) >= 0) ++refusals;
+    return taken;
+  };
   switch (g.Type()) {
     case kColumnChart:
     case kPictureChart: {
+      const bool dates = g.rec[kScaleMode] == kScaleDate;
       if (at(0, -1) >= 0) o[4] = at(0, 0) != 0;
       const int16_t stacking = at(1, -1);
-      if (stacking == 0 || ((stacking == 1 || stacking == 2) && g.rec[kScaleMode] != kScaleDate)) o[5] = uint8_t(stacking);
-      if (at(2, -1) >= 0 && at(2, -1) <= 100) SetAt<int16_t>(o, 6, at(2, 0));
-      if (at(3, -1) >= 0 && at(3, -1) <= 100) SetAt<int16_t>(o, 8, at(3, 0));
+      if (take(1, stacking == 0 || ((stacking == 1 || stacking == 2) && !dates))) o[5] = uint8_t(stacking);
+      if (take(2, at(2, -1) >= 0 && at(2, -1) <= 100)) SetAt<int16_t>(o, 6, at(2, 0));
+      if (take(3, at(3, -1) >= 0 && at(3, -1) <= 100)) SetAt<int16_t>(o, 8, at(3, 0));
       if (g.Type() == kPictureChart)
         for (size_t i = 0; i < 4; ++i)
-          if (at(4 + i, -1) >= 0 && at(4 + i, -1) <= 2) o[10 + i] = uint8_t(at(4 + i, 0));
+          if (take(4 + i, at(4 + i, -1) >= 0 && at(4 + i, -1) <= 2)) o[10 + i] = uint8_t(at(4 + i, 0));
       break;
     }
     case kAreaChart:
       if (at(0, -1) >= 0) o[0] = at(0, 0) != 0;
-      if (at(1, -1) >= 0 && at(1, -1) <= 2) o[1] = uint8_t(at(1, 0));
+      if (take(1, at(1, -1) >= 0 && at(1, -1) <= 2)) o[1] = uint8_t(at(1, 0));
       break;
     case kLineChart:
     case kLineChart2:
-      // After the point list's reference: horizontal, stacked, markers.
+      // After the point list's reference: horizontal, stacked, markers (drawn or not).
       if (at(0, -1) >= 0) o[4] = at(0, 0) != 0;
-      if (at(1, -1) == 0 || at(1, -1) == 1) o[5] = uint8_t(at(1, 0));
-      if (at(2, -1) >= 0 && at(2, -1) <= 3) o[6] = uint8_t(at(2, 0));
+      if (take(1, at(1, -1) == 0 || at(1, -1) == 1)) o[5] = uint8_t(at(1, 0));
+      if (take(2, at(2, -1) == 0 || at(2, -1) == 1)) o[6] = uint8_t(at(2, 0));
       break;
     case kPieChart:
-      if (at(0, -1) >= 0 && at(0, -1) <= 359) g.SetI16(kPieFirstAngle, at(0, 0));
+      if (take(0, at(0, -1) >= 0 && at(0, -1) <= 359)) g.SetI16(kPieFirstAngle, at(0, 0));
       break;
     case kPolarChart:
       // Kept, copied and saved; nothing in the drawing depends on it.
@@ -1136,6 +1144,9 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
       break;
     case kXYChart: {
       int16_t point = at(0, g.rec[kXYPointStyle]), connect = at(1, g.rec[kXYConnect]);
+      take(0, point <= 3);
+      take(1, connect <= 2);
+      take(2, at(2, -1) <= 1);
       if (point < 0 || point > 3) point = 1;
       if (connect < 0 || connect > 2) connect = 0;
       if (point == 0 && connect == 0) point = 1;
@@ -1146,6 +1157,7 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v) {
     }
     default: return false;
   }
+  if (refused) *refused = refusals;
   g.rec[kLayoutDirty] = 1;
   LayoutGraph(g);
   return true;

@@ -30,8 +30,10 @@ void ReplaceGraphData(GraphRecord& g, DataArray categories, DataArray seriesName
 
 // The type's options as the language exchanges them (16-bit values in the type's order).
 std::vector<int16_t> GetTypeOptions(const GraphRecord& g);
-// Applies each value within its range; false when the type has no options.
-bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& values);
+// Applies each value within its range; false when the type has no options. A value of 0 or more
+// that the type cannot take (a stacking on a date scale, markers other than 0 and 1...) leaves
+// its option and counts in refused; a negative value leaves its option.
+bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& values, int* refused = nullptr);
 
 // Whether a column, picture, area or line graph lies on its side (values left to right).
 bool IsHorizontalGraph(const GraphRecord& g);

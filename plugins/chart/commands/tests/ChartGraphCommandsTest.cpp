@@ -397,6 +397,25 @@ TEST_F(ChartCommands, AreaAndLineOptionsTravelWithTheirDocument) {
   }
 }
 
+TEST_F(ChartCommands, TypeOptionsTheTypeCannotTakeAreAnswered) {
+  const int32_t area = NewArea();
+  const int32_t id = ColumnChart(area, 4);
+  // Markers are drawn or not: a line chart has no third kind of them.
+  Array markers(std::vector<double>{0, 0, 2});
+  Call set;
+  set.L(area).L(id).Y(&markers.a);
+  EXPECT_EQ(Code(87, set), 62);
+  EXPECT_NE(ChartErrorText(62).find("option value"), std::string::npos);
+  EXPECT_EQ(Graph(area, id)->rec[644 + 6], 1);
+  // The values it takes are applied all the same.
+  Array horizontal(std::vector<double>{1, 0, 0});
+  Call ok;
+  ok.L(area).L(id).Y(&horizontal.a);
+  EXPECT_EQ(Code(87, ok), 0);
+  EXPECT_EQ(Graph(area, id)->rec[644 + 4], 1);
+  EXPECT_EQ(Graph(area, id)->rec[644 + 6], 0);
+}
+
 TEST_F(ChartCommands, UnicodeTextsSurviveASaveAndAReopen) {
   const std::string name = "\xD0\xA1\xD0\xB5\xD1\x80\xD0\xB8\xD1\x8F \xE2\x9C\x93";  // Серия ✓
   const std::string athens = "\xCE\x91\xCE\xB8\xCE\xAE\xCE\xBD\xCE\xB1";            // Αθήνα

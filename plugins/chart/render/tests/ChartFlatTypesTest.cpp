@@ -357,6 +357,26 @@ TEST(ChartFlatTypes, EveryOptionChangesThePicture) {
       {"XY arrows", kXYChart, options({1, 1, 0}), options({1, 2, 0})},
       {"XY point style", kXYChart, options({1, 1, 0}), options({2, 1, 0})},
       {"XY labels", kXYChart, none, labels(1, 0, 0)},
+      {"XY labels left of their points", kXYChart, labels(1, 0, 0), labels(8, 0, 0)},
+      {"XY labels right of their points", kXYChart, labels(1, 0, 0), labels(9, 0, 0)},
+      {"XY labels under their points", kXYChart, labels(1, 0, 0), labels(10, 0, 0)},
+      {"XY labels naming the category", kXYChart, labels(1, 0, 0), labels(1, 2, 0)},
+      {"label below the end", kColumnChart, labels(1, 0, 0), labels(2, 0, 0)},
+      {"label inside the end", kColumnChart, labels(1, 0, 0), labels(3, 0, 0)},
+      {"label inside the base", kColumnChart, labels(1, 0, 0), labels(5, 0, 0)},
+      {"label on the category axis", kColumnChart, labels(1, 0, 0), labels(6, 0, 0)},
+      {"label naming the category", kColumnChart, labels(1, 0, 0), labels(1, 2, 0)},
+      {"label of the category and its share", kColumnChart, labels(1, 2, 0), labels(1, 4, 0)},
+      {"label stacked", kColumnChart, labels(1, 2, 0), labels(1, 2, 1)},
+      {"wide frame", kColumnChart, none, [](GraphRecord& g) { SetAt<int16_t>(g.rec.data(), 340 + 14, 3072); }},
+      {"wide value axis", kColumnChart, [](GraphRecord& g) { SetAt<uint32_t>(g.rec.data(), 432 + 2, 0xFF000000); },
+       [](GraphRecord& g) {
+         SetAt<uint32_t>(g.rec.data(), 432 + 2, 0xFF000000);
+         SetAt<int16_t>(g.rec.data(), 432 + 14, 3072);
+       }},
+      {"wide grid lines", kColumnChart, none, [](GraphRecord& g) { SetAt<int16_t>(g.rec.data(), 516 + 14, 2048); }},
+      {"category ticks inside", kColumnChart, none, [](GraphRecord& g) { g.rec[401] = 1; }},
+      {"no category ticks", kColumnChart, none, [](GraphRecord& g) { g.rec[401] = 0; }},
   };
   for (const Case& c : cases) {
     const auto& data = c.type == kXYChart ? xy : c.type == kPieChart ? std::vector<std::vector<double>>{two[1]} : two;
@@ -1498,4 +1518,45 @@ TEST(ChartAxes, AStyledValueAxisLiesOnTheFramesLine) {
     const QDPoint on = horizontal ? QDPoint{plot.bottom, int16_t(mh)} : QDPoint{int16_t(mv), int16_t(plot.left - 1)};
     EXPECT_EQ(GraphElementAtPoint(*g, on.h - frame.left, on.v - frame.top), GraphElement(kAxisPart, 1)) << horizontal;
   }
+}
+
+TEST(ChartFlatTypes, OptionValuesATypeCannotTakeAreRefused) {
+  struct Case {
+    const char* what;
+    uint8_t type;
+    std::vector<int16_t> values;
+    int refused;
+  } cases[] = {
+      {"markers 2", kLineChart, {-1, -1, 2}, 1},
+      {"markers 1", kLineChart, {-1, -1, 1}, 0},
+      {"line stacking 2", kLineChart, {-1, 2, -1}, 1},
+      {"overlap 101 and gap 200", kColumnChart, {-1, -1, 101, 200}, 2},
+      {"column stacking 3", kColumnChart, {-1, 3, -1, -1}, 1},
+      {"negative values leave their options", kColumnChart, {-1, -1, -1, -1}, 0},
+      {"area proportional", kAreaChart, {-1, 2}, 0},
+      {"first slice at 360", kPieChart, {360}, 1},
+      {"XY point style 4", kXYChart, {4, -1, -1}, 1},
+      {"XY regression 2", kXYChart, {-1, -1, 2}, 1},
+  };
+  for (const Case& c : cases) {
+    auto g = FlatGraph(c.type, 4, {{1, 2, 3, 4}, {2, 3, 4, 5}});
+    const std::vector<int16_t> before = GetTypeOptions(*g);
+    int refused = -1;
+    ASSERT_TRUE(SetTypeOptions(*g, c.values, &refused)) << c.what;
+    EXPECT_EQ(refused, c.refused) << c.what;
+    // A refused value leaves its option as it was.
+    const std::vector<int16_t> after = GetTypeOptions(*g);
+    for (size_t i = 0; i < c.values.size() && i < after.size(); ++i) {
+      if (c.refused && c.values[i] >= 0 && c.type != kXYChart) {
+        EXPECT_EQ(after[i], before[i]) << c.what << " " << i;
+      }
+    }
+  }
+  // Stacked columns cannot show dates.
+  auto dated = NewGraph(kColumnChart, DataArray::Strings({"A", "B"}), DataArray::Strings({"S"}),
+                        {Dates({{{1, 1, 2020}}, {{1, 6, 2020}}})}, 300, 200);
+  int refused = 0;
+  SetTypeOptions(*dated, {-1, 1, -1, -1}, &refused);
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(GetTypeOptions(*dated)[1], 0);
 }
