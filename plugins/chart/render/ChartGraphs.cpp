@@ -1043,6 +1043,16 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
     case kXYChart:
       g->rec[kXYFromCats] = type == kXYFromCategories;
       g->rec[kXYAuto] = g->rec[kXYAuto + 1] = g->rec[kXYAuto + 2] = g->rec[kXYAuto + 3] = 1;
+      {
+        // Dates on either axis step and read as dates: x from the categories or each pair's first
+        // column, y from the series or each pair's second.
+        const bool fromCategories = type == kXYFromCategories;
+        const DataArray* xs = fromCategories ? &g->categories : g->series.empty() ? nullptr : &g->series[0].values;
+        const DataArray* ys = fromCategories ? (g->series.empty() ? nullptr : &g->series[0].values)
+                                             : g->series.size() < 2 ? nullptr : &g->series[1].values;
+        g->rec[kXYScaleMode] = xs && xs->kind == kTypeDate ? kScaleDate : kScaleLinear;
+        g->rec[kScaleMode] = ys && ys->kind == kTypeDate ? kScaleDate : kScaleLinear;
+      }
       g->rec[kXYPointStyle] = 1;
       break;
     default: break;
@@ -1348,7 +1358,12 @@ void LayoutPlot(GraphRecord& g, QDRect plot) {
     plot.bottom = QDClamp16(plot.bottom - info.ascent - info.descent - 6);
     ComputeScale(std::max(10, plot.Height()), ValueLabelSpacing(measure, valueLook), y);
     plot.left = QDClamp16(plot.left + ValueLabelWidth(measure, y, valueLook) + 8);
-    ComputeScale(std::max(10, plot.Width()), 40, x);
+    // The x labels keep apart by their widths (dates and long numbers are wide).
+    const LabelLook xLook = LookOf(g, kCategoryLabelRecord, kCategoryFormatBlock);
+    ComputeScale(std::max(10, plot.Width()), 0, x, [&](const AxisScale& s) {
+      if (MajorTicks(s, 200).empty()) return true;
+      return s.pixelsPerUnit * MajorStepLength(s) < std::max(40, ValueLabelWidth(measure, s, xLook) + 8);
+    });
     PutXScale(x, g);
   } else {
     const bool horizontal = IsHorizontalGraph(g);

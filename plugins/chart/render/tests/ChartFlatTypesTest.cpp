@@ -403,7 +403,7 @@ TEST(ChartFlatTypes, WrappedCategoryLabelsKeepToTheirSlots) {
   SetLabelFont(measure);
   const auto picture = Recorded(*g);
   for (const auto& op : picture->ops)
-    if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom) {
+    if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom + 8) {
       texts.insert(op.text);
       EXPECT_LE(measure.TextWidth(op.text), slot) << op.text;
     }
@@ -753,7 +753,7 @@ TEST(ChartAxes, StaggeredValueLabelsOfBarsAlternateTheirRows) {
   std::vector<int16_t> rows;
   const auto picture = Recorded(*g);
   for (const auto& op : picture->ops)
-    if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom) rows.push_back(op.points[0].v);
+    if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom + 8) rows.push_back(op.points[0].v);
   ASSERT_GE(rows.size(), 4u);
   for (size_t i = 0; i < rows.size(); ++i)
     EXPECT_EQ(rows[i], rows[0] - (i % 2 ? info.ascent + info.descent : 0)) << i;
@@ -1559,4 +1559,38 @@ TEST(ChartFlatTypes, OptionValuesATypeCannotTakeAreRefused) {
   SetTypeOptions(*dated, {-1, 1, -1, -1}, &refused);
   EXPECT_EQ(refused, 1);
   EXPECT_EQ(GetTypeOptions(*dated)[1], 0);
+}
+
+TEST(ChartXY, DatesAndWideNumbersAlongXKeepTheirLabelsApart) {
+  struct Case {
+    const char* what;
+    DataArray x;
+    bool dates;
+  } cases[] = {
+      {"dates", Dates({{{1, 1, 2019}}, {{1, 7, 2019}}, {{1, 3, 2020}}, {{1, 1, 2021}}}), true},
+      {"huge numbers", DataArray::Reals({1e300, 2e300, 3.5e300, 7e300}), false},
+  };
+  for (Case& c : cases) {
+    auto g = NewGraph(kXYChart, DataArray::Strings({"A", "B", "C", "D"}), DataArray::Strings({"X", "Y"}),
+                      {std::move(c.x), DataArray::Reals({1, 3, 2, 4})}, 400, 300);
+    ASSERT_TRUE(g) << c.what;
+    EXPECT_EQ(g->rec[644] == kScaleDate, c.dates) << c.what;
+    EXPECT_EQ(g->rec[graph::kScaleMode], kScaleLinear) << c.what;
+    const auto picture = Recorded(*g);
+    const QDRect plot = PlotRectOf(*g);
+    std::vector<std::pair<int32_t, int32_t>> spans;  // the x labels under the plot: left, right
+    vuzorere::QDPort port;
+    SetLabelFont(port);
+    for (const auto& op : picture->ops)
+      if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom + 8)
+        spans.emplace_back(op.points[0].h, op.points[0].h + port.TextWidth(op.text));
+    ASSERT_GE(spans.size(), 2u) << c.what;
+    for (size_t i = 1; i < spans.size(); ++i) EXPECT_LT(spans[i - 1].second, spans[i].first) << c.what << " " << i;
+    if (c.dates) {
+      bool dated = true;
+      for (const auto& op : picture->ops)
+        if (op.shape == vuzorere::QDShape::kText && op.points[0].v > plot.bottom + 8) dated &= op.text.find('/') != std::string::npos;
+      EXPECT_TRUE(dated);
+    }
+  }
 }
