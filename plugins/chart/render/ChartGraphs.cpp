@@ -505,7 +505,9 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
     if (verticalLine) CentredLine(port, QDPoint{p.v, QDClamp16(from)}, QDPoint{p.v, QDClamp16(to)}, 1, lineWidth);
     else CentredLine(port, QDPoint{QDClamp16(from), p.h}, QDPoint{QDClamp16(to), p.h}, lineWidth, 1);
   };
-  const uint8_t minorKind = axisRecord ? axisRecord[0] : 0, majorKind = axisRecord ? axisRecord[1] : 2;
+  // An axis whose line is hidden shows no ticks either.
+  const bool hidden = axisRecord && axisRecord[2] == 0;
+  const uint8_t minorKind = axisRecord && !hidden ? axisRecord[0] : 0, majorKind = hidden ? 0 : axisRecord ? axisRecord[1] : 2;
   if (minorKind && s.scaleMode != kScaleLog)
     for (double t : MinorTicks(s, 1000)) tick(t, minorKind);
   for (double t : MajorTicks(s, 200)) tick(t, majorKind);

@@ -377,6 +377,7 @@ TEST(ChartFlatTypes, EveryOptionChangesThePicture) {
       {"wide grid lines", kColumnChart, none, [](GraphRecord& g) { SetAt<int16_t>(g.rec.data(), 516 + 14, 2048); }},
       {"category ticks inside", kColumnChart, none, [](GraphRecord& g) { g.rec[401] = 1; }},
       {"no category ticks", kColumnChart, none, [](GraphRecord& g) { g.rec[401] = 0; }},
+      {"hidden value axis", kColumnChart, none, [](GraphRecord& g) { g.rec[432] = 0; }},
   };
   for (const Case& c : cases) {
     const auto& data = c.type == kXYChart ? xy : c.type == kPieChart ? std::vector<std::vector<double>>{two[1]} : two;
