@@ -385,7 +385,7 @@ def client_window_run(qzbuild, qzdeskrun, qzserver, source, work):
                                 os.path.join(folder, "client", "Shop.QZB")],
                                capture_output=True, text=True, env=dict(os.environ, QZ_PASSWORD="counter-admin"),
                                timeout=300)
-        for name in ("client-overview", "client-users"):
+        for name in ("client-overview", "client-users", "client-maintenance"):
             if not os.path.isfile(os.path.join(snaps, name + ".png")):
                 fail("the client's administration window was not snapshot: " + name, admin.stdout + admin.stderr)
         # Ada and the administrator himself, from the server's figures.
@@ -395,7 +395,13 @@ def client_window_run(qzbuild, qzdeskrun, qzserver, source, work):
                  admin.stdout + admin.stderr)
         if admin.returncode != 0:
             fail("the administrator's client failed", admin.stdout + admin.stderr)
+        logs = [name for _, _, files in os.walk(os.path.join(folder, "client")) for name in files
+                if name.endswith("_Verify_Log.xml")]
+        if not logs:
+            fail("the verification asked from the client's window left no log in the client's Logs folder",
+                 admin.stdout + admin.stderr)
         print("client window: the server's users listed at the administrator's client (%d rows)" % users)
+        print("client window: a verification asked there ran on the server, its log brought to the client")
     finally:
         open(os.path.join(marks, "admin-done"), "w").close()
         end_run([ada] if ada else [], server)
