@@ -356,10 +356,10 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
         end_run(clients, server)
 
 
-def client_window_run(qzbuild, qzdeskrun, qzserver, source, work):
+def client_window_run(qzbuild, qzdeskrun, qzserver, source, work, display="headless"):
     """The application run as a client by the Administrator, its start-up opening the
     administration window: the window shows the server's figures, Ada among its users."""
-    folder = os.path.join(work, "client-window")
+    folder = os.path.join(work, "client-window-" + display)
     snaps = os.path.join(folder, "snaps")
     marks = os.path.join(folder, "marks")
     for name in ("served", "client", "snaps", "marks"):
@@ -380,7 +380,7 @@ def client_window_run(qzbuild, qzdeskrun, qzserver, source, work):
         while not os.path.exists(os.path.join(marks, "ada-in")) and time.time() < end and ada.poll() is None:
             time.sleep(0.1)
         admin = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", "Administrator", "--pin",
-                                fingerprint, "--display=headless", "--events",
+                                fingerprint, "--display=" + display, "--events",
                                 os.path.join(source, "scripts", "monitor-client-window.txt"), "--snapshots", snaps,
                                 os.path.join(folder, "client", "Shop.QZB")],
                                capture_output=True, text=True, env=dict(os.environ, QZ_PASSWORD="counter-admin"),
@@ -400,8 +400,8 @@ def client_window_run(qzbuild, qzdeskrun, qzserver, source, work):
         if not logs:
             fail("the verification asked from the client's window left no log in the client's Logs folder",
                  admin.stdout + admin.stderr)
-        print("client window: the server's users listed at the administrator's client (%d rows)" % users)
-        print("client window: a verification asked there ran on the server, its log brought to the client")
+        print("client window (%s): the server's users listed at the administrator's client (%d rows)" % (display, users))
+        print("client window (%s): a verification asked there ran on the server, its log brought to the client" % display)
     finally:
         open(os.path.join(marks, "admin-done"), "w").close()
         end_run([ada] if ada else [], server)
@@ -413,6 +413,7 @@ def main():
         work = tempfile.mkdtemp(prefix="qzmonx-")
         try:
             window_run(qzbuild, qzdeskrun, qzserver, source, work, "x11")
+            client_window_run(qzbuild, qzdeskrun, qzserver, source, work, "x11")
             print("monitor x11 run done")
         finally:
             shutil.rmtree(work, ignore_errors=True)
