@@ -11,6 +11,7 @@
 #include "reports/quick_report/editor/VQz_Package.h"
 #include "reports/quick_report/editor/CQR_BLVColumnArray.h"
 #include "reports/quick_report/editor/CQR_ColResizeDragger.h"
+#include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/sdk/QzPluginInterface.h"
@@ -523,8 +524,12 @@ void CQR_BuilderPlugin::HandleAreaEvent(QzAreaEventBlock& block) {
     fResizeX = x, fResizeY = y;
     if (event.what == QZ_AREA_MOUSE_UP) fAreaResize.reset();
   } else if (event.what == QZ_AREA_KEY || event.what == 5) {
-    // Keys the editor has no use for stay the form's (tab and enter were taken before).
-    event.message = QZ_AREA_NOT_HANDLED;
+    // Typing goes to the cell being edited; other keys stay the form's (tab and enter were
+    // taken before: they end the edit).
+    oldbox::VKeyEventRecord key{};
+    key.fWhat = sWORD(event.what);
+    key.fMessage = sLONG(event.message);
+    if (!view->EditKey(key)) event.message = QZ_AREA_NOT_HANDLED;
   } else if (event.what == QZ_AREA_IDLE) {
     view->Idle(false);
   }

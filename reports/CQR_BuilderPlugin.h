@@ -44,6 +44,9 @@ class CQR_BuilderPlugin {
   nexa::sLONG GetAreaReference() const { return fReference; }
   // The editor's while its window shows; offscreen areas have none.
   bool HasWindow() const { return fWindow; }
+  // Cells are edited in place in a form's area only: the editor dialog types texts into a field
+  // of its own, and offscreen areas are not shown.
+  bool EditsTextInPlace() const { return fWindow; }
   // Null when no area has the reference.
   static CQR_BuilderPlugin* FindReportArea(nexa::sLONG reference);
   // A report of the table without window, kept until deleted or the process that made it ends.

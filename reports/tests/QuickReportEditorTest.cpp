@@ -30,6 +30,7 @@
 #include "reports/quick_report/editor/CQR_BuilderListView.h"
 #include "reports/quick_report/editor/CQR_BuilderXView.h"
 #include "reports/quick_report/editor/CQR_ColResizeDragger.h"
+#include "reports/quick_report/editor/CQR_VFrameTextEdit.h"
 #include "reports/quick_report/editor/VQz_Package.h"
 
 using namespace nexa;
@@ -53,6 +54,14 @@ void Send(QzHandle& package, AreaCall& area, uint16_t what, int64_t message = 0)
   QzAreaEventBlock block = area.Block();
   int32_t result = 0;
   QuickReportPluginEntry(1, &block, &package, &result);
+}
+
+// The plug-in started and an area created through it: the area's editor (null when none).
+CQR_BuilderPlugin* OpenArea(QzHandle& package, AreaCall& area) {
+  int32_t result = 0;
+  QuickReportPluginEntry(-1, nullptr, &package, &result);
+  Send(package, area, QZ_AREA_CREATE);
+  return VQz_Package::FindArea(area.Reference());
 }
 
 // An editor frame of an area on no table, with columns titled as given.
@@ -244,10 +253,8 @@ TEST(QuickReportEditor, EveryPluginListSharesTheOnePackageAndTheLastToLetGoDelet
 TEST(QuickReportEditor, AFormsAreaIsDrawnTakesReportFilesResizesColumnsAndHasOneEditor) {
   QzHandle package = nullptr;
   int32_t result = 0;
-  QuickReportPluginEntry(-1, nullptr, &package, &result);
   AreaCall area;
-  Send(package, area, QZ_AREA_CREATE);
-  CQR_BuilderPlugin* editor = VQz_Package::FindArea(area.Reference());
+  CQR_BuilderPlugin* editor = OpenArea(package, area);
   ASSERT_NE(editor, nullptr);
   // The host asking again for the same area gets the editor it has, not a second one.
   const sLONG areas = VQz_Package::CountAreas();
@@ -331,6 +338,102 @@ TEST(QuickReportEditor, AFormsAreaIsDrawnTakesReportFilesResizesColumnsAndHasOne
   std::filesystem::remove_all(folder);
   Send(package, area, QZ_AREA_CLOSE);
   EXPECT_EQ(VQz_Package::FindArea(area.Reference()), nullptr);
+  QuickReportPluginEntry(-2, nullptr, &package, &result);
+}
+
+// In a form's area a second press on the one chosen cell edits its text there: the keys typed
+// go to it, enter stores it as the title, a press elsewhere stores what was typed too. The
+// detail cell of a column without data has no format to edit.
+TEST(QuickReportEditor, AFormsAreaEditsACellsTextInPlace) {
+  QzHandle package = nullptr;
+  int32_t result = 0;
+  AreaCall area;
+  CQR_BuilderPlugin* editor = OpenArea(package, area);
+  ASSERT_NE(editor, nullptr);
+  auto& columns = editor->GetDocument().GetColumns();
+  for (const char* title : {"Name", "Note"}) {
+    CQR_Column column;
+    column.title = VString(title);
+    column.width = 80;
+    columns.push_back(column);
+  }
+  columns[0].data = VString("[People]Name");
+  CQR_BuilderListView* view = editor->GetListView();
+  view->Refresh();
+  const auto press = [&](sLONG column, sLONG line) {
+    sLONG rect[4];
+    view->GetGrid().CellRect(column, line, rect);
+    area.event = QzAreaEvent{};
+    area.event.what = QZ_AREA_MOUSE_DOWN;
+    area.event.whereH = int16_t(area.rect[1] + rect[0] + 5);
+    area.event.whereV = int16_t(area.rect[0] + view->GetRulerHeight() + rect[1] + 5);
+    QzAreaEventBlock block = area.Block();
+    QuickReportPluginEntry(1, &block, &package, &result);
+  };
+  const auto type = [&](const std::string& keys) {
+    for (char key : keys) {
+      area.event = QzAreaEvent{};
+      area.event.what = QZ_AREA_KEY;
+      area.event.message = uint8_t(key);
+      QzAreaEventBlock block = area.Block();
+      QuickReportPluginEntry(1, &block, &package, &result);
+    }
+    return area.event.message;
+  };
+  const auto typed = [&] {
+    VString text;
+    view->GetTextEditor()->GetTextAsString(text);
+    return text.ToUTF8();
+  };
+  press(1, 1);
+  EXPECT_FALSE(view->IsEditingText()) << "the first press chooses the cell";
+  press(1, 1);
+  ASSERT_TRUE(view->IsEditingText());
+  EXPECT_EQ(view->GetEditedColumn(), 1);
+  EXPECT_EQ(view->GetEditedLine(), 1);
+  EXPECT_EQ(typed(), "Name") << "the edit starts from the cell's text";
+  EXPECT_NE(type("Total"), QZ_AREA_NOT_HANDLED);
+  EXPECT_EQ(typed(), "Total") << "the text was chosen: typing replaces it";
+  // Drawn while edited: the editor's text over the cell.
+  constexpr int32_t kWidth = 240, kHeight = 120;
+  std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, 0);
+  QzAreaOffscreen offscreen{pixels.data(), kWidth, kWidth, kHeight};
+  area.event = QzAreaEvent{};
+  area.event.what = QZ_AREA_UPDATE;
+  area.event.picture = &offscreen;
+  QzAreaEventBlock update = area.Block();
+  QuickReportPluginEntry(1, &update, &package, &result);
+  sLONG cell[4];
+  view->GetGrid().CellRect(1, 1, cell);
+  bool ink = false;
+  for (sLONG y = cell[1] + view->GetRulerHeight() + 1; y < cell[1] + view->GetRulerHeight() + cell[3]; ++y)
+    for (sLONG x = cell[0] + 1; x < cell[0] + cell[2] && x < kWidth; ++x)
+      ink = ink || ((pixels[size_t(y) * kWidth + size_t(x)] >> 16) & 0xFF) < 128;
+  EXPECT_TRUE(ink) << "the typed text shows in the cell";
+  EXPECT_EQ(columns[0].title.ToUTF8(), "Name") << "nothing stored before the entry ends";
+  type("\x03");
+  EXPECT_FALSE(view->IsEditingText());
+  EXPECT_EQ(columns[0].title.ToUTF8(), "Total");
+  EXPECT_EQ(type("x"), QZ_AREA_NOT_HANDLED) << "no cell edited: the key is the form's";
+  // A press elsewhere ends the edit with what was typed.
+  press(2, 1);
+  press(2, 1);
+  ASSERT_TRUE(view->IsEditingText());
+  type("Memo");
+  press(1, 3);
+  EXPECT_FALSE(view->IsEditingText());
+  EXPECT_EQ(columns[1].title.ToUTF8(), "Memo");
+  // The detail cell: a format for the column with data, nothing for the one without.
+  press(2, 2);
+  press(2, 2);
+  EXPECT_FALSE(view->IsEditingText());
+  press(1, 2);
+  press(1, 2);
+  ASSERT_TRUE(view->IsEditingText());
+  type("###");
+  type("\t");
+  EXPECT_EQ(columns[0].format.ToUTF8(), "###");
+  Send(package, area, QZ_AREA_CLOSE);
   QuickReportPluginEntry(-2, nullptr, &package, &result);
 }
 

@@ -11,6 +11,7 @@
 #include "reports/quick_report/editor/CQRBreakSpacingDelegate.h"
 #include "reports/quick_report/editor/CQRCellBorderDelegate.h"
 #include "reports/quick_report/editor/CQR_ColResizeDragger.h"
+#include "reports/quick_report/editor/CQR_VFrameTextEdit.h"
 
 using namespace nexa;
 
@@ -84,6 +85,11 @@ sLONG CQR_BuilderListView::ClickCell(sLONG x, sLONG y, bool normal, sLONG clickC
       Notify(this, 2603, nullptr);
       return code;
     }
+    if (normal && fSelection.IsCell(column, line) && column >= 1 && line >= 1 && fPlugin->EditsTextInPlace()) {
+      EndTextEdit();
+      StartTextEdit(column, line);
+      return code;
+    }
     EndTextEdit();
     fSelection.SetCell(column, line);
     fGrid.ApplySelection(fSelection);
@@ -103,6 +109,64 @@ sLONG CQR_BuilderListView::ClickCell(sLONG x, sLONG y, bool normal, sLONG clickC
     Invalidate(1);
   }
   return code;
+}
+
+void CQR_BuilderListView::EditorRect(sLONG column, sLONG line, bool scroll, sLONG rect[4]) {
+  fGrid.CellRect(column, line, rect);
+  rect[0] += 2;
+  rect[1] += GetRulerHeight();
+  sLONG scrollX = 0, scrollY = 0;
+  GetScrollPosition(scrollX, scrollY);
+  // A view not laid out yet (its area not drawn yet) has no visible part to keep the editor in.
+  if (GetWidth() <= 0 || GetHeight() <= 0) return;
+  if (scroll) {
+    sLONG toX = scrollX, toY = scrollY;
+    if (rect[0] + rect[2] > scrollX + GetWidth()) toX = rect[0];
+    if (rect[1] + rect[3] > scrollY + GetHeight()) toY = rect[1] + rect[3] - GetHeight();
+    if (toX != scrollX || toY != scrollY) {
+      ScrollTo(toX, toY, false, 0);
+      GetScrollPosition(scrollX, scrollY);
+    }
+  }
+  rect[2] = std::max<sLONG>(0, std::min(rect[2], scrollX + GetWidth() - rect[0]));
+  rect[3] = std::max<sLONG>(0, std::min(rect[3], scrollY + GetHeight() - rect[1]));
+}
+
+bool CQR_BuilderListView::StartTextEdit(sLONG column, sLONG line) {
+  CQR_BLVColumn* grid = fGrid.GetColumn(column);
+  CQR_BLVCell* cell = grid ? grid->GetCell(line) : nullptr;
+  if (!cell) return false;
+  const CQR_Document& document = GetDocument();
+  // The detail line edits the display format of the column's data: a column without data has none.
+  if (cell->GetKind() == CQR_BLVCell::kData && document.GetColumns()[size_t(column - 1)].data.IsEmpty()) return false;
+  sLONG rect[4];
+  EditorRect(column, line, true, rect);
+  CQR_FontInfo font;
+  const bool styled = cell->GetStyle(document, column, line, font);
+  VString fontName;
+  if (styled) fontName = font.fontName;
+  ShowTextEditor(column, line, rect, cell->GetText(document, column, line), fontName, styled ? font.size : 0,
+                 styled ? font.style : 0);
+  return true;
+}
+
+void CQR_BuilderListView::CommitTextEdit() {
+  CQR_BLVColumn* grid = fGrid.GetColumn(fEditedColumn);
+  CQR_BLVCell* cell = grid ? grid->GetCell(fEditedLine) : nullptr;
+  if (!cell || !GetTextEditor()) return;
+  VString text;
+  GetTextEditor()->GetTextAsString(text);
+  cell->SetText(GetDocument(), fEditedColumn, fEditedLine, text);
+  Refresh();
+  fGrid.Layout(GetDocument());
+  sLONG rect[4];
+  EditorRect(fEditedColumn, fEditedLine, false, rect);
+  if (PlaceTextEditor(rect)) Invalidate(1);
+}
+
+void CQR_BuilderListView::EndTextEdit() {
+  if (IsEditingText()) CommitTextEdit();
+  CQR_BuilderView::EndTextEdit();
 }
 
 bool CQR_BuilderListView::MouseDown(oldbox::VClic& click) {
@@ -270,6 +334,7 @@ void CQR_BuilderListView::Draw(oldbox::VPainter& painter) {
   GetScrollPosition(scrollX, scrollY);
   painter.SetFillRGB3(236, 236, 236);
   painter.FillRect(scrollX, scrollY, GetWidth(), GetHeight());
+  const bool editing = IsEditingText();
   for (sLONG c = 0; c < fGrid.ColumnCount(); ++c) {
     const CQR_BLVColumn* column = fGrid.GetColumn(c);
     for (sLONG l = 0; l < fGrid.LineCount(); ++l) {
@@ -285,6 +350,8 @@ void CQR_BuilderListView::Draw(oldbox::VPainter& painter) {
       painter.SetFillRGB3(255, 255, 255);
       if (c == 0 || l == 0) painter.SetFillRGB3(220, 220, 220);
       painter.FillRect(rect[0] + 1, rect[1] + 1, rect[2] - 1, rect[3] - 1);
+      // The cell being edited shows the editor's text instead, drawn below.
+      if (editing && c == fEditedColumn && l == fEditedLine) continue;
       if (!text.IsEmpty()) QrlDrawText(painter, text, rect);
       if (cell->selected) painter.InvertRect(rect[0], rect[1], rect[2], rect[3]);
     }
@@ -293,6 +360,10 @@ void CQR_BuilderListView::Draw(oldbox::VPainter& painter) {
   for (sLONG c = 1; c <= fGrid.ColumnCount(); ++c) {
     const sLONG x = fGrid.ColumnLeft(c) - 1;
     painter.DrawLine(x, ruler, x, ruler + fGrid.GetTotalHeight());
+  }
+  if (editing) {
+    CQR_VFrameTextEdit* editor = GetTextEditor();
+    editor->DrawInto(&painter, editor->GetX(), editor->GetY(), editor->GetWidth(), editor->GetHeight(), false);
   }
   fRuler.DrawRuler(painter, 0, scrollY, GetWidth() + scrollX, ruler, fGrid.ColumnLeft(1), document.GetLayout().settings[1]);
 }

@@ -20,6 +20,7 @@ class CQR_BuilderListView : public CQR_BuilderView {
   void UpdateCommands() override;
   nexa::sLONG GetColumnWidth(nexa::sLONG column) override;
   void SetColumnWidth(nexa::sLONG column, nexa::sLONG width) override;
+  void EndTextEdit() override;
   void GetInnerBorderChoices(bool& vertical, bool& horizontal) override;
   bool IsListReport() const override { return true; }
   void GetSelection(nexa::sLONG& left, nexa::sLONG& top, nexa::sLONG& right, nexa::sLONG& bottom) override;
@@ -38,5 +39,14 @@ class CQR_BuilderListView : public CQR_BuilderView {
   CQR_BLVColumnArray& GetGrid() { return fGrid; }
 
  private:
+  // A second click on the one selected cell edits its text there (not the reference line, the
+  // header column, nor the detail line of a column without data).
+  bool StartTextEdit(nexa::sLONG column, nexa::sLONG line);
+  // The rectangle the editor takes over the cell: moved right by 2 and below the ruler, brought
+  // into view and clipped to it.
+  void EditorRect(nexa::sLONG column, nexa::sLONG line, bool scroll, nexa::sLONG rect[4]);
+  // The typed text into the edited cell; the editor follows the cell's new size.
+  void CommitTextEdit();
+
   CQR_BLVColumnArray fGrid;
 };

@@ -8,6 +8,7 @@
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
 #include "reports/quick_report/editor/CQR_AutoFormatDelegate.h"
+#include "reports/quick_report/editor/CQR_VFrameTextEdit.h"
 
 using namespace nexa;
 
@@ -61,9 +62,59 @@ void CRulerView::DrawRuler(oldbox::VPainter& painter, sLONG left, sLONG top, sLO
   }
 }
 
+namespace {
+
+// One line that scrolls sideways, enabled, hidden until a cell is edited.
+constexpr nexa::uLONG kQrvEditorOptions = 0x10 | 0x20000 | 0x200000;
+constexpr nexa::uLONG kQrvEditing = 0x40000;
+
+}  // namespace
+
 CQR_BuilderView::CQR_BuilderView(CQR_BuilderPlugin* plugin) : oldbox::VScrolledView(nullptr), fPlugin(plugin) {}
 
-CQR_BuilderView::~CQR_BuilderView() = default;
+CQR_BuilderView::~CQR_BuilderView() {
+  // The editor goes first, while this view can still hear that its child goes.
+  delete fTextEdit;
+  fTextEdit = nullptr;
+}
+
+bool CQR_BuilderView::IsEditingText() const { return fTextEdit && fTextEdit->GetProperty(kQrvEditing); }
+
+void CQR_BuilderView::ShowTextEditor(sLONG column, sLONG line, const sLONG rect[4], const VString& text,
+                                     const VString& fontName, sLONG size, sLONG style) {
+  // Made at the first edit, once: the reports methods make without a window never edit, and
+  // keep no text engine until the program's end.
+  if (!fTextEdit) fTextEdit = new CQR_VFrameTextEdit(this, kQrvEditorOptions, 0, 0, 10, 10);
+  PlaceTextEditor(rect);
+  fTextEdit->SetTextFromString(text);
+  if (!fontName.IsEmpty()) fTextEdit->SetFontName(fontName.ToUTF8().c_str(), 0);
+  if (size > 0) fTextEdit->SetFontSize(double(CQR_VFrameTextEdit::PointsToPixels(size)), 0);
+  fTextEdit->SetBold((style & 1) != 0, 0);
+  fTextEdit->SetItalic((style & 2) != 0, 0);
+  fTextEdit->SetUnderline((style & 4) != 0, 0);
+  fTextEdit->SelectAll();
+  fTextEdit->SetProperty(kQrvEditing, true);
+  fTextEdit->SetHidden(false);
+  fEditedColumn = column, fEditedLine = line;
+  fTextEdit->RequestFocus();
+  Invalidate(1);
+}
+
+bool CQR_BuilderView::PlaceTextEditor(const sLONG rect[4]) {
+  if (!fTextEdit || (fTextEdit->GetX() == rect[0] && fTextEdit->GetY() == rect[1] &&
+                     fTextEdit->GetWidth() == rect[2] && fTextEdit->GetHeight() == rect[3]))
+    return false;
+  fTextEdit->SetPosition(rect[0], rect[1], 0);
+  fTextEdit->SetSize(std::max<sLONG>(rect[2], 1), std::max<sLONG>(rect[3], 1), 0);
+  return true;
+}
+
+bool CQR_BuilderView::EditKey(const oldbox::VKeyEventRecord& key) {
+  if (!IsEditingText()) return false;
+  fTextEdit->HandleKeyRecord(key);
+  Invalidate(1);
+  return true;
+}
 
 CQR_Document& CQR_BuilderView::GetDocument() const { return fPlugin->GetDocument(); }
 
@@ -132,5 +183,11 @@ bool CQR_BuilderView::DoCommand(sLONG command) {
 void CQR_BuilderView::UpdateCommands() {}
 
 void CQR_BuilderView::EndTextEdit() {
+  if (IsEditingText()) {
+    if (fTextEdit->IsFocused()) fTextEdit->LoseFocus(nullptr);
+    fTextEdit->SetProperty(kQrvEditing, false);
+    fTextEdit->SetHidden(true);
+    Invalidate(1);
+  }
   fEditedColumn = fEditedLine = -1;
 }

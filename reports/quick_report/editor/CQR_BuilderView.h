@@ -7,6 +7,10 @@
 
 class CQR_BuilderPlugin;
 class CQR_Document;
+class CQR_VFrameTextEdit;
+namespace oldbox {
+struct VKeyEventRecord;
+}
 
 // Columns and lines as the view's grid numbers them; all -1 when nothing is selected, a left
 // column of 0 means whole lines, a top line of 0 whole columns.
@@ -56,6 +60,7 @@ class CQR_BuilderView : public oldbox::VScrolledView {
   virtual void UpdateCommands();
   virtual nexa::sLONG GetColumnWidth(nexa::sLONG column) = 0;
   virtual void SetColumnWidth(nexa::sLONG column, nexa::sLONG width) = 0;
+  // Commits the text being edited in place (the concrete views store it), then hides the editor.
   virtual void EndTextEdit();
   virtual void GetInnerBorderChoices(bool& vertical, bool& horizontal) = 0;
   virtual bool IsListReport() const = 0;
@@ -64,6 +69,14 @@ class CQR_BuilderView : public oldbox::VScrolledView {
   virtual void SetSelection(nexa::sLONG left, nexa::sLONG top, nexa::sLONG right, nexa::sLONG bottom) = 0;
   // The ruler's height, which every mouse position loses before hit testing.
   nexa::sLONG GetRulerHeight();
+
+  // Whether a cell's text is being edited in place, and which (-1, -1 for none).
+  bool IsEditingText() const;
+  nexa::sLONG GetEditedColumn() const { return fEditedColumn; }
+  nexa::sLONG GetEditedLine() const { return fEditedLine; }
+  CQR_VFrameTextEdit* GetTextEditor() const { return fTextEdit; }
+  // A key typed while a cell is edited goes to its text; false when none is edited.
+  bool EditKey(const oldbox::VKeyEventRecord& key);
 
   CQR_BuilderPlugin* GetPlugin() const { return fPlugin; }
   CQR_Document& GetDocument() const;
@@ -75,10 +88,18 @@ class CQR_BuilderView : public oldbox::VScrolledView {
   nexa::sLONG SizeFieldCommand() const;
   // The command offered first to the plug-in's command method, then run.
   bool RouteCommand(nexa::sLONG command);
+  // The editor over that rectangle of the view, with the text and the font given (style bits 1
+  // bold, 2 italic, 4 underline), shown and taking the keys: the cell is being edited.
+  void ShowTextEditor(nexa::sLONG column, nexa::sLONG line, const nexa::sLONG rect[4], const nexa::VString& text,
+                      const nexa::VString& fontName, nexa::sLONG size, nexa::sLONG style);
+  // The editor moved and sized to the rectangle when it has another size; true then.
+  bool PlaceTextEditor(const nexa::sLONG rect[4]);
 
   CQR_BuilderPlugin* fPlugin;
   nexa::sLONG fShownTarget = 0, fLastTarget = 0, fPendingTarget = 0;
   CQR_CellSelection fSelection;
+  // Owned by the view as its child frame; none until the first edit.
+  CQR_VFrameTextEdit* fTextEdit = nullptr;
   nexa::sLONG fEditedColumn = -1, fEditedLine = -1;
   nexa::sLONG fPendingCommand = 0;
   CRulerView fRuler;

@@ -1,0 +1,25 @@
+#pragma once
+// The text frame in which a report view edits a cell's text in place: made once by the view,
+// hidden, and shown over the cell being edited (its visible option is the view's editing flag).
+#include "legacy/toolbox/text/VFrameTextEdit.h"
+#include "platform/fundus/VString.h"
+
+class CQR_BuilderView;
+
+class CQR_VFrameTextEdit : public oldbox::VFrameTextEdit {
+ public:
+  CQR_VFrameTextEdit(CQR_BuilderView* view, nexa::uLONG options, nexa::sLONG x, nexa::sLONG y, nexa::sLONG width,
+                     nexa::sLONG height);
+
+  // The editor's own pop-up menu (resource 540), never the view's context menu.
+  bool ContextClick(oldbox::VClic& click) override;
+
+  void GetTextAsString(nexa::VString& out);
+  void SetTextFromString(const nexa::VString& text);
+  // A size in points as pixels of the screen, truncated.
+  static nexa::sLONG PointsToPixels(nexa::sLONG size);
+  CQR_BuilderView* GetReportView() const { return fView; }
+
+ private:
+  CQR_BuilderView* fView;
+};
