@@ -18,6 +18,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/tests/FormSessionFixture.h"
+#include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "plugins/sdk/QzPluginInterface.h"
 #include "reports/CQR_BuilderPlugin.h"
@@ -435,6 +436,40 @@ TEST(QuickReportEditor, AFormsAreaEditsACellsTextInPlace) {
   EXPECT_EQ(columns[0].format.ToUTF8(), "###");
   Send(package, area, QZ_AREA_CLOSE);
   QuickReportPluginEntry(-2, nullptr, &package, &result);
+}
+
+// A cross table edits its two titles in place, and only those: a second click on the reference
+// of the values across the top chooses it again and edits nothing.
+TEST(QuickReportEditor, ACrossTableEditsItsTitlesInPlace) {
+  auto editor = NewEditor({"Region", "Item", "Amount"}, 1);
+  editor->SetReportKind(1);
+  CQR_BuilderXView* view = editor->GetXView();
+  ASSERT_NE(view, nullptr);
+  view->Layout();
+  const auto press = [&](sLONG index) {
+    sLONG rect[4];
+    view->CellRect(index, rect);
+    oldbox::VClic click(rect[0] + rect[2] / 2, rect[1] + rect[3] / 2);
+    view->MouseDown(click);
+  };
+  for (sLONG index : {1, 2}) {
+    press(index);
+    press(index);
+    EXPECT_EQ(view->IsEditingText(), index == 2) << index;
+  }
+  for (char key : std::string("Sales")) {
+    oldbox::VKeyEventRecord record{};
+    record.fWhat = 3;
+    record.fMessage = uint8_t(key);
+    EXPECT_TRUE(view->EditKey(record));
+  }
+  editor->EndTextEdit();
+  EXPECT_FALSE(view->IsEditingText());
+  EXPECT_EQ(view->GetCellText(2).ToUTF8(), "Sales");
+  oldbox::VKeyEventRecord record{};
+  record.fWhat = 3;
+  record.fMessage = 'x';
+  EXPECT_FALSE(view->EditKey(record)) << "nothing edited";
 }
 
 TEST(QuickReportEditor, ListGridHitsAndFieldDrops) {

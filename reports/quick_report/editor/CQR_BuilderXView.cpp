@@ -11,6 +11,7 @@
 #include "reports/CQR_Document.h"
 #include "reports/quick_report/editor/CQR_BLVColumnArray.h"
 #include "reports/quick_report/editor/CQR_ColResizeDragger.h"
+#include "reports/quick_report/editor/CQR_VFrameTextEdit.h"
 
 using namespace nexa;
 
@@ -223,6 +224,11 @@ bool CQR_BuilderXView::MouseDown(oldbox::VClic& click) {
   GetScrollPosition(scrollX, scrollY);
   sLONG index = -1;
   const sLONG code = HitTestCell(click.GetX() + scrollX, click.GetY() + scrollY - GetRulerHeight(), index);
+  if (code == 1 && (index == 2 || index == 6) && fSelected[size_t(index)] && fPlugin->EditsTextInPlace()) {
+    EndTextEdit();
+    StartTextEdit(index);
+    return true;
+  }
   EndTextEdit();
   if (code == 1) {
     SelectCell(index);
@@ -237,6 +243,43 @@ bool CQR_BuilderXView::MouseDown(oldbox::VClic& click) {
   return true;
 }
 
+void CQR_BuilderXView::EditorRect(sLONG index, sLONG rect[4]) {
+  CellRect(index, rect);
+  rect[0] -= 1, rect[1] -= 2, rect[2] += 1, rect[3] += 2;
+}
+
+void CQR_BuilderXView::StartTextEdit(sLONG index) {
+  SelectCell(index);
+  sLONG rect[4];
+  EditorRect(index, rect);
+  ShowTextEditor(-1, -1, rect, GetCellText(index), VString(), 0, 0);
+}
+
+sLONG CQR_BuilderXView::EditedCell() const {
+  for (sLONG k = 0; k <= 6; ++k)
+    if (fSelected[size_t(k)]) return k;
+  return -1;
+}
+
+void CQR_BuilderXView::CommitTextEdit() {
+  const sLONG index = EditedCell();
+  // Only the two titles keep a text; the references and totals show what they are.
+  if (index == 2 || index == 6) {
+    VString text;
+    GetTextEditor()->GetTextAsString(text);
+    GetDocument().GetLayout().cells[QrxCellOf(index)].text = text;
+  }
+  Layout();
+  sLONG rect[4];
+  EditorRect(index, rect);
+  if (index >= 0 && PlaceTextEditor(rect)) Invalidate(1);
+}
+
+void CQR_BuilderXView::EndTextEdit() {
+  if (IsEditingText()) CommitTextEdit();
+  CQR_BuilderView::EndTextEdit();
+}
+
 sLONG CQR_BuilderXView::GetCursorID(oldbox::VClic& click) {
   sLONG index = -1;
   const sLONG code = HitTestCell(click.GetX(), click.GetY() - GetRulerHeight(), index);
@@ -249,6 +292,7 @@ void CQR_BuilderXView::Draw(oldbox::VPainter& painter) {
   const sLONG ruler = GetRulerHeight();
   painter.SetFillRGB3(236, 236, 236);
   painter.FillRect(0, 0, GetWidth(), GetHeight());
+  const bool editing = IsEditingText();
   for (sLONG k = 1; k < 9; ++k) {
     sLONG rect[4];
     CellRect(k, rect);
@@ -256,7 +300,8 @@ void CQR_BuilderXView::Draw(oldbox::VPainter& painter) {
     if (k == 1 || k == 3) painter.SetFillRGB3(220, 220, 220);
     painter.FillRect(rect[0], rect[1], rect[2], rect[3]);
     const VString text = GetCellText(k);
-    if (!text.IsEmpty()) {
+    // The cell being edited shows the editor's text instead, drawn below.
+    if (!text.IsEmpty() && !(editing && k == EditedCell())) {
       oldbox::VStr<255> legacy;
       legacy.SetUniCString(reinterpret_cast<const oldbox::UniChar*>(text.GetCPointer()));
       painter.DrawStringInRect(legacy, 0, 0, rect[0] + 2, rect[1] + 2, rect[2] - 4, rect[3] - 2, true);
@@ -268,6 +313,10 @@ void CQR_BuilderXView::Draw(oldbox::VPainter& painter) {
   for (sLONG c = 0; c < 3; ++c) {
     x += fWidths[size_t(c)];
     painter.DrawLine(x, ruler, x, ruler + fTotalHeight);
+  }
+  if (editing) {
+    CQR_VFrameTextEdit* editor = GetTextEditor();
+    editor->DrawInto(&painter, editor->GetX(), editor->GetY(), editor->GetWidth(), editor->GetHeight(), false);
   }
   fRuler.DrawRuler(painter, 0, 0, GetWidth(), ruler, 0, GetDocument().GetLayout().settings[1]);
 }

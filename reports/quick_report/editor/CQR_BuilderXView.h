@@ -21,6 +21,7 @@ class CQR_BuilderXView : public CQR_BuilderView {
   bool DoCommand(nexa::sLONG command) override;
   // What a cell shows: a reference's name, a title, the statistics of a total.
   nexa::VString GetCellText(nexa::sLONG index) const;
+  void EndTextEdit() override;
   nexa::sLONG GetColumnWidth(nexa::sLONG column) override;
   void SetColumnWidth(nexa::sLONG column, nexa::sLONG width) override;
   void GetInnerBorderChoices(bool& vertical, bool& horizontal) override;
@@ -40,6 +41,14 @@ class CQR_BuilderXView : public CQR_BuilderView {
   nexa::sLONG GetTotalHeight() const { return fTotalHeight; }
 
  private:
+  // A second click on the chosen title cell (2 or 6) edits its text there.
+  void StartTextEdit(nexa::sLONG index);
+  // The cell grown by the editor's margins: left - 1, top - 2, width + 1, height + 2.
+  void EditorRect(nexa::sLONG index, nexa::sLONG rect[4]);
+  // The edited cell: the first chosen one of 0 to 6; -1 for none.
+  nexa::sLONG EditedCell() const;
+  void CommitTextEdit();
+
   std::array<bool, 9> fSelected{};
   std::array<nexa::sLONG, 3> fWidths{}, fHeights{};
   nexa::sLONG fTotalWidth = 0, fTotalHeight = 0;
