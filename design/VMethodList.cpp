@@ -147,26 +147,41 @@ VMethodInfo* VMethodList::RetainMethodInfoById(sLONG id, IQzLanguageDatabase* da
 }
 
 bool VMethodList::AddMethod(sLONG id, const VString& name, bool shared) {
+  std::vector<uBYTE> before;
+  bool saved = false;
+  ChangeUnderLock(nullptr, [&] {
+    before = fBlock;
+    sLONG count = CountMethods();
+    fBlock.resize(kMethodListHeaderSize + kMethodRecordSize * size_t(count + 1), 0);
+    uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(count);
+    std::fill(record, record + kMethodRecordSize, 0);
+    VStringToMacString(name, record, 32);
+    Write32(record + kMethodRecordCodeID, id);
+    record[kMethodRecordShared] = shared ? 1 : 0;
+    Write32(fBlock.data() + 4, count + 1);
+    return true;
+  }, &saved);
   // A list that could not be stored keeps what it held: the entry is not half there.
-  std::vector<uBYTE> before = fBlock;
-  sLONG count = CountMethods();
-  fBlock.resize(kMethodListHeaderSize + kMethodRecordSize * size_t(count + 1), 0);
-  uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(count);
-  std::fill(record, record + kMethodRecordSize, 0);
-  VStringToMacString(name, record, 32);
-  Write32(record + kMethodRecordCodeID, id);
-  record[kMethodRecordShared] = shared ? 1 : 0;
-  Write32(fBlock.data() + 4, count + 1);
-  if (Save()) return true;
-  fBlock = std::move(before);  // Save dropped the caches already
-  return false;
+  if (!saved && !before.empty()) fBlock = std::move(before);
+  return saved;
+}
+
+template <class Change>
+bool VMethodList::ChangeAttributesOf(sLONG id, Change&& change) {
+  bool saved = false;
+  ChangeUnderLock(nullptr, [&] {
+    const sLONG position = FindPositionById(id);
+    if (!position) return false;
+    change(MutableRecordAt(position));
+    // Who follows the method's attributes reads them again once they are stored.
+    fTouched.push_back(id);
+    return true;
+  }, &saved);
+  return saved;
 }
 
 bool VMethodList::SetRecordFlag(sLONG id, size_t offset, bool on) {
-  sLONG position = FindPositionById(id);
-  if (!position) return false;
-  fBlock[kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1) + offset] = on ? 1 : 0;
-  return SaveAttributesOf(id);
+  return ChangeAttributesOf(id, [&](uBYTE* record) { record[offset] = on ? 1 : 0; });
 }
 
 bool VMethodList::SetAvailableThroughActionURL(sLONG id, bool available) {
@@ -182,13 +197,17 @@ bool VMethodList::SetExecutedOnServer(sLONG id, bool onServer) {
 }
 
 bool VMethodList::SetRestExposure(sLONG id, uBYTE scope, sWORD table) {
-  const sLONG position = FindPositionById(id);
-  if (!position) return false;
-  uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
-  record[kMethodRecordRestScope] = scope;
-  record[kMethodRecordRestTable] = uBYTE(uWORD(table));
-  record[kMethodRecordRestTable + 1] = uBYTE(uWORD(table) >> 8);
-  return Save();
+  bool saved = false;
+  ChangeUnderLock(nullptr, [&] {
+    const sLONG position = FindPositionById(id);
+    if (!position) return false;
+    uBYTE* record = MutableRecordAt(position);
+    record[kMethodRecordRestScope] = scope;
+    record[kMethodRecordRestTable] = uBYTE(uWORD(table));
+    record[kMethodRecordRestTable + 1] = uBYTE(uWORD(table) >> 8);
+    return true;
+  }, &saved);
+  return saved;
 }
 
 void VMethodList::CollectRestMethods(sLONG table, std::vector<sLONG>& outIds) const {
@@ -202,21 +221,23 @@ void VMethodList::CollectRestMethods(sLONG table, std::vector<sLONG>& outIds) co
 }
 
 bool VMethodList::SetPublishedAsWebService(sLONG id, bool soap, bool wsdl) {
-  sLONG position = FindPositionById(id);
-  if (!position) return false;
-  uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
-  record[kMethodRecordPublishedSOAP] = soap ? 1 : 0;
-  record[kMethodRecordPublishedWSDL] = wsdl ? 1 : 0;
-  return SaveAttributesOf(id);
+  return ChangeAttributesOf(id, [&](uBYTE* record) {
+    record[kMethodRecordPublishedSOAP] = soap ? 1 : 0;
+    record[kMethodRecordPublishedWSDL] = wsdl ? 1 : 0;
+  });
 }
 
 bool VMethodList::DeleteMethod(sLONG id) {
-  sLONG position = FindPositionById(id);
-  if (!position) return false;
-  auto first = fBlock.begin() + long(kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1));
-  fBlock.erase(first, first + long(kMethodRecordSize));
-  Write32(fBlock.data() + 4, CountMethods() - 1);
-  return Save();
+  bool saved = false;
+  ChangeUnderLock(nullptr, [&] {
+    const sLONG position = FindPositionById(id);
+    if (!position) return false;
+    auto first = fBlock.begin() + long(kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1));
+    fBlock.erase(first, first + long(kMethodRecordSize));
+    Write32(fBlock.data() + 4, CountMethods() - 1);
+    return true;
+  }, &saved);
+  return saved;
 }
 
 const uBYTE* VMethodList::GetRecordById(sLONG id) const {
@@ -225,17 +246,9 @@ const uBYTE* VMethodList::GetRecordById(sLONG id) const {
 }
 
 bool VMethodList::SetMethodRecord(sLONG id, const uBYTE (&record)[kMethodRecordSize]) {
-  const sLONG position = FindPositionById(id);
-  if (!position) return false;
-  uBYTE* stored = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1);
-  std::copy(record + kMethodRecordCodeID + 4, record + kMethodRecordSize, stored + kMethodRecordCodeID + 4);
-  return SaveAttributesOf(id);
-}
-
-bool VMethodList::SaveAttributesOf(sLONG id) {
-  if (!Save()) return false;
-  if (fDatabase) fDatabase->NotifyMethodStored(id);
-  return true;
+  return ChangeAttributesOf(id, [&](uBYTE* stored) {
+    std::copy(record + kMethodRecordCodeID + 4, record + kMethodRecordSize, stored + kMethodRecordCodeID + 4);
+  });
 }
 
 uBYTE* VMethodList::MutableRecordAt(sLONG position) { return const_cast<uBYTE*>(GetRecordAt(position)); }
@@ -263,14 +276,19 @@ VQzUserLock* VMethodList::LockList(VQzUserLock* held) {
 }
 
 template <class Change>
-bool VMethodList::ChangeUnderLock(VQzUserLock* held, Change&& change) {
-  VQzUserLock* lock = LockList(held);
-  if (!lock) return false;
+bool VMethodList::ChangeUnderLock(VQzUserLock* held, Change&& change, bool* outSaved) {
+  if (outSaved) *outSaved = false;
+  if (!fEditable) return false;
+  // A stored list is changed under its lock, once brought up to date with the stored one, so
+  // that no other user's change is written over. A list that is not stored is nobody else's.
+  VQzUserLock* lock = nullptr;
+  if (fDatabase && !(lock = LockList(held))) return false;
   const bool changed = change();
   fIdByName.clear();
   fInfoById.clear();
   const bool saved = changed && Save();
-  lock->Release();
+  if (outSaved) *outSaved = saved;
+  if (lock) lock->Release();
   // Told once the list is stored: who follows a method reads it again from there.
   std::vector<sLONG> touched;
   touched.swap(fTouched);

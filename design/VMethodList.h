@@ -111,13 +111,16 @@ class VMethodList : public nexa::VObject {
   bool Save();
   // Sets one flag byte of the method's record and saves the list.
   bool SetRecordFlag(nexa::sLONG id, size_t offset, bool on);
-  // Saves the list after the method's attributes changed, and tells who follows them.
-  bool SaveAttributesOf(nexa::sLONG id);
-
-  // The frame of every change: false without the lock; saved and the caches emptied when the
-  // change answers true.
+  // Changes the method's record in the frame below and tells who follows the method; whether
+  // the list was stored.
   template <class Change>
-  bool ChangeUnderLock(VQzUserLock* held, Change&& change);
+  bool ChangeAttributesOf(nexa::sLONG id, Change&& change);
+
+  // The frame of every change: false without the lock (a list that is stored) or when the list
+  // may not change; saved and the caches emptied when the change answers true; whether it was
+  // stored in outSaved.
+  template <class Change>
+  bool ChangeUnderLock(VQzUserLock* held, Change&& change, bool* outSaved = nullptr);
   nexa::uBYTE* MutableRecordAt(nexa::sLONG position);
   void TouchCode(nexa::sLONG id);
 

@@ -2,8 +2,12 @@
 // pattern names, and nothing written again when the flags already hold the value.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "database/VQzDatabase.h"
 #include "design/VMethodList.h"
+#include "resources/VQzUserLockManager.h"
 #include "design/explorer/MethodPropInterface.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
@@ -31,6 +35,15 @@ class MethodProperties : public DialogSessionTest {
     return record && record[offset] != 0;
   }
 };
+
+// The method list's lock as another editor holds it, let go at the first wait of the requester.
+VQzUserLock* gOtherEditorsListLock = nullptr;
+std::vector<sLONG> gListLockWaits;
+void LetTheOtherEditorGo(sLONG milliseconds) {
+  gListLockWaits.push_back(milliseconds);
+  if (gOtherEditorsListLock) gOtherEditorsListLock->Release();
+  gOtherEditorsListLock = nullptr;
+}
 
 TEST(MethodPropertyCodes, TheTrashMarkIsNeverOffered) {
   const sLONG codes[] = {1, 2, 3, 4, 5, 7, 8};
@@ -94,3 +107,33 @@ TEST_F(MethodProperties, AnEmptyPatternOrAFlagAlreadySetChangesNothing) {
 }
 
 }  // namespace
+
+// Two editors of one structure, each with its list: a change first reads again what the other
+// stored, so that it is not written over, and waits for the list's lock while the other holds it.
+TEST_F(MethodProperties, AChangeOfTheListKeepsWhatAnotherEditorStoredAndWaitsForTheListsLock) {
+  VQzDatabase& database = *db->Database();
+  VMethodList* mine = database.GetMethodList();
+  std::unique_ptr<VMethodList> theirs(VMethodList::Open(database));
+  ASSERT_TRUE(theirs);
+  ASSERT_TRUE(theirs->AddMethod(9001, VString("Theirs")));
+  ASSERT_TRUE(mine->AddMethod(9002, VString("Mine")));
+  ASSERT_TRUE(mine->SetAvailableThroughSQL(9001, true)) << "a method it did not know yet";
+  std::unique_ptr<VMethodList> stored(VMethodList::Open(database));
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->FindIdByName(VString("Theirs")), 9001) << "the other editor's method is kept";
+  EXPECT_EQ(stored->FindIdByName(VString("Mine")), 9002);
+  EXPECT_EQ(stored->FindIdByName(VString("WS_Add")), mine->FindIdByName(VString("WS_Add")));
+  ASSERT_TRUE(stored->GetRecordById(9001));
+  EXPECT_EQ(stored->GetRecordById(9001)[kMethodRecordPublishedSQL], 1);
+
+  gOtherEditorsListLock = GetUserLockManager(&database)->LockProjectMethodList(0, 0, nullptr, nullptr);
+  ASSERT_TRUE(gOtherEditorsListLock);
+  gListLockWaits.clear();
+  const LockWaitFunction previous = SetLockWaitFunction(&LetTheOtherEditorGo);
+  EXPECT_TRUE(theirs->DeleteMethod(9002));
+  SetLockWaitFunction(previous);
+  EXPECT_EQ(gListLockWaits, std::vector<sLONG>{500});
+  stored.reset(VMethodList::Open(database));
+  EXPECT_EQ(stored->FindIdByName(VString("Mine")), 0);
+  EXPECT_EQ(stored->FindIdByName(VString("Theirs")), 9001);
+}
