@@ -146,6 +146,39 @@ VMethodInfo* VMethodList::RetainMethodInfoById(sLONG id, IQzLanguageDatabase* da
   return info;
 }
 
+VMethodInfo* VMethodList::RetainMethodInfoAt(sLONG position, IQzLanguageDatabase* database) const {
+  return GetRecordAt(position) ? RetainMethodInfoById(GetIdAt(position), database) : nullptr;
+}
+
+sLONG VMethodList::FindIndexByName(const VString& name) const {
+  const sLONG id = FindIdByName(name);
+  return id != 0 ? FindPositionById(id) : 0;
+}
+
+VMethodInfo* VMethodList::RetainNextSharedMethodInfo(sLONG& ioPosition, IQzLanguageDatabase* database) const {
+  for (sLONG position = std::max<sLONG>(ioPosition, 1); position <= CountMethods(); ++position)
+    if (GetRecordAt(position)[kMethodRecordShared] != 0) {
+      ioPosition = position;
+      return RetainMethodInfoAt(position, database);
+    }
+  return nullptr;
+}
+
+void VMethodList::CollectCompilerMethods(std::vector<sLONG>& outIds) const {
+  outIds.clear();
+  VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
+  const VString pattern("Compiler_@");
+  for (sLONG position = 1; position <= CountMethods(); ++position)
+    if (intl && intl->EqualString_Like(RecordName(GetRecordAt(position)), pattern, false))
+      outIds.push_back(GetIdAt(position));
+}
+
+void VMethodList::CollectExecutedOnServerMethods(std::vector<sLONG>& outIds) const {
+  outIds.clear();
+  for (sLONG position = 1; position <= CountMethods(); ++position)
+    if (GetRecordAt(position)[kMethodRecordExecutedOnServer] != 0) outIds.push_back(GetIdAt(position));
+}
+
 bool VMethodList::AddMethod(sLONG id, const VString& name, bool shared) {
   std::vector<uBYTE> before;
   bool saved = false;

@@ -72,6 +72,15 @@ class VMethodList : public nexa::VObject {
   // The information of the method of that code id (a copy of its record), retained; null when
   // the list has no such method.
   VMethodInfo* RetainMethodInfoById(nexa::sLONG id, IQzLanguageDatabase* database) const;
+  // The information of the method at a 1-based position, retained; null outside.
+  VMethodInfo* RetainMethodInfoAt(nexa::sLONG position, IQzLanguageDatabase* database) const;
+  // The 1-based position of the method of that name (case and diacritics aside); 0 when none.
+  nexa::sLONG FindIndexByName(const nexa::VString& name) const;
+  // The first shared method at or after the position, which is left on it; null when none is left.
+  VMethodInfo* RetainNextSharedMethodInfo(nexa::sLONG& ioPosition, IQzLanguageDatabase* database) const;
+  // In list order: the methods named "Compiler_@", and those executed on the server.
+  void CollectCompilerMethods(std::vector<nexa::sLONG>& outIds) const;
+  void CollectExecutedOnServerMethods(std::vector<nexa::sLONG>& outIds) const;
   bool DeleteMethod(nexa::sLONG id);
   // The record of the method of that code id; null when none.
   const nexa::uBYTE* GetRecordById(nexa::sLONG id) const;

@@ -146,6 +146,35 @@ TEST(MethodListBlocks, AListOfTheResourceChainIsNeitherStoredNorChanged) {
   EXPECT_EQ(list->LockList(nullptr), nullptr);
 }
 
+TEST(MethodListBlocks, LookupsByPositionNameSharingCompilerNamesAndServerExecution) {
+  std::unique_ptr<VMethodList> list(VMethodList::FromBlock(VMethodList::NewEmptyBlock()));
+  ASSERT_TRUE(list->AddMethod(10, VString("Compiler_Web")));
+  ASSERT_TRUE(list->AddMethod(11, VString("Shared one"), true));
+  ASSERT_TRUE(list->AddMethod(12, VString("compiler_main")));
+  ASSERT_TRUE(list->AddMethod(13, VString("Shared two"), true));
+  ASSERT_TRUE(list->AddMethod(14, VString("CompilerX")));
+  ASSERT_TRUE(list->SetExecutedOnServer(12, true));
+  ASSERT_TRUE(list->SetExecutedOnServer(14, true));
+  EXPECT_EQ(list->FindIndexByName(VString("SHARED ONE")), 2);
+  EXPECT_EQ(list->FindIndexByName(VString("Nobody")), 0);
+  VRefPtr<VMethodInfo> info = VRefPtr<VMethodInfo>::Adopt(list->RetainMethodInfoAt(4, nullptr));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->GetIdentifier(), 13);
+  EXPECT_EQ(list->RetainMethodInfoAt(6, nullptr), nullptr);
+  EXPECT_EQ(list->RetainMethodInfoAt(0, nullptr), nullptr);
+  std::vector<sLONG> shared;
+  for (sLONG position = 1;; ++position) {
+    VRefPtr<VMethodInfo> next = VRefPtr<VMethodInfo>::Adopt(list->RetainNextSharedMethodInfo(position, nullptr));
+    if (!next) break;
+    shared.push_back(position);
+  }
+  EXPECT_EQ(shared, (std::vector<sLONG>{2, 4}));
+  std::vector<sLONG> ids;
+  list->CollectCompilerMethods(ids);
+  EXPECT_EQ(ids, (std::vector<sLONG>{10, 12})) << "\"Compiler_@\", not \"CompilerX\"";
+  list->CollectExecutedOnServerMethods(ids);
+  EXPECT_EQ(ids, (std::vector<sLONG>{12, 14}));
+}
 
 TEST(MethodPaths, EscapedNamesRoundTripAndAnIncompletePathPrintsBackAsGiven) {
   struct Case {
