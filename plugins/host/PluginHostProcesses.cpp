@@ -117,6 +117,24 @@ bool MustCurrentProcessStop() {
   return task && task->IsDying();
 }
 
+// 87 asks process n to pause, 88 resumes it (its pause and its delay cleared), 89 delays it by
+// the ticks in long2 from now, 97 brings its windows to the front: n in long1, 0 or less for the
+// calling process; error -2 for a process that does not run.
+void ProcessControl(int16_t s, QzHostCallBlock& b) {
+  const sLONG n = b.long1 > 0 ? b.long1 : CurrentProcessNumber();
+  if (n <= 0 || !ProcessExists(n)) {
+    b.error = kBadProcess;
+    return;
+  }
+  switch (s) {
+    case 87: RequestProcessPause(n); return;
+    case 88: ResumeProcess(n); return;
+    case 89: DelayProcess(n, std::max<sLONG>(b.long2, 0)); return;
+    case 97: BringProcessToFront(n); return;
+    default: return;
+  }
+}
+
 }  // namespace
 
 void StartToolboxProcess(QzHostCallBlockUni& block) {
@@ -149,6 +167,10 @@ bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
     case 145: UsersAndGroups(s, b); return true;
     case 423: b.error = -1; return true;
     case 414: b.flag = MustCurrentProcessStop() ? 1 : 0; return true;
+    case 87:
+    case 88:
+    case 89:
+    case 97: ProcessControl(s, b); return true;
     case 153:
       // The size of a value kind by its code: only reals have one a plug-in may rely on.
       if (b.longValue == 0x7265616C || b.longValue == 0x7265656C) {  // 'real', 'reel'

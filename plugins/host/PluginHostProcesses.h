@@ -1,7 +1,7 @@
 #pragma once
 // The host's process and application services for plug-ins: semaphores of the calling
-// database, the plug-in list, the users and groups, value sizes, new UUIDs, and whether the
-// current process must stop (414).
+// database, the plug-in list, the users and groups, value sizes, new UUIDs, pausing, resuming,
+// delaying and raising a process, and whether the current process must stop (414).
 #include "plugins/sdk/QzPluginInterface.h"
 
 class calcblock;

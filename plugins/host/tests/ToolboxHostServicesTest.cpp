@@ -280,3 +280,33 @@ TEST_F(ToolboxHostServices, TheMethodsArraysAreSortedTogether) {
   EXPECT_EQ(gSortErrors, (std::vector<int>{0, 52}));
   EXPECT_EQ(db->Text("vOrder"), "cba321");
 }
+
+// The toolbox pauses, resumes and delays a process by number; a process that does not run is
+// refused.
+TEST_F(ToolboxHostServices, ProcessesArePausedResumedAndDelayedByNumber) {
+  bool stop = false;
+  std::function<void()> idle = [&] {
+    while (!stop) YieldToScheduler();
+  };
+  const nexa::sLONG n = NewProcess(nexa::VString("idle"), RunBody, 1, 1024 * 1024, 0, &idle);
+  ASSERT_GT(n, 0);
+  SchedulerRound(false, true);
+  const processinfo* record = VQzScheduler::Get()->GetRecord(n);
+  ASSERT_NE(record, nullptr);
+  const auto call = [](int16_t selector, nexa::sLONG process, nexa::sLONG ticks) {
+    QzHostCallBlock block{};
+    block.long1 = process;
+    block.long2 = ticks;
+    return EngineCallbackEntry(selector, &block);
+  };
+  EXPECT_EQ(call(-87, n, 0), 0);
+  EXPECT_TRUE(record->pauseRequested);
+  EXPECT_EQ(call(-89, n, 30), 0);
+  EXPECT_EQ(record->delayTicks, 30u);
+  EXPECT_EQ(call(-88, n, 0), 0);
+  EXPECT_FALSE(record->pauseRequested);
+  EXPECT_EQ(record->delayTicks, 0u) << "resumed with its delay cleared";
+  EXPECT_EQ(call(-89, 999, 30), -2);
+  stop = true;
+  for (int i = 0; i < 1000 && ProcessExists(n); ++i) SchedulerRound(false, true);
+}
