@@ -73,7 +73,8 @@ static_assert(sizeof(oldbox::VHostTextElement) == kLegacyTextElementWidth &&
 // Selectors that would have the host read or write memory at an address the plug-in gives: the
 // host does not follow addresses it did not hand out.
 bool TakesRawAddress(int16_t selector) {
-  return selector == 258 || selector == 259 || selector == 300 || selector == 441 || (selector >= 681 && selector <= 693);
+  return selector == 258 || selector == 259 || selector == 300 || selector == 360 || selector == 361 ||
+         selector == 441 || (selector >= 681 && selector <= 693);
 }
 
 // Selectors that take the address of a value cell or a text payload (the variables by name,
@@ -498,6 +499,15 @@ extern "C" int32_t EngineCallbackEntry(int16_t selector, QzHostCallBlock* block)
     }
     // The design resources' services carry raw handles too.
     if (DispatchDesignResourceService(Normalise(selector), block)) return block->error;
+    // A legacy task's event loop: the record is written where the toolbox says.
+    if (Normalise(selector) == 361) {
+      WaitToolboxEvent(*block);
+      return block->error;
+    }
+    if (Normalise(selector) == 360) {
+      OfferToolboxEvent(*block);
+      return block->error;
+    }
     HostCallFrame frame = MakeFrame(block, selector, true);
     DispatchEngineSelectorExtended(&frame, nullptr);
     return block->error;

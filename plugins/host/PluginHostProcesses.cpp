@@ -1,6 +1,7 @@
 #include "plugins/host/PluginHostProcesses.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/base/taskuser.h"
@@ -11,11 +12,15 @@
 #include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VString.h"
+#include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VUUID.h"
+#include "app/base/VQzEvent.h"
 #include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/VQzPluginList.h"
+#include "runtime/QzProcessEvents.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 #include "security/VSecurityItem.h"
 #include "security/VSecurityManager.h"
 
@@ -136,6 +141,33 @@ void ProcessControl(int16_t s, QzHostCallBlock& b) {
 }
 
 }  // namespace
+
+void WaitToolboxEvent(QzHostCallBlock& b) {
+  b.flag = 0;
+  auto* out = static_cast<uint8_t*>(b.handle);
+  if (!out || CurrentProcessNumber() <= 0 || !VQzScheduler::Get()) {
+    b.error = -1;
+    return;
+  }
+  nexa::VRefPtr<VQzEvent> event = WaitNextProcessEvent(nexa::uLONG(std::max<sLONG>(b.long2, 0)), 0xFFFF);
+  QzEventRecord record{};
+  if (event) record = event->GetRecord();
+  else record.when = nexa::uLONG(nexa::VSystem::GetCurrentTicks());
+  // The Mac layout: packed, in host order.
+  std::memcpy(out, &record.what, 2);
+  std::memcpy(out + 2, &record.message, 4);
+  std::memcpy(out + 6, &record.when, 4);
+  std::memcpy(out + 10, &record.v, 2);
+  std::memcpy(out + 12, &record.h, 2);
+  std::memcpy(out + 14, &record.modifiers, 2);
+  b.flag = 1;
+}
+
+void OfferToolboxEvent(QzHostCallBlock& b) {
+  b.flag = 0;
+  VQzEvent* event = GetProcessCurrentEvent(CurrentProcessNumber());
+  b.flag = event && event->HandleOnce() ? 1 : 0;
+}
 
 void StartToolboxProcess(QzHostCallBlockUni& block) {
   QzHostCallBlock& b = block.legacy;

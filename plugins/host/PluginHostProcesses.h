@@ -14,3 +14,13 @@ bool DispatchProcessSelector(int16_t selector, QzHostCallBlock* block, QzHostCal
 // stack size given negated in legacy.long1. Its number in legacy.longValue; error -1 and 0 when
 // none is made.
 void StartToolboxProcess(QzHostCallBlockUni& block);
+
+// 361 from the legacy toolbox only (it names memory to write): waits at most long2 ticks for the
+// next event of the calling process that the process's queue does not handle itself, and writes
+// it as a 16-byte Mac event record (what, message, when, where v and h, modifiers) where the
+// handle points; flag 1. A wait that ends without an event answers a null event; a caller that
+// is no process answers error -1 (flag 0).
+void WaitToolboxEvent(QzHostCallBlock& block);
+// 360 from the toolbox: the event 361 answered last is offered to its own handler; flag 1 when it
+// took it.
+void OfferToolboxEvent(QzHostCallBlock& block);

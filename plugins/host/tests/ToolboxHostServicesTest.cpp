@@ -27,6 +27,7 @@
 #include "platform/vuzorere/MacSystem.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "runtime/QzProcessAPI.h"
+#include "runtime/QzProcessEvents.h"
 #include "runtime/VQzScheduler.h"
 
 namespace {
@@ -309,4 +310,49 @@ TEST_F(ToolboxHostServices, ProcessesArePausedResumedAndDelayedByNumber) {
   EXPECT_EQ(call(-89, 999, 30), -2);
   stop = true;
   for (int i = 0; i < 1000 && ProcessExists(n); ++i) SchedulerRound(false, true);
+}
+
+namespace {
+
+// An event-driven task: counts its idle passes and tells when its loop ended.
+class WaitingTask : public oldbox::VTask {
+ public:
+  explicit WaitingTask(const oldbox::VString& name) : VTask(nullptr, name, 0, false) {}
+  void DoInit() override { process = CurrentProcessNumber(); }
+  void DoIdle() override { ++idles; }
+  void DoDeInit() override { finished = true; }
+  nexa::sLONG process = 0;
+  int idles = 0;
+  bool finished = false;
+};
+
+}  // namespace
+
+// A legacy task's event loop waits for its process's events through the host: it idles between
+// them and ends on the quit event posted to its process.
+TEST_F(ToolboxHostServices, ALegacyTasksEventLoopWaitsForItsProcesssEvents) {
+  StToolboxOnHostEntries toolbox;
+  ASSERT_TRUE(toolbox.IsReady());
+  const std::u16string name = u"Listener";
+  oldbox::VText text;
+  text.FromUniBlock(reinterpret_cast<const oldbox::UniChar*>(name.data()), 0, oldbox::sLONG(name.size()));
+  WaitingTask task(text);
+  std::function<void()> creator = [&] { task.Start(); };
+  ASSERT_GT(NewProcess(nexa::VString("creator"), RunBody, 1, 1024 * 1024, 0, &creator), 0);
+  for (int i = 0; i < 100000 && task.idles < 2; ++i) SchedulerRound(false, true);
+  ASSERT_GT(task.process, 0);
+  EXPECT_GE(task.idles, 2) << "the waits that ended without an event are idle passes";
+  EXPECT_FALSE(task.finished);
+  QzEventRecord quit{};
+  quit.what = 33;
+  PostEventRecordToProcess(quit, task.process);
+  for (int i = 0; i < 100000 && !task.finished; ++i) SchedulerRound(false, true);
+  EXPECT_TRUE(task.finished);
+  RunUntilEnded();
+  // A plug-in names no memory for the host to write an event into.
+  uint8_t record[16] = {};
+  QzHostCallBlock block{};
+  block.handle = record;
+  PluginHostCallback(-361, &block);
+  EXPECT_EQ(block.error, -1);
 }
