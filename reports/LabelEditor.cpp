@@ -1227,6 +1227,15 @@ VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG
   const VRect paperRect(sheet.x0, sheet.y0, sheet.width, sheet.height);
   gc->FillRect(paperRect);
   gc->FrameRect(paperRect);
+  // The four margins as lines across the paper, under the cells (on whole pixels, to stay thin).
+  gc->SetLineColor(VColor(0x80, 0x80, 0x80));
+  const GReal top = std::floor(sheet.y0 + document.topMargin * sheet.scale) + 0.5;
+  const GReal bottom = std::floor(sheet.y0 + sheet.height - document.bottomMargin * sheet.scale) + 0.5;
+  const GReal left = std::floor(sheet.x0 + document.leftMargin * sheet.scale) + 0.5;
+  const GReal right = std::floor(sheet.x0 + sheet.width - document.rightMargin * sheet.scale) + 0.5;
+  for (const GReal y : {top, bottom}) gc->DrawLine(sheet.x0, y, sheet.x0 + sheet.width, y);
+  for (const GReal x : {left, right}) gc->DrawLine(x, sheet.y0, x, sheet.y0 + sheet.height);
+  gc->SetLineColor(VColor(0, 0, 0));
   const sLONG cells = sLONG(std::clamp<sWORD>(document.rows, 1, kLabelMaxCells)) *
                       std::clamp<sWORD>(document.columns, 1, kLabelMaxCells);
   // The cells that print carry their number from the first label, in the bold application font
@@ -1237,7 +1246,8 @@ VPicture* NewLabelSheetPicture(const LabelDocument& document, sLONG width, sLONG
   for (sLONG n = 1; n <= cells; ++n) {
     const VRect cell = LeSheetCell(document, sheet, n);
     if (n < document.firstLabel) {
-      gc->SetFillColor(VColor(0x80, 0x80, 0x80));
+      // Painted as the pen paints, in its foreground: the editor's light grey of code 1001.
+      gc->SetFillColor(LabelColor(1001, true, false));
       gc->FillRoundRect(cell, 3, 3);
       continue;
     }

@@ -296,12 +296,13 @@ VColor LabelColor(sWORD code, bool foreground, bool printing) {
     const sWORD index = !foreground && code < 2 ? sWORD(1 - code) : code;
     return VColor(kLpBasicForeground[index]);
   }
+  // The editor's own two come before the palette, whose last entry the other high codes take.
+  if (code == 1000 && !foreground) return VColor(0, 0, 0);
+  if (code == 1001 && foreground) return printing ? VColor(255, 255, 255) : VColor(0xC0, 0xC0, 0xC0);
   if (code >= 256) {
     const sLONG rgb = PaletteColor(std::min<sLONG>(code, 511) - 256);
     return VColor(uBYTE(rgb >> 16), uBYTE(rgb >> 8), uBYTE(rgb));
   }
-  if (code == 1000) return VColor(0, 0, 0);
-  if (code == 1001) return printing ? VColor(255, 255, 255) : VColor(211, 211, 211);
   return VColor(0, 0, 0);
 }
 

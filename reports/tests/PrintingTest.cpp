@@ -35,6 +35,7 @@
 #include "reports/LabelEditor.h"
 #include "reports/LabelPatterns.h"
 #include "reports/LabelPrinting.h"
+#include "runtime/ColorCodes.h"
 #include "reports/labels/LabelDocument.h"
 #include "reports/labels/LabelDocumentFile.h"
 #include "reports/PrintFormRecords.h"
@@ -1249,6 +1250,51 @@ TEST_F(Printing, AClickOnTheSheetsPreviewFindsTheLabelInFillOrder) {
   EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 85, true), 3);
   EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 60, false), 3);
   EXPECT_EQ(LabelSheetCellAt(document, 130, 180, 15, 85, false), 0);
+}
+
+// The sheet's preview: the paper framed, its four margins as lines across it, the cells before
+// the first label painted in the editor's light grey, the others framed on white.
+TEST(LabelSheetPreview, TheMarginsAreLinesAcrossThePaperAndTheCellsBeforeTheFirstAreGrey) {
+  LabelDocument document;
+  document.paper = {0, 0, 842, 595};
+  document.topMargin = 100, document.leftMargin = 50, document.bottomMargin = 80, document.rightMargin = 60;
+  document.labelWidth = 200, document.labelHeight = 100;
+  document.rows = 2, document.columns = 2, document.firstLabel = 2;
+  // At scale 1: the paper from (2, 2).
+  constexpr sLONG kWidth = 599, kHeight = 846;
+  std::unique_ptr<VPicture> picture(NewLabelSheetPicture(document, kWidth, kHeight));
+  ASSERT_NE(picture, nullptr);
+  auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(kWidth, kHeight));
+  auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+  gc->BeginUsingContext();
+  picture->Draw(gc.Get(), VRect(0, 0, kWidth, kHeight));
+  gc->EndUsingContext();
+  auto red = [&](sLONG x, sLONG y) { return sLONG(surface->GetPixelColor(x, y).GetRed()); };
+  struct Probe {
+    const char* what;
+    sLONG x, y, low, high;
+  } probes[] = {{"the top margin", 22, 102, 0, 200},     {"the bottom margin", 22, 764, 0, 200},
+                {"the left margin", 52, 52, 0, 200},     {"the right margin", 537, 52, 0, 200},
+                {"the paper", 22, 52, 255, 255},         {"the first cell, before the first label", 152, 152, 190, 194},
+                {"the second cell", 300, 130, 255, 255}, {"the second cell's frame", 300, 102, 0, 200}};
+  for (const Probe& p : probes) {
+    EXPECT_GE(red(p.x, p.y), p.low) << p.what;
+    EXPECT_LE(red(p.x, p.y), p.high) << p.what;
+  }
+}
+
+// The editor's own colour codes come before the palette's; codes past it take its last entry.
+TEST(LabelDrawing, ColourCodesOfTheEditorAndThePalette) {
+  auto rgb = [](const VColor& c) { return (sLONG(c.GetRed()) << 16) | (sLONG(c.GetGreen()) << 8) | c.GetBlue(); };
+  struct Case {
+    sWORD code;
+    bool foreground, printing;
+    sLONG expected;
+  } cases[] = {{1001, true, true, 0xFFFFFF}, {1001, true, false, 0xC0C0C0}, {1000, false, false, 0},
+               {1000, false, true, 0},       {0, true, true, 0xFFFFFF},     {0, false, true, 0},
+               {600, true, true, PaletteColor(255)}, {300, false, false, PaletteColor(44)}};
+  for (const Case& c : cases)
+    EXPECT_EQ(rgb(LabelColor(c.code, c.foreground, c.printing)), c.expected) << c.code << " " << c.foreground;
 }
 
 // The database's "print_progress" off: no progress is shown while printing (nothing to cancel
