@@ -152,6 +152,76 @@ TEST(LabelDocumentFile, IsWrittenInTheMachinesOrderChunkByChunk) {
   EXPECT_EQ(at + 8 + 152, file.size());
 }
 
+// The whole file against one made field by field from the layout of the format: a little-endian
+// FORM 'ETIQ' of 'Desc', 'Bloc', 'PRNT', then each element's data chunks and its 'Elem'.
+TEST(LabelDocumentFile, IsByteForByteTheFormatsLayout) {
+  auto name = [](const char* text) {
+    Bytes field(42, 0);
+    field[0] = uBYTE(std::strlen(text));
+    std::memcpy(field.data() + 1, text, std::strlen(text));
+    return field;
+  };
+  auto rect = [](LdtBuilder& b, std::initializer_list<sWORD> sides) {
+    for (sWORD side : sides) b.w(uWORD(side));
+  };
+  LdtBuilder bloc;
+  rect(bloc, {0, 0, 0, 0});          // preview area 1
+  rect(bloc, {0, 0, 0, 0});          // preview area 2
+  rect(bloc, {0, 0, 842, 595});      // paper
+  rect(bloc, {18, 18, 824, 577});    // page
+  rect(bloc, {0, 0, 0, 0});          // preview margins
+  rect(bloc, {0, 0, 0, 0});          // label frame
+  rect(bloc, {1, 2, 3, 4});          // editing area, as it was
+  bloc.raw({0, 0, 1, 0});            // size mode, horizontal sheet, fill down, method per label
+  for (sWORD v : {1, -1, -1, 255, 113, 5, 3, 2, 18, 18, 18, 18, 0, 0, 1, -1}) bloc.w(uWORD(v));
+  bloc.raw(Bytes(42, 0)).raw(Bytes(42, 0)).raw(name("OnLabel"));
+  bloc.l(1).l(2).l(3).l(2 + 3).zeros(256);
+  ASSERT_EQ(bloc.b.size(), 490u);
+  auto elem = [&](LdtBuilder& b, std::initializer_list<sWORD> bounds, sWORD textLength, sWORD lineWidth, sWORD kind,
+                  sWORD fieldCount) {
+    LdtBuilder e;
+    rect(e, bounds);
+    e.raw(Bytes(16, 0xFF)).raw({0}).w(uWORD(textLength)).raw(Bytes(42, 0)).raw(name("Geneva"));
+    for (sWORD v : {sWORD(1), lineWidth, sWORD(0), sWORD(0), sWORD(0), sWORD(9), sWORD(0), kind, sWORD(0), sWORD(0),
+                    sWORD(0), fieldCount})
+      e.w(uWORD(v));
+    e.l(1).l(2).l(3).l(4);
+    EXPECT_EQ(e.b.size(), 151u);
+    b.tag("Elem").l(151).raw(e.b).zeros(1);
+  };
+  Bytes record(120, 0);
+  const sWORD paper[4] = {0, 0, 842, 595}, page[4] = {18, 18, 824, 577};
+  std::memcpy(record.data() + 16, paper, 8);
+  std::memcpy(record.data() + 8, page, 8);
+  LdtBuilder chunks;
+  chunks.tag("Desc").l(4).w(67).w(3);
+  chunks.tag("Bloc").l(490).raw(bloc.b);
+  chunks.tag("PRNT").l(120).raw(record);
+  // The bounds as stored: 18 up and 70 left of the editing area's.
+  chunks.tag("TEXT").l(3).raw({'H', 'i', '!'}).zeros(1);
+  elem(chunks, {30 - 18, 80 - 70, 50 - 18, 200 - 70}, 3, 0, kLabelText, 0);
+  chunks.tag("FFTS").l(8).w(1).w(uWORD(-1)).w(1).w(2);
+  chunks.tag("TEXT").l(4).raw({'n', 'a', 'm', 'e'});
+  elem(chunks, {60 - 18, 80 - 70, 76 - 18, 220 - 70}, 4, 0, kLabelFieldList, 2);
+  elem(chunks, {20 - 18, 75 - 70, 100 - 18, 300 - 70}, 0, 2, kLabelRectangle, 0);
+  LdtBuilder fixture;
+  fixture.tag("FORM").l(uLONG(4 + chunks.b.size())).tag("ETIQ").raw(chunks.b);
+
+  Bytes file;
+  ASSERT_EQ(WriteLabelDocumentBytes(LdtSample(), file), 0);
+  ASSERT_EQ(file.size(), fixture.b.size());
+  for (size_t i = 0; i < file.size(); ++i) ASSERT_EQ(int(file[i]), int(fixture.b[i])) << "byte " << i;
+  // And the layout's file reads as the document.
+  LabelDocument back;
+  ASSERT_EQ(ReadLabelDocumentBytes(back, fixture.b), 0);
+  const LabelDocument sample = LdtSample();
+  ASSERT_EQ(back.GetElementCount(), 3);
+  for (sWORD n = 1; n <= 3; ++n) EXPECT_EQ(back.Element(n), sample.Element(n)) << n;
+  EXPECT_EQ(back.firstLabel, 5);
+  EXPECT_EQ(back.unit, 2);
+  EXPECT_EQ(back.printSettings, record);
+}
+
 TEST(LabelDocumentFile, ReadsBackWhatWasWrittenWithTheTransientFieldsReset) {
   const LabelDocument d = LdtSample();
   Bytes file;
