@@ -21,6 +21,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "legacy/compat/MacCharset.h"
+#include "lists/VTree.h"
 #include "legacy/compat/VDragContext.h"
 #include "forms/objects/VFormObject.h"
 #include "legacy/compat/VPictureQDBridge.h"
@@ -49,6 +50,7 @@
 #include "reports/ReportDialogs.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
+#include "ui/dialogs/FormRecordUtilities.h"
 
 using namespace nexa;
 
@@ -558,9 +560,14 @@ bool LeIsCommand(const std::string& hit) {
   return std::find(kLeCommands.begin(), kLeCommands.end(), hit) != kLeCommands.end();
 }
 
+// The tool bar: a grid of 16 cells, the cell pressed its value.
+constexpr const char* kLeToolGrid = "bg_Tool";
+// The table's fields, as a hierarchical list.
+constexpr const char* kLeFieldList = "hl_FilesFields";
+
 // Radio buttons and check boxes hold numbers, not texts.
 bool LeIsSwitch(const std::string& name) {
-  return name == "b_AutoResize" || name == "bb_Debug" || name.rfind("pp_", 0) == 0 || name.rfind("chk_", 0) == 0 || name.rfind("crb_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
+  return name == "b_AutoResize" || name == "bb_Debug" || name == kLeToolGrid || name.rfind("pp_", 0) == 0 || name.rfind("chk_", 0) == 0 || name.rfind("crb_", 0) == 0 || name.rfind("frb_", 0) == 0 || name.rfind("drb_", 0) == 0 || name.rfind("jrb_", 0) == 0;
 }
 
 // The font pop-up "dd_FontName" shows its array "dd_fontname": the system's fonts in the order
@@ -607,10 +614,13 @@ void LeSetValue(DialQzRec* record, const std::string& name, const VString& value
   // The standard sheets' pop-up is an array, filled once.
   if (name == "dd_StandardCode" || name == "dd_LayoutLab") return;
   if (name == "dd_FontName") return LeShowFont(record, value);
+  // The list holds its reference, set once.
+  if (name == kLeFieldList) return;
   if (!LeIsSwitch(name)) return SetDialogText(record, VString(name.c_str()), value);
   // A pop-up holds its item, a button 1 or 0.
   double item = 0;
-  if (name.rfind("pp_", 0) == 0) return SetDialogLong(record, VString(name.c_str()), LeParse(value, item) ? sLONG(item) : 0);
+  if (name.rfind("pp_", 0) == 0 || name == kLeToolGrid)
+    return SetDialogLong(record, VString(name.c_str()), LeParse(value, item) ? sLONG(item) : 0);
   SetDialogLong(record, VString(name.c_str()), value.EqualToString(VString("1")) ? 1 : 0);
 }
 
@@ -690,6 +700,28 @@ QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
   return now;
 }
 
+// The field chosen in the list, by its name, where the headless dialog gives the names typed.
+void LeTakeChosenField(QzDialogTexts& texts, DialQzRec* record, VTree* fields) {
+  auto chosen = VRefPtr<VTreeItem>::Adopt(fields ? RetainDialogListSelection(fields, record) : nullptr);
+  for (auto& [name, value] : texts)
+    if (name == kLeFieldList) value = chosen && chosen->GetRef() > 0 ? chosen->GetTextRef() : VString();
+}
+
+// The table's fields in the list, by name, each item's reference its number; fields a label
+// cannot show are left out.
+void LeFillFieldList(VTree* fields, VDBTableContext* table, const LabelEditorServices& services) {
+  fields->RemoveAllItems(true, false, true, false, 1);
+  VDBQzTableProxy* proxy = table ? table->GetTableProxy() : nullptr;
+  if (!proxy) return;
+  const sWORD tableNumber = GetTableNumber(proxy);
+  for (sWORD field = proxy->GetFirstFieldNumber(); field > 0; field = proxy->GetNextFieldNumber(field)) {
+    if (!CanDropLabelField(services.fieldType(tableNumber, field))) continue;
+    VString name;
+    GetFieldName(proxy, field, name);
+    fields->AppendItem(name, field);
+  }
+}
+
 QzDialogTexts LePopupNames() {
   return {{kLeFrame, VString()}, {kLeFill, VString()}, {kLeForeColor, VString()}, {kLeBackColor, VString()},
           {kLeThick, VString()}};
@@ -729,8 +761,8 @@ bool LeObjectPoint(DialQzRec* record, const char* name, const VPoint& where, GRe
 class LeClicks : public IFormDialogObserver {
  public:
   LeClicks(DialQzRec* record, LabelDocument& document, VDBTableContext* table, std::vector<uBYTE>& undo,
-           const LabelEditorServices& services)
-      : fRecord(record), fDocument(document), fTable(table), fUndo(undo), fServices(services) {}
+           const LabelEditorServices& services, VTree* fields)
+      : fRecord(record), fDocument(document), fTable(table), fUndo(undo), fServices(services), fFields(fields) {}
   void FormEventDelivered(sLONG code, VObjectRecord* object) override {
     if (!object) return;
     const bool label = object->name.EqualToString(VString("ext_EtikArea"));
@@ -746,7 +778,19 @@ class LeClicks : public IFormDialogObserver {
     // The release of a drag is heard of by what follows it: the gesture ends where the mouse
     // last moved.
     if (fGesture != Gesture::kNone && !VEventMgr::IsButtonDown(1)) EndGesture();
+    // A double click on a field of the list adds it, as "b_AddField" does.
+    if (code == kFormEventDoubleClick && object->name.EqualToString(VString(kLeFieldList))) {
+      QzDialogTexts texts = LeRead(fRecord, LeTextsOf(fDocument));
+      LeTakeChosenField(texts, fRecord, fFields);
+      LeCommand(fDocument, fTable, "b_AddField", texts, fServices, fUndo);
+      LeShow(fRecord, fDocument, fTable, true);
+      return;
+    }
     if (code != kFormEventClick) return;
+    if (object->name.EqualToString(VString(kLeToolGrid))) {
+      ChooseTool();
+      return;
+    }
     // The keys go to the label while it was the last thing clicked.
     if (fDocument.areaActive != (label ? 1 : 0)) {
       fDocument.areaActive = label ? 1 : 0;
@@ -835,7 +879,9 @@ class LeClicks : public IFormDialogObserver {
     if (!text && !LeDraggedFrom(fRecord, drag->GetScrap(), "hl_FilesFields")) return;
     // What was typed and not yet entered counts.
     if (saisierec* controller = fRecord->GetController()) controller->ValidateFocusChain(true);
-    const VString dragged = GetDialogText(fRecord, VString(text ? "v_Static_Text" : "hl_FilesFields"));
+    QzDialogTexts chosen = {{kLeFieldList, VString()}};
+    LeTakeChosenField(chosen, fRecord, fFields);
+    const VString dragged = text ? GetDialogText(fRecord, VString("v_Static_Text")) : chosen[0].second;
     if (dragged.IsEmpty()) return;
     std::vector<uBYTE> before;
     SnapshotLabelDocument(fDocument, before);
@@ -889,9 +935,22 @@ class LeClicks : public IFormDialogObserver {
     fH = sWORD(GetDialogLong(fRecord, VString("Mousex")));
   }
   sWORD Tool() const {
-    double tool = 1;
-    const VString text = GetDialogText(fRecord, VString("bg_Tool"));
-    return LeParse(text, tool) && tool >= 2 && tool <= 5 ? sWORD(tool) : sWORD(1);
+    const sLONG tool = GetDialogLong(fRecord, VString(kLeToolGrid));
+    return tool >= 2 && tool <= 5 ? sWORD(tool) : sWORD(1);
+  }
+  // A cell of the tool bar pressed: the drawing tools (2 to 5) stay chosen until a shape is
+  // drawn; the others (6 to 16) act on the selection at once, after an undo copy, and give the
+  // arrow back; anything else is the arrow.
+  void ChooseTool() {
+    const sLONG tool = GetDialogLong(fRecord, VString(kLeToolGrid));
+    if (tool >= 2 && tool <= 5) return;
+    if (tool >= 6 && tool <= 16) {
+      std::vector<uBYTE> before;
+      SnapshotLabelDocument(fDocument, before);
+      if (ApplyLabelTool(fDocument, sWORD(tool), LeModifiers())) fUndo.swap(before);
+    }
+    SetDialogLong(fRecord, VString(kLeToolGrid), 1);
+    Show();
   }
   void BeginGesture() {
     // A form used as the label's layout takes no drawing.
@@ -948,7 +1007,7 @@ class LeClicks : public IFormDialogObserver {
         break;
       case Gesture::kDraw:
         NewShapeElement(fDocument, fTool, fV0, fH0, fV, fH, LeNewElementAttributes(fDocument), fModifiers);
-        SetDialogText(fRecord, VString("bg_Tool"), VString("1"));
+        SetDialogLong(fRecord, VString(kLeToolGrid), 1);
         break;
       case Gesture::kMove:
         if (std::abs(fV - fV0) >= 2 || std::abs(fH - fH0) >= 2) {
@@ -976,6 +1035,7 @@ class LeClicks : public IFormDialogObserver {
   VDBTableContext* fTable;
   std::vector<uBYTE>& fUndo;
   const LabelEditorServices& fServices;
+  VTree* fFields;
   std::vector<uBYTE> fMoveUndo;
   Gesture fGesture = Gesture::kNone;
   sWORD fV0 = 0, fH0 = 0, fV = 0, fH = 0, fElement = 0, fCorner = 0, fTool = 1;
@@ -1185,9 +1245,8 @@ sLONG LeCursorAt(DialQzRec* record, const LabelDocument& d, const VPoint& where,
   auto inside = [&](const char* name, GReal& x, GReal& y) { return LeObjectPoint(record, name, where, x, y); };
   GReal x = 0, y = 0;
   if (inside("ext_EtikArea", x, y)) {
-    double tool = 1;
-    const VString text = GetDialogText(record, VString("bg_Tool"));
-    if (LeParse(text, tool) && tool >= 2 && tool <= 5) return d.layoutForm >= 0 ? 1303 : 1302;
+    const sLONG tool = GetDialogLong(record, VString(kLeToolGrid));
+    if (tool >= 2 && tool <= 5) return d.layoutForm >= 0 ? 1303 : 1302;
     const sWORD v = sWORD(y), h = sWORD(x);
     sWORD corner = 0;
     if (HitLabelHandle(d, v, h, &corner) > 0) return 1304;
@@ -1364,6 +1423,9 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   DialQzRec* record = NewDialogRecord(dialogs, user->GetLanguageContext());
   const QzDialogTexts names = LeTextsOf(document);
   for (const auto& [name, value] : names) LeSetValue(record, name, value);
+  auto fields = VRefPtr<VTree>::Adopt(new VTree);
+  LeFillFieldList(fields.Get(), table, services);
+  SetDialogLong(record, VString(kLeFieldList), fields->GetListRef());
   LeSetPopupPictures(record);
   NewDialogArray(record, VString(kLeFontArray), VT_ARRAY_TEXT);
   std::vector<VString> fonts;
@@ -1380,19 +1442,24 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
     title += tableName;
     SetDialogText(record, VString("vTitle"), title);
   }
-  LeClicks clicks(record, document, table, undo, services);
+  LeClicks clicks(record, document, table, undo, services, fields.Get());
   record->observer = &clicks;
   LeKeys keysOfTheLabel(record, clicks, document);
   StEventDispatcher keys(&keysOfTheLabel);
   document.areaActive = 0;
   OpenDialogByName(VString("Labels_Editor"), 1, record);
   bool finished = record->ended, cancelled = true;
-  if (!finished) LeShow(record, document, table, false);
+  if (!finished) {
+    LeShow(record, document, table, false);
+    if (fields->GetItemCount() > 0) SelectDialogListItem(fields.Get(), record, fields->GetItemAt(1));
+  }
   VString hit;
   while (!finished) {
     finished = ModalDialog(record, hit, &cancelled);
     if (finished || !LeIsCommand(hit.ToUTF8())) continue;
-    LeCommand(document, table, hit.ToUTF8(), LeRead(record, names), services, undo);
+    QzDialogTexts entered = LeRead(record, names);
+    LeTakeChosenField(entered, record, fields.Get());
+    LeCommand(document, table, hit.ToUTF8(), entered, services, undo);
     if (hit.EqualToString(VString("b_CopyText"))) SetDialogText(record, VString("v_Static_Text"), VString());
     LeShow(record, document, table, true);
   }

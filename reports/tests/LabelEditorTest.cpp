@@ -11,6 +11,7 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "legacy/compat/MacCharset.h"
 #include "legacy/toolbox/text/DrawTextInShape.h"
+#include "lists/view/VTreeView.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/vuzorere/MacSystem.h"
@@ -49,6 +50,8 @@ class LabelEditorWindow : public FormSessionTest {
     ASSERT_TRUE(dialogs);
     SetDialogDatabase(dialogs.Get());
     person = db->Table(db->TableNumber("Person"));
+    // The table's fields show in a hierarchical list, as the program shows them.
+    InstallTreeViewServices();
   }
   void TearDown() override {
     VQzPrintManager::Get()->AbortPrinting();
@@ -325,13 +328,13 @@ TEST_F(LabelEditorWindow, AFieldDraggedOntoAFieldListJoinsItAndElsewhereMakesANe
   ASSERT_TRUE(AddFieldToElement(document, 0, 50, 50, table, 1, services.fieldType(table, 1),
                                 LabelDocument::ScratchElement(), 0, services));
   document.Element(1).bounds = {50, 50, 70, 150};  // at (82, 107) in the window once the label is fitted
+  // From the second row of the list of fields, "city".
   auto drag = [&](sLONG x, sLONG y) {
-    server.InjectMouseButton(Front(), 150, 252, 1, true, kWSModAlt);  // "hl_FilesFields"
-    for (int i = 1; i <= 4; ++i) server.InjectMouseMove(Front(), 150 + (x - 150) * i / 4, 252 + (y - 252) * i / 4);
+    server.InjectMouseButton(Front(), 480, 51, 1, true, kWSModAlt);
+    for (int i = 1; i <= 4; ++i) server.InjectMouseMove(Front(), 480 + (x - 480) * i / 4, 51 + (y - 51) * i / 4);
     server.InjectMouseButton(Front(), x, y, 1, false, kWSModAlt);
   };
-  actions.push_back([&] { Click(150, 252); });
-  actions.push_back([&] { server.InjectText("city"); });
+  actions.push_back([&] { Click(480, 51); });
   actions.push_back([&] { drag(130, 117); });  // on the list
   sLONG fieldsAfterFirst = 0, elementsAfterFirst = 0;
   actions.push_back([&] {
@@ -347,6 +350,37 @@ TEST_F(LabelEditorWindow, AFieldDraggedOntoAFieldListJoinsItAndElsewhereMakesANe
   ASSERT_EQ(document.GetElementCount(), 2);
   EXPECT_EQ(document.Element(2).kind, kLabelFieldList);
   EXPECT_EQ(document.Element(2).fields.size(), 1u);
+}
+
+// The tool bar's cells: the last one duplicates the selection at once and gives the arrow back.
+// The field chosen in the list of the table's fields is added by "b_AddField": a new field list
+// first, then the selected list takes the next one on its line.
+TEST_F(LabelEditorWindow, TheToolBarsCellsActAtOnceAndTheListsFieldsAreAdded) {
+  LabelDocument document;
+  LabelElement text = TextElement("Twice", 12);
+  text.bounds = {20, 20, 40, 120};
+  text.selected = 1;
+  document.AddElement(text);
+  // The grid of 8 by 2 cells from (175, 496), 19 by 12 each: cell 16 is the last of the second row.
+  sLONG afterTool = 0;
+  actions.push_back([&] { Click(317, 514); });
+  actions.push_back([&] {
+    afterTool = document.GetElementCount();
+    SelectAllLabelElements(document, false);
+    Click(480, 33);  // "name"
+  });
+  actions.push_back([&] { Click(530, 223); });  // "b_AddField"
+  actions.push_back([&] { Click(480, 51); });   // "city"
+  actions.push_back([&] { Click(530, 223); });
+  actions.push_back([&] { ClickPrint(); });
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  EXPECT_EQ(afterTool, 2) << "the selection was duplicated";
+  ASSERT_EQ(document.GetElementCount(), 3);
+  const LabelElement& list = document.Element(3);
+  EXPECT_EQ(list.kind, kLabelFieldList);
+  const sWORD table = sWORD(db->TableNumber("Person"));
+  EXPECT_EQ(list.fields, (std::vector<std::pair<sWORD, sWORD>>{{table, 1}, {table, 2}}));
 }
 
 // A form chosen as the label's layout prints each record's detail in its cell, in place of the
