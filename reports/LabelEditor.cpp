@@ -586,6 +586,13 @@ void LeShowFont(DialQzRec* record, const VString& name) {
   array.SetSelectedElement(sWORD(found));
 }
 
+// The element of a dialog array chosen.
+void LeSelectElement(DialQzRec* record, const char* name, sLONG element) {
+  auto source = VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(record->GetLanguageContext(), 1, VString(name), 5));
+  VDataSource_array(source.Get()).SetSelectedElement(sWORD(element));
+}
+
 // The layout pop-up "dd_LayoutLab": the elements, then the table's forms, whose numbers are in
 // "dd_LayoutLabNum"; the layout in use chosen.
 void LeFillLayoutForms(DialQzRec* record, VDBTableContext* table, const LabelDocument& d) {
@@ -601,9 +608,7 @@ void LeFillLayoutForms(DialQzRec* record, VDBTableContext* table, const LabelDoc
     SetDialogLongElement(record, VString("dd_LayoutLabNum"), -1, key);
     if (key == d.layoutForm) chosen = i + 1;
   }
-  auto source = VRefPtr<VDataSource_variable>::Adopt(
-      new VDataSource_variable(record->GetLanguageContext(), 1, VString("dd_LayoutLab"), 5));
-  VDataSource_array(source.Get()).SetSelectedElement(sWORD(chosen));
+  LeSelectElement(record, "dd_LayoutLab", chosen);
 }
 
 VString LeChosenFont(DialQzRec* record) {
@@ -624,6 +629,10 @@ void LeSetValue(DialQzRec* record, const std::string& name, const VString& value
   SetDialogLong(record, VString(name.c_str()), value.EqualToString(VString("1")) ? 1 : 0);
 }
 
+// The tabs: the label page, then the layout, whose page is that of the sheet's side.
+constexpr const char* kLePageTabs = "tab_Label_Pages";
+sLONG LeLayoutPage(const LabelDocument& d) { return d.horizontalSheet ? 3 : 2; }
+
 void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool values) {
   DialQzRec* batch = BeginDialogChanges(record);
   if (values)
@@ -637,8 +646,9 @@ void LeShow(DialQzRec* record, LabelDocument& d, VDBTableContext* table, bool va
     std::unique_ptr<VPicture> sheet(NewLabelSheetPicture(d, kLeSheetWidth, kLeSheetHeight, lying));
     SetDialogPicture(record, VString(lying ? "ext_LabelArea2" : "ext_LabelArea1"), sheet.get());
   }
-  const sLONG page = d.horizontalSheet ? 2 : 1;
-  if (GetDialogPage(record) != page) SetDialogPage(record, page);
+  // The layout shows on the page of the sheet's side: 2 upright, 3 lying.
+  const sLONG page = GetDialogPage(record);
+  if (page >= 2 && page != LeLayoutPage(d)) SetDialogPage(record, LeLayoutPage(d));
   EndDialogChanges(batch);
 }
 
@@ -789,6 +799,28 @@ class LeClicks : public IFormDialogObserver {
     if (code != kFormEventClick) return;
     if (object->name.EqualToString(VString(kLeToolGrid))) {
       ChooseTool();
+      return;
+    }
+    // The sheet turned: its page shows at once (the lying page's objects carry a suffix).
+    if (object->name.BeginsWith(VString("drb_"))) {
+      std::vector<uBYTE> before;
+      SnapshotLabelDocument(fDocument, before);
+      QzDialogTexts entered = LeRead(fRecord, LeTextsOf(fDocument));
+      // The button clicked tells the side: its variable takes the click only after this event.
+      const bool lying = object->name.BeginsWith(VString("drb_Horizontal"));
+      for (auto& [name, value] : entered)
+        if (name == "drb_Horizontal" || name == "drb_Vertical") value = VString((name == "drb_Horizontal") == lying ? "1" : "0");
+      // The label size follows the sheet with "b_AutoResize" checked, or with Shift held.
+      if (!LeTakeLayout(fDocument, entered) && (LeModifiers() & kLabelShift)) RecomputeLabelSize(fDocument);
+      fDocument.previewDrawn = 0;
+      fUndo.swap(before);
+      LeShow(fRecord, fDocument, fTable, true);
+      return;
+    }
+    if (object->name.EqualToString(VString(kLePageTabs))) {
+      const sLONG page = GetDialogArraySelection(fRecord, VString(kLePageTabs)) == 2 ? LeLayoutPage(fDocument) : 1;
+      if (GetDialogPage(fRecord) != page) SetDialogPage(fRecord, page);
+      Show();
       return;
     }
     // The keys go to the label while it was the last thing clicked.
@@ -1254,7 +1286,7 @@ sLONG LeCursorAt(DialQzRec* record, const LabelDocument& d, const VPoint& where,
     if (hit > 0 && d.Element(hit).selected) return modifiers & kLabelShift ? 1303 : 1301;
     return 1303;
   }
-  const bool lying = GetDialogPage(record) == 2;
+  const bool lying = GetDialogPage(record) == LeLayoutPage(d) && d.horizontalSheet;
   if (!inside(lying ? "ext_LabelArea2" : "ext_LabelArea1", x, y)) return 0;
   const LeSheet sheet = LeSheetOf(d, kLeSheetWidth, kLeSheetHeight, lying);
   const bool onPage = x >= sheet.x0 && y >= sheet.y0 && x < sheet.x0 + sheet.width && y < sheet.y0 + sheet.height;
@@ -1432,6 +1464,9 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   VFont::GetFontNameList(fonts);
   for (const VString& font : fonts) SetDialogTextElement(record, VString(kLeFontArray), -1, font);
   LeFillLayoutForms(record, table, document);
+  NewDialogArray(record, VString(kLePageTabs), VT_ARRAY_TEXT);
+  for (const char* tab : {"Label", "Layout"}) SetDialogTextElement(record, VString(kLePageTabs), -1, VString(tab));
+  LeSelectElement(record, kLePageTabs, 1);
   NewDialogArray(record, VString("dd_StandardCode"), VT_ARRAY_TEXT);
   for (const LeStandardSheet& sheet : kLeStandardSheets)
     SetDialogTextElement(record, VString("dd_StandardCode"), -1, VString(sheet.name));

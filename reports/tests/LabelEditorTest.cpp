@@ -254,26 +254,57 @@ TEST_F(LabelEditorWindow, TheCursorFollowsWhatLiesUnderTheMouse) {
   frame.bounds = {50, 50, 90, 150};
   frame.selected = 1;
   document.AddElement(frame);
+  // The sheet is on the layout tab (the second, from (385, 0)); the label on the first.
   struct Probe {
-    sLONG x, y;
+    sLONG tab, x, y;
     ECursor cursor;
-  } probes[] = {{132, 127, ECursor::Move},         // the selected element
-                {82, 107, ECursor::ResizeUpDown},  // its top left handle
-                {260, 154, ECursor::Arrow},        // the label's empty space
-                {385, 114, ECursor::Hand},         // the sheet's page
-                {321, 25, ECursor::Arrow},         // the sheet's area off the page
-                {132, 127, ECursor::Move}};
+  } probes[] = {{1, 132, 127, ECursor::Move},         // the selected element
+                {1, 82, 107, ECursor::ResizeUpDown},  // its top left handle
+                {1, 260, 154, ECursor::Arrow},        // the label's empty space
+                {2, 385, 114, ECursor::Hand},         // the sheet's page
+                {2, 321, 25, ECursor::Arrow},         // the sheet's area off the page
+                {1, 132, 127, ECursor::Move}};
   std::vector<ECursor> seen;
-  for (const Probe& p : probes)
+  sLONG tab = 1;
+  for (const Probe& p : probes) {
+    if (p.tab != tab) actions.push_back([&, p] { Click(p.tab == 2 ? 420 : 350, 11); });
+    tab = p.tab;
     actions.push_back([&, p] {
       server.InjectMouseMove(Front(), p.x, p.y);
       actions.push_front([&] { seen.push_back(server.GetCursor(Front())); });
     });
+  }
   actions.push_back([&] { ClickPrint(); });
   VString error;
   ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
   ASSERT_EQ(seen.size(), std::size(probes));
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(int(seen[i]), int(probes[i].cursor)) << i;
+}
+
+// The tabs: the layout tab shows the sheet upright, or lying once the sheet is on its side; the
+// label tab shows the label again. The sheet clicked on either page chooses the first label.
+TEST_F(LabelEditorWindow, TheTabsShowTheLabelAndTheLayoutOfTheSheetsSide) {
+  LabelDocument document;
+  document.paper = {0, 0, 842, 595};
+  document.rows = 3, document.columns = 2, document.labelWidth = 250, document.labelHeight = 250;
+  document.topMargin = document.leftMargin = 20;
+  sLONG uprightFirst = 0;
+  actions.push_back([&] { Click(420, 11); });   // "Layout"
+  actions.push_back([&] { Click(386, 77); });   // the upright sheet's second cell
+  actions.push_back([&] {
+    uprightFirst = document.firstLabel;
+    Click(167, 423);                            // "Sheet on its side"
+  });
+  actions.push_back([&] { Click(350, 11); });   // "Label"
+  actions.push_back([&] { Click(420, 11); });   // the layout again: the lying sheet
+  actions.push_back([&] { Click(386, 77); });   // a cell of the lying sheet: its first row
+  actions.push_back([&] { ClickPrint(); });
+  VString error;
+  ASSERT_TRUE(RunLabelEditor(person, document, &error)) << error.ToUTF8();
+  EXPECT_EQ(uprightFirst, 2);
+  EXPECT_EQ(document.horizontalSheet, 1);
+  EXPECT_EQ(document.firstLabel, LabelSheetCellAt(document, 130, 180, 386 - 320, 77 - 24, true));
+  EXPECT_NE(document.firstLabel, 0);
 }
 
 // A style box clicked in the window goes to the selected text at once.
