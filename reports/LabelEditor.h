@@ -1,11 +1,15 @@
 #pragma once
 // The label editor: the dialog "Labels_Editor" of the program's dialog database on the label
-// document, for one table. Its label page shows the label as it is drawn ("ext_EtikArea") and
-// adds texts ("v_Static_Text", "b_CopyText") and the fields named in "hl_FilesFields"
-// ("b_AddField"); its layout values are the sheet's columns and rows ("v_Lab_Accross",
-// "v_Lab_Down" and their buttons), margins, gaps, labels per record, fill order and the
-// automatic label size, with a preview of the sheet (upright "ext_LabelArea1" on the form's first
-// page, lying "ext_LabelArea2" on its second, the page of the sheet's side shown). The look of
+// document, for one table, its pages chosen by the tabs "tab_Label_Pages". Its label page shows
+// the label as it is drawn ("ext_EtikArea"), with the tool bar "bg_Tool" (16 cells: the arrow,
+// four drawing tools kept until a shape is drawn, eleven that act on the selection at once), and
+// adds texts ("v_Static_Text", "b_CopyText") and the field chosen in the hierarchical list of the
+// table's fields "hl_FilesFields" ("b_AddField", a double click, or a drag onto the label); its
+// layout values are the sheet's columns and rows ("v_Lab_Accross", "v_Lab_Down" and their
+// buttons), margins, gaps, labels per record, fill order and the automatic label size, with a
+// preview of the sheet (upright "ext_LabelArea1" on the form's second page, lying
+// "ext_LabelArea2" on its third, the page of the sheet's side shown). Headless, the names typed
+// in "hl_FilesFields" stand for the field chosen, and "b_Tool" applies the tool "bg_Tool". The look of
 // new elements and of the selection comes from the pop-ups "pp_PicPop_Frame", "pp_PicPop_Fill"
 // (patterns), "pp_PicPop_ForeCol", "pp_PicPop_BackCol" (colours) and "pp_PicPop_Thick" (line
 // width), "b_DefaultLook" puts them back. The font pop-up lists the system's fonts; the style
