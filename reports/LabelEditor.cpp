@@ -22,6 +22,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "legacy/compat/MacCharset.h"
 #include "lists/VTree.h"
+#include "lists/VTreeDisplayLink.h"
 #include "legacy/compat/VDragContext.h"
 #include "forms/objects/VFormObject.h"
 #include "legacy/compat/VPictureQDBridge.h"
@@ -50,7 +51,6 @@
 #include "reports/ReportDialogs.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
-#include "ui/dialogs/FormRecordUtilities.h"
 
 using namespace nexa;
 
@@ -710,9 +710,17 @@ QzDialogTexts LeRead(DialQzRec* record, const QzDialogTexts& names) {
   return now;
 }
 
+// The view of the list of fields in the dialog's form; null before the form shows.
+IDisplayLink* LeFieldListView(VTree* fields, DialQzRec* record) {
+  saisierec* controller = record->GetController();
+  IDisplayLink* view = fields ? fields->FindBestDisplay(true, controller ? controller->GetFormContext() : nullptr) : nullptr;
+  return view && view->GetDisplayKind() == ETreeDisplayKind::kArea ? view : nullptr;
+}
+
 // The field chosen in the list, by its name, where the headless dialog gives the names typed.
 void LeTakeChosenField(QzDialogTexts& texts, DialQzRec* record, VTree* fields) {
-  auto chosen = VRefPtr<VTreeItem>::Adopt(fields ? RetainDialogListSelection(fields, record) : nullptr);
+  IDisplayLink* view = LeFieldListView(fields, record);
+  auto chosen = VRefPtr<VTreeItem>::Adopt(view ? view->RetainSelectedItemAt(1) : nullptr);
   for (auto& [name, value] : texts)
     if (name == kLeFieldList) value = chosen && chosen->GetRef() > 0 ? chosen->GetTextRef() : VString();
 }
@@ -1486,7 +1494,11 @@ bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* ou
   bool finished = record->ended, cancelled = true;
   if (!finished) {
     LeShow(record, document, table, false);
-    if (fields->GetItemCount() > 0) SelectDialogListItem(fields.Get(), record, fields->GetItemAt(1));
+    // The first field chosen, as the list opens.
+    if (IDisplayLink* view = LeFieldListView(fields.Get(), record); view && fields->GetItemCount() > 0) {
+      view->SelectItem(fields->GetItemAt(1), false);
+      view->RedrawDisplay();
+    }
   }
   VString hit;
   while (!finished) {
