@@ -65,6 +65,8 @@ struct RecordingDialogHost {
   bool failWhenDone = false;         // 203 fails once its steps are used up
   std::vector<std::string> methodCalls;  // the method look-ups (117) and calls (118)
   int modelessClosed = 0;            // 359
+  std::vector<std::string> sorted;   // the record, then each entry of the last sort (553)
+  std::vector<sLONG> resized;        // the size of the last resize (397)
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -171,6 +173,17 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       reinterpret_cast<uBYTE*>(block)[9] = a.finished && a.cancel;
       break;
     }
+    case 553:
+      // Each entry as "name:code", the record first.
+      gHost->sorted.assign(1, std::to_string(block->long1));
+      for (int i = 0; i < block->itemCount; ++i) {
+        const uBYTE* entry = block->variableArea + i * 50;
+        gHost->sorted.push_back(std::string(reinterpret_cast<const char*>(entry + 9), entry[8]) + ":" +
+                                std::to_string(entry[6]));
+      }
+      break;
+    case 397: gHost->resized = {block->long2, block->long3}; break;
+    case 262: block->handle = gHost->open ? reinterpret_cast<void*>(uintptr_t(42)) : nullptr; break;
     case 212:
       gHost->texts[std::string(reinterpret_cast<const char*>(block->name + 1), block->name[0])] =
           std::string(reinterpret_cast<const char*>(block->variableArea + 1), block->variableArea[0]);
@@ -391,6 +404,41 @@ TEST_F(DialQzTest, AModelessDialogClosesOnAnAcceptingObjectAsAModalOneDoes) {
     EXPECT_EQ(VDialQz::ModelessEvent(record, nullptr), 0) << "no dialog, no event";
   }
   EXPECT_TRUE(VDialQz::GetRegistry().empty());
+}
+
+// The form's arrays sorted by the first named: its order code, the others moved along, at most
+// 20 names, each cut to the 41 characters an entry holds; nothing asked without a name. The
+// window's size goes to the host as asked, -1 keeping a side, and only once the window exists.
+TEST_F(DialQzTest, FormArraysAreSortedByTheFirstNameAndTheWindowResizedAsAsked) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  VConfirmDialog dialog(0);
+  const std::string record = std::to_string(dialog.GetRecord());
+  dialog.SortFormArrays(false, "aKey", "aOther", nullptr);
+  EXPECT_EQ(host.sorted, (std::vector<std::string>{record, "aKey:5", "aOther:0"}));
+  dialog.SortFormArrays(true, "aKey", nullptr);
+  EXPECT_EQ(host.sorted, (std::vector<std::string>{record, "aKey:3"}));
+  const std::string longName(60, 'n');
+  dialog.SortFormArrays(false, longName.c_str(), "a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "a", "a",
+                        "a", "a", "a", "a", "a", "beyond", nullptr);
+  ASSERT_EQ(host.sorted.size(), 21u);
+  EXPECT_EQ(host.sorted[1], std::string(41, 'n') + ":5");
+  EXPECT_EQ(host.sorted.back(), "a:0");
+  host.sorted.clear();
+  dialog.SortFormArrays(false, nullptr);
+  EXPECT_TRUE(host.sorted.empty());
+  dialog.ResizeWindow(300, 200);
+  EXPECT_TRUE(host.resized.empty()) << "no window yet";
+  host.steps = {{"bOK", true, false}};
+  struct Resizing : VConfirmDialog {
+    Resizing() : VConfirmDialog(0) {}
+    bool Opened() override {
+      ResizeWindow(-1, -1);
+      return true;
+    }
+  } open;
+  open.RunModal();
+  EXPECT_EQ(host.resized, (std::vector<sLONG>{-1, -1}));
 }
 
 TEST_F(DialQzTest, OpenModesOutsideZeroToTwoGoAsOne) {
