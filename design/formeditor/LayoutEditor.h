@@ -160,6 +160,10 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   // form) as one undo action named after the label; an empty name keeps the old one (false), and
   // a form sized on the object stays sized on it.
   bool RenameSelectedObject(const nexa::VString& name, const nexa::VString& label);
+  // The object type property (200): each selected top-level object of another type becomes an
+  // object of that type, in its place, as one undo action; an object whose family does not hold
+  // the type (or a group) beeps and stops the run. The drawn shapes change among themselves.
+  bool ChangeSelectionType(nexa::sLONG type, const nexa::VString& label);
   // The selected objects, members of groups and parts of list boxes with them.
   std::vector<LayoutObject*> GetSelectedObjects(bool intoGroups) const;
   // The objects a property change of the selection goes to: the top-level ones for the bounds

@@ -1,5 +1,8 @@
 // The undo record of a property change made through the property list, and the change itself.
 #include <algorithm>
+#include <new>
+#include <utility>
+#include <vector>
 
 #include "design/DrawingObjects.h"
 #include "design/FieldObject.h"
@@ -12,6 +15,8 @@
 #include "design/VUndoCommands.h"
 #include "design/VarObject.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "platform/vuzorere/MacSystem.h"
+#include "runtime/QzColorDialog.h"
 
 using namespace nexa;
 
@@ -179,7 +184,97 @@ void RecordPropertyUndo(VLayoutDocument& document, const VString& label, const s
   for (VUndoCmd* c : commands) document.AddUndo(c);
 }
 
+// The colour rows' choice for another colour: the last of their extra choices (the fill colour
+// offers automatic and none before it, the line colour nothing, the others automatic).
+bool IsColourProperty(sLONG id) { return id == 222 || id == 224 || id == 236 || id == 438 || id == 440 || id == 442 || id == 443; }
+sLONG OtherColourChoice(sLONG id) { return id == 222 ? 3 : id == 224 ? 1 : 2; }
+
+// A colour reference (red in the low byte) and a colour of the colour chooser (red high).
+sLONG SwapRedAndBlue(sLONG rgb) {
+  const uLONG v = uLONG(rgb) & 0xFFFFFF;
+  return sLONG((v & 0xFF) << 16 | (v & 0xFF00) | (v >> 16));
+}
+
+// The object type property: the selected objects become objects of another type of their family.
+constexpr sLONG kObjectTypeProperty = 200;
+
+// A drawn object of that type standing for another drawn one, with all they share; null for a
+// type this cannot make.
+LayoutObject* NewDrawingOfType(VLayoutDocument& document, sLONG type, const LayoutObject& from) {
+  LayoutObject* made = nullptr;
+  switch (type) {
+    case kObjectRect: made = new (std::nothrow) RectObject(&document); break;
+    case kObjectRoundRect: made = new (std::nothrow) RoundRectObject(&document); break;
+    case kObjectOval: made = new (std::nothrow) OvalObject(&document); break;
+    case kObjectMatrix: made = new (std::nothrow) MatrixObject(&document); break;
+    default: return nullptr;
+  }
+  if (!made) return nullptr;
+  made->rendererKind = from.rendererKind;
+  made->styleVariant = from.styleVariant;
+  made->resizeFlags = from.resizeFlags;
+  // The object it replaces leaves the form: its name stays unique.
+  made->name = from.name;
+  made->level = from.level;
+  made->selected = from.selected;
+  made->createdInUserMode = from.createdInUserMode;
+  made->option466 = from.option466;
+  made->flag180 = from.flag180;
+  made->flag590 = from.flag590;
+  made->allThemesEditable = from.allThemesEditable;
+  made->themesEditable = from.themesEditable;
+  made->bounds = from.bounds;
+  made->drawingSpec = from.drawingSpec;
+  return made;
+}
+
 }  // namespace
+
+bool LayoutEditor::ChangeSelectionType(sLONG type, const VString& label) {
+  if (!document || !CheckModifiable()) return false;
+  // Top-level objects in chain order; a group keeps its type.
+  std::vector<LayoutObject*> order = document->SnapshotOrder();
+  std::vector<std::pair<LayoutObject*, LayoutObject*>> replaced;
+  bool refused = false;
+  for (LayoutObject*& o : order) {
+    if (!o->selected || o->GetObjectType() == type) continue;
+    LayoutObject* made = o->IsGroup() || !o->IsInTypeGroup(type) ? nullptr : NewDrawingOfType(*document, type, *o);
+    // One that cannot be changed stops the run; those changed before it stay changed.
+    if (!made) {
+      refused = true;
+      break;
+    }
+    replaced.emplace_back(o, made);
+    o = made;
+  }
+  if (refused) vuzorere::SysBeep(5);
+  if (replaced.empty()) return false;
+  const bool recording = !label.IsEmpty();
+  if (recording) {
+    document->OpenUndoGroupNamed(label);
+    document->AddUndo(new (std::nothrow) VUndoObjOrder(document->SnapshotOrder()));
+  }
+  for (auto& [old, made] : replaced) {
+    InvalidateObject(old, 4, false);
+    old->DetachFromView(0);
+    old->selected = 0;
+    // The history keeps the old object; without one it goes now.
+    if (recording) {
+      document->AddUndo(new (std::nothrow) VUndoDeleteCmd(old, document));
+      document->AddUndo(new (std::nothrow) VUndoCreateObjectCmd(document, made));
+    }
+  }
+  document->ReplaceChain(order, nullptr);
+  for (auto& [old, made] : replaced) {
+    if (!recording) document->DeferDelete(old);
+    InvalidateObject(made, 4, false);
+  }
+  if (recording) document->CloseUndoGroup();
+  ++document->changeCount;
+  document->NoteModification();
+  UpdateMenus();
+  return true;
+}
 
 bool LayoutEditor::SavePropertyUndo(sLONG id, const VString& label) {
   if (!document || label.IsEmpty()) return false;
@@ -189,8 +284,20 @@ bool LayoutEditor::SavePropertyUndo(sLONG id, const VString& label) {
 
 bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, const VString& label) {
   if (!CheckModifiable()) return false;
+  if (id == kObjectTypeProperty) return !value.IsTextValue() && ChangeSelectionType(value.GetNumber(), label);
   const std::vector<LayoutObject*> targets = GetPropertyTargets(id);
   if (targets.empty()) return false;
+  // Another colour: the colour chooser opens on the first object's fill colour (the fill row) or
+  // line colour (the others); cancelled, nothing changes.
+  if (IsColourProperty(id) && !value.IsTextValue() && !value.IsNotApplicable() && uLONG(value.GetNumber()) > 0xFFFFFF &&
+      sLONG(uLONG(value.GetNumber()) & 0xFFFFFF) == OtherColourChoice(id)) {
+    PropertyDisplayer start;
+    targets.front()->GetPropertyValue(id == 222 ? 222 : 224, start);
+    const sLONG from = start.IsTextValue() || uLONG(start.GetNumber()) > 0xFFFFFF ? 0 : start.GetNumber();
+    sLONG picked = 0;
+    if (!ShowColorDialog(SwapRedAndBlue(from), label, picked)) return false;
+    value.SetNumber(SwapRedAndBlue(picked));
+  }
   // A property the list does not describe still changes; there is just nothing to undo it by.
   // The state before is taken now but recorded only once some object took the change: opening
   // an action drops what Redo could bring back.

@@ -4,13 +4,16 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoLayout.h"
 #include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "legacy/compat/ValueBridges.h"
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/core/VValue.h"
 #include "legacy/toolbox/strings/VString.h"
@@ -25,6 +28,7 @@ PropertyListMaker gPropsListMaker = nullptr;
 // The line width chooser's menu reports its Other entry (100) with this command.
 constexpr oldbox::sLONG kOtherLineWidth = 999;
 constexpr oldbox::sLONG kLineWidth = 226;
+constexpr oldbox::sLONG kObjectType = 200;
 void (*gPropsListRelease)() = nullptr;
 
 // A command's value as the layout objects take it: a number, or a text.
@@ -231,6 +235,12 @@ void PropsPlugIn::ReadShownValue(oldbox::sLONG id, const std::vector<LayoutObjec
   if (selected.empty()) {
     fEditor->GetFormProperty(id, value);
     if (first) *first = value;
+  } else if (id == kObjectType) {
+    // The objects' type by its name, when they share one.
+    value.SetText(fList ? fList->GetObjectTypeName(selected.front()->GetObjectType()) : nexa::VString());
+    if (first) *first = value;
+    for (LayoutObject* o : selected)
+      if (o->GetObjectType() != selected.front()->GetObjectType()) value.SetNotApplicable();
   } else {
     selected.front()->GetPropertyValue(id, value);
     if (first) *first = value;
@@ -256,6 +266,16 @@ void PropsPlugIn::RefreshValues() {
     if (!command) continue;
     PropertyDisplayer value;
     ReadShownValue(id, selected, value, nullptr);
+    // The type offers the types of the first object's family.
+    if (id == kObjectType && !selected.empty()) {
+      auto* names = new oldbox::VArrayString();
+      for (const nexa::VString& name : TypeNamesOfFamily(*selected.front())) {
+        auto* text = new oldbox::VStr<255>();
+        VStringToOldString(name, *text);
+        names->AppendStringPtr(text, false);
+      }
+      command->SetValueList(names, false);
+    }
     const bool enabled = modifiable && (!selected.empty() || fEditor->GetFormPropertyState(id) == 1);
     fApplying = true;
     PropsValueToCommand(value, *command);
@@ -324,6 +344,15 @@ bool PropsPlugIn::DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG parameter) {
     ShowKeptValues();
     return false;
   }
+  // A type goes by its number; a name of no type of the family is refused.
+  if (id == kObjectType && !selected.empty()) {
+    const oldbox::sLONG type = value.IsTextValue() ? TypeOfName(*selected.front(), value.GetText()) : 0;
+    if (type == 0) {
+      ShowKeptValues();
+      return false;
+    }
+    value.SetNumber(type);
+  }
   bool refresh = false;
   fInCommand = true;
   const bool changed = fEditor->SetFormProperty(id, value, refresh, label, false);
@@ -340,6 +369,19 @@ bool PropsPlugIn::DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG parameter) {
   fInCommand = false;
   Invalidate(2);
   return changed;
+}
+
+std::vector<nexa::VString> PropsPlugIn::TypeNamesOfFamily(const LayoutObject& object) const {
+  std::vector<nexa::VString> names;
+  for (const oldbox::sLONG* t = object.GetTypeGroup(); fList && t && *t != -1; ++t)
+    names.push_back(fList->GetObjectTypeName(*t));
+  return names;
+}
+
+oldbox::sLONG PropsPlugIn::TypeOfName(const LayoutObject& object, const nexa::VString& name) const {
+  for (const oldbox::sLONG* t = object.GetTypeGroup(); fList && t && *t != -1; ++t)
+    if (!name.IsEmpty() && fList->GetObjectTypeName(*t) == name) return *t;
+  return 0;
 }
 
 void PropsPlugIn::ShowKeptValues() {

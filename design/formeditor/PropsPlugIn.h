@@ -44,6 +44,8 @@ class IPropertyListView {
   // again and true is answered (nothing else is to be undone); otherwise the editing ends (the
   // list takes the focus back) and false is answered.
   virtual bool EndCellEditing(bool /*revertTyping*/) { return false; }
+  // The name of an object type as the catalogue gives it (empty for none).
+  virtual nexa::VString GetObjectTypeName(oldbox::sLONG /*type*/) const { return nexa::VString(); }
 };
 // Loads the property commands into the pane's manager, then makes the list on the pane.
 using PropertyListMaker = IPropertyListView* (*)(oldbox::VView* pane, oldbox::VCommandMgr& commands);
@@ -106,6 +108,10 @@ class PropsPlugIn : public oldbox::VView {
   void ReadShownValue(oldbox::sLONG id, const std::vector<LayoutObject*>& selected, PropertyDisplayer& value,
                       PropertyDisplayer* first) const;
   void ShowKeptValues();
+  // The object type property (200): the names of the first selected object's type family, and
+  // the type of that family a name stands for (0 for none).
+  std::vector<nexa::VString> TypeNamesOfFamily(const LayoutObject& object) const;
+  oldbox::sLONG TypeOfName(const LayoutObject& object, const nexa::VString& name) const;
   // Undo or Redo typed in the list or chosen in a menu while it has the focus.
   void UndoRedoFromList(bool undo);
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzDialogResponder.h"
 #include "design/DrawingObjects.h"
+#include "design/FieldObject.h"
 #include "design/GroupObject.h"
 #include "design/ImageObject.h"
 #include "design/TextObject.h"
@@ -654,5 +656,91 @@ TEST(LayoutEditorFormProperties, TheSizeModeGoesFromAutomaticToTheFixedSizeTheFo
   // Each change is one step back.
   editor.UndoRedo(true);
   EXPECT_EQ(p.sizeStringName.ToUTF8(), "box");
+  d->Release();
+}
+
+// The object type changes within the object's family only: a rectangle becomes a matrix in its
+// place (one undo brings the rectangle back), never a picture; a field never a list box.
+TEST(LayoutEditorProperties, ARectangleBecomesAMatrixNotAPictureAndAFieldNoListBox) {
+  VLayoutDocument* d = NewEditorDocument();
+  d->editable = true;
+  LayoutEditor editor(d);
+  RectObject* box = AddNamedRect(d, "box", {10, 10, 30, 60}, true);
+  box->drawingSpec.lineWidth = 3;
+  RectObject* other = AddNamedRect(d, "other", {50, 10, 70, 60}, false);
+  auto changeTo = [&](sLONG type) {
+    PropertyDisplayer cell;
+    cell.SetNumber(type);
+    bool refresh = false;
+    return editor.SetFormProperty(200, cell, refresh, VString("Object Type"), false);
+  };
+  ASSERT_TRUE(changeTo(kObjectMatrix));
+  LayoutObject* matrix = d->FindObjectByName(VString("box"));
+  ASSERT_NE(matrix, nullptr);
+  EXPECT_TRUE(matrix->IsMatrix());
+  EXPECT_EQ(matrix->bounds.right, 60);
+  EXPECT_EQ(matrix->drawingSpec.lineWidth, 3);
+  EXPECT_TRUE(matrix->selected);
+  EXPECT_EQ(d->GetPageFirstObject(-1), matrix) << "in the rectangle's place";
+  EXPECT_EQ(matrix->GetNext(), other);
+  VString action;
+  d->GetUndo().GetUndoActionName(action);
+  EXPECT_EQ(action.ToUTF8(), "Object Type");
+  // Another family: refused, and the form keeps what it has.
+  EXPECT_FALSE(changeTo(kObjectPicture));
+  EXPECT_EQ(d->FindObjectByName(VString("box")), matrix);
+  editor.UndoRedo(true);
+  EXPECT_EQ(d->FindObjectByName(VString("box")), box) << "the rectangle itself is back";
+  EXPECT_EQ(d->GetPageFirstObject(-1), box);
+  EXPECT_EQ(box->GetNext(), other);
+  editor.UndoRedo(false);
+  EXPECT_TRUE(d->FindObjectByName(VString("box"))->IsMatrix());
+  // A field into a list box: not its family.
+  d->DeselectAll();
+  auto* field = new FieldObject(d);
+  field->name = VString("fName");
+  field->bounds = {100, 10, 120, 110};
+  field->selected = 1;
+  d->AppendObject(field);
+  EXPECT_FALSE(changeTo(kObjectListBox));
+  EXPECT_EQ(d->FindObjectByName(VString("fName")), field);
+  d->Release();
+}
+
+// The colour rows' choice for another colour opens the colour chooser on the first object's fill
+// colour; a cancel changes nothing and records nothing, a colour chosen goes to the selection.
+TEST(LayoutEditorProperties, AnotherColourOpensTheChooserAndACancelChangesNothing) {
+  VLayoutDocument* d = NewEditorDocument();
+  d->editable = true;
+  LayoutEditor editor(d);
+  RectObject* box = AddNamedRect(d, "box", {10, 10, 30, 60}, true);
+  box->drawingSpec.fillColor.SetFromPackedRGB(0x0000FF);  // red, in the low byte
+  box->drawingSpec.fillMode = 1;
+  VQzScriptedDialogResponder answers;
+  QzDialogAnswer cancel;
+  cancel.hit = "cancel";
+  cancel.cancelled = true;
+  answers.Push(cancel);
+  QzDialogAnswer blue;
+  blue.hit = "ok";
+  blue.values = {{"color", VString("#0000FF")}};
+  answers.Push(blue);
+  StDialogResponderInstaller installed(&answers);
+  auto other = [&] {
+    PropertyDisplayer cell;
+    cell.SetNumber(sLONG(0x1000003));
+    bool refresh = false;
+    return editor.SetFormProperty(222, cell, refresh, VString("Fill Color"), false);
+  };
+  EXPECT_FALSE(other());
+  ASSERT_EQ(answers.GetRequests().size(), 1u);
+  EXPECT_EQ(answers.GetRequests()[0].form, "color_dialog");
+  EXPECT_EQ(answers.GetRequests()[0].Text("color").ToUTF8(), "#FF0000") << "opened on the fill colour";
+  EXPECT_EQ(box->drawingSpec.fillColor.ToPackedRGB(), 0x0000FF);
+  EXPECT_FALSE(d->CanUndo());
+  ASSERT_TRUE(other());
+  EXPECT_EQ(box->drawingSpec.fillColor.ToPackedRGB(), 0xFF0000) << "blue, in the high byte";
+  editor.UndoRedo(true);
+  EXPECT_EQ(box->drawingSpec.fillColor.ToPackedRGB(), 0x0000FF);
   d->Release();
 }

@@ -78,6 +78,8 @@ bool PropertyListView::IsActionCell(oldbox::sLONG id) const {
   return dynamic_cast<ButtonPropertyDisplayer*>(fList->FindRowByProperty(id)) != nullptr;
 }
 
+nexa::VString PropertyListView::GetObjectTypeName(oldbox::sLONG type) const { return GetKindName(type); }
+
 void PropertyListView::ShowThemeSet(oldbox::sLONG number) {
   const VPropertyThemeSet set = GetPropertyThemeSet(number);
   if (!set.themeIds.empty()) fList->SetThemeSet(set);

@@ -407,7 +407,7 @@ TEST_F(PropertyListTest, NoSelectionShowsFormPropertiesAndTwoObjectsWhatBothHave
   RectObject* rect = AddRect(true);
   list.UpdateRows(nullptr, true, false);
   EXPECT_EQ(Rows(),
-            "[Objects],Object Name,[Background and Border],Fill "
+            "[Objects],Object Name,Object Type,[Background and Border],Fill "
             "Color,Line Color,Line Dash,Line Width");
   // A line has no fill: with both selected only what both have shows.
   auto* line = new LineObject(fDocument.Get());
@@ -566,8 +566,8 @@ TEST_F(PropertyListTest, ClicksOnAThemeFoldAndALockClickOnAReadOnlyFormOnlySound
   list.UpdateRows(fDocument.Get(), true, false);
   VCellScrolledView* area = list.GetEditorArea();
   ASSERT_NE(area, nullptr);
-  const sLONG themeY = list.GetRowTop(3, true) + 2;  // "Coordinates"
-  auto* coordinates = static_cast<ThemePropertyDisplayer*>(list.FindRow(3));
+  const sLONG themeY = list.GetRowTop(4, true) + 2;  // "Coordinates"
+  auto* coordinates = static_cast<ThemePropertyDisplayer*>(list.FindRow(4));
   ASSERT_EQ(Name(coordinates), "Coordinates");
   EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockClosed) << "a new rectangle edits no theme";
   VClic atTen(10, themeY);
@@ -610,11 +610,11 @@ TEST_F(PropertyListTest, ALockOpenedThroughTheFormEditorStaysOpenAndEndUsersSeeO
   PropertyList& list = MakeList({2000, 2001});
   RectObject* rect = AddRect(true);
   list.UpdateRows(fDocument.Get(), true, false);
-  auto* coordinates = static_cast<ThemePropertyDisplayer*>(list.FindRow(3));
+  auto* coordinates = static_cast<ThemePropertyDisplayer*>(list.FindRow(4));
   ASSERT_EQ(Name(coordinates), "Coordinates");
   ASSERT_EQ(coordinates->GetLockId(), 470);
   EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockClosed);
-  VClic lock(list.GetCellAreaWidth() - 20, list.GetRowTop(3, true) + 2);
+  VClic lock(list.GetCellAreaWidth() - 20, list.GetRowTop(4, true) + 2);
   EXPECT_TRUE(list.ClickCell(list.GetEditorArea(), lock));
   EXPECT_TRUE(rect->IsThemePropertyEditable(470)) << "the click reached the rectangle";
   EXPECT_EQ(coordinates->GetLockState(), ThemePropertyDisplayer::kLockOpen);
@@ -698,7 +698,7 @@ TEST_F(PropertyListTest, TheFirstThemeHasItsSeparatorOnItsTopEdgeAndItsTitleLowe
                                                uBYTE(sLONG(c20.GetBlue() * 0.96)));
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 150, 11), highlight) << "row 1: the highlight one pixel down";
   // A theme below a property row: the light line on the last line of that row.
-  auto* second = static_cast<ThemePropertyDisplayer*>(list.FindRow(3));
+  auto* second = static_cast<ThemePropertyDisplayer*>(list.FindRow(4));
   ASSERT_EQ(Name(second), "Coordinates");
   list.DrawThemeHeader(*second, painter, 0, 60, 300, h);
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 150, 60), highlight);
@@ -892,7 +892,7 @@ TEST_F(PropertyListTest, TheListOfASelectedRectangleMatchesItsGolden) {
   AddRect(true);
   list.UpdateRows(fDocument.Get(), true, false);
   // The Coordinates folded, a row current: every kind of row the selection shows.
-  static_cast<ThemePropertyDisplayer*>(list.FindRow(3))->SetExpanded(false);
+  static_cast<ThemePropertyDisplayer*>(list.FindRow(4))->SetExpanded(false);
   list.UpdateRows(nullptr, true, false);
   list.SelectRow(2, false, 1);
   for (auto [id, value] : {std::pair<sLONG, sLONG>{222, 0x3366CC}, {224, 0}, {225, 2}, {226, 3}})
@@ -1410,4 +1410,38 @@ TEST_F(HostedPaneTest, OtherLineWidthWithoutAnAnswerChangesNothing) {
   EXPECT_EQ(width.GetNumber(), before);
   EXPECT_FALSE(fDocument->CanUndo());
   EXPECT_EQ(CommandText(226), std::to_string(before));
+}
+
+// The object type row offers the types of the object's family by name; a name chosen there
+// changes the object's type, a name of no type of the family is refused.
+TEST_F(HostedPaneTest, TheObjectTypeOffersTheFamilysTypesAndChangesTheObject) {
+  ASSERT_EQ(CommandText(200), "Rectangle");
+  oldbox::VCommand* command = List().FindRowByProperty(200)->GetCommand();
+  ASSERT_NE(command->GetValueList(), nullptr);
+  std::vector<std::string> names;
+  for (sLONG i = 1; i <= command->GetValueList()->GetCount(); ++i) {
+    VStr<255> text;
+    command->GetValueList()->GetString(text, nullptr, i);
+    nexa::VString name;
+    OldStringToVString(text, name);
+    names.push_back(name.ToUTF8());
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"Rectangle", "Rounded Rectangle", "Oval", "Matrix"}));
+  auto choose = [&](const char* name) {
+    VStr<255> text;
+    VStringToOldString(nexa::VString(name), text);
+    command->SetStringValue(nullptr, text, 1);
+    return fPane->DoPropertyCommand(200, 0);
+  };
+  EXPECT_FALSE(choose("Picture"));
+  EXPECT_EQ(fDocument->FindObjectByName(nexa::VString("box")), fRect);
+  EXPECT_EQ(CommandText(200), "Rectangle") << "the kept type shows";
+  ASSERT_TRUE(choose("Oval"));
+  LayoutObject* oval = fDocument->FindObjectByName(nexa::VString("box"));
+  ASSERT_NE(oval, nullptr);
+  EXPECT_EQ(oval->GetObjectType(), kObjectOval);
+  fPane->FlushPendingRows();
+  EXPECT_EQ(CommandText(200), "Oval");
+  fPane->Notify(nullptr, 1, nullptr);
+  EXPECT_EQ(fDocument->FindObjectByName(nexa::VString("box")), fRect) << "undone";
 }
