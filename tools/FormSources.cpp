@@ -40,6 +40,7 @@
 #include "language/interpreter/VQzTokens.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
+#include "tools/ChoiceListSources.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
 #include "tools/SourceFileNames.h"
@@ -268,6 +269,9 @@ class FormReader {
   std::vector<std::string>& fProblems;
   VLayoutDocument* fDocument = nullptr;
   std::set<std::u16string> fNames;
+
+ public:
+  std::map<std::string, sLONG> choiceLists;  // the structure's lists by name
 };
 
 bool FormReader::String(const Json& j, const char* key, std::string& out, const std::string& object) {
@@ -796,6 +800,17 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
         }
       }
       if (!ReadBounds(j, *e, name)) return nullptr;
+      if (j.contains("choiceList")) {
+        // The list the entry offers, named as its file in choicelists/ (whatever the case).
+        const auto list = j["choiceList"].is_string() ? std::find_if(choiceLists.begin(), choiceLists.end(), [&](const auto& l) {
+          return V(l.first).EqualToString(V(j["choiceList"].get<std::string>()), false);
+        }) : choiceLists.end();
+        if (list == choiceLists.end()) {
+          Fail(name, "\"choiceList\" is the name of one of the choice lists");
+          return nullptr;
+        }
+        e->SetChoiceListID(list->second);
+      }
       for (auto [key, flag] : {std::pair<const char*, uBYTE*>{"draggable", &e->draggable}, {"droppable", &e->droppable}}) {
         if (!j.contains(key)) continue;
         if (!j[key].is_boolean()) {
@@ -1160,6 +1175,7 @@ bool StoreFormSources(const fs::path& sourceFolder, CPseudoResContainer& contain
     for (const fs::path& f : files) sources.push_back({f, table});
   };
   bool ok = true;
+  const std::map<std::string, sLONG> choiceLists = StoredChoiceListNumbers(container);
   if (fs::is_directory(sourceFolder / "forms", ec)) scan(sourceFolder / "forms", 0);
   if (fs::is_directory(sourceFolder / "tables", ec)) {
     std::vector<fs::path> tables;
@@ -1202,6 +1218,7 @@ bool StoreFormSources(const fs::path& sourceFolder, CPseudoResContainer& contain
     }
     sLONG key = container.UniqueID(kResType_Form);
     FormReader reader(source.file, structure, source.table, problems);
+    reader.choiceLists = choiceLists;
     VLayoutDocument* document = reader.Read(form, key);
     if (!document) {
       ok = false;
@@ -1306,7 +1323,9 @@ class FormWriter {
   FormWriter(CPseudoResContainer& container, IQzDatabase& structure, sLONG table, const fs::path& folder,
              const std::string& formName, std::vector<std::string>& problems)
       : fContainer(container), fStructure(structure), fTable(table), fFolder(folder), fFormName(formName),
-        fProblems(problems) {}
+        fProblems(problems) {
+    for (const auto& [name, id] : StoredChoiceListNumbers(container)) fChoiceListNames[id] = name;
+  }
 
   Json Objects(LayoutObject* first);
   std::string MethodText(sLONG id);
@@ -1321,6 +1340,7 @@ class FormWriter {
   fs::path fFolder;
   std::string fFormName;
   std::vector<std::string>& fProblems;
+  std::map<sLONG, std::string> fChoiceListNames;
 };
 
 void FormWriter::WriteFile(const fs::path& file, const std::string& bytes) {
@@ -1524,6 +1544,13 @@ Json FormWriter::Object(LayoutObject& o) {
     j[titled ? "title" : "format"] = U8(format);
   }
   if (!e.entryFilter.IsEmpty()) j["filter"] = U8(e.entryFilter);
+  if (const sLONG list = e.GetChoiceListID(); list >= 1) {
+    if (auto named = fChoiceListNames.find(list); named != fChoiceListNames.end())
+      j["choiceList"] = named->second;
+    else
+      fProblems.push_back(fFormName + ": object \"" + U8(o.name) + "\": its choice list " + std::to_string(list) +
+                          " is not in the structure's lists and is left out");
+  }
   if (const VEntryAttributes* attributes = e.GetEntryAttributes()) {
     if (attributes->firstBound.kind != 5) j["maximum"] = BoundJSON(attributes->firstBound);
     if (attributes->secondBound.kind != 5) j["minimum"] = BoundJSON(attributes->secondBound);

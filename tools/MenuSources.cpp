@@ -2,17 +2,15 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iostream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 
 #include "platform/fundus/VValueBag.h"
-#include "platform/storex/CDBQzManager.h"
-#include "platform/storex/DBQzErrors.h"
-#include "resources/CPseudoResDBQz.h"
+#include "resources/CPseudoResContainer.h"
 #include "resources/QzResourceTypes.h"
 #include "tools/SourceFileNames.h"
+#include "tools/StructureSourceWriter.h"
 #include "ui/VIdMenuManger.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
@@ -277,17 +275,7 @@ bool WriteMenuSources(const CPseudoResContainer& container, const fs::path& fold
 }
 
 int WriteMenuSourcesOfStructure(const std::string& structureFile, const std::string& folder) {
-  VError err = VE_OK;
-  VRefPtr<CDBQzBase> base = CDBQzManager::RetainManager()->OpenBase(structureFile, false, err);
-  if (!base) {
-    std::cerr << "qzbuild: " << structureFile << ": " << GetDBErrorText(ErrorCode(err)) << "\n";
-    return 1;
-  }
-  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), true));
-  std::vector<std::string> problems;
-  const bool ok = WriteMenuSources(*container, folder, problems);
-  for (const std::string& p : problems) std::cerr << "qzbuild: " << p << "\n";
-  container->Close(true);
-  base->Close();
-  return ok ? 0 : 1;
+  return WriteSourcesOfStructure(structureFile, [&](const CPseudoResContainer& container, std::vector<std::string>& problems) {
+    return WriteMenuSources(container, folder, problems);
+  });
 }

@@ -24,9 +24,11 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
+#include "tools/ChoiceListSources.h"
 #include "tools/FormSources.h"
 #include "tools/MenuSources.h"
 #include "tools/MethodSourceTokens.h"
+#include "tools/SourceFileNames.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -74,28 +76,6 @@ std::string XMLAttribute(const std::string& element, const std::string& name) {
   return out;
 }
 
-bool ReadBytes(const fs::path& file, std::string& out) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
-}
-
-// The 1-based line of the first byte that is not valid UTF-8; 0 when all are.
-sLONG FirstBadUTF8Line(const std::string& bytes) {
-  sLONG line = 1;
-  for (size_t i = 0; i < bytes.size();) {
-    unsigned char c = static_cast<unsigned char>(bytes[i]);
-    size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > bytes.size()) return line;
-    for (size_t k = 1; k < n; ++k)
-      if ((static_cast<unsigned char>(bytes[i + k]) >> 6) != 2) return line;
-    if (c == '\n') ++line;
-    i += n;
-  }
-  return 0;
-}
-
 std::string Where(const fs::path& file, sLONG line) {
   return line > 0 ? file.string() + ":" + std::to_string(line) : file.string();
 }
@@ -103,7 +83,7 @@ std::string Where(const fs::path& file, sLONG line) {
 // The text of a method file, UTF-8 with an optional byte order mark, and its attributes line.
 bool ReadMethodText(const fs::path& file, MethodSource& method, std::vector<std::string>& problems) {
   std::string bytes;
-  if (!ReadBytes(file, bytes)) {
+  if (!ReadSourceBytes(file, bytes)) {
     problems.push_back(file.string() + ": cannot be read");
     return false;
   }
@@ -141,16 +121,8 @@ bool ReadMethodText(const fs::path& file, MethodSource& method, std::vector<std:
 // The methods of one folder; false when one of them is bad (problems say why).
 bool ReadMethods(const fs::path& folder, bool databaseMethods, std::vector<MethodSource>& out,
                  std::vector<std::string>& problems) {
-  std::error_code ec;
-  if (!fs::exists(folder, ec)) return true;
-  if (!fs::is_directory(folder, ec)) {
-    problems.push_back(folder.string() + ": not a folder");
-    return false;
-  }
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(folder, ec))
-    if (entry.is_regular_file() && entry.path().extension() == ".txt") files.push_back(entry.path());
-  std::sort(files.begin(), files.end());
+  if (!ListSourceFiles(folder, ".txt", files, problems)) return false;
   bool ok = true;
   std::map<std::u16string, fs::path> names;
   for (const fs::path& file : files) {
@@ -271,7 +243,7 @@ bool DescribeNativeMethods(const fs::path& sourceFolder, VInMemoryDatabase& out,
   std::error_code ec;
   if (!fs::exists(file, ec)) return true;
   std::string text;
-  if (!ReadBytes(file, text)) {
+  if (!ReadSourceBytes(file, text)) {
     problems.push_back(file.string() + ": cannot be read");
     return false;
   }
@@ -334,7 +306,7 @@ bool StoreUsers(CDBQzBase& base, CPseudoResContainer* container, const fs::path&
   std::error_code ec;
   if (!fs::exists(usersFile, ec)) return true;
   std::string xml;
-  if (!ReadBytes(usersFile, xml)) {
+  if (!ReadSourceBytes(usersFile, xml)) {
     problems.push_back(usersFile.string() + ": cannot be read");
     return false;
   }
@@ -495,6 +467,8 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
     std::vector<uBYTE> ids = LittleEndianLongs(databaseMethods);
     ok = container->WriteResource(kResType_DatabaseMethods, 0, ids.data(), ids.size()) == 0;
   }
+  // Forms name the lists their objects use: the lists go first.
+  if (ok) ok = StoreChoiceListSources(sourceFolder, *container, problems);
   if (ok) ok = StoreFormSources(sourceFolder, *container, structure, problems);
   if (ok) ok = StoreMenuSources(sourceFolder, *container, problems);
   if (ok && !triggers.empty()) {
@@ -511,7 +485,7 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
   if (ok && fs::exists(settingsFile, ec)) {
     std::string xml;
     auto settings = VRefPtr<VPreferences>::Adopt(new VPreferences);
-    if (!ReadBytes(settingsFile, xml) || settings->LoadFromXML(VString(xml.c_str())) != VE_OK) {
+    if (!ReadSourceBytes(settingsFile, xml) || settings->LoadFromXML(VString(xml.c_str())) != VE_OK) {
       problems.push_back(settingsFile.string() + ": not a settings document (root \"preferences\")");
       ok = false;
     } else {

@@ -6,6 +6,7 @@
 //   database-methods/NAME.txt  the database methods ("onStartup", "onExit"...)
 //   resources/             optional: a pseudo-resource export folder (AllResources.xml)
 //   forms/NAME.json, tables/TABLE/forms/NAME.json  optional: the forms (see FormSources.h)
+//   choicelists/NAME.txt   optional: the choice lists (see ChoiceListSources.h)
 // The structure is built into a temporary file beside the destination and renamed over it only
 // when everything was made, so a failed build leaves the destination as it was.
 #include <string>

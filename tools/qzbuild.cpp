@@ -12,6 +12,7 @@
 
 #include "plugins/ole/OleToolsDescription.h"
 #include "runtime/StandardFolder.h"
+#include "tools/ChoiceListSources.h"
 #include "tools/FormSources.h"
 #include "tools/MenuSources.h"
 #include "tools/MethodSourceTokens.h"
@@ -77,15 +78,19 @@ int main(int argc, char** argv) {
   InstallOleToolsPlugin();  // the program's own plug-in: its commands compile everywhere
   bool writeForms = argc == 4 && std::string(argv[1]) == "--write-forms";
   bool writeMenus = argc == 4 && std::string(argv[1]) == "--write-menus";
+  bool writeChoiceLists = argc == 4 && std::string(argv[1]) == "--write-choicelists";
   bool formPictures = argc == 4 && std::string(argv[1]) == "--form-pictures";
   bool buildApplication = argc == 4 && std::string(argv[1]) == "--build-application";
-  if (argc != 3 && !writeForms && !writeMenus && !formPictures && !buildApplication) {
+  if (argc != 3 && !writeForms && !writeMenus && !writeChoiceLists && !formPictures && !buildApplication) {
     std::cerr << "Usage: qzbuild SOURCE_FOLDER STRUCTURE_FILE\n"
-                 "Builds a structure file from structure.xml, methods/, database-methods/ and resources/.\n"
+                 "Builds a structure file from structure.xml, methods/, database-methods/, forms/, menus/,\n"
+                 "choicelists/ and resources/.\n"
                  "       qzbuild --write-forms STRUCTURE_FILE FOLDER\n"
                  "Writes the forms of a structure file into FOLDER as forms/ and tables/TABLE/forms/ sources.\n"
                  "       qzbuild --write-menus STRUCTURE_FILE FOLDER\n"
                  "Writes the menu bars of a structure file into FOLDER as menus/ sources.\n"
+                 "       qzbuild --write-choicelists STRUCTURE_FILE FOLDER\n"
+                 "Writes the choice lists of a structure file into FOLDER as choicelists/ sources.\n"
                  "       qzbuild --form-pictures STRUCTURE_FILE FOLDER\n"
                  "Draws page 1 of every form of a structure file into FOLDER as TABLE.FORM.png (FORM.png for\n"
                  "project forms), as the form editor shows it.\n"
@@ -103,6 +108,7 @@ int main(int argc, char** argv) {
   }
   if (writeForms) return WriteFormSourcesOfStructure(argv[2], argv[3]);
   if (writeMenus) return WriteMenuSourcesOfStructure(argv[2], argv[3]);
+  if (writeChoiceLists) return WriteChoiceListSourcesOfStructure(argv[2], argv[3]);
   if (formPictures) return WriteFormPicturesOfStructure(argv[2], argv[3]);
   if (buildApplication) return BuildApplicationFolders(argv[2], argv[3], resources);
   std::vector<std::string> problems;

@@ -3,8 +3,9 @@
 # explorer. Headless and under X11: the source duplicates its form Entry, which gives Entry1 with
 # an object method of its own and no dialog. Under X11 (scripts/with-xvfb) two programs then run
 # at once: the source copies Entry to the X clipboard, the target, which has an Entry, pastes it;
-# the mover dialog shows the conflict, the copy is accepted as Entry1 with its object method
-# and its menu bar Tools (copied, as the target has none of that name), and the move is logged in DBMoverLog.txt beside the target; the target then runs Entry1, whose
+# the mover dialog shows the conflict, the copy is accepted as Entry1 with its object method,
+# its choice list Colors and its menu bar Tools (copied, as the target has neither), and the move
+# is logged in DBMoverLog.txt beside the target; the target then runs Entry1, whose
 # button greets through its copied object method. Both modes also open the built-in object
 # library and paste its first object into a new library of their own.
 #   mover_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -13,6 +14,22 @@ source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder mover)
 trap 'rm -rf "$work"' EXIT
+
+# The choice lists of a structure as source files, one a line.
+lists_of() {  # STRUCTURE FOLDER
+  rm -rf "$2" && "$qzbuild" --write-choicelists "$1" "$2" >/dev/null && (cd "$2" && find . -type f | sort)
+}
+
+# A form's object offers the list Colors (built from the sample's choicelists/), and the
+# structure holds that list once, item for item as the source folder has it.
+expect_colors() {  # WHAT STRUCTURE FORM_FILE FOLDER
+  grep -q '"choiceList": "Colors"' "$3" || { echo "$1: the form does not offer Colors:"; cat "$3"; exit 1; }
+  local lists
+  lists=$(lists_of "$2" "$4")
+  [ "$lists" = "./choicelists/Colors.txt" ] || { echo "$1: the structure's choice lists are:"; echo "$lists"; exit 1; }
+  cmp -s "$sample/source/choicelists/Colors.txt" "$4/choicelists/Colors.txt" ||
+    { echo "$1: the list Colors reads:"; cat "$4/choicelists/Colors.txt"; exit 1; }
+}
 
 # The forms of a structure as source files, one a line.
 forms_of() {  # STRUCTURE FOLDER
@@ -32,6 +49,8 @@ run() {  # MODE FOLDER
 ./forms/Entry1.json" ] || { echo "the $1 duplicate left the forms:"; echo "$forms"; exit 1; }
   cmp -s "$work/$2.forms/forms/Entry.bGreet.txt" "$work/$2.forms/forms/Entry1.bGreet.txt" ||
     { echo "the $1 duplicate's object method differs"; exit 1; }
+  # The duplicate uses the database's own list: it is not copied again.
+  expect_colors "the $1 duplicate" "$work/$2.app/Source.QZB" "$work/$2.forms/forms/Entry1.json" "$work/$2.lists"
   library "$1" "$2"
 }
 
@@ -81,6 +100,8 @@ two_programs() {
 ./forms/Entry1.bGreet.txt
 ./forms/Entry1.json" ] || { echo "the paste left the target's forms:"; echo "$forms"; exit 1; }
   grep -q 'Hello from the copied form' "$folder/forms/forms/Entry1.bGreet.txt" || { echo "the pasted object method lost its text"; exit 1; }
+  # Entry's choice list Colors, which the target lacked, came with it, once.
+  expect_colors "the paste" "$folder/Target.QZB" "$folder/forms/forms/Entry1.json" "$folder/lists"
   # Entry's menu bar Tools, which the target lacked, came with it and is the one Entry1 shows.
   "$qzbuild" --write-menus "$folder/Target.QZB" "$folder/menus" >/dev/null
   [ -s "$folder/menus/menus/Tools.json" ] && grep -q '"title": "Tools"' "$folder/menus/menus/Tools.json" ||
