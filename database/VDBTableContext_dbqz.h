@@ -41,6 +41,8 @@ class VDBTableContext_dbqz : public VDBTableContext {
   bool SwapRecordState() override;
   bool DropRecordState() override;
   bool ResetCurrentRecordState() override;
+  // How many records are set aside (each keeps its lock while it is).
+  size_t CountRecordStates() const { return fStateStack.size(); }
   nexa::CDBQzTable* GetEngineTable() const override { return fEngineTable.Get(); }
   nexa::CDBQzBaseContext* GetEngineContext() const override;
 

@@ -120,8 +120,10 @@ bool VGridDataCache::NeedsFullReload() {
 void VGridDataCache::LoadRows(sLONG a, sLONG b, sLONG c, VGridSelectionContext* selection) {
   if (!selection || !selection->IsValid() || b < a) return;
   VDBTableContext* table = selection->GetTableContext();
+  // A record that cannot be set aside (a client whose server refused) is not walked over: the
+  // loads would drop the record being entered or give its lock away. The rows wait for a later turn.
+  if (!table->SaveRecordState()) return;
   ++fOuter;
-  table->SaveRecordState();
   b = std::min(b, fCount - 1);
   const sLONG last = c + (b - a);
   if (fHeld) {

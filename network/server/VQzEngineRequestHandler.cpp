@@ -11,6 +11,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
+#include "database/VDBTableContext_dbqz.h"
 #include "database/VQueryLines.h"
 #include "database/VQuerySettings.h"
 #include "database/VQzDatabase.h"
@@ -255,6 +256,16 @@ void RecordState(VQzRequestReply& request, VQzClientSession& session) {
   if (in->GetLastError() != VE_OK) {
     request.SetReplyStatus(kQzEngineStatus_BadRequest);
     return;
+  }
+  // Prints and lists nest a few deep; a client that only sets aside would keep every record of
+  // the table locked and the server's memory growing for as long as it stays connected.
+  constexpr size_t kMostRecordStates = 32;
+  if (action == kQzRecordState_SetAside) {
+    auto* own = dynamic_cast<VDBTableContext_dbqz*>(context);
+    if (own && own->CountRecordStates() >= kMostRecordStates) {
+      request.SetReplyStatus(kQzEngineStatus_BadRequest);
+      return;
+    }
   }
   bool done = false;
   switch (action) {

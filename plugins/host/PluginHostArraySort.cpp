@@ -20,15 +20,20 @@ constexpr int16_t kSortRefused = -1;
 
 // One array taken out of its variable, to be written back sorted.
 struct ContextSortedArray {
-  explicit ContextSortedArray(VDataSource* from) : source(from) { cell.type = VT_UNDEFINED; }
+  explicit ContextSortedArray(VDataSource* from) : source(from) {
+    cell.type = VT_UNDEFINED;
+    original.type = VT_UNDEFINED;
+  }
   ~ContextSortedArray() {
     ClearValueCell(&cell);
+    ClearValueCell(&original);
     if (source) source->Release();
   }
   ContextSortedArray(const ContextSortedArray&) = delete;
   ContextSortedArray& operator=(const ContextSortedArray&) = delete;
   VDataSource* source;
   ValueCell cell;
+  ValueCell original;  // as it was, to put back if a later array cannot be written
 };
 
 }  // namespace
@@ -64,11 +69,19 @@ int16_t SortContextArrays(VDBLanguageContext* context, const QzHostCallBlock& b)
   MultiArraySortRequest request;
   for (const auto& sorted : arrays) AddSortArray(&request, &sorted->cell);
   request.keys = keys;
+  for (const auto& sorted : arrays)
+    if (!CopyValueCell(&sorted->cell, &sorted->original)) return kSortRefused;
   if (const nexa::sWORD code = SortMultipleArrays(&request); code != 0) return code;
-  for (const auto& sorted : arrays) {
-    const nexa::sWORD written = sorted->source->SetValue(&sorted->cell, kSetValueNewStampTake);
-    sorted->cell.type = VT_UNDEFINED;
-    if (written != 0) return written;
+  // All or nothing: an array that cannot be written puts back those written before it.
+  for (size_t i = 0; i < arrays.size(); ++i) {
+    const nexa::sWORD written = arrays[i]->source->SetValue(&arrays[i]->cell, kSetValueNewStampTake);
+    arrays[i]->cell.type = VT_UNDEFINED;
+    if (written == 0) continue;
+    for (size_t j = 0; j < i; ++j) {
+      arrays[j]->source->SetValue(&arrays[j]->original, kSetValueNewStampTake);
+      arrays[j]->original.type = VT_UNDEFINED;
+    }
+    return written;
   }
   return 0;
 }

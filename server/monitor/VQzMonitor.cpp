@@ -551,13 +551,7 @@ bool VQzMonitor::CanExecuteAction(sLONG code, VError* outError) {
   if (code >= 7 && code <= 11 && fDelegate) {
     sLONG running = 0;
     if (fDelegate->GetRunningMaintenance(&running)) {
-      switch (running) {
-        case 7: case 8: err = kMonitorVerifyRunning; break;
-        case 9: err = kMonitorCompactRunning; break;
-        case 10: err = kMonitorBackupRunning; break;
-        case 11: err = kMonitorRestartRunning; break;
-        default: break;
-      }
+      err = MaintenanceRunningError(running);
     } else if (GetHost().IsBackupInProgress(fDatabase)) {
       err = kMonitorBackupRunning;
     }

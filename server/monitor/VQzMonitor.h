@@ -28,6 +28,14 @@ constexpr nexa::VError kMonitorVerifyRunning = nexa::MakeVError(kCOMPONENT_MONI,
 constexpr nexa::VError kMonitorCompactRunning = nexa::MakeVError(kCOMPONENT_MONI, 3);
 constexpr nexa::VError kMonitorBackupRunning = nexa::MakeVError(kCOMPONENT_MONI, 4);
 constexpr nexa::VError kMonitorRestartRunning = nexa::MakeVError(kCOMPONENT_MONI, 5);
+// The error of a maintenance action asked while the one of this code (7-11) runs; VE_OK for others.
+constexpr nexa::VError MaintenanceRunningError(nexa::sLONG running) {
+  return running == 7 || running == 8 ? kMonitorVerifyRunning
+         : running == 9               ? kMonitorCompactRunning
+         : running == 10              ? kMonitorBackupRunning
+         : running == 11              ? kMonitorRestartRunning
+                                      : nexa::VE_OK;
+}
 // A command to a remote server's monitor got no reply.
 constexpr nexa::VError kMonitorRequestFailed = nexa::MakeVError(kCOMPONENT_MONI, 6);
 

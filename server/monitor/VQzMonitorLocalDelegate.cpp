@@ -125,9 +125,16 @@ void VQzMonitorLocalDelegate::ClearHTTPCache(sLONG, Progress*, VTask*) {
   Failed(LocalMaintenance().ClearHTTPCache());
 }
 
+bool VQzMonitorLocalDelegate::RefusedWhileBusy() {
+  if (!fBusy) return false;
+  const VError err = MaintenanceRunningError(fCode);
+  Failed(err != VE_OK ? err : kMonitorBackupRunning);
+  return true;
+}
+
 void VQzMonitorLocalDelegate::Verify(sLONG code, bool application) {
   StCriticalSectionLocker lock(fLock);
-  if (fBusy) return;
+  if (RefusedWhileBusy()) return;
   Begin(code);
   // The program's verification runs to its end before it answers.
   VError err = fMonitor && fMonitor->GetDatabase() ? LocalMaintenance().StartVerify(application) : VE_UNIMPLEMENTED;
@@ -152,7 +159,7 @@ void VQzMonitorLocalDelegate::GetCompactLogFile(sLONG, Progress*, VTask*, VStrin
 
 void VQzMonitorLocalDelegate::CompactRecords(VTask*, VValueBag* bag) {
   StCriticalSectionLocker lock(fLock);
-  if (fBusy) return;
+  if (RefusedWhileBusy()) return;
   Begin(kMonitorMaintenanceCompact);
   // The compaction needs the data file to itself: it runs only once every session has gone,
   // inside a shutdown (the program's part decides when that is).
@@ -163,7 +170,7 @@ void VQzMonitorLocalDelegate::CompactRecords(VTask*, VValueBag* bag) {
 
 void VQzMonitorLocalDelegate::RestartServer(VValueBag* bag) {
   StCriticalSectionLocker lock(fLock);
-  if (fBusy) return;
+  if (RefusedWhileBusy()) return;
   if (!VQzServer::Get()) {
     Failed(VE_UNIMPLEMENTED);
     return;
@@ -181,7 +188,7 @@ void VQzMonitorLocalDelegate::RestartServer(VValueBag* bag) {
 
 void VQzMonitorLocalDelegate::BackupRecords(sLONG, Progress*, VTask*) {
   StCriticalSectionLocker lock(fLock);
-  if (fBusy) return;
+  if (RefusedWhileBusy()) return;
   Begin(kMonitorMaintenanceBackup);
   VError err = LocalMaintenance().StartBackup();
   Failed(err);

@@ -83,6 +83,9 @@ class VQzMonitorLocalDelegate : public IQzMonitorDelegate {
   void Failed(nexa::VError err) {
     if (err != nexa::VE_OK) fActionError = err;
   }
+  // Two actions queued in one turn both passed the monitor's check; the second is refused here
+  // with the running one's error, not answered as done.
+  bool RefusedWhileBusy();
   void Verify(nexa::sLONG code, bool application);
   template <class Each>
   void ForEachSelected(nexa::VValueBag* bag, Each each);

@@ -450,6 +450,14 @@ TEST_F(PlainServer, ARecordSetAsideKeepsItsLockAndIsSavedAfterOthersWereLoaded) 
   EXPECT_EQ(RecordState(ada, table, 9), kQzEngineStatus_BadRequest);
   EXPECT_EQ(RecordState(ada, 999, kQzRecordState_SetAside), kQzEngineStatus_NoSuchTable);
   EXPECT_EQ(QueryEquals(ada, table, number, 3), 1);
+
+  // A client that only sets aside is stopped at 32 deep; what it set aside still comes back.
+  sLONG depth = 0;
+  while (depth < 100 && RecordState(ada, table, kQzRecordState_SetAside) == 0) ++depth;
+  EXPECT_EQ(depth, 32);
+  EXPECT_EQ(RecordState(ada, table, kQzRecordState_SetAside), kQzEngineStatus_BadRequest);
+  for (sLONG i = 0; i < depth; ++i) ASSERT_EQ(RecordState(ada, table, kQzRecordState_GiveBack), 0) << i;
+  EXPECT_EQ(RecordState(ada, table, kQzRecordState_GiveBack), kQzEngineStatus_NoRecord);
 }
 
 TEST(ServerIdleSessions, ASilentSessionIsEnded) {

@@ -528,8 +528,13 @@ TEST(MonitorLocalDelegate, CancelledCompactionLeavesTheDelegateIdle) {
   sLONG code = 0;
   EXPECT_TRUE(delegate->GetRunningMaintenance(&code));
   EXPECT_EQ(code, kMonitorMaintenanceCompact);
-  delegate->CompactRecords(nullptr, nullptr);  // refused while the first waits
+  EXPECT_EQ(delegate->TakeActionError(), VE_OK);
+  // Refused while the first waits, and said so: the ticket of the second must not end as done.
+  delegate->CompactRecords(nullptr, nullptr);
   EXPECT_EQ(maintenance.compactions, 1);
+  EXPECT_EQ(delegate->TakeActionError(), kMonitorCompactRunning);
+  delegate->BackupRecords(0, nullptr, nullptr);
+  EXPECT_EQ(delegate->TakeActionError(), kMonitorCompactRunning);
   delegate->CompactionCancelled();
   EXPECT_FALSE(delegate->GetRunningMaintenance(&code));
   EXPECT_EQ(code, 0);
@@ -540,6 +545,8 @@ TEST(MonitorLocalDelegate, CancelledCompactionLeavesTheDelegateIdle) {
   delegate->CompactionCancelled();
   EXPECT_TRUE(delegate->GetRunningMaintenance(&code));
   EXPECT_EQ(code, kMonitorMaintenanceBackup);
+  delegate->VerifyRecords(nullptr);
+  EXPECT_EQ(delegate->TakeActionError(), kMonitorBackupRunning);
   delegate->SetMonitor(nullptr);
   VQzMonitorLocalDelegate::InstallMaintenance(nullptr);
 }
