@@ -708,6 +708,7 @@ void VQzMonitor::RunPendingActions() {
       action = fPending.front();
       fPending.pop_front();
     }
+    if (action.ticket) action.ticket->taken = true;
     VError err = ExecuteAction(action.code, action.actionID, action.bag.Get(), nullptr);
     if (action.ticket) action.ticket->Finish(err);
   }
@@ -723,11 +724,16 @@ void VQzMonitor::DropPendingActions() {
     if (action.ticket) action.ticket->Finish(VE_UNIMPLEMENTED);
 }
 
+// An hour old and never begun, or ended and never asked for; one still running is kept, however long.
+bool VQzMonitor::IsKeptOutcomeStale(const KeptOutcome& kept, uLONG now) {
+  return now - kept.kept > kKeptOutcomeLifetimeMs && (!kept.ticket->taken || kept.ticket->done);
+}
+
 void VQzMonitor::KeepRemoteOutcome(const VUUID& client, sLONG code, VQzMonitorActionTicket ticket) {
   if (!ticket) return;
   std::lock_guard<std::mutex> lock(fPendingLock);
   const uLONG now = VSystem::GetTickCount();
-  std::erase_if(fKeptOutcomes, [&](const KeptOutcome& kept) { return now - kept.kept > kKeptOutcomeLifetimeMs; });
+  std::erase_if(fKeptOutcomes, [&](const KeptOutcome& kept) { return IsKeptOutcomeStale(kept, now); });
   size_t ofClient = 0;
   for (const KeptOutcome& kept : fKeptOutcomes) ofClient += kept.client == client;
   for (auto it = fKeptOutcomes.begin(); ofClient >= kKeptOutcomesPerClient && it != fKeptOutcomes.end();) {
@@ -746,7 +752,7 @@ sLONG VQzMonitor::TakeRemoteOutcomes(const VUUID& client, std::vector<QzEndedMon
   const uLONG now = VSystem::GetTickCount();
   sLONG waiting = 0;
   for (auto it = fKeptOutcomes.begin(); it != fKeptOutcomes.end();) {
-    if (now - it->kept > kKeptOutcomeLifetimeMs) {
+    if (IsKeptOutcomeStale(*it, now)) {
       it = fKeptOutcomes.erase(it);
     } else if (it->client != client) {
       ++it;

@@ -86,6 +86,7 @@ class IQzMonitorHost {
 
 // An action carried over to the monitor task: its error once it ran there (or could not run).
 struct VQzMonitorActionOutcome {
+  std::atomic<bool> taken{false};  // the monitor task began it: a long verification may run for hours
   std::atomic<bool> done{false};
   std::atomic<nexa::VError> error{nexa::VE_OK};
   void Finish(nexa::VError err) {
@@ -165,7 +166,8 @@ class VQzMonitor : public nexa::VRefCountable {
   // The maintenance operations (7 to 11) a client's session asks for are answered once accepted,
   // not when done: the ticket is kept for that client, which learns how it ended when it next
   // asks what runs (TakeRemoteOutcomes). At most kKeptOutcomesPerClient per client, the oldest
-  // going first; any kept longer than kKeptOutcomeLifetimeMs is forgotten, ended or not.
+  // going first; one kept longer than kKeptOutcomeLifetimeMs is forgotten if it never began or has
+  // ended (one still running is kept, as a long verification must still tell how it ended).
   static constexpr size_t kKeptOutcomesPerClient = 16;
   static constexpr nexa::uLONG kKeptOutcomeLifetimeMs = 3600000;
   void KeepRemoteOutcome(const nexa::VUUID& client, nexa::sLONG code, VQzMonitorActionTicket ticket);
@@ -245,6 +247,7 @@ class VQzMonitor : public nexa::VRefCountable {
     VQzMonitorActionTicket ticket;
     nexa::uLONG kept;  // GetTickCount
   };
+  static bool IsKeptOutcomeStale(const KeptOutcome& kept, nexa::uLONG now);
   std::deque<KeptOutcome> fKeptOutcomes;  // under fPendingLock
   std::vector<QzEndedMonitorAction> fEndedActions;  // under fPendingLock
   nexa::VString fLastMaintenanceLog;

@@ -959,7 +959,7 @@ void VQzMonitorDialog::ShowFailedActions() {
     if (it->ticket->done) {
       if (it->ticket->error != VE_OK) failed.push_back(it->ticket->error);
       it = fActionTickets.erase(it);
-    } else if ((now >= it->since ? now - it->since : it->since - now) >= fTicketLifetime) {
+    } else if (!it->ticket->taken && (now >= it->since ? now - it->since : it->since - now) >= fTicketLifetime) {
       it = fActionTickets.erase(it);
     } else {
       ++it;

@@ -84,8 +84,9 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   void Idle(VQzDialog* dialog) override;
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   bool HandleCommand(VQzDialog* dialog, nexa::uLONG command, nexa::sLONG a, nexa::sLONG b) override;
-  // An action carried over to the monitor task that has not run within this many ticks is
-  // forgotten (its monitor task is stuck or gone): nothing is shown for it any more.
+  // An action carried over to the monitor task that has not begun within this many ticks is
+  // forgotten (its monitor task is stuck or gone): nothing is shown for it any more. One that
+  // began is awaited however long it runs.
   static constexpr nexa::uLONG kActionTicketLifetimeTicks = 36000;
   void SetActionTicketLifetime(nexa::uLONG ticks) { fTicketLifetime = ticks; }
   size_t CountAwaitedActions() const { return fActionTickets.size(); }
