@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/QzMenuBarWindow.h"
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzEvent.h"
@@ -237,25 +238,16 @@ std::unique_ptr<DesignMenuWindow> gDesignMenuWindow;
 
 void OpenDesignMenuWindow(VQzDatabase* database) {
   VQzMenuBar* bar = GetBuiltInMenuBar(1);
-  nexa::IWindowServer* server = nexa::GetWindowServer();
-  if (gDesignMenuWindow || !bar || !server || !database) return;
-  std::vector<nexa::VRect> screens;
-  server->GetScreenBounds(screens);
-  const nexa::VRect screen = screens.empty() ? nexa::VRect(0, 0, 1024, 768) : screens.front();
-  const nexa::GReal width = std::min<nexa::GReal>(screen.GetWidth(), 800);
+  if (gDesignMenuWindow || !bar || !database) return;
   nexa::VString title;
   database->GetName(title, true);
   title += nexa::VString(" - Design");
   auto made = std::make_unique<DesignMenuWindow>();
-  made->window = nexa::VWindow::Create(nexa::EWindowKind::Document,
-                                       nexa::VRect(screen.GetX(), screen.GetY(), width, nexa::VMenuBar::kHeight), title);
-  if (made->window.IsNull()) return;
   made->delegate.fProcess = CurrentProcessNumber();
-  auto shown = nexa::VRefPtr<nexa::VMenuBar>::Adopt(new nexa::VMenuBar(width));
-  shown->SetName(nexa::VString("Design"));
-  shown->SetDelegate(&made->delegate);
-  FillShownMenuBar(*shown, *bar, kDesignItemPrefix, IsDesignMenuCommandCarried);
-  made->window.GetContentView()->AddChild(shown.Get());
+  made->window = MakeMenuBarWindow(title, nexa::VString("Design"), &made->delegate, [bar](nexa::VMenuBar& shown) {
+    FillShownMenuBar(shown, *bar, kDesignItemPrefix, IsDesignMenuCommandCarried);
+  });
+  if (made->window.IsNull()) return;
   // Closing the frame of the design windows ends the design mode, as its Quit item does.
   made->window.SetCloseHandler([](nexa::VWindow&) { QuitDesignRun(true); });
   made->window.Show();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/QzMenuBarWindow.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VView.h"
@@ -95,23 +96,16 @@ VRefPtr<VMenu> NewMenu(sLONG menu, const char* title, ServerMenuDelegate& delega
 }  // namespace
 
 void OpenServerMenuBar() {
-  IWindowServer* server = GetWindowServer();
-  if (gMenuWindow || !server) return;
-  std::vector<VRect> screens;
-  server->GetScreenBounds(screens);
-  const VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
-  const GReal width = std::min<GReal>(screen.GetWidth(), 800);
+  if (gMenuWindow) return;
   auto made = std::make_unique<ServerMenuWindow>();
-  made->window = VWindow::Create(EWindowKind::Document, VRect(screen.GetX(), screen.GetY(), width, VMenuBar::kHeight),
-                                 VString("Server"));
-  if (made->window.IsNull()) return;
   made->delegate.fProcess = CurrentProcessNumber();
-  made->bar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(width));
-  made->bar->SetName(VString("Server"));
-  made->bar->SetDelegate(&made->delegate);
-  made->bar->AppendMenu(NewMenu(1400, kFileMenuTitle, made->delegate).Get());
-  made->bar->AppendMenu(NewMenu(401, kWindowMenuTitle, made->delegate).Get());
-  made->window.GetContentView()->AddChild(made->bar.Get());
+  ServerMenuWindow* filling = made.get();
+  made->window = MakeMenuBarWindow(VString("Server"), VString("Server"), &made->delegate, [filling](VMenuBar& bar) {
+    filling->bar = VRefPtr<VMenuBar>(&bar);
+    bar.AppendMenu(NewMenu(1400, kFileMenuTitle, filling->delegate).Get());
+    bar.AppendMenu(NewMenu(401, kWindowMenuTitle, filling->delegate).Get());
+  });
+  if (made->window.IsNull()) return;
   // Closing the server's frame asks how the server is to stop, as its Quit item does; the
   // question can be cancelled and the server goes on.
   const sLONG process = made->delegate.fProcess;

@@ -194,8 +194,6 @@ ReportKeptRecord KeepSelectedRecord(VDBTableContext* table, bool walks) {
   if (kept.refused) {
     // All or nothing: what went aside comes back, and the run does not start.
     RestoreRelated(related->entries);
-    if (kept.setAside) table->RestoreRecordState();
-    kept.setAside = false;
     return kept;
   }
   kept.related = std::move(related);

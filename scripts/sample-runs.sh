@@ -1,6 +1,14 @@
 # The work folder ($work) of a sample's event-script run: a fresh one of its own; with
 # QZ_SAMPLE_HEADLESS, a fresh one under one name for the sample's headless test and its X11 test
 # (which never run at once), so that the snapshots of dialogs showing its path compare equal.
+# Files the program saves in the user's documents folder go to DOCS: a configuration home of its
+# own, CONFIG, names it. Both are exported for the rest of the run.
+use_documents_folder() {  # CONFIG DOCS
+  export XDG_CONFIG_HOME=$1
+  mkdir -p "$XDG_CONFIG_HOME"
+  echo "XDG_DOCUMENTS_DIR=\"$2\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+}
+
 sample_work_folder() {  # NAME
   if [ -z "${QZ_SAMPLE_HEADLESS:-}" ]; then
     mktemp -d "/tmp/$1-run-XXXXXX"

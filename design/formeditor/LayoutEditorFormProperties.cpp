@@ -77,8 +77,6 @@ bool MarkerInUse(const VFormProperties& p, sLONG slot) {
 }
 
 constexpr sLONG kMostMarkersOfAKind = 10;
-// Users are numbered up to 15000 either way, groups beyond.
-constexpr sLONG kMaxUserIdOfAccess = 15000;
 
 // The markers in use from the top of the form down: the top marker, its repeats, the middle
 // marker, the numbered markers, the bottom marker. Each lies between its neighbours.
@@ -426,7 +424,8 @@ bool LayoutEditor::ApplyFormProperty(sLONG id, PropertyDisplayer& cell, bool& re
       // another group's), so a user's entry is refused.
       const auto choices = AccessChoices(document->database);
       const auto* choice = AccessChoiceOf(choices, cell);
-      if (!choice || (choice->first != 0 && choice->first >= -kMaxUserIdOfAccess && choice->first <= kMaxUserIdOfAccess)) {
+      // A user's id is not a group: the form list would read it back as another one.
+      if (!choice || VFormInfo::AdjustGroupId(choice->first) != choice->first) {
         if (choice) vuzorere::SysBeep(5);
         return false;
       }

@@ -36,7 +36,6 @@ using namespace nexa;
 sWORD PropertiesDelegate::gDisplayOption = 1;
 sWORD PropertiesDelegate::gSortOption = 1;
 bool PropertiesDelegate::gUseThemes = true;
-bool PropertiesDelegate::gTableListsStale = false;
 
 namespace {
 
@@ -150,16 +149,6 @@ void SortWithReferences(std::vector<VString>& texts, std::vector<VString>& refer
 
 bool TextBefore(const VString& a, const VString& b) { return a.CompareTo(b, false) == CR_SMALLER; }
 
-// A text list as a pop-up's choices.
-oldbox::VArrayString* ChoiceArray(const std::vector<VString>& texts) {
-  auto* array = new oldbox::VArrayString();
-  for (const VString& t : texts) {
-    auto* text = new oldbox::VStr<255>();
-    VStringToOldString(t, *text);
-    array->AppendStringPtr(text, false);
-  }
-  return array;
-}
 
 // The names of a form list's forms but the one of that key, sorted.
 std::vector<VString> FormNamesBut(const VFormList* list, sLONG skippedKey) {
@@ -184,6 +173,16 @@ Palettes& GetPalettes() {
 }
 
 }  // namespace
+
+oldbox::VArrayString* ChoiceArray(const std::vector<VString>& texts) {
+  auto* array = new oldbox::VArrayString();
+  for (const VString& t : texts) {
+    auto* text = new oldbox::VStr<255>();
+    VStringToOldString(t, *text);
+    array->AppendStringPtr(text, false);
+  }
+  return array;
+}
 
 // --- the delegate ----------------------------------------------------------------------------------
 
@@ -506,10 +505,9 @@ void PropertiesDelegate::SetDocument(VLayoutDocument* document, bool rebuild, bo
       rebind = true;
     }
   }
-  // The table lists follow the document's table, or a change of the structure.
-  if (document && (!fTablesBuilt || document->table != fCurrentTable || gTableListsStale)) {
+  // The table lists follow the document's table.
+  if (document && (!fTablesBuilt || document->table != fCurrentTable)) {
     fTablesBuilt = true;
-    gTableListsStale = false;
     fCurrentTable = document->table;
     RebuildTableLists();
     RebuildInheritedFormNames(true);

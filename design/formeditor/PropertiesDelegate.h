@@ -13,6 +13,7 @@
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 namespace oldbox {
+class VArrayString;
 class VCommand;
 class VWindow;
 }  // namespace oldbox
@@ -28,6 +29,8 @@ class VDBQzTableProxy;
 // The entries of the access pop-ups (properties 103 and 104), each with the id it stands for:
 // everybody (0), then the users, then the groups of the database's users and groups.
 std::vector<std::pair<nexa::sLONG, nexa::VString>> AccessChoices(VQzDatabase* database);
+// A text list as a pop-up's choices (the caller's to hand on).
+oldbox::VArrayString* ChoiceArray(const std::vector<nexa::VString>& texts);
 
 // A theme of the property list: its localization key, its kind and the property groups it shows.
 class VPropertyTheme : public nexa::VObject {
@@ -106,8 +109,6 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   // Property 111: the untitled text, then the forms of the inherited form's table (the project
   // forms for none) but the one edited, sorted.
   const std::vector<nexa::VString>& GetInheritedFormNames() const { return fInheritedForms; }
-  // The structure changed: the table lists are built again when a document is shown next.
-  static void MarkTableListsStale() { gTableListsStale = true; }
 
   // The display option (objects listed by data source) and the sort option, for the whole run.
   static nexa::sWORD gDisplayOption;
@@ -140,7 +141,6 @@ class PropertiesDelegate : public nexa::VObject, public IQzDialogDelegate {
   VDBQzTableProxy* fCurrentTable = nullptr;
   bool fTablesBuilt = false;
   nexa::sLONG fInheritedTable = -1;
-  static bool gTableListsStale;
   bool fEndUser;
 };
 

@@ -267,15 +267,8 @@ void PropsPlugIn::RefreshValues() {
     PropertyDisplayer value;
     ReadShownValue(id, selected, value, nullptr);
     // The type offers the types of the first object's family.
-    if (id == kObjectType && !selected.empty()) {
-      auto* names = new oldbox::VArrayString();
-      for (const nexa::VString& name : TypeNamesOfFamily(*selected.front())) {
-        auto* text = new oldbox::VStr<255>();
-        VStringToOldString(name, *text);
-        names->AppendStringPtr(text, false);
-      }
-      command->SetValueList(names, false);
-    }
+    if (id == kObjectType && !selected.empty())
+      command->SetValueList(ChoiceArray(TypeNamesOfFamily(*selected.front())), false);
     const bool enabled = modifiable && (!selected.empty() || fEditor->GetFormPropertyState(id) == 1);
     fApplying = true;
     PropsValueToCommand(value, *command);

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <unordered_set>
 
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
@@ -384,9 +385,8 @@ VQzObject* FindDamaged(const VQzObjectList& list) {
 
 // Users before what they use (depth first, post order reversed): whether an object is kept is
 // known before anything it uses could go.
-void OrderUsersFirst(VQzObject* object, std::vector<VQzObject*>& seen, std::vector<VQzObject*>& order) {
-  if (!object || std::find(seen.begin(), seen.end(), object) != seen.end()) return;
-  seen.push_back(object);
+void OrderUsersFirst(VQzObject* object, std::unordered_set<VQzObject*>& seen, std::vector<VQzObject*>& order) {
+  if (!object || !seen.insert(object).second) return;
   if (object->GetDependencies())
     for (VQzObject* dependency : *object->GetDependencies()) OrderUsersFirst(dependency, seen, order);
   order.push_back(object);
@@ -396,7 +396,8 @@ void OrderUsersFirst(VQzObject* object, std::vector<VQzObject*>& seen, std::vect
 // that replaced the target's own, one that cannot be removed) keeps what it uses: a form kept
 // must not point at a list taken back. The names kept are given, each with why.
 std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
-  std::vector<VQzObject*> seen, order;
+  std::unordered_set<VQzObject*> seen;
+  std::vector<VQzObject*> order;
   for (VQzObject* root : list) OrderUsersFirst(root, seen, order);
   std::reverse(order.begin(), order.end());
   std::map<const VQzObject*, const VQzObject*> usedBy;

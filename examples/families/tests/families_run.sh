@@ -20,10 +20,8 @@ Goodbye."
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
   rm -f "$work/Families.QZD"*
-  export XDG_CONFIG_HOME="$work/config-$2"
   local docs="$work/documents-$2"
-  mkdir -p "$XDG_CONFIG_HOME"
-  echo "XDG_DOCUMENTS_DIR=\"$docs\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  use_documents_folder "$work/config-$2" "$docs"
   play_events "$1" "$2" families.events "$expected" "$work/Families.QZB" "$work/Families.QZD" --user-mode
   expect_snapshots "$2" card card2 parents children
   # Two documents, the parents' first; neither replaced the other.

@@ -16,11 +16,10 @@ command -v pdfinfo >/dev/null && command -v pdftotext >/dev/null || { echo "pdfi
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
   rm -f "$work/Labels.QZD"*
-  export XDG_CONFIG_HOME="$work/config-$2"
   local docs="$work/documents-$2"
   rm -rf "$docs"
-  mkdir -p "$XDG_CONFIG_HOME" "$docs"
-  echo "XDG_DOCUMENTS_DIR=\"$docs\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  mkdir -p "$docs"
+  use_documents_folder "$work/config-$2" "$docs"
   [ "$("$qzdeskrun" --display=headless "$work/Labels.QZB" --data "$work/Labels.QZD" 2>"$work/$2.make.err")" = \
     "12 people to label." ] || { echo "the people were not made:"; cat "$work/$2.make.err"; exit 1; }
   # Cancelling the editor shows no alert (an alert's text would also go to standard output).

@@ -24,12 +24,10 @@ page_size() { pdfinfo "$1" | sed -n 's/^Page size: *\([0-9.]* x [0-9.]*\) pts.*/
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
   rm -f "$work/Printing.QZD"*
-  export XDG_CONFIG_HOME="$work/config-$2"
   # One folder for both runs: the quick report's dialog shows its path, and the snapshots must match.
   local docs="$work/documents"
   rm -rf "$docs"
-  mkdir -p "$XDG_CONFIG_HOME"
-  echo "XDG_DOCUMENTS_DIR=\"$docs\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+  use_documents_folder "$work/config-$2" "$docs"
   [ "$("$qzdeskrun" --display=headless "$work/Printing.QZB" --data "$work/Printing.QZD" 2>"$work/$2.make.err")" = \
     "45 people to print." ] || { echo "the people were not made:"; cat "$work/$2.make.err"; exit 1; }
   # Only the headless preview leaves a trace on standard output.

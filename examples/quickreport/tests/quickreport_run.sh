@@ -19,9 +19,7 @@ for tool in pdfinfo pdftotext pdffonts xmllint python3; do
   command -v $tool >/dev/null || { echo "$tool is needed"; exit 1; }
 done
 docs="$work/documents"
-export XDG_CONFIG_HOME="$work/config"
-mkdir -p "$XDG_CONFIG_HOME"
-echo "XDG_DOCUMENTS_DIR=\"$docs\"" >"$XDG_CONFIG_HOME/user-dirs.dirs"
+use_documents_folder "$work/config" "$docs"
 
 for run in first second; do
   rm -rf "$docs" && mkdir -p "$docs"

@@ -510,7 +510,8 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
   const uint8_t minorKind = axisRecord && !hidden ? axisRecord[0] : 0, majorKind = hidden ? 0 : axisRecord ? axisRecord[1] : 2;
   if (minorKind && s.scaleMode != kScaleLog)
     for (double t : MinorTicks(s, 1000)) tick(t, minorKind);
-  for (double t : MajorTicks(s, 200)) tick(t, majorKind);
+  const std::vector<double> majors = MajorTicks(s, 200);
+  for (double t : majors) tick(t, majorKind);
   ApplyTextStyle(port, look.style);
   port.PenNormal();
   const QDFontInfo info = port.GetFontInfo();
@@ -518,7 +519,7 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
   const bool staggered = turn.horizontal && orientation == 4;
   const int32_t lineHeight = info.ascent + info.descent;
   size_t index = 0;
-  for (double t : MajorTicks(s, 200)) {
+  for (double t : majors) {
     if (labelPosition == 0) break;
     const bool lower = staggered && index++ % 2 == 0;
     const std::string text = TickText(s, t, look);
@@ -1295,7 +1296,6 @@ void LayoutGraph(GraphRecord& g) {
   QDRect room = QDInsetRect(frame, 10, 10);
   const QDRect legend = PlaceLegend(measure, g, frame, room);
   LayoutPlot(g, room);
-  StoreAxisLabelRects(g);
   // Data labels beyond the frame move the plot in by what they pass.
   for (int pass = 0; pass < 3; ++pass) {
     const std::array<int32_t, 4> over = DataLabelOverflow(g, frame);
@@ -1304,8 +1304,8 @@ void LayoutGraph(GraphRecord& g) {
                   QDClamp16(room.right - over[3])};
     if (room.Width() < 40 || room.Height() < 40) break;
     LayoutPlot(g, room);
-    StoreAxisLabelRects(g);
   }
+  StoreAxisLabelRects(g);
   // The legend's rectangle is kept relative to the plot's top-left corner.
   const QDRect plot = PlotRectOf(g);
   const int16_t box[4] = {QDClamp16(legend.top - plot.top), QDClamp16(legend.left - plot.left),
@@ -1824,8 +1824,7 @@ bool ApplySeriesLine(QDPort& port, const GraphRecord& g, size_t s) {
   if (!line) return true;
   if (line[0] == 0) return false;
   const int w = std::max(1, (std::abs(int(GetAt<int16_t>(line, 14))) + 512) >> 10);
-  port.RGBForeColor(ColorFromPacked(GetAt<uint32_t>(line, 2)));
-  if (line[0] == 2) port.PenPat(StylePattern(line));
+  ApplyLineLook(port, line);
   port.PenSize(int16_t(std::min(w, 100)), int16_t(std::min(w, 100)));
   return true;
 }

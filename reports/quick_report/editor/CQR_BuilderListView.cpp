@@ -159,9 +159,6 @@ void CQR_BuilderListView::CommitTextEdit() {
   cell->SetText(GetDocument(), fEditedColumn, fEditedLine, text);
   Refresh();
   fGrid.Layout(GetDocument());
-  sLONG rect[4];
-  EditorRect(fEditedColumn, fEditedLine, false, rect);
-  if (PlaceTextEditor(rect)) Invalidate(1);
 }
 
 void CQR_BuilderListView::EndTextEdit() {

@@ -45,7 +45,7 @@ class CQR_BuilderListView : public CQR_BuilderView {
   // The rectangle the editor takes over the cell: moved right by 2 and below the ruler, brought
   // into view and clipped to it.
   void EditorRect(nexa::sLONG column, nexa::sLONG line, bool scroll, nexa::sLONG rect[4]);
-  // The typed text into the edited cell; the editor follows the cell's new size.
+  // The typed text into the edited cell.
   void CommitTextEdit();
 
   CQR_BLVColumnArray fGrid;

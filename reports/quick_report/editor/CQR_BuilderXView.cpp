@@ -270,9 +270,6 @@ void CQR_BuilderXView::CommitTextEdit() {
     GetDocument().GetLayout().cells[QrxCellOf(index)].text = text;
   }
   Layout();
-  sLONG rect[4];
-  EditorRect(index, rect);
-  if (index >= 0 && PlaceTextEditor(rect)) Invalidate(1);
 }
 
 void CQR_BuilderXView::EndTextEdit() {

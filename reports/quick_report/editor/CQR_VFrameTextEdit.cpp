@@ -19,7 +19,7 @@ constexpr uLONG kQrtRightToLeft = 256;
 
 CQR_VFrameTextEdit::CQR_VFrameTextEdit(CQR_BuilderView* view, uLONG options, sLONG x, sLONG y, sLONG width,
                                        sLONG height)
-    : oldbox::VFrameTextEdit(view, options, x, y, width, height), fView(view) {
+    : oldbox::VFrameTextEdit(view, options, x, y, width, height) {
   if (oldbox::VIntlMgr* intl = oldbox::GetDefaultIntlMgr(); intl && intl->IsRightToLeft())
     SetProperty(kQrtRightToLeft, true);
 }

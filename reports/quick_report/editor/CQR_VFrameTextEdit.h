@@ -18,8 +18,4 @@ class CQR_VFrameTextEdit : public oldbox::VFrameTextEdit {
   void SetTextFromString(const nexa::VString& text);
   // A size in points as pixels of the screen, truncated.
   static nexa::sLONG PointsToPixels(nexa::sLONG size);
-  CQR_BuilderView* GetReportView() const { return fView; }
-
- private:
-  CQR_BuilderView* fView;
 };
