@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/QzMenuBarWindow.h"
+#include "database/TableProxyHelpers.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fenestra/VView.h"
@@ -16,6 +17,7 @@
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
+#include "ui/dialogs/UserMode.h"
 
 using namespace nexa;
 
@@ -32,21 +34,19 @@ struct ServerMenuItem {
   ENeeds needs;
 };
 
-constexpr uLONG MenuCode(const char (&c)[5]) { return MakeOsType(c[0], c[1], c[2], c[3]); }
-
 const char* const kFileMenuTitle = "File";
 const char* const kWindowMenuTitle = "Window";
 
 // The items keep the numbers of the program's menus, so that a command names the same item
 // wherever it comes from; a server shows only what it carries out.
 const ServerMenuItem kItems[] = {
-    {1400, 6, "Close", MenuCode("CLOS"), 0, ENeeds::kDatabase},
-    {1400, 7, "Close All", MenuCode("cALL"), 0, ENeeds::kDatabase},
+    {1400, 6, "Close", FourCharCode("CLOS"), 0, ENeeds::kDatabase},
+    {1400, 7, "Close All", FourCharCode("cALL"), 0, ENeeds::kDatabase},
     {1400, 0, nullptr, 0, 0, ENeeds::kNotEnding},
-    {1400, 13, "Backup...", MenuCode("bckp"), 0, ENeeds::kDatabase},
+    {1400, 13, "Backup...", FourCharCode("bckp"), 0, ENeeds::kDatabase},
     {1400, 0, nullptr, 0, 0, ENeeds::kNotEnding},
-    {1400, 22, "Quit", MenuCode("QUIT"), -2, ENeeds::kNotEnding},
-    {401, 1, "Administration Window", MenuCode("OpMo"), 0, ENeeds::kDatabase},
+    {1400, 22, "Quit", FourCharCode("QUIT"), -2, ENeeds::kNotEnding},
+    {401, 1, "Administration Window", FourCharCode("OpMo"), 0, ENeeds::kDatabase},
 };
 
 const char kCommandPrefix[] = "server:";
@@ -110,7 +110,7 @@ void OpenServerMenuBar() {
   // question can be cancelled and the server goes on.
   const sLONG process = made->delegate.fProcess;
   made->window.SetCloseHandler(
-      [process](VWindow&) { PostCommandToProcess(process, MenuCode("QUIT"), -2, kServerQuitCommand); });
+      [process](VWindow&) { PostCommandToProcess(process, FourCharCode("QUIT"), -2, kServerQuitCommand); });
   made->window.Show();
   gMenuWindow = std::move(made);
 }
@@ -137,11 +137,9 @@ void UpdateServerMenuStates(bool databaseOpen, bool ending) {
 
 void UpdateServerMenuStatesWhenDue(bool databaseOpen, bool ending) {
   if (!gMenuWindow) return;
-  const uLONG now = VSystem::GetCurrentTicks();
-  const uLONG distance = now > gMenuWindow->lastUpdate ? now - gMenuWindow->lastUpdate : gMenuWindow->lastUpdate - now;
-  if (gMenuWindow->updated && distance <= 30) return;
+  if (gMenuWindow->updated && GetTickDistance(gMenuWindow->lastUpdate) <= 30) return;
   gMenuWindow->updated = true;
-  gMenuWindow->lastUpdate = now;
+  gMenuWindow->lastUpdate = VSystem::GetCurrentTicks();
   UpdateServerMenuStates(databaseOpen, ending);
 }
 

@@ -39,6 +39,7 @@
 #include "runtime/QzAlerts.h"
 #include "server/monitor/VQzMonitor.h"
 #include "server/monitor/window/VQzMonitorDialogTask.h"
+#include "ui/dialogs/UserMode.h"
 
 namespace fs = std::filesystem;
 
@@ -221,8 +222,6 @@ void RestartAfterServing(VQzCoreApplication& app, const nexa::VValueBag* operati
 
 namespace {
 
-constexpr nexa::uLONG CommandCode(const char (&c)[5]) { return nexa::MakeOsType(c[0], c[1], c[2], c[3]); }
-
 // The server's Backup item: a backup now, refused as the monitor refuses it (one already runs,
 // or a verification or compaction holds the data).
 void BackupNow() {
@@ -265,13 +264,13 @@ bool TakeServerCommand(unsigned long sleepTicks) {
   const bool fromMenu = GetServerMenuAction(command->value2) == code;
   if (fromMenu && !IsServerMenuCommandEnabled(command->value2)) return true;
   // Nobody sees the window of a server without a display: it would only keep the monitor busy.
-  if (code == CommandCode("OpMo")) {
+  if (code == FourCharCode("OpMo")) {
     if (gServerWithDisplay && window.openWindow) window.openWindow();
-  } else if (code == CommandCode("ClMo") || code == CommandCode("cALL") || (fromMenu && code == CommandCode("CLOS"))) {
+  } else if (code == FourCharCode("ClMo") || code == FourCharCode("cALL") || (fromMenu && code == FourCharCode("CLOS"))) {
     if (window.closeWindow) window.closeWindow();
-  } else if (fromMenu && code == CommandCode("bckp")) {
+  } else if (fromMenu && code == FourCharCode("bckp")) {
     BackupNow();
-  } else if (fromMenu && code == CommandCode("QUIT")) {
+  } else if (fromMenu && code == FourCharCode("QUIT")) {
     AskServerShutdown();
   }
   return true;

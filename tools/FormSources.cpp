@@ -1320,12 +1320,12 @@ Json FontJSON(const VLayoutObjectFontSpec& f) {
 
 class FormWriter {
  public:
+  // choiceListNames: the structure's lists by number, read once for all its forms.
   FormWriter(CPseudoResContainer& container, IQzDatabase& structure, sLONG table, const fs::path& folder,
-             const std::string& formName, std::vector<std::string>& problems)
+             const std::string& formName, const std::map<sLONG, std::string>& choiceListNames,
+             std::vector<std::string>& problems)
       : fContainer(container), fStructure(structure), fTable(table), fFolder(folder), fFormName(formName),
-        fProblems(problems) {
-    for (const auto& [name, id] : StoredChoiceListNumbers(container)) fChoiceListNames[id] = name;
-  }
+        fChoiceListNames(choiceListNames), fProblems(problems) {}
 
   Json Objects(LayoutObject* first);
   std::string MethodText(sLONG id);
@@ -1339,8 +1339,8 @@ class FormWriter {
   sLONG fTable;
   fs::path fFolder;
   std::string fFormName;
+  const std::map<sLONG, std::string>& fChoiceListNames;
   std::vector<std::string>& fProblems;
-  std::map<sLONG, std::string> fChoiceListNames;
 };
 
 void FormWriter::WriteFile(const fs::path& file, const std::string& bytes) {
@@ -1625,6 +1625,8 @@ bool VisitStoredForms(CPseudoResContainer& container, IQzDatabase& structure, st
 
 bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, const fs::path& folder,
                       std::vector<std::string>& problems) {
+  std::map<sLONG, std::string> choiceListNames;
+  for (const auto& [name, id] : StoredChoiceListNumbers(container)) choiceListNames[id] = name;
   return VisitStoredForms(container, structure, problems, [&](sLONG table, const VString& tableName, VFormInfo& info,
                                                              const std::vector<uBYTE>& data) {
       const fs::path formsFolder = table == 0 ? folder / "forms" : folder / "tables" / U8(tableName) / "forms";
@@ -1637,7 +1639,7 @@ bool WriteFormSources(CPseudoResContainer& container, IQzDatabase& structure, co
         document->Release();
         return false;
       }
-      FormWriter writer(container, structure, table, formsFolder, name, problems);
+      FormWriter writer(container, structure, table, formsFolder, name, choiceListNames, problems);
       const VFormProperties& p = document->GetProperties();
       Json form;
       form["name"] = name;

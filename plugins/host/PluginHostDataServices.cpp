@@ -21,6 +21,7 @@
 #include "language/values/ValueCell.h"
 #include "runtime/LegacyHandles.h"
 #include "legacy/compat/MacCharset.h"
+#include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/PluginParameters.h"
 
 using nexa::sLONG;
@@ -206,11 +207,8 @@ void MethodNumber(QzHostCallBlock* b, const QzHostCallBlockUni* unicode, VDBBase
     b->long1 = -1;
     return;
   }
-  VString name;
-  if (unicode && unicode->name[0] != 0)
-    for (size_t i = 0; i < 256 && unicode->name[i]; ++i) name.AppendUniChar(unicode->name[i]);
-  else
-    MacStringToVString(b->name + 1, b->name[0], name);
+  // An empty Unicode name leaves the Mac one.
+  const VString name = PluginNameOf(*b, unicode && unicode->name[0] != 0 ? unicode : nullptr);
   b->long1 = db->FindProjectMethod(name);
   if (b->long1 > 0) tMethods[b->long1] = name;
 }

@@ -164,7 +164,6 @@ void WaitToolboxEvent(QzHostCallBlock& b) {
 }
 
 void OfferToolboxEvent(QzHostCallBlock& b) {
-  b.flag = 0;
   VQzEvent* event = GetProcessCurrentEvent(CurrentProcessNumber());
   b.flag = event && event->HandleOnce() ? 1 : 0;
 }
@@ -172,8 +171,7 @@ void OfferToolboxEvent(QzHostCallBlock& b) {
 void StartToolboxProcess(QzHostCallBlockUni& block) {
   QzHostCallBlock& b = block.legacy;
   b.longValue = 0;
-  VString name;
-  for (size_t i = 0; i < 256 && block.name[i]; ++i) name.AppendUniChar(block.name[i]);
+  const VString name = PluginNameOf(b, &block);
   void* routine = block.objects[0];
   const int64_t stack = b.long1 < 0 ? -int64_t(b.long1) : int64_t(b.long1);
   const sLONG number = routine ? CreateLanguageProcess(RunToolboxProcess, name, kToolboxProcessKind, 0,

@@ -346,8 +346,7 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
   }
 
   int64_t GetWindowReference(int32_t id) override {
-    PluginDialog* d = Find(id);
-    VWindow window = d && d->dialog ? d->dialog->GetWindow() : VWindow();
+    VWindow window = WindowOf(id);
     return window.IsNull() ? 0 : int64_t(window.GetNativeWindow());
   }
 
@@ -367,8 +366,7 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
   }
 
   void ResizeWindow(int32_t id, int32_t width, int32_t height) override {
-    PluginDialog* d = Find(id);
-    VWindow window = d && d->dialog ? d->dialog->GetWindow() : VWindow();
+    VWindow window = WindowOf(id);
     if (window.IsNull()) return;
     VRect bounds = window.GetBounds();
     if (width >= 0) bounds.SetWidth(width);
@@ -402,6 +400,12 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
   PluginDialog* Find(int32_t id) {
     auto found = fDialogs.find(id);
     return found == fDialogs.end() ? nullptr : found->second.get();
+  }
+
+  // The window of a dialog running its form; null for none.
+  VWindow WindowOf(int32_t id) {
+    PluginDialog* d = Find(id);
+    return d && d->dialog ? d->dialog->GetWindow() : VWindow();
   }
 
   VDBLanguageContext* ContextOf(int32_t id) {

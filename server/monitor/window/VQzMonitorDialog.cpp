@@ -8,6 +8,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "app/base/VWindowStack.h"
 #include "database/NativeMethodRegistry.h"
+#include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/objects/VFormObject.h"
@@ -954,12 +955,11 @@ VError VQzMonitorDialog::Act(sLONG code, VValueBag* bag) {
 void VQzMonitorDialog::ShowFailedActions() {
   // Taken out first: the alert runs events, and with them this idle turn again.
   std::vector<VError> failed;
-  const uLONG now = VSystem::GetCurrentTicks();
   for (auto it = fActionTickets.begin(); it != fActionTickets.end();) {
     if (it->ticket->done) {
       if (it->ticket->error != VE_OK) failed.push_back(it->ticket->error);
       it = fActionTickets.erase(it);
-    } else if (!it->ticket->taken && (now >= it->since ? now - it->since : it->since - now) >= fTicketLifetime) {
+    } else if (!it->ticket->taken && GetTickDistance(it->since) >= fTicketLifetime) {
       it = fActionTickets.erase(it);
     } else {
       ++it;
