@@ -11,6 +11,8 @@
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VTask.h"
+#include "platform/fundus/VTaskMgr.h"
 #include "platform/storex/CDBQzBase.h"
 #include "server/monitor/VQzMonitorRemoteDelegate.h"
 
@@ -18,7 +20,29 @@ using namespace nexa;
 
 namespace {
 constexpr sLONG kLogsFolderKind = 44;
+// The answer of a request that found the connection taken by a process the caller cannot wait
+// for: the periodic sample tries again at its next turn.
+constexpr sWORD kConnectionBusy = -1;
 }  // namespace
+
+// A process waits its turn, letting the holder run; the main loop, on whose thread the holder
+// is parked, cannot wait without stopping it and goes without.
+class QzClientMonitorHost::StTurn {
+ public:
+  explicit StTurn(const QzClientMonitorHost& host) : fHost(host) {
+    VTaskMgr* tasks = VTaskMgr::Get();
+    const bool canWait = !tasks->IsCooperative() || VTask::GetCurrent() != VTask::GetMain();
+    while (!(fTaken = !fHost.fInUse.exchange(true)) && canWait) VTask::Sleep(10);
+  }
+  ~StTurn() {
+    if (fTaken) fHost.fInUse.store(false);
+  }
+  bool Taken() const { return fTaken; }
+
+ private:
+  const QzClientMonitorHost& fHost;
+  bool fTaken = false;
+};
 
 QzClientMonitorHost::QzClientMonitorHost() = default;
 QzClientMonitorHost::~QzClientMonitorHost() = default;
@@ -47,6 +71,8 @@ bool QzClientMonitorHost::IsRemoteDatabase(VQzDatabase* database) const {
 }
 
 sWORD QzClientMonitorHost::SendMonitorRequest(VQzDatabase*, sWORD id, VStream& body, VStream& reply) const {
+  StTurn turn(*this);
+  if (!turn.Taken()) return kConnectionBusy;
   VQzRemoteClient* client = Connection();
   if (!client) return fLastStatus = -1;
   VRefPtr<VQzRequest> request =
@@ -74,6 +100,8 @@ VString QzClientMonitorHost::GetLocalLogsFolder(VQzDatabase* database) const {
 }
 
 bool QzClientMonitorHost::FetchRemoteLogFile(VQzDatabase* database, const VString& name, VString& outLocalPath) const {
+  StTurn turn(*this);
+  if (!turn.Taken()) return false;
   VQzRemoteClient* client = IsBareMonitorLogName(name) ? Connection() : nullptr;
   if (!client) return false;
   std::vector<char> data;

@@ -1,6 +1,7 @@
 #pragma once
 // The administration monitor of a client: its requests 84 and 85 go to the server it is
 // connected to, the logs the server hands over land in the client's "Logs" folder.
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -30,11 +31,16 @@ class QzClientMonitorHost : public IQzMonitorHost {
 
  private:
   VQzRemoteClient* Connection() const;
+  // One request at a time on the monitor's connection: the window's process, parked while it
+  // waits for a reply, must not find the main loop's sample reading that reply.
+  class StTurn;
+
 
   VQzRemoteClient* fClient = nullptr;
   mutable std::unique_ptr<VQzRemoteClient> fOwn;
   std::string fLogsFolder;
   mutable nexa::sWORD fLastStatus = 0;
+  mutable std::atomic<bool> fInUse{false};
 };
 
 // The real client's monitor (its window, 'Open administration window'), installed as it
