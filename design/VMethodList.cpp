@@ -19,10 +19,71 @@ void Write32(uBYTE* p, sLONG v) {
   for (int i = 0; i < 4; ++i) p[i] = uBYTE(uLONG(v) >> (8 * i));
 }
 
-VString RecordName(const uBYTE* record) {
+// A name the legacy set cannot hold is kept in UTF-8: its length byte has the high bit set and
+// its bytes run on from the name field into the record's reserved tail. A legacy length never
+// exceeds 31, so stored lists read as before.
+constexpr uBYTE kUTF8NameFlag = 0x80;
+constexpr size_t kNameFieldBytes = 31;
+constexpr size_t kNameTailOffset = 56;
+constexpr size_t kNameTailBytes = kMethodRecordSize - kNameTailOffset;
+constexpr size_t kMaxUTF8NameBytes = kNameFieldBytes + kNameTailBytes;
+
+uBYTE* NameByteAt(uBYTE* record, size_t i) {
+  return i < kNameFieldBytes ? record + 1 + i : record + kNameTailOffset + (i - kNameFieldBytes);
+}
+
+// At most 31 characters, a surrogate pair kept whole.
+VString CutName(const VString& name) {
+  std::u16string_view units = name.View();
+  size_t end = 0;
+  for (int characters = 0; end < units.size() && characters < 31; ++characters)
+    end += (units[end] >= 0xD800 && units[end] < 0xDC00 && end + 1 < units.size()) ? 2 : 1;
+  return VString(units.substr(0, end));
+}
+
+}  // namespace
+
+VString GetMethodRecordName(const uBYTE* record) {
   VString name;
-  MacStringToVString(record + 1, std::min<sLONG>(record[0], 31), name);
+  if (record[0] & kUTF8NameFlag) {
+    const size_t count = std::min<size_t>(record[0] & ~kUTF8NameFlag, kMaxUTF8NameBytes);
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) bytes += char(*NameByteAt(const_cast<uBYTE*>(record), i));
+    name.FromUTF8(bytes);
+  } else {
+    MacStringToVString(record + 1, std::min<sLONG>(record[0], 31), name);
+  }
   return name;
+}
+
+void SetMethodRecordName(uBYTE* record, const VString& name) {
+  const VString cut = CutName(name);
+  std::fill(record, record + 32, 0);
+  std::fill(record + kNameTailOffset, record + kMethodRecordSize, 0);
+  std::string legacy;
+  VString back;
+  if (VStringToMacBytes(cut, legacy) && legacy.size() <= kNameFieldBytes &&
+      MacStringToVString(legacy.data(), sLONG(legacy.size()), back) && back == cut) {
+    record[0] = uBYTE(legacy.size());
+    std::copy(legacy.begin(), legacy.end(), record + 1);
+    return;
+  }
+  // Cut on a whole character.
+  std::string utf8 = cut.ToUTF8();
+  size_t count = std::min(utf8.size(), kMaxUTF8NameBytes);
+  while (count > 0 && count < utf8.size() && (uBYTE(utf8[count]) & 0xC0) == 0x80) --count;
+  record[0] = uBYTE(kUTF8NameFlag | count);
+  for (size_t i = 0; i < count; ++i) *NameByteAt(record, i) = uBYTE(utf8[i]);
+}
+
+namespace {
+
+VString RecordName(const uBYTE* record) { return GetMethodRecordName(record); }
+
+// Every field but the name and the code id from another record.
+void CopyFieldsButName(const uBYTE* from, uBYTE* to) {
+  std::copy(from + kMethodRecordCodeID + 4, from + kNameTailOffset, to + kMethodRecordCodeID + 4);
+  if (!(to[0] & kUTF8NameFlag)) std::copy(from + kNameTailOffset, from + kMethodRecordSize, to + kNameTailOffset);
 }
 
 // A project method of a method list: a copy of its record.
@@ -188,7 +249,7 @@ bool VMethodList::AddMethod(sLONG id, const VString& name, bool shared) {
     fBlock.resize(kMethodListHeaderSize + kMethodRecordSize * size_t(count + 1), 0);
     uBYTE* record = fBlock.data() + kMethodListHeaderSize + kMethodRecordSize * size_t(count);
     std::fill(record, record + kMethodRecordSize, 0);
-    VStringToMacString(name, record, 32);
+    SetMethodRecordName(record, name);
     Write32(record + kMethodRecordCodeID, id);
     record[kMethodRecordShared] = shared ? 1 : 0;
     Write32(fBlock.data() + 4, count + 1);
@@ -279,9 +340,7 @@ const uBYTE* VMethodList::GetRecordById(sLONG id) const {
 }
 
 bool VMethodList::SetMethodRecord(sLONG id, const uBYTE (&record)[kMethodRecordSize]) {
-  return ChangeAttributesOf(id, [&](uBYTE* stored) {
-    std::copy(record + kMethodRecordCodeID + 4, record + kMethodRecordSize, stored + kMethodRecordCodeID + 4);
-  });
+  return ChangeAttributesOf(id, [&](uBYTE* stored) { CopyFieldsButName(record, stored); });
 }
 
 uBYTE* VMethodList::MutableRecordAt(sLONG position) { return const_cast<uBYTE*>(GetRecordAt(position)); }
@@ -342,8 +401,7 @@ bool VMethodList::RenameMethod(sLONG id, const VString& name) {
     const sLONG position = FindPositionById(id);
     if (!position) return false;
     uBYTE* record = MutableRecordAt(position);
-    std::fill(record, record + 32, 0);
-    VStringToMacString(name, record, 32);
+    SetMethodRecordName(record, name);
     TouchCode(id);
     return true;
   });
@@ -353,8 +411,7 @@ bool VMethodList::ModifyMethod(sLONG id, const uBYTE (&record)[kMethodRecordSize
   return ChangeUnderLock(held, [&] {
     const sLONG position = FindPositionById(id);
     if (!position) return false;
-    uBYTE* stored = MutableRecordAt(position);
-    std::copy(record + kMethodRecordCodeID + 4, record + kMethodRecordSize, stored + kMethodRecordCodeID + 4);
+    CopyFieldsButName(record, MutableRecordAt(position));
     TouchCode(id);
     return true;
   });

@@ -2,7 +2,7 @@
 // The project method list of a database: its catalogue of project methods, stored as the
 // resource 'TPQZ' id 0 of the structure, little-endian:
 //   0 marker -1 (16-bit), 2 unused (16-bit), 4 number of records N (32-bit), then N records of
-//   76 bytes: 0 the name (length byte then at most 31 characters in the legacy character set),
+//   76 bytes: 0 the name (length byte then at most 31 characters; see GetMethodRecordName),
 //   32 the id of the method's 'CCQZ' code resource, 36 owner, 40 access (32-bit), 44 invisible,
 //   45 published SOAP, 46 published WSDL, 47 published web, 48 in the trash, 50 shared,
 //   51 published SQL, 52 executed on server (bytes), 53 REST scope, 54 REST table (16-bit).
@@ -155,5 +155,10 @@ bool ConvertLegacyMethodList(std::vector<nexa::uBYTE>& block, nexa::sLONG versio
 // and in each record the fields at 32, 36, 40 (32-bit) and 54 (16-bit). False for a block too
 // short for its count, which is left as it was.
 bool SwapMethodListHandle(std::vector<nexa::uBYTE>& block, bool fromForeignOrder);
+// The name of a method record. A name the legacy 8-bit set holds is stored in it, as every list
+// always stored names; another is stored in UTF-8 (high bit of the length byte set), its bytes
+// running on into the reserved bytes 56..75. Cut to 31 characters, and to 51 bytes of UTF-8.
+nexa::VString GetMethodRecordName(const nexa::uBYTE* record);
+void SetMethodRecordName(nexa::uBYTE* record, const nexa::VString& name);
 // The picture of a method in lists: 613 SOAP and WSDL, 611 SOAP, 612 web, 618 not usable, 602.
 nexa::sLONG GetMethodIconId(const nexa::uBYTE* record, bool usable);

@@ -1719,10 +1719,7 @@ struct OpenedStructure {
     if (container->GetResource(kResType_MethodList, 0, listBlock) == 0) {
       std::unique_ptr<VMethodList> methods(VMethodList::FromBlock(listBlock));
       for (sLONG i = 1; methods && i <= methods->CountMethods(); ++i) {
-        const uBYTE* record = methods->GetRecordAt(i);
-        VString name;
-        MacStringToVString(record + 1, record[0] < 31 ? record[0] : 31, name);
-        structure.AddMethod(name);
+        structure.AddMethod(GetMethodRecordName(methods->GetRecordAt(i)));
       }
     }
   }

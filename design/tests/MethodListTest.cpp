@@ -62,6 +62,60 @@ TEST(MethodListBlocks, ANameOf32CharactersIsStoredAsItsFirst31) {
   EXPECT_EQ(stored.ToUTF8(), name.substr(0, 30) + "X");
 }
 
+TEST(MethodListBlocks, NamesTheLegacySetLacksAreKeptWholeAndLegacyNamesStoredAsBefore) {
+  struct Case {
+    const char* name;
+    std::vector<uBYTE> field;  // the length byte and the name's bytes
+    std::vector<uBYTE> tail;   // bytes 56.. of the record
+    const char* readBack;
+  } cases[] = {
+      {"Compute", {7, 'C', 'o', 'm', 'p', 'u', 't', 'e'}, {}, "Compute"},
+      {"Café", {4, 'C', 'a', 'f', 0x8E}, {}, "Café"},
+      {"Mesure_Čas", {0x80 | 11, 'M', 'e', 's', 'u', 'r', 'e', '_', 0xC4, 0x8C, 'a', 's'}, {}, "Mesure_Čas"},
+      // 33 two-byte letters: 31 of them, cut at 51 bytes on a whole letter.
+      {"ДДДДДДДДДДДДДДДДДДДДДДДДДДДДДДДДД", {}, {}, "ДДДДДДДДДДДДДДДДДДДДДДДДД"},
+      // Past 31 characters the name is cut first: 30 letters and one Č, whose second byte is
+      // the tail's first.
+      {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaČČ", {}, {0x8C, 0}, "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaČ"},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<VMethodList> list(VMethodList::FromBlock(VMethodList::NewEmptyBlock()));
+    ASSERT_TRUE(list->AddMethod(5, VString(c.name)));
+    const uBYTE* record = list->GetRecordAt(1);
+    if (!c.field.empty()) {
+      EXPECT_EQ(std::vector<uBYTE>(record, record + c.field.size()), c.field) << c.name;
+    }
+    if (!c.tail.empty()) {
+      EXPECT_EQ(std::vector<uBYTE>(record + 56, record + 56 + c.tail.size()), c.tail) << c.name;
+    }
+    VString stored;
+    ASSERT_TRUE(list->GetMethodNameById(5, stored));
+    EXPECT_EQ(stored.ToUTF8(), c.readBack) << c.name;
+    EXPECT_EQ(list->FindIdByName(VString(c.readBack)), 5) << c.name;
+    // Changing the other fields keeps the whole name.
+    uBYTE other[kMethodRecordSize] = {};
+    other[kMethodRecordShared] = 1;
+    ASSERT_TRUE(list->SetMethodRecord(5, other));
+    ASSERT_TRUE(list->GetMethodNameById(5, stored));
+    EXPECT_EQ(stored.ToUTF8(), c.readBack) << c.name;
+    EXPECT_EQ(list->GetRecordAt(1)[kMethodRecordShared], 1);
+  }
+  // A name in UTF-8 renamed to a legacy one leaves no byte of it in the tail.
+  std::unique_ptr<VMethodList> list(VMethodList::FromBlock(VMethodList::NewEmptyBlock()));
+  ASSERT_TRUE(list->AddMethod(6, VString("ДДДДДДДДДДДДДДДДДДДДДДДДДДДДДДД")));
+  ASSERT_TRUE(list->RenameMethod(6, VString("Plain")));
+  EXPECT_EQ(std::vector<uBYTE>(list->GetRecordAt(1) + 56, list->GetRecordAt(1) + 76), std::vector<uBYTE>(20, 0));
+  // A list stored before holds legacy bytes, a length byte of 31 at most: read as it always was.
+  std::vector<uBYTE> stored = VMethodList::NewEmptyBlock();
+  const uBYTE field[] = {6, 'R', 0x8E, 's', 'u', 'm', 0x8E};
+  std::copy(std::begin(field), std::end(field), stored.begin() + 8);
+  stored[8 + 32] = 9;
+  stored[4] = 1;
+  std::unique_ptr<VMethodList> old(VMethodList::FromBlock(stored));
+  ASSERT_TRUE(old);
+  EXPECT_EQ(old->FindIdByName(VString("Résumé")), 9);
+}
+
 TEST(MethodListBlocks, ALegacyListKeepsTheTrashedBitFromVersion15AndTheSharedBitAbove) {
   std::vector<uBYTE> legacy;
   // invisible, SOAP, not on the web, trashed, bit 5, shared; owner and access negative.
