@@ -173,20 +173,10 @@ VDragContext* DropEventDrag(const CommandCall& call) {
 // The form object that a drag of form objects carries (its unique id), and its process.
 VFormObject* FindDragSourceObject(const nexa::VScrap* scrap, sLONG* outProcess) {
   *outProcess = 0;
-  std::vector<uint8_t> bytes;
-  const auto kind = nexa::VScrapKindManager::Get()->GetCode(VString(kFormObjectDragKind));
-  if (!scrap || !scrap->GetData(kind, bytes) || bytes.empty()) return nullptr;
-  VString id;
-  id.FromUTF8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   for (saisierec* controller : GetAllOpenControllers()) {
-    for (VFormObjectIterator it(controller->GetFormContext()); it.GetCurrent(); it.Next()) {
-      VFormObject* object = GetRecordFormObject(it.GetCurrent());
-      VString own;
-      if (object) object->GetUniqueId().GetString(own);
-      if (object && own.EqualToStringRaw(id)) {
-        *outProcess = controller->ownerProcess;
-        return object;
-      }
+    if (VObjectRecord* record = FindDraggedObjectRecord(scrap, controller->GetFormContext())) {
+      *outProcess = controller->ownerProcess;
+      return GetRecordFormObject(record);
     }
   }
   return nullptr;

@@ -1083,24 +1083,11 @@ class LeClicks : public IFormDialogObserver {
   bool fWasSelected = false;
 };
 
-// The keys of the dialog's window, in front of the dialog while it runs: the label takes those it
-// acts on while it is active, the dialog the others.
 // Whether a drag comes from the dialog's own object of that name.
 bool LeDraggedFrom(DialQzRec* record, VScrap* scrap, const char* name) {
-  std::vector<uint8_t> bytes;
   saisierec* controller = record->GetController();
-  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
-  if (!scrap || !form || !scrap->GetData(VScrapKindManager::Get()->GetCode(VString(kFormObjectDragKind)), bytes))
-    return false;
-  const VString id(std::string(bytes.begin(), bytes.end()).c_str());
-  for (VObjectRecord* r = form->GetCurrentObjects(); r; r = form->GetNextRecord(r, false)) {
-    const auto* object = dynamic_cast<const VFormObject*>(r->object);
-    if (!object) continue;
-    VString objectId;
-    object->GetUniqueId().GetString(objectId);
-    if (objectId.EqualToString(id)) return r->name.EqualToString(VString(name));
-  }
-  return false;
+  const VObjectRecord* r = FindDraggedObjectRecord(scrap, controller ? controller->GetFormContext() : nullptr);
+  return r && r->name.EqualToString(VString(name));
 }
 
 // The cursor of the editor's cursors (1300 to 1304) for a point of the dialog's window: over the
@@ -1178,6 +1165,42 @@ LabelEditorServices MakeLabelEditorServices(VDBTableContext* table) {
   return s;
 }
 
+namespace {
+
+// The picture of the form used as the label, made once for each form while the editor runs: the
+// label is drawn again at every click, key and drag, and each picture would load the form anew.
+struct LeFormPreview {
+  VDBQzTableProxy* table = nullptr;
+  sWORD form = -1;
+  std::unique_ptr<VPicture> picture;
+};
+
+LeFormPreview& LeCachedPreview() {
+  static LeFormPreview preview;
+  return preview;
+}
+
+const VPicture* LeFormPreviewPicture(VDBTableContext* table, sWORD form) {
+  LeFormPreview& cached = LeCachedPreview();
+  VDBQzTableProxy* proxy = table->GetTableProxy();
+  if (cached.table == proxy && cached.form == form) return cached.picture.get();
+  cached.table = proxy;
+  cached.form = form;
+  taskuser* user = GetCurrentTaskUser();
+  cached.picture.reset(user ? NewFormPreviewPicture(VQzDatabase::GetCurrentDatabase(), user->GetLanguageContext(),
+                                                    proxy, form)
+                            : nullptr);
+  return cached.picture.get();
+}
+
+// An editor's run starts and ends without a picture: the forms may have changed in between.
+struct LeFormPreviewRun {
+  LeFormPreviewRun() { LeCachedPreview() = LeFormPreview{}; }
+  ~LeFormPreviewRun() { LeCachedPreview() = LeFormPreview{}; }
+};
+
+}  // namespace
+
 VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext* table, sLONG width, sLONG height) {
   const QzLabelRect area{0, 0, sWORD(height), sWORD(width)};
   if (document.editingArea != area || document.layoutChanged) {
@@ -1209,11 +1232,8 @@ VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext* table
       DrawLabelElement(gc.Get(), document, document.Element(n), table, frame.GetLeft(), frame.GetTop(), false);
     gc->RestoreContext();
     // A form used as the label shows its picture, centred in the area.
-    taskuser* user = GetCurrentTaskUser();
-    if (document.layoutForm >= 0 && table && user) {
-      std::unique_ptr<VPicture> form(NewFormPreviewPicture(VQzDatabase::GetCurrentDatabase(), user->GetLanguageContext(),
-                                                           table->GetTableProxy(), document.layoutForm));
-      if (form) {
+    if (document.layoutForm >= 0 && table) {
+      if (const VPicture* form = LeFormPreviewPicture(table, document.layoutForm)) {
         const GReal w = form->GetWidth(), h = form->GetHeight();
         form->Draw(gc.Get(), VRect(std::floor((width - w) / 2), std::floor((height - h) / 2), w, h));
       }
@@ -1426,6 +1446,7 @@ void LeSetPopupPictures(DialQzRec* record) {
 }  // namespace
 
 bool RunLabelEditor(VDBTableContext* table, LabelDocument& document, VString* outError) {
+  const LeFormPreviewRun previews;
   // The pop-ups open on their first look.
   LeSetPopups(document.elements[0], LePopups{});
   const LabelEditorServices services = MakeLabelEditorServices(table);

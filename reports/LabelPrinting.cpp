@@ -26,6 +26,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPattern.h"
 #include "platform/pictor/VPicture.h"
+#include "reports/PrintFormRecords.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
 #include "reports/labels/LabelDocument.h"
@@ -259,13 +260,7 @@ std::unique_ptr<VPrintingFormContext> LpLoadLayoutForm(VDBTableContext* table, s
   }
   auto form = VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(proxy));
   form->SetForm(key, name);
-  auto printing = std::make_unique<VPrintingFormContext>(VQzDatabase::GetCurrentDatabase(), user->GetLanguageContext(),
-                                                         proxy, 0);
-  if (!printing->LoadFormFromReference(*form, 1, 1, 0)) {
-    LpFail(outError, "The form the labels are laid out with could not be loaded.");
-    return nullptr;
-  }
-  return printing;
+  return LoadFormToPrint(VQzDatabase::GetCurrentDatabase(), user->GetLanguageContext(), table, *form, outError);
 }
 
 }  // namespace

@@ -184,7 +184,8 @@ bool PfrFail(VString* outError, const char* text) {
   return false;
 }
 
-// The form a run prints the table's records with; null, with the error said, when there is none.
+}  // namespace
+
 std::unique_ptr<VPrintingFormContext> LoadFormToPrint(VQzDatabase* database, VDBLanguageContext* context,
                                                       VDBTableContext* table, const VCurrentForm& form,
                                                       VString* outError) {
@@ -199,6 +200,8 @@ std::unique_ptr<VPrintingFormContext> LoadFormToPrint(VQzDatabase* database, VDB
   }
   return printing;
 }
+
+namespace {
 
 // 1-5 of a run through a form: the process prints (an earlier document of its own is closed
 // first, and the next one takes the name), the form's own print settings unless the current ones

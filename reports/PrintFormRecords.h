@@ -4,6 +4,8 @@
 // break processing is on, the footer at the bottom of every page. Pages follow the print
 // record's page setup (paper, orientation, scale) inside its printable rectangle and end at its
 // last page; the document goes to the print manager's back end.
+#include <memory>
+
 #include "platform/fundus/VString.h"
 
 class VCurrentForm;
@@ -27,6 +29,11 @@ struct FormPrintOptions {
 bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
                       const VCurrentForm& form, const FormPrintOptions& options,
                       VPrintingAccumulateContext* totals, nexa::VString* outError);
+// The form a run prints the table's records with, loaded for printing; null, with the reason,
+// when there is no table or the form does not load.
+std::unique_ptr<VPrintingFormContext> LoadFormToPrint(VQzDatabase* database, VDBLanguageContext* context,
+                                                      VDBTableContext* table, const VCurrentForm& form,
+                                                      nexa::VString* outError);
 // The user mode's print: no dialogs, the current settings, the process's totals.
 bool PrintFormRecords(VQzDatabase* database, VDBLanguageContext* context, VDBTableContext* table,
                       const VCurrentForm& form, nexa::VString* outError);

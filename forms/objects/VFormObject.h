@@ -406,6 +406,9 @@ class VFormObject : public nexa::VObject {
 // The default content of a form object's drag: the private kind naming the object (its unique
 // id) and its value as text.
 void PutObjectDragData(nexa::VScrap* scrap, const VFormObject& object);
+// The record of the form's object whose drag the scrap carries (by its unique id); null for a
+// drag of something else or of another form's object.
+VObjectRecord* FindDraggedObjectRecord(const nexa::VScrap* scrap, const VFormContext* form);
 
 // The form object built for a record; null when the record has none.
 VFormObject* GetRecordFormObject(const VObjectRecord* record);

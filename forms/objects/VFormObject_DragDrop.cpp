@@ -2,6 +2,11 @@
 // object's method (21 passing over, 16 dropped, 46 starting), with the drag context the language
 // reads meanwhile. The hooks run in the form's process: the window layer calls them there.
 #include "forms/objects/VFormObject.h"
+
+#include <string_view>
+#include <vector>
+
+#include "forms/VFormContext.h"
 #include "forms/EntryValidation.h"
 #include "forms/objects/FormObjectDragging.h"
 #include "forms/records/VFormRecords.h"
@@ -31,6 +36,20 @@ void PutObjectDragData(VScrap* scrap, const VFormObject& object) {
   scrap->PutData(ObjectDragKind(), bytes.data(), bytes.size());
   VString text;
   if (object.GetDragText(text)) scrap->PutText(text);
+}
+
+VObjectRecord* FindDraggedObjectRecord(const VScrap* scrap, const VFormContext* form) {
+  std::vector<uint8_t> bytes;
+  if (!scrap || !form || !scrap->GetData(ObjectDragKind(), bytes) || bytes.empty()) return nullptr;
+  VString id;
+  id.FromUTF8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  for (VFormObjectIterator it(form); it.GetCurrent(); it.Next()) {
+    VFormObject* object = GetRecordFormObject(it.GetCurrent());
+    VString own;
+    if (object) object->GetUniqueId().GetString(own);
+    if (object && own.EqualToStringRaw(id)) return it.GetCurrent();
+  }
+  return nullptr;
 }
 
 bool VFormObject::IsDroppable() const {
