@@ -194,8 +194,10 @@ sWORD VDBBaseContext::RunTrigger(VDBLanguageContext* context, VDBRecord* record,
   if (fTriggersSuspended || !triggers.isTriggerActive || !triggers.isTriggerActive(application, proxy, event))
     return 0;
 
+  // The trigger runs on its record in place of the current one: without the current one set
+  // aside it would be lost, so the write is refused rather than done unchecked.
+  if (!table->SaveRecordState()) return kErrRecordNotSetAside;
   fTriggerStack.push_back(TriggerEntry{record->GetRecordNumber(), uBYTE(event), table->GetTableNumber()});
-  table->SaveRecordState();
   table->SetCurrentRecordObject(record);
   nexa::uWORD noted = table->GetRecordChangeCount();
 

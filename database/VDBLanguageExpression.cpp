@@ -9,9 +9,11 @@
 #include "language/interpreter/VQzTokens.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueCellToolboxValues.h"
+#include "platform/fundus/VTask.h"
 #include "platform/storex/CDBQzRecord.h"
 #include "platform/storex/CDBQzTable.h"
 #include "platform/storex/DBQzErrors.h"
+#include "runtime/VErrorQz_generic.h"
 
 using nexa::VError;
 using nexa::VE_OK;
@@ -51,7 +53,11 @@ VError VDBLanguageExpression::EvaluateForRecord(nexa::CDBQzBaseContext* context,
   if (!base || !record || !fTokens || base->GetEngineContext() != context) return VE_OK;
   VDBTableContext* table = base->GetTableContextByNumber(record->GetTable()->GetNumber(), true);
   if (!table) return VE_OK;
-  table->SaveRecordState();
+  if (!table->SaveRecordState()) {
+    // The formula would run on this record in place of the current one, which would be lost.
+    nexa::VTask::GetCurrent()->PushRetainedError(new VErrorQz_generic(kErrRecordNotSetAside));
+    return nexa::MakeVError(kLanguageComponent, kErrRecordNotSetAside);
+  }
   auto wrapped = nexa::VRefPtr<VDBRecord>::Adopt(new VDBRecord_dbqz(table, record));
   table->SetCurrentRecordObject(wrapped.Get());
   if (!fNeedsComputed) ComputeRelationNeeds(base, table);

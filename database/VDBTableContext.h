@@ -53,6 +53,10 @@ enum : nexa::sLONG {
   kLoad_ReportMissing = 0x40, // report a missing record even when the engine gave no error
 };
 
+// The error of a formula or trigger refused because the table could not set its current record
+// aside (a client whose server refused): running it on another record would drop that one.
+constexpr nexa::sWORD kErrRecordNotSetAside = -10531;
+
 // Statistics of ComputeStatistic.
 enum : nexa::sLONG {
   kStat_Sum = 1,

@@ -237,7 +237,10 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   void AdoptServerSelection(nexa::CDBQzSelection* selection);
   // The state stack has its twin on the server: a record set aside here is set aside there with
   // its lock, so that reading other records meanwhile (a print, a list's rows) keeps it. False,
-  // with the server's error, when the server refused; nothing is set aside then.
+  // with the server's error, when the server refused; nothing is set aside then. A record the
+  // server did not give back is current here read-only (what was typed stays on screen) and its
+  // entry there is dropped with its lock. Each request carries the depth of the stack here: a
+  // server whose own differs (a reply was lost) refuses.
   bool SaveRecordState() override;
   bool RestoreRecordState() override;
   bool SwapRecordState() override;
@@ -275,6 +278,7 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   struct LockHolder {
     bool locked = false;
     nexa::VString user, host, process;
+    bool notGivenBack = false;  // shown read-only: the server did not give it back
   };
   IQzRemoteEngine* Remote() const;
   nexa::VError Send(nexa::sWORD id, const std::function<void(nexa::VStream*)>& write,
@@ -283,8 +287,10 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   bool FetchSelection();
   // After a request that made a new selection on the server: fetch it and load its first record.
   bool AfterNewSelection(nexa::sLONG flags);
-  // One action of the server's state stack of this table (kQzRecordState_...).
-  bool AskRecordState(nexa::sLONG action);
+  // One action of the server's state stack of this table (kQzRecordState_...) at the depth the
+  // stack here has before it; false, with the error, when refused or answered another depth.
+  // outAnswered false: no reply came, the action may have been done there.
+  bool AskRecordState(nexa::sLONG action, nexa::sLONG depth, bool* outAnswered);
 
   LockHolder fHolder;
   std::vector<LockHolder> fHolderStack;  // beside the state stack, entry for entry

@@ -78,6 +78,13 @@ void AdoptSubrecords(VDBTableContext_dbqz_Table& context, HeldSubtables& subreco
   context.SetCurrentRecord(context.GetPosition(), loaded->GetEngineRecord());
 }
 
+// The body of a record state request: the action at the depth of the stack before it.
+void PutRecordState(VStream* out, sLONG table, sLONG action, sLONG depth) {
+  out->PutLong(table);
+  out->PutLong(action);
+  out->PutLong(depth);
+}
+
 // Comparisons the server's query request carries: the plain ones.
 bool IsPlainComparison(sLONG comparison) { return comparison >= 1 && comparison <= 6; }
 
@@ -231,20 +238,38 @@ bool VDBTableContext_dbqz_Table_remote::GotoPastLastSelected() {
   return VDBTableContext_dbqz_Table::GotoPastLastSelected();
 }
 
-bool VDBTableContext_dbqz_Table_remote::AskRecordState(sLONG action) {
+bool VDBTableContext_dbqz_Table_remote::AskRecordState(sLONG action, sLONG depth, bool* outAnswered) {
+  const sLONG expected = action == kQzRecordState_SetAside ? depth + 1 : action == kQzRecordState_Swap ? depth : depth - 1;
+  sLONG answered = expected;  // a server that counts nothing answers no depth
   sWORD status = 0;
   VError err = Send(
       kQzEngine_RecordState,
-      [&](VStream* out) {
-        out->PutLong(GetTableNumber());
-        out->PutLong(action);
+      [&](VStream* out) { PutRecordState(out, GetTableNumber(), action, depth); },
+      [&](VStream* in) {
+        if (in->GetRemaining() >= 4) answered = in->GetLong();
       },
-      nullptr, &status);
-  return !Refused(err, status);
+      &status);
+  // Without a status no reply came: the action may or may not have been done there.
+  if (outAnswered) *outAnswered = err == VE_OK || status != 0;
+  if (Refused(err, status)) return false;
+  if (answered == expected) return true;
+  if (nexa::VTask* task = nexa::VTask::GetCurrent())
+    task->PushRetainedError(new VErrorQz_generic(kQzEngineStatus_StateMismatch));
+  return false;
 }
 
 bool VDBTableContext_dbqz_Table_remote::SaveRecordState() {
-  if (!AskRecordState(kQzRecordState_SetAside)) return false;
+  const sLONG depth = sLONG(fHolderStack.size());
+  bool answered = true;
+  if (!AskRecordState(kQzRecordState_SetAside, depth, &answered)) {
+    // A lost reply may hide a set-aside done there: it is given back at once, a request the
+    // server refuses, changing nothing, when its depth says the set-aside never happened.
+    if (!answered)
+      Send(kQzEngine_RecordState,
+           [&](VStream* out) { PutRecordState(out, GetTableNumber(), kQzRecordState_GiveBack, depth + 1); }, nullptr,
+           nullptr);
+    return false;
+  }
   fHolderStack.push_back(fHolder);
   fHolder = LockHolder();
   return VDBTableContext_dbqz_Table::SaveRecordState();
@@ -252,24 +277,37 @@ bool VDBTableContext_dbqz_Table_remote::SaveRecordState() {
 
 bool VDBTableContext_dbqz_Table_remote::RestoreRecordState() {
   if (fHolderStack.empty()) return false;
-  const bool given = AskRecordState(kQzRecordState_GiveBack);
-  // The record comes back here even when the server failed: what the user typed stays on screen
-  // and the save that follows reports the server's state rather than losing it silently.
+  const sLONG depth = sLONG(fHolderStack.size());
+  const bool given = AskRecordState(kQzRecordState_GiveBack, depth, nullptr);
+  // The record comes back here even when the server failed: what the user typed stays on screen.
   VDBTableContext_dbqz_Table::RestoreRecordState();
   fHolder = fHolderStack.back();
   fHolderStack.pop_back();
-  return given;
+  if (given) return true;
+  // The server did not give it back (or its answer was lost). Its entry is dropped there, lock
+  // and all, rather than held until the session ends; the server refuses the drop when its depth
+  // says the give-back was done. Here the record turns read-only at once: a save says it wrote
+  // nothing instead of meeting the server's "no record".
+  Send(kQzEngine_RecordState, [&](VStream* out) { PutRecordState(out, GetTableNumber(), kQzRecordState_Drop, depth); },
+       nullptr, nullptr);
+  fHolder = LockHolder();
+  fHolder.notGivenBack = true;
+  if (CDBQzRecord* record = GetCurrentEngineRecord()) {
+    VRefPtr<CDBQzRecord> shown = record->Clone();
+    SetCurrentRecord(GetPosition(), shown.Get());
+  }
+  return false;
 }
 
 bool VDBTableContext_dbqz_Table_remote::SwapRecordState() {
-  if (fHolderStack.empty() || !AskRecordState(kQzRecordState_Swap)) return false;
+  if (fHolderStack.empty() || !AskRecordState(kQzRecordState_Swap, sLONG(fHolderStack.size()), nullptr)) return false;
   std::swap(fHolder, fHolderStack.back());
   return VDBTableContext_dbqz_Table::SwapRecordState();
 }
 
 bool VDBTableContext_dbqz_Table_remote::DropRecordState() {
   if (fHolderStack.empty()) return false;
-  const bool dropped = AskRecordState(kQzRecordState_Drop);
+  const bool dropped = AskRecordState(kQzRecordState_Drop, sLONG(fHolderStack.size()), nullptr);
   fHolderStack.pop_back();
   VDBTableContext_dbqz_Table::DropRecordState();
   return dropped;
@@ -298,10 +336,12 @@ bool VDBTableContext_dbqz_Table_remote::SaveCurrentRecord(sLONG) {
   // A read-only record (loaded so, or held by another process) is not written: the changes made
   // to it are lost, which the caller must hear rather than a success.
   if (record->IsReadOnly()) {
+    const char* why = fHolder.notGivenBack ? "the server did not give it back after it was set aside"
+                                           : "it was loaded read-only";
     if (nexa::VTask* task = nexa::VTask::GetCurrent())
       task->PushRetainedError(fHolder.locked ? new VErrorQz_generic(kQzEngineStatus_Locked)
                                              : new VErrorQz_generic(kQzEngineStatus_SaveFailed, VString(),
-                                                                    VString("it was loaded read-only"), VString()));
+                                                                    VString(why), VString()));
     return false;
   }
   std::vector<sLONG> fields = record->GetModifiedFields();

@@ -17,6 +17,7 @@
 #include "database/VDBTableContext_dbqz.h"
 #include "database/VNamedSet.h"
 #include "database/VQzDatabase.h"
+#include "database/tests/HostedDatabase.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/values/ValueCell.h"
@@ -88,15 +89,7 @@ class RecordFixture : public ::testing::Test {
   // The database with its language runtime, and a process record whose language state (a main
   // language context over a base context) the tests use as the current process's.
   void OpenDatabase() {
-    parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
-    database = VRefPtr<VQzDatabase_application_impl>::Adopt(
-        new VQzDatabase_application_impl(parameters.Get(), false, false));
-    ASSERT_TRUE(database->SetEngineDatabase(engine.Get()));
-    VQzDatabase::SetCurrentDatabase(database.Get());
-    ASSERT_TRUE(database->Init_LanguageRuntime());
-    process = std::make_unique<taskuser>(false, VString("main"), 0, 0);
-    process->SetProcessNumber(1);
-    ASSERT_TRUE(database->InitProcessLanguage(process.get()));
+    ASSERT_NO_FATAL_FAILURE(hosted_database::OpenHostedDatabase(engine.Get(), parameters, database, process));
     base = VRefPtr<VDBBaseContext_dbqz>(dynamic_cast<VDBBaseContext_dbqz*>(process->GetBaseContext()));
     language = process->GetLanguageContext();
     ASSERT_TRUE(base && language);
@@ -105,10 +98,7 @@ class RecordFixture : public ::testing::Test {
   void CloseDatabase() {
     base = nullptr;
     language = nullptr;
-    if (process) ReleaseProcessLanguage(process.get());
-    process = nullptr;
-    database = nullptr;
-    VQzDatabase::SetCurrentDatabase(nullptr);
+    hosted_database::CloseHostedDatabase(database, process);
   }
 
   VDBTableContext_dbqz_Table* Table(sLONG number, VDBBaseContext* in = nullptr) {

@@ -1,7 +1,9 @@
 #include "database/VDBBaseContext.h"
 
+#include "database/VDBLanguageExpression.h"
 #include "database/VDBTableContext_dbqz_SubTable.h"
 #include "database/tests/RecordTestSupport.h"
+#include "language/interpreter/VQzFormulaBuilder.h"
 #include "platform/fundus/VPtrStream.h"
 #include "runtime/VErrorQz_generic.h"
 #include "runtime/VQzLegacyGlobals.h"
@@ -181,6 +183,42 @@ TEST_F(BaseContextTest, TriggersRunOnTheirRecordAndGiveItBack) {
   SetPendingLanguageErrorCode(0);
   TriggerProbe::moveRecord = false;
   EXPECT_EQ(person->GetCurrentRecord(), current);
+}
+
+
+// A table that cannot set its current record aside (a client whose server is gone): neither a
+// trigger nor a formula runs on another record in its place, and the current one stays.
+TEST_F(BaseContextTest, NothingRunsOnAnotherRecordWhenTheCurrentOneCannotBeSetAside) {
+  engine->SetRemote(true);  // no link to a server: every request of the table fails
+  TriggerProbe::base = base.Get();
+  TriggerProbe::runs = 0;
+  GetDBTriggerServices().isTriggerActive = [](VQzDatabase*, VDBQzTableProxy*, sLONG) { return true; };
+  GetDBTriggerServices().runTrigger = ProbeTrigger;
+  auto* person = dynamic_cast<VDBTableContext_dbqz_Table_remote*>(Table(1));
+  ASSERT_NE(person, nullptr);
+  VRefPtr<CDBQzTable> table = engine->RetainTable(1);
+  auto entered = CDBQzRecord::NewRemote(table.Get(), base->GetEngineContext(), CDBQzRecord::kNewRecordNumber, false);
+  ASSERT_EQ(entered->SetFieldValue(kName, Str("Entered")), VE_OK);
+  person->SetCurrentRecord(1, entered.Get());
+  VDBRecord* current = person->GetCurrentRecord();
+  auto stored = CDBQzRecord::NewRemote(table.Get(), base->GetEngineContext(), 4, true);
+  auto other = VRefPtr<VDBRecord>::Adopt(new VDBRecord_dbqz(person, stored.Get()));
+
+  EXPECT_EQ(base->RunTrigger(language, other.Get(), 2), kErrRecordNotSetAside);
+  EXPECT_EQ(TriggerProbe::runs, 0);
+  EXPECT_EQ(base->GetTriggerDepth(), 0);
+  EXPECT_EQ(person->GetCurrentRecord(), current);
+
+  VQzFormulaBuilder builder;
+  ASSERT_TRUE(builder.AppendFieldReference(1, kName));
+  auto formula = VRefPtr<VDBLanguageExpression>::Adopt(new VDBLanguageExpression(language, builder.NewTokenHandle(), 0, nullptr));
+  VError err = VE_OK;
+  formula->EvaluateToValue(base->GetEngineContext(), stored.Get(), err);
+  EXPECT_EQ(err, MakeVError(0x515A5254, kErrRecordNotSetAside));
+  EXPECT_EQ(person->GetCurrentRecord(), current);
+  EXPECT_EQ(person->GetCurrentEngineRecord(), entered.Get());
+  person->SetCurrentRecord(0, nullptr);
+  nexa::VTask::GetCurrent()->FlushErrors();
 }
 
 }  // namespace

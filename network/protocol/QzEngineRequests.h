@@ -43,12 +43,17 @@
 //                                     optionally, subrecords
 // 10023  delete the loaded record     long table                           none
 // 10024  unload (releases the lock)   long table                           none
-// 10025  record state                 long table; long action: 1 sets the  none; status -9903 when nothing
-//                                     loaded record aside (its lock kept,  was set aside
-//                                     none loaded after), 2 gives the last
-//                                     one set aside back (the loaded one
-//                                     released), 3 swaps them, 4 drops the
-//                                     last one set aside (its lock freed)
+// 10025  record state                 long table; long action: 1 sets the  long depth after the action;
+//                                     loaded record aside (its lock kept,  status -9903 when nothing was
+//                                     none loaded after), 2 gives the last set aside, -9907 when the depth
+//                                     one set aside back (the loaded one   sent is not the server's (nothing
+//                                     released), 3 swaps them, 4 drops the done)
+//                                     last one set aside (its lock freed);
+//                                     long depth: the client's count of
+//                                     records set aside before the action
+//                                     (an older client sends none and is
+//                                     not checked; an older server answers
+//                                     no depth)
 // 10030  start transaction            none                                 long transaction level
 // 10031  validate transaction         none                                 long transaction level
 // 10032  cancel transaction           none                                 long transaction level
@@ -99,6 +104,9 @@ enum : nexa::sWORD {
   kQzEngineStatus_Locked = -9904,      // the record is held by another process: nothing saved
   kQzEngineStatus_SaveFailed = -9905,
   kQzEngineStatus_BadRequest = -9906,  // a body that does not read as its request
+  // The records a client counts as set aside are not those the server holds for it: a reply was
+  // lost. Nothing is done, so that neither side gives back a record the other did not keep.
+  kQzEngineStatus_StateMismatch = -9907,
 };
 
 constexpr nexa::sLONG kQzEngineVersion = 1;

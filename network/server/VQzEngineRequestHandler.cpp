@@ -253,19 +253,26 @@ void RecordState(VQzRequestReply& request, VQzClientSession& session) {
   VDBTableContext* context = TableOf(request, session, in->GetLong());
   if (!context) return;
   const sLONG action = in->GetLong();
+  // The client's depth, when it sends one: after a lost reply the two stacks differ, and an
+  // action on the wrong entry would give back (or free the lock of) a record the client no
+  // longer keeps.
+  const bool counted = in->GetRemaining() > 0;
+  const sLONG depth = counted ? in->GetLong() : 0;
   if (in->GetLastError() != VE_OK) {
     request.SetReplyStatus(kQzEngineStatus_BadRequest);
+    return;
+  }
+  auto* own = dynamic_cast<VDBTableContext_dbqz*>(context);
+  if (counted && (!own || depth != sLONG(own->CountRecordStates()))) {
+    request.SetReplyStatus(kQzEngineStatus_StateMismatch);
     return;
   }
   // Prints and lists nest a few deep; a client that only sets aside would keep every record of
   // the table locked and the server's memory growing for as long as it stays connected.
   constexpr size_t kMostRecordStates = 32;
-  if (action == kQzRecordState_SetAside) {
-    auto* own = dynamic_cast<VDBTableContext_dbqz*>(context);
-    if (own && own->CountRecordStates() >= kMostRecordStates) {
-      request.SetReplyStatus(kQzEngineStatus_BadRequest);
-      return;
-    }
+  if (action == kQzRecordState_SetAside && own && own->CountRecordStates() >= kMostRecordStates) {
+    request.SetReplyStatus(kQzEngineStatus_BadRequest);
+    return;
   }
   bool done = false;
   switch (action) {
@@ -278,7 +285,11 @@ void RecordState(VQzRequestReply& request, VQzClientSession& session) {
       return;
   }
   // The stack is empty: the client asked for a state it never set aside.
-  if (!done) request.SetReplyStatus(kQzEngineStatus_NoRecord);
+  if (!done) {
+    request.SetReplyStatus(kQzEngineStatus_NoRecord);
+    return;
+  }
+  if (own) request.GetReplyStream()->PutLong(sLONG(own->CountRecordStates()));
 }
 
 void Transaction(VQzRequestReply& request, VQzClientSession& session, sWORD id) {

@@ -11,6 +11,7 @@
 
 #include "network/protocol/QzEngineRequests.h"
 #include "database/RemoteResourceChannel.h"
+#include "network/server/tests/EngineRequestHelpers.h"
 #include "database/VNamedSelection.h"
 #include "database/VNamedSet.h"
 #include "network/protocol/QzLoginProof.h"
@@ -28,51 +29,13 @@
 #include "security/VSecurityItem.h"
 
 using namespace nexa;
+using namespace engine_request_test;
 
 namespace {
 
 std::string Digest(const char* password) { return ComputePasswordDigest(VString(password)).ToUTF8(); }
 
 std::string LongBytes(sLONG value) { return std::string(reinterpret_cast<const char*>(&value), 4); }
-
-// Request 10010 for "field = value" on the table: the records found, -1 when it failed.
-sLONG QueryEquals(VQzRemoteClient& client, sLONG table, sLONG field, sLONG value) {
-  sLONG count = -1;
-  client.Request(
-      kQzEngine_Query,
-      [&](VStream* s) {
-        s->PutLong(table);
-        s->PutLong(1);
-        s->PutLong(0);
-        s->PutLong(field);
-        s->PutLong(1);
-        s->PutValue(VLong(value));
-      },
-      [&](VStream* s) { count = s->GetLong(); });
-  return count;
-}
-
-// Request 10020 for the first selected record, for writing: the reply's status; locked and
-// holder from its body.
-sWORD LoadFirst(VQzRemoteClient& client, sLONG table, sLONG& locked, std::string& holder) {
-  sWORD status = 0;
-  client.Request(
-      kQzEngine_Load,
-      [&](VStream* s) {
-        s->PutLong(table);
-        s->PutLong(0);
-        s->PutLong(0);
-      },
-      [&](VStream* s) {
-        s->GetLong();
-        locked = s->GetLong();
-        VString text;
-        s->GetString(text);
-        holder = text.ToUTF8();
-      },
-      &status);
-  return status;
-}
 
 // Request 13 by hand on the connection; the login nonce of its answer.
 std::string OpenClientConnection(RawClient& client, const VUUID& identity) {
@@ -323,64 +286,6 @@ TEST_F(PlainServer, TheEnginesRequestsRunOnTheSessionsOwnContexts) {
   EXPECT_TRUE(ada.HasFailed());
 }
 
-// Request 10020 read-only at the index of the selection: the text of the field, "?" when the
-// load was refused.
-std::string LoadedText(VQzRemoteClient& client, sLONG table, sLONG index, sLONG field) {
-  std::string text = "?";
-  sWORD status = 0;
-  client.Request(
-      kQzEngine_Load,
-      [&](VStream* s) {
-        s->PutLong(table);
-        s->PutLong(index);
-        s->PutLong(1);
-      },
-      [&](VStream* s) {
-        s->GetLong();
-        s->GetLong();
-        VString ignored;
-        for (int i = 0; i < 3; ++i) s->GetString(ignored);
-        const sLONG count = s->GetLong();
-        for (sLONG i = 0; i < count && s->GetLastError() == VE_OK; ++i) {
-          const sLONG number = s->GetLong();
-          std::unique_ptr<VValue> value(s->GetValue());
-          VString got;
-          if (auto* single = dynamic_cast<VValueSingle*>(value.get())) single->GetString(got);
-          if (number == field) text = got.ToUTF8();
-        }
-      },
-      &status);
-  return status == 0 ? text : "?";
-}
-
-// Request 10025 on the table: the reply's status.
-sWORD RecordState(VQzRemoteClient& client, sLONG table, sLONG action) {
-  sWORD status = 0;
-  client.Request(
-      kQzEngine_RecordState,
-      [&](VStream* s) {
-        s->PutLong(table);
-        s->PutLong(action);
-      },
-      nullptr, &status);
-  return status;
-}
-
-// Request 10022 with one text field: the reply's status.
-sWORD SaveText(VQzRemoteClient& client, sLONG table, sLONG field, const char* text) {
-  sWORD status = 0;
-  client.Request(
-      kQzEngine_SaveFields,
-      [&](VStream* s) {
-        s->PutLong(table);
-        s->PutLong(1);
-        s->PutLong(field);
-        s->PutValue(VString(text));
-      },
-      nullptr, &status);
-  return status;
-}
-
 // What a client does around a print while a record is entered: its record set aside, the others
 // loaded read-only, then the record given back. A changed record keeps its lock all along and
 // takes the save; a new record is still the one the save stores.
@@ -457,6 +362,33 @@ TEST_F(PlainServer, ARecordSetAsideKeepsItsLockAndIsSavedAfterOthersWereLoaded) 
   EXPECT_EQ(depth, 32);
   EXPECT_EQ(RecordState(ada, table, kQzRecordState_SetAside), kQzEngineStatus_BadRequest);
   for (sLONG i = 0; i < depth; ++i) ASSERT_EQ(RecordState(ada, table, kQzRecordState_GiveBack), 0) << i;
+  EXPECT_EQ(RecordState(ada, table, kQzRecordState_GiveBack), kQzEngineStatus_NoRecord);
+}
+
+// A client counts what it set aside and sends the count: after a lost reply the two stacks
+// differ, and the server refuses rather than give back or free another entry. A request without
+// a count (an older client) is served as before.
+TEST_F(PlainServer, ARecordStateRequestWhoseDepthIsNotTheServersIsRefused) {
+  VQzRemoteClient ada;
+  ASSERT_EQ(Login(ada, "Ada", "lovelace"), 0);
+  const sLONG table = ada.FindTable("Invoice");
+  sLONG depth = -1;
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_SetAside, 0, &depth), 0);
+  EXPECT_EQ(depth, 1);
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_SetAside, 1, &depth), 0);
+  EXPECT_EQ(depth, 2);
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_Swap, 2, &depth), 0);
+  EXPECT_EQ(depth, 2);
+  for (sLONG action : {kQzRecordState_SetAside, kQzRecordState_GiveBack, kQzRecordState_Swap, kQzRecordState_Drop})
+    for (sLONG wrong : {0, 1, 3}) {
+      EXPECT_EQ(RecordState(ada, table, action, wrong, &depth), kQzEngineStatus_StateMismatch) << action << " " << wrong;
+      EXPECT_EQ(depth, -1);
+    }
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_GiveBack, -1, &depth), 0);
+  EXPECT_EQ(depth, 1);
+  ASSERT_EQ(RecordState(ada, table, kQzRecordState_Drop, 1, &depth), 0);
+  EXPECT_EQ(depth, 0);
+  EXPECT_EQ(RecordState(ada, table, kQzRecordState_GiveBack, 0), kQzEngineStatus_NoRecord);
   EXPECT_EQ(RecordState(ada, table, kQzRecordState_GiveBack), kQzEngineStatus_NoRecord);
 }
 

@@ -1,0 +1,268 @@
+// A client's table of the Shop, in this process, on the link to a real qzserver: records set
+// aside there while a print reads others, and what happens when a request or its reply is lost
+// or the server sets aside no more.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/base/taskuser.h"
+#include "database/IQzRemoteEngine.h"
+#include "database/VDBBaseContext.h"
+#include "database/VDBTableContext_dbqz.h"
+#include "database/VDatabaseServices.h"
+#include "database/VDatabaseStartupParameters.h"
+#include "database/VQzDatabase.h"
+#include "database/tests/HostedDatabase.h"
+#include "network/protocol/QzEngineRequests.h"
+#include "network/protocol/QzRequestIDs.h"
+#include "network/server/tests/EngineRequestHelpers.h"
+#include "network/server/tests/ServerProcess.h"
+#include "network/transport/VQzRemoteClient.h"
+#include "platform/fundus/VErrorContext.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VTask.h"
+#include "platform/storex/CDBQzRecord.h"
+#include "platform/storex/tests/StorexTestSupport.h"
+#include "reports/CQR_BuilderPlugin.h"
+#include "reports/ReportFields.h"
+#include "runtime/VErrorQz_generic.h"
+#include "security/VSecurityItem.h"
+
+namespace remote_record_state_test {
+
+using namespace nexa;
+using namespace engine_request_test;
+
+enum InvoiceField : sLONG { kNumber = 1, kCustomer, kTotal, kStatus };
+
+// The client's link to the server, where one request of a record state action can be lost on
+// its way there or its reply on the way back, the session going on.
+class LossyLink : public IQzRemoteEngine {
+ public:
+  enum Loss { kNone, kRequest, kReply };
+  explicit LossyLink(VQzRemoteClient* client) : fClient(client) {}
+  void LoseNext(sLONG action, Loss loss) {
+    fAction = action;
+    fLoss = loss;
+  }
+  int Count(sWORD id) const { return fCounts.contains(id) ? fCounts.at(id) : 0; }
+
+  VError Request(sWORD id, const std::function<void(VStream*)>& write, const std::function<void(VStream*)>& read,
+                 sWORD* outStatus) override {
+    ++fCounts[id];
+    Loss loss = kNone;
+    if (id == kQzEngine_RecordState && fLoss != kNone && ActionOf(write) == fAction) std::swap(loss, fLoss);
+    if (loss == kRequest) {
+      if (outStatus) *outStatus = 0;
+      return MakeQZRTError(kQzStatus_NoConnection);
+    }
+    VError err = fClient->Request(id, write, loss == kReply ? nullptr : read, outStatus);
+    if (loss != kReply) return err;
+    if (outStatus) *outStatus = 0;
+    return MakeQZRTError(kQzStatus_NoConnection);
+  }
+
+ private:
+  static sLONG ActionOf(const std::function<void(VStream*)>& write) {
+    VPtrStream body;
+    body.OpenWriting();
+    write(&body);
+    body.CloseWriting();
+    body.OpenReading();
+    body.GetLong();
+    return body.GetLong();
+  }
+  VQzRemoteClient* fClient;
+  sLONG fAction = 0;
+  Loss fLoss = kNone;
+  std::map<sWORD, int> fCounts;
+};
+
+LossyLink* sLink = nullptr;
+
+IQzRemoteEngine* OpenLink(VQzDatabase&) {
+  sLink->Retain();
+  return sLink;
+}
+
+class RemoteTables : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    sServer = new ServerProcess();
+    ASSERT_TRUE(sServer->Start("remote-tables", {"--no-tls"})) << sServer->GetLog();
+  }
+  static void TearDownTestSuite() {
+    EXPECT_EQ(sServer->Stop(), 0);
+    delete sServer;
+    sServer = nullptr;
+  }
+
+  void SetUp() override {
+    std::string error;
+    const std::string address = sServer->GetAddress(false);
+    ASSERT_EQ(ada.Open(address, "", "Ada", ComputePasswordDigest(VString("lovelace")).ToUTF8(), "Remote tables", error),
+              0)
+        << error;
+    ASSERT_EQ(bruno.Open(address, "", "Bruno", ComputePasswordDigest(VString("keller")).ToUTF8(), "Watcher", error), 0)
+        << error;
+    // The structure the server serves, opened here as a client opens it: its records are there.
+    const std::string structure = dir.File("Shop.QZB");
+    const std::string build = std::string(QZ_BINARY_DIR "/bin/qzbuild '" QZ_SOURCE_DIR "/examples/clientserver' '") +
+                              structure + "' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(build.c_str()), 0);
+    engine = storex_test::OpenBase(structure);
+    ASSERT_TRUE(engine);
+    ASSERT_EQ(engine->CreateDataFile(dir.File("Shop.QZD")), VE_OK);
+    engine->SetRemote(true);
+    link = VRefPtr<LossyLink>::Adopt(new LossyLink(&ada));
+    sLink = link.Get();
+    GetDatabaseServices().openRemoteEngine = &OpenLink;
+    ASSERT_NO_FATAL_FAILURE(hosted_database::OpenHostedDatabase(engine.Get(), parameters, database, process));
+    base = VRefPtr<VDBBaseContext>(process->GetBaseContext());
+    invoice = dynamic_cast<VDBTableContext_dbqz_Table_remote*>(base ? base->GetTableContextByNumber(1, true) : nullptr);
+    ASSERT_NE(invoice, nullptr);
+    invoice->SelectAllRecords(kLoad_PositionOnly);
+    ASSERT_GT(invoice->GetSelectionCount(), 0);
+  }
+
+  void TearDown() override {
+    invoice = nullptr;
+    base = nullptr;
+    hosted_database::CloseHostedDatabase(database, process);
+    GetDatabaseServices().openRemoteEngine = nullptr;
+    sLink = nullptr;
+    link = nullptr;
+    if (engine) engine->Close();
+    VTask::GetCurrent()->FlushErrors();
+  }
+
+  // The first invoice of the selection, loaded here for a change, its status changed.
+  void LoadAndChange(const char* status) {
+    ASSERT_TRUE(invoice->GotoSelectedRecord(0, 0));
+    ASSERT_FALSE(invoice->IsCurrentRecordReadOnly());
+    ASSERT_EQ(invoice->GetCurrentEngineRecord()->SetFieldValue(kStatus, storex_test::Str(status)), VE_OK);
+  }
+
+  std::string Shown(sLONG field) const {
+    const DBQzValue* value = invoice->GetCurrentEngineRecord()->GetFieldValue(field);
+    return value ? value->GetText().ToUTF8() : "?";
+  }
+
+  // Whether Bruno meets the first invoice locked (-1: it could not be loaded).
+  sLONG LockedForBruno() {
+    bruno.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(1); }, nullptr);
+    sLONG locked = -1;
+    std::string holder;
+    const sWORD status = LoadFirst(bruno, 1, locked, holder);
+    bruno.Request(kQzEngine_Unload, [&](VStream* s) { s->PutLong(1); }, nullptr);
+    return status == 0 ? locked : -1;
+  }
+
+  static bool TaskHasError(sWORD code) {
+    if (VErrorContext* context = VTask::GetCurrent()->GetErrorContext(false))
+      for (sLONG i = 0; i < context->GetErrorCount(); ++i)
+        if (context->GetErrorAt(i)->GetError() == MakeQzError(code)) return true;
+    return false;
+  }
+
+  // What Bruno reads in the field of the first invoice of all.
+  std::string ReadByBruno(sLONG field) {
+    bruno.Request(kQzEngine_AllRecords, [&](VStream* s) { s->PutLong(1); }, nullptr);
+    return LoadedText(bruno, 1, 0, field);
+  }
+
+  static ServerProcess* sServer;
+  VQzRemoteClient ada, bruno;
+  storex_test::TempDir dir;
+  VRefPtr<CDBQzBase> engine;
+  VRefPtr<LossyLink> link;
+  VRefPtr<VDatabaseStartupParameters> parameters;
+  VRefPtr<VQzDatabase_application_impl> database;
+  std::unique_ptr<taskuser> process;
+  VRefPtr<VDBBaseContext> base;
+  VDBTableContext_dbqz_Table_remote* invoice = nullptr;
+};
+ServerProcess* RemoteTables::sServer = nullptr;
+
+// A give-back the server never received, or whose reply was lost: the record stays on screen
+// read-only, a save refuses it at once, and the server keeps no lock for it. The two stacks are
+// in step again afterwards.
+TEST_F(RemoteTables, ALostGiveBackLeavesTheRecordReadOnlyAndNoLockOnTheServer) {
+  for (LossyLink::Loss loss : {LossyLink::kRequest, LossyLink::kReply}) {
+    SCOPED_TRACE(loss == LossyLink::kRequest ? "request lost" : "reply lost");
+    LoadAndChange("typed");
+    ASSERT_TRUE(invoice->SaveRecordState());
+    EXPECT_EQ(LockedForBruno(), 1);
+    link->LoseNext(kQzRecordState_GiveBack, loss);
+    EXPECT_FALSE(invoice->RestoreRecordState());
+    EXPECT_EQ(invoice->CountRecordStates(), 0u);
+    ASSERT_TRUE(invoice->HasCurrentRecord());
+    EXPECT_TRUE(invoice->IsCurrentRecordReadOnly());
+    EXPECT_EQ(Shown(kStatus), "typed");
+    const int saves = link->Count(kQzEngine_SaveFields);
+    VTask::GetCurrent()->FlushErrors();
+    EXPECT_FALSE(invoice->SaveCurrentRecord(1));
+    EXPECT_EQ(link->Count(kQzEngine_SaveFields), saves);
+    EXPECT_TRUE(TaskHasError(kQzEngineStatus_SaveFailed));
+    invoice->UnloadRecord(false);
+    EXPECT_EQ(LockedForBruno(), 0);
+
+    LoadAndChange("typed");
+    ASSERT_TRUE(invoice->SaveRecordState());
+    ASSERT_TRUE(invoice->RestoreRecordState());
+    EXPECT_FALSE(invoice->IsCurrentRecordReadOnly());
+    invoice->UnloadRecord(false);
+    VTask::GetCurrent()->FlushErrors();
+  }
+}
+
+// A set-aside whose reply was lost was done on the server: it is given back there at once, so
+// the record loaded here is still the one the server saves.
+TEST_F(RemoteTables, ASetAsideWhoseReplyWasLostIsUndoneOnTheServer) {
+  const std::string before = ReadByBruno(kStatus);
+  LoadAndChange("kept");
+  link->LoseNext(kQzRecordState_SetAside, LossyLink::kReply);
+  EXPECT_FALSE(invoice->SaveRecordState());
+  EXPECT_EQ(invoice->CountRecordStates(), 0u);
+  EXPECT_FALSE(invoice->IsCurrentRecordReadOnly());
+  EXPECT_TRUE(invoice->SaveCurrentRecord(1));
+  EXPECT_EQ(ReadByBruno(kStatus), "kept");
+  ASSERT_EQ(invoice->GetCurrentEngineRecord()->SetFieldValue(kStatus, storex_test::Str(before.c_str())), VE_OK);
+  EXPECT_TRUE(invoice->SaveCurrentRecord(1));
+  ASSERT_TRUE(invoice->SaveRecordState());
+  EXPECT_TRUE(invoice->RestoreRecordState());
+  invoice->UnloadRecord(false);
+}
+
+// The server sets aside no more than 32 records of a client: a report run while a record is
+// entered is refused, prints nothing, and the entry is still there to be saved.
+TEST_F(RemoteTables, AReportIsRefusedWhenTheServerSetsAsideNoMoreAndTheEntryIsKept) {
+  for (int i = 0; i < 32; ++i) ASSERT_TRUE(invoice->SaveRecordState()) << i;
+  ASSERT_TRUE(invoice->CreateRecord(0));
+  VDBRecord* entered = invoice->GetCurrentRecord();
+  CDBQzRecord* record = invoice->GetCurrentEngineRecord();
+  ASSERT_EQ(record->SetFieldValue(kNumber, storex_test::Int(77)), VE_OK);
+  ASSERT_EQ(record->SetFieldValue(kCustomer, storex_test::Str("Entered")), VE_OK);
+  const std::string text = dir.File("Invoices.txt");
+  CQR_BuilderPlugin report(invoice, CQR_BuilderPlugin::Options());
+  EXPECT_FALSE(report.RunReport(VString("number"), CQR_BuilderPlugin::kToTextFile, text));
+  EXPECT_EQ(report.GetError().ToUTF8(), ReportEntryRefusalText().ToUTF8());
+  EXPECT_FALSE(std::filesystem::exists(text));
+  EXPECT_TRUE(TaskHasError(kQzEngineStatus_BadRequest));
+  EXPECT_EQ(invoice->CountRecordStates(), 32u);
+  EXPECT_EQ(invoice->GetCurrentRecord(), entered);
+  EXPECT_TRUE(invoice->IsCurrentRecordNew());
+  EXPECT_EQ(Shown(kCustomer), "Entered");
+  EXPECT_TRUE(invoice->SaveCurrentRecord(1));
+  ASSERT_EQ(QueryEquals(bruno, 1, kNumber, 77), 1);
+  EXPECT_EQ(LoadedText(bruno, 1, 0, kCustomer), "Entered");
+  EXPECT_TRUE(invoice->DeleteCurrentRecord(1));
+  for (int i = 0; i < 32; ++i) ASSERT_TRUE(invoice->RestoreRecordState()) << i;
+  EXPECT_FALSE(invoice->RestoreRecordState());
+}
+
+}  // namespace remote_record_state_test
