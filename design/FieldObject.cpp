@@ -1,13 +1,16 @@
 #include "design/FieldObject.h"
 
+#include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
+#include "design/FormTableChoices.h"
 #include "design/LayoutChunkIO.h"
 #include "design/LegacyRecord.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutStreamContext.h"
 #include "forms/records/VFormRecords.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/vuzorere/MacSystem.h"
 
 using namespace nexa;
 
@@ -79,6 +82,99 @@ void FieldObject::SetTableNumber(uWORD number) {
 void FieldObject::SetFieldNumber(uWORD number) {
   fieldNumber = number;
   if (document) document->NoteModification();
+}
+
+// --- the table and the field in the property list ----------------------------------------------
+
+namespace {
+
+// The number a field stores for the form's own table: a subtable form's fields carry their
+// parent's number.
+sWORD OwnTableNumber(const VLayoutDocument& document) {
+  const VDBQzTableProxy* own = document.table;
+  if (!own) return 0;
+  return own->GetParent() ? own->GetParent()->GetTableNumber() : own->GetTableNumber();
+}
+
+}  // namespace
+
+void FieldObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
+  switch (id) {
+    case 240: {
+      VString text;
+      if (document) {
+        const VDBQzTableProxy* table = GetFieldTable();
+        for (const FormTableChoice& c : FormTableChoices(*document))
+          if (c.table == 0 ? table == document->table : (table != document->table && c.table == tableNumber)) {
+            text = c.text;
+            break;
+          }
+      }
+      value.SetText(text);
+      return;
+    }
+    case 251: {
+      VString name;
+      if (IsValidField()) GetFieldName(GetFieldTable(), fieldNumber, name);
+      value.SetText(name);
+      return;
+    }
+    default: EditableObject::GetPropertyValue(id, value);
+  }
+}
+
+void FieldObject::FollowDataKind(sLONG oldKind, const VString& booleanFormat) {
+  const sLONG kind = GetFieldType();
+  if (!AdaptFormatToDataKind(oldKind, kind)) return;
+  if (kind == 3 || kind == 10) {
+    draggable = droppable = automaticDrag = flag523 = 1;
+    SetRotation(0);
+  } else if (kind == 6) {
+    VString format = booleanFormat;
+    if (format.GetLength() > 255) format.Truncate(255);
+    SetFormatString(format);
+    SetRotation(0);
+  }
+}
+
+bool FieldObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) {
+  if (id != 240 && id != 251) return EditableObject::SetPropertyValue(id, value, changed, redraw);
+  if (!document || !value.IsTextValue()) return false;
+  const sLONG oldKind = GetFieldType();
+  if (id == 240) {
+    const sLONG chosen = FormTableOfText(*document, value.GetText());
+    VDBQzTableProxy* table = chosen == 0 ? document->table : chosen > 0 ? GetDatabaseTableProxy(document->database, chosen) : nullptr;
+    if (!table) return false;
+    // A table shows through a field; the form's own (not a subtable) is always offered.
+    const bool ownPlain = table == document->table && !table->GetParent();
+    if (!ownPlain && !HasShowableField(table)) {
+      vuzorere::SysBeep(1);
+      return false;
+    }
+    const uWORD number = uWORD(table == document->table ? OwnTableNumber(*document) : chosen);
+    if (number == tableNumber && GetFieldTable() == table) return false;
+    SetTableNumber(number);
+    if (fieldNumber > table->CountSlots()) SetFieldNumber(1);
+    const uBYTE type = GetFieldType();
+    if (type == 7 || type == 30)
+      if (const sLONG first = FirstShowableField(table); first != 0) SetFieldNumber(uWORD(first));
+    VString name;
+    GetFieldName(table, fieldNumber, name);
+    FollowDataKind(oldKind, name);
+  } else {
+    const VDBQzTableProxy* table = GetFieldTable();
+    sLONG found = 0;
+    for (sLONG f = 1; table && f <= table->CountSlots() && found == 0; ++f) {
+      VString name;
+      if (!table->IsFieldSlotEmpty(f)) GetFieldName(table, f, name);
+      if (!name.IsEmpty() && name == value.GetText()) found = f;
+    }
+    if (found == 0 || found == fieldNumber) return false;
+    SetFieldNumber(uWORD(found));
+    FollowDataKind(oldKind, value.GetText());
+  }
+  changed = redraw = true;
+  return true;
 }
 
 // --- the chunk 'FILD' ------------------------------------------------------------------------------

@@ -24,6 +24,11 @@ class FieldObject : public EditableObject {
   bool FitsHeightToFont() const override { return true; }
   void DrawContent(nexa::VGraphicContext& context, nexa::sWORD dh, nexa::sWORD dv, bool preview = false) override;
   bool GetDataSourceName(nexa::VString& out) const override;
+  // 240 the table, by its text in the form's table choices; 251 the field, by its name.
+  void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
+  // A table without a field to show is refused with a beep, a field name the table does not
+  // have is refused; neither changes anything.
+  bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
 
   // The table proxy of the field's table: table N of the document's database, or the form's own
   // table for 0 (or for a table the database does not have).
@@ -35,6 +40,9 @@ class FieldObject : public EditableObject {
   nexa::VString GetFieldReference() const;
   void SetTableNumber(nexa::uWORD number);
   void SetFieldNumber(nexa::uWORD number);
+  // The display format follows the data kind of the field now bound: a picture takes drag and
+  // drop, a boolean the given labels, both lose their rotation.
+  void FollowDataKind(nexa::sLONG oldKind, const nexa::VString& booleanFormat);
 
   nexa::uWORD fieldNumber = 0;
   nexa::uWORD tableNumber = 0;  // 0: the form's own table

@@ -3,6 +3,7 @@
 #include "database/VQzDatabase.h"
 #include "database/VDBQzTableProxy.h"
 #include "design/FormEditorUtilities.h"
+#include "design/FormTableChoices.h"
 #include "design/LayoutChunkIO.h"
 #include "design/LayoutDrawingSupport.h"
 #include "design/LegacyRecord.h"
@@ -69,6 +70,31 @@ sLONG8 SFLayoutStamp(const VLayoutDocument& form) {
 }
 
 }  // namespace
+
+void SubFormObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
+  if (id != 340) return LayoutObject::GetPropertyValue(id, value);
+  VString text = tableReference == 0 ? UntitledChoiceText() : VString();
+  if (document && tableReference != 0)
+    for (const FormTableChoice& c : SubformSourceChoices(*document))
+      if (c.table == tableReference) text = c.text;
+  value.SetText(text);
+}
+
+bool SubFormObject::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) {
+  if (id != 340) return LayoutObject::SetPropertyValue(id, value, changed, redraw);
+  if (!document || !value.IsTextValue()) return false;
+  for (const FormTableChoice& c : SubformSourceChoices(*document)) {
+    if (c.text != value.GetText()) continue;
+    if (c.table == tableReference) return false;
+    tableReference = sWORD(c.table);
+    detailFormName.Clear();
+    listFormName.Clear();
+    document->NoteModification();
+    changed = redraw = true;
+    return true;
+  }
+  return false;
+}
 
 VLayoutDocument* SubFormObject::LoadShownDocument() {
   VDBQzTableProxy* table = nullptr;

@@ -29,6 +29,10 @@ class SubFormObject : public LayoutObject {
   bool GetDataSourceName(nexa::VString& out) const override;
   void SetDataSourceName(const nexa::VString& name) override;
   void ApplyLegacyFlags(nexa::uWORD flags);
+  // 340 the source shown, by its text in the form's subform sources (the untitled text for
+  // none); a new source leaves the form names empty. A text no source has is refused.
+  void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
+  bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
   // The form shown: the list form of a table (or subtable) when there is one, else the detail
   // form; a project form when the object shows one. A component library's subform that finds
   // no form of its own shows its host's project form of that name. False without a form of that

@@ -6,10 +6,15 @@
 #include <string>
 #include <utility>
 
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
+#include "design/FormTableChoices.h"
 #include "design/LayoutChunkIO.h"
+#include "design/VLayoutDocument.h"
 #include "design/VLayoutStreamContext.h"
 #include "design/VLayoutWebView.h"
 #include "forms/records/VFormRecords.h"
+#include "platform/vuzorere/MacSystem.h"
 
 using namespace nexa;
 
@@ -296,6 +301,53 @@ VGridSubObject* VLayoutGrid::FindPartForChunk(LayoutChunkReader& chunk, sLONG ta
   if (chunk.Error() != 0) return nullptr;
   sLONG kind = tag == LayoutTag("GCOL") ? 1 : tag == LayoutTag("GHDR") ? 2 : 3;
   return GetPart(kind, column);
+}
+
+// --- the table of a list box of records ------------------------------------------------------------
+
+void VLayoutGrid::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
+  if (id != 526) return VLayoutFrame::GetPropertyValue(id, value);
+  VString text;
+  if (document) {
+    // 0, or the form's own table named, is the form's table: the first entry.
+    const bool own = tableNumber == 0 || (document->table && !document->table->GetParent() &&
+                                          tableNumber == document->table->GetTableNumber());
+    for (const FormTableChoice& c : FormTableChoices(*document))
+      if (own ? c.table == 0 : c.table == tableNumber) {
+        text = c.text;
+        break;
+      }
+  }
+  value.SetText(text);
+}
+
+bool VLayoutGrid::SetPropertyValue(sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) {
+  if (id != 526) return VLayoutFrame::SetPropertyValue(id, value, changed, redraw);
+  if (!document || !value.IsTextValue()) return false;
+  const sLONG chosen = FormTableOfText(*document, value.GetText());
+  VDBQzTableProxy* table = chosen == 0 ? document->table : chosen > 0 ? GetDatabaseTableProxy(document->database, chosen) : nullptr;
+  if (!table) return false;
+  const bool own = table == document->table;
+  if (!(own && !table->GetParent()) && !HasShowableField(table)) {
+    vuzorere::SysBeep(1);
+    return false;
+  }
+  // A subtable form's list box keeps 0 for its subtable; any other table goes by its number.
+  const sLONG number = own && table->GetParent() ? 0 : own ? table->GetTableNumber() : chosen;
+  if (number == tableNumber) return false;
+  tableNumber = number;
+  inputFormName.Clear();
+  document->NoteModification();
+  changed = redraw = true;
+  return true;
+}
+
+sLONG VLayoutGrid::IsPropertyApplicable(sLONG id) const {
+  const sLONG base = VLayoutFrame::IsPropertyApplicable(id);
+  if (id != 526 || base != 1) return base;
+  VQzDatabase* database = document ? document->database : nullptr;
+  const sLONG first = database ? GetDatabaseFirstTableNumber(database) : 0;
+  return dataKind == 1 && first > 0 && GetDatabaseTableProxy(database, first) ? 1 : -1;
 }
 
 sLONG VLayoutGrid::SaveToBag(VValueBag& bag, VString& outElementName) const {

@@ -94,6 +94,11 @@ class VLayoutGrid : public VLayoutFrame {
   nexa::sLONG ReadFromStream(VLayoutReadContext& context, LayoutChunkReader& chunk) override;
   nexa::sLONG WriteToStream(VLayoutWriteContext& context) override;
   VObjectRecord* NewObjectRecord() override;
+  // 526 the table of a list box of records, by its text in the form's table choices; a table
+  // without a field to show is refused with a beep, a new one clears the input form's name.
+  void GetPropertyValue(nexa::sLONG id, PropertyDisplayer& value) const override;
+  bool SetPropertyValue(nexa::sLONG id, PropertyDisplayer& value, bool& changed, bool& redraw) override;
+  nexa::sLONG IsPropertyApplicable(nexa::sLONG id) const override;
 
   nexa::sLONG SaveToBag(nexa::VValueBag& bag, nexa::VString& outElementName) const;
   nexa::sLONG LoadFromBag(const nexa::VValueBag& bag);

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
 #include "design/DrawingObjects.h"
 #include "design/FieldObject.h"
 #include "design/ImageObject.h"
@@ -274,6 +276,32 @@ bool LayoutEditor::ChangeSelectionType(sLONG type, const VString& label) {
   document->NoteModification();
   UpdateMenus();
   return true;
+}
+
+std::vector<VString> LayoutEditor::FillFieldList(LayoutObject* object) const {
+  const VDBQzTableProxy* table = nullptr;
+  if (object) {
+    if (object->IsField()) table = static_cast<FieldObject*>(object)->GetFieldTable();
+  } else {
+    bool first = true;
+    for (LayoutObject* o : GetSelectedObjects(true)) {
+      if (!o->IsField()) continue;
+      const VDBQzTableProxy* own = static_cast<FieldObject*>(o)->GetFieldTable();
+      if (first) table = own;
+      else if (own != table) table = nullptr;
+      first = false;
+    }
+  }
+  std::vector<VString> names;
+  for (sLONG f = 1; table && f <= table->CountSlots(); ++f) {
+    const VDBQzTableProxy::FieldSlot* slot = table->IsFieldSlotEmpty(f) ? nullptr : table->GetSlot(f);
+    if (!slot || slot->type == 7 || slot->type == 30) continue;
+    VString name;
+    GetFieldName(table, f, name);
+    if (!name.IsEmpty()) names.push_back(name);
+  }
+  std::sort(names.begin(), names.end(), [](const VString& a, const VString& b) { return a.CompareTo(b, false) == CR_SMALLER; });
+  return names;
 }
 
 bool LayoutEditor::SavePropertyUndo(sLONG id, const VString& label) {

@@ -10,6 +10,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/FormTableChoices.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/LayoutEditor.h"
@@ -414,40 +415,23 @@ void PropertiesDelegate::BindChoiceLists() {
 
 void PropertiesDelegate::RebuildTableLists() {
   VQzDatabase* database = fDocument->database;
-  VDBQzTableProxy* own = fDocument->table;
   fTableNames.assign(1, fUntitled);
-  fFieldTables.clear();
-  fSubformSources.clear();
-  fSubformNumbers.clear();
-  if (own) {
-    VString reference;
-    GetTableReferenceText(own, reference);
-    fFieldTables.push_back(reference);
-  }
-  std::vector<std::pair<VString, sLONG>> sources;
-  // Subforms show a subtable of the form's table or another table.
-  for (sLONG field = own ? own->GetFirstFieldNumber() : 0; field > 0; field = own->GetNextFieldNumber(sWORD(field)))
-    if (IsSubtableField(own, field)) {
-      VString name;
-      GetFieldName(own, field, name);
-      sources.emplace_back(name, field);
-    }
   for (sLONG n = database ? GetDatabaseFirstTableNumber(database) : 0; n > 0; n = GetNextTableNumber(database, n)) {
     VDBQzTableProxy* table = GetDatabaseTableProxy(database, n);
     if (!table || table->GetParent() || !IsTableVisibleAndNotTrashed(table)) continue;
     VString name;
     GetTableName(table, name);
     fTableNames.push_back(name);
-    fFieldTables.push_back(name);
-    if (table != own) sources.emplace_back(name, -n);
   }
   std::sort(fTableNames.begin() + 1, fTableNames.end(), TextBefore);
-  std::stable_sort(sources.begin(), sources.end(), [](const auto& a, const auto& b) { return TextBefore(a.first, b.first); });
-  fSubformSources.push_back(fUntitled);
-  fSubformNumbers.push_back(0);
-  for (auto& [name, number] : sources) {
-    fSubformSources.push_back(name);
-    fSubformNumbers.push_back(number);
+  // The objects read and take these very texts.
+  fFieldTables.clear();
+  for (FormTableChoice& c : FormTableChoices(*fDocument)) fFieldTables.push_back(std::move(c.text));
+  fSubformSources.clear();
+  fSubformNumbers.clear();
+  for (FormTableChoice& c : SubformSourceChoices(*fDocument)) {
+    fSubformSources.push_back(c.table == 0 ? fUntitled : std::move(c.text));
+    fSubformNumbers.push_back(c.table);
   }
 }
 

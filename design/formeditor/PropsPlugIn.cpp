@@ -29,6 +29,7 @@ PropertyListMaker gPropsListMaker = nullptr;
 constexpr oldbox::sLONG kOtherLineWidth = 999;
 constexpr oldbox::sLONG kLineWidth = 226;
 constexpr oldbox::sLONG kObjectType = 200;
+constexpr oldbox::sLONG kFieldName = 251;
 void (*gPropsListRelease)() = nullptr;
 
 // A command's value as the layout objects take it: a number, or a text.
@@ -269,6 +270,9 @@ void PropsPlugIn::RefreshValues() {
     // The type offers the types of the first object's family.
     if (id == kObjectType && !selected.empty())
       command->SetValueList(ChoiceArray(TypeNamesOfFamily(*selected.front())), false);
+    // The field offers the fields of the selection's table.
+    if (id == kFieldName && !selected.empty())
+      command->SetValueList(ChoiceArray(fEditor->FillFieldList(selected.size() == 1 ? selected.front() : nullptr)), false);
     const bool enabled = modifiable && (!selected.empty() || fEditor->GetFormPropertyState(id) == 1);
     fApplying = true;
     PropsValueToCommand(value, *command);

@@ -255,10 +255,12 @@ TEST_F(PropertyListTest, TheCatalogueReadsItsThemesLocksAndKinds) {
   EXPECT_EQ(GetObjectKindTableSize(), 596);
   EXPECT_TRUE(KindHasProperty(1, 222));
   EXPECT_FALSE(KindHasProperty(4, 222)) << "a line has no fill";
-  EXPECT_FALSE(KindHasProperty(11, 201)) << "a kind without a description has no table";
+  EXPECT_FALSE(KindHasProperty(15, 201)) << "a kind without a description has no table";
+  EXPECT_TRUE(KindHasProperty(11, 340)) << "a subform has its source";
+  EXPECT_TRUE(KindHasProperty(12, 251)) << "a field has its field";
   EXPECT_EQ(GetKindName(1).ToUTF8(), "Rectangle");
-  // Kind 11 has no description: the names after it move down one place.
-  EXPECT_EQ(GetKindName(11).ToUTF8(), "Field");
+  EXPECT_EQ(GetKindName(11).ToUTF8(), "Subform");
+  EXPECT_EQ(GetKindName(12).ToUTF8(), "Field");
   EXPECT_EQ(MakeKindNameList(nullptr), nullptr);
   const sLONG none[] = {-1};
   EXPECT_EQ(MakeKindNameList(none), nullptr);
