@@ -10,6 +10,7 @@
 #include "plugins/chart/document/ChartTexts.h"
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/area/ChartPicture.h"
 
 namespace qzchart {
@@ -519,9 +520,14 @@ void DrawBitmapObject(DrawState& s, ChartObject& o) {
 void DrawGraphObject(DrawState& s, ChartObject& o) {
   if (s.Outline() || !o.graph) return DrawBoundsBox(s, o, false, true);
   const QDRect r = s.view.DocRectToPixelRect(o.Bounds());
-  if (s.view.AtFullSize()) return DrawGraph(*s.port, *o.graph, r.left, r.top);
+  if (s.view.AtFullSize()) {
+    DrawGraph(nullptr, *s.port, s.Recording(), r.left, r.top, *o.graph);
+    return;
+  }
   const QDRect r100 = s.view.DocRectToPixelRectAt100(o.Bounds());
-  auto picture = AtFullSize(s, r100, [&](DrawState& full) { DrawGraph(*full.port, *o.graph, r100.left, r100.top); });
+  auto picture = AtFullSize(s, r100, [&](DrawState& full) {
+    DrawGraph(nullptr, *full.port, full.Recording(), r100.left, r100.top, *o.graph);
+  });
   s.port->DrawPicture(*picture, r);
 }
 

@@ -15,6 +15,7 @@
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/area/ObjectHits.h"
+#include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/render/ChartTips.h"
 
@@ -133,7 +134,10 @@ void EndDrag(ChartArea& area, const QzAreaEvent& e) {
     if (hit && hit->Kind() == kGraph && hit->graph) {
       const vuzorere::QDRect r = ObjectPixelRect(*area.document, *hit);
       const std::array<int32_t, 2> origin = ContentOrigin(area);
-      const int32_t element = GraphElementAtPoint(*hit->graph, area.dragH - origin[1] - r.left, area.dragV - origin[0] - r.top);
+      int32_t element = 0;
+      HitTestGraph(area.document.get(), element,
+                   vuzorere::QDPoint{int16_t(area.dragV - origin[0] - r.top), int16_t(area.dragH - origin[1] - r.left)},
+                   *hit->graph);
       SetAt<int32_t>(hit->graph->rec.data(), graph::kSelection, element);
     }
     return;
@@ -383,7 +387,7 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
       continue;
     }
     const vuzorere::QDRect r = ObjectPixelRect(*area.document, *o);
-    DrawGraphSelection(port, *o->graph, r.left, r.top);
+    DrawGraphSelection(area.document.get(), port, r.left, r.top, *o->graph);
   }
   if (auto shown = port.ClosePicture())
     vuzorere::QDCairoDrawInto(*shown, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);

@@ -20,6 +20,7 @@
 #include "plugins/chart/commands/ChartGlobals.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/area/ChartPicture.h"
 
 namespace qzchart {
@@ -488,7 +489,9 @@ int16_t GetTypeOptionsCommand(ChartArea& area, Params& p) {
   if (int16_t e = ResolveGraph(area, p.L(2), g)) return e;
   QzArray* a = p.Y(3);
   if (!IsNumberArray(a)) return kBadArray;
-  return FillArray(*a, GetTypeOptions(*g)) ? int16_t(kOk) : int16_t(-108);
+  std::vector<int16_t> values;
+  GetGraphTypeOptions(area.document.get(), values, *g);
+  return FillArray(*a, values) ? int16_t(kOk) : int16_t(-108);
 }
 
 int16_t SetTypeOptionsCommand(ChartArea& area, Params& p) {
@@ -496,7 +499,8 @@ int16_t SetTypeOptionsCommand(ChartArea& area, Params& p) {
   if (int16_t e = ResolveGraph(area, p.L(2), g)) return e;
   const QzArray* a = p.Y(3);
   if (!IsNumberArray(a)) return kBadArray;
-  std::vector<int16_t> values = GetTypeOptions(*g);
+  std::vector<int16_t> values;
+  GetGraphTypeOptions(area.document.get(), values, *g);
   const size_t n = std::min(values.size(), size_t(a->elements ? std::max(a->count, 0) : 0));
   for (size_t i = 0; i < n; ++i) {
     double v = a->type == QZ_ARRAY_REAL      ? static_cast<const double*>(a->elements)[i]
@@ -506,7 +510,7 @@ int16_t SetTypeOptionsCommand(ChartArea& area, Params& p) {
   }
   // Values the type cannot take are answered, the others applied.
   int refused = 0;
-  SetTypeOptions(*g, values, &refused);
+  SetGraphTypeOptions(area.document.get(), values, *g, &refused);
   Modified(area);
   return refused ? int16_t(kBadOption) : int16_t(kOk);
 }

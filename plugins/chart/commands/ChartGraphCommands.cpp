@@ -8,6 +8,7 @@
 #include "plugins/chart/dialogs/ChartGraphCreation.h"
 #include "plugins/chart/model/TabbedTables.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/render/ChartTips.h"
 
@@ -215,56 +216,6 @@ int16_t SetAxisTicks(ChartArea& area, Params& p) { return AxisTicks(area, p, tru
 
 // --- elements ------------------------------------------------------------------------------
 
-enum class Style { kLine, kFill, kText };
-
-// Where an element's style lies, by the language's part and index codes; null when the element
-// does not exist or has no style of that sort.
-uint8_t* ElementStyle(GraphRecord& g, int part, int32_t indexCode, Style style) {
-  int index = 0;
-  if (part >= 3 && part <= 7) {
-    if (indexCode != 0 && indexCode != 2) return nullptr;
-    index = indexCode == 2 ? 1 : 0;
-  } else if (part == 8 || part == 9) {
-    if (indexCode < 0) return nullptr;
-    index = indexCode / 100;
-  }
-  uint8_t* r = g.rec.data();
-  const bool flat = g.IsFlat();
-  const int record = index;  // category 0, value 1
-  switch (part) {
-    case 1:
-      if (!flat) return nullptr;
-      return style == Style::kLine ? r + kPlotFrameLine : style == Style::kFill ? r + kPlotFill : nullptr;
-    case 2:
-      return style == Style::kLine ? r + kLegendLine : style == Style::kFill ? r + kLegendFill : r + kLegendText;
-    case 3: return style == Style::kLine ? r + AxisAt(g, record) + 2 : nullptr;
-    case 4: return style == Style::kText ? r + LabelAt(g, record) + 2 : nullptr;
-    case 5: return style == Style::kText ? r + TitleAt(g, record) + 2 : nullptr;
-    case 6: return style == Style::kLine ? r + GridAt(g, record) + 20 : nullptr;
-    case 7: return style == Style::kLine ? r + GridAt(g, record) + 2 : nullptr;
-    case 8:
-      if (index < 1) return nullptr;
-      if (style == Style::kLine && size_t(index) <= g.pens.size()) return g.pens[size_t(index - 1)].data();
-      if (style == Style::kFill && size_t(index) <= g.fills.size()) return g.fills[size_t(index - 1)].data();
-      return nullptr;
-    case 9:
-      if (index < 1 || !flat) return nullptr;
-      if (style == Style::kFill && size_t(index) <= g.labelFills.size()) return g.labelFills[size_t(index - 1)].data();
-      if (style == Style::kText && size_t(index) <= g.labelTexts.size()) return g.labelTexts[size_t(index - 1)].data();
-      return nullptr;
-    default: return nullptr;
-  }
-}
-
-// Every style a set reaches (a 3D series' face code 0 reaches each of its face sets; the old
-// style is kept for the graph's undo), the first being what a get reads.
-std::vector<uint8_t*> ElementStyles(GraphRecord& g, int part, int32_t indexCode, Style style, bool forSet) {
-  if (Is3D(g))
-    return ElementStyles3D(g, int16_t(part), indexCode, style == Style::kLine ? 0 : style == Style::kFill ? 1 : 2, forSet);
-  uint8_t* s = ElementStyle(g, part, indexCode, style);
-  return s ? std::vector<uint8_t*>{s} : std::vector<uint8_t*>{};
-}
-
 // Line (with a width) and fill styles of an element: pattern numbers from the pen or the fill
 // palette, colours byte-swapped.
 int16_t SetElementPaint(ChartArea& area, Params& p, bool pen) {
@@ -275,42 +226,33 @@ int16_t SetElementPaint(ChartArea& area, Params& p, bool pen) {
   const double width = pen ? p.R(7) : -1;
   const bool takePattern = pattern >= 1 && pattern <= 36, takeColour = colour >= 0, takeWidth = width >= 0 && width <= 16;
   if (!takePattern && !takeColour && !takeWidth) return kNothingToChange;
-  const auto styles = ElementStyles(*r.g, p.I(3), p.L(4), pen ? Style::kLine : Style::kFill, true);
-  if (styles.empty()) return kOk;  // the type changed nothing
+  const int kind = pen ? 0 : 1;
+  std::vector<uint8_t> style;
+  if (!GetElementStyle(area.document.get(), kind, p.I(3), p.L(4), style, *r.g)) return kOk;  // the type changed nothing
   const uint8_t* palette = area.document->rec.data() + (pen ? doc::kPenPatterns : doc::kFillPatterns);
-  for (uint8_t* s : styles) {
-    if (takePattern) PatternFromNumber(pattern, palette, s);
-    if (takeColour) SetAt<uint32_t>(s, 2, SwapColour(uint32_t(colour)));
-    if (takeWidth) SetAt<int16_t>(s, 14, int16_t(std::trunc(width * 1024)));
-  }
-  // A series' fill is its legend key too (a 3D series' key: its first face set).
-  if (!pen && p.I(3) == 8) {
-    const int32_t index = p.L(4) / 100;
-    if (index >= 1 && size_t(index) <= r.g->legendItems.size() && size_t(index) <= r.g->fills.size())
-      r.g->legendItems[size_t(index - 1)].fill = r.g->fills[size_t(index - 1)];
-  }
+  if (takePattern) PatternFromNumber(pattern, palette, style.data());
+  if (takeColour) SetAt<uint32_t>(style.data(), 2, SwapColour(uint32_t(colour)));
+  if (takeWidth) SetAt<int16_t>(style.data(), 14, int16_t(std::trunc(width * 1024)));
+  const uint16_t flags = uint16_t((takePattern ? kStylePattern : 0) | (takeColour ? kStyleColour : 0) | (takeWidth ? kStyleWidth : 0));
+  SetElementStyle(area.document.get(), kind, p.I(3), p.L(4), flags, style, *r.g);
   GraphChanged(area, r);
   return kOk;
 }
 
 int16_t GetElementPaint(ChartArea& area, Params& p, bool pen) {
   GraphRef r;
-  uint8_t* s = nullptr;
+  std::vector<uint8_t> s;
   int16_t e = Resolve(area, p, r);
-  if (!e) {
-    const auto styles = ElementStyles(*r.g, p.I(3), p.L(4), pen ? Style::kLine : Style::kFill, false);
-    s = styles.empty() ? nullptr : styles[0];
-  }
-  if (!s) {
+  if (e || !GetElementStyle(area.document.get(), pen ? 0 : 1, p.I(3), p.L(4), s, *r.g)) {
     p.SetI(5, kUnchanged);
     p.SetL(6, kUnchanged);
     if (pen) p.SetR(7, kUnchanged);
     return e;
   }
   const uint8_t* palette = area.document->rec.data() + (pen ? doc::kPenPatterns : doc::kFillPatterns);
-  p.SetI(5, int16_t(PatternNumberOf(s, palette)));
-  p.SetL(6, int32_t(SwapColour(GetAt<uint32_t>(s, 2))));
-  if (pen) p.SetR(7, GetAt<int16_t>(s, 14) / 1024.0);
+  p.SetI(5, int16_t(PatternNumberOf(s.data(), palette)));
+  p.SetL(6, int32_t(SwapColour(GetAt<uint32_t>(s.data(), 2))));
+  if (pen) p.SetR(7, GetAt<int16_t>(s.data(), 14) / 1024.0);
   return kOk;
 }
 int16_t SetElementLine(ChartArea& area, Params& p) { return SetElementPaint(area, p, true); }
@@ -326,35 +268,31 @@ int16_t SetElementText(ChartArea& area, Params& p) {
   const int32_t colour = p.L(8);
   const bool takeFont = font > 0, takeSize = size > 3, takeFace = face >= 0 && face <= 31, takeColour = colour >= 0;
   if (!takeFont && !takeSize && !takeFace && !takeColour) return kNothingToChange;
-  const auto styles = ElementStyles(*r.g, p.I(3), p.L(4), Style::kText, true);
-  if (styles.empty()) return kOk;
-  for (uint8_t* s : styles) {
-    if (takeFont) SetAt<int16_t>(s, 0, font);
-    if (takeSize) SetAt<int16_t>(s, 2, size);
-    if (takeFace) s[4] = uint8_t(face);
-    if (takeColour) SetAt<uint32_t>(s, 6, SwapColour(uint32_t(colour)));
-  }
+  std::vector<uint8_t> style(10, 0);
+  SetAt<int16_t>(style.data(), 0, font);
+  SetAt<int16_t>(style.data(), 2, size);
+  style[4] = uint8_t(face);
+  SetAt<uint32_t>(style.data(), 6, SwapColour(uint32_t(colour)));
+  const uint16_t flags = uint16_t((takeFont ? kTextFont : 0) | (takeSize ? kTextSize : 0) | (takeFace ? kTextFace : 0) |
+                                  (takeColour ? kTextColour : 0));
+  if (!SetElementStyle(area.document.get(), 2, p.I(3), p.L(4), flags, style, *r.g)) return kOk;
   GraphChanged(area, r);
   return kOk;
 }
 
 int16_t GetElementText(ChartArea& area, Params& p) {
   GraphRef r;
-  uint8_t* s = nullptr;
+  std::vector<uint8_t> s;
   int16_t e = Resolve(area, p, r);
-  if (!e) {
-    const auto styles = ElementStyles(*r.g, p.I(3), p.L(4), Style::kText, false);
-    s = styles.empty() ? nullptr : styles[0];
-  }
-  if (!s) {
+  if (e || !GetElementStyle(area.document.get(), 2, p.I(3), p.L(4), s, *r.g)) {
     for (int i : {5, 6, 7}) p.SetI(i, kUnchanged);
     p.SetL(8, kUnchanged);
     return e;
   }
-  p.SetI(5, GetAt<int16_t>(s, 0));
-  p.SetI(6, GetAt<int16_t>(s, 2));
+  p.SetI(5, GetAt<int16_t>(s.data(), 0));
+  p.SetI(6, GetAt<int16_t>(s.data(), 2));
   p.SetI(7, s[4]);
-  p.SetL(8, int32_t(SwapColour(GetAt<uint32_t>(s, 6) & 0xFFFFFF00)));
+  p.SetL(8, int32_t(SwapColour(GetAt<uint32_t>(s.data(), 6) & 0xFFFFFF00)));
   return kOk;
 }
 
@@ -594,23 +532,19 @@ bool HasDepth(const GraphRecord& g) { return g.IsFlat() && ChartTypeAnswers(g.Ty
 int16_t GetDepth(ChartArea& area, Params& p) {
   GraphRef r;
   int16_t e = Resolve(area, p, r);
+  int16_t dh = kUnchanged, dv = kUnchanged;
   if (!e && !HasDepth(*r.g)) e = kWrongAxis;
-  if (e) {
-    p.SetI(3, kUnchanged);
-    p.SetI(4, kUnchanged);
-    return e;
-  }
-  p.SetI(3, r.g->I16(kDepthH));
-  p.SetI(4, r.g->I16(kDepthV));
-  return kOk;
+  if (!e) e = GetGraphDepth(area.document.get(), dh, dv, *r.g);
+  p.SetI(3, dh);
+  p.SetI(4, dv);
+  return e;
 }
 
 int16_t SetDepth(ChartArea& area, Params& p) {
   GraphRef r;
   if (int16_t e = Resolve(area, p, r)) return e;
   if (!HasDepth(*r.g)) return kWrongAxis;
-  if (p.I(3) >= -100 && p.I(3) <= 100) r.g->SetI16(kDepthH, p.I(3));
-  if (p.I(4) >= -100 && p.I(4) <= 100) r.g->SetI16(kDepthV, p.I(4));
+  SetGraphDepth(area.document.get(), p.I(3), p.I(4), *r.g);
   GraphChanged(area, r);
   return kOk;
 }
@@ -654,13 +588,14 @@ int16_t GetValueLabels(ChartArea& area, Params& p) {
     for (int i : {3, 4, 5}) p.SetI(i, kUnchanged);
     return e;
   }
-  const uint8_t* l = r.g->rec.data() + kDataLabels;
+  DataLabelFormatBlock l;
+  if ((e = GetGraphDataLabelFormat(area.document.get(), l, *r.g))) return e;
   // A pie knows three positions: 1 inside (stored 4), 2 outside (stored 1).
   const bool pie = r.g->Type() == kPieChart;
-  p.SetI(3, pie ? int16_t(l[0] == 4 ? 1 : l[0] == 1 ? 2 : l[0] == 0 ? 0 : kUnchanged) : l[0]);
-  p.SetI(4, int16_t(l[1] + 1));
-  p.SetI(5, l[2]);
-  p.SetS(6, BlockText(PartBlock(*r.g, 0)));
+  p.SetI(3, pie ? int16_t(l.position == 4 ? 1 : l.position == 1 ? 2 : l.position == 0 ? 0 : kUnchanged) : l.position);
+  p.SetI(4, int16_t(l.content + 1));
+  p.SetI(5, l.orientation);
+  p.SetS(6, l.format);
   return kOk;
 }
 
@@ -668,23 +603,17 @@ int16_t SetValueLabels(ChartArea& area, Params& p) {
   GraphRef r;
   if (int16_t e = Resolve(area, p, r)) return e;
   if (!HasValueLabels(*r.g)) return kWrongAxis;
-  uint8_t* l = r.g->rec.data() + kDataLabels;
+  DataLabelFormatBlock l;
+  l.position = p.I(3);
   if (r.g->Type() == kPieChart) {
-    static const uint8_t kPiePositions[] = {0, 4, 1};
-    if (p.I(3) >= 0 && p.I(3) <= 2) l[0] = kPiePositions[p.I(3)];
-  } else if (p.I(3) >= 0 && p.I(3) <= 10) {
-    l[0] = uint8_t(p.I(3));
+    static const int16_t kPiePositions[] = {0, 4, 1};
+    l.position = p.I(3) >= 0 && p.I(3) <= 2 ? kPiePositions[p.I(3)] : -1;
   }
-  if (p.I(4) >= 1 && p.I(4) <= 5) l[1] = uint8_t(p.I(4) - 1);
-  if (p.I(5) >= 0 && p.I(5) <= 3) l[2] = uint8_t(p.I(5));
-  // What the type cannot place becomes centred; an XY point's label shows its x or its y.
-  const uint8_t type = r.g->Type();
-  const bool pie = type == kPieChart, xy = IsXYType(type);
-  if ((pie || xy) && (l[0] == 2 || l[0] == 3 || l[0] == 5 || l[0] == 6)) l[0] = 4;
-  if (l[0] == 7 && !pie) l[0] = 4;
-  if (l[0] >= 8 && l[0] <= 10 && !xy) l[0] = 4;
-  if (xy && l[1] >= 1 && l[1] <= 4) l[1] = 2;
-  if (p.Has(6)) PartBlock(*r.g, 0) = TextBlock(p.S(6));
+  l.content = p.I(4) >= 1 && p.I(4) <= 5 ? int16_t(p.I(4) - 1) : -1;
+  l.orientation = p.I(5);
+  l.hasFormat = p.Has(6);
+  if (l.hasFormat) l.format = p.S(6);
+  SetGraphDataLabelFormat(area.document.get(), l, *r.g);
   GraphChanged(area, r);
   return kOk;
 }
@@ -789,19 +718,7 @@ int16_t SetSliceOffset(ChartArea& area, Params& p) {
   GraphRef r;
   if (int16_t e = Resolve(area, p, r)) return e;
   if (r.g->Type() != kPieChart) return kWrongAxis;
-  const int16_t slice = p.I(3), offset = p.I(4);
-  const int16_t count = r.g->slices.size() >= 2 ? GetAt<int16_t>(r.g->slices.data(), 0) : 0;
-  if (slice >= 0 && slice <= r.g->CategoryCount() && offset >= 0) {
-    // The slice table: a count, then per slice its explosion (16.16) and two angles.
-    const int16_t wanted = int16_t(std::min<int32_t>(r.g->CategoryCount(), 32767));
-    if (count != wanted) {
-      r.g->slices.assign(2 + 8 * size_t(wanted), 0);
-      SetAt<int16_t>(r.g->slices.data(), 0, wanted);
-    }
-    const int32_t fixed = int32_t(std::lround(offset / 100.0 * 65536));
-    for (int16_t i = 1; i <= wanted; ++i)
-      if (slice == 0 || slice == i) SetAt<int32_t>(r.g->slices.data(), 2 + 8 * size_t(i - 1), fixed);
-  }
+  SetPieSliceOffset(area.document.get(), p.I(3), p.I(4) / 100.0, *r.g);
   GraphChanged(area, r);
   return kOk;
 }

@@ -13,6 +13,9 @@
 namespace qzchart {
 
 std::string FormatTick(double v, double step);
+// The defaults of a flat type's options in a record that holds them (zeroed); a 3D type's come
+// with its type data. An XY chart may take its x values from the categories.
+void InitTypeOptions(GraphRecord& g, bool xFromCategories);
 std::vector<std::string> LegendNames(const GraphRecord& g);
 vuzorere::QDColor SeriesColor(const GraphRecord& g, size_t i);
 // The pattern of pen or fill attributes (kind 1: solid, its shade choosing black or white; kind 2:

@@ -446,6 +446,14 @@ void CentredLine(QDPort& port, QDPoint a, QDPoint b, int wh, int wv) {
   port.LineTo(QDClamp16(b.h + oh), QDClamp16(b.v + ov));
 }
 
+// An axis line or a tick, w pixels thick across its length: vertical at h = at or horizontal at
+// v = at, from one end to the other.
+void AxisSegment(QDPort& port, bool vertical, int32_t at, int32_t from, int32_t to, int w) {
+  const int16_t a = QDClamp16(at), lo = QDClamp16(std::min(from, to)), hi = QDClamp16(std::max(from, to));
+  if (vertical) CentredLine(port, QDPoint{lo, a}, QDPoint{hi, a}, w, 1);
+  else CentredLine(port, QDPoint{a, lo}, QDPoint{a, hi}, 1, w);
+}
+
 // The span of a tick across an axis line at pos drawn w pixels wide: kind 1 from the line
 // towards increasing coordinates (towards = 1) or decreasing ones (-1), 2 the other way, 3
 // across; each reaches 3 pixels past the line.
@@ -488,12 +496,7 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
   if (ownLine && axisRecord && axisRecord[2] != 0) {
     ApplyLineLook(port, axisRecord + 2);
     const QDPoint a = turn.Point(axisPos, V.top), b = turn.Point(axisPos, V.bottom - 1);
-    if (verticalLine)
-      CentredLine(port, QDPoint{std::min(a.v, b.v), QDClamp16(linePos)}, QDPoint{std::max(a.v, b.v), QDClamp16(linePos)},
-                  lineWidth, 1);
-    else
-      CentredLine(port, QDPoint{QDClamp16(linePos), std::min(a.h, b.h)}, QDPoint{QDClamp16(linePos), std::max(a.h, b.h)},
-                  1, lineWidth);
+    AxisSegment(port, verticalLine, linePos, verticalLine ? a.v : a.h, verticalLine ? b.v : b.h, lineWidth);
     port.PenNormal();
   }
   if (axisRecord && axisRecord[2] != 0) ApplyLineLook(port, axisRecord + 2);
@@ -502,8 +505,7 @@ void DrawValueAxis(QDPort& port, const AxisScale& s, const Turn& turn, const uin
     if (v < V.top || v > V.bottom || kind == 0 || kind > 3) return;
     const QDPoint p = turn.Point(axisPos, v);
     const auto [from, to] = TickSpan(kind, linePos, lineWidth, verticalLine ? 1 : -1);
-    if (verticalLine) CentredLine(port, QDPoint{p.v, QDClamp16(from)}, QDPoint{p.v, QDClamp16(to)}, 1, lineWidth);
-    else CentredLine(port, QDPoint{QDClamp16(from), p.h}, QDPoint{QDClamp16(to), p.h}, lineWidth, 1);
+    AxisSegment(port, !verticalLine, verticalLine ? p.v : p.h, from, to, lineWidth);
   };
   // An axis whose line is hidden shows no ticks either.
   const bool hidden = axisRecord && axisRecord[2] == 0;
@@ -941,6 +943,39 @@ void FitSeriesStyles(GraphRecord& g) {
 
 }  // namespace
 
+void InitTypeOptions(GraphRecord& g, bool xFromCategories) {
+  uint8_t* o = g.rec.data() + g.BaseSize();
+  switch (g.Type()) {
+    case kColumnChart: SetAt<int16_t>(o, 8, 25); break;
+    case kPictureChart:
+      // Pictures centred at the bottom of their columns, at their own width, stretched up.
+      SetAt<int16_t>(o, 8, 25);
+      o[10] = 1;
+      o[11] = 2;
+      o[12] = 0;
+      o[13] = 1;
+      for (size_t i = 0; i < g.series.size(); ++i) g.seriesPictures.push_back(Block::Of(DefaultSeriesPicture(i)));
+      break;
+    case kLineChart:
+    case kLineChart2: o[6] = 1; break;
+    case kXYChart:
+      g.rec[kXYFromCats] = xFromCategories;
+      g.rec[kXYAuto] = g.rec[kXYAuto + 1] = g.rec[kXYAuto + 2] = g.rec[kXYAuto + 3] = 1;
+      {
+        // Dates on either axis step and read as dates: x from the categories or each pair's first
+        // column, y from the series or each pair's second.
+        const DataArray* xs = xFromCategories ? &g.categories : g.series.empty() ? nullptr : &g.series[0].values;
+        const DataArray* ys = xFromCategories ? (g.series.empty() ? nullptr : &g.series[0].values)
+                                             : g.series.size() < 2 ? nullptr : &g.series[1].values;
+        g.rec[kXYScaleMode] = xs && xs->kind == kTypeDate ? kScaleDate : kScaleLinear;
+        g.rec[kScaleMode] = ys && ys->kind == kTypeDate ? kScaleDate : kScaleLinear;
+      }
+      g.rec[kXYPointStyle] = 1;
+      break;
+    default: break;
+  }
+}
+
 std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataArray seriesNames,
                                       std::vector<DataArray> series, int16_t width, int16_t height) {
   if (!IsValidGraphType(type) && type != kXYFromCategories) return nullptr;
@@ -1029,37 +1064,7 @@ std::unique_ptr<GraphRecord> NewGraph(uint8_t type, DataArray categories, DataAr
   }
   if (Is3DType(stored)) CreateTypeData3D(*g);
   else FitSeriesStyles(*g);
-  uint8_t* o = g->rec.data() + g->BaseSize();
-  switch (stored) {
-    case kColumnChart: SetAt<int16_t>(o, 8, 25); break;
-    case kPictureChart:
-      // Pictures centred at the bottom of their columns, at their own width, stretched up.
-      SetAt<int16_t>(o, 8, 25);
-      o[10] = 1;
-      o[11] = 2;
-      o[12] = 0;
-      o[13] = 1;
-      for (size_t i = 0; i < g->series.size(); ++i) g->seriesPictures.push_back(Block::Of(DefaultSeriesPicture(i)));
-      break;
-    case kLineChart:
-    case kLineChart2: o[6] = 1; break;
-    case kXYChart:
-      g->rec[kXYFromCats] = type == kXYFromCategories;
-      g->rec[kXYAuto] = g->rec[kXYAuto + 1] = g->rec[kXYAuto + 2] = g->rec[kXYAuto + 3] = 1;
-      {
-        // Dates on either axis step and read as dates: x from the categories or each pair's first
-        // column, y from the series or each pair's second.
-        const bool fromCategories = type == kXYFromCategories;
-        const DataArray* xs = fromCategories ? &g->categories : g->series.empty() ? nullptr : &g->series[0].values;
-        const DataArray* ys = fromCategories ? (g->series.empty() ? nullptr : &g->series[0].values)
-                                             : g->series.size() < 2 ? nullptr : &g->series[1].values;
-        g->rec[kXYScaleMode] = xs && xs->kind == kTypeDate ? kScaleDate : kScaleLinear;
-        g->rec[kScaleMode] = ys && ys->kind == kTypeDate ? kScaleDate : kScaleLinear;
-      }
-      g->rec[kXYPointStyle] = 1;
-      break;
-    default: break;
-  }
+  InitTypeOptions(*g, type == kXYFromCategories);
   LayoutGraph(*g);
   return g;
 }
@@ -1644,12 +1649,8 @@ void DrawCategoryAxisLine(QDPort& port, const GraphRecord& g, const QDRect& plot
   const int w = LinePixels(line);
   ApplyLineLook(port, line);
   // On the frame's edge the frame draws it, unless the axis has a line of its own.
-  if (!((v <= V.top || v >= V.bottom) && SameLineStyle(line, g.rec.data() + kPlotFrameLine))) {
-    if (verticalLine)
-      CentredLine(port, QDPoint{std::min(a.v, b.v), QDClamp16(linePos)}, QDPoint{std::max(a.v, b.v), QDClamp16(linePos)}, w, 1);
-    else
-      CentredLine(port, QDPoint{QDClamp16(linePos), std::min(a.h, b.h)}, QDPoint{QDClamp16(linePos), std::max(a.h, b.h)}, 1, w);
-  }
+  if (!((v <= V.top || v >= V.bottom) && SameLineStyle(line, g.rec.data() + kPlotFrameLine)))
+    AxisSegment(port, verticalLine, linePos, verticalLine ? a.v : a.h, verticalLine ? b.v : b.h, w);
   const uint8_t kind = g.rec[kCategoryAxisLine - 1];
   const int32_t C = g.CategoryCount(), slots = CategoriesOnTicks(g) ? C - 1 : C;
   if (kind >= 1 && kind <= 3 && slots > 0 && slots <= 4000) {
@@ -1658,8 +1659,7 @@ void DrawCategoryAxisLine(QDPort& port, const GraphRecord& g, const QDRect& plot
     const int32_t every = std::max<int32_t>(1, (4 * slots + V.Width() - 1) / std::max<int32_t>(V.Width(), 1));
     for (int32_t k = 0; k <= slots; k += (k + every > slots && k < slots) ? slots - k : every) {
       const QDPoint p = turn.Point(V.left + int32_t(int64_t(V.Width()) * k / slots), v);
-      if (verticalLine) CentredLine(port, QDPoint{p.v, QDClamp16(from)}, QDPoint{p.v, QDClamp16(to)}, 1, w);
-      else CentredLine(port, QDPoint{QDClamp16(from), p.h}, QDPoint{QDClamp16(to), p.h}, w, 1);
+      AxisSegment(port, !verticalLine, verticalLine ? p.v : p.h, from, to, w);
     }
   }
   port.PenNormal();
@@ -1823,9 +1823,9 @@ bool ApplySeriesLine(QDPort& port, const GraphRecord& g, size_t s) {
   const uint8_t* line = s < g.pens.size() ? g.pens[s].data() : nullptr;
   if (!line) return true;
   if (line[0] == 0) return false;
-  const int w = std::max(1, (std::abs(int(GetAt<int16_t>(line, 14))) + 512) >> 10);
+  const int w = LinePixels(line);
   ApplyLineLook(port, line);
-  port.PenSize(int16_t(std::min(w, 100)), int16_t(std::min(w, 100)));
+  port.PenSize(int16_t(w), int16_t(w));
   return true;
 }
 

@@ -1595,3 +1595,25 @@ TEST(ChartXY, DatesAndWideNumbersAlongXKeepTheirLabelsApart) {
     }
   }
 }
+
+TEST(ChartElements, ASeriesLineIsAsManyPixelsWideAsItsWidthRounds) {
+  struct Case {
+    int16_t width;
+    int pixels;
+  };
+  // A quarter point rounds up: 1.5 points still draw one pixel, 1.75 two; a negative width one.
+  for (const Case c : {Case{256, 1}, Case{1536, 1}, Case{1792, 2}, Case{3072, 3}, Case{-2048, 1}}) {
+    auto g = FlatGraph(kColumnChart, 2, {{20, 30}}, 200, 150);
+    SetAt<uint32_t>(g->fills[0].data(), 2, 0x00C0C000);
+    g->pens[0][0] = 1;
+    SetAt<uint32_t>(g->pens[0].data(), 2, 0x10203000);
+    SetAt<int16_t>(g->pens[0].data(), 14, c.width);
+    LayoutGraph(*g);
+    const auto pixels = Pixels(*g);
+    const QDRect column = ColumnRectsOf(*g, PlotRectOf(*g), GetAxisScale(*g))[1];
+    const int32_t v = (column.top + column.bottom) / 2;
+    int drawn = 0;
+    for (int32_t h = column.left; h < column.right && PixelAt(pixels, *g, h, v) == 0x102030u; ++h) ++drawn;
+    EXPECT_EQ(drawn, c.pixels) << c.width;
+  }
+}

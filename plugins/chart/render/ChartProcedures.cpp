@@ -1,0 +1,510 @@
+#include "plugins/chart/render/ChartProcedures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <tuple>
+
+#include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/document/ChartTexts.h"
+#include "plugins/chart/render/Chart3D.h"
+#include "plugins/chart/render/ChartGraphKit.h"
+#include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartTips.h"
+
+namespace qzchart {
+
+using namespace vuzorere;
+using namespace graph;
+
+namespace procedure {
+
+constexpr int16_t kPieOfDates = 66;
+constexpr size_t kDataLabels = 378, kLegendLine = 240, kLegendFill = 256, kLegendText = 270;
+constexpr size_t kFlatAxis = 400, kFlatGrid = 460, kFlatLabel = 532, kFlatTitle = 584;
+constexpr size_t kStyleSize[] = {kPenSize, kFillSize, 10};
+
+// What sets one type's procedure apart from the others'.
+struct TypeRules {
+  int32_t minimumCategories = 1;
+  bool refusesDates = false;  // a pie cannot show a date scale
+};
+
+TypeRules RulesOf(uint8_t type) {
+  TypeRules r;
+  if (type == kAreaChart) r.minimumCategories = 2;
+  if (type == kPieChart) r.refusesDates = true;
+  if (const Type3D* t = Type3DOf(type)) r.minimumCategories = t->minCategories;
+  return r;
+}
+
+uint8_t* TypeOptions(GraphRecord& g) { return g.rec.data() + g.BaseSize(); }
+size_t OptionsSize(const GraphRecord& g) { return Is3DType(g.Type()) ? 0 : TypeOptionsSize(g.Type()); }
+
+int16_t CheckTypeData(const GraphRecord& g, const TypeRules& rules) {
+  if (rules.refusesDates && g.rec[kScaleMode] == kScaleDate) return kPieOfDates;
+  if (Is3DType(g.Type())) return CheckTypeCounts(g.Type(), g.CategoryCount(), g.SeriesCount());
+  return g.CategoryCount() < rules.minimumCategories ? kTooFewCategories : int16_t(0);
+}
+
+// The saved block: the option bytes, and a pie's slice table after them (its byte count first).
+Bytes SaveOptions(GraphRecord& g) {
+  const uint8_t* o = TypeOptions(g);
+  Bytes saved(o, o + OptionsSize(g));
+  if (g.Type() == kPieChart) {
+    uint8_t count[4];
+    SetAt<int32_t>(count, 0, int32_t(g.slices.size()));
+    saved.insert(saved.end(), count, count + 4);
+    saved.insert(saved.end(), g.slices.begin(), g.slices.end());
+  }
+  return saved;
+}
+
+// A saved block that does not hold what its type writes is refused and changes nothing.
+int16_t LoadOptions(GraphRecord& g, const Bytes& saved) {
+  const size_t n = OptionsSize(g);
+  Bytes slices;
+  if (g.Type() == kPieChart) {
+    if (saved.size() < n + 4) return kErrPastEnd;
+    const int32_t m = GetAt<int32_t>(saved.data(), n);
+    if (m < 0 || size_t(m) != saved.size() - n - 4 || (m != 0 && (m < 2 || size_t(m) != 2 + 8 * size_t(std::max<int16_t>(GetAt<int16_t>(saved.data(), n + 4), 0)))))
+      return kErrPastEnd;
+    slices.assign(saved.begin() + long(n) + 4, saved.end());
+  } else if (saved.size() != n) {
+    return kErrPastEnd;
+  }
+  std::copy(saved.begin(), saved.begin() + long(n), TypeOptions(g));
+  if (g.Type() == kPieChart) g.slices = std::move(slices);
+  return 0;
+}
+
+int16_t CreateTypeData(GraphRecord& g, const TypeRules& rules, const SavedOptionsBlock* saved) {
+  if (Is3DType(g.Type())) {
+    if (saved) return kMessageNotAnswered;  // a 3D type's options come back with its record
+    CreateTypeData3D(g);
+    return CheckTypeData(g, rules);
+  }
+  g.rec.resize(g.BaseSize() + OptionsSize(g), 0);
+  if (saved) {
+    if (int16_t e = LoadOptions(g, saved->bytes)) return e;
+  } else {
+    std::fill(g.rec.begin() + long(g.BaseSize()), g.rec.end(), 0);
+    InitTypeOptions(g, false);
+  }
+  return CheckTypeData(g, rules);
+}
+
+void CopyTypeData(GraphRecord& g, const GraphRecord& from) {
+  if (from.Type() != g.Type() || from.rec.size() != g.rec.size()) return;
+  std::copy(from.rec.begin() + long(from.BaseSize()), from.rec.end(), g.rec.begin() + long(g.BaseSize()));
+  if (g.Type() == kPieChart) g.slices = from.slices;
+  if (g.Type() == kPictureChart) g.seriesPictures = from.seriesPictures;
+}
+
+void DisposeTypeData(GraphRecord& g) {
+  if (g.Type() == kPieChart) g.slices.clear();
+  if (g.Type() == kPictureChart) g.seriesPictures.clear();
+}
+
+// The element of a style message: the given pair, or the selection in the language's codes.
+std::pair<int16_t, int32_t> StyleElement(const GraphRecord& g, const StyleBlock& b) {
+  return b.useSelection ? SelectionInLanguage(g) : std::pair<int16_t, int32_t>{b.part, b.index};
+}
+
+int16_t GetStyle(GraphRecord& g, int kind, StyleBlock& b, int32_t* out) {
+  const auto [part, index] = StyleElement(g, b);
+  const auto styles = ElementStyles(g, part, index, kind, false);
+  if (styles.empty()) return 0;
+  b.style.assign(styles[0], styles[0] + kStyleSize[kind]);
+  if (out) *out = 1;
+  return 0;
+}
+
+// The fields of a style its flags choose: (first byte, count) pairs.
+std::vector<std::pair<size_t, size_t>> ChosenFields(int kind, uint16_t flags) {
+  std::vector<std::pair<size_t, size_t>> f;
+  if (kind == 2) {
+    if (flags & kTextFont) f.push_back({0, 2});
+    if (flags & kTextSize) f.push_back({2, 2});
+    if (flags & kTextFace) f.push_back({4, 1});
+    if (flags & kTextColour) f.push_back({6, 4});
+    return f;
+  }
+  if (flags & kStylePattern) {
+    f.push_back({0, 1});
+    f.push_back({6, 8});
+  }
+  if (flags & kStyleColour) f.push_back({2, 4});
+  if (kind == 0 && (flags & kStyleWidth)) f.push_back({14, 2});
+  return f;
+}
+
+int16_t SetStyle(GraphRecord& g, int kind, const StyleBlock& b, int32_t* out) {
+  const auto fields = ChosenFields(kind, b.flags);
+  if (fields.empty() || b.style.size() < kStyleSize[kind]) return 0;
+  const auto [part, index] = StyleElement(g, b);
+  const auto styles = ElementStyles(g, part, index, kind, true);
+  if (styles.empty()) return 0;
+  for (uint8_t* s : styles)
+    for (const auto& [at, n] : fields) std::memcpy(s + at, b.style.data() + at, n);
+  // A series' fill is its legend key too.
+  if (kind == 1 && part == kSeriesPart && g.IsFlat()) {
+    const int32_t series = index / 100;
+    if (series >= 1 && size_t(series) <= g.legendItems.size() && size_t(series) <= g.fills.size())
+      g.legendItems[size_t(series - 1)].fill = g.fills[size_t(series - 1)];
+  }
+  g.rec[kLayoutDirty] = 1;
+  if (out) *out = b.flags;
+  return 0;
+}
+
+void GetDataLabelFormat(GraphRecord& g, DataLabelFormatBlock& b) {
+  const uint8_t* l = g.rec.data() + kDataLabels;
+  b.position = l[0];
+  b.content = l[1];
+  b.orientation = l[2];
+  b.hasFormat = true;
+  b.format = g.partBlocks.empty() ? std::string() : BlockText(g.partBlocks[0]);
+}
+
+// A position or content the type cannot place becomes the centred one; an XY point's label
+// shows its x or its y.
+void SetDataLabelFormat(GraphRecord& g, const DataLabelFormatBlock& b) {
+  uint8_t* l = g.rec.data() + kDataLabels;
+  const uint8_t type = g.Type();
+  const bool pie = type == kPieChart, xy = IsXYType(type);
+  if (b.position >= 0 && b.position <= 10) l[0] = uint8_t(b.position);
+  if (b.content >= 0 && b.content <= 4) l[1] = uint8_t(b.content);
+  if (b.orientation >= 0 && b.orientation <= 3) l[2] = uint8_t(b.orientation);
+  if ((pie || xy) && (l[0] == 2 || l[0] == 3 || l[0] == 5 || l[0] == 6)) l[0] = 4;
+  if (l[0] == 7 && !pie) l[0] = 4;
+  if (l[0] >= 8 && l[0] <= 10 && !xy) l[0] = 4;
+  if (xy && l[1] >= 1 && l[1] <= 4) l[1] = 2;
+  if (b.hasFormat) {
+    if (g.partBlocks.empty()) g.partBlocks.resize(1);
+    g.partBlocks[0] = TextBlock(b.format);
+  }
+}
+
+void GetTip(GraphRecord& g, TipBlock& b) {
+  const GraphPart part = GraphPartAtPoint(g, b.point.h, b.point.v);
+  b.category = part.category;
+  b.series = part.series;
+  b.rect = part.rect;
+  b.text = part.category && part.series ? BuildTipText(g, part.category, part.series) : std::string();
+}
+
+// The frame of every procedure: message 1 before anything else; then the answer, and the
+// layout when the answer changed the graph.
+int16_t AnswerMessage(ChartDocument*, int16_t message, void* param, int32_t* out, GraphRecord& g) {
+  const TypeRules rules = RulesOf(g.Type());
+  if (!ChartTypeAnswers(g.Type(), message)) return kMessageNotAnswered;
+  if (message == kCreateTypeData) return CreateTypeData(g, rules, static_cast<const SavedOptionsBlock*>(param));
+  int16_t result = 0;
+  bool changed = false;
+  switch (message) {
+    case kDisposeTypeData: DisposeTypeData(g); break;
+    case kCheckTypeData: result = CheckTypeData(g, rules); break;
+    case kCopyTypeData: CopyTypeData(g, *static_cast<const GraphRecord*>(param)); break;
+    case kDrawMessage: {
+      const auto* b = static_cast<const DrawBlock*>(param);
+      if (b && b->port) DrawGraph(*b->port, g, b->h, b->v);
+      break;
+    }
+    case kOffsetTypeData: break;  // the rectangles of every type are laid out from the frame
+    case kDrawSelection: {
+      const auto* b = static_cast<const DrawBlock*>(param);
+      if (b && b->port) DrawGraphSelection(*b->port, g, b->h, b->v);
+      break;
+    }
+    case kGetTypeOptions: static_cast<OptionsBlock*>(param)->values = GetTypeOptions(g); break;
+    case kSetTypeOptions: {
+      auto* b = static_cast<OptionsBlock*>(param);
+      SetTypeOptions(g, b->values, &b->refused);
+      changed = true;
+      break;
+    }
+    case kRunOptionsDialog: break;  // the options forms run in the dialogs; out stays 0
+    case kMarkChanged:
+    case kRelayout: changed = true; break;
+    case kSetData: {
+      auto* b = static_cast<DataBlock*>(param);
+      const int32_t minimum = Is3DType(g.Type()) ? 0 : rules.minimumCategories;
+      if (b->categories.count < minimum) return kTooFewCategories;
+      ReplaceGraphData(g, std::move(b->categories), std::move(b->seriesNames), std::move(b->series));
+      changed = true;
+      break;
+    }
+    case kRecomputeBounds:
+      g.rec[kLayoutDirty] = 1;
+      changed = true;
+      break;
+    case kIsHorizontal:
+      if (out) *out = IsHorizontalGraph(g);
+      break;
+    case kHitTest: {
+      const QDPoint p = *static_cast<const QDPoint*>(param);
+      if (out) *out = GraphElementAtPoint(g, p.h, p.v);
+      break;
+    }
+    case kGetLineStyle:
+    case kGetFillStyle:
+    case kGetTextStyle: result = GetStyle(g, (message - kGetLineStyle) / 2, *static_cast<StyleBlock*>(param), out); break;
+    case kSetLineStyle:
+    case kSetFillStyle:
+    case kSetTextStyle: {
+      int32_t applied = 0;
+      result = SetStyle(g, (message - kSetLineStyle) / 2, *static_cast<const StyleBlock*>(param), &applied);
+      if (out) *out = applied;
+      changed = message == kSetTextStyle && applied != 0;
+      break;
+    }
+    case kDragSelection: break;  // the legend follows the mouse in the area's tracking
+    case kGetSelection: {
+      auto* b = static_cast<SelectionBlock*>(param);
+      std::tie(b->part, b->index) = SelectionInLanguage(g);
+      break;
+    }
+    case kSaveTypeOptions: static_cast<SavedOptionsBlock*>(param)->bytes = SaveOptions(g); break;
+    case kGetMenuMask: break;
+    case kUndo:
+      if (out) *out = UndoGraphChange(g);
+      g.rec[kLayoutDirty] = 1;
+      break;
+    case kGetDepth: {
+      auto* b = static_cast<DepthBlock*>(param);
+      b->depthH = g.I16(kDepthH);
+      b->depthV = g.I16(kDepthV);
+      break;
+    }
+    case kSetDepth: {
+      const auto* b = static_cast<const DepthBlock*>(param);
+      if (b->depthH >= -100 && b->depthH <= 100) g.SetI16(kDepthH, b->depthH);
+      if (b->depthV >= -100 && b->depthV <= 100) g.SetI16(kDepthV, b->depthV);
+      changed = true;
+      break;
+    }
+    case kGetDataLabelFormat: GetDataLabelFormat(g, *static_cast<DataLabelFormatBlock*>(param)); break;
+    case kSetDataLabelFormat:
+      SetDataLabelFormat(g, *static_cast<const DataLabelFormatBlock*>(param));
+      changed = true;
+      break;
+    case kGetTip: GetTip(g, *static_cast<TipBlock*>(param)); break;
+    case kGetTipOptions: std::memcpy(static_cast<TipOptionsBlock*>(param)->bytes, g.rec.data() + kTips, kTipOptionsSize); break;
+    case kSetTipOptions: std::memcpy(g.rec.data() + kTips, static_cast<const TipOptionsBlock*>(param)->bytes, kTipOptionsSize); break;
+    default: return kMessageNotAnswered;
+  }
+  if (changed) {
+    g.rec[kLayoutDirty] = 1;
+    LayoutGraph(g);
+  }
+  return result;
+}
+
+}  // namespace procedure
+
+using procedure::AnswerMessage;
+
+int16_t AreaChartProc(ChartDocument* d, int16_t m, void* p, int32_t* o, GraphRecord& g) { return AnswerMessage(d, m, p, o, g); }
+int16_t ColumnChartProc(ChartDocument* d, int16_t m, void* p, int32_t* o, GraphRecord& g) { return AnswerMessage(d, m, p, o, g); }
+int16_t PictureChartProc(ChartDocument* d, int16_t m, void* p, int32_t* o, GraphRecord& g) { return AnswerMessage(d, m, p, o, g); }
+int16_t LineChartProc(ChartDocument* d, int16_t m, void* p, int32_t* o, GraphRecord& g) { return AnswerMessage(d, m, p, o, g); }
+int16_t PieChartProc(ChartDocument* d, int16_t m, void* p, int32_t* o, GraphRecord& g) { return AnswerMessage(d, m, p, o, g); }
+int16_t PolarChartProc(ChartDocument* d, int16_t m, void* p, int32_t* o, GraphRecord& g) { return AnswerMessage(d, m, p, o, g); }
+int16_t XYChartProc(ChartDocument* d, int16_t m, void* p, int32_t* o, GraphRecord& g) { return AnswerMessage(d, m, p, o, g); }
+int16_t Chart3DProc(ChartDocument* d, int16_t m, void* p, int32_t* o, GraphRecord& g) { return AnswerMessage(d, m, p, o, g); }
+
+ChartProcedure ProcedureOfType(uint8_t type) {
+  switch (type) {
+    case 1: return AreaChartProc;
+    case 2: return ColumnChartProc;
+    case 3: return PictureChartProc;
+    case 4:
+    case 5: return LineChartProc;
+    case 6: return PieChartProc;
+    case 7: return PolarChartProc;
+    case 8:
+    case 80: return XYChartProc;
+    default: return Is3DType(type) ? Chart3DProc : nullptr;
+  }
+}
+
+int16_t DispatchChartMessage(ChartDocument* doc, int16_t message, void* param, int32_t* out, GraphRecord& g) {
+  if (out) *out = 0;
+  if (g.rec.empty()) return 0;
+  const ChartProcedure proc = ProcedureOfType(g.Type());
+  return proc ? proc(doc, message, param, out, g) : int16_t(0);
+}
+
+// --- element styles --------------------------------------------------------------------------
+
+std::vector<uint8_t*> ElementStyles(GraphRecord& g, int16_t part, int32_t indexCode, int kind, bool forSet) {
+  if (!g.IsFlat()) return ElementStyles3D(g, part, indexCode, kind, forSet);
+  int index = 0;
+  if (part >= 3 && part <= 7) {
+    if (indexCode != 0 && indexCode != 2) return {};
+    index = indexCode == 2 ? 1 : 0;
+  } else if (part == 8 || part == 9) {
+    if (indexCode < 0) return {};
+    index = indexCode / 100;
+  }
+  uint8_t* r = g.rec.data();
+  auto one = [](uint8_t* s) { return s ? std::vector<uint8_t*>{s} : std::vector<uint8_t*>{}; };
+  const size_t at = size_t(index);
+  switch (part) {
+    case 1: return one(kind == 0 ? r + kPlotFrameLine : kind == 1 ? r + kPlotFill : nullptr);
+    case 2: return one(kind == 0 ? r + procedure::kLegendLine : kind == 1 ? r + procedure::kLegendFill : r + procedure::kLegendText);
+    case 3: return one(kind == 0 ? r + procedure::kFlatAxis + 30 * at + 2 : nullptr);
+    case 4: return one(kind == 2 ? r + procedure::kFlatLabel + 26 * at + 2 : nullptr);
+    case 5: return one(kind == 2 ? r + procedure::kFlatTitle + 30 * at + 2 : nullptr);
+    case 6: return one(kind == 0 ? r + procedure::kFlatGrid + 36 * at + 20 : nullptr);
+    case 7: return one(kind == 0 ? r + procedure::kFlatGrid + 36 * at + 2 : nullptr);
+    case 8:
+      if (index < 1) return {};
+      if (kind == 0 && at <= g.pens.size()) return one(g.pens[at - 1].data());
+      if (kind == 1 && at <= g.fills.size()) return one(g.fills[at - 1].data());
+      return {};
+    case 9:
+      if (index < 1) return {};
+      if (kind == 1 && at <= g.labelFills.size()) return one(g.labelFills[at - 1].data());
+      if (kind == 2 && at <= g.labelTexts.size()) return one(g.labelTexts[at - 1].data());
+      return {};
+    default: return {};
+  }
+}
+
+// --- graph operations ------------------------------------------------------------------------
+
+int16_t DrawGraph(ChartDocument* doc, QDPort& port, uint8_t recording, int16_t h, int16_t v, GraphRecord& g) {
+  DrawBlock b{&port, h, v, recording};
+  return DispatchChartMessage(doc, kDrawMessage, &b, nullptr, g);
+}
+
+int16_t DrawGraphSelection(ChartDocument* doc, QDPort& port, int16_t h, int16_t v, GraphRecord& g) {
+  DrawBlock b{&port, h, v, 0};
+  return DispatchChartMessage(doc, kDrawSelection, &b, nullptr, g);
+}
+
+int16_t GetGraphTypeOptions(ChartDocument* doc, std::vector<int16_t>& out, GraphRecord& g) {
+  OptionsBlock b;
+  const int16_t e = DispatchChartMessage(doc, kGetTypeOptions, &b, nullptr, g);
+  out = std::move(b.values);
+  return e;
+}
+
+int16_t SetGraphTypeOptions(ChartDocument* doc, const std::vector<int16_t>& values, GraphRecord& g, int* refused) {
+  OptionsBlock b{values, 0};
+  const int16_t e = DispatchChartMessage(doc, kSetTypeOptions, &b, nullptr, g);
+  if (refused) *refused = b.refused;
+  return e;
+}
+
+int16_t SaveGraphTypeOptions(ChartDocument* doc, Bytes& out, GraphRecord& g) {
+  SavedOptionsBlock b;
+  const int16_t e = DispatchChartMessage(doc, kSaveTypeOptions, &b, nullptr, g);
+  out = std::move(b.bytes);
+  return e;
+}
+
+int16_t LoadGraphTypeOptions(ChartDocument* doc, const Bytes& saved, GraphRecord& g) {
+  SavedOptionsBlock b{saved};
+  const int16_t e = DispatchChartMessage(doc, kCreateTypeData, &b, nullptr, g);
+  if (e == 0) DispatchChartMessage(doc, kRelayout, nullptr, nullptr, g);
+  return e;
+}
+
+bool IsGraphHorizontal(ChartDocument* doc, GraphRecord& g) {
+  int32_t out = 0;
+  DispatchChartMessage(doc, kIsHorizontal, nullptr, &out, g);
+  return out != 0;
+}
+
+int16_t SetGraphData(ChartDocument* doc, DataBlock data, GraphRecord& g) {
+  return DispatchChartMessage(doc, kSetData, &data, nullptr, g);
+}
+
+int16_t RelayoutGraph(ChartDocument* doc, GraphRecord& g) { return DispatchChartMessage(doc, kRelayout, nullptr, nullptr, g); }
+
+int16_t HitTestGraph(ChartDocument* doc, int32_t& out, QDPoint point, GraphRecord& g) {
+  return DispatchChartMessage(doc, kHitTest, &point, &out, g);
+}
+
+int16_t GetGraphSelection(ChartDocument* doc, int16_t& part, int32_t& index, GraphRecord& g) {
+  SelectionBlock b;
+  const int16_t e = DispatchChartMessage(doc, kGetSelection, &b, nullptr, g);
+  part = b.part;
+  index = b.index;
+  return e;
+}
+
+int16_t GetGraphDepth(ChartDocument* doc, int16_t& depthH, int16_t& depthV, GraphRecord& g) {
+  DepthBlock b;
+  const int16_t e = DispatchChartMessage(doc, kGetDepth, &b, nullptr, g);
+  if (e == 0) {
+    depthH = b.depthH;
+    depthV = b.depthV;
+  }
+  return e;
+}
+
+int16_t SetGraphDepth(ChartDocument* doc, int16_t depthH, int16_t depthV, GraphRecord& g) {
+  DepthBlock b{depthH, depthV};
+  return DispatchChartMessage(doc, kSetDepth, &b, nullptr, g);
+}
+
+int16_t GetGraphDataLabelFormat(ChartDocument* doc, DataLabelFormatBlock& out, GraphRecord& g) {
+  DataLabelFormatBlock b;
+  const int16_t e = DispatchChartMessage(doc, kGetDataLabelFormat, &b, nullptr, g);
+  if (e == 0) out = std::move(b);
+  return e;
+}
+
+int16_t SetGraphDataLabelFormat(ChartDocument* doc, const DataLabelFormatBlock& format, GraphRecord& g) {
+  DataLabelFormatBlock b = format;
+  return DispatchChartMessage(doc, kSetDataLabelFormat, &b, nullptr, g);
+}
+
+bool UndoGraph(ChartDocument* doc, GraphRecord& g) {
+  int32_t out = 0;
+  DispatchChartMessage(doc, kUndo, nullptr, &out, g);
+  return out != 0;
+}
+
+int16_t GetElementStyle(ChartDocument* doc, int kind, int16_t part, int32_t index, std::vector<uint8_t>& out,
+                        GraphRecord& g) {
+  StyleBlock b;
+  b.part = part;
+  b.index = index;
+  int32_t found = 0;
+  DispatchChartMessage(doc, int16_t(kGetLineStyle + 2 * kind), &b, &found, g);
+  if (found) out = std::move(b.style);
+  return int16_t(found);
+}
+
+int16_t SetElementStyle(ChartDocument* doc, int kind, int16_t part, int32_t index, uint16_t flags,
+                        const std::vector<uint8_t>& style, GraphRecord& g) {
+  StyleBlock b{flags, style, false, part, index};
+  int32_t applied = 0;
+  DispatchChartMessage(doc, int16_t(kSetLineStyle + 2 * kind), &b, &applied, g);
+  return int16_t(applied);
+}
+
+int16_t SetPieSliceOffset(ChartDocument*, int32_t slice, double share, GraphRecord& g) {
+  if (g.rec.empty() || g.Type() != kPieChart) return kMessageNotAnswered;
+  if (slice < 0 || slice > g.CategoryCount() || !(share >= 0)) return 0;
+  // The slice table: a count, then per slice its explosion (16.16) and two angles.
+  const int16_t wanted = int16_t(std::min<int32_t>(g.CategoryCount(), 32767));
+  const int16_t count = g.slices.size() >= 2 ? GetAt<int16_t>(g.slices.data(), 0) : 0;
+  if (count != wanted || g.slices.size() != 2 + 8 * size_t(wanted)) {
+    g.slices.assign(2 + 8 * size_t(wanted), 0);
+    SetAt<int16_t>(g.slices.data(), 0, wanted);
+  }
+  const int32_t fixed = int32_t(std::lround(std::min(share, 32767.0) * 65536));
+  for (int16_t i = 1; i <= wanted; ++i)
+    if (slice == 0 || slice == i) SetAt<int32_t>(g.slices.data(), 2 + 8 * size_t(i - 1), fixed);
+  g.rec[kLayoutDirty] = 1;
+  LayoutGraph(g);
+  return 0;
+}
+
+}  // namespace qzchart
