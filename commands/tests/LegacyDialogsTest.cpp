@@ -274,6 +274,67 @@ TEST_F(LegacyDialogs, ADialogReachesItsWindowPagesObjectsAndArraysThroughTheHost
                                                     "figpearapple", "640 wide, as high", "cancelled"}));
 }
 
+namespace {
+
+// What the modeless confirmation heard, in order, and whether it still runs.
+std::vector<std::string> gModeless;
+
+// A confirmation left open: it hears its objects and refuses the first cancel.
+struct ModelessConfirm : oldbox::VConfirmDialog {
+  ModelessConfirm() : VConfirmDialog(0) {}
+  void ObjectHit(const oldbox::VString& object, oldbox::sLONG) override {
+    char name[82];
+    object.ToCString(name, sizeof name, oldbox::kCharSetAnsi);
+    gModeless.push_back(name);
+  }
+  bool CanCancel(const oldbox::VString&, oldbox::sLONG) override {
+    gModeless.push_back("may cancel?");
+    return ++fCancels > 1;
+  }
+  void Closed() override { gModeless.push_back(IsAccepted() ? "closed" : "closed, not accepted"); }
+  int fCancels = 0;
+};
+
+void OpenModelessConfirm(CommandCall& call) {
+  auto* dialog = new ModelessConfirm;
+  // Running, it deletes itself when it closes; else it is the caller's.
+  const bool running = dialog->RunModeless(0, false);
+  gModeless.push_back(running ? "open" : "not open");
+  if (!running) delete dialog;
+  SetLongResult(call, 1);
+}
+
+}  // namespace
+
+// A legacy dialog left open by its method: the program's event loop runs its window, the dialog
+// hears each object hit, a cancel it refuses keeps it open, and the one it takes closes and
+// deletes it with its window.
+TEST_F(LegacyDialogs, AModelessDialogHearsEachHitUntilItLetsItselfClose) {
+  StProgramDialogs dialogs;
+  StLegacyToolboxProbe toolbox(OpenModelessConfirm);
+  ASSERT_TRUE(dialogs.IsReady() && toolbox.IsReady());
+  gModeless.clear();
+  std::vector<nexa::VWindow> before;
+  nexa::VWindowMgr::Get()->GetWindows(before);
+  EXPECT_EQ(db->Run("vFirst:=Milliseconds"), 0) << db->ParseErrors();
+  toolbox.EndProbe();
+  ASSERT_EQ(gModeless, std::vector<std::string>{"open"});
+  ASSERT_EQ(oldbox::VDialQz::GetRegistry().size(), 1u);
+  auto click = [this](nexa::sLONG top, nexa::sLONG left, nexa::sLONG bottom, nexa::sLONG right) {
+    server.InjectClick(Front(), (left + right) / 2, (top + bottom) / 2);
+    while (nexa::VApplication::ProcessWindowEvents(0)) {
+    }
+  };
+  click(72, 188, 94, 273);  // bCancel, refused
+  click(72, 188, 94, 273);  // bCancel, taken
+  EXPECT_EQ(gModeless, (std::vector<std::string>{"open", "bCancel", "may cancel?", "bCancel", "may cancel?",
+                                                 "closed"}));
+  EXPECT_TRUE(oldbox::VDialQz::GetRegistry().empty());
+  std::vector<nexa::VWindow> after;
+  nexa::VWindowMgr::Get()->GetWindows(after);
+  EXPECT_EQ(after.size(), before.size()) << "its window went with it";
+}
+
 // ---- The same on a private X server (scripts/with-xvfb), skipped without one
 
 #include <cstdlib>

@@ -1,7 +1,8 @@
 #pragma once
 // The program's dialogs as plug-ins reach them (host services 200 to 252, 248, 249/250 and the
-// file dialog) and as legacy dialogs do (262, 397 and 553 besides): forms of the program's dialog database on screen, answered by the dialog
-// responder when nobody is at the screen. The user interface implements it and installs it at
+// file dialog) and as legacy dialogs do (262, 397, 553 and the modeless 336, 358, 359, 385
+// besides): forms of the program's dialog database on screen, answered by the dialog responder
+// when nobody is at the screen. The user interface implements it and installs it at
 // start-up; without one every service answers an error and a dialog counts as cancelled.
 #include <cstdint>
 #include <functional>
@@ -74,6 +75,22 @@ class IQzPluginDialogService {
   virtual void ResizeWindow(int32_t /*dialog*/, int32_t /*width*/, int32_t /*height*/) {}
   // The context of the dialog's variables (null: none).
   virtual VDBLanguageContext* GetContext(int32_t /*dialog*/) { return nullptr; }
+
+  // A form left open (modeless): once its events are asked for, the handler is called after each
+  // event of its window has run on the form, with that event (the host's; opaque to the caller),
+  // until the modeless use ends. False when the dialog has no open form.
+  using ModelessHandler = std::function<void(void* hostEvent)>;
+  virtual bool BeginModeless(int32_t /*dialog*/, ModelessHandler /*handler*/) { return false; }
+  // Inside the handler, the event's outcome, once: the form events it delivered go to the event
+  // handler, then the object it hit (empty when none), whether it finished the form and whether
+  // by cancelling. A finished form goes on taking events until the caller ends it. False outside
+  // an event of the dialog.
+  virtual bool TakeModelessEvent(int32_t /*dialog*/, const EventHandler& /*handler*/, nexa::VString& /*hit*/,
+                                 bool& /*finished*/, bool& /*cancelled*/) {
+    return false;
+  }
+  // The window closes; the record and its variables stay until Close.
+  virtual void EndModeless(int32_t /*dialog*/) {}
 
   // Alerts, confirmations (true when accepted), the formula editor (true when validated) and the
   // file dialogs (true when confirmed with a path).

@@ -19,6 +19,10 @@ IQzPluginDialogService* gService = nullptr;
 constexpr int16_t kErrRefused = -1;
 constexpr size_t kNameLimit = 31;
 constexpr size_t kTextLimit = 255;
+constexpr size_t kModelessNameLimit = 81;
+
+// The call-back a legacy dialog leaves for its modeless events: its record and the host's event.
+using ModelessEventProc = int32_t (*)(int32_t record, void* hostEvent);
 
 // The block's counted texts: the name (at most 31 bytes taken), the text value in the variable
 // area (at most 255).
@@ -91,6 +95,21 @@ void RunStep(IQzPluginDialogService& service, QzHostCallBlock& b) {
   PutName(b, hit);
 }
 
+// One event of a modeless form for the legacy dialog's call-back: handled at 304, whether an
+// object was hit at 308 and its name at 310 (at most 81 characters), finished at 8, cancelled at
+// 9. The event the block names is never read: the host answers for the event it is handling.
+void TakeModelessEvent(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  VString hit;
+  bool finished = false, cancelled = false;
+  const bool handled = service.TakeModelessEvent(b.long1, HandlerOf(b, b.long1), hit, finished, cancelled);
+  b.longValue = handled ? 1 : 0;
+  b.shortValue = handled && !hit.IsEmpty() ? 1 : 0;
+  b.flag = handled && finished;
+  b.flag2 = handled && finished && cancelled;
+  b.string[0] = 0;
+  if (b.shortValue) VStringToMacString(hit, b.string, kModelessNameLimit + 1);
+}
+
 void ChooseFile(IQzPluginDialogService& service, QzHostCallBlock& b) {
   VString proposed, prompt, path;
   proposed = NameOf(b);
@@ -121,7 +140,8 @@ IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) 
 }
 
 bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
-  const bool dialogRange = (s >= 200 && s <= 252) || s == 262 || s == 397 || s == 553;
+  const bool dialogRange =
+      (s >= 200 && s <= 252) || s == 262 || s == 336 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
   if (!dialogRange && s != QZ_HOST_FILE_DIALOG) return false;
   QzHostCallBlock& b = *block;
   if (!gService) {
@@ -207,6 +227,14 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
       b.long2 = int32_t(window);
       return true;
     }
+    case 336: d.Close(id); return true;
+    case 358: {
+      auto* proc = reinterpret_cast<ModelessEventProc>(b.handle);
+      if (!proc || !d.BeginModeless(id, [proc, id](void* event) { proc(id, event); })) b.error = kErrRefused;
+      return true;
+    }
+    case 359: d.EndModeless(id); return true;
+    case 385: TakeModelessEvent(d, b); return true;
     case 397: d.ResizeWindow(id, b.long2, b.long3); return true;
     case 553: b.error = SortContextArrays(d.GetContext(id), b); return true;
     case 248: {

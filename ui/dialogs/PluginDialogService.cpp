@@ -16,6 +16,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "forms/VFormContext.h"
 #include "forms/input/InputForms.h"
+#include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
@@ -60,7 +61,7 @@ struct PluginDialog final : IQzDialogDelegate {
   PluginDialog(const PluginDialog&) = delete;
   PluginDialog& operator=(const PluginDialog&) = delete;
   ~PluginDialog() {
-    if (dialog) VQzDialog::CloseAndReleaseDialog(&dialog);
+    CloseForm();
     if (context) {
       context->ClearContextChain();
       context->Release();
@@ -77,6 +78,13 @@ struct PluginDialog final : IQzDialogDelegate {
   // The step under way: the object acted on and the plug-in's handler of form events.
   VString hit;
   const IQzPluginDialogService::EventHandler* handler = nullptr;
+  // Left open (modeless): the caller's handler of each event, the form events of the event under
+  // way, kept until the caller takes them, and whether it took that event's outcome already.
+  IQzPluginDialogService::ModelessHandler modeless;
+  std::vector<std::pair<VString, int16_t>> heard;
+  bool eventUnderway = false;
+  bool eventTaken = false;
+  VString clicked;  // the object clicked during the event under way
 
   void ObjectClicked(VQzDialog*, sLONG, const VString& name) override { hit = name; }
   void HandleMouseEvent(VQzDialog*, VFormObject* object, VMouseEvent*) override { Tell(object, 4); }
@@ -84,10 +92,28 @@ struct PluginDialog final : IQzDialogDelegate {
   void ObjectDataChanged(VQzDialog*, VFormObject* object) override { Tell(object, 20); }
 
   void Tell(VFormObject* object, int16_t code) {
-    if (!handler || !*handler || !object) return;
+    if (!object) return;
+    const bool listening = handler && *handler;
+    if (!listening && !modeless) return;
     VString name;
     object->GetName(name);
-    (*handler)(name, code);
+    // A modeless form runs its event before its caller hears of it.
+    if (listening)
+      (*handler)(name, code);
+    else
+      heard.emplace_back(name, code);
+    if (modeless && code == kFormEventClick) clicked = name;
+  }
+
+  // Closes the window; the variables stay. The dialog may outlive this record (a modeless event
+  // holds it): it tells nothing more.
+  void CloseForm() {
+    modeless = nullptr;
+    heard.clear();
+    if (!dialog) return;
+    dialog->SetModelessEventHook(nullptr);
+    dialog->ForgetDelegate();
+    VQzDialog::CloseAndReleaseDialog(&dialog);
   }
 };
 
@@ -127,6 +153,47 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     if (found == fDialogs.end()) return;
     std::unique_ptr<PluginDialog> d = std::move(found->second);
     fDialogs.erase(found);
+  }
+
+  bool BeginModeless(int32_t id, ModelessHandler handler) override {
+    PluginDialog* d = Find(id);
+    if (!d || !d->dialog || !handler) return false;
+    d->modeless = std::move(handler);
+    d->dialog->SetModelessEventHook([this, id](VQzEvent* event) { return ModelessEvent(id, event); });
+    return true;
+  }
+
+  bool TakeModelessEvent(int32_t id, const EventHandler& handler, VString& hit, bool& finished,
+                         bool& cancelled) override {
+    hit.Clear();
+    finished = cancelled = false;
+    PluginDialog* d = Find(id);
+    if (!d || !d->dialog || !d->eventUnderway || d->eventTaken) return false;
+    d->eventTaken = true;
+    VQzDialog& dialog = *d->dialog;
+    // The handler may close the dialog: what it heard is taken first.
+    std::vector<std::pair<VString, int16_t>> heard;
+    heard.swap(d->heard);
+    for (const auto& [name, code] : heard) {
+      if (handler) handler(name, code);
+      if (Find(id) != d || !d->dialog) return true;
+    }
+    if (saisierec* controller = dialog.GetFormController()) {
+      hit = controller->currentObjectName;
+      controller->currentObjectName.Clear();
+      controller->currentHitObject = nullptr;
+    }
+    // An object whose click runs no method is hit all the same.
+    if (hit.IsEmpty()) hit = d->clicked;
+    finished = dialog.IsFinished();
+    cancelled = dialog.IsCancelled();
+    // The caller decides the end: until it closes the form, the form takes the next events.
+    if (finished) dialog.ResetResult();
+    return true;
+  }
+
+  void EndModeless(int32_t id) override {
+    if (PluginDialog* d = Find(id)) d->CloseForm();
   }
 
   bool RunStep(int32_t id, const EventHandler& handler, VString& hit, bool& cancelled) override {
@@ -397,6 +464,29 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
   }
 
  private:
+  // After an event of the window of a dialog left open: its caller hears it, and decides its end.
+  // The periodic call without an event tells nothing.
+  bool ModelessEvent(int32_t id, VQzEvent* event) {
+    PluginDialog* d = Find(id);
+    if (!d || !d->modeless) return false;
+    if (!event) return true;
+    const ModelessHandler handler = d->modeless;
+    d->eventUnderway = true;
+    d->eventTaken = false;
+    handler(event);
+    // The caller may have closed the dialog, or forgotten its record.
+    if (PluginDialog* still = Find(id); still == d) {
+      d->eventUnderway = false;
+      d->heard.clear();
+      d->clicked.Clear();
+      if (saisierec* controller = d->dialog ? d->dialog->GetFormController() : nullptr) {
+        controller->currentObjectName.Clear();
+        controller->currentHitObject = nullptr;
+      }
+    }
+    return true;
+  }
+
   PluginDialog* Find(int32_t id) {
     auto found = fDialogs.find(id);
     return found == fDialogs.end() ? nullptr : found->second.get();

@@ -446,11 +446,14 @@ void VQzDialog::CloseAndReleaseDialog(VQzDialog** holder, bool keepWindow) {
 
 // --- events ----------------------------------------------------------------------------------
 
-bool VQzDialog::AfterModelessEvent(VQzEvent*) {
+bool VQzDialog::AfterModelessEvent(VQzEvent* event) {
   if (!fRecord || fInModalLoop) return false;
   Retain();
   if (fVariablesChanged) RefreshIfChanged();
-  if (IsFinished() && !fClosing && !fRecord->ended) {
+  // A copy: the owner may close the dialog and drop its hook while it runs.
+  const ModelessEventHook hook = fModelessHook;
+  const bool ownerEnds = hook && hook(event);
+  if (!ownerEnds && IsFinished() && !fClosing && !fRecord->ended) {
     fClosing = true;
     const bool confirmed = ConfirmClose();
     fClosing = false;

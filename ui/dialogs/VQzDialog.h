@@ -82,6 +82,12 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   bool AllowsFormCloseBox();
   // After each event of a dialog left open: the hit reported, the end confirmed and the dialog closed.
   bool AfterModelessEvent(VQzEvent* event);
+  // An owner that takes each event of the dialog left open itself (a null event: the periodic
+  // call), after the form ran it; answering true, the owner decides the dialog's end.
+  using ModelessEventHook = std::function<bool(VQzEvent* event)>;
+  void SetModelessEventHook(ModelessEventHook hook) { fModelessHook = std::move(hook); }
+  // The delegate hears nothing more: its owner is going while the dialog may still be held.
+  void ForgetDelegate() { fDelegate = nullptr; }
 
   // --- timers ---
   void SetTimer(nexa::sLONG period, nexa::uLONG startTick);
@@ -187,6 +193,7 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   nexa::VWindow fParentWindow;
   nexa::VWindow fHostWindow;  // set while shown inside another window
   QzDialogWindowPlacement fPlacement;
+  ModelessEventHook fModelessHook;
 };
 
 // The form of that name: in the database itself (unless skipHost), else in its sub-databases from

@@ -15,6 +15,9 @@
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/resources/VShortcutResources.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
+#include "legacy/toolbox/docking/VPlugIn.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/menus/VTextMenu.h"
 #include "legacy/toolbox/views/VView.h"
 #include "platform/winsys/WindowServer.h"
 
@@ -68,6 +71,14 @@ VKeySwitch CurrentEventKey() {
 }
 
 bool IsPseudoObject(const VString& name) { return name.GetLength() > 0 && name.GetCharAt(1) == u'+'; }
+
+// The dialog whose form the host is opening: its areas start meanwhile.
+VDialQz* gOpeningDialog = nullptr;
+
+// The host's area event to the view that handles area events (a plug-in view).
+void PassAreaEvent(VView* view, void* data) {
+  if (auto* plugIn = dynamic_cast<VPlugIn*>(view); plugIn && data) plugIn->HandleAreaEvent(*static_cast<VAreaRecord*>(data));
+}
 
 }  // namespace
 
@@ -147,7 +158,11 @@ bool VDialQz::ReadOpenAnswer(sLONG openMode, sLONG kind) {
   block.param1 = sWORD(kind);
   block.shortValue = sWORD(openMode);
   block.flag = fCloseBox ? 1 : 0;
-  if (!VEngine::CallClassicService(201, block) || block.long1 == 0) return false;
+  VDialQz* const outer = gOpeningDialog;
+  gOpeningDialog = this;
+  const bool opened = VEngine::CallClassicService(201, block) && block.long1 != 0;
+  gOpeningDialog = outer;
+  if (!opened) return false;
   fRecord = block.long1;
   fChangeState = 2;
   QzHostCallBlock window{};
@@ -377,13 +392,10 @@ void VDialQz::GetEventPointInObject(const VString& name, const VEventRecord& eve
   if (event.what == kEventNull) return;
   // The event is on the screen; the window server tells where the window is.
   sLONG h = event.whereH, v = event.whereV;
-  if (nexa::IWindowServer* server = nexa::GetWindowServer(); server && fNativeWindow) {
-    const auto window = nexa::WindowID(reinterpret_cast<uintptr_t>(fNativeWindow));
-    if (server->IsWindow(window)) {
-      const auto bounds = server->GetWindowBounds(window);
-      h -= sLONG(bounds.GetLeft());
-      v -= sLONG(bounds.GetTop());
-    }
+  sLONG windowLeft = 0, windowTop = 0, windowWidth = 0, windowHeight = 0;
+  if (ReadWindowBounds(&windowLeft, &windowTop, &windowWidth, &windowHeight)) {
+    h -= windowLeft;
+    v -= windowTop;
   }
   char object[40];
   name.ToCString(object, sizeof object, kCharSetAnsi);
@@ -471,7 +483,22 @@ void VDialQz::SetWindowRect(sLONG left, sLONG top, sLONG width, sLONG height) {
   fHeight = height;
 }
 
+bool VDialQz::ReadWindowBounds(sLONG* left, sLONG* top, sLONG* width, sLONG* height) const {
+  nexa::IWindowServer* server = nexa::GetWindowServer();
+  if (!server || !fNativeWindow) return false;
+  // The host names the window by the window server's number.
+  const auto window = nexa::WindowID(reinterpret_cast<uintptr_t>(fNativeWindow));
+  if (!server->IsWindow(window)) return false;
+  const auto bounds = server->GetWindowBounds(window);
+  *left = sLONG(bounds.GetLeft());
+  *top = sLONG(bounds.GetTop());
+  *width = sLONG(bounds.GetWidth());
+  *height = sLONG(bounds.GetHeight());
+  return true;
+}
+
 void VDialQz::GetWindowRect(sLONG* left, sLONG* top, sLONG* width, sLONG* height) {
+  ReadWindowBounds(&fLeft, &fTop, &fWidth, &fHeight);
   if (left) *left = fLeft;
   if (top) *top = fTop;
   if (width) *width = fWidth;
@@ -746,6 +773,83 @@ void VDialQz::SortFormArrays(bool descending, const char* name, ...) {
   if (count == 0) return;
   b.itemCount = sWORD(count);
   VEngine::CallClassicService(553, b);
+}
+
+void VDialQz::PopUpMenuAt(VResourceFile* file, sWORD menuId, sLONG dx, sLONG dy, const char* objectName,
+                          uBYTE option) {
+  VTextMenu* menu = nullptr;
+  {
+    // The painter measures the items while the menu is built, and only then.
+    VComputingPainter painter;
+    menu = new VTextMenu(static_cast<VFrame*>(nullptr), &painter, 0, file, menuId);
+  }
+  sLONG left = 0, top = 0, width = 0, height = 0;
+  GetWindowRect(&left, &top, &width, &height);
+  if (objectName && *objectName) {
+    sLONG objectLeft = 0, objectTop = 0;
+    GetObjectRect(objectName, &objectLeft, &objectTop, &width, &height);
+    left += objectLeft;
+    top += objectTop;
+  }
+  menu->SetFontKind(option);
+  menu->PopUp(left + dx, top + dy, false);
+  delete menu;
+}
+
+// ---- External areas
+
+void VDialQz::DeclareExternalArea(const char* name, AreaEventFunction eventFunction, sLONG owner) {
+  constexpr sLONG kOwnedArea = 6642;
+  QzHostCallBlock b;
+  if (!NamedBlock(fRecord, name, b)) return;
+  // The name where the host reads a legacy area's, the function where no plug-in's area
+  // procedure goes: the host never calls one for the other.
+  std::memcpy(b.string, b.name, sizeof b.string);
+  b.name[0] = 0;
+  b.textHandle = reinterpret_cast<void*>(eventFunction ? eventFunction : &VDialQz::AreaEvent);
+  b.long4 = owner;
+  b.long3 = owner ? kOwnedArea : 0;
+  VEngine::CallClassicService(221, b);
+}
+
+void VDialQz::AreaEvent(sLONG* areaHandle, const uBYTE* areaName, void* data, sWORD eventCode) {
+  constexpr sWORD kAreaStart = 16, kAreaOpening = 602, kAreaEnd = 17;
+  if (!areaHandle) return;
+  VResourceFile* resources = GetToolboxResources();
+  if (resources) resources->BeginUse();
+  if (eventCode == kAreaStart || eventCode == kAreaOpening) {
+    VDialQz* dialog = gOpeningDialog;
+    if (!dialog) {
+      QzHostCallBlock port{};
+      if (VEngine::CallClassicService(261, port)) dialog = FindDialog(port.long1);
+    }
+    VStr<81> name;
+    if (areaName) ReadPString(areaName, 80, name);
+    VView* view = dialog ? dialog->CreateAreaView(name, data) : nullptr;
+    const sLONG id = view ? dialog->NewAreaID() : 0;
+    if (id) {
+      dialog->fAreas[id] = view;
+      *areaHandle = id;
+      PassAreaEvent(view, data);
+    } else {
+      delete view;
+    }
+  } else {
+    const sLONG id = *areaHandle;
+    for (VDialQz* dialog : Registry()) {
+      auto found = dialog->fAreas.find(id);
+      if (found == dialog->fAreas.end()) continue;
+      VView* view = found->second;
+      PassAreaEvent(view, data);
+      if (eventCode == kAreaEnd) {
+        dialog->fAreas.erase(id);
+        delete view;
+        *areaHandle = 0;
+      }
+      break;
+    }
+  }
+  if (resources) resources->EndUse();
 }
 
 void VDialQz::SetObjectVisible(const char* name, bool visible) { SetObjectFlag(232, name, visible); }

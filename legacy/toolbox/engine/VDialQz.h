@@ -100,6 +100,8 @@ class VDialQz : public VObject {
   void SetWindowKind(sLONG type, bool flagA, bool flagB, bool closeBox);
   sWORD GetWindowKind() const { return fWindowKind; }
   void SetWindowRect(sLONG left, sLONG top, sLONG width, sLONG height);
+  // The open window's content on the screen (kept as the window's rectangle); without a window,
+  // the rectangle last set.
   void GetWindowRect(sLONG* left, sLONG* top, sLONG* width, sLONG* height);
   void BringToFront();
   bool IsDialogOpen() const { return fChangeState >= 2; }
@@ -158,6 +160,10 @@ class VDialQz : public VObject {
   // Sorts arrays of the form together by the first (service 553): the names up to a null, at
   // most 20 taken; the others follow the first's order.
   void SortFormArrays(bool descending, const char* name, ...);
+  // A menu ('XMNU' of the file) popped up at (dx, dy) from the window's top-left corner, or from
+  // the object's when a name is given; the option byte goes to its items. What a chosen item does
+  // is the menu's business.
+  void PopUpMenuAt(VResourceFile* file, sWORD menuId, sLONG dx, sLONG dy, const char* objectName, uBYTE option);
   void SetObjectVisible(const char* name, bool visible);
   void SetObjectEnterable(const char* name, bool enterable);
   void RedrawObject(const char* name);
@@ -175,6 +181,14 @@ class VDialQz : public VObject {
   const std::map<sLONG, VView*>& GetAreaMap() const { return fAreas; }
   // The shared counter, for the host's restart of a session.
   static void SetAreaCounter(sLONG n);
+  // An external area of the form, whose events go to the function (AreaEvent when null); an owner
+  // value travels with it.
+  using AreaEventFunction = void (*)(sLONG* areaHandle, const uBYTE* areaName, void* data, sWORD eventCode);
+  void DeclareExternalArea(const char* name, AreaEventFunction eventFunction = nullptr, sLONG owner = 0);
+  // The host's call for a declared area: its start (16, 602) asks the dialog being opened for a
+  // view (CreateAreaView), kept under a new area id written to the handle; later events go to the
+  // view of the handle's id, the end (17) deletes it. An id no dialog holds is ignored.
+  static void AreaEvent(sLONG* areaHandle, const uBYTE* areaName, void* data, sWORD eventCode);
 
   // The form-event call-back the host calls during a step; a menu selection (code 18) comes as
   // its last word, the menu in the high half and the item in the low half.
@@ -195,6 +209,8 @@ class VDialQz : public VObject {
   void SetObjectFlag(sWORD service, const char* name, bool flag);
   void PostEnd(bool cancel);
   sLONG RouteFormEvent(const VString& name, sLONG code, sLONG menuSelection);
+  // The open window's content on the screen; false without one.
+  bool ReadWindowBounds(sLONG* left, sLONG* top, sLONG* width, sLONG* height) const;
   // Where the host's event is, from the object's top-left corner; 0, 0 without an event.
   void GetEventPointInObject(const VString& name, const VEventRecord& event, sLONG* x, sLONG* y);
   sLONG RouteMenuSelection(sLONG menuSelection);

@@ -25,6 +25,7 @@
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
+#include "legacy/toolbox/views/VView.h"
 
 using namespace oldbox;
 
@@ -67,6 +68,10 @@ struct RecordingDialogHost {
   int modelessClosed = 0;            // 359
   std::vector<std::string> sorted;   // the record, then each entry of the last sort (553)
   std::vector<sLONG> resized;        // the size of the last resize (397)
+  std::function<void()> onOpen;      // what the host does while it opens a known form (201)
+  VDialQz::AreaEventFunction areaFunction = nullptr;  // the last area declared (221)...
+  std::string areaName;
+  std::vector<sLONG> areaOwnerAndFlag;
 };
 
 RecordingDialogHost* gHost = nullptr;
@@ -84,6 +89,14 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
       gHost->kind = block->param1;
       gHost->open = gHost->openedForm == gHost->knownForm;
       block->long1 = gHost->open ? block->long1 : 0;
+      if (gHost->open && gHost->onOpen) gHost->onOpen();
+      break;
+    case 221:
+      gHost->areaFunction = reinterpret_cast<VDialQz::AreaEventFunction>(block->textHandle);
+      gHost->areaName.assign(reinterpret_cast<const char*>(block->string + 1), block->string[0]);
+      gHost->areaOwnerAndFlag = {block->long4, block->long3};
+      // A plug-in's area procedure goes in the handle and its name in the name field: none here.
+      if (block->handle || block->name[0]) gHost->areaName += " (as a plug-in's)";
       break;
     case 202:
       gHost->open = false;
@@ -459,6 +472,66 @@ TEST_F(DialQzTest, AreaIdsWrapFrom4095ToOne) {
   VDialQz::SetAreaCounter(4094);
   EXPECT_EQ(dialog.NewAreaID(), 0x60000FFF);
   EXPECT_EQ(dialog.NewAreaID(), 0x60000001);
+}
+
+namespace {
+
+// A view that tells when it goes.
+class NotedView : public VView {
+ public:
+  explicit NotedView(std::vector<std::string>& log) : VView(nullptr), fLog(log) {}
+  ~NotedView() override { fLog.push_back("view deleted"); }
+  std::vector<std::string>& fLog;
+};
+
+class AreaDialog : public CountingDialog {
+ public:
+  VView* CreateAreaView(const VString& area, void*) override {
+    char name[82];
+    area.ToCString(name, sizeof name, kCharSetAnsi);
+    log.push_back(std::string("create ") + name);
+    return IsName(area, "vArea") ? new NotedView(log) : nullptr;
+  }
+  std::vector<std::string> log;
+};
+
+}  // namespace
+
+// An external area declared before the form opens starts while the host opens it: the dialog's
+// view is kept under a new area id the host keeps; its end deletes the view, and an id no dialog
+// holds is ignored.
+TEST_F(DialQzTest, AnExternalAreaGetsItsViewWhileTheFormOpensAndLosesItAtItsEnd) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  AreaDialog dialog;
+  dialog.DeclareExternalArea("vArea");
+  EXPECT_EQ(host.areaName, "vArea");
+  EXPECT_EQ(host.areaFunction, &VDialQz::AreaEvent);
+  EXPECT_EQ(host.areaOwnerAndFlag, (std::vector<sLONG>{0, 0}));
+  dialog.DeclareExternalArea("vOwned", nullptr, 77);
+  EXPECT_EQ(host.areaOwnerAndFlag, (std::vector<sLONG>{77, 6642}));
+  VDialQz::SetAreaCounter(0);
+  sLONG area = 0, other = 0;
+  const uBYTE name[] = "\x05vArea", otherName[] = "\x06vOther";
+  host.onOpen = [&] {
+    host.areaFunction(&area, name, nullptr, 16);
+    host.areaFunction(&other, otherName, nullptr, 16);
+  };
+  host.steps = {{"bOK", true, false}};
+  EXPECT_TRUE(dialog.RunModal(nullptr, 1, true));
+  EXPECT_EQ(area, 0x60000001);
+  EXPECT_EQ(other, 0) << "no view: no id";
+  ASSERT_EQ(dialog.GetAreaMap().size(), 1u);
+  EXPECT_EQ(dialog.log, (std::vector<std::string>{"create vArea", "create vOther"}));
+  sLONG stranger = 0x60000FFF;
+  host.areaFunction(&stranger, name, nullptr, 17);
+  EXPECT_EQ(dialog.GetAreaMap().size(), 1u);
+  host.areaFunction(&area, name, nullptr, 6);
+  EXPECT_EQ(dialog.GetAreaMap().size(), 1u);
+  host.areaFunction(&area, name, nullptr, 17);
+  EXPECT_TRUE(dialog.GetAreaMap().empty());
+  EXPECT_EQ(area, 0);
+  EXPECT_EQ(dialog.log.back(), "view deleted");
 }
 
 TEST_F(DialQzTest, AFormTheHostDoesNotKnowRunsNothingAndLeavesNoDialog) {

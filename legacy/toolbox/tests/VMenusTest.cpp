@@ -309,6 +309,30 @@ TEST_F(MenusTest, PopUpChoosesTheItemTrackedAndToggles) {
   EXPECT_EQ(menu->GetLastChosenItem(), 1);
 }
 
+#include "legacy/toolbox/engine/VDialQz.h"
+
+// A dialog's menu pops up at the offset from its window's corner (no host here: the window is the
+// rectangle set, the object's rectangle is empty), built from the file's menu and gone after.
+TEST_F(MenusTest, ADialogPopsAMenuOfItsFileUpFromItsWindowsCorner) {
+  ScriptedMenuTracker tracker;
+  FakeResourceFile file;
+  Bytes bytes;
+  bytes.Text("Pick", 32).Long(0).Word(2);
+  bytes.Item("One", 0, 1, "TEXT", 0, 0).Item("Two", 0, 2, "TEXT", 0, 0);
+  file.Put(MakeFourCharCode('X', 'M', 'N', 'U'), 700, bytes.Loaded("XMNU"));
+  VDialQz dialog(0, "Form");
+  dialog.SetWindowRect(100, 50, 300, 200);
+  const sLONG linesBefore = WinMenuLine::CountLines();
+  dialog.PopUpMenuAt(&file, 700, 10, 20, nullptr, 2);
+  EXPECT_EQ(tracker.fTracked, 1);
+  EXPECT_EQ(tracker.fShownAt, (std::pair<int, int>{110, 70}));
+  EXPECT_EQ(win32::GetMenuItemCount(tracker.fMenu), -1) << "the menu is gone";
+  EXPECT_EQ(WinMenuLine::CountLines(), linesBefore);
+  dialog.PopUpMenuAt(&file, 700, -5, 0, "vObject", 0);
+  EXPECT_EQ(tracker.fShownAt, (std::pair<int, int>{95, 50}));
+  EXPECT_EQ(tracker.fTracked, 2);
+}
+
 // ---- Colour, pattern and dash grids
 
 namespace {

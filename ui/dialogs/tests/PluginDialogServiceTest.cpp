@@ -122,4 +122,69 @@ TEST_F(PluginDialogs, ArraysAreListsWhoseNumberIsTheSelectedElement) {
   service.Close(dialog);
 }
 
+// Left open, the form runs each event of its window and its caller hears it afterwards, once: the
+// form events, the object hit, whether the form finished. A finished form takes further events
+// until its caller closes the window.
+TEST_F(PluginDialogs, AFormLeftOpenReportsEachEventOnceAndStaysUntilItsCallerEndsIt) {
+  present = true;
+  const int32_t dialog = service.OpenForm(0, VString("xp_Confirm"), VString("Sure?"), kZeroRect, 0);
+  ASSERT_NE(dialog, 0);
+  EXPECT_FALSE(service.BeginModeless(dialog, nullptr));
+  std::vector<std::string> heard;
+  bool endOnFinish = false;
+  const IQzPluginDialogService::EventHandler events = [&](const VString& object, int16_t code) {
+    heard.push_back(object.ToUTF8() + ":" + std::to_string(code));
+  };
+  ASSERT_TRUE(service.BeginModeless(dialog, [&](void* event) {
+    VString hit;
+    bool finished = false, cancelled = false;
+    EXPECT_NE(event, nullptr);
+    if (!service.TakeModelessEvent(dialog, events, hit, finished, cancelled)) return heard.push_back("untaken");
+    VString again;
+    bool finishedAgain = false, cancelledAgain = false;
+    if (service.TakeModelessEvent(dialog, events, again, finishedAgain, cancelledAgain)) heard.push_back("taken twice");
+    if (hit.IsEmpty()) return;
+    heard.push_back(hit.ToUTF8() + (finished ? (cancelled ? " cancelled" : " accepted") : ""));
+    if (finished && endOnFinish) service.EndModeless(dialog);
+  }));
+  VString hit;
+  bool finished = false, cancelled = false;
+  EXPECT_FALSE(service.TakeModelessEvent(dialog, events, hit, finished, cancelled)) << "no event under way";
+  auto click = [&](sLONG top, sLONG left, sLONG bottom, sLONG right) {
+    server.InjectClick(Front(), (left + right) / 2, (top + bottom) / 2);
+    while (VApplication::ProcessWindowEvents(0)) {
+    }
+  };
+  click(72, 188, 94, 273);  // bCancel
+  EXPECT_EQ(heard, (std::vector<std::string>{"bCancel:4", "bCancel cancelled"}));
+  EXPECT_NE(service.GetWindowReference(dialog), 0) << "the caller did not end it";
+  heard.clear();
+  endOnFinish = true;
+  click(72, 283, 94, 368);  // bOK
+  EXPECT_EQ(heard, (std::vector<std::string>{"bOK:4", "bOK accepted"}));
+  EXPECT_EQ(service.GetWindowReference(dialog), 0);
+  // The record outlives its window.
+  service.SetLong(dialog, VString("vCount"), 3);
+  EXPECT_EQ(service.GetLong(dialog, VString("vCount")), 3);
+  service.Close(dialog);
+}
+
+// A caller that forgets the record while it hears an event: the dialog goes at once, whole.
+TEST_F(PluginDialogs, AFormLeftOpenMayBeForgottenWhileItsEventIsHeard) {
+  present = true;
+  const int32_t dialog = service.OpenForm(0, VString("xp_Confirm"), VString(), kZeroRect, 0);
+  ASSERT_NE(dialog, 0);
+  int calls = 0;
+  ASSERT_TRUE(service.BeginModeless(dialog, [&](void*) {
+    ++calls;
+    service.Close(dialog);
+  }));
+  server.InjectClick(Front(), (283 + 368) / 2, (72 + 94) / 2);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(service.GetWindowReference(dialog), 0);
+  EXPECT_FALSE(service.BeginModeless(dialog, [](void*) {}));
+}
+
 }  // namespace
