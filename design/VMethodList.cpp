@@ -1,11 +1,18 @@
 #include "design/VMethodList.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "legacy/compat/MacCharset.h"
+#include "design/MethodText.h"
+#include "language/interpreter/VQzTokens.h"
 #include "platform/fundus/VIntlMgr.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/VLegacyResourceFile.h"
+#include "resources/VResourceChain.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzUserLockManager.h"
 
@@ -127,6 +134,7 @@ VMethodList* VMethodList::Open(VQzDatabase& database, sLONG listID) {
   if (block.empty()) block = NewEmptyBlock();
   if (!IsValidBlock(block)) return nullptr;
   auto* list = new VMethodList(&database, std::move(block));
+  list->fListID = listID;
   // A list without a stamp keeps 0: it is read again at its first change.
   sLONG8 stamp = 0;
   if (resources->GetResourceStamp(kResType_MethodList, listID, stamp) == 0) list->fStamp = stamp;
@@ -137,6 +145,31 @@ VMethodList* VMethodList::FromLegacyBlock(std::vector<uBYTE> legacy) {
   if (!ConvertLegacyMethodList(legacy, 15)) return nullptr;
   VMethodList* list = FromBlock(std::move(legacy));
   if (list) list->fEditable = false;
+  return list;
+}
+
+VMethodList* VMethodList::CreateInStructure(VQzDatabase& database) {
+  CPseudoResManager* resources = database.GetPseudoResourceManager();
+  CPseudoResContainer* structure = resources ? resources->GetMainContainer() : nullptr;
+  if (!structure) return nullptr;
+  const sLONG id = structure->UniqueID(kResType_MethodList);
+  std::vector<uBYTE> block = NewEmptyBlock();
+  if (id == 0 || structure->WriteResource(kResType_MethodList, id, block.data(), block.size()) != 0) return nullptr;
+  auto* list = new VMethodList(&database, std::move(block));
+  list->fListID = id;
+  list->fStamp = structure->GetResourceStamp(kResType_MethodList, id);
+  return list;
+}
+
+VMethodList* VMethodList::OpenFromResourceChain(VQzDatabase& database, sLONG listID) {
+  std::vector<uBYTE> legacy;
+  VResourceChain* chain = database.GetResourceChain();
+  if (!chain || !chain->GetResource(kResType_MethodList, listID, legacy)) legacy.clear();
+  VMethodList* list = FromLegacyBlock(std::move(legacy));
+  if (list) {
+    list->fDatabase = &database;
+    list->fListID = listID;
+  }
   return list;
 }
 
@@ -346,11 +379,12 @@ bool VMethodList::SetMethodRecord(sLONG id, const uBYTE (&record)[kMethodRecordS
 uBYTE* VMethodList::MutableRecordAt(sLONG position) { return const_cast<uBYTE*>(GetRecordAt(position)); }
 
 void VMethodList::RefreshIfChanged() {
-  CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
+  // A list that is not the structure's (a resource chain's) has no stored form to follow.
+  CPseudoResManager* resources = fDatabase && fEditable ? fDatabase->GetPseudoResourceManager() : nullptr;
   sLONG8 stamp = 0;
-  if (!resources || resources->GetResourceStamp(kResType_MethodList, 0, stamp) != 0 || stamp == fStamp) return;
+  if (!resources || resources->GetResourceStamp(kResType_MethodList, fListID, stamp) != 0 || stamp == fStamp) return;
   std::vector<uBYTE> block;
-  if (!resources->GetResource(kResType_MethodList, 0, block)) return;
+  if (!resources->GetResource(kResType_MethodList, fListID, block)) return;
   if (block.empty()) block = NewEmptyBlock();
   // A stored list that does not read leaves the one in memory.
   if (!IsValidBlock(block)) return;
@@ -474,6 +508,82 @@ bool VMethodList::ClearRestTable(sLONG table) {
   return false;
 }
 
+namespace {
+
+// The code a method gets when its own is lost: one comment line.
+bool RepairedCode(std::vector<uBYTE>& out) {
+  auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, VString("//automatically repaired method")));
+  return tokens && tokens->Serialize(out);
+}
+
+}  // namespace
+
+bool VMethodList::RepairEmptyMethodCode(sLONG position) {
+  CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
+  CPseudoResContainer* structure = resources ? resources->GetMainContainer() : nullptr;
+  const sLONG id = GetIdAt(position);
+  std::vector<uBYTE> code;
+  if (!structure || !GetRecordAt(position) || structure->GetResource(kResType_MethodCode, id, code) != 0 || !code.empty())
+    return false;
+  return RepairedCode(code) && structure->WriteResource(kResType_MethodCode, id, code.data(), code.size()) == 0;
+}
+
+bool VMethodList::RecreateMethodCode(sLONG position, sLONG& outID) {
+  outID = 0;
+  CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
+  CPseudoResContainer* structure = resources ? resources->GetMainContainer() : nullptr;
+  std::vector<uBYTE> code;
+  if (!structure || !fEditable || !GetRecordAt(position) || !RepairedCode(code)) return false;
+  const sLONG id = structure->UniqueID(kResType_MethodCode);
+  if (id == 0 || structure->WriteResource(kResType_MethodCode, id, code.data(), code.size()) != 0) return false;
+  const sLONG oldID = GetIdAt(position);
+  const bool changed = ChangeUnderLock(nullptr, [&] {
+    // The list read again under the lock: the method is found by its id, not where it was.
+    const sLONG now = FindPositionById(oldID);
+    if (!now) return false;
+    Write32(MutableRecordAt(now) + kMethodRecordCodeID, id);
+    return true;
+  });
+  // Code that no record names would stay for ever.
+  if (!changed) {
+    structure->RemoveResource(kResType_MethodCode, id);
+    return false;
+  }
+  outID = id;
+  return true;
+}
+
+bool VMethodList::ExportToResourceFile(const std::string& folder, const std::string& fileName, sLONG& ioNextID) const {
+  CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
+  if (!resources) return false;
+  const std::string path = (std::filesystem::path(folder) / fileName).string();
+  VRefPtr<VLegacyResourceFile> file;
+  if (!VLegacyResourceFile::CreateEmpty(path) || VLegacyResourceFile::Open(path, file) != 0 || !file) return false;
+  file->SetReadOnly(false);
+  constexpr size_t kLegacyRecordSize = 44;
+  std::vector<uBYTE> legacy;
+  VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
+  const VString unused("unused@");
+  for (sLONG position = 1; position <= CountMethods(); ++position) {
+    const uBYTE* record = GetRecordAt(position);
+    const VString name = RecordName(record);
+    if (record[kMethodRecordInvisible] || (intl && intl->EqualString_Like(name, unused, false))) continue;
+    std::vector<uBYTE> code;
+    if (!resources->GetResource(kResType_MethodCode, GetIdAt(position), code)) continue;
+    const sWORD id = sWORD(ioNextID);
+    if (file->AddResource(kResType_MethodCode, id, name, code.data(), code.size()) != 0) return false;
+    uBYTE entry[kLegacyRecordSize] = {};
+    VStringToMacString(name, entry, 32);
+    entry[32] = uBYTE(uWORD(id));
+    entry[33] = uBYTE(uWORD(id) >> 8);
+    entry[36] = entry[37] = 0xFF;
+    legacy.insert(legacy.end(), entry, entry + kLegacyRecordSize);
+    ++ioNextID;
+  }
+  if (file->AddResource(kResType_MethodList, 0, VString(), legacy.data(), legacy.size()) != 0) return false;
+  return file->Update() == 0;
+}
+
 bool ConvertLegacyMethodList(std::vector<uBYTE>& block, sLONG version) {
   constexpr size_t kLegacyRecordSize = 44;
   const size_t count = block.size() / kLegacyRecordSize;
@@ -534,10 +644,10 @@ bool VMethodList::Save() {
   fInfoById.clear();
   if (!fDatabase) return true;
   CPseudoResManager* resources = fDatabase->GetPseudoResourceManager();
-  const bool saved = resources && resources->WriteResource(kResType_MethodList, 0, fBlock.data(), fBlock.size()) == 0;
+  const bool saved = resources && resources->WriteResource(kResType_MethodList, fListID, fBlock.data(), fBlock.size()) == 0;
   // What was written is what is held: no reload for this list's own change.
   sLONG8 stamp = 0;
-  if (saved && resources->GetResourceStamp(kResType_MethodList, 0, stamp) == 0) fStamp = stamp;
+  if (saved && resources->GetResourceStamp(kResType_MethodList, fListID, stamp) == 0) fStamp = stamp;
   return saved;
 }
 

@@ -43,6 +43,11 @@ class VMethodList : public nexa::VObject {
   // A list over a block, not stored (for tests and tools); null when the block is not valid.
   static VMethodList* FromBlock(std::vector<nexa::uBYTE> block);
   static std::vector<nexa::uBYTE> NewEmptyBlock();
+  // A new empty list stored under a new 'TPQZ' id of the structure; null when it cannot be.
+  static VMethodList* CreateInStructure(VQzDatabase& database);
+  // The list of the database's resource chain (its 'TPQZ' of the previous generation, converted):
+  // not stored and not editable; empty when the chain has none.
+  static VMethodList* OpenFromResourceChain(VQzDatabase& database, nexa::sLONG listID = 0);
 
   nexa::sLONG CountMethods() const;
   nexa::sLONG FindIdByName(const nexa::VString& name) const;  // 0 when none
@@ -108,6 +113,18 @@ class VMethodList : public nexa::VObject {
   // Methods offered through REST on the table are offered no more. Always false.
   bool ClearRestTable(nexa::sLONG table);
   bool IsEditable() const { return fEditable; }
+  nexa::sLONG GetListID() const { return fListID; }
+
+  // The method at the position has a code resource with no bytes: it gets one comment line
+  // instead. The list does not change.
+  bool RepairEmptyMethodCode(nexa::sLONG position);
+  // The method at the position gets new code of one comment line under a new code id, which
+  // the record then names; false when the code cannot be stored or the list cannot change.
+  bool RecreateMethodCode(nexa::sLONG position, nexa::sLONG& outID);
+  // A resource file of the previous generation in the folder: a copy of the code of each method
+  // that is neither invisible nor named "unused@", numbered from ioNextID on, and their list as
+  // 'TPQZ' 0 (what OpenFromResourceChain reads). False when the file cannot be written.
+  bool ExportToResourceFile(const std::string& folder, const std::string& fileName, nexa::sLONG& ioNextID) const;
 
   // The list of a resource chain (the internal dialog database's): a legacy list converted, not
   // stored and not editable; empty when the chain has none.
@@ -136,6 +153,7 @@ class VMethodList : public nexa::VObject {
   VQzDatabase* fDatabase;  // not retained; null for a list that is not stored
   std::vector<nexa::uBYTE> fBlock;
   bool fEditable = true;
+  nexa::sLONG fListID = 0;
   std::vector<nexa::sLONG> fTouched;  // methods changed by the change under way (TouchCode)
   nexa::sLONG8 fStamp = 0;
   // What calls ask again and again, answered from memory until the list changes: ids by the
