@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "database/StructureProperties.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
@@ -68,7 +69,48 @@ bool VVirtualTable::ContainsField(sLONG field) const {
   return IsUsedField(fTable, field);
 }
 
+sLONG VVirtualTable::FindFieldNumber(const VString& name) const {
+  if (!fFields) return ::FindFieldNumber(fTable, name);
+  for (sLONG position = 1; position <= fFields->Count(); ++position)
+    if (fFields->GetAt(position)->title.EqualToSameKind_Like(name, false)) return fFields->GetAt(position)->field;
+  return 0;
+}
+
 // --- VVirtualStructure ---------------------------------------------------------------------------
+
+sLONG VVirtualStructure::FindTableNumber(const VString& name, VQzDatabase* database) const {
+  if (!IsDefined()) {
+    if (!database) return ::FindTableNumber(name);
+    for (sLONG number = GetNextTableNumber(database, 0); number > 0; number = GetNextTableNumber(database, number)) {
+      VString own;
+      ::GetTableName(GetDatabaseTableProxy(database, number), own);
+      if (own.EqualToSameKind_Like(name, false)) return number;
+    }
+    return 0;
+  }
+  for (const VRefPtr<VVirtualTable>& entry : fEntries)
+    if (!entry->GetTitle().IsEmpty() && entry->TitleMatches(name)) return GetTableNumber(entry->GetTable());
+  return 0;
+}
+
+sLONG VVirtualStructure::FindFieldNumber(const VDBQzTableProxy* table, const VString& name) const {
+  if (VRefPtr<VVirtualTable> entry = RetainEntry(table)) return entry->FindFieldNumber(name);
+  return IsDefined() ? 0 : ::FindFieldNumber(table, name);
+}
+
+bool VVirtualStructure::ContainsField(const VDBQzTableProxy* table, sLONG field) const {
+  if (VRefPtr<VVirtualTable> entry = RetainEntry(table)) return entry->ContainsField(field);
+  return !IsDefined() && IsUsedField(table, field);
+}
+
+bool VVirtualStructure::IsTableShown(const VDBQzTableProxy* table, bool needVisibleField) const {
+  if (!table || (IsDefined() && !RetainEntry(table)) || !IsTableVisibleAndNotTrashed(table)) return false;
+  if (!needVisibleField) return true;
+  VVirtualFieldIterator fields(const_cast<VDBQzTableProxy*>(table), this);
+  while (fields.Next())
+    if (IsFieldVisible(table, fields.GetField())) return true;
+  return false;
+}
 
 VRefPtr<VVirtualTable> VVirtualStructure::RetainEntryAt(sLONG position) const {
   if (position < 1 || position > CountEntries()) return nullptr;
@@ -175,6 +217,43 @@ bool VVirtualFieldIterator::Next() {
   }
   if (fField == 0) fPosition = -1;
   return fField != 0;
+}
+
+// --- names as language text ---------------------------------------------------------------------
+
+namespace {
+
+// A field's name through the structure, or its own without one.
+VString FieldNameThrough(const VVirtualStructure* structure, const VDBQzTableProxy* table, sLONG field) {
+  VString name;
+  if (structure)
+    structure->GetFieldName(table, field, name);
+  else
+    ::GetFieldName(table, field, name);
+  return name;
+}
+
+}  // namespace
+
+void GetVirtualTableReferenceText(const VDBQzTableProxy* table, VString& out, const VVirtualStructure* structure) {
+  sLONG holder = 0;
+  const VDBQzTableProxy* parent = table ? GetSubtableParent(table, &holder) : nullptr;
+  VString name;
+  if (structure)
+    structure->GetTableName(parent ? parent : table, name);
+  else
+    ::GetTableName(parent ? parent : table, name);
+  out = VString("[");
+  out += name;
+  out += u']';
+  if (parent) out += FieldNameThrough(structure, parent, holder);
+}
+
+void GetVirtualFieldReferenceText(const VDBQzTableProxy* table, sLONG field, VString& out,
+                                  const VVirtualStructure* structure) {
+  GetVirtualTableReferenceText(table, out, structure);
+  if (table && table->GetParent()) out += u'\'';
+  out += FieldNameThrough(structure, table, field);
 }
 
 // --- the database's structures -------------------------------------------------------------------

@@ -45,6 +45,9 @@ class VVirtualTable : public nexa::VRefCountable {
   // field is not listed.
   void GetFieldName(nexa::sLONG field, nexa::VString& out) const;
   bool ContainsField(nexa::sLONG field) const;
+  // Without field list the table's own field names; with one the first title that matches.
+  nexa::sLONG FindFieldNumber(const nexa::VString& name) const;
+  bool TitleMatches(const nexa::VString& name) const { return fTitle.EqualToSameKind_Like(name, false); }
 
  private:
   VDBQzTableProxy* fTable;
@@ -74,6 +77,18 @@ class VVirtualStructure : public nexa::VObject {
   void GetTableName(const VDBQzTableProxy* table, nexa::VString& out) const;
   // Through the entry; without entry empty while defined, else the field's own name.
   void GetFieldName(const VDBQzTableProxy* table, nexa::sLONG field, nexa::VString& out) const;
+
+  // Table number of the name (a like-comparison, diacritics aside): while defined only an entry's
+  // title answers (an empty title is not found by the table's own name); else the database's own
+  // names. 0 when none.
+  nexa::sLONG FindTableNumber(const nexa::VString& name, VQzDatabase* database = nullptr) const;
+  // Through the table's entry; without one 0 while defined, else the table's own field names.
+  nexa::sLONG FindFieldNumber(const VDBQzTableProxy* table, const nexa::VString& name) const;
+  // Through the table's entry; without one false while defined, else whether the field exists.
+  bool ContainsField(const VDBQzTableProxy* table, nexa::sLONG field) const;
+  // Not for a null, invisible or trashed table nor, while defined, one without entry; with
+  // `needVisibleField`, only when the structure shows a visible field of it.
+  bool IsTableShown(const VDBQzTableProxy* table, bool needVisibleField) const;
 
   // New entries in the list's order, each keeping the field list its table had; tables left out
   // lose their entries. Marks the structure defined. False (nothing changed) without memory.
@@ -119,6 +134,12 @@ class VVirtualFieldIterator : public nexa::VObject {
   nexa::sLONG fPosition = 0;
   nexa::sLONG fField = 0;
 };
+
+// "[table]", for a subtable "[parent]field of the parent that holds it"; then, for a field, "'"
+// after a subtable and the field's name. Names through the structure when one is given.
+void GetVirtualTableReferenceText(const VDBQzTableProxy* table, nexa::VString& out, const VVirtualStructure* structure);
+void GetVirtualFieldReferenceText(const VDBQzTableProxy* table, nexa::sLONG field, nexa::VString& out,
+                                  const VVirtualStructure* structure);
 
 // The database's structure of that index (made on first use); null when it has none.
 VVirtualStructure* GetDatabaseVirtualStructure(VQzDatabase* database, nexa::sLONG index);

@@ -1,0 +1,96 @@
+// Tables as the virtual structure shows them, and the tables related to a table: relations that
+// loop are walked once.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VQzDatabase.h"
+#include "design/VRelatedTablesList.h"
+#include "design/VVirtualStructure.h"
+
+using namespace nexa;
+
+namespace {
+
+// Order and Customer point at each other; Line points at Order; Note stands alone.
+const char* kRelatedStructure = R"(<base name="Related" uuid="5A1E0C0DE0000000000000000000BE1A">
+  <table name="Customer"><field name="id" type="4"/><field name="lastOrder" type="4"/></table>
+  <table name="Order"><field name="id" type="4"/><field name="customer" type="4"/></table>
+  <table name="Line"><field name="order" type="4"/></table>
+  <table name="Note"><field name="text" type="10" limiting_length="40"/></table>
+  <relation name_Nto1="customer" name_1toN="orders">
+    <related_field kind="source"><field_ref name="customer"><table_ref name="Order"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Customer"/></field_ref></related_field>
+  </relation>
+  <relation name_Nto1="lastOrder" name_1toN="lastOf">
+    <related_field kind="source"><field_ref name="lastOrder"><table_ref name="Customer"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Order"/></field_ref></related_field>
+  </relation>
+  <relation name_Nto1="order" name_1toN="lines">
+    <related_field kind="source"><field_ref name="order"><table_ref name="Line"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Order"/></field_ref></related_field>
+  </relation>
+</base>)";
+
+class RelatedTables : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = std::make_unique<DatabaseCommandRunner>(kRelatedStructure);
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+    structure = GetDatabaseVirtualStructure(db->Database(), 0);
+    ASSERT_TRUE(structure);
+  }
+  VDBQzTableProxy* Table(sLONG number) { return GetDatabaseTableProxy(db->Database(), number); }
+  std::unique_ptr<DatabaseCommandRunner> db;
+  VVirtualStructure* structure = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RelatedTables, RelationsThatLoopGiveEachTableOnce) {
+  VRelatedTablesList list(0, db->Database());
+  VDBQzTableProxy *customer = Table(1), *order = Table(2), *line = Table(3), *note = Table(4);
+  EXPECT_EQ(list.CollectRelatedTables(customer), (std::set<VDBQzTableProxy*>{customer, order, line}));
+  // Both ways: from Line to Order, and back from Order to what points at it, Line itself.
+  EXPECT_EQ(list.CollectRelatedTables(line), (std::set<VDBQzTableProxy*>{customer, order, line}));
+  EXPECT_TRUE(list.CollectRelatedTables(note).empty());
+  EXPECT_TRUE(list.Contains(note));
+}
+
+TEST_F(RelatedTables, TheVirtualStructureDecidesWhichTablesAreShownAndRelated) {
+  VDBQzTableProxy *customer = Table(1), *order = Table(2), *line = Table(3);
+  ASSERT_TRUE(structure->SetTableTitles({{order, VString("Orders")}, {customer, VString()}}));
+  // Line has no entry: hidden, not found, not related.
+  EXPECT_FALSE(structure->IsTableShown(line, false));
+  EXPECT_TRUE(structure->IsTableShown(order, true));
+  EXPECT_EQ(structure->FindTableNumber(VString("orders"), db->Database()), 2);
+  EXPECT_EQ(structure->FindTableNumber(VString("Order"), db->Database()), 0);
+  EXPECT_EQ(structure->FindTableNumber(VString("Customer"), db->Database()), 0) << "an empty title is not found";
+  EXPECT_EQ(structure->FindTableNumber(VString("Line"), db->Database()), 0);
+  VRelatedTablesList list(VRelatedTablesList::kUseVirtualStructure, db->Database());
+  EXPECT_FALSE(list.Contains(line));
+  EXPECT_EQ(list.CollectRelatedTables(order), (std::set<VDBQzTableProxy*>{customer, order}));
+  // A table whose titled fields list none of its fields shows no field.
+  auto none = VRefPtr<VectorOfStVirtualField>::Adopt(new VectorOfStVirtualField());
+  ASSERT_TRUE(structure->SetFieldTitles(customer, none.Get()));
+  EXPECT_TRUE(structure->IsTableShown(customer, false));
+  EXPECT_FALSE(structure->IsTableShown(customer, true));
+  // The relation from Customer runs through a field the structure no longer shows.
+  VRelatedTablesList fewer(VRelatedTablesList::kUseVirtualStructure, db->Database());
+  EXPECT_EQ(fewer.CollectRelatedTables(customer), (std::set<VDBQzTableProxy*>{customer, order}))
+      << "Order's relation still points at Customer";
+  auto one = VRefPtr<VectorOfStVirtualField>::Adopt(new VectorOfStVirtualField());
+  one->Append(1, VString("Number"));
+  ASSERT_TRUE(structure->SetFieldTitles(order, one.Get()));
+  EXPECT_EQ(structure->FindFieldNumber(order, VString("number")), 1);
+  EXPECT_EQ(structure->FindFieldNumber(order, VString("customer")), 0);
+  EXPECT_FALSE(structure->ContainsField(order, 2));
+  VRelatedTablesList none2(VRelatedTablesList::kUseVirtualStructure, db->Database());
+  EXPECT_TRUE(none2.CollectRelatedTables(order).empty());
+  VString text;
+  GetVirtualFieldReferenceText(order, 1, text, structure);
+  EXPECT_EQ(text.ToUTF8(), "[Orders]Number");
+}
