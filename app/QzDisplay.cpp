@@ -300,7 +300,7 @@ void QzDisplay::Close() {
   if (!fState) return;
   State& s = *fState;
   fScriptFailed = s.script.HasFailed();
-  if (s.hasScript && !s.script.IsFinished()) {
+  if (s.hasScript && !s.script.IsPlayed()) {
     std::cerr << "qzdeskrun: the run ended before the event script did\n";
     fScriptFailed = true;
   }

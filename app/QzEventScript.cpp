@@ -295,6 +295,22 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
     fSteps.pop_front();
     return step();
   }
+  // The script ends once the program has what its last action gave: were it to end before, a
+  // window waiting for someone to act would see nobody, and go on as if the key never came.
+  if (fSettling && fNext >= fActions.size()) {
+    IWindowServer* server = GetWindowServer();
+    if (server) {
+      server->Sync();
+      if (server->HasPendingEvents()) return false;
+    }
+    if (HasQueuedProcessInput() || IsAnotherProcessBusy()) {
+      const uLONG8 now = Now();
+      if (!fBusySince) fBusySince = now;
+      if (now - fBusySince < kBusyWaitMs) return false;
+    }
+    fBusySince = 0;
+    fSettling = false;
+  }
   if (IsFinished()) {
     fClock.Run();  // a script that ends with the button held leaves the program its time
     return false;
@@ -334,6 +350,7 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   fWaitingSince = 0;
   ++fNext;
   fActed = true;
+  fSettling = true;
   fLastWasClick = action.verb == "click";
   return Play(action, snapshotsFolder);
 }
@@ -345,6 +362,11 @@ bool QzEventScript::IsReady(const QzScriptAction& action) const {
   VWindow front = ScriptFrontWindow();
   if (front.IsNull()) return false;
   if (action.verb == "expect-object") return ObjectIsInState(action.words[0], action.words[1]);
+  // Under X11 the keys go where the keyboard is, which a window just opened may not have yet.
+  if (action.verb == "key" || action.verb == "type") {
+    IWindowServer* server = GetWindowServer();
+    return !server || server->PrepareKeyboardFor(front.GetNativeWindow());
+  }
   return action.verb != "expect-window" || front.GetTitle().ToUTF8() == action.argument;
 }
 

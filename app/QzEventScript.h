@@ -74,9 +74,9 @@ class QzEventScript {
   bool PlayNext(const std::string& snapshotsFolder);
   // A last "wait" holds the run (and its windows) until its time is over.
   bool IsWaiting() const;
-  bool IsFinished() const {
-    return (fNext >= fActions.size() && fSteps.empty() && !IsWaiting()) || fFailed;
-  }
+  bool IsFinished() const { return IsPlayed() && (!fSettling || fFailed); }
+  // Every action played, though the last one's input may not have reached the program yet.
+  bool IsPlayed() const { return (fNext >= fActions.size() && fSteps.empty() && !IsWaiting()) || fFailed; }
   // How long the loop may wait before the next action: the rest of a wait, a short look while
   // the window server may still be answering, negative once finished.
   nexa::sLONG MillisecondsToNextAction() const;
@@ -120,6 +120,8 @@ class QzEventScript {
   QzScriptClock fClock;
   bool fFailed = false;
   bool fActed = false;
+  // The last action's input is still on its way to the program (under X11, through the server).
+  bool fSettling = false;
   // The steps still to play of the action under way (a menu's items, a drag's moves), each once
   // the server has handled the one before; a step answers whether it gave the server something.
   std::deque<std::function<bool()>> fSteps;

@@ -293,6 +293,25 @@ TEST_F(QzEventScriptInputTest, ADragReachesAnObjectOfAnotherWindow) {
   EXPECT_EQ(VDragAndDrop::GetScrap(), nullptr);
 }
 
+// A window waiting for someone to act sees nobody once the script is over: the last key must
+// have reached the program by then (under X11 it is still in the server a while).
+TEST_F(QzEventScriptInputTest, TheScriptEndsOnlyOnceTheProgramHasTakenItsLastKey) {
+  QzEventScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("key k ctrl\n", error)) << error;
+  for (int i = 0; i < 100 && !script.IsPlayed(); ++i) {
+    script.PlayNext(std::string());
+    if (!script.IsPlayed()) VApplication::ProcessWindowEvents(0);
+  }
+  ASSERT_TRUE(script.IsPlayed());
+  script.PlayNext(std::string());
+  EXPECT_FALSE(script.IsFinished()) << "the key is still waiting in the window server";
+  VApplication::ProcessWindowEvents(0);
+  script.PlayNext(std::string());
+  EXPECT_TRUE(script.IsFinished());
+  EXPECT_FALSE(script.HasFailed());
+}
+
 // The program's time of each mouse event over it.
 class ClockPad : public VUserFrame {
  public:

@@ -1535,6 +1535,30 @@ bool VX11WindowServer::InjectKey(uLONG keyCode, uLONG modifiers) {
   return true;
 }
 
+bool VX11WindowServer::PrepareKeyboardFor(WindowID window) {
+  Display* d = fImpl->display;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  // A window of ours, or one inside it (a web area's page), has it.
+  for (Window w = focus; w != None && w != PointerRoot && w != fImpl->root;) {
+    if (FindByNative(w)) return true;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    w = parent;
+  }
+  WindowRecord* r = Find(window);
+  if (!r) return true;
+  XWindowAttributes attributes{};
+  if (XGetWindowAttributes(d, Window(r->native), &attributes) && attributes.map_state == IsViewable) {
+    XSetInputFocus(d, Window(r->native), RevertToParent, CurrentTime);
+    XSync(d, False);
+  }
+  return false;
+}
+
 bool VX11WindowServer::InjectText(const std::string& utf8) {
   for (char32_t c : CodePointsFromUTF8(utf8)) {
     const KeySym sym = c == '\n' || c == '\r' ? XK_Return : c == '\t' ? XK_Tab : KeySymFromCodePoint(c);

@@ -47,6 +47,7 @@ class VX11WindowServer : public VWindowServerBase {
   bool InjectHorizontalWheel(WindowID window, sLONG x, sLONG y, sLONG stepsX) override;
   bool InjectKey(uLONG keyCode, uLONG modifiers) override;
   bool InjectText(const std::string& utf8) override;
+  bool PrepareKeyboardFor(WindowID window) override;
   bool InjectCloseRequest(WindowID window) override;
 
   // Reads back what the display shows of a window's content (XGetImage) into a new surface.

@@ -164,6 +164,10 @@ class IWindowServer {
   // Characters typed one by one (UTF-8).
   virtual bool InjectText(const std::string& utf8) = 0;
   virtual bool InjectCloseRequest(WindowID window) = 0;
+  // Whether keys given now reach the program; where none of its windows has the keyboard (a new
+  // window not yet shown, one closed a moment ago), it is given to `window` and false answered:
+  // the caller asks again later.
+  virtual bool PrepareKeyboardFor(WindowID /*window*/) { return true; }
   // What an input method composing shows (to the focused window); false where none can be sent.
   virtual bool InjectComposition(const std::string& /*utf8*/, sLONG /*caret*/) { return false; }
 

@@ -1066,9 +1066,12 @@ TEST_F(DockingTest, MenuToolBarOpensTheNextButtonsMenuWhenTheMouseSlidesOntoIt) 
   win32::SetMenuTracker(before);
   EXPECT_TRUE(tracker.switched);
   ASSERT_EQ(tracker.shown.size(), 2u) << "the first menu, then the one slid onto";
-  EXPECT_NE(tracker.shown[0], tracker.shown[1]);
-  sLONG ex = 0, ey = 0;
+  // Each menu is made as it opens and freed once closed: the second may reuse the first's
+  // address, so the two are told apart by the button they open under.
+  sLONG fx = 0, fy = 0, ex = 0, ey = 0;
+  file->GetScreenPosition(fx, fy);
   edit->GetScreenPosition(ex, ey);
+  EXPECT_EQ(tracker.points[0].first, fx);
   EXPECT_EQ(tracker.points[1].first, ex);
   EXPECT_EQ(tracker.points[1].second, ey + edit->GetHeight() - 1) << "below the button at the top";
   EXPECT_EQ(VMenuToolBar::GetTracking(), nullptr);
