@@ -1221,13 +1221,8 @@ VPicture* NewLabelEditingPicture(LabelDocument& document, VDBTableContext* table
     gc->FillRoundRect(frame, 8, 8);
     gc->FrameRoundRect(frame, 8, 8);
     gc->SaveContext();
-    // Elements are drawn at zoom 1 around the label frame's corner, then scaled.
-    VAffineTransform zoom;
-    zoom.Translate(frame.GetLeft(), frame.GetTop());
-    zoom.Scale(document.zoom, document.zoom);
-    zoom.Translate(-frame.GetLeft(), -frame.GetTop());
-    gc->ConcatTransform(zoom);
-    gc->ClipRect(VRect(frame.GetLeft(), frame.GetTop(), document.labelWidth, document.labelHeight));
+    // The elements zoom themselves around the label frame's corner.
+    gc->ClipRect(frame);
     for (sWORD n = 1; document.layoutForm < 0 && n <= document.GetElementCount(); ++n)
       DrawLabelElement(gc.Get(), document, document.Element(n), table, frame.GetLeft(), frame.GetTop(), false);
     gc->RestoreContext();

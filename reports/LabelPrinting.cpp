@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
-#include <functional>
 #include <memory>
 #include <cstring>
 
@@ -24,12 +23,13 @@
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
-#include "platform/pictor/VPattern.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/vuzorere/quickdraw/QDPort.h"
 #include "reports/PrintFormRecords.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
 #include "reports/labels/LabelDocument.h"
+#include "reports/labels/LabelEditing.h"
 #include "runtime/ColorCodes.h"
 
 using namespace nexa;
@@ -48,55 +48,32 @@ bool LpFail(VString* outError, const char* text) {
   return false;
 }
 
-sLONG LpSetBits(const std::array<uBYTE, 8>& pattern) {
-  sLONG bits = 0;
-  for (uBYTE row : pattern) bits += std::popcount(row);
-  return bits;
+// The port of the label drawing: the old model's pen, patterns and shapes, on the context's
+// Cairo context (null for a context that has none).
+cairo_t* LpCairoOf(VGraphicContext* gc) {
+  auto* cairo = dynamic_cast<VCairoGraphicContext*>(gc);
+  return cairo ? cairo->GetCairo() : nullptr;
 }
 
-// The program's standard fill pattern of those bits (0 when none has them).
-PatternStyle LpStandardPattern(const std::array<uBYTE, 8>& pattern) {
-  for (sLONG style = PAT_FILL_STD_FIRST; style <= PAT_FILL_STD_LAST; ++style) {
-    auto p = VRefPtr<VPattern>::Adopt(VPattern::RetainStdPattern(PatternStyle(style)));
-    if (p && std::equal(pattern.begin(), pattern.end(), p->GetBits())) return PatternStyle(style);
-  }
-  return PAT_FILL_PLAIN;
+vuzorere::QDColor LpQDColor(const VColor& c) {
+  return vuzorere::QDColor{uint16_t(c.GetRed() * 257), uint16_t(c.GetGreen() * 257), uint16_t(c.GetBlue() * 257)};
 }
 
-std::array<uBYTE, 8> LpInverse(std::array<uBYTE, 8> pattern) {
-  for (uBYTE& row : pattern) row = uBYTE(~row);
+vuzorere::QDPattern LpQDPattern(const std::array<uBYTE, 8>& rows) {
+  vuzorere::QDPattern pattern;
+  std::copy(rows.begin(), rows.end(), pattern.rows);
   return pattern;
 }
 
-// A shape painted with an 8 x 8 pattern: its set bits in one colour, its clear bits in the other.
-// A pattern the program has no standard one for is painted in the colour most of its bits give.
-void LpPaint(VGraphicContext* gc, const std::array<uBYTE, 8>& pattern, const VColor& set, const VColor& clear,
-             const std::function<void()>& fill) {
-  const sLONG bits = LpSetBits(pattern);
-  auto solid = [&](const VColor& color) {
-    gc->SetFillStdPattern(PAT_FILL_PLAIN);
-    gc->SetFillColor(color);
-    fill();
-  };
-  if (bits == 64 || bits == 0) return solid(bits == 64 ? set : clear);
-  PatternStyle style = LpStandardPattern(pattern);
-  bool inverse = false;
-  if (style == PAT_FILL_PLAIN) {
-    style = LpStandardPattern(LpInverse(pattern));
-    inverse = true;
-  }
-  if (style == PAT_FILL_PLAIN) return solid(bits >= 32 ? set : clear);
-  solid(inverse ? set : clear);
-  gc->SetFillStdPattern(style);
-  gc->SetFillColor(inverse ? clear : set);
-  fill();
-  gc->SetFillStdPattern(PAT_FILL_PLAIN);
-}
+vuzorere::QDRect LpQDRect(const QzLabelRect& r) { return vuzorere::QDRect{r[0], r[1], r[2], r[3]}; }
 
-// A frame's pen: the colour most bits of its pattern give.
-VColor LpPenColor(const LabelElement& element, bool printing) {
-  return LpSetBits(element.framePattern) >= 32 ? LabelColor(element.frameColor, true, printing)
-                                               : LabelColor(element.frameBackColor, false, printing);
+// The pen of a pattern in two colour codes: its set bits in the first (a foreground), its clear
+// bits in the second (a background).
+void LpPen(vuzorere::QDPort& port, const std::array<uBYTE, 8>& pattern, sWORD set, sWORD clear, bool printing) {
+  port.PenMode(vuzorere::kPatCopy);
+  port.PenPat(LpQDPattern(pattern));
+  port.RGBForeColor(LpQDColor(LabelColor(set, true, printing)));
+  port.RGBBackColor(LpQDColor(LabelColor(clear, false, printing)));
 }
 
 VString LpMacText(const std::vector<uBYTE>& bytes) {
@@ -215,7 +192,8 @@ void LpDrawLines(VGraphicContext* gc, const LabelElement& element, const std::ve
 // A picture element's QuickDraw picture, stretched over its bounds.
 // Without a picture the editor shows where it goes: the box framed, with both diagonals, in the
 // element's foreground colour.
-void LpDrawPicture(VGraphicContext* gc, const LabelElement& element, const VRect& box, bool printing) {
+void LpDrawPicture(VGraphicContext* gc, vuzorere::QDPort& port, const LabelElement& element, const VRect& box,
+                   bool printing) {
   VPicture picture;
   if (!element.picture.empty()) picture.FromPtr(element.picture.data(), VSize(element.picture.size()));
   if (!picture.IsEmpty()) {
@@ -223,11 +201,14 @@ void LpDrawPicture(VGraphicContext* gc, const LabelElement& element, const VRect
     return;
   }
   if (printing) return;
-  gc->SetLineColor(LabelColor(element.frameBackColor, false, printing));
-  gc->SetLineWidth(1);
-  gc->FrameRect(box);
-  gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetRight(), box.GetBottom());
-  gc->DrawLine(box.GetLeft(), box.GetBottom(), box.GetRight(), box.GetTop());
+  port.PenNormal();
+  port.RGBForeColor(LpQDColor(LabelColor(element.frameBackColor, false, printing)));
+  const sWORD l = sWORD(box.GetLeft()), t = sWORD(box.GetTop()), rr = sWORD(box.GetRight()), b = sWORD(box.GetBottom());
+  port.FrameRect(vuzorere::QDRect{t, l, b, rr});
+  port.MoveTo(l, t);
+  port.LineTo(sWORD(rr - 1), sWORD(b - 1));
+  port.MoveTo(l, sWORD(b - 1));
+  port.LineTo(sWORD(rr - 1), t);
 }
 
 // The page of a label that a form lays out: the label loop owns the pages, the form is drawn in
@@ -304,70 +285,101 @@ VColor LabelColor(sWORD code, bool foreground, bool printing) {
 void DrawLabelElement(VGraphicContext* gc, const LabelDocument& document, const LabelElement& element,
                       VDBTableContext* table, GReal left, GReal top, bool printing) {
   if (!gc) return;
-  // Element bounds are in the editing area; the label's own corner is the label frame's.
-  const GReal x = left + element.bounds[1] - document.labelFrame[1];
-  const GReal y = top + element.bounds[0] - document.labelFrame[0];
-  const VRect box(x, y, element.bounds[3] - element.bounds[1], element.bounds[2] - element.bounds[0]);
+  // Element bounds are in the editing area, the label's own corner is the label frame's: on
+  // paper at full size, in the editor through the zoom (pens, corners and texts with it).
+  const double zoom = printing || document.zoom == 0 ? 1.0 : document.zoom;
+  QzLabelRect r = printing ? element.bounds : ZoomRect(document, element.bounds);
+  const sLONG dh = sLONG(std::lround(left)) - document.labelFrame[1];
+  const sLONG dv = sLONG(std::lround(top)) - document.labelFrame[0];
+  r = {vuzorere::QDClamp16(r[0] + dv), vuzorere::QDClamp16(r[1] + dh), vuzorere::QDClamp16(r[2] + dv),
+       vuzorere::QDClamp16(r[3] + dh)};
+  const VRect box(r[1], r[0], r[3] - r[1], r[2] - r[0]);
+  const auto scaled = [zoom](sLONG length, sLONG least) { return sWORD(std::max<sLONG>(least, sLONG(length * zoom))); };
   gc->SaveContext();
-  // A negative colour is the "none" pattern: nothing painted.
+  vuzorere::QDPort port(LpCairoOf(gc));
+  port.PenNormal();
+  // A colour marked "none" (its sign bit) leaves what lies below: nothing is painted.
   const bool fill = element.fillColor >= 0;
   const bool frame = element.lineWidth > 0 && element.frameColor >= 0;
-  const VColor fillSet = LabelColor(element.fillColor, true, printing);
-  const VColor fillClear = LabelColor(element.fillBackColor, false, printing);
   // What the fill shows most of; paper's white where it is see-through.
-  const VColor shown = !fill ? VColor(255, 255, 255) : LpSetBits(element.fillPattern) >= 32 ? fillSet : fillClear;
-  auto paint = [&](const std::function<void()>& shape) {
-    if (fill) LpPaint(gc, element.fillPattern, fillSet, fillClear, shape);
+  sLONG setBits = 0;
+  for (uBYTE row : element.fillPattern) setBits += std::popcount(row);
+  const VColor shown = !fill ? VColor(255, 255, 255)
+                             : LabelColor(setBits >= 32 ? element.fillColor : element.fillBackColor, setBits >= 32,
+                                          printing);
+  auto paint = [&](vuzorere::QDShape shape, const QzLabelRect& area, sWORD corner = 0) {
+    if (!fill) return;
+    LpPen(port, element.fillPattern, element.fillColor, element.fillBackColor, printing);
+    port.DrawShape(shape, vuzorere::QDVerb::kPaint, LpQDRect(area), corner, corner, vuzorere::QDPattern{});
   };
-  gc->SetLineColor(LpPenColor(element, printing));
-  gc->SetLineWidth(std::max<GReal>(1, element.lineWidth));
+  // The frame's pen: its pattern in its two colours, the line width through the zoom.
+  auto framePen = [&] {
+    LpPen(port, element.framePattern, element.frameColor, element.frameBackColor, printing);
+    const sWORD width = scaled(element.lineWidth, 1);
+    port.PenSize(width, width);
+  };
+  const sWORD corner = scaled(16, 1);
+  // A text's size goes through the zoom too, never below the 6 points it prints at.
+  LabelElement shownText = element;
+  shownText.size = scaled(std::max<sWORD>(6, element.size), 6);
   switch (element.kind) {
     case kLabelRectangle:
-      paint([&] { gc->FillRect(box); });
-      if (frame) gc->FrameRect(box);
-      break;
     case kLabelRoundRect:
-      paint([&] { gc->FillRoundRect(box, 8, 8); });
-      if (frame) gc->FrameRoundRect(box, 8, 8);
+    case kLabelOval: {
+      const vuzorere::QDShape shape = element.kind == kLabelRectangle ? vuzorere::QDShape::kRect
+                                      : element.kind == kLabelOval    ? vuzorere::QDShape::kOval
+                                                                      : vuzorere::QDShape::kRoundRect;
+      paint(shape, r, corner);
+      if (!frame) break;
+      framePen();
+      port.DrawShape(shape, vuzorere::QDVerb::kFrame, LpQDRect(r), corner, corner, vuzorere::QDPattern{});
       break;
-    case kLabelOval:
-      paint([&] { gc->FillOval(box); });
-      if (frame) gc->FrameOval(box);
-      break;
+    }
     case kLabelLine:
       if (!frame) break;
+      framePen();
       // The direction: 0 from top left to bottom right, 1 from bottom left to top right, 2 down
       // one point right of the left edge, 3 along one point below the top edge (their bounds are
       // wider than the line, to be hit).
-      if (element.justification == 0)
-        gc->DrawLine(box.GetLeft(), box.GetTop(), box.GetRight(), box.GetBottom());
-      else if (element.justification == 2)
-        gc->DrawLine(box.GetLeft() + 1, box.GetTop(), box.GetLeft() + 1, box.GetBottom());
-      else if (element.justification == 3)
-        gc->DrawLine(box.GetLeft(), box.GetTop() + 1, box.GetRight(), box.GetTop() + 1);
-      else
-        gc->DrawLine(box.GetLeft(), box.GetBottom(), box.GetRight(), box.GetTop());
+      if (element.justification == 0) {
+        port.MoveTo(r[1], r[0]);
+        port.LineTo(r[3], r[2]);
+      } else if (element.justification == 2) {
+        port.MoveTo(sWORD(r[1] + 1), r[0]);
+        port.LineTo(sWORD(r[1] + 1), r[2]);
+      } else if (element.justification == 3) {
+        port.MoveTo(r[1], sWORD(r[0] + 1));
+        port.LineTo(r[3], sWORD(r[0] + 1));
+      } else {
+        port.MoveTo(r[1], r[2]);
+        port.LineTo(r[3], r[0]);
+      }
       break;
     case kLabelPicture:
-      LpDrawPicture(gc, element, box, printing);
+      LpDrawPicture(gc, port, element, box, printing);
       break;
     case kLabelText:
       if (element.text.empty()) break;
-      paint([&] { gc->FillRect(box); });
-      LpDrawLines(gc, element, LpTextLines(element.text), box, printing, shown);
+      paint(vuzorere::QDShape::kRect, r);
+      LpDrawLines(gc, shownText, LpTextLines(element.text), box, printing, shown);
       break;
     case kLabelFieldList: {
       // The fill covers the list grown by its line width (by 1 without one).
-      const GReal grow = std::max<GReal>(1, element.lineWidth);
-      const VRect grown(box.GetLeft() - grow, box.GetTop() - grow, box.GetWidth() + 2 * grow, box.GetHeight() + 2 * grow);
-      paint([&] { gc->FillRect(grown); });
+      const sWORD grow = scaled(std::max<sWORD>(1, element.lineWidth), 1);
+      const QzLabelRect grown{sWORD(r[0] - grow), sWORD(r[1] - grow), sWORD(r[2] + grow), sWORD(r[3] + grow)};
+      paint(vuzorere::QDShape::kRect, grown);
       // The editor frames a list: in grey without a line width, else with its frame.
       if (!printing && (element.lineWidth == 0 || frame)) {
-        gc->SetLineColor(element.lineWidth == 0 ? VColor(0x80, 0x80, 0x80) : LpPenColor(element, printing));
-        gc->FrameRect(grown);
+        if (element.lineWidth == 0) {
+          port.PenNormal();
+          port.RGBForeColor(vuzorere::QDColor{0x8080, 0x8080, 0x8080});
+        } else {
+          framePen();
+        }
+        port.FrameRect(LpQDRect(grown));
       }
       // In the editor a list shows the names of its fields, on paper the record's values.
-      LpDrawLines(gc, element, printing ? LpFieldLines(table, element) : LpTextLines(element.text), box, printing,
+      LpDrawLines(gc, shownText, printing ? LpFieldLines(table, element) : LpTextLines(element.text), box, printing,
                   shown);
       break;
     }
@@ -462,9 +474,12 @@ bool PrintLabelDocument(VDBTableContext* table, const LabelDocument& document, V
           gc->ClipRect(cell);
           layout->DrawArea(page, layoutTop, layoutBottom);
         } else {
+          // The elements draw in the old port model, inside its bracket on the page.
+          manager->BeginQuickDrawDrawing();
           if (clip) gc->ClipRect(cell);
           for (sWORD n = 1; n <= document.GetElementCount(); ++n)
             DrawLabelElement(gc.Get(), document, document.Element(n), table, left, top, true);
+          manager->EndQuickDrawDrawing();
         }
         gc->RestoreClip();
       }

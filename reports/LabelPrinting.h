@@ -18,8 +18,10 @@ class VGraphicContext;
 }
 
 // One element drawn with its label's top left at (left, top): texts, rectangles, rounded
-// rectangles, ovals, lines, and field lists (the table's current record); a picture element
-// draws nothing yet. printing: the colours of paper, not of the editor.
+// rectangles, ovals, lines, pictures and field lists (the table's current record). Shapes are
+// painted and framed with the old port model's pens: their 8 x 8 patterns in their two colours,
+// frames inside the bounds. printing: at full size in the colours of paper; otherwise through
+// the document's zoom around its label frame, in the editor's colours.
 void DrawLabelElement(nexa::VGraphicContext* gc, const LabelDocument& document, const LabelElement& element,
                       VDBTableContext* table, nexa::GReal left, nexa::GReal top, bool printing);
 

@@ -1367,6 +1367,65 @@ TEST(LabelDrawing, FieldListsAndMissingPicturesAreMarkedInTheEditorOnly) {
   }
 }
 
+// Shapes take the old pens: any 8 x 8 pattern paints its set bits in the foreground and its
+// clear bits in the background (not the one colour most of them give), a frame lies inside the
+// bounds, and in the editor the zoom takes the pen along.
+TEST(LabelDrawing, PatternsPaintBothColoursFramesLieInsideAndTheEditorsZoomTakesThePen) {
+  // The label's corner is the document's label frame's, as the editor draws it.
+  auto draw = [](const LabelDocument& document, const LabelElement& element, bool printing) {
+    auto surface = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(120, 80));
+    surface->Clear(VColor(255, 255, 255));
+    auto gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::Create(surface.Get()));
+    gc->BeginUsingContext();
+    DrawLabelElement(gc.Get(), document, element, nullptr, document.labelFrame[1], document.labelFrame[0], printing);
+    gc->EndUsingContext();
+    return surface;
+  };
+  const LabelDocument plain;
+  LabelElement box = LabelDocument::ScratchElement();
+  box.kind = kLabelRectangle;
+  box.bounds = {8, 8, 72, 112};
+  // Half the bits set, in no standard pattern: stripes of three and five.
+  box.fillPattern = {0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0, 0xE0};
+  box.fillColor = 2;      // red
+  box.fillBackColor = 4;  // blue
+  box.lineWidth = 0;
+  {
+    auto surface = draw(plain, box, true);
+    for (sLONG x = 16; x < 32; ++x) {
+      const VColor c = surface->GetPixelColor(x, 40);
+      const bool set = (0xE0 >> (7 - x % 8)) & 1;
+      EXPECT_EQ(c.GetRed() > 200 && c.GetBlue() < 60, set) << x;
+      EXPECT_EQ(c.GetBlue() > 200 && c.GetRed() < 60, !set) << x;
+    }
+  }
+  // A frame of 3 points in black, nothing painted: from the edge inwards.
+  box.fillColor = -32768;
+  box.lineWidth = 3;
+  box.framePattern.fill(0xFF);
+  box.frameColor = 1;
+  struct Probe {
+    sLONG x, y;
+    bool ink;
+  };
+  const Probe onPaper[] = {{7, 40, false}, {8, 40, true}, {10, 40, true}, {11, 40, false},
+                           {111, 40, true}, {109, 40, true}, {108, 40, false}, {112, 40, false},
+                           {60, 8, true}, {60, 10, true}, {60, 11, false}, {60, 71, true}, {60, 72, false}};
+  {
+    auto surface = draw(plain, box, true);
+    for (const Probe& p : onPaper) EXPECT_EQ(surface->GetPixelColor(p.x, p.y).GetRed() < 100, p.ink) << p.x << "," << p.y;
+  }
+  // In the editor at half size the box and its pen are halved around the label frame's corner.
+  LabelDocument zoomed;
+  zoomed.labelFrame = {8, 8, 40, 60};
+  zoomed.zoom = 0.5;
+  box.lineWidth = 4;
+  const Probe inEditor[] = {{8, 20, true}, {9, 20, true}, {10, 20, false}, {59, 20, true}, {58, 20, true},
+                            {57, 20, false}, {60, 20, false}, {30, 39, true}, {30, 40, false}};
+  auto surface = draw(zoomed, box, false);
+  for (const Probe& p : inEditor) EXPECT_EQ(surface->GetPixelColor(p.x, p.y).GetRed() < 100, p.ink) << p.x << "," << p.y;
+}
+
 // Outline keeps a one-point edge of the glyphs and shows what lies under their inside; shadow
 // adds the edge's drop two points to the bottom right. Plain text fills the glyphs.
 TEST(LabelDrawing, OutlineAndShadowTextsShowTheGlyphsEdgesAndTheirDrop) {
