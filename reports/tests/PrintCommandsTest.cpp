@@ -51,6 +51,26 @@ const char* kPcAreasMethod =
     "  vMarker:=Marker position(0)\r  vFooterMarker:=Marker position(100)\r"
     "End if";
 
+// Every area 20 high with its own text: the header, two header levels, the detail, two break
+// areas (level 1, then level 0) and the footer. Its method reads each marker by its area code.
+const char* kPcLevelsForm = R"j({"name": "Levels", "width": 300,
+  "bands": {"header": 20, "headers": [40, 60], "detail": 80, "break": [100, 120], "footer": 140},
+  "events": ["printingDetail"],
+  "pages": [{"objects": [
+    {"class": "text", "name": "tTitle", "rect": [2, 5, 18, 200], "text": "Title area"},
+    {"class": "text", "name": "tOne", "rect": [22, 5, 38, 200], "text": "Level one area"},
+    {"class": "text", "name": "tTwo", "rect": [42, 5, 58, 200], "text": "Level two area"},
+    {"class": "text", "name": "tRow", "rect": [62, 5, 78, 200], "text": "Detail area"},
+    {"class": "text", "name": "tBreakOne", "rect": [82, 5, 98, 200], "text": "Break one area"},
+    {"class": "text", "name": "tBreakZero", "rect": [102, 5, 118, 200], "text": "Break zero area"},
+    {"class": "text", "name": "tFoot", "rect": [122, 5, 138, 200], "text": "Footer area"}]}]})j";
+const char* kPcLevelsMethod =
+    "If (Form event code=On printing detail)\r"
+    "  vM0:=Marker position(0)\r  vM100:=Marker position(100)\r  vM200:=Marker position(200)\r"
+    "  vM201:=Marker position(201)\r  vM202:=Marker position(202)\r"
+    "  vM300:=Marker position(300)\r  vM301:=Marker position(301)\r"
+    "End if";
+
 std::string PcPdfText(const std::string& path, int page) {
   return PdfTextOutput(path, "-f " + std::to_string(page) + " -l " + std::to_string(page));
 }
@@ -59,7 +79,9 @@ class PrintCommands : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(kPcStructure, {{"tables/Person/forms/Areas.json", kPcAreasForm},
-                             {"tables/Person/forms/Areas.txt", kPcAreasMethod}});
+                             {"tables/Person/forms/Areas.txt", kPcAreasMethod},
+                             {"tables/Person/forms/Levels.json", kPcLevelsForm},
+                             {"tables/Person/forms/Levels.txt", kPcLevelsMethod}});
     present = false;  // the dialogs ask the responder
     manager = VQzPrintManager::Get();
     folder = std::filesystem::path(db->Folder()) / "printed";
@@ -394,6 +416,37 @@ TEST_F(PrintCommands, FormAreasByPositionAndMarkerFillPagesInOneJob) {
   EXPECT_NE(first.find("Areas row"), std::string::npos) << first;
   // The tall area starts at the second page's top: the form from its top.
   EXPECT_NE(second.find("Areas title"), std::string::npos) << second;
+}
+
+// The language's area codes name the markers: 0 the detail, 100 the footer, 200 the header, 201
+// and up the header levels, 300 the last break marker (level 0) and 301 the one above it. Each
+// prints its own area, from the marker above it down to its own.
+TEST_F(PrintCommands, AreaCodesPrintTheirOwnAreaAndNameTheirMarkers) {
+  const std::string path = Destination("levels.pdf");
+  const struct {
+    sLONG code, marker;
+    const char* text;
+  } areas[] = {{300, 120, "Break zero area"}, {201, 40, "Level one area"}, {100, 140, "Footer area"},
+               {0, 80, "Detail area"},        {200, 20, "Title area"},     {202, 60, "Level two area"},
+               {301, 100, "Break one area"}};
+  std::string script = "Open print job\r";
+  for (size_t i = 0; i < std::size(areas); ++i)
+    script += "vHeight" + std::to_string(i + 1) + ":=Print form([Person];\"Levels\";" + std::to_string(areas[i].code) +
+              ")\r";
+  script += "Close print job";
+  ASSERT_EQ(db->Run(script), 0);
+  const std::string text = PcPdfText(path, 1);
+  size_t at = 0;
+  for (size_t i = 0; i < std::size(areas); ++i) {
+    const std::string n = std::to_string(i + 1);
+    EXPECT_EQ(db->Number(("vHeight" + n).c_str()), 20) << areas[i].code;
+    EXPECT_EQ(db->Number(("vM" + std::to_string(areas[i].code)).c_str()), areas[i].marker) << areas[i].code;
+    // Once each, in the order printed.
+    const size_t found = text.find(areas[i].text, at);
+    ASSERT_NE(found, std::string::npos) << areas[i].code << "\n" << text;
+    EXPECT_EQ(text.find(areas[i].text, found + 1), std::string::npos) << areas[i].code;
+    at = found;
+  }
 }
 
 TEST_F(PrintCommands, TheFormMethodMovesAMarkerNoHigherThanTheOneBefore) {
