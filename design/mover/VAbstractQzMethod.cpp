@@ -236,7 +236,10 @@ bool VAbstractQzMethod::Import(VQzDatabase* target, bool withDependencies, bool 
     list->SetMethodRecord(fID, record);
   }
   if (replacing && existing != newID) {
-    const bool removed = IsProjectMethod() ? target->LockAndDeleteMethod(existing) : target->DeleteMethodResources(existing);
+    const bool project = IsProjectMethod();
+    const bool removed = RemoveReplacedAfterPaste(*this, [target, existing, project] {
+      return project ? target->LockAndDeleteMethod(existing) : target->DeleteMethodResources(existing);
+    });
     if (!removed) {
       if (IsProjectMethod()) target->LockAndDeleteMethod(newID);
       else target->DeleteMethodResources(newID);

@@ -43,6 +43,8 @@ struct MoverState {
   MoverMessenger messenger = nullptr;
   MoverLibraryFinder libraryFinder = nullptr;
   bool formEditorHooks = false;
+  // Pastes under way: replaced originals wait for the end of the outermost.
+  int pasting = 0;
 };
 
 MoverState& State() {
@@ -72,6 +74,15 @@ class StWithoutDependencies {
 
  private:
   bool fWas;
+};
+
+// A paste under way for a scope.
+class StPasting {
+ public:
+  StPasting() { ++State().pasting; }
+  ~StPasting() { --State().pasting; }
+  StPasting(const StPasting&) = delete;
+  StPasting& operator=(const StPasting&) = delete;
 };
 
 }  // namespace
@@ -417,9 +428,17 @@ std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
       continue;
     }
     const auto user = usedBy.find(&object);
-    if (user == usedBy.end() && object.fAction == kMoverCopy && object.Withdraw(target)) {
+    // A replace whose original is still there is taken back like a copy.
+    const bool besideOriginal = bool(object.fRemoveReplaced);
+    if (user == usedBy.end() && (object.fAction == kMoverCopy || besideOriginal) && object.Withdraw(target)) {
       object.fImported = false;
+      object.fRemoveReplaced = nullptr;
       continue;
+    }
+    // A replacement that stays stands: two objects of one name would be left otherwise.
+    if (besideOriginal) {
+      object.fRemoveReplaced();
+      object.fRemoveReplaced = nullptr;
     }
     std::string why = "it cannot be taken back";
     if (user != usedBy.end()) why = user->second->fName.ToUTF8() + ", which stays, uses it";
@@ -428,6 +447,26 @@ std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
     keep(object);
   }
   return kept;
+}
+
+// Once the whole paste went in, the originals that replaces stored their objects beside go. The
+// names of those that could not be removed are given.
+std::string RemoveReplacedOriginals(const VQzObjectList& list) {
+  std::vector<VQzObject*> all;
+  CollectTree(list, all);
+  std::string failed;
+  for (VQzObject* object : all) {
+    if (!object->fRemoveReplaced) continue;
+    if (!object->fRemoveReplaced()) failed += (failed.empty() ? "" : ", ") + object->fName.ToUTF8();
+    object->fRemoveReplaced = nullptr;
+  }
+  return failed;
+}
+
+void ReportKeptOriginals(const std::string& names) {
+  if (!names.empty())
+    ReportMoverProblem(VString(("The pasted objects are in, but the objects they replace could not be removed (" + names +
+                                "): both are in the database.").c_str()));
 }
 
 std::string DamagedObjectMessage(const VQzObject& object, const char* outcome) {
@@ -494,6 +533,14 @@ bool ResolveConflicts(VQzDatabase* target, const VValueBag& header, bool noDialo
     s.cancelled = !result;
   }
   return result;
+}
+
+bool RemoveReplacedAfterPaste(VQzObject& object, std::function<bool()> remove) {
+  if (State().pasting > 0) {
+    object.fRemoveReplaced = std::move(remove);
+    return true;
+  }
+  return remove();
 }
 
 bool IsSameDatabase(VQzDatabase* target, VScrap& scrap) {
@@ -688,11 +735,18 @@ bool PasteWrapped(const VString* kind, VQzDatabase* target, VScrap* scrap, VQzOb
   if (!ReadScrap(*scrap, header)) return false;
   if (!ResolveConflicts(target, header, false)) return false;
   if (dropTarget) SetDropTarget(*State().selection, dropTarget);
-  const bool done = kind ? ImportAllOfKind(*State().selection, target, *scrap, *kind, true) : ImportAll(target, *scrap);
+  bool done = false;
+  {
+    StPasting pasting;
+    done = kind ? ImportAllOfKind(*State().selection, target, *scrap, *kind, true) : ImportAll(target, *scrap);
+  }
   // All or nothing: a paste that stops halfway would leave objects that refer to what is not there.
   if (!done)
     ReportRefusedPaste(target, RefusedPasteMessage("Some of the pasted objects could not be copied",
                                                    WithdrawImported(*State().selection, target)));
+  // Replaced originals go last; a paste inside another leaves them to the outer one.
+  else if (State().pasting == 0)
+    ReportKeptOriginals(RemoveReplacedOriginals(*State().selection));
   if (reset) EmptyLists();
   return done;
 }
@@ -825,6 +879,7 @@ LayoutPasteResult PasteFormDependencies(VLayoutDocument& document, LayoutObject*
   if (log) OpenMoveLog(target);
   std::vector<VQzObject*> moved;
   std::string failed;
+  StPasting pasting;
   for (VQzObject* root : *State().selection) {
     if (!root) continue;
     const sLONG sourceID = root->fSourceID;
@@ -843,6 +898,7 @@ LayoutPasteResult PasteFormDependencies(VLayoutDocument& document, LayoutObject*
   if (failed.empty()) {
     for (LayoutObjectIterator it(pasted, false, true, true); it.GetCurrent(); it.Advance())
       RewriteObjectReferences(*it.GetCurrent(), moved);
+    if (State().pasting == 1) ReportKeptOriginals(RemoveReplacedOriginals(*State().selection));
     EmptyLists();
     return LayoutPasteResult::insert;
   }

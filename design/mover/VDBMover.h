@@ -7,6 +7,7 @@
 //
 // A scrap is another program's data: every kind stream and bag is read within its length, and
 // an unknown kind, a damaged stream or a newer major version leaves the target untouched.
+#include <functional>
 #include <vector>
 
 #include "design/mover/VQzObject.h"
@@ -98,6 +99,9 @@ bool ImportAllOfKind(const VQzObjectList& list, VQzDatabase* target, nexa::VScra
                      bool withDependencies);
 bool ImportOne(VQzDatabase* target, nexa::VScrap& scrap, VQzObject& object, bool withDependencies);
 bool IsSameDatabase(VQzDatabase* target, nexa::VScrap& scrap);
+// The removal of the original that a replace stored its object beside: run at once outside a
+// paste, else kept in the object until the whole paste went in. False when it ran and failed.
+bool RemoveReplacedAfterPaste(VQzObject& object, std::function<bool()> remove);
 void DuplicateInPlace(const nexa::VString& kind, VQzDatabase* database, const std::vector<nexa::sLONG>& ids,
                       VQzObject* dropTarget);
 void DuplicateIntoFolder(const nexa::VString& kind, VQzDatabase* database, nexa::sLONG id, nexa::sLONG folder);

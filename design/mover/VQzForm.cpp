@@ -656,10 +656,14 @@ bool VQzForm::Import(VQzDatabase* target, bool withDependencies, bool /*sameData
     fName = name;
     fFormMethodID = formMethod;
     ReadComment(stream, kResType_FormHelp, fID);
-    if (replaced > 0) {
-      list->RemoveForm(replaced);
-      resources->RemoveResource(kResType_Form, replaced);
-    }
+    if (replaced > 0)
+      RemoveReplacedAfterPaste(*this, [target, table, replaced] {
+        VFormList* forms = FormListOf(target, table);
+        CPseudoResManager* stored = target->GetPseudoResourceManager();
+        if (!forms || !stored || !forms->RemoveForm(replaced)) return false;
+        stored->RemoveResource(kResType_Form, replaced);
+        return true;
+      });
     fImported = true;
     FileIntoMovedFolder(target, *this, kExplorerForm);
   }

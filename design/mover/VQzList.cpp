@@ -293,9 +293,8 @@ bool VQzMBar::Import(VQzDatabase* target, bool withDependencies, bool) {
   bar->LoadFromBag(*stored, true);
   if (fName.IsEmpty()) fName = bar->GetDistantName();
   // A replaced bar goes only once the new one is stored under its name.
-  VTreeMenu* replaced = nullptr;
-  if (fAction == kMoverReplace) replaced = MenuBarOf(menus->FindMenuRefByName(fName));
-  if (!replaced) GetUniqueName(fName, target);
+  const VString replaced = fAction == kMoverReplace ? menus->FindMenuRefByName(fName) : VString();
+  if (!MenuBarOf(replaced)) GetUniqueName(fName, target);
   bar->SetDistantName(fName);
   if (withDependencies && fDependencies) ImportPictures(target, *bar);
   // The numbers count on from the stored bars; a default bar in memory has one of them.
@@ -315,7 +314,15 @@ bool VQzMBar::Import(VQzDatabase* target, bool withDependencies, bool) {
     container->RemoveResource(kMenuBarResource, resource);
     return fImported;
   }
-  if (replaced) RemoveMenuBar(target, replaced);
+  if (VTreeMenu* original = MenuBarOf(replaced)) {
+    const sLONG originalResource = original->GetResourceId();
+    RemoveReplacedAfterPaste(*this, [target, replaced, originalResource] {
+      VTreeMenu* bar = MenuBarOf(replaced);
+      if (!bar || bar->GetResourceId() != originalResource) return false;
+      RemoveMenuBar(target, bar);
+      return true;
+    });
+  }
   fDatabase = target;
   fID = number;
   fResourceID = resource;

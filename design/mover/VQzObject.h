@@ -171,6 +171,9 @@ class VQzObject : public nexa::VObject {
   nexa::VString fSourceName;
   // Its description in the scrap held a dependency that could not be read.
   bool fDamaged = false;
+  // Set by a replace (action 3) that stored the new object beside the target's original: removes
+  // that original, once the whole paste went in (a refused paste takes the new one back instead).
+  std::function<bool()> fRemoveReplaced;
 
  protected:
   std::unique_ptr<VQzObjectList> fDependencies;

@@ -287,7 +287,11 @@ bool VQzPict::Import(VQzDatabase* target, bool, bool) {
   if (!replacing) GetUniqueName(fName, target);
   // The replaced picture goes once the new one is stored: a failed store leaves it.
   if (library->SetPicture(number, fName, picture, 0) != VE_OK) return fImported;
-  if (replacing && replaced != number) library->RemovePicture(replaced);
+  if (replacing && replaced != number)
+    RemoveReplacedAfterPaste(*this, [target, replaced] {
+      VPictureLibrary* pictures = GetMoverPictureLibrary(target);
+      return pictures && pictures->RemovePicture(replaced) == VE_OK;
+    });
   fDatabase = target;
   fID = number;
   fImported = true;

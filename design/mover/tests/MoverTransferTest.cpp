@@ -1614,11 +1614,16 @@ TEST_F(MoverTableForm, ARefusedPasteTakesBackACopyOfEveryKind) {
   EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
 }
 
-// The form Entry replaces the target's and brings its choice list as a copy; the form Card
-// after it is refused (its table is not in the target). The replaced original is gone, so Entry
-// stays, and the list it now points at stays with it.
-TEST_F(MoverTableForm, ARefusedPasteKeepsWhatAKeptFormUses) {
-  CopyFromSource({{"forms/Entry.json", Form("Entry", 1)},
+// Entry, the method Compute and the menu bar Tools replace the target's own, Entry bringing its
+// choice list as a copy; the form Card after them is refused (its table is not in the target).
+// The originals were still there: the paste takes every new object back and leaves them as they
+// were.
+TEST_F(MoverTableForm, ARefusedPasteLeavesTheObjectsItWouldHaveReplaced) {
+  std::string entryForm = Form("Entry", 1);
+  entryForm.insert(entryForm.find("\"pages\""), "\"menuBar\": 2, ");
+  CopyFromSource({{"forms/Entry.json", entryForm},
+                  {"methods/Compute.txt", "vX:=6*7"},
+                  {"menus/Tools.json", MenuBar(2, "Tools")},
                   {"tables/Customers/forms/Card.json", CustomersForm("Card")},
                   {"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"}},
                  [](VQzDatabase* database) {
@@ -1626,35 +1631,43 @@ TEST_F(MoverTableForm, ARefusedPasteKeepsWhatAKeptFormUses) {
                    ASSERT_GT(colors, 0);
                    ChoiceListOf(database, FormKey(database, "Entry"), colors);
                  },
-                 {{kMoverKindForm, "Entry"}, {kMoverKindForm, "Card"}});
-  DatabaseCommandRunner target(kOrdersOnly, {{"forms/Entry.json", Form("Entry", 9)}});
+                 {{kMoverKindForm, "Entry"}, {kMoverKindProjectMethod, "Compute"}, {kMoverKindForm, "Card"}});
+  DatabaseCommandRunner target(kOrdersOnly, {{"forms/Entry.json", Form("Entry", 9)},
+                                             {"methods/Compute.txt", "vX:=1"},
+                                             {"menus/Tools.json", MenuBar(3, "Tools")}});
   ASSERT_TRUE(target.IsOpen()) << target.Problems();
   VQzDatabase* db = Db(target);
+  const sLONG entry = FormKey(db, "Entry"), compute = db->GetMethodList()->FindIdByName(VString("Compute"));
+  const sLONG methods = db->GetMethodList()->CountMethods(), code = CountMethodCode(db);
+  const sLONG tools = FindMenuBarNumber(db, VString("Tools"));
+  ASSERT_GT(entry, 0);
+  ASSERT_GT(compute, 0);
+  ASSERT_GT(tools, 0);
+  const sLONG shown = ChoiceListOf(db, entry);
   InitMover(db);
   GetMoverPrefs()->fShowDialog = true;
-  GetMoverPrefs()->fLog = true;
   SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat)
-      o->fAction = o->IsTable() ? kMoverSkip : (o->IsForm() && o->fName == VString("Entry")) ? kMoverReplace : kMoverCopy;
+    for (VQzObject* o : flat) {
+      const bool taken = o->fName == VString("Entry") || o->fName == VString("Compute") || o->fName == VString("Tools");
+      o->fAction = o->IsTable() ? kMoverSkip : taken && o->ExistsIn(o->fDatabase) ? kMoverReplace : kMoverCopy;
+    }
     return true;
   });
   MoverMessages().clear();
   SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
   EXPECT_FALSE(PasteFromScrap(db, scrap.Get(), nullptr));
   SetMoverMessenger(nullptr);
-  const sLONG entry = FormKey(db, "Entry");
-  ASSERT_GT(entry, 0);
-  sLONG colors = 0;
-  ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &colors)) << "the kept form's list stays";
-  EXPECT_EQ(ChoiceListOf(db, entry), colors);
+  EXPECT_EQ(FormKey(db, "Entry"), entry) << "the original form stays";
+  EXPECT_EQ(db->GetProjectFormList()->CountForms(), 1);
+  EXPECT_EQ(ChoiceListOf(db, entry), shown) << "and shows what it showed";
+  EXPECT_EQ(CountLists(db), 0) << "the copied list went with the new form";
+  EXPECT_EQ(db->GetMethodList()->FindIdByName(VString("Compute")), compute);
+  EXPECT_EQ(db->GetMethodList()->CountMethods(), methods);
+  EXPECT_EQ(CountMethodCode(db), code);
+  EXPECT_EQ(FindMenuBarNumber(db, VString("Tools")), tools);
   EXPECT_EQ(FormKey(db, "Card"), 0);
   ASSERT_FALSE(MoverMessages().empty());
-  const std::string& said = MoverMessages().back();
-  EXPECT_NE(said.find("Entry (it replaced the target's own)"), std::string::npos) << said;
-  EXPECT_NE(said.find("Colors (Entry, which stays, uses it)"), std::string::npos) << said;
-  std::ifstream in(GetMoveLogPath(db));
-  const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(log.find("Colors (Entry, which stays, uses it)"), std::string::npos) << log;
+  EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
 }
 
 // A form whose entry or layout is no longer there is not taken back: the paste must not say so.
