@@ -1,5 +1,7 @@
 #include "app/QzServerMonitor.h"
 
+#include <sqlite3.h>
+
 #include <filesystem>
 
 #include "app/QzServerRun.h"
@@ -16,6 +18,7 @@
 #include "network/server/VQzServerShutdown.h"
 #include "network/server/VQzServerUser.h"
 #include "network/server/VRequestLogger.h"
+#include "platform/storex/CDBQzManager.h"
 #include "platform/components/VHTTPServer.h"
 #include "sql/SQLServerControl.h"
 #include "web/VWebServer.h"
@@ -167,6 +170,7 @@ class ServerMonitorSources : public VQzMonitorLocalSources {
     out.soapPublished = web.GetSettings().GetAllowWebServiceRequests();
   }
   bool GetBackupInProgress() const override { return GetBackupScheduler().IsBackupRunning(); }
+  bool GetCacheMemory(Real& size, Real& used) const override { return ReadEngineCacheMemory(size, used); }
   void GetMaintenance(MaintenanceInfo& out) const override {
     VQzMonitorLocalSources::GetMaintenance(out);
     out.lastBackup = GetScheduledBackupSettings().lastBackupTime;
@@ -215,6 +219,16 @@ class ServerMonitorHost : public IQzMonitorHost {
 ServerMonitorHost gServerMonitorHost;
 
 }  // namespace
+
+// The engine's budget for the data caches, and what SQLite holds in page caches now: with no page
+// cache pool configured, every page it keeps is counted as overflow.
+bool ReadEngineCacheMemory(Real& size, Real& used) {
+  sqlite3_int64 current = 0, highest = 0;
+  if (sqlite3_status64(SQLITE_STATUS_PAGECACHE_OVERFLOW, &current, &highest, 0) != SQLITE_OK) return false;
+  size = Real(CDBQzManager::RetainManager()->GetCacheSize());
+  used = Real(current);
+  return true;
+}
 
 VError SwitchServerRequestLog(VRequestLogger* log) {
   if (!log) return VE_UNIMPLEMENTED;

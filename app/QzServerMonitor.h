@@ -13,3 +13,5 @@ void StepServerMonitor();
 void StopServerMonitor();
 // The request log on when off, off when on; a log that cannot start answers a write error.
 nexa::VError SwitchServerRequestLog(VRequestLogger* log);
+// The database cache's size (the engine's budget) and the part SQLite's page caches hold now.
+bool ReadEngineCacheMemory(nexa::Real& size, nexa::Real& used);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include "app/QzCommandLine.h"
@@ -17,6 +18,7 @@
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuBar.h"
 #include "platform/fundus/VValueBag.h"
+#include "platform/storex/CDBQzManager.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "runtime/tests/SchedulerFixture.h"
 
@@ -112,6 +114,25 @@ TEST(ServerRun, TheRequestLogSwitchesAndAFolderItCannotMakeIsAWriteError) {
   EXPECT_FALSE(blocked.IsRunning());
   EXPECT_EQ(SwitchServerRequestLog(nullptr), VE_UNIMPLEMENTED);
   fs::remove_all(folder);
+}
+
+// The database cache figure: the engine's budget, and the pages SQLite holds, which grow as a
+// connection reads and writes.
+TEST(ServerRun, TheCacheFigureFollowsTheEnginesBudgetAndItsPages) {
+  Real size = 0, before = 0;
+  ASSERT_TRUE(ReadEngineCacheMemory(size, before));
+  EXPECT_EQ(size, Real(CDBQzManager::RetainManager()->GetCacheSize()));
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE t(v TEXT); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                         "WHERE i < 2000) INSERT INTO t SELECT printf('%0500d', i) FROM n;",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  Real used = 0;
+  ASSERT_TRUE(ReadEngineCacheMemory(size, used));
+  EXPECT_GT(used, before);
+  sqlite3_close(db);
 }
 
 namespace {
