@@ -1,7 +1,8 @@
 // The administration monitor's rounds over 2,000 processes next to a plain loop reading the same
 // figures in the same run: one sample (every figure due, every process row's values) and one
 // delta of the monitor data reply, against reading /proc's memory, processor and network files
-// once and each task's processor clock. "vs_plain" is the monitor's CPU time over the loop's.
+// once and each task's processor clock. "sample_vs_plain" and "delta_vs_plain" are the CPU times
+// of the monitor's sample and of its delta over the loop's, "vs_plain" the two together.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
@@ -50,14 +51,17 @@ void BM_MonitorSampleAndDelta(benchmark::State& state) {
   data->Start();
   data->SetProcessDetails(true);
   data->Sample();  // the rows of every task
-  TimeSum ours, plain;
+  TimeSum sample, delta, plain;
   size_t rows = 0, bytes = 0;
   for (auto _ : state) {
+    const sLONG8 version = data->GetDataVersion();
     {
-      StTimed timed(ours);
-      sLONG8 version = data->GetDataVersion();
+      StTimed timed(sample);
       data->InvalidateAll();
       data->Sample();
+    }
+    {
+      StTimed timed(delta);
       VPtrStream reply;
       reply.OpenWriting();
       data->WriteChanges(&reply, version, 0);
@@ -80,8 +84,11 @@ void BM_MonitorSampleAndDelta(benchmark::State& state) {
   }
   state.counters["rows"] = double(rows);
   state.counters["reply_bytes"] = double(bytes);
-  state.counters["vs_plain"] = plain.cpu > 0 ? ours.cpu / plain.cpu : 0;
-  state.counters["monitor_ms"] = ours.cpu * 1000 / double(state.iterations());
+  auto ratio = [&](double cpu) { return plain.cpu > 0 ? cpu / plain.cpu : 0; };
+  state.counters["sample_vs_plain"] = ratio(sample.cpu);
+  state.counters["delta_vs_plain"] = ratio(delta.cpu);
+  state.counters["vs_plain"] = ratio(sample.cpu + delta.cpu);
+  state.counters["monitor_ms"] = (sample.cpu + delta.cpu) * 1000 / double(state.iterations());
   state.counters["plain_ms"] = plain.cpu * 1000 / double(state.iterations());
 }
 

@@ -11,6 +11,7 @@
 #include "network/server/VQzServerUser.h"
 #include "platform/fundus/VTask.h"
 #include "runtime/QzProcessAPI.h"
+#include "security/VSecurityManager.h"
 #include "server/monitor/VQzMonitor.h"
 #include "server/monitor/data/VMonitorLists.h"
 #include "server/monitor/data/VQzServerDataController.h"
@@ -372,6 +373,10 @@ bool VQzMonitorLocalSources::GetProcessInfo(const VTask* task, ProcessInfo& out)
   out.name = record->GetName();
   out.state = GetProcessState(number);
   out.runTicks = GetProcessRunTicks(number);
+  // A client's session runs as the user who logged in: the users page's session name.
+  VQzDatabase* database = VQzServer::Get() ? VQzServer::Get()->GetServedDatabase() : nullptr;
+  VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
+  if (record->HasProcessUser() && security) security->GetUserName(record->GetProcessUserID(), out.sessionUserName);
   return true;
 }
 

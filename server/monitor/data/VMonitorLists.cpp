@@ -585,8 +585,13 @@ bool VValueController_ProcessProxy::Compute(uLONG elapsed) {
     case 25: {
       VUUID user;
       IQzMonitorSources::UserInfo userInfo;
-      if (!sources.GetUserOfTask(fTask, user) || !sources.GetUser(user, userInfo)) break;
-      VString session = userInfo.connectionKind == -5 && fHasRecord ? info.sessionUserName : userInfo.sessionName;
+      VString session;
+      if (sources.GetUserOfTask(fTask, user) && sources.GetUser(user, userInfo))
+        session = userInfo.connectionKind == -5 && fHasRecord ? info.sessionUserName : userInfo.sessionName;
+      else if (fHasRecord && !info.sessionUserName.IsEmpty())
+        session = info.sessionUserName;  // no server user known for the task: its process's user
+      else
+        break;
       if (session != fSessionName) {
         fSessionName = fSessionText = session;
         if (userInfo.connectionKind == -5 && !session.IsEmpty()) {

@@ -142,7 +142,7 @@ TEST(MonitorValues, SeriesCompactAndFull) {
   // n 3, total 3, base 1000, compact 1, then 3 * (16-bit delta + float).
   ASSERT_EQ(compact.size(), 2u + 2 + 4 + 1 + 3 * 6);
   EXPECT_EQ(compact[8], 1);
-  series.push_back({67000, 4.0f});  // 66000 ms past the base: 16 bits cannot say it
+  series.push_back({66536, 4.0f});  // 65536 ms past the base: 16 bits cannot say it
   std::vector<uBYTE> full = write(series, 0);
   ASSERT_EQ(full.size(), 2u + 2 + 4 + 1 + 4 * 8);
   EXPECT_EQ(full[8], 0);

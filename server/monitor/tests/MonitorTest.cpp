@@ -556,13 +556,31 @@ namespace {
 class ProcessSources : public IQzMonitorSources {
  public:
   sLONG origin = 0;
+  VString sessionUser;
   bool GetProcessInfo(const VTask*, ProcessInfo& out) const override {
     out.number = 4;
     out.origin = origin;
     out.state = 0;
+    out.sessionUserName = sessionUser;
     return true;
   }
 };
+
+// A process row of its own, updated twice as the monitor samples.
+VRefPtr<VObjectController_Process> SampledProcess(VTask* task) {
+  auto data = VRefPtr<VQzServerDataController>::Adopt(new VQzServerDataController(false));
+  data->Start();
+  data->SetProcessDetails(true);
+  auto row = VRefPtr<VObjectController_Process>::Adopt(new VObjectController_Process(task));
+  static_cast<VObjectsArrayController*>(data->GetProcessesList())->AddObject(row.Get(), 1);
+  VQzServerDataController::SetLocalController(data.Get());
+  VValueList changed;
+  row->Update(0, changed, 2);
+  row->Update(2000, changed, 3);
+  for (VValueController* value : changed) value->Release();  // the row's update retains its values alone
+  VQzServerDataController::SetLocalController(nullptr);
+  return row;
+}
 
 }  // namespace
 
@@ -579,24 +597,32 @@ TEST(MonitorProcesses, TypesOfLanguageProcesses) {
   EXPECT_EQ(VValueController_ProcessProxy::ClassifyTask(task.Get()), 1);
 
   // A spare process shows "Spare", state 4, and no figures.
-  auto data = VRefPtr<VQzServerDataController>::Adopt(new VQzServerDataController(false));
-  data->Start();
-  data->SetProcessDetails(true);
-  auto row = VRefPtr<VObjectController_Process>::Adopt(new VObjectController_Process(task.Get()));
-  static_cast<VObjectsArrayController*>(data->GetProcessesList())->AddObject(row.Get(), 1);
   sources.origin = -32;
-  VQzServerDataController::SetLocalController(data.Get());
-  VValueList changed;
-  row->Update(0, changed, 2);
-  row->Update(2000, changed, 3);
-  for (VValueController* value : changed) value->Release();  // the row's update retains its values alone
-  VQzServerDataController::SetLocalController(nullptr);
+  VRefPtr<VObjectController_Process> row = SampledProcess(task.Get());
   EXPECT_EQ(row->GetValueOfKind(19)->GetLong(), 9);
   EXPECT_EQ(row->GetValueOfKind(20)->GetLong(), 4);
   VString name;
   row->GetValueOfKind(22)->GetString(name);
   EXPECT_EQ(name.ToUTF8(), "Spare");
   EXPECT_EQ(row->GetValueOfKind(23)->GetLong(), 0);
+  IQzMonitorSources::Install(nullptr);
+}
+
+// A client's session process with no server user known for its task goes by the user it runs as:
+// the administrator finds a user's processes by the session name the users page shows.
+TEST(MonitorProcesses, AClientsProcessGoesByItsUsersName) {
+  ProcessSources sources;
+  IQzMonitorSources::Install(&sources);
+  VRefPtr<VTask> task = VRefPtr<VTask>::Adopt(new VTask(nullptr, 0, eTaskStyleFiber, nullptr));
+  task->SetKind(kQzProcessTaskKind);
+  sources.origin = 21;
+  for (const char* user : {"Ada", ""}) {
+    sources.sessionUser = VString(user);
+    VRefPtr<VObjectController_Process> row = SampledProcess(task.Get());
+    VString session;
+    row->GetValueOfKind(25)->GetString(session);
+    EXPECT_EQ(session.ToUTF8(), *user ? user : "-") << user;
+  }
   IQzMonitorSources::Install(nullptr);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/controls/VFormObject_MonitorGraph.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
@@ -276,6 +277,56 @@ TEST_F(MonitorWindow, TheFiguresGoToTheirVariables) {
   EXPECT_FALSE(Text("Moni_C_Machine").IsEmpty());
   // As the page shows them.
   EXPECT_EQ(dialog->GetFormDialog()->ShownText(VString("Moni_C_Info_Version")), Text("Moni_C_Info_Version"));
+}
+
+// The lists show the server's figures: a click on a row selects it, never edits its text.
+TEST_F(MonitorWindow, TheListsCannotBeEdited) {
+  ASSERT_TRUE(dialog->Activate(true));
+  struct Case {
+    sLONG page;
+    const char* list;
+    const char* text;  // an array of text shown
+    sLONG columns;
+  } cases[] = {{2, "Moni_Users_LB", "_Moni_US_User_Name", 5},
+               {3, "Moni_Process_LB", "_Moni_PS_Process_Name", 6},
+               {4, "Moni_Console_LB", "_Moni_CO_Console_Message", 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    dialog->ShowPage(c.page);
+    FormArrays(dialog->GetFormDialog()).Texts(c.text, {"one"});
+    VFormGrid_Array* list = ListBox(c.list);
+    ASSERT_NE(list, nullptr);
+    list->SynchronizeWithArrays(nullptr);
+    for (sLONG col = 1; col <= c.columns; ++col) EXPECT_FALSE(list->IsCellEnterable(col, 1)) << col;
+  }
+}
+
+// A figure that changes alone, with no list changing (the graph's next point, the port), is drawn
+// again: the window shows what it holds.
+TEST_F(MonitorWindow, AFigureThatChangesAloneIsDrawnAgain) {
+  class Port : public IQzMonitorSources {
+   public:
+    sLONG port = 1000;
+    sLONG GetServerPort() const override { return port; }
+  } sources;
+  IQzMonitorSources::Install(&sources);
+  ASSERT_TRUE(dialog->Activate(true));
+  monitor->RequestSample(true);
+  dialog->Refresh(true);
+  auto* view = dynamic_cast<VSaisierecContentView*>(dialog->GetFormDialog()->GetWindow().GetContentView());
+  ASSERT_NE(view, nullptr);
+  const VString port("Moni_C_SQzInfo_Port");
+  ASSERT_EQ(dialog->GetFormDialog()->GetLongVariable(port), 1000);
+  // Nothing else changes from here on: no list, no other figure.
+  monitor->RequestSample(true);
+  dialog->Refresh(true);
+  const sLONG drawn = view->GetDrawCount();
+  sources.port = 2000;
+  monitor->RequestSample(true);
+  dialog->Refresh(true);
+  EXPECT_EQ(dialog->GetFormDialog()->GetLongVariable(port), 2000);
+  EXPECT_GT(view->GetDrawCount(), drawn);
+  IQzMonitorSources::Install(nullptr);
 }
 
 // The pages share one language: a list read on one page is there on the next.

@@ -505,8 +505,10 @@ void VQzMonitorDialog::Refresh(bool forced) {
   RemoveRows(removedIds);
   ListsChanged changed = AddRows(addedIds);
   changed.Add(ApplyValues(values, false, false));
+  // Figures alone changed (a graph's new point, the uptime): drawn again as well.
+  const bool valuesChanged = !values.empty();
   VQzServerDataController::ReleaseValueList(values);
-  if (!removedIds.empty() || !addedIds.empty() || !values.empty() || changed.Any() || stampChanged) {
+  if (!removedIds.empty() || !addedIds.empty() || valuesChanged || changed.Any() || stampChanged) {
     if (fPage == 2 && changed.users) RefilterPage(2, true);
     if (fPage == 3 && (changed.processes || stampChanged)) {
       RefilterPage(3, true);
