@@ -37,6 +37,38 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from png_pixels import read_png  # noqa: E402
 
 
+class WaitMarks(threading.Thread):
+    """Lays Ada's and Bruno's wait marks (monitor-ada.txt, monitor-bruno.txt) one every 30 s, so
+    that each client's minute-long wait for a mark never runs out while the administrator works;
+    all of a client's marks at once when its end mark (admin-done, bruno-out) is there, or at stop."""
+    WAITS = 8
+
+    def __init__(self, marks):
+        super().__init__(daemon=True)
+        self.marks = marks
+        self.done = threading.Event()
+        self.start()
+
+    def lay(self, who, upto):
+        for n in range(1, upto + 1):
+            path = os.path.join(self.marks, "%s-wait-%d" % (who, n))
+            if not os.path.exists(path):
+                open(path, "w").close()
+
+    def run(self):
+        begun = time.time()
+        while not self.done.wait(0.1):
+            due = min(self.WAITS, int((time.time() - begun) / 30))
+            for who, end in (("ada", "admin-done"), ("bruno", "bruno-out")):
+                self.lay(who, self.WAITS if os.path.exists(os.path.join(self.marks, end)) else due)
+        for who in ("ada", "bruno"):
+            self.lay(who, self.WAITS)
+
+    def stop(self):
+        self.done.set()
+        self.join()
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -78,11 +110,12 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
     server = subprocess.Popen([qzserver, structure, "--port", "0", "--web", str(web)],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     seen = []
+    marks = os.path.join(folder, "marks")
+    os.makedirs(marks)
+    waits = WaitMarks(marks)
     try:
         port = wait_server_line(server, r"listening on port (\d+) with TLS", seen).group(1)
         fingerprint = wait_server_line(server, r"certificate sha256 ([0-9a-f]{64})", seen).group(1)
-        marks = os.path.join(folder, "marks")
-        os.makedirs(marks)
 
         def client(user, password, script, at):
             env = dict(os.environ, QZ_PASSWORD=password, MARKS=marks)
@@ -146,6 +179,7 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
         wait_server_line(server, r"listening on port (\d+) with TLS", seen)
         print("maintenance: restarted")
     finally:
+        waits.stop()
         server.terminate()
         try:
             server.wait(timeout=60)
@@ -232,11 +266,11 @@ def end_run(clients, server):
     stop_process(server)
 
 
-def stop_process(process):
-    """Asked to end, killed when it does not within a minute."""
+def stop_process(process, timeout=60):
+    """Asked to end, killed when it does not within the timeout."""
     process.terminate()
     try:
-        process.wait(timeout=60)
+        process.wait(timeout=timeout)
     except subprocess.TimeoutExpired:
         process.kill()
 
@@ -259,6 +293,7 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
                                "--snapshots", snaps], stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     seen = []
     clients = []
+    waits = WaitMarks(marks)
     try:
         port = wait_server_line(server, r"listening on port (\d+) with TLS", seen).group(1)
         fingerprint = wait_server_line(server, r"certificate sha256 ([0-9a-f]{64})", seen).group(1)
@@ -333,8 +368,9 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
         print("window (%s): closed, then opened again from the server's Window menu" % display)
         # Closed by the administrator at the end of the script: the next start keeps it closed.
         time.sleep(5)
-        server.terminate()
-        server.wait(timeout=60)
+        # A loaded machine may take its time to stop the server: three minutes, then it is killed
+        # (what the next start reads was written when the window closed).
+        stop_process(server, 180)
         again = subprocess.Popen([qzserver, structure, os.path.join(folder, "served", "Shop.QZD"), "--port", "0",
                                   "--display=" + display, "--events",
                                   os.path.join(source, "scripts", "monitor-window-again.txt")],
@@ -353,12 +389,32 @@ def window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
     finally:
         for mark in ("bruno-out", "admin-done"):
             open(os.path.join(marks, mark), "w").close()
+        waits.stop()
         end_run(clients, server)
+
+
+def region(snapshot, top, left, bottom, right):
+    """The pixels of the rectangle, line by line."""
+    _, _, channels, lines = read_png(snapshot)
+    return [bytes(line[left * channels:right * channels]) for line in lines[top:bottom]]
+
+
+def same_rows(snapshot, top, left, right, first, second, height=20):
+    """Whether two rows of a list hold the same dark pixels between left and right (the same text)."""
+    _, _, channels, lines = read_png(snapshot)
+
+    def row(n):
+        y0 = top + n * height
+        return [tuple(x for x in range(left, right) if sum(line[x * channels:x * channels + 3]) < 300)
+                for line in lines[y0 + 4:y0 + height - 4]]
+    return row(first) == row(second) and any(row(first))
 
 
 def client_window_run(qzbuild, qzdeskrun, qzserver, source, work, display="headless"):
     """The application run as a client by the Administrator, its start-up opening the
-    administration window: the window shows the server's figures, Ada among its users."""
+    administration window on the server's figures: the processor graph moves, Ada and Bruno are
+    listed from the same address, their processes shown; Bruno, disconnected from the window, is
+    gone; a verification asked there brings its log into the client's "Logs"."""
     folder = os.path.join(work, "client-window-" + display)
     snaps = os.path.join(folder, "snaps")
     marks = os.path.join(folder, "marks")
@@ -370,41 +426,78 @@ def client_window_run(qzbuild, qzdeskrun, qzserver, source, work, display="headl
             fail("qzbuild failed", build.stdout + build.stderr)
     open(os.path.join(folder, "client", "watch-server"), "w").close()
     server, port, fingerprint = start_server(qzserver, os.path.join(folder, "served", "Shop.QZB"))
-    ada = None
+    clients = []
+    waits = WaitMarks(marks)
     try:
-        ada = subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", "Ada", "--pin", fingerprint,
-                                "--remote-script", os.path.join(source, "scripts", "monitor-ada.txt")],
-                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                               env=dict(os.environ, QZ_PASSWORD="lovelace", MARKS=marks))
-        end = time.time() + 120
-        while not os.path.exists(os.path.join(marks, "ada-in")) and time.time() < end and ada.poll() is None:
-            time.sleep(0.1)
+        # Ada first, then Bruno: the users page lists them in that order, ahead of the administrator.
+        for user, password, script in (("Ada", "lovelace", "monitor-ada.txt"), ("Bruno", "keller", "monitor-bruno.txt")):
+            clients.append(subprocess.Popen([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", user, "--pin",
+                                             fingerprint, "--remote-script", os.path.join(source, "scripts", script)],
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                            env=dict(os.environ, QZ_PASSWORD=password, MARKS=marks)))
+            end = time.time() + 120
+            while not os.path.exists(os.path.join(marks, user.lower() + "-in")) and time.time() < end \
+                    and clients[-1].poll() is None:
+                time.sleep(0.1)
         admin = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", "Administrator", "--pin",
                                 fingerprint, "--display=" + display, "--events",
                                 os.path.join(source, "scripts", "monitor-client-window.txt"), "--snapshots", snaps,
                                 os.path.join(folder, "client", "Shop.QZB")],
                                capture_output=True, text=True, env=dict(os.environ, QZ_PASSWORD="counter-admin"),
-                               timeout=300)
-        for name in ("client-overview", "client-users", "client-maintenance"):
+                               timeout=400)
+        said = admin.stdout + admin.stderr
+        for name in ("client-overview", "client-overview-later", "client-users", "client-processes",
+                     "client-users-after", "client-maintenance"):
             if not os.path.isfile(os.path.join(snaps, name + ".png")):
-                fail("the client's administration window was not snapshot: " + name, admin.stdout + admin.stderr)
-        # Ada and the administrator himself, from the server's figures.
-        users = text_rows(os.path.join(snaps, "client-users.png"), 97, 24, 130, 4)
-        if users < 2:
-            fail("the client's administration window does not list the server's users (%d rows)" % users,
-                 admin.stdout + admin.stderr)
+                fail("the client's administration window was not snapshot: " + name, said)
+        # The processor graph of the first page draws its line, and it moved meanwhile.
+        graph = (52, 602, 328, 998)
+        earlier = ink_pixels(os.path.join(snaps, "client-overview.png"), *graph)
+        later = ink_pixels(os.path.join(snaps, "client-overview-later.png"), *graph)
+        if later < 50:
+            fail("the client's overview shows no processor graph (%d pixels)" % later, said)
+        if region(os.path.join(snaps, "client-overview.png"), *graph) == \
+                region(os.path.join(snaps, "client-overview-later.png"), *graph):
+            fail("the client's processor graph did not move (%d then %d pixels)" % (earlier, later), said)
+        # Ada, Bruno, then the administrator's own connections, from the server's figures; Ada's
+        # and Bruno's address column shows the same text (127.0.0.1).
+        users = os.path.join(snaps, "client-users.png")
+        listed = text_rows(users, 97, 24, 130, 8)
+        if listed < 3:
+            fail("the client's window does not list Ada, Bruno and the administrator (%d rows)" % listed, said)
+        if not same_rows(users, 97, 262, 378, 0, 1):
+            fail("Ada's and Bruno's addresses differ in the client's window", said)
+        # Ada's and Bruno's processes, on the processes page.
+        processes = text_rows(os.path.join(snaps, "client-processes.png"), 117, 24, 130, 4)
+        if processes < 2:
+            fail("the client's processes page does not show Ada's and Bruno's processes (%d rows)" % processes, said)
+        # Disconnected from the window, Bruno is gone from the list and his session has ended.
+        after = text_rows(os.path.join(snaps, "client-users-after.png"), 97, 24, 130, 8)
+        if after != listed - 1:
+            fail("the client's window still lists Bruno after his disconnection (%d rows)" % after, said)
+        open(os.path.join(marks, "bruno-out"), "w").close()
+        try:
+            bruno_out, bruno_err = clients[1].communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            clients[1].kill()
+            fail("Bruno's client did not end after his disconnection from the client's window")
+        if clients[1].returncode == 0:
+            fail("Bruno's session went on after his disconnection from the client's window", bruno_out + bruno_err)
         if admin.returncode != 0:
-            fail("the administrator's client failed", admin.stdout + admin.stderr)
+            fail("the administrator's client failed", said)
         logs = [name for _, _, files in os.walk(os.path.join(folder, "client")) for name in files
                 if name.endswith("_Verify_Log.xml")]
         if not logs:
-            fail("the verification asked from the client's window left no log in the client's Logs folder",
-                 admin.stdout + admin.stderr)
-        print("client window (%s): the server's users listed at the administrator's client (%d rows)" % (display, users))
+            fail("the verification asked from the client's window left no log in the client's Logs folder", said)
+        print("client window (%s): the processor graph moving, Ada, Bruno and the administrator listed from one"
+              " address, %d of their processes shown" % (display, processes))
+        print("client window (%s): Bruno disconnected from the window and gone from its list" % display)
         print("client window (%s): a verification asked there ran on the server, its log brought to the client" % display)
     finally:
-        open(os.path.join(marks, "admin-done"), "w").close()
-        end_run([ada] if ada else [], server)
+        for mark in ("bruno-out", "admin-done"):
+            open(os.path.join(marks, mark), "w").close()
+        waits.stop()
+        end_run(clients, server)
 
 
 def main():
@@ -421,6 +514,7 @@ def main():
     qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="qzmon-")
     server = None
+    waits = None
     try:
         os.makedirs(os.path.join(work, "served"))
         build = subprocess.run([qzbuild, source, os.path.join(work, "served", "Shop.QZB")],
@@ -429,6 +523,7 @@ def main():
             fail("qzbuild failed", build.stdout + build.stderr)
         server, _, _, _, marks, client = serve_sample(qzserver, qzdeskrun, os.path.join(work, "served", "Shop.QZB"),
                                                       work, source)
+        waits = WaitMarks(marks)
 
         guest = client("Ada", "lovelace", "monitor-user.txt")
         guest_out, guest_err = guest.communicate(timeout=120)
@@ -475,6 +570,8 @@ def main():
         client_window_run(qzbuild, qzdeskrun, qzserver, source, work)
         print("monitor run done")
     finally:
+        if waits is not None:
+            waits.stop()
         if server is not None:
             server.terminate()
             try:
