@@ -288,13 +288,18 @@ def main():
         if not refusal or "designer and administrator" not in refusal.group(0):
             fail("the client's stop of the server's SQL server was not refused", methods.stdout + methods.stderr)
         print(refusal.group(0))
-        # A report run while a record is entered loses nothing of the entry, on the server too.
-        entered = "entry: report 1, kept Entered 70, stored 1 Entered 70; unchanged: stored checked"
-        if entered not in local.stdout:
-            fail("the local run lost a record entered during a report", local.stdout + local.stderr)
-        if entered not in methods.stdout:
-            fail("the client lost a record entered during a report", methods.stdout + methods.stderr)
-        print(entered)
+        # A report run while a record is entered loses nothing of the entry, on the server too, nor
+        # the customer of an invoice being entered, changed before the run.
+        for kept, what in (
+                ("entry: report 1, kept Entered 70, stored 1 Entered 70; unchanged: stored checked",
+                 "a record entered during a report"),
+                ("related: report 1, kept 9 Chloe Dubois, 1 Chloe Dubois Lyon, saved 1, stored Lyon",
+                 "the related record of an entry during a report")):
+            if kept not in local.stdout:
+                fail("the local run lost " + what, local.stdout + local.stderr)
+            if kept not in methods.stdout:
+                fail("the client lost " + what, methods.stdout + methods.stderr)
+            print(kept)
         query = re.search(r"query: \d+ records", local.stdout)
         if not query or query.group(0) not in methods.stdout:
             fail("the client's query did not find what the local one found", methods.stdout)
