@@ -19,32 +19,43 @@ using namespace graph;
 
 namespace procedure {
 
-constexpr int16_t kPieOfDates = 66;
+constexpr int16_t kDatesRefused = 66;
 constexpr size_t kDataLabels = 378, kLegendLine = 240, kLegendFill = 256, kLegendText = 270;
 constexpr size_t kFlatAxis = 400, kFlatGrid = 460, kFlatLabel = 532, kFlatTitle = 584;
 constexpr size_t kStyleSize[] = {kPenSize, kFillSize, 10};
 
-// What sets one type's procedure apart from the others'.
+// What sets one type's procedure apart from the others': the data it needs, to be shown (the
+// check) and to be installed.
 struct TypeRules {
-  int32_t minimumCategories = 1;
-  bool refusesDates = false;  // a pie cannot show a date scale
+  int32_t minimumCategories = 1;  // new data with fewer is refused (27); an area's check too
+  int32_t minimumSeries = 0;      // the check's 29
+  bool refusesDates = false;      // a pie or a polar chart cannot show a date scale (66)
 };
 
 TypeRules RulesOf(uint8_t type) {
   TypeRules r;
   if (type == kAreaChart) r.minimumCategories = 2;
-  if (type == kPieChart) r.refusesDates = true;
+  if (type == kPieChart || type == kPolarChart) r.refusesDates = true;
+  if (type == kPolarChart) r.minimumSeries = 2;  // distances and angles in pairs
   if (const Type3D* t = Type3DOf(type)) r.minimumCategories = t->minCategories;
   return r;
 }
 
+void SetDataLabelFormat(GraphRecord& g, const DataLabelFormatBlock& b);
+
 uint8_t* TypeOptions(GraphRecord& g) { return g.rec.data() + g.BaseSize(); }
 size_t OptionsSize(const GraphRecord& g) { return Is3DType(g.Type()) ? 0 : TypeOptionsSize(g.Type()); }
 
-int16_t CheckTypeData(const GraphRecord& g, const TypeRules& rules) {
-  if (rules.refusesDates && g.rec[kScaleMode] == kScaleDate) return kPieOfDates;
+// Whether the type can show the data; when it can, the data labels and the tips' contents are
+// brought to what the type shows.
+int16_t CheckTypeData(GraphRecord& g, const TypeRules& rules) {
   if (Is3DType(g.Type())) return CheckTypeCounts(g.Type(), g.CategoryCount(), g.SeriesCount());
-  return g.CategoryCount() < rules.minimumCategories ? kTooFewCategories : int16_t(0);
+  if (rules.refusesDates && g.rec[kScaleMode] == kScaleDate) return kDatesRefused;
+  if (g.SeriesCount() < rules.minimumSeries) return kTooFewSeries;
+  if (g.Type() == kAreaChart && g.CategoryCount() < rules.minimumCategories) return kTooFewCategories;
+  SetDataLabelFormat(g, DataLabelFormatBlock{-1, -1, -1, false, {}});
+  if (g.rec[kTips] == 0 || g.rec[kTips] > 7) g.rec[kTips] = 4;  // the value alone
+  return 0;
 }
 
 // The saved block: the option bytes, and a pie's slice table after them (its byte count first).

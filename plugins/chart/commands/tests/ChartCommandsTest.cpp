@@ -345,6 +345,20 @@ TEST_F(ChartCommands, GraphTypesAndOptions) {
   toArea.L(area).L(make.Long(6)).I(1);
   Run(93, toArea);
   EXPECT_EQ(LastError(), 27);
+  // A polar chart's curves are pairs of series: a graph of one series cannot become one.
+  Array one(std::vector<std::string>{"s"});
+  Call lone;
+  lone.L(area).I(2).I(2).Y(&letters.a).Y(&one.a).Y(&pairValues.a).ResultL();
+  Run(27, lone);
+  ASSERT_EQ(LastError(), 0);
+  Call toPolar;
+  toPolar.L(area).L(lone.Long(6)).I(7);
+  Run(93, toPolar);
+  EXPECT_EQ(LastError(), 29);
+  Call kept;
+  kept.L(area).L(lone.Long(6)).ResultL();
+  Run(92, kept);
+  EXPECT_EQ(kept.Long(2), 2);
   Array texts(std::vector<std::string>{"x"});
   Call badArray;
   badArray.L(area).L(id).Y(&texts.a);

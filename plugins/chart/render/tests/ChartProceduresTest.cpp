@@ -126,6 +126,22 @@ TEST(ChartProcedures, CheckDisposeAndCopyTypeData) {
   EXPECT_TRUE(pie->slices.empty());
   auto area = Graph(kAreaChart, 2, 1);
   EXPECT_EQ(DispatchChartMessage(nullptr, kCheckTypeData, nullptr, nullptr, *area), 0);
+  // A polar chart's curves are pairs of series, of numbers.
+  auto polar = Graph(kPolarChart, 4, 1);
+  EXPECT_EQ(DispatchChartMessage(nullptr, kCheckTypeData, nullptr, nullptr, *polar), 29);
+  polar = Graph(kPolarChart, 4, 2);
+  EXPECT_EQ(DispatchChartMessage(nullptr, kCheckTypeData, nullptr, nullptr, *polar), 0);
+  polar->rec[graph::kScaleMode] = kScaleDate;
+  EXPECT_EQ(DispatchChartMessage(nullptr, kCheckTypeData, nullptr, nullptr, *polar), 66);
+  // Options another type left are brought to what this one shows: a column's label beside its
+  // column is centred on a slice, tips of no content show the value.
+  auto column = Graph(kColumnChart);
+  column->rec[378] = 2;
+  column->rec[graph::kTips] = 0;
+  column->rec[graph::kType] = kPieChart;
+  EXPECT_EQ(DispatchChartMessage(nullptr, kCheckTypeData, nullptr, nullptr, *column), 0);
+  EXPECT_EQ(column->rec[378], 4);
+  EXPECT_EQ(column->rec[graph::kTips], 4);
 }
 
 TEST(ChartProcedures, DrawingAndSelectionGoThroughTheProcedure) {
