@@ -197,6 +197,54 @@ void SetDataLabelFormat(GraphRecord& g, const DataLabelFormatBlock& b) {
   }
 }
 
+// The graph-menu commands that apply to the selected element: the common table of the layout,
+// less what each type does not do.
+uint32_t MenuMask(const GraphRecord& g) {
+  const int16_t part = int16_t(GetAt<uint32_t>(g.rec.data(), kSelection) >> 16);
+  const uint8_t type = g.Type();
+  if (type == kPictureChart) {
+    switch (part) {
+      case kPlotAreaPart: return 0x02D6DBE0;
+      case kLegendPart: return 0x02D6DBEF;
+      case kAxisLabelsPart:
+      case kAxisTitlePart: return 0x02D6D80F;
+      case kDataLabelsPart: return 0x02D6D86F;
+      case kAxisPart:
+      case kMajorGridPart:
+      case kMinorGridPart:
+      case kSeriesPart: return 0x02D6DB80;
+      default: return 0x02D6D800;
+    }
+  }
+  const bool flat = g.IsFlat();
+  uint32_t mask = flat ? 0x02F6D800 : 0x02BFF800;
+  switch (part) {
+    case kPlotAreaPart:
+    case kSeriesPart: mask = flat ? 0x02F6DBE0 : 0x02BFFBE0; break;
+    case kLegendPart: mask = flat ? 0x02F6DBEF : 0x02BFFBEF; break;
+    case kAxisLabelsPart:
+    case kAxisTitlePart: mask = flat ? 0x02F6D80F : 0x02BFF80F; break;
+    case kDataLabelsPart:
+      if (flat) mask = 0x02F6D86F;
+      break;
+    case kAxisPart:
+    case kMajorGridPart:
+    case kMinorGridPart: mask = flat ? 0x02F6DB80 : 0x02BFFB80; break;
+    default: break;
+  }
+  switch (type) {
+    case kAreaChart: return mask & ~0x02400000u;
+    case kLineChart2: return mask & 0xFDDFFFFF;
+    case kPieChart: return mask & 0xFFD927FF;
+    case kPolarChart: return mask & 0xFF19FFFF;
+    case kXYChart: return mask & 0xFFDFFFFF;
+    case 101:
+    case 102:
+    case 103: return mask & ~0x02000000u;  // the 3D line, area and surface
+    default: return mask;
+  }
+}
+
 void GetTip(GraphRecord& g, TipBlock& b) {
   const GraphPart part = GraphPartAtPoint(g, b.point.h, b.point.v);
   b.category = part.category;
@@ -277,7 +325,9 @@ int16_t AnswerMessage(ChartDocument*, int16_t message, void* param, int32_t* out
       break;
     }
     case kSaveTypeOptions: static_cast<SavedOptionsBlock*>(param)->bytes = SaveOptions(g); break;
-    case kGetMenuMask: break;
+    case kGetMenuMask:
+      if (out) *out = int32_t(MenuMask(g));
+      break;
     case kUndo:
       if (out) *out = UndoGraphChange(g);
       g.rec[kLayoutDirty] = 1;
@@ -473,6 +523,12 @@ int16_t GetGraphDataLabelFormat(ChartDocument* doc, DataLabelFormatBlock& out, G
 int16_t SetGraphDataLabelFormat(ChartDocument* doc, const DataLabelFormatBlock& format, GraphRecord& g) {
   DataLabelFormatBlock b = format;
   return DispatchChartMessage(doc, kSetDataLabelFormat, &b, nullptr, g);
+}
+
+uint32_t GetGraphMenuMask(ChartDocument* doc, GraphRecord& g) {
+  int32_t out = 0;
+  DispatchChartMessage(doc, kGetMenuMask, nullptr, &out, g);
+  return uint32_t(out);
 }
 
 bool UndoGraph(ChartDocument* doc, GraphRecord& g) {

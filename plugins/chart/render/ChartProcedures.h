@@ -111,6 +111,8 @@ int16_t SetGraphDepth(ChartDocument* doc, int16_t depthH, int16_t depthV, GraphR
 int16_t GetGraphDataLabelFormat(ChartDocument* doc, DataLabelFormatBlock& out, GraphRecord& g);
 int16_t SetGraphDataLabelFormat(ChartDocument* doc, const DataLabelFormatBlock& format, GraphRecord& g);
 bool UndoGraph(ChartDocument* doc, GraphRecord& g);
+// The graph-menu commands that apply to the selected element, a bit each; 0 for a record of no type.
+uint32_t GetGraphMenuMask(ChartDocument* doc, GraphRecord& g);
 // 1 and the style when the element exists (kind 0 line, 1 fill, 2 text).
 int16_t GetElementStyle(ChartDocument* doc, int kind, int16_t part, int32_t index, std::vector<uint8_t>& out,
                         GraphRecord& g);

@@ -295,3 +295,24 @@ TEST(ChartProcedures, SliceOffsetsAndUndo) {
   // Nothing to undo on a fresh graph.
   EXPECT_FALSE(UndoGraph(nullptr, *pie));
 }
+
+TEST(ChartProcedures, TheMenuMaskFollowsTheSelectionAndTheType) {
+  struct Case {
+    uint8_t type;
+    int16_t part;
+    uint32_t mask;
+  } cases[] = {{kColumnChart, 0, 0x02F6D800},        {kColumnChart, kLegendPart, 0x02F6DBEF},
+               {kColumnChart, kSeriesPart, 0x02F6DBE0}, {kColumnChart, kDataLabelsPart, 0x02F6D86F},
+               {kColumnChart, 12, 0x02F6D800},       {kPictureChart, kSeriesPart, 0x02D6DB80},
+               {kAreaChart, kAxisPart, 0x00B6DB80},  {kLineChart, 0, 0x02F6D800},
+               {kLineChart2, 0, 0x00D6D800},         {kPieChart, kPlotAreaPart, 0x02D003E0},
+               {kPolarChart, kLegendPart, 0x0210DBEF}, {kXYChart, kAxisTitlePart, 0x02D6D80F}};
+  for (const Case& c : cases) {
+    auto g = Graph(c.type);
+    SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(c.part, 1));
+    EXPECT_EQ(GetGraphMenuMask(nullptr, *g), c.mask) << int(c.type) << " " << c.part;
+  }
+  auto none = Graph(kColumnChart);
+  none->rec[graph::kType] = 9;
+  EXPECT_EQ(GetGraphMenuMask(nullptr, *none), 0u);
+}
