@@ -150,12 +150,50 @@ std::vector<std::pair<size_t, size_t>> ChosenFields(int kind, uint16_t flags) {
   return f;
 }
 
+// Undo kinds of the record's undo slot: a fill, a line, a text style, the legend's place.
+constexpr int16_t kUndoFill = 2, kUndoLine = 3, kUndoText = 4, kUndoLegend = 5;
+constexpr size_t kUndoKindAt = 290, kUndoFlagsAt = 292, kUndoPartAt = 294, kUndoIndexAt = 296, kUndoValueAt = 298;
+
+// A flat graph's style change keeps the element and its old style for the undo (a 3D graph's
+// styles keep theirs as they are found).
+void SaveFlatStyleUndo(GraphRecord& g, int kind, uint16_t flags, int16_t part, int32_t index, const uint8_t* old) {
+  g.SetI16(kUndoKindAt, kind == 0 ? kUndoLine : kind == 1 ? kUndoFill : kUndoText);
+  g.SetI16(kUndoFlagsAt, int16_t(flags));
+  g.SetI16(kUndoPartAt, part);
+  // A series' index code is 100 times the series: kept as the series.
+  g.SetI16(kUndoIndexAt, int16_t(part == kSeriesPart || part == kDataLabelsPart ? index / 100 : index));
+  std::memset(g.rec.data() + kUndoValueAt, 0, 16);
+  std::memcpy(g.rec.data() + kUndoValueAt, old, kStyleSize[kind]);
+}
+
+// The last style change or legend move of a flat graph undone; the undone state is kept in
+// its place, so that a second undo redoes it.
+bool UndoFlat(GraphRecord& g) {
+  const int16_t kind = g.I16(kUndoKindAt);
+  uint8_t* saved = g.rec.data() + kUndoValueAt;
+  if (kind == kUndoLegend) {
+    std::swap_ranges(g.rec.data() + 230, g.rec.data() + 240, saved);
+    return true;
+  }
+  if (kind < kUndoFill || kind > kUndoText) return false;
+  const int style = kind == kUndoLine ? 0 : kind == kUndoFill ? 1 : 2;
+  const int16_t part = g.I16(kUndoPartAt), index = g.I16(kUndoIndexAt);
+  const int32_t code = part == kSeriesPart || part == kDataLabelsPart ? int32_t(index) * 100 : index;
+  const auto styles = ElementStyles(g, part, code, style, false);
+  if (styles.empty()) return false;
+  std::swap_ranges(styles[0], styles[0] + kStyleSize[style], saved);
+  if (style == 1 && part == kSeriesPart && index >= 1 && size_t(index) <= g.legendItems.size())
+    g.legendItems[size_t(index - 1)].fill = g.fills[size_t(index - 1)];
+  return true;
+}
+
 int16_t SetStyle(GraphRecord& g, int kind, const StyleBlock& b, int32_t* out) {
   const auto fields = ChosenFields(kind, b.flags);
   if (fields.empty() || b.style.size() < kStyleSize[kind]) return 0;
   const auto [part, index] = StyleElement(g, b);
   const auto styles = ElementStyles(g, part, index, kind, true);
   if (styles.empty()) return 0;
+  if (g.IsFlat()) SaveFlatStyleUndo(g, kind, b.flags, part, index, styles[0]);
   for (uint8_t* s : styles)
     for (const auto& [at, n] : fields) std::memcpy(s + at, b.style.data() + at, n);
   // A series' fill is its legend key too.
@@ -318,7 +356,16 @@ int16_t AnswerMessage(ChartDocument*, int16_t message, void* param, int32_t* out
       changed = message == kSetTextStyle && applied != 0;
       break;
     }
-    case kDragSelection: break;  // the legend follows the mouse in the area's tracking
+    case kDragSelection: {
+      // The area follows the mouse; the legend, the one element that moves, takes its movement.
+      const auto* b = static_cast<const DragBlock*>(param);
+      const bool legend = GetAt<uint32_t>(g.rec.data(), kSelection) >> 16 == uint32_t(kLegendPart);
+      if (!b || !legend || (b->dh == 0 && b->dv == 0)) break;
+      MoveLegend3D(g, b->dh, b->dv);
+      if (out) *out = 1;
+      changed = true;
+      break;
+    }
     case kGetSelection: {
       auto* b = static_cast<SelectionBlock*>(param);
       std::tie(b->part, b->index) = SelectionInLanguage(g);
@@ -328,10 +375,14 @@ int16_t AnswerMessage(ChartDocument*, int16_t message, void* param, int32_t* out
     case kGetMenuMask:
       if (out) *out = int32_t(MenuMask(g));
       break;
-    case kUndo:
-      if (out) *out = UndoGraphChange(g);
+    case kUndo: {
+      const int16_t kind = g.I16(kUndoKindAt);
+      const bool undone = g.IsFlat() ? UndoFlat(g) : UndoGraphChange(g);
+      if (out) *out = undone;
       g.rec[kLayoutDirty] = 1;
+      changed = undone && (kind == kUndoText || kind == kUndoLegend);
       break;
+    }
     case kGetDepth: {
       auto* b = static_cast<DepthBlock*>(param);
       b->depthH = g.I16(kDepthH);
@@ -523,6 +574,13 @@ int16_t GetGraphDataLabelFormat(ChartDocument* doc, DataLabelFormatBlock& out, G
 int16_t SetGraphDataLabelFormat(ChartDocument* doc, const DataLabelFormatBlock& format, GraphRecord& g) {
   DataLabelFormatBlock b = format;
   return DispatchChartMessage(doc, kSetDataLabelFormat, &b, nullptr, g);
+}
+
+bool DragGraphSelection(ChartDocument* doc, int16_t dh, int16_t dv, GraphRecord& g) {
+  DragBlock b{dh, dv};
+  int32_t out = 0;
+  DispatchChartMessage(doc, kDragSelection, &b, &out, g);
+  return out != 0;
 }
 
 uint32_t GetGraphMenuMask(ChartDocument* doc, GraphRecord& g) {

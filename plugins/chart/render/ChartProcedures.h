@@ -65,6 +65,10 @@ struct StyleBlock {
   int32_t index = 0;
 };
 
+struct DragBlock {  // 25: how far the mouse moved the selected element while its button was down
+  int16_t dh = 0, dv = 0;
+};
+
 using ChartProcedure = int16_t (*)(ChartDocument* doc, int16_t message, void* param, int32_t* out, GraphRecord& g);
 
 int16_t AreaChartProc(ChartDocument* doc, int16_t message, void* param, int32_t* out, GraphRecord& g);
@@ -110,7 +114,10 @@ int16_t GetGraphDepth(ChartDocument* doc, int16_t& depthH, int16_t& depthV, Grap
 int16_t SetGraphDepth(ChartDocument* doc, int16_t depthH, int16_t depthV, GraphRecord& g);
 int16_t GetGraphDataLabelFormat(ChartDocument* doc, DataLabelFormatBlock& out, GraphRecord& g);
 int16_t SetGraphDataLabelFormat(ChartDocument* doc, const DataLabelFormatBlock& format, GraphRecord& g);
+// The last style change or legend move undone (a second undo redoes it); false for none.
 bool UndoGraph(ChartDocument* doc, GraphRecord& g);
+// The selected legend moved by the mouse's movement; true when it moved.
+bool DragGraphSelection(ChartDocument* doc, int16_t dh, int16_t dv, GraphRecord& g);
 // The graph-menu commands that apply to the selected element, a bit each; 0 for a record of no type.
 uint32_t GetGraphMenuMask(ChartDocument* doc, GraphRecord& g);
 // 1 and the style when the element exists (kind 0 line, 1 fill, 2 text).

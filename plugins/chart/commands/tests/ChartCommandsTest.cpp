@@ -333,32 +333,31 @@ TEST_F(ChartCommands, GraphTypesAndOptions) {
   Run(86, get);
   ASSERT_EQ(out.a.count, 1);
   EXPECT_EQ(static_cast<int16_t*>(out.a.elements)[0], 45);
-  // A one-category graph cannot become an area.
+  // A one-category graph cannot become an area, nor a graph of one series a polar chart (its
+  // curves are pairs of series); either stays a column chart.
   Array single(std::vector<std::string>{"only"});
   Array letters(std::vector<std::string>{"a", "b"});
-  Array pairValues(std::vector<double>{3, 4});
-  Call make;
-  make.L(area).I(2).I(2).Y(&single.a).Y(&letters.a).Y(&pairValues.a).ResultL();
-  Run(27, make);
-  ASSERT_EQ(LastError(), 0);
-  Call toArea;
-  toArea.L(area).L(make.Long(6)).I(1);
-  Run(93, toArea);
-  EXPECT_EQ(LastError(), 27);
-  // A polar chart's curves are pairs of series: a graph of one series cannot become one.
   Array one(std::vector<std::string>{"s"});
-  Call lone;
-  lone.L(area).I(2).I(2).Y(&letters.a).Y(&one.a).Y(&pairValues.a).ResultL();
-  Run(27, lone);
-  ASSERT_EQ(LastError(), 0);
-  Call toPolar;
-  toPolar.L(area).L(lone.Long(6)).I(7);
-  Run(93, toPolar);
-  EXPECT_EQ(LastError(), 29);
-  Call kept;
-  kept.L(area).L(lone.Long(6)).ResultL();
-  Run(92, kept);
-  EXPECT_EQ(kept.Long(2), 2);
+  Array pairValues(std::vector<double>{3, 4});
+  struct Refused {
+    Array* categories;
+    Array* names;
+    int16_t type, error;
+  };
+  for (const Refused& c : {Refused{&single, &letters, 1, 27}, Refused{&letters, &one, 7, 29}}) {
+    Call make;
+    make.L(area).I(2).I(2).Y(&c.categories->a).Y(&c.names->a).Y(&pairValues.a).ResultL();
+    Run(27, make);
+    ASSERT_EQ(LastError(), 0);
+    Call change;
+    change.L(area).L(make.Long(6)).I(c.type);
+    Run(93, change);
+    EXPECT_EQ(LastError(), c.error) << c.type;
+    Call kept;
+    kept.L(area).L(make.Long(6)).ResultL();
+    Run(92, kept);
+    EXPECT_EQ(kept.Long(2), 2);
+  }
   Array texts(std::vector<std::string>{"x"});
   Call badArray;
   badArray.L(area).L(id).Y(&texts.a);

@@ -316,3 +316,31 @@ TEST(ChartProcedures, TheMenuMaskFollowsTheSelectionAndTheType) {
   none->rec[graph::kType] = 9;
   EXPECT_EQ(GetGraphMenuMask(nullptr, *none), 0u);
 }
+
+TEST(ChartProcedures, StyleChangesAndLegendMovesAreUndoneAndRedone) {
+  auto g = Graph(kColumnChart);
+  const auto fillBefore = g->fills[1];
+  std::vector<uint8_t> fill;
+  ASSERT_EQ(GetElementStyle(nullptr, 1, 8, 200, fill, *g), 1);
+  SetAt<uint32_t>(fill.data(), 2, 0x11223300);
+  ASSERT_EQ(SetElementStyle(nullptr, 1, 8, 200, kStyleColour, fill, *g), kStyleColour);
+  const auto fillAfter = g->fills[1];
+  EXPECT_TRUE(UndoGraph(nullptr, *g));
+  EXPECT_EQ(g->fills[1], fillBefore);
+  EXPECT_EQ(g->legendItems[1].fill, fillBefore);
+  EXPECT_TRUE(UndoGraph(nullptr, *g));  // redone
+  EXPECT_EQ(g->fills[1], fillAfter);
+  // Only the selected legend follows a drag; by (0, 0) nothing changes.
+  EXPECT_FALSE(DragGraphSelection(nullptr, 12, 5, *g));
+  SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(kLegendPart, 0));
+  const Bytes selected = g->rec;
+  EXPECT_FALSE(DragGraphSelection(nullptr, 0, 0, *g));
+  EXPECT_EQ(g->rec, selected);
+  const QDRect legend = LegendRectOf(*g, PlotRectOf(*g));
+  EXPECT_TRUE(DragGraphSelection(nullptr, 12, 5, *g));
+  const QDRect moved = LegendRectOf(*g, PlotRectOf(*g));
+  EXPECT_EQ(moved.left, legend.left + 12);
+  EXPECT_EQ(moved.top, legend.top + 5);
+  EXPECT_TRUE(UndoGraph(nullptr, *g));
+  EXPECT_EQ(LegendRectOf(*g, PlotRectOf(*g)), legend);
+}
