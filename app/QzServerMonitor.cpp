@@ -285,6 +285,34 @@ void FollowWaitingCompaction() {
   if (VQzMonitorLocalDelegate* delegate = ServedLocalDelegate()) delegate->CompactionCancelled();
 }
 
+// A line of the server's own in the monitor's console.
+void AddServerConsoleLine(const VString& line) {
+  VQzMonitor* monitor = VQzMonitor::Peek();
+  VQzServerDataController* data = monitor ? monitor->GetDataController() : nullptr;
+  if (!data) return;
+  VTime now;
+  VTime::Now(now);
+  auto* entry = new VObjectController_Console(now, kMonitorConsoleServer, line);
+  static_cast<VObjectsArrayController*>(data->GetConsoleList())->AddObject(entry, data->GetDataVersion() + 1);
+  entry->Release();
+}
+
+// The console tells when a shutdown begins (by whom) and when it is called off.
+bool gShutdownPending = false;
+
+void FollowShutdown() {
+  VQzServerApplication* app = VQzServerApplication::Get();
+  VQzServer* server = app ? app->GetServer() : nullptr;
+  const bool pending = server && server->GetShutdown().IsPending();
+  if (pending == gShutdownPending) return;
+  gShutdownPending = pending;
+  if (pending)
+    AddServerConsoleLine(VString(server->GetShutdown().GetRequester().IsNull() ? "Shutdown asked at the server"
+                                                                               : "Shutdown asked by a client"));
+  else if (server && !app->IsQuitRequested() && !server->IsShutdownRequested())
+    AddServerConsoleLine(VString("Shutdown cancelled"));
+}
+
 }  // namespace
 
 void StartServerMonitor(VQzDatabase* database) {
@@ -298,23 +326,19 @@ void StartServerMonitor(VQzDatabase* database) {
   AttachMonitorToDatabase(database);
   StepMonitor();
   // The console's first line: what the server serves.
-  VQzMonitor* monitor = VQzMonitor::Peek();
-  VQzServerDataController* data = monitor ? monitor->GetDataController() : nullptr;
-  if (data && database) {
+  if (database) {
     VString name;
     database->GetName(name);
     VString line("Serving ");
     line += name;
-    VTime now;
-    VTime::Now(now);
-    auto* entry = new VObjectController_Console(now, kMonitorConsoleServer, line);
-    static_cast<VObjectsArrayController*>(data->GetConsoleList())->AddObject(entry, data->GetDataVersion() + 1);
-    entry->Release();
+    AddServerConsoleLine(line);
   }
+  gShutdownPending = false;
 }
 
 void StepServerMonitor() {
   FollowServiceStates();
+  FollowShutdown();
   StepMonitor();
   FollowWaitingCompaction();
 }

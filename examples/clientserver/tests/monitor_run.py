@@ -146,7 +146,8 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
                      "monitor until-figure 62 0: reached", "monitor until-figure 62 1: reached",
                      "monitor until-figure 79 0: reached", "monitor until-figure 79 1: reached", "monitor action 5: sent", "monitor action 3: failed (error 3)",
                      "monitor action 10: sent",
-                     "monitor until-idle: reached", "monitor until-users 1: reached", "monitor command 9: done"):
+                     "monitor until-idle: reached", "monitor until-users 1: reached",
+                     "monitor console: Shutdown asked by a client", "monitor command 9: done"):
             if line not in admin_out:
                 fail("the administrator's line is missing: " + line, admin_out + admin_err)
         refusals = admin_out.count("monitor command 9: refused (error 3)")
