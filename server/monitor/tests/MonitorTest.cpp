@@ -9,7 +9,10 @@
 #include <fstream>
 #include <thread>
 
+#include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/QzServiceRequestIDs.h"
+#include "network/protocol/VQzRequest.h"
+#include "network/server/QzServerServices.h"
 #include "network/server/VQzServer.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VTaskMgr.h"
@@ -757,6 +760,34 @@ void MonitorCommand(VPtrStream& body, sLONG subCommand) {
 }
 
 }  // namespace
+
+// Requests 84 and 85 of a session outside the administrators are refused before the monitor hears
+// of them: a user's kill reaches no process.
+TEST(MonitorRequests, AUsersRequestsAreRefusedBeforeTheMonitor) {
+  StartedMonitor started;
+  InstallMonitorServices();
+  VQzClientSession user;  // logged in with no administrator's token
+  for (sWORD id : {sWORD(85), sWORD(84)}) {
+    SCOPED_TRACE(id);
+    VPtrStream body;
+    body.OpenWriting();
+    body.PutLong(32);  // kill
+    body.PutLong(1);
+    body.PutLong(0);
+    VValueBag bag;
+    bag.SetString(VString("IDs"), VString("1 2 3 "));
+    bag.WriteToStream(&body);
+    body.CloseWriting();
+    VQzRequestReply request(nullptr, nullptr, nullptr, &user, id, body.GetDataPtr(), body.GetDataSize());
+    ASSERT_TRUE(DispatchMonitorRequest(request, user));
+    request.GetReplyStream()->CloseWriting();
+    EXPECT_EQ(request.GetReplyStatus(), kQzReply_NotAllowed);
+    EXPECT_EQ(static_cast<VPtrStream*>(request.GetReplyStream())->GetDataSize(), 0u);
+  }
+  started.monitor->Step();
+  EXPECT_TRUE(started.host.delegate->calls.empty());
+  IQzMonitorSources::Install(nullptr);
+}
 
 // A server that stops while an administrator's request is being answered lets it end first, and
 // requests that come after find no monitor instead of making a new one.
