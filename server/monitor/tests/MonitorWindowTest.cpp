@@ -29,6 +29,7 @@
 #include "network/server/VRequestLogger.h"
 #include "server/monitor/VQzMonitor.h"
 #include "server/monitor/data/IQzMonitorSources.h"
+#include "server/monitor/data/VQzServerDataController.h"
 #include "server/monitor/tests/FakeMonitorDelegate.h"
 #include "server/monitor/window/VQzMonitorDialog.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -326,6 +327,33 @@ TEST_F(MonitorWindow, AFigureThatChangesAloneIsDrawnAgain) {
   dialog->Refresh(true);
   EXPECT_EQ(dialog->GetFormDialog()->GetLongVariable(port), 2000);
   EXPECT_GT(view->GetDrawCount(), drawn);
+  IQzMonitorSources::Install(nullptr);
+}
+
+// A figure's update flag is written when its name fits the language's 31 characters; a 32-character
+// one is never written.
+TEST_F(MonitorWindow, AnUpdateFlagNameOf32CharactersIsNeverWritten) {
+  class Port : public IQzMonitorSources {
+   public:
+    mutable sLONG port = 1000;
+    sLONG GetServerPort() const override { return ++port; }
+  } sources;
+  IQzMonitorSources::Install(&sources);
+  ASSERT_TRUE(dialog->Activate(true));
+  VValueController* value = monitor->GetDataController()->FindValueByKind(44);
+  ASSERT_NE(value, nullptr);
+  value->SetHasUpdateFlag(true);
+  for (auto [name, written] : {std::pair{"Moni_C_SQzInfo_Port0123456789", true}, std::pair{"Moni_C_SQzInfo_Port0123456789A", false}}) {
+    SCOPED_TRACE(name);
+    value->SetName(VString(name));
+    const VString flag = value->GetUpdateFlagName();
+    ASSERT_EQ(flag.GetLength(), written ? 31 : 32);
+    monitor->RequestSample(true);
+    dialog->Refresh(true);
+    EXPECT_EQ(dialog->GetFormDialog()->GetLongVariable(VString(name)), sources.port);
+    EXPECT_EQ(dialog->GetFormDialog()->GetBooleanVariable(flag), written);
+  }
+  value->Release();
   IQzMonitorSources::Install(nullptr);
 }
 
