@@ -631,6 +631,16 @@ void VarObject::GetPropertyValue(sLONG id, PropertyDisplayer& value) const {
   switch (id) {
     case 241: value.SetText(variableName); return;
     case 243: value.SetNumber(actionCode); return;
+    case 253: {
+      // The shortcut row's text: key, key code and modifiers, its modifiers as the row reads
+      // them (1 control, 16 shift, 4 alt) from the object's (0x10, 0x02, 0x08).
+      const sLONG shown = (shortcutModifiers & 0x10 ? 1 : 0) | (shortcutModifiers & 0x02 ? 16 : 0) |
+                          (shortcutModifiers & 0x08 ? 4 : 0);
+      VString text = shortcutText;
+      text.AppendCString("{{{}}}").AppendLong(sLONG(shortcutKeyCode)).AppendCString("{{{}}}").AppendLong(shown);
+      value.SetText(shortcutText.IsEmpty() && shortcutKeyCode == 0 && shown == 0 ? VString() : text);
+      return;
+    }
     case 510: value.SetNumber(checkBoxOption); return;
     case 511: value.SetNumber(splitterOption); return;
     case 527: value.SetNumber(option527); return;

@@ -21,6 +21,7 @@
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoLayout.h"
+#include "design/VarObject.h"
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/formeditor/PropertiesDelegate.h"
@@ -702,3 +703,29 @@ TEST_F(PropertyListPaletteTest, TheTableListsAndTheInheritedFormsNeverOfferTheFo
   EXPECT_TRUE(editor.GetDocument()->GetProperties().inheritedName.IsEmpty());
 }
 
+
+// The shortcut row shows the button's key with its modifiers as the row reads them; with two
+// variables selected the shortcut dialog does not open (a beep).
+TEST_F(PropertyListPaletteTest, TheShortcutRowShowsTheKeyAndTwoSelectedOpenNoDialog) {
+  VFormEditorWindow* w = nullptr;
+  ASSERT_NE(OpenInputWithPalette(w), nullptr);
+  LayoutEditor& editor = *w->GetEditor();
+  VLayoutDocument* document = editor.GetDocument();
+  auto* save = dynamic_cast<VarObject*>(document->FindObjectByName(VString("bSave")));
+  LayoutObject* ok = document->FindObjectByName(VString("bOK"));
+  ASSERT_TRUE(save && ok);
+  save->shortcutKeyCode = 116;  // [F5]
+  save->shortcutModifiers = 0x12;
+  PropertyDisplayer shown;
+  save->GetPropertyValue(253, shown);
+  EXPECT_EQ(shown.GetText().ToUTF8(), "{{{}}}116{{{}}}17") << "control and shift as the row reads them";
+  save->shortcutKeyCode = save->shortcutModifiers = 0;
+  save->GetPropertyValue(253, shown);
+  EXPECT_TRUE(shown.GetText().IsEmpty()) << "no shortcut";
+  VQzScriptedDialogResponder answers;
+  StDialogResponderInstaller installed(&answers);
+  editor.SelectObject(save);
+  ok->selected = 1;
+  EXPECT_FALSE(editor.EditShortcutOfSelection());
+  EXPECT_TRUE(answers.GetRequests().empty());
+}

@@ -241,3 +241,47 @@ sLONG LineWidthShown(sLONG current) { return current >= 1 && current <= 33 ? cur
 sLONG ChooseFontSize(sLONG current) { return ChooseSize("ChooseAnotherSize", "Font Size", FontSizeShown(current)); }
 
 sLONG ChooseLineWidth(sLONG current) { return ChooseSize("ChooseLineSize", "Line Width", LineWidthShown(current)); }
+
+namespace {
+
+constexpr struct {
+  const char* box;
+  nexa::uLONG bit;
+} kShortcutBoxes[] = {{"cbCommand", 0x10}, {"cbShift", 0x02}, {"cbOption", 0x08}};
+
+class ShortcutDelegate : public IQzDialogDelegate {
+ public:
+  explicit ShortcutDelegate(ShortcutKeys& keys) : fKeys(keys) {}
+  void DialogOpened(VQzDialog* dialog) override {
+    dialog->SetTextVariable(VString("vKey"), fKeys.key);
+    for (const auto& b : kShortcutBoxes) dialog->SetLongVariable(VString(b.box), (fKeys.modifiers & b.bit) ? 1 : 0);
+  }
+  bool CanAccept(VQzDialog* dialog) override {
+    VString key;
+    dialog->GetTextVariable(VString("vKey"), key);
+    // One character makes a key; a control character none.
+    if (key.GetLength() > 1) key.Truncate(1);
+    if (!key.IsEmpty() && key[0] < 32) key.Clear();
+    if (key != fKeys.key) {
+      fKeys.key = key;
+      fKeys.code = 0;
+    }
+    fKeys.modifiers = 0;
+    for (const auto& b : kShortcutBoxes)
+      if (dialog->GetLongVariable(VString(b.box)) != 0) fKeys.modifiers |= b.bit;
+    return true;
+  }
+
+ private:
+  ShortcutKeys& fKeys;
+};
+
+}  // namespace
+
+bool EditShortcut(ShortcutKeys& keys) {
+  ShortcutKeys edited = keys;
+  ShortcutDelegate delegate(edited);
+  if (RunProgramDialogForm(VString("GetKeys"), VString("Shortcut"), delegate) != 1) return false;
+  keys = edited;
+  return true;
+}

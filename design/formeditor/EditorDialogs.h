@@ -69,3 +69,15 @@ nexa::sLONG LineWidthShown(nexa::sLONG current);
 nexa::sLONG ChooseFontSize(nexa::sLONG current);
 // The width chosen, or -1000 when cancelled; a current width outside 1 to 33 shows 1.
 nexa::sLONG ChooseLineWidth(nexa::sLONG current);
+
+// A keyboard shortcut as an object keeps it: the key's character (empty for a special key or
+// none), the special key's code and the modifiers (0x10 control, 0x02 shift, 0x08 alt).
+struct ShortcutKeys {
+  nexa::VString key;
+  nexa::uLONG code = 0;
+  nexa::uLONG modifiers = 0;
+};
+// The shortcut dialog ("GetKeys"): the key typed (one character; none clears it) and the modifier
+// boxes. A key left as it was keeps its special key code. Whether it was accepted; the keys then
+// hold what was chosen.
+bool EditShortcut(ShortcutKeys& keys);

@@ -164,6 +164,9 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   // object of that type, in its place, as one undo action; an object whose family does not hold
   // the type (or a group) beeps and stops the run. The drawn shapes change among themselves.
   bool ChangeSelectionType(nexa::sLONG type, const nexa::VString& label);
+  // The shortcut of the one selected variable, edited in the shortcut dialog; a beep when several
+  // are selected. Whether it changed.
+  bool EditShortcutOfSelection();
   // The names the field property (251) offers: the fields of the object's table (a field), or,
   // without one, of the table every selected field shares; in field order without subtables and
   // BLOBs, then sorted. Empty without such a table.

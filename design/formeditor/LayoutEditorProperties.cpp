@@ -16,6 +16,7 @@
 #include "design/VLayoutFrame.h"
 #include "design/VUndoCommands.h"
 #include "design/VarObject.h"
+#include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "platform/vuzorere/MacSystem.h"
 #include "runtime/QzColorDialog.h"
@@ -272,6 +273,31 @@ bool LayoutEditor::ChangeSelectionType(sLONG type, const VString& label) {
     InvalidateObject(made, 4, false);
   }
   if (recording) document->CloseUndoGroup();
+  ++document->changeCount;
+  document->NoteModification();
+  UpdateMenus();
+  return true;
+}
+
+bool LayoutEditor::EditShortcutOfSelection() {
+  if (!document || !CheckModifiable()) return false;
+  VarObject* carrier = nullptr;
+  for (LayoutObject* o : GetSelectedObjects(false)) {
+    if (!o->IsVariable()) continue;  // variables carry the shortcuts
+    if (carrier) {
+      vuzorere::SysBeep(5);
+      return false;
+    }
+    carrier = static_cast<VarObject*>(o);
+  }
+  if (!carrier) return false;
+  ShortcutKeys keys{carrier->shortcutText, carrier->shortcutKeyCode, carrier->shortcutModifiers};
+  if (!EditShortcut(keys)) return false;
+  if (keys.key == carrier->shortcutText && keys.code == carrier->shortcutKeyCode && keys.modifiers == carrier->shortcutModifiers)
+    return false;
+  carrier->shortcutText = keys.key;
+  carrier->shortcutKeyCode = keys.code;
+  carrier->shortcutModifiers = keys.modifiers;
   ++document->changeCount;
   document->NoteModification();
   UpdateMenus();

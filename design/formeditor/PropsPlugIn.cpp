@@ -30,6 +30,7 @@ constexpr oldbox::sLONG kOtherLineWidth = 999;
 constexpr oldbox::sLONG kLineWidth = 226;
 constexpr oldbox::sLONG kObjectType = 200;
 constexpr oldbox::sLONG kFieldName = 251;
+constexpr oldbox::sLONG kEditShortcut = 254;
 void (*gPropsListRelease)() = nullptr;
 
 // A command's value as the layout objects take it: a number, or a text.
@@ -296,6 +297,16 @@ bool PropsPlugIn::DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG parameter) {
     width->SetLongValue(nullptr, chosen, 1);
     fApplying = false;
     id = kLineWidth;
+  }
+  if (id == kEditShortcut) {
+    // The shortcut row's button: the dialog on the selection's shortcut.
+    if (!fEditor || !fEditor->GetDocument()) return false;
+    fInCommand = true;
+    const bool edited = fEditor->EditShortcutOfSelection();
+    if (edited) SetDocument(true);
+    fInCommand = false;
+    if (edited) fEditor->InvalidateAll(false);
+    return edited;
   }
   oldbox::VCommand* command = fCommands ? fCommands->GetCommand(id) : nullptr;
   if (!command || !fEditor || !fEditor->GetDocument()) return false;
