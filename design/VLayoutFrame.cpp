@@ -261,6 +261,82 @@ void VLayoutGrid::RebuildParts(bool withSpares) {
   spareParts.insert(spareParts.end(), available.begin(), available.end());
 }
 
+namespace {
+
+// A name no object of the document has: the stem followed by the first free number from n.
+VString FreeName(const VLayoutDocument* document, const char* stem, sLONG n) {
+  for (;; ++n) {
+    VString name(stem);
+    name.AppendLong(n);
+    if (!document || !document->FindObjectByName(name)) return name;
+  }
+}
+
+}  // namespace
+
+void VLayoutGrid::InsertColumns(sLONG first, sLONG count) {
+  const sLONG columns = CountColumns();
+  if (!view || first < 1 || count < 1 || first > columns + 1) return;
+  SyncViewFromParts();
+  for (LayoutObject* part = firstChild; part; part = part->next) {
+    auto* p = static_cast<VGridSubObject*>(part);
+    if (p->GetColumnNumber() >= first) p->SetColumnNumber(p->GetColumnNumber() + count);
+  }
+  VRefPtr<VBagArray> elements = VRefPtr<VBagArray>::Adopt(view->RetainElements(VString("column")));
+  const bool none = !elements;
+  if (none) elements = VRefPtr<VBagArray>::Adopt(new VBagArray);
+  for (sLONG i = 0; i < count; ++i) {
+    auto column = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    const VString name = FreeName(document, "Column", first + i);
+    column->SetString(VString("name"), name);
+    column->SetString(VString("variable"), name);
+    column->GetOrCreateElement(VString("header"))->SetString(VString("name"), FreeName(document, "Header", first + i));
+    column->GetOrCreateElement(VString("footer"))->SetString(VString("name"), FreeName(document, "Footer", first + i));
+    elements->Insert(column.Get(), first + i);
+  }
+  if (none) view->SetElements(VString("column"), elements.Get());
+  RebuildParts();
+  NoteStructureEdit();
+}
+
+void VLayoutGrid::DeleteColumns(sLONG first, sLONG count) {
+  const sLONG columns = CountColumns();
+  if (!view || first < 1 || count < 1 || first > columns) return;
+  count = std::min(count, columns - first + 1);
+  SyncViewFromParts();
+  // The deleted columns' parts no column takes again: number 0 leaves them among the spares.
+  for (LayoutObject* part = firstChild; part; part = part->next) {
+    auto* p = static_cast<VGridSubObject*>(part);
+    const sLONG n = p->GetColumnNumber();
+    if (n >= first && n < first + count) p->SetColumnNumber(0);
+    else if (n >= first + count) p->SetColumnNumber(n - count);
+  }
+  VRefPtr<VBagArray> elements = VRefPtr<VBagArray>::Adopt(view->RetainElements(VString("column")));
+  for (sLONG i = 0; elements && i < count; ++i) elements->DeleteNth(first);
+  RebuildParts();
+  NoteStructureEdit();
+}
+
+void VLayoutGrid::MoveColumn(sLONG from, sLONG to) {
+  const sLONG columns = CountColumns();
+  if (!view || from < 1 || to < 1 || from == to || from > columns || to > columns) return;
+  SyncViewFromParts();
+  for (LayoutObject* part = firstChild; part; part = part->next) {
+    auto* p = static_cast<VGridSubObject*>(part);
+    const sLONG n = p->GetColumnNumber();
+    if (n == from) p->SetColumnNumber(to);
+    else if (from < to && n > from && n <= to) p->SetColumnNumber(n - 1);
+    else if (from > to && n >= to && n < from) p->SetColumnNumber(n + 1);
+  }
+  VRefPtr<VBagArray> elements = VRefPtr<VBagArray>::Adopt(view->RetainElements(VString("column")));
+  VRefPtr<VValueBag> moved(elements ? elements->GetNth(from) : nullptr);
+  if (!moved) return;
+  elements->DeleteNth(from);
+  elements->Insert(moved.Get(), to);
+  RebuildParts();
+  NoteStructureEdit();
+}
+
 void VLayoutGrid::SyncViewFromParts() const {
   if (!view) return;
   const VBagArray* columns = view->GetElements(VString("column"));

@@ -110,6 +110,14 @@ class VLayoutGrid : public VLayoutFrame {
   // With spares, the parts of columns the view had lost are taken back (an undo restoring it).
   void RebuildParts(bool withSpares = false);
   nexa::sLONG CountColumns() const;
+  // Column editing without a grid view in sight: the view bag's columns and the parts follow each
+  // other, a part keeping its settings with its column. New columns are inserted at first (up to
+  // one past the last), each with its header and footer, named by default; deleted columns take
+  // their parts with them; a moved column's parts take its new number, those it passes close up.
+  // Out of range changes nothing.
+  void InsertColumns(nexa::sLONG first, nexa::sLONG count);
+  void DeleteColumns(nexa::sLONG first, nexa::sLONG count);
+  void MoveColumn(nexa::sLONG from, nexa::sLONG to);
   VGridSubObject* GetPart(nexa::sLONG kind, nexa::sLONG column) const;
   // A row, header or footer height as typed: "20p" is 20 pixels (unit 1), "3L" 3 lines (unit 2,
   // "l" too); a plain number leaves the unit as it was. The number is the text's leading integer.

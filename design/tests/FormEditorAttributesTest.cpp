@@ -206,3 +206,48 @@ TEST(FormEditorListBox, ScalingByOneHundredFiftyPercentWidensColumnsOf100And41To
   columns->GetNth(1)->GetLong(VString("width"), first);
   EXPECT_EQ(first, 150);
 }
+
+// Columns added, deleted and moved without a grid view: the parts keep their columns and take
+// their new numbers; the new column's three parts have the new number.
+TEST(FormEditorListBox, ColumnsAddedDeletedAndMovedRenumberTheirParts) {
+  EditedPage page;
+  auto* box = new VLayoutGrid(page.d);
+  box->bounds = {100, 10, 200, 210};
+  box->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  for (const char* name : {"cA", "cB", "cC"}) box->view->AddElement(VString("column"))->SetString(VString("name"), VString(name));
+  box->RebuildParts();
+  page.d->AppendObject(box);
+  auto names = [&] {
+    std::vector<std::string> out;
+    for (sLONG c = 1; c <= box->CountColumns(); ++c) out.push_back(box->GetPart(1, c)->name.ToUTF8());
+    return out;
+  };
+  VGridSubObject* third = box->GetPart(1, 3);
+  third->variableName = VString("aThird");  // a part's own setting goes with its column
+  box->InsertColumns(4, 1);
+  ASSERT_EQ(box->CountColumns(), 4);
+  for (sLONG kind = 1; kind <= 3; ++kind) EXPECT_NE(box->GetPart(kind, 4), nullptr) << kind;
+  EXPECT_EQ(names(), (std::vector<std::string>{"cA", "cB", "cC", "Column4"}));
+  VGridSubObject* fourth = box->GetPart(1, 4);
+  VGridSubObject* fourthHeader = box->GetPart(2, 4);
+  // Deleting column 2 of 4: the parts of 3 and 4 become 2 and 3.
+  box->DeleteColumns(2, 1);
+  ASSERT_EQ(box->CountColumns(), 3);
+  EXPECT_EQ(box->GetPart(1, 2), third);
+  EXPECT_EQ(third->variableName.ToUTF8(), "aThird");
+  EXPECT_EQ(box->GetPart(1, 3), fourth);
+  EXPECT_EQ(box->GetPart(2, 3), fourthHeader);
+  EXPECT_EQ(names(), (std::vector<std::string>{"cA", "cC", "Column4"}));
+  // Moving 1 to 3: parts 2 and 3 become 1 and 2, column 1's parts 3.
+  VGridSubObject* first = box->GetPart(1, 1);
+  box->MoveColumn(1, 3);
+  EXPECT_EQ(box->GetPart(1, 1), third);
+  EXPECT_EQ(box->GetPart(1, 2), fourth);
+  EXPECT_EQ(box->GetPart(1, 3), first);
+  EXPECT_EQ(names(), (std::vector<std::string>{"cC", "Column4", "cA"}));
+  // Out of range: nothing.
+  box->MoveColumn(0, 2);
+  box->DeleteColumns(4, 1);
+  box->InsertColumns(5, 1);
+  EXPECT_EQ(names(), (std::vector<std::string>{"cC", "Column4", "cA"}));
+}
