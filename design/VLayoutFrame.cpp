@@ -274,6 +274,20 @@ VString FreeName(const VLayoutDocument* document, const char* stem, sLONG n) {
 
 }  // namespace
 
+sLONG VLayoutGrid::ColumnAt(sWORD h) const {
+  const VBagArray* columns = view ? view->GetElements(VString("column")) : nullptr;
+  const sLONG count = columns ? sLONG(columns->GetCount()) : 0;
+  sLONG right = bounds.left;
+  if (h < right) return 0;
+  for (sLONG i = 1; i <= count; ++i) {
+    sLONG width = kDefaultColumnWidth;
+    columns->GetNth(i)->GetLong(VString("width"), width);
+    right += width;
+    if (h < right) return i;
+  }
+  return count;
+}
+
 void VLayoutGrid::InsertColumns(sLONG first, sLONG count) {
   const sLONG columns = CountColumns();
   if (!view || first < 1 || count < 1 || first > columns + 1) return;

@@ -116,6 +116,9 @@ class VLayoutGrid : public VLayoutFrame {
   // their parts with them; a moved column's parts take its new number, those it passes close up.
   // Out of range changes nothing.
   void InsertColumns(nexa::sLONG first, nexa::sLONG count);
+  // The column under a horizontal form coordinate, the columns side by side from the left edge at
+  // their widths; 0 left of the first, the last column's number past it.
+  nexa::sLONG ColumnAt(nexa::sWORD h) const;
   void DeleteColumns(nexa::sLONG first, nexa::sLONG count);
   void MoveColumn(nexa::sLONG from, nexa::sLONG to);
   VGridSubObject* GetPart(nexa::sLONG kind, nexa::sLONG column) const;

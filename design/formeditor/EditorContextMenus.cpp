@@ -5,6 +5,7 @@
 
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
 #include "design/VUndoLayout.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 
@@ -48,8 +49,28 @@ constexpr const char* kDefinitions = R"({
     {"id": "layouteditorLimits", "title": "Limits"},
     {"id": "-"},
     {"id": "layouteditorList", "title": "Layers"}
+  ],
+  "LayoutGridContextualMenu": [
+    {"id": "gridAddColumn", "title": "Add Column"},
+    {"id": "gridAddColAfter", "title": "Add Column After"},
+    {"id": "gridAddColAtBegin", "title": "Add Column at Start"},
+    {"id": "gridAddColAtEnd", "title": "Add Column at End"},
+    {"id": "-"},
+    {"id": "gridDeleteColumn", "title": "Delete Column"}
   ]
 })";
+
+struct GridItem {
+  const char* identifier;
+  LayoutEditor::ListBoxColumnCommand command;
+};
+constexpr GridItem kGridItems[] = {
+    {"gridAddColumn", LayoutEditor::ListBoxColumnCommand::kAddAt},
+    {"gridAddColAfter", LayoutEditor::ListBoxColumnCommand::kAddAfter},
+    {"gridAddColAtBegin", LayoutEditor::ListBoxColumnCommand::kAddAtStart},
+    {"gridAddColAtEnd", LayoutEditor::ListBoxColumnCommand::kAddAtEnd},
+    {"gridDeleteColumn", LayoutEditor::ListBoxColumnCommand::kDelete},
+};
 
 struct Action {
   const char* identifier;
@@ -90,7 +111,7 @@ void RegisterEditorContextMenus() {
   static bool registered = false;
   if (registered) return;
   registered = true;
-  for (const char* name : {"CMLayoutEditorObjects", "CMLayoutEditorForms"})
+  for (const char* name : {"CMLayoutEditorObjects", "CMLayoutEditorForms", "LayoutGridContextualMenu"})
     VContextualMenu::RegisterDefinition(VString(name), [name] { return BuildMenu(name); });
 }
 
@@ -134,4 +155,21 @@ VContextualMenu* MakeEditorContextMenu(LayoutEditor& editor, bool layerPaletteOp
     if (selected != 1) menu->AddTag(VString("multiSelect"));
   }
   return menu;
+}
+
+VContextualMenu* MakeListBoxContextMenu(LayoutEditor& editor, const VLayoutGrid& listBox) {
+  RegisterEditorContextMenus();
+  auto* menu = new VContextualMenu(VString("LayoutGridContextualMenu"));
+  const bool editable = editor.CheckModifiable();
+  for (const GridItem& item : kGridItems)
+    menu->ExcludeCommand(VString(item.identifier), !editable);
+  menu->ExcludeCommand(VString("gridDeleteColumn"), !editable || listBox.CountColumns() < 2);
+  return menu;
+}
+
+bool RunListBoxMenuItem(LayoutEditor& editor, VLayoutGrid& listBox, const VString& identifier, sLONG column) {
+  const std::string id = identifier.ToUTF8();
+  for (const GridItem& item : kGridItems)
+    if (id == item.identifier) return editor.EditListBoxColumns(listBox, item.command, column);
+  return false;
 }

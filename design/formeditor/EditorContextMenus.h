@@ -1,6 +1,6 @@
 #pragma once
-// The form editor's contextual menus: "CMLayoutEditorObjects" (objects selected) and
-// "CMLayoutEditorForms" (none), defined in a JSON of the editor's own and registered with the
+// The form editor's contextual menus: "CMLayoutEditorObjects" (objects selected),
+// "CMLayoutEditorForms" (none) and "LayoutGridContextualMenu" (a list box's columns), defined in a JSON of the editor's own and registered with the
 // toolbox, shaped by tags, checks and exclusions for the editor's state, and the table that
 // turns their items' identifiers into the editor's command codes.
 #include "design/formeditor/LayoutEditor.h"
@@ -12,3 +12,8 @@ void RegisterEditorContextMenus();
 nexa::VContextualMenu* MakeEditorContextMenu(LayoutEditor& editor, bool layerPaletteOpen, bool canPaste);
 // The command code of an item's identifier; 0 for one the table does not name.
 nexa::uLONG EditorActionCode(const nexa::VString& identifier);
+// "LayoutGridContextualMenu": a list box's column commands, for the column under a right click;
+// deleting is offered while the list box has more than one column. A new reference.
+nexa::VContextualMenu* MakeListBoxContextMenu(LayoutEditor& editor, const VLayoutGrid& listBox);
+// Runs the list box menu's item on column n; whether the columns changed.
+bool RunListBoxMenuItem(LayoutEditor& editor, VLayoutGrid& listBox, const nexa::VString& identifier, nexa::sLONG column);

@@ -17,6 +17,7 @@ namespace nexa {
 class VGraphicContext;
 }
 class VDBQzTableProxy;
+class VLayoutGrid;
 
 // What the editor's window does for it; an editor without window has none.
 class ILayoutEditorHost {
@@ -167,6 +168,11 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   // The shortcut of the one selected variable, edited in the shortcut dialog; a beep when several
   // are selected. Whether it changed.
   bool EditShortcutOfSelection();
+  // A list box column command of its context menu on column n (counted from 1): a column added
+  // at n, after n, at the start or after the last, or column n deleted (the last column stays).
+  // One undoable action; whether the columns changed. The new column is the selected one.
+  enum class ListBoxColumnCommand { kAddAt, kAddAfter, kAddAtStart, kAddAtEnd, kDelete };
+  bool EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand command, nexa::sLONG column);
   // The names the field property (251) offers: the fields of the object's table (a field), or,
   // without one, of the table every selected field shares; in field order without subtables and
   // BLOBs, then sorted. Empty without such a table.

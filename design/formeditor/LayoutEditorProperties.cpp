@@ -279,6 +279,76 @@ bool LayoutEditor::ChangeSelectionType(sLONG type, const VString& label) {
   return true;
 }
 
+namespace {
+
+// A list box's columns as they were: its view and the column number of each of its parts, spares
+// included, so that the parts come back to their own columns with their settings.
+class VUndoListBoxColumnsCmd : public VUndoCmd {
+ public:
+  explicit VUndoListBoxColumnsCmd(VLayoutGrid& listBox) : fListBox(listBox) {
+    listBox.SyncViewFromParts();
+    if (listBox.view) fView = VRefPtr<VValueBag>::Adopt(new VValueBag(*listBox.view));
+    ForEachPart([this](VGridSubObject& p) { fNumbers.emplace_back(&p, p.GetColumnNumber()); });
+  }
+  VUndoCmd* Undo(VLayoutDocument&, bool wantInverse) override {
+    VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoListBoxColumnsCmd(fListBox) : nullptr;
+    // A part made since has no column then.
+    ForEachPart([](VGridSubObject& p) { p.SetColumnNumber(0); });
+    for (auto& [part, number] : fNumbers) part->SetColumnNumber(number);
+    fListBox.view = fView ? VRefPtr<VValueBag>::Adopt(new VValueBag(*fView)) : VRefPtr<VValueBag>();
+    fListBox.RebuildParts(true);
+    return inverse;
+  }
+
+ private:
+  template <typename Visit>
+  void ForEachPart(Visit visit) {
+    for (LayoutObject* o = fListBox.GetFirstChild(); o; o = o->GetNext()) visit(*static_cast<VGridSubObject*>(o));
+    for (VGridSubObject* p : fListBox.spareParts) visit(*p);
+  }
+  VLayoutGrid& fListBox;
+  VRefPtr<VValueBag> fView;
+  std::vector<std::pair<VGridSubObject*, sLONG>> fNumbers;
+};
+
+}  // namespace
+
+bool LayoutEditor::EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand command, sLONG column) {
+  if (!document || !CheckModifiable()) return false;
+  const sLONG count = listBox.CountColumns();
+  if (command == ListBoxColumnCommand::kDelete ? count < 2 || column < 1 || column > count : column > count) return false;
+  sLONG at = 0;
+  switch (command) {
+    case ListBoxColumnCommand::kAddAt: at = std::max<sLONG>(column, 1); break;
+    case ListBoxColumnCommand::kAddAfter: at = std::max<sLONG>(column, 0) + 1; break;
+    case ListBoxColumnCommand::kAddAtStart: at = 1; break;
+    case ListBoxColumnCommand::kAddAtEnd: at = count + 1; break;
+    case ListBoxColumnCommand::kDelete: at = column; break;
+  }
+  auto* undo = new (std::nothrow) VUndoListBoxColumnsCmd(listBox);
+  if (command == ListBoxColumnCommand::kDelete)
+    listBox.DeleteColumns(at, 1);
+  else
+    listBox.InsertColumns(at, 1);
+  if (listBox.CountColumns() == count) {
+    delete undo;
+    return false;
+  }
+  document->OpenUndoGroupNamed(VString(command == ListBoxColumnCommand::kDelete ? "Delete Column" : "Add Column"));
+  document->AddUndo(undo);
+  document->CloseUndoGroup();
+  // The new column is the one selected, alone.
+  for (LayoutObject* o = listBox.GetFirstChild(); o; o = o->GetNext()) o->selected = 0;
+  if (command != ListBoxColumnCommand::kDelete)
+    if (VGridSubObject* made = listBox.GetPart(1, at)) made->selected = 1;
+  ++document->changeCount;
+  document->NoteModification();
+  InvalidateObject(&listBox, 4, false);
+  UpdatePalettes(true, true);
+  UpdateMenus();
+  return true;
+}
+
 bool LayoutEditor::EditShortcutOfSelection() {
   if (!document || !CheckModifiable()) return false;
   VarObject* carrier = nullptr;

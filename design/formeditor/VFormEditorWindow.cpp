@@ -14,6 +14,7 @@
 #include "design/LayoutObject.h"
 #include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
 #include "design/VUndoCommands.h"
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/EditorDialogs.h"
@@ -565,14 +566,24 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     LayoutEditor& e = Editor();
     VLayoutDocument* document = e.GetDocument();
     if (!document) return;
+    LayoutObject* hit = nullptr;
+    LegacyPoint form{0, 0};
     if (e.contentRect.HitTest(pos)) {
-      const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())});
-      if (LayoutObject* hit = ObjectAt(form); hit && !hit->selected) {
+      form = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())});
+      if (hit = ObjectAt(form); hit && !hit->selected) {
         e.ClearSelection(nullptr);
         e.SelectObject(hit);
         Invalidate();
         Update();
       }
+    }
+    // A list box selected alone offers its columns' commands for the column clicked.
+    if (hit && hit->IsListBox() && e.GetSelectedObjects(false).size() == 1) {
+      auto& listBox = static_cast<VLayoutGrid&>(*hit);
+      auto grid = VRefPtr<VContextualMenu>::Adopt(MakeListBoxContextMenu(e, listBox));
+      if (!grid->ShowAtEvent(fOwner.GetWindow(), event)) return;
+      if (RunListBoxMenuItem(e, listBox, grid->GetChosenCommandID(), listBox.ColumnAt(form.h))) Invalidate();
+      return;
     }
     bool canPaste = false, checked = false;
     fOwner.GetCommandState(kCommandPaste, canPaste, checked);

@@ -207,21 +207,33 @@ TEST(FormEditorListBox, ScalingByOneHundredFiftyPercentWidensColumnsOf100And41To
   EXPECT_EQ(first, 150);
 }
 
-// Columns added, deleted and moved without a grid view: the parts keep their columns and take
-// their new numbers; the new column's three parts have the new number.
-TEST(FormEditorListBox, ColumnsAddedDeletedAndMovedRenumberTheirParts) {
-  EditedPage page;
+namespace {
+
+// A list box of the page with columns cA, cB and cC.
+VLayoutGrid* ThreeColumnListBox(EditedPage& page) {
   auto* box = new VLayoutGrid(page.d);
-  box->bounds = {100, 10, 200, 210};
+  box->bounds = {100, 10, 200, 370};
   box->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
   for (const char* name : {"cA", "cB", "cC"}) box->view->AddElement(VString("column"))->SetString(VString("name"), VString(name));
   box->RebuildParts();
   page.d->AppendObject(box);
-  auto names = [&] {
-    std::vector<std::string> out;
-    for (sLONG c = 1; c <= box->CountColumns(); ++c) out.push_back(box->GetPart(1, c)->name.ToUTF8());
-    return out;
-  };
+  return box;
+}
+
+std::vector<std::string> ColumnNames(const VLayoutGrid& box) {
+  std::vector<std::string> out;
+  for (sLONG c = 1; c <= box.CountColumns(); ++c) out.push_back(box.GetPart(1, c)->name.ToUTF8());
+  return out;
+}
+
+}  // namespace
+
+// Columns added, deleted and moved without a grid view: the parts keep their columns and take
+// their new numbers; the new column's three parts have the new number.
+TEST(FormEditorListBox, ColumnsAddedDeletedAndMovedRenumberTheirParts) {
+  EditedPage page;
+  VLayoutGrid* box = ThreeColumnListBox(page);
+  auto names = [&] { return ColumnNames(*box); };
   VGridSubObject* third = box->GetPart(1, 3);
   third->variableName = VString("aThird");  // a part's own setting goes with its column
   box->InsertColumns(4, 1);
@@ -250,4 +262,39 @@ TEST(FormEditorListBox, ColumnsAddedDeletedAndMovedRenumberTheirParts) {
   box->DeleteColumns(4, 1);
   box->InsertColumns(5, 1);
   EXPECT_EQ(names(), (std::vector<std::string>{"cC", "Column4", "cA"}));
+}
+
+// The list box menu's column commands: one undo action each, which gives every part its own
+// column back; the column clicked is found from the widths; the last column is never deleted.
+TEST(FormEditorListBox, TheColumnCommandsAreUndoneWithThePartsInTheirColumns) {
+  EditedPage page;
+  VLayoutGrid* box = ThreeColumnListBox(page);
+  LayoutEditor& editor = *page.editor;
+  using Command = LayoutEditor::ListBoxColumnCommand;
+  EXPECT_EQ(box->ColumnAt(5), 0);
+  EXPECT_EQ(box->ColumnAt(10), 1);
+  EXPECT_EQ(box->ColumnAt(130), 2) << "columns of 120";
+  EXPECT_EQ(box->ColumnAt(500), 3);
+  const std::vector<VGridSubObject*> before{box->GetPart(1, 1), box->GetPart(1, 2), box->GetPart(1, 3)};
+  ASSERT_TRUE(editor.EditListBoxColumns(*box, Command::kAddAtEnd, 2));
+  EXPECT_EQ(ColumnNames(*box), (std::vector<std::string>{"cA", "cB", "cC", "Column4"}));
+  EXPECT_TRUE(box->GetPart(1, 4)->selected) << "the new column is selected";
+  VString action;
+  page.d->GetUndo().GetUndoActionName(action);
+  EXPECT_EQ(action.ToUTF8(), "Add Column");
+  editor.UndoRedo(true);
+  EXPECT_EQ(box->CountColumns(), 3);
+  ASSERT_TRUE(editor.EditListBoxColumns(*box, Command::kAddAtStart, 2));
+  EXPECT_EQ(box->GetPart(1, 2), before[0]);
+  editor.UndoRedo(true);
+  ASSERT_TRUE(editor.EditListBoxColumns(*box, Command::kDelete, 2));
+  EXPECT_EQ(ColumnNames(*box), (std::vector<std::string>{"cA", "cC"}));
+  editor.UndoRedo(true);
+  for (sLONG c = 1; c <= 3; ++c) EXPECT_EQ(box->GetPart(1, c), before[size_t(c - 1)]) << "column " << c;
+  EXPECT_EQ(ColumnNames(*box), (std::vector<std::string>{"cA", "cB", "cC"}));
+  editor.UndoRedo(false);
+  EXPECT_EQ(ColumnNames(*box), (std::vector<std::string>{"cA", "cC"}));
+  ASSERT_TRUE(editor.EditListBoxColumns(*box, Command::kDelete, 1));
+  EXPECT_FALSE(editor.EditListBoxColumns(*box, Command::kDelete, 1)) << "the last column stays";
+  EXPECT_EQ(box->CountColumns(), 1);
 }
