@@ -285,11 +285,9 @@ bool VDBTableContext_dbqz_Table_remote::RestoreRecordState() {
   fHolderStack.pop_back();
   if (given) return true;
   // The server did not give it back (or its answer was lost). Its entry is dropped there, lock
-  // and all, rather than held until the session ends; the server refuses the drop when its depth
-  // says the give-back was done. Here the record turns read-only at once: a save says it wrote
-  // nothing instead of meeting the server's "no record".
-  Send(kQzEngine_RecordState, [&](VStream* out) { PutRecordState(out, GetTableNumber(), kQzRecordState_Drop, depth); },
-       nullptr, nullptr);
+  // and all, rather than held until the session ends. Here the record turns read-only at once: a
+  // save says it wrote nothing instead of meeting the server's "no record".
+  ForgetRecordState(depth);
   fHolder = LockHolder();
   fHolder.notGivenBack = true;
   if (CDBQzRecord* record = GetCurrentEngineRecord()) {
@@ -305,9 +303,20 @@ bool VDBTableContext_dbqz_Table_remote::SwapRecordState() {
   return VDBTableContext_dbqz_Table::SwapRecordState();
 }
 
+void VDBTableContext_dbqz_Table_remote::ForgetRecordState(sLONG depth) {
+  // The server refuses the drop, changing nothing, when its depth says the entry is gone already.
+  Send(kQzEngine_RecordState, [&](VStream* out) { PutRecordState(out, GetTableNumber(), kQzRecordState_Drop, depth); },
+       nullptr, nullptr);
+}
+
 bool VDBTableContext_dbqz_Table_remote::DropRecordState() {
   if (fHolderStack.empty()) return false;
-  const bool dropped = AskRecordState(kQzRecordState_Drop, sLONG(fHolderStack.size()), nullptr);
+  const sLONG depth = sLONG(fHolderStack.size());
+  bool answered = true;
+  const bool dropped = AskRecordState(kQzRecordState_Drop, depth, &answered);
+  // Without an answer the entry may still be there: one kept would put the stacks out of step,
+  // and the server would refuse every later request of the table.
+  if (!answered) ForgetRecordState(depth);
   fHolderStack.pop_back();
   VDBTableContext_dbqz_Table::DropRecordState();
   return dropped;

@@ -220,6 +220,26 @@ TEST_F(RemoteTables, ALostGiveBackLeavesTheRecordReadOnlyAndNoLockOnTheServer) {
   }
 }
 
+// A drop lost on its way or coming back: the entry is gone on both sides, its lock with it, and
+// the server serves the table's next set-aside.
+TEST_F(RemoteTables, ALostDropLeavesNoEntryOnTheServer) {
+  for (LossyLink::Loss loss : {LossyLink::kRequest, LossyLink::kReply}) {
+    SCOPED_TRACE(loss == LossyLink::kRequest ? "request lost" : "reply lost");
+    ASSERT_TRUE(invoice->GotoSelectedRecord(0, 0));
+    ASSERT_TRUE(invoice->SaveRecordState());
+    link->LoseNext(kQzRecordState_Drop, loss);
+    EXPECT_FALSE(invoice->DropRecordState());
+    EXPECT_EQ(invoice->CountRecordStates(), 0u);
+    EXPECT_EQ(LockedForBruno(), 0);
+    ASSERT_TRUE(invoice->GotoSelectedRecord(0, 0));
+    EXPECT_TRUE(invoice->SaveRecordState());
+    EXPECT_TRUE(invoice->RestoreRecordState());
+    EXPECT_FALSE(invoice->IsCurrentRecordReadOnly());
+    invoice->UnloadRecord(false);
+    VTask::GetCurrent()->FlushErrors();
+  }
+}
+
 // A set-aside whose reply was lost was done on the server: it is given back there at once, so
 // the record loaded here is still the one the server saves.
 TEST_F(RemoteTables, ASetAsideWhoseReplyWasLostIsUndoneOnTheServer) {
