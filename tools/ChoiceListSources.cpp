@@ -1,6 +1,7 @@
 #include "tools/ChoiceListSources.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -24,6 +25,58 @@ constexpr size_t kIndentWidth = 2;
 constexpr sLONG kMaxListNameLength = 31;
 
 std::string LineOf(const fs::path& file, long line) { return file.string() + ":" + std::to_string(line); }
+
+// An item's picture, after the last " | " of its line: picture n of the picture library, 'PICT'
+// resource n or icon resource n, as the lists' items refer to them.
+constexpr sLONG kLibraryPictureBase = 131072;
+constexpr sLONG kPictureResourceBase = 65536;
+const char kPictureMark[] = " | ";
+const char kNoPicture[] = "no picture";
+struct PictureWord {
+  const char* word;
+  sLONG base;
+  sLONG maximum;
+};
+constexpr PictureWord kPictureWords[] = {{"library picture ", kLibraryPictureBase, 0x7FFFFFFF - kLibraryPictureBase},
+                                         {"picture resource ", kPictureResourceBase, kPictureResourceBase},
+                                         {"icon ", 0, kPictureResourceBase}};
+
+// What follows the mark names a picture (or none): 1 read into the reference, 0 not a picture's
+// words (the mark is part of the text), -1 a picture's words with a bad number.
+int ReadPicture(const std::string& words, sLONG& reference) {
+  if (words == kNoPicture) {
+    reference = 0;
+    return 1;
+  }
+  for (const PictureWord& w : kPictureWords) {
+    const size_t length = std::strlen(w.word);
+    if (words.compare(0, length, w.word) != 0) continue;
+    const std::string number = words.substr(length);
+    if (number.empty() || number.size() > 10 || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+    const long long n = std::stoll(number);
+    if (n < 1 || n > w.maximum) return -1;
+    reference = sLONG(w.base + n);
+    return 1;
+  }
+  return 0;
+}
+
+std::string PictureWords(sLONG reference) {
+  if (reference > kLibraryPictureBase) return "library picture " + std::to_string(reference - kLibraryPictureBase);
+  if (reference > kPictureResourceBase) return "picture resource " + std::to_string(reference - kPictureResourceBase);
+  return "icon " + std::to_string(reference);
+}
+
+// The item's text and picture of a line without its indent and trailing blanks.
+bool SplitPicture(const std::string& item, std::string& text, sLONG& reference) {
+  text = item;
+  reference = 0;
+  const size_t mark = item.rfind(kPictureMark);
+  if (mark == std::string::npos) return true;
+  const int read = ReadPicture(item.substr(mark + std::strlen(kPictureMark)), reference);
+  if (read > 0) text = item.substr(0, mark);
+  return read >= 0;
+}
 
 // The items of one file into the list; false (problems say where) when a line is bad.
 bool ReadItems(const fs::path& file, const std::string& bytes, VTree& list, std::vector<std::string>& problems) {
@@ -64,7 +117,13 @@ bool ReadItems(const fs::path& file, const std::string& bytes, VTree& list, std:
       problems.push_back(LineOf(file, number) + ": a list has at most 32767 items");
       return false;
     }
-    last = levels.back()->AddNewItem(VString(line.substr(first, end - first + 1).c_str()), reference, 0, nullptr, 0);
+    std::string text;
+    sLONG picture = 0;
+    if (!SplitPicture(line.substr(first, end - first + 1), text, picture)) {
+      problems.push_back(LineOf(file, number) + ": the item's picture is \"library picture N\", \"picture resource N\", \"icon N\" or \"no picture\"");
+      return false;
+    }
+    last = levels.back()->AddNewItem(VString(text.c_str()), reference, picture, nullptr, 0);
     last->Release();
   }
   return true;
@@ -80,10 +139,34 @@ bool ReadDirectory(const CPseudoResContainer& container, VValueBag& bag) {
   return err == VE_OK;
 }
 
+std::vector<VRefPtr<VEnumInfo>> EntriesOf(const VValueBag& directory) {
+  std::vector<VRefPtr<VEnumInfo>> entries;
+  const VBagArray* stored = directory.GetElements(VString("Enum"));
+  for (VIndex i = 1; stored && i <= stored->GetCount(); ++i)
+    if (VRefPtr<VEnumInfo> info = NewEnumInfoFromBag(*stored->GetNth(i))) entries.push_back(info);
+  return entries;
+}
+
+std::string NameOf(const VEnumInfo& entry) {
+  VString name;
+  entry.GetName(name);
+  return name.ToUTF8();
+}
+
 void WriteItems(const VTree& list, size_t depth, std::string& out) {
   for (sLONG i = 1; i <= list.GetItemCount(); ++i) {
     const VTreeItem* item = list.GetItemAt(i);
-    out += std::string(depth * kIndentWidth, ' ') + item->GetTextRef().ToUTF8() + "\n";
+    const std::string text = item->GetTextRef().ToUTF8();
+    out += std::string(depth * kIndentWidth, ' ') + text;
+    std::string read;
+    sLONG picture = 0;
+    if (item->GetIconRef() > 0) {
+      out += kPictureMark + PictureWords(item->GetIconRef());
+    } else if (!SplitPicture(text, read, picture) || read != text) {
+      // A text that ends as a picture's words would read back as that picture.
+      out += std::string(kPictureMark) + kNoPicture;
+    }
+    out += "\n";
     if (item->HasChildren()) WriteItems(*item->GetSubList(), depth + 1, out);
   }
 }
@@ -97,10 +180,7 @@ bool StoreChoiceListSources(const fs::path& sourceFolder, CPseudoResContainer& c
   // Lists stored before (none in a new structure) keep their numbers; a name is found whatever its case.
   VValueBag directory;
   ReadDirectory(container, directory);
-  std::vector<VRefPtr<VEnumInfo>> entries;
-  const VBagArray* stored = directory.GetElements(VString("Enum"));
-  for (VIndex i = 1; stored && i <= stored->GetCount(); ++i)
-    if (VRefPtr<VEnumInfo> info = NewEnumInfoFromBag(*stored->GetNth(i))) entries.push_back(info);
+  std::vector<VRefPtr<VEnumInfo>> entries = EntriesOf(directory);
   bool ok = true;
   std::vector<std::pair<VString, fs::path>> names;
   for (const fs::path& file : files) {
@@ -160,6 +240,73 @@ bool StoreChoiceListSources(const fs::path& sourceFolder, CPseudoResContainer& c
   }
   stream.CloseWriting();
   return ok;
+}
+
+StoredChoiceLists KeepStoredChoiceLists(const CPseudoResContainer& container) {
+  StoredChoiceLists kept;
+  if (container.GetResource(kResType_ChoiceListDirectory, 0, kept.directory) != 0) kept.directory.clear();
+  for (sLONG id : container.GetResourceIDs(kResType_ChoiceList))
+    container.GetResource(kResType_ChoiceList, id, kept.lists[id]);
+  return kept;
+}
+
+bool JoinImportedChoiceLists(CPseudoResContainer& container, const StoredChoiceLists& kept, const fs::path& indexFile,
+                             std::vector<std::string>& problems) {
+  if (kept.directory.empty()) return true;
+  VValueBag before, after;
+  {
+    VConstPtrStream stream(kept.directory.data(), kept.directory.size());
+    if (stream.OpenReading() != VE_OK || before.ReadFromStream(&stream) != VE_OK) return true;
+  }
+  const std::vector<VRefPtr<VEnumInfo>> ours = EntriesOf(before);
+  const auto ourName = [&ours](sLONG id) {
+    for (const VRefPtr<VEnumInfo>& e : ours)
+      if (e->GetID() == id) return NameOf(*e);
+    return std::string();
+  };
+  bool ok = true;
+  for (const auto& [id, bytes] : kept.lists) {
+    std::vector<uBYTE> now;
+    if (container.GetResource(kResType_ChoiceList, id, now) == 0 && now == bytes) continue;
+    problems.push_back(indexFile.string() + ": its choice list " + std::to_string(id) + " would replace the list " +
+                       ourName(id) + " of choicelists/");
+    ok = false;
+  }
+  std::vector<uBYTE> directory;
+  if (container.GetResource(kResType_ChoiceListDirectory, 0, directory) != 0 || directory == kept.directory) return ok;
+  // The index brought a directory of its own: its lists are added to ours.
+  std::vector<VRefPtr<VEnumInfo>> joined = ours;
+  if (ReadDirectory(container, after))
+    for (const VRefPtr<VEnumInfo>& theirs : EntriesOf(after)) {
+      VString name;
+      theirs->GetName(name);
+      bool same = false;
+      for (const VRefPtr<VEnumInfo>& mine : ours) {
+        VString mineName;
+        mine->GetName(mineName);
+        const bool sameName = mineName.EqualToString(name, false);
+        if (sameName && mine->GetID() == theirs->GetID()) {
+          same = true;
+        } else if (sameName || mine->GetID() == theirs->GetID()) {
+          problems.push_back(indexFile.string() + ": its choice list " + std::to_string(theirs->GetID()) + " \"" +
+                             name.ToUTF8() + "\" has the " + (sameName ? "name" : "number") + " of the list " +
+                             NameOf(*mine) + " of choicelists/");
+          ok = false;
+          same = true;
+        }
+      }
+      if (!same) joined.push_back(theirs);
+    }
+  if (!ok) return false;
+  VValueBag written;
+  for (const VRefPtr<VEnumInfo>& entry : joined) entry->WriteToBag(*written.AddElement(VString("Enum")));
+  VPtrStream stream;
+  const bool stored = stream.OpenWriting() == VE_OK && written.WriteToStream(&stream) == VE_OK &&
+                      container.WriteResource(kResType_ChoiceListDirectory, 0, stream.GetDataPtr(),
+                                              size_t(stream.GetDataSize())) == 0;
+  stream.CloseWriting();
+  if (!stored) problems.push_back(indexFile.string() + ": the choice lists' directory cannot be stored");
+  return stored;
 }
 
 std::map<std::string, sLONG> StoredChoiceListNumbers(const CPseudoResContainer& container) {

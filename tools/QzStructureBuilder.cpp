@@ -494,7 +494,11 @@ bool FillStructure(const std::string& path, std::vector<MethodSource>& methods, 
   }
   if (ok && fs::exists(resourcesIndex.parent_path(), ec)) {
     std::string why;
-    if (!ImportAllResources(resourcesIndex, *container, &why)) {
+    // The index may hold lists of its own, and a directory that would hide those of choicelists/.
+    const StoredChoiceLists lists = KeepStoredChoiceLists(*container);
+    if (ImportAllResources(resourcesIndex, *container, &why)) {
+      ok = JoinImportedChoiceLists(*container, lists, resourcesIndex, problems);
+    } else {
       std::string line;
       for (char c : why) {
         if (c != '\n') {

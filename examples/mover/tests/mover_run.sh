@@ -5,7 +5,8 @@
 # at once: the source copies Entry to the X clipboard, the target, which has an Entry, pastes it;
 # the mover dialog shows the conflict, the copy is accepted as Entry1 with its object method,
 # its choice list Colors and its menu bar Tools (copied, as the target has neither), and the move
-# is logged in DBMoverLog.txt beside the target; the target then runs Entry1, whose
+# is logged in DBMoverLog.txt beside the target (Colors' item Red brings its library picture 5,
+# under a new number as the target has a picture 5 of its own); the target then runs Entry1, whose
 # button greets through its copied object method. Both modes also open the built-in object
 # library and paste its first object into a new library of their own.
 #   mover_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -21,14 +22,15 @@ lists_of() {  # STRUCTURE FOLDER
 }
 
 # A form's object offers the list Colors (built from the sample's choicelists/), and the
-# structure holds that list once, item for item as the source folder has it.
-expect_colors() {  # WHAT STRUCTURE FORM_FILE FOLDER
+# structure holds that list once, item for item as the source folder has it, its item Red
+# showing the library picture PICTURE.
+expect_colors() {  # WHAT STRUCTURE FORM_FILE FOLDER PICTURE
   grep -q '"choiceList": "Colors"' "$3" || { echo "$1: the form does not offer Colors:"; cat "$3"; exit 1; }
   local lists
   lists=$(lists_of "$2" "$4")
   [ "$lists" = "./choicelists/Colors.txt" ] || { echo "$1: the structure's choice lists are:"; echo "$lists"; exit 1; }
-  cmp -s "$sample/source/choicelists/Colors.txt" "$4/choicelists/Colors.txt" ||
-    { echo "$1: the list Colors reads:"; cat "$4/choicelists/Colors.txt"; exit 1; }
+  sed "s/^Red | library picture 5$/Red | library picture $5/" "$sample/source/choicelists/Colors.txt" |
+    cmp -s - "$4/choicelists/Colors.txt" || { echo "$1: the list Colors reads:"; cat "$4/choicelists/Colors.txt"; exit 1; }
 }
 
 # The forms of a structure as source files, one a line.
@@ -50,7 +52,7 @@ run() {  # MODE FOLDER
   cmp -s "$work/$2.forms/forms/Entry.bGreet.txt" "$work/$2.forms/forms/Entry1.bGreet.txt" ||
     { echo "the $1 duplicate's object method differs"; exit 1; }
   # The duplicate uses the database's own list: it is not copied again.
-  expect_colors "the $1 duplicate" "$work/$2.app/Source.QZB" "$work/$2.forms/forms/Entry1.json" "$work/$2.lists"
+  expect_colors "the $1 duplicate" "$work/$2.app/Source.QZB" "$work/$2.forms/forms/Entry1.json" "$work/$2.lists" 5
   library "$1" "$2"
 }
 
@@ -100,8 +102,13 @@ two_programs() {
 ./forms/Entry1.bGreet.txt
 ./forms/Entry1.json" ] || { echo "the paste left the target's forms:"; echo "$forms"; exit 1; }
   grep -q 'Hello from the copied form' "$folder/forms/forms/Entry1.bGreet.txt" || { echo "the pasted object method lost its text"; exit 1; }
-  # Entry's choice list Colors, which the target lacked, came with it, once.
-  expect_colors "the paste" "$folder/Target.QZB" "$folder/forms/forms/Entry1.json" "$folder/lists"
+  # Entry's choice list Colors, which the target lacked, came with it, once; the target has a
+  # library picture 5 of its own, so Red's picture came as a copy under a new number.
+  local picture
+  lists_of "$folder/Target.QZB" "$folder/lists" >/dev/null
+  picture=$(sed -n 's/^Red | library picture \([0-9]*\)$/\1/p' "$folder/lists/choicelists/Colors.txt")
+  [ -n "$picture" ] && [ "$picture" != 5 ] || { echo "the pasted Red shows library picture '$picture'"; exit 1; }
+  expect_colors "the paste" "$folder/Target.QZB" "$folder/forms/forms/Entry1.json" "$folder/lists" "$picture"
   # Entry's menu bar Tools, which the target lacked, came with it and is the one Entry1 shows.
   "$qzbuild" --write-menus "$folder/Target.QZB" "$folder/menus" >/dev/null
   [ -s "$folder/menus/menus/Tools.json" ] && grep -q '"title": "Tools"' "$folder/menus/menus/Tools.json" ||
