@@ -428,11 +428,17 @@ std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
       continue;
     }
     const auto user = usedBy.find(&object);
-    // A replace whose original is still there is taken back like a copy.
+    // A replace whose original is still there is taken back like a copy; one written over its
+    // original puts that back.
     const bool besideOriginal = bool(object.fRemoveReplaced);
     if (user == usedBy.end() && (object.fAction == kMoverCopy || besideOriginal) && object.Withdraw(target)) {
       object.fImported = false;
       object.fRemoveReplaced = nullptr;
+      continue;
+    }
+    if (user == usedBy.end() && object.fRestoreReplaced && object.fRestoreReplaced()) {
+      object.fImported = false;
+      object.fRestoreReplaced = nullptr;
       continue;
     }
     // A replacement that stays stands: two objects of one name would be left otherwise.
@@ -456,6 +462,7 @@ std::string RemoveReplacedOriginals(const VQzObjectList& list) {
   CollectTree(list, all);
   std::string failed;
   for (VQzObject* object : all) {
+    object->fRestoreReplaced = nullptr;
     if (!object->fRemoveReplaced) continue;
     if (!object->fRemoveReplaced()) failed += (failed.empty() ? "" : ", ") + object->fName.ToUTF8();
     object->fRemoveReplaced = nullptr;
@@ -541,6 +548,10 @@ bool RemoveReplacedAfterPaste(VQzObject& object, std::function<bool()> remove) {
     return true;
   }
   return remove();
+}
+
+void RestoreReplacedOnRefusal(VQzObject& object, std::function<bool()> restore) {
+  if (State().pasting > 0) object.fRestoreReplaced = std::move(restore);
 }
 
 bool IsSameDatabase(VQzDatabase* target, VScrap& scrap) {

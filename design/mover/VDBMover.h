@@ -102,6 +102,9 @@ bool IsSameDatabase(VQzDatabase* target, nexa::VScrap& scrap);
 // The removal of the original that a replace stored its object beside: run at once outside a
 // paste, else kept in the object until the whole paste went in. False when it ran and failed.
 bool RemoveReplacedAfterPaste(VQzObject& object, std::function<bool()> remove);
+// How to put back the original that a replace writes over in place, kept in the object while a
+// paste is under way (a refused paste runs it).
+void RestoreReplacedOnRefusal(VQzObject& object, std::function<bool()> restore);
 void DuplicateInPlace(const nexa::VString& kind, VQzDatabase* database, const std::vector<nexa::sLONG>& ids,
                       VQzObject* dropTarget);
 void DuplicateIntoFolder(const nexa::VString& kind, VQzDatabase* database, nexa::sLONG id, nexa::sLONG folder);

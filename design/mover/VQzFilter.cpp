@@ -1,6 +1,7 @@
 #include "design/mover/VQzFilter.h"
 
 #include "database/VQzDatabase.h"
+#include "design/mover/VDBMover.h"
 #include "forms/VFilterManager_resource.h"
 #include "resources/VStyleSheet.h"
 #include "resources/VStyleSheetManager_resource.h"
@@ -63,9 +64,15 @@ bool VQzFilter::Import(VQzDatabase* target, bool, bool) {
   bag.GetString(VString("value"), value);
   if (fName.IsEmpty()) fName = name;
   sLONG id = 0;
-  if (fAction == kMoverReplace && FindFilter(target, fName) > 0) {
+  VString original;
+  if (fAction == kMoverReplace && FindFilter(target, fName) > 0 && filters->GetFilterValue(fName, original)) {
     // Its definition changes in place: the name and number stay.
     id = filters->ReplaceFilter(fName, fName, value);
+    if (id > 0)
+      RestoreReplacedOnRefusal(*this, [target, name = fName, original] {
+        VFilterManager_resource* store = target->GetFilterManager();
+        return store && store->ReplaceFilter(name, name, original) > 0 && store->Save();
+      });
   } else {
     GetUniqueName(fName, target);
     id = filters->AddNewFilter(fName, value);
@@ -143,10 +150,17 @@ bool VQzTip::Import(VQzDatabase* target, bool, bool) {
   bag.GetString(VString("text"), text);
   if (fName.IsEmpty()) fName = name;
   // A replaced tip takes the new text in place: the old one is never deleted first.
-  const bool replacing = fAction == kMoverReplace && FindTip(target, fName) > 0;
-  if (!replacing) GetUniqueName(fName, target);
-  const sLONG number = tips->SaveTip(fName, text, replacing, nullptr);
+  const sLONG replaced = fAction == kMoverReplace ? FindTip(target, fName) : 0;
+  VString originalText;
+  if (replaced <= 0) GetUniqueName(fName, target);
+  else tips->GetTipText(replaced, originalText, false);
+  const sLONG number = tips->SaveTip(fName, text, replaced > 0, nullptr);
   if (number <= 0) return fImported;
+  if (replaced > 0)
+    RestoreReplacedOnRefusal(*this, [target, name = fName, originalText] {
+      VTipsManager_resource* store = target->GetTipsManager();
+      return store && store->SaveTip(name, originalText, true, nullptr) > 0;
+    });
   fDatabase = target;
   fID = number;
   fImported = true;
@@ -168,6 +182,15 @@ sLONG FindStyleSheetNumber(VQzDatabase* database, const VString& name) {
   VStyleSheetManager_resource* sheets = database ? database->GetStyleSheetManager() : nullptr;
   sLONG id = 0;
   return sheets && !name.IsEmpty() && sheets->FindStyleSheet(name, id) ? id : -1;
+}
+
+// The four platform entries' fonts, sizes and styles.
+void CopyFonts(const VStyleSheet& from, VStyleSheet_mutable& to) {
+  for (sLONG platform : {VStyleSheet::kWin2000, VStyleSheet::kMacOSX, VStyleSheet::kWinXP, VStyleSheet::kWinVista}) {
+    VString font;
+    from.GetFontName(platform, font);
+    to.SetPlatformFont(platform, font, from.GetSize(platform), from.GetFace(platform), true);
+  }
 }
 
 }  // namespace
@@ -216,15 +239,23 @@ bool VQzStyleSheet::Import(VQzDatabase* target, bool, bool) {
   const sLONG replaced = fAction == kMoverReplace ? FindStyleSheetNumber(target, fName) : -1;
   if (replaced < 0) GetUniqueName(fName, target);
   VStyleSheet_mutable sheet(fName);
-  for (sLONG platform : {VStyleSheet::kWin2000, VStyleSheet::kMacOSX, VStyleSheet::kWinXP, VStyleSheet::kWinVista}) {
-    VString font;
-    read->GetFontName(platform, font);
-    sheet.SetPlatformFont(platform, font, read->GetSize(platform), read->GetFace(platform), true);
-  }
+  CopyFonts(*read, sheet);
   sLONG id = replaced;
+  VStyleSheet* original = replaced >= 0 ? sheets->FindStyleSheetById(replaced) : nullptr;
+  VValueBag originalBag;
+  if (original) original->SaveToBag(originalBag);
   // A replaced style sheet takes the new fonts under its own number, in place.
   const bool stored = replaced >= 0 ? sheets->AddStyleSheetWithId(replaced, sheet) : sheets->AddNewStyleSheet(sheet, &id);
   if (!stored || !sheets->Save()) return fImported;
+  if (original)
+    RestoreReplacedOnRefusal(*this, [target, replaced, originalBag] {
+      VStyleSheetManager_resource* store = target->GetStyleSheetManager();
+      if (!store) return false;
+      auto read = VRefPtr<VStyleSheet>::Adopt(new VStyleSheet(originalBag));
+      VStyleSheet_mutable back(read->GetName());
+      CopyFonts(*read, back);
+      return store->AddStyleSheetWithId(replaced, back) && store->Save();
+    });
   fDatabase = target;
   fID = id;
   fImported = true;

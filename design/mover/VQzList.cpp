@@ -145,9 +145,16 @@ bool VQzList::Import(VQzDatabase* target, bool withDependencies, bool) {
   auto tree = VRefPtr<VTree>::Adopt(new VTree(target));
   tree->LoadFromBag(bag);
   // A replaced list is written over in place under its own number; a copy gets a free name.
-  if (fAction != kMoverReplace || FindList(target, fName) == 0) GetUniqueName(fName, target);
+  const sLONG replaced = fAction == kMoverReplace ? FindList(target, fName) : 0;
+  if (replaced == 0) GetUniqueName(fName, target);
+  const VRefPtr<VTree> original = LoadTree(target, replaced);
   sLONG id = 0;
   if (manager->SaveList(tree.Get(), fName, manager, &id) == 0 && id > 0) {
+    if (original)
+      RestoreReplacedOnRefusal(*this, [target, original, replaced] {
+        VEnumManager_resource* lists = GetDatabaseEnumManager(target);
+        return lists && lists->UpdateList(original.Get(), replaced, lists) == 0;
+      });
     fID = id;
     fDatabase = target;
     fImported = true;

@@ -174,6 +174,9 @@ class VQzObject : public nexa::VObject {
   // Set by a replace (action 3) that stored the new object beside the target's original: removes
   // that original, once the whole paste went in (a refused paste takes the new one back instead).
   std::function<bool()> fRemoveReplaced;
+  // Set by a replace that wrote the new object over the original in place: puts the original
+  // back, for a paste refused after it.
+  std::function<bool()> fRestoreReplaced;
 
  protected:
   std::unique_ptr<VQzObjectList> fDependencies;

@@ -286,7 +286,15 @@ bool VQzPict::Import(VQzDatabase* target, bool, bool) {
     number = library->NewPictureNumber();
   if (!replacing) GetUniqueName(fName, target);
   // The replaced picture goes once the new one is stored: a failed store leaves it.
+  VPicture original;
+  const bool inPlace = replacing && replaced == number && library->CopyPicture(number, original);
   if (library->SetPicture(number, fName, picture, 0) != VE_OK) return fImported;
+  if (inPlace)
+    RestoreReplacedOnRefusal(*this, [target, number, name = fName, original] {
+      VPictureLibrary* pictures = GetMoverPictureLibrary(target);
+      sLONG at = number;
+      return pictures && pictures->SetPicture(at, name, original, 0) == VE_OK;
+    });
   if (replacing && replaced != number)
     RemoveReplacedAfterPaste(*this, [target, replaced] {
       VPictureLibrary* pictures = GetMoverPictureLibrary(target);

@@ -1563,6 +1563,20 @@ TEST_F(MoverTableForm, ARefusedPasteTakesBackWhatItHadPasted) {
   EXPECT_NE(log.find("nothing was pasted", copied), std::string::npos) << log;
 }
 
+// The objects of the database, each a kind and an id, copied into the scrap.
+void CopyRoots(VQzDatabase* db, const std::vector<std::pair<const char*, sLONG>>& roots, VScrap* scrap) {
+  std::vector<VQzDatabase*> databases;
+  std::vector<VString> kinds;
+  std::vector<sLONG> ids;
+  for (const auto& [kind, id] : roots) {
+    ASSERT_GT(id, 0) << kind;
+    databases.push_back(db);
+    kinds.push_back(MoverIdentifier(kind));
+    ids.push_back(id);
+  }
+  CopyMixedObjectsToScrap(databases, kinds, ids, scrap);
+}
+
 // A paste of one object of each kind and, last, of a form whose table the target lacks: every
 // copy made before the form was refused is taken back, whatever its kind.
 TEST_F(MoverTableForm, ARefusedPasteTakesBackACopyOfEveryKind) {
@@ -1583,16 +1597,7 @@ TEST_F(MoverTableForm, ARefusedPasteTakesBackACopyOfEveryKind) {
         {kMoverKindList, NewList(db, "Colors")}, {kMoverKindFilter, filter},    {kMoverKindTip, tip},
         {kMoverKindStyleSheet, NewStyleSheet(db, "Title", "Georgia")},         {kMoverKindPicture, 12},
         {kMoverKindStrings, strings},            {kMoverKindMenuBar, 2},        {kMoverKindForm, FormKey(db, "Card")}};
-    std::vector<VQzDatabase*> databases;
-    std::vector<VString> kinds;
-    std::vector<sLONG> ids;
-    for (const auto& [kind, id] : roots) {
-      ASSERT_GT(id, 0) << kind;
-      databases.push_back(db);
-      kinds.push_back(MoverIdentifier(kind));
-      ids.push_back(id);
-    }
-    CopyMixedObjectsToScrap(databases, kinds, ids, scrap.Get());
+    CopyRoots(db, roots, scrap.Get());
     ReleaseMover();
   }
   DatabaseCommandRunner target(kOrdersOnly, {{"methods/Other.txt", "vX:=1"}});
@@ -1666,6 +1671,84 @@ TEST_F(MoverTableForm, ARefusedPasteLeavesTheObjectsItWouldHaveReplaced) {
   EXPECT_EQ(CountMethodCode(db), code);
   EXPECT_EQ(FindMenuBarNumber(db, VString("Tools")), tools);
   EXPECT_EQ(FormKey(db, "Card"), 0);
+  ASSERT_FALSE(MoverMessages().empty());
+  EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
+}
+
+// A list, a tip, a filter, a style sheet and a library picture that replace the target's own in
+// place, and last the form Card, which is refused: each original takes its content back.
+TEST_F(MoverTableForm, ARefusedPastePutsBackWhatItWroteOverInPlace) {
+  const auto make = [](VQzDatabase* db, const char* item, const char* text, const char* filter, const char* font,
+                       const VColor& colour, std::vector<std::pair<const char*, sLONG>>* roots) {
+    auto tree = VRefPtr<VTree>::Adopt(new VTree(db));
+    tree->AppendItem(VString(item), 1);
+    sLONG list = 0;
+    GetDatabaseEnumManager(db)->SaveList(tree.Get(), VString("Colors"), nullptr, &list);
+    const sLONG tip = db->GetTipsManager()->SaveTip(VString("Help"), VString(text), false, nullptr);
+    const sLONG phone = db->GetFilterManager()->AddNewFilter(VString("Phone"), VString(filter));
+    ASSERT_TRUE(db->GetFilterManager()->Save());
+    const sLONG sheet = NewStyleSheet(db, "Title", font);
+    sLONG twelve = 12;
+    ASSERT_EQ(GetMoverPictureLibrary(db)->SetPicture(twelve, VString("Logo"), Square(colour), 0), VE_OK);
+    if (roots)
+      *roots = {{kMoverKindList, list}, {kMoverKindTip, tip}, {kMoverKindFilter, phone},
+                {kMoverKindStyleSheet, sheet}, {kMoverKindPicture, 12}};
+  };
+  {
+    DatabaseCommandRunner source(kSource, {{"tables/Customers/forms/Card.json", CustomersForm("Card")},
+                                           {"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"}});
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    VQzDatabase* db = Db(source);
+    InitMover(db);
+    std::vector<std::pair<const char*, sLONG>> roots;
+    make(db, "Red", "Press", "###", "Georgia", VColor(255, 0, 0), &roots);
+    roots.emplace_back(kMoverKindForm, FormKey(db, "Card"));
+    CopyRoots(db, roots, scrap.Get());
+    ReleaseMover();
+  }
+  DatabaseCommandRunner target(kOrdersOnly, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  make(db, "Cyan", "Click", "(###)", "Courier", VColor(0, 0, 255), nullptr);
+  const auto pictureOf12 = [db] {
+    VPicture picture;
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(GetMoverPictureLibrary(db)->CopyPicture(12, picture));
+    EXPECT_EQ(picture.SaveToBlob(bytes), VE_OK);
+    return bytes;
+  };
+  const std::vector<uint8_t> picture = pictureOf12();
+  InitMover(db);
+  GetMoverPrefs()->fShowDialog = true;
+  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+    for (VQzObject* o : flat) o->fAction = o->IsTable() ? kMoverSkip : o->IsForm() ? kMoverCopy : kMoverReplace;
+    return true;
+  });
+  MoverMessages().clear();
+  SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
+  EXPECT_FALSE(PasteFromScrap(db, scrap.Get(), nullptr));
+  SetMoverMessenger(nullptr);
+  sLONG colors = 0;
+  ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &colors));
+  VRefPtr<VTree> list = VRefPtr<VTree>::Adopt(GetDatabaseEnumManager(db)->LoadList(colors));
+  ASSERT_TRUE(list);
+  EXPECT_EQ(list->GetItemAt(1)->GetTextRef(), VString("Cyan"));
+  std::vector<VString> tips;
+  std::vector<sLONG> numbers;
+  db->GetTipsManager()->FillTipLists(tips, numbers);
+  ASSERT_EQ(numbers.size(), 1u);
+  VString text;
+  ASSERT_TRUE(db->GetTipsManager()->GetTipText(numbers[0], text, false));
+  EXPECT_EQ(text, VString("Click"));
+  VString value;
+  ASSERT_TRUE(db->GetFilterManager()->GetFilterValue(VString("Phone"), value));
+  EXPECT_EQ(value, VString("(###)"));
+  sLONG sheet = -1;
+  ASSERT_TRUE(db->GetStyleSheetManager()->FindStyleSheet(VString("Title"), sheet));
+  VString font;
+  db->GetStyleSheetManager()->FindStyleSheetById(sheet)->GetFontName(VStyleSheet::kWin2000, font);
+  EXPECT_EQ(font, VString("Courier"));
+  EXPECT_EQ(pictureOf12(), picture);
   ASSERT_FALSE(MoverMessages().empty());
   EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
 }
