@@ -428,24 +428,24 @@ std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
       continue;
     }
     const auto user = usedBy.find(&object);
-    // A replace whose original is still there is taken back like a copy; one written over its
-    // original puts that back.
-    const bool besideOriginal = bool(object.fRemoveReplaced);
+    // A replace written over its original puts that back; one whose original is still there is
+    // taken back like a copy.
+    if (user == usedBy.end() && object.fRestoreReplaced && object.fRestoreReplaced()) {
+      object.fImported = false;
+      object.fRestoreReplaced = nullptr;
+      object.fRemoveReplaced = nullptr;
+      continue;
+    }
+    const bool besideOriginal = object.fRemoveReplaced && !object.fRestoreReplaced;
     if (user == usedBy.end() && (object.fAction == kMoverCopy || besideOriginal) && object.Withdraw(target)) {
       object.fImported = false;
       object.fRemoveReplaced = nullptr;
       continue;
     }
-    if (user == usedBy.end() && object.fRestoreReplaced && object.fRestoreReplaced()) {
-      object.fImported = false;
-      object.fRestoreReplaced = nullptr;
-      continue;
-    }
     // A replacement that stays stands: two objects of one name would be left otherwise.
-    if (besideOriginal) {
-      object.fRemoveReplaced();
-      object.fRemoveReplaced = nullptr;
-    }
+    if (object.fRemoveReplaced) object.fRemoveReplaced();
+    object.fRemoveReplaced = nullptr;
+    object.fRestoreReplaced = nullptr;
     std::string why = "it cannot be taken back";
     if (user != usedBy.end()) why = user->second->fName.ToUTF8() + ", which stays, uses it";
     else if (object.fAction == kMoverReplace) why = "it replaced the target's own";

@@ -264,7 +264,37 @@ bool VQzPict::Import(VQzDatabase* target, bool, bool) {
     const bool replacing = fAction == kMoverReplace;
     if (!replacing) GetUniqueName(fName, target);
     const std::string destination = ResourcesFile(target, fName);
-    if (destination.empty() || CopyMoverFile(source.ToUTF8(), destination, replacing) != 0) return fImported;
+    if (destination.empty()) return fImported;
+    // The file replaced is kept aside until the paste is in: a paste refused after it puts it back.
+    std::error_code error;
+    std::string aside;
+    if (replacing && std::filesystem::is_regular_file(destination, error)) {
+      const std::filesystem::path path(destination);
+      aside = (path.parent_path() / ("." + path.filename().string().substr(0, 200) + "." + std::to_string(::getpid()) +
+                                     ".replaced"))
+                  .string();
+      std::filesystem::remove(aside, error);
+      if (CopyMoverFile(destination, aside, false) != 0) {
+        ReportMoverProblem(VString(("The picture file " + fName.ToUTF8() + " is not replaced: it cannot be kept aside.").c_str()));
+        return fImported;
+      }
+    }
+    if (CopyMoverFile(source.ToUTF8(), destination, replacing) != 0) {
+      if (!aside.empty()) std::filesystem::remove(aside, error);
+      return fImported;
+    }
+    if (!aside.empty()) {
+      RestoreReplacedOnRefusal(*this, [aside, destination] {
+        std::error_code e;
+        std::filesystem::rename(aside, destination, e);
+        return !e;
+      });
+      RemoveReplacedAfterPaste(*this, [aside] {
+        std::error_code e;
+        std::filesystem::remove(aside, e);
+        return !e;
+      });
+    }
     fDatabase = target;
     fID = 0;
     fImported = true;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "database/VQzDatabase.h"
+#include "design/mover/VDBMover.h"
 #include "platform/fundus/VValueBag.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
@@ -109,10 +110,21 @@ bool VQzSTRSharp::Import(VQzDatabase* target, bool, bool) {
       if (const VValueBag* e = elements->GetNth(i)) e->GetString(VString("text"), text);
       strings.push_back(text);
     }
+  // The list written over in place, put back when the paste is refused after it.
+  std::vector<uBYTE> original;
+  VLegacyResourceFile* file = fAction == kMoverReplace ? StructureResourceFile(target, false) : nullptr;
+  const bool over = file && fID > 0 && fID <= 32767 && file->GetResource(kResType_StringList, fID, original);
+  const sLONG number = fID;
   // A written list counts as imported, so a list that several objects use is written once.
   if (WriteStringList(target, fID, strings, fAction == kMoverReplace)) {
     fDatabase = target;
     fImported = true;
+    if (over && fID == number)
+      RestoreReplacedOnRefusal(*this, [target, number, original] {
+        VLegacyResourceFile* into = StructureResourceFile(target, false);
+        return into && into->AddResource(kResType_StringList, sWORD(number), VString(), original.data(), original.size()) == 0 &&
+               into->Update() == 0;
+      });
   }
   NameOfNumber(fID, fName);
   return fImported;

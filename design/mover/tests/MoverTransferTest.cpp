@@ -958,14 +958,22 @@ class MoverTableForm : public MoverTransfer {
  protected:
   // The scrap pasted into the target with its tables left out and everything else copied, the
   // mover's messages kept in MoverMessages; whether the paste went through.
-  bool PasteLeavingTablesOut(VQzDatabase* db, bool log) {
+  // With `replacing`, the objects other than forms replace the target's own.
+  bool PasteLeavingTablesOut(VQzDatabase* db, bool log, bool replacing = false) {
     InitMover(db);
     GetMoverPrefs()->fShowDialog = true;
     GetMoverPrefs()->fLog = log;
-    SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-      for (VQzObject* o : flat) o->fAction = o->IsTable() ? kMoverSkip : kMoverCopy;
-      return true;
-    });
+    if (replacing) {
+      SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+        for (VQzObject* o : flat) o->fAction = o->IsTable() ? kMoverSkip : o->IsForm() ? kMoverCopy : kMoverReplace;
+        return true;
+      });
+    } else {
+      SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
+        for (VQzObject* o : flat) o->fAction = o->IsTable() ? kMoverSkip : kMoverCopy;
+        return true;
+      });
+    }
     MoverMessages().clear();
     SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
     const bool done = PasteFromScrap(db, scrap.Get(), nullptr);
@@ -1718,16 +1726,7 @@ TEST_F(MoverTableForm, ARefusedPastePutsBackWhatItWroteOverInPlace) {
     return bytes;
   };
   const std::vector<uint8_t> picture = pictureOf12();
-  InitMover(db);
-  GetMoverPrefs()->fShowDialog = true;
-  SetMoverDialogRunner([](VQzDatabase*, VQzObjectList& flat, const VValueBag&) {
-    for (VQzObject* o : flat) o->fAction = o->IsTable() ? kMoverSkip : o->IsForm() ? kMoverCopy : kMoverReplace;
-    return true;
-  });
-  MoverMessages().clear();
-  SetMoverMessenger([](const VString& m) { MoverMessages().push_back(m.ToUTF8()); });
-  EXPECT_FALSE(PasteFromScrap(db, scrap.Get(), nullptr));
-  SetMoverMessenger(nullptr);
+  EXPECT_FALSE(PasteLeavingTablesOut(db, false, true));
   sLONG colors = 0;
   ASSERT_TRUE(GetDatabaseEnumManager(db)->FindIdByName(VString("Colors"), &colors));
   VRefPtr<VTree> list = VRefPtr<VTree>::Adopt(GetDatabaseEnumManager(db)->LoadList(colors));
@@ -1749,6 +1748,51 @@ TEST_F(MoverTableForm, ARefusedPastePutsBackWhatItWroteOverInPlace) {
   db->GetStyleSheetManager()->FindStyleSheetById(sheet)->GetFontName(VStyleSheet::kWin2000, font);
   EXPECT_EQ(font, VString("Courier"));
   EXPECT_EQ(pictureOf12(), picture);
+  ASSERT_FALSE(MoverMessages().empty());
+  EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
+}
+
+// A picture file and a string list that replace the target's own, and last the form Card, which
+// is refused: the file and the list read as they did, and nothing kept aside is left behind.
+TEST_F(MoverTableForm, ARefusedPastePutsBackTheFileAndStringListItReplaced) {
+  namespace fs = std::filesystem;
+  {
+    DatabaseCommandRunner source(kSource, {{"forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+                                             {"class": "libraryPicture", "name": "pLogo", "rect": [10, 10, 40, 40], "reference": "file:Images/logo.png"}]}]})"},
+                                           {"tables/Customers/forms/Card.json", CustomersForm("Card")},
+                                           {"tables/Customers/forms/List.json", R"({"name": "List", "pages": [{"objects": []}]})"}});
+    ASSERT_TRUE(source.IsOpen()) << source.Problems();
+    VQzDatabase* db = Db(source);
+    InitMover(db);
+    SourcePicture() = fs::path(db->GetResourcesFolder()) / "Images" / "logo.png";
+    fs::create_directories(SourcePicture().parent_path());
+    std::ofstream(SourcePicture(), std::ios::binary) << "source picture";
+    sLONG strings = 20000;
+    ASSERT_TRUE(WriteStringList(db, strings, {VString("New")}, true));
+    CopyRoots(db, {{kMoverKindStrings, strings}, {kMoverKindForm, FormKey(db, "Entry")}, {kMoverKindForm, FormKey(db, "Card")}},
+              scrap.Get());
+    ReleaseMover();
+  }
+  fs::create_directories(SourcePicture().parent_path());
+  std::ofstream(SourcePicture(), std::ios::binary) << "source picture";
+  DatabaseCommandRunner target(kOrdersOnly, {{"methods/Other.txt", "vX:=1"}});
+  ASSERT_TRUE(target.IsOpen()) << target.Problems();
+  VQzDatabase* db = Db(target);
+  const fs::path images = fs::path(db->GetResourcesFolder()) / "Images";
+  fs::create_directories(images);
+  std::ofstream(images / "logo.png", std::ios::binary) << "theirs";
+  sLONG strings = 20000;
+  ASSERT_TRUE(WriteStringList(db, strings, {VString("Old"), VString("List")}, true));
+  const std::vector<uBYTE> list = StringListOf(db, 20000);
+  EXPECT_FALSE(PasteLeavingTablesOut(db, false, true));
+  fs::remove_all(SourcePicture().parent_path().parent_path().parent_path());
+  std::ifstream in(images / "logo.png", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(images)) files.push_back(entry.path().filename().string());
+  EXPECT_EQ(files, std::vector<std::string>{"logo.png"});
+  EXPECT_EQ(StringListOf(db, 20000), list);
+  EXPECT_EQ(FormKey(db, "Entry"), 0);
   ASSERT_FALSE(MoverMessages().empty());
   EXPECT_NE(MoverMessages().back().find("nothing was pasted"), std::string::npos) << MoverMessages().back();
 }
