@@ -22,6 +22,16 @@ class VMethodInfo : public nexa::VRefCountable {
   // Offered as a web service (SOAP), and listed in the WSDL.
   virtual bool IsOfferedAsWebService() const { return false; }
   virtual bool IsPublishedInWSDL() const { return false; }
+  // The name, followed by " (database)" for a method of a component or a library.
+  virtual void GetNameWithOwner(nexa::VString& out) const { GetName(out); }
+  // The picture that stands for the method in lists.
+  virtual nexa::sLONG GetIconId() const { return 602; }
+  // A method the compiler reads for its declarations: its name begins with "Compiler", in any case.
+  bool IsCompilerMethod() const {
+    nexa::VString name;
+    GetName(name);
+    return name.GetLength() >= 8 && nexa::VString(name.View().substr(0, 8)).EqualToString(nexa::VString("Compiler"), false);
+  }
 
   // The language reads these below the design library: they stay defined here.
   nexa::sLONG GetIdentifier() const { return fIdentifier; }

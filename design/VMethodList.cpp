@@ -96,9 +96,22 @@ void CopyFieldsButName(const uBYTE* from, uBYTE* to) {
 // A project method of a method list: a copy of its record.
 class VMethodListInfo : public VMethodInfo {
  public:
-  VMethodListInfo(IQzLanguageDatabase* database, const uBYTE* record)
-      : VMethodInfo(database, Read32(record + kMethodRecordCodeID)), fRecord(record, record + kMethodRecordSize) {}
+  VMethodListInfo(IQzLanguageDatabase* database, VQzDatabase* owner, const uBYTE* record)
+      : VMethodInfo(database, Read32(record + kMethodRecordCodeID)),
+        fOwner(owner),
+        fRecord(record, record + kMethodRecordSize) {}
   void GetName(VString& out) const override { out = RecordName(fRecord.data()); }
+  void GetNameWithOwner(VString& out) const override {
+    GetName(out);
+    // The host's own methods, and the program's dialogs', need no owner.
+    if (!fOwner || fOwner->IsDialogDatabase() || fOwner->GetHostDatabase() == fOwner) return;
+    VString owner;
+    fOwner->GetName(owner, true);
+    out += VString(" (");
+    out += owner;
+    out += u')';
+  }
+  sLONG GetIconId() const override { return GetMethodIconId(fRecord.data(), IsUsable(false)); }
   bool IsUsable(bool allowInvisible) const override {
     return GetCodeResource(0) && fRecord[kMethodRecordTrashed] == 0 && (allowInvisible || fRecord[kMethodRecordInvisible] == 0);
   }
@@ -108,6 +121,7 @@ class VMethodListInfo : public VMethodInfo {
   bool IsPublishedInWSDL() const override { return fRecord[kMethodRecordPublishedWSDL] != 0; }
 
  private:
+  VQzDatabase* fOwner;  // not retained: the list's database, which outlives its infos
   std::vector<uBYTE> fRecord;
 };
 
@@ -234,7 +248,7 @@ VMethodInfo* VMethodList::RetainMethodInfoById(sLONG id, IQzLanguageDatabase* da
   }
   sLONG position = FindPositionById(id);
   if (!position) return nullptr;
-  auto* info = new VMethodListInfo(database, GetRecordAt(position));
+  auto* info = new VMethodListInfo(database, fDatabase, GetRecordAt(position));
   info->SetExecutedOnServer(GetRecordAt(position)[kMethodRecordExecutedOnServer] != 0);
   if (keep) fInfoById.emplace(id, nexa::VRefPtr<VMethodInfo>(info));
   return info;

@@ -223,6 +223,11 @@ TEST(MethodListBlocks, LookupsByPositionNameSharingCompilerNamesAndServerExecuti
     shared.push_back(position);
   }
   EXPECT_EQ(shared, (std::vector<sLONG>{2, 4}));
+  for (sLONG position : {1, 3, 5}) {
+    VRefPtr<VMethodInfo> compiler = VRefPtr<VMethodInfo>::Adopt(list->RetainMethodInfoAt(position, nullptr));
+    EXPECT_TRUE(compiler->IsCompilerMethod()) << position << ": \"Compiler\" begins the name, in any case";
+  }
+  EXPECT_FALSE(info->IsCompilerMethod());
   std::vector<sLONG> ids;
   list->CollectCompilerMethods(ids);
   EXPECT_EQ(ids, (std::vector<sLONG>{10, 12})) << "\"Compiler_@\", not \"CompilerX\"";

@@ -86,6 +86,29 @@ TEST_F(StoredMethodList, EmptyCodeIsRepairedInPlaceAndLostCodeIsMadeAnewUnderANe
   EXPECT_EQ(made, 0);
 }
 
+TEST_F(StoredMethodList, AMethodsPictureNameAndCompilerMarkInLists) {
+  ASSERT_TRUE(List()->SetAvailableThroughActionURL(List()->FindIdByName(VString("Beta")), true));
+  struct Case {
+    const char* name;
+    sLONG icon;
+  } cases[] = {{"Alpha", 602}, {"Beta", 612}};
+  for (const Case& c : cases) {
+    VRefPtr<VMethodInfo> info =
+        VRefPtr<VMethodInfo>::Adopt(List()->RetainMethodInfoById(List()->FindIdByName(VString(c.name)), db->Database()));
+    ASSERT_TRUE(info) << c.name;
+    EXPECT_EQ(info->GetIconId(), c.icon) << c.name;
+    VString name;
+    info->GetNameWithOwner(name);
+    EXPECT_EQ(name.ToUTF8(), c.name) << "the host's own methods name no owner";
+    EXPECT_FALSE(info->IsCompilerMethod());
+  }
+  // Code that is gone makes the method unusable.
+  const sLONG alpha = List()->FindIdByName(VString("Alpha"));
+  ASSERT_EQ(Structure()->RemoveResource(kResType_MethodCode, alpha), 0);
+  VRefPtr<VMethodInfo> gone = VRefPtr<VMethodInfo>::Adopt(List()->RetainMethodInfoById(alpha, db->Database()));
+  EXPECT_EQ(gone->GetIconId(), 618);
+}
+
 TEST_F(StoredMethodList, ASecondListIsStoredEmptyUnderItsOwnID) {
   std::unique_ptr<VMethodList> second(VMethodList::CreateInStructure(*db->Database()));
   ASSERT_TRUE(second);
