@@ -4,12 +4,15 @@
 
 #include <memory>
 #include <set>
+#include <string>
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
 #include "design/VRelatedTablesList.h"
+#include "design/VStructureTree.h"
 #include "design/VVirtualStructure.h"
+#include "lists/VTree.h"
 
 using namespace nexa;
 
@@ -93,4 +96,61 @@ TEST_F(RelatedTables, TheVirtualStructureDecidesWhichTablesAreShownAndRelated) {
   VString text;
   GetVirtualFieldReferenceText(order, 1, text, structure);
   EXPECT_EQ(text.ToUTF8(), "[Orders]Number");
+}
+
+namespace {
+
+// Each item's text, its sub-list's in brackets.
+std::string Outline(const VTree& tree) {
+  std::string out;
+  for (sLONG i = 1; i <= tree.GetItemCount(); ++i) {
+    const VTreeItem* item = tree.GetItemAt(i);
+    if (i > 1) out += " ";
+    out += item->GetTextRef().ToUTF8();
+    if (item->GetSubList() && item->GetSubList()->HasItems()) out += "(" + Outline(*item->GetSubList()) + ")";
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST_F(RelatedTables, StructureTreesOfEachKindAndRelationsThatLoopAreNotFollowedRound) {
+  VDBQzTableProxy *customer = Table(1), *line = Table(3), *note = Table(4);
+  auto tree = VRefPtr<VTree>::Adopt(new VTree(db->Database()));
+  struct Case {
+    VDBQzTableProxy* table;
+    sLONG kind;
+    sLONG options;
+    const char* outline;
+  } cases[] = {
+      {customer, 1, 0, "id lastOrder"},
+      // Order's customer leads back to Customer, which is on the path.
+      {customer, 2, 0, "id lastOrder(id customer)"},
+      {line, 2, 0, "order(id customer(id lastOrder))"},
+      {nullptr, 1, kStructureTreeSorted, "[Customer](id lastOrder) [Line](order) [Note](text) [Order](customer id)"},
+      {line, 4, 0, ""},  // checked apart: the order is the set's
+      {note, 4, 0, "[Note](text)"},
+  };
+  for (const Case& c : cases) {
+    FillStructureTree(c.table, c.kind, c.options, *tree, nullptr, db->Database());
+    if (c.kind == 4 && c.table == line) {
+      EXPECT_EQ(tree->GetItemCount(), 3);
+      continue;
+    }
+    EXPECT_EQ(Outline(*tree), c.outline) << c.kind;
+  }
+  // Kind 2 numbers its field items from a counter; table items carry the table number.
+  sLONG counter = 100;
+  FillStructureTree(customer, 2, 0, *tree, &counter, db->Database());
+  EXPECT_EQ(tree->GetItemAt(1)->GetRef(), 100);
+  EXPECT_EQ(tree->GetItemAt(1)->GetLongProperty(VString("X")), 1);
+  EXPECT_EQ(counter, 104);
+  FillStructureTree(nullptr, 3, 0, *tree, nullptr, db->Database());
+  EXPECT_EQ(tree->GetItemAt(2)->GetRef(), 2 * 65536);
+  EXPECT_EQ(tree->GetItemAt(2)->GetIconRef(), 500);
+  EXPECT_EQ(tree->GetItemAt(2)->GetSubList()->GetItemAt(2)->GetRef(), 2 * 65536 + 2);
+  // Through the virtual structure: its order, titles and tables only, not sorted.
+  ASSERT_TRUE(structure->SetTableTitles({{Table(2), VString("Orders")}, {customer, VString("Clients")}}));
+  FillStructureTree(nullptr, 3, kStructureTreeVirtual | kStructureTreeSorted, *tree, nullptr, db->Database());
+  EXPECT_EQ(Outline(*tree), "[Orders](id customer) [Clients](id lastOrder)");
 }
