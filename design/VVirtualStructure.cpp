@@ -256,6 +256,34 @@ void GetVirtualFieldReferenceText(const VDBQzTableProxy* table, sLONG field, VSt
   out += FieldNameThrough(structure, table, field);
 }
 
+// --- visible tables and fields --------------------------------------------------------------------
+
+void CollectVisibleTables(std::vector<VDBQzTableProxy*>& out, bool useVirtualStructure, bool designProcess,
+                          VQzDatabase* database) {
+  out.clear();
+  if (!database) database = VQzDatabase::GetCurrentDatabase();
+  VVirtualTableIterator tables(useVirtualStructure ? GetDatabaseVirtualStructure(database, 0) : nullptr, database);
+  while (tables.Next())
+    if (designProcess || IsTableVisibleAndNotTrashed(tables.GetTable())) out.push_back(tables.GetTable());
+}
+
+void CollectVisibleTableNumbers(std::vector<sLONG>& out, bool useVirtualStructure, bool designProcess,
+                                VQzDatabase* database) {
+  std::vector<VDBQzTableProxy*> tables;
+  CollectVisibleTables(tables, useVirtualStructure, designProcess, database);
+  out.clear();
+  for (VDBQzTableProxy* table : tables) out.push_back(GetTableNumber(table));
+}
+
+void CollectVisibleFieldNumbers(VDBQzTableProxy* table, std::vector<sLONG>& out, bool useVirtualStructure,
+                                bool designProcess) {
+  out.clear();
+  VQzDatabase* database = GetTableDatabase(table);
+  VVirtualFieldIterator fields(table, useVirtualStructure ? GetDatabaseVirtualStructure(database, 0) : nullptr);
+  while (fields.Next())
+    if (designProcess || IsFieldVisible(table, fields.GetField())) out.push_back(fields.GetField());
+}
+
 // --- the database's structures -------------------------------------------------------------------
 
 void InstallVirtualStructureServices() {

@@ -141,6 +141,16 @@ void GetVirtualTableReferenceText(const VDBQzTableProxy* table, nexa::VString& o
 void GetVirtualFieldReferenceText(const VDBQzTableProxy* table, nexa::sLONG field, nexa::VString& out,
                                   const VVirtualStructure* structure);
 
+// The tables, in the order of structure 0 when asked (else in number order): all of them for the
+// design process (`designProcess`), else only those visible and not in the trash.
+void CollectVisibleTables(std::vector<VDBQzTableProxy*>& out, bool useVirtualStructure, bool designProcess,
+                          VQzDatabase* database = nullptr);
+void CollectVisibleTableNumbers(std::vector<nexa::sLONG>& out, bool useVirtualStructure, bool designProcess,
+                                VQzDatabase* database = nullptr);
+// The table's fields the same way: all for the design process, else the visible ones.
+void CollectVisibleFieldNumbers(VDBQzTableProxy* table, std::vector<nexa::sLONG>& out, bool useVirtualStructure,
+                                bool designProcess);
+
 // The database's structure of that index (made on first use); null when it has none.
 VVirtualStructure* GetDatabaseVirtualStructure(VQzDatabase* database, nexa::sLONG index);
 // Lets database objects make their virtual structures; done on first use by the function above.

@@ -63,6 +63,26 @@ TEST_F(RelatedTables, RelationsThatLoopGiveEachTableOnce) {
   EXPECT_TRUE(list.Contains(note));
 }
 
+TEST_F(RelatedTables, TheDesignProcessListsTrashedAndInvisibleTablesAUserProcessDoesNot) {
+  VDBQzTableProxy* line = Table(3);
+  ASSERT_TRUE(line->SetTrashed(true, nullptr));
+  std::vector<sLONG> numbers;
+  CollectVisibleTableNumbers(numbers, true, true, db->Database());
+  EXPECT_EQ(numbers, (std::vector<sLONG>{1, 2, 3, 4}));
+  CollectVisibleTableNumbers(numbers, true, false, db->Database());
+  EXPECT_EQ(numbers, (std::vector<sLONG>{1, 2, 4}));
+  ASSERT_TRUE(structure->SetTableTitles({{Table(4), VString("Notes")}, {Table(2), VString("Orders")}}));
+  CollectVisibleTableNumbers(numbers, true, false, db->Database());
+  EXPECT_EQ(numbers, (std::vector<sLONG>{4, 2}));
+  CollectVisibleTableNumbers(numbers, false, false, db->Database());
+  EXPECT_EQ(numbers, (std::vector<sLONG>{1, 2, 4}));
+  CollectVisibleFieldNumbers(Table(2), numbers, true, false);
+  EXPECT_EQ(numbers, (std::vector<sLONG>{1, 2}));
+  CollectVisibleFieldNumbers(Table(1), numbers, true, false);
+  EXPECT_TRUE(numbers.empty()) << "a table the titles leave out lists no field";
+  ASSERT_TRUE(line->SetTrashed(false, nullptr));
+}
+
 TEST_F(RelatedTables, TheVirtualStructureDecidesWhichTablesAreShownAndRelated) {
   VDBQzTableProxy *customer = Table(1), *order = Table(2), *line = Table(3);
   ASSERT_TRUE(structure->SetTableTitles({{order, VString("Orders")}, {customer, VString()}}));
