@@ -2,7 +2,9 @@
 // file of the previous generation written and read again, and walks over the methods.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VResourceChain.h"
+#include "tools/QzStructureBuilder.h"
 
 using namespace nexa;
 
@@ -31,7 +34,7 @@ class StoredMethodList : public ::testing::Test {
  protected:
   void SetUp() override {
     db = std::make_unique<DatabaseCommandRunner>(
-        kListsStructure, std::map<std::string, std::string>{{"methods/Alpha.txt", "$0:=1"},
+        kListsStructure, std::map<std::string, std::string>{{"methods/Alpha.txt", "//%attributes = {\"shared\":true}\n$0:=1"},
                                                        {"methods/Beta.txt", "$0:=2"},
                                                        {"methods/unused_Gamma.txt", "$0:=3"}});
     ASSERT_TRUE(db->IsOpen()) << db->Problems();
@@ -177,4 +180,42 @@ TEST_F(StoredMethodList, AWalkYieldsEveryMethodInListOrderOnce) {
   EXPECT_EQ(count, List()->CountMethods());
   VMethodListIterator none(static_cast<VQzDatabase*>(nullptr), true);
   EXPECT_EQ(none.GetCurrent(), nullptr);
+}
+
+namespace {
+
+// The walk's method names, in order.
+std::vector<std::string> Walk(VQzDatabase* start) {
+  std::vector<std::string> names;
+  for (VMethodListIterator it(start, true); it.GetCurrent(); it.Next()) {
+    VString name;
+    it.GetCurrent()->GetName(name);
+    names.push_back(name.ToUTF8());
+  }
+  return names;
+}
+
+}  // namespace
+
+TEST_F(StoredMethodList, AWalkGoesOnWithTheSharedMethodsOfTheComponentsOrOfTheHost) {
+  const std::filesystem::path folder = std::filesystem::path(::testing::TempDir()) / "walked_components";
+  std::filesystem::remove_all(folder);
+  for (const char* component : {"One", "Two"}) {
+    const std::filesystem::path source = folder / component;
+    std::filesystem::create_directories(source / "methods");
+    std::ofstream(source / "structure.xml") << "<base><table name=\"Note\"><field name=\"text\" type=\"10\"/></table></base>";
+    std::ofstream(source / "methods" / (std::string(component) + "_shared.txt")) << "//%attributes = {\"shared\":true}\n$0:=1\n";
+    std::ofstream(source / "methods" / (std::string(component) + "_own.txt")) << "$0:=2\n";
+    std::vector<std::string> problems;
+    ASSERT_TRUE(BuildStructure(source.string(), (folder / (std::string(component) + ".QZB")).string(), problems));
+    ASSERT_TRUE(db->Database()->AddComponentFile(30, (folder / (std::string(component) + ".QZB")).string()));
+  }
+  ASSERT_EQ(db->Database()->CountSubDatabases(), 2);
+  std::vector<std::string> fromHost = Walk(db->Database());
+  ASSERT_EQ(sLONG(fromHost.size()), List()->CountMethods() + 2);
+  EXPECT_EQ(std::vector<std::string>(fromHost.end() - 2, fromHost.end()), (std::vector<std::string>{"One_shared", "Two_shared"}));
+  // From a component: its own methods, then the host's shared one, once.
+  std::vector<std::string> fromComponent = Walk(db->Database()->GetSubDatabase(2));
+  std::sort(fromComponent.begin(), fromComponent.end() - 1);
+  EXPECT_EQ(fromComponent, (std::vector<std::string>{"Two_own", "Two_shared", "Alpha"}));
 }
