@@ -87,6 +87,38 @@ namespace {
 
 VString RecordName(const uBYTE* record) { return GetMethodRecordName(record); }
 
+// A record of the previous generation has 31 bytes for its name: a name the legacy set lacks
+// goes there in UTF-8 as in a current record, cut on a whole character.
+void SetLegacyRecordName(uBYTE* legacy, const VString& name) {
+  uBYTE record[kMethodRecordSize] = {};
+  SetMethodRecordName(record, name);
+  if (!(record[0] & kUTF8NameFlag)) {
+    std::copy(record, record + 32, legacy);
+    return;
+  }
+  const std::string utf8 = GetMethodRecordName(record).ToUTF8();
+  size_t count = std::min(utf8.size(), kNameFieldBytes);
+  while (count > 0 && count < utf8.size() && (uBYTE(utf8[count]) & 0xC0) == 0x80) --count;
+  legacy[0] = uBYTE(kUTF8NameFlag | count);
+  std::copy(utf8.begin(), utf8.begin() + long(count), legacy + 1);
+}
+
+// A length byte with the UTF-8 mark over at most 31 bytes that are UTF-8 indeed: a length byte
+// of the previous generation never has it, and one damaged so is read as it always was.
+bool IsLegacyUTF8Name(const uBYTE* legacy) {
+  if (!(legacy[0] & kUTF8NameFlag) || (legacy[0] & ~kUTF8NameFlag) > kNameFieldBytes) return false;
+  const size_t count = legacy[0] & ~kUTF8NameFlag;
+  for (size_t i = 0; i < count;) {
+    const uBYTE c = legacy[1 + i];
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > count) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((legacy[1 + i + k] & 0xC0) != 0x80) return false;
+    i += n;
+  }
+  return true;
+}
+
 // Every field but the name and the code id from another record.
 void CopyFieldsButName(const uBYTE* from, uBYTE* to) {
   std::copy(from + kMethodRecordCodeID + 4, from + kNameTailOffset, to + kMethodRecordCodeID + 4);
@@ -587,7 +619,7 @@ bool VMethodList::ExportToResourceFile(const std::string& folder, const std::str
     const sWORD id = sWORD(ioNextID);
     if (file->AddResource(kResType_MethodCode, id, name, code.data(), code.size()) != 0) return false;
     uBYTE entry[kLegacyRecordSize] = {};
-    VStringToMacString(name, entry, 32);
+    SetLegacyRecordName(entry, name);
     entry[32] = uBYTE(uWORD(id));
     entry[33] = uBYTE(uWORD(id) >> 8);
     entry[36] = entry[37] = 0xFF;
@@ -605,9 +637,11 @@ bool ConvertLegacyMethodList(std::vector<uBYTE>& block, sLONG version) {
   for (size_t i = 0; i < count; ++i) {
     const uBYTE* legacy = block.data() + kLegacyRecordSize * i;
     uBYTE* record = out.data() + kMethodListHeaderSize + kMethodRecordSize * i;
-    // A length of 32 or more is cut to 31.
-    record[0] = std::min<uBYTE>(legacy[0], 31);
-    std::copy(legacy + 1, legacy + 1 + record[0], record + 1);
+    // A length of 32 or more is cut to 31, unless it marks a name in UTF-8 that this program
+    // wrote (ExportToResourceFile), which is kept.
+    const bool utf8 = IsLegacyUTF8Name(legacy);
+    record[0] = utf8 ? legacy[0] : std::min<uBYTE>(legacy[0], 31);
+    std::copy(legacy + 1, legacy + 1 + (record[0] & ~kUTF8NameFlag), record + 1);
     auto read16 = [&](size_t at) { return sLONG(sWORD(uWORD(legacy[at] | legacy[at + 1] << 8))); };
     Write32(record + kMethodRecordCodeID, read16(32));
     Write32(record + kMethodRecordOwner, read16(38));

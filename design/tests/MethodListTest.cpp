@@ -148,6 +148,21 @@ TEST(MethodListBlocks, ALegacyListKeepsTheTrashedBitFromVersion15AndTheSharedBit
     EXPECT_EQ(second[kMethodRecordPublishedWSDL], 1);
     EXPECT_EQ(second[kMethodRecordPublishedWeb], 1);
   }
+  // A name in UTF-8 as this program writes it is kept; a length byte damaged the same way is
+  // cut as it always was.
+  std::vector<uBYTE> marked = LegacyRecord("Mesure_\xC4\x8C" "as", 7, 0);
+  marked[0] = 0x80 | 11;
+  std::vector<uBYTE> damaged = LegacyRecord(std::string(40, 'x'), 8, 0);
+  damaged[0] = 0x85;
+  damaged[2] = 0xC4;  // a lead byte followed by no trailing one
+  marked.insert(marked.end(), damaged.begin(), damaged.end());
+  ASSERT_TRUE(ConvertLegacyMethodList(marked, 15));
+  std::unique_ptr<VMethodList> converted(VMethodList::FromBlock(marked));
+  ASSERT_TRUE(converted);
+  VString name;
+  ASSERT_TRUE(converted->GetMethodNameById(7, name));
+  EXPECT_EQ(name.ToUTF8(), "Mesure_Čas");
+  EXPECT_EQ(converted->GetRecordAt(2)[0], 31);
   // No records: the empty list.
   std::vector<uBYTE> none;
   ASSERT_TRUE(ConvertLegacyMethodList(none, 15));

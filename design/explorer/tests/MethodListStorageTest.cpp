@@ -128,6 +128,8 @@ TEST_F(StoredMethodList, AnExportedResourceFileReadsBackAsTheResourceChainsList)
   const std::string folder = ::testing::TempDir();
   const std::string name = "exported_methods.rsrc";
   std::filesystem::remove(std::filesystem::path(folder) / name);
+  // A name the legacy set lacks goes in UTF-8 and comes back whole.
+  ASSERT_TRUE(List()->RenameMethod(List()->FindIdByName(VString("Alpha")), VString("Mesure_Čas")));
   sLONG next = 20000;
   ASSERT_TRUE(List()->ExportToResourceFile(folder, name, next));
   EXPECT_EQ(next, 20000 + List()->CountMethods() - 1) << "\"unused@\" stays out";
@@ -154,7 +156,7 @@ TEST_F(StoredMethodList, AnExportedResourceFileReadsBackAsTheResourceChainsList)
   EXPECT_FALSE(read->IsEditable());
   EXPECT_EQ(read->CountMethods(), next - 20000);
   EXPECT_EQ(read->FindIdByName(VString("unused_Gamma")), 0);
-  EXPECT_EQ(read->FindIdByName(VString("Alpha")), 20000);
+  EXPECT_EQ(read->FindIdByName(VString("Mesure_Čas")), 20000);
   EXPECT_EQ(read->FindIdByName(VString("Beta")), 20001);
   EXPECT_EQ(read->GetRecordAt(1)[kMethodRecordPublishedWeb], 1) << "flags 0: on the web";
   EXPECT_FALSE(read->RenameMethod(20000, VString("Other")));
