@@ -11,6 +11,7 @@
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartLabels.h"
+#include "plugins/chart/render/ChartScale.h"
 
 namespace qzchart {
 
@@ -143,14 +144,20 @@ QDRect DrawLabelText3D(Port3D& p, bool draw, const uint8_t* record, const QDRect
   return r;
 }
 
-// The loop of the value labels and value grid lines: from the axis minimum by the step while
-// within the maximum. A step that cannot advance takes one pass; no walk is longer than 32767.
+// The loop of the value labels and value grid lines: from the axis minimum by the major or
+// minor step while within the maximum. A step that cannot advance takes one pass; no walk is
+// longer than 32767. Dates step through the calendar, as on a flat chart: a month from 31
+// January is 3 March, not 31 days on.
 template <class F>
-void WalkValues(const AxisScale& s, double step, F&& each) {
-  const bool dates = s.scaleMode == kScaleDate;
-  double value = dates ? std::trunc(s.axisMinimum) : s.axisMinimum;
-  const double last = dates ? std::trunc(s.axisMaximum) : s.axisMaximum;
-  if (dates) step = std::trunc(step);
+void WalkValues(const AxisScale& s, bool major, F&& each) {
+  if (s.scaleMode == kScaleDate) {
+    for (double value : major ? MajorTicks(s, 32767) : MinorTicks(s, 32767))
+      if (!each(value)) return;
+    return;
+  }
+  const double step = major ? s.majorStep : s.minorStep;
+  double value = s.axisMinimum;
+  const double last = s.axisMaximum;
   if (!std::isfinite(value) || !std::isfinite(last)) return;
   const bool advances = std::isfinite(step) && step > 0;
   for (int32_t n = 0; n < 32767 && value <= last; ++n) {
@@ -254,10 +261,8 @@ bool DrawValueGridLines3D(Port3D& port, const GraphRecord& g, int mode, int leve
   if (mode != kHandles3D) GridPen3D(port, r + 2, false);
   const View3D v = GetView3D(g);
   const AxisScale s = GetAxisScale(g);
-  const double step = level == 0 ? (s.scaleMode == kScaleDate ? s.minorUnit : s.minorStep)
-                                 : (s.scaleMode == kScaleDate ? s.majorUnit : s.majorStep);
   bool found = false;
-  WalkValues(s, step, [&](double value) {
+  WalkValues(s, level != 0, [&](double value) {
     const int32_t e = Offset3D(s, value);
     const QDPoint a = RaisedCorner(v, kFrontBottomLeft, e), b = RaisedCorner(v, kBackBottomLeft, e),
                   c = RaisedCorner(v, kBackBottomRight, e);
@@ -399,10 +404,11 @@ void DrawValueLabels3D(Port3D& port, GraphRecord& g, bool draw, bool* outOverlap
   const int64_t base = 2 * int64_t(v.centerV) - v.corners[kFrontBottomLeft][0];
   QDRect all, previous;
   const bool autoStep = g.rec[kAutoMajor] != 0;
-  WalkValues(s, s.scaleMode == kScaleDate ? s.majorUnit : s.majorStep, [&](double value) {
+  WalkValues(s, true, [&](double value) {
     const int32_t vv = FixRound(Fixed(std::clamp<int64_t>(base - Offset3D(s, value), INT32_MIN, INT32_MAX)));
     const double shown = s.scaleMode == kScaleLog ? std::pow(10.0, value) : value;
-    const std::string text = FormatTick(shown, s.scaleMode == kScaleLog ? shown : s.majorStep);
+    const std::string text = s.scaleMode == kScaleDate ? DateTickText(value)
+                             : FormatTick(shown, s.scaleMode == kScaleLog ? shown : s.majorStep);
     const QDRect r = DrawLabelText3D(port, draw, g.rec.data() + at, QDRect{QDClamp16(vv), QDClamp16(hx), QDClamp16(vv), QDClamp16(hx)},
                                      32767, kNoCentre, int32_t(vv) << 16, A, L, text);
     if (!r.IsEmpty()) all = UnionRect3D(all, r);

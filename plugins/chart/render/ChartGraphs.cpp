@@ -305,11 +305,7 @@ LabelLook LookOf(const GraphRecord& g, size_t labelRecord, size_t formatBlock) {
 }
 
 std::string TickText(const AxisScale& s, double t, const LabelLook& look) {
-  if (s.scaleMode == kScaleDate) {
-    // As the data's dates read: month/day/year.
-    const CalendarDate d = DateOfValue(t);
-    return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
-  }
+  if (s.scaleMode == kScaleDate) return DateTickText(t);
   const double value = s.scaleMode == kScaleLog ? PowerOfTen(10, int(t)) : t;
   if (!look.format.empty())
     if (std::string text = FormattedNumber(value, look.format); !text.empty()) return text;

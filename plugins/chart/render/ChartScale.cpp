@@ -112,6 +112,11 @@ CalendarDate DateOfValue(double value) {
 
 double ValueOfDate(const CalendarDate& d) { return double(d.year) * 372 + (d.month - 1) * 31 + (d.day - 1); }
 
+std::string DateTickText(double value) {
+  const CalendarDate d = DateOfValue(value);
+  return std::to_string(d.month) + "/" + std::to_string(d.day) + "/" + std::to_string(d.year);
+}
+
 double AddDateInterval(double value, int unit, int count) {
   count = std::max(count, 1);
   CalendarDate d = DateOfValue(value);

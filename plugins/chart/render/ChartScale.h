@@ -3,6 +3,7 @@
 // given length (the finest step whose labels do not overlap). Pure functions: non-finite values
 // are left out, an empty range is repaired, no loop depends on the data.
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace qzchart {
@@ -47,6 +48,8 @@ struct CalendarDate {
 CalendarDate DateOfValue(double value);
 double ValueOfDate(const CalendarDate& date);
 double AddDateInterval(double value, int unit, int count);
+// A date tick's label, as the data's dates read: month/day/year.
+std::string DateTickText(double value);
 double SubtractDateInterval(double value, int unit, int count);
 
 }  // namespace qzchart

@@ -8,6 +8,7 @@
 #include "plugins/chart/render/Chart3DData.h"
 #include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartScale.h"
 #include "plugins/chart/render/ChartTips.h"
 
 using namespace qzchart;
@@ -315,6 +316,41 @@ TEST(Chart3DFrame, GridLinesLabelsAndAddresses) {
   EXPECT_EQ(StylesOf3D(*g, DecodePartAddress3D(4, 1), Style3D::kText)[0], g->rec.data() + 592 + 2);
   SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(4, 1));
   EXPECT_EQ(EncodeSelection3D(*g), (std::pair<int16_t, int32_t>{4, 2}));
+}
+
+// A month on a date axis is a calendar month, labelled as the data's dates read; before, the
+// walk added the unit's number (4 for months) to the date as days.
+TEST(Chart3DFrame, DateValueLabelsStepThroughTheCalendar) {
+  auto g = Graph3D(100, {{1, 2, 3}});
+  ASSERT_TRUE(g);
+  AxisScale s = GetAxisScale(*g);
+  s.scaleMode = kScaleDate;
+  s.autoMinimum = s.autoMaximum = s.autoMajorStep = s.autoMinorStep = false;
+  s.axisMinimum = ValueOfDate(CalendarDate{31, 1, 2021});
+  s.axisMaximum = ValueOfDate(CalendarDate{31, 5, 2021});
+  s.majorUnit = kDateMonths;
+  s.majorStep = 1;
+  s.minorUnit = kDateWeeks;
+  s.minorStep = 1;
+  PutAxisScale(s, *g);
+  g->rec[graph::kAutoMajor] = 0;
+  ASSERT_EQ(GetAxisScale(*g).scaleMode, kScaleDate);
+  vuzorere::QDPort port;
+  Port3D p{port};
+  bool overlap = false;
+  QDRect all;
+  port.OpenPicture({0, 0, 300, 400});
+  DrawValueLabels3D(p, *g, true, &overlap, &all);
+  const auto labels = port.ClosePicture();
+  std::vector<std::string> shown;
+  for (const auto& op : labels->ops)
+    if (!op.text.empty()) shown.push_back(op.text);
+  std::vector<std::string> expected;
+  for (double t : MajorTicks(GetAxisScale(*g))) expected.push_back(DateTickText(t));
+  EXPECT_EQ(shown, expected);
+  ASSERT_GE(shown.size(), 2u);
+  EXPECT_EQ(shown[0], "1/31/2021");
+  EXPECT_EQ(shown[1], "3/3/2021") << "31 January and a month";
 }
 
 TEST(Chart3DHits, GridLinesOverWallsAndTheBackWallFirst) {
