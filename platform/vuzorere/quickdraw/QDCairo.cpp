@@ -174,6 +174,13 @@ void OvalPath(cairo_t* cr, const QDRect& r, double inset) {
 void WedgePath(cairo_t* cr, const QDRect& r, double inset, int start, int arc) {
   const double w = r.Width() - 2 * inset, h = r.Height() - 2 * inset;
   if (w <= 0 || h <= 0 || arc == 0) return;
+  // An arc of a turn or more is the whole oval: a path winding round dozens of times (angles
+  // come from pictures as 16-bit degrees) crashes cairo's clipping.
+  if (arc >= 360 || arc <= -360) {
+    OvalPath(cr, r, inset);
+    return;
+  }
+  start %= 360;
   double a0 = (start - 90) * std::numbers::pi / 180, a1 = (start + arc - 90) * std::numbers::pi / 180;
   cairo_save(cr);
   cairo_translate(cr, r.left + inset + w / 2, r.top + inset + h / 2);
