@@ -28,6 +28,9 @@ namespace {
 
 // Deeper nesting is read from the tokens, whose reader checks the stack at every level.
 constexpr int kDeepestNesting = 24;
+// The array commands run here where their array is a variable the call has met.
+constexpr sLONG kInsertElementsCommand = 227;
+constexpr sLONG kSizeOfArrayCommand = 274;
 // The most parts `$t:=$t+A+B...` appends where the text is.
 constexpr size_t kMostAppendedParts = 8;
 
@@ -332,6 +335,15 @@ class OperandRunner {
   bool AppendParts(const OperandLine& line, const ReferenceRecord& record, ValueCell* value, bool* evaluated);
   // `value` (taken) into element `element` of the line's target array.
   void StoreElement(const OperandLine& line, nexa::sLONG element, ValueCell* value);
+  // The record of the lone variable `expression` names when the call has met it and it holds a
+  // one-dimensional array; null otherwise.
+  VariableRecord* HeldArray(const OperandExpression& expression);
+  // Size of array of such a variable, read where it is held: false, with nothing done, otherwise.
+  bool HeldArraySize(const OperandTerm& term, ValueCell* operand);
+  // Insert elements into such a variable's array where it is held, its position and count plain
+  // numbers read without effect: false, with nothing done or raised, when the command must go the
+  // general way (which then raises what it raises).
+  bool InsertIntoHeldArray(const OperandTerm& term);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -719,6 +731,7 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
       return code == 0;
     }
     case OperandKind::kCommand: {
+      if (HeldArraySize(term, operand)) return true;
       // Read on from just after the command token, as the token reader would.
       fLink.fPosition = term.call->next;
       fLink.fAfterLast = term.call->next;
@@ -744,6 +757,7 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       return;
     }
     case OperandLineShape::kCommand: {
+      if (InsertIntoHeldArray(line.value.terms[0])) return;
       ValueCell value;
       Term(line.value.terms[0], &value);
       ClearValueCell(&value);
@@ -820,6 +834,96 @@ void OperandRunner::Run(const OperandLine& line, ValueCell* result) {
       return;
     }
   }
+}
+
+VariableRecord* OperandRunner::HeldArray(const OperandExpression& expression) {
+  if (expression.terms.size() != 1) return nullptr;
+  const OperandTerm& term = expression.terms[0];
+  if (term.kind != OperandKind::kVariable || term.negate || term.op != kOpMultiply) return nullptr;
+  VQzVariables* table;
+  Handle record = FindSlotVariable(fState, fContext, term.slot, &table);
+  if (!record) return nullptr;
+  VariableRecord* held = SlotRecord(record);
+  return IsArrayValueType(held->value.type) && held->value.type != VT_ARRAY_2D ? held : nullptr;
+}
+
+// Where the command's call leaves the reader: after its closing parenthesis.
+void PassCommand(calculLink& link, const OperandTerm& term) {
+  link.fPosition = term.end;
+  link.fAfterLast = term.end;
+  link.fEndedAtSeparator = false;
+  link.fEndedAtParenthesis = false;
+  link.fLastRead = nullptr;
+}
+
+bool OperandRunner::HeldArraySize(const OperandTerm& term, ValueCell* operand) {
+  if (term.index != kSizeOfArrayCommand || term.parts.size() != 1 || IsLanguageErrorPending()) return false;
+  const VariableRecord* held = HeldArray(term.parts[0]);
+  if (!held) return false;
+  operand->type = VT_LONGINT;
+  operand->u.longint = GetArrayValueCount(&held->value);
+  PassCommand(fLink, term);
+  return true;
+}
+
+// An expression whose reading changes nothing and calls nothing that could: numbers, variables,
+// parameters, groups of them and Size of array of a variable.
+bool ReadsWithoutEffect(const OperandExpression& expression) {
+  for (const OperandTerm& term : expression.terms) {
+    switch (term.kind) {
+      case OperandKind::kNumber:
+      case OperandKind::kVariable:
+      case OperandKind::kParameter:
+        break;
+      case OperandKind::kGroup:
+        if (!ReadsWithoutEffect(term.parts[0])) return false;
+        break;
+      case OperandKind::kCommand:
+        if (term.index != kSizeOfArrayCommand || term.parts.size() != 1 || term.parts[0].terms.size() != 1 ||
+            term.parts[0].terms[0].kind != OperandKind::kVariable)
+          return false;
+        break;
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+bool OperandRunner::InsertIntoHeldArray(const OperandTerm& term) {
+  if (term.kind != OperandKind::kCommand || term.index != kInsertElementsCommand || term.parts.size() < 2 ||
+      term.parts.size() > 3 || IsLanguageErrorPending() || !HeldArray(term.parts[0]))
+    return false;
+  for (size_t i = 1; i < term.parts.size(); ++i)
+    if (!ReadsWithoutEffect(term.parts[i])) return false;
+  // The reader where the general way has it when it reads the parameters.
+  fLink.fPosition = term.call->next;
+  fLink.fAfterLast = term.call->next;
+  fLink.fLastRead = term.call;
+  sLONG numbers[2] = {0, 1};
+  for (size_t i = 1; i < term.parts.size(); ++i) {
+    ValueCell value;
+    Evaluate(term.parts[i], &value);
+    // A reading that failed raised what the general way raises reading the same parameter: the
+    // command is not run.
+    if (IsLanguageErrorPending()) {
+      ClearValueCell(&value);
+      return true;
+    }
+    const bool plain = value.type == VT_REAL || value.type == VT_LONGINT;
+    if (plain) ValueCellToLong(&value, &numbers[i - 1], false);
+    ClearValueCell(&value);
+    // Any other kind is refused the general way, after a reading that changes nothing.
+    if (!plain) return false;
+  }
+  // Reading changed nothing: the record is where it was.
+  VariableRecord* held = HeldArray(term.parts[0]);
+  if (!held) return false;
+  if (InsertOrDeleteElements(&held->value, true, numbers[0], numbers[1]) != kValueOK) return false;
+  // The array, changed where it is held, moves the variable's stamp as a stored value would.
+  ++held->stamp;
+  PassCommand(fLink, term);
+  return true;
 }
 
 void OperandRunner::StoreElement(const OperandLine& line, sLONG element, ValueCell* value) {
