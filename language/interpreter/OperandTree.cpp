@@ -18,6 +18,7 @@
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VQzVariables.h"
+#include "runtime/NumberText.h"
 #include "runtime/VQzLegacyGlobals.h"
 
 using nexa::sLONG;
@@ -31,6 +32,8 @@ constexpr int kDeepestNesting = 24;
 // The array commands run here where their array is a variable the call has met.
 constexpr sLONG kInsertElementsCommand = 227;
 constexpr sLONG kSizeOfArrayCommand = 274;
+// String of a lone number is made here too.
+constexpr sLONG kStringCommand = 10;
 // The most parts `$t:=$t+A+B...` appends where the text is.
 constexpr size_t kMostAppendedParts = 8;
 
@@ -344,6 +347,9 @@ class OperandRunner {
   // numbers read without effect: false, with nothing done or raised, when the command must go the
   // general way (which then raises what it raises).
   bool InsertIntoHeldArray(const OperandTerm& term);
+  // String of a lone plain number, its one parameter, as the command writes it: false, with
+  // nothing done, for any other call.
+  bool NumberAsText(const OperandTerm& term, ValueCell* operand);
 
  private:
   const DecodedVariable& Variable(uint16_t slot) const { return fCode->GetVariable(slot); }
@@ -731,7 +737,7 @@ bool OperandRunner::Term(const OperandTerm& term, ValueCell* operand) {
       return code == 0;
     }
     case OperandKind::kCommand: {
-      if (HeldArraySize(term, operand)) return true;
+      if (HeldArraySize(term, operand) || NumberAsText(term, operand)) return true;
       // Read on from just after the command token, as the token reader would.
       fLink.fPosition = term.call->next;
       fLink.fAfterLast = term.call->next;
@@ -866,6 +872,24 @@ bool OperandRunner::HeldArraySize(const OperandTerm& term, ValueCell* operand) {
   return true;
 }
 
+bool OperandRunner::NumberAsText(const OperandTerm& term, ValueCell* operand) {
+  if (term.index != kStringCommand || term.parts.size() != 1 || term.parts[0].terms.size() != 1 ||
+      IsLanguageErrorPending())
+    return false;
+  const OperandTerm& part = term.parts[0].terms[0];
+  const ValueCell* number = part.negate || part.op != kOpMultiply ? nullptr : Number(part);
+  if (!number) return false;
+  nexa::VString text;
+  if (number->type == VT_REAL) {
+    RealToString(number->u.real, text, false);
+  } else {
+    text.FromLong(number->u.longint);
+  }
+  StringToTextCell(text, operand);
+  PassCommand(fLink, term);
+  return true;
+}
+
 // An expression whose reading changes nothing and calls nothing that could: numbers, variables,
 // parameters, groups of them and Size of array of a variable.
 bool ReadsWithoutEffect(const OperandExpression& expression) {
@@ -935,7 +959,7 @@ void OperandRunner::StoreElement(const OperandLine& line, sLONG element, ValueCe
       // A number or a Unicode text into an array of its kind changes the element alone: the
       // array's cell stays as it is, only the variable's stamp moves.
       if (WritesElementInPlace(held->value.type, value->type)) {
-        SetElementFromCell(fLink.GetBlock(), value, element, &held->value, -1);
+        SetElementFromCell(fLink.GetBlock(), value, element, &held->value, -1, true);
         ClearValueCell(value);
         ++held->stamp;
         return;

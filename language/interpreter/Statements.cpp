@@ -367,7 +367,8 @@ void GetElementForRead(const ValueCell* container, sLONG index, calcblock* block
   }
 }
 
-void SetElementFromCell(calcblock* block, ValueCell* value, sLONG index, ValueCell* container, sLONG second) {
+void SetElementFromCell(calcblock* block, ValueCell* value, sLONG index, ValueCell* container, sLONG second,
+                        bool take) {
   if (container->type == VT_BLOB) {
     sLONG byte;
     if (!ValueCellToLong(value, &byte, false)) {
@@ -379,7 +380,7 @@ void SetElementFromCell(calcblock* block, ValueCell* value, sLONG index, ValueCe
     }
     return;
   }
-  sWORD err = SetArrayElementFromCell(container, index, second, value, kAssignConvert);
+  sWORD err = SetArrayElementFromCell(container, index, second, value, kAssignConvert | (take ? kAssignTake : 0));
   if (err == kErrOutOfRange) {
     RaiseOnBlock(block, kLangErrOutOfRange);
   } else if (err != 0) {

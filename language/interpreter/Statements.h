@@ -44,9 +44,10 @@ bool AssignWithConversion(ValueCell* target, ValueCell* value, calculLink& link)
 // `owned` comes back set; error 53 and undefined when out of range.
 void GetElementForRead(const ValueCell* container, nexa::sLONG index, calcblock* block, ValueCell* out,
                        nexa::sLONG second, bool* owned);
-// Stores a value into an element of an array or a byte of a BLOB (errors 53, 54).
+// Stores a value into an element of an array or a byte of a BLOB (errors 53, 54). With `take`,
+// what the value holds may move into the element, the value left undefined.
 void SetElementFromCell(calcblock* block, ValueCell* value, nexa::sLONG index, ValueCell* container,
-                        nexa::sLONG second);
+                        nexa::sLONG second, bool take = false);
 // Replaces the character at a 1-based index of a text cell (error 8 for another kind).
 void SetCharacter(calculLink& link, ValueCell* cell, nexa::sLONG index, const ValueCell* value);
 // A field of the current record of its table (through the installed field access, see

@@ -978,9 +978,20 @@ sWORD SetArrayElementFromCell(ValueCell* array, sLONG index, sLONG second, Value
       StoreStringElement(array, GetStringArrayStride(array), index, p + 1, p[0], true);
       break;
     }
-    case VT_ARRAY_UNITEXT:
-      AssignTextPayload(&UniTextElement(array, index), &v->u.unitext);
+    case VT_ARRAY_UNITEXT: {
+      TextPayload& e = UniTextElement(array, index);
+      if (take && v == value && e.buffer != v->u.unitext.buffer) {
+        // Handed over: the element keeps the value's reference instead of taking one of its own.
+        ReleaseTextPayload(&e);
+        e.buffer = v->u.unitext.buffer;
+        e.length = v->u.unitext.length;
+        e.capacity = v->u.unitext.capacity;
+        value->type = VT_UNDEFINED;
+      } else {
+        AssignTextPayload(&e, &v->u.unitext);
+      }
       break;
+    }
     case VT_ARRAY_OBJECT: {
       nexa::VJSONObject*& e = ObjectElement(array, index);
       if (e != v->u.object) {

@@ -97,6 +97,29 @@ TEST(ArrayCells, DeletedUnicodeElementsDropTheirReferences) {
   ClearValueCell(&variable);
 }
 
+TEST(ArrayCells, ATakenUnicodeTextKeepsItsOneReferenceInTheElement) {
+  ValueCell array = UndefinedCell();
+  ASSERT_EQ(NewUnicodeTextArrayCell(&array, 2), 0);
+  const auto tag = UniTextElement(&array, 1).tag;
+  ValueCell text = UniTextCell(u"handed over");
+  const TextPayload payload = text.u.unitext;
+  ASSERT_EQ(SetArrayElementFromCell(&array, 1, -1, &text, kAssignTake), 0);
+  EXPECT_EQ(text.type, VT_UNDEFINED);
+  EXPECT_EQ(UniTextElement(&array, 1).buffer, payload.buffer);
+  EXPECT_EQ(UniTextElement(&array, 1).tag, tag);
+  EXPECT_EQ(GetTextPayloadRefCount(&UniTextElement(&array, 1)), 1);
+  // Copied, the element shares the text with the value.
+  ValueCell copied = UniTextCell(u"shared");
+  ASSERT_EQ(SetArrayElementFromCell(&array, 2, -1, &copied, 0), 0);
+  EXPECT_EQ(GetTextPayloadRefCount(&copied.u.unitext), 2);
+  // Out of range, nothing is written.
+  EXPECT_EQ(SetArrayElementFromCell(&array, 3, -1, &copied, kAssignTake), -7);
+  EXPECT_EQ(GetTextPayloadRefCount(&copied.u.unitext), 2);
+  ClearValueCell(&copied);
+  EXPECT_EQ(GetTextPayloadRefCount(&UniTextElement(&array, 2)), 1);
+  ClearValueCell(&array);
+}
+
 TEST(ArrayCells, EveryUnicodeElementHasItsOwnTag) {
   ValueCell array = UndefinedCell();
   ASSERT_EQ(NewUnicodeTextArrayCell(&array, 3), 0);
