@@ -274,7 +274,8 @@ bool VDialQz::RunModeless(sLONG eventValue, bool asPalette) {
         events.long2 = sLONG(GetDialogKind());
         events.long3 = eventValue;
         events.handle = reinterpret_cast<void*>(&VDialQz::ModelessEvent);
-        VEngine::CallClassicService(358, events);
+        // A host that will not pass the window's events on leaves nobody to close it: it closes now.
+        if (!VEngine::CallClassicService(358, events)) fRunning = false;
       }
     } else {
       fRunning = false;

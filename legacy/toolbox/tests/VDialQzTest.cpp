@@ -66,6 +66,7 @@ struct RecordingDialogHost {
   bool failWhenDone = false;         // 203 fails once its steps are used up
   std::vector<std::string> methodCalls;  // the method look-ups (117) and calls (118)
   int modelessClosed = 0;            // 359
+  bool refuseModeless = false;       // 358 answers an error
   std::vector<std::string> sorted;   // the record, then each entry of the last sort (553)
   std::vector<sLONG> resized;        // the size of the last resize (397)
   std::function<void()> onOpen;      // what the host does while it opens a known form (201)
@@ -166,7 +167,10 @@ int32_t RecordingEntry(int16_t selector, QzHostCallBlock* block) {
     case 118:
       gHost->methodCalls.push_back("call " + std::to_string(block->long1) + " with " + std::to_string(block->long2));
       break;
-    case 358: gHost->modelessCallback = block->handle; break;
+    case 358:
+      if (gHost->refuseModeless) block->error = -1;
+      else gHost->modelessCallback = block->handle;
+      break;
     case 359: ++gHost->modelessClosed; break;
     case 385: {
       if (gHost->events.empty()) {
@@ -417,6 +421,18 @@ TEST_F(DialQzTest, AModelessDialogClosesOnAnAcceptingObjectAsAModalOneDoes) {
     EXPECT_EQ(VDialQz::ModelessEvent(record, nullptr), 0) << "no dialog, no event";
   }
   EXPECT_TRUE(VDialQz::GetRegistry().empty());
+}
+
+// A host that will not pass the window's events on: the dialog does not stay open with nobody to
+// close it; it ends its use of the window and stays its caller's.
+TEST_F(DialQzTest, AModelessDialogWhoseEventsTheHostRefusesDoesNotStayOpen) {
+  RecordingDialogHost host;
+  StRecordingHost installed(host);
+  host.refuseModeless = true;
+  CountingDialog dialog;
+  EXPECT_FALSE(dialog.RunModeless(0, false));
+  EXPECT_EQ(host.modelessClosed, 1);
+  EXPECT_EQ(VDialQz::FindDialog(dialog.GetRecord()), &dialog);
 }
 
 // The form's arrays sorted by the first named: its order code, the others moved along, at most
