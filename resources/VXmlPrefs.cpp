@@ -211,10 +211,10 @@ void VXmlPrefs::SetOutputBytes(const void* bytes, size_t length) {
   fOutput.assign(b, b + (b ? length : 0));
 }
 
-void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node, VString* outText, const char* encoding) {
-  if (!fDocument) return;
+bool VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node, VString* outText, const char* encoding) {
+  if (!fDocument) return true;
   auto* ls = static_cast<DOMImplementationLS*>(Implementation("LS"));
-  if (!ls) return;
+  if (!ls) return false;
   DOMLSSerializer* serializer = ls->createLSSerializer();
   DOMLSOutput* output = ls->createLSOutput();
   DOMConfiguration* config = serializer->getDomConfig();
@@ -242,7 +242,20 @@ void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node, VString* outText, con
     mark.assign(reinterpret_cast<const uBYTE*>(&bom), reinterpret_cast<const uBYTE*>(&bom) + 4);
     charSet = std::endian::native == std::endian::little ? VTC_UTF_32_SMALLENDIAN : VTC_UTF_32_BIGENDIAN;
   }
-  serializer->write(whole ? fDocument : node, output);
+  // A document the writer cannot put in its encoding (or that the reader took but the writer
+  // refuses) throws: the caller is told, nothing is written.
+  bool written = false;
+  try {
+    written = serializer->write(whole ? fDocument : node, output);
+  } catch (const DOMLSException&) {
+  } catch (const DOMException&) {
+  } catch (const XMLException&) {
+  }
+  if (!written) {
+    output->release();
+    serializer->release();
+    return false;
+  }
   std::vector<uBYTE> bytes;
   if (!whole && !outText) bytes = mark;
   const XMLByte* raw = target.getRawBuffer();
@@ -258,6 +271,7 @@ void VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node, VString* outText, con
   }
   output->release();
   serializer->release();
+  return true;
 }
 
 VString VXmlPrefs::ElementNameFor(const DOMNode* node, const VString& step) {
@@ -609,7 +623,8 @@ bool VXmlPrefsFile::Load(bool loadDTD) {
 
 VError VXmlPrefsFile::Save() {
   fOutput.clear();
-  Serialize(true);
+  // A document that cannot be written leaves the file as it was: it is not taken for an empty one.
+  if (!Serialize(true)) return VE_FILE_CANNOT_WRITE;
   if (fOutput.empty()) return fFile.Exists() ? fFile.Delete() : VE_OK;
   std::vector<uBYTE> present;
   // Unchanged settings are not written: the file keeps its date.

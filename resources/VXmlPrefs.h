@@ -64,8 +64,9 @@ class VXmlPrefs : public nexa::VObject {
   void SetOutputBytes(const void* bytes, size_t length);
   // The document (node null or the document element) or one node, into outText or else the
   // output bytes. Encoding: the given one, else the document's, else UTF-8; a node alone gets
-  // the byte order mark a whole document gets from the writer.
-  void Serialize(bool prettyPrint, xercesc::DOMNode* node = nullptr, nexa::VString* outText = nullptr,
+  // the byte order mark a whole document gets from the writer. False when the writer refused
+  // the document (nothing is put out).
+  bool Serialize(bool prettyPrint, xercesc::DOMNode* node = nullptr, nexa::VString* outText = nullptr,
                  const char* encoding = nullptr);
 
   // The element of the whole path. create makes what is missing (the document too); append

@@ -196,6 +196,29 @@ TEST(BuildPlist, OpenedFilesNeverReachOutside) {
   EXPECT_EQ(text.ToUTF8(), "App");
 }
 
+// A damaged file read as far as it goes, then its build settings, can leave a document the
+// writer refuses ("unrecognized node type"): that ended the program, and a save would have
+// taken the empty output for an empty document and deleted the file.
+TEST(BuildPlist, ADocumentTheWriterRefusesIsNotSavedAndTheFileStays) {
+  DeployTestFolder f;
+  const fs::path path = f.path / "Info.plist";
+  // The stored fuzz input: its first byte chose the plist reader.
+  std::ifstream in(QZ_SOURCE_DIR "/fuzz/regressions/build_settings/damaged-plist-the-writer-refuses", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(bytes.size(), 1u);
+  std::ofstream(path, std::ios::binary) << bytes.substr(1);
+  const auto before = fs::file_size(path);
+  std::unique_ptr<VXmlPrefsFile> document = OpenPlistFile(VString(path.string().c_str()));
+  ASSERT_TRUE(document);
+  InfoBuild settings;
+  ReadBuildSettings(*document, settings);
+  VString text;
+  EXPECT_FALSE(document->Serialize(false, nullptr, &text));
+  EXPECT_EQ(document->Save(), nexa::VE_FILE_CANNOT_WRITE);
+  ASSERT_TRUE(fs::exists(path));
+  EXPECT_EQ(fs::file_size(path), before);
+}
+
 TEST(InfoBuild, AbsentKeysTakeTheirDefaults) {
   struct Case {
     const char* dict;
