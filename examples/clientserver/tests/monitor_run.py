@@ -138,7 +138,14 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
                     open(os.path.join(marks, mark + "-checked"), "w").close()
             time.sleep(0.05)
         admin_out, admin_err = admin.communicate(timeout=300)
-        ada.communicate(timeout=120)
+        # An administrator who stopped short never said he was done: Ada is let go all the same.
+        open(os.path.join(marks, "admin-done"), "w").close()
+        try:
+            ada.communicate(timeout=120)
+        except subprocess.TimeoutExpired:
+            ada.kill()
+            ada.communicate()
+            fail("Ada's client did not end after the administrator's maintenance", admin_out + admin_err)
         print(admin_out.strip())
         if admin.returncode != 0:
             fail("the administrator's maintenance failed", admin_out + admin_err)
@@ -538,6 +545,12 @@ def main():
         bruno = client("Bruno", "keller", "monitor-bruno.txt")
         admin = client("Administrator", "counter-admin", "monitor-admin.txt")
         admin_out, admin_err = admin.communicate(timeout=300)
+        # An administrator who stopped short never said he was done: the users are let go all the
+        # same, and his failure is the one told.
+        for mark in ("bruno-out", "admin-done"):
+            open(os.path.join(marks, mark), "w").close()
+        if admin.returncode != 0:
+            fail("the administrator's client failed", admin_out + admin_err)
         ada_out, ada_err = ada.communicate(timeout=120)
         bruno_out, bruno_err = bruno.communicate(timeout=120)
         print(admin_out.strip())
