@@ -879,13 +879,24 @@ bool OperandRunner::NumberAsText(const OperandTerm& term, ValueCell* operand) {
   const OperandTerm& part = term.parts[0].terms[0];
   const ValueCell* number = part.negate || part.op != kOpMultiply ? nullptr : Number(part);
   if (!number) return false;
-  nexa::VString text;
-  if (number->type == VT_REAL) {
-    RealToString(number->u.real, text, false);
-  } else {
-    text.FromLong(number->u.longint);
+  // A whole number's digits, as the command writes them, straight into the text.
+  bool whole = number->type == VT_LONGINT;
+  sLONG digits = whole ? number->u.longint : 0;
+  if (!whole) {
+    const double real = number->u.real;
+    whole = real >= -2147483648.0 && real <= 2147483647.0 && real == double(sLONG(real));
+    if (whole) {
+      digits = sLONG(real);
+    } else {
+      nexa::VString text;
+      RealToString(real, text, false);
+      StringToTextCell(text, operand);
+    }
   }
-  StringToTextCell(text, operand);
+  if (whole) {
+    if (!WholeNumberTextPayload(digits, &operand->u.unitext)) return false;
+    operand->type = VT_UNITEXT;
+  }
   PassCommand(fLink, term);
   return true;
 }

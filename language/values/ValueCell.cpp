@@ -776,6 +776,19 @@ void AssignTextPayload(TextPayload* target, const TextPayload* source) {
 
 void ReleaseTextPayload(TextPayload* payload) { VString::ReleaseBuffer(payload->buffer, payload->capacity); }
 
+namespace {
+
+// A new buffer of `length` characters, filled, becomes the payload's own text.
+void AdoptTextBuffer(nexa::UniChar* buffer, sLONG length, TextPayload* out) {
+  buffer[length] = 0;
+  out->buffer = buffer;
+  out->length = length;
+  out->capacity = length;
+  out->tag = TakeTextTag();
+}
+
+}  // namespace
+
 bool JoinTextPayloads(const TextPayload* a, const TextPayload* b, TextPayload* out) {
   const sLONG length = a->length + b->length;
   if (length == 0) {
@@ -789,11 +802,25 @@ bool JoinTextPayloads(const TextPayload* a, const TextPayload* b, TextPayload* o
   }
   if (a->length > 0) std::memcpy(buffer, a->buffer, size_t(a->length) * sizeof(nexa::UniChar));
   if (b->length > 0) std::memcpy(buffer + a->length, b->buffer, size_t(b->length) * sizeof(nexa::UniChar));
-  buffer[length] = 0;
-  out->buffer = buffer;
-  out->length = length;
-  out->capacity = length;
-  out->tag = TakeTextTag();
+  AdoptTextBuffer(buffer, length, out);
+  return true;
+}
+
+bool WholeNumberTextPayload(sLONG value, TextPayload* out) {
+  char digits[12];
+  int at = sizeof digits;
+  // Through 64 bits: the most negative value has no positive 32-bit counterpart.
+  nexa::sLONG8 rest = value < 0 ? -nexa::sLONG8(value) : nexa::sLONG8(value);
+  do {
+    digits[--at] = char('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  if (value < 0) digits[--at] = '-';
+  const sLONG length = sLONG(sizeof digits) - at;
+  nexa::UniChar* buffer = VString::AllocateBuffer(length);
+  if (!buffer) return false;
+  for (sLONG i = 0; i < length; ++i) buffer[i] = nexa::UniChar(digits[at + i]);
+  AdoptTextBuffer(buffer, length, out);
   return true;
 }
 

@@ -241,6 +241,9 @@ void AssignTextPayload(TextPayload* target, const TextPayload* source);
 void ReleaseTextPayload(TextPayload* payload);
 // A new payload holding a then b, made in one allocation; false (out empty) without memory.
 bool JoinTextPayloads(const TextPayload* a, const TextPayload* b, TextPayload* out);
+// The decimal digits of `value` (a '-' before them when negative) as a new text; false, with
+// nothing made, when memory runs out.
+bool WholeNumberTextPayload(nexa::sLONG value, TextPayload* out);
 bool MakeTextPayloadPrivate(TextPayload* payload);
 bool MakeTextPayloadExact(TextPayload* payload);
 // A string sharing the payload's buffer.
