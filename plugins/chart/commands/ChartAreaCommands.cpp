@@ -19,6 +19,7 @@
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/model/ChartView.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/document/ChartColours.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/document/ChartTextStyle.h"
@@ -152,7 +153,9 @@ int16_t RunGraphDialogItem(ChartArea& area, int menu, int item) {
   if (menu == 5 && item == 5) validated = RunLegendDialog(target, *o);
   else if (menu == 5 && item == 7) validated = RunDataLabelsDialog(target, *o);
   else if (menu == 5 && item == 8) validated = RunTipsDialog(target, *o);
-  else if (menu == 5 && item == 9) validated = RunTypeOptionsDialog(target, *o);
+  else if (menu == 5 && item == 9)
+    validated = RunGraphOptionsDialog(area.document.get(), [&](GraphRecord&) { return RunTypeOptionsDialog(target, *o); },
+                                      *o->graph);
   else if (menu == 5 && item == 6)
     validated = o->graph->IsFlat() ? RunDepthDialog(target, *o) : RunView3DDialog(target, *o);
   else if (menu == 15 && o->graph->IsFlat() && (item == 2 || (item == 1 && o->graph->Type() == kXYChart)))

@@ -13,6 +13,7 @@
 #include "plugins/chart/document/ChartTexts.h"
 #include "plugins/chart/render/Chart3D.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/render/ChartScale.h"
 
 namespace qzchart {
@@ -207,7 +208,7 @@ bool RunValueAxisDialog(const DialogTarget& target, ChartObject& object, int whi
   const int32_t r = dialog.Record();
   FillDialogList(r, "vLiMajor", 14543, axis[1] + 1);
   FillDialogList(r, "vLiMinor", 14543, axis[0] + 1);
-  FillDialogList(r, "vLiPos", IsHorizontalGraph(g) || xAxis ? 14556 : 14557, label[0] + 1);
+  FillDialogList(r, "vLiPos", IsGraphHorizontal(nullptr, g) || xAxis ? 14556 : 14557, label[0] + 1);
   FillDialogList(r, "vLiOrient", 14546, ItemOfCode(kAxisOrientations, label[1]));
   FillNumberFormatList(r, "vLiFormat", "vMessage", BlockMacText(FlatLabelFormat(g, place.labelRecord)));
   if (!xy) SetDialogReal(r, "vCross", g.I16(398));
@@ -546,7 +547,7 @@ bool RunCategoryAxisDialog(const DialogTarget& target, ChartObject& object) {
   const int32_t r = dialog.Record();
   SetDialogLong(r, "vFreq", g.rec[kInterval]);
   FillDialogList(r, "vMarks", 14543, axis[1] + 1);
-  FillDialogList(r, "vPosition", IsHorizontalGraph(g) ? 14557 : 14556, label[0] + 1);
+  FillDialogList(r, "vPosition", IsGraphHorizontal(nullptr, g) ? 14557 : 14556, label[0] + 1);
   FillDialogList(r, "vOrientation", 14546, ItemOfCode(kAxisOrientations, label[1]));
   FillNumberFormatList(r, "vFormat", "vMessage", BlockMacText(FlatLabelFormat(g, 0)));
   SetDialogLong(r, "vReverse", axis[28]);
@@ -640,7 +641,7 @@ bool RunTitleDialog(const DialogTarget& target, int axis, ChartObject& object) {
   const size_t at = (g.IsFlat() ? kFlatTitle : kDeepTitle) + kTitleSize * size_t(axis);
   int menu = 14556;
   if (!g.IsFlat()) menu = 14558 + axis;
-  else if ((axis == 0) == IsHorizontalGraph(g)) menu = 14557;
+  else if ((axis == 0) == IsGraphHorizontal(nullptr, g)) menu = 14557;
   const int title = AxisTitleString(g, axis);
   FormDialog dialog;
   const int32_t r = dialog.Record();
@@ -760,7 +761,8 @@ bool RunOther3DOptionsDialog(const DialogTarget& target, ChartObject& object) {
 bool RunFlatOptionsDialog(const DialogTarget& target, ChartObject& object) {
   GraphRecord& g = *object.graph;
   const uint8_t type = g.Type();
-  std::vector<int16_t> o = GetTypeOptions(g);
+  std::vector<int16_t> o;
+  GetGraphTypeOptions(nullptr, o, g);
   const bool dates = g.rec[34] == kScaleDate;
   FormDialog dialog;
   const int32_t r = dialog.Record();
@@ -839,18 +841,22 @@ bool RunFlatOptionsDialog(const DialogTarget& target, ChartObject& object) {
   const int16_t stacking = int16_t(proportional ? 2 : stack ? 1 : 0);
   switch (type) {
     case kColumnChart:
-      SetTypeOptions(g, {int16_t(horizontal != 0), stacking, int16_t(std::clamp(over, 0, 100)),
-                         int16_t(std::clamp(gap, 0, 100))});
+      SetGraphTypeOptions(nullptr, {int16_t(horizontal != 0), stacking, int16_t(std::clamp(over, 0, 100)),
+                                    int16_t(std::clamp(gap, 0, 100))},
+                          g);
       break;
-    case kAreaChart: SetTypeOptions(g, {int16_t(horizontal != 0), stacking}); break;
+    case kAreaChart: SetGraphTypeOptions(nullptr, {int16_t(horizontal != 0), stacking}, g); break;
     case kLineChart:
     case kLineChart2:
       // The style switches between the line chart with or without markers and the points chart.
       g.rec[graph::kType] = lineStyle == 1 ? kLineChart2 : kLineChart;
-      SetTypeOptions(g, {int16_t(horizontal != 0), int16_t(stack != 0), int16_t(lineStyle == 1 || lineStyle == 3)});
+      SetGraphTypeOptions(nullptr, {int16_t(horizontal != 0), int16_t(stack != 0), int16_t(lineStyle == 1 || lineStyle == 3)},
+                          g);
       break;
-    case kPieChart: SetTypeOptions(g, {int16_t(angle)}); break;
-    case kXYChart: SetTypeOptions(g, {int16_t(pointStyle), int16_t(connectStyle), int16_t(regression != 0)}); break;
+    case kPieChart: SetGraphTypeOptions(nullptr, {int16_t(angle)}, g); break;
+    case kXYChart:
+      SetGraphTypeOptions(nullptr, {int16_t(pointStyle), int16_t(connectStyle), int16_t(regression != 0)}, g);
+      break;
     default: break;
   }
   RefreshGraphObject(object);

@@ -321,7 +321,13 @@ int16_t AnswerMessage(ChartDocument*, int16_t message, void* param, int32_t* out
       changed = true;
       break;
     }
-    case kRunOptionsDialog: break;  // the options forms run in the dialogs; out stays 0
+    case kRunOptionsDialog: {
+      const auto* b = static_cast<const OptionsDialogBlock*>(param);
+      const bool confirmed = b && b->run && b->run(g);
+      if (out) *out = confirmed;
+      changed = confirmed;
+      break;
+    }
     case kMarkChanged:
     case kRelayout: changed = true; break;
     case kSetData: {
@@ -528,6 +534,13 @@ int16_t LoadGraphTypeOptions(ChartDocument* doc, const Bytes& saved, GraphRecord
 bool IsGraphHorizontal(ChartDocument* doc, GraphRecord& g) {
   int32_t out = 0;
   DispatchChartMessage(doc, kIsHorizontal, nullptr, &out, g);
+  return out != 0;
+}
+
+bool RunGraphOptionsDialog(ChartDocument* doc, const std::function<bool(GraphRecord&)>& run, GraphRecord& g) {
+  OptionsDialogBlock b{run};
+  int32_t out = 0;
+  DispatchChartMessage(doc, kRunOptionsDialog, &b, &out, g);
   return out != 0;
 }
 

@@ -4,6 +4,7 @@
 // record's type code, and the small graph operations that each send one message. Callers outside
 // the renderer reach a graph's type-dependent work only through these.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,9 @@ struct StyleBlock {
   int32_t index = 0;
 };
 
+struct OptionsDialogBlock {  // 10: the type's options form, as the dialogs run it; true when confirmed
+  std::function<bool(GraphRecord&)> run;
+};
 struct DragBlock {  // 25: how far the mouse moved the selected element while its button was down
   int16_t dh = 0, dv = 0;
 };
@@ -105,6 +109,9 @@ int16_t SaveGraphTypeOptions(ChartDocument* doc, Bytes& out, GraphRecord& g);
 // The saved block back in place (message 1), then a relayout when it was taken.
 int16_t LoadGraphTypeOptions(ChartDocument* doc, const Bytes& saved, GraphRecord& g);
 bool IsGraphHorizontal(ChartDocument* doc, GraphRecord& g);
+// The type's options form run through its procedure; true when the user changed something (the
+// graph is then laid out again). A type without a form (the polar chart) runs none.
+bool RunGraphOptionsDialog(ChartDocument* doc, const std::function<bool(GraphRecord&)>& run, GraphRecord& g);
 int16_t SetGraphData(ChartDocument* doc, DataBlock data, GraphRecord& g);
 int16_t RelayoutGraph(ChartDocument* doc, GraphRecord& g);
 // The element under a point from the frame's top-left: part << 16 | index, 0 for none.

@@ -344,3 +344,20 @@ TEST(ChartProcedures, StyleChangesAndLegendMovesAreUndoneAndRedone) {
   EXPECT_TRUE(UndoGraph(nullptr, *g));
   EXPECT_EQ(LegendRectOf(*g, PlotRectOf(*g)), legend);
 }
+
+TEST(ChartProcedures, TheOptionsFormRunsForEveryTypeButThePolarChart) {
+  for (const uint8_t type : kFlatTypes) {
+    auto g = Graph(type, 4, 2);
+    int runs = 0;
+    const bool changed = RunGraphOptionsDialog(nullptr, [&](GraphRecord& graph) {
+      ++runs;
+      graph.rec[graph::kLayoutDirty] = 1;
+      return true;
+    }, *g);
+    EXPECT_EQ(runs, type == kPolarChart ? 0 : 1) << int(type);
+    EXPECT_EQ(changed, type != kPolarChart);
+    EXPECT_EQ(g->rec[graph::kLayoutDirty], 0);  // a confirmed form lays the graph out
+  }
+  auto g = Graph(kColumnChart);
+  EXPECT_FALSE(RunGraphOptionsDialog(nullptr, [](GraphRecord&) { return false; }, *g));
+}
