@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 #include <tuple>
 
 #include "plugins/chart/document/ChartFile.h"
@@ -291,6 +292,29 @@ void GetTip(GraphRecord& g, TipBlock& b) {
   b.text = part.category && part.series ? BuildTipText(g, part.category, part.series) : std::string();
 }
 
+// A pie's selected slice pulled along its middle direction by the mouse's movement (dh, dv): the
+// movement along the axis nearer to that direction, outwards positive, adds to the distance of
+// the slice's centre, which stays 0 or more. True when the explosion changed.
+bool DragPieSlice(GraphRecord& g, int16_t dh, int16_t dv) {
+  const int32_t slice = int32_t(GetAt<uint32_t>(g.rec.data(), kSelection) & 0xFFFF);
+  const PieShape pie = PieShapeOf(g, PlotRectOf(g));
+  if (slice < 1 || size_t(slice) > pie.slices.size() || pie.radius <= 0) return false;
+  const PieSlice& s = pie.slices[size_t(slice - 1)];
+  const double portAngle = pie.first + s.start + s.arc / 2.0;
+  const double t = std::fmod(450.0 - portAngle, 360.0) * std::numbers::pi / 180.0;
+  const long h = std::lround(100 * std::cos(t)), v = -std::lround(100 * std::sin(t));
+  const bool horizontal = std::labs(v) < std::labs(h);
+  const int32_t delta = horizontal ? (h < 0 ? -dh : dh) : (v < 0 ? -dv : dv);
+  const int32_t count = g.slices.size() >= 2 ? GetAt<int16_t>(g.slices.data(), 0) : 0;
+  const Fixed explosion = count == g.CategoryCount() && g.slices.size() >= 2 + 8 * size_t(slice)
+                              ? GetAt<int32_t>(g.slices.data(), 2 + 8 * size_t(slice - 1))
+                              : 0;
+  const double d0 = explosion / 65536.0 * pie.radius, d = std::max(0.0, d0 + delta);
+  if (delta == 0 || d == d0) return false;
+  SetPieSliceOffset(nullptr, slice, d / pie.radius, g);
+  return true;
+}
+
 // The frame of every procedure: message 1 before anything else; then the answer, and the
 // layout when the answer changed the graph.
 int16_t AnswerMessage(ChartDocument*, int16_t message, void* param, int32_t* out, GraphRecord& g) {
@@ -363,11 +387,12 @@ int16_t AnswerMessage(ChartDocument*, int16_t message, void* param, int32_t* out
       break;
     }
     case kDragSelection: {
-      // The area follows the mouse; the legend, the one element that moves, takes its movement.
+      // The area follows the mouse; a selected legend, or a pie's selected slice, takes its movement.
       const auto* b = static_cast<const DragBlock*>(param);
-      const bool legend = GetAt<uint32_t>(g.rec.data(), kSelection) >> 16 == uint32_t(kLegendPart);
-      if (!b || !legend || (b->dh == 0 && b->dv == 0)) break;
-      MoveLegend3D(g, b->dh, b->dv);
+      const uint32_t part = GetAt<uint32_t>(g.rec.data(), kSelection) >> 16;
+      if (!b || (b->dh == 0 && b->dv == 0)) break;
+      if (part == uint32_t(kLegendPart)) MoveLegend3D(g, b->dh, b->dv);
+      else if (part != uint32_t(kSeriesPart) || g.Type() != kPieChart || !DragPieSlice(g, b->dh, b->dv)) break;
       if (out) *out = 1;
       changed = true;
       break;

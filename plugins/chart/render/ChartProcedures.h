@@ -123,7 +123,8 @@ int16_t GetGraphDataLabelFormat(ChartDocument* doc, DataLabelFormatBlock& out, G
 int16_t SetGraphDataLabelFormat(ChartDocument* doc, const DataLabelFormatBlock& format, GraphRecord& g);
 // The last style change or legend move undone (a second undo redoes it); false for none.
 bool UndoGraph(ChartDocument* doc, GraphRecord& g);
-// The selected legend moved by the mouse's movement; true when it moved.
+// The selected legend moved by the mouse's movement, or a pie's selected slice pulled out or
+// pushed in along its middle; true when it moved.
 bool DragGraphSelection(ChartDocument* doc, int16_t dh, int16_t dv, GraphRecord& g);
 // The graph-menu commands that apply to the selected element, a bit each; 0 for a record of no type.
 uint32_t GetGraphMenuMask(ChartDocument* doc, GraphRecord& g);

@@ -361,3 +361,29 @@ TEST(ChartProcedures, TheOptionsFormRunsForEveryTypeButThePolarChart) {
   auto g = Graph(kColumnChart);
   EXPECT_FALSE(RunGraphOptionsDialog(nullptr, [](GraphRecord&) { return false; }, *g));
 }
+
+TEST(ChartProcedures, APiesSelectedSliceIsDraggedAlongItsMiddle) {
+  // Two equal slices from 12 o'clock: the first's middle points to 3 o'clock, the second's to 9.
+  auto pie = Graph(kPieChart, 2, 1);
+  pie->series[0].values = DataArray::Reals({1, 1});
+  RelayoutGraph(nullptr, *pie);
+  // Exploded slices shrink the pie: each drag goes by the radius it starts at.
+  int32_t radius = PieShapeOf(*pie, PlotRectOf(*pie)).radius;
+  ASSERT_GT(radius, 0);
+  auto explosion = [&](int slice) { return GetAt<int32_t>(pie->slices.data(), 2 + 8 * size_t(slice - 1)) / 65536.0; };
+  SetAt<int32_t>(pie->rec.data(), graph::kSelection, GraphElement(kSeriesPart, 1));
+  EXPECT_FALSE(DragGraphSelection(nullptr, 0, 30, *pie));  // across its direction: nothing
+  EXPECT_TRUE(DragGraphSelection(nullptr, 20, 3, *pie));
+  EXPECT_NEAR(explosion(1), 20.0 / radius, 1e-4);
+  SetAt<int32_t>(pie->rec.data(), graph::kSelection, GraphElement(kSeriesPart, 2));
+  radius = PieShapeOf(*pie, PlotRectOf(*pie)).radius;
+  EXPECT_TRUE(DragGraphSelection(nullptr, -10, 0, *pie));  // leftwards is outwards
+  EXPECT_NEAR(explosion(2), 10.0 / radius, 1e-4);
+  EXPECT_TRUE(DragGraphSelection(nullptr, 50, 0, *pie));  // pushed in no further than the centre
+  EXPECT_EQ(explosion(2), 0);
+  EXPECT_FALSE(DragGraphSelection(nullptr, 5, 0, *pie));
+  // A column chart's series does not move.
+  auto column = Graph(kColumnChart);
+  SetAt<int32_t>(column->rec.data(), graph::kSelection, GraphElement(kSeriesPart, 1));
+  EXPECT_FALSE(DragGraphSelection(nullptr, 20, 0, *column));
+}
