@@ -14,6 +14,7 @@
 #include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/area/ChartPicture.h"
+#include "plugins/chart/area/GraphObjects.h"
 #include "plugins/chart/area/ObjectHits.h"
 #include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/render/ChartProtocol.h"
@@ -128,17 +129,30 @@ void EndDrag(ChartArea& area, const QzAreaEvent& e) {
   if (!area.dragging) return;
   area.dragging = false;
   const int32_t dx = int32_t(e.whereH) - area.dragH, dy = int32_t(e.whereV) - area.dragV;
+  // The element of a selected graph under the press, from the graph's frame.
+  ChartObject* graph = area.pressOnSelection ? HitObject(area, area.dragV, area.dragH) : nullptr;
+  if (graph && (graph->Kind() != kGraph || !graph->graph)) graph = nullptr;
+  int32_t element = 0;
+  if (graph) {
+    const vuzorere::QDRect r = ObjectPixelRect(*area.document, *graph);
+    const std::array<int32_t, 2> origin = ContentOrigin(area);
+    HitTestGraph(area.document.get(), element,
+                 vuzorere::QDPoint{int16_t(area.dragV - origin[0] - r.top), int16_t(area.dragH - origin[1] - r.left)},
+                 *graph->graph);
+  }
   if (std::abs(dx) <= 2 && std::abs(dy) <= 2) {
     // A click on a graph already selected selects the element of the graph under it.
-    ChartObject* hit = area.pressOnSelection ? HitObject(area, area.dragV, area.dragH) : nullptr;
-    if (hit && hit->Kind() == kGraph && hit->graph) {
-      const vuzorere::QDRect r = ObjectPixelRect(*area.document, *hit);
-      const std::array<int32_t, 2> origin = ContentOrigin(area);
-      int32_t element = 0;
-      HitTestGraph(area.document.get(), element,
-                   vuzorere::QDPoint{int16_t(area.dragV - origin[0] - r.top), int16_t(area.dragH - origin[1] - r.left)},
-                   *hit->graph);
-      SetAt<int32_t>(hit->graph->rec.data(), graph::kSelection, element);
+    if (graph) SetAt<int32_t>(graph->graph->rec.data(), graph::kSelection, element);
+    return;
+  }
+  // A press on the element already selected inside the graph (its legend, a pie's slice) drags
+  // that element within the graph rather than the graph.
+  if (graph && element != 0 && element == GetAt<int32_t>(graph->graph->rec.data(), graph::kSelection)) {
+    if (DragGraphSelection(area.document.get(), int16_t(std::clamp(dx, -32767, 32767)),
+                           int16_t(std::clamp(dy, -32767, 32767)), *graph->graph)) {
+      RefreshGraphObject(*graph);
+      area.changeFlags |= 0x3C0;
+      Modified(area);
     }
     return;
   }

@@ -272,7 +272,7 @@ TEST_F(ChartCommands, ADragMovesTheSelection) {
   area.Send(QZ_AREA_CLOSE);
 }
 
-TEST_F(ChartCommands, AClickOnASelectedGraphSelectsTheElementUnderIt) {
+TEST_F(ChartCommands, AClickOnASelectedGraphSelectsTheElementUnderItAndADragMovesItsLegend) {
   FormArea area{*this};
   area.Send(QZ_AREA_CREATE);
   const int32_t id = ColumnChart(area.Reference());
@@ -331,6 +331,22 @@ TEST_F(ChartCommands, AClickOnASelectedGraphSelectsTheElementUnderIt) {
   for (auto* pixels : {&selected, &plain})
     for (uint32_t& p : *pixels) p &= 0xFFFFFF;
   EXPECT_NE(selected, plain);
+  // A drag that starts on the selected legend moves the legend inside the graph, not the graph.
+  const vuzorere::QDRect legend = LegendRectOf(g, PlotRectOf(g));
+  ASSERT_FALSE(legend.IsEmpty());
+  const std::pair<int32_t, int32_t> onLegend{(legend.left + legend.right) / 2 - FrameOf(g).left,
+                                             (legend.top + legend.bottom) / 2 - FrameOf(g).top};
+  click(onLegend);  // the graph
+  click(onLegend);  // its legend
+  ASSERT_EQ(dataMode(), (std::pair<int32_t, int32_t>{2, 0}));
+  const auto bounds = o->Bounds();
+  const int16_t v = int16_t(40 + r.top + onLegend.second), h = int16_t(20 + r.left + onLegend.first);
+  area.Send(QZ_AREA_MOUSE_DOWN, v, h);
+  area.Send(QZ_AREA_MOUSE_UP, int16_t(v + 10), int16_t(h + 15));
+  EXPECT_EQ(o->Bounds(), bounds);
+  const vuzorere::QDRect moved = LegendRectOf(g, PlotRectOf(g));
+  EXPECT_EQ(moved.left, legend.left + 15);
+  EXPECT_EQ(moved.top, legend.top + 10);
   area.Send(QZ_AREA_CLOSE);
 }
 
