@@ -950,7 +950,8 @@ void InitTypeOptions(GraphRecord& g, bool xFromCategories) {
       o[11] = 2;
       o[12] = 0;
       o[13] = 1;
-      for (size_t i = 0; i < g.series.size(); ++i) g.seriesPictures.push_back(Block::Of(DefaultSeriesPicture(i)));
+      for (size_t i = g.seriesPictures.size(); i < g.series.size(); ++i)
+        g.seriesPictures.push_back(Block::Of(DefaultSeriesPicture(i)));
       break;
     case kLineChart:
     case kLineChart2: o[6] = 1; break;

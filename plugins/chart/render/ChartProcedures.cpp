@@ -45,7 +45,7 @@ TypeRules RulesOf(uint8_t type) {
 void SetDataLabelFormat(GraphRecord& g, const DataLabelFormatBlock& b);
 
 uint8_t* TypeOptions(GraphRecord& g) { return g.rec.data() + g.BaseSize(); }
-size_t OptionsSize(const GraphRecord& g) { return Is3DType(g.Type()) ? 0 : TypeOptionsSize(g.Type()); }
+size_t OptionsSize(const GraphRecord& g) { return TypeOptionsSize(g.Type()); }
 
 // Whether the type can show the data; when it can, the data labels and the tips' contents are
 // brought to what the type shows.
@@ -90,19 +90,20 @@ int16_t LoadOptions(GraphRecord& g, const Bytes& saved) {
   return 0;
 }
 
+// The record grown to the type's size with the type's defaults, or with a saved block over
+// them; a saved block that does not read leaves the graph as it was.
 int16_t CreateTypeData(GraphRecord& g, const TypeRules& rules, const SavedOptionsBlock* saved) {
-  if (Is3DType(g.Type())) {
-    if (saved) return kMessageNotAnswered;  // a 3D type's options come back with its record
-    CreateTypeData3D(g);
+  if (saved) {
+    GraphRecord made = g;
+    if (int16_t e = CreateTypeData(made, rules, nullptr); e && e != kTooFewCategories && e != kTooFewSeries) return e;
+    if (int16_t e = LoadOptions(made, saved->bytes)) return e;
+    g = std::move(made);
     return CheckTypeData(g, rules);
   }
   g.rec.resize(g.BaseSize() + OptionsSize(g), 0);
-  if (saved) {
-    if (int16_t e = LoadOptions(g, saved->bytes)) return e;
-  } else {
-    std::fill(g.rec.begin() + long(g.BaseSize()), g.rec.end(), 0);
-    InitTypeOptions(g, false);
-  }
+  std::fill(g.rec.begin() + long(g.BaseSize()), g.rec.end(), 0);
+  if (Is3DType(g.Type())) CreateTypeData3D(g);
+  else InitTypeOptions(g, false);
   return CheckTypeData(g, rules);
 }
 

@@ -107,6 +107,17 @@ TEST(ChartProcedures, TypeDataIsCreatedWithItsDefaultsOrFromTheSavedBlock) {
   const GraphRecord before = *other;
   EXPECT_NE(LoadGraphTypeOptions(nullptr, saved, *other), 0);
   EXPECT_EQ(*other, before);
+  // A three-dimensional type's options come back the same way.
+  auto deep = Graph(100), deepCopy = Graph(100);
+  GetGraphTypeOptions(nullptr, options, *deep);
+  ASSERT_FALSE(options.empty());
+  options[0] = int16_t(options[0] == 0);
+  ASSERT_EQ(SetGraphTypeOptions(nullptr, options, *deep), 0);
+  ASSERT_EQ(SaveGraphTypeOptions(nullptr, saved, *deep), 0);
+  EXPECT_EQ(LoadGraphTypeOptions(nullptr, saved, *deepCopy), 0);
+  std::vector<int16_t> copied;
+  GetGraphTypeOptions(nullptr, copied, *deepCopy);
+  EXPECT_EQ(copied, options);
   // Too few categories for the type.
   auto area = Graph(kAreaChart, 1, 1);
   EXPECT_EQ(DispatchChartMessage(nullptr, kCreateTypeData, nullptr, nullptr, *area), 27);
