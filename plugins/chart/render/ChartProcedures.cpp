@@ -78,8 +78,10 @@ int16_t LoadOptions(GraphRecord& g, const Bytes& saved) {
   Bytes slices;
   if (g.Type() == kPieChart) {
     if (saved.size() < n + 4) return kErrPastEnd;
+    // The table's byte count, then the table: none, or a count and its entries exactly.
     const int32_t m = GetAt<int32_t>(saved.data(), n);
-    if (m < 0 || size_t(m) != saved.size() - n - 4 || (m != 0 && (m < 2 || size_t(m) != 2 + 8 * size_t(std::max<int16_t>(GetAt<int16_t>(saved.data(), n + 4), 0)))))
+    if (m < 0 || size_t(m) != saved.size() - n - 4) return kErrPastEnd;
+    if (m != 0 && (m < 2 || size_t(m) != 2 + 8 * size_t(std::max<int16_t>(GetAt<int16_t>(saved.data(), n + 4), 0))))
       return kErrPastEnd;
     slices.assign(saved.begin() + long(n) + 4, saved.end());
   } else if (saved.size() != n) {
@@ -119,9 +121,12 @@ void DisposeTypeData(GraphRecord& g) {
   if (g.Type() == kPictureChart) g.seriesPictures.clear();
 }
 
-// The element of a style message: the given pair, or the selection in the language's codes.
+// The element of a style message: the given pair, or the selection in the language's codes
+// (which name a series' data labels by the series, where the style codes take 100 times it).
 std::pair<int16_t, int32_t> StyleElement(const GraphRecord& g, const StyleBlock& b) {
-  return b.useSelection ? SelectionInLanguage(g) : std::pair<int16_t, int32_t>{b.part, b.index};
+  if (!b.useSelection) return {b.part, b.index};
+  auto [part, index] = SelectionInLanguage(g);
+  return {part, part == kDataLabelsPart ? index * 100 : index};
 }
 
 int16_t GetStyle(GraphRecord& g, int kind, StyleBlock& b, int32_t* out) {

@@ -260,6 +260,13 @@ TEST(ChartProcedures, ElementStylesAreReadAndSetByTheirFields) {
   EXPECT_EQ(DispatchChartMessage(nullptr, kSetTextStyle, &text, &applied, *g), 0);
   EXPECT_EQ(applied, kTextSize);
   EXPECT_EQ(GetAt<int16_t>(g->rec.data(), 584 + 2 + 2), 14);
+  // The selected data labels of the second series.
+  g->labelTexts.resize(2);
+  SetAt<int32_t>(g->rec.data(), graph::kSelection, GraphElement(kDataLabelsPart, 2));
+  SetAt<int16_t>(text.style.data(), 2, 11);
+  EXPECT_EQ(DispatchChartMessage(nullptr, kSetTextStyle, &text, &applied, *g), 0);
+  EXPECT_EQ(applied, kTextSize);
+  EXPECT_EQ(GetAt<int16_t>(g->labelTexts[1].data(), 2), 11);
 }
 
 TEST(ChartProcedures, DepthAndDataLabelFormats) {
