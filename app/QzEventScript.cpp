@@ -297,16 +297,15 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
   }
   // The script ends once the program has what its last action gave: were it to end before, a
   // window waiting for someone to act would see nobody, and go on as if the key never came.
+  // A program that always has events queued holds the end a while only.
   if (fSettling && fNext >= fActions.size()) {
     IWindowServer* server = GetWindowServer();
-    if (server) {
-      server->Sync();
-      if (server->HasPendingEvents()) return false;
-    }
-    if (HasQueuedProcessInput() || IsAnotherProcessBusy()) {
+    if (server) server->Sync();
+    const bool pending = server && server->HasPendingEvents();
+    if (pending || HasQueuedProcessInput() || IsAnotherProcessBusy()) {
       const uLONG8 now = Now();
       if (!fBusySince) fBusySince = now;
-      if (now - fBusySince < kBusyWaitMs) return false;
+      if (now - fBusySince < (pending ? kWindowWaitMs : kBusyWaitMs)) return false;
     }
     fBusySince = 0;
     fSettling = false;

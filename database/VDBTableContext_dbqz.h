@@ -291,8 +291,9 @@ class VDBTableContext_dbqz_Table_remote : public VDBTableContext_dbqz_Table {
   // stack here has before it; false, with the error, when refused or answered another depth.
   // outAnswered false: no reply came, the action may have been done there.
   bool AskRecordState(nexa::sLONG action, nexa::sLONG depth, bool* outAnswered);
-  // The server's entry at that depth dropped with its lock, if it still has it; no error.
-  void ForgetRecordState(nexa::sLONG depth);
+  // The server's entry at that depth dropped with its lock, if it still has it; no error. The
+  // drop's reply status: 0 dropped, kQzEngineStatus_StateMismatch nothing there at that depth.
+  nexa::sWORD ForgetRecordState(nexa::sLONG depth);
 
   LockHolder fHolder;
   std::vector<LockHolder> fHolderStack;  // beside the state stack, entry for entry

@@ -287,7 +287,10 @@ bool VDBTableContext_dbqz_Table_remote::RestoreRecordState() {
   // The server did not give it back (or its answer was lost). Its entry is dropped there, lock
   // and all, rather than held until the session ends. Here the record turns read-only at once: a
   // save says it wrote nothing instead of meeting the server's "no record".
-  ForgetRecordState(depth);
+  // A drop refused for its depth says the give-back was done there and only its answer was lost:
+  // the server holds the record loaded and locked, and it is unloaded so that the lock goes too.
+  if (ForgetRecordState(depth) == kQzEngineStatus_StateMismatch)
+    Send(kQzEngine_Unload, [&](VStream* out) { out->PutLong(GetTableNumber()); }, nullptr, nullptr);
   fHolder = LockHolder();
   fHolder.notGivenBack = true;
   if (CDBQzRecord* record = GetCurrentEngineRecord()) {
@@ -303,10 +306,12 @@ bool VDBTableContext_dbqz_Table_remote::SwapRecordState() {
   return VDBTableContext_dbqz_Table::SwapRecordState();
 }
 
-void VDBTableContext_dbqz_Table_remote::ForgetRecordState(sLONG depth) {
+sWORD VDBTableContext_dbqz_Table_remote::ForgetRecordState(sLONG depth) {
   // The server refuses the drop, changing nothing, when its depth says the entry is gone already.
+  sWORD status = 0;
   Send(kQzEngine_RecordState, [&](VStream* out) { PutRecordState(out, GetTableNumber(), kQzRecordState_Drop, depth); },
-       nullptr, nullptr);
+       nullptr, &status);
+  return status;
 }
 
 bool VDBTableContext_dbqz_Table_remote::DropRecordState() {

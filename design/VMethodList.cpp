@@ -48,18 +48,36 @@ VString CutName(const VString& name) {
   return VString(units.substr(0, end));
 }
 
+// Whether bytes are a name that only UTF-8 can hold: well formed, with a letter beyond ASCII.
+// A damaged length byte before plain letters is not taken for the UTF-8 mark.
+bool IsUTF8OnlyName(const uBYTE* bytes, size_t count) {
+  bool beyondASCII = false;
+  for (size_t i = 0; i < count;) {
+    const uBYTE c = bytes[i];
+    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > count) return false;
+    for (size_t k = 1; k < n; ++k)
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    beyondASCII |= n > 1;
+    i += n;
+  }
+  return beyondASCII;
+}
+
 }  // namespace
 
 VString GetMethodRecordName(const uBYTE* record) {
   VString name;
   if (record[0] & kUTF8NameFlag) {
     const size_t count = std::min<size_t>(record[0] & ~kUTF8NameFlag, kMaxUTF8NameBytes);
-    std::string bytes;
-    for (size_t i = 0; i < count; ++i) bytes += char(*NameByteAt(const_cast<uBYTE*>(record), i));
-    name.FromUTF8(bytes);
-  } else {
-    MacStringToVString(record + 1, std::min<sLONG>(record[0], 31), name);
+    std::vector<uBYTE> bytes;
+    for (size_t i = 0; i < count; ++i) bytes.push_back(*NameByteAt(const_cast<uBYTE*>(record), i));
+    if (IsUTF8OnlyName(bytes.data(), bytes.size())) {
+      name.FromUTF8(std::string(bytes.begin(), bytes.end()));
+      return CutName(name);
+    }
   }
+  MacStringToVString(record + 1, std::min<sLONG>(record[0], 31), name);
   return name;
 }
 
@@ -107,16 +125,7 @@ void SetLegacyRecordName(uBYTE* legacy, const VString& name) {
 // of the previous generation never has it, and one damaged so is read as it always was.
 bool IsLegacyUTF8Name(const uBYTE* legacy) {
   if (!(legacy[0] & kUTF8NameFlag) || (legacy[0] & ~kUTF8NameFlag) > kNameFieldBytes) return false;
-  const size_t count = legacy[0] & ~kUTF8NameFlag;
-  for (size_t i = 0; i < count;) {
-    const uBYTE c = legacy[1 + i];
-    const size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (n == 0 || i + n > count) return false;
-    for (size_t k = 1; k < n; ++k)
-      if ((legacy[1 + i + k] & 0xC0) != 0x80) return false;
-    i += n;
-  }
-  return true;
+  return IsUTF8OnlyName(legacy + 1, legacy[0] & ~kUTF8NameFlag);
 }
 
 // Every field but the name and the code id from another record.

@@ -47,10 +47,11 @@ constexpr uint8_t kPluginCommandNameMark = 0xA5;
 
 }  // namespace
 
+// Through the record's own reader: a name stored in UTF-8 (its length byte's high bit set) is not
+// taken for 31 bytes of the legacy set.
 void MethodRecordCountedName(const uBYTE* record, uint8_t (&out)[256]) {
   std::memset(out, 0, sizeof out);
-  out[0] = std::min<uint8_t>(record[0], 31);
-  std::memcpy(out + 1, record + 1, out[0]);
+  HostCountedText(GetMethodRecordName(record), out);
 }
 
 sLONG CompilerFieldTypeCode(sLONG valueType) {

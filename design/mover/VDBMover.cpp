@@ -430,11 +430,15 @@ std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
     const auto user = usedBy.find(&object);
     // A replace written over its original puts that back; one whose original is still there is
     // taken back like a copy.
-    if (user == usedBy.end() && object.fRestoreReplaced && object.fRestoreReplaced()) {
-      object.fImported = false;
-      object.fRestoreReplaced = nullptr;
-      object.fRemoveReplaced = nullptr;
-      continue;
+    bool restoreFailed = false;
+    if (user == usedBy.end() && object.fRestoreReplaced) {
+      if (object.fRestoreReplaced()) {
+        object.fImported = false;
+        object.fRestoreReplaced = nullptr;
+        object.fRemoveReplaced = nullptr;
+        continue;
+      }
+      restoreFailed = true;
     }
     const bool besideOriginal = object.fRemoveReplaced && !object.fRestoreReplaced;
     if (user == usedBy.end() && (object.fAction == kMoverCopy || besideOriginal) && object.Withdraw(target)) {
@@ -442,12 +446,14 @@ std::string WithdrawImported(const VQzObjectList& list, VQzDatabase* target) {
       object.fRemoveReplaced = nullptr;
       continue;
     }
-    // A replacement that stays stands: two objects of one name would be left otherwise.
-    if (object.fRemoveReplaced) object.fRemoveReplaced();
+    // A replacement that stays stands: two objects of one name would be left otherwise. An
+    // original that could not be put back keeps its copy aside: it may be the only one left.
+    if (object.fRemoveReplaced && !restoreFailed) object.fRemoveReplaced();
     object.fRemoveReplaced = nullptr;
     object.fRestoreReplaced = nullptr;
     std::string why = "it cannot be taken back";
     if (user != usedBy.end()) why = user->second->fName.ToUTF8() + ", which stays, uses it";
+    else if (restoreFailed) why = "its original could not be put back and is kept aside beside it";
     else if (object.fAction == kMoverReplace) why = "it replaced the target's own";
     kept += (kept.empty() ? "" : ", ") + object.fName.ToUTF8() + " (" + why + ")";
     keep(object);

@@ -836,4 +836,13 @@ TEST(MethodRecordNameTest, CountedNamesAreCutTo31) {
     EXPECT_EQ(std::memcmp(name + 1, record + 1, kept), 0) << int(length);
     for (int i = kept + 1; i < 256; ++i) ASSERT_EQ(name[i], 0) << int(length) << " at " << i;
   }
+  // A name stored in UTF-8 reaches the compiler as its ten letters, not as 31 bytes.
+  uBYTE record[kMethodRecordSize] = {};
+  SetMethodRecordName(record, VString("Mesure_Čas"));
+  ASSERT_NE(record[0] & 0x80, 0);
+  uint8_t name[256];
+  MethodRecordCountedName(record, name);
+  EXPECT_EQ(name[0], 10);
+  EXPECT_EQ(std::memcmp(name + 1, "Mesure_", 7), 0);
+  EXPECT_EQ(std::memcmp(name + 9, "as", 2), 0);
 }

@@ -208,6 +208,7 @@ TEST_F(RemoteTables, ALostGiveBackLeavesTheRecordReadOnlyAndNoLockOnTheServer) {
     EXPECT_FALSE(invoice->SaveCurrentRecord(1));
     EXPECT_EQ(link->Count(kQzEngine_SaveFields), saves);
     EXPECT_TRUE(TaskHasError(kQzEngineStatus_SaveFailed));
+    EXPECT_EQ(LockedForBruno(), 0) << "the server keeps no lock while the record is still shown";
     invoice->UnloadRecord(false);
     EXPECT_EQ(LockedForBruno(), 0);
 

@@ -146,14 +146,14 @@ void EndDrag(ChartArea& area, const QzAreaEvent& e) {
     return;
   }
   // A press on the element already selected inside the graph (its legend, a pie's slice) drags
-  // that element within the graph rather than the graph.
-  if (graph && element != 0 && element == GetAt<int32_t>(graph->graph->rec.data(), graph::kSelection)) {
-    if (DragGraphSelection(area.document.get(), int16_t(std::clamp(dx, -32767, 32767)),
-                           int16_t(std::clamp(dy, -32767, 32767)), *graph->graph)) {
-      RefreshGraphObject(*graph);
-      area.changeFlags |= 0x3C0;
-      Modified(area);
-    }
+  // that element within the graph; an element that does not move (a series, an axis) drags the
+  // graph as before.
+  if (graph && element != 0 && element == GetAt<int32_t>(graph->graph->rec.data(), graph::kSelection) &&
+      DragGraphSelection(area.document.get(), int16_t(std::clamp(dx, -32767, 32767)),
+                         int16_t(std::clamp(dy, -32767, 32767)), *graph->graph)) {
+    RefreshGraphObject(*graph);
+    area.changeFlags |= 0x3C0;
+    Modified(area);
     return;
   }
   std::vector<ChartObject*> set;

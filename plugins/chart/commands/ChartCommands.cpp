@@ -253,12 +253,11 @@ int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type) {
   const bool ok = g->IsFlat() ? ((type >= 1 && type <= 8) || type == 80) : (type >= 100 && type <= 105);
   if (!ok) return kBadGraphType;
   if (type == g->Type()) return kOk;
-  // The new type's procedure judges the data; a graph it cannot show stays as it was.
-  const uint8_t old = g->Type();
-  g->rec[graph::kType] = uint8_t(type == 80 ? 8 : type);
-  const int16_t e = DispatchChartMessage(area.document.get(), kCheckTypeData, nullptr, nullptr, *g);
-  g->rec[graph::kType] = old;
-  if (e) return e;
+  // The new type's procedure judges the data on a copy (its check also settles labels and tips
+  // for that type); a graph it cannot show stays as it was.
+  GraphRecord probe = *g;
+  probe.rec[graph::kType] = uint8_t(type == 80 ? 8 : type);
+  if (const int16_t e = DispatchChartMessage(area.document.get(), kCheckTypeData, nullptr, nullptr, probe)) return e;
   std::vector<DataArray> series;
   for (const SeriesEntry& s : g->series) series.push_back(s.values);
   auto changed = NewGraph(uint8_t(type), g->categories, g->seriesNames, std::move(series), g->I16(graph::kFrame + 6),

@@ -203,8 +203,8 @@ int16_t SetStyle(GraphRecord& g, int kind, const StyleBlock& b, int32_t* out) {
   if (g.IsFlat()) SaveFlatStyleUndo(g, kind, b.flags, part, index, styles[0]);
   for (uint8_t* s : styles)
     for (const auto& [at, n] : fields) std::memcpy(s + at, b.style.data() + at, n);
-  // A series' fill is its legend key too.
-  if (kind == 1 && part == kSeriesPart && g.IsFlat()) {
+  // A series' fill is its legend key too (a 3D series' key: its first face set).
+  if (kind == 1 && part == kSeriesPart) {
     const int32_t series = index / 100;
     if (series >= 1 && size_t(series) <= g.legendItems.size() && size_t(series) <= g.fills.size())
       g.legendItems[size_t(series - 1)].fill = g.fills[size_t(series - 1)];
