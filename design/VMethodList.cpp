@@ -103,8 +103,6 @@ void SetMethodRecordName(uBYTE* record, const VString& name) {
 
 namespace {
 
-VString RecordName(const uBYTE* record) { return GetMethodRecordName(record); }
-
 // A record of the previous generation has 31 bytes for its name: a name the legacy set lacks
 // goes there in UTF-8 as in a current record, cut on a whole character.
 void SetLegacyRecordName(uBYTE* legacy, const VString& name) {
@@ -141,7 +139,7 @@ class VMethodListInfo : public VMethodInfo {
       : VMethodInfo(database, Read32(record + kMethodRecordCodeID)),
         fOwner(owner),
         fRecord(record, record + kMethodRecordSize) {}
-  void GetName(VString& out) const override { out = RecordName(fRecord.data()); }
+  void GetName(VString& out) const override { out = GetMethodRecordName(fRecord.data()); }
   void GetNameWithOwner(VString& out) const override {
     GetName(out);
     // The host's own methods, and the program's dialogs', need no owner.
@@ -255,14 +253,14 @@ sLONG VMethodList::FindIdByName(const VString& name) const {
   if (known != fIdByName.end()) return known->second;
   sLONG id = 0;
   for (sLONG i = 1; i <= CountMethods() && id == 0; ++i)
-    if (RecordName(GetRecordAt(i)).EqualToString(name, false)) id = Read32(GetRecordAt(i) + kMethodRecordCodeID);
+    if (GetMethodRecordName(GetRecordAt(i)).EqualToString(name, false)) id = Read32(GetRecordAt(i) + kMethodRecordCodeID);
   fIdByName.emplace(std::u16string(name.View()), id);
   return id;
 }
 
 bool VMethodList::GetMethodNameById(sLONG id, VString& out) const {
   sLONG position = FindPositionById(id);
-  out = position ? RecordName(GetRecordAt(position)) : VString();
+  out = position ? GetMethodRecordName(GetRecordAt(position)) : VString();
   return position != 0;
 }
 
@@ -318,7 +316,7 @@ void VMethodList::CollectCompilerMethods(std::vector<sLONG>& outIds) const {
   VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
   const VString pattern("Compiler_@");
   for (sLONG position = 1; position <= CountMethods(); ++position)
-    if (intl && intl->EqualString_Like(RecordName(GetRecordAt(position)), pattern, false))
+    if (intl && intl->EqualString_Like(GetMethodRecordName(GetRecordAt(position)), pattern, false))
       outIds.push_back(GetIdAt(position));
 }
 
@@ -523,7 +521,7 @@ bool VMethodList::SetAttributeOfMatchingMethods(sLONG kind, bool value, const VS
     bool changed = false;
     for (sLONG position = 1; position <= CountMethods(); ++position) {
       uBYTE* record = MutableRecordAt(position);
-      if (!intl || !intl->EqualString_Like(RecordName(record), pattern, false)) continue;
+      if (!intl || !intl->EqualString_Like(GetMethodRecordName(record), pattern, false)) continue;
       if ((record[kOffsets[kind]] != 0) == value) continue;
       record[kOffsets[kind]] = value ? 1 : 0;
       const sLONG id = Read32(record + kMethodRecordCodeID);
@@ -621,7 +619,7 @@ bool VMethodList::ExportToResourceFile(const std::string& folder, const std::str
   const VString unused("unused@");
   for (sLONG position = 1; position <= CountMethods(); ++position) {
     const uBYTE* record = GetRecordAt(position);
-    const VString name = RecordName(record);
+    const VString name = GetMethodRecordName(record);
     if (record[kMethodRecordInvisible] || (intl && intl->EqualString_Like(name, unused, false))) continue;
     std::vector<uBYTE> code;
     if (!resources->GetResource(kResType_MethodCode, GetIdAt(position), code)) continue;

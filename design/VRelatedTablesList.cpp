@@ -8,9 +8,9 @@
 
 using nexa::sLONG;
 
-VRelatedTablesList::VRelatedTablesList(sLONG options, VQzDatabase* database) : fOptions(options) {
+VRelatedTablesList::VRelatedTablesList(sLONG options, VQzDatabase* database) {
   if (!database) database = VQzDatabase::GetCurrentDatabase();
-  if (fOptions & kUseVirtualStructure) fStructure = GetDatabaseVirtualStructure(database, 0);
+  if (options & kUseVirtualStructure) fStructure = GetDatabaseVirtualStructure(database, 0);
   VVirtualTableIterator tables(fStructure, database);
   while (tables.Next())
     if (TakesPart(tables.GetTable()) && !fTables.count(tables.GetTable())) Scan(tables.GetTable());

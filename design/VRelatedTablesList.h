@@ -34,7 +34,6 @@ class VRelatedTablesList : public nexa::VObject {
   bool TakesPart(const VDBQzTableProxy* table, nexa::sLONG field) const;
   void Scan(VDBQzTableProxy* table);
 
-  nexa::sLONG fOptions;
   const VVirtualStructure* fStructure = nullptr;
   std::map<VDBQzTableProxy*, VRelatedTable> fTables;
 };

@@ -25,12 +25,12 @@ constexpr sLONG kMaxRelationDepth = 4;
 class StructureTreeBuilder {
  public:
   StructureTreeBuilder(sLONG options, sLONG* counter, VQzDatabase* database)
-      : fOptions(options), fCounter(counter), fDatabase(database) {
-    if (fOptions & kStructureTreeVirtual) fStructure = GetDatabaseVirtualStructure(database, 0);
-    if (fOptions & kStructureTreeNoSubtables) fExcluded.push_back(kQzType_Subtable);
-    if (fOptions & kStructureTreeNoBlobs) fExcluded.push_back(kQzType_Blob);
-    if (fOptions & kStructureTreeNoTexts) fExcluded.push_back(kQzType_Text);
-    if (fOptions & kStructureTreeNoPictures) fExcluded.push_back(kQzType_Picture);
+      : fCounter(counter) {
+    if (options & kStructureTreeVirtual) fStructure = GetDatabaseVirtualStructure(database, 0);
+    if (options & kStructureTreeNoSubtables) fExcluded.push_back(kQzType_Subtable);
+    if (options & kStructureTreeNoBlobs) fExcluded.push_back(kQzType_Blob);
+    if (options & kStructureTreeNoTexts) fExcluded.push_back(kQzType_Text);
+    if (options & kStructureTreeNoPictures) fExcluded.push_back(kQzType_Picture);
   }
 
   const VVirtualStructure* Structure() const { return fStructure; }
@@ -125,9 +125,7 @@ class StructureTreeBuilder {
     return item;
   }
 
-  sLONG fOptions;
   sLONG* fCounter;
-  VQzDatabase* fDatabase;
   const VVirtualStructure* fStructure = nullptr;
   std::vector<QzValueType> fExcluded;
 };

@@ -251,27 +251,24 @@ bool VXmlPrefs::Serialize(bool prettyPrint, DOMNode* node, VString* outText, con
   } catch (const DOMException&) {
   } catch (const XMLException&) {
   }
-  if (!written) {
-    output->release();
-    serializer->release();
-    return false;
-  }
-  std::vector<uBYTE> bytes;
-  if (!whole && !outText) bytes = mark;
-  const XMLByte* raw = target.getRawBuffer();
-  bytes.insert(bytes.end(), raw, raw + target.getLen());
-  // Only a mark that is there is skipped.
-  size_t skip = mark.size();
-  if (skip > bytes.size() || !std::equal(mark.begin(), mark.end(), bytes.begin())) skip = 0;
-  if (outText) {
-    outText->Clear();
-    if (bytes.size() > skip) outText->FromBlock(bytes.data() + skip, VSize(bytes.size() - skip), charSet);
-  } else {
-    SetOutputBytes(bytes.data(), bytes.size());
+  if (written) {
+    std::vector<uBYTE> bytes;
+    if (!whole && !outText) bytes = mark;
+    const XMLByte* raw = target.getRawBuffer();
+    bytes.insert(bytes.end(), raw, raw + target.getLen());
+    // Only a mark that is there is skipped.
+    size_t skip = mark.size();
+    if (skip > bytes.size() || !std::equal(mark.begin(), mark.end(), bytes.begin())) skip = 0;
+    if (outText) {
+      outText->Clear();
+      if (bytes.size() > skip) outText->FromBlock(bytes.data() + skip, VSize(bytes.size() - skip), charSet);
+    } else {
+      SetOutputBytes(bytes.data(), bytes.size());
+    }
   }
   output->release();
   serializer->release();
-  return true;
+  return written;
 }
 
 VString VXmlPrefs::ElementNameFor(const DOMNode* node, const VString& step) {

@@ -163,7 +163,8 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
       b.long1 = d.OpenForm(id, NameOf(b), TextOf(b), rect, b.param1);
       return true;
     }
-    case 202: d.Close(id); return true;
+    case 202:
+    case 336: d.Close(id); return true;
     case 203: RunStep(d, b); return true;
     case 204: d.SetEnabled(id, NameOf(b), b.flag != 0); return true;
     case 207: b.longValue = d.GetLong(id, NameOf(b)); return true;
@@ -227,7 +228,6 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
       b.long2 = int32_t(window);
       return true;
     }
-    case 336: d.Close(id); return true;
     case 358: {
       auto* proc = reinterpret_cast<ModelessEventProc>(b.handle);
       if (!proc || !d.BeginModeless(id, [proc, id](void* event) { proc(id, event); })) b.error = kErrRefused;
