@@ -20,8 +20,6 @@
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
-#include "ui/VMenuList.h"
-#include "ui/VTreeMenu.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using nexa::sLONG;
@@ -470,32 +468,6 @@ void StartRename(VQzDatabase* database, const VString& oldName, const VString& n
 
 }  // namespace
 
-namespace {
-
-// The title of the first menu item (of a menu bar or a shared menu) that runs the method.
-VString MenuItemRunning(VQzDatabase* database, const VString& method) {
-  VMenuList* menus = database ? database->GetMenuList() : nullptr;
-  if (!menus) return VString();
-  std::vector<VTreeMenu*> roots, shared;
-  menus->ListMenuBars(roots);
-  menus->ListSharedMenus(shared);
-  roots.insert(roots.end(), shared.begin(), shared.end());
-  std::function<VString(VTreeMenu*)> find = [&](VTreeMenu* menu) {
-    for (sLONG i = 1; menu && i <= menu->GetItemCount(); ++i) {
-      VTreeMenuItem* item = menu->GetMenuItemAt(i);
-      if (!item) continue;
-      if (item->GetMethodName().EqualToString(method)) return item->GetText();
-      if (VString below = find(item->GetSubMenu()); !below.IsEmpty()) return below;
-    }
-    return VString();
-  };
-  for (VTreeMenu* root : roots)
-    if (VString title = find(root); !title.IsEmpty()) return title;
-  return VString();
-}
-
-}  // namespace
-
 bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VString& newName, bool inCode) {
   VMethodList* list = database ? database->GetMethodList() : nullptr;
   const sLONG id = list ? list->FindIdByName(oldName) : 0;
@@ -512,16 +484,6 @@ bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VS
   if (name.IsEmpty() || name.GetLength() > 31 || (other != 0 && other != id)) {
     ShowAlert(FormatSearchText("SR_RenameMethodTaken", "The name \"{name}\" cannot be given to the method: another method has it, or it is not a method name.",
                                {{"name", name}}),
-              0);
-    return false;
-  }
-  // A menu item runs the method by its name, and menus are not rewritten with the code: renamed,
-  // the method would leave the item running nothing.
-  if (const VString item = MenuItemRunning(database, oldName); !item.IsEmpty()) {
-    ShowAlert(FormatSearchText("SR_RenameMethodInMenu",
-                               "The method \"{name}\" cannot be renamed: the menu item \"{item}\" runs it. Choose another "
-                               "method for the item first.",
-                               {{"name", oldName}, {"item", item}}),
               0);
     return false;
   }

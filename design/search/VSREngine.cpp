@@ -55,6 +55,8 @@ constexpr OsType Type4(const char (&code)[5]) {
 constexpr OsType kMethodKind = Type4("CCQZ");
 constexpr OsType kTableKind = Type4("FIQZ");
 constexpr OsType kFormKind = Type4("FOQZ");
+constexpr OsType kMenuBarKind = Type4("BAQZ");
+constexpr OsType kSharedMenuKind = Type4("MENQ");
 
 // The declaration commands: the variables after them on their line are declared.
 bool IsDeclarationCommand(sLONG command) {
@@ -444,9 +446,9 @@ void VSREngine::BuildItemMap() {
     case kSRPhaseMenus:
       if (fDatabase && (p.Flag(kSRMenuBarNames) || p.Flag(kSRMenuItemTitles) || p.Flag(kSRMenuItemMethods) ||
                         p.Flag(kSRUnusedMethods))) {
-        std::vector<VTreeMenu*> bars;
-        if (VMenuList* menus = fDatabase->GetMenuList()) menus->ListMenuBars(bars);
-        for (size_t i = 0; i < bars.size(); ++i) add(bars[i]->GetDistantName(), sLONG(i) + 1);
+        // The bars, then the shared menus they link to: an item of either runs its method.
+        const std::vector<VRefPtr<VTreeMenu>> menus = ListMenusOf(fDatabase, true);
+        for (size_t i = 0; i < menus.size(); ++i) add(menus[i]->GetDistantName(), sLONG(i) + 1);
       }
       break;
     default:
@@ -531,34 +533,28 @@ void VSREngine::HandleItem(const VString& name, sLONG id) {
       return;
     }
     case kSRPhaseMenus: {
-      std::vector<VTreeMenu*> bars;
-      if (VMenuList* menus = fDatabase->GetMenuList()) menus->ListMenuBars(bars);
-      if (id < 1 || id > sLONG(bars.size())) return;
-      VTreeMenu* bar = bars[size_t(id - 1)];
-      auto menu = VRefPtr<VSRMenu>::Adopt(new VSRMenu(fDatabase, name, bar->GetReference()));
+      const std::vector<VRefPtr<VTreeMenu>> menus = ListMenusOf(fDatabase, true);
+      if (id < 1 || id > sLONG(menus.size())) return;
+      VTreeMenu* bar = menus[size_t(id - 1)].Get();
+      const bool shared = id > sLONG(ListMenusOf(fDatabase, false).size());
+      if (!PassesDateFilter(shared ? kSharedMenuKind : kMenuBarKind, shared ? bar->GetDistantId() : bar->GetResourceId()))
+        return;
+      auto menu = VRefPtr<VSRMenu>::Adopt(new VSRMenu(fDatabase, name, bar->GetReference(), shared));
       if (p.Flag(kSRMenuBarNames) && p.Matches(name)) {
         menu->AddHits(1);
         AddResult(menu.Get());
       }
-      // The items in their order, the items of submenus after their own.
-      sLONG number = 0;
-      std::function<void(VTreeMenu*)> walk = [&](VTreeMenu* tree) {
-        for (sLONG i = 1; tree && i <= tree->GetItemCount(); ++i) {
-          VTreeMenuItem* item = tree->GetMenuItemAt(i);
-          if (!item) continue;
-          ++number;
-          if (p.Flag(kSRMenuItemTitles) && p.Matches(item->GetText()))
-            AddResultAndRelease(new VSRTextInMenu(menu.Get(), item->GetText(), number, 0));
-          const VString method = item->GetMethodName();
-          if (!method.IsEmpty()) {
-            if (p.Flag(kSRMenuItemMethods) && p.Matches(method))
-              AddResultAndRelease(new VSRTextInMenu(menu.Get(), method, number, 1));
-            MarkMethodUsed(method);
-          }
-          walk(item->GetSubMenu());
+      VisitMenuItems(bar, [&](VTreeMenuItem& item, sLONG number) {
+        if (p.Flag(kSRMenuItemTitles) && p.Matches(item.GetText()))
+          AddResultAndRelease(new VSRTextInMenu(menu.Get(), item.GetText(), number, 0));
+        const VString method = item.GetMethodName();
+        if (!method.IsEmpty()) {
+          if (p.Flag(kSRMenuItemMethods) && p.Matches(method))
+            AddResultAndRelease(new VSRTextInMenu(menu.Get(), method, number, 1));
+          MarkMethodUsed(method);
         }
-      };
-      walk(bar);
+        return false;
+      });
       return;
     }
     default: return;

@@ -18,6 +18,11 @@
 #include "security/VSecurityManager.h"
 #include "security/VSecurityItem.h"
 #include "runtime/QzStringLists.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "platform/fundus/VValueBag.h"
+#include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
 
 using nexa::sLONG;
 using nexa::sWORD;
@@ -153,6 +158,116 @@ bool VSRTip::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& out
   *outDatabase = GetDatabase();
   outType = DragType(".private-toolbox-tip");
   outNumber = fNumber;
+  return true;
+}
+
+// --- menus ---
+
+VTreeMenuItem* VisitMenuItems(VTreeMenu* menu, const std::function<bool(VTreeMenuItem&, sLONG)>& visit) {
+  sLONG number = 0;
+  std::function<VTreeMenuItem*(VTreeMenu*)> walk = [&](VTreeMenu* tree) -> VTreeMenuItem* {
+    for (sLONG i = 1; tree && i <= tree->GetItemCount(); ++i) {
+      VTreeMenuItem* item = tree->GetMenuItemAt(i);
+      if (!item) continue;
+      if (visit(*item, ++number)) return item;
+      if (VTreeMenuItem* below = walk(item->GetSubMenu())) return below;
+    }
+    return nullptr;
+  };
+  return walk(menu);
+}
+
+std::vector<VRefPtr<VTreeMenu>> ListMenusOf(VQzDatabase* database, bool withShared) {
+  std::vector<VRefPtr<VTreeMenu>> out;
+  VMenuList* menus = database ? database->GetMenuList() : nullptr;
+  if (!menus) return out;
+  std::vector<VTreeMenu*> bars, shared;
+  menus->ListMenuBars(bars);
+  if (withShared) menus->ListSharedMenus(shared);
+  bars.insert(bars.end(), shared.begin(), shared.end());
+  // Listed retained: each reference goes to the vector.
+  for (VTreeMenu* menu : bars) out.push_back(VRefPtr<VTreeMenu>::Adopt(menu));
+  return out;
+}
+
+namespace {
+
+constexpr nexa::OsType kMenuBarResource = nexa::OsType('B') << 24 | nexa::OsType('A') << 16 | nexa::OsType('Q') << 8 | 'Z';
+
+VTreeMenu* FindMenuByReference(VQzDatabase* database, const VString& reference, bool shared) {
+  for (const VRefPtr<VTreeMenu>& menu : ListMenusOf(database, shared))
+    if (menu->GetReference().EqualToStringRaw(reference)) return menu.Get();  // the database keeps it
+  return nullptr;
+}
+
+// The menu stored whole: a bar under its resource id, a shared menu under its own.
+bool StoreMenu(VQzDatabase* database, VTreeMenu& menu, bool shared) {
+  CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
+  CPseudoResContainer* container = resources ? resources->GetMainContainer() : nullptr;
+  if (!container || container->IsReadOnly()) return false;
+  if (shared) return VMenuList::WriteSharedMenu(*container, &menu);
+  const sLONG id = menu.GetResourceId();
+  if (id == 0) return false;  // a default bar in memory only: nothing stored to change
+  nexa::VValueBag bag;
+  menu.SaveToBag(bag);
+  const std::vector<uint8_t> bytes = MenuBagToBytes(bag);
+  const VString name = menu.GetDistantName();
+  return !bytes.empty() &&
+         container->WriteResource(kMenuBarResource, id, bytes.data(), bytes.size(), name.IsEmpty() ? nullptr : &name) == 0;
+}
+
+}  // namespace
+
+VSRMenu::~VSRMenu() { ReleaseLock(); }
+
+void VSRMenu::ReleaseLock() {
+  if (fLock) fLock->Release();
+  fLock = nullptr;
+}
+
+bool VSRMenu::StartReplace(VSREngine&) {
+  ReleaseLock();
+  fFailed = false;
+  return true;
+}
+
+bool VSRMenu::FinishReplace(VSREngine&) {
+  ReleaseLock();
+  return true;
+}
+
+bool VSRMenu::ReplaceInItem(VSRTextInMenu& occurrence, VSREngine& engine) {
+  if (fFailed) return false;
+  VQzDatabase* database = GetDatabase();
+  if (!fLock) {
+    VQzUserLockManager* locks = GetUserLockManager(database);
+    fLock = locks ? locks->LockMenus(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr) : nullptr;
+    if (!fLock) {
+      // Edited elsewhere: nothing in the menus changes in this run.
+      fFailed = true;
+      return false;
+    }
+  }
+  VTreeMenu* menu = FindMenuByReference(database, fKey, fShared);
+  VTreeMenuItem* item =
+      VisitMenuItems(menu, [&](VTreeMenuItem&, sLONG number) { return number == occurrence.GetItemNumber(); });
+  if (!item) return false;
+  const bool method = occurrence.GetMethodFlag() != 0;
+  const VString before = method ? item->GetMethodName() : item->GetText();
+  VString text = before;
+  if (!engine.GetParams().ReplaceIn(text)) return false;
+  auto put = [&](const VString& value) {
+    if (method) item->SetMethodName(value);
+    else item->SetText(value, false);
+  };
+  put(text);
+  if (!StoreMenu(database, *menu, fShared)) {
+    put(before);  // what is shown stays what is stored
+    return false;
+  }
+  occurrence.SetText(text);
+  occurrence.SetReplaceCount(1);
+  occurrence.SetReplaced(true);
   return true;
 }
 

@@ -6,6 +6,7 @@
 // The results list asks them for their title, tip, icon and kind, opens them, and replaces
 // through them: containers prepare their object once per run (its lock, its code as lines) and
 // store it whole at the end; a container whose lock is refused replaces nothing.
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -167,15 +168,38 @@ class VSRPicture : public VSRNamedObject {
   VSRPicture(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindPicture, database, name, 462) {}
 };
 
+class VSRTextInMenu;
+class VTreeMenu;
+class VTreeMenuItem;
+
+// A menu bar, or a shared menu that bars link to.
 class VSRMenu : public VSRNamedObject {
  public:
-  VSRMenu(VQzDatabase* database, const nexa::VString& name, const nexa::VString& key)
-      : VSRNamedObject(kSRKindMenu, database, name, 451), fKey(key) {}
+  VSRMenu(VQzDatabase* database, const nexa::VString& name, const nexa::VString& key, bool shared = false)
+      : VSRNamedObject(kSRKindMenu, database, name, 451), fKey(key), fShared(shared) {}
+  ~VSRMenu() override;
   const nexa::VString& GetMenuBarKey() const { return fKey; }
+  bool IsSharedMenu() const { return fShared; }
+  bool StartReplace(VSREngine& engine) override;
+  bool FinishReplace(VSREngine& engine) override;
+  // Replaces in the item's title or method under the menus' lock, taken on the first one of the
+  // run, and stores the menu at once; false when refused, gone, unchanged or not stored.
+  bool ReplaceInItem(VSRTextInMenu& occurrence, VSREngine& engine);
 
  private:
+  void ReleaseLock();
+
   nexa::VString fKey;
+  bool fShared;
+  VQzUserLock* fLock = nullptr;
+  bool fFailed = false;
 };
+
+// The items of a menu and of its own submenus, depth first (an item, then the items below it),
+// numbered from 1; stops when the visitor answers true. The item it stopped at, or null.
+VTreeMenuItem* VisitMenuItems(VTreeMenu* menu, const std::function<bool(VTreeMenuItem& item, nexa::sLONG number)>& visit);
+// The bars, then the shared menus, of the database's menu list, each retained once.
+std::vector<nexa::VRefPtr<VTreeMenu>> ListMenusOf(VQzDatabase* database, bool withShared);
 
 class VSRList : public VSRNamedObject {
  public:
@@ -460,6 +484,11 @@ class VSRTextInMenu : public VSRObject {
   bool GetTip(nexa::VString& out) const override;
   VQzDatabase* GetDatabase() const override { return fMenu->GetDatabase(); }
   VSRObject* GetParent() const override { return fMenu.Get(); }
+  bool StartReplace(VSREngine& engine) override {
+    fMenu->ReplaceInItem(*this, engine);
+    return true;
+  }
+  void SetText(const nexa::VString& text) { fText = text; }
   nexa::sLONG GetItemNumber() const { return fItem; }
   nexa::sLONG GetMethodFlag() const { return fMethodFlag; }
 

@@ -26,6 +26,7 @@
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzUserLockManager.h"
 #include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
 #include "security/VSecurityItem.h"
 #include "security/VSecurityManager.h"
 
@@ -377,21 +378,53 @@ TEST_F(DesignSearch, AMethodOfAMenuItemIsUsedAndTheItemIsACaller) {
   EXPECT_EQ(found, std::vector<std::string>{"7 FromMenu"});
 }
 
-// Menus are not rewritten with the code: a method a menu item runs is not renamed, the user is
-// told which item runs it, and nothing changes.
-TEST_F(DesignSearch, AMethodAMenuItemRunsIsNotRenamed) {
-  Open({{"methods/FromMenu.txt", "$x:=1"},
-        {"methods/Caller.txt", "FromMenu"},
-        {"menus/Main.json", R"({"number": 1, "menus": [{"title": "File", "items": [
-          {"text": "Tools", "items": [{"text": "Run it", "method": "FromMenu"}]}]}]})"}});
-  VMethodList* list = Database()->GetMethodList();
-  testing::internal::CaptureStdout();
-  EXPECT_FALSE(RenameProjectMethod(Database(), VString("FromMenu"), VString("Renamed"), true));
-  const std::string told = testing::internal::GetCapturedStdout();
-  EXPECT_NE(told.find("\"Run it\""), std::string::npos) << told;
-  EXPECT_NE(list->FindIdByName(VString("FromMenu")), 0);
-  EXPECT_EQ(list->FindIdByName(VString("Renamed")), 0);
-  EXPECT_EQ(MethodText("Caller"), "FromMenu ");
+// A rename's replacement rewrites the menu items that run the method, in a bar's submenu and in
+// a shared menu, and stores them; with the menus locked elsewhere they keep the old name.
+TEST_F(DesignSearch, ReplacingAMethodNameRewritesTheMenuItemsThatRunIt) {
+  const std::map<std::string, std::string> files = {
+      {"methods/FromMenu.txt", "$x:=1"},
+      {"methods/Caller.txt", "FromMenu"},
+      {"menus/Main.json", R"({"number": 1, "menus": [{"title": "File", "items": [
+          {"text": "Tools", "items": [{"text": "Run FromMenu", "method": "FromMenu"}]},
+          {"text": "Other", "method": "Caller"}]}]})"}};
+  auto rename = [this]() {
+    auto params = Params(kSROperatorIs, "FromMenu", "Renamed");
+    params->fSearchType = kSRTypeMethod;
+    params->SetFlag(kSRVariables, true);
+    params->SetFlag(kSRMenuItemMethods, true);
+    Run(params.Get());
+    engine->StartReplacing(nullptr);
+    while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+  };
+  // What a new load of the stored bars says the items run.
+  auto storedMethods = [this]() {
+    VMenuList stored(*Database());
+    stored.LoadFrom(*Database()->GetPseudoResourceManager()->GetMainContainer());
+    std::vector<VTreeMenu*> bars;
+    stored.ListMenuBars(bars);
+    std::vector<std::string> out;
+    for (VTreeMenu* bar : bars) {
+      VisitMenuItems(bar, [&](VTreeMenuItem& item, sLONG) {
+        if (!item.GetMethodName().IsEmpty()) out.push_back(item.GetText().ToUTF8() + "=" + item.GetMethodName().ToUTF8());
+        return false;
+      });
+      bar->Release();
+    }
+    return out;
+  };
+  Open(files);
+  VQzUserLock* held = GetUserLockManager(Database())->LockMenus(0, nullptr, nullptr);
+  ASSERT_TRUE(held);
+  rename();
+  held->Release();
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "1 Replaced Occurence(s) on 2.");
+  EXPECT_EQ(storedMethods(), (std::vector<std::string>{"Run FromMenu=FromMenu", "Other=Caller"}));
+  EXPECT_EQ(MethodText("Caller"), "Renamed");
+  // Searched again, the item is what is left, and it is rewritten now.
+  rename();
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "All 1 Occurence(s) Successfully Replaced.");
+  // The method part only: the title that holds the name is not a rename's business.
+  EXPECT_EQ(storedMethods(), (std::vector<std::string>{"Run FromMenu=Renamed", "Other=Caller"}));
 }
 
 TEST_F(DesignSearch, AUsersStartupMethodCallsItAndIsReplacedInIt) {
