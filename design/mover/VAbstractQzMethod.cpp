@@ -110,7 +110,7 @@ std::unique_ptr<MoverData> VAbstractQzMethod::ExportData() {
   if (IsProjectMethod()) {
     VMethodList* list = fDatabase->GetMethodList();
     if (const uBYTE* held = list ? list->GetRecordById(fID) : nullptr) std::memcpy(record, held, kMethodRecordSize);
-    if (fName.IsEmpty()) fName = ReadMoverName(record);
+    if (fName.IsEmpty()) fName = GetMethodRecordName(record);
     if (fDatabase->IsComponent() && record[kMethodRecordShared] == 0) return std::make_unique<MoverData>();
   }
   std::vector<uBYTE> code;

@@ -766,7 +766,12 @@ void RetainTextPayload(TextPayload* target, const TextPayload* source) {
 }
 
 void AssignTextPayload(TextPayload* target, const TextPayload* source) {
-  if (target->buffer == source->buffer) return;
+  if (target->buffer == source->buffer) {
+    // One buffer, held twice: its reference stays, but the source may hold fewer characters of it.
+    target->length = source->length;
+    target->capacity = source->capacity;
+    return;
+  }
   VString::RetainBuffer(source->buffer, source->capacity);
   VString::ReleaseBuffer(target->buffer, target->capacity);
   target->buffer = source->buffer;

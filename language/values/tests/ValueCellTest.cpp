@@ -154,6 +154,19 @@ TEST(ValueCell, UnicodeTextCopiesShareTheBufferWithOneMoreReference) {
   ClearValueCell(&c);
 }
 
+// A holder of the same buffer may hold fewer of its characters: assigning takes the source's.
+TEST(ValueCell, AssigningAShareOfTheSameBufferTakesItsLength) {
+  ValueCell a = UniTextCell(u"abcdef");
+  ValueCell b = UndefinedCell();
+  ASSERT_TRUE(CopyValueCell(&a, &b));
+  b.u.unitext.length = 3;
+  AssignTextPayload(&a.u.unitext, &b.u.unitext);
+  EXPECT_EQ(UniTextOf(a), u"abc");
+  EXPECT_EQ(GetTextPayloadRefCount(&a.u.unitext), 2);
+  ClearValueCell(&a);
+  ClearValueCell(&b);
+}
+
 TEST(ValueCell, AnObjectOutlivesTheCellWhileAnArrayHoldsIt) {
   auto* object = new nexa::VJSONObject;  // one reference, ours
   ValueCell cell = UndefinedCell();
