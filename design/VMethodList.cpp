@@ -623,6 +623,8 @@ bool VMethodList::ExportToResourceFile(const std::string& folder, const std::str
     if (record[kMethodRecordInvisible] || (intl && intl->EqualString_Like(name, unused, false))) continue;
     std::vector<uBYTE> code;
     if (!resources->GetResource(kResType_MethodCode, GetIdAt(position), code)) continue;
+    // Resource numbers are 16-bit: past the last one a number would wrap onto another's.
+    if (ioNextID < 1 || ioNextID > 32767) return false;
     const sWORD id = sWORD(ioNextID);
     if (file->AddResource(kResType_MethodCode, id, name, code.data(), code.size()) != 0) return false;
     uBYTE entry[kLegacyRecordSize] = {};

@@ -124,6 +124,14 @@ TEST_F(StoredMethodList, ASecondListIsStoredEmptyUnderItsOwnID) {
   EXPECT_GT(List()->FindIdByName(VString("Alpha")), 0);
 }
 
+TEST_F(StoredMethodList, AnExportPastTheLastResourceNumberIsRefused) {
+  const std::string folder = ::testing::TempDir();
+  sLONG next = 32767;  // room for one method, and the list holds more
+  EXPECT_FALSE(List()->ExportToResourceFile(folder, "exported_wrap.rsrc", next));
+  EXPECT_EQ(next, 32768);
+  std::filesystem::remove(std::filesystem::path(folder) / "exported_wrap.rsrc");
+}
+
 TEST_F(StoredMethodList, AnExportedResourceFileReadsBackAsTheResourceChainsList) {
   const std::string folder = ::testing::TempDir();
   const std::string name = "exported_methods.rsrc";
