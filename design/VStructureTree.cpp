@@ -154,8 +154,13 @@ void FillStructureTree(VDBQzTableProxy* table, sLONG kind, sLONG options, VTree&
     }
     case 4: {
       VRelatedTablesList related(options & kStructureTreeVirtual, database);
-      std::set<VDBQzTableProxy*> tables = related.CollectRelatedTables(table);
-      tables.insert(table);
+      std::set<VDBQzTableProxy*> collected = related.CollectRelatedTables(table);
+      collected.insert(table);
+      // In table order: the set's own order is the proxies' addresses, which differ run to run.
+      std::vector<VDBQzTableProxy*> tables(collected.begin(), collected.end());
+      std::sort(tables.begin(), tables.end(), [](VDBQzTableProxy* a, VDBQzTableProxy* b) {
+        return a->GetTableNumber() < b->GetTableNumber();
+      });
       for (VDBQzTableProxy* each : tables) builder.AddTable(each, tree);
       break;
     }

@@ -148,15 +148,11 @@ TEST_F(RelatedTables, StructureTreesOfEachKindAndRelationsThatLoopAreNotFollowed
       {customer, 2, 0, "id lastOrder(id customer)"},
       {line, 2, 0, "order(id customer(id lastOrder))"},
       {nullptr, 1, kStructureTreeSorted, "[Customer](id lastOrder) [Line](order) [Note](text) [Order](customer id)"},
-      {line, 4, 0, ""},  // checked apart: the order is the set's
+      {line, 4, 0, "[Customer](id lastOrder) [Order](id customer) [Line](order)"},  // in table order
       {note, 4, 0, "[Note](text)"},
   };
   for (const Case& c : cases) {
     FillStructureTree(c.table, c.kind, c.options, *tree, nullptr, db->Database());
-    if (c.kind == 4 && c.table == line) {
-      EXPECT_EQ(tree->GetItemCount(), 3);
-      continue;
-    }
     EXPECT_EQ(Outline(*tree), c.outline) << c.kind;
   }
   // Kind 2 numbers its field items from a counter; table items carry the table number.
