@@ -755,6 +755,22 @@ TEST_F(FormsOfProcessesTest, AListLeftOpenInAProcesssFormRunsItsObjectMethodTher
   }
 }
 
+// With no modal window anywhere, a list left open in a process's form still runs the object's
+// method in that process, not in the one that takes the window server's events.
+TEST_F(FormsOfProcessesTest, AListLeftOpenInAProcesssFormRunsItsObjectMethodThereWithNoModalWindowAnywhere) {
+  sLONG process = 0;
+  VWindow form = ShowChoicesInAProcess(process);
+  ASSERT_FALSE(form.IsNull());
+  fServer.InjectClick(form.GetNativeWindow(), 50, 20);
+  ASSERT_TRUE(WaitUntil([&] { return VApplication::GetEventDispatcher() != fDispatcher; }));
+  fServer.InjectKey(kKeyReturn, 0);
+  ASSERT_TRUE(WaitUntil([&] { return VApplication::GetEventDispatcher() == fDispatcher; }));
+  ASSERT_TRUE(WaitUntil([&] { return !ObjectMethodLog().empty(); }));
+  EXPECT_EQ(ObjectMethodLog(), std::to_string(process) + ":1 ");
+  fServer.InjectCloseRequest(form.GetNativeWindow());
+  ASSERT_TRUE(WaitUntil([] { return !AnyProcess(); }));
+}
+
 // Two processes stopped at once, each in its own debug window with its own keys in front: once
 // the first runs on, Return in the second's window steps the second, and the first stops again
 // later in a window of its own.

@@ -149,6 +149,11 @@ Route RouteEvent(const WSEvent& e) {
       if (entry.task != VTask::GetCurrentID() && gHandToTask && gHandToTask(entry.task, e)) return {nullptr, true};
       return {};
     }
+    // On a window of its own, from a task with no loop (its form waits for its events in its
+    // process's queue): what its dispatcher sees runs in its process all the same.
+    if (entry.task != mainTask && !loop && entry.task != VTask::GetCurrentID() && gHandToTask &&
+        gHandToTask(entry.task, e))
+      return {nullptr, true};
   }
   if (maker != 0 && maker != mainTask) {
     if (ModalLoop* loop = InnermostLoopOf(maker); loop && (loop->parked || loop->StartedWith(e.window))) return {loop};
@@ -521,8 +526,11 @@ void VApplication::SetModalWaitHook(ModalWaitHook hook, std::function<bool(VTask
 }
 
 bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
-  // A loop busy in a handler keeps its windows' events too (RouteEvent).
-  if (gModalLoops.empty()) return ProcessWindowEvents(timeoutMs);
+  // A loop busy in a handler keeps its windows' events too, and another task's dispatcher in
+  // front what it sees (RouteEvent).
+  const size_t front = FrontEntry();
+  const bool otherInFront = front != kNoEntry && gDispatchers[front].task != VTask::GetCurrentID();
+  if (gModalLoops.empty() && !otherInFront) return ProcessWindowEvents(timeoutMs);
   IWindowServer* server = GetWindowServer();
   if (!server) return false;
   VWindowMgr::Get()->UpdateAll();
