@@ -13,6 +13,7 @@
 #include "app/base/taskuser.h"
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowServerScrap.h"
 #include "platform/fundus/VFilePath.h"
@@ -133,6 +134,22 @@ class VQzHandedWindowEvent : public VQzEvent {
  public:
   explicit VQzHandedWindowEvent(const WSEvent& event) : VQzEvent(TagOf(event.type), KindOf(event.type)), fEvent(event) {}
 
+  // What it carries, as the window events posted to a form's process do: a press that waits to
+  // become a click or a drag looks for its release in the queue, where this one waits too.
+  VEvent* GetToolboxEvent() const override {
+    if (fToolbox) return fToolbox.Get();
+    switch (fEvent.type) {
+      case EWSEventType::KeyDown:
+      case EWSEventType::KeyUp: fToolbox = VRefPtr<VEvent>::Adopt(VKeyEvent::CreateFrom(fEvent)); break;
+      case EWSEventType::MouseDown:
+      case EWSEventType::MouseUp:
+      case EWSEventType::MouseMove:
+      case EWSEventType::Wheel: fToolbox = VRefPtr<VEvent>::Adopt(VMouseEvent::CreateFrom(fEvent)); break;
+      default: break;
+    }
+    return fToolbox.Get();
+  }
+
  protected:
   bool DoHandle() override {
     VApplication::HandleHandedEvent(fEvent);
@@ -154,6 +171,7 @@ class VQzHandedWindowEvent : public VQzEvent {
     }
   }
   WSEvent fEvent;
+  mutable VRefPtr<VEvent> fToolbox;
 };
 
 }  // namespace

@@ -366,7 +366,6 @@ bool VApplication::HandleHandedEvent(const WSEvent& e) {
   // is another task's window's, which is not to be handled from here.
   if (front == kNoEntry || gDispatchers[front].task != VTask::GetCurrentID() || !IsSeenByDispatchers(e.type))
     return false;
-  NoteInputState(e);
   IEventDispatcher* dispatcher = gDispatchers[front].dispatcher;
   bool taken = false;
   if (e.type == EWSEventType::KeyDown || e.type == EWSEventType::KeyUp) {
@@ -541,7 +540,12 @@ bool VApplication::DispatchWindowEvents(sLONG timeoutMs) {
     if (ModalLoop* loop = route.loop) {
       loop->Deliver(e);
       if (std::find(given.begin(), given.end(), loop) == given.end()) given.push_back(loop);
-    } else if (!route.handed) {
+    } else if (route.handed) {
+      // Noted as it is taken, as for the events posted to a form's process: a press handled
+      // there already sees its release come, and its process may take that release from its
+      // queue without handling it.
+      NoteInputState(e);
+    } else {
       HandleWindowEvent(e);
       handledHere = true;
     }
