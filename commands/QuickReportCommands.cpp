@@ -39,6 +39,7 @@
 #include "reports/CQR_FileOutput.h"
 #include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_Printer_Output.h"
+#include "reports/CQR_TessaraOutput.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
 #include "platform/fundus/VFile.h"
@@ -628,7 +629,7 @@ const bool kQrFormulasMade = (SetReportFormulaMaker(QrMakeColumnFormula), true);
 }  // namespace
 
 // Set report destination: 1 the printer ("*" without the print dialog), 2 a text file, 5 an
-// HTML file with its template. The report viewer (3) is not installed here.
+// HTML file with its template, 3 the report viewer when its plug-in is loaded.
 void Command_745(CommandCall& call, sLONG) {
   CQR_BuilderPlugin* area = QrArea(call);
   if (!area) return;
@@ -642,6 +643,10 @@ void Command_745(CommandCall& call, sLONG) {
       document.SetShowPrintDialog(text.ToUTF8() != "*");
       break;
     case 2: document.SetOutput(NewReportOutput(&document, kQRFileOutputCommand, PrintDocumentPath(text.ToUTF8()))); break;
+    case 3:
+      if (!IsReportViewerAvailable()) return QrBadParameter(call, 2);
+      document.SetOutput(NewReportOutput(&document, kQRTessaraOutputCommand));
+      break;
     case 5: {
       VString name = document.GetTableName();
       name += VString(".html");

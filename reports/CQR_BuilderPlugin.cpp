@@ -3,6 +3,7 @@
 #include "database/VDBTableContext.h"
 #include "reports/CQR_DocumentStore.h"
 #include "reports/CQR_Printer_Output.h"
+#include "reports/CQR_TessaraOutput.h"
 #include "reports/ReportDialogs.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
@@ -265,7 +266,7 @@ bool CQR_BuilderPlugin::IsCommandEnabled(sLONG command) const {
     case kQRPrinterOutputCommand:
     case kQRFileOutputCommand:
     case kQRHTMLOutputCommand: return !fDocument->IsRunning();
-    case 2503: return false;  // the report viewer is not installed
+    case kQRTessaraOutputCommand: return IsReportViewerAvailable() && !fDocument->IsRunning();
     default: return true;
   }
 }
@@ -278,7 +279,7 @@ VString CQR_BuilderPlugin::GetCommandTitle(sLONG command) {
     case kRunCommand: return VString("Run");
     case kQRPrinterOutputCommand: return VString("Printer");
     case kQRFileOutputCommand: return VString("Disk File");
-    case 2503: return VString("Report Viewer");
+    case kQRTessaraOutputCommand: return VString("Report Viewer");
     case kQRHTMLOutputCommand: return VString("HTML File");
     default: return VString();
   }

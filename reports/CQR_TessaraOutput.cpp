@@ -1,12 +1,39 @@
 #include "reports/CQR_TessaraOutput.h"
 
+#include <array>
 #include <string>
 
+#include "legacy/compat/MacCharset.h"
+#include "plugins/host/VQzExternalAreaWindow.h"
+#include "plugins/host/VQzPluginArea.h"
+#include "plugins/host/VQzPluginHost.h"
+#include "plugins/host/VQzPluginList.h"
 #include "reports/CQR_Document.h"
+#include "runtime/LocalizedTexts.h"
 
 using namespace nexa;
 
 namespace {
+
+// The viewer is the plug-in of this number, shown by its area command of this name.
+constexpr sLONG kViewerPluginID = 13000;
+constexpr const char* kViewerAreaName = "_Tessara";
+constexpr sLONG kViewerTitleList = 659, kViewerTitleItem = 6;
+
+// A window of the viewer's area, handed the text in the legacy character set; false (the text
+// dropped) when no viewer is loaded or its area could not be opened.
+bool ShowInViewer(const VString& text) {
+  if (!IsReportViewerAvailable()) return false;
+  std::string bytes;
+  if (!VStringToMacBytes(text, bytes)) return false;
+  static sLONG windows = 0;  // each window's title has a number of its own
+  VString title;
+  GetLocalizedListString(kViewerTitleList, kViewerTitleItem, title);
+  title += VString(std::to_string(++windows).c_str());
+  const std::array<int16_t, 4> rect{10, 10, 10 + 640, 10 + 480};
+  return OpenExternalWindow(VString(kViewerAreaName), rect, title, ExternalWindowStyleOfType(8),
+                            [&bytes](VQzPluginArea& area) { return area.SendText(bytes); }) != 0;
+}
 
 // A ";" inside a text would end its field: it is doubled, as readers of the format expect.
 std::u16string SyText(const VString& text) {
@@ -19,6 +46,14 @@ std::u16string SyText(const VString& text) {
 }
 
 }  // namespace
+
+bool IsReportViewerAvailable() {
+  VQzPluginHost& host = VQzPluginHost::Get();
+  const PluginCommandEntry* entry = host.GetEntry(host.FindAreaCommandByName(VString(kViewerAreaName)));
+  VQzPluginList* list = GetHostPluginList();
+  const VQzPlugin* plugin = entry && list ? list->GetPlugin(entry->pluginIndex) : nullptr;
+  return plugin && plugin->fLoaded && plugin->fID == kViewerPluginID;
+}
 
 char SylkAlignment(sWORD justification) {
   if (justification == 1 || justification == 11) return 'C';
@@ -125,7 +160,10 @@ void CQR_TessaraOutput::EndOutput() {
   if (!fWriter) return;
   fWriter->End();
   fLastText = VString(std::u16string_view(fWriter->GetText()));
-  if (fTarget) *fTarget = fLastText;
+  if (fTarget)
+    *fTarget = fLastText;
+  else
+    ShowInViewer(fLastText);
   delete fWriter;
   fWriter = nullptr;
 }

@@ -2,8 +2,8 @@
 // The report as a SYLK text (the symbolic link spreadsheet format) for the Tessara viewer: an
 // identification record, a format record per shown column and its fonts, then a cell format
 // record and a cell record per cell, each record ended by a carriage return. The text goes to
-// the target the output was made with; without one it goes to the viewer, a plug-in not
-// installed here, and is dropped.
+// the target the output was made with; without one it goes to a new window of the viewer's
+// area (the plug-in 13000), and is dropped when that plug-in is not loaded.
 #include <map>
 #include <string>
 
@@ -65,6 +65,10 @@ class CQR_TessaraOutput : public CQR_Output {
   nexa::VString fLastText;
   nexa::sLONG fRow = 0, fCell = 0;
 };
+
+// Whether the viewer (the plug-in 13000 with its "_Tessara" area) is loaded: asked each time, as
+// plug-ins come and go with the database.
+bool IsReportViewerAvailable();
 
 // The alignment letter of a justification: C centred, R right, L the rest (automatic too).
 char SylkAlignment(nexa::sWORD justification);

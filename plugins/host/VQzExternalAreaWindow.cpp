@@ -125,7 +125,7 @@ ExternalWindowStyle ExternalWindowStyleOfType(sLONG type) {
 }
 
 sLONG OpenExternalWindow(const VString& areaName, const std::array<int16_t, 4>& rect, const VString& title,
-                         const ExternalWindowStyle& style) {
+                         const ExternalWindowStyle& style, const std::function<bool(VQzPluginArea&)>& opened) {
   if (areaName.IsEmpty()) return 0;
   const VQzPluginHost& host = VQzPluginHost::Get();
   const sLONG command = host.FindAreaCommandByName(areaName);
@@ -141,7 +141,7 @@ sLONG OpenExternalWindow(const VString& areaName, const std::array<int16_t, 4>& 
   VWindow window = VWindow::Create(dialog ? EWindowKind::Dialog : EWindowKind::Document,
                                    VRect(left, top, width, height), title);
   if (window.IsNull()) return 0;
-  if (!area->Create()) {
+  if (!area->Create() || (opened && !opened(*area))) {
     window.Close();
     return 0;
   }

@@ -3,6 +3,7 @@
 // draws and which takes the window's clicks, keys and idle turns; closing the window closes it.
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "platform/fundus/VString.h"
 
@@ -18,8 +19,12 @@ ExternalWindowStyle ExternalWindowStyleOfType(nexa::sLONG type);
 // The window for the plug-in area command of that name (with or without its "%" mark), the
 // rectangle as left, top, right, bottom on the screen; its reference, 0 when no area command has
 // the name, there is no window server or the plug-in refused the area.
+// Once the area is made, `opened` (when given) is told it; when it answers false the window is
+// closed again and the answer is 0.
+class VQzPluginArea;
 nexa::sLONG OpenExternalWindow(const nexa::VString& areaName, const std::array<int16_t, 4>& rect,
-                               const nexa::VString& title, const ExternalWindowStyle& style);
+                               const nexa::VString& title, const ExternalWindowStyle& style,
+                               const std::function<bool(VQzPluginArea&)>& opened = nullptr);
 
 namespace nexa {
 class VPictureData_Bitmap;

@@ -1,5 +1,6 @@
 #include "plugins/host/VQzPluginArea.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 
@@ -124,6 +125,21 @@ bool VQzPluginArea::Call(QzAreaEventBlock& block) {
     fPresented.clear();
     Redraw(false);
   }
+  return called;
+}
+
+bool VQzPluginArea::SendText(const std::string& bytes) {
+  if (!IsOpen()) return false;
+  QzBlock text{nullptr, int64_t(bytes.size())};
+  if (!bytes.empty()) {
+    text.data = std::malloc(bytes.size());
+    if (!text.data) return false;
+    std::memcpy(text.data, bytes.data(), bytes.size());
+  }
+  QzAreaTextBlock block{&fSlot, &text};
+  int32_t result = 0;
+  const bool called = CallPlugin(nullptr, fPluginIndex, QZ_AREA_TEXT, &block, &result, true);
+  std::free(text.data);
   return called;
 }
 

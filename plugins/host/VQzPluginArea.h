@@ -6,6 +6,7 @@
 // language uses for the area is the slot's 32-bit value.
 #include <array>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/fundus/VString.h"
@@ -69,6 +70,9 @@ class VQzPluginArea {
   std::vector<uint8_t> ContentPicture();
   // The close event; false when the plug-in refuses to close (the area stays open).
   bool Close();
+  // Hands the open area a text to show (QZ_AREA_TEXT; the bytes go as they are, the host frees
+  // them after the call); false when the area is not open or the plug-in could not be called.
+  bool SendText(const std::string& bytes);
 
   // The open area of that reference; null for none.
   static VQzPluginArea* Find(int32_t reference);

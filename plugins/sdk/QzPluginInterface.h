@@ -240,6 +240,16 @@ enum {
   QZ_AREA_DRAG_TAKEN = 20299
 };
 
+/* --- a text for a viewer's area -------------------------------------------------------------
+ * Entry selector QZ_AREA_TEXT hands an area of a window of its own a text to show (a quick
+ * report as SYLK text, in the Mac character set, for the viewer plug-in 13000): params points
+ * to a QzAreaTextBlock. The host owns the block's text and frees it after the call. */
+enum { QZ_AREA_TEXT = 2000 };
+typedef struct QzAreaTextBlock {
+  QzHandle* areaSlot; /* the area's slot, as in QzAreaEventBlock */
+  QzBlock* text;
+} QzAreaTextBlock;
+
 /* --- the system clipboard --------------------------------------------------------------------
  * Host selector QZ_HOST_CLIPBOARD reaches the program's clipboard, the one other programs share.
  * param1 the operation; long1 the kind as four characters ('TEXT' UTF-8 text, 'styl' style

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string>
 
 #include "plugins/sdk/QzPluginInterface.h"
 
@@ -381,6 +382,21 @@ extern "C" __attribute__((visibility("default"))) void QZ_TEST_ENTRY_NAME(int32_
     }
     return;
   }
+#if QZ_TEST_EXTENDED
+  if (selector == QZ_AREA_TEXT) {  // a viewer's text: its area and size logged, its bytes kept beside the log
+    const auto* block = static_cast<const QzAreaTextBlock*>(params);
+    const QzBlock& text = *block->text;
+    Log("area %ld text %ld bytes", long(reinterpret_cast<intptr_t>(*block->areaSlot)), long(text.size));
+    if (const char* path = std::getenv("QZ_TEST_PLUGIN_LOG")) {
+      const std::string kept = std::string(path) + ".text";
+      if (FILE* f = std::fopen(kept.c_str(), "wb")) {
+        if (text.size > 0) std::fwrite(text.data, 1, size_t(text.size), f);
+        std::fclose(f);
+      }
+    }
+    return;
+  }
+#endif
   if (selector < 0) {
     Log("process %ld%ld", long(reinterpret_cast<intptr_t>(params)), 0);
     return;

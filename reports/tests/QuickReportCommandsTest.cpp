@@ -29,7 +29,12 @@
 #include "reports/CQR_HTML_Output.h"
 #include "reports/CQR_TessaraOutput.h"
 #include "reports/CQR_Printer_Output.h"
+#include "platform/fenestra/VView.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VPtrStream.h"
+#include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/VQzPluginHost.h"
+#include "plugins/host/VQzPluginList.h"
 #include "platform/tagwork/VPreferences.h"
 #include "reports/tests/PdfTextOutput.h"
 #include "language/interpreter/QzProcessLanguage.h"
@@ -1049,6 +1054,55 @@ TEST_F(QuickReportCommands, TheSylkTextListsFormatsFontsAndCells) {
             "F;X1;Y1;SM1L;|C;K\"name\"|F;X2;SM4L;|C;K\"age\"|F;X3;SM7L;|C;K\"city\"|"
             "F;X1;Y2;P1;SM2L;|C;K\"A;;B\"|F;X2;P2;SM5R;|C;K\"1\"|F;X3;P3;SM8L;|C;K\"x\x1B :z\"|"
             "F;X1;Y3;P1;SM2L;|C;K\"C\"|F;X2;P2;SM5R;|C;K\"2\"|F;X3;P3;SM8L;|C;K\"y\"|E|");
+}
+
+// With the viewer's plug-in loaded, the report goes to a window of the viewer's area, and the
+// plug-in is handed the whole text under its selector; once the plug-in is gone the destination
+// is refused and a run drops the text.
+TEST_F(QuickReportCommands, TheViewerPluginIsHandedTheWholeSylkText) {
+  const std::filesystem::path log = folder / "viewer.log";
+  ::setenv("QZ_TEST_PLUGIN_LOG", log.c_str(), 1);
+  ::setenv("QZ_PLUGIN_FOLDERS", std::filesystem::absolute(std::filesystem::path(QZ_BINARY_DIR) / "testplugins" / "viewer").c_str(), 1);
+  InstallPluginHost();
+  auto plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  SetPluginsEnabled(true);
+  ASSERT_TRUE(LoadAllPlugins(*plugins, folder / "db" / "Base.QZB"));
+  BroadcastToPlugins(-1, 0, 0);
+  ASSERT_TRUE(IsReportViewerAvailable());
+  QrcPeople(*db, {{"A;B", 1, "x"}, {"C", 2, "y"}, {"D", 3, "z"}});
+  ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
+                    "Set report destination(vArea;3)\rvKind:=Report menu item state(vArea;2503)\r"
+                    "Get report destination(vArea;vDestination)\rRun report(vArea)"),
+            0);
+  EXPECT_EQ(db->Number("vKind"), 1);
+  EXPECT_EQ(db->Number("vDestination"), 3);
+  const auto* output = dynamic_cast<const CQR_TessaraOutput*>(area->GetDocument().GetOutput());
+  ASSERT_NE(output, nullptr);
+  const std::string sylk = output->GetText().ToUTF8();
+  ASSERT_EQ(sylk.rfind("ID;PQZREPORT;N;E\r", 0), 0u);
+  EXPECT_NE(sylk.find("C;K\"A;;B\"\r"), std::string::npos);
+  EXPECT_EQ(sylk.substr(sylk.size() - 2), "E\r");
+  // The plug-in's log: its selector, its area and every byte of the text.
+  const std::string calls = QrcRead(log.string());
+  EXPECT_NE(calls.find("Tessara 2000\n"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("Tessara area 20737 text " + std::to_string(sylk.size()) + " bytes\n"), std::string::npos)
+      << calls;
+  EXPECT_EQ(QrcRead(log.string() + ".text"), sylk);
+  // Its window: the area in front, with the viewer's title and its number.
+  VWindow front = VWindowMgr::Get()->GetFrontWindow();
+  ASSERT_FALSE(front.IsNull());
+  EXPECT_EQ(front.GetTitle().ToUTF8(), "Quick Report 1");
+  EXPECT_NE(front.GetContentView()->FindFrameByName(VString("_Tessara")), nullptr);
+  front.Close();
+
+  UnloadPlugins();
+  ::unsetenv("QZ_PLUGIN_FOLDERS");
+  std::filesystem::remove(log.string() + ".text");
+  EXPECT_FALSE(IsReportViewerAvailable());
+  EXPECT_EQ(db->Run("Set report destination(vArea;3)"), 9852);
+  EXPECT_EQ(db->Run("Run report(vArea)"), 0);
+  EXPECT_FALSE(std::filesystem::exists(log.string() + ".text"));
+  ::unsetenv("QZ_TEST_PLUGIN_LOG");
 }
 
 // The red pixels of a printed page (at 36 dots an inch): the bands of rows holding one, and
