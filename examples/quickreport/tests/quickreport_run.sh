@@ -2,16 +2,17 @@
 # Builds the quick report sample and runs it twice headless (the first run makes the sales, the
 # second finds them): its start-up method builds a report by commands, keeps it in a .qqr file,
 # reads the file back into a new report and runs that to a text file, an HTML page and a PDF
-# document in the user's documents folder. The file's bytes, the cells a CSV and an HTML reader
-# find, and the printed page are checked. Then the user mode's report editor plays
+# document in the user's documents folder, and shows it in the report viewer (the test viewer
+# plug-in, which keeps the text it is handed). The file's bytes, the cells a CSV and an HTML
+# reader find, the printed page and the viewer's SYLK text are checked. Then the user mode's report editor plays
 # editor.events headless and, when Xvfb is there, under X11 (the snapshots of both the same):
 # two fields dropped, a column resized, a sort, a sum, bold titles, the report printed, saved as
 # a .qqr file and run to HTML; the editor opened again on the design Done kept; then the entry
 # form's report area, which the quick report editor draws, takes clicks in and resizes columns in.
-#   quickreport_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
+#   quickreport_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER VIEWER_PLUGIN_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
-qzbuild=$1 qzdeskrun=$2 sample=$3
+qzbuild=$1 qzdeskrun=$2 sample=$3 viewer=$4
 work=$(sample_work_folder quickreport)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/QuickReport.QZB"
@@ -22,17 +23,18 @@ docs="$work/documents"
 use_documents_folder "$work/config" "$docs"
 
 for run in first second; do
-  rm -rf "$docs" && mkdir -p "$docs"
-  said=$("$qzdeskrun" --display=headless "$work/QuickReport.QZB" --data "$work/QuickReport.QZD" 2>"$work/$run.err") ||
+  rm -rf "$docs" "$work/viewer.log"* && mkdir -p "$docs"
+  said=$(QZ_PLUGIN_FOLDERS="$viewer" QZ_TEST_PLUGIN_LOG="$work/viewer.log" "$qzdeskrun" --display=headless "$work/QuickReport.QZB" --data "$work/QuickReport.QZD" 2>"$work/$run.err") ||
     { echo "the $run run failed:"; cat "$work/$run.err"; exit 1; }
   size=$(stat -c %s "$docs/Sales.qqr")
   expected="Report file: $size bytes
 Read back: 3 columns
 Text file: 1
 HTML page: 1
-Printed: 1"
+Printed: 1
+Viewer: 1"
   [ "$said" = "$expected" ] || { echo "the $run run said:"; echo "$said"; cat "$work/$run.err"; exit 1; }
-  python3 - "$docs" "$(dirname "$0")" <<'PYEOF' || exit 1
+  python3 - "$docs" "$(dirname "$0")" "$work/viewer.log" <<'PYEOF' || exit 1
 import csv, struct, sys
 docs = sys.argv[1]
 sys.dont_write_bytecode = True
@@ -59,6 +61,25 @@ assert rows == expected, rows
 # The default page: the header's texts above the report's rows, the footer's below.
 cells = [row for row in page_rows(docs + "/Sale.html") if len(row) == 3]
 assert cells[0] == ["Sales", "", "page #P"] and cells[1:-1] == expected and cells[-1] == ["", "", ""], cells
+# The viewer was handed the whole SYLK text under its selector: records ended by CR alone, the
+# identification first, the end last, and the same cells row by row.
+log = open(sys.argv[3]).read()
+assert "Tessara 2000\n" in log, log
+sylk = open(sys.argv[3] + ".text", "rb").read().decode("ascii")
+assert "text %d bytes" % len(sylk) in log, log
+assert "\n" not in sylk and sylk.startswith("ID;PQZREPORT;N;E\r") and sylk.endswith("\rE\r"), sylk
+grid, y = {}, 0
+for record in sylk.split("\r")[:-1]:
+    fields = record.split(";")
+    if fields[0] not in ("C", "F"):
+        continue
+    # A row is named once, by the first record on it.
+    for field in fields[1:]:
+        if field[:1] == "Y":
+            y = int(field[1:])
+        elif field[:1] == "K" and fields[0] == "C":
+            grid.setdefault(y, []).append(field[1:].strip('"'))
+assert [grid[k] for k in sorted(grid)] == expected, grid
 PYEOF
   xmllint --html --noout "$docs/Sale.html" || { echo "the $run page is no HTML"; exit 1; }
   [ "$(pdfinfo "$docs/Sales.pdf" | sed -n 's/^Pages: *//p')" = 1 ] || { echo "the $run report printed on more pages"; exit 1; }
