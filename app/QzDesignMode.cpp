@@ -483,7 +483,10 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     const bool opened = GetRuntimeExplorer() != nullptr;
     // It watches the application's processes: they run on while it shows (a window loop of its
     // own would hold them all still).
-    while (GetRuntimeExplorer() && IsFormUserPresent()) RunFormWindowsStep();
+    while (GetRuntimeExplorer() && IsFormUserPresent()) {
+      RunFormWindowsStep();
+      RunRuntimeExplorerIdle();
+    }
     CloseRuntimeExplorer();
     QuitDesignRun(opened);
     return;
@@ -521,6 +524,7 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
       const bool acting = nexa::VApplication::RunModalWhileSomeoneActs([explorer, process] {
         // Between events the results windows of the search take their slices.
         RunSearchResultsSlices();
+        RunRuntimeExplorerIdle();
         return !explorer->IsOpen() || IsQuitRequested() || HasEventForProcess(kCommandEvents, process);
       });
       if (!acting) break;

@@ -37,9 +37,16 @@ constexpr sLONG kAddedCatchCommand = 41;
 VQzDialog* gExplorer = nullptr;
 sLONG gRememberedPage = 1;
 
-taskuser* EntryOf(sLONG n) {
+taskuser* EntryOf(sLONG process) {
+  return process > 0 ? LanguageProcessTable::Get().FindByProcessNumber(process) : nullptr;
+}
+
+// The record of a row's process: the one it was made for, never a later process given its number.
+taskuser* EntryOfSerial(sLONG serial) {
   LanguageProcessTable& table = LanguageProcessTable::Get();
-  return n >= 1 && n <= table.GetCount() ? table.GetAt(nexa::sWORD(n - 1)) : nullptr;
+  for (nexa::sWORD i = 0; i < table.GetCount(); ++i)
+    if (taskuser* entry = table.GetAt(i); entry && entry->GetSerial() == serial) return entry;
+  return nullptr;
 }
 
 bool IsUserProcess(sLONG kind) { return kind >= 0 || kind == -8; }
@@ -56,15 +63,16 @@ nexa::VRefPtr<VDataSource_variable> ProcessPopupVariable(VQzDialog* dialog) {
       new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("ar_ProcessName"), 5));
 }
 
-VString ProcessRowText(sLONG n, const taskuser& entry) {
+// A row's text; entry is null once its process has gone from the table.
+VString ProcessRowText(sLONG number, const VString& name, const taskuser* entry) {
   VString text;
-  text.AppendLong(n).AppendCString("  ").AppendString(entry.GetName()).AppendCString("  ");
-  const sLONG state = GetProcessState(entry.GetProcessNumber());
+  text.AppendLong(number).AppendCString("  ").AppendString(name).AppendCString("  ");
+  const sLONG state = entry ? GetProcessState(entry->GetProcessNumber()) : -1;
   static const char* const kStates[] = {"running", "delayed", "waiting for an event", "waiting for input",
                                         "waiting for a value", "paused", "hidden"};
-  if (entry.IsEnded() || state < 0)
+  if (!entry || entry->IsEnded() || state < 0)
     text.AppendCString("ended");
-  else if (entry.IsAbortRequested())
+  else if (entry->IsAbortRequested())
     text.AppendCString("aborted");
   else
     text.AppendCString(state <= 6 ? kStates[state] : "");
@@ -113,7 +121,7 @@ bool DoProcessAction(sLONG n, sLONG action) {
 }
 
 VRuntimeExplorerDelegate::VRuntimeExplorerDelegate(VQzDatabase* database)
-    : fDatabase(database), fProcesses(nexa::VRefPtr<VTree>::Adopt(new VTree)) {
+    : fDatabase(database) {
   fBreaks = std::make_unique<VBreakListViewDelegate>(Manager());
   fCatches = std::make_unique<VCatchListViewDelegate>(Manager());
   fWatches = std::make_unique<VWatchViewDelegate>(9, 0);
@@ -148,7 +156,7 @@ void VRuntimeExplorerDelegate::SetUp(VQzDialog* dialog) {
                    Indexed(kExplorerPaneTitles, p.second));
   fWatches->ShowProcessWatches(fWatchedProcess);
   dialog->SetLongVariable(VString("vRefreshRate"), fRefreshPeriod / 60);
-  dialog->SetLongVariable(VString("vProcesses"), fProcesses->GetListRef());
+  dialog->SetLongVariable(VString("vProcesses"), fProcesses.GetTree()->GetListRef());
   dialog->RefreshIfChanged();
 }
 
@@ -238,9 +246,10 @@ void VRuntimeExplorerDelegate::FillProcessPopup(VQzDialog* dialog) {
   array.DeleteElements(1, array.GetCount());
   fListedProcesses.clear();
   LanguageProcessTable& table = LanguageProcessTable::Get();
-  for (sLONG n = 1; n <= table.GetCount(); ++n) {
-    taskuser* entry = EntryOf(n);
+  for (nexa::sWORD i = 0; i < table.GetCount(); ++i) {
+    taskuser* entry = table.GetAt(i);
     if (!entry) continue;
+    const sLONG n = entry->GetProcessNumber();
     if ((entry->IsEnded() || entry->IsAbortRequested()) && n != fWatchedProcess) continue;
     array.AppendText(entry->GetName());
     fListedProcesses.push_back(n);
@@ -255,30 +264,66 @@ void VRuntimeExplorerDelegate::FillProcessPopup(VQzDialog* dialog) {
   dialog->MarkVariablesChanged();
 }
 
-void VRuntimeExplorerDelegate::FillProcessList(VQzDialog* dialog) {
+ExplorerProcessRows::ExplorerProcessRows() : fTree(nexa::VRefPtr<VTree>::Adopt(new VTree)) {}
+ExplorerProcessRows::~ExplorerProcessRows() = default;
+
+void ExplorerProcessRows::Update() {
+  // The table drops a process's record when it ends: rows follow their own process by its record's
+  // serial, so that a row never shows, or acts on, a process that took another's place.
   LanguageProcessTable& table = LanguageProcessTable::Get();
-  // Rows are never taken out: a process that ended keeps its row, which says so.
-  for (sLONG n = 1; n <= table.GetCount(); ++n) {
-    taskuser* entry = EntryOf(n);
+  for (nexa::sWORD i = 0; i < table.GetCount(); ++i) {
+    taskuser* entry = table.GetAt(i);
     if (!entry) continue;
-    const VString text = ProcessRowText(n, *entry);
-    if (n <= fProcesses->GetItemCount()) {
-      VTreeItem* item = fProcesses->GetItemAt(n);
+    const sLONG serial = entry->GetSerial();
+    if (std::none_of(fRows.begin(), fRows.end(), [&](const Row& row) { return row.serial == serial; }))
+      fRows.push_back(Row{serial, entry->GetProcessNumber(), entry->GetName()});
+  }
+  // Rows are never taken out: a process that ended keeps its row, which says so.
+  for (size_t r = 0; r < fRows.size(); ++r) {
+    Row& row = fRows[r];
+    const taskuser* entry = EntryOfSerial(row.serial);
+    if (entry) row.name = entry->GetName();
+    const VString text = ProcessRowText(row.number, row.name, entry);
+    if (sLONG(r) < fTree->GetItemCount()) {
+      VTreeItem* item = fTree->GetItemAt(sLONG(r + 1));
       if (!item->GetTextRef().EqualToString(text)) item->SetText(text);
     } else {
-      fProcesses->AppendItem(text, n);
+      fTree->AppendItem(text, sLONG(r + 1));
     }
   }
-  fProcesses->DataChanged();
+  fTree->DataChanged();
+}
+
+sLONG ExplorerProcessRows::GetProcessOfRow(sLONG row) const {
+  if (row < 1 || row > sLONG(fRows.size())) return 0;
+  const taskuser* entry = EntryOfSerial(fRows[size_t(row - 1)].serial);
+  return entry ? entry->GetProcessNumber() : 0;
+}
+
+sLONG ExplorerProcessRows::FindRowOfProcess(sLONG process) const {
+  for (size_t r = 0; r < fRows.size(); ++r)
+    if (const taskuser* entry = EntryOfSerial(fRows[r].serial); entry && entry->GetProcessNumber() == process)
+      return sLONG(r + 1);
+  return 0;
+}
+
+void VRuntimeExplorerDelegate::FillProcessList(VQzDialog* dialog) {
+  fProcesses.Update();
   if (dialog->GetRecord()) {
-    auto selected = nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fProcesses.Get(), dialog->GetRecord()));
-    if (selected) fSelectedProcess = selected->GetRef();
+    auto selected =
+        nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fProcesses.GetTree(), dialog->GetRecord()));
+    if (selected) fSelectedRow = selected->GetRef();
   }
   UpdateProcessButtons(dialog);
   dialog->MarkVariablesChanged();
 }
 
-void VRuntimeExplorerDelegate::SelectProcess(sLONG n) { fSelectedProcess = n; }
+sLONG VRuntimeExplorerDelegate::GetSelectedProcess() const { return fProcesses.GetProcessOfRow(fSelectedRow); }
+
+void VRuntimeExplorerDelegate::SelectProcess(sLONG process) {
+  fProcesses.Update();
+  fSelectedRow = fProcesses.FindRowOfProcess(process);
+}
 
 void VRuntimeExplorerDelegate::UpdateProcessButtons(VQzDialog* dialog) {
   const struct {
@@ -286,7 +331,7 @@ void VRuntimeExplorerDelegate::UpdateProcessButtons(VQzDialog* dialog) {
     sLONG action;
   } buttons[] = {{"bPause", kProcessActionPause}, {"bResume", kProcessActionResume}, {"bAbort", kProcessActionAbort}};
   for (const auto& b : buttons)
-    dialog->SetObjectEnabled(VString(b.name), false, CanDoProcessAction(fSelectedProcess, b.action));
+    dialog->SetObjectEnabled(VString(b.name), false, CanDoProcessAction(GetSelectedProcess(), b.action));
 }
 
 void VRuntimeExplorerDelegate::UpdateListButtons(VQzDialog* dialog) {
@@ -308,9 +353,9 @@ void VRuntimeExplorerDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VSt
     ShowPage(dialog, clicked[12] - '0');
     return;
   }
-  if (clicked == "bPause") DoProcessAction(fSelectedProcess, kProcessActionPause);
-  else if (clicked == "bResume") DoProcessAction(fSelectedProcess, kProcessActionResume);
-  else if (clicked == "bAbort") DoProcessAction(fSelectedProcess, kProcessActionAbort);
+  if (clicked == "bPause") DoProcessAction(GetSelectedProcess(), kProcessActionPause);
+  else if (clicked == "bResume") DoProcessAction(GetSelectedProcess(), kProcessActionResume);
+  else if (clicked == "bAbort") DoProcessAction(GetSelectedProcess(), kProcessActionAbort);
   else if (clicked == "vProcesses") FillProcessList(dialog);
   else if (clicked == "vRefreshRate") {
     fRefreshPeriod = std::max<sLONG>(1, dialog->GetLongVariable(VString("vRefreshRate"))) * 60;
@@ -353,6 +398,13 @@ void VRuntimeExplorerDelegate::HandleMouseEvent(VQzDialog* dialog, VFormObject* 
 }
 
 VQzDialog* GetRuntimeExplorer() { return gExplorer; }
+
+void RunRuntimeExplorerIdle() {
+  if (!gExplorer) return;
+  // Its turn may close it.
+  nexa::VRefPtr<VQzDialog> hold(gExplorer);
+  hold->RunIdleTick();
+}
 sLONG GetRuntimeExplorerPage() { return gRememberedPage; }
 
 void OpenRuntimeExplorer(VQzDatabase* database, bool floating) {

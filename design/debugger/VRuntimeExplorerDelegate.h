@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/fundus/VObject.h"
+#include "platform/fundus/VString.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 class ABreakManager;
@@ -17,8 +18,7 @@ class VQzDatabase;
 class VTree;
 class VWatchViewDelegate;
 
-// The process actions of the explorer's process page (n: the 1-based position in the language
-// process table).
+// The process actions of the explorer's process page, on a process by its number.
 enum : nexa::sLONG {
   kProcessActionPause = 1025,
   kProcessActionResume = 1026,
@@ -32,6 +32,32 @@ enum : nexa::sLONG {
 bool CanDoProcessAction(nexa::sLONG n, nexa::sLONG action);
 bool DoProcessAction(nexa::sLONG n, nexa::sLONG action);
 
+// The process page's rows: one per process met, in the order met, kept when the process ends (its
+// row then says so). Row r (1-based) is item r of the tree, whose ref is r.
+class ExplorerProcessRows {
+ public:
+  ExplorerProcessRows();
+  ~ExplorerProcessRows();
+  ExplorerProcessRows(const ExplorerProcessRows&) = delete;
+  ExplorerProcessRows& operator=(const ExplorerProcessRows&) = delete;
+  // Adds the rows of new processes and brings every row's text up to date.
+  void Update();
+  VTree* GetTree() const { return fTree.Get(); }
+  // The number of the row's process, 0 when there is no such row or its process has ended.
+  nexa::sLONG GetProcessOfRow(nexa::sLONG row) const;
+  // The row of a running process, 0 when none.
+  nexa::sLONG FindRowOfProcess(nexa::sLONG process) const;
+
+ private:
+  struct Row {
+    nexa::sLONG serial;  // of the process's record: a number may come back for another process
+    nexa::sLONG number;
+    nexa::VString name;
+  };
+  std::vector<Row> fRows;
+  nexa::VRefPtr<VTree> fTree;
+};
+
 class VRuntimeExplorerDelegate : public nexa::VObject, public IQzDialogDelegate {
  public:
   explicit VRuntimeExplorerDelegate(VQzDatabase* database);
@@ -40,8 +66,9 @@ class VRuntimeExplorerDelegate : public nexa::VObject, public IQzDialogDelegate 
   // The watch page's timer: the ticks between two redraws of the watches (120 at first).
   nexa::sLONG GetRefreshPeriod() const { return fRefreshPeriod; }
   nexa::sLONG CountWatchRedraws() const { return fWatchRedraws; }
-  nexa::sLONG GetSelectedProcess() const { return fSelectedProcess; }
-  void SelectProcess(nexa::sLONG n);
+  // The number of the process of the selected row, 0 when none or when that process has ended.
+  nexa::sLONG GetSelectedProcess() const;
+  void SelectProcess(nexa::sLONG process);
   VBreakListViewDelegate& GetBreakPane() const { return *fBreaks; }
   VCatchListViewDelegate& GetCatchPane() const { return *fCatches; }
   // Shows the page (1 to 4) as its radio button does.
@@ -74,8 +101,8 @@ class VRuntimeExplorerDelegate : public nexa::VObject, public IQzDialogDelegate 
   nexa::sLONG fWatchedProcess = 0;
   nexa::sLONG fRefreshPeriod = 120;
   nexa::sLONG fWatchRedraws = 0;
-  nexa::sLONG fSelectedProcess = 0;
-  nexa::VRefPtr<VTree> fProcesses;  // the process page's rows
+  ExplorerProcessRows fProcesses;
+  nexa::sLONG fSelectedRow = 0;  // 1-based, 0 none
   bool fSetUp = false;
 };
 
@@ -86,3 +113,6 @@ void CloseRuntimeExplorer();
 // The explorer's dialog, null when none is open; the page it opens on.
 VQzDialog* GetRuntimeExplorer();
 nexa::sLONG GetRuntimeExplorerPage();
+// The explorer's timed turn (its pages' redraws and refills), from the loop that runs its window:
+// a modeless dialog is given no idle turns of its own.
+void RunRuntimeExplorerIdle();

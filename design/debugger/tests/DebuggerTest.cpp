@@ -16,7 +16,9 @@
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VBreakListViewDelegate.h"
 #include "design/debugger/VBreakPointDialog.h"
+#include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/VStackViewDelegate.h"
+#include "lists/VTree.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatchContext.h"
 #include "design/debugger/watch/AWatchInformation.h"
@@ -852,6 +854,70 @@ class StProcessDebugging {
   StProcessDebugging(const StProcessDebugging&) = delete;
   StProcessDebugging& operator=(const StProcessDebugging&) = delete;
 };
+
+// The explorer's process rows follow their processes: when one ends and leaves the table, the
+// rows after it still name, and act on, their own process.
+TEST(DebuggerProcesses, ExplorerRowsKeepTheirProcessWhenAnEarlierOneEnds) {
+  ScriptedWindow window;
+  StProcessDebugging debugging(&window);
+  const char* loop = "While (True)\r<>vRounds{}:=<>vRounds{}+1\rDELAY PROCESS(Current process;1)\rEnd while";
+  auto method = [&](const char* which) {
+    std::string text = loop;
+    for (size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, which);
+    return text;
+  };
+  DatabaseCommandRunner db(R"(<base name="Rows"><table name="Item"><field name="name" type="10"/></table></base>)",
+                           std::map<std::string, std::string>{{"methods/LoopA.txt", method("A")},
+                                                              {"methods/LoopB.txt", method("B")}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  ASSERT_EQ(db.Run("<>vRoundsA:=0\r<>vRoundsB:=0\r<>vA:=New process(\"LoopA\";0;\"first\")\r"
+                   "<>vB:=New process(\"LoopB\";0;\"second\")"),
+            0);
+  ASSERT_EQ(db.Run("vA:=<>vA\rvB:=<>vB"), 0);
+  const sLONG first = sLONG(db.Number("vA")), second = sLONG(db.Number("vB"));
+  ASSERT_GT(first, 0);
+  ASSERT_GT(second, 0);
+  auto rounds = [&](const char* which) {
+    EXPECT_EQ(db.Run((std::string("vR:=<>vRounds") + which).c_str()), 0);
+    return db.Number("vR");
+  };
+  // Polls the scheduler until the condition holds (a generous bound, no timing).
+  auto runUntil = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 200000 && !done(); ++i) SchedulerRound(false, true);
+    return done();
+  };
+  ASSERT_TRUE(runUntil([&] { return rounds("A") > 0 && rounds("B") > 0; }));
+  ExplorerProcessRows rows;
+  rows.Update();
+  ASSERT_EQ(rows.GetTree()->GetItemCount(), 2);
+  EXPECT_EQ(rows.GetProcessOfRow(1), first);
+  EXPECT_EQ(rows.GetProcessOfRow(2), second);
+  EXPECT_EQ(rows.FindRowOfProcess(second), 2);
+  auto text = [&](sLONG row) { return rows.GetTree()->GetItemAt(row)->GetTextRef().ToUTF8(); };
+  EXPECT_NE(text(2).find("second"), std::string::npos) << text(2);
+
+  // The first looping process stops on its abort and leaves the table.
+  ASSERT_TRUE(CanDoProcessAction(first, kProcessActionAbort));
+  ASSERT_TRUE(DoProcessAction(first, kProcessActionAbort));
+  EXPECT_FALSE(CanDoProcessAction(first, kProcessActionAbort)) << "aborted once";
+  ASSERT_TRUE(runUntil([&] { return LanguageProcessTable::Get().FindByProcessNumber(first) == nullptr; }));
+  rows.Update();
+  ASSERT_EQ(rows.GetTree()->GetItemCount(), 2) << "an ended process keeps its row";
+  EXPECT_NE(text(1).find("first  ended"), std::string::npos) << text(1);
+  EXPECT_EQ(rows.GetProcessOfRow(1), 0) << "an ended row acts on nothing";
+  EXPECT_NE(text(2).find("second"), std::string::npos) << text(2);
+  EXPECT_EQ(text(2).find("ended"), std::string::npos) << text(2);
+  EXPECT_EQ(rows.GetProcessOfRow(2), second) << "the second row still acts on the second process";
+
+  // The second goes on counting until its own row aborts it.
+  const double before = rounds("B");
+  ASSERT_TRUE(runUntil([&] { return rounds("B") > before; }));
+  ASSERT_TRUE(DoProcessAction(rows.GetProcessOfRow(2), kProcessActionAbort));
+  ASSERT_TRUE(runUntil([&] { return LanguageProcessTable::Get().GetCount() == 0; }));
+  rows.Update();
+  EXPECT_NE(text(2).find("second  ended"), std::string::npos) << text(2);
+  EXPECT_FALSE(DoProcessAction(second, kProcessActionAbort)) << "no process of that number any more";
+}
 
 TEST(DebuggerProcesses, SteppingIntoTheNextProcessStopsItsFirstLineOnly) {
   ScriptedWindow window;
