@@ -45,14 +45,16 @@ bool RunConnectDialog(const QzConnectDialogSettings& settings, QzConnectChoice& 
   }
   QzDialogAnswer answer = RunHeadlessDialog(request);
   if (answer.cancelled || answer.hit != "bOK") return false;
-  long page = NumberOf(answer, "fTab", 2);
+  VString address, name, overTls;
+  answer.Value("vAddress", address);
+  answer.Value("vBaseName", name);
+  // The form shows both pages at once: an address typed there wins over the row selected.
+  const long page = NumberOf(answer, "fTab", address.IsEmpty() ? 2 : 3);
   if (page == 3) {
-    VString address, name;
-    answer.Value("vAddress", address);
-    answer.Value("vBaseName", name);
     if (address.IsEmpty() || name.IsEmpty()) return false;
     out.address = address.ToUTF8();
     out.publishedName = name.ToUTF8();
+    if (answer.Value("cTLS", overTls) && overTls.ToUTF8() == "1" && out.address[0] != '^') out.address = "^" + out.address;
     return true;
   }
   long row = NumberOf(answer, "tIPList", 0);

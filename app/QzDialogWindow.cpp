@@ -4,6 +4,7 @@
 #include <cctype>
 #include <memory>
 
+#include "app/QzRequestFormDialog.h"
 #include "app/base/taskuser.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VColorPanel.h"
@@ -108,6 +109,7 @@ QzDialogAnswer QzWindowDialogResponder::Answer(const QzDialogRequest& request) {
   if (request.form == "file_dialog" || request.form == "folder_dialog") return AnswerFileDialog(request);
   if (request.form == "color_dialog") return AnswerColorDialog(request);
   QzDialogAnswer answer;
+  if (AnswerWithRequestForm(request, answer)) return answer;
   IWindowServer* server = GetWindowServer();
   if (!server) return answer;
   // Lays the dialog out top to bottom, wide enough for its row of buttons.

@@ -530,7 +530,7 @@ bool PrepareClientUpdate(const QzCommandLine& cl, QzClientUpdateRun& run) {
 
 bool AskClientUpdate() {
   QzDialogRequest request;
-  request.form = "UpdateQuestion";
+  request.form = "UpgradeClient";
   request.texts.emplace_back("mess0", VString("The server runs a newer version of this application. Update it now?"));
   request.choices = {"bOK", "bCancel"};
   request.defaultChoice = "bCancel";

@@ -248,7 +248,14 @@ void AskServerShutdown() {
     std::cout << "qzserver: shutdown cancelled" << std::endl;
     return;
   }
-  std::cout << "qzserver: shutdown asked at the server" << std::endl;
+  nexa::sLONG timeout = 0;
+  nexa::VString message;
+  const bool afterTimeout = answer->GetLong(nexa::VString("timeout"), timeout);
+  answer->GetString(nexa::VString("message"), message);
+  std::cout << "qzserver: shutdown asked at the server, "
+            << (afterTimeout ? "the users disconnected after " + std::to_string(timeout) + " s"
+                             : std::string("once the users have left"))
+            << (message.IsEmpty() ? std::string() : ", telling them \"" + message.ToUTF8() + "\"") << std::endl;
   ShutdownDialogAnswered(*answer, server->GetShutdown());
 }
 

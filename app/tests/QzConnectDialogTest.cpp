@@ -44,6 +44,8 @@ TEST(ConnectDialog, TheChosenServerOrTheTypedAddressIsOpened) {
   StDialogResponderInstaller installer(&responder);
   responder.Push(Answer({{"fTab", "2"}, {"tIPList", "1"}}));
   responder.Push(Answer({{"fTab", "3"}, {"vAddress", "10.0.0.7:19900"}, {"vBaseName", "Stock"}}));
+  // The form shows both pages at once: no page named, an address typed wins over the row.
+  responder.Push(Answer({{"tIPList", "1"}, {"vAddress", "10.0.0.8"}, {"vBaseName", "Depot"}, {"cTLS", "1"}}));
   responder.Push(Answer({{"fTab", "3"}, {"vAddress", "10.0.0.7"}}));  // no name: nothing chosen
   responder.Push(Answer({{"tIPList", "1"}}, "bQuit"));
 
@@ -60,6 +62,9 @@ TEST(ConnectDialog, TheChosenServerOrTheTypedAddressIsOpened) {
   ASSERT_TRUE(RunConnectDialog(settings, choice));
   EXPECT_EQ(choice.address, "10.0.0.7:19900");
   EXPECT_EQ(choice.publishedName, "Stock");
+  ASSERT_TRUE(RunConnectDialog(settings, choice));
+  EXPECT_EQ(choice.address, "^10.0.0.8");
+  EXPECT_EQ(choice.publishedName, "Depot");
   EXPECT_FALSE(RunConnectDialog(settings, choice));
   EXPECT_FALSE(RunConnectDialog(settings, choice));
   EXPECT_TRUE(choice.address.empty());

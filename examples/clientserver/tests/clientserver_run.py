@@ -7,9 +7,10 @@ second copy with TLS; Ada's client does the same over the network, holding invoi
 Bruno's client meets it locked by Ada and is refused its change. Ada's final list must be the
 local run's. A wrong password is refused, and SIGTERM stops the server in order. A third copy
 served over the legacy transport gives Ada's run the same results, with Bruno meeting the same
-lock; Ada's client takes that transport from its program settings.
+lock; Ada's client takes that transport from its program settings. At the server's screen its
+Quit item asks how to stop in a window of its own (with --x11 first: under X11 only).
 
-usage: clientserver_run.py QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
+usage: clientserver_run.py [--x11] QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
 import os
 import re
@@ -95,6 +96,13 @@ def serve_sample(qzserver, qzdeskrun, structure, work, source):
 TLS_REFUSAL = "the legacy transport carries no TLS: ^127.0.0.1"
 
 
+def build_copy(qzbuild, source, structure):
+    """The sample built by qzbuild into the structure file."""
+    build = subprocess.run([qzbuild, source, structure], capture_output=True, text=True)
+    if build.returncode != 0:
+        fail("qzbuild failed", build.stdout + build.stderr)
+
+
 def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
     """Ada's and Bruno's runs on a fresh copy served over the legacy transport: Ada's results.
     Before them, a peer announcing a 2 GB frame is closed, and a TLS address is refused over that
@@ -102,9 +110,7 @@ def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
     folder = os.path.join(work, "legacy")
     os.makedirs(os.path.join(folder, "marks"))
     structure = os.path.join(folder, "Shop.QZB")
-    build = subprocess.run([qzbuild, source, structure], capture_output=True, text=True)
-    if build.returncode != 0:
-        fail("qzbuild failed", build.stdout + build.stderr)
+    build_copy(qzbuild, source, structure)
     server = subprocess.Popen([qzserver, structure, "--port", "0", "--transport", "legacy", "--no-tls"],
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     try:
@@ -179,7 +185,39 @@ def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
             server.wait()
 
 
+def quit_window_run(qzbuild, qzserver, source, work, display):
+    """qzserver at a screen (headless with an event script, or X11): its Quit item asks how the
+    server is to stop in a window of its own, where the script waits for the users to leave and
+    leaves them a message; the server stops with that answer."""
+    folder = os.path.join(work, "quit-" + display)
+    os.makedirs(folder)
+    structure = os.path.join(folder, "Shop.QZB")
+    build_copy(qzbuild, source, structure)
+    snaps = os.path.join(folder, "snaps")
+    server = subprocess.run([qzserver, structure, os.path.join(folder, "Shop.QZD"), "--port", "0",
+                             "--display=" + display, "--events",
+                             os.path.join(source, "scripts", "server-quit-window.txt"), "--snapshots", snaps],
+                            capture_output=True, text=True, timeout=300)
+    if server.returncode != 0 or "qzserver: stopped" not in server.stdout:
+        fail("the server did not stop from its quit window", server.stdout + server.stderr)
+    asked = 'qzserver: shutdown asked at the server, once the users have left, telling them "Back at noon"'
+    if asked not in server.stdout:
+        fail("the quit window's answer is not the one the script gave", server.stdout + server.stderr)
+    if not os.path.isfile(os.path.join(snaps, "server-quit.png")):
+        fail("the quit window was not snapshot", server.stderr)
+    print(display + " quit window: " + asked.split(", ", 1)[1])
+
+
 def main():
+    if sys.argv[1] == "--x11":
+        qzbuild, qzserver, source = sys.argv[2], sys.argv[4], sys.argv[5]
+        work = tempfile.mkdtemp(prefix="qzcs-x11-")
+        try:
+            quit_window_run(qzbuild, qzserver, source, work, "x11")
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        print("client/server x11 run done")
+        return
     qzbuild, qzdeskrun, qzserver, source = sys.argv[1:5]
     work = tempfile.mkdtemp(prefix="qzcs-")
     server = None
@@ -460,6 +498,7 @@ def main():
         print("legacy transport run:", " | ".join(legacy))
         if legacy != expected:
             fail("the run over the legacy transport differs from the local run")
+        quit_window_run(qzbuild, qzserver, source, work, "headless")
         print("client/server run done")
     finally:
         # A failed run leaves no server behind.
