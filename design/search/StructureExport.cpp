@@ -1,6 +1,8 @@
 #include "design/search/StructureExport.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <vector>
@@ -23,6 +25,13 @@ using nexa::DBQzBag;
 using nexa::VRefPtr;
 
 const char* const kStructureDTDSystemId = "http://www.qzdeskrun.org/dtd/2007/base.dtd";
+
+std::string StructureDTDSystemId() {
+  // An address a line of XML can hold as a system literal: no quote, no line end.
+  const char* chosen = std::getenv("QZ_STRUCTURE_DTD");
+  if (!chosen || !*chosen || std::strpbrk(chosen, "\"\r\n")) return kStructureDTDSystemId;
+  return chosen;
+}
 
 namespace {
 
@@ -105,7 +114,7 @@ VRefPtr<DBQzBag> RetainStructureDefinition(VQzDatabase* database, bool indexRefe
 std::string StructureDefinitionXML(const DBQzBag& definition) {
   nexa::DBQzXMLWriteOptions options;
   options.declaration = true;
-  options.doctypeSystemId = kStructureDTDSystemId;
+  options.doctypeSystemId = StructureDTDSystemId();
   return nexa::WriteBagToXML(definition, "base", options);
 }
 

@@ -12,8 +12,11 @@ namespace nexa {
 class CDBQzBase;
 }
 
-// The address the DOCTYPE line names (the exports' setting).
+// The address the DOCTYPE line names by default.
 extern const char* const kStructureDTDSystemId;
+// The address the exports' DOCTYPE line names: the setting QZ_STRUCTURE_DTD when given, else the
+// default.
+std::string StructureDTDSystemId();
 
 // Each element's children sorted by StructureElementOrder, from the element down; children the
 // order does not name keep their order after the named ones.

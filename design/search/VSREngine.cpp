@@ -17,11 +17,13 @@
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/ObjectQzGroup.h"
 #include "forms/records/VFormList.h"
+#include "language/interpreter/TokenCodeChecks.h"
 #include "language/interpreter/TokenLine.h"
 #include "language/interpreter/TokenRecords.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzTokens.h"
 #include "lists/VTree.h"
+#include "plugins/host/IPluginCommandTable.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTime.h"
@@ -197,6 +199,15 @@ std::string DependencyKey(VSRObject* result) {
 
 void YieldWhenDue() { YieldToSchedulerIfDue(); }
 
+// Names holding the collator's wildcard stand for many objects: none is a dependency.
+bool HasWildChar(const VString& name) {
+  nexa::VIntlMgr* intl = nexa::VIntlMgr::GetDefaultMgr();
+  const nexa::UniChar wild = intl ? intl->GetWildChar() : u'@';
+  for (sLONG i = 0; i < name.GetLength(); ++i)
+    if (name[i] == wild) return true;
+  return false;
+}
+
 struct NamedTable {
   VString name;
   sLONG number;
@@ -256,6 +267,7 @@ void VSREngine::Start() {
   fDependencies.clear();
   fDependencyQueue.clear();
   fDependenciesStarted = false;
+  fPlugins.clear();
   fItemMapReady = false;
   fTableQueue.clear();
   fTablesTaken = 0;
@@ -565,15 +577,7 @@ void VSREngine::SearchForm(VFormInfo* form) {
   const VSRParams& p = *fParams;
   auto result = VRefPtr<VSRForm>::Adopt(new VSRForm(form, 0, nullptr));
   const bool passes = PassesFilters(kFormKind, form->GetFormKey());
-  VDBQzTableProxy* table = form->GetTable();
-  auto formMethod = [&]() -> VRefPtr<VSRMethod> {
-    if (form->GetFormMethodID() == 0) return nullptr;
-    VString name;
-    form->GetName(name);
-    auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(
-        new VFormMethodDesc(fDatabase, GetTableNumber(table), form->GetFormMethodID(), form->GetFormKey(), name));
-    return VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), result.Get()));
-  };
+  auto formMethod = [&]() { return result->NewFormMethodResult(*form); };
   if (passes) {
     if (p.Flag(kSRInForms)) SearchFormObjects(result.Get(), form);
     if (p.Flag(kSRInForms) && p.Flag(kSRComments)) AddCommentResult(result.Get());
@@ -629,13 +633,7 @@ void VSREngine::SearchFormObjects(VSRForm* result, VFormInfo* form) {
         AddResultAndRelease(new VSRReferenceInForm(result, page, o->GetName(), id, value));
         return true;
       };
-      auto objectMethod = [&]() -> VRefPtr<VSRMethod> {
-        VString formName;
-        form->GetName(formName);
-        auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormObjectMethodDesc(
-            fDatabase, GetTableNumber(form->GetTable()), form->GetFormKey(), o->GetObjectMethodID(), formName, o->GetName()));
-        return VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), result));
-      };
+      auto objectMethod = [&]() { return result->NewObjectMethodResult(*form, *o); };
       if (text) {
         for (const Property& property : kTextProperties)
           if (p.Flag(property.flag)) match(property.id);
@@ -700,13 +698,15 @@ void VSREngine::SearchObjectFormulas(VSRForm* result, VFormInfo* form, LayoutObj
   }
 }
 
-void VSREngine::CountVariableUse(std::unordered_map<std::u16string, VRefPtr<VSRVariableInfo>>& map, const VString& name) {
+VSRVariableInfo& VSREngine::CountVariableUse(std::unordered_map<std::u16string, VRefPtr<VSRVariableInfo>>& map,
+                                             const VString& name) {
   const std::u16string key = NormalizeSearchName(name);
   auto found = map.find(key);
   if (found == map.end())
-    map.emplace(key, VRefPtr<VSRVariableInfo>::Adopt(new VSRVariableInfo(name, nullptr)));
+    found = map.emplace(key, VRefPtr<VSRVariableInfo>::Adopt(new VSRVariableInfo(name, nullptr))).first;
   else
     ++found->second->fCount;
+  return *found->second;
 }
 
 bool VSREngine::SearchFields(VSRTable* table) {
@@ -768,21 +768,15 @@ bool VSREngine::SearchMethod(VSRMethod* method) {
   const sLONG table = method->GetDefaultTable();
   VDBQzTableProxy* proxy = table ? GetTableProxy(table) : nullptr;
   if (fParams->fSearchType == kSRTypeText) {
-    std::vector<VString> lines;
-    GetTokensLines(*tokens, table, lines);
-    sLONG textLine = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      // A token line that prints as several text lines gives one reference per text line.
-      std::vector<VString> parts;
-      lines[i].GetSubStrings(u'\r', parts, true);
-      if (parts.empty()) parts.push_back(lines[i]);
-      for (VString& part : parts) {
-        const sLONG index = textLine++;
-        const sLONG hits = sLONG(fParams->FindAll(part).size());
-        if (hits == 0) continue;
+    // A token line that prints as several text lines gives one reference per text line.
+    const std::vector<std::pair<VString, sLONG>> lines = MethodTextLines(*tokens, table, true);
+    for (size_t index = 0; index < lines.size(); ++index) {
+      const auto& [part, tokenLine] = lines[index];
+      const sLONG hits = sLONG(fParams->FindAll(part).size());
+      if (hits > 0) {
         VString shown = part;
         shown.RemoveWhiteSpaces();
-        AddResultAndRelease(new VSRReferenceInMethod(method, sLONG(i) + 1, index, shown, hits, fParams->fText));
+        AddResultAndRelease(new VSRReferenceInMethod(method, tokenLine, sLONG(index), shown, hits, fParams->fText));
       }
       YieldWhenDue();
     }
@@ -1169,22 +1163,15 @@ void VSREngine::CollectVariableUsage(Handle line, VSRMethod* method, sLONG lineN
                               : (t.kind == kTokenProcessVariable || t.kind == kTokenInterprocessVariable);
     if (!wanted) continue;
     const VString name = TokenName(line, t);
-    const std::u16string key = NormalizeSearchName(name);
-    auto found = map.find(key);
     if (declaring && method) {
       if (text.IsEmpty()) {
         TokensToText(method->GetDefaultTable(), line, text);
         text.RemoveWhiteSpaces();
       }
-      if (found == map.end()) {
-        map.emplace(key, VRefPtr<VSRVariableInfo>::Adopt(new VSRVariableInfo(
-                             name, VRefPtr<VSRVariableDeclaration>::Adopt(
-                                       method->NewVariableDeclaration(lineNumber, text)).Get())));
-      } else {
-        if (!found->second->fDeclaration)
-          found->second->fDeclaration = VRefPtr<VSRVariableDeclaration>::Adopt(method->NewVariableDeclaration(lineNumber, text));
-        ++found->second->fCount;
-      }
+      // A declaration counts as the variable is met, and the first one is kept for the report.
+      VSRVariableInfo& info = CountVariableUse(map, name);
+      if (!info.fDeclaration)
+        info.fDeclaration = VRefPtr<VSRVariableDeclaration>::Adopt(method->NewVariableDeclaration(lineNumber, text));
     } else {
       CountVariableUse(map, name);
     }
@@ -1240,10 +1227,7 @@ void VSREngine::AddDependency(VSRObject* result, bool counting) {
 
 void VSREngine::AddMethodDependency(const VString& name) {
   if (!fDatabase || name.IsEmpty()) return;
-  nexa::VIntlMgr* intl = nexa::VIntlMgr::GetDefaultMgr();
-  const nexa::UniChar wild = intl ? intl->GetWildChar() : u'@';
-  for (sLONG i = 0; i < name.GetLength(); ++i)
-    if (name[i] == wild) return;
+  if (HasWildChar(name)) return;
   const sLONG id = fDatabase->FindProjectMethod(name);
   if (id <= 0) return;
   VString stored = name;
@@ -1259,6 +1243,11 @@ void VSREngine::AddTableDependency(VDBQzTableProxy* table) {
 void VSREngine::AddFormDependencyByName(VDBQzTableProxy* table, const VString& name) {
   if (!fDatabase || name.IsEmpty()) return;
   if (fParams->Flag(kSRTableNames)) AddTableDependency(table);
+  AddFormDependency(table, name);
+}
+
+void VSREngine::AddFormDependency(VDBQzTableProxy* table, const VString& name) {
+  if (!fDatabase || name.IsEmpty() || HasWildChar(name)) return;
   VFormList* forms = FormListOf(fDatabase, table);
   VFormInfo* info = forms ? forms->NewFormInfoByName(name) : nullptr;
   if (!info) return;
@@ -1328,9 +1317,25 @@ void VSREngine::ScanTokensForDependencies(Handle line, VDBQzTableProxy* table) {
         break;
       }
       case kTokenMethod: AddMethodDependency(TokenName(line, t)); break;
+      case kTokenPluginCommand:
+        if (fParams->Flag(kSRPluginCommands)) AddPluginCommandDependency(line, t.bytes);
+        break;
       default: break;
     }
   }
+}
+
+void VSREngine::AddPluginCommandDependency(Handle line, const uint8_t* token) {
+  const IPluginCommandTable* plugins = InstalledPluginCommandTable();
+  if (!plugins) return;
+  sLONG plugin = 0, command = 0, index = 0;
+  if (ReadCodedPluginReference(token + 2, &plugin, &command)) index = plugins->FindPluginCommand(plugin, command);
+  else index = plugins->FindPluginCommandByName(CountedText(line, token + 2));
+  VString name;
+  if (index <= 0 || !plugins->GetCommand(index, name, plugin, command)) return;
+  VRefPtr<VSRPlugin>& owner = fPlugins[plugin];
+  if (!owner) owner = VRefPtr<VSRPlugin>::Adopt(new VSRPlugin(plugin));
+  AddDependency(VRefPtr<VSRPluginCommand>::Adopt(new VSRPluginCommand(owner.Get(), name)).Get(), true);
 }
 
 void VSREngine::WalkDependencies() {

@@ -125,7 +125,8 @@ class VSREngine : public nexa::VObject {
   void SearchFormObjects(VSRForm* result, VFormInfo* form);
   void SearchObjectFormulas(VSRForm* result, VFormInfo* form, LayoutObject& object, nexa::sLONG page);
   // One use more of a variable (the first makes its entry).
-  void CountVariableUse(std::unordered_map<std::u16string, nexa::VRefPtr<VSRVariableInfo>>& map, const nexa::VString& name);
+  VSRVariableInfo& CountVariableUse(std::unordered_map<std::u16string, nexa::VRefPtr<VSRVariableInfo>>& map,
+                                    const nexa::VString& name);
 
   // --- unused objects and dependencies ---
   void MarkMethodUsed(const nexa::VString& name);
@@ -136,6 +137,11 @@ class VSREngine : public nexa::VObject {
   void AddMethodDependency(const nexa::VString& name);
   void AddTableDependency(VDBQzTableProxy* table);
   void AddFormDependencyByName(VDBQzTableProxy* table, const nexa::VString& name);
+  // The form of that name (of the table, or a project form for none); nothing when unknown.
+  void AddFormDependency(VDBQzTableProxy* table, const nexa::VString& name);
+  void ScanTokensForDependencies(Handle line, VDBQzTableProxy* table);
+  // The plug-in command a token calls (by name or by its numbers), below its plug-in's result.
+  void AddPluginCommandDependency(Handle line, const uint8_t* token);
 
  private:
   void NextPhase();
@@ -149,7 +155,6 @@ class VSREngine : public nexa::VObject {
   void ReportUnusedMethods();
   void ReportUnusedVariables(std::unordered_map<std::u16string, nexa::VRefPtr<VSRVariableInfo>>& map);
   void WalkDependencies();
-  void ScanTokensForDependencies(Handle line, VDBQzTableProxy* table);
   void AddCommentResult(VSRObject* commented);
   void SetOccurrenceText(VTreeItem* item, VSRObject* result);
 
@@ -181,6 +186,7 @@ class VSREngine : public nexa::VObject {
   std::map<std::string, nexa::VRefPtr<VSRObject>> fDependencies;  // by the ordering key
   std::deque<nexa::VRefPtr<VSRObject>> fDependencyQueue;
   bool fDependenciesStarted = false;
+  std::map<nexa::sLONG, nexa::VRefPtr<VSRPlugin>> fPlugins;  // one result per plug-in and search
   nexa::sLONG8 fLongestStep = 0;
 };
 

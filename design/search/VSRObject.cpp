@@ -2,7 +2,12 @@
 
 #include "database/TableProxyHelpers.h"
 #include "design/LayoutObject.h"
+#include "design/EditableObject.h"
 #include "design/LayoutObjectIterator.h"
+#include "design/SubFormObject.h"
+#include "database/VDBQzTableProxy.h"
+#include "runtime/QzProcessAPI.h"
+#include <memory>
 #include "design/VLayoutDocument.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/VFormEditorWindow.h"
@@ -120,6 +125,19 @@ std::vector<std::pair<VString, sLONG>> SplitCommentLines(const VString& text) {
   return lines;
 }
 
+std::vector<std::pair<VString, sLONG>> MethodTextLines(const VQzTokens& tokens, sLONG table, bool split) {
+  std::vector<VString> lines;
+  GetTokensLines(tokens, table, lines);
+  std::vector<std::pair<VString, sLONG>> out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::vector<VString> parts;
+    if (split) lines[i].GetSubStrings(u'\r', parts, true);
+    if (parts.empty()) parts.push_back(lines[i]);
+    for (VString& part : parts) out.emplace_back(part, sLONG(i) + 1);
+  }
+  return out;
+}
+
 VFormInfo* VSRObject::RetainFormInfo() const {
   VDBQzTableProxy* table = nullptr;
   VString name;
@@ -159,6 +177,10 @@ bool VSRTip::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& out
   outType = DragType(".private-toolbox-tip");
   outNumber = fNumber;
   return true;
+}
+
+void VSRPlugin::GetTitle(VString& out) const {
+  out = FormatSearchText("SR_PluginTitle", "Plug-in {id}", {{"id", VString::Printf("%d", int(fPlugin))}});
 }
 
 // --- menus ---
@@ -303,13 +325,84 @@ bool VSRForm::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& ou
   return true;
 }
 
+VRefPtr<VSRMethod> VSRForm::NewFormMethodResult(VFormInfo& form) {
+  if (form.GetFormMethodID() == 0) return nullptr;
+  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(
+      new VFormMethodDesc(fDatabase, GetTableNumber(fTable), form.GetFormMethodID(), form.GetFormKey(), fName));
+  return VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), this));
+}
+
+VRefPtr<VSRMethod> VSRForm::NewObjectMethodResult(VFormInfo& form, const LayoutObject& object) {
+  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormObjectMethodDesc(
+      fDatabase, GetTableNumber(fTable), form.GetFormKey(), object.GetObjectMethodID(), fName, object.GetName()));
+  return VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), this));
+}
+
+namespace {
+
+// The table whose forms a subform shows: a table, the subtable of a field of the form's table,
+// or none for a project form.
+VDBQzTableProxy* SubformTable(const SubFormObject& subform, VDBQzTableProxy* formTable) {
+  if (subform.tableReference < 0) return GetTableProxy(-subform.tableReference);
+  if (subform.tableReference > 0 && formTable) {
+    const VDBQzTableProxy::FieldSlot* slot = formTable->GetSlot(subform.tableReference);
+    return slot ? slot->subtable : nullptr;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
 void VSRForm::ExploreDependencies(VSREngine& engine) {
   VFormInfo* info = RetainFormInfo();
   if (!info) return;
-  if (info->GetFormMethodID() != 0) {
-    auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(new VFormMethodDesc(
-        fDatabase, GetTableNumber(fTable), info->GetFormMethodID(), info->GetFormKey(), fName));
-    engine.AddDependency(VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get(), this)).Get(), true);
+  if (VRefPtr<VSRMethod> method = NewFormMethodResult(*info)) engine.AddDependency(method.Get(), true);
+  // The form as its open editor shows it, else as it is stored.
+  std::unique_ptr<LayoutEditor> loaded;
+  LayoutEditor* editor = nullptr;
+  if (VFormEditorWindow* window = VFormEditorMgr::FindEditorWindow(fTable, info->GetFormKey())) editor = window->GetEditor();
+  if (!editor) {
+    loaded = std::make_unique<LayoutEditor>(fTable, info->GetFormKey());
+    if (loaded->LoadForm(-1)) editor = loaded.get();
+  }
+  VLayoutDocument* document = editor ? editor->GetDocument() : nullptr;
+  if (document) {
+    const VFormProperties& properties = document->GetProperties();
+    if (!properties.inheritedName.IsEmpty() && properties.inheritedTable >= 0)
+      engine.AddFormDependency(properties.inheritedTable ? GetTableProxy(properties.inheritedTable) : nullptr,
+                               properties.inheritedName);
+    const sLONG table = GetTableNumber(fTable);
+    auto scan = [&](const VString& formula) {
+      if (formula.IsEmpty()) return;
+      if (Handle line = ParseFormulaText(table, formula)) {
+        engine.ScanTokensForDependencies(line, fTable);
+        DisposeHandleIfAny(line);
+      }
+    };
+    for (sLONG page = 0; page <= editor->GetPageCount(); ++page) {
+      for (LayoutObjectIterator it(editor->GetPageObjects(page), false, true, true); LayoutObject* o = it.GetCurrent();
+           it.Advance()) {
+        if (o->HasObjectMethod()) {
+          engine.AddDependency(NewObjectMethodResult(*info, *o).Get(), true);
+          YieldToSchedulerIfDue();
+        }
+        if (auto* editable = o->IsEditable() ? dynamic_cast<EditableObject*>(o) : nullptr) {
+          for (sLONG part = 0; part <= 3; ++part) {
+            VString formula;
+            editable->GetDataSourceText(part, formula);
+            scan(formula);
+          }
+        } else {
+          VString source;
+          if (o->GetDataSourceName(source)) scan(source);
+        }
+        if (auto* subform = o->IsSubForm() ? dynamic_cast<SubFormObject*>(o) : nullptr) {
+          VDBQzTableProxy* shown = SubformTable(*subform, fTable);
+          engine.AddFormDependency(shown, subform->detailFormName);
+          engine.AddFormDependency(shown, subform->listFormName);
+        }
+      }
+    }
   }
   info->Release();
 }
@@ -518,19 +611,8 @@ bool VSRMethod::PrepareForReplace(VSREngine& engine, bool asText) {
   sWORD error = 0;
   fTokens = database->LoadMethodTokens(fDescriptor->GetIdentifier(), &error);
   if (!fTokens) return false;
-  std::vector<VString> lines;
-  GetTokensLines(*fTokens, GetDefaultTable(), lines);
   fLines.clear();
-  for (VString& line : lines) {
-    if (!asText) {
-      fLines.push_back(line);
-      continue;
-    }
-    std::vector<VString> parts;
-    line.GetSubStrings(u'\r', parts, true);
-    if (parts.empty()) parts.push_back(line);
-    for (VString& part : parts) fLines.push_back(part);
-  }
+  for (auto& [line, tokenLine] : MethodTextLines(*fTokens, GetDefaultTable(), asText)) fLines.push_back(line);
   return true;
 }
 

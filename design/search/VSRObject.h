@@ -209,6 +209,7 @@ class VSRList : public VSRNamedObject {
 class LayoutEditor;
 class LayoutObject;
 class VSRReferenceInForm;
+class VSRMethod;
 
 class VSRComponent : public VSRObject {
  public:
@@ -217,6 +218,31 @@ class VSRComponent : public VSRObject {
   void GetTitle(nexa::VString& out) const override { out = fName; }
 
  private:
+  nexa::VString fName;
+};
+
+// A plug-in, by its identifier, and one of its commands that code calls.
+class VSRPlugin : public VSRObject {
+ public:
+  explicit VSRPlugin(nexa::sLONG plugin) : VSRObject(kSRKindPlugin), fPlugin(plugin) {}
+  nexa::sLONG GetIconNumber() const override { return 2131; }
+  void GetTitle(nexa::VString& out) const override;
+  nexa::sLONG GetPluginID() const { return fPlugin; }
+
+ private:
+  nexa::sLONG fPlugin;
+};
+
+class VSRPluginCommand : public VSRObject {
+ public:
+  VSRPluginCommand(VSRPlugin* plugin, const nexa::VString& name)
+      : VSRObject(kSRKindPluginCommand), fPlugin(plugin), fName(name) {}
+  nexa::sLONG GetIconNumber() const override { return 609; }
+  void GetTitle(nexa::VString& out) const override { out = fName; }
+  VSRObject* GetParent() const override { return fPlugin.Get(); }
+
+ private:
+  nexa::VRefPtr<VSRPlugin> fPlugin;
   nexa::VString fName;
 };
 
@@ -234,6 +260,10 @@ class VSRForm : public VSRObject {
   bool FinishReplace(VSREngine& engine) override;
   VDBQzTableProxy* GetTable() const { return fTable; }
   const nexa::VString& GetFormName() const { return fName; }
+  // The form's method as a result below this form; null when it has none.
+  nexa::VRefPtr<VSRMethod> NewFormMethodResult(VFormInfo& form);
+  // The method of one of its objects as a result below this form.
+  nexa::VRefPtr<VSRMethod> NewObjectMethodResult(VFormInfo& form, const LayoutObject& object);
 
   // The editor to change the form in: that of its open editor window (no lock, no save), else a
   // hidden one made under the form's lock; null when refused or not loadable.
@@ -506,6 +536,11 @@ nexa::VString MakeLineTitle(nexa::sLONG line, const nexa::VString& text);
 // "{name}" placeholders filled.
 nexa::VString FormatSearchText(const char* key, const char* defaultText,
                                const std::vector<std::pair<const char*, nexa::VString>>& values);
+class VQzTokens;
+// A method's code as source text lines: each token line printed, and split at its carriage
+// returns when asked (a line that goes on prints as several), with the 1-based token line each
+// text line comes from.
+std::vector<std::pair<nexa::VString, nexa::sLONG>> MethodTextLines(const VQzTokens& tokens, nexa::sLONG table, bool split);
 // Comment lines: cut after every CR or LF (a CR LF pair ends one line), the last needing none;
 // each with the 0-based start of its first character.
 std::vector<std::pair<nexa::VString, nexa::sLONG>> SplitCommentLines(const nexa::VString& text);

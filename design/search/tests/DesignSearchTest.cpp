@@ -21,6 +21,7 @@
 #include "design/search/VSRParams.h"
 #include "language/interpreter/VQzTokens.h"
 #include "lists/VTree.h"
+#include "plugins/host/IPluginCommandTable.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
@@ -475,6 +476,56 @@ TEST_F(DesignSearch, DependenciesCountReferencesAndExploreTheCalledMethods) {
   std::map<std::string, sLONG> counts;
   for (const auto& r : Run(params.Get())) counts[r->GetTitleText().ToUTF8()] = r->GetHitCount();
   EXPECT_EQ(counts, (std::map<std::string, sLONG>{{"First", 1}, {"Second", 2}, {"Third", 1}}));
+}
+
+// One plug-in of identifier 7 whose command 1 is "Chart draw".
+class OnePluginCommand : public IPluginCommandTable {
+ public:
+  sLONG CountCommands() const override { return 1; }
+  bool GetCommand(sLONG index, VString& outName, sLONG& outPlugin, sLONG& outCommand) const override {
+    if (index != 1) return false;
+    outName = VString("Chart draw");
+    outPlugin = 7;
+    outCommand = 1;
+    return true;
+  }
+  sLONG FindPluginCommandByName(const VString& name) const override {
+    return name.EqualToString(VString("Chart draw"), false) ? 1 : 0;
+  }
+  sLONG FindPluginCommand(sLONG plugin, sLONG command) const override { return plugin == 7 && command == 1 ? 1 : 0; }
+};
+
+// A form depends on its method, the methods of its objects, what its objects' formulas call, the
+// form it inherits from and the forms its subforms show; code on the plug-in commands it calls.
+TEST_F(DesignSearch, AFormsDependenciesAreItsMethodsFormulasInheritedFormAndSubforms) {
+  OnePluginCommand plugins;
+  const IPluginCommandTable* before = InstalledPluginCommandTable();
+  InstalledPluginCommandTable() = &plugins;
+  Open({{"methods/First.txt", "$x:=0"},
+        {"methods/Compute.txt", "$0:=1"},
+        {"methods/Helper.txt", "$x:=1"},
+        {"methods/Unrelated.txt", "$x:=2"},
+        {"forms/Base.json", R"({"name": "Base", "pages": [{"objects": []}]})"},
+        {"forms/Row.json", R"({"name": "Row", "pages": [{"objects": []}]})"},
+        {"forms/Card.json", R"({"name": "Card", "inherits": {"form": "Base"}, "method": "Helper", "pages": [{"objects": [
+          {"class": "variable", "name": "vShown", "rect": [10, 10, 30, 200], "variable": "Compute", "type": "longint"},
+          {"class": "button", "name": "bGo", "rect": [40, 10, 60, 80], "method": "Helper"},
+          {"class": "subform", "name": "sRows", "rect": [70, 10, 160, 300], "detailForm": "Row"}]}]})"}});
+  // The plug-in is there when the method is written.
+  ASSERT_TRUE(runner->Define("First", "Form dialog(\"Card\")\rChart draw")) << runner->ParseErrors();
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fSearchType = kSRTypeDependencies;
+  params->SetFlag(kSRPluginCommands, true);
+  auto descriptor = VRefPtr<VCodeDescriptor>::Adopt(
+      new VProjectMethodDesc(Database(), VString("First"), Database()->FindProjectMethod(VString("First"))));
+  params->fObjects.emplace_back(VRefPtr<VSRMethod>::Adopt(new VSRMethod(descriptor.Get())));
+  std::vector<std::string> found;
+  for (const auto& r : Run(params.Get()))
+    found.push_back(std::to_string(r->GetKind()) + " " + r->GetTitleText().ToUTF8() + " " + std::to_string(r->GetHitCount()));
+  InstalledPluginCommandTable() = before;
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, (std::vector<std::string>{"15 Card.bGo 1", "21 Chart draw 1", "3 Base 1", "3 Card 1", "3 Row 1",
+                                             "5 Card 1", "5 Compute 1", "5 First 1", "5 Helper 2"}));
 }
 
 TEST_F(DesignSearch, ReplacingAVariableRewritesEveryLineOfTheMethod) {

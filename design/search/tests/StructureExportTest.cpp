@@ -3,6 +3,8 @@
 // tables, fields, relations and indexes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -67,6 +69,15 @@ TEST(StructureExport, TheXMLIsFramedAndIndexReferencesComeFirst) {
   std::vector<std::string> expected = {"table", "relation", "index"};
   order.resize(std::min(order.size(), size_t(3)));
   EXPECT_EQ(order, expected);
+  // The address is a setting; one that would break the line keeps the default.
+  for (const auto& [setting, named] : std::vector<std::pair<const char*, std::string>>{
+           {"https://example.org/base.dtd", "https://example.org/base.dtd"},
+           {"bad\" address", kStructureDTDSystemId}}) {
+    setenv("QZ_STRUCTURE_DTD", setting, 1);
+    const std::string framed = StructureDefinitionXML(*definition);
+    unsetenv("QZ_STRUCTURE_DTD");
+    EXPECT_NE(framed.find("<!DOCTYPE base SYSTEM \"" + named + "\" >\n"), std::string::npos) << setting;
+  }
 }
 
 // The definition file is written through a temp file of its own: a file or a link beside it named
