@@ -143,6 +143,7 @@ constexpr sWORD kLangErrBadPosition = 59;
 constexpr sWORD kLangErrMemory = -108;
 
 constexpr sWORD kLangErrWrongKind = 54;
+constexpr sWORD kLangErrFieldType = 18;
 
 // `wrongKind`: what a value of the wrong kind raises (the commands differ).
 // True when it raised one.
@@ -154,6 +155,16 @@ bool RaiseArrayError(CompiledProcessFrame* frame, sWORD code, sWORD wrongKind = 
     case kErrWrongKind: RaiseCompiledLanguageError(frame, wrongKind); return true;
     default: RaiseCompiledLanguageError(frame, kLangErrMemory); return true;
   }
+}
+
+// What a field's read or write answered, raised as the interpreter raises it on a line: a value
+// the field refuses is error 18, a position outside the value 53, anything else (no such field or
+// table) 54. True when it raised one.
+bool RaiseFieldError(CompiledProcessFrame* frame, sLONG code) {
+  if (code == 0) return false;
+  RaiseCompiledLanguageError(frame, code == kErrWrongKind ? kLangErrFieldType
+                                    : code == kErrOutOfRange ? kLangErrOutOfRange : kLangErrWrongKind);
+  return true;
 }
 
 // Without range checking an index outside the array reads or writes nothing silently; any other
@@ -371,10 +382,20 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       break;
     }
     case kMiscReadFieldByNumber:
-      if (context && hooks.readFieldByNumber) hooks.readFieldByNumber(context, longAt(0), longAt(1), cell(2));
+      if (context && hooks.readFieldByNumber) {
+        hooks.readFieldByNumber(context, longAt(0), longAt(1), cell(2));
+      } else if (context) {
+        if (RaiseFieldError(frame, context->AccessField(false, longAt(0), longAt(1), cell(2)))) return 1;
+        bool converted = false;
+        ConvertValueCellTextKind(context->GetRoot()->IsUnicodeMode(), cell(2), true, &converted);
+        cell(2)->marker = 3;
+      }
       break;
     case kMiscWriteFieldByNumber:
-      if (context && hooks.writeFieldByNumber) hooks.writeFieldByNumber(context, longAt(0), longAt(1), cell(2));
+      if (context && hooks.writeFieldByNumber)
+        hooks.writeFieldByNumber(context, longAt(0), longAt(1), cell(2));
+      else if (context && RaiseFieldError(frame, context->AccessField(true, longAt(0), longAt(1), cell(2))))
+        return 1;
       break;
     case kMiscKeywordSearch:
       answer(2, KeywordSearch(cell(0), cell(1)));

@@ -38,6 +38,8 @@ enum ECompiledMiscSelector : nexa::sLONG {
   kMiscOperator = 2060,           // (sLONG* operator, cell a, cell b, cell result)
   kMiscReportError = 2061,        // (sLONG* code)
   kMiscUserAccess = 2062,         // (sLONG* access, cell result)
+  // Without a hook installed, through the interpreter's field access on the current record (a
+  // text read as the database's kind of text); an error is raised as the interpreter raises it.
   kMiscReadFieldByNumber = 2064,  // (sLONG* table, sLONG* field, cell)
   kMiscWriteFieldByNumber = 2065,
   kMiscKeywordSearch = 2066,      // (cell text, cell word, sLONG* result)
@@ -81,6 +83,7 @@ enum ECompiledArrayCommand : nexa::sLONG {
 
 // [54] one of the operations above, its operands given by address; any other selector does
 // nothing. 0, but the abort byte for kMiscYield, and 1 when kMiscOperator, kMiscAppendText,
-// kMiscJoinTexts or an array operation raised an error: the code then stops its statement, as the
-// interpreter stops a line, and its method when the process aborts.
+// kMiscJoinTexts, a field read or write without a hook, or an array operation raised an error:
+// the code then stops its statement, as the interpreter stops a line, and its method when the
+// process aborts.
 nexa::sLONG CompiledMiscOperation(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands);

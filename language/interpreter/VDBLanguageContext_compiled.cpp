@@ -8,6 +8,7 @@
 #include "language/interpreter/CompiledDesignation.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CompiledEntryTable.h"
+#include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/ICompiledCodeDatabase.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/interpreter/VQzTokens.h"
@@ -532,6 +533,33 @@ sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, VQzTokens* c
   SwapCurrentCalcblock(previous);
   fFrame->abort = 0;
   return GetPendingLanguageErrorCode();
+}
+
+sLONG VDBLanguageContext_compiled::AccessField(bool write, sLONG table, sLONG field, ValueCell* cell) {
+  IFieldAccess* access = GetFieldAccess();
+  calcblock* block = GetCurrentCalcblock();
+  if (!access || !block || table <= 0 || field <= 0) return kFieldAccessNoTable;
+  FieldDesignation designation;
+  designation.table = sWORD(table);
+  designation.field = sWORD(field);
+  // The record is the process's: the block answers for the host context while the access runs.
+  VDBLanguageContext* context = GetHostContext() ? GetHostContext() : this;
+  VDBLanguageContext* blockContext = block->GetLanguageContext();
+  block->SetLanguageContext(context);
+  sLONG code;
+  if (write) {
+    // The access consumes the value it stores: it gets a copy, the caller keeps its own.
+    ValueCell copy;
+    copy.type = VT_UNDEFINED;
+    code = CopyValueCell(cell, &copy) ? access->WriteField(block, designation, 0, false, &copy) : sLONG(kErrOutOfMemory);
+    ClearValueCell(&copy);
+  } else {
+    ClearValueCell(cell);
+    code = access->ReadField(block, designation, 0, false, cell);
+    if (code != 0) ClearValueCell(cell);
+  }
+  block->SetLanguageContext(blockContext);
+  return code;
 }
 
 void VDBLanguageContext_compiled::CallCommand(sLONG number, sLONG count, ValueCell** parameters) {

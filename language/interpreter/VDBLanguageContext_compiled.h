@@ -66,6 +66,10 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
 
   // Runs command abs(number) for compiled code; parameters[0] is the result cell.
   void CallCommand(nexa::sLONG number, nexa::sLONG count, ValueCell** parameters);
+  // Reads (into an empty cell the caller then owns) or writes (a copy of the value) field `field`
+  // of table `table` of the current record, as the interpreter's field access does it; 0, else
+  // the code the access answered.
+  nexa::sLONG AccessField(bool write, nexa::sLONG table, nexa::sLONG field, ValueCell* cell);
   // The cell a reference designates; null when it cannot be resolved.
   ValueCell* ResolveDesignation(const VariableReference* reference);
   // A name or address form of a scope of this process; null when it cannot be resolved.

@@ -260,6 +260,7 @@ class StandinCompiler final : public IQzCompiler {
   }
   bool DeclareField(int16_t table, int16_t field, int16_t subField, const uint8_t* name, int32_t typeCode,
                     int32_t) override {
+    if (subField == 0) fFields[{table, field}] = typeCode;
     fSymbols += "field\t" + std::to_string(table) + "\t" + std::to_string(field) + "\t" + std::to_string(subField) +
                 "\t" + StandinCounted(name) + "\t" + std::to_string(typeCode) + "\r\n";
     return true;
@@ -354,6 +355,7 @@ class StandinCompiler final : public IQzCompiler {
   int fErrors = 0;
   // Typing: names and the declaration command of each kind (0 process, 1 interprocess).
   std::map<std::string, int16_t> fTypes[2];
+  qzstandin::StandinFields fFields;
   std::vector<StandinTokenList*> fFinished;
 };
 
@@ -479,7 +481,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
       changed = false;
       for (size_t i = 0; i < count; ++i) {
         if (!infos[i].generated) continue;
-        generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking, texts, &layout.globals);
+        generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking, texts, &layout.globals, &fFields);
         if (!generated[i].ok) {
           why[i] = generated[i].why;
           infos[i].generated = false;
@@ -609,6 +611,7 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
   fErrors = 0;
   fTypes[0].clear();
   fTypes[1].clear();
+  fFields.clear();
   if (!fHost->IsHostReady()) return false;
   bool go = fHost->DeclareDatabaseMethods() && fHost->DeclareProjectMethods() && fHost->DeclareConstants() &&
             fHost->DeclareTables() && fHost->DeclareForms() && fHost->DeclareComponents();

@@ -13,7 +13,7 @@ namespace {
 
 // Token kinds and operator codes of the method code.
 enum : uint8_t {
-  kGenOperator = 0, kGenCommand = 1, kGenConstant = 2, kGenOpen = 4, kGenClose = 5, kGenSeparator = 6,
+  kGenOperator = 0, kGenCommand = 1, kGenConstant = 2, kGenField = 3, kGenOpen = 4, kGenClose = 5, kGenSeparator = 6,
   kGenAssignment = 7, kGenEndOfLine = 8, kGenProcessVariable = 9, kGenMethod = 11, kGenParameter = 13,
   kGenWhile = 14, kGenEndWhile = 15, kGenIf = 16, kGenElse = 17, kGenEndIf = 18, kGenCaseOf = 19,
   kGenCaseBranch = 20, kGenEndCase = 21, kGenComment = 23, kGenLocalVariable = 26, kGenFor = 29,
@@ -224,6 +224,17 @@ static inline double qz_asize(void* f, cell* a, u8 type, int* raised) {
   return n;
 }
 static inline void qz_cclear(void* f, cell* c) { void* ops[1] = {c}; qz_misc(f, 2073, ops); }
+/* A number field's value as the access gave it (a real, an integer, a longint or a 64-bit
+   integer); anything else is let go of and read as 0. */
+static inline double qz_fnum(void* f, cell* c) {
+  switch (c->type) {
+    case 1: return c->u.real;
+    case 8: return (double)*(const short*)c->u.bytes;
+    case 9: case 11: return (double)c->u.longint;
+    case 25: return (double)*(const i64*)c->u.bytes;
+    default: qz_cclear(f, c); return 0.0;
+  }
+}
 static inline void qz_numtext(void* f, double x, cell* out) {
   void* ops[2] = {&x, out};
   qz_misc(f, 2075, ops);
@@ -315,6 +326,9 @@ struct GenValue {
   std::string c;
   bool owned = false;
   bool integral = false;  // a longint: with another it combines as 32-bit integers
+  // An integer field's value: of 16, 32 or 64 bits (the compiler is not told), combined as a real
+  // where that gives the interpreter's result.
+  bool wide = false;
 };
 
 struct GenLocal {
@@ -326,9 +340,10 @@ struct GenLocal {
 class MethodGenerator {
  public:
   MethodGenerator(const std::vector<StandinLine>& lines, size_t self, const std::vector<GeneratedMethodInfo>& methods,
-                  bool rangeChecking, StandinTextPool& texts, const StandinGlobals* globals)
+                  bool rangeChecking, StandinTextPool& texts, const StandinGlobals* globals,
+                  const StandinFields* fields = nullptr)
       : fLines(lines), fSelf(self), fMethods(methods), fRangeChecking(rangeChecking), fTexts(texts),
-        fGlobals(globals) {}
+        fGlobals(globals), fFields(fields) {}
 
   GeneratedMethod Run();
   std::map<std::string, StandinWriteKind> Writes();
@@ -363,6 +378,10 @@ class MethodGenerator {
   }
   bool GlobalOperand(size_t& i, GenValue& out);
   bool GlobalAssignment();
+  // A field of a table (no subtable's) that the declarations name: its table, field and kind.
+  bool Field(const StandinToken& t, int32_t* table, int32_t* field, int32_t* kind);
+  bool FieldOperand(size_t& i, GenValue& out);
+  bool FieldAssignment();
   bool Typing() const { return fTyping; }
   std::string Temp(const char* type) {
     std::string name = "t" + std::to_string(fTemps++);
@@ -512,6 +531,7 @@ class MethodGenerator {
   bool fStatementLabelUsed = false;  // its end label qz_sN is jumped to
   StandinTextPool& fTexts;
   const StandinGlobals* fGlobals;
+  const StandinFields* fFields;
   std::set<std::string> fGlobalsUsed;
   std::vector<std::string> fTextCells;       // every text cell of the method
   std::vector<std::string> fStatementTexts;  // the temporaries of the running statement
@@ -822,6 +842,7 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
     case kGenMethod:
       return MethodCall(i, &out);
     case kGenProcessVariable: case kGenInterprocessVariable: return GlobalOperand(i, out);
+    case kGenField: return FieldOperand(i, out);
     case kGenCommand: return CommandCall(i, &out);
     default: return Fail("a token of kind " + std::to_string(t->kind));
   }
@@ -837,8 +858,13 @@ bool MethodGenerator::Combine(GenValue& acc, uint8_t op, GenValue b) {
       NoteCall();
       Emit("if (" + missing + ") { qz_noneop(f, " + std::to_string(op) + "); " + OnRaise() + " }");
     }
+    // An integer field's value with a longint divides as the interpreter divides its kind
+    // (truncating for 32 bits): not known here.
+    if (op == kGenIntegerDivide && (acc.wide || b.wide))
+      return Fail("an integer division of an integer field's value");
     const bool longints = acc.integral && b.integral;
     acc.integral = false;
+    acc.wide = false;
     if (longints) {
       const char* name = op == kGenPlus ? "qz_ladd" : op == kGenMinus ? "qz_lsub" : op == kGenMultiply ? "qz_lmul"
                          : op == kGenIntegerDivide ? "qz_ldiv" : op == kGenModulo ? "qz_mod" : nullptr;
@@ -941,6 +967,7 @@ bool MethodGenerator::Expression(size_t& i, GenValue& out) {
     if (next == 24 || next == 28 || next == 33) return Fail("an index or a dereference");
     if (negate) {
       if (operand.type != GenType::kNumber) return Fail("a negated value that is not a number");
+      if (operand.wide) return Fail("a negated integer field");
       // A longint negated stays a 32-bit integer: the smallest one is its own negation.
       operand.c = operand.integral ? "qz_lneg(" + operand.c + ")" : "(-" + operand.c + ")";
     }
@@ -1015,6 +1042,97 @@ bool MethodGenerator::GlobalAssignment() {
   } else {
     Emit("qz_setreal(" + cell + ", " + value.c + ");");
   }
+  return true;
+}
+
+// The declared kinds of fields: reals, integers (of any width), texts and booleans are read;
+// any value of those kinds may be written (the field converts it as it does for the interpreter).
+enum : int32_t { kGenFieldReal = 3, kGenFieldLongint = 4, kGenFieldInteger = 5, kGenFieldBoolean = 10,
+                 kGenFieldText = 11, kGenFieldAlpha = 12 };
+
+bool MethodGenerator::Field(const StandinToken& t, int32_t* table, int32_t* field, int32_t* kind) {
+  // Its value kind in another method's typing would be the field's: left to the interpreter.
+  if (fKindsOnly) return Fail("a field's value");
+  if (t.size < 8 || int16_t(GenWord(t.bytes + 6)) != 0) return Fail("a field of a subtable");
+  *field = int16_t(GenWord(t.bytes + 2));
+  *table = int16_t(GenWord(t.bytes + 4));
+  auto found = fFields ? fFields->find({int16_t(*table), int16_t(*field)}) : StandinFields::const_iterator();
+  if (!fFields || found == fFields->end()) return Fail("a field the declarations do not name");
+  *kind = found->second;
+  switch (*kind) {
+    case kGenFieldReal: case kGenFieldLongint: case kGenFieldInteger: case kGenFieldBoolean: return true;
+    case kGenFieldText: case kGenFieldAlpha: return TextsAllowed();
+    default: return Fail("a field of kind " + std::to_string(*kind));
+  }
+}
+
+// [Table]field: read from the current record through the field service, each time it is named
+// (a method called in between may change the record).
+bool MethodGenerator::FieldOperand(size_t& i, GenValue& out) {
+  const StandinToken& t = *At(i);
+  ++i;
+  int32_t table = 0, field = 0, kind = 0;
+  if (!Field(t, &table, &field, &kind)) return false;
+  const bool text = kind == kGenFieldText || kind == kGenFieldAlpha;
+  const GenType type = text ? GenType::kText : kind == kGenFieldBoolean ? GenType::kBoolean : GenType::kNumber;
+  if (Typing()) {
+    out = {type, text ? "&c" : "0", text};
+    out.wide = kind == kGenFieldLongint || kind == kGenFieldInteger;
+    return true;
+  }
+  std::string cell;
+  if (text) {
+    cell = TextTemp();
+    fStatementTexts.push_back(cell);
+    out = {type, "&" + cell, true};
+  } else {
+    cell = "c" + std::to_string(fTemps++);
+    fDeclarations += "  cell " + cell + "; " + cell + ".type = 5; " + cell + ".marker = 3;\n";
+    out = {type, Temp(type == GenType::kBoolean ? "int" : "double")};
+    out.wide = kind == kGenFieldLongint || kind == kGenFieldInteger;
+  }
+  Emit("{");
+  ++fIndent;
+  Emit("i32 qt = " + std::to_string(table) + ", qf = " + std::to_string(field) + ";");
+  Emit("void* ops[3] = {&qt, &qf, &" + cell + "};");
+  EmitRaising("qz_misc(f, 2064, ops)");
+  if (text)
+    Emit("if (" + cell + ".type != 33) { qz_cclear(f, &" + cell + "); qz_tinit(&" + cell + "); }");
+  else if (type == GenType::kBoolean)
+    Emit(out.c + " = " + cell + ".type == 6 ? " + cell + ".u.boolean != 0 : (qz_cclear(f, &" + cell + "), 0);");
+  else
+    Emit(out.c + " = qz_fnum(f, &" + cell + ");");
+  --fIndent;
+  Emit("}");
+  return true;
+}
+
+// [Table]field:=value: the value worked out first, then handed to the field service in a cell.
+bool MethodGenerator::FieldAssignment() {
+  if (KindAt(1) != kGenAssignment) return Fail("a field in a statement that is no assignment");
+  int32_t table = 0, field = 0, kind = 0;
+  if (!Field((*fLine)[0], &table, &field, &kind)) return false;
+  size_t i = 2;
+  GenValue value;
+  if (!Expression(i, value) || !ExpectEnd(i)) return false;
+  if (value.type != GenType::kNumber && value.type != GenType::kBoolean && value.type != GenType::kText)
+    return Fail("a value of no known kind given to a field");
+  if (Typing()) return true;
+  Emit("{");
+  ++fIndent;
+  std::string cell = value.c;
+  if (value.type == GenType::kNumber) {
+    Emit("cell w; w.type = 1; w.marker = 3; w.u.real = " + value.c + ";");
+    cell = "&w";
+  } else if (value.type == GenType::kBoolean) {
+    Emit("cell w; w.type = 6; w.marker = 3; w.u.real = 0; w.u.boolean = (u8)((" + value.c + ") != 0);");
+    cell = "&w";
+  }
+  Emit("i32 qt = " + std::to_string(table) + ", qf = " + std::to_string(field) + ";");
+  Emit("void* ops[3] = {&qt, &qf, (void*)" + cell + "};");
+  EmitRaising("qz_misc(f, 2065, ops)");
+  --fIndent;
+  Emit("}");
   return true;
 }
 
@@ -1283,7 +1401,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
   const StandinToken& first = (*fLine)[0];
   const uint8_t kind = first.kind;
   fStatementStops = kind == kGenLocalVariable || kind == kGenParameter || kind == kGenMethod || kind == kGenCommand ||
-                    kind == kGenProcessVariable || kind == kGenInterprocessVariable;
+                    kind == kGenProcessVariable || kind == kGenInterprocessVariable || kind == kGenField;
   fStatementLabelUsed = false;
   // A While's condition is read again at each round and a branch's after the branch before it
   // closes: their line is kept where the condition is read.
@@ -1345,6 +1463,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
     }
     case kGenProcessVariable: case kGenInterprocessVariable:
       return GlobalAssignment();
+    case kGenField:
+      return FieldAssignment();
     case kGenMethod:
       i = 0;
       return MethodCall(i, nullptr) && ExpectEnd(i);
@@ -1737,8 +1857,8 @@ std::vector<StandinLine> StandinReadLines(const std::vector<uint8_t>& code) {
 
 GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t self,
                                 const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking,
-                                StandinTextPool& texts, const StandinGlobals* globals) {
-  return MethodGenerator(lines, self, methods, rangeChecking, texts, globals).Run();
+                                StandinTextPool& texts, const StandinGlobals* globals, const StandinFields* fields) {
+  return MethodGenerator(lines, self, methods, rangeChecking, texts, globals, fields).Run();
 }
 
 std::string StandinGlobalKey(bool interprocess, const std::string& name) {

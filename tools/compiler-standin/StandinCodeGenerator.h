@@ -3,7 +3,9 @@
 // (StandinNativeBuild compiles it). What is generated so far: numbers and booleans in local
 // variables and parameters, numbers and texts in process and interprocess variables whose kind
 // the typing found, texts in local variables and the result (text constants, `+`, the
-// comparisons and Length), local arrays of reals, longints, texts and booleans, assignments, If, While, Repeat, For and Case of, calls of project
+// comparisons and Length), local arrays of reals, longints, texts and booleans, fields of numbers,
+// texts and booleans of the current record read and written, assignments, If, While, Repeat, For
+// and Case of, calls of project
 // methods with parameters and results, and calls of a few commands of values (String, Num,
 // Substring, Uppercase, Lowercase, Position, Alert, Character, Character code, Replace text). A method holding anything else is not generated: it runs
 // interpreted.
@@ -18,6 +20,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qzstandin {
@@ -73,6 +76,10 @@ struct StandinGlobal {
 using StandinGlobals = std::map<std::string, StandinGlobal>;
 std::string StandinGlobalKey(bool interprocess, const std::string& name);
 
+// The fields of the tables as the declarations give them: by table and field number, the kind
+// code the compiler is told (3 a real, 4 and 5 integers, 10 a boolean, 11 and 12 texts...).
+using StandinFields = std::map<std::pair<int16_t, int16_t>, int32_t>;
+
 struct GeneratedMethod {
   bool ok = false;
   std::string why;   // not ok: what cannot be generated yet
@@ -89,7 +96,8 @@ constexpr const char* kGeneratedEntryName = "qz_method_entry";
 // process frame, as the runtime's error path expects.
 GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t self,
                                 const std::vector<GeneratedMethodInfo>& methods, bool rangeChecking,
-                                StandinTextPool& texts, const StandinGlobals* globals = nullptr);
+                                StandinTextPool& texts, const StandinGlobals* globals = nullptr,
+                                const StandinFields* fields = nullptr);
 
 // What a method's lines give the variables of `globals` (and any other process or interprocess
 // variable): by key, the widest kind of the values found. A whole number is a longint only when

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -909,4 +910,129 @@ TEST(StandinCodeGenerator, TheValuesGivenToAProcessVariableDecideItsKind) {
   }
   EXPECT_EQ(StandinWidest(StandinWriteKind::kLongint, StandinWriteKind::kReal), StandinWriteKind::kReal);
   EXPECT_EQ(StandinWidest(StandinWriteKind::kReal, StandinWriteKind::kText), StandinWriteKind::kOther);
+}
+
+namespace {
+
+// The fields of the test's record, by field number, as the field service of the runtime reads
+// and writes them; a write to field 9 is refused as a value of the wrong kind.
+std::map<int, ValueCell> gGenFields;
+nexa::sLONG GenTestFieldMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void** operands) {
+  if (selector != 2064 && selector != 2065) return GenTestMisc(frame, selector, operands);
+  const int field = *static_cast<nexa::sLONG*>(operands[1]);
+  auto* cell = static_cast<ValueCell*>(operands[2]);
+  if (selector == 2065 && field == 9) return 1;
+  ValueCell& stored = gGenFields[field];
+  ValueCell* target = selector == 2064 ? cell : &stored;
+  ClearValueCell(target);
+  CopyValueCell(selector == 2064 ? &stored : cell, target);
+  return 0;
+}
+
+// [Table]field tokens of table 1.
+void GenField(std::vector<uint8_t>& out, uint8_t field) { GenAppend(out, {3, 0, field, 0, 1, 0, 0, 0}); }
+
+}  // namespace
+
+// Fields of the current record: read each time they are named, written from a cell of the
+// value; a write the service refuses stops its statement only.
+TEST(StandinCodeGenerator, FieldsAreReadAndWrittenThroughTheFieldService) {
+  const StandinFields fields = {{{1, 1}, 3}, {{1, 2}, 11}, {{1, 3}, 10}, {{1, 4}, 4}, {{1, 9}, 3}};
+  // $0:=[T]f1*2 / [T]f2:=[T]f2+"!" / [T]f9:=1 / [T]f3:=[T]f1>1 / [T]f1:=[T]f4+$0
+  GenTestMethod m;
+  m.tokens.resize(5);
+  GenParameter(m.tokens[0], 0);
+  GenAppend(m.tokens[0], {7, 0});
+  GenField(m.tokens[0], 1);
+  GenOperator(m.tokens[0], 3);
+  GenNumber(m.tokens[0], 2);
+  GenField(m.tokens[1], 2);
+  GenAppend(m.tokens[1], {7, 0});
+  GenField(m.tokens[1], 2);
+  GenOperator(m.tokens[1], 0);
+  GenText(m.tokens[1], "!");
+  GenField(m.tokens[2], 9);
+  GenAppend(m.tokens[2], {7, 0});
+  GenNumber(m.tokens[2], 1);
+  GenField(m.tokens[3], 3);
+  GenAppend(m.tokens[3], {7, 0});
+  GenField(m.tokens[3], 1);
+  GenOperator(m.tokens[3], 5);
+  GenNumber(m.tokens[3], 1);
+  GenField(m.tokens[4], 1);
+  GenAppend(m.tokens[4], {7, 0});
+  GenField(m.tokens[4], 4);
+  GenOperator(m.tokens[4], 0);
+  GenParameter(m.tokens[4], 0);
+  std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Fields");
+  StandinTextPool texts;
+  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, true, texts, nullptr, &fields);
+  ASSERT_TRUE(generated.ok) << generated.why;
+  EXPECT_TRUE(generated.returnsNumber);
+  std::vector<NativeResult> built = BuildNativeUnits({{"fields.c", generated.source, kGeneratedEntryName}});
+  ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
+  GenTestCode code(built[0].code);
+
+  GenTestFrame frame;
+  frame.slots[4] = reinterpret_cast<void*>(&CompiledUniTextToUniText);
+  frame.slots[46] = reinterpret_cast<void*>(&CompiledUniTextLength);
+  frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+  frame.slots[54] = reinterpret_cast<void*>(&GenTestFieldMisc);
+  GenTestTextArea area(frame, texts);
+  gGenFields[1].type = VT_REAL;
+  gGenFields[1].u.real = 1.25;
+  StringToTextCell(nexa::VString("pen"), &gGenFields[2]);
+  gGenFields[4].type = VT_LONGINT;
+  gGenFields[4].u.longint = 40;
+  ValueCell result{};
+  result.type = VT_REAL;
+  ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+  code.Entry()(61, &frame.frame, 0, &result, parameters);
+  EXPECT_EQ(result.u.real, 2.5);
+  nexa::VString text;
+  TextCellToString(&gGenFields[2], text);
+  EXPECT_EQ(text.ToUTF8(), "pen!");
+  EXPECT_EQ(gGenFields.count(9), 0u);  // refused, and the lines after it still ran
+  EXPECT_EQ(gGenFields[3].type, VT_BOOLEAN);
+  EXPECT_EQ(gGenFields[3].u.boolean, 1);
+  EXPECT_EQ(gGenFields[1].type, VT_REAL);
+  EXPECT_EQ(gGenFields[1].u.real, 42.5);
+  for (auto& [number, cell] : gGenFields) ClearValueCell(&cell);
+  gGenFields.clear();
+}
+
+// What the generated code cannot yet do with fields leaves the method interpreted: a subtable's
+// field, one the declarations do not name or of a kind not read here, an integer field divided
+// (\) or negated (its width is not told), and a process variable given a field's value (its kind
+// would be the field's).
+TEST(StandinCodeGenerator, FieldsItCannotHandleKeepTheMethodInterpreted) {
+  const StandinFields fields = {{{1, 1}, 4}, {{1, 2}, 16}};
+  struct {
+    const char* what;
+    std::vector<uint8_t> line;
+    const char* why;
+  } cases[] = {
+      {"a subtable's field", {13, 0, 0, 0, 7, 0, 3, 0, 1, 0, 1, 0, 1, 0, 1, 0}, "a field of a subtable"},
+      {"an undeclared field", {13, 0, 0, 0, 7, 0, 3, 0, 7, 0, 1, 0, 0, 0}, "do not name"},
+      {"a picture field", {13, 0, 0, 0, 7, 0, 3, 0, 2, 0, 1, 0, 0, 0}, "a field of kind 16"},
+      {"an integer field divided", {13, 0, 0, 0, 7, 0, 3, 0, 1, 0, 1, 0, 0, 0, 0, 0, 16, 0}, "integer division"},
+      {"an integer field negated", {13, 0, 0, 0, 7, 0, 0, 0, 1, 0, 3, 0, 1, 0, 1, 0, 0, 0}, "negated"},
+      {"a field as a statement", {3, 0, 1, 0, 1, 0, 0, 0}, "no assignment"},
+  };
+  GenNumber(cases[3].line, 2);
+  for (auto& c : cases) {
+    GenTestMethod m;
+    m.tokens = {c.line};
+    StandinTextPool texts;
+    GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, GenTestOwnMethod("F"), false, texts, nullptr, &fields);
+    EXPECT_FALSE(generated.ok) << c.what;
+    EXPECT_NE(generated.why.find(c.why), std::string::npos) << c.what << ": " << generated.why;
+  }
+  // vN:=[T]f1 gives vN no kind the compiler may hold it in.
+  GenTestMethod m;
+  m.tokens = {{9, 0, 2, 'v', 'N', 0, 7, 0, 3, 0, 1, 0, 1, 0, 0, 0}};
+  StandinTextPool texts;
+  const auto writes = StandinGlobalWrites(m.Lines(), 0, GenTestOwnMethod("F"), texts, StandinGlobals());
+  ASSERT_EQ(writes.count("VN"), 1u);
+  EXPECT_EQ(writes.at("VN"), StandinWriteKind::kOther);
 }
