@@ -108,6 +108,12 @@ nexa::sLONG GenTestMisc(CompiledProcessFrame* frame, nexa::sLONG selector, void*
 
 // A frame whose header's entry table holds the services above and the methods' slots.
 struct GenTestFrame {
+  // The runtime's services of Unicode texts: shared, measured, released.
+  void AddTextServices() {
+    slots[4] = reinterpret_cast<void*>(&CompiledUniTextToUniText);
+    slots[46] = reinterpret_cast<void*>(&CompiledUniTextLength);
+    slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+  }
   GenTestFrame() {
     header.serviceCount = 61;
     header.methodCount = 1;
@@ -163,9 +169,10 @@ struct GenTestCode {
 // failure) when either cannot be done.
 std::unique_ptr<GenTestCode> GenTestBuild(GenTestMethod& m, const std::string& name, bool rangeChecking,
                                           StandinTextPool& texts, GeneratedMethod* out = nullptr,
-                                          const StandinGlobals* globals = nullptr) {
+                                          const StandinGlobals* globals = nullptr,
+                                          const StandinFields* fields = nullptr) {
   std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod(name);
-  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts, globals);
+  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, rangeChecking, texts, globals, fields);
   EXPECT_TRUE(generated.ok) << generated.why;
   if (!generated.ok) return nullptr;
   std::vector<NativeResult> built = BuildNativeUnits({{name + ".c", generated.source, kGeneratedEntryName}});
@@ -384,9 +391,7 @@ TEST(StandinCodeGenerator, AMethodOfTextsGivesItsTextAsTheInterpreterWould) {
   GenTestCode code(built[0].code);
 
   GenTestFrame frame;
-  frame.slots[4] = reinterpret_cast<void*>(&CompiledUniTextToUniText);
-  frame.slots[46] = reinterpret_cast<void*>(&CompiledUniTextLength);
-  frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+  frame.AddTextServices();
   GenTestTextArea area(frame, texts);
 
   for (int call = 0; call < 2; ++call) EXPECT_EQ(GenTestTextResult(code, frame), "abcd!");
@@ -482,9 +487,7 @@ TEST(StandinCodeGenerator, AMethodOfATextCallingItselfAsAStatementLetsItsTextGo)
   GenTestCode code(built[0].code);
   GenTestFrame frame;
   frame.slots[0] = reinterpret_cast<void*>(&GenTestCommand);
-  frame.slots[4] = reinterpret_cast<void*>(&CompiledUniTextToUniText);
-  frame.slots[46] = reinterpret_cast<void*>(&CompiledUniTextLength);
-  frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+  frame.AddTextServices();
   for (int depth : {1, 6}) {
     ValueCell result{}, parameter{};
     result.type = VT_UNITEXT;
@@ -964,19 +967,13 @@ TEST(StandinCodeGenerator, FieldsAreReadAndWrittenThroughTheFieldService) {
   GenField(m.tokens[4], 4);
   GenOperator(m.tokens[4], 0);
   GenParameter(m.tokens[4], 0);
-  std::vector<GeneratedMethodInfo> methods = GenTestOwnMethod("Fields");
   StandinTextPool texts;
-  GeneratedMethod generated = GenerateMethodC(m.Lines(), 0, methods, true, texts, nullptr, &fields);
-  ASSERT_TRUE(generated.ok) << generated.why;
+  GeneratedMethod generated;
+  std::unique_ptr<GenTestCode> code = GenTestBuild(m, "Fields", true, texts, &generated, nullptr, &fields);
+  ASSERT_TRUE(code);
   EXPECT_TRUE(generated.returnsNumber);
-  std::vector<NativeResult> built = BuildNativeUnits({{"fields.c", generated.source, kGeneratedEntryName}});
-  ASSERT_TRUE(built[0].ok) << built[0].message << "\n" << generated.source;
-  GenTestCode code(built[0].code);
-
   GenTestFrame frame;
-  frame.slots[4] = reinterpret_cast<void*>(&CompiledUniTextToUniText);
-  frame.slots[46] = reinterpret_cast<void*>(&CompiledUniTextLength);
-  frame.slots[47] = reinterpret_cast<void*>(&CompiledReleaseUniText);
+  frame.AddTextServices();
   frame.slots[54] = reinterpret_cast<void*>(&GenTestFieldMisc);
   GenTestTextArea area(frame, texts);
   gGenFields[1].type = VT_REAL;
@@ -987,7 +984,7 @@ TEST(StandinCodeGenerator, FieldsAreReadAndWrittenThroughTheFieldService) {
   ValueCell result{};
   result.type = VT_REAL;
   ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
-  code.Entry()(61, &frame.frame, 0, &result, parameters);
+  code->Entry()(61, &frame.frame, 0, &result, parameters);
   EXPECT_EQ(result.u.real, 2.5);
   nexa::VString text;
   TextCellToString(&gGenFields[2], text);
