@@ -147,13 +147,19 @@ void EndDrag(ChartArea& area, const QzAreaEvent& e) {
   }
   // A press on the element already selected inside the graph (its legend, a pie's slice) drags
   // that element within the graph; an element that does not move (a series, an axis) drags the
-  // graph as before.
+  // graph as before, unless the command key was down.
   if (graph && element != 0 && element == GetAt<int32_t>(graph->graph->rec.data(), graph::kSelection) &&
       DragGraphSelection(area.document.get(), int16_t(std::clamp(dx, -32767, 32767)),
                          int16_t(std::clamp(dy, -32767, 32767)), *graph->graph)) {
     RefreshGraphObject(*graph);
     area.changeFlags |= 0x3C0;
     Modified(area);
+    return;
+  }
+  // With the command key the press works inside the graph: a drag from another element selects
+  // that one, and the graph itself stays where it is.
+  if (graph && area.pressWithCommand) {
+    SetAt<int32_t>(graph->graph->rec.data(), graph::kSelection, element);
     return;
   }
   std::vector<ChartObject*> set;
@@ -298,6 +304,7 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       // A press on a selected object keeps the selection: its release may move it.
       ChartObject* hit = HitObject(area, e.whereV, e.whereH);
       area.pressOnSelection = hit && IsSelected(*hit) && !(e.modifiers & kShiftKey) && area.currentTool == 0;
+      area.pressWithCommand = (e.modifiers & kCommandKey) != 0;
       if (area.pressOnSelection) {
         area.dragging = true;
         area.dragV = e.whereV;

@@ -9,6 +9,8 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartProcedures.h"
+#include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/area/ChartPicture.h"
 
 namespace qzchart {
@@ -271,6 +273,9 @@ int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categori
   const int16_t width = placement == 3 ? 500 : 400, height = placement == 3 ? 350 : 300;
   auto g = NewGraph(uint8_t(type), std::move(categories), std::move(names), std::move(series), width, height);
   if (!g) return kBadGraphType;
+  // The type's own judgement of the data, on a copy: its check settles labels and tips too.
+  GraphRecord probe = *g;
+  if (const int16_t e = DispatchChartMessage(area.document.get(), kCheckTypeData, nullptr, nullptr, probe)) return e;
   auto o = NewChartObject(kGraph);
   const auto [left, top] = DocumentOrigin(*area.document);
   // Placed 10 points inside the origin corner, below the objects already there.

@@ -257,6 +257,11 @@ int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type) {
   // for that type); a graph it cannot show stays as it was.
   GraphRecord probe = *g;
   probe.rec[graph::kType] = uint8_t(type == 80 ? 8 : type);
+  if (IsXYType(uint8_t(type))) {
+    // Type 80 is the XY chart that takes its x values from the categories.
+    probe.rec.resize(std::max<size_t>(probe.rec.size(), graph::kXYFromCategoriesAt + 1), 0);
+    probe.rec[graph::kXYFromCategoriesAt] = type == 80;
+  }
   if (const int16_t e = DispatchChartMessage(area.document.get(), kCheckTypeData, nullptr, nullptr, probe)) return e;
   std::vector<DataArray> series;
   for (const SeriesEntry& s : g->series) series.push_back(s.values);
@@ -367,11 +372,11 @@ int16_t RunFileItem(ChartArea& area, int item) {
 
 
 int16_t CheckGraphData(int type, int64_t categories, int64_t series, bool dateValues) {
-  // A polar chart's curves are pairs of series; an area needs two categories to span; a pie
-  // cannot show dates.
-  if (type == 7 && series < 2) return kBadValueCount;
+  // A pie or a polar chart cannot show dates; a polar chart's and an XY chart's curves are pairs
+  // of series; an area needs two categories to span.
+  if ((type == 6 || type == 7) && dateValues) return kPieOfDates;
+  if ((type == 7 || type == 8) && series < 2) return kBadValueCount;
   if (type == 1 && categories < 2) return kNoCategories;
-  if (type == 6 && dateValues) return kPieOfDates;
   return CheckTypeCounts(uint8_t(type), categories, series);
 }
 

@@ -52,6 +52,7 @@ struct ChartArea {
   // A press of the arrow tool on the selection: where (window pixels); the release moves it.
   bool dragging = false;
   bool pressOnSelection = false;  // the press began on an object already selected
+  bool pressWithCommand = false;  // ... with the command key down: it works inside a graph alone
   int16_t dragV = 0, dragH = 0;
   // Editing state: the text object being edited (its id, 0 none) and its selection.
   int32_t editingText = 0;

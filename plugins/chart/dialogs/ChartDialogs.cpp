@@ -756,8 +756,9 @@ bool RunOther3DOptionsDialog(const DialogTarget& target, ChartObject& object) {
 }
 
 // The flat types' options through the values the language exchanges: column {horizontal,
-// stacking, overlap, gap}, area {horizontal, stacking}, line {horizontal, stacking, markers},
-// pie {first slice angle}, XY {point style, connect style, regression}.
+// stacking, overlap, gap}, picture {the column's four, then the pictures' horizontal and vertical
+// alignments and fits}, area {horizontal, stacking}, line {horizontal, stacking, markers}, pie
+// {first slice angle}, XY {point style, connect style, regression}.
 bool RunFlatOptionsDialog(const DialogTarget& target, ChartObject& object) {
   GraphRecord& g = *object.graph;
   const uint8_t type = g.Type();
@@ -779,10 +780,17 @@ bool RunFlatOptionsDialog(const DialogTarget& target, ChartObject& object) {
   int lineStyle = 0, pointStyle = 0, connectStyle = 0;
   switch (type) {
     case kColumnChart:
-      if (o.size() < 4) return false;
-      form = "ct_ColumnOptions", title = 19;
+    case kPictureChart:
+      if (o.size() < (type == kPictureChart ? 8u : 4u)) return false;
+      form = type == kPictureChart ? "ct_PictureChartOptions" : "ct_ColumnOptions";
+      title = type == kPictureChart ? 31 : 19;
       SetDialogLong(r, "vOver", o[2]);
       SetDialogLong(r, "vGap", o[3]);
+      if (type != kPictureChart) break;
+      // The horizontal alignment, and the fits across and up; the vertical alignment has no box.
+      FillDialogList(r, "vLiAlign", 14554, std::clamp<int32_t>(o[4], 0, 2) + 1);
+      FillDialogList(r, "vLiHoriz", 14550, std::clamp<int32_t>(o[6], 0, 2) + 1);
+      FillDialogList(r, "vLiVert", 14550, std::clamp<int32_t>(o[7], 0, 2) + 1);
       break;
     case kAreaChart:
       if (o.size() < 2) return false;
@@ -813,16 +821,17 @@ bool RunFlatOptionsDialog(const DialogTarget& target, ChartObject& object) {
   if (!dialog.Open(form, title)) return false;
   const int32_t d = dialog.Id();
   BeginDialogUpdate(d);
-  if (type == kColumnChart || type == kAreaChart) stackingBoxes(d, true);
+  const bool columns = type == kColumnChart || type == kPictureChart;
+  if (columns || type == kAreaChart) stackingBoxes(d, true);
   if (type == kLineChart || type == kLineChart2) {
     stackingBoxes(d, false);
     SetDialogLong(d, "vRb" + std::to_string(lineStyle), 1);
   }
   EndDialogUpdate(d);
   const bool validated = dialog.Run([&](const std::string& name) {
-    if ((type == kColumnChart || type == kAreaChart) && MatchObjectName(name, "vStack")) {
+    if ((columns || type == kAreaChart) && MatchObjectName(name, "vStack")) {
       const bool stacked = GetDialogLong(d, "vStack") != 0;
-      if (type == kColumnChart) SetDialogLong(d, "vOver", stacked ? 100 : 0);
+      if (columns) SetDialogLong(d, "vOver", stacked ? 100 : 0);
       if (!stacked) SetDialogLong(d, "vProp", 0);
       SetDialogButtonEnabled(d, "vProp", stacked);
     }
@@ -836,6 +845,12 @@ bool RunFlatOptionsDialog(const DialogTarget& target, ChartObject& object) {
   const int32_t horizontal = GetDialogLong(d, "vHoriz"), stack = GetDialogLong(d, "vStack"),
                 proportional = GetDialogLong(d, "vProp"), over = GetDialogLong(d, "vOver"), gap = GetDialogLong(d, "vGap"),
                 angle = GetDialogLong(d, "vAngle"), regression = GetDialogLong(d, "vShowLine");
+  // A list's item 1, 2 or 3 is the code 0, 1 or 2; anything else leaves the option (-1).
+  auto listCode = [&](const char* name) {
+    const int32_t item = GetDialogLong(d, name);
+    return int16_t(item >= 1 && item <= 3 ? item - 1 : -1);
+  };
+  const int16_t alignH = listCode("vLiAlign"), fitH = listCode("vLiHoriz"), fitV = listCode("vLiVert");
   dialog.Close();
   BeginCommit(target, object);
   const int16_t stacking = int16_t(proportional ? 2 : stack ? 1 : 0);
@@ -843,6 +858,11 @@ bool RunFlatOptionsDialog(const DialogTarget& target, ChartObject& object) {
     case kColumnChart:
       SetGraphTypeOptions(nullptr, {int16_t(horizontal != 0), stacking, int16_t(std::clamp(over, 0, 100)),
                                     int16_t(std::clamp(gap, 0, 100))},
+                          g);
+      break;
+    case kPictureChart:
+      SetGraphTypeOptions(nullptr, {int16_t(horizontal != 0), stacking, int16_t(std::clamp(over, 0, 100)),
+                                    int16_t(std::clamp(gap, 0, 100)), alignH, -1, fitH, fitV},
                           g);
       break;
     case kAreaChart: SetGraphTypeOptions(nullptr, {int16_t(horizontal != 0), stacking}, g); break;
@@ -875,6 +895,7 @@ bool RunTypeOptionsDialog(const DialogTarget& target, ChartObject& object) {
     case 104:
     case 105: return RunOther3DOptionsDialog(target, object);
     case kColumnChart:
+    case kPictureChart:
     case kAreaChart:
     case kLineChart:
     case kLineChart2:

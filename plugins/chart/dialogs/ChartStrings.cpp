@@ -115,7 +115,7 @@ const List& PluginMessages() {
         {63, "The text could not be copied."},
         {64, "No such font."},
         {65, "The table's current selection is empty."},
-        {66, "A pie cannot show dates."}};
+        {66, "A pie or a polar chart cannot show dates, or an XY chart cannot scale the values."}};
     for (const auto& [code, text] : kTexts) m[size_t(code - 1)] = text;
     return m;
   }();
@@ -128,9 +128,11 @@ const std::map<int, List>& Menus() {
       {14545, {"Days", "Weeks", "Months", "Years"}},
       {14546, {"Horizontal", "Stacked", "Turned up", "Turned down", "Staggered", "Wrapped"}},
       {14549, {"Horizontal", "Stacked", "Turned up", "Turned down"}},
+      {14550, {"Natural size", "Stretched", "Tiled"}},
       {14551, {"Value", "Percentage", "Category", "Category and value", "Category and percentage"}},
       {14552, {"None", "Above", "Inside the end", "Centred", "Inside the base", "Below", "Beside"}},
       {14553, {"None", "Inside", "Outside with a line", "Outside"}},
+      {14554, {"Left", "Centred", "Right"}},
       {14556, {"Hidden", "Below", "Above"}},
       {14557, {"Hidden", "Left", "Right"}},
       {14558, {"Front", "Back"}},

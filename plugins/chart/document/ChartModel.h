@@ -67,6 +67,8 @@ constexpr size_t kType = 0, kLayoutDirty = 1, kFlat = 2, kSizing = 3, kSelection
                  kMajorUnit = 100, kMajorStep = 102, kPixelsPerUnit = 112, kOptionsVersion = 122, kTips = 130,
                  kLegend = 226, kDepthH = 336, kDepthV = 338, kPlotFrameLine = 340, kPlotFill = 356,
                  kCategoryCrossing = 388, kTypeOptions = 644;
+// An XY chart's flag: its x values are the categories, each series a curve (type 80 at creation).
+constexpr size_t kXYFromCategoriesAt = 740;
 constexpr size_t kFlatSize = 644, kDeepSize = 938, kHeaderSize = 226, kLegendSize = 64;
 // The seven reals of the header, doubles in memory, extended in the stream.
 constexpr size_t kReals[] = {48, 58, 68, 78, 90, 102, 112};

@@ -73,6 +73,13 @@ struct PlacedPoint {
 std::vector<vuzorere::QDRect> ColumnRectsOf(const GraphRecord& g, const vuzorere::QDRect& plot, const AxisScale& y);
 std::vector<std::vector<PlacedPoint>> LinePointsOf(const GraphRecord& g, const vuzorere::QDRect& plot, const AxisScale& y);
 std::vector<std::vector<PlacedPoint>> XYPointsOf(const GraphRecord& g, const vuzorere::QDRect& plot, const AxisScale& y);
+// Whether (h, v) lies within the margin of the segment a-b, judged along the axis the segment
+// runs less steeply on as well as across it.
+bool PointNearSegment(int32_t h, int32_t v, vuzorere::QDPoint a, vuzorere::QDPoint b, int32_t margin = 3);
+// The series (from 1) whose line, or ribbon in depth, passes under the point in a line chart
+// (type 4); the curve whose joining lines or regression line does in an XY chart; 0 none.
+int32_t LineSeriesAtPoint(const GraphRecord& g, const vuzorere::QDRect& plot, const AxisScale& y, int32_t h, int32_t v);
+int32_t XYCurveAtPoint(const GraphRecord& g, const vuzorere::QDRect& plot, const AxisScale& y, int32_t h, int32_t v);
 struct PieShape {
   vuzorere::QDRect square;
   int32_t centreH = 0, centreV = 0, radius = 0;

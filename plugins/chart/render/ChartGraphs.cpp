@@ -25,7 +25,7 @@ constexpr int16_t kLabelFont = kFontApplication, kLabelSize = 9;
 constexpr size_t kPieFirstAngle = 656;
 constexpr size_t kXYScaleMode = 644, kXYAuto = 648, kXYDataMin = 652, kXYDataMax = 662, kXYAxisMin = 672,
                  kXYAxisMax = 682, kXYMinorUnit = 692, kXYMinorStep = 694, kXYMajorUnit = 704, kXYMajorStep = 706,
-                 kXYPixels = 716, kXYFromCats = 740, kXYPointStyle = 750, kXYConnect = 751,
+                 kXYPixels = 716, kXYPointStyle = 750, kXYConnect = 751,
                  kXYRegression = 752;
 constexpr size_t kLineOptions = 644;  // horizontal, stacked, marker style
 
@@ -57,7 +57,7 @@ std::vector<std::string> LegendNames(const GraphRecord& g) {
   std::vector<std::string> names;
   const DataArray& source = g.Type() == kPieChart ? g.categories : g.seriesNames;
   const int32_t count = g.Type() == kPieChart ? g.categories.count
-                        : IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? g.SeriesCount() / 2
+                        : IsXYType(g.Type()) && g.rec[kXYFromCategoriesAt] == 0 ? g.SeriesCount() / 2
                                                                              : g.SeriesCount();
   if (g.Type() == kPolarChart) {
     // One entry per pair of series: the two names joined by a hyphen, or the one there is.
@@ -68,7 +68,7 @@ std::vector<std::string> LegendNames(const GraphRecord& g) {
     return names;
   }
   for (int32_t i = 0; i < count; ++i) {
-    const int32_t at = IsXYType(g.Type()) && g.rec[kXYFromCats] == 0 ? 2 * i + 1 : i;
+    const int32_t at = IsXYType(g.Type()) && g.rec[kXYFromCategoriesAt] == 0 ? 2 * i + 1 : i;
     names.push_back(source.Text(at));
   }
   return names;
@@ -789,7 +789,7 @@ namespace {
 // The curves of an XY chart: (x values, y values) per curve.
 std::vector<std::pair<std::vector<double>, std::vector<double>>> Curves(const GraphRecord& g) {
   std::vector<std::pair<std::vector<double>, std::vector<double>>> curves;
-  const bool fromCategories = g.rec[kXYFromCats] != 0;
+  const bool fromCategories = g.rec[kXYFromCategoriesAt] != 0;
   const bool xLog = g.rec[kXYScaleMode] == kScaleLog, yLog = g.rec[kScaleMode] == kScaleLog;
   auto column = [](const DataArray& a, bool log) {
     std::vector<double> v(size_t(std::max(a.count, 0)));
@@ -956,7 +956,7 @@ void InitTypeOptions(GraphRecord& g, bool xFromCategories) {
     case kLineChart:
     case kLineChart2: o[6] = 1; break;
     case kXYChart:
-      g.rec[kXYFromCats] = xFromCategories;
+      g.rec[kXYFromCategoriesAt] = xFromCategories;
       g.rec[kXYAuto] = g.rec[kXYAuto + 1] = g.rec[kXYAuto + 2] = g.rec[kXYAuto + 3] = 1;
       {
         // Dates on either axis step and read as dates: x from the categories or each pair's first
@@ -1969,6 +1969,85 @@ void DrawLineSeries(QDPort& port, const GraphRecord& g, const QDRect& plot, cons
   }
 }
 
+}  // namespace
+
+bool PointNearSegment(int32_t h, int32_t v, QDPoint a, QDPoint b, int32_t margin) {
+  if (h < std::min(a.h, b.h) - margin || h > std::max(a.h, b.h) + margin) return false;
+  if (v < std::min(a.v, b.v) - margin || v > std::max(a.v, b.v) + margin) return false;
+  // Within the margin of the line along either axis: a steep segment is judged across, a flat
+  // one up and down, so that every pixel the pen covers is near it.
+  auto within = [margin](int32_t at, int32_t from, int32_t to, int32_t d, int32_t dFrom, int32_t dTo) {
+    if (from == to) return std::abs(d - dFrom) < margin || std::abs(d - dTo) < margin || (d - dFrom) * (d - dTo) <= 0;
+    const float line = float(dFrom) + float(at - from) * float(dTo - dFrom) / float(to - from);
+    return std::abs(float(d) - std::trunc(line)) < float(margin);
+  };
+  const bool hInside = h >= std::min(a.h, b.h) && h <= std::max(a.h, b.h);
+  const bool vInside = v >= std::min(a.v, b.v) && v <= std::max(a.v, b.v);
+  return (hInside && within(h, a.h, b.h, v, a.v, b.v)) || (vInside && within(v, a.v, b.v, h, a.h, b.h));
+}
+
+namespace {
+
+// The margin a line's hit test allows: the Part's three pixels, or half the pen and one more for
+// a line drawn wider, so that a click on any pixel of a thick line finds it. The shift moves the
+// segment to the middle of the stroke the pen draws below and right of it.
+struct LineReach {
+  int32_t margin = 3, shift = 0;
+  bool drawn = true;
+};
+LineReach SeriesLineReach(const GraphRecord& g, size_t s) {
+  LineReach r;
+  int w = 2;  // a line never styled draws two pixels wide
+  if (!SeriesLineUnstyled(g, s) && s < g.pens.size()) {
+    if (g.pens[s][0] == 0) r.drawn = false;
+    w = LinePixels(g.pens[s].data());
+  }
+  r.shift = (w - 1) / 2;
+  r.margin = std::max(3, w / 2 + 1);
+  return r;
+}
+
+// Whether the point lies on a ribbon's face (a, b and their copies moved by (dh, dv)): inside the
+// parallelogram, or near one of its edges.
+bool PointOnDepthFace(int32_t h, int32_t v, QDPoint a, QDPoint b, int16_t dh, int16_t dv) {
+  const QDPoint c{QDClamp16(b.v + dv), QDClamp16(b.h + dh)}, d{QDClamp16(a.v + dv), QDClamp16(a.h + dh)};
+  const QDPoint corners[4] = {a, b, c, d};
+  int positive = 0, negative = 0;
+  for (int i = 0; i < 4; ++i) {
+    const QDPoint& p = corners[i];
+    const QDPoint& q = corners[(i + 1) % 4];
+    if (PointNearSegment(h, v, p, q, 2)) return true;
+    const int64_t cross = int64_t(q.h - p.h) * (v - p.v) - int64_t(q.v - p.v) * (h - p.h);
+    if (cross > 0) ++positive;
+    if (cross < 0) ++negative;
+  }
+  return positive == 0 || negative == 0;
+}
+
+}  // namespace
+
+int32_t LineSeriesAtPoint(const GraphRecord& g, const QDRect& plot, const AxisScale& y, int32_t h, int32_t v) {
+  if (g.Type() != kLineChart) return 0;
+  const auto placed = LinePointsOf(g, plot, y);
+  const DepthLayers depth = DepthLayersOf(g);
+  // The series drawn last lies on top: it is found first.
+  for (size_t s = placed.size(); s-- > 0;) {
+    const LineReach reach = SeriesLineReach(g, s);
+    if (!reach.drawn && !depth.layers) continue;
+    for (size_t i = 1; i < placed[s].size(); ++i) {
+      const QDPoint a = placed[s][i - 1].at, b = placed[s][i].at;
+      const bool hit =
+          depth.layers ? PointOnDepthFace(h, v, a, b, depth.dh, depth.dv)
+                       : PointNearSegment(h, v, QDPoint{QDClamp16(a.v + reach.shift), QDClamp16(a.h + reach.shift)},
+                                          QDPoint{QDClamp16(b.v + reach.shift), QDClamp16(b.h + reach.shift)}, reach.margin);
+      if (hit) return int32_t(s) + 1;
+    }
+  }
+  return 0;
+}
+
+namespace {
+
 // Area charts: each series a polygon from the category axis through its points (on the category
 // boundaries) and back. Overlapping series are drawn first to last, stacked ones last to first
 // so that the smaller piles lie on top. With depth each overlapping series lies a layer further
@@ -2261,6 +2340,23 @@ void DrawPieLabels(QDPort& port, const GraphRecord& g, const QDRect& plot, const
   port.RGBForeColor(kColorBlack);
 }
 
+// The ends of a curve's regression line across the plot; false when its points give none.
+bool RegressionEnds(const std::vector<double>& xs, const std::vector<double>& ys, const AxisScale& x,
+                    const AxisScale& y, const QDRect& plot, QDPoint& a, QDPoint& b) {
+  const Regression line = LinearRegression(xs, ys);
+  if (!line.valid) return false;
+  double x0 = x.axisMinimum, x1 = x.axisMaximum, y0 = y.axisMinimum, y1 = y.axisMaximum;
+  if (line.vertical) {
+    x0 = x1 = line.meanX;
+  } else {
+    y0 = line.slope * x0 + line.intercept;
+    y1 = line.slope * x1 + line.intercept;
+  }
+  a = QDPoint{QDClamp16(ValueToV(y, plot, y0)), QDClamp16(ValueToH(x, plot, x0))};
+  b = QDPoint{QDClamp16(ValueToV(y, plot, y1)), QDClamp16(ValueToH(x, plot, x1))};
+  return true;
+}
+
 void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   const AxisScale x = GetXScale(g);
   const auto curves = Curves(g);
@@ -2305,19 +2401,11 @@ void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisSc
         port.PenNormal();
       }
     }
-    if (regression) {
-      const Regression line = LinearRegression(xs, ys);
-      if (!line.valid) continue;
-      double x0 = x.axisMinimum, x1 = x.axisMaximum, y0 = y.axisMinimum, y1 = y.axisMaximum;
-      if (line.vertical) {
-        x0 = x1 = line.meanX;
-      } else {
-        y0 = line.slope * x0 + line.intercept;
-        y1 = line.slope * x1 + line.intercept;
-      }
+    QDPoint a, b;
+    if (regression && RegressionEnds(xs, ys, x, y, plot, a, b)) {
       port.RGBForeColor(SeriesColor(g, r));
-      port.MoveTo(QDClamp16(ValueToH(x, plot, x0)), QDClamp16(ValueToV(y, plot, y0)));
-      port.LineTo(QDClamp16(ValueToH(x, plot, x1)), QDClamp16(ValueToV(y, plot, y1)));
+      port.MoveTo(a.h, a.v);
+      port.LineTo(b.h, b.v);
     }
   }
   if (savedClip.IsEmpty()) port.NoClip();
@@ -2325,6 +2413,30 @@ void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisSc
 }
 
 }  // namespace
+
+int32_t XYCurveAtPoint(const GraphRecord& g, const QDRect& plot, const AxisScale& y, int32_t h, int32_t v) {
+  if (!IsXYType(g.Type())) return 0;
+  const AxisScale x = GetXScale(g);
+  const auto curves = Curves(g);
+  const auto placed = XYPointsOf(g, plot, y);
+  const uint8_t connect = g.rec[kXYConnect];
+  const bool regression = g.rec[kXYRegression] != 0;
+  for (size_t r = std::min(curves.size(), placed.size()); r-- > 0;) {
+    const LineReach reach = SeriesLineReach(g, r);
+    auto nearLine = [&](QDPoint a, QDPoint b, const LineReach& with) {
+      return PointNearSegment(h, v, QDPoint{QDClamp16(a.v + with.shift), QDClamp16(a.h + with.shift)},
+                              QDPoint{QDClamp16(b.v + with.shift), QDClamp16(b.h + with.shift)}, with.margin);
+    };
+    if ((connect == 1 || connect == 2) && reach.drawn)
+      for (size_t k = 1; k < placed[r].size(); ++k)
+        if (nearLine(placed[r][k - 1].at, placed[r][k].at, reach)) return int32_t(r) + 1;
+    // The regression line is drawn with a plain one-pixel pen.
+    QDPoint a, b;
+    if (regression && RegressionEnds(curves[r].first, curves[r].second, x, y, plot, a, b) && nearLine(a, b, LineReach{}))
+      return int32_t(r) + 1;
+  }
+  return 0;
+}
 
 namespace {
 

@@ -20,7 +20,7 @@ using namespace graph;
 
 namespace procedure {
 
-constexpr int16_t kDatesRefused = 66;
+constexpr int16_t kDatesRefused = 66;  // also data an XY chart cannot scale
 constexpr size_t kDataLabels = 378, kLegendLine = 240, kLegendFill = 256, kLegendText = 270;
 constexpr size_t kFlatAxis = 400, kFlatGrid = 460, kFlatLabel = 532, kFlatTitle = 584;
 constexpr size_t kStyleSize[] = {kPenSize, kFillSize, 10};
@@ -47,10 +47,28 @@ void SetDataLabelFormat(GraphRecord& g, const DataLabelFormatBlock& b);
 uint8_t* TypeOptions(GraphRecord& g) { return g.rec.data() + g.BaseSize(); }
 size_t OptionsSize(const GraphRecord& g) { return TypeOptionsSize(g.Type()); }
 
+// An XY chart plots numbers, times and dates on both axes: at least one curve (a pair of series,
+// or one series over the categories), each axis' first array of a kind it can scale.
+int16_t CheckXYData(const GraphRecord& g) {
+  const bool fromCategories = g.rec.size() > kXYFromCategoriesAt && g.rec[kXYFromCategoriesAt] != 0;
+  auto plottable = [](int16_t kind, bool time) {
+    return kind == kTypeReal || kind == kTypeInteger || kind == kTypeLongint || kind == kTypeDate ||
+           (time && kind == kTypeTime);
+  };
+  if (fromCategories && !plottable(g.categories.kind, false)) return kDatesRefused;
+  const size_t curves = fromCategories ? g.series.size() : g.series.size() / 2;
+  if (curves < 1) return kTooFewSeries;
+  const DataArray& x = fromCategories ? g.categories : g.series[0].values;
+  const DataArray& y = fromCategories ? g.series[0].values : g.series[1].values;
+  return plottable(x.kind, true) && plottable(y.kind, true) ? 0 : kDatesRefused;
+}
+
 // Whether the type can show the data; when it can, the data labels and the tips' contents are
 // brought to what the type shows.
 int16_t CheckTypeData(GraphRecord& g, const TypeRules& rules) {
   if (Is3DType(g.Type())) return CheckTypeCounts(g.Type(), g.CategoryCount(), g.SeriesCount());
+  if (IsXYType(g.Type()))
+    if (const int16_t e = CheckXYData(g)) return e;
   if (rules.refusesDates && g.rec[kScaleMode] == kScaleDate) return kDatesRefused;
   if (g.SeriesCount() < rules.minimumSeries) return kTooFewSeries;
   if (g.Type() == kAreaChart && g.CategoryCount() < rules.minimumCategories) return kTooFewCategories;

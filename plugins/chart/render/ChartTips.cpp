@@ -18,8 +18,6 @@ using namespace graph;
 
 namespace {
 
-constexpr size_t kTipXYFromCats = 740;
-
 QDRect MarkerAround(const QDPoint& p) {
   return QDRect{QDClamp16(p.v - 3), QDClamp16(p.h - 3), QDClamp16(p.v + 4), QDClamp16(p.h + 4)};
 }
@@ -58,7 +56,7 @@ bool HitPie(const GraphRecord& g, const QDRect& plot, int32_t h, int32_t v, Grap
 
 // The values of a series as the tip reads them: an XY curve's y values are its second column.
 const DataArray* TipValues(const GraphRecord& g, int32_t series) {
-  const size_t at = IsXYType(g.Type()) && g.rec[kTipXYFromCats] == 0 ? 2 * size_t(series - 1) + 1 : size_t(series - 1);
+  const size_t at = IsXYType(g.Type()) && g.rec[kXYFromCategoriesAt] == 0 ? 2 * size_t(series - 1) + 1 : size_t(series - 1);
   return series > 0 && at < g.series.size() ? &g.series[at].values : nullptr;
 }
 
@@ -134,8 +132,13 @@ int32_t GraphElementAtPoint(GraphRecord& g, int32_t h, int32_t v) {
   if (!plot.Contains(H, V)) return 0;
   if (!labelsAnywhere)
     if (const int32_t label = dataLabel()) return label;
+  // A pie's data point is {slice, 1}: its element is the slice.
   if (const GraphPart part = GraphPartAtPoint(g, h, v); part.category)
-    return GraphElement(kSeriesPart, int16_t(std::min(part.series, 32767)));
+    return GraphElement(kSeriesPart, int16_t(std::min(g.Type() == kPieChart ? part.category : part.series, 32767)));
+  // Past the markers, the lines that join the points.
+  const AxisScale y = GetAxisScale(g);
+  const int32_t line = IsXYType(g.Type()) ? XYCurveAtPoint(g, plot, y, H, V) : LineSeriesAtPoint(g, plot, y, H, V);
+  if (line) return GraphElement(kSeriesPart, int16_t(std::min(line, 32767)));
   if (const int32_t grid = GridLineAtPoint(g, h, v)) return grid;
   return GraphElement(kPlotAreaPart, 0);
 }
@@ -274,7 +277,7 @@ std::string BuildTipText(const GraphRecord& g, int32_t category, int32_t series,
   if ((content & 1) && category > 0) text += g.categories.Text(category - 1);
   if ((content & 2) && series > 0) {
     // The legend's entry: the series' name (an XY curve's is its y column's).
-    const int32_t at = IsXYType(g.Type()) && g.rec[kTipXYFromCats] == 0 ? 2 * (series - 1) + 1 : series - 1;
+    const int32_t at = IsXYType(g.Type()) && g.rec[kXYFromCategoriesAt] == 0 ? 2 * (series - 1) + 1 : series - 1;
     const std::string name = g.Type() == kPieChart ? g.categories.Text(series - 1) : g.seriesNames.Text(at);
     if (!text.empty()) text += " / ";
     text += CutText(name, 255);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <set>
 
@@ -347,6 +348,64 @@ TEST_F(ChartCommands, AClickOnASelectedGraphSelectsTheElementUnderItAndADragMove
   const vuzorere::QDRect moved = LegendRectOf(g, PlotRectOf(g));
   EXPECT_EQ(moved.left, legend.left + 15);
   EXPECT_EQ(moved.top, legend.top + 10);
+  area.Send(QZ_AREA_CLOSE);
+}
+
+// With the command key a drag on a selected graph stays inside it: from a slice that is not
+// selected it selects that slice; from the selected slice it pulls the slice out; the graph never
+// moves. Without the key a drag from an element not selected moves the graph.
+TEST_F(ChartCommands, ACommandDragSelectsAndPullsAPiesSlice) {
+  FormArea area{*this};
+  area.Send(QZ_AREA_CREATE);
+  const int32_t id = ColumnChart(area.Reference(), 6);
+  ChartArea& chart = *FindArea(area.Reference());
+  ChartObject* o = chart.document->FindObject(id, false);
+  ASSERT_NE(o, nullptr);
+  GraphRecord& g = *o->graph;
+  LayoutGraph(g);
+  const vuzorere::QDRect r = ObjectPixelRect(*chart.document, *o), frame = FrameOf(g);
+  const PieShape pie = PieShapeOf(g, PlotRectOf(g));
+  ASSERT_GE(pie.slices.size(), 2u);
+  // A slice's middle direction, degrees clockwise from 12 o'clock, and a point halfway out on it.
+  auto direction = [&](size_t slice) {
+    const double a = (pie.first + pie.slices[slice].start + pie.slices[slice].arc / 2.0) * M_PI / 180;
+    return std::pair<double, double>{std::sin(a), -std::cos(a)};
+  };
+  auto inWindow = [&](size_t slice, double distance) {
+    const auto [dh, dv] = direction(slice);
+    const double h = pie.centres[slice].h + dh * distance - frame.left, v = pie.centres[slice].v + dv * distance - frame.top;
+    return std::pair<int16_t, int16_t>{int16_t(20 + r.left + std::lround(h)), int16_t(40 + r.top + std::lround(v))};
+  };
+  auto explosion = [&](size_t slice) {
+    return g.slices.size() >= 2 + 8 * (slice + 1) ? GetAt<int32_t>(g.slices.data(), 2 + 8 * slice) : 0;
+  };
+  auto drag = [&](size_t slice, double outwards, uint16_t modifiers) {
+    const auto [h, v] = inWindow(slice, pie.radius / 2.0);
+    const auto [dh, dv] = direction(slice);
+    area.Send(QZ_AREA_MOUSE_DOWN, v, h, modifiers);
+    area.Send(QZ_AREA_MOUSE_UP, int16_t(v + std::lround(dv * outwards)), int16_t(h + std::lround(dh * outwards)), modifiers);
+  };
+  const auto bounds = o->Bounds();
+  // The first click selects the graph, the second its first slice.
+  for (int i = 0; i < 2; ++i) drag(0, 0, 0);
+  ASSERT_EQ(GetAt<int32_t>(g.rec.data(), graph::kSelection), GraphElement(kSeriesPart, 1));
+  // A command-drag from the second slice selects it and moves nothing.
+  drag(1, 30, QZ_AREA_MOD_COMMAND);
+  EXPECT_EQ(GetAt<int32_t>(g.rec.data(), graph::kSelection), GraphElement(kSeriesPart, 2));
+  EXPECT_EQ(o->Bounds(), bounds);
+  EXPECT_EQ(explosion(1), 0);
+  // Dragged again with the key, the selected slice comes out; dragged inwards past its centre it
+  // goes back to 0, not beyond.
+  drag(1, 30, QZ_AREA_MOD_COMMAND);
+  EXPECT_EQ(o->Bounds(), bounds);
+  EXPECT_GT(explosion(1), 0);
+  EXPECT_EQ(explosion(0), 0);
+  drag(1, -200, QZ_AREA_MOD_COMMAND);
+  EXPECT_EQ(explosion(1), 0);
+  EXPECT_EQ(o->Bounds(), bounds);
+  // Without the key a drag from a slice not selected moves the graph.
+  drag(0, 30, 0);
+  EXPECT_NE(o->Bounds(), bounds);
   area.Send(QZ_AREA_CLOSE);
 }
 

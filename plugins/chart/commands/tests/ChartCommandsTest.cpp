@@ -21,6 +21,8 @@ TEST_F(ChartCommands, GraphFromArraysChecksItsArrays) {
   Array none(std::vector<double>{});
   Array one(std::vector<std::string>{"only"});
   Array pair(std::vector<double>{1, 2});
+  Array lone(std::vector<std::string>{"s"});
+  Array threeValues(std::vector<double>{1, 2, 3});
   QzDate days[6] = {{1, 1, 2026}, {2, 1, 2026}, {3, 1, 2026}, {4, 1, 2026}, {5, 1, 2026}, {6, 1, 2026}};
   QzArray dates{QZ_ARRAY_DATE, 6, days};
   struct Case {
@@ -31,6 +33,10 @@ TEST_F(ChartCommands, GraphFromArraysChecksItsArrays) {
   } cases[] = {
       {"an area of one category", 1, 2, &one.a, &two.a, &pair.a, 27},
       {"a pie of dates", 6, 2, &three.a, &two.a, &dates, 66},
+      {"a polar chart of dates", 7, 2, &three.a, &two.a, &dates, 66},
+      {"a polar chart of one series", 7, 2, &three.a, &lone.a, &threeValues.a, 29},
+      {"an XY chart of one series", 8, 2, &three.a, &lone.a, &threeValues.a, 29},
+      {"an XY chart of dates", 8, 2, &three.a, &two.a, &dates, 0},
       {"5 values for 3 x 2", 2, 2, &three.a, &two.a, &five.a, 29},
       {"no categories", 2, 2, &none.a, &two.a, &five.a, 27},
       {"no series", 2, 2, &three.a, &none.a, &five.a, 29},
@@ -44,7 +50,7 @@ TEST_F(ChartCommands, GraphFromArraysChecksItsArrays) {
     call.L(area).I(c.type).I(c.placement).Y(c.categories).Y(c.names).Y(c.values).ResultL();
     Run(27, call);
     EXPECT_EQ(LastError(), c.error) << c.what;
-    EXPECT_EQ(call.Long(6), c.error ? -32000 : 1) << c.what;
+    EXPECT_EQ(call.Long(6) == -32000, c.error != 0) << c.what;
   }
   // Counts that no array here holds (the elements are never read): 40,000 categories by
   // 40,000 series; 20,000 by 20,000 with as many values, within the counts but beyond what a
@@ -312,7 +318,8 @@ TEST_F(ChartCommands, DocumentsComeBackByteForByte) {
 TEST_F(ChartCommands, GraphTypesAndOptions) {
   const int32_t area = NewArea();
   const int32_t id = ColumnChart(area);
-  for (auto [type, error] : {std::pair{101, 31}, {80, 0}, {6, 0}, {0, 31}}) {
+  // Texts as categories cannot be an XY chart's x values (80).
+  for (auto [type, error] : {std::pair{101, 31}, {80, 66}, {8, 0}, {6, 0}, {0, 31}}) {
     Call set;
     set.L(area).L(id).I(int16_t(type));
     Run(93, set);

@@ -966,6 +966,33 @@ TEST_F(ChartDialogs, OptionsOfTheFlatTypes) {
   EXPECT_EQ(forms.form, "ct_ColumnOptions");
   EXPECT_EQ(forms.title, "Column Options");
   EXPECT_EQ(GetTypeOptions(*graph), (std::vector<int16_t>{0, 2, 100, 100}));
+  // A picture chart's form: the column's boxes, the pictures' alignment and fits in lists; its
+  // vertical alignment, which the form has no box for, stays.
+  SelectedGraph(3);
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_EQ(f.arrays["vLiAlign"], (std::vector<std::string>{"Left", "Centred", "Right"}));
+                   EXPECT_EQ(f.arrays["vLiHoriz"], (std::vector<std::string>{"Natural size", "Stretched", "Tiled"}));
+                   EXPECT_EQ(f.longs["vLiAlign"], 2);
+                   EXPECT_EQ(f.longs["vLiHoriz"], 1);
+                   EXPECT_EQ(f.longs["vLiVert"], 2);
+                   EXPECT_EQ(f.longs["vGap"], 25);
+                   EXPECT_FALSE(f.enabled["vProp"]);
+                   f.longs["vStack"] = 1;
+                   return std::string("vStack");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_EQ(f.longs["vOver"], 100);
+                   EXPECT_TRUE(f.enabled["vProp"]);
+                   f.longs["vLiAlign"] = 3;
+                   f.longs["vLiHoriz"] = 3;
+                   f.longs["vLiVert"] = 1;
+                   f.longs["vGap"] = 140;
+                   return std::string("bOK");
+                 }};
+  Menu(4010);
+  EXPECT_EQ(forms.form, "ct_PictureChartOptions");
+  EXPECT_EQ(forms.title, "Picture Options");
+  EXPECT_EQ(GetTypeOptions(*graph), (std::vector<int16_t>{0, 1, 100, 100, 2, 2, 2, 0}));
   // A line chart's first style makes it the points chart.
   SelectedGraph(4);
   forms.steps = {[](FakeForms&) { return std::string("vRb1"); }, Accept};

@@ -913,6 +913,77 @@ TEST(ChartElements, TheElementUnderAPoint) {
   EXPECT_EQ(port.ClosePicture()->ops.size(), 2u);
 }
 
+TEST(ChartElements, PointsNearASegmentAlongEitherAxis) {
+  struct Case {
+    int32_t h, v, fromH, fromV, toH, toV, margin;
+    bool near;
+  } cases[] = {{5, 5, 0, 0, 10, 10, 3, true},    {5, 9, 0, 0, 10, 10, 3, false},  // four pixels below
+               {7, 5, 5, 0, 5, 10, 3, true},     {8, 5, 5, 0, 5, 10, 3, false},   // beside a vertical one
+               {5, 7, 0, 5, 10, 5, 3, true},     {5, 8, 0, 5, 10, 5, 3, false},   // under a horizontal one
+               {5, 10, 0, 5, 10, 5, 6, true},    {5, 11, 0, 5, 10, 5, 6, false},  // a wider margin
+               {20, 5, 0, 0, 10, 10, 3, false},  {50, 1, 0, 0, 100, 2, 3, true},
+               {51, 1, 0, 0, 2, 100, 3, false}};
+  for (const Case& c : cases)
+    EXPECT_EQ(PointNearSegment(c.h, c.v, QDPoint{int16_t(c.fromV), int16_t(c.fromH)},
+                               QDPoint{int16_t(c.toV), int16_t(c.toH)}, c.margin),
+              c.near)
+        << c.h << "," << c.v;
+}
+
+// A line chart's line is hit wherever its pen draws it, a thick line too, its ribbon in depth;
+// an XY chart's joining lines and its regression line likewise.
+TEST(ChartElements, LinesAreHitAlongTheirStroke) {
+  auto g = FlatGraph(kLineChart, 4, {{15, 15, 5, 30}, {25, 25, 28, 2}});
+  g->rec[g->BaseSize() + 6] = 0;  // no markers
+  LayoutGraph(*g);
+  const QDRect frame = FrameOf(*g), plot = PlotRectOf(*g);
+  const auto placed = LinePointsOf(*g, plot, GetAxisScale(*g));
+  ASSERT_EQ(placed.size(), 2u);
+  const QDPoint a = placed[0][0].at, b = placed[0][1].at;
+  const int32_t midH = (a.h + b.h) / 2;
+  auto at = [&](int32_t h, int32_t v) { return GraphElementAtPoint(*g, h - frame.left, v - frame.top); };
+  const int32_t series1 = GraphElement(kSeriesPart, 1);
+  // Drawn two pixels wide from its row down.
+  EXPECT_EQ(at(midH, a.v), series1);
+  EXPECT_EQ(at(midH, a.v + 2), series1);
+  EXPECT_NE(at(midH, a.v + 3), series1);
+  // Ten pixels wide: every row the pen covers is the line, and the rows just past it are not.
+  ASSERT_FALSE(g->pens.empty());
+  SetAt<int16_t>(g->pens[0].data(), 14, 10 * 1024);
+  g->pens[0][0] = 1;
+  const auto pixels = Pixels(*g);
+  auto drawn = [&](int32_t v) { return pixels[size_t(v - frame.top) * size_t(frame.Width()) + size_t(midH - frame.left)] != 0xFFFFFFu; };
+  for (int32_t v = a.v; v < a.v + 10; ++v) {
+    EXPECT_TRUE(drawn(v)) << v;
+    EXPECT_EQ(at(midH, v), series1) << v;
+  }
+  EXPECT_NE(at(midH, a.v + 12), series1);
+  // In depth the line is a ribbon: a point inside its face finds it.
+  g->SetI16(graph::kDepthH, 12);
+  g->SetI16(graph::kDepthV, -12);
+  LayoutGraph(*g);
+  const auto deep = LinePointsOf(*g, PlotRectOf(*g), GetAxisScale(*g));
+  const QDPoint c = deep[0][1].at, d = deep[0][2].at;
+  EXPECT_EQ(at((c.h + d.h) / 2 + 6, (c.v + d.v) / 2 - 6), series1);
+  EXPECT_NE(at((c.h + d.h) / 2 - 20, (c.v + d.v) / 2 - 20), series1);
+  // An XY curve through (0, 0), (1, 2), (2, 4): its joining line, then its regression line.
+  auto xy = NewGraph(kXYChart, DataArray::Strings({"1", "2", "3"}), DataArray::Strings({"x", "y"}),
+                     {DataArray::Reals({0, 1, 2}), DataArray::Reals({0, 2, 4})}, 400, 300);
+  xy->rec[751] = 1;  // joined by lines
+  LayoutGraph(*xy);
+  const QDRect xyFrame = FrameOf(*xy);
+  const auto points = XYPointsOf(*xy, PlotRectOf(*xy), GetAxisScale(*xy));
+  ASSERT_EQ(points.size(), 1u);
+  ASSERT_EQ(points[0].size(), 3u);
+  const QDPoint p0 = points[0][0].at, p1 = points[0][1].at;
+  const int32_t h = (p0.h + p1.h) / 2, v = (p0.v + p1.v) / 2;
+  EXPECT_EQ(GraphElementAtPoint(*xy, h - xyFrame.left, v - xyFrame.top), series1);
+  xy->rec[751] = 0;
+  EXPECT_NE(GraphElementAtPoint(*xy, h - xyFrame.left, v - xyFrame.top), series1);
+  xy->rec[752] = 1;  // the regression line runs through the points here
+  EXPECT_EQ(GraphElementAtPoint(*xy, h - xyFrame.left, v - xyFrame.top), series1);
+}
+
 TEST(ChartElements, TheSelectionsHandlesInvertAndGoWhenDrawnAgain) {
   auto g = FlatGraph(2, 4, {{5, 10, 15, 20}, {25, 30, 35, 40}});
   std::vector<uint32_t> plain = Pixels(*g);

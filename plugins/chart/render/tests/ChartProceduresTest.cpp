@@ -144,6 +144,29 @@ TEST(ChartProcedures, CheckDisposeAndCopyTypeData) {
   EXPECT_EQ(DispatchChartMessage(nullptr, kCheckTypeData, nullptr, nullptr, *polar), 0);
   polar->rec[graph::kScaleMode] = kScaleDate;
   EXPECT_EQ(DispatchChartMessage(nullptr, kCheckTypeData, nullptr, nullptr, *polar), 66);
+  // An XY chart needs a curve, and values on both axes it can scale: numbers, times or dates
+  // (its x values from the categories: no times there).
+  struct XYCase {
+    const char* what;
+    size_t series;
+    bool fromCategories;
+    int16_t xKind, categoryKind, error;
+  } xyCases[] = {{"one pair", 2, false, kTypeReal, kTypeString, 0},
+                 {"a lone series", 1, false, kTypeReal, kTypeString, 29},
+                 {"dates for x", 2, false, kTypeDate, kTypeString, 0},
+                 {"times for x", 2, false, kTypeTime, kTypeString, 0},
+                 {"texts for x", 2, false, kTypeString, kTypeString, 66},
+                 {"numbered categories", 1, true, kTypeReal, kTypeLongint, 0},
+                 {"texts as categories", 1, true, kTypeReal, kTypeString, 66},
+                 {"times as categories", 1, true, kTypeReal, kTypeTime, 66},
+                 {"no series over categories", 0, true, kTypeReal, kTypeReal, 29}};
+  for (const XYCase& c : xyCases) {
+    auto xy = Graph(kXYChart, 4, c.series);
+    xy->rec[graph::kXYFromCategoriesAt] = c.fromCategories;
+    xy->categories.kind = c.categoryKind;
+    if (!xy->series.empty()) xy->series[0].values.kind = c.xKind;
+    EXPECT_EQ(DispatchChartMessage(nullptr, kCheckTypeData, nullptr, nullptr, *xy), c.error) << c.what;
+  }
   // Options another type left are brought to what this one shows: a column's label beside its
   // column is centred on a slice, tips of no content show the value.
   auto column = Graph(kColumnChart);
