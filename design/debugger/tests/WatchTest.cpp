@@ -14,6 +14,7 @@
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
 #include "design/debugger/watch/AWatchInformation.h"
+#include "design/debugger/watch/AWatchList.h"
 #include "design/debugger/watch/AWatchPaintDurations.h"
 #include "design/debugger/watch/AWatchVObject.h"
 #include "design/debugger/watch/AWatchVariable.h"
@@ -31,7 +32,9 @@
 #include "language/interpreter/tests/MethodFixture.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fundus/IWatchable.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "app/base/LanguageProcessTable.h"
 #include "app/base/taskuser.h"
@@ -877,4 +880,201 @@ TEST(PaintDurationNames, ObjectTypesByKindAndActiveType) {
                {0, 0, ""},        {9, 0, "textedit"},  {9, 1, "textedit"},   {9, 2, "push button"},
                {9, 32, "ScrollBar"}, {9, 33, ""},      {9, 36, "listview"},   {9, 37, ""},         {10, 5, "image"}};
   for (const auto& c : cases) EXPECT_EQ(FormObjectTypeName(c.kind, c.type).ToUTF8(), c.name) << int(c.kind) << "/" << int(c.type);
+}
+
+// --- saved watch lists and the pane's commands ------------------------------------------------
+
+namespace {
+
+class WatchList : public WatchPane {
+ protected:
+  // A pane of the user's own list, as the debug window's watch pane is.
+  std::unique_ptr<VWatchViewDelegate> NewWritablePane() {
+    auto pane = std::make_unique<VWatchViewDelegate>(kWatchShowIcons | kWatchWritable, 1, nexa::VRect(0, 0, 400, 4000));
+    pane->SetCallLevel(nullptr, fRecord->GetLanguageContext());
+    return pane;
+  }
+  static std::vector<uint8_t> Save(VWatchViewDelegate& pane, bool selectedOnly, VString* text = nullptr) {
+    AWatchContext ctx(&pane);
+    nexa::VPtrStream stream;
+    SaveWatchList(ctx, selectedOnly, &stream, text);
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    return std::vector<uint8_t>(bytes, bytes + stream.GetDataSize());
+  }
+  // The top-level rows of a pane: label, and "+" when expanded.
+  static std::string Rows(VWatchViewDelegate& pane) {
+    ATreeView_Mac& tree = *pane.GetTreeView();
+    std::string out;
+    for (sLONG row = tree.GetRelatedItem(-1, 4); row != -1; row = tree.GetRelatedItem(row, 4)) {
+      VString label;
+      WatchRowDescription info;
+      info.label = &label;
+      tree.GetItemInfo(row, info);
+      out += label.ToUTF8() + ((info.flags & 0x02) ? "+" : "") + " ";
+    }
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(WatchList, SavingAndLoadingKeepsTheRowsTheirOrderAndExpansionOnce) {
+  auto mine = NewWritablePane();
+  AWatchContext ctx(mine.get());
+  SetLong("vFirst", 1);
+  SetLong("vSecond", 2);
+  AWatchVariable first(kWatchProcessVariable, VString("vFirst"));
+  AWatchVariable second(kWatchProcessVariable, VString("vSecond"));
+  AWatchVariables variables;
+  // Each added first: the list reads variables, vSecond, vFirst.
+  ASSERT_GE(ctx.AddWatch(first, false, true), 0);
+  ASSERT_GE(ctx.AddWatch(second, false, true), 0);
+  const sLONG heading = ctx.AddWatch(variables, false, true);
+  ASSERT_GE(heading, 0);
+  mine->GetTreeView()->SetItemExpansion(heading, 1);
+  const std::string shown = Rows(*mine);
+  VString labels;
+  const std::vector<uint8_t> saved = Save(*mine, false, &labels);
+  const std::string lines = labels.ToUTF8();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 2) << lines;
+  // The frame of the list: a marker byte before each row, the first row's kind (a category: 1)
+  // and its id in the stream's order, the end byte last.
+  ASSERT_GT(saved.size(), 10u);
+  EXPECT_EQ(saved[0], 1);
+  nexa::VConstPtrStream head(saved.data(), saved.size());
+  head.OpenReading();
+  head.GetByte();
+  EXPECT_EQ(head.GetLong(), kWatchCategory);
+  EXPECT_EQ(head.GetLong(), kCategoryVariables);
+  EXPECT_EQ(saved.back(), 0);
+
+  auto other = NewWritablePane();
+  AWatchContext into(other.get());
+  LoadWatchList(into, saved.data(), saved.size());
+  EXPECT_EQ(Rows(*other), shown);
+  EXPECT_NE(shown.find("+"), std::string::npos) << "the heading was saved open: " << shown;
+  LoadWatchList(into, saved.data(), saved.size());
+  EXPECT_EQ(Rows(*other), shown) << "a second load adds no row twice";
+  LoadWatchList(into, saved.data(), 0);
+  EXPECT_EQ(Rows(*other), shown);
+}
+
+TEST_F(WatchList, AKindNoNodeHasEndsTheLoadAndKeepsTheRowsBefore) {
+  auto mine = NewWritablePane();
+  AWatchContext ctx(mine.get());
+  SetLong("vKept", 1);
+  AWatchVariable kept(kWatchProcessVariable, VString("vKept"));
+  ASSERT_GE(ctx.AddWatch(kept, false, true), 0);
+  std::vector<uint8_t> bytes = Save(*mine, false);
+  ASSERT_EQ(bytes.back(), 0);
+  bytes.pop_back();
+  // Then a row of kind 30, which no node has, and a good row after it.
+  nexa::VPtrStream tail;
+  tail.OpenWriting();
+  tail.PutByte(1);
+  tail.PutLong(30);
+  tail.PutLong(0);
+  tail.CloseWriting();
+  const auto* extra = static_cast<const uint8_t*>(tail.GetDataPtr());
+  bytes.insert(bytes.end(), extra, extra + tail.GetDataSize());
+  const std::vector<uint8_t> good = Save(*mine, false);
+  bytes.insert(bytes.end(), good.begin(), good.end());
+
+  auto other = NewWritablePane();
+  AWatchContext into(other.get());
+  LoadWatchList(into, bytes.data(), bytes.size());
+  EXPECT_EQ(Rows(*other), "vKept ");
+  // Cut short inside a row: the rows read stay, nothing breaks.
+  auto third = NewWritablePane();
+  AWatchContext cut(third.get());
+  LoadWatchList(cut, good.data(), good.size() - 3);
+  EXPECT_EQ(Rows(*third), "vKept ");
+  EXPECT_EQ(NewWatchOfKind(30, 0), nullptr);
+  EXPECT_EQ(NewWatchOfKind(kWatchJSONObjectProperty, 0), nullptr) << "JSON values are never read back";
+}
+
+TEST_F(WatchList, CopyingNothingPutsAnEmptyListAndCopyingARowItsValueAndItself) {
+  nexa::VScrap* scrap = nexa::VScrap::GetPublicScrap();
+  scrap->PutText(VString("left over"));
+  auto mine = NewWritablePane();
+  AWatchContext ctx(mine.get());
+  SetLong("vCopied", 42);
+  AWatchVariable copied(kWatchProcessVariable, VString("vCopied"));
+  const sLONG row = ctx.AddWatch(copied, false, true);
+  ASSERT_GE(row, 0);
+  mine->GetTreeView()->DeselectAll();
+  for (sLONG command : {19, 18}) {
+    ASSERT_TRUE(DoWatchCommand(ctx, command));
+    std::vector<uint8_t> data;
+    ASSERT_TRUE(scrap->GetData(GetWatchListScrapCode(), data)) << command;
+    EXPECT_EQ(data, std::vector<uint8_t>{0}) << command;
+    EXPECT_FALSE(scrap->HasText()) << command;
+  }
+  EXPECT_EQ(Rows(*mine), "vCopied ") << "cut with nothing selected removes nothing";
+  mine->GetTreeView()->SelectItem(row, false, false);
+  ASSERT_TRUE(DoWatchCommand(ctx, 19));
+  VString text;
+  ASSERT_TRUE(scrap->GetText(text));
+  EXPECT_EQ(text.ToUTF8(), "42");
+  // Pasted into another pane the list gives the same row.
+  auto other = NewWritablePane();
+  AWatchContext into(other.get());
+  ASSERT_TRUE(DoWatchCommand(into, 20));
+  EXPECT_EQ(Rows(*other), "vCopied ");
+  scrap->Clear();
+}
+
+TEST_F(WatchList, TheDisplayCommandsToggleTheirOptions) {
+  AWatchContext ctx(fPane.get());
+  const struct {
+    sLONG command;
+    uint8_t option;
+  } cases[] = {{kWatchCommandShowTypes, 0x04},
+               {kWatchCommandShowNumbers, 0x02},
+               {kWatchCommandShowIcons, 0x01},
+               {kWatchCommandSortFields, 0x10},
+               {kWatchCommandShowHexa, 0x20}};
+  for (const auto& c : cases) {
+    const uint8_t before = fPane->GetOptions();
+    ASSERT_TRUE(DoWatchCommand(ctx, c.command));
+    EXPECT_EQ(fPane->GetOptions(), before ^ c.option) << c.command;
+    ASSERT_TRUE(DoWatchCommand(ctx, c.command));
+    EXPECT_EQ(fPane->GetOptions(), before) << c.command;
+  }
+  EXPECT_FALSE(DoWatchCommand(ctx, 1005)) << "not a pane command";
+}
+
+TEST_F(WatchList, DeletingAllAndNewWatchesNeedTheUsersOwnList) {
+  SetLong("vOne", 1);
+  AWatchVariable one(kWatchProcessVariable, VString("vOne"));
+  AWatchContext standard(fPane.get());
+  ASSERT_GE(standard.AddWatch(one, false, true), 0);
+  EXPECT_TRUE(DoWatchCommand(standard, kWatchCommandDeleteAll));
+  EXPECT_TRUE(DoWatchCommand(standard, kWatchCommandNew));
+  EXPECT_EQ(Rows(*fPane), "vOne ") << "a pane that is not the user's list keeps its rows";
+  auto mine = NewWritablePane();
+  AWatchContext ctx(mine.get());
+  ASSERT_GE(ctx.AddWatch(one, false, true), 0);
+  EXPECT_TRUE(DoWatchCommand(ctx, kWatchCommandNew));
+  EXPECT_EQ(Rows(*mine).find("vOne "), Rows(*mine).size() - 5) << "a new row before the others: " << Rows(*mine);
+  EXPECT_TRUE(DoWatchCommand(ctx, kWatchCommandDeleteAll));
+  EXPECT_EQ(Rows(*mine), "");
+}
+
+TEST_F(WatchList, ADroppedTextAddsOneWatchToAPaneThatTakesExpressionsOnly) {
+  SetLong("vDropped", 5);
+  auto scrap = nexa::VRefPtr<nexa::VScrap>::Adopt(new nexa::VPrivateScrap);
+  scrap->PutText(VString("vDropped+1"));
+  auto mine = NewWritablePane();
+  ASSERT_TRUE(mine->CanAcceptDrop(nullptr, scrap.Get()));
+  mine->ReceiveDrop(nullptr, scrap.Get());
+  EXPECT_EQ(Rows(*mine), "vDropped+1 ");
+  mine->ReceiveDrop(nullptr, scrap.Get());
+  EXPECT_EQ(Rows(*mine), "vDropped+1 ") << "the same expression once";
+  // The global pane (flags 1) takes none.
+  EXPECT_FALSE(fPane->CanAcceptDrop(nullptr, scrap.Get()));
+  fPane->ReceiveDrop(nullptr, scrap.Get());
+  EXPECT_EQ(Rows(*fPane), "");
+  auto empty = nexa::VRefPtr<nexa::VScrap>::Adopt(new nexa::VPrivateScrap);
+  EXPECT_FALSE(mine->CanAcceptDrop(nullptr, empty.Get()));
 }

@@ -8,12 +8,14 @@
 #include "design/debugger/AStack.h"
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
+#include "design/debugger/watch/AWatchList.h"
 #include "design/debugger/watch/AWatchVariable.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/calcblock.h"
 #include "app/base/taskuser.h"
 #include "app/process/VTaskSwitcher.h"
 #include "runtime/QzProcessAPI.h"
+#include "platform/fenestra/VScrap.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -352,8 +354,18 @@ void VWatchViewDelegate::Detached(VFormObject_listView* object) {
 }
 
 bool VWatchViewDelegate::EditCommand(VFormObject_listView*, sLONG command) {
-  // The form's commands 18 to 22 are the tree's 0 to 4.
-  return fTree && command >= 18 && command <= 22 && fTree->DoEditCommand(command - 18);
+  AWatchContext ctx(this);
+  return DoWatchCommand(ctx, command);
+}
+
+bool VWatchViewDelegate::CanAcceptDrop(VFormObject_listView*, nexa::VScrap* scrap) {
+  return scrap && (fOptions & kWatchWritable) && (scrap->HasData(GetWatchListScrapCode()) || scrap->HasText());
+}
+
+void VWatchViewDelegate::ReceiveDrop(VFormObject_listView*, nexa::VScrap* scrap) {
+  if (!scrap || !(fOptions & kWatchWritable)) return;
+  AWatchContext ctx(this);
+  PasteWatches(ctx, *scrap);
 }
 
 uint8_t VWatchViewDelegate::TreeRequest(VFormObject_listView* object, sLONG request, TreeRequestRecord* record) {

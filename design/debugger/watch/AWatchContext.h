@@ -113,10 +113,12 @@ class VWatchViewDelegate : public IListViewDelegate {
   bool NeedsUpdate(VFormObject_listView*) override { return false; }
   bool ViewNotified(VFormObject_listView*, nexa::sLONG, nexa::sLONG) override { return false; }
   void ContextClick(VFormObject_listView*, const VFormMouseEvent&, const nexa::VWindow&) override {}
-  // On the text being edited.
+  // The text being edited takes the edit commands; else they act on the rows (the pane's
+  // commands).
   bool EditCommand(VFormObject_listView* object, nexa::sLONG command) override;
-  bool CanAcceptDrop(VFormObject_listView*, nexa::VScrap*) override { return false; }
-  void ReceiveDrop(VFormObject_listView*, nexa::VScrap*) override {}
+  // Only a pane that takes new expressions takes a dropped watch list or text.
+  bool CanAcceptDrop(VFormObject_listView*, nexa::VScrap* scrap) override;
+  void ReceiveDrop(VFormObject_listView*, nexa::VScrap* scrap) override;
   void StartDrag(VFormObject_listView*, const VFormMouseEvent&) override {}
   uint8_t TreeRequest(VFormObject_listView* object, nexa::sLONG request, TreeRequestRecord* record) override;
 

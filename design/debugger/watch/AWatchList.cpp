@@ -1,0 +1,265 @@
+#include "design/debugger/watch/AWatchList.h"
+
+#include <vector>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "design/MethodText.h"
+#include "design/debugger/watch/ATreeView_Mac.h"
+#include "design/debugger/watch/AWatch.h"
+#include "design/debugger/watch/AWatchConstant.h"
+#include "design/debugger/watch/AWatchContext.h"
+#include "design/debugger/watch/AWatchDatabase.h"
+#include "design/debugger/watch/AWatchExpression.h"
+#include "design/debugger/watch/AWatchInformation.h"
+#include "design/debugger/watch/AWatchPaintDurations.h"
+#include "design/debugger/watch/AWatchVObject.h"
+#include "design/debugger/watch/AWatchVariable.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VStream.h"
+#include "platform/fundus/VString.h"
+
+using nexa::sLONG;
+using nexa::VString;
+
+const char* const kWatchListScrapKind = "com.qz.deskrun.private.watches";
+
+namespace {
+
+constexpr sLONG kWatchTextList = 852;
+constexpr sLONG kNewWatchTextItem = 1;
+constexpr nexa::sLONG kDeleteKey = 8;
+// Relations of the tree: next selected, first child, next sibling.
+constexpr sLONG kNextSelected = 0, kNextSibling = 4;
+
+std::vector<sLONG> TopLevelRows(ATreeView_Mac& tree) {
+  std::vector<sLONG> rows;
+  for (sLONG row = tree.GetRelatedItem(-1, kNextSibling); row != -1; row = tree.GetRelatedItem(row, kNextSibling))
+    rows.push_back(row);
+  return rows;
+}
+
+void DeleteTopLevelRows(ATreeView_Mac& tree) {
+  for (sLONG row : TopLevelRows(tree)) tree.RemoveItem(row);
+}
+
+void ToggleOption(AWatchContext& ctx, uint8_t option) {
+  if (VWatchViewDelegate* pane = ctx.GetViewDelegate()) pane->SetOptions(uint8_t(pane->GetOptions() ^ option));
+}
+
+bool IsWritable(const AWatchContext& ctx) { return (ctx.GetOptions() & kWatchWritable) != 0; }
+
+// The first selected row's value as text, then the selected rows as a watch list.
+void CopyWatches(AWatchContext& ctx, nexa::VScrap& scrap) {
+  scrap.Clear();
+  ATreeView_Mac* tree = ctx.GetTreeView();
+  if (!tree) return;
+  const sLONG first = tree->GetRelatedItem(-1, kNextSelected);
+  WatchRowDescription info;
+  if (first != -1 && tree->GetItemInfo(first, info)) {
+    AWatchRef ref;
+    WatchFromRowToken(info.token, ref);
+    if (ref) {
+      VString value;
+      ref->GetValue(value, ctx, uint8_t((ctx.GetOptions() & 0x22) | kWatchValueRequest));
+      scrap.PutText(value);
+    }
+  }
+  nexa::VPtrStream stream;
+  SaveWatchList(ctx, true, &stream, nullptr);
+  if (stream.GetDataSize() > 0) scrap.PutData(GetWatchListScrapCode(), stream.GetDataPtr(), stream.GetDataSize());
+}
+
+// Cut and clear leave the removal of the selected rows to the tree, as the delete key does.
+void SendDeleteKey(ATreeView_Mac* tree) {
+  if (tree) tree->HandleKey(kDeleteKey, nexa::UniChar(kDeleteKey), false, 0);
+}
+
+}  // namespace
+
+nexa::uWORD GetWatchListScrapCode() {
+  static const nexa::ScrapKind code = nexa::VScrapKindManager::Get()->GetCode(VString(kWatchListScrapKind));
+  return code;
+}
+
+AWatch* NewWatchOfKind(sLONG kind, sLONG categoryID) {
+  switch (kind) {
+    case kWatchCategory: return NewWatchCategory(categoryID);
+    case kWatchInterprocessVariable:
+    case kWatchProcessVariable: return new AWatchVariable(kind, VString());
+    case kWatchLocalVariable: return new AWatchLocalVariable(VString());
+    case kWatchParameter: return new AWatchParameter(0);
+    case kWatchSet: return new AWatchSet(VString());
+    case kWatchSemaphore: return new AWatchSemaphore(0, VString());
+    case kWatchFile: return new AWatchFile(0);
+    case kWatchField: return new AWatchField(0, 0);
+    case kWatchExpression: return new AWatchExpression(nullptr);
+    case kWatchNamedSelection: return new AWatchNamedSelection(VString());
+    case kWatchSelf: return new AWatchSelf;
+    case kWatchConstant: return new AWatchConstant(VString());
+    case kWatchConstantGroup: return new AWatchConstantGroup(VString());
+    case kWatchVObject: return new AVObjectWatch_Base(nullptr, 0, false);
+    case kWatchFormObjectPaintDuration: return new AWatchFormObjectPaintDuration;
+    default: break;
+  }
+  if (AWatch* figure = NewInformationWatch(kind, 0)) return figure;
+  return NewDatabaseInformationWatch(kind);
+}
+
+AWatch* ReadWatch(nexa::VStream& stream) {
+  sLONG kind = 0, category = 0;
+  if (stream.GetLong(kind) != nexa::VE_OK) return nullptr;
+  if (kind == kWatchCategory && stream.GetLong(category) != nexa::VE_OK) return nullptr;
+  AWatch* watch = NewWatchOfKind(kind, category);
+  if (!watch) return nullptr;
+  if (watch->ReadFromStream(stream, 0) != nexa::VE_OK || stream.GetLastError() != nexa::VE_OK) {
+    delete watch;
+    return nullptr;
+  }
+  return watch;
+}
+
+nexa::VError WriteWatch(const AWatch& watch, nexa::VStream& stream) {
+  nexa::VError error = stream.PutLong(watch.GetKind());
+  if (!error && watch.GetKind() == kWatchCategory)
+    error = stream.PutLong(static_cast<const AWatchCategory&>(watch).GetCategoryID());
+  if (!error) error = watch.WriteToStream(stream);
+  return error;
+}
+
+void SaveWatchList(AWatchContext& ctx, bool selectedOnly, nexa::VStream* stream, VString* text) {
+  if (stream) stream->OpenWriting();
+  if (text) text->Clear();
+  nexa::VError error = nexa::VE_OK;
+  if (ATreeView_Mac* tree = ctx.GetTreeView()) {
+    std::vector<sLONG> rows;
+    if (selectedOnly) {
+      for (sLONG row = tree->GetRelatedItem(-1, kNextSelected); row != -1; row = tree->GetRelatedItem(row, kNextSelected))
+        rows.push_back(row);
+    } else {
+      rows = TopLevelRows(*tree);
+    }
+    for (sLONG row : rows) {
+      VString label;
+      WatchRowDescription info;
+      info.label = &label;
+      if (!tree->GetItemInfo(row, info)) continue;
+      if (text) {
+        if (!text->IsEmpty()) text->AppendUniChar(10);
+        text->AppendString(label);
+      }
+      AWatchRef ref;
+      WatchFromRowToken(info.token, ref);
+      if (!ref || !stream) continue;
+      error = stream->PutByte(1);
+      if (!error) error = WriteWatch(*ref.Get(), *stream);
+      if (!error) error = stream->PutLong(info.flags);
+      // A node that cannot be written (a JSON value) ends the list there, with no end byte.
+      if (error) break;
+    }
+  }
+  if (!stream) return;
+  if (!error) stream->PutByte(0);
+  stream->CloseWriting();
+}
+
+void LoadWatchList(AWatchContext& ctx, const void* bytes, size_t count) {
+  ATreeView_Mac* tree = ctx.GetTreeView();
+  if (count == 0 || !bytes || !tree) return;
+  nexa::VConstPtrStream stream(bytes, count);
+  if (stream.OpenReading() != nexa::VE_OK) return;
+  sLONG previous = -1;
+  for (;;) {
+    nexa::uBYTE marker = 0;
+    if (stream.GetByte(marker) != nexa::VE_OK || marker == 0) break;
+    AWatch* watch = ReadWatch(stream);
+    if (!watch) break;
+    sLONG row = ctx.FindWatchRow(*watch);
+    if (row < 0) {
+      row = ctx.AddWatchRow(-1, previous, *watch);
+      if (row >= 0 && watch->GetKind() == kWatchCategory) static_cast<AWatchCategory*>(watch)->FillChildren(ctx, row);
+    }
+    delete watch;
+    sLONG flags = 0;
+    if (stream.GetLong(flags) != nexa::VE_OK) break;
+    if (row < 0) continue;
+    WatchRowDescription info;
+    if (tree->GetItemInfo(row, info) && tree->GetDepth(row) == 0) previous = row;
+    if ((flags & 0x02) && !(info.flags & 0x02)) tree->SetItemExpansion(row, 1);
+  }
+  stream.CloseReading();
+}
+
+bool PasteWatches(AWatchContext& ctx, const nexa::VScrap& scrap) {
+  std::vector<uint8_t> data;
+  if (scrap.GetData(GetWatchListScrapCode(), data)) {
+    LoadWatchList(ctx, data.data(), data.size());
+    return true;
+  }
+  VString text;
+  if (!scrap.GetText(text)) return false;
+  // The whole text is one formula: a text that does not parse adds nothing.
+  return ctx.AddWatchFromText(text, false, true) >= 0;
+}
+
+sLONG NewWatch(AWatchContext& ctx, bool) {
+  // There is no formula editor to ask with: the user types the expression into the new row.
+  VString text;
+  GetIndexedStringOrRef(kWatchTextList, kNewWatchTextItem, text);
+  return ctx.AddWatchFromText(text, true, false);
+}
+
+bool DoWatchCommand(AWatchContext& ctx, sLONG command) {
+  ATreeView_Mac* tree = ctx.GetTreeView();
+  switch (command) {
+    case 18:  // cut
+      if (tree && tree->DoEditCommand(0)) return true;
+      CopyWatches(ctx, *nexa::VScrap::GetPublicScrap());
+      SendDeleteKey(tree);
+      return true;
+    case 19:  // copy
+      if (tree && tree->DoEditCommand(1)) return true;
+      CopyWatches(ctx, *nexa::VScrap::GetPublicScrap());
+      return true;
+    case 20:  // paste
+      if (tree && tree->DoEditCommand(2)) return true;
+      PasteWatches(ctx, *nexa::VScrap::GetPublicScrap());
+      return true;
+    case 21:  // clear
+      if (tree && tree->DoEditCommand(3)) return true;
+      SendDeleteKey(tree);
+      return true;
+    case 22:  // select all
+      if (tree) tree->DoEditCommand(4);
+      return true;
+    case kWatchCommandDeleteAll:
+      if (tree && IsWritable(ctx)) DeleteTopLevelRows(*tree);
+      return true;
+    case kWatchCommandStandard: ctx.FillStandardWatches(); return true;
+    case kWatchCommandNew:
+      if (IsWritable(ctx)) NewWatch(ctx, true);
+      return true;
+    case kWatchCommandCollapseAll:
+      if (tree) tree->SetItemExpansion(-1, 0);
+      return true;
+    case kWatchCommandExpandAll:
+      if (tree) tree->SetItemExpansion(-1, 1);
+      return true;
+    case kWatchCommandShowTypes: ToggleOption(ctx, kWatchShowTypes); return true;
+    case kWatchCommandShowNumbers: ToggleOption(ctx, kWatchShowNumbers); return true;
+    case kWatchCommandShowIcons: ToggleOption(ctx, kWatchShowIcons); return true;
+    case kWatchCommandSortFields:
+      ToggleOption(ctx, kWatchSortFields);
+      if (tree) tree->SetItemExpansion(-1, 0);
+      return true;
+    case kWatchCommandShowHexa: ToggleOption(ctx, kWatchShowHexa); return true;
+    case kWatchCommandMonitoring:
+      SetWatchMonitoring(!IsWatchMonitoring());
+      if (tree && !IsWritable(ctx)) {
+        DeleteTopLevelRows(*tree);
+        ctx.FillStandardWatches();
+      }
+      return true;
+    default: return false;
+  }
+}
