@@ -15,6 +15,7 @@
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatchContext.h"
+#include "design/debugger/watch/AWatchList.h"
 #include "forms/input/DialQzRec.h"
 #include "forms/input/InputForms.h"
 #include "forms/objects/FormObjectEvents.h"
@@ -28,6 +29,7 @@
 #include "lists/view/VFormObject_listView.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/FormRecordUtilities.h"
@@ -295,6 +297,9 @@ bool VDebugWindowDelegate::DoCommand(sLONG command, bool shift) {
       for (VWatchViewDelegate* pane : {fGlobalWatches.get(), fWatches.get()}) pane->RefreshRows(0);
       return true;
     case kDebugCommandWatchSelection: return WatchSelection();
+    case kDebugCommandSaveWatchSettings:
+      SaveWatchSettings();
+      return true;
     default: return false;
   }
   EndStop();
@@ -304,6 +309,24 @@ bool VDebugWindowDelegate::DoCommand(sLONG command, bool shift) {
 bool VDebugWindowDelegate::AddWatch(AWatch& watch) {
   AWatchContext watches(fWatches.get());
   return watches.AddWatch(watch, false, true) >= 0;
+}
+
+void VDebugWindowDelegate::SaveWatchSettings() {
+  VDebugContext* debug = fContext.GetDebugContext();
+  if (!debug) return;
+  AWatchContext watches(fWatches.get());
+  nexa::VPtrStream stream;
+  SaveWatchList(watches, false, &stream, nullptr);
+  const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+  debug->SetWatchSettingsData(std::vector<uint8_t>(bytes, bytes + stream.GetDataSize()), true);
+}
+
+void VDebugWindowDelegate::RestoreWatchSettings() {
+  VDebugContext* debug = fContext.GetDebugContext();
+  if (!debug || !fWatches->GetTreeView()) return;
+  const std::vector<uint8_t>& data = debug->GetWatchSettingsData();
+  AWatchContext watches(fWatches.get());
+  LoadWatchList(watches, data.data(), data.size());
 }
 
 bool VDebugWindowDelegate::WatchSelection() {
@@ -362,7 +385,8 @@ void VDebugWindowDelegate::ObjectClicked(VQzDialog*, sLONG, const VString& name)
                  {"bStepOut", kDebugCommandStepOut},
                  {"bStepIntoProcess", kDebugCommandStepIntoProcess},
                  {"bAbort", kDebugCommandAbort},
-                 {"bCtrlD", kDebugCommandWatchSelection}};
+                 {"bCtrlD", kDebugCommandWatchSelection},
+                 {"bSaveSettings", kDebugCommandSaveWatchSettings}};
   for (const auto& b : buttons)
     if (name.EqualToString(VString(b.name))) {
       DoCommand(b.command, b.command == kDebugCommandRun && nexa::VEventMgr::IsShiftKeyDown());
@@ -410,6 +434,8 @@ VDebugWindowDelegate* OpenDebugWindow(VDBLanguageContext_interpreted& context, I
   if (!made) return nullptr;
   debug->SetShownWindow(made);
   made->Release();  // the debug context holds it
+  // Shift held as it opens: the watch pane starts empty.
+  if (!nexa::VEventMgr::IsShiftKeyDown()) made->RestoreWatchSettings();
   (void)level;
   return made;
 }

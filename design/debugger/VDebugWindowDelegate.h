@@ -30,6 +30,7 @@ enum : nexa::sLONG {
   kDebugCommandShowLevel = 1008,
   kDebugCommandRefreshWatches = 1022,
   kDebugCommandWatchSelection = 1024,
+  kDebugCommandSaveWatchSettings = 1032,
 };
 
 class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDelegate {
@@ -63,6 +64,9 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   bool WatchSelection();
   // The watch added to the watch pane (a parameter double-clicked in the stack pane).
   bool AddWatch(AWatch& watch);
+  // The watch pane's rows kept for the user in the database; a new window shows them again.
+  void SaveWatchSettings();
+  void RestoreWatchSettings();
   VWatchViewDelegate& GetWatchPane() const { return *fWatches; }
   VStackViewDelegate& GetStackPane() const { return *fStack; }
   VWatchViewDelegate& GetGlobalWatchPane() const { return *fGlobalWatches; }

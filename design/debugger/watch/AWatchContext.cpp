@@ -9,6 +9,9 @@
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
 #include "design/debugger/watch/AWatchList.h"
+#include "forms/objects/VFormObject.h"
+#include "forms/saisierec.h"
+#include "lists/view/VFormObject_listView.h"
 #include "design/debugger/watch/AWatchVariable.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
 #include "language/interpreter/calcblock.h"
@@ -145,8 +148,9 @@ sLONG AWatchContext::AddWatch(AWatch& watch, bool edit, bool reuse) {
     if (watch.IsCategory() && watch.GetKind() == kWatchCategory) static_cast<AWatchCategory&>(watch).FillChildren(*this, row);
   }
   fTree->RevealItem(row);
-  (void)edit;  // the name opens for editing in the window's tree (no text editor headless)
   fTree->SelectItem(row, false, false);
+  // The user types the expression over the row's name.
+  if (edit) fTree->BeginItemEdit(row);
   return row;
 }
 
@@ -356,6 +360,18 @@ void VWatchViewDelegate::Detached(VFormObject_listView* object) {
 bool VWatchViewDelegate::EditCommand(VFormObject_listView*, sLONG command) {
   AWatchContext ctx(this);
   return DoWatchCommand(ctx, command);
+}
+
+void VWatchViewDelegate::RowDoubleClicked(VFormObject_listView* object, sLONG, sLONG) {
+  // In empty space of a pane that takes expressions: a new row to type one into.
+  if (object != fListView || !fTree || !(fOptions & kWatchWritable) || fTree->GetRelatedItem(-1, 0) != -1) return;
+  // The keys typed next go to the row's editor: the pane takes the focus from the one that has it.
+  if (saisierec* controller = object->GetInputController()) {
+    VFormObject* current = GetRecordFormObject(controller->GetCurrentObject());
+    if (current != object && (!current || current->TakeFocusAway(true, false))) object->GiveFocus(1);
+  }
+  AWatchContext ctx(this);
+  NewWatch(ctx, false);
 }
 
 bool VWatchViewDelegate::CanAcceptDrop(VFormObject_listView*, nexa::VScrap* scrap) {

@@ -110,6 +110,7 @@ class VWatchViewDelegate : public IListViewDelegate {
   void DeleteKey(VFormObject_listView*) override {}
   bool MouseDownFilter(VFormObject_listView*, nexa::sLONG, nexa::sLONG) override { return false; }
   void RowClicked(VFormObject_listView*, nexa::sLONG, nexa::sLONG) override {}
+  void RowDoubleClicked(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) override;
   bool NeedsUpdate(VFormObject_listView*) override { return false; }
   bool ViewNotified(VFormObject_listView*, nexa::sLONG, nexa::sLONG) override { return false; }
   void ContextClick(VFormObject_listView*, const VFormMouseEvent&, const nexa::VWindow&) override {}
