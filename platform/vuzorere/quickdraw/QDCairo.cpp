@@ -1,7 +1,6 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 
 #include <cairo-ft.h>
-#include <cairo-pdf.h>
 #include <cairo.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -447,37 +446,6 @@ std::string QDCairoEncodePNG(const QDPicture& picture) {
   if (cairo_surface_write_to_png_stream(s, AppendBytes, &out) != CAIRO_STATUS_SUCCESS) out.clear();
   cairo_surface_destroy(s);
   return out;
-}
-
-int QDCairoWritePDF(const std::vector<QDPicture>& pages, double width, double height, const std::string& path) {
-  if (pages.empty() || !(width > 0 && height > 0 && width <= 14400 && height <= 14400)) return -1;
-  // Written beside the target and renamed, so that a failed job leaves the old file or none.
-  const std::string temporary = path + ".part";
-  cairo_surface_t* surface = cairo_pdf_surface_create(temporary.c_str(), width, height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
-    return -1;
-  }
-  cairo_t* cr = cairo_create(surface);
-  for (const QDPicture& page : pages) {
-    cairo_save(cr);
-    cairo_rectangle(cr, 0, 0, width, height);
-    cairo_clip(cr);
-    cairo_translate(cr, -page.frame.left, -page.frame.top);
-    for (const QDOp& op : page.ops) QDCairoDrawOp(cr, op);
-    cairo_restore(cr);
-    cairo_show_page(cr);
-  }
-  const bool ok = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
-  cairo_destroy(cr);
-  cairo_surface_finish(surface);
-  const bool finished = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(surface);
-  if (!ok || !finished || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    std::remove(temporary.c_str());
-    return -1;
-  }
-  return 0;
 }
 
 void QDCairoReleaseFonts() {

@@ -24,9 +24,6 @@ std::string QDCairoEncodePNG(const QDPicture& picture);
 // top-left at the first pixel; what the picture leaves stays. 0, or -1 for pixels that are not an
 // image.
 int QDCairoDrawInto(const QDPicture& picture, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height);
-// Plays each picture on a page of that many points (its frame's top-left at the page's corner)
-// and writes the pages as a PDF document through a temporary file; 0 or -1.
-int QDCairoWritePDF(const std::vector<QDPicture>& pages, double width, double height, const std::string& path);
 // Releases the font faces (they are made again on the next use).
 void QDCairoReleaseFonts();
 
