@@ -738,7 +738,9 @@ int RunRemoteClient(const QzCommandLine& cl) {
     if (line.empty() || line[0] == '#') continue;
     std::vector<std::string> words = Words(ExpandVariables(line));
     if (words.empty()) continue;
-    if (!runner.Run(words)) break;
+    const bool ran = runner.Run(words);
+    // A line that failed with the connection asks, as one that went through before it broke.
+    if (!ran && !client.HasFailed()) break;
     if (client.HasFailed()) {
       std::cout << "qzdeskrun: the connection to the server failed\n";
       // Reconnecting opens the connections again under this client's identity; the script goes

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/objects/static/VFormObject_StaticText.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
@@ -55,8 +56,15 @@ class QzRequestFormDelegate final : public IQzDialogDelegate {
         if (name == list) array.AppendText(text);
       array.SetSelectedElement(sWORD(array.GetCount() > 0 ? 1 : 0));
     }
-    for (const auto& [name, text] : fRequest.texts)
-      if (!IsList(name) && dialog->HasObject(VString(name.c_str()))) dialog->SetVariableFromText(VString(name.c_str()), text);
+    for (const auto& [name, text] : fRequest.texts) {
+      if (IsList(name)) continue;
+      // A message is a static text of the form, titled with it; anything else a variable.
+      const VString object(name.c_str());
+      if (dynamic_cast<VFormObject_StaticText*>(dialog->FindObject(object)))
+        dialog->SetObjectTitle(object, false, text);
+      else if (dialog->HasObject(object))
+        dialog->SetVariableFromText(object, text);
+    }
     dialog->MarkVariablesChanged();
   }
 

@@ -394,6 +394,23 @@ int QzStart(int argc, char** argv) {
   // Servers are looked for on the port asked, by the language too (published names).
   SetDiscoveryQuery(cl.discoveryPort, cl.discoveryInterface);
   if (cl.discover) return RunServerDiscovery(cl);
+  InstallLockedDialog();
+  InstallToolbox();
+  InstallApplicationActivation();
+  StServiceHost service(cl.serviceMode);
+  // The connect dialog, and the questions of a client without a structure (connection lost,
+  // update), are windows of the run where someone is at the screen: the program's windows,
+  // language and dialogs come up before them, and the run goes on in them.
+  std::unique_ptr<VQzApplication> app;
+  auto initApplication = [&app](QzCommandLine line) {
+    app = std::make_unique<VQzApplication>(std::move(line));
+    if (app->Init()) return 0;
+    app->CloseDisplay();
+    return app->GetExitStatus() ? app->GetExitStatus() : 1;
+  };
+  const bool remoteAtScreen = cl.structurePath.empty() && (!cl.eventsFile.empty() || cl.display == "x11");
+  if (cl.connectDialog || (remoteAtScreen && !cl.connectAddress.empty()))
+    if (const int failed = initApplication(cl)) return failed;
   if (cl.connectDialog) {
     QzConnectDialogSettings settings;
     settings.discoveryPort = cl.discoveryPort > 0 ? cl.discoveryPort : 0;
@@ -401,31 +418,31 @@ int QzStart(int argc, char** argv) {
     QzConnectChoice choice;
     if (!RunConnectDialog(settings, choice)) {
       std::cout << "qzdeskrun: no server chosen\n";
+      app->DoQuit();
       return 1;
     }
     std::cout << "qzdeskrun: connecting to " << choice.publishedName << " at " << choice.address << "\n";
     cl.connectAddress = choice.address;
+    app->SetConnectAddress(choice.address);
   }
   if (!cl.connectAddress.empty()) {
     // What an update left at the last run: its folder, and the files its updater replaced.
     EmptyUpdateFolder(GetStandardFolder(17, false, nullptr));
     RecycleReplacedFiles(GetStandardFolder(1, false, nullptr));
   }
-  if (!cl.connectAddress.empty() && cl.structurePath.empty()) return RunRemoteClient(cl);
+  if (!cl.connectAddress.empty() && cl.structurePath.empty()) {
+    const int status = RunRemoteClient(cl);
+    if (app) app->DoQuit();
+    return status;
+  }
   if (!cl.connectAddress.empty() && !InstallRemoteEngine(cl)) {
     std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
+    if (app) app->DoQuit();
     return 2;
   }
-  InstallLockedDialog();
-  InstallToolbox();
-  InstallApplicationActivation();
-  StServiceHost service(cl.serviceMode);
-  VQzApplication app(std::move(cl));
-  if (!app.Init()) {
-    app.CloseDisplay();
-    return app.GetExitStatus() ? app.GetExitStatus() : 1;
-  }
-  return app.Run();
+  if (!app)
+    if (const int failed = initApplication(std::move(cl))) return failed;
+  return app->Run();
 }
 
 int QzServerStart(int argc, char** argv) {

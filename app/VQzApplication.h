@@ -20,6 +20,8 @@ class VQzApplication : public VQzCoreApplication {
   void DoQuit() override;
 
   const QzCommandLine& GetCommandLine() const { return fCommandLine; }
+  // The server chosen once the run's windows were up (the connect dialog).
+  void SetConnectAddress(const std::string& address) { fCommandLine.connectAddress = address; }
   // Ends the windows of the run; an event script that failed makes the run fail.
   void CloseDisplay();
 

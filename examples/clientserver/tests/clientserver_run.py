@@ -8,7 +8,9 @@ Bruno's client meets it locked by Ada and is refused its change. Ada's final lis
 local run's. A wrong password is refused, and SIGTERM stops the server in order. A third copy
 served over the legacy transport gives Ada's run the same results, with Bruno meeting the same
 lock; Ada's client takes that transport from its program settings. At the server's screen its
-Quit item asks how to stop in a window of its own (with --x11 first: under X11 only).
+Quit item asks how to stop in a window of its own, and a client's connect dialog lists the
+server found, connects to it and asks in a window once it is gone (with --x11 first: under X11
+only).
 
 usage: clientserver_run.py [--x11] QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
@@ -208,12 +210,67 @@ def quit_window_run(qzbuild, qzserver, source, work, display):
     print(display + " quit window: " + asked.split(", ", 1)[1])
 
 
+def kill_once_connected(server, client, marks):
+    """The server killed once the client's script is connected (or the client ended), and the
+    script told so by its mark."""
+    try:
+        for _ in range(1200):
+            if os.path.exists(os.path.join(marks, "connected")) or client.poll() is not None:
+                break
+            time.sleep(0.1)
+    finally:
+        os.kill(server.pid, signal.SIGKILL)
+        server.wait()
+    open(os.path.join(marks, "server-killed"), "w").close()
+
+
+def connect_window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
+    """A client at a screen (headless with an event script, or X11) without a server named: its
+    connect dialog lists the server found on loopback, the script picks it and the client
+    connects; once the server is killed, the client asks in a window whether to reconnect, and
+    the script quits."""
+    folder = os.path.join(work, "connect-" + display)
+    marks = os.path.join(folder, "marks")
+    os.makedirs(marks)
+    structure = os.path.join(folder, "Shop.QZB")
+    build_copy(qzbuild, source, structure)
+    # The dialog connects to the port its servers answer on.
+    port = str(free_port())
+    server, _, fingerprint = start_server(qzserver, structure, "--port", port, "--discovery-port", port)
+    snaps = os.path.join(folder, "snaps")
+    client = None
+    try:
+        client = subprocess.Popen([qzdeskrun, "--connect-dialog", "--discovery-port", port, "--discovery-interface",
+                                   "127.0.0.1", "--user", "Ada", "--pin", fingerprint, "--display=" + display,
+                                   "--events", os.path.join(source, "scripts", "connect-window.txt"), "--snapshots",
+                                   snaps, "--remote-script", os.path.join(source, "scripts", "server-gone.txt")],
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                  env=dict(os.environ, QZ_PASSWORD="lovelace", MARKS=marks))
+    finally:
+        if client is None:
+            os.kill(server.pid, signal.SIGKILL)
+            server.wait()
+    kill_once_connected(server, client, marks)
+    out, err = client.communicate(timeout=300)
+    if "qzdeskrun: connecting to ^Shop at ^127.0.0.1:" + port not in out or "connected to ^127.0.0.1:" + port not in err:
+        fail("the connect dialog did not connect to the server it listed", out + err)
+    if "the connection to the server failed" not in out or client.returncode == 0:
+        fail("the lost server did not end the client", out + err)
+    if "ended before the event script did" in err:
+        fail("the client asked nothing in a window once the server was gone", out + err)
+    for name in ("connect", "connection-lost"):
+        if not os.path.isfile(os.path.join(snaps, name + ".png")):
+            fail("the client's window was not snapshot: " + name, err)
+    print(display + " connect window: ^Shop chosen and connected, the lost connection asked")
+
+
 def main():
     if sys.argv[1] == "--x11":
         qzbuild, qzserver, source = sys.argv[2], sys.argv[4], sys.argv[5]
         work = tempfile.mkdtemp(prefix="qzcs-x11-")
         try:
             quit_window_run(qzbuild, qzserver, source, work, "x11")
+            connect_window_run(qzbuild, sys.argv[3], qzserver, source, work, "x11")
         finally:
             shutil.rmtree(work, ignore_errors=True)
         print("client/server x11 run done")
@@ -462,13 +519,7 @@ def main():
                                      doomed_print, "--remote-script", os.path.join(scripts, "server-gone.txt")],
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                     env=dict(os.environ, QZ_PASSWORD="lovelace", MARKS=marks))
-            for _ in range(600):
-                if os.path.exists(os.path.join(marks, "connected")) or lost.poll() is not None:
-                    break
-                time.sleep(0.1)
-            os.kill(doomed.pid, signal.SIGKILL)
-            doomed.wait()
-            open(os.path.join(marks, "server-killed"), "w").close()
+            kill_once_connected(doomed, lost, marks)
             lost_out, lost_err = lost.communicate(timeout=120)
         finally:
             if doomed.poll() is None:
@@ -499,6 +550,7 @@ def main():
         if legacy != expected:
             fail("the run over the legacy transport differs from the local run")
         quit_window_run(qzbuild, qzserver, source, work, "headless")
+        connect_window_run(qzbuild, qzdeskrun, qzserver, source, work, "headless")
         print("client/server run done")
     finally:
         # A failed run leaves no server behind.
