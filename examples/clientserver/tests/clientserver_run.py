@@ -9,8 +9,8 @@ local run's. A wrong password is refused, and SIGTERM stops the server in order.
 served over the legacy transport gives Ada's run the same results, with Bruno meeting the same
 lock; Ada's client takes that transport from its program settings. At the server's screen its
 Quit item asks how to stop in a window of its own, and a client's connect dialog lists the
-server found, connects to it and asks in a window once it is gone (with --x11 first: under X11
-only).
+server found, connects to it and asks in a window once it is gone, and a client of another build
+asks in a window whether to update (with --x11 first: under X11 only).
 
 usage: clientserver_run.py [--x11] QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
@@ -210,6 +210,40 @@ def quit_window_run(qzbuild, qzserver, source, work, display):
     print(display + " quit window: " + asked.split(", ", 1)[1])
 
 
+# A built application's settings: the server accepts its build 3 alone.
+BUILD_PLIST = """<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>BuildName</key><string>Shop</string><key>BuildCurrentVers</key><string>3</string>
+<key>BuildRangeVersMin</key><string>3</string><key>BuildRangeVersMax</key><string>3</string></dict></plist>
+"""
+
+
+def update_window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
+    """A client at a screen meets a server of a build it is not: it asks in a window whether to
+    update, and the script's "not now" leaves it refused, nothing downloaded."""
+    folder = os.path.join(work, "update-" + display)
+    for inside in ("Resources", "Database"):
+        os.makedirs(os.path.join(folder, "app", inside))
+    build_copy(qzbuild, source, os.path.join(folder, "app", "Database", "Shop.QZB"))
+    with open(os.path.join(folder, "app", "Resources", "Info.plist"), "w") as f:
+        f.write(BUILD_PLIST)
+    server, port, fingerprint = start_server(qzserver, os.path.join(folder, "app"))
+    snaps = os.path.join(folder, "snaps")
+    try:
+        client = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", "Ada", "--pin", fingerprint,
+                                 "--display=" + display, "--events", os.path.join(source, "scripts", "update-window.txt"),
+                                 "--snapshots", snaps], capture_output=True, text=True,
+                                env=dict(os.environ, QZ_PASSWORD="lovelace"), timeout=300)
+    finally:
+        server.kill()
+        server.wait()
+    if client.returncode == 0 or "this client's version is not one the server accepts" not in client.stdout:
+        fail("a client of another build was not refused once it did not update", client.stdout + client.stderr)
+    if "ended before the event script did" in client.stderr or not os.path.isfile(
+            os.path.join(snaps, "update-question.png")):
+        fail("the client did not ask in a window whether to update", client.stdout + client.stderr)
+    print(display + " update window: asked, not now, refused")
+
+
 def kill_once_connected(server, client, marks):
     """The server killed once the client's script is connected (or the client ended), and the
     script told so by its mark."""
@@ -271,6 +305,7 @@ def main():
         try:
             quit_window_run(qzbuild, qzserver, source, work, "x11")
             connect_window_run(qzbuild, sys.argv[3], qzserver, source, work, "x11")
+            update_window_run(qzbuild, sys.argv[3], qzserver, source, work, "x11")
         finally:
             shutil.rmtree(work, ignore_errors=True)
         print("client/server x11 run done")
@@ -551,6 +586,7 @@ def main():
             fail("the run over the legacy transport differs from the local run")
         quit_window_run(qzbuild, qzserver, source, work, "headless")
         connect_window_run(qzbuild, qzdeskrun, qzserver, source, work, "headless")
+        update_window_run(qzbuild, qzdeskrun, qzserver, source, work, "headless")
         print("client/server run done")
     finally:
         # A failed run leaves no server behind.
