@@ -225,13 +225,16 @@ bool CQR_BuilderPlugin::DoCommand(sLONG command) {
     return true;
   }
   // A running report keeps the output it writes to.
-  const bool outputCommand = command == kQRPrinterOutputCommand || command == kQRFileOutputCommand || command == kQRHTMLOutputCommand;
+  const bool outputCommand = command == kQRPrinterOutputCommand || command == kQRFileOutputCommand ||
+                             command == kQRHTMLOutputCommand || command == kQRTessaraOutputCommand;
   if (outputCommand && fDocument->IsRunning()) return Fail(VString("The report is running."));
+  if (command == kQRTessaraOutputCommand && !IsReportViewerAvailable())
+    return Fail(VString("The report viewer is not installed."));
   if (outputCommand) {
+    const bool toFile = command == kQRFileOutputCommand || command == kQRHTMLOutputCommand;
     const char* extension = command == kQRFileOutputCommand ? ".txt" : ".html";
-    const std::string path = command == kQRPrinterOutputCommand
-                                 ? std::string()
-                                 : GetUserDocumentsFolder() + "/" + fDocument->GetTableName().ToUTF8() + extension;
+    const std::string path =
+        toFile ? GetUserDocumentsFolder() + "/" + fDocument->GetTableName().ToUTF8() + extension : std::string();
     fDocument->SetOutput(NewReportOutput(fDocument.get(), command, path));
     return true;
   }

@@ -1072,10 +1072,12 @@ TEST_F(QuickReportCommands, TheViewerPluginIsHandedTheWholeSylkText) {
   QrcPeople(*db, {{"A;B", 1, "x"}, {"C", 2, "y"}, {"D", 3, "z"}});
   ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
                     "Set report destination(vArea;3)\rvKind:=Report menu item state(vArea;2503)\r"
-                    "Get report destination(vArea;vDestination)\rRun report(vArea)"),
+                    "Get report destination(vArea;vDestination)\rSet report destination(vArea;1)\r"
+                    "Run report menu command(vArea;2503)\rGet report destination(vArea;vChosen)\rRun report(vArea)"),
             0);
   EXPECT_EQ(db->Number("vKind"), 1);
   EXPECT_EQ(db->Number("vDestination"), 3);
+  EXPECT_EQ(db->Number("vChosen"), 3) << "the editor's menu item chooses the viewer too";
   const auto* output = dynamic_cast<const CQR_TessaraOutput*>(area->GetDocument().GetOutput());
   ASSERT_NE(output, nullptr);
   const std::string sylk = output->GetText().ToUTF8();
