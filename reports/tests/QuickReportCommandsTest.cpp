@@ -32,11 +32,9 @@
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VPtrStream.h"
-#include "plugins/host/PluginEntryProtocol.h"
-#include "plugins/host/VQzPluginHost.h"
-#include "plugins/host/VQzPluginList.h"
 #include "platform/tagwork/VPreferences.h"
 #include "reports/tests/PdfTextOutput.h"
+#include "reports/tests/ReportViewerPlugin.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "language/values/ValueCell.h"
 #include "runtime/QzProcessAPI.h"
@@ -1060,14 +1058,8 @@ TEST_F(QuickReportCommands, TheSylkTextListsFormatsFontsAndCells) {
 // plug-in is handed the whole text under its selector; once the plug-in is gone the destination
 // is refused and a run drops the text.
 TEST_F(QuickReportCommands, TheViewerPluginIsHandedTheWholeSylkText) {
-  const std::filesystem::path log = folder / "viewer.log";
-  ::setenv("QZ_TEST_PLUGIN_LOG", log.c_str(), 1);
-  ::setenv("QZ_PLUGIN_FOLDERS", std::filesystem::absolute(std::filesystem::path(QZ_BINARY_DIR) / "testplugins" / "viewer").c_str(), 1);
-  InstallPluginHost();
-  auto plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
-  SetPluginsEnabled(true);
-  ASSERT_TRUE(LoadAllPlugins(*plugins, folder / "db" / "Base.QZB"));
-  BroadcastToPlugins(-1, 0, 0);
+  StReportViewerPlugin viewer(folder / "viewer.log");
+  ASSERT_TRUE(viewer.loaded);
   ASSERT_TRUE(IsReportViewerAvailable());
   QrcPeople(*db, {{"A;B", 1, "x"}, {"C", 2, "y"}, {"D", 3, "z"}});
   ASSERT_EQ(db->Run("Insert report column(vArea;1;[Person]name)\rInsert report column(vArea;2;[Person]age)\r"
@@ -1085,11 +1077,11 @@ TEST_F(QuickReportCommands, TheViewerPluginIsHandedTheWholeSylkText) {
   EXPECT_NE(sylk.find("C;K\"A;;B\"\r"), std::string::npos);
   EXPECT_EQ(sylk.substr(sylk.size() - 2), "E\r");
   // The plug-in's log: its selector, its area and every byte of the text.
-  const std::string calls = QrcRead(log.string());
+  const std::string calls = viewer.Calls();
   EXPECT_NE(calls.find("Tessara 2000\n"), std::string::npos) << calls;
   EXPECT_NE(calls.find("Tessara area 20737 text " + std::to_string(sylk.size()) + " bytes\n"), std::string::npos)
       << calls;
-  EXPECT_EQ(QrcRead(log.string() + ".text"), sylk);
+  EXPECT_EQ(viewer.Text(), sylk);
   // Its window: the area in front, with the viewer's title and its number.
   VWindow front = VWindowMgr::Get()->GetFrontWindow();
   ASSERT_FALSE(front.IsNull());
@@ -1097,14 +1089,13 @@ TEST_F(QuickReportCommands, TheViewerPluginIsHandedTheWholeSylkText) {
   EXPECT_NE(front.GetContentView()->FindFrameByName(VString("_Tessara")), nullptr);
   front.Close();
 
-  UnloadPlugins();
-  ::unsetenv("QZ_PLUGIN_FOLDERS");
-  std::filesystem::remove(log.string() + ".text");
+  const std::filesystem::path kept = viewer.log.string() + ".text";
+  viewer.Unload();
+  std::filesystem::remove(kept);
   EXPECT_FALSE(IsReportViewerAvailable());
   EXPECT_EQ(db->Run("Set report destination(vArea;3)"), 9852);
   EXPECT_EQ(db->Run("Run report(vArea)"), 0);
-  EXPECT_FALSE(std::filesystem::exists(log.string() + ".text"));
-  ::unsetenv("QZ_TEST_PLUGIN_LOG");
+  EXPECT_FALSE(std::filesystem::exists(kept));
 }
 
 // The red pixels of a printed page (at 36 dots an inch): the bands of rows holding one, and

@@ -20,6 +20,7 @@
 #include "forms/input/tests/FormSessionFixture.h"
 #include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "legacy/toolbox/views/VClic.h"
+#include "platform/fenestra/VWindow.h"
 #include "plugins/sdk/QzPluginInterface.h"
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
@@ -33,6 +34,7 @@
 #include "reports/quick_report/editor/CQR_ColResizeDragger.h"
 #include "reports/quick_report/editor/CQR_VFrameTextEdit.h"
 #include "reports/quick_report/editor/VQz_Package.h"
+#include "reports/tests/ReportViewerPlugin.h"
 
 using namespace nexa;
 
@@ -986,4 +988,33 @@ TEST_F(QuickReportEditorDialogs, DoneKeepsTheDesignAndPrintingFromTheEditorLeave
   ASSERT_TRUE(NewQuickReportDialog(table, &design, nullptr));
   ASSERT_TRUE(ReadStoredReport(read.GetDocument(), design, nullptr));
   EXPECT_EQ(read.GetDocument().GetColumns().size(), 1u) << "the column added before Cancel went";
+}
+
+// The dialog's Viewer button shows the report in the viewer's window at once: the viewer's
+// plug-in is handed the report's text.
+TEST_F(QuickReportEditorDialogs, TheViewerButtonShowsTheReportInTheViewer) {
+  StReportViewerPlugin viewer(std::filesystem::path(db->Folder()) / "viewer.log");
+  ASSERT_TRUE(viewer.loaded);
+  ASSERT_EQ(db->Run("Create record([Sale])\r[Sale]region:=\"North\"\r[Sale]amount:=3\rSave record([Sale])\r"
+                    "All records([Sale])"),
+            0);
+  VDBTableContext* table = area->GetDocument().GetTableContext();
+  ASSERT_NE(table, nullptr);
+  actions.push_back([this] { FrontEditor()->InsertColumn(0, VString("[Sale]region")); });
+  // In "DAZ_Dialog": Viewer at 47,371; then the viewer's window is closed and Done clicked.
+  Click(47, 371);
+  std::string title;
+  actions.push_back([&title] {
+    VWindow front = VWindowMgr::Get()->GetFrontWindow();
+    title = front.GetTitle().ToUTF8();
+    if (title.rfind("Quick Report ", 0) == 0) front.Close();
+  });
+  Click(430, 311);
+  End();
+  std::string design;
+  EXPECT_TRUE(NewQuickReportDialog(table, &design, nullptr));
+  EXPECT_EQ(title.rfind("Quick Report ", 0), 0u) << title;
+  const std::string sylk = viewer.Text();
+  EXPECT_EQ(sylk.rfind("ID;PQZREPORT;N;E\r", 0), 0u) << sylk;
+  EXPECT_NE(sylk.find("K\"North\"\r"), std::string::npos) << sylk;
 }

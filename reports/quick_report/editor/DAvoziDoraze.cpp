@@ -28,6 +28,7 @@
 #include "reports/CQR_BuilderPlugin.h"
 #include "reports/CQR_Document.h"
 #include "reports/CQR_DocumentStore.h"
+#include "reports/CQR_Output.h"
 #include "reports/ReportFields.h"
 #include "reports/VQzPrintManager.h"
 #include "reports/quick_report/editor/CQR_BuilderListView.h"
@@ -189,6 +190,12 @@ class DAvoziDoraze : public IFormDialogObserver {
       document.SetShowPrintDialog(false);
       Run();
       document.SetShowPrintDialog(asked);
+    } else if (hit == "bViewer") {
+      // Shown in the report viewer at once; without the viewer's plug-in the editor says so.
+      if (fEditor.DoCommand(kQRTessaraOutputCommand))
+        Run();
+      else
+        ShowAlert(fEditor.GetError(), 0);
     } else if (hit == "bRun") {
       Run();
     } else if (hit == "bSave") {
