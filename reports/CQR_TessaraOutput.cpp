@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "app/base/taskuser.h"
+#include "language/interpreter/VDBLanguageContext.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
@@ -32,7 +34,13 @@ bool ShowInViewer(const VString& text) {
   title += VString(std::to_string(++windows).c_str());
   const std::array<int16_t, 4> rect{10, 10, 10 + 640, 10 + 480};
   return OpenExternalWindow(VString(kViewerAreaName), rect, title, ExternalWindowStyleOfType(8),
-                            [&bytes](VQzPluginArea& area) { return area.SendText(bytes); }) != 0;
+                            [&bytes](VQzPluginArea& area) {
+                              // The viewer comes in front of the process's debugger.
+                              taskuser* user = GetCurrentTaskUser();
+                              if (VDBLanguageContext* context = user ? user->GetLanguageContext() : nullptr)
+                                context->HideDebugWindow();
+                              return area.SendText(bytes);
+                            }) != 0;
 }
 
 // A ";" inside a text would end its field: it is doubled, as readers of the format expect.
