@@ -170,7 +170,7 @@ void CQR_TessaraOutput::EndOutput() {
   fLastText = VString(std::u16string_view(fWriter->GetText()));
   if (fTarget)
     *fTarget = fLastText;
-  else
+  else if (fDocument->GetContinue() || fDocument->GetError().IsEmpty())  // a failed run shows nothing
     ShowInViewer(fLastText);
   delete fWriter;
   fWriter = nullptr;
