@@ -1079,13 +1079,24 @@ TEST_F(QuickReportCommands, TheViewerPluginIsHandedTheWholeSylkText) {
   // The plug-in's log: its selector, its area and every byte of the text.
   const std::string calls = viewer.Calls();
   EXPECT_NE(calls.find("Tessara 2000\n"), std::string::npos) << calls;
-  EXPECT_NE(calls.find("Tessara area 20737 text " + std::to_string(sylk.size()) + " bytes\n"), std::string::npos)
-      << calls;
+  // The area handed the text is the one the plug-in made (its numbers count on within a load).
+  long made = -1, handed = -2, bytes = -1;
+  std::istringstream lines(calls);
+  for (std::string line; std::getline(lines, line);) {
+    long number = 0, size = 0;
+    if (std::sscanf(line.c_str(), "Tessara area %ld text %ld bytes", &number, &size) == 2) handed = number, bytes = size;
+    else if (std::sscanf(line.c_str(), "Tessara area %ld created", &number) == 1) made = number;
+  }
+  EXPECT_EQ(handed, made) << calls;
+  EXPECT_EQ(bytes, long(sylk.size())) << calls;
   EXPECT_EQ(viewer.Text(), sylk);
-  // Its window: the area in front, with the viewer's title and its number.
+  // Its window: the area in front, with the viewer's title and its number (one per window).
   VWindow front = VWindowMgr::Get()->GetFrontWindow();
   ASSERT_FALSE(front.IsNull());
-  EXPECT_EQ(front.GetTitle().ToUTF8(), "Quick Report 1");
+  const std::string title = front.GetTitle().ToUTF8();
+  int number = 0;
+  EXPECT_EQ(std::sscanf(title.c_str(), "Quick Report %d", &number), 1) << title;
+  EXPECT_GE(number, 1);
   EXPECT_NE(front.GetContentView()->FindFrameByName(VString("_Tessara")), nullptr);
   front.Close();
 
