@@ -1054,6 +1054,34 @@ TEST_F(QuickReportCommands, TheSylkTextListsFormatsFontsAndCells) {
             "F;X1;Y3;P1;SM2L;|C;K\"C\"|F;X2;P2;SM5R;|C;K\"2\"|F;X3;P3;SM8L;|C;K\"y\"|E|");
 }
 
+// A cross table as SYLK text: the cross columns' headers and the total's title on the first
+// row, a row per row value with its cells and its total, the column totals and the grand total
+// last; a cell without values is empty.
+TEST_F(QuickReportCommands, ACrossTablesSylkTextHasItsCellsAndTotals) {
+  QrcPeople(*db, {{"A", 1, "x"}, {"B", 2, "y"}, {"A", 3, "y"}});
+  ASSERT_EQ(db->Run("Set report kind(vArea;2)\rSet cross data 1(vArea;[Person]name)\r"
+                    "Set cross data 2(vArea;[Person]city)\rSet cross data 3(vArea;[Person]age)\r"
+                    "Set report cell(vArea;2;2;1)\rSet report cell(vArea;3;2;1)\rSet report cell(vArea;2;3;1)\r"
+                    "Set report cell(vArea;3;1;\"Total\")"),
+            0);
+  VString target;
+  area->GetDocument().SetOutput(std::make_unique<CQR_TessaraOutput>(&area->GetDocument(), &target));
+  ASSERT_EQ(db->Run("Run report(vArea)"), 0);
+  std::string sylk = target.ToUTF8();
+  for (char& c : sylk)
+    if (c == '\r') c = '|';
+  // Three formats and fifteen fonts (title, detail and three levels of each column) come first.
+  ASSERT_EQ(sylk.rfind("ID;PQZREPORT;N;E|P;P|P;P|P;P|P;F", 0), 0u) << sylk;
+  const size_t cells = sylk.find("F;X1;Y1;");
+  ASSERT_NE(cells, std::string::npos) << sylk;
+  EXPECT_EQ(std::count(sylk.begin(), sylk.begin() + std::ptrdiff_t(cells), 'F'), 15) << sylk;
+  EXPECT_EQ(sylk.substr(cells),
+            "F;X1;Y1;SM1L;|C;K\"\"|F;X2;SM6L;|C;K\"A\"|F;X3;SM6L;|C;K\"B\"|F;X4;SM11L;|C;K\"Total\"|"
+            "F;X1;Y2;P1;SM2L;|C;K\"x\"|F;X2;P2;SM7L;|C;K\"1\"|F;X3;P2;SM7L;|C;K\"\"|F;X4;P3;SM12L;|C;K\"1\"|"
+            "F;X1;Y3;P1;SM2L;|C;K\"y\"|F;X2;P2;SM7L;|C;K\"3\"|F;X3;P2;SM7L;|C;K\"2\"|F;X4;P3;SM12L;|C;K\"5\"|"
+            "F;X1;Y4;P1;SM2L;|C;K\"\"|F;X2;P2;SM7L;|C;K\"4\"|F;X3;P2;SM7L;|C;K\"2\"|F;X4;P3;SM12L;|C;K\"6\"|E|");
+}
+
 // With the viewer's plug-in loaded, the report goes to a window of the viewer's area, and the
 // plug-in is handed the whole text under its selector; once the plug-in is gone the destination
 // is refused and a run drops the text.
