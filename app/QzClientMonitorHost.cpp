@@ -20,9 +20,6 @@ using namespace nexa;
 
 namespace {
 constexpr sLONG kLogsFolderKind = 44;
-// The answer of a request that found the connection taken by a process the caller cannot wait
-// for: the periodic sample tries again at its next turn.
-constexpr sWORD kConnectionBusy = -1;
 }  // namespace
 
 // A process waits its turn, letting the holder run; the main loop, on whose thread the holder
@@ -72,7 +69,8 @@ bool QzClientMonitorHost::IsRemoteDatabase(VQzDatabase* database) const {
 
 sWORD QzClientMonitorHost::SendMonitorRequest(VQzDatabase*, sWORD id, VStream& body, VStream& reply) const {
   StTurn turn(*this);
-  if (!turn.Taken()) return kConnectionBusy;
+  // Taken by a process the caller cannot wait for: the monitor sends it again at a later step.
+  if (!turn.Taken()) return kMonitorRequestBusy;
   VQzRemoteClient* client = Connection();
   if (!client) return fLastStatus = -1;
   VRefPtr<VQzRequest> request =

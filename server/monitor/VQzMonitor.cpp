@@ -280,6 +280,7 @@ void VQzMonitor::SampleTick() {
       fSampleRequested = false;
     }
     uLONG now = VSystem::GetTickCount();
+    SendDeferredViewerCommands();
     if (!fSampled || (fRemoteInterval > 0 && sLONG(now - fNextRemoteSample) >= 0)) {
       fRemoteInterval = fSavedRemoteInterval;
       RequestRemoteData();
@@ -344,7 +345,7 @@ void VQzMonitor::WaitForPendingRequests(sLONG ms) {
 
 void VQzMonitor::RegisterViewer(const VUUID& uuid) {
   if (IsRemote()) {
-    SendRemoteViewerCommand(14, 0, false);
+    SendRemoteViewerCommand(14, 0);
     fState = kActive;
     return;
   }
@@ -353,21 +354,47 @@ void VQzMonitor::RegisterViewer(const VUUID& uuid) {
   fState = kActive;
 }
 
-void VQzMonitor::SendRemoteViewerCommand(sLONG subCommand, sLONG kind, bool withKind) {
+// Sub-commands 16 and 17 carry a kind.
+sWORD VQzMonitor::PostViewerCommand(sLONG subCommand, sLONG kind) {
   VPtrStream body;
   body.OpenWriting();
   body.PutLong(subCommand);
   body.PutLong(0);
   body.PutLong(0);
-  if (withKind) body.PutLong(kind);
+  if (subCommand == 16 || subCommand == 17) body.PutLong(kind);
   body.CloseWriting();
   VPtrStream reply;
-  GetHost().SendMonitorRequest(fDatabase, 85, body, reply);
+  return GetHost().SendMonitorRequest(fDatabase, 85, body, reply);
+}
+
+// A viewer the server never hears of gets no figures: a command that found the connection busy
+// is told again, in order, at the next step.
+void VQzMonitor::SendRemoteViewerCommand(sLONG subCommand, sLONG kind) {
+  if (SendDeferredViewerCommands() && PostViewerCommand(subCommand, kind) != kMonitorRequestBusy) return;
+  std::lock_guard<std::mutex> lock(fPendingLock);
+  fDeferredViewerCommands.emplace_back(subCommand, kind);
+}
+
+bool VQzMonitor::SendDeferredViewerCommands() {
+  for (;;) {
+    std::pair<sLONG, sLONG> command;
+    {
+      std::lock_guard<std::mutex> lock(fPendingLock);
+      if (fDeferredViewerCommands.empty()) return true;
+      command = fDeferredViewerCommands.front();
+      fDeferredViewerCommands.pop_front();
+    }
+    if (PostViewerCommand(command.first, command.second) == kMonitorRequestBusy) {
+      std::lock_guard<std::mutex> lock(fPendingLock);
+      fDeferredViewerCommands.push_front(command);
+      return false;
+    }
+  }
 }
 
 void VQzMonitor::UnregisterViewer(const VUUID& given) {
   if (IsRemote()) {
-    SendRemoteViewerCommand(15, 0, false);
+    SendRemoteViewerCommand(15, 0);
     return;
   }
   std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
@@ -389,7 +416,7 @@ void VQzMonitor::UnregisterViewer(const VUUID& given) {
 
 void VQzMonitor::WatchKind(const VUUID& given, sLONG kind) {
   if (IsRemote()) {
-    SendRemoteViewerCommand(16, kind, true);
+    SendRemoteViewerCommand(16, kind);
     return;
   }
   std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
@@ -404,7 +431,7 @@ void VQzMonitor::WatchKind(const VUUID& given, sLONG kind) {
 
 void VQzMonitor::UnwatchKind(const VUUID& given, sLONG kind) {
   if (IsRemote()) {
-    SendRemoteViewerCommand(17, kind, true);
+    SendRemoteViewerCommand(17, kind);
     return;
   }
   std::lock_guard<std::recursive_mutex> lock(gMonitorLock);
@@ -618,7 +645,13 @@ VError VQzMonitor::ExecuteAction(sLONG code, sLONG actionID, VValueBag* in, VVal
   }
   if (!fDelegate) return VE_UNIMPLEMENTED;
   if (code < 1 || code > 35) return VE_UNIMPLEMENTED;
-  return RunAction(code, actionID, in);
+  err = RunAction(code, actionID, in);
+  if (err != kMonitorConnectionBusy || fRunningQueued) return err;
+  // The connection is another process's for now: the action is sent at a later step.
+  VQzMonitorActionTicket ticket = outTicket ? std::make_shared<VQzMonitorActionOutcome>() : nullptr;
+  RequestAction(code, actionID, in, ticket);
+  if (outTicket) *outTicket = ticket;
+  return VE_OK;
 }
 
 VError VQzMonitor::RunAction(sLONG code, sLONG actionID, VValueBag* in) {
@@ -709,7 +742,16 @@ void VQzMonitor::RunPendingActions() {
       fPending.pop_front();
     }
     if (action.ticket) action.ticket->taken = true;
+    fRunningQueued = true;
     VError err = ExecuteAction(action.code, action.actionID, action.bag.Get(), nullptr);
+    fRunningQueued = false;
+    if (err == kMonitorConnectionBusy) {
+      // Nothing was sent: the action waits, first in line, for the next step.
+      if (action.ticket) action.ticket->taken = false;
+      std::lock_guard<std::mutex> lock(fPendingLock);
+      fPending.push_front(std::move(action));
+      return;
+    }
     if (action.ticket) action.ticket->Finish(err);
   }
 }

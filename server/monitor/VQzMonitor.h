@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/fundus/VCriticalSection.h"
@@ -38,6 +39,11 @@ constexpr nexa::VError MaintenanceRunningError(nexa::sLONG running) {
 }
 // A command to a remote server's monitor got no reply.
 constexpr nexa::VError kMonitorRequestFailed = nexa::MakeVError(kCOMPONENT_MONI, 6);
+// The connection to the server is another process's for now and the caller cannot wait for it:
+// nothing was sent, the command goes again at a later step.
+constexpr nexa::VError kMonitorConnectionBusy = nexa::MakeVError(kCOMPONENT_MONI, 7);
+// The status SendMonitorRequest answers then (no server status is this one).
+constexpr nexa::sWORD kMonitorRequestBusy = -32001;
 
 // The monitor's action id: what the window passes, and what the monitor's own commands carry.
 constexpr nexa::sLONG kMonitorOwnActionID = 2147483647;
@@ -63,7 +69,7 @@ class IQzMonitorHost {
   };
   virtual bool ListRequestLogFiles(VQzDatabase* /*database*/, std::vector<LogFile>& /*out*/) const { return false; }
   // A remote database's request 84 or 85: the body written, the reply read back; the request's
-  // status (0 when the reply came).
+  // status (0 when the reply came), kMonitorRequestBusy when it could not be sent yet.
   virtual nexa::sWORD SendMonitorRequest(VQzDatabase* /*database*/, nexa::sWORD /*id*/, nexa::VStream& /*body*/,
                                          nexa::VStream& /*reply*/) const {
     return -1;
@@ -202,7 +208,10 @@ class VQzMonitor : public nexa::VRefCountable {
   void RunPendingActions();
   // The actions that will not run now: told so.
   void DropPendingActions();
-  void SendRemoteViewerCommand(nexa::sLONG subCommand, nexa::sLONG kind, bool withKind);
+  nexa::sWORD PostViewerCommand(nexa::sLONG subCommand, nexa::sLONG kind);
+  void SendRemoteViewerCommand(nexa::sLONG subCommand, nexa::sLONG kind);
+  // False while the connection is still busy.
+  bool SendDeferredViewerCommands();
   nexa::VError RunAction(nexa::sLONG code, nexa::sLONG actionID, nexa::VValueBag* in);
 
   VQzServerDataController* fData = nullptr;
@@ -241,6 +250,9 @@ class VQzMonitor : public nexa::VRefCountable {
   };
   mutable std::mutex fPendingLock;
   std::deque<PendingAction> fPending;
+  bool fRunningQueued = false;  // a queued action runs: a busy connection leaves it queued
+  // Viewer commands to a remote server that found the connection busy, sent at the next step.
+  std::deque<std::pair<nexa::sLONG, nexa::sLONG>> fDeferredViewerCommands;  // under fPendingLock
   struct KeptOutcome {
     nexa::VUUID client;
     nexa::sLONG code;

@@ -42,8 +42,9 @@ bool VQzMonitorRemoteDelegate::Send(sLONG subCommand, sLONG actionID, const VVal
   body.PutLong(bag ? 1 : 0);
   if (bag) body.PutValue(*bag);
   body.CloseWriting();
-  if (VQzMonitor::GetHost().SendMonitorRequest(fMonitor->GetDatabase(), kRemoteMonitorCommand, body, reply) != 0)
-    return false;
+  const sWORD status = VQzMonitor::GetHost().SendMonitorRequest(fMonitor->GetDatabase(), kRemoteMonitorCommand, body, reply);
+  if (status == kMonitorRequestBusy) fLastError = kMonitorConnectionBusy;
+  if (status != 0) return false;
   reply.OpenReading();
   // A reply cut short (a server whose monitor has not started writes none) is a failure.
   sLONG8 answered = reply.GetLong8();

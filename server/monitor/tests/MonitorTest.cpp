@@ -911,3 +911,70 @@ TEST(MonitorLocalDelegate, ActionsThatDoNotRunTellWhy) {
   ReleaseMonitor();
   VQzMonitor::InstallHost(nullptr);
 }
+
+namespace {
+
+// A server reached through a connection that a process holds for its first `busy` requests.
+class BusyHost : public FakeHost {
+ public:
+  mutable int busy = 0;
+  sWORD SendMonitorRequest(VQzDatabase*, sWORD, VStream& body, VStream& reply) const override {
+    if (busy > 0) {
+      --busy;
+      return kMonitorRequestBusy;
+    }
+    auto& ptr = static_cast<VPtrStream&>(body);
+    const uBYTE* data = static_cast<const uBYTE*>(ptr.GetDataPtr());
+    sent.emplace_back(data, data + ptr.GetDataSize());
+    reply.OpenWriting();
+    reply.PutLong8(0);  // done
+    reply.PutByte(0);
+    reply.CloseWriting();
+    return 0;
+  }
+};
+
+}  // namespace
+
+// The main loop cannot wait for a connection a process holds: what it asks then is not dropped
+// as a failure but sent, in the order asked, once the connection is free.
+TEST(MonitorRequests, ABusyConnectionDelaysCommandsWithoutLosingThem) {
+  BusyHost host;
+  host.remote = true;
+  VQzMonitor::InstallHost(&host);
+  int database = 0;
+  AttachMonitorToDatabase(reinterpret_cast<VQzDatabase*>(&database));
+  VQzMonitor* monitor = VQzMonitor::Get();
+  monitor->Step();
+  ASSERT_TRUE(monitor->IsStarted());
+  host.sent.clear();
+  // An action on the monitor's task: accepted, sent at the next step.
+  host.busy = 1;
+  EXPECT_EQ(monitor->ExecuteAction(5, 41, nullptr, nullptr), VE_OK);
+  EXPECT_TRUE(host.sent.empty());
+  monitor->Step();
+  ASSERT_EQ(host.sent.size(), 1u);
+  EXPECT_EQ(LongAt(host.sent[0], 0), 5);
+  // Still busy at that step: it waits for the next one, and runs once.
+  host.sent.clear();
+  host.busy = 2;
+  EXPECT_EQ(monitor->ExecuteAction(5, 42, nullptr, nullptr), VE_OK);
+  monitor->Step();
+  EXPECT_TRUE(host.sent.empty());
+  monitor->Step();
+  monitor->Step();
+  ASSERT_EQ(host.sent.size(), 1u);
+  EXPECT_EQ(LongAt(host.sent[0], 0), 5);
+  // A viewer that could not register is told before what follows it.
+  host.sent.clear();
+  host.busy = 1;
+  monitor->RegisterViewer(VUUID());
+  EXPECT_TRUE(host.sent.empty());
+  monitor->WatchKind(VUUID(), 1);
+  ASSERT_EQ(host.sent.size(), 2u);
+  EXPECT_EQ(LongAt(host.sent[0], 0), 14);
+  EXPECT_EQ(LongAt(host.sent[1], 0), 16);
+  ReleaseMonitor();
+  if (host.delegate) host.delegate->Release();
+  VQzMonitor::InstallHost(nullptr);
+}
