@@ -190,11 +190,14 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
   }
   if (what == "processes") {
     ForEachRow(data->GetProcessesList(), [&](VObjectController* row) {
-      std::cout << "monitor process: " << row->GetId() << " type " << ValueText(row, 19) << " " << ValueText(row, 22) << "\n";
+      const std::string session = ValueText(row, 25);
+      std::cout << "monitor process: " << row->GetId() << " type " << ValueText(row, 19) << " " << ValueText(row, 22)
+                << (session.empty() || session == "-" ? std::string() : " (" + session + ")") << "\n";
     });
     return true;
   }
-  if ((what == "until-users" || what == "until-cpu" || what == "disconnect" || what == "kill") && w.size() < 3) {
+  if ((what == "until-users" || what == "until-cpu" || what == "until-process" || what == "disconnect" ||
+       what == "kill") && w.size() < 3) {
     std::cout << "monitor " << what << ": what is it for?\n";
     return false;
   }
@@ -204,6 +207,18 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
     std::cout << "monitor until-users " << wanted << ": " << (reached ? "reached" : "not reached");
     if (!reached) std::cout << " (" << CountUsers(data) << " listed, data version " << data->GetDataVersion() << ")";
     std::cout << "\n";
+    return reached;
+  }
+  if (what == "until-process") {
+    // A row of the processes page of that type.
+    const std::string type = w.at(2);
+    auto listed = [&] {
+      bool found = false;
+      ForEachRow(data->GetProcessesList(), [&](VObjectController* row) { found = found || ValueText(row, 19) == type; });
+      return found;
+    };
+    bool reached = RefreshUntil(monitor, listed);
+    std::cout << "monitor until-process " << type << ": " << (reached ? "reached" : "not reached") << "\n";
     return reached;
   }
   if (what == "until-cpu") {

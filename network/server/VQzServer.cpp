@@ -261,6 +261,7 @@ void VQzServer::RegisterServedConnection(VQzConnection* connection, const VQzSer
   connection->Retain();
   fServedConnections.push_back(connection);
   fServedClients.push_back(client ? client->GetIdentity() : VUUID());
+  fServingTasks.push_back(VTask::GetCurrentID());
   if (fStopping.load()) connection->Close();
 }
 
@@ -269,6 +270,7 @@ void VQzServer::UnregisterServedConnection(VQzConnection* connection) {
   auto it = std::find(fServedConnections.begin(), fServedConnections.end(), connection);
   if (it == fServedConnections.end()) return;
   fServedClients.erase(fServedClients.begin() + (it - fServedConnections.begin()));
+  fServingTasks.erase(fServingTasks.begin() + (it - fServedConnections.begin()));
   fServedConnections.erase(it);
   connection->Release();
 }
@@ -290,6 +292,20 @@ void VQzServer::DisconnectClientSession(VQzServerUser* client) {
   }
   for (auto& connection : sessions) connection->Close();
   QueueClientForRemoval(client);
+}
+
+VRefPtr<VQzServerUser> VQzServer::RetainClientOfTask(sLONG taskID) const {
+  VUUID identity;
+  {
+    std::lock_guard<std::mutex> lock(fSessionLock);
+    for (size_t i = 0; i < fServingTasks.size() && identity.IsNull(); ++i)
+      if (fServingTasks[i] == taskID) identity = fServedClients[i];
+  }
+  if (identity.IsNull()) return nullptr;
+  std::lock_guard<std::mutex> lock(fLock);
+  for (const auto& client : fClients)
+    if (client->GetIdentity() == identity) return client;
+  return nullptr;
 }
 
 VRefPtr<VQzServerUser> VQzServer::RetainClient(const VUUID& identity) {

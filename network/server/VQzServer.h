@@ -106,9 +106,12 @@ class VQzServer : public nexa::VRefCountable {
   std::vector<nexa::VRefPtr<VQzServerUser>> RetainClients() const;
   nexa::sLONG GetSessionProcessCount() const { return fSessionProcesses.load(); }
 
-  // Connections served by session processes, closed when the server stops.
+  // Connections served by session processes, closed when the server stops. Registered by the
+  // process that serves it, whose task then tells whom it serves.
   void RegisterServedConnection(VQzConnection* connection, const VQzServerUser* client = nullptr);
   void UnregisterServedConnection(VQzConnection* connection);
+  // The client a task serves a connection of; null when it serves none.
+  nexa::VRefPtr<VQzServerUser> RetainClientOfTask(nexa::sLONG taskID) const;
   // The administrator disconnects a client: told the server shuts down for it, its connections
   // closed, its sessions end.
   void DisconnectClientSession(VQzServerUser* client);
@@ -151,6 +154,7 @@ class VQzServer : public nexa::VRefCountable {
   std::deque<nexa::VRefPtr<VQzServerSession>> fSessionQueue;
   std::vector<VQzConnection*> fServedConnections;  // retained
   std::vector<nexa::VUUID> fServedClients;  // the identity of whom each serves (null: unknown)
+  std::vector<nexa::sLONG> fServingTasks;    // the task that serves each
 
   nexa::sLONG fListenPort = 0;  // where a listener started again listens
   std::unique_ptr<IServerShutdownHost> fShutdownHost;

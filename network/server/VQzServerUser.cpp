@@ -36,6 +36,12 @@ VString VQzServerUser::GetHostName() const {
   return out;
 }
 
+VString VQzServerUser::GetProgramID() const {
+  VString out;
+  fBag->GetString(VString("program_id"), out);
+  return out;
+}
+
 VString VQzServerUser::GetHostIP() const {
   VString out;
   fBag->GetString(VString("host_ip"), out);

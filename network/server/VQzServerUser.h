@@ -25,6 +25,9 @@ class VQzServerUser : public nexa::VRefCountable {
   nexa::VString GetHostName() const;
   nexa::VString GetHostIP() const;
   nexa::sLONG GetHostType() const;  // "host_type" of the bag, 1 when absent
+  // The run of the client program this connection belongs to, as the client gave it; empty for
+  // a client that gives none.
+  nexa::VString GetProgramID() const;
   // When the client connected.
   const nexa::VTime& GetLoginTime() const { return fLoginTime; }
 

@@ -29,6 +29,17 @@ std::string HostName() {
   if (gethostname(name, sizeof name - 1) != 0) return "localhost";
   return name;
 }
+
+// One per run of the program: the server tells the connections of one program from those of
+// another (a user's program keeps several, one per service it asks for).
+VString ProgramRunID() {
+  static const VString text = [] {
+    VString out;
+    VUUID(true).GetString(out);
+    return out;
+  }();
+  return text;
+}
 }  // namespace
 
 VQzRemoteClient::VQzRemoteClient() : fIdentity(true) {
@@ -89,6 +100,7 @@ sWORD VQzRemoteClient::Open(const std::string& address, const std::string& pinne
   login.SetString(VString("host_name"), VString(HostName().c_str()));
   login.SetLong(VString("host_type"), 1);
   login.SetLong(VString("client_version"), sLONG(kQzClientVersion));
+  login.SetString(VString("program_id"), ProgramRunID());
   login.WriteToStream(open->GetRequestStream());
   err = open->SendRequestAndWait();
   if (err != VE_OK || fInfo.ReadFromStream(open->GetReplyStream()) != VE_OK) {

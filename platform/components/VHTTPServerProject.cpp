@@ -32,6 +32,7 @@
 
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPVirtualHost.h"
+#include "platform/fundus/VThreadTask.h"
 
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
@@ -279,6 +280,7 @@ struct VHTTPServerProject::Impl {
   void PostToHandlers(const std::shared_ptr<Exchange>& ex, std::function<void()> done, Work&& work) {
     net::post(*handlerPool, [this, counted = InFlight(&handlersInFlight), ex, done = std::move(done),
                              work = std::forward<Work>(work)]() mutable {
+      DescribeCurrentThread(MakeOsType('H', 'T', 'T', 'P'), "HTTP worker");
       if (abandoning) ex->response->ReplyWithStatusCode(503);
       else work();
       done();
@@ -822,7 +824,11 @@ VError VHTTPServerProject::Impl::Start() {
   Accept(acceptor.get(), false);
   if (sslAcceptor) Accept(sslAcceptor.get(), true);
   ioWork.emplace(io->get_executor());
-  for (int32_t i = 0; i < ioCount; ++i) ioThreads.emplace_back([this] { io->run(); });
+  for (int32_t i = 0; i < ioCount; ++i)
+    ioThreads.emplace_back([this] {
+      DescribeCurrentThread(MakeOsType('H', 'T', 'L', 'S'), "HTTP listener");
+      io->run();
+    });
   if (startedCallback) startedCallback();
   return VE_OK;
 }

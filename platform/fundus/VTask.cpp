@@ -15,6 +15,7 @@
 #include "platform/fundus/VMessage.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTaskMgr.h"
+#include "platform/fundus/VThreadTask.h"
 
 #ifdef QZ_SANITIZE
 #include <sanitizer/asan_interface.h>
@@ -132,6 +133,8 @@ struct ThreadState {
 
 thread_local ThreadState tThread;
 std::atomic<VTask*> gMainTask{nullptr};
+// A task's name is read by whoever lists the tasks while its own thread may name it.
+std::mutex gNameLock;
 
 }  // namespace
 
@@ -212,6 +215,24 @@ struct VTaskSwitch {
     Receive(std::move(from));
   }
 
+  // An adopted thread that describes itself: its processor time is its own clock.
+  static void TakeThreadClock(VTask* task) {
+    std::lock_guard<std::mutex> lock(task->fClockLock);
+    if (task->fHasThread.load()) return;
+    task->fThread = pthread_self();
+    task->fHasThread = pthread_getcpuclockid(task->fThread, &task->fThreadClock) == 0;
+  }
+
+  // The thread of an adopted task ends: its last time is kept and no one asks its clock again.
+  static void ThreadEnded(VTask* task) {
+    {
+      std::lock_guard<std::mutex> lock(task->fClockLock);
+      if (task->fHasThread.load()) task->fCPUNanoseconds = ThreadCPUNanoseconds();
+      task->fHasThread = false;
+    }
+    task->fState = TS_DEAD;
+  }
+
   static boost::context::fiber EndFiber(VTask* task) {
     VTask* next = task->fExitTarget;
     if (!next || next == task || !next->fFiber || !next->fFiber->context) next = tThread.home;
@@ -233,6 +254,8 @@ ThreadState::~ThreadState() {
     VTask* task = home;
     home = nullptr;
     current = nullptr;
+    // Whoever still holds the task (a list of the tasks) sees it ended.
+    VTaskSwitch::ThreadEnded(task);
     task->Release();
   }
 }
@@ -302,8 +325,24 @@ bool VTask::YieldToFiber(VTask* target) {
   return true;
 }
 
-void VTask::SetName(const VString& name) { fName = name; }
-void VTask::GetName(VString& name) const { name = fName; }
+void VTask::SetName(const VString& name) {
+  std::lock_guard<std::mutex> lock(gNameLock);
+  fName = name;
+}
+
+void VTask::GetName(VString& name) const {
+  std::lock_guard<std::mutex> lock(gNameLock);
+  name = fName;
+}
+
+void DescribeCurrentThread(OsType kind, const char* name) {
+  VTask* task = VTask::GetCurrent();
+  if (task != tThread.home || !task->IsAdopted()) return;
+  if (task->GetKind() == kind) return;
+  task->SetName(VString(name));
+  VTaskSwitch::TakeThreadClock(task);
+  task->SetKind(kind);
+}
 
 bool VTask::Run() {
   if (fState != TS_CREATED || fAdopted) return false;

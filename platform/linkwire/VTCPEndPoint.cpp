@@ -17,6 +17,7 @@
 
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTaskMgr.h"
+#include "platform/fundus/VThreadTask.h"
 #include "platform/fundus/VValueText.h"
 
 namespace nexa {
@@ -109,7 +110,10 @@ struct VTCPSelectIOPool::Impl {
 };
 
 VTCPSelectIOPool::VTCPSelectIOPool() : fImpl(new Impl) {
-  fImpl->thread = std::thread([this] { fImpl->context.run(); });
+  fImpl->thread = std::thread([this] {
+    DescribeCurrentThread(MakeOsType('S', 'N', 'E', 'T'), "TCP listener");
+    fImpl->context.run();
+  });
 }
 
 VTCPSelectIOPool::~VTCPSelectIOPool() {
@@ -339,6 +343,7 @@ struct VTCPConnectionListener::Impl : std::enable_shared_from_this<VTCPConnectio
     if (stopped.load()) return;
     VRefPtr<VTCPConnectionHandlerFactory> f = factory;
     asio::post(*workers, [f, endPointImpl] {
+      DescribeCurrentThread(MakeOsType('S', 'N', 'S', 'M'), "Connection worker");
       auto endPoint = VRefPtr<VTCPEndPoint>::Adopt(new VTCPEndPoint(endPointImpl));
       VError err = VE_OK;
       VRefPtr<VConnectionHandler> handler = f ? f->CreateConnectionHandler(err) : nullptr;

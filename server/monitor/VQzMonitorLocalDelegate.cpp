@@ -1,9 +1,13 @@
 #include "server/monitor/VQzMonitorLocalDelegate.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
@@ -28,17 +32,66 @@ VQzMonitorLocalDelegate::Maintenance& LocalMaintenance() {
   return installed ? *installed : gNoMonitorMaintenance;
 }
 
-// The clients the monitor has seen, so that departures can be counted.
-std::mutex gSeenClientsLock;
-std::set<VUUID> gSeenClients;
-sLONG gClientDepartures = 0;
+// A user of the users page is a run of a client program: its connections (the engine's, the
+// Resources folder's, the administration window's own...) come with the program's identity and
+// are one user, the same person at the same address. A client that gives no identity is a user
+// of its own.
+struct ClientProgram {
+  VUUID uuid;
+  std::vector<VRefPtr<VQzServerUser>> clients;  // by client number
+};
 
-VRefPtr<VQzServerUser> FindServerClient(const VUUID& uuid) {
+std::mutex gProgramsLock;
+std::map<std::string, VUUID> gProgramUUIDs;  // under gProgramsLock
+// The programs the monitor has seen, so that departures can be counted.
+std::set<VUUID> gSeenPrograms;
+sLONG gProgramDepartures = 0;
+
+std::string ProgramKey(const VQzServerUser& client) {
+  const VString program = client.GetProgramID();
+  if (program.IsEmpty()) return {};
+  // The user's name and address take part: a program cannot join the row of another user.
+  return program.ToUTF8() + '\n' + client.GetUserName().ToUTF8() + '\n' + client.GetHostIP().ToUTF8();
+}
+
+// With forget, the identities of programs no longer there are dropped: one that comes back is
+// a new user.
+std::vector<ClientProgram> ServerPrograms(bool forget = false) {
+  std::vector<ClientProgram> programs;
   VQzServer* server = VQzServer::Get();
-  if (!server) return nullptr;
-  for (VRefPtr<VQzServerUser>& client : server->RetainClients())
-    if (client->GetUUID() == uuid) return client;
-  return nullptr;
+  if (!server) return programs;
+  std::vector<VRefPtr<VQzServerUser>> clients = server->RetainClients();
+  std::sort(clients.begin(), clients.end(),
+            [](const auto& a, const auto& b) { return a->GetClientNumber() < b->GetClientNumber(); });
+  std::lock_guard<std::mutex> lock(gProgramsLock);
+  std::map<std::string, size_t> index;
+  for (VRefPtr<VQzServerUser>& client : clients) {
+    const std::string key = ProgramKey(*client);
+    if (key.empty()) {
+      programs.push_back({client->GetUUID(), {client}});
+      continue;
+    }
+    auto [at, added] = index.emplace(key, programs.size());
+    if (!added) {
+      programs[at->second].clients.push_back(client);
+      continue;
+    }
+    auto known = gProgramUUIDs.try_emplace(key, VUUID(true)).first;
+    programs.push_back({known->second, {client}});
+  }
+  if (forget)
+    for (auto it = gProgramUUIDs.begin(); it != gProgramUUIDs.end();)
+      it = index.count(it->first) ? std::next(it) : gProgramUUIDs.erase(it);
+  return programs;
+}
+
+bool FindServerProgram(const VUUID& uuid, ClientProgram& out) {
+  for (ClientProgram& program : ServerPrograms())
+    if (program.uuid == uuid) {
+      out = std::move(program);
+      return true;
+    }
+  return false;
 }
 
 }  // namespace
@@ -298,43 +351,42 @@ bool VQzMonitorLocalSources::IsPublished() const { return VQzServer::Get() && VQ
 bool VQzMonitorLocalSources::HasUserManager() const { return VQzServer::Get() != nullptr; }
 
 sLONG VQzMonitorLocalSources::GetNextUserID() const {
-  VQzServer* server = VQzServer::Get();
-  if (!server) return 0;
   sLONG highest = 0;
   std::set<VUUID> present;
-  for (VRefPtr<VQzServerUser>& client : server->RetainClients()) {
-    highest = std::max(highest, client->GetClientNumber());
-    present.insert(client->GetUUID());
+  for (const ClientProgram& program : ServerPrograms(true)) {
+    for (const VRefPtr<VQzServerUser>& client : program.clients) highest = std::max(highest, client->GetClientNumber());
+    present.insert(program.uuid);
   }
-  std::lock_guard<std::mutex> lock(gSeenClientsLock);
-  for (auto it = gSeenClients.begin(); it != gSeenClients.end();) {
+  std::lock_guard<std::mutex> lock(gProgramsLock);
+  for (auto it = gSeenPrograms.begin(); it != gSeenPrograms.end();) {
     if (present.count(*it)) {
       ++it;
       continue;
     }
-    it = gSeenClients.erase(it);
-    ++gClientDepartures;
+    it = gSeenPrograms.erase(it);
+    ++gProgramDepartures;
   }
-  gSeenClients.insert(present.begin(), present.end());
+  gSeenPrograms.insert(present.begin(), present.end());
   return highest;
 }
 
 sLONG VQzMonitorLocalSources::GetRemovalCount() const {
   GetNextUserID();
-  std::lock_guard<std::mutex> lock(gSeenClientsLock);
-  return gClientDepartures;
+  std::lock_guard<std::mutex> lock(gProgramsLock);
+  return gProgramDepartures;
 }
 
+// A program is listed once, by the first of its connections: those it opens later are not new
+// users.
 void VQzMonitorLocalSources::GetUsersAfter(sLONG id, std::vector<VUUID>& out) const {
-  VQzServer* server = VQzServer::Get();
-  if (!server) return;
-  for (VRefPtr<VQzServerUser>& client : server->RetainClients())
-    if (client->GetClientNumber() > id) out.push_back(client->GetUUID());
+  for (const ClientProgram& program : ServerPrograms())
+    if (program.clients.front()->GetClientNumber() > id) out.push_back(program.uuid);
 }
 
 bool VQzMonitorLocalSources::GetUser(const VUUID& uuid, UserInfo& out) const {
-  VRefPtr<VQzServerUser> client = FindServerClient(uuid);
-  if (!client) return false;
+  ClientProgram program;
+  if (!FindServerProgram(uuid, program)) return false;
+  const VRefPtr<VQzServerUser>& client = program.clients.front();
   out.uuid = uuid;
   out.connectionKind = 1;
   out.name = client->GetUserName();
@@ -346,20 +398,38 @@ bool VQzMonitorLocalSources::GetUser(const VUUID& uuid, UserInfo& out) const {
   return true;
 }
 
-bool VQzMonitorLocalSources::GetUserOfTask(const VTask*, VUUID&) const { return false; }
+bool VQzMonitorLocalSources::GetUserOfTask(const VTask* task, VUUID& out) const {
+  VQzServer* server = VQzServer::Get();
+  VRefPtr<VQzServerUser> served = server && task ? server->RetainClientOfTask(task->GetID()) : nullptr;
+  if (!served) return false;
+  for (const ClientProgram& program : ServerPrograms())
+    for (const VRefPtr<VQzServerUser>& client : program.clients)
+      if (client == served) {
+        out = program.uuid;
+        return true;
+      }
+  return false;
+}
 
+// The message goes once to the program: to the connection that receives messages, else the first.
 bool VQzMonitorLocalSources::PostServerMessage(const VUUID& user, VValueBag* bag) const {
-  VRefPtr<VQzServerUser> client = FindServerClient(user);
-  if (!client) return false;
-  client->PostServerMessage(bag);
-  client->PushServerMessages();
+  ClientProgram program;
+  if (!FindServerProgram(user, program)) return false;
+  VQzServerUser* target = program.clients.front().Get();
+  for (const VRefPtr<VQzServerUser>& client : program.clients)
+    if (client->HasMessageReceiver()) {
+      target = client.Get();
+      break;
+    }
+  target->PostServerMessage(bag);
+  target->PushServerMessages();
   return true;
 }
 
 bool VQzMonitorLocalSources::DisconnectUser(const VUUID& user) const {
-  VRefPtr<VQzServerUser> client = FindServerClient(user);
-  if (!client || !VQzServer::Get()) return false;
-  VQzServer::Get()->DisconnectClientSession(client.Get());
+  ClientProgram program;
+  if (!FindServerProgram(user, program) || !VQzServer::Get()) return false;
+  for (const VRefPtr<VQzServerUser>& client : program.clients) VQzServer::Get()->DisconnectClientSession(client.Get());
   return true;
 }
 

@@ -154,6 +154,7 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
                      "monitor until-figure 79 0: reached", "monitor until-figure 79 1: reached", "monitor action 5: sent", "monitor action 3: failed (error 3)",
                      "monitor action 10: sent",
                      "monitor until-idle: reached", "monitor until-users 1: reached",
+                     "monitor until-process 4: reached", "monitor until-process 13: reached",
                      "monitor console: Shutdown asked by a client", "monitor command 9: done"):
             if line not in admin_out:
                 fail("the administrator's line is missing: " + line, admin_out + admin_err)
@@ -467,12 +468,15 @@ def client_window_run(qzbuild, qzdeskrun, qzserver, source, work, display="headl
         if region(os.path.join(snaps, "client-overview.png"), *graph) == \
                 region(os.path.join(snaps, "client-overview-later.png"), *graph):
             fail("the client's processor graph did not move (%d then %d pixels)" % (earlier, later), said)
-        # Ada, Bruno, then the administrator's own connections, from the server's figures; Ada's
+        # Ada, Bruno, then the administrator, from the server's figures; Ada's
         # and Bruno's address column shows the same text (127.0.0.1).
         users = os.path.join(snaps, "client-users.png")
         listed = text_rows(users, 97, 24, 130, 8)
-        if listed < 3:
-            fail("the client's window does not list Ada, Bruno and the administrator (%d rows)" % listed, said)
+        # The administrator once, however many connections his program keeps (the window's own
+        # among them).
+        if listed != 3:
+            fail("the client's window does not list Ada, Bruno and the administrator once each (%d rows)" % listed,
+                 said)
         if not same_rows(users, 97, 262, 378, 0, 1):
             fail("Ada's and Bruno's addresses differ in the client's window", said)
         # Ada's and Bruno's processes, on the processes page.
@@ -571,6 +575,13 @@ def main():
                 fail("the console line is missing: " + line, admin_out)
         if "monitor process:" not in admin_out:
             fail("the server's processes were not listed", admin_out)
+        # Beside the language processes, the server's network listener and its connection
+        # workers; each session process under the user it serves.
+        for pattern in (r"monitor process: \d+ type 26 TCP listener", r"monitor process: \d+ type 27 Connection worker",
+                        r"monitor process: \d+ type 21 Remote client \(Ada\)",
+                        r"monitor process: \d+ type 21 Remote client \(Bruno\)"):
+            if not re.search(pattern, admin_out):
+                fail("the processes page lacks a row like: " + pattern, admin_out)
         log = os.path.join(marks, "Logs", "Shop_Verify_Log.xml")
         if not os.path.isfile(log) or os.path.getsize(log) == 0:
             fail("the verify log did not come into the client's Logs folder")

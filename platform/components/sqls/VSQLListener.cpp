@@ -21,6 +21,7 @@
 #include "platform/fundus/VBoolean.h"
 #include "platform/fundus/VLong8.h"
 #include "platform/fundus/VReal.h"
+#include "platform/fundus/VThreadTask.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
@@ -215,6 +216,7 @@ void VSQLListener::Stop() {
 }
 
 void VSQLListener::AcceptLoop() {
+  DescribeCurrentThread(MakeOsType('S', 'Q', 'L', 'L'), "SQL listener");
   while (true) {
     const int listening = fSocket;
     if (listening < 0) break;
@@ -254,6 +256,7 @@ void VSQLListener::AcceptLoop() {
 }
 
 void VSQLListener::Serve(const std::shared_ptr<Connection>& connection) {
+  DescribeCurrentThread(MakeOsType('S', 'Q', 'L', 'N'), "SQL connection");
   // The TLS handshake runs on the connection's own thread, so that a slow peer holds up no other.
   bool ok = connection->stream->Handshake(true);
   std::string request;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include "platform/fundus/VSyncEvent.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTaskMgr.h"
+#include "platform/fundus/VThreadTask.h"
 
 #ifdef QZ_SANITIZE
 #include <sanitizer/asan_interface.h>
@@ -408,4 +411,74 @@ TEST(VTask, CPUTimeOfAThreadThatEnds) {
     EXPECT_LT(user, 0.25) << round;
     task->Release();
   }
+}
+
+namespace {
+
+VRefPtr<VTask> FindTaskOfKind(OsType kind) {
+  std::vector<VRefPtr<VTask>> tasks;
+  VTaskMgr::Get()->GetTasks(tasks);
+  for (VRefPtr<VTask>& task : tasks)
+    if (task->GetKind() == kind) return task;
+  return nullptr;
+}
+
+}  // namespace
+
+// A thread the toolbox did not start, once it says what it does, is listed with its kind and
+// name, counts its own processor time, and is dead and gone from the list when it ends.
+TEST(VTask, ADescribedThreadIsListedUntilItEnds) {
+  const OsType kind = MakeOsType('T', 'S', 'T', 'W');
+  std::mutex lock;
+  std::condition_variable changed;
+  int step = 0;
+  std::thread worker([&] {
+    DescribeCurrentThread(kind, "Test worker");
+    DescribeCurrentThread(kind, "Named again");  // the same kind again changes nothing
+    auto start = std::chrono::steady_clock::now();
+    volatile uLONG8 spin = 0;
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(50)) spin = spin + 1;
+    std::unique_lock<std::mutex> held(lock);
+    step = 1;
+    changed.notify_all();
+    changed.wait(held, [&] { return step == 2; });
+  });
+  {
+    std::unique_lock<std::mutex> held(lock);
+    changed.wait(held, [&] { return step == 1; });
+  }
+  VRefPtr<VTask> task = FindTaskOfKind(kind);
+  ASSERT_TRUE(task);
+  VString name;
+  task->GetName(name);
+  EXPECT_EQ(name.ToUTF8(), "Test worker");
+  EXPECT_EQ(task->GetState(), TS_RUNNING);
+  Real user = 0, kernel = 0;
+  ASSERT_TRUE(task->GetCPUTimes(user, kernel));
+  EXPECT_GT(user, 0.0);
+  {
+    std::lock_guard<std::mutex> held(lock);
+    step = 2;
+  }
+  changed.notify_all();
+  worker.join();
+  EXPECT_EQ(task->GetState(), TS_DEAD);
+  Real after = 0;
+  ASSERT_TRUE(task->GetCPUTimes(after, kernel));
+  EXPECT_GE(after, user);
+  task = nullptr;  // the last holder: the task leaves the list
+  EXPECT_FALSE(FindTaskOfKind(kind));
+}
+
+// A fiber is not the thread: describing the thread from inside it leaves its task alone.
+TEST(VTask, AFiberCannotDescribeItsThread) {
+  const OsType kind = MakeOsType('T', 'S', 'T', 'F');
+  auto* task = new VTask(nullptr, 0, eTaskStyleFiber, [](VTask*) -> sLONG {
+    DescribeCurrentThread(MakeOsType('T', 'S', 'T', 'F'), "Fiber");
+    return 0;
+  });
+  ASSERT_TRUE(task->Run());
+  EXPECT_NE(task->GetKind(), kind);
+  EXPECT_NE(VTask::GetCurrent()->GetKind(), kind);
+  task->Release();
 }

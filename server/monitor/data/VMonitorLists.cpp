@@ -251,6 +251,11 @@ bool VObjectsArrayController_Users::Update(uLONG elapsed, VValueList& changed, s
         IQzMonitorSources::UserInfo info;
         if (!sources.GetUser(uuid, info)) continue;
         if (info.connectionKind == 0 || info.connectionKind == -5 || info.connectionKind == -6) continue;
+        // Asked again between two counts, a user already listed is not listed twice.
+        if (VObjectController_User* known = FindUserObject(uuid)) {
+          known->Release();
+          continue;
+        }
         VObjectController_User* row = new VObjectController_User(uuid);
         AddObject(row, version);
         row->Release();
@@ -359,8 +364,10 @@ void VValueController_ProcessProxy::InitValues() {
       SetUpdateInterval(1000);
       break;
     case 25:
+      // A language process keeps its user: asked until it is known (the session process may
+      // not have taken its connection at the first look), then no more.
       fSessionName = fSessionText = VString("-");
-      SetUpdateInterval(language ? -1 : 1000);
+      SetUpdateInterval(1000);
       break;
     case 26: fClientType = VString("-"); SetUpdateInterval(1000); break;
     default: break;
@@ -592,6 +599,7 @@ bool VValueController_ProcessProxy::Compute(uLONG elapsed) {
         session = info.sessionUserName;  // no server user known for the task: its process's user
       else
         break;
+      if (fTask->GetKind() == kTaskKindLanguage) SetUpdateInterval(-1);
       if (session != fSessionName) {
         fSessionName = fSessionText = session;
         if (userInfo.connectionKind == -5 && !session.IsEmpty()) {

@@ -23,6 +23,7 @@
 #include "resources/QzResourceTypes.h"
 #include "forms/input/VSaisierecContentView.h"
 #include "forms/objects/controls/VFormObject_MonitorGraph.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "listbox/VGridView.h"
@@ -603,6 +604,35 @@ TEST_F(MonitorWindow, TheSearchFieldFiltersAsTheAdministratorTypes) {
   form->MarkVariablesChanged();
   form->RefreshIfChanged();
   dialog->ObjectDataChanged(form, field);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Ada ");
+}
+
+// A refresh while a search is being typed (the users' figures change every second) keeps the
+// list filtered by what is typed; once the variable changes, it filters by the variable.
+TEST_F(MonitorWindow, ARefreshKeepsTheSearchBeingTyped) {
+  dialog->ShowPage(2);
+  VQzDialog* form = dialog->GetFormDialog();
+  ASSERT_NE(form, nullptr);
+  FormArrays arrays(form);
+  arrays.Longs("_Moni_US_User_ID", {3, 5});
+  arrays.Texts("_Moni_US_User_Name", {"Ada", "Bruno"});
+  for (const char* column : {"_Moni_US_User_MachineName", "_Moni_US_User_IPAdress", "_Moni_US_User_SessionName"})
+    arrays.Texts(column, {"a", "b"});
+  arrays.Booleans("_Moni_US_User_Hidden", {false, false});
+  VFormObject* field = form->FindObject(VString("Moni_Users_SearchValue"));
+  ASSERT_NE(field, nullptr);
+  // "bru" typed in the field; its variable has not taken it.
+  auto* edit = dynamic_cast<VFormObject_TextEdit*>(field);
+  ASSERT_NE(edit, nullptr);
+  edit->GotFocus(0);
+  ASSERT_TRUE(edit->TypeText(VString("bru")));
+  dialog->ObjectEvent45(form, field);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Bruno ");
+  dialog->RefilterPage(kMonitorListUsers, true);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Bruno ");
+  // Set by other means (Clear), the variable is what counts.
+  form->SetTextVariable(VString("Moni_Users_SearchValue"), VString("ad"));
+  dialog->RefilterPage(kMonitorListUsers, true);
   EXPECT_EQ(ShownRows("Moni_Users_LB"), "Ada ");
 }
 

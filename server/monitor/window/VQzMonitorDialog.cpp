@@ -788,6 +788,15 @@ void VQzMonitorDialog::RefilterPage(sLONG kind, bool forced) {
   if (kind < kMonitorListUsers || kind > kMonitorListConsole || !fForm) return;
   VString text;
   fForm->GetTextVariable(Name(ListNames(kind).search), text);
+  // While a search is being typed the field's variable has not taken it yet: a refresh must not
+  // undo what the list shows.
+  auto typed = fTypedSearch.find(kind);
+  if (typed != fTypedSearch.end()) {
+    if (typed->second.second == text)
+      text = typed->second.first;
+    else
+      fTypedSearch.erase(typed);
+  }
   FilterList(text, kind, forced);
 }
 
@@ -912,7 +921,18 @@ void VQzMonitorDialog::ObjectDataChanged(VQzDialog*, VFormObject* object) {
   VString name, typed;
   object->GetName(name);
   // The text as it stands in the field: while typing, the variable has not taken it yet.
-  if (object->GetText(typed, false)) FilterBySearchField(name, typed);
+  if (!object->GetText(typed, false)) return;
+  const std::string text = name.ToUTF8();
+  const sLONG kind = text.rfind("Moni_Users", 0) == 0     ? kMonitorListUsers
+                     : text.rfind("Moni_Process", 0) == 0 ? kMonitorListProcesses
+                     : text.rfind("Moni_Console", 0) == 0 ? kMonitorListConsole
+                                                          : 0;
+  if (kind != 0 && fForm && name == Name(ListNames(kind).search)) {
+    VString held;
+    fForm->GetTextVariable(name, held);
+    fTypedSearch[kind] = {typed, held};
+  }
+  FilterBySearchField(name, typed);
 }
 
 void VQzMonitorDialog::ObjectEvent45(VQzDialog* dialog, VFormObject* object) { ObjectDataChanged(dialog, object); }

@@ -5,6 +5,7 @@
 // kind; clicks on objects named "Moni_UIAction_..." become the monitor's actions. Everything runs
 // on the window's process.
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <utility>
@@ -153,6 +154,9 @@ class VQzMonitorDialog : public nexa::VRefCountable, public IQzDialogDelegate {
   nexa::sLONG fPageSwitch = 0;
   nexa::sLONG fFilteredKind = 0;
   nexa::VString fFilteredText;
+  // Per list, the search as typed in its field and what the field's variable held then: until the
+  // variable changes, a refresh filters by what is typed.
+  std::map<nexa::sLONG, std::pair<nexa::VString, nexa::VString>> fTypedSearch;
   bool fFilteredOnce = false;
   nexa::sLONG fGraphKind = 17;
   bool fGraphReset = false;

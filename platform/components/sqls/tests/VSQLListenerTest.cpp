@@ -2,7 +2,11 @@
 // connection's own transactions, and TLS with a certificate made for the test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <netinet/in.h>
@@ -24,6 +28,8 @@
 #include "platform/components/sqls/tests/TestCertificate.h"
 #include "platform/fundus/VBlob.h"
 #include "platform/fundus/VLong.h"
+#include "platform/fundus/VTask.h"
+#include "platform/fundus/VTaskMgr.h"
 #include "platform/storex/tests/StorexTestSupport.h"
 
 using namespace nexa;
@@ -386,4 +392,42 @@ TEST_F(SQLListener, TheLoginCheckerSeesTheClientsAddressAndTheConnectionsContext
   EXPECT_EQ(seen->calls, 3);
   answer = Execute(client, "SELECT COUNT(*) FROM Person");
   EXPECT_EQ(answer["results"][0]["rows"], json::parse("[[2]]")) << answer.dump();
+}
+
+namespace {
+
+// The tasks of a kind the program lists now, ended ones left out.
+size_t LiveTasksOfKind(OsType kind) {
+  std::vector<VRefPtr<VTask>> tasks;
+  VTaskMgr::Get()->GetTasks(tasks);
+  return size_t(std::count_if(tasks.begin(), tasks.end(), [&](const VRefPtr<VTask>& task) {
+    return task->GetKind() == kind && task->GetState() < TS_DYING;
+  }));
+}
+
+bool WaitForLiveTasks(OsType kind, size_t count) {
+  for (int i = 0; i < 2000; ++i) {
+    if (LiveTasksOfKind(kind) == count) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return false;
+}
+
+}  // namespace
+
+// The administrator sees the SQL server's listener and one task per connection, gone with it.
+TEST_F(SQLListener, TheListenerAndEachConnectionAreTasksOfTheProgram) {
+  const OsType listening = MakeOsType('S', 'Q', 'L', 'L');
+  const OsType connected = MakeOsType('S', 'Q', 'L', 'N');
+  Start(false);
+  EXPECT_TRUE(WaitForLiveTasks(listening, 1));
+  VSQLClient client;
+  VString message;
+  ASSERT_EQ(client.Connect("127.0.0.1", listener->GetPort(), false, "", message), VE_OK) << message.ToUTF8();
+  ASSERT_TRUE(Login(client)["ok"]);
+  EXPECT_TRUE(WaitForLiveTasks(connected, 1));
+  client.Close();
+  EXPECT_TRUE(WaitForLiveTasks(connected, 0));
+  listener->Stop();
+  EXPECT_TRUE(WaitForLiveTasks(listening, 0));
 }
