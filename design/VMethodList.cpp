@@ -591,8 +591,9 @@ bool VMethodList::RecreateMethodCode(sLONG position, sLONG& outID) {
   if (id == 0 || structure->WriteResource(kResType_MethodCode, id, code.data(), code.size()) != 0) return false;
   const sLONG oldID = GetIdAt(position);
   const bool changed = ChangeUnderLock(nullptr, [&] {
-    // The list read again under the lock: the method is found by its id, not where it was.
-    const sLONG now = FindPositionById(oldID);
+    // The list read again under the lock: the method is found by its id, not where it was; when
+    // two methods share the code id, the one at the position is the one meant.
+    const sLONG now = GetIdAt(position) == oldID ? position : FindPositionById(oldID);
     if (!now) return false;
     Write32(MutableRecordAt(now) + kMethodRecordCodeID, id);
     return true;

@@ -112,6 +112,8 @@ class GenericDataTools {
 
  protected:
   VDataFileMaintenance* GetMaintenance() const { return fMaintenance.get(); }
+  // The database the tool was given or found open; null for a run on files alone.
+  VQzDatabase* GetDatabase() const { return fDatabase; }
   VDataToolsIntfFeedback* GetFeedback() const { return fFeedback.get(); }
   // The maintenance object lets go of the files (before they are moved).
   void ReleaseMaintenance();

@@ -1,11 +1,21 @@
 #include "maintenance/VPseudoResourceVerifyAndFixManager.h"
 
+#include <cstdlib>
+
 #include "app/base/VQzLocalizationManager.h"
+#include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/LayoutObject.h"
+#include "design/LayoutObjectIterator.h"
+#include "design/MethodText.h"
 #include "design/VLayoutDocument.h"
+#include "design/VMethodList.h"
+#include "forms/records/VFormList.h"
+#include "language/interpreter/VQzTokens.h"
 #include "maintenance/GenericDataTools.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
 #include "ui/VTreeMenu.h"
 
@@ -113,5 +123,294 @@ void VPseudoResourceVerifyAndFixManager::CheckMenuActions(VTreeMenu& menu, const
     const VString text = item->IsSeparator() ? VString("Separator") : item->GetText();
     if (fLog) fLog->WriteLogMessage(kVfMenuList, kVfMenuBadAction, menuName, text);
     if (fRepair) item->SetStandardAction(0);
+  }
+}
+
+// --- the code of the design ---
+
+namespace {
+
+constexpr OsType kVfCodeType = kResType_MethodCode;
+constexpr sLONG kVfStepList = 8010;
+constexpr sLONG kVfCodeMessages = 8011;
+constexpr sLONG kVfCodeShared = 3, kVfCodeOrphan = 4, kVfCodeUnreadable = 9;
+constexpr sWORD kVfCodeMissing = -5, kVfCodeRefused = -1;
+const char* const kVfRepairedOwner = "newCCQz";
+
+VString Number(sLONG n) {
+  VString text;
+  text.AppendLong(n);
+  return text;
+}
+
+CPseudoResContainer* StructureOf(VQzDatabase* database) {
+  CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
+  return resources ? resources->GetMainContainer() : nullptr;
+}
+
+}  // namespace
+
+void VPseudoResourceVerifyAndFixManager::Verify() {
+  fRepair = false;
+  RunChecks();
+}
+
+void VPseudoResourceVerifyAndFixManager::Repair() {
+  fRepair = true;
+  RunChecks();
+}
+
+bool VPseudoResourceVerifyAndFixManager::Cancelled() const { return fLog && fLog->IsCanceled(); }
+
+void VPseudoResourceVerifyAndFixManager::RunChecks() {
+  fCodeOwners.clear();
+  fReported.clear();
+  if (!fDatabase) return;
+  const std::pair<sLONG, void (VPseudoResourceVerifyAndFixManager::*)()> checks[] = {
+      {1, &VPseudoResourceVerifyAndFixManager::CheckDatabaseMethods},
+      {3, &VPseudoResourceVerifyAndFixManager::CheckTriggers},
+      {2, &VPseudoResourceVerifyAndFixManager::CheckProjectMethods},
+  };
+  for (const auto& [title, check] : checks) {
+    if (Cancelled()) return;
+    BeginLocalizedStep(kVfStepList, title);
+    (this->*check)();
+    EndStep();
+  }
+  // The forms own code too: their methods and their objects' are registered before the orphans.
+  if (!Cancelled()) {
+    BeginLocalizedStep(kVfStepList, 4);
+    CheckFormsOf(nullptr, VString("Project Form List"));
+    EndStep();
+  }
+  if (!Cancelled()) {
+    BeginLocalizedStep(kVfStepList, 5);
+    for (sLONG number = 1; number <= fDatabase->CountTableProxies() && !Cancelled(); ++number)
+      if (VDBQzTableProxy* table = fDatabase->GetTableProxy(number)) {
+        VString name;
+        GetTableName(table, name);
+        CheckFormsOf(table, name);
+      }
+    EndStep();
+  }
+  if (!Cancelled()) VerifySecurity();
+  if (!Cancelled()) {
+    BeginLocalizedStep(kVfStepList, 7);
+    CheckOrphanMethods();
+    EndStep();
+  }
+}
+
+void VPseudoResourceVerifyAndFixManager::Report(bool warning, sLONG list, sLONG index, const VString& name,
+                                                const VString& name2) {
+  fReported.emplace_back(list, index);
+  if (!fLog) return;
+  if (warning) fLog->WriteLogWarning(list, index, name, name2);
+  else fLog->WriteLogMessage(list, index, name, name2);
+}
+
+bool VPseudoResourceVerifyAndFixManager::RegisterCodeId(sLONG id, const VString& owner) {
+  const auto [at, added] = fCodeOwners.emplace(id, owner);
+  if (added) return false;
+  if (!fRepair) Report(false, kVfCodeMessages, kVfCodeShared, owner, at->second);
+  return true;
+}
+
+bool VPseudoResourceVerifyAndFixManager::CheckCode(const VString& owner, sLONG id, bool& outShared, sWORD& outError) {
+  outShared = false;
+  outError = 0;
+  if (!fSecondOption) return true;
+  VRefPtr<VQzTokens> tokens = fDatabase->LoadMethodTokens(id, &outError);
+  if (!tokens && outError == 0) outError = kVfCodeMissing;
+  if (outError != kVfCodeMissing) outShared = RegisterCodeId(id, owner);
+  if (!tokens) {
+    Report(false, kVfCodeMessages, kVfCodeUnreadable, owner);
+    return false;
+  }
+  if (fFirstOption && fLog) {
+    VString line = owner;
+    line.AppendCString(" : ").AppendLong(std::abs(tokens->CountLines())).AppendCString(" lines");
+    fLog->WriteInfo(line);
+  }
+  return true;
+}
+
+sLONG VPseudoResourceVerifyAndFixManager::CopyCodeResource(const std::vector<uBYTE>* block) {
+  CPseudoResContainer* structure = StructureOf(fDatabase);
+  if (!structure || structure->IsReadOnly()) return 0;
+  std::vector<uBYTE> code;
+  if (block) {
+    code = *block;
+  } else {
+    auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, VString("//automatically repaired method")));
+    if (!tokens || !tokens->Serialize(code)) return 0;
+  }
+  const sLONG id = structure->UniqueID(kVfCodeType);
+  if (id == 0 || structure->WriteResource(kVfCodeType, id, code.data(), code.size()) != 0) return 0;
+  return id;
+}
+
+sLONG VPseudoResourceVerifyAndFixManager::CopyOfCode(sLONG id) {
+  std::vector<uBYTE> block;
+  CPseudoResContainer* structure = StructureOf(fDatabase);
+  return structure && structure->GetResource(kVfCodeType, id, block) == 0 ? CopyCodeResource(&block) : 0;
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckDatabaseMethods() {
+  VQzDatabase_application_impl* application = fDatabase->GetApplicationDatabase();
+  for (sLONG kind = 1; kind <= kDatabaseMethod_Count && !Cancelled(); ++kind) {
+    if (!fDatabase->HasDatabaseMethod(kind)) continue;
+    const sLONG id = fDatabase->GetDatabaseMethod(kind);
+    if (id == 0) {
+      if (fLog) fLog->ReportError("_CheckDatabaseMethods: GetDatabaseMethodID failed.");
+      continue;
+    }
+    const VString owner(GetDatabaseMethodName(kind));
+    bool shared = false;
+    sWORD error = 0;
+    CheckCode(owner, id, shared, error);
+    if (!fRepair) continue;
+    if (shared) {
+      // The owner gets a copy of the code it shares.
+      const sLONG copy = CopyOfCode(id);
+      if (copy != 0 && application && application->SetDatabaseMethodId(kind, copy)) RegisterCodeId(copy, owner);
+    } else if (error == kVfCodeMissing && application) {
+      application->SetDatabaseMethodId(kind, 0);
+    }
+  }
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckTriggers() {
+  VQzDatabase_application_impl* application = fDatabase->GetApplicationDatabase();
+  if (!application) return;
+  for (sLONG number = 1; number <= fDatabase->CountTableProxies() && !Cancelled(); ++number) {
+    VDBQzTableProxy* table = fDatabase->GetTableProxy(number);
+    const sLONG id = table ? application->GetTriggerMethodId(table) : 0;
+    if (id == 0) continue;
+    VString owner;
+    GetTableName(table, owner);
+    bool shared = false;
+    sWORD error = 0;
+    CheckCode(owner, id, shared, error);
+    if (!fRepair) continue;
+    if (shared) {
+      const sLONG copy = CopyOfCode(id);
+      if (copy != 0 && application->SetTriggerMethodId(table, copy)) RegisterCodeId(copy, owner);
+    } else if (error == kVfCodeMissing) {
+      application->SetTriggerMethodId(table, 0);
+    }
+  }
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckProjectMethods() {
+  VMethodList* list = fDatabase->GetMethodList();
+  if (!list) return;
+  const sLONG count = list->CountMethods();
+  sLONG damaged = 0;
+  std::vector<sLONG> recreate, remove;
+  for (sLONG position = 1; position <= count && !Cancelled(); ++position) {
+    if (fLog) fLog->ReportProgress(position, count);
+    const uBYTE* record = list->GetRecordAt(position);
+    const sLONG id = list->GetIdAt(position);
+    VString name;
+    list->GetMethodNameById(id, name);
+    if (id == 0) {
+      ++damaged;
+      if (!fRepair) Report(false, kVfCodeMessages, kVfCodeUnreadable, name);
+      if (fRepair) recreate.push_back(position);
+      continue;
+    }
+    bool shared = false;
+    sWORD error = 0;
+    if (!CheckCode(name, id, shared, error)) {
+      ++damaged;
+      if (fRepair) {
+        std::vector<uBYTE> code;
+        CPseudoResContainer* structure = StructureOf(fDatabase);
+        const bool empty = error == kVfCodeRefused && structure && structure->GetResource(kVfCodeType, id, code) == 0 &&
+                           code.empty();
+        if (error == kVfCodeMissing || empty) {
+          // A method in the trash whose code is gone goes; another gets its code made again.
+          if (error == kVfCodeMissing && record && record[kMethodRecordTrashed]) remove.push_back(id);
+          else recreate.push_back(position);
+        }
+      }
+    } else if (fRepair && shared) {
+      recreate.push_back(position);
+    }
+  }
+  for (sLONG position : recreate) {
+    sLONG id = 0;
+    if (list->RepairEmptyMethodCode(position)) continue;
+    if (list->RecreateMethodCode(position, id)) RegisterCodeId(id, VString(kVfRepairedOwner));
+  }
+  for (sLONG id : remove) list->DeleteMethod(id);
+  if (fLog) {
+    fLog->WriteInfo(Number(count).AppendCString(" project methods"));
+    if (damaged > 0) fLog->WriteInfo(Number(damaged).AppendCString(" damaged project methods"));
+  }
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckFormsOf(VDBQzTableProxy* table, const VString& listOwner) {
+  VFormList* forms = table ? fDatabase->GetTableFormList(table) : fDatabase->GetProjectFormList();
+  (void)listOwner;
+  if (!forms) return;
+  for (sLONG i = 1; i <= forms->CountForms() && !Cancelled(); ++i) {
+    sLONG key = 0;
+    VString name;
+    if (!forms->GetFormAt(i, &key, &name) || key == 0) continue;
+    if (VFormInfo* info = forms->NewFormInfoByKey(key)) {
+      bool shared = false;
+      sWORD error = 0;
+      if (const sLONG method = info->GetFormMethodID(); method != 0) CheckCode(name, method, shared, error);
+      info->Release();
+    }
+    auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, key, fDatabase));
+    if (!document->LoadFromResource(-1)) continue;
+    bool changed = false;
+    for (sLONG page = 0; page <= document->CountPages(); ++page) {
+      for (LayoutObjectIterator it(document->GetPageFirstObject(page), false, true, true); LayoutObject* o = it.GetCurrent();
+           it.Advance()) {
+        const sLONG method = o->GetObjectMethodID();
+        if (method == 0) continue;
+        VString owner = name;
+        owner.AppendCString(".Page").AppendLong(page).AppendUniChar('.').AppendString(o->GetName());
+        bool shared = false;
+        sWORD error = 0;
+        CheckCode(owner, method, shared, error);
+        // An object method shared or gone gets new code of its own, one comment line.
+        if (fRepair && (shared || error == kVfCodeMissing)) {
+          if (const sLONG fresh = CopyCodeResource(nullptr)) {
+            o->SetObjectMethodID(fresh);
+            RegisterCodeId(fresh, VString(kVfRepairedOwner));
+            changed = true;
+          }
+        }
+      }
+    }
+    if (changed) document->SaveToStore();
+  }
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckOrphanMethods() {
+  CPseudoResContainer* structure = StructureOf(fDatabase);
+  VMethodList* list = fDatabase->GetMethodList();
+  if (!fSecondOption || !structure) return;
+  for (sLONG id : structure->GetResourceIDs(kVfCodeType)) {
+    if (Cancelled()) return;
+    if (fCodeOwners.count(id)) continue;
+    if (!fRepair) {
+      Report(true, kVfCodeMessages, kVfCodeOrphan, Number(id));
+      continue;
+    }
+    if (!list) continue;
+    VString name("___Orphan___");
+    name.AppendLong(id);
+    const VString base = name;
+    for (sLONG n = 1; list->FindIdByName(name) != 0; ++n) {
+      name = base;
+      name.AppendUniChar('_').AppendLong(n);
+    }
+    if (list->AddMethod(id, name)) RegisterCodeId(id, name);
   }
 }

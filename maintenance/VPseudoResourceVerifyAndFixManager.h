@@ -3,12 +3,15 @@
 // progress goes into the data tools' log, texts are cleaned before they are logged, a missing
 // form definition is made again, the standard actions of menu items and the users and groups
 // are checked.
+#include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 
 class GenericDataTools;
+class VDBQzTableProxy;
 class VQzDatabase;
 class VTreeMenu;
 
@@ -43,7 +46,39 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   // and the item's text; repairing sets their action to 0.
   void CheckMenuActions(VTreeMenu& menu, const nexa::VString& menuName);
 
+  // The code of the design checked, only reported (Verify) or fixed as well (Repair): the database
+  // methods, the triggers, the project methods, the methods of forms and of their objects, then
+  // the code that nothing owns. Code two owners share gives the later owner a copy (project
+  // methods and object methods: new code of one comment line); missing or empty code is made
+  // again as one comment line; code nothing owns becomes a project method "___Orphan___" + id.
+  void Verify();
+  void Repair();
+  // The messages of the last run's code checks, each (list, index), in the order written.
+  const std::vector<std::pair<nexa::sLONG, nexa::sLONG>>& GetReportedMessages() const { return fReported; }
+
  private:
+  void RunChecks();
+  // A second owner of the id is a shared code (logged when verifying). Whether it was shared.
+  bool RegisterCodeId(nexa::sLONG id, const nexa::VString& owner);
+  // The code loaded and registered (unless it is missing); false with its error when it cannot be
+  // read. Shared tells a second owner.
+  bool CheckCode(const nexa::VString& owner, nexa::sLONG id, bool& outShared, nexa::sWORD& outError);
+  // The code block copied under a new id, or new code of one comment line when none is given.
+  nexa::sLONG CopyCodeResource(const std::vector<nexa::uBYTE>* block);
+  // A copy of the stored code under a new id; 0 when it cannot be read or written.
+  nexa::sLONG CopyOfCode(nexa::sLONG id);
+  void CheckDatabaseMethods();
+  void CheckTriggers();
+  void CheckProjectMethods();
+  void CheckFormsOf(VDBQzTableProxy* table, const nexa::VString& listOwner);
+  void CheckOrphanMethods();
+  bool Cancelled() const;
+  void Report(bool warning, nexa::sLONG list, nexa::sLONG index, const nexa::VString& name,
+              const nexa::VString& name2 = nexa::VString());
+
+  std::map<nexa::sLONG, nexa::VString> fCodeOwners;  // code id -> its first owner
+  std::vector<std::pair<nexa::sLONG, nexa::sLONG>> fReported;
+
   VQzDatabase* fDatabase;
   GenericDataTools* fLog;
   bool fFirstOption = true;

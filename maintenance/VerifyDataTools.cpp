@@ -2,6 +2,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "maintenance/VDataFileMaintenance.h"
+#include "maintenance/VPseudoResourceVerifyAndFixManager.h"
 #include "platform/storex/DBQzErrors.h"
 
 using namespace nexa;
@@ -42,6 +43,9 @@ VError VerifyDataTools::Run() {
         ReportError("CheckStruct_RecordsAndIndexes failed with error code %d", err);
       }
     CloseLogStep();
+    // The design the structure holds: its code, forms and users, only reported here.
+    if (!IsCanceled() && IsStructureMode() && GetDatabase())
+      VPseudoResourceVerifyAndFixManager(GetDatabase(), this).Verify();
     if (IsCanceled() || IsStructureMode()) {
       ReportDone(0);
     } else if (fLastError != MakeDBError(kDBErr_WrongStructure)) {

@@ -3,14 +3,20 @@
 // groups check.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
+#include "design/MethodText.h"
 #include "design/VLayoutDocument.h"
+#include "design/VMethodList.h"
+#include "language/interpreter/VQzTokens.h"
 #include "maintenance/VPseudoResourceVerifyAndFixManager.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 #include "ui/VTreeMenu.h"
 
 using namespace nexa;
@@ -96,4 +102,56 @@ TEST(VerifyAndFix, AMissingFormDefinitionIsMadeAgainAndAnExistingOneIsLeftAlone)
   fixer.VerifySecurity();
   fixer.SetRepairMode(true);
   fixer.VerifySecurity();
+}
+
+namespace {
+
+std::string CodeText(VQzDatabase* database, sLONG id) {
+  VString text;
+  VRefPtr<VQzTokens> tokens = database->LoadMethodTokens(id, nullptr);
+  if (tokens) GetTokensText(*tokens, 0, text);
+  return text.ToUTF8();
+}
+
+}  // namespace
+
+// Code that two methods share is only reported by a verification; the repair gives the second
+// method new code of its own. Code nothing owns is reported, then adopted as a project method;
+// the code of a form's objects has an owner.
+TEST(VerifyAndFix, SharedAndOrphanCodeIsReportedThenRepaired) {
+  DatabaseCommandRunner db(R"(<base name="Fix" uuid="5A1E0C0DE0000000000000000000F1F9"><table name="T">
+    <field name="a" type="10" limiting_length="10"/></table></base>)",
+                           {{"methods/First.txt", "$x:=1"},
+                            {"forms/Home.json", R"({"name": "Home", "pages": [{"objects": [
+                               {"class": "button", "name": "bGo", "rect": [10, 10, 30, 80], "method": "$y:=2"}]}]})"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  VMethodList* list = database->GetMethodList();
+  const sLONG first = list->FindIdByName(VString("First"));
+  ASSERT_NE(first, 0);
+  ASSERT_TRUE(list->AddMethod(first, VString("Second")));  // the same code id
+  CPseudoResContainer* structure = database->GetPseudoResourceManager()->GetMainContainer();
+  std::vector<uBYTE> code;
+  ASSERT_EQ(structure->GetResource(kResType_MethodCode, first, code), 0);
+  const sLONG stray = structure->UniqueID(kResType_MethodCode);
+  ASSERT_EQ(structure->WriteResource(kResType_MethodCode, stray, code.data(), code.size()), 0);
+
+  VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
+  fixer.Verify();
+  using Messages = std::vector<std::pair<sLONG, sLONG>>;
+  EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8011, 3}, {8011, 4}}));
+  EXPECT_EQ(list->GetIdAt(list->FindIndexByName(VString("Second"))), first);
+  EXPECT_EQ(list->FindIdByName(VString(("___Orphan___" + std::to_string(stray)).c_str())), 0);
+
+  fixer.Repair();
+  const sLONG second = list->GetIdAt(list->FindIndexByName(VString("Second")));
+  EXPECT_NE(second, first);
+  EXPECT_EQ(list->GetIdAt(list->FindIndexByName(VString("First"))), first);
+  EXPECT_EQ(CodeText(database, first), "$x:=1");
+  // One comment line (printed indented as comments are).
+  EXPECT_EQ(CodeText(database, second), "  //automatically repaired method");
+  EXPECT_EQ(list->FindIdByName(VString(("___Orphan___" + std::to_string(stray)).c_str())), stray);
+  // Repaired: nothing is left to report.
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), Messages{});
 }
