@@ -22,7 +22,10 @@
 #include "language/interpreter/TokenRecords.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzTokens.h"
+#include "forms/VFilterManager_resource.h"
+#include "lists/VEnumManager.h"
 #include "lists/VTree.h"
+#include "resources/VTipsManager.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "platform/fundus/VIntlMgr.h"
 #include "platform/fundus/VTask.h"
@@ -59,6 +62,7 @@ constexpr OsType kTableKind = Type4("FIQZ");
 constexpr OsType kFormKind = Type4("FOQZ");
 constexpr OsType kMenuBarKind = Type4("BAQZ");
 constexpr OsType kSharedMenuKind = Type4("MENQ");
+constexpr OsType kChoiceListKind = Type4("List");
 
 // The declaration commands: the variables after them on their line are declared.
 bool IsDeclarationCommand(sLONG command) {
@@ -463,9 +467,44 @@ void VSREngine::BuildItemMap() {
         for (size_t i = 0; i < menus.size(); ++i) add(menus[i]->GetDistantName(), sLONG(i) + 1);
       }
       break;
-    default:
-      // Users, pictures, tips, lists and filters: nothing listed here yet.
+    case kSRPhaseTips:
+      if (fDatabase && (p.Flag(kSRTipTexts) || p.Flag(kSRTipNames)))
+        if (VTipsManager_resource* tips = fDatabase->GetTipsManager()) {
+          std::vector<VString> names;
+          std::vector<sLONG> numbers;
+          tips->FillTipLists(names, numbers);
+          for (size_t i = 0; i < names.size() && i < numbers.size(); ++i) add(names[i], numbers[i]);
+        }
       break;
+    case kSRPhaseLists:
+      if (fDatabase && (p.Flag(kSRListItems) || p.Flag(kSRListNames)))
+        if (VEnumManager_resource* lists = fDatabase->GetEnumManager()) {
+          std::vector<VRefPtr<VEnumInfo>> infos;
+          lists->CollectEnumInfos(infos);
+          for (const VRefPtr<VEnumInfo>& info : infos) {
+            VString name;
+            info->GetName(name);
+            add(name, info->GetID());
+          }
+        }
+      break;
+    case kSRPhaseFilters:
+      // All in this step: the map stays empty and the phase ends with it.
+      if (fDatabase && p.Flag(kSRFormatsAndFilters))
+        if (VFilterManager_resource* filters = fDatabase->GetFilterManager())
+          for (sLONG i = 1; i <= filters->GetCount(); ++i) {
+            VRefPtr<VFilter> filter = VRefPtr<VFilter>::Adopt(filters->RetainFilterAt(i));
+            if (!filter) continue;
+            auto result = VRefPtr<VSRFilter>::Adopt(new VSRFilter(fDatabase, filter->GetName()));
+            if (p.Matches(filter->GetName())) {
+              result->AddHits(1);
+              AddResult(result.Get());
+            }
+            if (p.Matches(filter->GetValue())) AddResultAndRelease(new VSRTextInFilter(result.Get(), filter->GetValue()));
+            YieldWhenDue();
+          }
+      break;
+    default: break;
   }
   std::stable_sort(fItemMap.begin(), fItemMap.end(),
                    [](const auto& a, const auto& b) { return a.first.CompareToString(b.first) == nexa::CR_SMALLER; });
@@ -567,6 +606,43 @@ void VSREngine::HandleItem(const VString& name, sLONG id) {
         }
         return false;
       });
+      return;
+    }
+    case kSRPhaseTips: {
+      auto tip = VRefPtr<VSRTip>::Adopt(new VSRTip(fDatabase, name, id));
+      if (p.Flag(kSRTipNames) && p.Matches(name)) {
+        tip->AddHits(1);
+        AddResult(tip.Get());
+      }
+      VString text;
+      VTipsManager_resource* tips = fDatabase->GetTipsManager();
+      if (p.Flag(kSRTipTexts) && tips && tips->GetTipText(id, text, false) && !text.IsEmpty() && p.Matches(text))
+        AddResultAndRelease(new VSRTextInTip(tip.Get(), text));
+      return;
+    }
+    case kSRPhaseLists: {
+      if (!PassesDateFilter(kChoiceListKind, id)) return;
+      auto list = VRefPtr<VSRList>::Adopt(new VSRList(fDatabase, name));
+      if (p.Flag(kSRListNames) && p.Matches(name)) {
+        list->AddHits(1);
+        AddResult(list.Get());
+      }
+      VEnumManager_resource* lists = fDatabase->GetEnumManager();
+      if (!p.Flag(kSRListItems) || !lists) return;
+      auto tree = VRefPtr<VTree>::Adopt(lists->LoadList(id));
+      // Every item at any depth, with its positions from the top.
+      std::vector<sLONG> path;
+      std::function<void(VTree*)> walk = [&](VTree* level) {
+        for (sLONG i = 0; level && i < level->GetItemCount(); ++i) {
+          VTreeItem* item = level->GetItemAt(i + 1);
+          path.push_back(i);
+          if (p.Matches(item->GetTextRef())) AddResultAndRelease(new VSRTextInList(list.Get(), item->GetTextRef(), path));
+          walk(item->GetSubList());
+          path.pop_back();
+          YieldWhenDue();
+        }
+      };
+      walk(tree.Get());
       return;
     }
     default: return;

@@ -26,6 +26,10 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "platform/fundus/VValueBag.h"
+#include "forms/VFilterManager_resource.h"
+#include "lists/VEnumManager.h"
+#include "lists/VTree.h"
+#include "resources/VTipsManager.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
 
@@ -181,6 +185,125 @@ bool VSRTip::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& out
 
 void VSRPlugin::GetTitle(VString& out) const {
   out = FormatSearchText("SR_PluginTitle", "Plug-in {id}", {{"id", VString::Printf("%d", int(fPlugin))}});
+}
+
+// --- tips, filters, choice lists ---
+
+bool VSRTextInObject::GetTip(VString& out) const {
+  out = FormatSearchText(fTipKey, "Found in object \"{name}\"", {{"name", fContainer->GetName()}});
+  return true;
+}
+
+namespace {
+
+// The occurrence as it reads now, once its container stored it.
+void MarkTextReplaced(VSRTextInObject& occurrence, const VString& text) {
+  occurrence.SetText(text);
+  occurrence.SetReplaceCount(1);
+  occurrence.SetReplaced(true);
+}
+
+}  // namespace
+
+bool VSRTip::ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine) {
+  VQzDatabase* database = GetDatabase();
+  VTipsManager_resource* tips = database ? database->GetTipsManager() : nullptr;
+  VQzUserLockManager* locks = GetUserLockManager(database);
+  if (!tips || !locks) return false;
+  auto lock = VRefPtr<VQzUserLock>::Adopt(locks->LockTips(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr));
+  if (!lock) return false;  // edited elsewhere: the tip stays as it is
+  VString text;
+  if (!tips->GetTipText(fNumber, text, false)) return false;
+  if (!engine.GetParams().ReplaceIn(text) || !tips->SetTipText(fNumber, text, lock.Get())) return false;
+  MarkTextReplaced(occurrence, text);
+  return true;
+}
+
+bool VSRFilter::ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine) {
+  VQzDatabase* database = GetDatabase();
+  VFilterManager_resource* filters = database ? database->GetFilterManager() : nullptr;
+  VQzUserLockManager* locks = GetUserLockManager(database);
+  if (!filters || !locks) return false;
+  auto lock = VRefPtr<VQzUserLock>::Adopt(locks->LockFilters(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr));
+  if (!lock) return false;
+  VString text;
+  if (!filters->GetFilterValue(GetName(), text)) return false;
+  const VString before = text;
+  if (!engine.GetParams().ReplaceIn(text)) return false;
+  filters->ReplaceFilter(GetName(), GetName(), text);
+  if (!filters->Save()) {
+    filters->ReplaceFilter(GetName(), GetName(), before);  // what is used stays what is stored
+    return false;
+  }
+  MarkTextReplaced(occurrence, text);
+  return true;
+}
+
+VSRList::VSRList(VQzDatabase* database, const VString& name) : VSRNamedObject(kSRKindList, database, name, 452) {}
+
+VSRList::~VSRList() { ReleaseReplaceState(); }
+
+void VSRList::ReleaseReplaceState() {
+  fTree = nullptr;
+  fPending.clear();
+  if (fLock) fLock->Release();
+  fLock = nullptr;
+  fListID = 0;
+}
+
+bool VSRList::StartReplace(VSREngine&) {
+  ReleaseReplaceState();
+  fFailed = false;
+  return true;
+}
+
+bool VSRList::ReplaceInItem(VSRTextInObject& occurrence, const std::vector<sLONG>& path, VSREngine& engine) {
+  VQzDatabase* database = GetDatabase();
+  VEnumManager_resource* lists = database ? database->GetEnumManager() : nullptr;
+  if (fFailed || !lists) return false;
+  if (!fTree) {
+    VQzUserLockManager* locks = GetUserLockManager(database);
+    fLock = locks ? locks->LockLists(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr) : nullptr;
+    std::vector<VRefPtr<VEnumInfo>> infos;
+    lists->CollectEnumInfos(infos);
+    for (const VRefPtr<VEnumInfo>& info : infos) {
+      VString name;
+      info->GetName(name);
+      if (name.EqualToStringRaw(GetName())) fListID = info->GetID();
+    }
+    if (fLock && fListID != 0) fTree = VRefPtr<VTree>::Adopt(lists->LoadList(fListID));
+    if (!fTree) {
+      // Refused, renamed or unreadable: nothing of this list changes in this run.
+      ReleaseReplaceState();
+      fFailed = true;
+      return false;
+    }
+  }
+  VTree* level = fTree.Get();
+  VTreeItem* item = nullptr;
+  for (sLONG position : path) {
+    item = level && position >= 0 && position < level->GetItemCount() ? level->GetItemAt(position + 1) : nullptr;
+    if (!item) return false;
+    level = item->GetSubList();
+  }
+  if (!item) return false;
+  VString text = item->GetTextRef();
+  if (!engine.GetParams().ReplaceIn(text)) return false;
+  item->SetText(text);
+  occurrence.SetText(text);
+  occurrence.SetReplaceCount(1);
+  fPending.emplace_back(&occurrence);
+  return true;
+}
+
+bool VSRList::FinishReplace(VSREngine&) {
+  VQzDatabase* database = GetDatabase();
+  VEnumManager_resource* lists = database ? database->GetEnumManager() : nullptr;
+  // The list is stored whole; its items count as replaced once it is.
+  if (fTree && !fPending.empty() && lists && lists->UpdateList(fTree.Get(), fListID, fLock) == 0)
+    for (VRefPtr<VSRObject>& row : fPending) row->SetReplaced(true);
+  ReleaseReplaceState();
+  return true;
 }
 
 // --- menus ---

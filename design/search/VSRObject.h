@@ -147,12 +147,16 @@ class VSRNamedObject : public VSRObject {
   nexa::sLONG fIcon;
 };
 
+class VSRTextInObject;
+
 class VSRTip : public VSRNamedObject {
  public:
   VSRTip(VQzDatabase* database, const nexa::VString& name, nexa::sLONG number)
       : VSRNamedObject(kSRKindTip, database, name, 457), fNumber(number) {}
   bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
   nexa::sLONG GetTipNumber() const { return fNumber; }
+  // The tip's text replaced and stored under the tips' lock; false when refused or unchanged.
+  bool ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine);
 
  private:
   nexa::sLONG fNumber;
@@ -161,6 +165,8 @@ class VSRTip : public VSRNamedObject {
 class VSRFilter : public VSRNamedObject {
  public:
   VSRFilter(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindFilter, database, name, 1601) {}
+  // The filter's text replaced and the filters stored under their lock.
+  bool ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine);
 };
 
 class VSRPicture : public VSRNamedObject {
@@ -201,9 +207,26 @@ VTreeMenuItem* VisitMenuItems(VTreeMenu* menu, const std::function<bool(VTreeMen
 // The bars, then the shared menus, of the database's menu list, each retained once.
 std::vector<nexa::VRefPtr<VTreeMenu>> ListMenusOf(VQzDatabase* database, bool withShared);
 
+class VTree;
+
 class VSRList : public VSRNamedObject {
  public:
-  VSRList(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindList, database, name, 452) {}
+  VSRList(VQzDatabase* database, const nexa::VString& name);
+  ~VSRList() override;
+  bool StartReplace(VSREngine& engine) override;
+  bool FinishReplace(VSREngine& engine) override;
+  // The item at the path replaced in the list loaded (under the lists' lock) for this run; the
+  // list is stored whole when the run finishes with it.
+  bool ReplaceInItem(VSRTextInObject& occurrence, const std::vector<nexa::sLONG>& path, VSREngine& engine);
+
+ private:
+  void ReleaseReplaceState();
+
+  VQzUserLock* fLock = nullptr;
+  bool fFailed = false;
+  nexa::sLONG fListID = 0;
+  nexa::VRefPtr<VTree> fTree;
+  std::vector<nexa::VRefPtr<VSRObject>> fPending;
 };
 
 class LayoutEditor;
@@ -527,6 +550,58 @@ class VSRTextInMenu : public VSRObject {
   nexa::VString fText;
   nexa::sLONG fItem;
   nexa::sLONG fMethodFlag;
+};
+
+// A text found in a tip, a filter or a choice list item: shown with its container's icon and
+// kind, replaced through it.
+class VSRTextInObject : public VSRObject {
+ public:
+  VSRTextInObject(VSRNamedObject* container, const nexa::VString& text, const char* tipKey)
+      : VSRObject(kSRKindTextInObject, 1), fContainer(container), fText(text), fTipKey(tipKey) {}
+  nexa::sLONG GetIconNumber() const override { return fContainer->GetIconNumber(); }
+  nexa::sLONG GetKind() const override { return fContainer->GetKindCode(); }
+  void GetTitle(nexa::VString& out) const override { out = fText; }
+  bool GetTip(nexa::VString& out) const override;
+  VQzDatabase* GetDatabase() const override { return fContainer->GetDatabase(); }
+  VSRObject* GetParent() const override { return fContainer.Get(); }
+  void SetText(const nexa::VString& text) { fText = text; }
+
+ protected:
+  nexa::VRefPtr<VSRNamedObject> fContainer;
+  nexa::VString fText;
+  const char* fTipKey;
+};
+
+class VSRTextInTip : public VSRTextInObject {
+ public:
+  VSRTextInTip(VSRTip* tip, const nexa::VString& text) : VSRTextInObject(tip, text, "SR_TipOnTip") {}
+  bool StartReplace(VSREngine& engine) override {
+    static_cast<VSRTip*>(fContainer.Get())->ReplaceInText(*this, engine);
+    return true;
+  }
+};
+
+class VSRTextInFilter : public VSRTextInObject {
+ public:
+  VSRTextInFilter(VSRFilter* filter, const nexa::VString& text) : VSRTextInObject(filter, text, "SR_TipOnFilter") {}
+  bool StartReplace(VSREngine& engine) override {
+    static_cast<VSRFilter*>(fContainer.Get())->ReplaceInText(*this, engine);
+    return true;
+  }
+};
+
+class VSRTextInList : public VSRTextInObject {
+ public:
+  VSRTextInList(VSRList* list, const nexa::VString& text, std::vector<nexa::sLONG> path)
+      : VSRTextInObject(list, text, "SR_TipOnList"), fPath(std::move(path)) {}
+  bool StartReplace(VSREngine& engine) override {
+    static_cast<VSRList*>(fContainer.Get())->ReplaceInItem(*this, fPath, engine);
+    return true;
+  }
+  const std::vector<nexa::sLONG>& GetPath() const { return fPath; }
+
+ private:
+  std::vector<nexa::sLONG> fPath;  // 0-based positions, from the top
 };
 
 // The line title of method and comment lines: the localized word for a line and the number,

@@ -20,7 +20,10 @@
 #include "design/search/VSRObject.h"
 #include "design/search/VSRParams.h"
 #include "language/interpreter/VQzTokens.h"
+#include "forms/VFilterManager_resource.h"
+#include "lists/VEnumManager.h"
 #include "lists/VTree.h"
+#include "resources/VTipsManager.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
@@ -526,6 +529,50 @@ TEST_F(DesignSearch, AFormsDependenciesAreItsMethodsFormulasInheritedFormAndSubf
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (std::vector<std::string>{"15 Card.bGo 1", "21 Chart draw 1", "3 Base 1", "3 Card 1", "3 Row 1",
                                              "5 Card 1", "5 Compute 1", "5 First 1", "5 Helper 2"}));
+}
+
+// Tips, choice list items at any depth and filters are searched as texts and replaced each under
+// its lock, stored: a tip and a filter at once, a list whole once its items are done.
+TEST_F(DesignSearch, TipsListItemsAndFiltersAreSearchedAndReplaced) {
+  Open({{"methods/M.txt", "$x:=1"}, {"choicelists/Cities.txt", "Paris\n  Old Paris\nRome\n"}});
+  VTipsManager_resource* tips = Database()->GetTipsManager();
+  ASSERT_TRUE(tips);
+  const sLONG tip = tips->SaveTip(VString("Where"), VString("Paris or Paris"), false, nullptr);
+  ASSERT_GT(tip, 0);
+  VFilterManager_resource* filters = Database()->GetFilterManager();
+  ASSERT_TRUE(filters);
+  filters->AddNewFilter(VString("ParisCode"), VString("&9 Paris"));
+  ASSERT_TRUE(filters->Save());
+  auto params = Params(kSROperatorContains, "Paris", "Lyon");
+  params->SetFlag(kSRTipTexts, true);
+  params->SetFlag(kSRListItems, true);
+  params->SetFlag(kSRFormatsAndFilters, true);
+  std::vector<std::string> found;
+  for (const auto& r : Run(params.Get()))
+    found.push_back(std::to_string(r->GetKind()) + " " +
+                    (r->GetParent() ? r->GetParent()->GetTitleText().ToUTF8() + ": " : std::string()) +
+                    r->GetTitleText().ToUTF8());
+  // The filter's name holds the text too: found by it, the filter is listed but not renamed.
+  EXPECT_EQ(found, (std::vector<std::string>{"9 Where: Paris or Paris", "8 Cities: Paris", "8 Cities: Old Paris",
+                                             "13 ParisCode", "13 ParisCode: &9 Paris"}));
+  ASSERT_EQ(engine->GetOccurrenceCount(), 5);
+  engine->StartReplacing(nullptr);
+  while (engine->GetPhase() == kSRPhaseReplacing) engine->ReplaceNext();
+  EXPECT_EQ(engine->GetStatusText().ToUTF8(), "4 Replaced Occurence(s) on 5.");
+  VString text;
+  ASSERT_TRUE(tips->GetTipText(tip, text, false));
+  EXPECT_EQ(text.ToUTF8(), "Lyon or Paris");  // a text of its own: the first occurrence
+  ASSERT_TRUE(filters->GetFilterValue(VString("ParisCode"), text));
+  EXPECT_EQ(text.ToUTF8(), "&9 Lyon");
+  std::vector<VRefPtr<VEnumInfo>> infos;
+  Database()->GetEnumManager()->CollectEnumInfos(infos);
+  ASSERT_EQ(infos.size(), 1u);
+  auto stored = VRefPtr<VTree>::Adopt(Database()->GetEnumManager()->LoadList(infos[0]->GetID()));
+  ASSERT_TRUE(stored && stored->GetItemCount() == 2);
+  EXPECT_EQ(stored->GetItemAt(1)->GetTextRef().ToUTF8(), "Lyon");
+  ASSERT_TRUE(stored->GetItemAt(1)->GetSubList());
+  EXPECT_EQ(stored->GetItemAt(1)->GetSubList()->GetItemAt(1)->GetTextRef().ToUTF8(), "Old Lyon");
+  EXPECT_EQ(stored->GetItemAt(2)->GetTextRef().ToUTF8(), "Rome");
 }
 
 TEST_F(DesignSearch, ReplacingAVariableRewritesEveryLineOfTheMethod) {
