@@ -204,6 +204,61 @@ TEST_F(LegacyDialogs, TheEditorsTabsAreHeardInItsOwnRun) {
   EXPECT_TRUE(actions.empty());
 }
 
+#include "legacy/toolbox/docking/VToolbarsUserDialog.h"
+#include "platform/pictor/VDrawSurface.h"
+
+namespace {
+
+// What the tool bars' chooser answered, and what its area showed of the check list.
+std::vector<std::string> gBars;
+nexa::sLONG gAreaInk = 0;
+
+void RunToolbarsChooser(CommandCall& call) {
+  std::vector<bool> shown{true, true};
+  oldbox::VStr<31> edit, format;
+  edit.SetCString("Edit", oldbox::kCharSetAnsi);
+  format.SetCString("Format", oldbox::kCharSetAnsi);
+  const bool confirmed = oldbox::VToolbarsUserDialog::Run(shown, {&edit, &format});
+  gBars = {confirmed ? "confirmed" : "cancelled", shown[0] ? "Edit shown" : "Edit hidden",
+           shown[1] ? "Format shown" : "Format hidden"};
+  SetLongResult(call, 1);
+}
+
+}  // namespace
+
+// The chooser's check list is the dialog's own view in the form's plug-in area: it draws there,
+// a click on a bar's box unticks it, and OK gives the ticks back while Cancel keeps them.
+TEST_F(LegacyDialogs, TheToolBarsChooserShowsItsCheckListInTheFormsAreaAndTakesItsClicks) {
+  StProgramDialogs dialogs;
+  StLegacyToolboxProbe toolbox(RunToolbarsChooser);
+  ASSERT_TRUE(dialogs.IsReady() && toolbox.IsReady());
+  const struct {
+    const char* button;
+    std::vector<nexa::sLONG> rect;
+    std::vector<std::string> outcome;
+  } cases[] = {{"bOK", {194, 180, 216, 260}, {"confirmed", "Edit hidden", "Format shown"}},
+               {"bCancel", {194, 90, 216, 170}, {"cancelled", "Edit shown", "Format shown"}}};
+  for (const auto& c : cases) {
+    gBars.clear();
+    gAreaInk = 0;
+    // The text of the bars' names: dark pixels in the area, right of the boxes.
+    actions.push_back([] {
+      nexa::VDrawSurface* pixels = nexa::VWindowMgr::Get()->GetFrontWindow().GetBackSurface();
+      for (nexa::sLONG y = 32; pixels && y < 60; ++y)
+        for (nexa::sLONG x = 32; x < 120; ++x)
+          if (pixels->GetPixelColor(x, y).GetRed() < 128) ++gAreaInk;
+    });
+    Click(32, 10, 46, 30);  // the first bar's box
+    Click(c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
+    EXPECT_EQ(db->Run("vFirst:=Milliseconds"), 0) << db->ParseErrors();
+    EXPECT_EQ(gBars, c.outcome) << c.button;
+    EXPECT_GT(gAreaInk, 20) << "the names are drawn in the area";
+    EXPECT_TRUE(actions.empty()) << c.button << " was clicked";
+  }
+  toolbox.EndProbe();
+  EXPECT_TRUE(oldbox::VDialQz::GetRegistry().empty());
+}
+
 namespace {
 
 // What a dialog on the editor's form learnt of its window, pages, objects and arrays.

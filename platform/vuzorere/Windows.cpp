@@ -210,6 +210,15 @@ WindowPtr NewWindow(void*, const QDRect& bounds, const uint8_t* title, bool visi
   return window;
 }
 
+void ForgoHostWindow(WindowPtr window) {
+  HostWindow* host = window ? HostOf(window) : nullptr;
+  if (!host) return;
+  host->content->Forget();
+  host->window.Close();
+  Hosts().erase(window);
+  window->hostWindow = 0;
+}
+
 void DisposeWindow(WindowPtr window) {
   if (!window) return;
   Unlink(window);

@@ -57,6 +57,9 @@ WindowPtr NewWindow(void* storage, const QDRect& bounds, const uint8_t* title, b
                     WindowPtr behind, bool goAwayFlag, void* refCon);
 // 629.
 void DisposeWindow(WindowPtr window);
+// The window keeps its port and its state but no window of the window server: one that stands
+// for another's (a form's area drawn into the form) never shows on the screen itself.
+void ForgoHostWindow(WindowPtr window);
 // 492, 678.
 void ShowWindow(WindowPtr window);
 void HideWindow(WindowPtr window);

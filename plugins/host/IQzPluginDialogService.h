@@ -75,6 +75,14 @@ class IQzPluginDialogService {
   virtual void ResizeWindow(int32_t /*dialog*/, int32_t /*width*/, int32_t /*height*/) {}
   // The context of the dialog's variables (null: none).
   virtual VDBLanguageContext* GetContext(int32_t /*dialog*/) { return nullptr; }
+  // A legacy dialog's external area: the plug-in area object of that name is served by the
+  // procedure, called with the area's handle (the area reference the object keeps), its name, the
+  // seven parameters of the area's event (as an area command takes them) and the event's code. It
+  // starts as the form opens, or at once on an open form.
+  using LegacyAreaProc = void (*)(int32_t* areaHandle, const uint8_t* areaName, void* parameters, int16_t event);
+  virtual void DeclareLegacyArea(int32_t /*dialog*/, const nexa::VString& /*area*/, LegacyAreaProc /*proc*/) {}
+  // The dialog whose external area the procedure is serving now (service 261); 0 when none.
+  virtual int32_t GetAreaEventDialog() { return 0; }
 
   // A form left open (modeless): once its events are asked for, the handler is called after each
   // event of its window has run on the form, with that event (the host's; opaque to the caller),

@@ -110,6 +110,23 @@ void TakeModelessEvent(IQzPluginDialogService& service, QzHostCallBlock& b) {
   if (b.shortValue) VStringToMacString(hit, b.string, kModelessNameLimit + 1);
 }
 
+// A plug-in's area procedure comes in the handle with the area's name in the name field; a legacy
+// dialog's area function in the text handle with the name in the string field: neither is ever
+// taken for the other.
+void DeclareArea(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  if (b.handle || !b.textHandle) {
+    service.InstallAreaProc(b.long1, NameOf(b), reinterpret_cast<QzDialogAreaProc>(b.handle));
+    return;
+  }
+  VString area;
+  MacStringToVString(b.string + 1, sLONG(std::min<int>(b.string[0], QZ_HOST_STRING_SIZE - 1)), area);
+  if (area.IsEmpty()) {
+    b.error = kErrRefused;
+    return;
+  }
+  service.DeclareLegacyArea(b.long1, area, reinterpret_cast<IQzPluginDialogService::LegacyAreaProc>(b.textHandle));
+}
+
 void ChooseFile(IQzPluginDialogService& service, QzHostCallBlock& b) {
   VString proposed, prompt, path;
   proposed = NameOf(b);
@@ -141,7 +158,7 @@ IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) 
 
 bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
   const bool dialogRange =
-      (s >= 200 && s <= 252) || s == 262 || s == 336 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
+      (s >= 200 && s <= 252) || s == 261 || s == 262 || s == 336 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
   if (!dialogRange && s != QZ_HOST_FILE_DIALOG) return false;
   QzHostCallBlock& b = *block;
   if (!gService) {
@@ -178,7 +195,7 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 216: b.long2 = 0; return true;
     case 218: PutText(b, d.GetArrayText(id, NameOf(b), b.long2)); return true;
     case 219: b.longValue = d.GetArrayLong(id, NameOf(b), b.long2); return true;
-    case 221: d.InstallAreaProc(id, NameOf(b), reinterpret_cast<QzDialogAreaProc>(b.handle)); return true;
+    case 221: DeclareArea(d, b); return true;
     case 226: d.BeginUpdate(id); return true;
     case 227: d.EndUpdate(id); return true;
     case 228: d.ClearArray(id, NameOf(b), true); return true;
@@ -221,6 +238,7 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 242: b.longValue = d.GetArraySize(id, NameOf(b)); return true;
     case 243: d.DeleteArrayElements(id, NameOf(b), b.long2, b.long3); return true;
     case 244: d.Redraw(id, NameOf(b)); return true;
+    case 261: b.long1 = d.GetAreaEventDialog(); return true;
     case 262: {
       // The window by the number the window server knows it by, never an address.
       const int64_t window = d.GetWindowReference(id);

@@ -18,6 +18,7 @@
 #include "forms/input/InputForms.h"
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -74,6 +75,8 @@ struct PluginDialog final : IQzDialogDelegate {
   std::vector<std::function<void(VQzDialog&)>> waiting;
   std::map<std::u16string, double> minimums;
   std::map<std::u16string, QzDialogAreaProc> areas;
+  // A legacy dialog's external areas, by area object name.
+  std::map<std::u16string, IQzPluginDialogService::LegacyAreaProc> legacyAreas;
   int updateDepth = 0;
   // The step under way: the object acted on and the plug-in's handler of form events.
   VString hit;
@@ -145,6 +148,7 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     for (auto& settle : d->waiting) settle(*dialog);
     d->waiting.clear();
     RefreshAreas(*d);
+    for (const auto& [name, proc] : d->legacyAreas) StartLegacyArea(id, VString(name.data(), sLONG(name.size())), proc);
     return id;
   }
 
@@ -412,6 +416,15 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     if (d->dialog) RefreshArea(*d, area);
   }
 
+  void DeclareLegacyArea(int32_t id, const VString& area, LegacyAreaProc proc) override {
+    PluginDialog* d = Find(id);
+    if (!d || !proc) return;
+    d->legacyAreas[Key(area)] = proc;
+    if (d->dialog) StartLegacyArea(id, area, proc);
+  }
+
+  int32_t GetAreaEventDialog() override { return fAreaEventDialog; }
+
   int64_t GetWindowReference(int32_t id) override {
     VWindow window = WindowOf(id);
     return window.IsNull() ? 0 : int64_t(window.GetNativeWindow());
@@ -485,6 +498,28 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
       }
     }
     return true;
+  }
+
+  // The plug-in area object of that name is served by the legacy function from now on; it starts
+  // at once on the form shown. No such object: nothing starts.
+  void StartLegacyArea(int32_t id, const VString& name, LegacyAreaProc proc) {
+    PluginDialog* d = Find(id);
+    auto* area = d && d->dialog ? dynamic_cast<VFormObject_Plugin*>(d->dialog->FindObject(name)) : nullptr;
+    if (!area || area->HasAreaHandler()) return;
+    area->SetAreaHandler([this, id, proc](void* const parameters[7]) {
+      const auto* event = static_cast<const QzAreaCommandEvent*>(parameters[0]);
+      // The function finds its dialog by the record of the area's window (261) meanwhile.
+      const int32_t outer = fAreaEventDialog;
+      fAreaEventDialog = id;
+      proc(static_cast<int32_t*>(parameters[3]), static_cast<const uint8_t*>(parameters[2]),
+           const_cast<void**>(parameters), int16_t(event ? event->what : 0));
+      fAreaEventDialog = outer;
+    });
+    // One on a page not shown starts when the form shows its page.
+    const sLONG page = area->GetPage();
+    if (page != 0 && page != d->dialog->GetCurrentPage()) return;
+    area->Attach(page);
+    area->Invalidate(true, false);
   }
 
   PluginDialog* Find(int32_t id) {
@@ -639,6 +674,7 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
 
   std::map<int32_t, std::unique_ptr<PluginDialog>> fDialogs;
   int32_t fNext = kFirstId;
+  int32_t fAreaEventDialog = 0;
 };
 
 }  // namespace

@@ -113,6 +113,7 @@ void VFormObject_Plugin::DoWindowActivated(bool active, bool flag) {
 }
 
 bool VFormObject_Plugin::ResolveTarget() {
+  if (fAreaHandler) return fAreaRef != -2;
   if (fCommandIndex == 0) {
     fCommandIndex = -1;
     VActiveObjectRecord* record = GetActiveRecord();
@@ -151,7 +152,14 @@ bool VFormObject_Plugin::SendAreaEvent(QzAreaCommandEvent& event, const void* bl
                          const_cast<void*>(block)};
   int32_t result = 0;
   ++fCallDepth;
-  const bool called = CallPluginCommandByIndex(nullptr, fCommandIndex, parameters, &result, true);
+  bool called = true;
+  if (fAreaHandler) {
+    // Kept for the call: the handler may be replaced meanwhile.
+    const AreaHandler handler = fAreaHandler;
+    handler(parameters);
+  } else {
+    called = CallPluginCommandByIndex(nullptr, fCommandIndex, parameters, &result, true);
+  }
   --fCallDepth;
   // The reference the plug-in keeps goes to the area variable (a second value it set wins).
   if (called && reference != fAreaRef) {

@@ -9,6 +9,7 @@
 // plug-in interface's area event block (the chart plug-in) is driven through VQzPluginArea
 // instead: it draws into the offscreen of its update event, hears the mouse over it and times
 // its tips by the idle turns' ticks.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,12 @@ class VFormObject_Plugin : public VFormObject_Control {
   nexa::sLONG GetAreaReference() const { return fAreaRef; }
   // Sends one event; false (message 4444) when no command serves the area or it was stopped.
   bool SendAreaEvent(QzAreaCommandEvent& event, const void* block = nullptr);
+  // An area the program serves itself (a legacy dialog's external area): its events go to the
+  // handler, with the seven parameters an area command takes, instead of to a plug-in. Set
+  // before the area starts; an empty handler gives the area back to its plug-in.
+  using AreaHandler = std::function<void(void* const parameters[7])>;
+  void SetAreaHandler(AreaHandler handler) { fAreaHandler = std::move(handler); }
+  bool HasAreaHandler() const { return bool(fAreaHandler); }
 
  private:
   // The command that serves the area: found by name in the host's table (never through an
@@ -104,4 +111,5 @@ class VFormObject_Plugin : public VFormObject_Control {
   nexa::sWORD fDragV = 0, fDragH = 0;  // the drag's last position in the window
   bool fDragTaken = false;
   std::unique_ptr<VQzPluginArea> fBlockArea;  // the area of a plug-in that takes the event block
+  AreaHandler fAreaHandler;
 };

@@ -45,25 +45,17 @@ uWORD EventOf(uWORD what) {
   }
 }
 
-// The window stands for the form's: the area's rectangle lies where the form has it.
-VWindow* NewStandInWindow(const QzAreaCommandRect& rect) {
-  auto* window = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, false);
-  window->SetPosition(0, 0, 0);
-  window->SetSize(std::max<sLONG>(rect.right, 1), std::max<sLONG>(rect.bottom, 1), 0);
-  return window;
-}
-
 // Draws the area's part of the window into the form's offscreen (window coordinates).
-void DrawInto(HostedArea& hosted, VAreaRecord& area, const QzAreaCommandOffscreen& offscreen) {
-  const sLONG width = hosted.window->GetWidth(), height = hosted.window->GetHeight();
+void DrawInto(VWindow* window, VPlugIn* view, VAreaRecord& area, const QzAreaCommandOffscreen& offscreen) {
+  const sLONG width = window->GetWidth(), height = window->GetHeight();
   nexa::VDrawSurface* surface = nexa::VDrawSurface::Create(width, height);
   if (!surface) return;
   win32::HDC dc = win32::CreateSurfaceDC(surface);
-  auto* port = &hosted.window->GetToolboxWindow()->port;
+  auto* port = &window->GetToolboxWindow()->port;
   if (dc && vuzorere::PointPortAtDC(port, dc, 2) == 0) {
     const vuzorere::QDRect clip{offscreen.top, offscreen.left, offscreen.bottom, offscreen.right};
     vuzorere::ClipRect(clip);
-    hosted.view->HandleAreaEvent(area);
+    view->HandleAreaEvent(area);
     vuzorere::PointPortAtDC(port, dc, 0);
     vuzorere::ClipRect(port->portRect);
   }
@@ -81,6 +73,81 @@ void DrawInto(HostedArea& hosted, VAreaRecord& area, const QzAreaCommandOffscree
 
 }  // namespace
 
+struct VAreaCommand::Impl {
+  void* const* parameters = nullptr;
+  QzAreaCommandEvent* command = nullptr;
+  QzAreaCommandRect* rect = nullptr;
+  VAreaEvent event;
+  sWORD bounds[4] = {0, 0, 0, 0};
+  sLONG cell = 0;
+  VAreaRecord area;
+};
+
+VAreaCommand::VAreaCommand(void* const parameters[7]) : fImpl(std::make_unique<Impl>()) {
+  Impl& m = *fImpl;
+  m.parameters = parameters;
+  auto* command = parameters ? static_cast<QzAreaCommandEvent*>(parameters[0]) : nullptr;
+  auto* rect = parameters ? static_cast<QzAreaCommandRect*>(parameters[1]) : nullptr;
+  auto* reference = parameters ? static_cast<int32_t*>(parameters[3]) : nullptr;
+  if (!command || !rect || !reference) return;
+  m.command = command;
+  m.rect = rect;
+  m.event.what = EventOf(command->what);
+  m.event.message = command->message;
+  m.event.when = command->when;
+  m.event.v = command->v;
+  m.event.h = command->h;
+  m.event.modifiers = command->modifiers;
+  m.bounds[0] = rect->top, m.bounds[1] = rect->left, m.bounds[2] = rect->bottom, m.bounds[3] = rect->right;
+  m.cell = *reference;
+  m.area.event = &m.event;
+  m.area.bounds = m.bounds;
+  m.area.name = static_cast<const uBYTE*>(parameters[2]);
+  m.area.reference = &m.cell;
+  m.area.messageData = parameters[6];
+}
+
+VAreaCommand::~VAreaCommand() = default;
+
+bool VAreaCommand::IsValid() const { return fImpl->command != nullptr; }
+uWORD VAreaCommand::GetWhat() const { return fImpl->event.what; }
+VAreaRecord& VAreaCommand::GetRecord() { return fImpl->area; }
+
+VWindow* VAreaCommand::NewStandInWindow() const {
+  auto* window = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, false);
+  // Its pixels go into the form's offscreen: it has no window on the screen.
+  vuzorere::ForgoHostWindow(window->GetToolboxWindow());
+  window->SetPosition(0, 0, 0);
+  const sLONG right = fImpl->rect ? fImpl->rect->right : 1, bottom = fImpl->rect ? fImpl->rect->bottom : 1;
+  window->SetSize(std::max<sLONG>(right, 1), std::max<sLONG>(bottom, 1), 0);
+  return window;
+}
+
+void VAreaCommand::Deliver(VWindow* window, VPlugIn* view) {
+  Impl& m = *fImpl;
+  if (!m.command || !window || !view) return;
+  vuzorere::GrafPtr before = nullptr;
+  vuzorere::GetPort(&before);
+  vuzorere::SetPort(&window->GetToolboxWindow()->port);
+  const auto* offscreen = static_cast<const QzAreaCommandOffscreen*>(m.parameters[6]);
+  if (m.command->what == QZ_AREA_CMD_DRAW && offscreen && offscreen->pixels)
+    DrawInto(window, view, m.area, *offscreen);
+  else
+    view->HandleAreaEvent(m.area);
+  vuzorere::SetPort(before);
+  m.command->message = m.event.message;
+  m.command->when = m.event.when;
+  m.command->modifiers = m.event.modifiers;
+}
+
+void VAreaCommand::AnswerNotHandled() {
+  if (fImpl->command) fImpl->command->message = kAreaNotHandled;
+}
+
+namespace {
+
+}  // namespace
+
 void VPlugInAreaHost::RegisterClass(const std::string& name, Factory factory) { Classes()[name] = factory; }
 
 void VPlugInAreaHost::UnregisterClass(const std::string& name) { Classes().erase(name); }
@@ -93,43 +160,26 @@ VPlugIn* VPlugInAreaHost::FindView(sLONG reference) {
 sLONG VPlugInAreaHost::CountViews() { return sLONG(Areas().size()); }
 
 void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
-  auto* command = static_cast<QzAreaCommandEvent*>(parameters[0]);
-  auto* rect = static_cast<QzAreaCommandRect*>(parameters[1]);
+  VAreaCommand command(parameters);
+  if (!command.IsValid()) return;
   auto* reference = static_cast<int32_t*>(parameters[3]);
-  if (!command || !rect || !reference) return;
-  VAreaEvent event;
-  event.what = EventOf(command->what);
-  event.message = command->message;
-  event.when = command->when;
-  event.v = command->v;
-  event.h = command->h;
-  event.modifiers = command->modifiers;
-  sWORD bounds[4] = {rect->top, rect->left, rect->bottom, rect->right};
-  sLONG cell = *reference;
-  VAreaRecord area;
-  area.event = &event;
-  area.bounds = bounds;
-  area.name = static_cast<const uBYTE*>(parameters[2]);
-  area.reference = &cell;
-  area.messageData = parameters[6];
-
-  vuzorere::GrafPtr before = nullptr;
-  vuzorere::GetPort(&before);
   auto found = Areas().find(*reference);
   if (found == Areas().end()) {
     const auto factory = Classes().find(NameOf(static_cast<const uint8_t*>(parameters[2])));
-    if (command->what != QZ_AREA_CMD_INIT || factory == Classes().end()) {
-      command->message = kAreaNotHandled;
+    if (command.GetWhat() != QZ_AREA_CMD_INIT || factory == Classes().end()) {
+      command.AnswerNotHandled();
       return;
     }
     HostedArea hosted;
-    hosted.window = NewStandInWindow(*rect);
+    hosted.window = command.NewStandInWindow();
+    vuzorere::GrafPtr before = nullptr;
+    vuzorere::GetPort(&before);
     vuzorere::SetPort(&hosted.window->GetToolboxWindow()->port);
-    hosted.view = factory->second(area);
+    hosted.view = factory->second(command.GetRecord());
+    vuzorere::SetPort(before);
     if (!hosted.view) {
       delete hosted.window;
-      vuzorere::SetPort(before);
-      command->message = kAreaNotHandled;
+      command.AnswerNotHandled();
       return;
     }
     hosted.window->SetVisible(true);
@@ -138,15 +188,8 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
     found = Areas().emplace(*reference, hosted).first;
   }
   HostedArea& hosted = found->second;
-  vuzorere::SetPort(&hosted.window->GetToolboxWindow()->port);
-  const auto* offscreen = static_cast<const QzAreaCommandOffscreen*>(parameters[6]);
-  if (command->what == QZ_AREA_CMD_DRAW && offscreen && offscreen->pixels) DrawInto(hosted, area, *offscreen);
-  else hosted.view->HandleAreaEvent(area);
-  vuzorere::SetPort(before);
-  command->message = event.message;
-  command->when = event.when;
-  command->modifiers = event.modifiers;
-  if (event.what == kAreaDeinit && hosted.view->IsDeinitDone()) {
+  command.Deliver(hosted.window, hosted.view);
+  if (command.GetWhat() == kAreaDeinit && hosted.view->IsDeinitDone()) {
     delete hosted.view;
     delete hosted.window;
     Areas().erase(found);

@@ -15,7 +15,35 @@
 namespace oldbox {
 
 class VPlugIn;
+class VWindow;
 struct VAreaRecord;
+
+// One area command's event as a plug-in view takes it: the 16-byte record of its seven
+// parameters (the event, the area's rectangle, the area variable's name, the area reference, a
+// second value, the object's name, the event's block). Delivered to a view in the window that
+// stands for the form's, its answers go back to the form's event.
+class VAreaCommand {
+ public:
+  explicit VAreaCommand(void* const parameters[7]);
+  ~VAreaCommand();
+  VAreaCommand(const VAreaCommand&) = delete;
+  VAreaCommand& operator=(const VAreaCommand&) = delete;
+  // False when the parameters lack the event, the rectangle or the reference.
+  bool IsValid() const;
+  uWORD GetWhat() const;
+  VAreaRecord& GetRecord();
+  // A window standing for the form's: the area's rectangle lies where the form has it.
+  VWindow* NewStandInWindow() const;
+  // The event to the view with the window's port current: a drawing draws into the form's
+  // offscreen. The answers are written back to the form's event.
+  void Deliver(VWindow* window, VPlugIn* view);
+  // Answered without a view.
+  void AnswerNotHandled();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> fImpl;
+};
 
 class VPlugInAreaHost {
  public:

@@ -25,6 +25,11 @@ VView* VToolbarsUserDialog::CreateAreaView(const VString& area, void* hostEvent)
   return plugIn;
 }
 
+bool VToolbarsUserDialog::PrepareOpen() {
+  DeclareExternalArea("vCheckList");
+  return true;
+}
+
 bool VToolbarsUserDialog::Run(std::vector<bool>& shown, const std::vector<const VString*>& names) {
   VArrayBoolean flags(sLONG(shown.size()));
   VArrayString texts;

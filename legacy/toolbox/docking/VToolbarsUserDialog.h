@@ -21,6 +21,8 @@ class VToolbarsUserDialog : public VDialQz {
   // The plug-in view of the area "vCheckList": a check list in a scroller with a vertical bar;
   // no view for an area of any other name.
   VView* CreateAreaView(const VString& area, void* hostEvent) override;
+  // The form's plug-in area "vCheckList" is the dialog's: declared before the form opens.
+  bool PrepareOpen() override;
 
   // The dialog run on the bars' shown flags (edited in place) and names: true when the user
   // confirmed.

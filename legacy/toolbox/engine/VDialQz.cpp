@@ -4,6 +4,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "legacy/toolbox/core/VValue.h"
 #include "legacy/toolbox/engine/VEngine.h"
@@ -16,9 +17,13 @@
 #include "legacy/toolbox/resources/VShortcutResources.h"
 #include "legacy/toolbox/resources/VToolboxResources.h"
 #include "legacy/toolbox/docking/VPlugIn.h"
+#include "legacy/toolbox/docking/VPlugInAreaHost.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VTextMenu.h"
 #include "legacy/toolbox/views/VView.h"
+#include "legacy/toolbox/views/VWindow.h"
+#include "platform/vuzorere/Ports.h"
+#include "platform/vuzorere/Windows.h"
 #include "platform/winsys/WindowServer.h"
 
 namespace oldbox {
@@ -75,10 +80,6 @@ bool IsPseudoObject(const VString& name) { return name.GetLength() > 0 && name.G
 // The dialog whose form the host is opening: its areas start meanwhile.
 VDialQz* gOpeningDialog = nullptr;
 
-// The host's area event to the view that handles area events (a plug-in view).
-void PassAreaEvent(VView* view, void* data) {
-  if (auto* plugIn = dynamic_cast<VPlugIn*>(view); plugIn && data) plugIn->HandleAreaEvent(*static_cast<VAreaRecord*>(data));
-}
 
 }  // namespace
 
@@ -107,6 +108,8 @@ VDialQz::~VDialQz() {
   }
   for (auto& [id, view] : fAreas) delete view;
   fAreas.clear();
+  for (auto& [id, window] : fAreaWindows) delete window;
+  fAreaWindows.clear();
   auto& registry = Registry();
   registry.erase(std::remove(registry.begin(), registry.end(), this), registry.end());
   for (VString* name : fListNames) delete name;
@@ -818,6 +821,10 @@ void VDialQz::AreaEvent(sLONG* areaHandle, const uBYTE* areaName, void* data, sW
   if (!areaHandle) return;
   VResourceFile* resources = GetToolboxResources();
   if (resources) resources->BeginUse();
+  // The host's event: the seven parameters of the area object's command, none for a bare call.
+  std::unique_ptr<VAreaCommand> command;
+  if (data) command = std::make_unique<VAreaCommand>(static_cast<void* const*>(data));
+  if (command && !command->IsValid()) command.reset();
   if (eventCode == kAreaStart || eventCode == kAreaOpening) {
     VDialQz* dialog = gOpeningDialog;
     if (!dialog) {
@@ -826,29 +833,50 @@ void VDialQz::AreaEvent(sLONG* areaHandle, const uBYTE* areaName, void* data, sW
     }
     VStr<81> name;
     if (areaName) ReadPString(areaName, 80, name);
-    VView* view = dialog ? dialog->CreateAreaView(name, data) : nullptr;
+    // The view is made in the window that stands for the form's, its port current.
+    VWindow* window = command ? command->NewStandInWindow() : nullptr;
+    vuzorere::GrafPtr before = nullptr;
+    vuzorere::GetPort(&before);
+    if (window) vuzorere::SetPort(&window->GetToolboxWindow()->port);
+    VView* view = dialog ? dialog->CreateAreaView(name, command ? &command->GetRecord() : nullptr) : nullptr;
+    vuzorere::SetPort(before);
     const sLONG id = view ? dialog->NewAreaID() : 0;
     if (id) {
       dialog->fAreas[id] = view;
+      if (window) {
+        window->SetVisible(true);
+        dialog->fAreaWindows[id] = window;
+      }
       *areaHandle = id;
-      PassAreaEvent(view, data);
+      if (auto* plugIn = dynamic_cast<VPlugIn*>(view); plugIn && command) command->Deliver(window, plugIn);
     } else {
       delete view;
+      delete window;
+      if (command) command->AnswerNotHandled();
     }
   } else {
     const sLONG id = *areaHandle;
+    bool found = false;
     for (VDialQz* dialog : Registry()) {
-      auto found = dialog->fAreas.find(id);
-      if (found == dialog->fAreas.end()) continue;
-      VView* view = found->second;
-      PassAreaEvent(view, data);
+      auto area = dialog->fAreas.find(id);
+      if (area == dialog->fAreas.end()) continue;
+      found = true;
+      VView* view = area->second;
+      auto window = dialog->fAreaWindows.find(id);
+      if (auto* plugIn = dynamic_cast<VPlugIn*>(view); plugIn && command && window != dialog->fAreaWindows.end())
+        command->Deliver(window->second, plugIn);
       if (eventCode == kAreaEnd) {
         dialog->fAreas.erase(id);
         delete view;
+        if (window != dialog->fAreaWindows.end()) {
+          delete window->second;
+          dialog->fAreaWindows.erase(window);
+        }
         *areaHandle = 0;
       }
       break;
     }
+    if (!found && command) command->AnswerNotHandled();
   }
   if (resources) resources->EndUse();
 }

@@ -17,6 +17,7 @@ struct VEventRecord;
 class VResourceFile;
 class VValue;
 class VView;
+class VWindow;
 
 // What the host passes with a drag or drop event: the source object, its dialog record, the
 // item and the flags.
@@ -187,7 +188,9 @@ class VDialQz : public VObject {
   void DeclareExternalArea(const char* name, AreaEventFunction eventFunction = nullptr, sLONG owner = 0);
   // The host's call for a declared area: its start (16, 602) asks the dialog being opened for a
   // view (CreateAreaView), kept under a new area id written to the handle; later events go to the
-  // view of the handle's id, the end (17) deletes it. An id no dialog holds is ignored.
+  // view of the handle's id, the end (17) deletes it. An id no dialog holds is ignored. The data
+  // are the seven parameters of the area object's event (VAreaCommand): the view lives in a
+  // window standing for the form's and draws into the form's offscreen.
   static void AreaEvent(sLONG* areaHandle, const uBYTE* areaName, void* data, sWORD eventCode);
 
   // The form-event call-back the host calls during a step; a menu selection (code 18) comes as
@@ -232,6 +235,8 @@ class VDialQz : public VObject {
   bool fHidden = false;
   bool fInDataChange = false;
   std::map<sLONG, VView*> fAreas;
+  // The windows standing for the form's, in which the area views of the host's forms live.
+  std::map<sLONG, VWindow*> fAreaWindows;
   std::vector<VString*> fListNames;
   VCommandMgr fCommands;
   std::vector<VShortcut*> fShortcuts;
