@@ -1,6 +1,7 @@
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "language/interpreter/ICompiledCodeDatabase.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/VariableToken.h"
 #include "language/interpreter/calcblock.h"
 #include "design/VCodeDescriptor.h"
 #include "language/values/VQzVariables.h"
@@ -79,16 +81,30 @@ Conversion ConvertToDeclared(ValueCell* cell, uWORD typeWord, ValueCell* tempora
   return Conversion::kFailed;
 }
 
+// The marker of a field reference cell (type 3) of compiled code.
+constexpr uint8_t kFieldReferenceMarker = 1;
+
 // The command dispatcher, given the cells as values computed already: copies, so that the
 // command takes nothing of the compiled code's own cells.
 sWORD ExecuteCommandOfCells(calcblock* block, sLONG command, ValueCell* result, ValueCell** parameters, sLONG count) {
   if (count < 0 || count > kMaxCommandParameters) return kErrCommandNotAvailable;
   std::vector<ValueCell> values(static_cast<size_t>(count));
   std::vector<void*> pointers(static_cast<size_t>(count));
+  // A field reference cell (a table is field 0) reaches the command as the interpreter hands it
+  // a field or table named in the line: the token's entry, its words after the kind.
+  std::vector<std::array<uint8_t, 2 + 16>> entries(static_cast<size_t>(count));
   for (sLONG i = 0; i < count; ++i) {
     ValueCell& value = values[size_t(i)];
     std::memset(&value, 0, sizeof value);
     value.type = VT_UNDEFINED;
+    if (parameters[i] && parameters[i]->type == VT_PICTURE_OLD && parameters[i]->marker == kFieldReferenceMarker) {
+      auto& entry = entries[size_t(i)];
+      entry[0] = kTokenKindField;
+      entry[1] = kFieldReferenceMarker;
+      std::memcpy(entry.data() + 2, &parameters[i]->u, 16);
+      pointers[size_t(i)] = entry.data();
+      continue;
+    }
     if (parameters[i] && !CopyValueCell(parameters[i], &value)) value.type = VT_UNDEFINED;
     value.marker = kCommandValueMarker;
     pointers[size_t(i)] = &value;

@@ -298,9 +298,10 @@ constexpr int kGenCommandLength = 16;
 constexpr int kGenCommandString = 10;
 constexpr int kGenSlotCommand = 0;
 
-// The commands of values alone that generated code calls through the command service, by
-// number: the kinds of their parameters (n a number, t a text; those after '|' may be left out)
-// and of their result (none for a command that gives none).
+// The commands that generated code calls through the command service, by number: the kinds of
+// their parameters (n a number, t a text, T a table; those after '|' may be left out) and of
+// their result (none for a command that gives none). The commands of records work on the
+// current record and selection of the table given, or of the default table.
 struct GenCommand {
   int number;
   const char* parameters;
@@ -317,6 +318,21 @@ constexpr GenCommand kGenCommands[] = {
     {90, "n", GenType::kText},       // Character
     {91, "t", GenType::kNumber},     // Character code
     {233, "ttt", GenType::kText},    // Replace text
+    {47, "|T", GenType::kNone},      // All records
+    {50, "|T", GenType::kNone},      // First record
+    {51, "|T", GenType::kNone},      // Next record
+    {53, "|T", GenType::kNone},      // Save record
+    {58, "|T", GenType::kNone},      // Delete record
+    {68, "|T", GenType::kNone},      // Create record
+    {76, "|T", GenType::kNumber},    // Records in selection
+    {83, "|T", GenType::kNumber},    // Records in table
+    {96, "|T", GenType::kNone},      // Load record
+    {110, "|T", GenType::kNone},     // Previous record
+    {198, "|T", GenType::kBoolean},  // Before selection
+    {200, "|T", GenType::kNone},     // Last record
+    {212, "|T", GenType::kNone},     // Unload record
+    {243, "|T", GenType::kNumber},   // Record number
+    {246, "|T", GenType::kNumber},   // Selected record number
 };
 
 // A value's C: a number or a boolean expression, or for a text the address of its cell; `owned`
@@ -380,6 +396,7 @@ class MethodGenerator {
   bool GlobalAssignment();
   // A field of a table (no subtable's) that the declarations name: its table, field and kind.
   bool Field(const StandinToken& t, int32_t* table, int32_t* field, int32_t* kind);
+  bool Table(const StandinToken& t, int32_t* table);
   bool FieldOperand(size_t& i, GenValue& out);
   bool FieldAssignment();
   bool Typing() const { return fTyping; }
@@ -1050,6 +1067,18 @@ bool MethodGenerator::GlobalAssignment() {
 enum : int32_t { kGenFieldReal = 3, kGenFieldLongint = 4, kGenFieldInteger = 5, kGenFieldBoolean = 10,
                  kGenFieldText = 11, kGenFieldAlpha = 12 };
 
+bool MethodGenerator::Table(const StandinToken& t, int32_t* table) {
+  if (t.size < 8 || int16_t(GenWord(t.bytes + 2)) != 0 || int16_t(GenWord(t.bytes + 6)) != 0)
+    return Fail("a field where a table is expected");
+  *table = int16_t(GenWord(t.bytes + 4));
+  // The default table ([table] left out) is the process's: not known here.
+  const bool declared = fFields && *table > 0 &&
+                        fFields->lower_bound({int16_t(*table), int16_t(0)}) != fFields->end() &&
+                        fFields->lower_bound({int16_t(*table), int16_t(0)})->first.first == *table;
+  if (!declared) return Fail("a table the declarations do not name");
+  return true;
+}
+
 bool MethodGenerator::Field(const StandinToken& t, int32_t* table, int32_t* field, int32_t* kind) {
   // Its value kind in another method's typing would be the field's: left to the interpreter.
   if (fKindsOnly) return Fail("a field's value");
@@ -1327,12 +1356,22 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   if (out ? spec->result == GenType::kNone : spec->result != GenType::kNone)
     return Fail("the command " + std::to_string(command) + (out ? " as a value" : " as a statement"));
   std::vector<GenValue> args;
+  std::vector<int32_t> tables;  // by parameter: the table it names, 0 for a value
   if (KindAt(i) == kGenOpen) {
     ++i;
     for (;;) {
       GenValue value;
-      if (!Expression(i, value)) return false;
+      int32_t table = 0;
+      // A table alone: a field token of field 0.
+      if (KindAt(i) == kGenField && At(i)->size >= 8 && GenWord(At(i)->bytes + 2) == 0 &&
+          (KindAt(i + 1) == kGenSeparator || KindAt(i + 1) == kGenClose)) {
+        if (!Table(*At(i), &table)) return false;
+        ++i;
+      } else if (!Expression(i, value)) {
+        return false;
+      }
       args.push_back(value);
+      tables.push_back(table);
       uint8_t k = KindAt(i);
       ++i;
       if (k == kGenClose) break;
@@ -1345,7 +1384,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
   if (args.size() < required || args.size() > given.size())
     return Fail("the command " + std::to_string(command) + " with " + std::to_string(args.size()) + " parameters");
   for (size_t k = 0; k < args.size(); ++k)
-    if (args[k].type != (given[k] == 'n' ? GenType::kNumber : GenType::kText))
+    if ((given[k] == 'T') != (tables[k] != 0) ||
+        (given[k] != 'T' && args[k].type != (given[k] == 'n' ? GenType::kNumber : GenType::kText)))
       return Fail("a parameter of the command " + std::to_string(command) + " of another kind");
   if (command == kGenCommandString && args.size() == 1 && out) {
     // String of a number alone: the runtime's own number text, without a call of the command.
@@ -1364,6 +1404,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       resultCell = Typing() ? "c" : TextTemp();
       if (!Typing()) fStatementTexts.push_back(resultCell);
       *out = {GenType::kText, "&" + resultCell, true};
+    } else if (spec->result == GenType::kBoolean) {
+      *out = {GenType::kBoolean, Typing() ? "0" : Temp("int")};
     } else {
       *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
     }
@@ -1379,6 +1421,14 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       continue;
     }
     std::string a = "a" + std::to_string(k);
+    if (tables[k] != 0) {
+      // A table reference: a field reference cell of field 0 (its words: field, table, depth).
+      Emit("cell " + a + "; " + a + ".type = 3; " + a + ".marker = 1;");
+      Emit("{ short* w = (short*)" + a + ".u.bytes; w[0] = 0; w[1] = " + std::to_string(tables[k]) +
+           "; w[2] = 0; w[3] = 0; w[4] = 0; w[5] = 0; w[6] = 0; w[7] = 0; }");
+      list += "&" + a + ", ";
+      continue;
+    }
     Emit("cell " + a + "; " + a + ".type = 1; " + a + ".marker = 3; " + a + ".u.real = " + args[k].c + ";");
     list += "&" + a + ", ";
   }
@@ -1388,6 +1438,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
        std::to_string(args.size()) + ", p);");
   Emit("if (QZ_ABORT(f)) goto qz_exit;");
   if (out && spec->result == GenType::kNumber) Emit(out->c + " = qz_num(&r);");
+  if (out && spec->result == GenType::kBoolean) Emit(out->c + " = r.type == 6 && r.u.boolean != 0;");
   if (!resultCell.empty()) Emit("if (" + resultCell + ".type != 33) qz_tinit(&" + resultCell + ");");
   --fIndent;
   Emit("}");

@@ -318,7 +318,7 @@ TEST(StandinCodeGenerator, WhatCannotBeGeneratedYetStaysInterpreted) {
        "not compiled in Unicode mode", false},
       {"a method's text outside Unicode mode", {{26, 0, 2, '$', 't', 0, 7, 0, 11, 0, 1, 'T'}}, "not known", false},
       {"a parameter used only as a value", {{13, 0, 0, 0, 7, 0, 13, 0, 1, 0}}, "not known to be a number"},
-      {"a command that is not one of values", {{1, 0, 200, 0}}, "the command 200"},
+      {"a command that is not one the code calls", {{1, 0, 1, 0}}, "the command 1"},
       {"Alert without its text", {{1, 0, 41, 0}}, "the command 41 with 0 parameters"},
       {"an unclosed If", {{16, 0, 4, 0, 13, 0, 1, 0, 0, 0, 4, 0}}, ""},
   };
@@ -411,6 +411,18 @@ nexa::sLONG GenTestCommand(CompiledProcessFrame*, nexa::sLONG command, nexa::sLO
     nexa::VString text;
     TextCellToString(cells[1], text);
     gGenAlerts.push_back(text.ToUTF8());
+  }
+  // Records in table: 7 records in table 2, none in another; Before selection: true of table 2.
+  if ((command == 83 || command == 198) && count == 1) {
+    const auto* words = reinterpret_cast<const int16_t*>(&cells[1]->u);
+    const bool table2 = cells[1]->type == VT_PICTURE_OLD && cells[1]->marker == 1 && words[0] == 0 && words[1] == 2;
+    if (command == 83) {
+      cells[0]->type = VT_LONGINT;
+      cells[0]->u.longint = table2 ? 7 : 0;
+    } else {
+      cells[0]->type = VT_BOOLEAN;
+      cells[0]->u.boolean = table2;
+    }
   }
   return 0;
 }
@@ -1032,4 +1044,57 @@ TEST(StandinCodeGenerator, FieldsItCannotHandleKeepTheMethodInterpreted) {
   const auto writes = StandinGlobalWrites(m.Lines(), 0, GenTestOwnMethod("F"), texts, StandinGlobals());
   ASSERT_EQ(writes.count("VN"), 1u);
   EXPECT_EQ(writes.at("VN"), StandinWriteKind::kOther);
+}
+
+// A command of records gets its table as a field reference cell of field 0; a table the
+// declarations do not name, or a field where the table goes, keeps the method interpreted.
+TEST(StandinCodeGenerator, CommandsOfRecordsGetTheirTable) {
+  const StandinFields fields = {{{2, 1}, 4}};
+  const std::vector<uint8_t> table2 = {3, 0, 0, 0, 2, 0, 0, 0};
+  // $0:=Records in table([T2]) / If (Before selection([T2])) / $0:=$0+1 / End if
+  GenTestMethod m;
+  m.tokens.resize(4);
+  GenParameter(m.tokens[0], 0);
+  GenAppend(m.tokens[0], {7, 0, 1, 0, 83, 0, 4, 0});
+  m.tokens[0].insert(m.tokens[0].end(), table2.begin(), table2.end());
+  GenAppend(m.tokens[0], {5, 0});
+  GenAppend(m.tokens[1], {16, 0, 4, 0, 1, 0, 198, 0, 4, 0});
+  m.tokens[1].insert(m.tokens[1].end(), table2.begin(), table2.end());
+  GenAppend(m.tokens[1], {5, 0, 5, 0});
+  GenParameter(m.tokens[2], 0);
+  GenAppend(m.tokens[2], {7, 0});
+  GenParameter(m.tokens[2], 0);
+  GenOperator(m.tokens[2], 0);
+  GenNumber(m.tokens[2], 1);
+  GenAppend(m.tokens[3], {18, 0});
+  StandinTextPool texts;
+  std::unique_ptr<GenTestCode> code = GenTestBuild(m, "Records", false, texts, nullptr, nullptr, &fields);
+  ASSERT_TRUE(code);
+  GenTestFrame frame;
+  frame.slots[0] = reinterpret_cast<void*>(&GenTestCommand);
+  ValueCell result{};
+  result.type = VT_REAL;
+  ValueCell* parameters[] = {reinterpret_cast<ValueCell*>(kCompiledCallEndMark)};
+  code->Entry()(61, &frame.frame, 0, &result, parameters);
+  EXPECT_EQ(result.u.real, 8);
+
+  struct {
+    const char* what;
+    std::vector<uint8_t> table;
+    const char* why;
+  } refused[] = {
+      {"an undeclared table", {3, 0, 0, 0, 5, 0, 0, 0}, "a table the declarations do not name"},
+      {"the default table named as table 0", {3, 0, 0, 0, 0, 0, 0, 0}, "a table the declarations do not name"},
+      {"a field where the table goes", {3, 0, 1, 0, 2, 0, 0, 0}, "of another kind"},
+  };
+  for (const auto& c : refused) {
+    GenTestMethod r;
+    r.tokens.resize(1);
+    GenAppend(r.tokens[0], {1, 0, 68, 0, 4, 0});
+    r.tokens[0].insert(r.tokens[0].end(), c.table.begin(), c.table.end());
+    GenAppend(r.tokens[0], {5, 0});
+    GeneratedMethod generated = GenerateMethodC(r.Lines(), 0, GenTestOwnMethod("R"), false, texts, nullptr, &fields);
+    EXPECT_FALSE(generated.ok) << c.what;
+    EXPECT_NE(generated.why.find(c.why), std::string::npos) << c.what << ": " << generated.why;
+  }
 }

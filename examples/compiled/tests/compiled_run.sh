@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the compiled sample (and the calls, hello, spinner, formulas and processes samples), runs
 # each interpreted, compiles it from the command line, runs it compiled and compares the two
-# outputs line for line. The compiled sample's methods of numbers, texts and process variables
-# run as generated code; the methods the compiler leaves interpreted (commands) run interpreted
+# outputs line for line. The compiled sample's methods of numbers, texts, process variables and
+# records run as generated code; the methods the compiler leaves interpreted (commands) run interpreted
 # in the same run.
 #   compiled_run.sh QZBUILD QZDESKRUN EXAMPLES_FOLDER
 set -euo pipefail
@@ -30,9 +30,9 @@ for sample in compiled calls hello spinner formulas processes; do
     echo "compiling $sample ran its methods"
     exit 1
   fi
-  # All of the compiled sample's methods of numbers, texts and process variables get code; the
-  # two that call commands do not.
-  if [ "$sample" = compiled ] && ! grep -q " 10 of 13 methods compiled" <<<"$compiled"; then
+  # All of the compiled sample's methods of numbers, texts, process variables and records get
+  # code; the three that call other commands do not.
+  if [ "$sample" = compiled ] && ! grep -q " 11 of 14 methods compiled" <<<"$compiled"; then
     echo "the compiled sample's methods were not all compiled: $compiled"
     exit 1
   fi
@@ -77,7 +77,7 @@ sed 's/^fib 6765$/fib 1020/' "$work/compiled/interpreted.txt" >"$work/edited/exp
 diff "$work/edited/expected.txt" "$work/edited/changed.txt" || { echo "the changed method did not run as changed"; exit 1; }
 ! grep -q 'is damaged' "$work/edited/err.txt" || { echo "a changed method was taken for damaged code"; exit 1; }
 recompiled=$("$qzdeskrun" --design --compile "$work/edited/app/compiled.QZB" 2>&1)
-grep -q " 10 of 13 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
+grep -q " 11 of 14 methods compiled" <<<"$recompiled" || { echo "the changed sample did not compile: $recompiled"; exit 1; }
 rm -f "$work/edited/app/compiled.QZD"*
 "$qzdeskrun" --compiled "$work/edited/app/compiled.QZB" --data "$work/edited/app/compiled.QZD" >"$work/edited/recompiled.txt" 2>/dev/null
 diff "$work/edited/expected.txt" "$work/edited/recompiled.txt" || { echo "the recompiled method runs otherwise"; exit 1; }
