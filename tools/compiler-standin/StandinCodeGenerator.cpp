@@ -306,6 +306,7 @@ struct GenCommand {
   int number;
   const char* parameters;
   GenType result;
+  bool longint = false;  // its number is a longint: with another it combines as 32-bit integers
 };
 constexpr GenCommand kGenCommands[] = {
     {10, "n", GenType::kText},       // String of a number
@@ -313,10 +314,10 @@ constexpr GenCommand kGenCommands[] = {
     {12, "tn|n", GenType::kText},    // Substring
     {13, "t", GenType::kText},       // Uppercase
     {14, "t", GenType::kText},       // Lowercase
-    {15, "tt|n", GenType::kNumber},  // Position
+    {15, "tt|n", GenType::kNumber, true},  // Position
     {41, "t|t", GenType::kNone},     // Alert
     {90, "n", GenType::kText},       // Character
-    {91, "t", GenType::kNumber},     // Character code
+    {91, "t", GenType::kNumber, true},     // Character code
     {233, "ttt", GenType::kText},    // Replace text
     {47, "|T", GenType::kNone},      // All records
     {50, "|T", GenType::kNone},      // First record
@@ -324,15 +325,15 @@ constexpr GenCommand kGenCommands[] = {
     {53, "|T", GenType::kNone},      // Save record
     {58, "|T", GenType::kNone},      // Delete record
     {68, "|T", GenType::kNone},      // Create record
-    {76, "|T", GenType::kNumber},    // Records in selection
-    {83, "|T", GenType::kNumber},    // Records in table
+    {76, "|T", GenType::kNumber, true},    // Records in selection
+    {83, "|T", GenType::kNumber, true},    // Records in table
     {96, "|T", GenType::kNone},      // Load record
     {110, "|T", GenType::kNone},     // Previous record
     {198, "|T", GenType::kBoolean},  // Before selection
     {200, "|T", GenType::kNone},     // Last record
     {212, "|T", GenType::kNone},     // Unload record
-    {243, "|T", GenType::kNumber},   // Record number
-    {246, "|T", GenType::kNumber},   // Selected record number
+    {243, "|T", GenType::kNumber, true},   // Record number
+    {246, "|T", GenType::kNumber, true},   // Selected record number
 };
 
 // A value's C: a number or a boolean expression, or for a text the address of its cell; `owned`
@@ -1408,6 +1409,7 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
       *out = {GenType::kBoolean, Typing() ? "0" : Temp("int")};
     } else {
       *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
+      out->integral = spec->longint;
     }
   }
   if (Typing()) return true;
