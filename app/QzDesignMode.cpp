@@ -100,6 +100,7 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("EXDX"), 0},
     {QzCode("EXPR"), 0},
     {QzCode("BDAP"), 0},
+    {QzCode("REXP"), 0},
     // The toolbox menu's pages (and its last page); the pages of other folders once they exist.
     {QzCode("TXUS"), 0},
     {QzCode("TXUG"), 0},
@@ -195,6 +196,9 @@ bool RunDesignAction(nexa::uLONG code) {
     SearchUnusedObjects(database, globals, globals, !globals);
   } else if (code == QzCode("BDAP")) {
     BuildApplicationOfDatabase(*database);
+  } else if (code == QzCode("REXP")) {
+    // The Run menu's explorer: one window, brought to the front when it is open already.
+    OpenRuntimeExplorer(database, true);
   } else if (code == QzCode("CPWD")) {
     if (!gDesignCompiler) gDesignCompiler.reset(ACompiler::Create(database));
     if (gDesignCompiler)

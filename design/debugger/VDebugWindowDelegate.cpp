@@ -10,7 +10,9 @@
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/MethodText.h"
+#include "design/debugger/ABreakManager.h"
 #include "design/debugger/AStack.h"
+#include "design/debugger/VBreakPointDialog.h"
 #include "design/debugger/DebuggerPanes.h"
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
@@ -26,8 +28,12 @@
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/calcblock.h"
 #include "lists/VTree.h"
+#include "lists/VTreeDisplayLink.h"
 #include "lists/view/VFormObject_listView.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VContextualMenu.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VSystem.h"
@@ -69,6 +75,18 @@ class DebugWindowKeys : public nexa::IEventDispatcher {
         event->GetNativeWindow() == fWindow->GetDialog()->GetWindow().GetNativeWindow()) {
       auto* key = static_cast<nexa::VKeyEvent*>(event);
       if (fWindow->HandleKeyDown(fWindow->GetDialog(), key)) return true;
+    }
+    // A right click in the code view opens its menu.
+    if (event && event->GetKind() == nexa::kEventMouseDown && fWindow->GetDialog() &&
+        event->GetNativeWindow() == fWindow->GetDialog()->GetWindow().GetNativeWindow()) {
+      auto* mouse = static_cast<nexa::VMouseEvent*>(event);
+      VFormObject* code = fWindow->GetDialog()->FindObject(kCodeView);
+      nexa::VRect bounds;
+      if (code) code->GetWindowBounds(bounds);
+      if (mouse->IsContextualMenuEvent() && code && bounds.HitTest(mouse->GetPosition())) {
+        fWindow->ShowCodeMenu(mouse->GetPosition());
+        return true;
+      }
     }
     return nexa::VApplication::PassEventBelow(this, event);
   }
@@ -309,6 +327,125 @@ bool VDebugWindowDelegate::DoCommand(sLONG command, bool shift) {
 bool VDebugWindowDelegate::AddWatch(AWatch& watch) {
   AWatchContext watches(fWatches.get());
   return watches.AddWatch(watch, false, true) >= 0;
+}
+
+namespace {
+
+const char* const kCodeMenuName = "ContextualMenuDebugCode";
+
+void RegisterCodeMenu() {
+  static const bool registered = [] {
+    nexa::VContextualMenu::RegisterDefinition(VString(kCodeMenuName), [] {
+      auto* menu = new nexa::VMenu(VString(kCodeMenuName));
+      const struct {
+        const char* id;
+        const char* title;
+      } items[] = {{"gotoDefinition", "Go to Definition"}, {"searchReferences", "Search References"},
+                   {"copy", "Copy"},                       {"copyToExpressions", "Copy to Expressions"},
+                   {"setNextStatement", "Set Next Statement"}, {"runToCursor", "Run to Cursor"},
+                   {"toggleBreakpoint", "Toggle Break Point"}, {"editBreakpoint", "Edit Break Point"}};
+      for (const auto& item : items) menu->AppendItem(VString(item.title), VString(item.id));
+      return menu;
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+std::vector<std::string> VDebugWindowDelegate::HiddenCodeMenuItems(bool topLevelShown, const VString& selection) {
+  std::vector<std::string> hidden = {"gotoDefinition", "searchReferences"};
+  if (selection.IsEmpty()) hidden.push_back("copy");
+  if (selection.IsEmpty() || selection.Find(VString(u"\r")) > 0) hidden.push_back("copyToExpressions");
+  // The next statement is set on the running level only.
+  if (!topLevelShown) hidden.push_back("setNextStatement");
+  return hidden;
+}
+
+VString VDebugWindowDelegate::GetCodeSelection() const {
+  VString text;
+  if (!fDialog || !fDialog->GetRecord()) return text;
+  IDisplayLink* view = DialogListView(fCode.Get(), fDialog->GetRecord());
+  for (sLONG i = 1;; ++i) {
+    auto item = nexa::VRefPtr<VTreeItem>::Adopt(view ? view->RetainSelectedItemAt(i)
+                                                     : i == 1 ? RetainDialogListSelection(fCode.Get(), fDialog->GetRecord())
+                                                              : nullptr);
+    if (!item) break;
+    VString line = item->GetTextRef();
+    if (line.GetLength() >= 2 && line[0] == u'\u25B6') line.Remove(1, 2);
+    if (i > 1) text.AppendUniChar(13);
+    text.AppendString(line);
+  }
+  return text;
+}
+
+sLONG VDebugWindowDelegate::GetClickedLine() const {
+  if (fDialog && fDialog->GetRecord()) {
+    auto item = nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fCode.Get(), fDialog->GetRecord()));
+    if (item) return fCode->IndexOfItem(item.Get());
+  }
+  return fCode->GetItemCount() + 1;
+}
+
+void VDebugWindowDelegate::ShowCodeMenu(const nexa::VPoint& where) {
+  if (!fDialog) return;
+  RegisterCodeMenu();
+  auto menu = nexa::VRefPtr<nexa::VContextualMenu>::Adopt(new nexa::VContextualMenu(VString(kCodeMenuName)));
+  for (const std::string& id : HiddenCodeMenuItems(IsTopLevelShown(), GetCodeSelection()))
+    menu->ExcludeCommand(VString(id.c_str()));
+  const sLONG line = GetClickedLine();
+  if (menu->Show(fDialog->GetWindow(), where)) DoCodeMenuItem(menu->GetChosenCommandID().ToUTF8(), line);
+}
+
+bool VDebugWindowDelegate::DoCodeMenuItem(const std::string& id, sLONG line) {
+  VDebugContext* debug = fContext.GetDebugContext();
+  VDebugger* debugger = debug ? debug->GetDebugger() : nullptr;
+  ABreakManager* breaks = debugger ? debugger->GetBreakManager() : nullptr;
+  AStackFrame* frame = ShownFrame();
+  VCodeDescriptor* method = frame ? frame->descriptor : nullptr;
+  if (id == "copy") {
+    const VString text = GetCodeSelection();
+    if (!text.IsEmpty()) nexa::VScrap::GetPublicScrap()->PutText(text);
+    return true;
+  }
+  if (id == "copyToExpressions") {
+    const VString text = GetCodeSelection();
+    AWatchContext watches(fWatches.get());
+    return !text.IsEmpty() && watches.AddWatchFromText(text, false, true) >= 0;
+  }
+  if (id == "setNextStatement") {
+    if (!fStop || !IsTopLevelShown() || !fStop->SetNextStatement(line)) return false;
+    MarkLine(line);
+    return true;
+  }
+  if (id == "runToCursor") {
+    if (!fStop || !fStop->RunToCursor(line, nexa::VEventMgr::IsShiftKeyDown())) return false;
+    EndStop();
+    return true;
+  }
+  if (!breaks || !method) return false;
+  // The listed break point of the line, 0 when none.
+  auto breakAtLine = [&] {
+    std::vector<sLONG> lines;
+    std::vector<nexa::sWORD> numbers;
+    std::vector<bool> disabled;
+    breaks->GetBreakPointsOfMethod(method, lines, numbers, disabled);
+    const auto at = std::find(lines.begin(), lines.end(), line);
+    return at == lines.end() ? sLONG(0) : sLONG(numbers[size_t(at - lines.begin())]);
+  };
+  if (id == "toggleBreakpoint") {
+    if (breakAtLine() != 0)
+      breaks->RemoveBreakPointsAtLine(method, line);
+    else
+      breaks->AddBreakPoint(method, line, true);
+    return true;
+  }
+  if (id == "editBreakpoint") {
+    const sLONG number = breakAtLine();
+    return number != 0 && EditBreakPoint(*breaks, number);
+  }
+  return false;
 }
 
 void VDebugWindowDelegate::SaveWatchSettings() {

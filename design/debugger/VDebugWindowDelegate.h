@@ -4,6 +4,8 @@
 // of the stop and the stepping buttons and keys. A process has at most one at a time; it is made
 // by its first stop, kept between stops, parked once idle while the process runs and reused.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugger.h"
@@ -18,6 +20,9 @@ class AWatch;
 class VStackViewDelegate;
 class VWatchViewDelegate;
 struct InterpreterState;
+namespace nexa {
+class VPoint;
+}
 
 // The commands of the window and its panes.
 enum : nexa::sLONG {
@@ -64,6 +69,15 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   bool WatchSelection();
   // The watch added to the watch pane (a parameter double-clicked in the stack pane).
   bool AddWatch(AWatch& watch);
+  // The code view's menu "ContextualMenuDebugCode" at a point of the window; the chosen item is run.
+  void ShowCodeMenu(const nexa::VPoint& where);
+  // The items the menu hides for the shown level and the code selection (its lines joined by
+  // carriage returns).
+  static std::vector<std::string> HiddenCodeMenuItems(bool topLevelShown, const nexa::VString& selection);
+  // A chosen item on the clicked line (the selection's first line, or the line after the last).
+  bool DoCodeMenuItem(const std::string& id, nexa::sLONG line);
+  nexa::VString GetCodeSelection() const;
+  nexa::sLONG GetClickedLine() const;
   // The watch pane's rows kept for the user in the database; a new window shows them again.
   void SaveWatchSettings();
   void RestoreWatchSettings();

@@ -13,6 +13,7 @@
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/VDebugStop.h"
+#include "design/debugger/VDebugWindowDelegate.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/VBreakListViewDelegate.h"
 #include "design/debugger/VBreakPointDialog.h"
@@ -1038,3 +1039,25 @@ TEST(DebuggerCallChain, PushAndPopMoveTheCounter) {
 }
 
 }  // namespace
+
+// The code view's menu hides the next statement on a caller's level and the copy to the
+// expressions for a selection of more than one line (or none).
+TEST(DebugCodeMenu, ItemsHiddenForTheLevelAndTheSelection) {
+  const struct {
+    bool top;
+    const char16_t* selection;
+    const char* hidden;
+  } cases[] = {
+      {true, u"$a:=1", "gotoDefinition searchReferences "},
+      {false, u"$a:=1", "gotoDefinition searchReferences setNextStatement "},
+      {true, u"$a:=1\r$b:=2", "gotoDefinition searchReferences copyToExpressions "},
+      {true, u"", "gotoDefinition searchReferences copy copyToExpressions "},
+      {false, u"", "gotoDefinition searchReferences copy copyToExpressions setNextStatement "},
+  };
+  for (const auto& c : cases) {
+    std::string hidden;
+    for (const std::string& id : VDebugWindowDelegate::HiddenCodeMenuItems(c.top, VString(std::u16string_view(c.selection))))
+      hidden += id + " ";
+    EXPECT_EQ(hidden, c.hidden) << c.top << " " << VString(std::u16string_view(c.selection)).ToUTF8();
+  }
+}

@@ -1078,3 +1078,31 @@ TEST_F(WatchList, ADroppedTextAddsOneWatchToAPaneThatTakesExpressionsOnly) {
   auto empty = nexa::VRefPtr<nexa::VScrap>::Adopt(new nexa::VPrivateScrap);
   EXPECT_FALSE(mine->CanAcceptDrop(nullptr, empty.Get()));
 }
+
+TEST_F(WatchList, TheMenuHidesWhatThePaneCannotDoAndChecksItsOptions) {
+  auto joined = [](const std::vector<std::string>& ids) {
+    std::string out;
+    for (const std::string& id : ids) out += id + " ";
+    return out;
+  };
+  AWatchContext standard(fPane.get());
+  SetWatchMonitoring(false);
+  EXPECT_EQ(joined(HiddenWatchMenuItems(standard)), "cut copy ") << "no row selected";
+  EXPECT_EQ(joined(CheckedWatchMenuItems(standard)), "watchShowIcons ");
+  auto mine = NewWritablePane();
+  AWatchContext ctx(mine.get());
+  SetLong("vMenu", 3);
+  AWatchVariable watch(kWatchProcessVariable, VString("vMenu"));
+  ASSERT_GE(ctx.AddWatch(watch, false, true), 0);  // selected as it is added
+  EXPECT_EQ(joined(HiddenWatchMenuItems(ctx)), "watchMonitoring ") << "monitoring is the standard pane's";
+  // The chosen items run the pane's commands.
+  ASSERT_TRUE(DoWatchMenuItem(ctx, "watchShowHexa"));
+  EXPECT_EQ(joined(CheckedWatchMenuItems(ctx)), "watchShowIcons watchShowHexa ");
+  ASSERT_TRUE(DoWatchMenuItem(ctx, "watchDeleteAll"));
+  EXPECT_EQ(Rows(*mine), "");
+  EXPECT_FALSE(DoWatchMenuItem(ctx, "gotoDefinition")) << "not an item of this menu";
+  ASSERT_TRUE(DoWatchMenuItem(standard, "watchMonitoring"));
+  EXPECT_TRUE(IsWatchMonitoring());
+  EXPECT_NE(Rows(*fPane).find("Scheduler"), std::string::npos) << "the standard rows again, with the timings: " << Rows(*fPane);
+  SetWatchMonitoring(false);
+}

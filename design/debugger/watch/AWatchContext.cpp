@@ -19,6 +19,7 @@
 #include "app/process/VTaskSwitcher.h"
 #include "runtime/QzProcessAPI.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VWindow.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -372,6 +373,15 @@ void VWatchViewDelegate::RowDoubleClicked(VFormObject_listView* object, sLONG, s
   }
   AWatchContext ctx(this);
   NewWatch(ctx, false);
+}
+
+void VWatchViewDelegate::ContextClick(VFormObject_listView* object, const VFormMouseEvent& event,
+                                      const nexa::VWindow& window) {
+  if (object != fListView || !fTree) return;
+  AWatchContext ctx(this);
+  ShowWatchContextMenu(ctx, window, nexa::VPoint(event.where.h, event.where.v));
+  // Options toggled by the menu redraw the pane.
+  object->Invalidate(false, false);
 }
 
 bool VWatchViewDelegate::CanAcceptDrop(VFormObject_listView*, nexa::VScrap* scrap) {

@@ -113,7 +113,8 @@ class VWatchViewDelegate : public IListViewDelegate {
   void RowDoubleClicked(VFormObject_listView* object, nexa::sLONG x, nexa::sLONG y) override;
   bool NeedsUpdate(VFormObject_listView*) override { return false; }
   bool ViewNotified(VFormObject_listView*, nexa::sLONG, nexa::sLONG) override { return false; }
-  void ContextClick(VFormObject_listView*, const VFormMouseEvent&, const nexa::VWindow&) override {}
+  // The pane's menu at the click.
+  void ContextClick(VFormObject_listView* object, const VFormMouseEvent& event, const nexa::VWindow& window) override;
   // The text being edited takes the edit commands; else they act on the rows (the pane's
   // commands).
   bool EditCommand(VFormObject_listView* object, nexa::sLONG command) override;

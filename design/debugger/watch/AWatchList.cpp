@@ -14,7 +14,10 @@
 #include "design/debugger/watch/AWatchPaintDurations.h"
 #include "design/debugger/watch/AWatchVObject.h"
 #include "design/debugger/watch/AWatchVariable.h"
+#include "platform/fenestra/VContextualMenu.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VString.h"
@@ -262,4 +265,102 @@ bool DoWatchCommand(AWatchContext& ctx, sLONG command) {
       return true;
     default: return false;
   }
+}
+
+// --- the pane's menu ---------------------------------------------------------------------------
+
+namespace {
+
+const char* const kWatchMenuName = "ContextualMenuWatch";
+
+// The items of the menu by id, with their titles; the ones tagged show in the user's own list only.
+struct WatchMenuEntry {
+  const char* id;
+  const char* title;
+  sLONG command;  // 0: handled apart
+  bool writableOnly;
+};
+constexpr WatchMenuEntry kWatchMenuEntries[] = {
+    {"watchNew", "New Expression", 0, true},
+    {"cut", "Cut", 18, true},
+    {"copy", "Copy", 19, false},
+    {"paste", "Paste", 20, true},
+    {"watchDeleteAll", "Delete All", 0, true},
+    {nullptr, nullptr, 0, false},
+    {"watchStandard", "Standard Watches", kWatchCommandStandard, false},
+    {"watchCollapseAll", "Collapse All", kWatchCommandCollapseAll, false},
+    {"watchExpandAll", "Expand All", kWatchCommandExpandAll, false},
+    {nullptr, nullptr, 0, false},
+    {"watchShowTypes", "Show Types", kWatchCommandShowTypes, false},
+    {"watchShowNumbers", "Show Numbers", kWatchCommandShowNumbers, false},
+    {"watchShowIcons", "Show Icons", kWatchCommandShowIcons, false},
+    {"watchSortFields", "Sort Fields", kWatchCommandSortFields, false},
+    {"watchShowHexa", "Show Hexadecimal", kWatchCommandShowHexa, false},
+    {"watchMonitoring", "Monitoring", kWatchCommandMonitoring, false},
+};
+
+void RegisterWatchMenu() {
+  static const bool registered = [] {
+    nexa::VContextualMenu::RegisterDefinition(VString(kWatchMenuName), [] {
+      auto* menu = new nexa::VMenu(VString(kWatchMenuName));
+      for (const WatchMenuEntry& entry : kWatchMenuEntries) {
+        if (!entry.id) {
+          menu->AppendSeparator();
+          continue;
+        }
+        nexa::VMenuItem* item = menu->AppendItem(VString(entry.title), VString(entry.id));
+        if (entry.writableOnly) item->SetTag(VString("writable"));
+      }
+      return menu;
+    });
+    return true;
+  }();
+  (void)registered;
+}
+
+}  // namespace
+
+std::vector<std::string> HiddenWatchMenuItems(AWatchContext& ctx) {
+  std::vector<std::string> hidden;
+  ATreeView_Mac* tree = ctx.GetTreeView();
+  if (!tree || tree->GetRelatedItem(-1, kNextSelected) == -1) hidden.insert(hidden.end(), {"cut", "copy"});
+  if (IsWritable(ctx)) hidden.push_back("watchMonitoring");
+  return hidden;
+}
+
+std::vector<std::string> CheckedWatchMenuItems(AWatchContext& ctx) {
+  const uint8_t options = ctx.GetOptions();
+  std::vector<std::string> checked;
+  const struct {
+    const char* id;
+    uint8_t option;
+  } marks[] = {{"watchShowIcons", kWatchShowIcons},
+               {"watchShowNumbers", kWatchShowNumbers},
+               {"watchShowTypes", kWatchShowTypes},
+               {"watchSortFields", kWatchSortFields},
+               {"watchShowHexa", kWatchShowHexa}};
+  for (const auto& mark : marks)
+    if (options & mark.option) checked.push_back(mark.id);
+  if (IsWatchMonitoring()) checked.push_back("watchMonitoring");
+  return checked;
+}
+
+bool DoWatchMenuItem(AWatchContext& ctx, const std::string& id) {
+  if (id == "watchNew") {
+    if (IsWritable(ctx)) NewWatch(ctx, true);
+    return true;
+  }
+  if (id == "watchDeleteAll") return DoWatchCommand(ctx, kWatchCommandDeleteAll);
+  for (const WatchMenuEntry& entry : kWatchMenuEntries)
+    if (entry.id && entry.command && id == entry.id) return DoWatchCommand(ctx, entry.command);
+  return false;
+}
+
+void ShowWatchContextMenu(AWatchContext& ctx, const nexa::VWindow& window, const nexa::VPoint& where) {
+  RegisterWatchMenu();
+  auto menu = nexa::VRefPtr<nexa::VContextualMenu>::Adopt(new nexa::VContextualMenu(VString(kWatchMenuName)));
+  if (IsWritable(ctx)) menu->AddTag(VString("writable"));
+  for (const std::string& id : HiddenWatchMenuItems(ctx)) menu->ExcludeCommand(VString(id.c_str()));
+  for (const std::string& id : CheckedWatchMenuItems(ctx)) menu->CheckCommand(VString(id.c_str()), true);
+  if (menu->Show(window, where)) DoWatchMenuItem(ctx, menu->GetChosenCommandID().ToUTF8());
 }

@@ -9,10 +9,15 @@
 
 #include "platform/fundus/Kernel.h"
 
+#include <string>
+#include <vector>
+
 namespace nexa {
+class VPoint;
 class VScrap;
 class VStream;
 class VString;
+class VWindow;
 }  // namespace nexa
 class AWatch;
 class AWatchContext;
@@ -57,3 +62,11 @@ bool PasteWatches(AWatchContext& ctx, const nexa::VScrap& scrap);
 nexa::sLONG NewWatch(AWatchContext& ctx, bool ask);
 // The pane's commands: whether the number is one of them.
 bool DoWatchCommand(AWatchContext& ctx, nexa::sLONG command);
+
+// The pane's menu "ContextualMenuWatch", shown at a point of the window; the chosen item is run.
+void ShowWatchContextMenu(AWatchContext& ctx, const nexa::VWindow& window, const nexa::VPoint& where);
+// The items the menu hides for the pane as it is, and those it checks.
+std::vector<std::string> HiddenWatchMenuItems(AWatchContext& ctx);
+std::vector<std::string> CheckedWatchMenuItems(AWatchContext& ctx);
+// A chosen item of the menu: whether the id is one of its items.
+bool DoWatchMenuItem(AWatchContext& ctx, const std::string& id);

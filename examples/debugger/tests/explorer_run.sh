@@ -3,7 +3,7 @@
 # that loops until aborted) and plays its event script in `--design --runtime-explorer`, headless
 # and under X11 when a display is there (scripts/with-xvfb): the looping process runs while the
 # explorer shows, and is paused, resumed and aborted from the process page; the program ends with
-# the explorer's window.
+# the explorer's window. Then the design mode's Run menu opens it, once.
 #   explorer_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -17,6 +17,9 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" explorer.events 'The looper ran while the explorer showed.' "$work/$2.app/Explorer.QZB" "$work/$2.app/Explorer.QZD" \
     --design --runtime-explorer
   expect_snapshots "$2" watches paused resumed aborted
+  play_events "$1" "$2" run-menu.events 'The looper ran while the explorer showed.' "$work/$2.app/Explorer.QZB" \
+    "$work/$2.app/Explorer.QZD" --design
+  expect_snapshots "$2" from-menu
 }
 
 play_headless_and_x11

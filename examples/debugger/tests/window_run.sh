@@ -4,7 +4,8 @@
 # and Return in the code view), into (Ctrl+T), out (Ctrl+U) and runs (Ctrl+R), the alerts saying
 # what each choice ran; a second run closes the window (it runs on) and aborts at the next stop
 # (Ctrl+K): nothing after it is said. Then a variable typed into the watch pane is kept for the
-# next run's window, which shows it, unless Shift is held as the window opens.
+# next run's window, which shows it, unless Shift is held as the window opens; the code view's menu
+# sets the next statement past a line, which then never runs.
 #   window_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -19,11 +20,12 @@ run() {  # MODE FOLDER
     "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   expect_snapshots "$2" traced over end caller traced-again
   play_events "$1" "$2" abort.events $'Start\nTraced 2' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
+  play_events "$1" "$2" code-menu.events $'Start\nTraced 1' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   local events
   for events in watches watches-kept watches-shift; do
     play_events "$1" "$2" $events.events 'Start' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   done
-  expect_snapshots "$2" typed kept shifted
+  expect_snapshots "$2" next-statement break-stop typed kept shifted
 }
 
 play_headless_and_x11
