@@ -897,6 +897,19 @@ TEST(DebuggerProcesses, ExplorerRowsKeepTheirProcessWhenAnEarlierOneEnds) {
   auto text = [&](sLONG row) { return rows.GetTree()->GetItemAt(row)->GetTextRef().ToUTF8(); };
   EXPECT_NE(text(2).find("second"), std::string::npos) << text(2);
 
+  // Paused, it stops counting; resumed, it counts again.
+  ASSERT_TRUE(DoProcessAction(first, kProcessActionPause));
+  EXPECT_EQ(GetProcessState(first), 5);
+  EXPECT_NE(text(1).find("first"), std::string::npos);
+  rows.Update();
+  EXPECT_NE(text(1).find("paused"), std::string::npos) << text(1);
+  const double paused = rounds("A");
+  for (int i = 0; i < 200; ++i) SchedulerRound(false, true);
+  EXPECT_EQ(rounds("A"), paused);
+  ASSERT_TRUE(DoProcessAction(first, kProcessActionResume));
+  ASSERT_TRUE(runUntil([&] { return rounds("A") > paused; }));
+  EXPECT_FALSE(CanDoProcessAction(CurrentProcessNumber(), kProcessActionPause)) << "never the running process";
+
   // The first looping process stops on its abort and leaves the table.
   ASSERT_TRUE(CanDoProcessAction(first, kProcessActionAbort));
   ASSERT_TRUE(DoProcessAction(first, kProcessActionAbort));
