@@ -108,6 +108,9 @@ int16_t AddNewGraph(ChartArea& area, int type, int placement, DataArray categori
 // What a graph of the type can show (27, 29 or 66 when it cannot), checked on creation and on
 // every rebuild.
 int16_t CheckGraphData(int type, int64_t categories, int64_t series, bool dateValues);
+// The type a graph's data is checked as: an XY chart over its categories (80) takes one curve
+// per series.
+int DataCheckType(const GraphRecord& g);
 
 // The prologue of the commands that make a graph: the result cleared, then the stack, the type
 // (parameter 2) and the placement (parameter 3) checked.

@@ -380,6 +380,12 @@ int16_t CheckGraphData(int type, int64_t categories, int64_t series, bool dateVa
   return CheckTypeCounts(uint8_t(type), categories, series);
 }
 
+int DataCheckType(const GraphRecord& g) {
+  const bool overCategories = IsXYType(g.Type()) && g.rec.size() > graph::kXYFromCategoriesAt &&
+                              g.rec[graph::kXYFromCategoriesAt] != 0;
+  return overCategories ? 80 : g.Type();
+}
+
 int16_t CheckNewGraph(Params& p) {
   p.ResultL(kUnchanged);
   if (HostFreeStackSize(kNeededStack) < kNeededStack) return kLowStack;

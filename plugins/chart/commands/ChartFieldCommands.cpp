@@ -382,7 +382,7 @@ int16_t RebuildGraphData(GraphRecord& g) {
     names = DataArray::Strings(allNames);
     series = std::move(all);
   }
-  if (int16_t e = CheckGraphData(g.Type(), categories.count, int64_t(series.size()),
+  if (int16_t e = CheckGraphData(DataCheckType(g), categories.count, int64_t(series.size()),
                                  !series.empty() && series[0].kind == kTypeDate))
     return e;
   ReplaceGraphData(g, std::move(categories), std::move(names), std::move(series));

@@ -852,7 +852,7 @@ int16_t FollowPublication(ChartDocument& d, std::unique_ptr<ChartObject>& slot, 
     GraphRecord& from = *fresh->graph;
     std::vector<DataArray> series;
     for (SeriesEntry& s : from.series) series.push_back(std::move(s.values));
-    if (int16_t e = CheckGraphData(old.graph->Type(), from.categories.count, int64_t(series.size()),
+    if (int16_t e = CheckGraphData(DataCheckType(*old.graph), from.categories.count, int64_t(series.size()),
                                    !series.empty() && series[0].kind == kTypeDate))
       return e;
     ReplaceGraphData(*old.graph, std::move(from.categories), std::move(from.seriesNames), std::move(series));

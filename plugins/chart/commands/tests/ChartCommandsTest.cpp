@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/document/ChartFile.h"
 
@@ -68,6 +69,26 @@ TEST_F(ChartCommands, GraphFromArraysChecksItsArrays) {
     EXPECT_EQ(LastError(), o.error) << o.categories << " x " << o.series;
     EXPECT_EQ(big.Long(6), -32000);
   }
+}
+
+// What each type can show, on creation and on a rebuild: an XY chart over its categories takes a
+// curve per series, one made of pairs needs two series.
+TEST_F(ChartCommands, WhatEachTypeCanShow) {
+  auto overCategories = NewGraph(kXYFromCategories, DataArray::Reals({1, 2, 3}), DataArray::Strings({"y"}),
+                                 {DataArray::Reals({4, 5, 6})}, 400, 300);
+  ASSERT_TRUE(overCategories);
+  EXPECT_EQ(DataCheckType(*overCategories), 80);
+  const int32_t area = NewArea();
+  EXPECT_EQ(DataCheckType(*Graph(area, ColumnChart(area, 8))), 8);
+  struct Case {
+    int type;
+    int64_t categories, series;
+    bool dates;
+    int16_t error;
+  } cases[] = {{80, 3, 1, false, 0}, {8, 3, 1, false, 29}, {8, 3, 2, true, 0},  {7, 3, 2, true, 66},
+               {7, 3, 1, false, 29}, {6, 3, 1, true, 66},  {1, 1, 1, false, 27}, {2, 1, 1, true, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(CheckGraphData(c.type, c.categories, c.series, c.dates), c.error) << c.type << " " << c.series;
 }
 
 TEST_F(ChartCommands, ColoursAcrossTheInterface) {
