@@ -24,7 +24,7 @@ namespace qzchart {
 
 namespace {
 
-constexpr uint16_t kShiftKey = 0x0200, kCommandKey = 0x0100;
+constexpr uint16_t kShiftKey = 0x0200, kCommandKey = 0x0100, kControlKey = 0x1000;
 constexpr uint32_t kTipDelay = 20;  // ticks the mouse rests on a part before its tip shows
 constexpr int32_t kMinimumWidth = 300, kMinimumHeight = 150;
 enum Action : int16_t { kCreated = 1, kClosing = 2, kSelected = 3, kDeselected = 4 };
@@ -304,7 +304,8 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       // A press on a selected object keeps the selection: its release may move it.
       ChartObject* hit = HitObject(area, e.whereV, e.whereH);
       area.pressOnSelection = hit && IsSelected(*hit) && !(e.modifiers & kShiftKey) && area.currentTool == 0;
-      area.pressWithCommand = (e.modifiers & kCommandKey) != 0;
+      // The chart's command key is the control key here.
+      area.pressWithCommand = (e.modifiers & (kCommandKey | kControlKey)) != 0;
       if (area.pressOnSelection) {
         area.dragging = true;
         area.dragV = e.whereV;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 
 #include "plugins/chart/area/AreaTools.h"
+#include "plugins/chart/area/GraphObjects.h"
+#include "plugins/chart/area/ObjectDrawing.h"
 #include "plugins/chart/area/ObjectFields.h"
 #include "plugins/chart/area/ObjectHits.h"
 #include "plugins/chart/area/TextObjects.h"
@@ -18,6 +20,9 @@
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
+#include "plugins/chart/render/ChartGraphs.h"
+#include "plugins/chart/render/ChartProcedures.h"
+#include "plugins/chart/render/ChartTips.h"
 
 namespace qzchart {
 
@@ -423,12 +428,14 @@ DocRect MoveLimits(const ChartDocument& d, const DocRect& bounds, const std::vec
           c(bounds[2] - std::max<int64_t>(down, 0)), c(bounds[3] + std::max<int64_t>(right, 0))};
 }
 
-void TrackMove(ChartArea& area, QDPoint click) {
+// The selection moved by a drag from the click; false when the button was released where it was
+// pressed (a click).
+bool TrackMove(ChartArea& area, QDPoint click) {
   Tracker t(area);
-  if (!WaitForDrag(t, click)) return;
+  if (!WaitForDrag(t, click)) return false;
   EndUndo(area.edit);
   std::vector<ChartObject*> list = SelectedObjects(*area.document);
-  if (list.empty()) return;
+  if (list.empty()) return true;
   const ChartView view = AreaView(area);
   const DocRect start = ObjectsBounds(list);
   const DocPoint clickWorld = view.PixelToDocPoint(click);
@@ -451,12 +458,65 @@ void TrackMove(ChartArea& area, QDPoint click) {
     }
     if (released) break;
   }
-  if (rect == start) return;
+  if (rect == start) return true;
   MoveSelection(area.edit, *area.document, rect[1] - start[1], rect[2] - start[2]);
   area.lastAction = kActionMoved;
   area.changeFlags |= 0x3C0;
   Modified(area);
+  return true;
 }
+
+namespace {
+
+// What a drag moves inside a graph: its legend, a pie's slice.
+bool DraggableInGraph(const GraphRecord& g, int32_t element) {
+  const int32_t part = int32_t(uint32_t(element) >> 16);
+  return part == kLegendPart || (part == kSeriesPart && g.Type() == kPieChart);
+}
+
+// The selected element of a graph follows a drag from the click; the graph takes the movement
+// when the button is released.
+void TrackGraphPart(ChartArea& area, QDPoint click, ChartObject& o) {
+  Tracker t(area);
+  if (!WaitForDrag(t, click)) return;
+  QDPoint last = t.Mouse();
+  while (t.Pass(kMaskMouseUp)) {
+    last = t.Mouse();
+    if (t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) break;
+  }
+  const int32_t dh = std::clamp(last.h - click.h, -32767, 32767), dv = std::clamp(last.v - click.v, -32767, 32767);
+  if (!DragGraphSelection(area.document.get(), int16_t(dh), int16_t(dv), *o.graph)) return;
+  EndUndo(area.edit);
+  RefreshGraphObject(o);
+  area.changeFlags |= 0x3C0;
+  Modified(area);
+}
+
+// A press inside the one selected graph. With the command key it stays inside the graph: the
+// element under it becomes the graph's selection, or, when already selected, follows the drag.
+// Without the key a drag from the selected legend or slice moves that, any other drag moves the
+// graph, and a click selects the element under it.
+void ClickInGraph(ChartArea& area, const DrawState& s, QDPoint pt, bool command, ChartObject& o) {
+  GraphRecord& g = *o.graph;
+  const QDRect r = ObjectPixelRect(s, o);
+  int32_t element = 0;
+  HitTestGraph(area.document.get(), element,
+               QDPoint{vuzorere::QDClamp16(pt.v - r.top), vuzorere::QDClamp16(pt.h - r.left)}, g);
+  const int32_t selected = GetAt<int32_t>(g.rec.data(), graph::kSelection);
+  if (element != 0 && element == selected && DraggableInGraph(g, element)) {
+    TrackGraphPart(area, pt, o);
+    return;
+  }
+  if (command) {
+    // The press is the graph's until the button comes up.
+    Tracker t(area);
+    while (t.Pass(kMaskMouseUp))
+      if (t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) break;
+  }
+  if (command || !TrackMove(area, pt)) SetAt<int32_t>(g.rec.data(), graph::kSelection, element);
+}
+
+}  // namespace
 
 // A bounds handle: the moved sides follow the mouse (snapped around the handle); sides that
 // cross flip the box.
@@ -521,7 +581,8 @@ void ClickWithArrow(ChartArea& area, QDPoint pt, uint16_t modifiers) {
     RebuildSelection(area);
     return;
   }
-  if (!HasFlag(*o, kFlagSelected)) {
+  const bool wasSelected = HasFlag(*o, kFlagSelected);
+  if (!wasSelected) {
     DeselectAll(*area.document);
     SetSelected(*o, true);
     RebuildSelection(area);
@@ -530,6 +591,11 @@ void ClickWithArrow(ChartArea& area, QDPoint pt, uint16_t modifiers) {
     area.lastAction = 12;
     EndUndo(area.edit);
     if (o->Kind() == kGraph && o->graph && area.selection.size() == 1) RunGraphDialogItem(area, 5, 9);
+    return;
+  }
+  // The command key of the chart is the control key here: either keeps a press inside a graph.
+  if (wasSelected && o->Kind() == kGraph && o->graph && area.selection.size() == 1) {
+    ClickInGraph(area, s, pt, command || control, *o);
     return;
   }
   if (!command && !control) TrackMove(area, pt);

@@ -1,5 +1,6 @@
 // The tools following the mouse through the host's tracking passes, on a clock of the passes:
 // each pass is one tick.
+#include <cmath>
 #include <deque>
 
 #include "plugins/chart/area/ObjectDrawing.h"
@@ -11,6 +12,9 @@
 #include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+#include "plugins/chart/area/ChartPicture.h"
+#include "plugins/chart/render/ChartGraphKit.h"
+#include "plugins/chart/render/ChartTips.h"
 
 namespace {
 
@@ -163,6 +167,54 @@ TEST_F(ChartTracking, ABoxToolDragsOutItsShapeAndGivesUpTheTool) {
   Press();
   ASSERT_EQ(Objects().size(), 1u);
   EXPECT_EQ(Objects()[0]->Kind(), kOval);
+}
+
+// Inside the one selected graph (a pie): a click selects the slice under it; with the command
+// key (the control key here) a drag from another slice selects that one and the graph stays, a
+// drag from the selected slice pulls it out; without the key a drag from a slice not selected
+// moves the graph.
+TEST_F(ChartTracking, APressInASelectedPieSelectsAndPullsItsSlices) {
+  const int32_t id = ColumnChart(fForm.Reference(), 6);
+  ChartObject* o = fArea->document->FindObject(id, false);
+  ASSERT_TRUE(o && o->graph);
+  SelectOnly(*o);
+  GraphRecord& g = *o->graph;
+  LayoutGraph(g);
+  const vuzorere::QDRect r = ObjectPixelRect(*fArea->document, *o), frame = FrameOf(g);
+  const PieShape pie = PieShapeOf(g, PlotRectOf(g));
+  ASSERT_GE(pie.slices.size(), 2u);
+  auto direction = [&](size_t slice) {
+    const double a = (pie.first + pie.slices[slice].start + pie.slices[slice].arc / 2.0) * M_PI / 180;
+    return std::pair<double, double>{std::sin(a), -std::cos(a)};
+  };
+  // From halfway out on a slice, along its middle direction (outwards positive).
+  auto drag = [&](size_t slice, double outwards, uint16_t modifiers) {
+    const auto [dh, dv] = direction(slice);
+    const double d = pie.radius / 2.0;
+    const int v = r.top + int(std::lround(pie.centres[slice].v - frame.top + dv * d));
+    const int h = r.left + int(std::lround(pie.centres[slice].h - frame.left + dh * d));
+    fMouse.ticks += 100;  // never a double click
+    fMouse.Drag(V(v), H(h), V(v + int(std::lround(dv * outwards))), H(h + int(std::lround(dh * outwards))), modifiers);
+    Press();
+  };
+  auto explosion = [&](size_t slice) {
+    return g.slices.size() >= 2 + 8 * (slice + 1) ? GetAt<int32_t>(g.slices.data(), 2 + 8 * slice) : 0;
+  };
+  auto selected = [&] { return GetAt<int32_t>(g.rec.data(), graph::kSelection); };
+  const DocRect bounds = o->Bounds();
+  drag(0, 0, 0);
+  EXPECT_EQ(selected(), GraphElement(kSeriesPart, 1));
+  drag(1, 30, QZ_AREA_MOD_CONTROL);
+  EXPECT_EQ(selected(), GraphElement(kSeriesPart, 2));
+  EXPECT_EQ(o->Bounds(), bounds);
+  EXPECT_EQ(explosion(1), 0);
+  drag(1, 30, QZ_AREA_MOD_CONTROL);
+  EXPECT_GT(explosion(1), 0);
+  EXPECT_EQ(explosion(0), 0);
+  EXPECT_EQ(o->Bounds(), bounds);
+  EXPECT_TRUE(fArea->modified);
+  drag(0, 30, 0);
+  EXPECT_NE(o->Bounds(), bounds);
 }
 
 TEST_F(ChartTracking, AClickWithoutADragMakesNothing) {
