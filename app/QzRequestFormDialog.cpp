@@ -54,7 +54,8 @@ class QzRequestFormDelegate final : public IQzDialogDelegate {
       array.DeleteElements(1, array.GetCount());
       for (const auto& [name, text] : fRequest.texts)
         if (name == list) array.AppendText(text);
-      array.SetSelectedElement(sWORD(array.GetCount() > 0 ? 1 : 0));
+      // Nothing chosen until the user picks a row.
+      array.SetSelectedElement(0);
     }
     for (const auto& [name, text] : fRequest.texts) {
       if (IsList(name)) continue;
