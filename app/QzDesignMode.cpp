@@ -98,6 +98,7 @@ constexpr DesignAction kDesignActions[] = {
     {QzCode("SUGO"), 0},
     {QzCode("SULV"), 0},
     {QzCode("EXDX"), 0},
+    {QzCode("EXDH"), 0},
     {QzCode("EXPR"), 0},
     {QzCode("BDAP"), 0},
     {QzCode("REXP"), 0},
@@ -189,6 +190,8 @@ bool RunDesignAction(nexa::uLONG code) {
     SearchAgain(database);
   } else if (code == QzCode("EXDX")) {
     ExportStructureDefinitionAsXML(database);
+  } else if (code == QzCode("EXDH")) {
+    ExportStructureDefinitionAsHTML(database);
   } else if (code == QzCode("EXPR")) {
     ExportStructureAndResources(database);
   } else if (code == QzCode("SUGO") || code == QzCode("SULV")) {

@@ -256,6 +256,21 @@ sLONG VPseudoResourceVerifyAndFixManager::CopyOfCode(sLONG id) {
   return structure && structure->GetResource(kVfCodeType, id, block) == 0 ? CopyCodeResource(&block) : 0;
 }
 
+void VPseudoResourceVerifyAndFixManager::CheckOwnedCode(const VString& owner, sLONG id,
+                                                        const std::function<bool(sLONG)>& pointAt) {
+  bool shared = false;
+  sWORD error = 0;
+  CheckCode(owner, id, shared, error);
+  if (!fRepair) return;
+  if (shared) {
+    // The owner gets a copy of the code it shares.
+    const sLONG copy = CopyOfCode(id);
+    if (copy != 0 && pointAt(copy)) RegisterCodeId(copy, owner);
+  } else if (error == kVfCodeMissing) {
+    pointAt(0);  // no code: the owner has none
+  }
+}
+
 void VPseudoResourceVerifyAndFixManager::CheckDatabaseMethods() {
   VQzDatabase_application_impl* application = fDatabase->GetApplicationDatabase();
   for (sLONG kind = 1; kind <= kDatabaseMethod_Count && !Cancelled(); ++kind) {
@@ -265,18 +280,8 @@ void VPseudoResourceVerifyAndFixManager::CheckDatabaseMethods() {
       if (fLog) fLog->ReportError("_CheckDatabaseMethods: GetDatabaseMethodID failed.");
       continue;
     }
-    const VString owner(GetDatabaseMethodName(kind));
-    bool shared = false;
-    sWORD error = 0;
-    CheckCode(owner, id, shared, error);
-    if (!fRepair) continue;
-    if (shared) {
-      // The owner gets a copy of the code it shares.
-      const sLONG copy = CopyOfCode(id);
-      if (copy != 0 && application && application->SetDatabaseMethodId(kind, copy)) RegisterCodeId(copy, owner);
-    } else if (error == kVfCodeMissing && application) {
-      application->SetDatabaseMethodId(kind, 0);
-    }
+    CheckOwnedCode(VString(GetDatabaseMethodName(kind)), id,
+                   [&](sLONG code) { return application && application->SetDatabaseMethodId(kind, code); });
   }
 }
 
@@ -289,16 +294,7 @@ void VPseudoResourceVerifyAndFixManager::CheckTriggers() {
     if (id == 0) continue;
     VString owner;
     GetTableName(table, owner);
-    bool shared = false;
-    sWORD error = 0;
-    CheckCode(owner, id, shared, error);
-    if (!fRepair) continue;
-    if (shared) {
-      const sLONG copy = CopyOfCode(id);
-      if (copy != 0 && application->SetTriggerMethodId(table, copy)) RegisterCodeId(copy, owner);
-    } else if (error == kVfCodeMissing) {
-      application->SetTriggerMethodId(table, 0);
-    }
+    CheckOwnedCode(owner, id, [&](sLONG code) { return application->SetTriggerMethodId(table, code); });
   }
 }
 

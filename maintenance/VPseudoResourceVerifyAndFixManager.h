@@ -3,6 +3,7 @@
 // progress goes into the data tools' log, texts are cleaned before they are logged, a missing
 // form definition is made again, the standard actions of menu items and the users and groups
 // are checked.
+#include <functional>
 #include <map>
 #include <utility>
 #include <vector>
@@ -67,6 +68,9 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   nexa::sLONG CopyCodeResource(const std::vector<nexa::uBYTE>* block);
   // A copy of the stored code under a new id; 0 when it cannot be read or written.
   nexa::sLONG CopyOfCode(nexa::sLONG id);
+  // The code of a database method or a trigger; repairing points the owner at a copy of shared
+  // code, or at none when its code is missing.
+  void CheckOwnedCode(const nexa::VString& owner, nexa::sLONG id, const std::function<bool(nexa::sLONG)>& pointAt);
   void CheckDatabaseMethods();
   void CheckTriggers();
   void CheckProjectMethods();

@@ -7,12 +7,17 @@
 #include <map>
 #include <vector>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "database/VQzDatabase.h"
 #include "platform/fundus/VFile.h"
+#include "platform/fundus_ipc/VProcessLauncher.h"
 #include "platform/fundus/VFilePath.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/PseudoResourceFolder.h"
+#include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
+#include "runtime/QzStringLists.h"
+#include "xml/XSLTCommands.h"
 #include "security/VSecurityManager.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzField.h"
@@ -165,4 +170,78 @@ void ExportStructureAndResources(VQzDatabase* database) {
   nexa::VFilePath folder;
   if (!MayExportStructure(database) || !ShowFolderDialog(nexa::VFilePath(), nexa::VString("Select an export folder"), folder, 0)) return;
   ExportStructureDefinitionToFolder(database, folder.GetPath().ToUTF8());
+}
+
+namespace {
+
+std::filesystem::path LocalizedResourcesFolder() {
+  return std::filesystem::path(GetApplicationResourcesFolder());
+}
+
+}  // namespace
+
+std::filesystem::path FindStructureStyleSheet(VQzDatabase* database) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const char* const kName = "structure_to_html.xsl";
+  if (database) {
+    const fs::path data(database->GetDataFile().ToUTF8());
+    if (!data.empty() && fs::is_regular_file(data.parent_path() / kName, ec)) return data.parent_path() / kName;
+  }
+  const fs::path resources = LocalizedResourcesFolder();
+  if (resources.empty()) return {};
+  std::vector<std::string> languages;
+  if (VQzLocalizationManager* localization = VQzLocalizationManager::GetApplicationManager())
+    languages.push_back(localization->GetLanguage());
+  languages.push_back("en");
+  for (const std::string& language : languages) {
+    const fs::path candidate = resources / (language + ".lproj") / kName;
+    if (!language.empty() && fs::is_regular_file(candidate, ec)) return candidate;
+  }
+  return {};
+}
+
+std::filesystem::path WriteStructureHTMLExport(VQzDatabase* database, const std::filesystem::path& folder,
+                                               const std::filesystem::path& styleSheet) {
+  namespace fs = std::filesystem;
+  VRefPtr<DBQzBag> definition = RetainStructureDefinition(database, true);
+  if (!definition) return {};
+  nexa::DBQzXMLWriteOptions options;
+  options.declaration = true;  // the transformation's input: no document type to fetch
+  const std::string xml = nexa::WriteBagToXML(*definition, "base", options);
+  std::string html;
+  if (XSLTCommands::TransformBlobWithStylesheet(xml, styleSheet, html) != nexa::VE_OK || html.empty()) return {};
+  nexa::VString name;
+  database->GetName(name, true);
+  const fs::path target = folder / (name.ToUTF8() + " Structure Export");
+  std::error_code ec;
+  fs::create_directories(target / "images", ec);
+  if (ec) return {};
+  const fs::path page = target / (name.ToUTF8() + ".html");
+  if (nexa::ReplaceFileContent(nexa::VFilePath(nexa::VString(page.string().c_str())), html.data(), html.size()) != nexa::VE_OK)
+    return {};
+  // The pictures the page shows; one that is missing is left out.
+  const fs::path pictures = LocalizedResourcesFolder() / "Images" / "StructureEditor";
+  std::vector<std::string> files;
+  for (int n = 1; n <= 12; ++n) files.push_back("Field_" + std::to_string(n) + ".png");
+  files.push_back("tick.png");
+  for (const std::string& file : files)
+    fs::copy_file(pictures / file, target / "images" / file, fs::copy_options::overwrite_existing, ec);
+  return page;
+}
+
+void ExportStructureDefinitionAsHTML(VQzDatabase* database) {
+  const std::filesystem::path styleSheet = FindStructureStyleSheet(database);
+  if (styleSheet.empty()) {
+    ExportStructureDefinitionAsXML(database);
+    return;
+  }
+  nexa::VFilePath folder;
+  nexa::VString prompt, done;
+  GetLocalizedStringOrDefault(prompt, nexa::VString("Export Label 1"), "Select the folder of the structure export");
+  if (!MayExportStructure(database) || !ShowFolderDialog(nexa::VFilePath(), prompt, folder, 0)) return;
+  const std::filesystem::path page = WriteStructureHTMLExport(database, folder.GetPath().ToUTF8(), styleSheet);
+  if (page.empty()) return;
+  GetLocalizedStringOrDefault(done, nexa::VString("Export Label 2"), "The structure was exported. Open it now?");
+  if (AskConfirmation(QzWindowRef(0), done)) nexa::LaunchDesktopOpener(page.string());
 }

@@ -3,6 +3,7 @@
 // relations and indexes, each element's children in the fixed order of StructureElementOrder,
 // with index references on the fields of the XML export ("index_ref", none in the folder export),
 // framed by the UTF-8 declaration and the document type of the published structure DTD.
+#include <filesystem>
 #include <string>
 
 #include "platform/storex/DBQzBag.h"
@@ -39,3 +40,16 @@ bool ExportStructureDefinitionToFolder(VQzDatabase* database, const std::string&
 // ".xml" proposed), and the folder export into a folder chosen. Silent when cancelled.
 void ExportStructureDefinitionAsXML(VQzDatabase* database);
 void ExportStructureAndResources(VQzDatabase* database);
+
+// The style sheet of the HTML export: "structure_to_html.xsl" in the data file's folder, else in
+// the program's localized resources (the current language, then English); empty when none.
+std::filesystem::path FindStructureStyleSheet(VQzDatabase* database);
+// The HTML export into the folder: a new folder, the database's name and " Structure Export",
+// holding the page (the definition with its index references through the style sheet) and
+// "images" with the field pictures. The page's path; empty when the definition, the
+// transformation or a file failed (nothing of a failed page is left).
+std::filesystem::path WriteStructureHTMLExport(VQzDatabase* database, const std::filesystem::path& folder,
+                                               const std::filesystem::path& styleSheet);
+// The design menus' HTML export: into a folder chosen; the page opened when the user wants it.
+// Without a style sheet it is the XML export.
+void ExportStructureDefinitionAsHTML(VQzDatabase* database);

@@ -115,6 +115,35 @@ TEST(StructureExport, TheFolderExportRebuildsTheSameStructure) {
   EXPECT_EQ(ReadFile(again / "StructureDefinition.xml"), exported);
 }
 
+// The HTML page: the definition through the program's style sheet, a table per table with the
+// indexes of each field, in its own folder; a style sheet that does not transform leaves nothing.
+TEST(StructureExport, TheHTMLPageShowsTheTablesFieldsAndIndexes) {
+  DatabaseCommandRunner runner(kFamilies);
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
+  const std::filesystem::path styleSheet =
+      std::filesystem::path(QZ_SOURCE_DIR) / "app" / "Resources" / "en.lproj" / "structure_to_html.xsl";
+  const std::filesystem::path folder = std::filesystem::path(runner.Folder()) / "html";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path page = WriteStructureHTMLExport(database, folder, styleSheet);
+  ASSERT_FALSE(page.empty());
+  VString name;
+  database->GetName(name, true);
+  EXPECT_EQ(page, folder / (name.ToUTF8() + " Structure Export") / (name.ToUTF8() + ".html"));
+  EXPECT_TRUE(std::filesystem::is_directory(page.parent_path() / "images"));
+  const std::string html = ReadFile(page);
+  for (const char* text : {"<h2 id=\"table1\">Parent</h2>", "<td>parent_id, parent_id_again</td>", "images/tick.png",
+                           "[Child]parent"})
+    EXPECT_NE(html.find(text), std::string::npos) << text << "\n" << html;
+  // A style sheet that does not read: no page, no folder.
+  const std::filesystem::path broken = folder / "broken.xsl";
+  std::ofstream(broken) << "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">";
+  const std::filesystem::path other = folder / "other";
+  std::filesystem::create_directories(other);
+  EXPECT_TRUE(WriteStructureHTMLExport(database, other, broken).empty());
+  EXPECT_TRUE(std::filesystem::is_empty(other));
+}
+
 TEST(StructureExport, TheDesignMenusExportIntoTheFolderChosen) {
   DatabaseCommandRunner runner(kFamilies);
   ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
