@@ -25,6 +25,8 @@
 #include "forms/VFilterManager_resource.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
+#include "resources/VPictureLibrary.h"
+#include "resources/VQzPictureManager.h"
 #include "resources/VTipsManager.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "platform/fundus/VIntlMgr.h"
@@ -63,6 +65,7 @@ constexpr OsType kFormKind = Type4("FOQZ");
 constexpr OsType kMenuBarKind = Type4("BAQZ");
 constexpr OsType kSharedMenuKind = Type4("MENQ");
 constexpr OsType kChoiceListKind = Type4("List");
+constexpr OsType kPictureKind = Type4("QPCT");
 
 // The declaration commands: the variables after them on their line are declared.
 bool IsDeclarationCommand(sLONG command) {
@@ -487,6 +490,19 @@ void VSREngine::BuildItemMap() {
             add(name, info->GetID());
           }
         }
+      break;
+    case kSRPhasePictures:
+      // All in this step, as the filters: the names of the picture library.
+      if (fDatabase && p.Flag(kSRPictureNames))
+        if (VQzPictureManager* manager = fDatabase->GetPictureLibrary())
+          if (VPictureLibrary* library = manager->GetPictureLibrary())
+            for (const auto& [number, name] : library->GetPictures()) {
+              if (!PassesDateFilter(kPictureKind, number) || !p.Matches(name)) continue;
+              auto picture = VRefPtr<VSRPicture>::Adopt(new VSRPicture(fDatabase, name));
+              picture->AddHits(1);
+              AddResult(picture.Get());
+              YieldWhenDue();
+            }
       break;
     case kSRPhaseFilters:
       // All in this step: the map stays empty and the phase ends with it.

@@ -29,6 +29,8 @@
 #include "forms/VFilterManager_resource.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
+#include "resources/VPictureLibrary.h"
+#include "resources/VQzPictureManager.h"
 #include "resources/VTipsManager.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
@@ -241,6 +243,43 @@ bool VSRFilter::ReplaceInText(VSRTextInObject& occurrence, VSREngine& engine) {
 
 VSRList::VSRList(VQzDatabase* database, const VString& name) : VSRNamedObject(kSRKindList, database, name, 452) {}
 
+namespace {
+
+// The id of the database's choice list of that name; 0 when none has it.
+sLONG ChoiceListID(VQzDatabase* database, const VString& name) {
+  VEnumManager_resource* lists = database ? database->GetEnumManager() : nullptr;
+  std::vector<VRefPtr<VEnumInfo>> infos;
+  if (lists) lists->CollectEnumInfos(infos);
+  for (const VRefPtr<VEnumInfo>& info : infos) {
+    VString listName;
+    info->GetName(listName);
+    if (listName.EqualToStringRaw(name)) return info->GetID();
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool VSRList::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& outNumber) const {
+  const sLONG id = ChoiceListID(GetDatabase(), GetName());
+  if (id == 0) return false;
+  *outDatabase = GetDatabase();
+  outType = DragType(".private-toolbox-list");
+  outNumber = id;
+  return true;
+}
+
+bool VSRPicture::GetDragInfo(VQzDatabase** outDatabase, VString& outType, sLONG& outNumber) const {
+  VQzPictureManager* manager = GetDatabase() ? GetDatabase()->GetPictureLibrary() : nullptr;
+  VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr;
+  sLONG number = 0;
+  if (!library || !library->FindPictureByName(GetName(), number)) return false;
+  *outDatabase = GetDatabase();
+  outType = DragType(".private-toolbox-picture");
+  outNumber = number;
+  return true;
+}
+
 VSRList::~VSRList() { ReleaseReplaceState(); }
 
 void VSRList::ReleaseReplaceState() {
@@ -264,13 +303,7 @@ bool VSRList::ReplaceInItem(VSRTextInObject& occurrence, const std::vector<sLONG
   if (!fTree) {
     VQzUserLockManager* locks = GetUserLockManager(database);
     fLock = locks ? locks->LockLists(kQzLockFlag_Dialog, engine.GetDialogWindow(), nullptr) : nullptr;
-    std::vector<VRefPtr<VEnumInfo>> infos;
-    lists->CollectEnumInfos(infos);
-    for (const VRefPtr<VEnumInfo>& info : infos) {
-      VString name;
-      info->GetName(name);
-      if (name.EqualToStringRaw(GetName())) fListID = info->GetID();
-    }
+    fListID = ChoiceListID(database, GetName());
     if (fLock && fListID != 0) fTree = VRefPtr<VTree>::Adopt(lists->LoadList(fListID));
     if (!fTree) {
       // Refused, renamed or unreadable: nothing of this list changes in this run.

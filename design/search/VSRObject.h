@@ -172,6 +172,8 @@ class VSRFilter : public VSRNamedObject {
 class VSRPicture : public VSRNamedObject {
  public:
   VSRPicture(VQzDatabase* database, const nexa::VString& name) : VSRNamedObject(kSRKindPicture, database, name, 462) {}
+  // By the picture's number in the library now: none once the name changed.
+  bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
 };
 
 class VSRTextInMenu;
@@ -213,6 +215,7 @@ class VSRList : public VSRNamedObject {
  public:
   VSRList(VQzDatabase* database, const nexa::VString& name);
   ~VSRList() override;
+  bool GetDragInfo(VQzDatabase** outDatabase, nexa::VString& outType, nexa::sLONG& outNumber) const override;
   bool StartReplace(VSREngine& engine) override;
   bool FinishReplace(VSREngine& engine) override;
   // The item at the path replaced in the list loaded (under the lists' lock) for this run; the

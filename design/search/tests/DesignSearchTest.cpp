@@ -23,6 +23,10 @@
 #include "forms/VFilterManager_resource.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTree.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPictureData.h"
+#include "resources/VPictureLibrary.h"
+#include "resources/VQzPictureManager.h"
 #include "resources/VTipsManager.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "resources/CPseudoResContainer.h"
@@ -529,6 +533,33 @@ TEST_F(DesignSearch, AFormsDependenciesAreItsMethodsFormulasInheritedFormAndSubf
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (std::vector<std::string>{"15 Card.bGo 1", "21 Chart draw 1", "3 Base 1", "3 Card 1", "3 Row 1",
                                              "5 Card 1", "5 Compute 1", "5 First 1", "5 Helper 2"}));
+}
+
+// The picture library's names: a picture found by its name is dragged by its number, and no
+// more once its name changed.
+TEST_F(DesignSearch, PicturesAreFoundByNameAndDraggedByTheirNumber) {
+  Open({{"methods/M.txt", "$x:=1"}});
+  VQzPictureManager* manager = Database()->GetPictureLibrary();
+  VPictureLibrary* library = manager ? manager->GetPictureLibrary() : nullptr;
+  ASSERT_TRUE(library);
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(8, 8));
+  gc->FillRect(VRect(0, 0, 8, 8));
+  gc->Flush();
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface()));
+  sLONG number = 0;
+  ASSERT_EQ(library->SetPicture(number, VString("Paris view"), VPicture(data.Get()), 0), VE_OK);
+  auto params = Params(kSROperatorContains, "Paris");
+  params->SetFlag(kSRPictureNames, true);
+  const auto found = Run(params.Get());
+  ASSERT_EQ(Titles(found), std::vector<std::string>{"Paris view"});
+  EXPECT_EQ(found[0]->GetKind(), kSRKindPicture);
+  VQzDatabase* dragged = nullptr;
+  VString type;
+  sLONG id = 0;
+  ASSERT_TRUE(found[0]->GetDragInfo(&dragged, type, id));
+  EXPECT_EQ(id, number);
+  ASSERT_EQ(library->RenamePicture(number, VString("Rome view"), true), VE_OK);
+  EXPECT_FALSE(found[0]->GetDragInfo(&dragged, type, id));
 }
 
 // Tips, choice list items at any depth and filters are searched as texts and replaced each under
