@@ -153,7 +153,11 @@ void VQzMonitorRemoteDelegate::TakeEndedActions(std::vector<QzEndedMonitorAction
 
 bool VQzMonitorRemoteDelegate::FetchOutputBag(sLONG subCommand, sLONG actionID, VValueBag& out) {
   VPtrStream reply;
-  if (!Send(subCommand, actionID, nullptr, reply)) return false;
+  if (!Send(subCommand, actionID, nullptr, reply)) {
+    // Nothing was asked: the action goes again at the next step.
+    if (fLastError == kMonitorConnectionBusy) fActionError = fLastError;
+    return false;
+  }
   if (reply.GetByte() == 0) return false;
   return reply.GetValue(out) == VE_OK;
 }

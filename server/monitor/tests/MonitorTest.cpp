@@ -965,6 +965,14 @@ TEST(MonitorRequests, ABusyConnectionDelaysCommandsWithoutLosingThem) {
   monitor->Step();
   ASSERT_EQ(host.sent.size(), 1u);
   EXPECT_EQ(LongAt(host.sent[0], 0), 5);
+  // An action that fetches what the server answers (the verify log) waits the same way.
+  host.sent.clear();
+  host.busy = 1;
+  EXPECT_EQ(monitor->ExecuteAction(23, 43, nullptr, nullptr), VE_OK);
+  EXPECT_TRUE(host.sent.empty());
+  monitor->Step();
+  ASSERT_EQ(host.sent.size(), 1u);
+  EXPECT_EQ(LongAt(host.sent[0], 0), 22);
   // A viewer that could not register is told before what follows it.
   host.sent.clear();
   host.busy = 1;
