@@ -358,7 +358,7 @@ bool ReadArray(Reader& r, DataArray& a) {
     a.elemSize = int16_t(size);
     a.raw.resize(size_t(int64_t(count) * size));
     if (count > 0) r.Read(a.raw.data(), int64_t(a.raw.size()));
-    if (r.swap())
+    if (r.swap() && size > 0)
       for (size_t at = 0; at + size_t(size) <= a.raw.size(); at += size_t(size)) {
         if (swap16)
           for (int64_t k = 0; k < size; k += 2) Swap16At(a.raw.data() + at + size_t(k));
@@ -390,7 +390,8 @@ bool ReadArray(Reader& r, DataArray& a) {
     case kTypeLongint:
     case kTypeTime: return rawOf(4, false, true);
     default:
-      if (a.elemSize < 0) return r.Fail(kErrZeroRead);
+      // Elements of no size hold nothing to count: such an array is damaged, not empty.
+      if (a.elemSize < 0 || (a.elemSize == 0 && count > 0)) return r.Fail(kErrZeroRead);
       return rawOf(a.elemSize, false, false);
   }
 }
