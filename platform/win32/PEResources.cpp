@@ -318,6 +318,10 @@ bool WritePEResources(std::vector<uint8_t>& file, const PEResourceTable& table, 
     const PESection other = PESectionAt(file, h, s);
     if (s != index && (other.virtualAddress > section.virtualAddress || other.rawPointer > section.rawPointer)) last = false;
   }
+  // Loaders take powers of two up to 64 KB; a wilder one would size the section in gigabytes.
+  const uint32_t alignment = facts.fileAlignment;
+  if (alignment > 0x10000 || (alignment & (alignment - 1)) != 0)
+    return problem = "the image's file alignment is not a power of two up to 64 KB", false;
   std::vector<uint8_t> bytes = PEBuildSection(table, section.virtualAddress);
   const uint32_t rawSize = PEAlign(uint32_t(bytes.size()), facts.fileAlignment);
   const bool fits = rawSize <= section.rawSize;

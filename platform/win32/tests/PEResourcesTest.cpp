@@ -164,6 +164,22 @@ TEST(PEResources, RefusesMalformedFilesUnchanged) {
   }
 }
 
+// The file alignment sizes a grown section: one no loader takes is refused before anything is made.
+TEST(PEResources, AGrowingWriteRefusesAWildFileAlignment) {
+  for (uint32_t alignment : {0x80000000u, 0x300u}) {
+    std::vector<uint8_t> file = PECraftedImage(1, 1, 16);
+    PEPut32(file, PEField(file, 0x3C) + 24 + 36, alignment);
+    PEResourceTable table;
+    std::string problem;
+    ASSERT_TRUE(ReadPEResources(file, table, problem)) << problem;
+    table.types[PEResourceKey::Number(10)][PEResourceKey::Text(u"BIG")][0] = std::vector<uint8_t>(5000, 1);
+    const std::vector<uint8_t> before = file;
+    EXPECT_FALSE(WritePEResources(file, table, problem)) << alignment;
+    EXPECT_NE(problem.find("file alignment"), std::string::npos) << problem;
+    EXPECT_EQ(file, before);
+  }
+}
+
 TEST(PEResources, GrowsTheSectionAndFixesTheHeaders) {
   for (const char* name : {"engine32.exe", "engine64.exe"}) {
     std::vector<uint8_t> file = PEFileBytes(PEFixture(name));
