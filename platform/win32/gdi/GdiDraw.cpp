@@ -167,16 +167,54 @@ void ThinLine(DeviceContext* dc, const Pen* pen, POINT a, POINT b, int& dashOffs
   });
 }
 
+// Only what can show is rasterised: a wide pen far off the target (as a metafile's coordinates
+// may put it) would cost a band for each row of its whole extent. `area` holds the target with a
+// margin, so that the pixels inside the target are the same as without the cut.
+struct StrokeArea {
+  nexa::VRect bounds;
+  bool Misses(const nexa::VRect& piece) const { return !bounds.Overlaps(piece); }
+  void AddOval(nexa::VRegion& out, const nexa::VRect& oval) const {
+    if (!Misses(oval)) out.Union(nexa::VRegion::FromOval(oval));
+  }
+  // A convex outline, cut to the area first (each side of the area in turn).
+  void AddConvex(nexa::VRegion& out, const nexa::VPolygon& shape) const {
+    if (Misses(shape.GetBounds())) return;
+    std::vector<nexa::VPoint> points = shape.GetPoints();
+    const double edges[4] = {bounds.GetLeft(), bounds.GetTop(), bounds.GetRight(), bounds.GetBottom()};
+    for (int side = 0; side < 4 && !points.empty(); ++side) {
+      auto inside = [&](const nexa::VPoint& p) {
+        const double v = side % 2 ? p.GetY() : p.GetX();
+        return side < 2 ? v >= edges[side] : v <= edges[side];
+      };
+      std::vector<nexa::VPoint> kept;
+      for (size_t i = 0; i < points.size(); ++i) {
+        const nexa::VPoint& p = points[i];
+        const nexa::VPoint& q = points[(i + 1) % points.size()];
+        if (inside(p)) kept.push_back(p);
+        if (inside(p) != inside(q)) {
+          const double pv = side % 2 ? p.GetY() : p.GetX(), qv = side % 2 ? q.GetY() : q.GetX();
+          const double t = (edges[side] - pv) / (qv - pv);
+          kept.emplace_back(p.GetX() + t * (q.GetX() - p.GetX()), p.GetY() + t * (q.GetY() - p.GetY()));
+        }
+      }
+      points = std::move(kept);
+    }
+    if (points.size() < 3) return;
+    nexa::VPolygon cut;
+    for (const nexa::VPoint& p : points) cut.AddPoint(p);
+    out.Union(nexa::VRegion::FromPolygon(cut));
+  }
+};
+
 // The pixels a wide pen covers along a segment, with the end caps asked for.
-void WideSegment(nexa::VRegion& out, const Pen* pen, POINT a, POINT b, bool capStart, bool capEnd) {
+void WideSegment(nexa::VRegion& out, const StrokeArea& area, const Pen* pen, POINT a, POINT b, bool capStart,
+                 bool capEnd) {
   const double w = PenWidth(pen), half = w / 2;
   const double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
   double dx = bx - ax, dy = by - ay;
   const double length = std::hypot(dx, dy);
   const UINT cap = pen->style & PS_ENDCAP_MASK;
-  auto disc = [&](double cx, double cy) {
-    out.Union(nexa::VRegion::FromOval(nexa::VRect(cx - half, cy - half, w, w)));
-  };
+  auto disc = [&](double cx, double cy) { area.AddOval(out, nexa::VRect(cx - half, cy - half, w, w)); };
   if (length == 0) {
     if (cap != PS_ENDCAP_FLAT) disc(ax, ay);
     return;
@@ -193,7 +231,7 @@ void WideSegment(nexa::VRegion& out, const Pen* pen, POINT a, POINT b, bool capS
   body.AddPoint(ex + nx, ey + ny);
   body.AddPoint(ex - nx, ey - ny);
   body.AddPoint(sx - nx, sy - ny);
-  out.Union(nexa::VRegion::FromPolygon(body));
+  area.AddConvex(out, body);
   if (cap == PS_ENDCAP_ROUND) {
     if (capStart) disc(ax, ay);
     if (capEnd) disc(bx, by);
@@ -203,11 +241,11 @@ void WideSegment(nexa::VRegion& out, const Pen* pen, POINT a, POINT b, bool capS
 // What fills the outer side of a wide pen's corner at b, between the segments from a and to c:
 // a disc (round), a wedge cut straight across (bevel), or one out to where the outer edges meet
 // (mitre) unless that point lies farther than GDI's limit of ten half-widths.
-void WideJoin(nexa::VRegion& out, const Pen* pen, POINT a, POINT b, POINT c, UINT join) {
+void WideJoin(nexa::VRegion& out, const StrokeArea& area, const Pen* pen, POINT a, POINT b, POINT c, UINT join) {
   const double half = PenWidth(pen) / 2.0;
   if (join == PS_JOIN_ROUND) {
     const double w = PenWidth(pen);
-    out.Union(nexa::VRegion::FromOval(nexa::VRect(b.x + 0.5 - half, b.y + 0.5 - half, w, w)));
+    area.AddOval(out, nexa::VRect(b.x + 0.5 - half, b.y + 0.5 - half, w, w));
     return;
   }
   const bool mitre = join == PS_JOIN_MITER;
@@ -229,7 +267,7 @@ void WideJoin(nexa::VRegion& out, const Pen* pen, POINT a, POINT b, POINT c, UIN
   if (mitre && 1 + dot > 2 / (kMitreLimit * kMitreLimit))
     wedge.AddPoint(px + (n1x + n2x) / (1 + dot), py + (n1y + n2y) / (1 + dot));
   wedge.AddPoint(px + n2x, py + n2y);
-  out.Union(nexa::VRegion::FromPolygon(wedge));
+  area.AddConvex(out, wedge);
 }
 
 // Strokes a polyline (device units) with the DC's pen.
@@ -244,12 +282,14 @@ void StrokePoints(DeviceContext* dc, const std::vector<POINT>& points, bool clos
     return;
   }
   nexa::VRegion covered;
+  StrokeArea area{dc->Drawable().GetBounds()};
+  area.bounds.Inset(-2, -2);
   const UINT join = pen->style & PS_JOIN_MASK;
   for (size_t i = 0; i < segments; ++i) {
     const bool first = i == 0 && !closed, last = i + 1 == segments && !closed;
-    WideSegment(covered, pen, points[i], points[(i + 1) % n], first, last);
+    WideSegment(covered, area, pen, points[i], points[(i + 1) % n], first, last);
   }
-  if (n == 1) WideSegment(covered, pen, points[0], points[0], true, true);
+  if (n == 1) WideSegment(covered, area, pen, points[0], points[0], true, true);
   // Joins between distinct corners: a repeated point (a closed outline that ends where it
   // started) joins its neighbours.
   std::vector<POINT> corners;
@@ -259,7 +299,7 @@ void StrokePoints(DeviceContext* dc, const std::vector<POINT>& points, bool clos
     corners.pop_back();
   const size_t m = corners.size();
   for (size_t i = closed ? 0 : 1; m > 2 && i < (closed ? m : m - 1); ++i)
-    WideJoin(covered, pen, corners[(i + m - 1) % m], corners[i], corners[(i + 1) % m], join);
+    WideJoin(covered, area, pen, corners[(i + m - 1) % m], corners[i], corners[(i + 1) % m], join);
   PaintRegion(dc, covered, PenBrush(pen), dc->state.rop2);
 }
 

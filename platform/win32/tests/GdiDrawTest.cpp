@@ -133,6 +133,27 @@ TEST(GdiDraw, WidePensCenterOnTheOutline) {
   EXPECT_EQ(d.At(12, 12), kWhite);
 }
 
+// A wide stroke reaching far off the surface paints on it what a short one does: only the part
+// that can show is rasterised, and that part is exact.
+TEST(GdiDraw, WideStrokesFarOffTheSurfacePaintTheirVisiblePartAlike) {
+  for (UINT join : {UINT(PS_JOIN_MITER), UINT(PS_JOIN_ROUND), UINT(PS_JOIN_BEVEL)}) {
+    LOGBRUSH lb{BS_SOLID, kBlack, 0};
+    auto draw = [&](Canvas& c, int far) {
+      Selected pen(c.dc, ExtCreatePen(PS_GEOMETRIC | PS_ENDCAP_FLAT | join, 9, &lb, 0, nullptr));
+      const POINT points[] = {{-far, 12}, {20, 12}, {35, 30}, {35, far}};
+      Polyline(c.dc, points, 4);
+    };
+    Canvas near(40, 40), off(40, 40);
+    draw(near, 60);
+    draw(off, 3000000);
+    int differ = 0;
+    for (int y = 0; y < 40; ++y)
+      for (int x = 0; x < 40; ++x) differ += near.At(x, y) != off.At(x, y);
+    EXPECT_EQ(differ, 0) << join;
+    EXPECT_GT(off.Count(kBlack), 200) << join;
+  }
+}
+
 TEST(GdiDraw, LinesLeaveOutTheirLastPixel) {
   Canvas c(20, 20);
   MoveToEx(c.dc, 2, 5, nullptr);
