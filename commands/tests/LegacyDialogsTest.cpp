@@ -211,7 +211,7 @@ namespace {
 
 // What the tool bars' chooser answered, and what its area showed of the check list.
 std::vector<std::string> gBars;
-nexa::sLONG gAreaInk = 0;
+nexa::sLONG gAreaInk = 0, gAreaPaper = 0;
 
 void RunToolbarsChooser(CommandCall& call) {
   std::vector<bool> shown{true, true};
@@ -240,19 +240,23 @@ TEST_F(LegacyDialogs, TheToolBarsChooserShowsItsCheckListInTheFormsAreaAndTakesI
                {"bCancel", {194, 90, 216, 170}, {"cancelled", "Edit shown", "Format shown"}}};
   for (const auto& c : cases) {
     gBars.clear();
-    gAreaInk = 0;
+    gAreaInk = gAreaPaper = 0;
     // The text of the bars' names: dark pixels in the area, right of the boxes.
     actions.push_back([] {
       nexa::VDrawSurface* pixels = nexa::VWindowMgr::Get()->GetFrontWindow().GetBackSurface();
       for (nexa::sLONG y = 32; pixels && y < 60; ++y)
-        for (nexa::sLONG x = 32; x < 120; ++x)
-          if (pixels->GetPixelColor(x, y).GetRed() < 128) ++gAreaInk;
+        for (nexa::sLONG x = 32; x < 120; ++x) {
+          const nexa::uBYTE red = pixels->GetPixelColor(x, y).GetRed();
+          if (red < 128) ++gAreaInk;
+          if (red > 200) ++gAreaPaper;
+        }
     });
     Click(32, 10, 46, 30);  // the first bar's box
     Click(c.rect[0], c.rect[1], c.rect[2], c.rect[3]);
     EXPECT_EQ(db->Run("vFirst:=Milliseconds"), 0) << db->ParseErrors();
     EXPECT_EQ(gBars, c.outcome) << c.button;
     EXPECT_GT(gAreaInk, 20) << "the names are drawn in the area";
+    EXPECT_GT(gAreaPaper, 1000) << "on the list's light ground";
     EXPECT_TRUE(actions.empty()) << c.button << " was clicked";
   }
   toolbox.EndProbe();

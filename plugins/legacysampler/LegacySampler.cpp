@@ -391,12 +391,20 @@ void AreaEvent(QzAreaEventBlock* block) {
   }
 }
 
+// The host's callback as the toolbox's classic entry, which answers a word the host's does not.
+int32_t CallHost(int16_t selector, QzHostCallBlock* block) {
+  if (gHost) gHost(selector, block);
+  return 0;
+}
+
 void Start(const QzInitBlock* init) {
   if (!init) return;
   gHost = init->hostCallback;
   VToolboxInitRecord record;
   record.hostVersion = init->hostVersion;
   record.size = init->size;
+  // The toolbox's dialogs, tasks and bridges reach the host through both of its entries.
+  record.callbackEntry = &CallHost;
   record.entryPoint = init->entryPoint;
   record.index = init->index;
   gStarted = StartLegacyToolbox(record, -2, nullptr, 0) == 0;

@@ -90,8 +90,9 @@ void FillResources(VMemResFile& file) {
   for (size_t i = 0; i < std::size(commands); ++i) com.Long(sLONG(i + 1)).Text(commands[i], 32);
   for (const auto& [number, text] : barCommands) com.Long(number).Text(text, 32);
   com.Put(file, "XCOM", kProfile);
+  // The last button of the main bar opens the tool bars dialog, as the bars' pop-up menus do.
   for (const auto& [id, command, title] : {std::tuple{1, 8, "B"}, std::tuple{2, 9, "I"}, std::tuple{3, 13, "<"},
-                                           std::tuple{4, 14, ">"}}) {
+                                           std::tuple{4, 14, ">"}, std::tuple{15, 33, "T"}}) {
     Record b;
     b.Control(command, 24, 22).Text(title, 32).Word(0).Word(0).Byte(0);
     b.Put(file, "XBUT", sWORD(id));
@@ -116,7 +117,7 @@ void FillResources(VMemResFile& file) {
   text.Put(file, "XTXT", 20);
   constexpr uBYTE kShown = 0x80, kGrip = 0x20;
   PutBar(file, kMainBar, kDockTop, kShown | kGrip, "Main",
-         {{"XBUT", 1}, {"XBUT", 2}, {"XSPC", 0}, {"XCCH", 5}, {"XEDT", 6}, {"XDRP", 7}});
+         {{"XBUT", 1}, {"XBUT", 2}, {"XSPC", 0}, {"XCCH", 5}, {"XEDT", 6}, {"XDRP", 7}, {"XBUT", 15}});
   PutBar(file, kSideBar, kDockLeft, kShown | kGrip, "Align", {{"XBUT", 3}, {"XBUT", 4}});
   PutBar(file, kStatus, kDockBottom, kShown, "", {{"XTXT", 20}});
   Record menus;

@@ -60,6 +60,12 @@ void DrawInto(VWindow* window, VPlugIn* view, VAreaRecord& area, const QzAreaCom
     vuzorere::ClipRect(port->portRect);
   }
   if (dc) win32::DeleteDC(dc);
+  // The update placed the view at the area and drew what the view draws of itself; its frames
+  // are painted with the window, as a window of the toolbox paints them.
+  if (win32::HDC whole = win32::CreateSurfaceDC(surface)) {
+    VWindow::PaintToolboxWindow(window->GetToolboxWindow(), whole, nullptr);
+    win32::DeleteDC(whole);
+  }
   const uint8_t* pixels = surface->GetPixels();
   const sLONG stride = surface->GetStride();
   for (sLONG y = std::max<sLONG>(offscreen.top, 0); y < std::min<sLONG>(offscreen.bottom, height); ++y) {
