@@ -176,6 +176,8 @@ bool Raises(CompiledProcessFrame* frame, sWORD code, bool checking) {
 // A cell made empty of the kind a generated read expects: a Unicode text for text arrays, else
 // the number 0.
 void EmptyElement(const ValueCell* array, ValueCell* out) {
+  // A two-dimensional array's elements are of its rows' kind.
+  if (array->type == VT_ARRAY_2D && ArrayLastStoredElement(array) >= 0) array = RowElement(array, 0);
   if (array->type == VT_ARRAY_UNITEXT || array->type == VT_ARRAY_TEXT) {
     out->type = VT_UNITEXT;
     InitEmptyTextPayload(&out->u.unitext);
@@ -186,11 +188,13 @@ void EmptyElement(const ValueCell* array, ValueCell* out) {
 }
 
 // These answer whether they raised an error.
-bool ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, double index, ValueCell* out, bool checking) {
+// `second`: the column of a two-dimensional array's element (its row `index`), else -1.
+bool ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, double index, ValueCell* out, bool checking,
+                      sLONG second = -1) {
   ClearValueCell(out);
   ValueCell element;
   bool owned = false;
-  const sWORD code = GetArrayElementCell(array, RoundRealToLong(index), -1, &element, &owned, false);
+  const sWORD code = GetArrayElementCell(array, RoundRealToLong(index), second, &element, &owned, false);
   if (code != 0) {
     if (owned) ClearValueCell(&element);
     EmptyElement(array, out);
@@ -219,9 +223,44 @@ bool ReadArrayElement(CompiledProcessFrame* frame, const ValueCell* array, doubl
   return false;
 }
 
-bool WriteArrayElement(CompiledProcessFrame* frame, ValueCell* array, double index, ValueCell* value, bool checking) {
-  const sWORD code = SetArrayElementFromCell(array, RoundRealToLong(index), -1, value, kAssignConvert);
+bool WriteArrayElement(CompiledProcessFrame* frame, ValueCell* array, double index, ValueCell* value, bool checking,
+                       sLONG second = -1) {
+  const sWORD code = SetArrayElementFromCell(array, RoundRealToLong(index), second, value, kAssignConvert);
   return Raises(frame, code, checking);
+}
+
+// The element kind an array command makes: reals, longints, booleans, or texts.
+uint8_t ElementOfArrayCommand(sLONG command) {
+  return command == kArrayCommandReal      ? VT_REAL
+         : command == kArrayCommandLongint ? VT_LONGINT
+         : command == kArrayCommandBoolean ? VT_BOOLEAN
+                                           : VT_UNITEXT;
+}
+
+// Real, Longint, Text or Boolean array of rows and columns, as the array command makes one: the
+// rows kept when the variable has rows of that kind, each sized to the columns.
+bool DeclareTwoDimensionalArray(CompiledProcessFrame* frame, sLONG command, ValueCell* array, double rows,
+                                double columns) {
+  const uint8_t element = ElementOfArrayCommand(command);
+  uint8_t kind = element;
+  ArrayKindForType(&kind, 0);
+  const sLONG size = RoundRealToLong(rows), width = RoundRealToLong(columns);
+  sWORD code = kValueOK;
+  if (size < 0 || width < 0) {
+    code = kErrBadCount;
+  } else {
+    const bool same = array->type == VT_ARRAY_2D && ArrayLastStoredElement(array) >= 0 && RowElement(array, 0)->type == kind;
+    if (!same) {
+      ClearValueCell(array);
+      code = NewTwoDimArrayCell(array, kind, 0);
+    }
+    if (code == kValueOK) code = ResizeArrayCell(array, VT_UNDEFINED, 0, size, false);
+    for (sLONG row = 1; code == kValueOK && row <= size; ++row)
+      code = ResizeArrayCell(RowElement(array, row), element, 0, width, false);
+    if (code != kValueOK && array->type == VT_ARRAY_2D) ResizeArrayCell(array, VT_UNDEFINED, 0, 0, false);
+  }
+  array->marker = 3;
+  return RaiseArrayError(frame, code, kLangErrWrongKind);
 }
 
 // The array commands as the command layer runs them on a variable, here on the cell itself.
@@ -231,10 +270,7 @@ bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* arra
   double* number = static_cast<double*>(first);
   switch (command) {
     case kArrayCommandReal: case kArrayCommandLongint: case kArrayCommandText: case kArrayCommandBoolean: {
-      const uint8_t element = command == kArrayCommandReal      ? VT_REAL
-                              : command == kArrayCommandLongint ? VT_LONGINT
-                              : command == kArrayCommandBoolean ? VT_BOOLEAN
-                                                                : VT_UNITEXT;
+      const uint8_t element = ElementOfArrayCommand(command);
       uint8_t kind = element;
       ArrayKindForType(&kind, 0);
       const sLONG size = RoundRealToLong(*number);
@@ -419,6 +455,15 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       return WriteArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(2), longAt(3) != 0) ? 1 : 0;
     case kMiscArrayCommand:
       return RunArrayCommand(frame, longAt(0), cell(1), operands[2], static_cast<double*>(operands[3])) ? 1 : 0;
+    case kMiscArrayRead2D:
+      return ReadArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(3), longAt(4) != 0,
+                              RoundRealToLong(*static_cast<double*>(operands[2]))) ? 1 : 0;
+    case kMiscArrayWrite2D:
+      return WriteArrayElement(frame, cell(0), *static_cast<double*>(operands[1]), cell(3), longAt(4) != 0,
+                               RoundRealToLong(*static_cast<double*>(operands[2]))) ? 1 : 0;
+    case kMiscArrayDeclare2D:
+      return DeclareTwoDimensionalArray(frame, longAt(0), cell(1), *static_cast<double*>(operands[2]),
+                                        *static_cast<double*>(operands[3])) ? 1 : 0;
     case kMiscClearCell:
       ClearValueCell(cell(0));
       break;

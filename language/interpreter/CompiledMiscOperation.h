@@ -67,6 +67,12 @@ enum ECompiledMiscSelector : nexa::sLONG {
   kMiscNumberText = 2075,          // (double* number, cell result)
   // Two Unicode texts joined as service 7 joins them.
   kMiscJoinTexts = 2076,           // (Unicode text payload a, b, target): target = a followed by b
+  // Two-dimensional arrays: an element (row, column) read or written as kMiscArrayRead and
+  // kMiscArrayWrite do, and the array made of rows of the kind of an array command (219, 221,
+  // 222, 223), as that command makes it when given two sizes.
+  kMiscArrayRead2D = 2077,         // (array cell, double* row, double* column, cell result, sLONG* checking)
+  kMiscArrayWrite2D = 2078,        // (array cell, double* row, double* column, cell value, sLONG* checking)
+  kMiscArrayDeclare2D = 2079,      // (sLONG* command, array cell, double* rows, double* columns)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

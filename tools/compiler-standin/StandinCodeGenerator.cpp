@@ -213,6 +213,19 @@ static inline int qz_aset_bool(void* f, cell* a, double i, int x, i32 checking) 
   c.u.boolean = x != 0;
   return qz_aset_cell(f, a, i, &c, checking);
 }
+/* Two-dimensional arrays: elements by row and column, through the runtime. */
+static inline int qz_aget2(void* f, cell* a, double i, double j, i32 checking, cell* out) {
+  void* ops[5] = {a, &i, &j, out, &checking};
+  return qz_misc(f, 2077, ops);
+}
+static inline int qz_aset2(void* f, cell* a, double i, double j, cell* value, i32 checking) {
+  void* ops[5] = {a, &i, &j, value, &checking};
+  return qz_misc(f, 2078, ops);
+}
+static inline int qz_adeclare2(void* f, i32 command, cell* a, double rows, double columns) {
+  void* ops[4] = {&command, a, &rows, &columns};
+  return qz_misc(f, 2079, ops);
+}
 static inline int qz_acmd(void* f, i32 command, cell* a, void* first, double second) {
   void* ops[4] = {&command, a, first, &second};
   return qz_misc(f, 2072, ops);
@@ -352,6 +365,7 @@ struct GenLocal {
   GenType type = GenType::kNone;
   std::string c;
   bool integral = false;  // declared longint: every value it takes is rounded
+  bool rows = false;      // an array declared with rows and columns: its elements have two indexes
 };
 
 class MethodGenerator {
@@ -397,6 +411,16 @@ class MethodGenerator {
   bool GlobalAssignment();
   // A field of a table (no subtable's) that the declarations name: its table, field and kind.
   bool Field(const StandinToken& t, int32_t* table, int32_t* field, int32_t* kind);
+  // A value as a cell for a service, within a block the caller opened: a text's own cell, or a
+  // number or boolean in a cell `w` of the block.
+  std::string CellOf(const GenValue& value) {
+    if (value.type == GenType::kText) return value.c;
+    if (value.type == GenType::kBoolean)
+      Emit("cell w; w.type = 6; w.marker = 3; w.u.real = 0; w.u.boolean = (u8)((" + value.c + ") != 0);");
+    else
+      Emit("cell w; w.type = 1; w.marker = 3; w.u.real = " + value.c + ";");
+    return "&w";
+  }
   bool Table(const StandinToken& t, int32_t* table);
   bool FieldOperand(size_t& i, GenValue& out);
   bool FieldAssignment();
@@ -430,6 +454,12 @@ class MethodGenerator {
   }
   // A text cell of the method, empty until a statement fills it; its text is let go of when the
   // statement ends (and when the method leaves early).
+  // A cell of the method that a service fills with a value (no text: nothing to let go of).
+  std::string CellTemp() {
+    std::string name = "c" + std::to_string(fTemps++);
+    fDeclarations += "  cell " + name + "; " + name + ".type = 5; " + name + ".marker = 3;\n";
+    return name;
+  }
   std::string TextTemp() {
     std::string name = "c" + std::to_string(fTemps++);
     fDeclarations += "  cell " + name + "; qz_tinit(&" + name + ");\n";
@@ -502,6 +532,7 @@ class MethodGenerator {
   bool ArrayStatement(int command);
   bool ElementOperand(size_t& i, const GenLocal& array, GenValue& out);
   bool ElementAssignment(const GenLocal& array);
+  bool RowElementOperand(size_t& i, const GenLocal& array, const GenValue& row, GenValue& out);
   // From the brace after an array: the index, the assignment, the value, the end of the line.
   bool ElementIndexThenValue(size_t& i, const GenLocal& array, GenValue& index, GenValue& value) {
     if (!GenIsArray(array.type)) return Fail("an index on a variable that is no array");
@@ -633,12 +664,22 @@ bool MethodGenerator::DeclareLocals() {
     const GenType array = GenArrayOfCommand(command);
     const GenType declared = array != GenType::kNone ? array : GenTypeOfDeclaration(command);
     if (declared == GenType::kNone) continue;
-    // An array command declares its first parameter; a declaration each of its parameters.
+    // An array command declares its first parameter (given two sizes, with rows and columns); a
+    // declaration each of its parameters.
+    int sizes = 0, depth = 0;
+    for (size_t k = 3; GenIsArray(declared) && k < line.size(); ++k) {
+      const uint8_t kind = line[k].kind;
+      depth += kind == kGenOpen || kind == kGenOpenBrace ? 1 : kind == kGenClose || kind == kGenCloseBrace ? -1 : 0;
+      sizes += depth == 0 && kind == kGenSeparator ? 1 : 0;
+    }
     for (size_t k = 2; k < (GenIsArray(declared) ? std::min<size_t>(3, line.size()) : line.size()); ++k) {
       if (line[k].kind != kGenLocalVariable) continue;
       GenLocal& local = fLocals[LocalName(line[k])];
       if (local.type != GenType::kNone && local.type != declared)
         return Fail(LocalName(line[k]) + " declared as two kinds");
+      if (local.type != GenType::kNone && local.rows != (sizes == 2))
+        return Fail(LocalName(line[k]) + " declared with rows and without");
+      local.rows = sizes == 2;
       local.type = declared;
       local.integral = local.integral || command == kGenDeclareLongint;
     }
@@ -1116,8 +1157,7 @@ bool MethodGenerator::FieldOperand(size_t& i, GenValue& out) {
     fStatementTexts.push_back(cell);
     out = {type, "&" + cell, true};
   } else {
-    cell = "c" + std::to_string(fTemps++);
-    fDeclarations += "  cell " + cell + "; " + cell + ".type = 5; " + cell + ".marker = 3;\n";
+    cell = CellTemp();
     out = {type, Temp(type == GenType::kBoolean ? "int" : "double")};
     out.wide = kind == kGenFieldLongint || kind == kGenFieldInteger;
   }
@@ -1150,14 +1190,7 @@ bool MethodGenerator::FieldAssignment() {
   if (Typing()) return true;
   Emit("{");
   ++fIndent;
-  std::string cell = value.c;
-  if (value.type == GenType::kNumber) {
-    Emit("cell w; w.type = 1; w.marker = 3; w.u.real = " + value.c + ";");
-    cell = "&w";
-  } else if (value.type == GenType::kBoolean) {
-    Emit("cell w; w.type = 6; w.marker = 3; w.u.real = 0; w.u.boolean = (u8)((" + value.c + ") != 0);");
-    cell = "&w";
-  }
+  const std::string cell = CellOf(value);
   Emit("i32 qt = " + std::to_string(table) + ", qf = " + std::to_string(field) + ";");
   Emit("void* ops[3] = {&qt, &qf, (void*)" + cell + "};");
   EmitRaising("qz_misc(f, 2065, ops)");
@@ -1191,6 +1224,7 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
   ++i;
   if (index.type != GenType::kNumber) return Fail("an index that is not a number");
   if (!GenIsArray(array.type)) return Fail("an index on a variable that is no array");
+  if (array.rows) return RowElementOperand(i, array, index, out);
   if (KindAt(i) == kGenOpenBrace) return Fail("an element of a two-dimensional array");
   if (array.type == GenType::kTextArray) {
     if (!TextsAllowed()) return false;
@@ -1218,10 +1252,69 @@ bool MethodGenerator::ElementOperand(size_t& i, const GenLocal& array, GenValue&
   return true;
 }
 
-// $a{index}:=value.
+// $a{row}{column} of an array with rows: read into a cell of the method where it stands.
+bool MethodGenerator::RowElementOperand(size_t& i, const GenLocal& array, const GenValue& row, GenValue& out) {
+  if (KindAt(i) != kGenOpenBrace) return Fail("a row of a two-dimensional array");
+  ++i;
+  GenValue column;
+  if (!Expression(i, column)) return false;
+  if (KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
+  ++i;
+  if (column.type != GenType::kNumber) return Fail("an index that is not a number");
+  const GenType type = GenElementOf(array.type);
+  if (type == GenType::kText && !TextsAllowed()) return false;
+  if (Typing()) {
+    out = {type, type == GenType::kText ? "&c" : "0", type == GenType::kText};
+    out.integral = array.type == GenType::kLongArray;
+    return true;
+  }
+  std::string cell;
+  if (type == GenType::kText) {
+    cell = TextTemp();
+    fStatementTexts.push_back(cell);
+  } else {
+    cell = CellTemp();
+  }
+  EmitRaising("qz_aget2(f, &" + array.c + ", " + row.c + ", " + column.c + ", " + Checking() + ", &" + cell + ")");
+  if (type == GenType::kText) {
+    Emit("if (" + cell + ".type != 33) qz_tinit(&" + cell + ");");
+    out = {type, "&" + cell, true};
+    return true;
+  }
+  out = {type, Temp(type == GenType::kBoolean ? "int" : "double")};
+  out.integral = array.type == GenType::kLongArray;
+  Emit(out.c + " = " + (type == GenType::kBoolean ? cell + ".type == 6 && " + cell + ".u.boolean != 0"
+                                                   : cell + ".type == 1 ? " + cell + ".u.real : 0.0") + ";");
+  return true;
+}
+
+// $a{index}:=value, or $a{row}{column}:=value for an array with rows.
 bool MethodGenerator::ElementAssignment(const GenLocal& array) {
   size_t i = 1;
   GenValue index, value;
+  if (array.rows) {
+    GenValue column;
+    if (!GenIsArray(array.type)) return Fail("an index on a variable that is no array");
+    ++i;
+    if (!Expression(i, index) || KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
+    ++i;
+    if (KindAt(i) != kGenOpenBrace) return Fail("a row of a two-dimensional array given a value");
+    ++i;
+    if (!Expression(i, column) || KindAt(i) != kGenCloseBrace) return Fail("an index not closed");
+    ++i;
+    if (index.type != GenType::kNumber || column.type != GenType::kNumber) return Fail("an index that is not a number");
+    if (KindAt(i) != kGenAssignment) return Fail("an element of a two-dimensional array in no assignment");
+    ++i;
+    if (!Expression(i, value) || !ExpectEnd(i)) return false;
+    if (value.type != GenElementOf(array.type)) return Fail("an element given a value of another kind");
+    Emit("{");
+    ++fIndent;
+    const std::string cell = CellOf(value);
+    EmitRaising("qz_aset2(f, &" + array.c + ", " + index.c + ", " + column.c + ", (cell*)" + cell + ", " + Checking() + ")");
+    --fIndent;
+    Emit("}");
+    return true;
+  }
   if (!ElementIndexThenValue(i, array, index, value)) return false;
   if (value.type != GenElementOf(array.type)) return Fail("an element given a value of another kind");
   if (value.type == GenType::kText) {
@@ -1252,6 +1345,14 @@ bool MethodGenerator::ArrayStatement(int command) {
   if (!GenIsArray(array.type)) return Fail("an array command on a variable that is no array");
   const std::string target = "&" + array.c, number = std::to_string(command);
   NoteCall();
+  if (array.rows) {
+    // Its rows are made by its declarations alone.
+    if (GenArrayOfCommand(command) != array.type || args.size() != 2) return Fail("rows of an array changed");
+    for (const GenValue& arg : args)
+      if (arg.type != GenType::kNumber) return Fail("an array command given what is not a number");
+    Emit("if (qz_adeclare2(f, " + number + ", " + target + ", " + args[0].c + ", " + args[1].c + ")) " + OnRaise());
+    return true;
+  }
   if (command == kGenAppendToArray) {
     if (args.size() != 1 || args[0].type != GenElementOf(array.type)) return Fail("an element of another kind appended");
     if (args[0].type == GenType::kText) {
@@ -1344,7 +1445,8 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     }
     std::string t = Temp("double");
     NoteCall();
-    Emit(t + " = qz_asize(f, &" + found->second.c + ", " + std::to_string(GenArrayCellType(found->second.type)) +
+    Emit(t + " = qz_asize(f, &" + found->second.c + ", " +
+         std::to_string(found->second.rows ? 13 : GenArrayCellType(found->second.type)) +
          ", &qz_raised);");
     Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
     *out = {GenType::kNumber, t};

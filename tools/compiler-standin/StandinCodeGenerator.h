@@ -3,12 +3,12 @@
 // (StandinNativeBuild compiles it). What is generated so far: numbers and booleans in local
 // variables and parameters, numbers and texts in process and interprocess variables whose kind
 // the typing found, texts in local variables and the result (text constants, `+`, the
-// comparisons and Length), local arrays of reals, longints, texts and booleans, fields of numbers,
-// texts and booleans of the current record read and written, assignments, If, While, Repeat, For
-// and Case of, calls of project methods with parameters and results, and calls of a few commands
-// of values (String, Num, Substring, Uppercase, Lowercase, Position, Alert, Character, Character
-// code, Replace text) and of the commands of records. A method holding anything else is not
-// generated: it runs interpreted.
+// comparisons and Length), local arrays of reals, longints, texts and booleans (of one dimension,
+// or of rows and columns by element), fields of numbers, texts and booleans of the current record
+// read and written, assignments, If, While, Repeat, For and Case of, calls of project methods with
+// parameters and results, and calls of a few commands of values (String, Num, Substring,
+// Uppercase, Lowercase, Position, Alert, Character, Character code, Replace text) and of the
+// commands of records. A method holding anything else is not generated: it runs interpreted.
 //
 // The generated code runs as the runtime's compiled methods do (CompiledCodeHeader.h): it is
 // called through its entry-table slot with the slot, the process frame, the parameter count,

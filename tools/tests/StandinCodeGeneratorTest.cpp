@@ -1098,3 +1098,44 @@ TEST(StandinCodeGenerator, CommandsOfRecordsGetTheirTable) {
     EXPECT_NE(generated.why.find(c.why), std::string::npos) << c.what << ": " << generated.why;
   }
 }
+
+// An array with rows is made by its declarations and read and written by element only: a row as a
+// value, a row changed by an array command, or the variable declared without rows elsewhere keeps
+// the method interpreted.
+TEST(StandinCodeGenerator, AnArrayWithRowsIsUsedByElementOnly) {
+  const std::vector<uint8_t> m = {26, 0, 2, '$', 'm', 0};
+  auto declare = [&](std::vector<uint8_t>& line, bool rows) {
+    GenAppend(line, {1, 0, 219, 0, 4, 0});
+    line.insert(line.end(), m.begin(), m.end());
+    GenAppend(line, {6, 0});
+    GenNumber(line, 2);
+    if (rows) {
+      GenAppend(line, {6, 0});
+      GenNumber(line, 3);
+    }
+    GenAppend(line, {5, 0});
+  };
+  struct {
+    const char* what;
+    std::vector<std::vector<uint8_t>> lines;
+    const char* why;
+  } cases[] = {
+      {"a row as a value", {{}, {13, 0, 0, 0, 7, 0, 1, 0, 11, 0, 4, 0, 26, 0, 2, '$', 'm', 0, 24, 0}}, "a row of"},
+      {"a row changed", {{}, {1, 0, 227, 0, 4, 0, 26, 0, 2, '$', 'm', 0, 6, 0}}, "rows of an array changed"},
+      {"declared without rows too", {{}, {}}, "declared with rows and without"},
+  };
+  for (auto& c : cases) declare(c.lines[0], true);
+  GenNumber(cases[0].lines[1], 1);
+  GenAppend(cases[0].lines[1], {25, 0, 5, 0});
+  GenNumber(cases[1].lines[1], 1);
+  GenAppend(cases[1].lines[1], {5, 0});
+  declare(cases[2].lines[1], false);
+  for (auto& c : cases) {
+    GenTestMethod method;
+    method.tokens = c.lines;
+    StandinTextPool texts;
+    GeneratedMethod generated = GenerateMethodC(method.Lines(), 0, GenTestOwnMethod("Rows"), true, texts);
+    EXPECT_FALSE(generated.ok) << c.what;
+    EXPECT_NE(generated.why.find(c.why), std::string::npos) << c.what << ": " << generated.why;
+  }
+}
