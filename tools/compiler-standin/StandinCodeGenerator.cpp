@@ -332,6 +332,19 @@ constexpr GenCommand kGenCommands[] = {
     {90, "n", GenType::kText},       // Character
     {91, "t", GenType::kNumber, true},     // Character code
     {233, "ttt", GenType::kText},    // Replace text
+    {8, "n", GenType::kNumber},      // Integer part
+    {9, "n", GenType::kNumber},      // Fractional part
+    {17, "n", GenType::kNumber},     // Sine
+    {18, "n", GenType::kNumber},     // Cosine
+    {19, "n", GenType::kNumber},     // Tangent
+    {20, "n", GenType::kNumber},     // Arctangent
+    {21, "n", GenType::kNumber},     // Exponential
+    {22, "n", GenType::kNumber},     // Natural log
+    {94, "nn", GenType::kNumber},    // Round
+    {95, "nn", GenType::kNumber},    // Truncate
+    {98, "nn", GenType::kNumber},    // Modulo
+    {99, "n", GenType::kNumber},     // Absolute value
+    {539, "n", GenType::kNumber},    // Square root
     {47, "|T", GenType::kNone},      // All records
     {50, "|T", GenType::kNone},      // First record
     {51, "|T", GenType::kNone},      // Next record
