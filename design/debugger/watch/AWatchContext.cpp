@@ -6,6 +6,8 @@
 
 #include "design/MethodText.h"
 #include "design/debugger/AStack.h"
+#include "design/debugger/VDebugWindowDelegate.h"
+#include "design/debugger/VDebugger.h"
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
 #include "design/debugger/watch/AWatchList.h"
@@ -364,8 +366,23 @@ bool VWatchViewDelegate::EditCommand(VFormObject_listView*, sLONG command) {
 }
 
 void VWatchViewDelegate::RowDoubleClicked(VFormObject_listView* object, sLONG, sLONG) {
+  if (object != fListView || !fTree) return;
+  if (const sLONG item = fTree->GetRelatedItem(-1, 0); item != -1) {
+    // A row of the global pane goes to the expressions of its debug window.
+    if (fOptions & kWatchWritable) return;
+    AWatchContext ctx(this);
+    VDBLanguageContext_interpreted* interpreted = ctx.GetInterpretedContext();
+    VDebugContext* debug = interpreted ? interpreted->GetDebugContext() : nullptr;
+    auto* window = debug ? dynamic_cast<VDebugWindowDelegate*>(debug->GetShownWindow()) : nullptr;
+    WatchRowDescription info;
+    if (!window || !fTree->GetItemInfo(item, info)) return;
+    AWatchRef ref;
+    WatchFromRowToken(info.token, ref);
+    if (ref) window->AddWatch(*ref.Get());
+    return;
+  }
   // In empty space of a pane that takes expressions: a new row to type one into.
-  if (object != fListView || !fTree || !(fOptions & kWatchWritable) || fTree->GetRelatedItem(-1, 0) != -1) return;
+  if (!(fOptions & kWatchWritable)) return;
   // The keys typed next go to the row's editor: the pane takes the focus from the one that has it.
   if (saisierec* controller = object->GetInputController()) {
     VFormObject* current = GetRecordFormObject(controller->GetCurrentObject());
