@@ -69,6 +69,8 @@ constexpr size_t kType = 0, kLayoutDirty = 1, kFlat = 2, kSizing = 3, kSelection
                  kCategoryCrossing = 388, kTypeOptions = 644;
 // An XY chart's flag: its x values are the categories, each series a curve (type 80 at creation).
 constexpr size_t kXYFromCategoriesAt = 740;
+// An XY chart's point style: 0 no markers, 1 circles, 2 squares, 3 stars.
+constexpr size_t kXYPointStyleAt = 750;
 constexpr size_t kFlatSize = 644, kDeepSize = 938, kHeaderSize = 226, kLegendSize = 64;
 // The seven reals of the header, doubles in memory, extended in the stream.
 constexpr size_t kReals[] = {48, 58, 68, 78, 90, 102, 112};

@@ -25,7 +25,7 @@ constexpr int16_t kLabelFont = kFontApplication, kLabelSize = 9;
 constexpr size_t kPieFirstAngle = 656;
 constexpr size_t kXYScaleMode = 644, kXYAuto = 648, kXYDataMin = 652, kXYDataMax = 662, kXYAxisMin = 672,
                  kXYAxisMax = 682, kXYMinorUnit = 692, kXYMinorStep = 694, kXYMajorUnit = 704, kXYMajorStep = 706,
-                 kXYPixels = 716, kXYPointStyle = 750, kXYConnect = 751,
+                 kXYPixels = 716, kXYConnect = 751,
                  kXYRegression = 752;
 constexpr size_t kLineOptions = 644;  // horizontal, stacked, marker style
 
@@ -967,7 +967,7 @@ void InitTypeOptions(GraphRecord& g, bool xFromCategories) {
         g.rec[kXYScaleMode] = xs && xs->kind == kTypeDate ? kScaleDate : kScaleLinear;
         g.rec[kScaleMode] = ys && ys->kind == kTypeDate ? kScaleDate : kScaleLinear;
       }
-      g.rec[kXYPointStyle] = 1;
+      g.rec[kXYPointStyleAt] = 1;
       break;
     default: break;
   }
@@ -1102,7 +1102,7 @@ std::vector<int16_t> GetTypeOptions(const GraphRecord& g) {
     case kLineChart2: return {o[4], o[5], o[6]};
     case kPieChart: return {g.I16(kPieFirstAngle)};
     case kPolarChart: return {GetAt<int16_t>(o, 0)};
-    case kXYChart: return {g.rec[kXYPointStyle], g.rec[kXYConnect], g.rec[kXYRegression]};
+    case kXYChart: return {g.rec[kXYPointStyleAt], g.rec[kXYConnect], g.rec[kXYRegression]};
     default: return {};
   }
 }
@@ -1158,14 +1158,14 @@ bool SetTypeOptions(GraphRecord& g, const std::vector<int16_t>& v, int* refused)
       if (!v.empty()) SetAt<int16_t>(o, 0, v[0]);
       break;
     case kXYChart: {
-      int16_t point = at(0, g.rec[kXYPointStyle]), connect = at(1, g.rec[kXYConnect]);
+      int16_t point = at(0, g.rec[kXYPointStyleAt]), connect = at(1, g.rec[kXYConnect]);
       take(0, point <= 3);
       take(1, connect <= 2);
       take(2, at(2, -1) <= 1);
       if (point < 0 || point > 3) point = 1;
       if (connect < 0 || connect > 2) connect = 0;
       if (point == 0 && connect == 0) point = 1;
-      g.rec[kXYPointStyle] = uint8_t(point);
+      g.rec[kXYPointStyleAt] = uint8_t(point);
       g.rec[kXYConnect] = uint8_t(connect);
       g.rec[kXYRegression] = at(2, g.rec[kXYRegression]) == 1;
       break;
@@ -2360,7 +2360,7 @@ bool RegressionEnds(const std::vector<double>& xs, const std::vector<double>& ys
 void DrawXY(QDPort& port, const GraphRecord& g, const QDRect& plot, const AxisScale& y) {
   const AxisScale x = GetXScale(g);
   const auto curves = Curves(g);
-  const uint8_t pointStyle = g.rec[kXYPointStyle], connect = g.rec[kXYConnect];
+  const uint8_t pointStyle = g.rec[kXYPointStyleAt], connect = g.rec[kXYConnect];
   const bool regression = g.rec[kXYRegression] != 0;
   const QDRect savedClip = port.GetClip();
   port.ClipRect(QDInsetRect(plot, 1, 1));

@@ -256,12 +256,18 @@ GraphPart GraphPartAtPoint(GraphRecord& g, int32_t h, int32_t v) {
       }
       break;
     }
-    case kAreaChart:
     case kLineChart:
+      // A line's points are data points only where they show markers: flat, with markers on.
+      if (g.rec.size() <= g.BaseSize() + 6 || g.rec[g.BaseSize() + 6] == 0 || g.I16(kDepthH) != 0 || g.I16(kDepthV) != 0)
+        break;
+      [[fallthrough]];
+    case kAreaChart:
     case kLineChart2: found = HitMarker(LinePointsOf(g, plot, y), H, V, part); break;
     case kPieChart: found = HitPie(g, plot, H, V, part); break;
     case kXYChart:
-    case kXYFromCategories: found = HitMarker(XYPointsOf(g, plot, y), H, V, part); break;
+    case kXYFromCategories:
+      if (g.rec[kXYPointStyleAt] != 0) found = HitMarker(XYPointsOf(g, plot, y), H, V, part);
+      break;
     default: break;
   }
   if (!found) return GraphPart{};

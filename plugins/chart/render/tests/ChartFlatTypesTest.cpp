@@ -943,6 +943,11 @@ TEST(ChartElements, LinesAreHitAlongTheirStroke) {
   const int32_t midH = (a.h + b.h) / 2;
   auto at = [&](int32_t h, int32_t v) { return GraphElementAtPoint(*g, h - frame.left, v - frame.top); };
   const int32_t series1 = GraphElement(kSeriesPart, 1);
+  // Without markers a point is no data point for a tip; with them it is.
+  EXPECT_EQ(GraphPartAtPoint(*g, a.h - frame.left, a.v - frame.top).category, 0);
+  g->rec[g->BaseSize() + 6] = 1;
+  EXPECT_EQ(GraphPartAtPoint(*g, a.h - frame.left, a.v - frame.top).category, 1);
+  g->rec[g->BaseSize() + 6] = 0;
   // Drawn two pixels wide from its row down.
   EXPECT_EQ(at(midH, a.v), series1);
   EXPECT_EQ(at(midH, a.v + 2), series1);
@@ -977,6 +982,10 @@ TEST(ChartElements, LinesAreHitAlongTheirStroke) {
   ASSERT_EQ(points[0].size(), 3u);
   const QDPoint p0 = points[0][0].at, p1 = points[0][1].at;
   const int32_t h = (p0.h + p1.h) / 2, v = (p0.v + p1.v) / 2;
+  // Its markers are data points while it shows them.
+  EXPECT_EQ(GraphPartAtPoint(*xy, p1.h - xyFrame.left, p1.v - xyFrame.top).category, 2);
+  xy->rec[graph::kXYPointStyleAt] = 0;
+  EXPECT_EQ(GraphPartAtPoint(*xy, p1.h - xyFrame.left, p1.v - xyFrame.top).category, 0);
   EXPECT_EQ(GraphElementAtPoint(*xy, h - xyFrame.left, v - xyFrame.top), series1);
   xy->rec[751] = 0;
   EXPECT_NE(GraphElementAtPoint(*xy, h - xyFrame.left, v - xyFrame.top), series1);
