@@ -6,7 +6,9 @@
 #include "plugins/chart/commands/ChartTracking.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include "plugins/chart/area/AreaTools.h"
 #include "plugins/chart/area/GraphObjects.h"
@@ -20,6 +22,8 @@
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
+#include "plugins/chart/render/ChartGeometry.h"
+#include "plugins/chart/render/ChartGraphKit.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/render/ChartTips.h"
@@ -474,16 +478,68 @@ bool DraggableInGraph(const GraphRecord& g, int32_t element) {
   return part == kLegendPart || (part == kSeriesPart && g.Type() == kPieChart);
 }
 
-// The selected element of a graph follows a drag from the click; the graph takes the movement
-// when the button is released.
-void TrackGraphPart(ChartArea& area, QDPoint click, ChartObject& o) {
+// The outline of a graph's selected element, in the content's pixels (the graph drawn in r): a
+// legend's frame, a slice's wedge from its centre round its arc.
+std::vector<QDPoint> ElementOutline(const GraphRecord& g, const QDRect& r) {
+  const QDRect frame = FrameOf(g), plot = PlotRectOf(g);
+  auto at = [&](double h, double v) {
+    return QDPoint{vuzorere::QDClamp16(int32_t(std::lround(r.top + v - frame.top))),
+                   vuzorere::QDClamp16(int32_t(std::lround(r.left + h - frame.left)))};
+  };
+  const int32_t selected = GetAt<int32_t>(g.rec.data(), graph::kSelection);
+  const int32_t part = int32_t(uint32_t(selected) >> 16), index = selected & 0xFFFF;
+  if (part == kLegendPart) {
+    const QDRect l = LegendRectOf(g, plot);
+    return {at(l.left, l.top), at(l.right - 1, l.top), at(l.right - 1, l.bottom - 1), at(l.left, l.bottom - 1),
+            at(l.left, l.top)};
+  }
+  const PieShape pie = PieShapeOf(g, plot);
+  if (part != kSeriesPart || index < 1 || size_t(index) > pie.slices.size() || size_t(index) > pie.centres.size())
+    return {};
+  const PieSlice& slice = pie.slices[size_t(index - 1)];
+  const QDPoint c = pie.centres[size_t(index - 1)];
+  const int chords = std::max(20, std::abs(int(slice.arc)) * 48 / 360);
+  std::vector<QDPoint> outline;
+  const bool whole = std::abs(int(slice.arc)) >= 360;
+  if (!whole) outline.push_back(at(c.h, c.v));
+  for (int k = 0; k <= chords; ++k) {
+    const double degrees = pie.first + slice.start + double(slice.arc) * k / chords;
+    const double t = degrees * std::numbers::pi / 180;
+    outline.push_back(at(c.h + pie.radius * std::sin(t), c.v - pie.radius * std::cos(t)));
+  }
+  outline.push_back(outline.front());
+  return outline;
+}
+
+// The selected element of a graph follows a drag from the click, its outline drawn where it would
+// go; the graph takes the movement when the button is released.
+void TrackGraphPart(ChartArea& area, const DrawState& s, QDPoint click, ChartObject& o) {
   Tracker t(area);
   if (!WaitForDrag(t, click)) return;
-  QDPoint last = t.Mouse();
+  const QDRect r = ObjectPixelRect(s, o);
+  auto trace = [&t](const std::vector<QDPoint>& outline) {
+    for (size_t i = 1; i < outline.size(); ++i) t.Line(outline[i - 1], outline[i]);
+  };
+  // Where the element would be after a movement: the move made on a copy.
+  auto outlineAfter = [&](int32_t dh, int32_t dv) {
+    GraphRecord moved = *o.graph;
+    DragGraphSelection(area.document.get(), int16_t(dh), int16_t(dv), moved);
+    return ElementOutline(moved, r);
+  };
+  std::vector<QDPoint> drawn = ElementOutline(*o.graph, r);
+  trace(drawn);
+  QDPoint last = click;
   while (t.Pass(kMaskMouseUp)) {
-    last = t.Mouse();
-    if (t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) break;
+    const bool released = t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down();
+    if (!(t.Mouse() == last)) {
+      last = t.Mouse();
+      trace(drawn);
+      drawn = outlineAfter(std::clamp(last.h - click.h, -32767, 32767), std::clamp(last.v - click.v, -32767, 32767));
+      trace(drawn);
+    }
+    if (released) break;
   }
+  trace(drawn);
   const int32_t dh = std::clamp(last.h - click.h, -32767, 32767), dv = std::clamp(last.v - click.v, -32767, 32767);
   if (!DragGraphSelection(area.document.get(), int16_t(dh), int16_t(dv), *o.graph)) return;
   EndUndo(area.edit);
@@ -504,7 +560,7 @@ void ClickInGraph(ChartArea& area, const DrawState& s, QDPoint pt, bool command,
                QDPoint{vuzorere::QDClamp16(pt.v - r.top), vuzorere::QDClamp16(pt.h - r.left)}, g);
   const int32_t selected = GetAt<int32_t>(g.rec.data(), graph::kSelection);
   if (element != 0 && element == selected && DraggableInGraph(g, element)) {
-    TrackGraphPart(area, pt, o);
+    TrackGraphPart(area, s, pt, o);
     return;
   }
   if (command) {

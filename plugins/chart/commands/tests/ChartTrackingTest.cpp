@@ -31,6 +31,7 @@ struct ScriptedMouse {
   Step last{0, 0, false};
   uint32_t ticks = 1000;
   int passes = 0, shown = 0, cursors = 0;
+  std::vector<uint32_t> firstShown, lastShown;  // the pixels the first and the last pass showed
 
   void Answer(int16_t selector, QzHostCallBlock* b) {
     if (selector == QZ_HOST_SET_CURSOR) {
@@ -54,7 +55,12 @@ struct ScriptedMouse {
       return;
     }
     ++passes;
-    if (p->pixels) ++shown;
+    if (p->pixels) {
+      ++shown;
+      const QzAreaOffscreen& o = *p->pixels;
+      lastShown.assign(o.pixels, o.pixels + size_t(o.rowPixels) * size_t(o.height));
+      if (firstShown.empty()) firstShown = lastShown;
+    }
     if (!steps.empty()) {
       last = steps.front();
       steps.pop_front();
@@ -208,8 +214,12 @@ TEST_F(ChartTracking, APressInASelectedPieSelectsAndPullsItsSlices) {
   EXPECT_EQ(selected(), GraphElement(kSeriesPart, 2));
   EXPECT_EQ(o->Bounds(), bounds);
   EXPECT_EQ(explosion(1), 0);
+  fMouse.firstShown.clear();
   drag(1, 30, QZ_AREA_MOD_CONTROL);
   EXPECT_GT(explosion(1), 0);
+  // The slice's outline followed the mouse: the last pass showed it elsewhere than the first.
+  ASSERT_FALSE(fMouse.lastShown.empty());
+  EXPECT_NE(fMouse.firstShown, fMouse.lastShown);
   EXPECT_EQ(explosion(0), 0);
   EXPECT_EQ(o->Bounds(), bounds);
   EXPECT_TRUE(fArea->modified);
