@@ -1615,6 +1615,8 @@ TEST(ChartFlatTypes, OptionValuesATypeCannotTakeAreRefused) {
       {"column stacking 3", kColumnChart, {-1, 3, -1, -1}, 1},
       {"negative values leave their options", kColumnChart, {-1, -1, -1, -1}, 0},
       {"area proportional", kAreaChart, {-1, 2}, 0},
+      {"picture fit 3 and alignment 5", kPictureChart, {-1, -1, -1, -1, 5, -1, 3, -1}, 2},
+      {"picture fits and alignments 0 to 2", kPictureChart, {-1, -1, -1, -1, 2, 0, 1, 2}, 0},
       {"first slice at 360", kPieChart, {360}, 1},
       {"XY point style 4", kXYChart, {4, -1, -1}, 1},
       {"XY regression 2", kXYChart, {-1, -1, 2}, 1},
