@@ -17,6 +17,8 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 #include "security/VSecurityManager.h"
+#include "platform/fundus/VValueBag.h"
+#include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
 
 using namespace nexa;
@@ -24,6 +26,7 @@ using namespace nexa;
 namespace {
 
 constexpr OsType kVfFormType = 0x464F515A;  // 'FOQZ'
+constexpr OsType kVfMenuBarType = MakeOsType('B', 'A', 'Q', 'Z');
 constexpr sLONG kVfSecurityStepList = 8010, kVfSecurityStepIndex = 6;
 constexpr sLONG kVfMenuList = 8013, kVfMenuBadAction = 1;
 constexpr sLONG kVfSecurityMessages = 8020;
@@ -116,14 +119,17 @@ void VPseudoResourceVerifyAndFixManager::VerifySecurity() {
   EndStep();
 }
 
-void VPseudoResourceVerifyAndFixManager::CheckMenuActions(VTreeMenu& menu, const VString& menuName) {
+sLONG VPseudoResourceVerifyAndFixManager::CheckMenuActions(VTreeMenu& menu, const VString& menuName) {
+  sLONG found = 0;
   for (sLONG position = 1; position <= menu.GetItemCount(); ++position) {
     VTreeMenuItem* item = menu.GetMenuItemAt(position);
     if (!item || item->GetStandardAction() <= kVfLastStandardAction) continue;
     const VString text = item->IsSeparator() ? VString("Separator") : item->GetText();
-    if (fLog) fLog->WriteLogMessage(kVfMenuList, kVfMenuBadAction, menuName, text);
+    Report(false, kVfMenuList, kVfMenuBadAction, menuName, text);
     if (fRepair) item->SetStandardAction(0);
+    ++found;
   }
+  return found;
 }
 
 // --- the code of the design ---
@@ -194,6 +200,11 @@ void VPseudoResourceVerifyAndFixManager::RunChecks() {
     EndStep();
   }
   if (!Cancelled()) VerifySecurity();
+  if (!Cancelled()) {
+    BeginLocalizedStep(kVfStepList, 10);
+    CheckMenuBars();
+    EndStep();
+  }
   if (!Cancelled()) {
     BeginLocalizedStep(kVfStepList, 7);
     CheckOrphanMethods();
@@ -408,5 +419,26 @@ void VPseudoResourceVerifyAndFixManager::CheckOrphanMethods() {
       name.AppendUniChar('_').AppendLong(n);
     }
     if (list->AddMethod(id, name)) RegisterCodeId(id, name);
+  }
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckMenuBars() {
+  VMenuList* menus = fDatabase->GetMenuList();
+  CPseudoResContainer* structure = StructureOf(fDatabase);
+  if (!menus) return;
+  std::vector<VTreeMenu*> bars;
+  menus->ListMenuBars(bars);
+  for (VTreeMenu* bar : bars) {
+    const VString name = bar->GetDistantName();
+    // A bar that only lives in memory (the default one) has nothing stored to repair.
+    if (CheckMenuActions(*bar, name) > 0 && fRepair && structure && !structure->IsReadOnly() && bar->GetResourceId() != 0) {
+      VValueBag bag;
+      bar->SaveToBag(bag);
+      const std::vector<uint8_t> bytes = MenuBagToBytes(bag);
+      if (!bytes.empty())
+        structure->WriteResource(kVfMenuBarType, bar->GetResourceId(), bytes.data(), bytes.size(),
+                                 name.IsEmpty() ? nullptr : &name);
+    }
+    bar->Release();  // listed retained
   }
 }

@@ -44,8 +44,8 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   // The users and groups checked into the log; repaired (and saved) in repair mode.
   void VerifySecurity();
   // Items whose standard action is not one there is (above 40) are logged with the menu's name
-  // and the item's text; repairing sets their action to 0.
-  void CheckMenuActions(VTreeMenu& menu, const nexa::VString& menuName);
+  // and the item's text; repairing sets their action to 0. How many there were.
+  nexa::sLONG CheckMenuActions(VTreeMenu& menu, const nexa::VString& menuName);
 
   // The code of the design checked, only reported (Verify) or fixed as well (Repair): the database
   // methods, the triggers, the project methods, the methods of forms and of their objects, then
@@ -76,6 +76,8 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   void CheckProjectMethods();
   void CheckFormsOf(VDBQzTableProxy* table, const nexa::VString& listOwner);
   void CheckOrphanMethods();
+  // The database's menu bars; a repaired bar is stored whole.
+  void CheckMenuBars();
   bool Cancelled() const;
   void Report(bool warning, nexa::sLONG list, nexa::sLONG index, const nexa::VString& name,
               const nexa::VString& name2 = nexa::VString());

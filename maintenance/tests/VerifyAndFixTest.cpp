@@ -14,9 +14,11 @@
 #include "design/VMethodList.h"
 #include "language/interpreter/VQzTokens.h"
 #include "maintenance/VPseudoResourceVerifyAndFixManager.h"
+#include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
 
 using namespace nexa;
@@ -154,4 +156,52 @@ TEST(VerifyAndFix, SharedAndOrphanCodeIsReportedThenRepaired) {
   // Repaired: nothing is left to report.
   fixer.Verify();
   EXPECT_EQ(fixer.GetReportedMessages(), Messages{});
+}
+
+// A menu item whose standard action is none there is: reported by a verification, reset by the
+// repair, which stores the bar.
+TEST(VerifyAndFix, AMenuItemsUnknownActionIsReportedThenResetAndStored) {
+  InstallMenuServices();
+  DatabaseCommandRunner db(R"(<base name="Fix" uuid="5A1E0C0DE0000000000000000000F1FA"><table name="T">
+    <field name="a" type="10" limiting_length="10"/></table></base>)",
+                           {{"methods/First.txt", "$x:=1"},
+                            {"menus/Main.json", R"({"number": 1, "menus": [{"title": "File", "items": [
+                               {"text": "Run", "method": "First"}]}]})"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  std::vector<VTreeMenu*> bars;
+  database->GetMenuList()->ListMenuBars(bars);
+  ASSERT_EQ(bars.size(), 1u);
+  VRefPtr<VTreeMenu> bar = VRefPtr<VTreeMenu>::Adopt(bars[0]);
+  bar->GetMenuItemAt(1)->SetStandardAction(41);
+  CPseudoResContainer* structure = database->GetPseudoResourceManager()->GetMainContainer();
+  auto store = [&] {  // the bar as a designer stored it
+    VValueBag bag;
+    bar->SaveToBag(bag);
+    const std::vector<uint8_t> bytes = MenuBagToBytes(bag);
+    return structure->WriteResource(MakeOsType('B', 'A', 'Q', 'Z'), bar->GetResourceId(), bytes.data(), bytes.size());
+  };
+  ASSERT_EQ(store(), 0);
+  auto storedAction = [&] {
+    VMenuList stored(*database);
+    stored.LoadFrom(*structure);
+    std::vector<VTreeMenu*> again;
+    stored.ListMenuBars(again);
+    sLONG action = -1;
+    for (VTreeMenu* menu : again) {
+      if (action < 0) action = menu->GetMenuItemAt(1)->GetStandardAction();
+      menu->Release();
+    }
+    return action;
+  };
+  ASSERT_EQ(storedAction(), 41);
+  VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
+  fixer.Verify();
+  using Messages = std::vector<std::pair<sLONG, sLONG>>;
+  EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8013, 1}}));
+  EXPECT_EQ(bar->GetMenuItemAt(1)->GetStandardAction(), 41);
+  EXPECT_EQ(storedAction(), 41);
+  fixer.Repair();
+  EXPECT_EQ(bar->GetMenuItemAt(1)->GetStandardAction(), 0);
+  EXPECT_EQ(storedAction(), 0);
 }
