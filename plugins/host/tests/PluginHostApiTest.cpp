@@ -7,6 +7,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VDBTableContext.h"
@@ -881,7 +883,10 @@ class StepDialogs final : public IQzPluginDialogService {
   void BeginUpdate(int32_t) override {}
   void EndUpdate(int32_t) override {}
   bool GetDropInfo(int32_t, bool&, VString&, VString&) override { return false; }
-  void InstallAreaProc(int32_t, const VString&, QzDialogAreaProc) override {}
+  void InstallAreaProc(int32_t, const VString& area, QzDialogAreaProc) override { areas.push_back("plug-in " + area.ToUTF8()); }
+  void DeclareLegacyArea(int32_t, const VString& area, LegacyAreaProc) override { areas.push_back("legacy " + area.ToUTF8()); }
+  int32_t GetAreaEventDialog() override { return 7; }
+  std::vector<std::string> areas;
   void Alert(const VString&) override {}
   bool Confirm(const VString&) override { return false; }
   bool EditFormula(VString&) override { return false; }
@@ -908,6 +913,40 @@ TEST_F(PluginHostApi, TheModalStepAnswersAcceptedAtOffsetEightAndFinishedAtNine)
     EXPECT_EQ(raw[9], c.byte9) << c.finished << c.cancelled;
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(step.name + 1), step.name[0]), "bOK");
   }
+  SetPluginDialogService(previous);
+}
+
+void NoAreaProc(int32_t, int32_t, const int16_t*, QzAreaEvent*) {}
+void NoLegacyArea(int32_t*, const uint8_t*, void*, int16_t) {}
+
+// A plug-in's area procedure and a legacy dialog's area function come in different fields and are
+// never taken for each other; a legacy area without a name is refused. The window's dialog of an
+// area event is the one whose area is being served.
+TEST_F(PluginHostApi, AreaDeclarationsOfPlugInsAndOfLegacyDialogsStayApart) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  QzHostCallBlock plugin{};
+  plugin.long1 = 1;
+  plugin.name[0] = 5;
+  std::memcpy(plugin.name + 1, "vArea", 5);
+  plugin.handle = reinterpret_cast<void*>(&NoAreaProc);
+  PluginHostCallback(-221, &plugin);
+  QzHostCallBlock legacy{};
+  legacy.long1 = 1;
+  legacy.string[0] = 10;
+  std::memcpy(legacy.string + 1, "vCheckList", 10);
+  legacy.textHandle = reinterpret_cast<void*>(&NoLegacyArea);
+  PluginHostCallback(-221, &legacy);
+  EXPECT_EQ(legacy.error, 0);
+  QzHostCallBlock unnamed{};
+  unnamed.long1 = 1;
+  unnamed.textHandle = reinterpret_cast<void*>(&NoLegacyArea);
+  PluginHostCallback(-221, &unnamed);
+  EXPECT_NE(unnamed.error, 0);
+  EXPECT_EQ(dialogs.areas, (std::vector<std::string>{"plug-in vArea", "legacy vCheckList"}));
+  QzHostCallBlock port{};
+  PluginHostCallback(-261, &port);
+  EXPECT_EQ(port.long1, 7);
   SetPluginDialogService(previous);
 }
 
