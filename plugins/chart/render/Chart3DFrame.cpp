@@ -42,7 +42,7 @@ bool Port3D::ApplyFill(const uint8_t* fill, QDPattern& pattern) {
 bool Port3D::ApplyLine(const uint8_t* line) {
   if (!line || line[0] == 0) return false;
   port.PenNormal();
-  int w = std::max(1, (std::abs(int(GetAt<int16_t>(line, 14))) + 512) >> 10);
+  int w = LinePixels(line);
   if (hit) {
     port.RGBForeColor(kColorBlack);
     w = std::max(w, 3);
@@ -199,7 +199,7 @@ void GridPen3D(Port3D& port, const uint8_t* line, bool across) {
     port.port.PenNormal();
     port.port.RGBForeColor(kColorBlack);
   }
-  int w = std::max(1, (std::abs(int(GetAt<int16_t>(line, 14))) + 512) >> 10);
+  int w = LinePixels(line);
   w = std::min(port.hit ? std::max(w, 3) : w, 100);
   across ? port.port.PenSize(int16_t(w), 1) : port.port.PenSize(1, int16_t(w));
 }

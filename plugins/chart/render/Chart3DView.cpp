@@ -254,7 +254,7 @@ QDRect PlaceLegend3D(GraphRecord& g, const QDRect& around) {
 
 int32_t HalfLine(const uint8_t* line) {
   if (line[0] == 0) return 1;
-  const int32_t w = std::max(1, (std::abs(int(GetAt<int16_t>(line, 14))) + 512) >> 10);
+  const int32_t w = LinePixels(line);
   return w > 2 ? ((w - 1) >> 1) + 1 : 1;
 }
 

@@ -21,6 +21,9 @@ vuzorere::QDColor SeriesColor(const GraphRecord& g, size_t i);
 // The pattern of pen or fill attributes (kind 1: solid, its shade choosing black or white; kind 2:
 // the 8 x 8 pattern stored in them).
 vuzorere::QDPattern StylePattern(const uint8_t* attributes);
+// The pixels a line style draws, flat or in 3D: (|width| + 256) >> 10, at least 1; a negative
+// width draws 1.
+int LinePixels(const uint8_t* line);
 void SetLabelFont(vuzorere::QDPort& port);
 // A record's text style (font, size, face, colour; null for none) over the label font: a font or
 // size of 0 keeps the label font's.

@@ -421,12 +421,6 @@ bool SameLineStyle(const uint8_t* a, const uint8_t* b) {
   return std::memcmp(a, b, kPenSize) == 0;
 }
 
-// The pixels a line style draws: (|width| + 256) >> 10, at least 1; a negative width draws 1.
-int LinePixels(const uint8_t* line) {
-  const int w = GetAt<int16_t>(line, 14);
-  return w < 0 ? 1 : std::clamp((w + 256) >> 10, 1, 64);
-}
-
 // A line style's colour and pattern on a normal pen.
 void ApplyLineLook(QDPort& port, const uint8_t* line) {
   port.PenNormal();
@@ -2596,6 +2590,11 @@ QDRect AxisLabelRectOf(const GraphRecord& g, int which, const QDRect& plot) {
   if (r.IsEmpty() || g.rec[at - 18] == 0) return {};
   return QDRect{QDClamp16(plot.top + r.top), QDClamp16(plot.left + r.left), QDClamp16(plot.top + r.bottom),
                 QDClamp16(plot.left + r.right)};
+}
+
+int LinePixels(const uint8_t* line) {
+  const int w = GetAt<int16_t>(line, 14);
+  return w < 0 ? 1 : std::clamp((w + 256) >> 10, 1, 64);
 }
 
 QDPattern StylePattern(const uint8_t* attributes) {
