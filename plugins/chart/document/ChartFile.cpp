@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <cstdio>
@@ -474,20 +475,6 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
   }
   ReadItems(r, g->fills, SwapFillAttributes);
   ReadItems(r, g->pens, SwapPenAttributes);
-  if (g->Type() == 103 && GetAt<int32_t>(rec, kOptionsVersion) == 0) {
-    // A surface saved before it kept three styles per series: its front face takes the styles
-    // of the strips.
-    const size_t n = g->fills.size();
-    if (n > 0 && n == g->pens.size() && 3 * n <= 32767) {
-      g->fills.resize(3 * n);
-      g->pens.resize(3 * n);
-      for (size_t i = 0; i < n; ++i) {
-        g->fills[2 * n + i] = g->fills[i];
-        g->pens[2 * n + i] = g->pens[i];
-      }
-    }
-    SetAt<int32_t>(rec, kOptionsVersion, 2);
-  }
   const int32_t series = r.Count(r.I16(), 2 + 4 + 8);
   g->series.resize(size_t(series));
   for (SeriesEntry& s : g->series) {
@@ -556,6 +543,22 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
   }
   const Block options = r.ReadBlock();
   if (r.error()) return false;
+  if (g->Type() == 103 && GetAt<int32_t>(g->rec.data(), kOptionsVersion) == 0) {
+    // A surface saved before it kept three styles per series: its front faces (the third set)
+    // take the styles of the strips. The sets number the series the styles were made for, which
+    // the deep part gives; their entries may be fewer or more.
+    const int16_t n = g->I16(708);
+    const size_t each = size_t(std::max<int16_t>(n, 0));
+    if (n > 0 && 3 * each <= 32767 && g->fills.size() >= each && g->pens.size() >= each) {
+      if (g->fills.size() < 3 * each) g->fills.resize(3 * each);
+      if (g->pens.size() < 3 * each) g->pens.resize(3 * each);
+      for (size_t i = 0; i < each; ++i) {
+        g->fills[2 * each + i] = g->fills[i];
+        g->pens[2 * each + i] = g->pens[i];
+      }
+    }
+    SetAt<int32_t>(g->rec.data(), kOptionsVersion, 2);
+  }
   const size_t optionSize = TypeOptionsSize(g->Type());
   g->rec.resize(g->BaseSize() + optionSize, 0);
   if (options.present && optionSize) {

@@ -505,19 +505,37 @@ TEST(ChartFile, ThreeDimensionalOptionsKeepTheirBytes) {
 }
 
 TEST(ChartFile, AnOlderSurfaceTakesItsFrontFaceStylesFromItsStrips) {
+  // Two series whose styles were kept in two sets (strips, end faces): four entries each.
   ChartDocument d = std::move(*ChartDocument::New());
   auto o = NewChartObject(kGraph);
   o->graph = SampleGraph(103);
-  o->graph->rec.resize(graph::kDeepSize + 2, 0);
-  SetAt<int32_t>(o->graph->rec.data(), graph::kOptionsVersion, 0);
-  const auto strip = o->graph->fills[0];
+  GraphRecord& saved = *o->graph;
+  saved.rec.resize(graph::kDeepSize + 2, 0);
+  SetAt<int32_t>(saved.rec.data(), graph::kOptionsVersion, 0);
+  saved.SetI16(708, 2);
+  saved.fills.resize(4, saved.fills[0]);
+  saved.pens.resize(4, saved.pens[0]);
+  for (uint8_t i = 0; i < 4; ++i) {
+    saved.fills[i][2] = uint8_t(0x10 * i);
+    saved.pens[i][2] = uint8_t(0x10 * i);
+  }
+  const auto fills = saved.fills;
+  const auto pens = saved.pens;
   d.objects.push_back(std::move(o));
   const Bytes stream = WriteChartStream(d);
   ChartDocument back;
   ASSERT_EQ(ReadChartStream(stream.data(), stream.size(), back), 0);
   const GraphRecord& g = *back.objects[0]->graph;
-  ASSERT_EQ(g.fills.size(), 3u);
-  EXPECT_EQ(g.fills[2], strip);
-  EXPECT_EQ(g.pens.size(), 3u);
+  // Three sets of the two series: the old two kept, the front faces those of the strips.
+  ASSERT_EQ(g.fills.size(), 6u);
+  ASSERT_EQ(g.pens.size(), 6u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(g.fills[i], fills[i]) << i;
+    EXPECT_EQ(g.pens[i], pens[i]) << i;
+  }
+  EXPECT_EQ(g.fills[4], fills[0]);
+  EXPECT_EQ(g.fills[5], fills[1]);
+  EXPECT_EQ(g.pens[4], pens[0]);
+  EXPECT_EQ(g.pens[5], pens[1]);
   EXPECT_EQ(GetAt<int32_t>(g.rec.data(), graph::kOptionsVersion), 2);
 }
