@@ -88,6 +88,9 @@ struct GraphRecord {
   std::vector<Block> partBlocks;  // texts of labels and titles: 7 (flat) or 9 (three-dimensional)
   Bytes slices;                   // a pie's slice table (i16 count, 8-byte entries)
   std::vector<Block> seriesPictures;  // a picture chart's picture per series (absent: none)
+  // The older styles of a 3D restyle that reached several face sets, beyond the first (which the
+  // record's undo field holds). Not stored: a graph read back undoes with the first alone.
+  std::vector<Bytes> undoFaceStyles;
 
   uint8_t Type() const { return rec[graph::kType]; }
   bool IsFlat() const { return rec[graph::kFlat] != 0; }

@@ -367,6 +367,9 @@ void SaveStyleUndo3D(GraphRecord& g, const Part3D& p, Style3D kind, int16_t flag
   g.SetI16(kUndoIndex, int16_t(std::min<int32_t>(p.index, 32767)));
   std::memset(g.rec.data() + kUndoValue, 0, 16);
   std::memcpy(g.rec.data() + kUndoValue, styles[0], StyleSize(kind));
+  // Face code 0 writes every face set: each keeps its own old style, the record only the first.
+  g.undoFaceStyles.clear();
+  for (size_t i = 1; i < styles.size(); ++i) g.undoFaceStyles.emplace_back(styles[i], styles[i] + StyleSize(kind));
 }
 
 bool Undo3D(GraphRecord& g) {
@@ -383,11 +386,24 @@ bool Undo3D(GraphRecord& g) {
   const auto styles = StylesOf3D(g, p, style);
   if (styles.empty()) return false;
   const size_t size = StyleSize(style);
-  // The current style becomes the undo, so that a second undo redoes.
+  // The saved face sets beyond the first, when they are those of these styles; else (a graph read
+  // back) every set takes the first.
+  std::vector<Bytes>& others = g.undoFaceStyles;
+  const bool eachSet = others.size() + 1 == styles.size() &&
+                       std::all_of(others.begin(), others.end(), [&](const Bytes& b) { return b.size() == size; });
+  if (!eachSet) others.clear();
+  // The current styles become the undo, so that a second undo redoes.
   uint8_t current[16] = {};
   std::memcpy(current, styles[0], size);
-  for (uint8_t* s : styles) std::memcpy(s, saved, size);
+  std::memcpy(styles[0], saved, size);
   std::memcpy(saved, current, size);
+  for (size_t i = 1; i < styles.size(); ++i) {
+    if (!eachSet) {
+      std::memcpy(styles[i], styles[0], size);
+      continue;
+    }
+    std::swap_ranges(styles[i], styles[i] + size, others[i - 1].data());
+  }
   if (style == Style3D::kFill && p.part == 8)
     for (size_t i = 0; i < g.legendItems.size() && i < g.fills.size(); ++i) g.legendItems[i].fill = g.fills[i];
   return true;
@@ -396,6 +412,7 @@ bool Undo3D(GraphRecord& g) {
 void MoveLegend3D(GraphRecord& g, int16_t dh, int16_t dv) {
   if (dh == 0 && dv == 0) return;
   g.SetI16(kUndoKind, 5);
+  g.undoFaceStyles.clear();
   std::memcpy(g.rec.data() + kUndoValue, g.rec.data() + 230, 10);
   g.rec[230] = g.rec[231] = 0;
   for (size_t i = 0; i < 4; ++i) {

@@ -414,6 +414,24 @@ TEST(Chart3DHits, UndoOfStylesAndOfALegendMove) {
   EXPECT_EQ(g->I16(232), top + 5);
 }
 
+TEST(Chart3DHits, UndoOfARestyleOfEveryFaceSetGivesEachSetItsOwnStyle) {
+  auto g = Graph3D(100, {{1, 2}, {3, 4}});
+  ASSERT_TRUE(g);
+  const int32_t n = g->SeriesCount();
+  // Series 1's front, side and top faces in three colours.
+  for (int32_t set = 0; set < 3; ++set) SetAt<uint32_t>(g->fills[size_t(set * n)].data(), 2, 0x10203000u * uint32_t(set + 1));
+  const auto restyled = ElementStyles3D(*g, 8, 100, 1, true);  // face code 0: every set
+  ASSERT_EQ(restyled.size(), 3u);
+  for (uint8_t* f : restyled) SetAt<uint32_t>(f, 2, 0xABCDEF00u);
+  EXPECT_TRUE(UndoGraphChange(*g));
+  for (int32_t set = 0; set < 3; ++set)
+    EXPECT_EQ(GetAt<uint32_t>(g->fills[size_t(set * n)].data(), 2), 0x10203000u * uint32_t(set + 1)) << set;
+  EXPECT_TRUE(UndoGraphChange(*g));  // redone
+  for (int32_t set = 0; set < 3; ++set) EXPECT_EQ(GetAt<uint32_t>(g->fills[size_t(set * n)].data(), 2), 0xABCDEF00u) << set;
+  EXPECT_TRUE(UndoGraphChange(*g));
+  EXPECT_EQ(GetAt<uint32_t>(g->fills[size_t(2 * n)].data(), 2), 0x30609000u);
+}
+
 TEST(Chart3DHits, AHiddenLegendPlacedByHandComesBackWhereItWas) {
   auto g = Graph3D(100, {{1, 2}});
   ASSERT_TRUE(g);
