@@ -16,7 +16,6 @@
 #include "maintenance/VerifyDataTools.h"
 #include "network/server/VQzServer.h"
 #include "network/server/VQzServerShutdown.h"
-#include "network/server/VQzServerUser.h"
 #include "network/server/VRequestLogger.h"
 #include "platform/storex/CDBQzManager.h"
 #include "platform/components/VHTTPServer.h"
@@ -89,11 +88,10 @@ class ServerMonitorMaintenance : public VQzMonitorLocalDelegate::Maintenance {
     VString requester;
     server->GetShutdown().GetRequester().GetString(requester);
     if (requester != asking) return kRefused;
-    std::vector<VRefPtr<VQzServerUser>> clients = server->RetainClients();
-    if (clients.size() != 1) return kRefused;
-    VString only;
-    clients[0]->GetUUID().GetString(only);
-    return only == asking ? VE_OK : kRefused;
+    // Its program's own helper connections stay to the end; they are no other session.
+    VUUID user;
+    user.FromString(asking);
+    return server->IsOnlyClientProgram(user) ? VE_OK : kRefused;
   }
 
   VError Restart(const VString& message, sLONG timeoutSeconds) override {

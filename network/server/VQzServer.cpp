@@ -308,6 +308,21 @@ VRefPtr<VQzServerUser> VQzServer::RetainClientOfTask(sLONG taskID) const {
   return nullptr;
 }
 
+bool VQzServer::IsOnlyClientProgram(const VUUID& user) const {
+  if (user.IsNull()) return false;
+  std::vector<VRefPtr<VQzServerUser>> clients = RetainClients();
+  auto asking = std::find_if(clients.begin(), clients.end(),
+                             [&](const VRefPtr<VQzServerUser>& client) { return client->GetUUID() == user; });
+  if (asking == clients.end()) return false;
+  const VString program = (*asking)->GetProgramID();
+  const VString address = (*asking)->GetHostIP();
+  for (const VRefPtr<VQzServerUser>& client : clients) {
+    if (client == *asking) continue;
+    if (program.IsEmpty() || client->GetProgramID() != program || client->GetHostIP() != address) return false;
+  }
+  return true;
+}
+
 VRefPtr<VQzServerUser> VQzServer::RetainClient(const VUUID& identity) {
   if (identity.IsNull()) return nullptr;
   std::lock_guard<std::mutex> lock(fLock);

@@ -112,6 +112,10 @@ class VQzServer : public nexa::VRefCountable {
   void UnregisterServedConnection(VQzConnection* connection);
   // The client a task serves a connection of; null when it serves none.
   nexa::VRefPtr<VQzServerUser> RetainClientOfTask(nexa::sLONG taskID) const;
+  // Whether every client connected belongs to the program run of the client with that UUID: the
+  // connections one program keeps for its services (engine, resources, administration window)
+  // are not other users. A client that names no program run, or another machine, is another one.
+  bool IsOnlyClientProgram(const nexa::VUUID& user) const;
   // The administrator disconnects a client: told the server shuts down for it, its connections
   // closed, its sessions end.
   void DisconnectClientSession(VQzServerUser* client);

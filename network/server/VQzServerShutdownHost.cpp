@@ -14,10 +14,7 @@ class VQzServerShutdownHost : public IServerShutdownHost {
   explicit VQzServerShutdownHost(VQzServer* server) : fServer(server) {}
 
   sLONG GetCountedClientCount() override { return fServer->GetClientCount(); }
-  bool IsOnlyClient(const VUUID& user) override {
-    std::vector<VRefPtr<VQzServerUser>> clients = fServer->RetainClients();
-    return clients.size() == 1 && clients[0]->GetUUID() == user;
-  }
+  bool IsOnlyClient(const VUUID& user) override { return fServer->IsOnlyClientProgram(user); }
   void BroadcastServerMessage(VValueBag* bag) override { fServer->BroadcastServerMessage(bag); }
   void StopListening() override { fServer->StopListening(); }
   void StartListening() override {

@@ -38,13 +38,13 @@ VString VQzServerUser::GetHostName() const {
 
 VString VQzServerUser::GetProgramID() const {
   VString out;
-  fBag->GetString(VString("program_id"), out);
+  if (fBag) fBag->GetString(VString("program_id"), out);
   return out;
 }
 
 VString VQzServerUser::GetHostIP() const {
   VString out;
-  fBag->GetString(VString("host_ip"), out);
+  if (fBag) fBag->GetString(VString("host_ip"), out);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "network/server/VQzServer.h"
 #include "network/server/VQzServerShutdown.h"
 #include "network/server/VShutdownDialogDelegate.h"
 #include "platform/fundus/VSystem.h"
@@ -199,4 +200,46 @@ TEST(ShutdownDialog, ItsAnswerBecomesTheBagAndTheShutdown) {
   EXPECT_EQ(host.Events(),
             "0s stop listening, 0s notice, 10s notice, 20s notice, 30s notice, 40s notice, 50s notice, 60s notice, "
             "70s notice, 80s notice, 90s notice, 100s notice, 110s notice, 120s quit");
+}
+
+// A client program keeps several connections (engine, resources, its administration window):
+// they stay until it quits and are not other users in the way of its shutdown or compaction.
+TEST(ShutdownOnlyClient, CountsClientProgramsNotTheirConnections) {
+  struct Connection {
+    const char* program;
+    const char* address;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Connection> connections;  // the first one asks
+    bool alone;
+  } cases[] = {
+      {"one connection", {{"run-a", "127.0.0.1"}}, true},
+      {"its helpers", {{"run-a", "127.0.0.1"}, {"run-a", "127.0.0.1"}, {"run-a", "127.0.0.1"}}, true},
+      {"another program", {{"run-a", "127.0.0.1"}, {"run-a", "127.0.0.1"}, {"run-b", "127.0.0.1"}}, false},
+      {"same run named from elsewhere", {{"run-a", "127.0.0.1"}, {"run-a", "10.0.0.2"}}, false},
+      {"a client naming no run", {{"run-a", "127.0.0.1"}, {"", "127.0.0.1"}}, false},
+      {"asking without a run", {{"", "127.0.0.1"}, {"", "127.0.0.1"}}, false},
+      {"asking alone without a run", {{"", "127.0.0.1"}}, true},
+  };
+  for (const Case& c : cases) {
+    QzServerSettings settings;
+    settings.port = 0;
+    settings.tls = false;
+    auto server = VRefPtr<VQzServer>::Adopt(new VQzServer(settings));
+    std::vector<VRefPtr<VQzServerUser>> users;
+    for (const Connection& connection : c.connections) {
+      auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+      if (*connection.program) bag->SetString(VString("program_id"), VString(connection.program));
+      bag->SetString(VString("host_ip"), VString(connection.address));
+      sWORD status = -1;
+      users.push_back(server->AddClient(VUUID(true), bag.Get(), status));
+      ASSERT_EQ(status, 0) << c.what;
+    }
+    EXPECT_EQ(server->IsOnlyClientProgram(users[0]->GetUUID()), c.alone) << c.what;
+  }
+  QzServerSettings settings;
+  auto empty = VRefPtr<VQzServer>::Adopt(new VQzServer(settings));
+  EXPECT_FALSE(empty->IsOnlyClientProgram(VUUID(true)));  // not connected
+  EXPECT_FALSE(empty->IsOnlyClientProgram(VUUID()));
 }
