@@ -331,7 +331,10 @@ constexpr GenCommand kGenCommands[] = {
     {41, "t|t", GenType::kNone},     // Alert
     {90, "n", GenType::kText},       // Character
     {91, "t", GenType::kNumber, true},     // Character code
+    {231, "ttn", GenType::kText},    // Insert text
+    {232, "tnn", GenType::kText},    // Delete text
     {233, "ttt", GenType::kText},    // Replace text
+    {234, "ttn", GenType::kText},    // Overwrite text
     {8, "n", GenType::kNumber},      // Integer part
     {9, "n", GenType::kNumber},      // Fractional part
     {17, "n", GenType::kNumber},     // Sine

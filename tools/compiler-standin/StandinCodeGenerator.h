@@ -7,8 +7,9 @@
 // or of rows and columns by element), fields of numbers, texts and booleans of the current record
 // read and written, assignments, If, While, Repeat, For and Case of, calls of project methods with
 // parameters and results, and calls of a few commands of values (String, Num, Substring,
-// Uppercase, Lowercase, Position, Alert, Character, Character code, Replace text) and of the
-// commands of records. A method holding anything else is not generated: it runs interpreted.
+// Uppercase, Lowercase, Position, Alert, Character, Character code, Insert, Delete, Replace and
+// Overwrite text), of numbers and of records. A method holding anything else is not generated: it
+// runs interpreted.
 //
 // The generated code runs as the runtime's compiled methods do (CompiledCodeHeader.h): it is
 // called through its entry-table slot with the slot, the process frame, the parameter count,
