@@ -2,11 +2,13 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <xercesc/dom/DOM.hpp>
 #include <xercesc/framework/MemBufInputSource.hpp>
@@ -127,9 +129,12 @@ bool ReadDate(const std::string& text, DateRecord& out) {
 }
 
 sLONG ReadTime(const std::string& text) {
-  int h = 0, m = 0, s = 0;
-  std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s);
-  return h * 3600 + m * 60 + s;
+  long long h = 0, m = 0, s = 0;
+  std::sscanf(text.c_str(), "%lld:%lld:%lld", &h, &m, &s);
+  // A client's hours may be any number: past a time's range they stop at its end.
+  const long long limit = std::numeric_limits<sLONG>::max();
+  auto bounded = [limit](long long v) { return std::clamp(v, -limit, limit); };
+  return sLONG(bounded(bounded(h) * 3600 + bounded(m) * 60 + bounded(s)));
 }
 
 VDBLanguageContext* CurrentContext() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -379,6 +380,11 @@ TEST(SOAPValueTest, TextsOfTheValueTypesBothWays) {
     EXPECT_EQ(SOAPValueText(cell).ToUTF8(), c.back) << int(c.type) << " " << c.text;
     ClearValueCell(&cell);
   }
+  // Hours past a time's range (a client's to choose) stop at its end instead of overflowing.
+  ValueCell late{};
+  SOAPTextToCell(VString("999999999999:00:00"), VT_TIME, &late);
+  EXPECT_EQ(late.u.time, std::numeric_limits<nexa::sLONG>::max());
+  ClearValueCell(&late);
   EXPECT_STREQ(XSDTypeName(VT_BLOB), "base64Binary");
   EXPECT_STREQ(XSDTypeName(VT_ARRAY_REAL), "float");
   EXPECT_EQ(XSDTypeName(VT_PICTURE), nullptr);
