@@ -7,10 +7,12 @@
 #include "commands/DocumentParameters.h"
 #include "commands/ImportExportSettings.h"
 #include "data/ImportExportEngine.h"
+#include "data/ODBC_IE.h"
 #include "design/ProcessDebugger.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/VQzLegacyGlobals.h"
 #include "ui/dialogs/ImportExportDelegate.h"
+#include "ui/dialogs/ODBCImportExportDelegate.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -49,10 +51,14 @@ void RunWithSettings(CommandCall& call, Direction direction, bool document) {
                : ExportDocumentWithSettings(context, file, arguments.settings.Get(), false, path, message);
     }
     SetDocumentVariable(call, path);
+  } else if (arguments.show) {
+    ok = direction == Direction::kImport
+             ? ImportODBC(context, &arguments.target, arguments.settings.Get(), true, &RunOdbcImportDialog)
+             : ExportODBC(context, &arguments.target, arguments.settings.Get(), true, &RunOdbcExportDialog);
   } else {
     ok = direction == Direction::kImport
-             ? ImportODBCWithSettings(context, arguments.target, arguments.settings.Get(), arguments.show, message)
-             : ExportODBCWithSettings(context, arguments.target, arguments.settings.Get(), arguments.show, message);
+             ? ImportODBCWithSettings(context, arguments.target, arguments.settings.Get(), false, message)
+             : ExportODBCWithSettings(context, arguments.target, arguments.settings.Get(), false, message);
   }
   Finish(call, ok, message);
   WriteImportExportSettings(call, ok, arguments.writeBack, arguments.settings.Get());

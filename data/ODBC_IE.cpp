@@ -374,7 +374,8 @@ bool RunsCompiledCode(VDBLanguageContext* context) {
 
 }  // namespace
 
-bool ImportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueBag* bag, bool show) {
+bool ImportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueBag* bag, bool show,
+                ODBCDialogRunner dialog) {
   ODBC_IE_Settings settings(true);
   if (!PrepareODBCEngine(settings, context, table)) return false;
   bool ok = true;
@@ -396,29 +397,39 @@ bool ImportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueB
     }
   }
   if (show) {
-    // The ODBC dialogs are not there yet: a run that asks for one does not start.
-    ok = false;
+    ok = dialog && dialog(settings, ok && bag);
   } else if (!bag) {
     settings.BindImportColumnsToTableFields(context);
   }
   if (ok) ok = settings.GetEngine()->Import();
+  if (ok && bag && show) {
+    bag->Destroy();
+    settings.SaveToBag(*bag);
+  }
   settings.ReleaseFile();
   return ok;
 }
 
-bool ExportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueBag* bag, bool show) {
+bool ExportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueBag* bag, bool show,
+                ODBCDialogRunner dialog) {
   ODBC_IE_Settings settings(false);
   if (!PrepareODBCEngine(settings, context, table)) return false;
   bool ok = true;
+  bool restoring = false;
   if (bag) {
     settings.LoadFromBag(*bag);
     settings.SetFormat(kIE_ODBC);
     settings.LoadExportFields(*bag);
+    restoring = !settings.GetExportColumns().empty();
     CODBC_IE* engine = settings.GetODBCEngine();
     if (!settings.fTableName.IsEmpty()) engine->SetTableName(settings.fTableName);
   }
   if (show) {
-    ok = false;
+    ok = dialog && dialog(settings, restoring);
+    if (ok && bag) {
+      bag->Destroy();
+      settings.SaveToBag(*bag);
+    }
   } else if (!bag) {
     settings.AddAllTableFieldsToExport(context);
   }

@@ -107,5 +107,10 @@ class CODBC_IE : public IE {
 
 // The ODBC import and export of the commands and of the menus. table: null asks for a data
 // source and a login (the menus), empty uses the process's connection, else that table.
-bool ImportODBC(VDBLanguageContext* context, const nexa::VString* table, nexa::VValueBag* bag, bool show);
-bool ExportODBC(VDBLanguageContext* context, const nexa::VString* table, nexa::VValueBag* bag, bool show);
+// show: the dialog runs before the engine, through dialog (the dialogs live above this library);
+// asked for without one, nothing runs. A run with the dialog writes its settings into the bag.
+using ODBCDialogRunner = bool (*)(ODBC_IE_Settings& settings, bool restoring);
+bool ImportODBC(VDBLanguageContext* context, const nexa::VString* table, nexa::VValueBag* bag, bool show,
+                ODBCDialogRunner dialog = nullptr);
+bool ExportODBC(VDBLanguageContext* context, const nexa::VString* table, nexa::VValueBag* bag, bool show,
+                ODBCDialogRunner dialog = nullptr);

@@ -155,6 +155,8 @@ VDBQzTableProxy* ImportExportDelegate::GetTable() const {
 void ImportExportDelegate::DialogCreated(VQzDialog* dialog) {
   fDialog = dialog;
   dialog->SetTextVariable(VString("v_FileName"), fSettings->GetFilePath());
+  // The data source page belongs to the ODBC runs.
+  dialog->SetObjectVisible(VString("b_Page4"), false, false);
   if (IsImport()) {
     fPane = std::make_unique<IE_ImportPlugIn>(fSettings, kPaneCharacterWidth);
   } else {
@@ -667,9 +669,7 @@ void IE_ExportDelegate::UpdateOKButton() {
 
 // --- running the dialogs ---------------------------------------------------------------------
 
-namespace {
-
-bool RunImportExportDialog(ImportExportDelegate& delegate, const char* form) {
+bool RunImportExportForm(ImportExportDelegate& delegate, const char* form) {
   // The form's variables live in the language of the run's process.
   VQzDialog* dialog = NewDialogFromFormInContext(GetDialogDatabase(), delegate.GetContext(), VString(form), &delegate, false);
   if (!dialog) return false;
@@ -679,6 +679,8 @@ bool RunImportExportDialog(ImportExportDelegate& delegate, const char* form) {
   VQzDialog::CloseAndReleaseDialog(&dialog);
   return accepted;
 }
+
+namespace {
 
 // Only when the bag holds nothing yet: carriage return between records, tab between fields.
 void AddDefaultTextSettings(nexa::VValueBag& bag) {
@@ -704,12 +706,12 @@ bool ShowImportDialog(IE_Settings& settings, bool restoring) {
     }
   }
   IE_ImportDelegate delegate(&settings, restoring);
-  return RunImportExportDialog(delegate, "Import");
+  return RunImportExportForm(delegate, "Import");
 }
 
 bool ShowExportDialog(IE_Settings& settings, bool restoring) {
   IE_ExportDelegate delegate(&settings, restoring);
-  return RunImportExportDialog(delegate, "Export");
+  return RunImportExportForm(delegate, "Export");
 }
 
 bool ImportData(VDBLanguageContext* context, const std::string& file, nexa::VValueBag* bag, bool show, VString& outPath) {

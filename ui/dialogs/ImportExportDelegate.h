@@ -113,6 +113,9 @@ ImportExportDelegate* GetCurrentImportExportDelegate();
 // Whether a field of that kind may feed a column of that kind.
 bool IsFieldKindSuitedToColumn(uint8_t fieldKind, uint8_t columnKind);
 
+// Runs the delegate on that form of the program's dialogs: true when it was accepted.
+bool RunImportExportForm(ImportExportDelegate& delegate, const char* form);
+
 // Shows the dialog: true when it was accepted.
 bool ShowImportDialog(IE_Settings& settings, bool restoring);
 bool ShowExportDialog(IE_Settings& settings, bool restoring);

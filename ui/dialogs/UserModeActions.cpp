@@ -17,6 +17,7 @@
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "data/ImportExportEngine.h"
+#include "data/ODBC_IE.h"
 #include "data/OrderByEditor.h"
 #include "data/QueryEditors.h"
 #include "database/VQuerySettings.h"
@@ -25,6 +26,7 @@
 #include "runtime/QzAlerts.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "ui/dialogs/ImportExportDelegate.h"
+#include "ui/dialogs/ODBCImportExportDelegate.h"
 #include "ui/dialogs/OrderByEditorDialog.h"
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
@@ -100,16 +102,14 @@ bool RunImportExportDialog(bool import, sLONG table) {
                 : ExportData(language, std::string(), table, &ImportExportSettings(), true, path);
 }
 
-// The ODBC import or export editor; what it could not do, told to the user.
+// The ODBC import and export of the menus: a login, then the dialog. The export starts from the
+// last ODBC export's settings, kept apart from the file exports' so that neither takes the
+// other's format or target.
 bool RunImportExport(bool import) {
-  VString path, message;
   VDBLanguageContext* language = GetProcessLanguageContext();
-  const bool done = import ? ImportDocumentWithSettings(language, std::string(), &ImportExportSettings(), true, path,
-                                                        message)
-                           : ExportDocumentWithSettings(language, std::string(), &ImportExportSettings(), true, path,
-                                                        message);
-  if (!done && !message.IsEmpty()) ShowAlert(message, 0);
-  return done;
+  if (import) return ImportODBC(language, nullptr, nullptr, true, &RunOdbcImportDialog);
+  static VRefPtr<VValueBag> kept = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  return ExportODBC(language, nullptr, kept.Get(), true, &RunOdbcExportDialog);
 }
 
 // The execute codes' two options: in the debugger, in a new process.

@@ -181,7 +181,7 @@ TEST_F(StandardActions, OwnCodesNeedNoApplication) {
 
 // The editors, imports and exports are the user mode's own: without a table the editors open
 // nothing; the import asks for its file first, and with that choice cancelled shows no dialog;
-// the ODBC editors tell the user what they cannot do yet.
+// the ODBC ones ask for a login first and, refused it, show no dialog either.
 TEST_F(StandardActions, EditorsAndImportsAreTheUserModesOwn) {
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installed(&responder);
@@ -189,15 +189,17 @@ TEST_F(StandardActions, EditorsAndImportsAreTheUserModesOwn) {
                          FourCharCode("ImDA"), FourCharCode("ExOD"), FourCharCode("ImOD")};
   for (const uLONG code : codes) EXPECT_TRUE(RunStandardAction(0, code, flags, 0)) << code;
   EXPECT_TRUE(calls.empty());
-  int told = 0, files = 0, imports = 0;
+  int told = 0, files = 0, imports = 0, logins = 0;
   for (const QzDialogRequest& request : responder.GetRequests()) {
     files += request.form == "file_dialog";
-    imports += request.form == "Import";
+    imports += request.form == "Import" || request.form == "Export";
+    logins += request.form == "ODBC Login";
     for (const auto& [name, text] : request.texts) told += text.ToUTF8().find("not available yet") != std::string::npos;
   }
   EXPECT_EQ(files, 1);
   EXPECT_EQ(imports, 0);
-  EXPECT_EQ(told, 2);
+  EXPECT_EQ(logins, 2);
+  EXPECT_EQ(told, 0);
 }
 
 TEST_F(StandardActions, TestApplicationLeavesTheLoopForTheApplication) {
