@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "platform/fundus/VStream.h"
 #include "platform/fundus/VTaskMgr.h"
 #include "server/monitor/data/IQzMonitorSources.h"
@@ -405,7 +406,16 @@ sLONG VValueController_ProcessProxy::GetGroupState() const { return GroupHead()-
 
 VString& VValueController_ProcessProxy::GetString(VString& out) const {
   switch (fKind) {
-    case 22: out = fName; break;
+    case 22: {
+      VObjectController_Process* owner = ProcessOwner();
+      auto* list = owner ? static_cast<VObjectsArrayController_Processes*>(owner->GetList()) : nullptr;
+      // A remote window knows the head by its group alone.
+      if (list && list->GetMergeMode() && owner->IsSQLProcess() && (list->GetSQLMaster() == owner || owner->IsOwnMaster()))
+        GetLocalizedStringByKeyString(VString("MONI_PROCESS_MergedSQLName"), out);
+      else
+        out = fName;
+      break;
+    }
     case 25: out = fSessionText; break;
     case 26: out = fClientType; break;
     default: break;
@@ -496,6 +506,7 @@ bool VValueController_ProcessProxy::Compute(uLONG elapsed) {
           owner->LeaveSpare();
           fSpareState = 0;
         }
+        owner->Group();
         if (VValueController* time = owner->GetValueOfKind(23)) time->Reset();
         if (VValueController* activity = owner->GetValueOfKind(24)) activity->Reset();
         owner->LinkToUser(false);
@@ -764,6 +775,30 @@ void VObjectController_Process::LeaveSpare() {
   fGrouped = false;
 }
 
+void VObjectController_Process::Group() {
+  auto* list = static_cast<VObjectsArrayController_Processes*>(GetList());
+  if (!list || !fValues[0] || GetMaster() || fGrouped || !IsSQLProcess()) return;
+  const IQzMonitorSources& sources = IQzMonitorSources::Get();
+  if (!sources.IsServerApplication() || !sources.HasUserManager()) return;
+  VObjectController_Process* master = list->GetSQLMaster();
+  // A head that went would keep the group on a row no longer shown: this one heads it instead.
+  if (!master || master->IsMarkedForRemoval()) list->SetSQLMaster(this, master != nullptr);
+  master = list->GetSQLMaster();
+  SetMaster(master, false);
+  LinkValuesTo(master);
+  fGrouped = true;
+  for (VValueController* value : GetValueList()) value->Invalidate(true);
+}
+
+void VObjectController_Process::LinkValuesTo(VObjectController_Process* master) {
+  VValueController* head = master ? master->GetValueOfKind(23) : nullptr;
+  if (!head) return;
+  for (sLONG kind : {20, 23, 24}) {
+    for (VObjectController_Process* row : {master, this})
+      if (VValueController* value = row->GetValueOfKind(kind)) value->SetLinkedValue(head);
+  }
+}
+
 void VObjectController_Process::Detach(bool stop) {
   SetMaster(nullptr, false);
   for (VValueController* value : GetValueList()) {
@@ -795,6 +830,10 @@ void VObjectController_Process::CheckRemoved() {
 }
 
 VObjectsArrayController_Processes::VObjectsArrayController_Processes() = default;
+
+VObjectsArrayController_Processes::~VObjectsArrayController_Processes() {
+  if (fSQLMaster) fSQLMaster->Release();
+}
 
 bool VObjectsArrayController_Processes::Update(uLONG elapsed, VValueList& changed, sLONG8 version) {
   if (fRemote) return VObjectsArrayController::Update(elapsed, changed, version);
@@ -853,6 +892,36 @@ void VObjectsArrayController_Processes::SetMergeMode(bool merge) {
   for (VObjectController* row : rows) {
     row->SyncMergedDisplay();
     row->Release();
+  }
+}
+
+void VObjectsArrayController_Processes::SetSQLMaster(VObjectController_Process* row, bool regroup) {
+  if (row == fSQLMaster) return;
+  if (row) row->Retain();
+  if (!regroup) {
+    if (fSQLMaster) fSQLMaster->Release();
+    fSQLMaster = row;
+    return;
+  }
+  StCriticalSectionLocker lock(GetLock());
+  if (fSQLMaster) {
+    std::vector<VObjectController*> members;
+    GetGroup(fSQLMaster, members, true);
+    for (VObjectController* member : members) static_cast<VObjectController_Process*>(member)->Detach(false);
+    RemoveMaster(fSQLMaster);
+    fSQLMaster->Release();
+  }
+  fSQLMaster = row;
+  if (!row) return;
+  std::vector<VObjectController*> rows;
+  GetObjects(rows);
+  for (VObjectController* other : rows) {
+    auto* process = static_cast<VObjectController_Process*>(other);
+    if (process->IsSQLProcess() && !process->IsMarkedForRemoval()) {
+      process->SetMaster(row, false);
+      process->LinkValuesTo(row);
+    }
+    other->Release();
   }
 }
 

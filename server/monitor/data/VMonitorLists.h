@@ -65,6 +65,10 @@ class VObjectController_Process : public VObjectController {
   void UnlinkFromUser();
   void MakeSpare();
   void LeaveSpare();
+  // Joins the group its type belongs to, once: every SQL process joins the list's SQL master.
+  void Group();
+  // The state, processor time and activity of both rows add up in the master's processor time.
+  void LinkValuesTo(VObjectController_Process* master);
   // Leaves its group, unlinks its values and, with stop, stops gathering them; then it goes.
   void Detach(bool stop);
   void Remove();
@@ -91,6 +95,9 @@ class VObjectsArrayController_Processes : public VObjectsArrayController {
   void ObjectRemoved(VObjectController* row) override;
   VObjectController_Process* FindProcessObject(const nexa::VTask* task) const;  // not retained
   void SetMergeMode(bool merge);
+  // The row that heads the merged SQL processes; with regroup, every SQL process joins it.
+  void SetSQLMaster(VObjectController_Process* row, bool regroup);
+  VObjectController_Process* GetSQLMaster() const { return fSQLMaster; }  // not retained
   void SetTaskStamp(nexa::sLONG stamp) { fTaskStamp = stamp; }
   nexa::sLONG GetTaskCount() const { return fTaskCount; }
   void SetTaskCounters(nexa::sLONG stamp, nexa::sLONG count) {
@@ -103,8 +110,12 @@ class VObjectsArrayController_Processes : public VObjectsArrayController {
   // The remote window's processes list: no scan, only what the stream brings.
   void SetRemote(bool remote) { fRemote = remote; }
 
+ protected:
+  ~VObjectsArrayController_Processes() override;
+
  private:
   std::vector<nexa::sLONG> fKnownTasks;
+  VObjectController_Process* fSQLMaster = nullptr;  // retained: it may outlive its place in the list
   nexa::sLONG fTaskStamp = 0;
   nexa::sLONG fTaskCount = 0;
   nexa::sLONG fCurrentProcessId = 0;

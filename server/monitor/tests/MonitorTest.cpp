@@ -9,6 +9,7 @@
 #include <fstream>
 #include <thread>
 
+#include "app/base/VQzLocalizationManager.h"
 #include "network/protocol/QzRequestIDs.h"
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/protocol/VQzRequest.h"
@@ -608,6 +609,75 @@ TEST(MonitorProcesses, TypesOfLanguageProcesses) {
   row->GetValueOfKind(22)->GetString(name);
   EXPECT_EQ(name.ToUTF8(), "Spare");
   EXPECT_EQ(row->GetValueOfKind(23)->GetLong(), 0);
+  IQzMonitorSources::Install(nullptr);
+}
+
+// The SQL server's processes merge into one row headed by the first one grouped: the head says so
+// by its name; the merge off, each row reads as itself; once the head went, the next SQL process
+// heads the group and takes the others along.
+TEST(MonitorProcesses, SQLProcessesMergeUnderTheFirstOne) {
+  class ServerSources : public IQzMonitorSources {
+   public:
+    bool IsServerApplication() const override { return true; }
+    bool HasUserManager() const override { return true; }
+  } sources;
+  IQzMonitorSources::Install(&sources);
+  auto texts = VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager());
+  texts->LoadLocalizationFolder(QZ_SOURCE_DIR "/app/Resources");
+  VQzLocalizationManager::SetApplicationManager(texts.Get());
+  VString merged;
+  GetLocalizedStringByKeyString(VString("MONI_PROCESS_MergedSQLName"), merged);
+  ASSERT_EQ(merged.ToUTF8(), "SQL processes");
+
+  auto data = VRefPtr<VQzServerDataController>::Adopt(new VQzServerDataController(false));
+  data->Start();
+  data->SetProcessDetails(true);
+  VQzServerDataController::SetLocalController(data.Get());
+  VObjectsArrayController_Processes* list = data->GetProcessesList();
+  std::vector<VRefPtr<VObjectController_Process>> rows;
+  auto add = [&](OsType kind, const char* name) {
+    VRefPtr<VTask> task = VRefPtr<VTask>::Adopt(new VTask(nullptr, 0, eTaskStyleFiber, nullptr));
+    task->SetKind(kind);
+    task->SetName(VString(name));
+    auto row = VRefPtr<VObjectController_Process>::Adopt(new VObjectController_Process(task.Get()));
+    static_cast<VObjectsArrayController*>(list)->AddObject(row.Get(), 1);
+    VValueList changed;
+    row->Update(0, changed, 2);
+    for (VValueController* value : changed) value->Release();
+    rows.push_back(row);
+  };
+  auto name = [](VObjectController_Process* row) {
+    VString out;
+    row->GetValueOfKind(22)->GetString(out);
+    return out.ToUTF8();
+  };
+  add(MakeOsType('S', 'Q', 'L', 'N'), "SQL listener");
+  add(MakeOsType('S', 'Q', 'L', 'S'), "SQL connection");
+  add(MakeOsType('H', 'T', 'L', 'S'), "Web listener");
+  EXPECT_EQ(list->GetSQLMaster(), rows[0].Get());
+  EXPECT_TRUE(rows[0]->IsOwnMaster());
+  EXPECT_EQ(rows[1]->GetMaster(), rows[0].Get());
+  EXPECT_TRUE(rows[1]->IsDependent());  // hidden under its head
+  EXPECT_EQ(rows[2]->GetMaster(), nullptr);
+  EXPECT_EQ(rows[1]->GetValueOfKind(23)->GetLinkedValue(), rows[0]->GetValueOfKind(23));
+  EXPECT_EQ(name(rows[0].Get()), "SQL processes");
+  EXPECT_EQ(name(rows[1].Get()), "SQL connection");
+  EXPECT_EQ(name(rows[2].Get()), "Web listener");
+
+  list->SetMergeMode(false);
+  EXPECT_EQ(name(rows[0].Get()), "SQL listener");
+  EXPECT_FALSE(rows[1]->IsDependent());
+  list->SetMergeMode(true);
+
+  rows[0]->Remove();
+  add(MakeOsType('S', 'Q', 'L', 'S'), "SQL connection 2");
+  EXPECT_EQ(list->GetSQLMaster(), rows[3].Get());
+  EXPECT_EQ(rows[1]->GetMaster(), rows[3].Get());
+  EXPECT_EQ(rows[0]->GetMaster(), nullptr);
+  EXPECT_EQ(name(rows[3].Get()), "SQL processes");
+
+  VQzServerDataController::SetLocalController(nullptr);
+  VQzLocalizationManager::SetApplicationManager(nullptr);
   IQzMonitorSources::Install(nullptr);
 }
 
