@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "plugins/chart/render/Chart3D.h"
 #include "plugins/chart/render/ChartGraphKit.h"
@@ -155,7 +156,20 @@ void ComputeValueScale3D(GraphRecord& g) {
   const View3D v = GetView3D(g);
   AxisScale s = GetAxisScale(g);
   const double length = double(v.corners[kFrontTopLeft][0]) - v.corners[kFrontBottomLeft][0];
-  ComputeScale(std::max(length, 65536.0), 16.0 * 65536, s);
+  // Shown value labels keep apart by their own sizes, measured at each trial step; hidden ones
+  // by the minimum spacing.
+  std::function<bool(const AxisScale&)> labelsOverlap;
+  if (g.rec[LabelRecord(1)] != 0) {
+    labelsOverlap = [&g](const AxisScale& trial) {
+      PutAxisScale(trial, g);
+      QDPort measure;
+      Port3D p{measure};
+      bool overlap = false;
+      DrawValueLabels3D(p, g, false, &overlap, nullptr);
+      return overlap;
+    };
+  }
+  ComputeScale(std::max(length, 65536.0), 16.0 * 65536, s, labelsOverlap);
   if (s.axisMaximum < s.axisMinimum) std::swap(s.axisMaximum, s.axisMinimum);
   PutAxisScale(s, g);
 }

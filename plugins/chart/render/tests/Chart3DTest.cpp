@@ -318,6 +318,24 @@ TEST(Chart3DFrame, GridLinesLabelsAndAddresses) {
   EXPECT_EQ(EncodeSelection3D(*g), (std::pair<int16_t, int32_t>{4, 2}));
 }
 
+// Large value labels take a coarser automatic step, found by measuring them, rather than one
+// kept 16 pixels apart that draws them over each other.
+TEST(Chart3DFrame, LargeValueLabelsTakeAStepAtWhichTheyKeepApart) {
+  auto g = Graph3D(100, {{3, 47, 88, 12}});
+  ASSERT_TRUE(g);
+  ASSERT_NE(g->rec[graph3d::LabelRecord(1)], 0);
+  const double small = GetAxisScale(*g).majorStep;
+  SetAt<int16_t>(g->rec.data() + graph3d::LabelRecord(1) + 2, 2, 40);
+  RelayoutAtPlotSize(*g);
+  vuzorere::QDPort port;
+  Port3D p{port};
+  bool overlap = true;
+  DrawValueLabels3D(p, *g, false, &overlap, nullptr);
+  EXPECT_FALSE(overlap);
+  EXPECT_GT(GetAxisScale(*g).majorStep, small);
+  EXPECT_GE(MajorTicks(GetAxisScale(*g)).size(), 2u);
+}
+
 // A month on a date axis is a calendar month, labelled as the data's dates read; before, the
 // walk added the unit's number (4 for months) to the date as days.
 TEST(Chart3DFrame, DateValueLabelsStepThroughTheCalendar) {
