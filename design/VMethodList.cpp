@@ -610,34 +610,45 @@ bool VMethodList::RecreateMethodCode(sLONG position, sLONG& outID) {
 bool VMethodList::ExportToResourceFile(const std::string& folder, const std::string& fileName, sLONG& ioNextID) const {
   CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
   if (!resources) return false;
+  struct Exported {
+    VString name;
+    std::vector<uBYTE> code;
+  };
+  std::vector<Exported> methods;
+  VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
+  const VString unused("unused@");
+  for (sLONG position = 1; position <= CountMethods(); ++position) {
+    const uBYTE* record = GetRecordAt(position);
+    VString name = GetMethodRecordName(record);
+    if (record[kMethodRecordInvisible] || (intl && intl->EqualString_Like(name, unused, false))) continue;
+    std::vector<uBYTE> code;
+    if (!resources->GetResource(kResType_MethodCode, GetIdAt(position), code)) continue;
+    methods.push_back({std::move(name), std::move(code)});
+  }
+  // Resource numbers are 16-bit: past the last one a number would wrap onto another's. Refused
+  // before the file is made, so that no half-written one is left.
+  if (ioNextID < 1 || ioNextID + sLONG(methods.size()) - 1 > 32767) return false;
   const std::string path = (std::filesystem::path(folder) / fileName).string();
   VRefPtr<VLegacyResourceFile> file;
   if (!VLegacyResourceFile::CreateEmpty(path) || VLegacyResourceFile::Open(path, file) != 0 || !file) return false;
   file->SetReadOnly(false);
   constexpr size_t kLegacyRecordSize = 44;
   std::vector<uBYTE> legacy;
-  VIntlMgr* intl = VIntlMgr::GetCurrentMgr();
-  const VString unused("unused@");
-  for (sLONG position = 1; position <= CountMethods(); ++position) {
-    const uBYTE* record = GetRecordAt(position);
-    const VString name = GetMethodRecordName(record);
-    if (record[kMethodRecordInvisible] || (intl && intl->EqualString_Like(name, unused, false))) continue;
-    std::vector<uBYTE> code;
-    if (!resources->GetResource(kResType_MethodCode, GetIdAt(position), code)) continue;
-    // Resource numbers are 16-bit: past the last one a number would wrap onto another's.
-    if (ioNextID < 1 || ioNextID > 32767) return false;
-    const sWORD id = sWORD(ioNextID);
-    if (file->AddResource(kResType_MethodCode, id, name, code.data(), code.size()) != 0) return false;
+  sLONG next = ioNextID;
+  for (const Exported& method : methods) {
+    const sWORD id = sWORD(next++);
+    if (file->AddResource(kResType_MethodCode, id, method.name, method.code.data(), method.code.size()) != 0) return false;
     uBYTE entry[kLegacyRecordSize] = {};
-    SetLegacyRecordName(entry, name);
+    SetLegacyRecordName(entry, method.name);
     entry[32] = uBYTE(uWORD(id));
     entry[33] = uBYTE(uWORD(id) >> 8);
     entry[36] = entry[37] = 0xFF;
     legacy.insert(legacy.end(), entry, entry + kLegacyRecordSize);
-    ++ioNextID;
   }
-  if (file->AddResource(kResType_MethodList, 0, VString(), legacy.data(), legacy.size()) != 0) return false;
-  return file->Update() == 0;
+  if (file->AddResource(kResType_MethodList, 0, VString(), legacy.data(), legacy.size()) != 0 || file->Update() != 0)
+    return false;
+  ioNextID = next;
+  return true;
 }
 
 bool ConvertLegacyMethodList(std::vector<uBYTE>& block, sLONG version) {

@@ -170,6 +170,7 @@ bool VPseudoResourceVerifyAndFixManager::Cancelled() const { return fLog && fLog
 
 void VPseudoResourceVerifyAndFixManager::RunChecks() {
   fCodeOwners.clear();
+  fUnreadForm = false;
   fReported.clear();
   if (!fDatabase) return;
   const std::pair<sLONG, void (VPseudoResourceVerifyAndFixManager::*)()> checks[] = {
@@ -373,7 +374,10 @@ void VPseudoResourceVerifyAndFixManager::CheckFormsOf(VDBQzTableProxy* table, co
       info->Release();
     }
     auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, key, fDatabase));
-    if (!document->LoadFromResource(-1)) continue;
+    if (!document->LoadFromResource(-1) || document->GetLoadError() != 0) {
+      fUnreadForm = true;
+      continue;
+    }
     bool changed = false;
     for (sLONG page = 0; page <= document->CountPages(); ++page) {
       for (LayoutObjectIterator it(document->GetPageFirstObject(page), false, true, true); LayoutObject* o = it.GetCurrent();
@@ -406,7 +410,9 @@ void VPseudoResourceVerifyAndFixManager::CheckOrphanMethods() {
   for (sLONG id : structure->GetResourceIDs(kVfCodeType)) {
     if (Cancelled()) return;
     if (fCodeOwners.count(id)) continue;
-    if (!fRepair) {
+    // Code an unread form's objects may own is reported, never taken as a project method's: a later
+    // repair would give those objects new code over their own.
+    if (!fRepair || fUnreadForm) {
       Report(true, kVfCodeMessages, kVfCodeOrphan, Number(id));
       continue;
     }

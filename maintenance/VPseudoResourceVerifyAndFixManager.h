@@ -90,4 +90,6 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   bool fFirstOption = true;
   bool fSecondOption = true;
   bool fRepair = false;
+  // A form whose layout did not read hides the owners of its objects' code: none is then orphan.
+  bool fUnreadForm = false;
 };

@@ -323,9 +323,7 @@ bool VSRList::ReplaceInItem(VSRTextInObject& occurrence, const std::vector<sLONG
   VString text = item->GetTextRef();
   if (!engine.GetParams().ReplaceIn(text)) return false;
   item->SetText(text);
-  occurrence.SetText(text);
-  occurrence.SetReplaceCount(1);
-  fPending.emplace_back(&occurrence);
+  fPending.emplace_back(&occurrence, text);
   return true;
 }
 
@@ -334,7 +332,7 @@ bool VSRList::FinishReplace(VSREngine&) {
   VEnumManager_resource* lists = database ? database->GetEnumManager() : nullptr;
   // The list is stored whole; its items count as replaced once it is.
   if (fTree && !fPending.empty() && lists && lists->UpdateList(fTree.Get(), fListID, fLock) == 0)
-    for (VRefPtr<VSRObject>& row : fPending) row->SetReplaced(true);
+    for (auto& [row, text] : fPending) MarkTextReplaced(*row, text);
   ReleaseReplaceState();
   return true;
 }

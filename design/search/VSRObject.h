@@ -8,6 +8,7 @@
 // store it whole at the end; a container whose lock is refused replaces nothing.
 #include <functional>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "design/VCodeDescriptor.h"
@@ -229,7 +230,8 @@ class VSRList : public VSRNamedObject {
   bool fFailed = false;
   nexa::sLONG fListID = 0;
   nexa::VRefPtr<VTree> fTree;
-  std::vector<nexa::VRefPtr<VSRObject>> fPending;
+  // The rows replaced in the loaded list, with their new texts: shown once the list is stored.
+  std::vector<std::pair<nexa::VRefPtr<VSRTextInObject>, nexa::VString>> fPending;
 };
 
 class LayoutEditor;

@@ -158,6 +158,31 @@ TEST(VerifyAndFix, SharedAndOrphanCodeIsReportedThenRepaired) {
   EXPECT_EQ(fixer.GetReportedMessages(), Messages{});
 }
 
+// A form whose layout does not read hides who owns its objects' code: the repair takes none of it
+// for a project method, since the next one would then give those objects new code over their own.
+TEST(VerifyAndFix, AnUnreadFormsObjectCodeIsNotAdoptedAsOrphan) {
+  DatabaseCommandRunner db(R"(<base name="Fix" uuid="5A1E0C0DE0000000000000000000F1FA"><table name="T">
+    <field name="a" type="10" limiting_length="10"/></table></base>)",
+                           {{"methods/First.txt", "$x:=1"},
+                            {"forms/Home.json", R"({"name": "Home", "pages": [{"objects": [
+                               {"class": "button", "name": "bGo", "rect": [10, 10, 30, 80], "method": "$y:=2"}]}]})"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  CPseudoResContainer* structure = database->GetPseudoResourceManager()->GetMainContainer();
+  constexpr OsType kForm = 0x464F515A;
+  const std::vector<sLONG> forms = structure->GetResourceIDs(kForm);
+  ASSERT_EQ(forms.size(), 1u);
+  const std::vector<uBYTE> damaged{'F', 'O', 'R', 'M', 0, 0, 3, 0xE8, 'F', 'O'};  // cut short
+  ASSERT_EQ(structure->WriteResource(kForm, forms[0], damaged.data(), damaged.size()), 0);
+  VMethodList* list = database->GetMethodList();
+  const sLONG methods = list->CountMethods();
+  VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
+  fixer.Repair();
+  EXPECT_EQ(list->CountMethods(), methods);
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), (std::vector<std::pair<sLONG, sLONG>>{{8011, 4}}));
+}
+
 // A menu item whose standard action is none there is: reported by a verification, reset by the
 // repair, which stores the bar.
 TEST(VerifyAndFix, AMenuItemsUnknownActionIsReportedThenResetAndStored) {

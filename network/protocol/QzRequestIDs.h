@@ -35,7 +35,7 @@ enum : nexa::sWORD {
   kQzReply_NotAllowed = -9949,     // a privileged request of a user outside the administrators
 };
 
-// Accepted by the login gate before a user logged in: the Parts' list, and of the engine's
+// Accepted by the login gate before a user logged in: the greeting and login requests, and of the engine's
 // range only its handshake (never the whole range: it carries the data).
 bool IsRequestAllowedBeforeLogin(nexa::sWORD id);
 

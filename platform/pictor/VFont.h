@@ -30,7 +30,7 @@ class VFont : public VRefCountable {
     STDF_TEXT = 12,        // text broken into lines
   };
 
-  // size is given at dpi dots per inch (the Parts ask at 72); the font keeps it at 72.
+  // size is given at dpi dots per inch (callers ask at 72); the font keeps it at 72.
   // isLocalizedName: the name is a display name (see LocalizeFontName).
   static VFont* RetainFont(const VString& name, uLONG face, GReal size, sWORD dpi = 72, bool isLocalizedName = false);
   // An unknown number gives the application font.

@@ -1021,6 +1021,11 @@ TEST_F(WatchList, CopyingNothingPutsAnEmptyListAndCopyingARowItsValueAndItself) 
   AWatchContext into(other.get());
   ASSERT_TRUE(DoWatchCommand(into, 20));
   EXPECT_EQ(Rows(*other), "vCopied ");
+  // A pane the user cannot change takes nothing from a paste.
+  AWatchContext readOnly(fPane.get());
+  const std::string before = Rows(*fPane);
+  ASSERT_TRUE(DoWatchCommand(readOnly, 20));
+  EXPECT_EQ(Rows(*fPane), before);
   scrap->Clear();
 }
 

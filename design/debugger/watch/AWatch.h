@@ -86,7 +86,7 @@ enum AWatchCategoryID : nexa::sLONG {
   kCategoryPaintDurations = 31,
 };
 
-// Display options of a pane (passed to names and values as the Part's masks make them).
+// Display options of a pane (passed to names and values as masks).
 enum : uint8_t {
   kWatchShowIcons = 0x01,
   kWatchShowNumbers = 0x02,

@@ -226,7 +226,7 @@ bool DoWatchCommand(AWatchContext& ctx, sLONG command) {
       return true;
     case 20:  // paste
       if (tree && tree->DoEditCommand(2)) return true;
-      PasteWatches(ctx, *nexa::VScrap::GetPublicScrap());
+      if (IsWritable(ctx)) PasteWatches(ctx, *nexa::VScrap::GetPublicScrap());
       return true;
     case 21:  // clear
       if (tree && tree->DoEditCommand(3)) return true;

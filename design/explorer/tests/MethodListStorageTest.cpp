@@ -126,10 +126,12 @@ TEST_F(StoredMethodList, ASecondListIsStoredEmptyUnderItsOwnID) {
 
 TEST_F(StoredMethodList, AnExportPastTheLastResourceNumberIsRefused) {
   const std::string folder = ::testing::TempDir();
+  const std::filesystem::path path = std::filesystem::path(folder) / "exported_wrap.rsrc";
+  std::filesystem::remove(path);
   sLONG next = 32767;  // room for one method, and the list holds more
   EXPECT_FALSE(List()->ExportToResourceFile(folder, "exported_wrap.rsrc", next));
-  EXPECT_EQ(next, 32768);
-  std::filesystem::remove(std::filesystem::path(folder) / "exported_wrap.rsrc");
+  EXPECT_EQ(next, 32767);
+  EXPECT_FALSE(std::filesystem::exists(path)) << "refused before the file is made";
 }
 
 TEST_F(StoredMethodList, AnExportedResourceFileReadsBackAsTheResourceChainsList) {

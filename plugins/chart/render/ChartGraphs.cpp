@@ -1982,7 +1982,7 @@ bool PointNearSegment(int32_t h, int32_t v, QDPoint a, QDPoint b, int32_t margin
 
 namespace {
 
-// The margin a line's hit test allows: the Part's three pixels, or half the pen and one more for
+// The margin a line's hit test allows: three pixels, or half the pen and one more for
 // a line drawn wider, so that a click on any pixel of a thick line finds it. The shift moves the
 // segment to the middle of the stroke the pen draws below and right of it.
 struct LineReach {
