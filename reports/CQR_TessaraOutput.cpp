@@ -170,8 +170,8 @@ void CQR_TessaraOutput::EndOutput() {
   fLastText = VString(std::u16string_view(fWriter->GetText()));
   if (fTarget)
     *fTarget = fLastText;
-  else if (fDocument->GetContinue() || fDocument->GetError().IsEmpty())  // a failed run shows nothing
-    ShowInViewer(fLastText);
+  else if ((fDocument->GetContinue() || fDocument->GetError().IsEmpty()) && !ShowInViewer(fLastText))  // a failed run shows nothing
+    fDocument->Stop(VString("The report viewer could not show the report."));
   delete fWriter;
   fWriter = nullptr;
 }

@@ -543,7 +543,8 @@ bool ReadGraph(Reader& r, std::unique_ptr<GraphRecord>& out) {
   }
   const Block options = r.ReadBlock();
   if (r.error()) return false;
-  if (g->Type() == 103 && GetAt<int32_t>(g->rec.data(), kOptionsVersion) == 0) {
+  // A flat record is shorter than the deep part read below, whatever type it claims.
+  if (g->Type() == 103 && !g->IsFlat() && g->rec.size() > 709 && GetAt<int32_t>(g->rec.data(), kOptionsVersion) == 0) {
     // A surface saved before it kept three styles per series: its front faces (the third set)
     // take the styles of the strips. The sets number the series the styles were made for, which
     // the deep part gives; their entries may be fewer or more.

@@ -630,7 +630,11 @@ TEST_F(MonitorWindow, ARefreshKeepsTheSearchBeingTyped) {
   EXPECT_EQ(ShownRows("Moni_Users_LB"), "Bruno ");
   dialog->RefilterPage(kMonitorListUsers, true);
   EXPECT_EQ(ShownRows("Moni_Users_LB"), "Bruno ");
-  // Set by other means (Clear), the variable is what counts.
+  // Clear shows every row, and the refreshes after it too.
+  dialog->HandleAction(VString("SearchClear"));
+  dialog->RefilterPage(kMonitorListUsers, true);
+  EXPECT_EQ(ShownRows("Moni_Users_LB"), "Ada Bruno ");
+  // Set by other means, the variable is what counts.
   form->SetTextVariable(VString("Moni_Users_SearchValue"), VString("ad"));
   dialog->RefilterPage(kMonitorListUsers, true);
   EXPECT_EQ(ShownRows("Moni_Users_LB"), "Ada ");

@@ -1068,6 +1068,7 @@ void VQzMonitorDialog::HandleAction(const VString& name) {
   } else if (action == "SearchClear") {
     if (fPage >= 2 && fPage <= 4 && fForm) {
       fForm->SetTextVariable(Name(ListNames(fPage).search), VString());
+      fTypedSearch.erase(fPage);  // or the next refresh would filter by it again
       FilterList(VString(), fPage, false);
     }
   } else if (action == "UsersMessage") {
