@@ -97,6 +97,23 @@ VString ODBCDialogSource::ChosenTable(VQzDialog* dialog) const {
   return name;
 }
 
+void ODBCDialogSource::OpenSourcePage(VQzDialog* dialog) {
+  FillSourceTables(dialog);
+  ShowDataSource(dialog);
+  dialog->SetObjectVisible(VString("b_Page4"), false, true);
+  dialog->GotoPage(kOdbcDataSourcePage);
+}
+
+bool ODBCDialogSource::GoesToSourcePage(VQzDialog* dialog, const VString& name) const {
+  if (!IsObjectNamed(name, "b_Page4")) return false;
+  dialog->GotoPage(kOdbcDataSourcePage);
+  return true;
+}
+
+bool ODBCDialogSource::AcceptedOnAnotherTable(VQzDialog* dialog) const {
+  return dialog->IsAccepted() && !ChosenTable(dialog).EqualToString(CurrentTable(), true);
+}
+
 VString ODBCDialogSource::CurrentTable() const {
   VString name;
   if (CODBC_IE* engine = fODBC->GetODBCEngine()) engine->GetTableName(name);
@@ -110,10 +127,7 @@ ODBC_ImportDelegate::ODBC_ImportDelegate(ODBC_IE_Settings* settings, bool restor
 
 void ODBC_ImportDelegate::DialogCreated(VQzDialog* dialog) {
   IE_ImportDelegate::DialogCreated(dialog);
-  FillSourceTables(dialog);
-  ShowDataSource(dialog);
-  dialog->SetObjectVisible(VString("b_Page4"), false, true);
-  dialog->GotoPage(kOdbcDataSourcePage);
+  OpenSourcePage(dialog);
 }
 
 void ODBC_ImportDelegate::TableChosen() {
@@ -154,20 +168,16 @@ void ODBC_ImportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obje
 }
 
 void ODBC_ImportDelegate::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
-  if (IsObjectNamed(name, "b_Page4")) {
-    fDialog = dialog;
-    dialog->GotoPage(kOdbcDataSourcePage);
-    return;
-  }
+  fDialog = dialog;
+  if (GoesToSourcePage(dialog, name)) return;
   IE_ImportDelegate::ObjectClicked(dialog, number, name);
   if (IsObjectNamed(name, "b_BrowseDataSource")) LogInAgain();
   UpdateOKButton();
 }
 
 void ODBC_ImportDelegate::DialogClosing(VQzDialog* dialog) {
-  // The table shown when the dialog was accepted is the one read, even when no change was seen.
   fDialog = dialog;
-  if (dialog->IsAccepted() && !ChosenTable(dialog).EqualToString(CurrentTable(), true)) TableChosen();
+  if (AcceptedOnAnotherTable(dialog)) TableChosen();
   IE_ImportDelegate::DialogClosing(dialog);
 }
 
@@ -184,10 +194,7 @@ ODBC_ExportDelegate::ODBC_ExportDelegate(ODBC_IE_Settings* settings, bool restor
 
 void ODBC_ExportDelegate::DialogCreated(VQzDialog* dialog) {
   IE_ExportDelegate::DialogCreated(dialog);
-  FillSourceTables(dialog);
-  ShowDataSource(dialog);
-  dialog->SetObjectVisible(VString("b_Page4"), false, true);
-  dialog->GotoPage(kOdbcDataSourcePage);
+  OpenSourcePage(dialog);
 }
 
 void ODBC_ExportDelegate::TableChosen() {
@@ -219,11 +226,8 @@ void ODBC_ExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obje
 }
 
 void ODBC_ExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG number, const VString& name) {
-  if (IsObjectNamed(name, "b_Page4")) {
-    fDialog = dialog;
-    dialog->GotoPage(kOdbcDataSourcePage);
-    return;
-  }
+  fDialog = dialog;
+  if (GoesToSourcePage(dialog, name)) return;
   IE_ExportDelegate::ObjectClicked(dialog, number, name);
   if (IsObjectNamed(name, "b_BrowseDataSource")) LogInAgain();
   UpdateOKButton();
@@ -231,7 +235,7 @@ void ODBC_ExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG number, const V
 
 void ODBC_ExportDelegate::DialogClosing(VQzDialog* dialog) {
   fDialog = dialog;
-  if (dialog->IsAccepted() && !ChosenTable(dialog).EqualToString(CurrentTable(), true)) TableChosen();
+  if (AcceptedOnAnotherTable(dialog)) TableChosen();
   IE_ExportDelegate::DialogClosing(dialog);
 }
 

@@ -18,6 +18,12 @@ class ODBCDialogSource {
   // The table name of the selected entry, empty for the first entry.
   nexa::VString ChosenTable(VQzDialog* dialog) const;
   nexa::VString CurrentTable() const;
+  // The data source page, opened first; its button shown.
+  void OpenSourcePage(VQzDialog* dialog);
+  bool GoesToSourcePage(VQzDialog* dialog, const nexa::VString& name) const;
+  // The table shown when the dialog was accepted is the one the run uses, even when no change of
+  // the menu was heard.
+  bool AcceptedOnAnotherTable(VQzDialog* dialog) const;
 
  protected:
   ODBC_IE_Settings* fODBC;
