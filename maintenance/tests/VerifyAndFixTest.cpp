@@ -3,6 +3,7 @@
 // groups check.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -108,6 +109,14 @@ TEST(VerifyAndFix, AMissingFormDefinitionIsMadeAgainAndAnExistingOneIsLeftAlone)
 
 namespace {
 
+// A method, and a form whose button has an object method.
+const char* const kCodeStructure = R"(<base name="Fix" uuid="5A1E0C0DE0000000000000000000F1F9"><table name="T">
+    <field name="a" type="10" limiting_length="10"/></table></base>)";
+const std::map<std::string, std::string> kCodeSources = {
+    {"methods/First.txt", "$x:=1"},
+    {"forms/Home.json", R"({"name": "Home", "pages": [{"objects": [
+       {"class": "button", "name": "bGo", "rect": [10, 10, 30, 80], "method": "$y:=2"}]}]})"}};
+
 std::string CodeText(VQzDatabase* database, sLONG id) {
   VString text;
   VRefPtr<VQzTokens> tokens = database->LoadMethodTokens(id, nullptr);
@@ -121,11 +130,7 @@ std::string CodeText(VQzDatabase* database, sLONG id) {
 // method new code of its own. Code nothing owns is reported, then adopted as a project method;
 // the code of a form's objects has an owner.
 TEST(VerifyAndFix, SharedAndOrphanCodeIsReportedThenRepaired) {
-  DatabaseCommandRunner db(R"(<base name="Fix" uuid="5A1E0C0DE0000000000000000000F1F9"><table name="T">
-    <field name="a" type="10" limiting_length="10"/></table></base>)",
-                           {{"methods/First.txt", "$x:=1"},
-                            {"forms/Home.json", R"({"name": "Home", "pages": [{"objects": [
-                               {"class": "button", "name": "bGo", "rect": [10, 10, 30, 80], "method": "$y:=2"}]}]})"}});
+  DatabaseCommandRunner db(kCodeStructure, kCodeSources);
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
   VMethodList* list = database->GetMethodList();
@@ -161,11 +166,7 @@ TEST(VerifyAndFix, SharedAndOrphanCodeIsReportedThenRepaired) {
 // A form whose layout does not read hides who owns its objects' code: the repair takes none of it
 // for a project method, since the next one would then give those objects new code over their own.
 TEST(VerifyAndFix, AnUnreadFormsObjectCodeIsNotAdoptedAsOrphan) {
-  DatabaseCommandRunner db(R"(<base name="Fix" uuid="5A1E0C0DE0000000000000000000F1FA"><table name="T">
-    <field name="a" type="10" limiting_length="10"/></table></base>)",
-                           {{"methods/First.txt", "$x:=1"},
-                            {"forms/Home.json", R"({"name": "Home", "pages": [{"objects": [
-                               {"class": "button", "name": "bGo", "rect": [10, 10, 30, 80], "method": "$y:=2"}]}]})"}});
+  DatabaseCommandRunner db(kCodeStructure, kCodeSources);
   ASSERT_TRUE(db.IsOpen()) << db.Problems();
   auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
   CPseudoResContainer* structure = database->GetPseudoResourceManager()->GetMainContainer();
