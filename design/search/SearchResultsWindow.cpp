@@ -19,7 +19,10 @@
 #include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzAlerts.h"
+#include "resources/VQzUserLockManager.h"
 #include "runtime/QzStringLists.h"
+#include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using nexa::sLONG;
@@ -468,6 +471,44 @@ void StartRename(VQzDatabase* database, const VString& oldName, const VString& n
 
 }  // namespace
 
+namespace {
+
+// The title of the first menu item (of a menu bar or a shared menu) that runs the method.
+VString MenuItemRunning(VQzDatabase* database, const VString& method) {
+  VMenuList* menus = database ? database->GetMenuList() : nullptr;
+  if (!menus) return VString();
+  std::vector<VTreeMenu*> roots, shared;
+  menus->ListMenuBars(roots);
+  menus->ListSharedMenus(shared);
+  roots.insert(roots.end(), shared.begin(), shared.end());
+  std::function<VString(VTreeMenu*)> find = [&](VTreeMenu* menu) {
+    for (sLONG i = 1; menu && i <= menu->GetItemCount(); ++i) {
+      VTreeMenuItem* item = menu->GetMenuItemAt(i);
+      if (!item) continue;
+      if (item->GetMethodName().EqualToString(method)) return item->GetText();
+      if (VString below = find(item->GetSubMenu()); !below.IsEmpty()) return below;
+    }
+    return VString();
+  };
+  VString title;
+  for (VTreeMenu* root : roots) {
+    if (title.IsEmpty()) title = find(root);
+    root->Release();  // listed retained
+  }
+  return title;
+}
+
+// Whether the menus can be rewritten now: nobody else edits them.
+bool MenusCanChange(VQzDatabase* database) {
+  VQzUserLockManager* locks = GetUserLockManager(database);
+  VQzUserLock* lock = locks ? locks->LockMenus(0, nullptr, nullptr) : nullptr;
+  if (!lock) return false;
+  lock->Release();
+  return true;
+}
+
+}  // namespace
+
 bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VString& newName, bool inCode) {
   VMethodList* list = database ? database->GetMethodList() : nullptr;
   const sLONG id = list ? list->FindIdByName(oldName) : 0;
@@ -484,6 +525,17 @@ bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VS
   if (name.IsEmpty() || name.GetLength() > 31 || (other != 0 && other != id)) {
     ShowAlert(FormatSearchText("SR_RenameMethodTaken", "The name \"{name}\" cannot be given to the method: another method has it, or it is not a method name.",
                                {{"name", name}}),
+              0);
+    return false;
+  }
+  // A menu item runs the method by its name: the rename rewrites it with the code, under the
+  // menus' lock. Without the code's rewrite, or with the menus edited elsewhere, the item would be
+  // left running nothing.
+  if (const VString item = MenuItemRunning(database, oldName); !item.IsEmpty() && (!inCode || !MenusCanChange(database))) {
+    ShowAlert(FormatSearchText("SR_RenameMethodInMenu",
+                               "The method \"{name}\" cannot be renamed: the menu item \"{item}\" runs it and its menu "
+                               "cannot be changed now.",
+                               {{"name", oldName}, {"item", item}}),
               0);
     return false;
   }

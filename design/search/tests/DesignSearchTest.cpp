@@ -435,6 +435,26 @@ TEST_F(DesignSearch, ReplacingAMethodNameRewritesTheMenuItemsThatRunIt) {
   EXPECT_EQ(storedMethods(), (std::vector<std::string>{"Run FromMenu=Renamed", "Other=Caller"}));
 }
 
+// A rename the menus cannot follow (not into the code, or with the menus edited elsewhere) is
+// refused: the item would be left running nothing.
+TEST_F(DesignSearch, AMethodAMenuItemRunsIsRenamedOnlyWhenItsMenuCanFollow) {
+  Open({{"methods/FromMenu.txt", "$x:=1"},
+        {"menus/Main.json", R"({"number": 1, "menus": [{"title": "File", "items": [
+          {"text": "Tools", "items": [{"text": "Run it", "method": "FromMenu"}]}]}]})"}});
+  VMethodList* list = Database()->GetMethodList();
+  VQzUserLock* held = GetUserLockManager(Database())->LockMenus(0, nullptr, nullptr);
+  ASSERT_TRUE(held);
+  testing::internal::CaptureStdout();
+  EXPECT_FALSE(RenameProjectMethod(Database(), VString("FromMenu"), VString("Renamed"), true));
+  held->Release();
+  EXPECT_FALSE(RenameProjectMethod(Database(), VString("FromMenu"), VString("Renamed"), false));
+  const std::string told = testing::internal::GetCapturedStdout();
+  EXPECT_NE(told.find("\"Run it\""), std::string::npos) << told;
+  EXPECT_NE(list->FindIdByName(VString("FromMenu")), 0);
+  EXPECT_TRUE(RenameProjectMethod(Database(), VString("FromMenu"), VString("Renamed"), true));
+  EXPECT_EQ(list->FindIdByName(VString("FromMenu")), 0);
+}
+
 TEST_F(DesignSearch, AUsersStartupMethodCallsItAndIsReplacedInIt) {
   Open({{"methods/AtLogin.txt", "$x:=1"}});
   VSecurityManager* security = Database()->GetSecurityManager();
