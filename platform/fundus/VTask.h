@@ -120,9 +120,10 @@ class VTask : public VRefCountable {
 
   VTaskID fID;
   VString fName;
-  OsType fKind = 0;
-  sLONG8 fKindData = 0;
-  ETaskState fState = TS_CREATED;
+  // Written by the task's own thread, read by whoever lists the tasks.
+  std::atomic<OsType> fKind = 0;
+  std::atomic<sLONG8> fKindData = 0;
+  std::atomic<ETaskState> fState = TS_CREATED;
   ETaskStyle fStyle;
   bool fAdopted = false;
   TaskRunProcPtr fRunProc = nullptr;
