@@ -1,8 +1,8 @@
 #pragma once
 // Entry points of the import and export engine, for the language's commands: each runs one import
 // or export and answers whether it succeeded, the path of the document used in ioPath (emptied on
-// failure). The dialogs and ODBC sources are not available yet: asked for, they answer false with
-// the reason in outMessage.
+// failure). The dialogs belong to the layer above, which runs them and then calls these without
+// one: asked for a dialog here, they answer false with the reason in outMessage.
 #include <string>
 
 #include "platform/fundus/VString.h"
