@@ -301,11 +301,7 @@ VRefPtr<VQzServerUser> VQzServer::RetainClientOfTask(sLONG taskID) const {
     for (size_t i = 0; i < fServingTasks.size() && identity.IsNull(); ++i)
       if (fServingTasks[i] == taskID) identity = fServedClients[i];
   }
-  if (identity.IsNull()) return nullptr;
-  std::lock_guard<std::mutex> lock(fLock);
-  for (const auto& client : fClients)
-    if (client->GetIdentity() == identity) return client;
-  return nullptr;
+  return RetainClient(identity);
 }
 
 bool VQzServer::IsOnlyClientProgram(const VUUID& user) const {
@@ -323,10 +319,10 @@ bool VQzServer::IsOnlyClientProgram(const VUUID& user) const {
   return true;
 }
 
-VRefPtr<VQzServerUser> VQzServer::RetainClient(const VUUID& identity) {
+VRefPtr<VQzServerUser> VQzServer::RetainClient(const VUUID& identity) const {
   if (identity.IsNull()) return nullptr;
   std::lock_guard<std::mutex> lock(fLock);
-  for (auto& client : fClients)
+  for (const auto& client : fClients)
     if (client->GetIdentity() == identity) return client;
   return nullptr;
 }

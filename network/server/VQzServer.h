@@ -97,7 +97,7 @@ class VQzServer : public nexa::VRefCountable {
   nexa::VRefPtr<VQzServerSession> TakeQueuedSession();
 
   // Client manager.
-  nexa::VRefPtr<VQzServerUser> RetainClient(const nexa::VUUID& identity);
+  nexa::VRefPtr<VQzServerUser> RetainClient(const nexa::VUUID& identity) const;
   // -50 when a client of that identity is listed.
   nexa::VRefPtr<VQzServerUser> AddClient(const nexa::VUUID& identity, nexa::VValueBag* bag, nexa::sWORD& outStatus);
   void QueueClientForRemoval(VQzServerUser* user);

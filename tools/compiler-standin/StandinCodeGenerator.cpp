@@ -1130,10 +1130,9 @@ bool MethodGenerator::Table(const StandinToken& t, int32_t* table) {
     return Fail("a field where a table is expected");
   *table = int16_t(GenWord(t.bytes + 4));
   // The default table ([table] left out) is the process's: not known here.
-  const bool declared = fFields && *table > 0 &&
-                        fFields->lower_bound({int16_t(*table), int16_t(0)}) != fFields->end() &&
-                        fFields->lower_bound({int16_t(*table), int16_t(0)})->first.first == *table;
-  if (!declared) return Fail("a table the declarations do not name");
+  if (!fFields || *table <= 0) return Fail("a table the declarations do not name");
+  const auto first = fFields->lower_bound({int16_t(*table), int16_t(0)});
+  if (first == fFields->end() || first->first.first != *table) return Fail("a table the declarations do not name");
   return true;
 }
 

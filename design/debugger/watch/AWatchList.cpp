@@ -177,11 +177,7 @@ void LoadWatchList(AWatchContext& ctx, const void* bytes, size_t count) {
     if (stream.GetByte(marker) != nexa::VE_OK || marker == 0) break;
     AWatch* watch = ReadWatch(stream);
     if (!watch) break;
-    sLONG row = ctx.FindWatchRow(*watch);
-    if (row < 0) {
-      row = ctx.AddWatchRow(-1, previous, *watch);
-      if (row >= 0 && watch->GetKind() == kWatchCategory) static_cast<AWatchCategory*>(watch)->FillChildren(ctx, row);
-    }
+    const sLONG row = ctx.AddWatchIfAbsent(*watch, -1, previous);
     delete watch;
     sLONG flags = 0;
     if (stream.GetLong(flags) != nexa::VE_OK) break;

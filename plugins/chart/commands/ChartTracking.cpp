@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <numbers>
 
 #include "plugins/chart/area/AreaTools.h"
 #include "plugins/chart/area/GraphObjects.h"
@@ -498,16 +497,8 @@ std::vector<QDPoint> ElementOutline(const GraphRecord& g, const QDRect& r) {
     return {};
   const PieSlice& slice = pie.slices[size_t(index - 1)];
   const QDPoint c = pie.centres[size_t(index - 1)];
-  const int chords = std::max(20, std::abs(int(slice.arc)) * 48 / 360);
-  std::vector<QDPoint> outline;
-  const bool whole = std::abs(int(slice.arc)) >= 360;
-  if (!whole) outline.push_back(at(c.h, c.v));
-  for (int k = 0; k <= chords; ++k) {
-    const double degrees = pie.first + slice.start + double(slice.arc) * k / chords;
-    const double t = degrees * std::numbers::pi / 180;
-    outline.push_back(at(c.h + pie.radius * std::sin(t), c.v - pie.radius * std::cos(t)));
-  }
-  outline.push_back(outline.front());
+  std::vector<QDPoint> outline = TraceWedge(c.h, c.v, pie.radius, pie.first + slice.start, slice.arc);
+  for (QDPoint& p : outline) p = at(p.h, p.v);
   return outline;
 }
 
