@@ -92,7 +92,11 @@ bool DBQzWalkReadableRecords(sqlite3_stmt* rows, int rnColumn, sLONG8 longestSki
     sqlite3_bind_int64(rows, 1, last);
     int rc;
     while ((rc = sqlite3_step(rows)) == SQLITE_ROW) {
-      last = sqlite3_column_int64(rows, rnColumn);
+      // A damaged tree can hand back numbers out of order or again: the walk moves forward only,
+      // else it would re-read the same stretch for ever (and deliver its records twice).
+      const sLONG8 number = sqlite3_column_int64(rows, rnColumn);
+      if (number <= last) continue;
+      last = number;
       skip = 1;
       if (!onRecord(last)) return false;
     }

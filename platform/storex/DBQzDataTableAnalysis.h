@@ -27,7 +27,8 @@ bool DBQzGetDataTableAnalysis(sLONG handle, const std::string& structureUUID, st
 
 // Steps `rows` (a statement reading a data table's records after the number bound to its first
 // parameter, ordered by number; the number in column `rnColumn`) over every record that can be read,
-// so that a damaged page costs only the records on it: `onRecord(number)` for each, `onGap(after,
+// so that a damaged page costs only the records on it: `onRecord(number)` for each, in rising
+// order and once (a number at or below one already met is passed over), `onGap(after,
 // upTo)` for a stretch that cannot be read, passed by steps that double up to `longestSkip` numbers.
 // Either answering false ends the walk with false; true once no record is left.
 bool DBQzWalkReadableRecords(sqlite3_stmt* rows, int rnColumn, sLONG8 longestSkip,

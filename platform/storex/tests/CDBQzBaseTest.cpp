@@ -10,6 +10,8 @@
 #include <iterator>
 #include <limits>
 #include <map>
+#include <utility>
+#include <vector>
 
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzSelection.h"
@@ -820,6 +822,40 @@ TEST(CDBQzBase, UnreadableRecordsAtTheLargestNumberEndTheAnalysisOfTheirTable) {
   EXPECT_EQ(records, 1000);
   EXPECT_EQ(base->ReleaseDataTableMatching(handle), VE_OK);
   ASSERT_EQ(base->Close(), VE_OK);
+}
+
+// A damaged tree answers numbers out of order (here 0 after 5, which the bound should have kept
+// away) before the read fails: the walk still moves forward, delivers each number once and ends.
+TEST(DBQzWalkReadableRecords, NumbersOutOfOrderFromADamagedTableDoNotTurnTheWalkBack) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  // Rows in this order, unsorted; reading record 7 fails as a damaged record does.
+  ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE t(rn); INSERT INTO t VALUES (5), (0), (7), (9)", nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_stmt* rows = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db,
+                               "SELECT rn, CASE WHEN rn = 7 THEN abs(-9223372036854775808) END FROM t"
+                               " WHERE rn > ?1 OR rn = 0",
+                               -1, &rows, nullptr),
+            SQLITE_OK);
+  std::vector<sLONG8> records;
+  std::vector<std::pair<sLONG8, sLONG8>> gaps;
+  // The bound on deliveries only keeps a walk that turns back from running for ever.
+  const bool ended = DBQzWalkReadableRecords(
+      rows, 0, 1 << 20,
+      [&](sLONG8 number) {
+        records.push_back(number);
+        return records.size() < 100;
+      },
+      [&](sLONG8 after, sLONG8 upTo) {
+        gaps.emplace_back(after, upTo);
+        return gaps.size() < 100;
+      });
+  sqlite3_finalize(rows);
+  sqlite3_close(db);
+  EXPECT_TRUE(ended);
+  EXPECT_EQ(records, (std::vector<sLONG8>{5, 9}));
+  EXPECT_EQ(gaps, (std::vector<std::pair<sLONG8, sLONG8>>{{5, 6}, {6, 8}}));
 }
 
 // Data table and column names give back their numbers only when written as the engine writes
