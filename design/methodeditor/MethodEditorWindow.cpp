@@ -32,6 +32,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VQzUserLockManager.h"
 #include "runtime/DateTimeText.h"
 #include "security/VSecurityManager.h"
 #include "resources/QzResourceTypes.h"
@@ -70,6 +71,9 @@ struct MethodEditorWindow::Impl {
   StatusFrame* status = nullptr;
   bool modified = false;
   ClosedHandler closed;
+  // The method's design lock: without it (another editor, process or client holds the method)
+  // the window is read-only, so two editors never store over each other.
+  VRefPtr<VQzUserLock> lock;
   VRefPtr<VFont> font;
   GReal charWidth = 8, lineHeight = 16, ascent = 12;
   sLONG topRow = 0;
@@ -79,6 +83,9 @@ struct MethodEditorWindow::Impl {
   sLONG tipSelected = 0, tipWordStart = 0;
 
   bool Save();
+  // Takes the design lock when it is not held yet and (re)loads the stored text, read-only
+  // without the lock; false when the stored code cannot be read.
+  bool LockForEditing(VString* outError);
   void Edited();
   void UpdateTips();
   void AcceptTip();
@@ -145,7 +152,10 @@ class StatusFrame : public VFrame {
     fOwner.Caret(line, position);
     VString where;
     where.AppendPrintf("Line %d, column %d", int(line + 1), int(position + 1));
-    if (!fOwner.document->IsReadOnly() && fOwner.modified) where.AppendCString("  (modified)");
+    if (fOwner.document->IsReadOnly())
+      where.AppendCString("  (read-only)");
+    else if (fOwner.modified)
+      where.AppendCString("  (modified)");
     gc->SetFont(fOwner.font.Get());
     gc->SetTextColor(VColor(60, 60, 60));
     gc->DrawText(where, VPoint(6, fOwner.ascent + 2));
@@ -728,6 +738,14 @@ MethodEditorWindow::~MethodEditorWindow() {
 CodeEditorDocument& MethodEditorWindow::GetDocument() { return *fImpl->document; }
 VWindow MethodEditorWindow::GetWindow() const { return fImpl->window; }
 bool MethodEditorWindow::IsModified() const { return fImpl->modified; }
+bool MethodEditorWindow::IsEditable() const { return fImpl->lock != nullptr; }
+
+bool MethodEditorWindow::Revert() {
+  const bool loaded = fImpl->LockForEditing(nullptr);
+  fImpl->topRow = 0;
+  fImpl->Invalidate();
+  return loaded;
+}
 
 bool MethodEditorWindow::Save() { return fImpl->Save(); }
 
@@ -773,6 +791,34 @@ VQzTokens* NewMethodTokensToStore(const VString& text, sWORD* outResult) {
   return tokens;
 }
 
+bool MethodEditorWindow::Impl::LockForEditing(VString* outError) {
+  if (!lock)
+    if (VQzUserLockManager* manager = GetUserLockManager(database))
+      lock = VRefPtr<VQzUserLock>::Adopt(manager->LockMethod(methodID, name, "LOCKED_CS_ExplainCantEdit",
+                                                             kQzLockFlag_Dialog, nullptr, nullptr));
+  // Read after the lock is taken: the text the last holder stored, not the one before.
+  sWORD error = 0;
+  VRefPtr<VQzTokens> tokens = database->LoadMethodTokens(methodID, &error);
+  VString text;
+  if (tokens) {
+    GetTokensText(*tokens, 0, text);
+  } else if (error != -5 && error != 0) {
+    if (outError) *outError = VString("the method's code cannot be read");
+    return false;
+  }
+  document->SetReadOnly(false);
+  document->SetText(text);
+  syntax->ColorizeAll(*document);
+  document->TakeChangedLines();
+  sLONG shiftLine = -1, delta = 0;
+  document->TakeLineShift(shiftLine, delta);
+  document->SetReadOnly(!lock);
+  modified = false;
+  tips.clear();
+  ShowBreakPoints();
+  return true;
+}
+
 bool MethodEditorWindow::Impl::Save() {
   Impl& impl = *this;
   if (!impl.modified || impl.document->IsReadOnly()) return true;
@@ -793,13 +839,6 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   if (!database) return fail("no database is open");
   const sLONG id = database->FindProjectMethod(methodName);
   if (id <= 0) return fail("the project has no method of that name");
-  sWORD error = 0;
-  VRefPtr<VQzTokens> tokens = database->LoadMethodTokens(id, &error);
-  VString text;
-  if (tokens)
-    GetTokensText(*tokens, 0, text);
-  else if (error != -5 && error != 0)
-    return fail("the method's code cannot be read");
 
   auto impl = std::make_unique<Impl>();
   impl->database = database;
@@ -811,12 +850,9 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   impl->syntax->SetBreakpoints(&MethodBreakList::Get());
   impl->document = std::make_unique<CodeEditorDocument>(
       new VLegacyLanguageSyntaxParams(nullptr, impl->code.Get(), 0, 0, CParser::GetHostDatabase()));
-  impl->document->SetText(text);
   impl->syntax->AttachDocument(*impl->document);
-  impl->syntax->ColorizeAll(*impl->document);
-  impl->document->TakeChangedLines();
+  if (!impl->LockForEditing(outError)) return nullptr;
   impl->RestoreEditorState();
-  impl->ShowBreakPoints();
   // The macros of the user's folder, then of the structure's.
   std::vector<std::filesystem::path> folders = {std::filesystem::path(GetQzIniPath()).parent_path(),
                                                 database->GetStructureFilePath().parent_path()};

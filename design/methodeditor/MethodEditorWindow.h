@@ -35,8 +35,9 @@ class MethodEditorWindow {
   // Why the window ended.
   enum class Outcome { Saved, Unchanged, NotStored };
 
-  // Opens the project method of that name of the database; null (with the reason in
-  // `outError`) when there is none or its code cannot be read. `closed` hears the window end.
+  // Opens the project method of that name of the database, read-only when its design lock is
+  // held elsewhere; null (with the reason in `outError`) when there is none or its code cannot
+  // be read. `closed` hears the window end.
   // `keptPath` is where the text went when it could not be stored (empty when it could not be
   // kept either, and for the other outcomes).
   using ClosedHandler = std::function<void(Outcome, const std::string& keptPath)>;
@@ -55,6 +56,13 @@ class MethodEditorWindow {
   CodeEditorDocument& GetDocument();
   nexa::VWindow GetWindow() const;
   bool IsModified() const;
+  // The method's design lock is held: the text may change. Without it (another editor, process
+  // or client edits the method) the window shows the stored text read-only and stores no code.
+  bool IsEditable() const;
+  // The stored text again, the typed changes dropped; the design lock is asked for again when
+  // it is not held, so that a method its holder released becomes editable. False when the
+  // stored code cannot be read (the text stays).
+  bool Revert();
 
   struct Impl;
 

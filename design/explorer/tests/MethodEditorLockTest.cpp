@@ -1,0 +1,96 @@
+// The method editor's design lock: a method another editor, process or client holds opens
+// read-only and is never stored over; reverting after the holder let go makes it editable.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "database/VQzDatabase.h"
+#include "design/MethodText.h"
+#include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodEditorWindow.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "language/interpreter/VQzTokens.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "resources/VQzUserLockManager.h"
+
+using namespace nexa;
+
+namespace {
+
+class MethodEditorLock : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(R"(<base name="Locks" uuid="5A1E0C0DE0000000000000000000D1AB">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/></table></base>)",
+                {{"methods/Greet.txt", "$a:=1"}});
+  }
+  void TearDown() override { CloseSession(); }
+  VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(db->Database()); }
+  std::string Stored() const {
+    VString text;
+    VRefPtr<VQzTokens> tokens = Database()->LoadMethodTokens(Database()->FindProjectMethod(VString("Greet")), nullptr);
+    if (tokens) GetTokensText(*tokens, 0, text);
+    return text.ToUTF8();
+  }
+  std::string Shown(MethodEditorWindow& editor) const {
+    VString text;
+    editor.GetDocument().GetText(text);
+    return text.ToUTF8();
+  }
+  // Typed at the end of the first line of the front editor.
+  void Type(const char* text) {
+    server.InjectKey(kKeyEnd, 0);
+    server.InjectText(text);
+    while (VApplication::ProcessWindowEvents(0)) {
+    }
+  }
+};
+
+TEST_F(MethodEditorLock, AMethodHeldElsewhereOpensReadOnlyAndIsNotStoredOver) {
+  const sLONG id = Database()->FindProjectMethod(VString("Greet"));
+  ASSERT_GT(id, 0);
+  VQzUserLock* held = GetUserLockManager(Database())->LockMethod(id, VString("Greet"), nullptr, 0, nullptr, nullptr);
+  ASSERT_NE(held, nullptr);
+
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  EXPECT_FALSE(editor->IsEditable());
+  EXPECT_TRUE(editor->GetDocument().IsReadOnly());
+  EXPECT_EQ(Shown(*editor), "$a:=1");
+  Type("2");
+  EXPECT_EQ(Shown(*editor), "$a:=1") << "a read-only text takes no keys";
+  EXPECT_FALSE(editor->IsModified());
+
+  // What the holder stores meanwhile is what the editor shows once it reverts; with the lock
+  // given back, the revert takes it and the text may change.
+  auto tokens = VRefPtr<VQzTokens>::Adopt(NewMethodTokensToStore(VString("$a:=7")));
+  ASSERT_TRUE(tokens);
+  ASSERT_EQ(Database()->SaveMethodTokens(*tokens, id), 0);
+  EXPECT_TRUE(editor->Revert());
+  EXPECT_FALSE(editor->IsEditable()) << "still held";
+  EXPECT_EQ(Shown(*editor), "$a:=7");
+  held->Release();
+  EXPECT_TRUE(editor->Revert());
+  EXPECT_TRUE(editor->IsEditable());
+  Type("2");
+  EXPECT_EQ(Shown(*editor), "$a:=72");
+
+  // While this editor holds the method, a second one opens read-only, and closing it stores
+  // nothing over the first's work.
+  MethodEditorWindow* second = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(second, nullptr) << error.ToUTF8();
+  EXPECT_FALSE(second->IsEditable());
+  EXPECT_EQ(second->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+  EXPECT_EQ(Stored(), "$a:=72");
+
+  // Closed, the method is free again.
+  editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  EXPECT_TRUE(editor->IsEditable());
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+}
+
+}  // namespace
