@@ -52,6 +52,11 @@ class IQzPluginDialogService {
   // Objects by name.
   virtual void SetEnabled(int32_t dialog, const nexa::VString& name, bool enabled) = 0;
   virtual void SetVisible(int32_t dialog, const nexa::VString& name, bool visible) = 0;
+  // The objects whose name is alike (the wildcard matching any run) or, when exact, the one named
+  // so; objects showing a variable of that name too, as SetVisible takes them.
+  virtual void SetVisibleMatching(int32_t dialog, const nexa::VString& name, bool /*exact*/, bool visible) {
+    SetVisible(dialog, name, visible);
+  }
   virtual void SetEnterable(int32_t dialog, const nexa::VString& name, bool enterable) = 0;
   // The smallest value the object accepts; none when hasMinimum is false.
   virtual void SetEntryMinimum(int32_t dialog, const nexa::VString& name, bool hasMinimum, double minimum) = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "legacy/compat/MacCharset.h"
@@ -146,6 +147,82 @@ void ChooseFile(IQzPluginDialogService& service, QzHostCallBlock& b) {
   b.flag = 1;
 }
 
+constexpr uint8_t kTab = 9, kLineFeed = 10, kReturn = 13;
+
+// The elements a text array takes from Mac text by the plug-in's mode: 0 a line each (the control
+// characters after it skipped), 1 the first field of each line, 2 a column each (its fields
+// across the lines, each followed by a tab), 3 the fields of the first line. Each is cut at 255
+// bytes; any other mode gives none.
+std::vector<std::string> SplitForArray(const uint8_t* text, size_t size, int16_t mode) {
+  std::vector<std::string> out;
+  const auto cut = [](std::string& element, uint8_t c) {
+    if (element.size() < kTextLimit) element.push_back(char(c));
+  };
+  // The lines, each without its carriage return; a line feed after one is skipped.
+  std::vector<std::string> lines;
+  for (size_t i = 0; i < size;) {
+    size_t end = i;
+    while (end < size && text[end] != kReturn) ++end;
+    lines.emplace_back(reinterpret_cast<const char*>(text + i), end - i);
+    i = end + 1;
+    if (i < size && text[i] == kLineFeed) ++i;
+  }
+  const auto fieldsOf = [](const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line)
+      if (uint8_t(c) == kTab) fields.emplace_back();
+      else fields.back().push_back(c);
+    return fields;
+  };
+  switch (mode) {
+    case 0:
+      for (size_t i = 0; i < size;) {
+        std::string element;
+        for (; i < size && text[i] != kReturn; ++i) cut(element, text[i]);
+        while (i < size && text[i] < 32) ++i;
+        out.push_back(std::move(element));
+      }
+      break;
+    case 1:
+      for (const std::string& line : lines) out.push_back(fieldsOf(line).front().substr(0, kTextLimit));
+      break;
+    case 2: {
+      if (lines.empty()) break;
+      const size_t columns = fieldsOf(lines.front()).size();
+      out.resize(columns);
+      for (const std::string& line : lines) {
+        const std::vector<std::string> fields = fieldsOf(line);
+        for (size_t c = 0; c < columns; ++c) {
+          if (c < fields.size())
+            for (char ch : fields[c]) cut(out[c], uint8_t(ch));
+          cut(out[c], kTab);
+        }
+      }
+      break;
+    }
+    case 3:
+      if (!lines.empty())
+        for (const std::string& field : fieldsOf(lines.front())) out.push_back(field.substr(0, kTextLimit));
+      break;
+    default: break;
+  }
+  return out;
+}
+
+// 241: the array is emptied to text elements, then takes the handle's text by the mode at 276.
+void FillArrayFromText(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  const VString name = NameOf(b);
+  service.ClearArray(b.long1, name, true);
+  const auto* block = static_cast<const QzBlock*>(b.handle);
+  if (!block || !block->data || block->size <= 0) return;
+  for (const std::string& element :
+       SplitForArray(static_cast<const uint8_t*>(block->data), size_t(block->size), int16_t(b.long2))) {
+    VString text;
+    MacStringToVString(reinterpret_cast<const uint8_t*>(element.data()), sLONG(element.size()), text);
+    service.SetArrayText(b.long1, name, 0, text);
+  }
+}
+
 }  // namespace
 
 IQzPluginDialogService* GetPluginDialogService() { return gService; }
@@ -158,7 +235,7 @@ IQzPluginDialogService* SetPluginDialogService(IQzPluginDialogService* service) 
 
 bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
   const bool dialogRange =
-      (s >= 200 && s <= 252) || s == 261 || s == 262 || s == 336 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
+      (s >= 200 && s <= 252) || s == 261 || s == 262 || s == 336 || s == 337 || s == 358 || s == 359 || s == 385 || s == 397 || s == 553;
   if (!dialogRange && s != QZ_HOST_FILE_DIALOG) return false;
   QzHostCallBlock& b = *block;
   if (!gService) {
@@ -218,7 +295,8 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
       b.long2 = rect[0], b.long3 = rect[1], b.long4 = rect[2], b.longValue = rect[3];
       return true;
     }
-    case 232: d.SetVisible(id, NameOf(b), b.flag != 0); return true;
+    case 232:
+    case 337: d.SetVisibleMatching(id, NameOf(b), s == 337, b.flag != 0); return true;
     case 233: d.GotoPage(id, b.longValue); return true;
     case 234: b.longValue = d.GetPage(id); return true;
     case 237: {
@@ -235,6 +313,7 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     }
     case 239: d.ClearArray(id, NameOf(b), false); return true;
     case 240: d.SetArrayLong(id, NameOf(b), b.long2, b.longValue); return true;
+    case 241: FillArrayFromText(d, b); return true;
     case 242: b.longValue = d.GetArraySize(id, NameOf(b)); return true;
     case 243: d.DeleteArrayElements(id, NameOf(b), b.long2, b.long3); return true;
     case 244: d.Redraw(id, NameOf(b)); return true;

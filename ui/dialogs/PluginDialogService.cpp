@@ -355,6 +355,23 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     WithForm(id, [=](VQzDialog& d) { d.SetObjectVisible(name, true, visible); });
   }
 
+  void SetVisibleMatching(int32_t id, const VString& name, bool exact, bool visible) override {
+    WithForm(id, [=](VQzDialog& d) {
+      saisierec* controller = d.GetFormController();
+      VFormContext* form = controller ? controller->GetFormContext() : nullptr;
+      if (!form) return;
+      for (VFormObjectIterator i(form); i.GetCurrent(); i.Next()) {
+        VObjectRecord* r = i.GetCurrent();
+        const VActiveObjectRecord* active = ActiveOf(r);
+        const bool named = exact ? r->name.EqualToString(name) : r->name.EqualToString_Like(name);
+        if (!named && !(active && active->variableName.EqualToString(name))) continue;
+        if (auto* object = dynamic_cast<VFormObject*>(r->object)) object->SetHidden(!visible, true);
+      }
+      d.MarkVariablesChanged();
+      d.RefreshIfChanged();
+    });
+  }
+
   void SetEnterable(int32_t id, const VString& name, bool enterable) override {
     WithForm(id, [=](VQzDialog& d) {
       saisierec* controller = d.GetFormController();
@@ -582,7 +599,9 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
         const std::string variable = active->variableName.ToUTF8();
         if (actions.count(variable)) continue;
         actions[variable] = active->actionCode;
-        request.choices.push_back(variable);
+        // A hidden object cannot be acted on.
+        const auto* object = dynamic_cast<VFormObject*>(active->object);
+        if (!object || !object->IsHidden()) request.choices.push_back(variable);
         if (active->actionCode == saisierec::kEndCancel && request.defaultChoice.empty()) request.defaultChoice = variable;
         if (active->actionCode != saisierec::kEndCancel && active->actionCode != saisierec::kEndAccept)
           request.texts.emplace_back(variable, dialog.ShownText(active->variableName));

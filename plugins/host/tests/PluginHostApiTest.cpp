@@ -867,8 +867,14 @@ class StepDialogs final : public IQzPluginDialogService {
   void SetText(int32_t, const VString&, const VString&) override {}
   QzDate GetDate(int32_t, const VString&) override { return QzDate{}; }
   void SetDate(int32_t, const VString&, const QzDate&) override {}
-  void ClearArray(int32_t, const VString&, bool) override {}
-  void SetArrayText(int32_t, const VString&, int32_t, const VString&) override {}
+  void ClearArray(int32_t, const VString& name, bool text) override {
+    texts.clear();
+    calls.push_back("clear " + name.ToUTF8() + (text ? " text" : " long"));
+  }
+  void SetArrayText(int32_t, const VString&, int32_t index, const VString& value) override {
+    if (index >= 1 && index <= int32_t(texts.size())) texts[size_t(index) - 1] = value.ToUTF8();
+    else texts.push_back(value.ToUTF8());
+  }
   void SetArrayLong(int32_t, const VString&, int32_t, int32_t) override {}
   VString GetArrayText(int32_t, const VString&, int32_t) override { return VString(); }
   int32_t GetArrayLong(int32_t, const VString&, int32_t) override { return 0; }
@@ -876,6 +882,9 @@ class StepDialogs final : public IQzPluginDialogService {
   void DeleteArrayElements(int32_t, const VString&, int32_t, int32_t) override {}
   void SetEnabled(int32_t, const VString&, bool) override {}
   void SetVisible(int32_t, const VString&, bool) override {}
+  void SetVisibleMatching(int32_t, const VString& name, bool exact, bool visible) override {
+    calls.push_back((visible ? "show " : "hide ") + name.ToUTF8() + (exact ? " exactly" : " alike"));
+  }
   void SetEnterable(int32_t, const VString&, bool) override {}
   void SetEntryMinimum(int32_t, const VString&, bool, double) override {}
   void Redraw(int32_t, const VString&) override {}
@@ -886,7 +895,7 @@ class StepDialogs final : public IQzPluginDialogService {
   void InstallAreaProc(int32_t, const VString& area, QzDialogAreaProc) override { areas.push_back("plug-in " + area.ToUTF8()); }
   void DeclareLegacyArea(int32_t, const VString& area, LegacyAreaProc) override { areas.push_back("legacy " + area.ToUTF8()); }
   int32_t GetAreaEventDialog() override { return 7; }
-  std::vector<std::string> areas;
+  std::vector<std::string> areas, texts, calls;
   void Alert(const VString&) override {}
   bool Confirm(const VString&) override { return false; }
   bool EditFormula(VString&) override { return false; }
@@ -947,6 +956,71 @@ TEST_F(PluginHostApi, AreaDeclarationsOfPlugInsAndOfLegacyDialogsStayApart) {
   QzHostCallBlock port{};
   PluginHostCallback(-261, &port);
   EXPECT_EQ(port.long1, 7);
+  SetPluginDialogService(previous);
+}
+
+QzHostCallBlock NamedBlock(const char* name) {
+  QzHostCallBlock b{};
+  b.long1 = 1;
+  b.name[0] = uint8_t(std::strlen(name));
+  std::memcpy(b.name + 1, name, b.name[0]);
+  return b;
+}
+
+// A text array fills from a plug-in's Mac text by lines, first fields, columns or the fields of
+// the first line; it is emptied first, whatever the mode.
+TEST_F(PluginHostApi, ATextArrayFillsFromTextByTheMode) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  using Elements = std::vector<std::string>;
+  const std::string longLine(300, 'x');
+  struct Case {
+    std::string text;
+    int32_t mode;
+    Elements elements;
+  } cases[] = {
+      {"a\r\nb", 0, {"a", "b"}},
+      {"one\r\r\x01two\r", 0, {"one", "two"}},
+      {longLine + "\ry", 0, {std::string(255, 'x'), "y"}},
+      {"a\tb\rc\td\r\ne", 1, {"a", "c", "e"}},
+      {"a\tb\rc\td\re", 2, {"a\tc\te\t", "b\td\t\t"}},
+      {"a\t\tc\rd\te", 3, {"a", "", "c"}},
+      {"a\rb", 4, {}},
+      {"", 0, {}},
+      {"caf\x8E", 0, {"caf\u00E9"}},  // the Mac character set
+  };
+  for (const Case& c : cases) {
+    dialogs.texts = {"left over"};
+    dialogs.calls.clear();
+    QzHostCallBlock b = NamedBlock("aList");
+    std::string bytes = c.text;
+    QzBlock handle{bytes.empty() ? nullptr : bytes.data(), int64_t(bytes.size())};
+    b.handle = &handle;
+    b.long2 = c.mode;
+    PluginHostCallback(-241, &b);
+    EXPECT_EQ(b.error, 0);
+    EXPECT_EQ(dialogs.calls, Elements{"clear aList text"});
+    EXPECT_EQ(dialogs.texts, c.elements) << "mode " << c.mode << " on " << c.text;
+  }
+  // Without a handle the array is emptied and nothing more.
+  dialogs.texts = {"left over"};
+  QzHostCallBlock none = NamedBlock("aList");
+  PluginHostCallback(-241, &none);
+  EXPECT_TRUE(dialogs.texts.empty());
+  SetPluginDialogService(previous);
+}
+
+// 232 shows or hides the objects alike the name, 337 the one named exactly so.
+TEST_F(PluginHostApi, ObjectsShownByANameAlikeOrExactly) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  for (const auto& [selector, visible] : std::vector<std::pair<int16_t, uint8_t>>{{232, 0}, {337, 0}, {232, 1}}) {
+    QzHostCallBlock b = NamedBlock("type@");
+    b.flag = visible;
+    PluginHostCallback(int16_t(-selector), &b);
+    EXPECT_EQ(b.error, 0);
+  }
+  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"hide type@ alike", "hide type@ exactly", "show type@ alike"}));
   SetPluginDialogService(previous);
 }
 

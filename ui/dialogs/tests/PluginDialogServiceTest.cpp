@@ -122,6 +122,57 @@ TEST_F(PluginDialogs, ArraysAreListsWhoseNumberIsTheSelectedElement) {
   service.Close(dialog);
 }
 
+// Objects are shown and hidden by a name alike (the wildcard matches any run) or by the exact
+// name; a hidden object is no choice of the person at the dialog.
+TEST_F(PluginDialogs, ObjectsAreHiddenByANameAlikeOrExactly) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  const int32_t dialog = service.OpenForm(service.NewRecord(), VString("ct_ChartType"), VString(), kZeroRect, 5);
+  ASSERT_NE(dialog, 0);
+  const auto choices = [&] {
+    VString hit;
+    bool cancelled = false;
+    responder.Push(Answer("type1"));
+    service.RunStep(dialog, nullptr, hit, cancelled);
+    std::string out;
+    for (const std::string& c : responder.GetRequests().back().choices) out += c + " ";
+    return out;
+  };
+  const std::string all = "type1 type2 type3 type4 type5 type6 type7 bCancel bOK ";
+  struct Case {
+    const char* name;
+    bool exact;
+    bool visible;
+    std::string choices;
+  } cases[] = {
+      {"type@", true, false, all},  // no object is named so
+      {"type3", true, false, "type1 type2 type4 type5 type6 type7 bCancel bOK "},
+      {"type@", false, false, "bCancel bOK "},
+      {"type@", false, true, all},
+      {"TYPE2", true, false, "type1 type3 type4 type5 type6 type7 bCancel bOK "},
+  };
+  for (const Case& c : cases) {
+    service.SetVisibleMatching(dialog, VString(c.name), c.exact, c.visible);
+    EXPECT_EQ(choices(), c.choices) << c.name << " exact " << c.exact;
+    service.SetVisibleMatching(dialog, VString("type@"), false, true);
+  }
+  service.Close(dialog);
+}
+
+// A longint element at index 0 or past the end is appended; at the count it replaces the last.
+TEST_F(PluginDialogs, ALongintElementOutsideTheArrayIsAppended) {
+  const int32_t record = service.NewRecord();
+  const VString list("vNumbers");
+  service.ClearArray(record, list, false);
+  for (const auto& [index, value] : std::vector<std::pair<int32_t, int32_t>>{{0, 10}, {0, 20}, {2, 25}, {9, 30}, {-1, 40}})
+    service.SetArrayLong(record, list, index, value);
+  ASSERT_EQ(service.GetArraySize(record, list), 4);
+  std::vector<int32_t> values;
+  for (int32_t i = 1; i <= 4; ++i) values.push_back(service.GetArrayLong(record, list, i));
+  EXPECT_EQ(values, (std::vector<int32_t>{10, 25, 30, 40}));
+  service.Close(record);
+}
+
 // Left open, the form runs each event of its window and its caller hears it afterwards, once: the
 // form events, the object hit, whether the form finished. A finished form takes further events
 // until its caller closes the window.
