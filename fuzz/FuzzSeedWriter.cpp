@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,15 @@
 #include "design/VLayoutFrame.h"
 #include "design/VLayoutWebView.h"
 #include "design/VarObject.h"
+#include "design/MethodText.h"
+#include "design/debugger/watch/AWatch.h"
+#include "design/debugger/watch/AWatchConstant.h"
+#include "design/debugger/watch/AWatchDatabase.h"
+#include "design/debugger/watch/AWatchExpression.h"
+#include "design/debugger/watch/AWatchInformation.h"
+#include "design/debugger/watch/AWatchList.h"
+#include "design/debugger/watch/AWatchVariable.h"
+#include "fuzz/FuzzLanguage.h"
 #include "forms/records/VFormList.h"
 #include "language/values/ArrayCells.h"
 #include "language/values/HandleBufferIO.h"
@@ -549,6 +559,50 @@ void WriteCompressedBlobSeeds(const fs::path& root) {
   }
 }
 
+// Watch lists as the debugger keeps them: every kind the factory makes with its default content,
+// then named rows (indexed variables, a formula, a field, a constant, a semaphore), one expanded;
+// the same list cut before its end byte; a formula alone.
+void WriteWatchListSeeds(const fs::path& root) {
+  using namespace nexa;
+  QzFuzzLanguageStructure();
+  SeedFolder seeds(root, "watch_list");
+  auto listOf = [](const std::vector<std::unique_ptr<AWatch>>& rows, bool ended) {
+    VPtrStream stream;
+    stream.OpenWriting();
+    for (const auto& row : rows) {
+      stream.PutByte(1);
+      WriteWatch(*row, stream);
+      stream.PutLong(row->GetKind() == kWatchCategory ? 0x02 : 0);
+    }
+    if (ended) stream.PutByte(0);
+    stream.CloseWriting();
+    return StreamContents(stream);
+  };
+  std::vector<std::unique_ptr<AWatch>> defaults;
+  for (sLONG kind = kWatchCategory; kind <= kWatchFormObjectPaintDuration; ++kind)
+    if (AWatch* watch = NewWatchOfKind(kind, kCategoryVariables)) defaults.emplace_back(watch);
+  seeds.Add(listOf(defaults, true));
+  std::vector<std::unique_ptr<AWatch>> named;
+  named.emplace_back(NewWatchCategory(kCategoryConstants));
+  auto* counted = new AWatchVariable(kWatchProcessVariable, VString("vCount"));
+  counted->SetIndex(3);
+  named.emplace_back(counted);
+  named.emplace_back(new AWatchVariable(kWatchInterprocessVariable, VString("vShared")));
+  named.emplace_back(new AWatchLocalVariable(VString("t")));
+  named.emplace_back(new AWatchParameter(2));
+  named.emplace_back(new AWatchExpression(ParseFormulaText(0, VString("[Customers]Name+String(vCount*2)"))));
+  named.emplace_back(new AWatchField(1, 2));
+  named.emplace_back(new AWatchConstant(VString("Pi")));
+  named.emplace_back(new AWatchSemaphore(1, VString("lock")));
+  named.emplace_back(new AWatchSet(VString("UserSet")));
+  const SeedBytes list = listOf(named, true);
+  seeds.Add(list);
+  seeds.Add(SeedBytes(list.begin(), list.end() - 5));
+  std::vector<std::unique_ptr<AWatch>> formula;
+  formula.emplace_back(new AWatchExpression(ParseFormulaText(0, VString("Current date+1"))));
+  seeds.Add(listOf(formula, true));
+}
+
 }  // namespace
 
 int QzFuzzWriteSeeds(const char* folder) {
@@ -567,6 +621,7 @@ int QzFuzzWriteSeeds(const char* folder) {
   WriteLegacyStructureSeeds(root);
   WriteLegacyResourceFileSeeds(root);
   WriteCompressedBlobSeeds(root);
+  WriteWatchListSeeds(root);
   std::printf("seeds written under %s\n", folder);
   return 0;
 }
