@@ -311,6 +311,10 @@ bool WritePEResources(std::vector<uint8_t>& file, const PEResourceTable& table, 
   const PESection section = PESectionAt(file, h, index);
   if (!PEFits(file.size(), section.rawPointer, section.rawSize) || section.rawPointer < h.sections)
     return problem = "the resource section lies outside the file", false;
+  // The headers written below would land in the new resources (and other sections' headers be
+  // overwritten by them).
+  if (section.rawPointer < h.sections + kPESectionHeader * h.sectionCount)
+    return problem = "the section table reaches into the resource section", false;
   if (PERead32(file, h.directories + 8 * kPEResourceDirectory) != section.virtualAddress)
     return problem = "the resources do not start their section", false;
   bool last = true;

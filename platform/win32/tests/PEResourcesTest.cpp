@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -178,6 +179,26 @@ TEST(PEResources, AGrowingWriteRefusesAWildFileAlignment) {
     EXPECT_NE(problem.find("file alignment"), std::string::npos) << problem;
     EXPECT_EQ(file, before);
   }
+}
+
+// A section table reaching into the resource section: the section's own header (moved to the
+// ninth entry, in its section's unused bytes) would be written into the new resources. The write
+// is refused and the file kept as it was.
+TEST(PEResources, AWriteIsRefusedWhenTheSectionTableReachesIntoTheResources) {
+  std::vector<uint8_t> file = PECraftedImage(1, 1, 16);
+  const size_t table = 0x58 + 224, moved = table + 8 * 40;
+  ASSERT_LT(moved + 40, file.size());
+  std::copy_n(file.begin() + long(table), 40, file.begin() + long(moved));
+  std::fill_n(file.begin() + long(table), 40, uint8_t(0));
+  PEPut16(file, 0x46, 9);
+  PEResourceTable read;
+  std::string problem;
+  ASSERT_TRUE(ReadPEResources(file, read, problem)) << problem;
+  read.types[PEResourceKey::Number(10)][PEResourceKey::Number(1)][1000] = std::vector<uint8_t>(200, 0x5A);
+  const std::vector<uint8_t> before = file;
+  EXPECT_FALSE(WritePEResources(file, read, problem));
+  EXPECT_NE(problem.find("section table"), std::string::npos) << problem;
+  EXPECT_EQ(file, before);
 }
 
 TEST(PEResources, GrowsTheSectionAndFixesTheHeaders) {
