@@ -3,13 +3,18 @@
 // focus (Ctrl+B bolds too, when the form hands the plug-in the key).
 // What the page tells: the text of each frame, the range of the first word that is bold, and
 // whether the big frame's RTF holds bold.
+// The frames copy and paste through the program's clipboard (the host's clipboard selector), the
+// one other programs share, while the page is open.
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/controls/VPushButton.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/text/VFrameTextEdit.h"
 #include "legacy/toolbox/views/VWindow.h"
+#include "platform/fenestra/VScrap.h"
 #include "plugins/legacysampler/SamplerPages.h"
 
 namespace legacysampler {
@@ -41,6 +46,85 @@ std::string UTF8(const std::u16string& text) {
   }
   return out;
 }
+
+// The plug-in's scrap over the host's clipboard. Text goes there; the host carries no RTF, so the
+// RTF of a copy stays here, and only while the clipboard still holds the text copied with it: once
+// another program put something there, a paste takes that and not an older copy's styles.
+class HostClipboardScrap final : public nexa::VScrap {
+ public:
+  explicit HostClipboardScrap(QzHostCallbackProc host) : fHost(host) {}
+
+  bool Clear() override {
+    fRTF.clear();
+    fRTFText.clear();
+    QzHostCallBlock block{};
+    block.param1 = QZ_CLIPBOARD_CLEAR;
+    return Call(block);
+  }
+  bool PutData(nexa::ScrapKind kind, const void* bytes, nexa::VSize size) override {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    if (kind == RTFKind()) {
+      // A copy puts its text first: the RTF goes with what the clipboard holds now.
+      fRTF.assign(p, p + size);
+      HostText(fRTFText);
+      return true;
+    }
+    if (kind != nexa::kScrapCodeText) return false;
+    QzBlock data{const_cast<uint8_t*>(p), int64_t(size)};
+    QzHostCallBlock block{};
+    block.param1 = QZ_CLIPBOARD_PUT;
+    block.long1 = kText;
+    block.handle = &data;
+    return Call(block);
+  }
+  bool GetData(nexa::ScrapKind kind, std::vector<uint8_t>& out) const override {
+    out.clear();
+    if (kind == nexa::kScrapCodeText) return HostText(out);
+    if (kind != RTFKind() || fRTF.empty()) return false;
+    std::vector<uint8_t> now;
+    if (!HostText(now) || now != fRTFText) return false;
+    out = fRTF;
+    return true;
+  }
+  nexa::sLONG8 GetDataSize(nexa::ScrapKind kind) const override {
+    std::vector<uint8_t> data;
+    return GetData(kind, data) ? nexa::sLONG8(data.size()) : -1;
+  }
+  void GetAllAvailableKinds(std::vector<nexa::ScrapKind>& out) const override {
+    out.clear();
+    std::vector<uint8_t> data;
+    if (GetData(nexa::kScrapCodeText, data)) out.push_back(nexa::kScrapCodeText);
+    if (GetData(RTFKind(), data)) out.push_back(RTFKind());
+  }
+
+ private:
+  static constexpr int32_t kText = QZ_CLIPBOARD_KIND('T', 'E', 'X', 'T');
+  static nexa::ScrapKind RTFKind() { return nexa::VScrapKindManager::Get()->GetCode(nexa::VString("text/rtf")); }
+  bool Call(QzHostCallBlock& block) const {
+    if (!fHost) return false;
+    block.error = 0;
+    fHost(int16_t(-QZ_HOST_CLIPBOARD), &block);
+    return block.error == 0;
+  }
+  bool HostText(std::vector<uint8_t>& out) const {
+    out.clear();
+    QzBlock data{nullptr, 0};
+    QzHostCallBlock block{};
+    block.param1 = QZ_CLIPBOARD_GET;
+    block.long1 = kText;
+    block.handle = &data;
+    const bool ok = Call(block);
+    if (ok && data.data && data.size > 0) {
+      const auto* p = static_cast<const uint8_t*>(data.data);
+      out.assign(p, p + data.size);
+    }
+    std::free(data.data);
+    return ok;
+  }
+
+  QzHostCallbackProc fHost;
+  std::vector<uint8_t> fRTF, fRTFText;
+};
 
 class TextHandler final : public VWindowHandler {
  public:
@@ -75,8 +159,16 @@ class TextHandler final : public VWindowHandler {
 
 class TextPage final : public SamplerAreaWindow {
  public:
-  using SamplerAreaWindow::SamplerAreaWindow;
-  ~TextPage() override { DisposeWindow(); }
+  TextPage(QzHostCallbackProc host, int32_t reference)
+      : SamplerAreaWindow(host, reference),
+        fScrapBefore(nexa::VScrap::GetPublicScrap()),
+        fScrap(nexa::VRefPtr<HostClipboardScrap>::Adopt(new HostClipboardScrap(host))) {
+    nexa::VScrap::SetPublicScrap(fScrap.Get());
+  }
+  ~TextPage() override {
+    DisposeWindow();
+    if (nexa::VScrap::GetPublicScrap() == fScrap.Get()) nexa::VScrap::SetPublicScrap(fScrapBefore.Get());
+  }
 
   // "Ada é€ | bold 0-3 | rtf bold | single: Ada"
   std::string State() const override {
@@ -123,6 +215,8 @@ class TextPage final : public SamplerAreaWindow {
   }
 
  private:
+  nexa::VRefPtr<nexa::VScrap> fScrapBefore;
+  nexa::VRefPtr<HostClipboardScrap> fScrap;
   TextHandler fHandler;
   VFrameTextEdit* fStyled = nullptr;
   VFrameTextEdit* fSingle = nullptr;
