@@ -427,6 +427,49 @@ TEST_F(TextEngineTest, CtrlCIsPostedAsCharacterThreeAndReplayedToTheText) {
   nexa::VScrap::SetPublicScrap(nullptr);
 }
 
+TEST_F(TextEngineTest, PastedRTFKeepsItsStylesAndRTFThatDoesNotReadPastesAsItsText) {
+  nexa::VRefPtr<nexa::VScrap> scrap = nexa::VRefPtr<nexa::VScrap>::Adopt(new nexa::VScrap);
+  nexa::VScrap::SetPublicScrap(scrap.Get());
+  const nexa::ScrapKind rtfKind = nexa::VScrapKindManager::Get()->GetCode(nexa::VString("text/rtf"));
+  struct Case {
+    const char* what;
+    const char* rtf;  // null: none on the clipboard
+    uLONG flags;
+    std::u16string text;
+    sLONG boldAt;  // -1: nothing bold
+  };
+  const Case cases[] = {
+      {"rich text takes the RTF", "{\\rtf1\\ansi Pasted {\\b bold} words}", kRich | kMultiLine, u"[Pasted bold words]", 8},
+      {"RTF that does not read", "{\\rtf1 unclosed {\\b group", kRich | kMultiLine, u"[{\\rtf1 unclosed {\\b group]", -1},
+      {"plain text takes the text", "{\\rtf1\\ansi Pasted {\\b bold} words}", 0x40000 | kMultiLine, u"[the text]", -1},
+      {"no RTF: the text", nullptr, kRich | kMultiLine, u"[the text]", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scrap->Clear();
+    scrap->PutText(nexa::VString("the text"));
+    if (c.rtf) scrap->PutData(rtfKind, c.rtf, std::strlen(c.rtf));
+    NativeTextEdit e(RECT{0, 0, 300, 100}, nullptr, nullptr, c.flags, 0, 0);
+    SetText(e, u"[]");
+    e.SetSelection(1, 1);
+    e.Paste();
+    EXPECT_EQ(TextOf(e), c.text);
+    sLONG s = 0, end = 0;
+    e.GetSelection(s, end);
+    EXPECT_EQ(s, sLONG(c.text.size()) - 1);  // after what was pasted
+    EXPECT_EQ(end, s);
+    if (c.boldAt >= 0) {
+      e.SetSelection(c.boldAt, c.boldAt + 4);
+      EXPECT_EQ(e.GetSelectionBold(), 1);
+      e.SetSelection(1, 7);
+      EXPECT_EQ(e.GetSelectionBold(), 0);
+    } else {
+      EXPECT_EQ(e.GetAllBold(), 0);
+    }
+  }
+  nexa::VScrap::SetPublicScrap(nullptr);
+}
+
 TEST_F(TextEngineTest, KeysReplayedWithoutANativeEvent) {
   NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich | kMultiLine, 0, 0);
   SetText(e, u"abc");
