@@ -30,6 +30,7 @@
 #include "lists/VTree.h"
 #include "lists/VTreeDisplayLink.h"
 #include "lists/view/VFormObject_listView.h"
+#include "lists/view/VTreeView.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VMenu.h"
@@ -388,8 +389,23 @@ sLONG VDebugWindowDelegate::GetClickedLine() const {
   return fCode->GetItemCount() + 1;
 }
 
+bool VDebugWindowDelegate::SelectCodeLineAt(const nexa::VPoint& where) {
+  if (!fDialog || !fDialog->GetRecord()) return false;
+  auto* object = dynamic_cast<VFormObject_Tree*>(fDialog->FindObject(kCodeView));
+  VTreeView* view = object ? object->GetTreeView() : nullptr;
+  nexa::VPoint inArea;
+  if (!view || !view->WindowToArea(where, inArea)) return false;
+  auto item = nexa::VRefPtr<VTreeItem>::Adopt(view->GetArea().RetainItemAtY(inArea.GetY(), nullptr, nullptr));
+  if (!item) return false;
+  SelectDialogListItem(fCode.Get(), fDialog->GetRecord(), item.Get());
+  return true;
+}
+
 void VDebugWindowDelegate::ShowCodeMenu(const nexa::VPoint& where) {
   if (!fDialog) return;
+  // The window takes the right click before the list sees it: the menu is for the line clicked,
+  // as in an editor, not for the one selected before.
+  SelectCodeLineAt(where);
   RegisterCodeMenu();
   auto menu = nexa::VRefPtr<nexa::VContextualMenu>::Adopt(new nexa::VContextualMenu(VString(kCodeMenuName)));
   for (const std::string& id : HiddenCodeMenuItems(IsTopLevelShown(), GetCodeSelection()))

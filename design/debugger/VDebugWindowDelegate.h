@@ -69,8 +69,11 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   bool WatchSelection();
   // The watch added to the watch pane (a parameter double-clicked in the stack pane).
   bool AddWatch(AWatch& watch);
-  // The code view's menu "ContextualMenuDebugCode" at a point of the window; the chosen item is run.
+  // The code view's menu "ContextualMenuDebugCode" at a point of the window, the line under it
+  // selected first; the chosen item is run on that line.
   void ShowCodeMenu(const nexa::VPoint& where);
+  // The line of the code view under a point of the window, alone selected; false off the lines.
+  bool SelectCodeLineAt(const nexa::VPoint& where);
   // The items the menu hides for the shown level and the code selection (its lines joined by
   // carriage returns).
   static std::vector<std::string> HiddenCodeMenuItems(bool topLevelShown, const nexa::VString& selection);

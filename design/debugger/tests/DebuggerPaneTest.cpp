@@ -232,6 +232,26 @@ TEST_F(DebuggerPane, ANameIsEditedOnASecondClickOnlyInAWritablePane) {
   EXPECT_EQ(value.ToUTF8(), "99");
 }
 
+// A double-click is about the point: below the rows it starts a new expression even while a row
+// stays selected, and on a row of a writable pane it adds nothing.
+TEST_F(DebuggerPane, ADoubleClickActsOnThePointNotOnTheSelection) {
+  pane.SetOptions(kWatchWritable);
+  VFormMouseEvent onLabel;
+  onLabel.where.h = nexa::sWORD(tree->GetLabelBox(row).GetLeft() + 2);
+  onLabel.where.v = nexa::sWORD(tree->GetRowTop(row) + tree->GetRowHeight() / 2);
+  list->MouseDown(onLabel);
+  list->MouseUp(onLabel);
+  ASSERT_EQ(tree->GetRelatedItem(-1, 0), row);
+  pane.RowDoubleClicked(list, onLabel.where.h, onLabel.where.v);
+  EXPECT_FALSE(tree->IsEditing()) << "the row's own double-click";
+  EXPECT_EQ(tree->GetRelatedItem(-1, 0), row) << "still the row alone";
+  const sLONG below = sLONG(tree->GetRowTop(row) + 3 * tree->GetRowHeight());
+  ASSERT_EQ(tree->TreeRowAt(VFormPoint{nexa::sWORD(below), onLabel.where.h}), -1);
+  pane.RowDoubleClicked(list, onLabel.where.h, below);
+  ASSERT_TRUE(tree->IsEditing()) << "a new row to type into";
+  EXPECT_NE(tree->GetRelatedItem(-1, 0), row);
+}
+
 TEST_F(DebuggerPane, DetachingReleasesTheRowsAndWithoutTreeOptionsTheListViewStays) {
   list->Detach(0);
   EXPECT_EQ(list->GetTree(), nullptr);

@@ -11,6 +11,7 @@
 #include "design/debugger/watch/AWatchDatabase.h"
 #include "design/debugger/watch/AWatchExpression.h"
 #include "design/debugger/watch/AWatchList.h"
+#include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/saisierec.h"
 #include "lists/view/VFormObject_listView.h"
@@ -365,9 +366,14 @@ bool VWatchViewDelegate::EditCommand(VFormObject_listView*, sLONG command) {
   return DoWatchCommand(ctx, command);
 }
 
-void VWatchViewDelegate::RowDoubleClicked(VFormObject_listView* object, sLONG, sLONG) {
+void VWatchViewDelegate::RowDoubleClicked(VFormObject_listView* object, sLONG x, sLONG y) {
   if (object != fListView || !fTree) return;
-  if (const sLONG item = fTree->GetRelatedItem(-1, 0); item != -1) {
+  // The row under the point, not the selection: a double-click below the rows with one selected
+  // is in empty space.
+  VFormPoint point;
+  point.h = nexa::sWORD(x);
+  point.v = nexa::sWORD(y);
+  if (const sLONG item = fTree->TreeRowAt(point); item != -1) {
     // A row of the global pane goes to the expressions of its debug window.
     if (fOptions & kWatchWritable) return;
     AWatchContext ctx(this);
