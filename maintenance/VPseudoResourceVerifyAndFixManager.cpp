@@ -172,6 +172,7 @@ void VPseudoResourceVerifyAndFixManager::RunChecks() {
   fCodeOwners.clear();
   fUnreadForm = false;
   fReported.clear();
+  fRepairFailures.clear();
   if (!fDatabase) return;
   const std::pair<sLONG, void (VPseudoResourceVerifyAndFixManager::*)()> checks[] = {
       {1, &VPseudoResourceVerifyAndFixManager::CheckDatabaseMethods},
@@ -370,8 +371,15 @@ void VPseudoResourceVerifyAndFixManager::CheckFormsOf(VDBQzTableProxy* table, co
     if (VFormInfo* info = forms->NewFormInfoByKey(key)) {
       bool shared = false;
       sWORD error = 0;
-      if (const sLONG method = info->GetFormMethodID(); method != 0) CheckCode(name, method, shared, error);
+      const sLONG method = info->GetFormMethodID();
+      if (method != 0) CheckCode(name, method, shared, error);
       info->Release();
+      // A form method sharing its code gets a copy of it, as a database method does; else every
+      // verify would report it again.
+      if (fRepair && shared) {
+        const sLONG copy = CopyOfCode(method);
+        if (copy != 0 && forms->SetFormMethodAtIndex(i, copy)) RegisterCodeId(copy, name);
+      }
     }
     auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, key, fDatabase));
     if (!document->LoadFromResource(-1) || document->GetLoadError() != 0) {
@@ -436,14 +444,28 @@ void VPseudoResourceVerifyAndFixManager::CheckMenuBars() {
   menus->ListMenuBars(bars);
   for (VTreeMenu* bar : bars) {
     const VString name = bar->GetDistantName();
+    std::vector<sLONG> actions;
+    for (sLONG position = 1; position <= bar->GetItemCount(); ++position) {
+      VTreeMenuItem* item = bar->GetMenuItemAt(position);
+      actions.push_back(item ? item->GetStandardAction() : 0);
+    }
     // A bar that only lives in memory (the default one) has nothing stored to repair.
     if (CheckMenuActions(*bar, name) > 0 && fRepair && structure && !structure->IsReadOnly() && bar->GetResourceId() != 0) {
       VValueBag bag;
       bar->SaveToBag(bag);
       const std::vector<uint8_t> bytes = MenuBagToBytes(bag);
-      if (!bytes.empty())
-        structure->WriteResource(kVfMenuBarType, bar->GetResourceId(), bytes.data(), bytes.size(),
-                                 name.IsEmpty() ? nullptr : &name);
+      const sWORD error = bytes.empty() ? sWORD(-1)
+                                        : structure->WriteResource(kVfMenuBarType, bar->GetResourceId(), bytes.data(),
+                                                                   bytes.size(), name.IsEmpty() ? nullptr : &name);
+      // Not stored is not repaired: said in the log, and the bar in memory goes back to what is
+      // stored, so that the next verify finds it again.
+      if (error != 0) {
+        if (fLog)
+          fLog->ReportError("_CheckMenuBars: the menu bar %d could not be stored (error %d).", bar->GetResourceId(), error);
+        fRepairFailures.push_back(bar->GetResourceId());
+        for (sLONG position = 1; position <= sLONG(actions.size()); ++position)
+          if (VTreeMenuItem* item = bar->GetMenuItemAt(position)) item->SetStandardAction(actions[size_t(position - 1)]);
+      }
     }
     bar->Release();  // listed retained
   }

@@ -56,6 +56,8 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   void Repair();
   // The messages of the last run's code checks, each (list, index), in the order written.
   const std::vector<std::pair<nexa::sLONG, nexa::sLONG>>& GetReportedMessages() const { return fReported; }
+  // The menu bars (resource ids) whose repair could not be stored by the last run.
+  const std::vector<nexa::sLONG>& GetRepairFailures() const { return fRepairFailures; }
 
  private:
   void RunChecks();
@@ -84,6 +86,7 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
 
   std::map<nexa::sLONG, nexa::VString> fCodeOwners;  // code id -> its first owner
   std::vector<std::pair<nexa::sLONG, nexa::sLONG>> fReported;
+  std::vector<nexa::sLONG> fRepairFailures;
 
   VQzDatabase* fDatabase;
   GenericDataTools* fLog;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
@@ -202,24 +203,32 @@ std::filesystem::path FindStructureStyleSheet(VQzDatabase* database) {
 }
 
 std::filesystem::path WriteStructureHTMLExport(VQzDatabase* database, const std::filesystem::path& folder,
-                                               const std::filesystem::path& styleSheet) {
+                                               const std::filesystem::path& styleSheet, std::string* outProblem) {
   namespace fs = std::filesystem;
+  auto fail = [outProblem](const fs::path& path, const std::string& reason) {
+    if (outProblem) *outProblem = path.string() + ": " + reason;
+    return fs::path();
+  };
   VRefPtr<DBQzBag> definition = RetainStructureDefinition(database, true);
-  if (!definition) return {};
+  if (!definition) return fail(folder, "the structure definition could not be read");
   nexa::DBQzXMLWriteOptions options;
   options.declaration = true;  // the transformation's input: no document type to fetch
   const std::string xml = nexa::WriteBagToXML(*definition, "base", options);
   std::string html;
-  if (XSLTCommands::TransformBlobWithStylesheet(xml, styleSheet, html) != nexa::VE_OK || html.empty()) return {};
+  if (XSLTCommands::TransformBlobWithStylesheet(xml, styleSheet, html) != nexa::VE_OK || html.empty())
+    return fail(styleSheet, "the style sheet did not transform the structure");
   nexa::VString name;
   database->GetName(name, true);
   const fs::path target = folder / (name.ToUTF8() + " Structure Export");
   std::error_code ec;
   fs::create_directories(target / "images", ec);
-  if (ec) return {};
+  if (ec) return fail(target, ec.message());
   const fs::path page = target / (name.ToUTF8() + ".html");
-  if (nexa::ReplaceFileContent(nexa::VFilePath(nexa::VString(page.string().c_str())), html.data(), html.size()) != nexa::VE_OK)
-    return {};
+  if (const nexa::VError error =
+          nexa::ReplaceFileContent(nexa::VFilePath(nexa::VString(page.string().c_str())), html.data(), html.size());
+      error != nexa::VE_OK) {
+    return fail(page, "the page could not be written (error " + std::to_string(nexa::ErrorCode(error)) + ")");
+  }
   // The pictures the page shows; one that is missing is left out.
   const fs::path pictures = LocalizedResourcesFolder() / "Images" / "StructureEditor";
   std::vector<std::string> files;
@@ -230,18 +239,23 @@ std::filesystem::path WriteStructureHTMLExport(VQzDatabase* database, const std:
   return page;
 }
 
-void ExportStructureDefinitionAsHTML(VQzDatabase* database) {
+bool ExportStructureDefinitionAsHTML(VQzDatabase* database) {
   const std::filesystem::path styleSheet = FindStructureStyleSheet(database);
   if (styleSheet.empty()) {
     ExportStructureDefinitionAsXML(database);
-    return;
+    return true;
   }
   nexa::VFilePath folder;
   nexa::VString prompt, done;
   GetLocalizedStringOrDefault(prompt, nexa::VString("Export Label 1"), "Select the folder of the structure export");
-  if (!MayExportStructure(database) || !ShowFolderDialog(nexa::VFilePath(), prompt, folder, 0)) return;
-  const std::filesystem::path page = WriteStructureHTMLExport(database, folder.GetPath().ToUTF8(), styleSheet);
-  if (page.empty()) return;
+  if (!MayExportStructure(database) || !ShowFolderDialog(nexa::VFilePath(), prompt, folder, 0)) return true;
+  std::string problem;
+  const std::filesystem::path page = WriteStructureHTMLExport(database, folder.GetPath().ToUTF8(), styleSheet, &problem);
+  if (page.empty()) {
+    ShowAlert(nexa::VString(("The structure could not be exported: " + problem).c_str()), QzWindowRef(0));
+    return false;
+  }
   GetLocalizedStringOrDefault(done, nexa::VString("Export Label 2"), "The structure was exported. Open it now?");
   if (AskConfirmation(QzWindowRef(0), done)) nexa::LaunchDesktopOpener(page.string());
+  return true;
 }

@@ -47,9 +47,12 @@ std::filesystem::path FindStructureStyleSheet(VQzDatabase* database);
 // The HTML export into the folder: a new folder, the database's name and " Structure Export",
 // holding the page (the definition with its index references through the style sheet) and
 // "images" with the field pictures. The page's path; empty when the definition, the
-// transformation or a file failed (nothing of a failed page is left).
+// transformation or a file failed (nothing of a failed page is left), the path that failed and
+// why in the problem given.
 std::filesystem::path WriteStructureHTMLExport(VQzDatabase* database, const std::filesystem::path& folder,
-                                               const std::filesystem::path& styleSheet);
+                                               const std::filesystem::path& styleSheet,
+                                               std::string* outProblem = nullptr);
 // The design menus' HTML export: into a folder chosen; the page opened when the user wants it.
-// Without a style sheet it is the XML export.
-void ExportStructureDefinitionAsHTML(VQzDatabase* database);
+// Without a style sheet it is the XML export. A failed export is alerted with its path and
+// reason and answers false; a cancelled one answers true.
+bool ExportStructureDefinitionAsHTML(VQzDatabase* database);

@@ -2,6 +2,7 @@
 // whose standard action is none there is, a missing form definition made again, and the users and
 // groups check.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <string>
@@ -13,6 +14,7 @@
 #include "design/MethodText.h"
 #include "design/VLayoutDocument.h"
 #include "design/VMethodList.h"
+#include "forms/records/VFormList.h"
 #include "language/interpreter/VQzTokens.h"
 #include "maintenance/VPseudoResourceVerifyAndFixManager.h"
 #include "platform/fundus/VValueBag.h"
@@ -163,6 +165,37 @@ TEST(VerifyAndFix, SharedAndOrphanCodeIsReportedThenRepaired) {
   EXPECT_EQ(fixer.GetReportedMessages(), Messages{});
 }
 
+// A form method sharing a project method's code is reported by a verification; the repair gives
+// the form a copy of that code, so that the next verification is clean.
+TEST(VerifyAndFix, AFormMethodSharingCodeGetsItsOwnCopy) {
+  DatabaseCommandRunner db(kCodeStructure, kCodeSources);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  const sLONG first = database->GetMethodList()->FindIdByName(VString("First"));
+  ASSERT_NE(first, 0);
+  VFormList* forms = database->GetProjectFormList();
+  ASSERT_NE(forms, nullptr);
+  const sLONG home = forms->FindFormByName(VString("Home"));
+  ASSERT_NE(home, 0);
+  ASSERT_TRUE(forms->SetFormMethodAtIndex(home, first));
+  auto formMethod = [&] {
+    auto info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(home));
+    return info ? info->GetFormMethodID() : 0;
+  };
+
+  VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
+  using Messages = std::vector<std::pair<sLONG, sLONG>>;
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8011, 3}}));
+  fixer.Repair();
+  const sLONG copy = formMethod();
+  EXPECT_NE(copy, first);
+  EXPECT_EQ(CodeText(database, copy), "$x:=1");
+  EXPECT_EQ(CodeText(database, first), "$x:=1");
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), Messages{});
+}
+
 // A form whose layout does not read hides who owns its objects' code: the repair takes none of it
 // for a project method, since the next one would then give those objects new code over their own.
 TEST(VerifyAndFix, AnUnreadFormsObjectCodeIsNotAdoptedAsOrphan) {
@@ -230,4 +263,22 @@ TEST(VerifyAndFix, AMenuItemsUnknownActionIsReportedThenResetAndStored) {
   fixer.Repair();
   EXPECT_EQ(bar->GetMenuItemAt(1)->GetStandardAction(), 0);
   EXPECT_EQ(storedAction(), 0);
+  EXPECT_TRUE(fixer.GetRepairFailures().empty());
+
+  // A bar the structure refuses to store is not repaired: the failure is told and the bar keeps
+  // the stored action, which the next verification reports again.
+  bar->GetMenuItemAt(1)->SetStandardAction(41);
+  ASSERT_EQ(store(), 0);
+  const std::string refuse = "CREATE TRIGGER refuse_bars BEFORE UPDATE ON resources WHEN NEW.type = " +
+                             std::to_string(MakeOsType('B', 'A', 'Q', 'Z')) + " BEGIN SELECT RAISE(ABORT, 'refused'); END";
+  sqlite3* file = nullptr;
+  ASSERT_EQ(sqlite3_open((db.Folder() + "/Test.QZB").c_str(), &file), SQLITE_OK);
+  EXPECT_EQ(sqlite3_exec(file, refuse.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(file);
+  sqlite3_close(file);
+  fixer.Repair();
+  EXPECT_EQ(fixer.GetRepairFailures(), std::vector<sLONG>{bar->GetResourceId()});
+  EXPECT_EQ(bar->GetMenuItemAt(1)->GetStandardAction(), 41);
+  EXPECT_EQ(storedAction(), 41);
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8013, 1}}));
 }

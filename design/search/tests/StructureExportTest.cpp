@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/base/VQzDialogResponder.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "design/search/StructureExport.h"
@@ -142,6 +143,44 @@ TEST(StructureExport, TheHTMLPageShowsTheTablesFieldsAndIndexes) {
   std::filesystem::create_directories(other);
   EXPECT_TRUE(WriteStructureHTMLExport(database, other, broken).empty());
   EXPECT_TRUE(std::filesystem::is_empty(other));
+}
+
+// The menu's HTML export that cannot write its folder or its page says so, with the path and
+// the reason, and answers failure.
+TEST(StructureExport, AFailedHTMLExportIsAlertedWithItsPathAndReason) {
+  namespace fs = std::filesystem;
+  DatabaseCommandRunner runner(kFamilies);
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
+  const fs::path data(database->GetDataFile().ToUTF8());
+  fs::copy_file(fs::path(QZ_SOURCE_DIR) / "app" / "Resources" / "en.lproj" / "structure_to_html.xsl",
+                data.parent_path() / "structure_to_html.xsl");
+  VString name;
+  database->GetName(name, true);
+  const std::string exportName = name.ToUTF8() + " Structure Export";
+  struct Case {
+    const char* folder;
+    bool pageIsFolder;  // else the export's folder is a file
+    std::string failedPath;
+  } cases[] = {{"file", false, exportName}, {"page", true, exportName + "/" + name.ToUTF8() + ".html"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = fs::path(runner.Folder()) / c.folder;
+    fs::create_directories(folder);
+    if (c.pageIsFolder) fs::create_directories(folder / c.failedPath);
+    else std::ofstream(folder / c.failedPath) << "in the way";
+    QzDialogAnswer chosen;
+    chosen.hit = "ok";
+    chosen.values.emplace_back("path", VString(folder.string().c_str()));
+    runner.Responder().Push(chosen);
+    EXPECT_FALSE(ExportStructureDefinitionAsHTML(database));
+    ASSERT_FALSE(runner.Responder().GetRequests().empty());
+    const QzDialogRequest& alert = runner.Responder().GetRequests().back();
+    EXPECT_EQ(alert.form, "attention");
+    const std::string text = alert.Text("mess0").ToUTF8();
+    EXPECT_NE(text.find("could not be exported: " + (folder / c.failedPath).string() + ": "), std::string::npos)
+        << text;
+  }
 }
 
 TEST(StructureExport, TheDesignMenusExportIntoTheFolderChosen) {
