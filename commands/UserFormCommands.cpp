@@ -9,6 +9,7 @@
 #include "database/VQzDatabase.h"
 #include "design/UserFormDirectory.h"
 #include "design/VCurrentForm.h"
+#include "design/formeditor/VFormEditorWindow.h"
 #include "legacy/compat/MacCharset.h"
 #include "runtime/VQzLegacyGlobals.h"
 
@@ -25,8 +26,10 @@ bool CommandAllowed(const CommandCall& call) {
 
 // The form of the parameters and the index after it; 0 (and the error reported) when the form
 // is missing or has no definition.
-sLONG ReadUserFormBase(const CommandCall& call, VQzDatabase*& database, sLONG& baseId) {
+sLONG ReadUserFormBase(const CommandCall& call, VQzDatabase*& database, sLONG& baseId,
+                       nexa::VRefPtr<VCurrentForm>* formOut = nullptr) {
   auto form = nexa::VRefPtr<VCurrentForm>::Adopt(new VCurrentForm(nullptr));
+  if (formOut) *formOut = form;
   const sLONG next = ReadFormParameter(call, 1, false, form.Get());
   if (GetPendingLanguageErrorCode() != 0) return 0;
   database = GetCallDatabase(call);
@@ -58,12 +61,13 @@ void Finish(const CommandCall& call, sLONG error) {
 
 // The start of the commands that change user forms: allowed here, the form, then the text after
 // it (optional). False when the command ends there (OK and any error already given).
-bool BeginUserFormChange(const CommandCall& call, VQzDatabase*& database, sLONG& baseId, VString& text) {
+bool BeginUserFormChange(const CommandCall& call, VQzDatabase*& database, sLONG& baseId, VString& text,
+                         nexa::VRefPtr<VCurrentForm>* formOut = nullptr) {
   if (!CommandAllowed(call)) {
     SetOKVariable(call, false);
     return false;
   }
-  const sLONG next = ReadUserFormBase(call, database, baseId);
+  const sLONG next = ReadUserFormBase(call, database, baseId, formOut);
   if (next == 0) return false;
   if (next <= call.parameterCount) GetTextParameter(call, next, text);
   return GetPendingLanguageErrorCode() == 0;
@@ -100,17 +104,22 @@ void Command_809(CommandCall& call, sLONG) {
   Finish(call, error);
 }
 
-// Edit user form: form; optional path of the document the editor works in. The checks come first;
-// the editor itself is not there yet, so a form that passes them is not edited (OK 0).
+// Edit user form: form; optional path of an object library. The end user's editor runs on the
+// user's copy of the form (made the first time) until its window closes; OK tells whether the copy
+// was saved meanwhile. The library is not opened beside the editor: a path is only checked.
 void Command_807(CommandCall& call, sLONG) {
   VQzDatabase* database = nullptr;
   sLONG baseId = 0;
   VString pathText;
-  if (!BeginUserFormChange(call, database, baseId, pathText)) return;
+  nexa::VRefPtr<VCurrentForm> form;
+  if (!BeginUserFormChange(call, database, baseId, pathText, &form)) return;
   if (database->IsComponent()) return Finish(call, kUserFormErrNotHostForm);
   if (!EditorMayOpen()) return Finish(call, kUserFormErrEditorBusy);
   nexa::VFilePath path;
   if (!pathText.IsEmpty() && !ResolvePath(call, pathText, path)) return Finish(call, kUserFormErrBadPath);
   if (!UserFormDirectory::Of(database).HasBaseForm(baseId)) return Finish(call, kUserFormErrNoDefinition);
-  SetOKVariable(call, false);
+  bool saved = false;
+  const sLONG error = VFormEditorMgr::OpenUserFormEditor(database, form->GetTable(), baseId, form->GetFormName(), saved);
+  if (error != 0) return Finish(call, error);
+  SetOKVariable(call, saved);
 }

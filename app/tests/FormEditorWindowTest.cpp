@@ -19,6 +19,7 @@
 #include "database/tests/OpenTestSupport.h"
 #include "design/LayoutObject.h"
 #include "design/TextObject.h"
+#include "design/UserFormDirectory.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoLayout.h"
 #include "design/VarObject.h"
@@ -36,6 +37,9 @@
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "reports/VQzPrintManager.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 #include "tools/MethodSourceTokens.h"
 #include "tools/QzStructureBuilder.h"
 
@@ -728,4 +732,66 @@ TEST_F(PropertyListPaletteTest, TheShortcutRowShowsTheKeyAndTwoSelectedOpenNoDia
   ok->selected = 1;
   EXPECT_FALSE(editor.EditShortcutOfSelection());
   EXPECT_TRUE(answers.GetRequests().empty());
+}
+
+namespace {
+
+std::vector<uBYTE> StoredForm(VQzDatabase* database, sLONG id) {
+  std::vector<uBYTE> data;
+  database->GetPseudoResourceManager()->GetMainContainer()->GetResource(kResType_Form, id, data);
+  return data;
+}
+
+}  // namespace
+
+TEST_F(FormEditorWindowTest, TheEndUsersEditorSavesItsCopyOnlyAndClosesWithoutAsking) {
+  VQzDatabase* database = fDatabase->database.Get();
+  VFormList* list = database->GetTableFormList(fTable);
+  sLONG key = 0;
+  ASSERT_TRUE(list && list->GetFormAt(list->FindFormByName(VString("Input")), &key, nullptr));
+  const std::vector<uBYTE> base = StoredForm(database, key);
+  ASSERT_FALSE(base.empty());
+  // Nobody is there to act on it: the editor opens on a new copy of the form and ends unsaved.
+  bool saved = true;
+  EXPECT_EQ(VFormEditorMgr::OpenUserFormEditor(database, fTable, key, VString("Input"), saved), 0);
+  EXPECT_FALSE(saved);
+  EXPECT_EQ(VFormEditorMgr::CountEditorWindows(), 0);
+  const sLONG copy = UserFormDirectory::Of(database).EnsureUserForm(key, "Input", false);
+  ASSERT_NE(copy, 0);
+  EXPECT_EQ(StoredForm(database, copy), base);
+
+  auto edit = [&](sWORD step, bool save) {
+    VFormEditorWindow w(fTable, key, VString("Input"), copy, VString("Input"));
+    EXPECT_TRUE(w.Open());
+    EXPECT_EQ(w.GetWindow().GetTitle().ToUTF8(), "User Form: Input");
+    EXPECT_TRUE(w.GetEditor()->IsEndUserEditor());
+    EXPECT_GE(w.GetWindow().GetBounds().GetHeight(), 366);
+    LayoutObject* name = w.GetEditor()->GetDocument()->FindObjectByName(VString("fName"));
+    EXPECT_NE(name, nullptr);
+    if (!name) return sWORD(0);
+    const sWORD left = name->bounds.left;
+    name->selected = 1;
+    EXPECT_TRUE(NudgeSelection(*w.GetEditor(), step, 0, false));
+    if (save) {
+      w.ObjectClicked("U9");
+      EXPECT_TRUE(w.WasSaved());
+      // Changed again, it stays saved; closing then drops that change without a question.
+      EXPECT_TRUE(NudgeSelection(*w.GetEditor(), step, 0, false));
+      EXPECT_TRUE(w.WasSaved());
+    } else {
+      EXPECT_FALSE(w.WasSaved());
+    }
+    EXPECT_TRUE(w.CloseEditor(true));
+    return left;
+  };
+  const sWORD left = edit(5, true);
+  EXPECT_EQ(StoredForm(database, key), base);
+  EXPECT_NE(StoredForm(database, copy), base);
+  // The copy holds one step of 5; an edit closed unsaved keeps nothing.
+  EXPECT_EQ(edit(3, false), left + 5);
+  EXPECT_EQ(edit(1, false), left + 5);
+  // The designer's editor of the form still shows the base form.
+  VFormEditorWindow* design = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(design, nullptr);
+  EXPECT_EQ(design->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, left);
 }

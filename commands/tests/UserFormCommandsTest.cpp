@@ -131,7 +131,7 @@ TEST_F(UserFormCommands, BadNamesAndFormsAnswerTheirErrors) {
   for (const Case& c : cases) {
     EXPECT_EQ(Run(std::string(c.code) + "\rvOK:=OK"), c.error) << c.code;
   }
-  // A form that passes every check is not edited: there is no editor yet.
+  // Nobody is there to act on the editor: it ends at once and nothing was saved.
   EXPECT_EQ(Run("vOK:=1\rEdit user form([Person];\"Entry\")\rvOK:=OK"), 0);
   EXPECT_EQ(db->Number("vOK"), 0);
   // A definition gone from the store.

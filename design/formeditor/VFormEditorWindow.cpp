@@ -15,6 +15,7 @@
 #include "design/VEditInPlace.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
+#include "design/UserFormDirectory.h"
 #include "design/VUndoCommands.h"
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/EditorDialogs.h"
@@ -40,6 +41,9 @@
 #include "platform/vuzorere/MacSystem.h"
 #include "platform/vuzorere/Windows.h"
 #include "platform/winsys/WindowServerKeys.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
 
@@ -47,7 +51,7 @@ using namespace nexa;
 
 namespace {
 
-constexpr GReal kMinWidth = 666, kMinHeight = 400;
+constexpr GReal kMinWidth = 666, kMinHeight = 400, kUserMinHeight = 366;
 constexpr GReal kToolbarHeight = 30, kButtonSize = 26, kButtonGap = 2;
 constexpr sWORD kArrowTool = 10, kEntryOrderTool = 180, kZoomTool = 181;
 constexpr sWORD kUndoDelete = 2;
@@ -133,6 +137,11 @@ void Beep() { vuzorere::SysBeep(5); }
 
 VFormEditorMgr::NumberingAsker gNumberingAsker;
 
+bool HasStoredForm(const CPseudoResContainer* store, sLONG id) {
+  std::vector<uBYTE> data;
+  return store && store->GetResource(kResType_Form, id, data) == 0 && !data.empty();
+}
+
 VString ZoomText(double zoom) {
   VString text;
   text.FromLong(sLONG(zoom * 100 + 0.5));
@@ -146,15 +155,32 @@ const char* const kPaletteLabels[15] = {"Aa", "Fld", "Lst", "Btn", "Chk", "Pop",
 
 // A new editor's window: the whole form when the main screen has room, never below the
 // minimum size.
-VRect InitialBounds(const LegacyRect& form) {
+VRect InitialBounds(const LegacyRect& form, GReal minHeight) {
   GReal width = std::max<GReal>(kMinWidth, form.right + 40);
-  GReal height = std::max<GReal>(kMinHeight, form.bottom + 40 + kToolbarHeight + VMenuBar::kHeight);
+  GReal height = std::max<GReal>(minHeight, form.bottom + 40 + kToolbarHeight + VMenuBar::kHeight);
   std::vector<VRect> screens;
   if (IWindowServer* server = GetWindowServer()) server->GetScreenBounds(screens);
   VRect screen = screens.empty() ? VRect(0, 0, 1024, 768) : screens.front();
   width = std::min(width, std::max<GReal>(kMinWidth, screen.GetWidth() - 80));
-  height = std::min(height, std::max<GReal>(kMinHeight, screen.GetHeight() - 100));
+  height = std::min(height, std::max<GReal>(minHeight, screen.GetHeight() - 100));
   return VRect(screen.GetX() + 40, screen.GetY() + 60, width, height);
+}
+
+// The end user's toolbar: the button, its label and the tool it picks (0: an action).
+struct UserButton {
+  sLONG number;
+  const char* label;
+  sWORD tool;
+};
+constexpr UserButton kUserButtons[] = {{14, "Arr", 10}, {1, "Aa", 20},  {2, "Grp", 30},  {3, "Rct", 170},
+                                       {4, "Ln", 171},  {5, "RRc", 172}, {6, "Ovl", 173}, {7, "Mtx", 174},
+                                       {15, "Ord", 180}, {16, "Hnd", 182}, {17, "Zm", 181}, {8, "Rev", 0},
+                                       {9, "Sav", 0},  {11, "Prt", 0}};
+
+sWORD UserButtonTool(sLONG number) {
+  for (const UserButton& b : kUserButtons)
+    if (b.number == number) return b.tool;
+  return 0;
 }
 
 // A stored window place where the screens are now: kept when a good part of its top (where its
@@ -520,7 +546,8 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       Invalidate();
       return true;
     }
-    if (!command) return false;
+    // The end user's window keeps the command keys (but the arrows) for itself.
+    if (!command || fOwner.IsUserEditor()) return false;
     uLONG code = 0;
     switch (key) {
       case 'Z': code = shift ? kCommandRedo : kCommandUndo; break;
@@ -696,6 +723,22 @@ VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, cons
   for (sLONG i = 1; i <= 15; ++i) fVariables["P" + std::to_string(i)] = i >= 13 ? 1 : 0;
 }
 
+VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, const VString& formName, sLONG userCopyId,
+                                     const VString& variantName)
+    : fTable(table), fFormKey(formKey), fFormName(formName), fUserCopyId(userCopyId), fVariantName(variantName) {
+  VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
+  // The copy's layout under the base form's key: the form's lock and descriptor stay the base's.
+  auto* document = new VLayoutDocument(table, formKey, userCopyId, host);
+  document->database = host;
+  document->userMode = true;
+  fEditor = std::make_unique<LayoutEditor>(document);
+  document->Release();
+  fVariables["fe_tool_select"] = 0;
+  fVariables["fe_tool_perm"] = 0;
+  fVariables["vNum_Calque"] = 1;
+  for (sLONG i = 1; i <= 15; ++i) fVariables["P" + std::to_string(i)] = i >= 13 ? 1 : 0;
+}
+
 VFormEditorWindow::~VFormEditorWindow() {
   ForgetLayerPaletteEditor(fEditor.get());
   if (fEditor) fEditor->SetHost(nullptr);
@@ -717,6 +760,13 @@ VString VFormEditorWindow::FormReference() const {
 
 VString VFormEditorWindow::MakeTitle() const {
   VString title;
+  if (IsUserEditor()) {
+    if (!LookupIndexedString(title, 374, 145) || title.IsEmpty()) title = VString("User Form: %s");
+    std::string text = title.ToUTF8();
+    const size_t at = text.find("%s");
+    if (at != std::string::npos) text.replace(at, 2, fVariantName.ToUTF8());
+    return VString(text.c_str());
+  }
   GetIndexedStringOrRef(36, 3, title);
   title.AppendString(FormReference());
   return title;
@@ -729,24 +779,26 @@ void VFormEditorWindow::RefreshTitle() {
   if (!info) return;
   const VString name = info->GetName();
   info->Release();
-  if (name.IsEmpty() || name == fFormName) return;
+  if (name.IsEmpty() || name == fFormName || IsUserEditor()) return;
   fFormName = name;
   if (!fWindow.IsNull()) fWindow.SetTitle(MakeTitle());
 }
 
 bool VFormEditorWindow::Open() {
   LayoutEditor& e = *fEditor;
-  if (!e.LoadForm(-1)) return false;
+  fLoaded = e.LoadForm(-1);
+  if (!fLoaded) return false;
   VLayoutDocument* document = e.GetDocument();
   e.RequestEditing(false);
   // Where the window was and what it showed the last time the form was edited.
   EditorSettingsRecord settings;
-  VRect bounds = InitialBounds(document->GetPageBounds(false, -1, true, 0));
+  const GReal minHeight = IsUserEditor() ? kUserMinHeight : kMinHeight;
+  VRect bounds = InitialBounds(document->GetPageBounds(false, -1, true, 0), minHeight);
   if (ReadEditorSettings(document->formStore, kSettingsSession, fFormKey, settings)) {
     LoadEditorToggles(settings, e);
     // The content rectangle, as the window takes it back.
     const LegacyRect& w = settings.window;
-    if (w.right - w.left >= kMinWidth && w.bottom - w.top >= kMinHeight)
+    if (w.right - w.left >= kMinWidth && w.bottom - w.top >= minHeight)
       bounds = OnAScreen(VRect(w.left, w.top, sLONG(w.right) - w.left, sLONG(w.bottom) - w.top));
   } else {
     e.showRulers = false;
@@ -803,7 +855,11 @@ void VFormEditorWindow::BuildContent(const VRect& bounds) {
     fButtons.push_back(button.Get());
     x += width + kButtonGap;
   };
-  for (sLONG i = 1; i <= 15; ++i) add("P" + std::to_string(i), VString(kPaletteLabels[i - 1]));
+  if (IsUserEditor()) {
+    for (const UserButton& b : kUserButtons) add("U" + std::to_string(b.number), VString(b.label));
+  } else {
+    for (sLONG i = 1; i <= 15; ++i) add("P" + std::to_string(i), VString(kPaletteLabels[i - 1]));
+  }
   x += 8;
   for (sLONG i = 0; i < 5; ++i) add("T" + std::to_string(30 + i), ZoomText(kZooms[i]));
   x += 8;
@@ -835,6 +891,7 @@ void VFormEditorWindow::RefreshToolbar() {
     const std::string& name = b->GetButtonName();
     bool chosen = false;
     if (name[0] == 'P') chosen = std::atoi(name.c_str() + 1) == button;
+    if (name[0] == 'U') chosen = UserButtonTool(std::atoi(name.c_str() + 1)) == fEditor->currentTool;
     if (name[0] == 'T') chosen = kZooms[std::atoi(name.c_str() + 1) - 30] == fEditor->zoom;
     b->SetChosen(chosen);
   }
@@ -872,7 +929,7 @@ void VFormEditorWindow::SetTool(sWORD tool) {
     }
   }
   SetVariable("fe_tool_select", button);
-  SetVariable("fe_tool_perm", button == 12 ? 12 : 0);
+  SetVariable("fe_tool_perm", button == 12 && !IsUserEditor() ? 12 : 0);
   SetVariable("P" + std::to_string(button), index);
   RefreshToolbar();
 }
@@ -1092,7 +1149,9 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
 void VFormEditorWindow::ObjectClicked(const std::string& name) {
   if (name.size() < 2 || name.size() > 3) return;
   const sLONG n = std::atoi(name.c_str() + 1);
-  if (name[0] == 'P') {
+  if (name[0] == 'U' && IsUserEditor()) {
+    UserToolbarClicked(n);
+  } else if (name[0] == 'P') {
     if (n >= 1 && n <= 11) {
       // The tool the button shows now; a value outside its group picks nothing.
       const sWORD tool = PaletteTool(n, GetVariable(name));
@@ -1107,10 +1166,49 @@ void VFormEditorWindow::ObjectClicked(const std::string& name) {
   if (fArea) fArea->TakeFocus();
 }
 
+void VFormEditorWindow::UserToolbarClicked(sLONG n) {
+  LayoutEditor& e = *fEditor;
+  VLayoutDocument* document = e.GetDocument();
+  if (!document) return;
+  if (const sWORD tool = UserButtonTool(n)) {
+    SetTool(tool);
+    return;
+  }
+  switch (n) {
+    case 8: {
+      // Back to what was last saved, once the user agrees.
+      if (!e.CheckModifiable() || !document->CanUndo()) {
+        Beep();
+        break;
+      }
+      EndTextEdit();
+      VString question;
+      if (!LookupIndexedString(question, 374, 147) || question.IsEmpty())
+        question = VString("Go back to the form as it was last saved?");
+      if (!AskConfirmation(0, question)) break;
+      document->RevertToSaved();
+      e.InvalidateAll(false);
+      if (fArea) fArea->Invalidate();
+      break;
+    }
+    case 9:
+      if (!e.CheckModifiable()) {
+        Beep();
+        break;
+      }
+      SaveForm();
+      break;
+    case 11: RunCommand(kCommandPrint); break;
+    default: break;
+  }
+  RefreshToolbar();
+}
+
 bool VFormEditorWindow::SaveForm() {
   VLayoutDocument* document = fEditor ? fEditor->GetDocument() : nullptr;
   if (!document) return false;
   EndTextEdit();
+  const bool changed = document->changeCount > 0;
   if (!document->SaveToStore()) {
     // The edits stay in the window: the designer can try again or close without saving.
     VString message("The form \"");
@@ -1119,9 +1217,11 @@ bool VFormEditorWindow::SaveForm() {
     ShowAlert(message, 0);
     return false;
   }
-  StoreSettings();
+  // The end user's copy keeps no settings of its own: the base form's record stays as it is.
+  if (!IsUserEditor()) StoreSettings();
   document->SetSavedMark();
   document->changeCount = 0;
+  if (changed && IsUserEditor()) fSaved = true;
   return true;
 }
 
@@ -1140,6 +1240,8 @@ void VFormEditorWindow::StoreSettings() {
 
 bool VFormEditorWindow::CloseEditor(bool askToSave) {
   if (fClosing) return true;
+  // The end user saves with the toolbar: closing takes what was not saved away.
+  if (IsUserEditor()) askToSave = false;
   if (askToSave)
     EndTextEdit();
   else if (fArea)
@@ -1201,7 +1303,7 @@ bool VFormEditorWindow::ObjectPointToWindow(const VString& name, sLONG knob, sLO
 
 VFormEditorWindow* VFormEditorMgr::FindEditorWindow(VDBQzTableProxy* table, sLONG formKey) {
   for (VFormEditorWindow* w : OpenWindows())
-    if (w->GetTable() == table && w->GetFormKey() == formKey) return w;
+    if (w->GetTable() == table && w->GetFormKey() == formKey && !w->IsUserEditor()) return w;
   return nullptr;
 }
 
@@ -1249,6 +1351,33 @@ VFormEditorWindow* VFormEditorMgr::OpenFormEditorByName(const VString& reference
     return nullptr;
   }
   return OpenFormEditor(table, key, VString(formName.c_str()));
+}
+
+sLONG VFormEditorMgr::OpenUserFormEditor(VQzDatabase* database, VDBQzTableProxy* table, sLONG baseId,
+                                         const VString& formName, bool& saved) {
+  saved = false;
+  UserFormDirectory directory = UserFormDirectory::Of(database);
+  CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
+  if (!resources || !resources->GetMainContainer()) return kUserFormErrNoStore;
+  // The copy is named as the form itself, and made from the base form the first time.
+  const sLONG copyId = directory.EnsureUserForm(baseId, UserFormName(formName), true);
+  if (copyId == 0 || !HasStoredForm(resources->GetMainContainer(), copyId)) return kUserFormErrNoDefinition;
+  auto window = std::make_unique<VFormEditorWindow>(table, baseId, formName, copyId, formName);
+  // Without a window (no window server) nobody can edit: the copy stays as it is.
+  if (!window->Open()) return window->fLoaded ? 0 : kUserFormErrNoDefinition;
+  VFormEditorWindow* open = window.release();
+  OpenWindows().push_back(open);
+  // The window stays alive after it closed (ClosedWindows) until the loop below is left.
+  VApplication::RunModalWhileSomeoneActs([open] {
+    CloseRequestedEditors();
+    const auto& windows = OpenWindows();
+    return std::find(windows.begin(), windows.end(), open) == windows.end();
+  });
+  // Nobody left to act on it: it closes as it is.
+  open->CloseEditor(false);
+  saved = open->WasSaved();
+  DeleteClosedWindows();
+  return 0;
 }
 
 sLONG VFormEditorMgr::CountEditorWindows() { return sLONG(OpenWindows().size()); }

@@ -14,6 +14,7 @@
 #include "platform/fenestra/VWindow.h"
 
 class VDBQzTableProxy;
+class VQzDatabase;
 class FormEditorArea;
 class FormEditorMenuDelegate;
 class FormEditorToolButton;
@@ -43,6 +44,11 @@ class VFormEditorWindow {
  public:
   // The editor of the form of that key in the table's form list (the project forms for null).
   VFormEditorWindow(VDBQzTableProxy* table, nexa::sLONG formKey, const nexa::VString& formName);
+  // The end user's editor of a user copy of the form: the copy's layout (the form resource
+  // userCopyId) is what is read and saved, the base form stays as it is. It has a toolbar of its
+  // own ("U1" to "U17": tools, revert, save, print) and closes without asking.
+  VFormEditorWindow(VDBQzTableProxy* table, nexa::sLONG formKey, const nexa::VString& formName, nexa::sLONG userCopyId,
+                    const nexa::VString& variantName);
   ~VFormEditorWindow();
   VFormEditorWindow(const VFormEditorWindow&) = delete;
   VFormEditorWindow& operator=(const VFormEditorWindow&) = delete;
@@ -85,6 +91,10 @@ class VFormEditorWindow {
   nexa::VString FormReference() const;
   // Whether the Close command was chosen and the window waits for its events to end to close.
   bool IsCloseRequested() const { return fCloseRequested; }
+  bool IsUserEditor() const { return fUserCopyId != 0; }
+  // Whether the end user's copy went from changed to saved while the window was open (it stays
+  // so when it is changed again).
+  bool WasSaved() const { return fSaved; }
   // The designer's session number in the settings record's type.
   static constexpr nexa::sLONG kSettingsSession = 1;
 
@@ -94,6 +104,8 @@ class VFormEditorWindow {
   void StoreSettings();
   nexa::VString MakeTitle() const;
   void RefreshTitle();
+  // A click on the end user's toolbar button "U"n.
+  void UserToolbarClicked(nexa::sLONG n);
 
   VDBQzTableProxy* fTable;
   nexa::sLONG fFormKey;
@@ -107,6 +119,10 @@ class VFormEditorWindow {
   std::map<std::string, nexa::sLONG> fVariables;
   bool fClosing = false;
   bool fCloseRequested = false;
+  nexa::sLONG fUserCopyId = 0;
+  nexa::VString fVariantName;
+  bool fSaved = false;
+  bool fLoaded = false;  // the last Open read the form
   friend class VFormEditorMgr;
 };
 
@@ -118,6 +134,12 @@ class VFormEditorMgr {
   // "[Table]Form" or a project form's name, in the host database; null and a message on
   // standard error when there is no such form.
   static VFormEditorWindow* OpenFormEditorByName(const nexa::VString& reference);
+  // Runs the end user's editor of the user copy of the form named as the form itself (made from
+  // the base form when there is none yet) modally, in the calling process, until its window
+  // closes. 0 or one of the user form errors (-9752 when the copy cannot be read); saved tells
+  // whether the copy was saved meanwhile.
+  static nexa::sLONG OpenUserFormEditor(VQzDatabase* database, VDBQzTableProxy* table, nexa::sLONG baseId,
+                                        const nexa::VString& formName, bool& saved);
   static VFormEditorWindow* FindEditorWindow(VDBQzTableProxy* table, nexa::sLONG formKey);
   static VFormEditorWindow* FindEditorOfWindow(nexa::WindowID window);
   static nexa::sLONG CountEditorWindows();
