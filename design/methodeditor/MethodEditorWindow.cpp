@@ -10,6 +10,7 @@
 #include <unicode/uchar.h>
 
 #include "app/base/QzIni.h"
+#include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
 #include "design/CParser.h"
 #include "design/MethodText.h"
@@ -20,9 +21,12 @@
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorMacros.h"
+#include "design/methodeditor/MethodEditorPrinting.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/MethodEditorSearch.h"
+#include "legacy/toolbox/printing/VPrintSession.h"
 #include "platform/fenestra/VDialogControls.h"
+#include "platform/win32/Winspool.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
@@ -74,6 +78,10 @@ struct MethodEditorWindow::Impl {
   // The method's design lock: without it (another editor, process or client holds the method)
   // the window is read-only, so two editors never store over each other.
   VRefPtr<VQzUserLock> lock;
+  // Made on the first print, so that its page setup and pages hold while the window is open.
+  std::unique_ptr<oldbox::VPrintSession> printSession;
+  // What the last command did, in the status line until the next key.
+  VString notice;
   VRefPtr<VFont> font;
   GReal charWidth = 8, lineHeight = 16, ascent = 12;
   sLONG topRow = 0;
@@ -100,6 +108,8 @@ struct MethodEditorWindow::Impl {
   }
   void MoveCaret(sLONG line, sLONG position) { document->SelectRange(position, position, line, line, true); }
   void ToggleBreakPoint(sLONG line);
+  // The text on paper, after the print dialog.
+  bool Print();
   // The macro's text, its tags expanded, in place of the selection; the caret where its caret
   // tag was.
   void InsertMacro(const ME_Macro& macro);
@@ -163,6 +173,9 @@ class StatusFrame : public VFrame {
     if (!error.IsEmpty()) {
       gc->SetTextColor(VColor(192, 0, 0));
       gc->DrawText(error, VPoint(220, fOwner.ascent + 2));
+    } else if (!fOwner.notice.IsEmpty()) {
+      gc->SetTextColor(VColor(40, 80, 160));
+      gc->DrawText(fOwner.notice, VPoint(220, fOwner.ascent + 2));
     } else if (!fOwner.document->GetSyntaxTip().IsEmpty()) {
       gc->SetTextColor(VColor(40, 80, 160));
       gc->DrawText(fOwner.document->GetSyntaxTip(), VPoint(220, fOwner.ascent + 2));
@@ -326,6 +339,7 @@ bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent*) {
 
 bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
   CodeEditorDocument& document = *fOwner.document;
+  fOwner.notice.Clear();
   sLONG line = 0, position = 0;
   fOwner.Caret(line, position);
   const bool control = event->IsControlKeyDown();
@@ -348,6 +362,8 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
     } else if (c == u's' || key == 'S') {
       fOwner.Save();
       fOwner.status->Invalidate();
+    } else if (c == u'p' || key == 'P') {
+      fOwner.Print();
     } else if (c == u'c' || key == 'C') {
       VString selected;
       document.GetSelectedText(selected, true);
@@ -683,6 +699,26 @@ void MethodEditorWindow::Impl::ToggleBreakPoint(sLONG line) {
   shownBreaks = document->GetBreakMarks();
 }
 
+bool MethodEditorWindow::Impl::Print() {
+  if (!printSession) printSession = std::make_unique<oldbox::VPrintSession>();
+  const MethodEditorPreferences& settings = syntax->GetSettings();
+  MethodPrintSettings print;
+  print.documentName = name;
+  print.fontName = settings.GetFontName();
+  print.fontSize = settings.GetFontSize();
+  print.lineHeight = sLONG(lineHeight);
+  print.ascent = sLONG(ascent);
+  print.indentWidth = sLONG(charWidth * std::max<sLONG>(settings.GetIndentation(), 1));
+  // The print dialog is a form of the process's; the design tools' own windows have none to
+  // show it in, and print the whole text with the page setup as it is.
+  const taskuser* user = GetCurrentTaskUser();
+  const bool printed = PrintMethod(*printSession, *document, print, user && user->GetLanguageContext());
+  notice = VString(printed ? "Printed to " : "Nothing printed");
+  if (printed) notice.AppendString(VString(win32::GetLastPrintedDocument().c_str()));
+  if (status) status->Invalidate();
+  return printed;
+}
+
 void MethodEditorWindow::Impl::ShowBreakPoints() {
   for (const auto& [line, identifier] : MethodBreakList::Get().MarksOf(code.Get())) document->SetBreakMark(line, identifier);
   shownBreaks = document->GetBreakMarks();
@@ -748,6 +784,7 @@ bool MethodEditorWindow::Revert() {
 }
 
 bool MethodEditorWindow::Save() { return fImpl->Save(); }
+bool MethodEditorWindow::Print() { return fImpl->Print(); }
 
 std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder, const VString& methodName,
                                              const VString& text) {

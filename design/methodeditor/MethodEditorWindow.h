@@ -53,6 +53,8 @@ class MethodEditorWindow {
   // Tokenizes and stores the text when it changed and may be stored; false when it does not
   // tokenize (nothing stored).
   bool Save();
+  // The text printed in its styles after the print dialog (Ctrl+P); false when nothing was.
+  bool Print();
   CodeEditorDocument& GetDocument();
   nexa::VWindow GetWindow() const;
   bool IsModified() const;

@@ -2,7 +2,8 @@
 # Builds the method editor sample and plays its event scripts in the design mode's method editor,
 # headless and under X11 when a display is there (scripts/with-xvfb): the method Greet is typed
 # over with a completed variable, a name replaced everywhere, a block folded and a break point
-# set; the next run of the application says what was typed; opened again (the break point stops
+# set, and the text printed (a PDF in the documents folder); the next run of the application says
+# what was typed; opened again (the break point stops
 # the start-up in the debug window, which runs on), the editor shows the
 # fold and the break point.
 #   methodeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -16,9 +17,19 @@ run() {  # MODE FOLDER
   rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
   "$qzbuild" "$sample" "$work/$2.app/Greetings.QZB" >/dev/null
   mkdir -p "$work/$2.app/Macros v2" && cp "$sample/macros.xml" "$work/$2.app/Macros v2/Sample.xml"
+  rm -rf "$work/$2.docs" && use_documents_folder "$work/$2.config" "$work/$2.docs"
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
     "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
   expect_snapshots "$2" opened tips typed replaced folded commented macro-tip macro
+  # Printed as typed, under a header naming the method.
+  local printed="$work/$2.docs/Greet.pdf"
+  [ -s "$printed" ] || { echo "the $1 run printed nothing:"; ls -la "$work/$2.docs"; exit 1; }
+  pdfinfo "$printed" | grep -Eq '^Pages: +1$' || { echo "the $1 print is not one page:"; pdfinfo "$printed"; exit 1; }
+  local paper
+  paper=$(pdftotext -layout "$printed" -)
+  for want in Greet 'Alert("Hello, "+$guest)' 'End if'; do
+    grep -qF "$want" <<<"$paper" || { echo "the $1 print lacks $want:"; echo "$paper"; exit 1; }
+  done
   # The stored method runs as typed.
   local said
   # Headless, where its alert prints and nobody has to answer it.
