@@ -31,6 +31,9 @@ std::set<const vuzorere::WindowRecord*>& PageWindows() {
   return windows;
 }
 
+// The strip a window server frames a window with a close box by, above its content.
+constexpr sLONG kTitleHeight = 14;
+
 constexpr uint16_t kPassedModifiers = vuzorere::shiftKey | vuzorere::cmdKey | vuzorere::optionKey | vuzorere::controlKey;
 
 // The toolbox's key of a character the host gives (arrows 28 to 31, Enter 3, delete 127...):
@@ -361,6 +364,7 @@ void SamplerAreaWindow::DisposeWindow() {
   delete fWindow;
   fWindow = nullptr;
   fShownAbove.clear();
+  fPressedOn = fClosing = nullptr;
 }
 
 void SamplerAreaWindow::Draw(const QzAreaEventBlock&, const QzAreaOffscreen& offscreen) {
@@ -417,8 +421,70 @@ std::vector<SamplerAreaWindow::Shown> SamplerAreaWindow::ShownAbove() const {
   vuzorere::WindowRecord* own = fWindow->GetToolboxWindow();
   for (vuzorere::WindowRecord* w = vuzorere::FrontWindow(); w && w != own; w = w->nextWindow)
     if (w->visible && !PageWindows().count(w) && oldbox::VWindow::FindWindow(&w->native))
-      above.push_back({w, w->native.x, w->native.y, w->native.width, w->native.height});
+      above.push_back({w, w->native.x, w->native.y, w->native.width, w->native.height, w->goAwayFlag});
   return above;
+}
+
+namespace {
+
+bool InTitle(sLONG x, sLONG y, sLONG left, sLONG top, sLONG width) {
+  return x >= left && x < left + width && y >= top - kTitleHeight && y < top;
+}
+
+// The close box: a square at the title strip's right end.
+bool InCloseBox(sLONG x, sLONG y, sLONG left, sLONG top, sLONG width) {
+  return x >= left + width - kTitleHeight && x < left + width && y >= top - kTitleHeight && y < top;
+}
+
+}  // namespace
+
+const SamplerAreaWindow::Shown* SamplerAreaWindow::ShownAt(sLONG x, sLONG y) const {
+  for (const Shown& s : fShownAbove) {
+    if (!IsShownAbove(s.record)) continue;
+    if (x >= s.x && x < s.x + s.width && y >= s.y && y < s.y + s.height) return &s;
+    if (s.closeBox && InTitle(x, y, s.x, s.y, s.width)) return &s;
+  }
+  return nullptr;
+}
+
+bool SamplerAreaWindow::IsShownAbove(const vuzorere::WindowRecord* record) const {
+  if (!record || !fWindow) return false;
+  for (const Shown& s : ShownAbove())
+    if (s.record == record) return true;
+  return false;
+}
+
+void SamplerAreaWindow::PaintTitle(const Shown& shown) {
+  if (shown.width <= 0 || shown.width > kMostSide) return;
+  nexa::VRefPtr<nexa::VDrawSurface> strip =
+      nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(shown.width, kTitleHeight));
+  win32::HDC dc = strip ? win32::CreateSurfaceDC(strip.Get()) : nullptr;
+  if (!dc) return;
+  {
+    oldbox::VScreenPainter painter(dc);
+    painter.SetFillRGB3(200, 200, 200);
+    painter.FillRect(0, 0, shown.width, kTitleHeight);
+    painter.SetLineRGB3(128, 128, 128);
+    painter.FrameRect(0, 0, shown.width, kTitleHeight + 1);
+    oldbox::VStr<255> title;
+    std::string text;
+    for (char16_t c : shown.record->native.text) text.push_back(c < 128 ? char(c) : '?');
+    title.SetCString(text.c_str(), oldbox::kCharSetMac);
+    oldbox::VStr<31> font;
+    font.SetCString("DejaVu Sans", oldbox::kCharSetMac);
+    painter.SetFontName(font);
+    painter.SetFontSize(9, false);
+    painter.SetTextRGB(win32::RGB(0, 0, 0));
+    painter.DrawStringInRect(title, 0, 1, 3, 0, shown.width - kTitleHeight - 3, kTitleHeight, true);
+    // The close box: a cross in a square.
+    const sLONG box = shown.width - kTitleHeight + 2, side = kTitleHeight - 4;
+    painter.SetLineRGB3(64, 64, 64);
+    painter.FrameRect(box, 2, side, side);
+    painter.DrawLine(box + 2, 4, box + side - 3, side - 1);
+    painter.DrawLine(box + side - 3, 4, box + 2, side - 1);
+  }
+  win32::DeleteDC(dc);
+  CopyPixels(*strip, shown.x, shown.y - kTitleHeight);
 }
 
 bool SamplerAreaWindow::Paint() {
@@ -441,6 +507,7 @@ bool SamplerAreaWindow::Paint() {
     nexa::VRefPtr<nexa::VDrawSurface> popup =
         nexa::VRefPtr<nexa::VDrawSurface>::Adopt(PaintedWindow(it->record, it->width, it->height));
     if (popup) CopyPixels(*popup, it->x, it->y);
+    if (it->closeBox) PaintTitle(*it);
   }
   return true;
 }
@@ -455,7 +522,7 @@ void SamplerAreaWindow::CopyPixels(const nexa::VDrawSurface& from, sLONG left, s
   }
 }
 
-void SamplerAreaWindow::Post(int16_t what, uintptr_t message) {
+void SamplerAreaWindow::Post(int16_t what, uintptr_t message, vuzorere::WindowRecord* window) {
   vuzorere::EventRecord e;
   e.what = what;
   e.message = message;
@@ -465,7 +532,7 @@ void SamplerAreaWindow::Post(int16_t what, uintptr_t message) {
   e.whereH = int16_t(std::clamp<sLONG>(x, INT16_MIN, INT16_MAX));
   e.whereV = int16_t(std::clamp<sLONG>(y, INT16_MIN, INT16_MAX));
   e.modifiers = uint16_t((fTracker->Modifiers() & kPassedModifiers) | (fTracker->IsButtonDown() ? vuzorere::btnState : 0));
-  e.window = fWindow->GetToolboxWindow();
+  e.window = window ? window : fWindow->GetToolboxWindow();
   vuzorere::PostEvent(e);
   oldbox::VWindow::ProcessPendingEvents(0);
 }
@@ -473,22 +540,50 @@ void SamplerAreaWindow::Post(int16_t what, uintptr_t message) {
 void SamplerAreaWindow::MouseDown(const QzAreaEventBlock& block) {
   if (!Ready()) return;
   fTracker->Begin(block, true);
-  const bool twice = block.event->modifiers & QZ_AREA_MOD_DOUBLE_CLICK;
-  Post(vuzorere::mouseDown, twice ? 2 : 1);
+  sLONG x = 0, y = 0;
+  fTracker->Where(x, y);
+  const Shown* on = ShownAt(x, y);
+  fPressedOn = fClosing = nullptr;
+  if (on && !(x >= on->x && x < on->x + on->width && y >= on->y && y < on->y + on->height)) {
+    // The title strip: its close box closes the window at a release inside it.
+    if (InCloseBox(x, y, on->x, on->y, on->width)) fClosing = on->record;
+  } else {
+    fPressedOn = on ? on->record : nullptr;
+    const bool twice = block.event->modifiers & QZ_AREA_MOD_DOUBLE_CLICK;
+    Post(vuzorere::mouseDown, twice ? 2 : 1, fPressedOn);
+  }
   fTracker->End();
 }
 
 void SamplerAreaWindow::MouseUp(const QzAreaEventBlock& block) {
   if (!Ready()) return;
   fTracker->Begin(block, false);
-  Post(vuzorere::mouseUp, 1);
+  vuzorere::WindowRecord* closing = fClosing;
+  vuzorere::WindowRecord* pressedOn = IsShownAbove(fPressedOn) ? fPressedOn : nullptr;
+  fClosing = fPressedOn = nullptr;
+  if (closing) {
+    sLONG x = 0, y = 0;
+    fTracker->Where(x, y);
+    const Shown* on = ShownAt(x, y);
+    // The window's close request, as the toolbox's event loop sends it for a close box.
+    if (on && on->record == closing && InCloseBox(x, y, on->x, on->y, on->width))
+      if (oldbox::VWindow* window = oldbox::VWindow::FindWindow(&closing->native)) {
+        window->Notify(window, oldbox::kMsgCloseRequest, nullptr);
+        oldbox::VWindow::ProcessPendingEvents(0);
+      }
+  } else {
+    Post(vuzorere::mouseUp, 1, pressedOn);
+  }
   fTracker->End();
 }
 
 void SamplerAreaWindow::MouseOver(const QzAreaEventBlock& block) {
   if (!Ready()) return;
   fTracker->Begin(block, false);
-  Post(vuzorere::nullEvent, 0);
+  sLONG x = 0, y = 0;
+  fTracker->Where(x, y);
+  const Shown* on = ShownAt(x, y);
+  Post(vuzorere::nullEvent, 0, on ? on->record : nullptr);
   fTracker->End();
 }
 

@@ -6,7 +6,9 @@
 // the window's pixels through the host's tracking pass and reads the mouse, the keys and the
 // clock back from it, so that the toolbox's own tracking runs unchanged inside the host's window.
 // The pop-up menus the page opens (a chooser's colour grid) are drawn over it in the area and
-// tracked the same way.
+// tracked the same way. The toolbox windows the page opens over it (a floating tool bar) are drawn
+// at their places, take the presses that land on them, and, with a close box, get a title strip
+// whose box closes them as a window server's would.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,6 +68,7 @@ class SamplerAreaWindow {
   struct Shown {
     vuzorere::WindowRecord* record;
     oldbox::sLONG x, y, width, height;
+    bool closeBox;
     bool operator==(const Shown&) const = default;
   };
   bool Ready() const { return fWindow != nullptr; }
@@ -73,7 +76,14 @@ class SamplerAreaWindow {
   void CopyPixels(const nexa::VDrawSurface& from, oldbox::sLONG left, oldbox::sLONG top);
   // The toolbox's pop-up menus shown in the area, for the length of one of its events.
   void ShowMenusHere(bool on);
-  void Post(int16_t what, uintptr_t message);
+  // To the page's window, or to the one given (a window shown above it).
+  void Post(int16_t what, uintptr_t message, vuzorere::WindowRecord* window = nullptr);
+  // The window shown above the page at that point of the area, its title strip included; null
+  // for the page's.
+  const Shown* ShownAt(oldbox::sLONG x, oldbox::sLONG y) const;
+  // Whether that window is still shown above the page.
+  bool IsShownAbove(const vuzorere::WindowRecord* record) const;
+  void PaintTitle(const Shown& shown);
   // Paints what the window holds invalid into fPixels; true when something was painted.
   bool Paint();
 
@@ -83,6 +93,9 @@ class SamplerAreaWindow {
   int32_t fWidth = 0, fHeight = 0;
   std::vector<uint32_t> fPixels;
   std::vector<Shown> fShownAbove;
+  // The window shown above that took the last press, and the one whose close box was pressed.
+  vuzorere::WindowRecord* fPressedOn = nullptr;
+  vuzorere::WindowRecord* fClosing = nullptr;
   std::unique_ptr<AreaTracker> fTracker;
   std::unique_ptr<AreaMenuTracker> fMenuTracker;
   win32::IMenuTracker* fMenusBefore = nullptr;

@@ -4,10 +4,12 @@
 # is a cell view, with a menu tool bar and a tool bar at the top, a bar at the left and a status
 # bar with a progress indicator, all built from the page's resources under one profile. The
 # script drags the left bar by its grip onto the top, then the tool bar into the cells, where it
-# floats in a window of its own; the alert tells where the bars are at the end. The layout is
-# kept in the editor's preference file: a second run shows the left bar at the top and the tool
-# bar docked where it was before it floated; a third run, with the kept layout damaged, shows the
-# default layout and goes on. The snapshots are the same on both displays.
+# floats in a window of its own, and closes that window: the bar goes back to the top, put away.
+# The left bar's grip menu opens the tool bars chooser, where the left bar is unticked; confirmed,
+# the left bar goes and the tool bar shows again. The alert tells where the bars are at the end.
+# The layout is kept in the editor's preference file: a second run shows it as it was left; a
+# third run, with the kept layout damaged, shows the default layout and goes on. The snapshots
+# are the same on both displays.
 #   editor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -15,8 +17,8 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder legacy-editor)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/Legacy.QZB"
-expected='editor: Main floating, Align top, Menus top, status shown'
-kept='editor: Main top, Align top, Menus top, status shown'
+expected='editor: Main top, Align hidden, Menus top, status shown'
+kept=$expected
 default='editor: Main top, Align left, Menus top, status shown'
 
 # Makes the first record of every layout package in the preference file claim more bytes than
@@ -43,10 +45,11 @@ PY
 run() {  # MODE FOLDER
   rm -rf "$work/Legacy.QZD"* "$work/SamplerEditor.RSR"
   (cd "$work" && play_events "$1" "$2" editor.events "$expected" "$work/Legacy.QZB" "$work/Legacy.QZD") || exit 1
-  expect_snapshots "$2" editor-start editor-left-on-top editor-floating
+  expect_snapshots "$2" editor-start editor-left-on-top editor-floating editor-closed editor-chooser editor-after
   [ -s "$work/SamplerEditor.RSR" ] || { echo "the editor kept no layout"; exit 1; }
   (cd "$work" && play_events "$1" "$2" editor-again.events "$kept" "$work/Legacy.QZB" "$work/Legacy.QZD") || exit 1
   expect_snapshots "$2" editor-again
+  same_box "$2" editor-after editor-again 10 10 510 330 || { echo "the second run does not show the kept layout"; exit 1; }
   damage_layout "$work/SamplerEditor.RSR"
   mkdir -p "$work/$2/damaged"
   (cd "$work" && play_events "$1" "$2/damaged" editor-again.events "$default" "$work/Legacy.QZB" "$work/Legacy.QZD") || exit 1
@@ -57,6 +60,10 @@ run() {  # MODE FOLDER
   ! same_box "$2" editor-start editor-left-on-top 10 110 40 130 || { echo "the left bar did not move"; exit 1; }
   # The floating tool bar's window over the cells, where the cells showed before.
   ! same_box "$2" editor-left-on-top editor-floating 250 200 340 290 || { echo "the tool bar does not float"; exit 1; }
+  # Its window closed: the cells show there again.
+  same_box "$2" editor-left-on-top editor-closed 250 186 340 290 || { echo "the floating window did not close"; exit 1; }
+  # Confirmed in the chooser: the tool bar back in the top row, where the left bar was.
+  ! same_box "$2" editor-closed editor-after 10 28 300 50 || { echo "the tool bar did not come back"; exit 1; }
 }
 
 play_headless_and_x11

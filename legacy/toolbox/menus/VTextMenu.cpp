@@ -43,10 +43,11 @@ sWORD ReadNumberText(const uBYTE* text, sLONG fieldSize) {
   return sWORD(negative ? -value : value);
 }
 
-// The state of an item with that command in a menu with its own command.
+// The state of an item with that command. Only a menu's own command, when it has one, disables
+// all its items: a pop-up menu built without one (a tool bar's) offers what its commands allow.
 win32::UINT StateFor(const VCommand* menuCommand, const VCommand* itemCommand) {
-  return menuCommand && itemCommand && menuCommand->IsEnabled() && itemCommand->IsEnabled() ? win32::MFS_ENABLED
-                                                                                              : win32::MFS_GRAYED;
+  const bool menuEnabled = !menuCommand || menuCommand->IsEnabled();
+  return menuEnabled && itemCommand && itemCommand->IsEnabled() ? win32::MFS_ENABLED : win32::MFS_GRAYED;
 }
 
 }  // namespace

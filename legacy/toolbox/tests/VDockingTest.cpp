@@ -1177,7 +1177,8 @@ TEST_F(DockingTest, AreaHostMakesTheRegisteredViewAndDrawsItIntoTheFormsOffscree
 
 namespace {
 
-// Chooses the item of that text from the menu shown, and keeps the texts it showed.
+// Chooses the item of that text from the menu shown, as a user can: only when it is not greyed.
+// Keeps the texts it showed.
 class ChoosingTracker : public win32::IMenuTracker {
  public:
   explicit ChoosingTracker(std::string choice) : fChoice(std::move(choice)) {}
@@ -1186,8 +1187,10 @@ class ChoosingTracker : public win32::IMenuTracker {
     for (int i = 0; i < win32::GetMenuItemCount(menu); ++i) {
       texts.push_back(win32::GetMenuItemText(menu, win32::UINT(i)));
       win32::MENUITEMINFOA info;
-      info.fMask = win32::MIIM_ID;
-      if (texts.back() == fChoice && win32::GetMenuItemInfoA(menu, win32::UINT(i), true, &info)) chosen = info.wID;
+      info.fMask = win32::MIIM_ID | win32::MIIM_STATE;
+      if (texts.back() == fChoice && win32::GetMenuItemInfoA(menu, win32::UINT(i), true, &info) &&
+          (info.fState & win32::MFS_GRAYED) != win32::MFS_GRAYED)
+        chosen = info.wID;
     }
     return chosen;
   }
@@ -1220,6 +1223,13 @@ TEST_F(DockingTest, GripMenuOfADockedBarHidesItAndOneWithoutAGripShowsNoMenu) {
   EXPECT_TRUE(tracker.texts.empty()) << "no grip: no menu";
   VClic onGripped(gripped->GetWidth() - 2, 5);
   onGripped.fRightButton = true;
+  // The menu has no command of its own: each item is as its command allows.
+  plugIn->FindCommand(31)->SetEnabled(false, 1);
+  VClic first = onGripped;
+  gripped->DispatchClick(first);
+  EXPECT_TRUE(gripped->IsVisible()) << "a disabled command's item cannot be chosen";
+  plugIn->FindCommand(31)->SetEnabled(true, 1);
+  tracker.texts.clear();
   gripped->DispatchClick(onGripped);
   win32::SetMenuTracker(before);
   EXPECT_EQ(tracker.texts, (std::vector<std::string>{"Hide", "Tool bars..."}));
