@@ -52,7 +52,12 @@ std::vector<oldbox::sLONG> PropertyListView::GetShownPropertyIds() const {
 }
 
 bool PropertyListView::LocateRow(oldbox::sLONG id, oldbox::sLONG& x, oldbox::sLONG& y) {
-  TruePropertyDisplayer* row = fList->FindRowByProperty(id);
+  PropertyDisplayer* row = fList->FindRowByProperty(id);
+  // A theme header by its catalogue number: the point is on its fold arrow.
+  ThemePropertyDisplayer* header = nullptr;
+  if (!row)
+    for (ThemePropertyDisplayer* theme : fList->GetShownThemes())
+      if (theme->GetThemeId() == id) row = header = theme;
   if (!row || row->GetRow() == 0) return false;
   oldbox::VCellScrolledView* area = fList->GetEditorArea();
   const oldbox::sLONG top = fList->GetRowTop(row->GetRow(), true), height = fList->GetRowHeight(row->GetRow(), true);
@@ -65,7 +70,7 @@ bool PropertyListView::LocateRow(oldbox::sLONG id, oldbox::sLONG& x, oldbox::sLO
   }
   area->GetWindowPosition(wx, wy);
   // Near the value cell's left edge, where a check box row has its box.
-  x = wx + fList->GetNameColumnWidth() + 8 - ox;
+  x = wx + (header ? 10 : fList->GetNameColumnWidth() + 8) - ox;
   y = wy + top + height / 2 - oy;
   return true;
 }

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +55,7 @@
 #include "platform/vuzorere/Windows.h"
 #include "platform/win32/gdi/Gdi.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
+#include "platform/winsys/VX11WindowServer.h"
 #include "platform/winsys/WindowServer.h"
 #include "platform/winsys/WindowServerKeys.h"
 #include "resources/VLegacyResourceFile.h"
@@ -705,6 +709,18 @@ TEST_F(PropertyListTest, TheFirstThemeHasItsSeparatorOnItsTopEdgeAndItsTitleLowe
   list.DrawThemeHeader(*second, painter, 0, 60, 300, h);
   EXPECT_EQ(win32::GetPixel(painter.GetDC(), 150, 60), highlight);
   EXPECT_NE(win32::GetPixel(painter.GetDC(), 150, 59), win32::RGB(255, 0, 255)) << "the light line above";
+  // The title's first inked line, below the header's top: one pixel lower in row 1.
+  auto titleTop = [&](sLONG top) {
+    for (sLONG y = top + 2; y < top + h - 1; ++y)
+      for (sLONG x = 42; x < 250; ++x) {
+        const win32::COLORREF c = win32::GetPixel(painter.GetDC(), x, y);
+        if (win32::GetRValue(c) < 100 && win32::GetGValue(c) < 100 && win32::GetBValue(c) < 100) return y - top;
+      }
+    return sLONG(-1);
+  };
+  const sLONG inRowOne = titleTop(10), below = titleTop(60);
+  ASSERT_GT(below, 0) << "the title is drawn";
+  EXPECT_EQ(inRowOne, below + 1);
 }
 
 // ---- value cells
@@ -781,6 +797,47 @@ TEST_F(PropertyListTest, CompoundEditorsLayOutTheirParts) {
   EXPECT_EQ(font.GetSecondPart()->GetX(), 84);
   EXPECT_EQ(font.GetFirstPart()->GetWidth(), 84);
   (void)list;
+}
+
+TEST_F(PropertyListTest, AnEditorWithoutItsDescriptionShowsItsValueAsText) {
+  PropertyList& list = MakeList();
+  VStr<255> title;
+  VStringToOldString(nexa::VString("Typeface"), title);
+  sLONG number = 960;
+  auto make = [&](uLONG kind, sWORD description) {
+    fHandler.fManager.AddCommand(++number, &title);
+    VStr<255> value;
+    VStringToOldString(nexa::VString("Arial Narrow"), value);
+    fHandler.fManager.GetCommand(number)->SetStringValue(nullptr, value, 0);
+    std::unique_ptr<TruePropertyDisplayer> row(
+        NewPropertyDisplayer(kind, &list, nullptr, GetHostResourceFile(), description, number));
+    row->SetEnabled(true);
+    return row;
+  };
+  // The cell a plain text row draws for the same value.
+  std::unique_ptr<TruePropertyDisplayer> plain = make(Code("XEDT"), 2000);
+  VOffscreenPainter expected(160, 20, 32);
+  plain->DrawValue(expected, &list, 0, 0, 160, 20, false);
+  for (const char* kind : {"XDRE", "XEBT"}) {
+    std::unique_ptr<TruePropertyDisplayer> row = make(MakeFourCharCode(kind[0], kind[1], kind[2], kind[3]), 1999);
+    auto* control = dynamic_cast<VCompoundPropertyControl*>(row->GetControl());
+    ASSERT_NE(control, nullptr) << kind;
+    EXPECT_EQ(control->GetFirstPart(), nullptr) << kind;
+    EXPECT_EQ(control->GetSecondPart(), nullptr) << kind;
+    VOffscreenPainter painter(160, 20, 32);
+    row->DrawValue(painter, &list, 0, 0, 160, 20, false);
+    sLONG differing = 0, inked = 0;
+    for (sLONG y = 0; y < 20; ++y)
+      for (sLONG x = 0; x < 160; ++x) {
+        const win32::COLORREF c = win32::GetPixel(painter.GetDC(), x, y);
+        differing += c != win32::GetPixel(expected.GetDC(), x, y);
+        inked += win32::GetRValue(c) < 100;
+      }
+    EXPECT_GT(inked, 20) << kind << ": the value's text";
+    EXPECT_EQ(differing, 0) << kind << " draws its value as a text row does";
+    row->DisposeEditor();
+  }
+  plain->DisposeEditor();
 }
 
 TEST_F(PropertyListTest, AUnitSwitchValueKeepsItsLowTwelveBits) {
@@ -1446,4 +1503,97 @@ TEST_F(HostedPaneTest, TheObjectTypeOffersTheFamilysTypesAndChangesTheObject) {
   EXPECT_EQ(CommandText(200), "Oval");
   fPane->Notify(nullptr, 1, nullptr);
   EXPECT_EQ(fDocument->FindObjectByName(nexa::VString("box")), fRect) << "undone";
+}
+
+// ---- the list in its window, headless and on an X server
+
+namespace {
+
+// The list of a selected rectangle (Coordinates folded) shown in its window on the server in use:
+// a copy of the cells as the window shows them; null when the window never showed.
+nexa::VDrawSurface* ShowListWithThemes(PropertyList& list, VWindow& window, VLayoutDocument* document,
+                                       const std::function<bool(const std::function<bool()>&)>& pumpUntil) {
+  list.UpdateRows(document, true, false);
+  static_cast<ThemePropertyDisplayer*>(list.FindRow(4))->SetExpanded(false);
+  list.UpdateRows(nullptr, true, false);
+  for (auto [id, value] : {std::pair<sLONG, sLONG>{222, 0x3366CC}, {224, 0}, {225, 2}, {226, 3}})
+    if (TruePropertyDisplayer* row = list.FindRowByProperty(id)) row->GetCommand()->SetLongValue(nullptr, value, 0);
+  window.SetPosition(40, 40, 0);
+  window.SetSize(300, 400, 0);
+  list.SetSize(300, 400, 0);
+  window.SetVisible(true);
+  nexa::VWindow host = nexa::VWindow::FindByNativeWindow(window.GetToolboxWindow()->hostWindow);
+  if (host.IsNull()) return nullptr;
+  list.Invalidate(1);
+  if (!pumpUntil([&] { return host.GetBackSurface() && host.GetInvalidRegion().IsEmpty(); })) return nullptr;
+  VCellScrolledView* area = list.GetEditorArea();
+  sLONG wx = 0, wy = 0;
+  area->GetWindowPosition(wx, wy);
+  const sLONG width = std::min<sLONG>(area->GetWidth(), list.GetCellAreaWidth());
+  const sLONG height = list.GetRowHeight(1, true) * list.GetRowCount();
+  const nexa::VDrawSurface* shown = host.GetBackSurface();
+  if (wx < 0 || wy < 0 || wx + width > shown->GetPixelWidth() || wy + height > shown->GetPixelHeight()) return nullptr;
+  nexa::VDrawSurface* copy = nexa::VDrawSurface::Create(width, height);
+  for (sLONG y = 0; y < height; ++y)
+    std::memcpy(copy->GetPixelsForWrite() + size_t(y) * size_t(copy->GetStride()),
+                shown->GetPixels() + size_t(wy + y) * size_t(shown->GetStride()) + size_t(wx) * 4, size_t(width) * 4);
+  copy->MarkDirty();
+  return copy;
+}
+
+class X11PropertyListTest : public PropertyListTest {
+ protected:
+  void SetUp() override {
+    const char* enabled = std::getenv("QZ_X11_TESTS");
+    if (!enabled || std::string(enabled) != "1") GTEST_SKIP() << "no private X server (run through scripts/with-xvfb)";
+    std::string problem;
+    fDisplay = nexa::VX11WindowServer::Open(std::string(), &problem);
+    ASSERT_TRUE(fDisplay) << problem;
+    fBeforeServer = nexa::GetWindowServer();
+    nexa::SetWindowServer(fDisplay.get());
+    PropertyListTest::SetUp();
+  }
+  void TearDown() override {
+    if (!fDisplay) return;
+    PropertyListTest::TearDown();
+    nexa::VWindowMgr::Get()->CloseAll();
+    nexa::SetWindowServer(fBeforeServer);
+    fDisplay.reset();
+  }
+  bool PumpUntil(const std::function<bool()>& done) {
+    // A generous bound: the X server answers in its own time.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      VWindow::ProcessPendingEvents(20);
+      nexa::VApplication::ProcessWindowEvents(0);
+    }
+    return true;
+  }
+  std::unique_ptr<nexa::VX11WindowServer> fDisplay;
+  nexa::IWindowServer* fBeforeServer = nullptr;
+};
+
+}  // namespace
+
+// The window's pixels of a list with themes, headless and on an X server: the same golden.
+TEST_F(HostedPropertyListTest, TheShownListOfARectangleMatchesItsGolden) {
+  PropertyList& list = MakeList({2000, 2001, 2007, 2011});
+  AddRect(true);
+  auto shown = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(
+      ShowListWithThemes(list, *fWindow, fDocument.Get(), [this](const std::function<bool()>& done) {
+        for (int i = 0; i < 100 && !done(); ++i) Pump();
+        return done();
+      }));
+  ASSERT_TRUE(shown);
+  nexa::ExpectMatchesGolden(*shown, QZ_SOURCE_DIR "/design/toolbox/tests/data", "propertylist-window", 24, 40);
+}
+
+TEST_F(X11PropertyListTest, TheShownListOfARectangleMatchesItsGoldenOnAnXServer) {
+  PropertyList& list = MakeList({2000, 2001, 2007, 2011});
+  AddRect(true);
+  auto shown = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(ShowListWithThemes(
+      list, *fWindow, fDocument.Get(), [this](const std::function<bool()>& done) { return PumpUntil(done); }));
+  ASSERT_TRUE(shown);
+  nexa::ExpectMatchesGolden(*shown, QZ_SOURCE_DIR "/design/toolbox/tests/data", "propertylist-window", 24, 40);
 }
