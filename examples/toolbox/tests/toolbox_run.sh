@@ -5,7 +5,8 @@
 # choice list renamed (a taken name refused, the list keeping its own), a filter added, and the
 # window closed; the application's form then shows the tip over its button. In the design
 # environment the Toolbox menu opens a page, the page buttons switch pages and Close closes it. What the pages said is printed afterwards, and the structure holds the tip's
-# name table and text.
+# name table and text. In the form editor's property list a rectangle's theme is folded and its
+# fill colour picked in the chooser of its row: one undoable change, stored with the form.
 #   toolbox_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -18,6 +19,10 @@ cp "$work/Toolbox.QZB" "$work/Toolbox.built"
 mkdir -p "$work/design-src" "$work/design"
 cp "$sample/structure.xml" "$work/design-src/"
 "$qzbuild" "$work/design-src" "$work/design/Toolbox.QZB" >/dev/null
+# The property list's run: the same tables with a form of a rectangle.
+mkdir -p "$work/props-src" "$work/props"
+cp -r "$sample/structure.xml" "$sample/tests/properties/tables" "$work/props-src/"
+"$qzbuild" "$work/props-src" "$work/props/Toolbox.built" >/dev/null
 expected='Toolbox closed: OK=1, users 1 added, the last Ada
 Saved 1 (1 tips: Saves the invoice). Saved 1 (1 tips: Saves and closes). 
 New bars: 1 2
@@ -51,9 +56,36 @@ design() {  # MODE FOLDER
   expect_snapshots "$2" design-tips design-filters design-pictures
 }
 
+properties() {  # MODE FOLDER
+  cp "$work/props/Toolbox.built" "$work/props/Toolbox.QZB"
+  rm -f "$work/props/Toolbox.QZD"*
+  play_events "$1" "$2" properties.events '' "$work/props/Toolbox.QZB" "$work/props/Toolbox.QZD" \
+    --design --form-editor "[Invoice]Card"
+  expect_snapshots "$2" editor-opened props-shown props-folded props-coloured editor-coloured editor-undone editor-redone
+  # The folded theme takes its rows away; the chooser's cell shows the colour picked.
+  same_box "$2" props-shown props-folded 0 60 298 200 && { echo "the Coordinates theme did not fold"; exit 1; }
+  has_pixel "$2" props-coloured 142 200 276 210 'abs(r - 0x99) < 4 and abs(g - 0x99) < 4 and abs(b - 0x99) < 4' ||
+    { echo "the fill colour's cell does not show the colour picked"; exit 1; }
+  # Inside the rectangle, clear of its knobs: the colour, white again after one undo, then redone.
+  has_pixel "$2" editor-coloured 40 90 180 140 'abs(r - 0x99) < 4 and abs(b - 0x99) < 4' ||
+    { echo "the rectangle did not take the colour"; exit 1; }
+  same_box "$2" editor-opened editor-undone 40 90 180 140 || { echo "one undo did not take the colour back"; exit 1; }
+  same_box "$2" editor-coloured editor-redone 40 90 180 140 || { echo "redo did not give the colour again"; exit 1; }
+  rm -rf "$work/$2-props-sources"
+  "$qzbuild" --write-forms "$work/props/Toolbox.QZB" "$work/$2-props-sources" >/dev/null ||
+    { echo "qzbuild --write-forms failed"; exit 1; }
+  python3 - "$work/$2-props-sources/tables/Invoice/forms/Card.json" <<'PY' || { echo "the stored form is wrong"; exit 1; }
+import json, sys
+objects = {o["name"]: o for o in json.load(open(sys.argv[1]))["pages"][0]["objects"]}
+if objects["shapeBox"].get("fillColor") != "#999999":
+    sys.exit("the rectangle's stored fill colour is %s" % objects["shapeBox"].get("fillColor"))
+PY
+}
+
 run() {  # MODE FOLDER
   application "$@"
   design "$@"
+  properties "$@"
 }
 
 play_headless_and_x11
