@@ -1563,12 +1563,9 @@ class X11PropertyListTest : public PropertyListTest {
   bool PumpUntil(const std::function<bool()>& done) {
     // A generous bound: the X server answers in its own time.
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > end) return false;
-      VWindow::ProcessPendingEvents(20);
-      nexa::VApplication::ProcessWindowEvents(0);
-    }
-    return true;
+    while (!done() && std::chrono::steady_clock::now() < end)
+      if (VWindow::ProcessPendingEvents(20) == 0) nexa::VApplication::ProcessWindowEvents(0);
+    return done();
   }
   std::unique_ptr<nexa::VX11WindowServer> fDisplay;
   nexa::IWindowServer* fBeforeServer = nullptr;
