@@ -11,6 +11,7 @@
 #include "plugins/sdk/QzPluginInterface.h"
 
 class VDBLanguageContext;
+class VQzDatabase;
 
 class IQzPluginDialogService {
  public:
@@ -18,6 +19,9 @@ class IQzPluginDialogService {
 
   // A new, empty record (the variables of one dialog); 0 when none can be made.
   virtual int32_t NewRecord() = 0;
+  // The same, its forms those of that dialog database (a plug-in's own); null: the program's. A
+  // service that knows only the program's forms makes its own record.
+  virtual int32_t NewRecordOn(VQzDatabase* /*dialogs*/) { return NewRecord(); }
   // Opens the form on the record (kind 5 a dialog window with a title, 1 a plain one; an empty
   // rectangle: placed and sized from the form): the record's id, 0 when the form is unknown (the
   // record then stays until it is closed).

@@ -8,7 +8,9 @@
 
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/IQzPluginDialogService.h"
+#include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostArraySort.h"
+#include "plugins/host/VQzPluginList.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -223,6 +225,26 @@ void FillArrayFromText(IQzPluginDialogService& service, QzHostCallBlock& b) {
   }
 }
 
+// Inside a command of a plug-in that has forms of its own, its dialog database; else none (the
+// program's).
+VQzDatabase* CallingPluginDialogs() {
+  const VQzPluginContext* call = VQzPluginContext::GetCurrent();
+  VQzPluginList* list = call && call->GetPluginIndex() > 0 ? GetHostPluginList() : nullptr;
+  VQzPlugin* plugin = list ? list->GetPlugin(call->GetPluginIndex()) : nullptr;
+  return plugin ? plugin->GetDialogDatabase(true) : nullptr;
+}
+
+// 201 on record 0 makes the record; it goes again when the form does not open, as the caller
+// never learns its id.
+int32_t OpenForm(IQzPluginDialogService& service, const QzHostCallBlock& b) {
+  const int32_t rect[4] = {b.long2, b.long3, b.long4, b.longValue};
+  const int32_t record = b.long1 ? b.long1 : service.NewRecordOn(CallingPluginDialogs());
+  if (!record) return 0;
+  const int32_t opened = service.OpenForm(record, NameOf(b), TextOf(b), rect, b.param1);
+  if (!opened && !b.long1) service.Close(record);
+  return opened;
+}
+
 }  // namespace
 
 IQzPluginDialogService* GetPluginDialogService() { return gService; }
@@ -251,12 +273,8 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
   IQzPluginDialogService& d = *gService;
   const int32_t id = b.long1;
   switch (s) {
-    case 200: b.long1 = d.NewRecord(); return true;
-    case 201: {
-      const int32_t rect[4] = {b.long2, b.long3, b.long4, b.longValue};
-      b.long1 = d.OpenForm(id, NameOf(b), TextOf(b), rect, b.param1);
-      return true;
-    }
+    case 200: b.long1 = d.NewRecordOn(CallingPluginDialogs()); return true;
+    case 201: b.long1 = OpenForm(d, b); return true;
     case 202:
     case 336: d.Close(id); return true;
     case 203: RunStep(d, b); return true;

@@ -8,6 +8,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
 #include "legacy/compat/MacCharset.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VSmartConstants.h"
@@ -143,7 +144,20 @@ void RegisterCommands(VQzPlugin& plugin) {
 VQzPlugin::VQzPlugin() = default;
 
 VQzPlugin::~VQzPlugin() {
+  // Its forms go before its code.
+  fDialogs = nullptr;
   if (fLibrary) ::dlclose(fLibrary);
+}
+
+VQzDatabase* VQzPlugin::GetDialogDatabase(bool create) {
+  if (!fDialogs && create && !fDialogsTried && IsPluginBundle(fPath)) {
+    // Tried once: a bundle without forms is not searched again at each dialog.
+    fDialogsTried = true;
+    const std::filesystem::path file = fPath / "Contents" / "Resources" / "dialQz.QZB";
+    std::error_code error;
+    if (std::filesystem::is_regular_file(file, error)) fDialogs = CreateDialogDatabase(file.string());
+  }
+  return fDialogs.Get();
 }
 
 void VQzPlugin::GetPluginErrorText(VString& out) const {

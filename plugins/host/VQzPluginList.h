@@ -56,6 +56,10 @@ class VQzPlugin {
   std::unique_ptr<VSmartConstants> fSmartConstants;  // what its "smart constants.xml" offers; or null
   nexa::VRefPtr<VQzLocalizationManager> fLocalization;  // a bundle's Contents/Resources; or null
 
+  // Its own forms: the dialog database "dialQz.QZB" in a bundle's Contents/Resources, opened at
+  // the first request that may create it; null when it has none or it does not open.
+  VQzDatabase* GetDialogDatabase(bool create);
+
   bool Has(Capability c) const { return (fCapabilities & c) != 0; }
   // The error text of a plug-in that is not loaded ("ERR_PLUG_<status>"); empty otherwise.
   void GetPluginErrorText(nexa::VString& out) const;
@@ -64,6 +68,10 @@ class VQzPlugin {
   nexa::VString GetThemeName(nexa::sLONG n) const;
   // The capability flags from the version word the plug-in wrote at initialisation.
   void SetCapabilitiesFromVersion(nexa::sLONG word);
+
+ private:
+  nexa::VRefPtr<VQzDatabase> fDialogs;
+  bool fDialogsTried = false;
 };
 
 class VQzPluginList : public nexa::VRefCountable {

@@ -136,6 +136,75 @@ QzHostEntryPointProc gHostUni = nullptr;
   return selector == -258 || selector == -999 || selector == -681 ? block.error : block.*field;
 }
 
+// A dialog call through the legacy callback, logged in and out: the dialog record and a counted
+// name (the object, variable or form).
+[[maybe_unused]] QzHostCallBlock DialogCall(int16_t selector, int32_t dialog, const char* name,
+                                            void (*fill)(QzHostCallBlock&) = nullptr) {
+  QzHostCallBlock b{};
+  b.long1 = dialog;
+  b.name[0] = uint8_t(std::strlen(name));
+  std::memcpy(b.name + 1, name, b.name[0]);
+  if (fill) fill(b);
+  LogBlock("in", selector, b);
+  if (gHost) gHost(int16_t(-selector), &b);
+  LogBlock("out", selector, b);
+  return b;
+}
+
+// The plug-in's text as a counted text (ASCII kept, the rest '?'), and back.
+[[maybe_unused]] void PutCounted(uint8_t* to, const QzUniText& text) {
+  const int32_t n = std::min<int32_t>(text.length, 255);
+  to[0] = uint8_t(n);
+  for (int32_t i = 0; i < n; ++i) to[1 + i] = text.units[i] < 128 ? uint8_t(text.units[i]) : uint8_t('?');
+}
+
+[[maybe_unused]] void TakeCounted(const uint8_t* from, QzUniText& text) {
+  std::free(text.units);
+  text = QzUniText{};
+  if (!from[0]) return;
+  text.units = static_cast<uint16_t*>(std::malloc(size_t(from[0]) * 2));
+  if (!text.units) return;
+  for (int i = 0; i < from[0]; ++i) text.units[i] = from[1 + i];
+  text.length = text.capacity = from[0];
+}
+
+thread_local const QzUniText* tAskName = nullptr;
+thread_local int32_t tAskCount = 0;
+
+// Ask(&T;&L):L, the plug-in's own form QzTest_Ask on a record of its own: the name and count
+// shown, steps run until it ends; accepted, the entered values come back. 1 accepted, 0
+// cancelled, -1 when the form does not open.
+[[maybe_unused]] int32_t Ask(QzUniText& name, int32_t& count) {
+  const int32_t record = DialogCall(200, 0, "").long1;
+  tAskName = &name;
+  tAskCount = count;
+  DialogCall(212, record, "vName", [](QzHostCallBlock& b) { PutCounted(b.variableArea, *tAskName); });
+  DialogCall(208, record, "vCount", [](QzHostCallBlock& b) { b.longValue = tAskCount; });
+  const int32_t dialog = DialogCall(201, record, "QzTest_Ask", [](QzHostCallBlock& b) {
+                           b.variableArea[0] = 3;
+                           std::memcpy(b.variableArea + 1, "Ask", 3);
+                           b.param1 = 5;
+                         }).long1;
+  if (!dialog) {
+    DialogCall(202, record, "");
+    return -1;
+  }
+  bool accepted = false;
+  for (int steps = 0; steps < 100; ++steps) {
+    const QzHostCallBlock step = DialogCall(203, dialog, "");
+    if (step.flag2) {
+      accepted = step.flag != 0;
+      break;
+    }
+  }
+  if (accepted) {
+    TakeCounted(DialogCall(211, dialog, "vName").variableArea, name);
+    count = DialogCall(207, dialog, "vCount").longValue;
+  }
+  DialogCall(202, dialog, "");
+  return accepted ? 1 : 0;
+}
+
 [[maybe_unused]] void Command(int32_t selector, void** p, int32_t* result) {
   switch (selector) {
 #if QZ_TEST_EXTENDED
@@ -334,6 +403,9 @@ QzHostEntryPointProc gHostUni = nullptr;
       }
       break;
     }
+    case 18:  // Ask(&T;&L):L
+      *static_cast<int32_t*>(p[2]) = Ask(*static_cast<QzUniText*>(p[0]), *static_cast<int32_t*>(p[1]));
+      break;
 #endif
     default:
       break;

@@ -71,6 +71,8 @@ struct PluginDialog final : IQzDialogDelegate {
   // The record's own variables: a context of the program's dialogs, so that a plug-in's dialog
   // never touches the variables of the process that asked for it.
   VDBLanguageContext* context = nullptr;
+  // The dialog database of its forms when not the program's (a plug-in's own).
+  VRefPtr<VQzDatabase> forms;
   VQzDialog* dialog = nullptr;
   std::vector<std::function<void(VQzDialog&)>> waiting;
   std::map<std::u16string, double> minimums;
@@ -124,23 +126,32 @@ std::u16string Key(const VString& name) { return std::u16string(name.GetCPointer
 
 class ProgramPluginDialogs final : public IQzPluginDialogService {
  public:
-  int32_t NewRecord() override {
-    VQzDatabase* dialogs = GetDialogDatabase();
+  int32_t NewRecord() override { return NewRecordOn(nullptr); }
+
+  int32_t NewRecordOn(VQzDatabase* own) override {
+    VQzDatabase* dialogs = own ? own : GetDialogDatabase();
     VDBLanguageContext* context = dialogs ? dialogs->NewProcessContext(nullptr, nullptr) : nullptr;
     if (!context) return 0;
     const int32_t id = fNext++;
     auto entry = std::make_unique<PluginDialog>();
     entry->context = context;
+    entry->forms = VRefPtr<VQzDatabase>(own);
     fDialogs[id] = std::move(entry);
     return id;
   }
 
   int32_t OpenForm(int32_t id, const VString& form, const VString& title, const int32_t*, int16_t kind) override {
-    if (id == 0) id = NewRecord();
+    const bool made = id == 0;
+    if (made) id = NewRecord();
     PluginDialog* d = Find(id);
     if (!d || d->dialog) return 0;
-    VQzDialog* dialog = NewDialogFromFormInContext(GetDialogDatabase(), d->context, form, d, false);
-    if (!dialog) return 0;
+    VQzDialog* dialog =
+        NewDialogFromFormInContext(d->forms ? d->forms.Get() : GetDialogDatabase(), d->context, form, d, false);
+    if (!dialog) {
+      // A record made here would never be known to the caller.
+      if (made) Close(id);
+      return 0;
+    }
     d->dialog = dialog;
     if (!title.IsEmpty() && kind != 1) dialog->SetTitle(title);
     // A form's own size and place: the rectangle the plug-in gives is all zero.

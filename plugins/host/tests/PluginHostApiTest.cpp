@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -852,19 +853,26 @@ class StepDialogs final : public IQzPluginDialogService {
  public:
   bool finished = false, cancelled = false;
   int32_t NewRecord() override { return 1; }
-  int32_t OpenForm(int32_t record, const VString&, const VString&, const int32_t[4], int16_t) override { return record; }
-  void Close(int32_t) override {}
+  int32_t NewRecordOn(VQzDatabase* own) override {
+    forms.push_back(own ? own->GetStructureFilePath().string() : "the program's");
+    return 1;
+  }
+  int32_t OpenForm(int32_t record, const VString& form, const VString&, const int32_t[4], int16_t) override {
+    calls.push_back("open " + form.ToUTF8());
+    return record;
+  }
+  void Close(int32_t) override { calls.push_back("close"); }
   bool RunStep(int32_t, const EventHandler&, VString& hit, bool& outCancelled) override {
     hit = VString("bOK");
     outCancelled = cancelled;
     return finished;
   }
-  int32_t GetLong(int32_t, const VString&) override { return 0; }
-  void SetLong(int32_t, const VString&, int32_t) override {}
+  int32_t GetLong(int32_t, const VString& name) override { return longs[name.ToUTF8()]; }
+  void SetLong(int32_t, const VString& name, int32_t value) override { longs[name.ToUTF8()] = value; }
   double GetReal(int32_t, const VString&) override { return 0; }
   void SetReal(int32_t, const VString&, double) override {}
-  VString GetText(int32_t, const VString&) override { return VString(); }
-  void SetText(int32_t, const VString&, const VString&) override {}
+  VString GetText(int32_t, const VString& name) override { return VString(std::string_view(strings[name.ToUTF8()])); }
+  void SetText(int32_t, const VString& name, const VString& value) override { strings[name.ToUTF8()] = value.ToUTF8(); }
   QzDate GetDate(int32_t, const VString&) override { return QzDate{}; }
   void SetDate(int32_t, const VString&, const QzDate&) override {}
   void ClearArray(int32_t, const VString& name, bool text) override {
@@ -895,7 +903,9 @@ class StepDialogs final : public IQzPluginDialogService {
   void InstallAreaProc(int32_t, const VString& area, QzDialogAreaProc) override { areas.push_back("plug-in " + area.ToUTF8()); }
   void DeclareLegacyArea(int32_t, const VString& area, LegacyAreaProc) override { areas.push_back("legacy " + area.ToUTF8()); }
   int32_t GetAreaEventDialog() override { return 7; }
-  std::vector<std::string> areas, texts, calls;
+  std::vector<std::string> areas, texts, calls, forms;
+  std::map<std::string, int32_t> longs;
+  std::map<std::string, std::string> strings;
   void Alert(const VString&) override {}
   bool Confirm(const VString&) override { return false; }
   bool EditFormula(VString&) override { return false; }
@@ -965,6 +975,36 @@ QzHostCallBlock NamedBlock(const char* name) {
   b.name[0] = uint8_t(std::strlen(name));
   std::memcpy(b.name + 1, name, b.name[0]);
   return b;
+}
+
+// A dialog record made inside a command of a plug-in with forms of its own takes the plug-in's
+// dialog database; made outside any plug-in call, the program's.
+TEST_F(PluginHostApi, ARecordMadeInsideAPluginCommandTakesThePluginsForms) {
+  StepDialogs dialogs;
+  dialogs.finished = true;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  EXPECT_EQ(Call(200, 0), 0);
+  EXPECT_EQ(db->Number("vLong"), 1);
+  QzHostCallBlock outside{};
+  PluginHostCallback(-200, &outside);
+  ASSERT_EQ(dialogs.forms.size(), 2u);
+  EXPECT_EQ(fs::path(dialogs.forms[0]), kPlugins / "main" / "QzTest.bundle" / "Contents" / "Resources" / "dialQz.QZB");
+  EXPECT_EQ(dialogs.forms[1], "the program's");
+  // The plug-in's dialog command: its values shown, the step accepted, the values read back.
+  dialogs.calls.clear();
+  ASSERT_EQ(db->Run("vName:=\"Ada\"\nvCount:=3\nvAnswer:=QzTest Ask(vName;vCount)"), 0) << db->ParseErrors();
+  EXPECT_EQ(db->Number("vAnswer"), 1);
+  EXPECT_EQ(dialogs.strings["vName"], "Ada");
+  EXPECT_EQ(db->Number("vCount"), 3);
+  EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"open QzTest_Ask", "close"}));
+  EXPECT_NE(Log().find("QzTest out 203: table 0 field 0 param 0 long 1 flag 1 error 0"), std::string::npos) << Log();
+  // Cancelled, the plug-in's variables keep their values.
+  dialogs.cancelled = true;
+  dialogs.strings["vName"] = "typed";
+  ASSERT_EQ(db->Run("vAnswer:=QzTest Ask(vName;vCount)"), 0);
+  EXPECT_EQ(db->Number("vAnswer"), 0);
+  EXPECT_EQ(db->Text("vName"), "Ada");
+  SetPluginDialogService(previous);
 }
 
 // A text array fills from a plug-in's Mac text by lines, first fields, columns or the fields of
