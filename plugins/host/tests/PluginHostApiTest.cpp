@@ -500,6 +500,35 @@ TEST_F(PluginHostApi, AFieldReadSaysWhatIsMissing) {
   }
 }
 
+// The host keeps one result of a field read: the second read takes the place of the first, whose
+// bytes are gone; a read that fails leaves the block's handle as it was.
+TEST_F(PluginHostApi, AFieldReadDisposesOfTheResultBeforeIt) {
+  const auto read = [&](const char* move) {
+    EXPECT_EQ(db->Run(move), 0);
+    QzHostCallBlock b{};
+    b.param1 = 1;
+    b.param2 = 1;
+    EXPECT_EQ(HostCall(*db, 17, b), 0);
+    return b;
+  };
+  const QzHostCallBlock first = read("First record([Item])");
+  ASSERT_EQ(first.long1, 2) << "a text comes in the result handle";
+  const auto* kept = static_cast<const QzBlock*>(first.textHandle);
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(std::string(static_cast<const char*>(kept->data), size_t(kept->size)), "item 1");
+  QzHostCallBlock second = read("Next record([Item])");
+  EXPECT_EQ(second.textHandle, first.textHandle);
+  EXPECT_EQ(std::string(static_cast<const char*>(kept->data), size_t(kept->size)), "item 2");
+  QzHostCallBlock failed = second;
+  failed.param2 = 9;
+  EXPECT_EQ(HostCall(*db, 17, failed), 4003);
+  EXPECT_EQ(failed.textHandle, second.textHandle);
+  // Outside a form, a plug-in is on page 1.
+  QzHostCallBlock page{};
+  EXPECT_EQ(HostCall(*db, 80, page), 0);
+  EXPECT_EQ(page.long1, 1);
+}
+
 }  // namespace
 
 namespace {
