@@ -25,6 +25,7 @@
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostDesignResources.h"
 #include "plugins/host/PluginHostDialogs.h"
+#include "plugins/host/PluginHostWindows.h"
 #include "plugins/host/PluginHostFolderFiles.h"
 #include "plugins/host/PluginHostPopupMenus.h"
 #include "plugins/host/PluginHostTracking.h"
@@ -71,10 +72,12 @@ static_assert(sizeof(oldbox::VHostTextElement) == kLegacyTextElementWidth &&
               offsetof(QzUniText, units) == offsetof(TextPayload, buffer));
 
 // Selectors that would have the host read or write memory at an address the plug-in gives: the
-// host does not follow addresses it did not hand out.
+// host does not follow addresses it did not hand out. The windows of 684 and 688 to 692 come by
+// their number instead.
 bool TakesRawAddress(int16_t selector) {
+  const bool windowByNumber = selector == 684 || (selector >= 688 && selector <= 692);
   return selector == 258 || selector == 259 || selector == 300 || selector == 360 || selector == 361 ||
-         selector == 441 || (selector >= 681 && selector <= 693);
+         selector == 441 || (selector >= 681 && selector <= 693 && !windowByNumber);
 }
 
 // Selectors that take the address of a value cell or a text payload (the variables by name,
@@ -395,6 +398,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchResourceSelector(s, b, u)) return;
       if (DispatchPrintSelector(s, b, u)) return;
       if (DispatchDialogSelector(s, b)) return;
+      if (DispatchWindowSelector(s, b)) return;
       if (DispatchFolderFileSelector(s, b)) return;
       if (DispatchPopupSelector(s, b)) return;
       if (DispatchTrackingSelector(s, b)) return;

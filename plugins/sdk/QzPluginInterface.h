@@ -282,6 +282,12 @@ enum { QZ_CLIPBOARD_CLEAR = 0, QZ_CLIPBOARD_PUT = 1, QZ_CLIPBOARD_GET = 2 };
  *   237           answers flag (dragged within the dialog), name (target), variableArea (source)
  *   249/250       variableArea: the message; 250 answers longValue 1 (accepted) or 2
  *   248           variableArea: the formula in and out; flag: validated
+ *   232/337       show (flag 1) or hide the objects whose name is alike name ("@" any run) / the
+ *                 object named exactly so; objects showing a variable of that name too
+ *   241           handle: a QzBlock of Mac text; long2: the mode (0 lines, 1 first fields,
+ *                 2 columns, 3 the first line's fields); the text array name is emptied first
+ * Made inside a command of a plug-in whose bundle holds Contents/Resources/dialQz.QZB, a record
+ * opens the forms of that dialog database; otherwise the program's.
  * Procedures are the plug-in's own code, called only inside the plug-in's call of 203. */
 #define QZ_DIALOG_PROC_TAG ((int32_t)0x4D414348) /* 'MACH' */
 typedef void (*QzDialogEventProc)(int32_t dialog, int32_t unused, const uint8_t* objectName, int16_t formEvent,
@@ -290,6 +296,19 @@ typedef void (*QzDialogEventProc)(int32_t dialog, int32_t unused, const uint8_t*
  * QzAreaOffscreen to draw into). An event the procedure does not handle gets 102 in message. */
 typedef void (*QzDialogAreaProc)(int32_t unused, int32_t unused2, const int16_t* rect, QzAreaEvent* event);
 enum { QZ_DIALOG_NOT_HANDLED = 102 };
+
+/* --- windows ---------------------------------------------------------------------------------
+ * A window is the number the window server knows it by (as 262 answers it), never an address:
+ * in handle (as an integer) for 420 (answer: the front window), 421 (bring to the front), 380
+ * (hide, then close as its close box would) and 66 (title: name; empty becomes a space; else the
+ * window numbered in longValue); in long1 for 684 (to the front), 688 (show), 689 (hide), 690
+ * (close), 691 (size: param1 width, param2 height) and 692 (move: param1 h, param2 v). A number
+ * of no open window does nothing.
+ *   379  handle: the address of a rectangle (top, left, bottom, right, 16-bit) in, the new
+ *        window out (shown in front); long2: 0 a document window, else a dialog's; name: title
+ *   67   string: the plug-in area command's name; long1 and long2: the rectangle as four
+ *        16-bit values (top, left, bottom, right); name: the title; answers the area's reference
+ *        in handle (0 when the area or the window could not be made) */
 
 /* --- files in the application's folder -------------------------------------------------------
  * Host selector 101 writes the bytes of a QzBlock (handle) as the file named in name (Pascal, Mac

@@ -143,7 +143,7 @@ TEST(PluginCallbacks, SelectorsAreNormalisedAndUnknownOnesRefused) {
   struct Case {
     int16_t selector;
     int16_t error;
-  } cases[] = {{0, -1}, {718, -1}, {1000, -1}, {-32768, -1}, {620, -1}, {258, -1}, {-300, -1}, {690, -1}};
+  } cases[] = {{0, -1}, {718, -1}, {1000, -1}, {-32768, -1}, {620, -1}, {258, -1}, {-300, -1}, {686, -1}};
   for (const Case& c : cases) {
     QzHostCallBlock block{};
     block.long1 = 77;

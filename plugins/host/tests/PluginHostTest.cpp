@@ -444,3 +444,108 @@ TEST_F(PluginHost, APluginFollowsAPressThroughTrackingPasses) {
   nexa::VWindowMgr::Get()->CloseAll();
   nexa::SetWindowServer(nullptr);
 }
+
+namespace {
+
+QzHostCallBlock WindowBlock(nexa::WindowID window, const char* title = "") {
+  QzHostCallBlock b{};
+  b.handle = reinterpret_cast<void*>(intptr_t(window));
+  b.long1 = int32_t(window);
+  b.name[0] = uint8_t(std::strlen(title));
+  std::memcpy(b.name + 1, title, b.name[0]);
+  return b;
+}
+
+int16_t WindowCall(int16_t selector, QzHostCallBlock& b) {
+  PluginHostCallback(int16_t(-selector), &b);
+  return b.error;
+}
+
+}  // namespace
+
+// Windows by the number the window server knows them by: made, titled, moved, sized, hidden,
+// shown and closed; a number of no open window changes nothing.
+TEST_F(PluginHost, WindowsByTheirNumber) {
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  const int16_t rect[4] = {40, 30, 240, 330};  // top, left, bottom, right
+  QzHostCallBlock made = WindowBlock(0, "Plug-in");
+  made.handle = const_cast<int16_t*>(rect);
+  EXPECT_EQ(WindowCall(379, made), 0);
+  const auto number = nexa::WindowID(reinterpret_cast<intptr_t>(made.handle));
+  nexa::VWindow window = nexa::VWindow::FindByNativeWindow(number);
+  ASSERT_FALSE(window.IsNull());
+  EXPECT_TRUE(window.IsVisible());
+  EXPECT_EQ(window.GetTitle(), VString("Plug-in"));
+  EXPECT_EQ(window.GetBounds(), nexa::VRect(30, 40, 300, 200));
+  QzHostCallBlock front = WindowBlock(0);
+  WindowCall(420, front);
+  EXPECT_EQ(front.handle, made.handle);
+  QzHostCallBlock title = WindowBlock(number);
+  EXPECT_EQ(WindowCall(66, title), 0);
+  EXPECT_EQ(window.GetTitle(), VString(" ")) << "an empty title is one space";
+  QzHostCallBlock move = WindowBlock(number);
+  move.param1 = 70;
+  move.param2 = 90;
+  WindowCall(692, move);
+  QzHostCallBlock size = WindowBlock(number);
+  size.param1 = 120;
+  size.param2 = 80;
+  WindowCall(691, size);
+  EXPECT_EQ(window.GetBounds(), nexa::VRect(70, 90, 120, 80));
+  QzHostCallBlock hide = WindowBlock(number);
+  WindowCall(689, hide);
+  EXPECT_FALSE(window.IsVisible());
+  QzHostCallBlock show = WindowBlock(number);
+  WindowCall(688, show);
+  EXPECT_TRUE(window.IsVisible());
+  // No window of that number: nothing happens to the others.
+  for (int16_t selector : {int16_t(66), int16_t(688), int16_t(689), int16_t(691), int16_t(692), int16_t(380)}) {
+    QzHostCallBlock none = WindowBlock(number + 1000, "x");
+    none.param1 = none.param2 = 5;
+    WindowCall(selector, none);
+  }
+  EXPECT_TRUE(window.IsVisible());
+  EXPECT_EQ(window.GetBounds(), nexa::VRect(70, 90, 120, 80));
+  // A window that answers its close box itself decides.
+  bool asked = false;
+  window.SetCloseHandler([&](nexa::VWindow&) { asked = true; });
+  QzHostCallBlock close = WindowBlock(number);
+  WindowCall(380, close);
+  EXPECT_TRUE(asked);
+  EXPECT_FALSE(window.IsNull());
+  window.SetCloseHandler(nullptr);
+  WindowCall(690, close);
+  EXPECT_TRUE(window.IsNull());
+  // An empty rectangle makes no window.
+  const int16_t empty[4] = {40, 30, 40, 330};
+  QzHostCallBlock refused = WindowBlock(0);
+  refused.handle = const_cast<int16_t*>(empty);
+  EXPECT_EQ(WindowCall(379, refused), -1);
+  EXPECT_EQ(refused.handle, nullptr);
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
+}
+
+// A plug-in area in a window of its own: its reference comes back; an unknown kind opens none.
+TEST_F(PluginHost, AnAreaWindowAnswersItsAreaReference) {
+  ASSERT_TRUE(Load({"main"}));
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  const auto open = [](const char* area) {
+    QzHostCallBlock b = WindowBlock(0, "Area");
+    const int16_t rect[4] = {10, 20, 110, 220};
+    std::memcpy(&b.long1, rect, sizeof rect);
+    b.string[0] = uint8_t(std::strlen(area));
+    std::memcpy(b.string + 1, area, b.string[0]);
+    WindowCall(67, b);
+    return int32_t(reinterpret_cast<intptr_t>(b.handle));
+  };
+  const int32_t reference = open("QzTest");
+  ASSERT_GT(reference, 0);
+  ASSERT_NE(VQzPluginArea::Find(reference), nullptr);
+  EXPECT_EQ(open("NoSuchArea"), 0);
+  nexa::VWindowMgr::Get()->CloseAll();
+  EXPECT_EQ(VQzPluginArea::Find(reference), nullptr);
+  nexa::SetWindowServer(nullptr);
+}

@@ -1,0 +1,125 @@
+#include "plugins/host/PluginHostWindows.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "legacy/compat/MacCharset.h"
+#include "platform/fenestra/VWindow.h"
+#include "plugins/host/VQzExternalAreaWindow.h"
+#include "plugins/host/VQzPluginArea.h"
+
+using nexa::sLONG;
+using nexa::VString;
+using nexa::VWindow;
+
+namespace {
+
+constexpr int16_t kErrRefused = -1;
+
+VWindow WindowNumbered(int64_t number) {
+  if (number <= 0 || number > int64_t(UINT32_MAX)) return VWindow();
+  return VWindow::FindByNativeWindow(nexa::WindowID(number));
+}
+
+VWindow WindowAtHandle(const QzHostCallBlock& b) { return WindowNumbered(int64_t(reinterpret_cast<intptr_t>(b.handle))); }
+
+void PutWindowAtHandle(QzHostCallBlock& b, const VWindow& window) {
+  b.handle = window.IsNull() ? nullptr : reinterpret_cast<void*>(intptr_t(window.GetNativeWindow()));
+}
+
+VString TitleOf(const QzHostCallBlock& b) {
+  VString title;
+  MacStringToVString(b.name + 1, b.name[0], title);
+  return title;
+}
+
+// A legacy rectangle: top, left, bottom, right as 16-bit values; empty when it is no rectangle.
+bool ToBounds(const int16_t rect[4], nexa::VRect& bounds) {
+  if (rect[3] <= rect[1] || rect[2] <= rect[0]) return false;
+  bounds = nexa::VRect(rect[1], rect[0], rect[3] - rect[1], rect[2] - rect[0]);
+  return true;
+}
+
+// 379: the rectangle at the address in the handle field (legacy layout, 8 bytes), the window kind
+// in the second long (0 a document window, any other a dialog's), the title in string 1; the new
+// window, shown in front, comes back in the handle field (none when it cannot be made).
+void NewWindow(QzHostCallBlock& b) {
+  const auto* rect = static_cast<const int16_t*>(b.handle);
+  b.handle = nullptr;
+  nexa::VRect bounds;
+  if (!rect || !ToBounds(rect, bounds)) {
+    b.error = kErrRefused;
+    return;
+  }
+  VWindow window = VWindow::Create(b.long2 == 0 ? nexa::EWindowKind::Document : nexa::EWindowKind::Dialog, bounds,
+                                   TitleOf(b));
+  if (window.IsNull()) return;
+  window.Show();
+  window.Raise();
+  PutWindowAtHandle(b, window);
+}
+
+// 66: an empty title becomes one space, as windows keep a title.
+void SetTitle(QzHostCallBlock& b) {
+  VWindow window = WindowAtHandle(b);
+  if (window.IsNull()) window = WindowNumbered(b.longValue);
+  b.shortValue = 0;
+  if (window.IsNull()) return;
+  const VString title = TitleOf(b);
+  window.SetTitle(title.IsEmpty() ? VString(" ") : title);
+}
+
+// 67: the plug-in area named at 310 in a window of its own, the rectangle as four 16-bit values
+// from 272 (top, left, bottom, right), the title in string 1; the area's reference comes back in
+// the handle field, none when the kind is unknown or no window opens.
+void OpenAreaWindow(QzHostCallBlock& b) {
+  int16_t rect[4];
+  std::memcpy(rect, &b.long1, sizeof rect);
+  VString area;
+  MacStringToVString(b.string + 1, std::min<int>(b.string[0], QZ_HOST_STRING_SIZE - 1), area);
+  b.handle = nullptr;
+  int32_t reference = 0;
+  const sLONG window = OpenExternalWindow(area, {rect[1], rect[0], rect[3], rect[2]}, TitleOf(b),
+                                          ExternalWindowStyleOfType(8), [&](VQzPluginArea& opened) {
+                                            reference = opened.Reference();
+                                            return true;
+                                          });
+  if (window) b.handle = reinterpret_cast<void*>(intptr_t(reference));
+}
+
+}  // namespace
+
+bool DispatchWindowSelector(int16_t s, QzHostCallBlock* block) {
+  QzHostCallBlock& b = *block;
+  switch (s) {
+    case 420: PutWindowAtHandle(b, nexa::VWindowMgr::Get()->GetFrontWindow()); return true;
+    case 421: WindowAtHandle(b).Raise(); return true;
+    case 684: WindowNumbered(b.long1).Raise(); return true;
+    case 688: WindowNumbered(b.long1).Show(); return true;
+    case 689: WindowNumbered(b.long1).Hide(); return true;
+    // A window closes as its close box closes it: what it shows (a form) ends with it.
+    case 690: WindowNumbered(b.long1).HandleCloseRequest(); return true;
+    case 380: {
+      VWindow window = WindowAtHandle(b);
+      if (window.IsVisible()) window.Hide();
+      window.HandleCloseRequest();
+      return true;
+    }
+    case 691: {
+      VWindow window = WindowNumbered(b.long1);
+      if (window.IsNull() || b.param1 <= 0 || b.param2 <= 0) return true;
+      nexa::VRect bounds = window.GetBounds();
+      bounds.SetWidth(b.param1);
+      bounds.SetHeight(b.param2);
+      window.SetBounds(bounds);
+      return true;
+    }
+    case 692: WindowNumbered(b.long1).SetPos(nexa::VPoint(b.param1, b.param2)); return true;
+    case 379: NewWindow(b); return true;
+    case 66: SetTitle(b); return true;
+    case 67: OpenAreaWindow(b); return true;
+    default: return false;
+  }
+}

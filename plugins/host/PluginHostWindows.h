@@ -1,0 +1,10 @@
+#pragma once
+// Host services on windows for plug-ins (420, 421, 684, 688 to 692, 380, 379, 66, 67). A window
+// crosses the boundary as the number the window server knows it by (as service 262 gives it),
+// never as an address: each service looks the number up among the open windows and does nothing
+// for one that is not there. Numbers travel in the handle field where the interface's block has a
+// window at 266 and in the first long where it has one at 272.
+#include "plugins/sdk/QzPluginInterface.h"
+
+// True when the selector is one of these services (the block then holds the answer).
+bool DispatchWindowSelector(int16_t selector, QzHostCallBlock* block);
