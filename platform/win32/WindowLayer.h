@@ -94,7 +94,8 @@ struct SCROLLINFO {
 };
 
 // Mouse key states of the mouse messages' wParam.
-enum : WPARAM { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8 };
+// MK_ALT only in the key state of drags.
+enum : WPARAM { MK_LBUTTON = 0x1, MK_RBUTTON = 0x2, MK_SHIFT = 0x4, MK_CONTROL = 0x8, MK_ALT = 0x20 };
 
 // Virtual keys.
 enum : int {

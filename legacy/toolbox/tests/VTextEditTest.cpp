@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "legacy/toolbox/dragdrop/VDragDropDragger.h"
+#include "legacy/toolbox/dragdrop/VDragDropProperties.h"
+#include "legacy/toolbox/dragdrop/VScrap.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
@@ -16,6 +19,7 @@
 #include "legacy/toolbox/text/VSpellChecking.h"
 #include "legacy/toolbox/text/VStyledTextBox.h"
 #include "legacy/toolbox/text/VTSMTEDoc.h"
+#include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VScrap.h"
@@ -838,6 +842,100 @@ TEST_F(TextEngineTest, AFrameInAWindowHandsADroppedRTFsPlainTextToItsHook) {
     std::u16string text;
     frame.GetText(text);
     EXPECT_TRUE(text.empty());  // the hook took it
+  }
+  delete window;
+}
+
+namespace {
+
+// Where a drag of the toolbox starts: a frame that offers text.
+class TextSource final : public VFrame {
+ public:
+  explicit TextSource(VView* parent) : VFrame(parent, 250, 10, 40, 20) {
+    VStr<8> type;
+    type.SetCString("TEXT", kCharSetMac);
+    fProperties.SetKinds(1);
+    fProperties.AddType(true, false, type);
+  }
+  VDragDropProperties* GetDragDropProperties() override { return &fProperties; }
+
+ private:
+  VDragDropProperties fProperties;
+};
+
+std::u16string TextOf(const VText& text) {
+  UniChar buffer[128] = {};
+  text.ToUniCString(buffer, 128);
+  return reinterpret_cast<const char16_t*>(buffer);
+}
+
+}  // namespace
+
+TEST_F(TextEngineTest, ALegacyDragOfTextDropsThroughTheEnginesDropTarget) {
+  auto* window = new VWindow(static_cast<VFrame*>(nullptr), 5, false, false, true);
+  window->SetSize(300, 200, 0);
+  {
+    VFrameTextEdit frame(window, 0x200000 | 0x1 | 0x20000 | 0x40000 | 0x1000000, 10, 10, 200, 80);
+    VFrameTextEdit readOnly(window, 0x200000 | 0x1 | 0x40000 | 0x1000000 | 0x400, 10, 100, 200, 40);
+    VFrameTextEdit noDrops(window, 0x200000 | 0x1 | 0x40000, 10, 150, 200, 40);
+    TextSource source(window);
+    VClic click(5, 5);
+    VDragDropDragger dragger(&source, click, 1);
+    VText words;
+    const std::u16string plain = u"dragged words";
+    words.FromUniBlock(reinterpret_cast<const UniChar*>(plain.data()), 0, sLONG(plain.size()));
+    dragger.GetScrap()->PutText(words);
+    const std::string rtf = "{\\rtf1\\ansi {\\b dragged} words}";
+    VStr<8> rtfType;
+    rtfType.SetCString("RTF ", kCharSetMac);
+    dragger.GetScrap()->PutDataNamed(rtfType, rtf.data(), sLONG(rtf.size()));
+
+    // Only a frame whose engine takes drops, and is not read-only, is a target.
+    EXPECT_EQ(frame.FindDropTarget(dragger, 20, 20), &frame);
+    EXPECT_EQ(readOnly.FindDropTarget(dragger, 20, 20), nullptr);
+    EXPECT_EQ(noDrops.FindDropTarget(dragger, 20, 20), nullptr);
+
+    // Enter, move, leave and drop, as the dragger tells them: the RTF goes in with its bold.
+    frame.SetText(u"[]");
+    frame.SetModified(false);
+    DragDropInfo keys(0, false);
+    frame.DragTrack(dragger, 20, 20, 0, &keys);
+    frame.DragTrack(dragger, 25, 20, 2, &keys);
+    frame.DragTrack(dragger, 25, 20, 1, &keys);
+    sLONG x = 0, y = 0;
+    frame.GetEngine()->PointFromChar(1, x, y);
+    frame.Drop(dragger, x, y + 2, &keys);
+    std::u16string text;
+    frame.GetText(text);
+    EXPECT_EQ(text, u"[dragged words]");
+    EXPECT_TRUE(frame.IsModified());
+    frame.SetSelection(1, 8);
+    sWORD bold = 0;
+    EXPECT_EQ(frame.GetBold(bold, 1), 0);
+    EXPECT_EQ(bold, 1);
+
+    // The owner's hook sees the drop first and may take it: its plain text, nothing inserted.
+    static std::u16string handed;
+    handed.clear();
+    frame.SetDropHandler([](VFrameTextEdit*, VFrameTextEdit*, VFrameTextEditDropInfo* info, void*) -> sLONG {
+      VText dropped;
+      info->GetText(dropped);
+      handed = TextOf(dropped);
+      return 1;
+    }, nullptr);
+    frame.DragTrack(dragger, 20, 20, 0, &keys);
+    frame.Drop(dragger, 20, 20, &keys);
+    EXPECT_EQ(handed, u"dragged words");
+    frame.GetText(text);
+    EXPECT_EQ(text, u"[dragged words]");
+
+    // A drag without text gives the engine nothing.
+    VDragDropDragger empty(&source, click, 1);
+    frame.SetDropHandler(nullptr, nullptr);
+    frame.DragTrack(empty, 20, 20, 0, &keys);
+    frame.Drop(empty, 20, 20, &keys);
+    frame.GetText(text);
+    EXPECT_EQ(text, u"[dragged words]");
   }
   delete window;
 }

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <map>
 
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/dragdrop/VDragDropDragger.h"
+#include "legacy/toolbox/dragdrop/VDragDropProperties.h"
+#include "legacy/toolbox/dragdrop/VScrap.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
@@ -150,7 +154,10 @@ VFrameTextEdit::VFrameTextEdit(VView* view, uLONG flags, sLONG x, sLONG y, sLONG
   fDropHandler = nullptr;
 }
 
-VFrameTextEdit::~VFrameTextEdit() { delete fEngine; }
+VFrameTextEdit::~VFrameTextEdit() {
+  if (fDragData) fDragData->Release();
+  delete fEngine;
+}
 
 RECT VFrameTextEdit::EngineRect() const { return RECT{fWindowX, fWindowY, fWindowX + fWidth, fWindowY + fHeight}; }
 
@@ -700,6 +707,107 @@ sLONG VFrameTextEdit::OnDrop(NativeTextEdit* engine, const void* bytes, sLONG le
   info.SetPosition(engine ? engine->CharFromPoint(point.GetX(), point.GetY()) : 0);
   if (!frame->fDropHandler) return 0;
   return frame->fDropHandler(frame, frame, &info, frame->fDropHandlerData);
+}
+
+// ---- Drags of the toolbox
+
+namespace {
+
+// The drag's text as the engine's drop target reads it: the RTF ('RTF ') and the text ('utxt'
+// or 'TEXT') of its scrap; null when it carries neither.
+IDataObject* DragDataOf(VDragger& dragger) {
+  auto* drag = dynamic_cast<VDragDropDragger*>(&dragger);
+  VScrap* scrap = drag ? drag->GetScrap() : nullptr;
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  if (!scrap || !memory) return nullptr;
+  auto* data = new VTextDataObject;
+  bool any = false;
+  VStr<8> rtfType;
+  VScrap::CodeToName(MakeFourCharCode('R', 'T', 'F', ' '), rtfType);
+  if (VHandle rtf = scrap->GetDataNamed(rtfType)) {
+    const auto* bytes = static_cast<const char*>(memory->LockHandle(rtf));
+    data->SetRTF(std::string(bytes, bytes + memory->GetHandleSize(rtf)));
+    memory->UnlockHandle(rtf);
+    memory->DisposeHandle(rtf);
+    any = true;
+  }
+  VText text;
+  if (scrap->GetTextInto(text)) {
+    const auto* units = static_cast<const char16_t*>(text.LockData());
+    data->SetUnicodeText(units ? std::u16string(units, size_t(text.GetLength())) : std::u16string());
+    text.UnlockData();
+    any = true;
+  }
+  if (!any) {
+    data->Release();
+    return nullptr;
+  }
+  return data;
+}
+
+DWORD DragKeys(const VObject* info) {
+  const auto* held = dynamic_cast<const DragDropInfo*>(info);
+  DWORD keys = 0;
+  if (held && held->fShift) keys |= DWORD(MK_SHIFT);
+  if (held && held->fControl) keys |= DWORD(MK_CONTROL);
+  if (held && held->fAlt) keys |= DWORD(MK_ALT);
+  return keys;
+}
+
+}  // namespace
+
+IDropTarget* VFrameTextEdit::DropTargetOfEngine() const {
+  HWND window = GetEngineWindow();
+  return window ? GetRegisteredDropTarget(window) : nullptr;
+}
+
+POINT VFrameTextEdit::DragPoint(sLONG x, sLONG y) const {
+  // The engine's window lies on the frame: the frame's point is the window's.
+  POINT at{x, y};
+  ClientToScreen(GetEngineWindow(), &at);
+  return at;
+}
+
+VDragDropProperties* VFrameTextEdit::GetDragDropProperties() {
+  if (!DropTargetOfEngine() || GetProperty(0x400)) return nullptr;
+  if (!fDropProperties) {
+    fDropProperties = std::make_unique<VDragDropProperties>();
+    fDropProperties->SetKinds(-1);
+    VStr<8> type;
+    for (uLONG code : {MakeFourCharCode('R', 'T', 'F', ' '), MakeFourCharCode('u', 't', 'x', 't'), MakeFourCharCode('T', 'E', 'X', 'T')}) {
+      VScrap::CodeToName(code, type);
+      fDropProperties->AddType(false, true, type);
+    }
+  }
+  return fDropProperties.get();
+}
+
+void VFrameTextEdit::DragTrack(VDragger& dragger, sLONG x, sLONG y, sLONG phase, VObject* info) {
+  IDropTarget* target = DropTargetOfEngine();
+  if (!target) return;
+  DWORD effect = DROPEFFECT_COPY | DROPEFFECT_MOVE;
+  if (phase == 0) {
+    if (fDragData) fDragData->Release();
+    fDragData = DragDataOf(dragger);
+    if (fDragData) target->DragEnter(fDragData, DragKeys(info), DragPoint(x, y), &effect);
+  } else if (phase == 2) {
+    if (fDragData) target->DragOver(DragKeys(info), DragPoint(x, y), &effect);
+  } else if (phase == 1 && fDragData) {
+    target->DragLeave();
+  }
+}
+
+void VFrameTextEdit::Drop(VDragger& dragger, sLONG x, sLONG y, VObject* info) {
+  IDropTarget* target = DropTargetOfEngine();
+  IDataObject* data = fDragData ? fDragData : DragDataOf(dragger);
+  fDragData = nullptr;
+  if (!data) return;
+  DWORD effect = DROPEFFECT_COPY;
+  if (target && target->Drop(data, DragKeys(info), DragPoint(x, y), &effect) == S_OK && effect != DROPEFFECT_NONE) {
+    fModified = 1;
+    Invalidate(1);
+  }
+  data->Release();
 }
 
 void VFrameTextEdit::UpdateEngineBounds(sLONG mode) {

@@ -3,14 +3,19 @@
 // rectangle, fed the frame's mouse, key, focus and idle events, with the toolbox's text API over
 // it (property bits, character styles by scope, justification, plain and RTF text, edit
 // commands, measuring and drawing, a drop hook, spell checking) and a modified flag.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "legacy/toolbox/text/NativeTextEdit.h"
 #include "legacy/toolbox/views/VFrame.h"
 
+class IDataObject;
+class IDropTarget;
+
 namespace oldbox {
 
+class VDragDropProperties;
 class VFrameTextEdit;
 class VKeySwitch;
 class VClic;
@@ -60,6 +65,12 @@ class VFrameTextEdit : public VFrame {
   void TakeFocus() override;
   void Idle(bool mouseDown) override;
   void SetHidden(bool flag) override;
+  // Drags of the toolbox (and the host's, which arrive as such) offering text reach the engine's
+  // window as drags of text and RTF: its drop target offers them to the owner, else inserts.
+  // None while the engine takes no drops or is read-only.
+  VDragDropProperties* GetDragDropProperties() override;
+  void DragTrack(VDragger& dragger, sLONG x, sLONG y, sLONG phase, VObject* info) override;
+  void Drop(VDragger& dragger, sLONG x, sLONG y, VObject* info) override;
 
   // The key as the engine replays it (the toolbox's record of it).
   sLONG HandleKeyRecord(const VKeyEventRecord& record);
@@ -167,6 +178,8 @@ class VFrameTextEdit : public VFrame {
   void SetStyleFlag(bool flag, sLONG scope, int which);
   static sLONG OnDrop(NativeTextEdit* engine, const void* bytes, sLONG length, sLONG kind, const VPoint& point,
                       void* data);
+  IDropTarget* DropTargetOfEngine() const;
+  win32::POINT DragPoint(sLONG x, sLONG y) const;
 
   NativeTextEdit* fEngine = nullptr;
   sLONG fSavedTransparent = 0;
@@ -175,6 +188,8 @@ class VFrameTextEdit : public VFrame {
   void* fDropHandlerData = nullptr;
   sLONG fJustificationCache = -1;
   double fResolution = 0, fScreenResolution = 96;
+  std::unique_ptr<VDragDropProperties> fDropProperties;
+  IDataObject* fDragData = nullptr;  // of the drag over the frame, one reference
 };
 
 // Guards: no redraw, and no automatic scrolling, for their lifetime.
