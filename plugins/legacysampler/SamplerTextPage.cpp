@@ -1,5 +1,5 @@
 // The "text" page's legacy window: a styled text frame of several lines with scroll bars, a
-// single-line frame under it, and Copy, Paste and Bold buttons that work on the frame with the
+// single-line frame under it, a word to drag into the big frame, and Copy, Paste and Bold buttons that work on the frame with the
 // focus (Ctrl+B bolds too, when the form hands the plug-in the key).
 // What the page tells: the text of each frame, the range of the first word that is bold, and
 // whether the big frame's RTF holds bold.
@@ -11,8 +11,13 @@
 
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/controls/VPushButton.h"
+#include "legacy/toolbox/dragdrop/VDragDropDragger.h"
+#include "legacy/toolbox/dragdrop/VDragDropProperties.h"
+#include "legacy/toolbox/dragdrop/VScrap.h"
+#include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/text/VFrameTextEdit.h"
+#include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VScrap.h"
 #include "plugins/legacysampler/SamplerPages.h"
@@ -126,6 +131,42 @@ class HostClipboardScrap final : public nexa::VScrap {
   std::vector<uint8_t> fRTF, fRTFText;
 };
 
+// A word a press drags away, as text and as RTF (in italics).
+class DraggedWord final : public VFrame {
+ public:
+  DraggedWord(VView* parent, sLONG x, sLONG y) : VFrame(parent, x, y, 120, 24) {
+    VStr<8> type;
+    type.SetCString("TEXT", kCharSetMac);
+    fOffered.SetKinds(1);
+    fOffered.AddType(true, false, type);
+  }
+  VDragDropProperties* GetDragDropProperties() override { return &fOffered; }
+  void Draw(VPainter& painter) override {
+    painter.SetFillRGB3(230, 240, 255);
+    painter.FillRect(0, 0, fWidth, fHeight);
+    VStr<31> font;
+    font.SetCString("DejaVu Sans", kCharSetMac);
+    painter.SetFontName(font);
+    painter.SetFontSize(11, false);
+    painter.SetTextRGB(win32::RGB(0, 0, 90));
+    painter.DrawStringInRect(Text(kWord), 1, 1, 4, 4, fWidth - 8, fHeight - 8, true);
+  }
+  bool MouseDown(VClic& click) override {
+    VDragDropDragger dragger(this, click, 1);
+    dragger.GetScrap()->PutText(Text(kWord));
+    VStr<8> rtf;
+    rtf.SetCString("RTF ", kCharSetMac);
+    const std::string styled = std::string("{\\rtf1\\ansi {\\i ") + kWord + "}}";
+    dragger.GetScrap()->PutDataNamed(rtf, styled.data(), sLONG(styled.size()));
+    dragger.TrackMouse(false);
+    return true;
+  }
+
+ private:
+  static constexpr const char* kWord = "Dropped ";
+  VDragDropProperties fOffered;
+};
+
 class TextHandler final : public VWindowHandler {
  public:
   TextHandler() : fCommands(kCommandCount + 1) {
@@ -170,7 +211,7 @@ class TextPage final : public SamplerAreaWindow {
     if (nexa::VScrap::GetPublicScrap() == fScrap.Get()) nexa::VScrap::SetPublicScrap(fScrapBefore.Get());
   }
 
-  // "Ada é€ | bold 0-3 | rtf bold | single: Ada"
+  // "Dropped Ada é€ | bold 8-11 | rtf bold italic | single: Ada"
   std::string State() const override {
     if (!fStyled || !fSingle) return "no text";
     std::u16string big, single;
@@ -189,8 +230,9 @@ class TextPage final : public SamplerAreaWindow {
     }
     std::string rtf;
     fStyled->GetStyledText(rtf);
+    const bool bold = rtf.find("\\b") != std::string::npos, italic = rtf.find("\\i ") != std::string::npos;
     return UTF8(big) + " | bold " + std::to_string(boldFrom) + "-" + std::to_string(boldTo) + " | rtf " +
-           (rtf.find("\\b") != std::string::npos ? "bold" : "plain") + " | single: " + UTF8(single);
+           (bold ? "bold" : "plain") + (italic ? " italic" : "") + " | single: " + UTF8(single);
   }
 
  protected:
@@ -212,6 +254,7 @@ class TextPage final : public SamplerAreaWindow {
     place(new VPushButton(&window, nullptr, static_cast<VIcon*>(nullptr), Text("Copy"), kCopy), 270, 169, 60, 24);
     place(new VPushButton(&window, nullptr, static_cast<VIcon*>(nullptr), Text("Paste"), kPaste), 336, 169, 60, 24);
     place(new VPushButton(&window, nullptr, static_cast<VIcon*>(nullptr), Text("Bold"), kBold), 270, 199, 60, 24);
+    new DraggedWord(&window, 10, 200);
   }
 
  private:

@@ -3,7 +3,8 @@
 # when a display is there: the legacy sampler plug-in's area is a legacy window with a styled
 # text frame of several lines and a single-line frame. The script types a text with accents and
 # the euro sign, double-clicks its first word, bolds it with the page's Bold button, copies it with
-# its Copy button and pastes it into the single-line frame; the alert tells what the frames hold, and
+# its Copy button and pastes it into the single-line frame, then drags a word in italics onto the
+# start of the big frame; the alert tells what the frames hold, and
 # the snapshots are the same on both displays. Under X11 the copied word is read by xclip, and a
 # text that xclip puts on the clipboard pastes into the big frame.
 #   text_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -19,7 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 sample_build "$work/Legacy.QZB"
-expected='text: Ada é€ | bold 0-3 | rtf bold | single: Ada'
+expected='text: Dropped Ada é€ | bold 8-11 | rtf bold italic | single: Ada'
 
 # Under X11, with xclip as the other program. Ends the run on a failure, before it is reported done.
 x11_clipboard() {
@@ -65,7 +66,7 @@ x11_clipboard() {
 run() {  # MODE FOLDER
   rm -rf "$work/Legacy.QZD"*
   (cd "$work" && play_events "$1" "$2" text.events "$expected" "$work/Legacy.QZB" "$work/Legacy.QZD")
-  expect_snapshots "$2" text-start text-typed text-selected text-bold text-pasted
+  expect_snapshots "$2" text-start text-typed text-selected text-bold text-pasted text-dropped
   # The big frame is white and empty at the start; typed, its first line has ink; bold, the word
   # is wider than before.
   expect_pixels "$2" text-start 200,60=#FFFFFF
@@ -73,6 +74,7 @@ run() {  # MODE FOLDER
   ! same_box "$2" text-typed text-selected 22 22 60 38 || { echo "the word is not selected"; exit 1; }
   ! same_box "$2" text-selected text-bold 22 22 60 38 || { echo "the word is not bold"; exit 1; }
   ! same_box "$2" text-bold text-pasted 22 182 120 200 || { echo "nothing was pasted"; exit 1; }
+  ! same_box "$2" text-pasted text-dropped 22 22 120 38 || { echo "nothing was dropped"; exit 1; }
   if [ "$1" = x11 ]; then x11_clipboard; fi
   return 0
 }
