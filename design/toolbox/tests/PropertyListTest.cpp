@@ -1036,6 +1036,18 @@ TEST_F(PropertyListTest, PatternAndDashCellsDrawTheirValues) {
   const sLONG text = inked(*pattern);
   EXPECT_GT(text, 10) << "'STR ' 9016";
   EXPECT_LT(text, 200);
+  // The same text as a dash of 0: the two cells alike, pixel for pixel.
+  {
+    VOffscreenPainter other(120, 24, 32);
+    pattern->DrawValue(other, &list, 0, 0, 120, 24, false);
+    dash->GetCommand()->SetLongValue(nullptr, 0, 0);
+    dash->DrawValue(painter, &list, 0, 0, 120, 24, false);
+    sLONG differing = 0;
+    for (sLONG y = 0; y < 24; ++y)
+      for (sLONG x = 0; x < 120; ++x)
+        differing += win32::GetPixel(painter.GetDC(), x, y) != win32::GetPixel(other.GetDC(), x, y);
+    EXPECT_EQ(differing, 0) << "a dash of 0 shows the pattern's 'STR ' 9016 text";
+  }
   pattern->GetCommand()->SetValue(nullptr, nullptr, false, 0);
   EXPECT_GT(inked(*pattern), 100) << "a null value: the grey box";
   // Numbers far beyond the list draw no pattern (scaled, they would wrap to before it).
