@@ -591,6 +591,14 @@ TEST_F(PropertyListTest, ClicksOnAThemeFoldAndALockClickOnAReadOnlyFormOnlySound
   EXPECT_TRUE(list.ClickCell(area, lock));
   EXPECT_EQ(gAlerts, 1);
   EXPECT_TRUE(fEditor->fLocks.empty());
+  // The lock's reach begins at width - 44; a pixel left of it neither sounds nor folds.
+  VClic edge(list.GetCellAreaWidth() - 44, themeY), beside(list.GetCellAreaWidth() - 45, themeY);
+  EXPECT_TRUE(list.ClickCell(area, edge));
+  EXPECT_EQ(gAlerts, 2);
+  EXPECT_TRUE(list.ClickCell(area, beside));
+  EXPECT_EQ(gAlerts, 2);
+  EXPECT_TRUE(coordinates->IsExpanded());
+  EXPECT_TRUE(fEditor->fLocks.empty());
   fDocument->editable = true;
   EXPECT_TRUE(list.ClickCell(area, lock));
   ASSERT_EQ(fEditor->fLocks.size(), 1u);
