@@ -58,7 +58,9 @@ sLONG8 StampFromParts(const Parts& p) {
 Parts PartsFromStamp(sLONG8 stamp) {
   Parts p;
   sLONG8 days = FloorDiv(stamp, kMsPerDay);
-  sLONG8 ms = stamp - days * kMsPerDay;
+  // Not `stamp - days * kMsPerDay`: the product overflows in the first day of the range.
+  sLONG8 ms = stamp % kMsPerDay;
+  if (ms < 0) ms += kMsPerDay;
   CivilFromDays(days - kUnixEpochDays, p.year, p.month, p.day);
   p.hour = ms / 3600000;
   p.minute = ms / 60000 % 60;
@@ -122,7 +124,10 @@ std::string FormatIso(sLONG8 stamp, const IsoStyle& style) {
     if (style.zone == Zone::kLocalNoZone) offset = LocalOffsetAt(stamp);
     // Whole minutes only, so that the written time and offset read back exactly.
     if (style.zone == Zone::kLocalWithOffset) offset = LocalOffsetAt(stamp) / 60000 * 60000;
-    p = PartsFromStamp(stamp + offset);
+    sLONG8 local = 0;
+    // At the ends of the range the local time stops there.
+    if (__builtin_add_overflow(stamp, offset, &local)) local = offset > 0 ? kMaxStamp : kMinStamp;
+    p = PartsFromStamp(local);
   }
   std::string out;
   if (style.part != Part::kTime) AppendGroup(out, p.year, 4, '-', p.month, p.day);

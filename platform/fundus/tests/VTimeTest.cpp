@@ -257,6 +257,23 @@ TEST(VTime, TheZeroTimeStandsForNoDate) {
   EXPECT_EQ(back.GetStamp(), 0);
 }
 
+// The first and last instants a stamp holds (a stored time may hold any) are written with their
+// time of day, in UTC and in local forms whose offset would pass the range's end.
+TEST(VTime, TheEndsOfTheRangeAreWritten) {
+  ScopedTimeZone tz(kCET);
+  const struct {
+    sLONG8 stamp;
+    const char* timeOfDay;
+  } cases[] = {{std::numeric_limits<sLONG8>::min(), "16:47:04.192Z"}, {std::numeric_limits<sLONG8>::max(), "07:12:55.807Z"}};
+  for (const auto& c : cases) {
+    VTime t;
+    t.FromStamp(c.stamp);
+    EXPECT_EQ(XML(t, nexa::kXMLTime_UTC | nexa::kXMLTime_TimeOnly), c.timeOfDay);
+    for (nexa::sLONG options : {nexa::kXMLTime_LocalWithOffset, nexa::kXMLTime_LocalNoZone})
+      EXPECT_FALSE(XML(t, options).empty()) << options;
+  }
+}
+
 TEST(VTime, LocalAndUTCPartsAgree) {
   ScopedTimeZone tz(kCET);
   struct Case {
