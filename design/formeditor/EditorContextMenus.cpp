@@ -7,6 +7,8 @@
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
 #include "design/VUndoLayout.h"
+#include "design/VarObject.h"
+#include "design/formeditor/EditorKeys.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 
 using namespace nexa;
@@ -32,6 +34,9 @@ constexpr const char* kDefinitions = R"({
     {"id": "layouteditorDistributeH", "title": "Distribute Across", "tag": "multiSelect"},
     {"id": "layouteditorDistributeV", "title": "Distribute Down", "tag": "multiSelect"},
     {"id": "layouteditorAlignment", "title": "Alignment...", "tag": "multiSelect"},
+    {"id": "-"},
+    {"id": "layouteditorSubMenuBorder", "title": "Border"},
+    {"id": "layouteditorAction", "title": "Standard Action"},
     {"id": "-"},
     {"id": "layouteditorList", "title": "Layers"}
   ],
@@ -105,6 +110,39 @@ VMenu* BuildMenu(const std::string& name) {
   return menu;
 }
 
+// The border styles' sub-menu, the object's own checked.
+VMenu* BuildBorderMenu(sWORD current) {
+  static const char* const kTitles[] = {"None", "Plain", "Dotted", "Raised", "Sunken", "Double", "System"};
+  auto* menu = new VMenu(VString("layouteditorSubMenuBorder"));
+  VString key;
+  for (sWORD code = 0; BorderStyleKey(code, key); ++code)
+    menu->AppendItem(VString(kTitles[code]), key)->SetChecked(code == current);
+  return menu;
+}
+
+// Variable kinds whose objects run a standard action, and those that go to a page.
+bool IsActionKind(sLONG kind) {
+  return kind == 2 || kind == 7 || kind == 8 || kind == 18 || kind == 27 || kind == 28 || kind == 31;
+}
+bool IsGotoKind(sLONG kind) {
+  return kind == 5 || kind == 6 || kind == 16 || kind == 17 || kind == 21 || kind == 22 || kind == 23;
+}
+
+// The standard actions' sub-menu, the object's own checked.
+VMenu* BuildActionMenu(const VarObject& object, bool newerStructure) {
+  std::vector<sWORD> codes;
+  std::vector<VString> names;
+  FillActionChoices(codes, names, newerStructure, false);
+  auto* menu = new VMenu(VString("layouteditorSubMenuAction"));
+  for (size_t i = 0; i < codes.size(); ++i) {
+    VString key;
+    ActionKey(codes[i], key);
+    VMenuItem* item = menu->AppendItem(names[i], key);
+    item->SetChecked(codes[i] == object.actionCode);
+  }
+  return menu;
+}
+
 }  // namespace
 
 void RegisterEditorContextMenus() {
@@ -153,8 +191,49 @@ VContextualMenu* MakeEditorContextMenu(LayoutEditor& editor, bool layerPaletteOp
   if (selected > 0) {
     menu->ExcludeCommand(VString("layouteditorCut"), !editable);
     if (selected != 1) menu->AddTag(VString("multiSelect"));
+    LayoutObject* first = editor.GetSelectedObjects(false).front();
+    // The border of the first selected object is the one checked; an object without one offers
+    // none.
+    const bool border = first->IsPropertyApplicable(517) != 0 || first->IsPropertyApplicable(221) != 0;
+    if (first->IsPropertyApplicable(517) == 0) menu->AddTag(VString("noBorder2004"));
+    if (!border) menu->AddTag(VString("noBorder"));
+    menu->ExcludeCommand(VString("layouteditorSubMenuBorder"), !border || !editable);
+    if (border) {
+      auto borders = VRefPtr<VMenu>::Adopt(BuildBorderMenu(first->styleVariant));
+      menu->AttachSubMenu(VString("layouteditorSubMenuBorder"), borders.Get());
+    }
+    // A single button-like variable offers the standard actions.
+    auto* variable = selected == 1 && first->IsVariable() ? static_cast<VarObject*>(first) : nullptr;
+    const bool action = variable && IsActionKind(variable->displayType);
+    const bool go = variable && IsGotoKind(variable->displayType);
+    menu->AddTag(VString(go ? "canGoto" : "cannotGoto"));
+    if (!action && !go) menu->AddTag(VString("cannotAction"));
+    menu->ExcludeCommand(VString("layouteditorAction"), (!action && !go) || !editable);
+    if (action || go) {
+      // Every structure this program builds is of the newer kind, with the later actions.
+      menu->AddTag(VString("isNewDatabase"));
+      auto actions = VRefPtr<VMenu>::Adopt(BuildActionMenu(*variable, true));
+      menu->AttachSubMenu(VString("layouteditorAction"), actions.Get());
+    }
   }
   return menu;
+}
+
+bool RunSelectionMenuItem(LayoutEditor& editor, const VString& identifier) {
+  const std::string id = identifier.ToUTF8();
+  PropertyDisplayer value;
+  if (id.rfind("layouteditorBorder", 0) == 0) {
+    // The look of each selected object, as its border row of the property list sets it.
+    const std::vector<LayoutObject*> selection = editor.GetSelectedObjects(false);
+    const sLONG property = !selection.empty() && selection.front()->IsPropertyApplicable(517) != 0 ? 517 : 221;
+    value.SetChoice(BorderStyleFromKey(identifier) + 1);
+    return editor.SetSelectionProperty(property, value, VString("Border Style"));
+  }
+  if (id.rfind("layouteditorAction", 0) == 0 && id != "layouteditorAction") {
+    value.SetNumber(ActionFromKey(identifier));
+    return editor.SetSelectionProperty(243, value, VString("Standard Action"));
+  }
+  return false;
 }
 
 VContextualMenu* MakeListBoxContextMenu(LayoutEditor& editor, const VLayoutGrid& listBox) {

@@ -616,7 +616,13 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     fOwner.GetCommandState(kCommandPaste, canPaste, checked);
     auto menu = VRefPtr<VContextualMenu>::Adopt(MakeEditorContextMenu(e, IsLayerPaletteOpen(), canPaste));
     if (!menu->ShowAtEvent(fOwner.GetWindow(), event)) return;
-    if (const uLONG code = EditorActionCode(menu->GetChosenCommandID())) fOwner.RunCommand(code);
+    const VString chosen = menu->GetChosenCommandID();
+    if (RunSelectionMenuItem(e, chosen)) {
+      Invalidate();
+      fOwner.RefreshToolbar();
+    } else if (const uLONG code = EditorActionCode(chosen)) {
+      fOwner.RunCommand(code);
+    }
   }
 
   void SelectInMarquee(bool shift) {

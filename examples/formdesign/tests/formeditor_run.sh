@@ -4,7 +4,8 @@
 # move undone and redone, a field drawn with the field tool and nudged right by 1 and 20, a text
 # drawn and typed, two variables numbered and moved to a layer that is then hidden, fName renamed
 # fCustomer and made bold in the property list and duplicated (undone), three objects aligned in the alignment dialog, a
-# column added at the end of the list box from its context menu, saved, printed to a
+# column added at the end of the list box from its context menu, a standard action and a border
+# given from it, saved, printed to a
 # PDF (checked with pdfinfo and pdftotext), closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it. In the property
@@ -95,6 +96,9 @@ if [rects[n][3] for n in ("shapeRect", "shapeOval", "logo")] != [100, 100, 100]:
 columns = [o for o in objects if o["name"] == "lbOrders"][0].get("columns", [])
 if len(columns) != 2 or columns[0].get("name") != "colItem":
     sys.exit("the list box's columns are %s, not colItem and the one added at the end" % [c.get("name") for c in columns])
+byName = {o["name"]: o for o in objects}
+if byName["bHigh"].get("action") != "nextRecord" or byName["shapeRound"].get("style") != 2:
+    sys.exit("bHigh's action is %s and shapeRound's border %s" % (byName["bHigh"].get("action"), byName["shapeRound"].get("style")))
 variables = {o["name"]: o.get("variable") for o in objects}
 if variables.get("vAmount") != "vAmount5" or variables.get("vUnnamed") != "vUnnamed15":
     sys.exit("the numbered variables are %s and %s" % (variables.get("vAmount"), variables.get("vUnnamed")))

@@ -1,0 +1,110 @@
+// The form editor's border and action keys, and the selection's menu items that set them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/LayoutObject.h"
+#include "design/VUndoLayout.h"
+#include "design/VarObject.h"
+#include "design/formeditor/EditorContextMenus.h"
+#include "design/formeditor/EditorKeys.h"
+#include "design/tests/FormEditorTestSupport.h"
+
+using namespace nexa;
+
+TEST(FormEditorKeys, EveryBorderKeyNamesItsCodeAndBack) {
+  const char* const keys[] = {"layouteditorBorderNone",   "layouteditorBorderPlain",  "layouteditorBorderDotted",
+                              "layouteditorBorderRaised", "layouteditorBorderSunken", "layouteditorBorderDouble",
+                              "layouteditorBorderSystem"};
+  for (sWORD code = 0; code < 7; ++code) {
+    EXPECT_EQ(BorderStyleFromKey(VString(keys[code])), code) << keys[code];
+    VString key;
+    ASSERT_TRUE(BorderStyleKey(code, key));
+    EXPECT_EQ(key.ToUTF8(), keys[code]);
+  }
+  VString kept("kept");
+  EXPECT_FALSE(BorderStyleKey(7, kept));
+  EXPECT_EQ(kept.ToUTF8(), "kept");
+  // Written as the table has it: another case is no key.
+  EXPECT_EQ(BorderStyleFromKey(VString("layouteditorbordersystem")), 0);
+}
+
+TEST(FormEditorKeys, ActionKeysAndCodesGoBothWaysAndCodesWithoutKeyLeaveTheTextAlone) {
+  EXPECT_EQ(ActionFromKey(VString("layouteditorActionRedo")), 31);
+  EXPECT_EQ(ActionFromKey(VString("layouteditorActionStopURL")), 40);
+  EXPECT_EQ(ActionFromKey(VString()), 0);
+  EXPECT_EQ(ActionFromKey(VString("layouteditorActionNothing")), 0);
+  VString key;
+  ActionKey(31, key);
+  EXPECT_EQ(key.ToUTF8(), "layouteditorActionRedo");
+  for (sWORD code : {28, 29, 30, 33, 34, 41, -1}) {
+    VString untouched("untouched");
+    ActionKey(code, untouched);
+    EXPECT_EQ(untouched.ToUTF8(), "untouched") << code;
+  }
+}
+
+TEST(FormEditorKeys, ThePopUpPlacesActionsInItsOwnOrder) {
+  const struct {
+    sWORD code;
+    sLONG index;
+  } cases[] = {{0, 0}, {14, 14}, {16, 15}, {17, 16}, {31, 17}, {18, 18}, {23, 23}, {32, 24},
+               {24, 25}, {27, 28}, {34, 29}, {15, 0}, {28, 0}, {33, 0}, {35, 0}, {40, 0}};
+  for (const auto& c : cases) EXPECT_EQ(ActionMenuIndex(c.code), c.index) << c.code;
+}
+
+TEST(FormEditorKeys, TheActionChoicesGrowWithNewerStructuresAndTheWebArea) {
+  std::vector<sWORD> codes;
+  std::vector<VString> names{VString("stale")};
+  FillActionChoices(codes, names, false, false);
+  ASSERT_EQ(codes.size(), 25u);
+  ASSERT_EQ(names.size(), 25u);
+  EXPECT_EQ(codes[15], 16);
+  EXPECT_EQ(codes[17], 31);
+  EXPECT_EQ(codes[24], 32);
+  EXPECT_FALSE(names[0].IsEmpty());
+  FillActionChoices(codes, names, true, false);
+  ASSERT_EQ(codes.size(), 31u);
+  EXPECT_EQ(codes[25], 24);
+  EXPECT_EQ(codes[29], 35);
+  EXPECT_EQ(codes[30], 36);
+  FillActionChoices(codes, names, true, true);
+  ASSERT_EQ(codes.size(), 35u);
+  EXPECT_EQ(codes.back(), 40);
+}
+
+TEST(FormEditorKeys, TheMenusBorderAndActionItemsChangeTheSelectionAsOneUndoAction) {
+  EditedPage page;
+  RectObject* box = page.Add("box", LegacyRect{10, 10, 40, 60}, true);
+  ASSERT_TRUE(RunSelectionMenuItem(*page.editor, VString("layouteditorBorderDotted")));
+  EXPECT_EQ(box->styleVariant, 2);
+  ASSERT_TRUE(page.d->CanUndo());
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(box->styleVariant, 0);
+  // A button takes a standard action; the menu's own parent item runs nothing.
+  auto* button = new VarObject(page.d);
+  button->displayType = 2;
+  button->name = VString("bNext");
+  button->bounds = LegacyRect{50, 10, 70, 90};
+  page.d->AppendObject(button);
+  box->selected = 0;
+  button->selected = 1;
+  // The property list's table says which objects take an action (what the undo keeps).
+  const sLONG type = button->GetObjectType();
+  const std::vector<sLONG>* listed = GetPropertyApplicability(type);
+  const std::vector<sLONG> before = listed ? *listed : std::vector<sLONG>();
+  SetPropertyApplicability(type, {243});
+  EXPECT_FALSE(RunSelectionMenuItem(*page.editor, VString("layouteditorAction")));
+  EXPECT_TRUE(RunSelectionMenuItem(*page.editor, VString("layouteditorActionNextRec")));
+  EXPECT_EQ(button->actionCode, 3);
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(button->actionCode, 0);
+  SetPropertyApplicability(type, before);
+  // Other items are not these.
+  EXPECT_FALSE(RunSelectionMenuItem(*page.editor, VString("layouteditorCut")));
+  // A form that cannot change takes nothing.
+  page.d->editable = false;
+  EXPECT_FALSE(RunSelectionMenuItem(*page.editor, VString("layouteditorBorderRaised")));
+  EXPECT_EQ(box->styleVariant, 0);
+}
