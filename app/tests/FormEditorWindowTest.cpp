@@ -795,3 +795,30 @@ TEST_F(FormEditorWindowTest, TheEndUsersEditorSavesItsCopyOnlyAndClosesWithoutAs
   ASSERT_NE(design, nullptr);
   EXPECT_EQ(design->GetEditor()->GetDocument()->FindObjectByName(VString("fName"))->bounds.left, left);
 }
+
+TEST_F(FormEditorWindowTest, GroupingFollowsTheSelectionAndOneUndoTakesItBack) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  VLayoutDocument* document = w->GetEditor()->GetDocument();
+  LayoutObject* rect = document->FindObjectByName(VString("shapeRect"));
+  LayoutObject* oval = document->FindObjectByName(VString("shapeOval"));
+  ASSERT_TRUE(rect && oval);
+  rect->selected = 1;
+  bool enabled = true, checked = false;
+  w->GetEditor()->UpdateMenus();
+  w->GetCommandState(kCommandGroup, enabled, checked);
+  EXPECT_FALSE(enabled);  // one object
+  oval->selected = 1;
+  w->GetEditor()->UpdateMenus();
+  w->GetCommandState(kCommandGroup, enabled, checked);
+  EXPECT_TRUE(enabled);
+  ASSERT_TRUE(w->RunCommand(kCommandGroup));
+  EXPECT_NE(rect->GetOwner(), nullptr);
+  EXPECT_EQ(rect->GetOwner(), oval->GetOwner());
+  w->GetEditor()->UpdateMenus();
+  w->GetCommandState(kCommandUngroup, enabled, checked);
+  EXPECT_TRUE(enabled);
+  ASSERT_TRUE(w->RunCommand(kCommandUndo));
+  EXPECT_EQ(rect->GetOwner(), nullptr);
+  EXPECT_EQ(oval->GetOwner(), nullptr);
+}

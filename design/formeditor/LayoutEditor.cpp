@@ -224,6 +224,7 @@ void LayoutEditor::UndoRedo(bool undo) {
 void LayoutEditor::UpdateMenus() {
   menusDirty = false;
   ++menuStamp;
+  menuStatus.Update(menuStamp, document ? document->GetPageFirstObject(-1) : nullptr, *this);
 }
 
 void LayoutEditor::UpdatePalettes(bool refreshPropertyList, bool refreshHost) {

@@ -27,14 +27,38 @@ class ILayoutEditorHost {
   virtual void RefreshWindowItems() = 0;
 };
 
+class LayoutEditor;
+class LayoutObject;
+
 // Which editing commands the selection allows, for one value of the editor's menu stamp.
 class LayoutEditorMenuStatus : public nexa::VObject {
  public:
+  // The flags and the editor's selection summary for the page whose chain starts at first;
+  // nothing when they were computed for this stamp already.
+  void Update(nexa::uLONG withStamp, LayoutObject* first, LayoutEditor& editor);
+
   nexa::uLONG stamp = 0;
-  bool canGroup = false;
-  bool hasGroupSelected = false;
-  bool isListBoxSelection = false;
-  bool hasDataSource = false;
+  bool canCut = false, canClearOrMove = false, canGroup = false, hasGroupSelected = false;
+  bool pageHasObjects = false, documentModified = false, canUndo = false, canRedo = false;
+  bool canBringToFront = false, canSendToBack = false, canBringForward = false, canSendBackward = false;
+  bool canAlign = false, hasAnySelected = false, canFillMatrix = false, canDeleteSelection = false;
+  bool canEditMethod = false, canDeleteMethod = false, canDistribute = false, canCopy = false;
+  bool hasPropertyChoice = false, isListBoxSelection = false, hasDataSource = false;
+};
+
+// The places of the selection summary in LayoutEditor::selectionSummary: the style bits 1, 2,
+// 4, 8 and 16 and the style as a whole (-1 nothing to show, 0 off, 1 on, 2 mixed; for the whole,
+// 1 plain, 0 some style, 2 mixed), the common font size (0 mixed, 32000 none) and the common
+// justification (31000 mixed, 32000 none).
+enum SelectionSummaryIndex : nexa::sLONG {
+  kSummaryBold = 0,
+  kSummaryItalic,
+  kSummaryUnderline,
+  kSummaryStyle4,
+  kSummaryStyle5,
+  kSummaryAnyStyle,
+  kSummaryFontSize,
+  kSummaryJustification
 };
 
 // A legacy point: vertical, then horizontal.

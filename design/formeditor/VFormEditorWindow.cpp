@@ -18,6 +18,7 @@
 #include "design/UserFormDirectory.h"
 #include "design/VUndoCommands.h"
 #include "design/formeditor/EditorContextMenus.h"
+#include "design/formeditor/EditorCursors.h"
 #include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
@@ -93,6 +94,14 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Align Bottom", kCommandAlign + 4, 0, 0},
         {"Distribute Across", kCommandAlign + 9, 0, 0},
         {"Distribute Down", kCommandAlign + 8, 0, 0},
+        {"-", 0, 0, 0},
+        {"Bring to Front", kCommandBringToFront, 0, 0},
+        {"Send to Back", kCommandSendToBack, 0, 0},
+        {"Bring Forward", kCommandBringForward, 0, 0},
+        {"Send Backward", kCommandSendBackward, 0, 0},
+        {"-", 0, 0, 0},
+        {"Group", kCommandGroup, 'G', kWSModControl},
+        {"Ungroup", kCommandUngroup, 'G', kWSModControl | kWSModShift},
         {"-", 0, 0, 0},
         {"Duplicate Many...", kCommandDuplicateMany, 0, 0},
         {"Number Variables...", kCommandNumberVariables, 0, 0}}},
@@ -436,6 +445,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     // Keys held at the press count for the whole drag (an event script's moves carry none).
     const bool shift = event->IsShiftKeyDown() || (fPressModifiers & kWSModShift);
     const bool control = event->IsControlKeyDown() || (fPressModifiers & kWSModControl);
+    if (!fOrderFrom && !fMove && !fResize && !fMarquee) AdjustCursor(pos, shift);
     if (fOrderFrom) {
       fOrderEnd = pos;
       Invalidate();
@@ -557,6 +567,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       case 'V': code = kCommandPaste; break;
       case 'A': code = kCommandSelectAll; break;
       case 'D': code = kCommandDuplicate; break;
+      case 'G': code = shift ? kCommandUngroup : kCommandGroup; break;
       case 'S': code = kCommandSave; break;
       case 'W': code = kCommandClose; break;
       default: return false;
@@ -570,6 +581,16 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     if (fMove) return fMove->GetGuides();
     if (fResize) return fResize->GetGuides();
     return nullptr;
+  }
+
+  // The cursor of the tool and of what lies under the mouse.
+  void AdjustCursor(const VPoint& pos, bool shift) {
+    const sLONG id = EditorCursorAt(Editor(), pos, shift);
+    if (id == 0) return;
+    const ECursor shape = EditorCursorShape(id);
+    SetCursorID(shape);
+    IWindowServer* server = GetWindowServer();
+    if (server && !fOwner.GetWindow().IsNull()) server->SetCursor(fOwner.GetWindow().GetNativeWindow(), shape);
   }
 
   // The topmost object under a form point that can be picked (its layer shown and pickable).
@@ -702,6 +723,8 @@ class FormEditorMenuDelegate : public IMenuDelegate {
     fOwner.RunCommand(uLONG(std::strtoul(item->GetCommandID().ToUTF8().c_str(), nullptr, 10)));
   }
   void DoMenuWillShow(VMenu* menu) override {
+    // The selection's state, once for every item.
+    if (fOwner.GetEditor()) fOwner.GetEditor()->UpdateMenus();
     for (sLONG i = 0; i < menu->CountItems(); ++i) {
       VMenuItem* item = menu->GetItem(i);
       if (item->IsSeparator()) continue;
@@ -965,6 +988,13 @@ void VFormEditorWindow::GetCommandState(uLONG code, bool& enabled, bool& checked
     case kCommandNumberVariables:
     case kCommandDuplicateMany:
     case kCommandDuplicate: enabled = editable && selection; break;
+    case kCommandBringToFront: enabled = e.menuStatus.canBringToFront && selection; break;
+    case kCommandSendToBack: enabled = e.menuStatus.canSendToBack && selection; break;
+    case kCommandBringForward: enabled = e.menuStatus.canBringForward && selection; break;
+    case kCommandSendBackward: enabled = e.menuStatus.canSendBackward && selection; break;
+    case kCommandGroup: enabled = e.menuStatus.canGroup; break;
+    case kCommandUngroup: enabled = e.menuStatus.hasGroupSelected; break;
+    case kCommandStyle + 1: checked = e.selectionSummary[kSummaryAnyStyle] == 1; break;
     case kCommandLayers: checked = IsLayerPaletteOpen(); break;
     case kCommandPropertyList: checked = IsPropertyListPaletteShown(); break;
     case kCommandStyle + 2:
@@ -1013,6 +1043,7 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       default: EndTextEdit(); break;
     }
   }
+  e.UpdateMenus();
   bool enabled = true, checked = false;
   GetCommandState(code, enabled, checked);
   // Cut on a form that cannot be changed still copies.
@@ -1047,6 +1078,14 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       break;
     }
     case kCommandSelectAll: document->SelectAll(false); break;
+    case kCommandBringToFront: document->BringToFront(); break;
+    case kCommandSendToBack: document->SendToBack(); break;
+    case kCommandBringForward: document->BringForward(); break;
+    case kCommandSendBackward: document->SendBackward(); break;
+    case kCommandGroup:
+      if (!document->GroupSelection()) Beep();
+      break;
+    case kCommandUngroup: document->UngroupSelection(); break;
     case kCommandDuplicate: document->DuplicateSelection(10); break;
     case kCommandSave: SaveForm(); break;
     case kCommandPrint: {

@@ -28,6 +28,10 @@ constexpr nexa::uLONG kCommandUndo = EditorCommand(1500, 1), kCommandRedo = Edit
 constexpr nexa::uLONG kCommandClose = EditorCommand(1400, 6), kCommandSave = EditorCommand(1400, 8),
                       kCommandPrint = EditorCommand(1400, 20);
 constexpr nexa::uLONG kCommandNumberVariables = EditorCommand(288, 16), kCommandDuplicateMany = EditorCommand(288, 15);
+// The object order (front, back, one up, one down) and grouping.
+constexpr nexa::uLONG kCommandBringToFront = EditorCommand(288, 1), kCommandSendToBack = EditorCommand(288, 2),
+                      kCommandBringForward = EditorCommand(288, 3), kCommandSendBackward = EditorCommand(288, 4),
+                      kCommandGroup = EditorCommand(288, 6), kCommandUngroup = EditorCommand(288, 7);
 // The alignment items are kCommandAlign + 1 to 9 (left, right, top, bottom, centres across and
 // down, distributed down and across), + 11 the alignment dialog.
 constexpr nexa::uLONG kCommandAlign = EditorCommand(109, 0), kCommandLayers = EditorCommand(289, 4),

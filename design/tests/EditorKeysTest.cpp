@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "design/LayoutObject.h"
+#include "design/VObjectResizeKnob.h"
 #include "design/VUndoLayout.h"
 #include "design/VarObject.h"
 #include "design/formeditor/EditorContextMenus.h"
+#include "design/formeditor/EditorCursors.h"
 #include "design/formeditor/EditorKeys.h"
 #include "design/tests/FormEditorTestSupport.h"
 
@@ -107,4 +109,46 @@ TEST(FormEditorKeys, TheMenusBorderAndActionItemsChangeTheSelectionAsOneUndoActi
   page.d->editable = false;
   EXPECT_FALSE(RunSelectionMenuItem(*page.editor, VString("layouteditorBorderRaised")));
   EXPECT_EQ(box->styleVariant, 0);
+}
+
+TEST(FormEditorCursors, TheCursorFollowsTheToolAndWhatLiesUnderTheMouse) {
+  // The program's own knob pictures give the knobs their size.
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  ReleaseFormEditorKnobs();
+  EditedPage page;
+  LayoutEditor& e = *page.editor;
+  e.areaRect = e.contentRect = VRect(0, 0, 800, 600);
+  RectObject* box = page.Add("box", LegacyRect{100, 100, 200, 300}, true);
+  page.Add("other", LegacyRect{300, 100, 350, 300});
+  const struct {
+    sWORD tool;
+    GReal x, y;
+    bool shift;
+    sLONG id;
+  } cases[] = {
+      {10, 200, 150, false, 6},   // a selected object: it moves
+      {10, 200, 150, true, 2},    // with Shift it is taken out of the selection
+      {10, 200, 320, false, 2},   // an object not selected
+      {10, 500, 500, false, 2},   // nothing
+      {10, 100, 100, false, 10},  // the top-left knob
+      {10, 300, 100, false, 11},  // the top-right knob
+      {10, 100, 150, false, 8},   // the left knob
+      {10, 200, 200, false, 9},   // the bottom knob
+      {181, 500, 500, false, 27}, {181, 500, 500, true, 28}, {182, 200, 150, false, 18},
+      {180, 500, 500, false, 31}, {170, 200, 150, false, 2},
+  };
+  for (const auto& c : cases) {
+    e.currentTool = c.tool;
+    EXPECT_EQ(EditorCursorAt(e, VPoint(c.x, c.y), c.shift), c.id) << c.tool << " at " << c.x << "," << c.y;
+  }
+  // Outside the view (over a ruler) the cursor stays as it is.
+  e.contentRect = VRect(0, 0, 700, 500);
+  EXPECT_EQ(EditorCursorAt(e, VPoint(750, 550), false), 0);
+  box->selected = 0;
+  e.currentTool = 10;
+  EXPECT_EQ(EditorCursorAt(e, VPoint(200, 150), false), 2);
+  EXPECT_EQ(EditorCursorShape(6), ECursor::Move);
+  EXPECT_EQ(EditorCursorShape(1), ECursor::IBeam);
+  EXPECT_EQ(EditorCursorShape(8), ECursor::ResizeLeftRight);
+  EXPECT_EQ(EditorCursorShape(2), ECursor::Arrow);
 }
