@@ -2,7 +2,8 @@
 // is a cell view. Around it dock, from the page's own resources under one profile id, a tool bar
 // at the top (buttons, a colour chooser, an edit box and a text drop-down), a menu tool bar, a
 // second bar at the left and a status bar with a progress indicator. The user drags the bars
-// between the sides by their grips; the page tells where each bar is.
+// between the sides by their grips; the page tells where each bar is. The editor is a class the
+// page registers with the host of plug-in views, which makes it for the page's area by name.
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/docking/VAreaHostBridge.h"
 #include "legacy/toolbox/docking/VPlugIn.h"
+#include "legacy/toolbox/docking/VPlugInAreaHost.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/docking/VStatusBar.h"
 #include "legacy/toolbox/docking/VToolBar.h"
@@ -136,6 +138,9 @@ void FillResources(VMemResFile& file) {
   dock.Put(file, "XDOK", kProfile);
 }
 
+// The class name the editor is registered under with the host of plug-in views.
+constexpr const char* kEditorClass = "vSamplerEditor";
+
 // The editor: standalone, so that it loads its layout.
 class SamplerEditor final : public VPlugIn {
  public:
@@ -183,11 +188,20 @@ int32_t PageEntry(int16_t selector, QzHostCallBlockUni* block) {
   return 0;
 }
 
+// The resources of the open editor page, which the registered class builds its editor from.
+VResourceFile* gEditorResources = nullptr;
+
+VPlugIn* NewSamplerEditor(VAreaRecord& area) {
+  return gEditorResources ? new SamplerEditor(area, *gEditorResources) : nullptr;
+}
+
 class EditorPage final : public SamplerAreaWindow {
  public:
   EditorPage(QzHostCallbackProc host, int32_t reference, const std::string& folder)
       : SamplerAreaWindow(host, reference), fResources(fBlock.handle, true) {
     FillResources(fResources);
+    gEditorResources = &fResources;
+    VPlugInAreaHost::RegisterClass(kEditorClass, &NewSamplerEditor);
     std::error_code error;
     const std::string path = (std::filesystem::absolute(folder, error) / "SamplerEditor.RSR").string();
     gPrefsPath.assign(path.begin(), path.end());
@@ -202,6 +216,8 @@ class EditorPage final : public SamplerAreaWindow {
       fEditor->SaveLayout(name);
     }
     DisposeWindow();
+    VPlugInAreaHost::UnregisterClass(kEditorClass);
+    gEditorResources = nullptr;
     VEngine::SetEntryPoint(gHostEntry);
     gHostEntry = nullptr;
   }
@@ -235,8 +251,9 @@ class EditorPage final : public SamplerAreaWindow {
     area.event = &init;
     area.bounds = bounds;
     area.reference = &reference;
-    fEditor = new SamplerEditor(area, fResources);
-    fEditor->HandleAreaEvent(area);
+    // The host makes the editor of the class registered under the area's name.
+    fEditor = VPlugInAreaHost::MakeView(kEditorClass, area);
+    if (fEditor) fEditor->HandleAreaEvent(area);
     vuzorere::SetPort(before);
   }
 
@@ -250,7 +267,7 @@ class EditorPage final : public SamplerAreaWindow {
     VHandle handle;
   } fBlock;
   VMemResFile fResources;
-  SamplerEditor* fEditor = nullptr;
+  VPlugIn* fEditor = nullptr;
 };
 
 }  // namespace

@@ -150,13 +150,14 @@ void VAreaCommand::AnswerNotHandled() {
   if (fImpl->command) fImpl->command->message = kAreaNotHandled;
 }
 
-namespace {
-
-}  // namespace
-
 void VPlugInAreaHost::RegisterClass(const std::string& name, Factory factory) { Classes()[name] = factory; }
 
 void VPlugInAreaHost::UnregisterClass(const std::string& name) { Classes().erase(name); }
+
+VPlugIn* VPlugInAreaHost::MakeView(const std::string& name, VAreaRecord& area) {
+  const auto factory = Classes().find(name);
+  return factory == Classes().end() ? nullptr : factory->second(area);
+}
 
 VPlugIn* VPlugInAreaHost::FindView(sLONG reference) {
   const auto it = Areas().find(reference);
@@ -171,8 +172,8 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
   auto* reference = static_cast<int32_t*>(parameters[3]);
   auto found = Areas().find(*reference);
   if (found == Areas().end()) {
-    const auto factory = Classes().find(NameOf(static_cast<const uint8_t*>(parameters[2])));
-    if (command.GetWhat() != QZ_AREA_CMD_INIT || factory == Classes().end()) {
+    const std::string name = NameOf(static_cast<const uint8_t*>(parameters[2]));
+    if (command.GetWhat() != QZ_AREA_CMD_INIT || !Classes().count(name)) {
       command.AnswerNotHandled();
       return;
     }
@@ -181,7 +182,7 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
     vuzorere::GrafPtr before = nullptr;
     vuzorere::GetPort(&before);
     vuzorere::SetPort(&hosted.window->GetToolboxWindow()->port);
-    hosted.view = factory->second(command.GetRecord());
+    hosted.view = MakeView(name, command.GetRecord());
     vuzorere::SetPort(before);
     if (!hosted.view) {
       delete hosted.window;

@@ -1148,6 +1148,8 @@ TEST_F(DockingTest, AreaHostMakesTheRegisteredViewAndDrawsItIntoTheFormsOffscree
   VPlugInAreaHost::RegisterClass("vProbe", &NewProbeView);
   int32_t unknown = 0;
   EXPECT_EQ(Command(QZ_AREA_CMD_INIT, unknown, "vNobody"), kAreaNotHandled) << "no class of that name";
+  VAreaRecord none{};
+  EXPECT_EQ(VPlugInAreaHost::MakeView("vNobody", none), nullptr);
   EXPECT_EQ(VPlugInAreaHost::CountViews(), 0);
   int32_t reference = 0;
   Command(QZ_AREA_CMD_INIT, reference, "vProbe");
