@@ -17,6 +17,9 @@ bool Ask(sWORD selector, QzHostCallBlockUni& block) {
   return block.legacy.error == 0;
 }
 
+// The host knows an area by its reference in the handle field, never as an address.
+void* AreaHandle(sLONG areaReference) { return reinterpret_cast<void*>(intptr_t(areaReference)); }
+
 void PutName(const VString& text, uint16_t* out, sLONG capacity) {
   const sLONG n = std::min(text.GetLength(), capacity - 1);
   const auto* units = static_cast<const UniChar*>(text.LockData());
@@ -29,7 +32,8 @@ void PutName(const VString& text, uint16_t* out, sLONG capacity) {
 
 void VAreaHostBridge::RedrawArea(sLONG areaReference, sLONG flag, const VRect* rect) {
   QzHostCallBlockUni block{};
-  block.legacy.long1 = areaReference;
+  block.legacy.handle = AreaHandle(areaReference);
+  block.legacy.long1 = 1;
   block.legacy.param1 = int16_t(flag);
   if (rect) {
     block.legacy.flag2 = 1;
@@ -43,7 +47,7 @@ void VAreaHostBridge::RedrawArea(sLONG areaReference, sLONG flag, const VRect* r
 
 void VAreaHostBridge::PassAreaReference(sLONG areaReference) {
   QzHostCallBlockUni block{};
-  block.legacy.long1 = areaReference;
+  block.legacy.handle = AreaHandle(areaReference);
   Ask(kHostPassAreaReference, block);
 }
 
@@ -56,7 +60,7 @@ void VAreaHostBridge::SelectArea(const VString& name, sLONG mode) {
 
 bool VAreaHostBridge::AcceptsDrag(sLONG areaReference, void* dragContext) {
   QzHostCallBlockUni block{};
-  block.legacy.long1 = areaReference;
+  block.legacy.handle = AreaHandle(areaReference);
   block.objects[0] = dragContext;
   return Ask(kHostAcceptsDrag, block) && block.legacy.longValue != 0;
 }

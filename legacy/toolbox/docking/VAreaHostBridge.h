@@ -5,7 +5,8 @@
 // on to the host (535, answer 2), the screen query (-178) and the preference resource file
 // (-334). Without an entry point every request answers as a host that has nothing.
 //
-// The call block: the area reference in long1; a flag or mode in param1; a rectangle in long2
+// The call block: the area reference in the handle field, as the host's area selectors take it
+// (1 in long1 asks for the redraw at once); a flag or mode in param1; a rectangle in long2
 // (left), long3 (top), long4 (width) and longValue (height) with flag2 set; a name in the
 // Unicode name; answers in longValue (and flag for the screen query), the preference file's
 // path in the Unicode string.

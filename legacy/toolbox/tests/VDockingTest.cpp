@@ -593,8 +593,14 @@ struct FakeAreaHost {
   static inline sLONG shortcuts = 0;
   static inline std::string prefsPath;
   static inline std::vector<sWORD> selectors;
+  // The area named by each area request, and whether a redraw was asked at once.
+  static inline std::vector<intptr_t> areas;
+  static inline std::vector<sLONG> atOnce;
   static int32_t Entry(int16_t selector, QzHostCallBlockUni* block) {
     selectors.push_back(selector);
+    if (selector == kHostRedrawArea || selector == kHostPassAreaReference || selector == kHostAcceptsDrag)
+      areas.push_back(reinterpret_cast<intptr_t>(block->legacy.handle));
+    if (selector == kHostRedrawArea) atOnce.push_back(block->legacy.long1);
     switch (selector) {
       case kHostAcceptsDrag: block->legacy.longValue = acceptsDrag; break;
       case kHostPassesShortcuts: block->legacy.longValue = shortcuts; break;
@@ -612,6 +618,8 @@ class StAreaHost {
  public:
   StAreaHost() : fBefore(VEngine::GetEntryPoint()) {
     FakeAreaHost::selectors.clear();
+    FakeAreaHost::areas.clear();
+    FakeAreaHost::atOnce.clear();
     VEngine::SetEntryPoint(&FakeAreaHost::Entry);
   }
   ~StAreaHost() {
@@ -1280,6 +1288,9 @@ TEST_F(DockingTest, RedrawAndReferenceRequestsReachTheHostWithTheAreasReference)
   plugIn.Notify(&plugIn, -961, nullptr);
   plugIn.Notify(&plugIn, -996, nullptr);
   EXPECT_EQ(FakeAreaHost::selectors, (std::vector<sWORD>{kHostRedrawArea, kHostPassAreaReference, kHostSelectArea}));
+  // In the handle field, where the host's area selectors look for it.
+  EXPECT_EQ(FakeAreaHost::areas, (std::vector<intptr_t>{4242, 4242}));
+  EXPECT_EQ(FakeAreaHost::atOnce, (std::vector<sLONG>{1}));
   plugIn.TakeFocus();
   FakeAreaHost::selectors.clear();
   plugIn.Notify(&plugIn, -996, nullptr);
