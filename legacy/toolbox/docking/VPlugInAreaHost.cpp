@@ -45,6 +45,15 @@ uWORD EventOf(uWORD what) {
   }
 }
 
+bool IsDragEvent(uWORD what) {
+  return what == QZ_AREA_CMD_DRAG_ACCEPT || what == QZ_AREA_CMD_DRAG_FEEDBACK || what == QZ_AREA_CMD_DROP ||
+         what == QZ_AREA_CMD_DRAG_PHASE;
+}
+
+// The host's drag record as the view reads it: the drag reference at 0 (none: the form hands the
+// drag's text, not a drag of the host's), the drop point at 32 (v) and 34 (h), window coordinates.
+constexpr size_t kDragRecordSize = 36;
+
 // Draws the area's part of the window into the form's offscreen (window coordinates).
 void DrawInto(VWindow* window, VPlugIn* view, VAreaRecord& area, const QzAreaCommandOffscreen& offscreen) {
   const sLONG width = window->GetWidth(), height = window->GetHeight();
@@ -86,6 +95,7 @@ struct VAreaCommand::Impl {
   VAreaEvent event;
   sWORD bounds[4] = {0, 0, 0, 0};
   sLONG cell = 0;
+  uBYTE dragRecord[kDragRecordSize] = {};
   VAreaRecord area;
 };
 
@@ -110,7 +120,14 @@ VAreaCommand::VAreaCommand(void* const parameters[7]) : fImpl(std::make_unique<I
   m.area.bounds = m.bounds;
   m.area.name = static_cast<const uBYTE*>(parameters[2]);
   m.area.reference = &m.cell;
-  m.area.messageData = parameters[6];
+  // The form's drag block is smaller than the record a view reads: the view gets a record made
+  // from it. No other event of the view reads the seventh parameter.
+  if (IsDragEvent(command->what) && parameters[6]) {
+    const auto* drag = static_cast<const QzAreaCommandDrag*>(parameters[6]);
+    std::memcpy(m.dragRecord + 32, &drag->v, 2);
+    std::memcpy(m.dragRecord + 34, &drag->h, 2);
+    m.area.messageData = m.dragRecord;
+  }
 }
 
 VAreaCommand::~VAreaCommand() = default;

@@ -540,9 +540,14 @@ class TestPlugIn : public VPlugIn {
   }
   void DeinitArea() override { ++deinits; }
   UniChar GetNativeCharacter() const override { return native; }
-  void PrepareDrop(VDragger&, void*) override { ++drops; }
+  void PrepareDrop(VDragger&, void* record) override {
+    ++drops;
+    std::memcpy(&dropV, static_cast<const uBYTE*>(record) + 32, 2);
+    std::memcpy(&dropH, static_cast<const uBYTE*>(record) + 34, 2);
+  }
   void DragEnded(VDragger&) override { ++dragsEnded; }
   sLONG drops = 0, dragsEnded = 0;
+  sWORD dropV = 0, dropH = 0;
   bool allowDeinit = true;
   sLONG deinitAsks = 0, deinits = 0;
   UniChar native = 0;
@@ -1180,6 +1185,33 @@ TEST_F(DockingTest, AreaHostMakesTheRegisteredViewAndDrawsItIntoTheFormsOffscree
   Command(QZ_AREA_CMD_DEINIT, reference, "vProbe");
   EXPECT_EQ(VPlugInAreaHost::FindView(reference), nullptr);
   EXPECT_EQ(VPlugInAreaHost::CountViews(), 0);
+  VPlugInAreaHost::UnregisterClass("vProbe");
+}
+
+TEST_F(DockingTest, AreaHostHandsAFormsDropToTheViewInARecordOfItsOwn) {
+  StAreaHost host;
+  struct StForget {
+    ~StForget() { VEngine::SetEngineDelegate(nullptr); }
+  } forget;
+  VersionDelegate delegate(2304);
+  VToolboxInitRecord init;
+  init.entryPoint = &FakeAreaHost::Entry;
+  VEngine engine(init, &delegate);
+  VPlugInAreaHost::RegisterClass("vProbe", &NewProbeView);
+  int32_t reference = 0;
+  Command(QZ_AREA_CMD_INIT, reference, "vProbe");
+  auto* view = static_cast<TestPlugIn*>(VPlugInAreaHost::FindView(reference));
+  ASSERT_NE(view, nullptr);
+  // The form's block is 16 bytes; the view reads its drop point 32 bytes on.
+  const char text[] = "dropped";
+  QzAreaCommandDrag drag{text, 7, 41, 52};
+  Command(QZ_AREA_CMD_DROP, reference, "vProbe", &drag);
+  EXPECT_EQ(view->drops, 1);
+  EXPECT_EQ(view->dropV, 41);
+  EXPECT_EQ(view->dropH, 52);
+  Command(QZ_AREA_CMD_DRAW, reference, "vProbe");
+  EXPECT_EQ(view->drops, 1) << "other events carry no drag";
+  Command(QZ_AREA_CMD_DEINIT, reference, "vProbe");
   VPlugInAreaHost::UnregisterClass("vProbe");
 }
 
