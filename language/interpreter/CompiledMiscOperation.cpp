@@ -159,11 +159,12 @@ bool RaiseArrayError(CompiledProcessFrame* frame, sWORD code, sWORD wrongKind = 
 
 // What a field's read or write answered, raised as the interpreter raises it on a line: a value
 // the field refuses is error 18, a position outside the value 53, anything else (no such field or
-// table) 54. True when it raised one.
+// table, a refusal of the record) the access's own code, which an error method sees as Error.
+// True when it raised one.
 bool RaiseFieldError(CompiledProcessFrame* frame, sLONG code) {
   if (code == 0) return false;
   RaiseCompiledLanguageError(frame, code == kErrWrongKind ? kLangErrFieldType
-                                    : code == kErrOutOfRange ? kLangErrOutOfRange : kLangErrWrongKind);
+                                    : code == kErrOutOfRange ? kLangErrOutOfRange : sWORD(code));
   return true;
 }
 

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "language/interpreter/CompiledDesignation.h"
 #include "language/interpreter/CompiledMiscOperation.h"
 #include "language/interpreter/CompiledPathServices.h"
 #include "language/interpreter/CompiledTextServices.h"
 #include "language/interpreter/CompiledVariableTable.h"
+#include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/VCompilerRuntimeError.h"
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/values/ArrayCells.h"
@@ -288,6 +291,69 @@ TEST_F(Services, AnOperatorTheTableRefusesRaisesItsError) {
   EXPECT_EQ(TextOf(result.u.unitext), u"ab");
   for (ValueCell* c : {&left, &right, &result}) ClearValueCell(c);
   SetPendingLanguageErrorCode(0);
+}
+
+namespace {
+
+// A field access that answers every read and write with one code.
+class RefusingFieldAccess : public IFieldAccess {
+ public:
+  sLONG code = 0;
+  sLONG ReadField(calcblock*, const FieldDesignation&, sLONG, bool, ValueCell* out) override {
+    out->type = VT_UNDEFINED;
+    return code;
+  }
+  sLONG WriteField(calcblock*, const FieldDesignation&, sLONG, bool, ValueCell* value) override {
+    ClearValueCell(value);
+    return code;
+  }
+  VDataSource* NewFieldDataSource(VDBLanguageContext*, calcblock*, const FieldDesignation&, sLONG) override {
+    return nullptr;
+  }
+};
+
+// Installs a field access for a scope: a failing test leaves none of its own behind.
+class StFieldAccess {
+ public:
+  explicit StFieldAccess(IFieldAccess* access) : fPrevious(GetFieldAccess()) { SetFieldAccess(access); }
+  ~StFieldAccess() { SetFieldAccess(fPrevious); }
+  StFieldAccess(const StFieldAccess&) = delete;
+  StFieldAccess& operator=(const StFieldAccess&) = delete;
+
+ private:
+  IFieldAccess* fPrevious;
+};
+
+}  // namespace
+
+// A field read or write refused reaches the error method with the code an interpreted line
+// raises: 18 for a value the field refuses, 53 for a position outside it, else the access's own.
+TEST_F(Services, AFieldsRefusalRaisesTheCodeTheInterpreterRaises) {
+  RefusingFieldAccess access;
+  StFieldAccess installed(&access);
+  calcblock block(static_cast<IInterpreterContext*>(nullptr), nullptr);
+  calcblock* previous = fContext->SwapCurrentCalcblock(&block);
+  fContext->SetErrorHandlerFlag(true);
+  const struct {
+    sLONG answer;
+    sLONG raised;
+  } cases[] = {{kErrWrongKind, 18}, {kErrOutOfRange, 53}, {kFieldAccessNoTable, -1}, {-6, -6}};
+  for (const auto& c : cases) {
+    for (sLONG selector : {sLONG(kMiscReadFieldByNumber), sLONG(kMiscWriteFieldByNumber)}) {
+      SCOPED_TRACE(std::to_string(c.answer) + " " + std::to_string(selector));
+      access.code = c.answer;
+      fDatabase.fHandledCodes.clear();
+      sLONG table = 1, field = 2;
+      ValueCell value = Long(5);
+      void* operands[3] = {&table, &field, &value};
+      EXPECT_EQ(CompiledMiscOperation(fFrame, selector, operands), 1);
+      EXPECT_EQ(fDatabase.fHandledCodes, std::vector<sLONG>{c.raised});
+      ClearValueCell(&value);
+      SetPendingLanguageErrorCode(0);
+    }
+  }
+  fContext->SetErrorHandlerFlag(false);
+  fContext->SwapCurrentCalcblock(previous);
 }
 
 TEST_F(Services, SetCharacter) {
