@@ -326,6 +326,11 @@ bool WritePEResources(std::vector<uint8_t>& file, const PEResourceTable& table, 
   const uint32_t alignment = facts.fileAlignment;
   if (alignment > 0x10000 || (alignment & (alignment - 1)) != 0)
     return problem = "the image's file alignment is not a power of two up to 64 KB", false;
+  // The image's size is rounded to the section alignment: one that is no power of two, or below
+  // the file alignment, is no image a loader maps, and the size written would be wrong.
+  const uint32_t sectionAlignment = facts.sectionAlignment;
+  if (sectionAlignment == 0 || (sectionAlignment & (sectionAlignment - 1)) != 0 || sectionAlignment < alignment)
+    return problem = "the image's section alignment is not a power of two of at least its file alignment", false;
   std::vector<uint8_t> bytes = PEBuildSection(table, section.virtualAddress);
   const uint32_t rawSize = PEAlign(uint32_t(bytes.size()), facts.fileAlignment);
   const bool fits = rawSize <= section.rawSize;

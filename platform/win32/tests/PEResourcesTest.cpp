@@ -201,6 +201,32 @@ TEST(PEResources, AWriteIsRefusedWhenTheSectionTableReachesIntoTheResources) {
   EXPECT_EQ(file, before);
 }
 
+// The section alignment rounds the image's size on every write: one that is zero, no power of two
+// or below the file alignment (0x200 here) is refused and the file left as it was; one equal to
+// the file alignment is a loader's low-alignment image and is written.
+TEST(PEResources, AWriteRefusesASectionAlignmentNoLoaderMaps) {
+  const struct {
+    uint32_t alignment;
+    bool written;
+  } cases[] = {{0, false}, {0x3000, false}, {0x100, false}, {0x200, true}, {0x1000, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.alignment);
+    std::vector<uint8_t> file = PECraftedImage(1, 1, 16);
+    PEPut32(file, PEField(file, 0x3C) + 24 + 32, c.alignment);
+    PEResourceTable table;
+    std::string problem;
+    ReadPEResources(file, table, problem);
+    const std::vector<uint8_t> before = file;
+    EXPECT_EQ(WritePEResources(file, table, problem), c.written) << problem;
+    if (!c.written) {
+      EXPECT_EQ(file, before);
+    }
+    if (c.alignment == 0x3000 || c.alignment == 0x100) {
+      EXPECT_NE(problem.find("section alignment"), std::string::npos) << problem;
+    }
+  }
+}
+
 TEST(PEResources, GrowsTheSectionAndFixesTheHeaders) {
   for (const char* name : {"engine32.exe", "engine64.exe"}) {
     std::vector<uint8_t> file = PEFileBytes(PEFixture(name));
