@@ -522,12 +522,25 @@ class OnePluginCommand : public IPluginCommandTable {
   sLONG FindPluginCommand(sLONG plugin, sLONG command) const override { return plugin == 7 && command == 1 ? 1 : 0; }
 };
 
+// The table installed for a scope: a test that stops early leaves no pointer to its own behind.
+class StPluginCommandTable {
+ public:
+  explicit StPluginCommandTable(const IPluginCommandTable* table) : fBefore(InstalledPluginCommandTable()) {
+    InstalledPluginCommandTable() = table;
+  }
+  ~StPluginCommandTable() { InstalledPluginCommandTable() = fBefore; }
+  StPluginCommandTable(const StPluginCommandTable&) = delete;
+  StPluginCommandTable& operator=(const StPluginCommandTable&) = delete;
+
+ private:
+  const IPluginCommandTable* fBefore;
+};
+
 // A form depends on its method, the methods of its objects, what its objects' formulas call, the
 // form it inherits from and the forms its subforms show; code on the plug-in commands it calls.
 TEST_F(DesignSearch, AFormsDependenciesAreItsMethodsFormulasInheritedFormAndSubforms) {
   OnePluginCommand plugins;
-  const IPluginCommandTable* before = InstalledPluginCommandTable();
-  InstalledPluginCommandTable() = &plugins;
+  StPluginCommandTable installed(&plugins);
   Open({{"methods/First.txt", "$x:=0"},
         {"methods/Compute.txt", "$0:=1"},
         {"methods/Helper.txt", "$x:=1"},
@@ -549,7 +562,6 @@ TEST_F(DesignSearch, AFormsDependenciesAreItsMethodsFormulasInheritedFormAndSubf
   std::vector<std::string> found;
   for (const auto& r : Run(params.Get()))
     found.push_back(std::to_string(r->GetKind()) + " " + r->GetTitleText().ToUTF8() + " " + std::to_string(r->GetHitCount()));
-  InstalledPluginCommandTable() = before;
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (std::vector<std::string>{"15 Card.bGo 1", "21 Chart draw 1", "3 Base 1", "3 Card 1", "3 Row 1",
                                              "5 Card 1", "5 Compute 1", "5 First 1", "5 Helper 2"}));

@@ -46,13 +46,22 @@ std::string MethodText(VQzDatabase* database, const char* name) {
   return text.ToUTF8();
 }
 
+// The factory installed for a scope: a test that stops early leaves none that reaches its server.
+class StUserLockManagerFactory {
+ public:
+  explicit StUserLockManagerFactory(UserLockManagerFactory factory) { SetUserLockManagerFactory(factory); }
+  ~StUserLockManagerFactory() { SetUserLockManagerFactory(nullptr); }
+  StUserLockManagerFactory(const StUserLockManagerFactory&) = delete;
+  StUserLockManagerFactory& operator=(const StUserLockManagerFactory&) = delete;
+};
+
 TEST(SearchOnAServer, AMethodAnotherClientHoldsKeepsItsLinesAndTheOthersAreReplaced) {
   ServerProcess server;
   ASSERT_TRUE(server.Start("search-locks", {"--no-tls"})) << server.GetLog();
   gAddress = server.GetAddress(false);
   InstallFormListServices();
   InstallMenuServices();
-  SetUserLockManagerFactory(&ServerLocks);
+  StUserLockManagerFactory factory(&ServerLocks);
   {
     DatabaseCommandRunner runner(R"(<base name="Locks" uuid="5A1E0C0DE0000000000000000000E112">
       <table name="T"><field name="a" type="10" limiting_length="10"/></table></base>)",
@@ -93,7 +102,6 @@ TEST(SearchOnAServer, AMethodAnotherClientHoldsKeepsItsLinesAndTheOthersAreRepla
     EXPECT_EQ(MethodText(database, "M"), "vLabel:=1");
     UnregisterUserLockManager(database);
   }
-  SetUserLockManagerFactory(nullptr);
 }
 
 }  // namespace
