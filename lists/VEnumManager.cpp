@@ -8,6 +8,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "platform/fundus/VPtrStream.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/QzResourceTypes.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -177,8 +178,10 @@ sLONG VEnumManager_resource::SaveList(VTree* list, const VString& name, void* he
 sLONG VEnumManager_resource::UpdateList(VTree* list, sLONG id, void* heldLock) {
   const std::vector<nexa::uBYTE> bytes = NewTreeBytesHandle(list);
   if (bytes.empty()) return -1;
+  // Without the design lock another editor's list would be overwritten: refused, not done.
+  if (!(heldLock || LockForEditing(nullptr))) return kResErr_Refused;
   CPseudoResManager* store = StoreOf(fDatabase);
-  if (!store || !(heldLock || LockForEditing(nullptr)) || !fDirectory.count(id)) return 0;
+  if (!store || !fDirectory.count(id)) return 0;
   const nexa::sWORD error = store->WriteResource(kResType_ChoiceList, id, bytes.data(), bytes.size());
   ++fChangeCounter;
   return error;

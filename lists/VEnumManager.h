@@ -42,7 +42,7 @@ class VEnumManager : public nexa::VObject {
   // Under the name's id, or a new one for a new name; 0 on success (the id in outID), else the
   // store's error code.
   virtual nexa::sLONG SaveList(VTree* list, const nexa::VString& name, void* heldLock, nexa::sLONG* outID) = 0;
-  // 0 also when the id has no entry.
+  // 0 also when the id has no entry; kResErr_Refused without the design lock (held or taken).
   virtual nexa::sLONG UpdateList(VTree* list, nexa::sLONG id, void* heldLock) = 0;
   // Refused (false) for a name another list has: a later save under that name would overwrite
   // that list.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "lists/VEnumManager.h"
+#include "lists/VTree.h"
+#include "resources/QzResourceTypes.h"
 
 namespace {
 
@@ -100,4 +102,28 @@ TEST(VEnumManager, RecoveredListsAreNamedAfterTheirIds) {
   EXPECT_EQ(name.ToUTF8(), "__recovered_7");
   ASSERT_TRUE(manager.GetEnumName(-3, name));
   EXPECT_EQ(name.ToUTF8(), "__recovered_-3");
+}
+
+namespace {
+
+// Another editor holds the lists: an update without the lock is refused, not answered as done;
+// with the lock held it goes on (here, without a store, there is nothing to write).
+class LockedLists : public VEnumManager_resource {
+ public:
+  LockedLists() : VEnumManager_resource(nullptr) {}
+  bool LockForEditing(void*) override { return false; }
+};
+
+}  // namespace
+
+TEST(VEnumManager, AnUpdateWithoutTheLockIsRefused) {
+  LockedLists manager;
+  manager.AddRecoveredList(7);
+  auto list = nexa::VRefPtr<VTree>::Adopt(new VTree);
+  list->AppendItem(nexa::VString("Paris"), 1);
+  const nexa::sLONG changes = manager.GetChangeCounter();
+  EXPECT_EQ(manager.UpdateList(list.Get(), 7, nullptr), kResErr_Refused);
+  EXPECT_EQ(manager.GetChangeCounter(), changes);
+  int held = 0;
+  EXPECT_EQ(manager.UpdateList(list.Get(), 7, &held), 0);
 }
