@@ -9,6 +9,15 @@
 
 #include "platform/fundus/VString.h"
 
+// The events a macro may run on by itself ("method_event").
+enum : nexa::sLONG {
+  kMacroEventCreate = 1,
+  kMacroEventSave = 2,
+  kMacroEventLoad = 4,
+  kMacroEventClose = 8,
+  kMacroEventTab = 16
+};
+
 struct ME_Macro {
   nexa::VString name, text, typeAheadText;
   bool usesSelection = false;

@@ -113,6 +113,9 @@ struct MethodEditorWindow::Impl {
   // The macro's text, its tags expanded, in place of the selection; the caret where its caret
   // tag was.
   void InsertMacro(const ME_Macro& macro);
+  // The macros that run by themselves on the event (2 on_save, 4 on_load, 8 on_close): each
+  // one's text, expanded without a selection, inserted at the caret.
+  void RunEventMacros(sLONG event);
   // The lines of the selection made comments, or back into code when they all are comments.
   void ToggleComments();
   // The command whose parentheses the caret is in, as the syntax tip.
@@ -655,6 +658,25 @@ void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
   if (caretLine >= 0) MoveCaret(caretLine, caretPosition);
 }
 
+void MethodEditorWindow::Impl::RunEventMacros(sLONG event) {
+  VString caret("<");
+  caret.AppendString(GetMacroTagName(8)).AppendCString("/>");
+  for (const ME_Macro& macro : macros.GetMacros()) {
+    if ((macro.eventMask & event) == 0 || document->IsReadOnly()) continue;
+    MacroContext context = MethodMacroContext(database);
+    context.methodName = name;
+    VString text = ExpandMacro(macro, context);
+    for (size_t at; (at = text.View().find(caret.View())) != std::u16string_view::npos;)
+      text.Remove(VIndex(at + 1), caret.GetLength());
+    if (text.IsEmpty()) continue;
+    // At the caret: what is selected stays.
+    sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+    document->GetSelection(startPosition, endPosition, startLine, endLine);
+    MoveCaret(endLine, endPosition);
+    Replace(text);
+  }
+}
+
 void MethodEditorWindow::Impl::ToggleComments() {
   if (document->IsReadOnly()) return;
   sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
@@ -713,8 +735,9 @@ bool MethodEditorWindow::Impl::Print() {
   // show it in, and print the whole text with the page setup as it is.
   const taskuser* user = GetCurrentTaskUser();
   const bool printed = PrintMethod(*printSession, *document, print, user && user->GetLanguageContext());
-  notice = VString(printed ? "Printed to " : "Nothing printed");
-  if (printed) notice.AppendString(VString(win32::GetLastPrintedDocument().c_str()));
+  // The document's name in the documents folder.
+  notice = VString(printed ? "Printed as " : "Nothing printed");
+  if (printed) notice.AppendString(VString(std::filesystem::path(win32::GetLastPrintedDocument()).filename().c_str()));
   if (status) status->Invalidate();
   return printed;
 }
@@ -802,6 +825,8 @@ std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder
 
 MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptPath) {
   Impl& impl = *fImpl;
+  impl.tips.clear();
+  impl.RunEventMacros(kMacroEventClose);
   const bool changed = impl.modified;
   const bool stored = impl.Save();
   impl.StoreWindowState(stored);
@@ -859,6 +884,7 @@ bool MethodEditorWindow::Impl::LockForEditing(VString* outError) {
 bool MethodEditorWindow::Impl::Save() {
   Impl& impl = *this;
   if (!impl.modified || impl.document->IsReadOnly()) return true;
+  RunEventMacros(kMacroEventSave);
   VString text;
   impl.document->GetText(text);
   auto tokens = VRefPtr<VQzTokens>::Adopt(NewMethodTokensToStore(text));
@@ -894,6 +920,7 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   std::vector<std::filesystem::path> folders = {std::filesystem::path(GetQzIniPath()).parent_path(),
                                                 database->GetStructureFilePath().parent_path()};
   for (const std::filesystem::path& file : ListMacroFiles(folders)) impl->macros.LoadFile(file);
+  impl->RunEventMacros(kMacroEventLoad);
 
   const MethodEditorPreferences& settings = impl->syntax->GetSettings();
   impl->font = VRefPtr<VFont>::Adopt(VFont::RetainFont(settings.GetFontName(), 0, GReal(settings.GetFontSize())));

@@ -2,8 +2,8 @@
 # Builds the method editor sample and plays its event scripts in the design mode's method editor,
 # headless and under X11 when a display is there (scripts/with-xvfb): the method Greet is typed
 # over with a completed variable, a name replaced everywhere, a block folded and a break point
-# set, and the text printed (a PDF in the documents folder); the next run of the application says
-# what was typed; opened again (the break point stops
+# set, and the text printed (a PDF in the documents folder); storing it runs a macro that marks
+# the caret's line; the next run of the application says what was typed; opened again (the break point stops
 # the start-up in the debug window, which runs on), the editor shows the
 # fold and the break point.
 #   methodeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -38,6 +38,8 @@ run() {  # MODE FOLDER
   play_events "$1" "$2" reopen.events $'Hello, Grace\nMethod Greet unchanged' \
     "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
   expect_snapshots "$2" reopened unfolded
+  paper=$(pdftotext -layout "$work/$2.docs/Greet 2.pdf" -)
+  grep -qF 'with the method editor // checked' <<<"$paper" || { echo "the $1 reopened print:"; echo "$paper"; exit 1; }
 }
 
 play_headless_and_x11

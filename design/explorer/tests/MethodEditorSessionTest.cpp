@@ -1,7 +1,10 @@
-// The method editor's design lock: a method another editor, process or client holds opens
-// read-only and is never stored over; reverting after the holder let go makes it editable.
+// The method editor on a real database: its design lock (a method another editor, process or
+// client holds opens read-only and is never stored over; reverting after the holder let go makes
+// it editable) and the macros that run by themselves when a method loads, is saved or closes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "database/VQzDatabase.h"
@@ -18,7 +21,7 @@ using namespace nexa;
 
 namespace {
 
-class MethodEditorLock : public FormSessionTest {
+class MethodEditorSession : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(R"(<base name="Locks" uuid="5A1E0C0DE0000000000000000000D1AB">
@@ -38,16 +41,23 @@ class MethodEditorLock : public FormSessionTest {
     editor.GetDocument().GetText(text);
     return text.ToUTF8();
   }
-  // Typed at the end of the first line of the front editor.
+  // Typed at the end of the caret's line of the front editor.
   void Type(const char* text) {
     server.InjectKey(kKeyEnd, 0);
     server.InjectText(text);
     while (VApplication::ProcessWindowEvents(0)) {
     }
   }
+  // A macro file in "Macros v2" beside the structure.
+  void WriteMacros(const std::string& macros) {
+    const std::filesystem::path folder = Database()->GetStructureFilePath().parent_path() / "Macros v2";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "Events.xml") << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<macros>" << macros
+                                         << "</macros>\n";
+  }
 };
 
-TEST_F(MethodEditorLock, AMethodHeldElsewhereOpensReadOnlyAndIsNotStoredOver) {
+TEST_F(MethodEditorSession, AMethodHeldElsewhereOpensReadOnlyAndIsNotStoredOver) {
   const sLONG id = Database()->FindProjectMethod(VString("Greet"));
   ASSERT_GT(id, 0);
   VQzUserLock* held = GetUserLockManager(Database())->LockMethod(id, VString("Greet"), nullptr, 0, nullptr, nullptr);
@@ -91,6 +101,42 @@ TEST_F(MethodEditorLock, AMethodHeldElsewhereOpensReadOnlyAndIsNotStoredOver) {
   ASSERT_NE(editor, nullptr) << error.ToUTF8();
   EXPECT_TRUE(editor->IsEditable());
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+}
+
+// Each runs on its event only, its tags expanded and its caret tag dropped, at the caret; a
+// method opened read-only gets none.
+TEST_F(MethodEditorSession, EventMacrosRunWhenTheMethodLoadsIsSavedAndCloses) {
+  WriteMacros(R"(<macro name="Loaded" method_event="on_load" type_ahead="false"><text>// <method_name/> opened<caret/>
+</text></macro>
+<macro name="Stored" method_event="on_save" in_menu="false"><text>
+// stored</text></macro>
+<macro name="Closed" method_event="on_close"><text>
+// closed</text></macro>
+<macro name="Plain"><text>// never by itself</text></macro>)");
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  EXPECT_EQ(Shown(*editor), "// Greet opened\r$a:=1");
+  EXPECT_TRUE(editor->IsModified());
+  Type("2");  // the caret stayed after the inserted line
+  ASSERT_TRUE(editor->Save());
+  EXPECT_EQ(Shown(*editor), "// Greet opened\r$a:=12\r// stored");
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+  // Closing: the closing macro, then the saving one for the change it made.
+  const std::string stored = Stored();
+  EXPECT_NE(stored.find("$a:=12"), std::string::npos) << stored;
+  EXPECT_NE(stored.find("// stored\r  // closed\r  // stored"), std::string::npos) << stored;
+
+  // Read-only, the text stays as stored.
+  const sLONG id = Database()->FindProjectMethod(VString("Greet"));
+  VQzUserLock* held = GetUserLockManager(Database())->LockMethod(id, VString("Greet"), nullptr, 0, nullptr, nullptr);
+  editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  const std::string shown = Shown(*editor);
+  EXPECT_EQ(shown.find("Greet opened"), shown.rfind("Greet opened")) << "loading added nothing: " << shown;
+  EXPECT_FALSE(editor->IsModified());
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+  held->Release();
 }
 
 }  // namespace
