@@ -215,7 +215,8 @@ std::vector<const ME_Macro*> ME_MacroArray::GetMenuMacros() const {
   return shown;
 }
 
-VString ExpandMacro(const ME_Macro& macro, const MacroContext& context) {
+VString ExpandMacro(const ME_Macro& macro, const MacroContext& context, bool* outReplaceAll) {
+  if (outReplaceAll) *outReplaceAll = false;
   VString text = macro.text;
   ReplaceTags(text, kTagSelection, [&](const VString&) { return context.selection; });
   ReplaceTags(text, kTagDate, [&](const VString& tag) {
@@ -232,7 +233,23 @@ VString ExpandMacro(const ME_Macro& macro, const MacroContext& context) {
     const sLONG number = NumberAttribute(tag, kAttributeIndex);
     return context.clipboard ? context.clipboard(number > 0 ? number : 0) : VString();
   });
-  return text;
+  if (!context.runMethod) return text;
+  const VString name = GetMacroTagName(kTagMethod);
+  VString open("<"), close("</");
+  open.AppendString(name).AppendUniChar(u'>');
+  close.AppendString(name).AppendUniChar(u'>');
+  const sLONG start = Find(text, open);
+  const sLONG end = start < 0 ? -1 : Find(text, close, start + open.GetLength());
+  // A block without its end tag stays as it is.
+  if (end < 0) return text;
+  const sLONG codeStart = start + open.GetLength();
+  const MacroMethodResult result = context.runMethod(text.GetSubString(codeStart + 1, end - codeStart), macro.version);
+  if (result.action == 0) return VString();
+  if (outReplaceAll) *outReplaceAll = result.action == 3 || result.action == 4;
+  VString out = text.GetSubString(1, start);
+  out.AppendString(result.replacement);
+  out.AppendString(text.GetSubString(end + close.GetLength() + 1, text.GetLength() - end - close.GetLength()));
+  return out;
 }
 
 std::vector<std::filesystem::path> ListMacroFiles(const std::vector<std::filesystem::path>& folders) {

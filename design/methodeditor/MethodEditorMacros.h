@@ -26,6 +26,13 @@ struct ME_Macro {
   nexa::sLONG version = 1;
 };
 
+// What a macro's method block left: its action (1 or 3 the text replacement, 2 or 4 the BLOB
+// one, 3 and 4 also replacing the whole method; 0 empties the expansion) and the replacement.
+struct MacroMethodResult {
+  nexa::sLONG action = 0;
+  nexa::VString replacement;
+};
+
 // What an expansion reads of the editor and of the program.
 struct MacroContext {
   nexa::VString selection;
@@ -36,6 +43,8 @@ struct MacroContext {
   std::function<nexa::VString(nexa::sLONG)> clipboard;
   // Today's date and the time of day as their formats of that number give them.
   std::function<nexa::VString(nexa::sLONG)> date, time;
+  // Runs the code of a method block (with the macro's version); none: the block stays as text.
+  std::function<MacroMethodResult(const nexa::VString& code, nexa::sLONG version)> runMethod;
 };
 
 class ME_MacroArray {
@@ -56,8 +65,11 @@ class ME_MacroArray {
 nexa::VString GetMacroTagName(nexa::sLONG item);
 
 // The macro's text with its tags replaced kind after kind: selection, date, time, current user,
-// system user, method name, the empty tag, clipboard. The caret tag and a method block stay.
-nexa::VString ExpandMacro(const ME_Macro& macro, const MacroContext& context);
+// system user, method name, the empty tag, clipboard; then its first "<method>" ... "</method>"
+// block run (when the context runs methods) and replaced by what the method left, or the whole
+// text emptied when it left action 0. The caret tag stays. `outReplaceAll`: the method asked for
+// the whole method to be replaced (actions 3 and 4).
+nexa::VString ExpandMacro(const ME_Macro& macro, const MacroContext& context, bool* outReplaceAll = nullptr);
 
 // The ".xml" files of the folders, each folder's "Macros v2" in the given order, names sorted.
 std::vector<std::filesystem::path> ListMacroFiles(const std::vector<std::filesystem::path>& folders);

@@ -20,6 +20,7 @@
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/MethodEditorLayout.h"
+#include "design/methodeditor/MethodEditorMacroProcess.h"
 #include "design/methodeditor/MethodEditorMacros.h"
 #include "design/methodeditor/MethodEditorPrinting.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
@@ -113,6 +114,10 @@ struct MethodEditorWindow::Impl {
   // The macro's text, its tags expanded, in place of the selection; the caret where its caret
   // tag was.
   void InsertMacro(const ME_Macro& macro);
+  // The expansion context of a macro run on the event (0 from the editor's own insertion): its
+  // method block runs in its own process, the editor taking no input meanwhile.
+  MacroContext MacroContextFor(sLONG event, const VString& selection);
+  bool runningMacro = false;
   // The macros that run by themselves on the event (2 on_save, 4 on_load, 8 on_close): each
   // one's text, expanded without a selection, inserted at the caret.
   void RunEventMacros(sLONG event);
@@ -314,6 +319,7 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
 }
 
 bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent*) {
+  if (fOwner.runningMacro) return true;
   TakeFocus();
   fOwner.tips.clear();
   const std::vector<sLONG> visible = fOwner.VisibleLines();
@@ -341,6 +347,7 @@ bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent*) {
 }
 
 bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
+  if (fOwner.runningMacro) return true;
   CodeEditorDocument& document = *fOwner.document;
   fOwner.notice.Clear();
   sLONG line = 0, position = 0;
@@ -630,11 +637,31 @@ MacroContext MethodMacroContext(VQzDatabase* database) {
   return context;
 }
 
-void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
+MacroContext MethodEditorWindow::Impl::MacroContextFor(sLONG event, const VString& selection) {
   MacroContext context = MethodMacroContext(database);
-  document->GetSelectedText(context.selection, true);
+  context.selection = selection;
   context.methodName = name;
-  VString text = ExpandMacro(macro, context);
+  context.runMethod = [this, event, selection](const VString& code, sLONG version) {
+    VString whole;
+    document->GetText(whole);
+    runningMacro = true;
+    MacroMethodResult result = RunMacroMethod(database, code, version, whole, selection, event);
+    runningMacro = false;
+    return result;
+  };
+  return context;
+}
+
+void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
+  VString selection;
+  document->GetSelectedText(selection, true);
+  const MacroContext context = MacroContextFor(0, selection);
+  bool replaceAll = false;
+  VString text = ExpandMacro(macro, context, &replaceAll);
+  if (replaceAll) {
+    const sLONG last = document->GetLineCount() - 1;
+    document->SelectRange(0, document->GetLine(last).text.GetLength(), 0, last, true);
+  }
   // The insertion point goes where the caret tag was.
   VString caret("<");
   caret.AppendString(GetMacroTagName(8)).AppendCString("/>");
@@ -663,16 +690,20 @@ void MethodEditorWindow::Impl::RunEventMacros(sLONG event) {
   caret.AppendString(GetMacroTagName(8)).AppendCString("/>");
   for (const ME_Macro& macro : macros.GetMacros()) {
     if ((macro.eventMask & event) == 0 || document->IsReadOnly()) continue;
-    MacroContext context = MethodMacroContext(database);
-    context.methodName = name;
-    VString text = ExpandMacro(macro, context);
+    bool replaceAll = false;
+    VString text = ExpandMacro(macro, MacroContextFor(event, VString()), &replaceAll);
     for (size_t at; (at = text.View().find(caret.View())) != std::u16string_view::npos;)
       text.Remove(VIndex(at + 1), caret.GetLength());
-    if (text.IsEmpty()) continue;
-    // At the caret: what is selected stays.
+    if (text.IsEmpty() && !replaceAll) continue;
     sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
     document->GetSelection(startPosition, endPosition, startLine, endLine);
-    MoveCaret(endLine, endPosition);
+    if (replaceAll) {
+      const sLONG last = document->GetLineCount() - 1;
+      document->SelectRange(0, document->GetLine(last).text.GetLength(), 0, last, true);
+    } else {
+      // At the caret: what is selected stays.
+      MoveCaret(endLine, endPosition);
+    }
     Replace(text);
   }
 }
@@ -988,6 +1019,8 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   editor->fImpl->window.SetCloseHandler([editor](VWindow&) {
     // The handler goes with the window: only locals are used once the editor is deleted.
     MethodEditorWindow* self = editor;
+    // Not while a macro's method runs: the editor is still inserting its answer.
+    if (self->fImpl->runningMacro) return;
     auto closed = std::move(self->fImpl->closed);
     std::string kept;
     const Outcome outcome = self->CloseAndStore(&kept);

@@ -83,6 +83,52 @@ TEST(MethodEditorMacros, TagsExpandKindAfterKind) {
   EXPECT_EQ(ExpandMacro(macro, nested).ToUTF8(), "[<selection/>]");
 }
 
+// The block's code, its tags already expanded, goes to the method runner with the macro's
+// version; what the method leaves replaces the block, or empties the whole text.
+TEST(MethodEditorMacros, AMethodBlockIsReplacedByWhatItsMethodLeft) {
+  ME_Macro macro;
+  macro.version = 2;
+  macro.text = VString("Before <method>$t:=\"<selection/>\"</method> after");
+  const struct {
+    sLONG action;
+    const char* replacement;
+    const char* expanded;
+    bool replaceAll;
+  } cases[] = {
+      {1, "text", "Before text after", false},
+      {2, "blob", "Before blob after", false},
+      {3, "all", "Before all after", true},
+      {4, "", "Before  after", true},
+      {7, "", "Before  after", false},  // no replacement for an action outside 1 to 4
+      {0, "ignored", "", false},
+  };
+  for (const auto& c : cases) {
+    MacroContext context = Context();
+    std::string ran;
+    sLONG version = 0;
+    context.runMethod = [&](const VString& code, sLONG v) {
+      ran = code.ToUTF8();
+      version = v;
+      return MacroMethodResult{c.action, VString(c.replacement)};
+    };
+    bool replaceAll = !c.replaceAll;
+    EXPECT_EQ(ExpandMacro(macro, context, &replaceAll).ToUTF8(), c.expanded) << c.action;
+    EXPECT_EQ(replaceAll, c.replaceAll) << c.action;
+    EXPECT_EQ(ran, "$t:=\"$a=1\"");
+    EXPECT_EQ(version, 2);
+  }
+  // Without its end tag the block stays, and nothing runs.
+  macro.text = VString("x<method>$t:=1");
+  MacroContext context = Context();
+  bool ran = false;
+  context.runMethod = [&](const VString&, sLONG) {
+    ran = true;
+    return MacroMethodResult{};
+  };
+  EXPECT_EQ(ExpandMacro(macro, context).ToUTF8(), "x<method>$t:=1");
+  EXPECT_FALSE(ran);
+}
+
 TEST(MethodEditorMacros, TheDefaultFileMakesRoomUpToTheSixtyThirdName) {
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qz-macros-room";
   std::filesystem::remove_all(folder);

@@ -20,14 +20,14 @@ run() {  # MODE FOLDER
   rm -rf "$work/$2.docs" && use_documents_folder "$work/$2.config" "$work/$2.docs"
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
     "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
-  expect_snapshots "$2" opened tips typed replaced folded commented macro-tip macro
+  expect_snapshots "$2" opened tips typed replaced folded commented macro-tip macro macro-method
   # Printed as typed, under a header naming the method.
   local printed="$work/$2.docs/Greet.pdf"
   [ -s "$printed" ] || { echo "the $1 run printed nothing:"; ls -la "$work/$2.docs"; exit 1; }
   pdfinfo "$printed" | grep -Eq '^Pages: +1$' || { echo "the $1 print is not one page:"; pdfinfo "$printed"; exit 1; }
   local paper
   paper=$(pdftotext -layout "$printed" -)
-  for want in Greet 'Alert("Hello, "+$guest)' 'End if'; do
+  for want in Greet 'Alert("Hello, "+$guest)' 'End if' 'characters, counted by Macro_Call'; do
     grep -qF "$want" <<<"$paper" || { echo "the $1 print lacks $want:"; echo "$paper"; exit 1; }
   done
   # The stored method runs as typed.
@@ -39,7 +39,7 @@ run() {  # MODE FOLDER
     "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
   expect_snapshots "$2" reopened unfolded
   paper=$(pdftotext -layout "$work/$2.docs/Greet 2.pdf" -)
-  grep -qF 'with the method editor // checked' <<<"$paper" || { echo "the $1 reopened print:"; echo "$paper"; exit 1; }
+  grep -qF 'characters, counted by Macro_Call // checked' <<<"$paper" || { echo "the $1 reopened print:"; echo "$paper"; exit 1; }
 }
 
 play_headless_and_x11
