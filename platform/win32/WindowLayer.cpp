@@ -60,6 +60,7 @@ struct LayerState {
   CaretState caret;
   std::vector<LayerTimer> timers;
   BYTE keys[256] = {};
+  KeyStateSource keySource = nullptr;
   DWORD messageTime = 0;
   POINT messagePos;
   HCURSOR cursor = nullptr;
@@ -739,9 +740,16 @@ int FireDueTimers() {
 
 int16_t GetKeyState(int key) {
   if (key < 0 || key > 255) return 0;
-  const BYTE b = Layer().keys[key];
+  BYTE b = Layer().keys[key];
+  if (Layer().keySource) {
+    BYTE held[256] = {};
+    Layer().keySource(held);
+    b |= BYTE(held[key] & 0x80);
+  }
   return int16_t((b & 0x80 ? 0x8000 : 0) | (b & 1));
 }
+
+void SetKeyStateSource(KeyStateSource source) { Layer().keySource = source; }
 
 int16_t GetAsyncKeyState(int key) { return int16_t(GetKeyState(key) & 0x8000); }
 

@@ -265,14 +265,20 @@ BOOL KillTimer(HWND window, uintptr_t id);
 // Posts WM_TIMER for the timers due at the clock's time; answers how many.
 int FireDueTimers();
 
-// The keyboard state: bit 0x80 of a key is down, bit 0x1 toggled. The program keeps it from the
-// window server's modifiers (SetModifierKeys); tests and the text engine may install a copy.
+// The keyboard state: bit 0x80 of a key is down, bit 0x1 toggled. The layer keeps a state of its
+// own (SetModifierKeys, SetKeyboardState: tests, and the text engine for the time of a replayed
+// key); GetKeyState also counts a key down when the installed source (the window server's
+// modifiers and keys) has it down. GetKeyboardState reads the layer's own state only, so that
+// what is saved and set back never takes in the source's.
 int16_t GetKeyState(int virtualKey);
 int16_t GetAsyncKeyState(int virtualKey);
 BOOL GetKeyboardState(BYTE out[256]);
 BOOL SetKeyboardState(const BYTE in[256]);
 // Shift, Ctrl and Alt (left or, for AltGr, right Alt with left Ctrl) as the window server reports them.
 void SetModifierKeys(bool shift, bool control, bool alt, bool altGr = false);
+// Marks with 0x80 the keys held now (keys starts all 0); null removes the source.
+using KeyStateSource = void (*)(BYTE keys[256]);
+void SetKeyStateSource(KeyStateSource source);
 
 // Scroll bars of a window (its style decides whether they show).
 int SetScrollInfo(HWND window, int bar, const SCROLLINFO* info, BOOL redraw);

@@ -25,6 +25,7 @@
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/win32/ShellExecute.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 
 namespace text_engine_tests {
 
@@ -472,6 +473,39 @@ TEST_F(TextEngineTest, PastedRTFKeepsItsStylesAndRTFThatDoesNotReadPastesAsItsTe
     }
   }
   nexa::VScrap::SetPublicScrap(nullptr);
+}
+
+TEST_F(TextEngineTest, TheKeyStateFollowsTheWindowServer) {
+  class HeldKeys final : public nexa::VHeadlessWindowServer {
+   public:
+    HeldKeys() : VHeadlessWindowServer(800, 600) {}
+    bool GetInputState(nexa::WSInputState& out) const override {
+      out = fInput;
+      return true;
+    }
+    nexa::WSInputState fInput;
+  };
+  HeldKeys server;
+  StWindowServer installed(&server);
+  NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich, 0, 0);
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_FALSE(NativeTextEdit::IsRoutedKey('5'));
+  server.fInput.modifiers = nexa::kWSModShift | nexa::kWSModControl;
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_TRUE(GetKeyState(VK_LCONTROL) & 0x8000);
+  EXPECT_FALSE(GetKeyState(VK_MENU) & 0x8000);
+  EXPECT_TRUE(NativeTextEdit::IsRoutedKey('5'));  // Ctrl held at the window server
+  BYTE own[256];
+  GetKeyboardState(own);
+  EXPECT_FALSE(own[VK_SHIFT] & 0x80);  // what is saved and set back is the layer's own
+  // AltGr, as Ctrl and Alt with the right Alt held: its digits are characters, not routed keys.
+  server.fInput.modifiers = nexa::kWSModControl | nexa::kWSModAlt;
+  server.fInput.keys = {VK_RMENU};
+  EXPECT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);
+  EXPECT_FALSE(NativeTextEdit::IsRoutedKey('5'));
+  server.fInput.modifiers = 0;
+  server.fInput.keys.clear();
+  EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);
 }
 
 TEST_F(TextEngineTest, KeysReplayedWithoutANativeEvent) {

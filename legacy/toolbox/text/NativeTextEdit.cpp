@@ -13,6 +13,7 @@
 #include "legacy/toolbox/text/IMyDropTarget.h"
 #include "legacy/toolbox/text/VFrameTextEdit.h"
 #include "platform/win32/ShellExecute.h"
+#include "platform/winsys/WindowServer.h"
 
 using namespace win32;
 
@@ -23,6 +24,21 @@ namespace {
 LONG MulDivRound(LONG a, LONG b, LONG c) {
   if (c == 0) return -1;
   return LONG(std::llround(double(a) * double(b) / double(c)));
+}
+
+// The keys the window server has down, for the window layer's GetKeyState: its modifiers as the
+// generic and left keys, and the keys it reports held by their virtual-key codes (AltGr's right
+// Alt among them).
+void WindowServerKeys(BYTE keys[256]) {
+  nexa::IWindowServer* server = nexa::GetWindowServer();
+  nexa::WSInputState state;
+  if (!server || !server->GetInputState(state)) return;
+  const auto hold = [keys](int key) { keys[key] |= 0x80; };
+  if (state.modifiers & nexa::kWSModShift) hold(VK_SHIFT), hold(VK_LSHIFT);
+  if (state.modifiers & nexa::kWSModControl) hold(VK_CONTROL), hold(VK_LCONTROL);
+  if (state.modifiers & nexa::kWSModAlt) hold(VK_MENU), hold(VK_LMENU);
+  for (uLONG key : state.keys)
+    if (key < 256) hold(int(key));
 }
 
 int ScreenDpiY() {
@@ -82,6 +98,8 @@ uint32_t WriteBlock(uintptr_t cookie, uint8_t* buffer, LONG size, LONG* done) {
 // ---- Construction
 
 NativeTextEdit::NativeTextEdit(const RECT& rect, HWND parent, VFrameTextEdit* ownerFrame, uLONG flags, sLONG a, sLONG b) {
+  static const bool keysFromTheWindowServer = (SetKeyStateSource(&WindowServerKeys), true);
+  (void)keysFromTheWindowServer;
   instance = GetModuleHandleA(nullptr);
   NativeTextEditSettings& s = settings;
   if (flags & 0x2) s.style |= ES_MULTILINE;
