@@ -277,7 +277,7 @@ void VQzServer::UnregisterServedConnection(VQzConnection* connection) {
 
 void VQzServer::DisconnectClientSession(VQzServerUser* client) {
   if (!client) return;
-  auto bag = VQzServerShutdown::MakeShutdownNowToUser(GetClientCount());
+  auto bag = VQzServerShutdown::MakeShutdownNowToUser(GetClientProgramCount());
   client->PostServerMessage(bag.Get());
   client->PushServerMessages();
   // Its sessions end with their connections; the client leaves once the last one has. The
@@ -304,19 +304,34 @@ VRefPtr<VQzServerUser> VQzServer::RetainClientOfTask(sLONG taskID) const {
   return RetainClient(identity);
 }
 
+bool VQzServer::IsSameClientProgram(const VQzServerUser& a, const VQzServerUser& b) {
+  if (&a == &b) return true;
+  const VString program = a.GetProgramID();
+  // The user's name takes part, as in the monitor: a program cannot join another user's client.
+  return !program.IsEmpty() && b.GetProgramID() == program && b.GetHostIP() == a.GetHostIP() &&
+         b.GetUserName() == a.GetUserName();
+}
+
 bool VQzServer::IsOnlyClientProgram(const VUUID& user) const {
   if (user.IsNull()) return false;
   std::vector<VRefPtr<VQzServerUser>> clients = RetainClients();
   auto asking = std::find_if(clients.begin(), clients.end(),
                              [&](const VRefPtr<VQzServerUser>& client) { return client->GetUUID() == user; });
   if (asking == clients.end()) return false;
-  const VString program = (*asking)->GetProgramID();
-  const VString address = (*asking)->GetHostIP();
-  for (const VRefPtr<VQzServerUser>& client : clients) {
-    if (client == *asking) continue;
-    if (program.IsEmpty() || client->GetProgramID() != program || client->GetHostIP() != address) return false;
-  }
+  for (const VRefPtr<VQzServerUser>& client : clients)
+    if (!IsSameClientProgram(**asking, *client)) return false;
   return true;
+}
+
+sLONG VQzServer::GetClientProgramCount() const {
+  std::vector<VRefPtr<VQzServerUser>> clients = RetainClients();
+  sLONG count = 0;
+  for (size_t i = 0; i < clients.size(); ++i) {
+    const auto first = std::find_if(clients.begin(), clients.begin() + long(i),
+                                    [&](const VRefPtr<VQzServerUser>& other) { return IsSameClientProgram(*other, *clients[i]); });
+    if (first == clients.begin() + long(i)) ++count;
+  }
+  return count;
 }
 
 VRefPtr<VQzServerUser> VQzServer::RetainClient(const VUUID& identity) const {

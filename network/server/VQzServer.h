@@ -114,8 +114,14 @@ class VQzServer : public nexa::VRefCountable {
   nexa::VRefPtr<VQzServerUser> RetainClientOfTask(nexa::sLONG taskID) const;
   // Whether every client connected belongs to the program run of the client with that UUID: the
   // connections one program keeps for its services (engine, resources, administration window)
-  // are not other users. A client that names no program run, or another machine, is another one.
+  // are not other users. A client that names no program run, another machine or another user is
+  // another one.
   bool IsOnlyClientProgram(const nexa::VUUID& user) const;
+  // Connections of one program run (the same run named, from the same address, by the same user)
+  // are one client.
+  static bool IsSameClientProgram(const VQzServerUser& a, const VQzServerUser& b);
+  // The clients as users count them: each program run once, a client naming no run alone.
+  nexa::sLONG GetClientProgramCount() const;
   // The administrator disconnects a client: told the server shuts down for it, its connections
   // closed, its sessions end.
   void DisconnectClientSession(VQzServerUser* client);

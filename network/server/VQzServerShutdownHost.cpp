@@ -1,6 +1,8 @@
 // What a shutdown does to the running server: its clients, its listener, the operator's view
 // (headless: lines on standard output) and the program's quit.
+#include <algorithm>
 #include <iostream>
+#include <vector>
 
 #include "network/server/VQzServer.h"
 #include "network/server/VQzServerShutdown.h"
@@ -13,7 +15,7 @@ class VQzServerShutdownHost : public IServerShutdownHost {
  public:
   explicit VQzServerShutdownHost(VQzServer* server) : fServer(server) {}
 
-  sLONG GetCountedClientCount() override { return fServer->GetClientCount(); }
+  sLONG GetCountedClientCount() override { return fServer->GetClientProgramCount(); }
   bool IsOnlyClient(const VUUID& user) override { return fServer->IsOnlyClientProgram(user); }
   void BroadcastServerMessage(VValueBag* bag) override { fServer->BroadcastServerMessage(bag); }
   void StopListening() override { fServer->StopListening(); }
@@ -21,9 +23,15 @@ class VQzServerShutdownHost : public IServerShutdownHost {
     if (fServer->StartListening() == VE_OK) Log("listening again on port " + std::to_string(fServer->GetBoundPort()));
   }
   void AbortOtherClients(bool, const VUUID& user) override {
-    for (const VRefPtr<VQzServerUser>& client : fServer->RetainClients()) {
-      if (client->GetUUID() == user) continue;
-      VRefPtr<VValueBag> bag = VQzServerShutdown::MakeShutdownNowToUser(fServer->GetClientCount());
+    const std::vector<VRefPtr<VQzServerUser>> clients = fServer->RetainClients();
+    auto asking = std::find_if(clients.begin(), clients.end(),
+                               [&](const VRefPtr<VQzServerUser>& client) { return client->GetUUID() == user; });
+    const sLONG count = fServer->GetClientProgramCount();
+    for (const VRefPtr<VQzServerUser>& client : clients) {
+      // The asker's own helper connections stay with it: they are not other clients.
+      if (client->GetUUID() == user || (asking != clients.end() && VQzServer::IsSameClientProgram(**asking, *client)))
+        continue;
+      VRefPtr<VValueBag> bag = VQzServerShutdown::MakeShutdownNowToUser(count);
       client->PostServerMessage(bag.Get());
       client->PushServerMessages();
     }

@@ -213,14 +213,15 @@ TEST(ShutdownOnlyClient, CountsClientProgramsNotTheirConnections) {
     const char* what;
     std::vector<Connection> connections;  // the first one asks
     bool alone;
+    sLONG programs;  // the clients a user counts
   } cases[] = {
-      {"one connection", {{"run-a", "127.0.0.1"}}, true},
-      {"its helpers", {{"run-a", "127.0.0.1"}, {"run-a", "127.0.0.1"}, {"run-a", "127.0.0.1"}}, true},
-      {"another program", {{"run-a", "127.0.0.1"}, {"run-a", "127.0.0.1"}, {"run-b", "127.0.0.1"}}, false},
-      {"same run named from elsewhere", {{"run-a", "127.0.0.1"}, {"run-a", "10.0.0.2"}}, false},
-      {"a client naming no run", {{"run-a", "127.0.0.1"}, {"", "127.0.0.1"}}, false},
-      {"asking without a run", {{"", "127.0.0.1"}, {"", "127.0.0.1"}}, false},
-      {"asking alone without a run", {{"", "127.0.0.1"}}, true},
+      {"one connection", {{"run-a", "127.0.0.1"}}, true, 1},
+      {"its helpers", {{"run-a", "127.0.0.1"}, {"run-a", "127.0.0.1"}, {"run-a", "127.0.0.1"}}, true, 1},
+      {"another program", {{"run-a", "127.0.0.1"}, {"run-a", "127.0.0.1"}, {"run-b", "127.0.0.1"}}, false, 2},
+      {"same run named from elsewhere", {{"run-a", "127.0.0.1"}, {"run-a", "10.0.0.2"}}, false, 2},
+      {"a client naming no run", {{"run-a", "127.0.0.1"}, {"", "127.0.0.1"}}, false, 2},
+      {"asking without a run", {{"", "127.0.0.1"}, {"", "127.0.0.1"}}, false, 2},
+      {"asking alone without a run", {{"", "127.0.0.1"}}, true, 1},
   };
   for (const Case& c : cases) {
     QzServerSettings settings;
@@ -237,9 +238,33 @@ TEST(ShutdownOnlyClient, CountsClientProgramsNotTheirConnections) {
       ASSERT_EQ(status, 0) << c.what;
     }
     EXPECT_EQ(server->IsOnlyClientProgram(users[0]->GetUUID()), c.alone) << c.what;
+    EXPECT_EQ(server->GetClientProgramCount(), c.programs) << c.what;
+    EXPECT_EQ(server->GetClientCount(), sLONG(c.connections.size())) << c.what;
   }
   QzServerSettings settings;
   auto empty = VRefPtr<VQzServer>::Adopt(new VQzServer(settings));
   EXPECT_FALSE(empty->IsOnlyClientProgram(VUUID(true)));  // not connected
   EXPECT_FALSE(empty->IsOnlyClientProgram(VUUID()));
+}
+
+// The shutdown waits for clients, not connections: a program with two helper connections and
+// another program are two clients in its count.
+TEST(ShutdownOnlyClient, TheShutdownCountsClientPrograms) {
+  QzServerSettings settings;
+  settings.port = 0;
+  settings.tls = false;
+  auto server = VRefPtr<VQzServer>::Adopt(new VQzServer(settings));
+  for (const char* program : {"run-a", "run-a", "run-a", "run-b"}) {
+    auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag());
+    bag->SetString(VString("program_id"), VString(program));
+    bag->SetString(VString("host_ip"), VString("127.0.0.1"));
+    sWORD status = -1;
+    server->AddClient(VUUID(true), bag.Get(), status);
+    ASSERT_EQ(status, 0);
+  }
+  testing::internal::CaptureStdout();
+  server->GetShutdown().ShutdownNow(nullptr, nullptr, VUUID());
+  server->GetShutdown().RunShutdownStep();
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("Waiting for 2 clients to disconnect"), std::string::npos) << said;
 }
