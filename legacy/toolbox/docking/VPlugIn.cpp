@@ -244,8 +244,10 @@ VPainter* VPlugIn::GetPainter() {
     if (port) vuzorere::SetPort(port);
     win32::HDC dc = port ? vuzorere::GetPortDC(port) : nullptr;
     vuzorere::SetPort(saved);
-    if (!dc) return nullptr;
-    fPainter = new VScreenPainter(dc);
+    // A window not drawn yet has no device: what is built meanwhile (bars loaded with the layout)
+    // still measures its titles, with a painter of its own.
+    if (dc) fPainter = new VScreenPainter(dc);
+    else fPainter = new VOffscreenPainter(16, 16, 32);
   } else {
     fPainter = new VOffscreenPainter(16, 16, 32);
   }

@@ -1329,6 +1329,31 @@ TEST_F(DockingTest, RedrawAndReferenceRequestsReachTheHostWithTheAreasReference)
   EXPECT_TRUE(FakeAreaHost::selectors.empty()) << "a focused area is not selected again";
 }
 
+TEST_F(DockingTest, APlugInInAWindowNotDrawnYetStillGivesAPainterThatMeasures) {
+  // A window without a window server's: its port has no device until it is drawn into.
+  auto window = std::make_unique<VWindow>(static_cast<VFrame*>(nullptr), 5, false, false, false);
+  vuzorere::ForgoHostWindow(window->GetToolboxWindow());
+  auto* port = &window->GetToolboxWindow()->port;
+  ASSERT_EQ(vuzorere::GetPortDC(port), nullptr);
+  vuzorere::SetPort(port);
+  AreaCall call;
+  call.event.what = kAreaInit;
+  VAreaRecord area = call.Record();
+  {
+    TestPlugIn plugIn(nullptr, VStr<40>(), &area);
+    ASSERT_EQ(plugIn.GetWindowFrame(), window.get());
+    VPainter* painter = plugIn.GetPainter();
+    ASSERT_NE(painter, nullptr) << "bars built with the layout measure their titles";
+    VStr<31> title;
+    title.SetCString("File", kCharSetMac);
+    EXPECT_GT(painter->GetStringWidth(title), 0);
+    EXPECT_GT(painter->GetLineHeight(), 0);
+    EXPECT_EQ(plugIn.GetPainter(), nullptr) << "one user at a time";
+    plugIn.ReleasePainter();
+  }
+  vuzorere::SetPort(&fWindow->GetToolboxWindow()->port);
+}
+
 TEST_F(DockingTest, PendingInvalidationsReachTheWindowAtTheFirstIdleTwoTicksOn) {
   StillTracker clock;
   AreaCall call;
