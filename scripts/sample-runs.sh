@@ -205,3 +205,21 @@ if different > most:
     sys.exit(1)
 PY
 }
+
+# That the running program PID uses under 1% of a core over 5 seconds (WHAT names it in the
+# message); it is killed afterwards.
+expect_idle() {  # PID WHAT
+  local pid=$1 what=$2 hz before after used
+  hz=$(getconf CLK_TCK)
+  before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  sleep 5
+  after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  used=$((after - before))
+  if [ $((used * 100)) -ge $((5 * hz)) ]; then
+    echo "$what used $used ticks of $((5 * hz)) in 5 seconds"
+    exit 1
+  fi
+  echo "idle run used $used ticks in 5 seconds"
+}

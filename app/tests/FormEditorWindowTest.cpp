@@ -193,12 +193,13 @@ TEST_F(FormEditorWindowTest, CommandsFollowTheSelectionAndTheFormsState) {
   EXPECT_EQ(document->CountObjects(-1), objects + 1);
   ASSERT_TRUE(w->RunCommand(kCommandUndo));
   EXPECT_EQ(document->CountObjects(-1), objects);
-  // The display toggles check their items and go to the settings.
-  w->GetCommandState(kCommandRulers, enabled, checked);
-  EXPECT_FALSE(checked);
-  ASSERT_TRUE(w->RunCommand(kCommandRulers));
+  // The display toggles check their items and go to the settings; a form edited for the first
+  // time shows the rulers (the designer's preference unless chosen otherwise).
   w->GetCommandState(kCommandRulers, enabled, checked);
   EXPECT_TRUE(checked);
+  ASSERT_TRUE(w->RunCommand(kCommandRulers));
+  w->GetCommandState(kCommandRulers, enabled, checked);
+  EXPECT_FALSE(checked);
   // On a form that cannot be changed, Cut only copies and Paste is refused.
   name->selected = 1;
   document->editable = false;

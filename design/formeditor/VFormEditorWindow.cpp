@@ -17,9 +17,11 @@
 #include "design/VLayoutFrame.h"
 #include "design/UserFormDirectory.h"
 #include "design/VUndoCommands.h"
+#include "design/formeditor/CMagneticAnchors.h"
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/EditorCursors.h"
 #include "design/formeditor/EditorDialogs.h"
+#include "design/formeditor/FormEditorPreferences.h"
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorLayers.h"
@@ -533,8 +535,9 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       default: break;
     }
     if (dh != 0 || dv != 0) {
-      // Shift makes the step 20, moving or, with Control, sizing.
-      const sWORD step = shift ? 20 : 1;
+      // Shift makes the designer's step (20 unless chosen otherwise), moving or, with Control,
+      // sizing.
+      const sWORD step = shift ? sWORD(GetFormEditorDesignerSettings().keyboardStep) : 1;
       if (!NudgeSelection(e, sWORD(dh * step), sWORD(dv * step), control)) Beep();
       Update();
       return true;
@@ -815,6 +818,13 @@ void VFormEditorWindow::RefreshTitle() {
 
 bool VFormEditorWindow::Open() {
   LayoutEditor& e = *fEditor;
+  // The designer's preferences as they are now.
+  LoadFormEditorSettings();
+  ReadDesignerPreferences(nullptr);
+  const FormEditorDesignerSettings& preferences = GetFormEditorDesignerSettings();
+  SetMagnetism(preferences.autoAlignment);
+  SetDesignerDisplayItems(preferences.defaultShield);
+  e.displayItems = GetDesignerDisplayItems();
   fLoaded = e.LoadForm(-1);
   if (!fLoaded) return false;
   VLayoutDocument* document = e.GetDocument();
@@ -830,9 +840,15 @@ bool VFormEditorWindow::Open() {
     if (w.right - w.left >= kMinWidth && w.bottom - w.top >= minHeight)
       bounds = OnAScreen(VRect(w.left, w.top, sLONG(w.right) - w.left, sLONG(w.bottom) - w.top));
   } else {
-    e.showRulers = false;
-    e.showLimits = true;
-    e.limitsMargin = 20;
+    // A form edited for the first time shows what the designer chose for new editors.
+    e.showRulers = preferences.showRulers;
+    e.showLimits = preferences.showLimits;
+    e.limitsMargin = e.showLimits ? 20 : 0;
+    e.showPaper = preferences.showPaper;
+    e.showInheritedForm = preferences.showInheritedForm;
+    e.showPage0 = preferences.showPage0;
+    const sWORD kind = document->GetProperties().formKind;
+    e.showMarkers = preferences.showMarkers && fTable && (kind == 2 || kind == 4);
   }
   fWindow = VWindow::Create(EWindowKind::Document, bounds, MakeTitle());
   if (fWindow.IsNull()) return false;
@@ -1086,7 +1102,7 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       if (!document->GroupSelection()) Beep();
       break;
     case kCommandUngroup: document->UngroupSelection(); break;
-    case kCommandDuplicate: document->DuplicateSelection(10); break;
+    case kCommandDuplicate: document->DuplicateSelection(sWORD(GetFormEditorDesignerSettings().keyboardStep)); break;
     case kCommandSave: SaveForm(); break;
     case kCommandPrint: {
       // A designer who started the editor from a terminal sees there what was printed.

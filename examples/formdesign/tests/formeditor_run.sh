@@ -145,3 +145,15 @@ A form of that name already exists.
 }
 
 play_headless_and_x11
+x11_was_played || exit 0
+
+# The editor's window open and nothing happening: (almost) no processor time.
+idle="$work/idle.QZB"
+"$qzbuild" "$sample" "$idle" >/dev/null || { echo "qzbuild failed on the sample"; exit 1; }
+(cd "$work" && exec "$qzdeskrun" --x11 --design --form-editor "[Customers]Input" \
+  --events "$sample/tests/formeditor_idle.events" "$idle" --data "$work/idle.QZD" >/dev/null 2>&1) &
+pid=$!
+for _ in $(seq 1 300); do xdotool search --name '^Form: \[Customers\]Input$' >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool search --name '^Form: \[Customers\]Input$' >/dev/null 2>&1 || { echo "the idle run showed no editor window"; exit 1; }
+sleep 1
+expect_idle "$pid" "an idle editor window"

@@ -39,16 +39,4 @@ pid=$!
 for _ in $(seq 1 200); do xdotool search --name '^Legacy window$' >/dev/null 2>&1 && break; sleep 0.1; done
 xdotool search --name '^Legacy window$' >/dev/null 2>&1 || { echo "the idle run showed no legacy window"; exit 1; }
 sleep 1
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
-sleep 5
-after=$(ticks)
-kill -KILL "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-used=$((after - before))
-if [ $((used * 100)) -ge $((5 * hz)) ]; then
-  echo "an idle legacy window used $used ticks of $((5 * hz)) in 5 seconds"
-  exit 1
-fi
-echo "idle run used $used ticks in 5 seconds"
+expect_idle "$pid" "an idle legacy window"

@@ -38,17 +38,4 @@ rm -f "$work/Windows.QZD"
 "$qzdeskrun" --x11 "$work/Windows.QZB" >/dev/null 2>&1 &
 pid=$!
 for _ in $(seq 1 100); do xdotool search --name '^Data file$' >/dev/null 2>&1 && break; sleep 0.1; done
-ticks() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
-hz=$(getconf CLK_TCK)
-before=$(ticks)
-sleep 5
-after=$(ticks)
-kill -KILL "$pid" 2>/dev/null || true
-wait "$pid" 2>/dev/null || true
-used=$((after - before))
-# Under 1% of a core over 5 seconds: fewer than 5 s * 1% ticks.
-if [ $((used * 100)) -ge $((5 * hz)) ]; then
-  echo "an idle run used $used ticks of $((5 * hz)) in 5 seconds"
-  exit 1
-fi
-echo "idle run used $used ticks in 5 seconds"
+expect_idle "$pid" "an idle run"
