@@ -823,3 +823,38 @@ TEST_F(FormEditorWindowTest, GroupingFollowsTheSelectionAndOneUndoTakesItBack) {
   EXPECT_EQ(rect->GetOwner(), nullptr);
   EXPECT_EQ(oval->GetOwner(), nullptr);
 }
+
+TEST(FormEditorPaletteKeys, TheKeyTableIsReadAsEightByteRecordsAndACutRecordIsLeftOut) {
+  const std::vector<uBYTE> stored = {0, 'F', 0, 0, 0, 2, 0xFF, 0xFF, 0, 'Z', 0, 9, 0, 15, 0, 0, 0, 'X', 0};
+  const std::vector<PaletteKey> keys = ParsePaletteKeyTable(stored);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0].character, 'F');
+  EXPECT_EQ(keys[0].group, 2);
+  EXPECT_EQ(keys[0].index, -1);
+  EXPECT_EQ(keys[1].character, 'Z');
+  EXPECT_EQ(keys[1].group, 15);
+  EXPECT_EQ(keys[1].index, 0);
+  EXPECT_EQ(ParsePaletteKeyTable(DesignPaletteKeyTable()).size(), DesignPaletteKeyTable().size() / 8);
+}
+
+TEST_F(FormEditorWindowTest, ALetterTypedInTheEditorPicksItsPaletteGroupsToolAndShiftStepsThroughIt) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  ASSERT_TRUE(fServer.InjectText("f"));
+  HandleInjected();
+  EXPECT_EQ(e.currentTool, 40);  // the field tool of group 2
+  EXPECT_EQ(w->GetVariable("fe_tool_select"), 2);
+  // Shift steps to the group's next tool, then back to its first.
+  w->SelectPaletteGroupByKey('F', true);
+  EXPECT_EQ(e.currentTool, 50);
+  w->SelectPaletteGroupByKey('F', true);
+  EXPECT_EQ(e.currentTool, 40);
+  w->SelectPaletteGroupByKey('z', false);
+  EXPECT_EQ(e.currentTool, 181);
+  w->SelectPaletteGroupByKey('A', false);
+  EXPECT_EQ(e.currentTool, 10);
+  // A letter of no group changes nothing.
+  w->SelectPaletteGroupByKey('Q', false);
+  EXPECT_EQ(e.currentTool, 10);
+}

@@ -1,6 +1,7 @@
 #include "design/formeditor/VFormEditorWindow.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -211,6 +212,38 @@ VRect OnAScreen(const VRect& stored) {
 }
 
 }  // namespace
+
+// --- the palette's keys --------------------------------------------------------------------------
+
+std::vector<PaletteKey> ParsePaletteKeyTable(const std::vector<uBYTE>& stored) {
+  std::vector<PaletteKey> keys;
+  auto word = [&](size_t at) { return uWORD((stored[at] << 8) | stored[at + 1]); };
+  for (size_t at = 0; at + 8 <= stored.size(); at += 8)
+    keys.push_back({word(at), sWORD(word(at + 4)), sWORD(word(at + 6))});
+  return keys;
+}
+
+std::vector<uBYTE> DesignPaletteKeyTable() {
+  // Letter, palette group, index (-1: the tool the group shows).
+  static const struct {
+    char letter;
+    sWORD group, index;
+  } kKeys[] = {{'A', 12, 0}, {'T', 1, -1},  {'F', 2, -1},  {'L', 3, -1},  {'B', 4, -1},
+               {'C', 5, -1}, {'P', 6, -1},  {'R', 7, -1},  {'G', 8, -1},  {'D', 9, -1},
+               {'I', 10, -1}, {'S', 11, -1}, {'O', 13, 0}, {'H', 14, 0}, {'Z', 15, 0}};
+  std::vector<uBYTE> stored;
+  auto put = [&](sWORD v) {
+    stored.push_back(uBYTE(uWORD(v) >> 8));
+    stored.push_back(uBYTE(uWORD(v) & 0xFF));
+  };
+  for (const auto& k : kKeys) {
+    put(sWORD(k.letter));
+    put(0);
+    put(k.group);
+    put(k.index);
+  }
+  return stored;
+}
 
 // --- the palette and toolbar buttons -----------------------------------------------------------------
 
@@ -559,6 +592,15 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       Invalidate();
       return true;
     }
+    if (!command && !fOwner.IsUserEditor()) {
+      // A letter picks a tool of the palette; Shift steps through its group.
+      const VString& text = event->GetText();
+      if (text.GetLength() == 1 && text[0] < 128 && std::isalpha(int(text[0]))) {
+        fOwner.SelectPaletteGroupByKey(uLONG(text[0]), shift);
+        return true;
+      }
+      return false;
+    }
     // The end user's window keeps the command keys (but the arrows) for itself.
     if (!command || fOwner.IsUserEditor()) return false;
     uLONG code = 0;
@@ -748,6 +790,7 @@ VFormEditorWindow::VFormEditorWindow(VDBQzTableProxy* table, sLONG formKey, cons
     : fTable(table), fFormKey(formKey), fFormName(formName) {
   fEditor = std::make_unique<LayoutEditor>(table, formKey);
   fEditor->isDesignEditor = true;
+  fKeys = ParsePaletteKeyTable(DesignPaletteKeyTable());
   fVariables["fe_tool_select"] = 12;
   fVariables["fe_tool_perm"] = 12;
   fVariables["vNum_Calque"] = 1;
@@ -977,6 +1020,27 @@ void VFormEditorWindow::SetTool(sWORD tool) {
   SetVariable("fe_tool_perm", button == 12 && !IsUserEditor() ? 12 : 0);
   SetVariable("P" + std::to_string(button), index);
   RefreshToolbar();
+}
+
+void VFormEditorWindow::SelectPaletteGroupByKey(uLONG character, bool cycle) {
+  if (fKeys.empty()) return;
+  if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
+  auto key = std::find_if(fKeys.begin(), fKeys.end(), [character](const PaletteKey& k) { return k.character == character; });
+  if (key == fKeys.end()) {
+    Beep();
+    return;
+  }
+  const std::string button = "P" + std::to_string(key->group);
+  sLONG index = key->index;
+  if (index < 0) {
+    index = GetVariable(button);
+    // Past the group's last tool it starts again at its first.
+    if (cycle && PaletteTool(key->group, ++index) == 0) index = 0;
+  }
+  SetVariable(button, index);
+  SetVariable("fe_tool_select", key->group);
+  SetVariable("fe_tool_perm", key->group);
+  ObjectClicked(button);
 }
 
 void VFormEditorWindow::SetZoom(double zoom) {

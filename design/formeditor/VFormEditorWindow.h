@@ -44,6 +44,18 @@ constexpr nexa::uLONG kCommandInheritedForm = EditorCommand(105, 1), kCommandPag
                       kCommandMarkers = EditorCommand(105, 6), kCommandMarkerLabels = EditorCommand(105, 7),
                       kCommandLimits = EditorCommand(105, 8);
 
+// The palette's key table, as the 'DLKy' resources keep it: 8-byte records of four big-endian
+// 16-bit values (character, unused, palette group, index in the group or -1 for the tool the
+// group shows), read to the end; a last record cut short is left out.
+struct PaletteKey {
+  nexa::uWORD character = 0;
+  nexa::sWORD group = 0;
+  nexa::sWORD index = -1;
+};
+std::vector<PaletteKey> ParsePaletteKeyTable(const std::vector<nexa::uBYTE>& stored);
+// The design editor's table (what 'DLKy' 10000 holds), in that stored form.
+std::vector<nexa::uBYTE> DesignPaletteKeyTable();
+
 class VFormEditorWindow {
  public:
   // The editor of the form of that key in the table's form list (the project forms for null).
@@ -85,6 +97,9 @@ class VFormEditorWindow {
   void ObjectClicked(const std::string& name);
   // Makes a tool current; the palette follows.
   void SetTool(nexa::sWORD tool);
+  // A letter typed in the editor picks its palette group's tool (the key table's, or the one
+  // the group shows; cycling steps to the group's next tool); a letter of no group beeps.
+  void SelectPaletteGroupByKey(nexa::uLONG character, bool cycle);
   void SetZoom(double zoom);
   // The area's window point of a form point, and of the centre of an object, or of one of its
   // knobs; false when the object is not on the page shown.
@@ -127,6 +142,7 @@ class VFormEditorWindow {
   nexa::VString fVariantName;
   bool fSaved = false;
   bool fLoaded = false;  // the last Open read the form
+  std::vector<PaletteKey> fKeys;
   friend class VFormEditorMgr;
 };
 
