@@ -1,6 +1,14 @@
 #include "design/formeditor/LayoutEditorRulers.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "design/FormRecord.h"
+#include "design/VLayoutDocument.h"
+#include "design/formeditor/FormEditorPreferences.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "runtime/QzStringLists.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -93,6 +101,74 @@ void DrawRulers(VGraphicContext& gc, const LayoutEditor& editor, uBYTE unit) {
       VString label;
       label.FromLong(ticks.Label(i));
       gc.DrawTextBox(label, AL_LEFT, AL_CENTER, VRect(vr.GetX() + 5, y - 6, vr.GetWidth() - 5, 12));
+    }
+  }
+  gc.RestoreContext();
+}
+
+namespace {
+
+// The slots in their order from the top of the form: the header, its repeats, the detail, the
+// breaks, the footer; and each one's label item of string list 803.
+std::vector<std::pair<sLONG, sLONG>> MarkerSlots(const FormRecord& record) {
+  std::vector<std::pair<sLONG, sLONG>> slots{{1, 73}};
+  const sLONG repeats = std::clamp<sLONG>(record.headerCount, 0, 10), breaks = std::clamp<sLONG>(record.breakCount, 1, 10);
+  for (sLONG i = 13; i <= 12 + repeats; ++i) slots.emplace_back(i, 73);
+  slots.emplace_back(2, 75);
+  for (sLONG i = 3; i <= 2 + breaks; ++i) slots.emplace_back(i, 76);
+  slots.emplace_back(0, 74);
+  return slots;
+}
+
+VString MarkerLabelText(sLONG item) {
+  VString text;
+  if (!LookupIndexedString(text, 803, item) || text.IsEmpty()) {
+    static const char* const kTexts[] = {"Header ", "Footer ", "Detail ", "Break "};
+    text = VString(kTexts[item - 73]);
+  }
+  return text;
+}
+
+}  // namespace
+
+void DrawMarkerLines(VGraphicContext& gc, LayoutEditor& editor) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document) return;
+  const FormRecord& record = document->GetProperties();
+  const VRect clip = editor.contentRect;
+  gc.SaveContext();
+  gc.ClipRect(clip);
+  gc.SetAntiAliasing(false);
+  gc.SetLineWidth(1);
+  gc.SetLineColor(GetFormEditorDesignerSettings().markerColor);
+  const std::vector<std::pair<sLONG, sLONG>> slots = MarkerSlots(record);
+  auto viewY = [&](sLONG slot) {
+    return GReal(editor.FormToViewPoint(LegacyPoint{sWORD(record.markers[slot]), 0}).v) + 0.5;
+  };
+  for (const auto& [slot, item] : slots) gc.DrawLine(clip.GetX(), viewY(slot), clip.GetRight() - 1, viewY(slot));
+  for (LegacyRect& r : editor.markerLabelRects) r = LegacyRect{};
+  if (editor.showMarkerLabels) {
+    VRefPtr<VFont> font = VRefPtr<VFont>::Adopt(VFont::RetainFont(VString("Arial"), 0, 9));
+    gc.SetFont(font.Get());
+    gc.SetAntiAliasing(true);
+    const GReal height = 14;
+    GReal left = clip.GetX();
+    for (const auto& [slot, item] : slots) {
+      VString text = MarkerLabelText(item);
+      text.AppendLong(sLONG(sWORD(record.markers[slot])));
+      const GReal width = gc.GetTextWidth(text) + 4;
+      GReal x = left + 5;
+      if (x + width > clip.GetRight()) x = clip.GetX() + 5;
+      const VRect box(x, viewY(slot) - 0.5, width, height);
+      gc.SetFillColor(VColor(252, 252, 160));
+      gc.FillRect(box);
+      gc.SetLineColor(VColor(0, 0, 0));
+      gc.FrameRect(box);
+      gc.SetTextColor(VColor(0, 0, 0));
+      gc.DrawTextBox(text, AL_CENTER, AL_CENTER, box);
+      editor.markerLabelRects[slot] =
+          LegacyRect{sWORD(box.GetY()), sWORD(box.GetX()), sWORD(box.GetBottom()), sWORD(box.GetRight())};
+      left = box.GetRight();
     }
   }
   gc.RestoreContext();

@@ -33,3 +33,8 @@ constexpr nexa::GReal kVerticalRulerWidth = 28;
 // Draws both rulers of the editor (its horizontalRulerRect and verticalRulerRect, view
 // coordinates) with the unit given.
 void DrawRulers(nexa::VGraphicContext& context, const LayoutEditor& editor, nexa::uBYTE unit);
+
+// The markers across the form (the view's part of it), in the designer's marker colour, and,
+// when the editor shows their labels, a label per marker ("Header 40"...) whose boxes go into the
+// editor's label rectangles (view coordinates) for the cursor and the clicks.
+void DrawMarkerLines(nexa::VGraphicContext& context, LayoutEditor& editor);

@@ -348,6 +348,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       if (fOrderFrom) DrawEntryOrderRubberArrow(*gc, fOrderStart, fOrderEnd);
       gc->RestoreContext();
     }
+    if (e.showMarkers) DrawMarkerLines(*gc, e);
     if (e.showRulers) DrawRulers(*gc, e, e.rulerUnit);
     if (LayoutGuides* guides = ActiveGuides(); guides && e.guidesEnabled) {
       guides->changed = true;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "design/FormRecord.h"
 #include "design/LayoutObject.h"
 #include "design/VObjectResizeKnob.h"
 #include "design/VUndoLayout.h"
@@ -11,6 +12,9 @@
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/EditorCursors.h"
 #include "design/formeditor/EditorKeys.h"
+#include "design/formeditor/LayoutEditorRulers.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "design/tests/FormEditorTestSupport.h"
 
 using namespace nexa;
@@ -151,4 +155,40 @@ TEST(FormEditorCursors, TheCursorFollowsTheToolAndWhatLiesUnderTheMouse) {
   EXPECT_EQ(EditorCursorShape(1), ECursor::IBeam);
   EXPECT_EQ(EditorCursorShape(8), ECursor::ResizeLeftRight);
   EXPECT_EQ(EditorCursorShape(2), ECursor::Arrow);
+}
+
+TEST(FormEditorMarkers, TheMarkersAreLinesAcrossTheViewAndTheirLabelsFollowOneAnother) {
+  EditedPage page;
+  LayoutEditor& e = *page.editor;
+  e.areaRect = e.contentRect = VRect(0, 0, 400, 300);
+  FormRecord& record = page.d->GetProperties();
+  record.markers[1] = 40;   // header
+  record.markers[2] = 100;  // detail
+  record.markers[3] = 150;  // break 0
+  record.markers[0] = 200;  // footer
+  record.breakCount = 1;
+  record.headerCount = 0;
+  e.showMarkers = e.showMarkerLabels = true;
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(400, 300));
+  gc->BeginUsingContext();
+  gc->SetFillColor(VColor(255, 255, 255));
+  gc->FillRect(VRect(0, 0, 400, 300));
+  DrawMarkerLines(*gc, e);
+  gc->Flush();
+  const LegacyRect* labels = e.markerLabelRects;
+  EXPECT_EQ(labels[1].top, 40);
+  EXPECT_EQ(labels[2].top, 100);
+  EXPECT_EQ(labels[3].top, 150);
+  EXPECT_EQ(labels[0].top, 200);
+  EXPECT_EQ(labels[1].left, 5);
+  // Each label starts five pixels past the one before (top to bottom of the form).
+  EXPECT_EQ(labels[2].left, labels[1].right + 5);
+  EXPECT_EQ(labels[3].left, labels[2].right + 5);
+  EXPECT_EQ(labels[13].right, 0);  // no repeat marker
+  EXPECT_PIXEL(*gc->GetDrawSurface(), labels[1].left + 1, labels[1].top + 2, VColor(252, 252, 160));
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 390, 100, VColor(0, 0, 0));
+  EXPECT_PIXEL(*gc->GetDrawSurface(), 390, 120, VColor(255, 255, 255));
+  // Over a label the arrow tool shows the marker cursor.
+  e.currentTool = 10;
+  EXPECT_EQ(EditorCursorAt(e, VPoint(labels[2].left + 2, labels[2].top + 2), false), 14);
 }

@@ -47,7 +47,7 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   local pdf="$work/$2-documents/Form_ [Customers]Input.pdf"
   [ "$(pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p')" = 2 ] || { echo "the printed form is not 2 sheets: $(ls "$work/$2-documents")"; exit 1; }
   pdftotext "$pdf" - | grep -q "Customer card" || { echo "the printed form does not show its texts"; exit 1; }
-  expect_snapshots "$2" editor-opened editor-moved editor-undone editor-field editor-numbered editor-layers \
+  expect_snapshots "$2" editor-opened editor-moved editor-undone editor-markers editor-field editor-numbered editor-layers \
     props-bold editor-props editor-props-undone editor-duplicated editor-prealign editor-aligned editor-unaligned \
     editor-realigned editor-cancelled editor-saved
   # fName's old place and the part of its new one beyond it (both clear of the knobs the undone
@@ -57,6 +57,9 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
     same_box "$2" editor-opened editor-moved $box && { echo "the drag did not move fName ($box)"; exit 1; }
     same_box "$2" editor-opened editor-undone $box || { echo "undo did not put fName back ($box)"; exit 1; }
   done
+  # The markers' labels (pale yellow boxes) show only while the markers are shown.
+  has_pixel "$2" editor-markers 0 60 600 600 'r == 252 and g == 252 and b == 160' || { echo "no marker label is shown"; exit 1; }
+  has_pixel "$2" editor-field 0 60 600 600 'r == 252 and g == 252 and b == 160' && { echo "the marker labels are still shown"; exit 1; }
   # The numbered variables, moved to layer 2 and that layer hidden: no longer drawn.
   has_pixel "$2" editor-numbered 12 572 198 620 'r < 160' || { echo "the numbered variables are not shown"; exit 1; }
   has_pixel "$2" editor-layers 12 572 198 620 'r < 160' && { echo "the hidden layer's objects are still drawn"; exit 1; }
