@@ -217,7 +217,8 @@ VUndoCmd* VUndoChangeTextSize::Undo(VLayoutDocument&, bool wantInverse) {
   return inverse;
 }
 
-VUndoChangeTaquet::VUndoChangeTaquet(const VFormProperties& properties) : fBreakCount(properties.breakCount) {
+VUndoChangeTaquet::VUndoChangeTaquet(const VFormProperties& properties)
+    : fBreakCount(properties.breakCount), fHeaderCount(properties.headerCount) {
   for (int i = 0; i < 23; ++i) fMarkers[i] = properties.markers[i];
 }
 
@@ -226,6 +227,7 @@ VUndoCmd* VUndoChangeTaquet::Undo(VLayoutDocument& document, bool wantInverse) {
   VUndoCmd* inverse = wantInverse ? new (std::nothrow) VUndoChangeTaquet(p) : nullptr;
   for (int i = 0; i < 23; ++i) p.markers[i] = fMarkers[i];
   p.breakCount = fBreakCount;
+  p.headerCount = fHeaderCount;
   return inverse;
 }
 

@@ -187,6 +187,7 @@ class VUndoChangeTaquet : public VUndoCmd {
  private:
   nexa::uWORD fMarkers[23];
   nexa::sLONG fBreakCount;
+  nexa::sLONG fHeaderCount;  // the repeats of the header marker, which a removal counts down
 };
 
 // A whole copy of the form's properties, for a property change while nothing is selected.

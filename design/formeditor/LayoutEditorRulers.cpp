@@ -1,11 +1,13 @@
 #include "design/formeditor/LayoutEditorRulers.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "design/FormRecord.h"
 #include "design/VLayoutDocument.h"
+#include "design/VUndoCommands.h"
 #include "design/formeditor/FormEditorPreferences.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "runtime/QzStringLists.h"
@@ -172,4 +174,45 @@ void DrawMarkerLines(VGraphicContext& gc, LayoutEditor& editor) {
     }
   }
   gc.RestoreContext();
+}
+
+bool MarkerLimits(const FormRecord& record, sLONG slot, sWORD& low, sWORD& high) {
+  const std::vector<std::pair<sLONG, sLONG>> slots = MarkerSlots(record);
+  auto at = std::find_if(slots.begin(), slots.end(), [slot](const auto& s) { return s.first == slot; });
+  if (at == slots.end()) return false;
+  low = at == slots.begin() ? sWORD(0) : sWORD(record.markers[std::prev(at)->first]);
+  high = std::next(at) == slots.end() ? sWORD(32767) : sWORD(record.markers[std::next(at)->first]);
+  return true;
+}
+
+sLONG MarkerLabelAt(const LayoutEditor& editor, const VPoint& view) {
+  if (!editor.showMarkers || !editor.showMarkerLabels) return -1;
+  for (sLONG i = 22; i >= 0; --i) {
+    const LegacyRect& r = editor.markerLabelRects[i];
+    if (r.right > r.left && view.GetX() >= r.left && view.GetX() < r.right && view.GetY() >= r.top && view.GetY() < r.bottom)
+      return i;
+  }
+  return -1;
+}
+
+bool DeleteMarker(LayoutEditor& editor, sLONG slot) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document || !editor.CheckModifiable()) return false;
+  VFormProperties& p = document->GetProperties();
+  const bool repeat = slot >= 13 && slot < 13 + p.headerCount;
+  const bool brk = slot >= 3 && slot < 3 + p.breakCount && p.breakCount > 1;
+  if (!repeat && !brk) return false;
+  document->OpenUndoGroup(kMarkerUndo);
+  document->AddUndo(new VUndoChangeTaquet(p));
+  const sLONG end = repeat ? 12 + p.headerCount : 2 + p.breakCount;
+  for (sLONG i = slot; i < end; ++i) p.markers[i] = p.markers[i + 1];
+  p.markers[end] = 0;
+  if (repeat)
+    --p.headerCount;
+  else
+    --p.breakCount;
+  document->CloseUndoGroup();
+  ++document->changeCount;
+  editor.InvalidateAll(false);
+  return true;
 }

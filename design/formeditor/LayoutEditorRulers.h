@@ -8,6 +8,10 @@ namespace nexa {
 class VGraphicContext;
 }
 class LayoutEditor;
+struct FormRecord;
+
+// The undo action of marker changes.
+constexpr nexa::sWORD kMarkerUndo = 10;
 
 enum : nexa::uBYTE { kRulerPoints = 0, kRulerCentimetres = 1, kRulerInches = 2 };
 
@@ -38,3 +42,12 @@ void DrawRulers(nexa::VGraphicContext& context, const LayoutEditor& editor, nexa
 // when the editor shows their labels, a label per marker ("Header 40"...) whose boxes go into the
 // editor's label rectangles (view coordinates) for the cursor and the clicks.
 void DrawMarkerLines(nexa::VGraphicContext& context, LayoutEditor& editor);
+
+// The positions a marker slot may take between its neighbours (from the top: the header, its
+// repeats, the detail, the breaks, the footer); false for a slot not in use.
+bool MarkerLimits(const FormRecord& record, nexa::sLONG slot, nexa::sWORD& low, nexa::sWORD& high);
+// The marker slot whose label is under a view point, or -1.
+nexa::sLONG MarkerLabelAt(const LayoutEditor& editor, const nexa::VPoint& view);
+// Removes a repeat or break marker (the header, detail and footer stay, and so does the last
+// break), one undo action; false (nothing changed) when it may not go.
+bool DeleteMarker(LayoutEditor& editor, nexa::sLONG slot);

@@ -17,6 +17,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
 #include "design/UserFormDirectory.h"
+#include "design/VFormProperties.h"
 #include "design/VUndoCommands.h"
 #include "design/formeditor/CMagneticAnchors.h"
 #include "design/formeditor/EditorContextMenus.h"
@@ -439,6 +440,23 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       CreateWithTool(tool, form, pos);
       return true;
     }
+    // A marker's label: Control removes the marker, else the marker follows the mouse.
+    if (const sLONG slot = MarkerLabelAt(e, pos); slot >= 0) {
+      if (event->IsControlKeyDown()) {
+        if (!DeleteMarker(e, slot)) Beep();
+        Invalidate();
+        return true;
+      }
+      VFormProperties& p = document->GetProperties();
+      if (!e.CheckModifiable() || !MarkerLimits(p, slot, fMarkerLow, fMarkerHigh)) {
+        Beep();
+        return true;
+      }
+      fMarkerSlot = slot;
+      fMarkerStart = sWORD(p.markers[slot]);
+      fMarkerUndo = std::make_unique<VUndoChangeTaquet>(p);
+      return true;
+    }
     // A knob of a selected object resizes it.
     for (LayoutObject* o = document->GetPageLastObject(-1); o; o = o->GetPrevious()) {
       if (!o->selected) continue;
@@ -481,8 +499,18 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     // Keys held at the press count for the whole drag (an event script's moves carry none).
     const bool shift = event->IsShiftKeyDown() || (fPressModifiers & kWSModShift);
     const bool control = event->IsControlKeyDown() || (fPressModifiers & kWSModControl);
-    if (!fOrderFrom && !fMove && !fResize && !fMarquee) AdjustCursor(pos, shift);
-    if (fOrderFrom) {
+    if (!fOrderFrom && !fMove && !fResize && !fMarquee && fMarkerSlot < 0) AdjustCursor(pos, shift);
+    if (fMarkerSlot >= 0) {
+      LayoutEditor& e = Editor();
+      const sWORD v = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())}).v;
+      uWORD& marker = e.GetDocument()->GetProperties().markers[fMarkerSlot];
+      const uWORD moved = uWORD(std::clamp(v, fMarkerLow, fMarkerHigh));
+      if (moved != marker) {
+        marker = moved;
+        Invalidate();
+        Update();
+      }
+    } else if (fOrderFrom) {
       fOrderEnd = pos;
       Invalidate();
       Update();
@@ -503,7 +531,18 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
   bool DoMouseUp(const VPoint& pos, VMouseEvent* event) override {
     DoMouseMoved(pos, event);
     LayoutEditor& e = Editor();
-    if (fOrderFrom) {
+    if (fMarkerSlot >= 0) {
+      // One undo action for the marker's new place; none when it came back where it was.
+      VLayoutDocument* document = e.GetDocument();
+      if (sWORD(document->GetProperties().markers[fMarkerSlot]) != fMarkerStart) {
+        document->OpenUndoGroup(kMarkerUndo);
+        document->AddUndo(fMarkerUndo.release());
+        document->CloseUndoGroup();
+        ++document->changeCount;
+      }
+      fMarkerUndo.reset();
+      fMarkerSlot = -1;
+    } else if (fOrderFrom) {
       LayoutObject* from = fOrderFrom;
       fOrderFrom = nullptr;
       const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())});
@@ -757,6 +796,9 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
   bool fZooming = false;
   uLONG fPressModifiers = 0;
   LayoutObject* fOrderFrom = nullptr;  // where an entry-order arrow is drawn from
+  sLONG fMarkerSlot = -1;  // the marker dragged
+  sWORD fMarkerStart = 0, fMarkerLow = 0, fMarkerHigh = 0;
+  std::unique_ptr<VUndoChangeTaquet> fMarkerUndo;
   VPoint fOrderStart, fOrderEnd;
   VPoint fMarqueeStart, fMarqueeEnd;
 };

@@ -192,3 +192,44 @@ TEST(FormEditorMarkers, TheMarkersAreLinesAcrossTheViewAndTheirLabelsFollowOneAn
   e.currentTool = 10;
   EXPECT_EQ(EditorCursorAt(e, VPoint(labels[2].left + 2, labels[2].top + 2), false), 14);
 }
+
+TEST(FormEditorMarkers, AMarkerStaysBetweenItsNeighboursAndOnlyRepeatsAndExtraBreaksAreRemoved) {
+  EditedPage page;
+  FormRecord& record = page.d->GetProperties();
+  record.markers[1] = 40;    // header
+  record.markers[13] = 60;   // its repeat
+  record.markers[2] = 100;   // detail
+  record.markers[3] = 150;   // break 0
+  record.markers[4] = 170;   // break 1
+  record.markers[0] = 200;   // footer
+  record.headerCount = 1;
+  record.breakCount = 2;
+  const struct {
+    sLONG slot;
+    sWORD low, high;
+  } cases[] = {{1, 0, 60}, {13, 40, 100}, {2, 60, 150}, {3, 100, 170}, {4, 150, 200}, {0, 170, 32767}};
+  for (const auto& c : cases) {
+    sWORD low = -1, high = -1;
+    ASSERT_TRUE(MarkerLimits(record, c.slot, low, high)) << c.slot;
+    EXPECT_EQ(low, c.low) << c.slot;
+    EXPECT_EQ(high, c.high) << c.slot;
+  }
+  sWORD low = 0, high = 0;
+  EXPECT_FALSE(MarkerLimits(record, 14, low, high));  // a second repeat is not in use
+  // The header, detail and footer stay; so does the last break.
+  for (sLONG fixed : {0, 1, 2}) EXPECT_FALSE(DeleteMarker(*page.editor, fixed)) << fixed;
+  ASSERT_TRUE(DeleteMarker(*page.editor, 3));
+  EXPECT_EQ(record.breakCount, 1);
+  EXPECT_EQ(record.markers[3], 170);
+  EXPECT_FALSE(DeleteMarker(*page.editor, 3));
+  ASSERT_TRUE(DeleteMarker(*page.editor, 13));
+  EXPECT_EQ(record.headerCount, 0);
+  EXPECT_EQ(UndoId(page.d), 10);
+  // One undo action each: two steps give both back.
+  page.editor->UndoRedo(true);
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(record.headerCount, 1);
+  EXPECT_EQ(record.breakCount, 2);
+  EXPECT_EQ(record.markers[3], 150);
+  EXPECT_EQ(record.markers[13], 60);
+}

@@ -47,7 +47,7 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   local pdf="$work/$2-documents/Form_ [Customers]Input.pdf"
   [ "$(pdfinfo "$pdf" 2>/dev/null | sed -n 's/^Pages: *//p')" = 2 ] || { echo "the printed form is not 2 sheets: $(ls "$work/$2-documents")"; exit 1; }
   pdftotext "$pdf" - | grep -q "Customer card" || { echo "the printed form does not show its texts"; exit 1; }
-  expect_snapshots "$2" editor-opened editor-moved editor-undone editor-markers editor-field editor-numbered editor-layers \
+  expect_snapshots "$2" editor-opened editor-moved editor-undone editor-markers editor-footer-dragged editor-footer-undone editor-field editor-numbered editor-layers \
     props-bold editor-props editor-props-undone editor-duplicated editor-prealign editor-aligned editor-unaligned \
     editor-realigned editor-cancelled editor-saved
   # fName's old place and the part of its new one beyond it (both clear of the knobs the undone
@@ -60,6 +60,10 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   # The markers' labels (pale yellow boxes) show only while the markers are shown.
   has_pixel "$2" editor-markers 0 60 600 600 'r == 252 and g == 252 and b == 160' || { echo "no marker label is shown"; exit 1; }
   has_pixel "$2" editor-field 0 60 600 600 'r == 252 and g == 252 and b == 160' && { echo "the marker labels are still shown"; exit 1; }
+  # The footer's label dragged down to 250 (window row 302) goes with its marker; Control-Z puts
+  # it back.
+  has_pixel "$2" editor-footer-dragged 100 304 200 314 'r == 252 and g == 252 and b == 160' || { echo "the footer marker was not dragged"; exit 1; }
+  has_pixel "$2" editor-footer-undone 100 304 200 314 'r == 252 and g == 252 and b == 160' && { echo "undo did not put the footer marker back"; exit 1; }
   # The numbered variables, moved to layer 2 and that layer hidden: no longer drawn.
   has_pixel "$2" editor-numbered 12 572 198 620 'r < 160' || { echo "the numbered variables are not shown"; exit 1; }
   has_pixel "$2" editor-layers 12 572 198 620 'r < 160' && { echo "the hidden layer's objects are still drawn"; exit 1; }
