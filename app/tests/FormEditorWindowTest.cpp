@@ -30,7 +30,9 @@
 #include "forms/VFormList.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VDialogControls.h"
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -857,4 +859,63 @@ TEST_F(FormEditorWindowTest, ALetterTypedInTheEditorPicksItsPaletteGroupsToolAnd
   // A letter of no group changes nothing.
   w->SelectPaletteGroupByKey('Q', false);
   EXPECT_EQ(e.currentTool, 10);
+}
+
+TEST_F(FormEditorWindowTest, ObjectsDraggedFromAFormDropOnAnotherFormsEditorButNotOnTheirOwn) {
+  VFormEditorWindow* input = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  VFormEditorWindow* detail = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Detail"));
+  ASSERT_TRUE(input && detail);
+  VLayoutDocument* from = input->GetEditor()->GetDocument();
+  VLayoutDocument* to = detail->GetEditor()->GetDocument();
+  from->FindObjectByName(VString("shapeOval"))->selected = 1;
+  auto drag = VRefPtr<VSystemDragAndDrop>::Adopt(new VSystemDragAndDrop());
+  ASSERT_TRUE(from->CopyToScrap(drag->GetScrap(), true));
+  const std::string identity = input->DragIdentity();
+  drag->GetScrap()->PutData(VScrapKindManager::Get()->GetCode(VString(kEditorIdentityScrapKind)), identity.data(),
+                            identity.size());
+  // The editor area under a form point of a window, and the area's own point of it.
+  auto target = [](VFormEditorWindow* w, sWORD h, sWORD v, VPoint& local) -> IDropable* {
+    // The windows lie one over the other: the one asked about comes to the front.
+    w->GetWindow().Raise();
+    HandleInjected();
+    sLONG x = 0, y = 0;
+    if (!w->FormPointToWindow(h, v, x, y)) return nullptr;
+    VPoint global(x, y);
+    w->GetWindow().LocalToGlobal(global);
+    const LegacyPoint view = w->GetEditor()->FormToViewPoint(LegacyPoint{v, h});
+    local = VPoint(view.h, view.v);
+    return VSystemDragAndDrop::FindDropTarget(global, VWindow());
+  };
+  VPoint local;
+  IDropable* own = target(input, 300, 300, local);
+  ASSERT_NE(own, nullptr);
+  EXPECT_FALSE(own->CanAcceptDrag(nullptr, drag.Get()));
+  IDropable* other = target(detail, 50, 60, local);
+  ASSERT_NE(other, nullptr);
+  ASSERT_TRUE(other->CanAcceptDrag(nullptr, drag.Get()));
+  const sLONG before = to->CountObjects(-1);
+  auto event = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseUp, local, VMouseEvent::kMainButton, 0, 1));
+  sLONG answer = 0;
+  other->ReceiveDrag(event.Get(), drag.Get(), answer);
+  EXPECT_EQ(answer, kDragEffectCopy);
+  ASSERT_EQ(to->CountObjects(-1), before + 1);
+  const std::vector<LayoutObject*> dropped = detail->GetEditor()->GetSelectedObjects(false);
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped.front()->GetBounds().Normalized().left, 50);
+  EXPECT_EQ(dropped.front()->GetBounds().Normalized().top, 60);
+  // One undo takes the drop back.
+  ASSERT_TRUE(detail->RunCommand(kCommandUndo));
+  EXPECT_EQ(to->CountObjects(-1), before);
+  // A text dropped on a form becomes a static text there.
+  auto text = VRefPtr<VSystemDragAndDrop>::Adopt(new VSystemDragAndDrop());
+  text->GetScrap()->PutText(VString("Dropped words"));
+  IDropable* again = target(input, 20, 600, local);
+  ASSERT_NE(again, nullptr);
+  ASSERT_TRUE(again->CanAcceptDrag(nullptr, text.Get()));
+  auto at = VRefPtr<VMouseEvent>::Adopt(VMouseEvent::Create(kEventMouseUp, local, VMouseEvent::kMainButton, 0, 1));
+  again->ReceiveDrag(at.Get(), text.Get(), answer);
+  EXPECT_EQ(answer, kDragEffectCopy);
+  const std::vector<LayoutObject*> typed = input->GetEditor()->GetSelectedObjects(false);
+  ASSERT_EQ(typed.size(), 1u);
+  EXPECT_EQ(typed.front()->GetEditableText().ToUTF8(), "Dropped words");
 }

@@ -37,7 +37,9 @@
 #include "platform/fenestra/VDialogControls.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuBar.h"
+#include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fundus/VProgressManager.h"
 #include "platform/pictor/VAffineTransform.h"
@@ -214,6 +216,8 @@ VRect OnAScreen(const VRect& stored) {
 
 }  // namespace
 
+const char* const kEditorIdentityScrapKind = "org.qzdesk.layout-editor-form";
+
 // --- the palette's keys --------------------------------------------------------------------------
 
 std::vector<PaletteKey> ParsePaletteKeyTable(const std::vector<uBYTE>& stored) {
@@ -286,7 +290,7 @@ class FormEditorToolButton : public VUserFrame {
 
 // --- the editor area ---------------------------------------------------------------------------------
 
-class FormEditorArea : public VView, public ILayoutEditorHost {
+class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable {
  public:
   FormEditorArea(VFormEditorWindow& owner, const VRect& bounds) : VView(bounds), fOwner(owner) {
     SetName(VString("editor"));
@@ -491,7 +495,10 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       StartTextEdit(hit);
       return true;
     }
-    if (e.CheckModifiable()) fMove = std::make_unique<SelectionMoveTracker>(e, pos);
+    if (e.CheckModifiable()) {
+      fMove = std::make_unique<SelectionMoveTracker>(e, pos);
+      fMovePress = pos;
+    }
     return true;
   }
 
@@ -500,8 +507,8 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     const bool shift = event->IsShiftKeyDown() || (fPressModifiers & kWSModShift);
     const bool control = event->IsControlKeyDown() || (fPressModifiers & kWSModControl);
     if (!fOrderFrom && !fMove && !fResize && !fMarquee && fMarkerSlot < 0) AdjustCursor(pos, shift);
+    LayoutEditor& e = Editor();
     if (fMarkerSlot >= 0) {
-      LayoutEditor& e = Editor();
       const sWORD v = e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())}).v;
       uWORD& marker = e.GetDocument()->GetProperties().markers[fMarkerSlot];
       const uWORD moved = uWORD(std::clamp(v, fMarkerLow, fMarkerHigh));
@@ -515,6 +522,12 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
       Invalidate();
       Update();
     } else if (fMove) {
+      // Out of the view the objects leave as a drag, unless the designer has the view scroll.
+      if (fMove->HasStarted() && !e.contentRect.HitTest(pos) && GetFormEditorDesignerSettings().autoScroll != 1 &&
+          !fOwner.GetWindow().IsNull()) {
+        DragSelectionOut(event);
+        return true;
+      }
       if (fMove->Step(pos, shift, control)) Update();
     } else if (fResize) {
       if (fResize->Step(pos, control, shift)) Update();
@@ -668,6 +681,83 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
     return nullptr;
   }
 
+  // --- drops: layout objects from another form's editor, or a text ---
+  enum class DropKind { kNone, kObjects, kText };
+  DropKind KindOfDrop(VSystemDragAndDrop* drag) const {
+    const VScrap* scrap = drag ? drag->GetScrap() : nullptr;
+    LayoutEditor& e = Editor();
+    if (!scrap || !e.GetDocument() || !e.CheckModifiable()) return DropKind::kNone;
+    VScrapKindManager* kinds = VScrapKindManager::Get();
+    const ScrapKind objects = kinds->GetCode(VString(kLayoutObjectScrapKind));
+    const ScrapKind identity = kinds->GetCode(VString(kEditorIdentityScrapKind));
+    if (scrap->HasData(identity)) {
+      // Objects dragged onto the very form they come from are refused.
+      std::vector<uint8_t> from;
+      if (!scrap->GetData(identity, from) || std::string(from.begin(), from.end()) == fOwner.DragIdentity())
+        return DropKind::kNone;
+      return scrap->HasData(objects) ? DropKind::kObjects : DropKind::kNone;
+    }
+    if (scrap->HasData(objects)) return DropKind::kObjects;
+    return scrap->HasText() ? DropKind::kText : DropKind::kNone;
+  }
+  bool DoCanAcceptDrag(VMouseEvent*, VSystemDragAndDrop* drag) override { return KindOfDrop(drag) != DropKind::kNone; }
+  void DoDragEnter(VMouseEvent* event, VSystemDragAndDrop* drag, sLONG& answer) override { DoDragOver(event, drag, answer); }
+  void DoDragOver(VMouseEvent*, VSystemDragAndDrop* drag, sLONG& answer) override {
+    answer = KindOfDrop(drag) != DropKind::kNone ? kDragEffectCopy : kDragEffectNone;
+  }
+  void DoDragLeave(VMouseEvent*, VSystemDragAndDrop*) override {}
+  void DoReceiveDrag(VMouseEvent* event, VSystemDragAndDrop* drag, sLONG& answer) override {
+    answer = kDragEffectNone;
+    const DropKind kind = KindOfDrop(drag);
+    if (kind == DropKind::kNone || !event) return;
+    LayoutEditor& e = Editor();
+    VLayoutDocument* document = e.GetDocument();
+    EndTextEdit(true);
+    const VPoint at = event->GetPosition();
+    const LegacyPoint form = e.ViewToFormPoint(LegacyPoint{sWORD(at.GetY()), sWORD(at.GetX())});
+    if (kind == DropKind::kObjects) {
+      // Pasted as one action, then the dropped objects' top-left corner goes to the drop point.
+      if (!document->PasteFromScrap(drag->GetScrap())) return;
+      const std::vector<LayoutObject*> dropped = e.GetSelectedObjects(false);
+      if (!dropped.empty()) {
+        const LegacyRect b = UnionOf(dropped);
+        const sWORD dh = sWORD(form.h - b.left), dv = sWORD(form.v - b.top);
+        for (LayoutObject* o : dropped) o->Offset(dh, dv);
+      }
+    } else {
+      VString text;
+      drag->GetScrap()->GetText(text);
+      if (text.IsEmpty()) return;
+      LayoutObject* object = document->CreateObject(7, form.h, form.v, true, true);
+      if (!object || !object->HasEditableText()) return;
+      object->SetEditedText(text);
+      object->selected = 1;
+    }
+    ++document->changeCount;
+    e.InvalidateAll(false);
+    Invalidate();
+    fOwner.RefreshToolbar();
+    answer = kDragEffectCopy;
+  }
+
+  // The selection, put back where it was, dragged out of the editor with the form it comes from.
+  void DragSelectionOut(VMouseEvent* event) {
+    LayoutEditor& e = Editor();
+    fMove->Step(fMovePress, false, false);
+    fMove->Finish();
+    fMove.reset();
+    fPressModifiers = 0;
+    e.InvalidateAll(false);
+    Invalidate();
+    Update();
+    auto drag = VRefPtr<VSystemDragAndDrop>::Adopt(new VSystemDragAndDrop());
+    VScrap* scrap = drag->GetScrap();
+    if (!scrap || !e.GetDocument()->CopyToScrap(scrap, true)) return;
+    const std::string identity = fOwner.DragIdentity();
+    scrap->PutData(VScrapKindManager::Get()->GetCode(VString(kEditorIdentityScrapKind)), identity.data(), identity.size());
+    drag->DoDragDrop(event, kDragEffectCopy);
+  }
+
   // The cursor of the tool and of what lies under the mouse.
   void AdjustCursor(const VPoint& pos, bool shift) {
     const sLONG id = EditorCursorAt(Editor(), pos, shift);
@@ -789,6 +879,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost {
 
   VFormEditorWindow& fOwner;
   std::unique_ptr<SelectionMoveTracker> fMove;
+  VPoint fMovePress;
   std::unique_ptr<KnobResizeTracker> fResize;
   bool fCreating = false;
   sLONG fChangesBeforeCreation = 0;
@@ -861,6 +952,12 @@ VFormEditorWindow::~VFormEditorWindow() {
   ForgetLayerPaletteEditor(fEditor.get());
   if (fEditor) fEditor->SetHost(nullptr);
   if (!fWindow.IsNull()) fWindow.Close();
+}
+
+std::string VFormEditorWindow::DragIdentity() const {
+  VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
+  return (host ? host->GetStructureFilePath().string() : std::string()) + "\n" +
+         std::to_string(fTable ? fTable->GetTableNumber() : 0) + "\n" + std::to_string(fFormKey);
 }
 
 VString VFormEditorWindow::FormReference() const {

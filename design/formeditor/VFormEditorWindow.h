@@ -44,6 +44,9 @@ constexpr nexa::uLONG kCommandInheritedForm = EditorCommand(105, 1), kCommandPag
                       kCommandMarkers = EditorCommand(105, 6), kCommandMarkerLabels = EditorCommand(105, 7),
                       kCommandLimits = EditorCommand(105, 8);
 
+// The drag data kind that names the form the dragged layout objects come from.
+extern const char* const kEditorIdentityScrapKind;
+
 // The palette's key table, as the 'DLKy' resources keep it: 8-byte records of four big-endian
 // 16-bit values (character, unused, palette group, index in the group or -1 for the tool the
 // group shows), read to the end; a last record cut short is left out.
@@ -106,6 +109,8 @@ class VFormEditorWindow {
   bool FormPointToWindow(nexa::sWORD h, nexa::sWORD v, nexa::sLONG& x, nexa::sLONG& y) const;
   bool ObjectPointToWindow(const nexa::VString& name, nexa::sLONG knob, nexa::sLONG& x, nexa::sLONG& y) const;
   void RefreshToolbar();
+  // What names this form in a drag's data: its database's structure and its key.
+  std::string DragIdentity() const;
   // "[Table]Form", or the form's name for a project form.
   nexa::VString FormReference() const;
   // Whether the Close command was chosen and the window waits for its events to end to close.
