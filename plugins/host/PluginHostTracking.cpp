@@ -96,7 +96,8 @@ void SetCursor(QzHostCallBlock& b) {
 }
 
 // One turn: first the window's events already posted to the process the plug-in runs in (a
-// form's process gets its window's events through its queue), then the window server's, up to
+// form's process gets its window's events through its queue) or held by its loop, then the
+// window server's, up to
 // the first event the pass takes (a release), so that a press and its release never go by in
 // one pass. A turn that began with the button up waits for a press instead. Answers how many
 // events of the window it saw.
@@ -112,6 +113,14 @@ int Turn(IWindowServer& server, QzTrackPass& pass, WindowID native) {
     return true;
   });
   if (ends()) return dispatcher.Seen();
+  // A window of its own runs a loop of the process the plug-in runs in: that loop took the
+  // release with the press and holds it. A loop started here takes over what it holds, hands it
+  // to the pass, and gives back what is left when it ends.
+  if (VApplication::HasUnhandledModalEvents()) {
+    int looks = 0;
+    VApplication::RunModalLoop([&] { return looks++ > 0 || ends(); }, &dispatcher);
+    if (ends()) return dispatcher.Seen();
+  }
   {
     StEventDispatcher inFront(&dispatcher);
     VWindowMgr::Get()->UpdateAll();

@@ -3,8 +3,9 @@
 # X11 (scripts/with-xvfb): in a chart area on a record's form the script drags out a rectangle,
 # shift-drags a line onto the diagonal, types a text, rubber-band selects, groups from the area's
 # Draw menu and undoes it, nudges and widens the rectangle, fills it black from the pattern
-# palette, cancels the graph's options dialog opened by a double click, selects the chart's legend
-# with a click and moves it inside the chart with a control-drag, and accepts the record;
+# palette, drags out a second rectangle in the chart's window of its own, cancels the graph's
+# options dialog opened by a double click, selects the chart's legend with a click and moves it
+# inside the chart with a control-drag, and accepts the record;
 # shown again, the record has the same drawing. Both runs print the same and take the same
 # snapshots.
 #   chartedit_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -15,7 +16,7 @@ work=$(sample_work_folder chartedit)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/ChartEdit.QZB"
 expected='edited 1
-kept 0: 4 objects 5 6 10 1, shown again 1'
+kept 0: 5 objects 5 6 10 1 6, shown again 1'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
@@ -25,7 +26,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in start rectangle line text marquee grouped undone resized filled session cancelled legend reopened; do
+  for name in start rectangle line text marquee grouped undone resized filled session sessiondrag cancelled legend reopened; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The rectangle's frame where it was dragged, white inside; nothing there before.
@@ -37,12 +38,15 @@ run() {  # MODE FOLDER
   expect_pixels "$2" resized 42,100=#000000 40,100=#FFFFFF 222,100=#000000 130,100=#FFFFFF
   expect_pixels "$2" filled 130,100=#000000 222,100=#000000 223,100=#FFFFFF
   # The window of its own shows the same drawing, below the chart's menus and tools.
-  expect_pixels "$2" session 120,90=#000000
+  expect_pixels "$2" session 120,90=#000000 300,115=#FFFFFF
+  # A rectangle dragged out there with its own tools; it comes back to the form's area.
+  expect_pixels "$2" sessiondrag 300,135=#000000 350,115=#FFFFFF 120,90=#000000
+  expect_pixels "$2" cancelled 310,135=#000000 330,135=#FFFFFF
   # The legend's key moved from the chart's right into its plot, 30 left and 60 down.
   expect_pixels "$2" cancelled 542,248=#D02020 511,308=#FFFFFF
   expect_pixels "$2" legend 542,248=#FFFFFF 511,308=#D02020
   # Shown again from its record: the filled rectangle, the line and the text.
-  expect_pixels "$2" reopened 130,100=#000000 300,100=#FFFFFF
+  expect_pixels "$2" reopened 130,100=#000000 300,100=#FFFFFF 310,135=#000000
   has_pixel "$2" reopened 40 365 90 385 'r < 128' || { echo "the $1 run: the text did not come back"; exit 1; }
   if cmp -s "$work/$2/start.png" "$work/$2/rectangle.png"; then echo "the $1 run: the drag made nothing"; exit 1; fi
   if [ -n "${QZ_KEEP_SNAPSHOTS:-}" ]; then mkdir -p "$QZ_KEEP_SNAPSHOTS/$2"; cp "$work/$2"/*.png "$QZ_KEEP_SNAPSHOTS/$2/"; fi
