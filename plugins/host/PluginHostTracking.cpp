@@ -198,6 +198,15 @@ void TrackPass(QzHostCallBlock& b) {
   }
 }
 
+// The window server knows no size limits: a window made smaller than the area's chrome needs
+// grows back, from its top-left corner, as soon as the session sees it.
+void KeepMinimumSize(VWindow& window, sLONG minWidth, sLONG minHeight) {
+  const VRect bounds = window.GetBounds();
+  if (bounds.GetWidth() >= minWidth && bounds.GetHeight() >= minHeight) return;
+  window.SetBounds(VRect(bounds.GetX(), bounds.GetY(), std::max<GReal>(bounds.GetWidth(), minWidth),
+                         std::max<GReal>(bounds.GetHeight(), minHeight)));
+}
+
 // A window of its own for the plug-in's area, run until the user closes it. The loop waits for
 // the window server between events: an idle session costs nothing.
 void AreaSession(QzHostCallBlock& b) {
@@ -214,8 +223,13 @@ void AreaSession(QzHostCallBlock& b) {
     return;
   }
   IWindowServer* server = GetWindowServer();
+  const sLONG minWidth = std::max<sLONG>(b.param1, 1), minHeight = std::max<sLONG>(b.param2, 1);
   VApplication::RunModalLoop([&] {
-    return GetWindowServer() != server || VWindow::FindByNativeWindow(WindowID(reference)).IsNull();
+    if (GetWindowServer() != server) return true;
+    VWindow window = VWindow::FindByNativeWindow(WindowID(reference));
+    if (window.IsNull()) return true;
+    KeepMinimumSize(window, minWidth, minHeight);
+    return false;
   });
 }
 

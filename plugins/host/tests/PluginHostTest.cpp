@@ -445,6 +445,49 @@ TEST_F(PluginHost, APluginFollowsAPressThroughTrackingPasses) {
   nexa::SetWindowServer(nullptr);
 }
 
+// The chart's window of its own, resized by the person below the size its chrome needs, grows
+// back at once; its close box ends the session.
+TEST_F(PluginHost, AnAreaSessionWindowKeepsItsMinimumSize) {
+  ASSERT_NE(LoadChartPlugin(), nullptr);
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  QzHostCallBlock block{};
+  const std::array<uint8_t, 256> name = PascalString("QzChart"), title = PascalString("Sketch");
+  std::memcpy(block.name, name.data(), name[0] + 1);
+  std::memcpy(block.variableArea, title.data(), title[0] + 1);
+  block.long1 = 60, block.long2 = 40, block.long3 = 700, block.long4 = 520;
+  block.param1 = 300, block.param2 = 150;
+  struct Case {
+    nexa::VRect resized, kept;
+  } cases[] = {
+      {nexa::VRect(60, 40, 120, 80), nexa::VRect(60, 40, 300, 150)},    // both too small
+      {nexa::VRect(80, 50, 500, 100), nexa::VRect(80, 50, 500, 150)},   // only too low
+      {nexa::VRect(60, 40, 320, 160), nexa::VRect(60, 40, 320, 160)},   // large enough
+  };
+  std::vector<nexa::VRect> seen;
+  size_t step = 0;
+  struct IdleHookRemoved {
+    ~IdleHookRemoved() { nexa::VApplication::SetIdleHook(nullptr); }
+  } removed;
+  // Played between the session's turns, as a person would.
+  nexa::VApplication::SetIdleHook([&]() -> nexa::sLONG {
+    const nexa::VWindow front = nexa::VWindowMgr::Get()->GetFrontWindow();
+    if (front.IsNull() || step > std::size(cases)) return 0;
+    if (step > 0) seen.push_back(front.GetBounds());
+    if (step < std::size(cases)) server.SetWindowBounds(front.GetNativeWindow(), cases[step].resized);
+    else server.InjectCloseRequest(front.GetNativeWindow());
+    ++step;
+    return 0;
+  });
+  EXPECT_TRUE(DispatchTrackingSelector(QZ_HOST_AREA_SESSION, &block));
+  EXPECT_EQ(block.error, 0);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].kept) << i;
+  EXPECT_TRUE(nexa::VWindowMgr::Get()->GetFrontWindow().IsNull());  // closed with the session
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
+}
+
 namespace {
 
 QzHostCallBlock WindowBlock(nexa::WindowID window, const char* title = "") {
