@@ -22,6 +22,8 @@ ScrapKind ClipboardKindOf(int32_t kind) {
   switch (uint32_t(kind)) {
     case uint32_t(QZ_CLIPBOARD_KIND('T', 'E', 'X', 'T')): return kScrapCodeText;
     case uint32_t(QZ_CLIPBOARD_KIND('P', 'N', 'G', 'f')): return PngKind();
+    // RTF under the name other programs offer and ask for it by.
+    case uint32_t(QZ_CLIPBOARD_KIND('R', 'T', 'F', ' ')): return VScrapKindManager::Get()->GetCode(VString("text/rtf"));
     case uint32_t(QZ_CLIPBOARD_KIND('P', 'I', 'C', 'T')):
       return VScrapKindManager::Get()->GetCode(VString("com.qz.plugin.picture"));
     case uint32_t(QZ_CLIPBOARD_KIND('s', 't', 'y', 'l')):

@@ -246,7 +246,11 @@ int32_t PluginKeyCharacter(uint32_t keyCode, uint32_t firstCharacter) {
     case kKeyRight: return 29;
     case kKeyUp: return 30;
     case kKeyDown: return 31;
-    default: return int32_t(firstCharacter);
+    default:
+      // With Ctrl a letter key types nothing (or its control code); the area gets the letter
+      // and the modifiers say Ctrl, so its shortcuts and Ctrl+letter commands see which key it was.
+      if (keyCode >= kKeyA && keyCode < kKeyA + 26 && firstCharacter < 0x20) return int32_t('a' + (keyCode - kKeyA));
+      return int32_t(firstCharacter);
   }
 }
 

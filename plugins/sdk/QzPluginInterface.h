@@ -253,7 +253,8 @@ typedef struct QzAreaTextBlock {
 /* --- the system clipboard --------------------------------------------------------------------
  * Host selector QZ_HOST_CLIPBOARD reaches the program's clipboard, the one other programs share.
  * param1 the operation; long1 the kind as four characters ('TEXT' UTF-8 text, 'styl' style
- * runs, 'PICT' a picture in its stored form, 'PNGf' a PNG image); the handle a QzBlock*:
+ * runs, 'PICT' a picture in its stored form, 'PNGf' a PNG image, 'RTF ' RTF text, the
+ * clipboard's text/rtf); the handle a QzBlock*:
  *   QZ_CLIPBOARD_CLEAR  empties it; the plug-in's data goes in by the PUTs that follow.
  *   QZ_CLIPBOARD_PUT    adds the bytes of the block (the host only reads them). A 'PICT' whose
  *                       bytes start with a PNG image also offers that image to other programs.

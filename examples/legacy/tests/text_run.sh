@@ -2,7 +2,7 @@
 # Builds the legacy sample and plays its "text" page as a user would, headless and under X11
 # when a display is there: the legacy sampler plug-in's area is a legacy window with a styled
 # text frame of several lines and a single-line frame. The script types a text with accents and
-# the euro sign, double-clicks its first word, bolds it with the page's Bold button, copies it with
+# the euro sign, double-clicks its first word, bolds it with Ctrl+B, copies it with
 # its Copy button and pastes it into the single-line frame, then drags a word in italics onto the
 # start of the big frame; the alert tells what the frames hold, and
 # the snapshots are the same on both displays. Under X11 the copied word is read by xclip, and a

@@ -21,6 +21,7 @@
 #include "legacy/toolbox/text/VTSMTEDoc.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
+#include "legacy/toolbox/views/VMouseTracker.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -727,6 +728,24 @@ TEST_F(TextEngineTest, FramePropertiesFontsAndTheModifiedFlag) {
   sWORD isBold = 0;
   EXPECT_EQ(frame.GetBold(isBold, 1), 0);
   EXPECT_EQ(isBold, 1);
+  // A plug-in area's key brings Ctrl in the modifiers of its event's tracker alone: the same.
+  {
+    struct CtrlHeld final : VMouseTracker {
+      bool IsButtonDown() override { return false; }
+      void GetMouse(sLONG& x, sLONG& y) override { x = y = 0; }
+      bool IsControlDown() override { return true; }
+      uLONG GetTicks() override { return 0; }
+      void Pass() override {}
+    } held;
+    VMouseTracker::Install(&held);
+    VKeySwitch areaKey('b', 0, false, false, false);
+    frame.KeyDown(areaKey);
+    VMouseTracker::Install(nullptr);
+  }
+  EXPECT_EQ(frame.GetBold(isBold, 1), 0);
+  EXPECT_EQ(isBold, 0);
+  frame.GetText(text);
+  EXPECT_EQ(text.size(), 6u);
   frame.SetSelection(0, 0);
 
   // Justification for the whole text runs once for the same kind.

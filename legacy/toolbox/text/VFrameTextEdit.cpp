@@ -19,6 +19,7 @@
 #include "legacy/toolbox/text/VSpellChecking.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VKeySwitch.h"
+#include "legacy/toolbox/views/VMouseTracker.h"
 #include "legacy/toolbox/views/VView.h"
 #include "platform/tagwork/VRTFText.h"
 
@@ -68,7 +69,10 @@ uBYTE ToolboxCode(const VKeySwitch& key, UniChar& unicode) {
     default: break;
   }
   const UniChar c = key.GetCharacter();
-  if (key.IsCommand() && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return uBYTE(c & 0x1F);
+  // A plug-in area's key carries Ctrl in modifiers the toolbox's key drops; the tracker of the
+  // event holds them.
+  const bool control = key.IsCommand() || VMouseTracker::Get().IsControlDown();
+  if (control && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return uBYTE(c & 0x1F);
   if (c == 8 || c == 13 || c == 9 || c == 127) return uBYTE(c);
   unicode = c;
   if (c < 0x80) return uBYTE(c);

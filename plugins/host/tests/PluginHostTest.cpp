@@ -15,6 +15,7 @@
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostTips.h"
 #include "plugins/host/PluginHostTracking.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
 #include "plugins/host/VQzPluginHost.h"
@@ -591,4 +592,19 @@ TEST_F(PluginHost, AnAreaWindowAnswersItsAreaReference) {
   nexa::VWindowMgr::Get()->CloseAll();
   EXPECT_EQ(VQzPluginArea::Find(reference), nullptr);
   nexa::SetWindowServer(nullptr);
+}
+
+// Keys as an area reads them: control codes for the keys that have them, the typed character,
+// and with Ctrl a letter key's letter (its modifiers say Ctrl), never 0.
+TEST(PluginKeys, LetterKeysKeepTheirLetterWithCtrl) {
+  struct Case {
+    uint32_t keyCode, typed;
+    int32_t expected;
+  } cases[] = {
+      {nexa::kKeyReturn, 13, 13},      {nexa::kKeyLeft, 0, 28},      {nexa::kKeyA + 1, 'b', 'b'},
+      {nexa::kKeyA + 1, 'B', 'B'},     {nexa::kKeyA + 1, 0, 'b'},    {nexa::kKeyA + 2, 3, 'c'},
+      {nexa::kKeyA + 25, 0, 'z'},      {nexa::kKeyA, 0x00E5, 0x00E5}, {nexa::kKey0 + 2, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PluginKeyCharacter(c.keyCode, c.typed), c.expected) << "key " << c.keyCode << " typed " << c.typed;
 }
