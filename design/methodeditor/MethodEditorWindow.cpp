@@ -19,6 +19,7 @@
 #include "design/methodeditor/MethodBreakList.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
+#include "design/methodeditor/MethodEditorDefinition.h"
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorMacroProcess.h"
 #include "design/methodeditor/MethodEditorMacros.h"
@@ -55,6 +56,7 @@ constexpr GReal kTextInset = 4;
 constexpr sLONG kTabColumns = 2;
 const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
 constexpr sLONG kDefaultWidth = 640, kDefaultHeight = 420;
+constexpr uLONG kKeyGoToDefinition = kKeyF1 + 11;  // F12
 
 class CodeEditorView;
 class StatusFrame;
@@ -111,6 +113,8 @@ struct MethodEditorWindow::Impl {
   void ToggleBreakPoint(sLONG line);
   // The text on paper, after the print dialog.
   bool Print();
+  // The caret to the line that declares the variable at it, shown when it lies in a fold.
+  bool GoToDefinition();
   // The macro's text, its tags expanded, in place of the selection; the caret where its caret
   // tag was.
   void InsertMacro(const ME_Macro& macro);
@@ -384,6 +388,12 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
     } else {
       return false;
     }
+    fOwner.Invalidate();
+    return true;
+  }
+  if (key == kKeyGoToDefinition) {
+    fOwner.tips.clear();
+    fOwner.GoToDefinition();
     fOwner.Invalidate();
     return true;
   }
@@ -752,6 +762,22 @@ void MethodEditorWindow::Impl::ToggleBreakPoint(sLONG line) {
   shownBreaks = document->GetBreakMarks();
 }
 
+bool MethodEditorWindow::Impl::GoToDefinition() {
+  sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+  document->GetSelection(startPosition, endPosition, startLine, endLine);
+  const MethodDeclaration declaration = FindLocalDeclaration(*document, startLine, startPosition);
+  if (declaration.line < 0) {
+    notice = VString("No declaration found");
+    return false;
+  }
+  // Every fold that hides the line opens.
+  for (sLONG line = 0; line < declaration.line; ++line)
+    if (document->IsLineFolded(line) && line + document->GetLine(line).foldRange >= declaration.line)
+      document->SetLineFolded(line, false);
+  MoveCaret(declaration.line, 0);
+  return true;
+}
+
 bool MethodEditorWindow::Impl::Print() {
   if (!printSession) printSession = std::make_unique<oldbox::VPrintSession>();
   const MethodEditorPreferences& settings = syntax->GetSettings();
@@ -839,6 +865,11 @@ bool MethodEditorWindow::Revert() {
 
 bool MethodEditorWindow::Save() { return fImpl->Save(); }
 bool MethodEditorWindow::Print() { return fImpl->Print(); }
+bool MethodEditorWindow::GoToDefinition() {
+  const bool found = fImpl->GoToDefinition();
+  fImpl->Invalidate();
+  return found;
+}
 
 std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder, const VString& methodName,
                                              const VString& text) {

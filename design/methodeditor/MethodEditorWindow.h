@@ -55,6 +55,9 @@ class MethodEditorWindow {
   bool Save();
   // The text printed in its styles after the print dialog (Ctrl+P); false when nothing was.
   bool Print();
+  // The caret to the line that declares the variable or parameter at it (F12); false, and the
+  // status line says so, when no line does.
+  bool GoToDefinition();
   CodeEditorDocument& GetDocument();
   nexa::VWindow GetWindow() const;
   bool IsModified() const;

@@ -6,6 +6,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "design/MethodEditorPreferences.h"
 #include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodEditorDefinition.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/VSQLSyntaxServices.h"
@@ -502,6 +503,43 @@ TEST_F(MethodEditorSyntax, TheBreakPointBridgeWorksUnderTheBusyFlag) {
   EXPECT_FALSE(state);
   EXPECT_TRUE(breaks.lines.empty());
   fSyntax.SetBreakpoints(nullptr);
+}
+
+// Following a variable at the caret to the line that declares it.
+TEST_F(MethodEditorSyntax, AVariableLeadsToTheLineThatDeclaresIt) {
+  auto document = Open(
+      "// The guest's name,\r// as typed.\rDeclare text($name)\rDeclare real($total;$n)  // a sum\r"
+      "$name:=\"Ada\"\r$total:=$N+1\r$other:=2\rAlert($name)");
+  // (line, position in it) -> declaring line and text.
+  const struct {
+    sLONG line, position;
+    sLONG declared;
+    const char* text;
+  } cases[] = {
+      {4, 2, 2, "Declare text : $name\r// The guest's name,\r// as typed."},
+      {7, 8, 2, "Declare text : $name\r// The guest's name,\r// as typed."},
+      {5, 9, 3, "Declare real : $n\r// a sum"},  // the name in another case
+      {5, 1, 3, "Declare real : $total\r// a sum"},
+      {6, 2, -1, ""},   // never declared
+      {7, 1, -1, ""},   // a command, not a variable
+      {0, 3, -1, ""},   // a comment
+      {99, 0, -1, ""},  // past the last line
+  };
+  for (const auto& c : cases) {
+    const MethodDeclaration found = FindLocalDeclaration(*document, c.line, c.position);
+    EXPECT_EQ(found.line, c.declared) << c.line << ":" << c.position;
+    EXPECT_EQ(found.text.ToUTF8(), c.text) << c.line << ":" << c.position;
+  }
+}
+
+TEST_F(MethodEditorSyntax, OnlyTheDeclarationCommandsDeclare) {
+  for (const sLONG command : {218, 224, 261, 282, 287, 293, 352, 646, 647, 718, 1216, 1221, 1223})
+    EXPECT_TRUE(IsDeclarationCommand(command)) << command;
+  for (const sLONG command : {217, 225, 262, 281, 288, 308, 1217, 1220, 1224, 0})
+    EXPECT_FALSE(IsDeclarationCommand(command)) << command;
+  // An assignment does not declare: the caret's variable stays undeclared.
+  auto document = Open("$a:=1\rAlert(String($a))");
+  EXPECT_EQ(FindLocalDeclaration(*document, 1, 14).line, -1);
 }
 
 }  // namespace

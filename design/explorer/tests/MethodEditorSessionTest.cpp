@@ -26,7 +26,8 @@ class MethodEditorSession : public FormSessionTest {
   void SetUp() override {
     OpenSession(R"(<base name="Locks" uuid="5A1E0C0DE0000000000000000000D1AB">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table></base>)",
-                {{"methods/Greet.txt", "$a:=1"}});
+                {{"methods/Greet.txt", "$a:=1"},
+                 {"methods/Named.txt", "If (True)\rDeclare text($name)\rEnd if\r$name:=\"Ada\"\r$other:=1"}});
   }
   void TearDown() override { CloseSession(); }
   VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(db->Database()); }
@@ -137,6 +138,30 @@ TEST_F(MethodEditorSession, EventMacrosRunWhenTheMethodLoadsIsSavedAndCloses) {
   EXPECT_FALSE(editor->IsModified());
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
   held->Release();
+}
+
+// F12 on a variable takes the caret to its declaration, opening the fold that hides it.
+TEST_F(MethodEditorSession, F12GoesToTheDeclarationOfTheVariableAtTheCaret) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Named"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  CodeEditorDocument& document = editor->GetDocument();
+  document.SetLineFolded(0, true);
+  document.SelectRange(2, 2, 3, 3, true);
+  server.InjectKey(kKeyF1 + 11, 0);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  sLONG start = 0, end = 0, startLine = 0, endLine = 0;
+  document.GetSelection(start, end, startLine, endLine);
+  EXPECT_EQ(startLine, 1);
+  EXPECT_FALSE(document.IsLineFolded(0));
+  // Undeclared: the caret stays.
+  document.SelectRange(2, 2, 4, 4, true);
+  EXPECT_FALSE(editor->GoToDefinition());
+  document.GetSelection(start, end, startLine, endLine);
+  EXPECT_EQ(startLine, 4);
+  EXPECT_FALSE(editor->IsModified());
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
 }
 
 }  // namespace
