@@ -16,6 +16,7 @@
 #include "design/MethodText.h"
 #include "design/VCodeDescriptor.h"
 #include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/ME_MethodPrefsDelegate.h"
 #include "design/methodeditor/MethodBreakList.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
@@ -115,6 +116,9 @@ struct MethodEditorWindow::Impl {
   bool Print();
   // The caret to the line that declares the variable at it, shown when it lies in a fold.
   bool GoToDefinition();
+  // The method's properties dialog, while the method may be edited; a new name titles the
+  // window.
+  bool EditProperties();
   // The macro's text, its tags expanded, in place of the selection; the caret where its caret
   // tag was.
   void InsertMacro(const ME_Macro& macro);
@@ -378,6 +382,8 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
       fOwner.status->Invalidate();
     } else if (c == u'p' || key == 'P') {
       fOwner.Print();
+    } else if (c == u'i' || key == 'I') {
+      fOwner.EditProperties();
     } else if (c == u'c' || key == 'C') {
       VString selected;
       document.GetSelectedText(selected, true);
@@ -760,6 +766,16 @@ void MethodEditorWindow::Impl::ToggleBreakPoint(sLONG line) {
     document->SetBreakMark(line, identifier != 0 ? identifier : -1);
   }
   shownBreaks = document->GetBreakMarks();
+}
+
+bool MethodEditorWindow::Impl::EditProperties() {
+  VString renamed;
+  if (!lock || !OpenMethodPrefsDialog(database, methodID, &renamed)) return false;
+  name = renamed;
+  VString title(name);
+  title.AppendCString(" - Method");
+  if (!window.IsNull()) window.SetTitle(title);
+  return true;
 }
 
 bool MethodEditorWindow::Impl::GoToDefinition() {
