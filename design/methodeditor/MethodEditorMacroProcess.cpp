@@ -103,44 +103,61 @@ VString ReadBlobText(VDBLanguageContext* context, const char* name) {
 
 // The database as the language sees it, with the block's code as its method 0: the run takes
 // the code of its outermost method from its database, and no method the project stores is it.
+// One for the program (one macro method runs at a time), so that a descriptor kept after the
+// run (an error's, the debugger's) never names a database that is gone.
 class MacroCodeDatabase final : public IQzLanguageDatabase {
  public:
-  MacroCodeDatabase(IQzLanguageDatabase& host, VQzTokens* code) : fHost(host), fCode(code) {}
+  static MacroCodeDatabase& ForRun(IQzLanguageDatabase& host, VQzTokens* code) {
+    static MacroCodeDatabase database;
+    database.fHostDatabase = &host;
+    database.fCode.Set(code);
+    return database;
+  }
   ~MacroCodeDatabase() override = default;
+  // The run's code is let go: a descriptor kept after it finds no code.
+  void EndRun() { fCode.Set(nullptr); }
 
-  VMethodInfo* FindMethodInfo(const VString& name) override { return fHost.FindMethodInfo(name); }
+  VMethodInfo* FindMethodInfo(const VString& name) override { return Host().FindMethodInfo(name); }
   VMethodInfo* RetainMethodInfo(sLONG identifier) override {
-    return identifier == 0 ? nullptr : fHost.RetainMethodInfo(identifier);
+    return identifier == 0 ? nullptr : Host().RetainMethodInfo(identifier);
   }
   bool GetMethodName(sLONG identifier, VString& out) override {
-    if (identifier != 0) return fHost.GetMethodName(identifier, out);
+    if (identifier != 0) return Host().GetMethodName(identifier, out);
     out = VString("Macro_Call");
     return true;
   }
-  bool HasCodeResource(sLONG identifier) override { return identifier == 0 || fHost.HasCodeResource(identifier); }
+  bool HasCodeResource(sLONG identifier) override { return identifier == 0 || Host().HasCodeResource(identifier); }
   VQzTokens* LoadCodeTokens(sLONG identifier, sWORD* outError) override {
-    if (identifier != 0) return fHost.LoadCodeTokens(identifier, outError);
+    if (identifier != 0) return Host().LoadCodeTokens(identifier, outError);
+    if (!fCode) {
+      if (outError) *outError = -5;
+      return nullptr;
+    }
     fCode->Retain();
-    return fCode;
+    return fCode.Get();
   }
-  void CheckForCodeChanges() override { fHost.CheckForCodeChanges(); }
-  bool IsMethodTraceable(sLONG identifier) override { return identifier != 0 && fHost.IsMethodTraceable(identifier); }
-  bool IsUnicodeMode() override { return fHost.IsUnicodeMode(); }
-  bool IsRemoteDatabase() const override { return fHost.IsRemoteDatabase(); }
-  sLONG CountSubDatabases() override { return fHost.CountSubDatabases(); }
-  IQzLanguageDatabase* GetSubDatabase(sLONG n) override { return fHost.GetSubDatabase(n); }
-  nexa::VIntlMgr* GetIntlMgr() override { return fHost.GetIntlMgr(); }
-  VDBLanguageContext* GetCurrentLanguageContext() override { return fHost.GetCurrentLanguageContext(); }
+  void CheckForCodeChanges() override { Host().CheckForCodeChanges(); }
+  bool IsMethodTraceable(sLONG identifier) override { return identifier != 0 && Host().IsMethodTraceable(identifier); }
+  bool IsUnicodeMode() override { return Host().IsUnicodeMode(); }
+  bool IsRemoteDatabase() const override { return Host().IsRemoteDatabase(); }
+  sLONG CountSubDatabases() override { return Host().CountSubDatabases(); }
+  IQzLanguageDatabase* GetSubDatabase(sLONG n) override { return Host().GetSubDatabase(n); }
+  nexa::VIntlMgr* GetIntlMgr() override { return Host().GetIntlMgr(); }
+  VDBLanguageContext* GetCurrentLanguageContext() override { return Host().GetCurrentLanguageContext(); }
   VDBLanguageContext* NewProcessContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) override {
-    return fHost.NewProcessContext(baseContext, parentContext);
+    return Host().NewProcessContext(baseContext, parentContext);
   }
   sWORD CallErrorHandler(VDBLanguageContext* context, sWORD code) override {
-    return fHost.CallErrorHandler(context, code);
+    return Host().CallErrorHandler(context, code);
   }
 
  private:
-  IQzLanguageDatabase& fHost;
-  VQzTokens* fCode;  // held by the run
+  MacroCodeDatabase() = default;
+  // The current run's.
+  IQzLanguageDatabase* fHostDatabase = nullptr;
+  nexa::VRefPtr<VQzTokens> fCode;
+  // Every answer but the block's code is the host's.
+  IQzLanguageDatabase& Host() const { return *fHostDatabase; }
 };
 
 void RunMacroCall(MacroCall& call, taskuser* record) {
@@ -163,9 +180,10 @@ void RunMacroCall(MacroCall& call, taskuser* record) {
     StoreBlob(context, "_blobSel", call.selection);
     StoreLong(context, "_selLen", call.selection.GetLength());
   }
-  MacroCodeDatabase database(*call.database, tokens.Get());
+  MacroCodeDatabase& database = MacroCodeDatabase::ForRun(*call.database, tokens.Get());
   auto code = nexa::VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, 0, &database));
   RunMethod(context, nullptr, nullptr, 0, 0, 0, nullptr, code.Get(), tokens.Get());
+  database.EndRun();
   if (withVariables) {
     ValueCell action;
     sLONG value = 0;
