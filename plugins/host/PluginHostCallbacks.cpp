@@ -26,6 +26,7 @@
 #include "plugins/host/PluginHostDesignResources.h"
 #include "plugins/host/PluginHostDialogs.h"
 #include "plugins/host/PluginHostWindows.h"
+#include "plugins/host/PluginHostCurrentForm.h"
 #include "plugins/host/PluginHostFolderFiles.h"
 #include "plugins/host/PluginHostPopupMenus.h"
 #include "plugins/host/PluginHostTracking.h"
@@ -399,6 +400,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchPrintSelector(s, b, u)) return;
       if (DispatchDialogSelector(s, b)) return;
       if (DispatchWindowSelector(s, b)) return;
+      if (DispatchCurrentFormSelector(s, b, u, legacy.calc)) return;
       if (DispatchFolderFileSelector(s, b)) return;
       if (DispatchPopupSelector(s, b)) return;
       if (DispatchTrackingSelector(s, b)) return;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,14 +16,18 @@
 #include "forms/input/VQzEventDispatcher.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
+#include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
+#include "legacy/compat/LegacyRect.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "language/interpreter/calcblock.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 
@@ -45,6 +50,10 @@ const std::map<std::string, std::string> kFiles = {
         {"class": "pluginArea", "name": "area", "rect": [10, 10, 110, 230], "variable": "vArea",
          "format": "QzArea Square", "droppable": true, "events": ["dragOver", "drop"]}]}]})j"},
     {"forms/Board.area.txt", "vLog:=vLog+String(Form event code)+\" \"\r"},
+    {"forms/Entry.json", R"j({"name": "Entry", "width": 240, "height": 170, "pages": [{"objects": [
+        {"class": "variable", "name": "first", "rect": [10, 10, 30, 200], "variable": "vFirst", "type": "text"},
+        {"class": "variable", "name": "second", "rect": [40, 10, 60, 200], "variable": "vSecond", "type": "text"},
+        {"class": "field", "name": "count", "rect": [70, 10, 90, 200], "field": "[Mark]count"}]}]})j"},
     {"forms/Canvas.area.txt", "vLog:=vLog+String(Form event code)+\":\"+String(vArea)+\" \"\r"},
 };
 
@@ -230,6 +239,56 @@ TEST_F(PluginAreas, EditCommandsDragsAndPrintingGoToThePlugIn) {
   // The picture printed is 40 high (the plug-in's answer), not the area's 100.
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_NE(printed[0].find(" 220 40 "), std::string::npos) << printed[0];
+}
+
+// A selector of a plug-in running in the form: the form is the call's.
+int16_t FormCall(VFormContext* form, int16_t selector, const char* name, int16_t table = 0, int16_t field = 0) {
+  QzHostCallBlock b{};
+  b.name[0] = uint8_t(std::strlen(name));
+  std::memcpy(b.name + 1, name, b.name[0]);
+  b.param1 = table;
+  b.param2 = field;
+  calcblock call(nullptr, nullptr, form);
+  HostCallFrame frame;
+  frame.block = &b;
+  frame.selector = selector;
+  frame.calc = &call;
+  DispatchEngineSelectorExtended(&frame, nullptr);
+  return b.error;
+}
+
+// A plug-in in the form moves the focus to a variable's object and has objects drawn again by
+// their variable's name (alike) or by their field; what matches nothing changes nothing.
+TEST_F(PluginAreas, APlugInRedrawsAndFocusesObjectsOfItsForm) {
+  std::string focused, drawn;
+  actions.push_back([&] {
+    saisierec* controller = GetWindowFormController(Front());
+    ASSERT_NE(controller, nullptr);
+    VFormContext* form = controller->GetFormContext();
+    const auto rectOf = [&](const char* name) {
+      const LegacyRect& r = form->FindObjectRecordByName(VString(name))->bounds;
+      return VRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    };
+    EXPECT_EQ(FormCall(form, 306, "vSecond"), 0);
+    focused = controller->GetCurrentObject() ? controller->GetCurrentObject()->name.ToUTF8() : "none";
+    EXPECT_EQ(FormCall(form, 306, "vNoSuch"), 0);
+    EXPECT_EQ(controller->GetCurrentObject(), form->FindObjectRecordByName(VString("second")));
+    const auto redrawn = [&](int16_t selector, const char* name, int16_t table, int16_t field) {
+      form->TakeInvalidRect();
+      EXPECT_EQ(FormCall(form, selector, name, table, field), 0);
+      const VRect rect = form->TakeInvalidRect();
+      std::string out;
+      for (const char* object : {"first", "second", "count"})
+        if (!rect.IsEmpty() && rect.Contains(rectOf(object))) out += object + std::string(" ");
+      return out + "| ";
+    };
+    drawn = redrawn(511, "vSec@", 0, 0) + redrawn(511, "vNone@", 0, 0) + redrawn(512, "", 1, 1) +
+            redrawn(512, "", 1, 2) + redrawn(511, "v@", 0, 0);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vFirst:=\"a\"\rvSecond:=\"b\"\rForm dialog(\"Entry\")"), 0);
+  EXPECT_EQ(focused, "second");
+  EXPECT_EQ(drawn, "second | | count | | first second | ");
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include "database/VDBQzTableProxy.h"
 #include "forms/FormEvents.h"
 #include "forms/VFormContext.h"
+#include "forms/objects/VFormObjectRef.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
+#include "language/values/VariableReference.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
@@ -19,6 +21,7 @@
 #include "platform/pictor/VPictureData.h"
 #include "plugins/host/IPluginCommandTable.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostCurrentForm.h"
 #include "plugins/host/PluginHostTracking.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
 #include "plugins/host/VQzPluginArea.h"
@@ -52,6 +55,42 @@ uint16_t ModifiersOf(const VFormMouseEvent& event) {
 // Selection events, the same in both kinds of area, and the answer that keeps the focus.
 constexpr uint16_t kAreaSelected = 21, kAreaDeselected = 22;
 constexpr int64_t kAreaKeepsFocus = 103;
+
+// What plug-ins ask of the form they run in: the shown objects (of every page) that match are
+// drawn again at the next update; the focus goes at once to the object of a variable.
+template <class Match>
+void InvalidateMatching(VFormContext& form, Match&& match) {
+  for (VFormObjectIterator i(&form); i.GetCurrent(); i.Next()) {
+    const auto* active = dynamic_cast<const VActiveObjectRecord*>(i.GetCurrent());
+    VFormObject* object = active && match(*active) ? GetRecordFormObject(active) : nullptr;
+    if (object && !object->IsHidden()) object->Invalidate(true, false);
+  }
+}
+
+const bool kPluginFormActionsInstalled = [] {
+  PluginFormActions actions;
+  actions.redrawVariables = [](void* form, const VString& pattern) {
+    InvalidateMatching(*static_cast<VFormContext*>(form), [&](const VActiveObjectRecord& r) {
+      return !r.IsField() && !r.variableName.IsEmpty() && r.variableName.EqualToString_Like(pattern);
+    });
+  };
+  actions.redrawField = [](void* form, int16_t table, int16_t field) {
+    auto& context = *static_cast<VFormContext*>(form);
+    const sWORD own = context.GetTable() ? context.GetTable()->GetTableNumber() : 0;
+    InvalidateMatching(context, [&](const VActiveObjectRecord& r) {
+      return r.IsField() && r.fieldNumber == field && (r.tableNumber ? r.tableNumber : own) == table;
+    });
+  };
+  actions.focusVariable = [](void* form, const VariableReference& variable) {
+    saisierec* controller = static_cast<VFormContext*>(form)->GetInputController();
+    if (!controller) return;
+    auto reference = VRefPtr<VFormObjectRef>::Adopt(new VFormObjectRef(variable));
+    controller->RequestFocus(reference.Get(), 0);
+    controller->ApplyPendingFocus();
+  };
+  SetPluginFormActions(actions);
+  return true;
+}();
 
 }  // namespace
 
