@@ -361,6 +361,9 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       CreatePluginTable(VQzDatabase::GetCurrentDatabase(), b,
                         unicode ? static_cast<const QzHostCallBlockUni*>(unicode->block) : nullptr);
       return;
+    case 351:
+      CreatePluginRelation(VQzDatabase::GetCurrentDatabase(), b);
+      return;
     case QZ_HOST_CLIPBOARD:
       AnswerPluginClipboard(*b);
       return;

@@ -7,8 +7,11 @@
 #include "legacy/compat/MacCharset.h"
 #include "maintenance/conversion/LegacyConversionUtilities.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzTable.h"
 #include "platform/storex/DBQzBag.h"
 #include "platform/storex/DBQzDefinition.h"
+#include "platform/storex/DBQzUUID.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -89,6 +92,53 @@ void CreatePluginTable(VQzDatabase* database, QzHostCallBlock* b, const QzHostCa
   }
   b->param1 = int16_t(engine->FindTable(name));
   // The database gives the new table its proxy and form list before the plug-in hears of it.
+  if (VQzDatabase_application_impl* application = database->GetApplicationDatabase())
+    application->SyncStructureChanges(false, nullptr);
+  database->IncrementSourceCodeStamp();
+  b->error = 0;
+}
+
+namespace {
+
+// The field as the structure loader names it: its UUID and name, and its table's.
+nexa::VRefPtr<nexa::CDBQzField> RelatedField(const nexa::CDBQzBase& engine, int16_t table, int16_t field) {
+  nexa::VRefPtr<nexa::CDBQzTable> t = table > 0 && table <= engine.CountTables() ? engine.RetainTable(table) : nullptr;
+  return t && field > 0 && field <= t->CountFields() ? t->RetainField(field) : nullptr;
+}
+
+void PutFieldRef(nexa::DBQzBag& end, const char* kind, const nexa::CDBQzField& field) {
+  end.SetString("kind", VString(kind));
+  nexa::DBQzBag* ref = end.AddElement("field_ref");
+  ref->SetString("uuid", VString(field.GetUUID().ToText().c_str()));
+  ref->SetString("name", field.GetName());
+  nexa::DBQzBag* tableRef = ref->AddElement("table_ref");
+  tableRef->SetString("uuid", VString(field.GetTable()->GetUUID().ToText().c_str()));
+  tableRef->SetString("name", field.GetTable()->GetName());
+}
+
+}  // namespace
+
+void CreatePluginRelation(VQzDatabase* database, QzHostCallBlock* b) {
+  nexa::CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  const auto source = engine ? RelatedField(*engine, int16_t(b->long1), int16_t(b->long2)) : nullptr;
+  const auto destination = engine ? RelatedField(*engine, int16_t(b->long3), int16_t(b->long4)) : nullptr;
+  if (!source || !destination) {
+    b->error = -50;
+    return;
+  }
+  nexa::VRefPtr<nexa::DBQzBag> definition = nexa::DBQzBag::New();
+  nexa::DBQzBag* relation = definition->AddElement("relation");
+  relation->SetString("name_Nto1", VString("Link"));
+  relation->SetString("name_1toN", VString("Link_return"));
+  relation->SetLong("state", 1);
+  relation->SetString("uuid", VString(nexa::DBQzUUID::Generate().ToText().c_str()));
+  PutFieldRef(*relation->AddElement("related_field"), "source", *source);
+  PutFieldRef(*relation->AddElement("related_field"), "destination", *destination);
+  nexa::DBQzImportOptions options;
+  if (nexa::DBQzImportDefinition(*engine, *definition, options, nullptr) != nexa::VE_OK) {
+    b->error = kStructureRefused;
+    return;
+  }
   if (VQzDatabase_application_impl* application = database->GetApplicationDatabase())
     application->SyncStructureChanges(false, nullptr);
   database->IncrementSourceCodeStamp();

@@ -12,3 +12,8 @@ constexpr size_t kPluginFieldDescriptionSize = 66;
 // description that does not hold what its count says, -9980 when the engine refused the table
 // or a field (nothing is created then). The database follows the new table before the answer.
 void CreatePluginTable(VQzDatabase* database, QzHostCallBlock* block, const QzHostCallBlockUni* unicode);
+
+// A relation from the field long2 of table long1 to the field long4 of table long3 (as 16-bit
+// numbers), named "Link" and "Link_return". The error is 0, -50 for a table or field that does
+// not exist (nothing is created), -9980 when the engine refused it.
+void CreatePluginRelation(VQzDatabase* database, QzHostCallBlock* block);

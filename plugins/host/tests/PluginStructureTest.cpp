@@ -9,6 +9,7 @@
 #include "database/tests/OpenTestSupport.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/storex/CDBQzField.h"
+#include "platform/storex/CDBQzRelation.h"
 #include "platform/storex/CDBQzTable.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostStructure.h"
@@ -160,6 +161,36 @@ TEST_F(PluginStructure, RefusedTablesLeaveTheStructureAsItWas) {
   VStringToMacString(VString("Nothing"), legacy.name, QZ_HOST_NAME_SIZE);
   EXPECT_EQ(EngineCallbackEntry(167, &legacy), -108);
   EXPECT_EQ(Engine()->FindTable(VString("Nothing")), 0);
+}
+
+// A relation between fields of two tables, as the plug-in names them; a missing field, or one
+// the engine cannot relate, creates nothing.
+TEST_F(PluginStructure, ARelationBetweenTwoFields) {
+  std::vector<uint8_t> fields = PluginFieldList({{"Label", 0, 10, 0}, {"Owner", 9, 0, 0}});  // alpha, longint
+  int16_t table = 0;
+  ASSERT_EQ(CreateTableUnicode("Items", fields, table), 0);
+  const auto relate = [](int32_t sourceTable, int32_t sourceField, int32_t destinationTable, int32_t destinationField) {
+    QzHostCallBlock b{};
+    b.long1 = sourceTable;
+    b.long2 = sourceField;
+    b.long3 = destinationTable;
+    b.long4 = destinationField;
+    return EngineCallbackEntry(351, &b);
+  };
+  EXPECT_EQ(relate(table, 3, 1, 1), -50);  // Items has two fields
+  EXPECT_EQ(relate(table, 2, 1, 9), -50);
+  EXPECT_EQ(relate(9, 1, 1, 1), -50);
+  EXPECT_EQ(relate(table, 1, 1, 1), -9980);  // an alpha field to a longint one
+  EXPECT_TRUE(Engine()->GetRelations().empty());
+  EXPECT_EQ(relate(table, 2, 1, 1), 0);
+  const auto relations = Engine()->GetRelations();
+  ASSERT_EQ(relations.size(), 1u);
+  EXPECT_EQ(relations[0]->GetSourceTableNumber(), table);
+  EXPECT_EQ(relations[0]->GetSourceFieldNumber(), 2);
+  EXPECT_EQ(relations[0]->GetDestinationTableNumber(), 1);
+  EXPECT_EQ(relations[0]->GetDestinationFieldNumber(), 1);
+  EXPECT_EQ(relations[0]->GetNameNto1(), VString("Link"));
+  EXPECT_EQ(relations[0]->GetName1toN(), VString("Link_return"));
 }
 
 }  // namespace
