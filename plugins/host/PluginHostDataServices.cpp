@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,8 @@
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
+#include "design/VMethodInfo.h"
+#include "design/VMethodListIterator.h"
 #include "design/VQzDatabaseDesignView.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzField.h"
@@ -213,6 +216,64 @@ void MethodNumber(QzHostCallBlock* b, const QzHostCallBlockUni* unicode, VDBBase
   if (b->long1 > 0) tMethods[b->long1] = name;
 }
 
+// 442: the project methods a plug-in may call (the components' shared ones too), each list
+// starting with an empty element 0: the names in the handle (legacy: a 16-bit element size of 32,
+// then 32-byte Pascal names; Unicode: QzUniText elements whose units the plug-in frees), their
+// numbers as 16-bit values in the text handle, the count (element 0 not counted) in long2.
+void ListMethods(QzHostCallBlock* b, const QzHostCallBlockUni* unicode, VDBBaseContext* base) {
+  VQzDatabase* db = base ? base->GetDatabase() : nullptr;
+  std::vector<VString> names(1);
+  std::vector<int16_t> numbers(1, 0);
+  if (db)
+    for (VMethodListIterator it(db, true); VMethodInfo* method = it.GetCurrent(); it.Next()) {
+      if (!method->IsUsable(true)) continue;
+      VString name;
+      method->GetName(name);
+      names.push_back(name);
+      numbers.push_back(int16_t(db->FindProjectMethod(name)));
+    }
+  std::vector<uint8_t> bytes;
+  if (unicode) {
+    std::vector<QzUniText> texts(names.size(), QzUniText{});
+    bool whole = true;
+    for (size_t i = 0; i < names.size() && whole; ++i) {
+      const sLONG length = names[i].GetLength();
+      if (!length) continue;
+      texts[i].units = static_cast<uint16_t*>(std::malloc(size_t(length) * sizeof(uint16_t)));
+      whole = texts[i].units != nullptr;
+      if (whole) std::memcpy(texts[i].units, names[i].GetCPointer(), size_t(length) * sizeof(uint16_t));
+      texts[i].length = texts[i].capacity = whole ? length : 0;
+    }
+    bytes.resize(texts.size() * sizeof(QzUniText));
+    std::memcpy(bytes.data(), texts.data(), bytes.size());
+    if (!whole) {
+      for (QzUniText& t : texts) std::free(t.units);
+      bytes.clear();
+    }
+  } else {
+    bytes.assign(2 + names.size() * 32, 0);
+    bytes[0] = 32;
+    for (size_t i = 0; i < names.size(); ++i) VStringToMacString(names[i], bytes.data() + 2 + i * 32, 32);
+  }
+  QzBlock* list = bytes.empty() ? nullptr : NewPluginBlock(bytes.data(), bytes.size());
+  QzBlock* numbered = list ? NewPluginBlock(numbers.data(), numbers.size() * sizeof(int16_t)) : nullptr;
+  if (!numbered) {
+    if (list) {
+      if (unicode)
+        for (size_t i = 0; i < names.size(); ++i) std::free(static_cast<QzUniText*>(list->data)[i].units);
+      std::free(list->data);
+      std::free(list);
+    }
+    b->handle = b->textHandle = nullptr;
+    b->long2 = 0;
+    b->error = -108;
+    return;
+  }
+  b->handle = list;
+  b->textHandle = numbered;
+  b->long2 = int32_t(names.size() - 1);
+}
+
 // Kinds of a method's result that the caller can take from its cell and free without the host:
 // plain values, and Unicode text, which it gives back through the text service.
 bool IsResultCarried(uint8_t type) {
@@ -358,6 +419,7 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, const QzHostCallB
     case 17: GetFieldValue(b, base); return true;
     case 50: FieldByName(b, base); return true;
     case 117: MethodNumber(b, unicode, base); return true;
+    case 442: ListMethods(b, unicode, base); return true;
     case 118: CallMethod(b, calc); return true;
     case 18: SetFieldPicture(b, base); return true;
     case 80: {

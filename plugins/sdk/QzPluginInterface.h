@@ -311,6 +311,14 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *        16-bit values (top, left, bottom, right); name: the title; answers the area's reference
  *        in handle (0 when the area or the window could not be made) */
 
+/* --- methods and structure ------------------------------------------------------------------
+ *   442  the project methods a plug-in may call: handle a QzBlock of the names (element 0 empty;
+ *        legacy: a 16-bit element size of 32, then 32-byte Pascal names; Unicode entry: QzUniText
+ *        elements), textHandle a QzBlock of their 16-bit numbers, long2 the count (element 0 not
+ *        counted). The plug-in frees the blocks (and the Unicode names' units).
+ *   351  a relation from field long2 of table long1 to field long4 of table long3; error -50
+ *        for a table or field there is not. */
+
 /* --- files in the application's folder -------------------------------------------------------
  * Host selector 101 writes the bytes of a QzBlock (handle) as the file named in name (Pascal, Mac
  * character set, a bare name: no folder part) in the folder of the application's structure file;

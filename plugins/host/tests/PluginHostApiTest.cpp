@@ -1036,6 +1036,52 @@ TEST_F(PluginHostApi, ARecordMadeInsideAPluginCommandTakesThePluginsForms) {
   SetPluginDialogService(previous);
 }
 
+// The methods a plug-in may call, each list with an empty element 0: Pascal names of 32 bytes and
+// 16-bit numbers on the legacy path, Unicode texts on the other.
+TEST_F(PluginHostApi, TheProjectMethodsAPluginMayCall) {
+  DatabaseCommandRunner methods(kStructure, {{"methods/Alpha.txt", "$0:=1"}, {"methods/Beta.txt", "$0:=2"}});
+  ASSERT_TRUE(methods.IsOpen()) << methods.Problems();
+  const auto take = [](QzHostCallBlock& b, bool unicode) {
+    auto* names = static_cast<QzBlock*>(b.handle);
+    auto* numbers = static_cast<QzBlock*>(b.textHandle);
+    std::string out;
+    EXPECT_TRUE(names && numbers);
+    if (!names || !numbers) return out;
+    const auto* number = static_cast<const int16_t*>(numbers->data);
+    EXPECT_EQ(numbers->size, int64_t((b.long2 + 1) * 2));
+    for (int32_t i = 0; i <= b.long2; ++i) {
+      std::string name;
+      if (unicode) {
+        QzUniText& text = static_cast<QzUniText*>(names->data)[i];
+        for (int32_t u = 0; u < text.length; ++u) name += char(text.units[u]);
+        std::free(text.units);
+      } else {
+        const auto* bytes = static_cast<const uint8_t*>(names->data);
+        EXPECT_EQ(bytes[0] | bytes[1] << 8, 32);
+        name.assign(reinterpret_cast<const char*>(bytes + 3 + i * 32), bytes[2 + i * 32]);
+      }
+      out += name + ":" + std::to_string(i ? number[i] > 0 : number[i]) + " ";
+    }
+    for (QzBlock* block : {names, numbers}) {
+      std::free(block->data);
+      std::free(block);
+    }
+    return out;
+  };
+  QzHostCallBlock legacy{};
+  EXPECT_EQ(HostCall(methods, 442, legacy), 0);
+  EXPECT_EQ(take(legacy, false), ":0 Alpha:1 Beta:1 OnErr:1 ");  // the runner's own error method last
+  auto unicode = std::make_unique<QzHostCallBlockUni>();
+  std::memset(unicode.get(), 0, sizeof(QzHostCallBlockUni));
+  calcblock call(methods.LanguageContext(), nullptr);
+  HostCallFrame frame;
+  frame.block = unicode.get();
+  frame.selector = 442;
+  frame.calc = &call;
+  DispatchEngineSelector(&frame);
+  EXPECT_EQ(take(unicode->legacy, true), ":0 Alpha:1 Beta:1 OnErr:1 ");
+}
+
 // A text array fills from a plug-in's Mac text by lines, first fields, columns or the fields of
 // the first line; it is emptied first, whatever the mode.
 TEST_F(PluginHostApi, ATextArrayFillsFromTextByTheMode) {
