@@ -20,6 +20,7 @@
 #include "platform/storex/CDBQzField.h"
 #include "platform/storex/CDBQzTable.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
 #include "runtime/LegacyHandles.h"
@@ -214,6 +215,45 @@ void MethodNumber(QzHostCallBlock* b, const QzHostCallBlockUni* unicode, VDBBase
   const VString name = PluginNameOf(*b, unicode && unicode->name[0] != 0 ? unicode : nullptr);
   b->long1 = db->FindProjectMethod(name);
   if (b->long1 > 0) tMethods[b->long1] = name;
+}
+
+// 166: records of the selection into the caller's arrays. The handle holds 42-byte entries
+// (a Pascal variable name of 32 bytes, a 32-bit owner, the scope byte (0 local, 1 process, 2
+// interprocess), a spare byte, then the 16-bit table and field numbers; field 0 gives record
+// numbers); long1 and long2 are the first and last record (from 1) of the selection of the first
+// entry's table. An entry of a table there is not copies nothing (-1); else the error is the
+// copy's.
+constexpr size_t kRangeEntrySize = 42;
+
+void SelectionRangeToArrays(QzHostCallBlock* b, calcblock* calc) {
+  VDBBaseContext* base = BaseOf(calc);
+  VDBLanguageContext* language = calc ? calc->GetLanguageContext() : nullptr;
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  if (!base || !language || !ReadPluginBlock(b->handle, bytes, size) || size < kRangeEntrySize) {
+    b->error = kRefused;
+    return;
+  }
+  std::vector<nexa::VRefPtr<VDataSource_variable>> sources;
+  bool complete = true;
+  for (size_t at = 0; at + kRangeEntrySize <= size && complete; at += kRangeEntrySize) {
+    const uint8_t* entry = bytes + at;
+    uint8_t name[32];
+    std::memcpy(name, entry, sizeof name);
+    name[0] = std::min<uint8_t>(name[0], 31);
+    int16_t table = 0, field = 0;
+    std::memcpy(&table, entry + 38, 2);
+    std::memcpy(&field, entry + 40, 2);
+    VDBQzTableProxy* proxy = TableProxy(base, table);
+    complete = proxy && name[0] && entry[36] <= 2;
+    if (!complete) break;
+    sources.push_back(nexa::VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(language, entry[36], name, 5)));
+    complete = base->AddSelectionToArrayPair(sources.back().Get(), proxy, field) == 0;
+  }
+  nexa::sWORD error = 0;
+  const bool done = complete && base->RunSelectionToArray(b->long1 - 1, b->long2 - 1, &error);
+  base->ClearSelectionToArray();
+  b->error = done || error != 0 ? error : kRefused;
 }
 
 // 442: the project methods a plug-in may call (the components' shared ones too), each list
@@ -420,6 +460,7 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, const QzHostCallB
     case 50: FieldByName(b, base); return true;
     case 117: MethodNumber(b, unicode, base); return true;
     case 442: ListMethods(b, unicode, base); return true;
+    case 166: SelectionRangeToArrays(b, calc); return true;
     case 118: CallMethod(b, calc); return true;
     case 18: SetFieldPicture(b, base); return true;
     case 80: {

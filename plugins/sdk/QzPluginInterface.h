@@ -317,7 +317,11 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *        elements), textHandle a QzBlock of their 16-bit numbers, long2 the count (element 0 not
  *        counted). The plug-in frees the blocks (and the Unicode names' units).
  *   351  a relation from field long2 of table long1 to field long4 of table long3; error -50
- *        for a table or field there is not. */
+ *        for a table or field there is not.
+ *   166  records long1 to long2 (from 1) of the selection of the first entry's table into the
+ *        caller's arrays: handle a QzBlock of 42-byte entries (Pascal variable name of 32 bytes,
+ *        32-bit owner, scope byte 0 local / 1 process / 2 interprocess, spare byte, 16-bit table
+ *        and field; field 0 gives record numbers); error -1 when an entry names no table. */
 
 /* --- files in the application's folder -------------------------------------------------------
  * Host selector 101 writes the bytes of a QzBlock (handle) as the file named in name (Pascal, Mac

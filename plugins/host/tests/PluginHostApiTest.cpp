@@ -1082,6 +1082,41 @@ TEST_F(PluginHostApi, TheProjectMethodsAPluginMayCall) {
   EXPECT_EQ(take(unicode->legacy, true), ":0 Alpha:1 Beta:1 OnErr:1 ");
 }
 
+// Records of the selection into the caller's arrays, by a range of it; an entry of a table there
+// is not copies nothing.
+TEST_F(PluginHostApi, ASelectionRangeGoesIntoTheCallersArrays) {
+  struct Entry {
+    const char* name;
+    int16_t table, field;
+  };
+  const auto copy = [&](std::initializer_list<Entry> entries, int32_t first, int32_t last) {
+    std::vector<uint8_t> bytes;
+    for (const Entry& e : entries) {
+      uint8_t entry[42] = {};
+      entry[0] = uint8_t(std::strlen(e.name));
+      std::memcpy(entry + 1, e.name, entry[0]);
+      entry[36] = 1;  // process variables
+      std::memcpy(entry + 38, &e.table, 2);
+      std::memcpy(entry + 40, &e.field, 2);
+      bytes.insert(bytes.end(), entry, entry + sizeof entry);
+    }
+    QzBlock handle{bytes.data(), int64_t(bytes.size())};
+    QzHostCallBlock b{};
+    b.handle = &handle;
+    b.long1 = first;
+    b.long2 = last;
+    return HostCall(*db, 166, b);
+  };
+  ASSERT_EQ(db->Run("Text array(aNames;0)\nReal array(aPrices;1)\naPrices{1}:=-1"), 0) << db->ParseErrors();
+  EXPECT_EQ(copy({{"aNames", 1, 1}, {"aPrices", 9, 2}}, 1, 3), -1);
+  ASSERT_EQ(db->Run("vCount:=Size of array(aNames)+Size of array(aPrices)"), 0);
+  EXPECT_EQ(db->Number("vCount"), 1);
+  EXPECT_EQ(copy({{"aNames", 1, 1}, {"aPrices", 1, 2}}, 2, 3), 0);
+  ASSERT_EQ(db->Run("vCount:=Size of array(aNames)\nvText:=aNames{1}+\" \"+aNames{2}+\" \"+String(aPrices{1}+aPrices{2})"), 0);
+  EXPECT_EQ(db->Number("vCount"), 2);
+  EXPECT_EQ(db->Text("vText"), "item 2 item 3 50");
+}
+
 // A text array fills from a plug-in's Mac text by lines, first fields, columns or the fields of
 // the first line; it is emptied first, whatever the mode.
 TEST_F(PluginHostApi, ATextArrayFillsFromTextByTheMode) {
