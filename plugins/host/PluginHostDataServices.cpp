@@ -354,16 +354,23 @@ void CallMethodWithCells(QzHostCallBlock* b, VDBLanguageContext* context, VQzDat
 // Without a handle the parameters follow one another in the variable area: a kind byte (9 a
 // long integer, 0 a string), then the long integer or a length byte and the characters. Every
 // read stays inside the area.
-void CallMethod(QzHostCallBlock* b, calcblock* calc) {
+// 118 names the method by the number 117 gave; 670, on the Unicode path, by its name.
+void CallMethod(QzHostCallBlock* b, calcblock* calc, const QzHostCallBlockUni* byName = nullptr) {
   VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
   VQzDatabase* db = BaseOf(calc) ? BaseOf(calc)->GetDatabase() : nullptr;
-  auto it = tMethods.find(b->long1);
-  if (!context || !db || it == tMethods.end()) {
+  VString name;
+  if (byName) {
+    name = PluginNameOf(*b, byName);
+    if (db && db->FindProjectMethod(name) <= 0) name.Clear();
+  } else if (auto it = tMethods.find(b->long1); it != tMethods.end()) {
+    name = it->second;
+  }
+  if (!context || !db || name.IsEmpty()) {
     b->error = kRefused;
     return;
   }
   if (b->handle) {
-    CallMethodWithCells(b, context, db, it->second);
+    CallMethodWithCells(b, context, db, name);
     return;
   }
   // Cell 0 takes the method's result; the parameters follow.
@@ -391,7 +398,7 @@ void CallMethod(QzHostCallBlock* b, calcblock* calc) {
     }
     cells.push_back(cell);
   }
-  b->error = db->RunProjectMethodByName(context, it->second, sLONG(cells.size() - 1), cells.data());
+  b->error = db->RunProjectMethodByName(context, name, sLONG(cells.size() - 1), cells.data());
   for (ValueCell& cell : cells) ClearValueCell(&cell);
 }
 
@@ -462,6 +469,10 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, const QzHostCallB
     case 442: ListMethods(b, unicode, base); return true;
     case 166: SelectionRangeToArrays(b, calc); return true;
     case 118: CallMethod(b, calc); return true;
+    case 670:
+      if (unicode) CallMethod(b, calc, unicode);
+      else b->error = kRefused;
+      return true;
     case 18: SetFieldPicture(b, base); return true;
     case 80: {
       // Outside any form a plug-in is on the first page.

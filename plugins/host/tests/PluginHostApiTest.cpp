@@ -1082,6 +1082,32 @@ TEST_F(PluginHostApi, TheProjectMethodsAPluginMayCall) {
   EXPECT_EQ(take(unicode->legacy, true), ":0 Alpha:1 Beta:1 OnErr:1 ");
 }
 
+// A project method called by its name on the Unicode path, its parameters in the variable area;
+// a name that is no method runs nothing.
+TEST_F(PluginHostApi, AMethodCalledByItsName) {
+  DatabaseCommandRunner methods(kStructure, {{"methods/Keep.txt", "vKept:=$1*2"}});
+  ASSERT_TRUE(methods.IsOpen()) << methods.Problems();
+  const auto call = [&](const char* name, int32_t value) {
+    auto u = std::make_unique<QzHostCallBlockUni>();
+    std::memset(u.get(), 0, sizeof(QzHostCallBlockUni));
+    for (size_t i = 0; name[i]; ++i) u->name[i] = uint16_t(name[i]);
+    u->legacy.itemCount = 1;
+    u->legacy.variableArea[0] = 9;  // a long integer
+    std::memcpy(u->legacy.variableArea + 1, &value, 4);
+    calcblock block(methods.LanguageContext(), nullptr);
+    HostCallFrame frame;
+    frame.block = u.get();
+    frame.selector = 670;
+    frame.calc = &block;
+    DispatchEngineSelector(&frame);
+    return u->legacy.error;
+  };
+  EXPECT_EQ(call("Keep", 21), 0);
+  EXPECT_EQ(methods.Number("vKept"), 42);
+  EXPECT_EQ(call("Nothing here", 5), -1);
+  EXPECT_EQ(methods.Number("vKept"), 42);
+}
+
 // Records of the selection into the caller's arrays, by a range of it; an entry of a table there
 // is not copies nothing.
 TEST_F(PluginHostApi, ASelectionRangeGoesIntoTheCallersArrays) {
