@@ -406,6 +406,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchCurrentFormSelector(s, b, u, legacy.calc)) return;
       if (DispatchFolderFileSelector(s, b)) return;
       if (DispatchPopupSelector(s, b)) return;
+      if (DispatchStructureMenuSelector(s, b, u, legacy.calc)) return;
       if (DispatchTrackingSelector(s, b)) return;
       if (!DispatchDataService(s, b, u, legacy.calc)) b->error = kErrRefused;
       return;

@@ -5,3 +5,12 @@
 
 // True when the selector is this service (the block then holds the answer).
 bool DispatchPopupSelector(int16_t selector, QzHostCallBlock* block);
+
+// 48 and 49: a menu of the fields of table param1, or of every table with its fields, at the
+// screen point (long1, long2) over the window there; long4 911 shows the names and order of the
+// virtual structure. The choice comes back in param1 (49) and param2 (0: none) with its name
+// (48) or reference text "[Table]field" (49) in the string: Unicode on the Unicode path, else
+// Pascal in the Mac character set.
+class calcblock;
+bool DispatchStructureMenuSelector(int16_t selector, QzHostCallBlock* block, QzHostCallBlockUni* unicode,
+                                   calcblock* calc);

@@ -318,6 +318,11 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *        counted). The plug-in frees the blocks (and the Unicode names' units).
  *   351  a relation from field long2 of table long1 to field long4 of table long3; error -50
  *        for a table or field there is not.
+ *   670  (Unicode entry) a project method by its name (name), its parameters as for 118.
+ *   48   a menu of the fields of table param1 at the screen point (long1 h, long2 v); 49 one of
+ *        every table with its fields. long4 911: the virtual structure's names and order. The
+ *        choice: param1 (49) and param2 the table and field (0: none), string its name (48) or
+ *        "[Table]field" (49), Pascal; on the Unicode entry the Unicode string too.
  *   166  records long1 to long2 (from 1) of the selection of the first entry's table into the
  *        caller's arrays: handle a QzBlock of 42-byte entries (Pascal variable name of 32 bytes,
  *        32-bit owner, scope byte 0 local / 1 process / 2 interprocess, spare byte, 16-bit table

@@ -17,7 +17,12 @@
 #include "design/MethodText.h"
 #include "design/VVirtualStructure.h"
 #include "language/interpreter/VQzTokens.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VMenuTracker.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/storex/CDBQzBase.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginChangeNotifiers.h"
@@ -300,6 +305,18 @@ int16_t HostCall(DatabaseCommandRunner& db, int16_t selector, QzHostCallBlock& b
   b.error = 0;
   DispatchEngineSelectorExtended(&frame, nullptr);
   return b.error;
+}
+
+// The same through the Unicode entry's dispatcher.
+int16_t UnicodeHostCall(DatabaseCommandRunner& db, int16_t selector, QzHostCallBlockUni& u) {
+  calcblock call(db.LanguageContext(), nullptr);
+  HostCallFrame frame;
+  frame.block = &u;
+  frame.selector = selector;
+  frame.calc = &call;
+  u.legacy.error = 0;
+  DispatchEngineSelector(&frame);
+  return u.legacy.error;
 }
 
 QzHostCallBlock AreaBlock(int32_t reference, int32_t cookie) {
@@ -1073,13 +1090,55 @@ TEST_F(PluginHostApi, TheProjectMethodsAPluginMayCall) {
   EXPECT_EQ(take(legacy, false), ":0 Alpha:1 Beta:1 OnErr:1 ");  // the runner's own error method last
   auto unicode = std::make_unique<QzHostCallBlockUni>();
   std::memset(unicode.get(), 0, sizeof(QzHostCallBlockUni));
-  calcblock call(methods.LanguageContext(), nullptr);
-  HostCallFrame frame;
-  frame.block = unicode.get();
-  frame.selector = 442;
-  frame.calc = &call;
-  DispatchEngineSelector(&frame);
+  UnicodeHostCall(methods, 442, *unicode);
   EXPECT_EQ(take(unicode->legacy, true), ":0 Alpha:1 Beta:1 OnErr:1 ");
+}
+
+// Menus of the structure at a point of a window: the fields of a table (the one chosen comes back
+// with its name), every table with its fields (a dismissed menu gives nothing), none for a table
+// there is not.
+TEST_F(PluginHostApi, MenusOfTheFieldsOfTheStructure) {
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  nexa::VWindow window = nexa::VWindow::Create(nexa::EWindowKind::Document, nexa::VRect(0, 0, 400, 300), VString("Form"));
+  window.Show();
+  std::string shown;
+  const char* choose = nullptr;
+  nexa::VApplication::SetIdleHook([&]() -> sLONG {
+    nexa::VMenuTracker* tracker = nexa::VMenuTracker::GetCurrent();
+    if (!tracker) return -1;
+    const nexa::VMenu* menu = tracker->GetMenu(0);
+    shown = menu->GetTitle().ToUTF8() + ":";
+    for (sLONG i = 0; i < menu->CountItems(); ++i) shown += " " + menu->GetItem(i)->GetTitle().ToUTF8();
+    const sLONG index = choose ? menu->FindItemByTitle(VString(choose)) : -1;
+    const nexa::VRect r = index >= 0 ? tracker->GetItemBounds(0, index) : nexa::VRect();
+    if (r.IsEmpty()) server.InjectClick(window.GetNativeWindow(), 390, 290);  // outside: dismissed
+    else server.InjectClick(tracker->GetWindow(0).GetNativeWindow(), sLONG(r.GetX() + 10), sLONG(r.GetY() + r.GetHeight() / 2));
+    return 0;
+  });
+  const auto menu = [&](int16_t selector, int16_t table) {
+    QzHostCallBlock b{};
+    b.param1 = table;
+    b.param2 = 17272;
+    b.long1 = 40;
+    b.long2 = 30;
+    EXPECT_EQ(HostCall(*db, selector, b), 0);
+    return std::to_string(b.param1) + " " + std::to_string(b.param2) + " " +
+           std::string(reinterpret_cast<const char*>(b.string + 1), b.string[0]);
+  };
+  choose = "price";
+  EXPECT_EQ(menu(48, 1), "1 2 price");
+  EXPECT_EQ(shown, "fields: name price");
+  choose = nullptr;
+  shown.clear();
+  EXPECT_EQ(menu(49, 0), "0 0 ");
+  EXPECT_EQ(shown, "tables: Item Gone Note");
+  shown.clear();
+  EXPECT_EQ(menu(48, 9), "9 0 ");
+  EXPECT_EQ(shown, "") << "no menu";
+  nexa::VApplication::SetIdleHook(nullptr);
+  nexa::VWindowMgr::Get()->CloseAll();
+  nexa::SetWindowServer(nullptr);
 }
 
 // A project method called by its name on the Unicode path, its parameters in the variable area;
@@ -1094,13 +1153,7 @@ TEST_F(PluginHostApi, AMethodCalledByItsName) {
     u->legacy.itemCount = 1;
     u->legacy.variableArea[0] = 9;  // a long integer
     std::memcpy(u->legacy.variableArea + 1, &value, 4);
-    calcblock block(methods.LanguageContext(), nullptr);
-    HostCallFrame frame;
-    frame.block = u.get();
-    frame.selector = 670;
-    frame.calc = &block;
-    DispatchEngineSelector(&frame);
-    return u->legacy.error;
+    return UnicodeHostCall(methods, 670, *u);
   };
   EXPECT_EQ(call("Keep", 21), 0);
   EXPECT_EQ(methods.Number("vKept"), 42);
