@@ -20,6 +20,7 @@
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostArraySort.h"
+#include "plugins/host/PluginHostCharsets.h"
 #include "plugins/host/PluginHostClipboard.h"
 #include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostDataServices.h"
@@ -404,6 +405,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchDialogSelector(s, b)) return;
       if (DispatchWindowSelector(s, b)) return;
       if (DispatchCurrentFormSelector(s, b, u, legacy.calc)) return;
+      if (DispatchCharsetSelector(s, b)) return;
       if (DispatchFolderFileSelector(s, b)) return;
       if (DispatchPopupSelector(s, b)) return;
       if (DispatchStructureMenuSelector(s, b, u, legacy.calc)) return;

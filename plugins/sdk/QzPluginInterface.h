@@ -311,6 +311,14 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *        16-bit values (top, left, bottom, right); name: the title; answers the area's reference
  *        in handle (0 when the area or the window could not be made) */
 
+/* --- character sets ----------------------------------------------------------------------------
+ *   673  text to the bytes of a character set; 674 bytes to text (composed, normal form C).
+ *        handle: a QzBlock of the source; long3 'UT16': the text side is UTF-16, else Mac
+ *        characters; shortValue: the character set (the program's converter numbers: 7 UTF-8,
+ *        1000 Mac Roman, 1002 Windows-1252, 1005 ISO-8859-1...); longValue: the most bytes taken,
+ *        answered with the bytes written. The result: a new QzBlock in textHandle, freed by the
+ *        plug-in. Error -1 for an unknown set, a failed conversion or a result too large. */
+
 /* --- methods and structure ------------------------------------------------------------------
  *   442  the project methods a plug-in may call: handle a QzBlock of the names (element 0 empty;
  *        legacy: a 16-bit element size of 32, then 32-byte Pascal names; Unicode entry: QzUniText

@@ -1094,6 +1094,50 @@ TEST_F(PluginHostApi, TheProjectMethodsAPluginMayCall) {
   EXPECT_EQ(take(unicode->legacy, true), ":0 Alpha:1 Beta:1 OnErr:1 ");
 }
 
+// Texts to the bytes of a character set and back, the result in a block the plug-in frees when
+// it takes that many bytes; a character set there is not converts nothing.
+TEST(PluginCharsets, TextsToAndFromTheBytesOfACharacterSet) {
+  constexpr int32_t kUTF16 = 0x55543136;
+  struct Case {
+    int16_t selector;
+    std::string source;
+    int32_t side;  // 'UT16' or 0 (Mac characters)
+    int16_t charSet;
+    int32_t capacity;
+    int16_t error;
+    std::string result;
+  } cases[] = {
+      {673, "caf\x8E", 0, 7, 100, 0, "caf\xC3\xA9"},                     // Mac to UTF-8
+      {673, std::string("\xE9\x00", 2), kUTF16, 1005, 100, 0, "\xE9"},   // UTF-16 to Latin-1
+      {674, "e\xCC\x81", kUTF16, 7, 100, 0, std::string("\xE9\x00", 2)},  // composed
+      {674, "caf\xC3\xA9", 0, 7, 100, 0, "caf\x8E"},
+      {674, "caf\xC3\xA9", 0, 7, 3, -1, ""},                              // does not fit
+      {673, "x", 0, 999, 100, -1, ""},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.source;
+    QzBlock source{bytes.data(), int64_t(bytes.size())};
+    QzHostCallBlock b{};
+    b.handle = &source;
+    b.long3 = c.side;
+    b.shortValue = c.charSet;
+    b.longValue = c.capacity;
+    PluginHostCallback(int16_t(-c.selector), &b);
+    EXPECT_EQ(b.error, c.error) << c.selector << " " << c.charSet;
+    auto* out = static_cast<QzBlock*>(b.textHandle);
+    if (c.error) {
+      EXPECT_EQ(out, nullptr);
+      EXPECT_EQ(b.longValue, c.capacity);
+      continue;
+    }
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(out->data), size_t(out->size)), c.result) << c.selector;
+    EXPECT_EQ(b.longValue, int32_t(c.result.size()));
+    std::free(out->data);
+    std::free(out);
+  }
+}
+
 // Menus of the structure at a point of a window: the fields of a table (the one chosen comes back
 // with its name), every table with its fields (a dismissed menu gives nothing), none for a table
 // there is not.
