@@ -394,7 +394,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       auto* u = unicode ? static_cast<QzHostCallBlockUni*>(unicode->block) : nullptr;
       if (DispatchRecordSelector(s, b, u, legacy.calc)) return;
       if (DispatchAreaSelector(s, b, legacy.calc)) return;
-      if (DispatchFieldSelector(s, b, legacy.calc)) return;
+      if (DispatchFieldSelector(s, b, legacy.calc, u)) return;
       if (DispatchProcessSelector(s, b, u, legacy.calc)) return;
       if (DispatchVariableSelector(s, b, u, legacy.calc)) return;
       if (DispatchVirtualStructureSelector(s, b, legacy.calc)) return;

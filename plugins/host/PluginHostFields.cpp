@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "database/EngineQueryBuilder.h"
+#include "database/StructureProperties.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
@@ -16,7 +17,9 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
+#include "lists/VEnumManager.h"
 #include "platform/storex/CDBQzField.h"
+#include "platform/storex/DBQzTypes.h"
 #include "plugins/host/PluginHostRecords.h"
 
 using nexa::sLONG;
@@ -143,9 +146,9 @@ void QueryByLines(QzHostCallBlock& b, calcblock* calc, VDBTableContext* table) {
 
 }  // namespace
 
-bool DispatchFieldSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
+bool DispatchFieldSelector(int16_t s, QzHostCallBlock* block, calcblock* calc, QzHostCallBlockUni* unicode) {
   QzHostCallBlock& b = *block;
-  if (s != 13 && s != 14 && s != 353) return false;
+  if (s != 13 && s != 14 && s != 353 && s != 131) return false;
   VDBTableContext* table = PluginTableContext(calc, b.param1);
   if (!table) {
     b.error = kFieldsBadTable;
@@ -156,21 +159,37 @@ bool DispatchFieldSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
   switch (s) {
     case 13: SortByLines(b, base, table); break;
     case 14: QueryByLines(b, calc, table); break;
+    case 131:
     case 353: {
       VDBQzTableProxy* proxy = table->GetTableProxy();
       const VDBQzTableProxy::FieldSlot* slot = proxy ? proxy->GetSlot(b.param2) : nullptr;
       b.long1 = b.long2 = b.long3 = 0;
-      b.name[0] = 0;
+      if (s == 131) {
+        b.long4 = 0;
+        PluginAnswerName(b, unicode, nexa::VString());
+      } else {
+        b.name[0] = 0;
+      }
       if (!slot || !slot->field) {
         b.error = kFieldsBadField;
         break;
       }
+      // A subtable field is related to nothing and has no choice list.
+      if (s == 131 && slot->field->GetKind() == nexa::DB_SUBTABLE) break;
       VDBQzTableProxy* oneTable = nullptr;
       sLONG oneField = 0;
       if (GetRelatedOneField(proxy, b.param2, &oneTable, &oneField) && oneTable) {
         b.long1 = oneTable->GetTableNumber();
         b.long2 = oneField;
       }
+      if (s == 353) break;
+      // 131 also: the field's attribute flags and its choice list's name.
+      b.long4 = GetFieldAttributes(proxy, b.param2);
+      sLONG list = 0;
+      nexa::VString name;
+      if (GetFieldEnumeration(proxy, b.param2, &list) && base && base->GetDatabase())
+        GetEnumNameOrEmpty(base->GetDatabase(), list, name);
+      PluginAnswerName(b, unicode, name);
       break;
     }
     default: break;

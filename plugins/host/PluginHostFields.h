@@ -14,4 +14,5 @@ class calcblock;
 constexpr int kPluginLineSize = 50;
 
 // True when the selector is one of these services (the block then holds the answer).
-bool DispatchFieldSelector(int16_t selector, QzHostCallBlock* block, calcblock* calc);
+bool DispatchFieldSelector(int16_t selector, QzHostCallBlock* block, calcblock* calc,
+                           QzHostCallBlockUni* unicode = nullptr);

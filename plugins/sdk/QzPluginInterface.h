@@ -326,6 +326,10 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *        counted). The plug-in frees the blocks (and the Unicode names' units).
  *   351  a relation from field long2 of table long1 to field long4 of table long3; error -50
  *        for a table or field there is not.
+ *   131  field param2 of table param1: long1 and long2 the table and field its relation leads
+ *        to (0: none), long4 its attribute flags (bit 8 invisible, 10 enterable, 11
+ *        modifiable, 12 a choice list, 13 mandatory, 14 unique, 15 indexed), name its choice
+ *        list's name (empty: none); error 4003 for a field there is not.
  *   670  (Unicode entry) a project method by its name (name), its parameters as for 118.
  *   48   a menu of the fields of table param1 at the screen point (long1 h, long2 v); 49 one of
  *        every table with its fields. long4 911: the virtual structure's names and order. The

@@ -1094,6 +1094,37 @@ TEST_F(PluginHostApi, TheProjectMethodsAPluginMayCall) {
   EXPECT_EQ(take(unicode->legacy, true), ":0 Alpha:1 Beta:1 OnErr:1 ");
 }
 
+// What a field is related to and its attribute flags; a field there is not answers 4003.
+TEST_F(PluginHostApi, AFieldsRelationAndAttributes) {
+  DatabaseCommandRunner related(R"(<base name="Related">
+  <table name="Customer"><field name="id" type="4"/></table>
+  <table name="Invoice"><field name="customer" type="4"><field_extra mandatory="true"/></field>
+    <field name="total" type="6"/></table>
+  <relation name_Nto1="customer" name_1toN="invoices">
+    <related_field kind="source"><field_ref name="customer"><table_ref name="Invoice"/></field_ref></related_field>
+    <related_field kind="destination"><field_ref name="id"><table_ref name="Customer"/></field_ref></related_field>
+  </relation>
+</base>)");
+  ASSERT_TRUE(related.IsOpen()) << related.Problems();
+  struct Case {
+    int16_t field;
+    int error;
+    int32_t table, relatedField;
+    bool mandatory;
+  } cases[] = {{1, 0, 1, 1, true}, {2, 0, 0, 0, false}, {7, 4003, 0, 0, false}};
+  for (const Case& c : cases) {
+    QzHostCallBlock b{};
+    b.param1 = 2;
+    b.param2 = c.field;
+    b.long1 = b.long2 = b.long4 = 99;
+    EXPECT_EQ(HostCall(related, 131, b), c.error) << c.field;
+    EXPECT_EQ(b.long1, c.table) << c.field;
+    EXPECT_EQ(b.long2, c.relatedField) << c.field;
+    EXPECT_EQ((b.long4 >> 13) & 1, c.mandatory ? 1 : 0) << c.field;
+    EXPECT_EQ(b.name[0], 0) << "no choice list";
+  }
+}
+
 // Texts to the bytes of a character set and back, the result in a block the plug-in frees when
 // it takes that many bytes; a character set there is not converts nothing.
 TEST(PluginCharsets, TextsToAndFromTheBytesOfACharacterSet) {
