@@ -49,7 +49,8 @@ void SetPluginFormActions(const PluginFormActions& actions) { gActions = actions
 
 bool DispatchCurrentFormSelector(int16_t s, QzHostCallBlock* block, const QzHostCallBlockUni* unicode,
                                  calcblock* calc) {
-  if (s != 306 && s != 511 && s != 512) return false;
+  // Focus is the entry controller's: until it installs its action the service is not there.
+  if ((s != 306 && s != 511 && s != 512) || (s == 306 && !gActions.focusVariable)) return false;
   QzHostCallBlock& b = *block;
   void* form = FormOf(calc);
   if (!form) return true;

@@ -2,7 +2,7 @@
 // Host services on the form of the calling process for plug-ins: 306 moves the focus to the
 // object of a variable, 511 redraws the objects of the variables whose name is alike, 512 the
 // objects of a field. The form runtime knows forms; it installs what these services do, which
-// is nothing until then (and outside any form).
+// is nothing until then (and outside any form); 306 is refused until its action is installed.
 #include "platform/fundus/VString.h"
 #include "plugins/sdk/QzPluginInterface.h"
 

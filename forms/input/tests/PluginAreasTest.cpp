@@ -257,10 +257,10 @@ int16_t FormCall(VFormContext* form, int16_t selector, const char* name, int16_t
   return b.error;
 }
 
-// A plug-in in the form moves the focus to a variable's object and has objects drawn again by
-// their variable's name (alike) or by their field; what matches nothing changes nothing.
-TEST_F(PluginAreas, APlugInRedrawsAndFocusesObjectsOfItsForm) {
-  std::string focused, drawn;
+// A plug-in in the form has objects drawn again by their variable's name (alike) or by their
+// field; what matches nothing changes nothing.
+TEST_F(PluginAreas, APlugInRedrawsObjectsOfItsForm) {
+  std::string drawn;
   actions.push_back([&] {
     saisierec* controller = GetWindowFormController(Front());
     ASSERT_NE(controller, nullptr);
@@ -269,10 +269,6 @@ TEST_F(PluginAreas, APlugInRedrawsAndFocusesObjectsOfItsForm) {
       const LegacyRect& r = form->FindObjectRecordByName(VString(name))->bounds;
       return VRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
     };
-    EXPECT_EQ(FormCall(form, 306, "vSecond"), 0);
-    focused = controller->GetCurrentObject() ? controller->GetCurrentObject()->name.ToUTF8() : "none";
-    EXPECT_EQ(FormCall(form, 306, "vNoSuch"), 0);
-    EXPECT_EQ(controller->GetCurrentObject(), form->FindObjectRecordByName(VString("second")));
     const auto redrawn = [&](int16_t selector, const char* name, int16_t table, int16_t field) {
       form->TakeInvalidRect();
       EXPECT_EQ(FormCall(form, selector, name, table, field), 0);
@@ -287,7 +283,6 @@ TEST_F(PluginAreas, APlugInRedrawsAndFocusesObjectsOfItsForm) {
     present = false;
   });
   ASSERT_EQ(db->Run("vFirst:=\"a\"\rvSecond:=\"b\"\rForm dialog(\"Entry\")"), 0);
-  EXPECT_EQ(focused, "second");
   EXPECT_EQ(drawn, "second | | count | | first second | ");
 }
 

@@ -6,11 +6,9 @@
 #include "database/VDBQzTableProxy.h"
 #include "forms/FormEvents.h"
 #include "forms/VFormContext.h"
-#include "forms/objects/VFormObjectRef.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
-#include "language/values/VariableReference.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
@@ -57,7 +55,7 @@ constexpr uint16_t kAreaSelected = 21, kAreaDeselected = 22;
 constexpr int64_t kAreaKeepsFocus = 103;
 
 // What plug-ins ask of the form they run in: the shown objects (of every page) that match are
-// drawn again at the next update; the focus goes at once to the object of a variable.
+// drawn again at the next update.
 template <class Match>
 void InvalidateMatching(VFormContext& form, Match&& match) {
   for (VFormObjectIterator i(&form); i.GetCurrent(); i.Next()) {
@@ -80,13 +78,6 @@ const bool kPluginFormActionsInstalled = [] {
     InvalidateMatching(context, [&](const VActiveObjectRecord& r) {
       return r.IsField() && r.fieldNumber == field && (r.tableNumber ? r.tableNumber : own) == table;
     });
-  };
-  actions.focusVariable = [](void* form, const VariableReference& variable) {
-    saisierec* controller = static_cast<VFormContext*>(form)->GetInputController();
-    if (!controller) return;
-    auto reference = VRefPtr<VFormObjectRef>::Adopt(new VFormObjectRef(variable));
-    controller->RequestFocus(reference.Get(), 0);
-    controller->ApplyPendingFocus();
   };
   SetPluginFormActions(actions);
   return true;
