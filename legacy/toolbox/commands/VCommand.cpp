@@ -45,6 +45,9 @@ VCommand::~VCommand() {
   const std::vector<VControl*> controls = fControls;
   for (VControl* control : controls)
     if (control->GetCommand() == this) control->SetCommand(0);
+  // Nor a menu still listening (one left open while its frame's commands go).
+  const std::vector<VMenu*> menus = fMenus;
+  for (VMenu* menu : menus) menu->ForgetCommand(this);
   delete fValue;
   if (!fListShared) delete fList;
   for (VCommand* member : fMembers)

@@ -86,6 +86,11 @@ class VMenu : public VObject {
   virtual void DisposeNativeMenu(bool flag);
   virtual VCommand* GetCommand() const { return fCommand; }
   virtual void CommandChanged(VCommand* command) { (void)command; }
+  // A command this menu listens to is being deleted (a menu can outlive the frame owning its
+  // commands, as when the frame closes while the menu is open): nothing may call it later.
+  virtual void ForgetCommand(const VCommand* command) {
+    if (fCommand == command) fCommand = nullptr;
+  }
   virtual VCommand* FindCommand(sLONG number);
   virtual void ChooseItem(sLONG item);
   virtual void SetFontKind(uBYTE kind) { fFontKind = kind; }

@@ -74,6 +74,10 @@ class VMenuItem : public VMenuObject {
   void SetTag(sLONG tag) { fTag = tag; }
   // The menu forgets the item without the item removing itself again.
   void ForgetMenu() { fMenu = nullptr; }
+  // The item's command is being deleted: the item stays, bound to nothing.
+  void ForgetCommand(const VCommand* command) {
+    if (fCommand == command) fCommand = nullptr;
+  }
 
  protected:
   VCommand* fCommand = nullptr;

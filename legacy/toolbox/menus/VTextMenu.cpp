@@ -336,6 +336,11 @@ void VTextMenu::CommandChanged(VCommand*) {
   if (painter) ReleasePainter();
 }
 
+void VTextMenu::ForgetCommand(const VCommand* command) {
+  for (VMenuItem* item : fItems) item->ForgetCommand(command);
+  VMenu::ForgetCommand(command);
+}
+
 void VTextMenu::DisposeNativeMenu(bool flag) {
   for (VMenuItem* item : fItems) {
     if (VCommand* command = item->GetCommandObject()) command->RemoveMenuListener(this);

@@ -31,6 +31,7 @@ class VTextMenu : public VMenu {
   void BuildNativeMenu(VPainter* painter, bool popup, bool nested) override;
   void DisposeNativeMenu(bool flag) override;
   void CommandChanged(VCommand* command) override;
+  void ForgetCommand(const VCommand* command) override;
   void ChooseItem(sLONG item) override;
   void SetFontKind(uBYTE kind) override;
   void MeasureMenu(VPainter& painter, sWORD& width, sWORD& height) override;

@@ -400,6 +400,28 @@ TEST_F(CustomMenusTest, DashMenuIsOneSixteenPixelRowPerPattern) {
   EXPECT_EQ(height, 32);
 }
 
+// A menu left open while the frame owning its commands goes (a palette closed from inside a
+// colour grid's tracking): disposing of the menu afterwards must not reach the deleted commands.
+TEST_F(CustomMenusTest, MenusOutlivingTheirCommandsDisposeWithoutReachingThem) {
+  auto owner = std::make_unique<CommandOwner>();
+  owner->Add(5, "Colour");
+  owner->Add(1, "item");
+  VColorMenu grid(owner.get(), nullptr, 5);
+  grid.BuildNativeMenu(nullptr, false, false);
+  VTextMenu text(owner.get(), nullptr, 0, nullptr, 0);
+  auto* item = new VMenuItemText(&text, 1, VStr<255>(), nullptr);
+  text.BuildNativeMenu(nullptr, false, false);
+  ASSERT_NE(grid.GetCommand(), nullptr);
+  ASSERT_NE(item->GetCommandObject(), nullptr);
+  owner.reset();
+  EXPECT_EQ(grid.GetCommand(), nullptr);
+  EXPECT_EQ(item->GetCommandObject(), nullptr);
+  grid.ChooseItem(11);
+  text.ChooseItem(1);
+  grid.DisposeNativeMenu(true);
+  text.DisposeNativeMenu(true);
+}
+
 // ---- Menu bars
 
 TEST_F(MenusTest, BarInstalledTwiceDoesNothingTheSecondTimeAndRestoringGivesBackTheBarBefore) {
