@@ -1,5 +1,6 @@
 #include "plugins/host/PluginHostClipboard.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -46,6 +47,15 @@ size_t ClipboardPngLength(const uint8_t* data, size_t size) {
   return 0;
 }
 
+// Some programs answer any kind asked for with the bytes they hold: their text would read as RTF.
+// RTF comes only from a clipboard that lists it.
+bool Offers(const VScrap& scrap, int32_t kind, ScrapKind scrapKind) {
+  if (kind != QZ_CLIPBOARD_KIND('R', 'T', 'F', ' ')) return true;
+  std::vector<ScrapKind> kinds;
+  scrap.GetAllAvailableKinds(kinds);
+  return std::find(kinds.begin(), kinds.end(), scrapKind) != kinds.end();
+}
+
 }  // namespace
 
 void AnswerPluginClipboard(QzHostCallBlock& b) {
@@ -80,7 +90,7 @@ void AnswerPluginClipboard(QzHostCallBlock& b) {
         b.error = kClipboardRefused;
         return;
       }
-      if (!scrap->GetData(kind, data)) {
+      if (!Offers(*scrap, b.long1, kind) || !scrap->GetData(kind, data)) {
         b.error = kClipboardNoSuchKind;
         return;
       }

@@ -1,6 +1,6 @@
 // The "text" page's legacy window: a styled text frame of several lines with scroll bars, a
 // single-line frame under it, a word to drag into the big frame, and Copy, Paste and Bold buttons that work on the frame with the
-// focus (Ctrl+B bolds too, when the form hands the plug-in the key).
+// focus (Ctrl+B bolds too).
 // What the page tells: the text of each frame, the range of the first word that is bold, and
 // whether the big frame's RTF holds bold.
 // The frames copy and paste through the program's clipboard (the host's clipboard selector), the
@@ -52,71 +52,35 @@ std::string UTF8(const std::u16string& text) {
   return out;
 }
 
-// The plug-in's scrap over the host's clipboard. Text goes there; the host carries no RTF, so the
-// RTF of a copy stays here, and only while the clipboard still holds the text copied with it: once
-// another program put something there, a paste takes that and not an older copy's styles.
+// The plug-in's scrap over the host's clipboard: text and RTF (text/rtf there), so other programs
+// read both from a copy, and a paste takes what the clipboard holds now, styled when it has RTF.
 class HostClipboardScrap final : public nexa::VScrap {
  public:
   explicit HostClipboardScrap(QzHostCallbackProc host) : fHost(host) {}
 
   bool Clear() override {
-    fRTF.clear();
-    fRTFText.clear();
     QzHostCallBlock block{};
     block.param1 = QZ_CLIPBOARD_CLEAR;
     return Call(block);
   }
   bool PutData(nexa::ScrapKind kind, const void* bytes, nexa::VSize size) override {
-    const auto* p = static_cast<const uint8_t*>(bytes);
-    if (kind == RTFKind()) {
-      // A copy puts its text first: the RTF goes with what the clipboard holds now.
-      fRTF.assign(p, p + size);
-      HostText(fRTFText);
-      return true;
-    }
-    if (kind != nexa::kScrapCodeText) return false;
-    QzBlock data{const_cast<uint8_t*>(p), int64_t(size)};
+    const int32_t hostKind = HostKind(kind);
+    if (!hostKind) return false;
+    QzBlock data{const_cast<void*>(bytes), int64_t(size)};
     QzHostCallBlock block{};
     block.param1 = QZ_CLIPBOARD_PUT;
-    block.long1 = kText;
+    block.long1 = hostKind;
     block.handle = &data;
     return Call(block);
   }
   bool GetData(nexa::ScrapKind kind, std::vector<uint8_t>& out) const override {
     out.clear();
-    if (kind == nexa::kScrapCodeText) return HostText(out);
-    if (kind != RTFKind() || fRTF.empty()) return false;
-    std::vector<uint8_t> now;
-    if (!HostText(now) || now != fRTFText) return false;
-    out = fRTF;
-    return true;
-  }
-  nexa::sLONG8 GetDataSize(nexa::ScrapKind kind) const override {
-    std::vector<uint8_t> data;
-    return GetData(kind, data) ? nexa::sLONG8(data.size()) : -1;
-  }
-  void GetAllAvailableKinds(std::vector<nexa::ScrapKind>& out) const override {
-    out.clear();
-    std::vector<uint8_t> data;
-    if (GetData(nexa::kScrapCodeText, data)) out.push_back(nexa::kScrapCodeText);
-    if (GetData(RTFKind(), data)) out.push_back(RTFKind());
-  }
-
- private:
-  static constexpr int32_t kText = QZ_CLIPBOARD_KIND('T', 'E', 'X', 'T');
-  static nexa::ScrapKind RTFKind() { return nexa::VScrapKindManager::Get()->GetCode(nexa::VString("text/rtf")); }
-  bool Call(QzHostCallBlock& block) const {
-    if (!fHost) return false;
-    block.error = 0;
-    fHost(int16_t(-QZ_HOST_CLIPBOARD), &block);
-    return block.error == 0;
-  }
-  bool HostText(std::vector<uint8_t>& out) const {
-    out.clear();
+    const int32_t hostKind = HostKind(kind);
+    if (!hostKind) return false;
     QzBlock data{nullptr, 0};
     QzHostCallBlock block{};
     block.param1 = QZ_CLIPBOARD_GET;
-    block.long1 = kText;
+    block.long1 = hostKind;
     block.handle = &data;
     const bool ok = Call(block);
     if (ok && data.data && data.size > 0) {
@@ -126,9 +90,34 @@ class HostClipboardScrap final : public nexa::VScrap {
     std::free(data.data);
     return ok;
   }
+  nexa::sLONG8 GetDataSize(nexa::ScrapKind kind) const override {
+    std::vector<uint8_t> data;
+    return GetData(kind, data) ? nexa::sLONG8(data.size()) : -1;
+  }
+  void GetAllAvailableKinds(std::vector<nexa::ScrapKind>& out) const override {
+    out.clear();
+    std::vector<uint8_t> data;
+    const nexa::ScrapKind kinds[] = {nexa::kScrapCodeText, RTFKind()};
+    for (nexa::ScrapKind kind : kinds)
+      if (GetData(kind, data)) out.push_back(kind);
+  }
+
+ private:
+  static nexa::ScrapKind RTFKind() { return nexa::VScrapKindManager::Get()->GetCode(nexa::VString("text/rtf")); }
+  // The host's four characters for a scrap kind; 0 for kinds the page does not put there.
+  static int32_t HostKind(nexa::ScrapKind kind) {
+    if (kind == nexa::kScrapCodeText) return QZ_CLIPBOARD_KIND('T', 'E', 'X', 'T');
+    if (kind == RTFKind()) return QZ_CLIPBOARD_KIND('R', 'T', 'F', ' ');
+    return 0;
+  }
+  bool Call(QzHostCallBlock& block) const {
+    if (!fHost) return false;
+    block.error = 0;
+    fHost(int16_t(-QZ_HOST_CLIPBOARD), &block);
+    return block.error == 0;
+  }
 
   QzHostCallbackProc fHost;
-  std::vector<uint8_t> fRTF, fRTFText;
 };
 
 // A word a press drags away, as text and as RTF (in italics).

@@ -6,7 +6,8 @@
 # its Copy button and pastes it into the single-line frame, then drags a word in italics onto the
 # start of the big frame; the alert tells what the frames hold, and
 # the snapshots are the same on both displays. Under X11 the copied word is read by xclip, and a
-# text that xclip puts on the clipboard pastes into the big frame.
+# text and RTF that xclip puts on the clipboard paste into the big frame, the RTF with its styles
+# and, when it does not read, as its text.
 #   text_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -37,30 +38,47 @@ x11_clipboard() {
     [ "$clip" = "Ada" ] && break
     sleep 0.1
   done
+  # The copy's RTF, with the word's bold, is there for other programs too.
+  local rtf=
+  [ "$clip" = "Ada" ] && rtf=$(timeout 2 xclip -selection clipboard -o -t text/rtf 2>/dev/null || true)
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   pid=
   [ "$clip" = "Ada" ] || { echo "the X clipboard held \"$clip\", not the copied word"; cat "$work/copy.err"; exit 1; }
   echo "x11 clipboard read by xclip: $clip"
+  case "$rtf" in *'\b'*Ada*) echo "x11 clipboard's RTF read by xclip, bold" ;;
+    *) echo "the X clipboard's RTF was \"$rtf\", not the bold word"; exit 1 ;; esac
 
-  # A text another program (xclip, serving it until it is ended) put on the clipboard pastes into
-  # the big frame.
-  printf 'From xclip, é€' | xclip -quiet -selection clipboard -t UTF8_STRING -i >/dev/null 2>&1 &
+  # What another program (xclip, serving it until it is ended) put on the clipboard pastes into
+  # the big frame: text, RTF with its styles, and RTF that does not read as its text.
+  xclip_paste UTF8_STRING 'From xclip, é€' 'text: From xclip, é€ | bold -1--1 | rtf plain | single: ' text-xclip-pasted
+  echo "x11 text from xclip pasted"
+  xclip_paste text/rtf '{\rtf1\ansi From {\b xclip}, styled}' 'text: From xclip, styled | bold 5-10 | rtf bold | single: ' text-xclip-rtf
+  echo "x11 RTF from xclip pasted with its styles"
+  xclip_paste text/rtf '{\rtf1 unclosed {group' 'text: {\rtf1 unclosed {group | bold -1--1 | rtf plain | single: ' \
+    text-xclip-unread
+  echo "x11 RTF from xclip that does not read pasted as its text"
+  ! same_box x11-paste text-xclip-rtf text-xclip-unread 22 22 120 38 || { echo "nothing was pasted"; exit 1; }
+}
+
+# Puts CONTENT on the clipboard as TARGET with xclip, which serves it while the page's Paste
+# button pastes it; the page must then tell EXPECTED. The paste's snapshot is x11-paste/SNAPSHOT.
+xclip_paste() {  # TARGET CONTENT EXPECTED SNAPSHOT
+  printf '%s' "$2" | xclip -quiet -selection clipboard -t "$1" -i >/dev/null 2>&1 &
   server=$!
   local targets=
   for _ in $(seq 1 100); do
     targets=$(timeout 2 xclip -selection clipboard -o -t TARGETS 2>/dev/null || true)
-    case "$targets" in *UTF8_STRING*) break ;; esac
+    case "$targets" in *"$1"*) break ;; esac
     sleep 0.05
   done
   rm -rf "$work/Legacy.QZD"*
-  (cd "$work" && play_events x11 x11-paste text-paste.events 'text: From xclip, é€ | bold -1--1 | rtf plain | single: ' \
-    "$work/Legacy.QZB" "$work/Legacy.QZD")
+  (cd "$work" && play_events x11 x11-paste text-paste.events "$3" "$work/Legacy.QZB" "$work/Legacy.QZD")
   expect_snapshots x11-paste text-xclip-pasted
+  [ "$4" = text-xclip-pasted ] || mv "$work/x11-paste/text-xclip-pasted.png" "$work/x11-paste/$4.png"
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   server=
-  echo "x11 text from xclip pasted"
 }
 
 run() {  # MODE FOLDER

@@ -77,4 +77,34 @@ TEST_F(PluginClipboard, RTFAnotherProgramPutIsReadAndItsAbsenceSaid) {
   EXPECT_EQ(Get(kText, back), 1);
 }
 
+// A clipboard that hands its text for whatever kind is asked, and lists the text alone, as some
+// programs serve it: no RTF comes from there, only the text.
+TEST(PluginClipboardOfAnotherProgram, TextServedForEveryKindIsNotTakenForRTF) {
+  class AnswersAnyKind final : public nexa::VScrap {
+   public:
+    bool GetData(nexa::ScrapKind, std::vector<uint8_t>& out) const override {
+      out.assign(kText.begin(), kText.end());
+      return true;
+    }
+    void GetAllAvailableKinds(std::vector<nexa::ScrapKind>& out) const override { out = {nexa::kScrapCodeText}; }
+    const std::string kText = "From é";
+  };
+  nexa::VRefPtr<nexa::VScrap> scrap = nexa::VRefPtr<nexa::VScrap>::Adopt(new AnswersAnyKind());
+  nexa::VScrap::SetPublicScrap(scrap.Get());
+  QzBlock data{nullptr, 0};
+  QzHostCallBlock block{};
+  block.param1 = QZ_CLIPBOARD_GET;
+  block.long1 = kRTF;
+  block.handle = &data;
+  AnswerPluginClipboard(block);
+  EXPECT_EQ(block.error, 1);
+  EXPECT_EQ(data.data, nullptr);
+  block.long1 = kText;
+  AnswerPluginClipboard(block);
+  EXPECT_EQ(block.error, 0);
+  EXPECT_EQ(std::string(static_cast<const char*>(data.data), size_t(data.size)), "From é");
+  std::free(data.data);
+  nexa::VScrap::SetPublicScrap(nullptr);
+}
+
 }  // namespace
