@@ -20,6 +20,7 @@
 #include "design/methodeditor/MethodBreakList.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
+#include "design/methodeditor/MethodEditorFiles.h"
 #include "design/methodeditor/MethodEditorDefinition.h"
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorMacroProcess.h"
@@ -31,6 +32,7 @@
 #include "platform/fenestra/VDialogControls.h"
 #include "platform/win32/Winspool.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VFileDialog.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VView.h"
 #include "platform/fundus/VFile.h"
@@ -41,6 +43,7 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/VQzUserLockManager.h"
 #include "runtime/DateTimeText.h"
+#include "runtime/QzAlerts.h"
 #include "security/VSecurityManager.h"
 #include "resources/QzResourceTypes.h"
 
@@ -119,6 +122,10 @@ struct MethodEditorWindow::Impl {
   // The method's properties dialog, while the method may be edited; a new name titles the
   // window.
   bool EditProperties();
+  // A method or text file chosen in the open dialog, inserted in place of the selection; the
+  // text written to a file named in the save dialog (a method file unless it ends in ".txt").
+  bool ImportFile();
+  bool ExportFile();
   // The macro's text, its tags expanded, in place of the selection; the caret where its caret
   // tag was.
   void InsertMacro(const ME_Macro& macro);
@@ -384,6 +391,10 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
       fOwner.Print();
     } else if (c == u'i' || key == 'I') {
       fOwner.EditProperties();
+    } else if (c == u'o' || key == 'O') {
+      fOwner.ImportFile();
+    } else if (c == u'e' || key == 'E') {
+      fOwner.ExportFile();
     } else if (c == u'c' || key == 'C') {
       VString selected;
       document.GetSelectedText(selected, true);
@@ -766,6 +777,53 @@ void MethodEditorWindow::Impl::ToggleBreakPoint(sLONG line) {
     document->SetBreakMark(line, identifier != 0 ? identifier : -1);
   }
   shownBreaks = document->GetBreakMarks();
+}
+
+namespace {
+
+constexpr uLONG kMethodFileDialogFlags = 0x410000;
+constexpr sLONG kMethodFileDialogVariant = 96432367;
+constexpr sLONG kImportAlerts = 90, kNothingImported = 76;
+
+// Beside the structure, at first.
+void PrepareMethodFileDialog(VFileDialog& dialog, const VWindow& parent, VQzDatabase* database) {
+  const std::string folder = database->GetStructureFilePath().parent_path().string() + "/";
+  dialog.SetDefaultFolder(VFilePath(VString(folder.c_str())));
+  dialog.SetFlags(kMethodFileDialogFlags);
+  dialog.SetDialogVariant(kMethodFileDialogVariant);
+  dialog.SetFileTypes({"cqz", "txt"});
+  dialog.SetParentWindow(parent);
+}
+
+}  // namespace
+
+bool MethodEditorWindow::Impl::ImportFile() {
+  if (document->IsReadOnly()) return false;
+  VGetFileDialog dialog;
+  PrepareMethodFileDialog(dialog, window, database);
+  VFilePath path;
+  if (!dialog.Run(path)) return false;
+  VString text;
+  if (!ReadMethodTextFile(std::filesystem::path(path.GetPath().ToUTF8()), text)) {
+    ShowIndexedAlert(QzWindowRef(0), kImportAlerts, kNothingImported);
+    return false;
+  }
+  Replace(text);
+  return true;
+}
+
+bool MethodEditorWindow::Impl::ExportFile() {
+  VPutFileDialog dialog;
+  PrepareMethodFileDialog(dialog, window, database);
+  dialog.SetDefaultFileName(name);
+  VFilePath path;
+  if (!dialog.Run(path)) return false;
+  VString text;
+  document->GetText(text);
+  const bool written = WriteMethodTextFile(std::filesystem::path(path.GetPath().ToUTF8()), text);
+  // A text that does not tokenize whole makes no method file: said, not passed over.
+  notice = VString(written ? "Exported" : "Not exported: the text could not be written");
+  return written;
 }
 
 bool MethodEditorWindow::Impl::EditProperties() {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/methodeditor/MethodEditorClipboards.h"
+#include "design/methodeditor/MethodEditorFiles.h"
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorLayout.h"
 #include "design/methodeditor/MethodEditorWindow.h"
@@ -288,18 +289,25 @@ TEST(MethodEditorStore, OnlyAWhollyTokenizedTextIsStored) {
   EXPECT_EQ(result, kMethodTextLineTooLong);
 }
 
+// A new folder of the test's own (empty when none could be made).
+std::filesystem::path NewTempFolder(const char* pattern) {
+  std::string path = (std::filesystem::temp_directory_path() / pattern).string();
+  return ::mkdtemp(path.data()) ? std::filesystem::path(path) : std::filesystem::path();
+}
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // A text that could not be stored goes whole to a file beside the structure, in lines of the
 // system's own ending, replacing an earlier one; a method name never leads it out of the folder.
 TEST(MethodEditorStore, AnUnstoredTextIsKeptBesideTheStructure) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "qzunstoredXXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const std::filesystem::path folder = pattern;
-  auto read = [](const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  };
+  const std::filesystem::path folder = NewTempFolder("qzunstoredXXXXXX");
+  ASSERT_FALSE(folder.empty());
+  auto read = ReadWholeFile;
   std::filesystem::path kept = KeepUnstoredMethodText(folder, VString("Greet"), VString("$a:=1\r$b:=\"é\""));
   EXPECT_EQ(kept, folder / "Greet.unstored.txt");
   EXPECT_EQ(read(kept), "$a:=1\n$b:=\"\xC3\xA9\"");
@@ -309,6 +317,52 @@ TEST(MethodEditorStore, AnUnstoredTextIsKeptBesideTheStructure) {
   EXPECT_EQ(KeepUnstoredMethodText(folder, VString("../up/Greet"), VString("x")), folder / ".._up_Greet.unstored.txt");
   EXPECT_EQ(KeepUnstoredMethodText(folder, VString(".."), VString("x")), folder / "method.unstored.txt");
   EXPECT_TRUE(KeepUnstoredMethodText(folder / "missing", VString("Greet"), VString("x")).empty());
+  std::filesystem::remove_all(folder);
+}
+
+// A method goes out as UTF-8 text (".txt") or as its tokens (any other name), and comes back in
+// from either; nothing is written for a text that does not tokenize whole, and an empty or
+// damaged file brings nothing.
+TEST(MethodEditorStore, MethodsGoToAndComeFromTextAndMethodFiles) {
+  SetUpParserTests();
+  const std::filesystem::path folder = NewTempFolder("qzmethodfilesXXXXXX");
+  ASSERT_FALSE(folder.empty());
+  auto read = ReadWholeFile;
+  const VString method("$a:=1\r$b:=\"é\"");
+  ASSERT_TRUE(WriteMethodTextFile(folder / "Greet.txt", method));
+  EXPECT_EQ(read(folder / "Greet.txt"), "$a:=1\n$b:=\"\xC3\xA9\"");
+  ASSERT_TRUE(WriteMethodTextFile(folder / "Greet.CQZ", method));
+  auto tokens = VRefPtr<VQzTokens>::Adopt(NewMethodTokensToStore(method));
+  std::vector<uint8_t> serialized;
+  ASSERT_TRUE(tokens && tokens->Serialize(serialized));
+  EXPECT_EQ(read(folder / "Greet.CQZ"), std::string(serialized.begin(), serialized.end()));
+  ASSERT_TRUE(WriteMethodTextFile(folder / "Greet.method", method));
+  EXPECT_EQ(read(folder / "Greet.method"), read(folder / "Greet.CQZ"));
+
+  // Only "CQZ" files are read as method files.
+  for (const auto& [file, isMethodFile] : {std::pair{"Greet.txt", false}, std::pair{"Greet.CQZ", true}}) {
+    VString text;
+    bool methodFile = !isMethodFile;
+    EXPECT_TRUE(ReadMethodTextFile(folder / file, text, &methodFile)) << file;
+    EXPECT_EQ(methodFile, isMethodFile) << file;
+    EXPECT_EQ(text.ToUTF8(), method.ToUTF8()) << file;
+  }
+  // Windows line ends come in as the method's.
+  std::ofstream(folder / "crlf.txt", std::ios::binary) << "$a:=1\r\n$b:=2\r\n";
+  VString text;
+  ASSERT_TRUE(ReadMethodTextFile(folder / "crlf.txt", text));
+  EXPECT_EQ(text.ToUTF8(), "$a:=1\r$b:=2\r");
+
+  // Over the line limit: no method file, the earlier one stays.
+  std::u16string many;
+  for (sLONG i = 0; i < kMaxMethodLines; ++i) many += u"\r";
+  EXPECT_FALSE(WriteMethodTextFile(folder / "Greet.CQZ", VString(many.c_str())));
+  EXPECT_EQ(read(folder / "Greet.CQZ"), std::string(serialized.begin(), serialized.end()));
+  // Empty, damaged or missing: nothing.
+  std::ofstream(folder / "empty.txt", std::ios::binary).flush();
+  std::ofstream(folder / "bad.cqz", std::ios::binary) << "not tokens";
+  for (const char* file : {"empty.txt", "bad.cqz", "missing.txt"}) EXPECT_FALSE(ReadMethodTextFile(folder / file, text)) << file;
+  EXPECT_FALSE(WriteMethodTextFile(folder / "missing" / "x.txt", method));
   std::filesystem::remove_all(folder);
 }
 

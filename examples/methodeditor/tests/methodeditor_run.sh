@@ -3,7 +3,8 @@
 # headless and under X11 when a display is there (scripts/with-xvfb): the method Greet is typed
 # over with a completed variable, a name replaced everywhere, a block folded and a break point
 # set, and the text printed (a PDF in the documents folder); storing it runs a macro that marks
-# the caret's line; the next run of the application says what was typed; opened again (the break point stops
+# the caret's line; the next run of the application says what was typed; reopened, it is printed
+# again and exported as a text file; opened again (the break point stops
 # the start-up in the debug window, which runs on), the editor shows the
 # fold and the break point.
 #   methodeditor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -14,12 +15,12 @@ work=$(sample_work_folder methodeditor)
 trap 'rm -rf "$work"' EXIT
 
 run() {  # MODE FOLDER
-  rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
-  "$qzbuild" "$sample" "$work/$2.app/Greetings.QZB" >/dev/null
-  mkdir -p "$work/$2.app/Macros v2" && cp "$sample/macros.xml" "$work/$2.app/Macros v2/Sample.xml"
+  rm -rf "$work/app" && mkdir -p "$work/app"
+  "$qzbuild" "$sample" "$work/app/Greetings.QZB" >/dev/null
+  mkdir -p "$work/app/Macros v2" && cp "$sample/macros.xml" "$work/app/Macros v2/Sample.xml"
   rm -rf "$work/$2.docs" && use_documents_folder "$work/$2.config" "$work/$2.docs"
   play_events "$1" "$2" methodeditor.events $'Not written yet\nMethod Greet stored' \
-    "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
+    "$work/app/Greetings.QZB" "$work/app/Greetings.QZD" --design --method-editor Greet
   expect_snapshots "$2" opened tips typed replaced folded commented macro-tip macro macro-method
   # Printed as typed, under a header naming the method.
   local printed="$work/$2.docs/Greet.pdf"
@@ -33,13 +34,17 @@ run() {  # MODE FOLDER
   # The stored method runs as typed.
   local said
   # Headless, where its alert prints and nobody has to answer it.
-  said=$("$qzdeskrun" --display=headless "$work/$2.app/Greetings.QZB" --data "$work/$2.app/Greetings.QZD" 2>"$work/$2.err")
+  said=$("$qzdeskrun" --display=headless "$work/app/Greetings.QZB" --data "$work/app/Greetings.QZD" 2>"$work/$2.err")
   [ "$said" = "Hello, Grace" ] || { echo "the $1 run after editing said:"; echo "$said"; cat "$work/$2.err"; exit 1; }
   play_events "$1" "$2" reopen.events $'Hello, Grace\nMethod Greet unchanged' \
-    "$work/$2.app/Greetings.QZB" "$work/$2.app/Greetings.QZD" --design --method-editor Greet
+    "$work/app/Greetings.QZB" "$work/app/Greetings.QZD" --design --method-editor Greet
   expect_snapshots "$2" reopened unfolded
   paper=$(pdftotext -layout "$work/$2.docs/Greet 2.pdf" -)
   grep -qF 'characters, counted by Macro_Call // checked' <<<"$paper" || { echo "the $1 reopened print:"; echo "$paper"; exit 1; }
+  # The text file holds the method as stored, a line of it a line.
+  local exported="$work/app/Greet.txt"
+  [ "$(sed -n 4p "$exported")" = 'Alert("Hello, "+$guest)' ] && grep -qF '// checked' "$exported" ||
+    { echo "the $1 run exported:"; cat "$exported"; exit 1; }
 }
 
 play_headless_and_x11
