@@ -861,6 +861,22 @@ TEST_F(FormEditorWindowTest, ALetterTypedInTheEditorPicksItsPaletteGroupsToolAnd
   EXPECT_EQ(e.currentTool, 10);
 }
 
+// A user's copy is edited under its base form's key: the two editors still take each other's
+// objects as coming from another form.
+TEST_F(FormEditorWindowTest, AUsersCopyAndItsBaseFormAreDifferentFormsForDrags) {
+  VQzDatabase* database = fDatabase->database.Get();
+  VFormList* list = database->GetTableFormList(fTable);
+  sLONG key = 0;
+  ASSERT_TRUE(list && list->GetFormAt(list->FindFormByName(VString("Input")), &key, nullptr));
+  const sLONG copy = UserFormDirectory::Of(database).EnsureUserForm(key, "Input", true);
+  ASSERT_NE(copy, 0);
+  VFormEditorWindow base(fTable, key, VString("Input"), 0, VString("Input"));
+  VFormEditorWindow user(fTable, key, VString("Input"), copy, VString("Input"));
+  EXPECT_NE(base.DragIdentity(), user.DragIdentity());
+  VFormEditorWindow again(fTable, key, VString("Input"), 0, VString("Input"));
+  EXPECT_EQ(base.DragIdentity(), again.DragIdentity());
+}
+
 TEST_F(FormEditorWindowTest, ObjectsDraggedFromAFormDropOnAnotherFormsEditorButNotOnTheirOwn) {
   VFormEditorWindow* input = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
   VFormEditorWindow* detail = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Detail"));

@@ -50,7 +50,10 @@ void ReadDesignerPreferences(const VPreferences* store) {
     const std::string move = Path("move"), display = Path("display"), color = Path("marker/color");
     s.autoAlignment = store->GetBooleanPref(move.c_str(), "auto_alignment", false);
     s.autoScroll = store->GetLongPref(move.c_str(), "auto_scroll", 0);
-    s.keyboardStep = store->GetLongPref(move.c_str(), "step_using_keyboard", 20);
+    // Shift+arrow steps and Duplicate offsets by it: nothing, backwards or a wrapped 16-bit step
+    // would move nothing or stack a copy on its original.
+    const sLONG step = store->GetLongPref(move.c_str(), "step_using_keyboard", 20);
+    s.keyboardStep = step >= 1 && step <= 1000 ? step : 20;
     s.showLimits = store->GetBooleanPref(display.c_str(), "limits", true);
     s.showRulers = store->GetBooleanPref(display.c_str(), "rulers", true);
     s.showPaper = store->GetBooleanPref(display.c_str(), "paper", true);

@@ -957,7 +957,8 @@ VFormEditorWindow::~VFormEditorWindow() {
 std::string VFormEditorWindow::DragIdentity() const {
   VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
   return (host ? host->GetStructureFilePath().string() : std::string()) + "\n" +
-         std::to_string(fTable ? fTable->GetTableNumber() : 0) + "\n" + std::to_string(fFormKey);
+         std::to_string(fTable ? fTable->GetTableNumber() : 0) + "\n" + std::to_string(fFormKey) + "\n" +
+         std::to_string(fUserCopyId);  // a user's copy is edited under its base form's key
 }
 
 VString VFormEditorWindow::FormReference() const {

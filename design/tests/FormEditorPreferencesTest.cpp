@@ -35,6 +35,13 @@ TEST(FormEditorPreferences, MissingKeysGiveTheDefaultsAndADisplayItemOutOfRangeC
     ReadDesignerPreferences(store.Get());
     EXPECT_EQ(GetFormEditorDesignerSettings().defaultShield, used) << stored;
   }
+  const std::string move = std::string(kFormEditorPreferencePrefix) + "/move";
+  for (const auto& [stored, used] : {std::pair<sLONG, sLONG>{0, 20}, {-5, 20}, {70000, 20}, {1, 1}, {1000, 1000}}) {
+    store->SetLongPref(move.c_str(), "step_using_keyboard", stored);
+    ReadDesignerPreferences(store.Get());
+    EXPECT_EQ(GetFormEditorDesignerSettings().keyboardStep, used) << stored;
+  }
+  store = NewStore();
   // A parent's value applies where the store has none.
   VRefPtr<VPreferences> parent = NewStore();
   parent->SetLongPref((std::string(kFormEditorPreferencePrefix) + "/move").c_str(), "step_using_keyboard", 5);
