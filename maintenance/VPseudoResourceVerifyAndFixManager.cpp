@@ -369,17 +369,11 @@ void VPseudoResourceVerifyAndFixManager::CheckFormsOf(VDBQzTableProxy* table, co
     VString name;
     if (!forms->GetFormAt(i, &key, &name) || key == 0) continue;
     if (VFormInfo* info = forms->NewFormInfoByKey(key)) {
-      bool shared = false;
-      sWORD error = 0;
       const sLONG method = info->GetFormMethodID();
-      if (method != 0) CheckCode(name, method, shared, error);
       info->Release();
-      // A form method sharing its code gets a copy of it, as a database method does; else every
-      // verify would report it again.
-      if (fRepair && shared) {
-        const sLONG copy = CopyOfCode(method);
-        if (copy != 0 && forms->SetFormMethodAtIndex(i, copy)) RegisterCodeId(copy, name);
-      }
+      // A form method sharing its code gets a copy of it, one whose code is gone none, as a
+      // database method does; else every verify would report it again.
+      if (method != 0) CheckOwnedCode(name, method, [&](sLONG code) { return forms->SetFormMethodAtIndex(i, code); });
     }
     auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, key, fDatabase));
     if (!document->LoadFromResource(-1) || document->GetLoadError() != 0) {
@@ -450,13 +444,16 @@ void VPseudoResourceVerifyAndFixManager::CheckMenuBars() {
       actions.push_back(item ? item->GetStandardAction() : 0);
     }
     // A bar that only lives in memory (the default one) has nothing stored to repair.
-    if (CheckMenuActions(*bar, name) > 0 && fRepair && structure && !structure->IsReadOnly() && bar->GetResourceId() != 0) {
-      VValueBag bag;
-      bar->SaveToBag(bag);
-      const std::vector<uint8_t> bytes = MenuBagToBytes(bag);
-      const sWORD error = bytes.empty() ? sWORD(-1)
-                                        : structure->WriteResource(kVfMenuBarType, bar->GetResourceId(), bytes.data(),
-                                                                   bytes.size(), name.IsEmpty() ? nullptr : &name);
+    if (CheckMenuActions(*bar, name) > 0 && fRepair && bar->GetResourceId() != 0) {
+      sWORD error = -61;  // a structure opened read-only stores nothing
+      if (structure && !structure->IsReadOnly()) {
+        VValueBag bag;
+        bar->SaveToBag(bag);
+        const std::vector<uint8_t> bytes = MenuBagToBytes(bag);
+        error = bytes.empty() ? sWORD(-1)
+                              : structure->WriteResource(kVfMenuBarType, bar->GetResourceId(), bytes.data(), bytes.size(),
+                                                         name.IsEmpty() ? nullptr : &name);
+      }
       // Not stored is not repaired: said in the log, and the bar in memory goes back to what is
       // stored, so that the next verify finds it again.
       if (error != 0) {

@@ -199,18 +199,20 @@ bool DeleteMarker(LayoutEditor& editor, sLONG slot) {
   VLayoutDocument* document = editor.GetDocument();
   if (!document || !editor.CheckModifiable()) return false;
   VFormProperties& p = document->GetProperties();
-  const bool repeat = slot >= 13 && slot < 13 + p.headerCount;
-  const bool brk = slot >= 3 && slot < 3 + p.breakCount && p.breakCount > 1;
+  // Counts as the slots read them: a stored form may claim more than the ten of each it holds.
+  const sLONG repeats = std::clamp<sLONG>(p.headerCount, 0, 10), breaks = std::clamp<sLONG>(p.breakCount, 1, 10);
+  const bool repeat = slot >= 13 && slot < 13 + repeats;
+  const bool brk = slot >= 3 && slot < 3 + breaks && breaks > 1;
   if (!repeat && !brk) return false;
   document->OpenUndoGroup(kMarkerUndo);
   document->AddUndo(new VUndoChangeTaquet(p));
-  const sLONG end = repeat ? 12 + p.headerCount : 2 + p.breakCount;
+  const sLONG end = repeat ? 12 + repeats : 2 + breaks;
   for (sLONG i = slot; i < end; ++i) p.markers[i] = p.markers[i + 1];
   p.markers[end] = 0;
   if (repeat)
-    --p.headerCount;
+    p.headerCount = decltype(p.headerCount)(repeats - 1);
   else
-    --p.breakCount;
+    p.breakCount = decltype(p.breakCount)(breaks - 1);
   document->CloseUndoGroup();
   ++document->changeCount;
   editor.InvalidateAll(false);

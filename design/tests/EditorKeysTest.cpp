@@ -232,4 +232,14 @@ TEST(FormEditorMarkers, AMarkerStaysBetweenItsNeighboursAndOnlyRepeatsAndExtraBr
   EXPECT_EQ(record.breakCount, 2);
   EXPECT_EQ(record.markers[3], 150);
   EXPECT_EQ(record.markers[13], 60);
+  // A stored form claiming more repeats than the ten it holds: the last one held goes, nothing
+  // past the markers is written.
+  const auto breakCount = record.breakCount;
+  record.headerCount = 15;
+  for (sLONG i = 13; i <= 22; ++i) record.markers[i] = uWORD(i);
+  ASSERT_TRUE(DeleteMarker(*page.editor, 13));
+  EXPECT_EQ(record.headerCount, 9);
+  EXPECT_EQ(record.markers[21], 22);
+  EXPECT_EQ(record.markers[22], 0);
+  EXPECT_EQ(record.breakCount, breakCount);
 }

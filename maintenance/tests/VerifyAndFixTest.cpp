@@ -196,6 +196,29 @@ TEST(VerifyAndFix, AFormMethodSharingCodeGetsItsOwnCopy) {
   EXPECT_EQ(fixer.GetReportedMessages(), Messages{});
 }
 
+// A form method whose code is gone is reported, and the repair leaves the form without one.
+TEST(VerifyAndFix, AFormMethodWhoseCodeIsGoneIsTakenAway) {
+  DatabaseCommandRunner db(kCodeStructure, kCodeSources);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  VFormList* forms = database->GetProjectFormList();
+  ASSERT_NE(forms, nullptr);
+  const sLONG home = forms->FindFormByName(VString("Home"));
+  ASSERT_NE(home, 0);
+  ASSERT_TRUE(forms->SetFormMethodAtIndex(home, 987654));
+  auto formMethod = [&] {
+    auto info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(home));
+    return info ? info->GetFormMethodID() : -1;
+  };
+  VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
+  fixer.Verify();
+  EXPECT_FALSE(fixer.GetReportedMessages().empty());
+  fixer.Repair();
+  EXPECT_EQ(formMethod(), 0);
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), (std::vector<std::pair<sLONG, sLONG>>{}));
+}
+
 // A form whose layout does not read hides who owns its objects' code: the repair takes none of it
 // for a project method, since the next one would then give those objects new code over their own.
 TEST(VerifyAndFix, AnUnreadFormsObjectCodeIsNotAdoptedAsOrphan) {

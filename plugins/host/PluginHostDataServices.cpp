@@ -273,8 +273,9 @@ void ListMethods(QzHostCallBlock* b, const QzHostCallBlockUni* unicode, VDBBaseC
       numbers.push_back(int16_t(db->FindProjectMethod(name)));
     }
   std::vector<uint8_t> bytes;
+  std::vector<QzUniText> texts;  // their units go to the plug-in with the list, or are freed here
   if (unicode) {
-    std::vector<QzUniText> texts(names.size(), QzUniText{});
+    texts.assign(names.size(), QzUniText{});
     bool whole = true;
     for (size_t i = 0; i < names.size() && whole; ++i) {
       const sLONG length = names[i].GetLength();
@@ -286,10 +287,7 @@ void ListMethods(QzHostCallBlock* b, const QzHostCallBlockUni* unicode, VDBBaseC
     }
     bytes.resize(texts.size() * sizeof(QzUniText));
     std::memcpy(bytes.data(), texts.data(), bytes.size());
-    if (!whole) {
-      for (QzUniText& t : texts) std::free(t.units);
-      bytes.clear();
-    }
+    if (!whole) bytes.clear();
   } else {
     bytes.assign(2 + names.size() * 32, 0);
     bytes[0] = 32;
@@ -298,9 +296,8 @@ void ListMethods(QzHostCallBlock* b, const QzHostCallBlockUni* unicode, VDBBaseC
   QzBlock* list = bytes.empty() ? nullptr : NewPluginBlock(bytes.data(), bytes.size());
   QzBlock* numbered = list ? NewPluginBlock(numbers.data(), numbers.size() * sizeof(int16_t)) : nullptr;
   if (!numbered) {
+    for (QzUniText& t : texts) std::free(t.units);
     if (list) {
-      if (unicode)
-        for (size_t i = 0; i < names.size(); ++i) std::free(static_cast<QzUniText*>(list->data)[i].units);
       std::free(list->data);
       std::free(list);
     }

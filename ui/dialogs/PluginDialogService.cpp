@@ -607,12 +607,14 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
       for (VFormObjectIterator i(form); i.GetCurrent(); i.Next()) {
         VActiveObjectRecord* active = ActiveOf(i.GetCurrent());
         if (!active || active->variableName.IsEmpty()) continue;
+        // A hidden object cannot be acted on, entered or defaulted to, nor stand for a visible
+        // one showing the same variable.
+        const auto* object = dynamic_cast<VFormObject*>(active->object);
+        if (object && object->IsHidden()) continue;
         const std::string variable = active->variableName.ToUTF8();
         if (actions.count(variable)) continue;
         actions[variable] = active->actionCode;
-        // A hidden object cannot be acted on.
-        const auto* object = dynamic_cast<VFormObject*>(active->object);
-        if (!object || !object->IsHidden()) request.choices.push_back(variable);
+        request.choices.push_back(variable);
         if (active->actionCode == saisierec::kEndCancel && request.defaultChoice.empty()) request.defaultChoice = variable;
         if (active->actionCode != saisierec::kEndCancel && active->actionCode != saisierec::kEndAccept)
           request.texts.emplace_back(variable, dialog.ShownText(active->variableName));

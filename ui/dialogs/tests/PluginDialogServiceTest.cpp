@@ -159,6 +159,30 @@ TEST_F(PluginDialogs, ObjectsAreHiddenByANameAlikeOrExactly) {
   service.Close(dialog);
 }
 
+// A hidden object is offered for nothing: no entry, no default, and an answer naming it is no hit
+// of it.
+TEST_F(PluginDialogs, AHiddenObjectIsNeitherEnteredNorTheDefaultNorActedOn) {
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  const int32_t dialog = service.OpenForm(service.NewRecord(), VString("ct_ChartType"), VString(), kZeroRect, 5);
+  ASSERT_NE(dialog, 0);
+  service.SetVisibleMatching(dialog, VString("type3"), true, false);
+  service.SetVisibleMatching(dialog, VString("bCancel"), true, false);
+  std::vector<std::string> heard;
+  const IQzPluginDialogService::EventHandler handler = [&](const VString& name, int16_t event) {
+    if (event == 4) heard.push_back(name.ToUTF8());
+  };
+  VString hit;
+  bool cancelled = false;
+  responder.Push(Answer("type3"));
+  service.RunStep(dialog, handler, hit, cancelled);
+  const QzDialogRequest& request = responder.GetRequests().back();
+  for (const auto& [name, text] : request.texts) EXPECT_NE(name, "type3");
+  EXPECT_TRUE(request.defaultChoice.empty()) << request.defaultChoice;
+  EXPECT_TRUE(heard.empty());
+  service.Close(dialog);
+}
+
 // A longint element at index 0 or past the end is appended; at the count it replaces the last.
 TEST_F(PluginDialogs, ALongintElementOutsideTheArrayIsAppended) {
   const int32_t record = service.NewRecord();
