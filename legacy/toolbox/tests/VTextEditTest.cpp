@@ -36,6 +36,14 @@ using win32::S_OK;
 
 namespace {
 
+// The whole text, however long.
+std::u16string TextOf(const VText& text) {
+  const auto* units = static_cast<const char16_t*>(text.LockData());
+  std::u16string out = units ? std::u16string(units, size_t(text.GetLength())) : std::u16string();
+  text.UnlockData();
+  return out;
+}
+
 // The host's side of the native events: what the control window posts, handed back as the
 // current event when the toolbox replays it.
 class EventHost final : public IEngineDelegate {
@@ -593,9 +601,7 @@ TEST_F(TextEngineTest, AnUnfocusedWindowOffersADropToItsOwnerAsText) {
       info.SetData(bytes, length, kind);
       VText text;
       info.GetText(text);
-      UniChar buffer[256] = {};
-      text.ToUniCString(buffer, 256);
-      dropped = reinterpret_cast<const char16_t*>(buffer);
+      dropped = TextOf(text);
       droppedKind = kind;
       return take ? 1 : 0;
     }, nullptr);
@@ -881,9 +887,7 @@ TEST_F(TextEngineTest, AFrameInAWindowHandsADroppedRTFsPlainTextToItsHook) {
     EXPECT_EQ(frame.SetDropHandler([](VFrameTextEdit*, VFrameTextEdit*, VFrameTextEditDropInfo* info, void* user) -> sLONG {
       VText text;
       info->GetText(text);
-      UniChar buffer[128] = {};
-      text.ToUniCString(buffer, 128);
-      handed = reinterpret_cast<const char16_t*>(buffer);
+      handed = TextOf(text);
       return user != nullptr;
     }, &handed), nullptr);
     auto* data = new VTextDataObject;
@@ -915,12 +919,6 @@ class TextSource final : public VFrame {
  private:
   VDragDropProperties fProperties;
 };
-
-std::u16string TextOf(const VText& text) {
-  UniChar buffer[128] = {};
-  text.ToUniCString(buffer, 128);
-  return reinterpret_cast<const char16_t*>(buffer);
-}
 
 }  // namespace
 
@@ -967,7 +965,8 @@ TEST_F(TextEngineTest, ALegacyDragOfTextDropsThroughTheEnginesDropTarget) {
     EXPECT_EQ(frame.GetBold(bold, 1), 0);
     EXPECT_EQ(bold, 1);
 
-    // The owner's hook sees the drop first and may take it: its plain text, nothing inserted.
+    // The owner's hook sees the drop first and may take it: its plain text whole, nothing
+    // inserted and the frame left unmodified.
     static std::u16string handed;
     handed.clear();
     frame.SetDropHandler([](VFrameTextEdit*, VFrameTextEdit*, VFrameTextEditDropInfo* info, void*) -> sLONG {
@@ -976,19 +975,48 @@ TEST_F(TextEngineTest, ALegacyDragOfTextDropsThroughTheEnginesDropTarget) {
       handed = TextOf(dropped);
       return 1;
     }, nullptr);
-    frame.DragTrack(dragger, 20, 20, 0, &keys);
-    frame.Drop(dragger, 20, 20, &keys);
-    EXPECT_EQ(handed, u"dragged words");
+    VDragDropDragger longDrag(&source, click, 1);
+    const std::u16string many(300, u'w');
+    VText manyWords;
+    manyWords.FromUniBlock(reinterpret_cast<const UniChar*>(many.data()), 0, sLONG(many.size()));
+    longDrag.GetScrap()->PutText(manyWords);
+    frame.SetModified(false);
+    frame.DragTrack(longDrag, 20, 20, 0, &keys);
+    frame.Drop(longDrag, 20, 20, &keys);
+    EXPECT_EQ(handed, many);
     frame.GetText(text);
     EXPECT_EQ(text, u"[dragged words]");
+    EXPECT_FALSE(frame.IsModified());
 
-    // A drag without text gives the engine nothing.
-    VDragDropDragger empty(&source, click, 1);
+    // A drop that no enter on this frame came before inserts its own drag's text, never what
+    // an earlier drag left behind.
     frame.SetDropHandler(nullptr, nullptr);
+    VDragDropDragger other(&source, click, 1);
+    VText otherWords;
+    const std::u16string otherText = u"!";
+    otherWords.FromUniBlock(reinterpret_cast<const UniChar*>(otherText.data()), 0, sLONG(otherText.size()));
+    other.GetScrap()->PutText(otherWords);
+    frame.DragTrack(dragger, 20, 20, 0, &keys);
+    frame.DragTrack(dragger, 20, 20, 1, &keys);
+    frame.SetSelection(0, 0);
+    frame.GetEngine()->PointFromChar(0, x, y);
+    frame.Drop(other, x, y + 2, &keys);
+    frame.GetText(text);
+    EXPECT_EQ(text, u"![dragged words]");
+    frame.DragTrack(dragger, 20, 20, 0, &keys);
+    frame.Drop(other, x, y + 2, &keys);
+    frame.GetText(text);
+    EXPECT_EQ(text, u"!![dragged words]");
+
+    // A drag without text gives the engine nothing, even after another drag left this frame.
+    VDragDropDragger empty(&source, click, 1);
+    frame.DragTrack(dragger, 20, 20, 0, &keys);
+    frame.DragTrack(dragger, 20, 20, 1, &keys);
+    frame.Drop(empty, 20, 20, &keys);
     frame.DragTrack(empty, 20, 20, 0, &keys);
     frame.Drop(empty, 20, 20, &keys);
     frame.GetText(text);
-    EXPECT_EQ(text, u"[dragged words]");
+    EXPECT_EQ(text, u"!![dragged words]");
   }
   delete window;
 }

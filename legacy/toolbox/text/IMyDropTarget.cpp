@@ -89,7 +89,11 @@ HRESULT IMyDropTarget::Drop(IDataObject* data, DWORD keys, POINT screen, DWORD* 
       GlobalUnlock(medium.hGlobal);
     }
     GlobalFree(medium.hGlobal);
-    if (taken) return S_OK;
+    if (taken) {
+      // The owner took the drop: the text here is as it was, and a move must not delete its source.
+      if (effect) *effect = DROPEFFECT_NONE;
+      return S_OK;
+    }
     return inner->Drop(data, keys, screen, effect);
   }
   return inner->Drop(data, keys, screen, effect);

@@ -717,6 +717,10 @@ sLONG VFrameTextEdit::OnDrop(NativeTextEdit* engine, const void* bytes, sLONG le
 
 namespace {
 
+constexpr uLONG kRTFType = MakeFourCharCode('R', 'T', 'F', ' ');
+constexpr uLONG kUnicodeTextType = MakeFourCharCode('u', 't', 'x', 't');
+constexpr uLONG kMacTextType = MakeFourCharCode('T', 'E', 'X', 'T');
+
 // The drag's text as the engine's drop target reads it: the RTF ('RTF ') and the text ('utxt'
 // or 'TEXT') of its scrap; null when it carries neither.
 IDataObject* DragDataOf(VDragger& dragger) {
@@ -726,9 +730,7 @@ IDataObject* DragDataOf(VDragger& dragger) {
   if (!scrap || !memory) return nullptr;
   auto* data = new VTextDataObject;
   bool any = false;
-  VStr<8> rtfType;
-  VScrap::CodeToName(MakeFourCharCode('R', 'T', 'F', ' '), rtfType);
-  if (VHandle rtf = scrap->GetDataNamed(rtfType)) {
+  if (VHandle rtf = scrap->GetData(kRTFType)) {
     const auto* bytes = static_cast<const char*>(memory->LockHandle(rtf));
     data->SetRTF(std::string(bytes, bytes + memory->GetHandleSize(rtf)));
     memory->UnlockHandle(rtf);
@@ -778,7 +780,7 @@ VDragDropProperties* VFrameTextEdit::GetDragDropProperties() {
     fDropProperties = std::make_unique<VDragDropProperties>();
     fDropProperties->SetKinds(-1);
     VStr<8> type;
-    for (uLONG code : {MakeFourCharCode('R', 'T', 'F', ' '), MakeFourCharCode('u', 't', 'x', 't'), MakeFourCharCode('T', 'E', 'X', 'T')}) {
+    for (uLONG code : {kRTFType, kUnicodeTextType, kMacTextType}) {
       VScrap::CodeToName(code, type);
       fDropProperties->AddType(false, true, type);
     }
@@ -798,13 +800,18 @@ void VFrameTextEdit::DragTrack(VDragger& dragger, sLONG x, sLONG y, sLONG phase,
     if (fDragData) target->DragOver(DragKeys(info), DragPoint(x, y), &effect);
   } else if (phase == 1 && fDragData) {
     target->DragLeave();
+    // The next drop may be another drag's.
+    fDragData->Release();
+    fDragData = nullptr;
   }
 }
 
 void VFrameTextEdit::Drop(VDragger& dragger, sLONG x, sLONG y, VObject* info) {
   IDropTarget* target = DropTargetOfEngine();
-  IDataObject* data = fDragData ? fDragData : DragDataOf(dragger);
+  // The drop's own data: what an earlier enter kept may be another drag's.
+  if (fDragData) fDragData->Release();
   fDragData = nullptr;
+  IDataObject* data = DragDataOf(dragger);
   if (!data) return;
   DWORD effect = DROPEFFECT_COPY;
   if (target && target->Drop(data, DragKeys(info), DragPoint(x, y), &effect) == S_OK && effect != DROPEFFECT_NONE) {
