@@ -765,16 +765,24 @@ BOOL SetKeyboardState(const BYTE in[256]) {
   return 1;
 }
 
+void HoldModifierKeys(BYTE keys[256], bool shift, bool control, bool alt, bool altGr, const uint32_t* held,
+                      size_t heldCount) {
+  const auto isHeld = [held, heldCount](int key) { return held && std::find(held, held + heldCount, uint32_t(key)) != held + heldCount; };
+  const auto set = [keys](int key, bool down) { keys[key] = BYTE((keys[key] & 1) | (down ? 0x80 : 0)); };
+  const auto sides = [&](int generic, int left, int right, bool down, bool leftByDefault, bool rightByDefault) {
+    set(generic, down);
+    const bool leftHeld = isHeld(left), rightHeld = isHeld(right);
+    const bool named = leftHeld || rightHeld;
+    set(left, down && (named ? leftHeld : leftByDefault));
+    set(right, down && (named ? rightHeld : rightByDefault));
+  };
+  sides(VK_SHIFT, VK_LSHIFT, VK_RSHIFT, shift, true, false);
+  sides(VK_CONTROL, VK_LCONTROL, VK_RCONTROL, control || altGr, true, false);
+  sides(VK_MENU, VK_LMENU, VK_RMENU, alt || altGr, !altGr, altGr);
+}
+
 void SetModifierKeys(bool shift, bool control, bool alt, bool altGr) {
-  BYTE* k = Layer().keys;
-  auto set = [k](int key, bool down) { k[key] = BYTE((k[key] & 1) | (down ? 0x80 : 0)); };
-  set(VK_SHIFT, shift);
-  set(VK_LSHIFT, shift);
-  set(VK_CONTROL, control || altGr);
-  set(VK_LCONTROL, control || altGr);
-  set(VK_MENU, alt || altGr);
-  set(VK_LMENU, alt && !altGr);
-  set(VK_RMENU, altGr);
+  HoldModifierKeys(Layer().keys, shift, control, alt, altGr);
 }
 
 int SetScrollInfo(HWND handle, int bar, const SCROLLINFO* info, BOOL) {

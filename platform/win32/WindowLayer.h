@@ -276,6 +276,11 @@ BOOL GetKeyboardState(BYTE out[256]);
 BOOL SetKeyboardState(const BYTE in[256]);
 // Shift, Ctrl and Alt (left or, for AltGr, right Alt with left Ctrl) as the window server reports them.
 void SetModifierKeys(bool shift, bool control, bool alt, bool altGr = false);
+// The same into keys (bit 0x80, the toggle bit kept): each modifier's generic key from its flag,
+// its left and right keys from the held virtual-key codes where they name either side, else as
+// SetModifierKeys has them.
+void HoldModifierKeys(BYTE keys[256], bool shift, bool control, bool alt, bool altGr, const uint32_t* held = nullptr,
+                      size_t heldCount = 0);
 // Marks with 0x80 the keys held now (keys starts all 0); null removes the source.
 using KeyStateSource = void (*)(BYTE keys[256]);
 void SetKeyStateSource(KeyStateSource source);

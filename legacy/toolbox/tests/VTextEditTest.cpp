@@ -512,6 +512,17 @@ TEST_F(TextEngineTest, TheKeyStateFollowsTheWindowServer) {
   server.fInput.keys = {VK_RMENU};
   EXPECT_TRUE(GetKeyState(VK_CONTROL) & 0x8000);
   EXPECT_FALSE(NativeTextEdit::IsRoutedKey('5'));
+  // Each side as the server's held keys name it: the right Ctrl with the right Alt is no AltGr,
+  // the right Shift alone leaves the left one up.
+  server.fInput.keys = {VK_RCONTROL, VK_RMENU};
+  EXPECT_FALSE(GetKeyState(VK_LCONTROL) & 0x8000);
+  EXPECT_TRUE(GetKeyState(VK_RCONTROL) & 0x8000);
+  EXPECT_TRUE(NativeTextEdit::IsRoutedKey('5'));
+  server.fInput.modifiers = nexa::kWSModShift;
+  server.fInput.keys = {VK_RSHIFT};
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_FALSE(GetKeyState(VK_LSHIFT) & 0x8000);
+  EXPECT_TRUE(GetKeyState(VK_RSHIFT) & 0x8000);
   server.fInput.modifiers = 0;
   server.fInput.keys.clear();
   EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
@@ -26,19 +27,17 @@ LONG MulDivRound(LONG a, LONG b, LONG c) {
   return LONG(std::llround(double(a) * double(b) / double(c)));
 }
 
-// The keys the window server has down, for the window layer's GetKeyState: its modifiers as the
-// generic and left keys, and the keys it reports held by their virtual-key codes (AltGr's right
-// Alt among them).
+// The keys the window server has down, for the window layer's GetKeyState: its modifiers, each
+// side as its held keys name it, and the other keys it reports held by their virtual-key codes.
 void WindowServerKeys(BYTE keys[256]) {
   nexa::IWindowServer* server = nexa::GetWindowServer();
   nexa::WSInputState state;
   if (!server || !server->GetInputState(state)) return;
-  const auto hold = [keys](int key) { keys[key] |= 0x80; };
-  if (state.modifiers & nexa::kWSModShift) hold(VK_SHIFT), hold(VK_LSHIFT);
-  if (state.modifiers & nexa::kWSModControl) hold(VK_CONTROL), hold(VK_LCONTROL);
-  if (state.modifiers & nexa::kWSModAlt) hold(VK_MENU), hold(VK_LMENU);
-  for (uLONG key : state.keys)
-    if (key < 256) hold(int(key));
+  const std::vector<uint32_t> held(state.keys.begin(), state.keys.end());
+  HoldModifierKeys(keys, state.modifiers & nexa::kWSModShift, state.modifiers & nexa::kWSModControl,
+                   state.modifiers & nexa::kWSModAlt, false, held.data(), held.size());
+  for (uint32_t key : held)
+    if (key < 256) keys[key] |= 0x80;
 }
 
 int ScreenDpiY() {
