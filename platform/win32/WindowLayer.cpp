@@ -61,6 +61,12 @@ struct LayerState {
   std::vector<LayerTimer> timers;
   BYTE keys[256] = {};
   KeyStateSource keySource = nullptr;
+  // The source's keys as they were for the message being dispatched (the serial it was read in,
+  // 0 for none): one query of the source per message however often its handler asks.
+  BYTE sourceKeys[256] = {};
+  unsigned sourceKeysSerial = 0;
+  unsigned dispatchSerial = 0;
+  int dispatchDepth = 0;
   DWORD messageTime = 0;
   POINT messagePos;
   HCURSOR cursor = nullptr;
@@ -371,7 +377,11 @@ LRESULT DispatchMessageW(const MSG* message) {
   const POINT savedPos = s.messagePos;
   s.messageTime = message->time;
   s.messagePos = message->pt;
+  ++s.dispatchDepth;
+  ++s.dispatchSerial;
   const LRESULT r = SendMessageW(message->hwnd, message->message, message->wParam, message->lParam);
+  --s.dispatchDepth;
+  ++s.dispatchSerial;
   s.messageTime = savedTime;
   s.messagePos = savedPos;
   return r;
@@ -738,20 +748,36 @@ int FireDueTimers() {
   return int(due.size());
 }
 
-int16_t GetKeyState(int key) {
+namespace {
+
+// The key's state, the source's keys counted in: as they were for the message being dispatched,
+// or as they are now (live, or outside any dispatched message).
+int16_t KeyState(int key, bool live) {
   if (key < 0 || key > 255) return 0;
-  BYTE b = Layer().keys[key];
-  if (Layer().keySource) {
-    BYTE held[256] = {};
-    Layer().keySource(held);
-    b |= BYTE(held[key] & 0x80);
+  LayerState& s = Layer();
+  BYTE b = s.keys[key];
+  if (s.keySource) {
+    const bool perMessage = !live && s.dispatchDepth > 0;
+    if (!perMessage || s.sourceKeysSerial != s.dispatchSerial) {
+      std::memset(s.sourceKeys, 0, sizeof s.sourceKeys);
+      s.keySource(s.sourceKeys);
+      s.sourceKeysSerial = perMessage ? s.dispatchSerial : 0;
+    }
+    b |= BYTE(s.sourceKeys[key] & 0x80);
   }
   return int16_t((b & 0x80 ? 0x8000 : 0) | (b & 1));
 }
 
-void SetKeyStateSource(KeyStateSource source) { Layer().keySource = source; }
+}  // namespace
 
-int16_t GetAsyncKeyState(int key) { return int16_t(GetKeyState(key) & 0x8000); }
+int16_t GetKeyState(int key) { return KeyState(key, false); }
+
+void SetKeyStateSource(KeyStateSource source) {
+  Layer().keySource = source;
+  Layer().sourceKeysSerial = 0;
+}
+
+int16_t GetAsyncKeyState(int key) { return int16_t(KeyState(key, true) & 0x8000); }
 
 BOOL GetKeyboardState(BYTE out[256]) {
   if (!out) return 0;

@@ -268,7 +268,8 @@ int FireDueTimers();
 // The keyboard state: bit 0x80 of a key is down, bit 0x1 toggled. The layer keeps a state of its
 // own (SetModifierKeys, SetKeyboardState: tests, and the text engine for the time of a replayed
 // key); GetKeyState also counts a key down when the installed source (the window server's
-// modifiers and keys) has it down. GetKeyboardState reads the layer's own state only, so that
+// modifiers and keys) has it down: GetKeyState asks the source once per dispatched message,
+// GetAsyncKeyState each time. GetKeyboardState reads the layer's own state only, so that
 // what is saved and set back never takes in the source's.
 int16_t GetKeyState(int virtualKey);
 int16_t GetAsyncKeyState(int virtualKey);

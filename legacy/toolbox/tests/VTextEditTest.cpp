@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -496,7 +497,7 @@ TEST_F(TextEngineTest, TheKeyStateFollowsTheWindowServer) {
   };
   HeldKeys server;
   StWindowServer installed(&server);
-  NativeTextEdit e(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich, 0, 0);
+  auto engine = std::make_unique<NativeTextEdit>(RECT{0, 0, 200, 100}, nullptr, nullptr, kRich, 0, 0);
   EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
   EXPECT_FALSE(NativeTextEdit::IsRoutedKey('5'));
   server.fInput.modifiers = nexa::kWSModShift | nexa::kWSModControl;
@@ -526,6 +527,66 @@ TEST_F(TextEngineTest, TheKeyStateFollowsTheWindowServer) {
   server.fInput.modifiers = 0;
   server.fInput.keys.clear();
   EXPECT_FALSE(GetKeyState(VK_CONTROL) & 0x8000);
+  // The engines share the server's keys while any of them lives, and leave them when the last goes.
+  server.fInput.modifiers = nexa::kWSModShift;
+  NativeTextEdit{RECT{0, 0, 20, 10}, nullptr, nullptr, kRich, 0, 0};
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  engine.reset();
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+}
+
+namespace {
+
+int sourceQueries = 0;
+bool shiftAtTheSource = false;
+
+void CountingSource(BYTE keys[256]) {
+  ++sourceQueries;
+  if (shiftAtTheSource) keys[VK_SHIFT] |= 0x80;
+}
+
+int shiftSeen = 0;
+
+LRESULT AskingProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+  if (m != WM_USER + 2) return DefWindowProcW(w, m, wp, lp);
+  for (int i = 0; i < 3; ++i) shiftSeen += (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  shiftAtTheSource = !shiftAtTheSource;  // the message's state holds for all of it
+  shiftSeen += (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(TextEngineTest, TheKeySourceIsAskedOncePerDispatchedMessage) {
+  WNDCLASSW wc;
+  wc.lpfnWndProc = AskingProc;
+  wc.lpszClassName = u"LayerAsking";
+  RegisterClassW(&wc);
+  HWND w = CreateWindowExW(0, u"LayerAsking", u"", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(w, nullptr);
+  sourceQueries = shiftSeen = 0;
+  shiftAtTheSource = true;
+  SetKeyStateSource(&CountingSource);
+  MSG m{};
+  m.hwnd = w;
+  m.message = WM_USER + 2;
+  DispatchMessageW(&m);
+  EXPECT_EQ(sourceQueries, 1);
+  EXPECT_EQ(shiftSeen, 4);
+  DispatchMessageW(&m);  // the next message reads the source anew: Shift is up now
+  EXPECT_EQ(sourceQueries, 2);
+  EXPECT_EQ(shiftSeen, 4);
+  // Outside a message, and asked asynchronously, the source is read every time.
+  shiftAtTheSource = true;
+  EXPECT_TRUE(GetKeyState(VK_SHIFT) & 0x8000);
+  shiftAtTheSource = false;
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_FALSE(GetAsyncKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_EQ(sourceQueries, 5);
+  SetKeyStateSource(nullptr);
+  EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
+  EXPECT_EQ(sourceQueries, 5);
+  DestroyWindow(w);
 }
 
 TEST_F(TextEngineTest, KeysReplayedWithoutANativeEvent) {

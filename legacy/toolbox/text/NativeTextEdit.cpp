@@ -96,9 +96,12 @@ uint32_t WriteBlock(uintptr_t cookie, uint8_t* buffer, LONG size, LONG* done) {
 
 // ---- Construction
 
+namespace {
+int liveEngines = 0;
+}  // namespace
+
 NativeTextEdit::NativeTextEdit(const RECT& rect, HWND parent, VFrameTextEdit* ownerFrame, uLONG flags, sLONG a, sLONG b) {
-  static const bool keysFromTheWindowServer = (SetKeyStateSource(&WindowServerKeys), true);
-  (void)keysFromTheWindowServer;
+  if (liveEngines++ == 0) SetKeyStateSource(&WindowServerKeys);
   instance = GetModuleHandleA(nullptr);
   NativeTextEditSettings& s = settings;
   if (flags & 0x2) s.style |= ES_MULTILINE;
@@ -256,6 +259,8 @@ NativeTextEdit::~NativeTextEdit() {
   if (font) DeleteObject(font);
   delete updateClip;
   keyFilterEntries.clear();
+  // The window server's keys are the engines' only: gone with the last of them.
+  if (--liveEngines == 0) SetKeyStateSource(nullptr);
 }
 
 LRESULT NativeTextEdit::Send(UINT message, WPARAM wParam, LPARAM lParam) {
