@@ -689,6 +689,7 @@ TEST_F(TextEngineTest, AnUnfocusedWindowOffersADropToItsOwnerAsText) {
     EXPECT_EQ(dropped, u"Hello bold");
     EXPECT_EQ(droppedKind, 1);
     EXPECT_EQ(e.GetLength(3), 0);  // the owner took it
+    EXPECT_EQ(effect, DWORD(DROPEFFECT_NONE));  // nothing changed here, nothing for a move to delete
     take = false;
     target->Drop(data, 0, POINT{5, 5}, &effect);
     EXPECT_EQ(TextOf(e), u"Hello bold");  // the owner let it through
