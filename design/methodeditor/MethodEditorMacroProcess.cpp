@@ -184,6 +184,7 @@ void RunMacroCall(MacroCall& call, taskuser* record) {
   auto code = nexa::VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, 0, &database));
   RunMethod(context, nullptr, nullptr, 0, 0, 0, nullptr, code.Get(), tokens.Get());
   database.EndRun();
+  call.result.ran = true;
   if (withVariables) {
     ValueCell action;
     sLONG value = 0;

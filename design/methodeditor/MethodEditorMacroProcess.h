@@ -11,7 +11,7 @@ class VQzDatabase;
 constexpr nexa::sLONG kMacroProcessKind = -17;
 constexpr nexa::sLONG kMacroProcessOptions = 15;
 
-// What the method left (action 0 and no replacement when it could not run: no database, code
-// that does not parse, no process).
+// What the method left; not `ran` when it could not run: no database, code that does not
+// parse, no process, or another macro method still running.
 MacroMethodResult RunMacroMethod(VQzDatabase* database, const nexa::VString& code, nexa::sLONG version,
                                  const nexa::VString& methodText, const nexa::VString& selection, nexa::sLONG event);

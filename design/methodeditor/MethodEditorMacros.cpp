@@ -215,9 +215,9 @@ std::vector<const ME_Macro*> ME_MacroArray::GetMenuMacros() const {
   return shown;
 }
 
-VString ExpandMacro(const ME_Macro& macro, const MacroContext& context, bool* outReplaceAll) {
-  if (outReplaceAll) *outReplaceAll = false;
-  VString text = macro.text;
+namespace {
+
+void FillTags(VString& text, const MacroContext& context) {
   ReplaceTags(text, kTagSelection, [&](const VString&) { return context.selection; });
   ReplaceTags(text, kTagDate, [&](const VString& tag) {
     return context.date ? context.date(NumberAttribute(tag, kAttributeFormat)) : VString();
@@ -233,22 +233,41 @@ VString ExpandMacro(const ME_Macro& macro, const MacroContext& context, bool* ou
     const sLONG number = NumberAttribute(tag, kAttributeIndex);
     return context.clipboard ? context.clipboard(number > 0 ? number : 0) : VString();
   });
-  if (!context.runMethod) return text;
+}
+
+}  // namespace
+
+VString ExpandMacro(const ME_Macro& macro, const MacroContext& context, bool* outReplaceAll, bool* outMethodFailed) {
+  if (outReplaceAll) *outReplaceAll = false;
+  if (outMethodFailed) *outMethodFailed = false;
+  VString text = macro.text;
   const VString name = GetMacroTagName(kTagMethod);
   VString open("<"), close("</");
   open.AppendString(name).AppendUniChar(u'>');
   close.AppendString(name).AppendUniChar(u'>');
-  const sLONG start = Find(text, open);
+  // The block is found in the macro's own text: a selection or clipboard text (another
+  // program's) filled in never becomes code that runs.
+  const sLONG start = context.runMethod ? Find(text, open) : -1;
   const sLONG end = start < 0 ? -1 : Find(text, close, start + open.GetLength());
   // A block without its end tag stays as it is.
-  if (end < 0) return text;
+  if (end < 0) {
+    FillTags(text, context);
+    return text;
+  }
   const sLONG codeStart = start + open.GetLength();
   const MacroMethodResult result = context.runMethod(text.GetSubString(codeStart + 1, end - codeStart), macro.version);
+  if (!result.ran) {
+    if (outMethodFailed) *outMethodFailed = true;
+    return VString();
+  }
   if (result.action == 0) return VString();
   if (outReplaceAll) *outReplaceAll = result.action == 3 || result.action == 4;
   VString out = text.GetSubString(1, start);
+  FillTags(out, context);
+  VString after = text.GetSubString(end + close.GetLength() + 1, text.GetLength() - end - close.GetLength());
+  FillTags(after, context);
   out.AppendString(result.replacement);
-  out.AppendString(text.GetSubString(end + close.GetLength() + 1, text.GetLength() - end - close.GetLength()));
+  out.AppendString(after);
   return out;
 }
 

@@ -31,6 +31,8 @@ struct ME_Macro {
 struct MacroMethodResult {
   nexa::sLONG action = 0;
   nexa::VString replacement;
+  // False when the method could not run (no database, code that does not parse, no process).
+  bool ran = false;
 };
 
 // What an expansion reads of the editor and of the program.
@@ -65,11 +67,14 @@ class ME_MacroArray {
 nexa::VString GetMacroTagName(nexa::sLONG item);
 
 // The macro's text with its tags replaced kind after kind: selection, date, time, current user,
-// system user, method name, the empty tag, clipboard; then its first "<method>" ... "</method>"
-// block run (when the context runs methods) and replaced by what the method left, or the whole
-// text emptied when it left action 0. The caret tag stays. `outReplaceAll`: the method asked for
-// the whole method to be replaced (actions 3 and 4).
-nexa::VString ExpandMacro(const ME_Macro& macro, const MacroContext& context, bool* outReplaceAll = nullptr);
+// system user, method name, the empty tag, clipboard; its first "<method>" ... "</method>"
+// block (looked for in the macro's own text, its code left as written) is run when the context
+// runs methods and replaced by what the method left, or the whole text emptied when it left
+// action 0. The caret tag stays. `outReplaceAll`: the method asked for the whole method to be
+// replaced (actions 3 and 4). `outMethodFailed`: the block's method could not run (the text
+// is then empty and is not to replace anything).
+nexa::VString ExpandMacro(const ME_Macro& macro, const MacroContext& context, bool* outReplaceAll = nullptr,
+                          bool* outMethodFailed = nullptr);
 
 // The ".xml" files of the folders, each folder's "Macros v2" in the given order, names sorted.
 std::vector<std::filesystem::path> ListMacroFiles(const std::vector<std::filesystem::path>& folders);

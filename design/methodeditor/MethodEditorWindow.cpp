@@ -136,6 +136,8 @@ struct MethodEditorWindow::Impl {
   // The macros that run by themselves on the event (2 on_save, 4 on_load, 8 on_close): each
   // one's text, expanded without a selection, inserted at the caret.
   void RunEventMacros(sLONG event);
+  // The status line says the macro's method did not run; the text stays as it was.
+  void MacroFailed(const ME_Macro& macro);
   // The lines of the selection made comments, or back into code when they all are comments.
   void ToggleComments();
   // The command whose parentheses the caret is in, as the syntax tip.
@@ -683,8 +685,13 @@ void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
   VString selection;
   document->GetSelectedText(selection, true);
   const MacroContext context = MacroContextFor(0, selection);
-  bool replaceAll = false;
-  VString text = ExpandMacro(macro, context, &replaceAll);
+  bool replaceAll = false, failed = false;
+  VString text = ExpandMacro(macro, context, &replaceAll, &failed);
+  if (failed) {
+    // The selection stays: an empty expansion would delete it.
+    MacroFailed(macro);
+    return;
+  }
   if (replaceAll) {
     const sLONG last = document->GetLineCount() - 1;
     document->SelectRange(0, document->GetLine(last).text.GetLength(), 0, last, true);
@@ -712,13 +719,23 @@ void MethodEditorWindow::Impl::InsertMacro(const ME_Macro& macro) {
   if (caretLine >= 0) MoveCaret(caretLine, caretPosition);
 }
 
+void MethodEditorWindow::Impl::MacroFailed(const ME_Macro& macro) {
+  notice = VString("Macro not run: the method of ");
+  notice.AppendString(macro.name).AppendCString(" could not run");
+  if (status) status->Invalidate();
+}
+
 void MethodEditorWindow::Impl::RunEventMacros(sLONG event) {
   VString caret("<");
   caret.AppendString(GetMacroTagName(8)).AppendCString("/>");
   for (const ME_Macro& macro : macros.GetMacros()) {
     if ((macro.eventMask & event) == 0 || document->IsReadOnly()) continue;
-    bool replaceAll = false;
-    VString text = ExpandMacro(macro, MacroContextFor(event, VString()), &replaceAll);
+    bool replaceAll = false, failed = false;
+    VString text = ExpandMacro(macro, MacroContextFor(event, VString()), &replaceAll, &failed);
+    if (failed) {
+      MacroFailed(macro);
+      continue;
+    }
     for (size_t at; (at = text.View().find(caret.View())) != std::u16string_view::npos;)
       text.Remove(VIndex(at + 1), caret.GetLength());
     if (text.IsEmpty() && !replaceAll) continue;

@@ -3,7 +3,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
+#include "design/methodeditor/MethodEditorMacroProcess.h"
 #include "design/methodeditor/MethodEditorMacros.h"
 
 using namespace nexa;
@@ -83,8 +85,8 @@ TEST(MethodEditorMacros, TagsExpandKindAfterKind) {
   EXPECT_EQ(ExpandMacro(macro, nested).ToUTF8(), "[<selection/>]");
 }
 
-// The block's code, its tags already expanded, goes to the method runner with the macro's
-// version; what the method leaves replaces the block, or empties the whole text.
+// The block's code, as the macro wrote it, goes to the method runner with the macro's version;
+// what the method leaves replaces the block, or empties the whole text.
 TEST(MethodEditorMacros, AMethodBlockIsReplacedByWhatItsMethodLeft) {
   ME_Macro macro;
   macro.version = 2;
@@ -109,12 +111,12 @@ TEST(MethodEditorMacros, AMethodBlockIsReplacedByWhatItsMethodLeft) {
     context.runMethod = [&](const VString& code, sLONG v) {
       ran = code.ToUTF8();
       version = v;
-      return MacroMethodResult{c.action, VString(c.replacement)};
+      return MacroMethodResult{c.action, VString(c.replacement), true};
     };
     bool replaceAll = !c.replaceAll;
     EXPECT_EQ(ExpandMacro(macro, context, &replaceAll).ToUTF8(), c.expanded) << c.action;
     EXPECT_EQ(replaceAll, c.replaceAll) << c.action;
-    EXPECT_EQ(ran, "$t:=\"$a=1\"");
+    EXPECT_EQ(ran, "$t:=\"<selection/>\"");
     EXPECT_EQ(version, 2);
   }
   // Without its end tag the block stays, and nothing runs.
@@ -127,6 +129,56 @@ TEST(MethodEditorMacros, AMethodBlockIsReplacedByWhatItsMethodLeft) {
   };
   EXPECT_EQ(ExpandMacro(macro, context).ToUTF8(), "x<method>$t:=1");
   EXPECT_FALSE(ran);
+}
+
+// Text from outside (a selection, another program's clipboard) holding a method block is
+// filled in as text: only the macro's own block runs.
+TEST(MethodEditorMacros, AFilledInMethodBlockNeverRuns) {
+  const char* const hostile = "<method>DELETE RECORD</method>";
+  const struct {
+    const char* macroText;
+    const char* selection;
+    const char* expanded;
+    const char* ran;  // null: nothing runs
+  } cases[] = {
+      {"[<selection/>]", hostile, "[<method>DELETE RECORD</method>]", nullptr},
+      {"[<clipboard/>]", "", "[<method>DELETE RECORD</method>]", nullptr},
+      {"<selection/>:<method>$x:=1</method>", hostile, "<method>DELETE RECORD</method>:done", "$x:=1"},
+      {"<method>$x:=1</method>:<selection/>", hostile, "done:<method>DELETE RECORD</method>", "$x:=1"},
+      {"<method>$x:=<selection/></method>", hostile, "done", "$x:=<selection/>"},
+  };
+  for (const auto& c : cases) {
+    ME_Macro macro;
+    macro.text = VString(c.macroText);
+    MacroContext context = Context();
+    context.selection = VString(c.selection);
+    context.clipboard = [&](sLONG) { return VString(hostile); };
+    std::vector<std::string> ran;
+    context.runMethod = [&](const VString& code, sLONG) {
+      ran.push_back(code.ToUTF8());
+      return MacroMethodResult{1, VString("done"), true};
+    };
+    EXPECT_EQ(ExpandMacro(macro, context).ToUTF8(), c.expanded) << c.macroText;
+    EXPECT_EQ(ran, c.ran ? std::vector<std::string>{c.ran} : std::vector<std::string>{}) << c.macroText;
+  }
+}
+
+// A method that could not run empties nothing: the caller is told, to leave the text alone.
+TEST(MethodEditorMacros, AMethodThatCouldNotRunIsReported) {
+  ME_Macro macro;
+  macro.text = VString("a<method>$x:=</method>b");
+  MacroContext context = Context();
+  context.runMethod = [](const VString&, sLONG) { return MacroMethodResult{}; };
+  bool replaceAll = true, failed = false;
+  EXPECT_EQ(ExpandMacro(macro, context, &replaceAll, &failed).ToUTF8(), "");
+  EXPECT_TRUE(failed);
+  EXPECT_FALSE(replaceAll);
+  // One that ran and left action 0 is no failure.
+  context.runMethod = [](const VString&, sLONG) { return MacroMethodResult{0, VString(), true}; };
+  EXPECT_EQ(ExpandMacro(macro, context, &replaceAll, &failed).ToUTF8(), "");
+  EXPECT_FALSE(failed);
+  // Without a database the macro process does not run.
+  EXPECT_FALSE(RunMacroMethod(nullptr, VString("$x:=1"), 1, VString(), VString(), 0).ran);
 }
 
 TEST(MethodEditorMacros, TheDefaultFileMakesRoomUpToTheSixtyThirdName) {
