@@ -22,6 +22,7 @@ sWORD gHeaderHeight = 50;
 constexpr double kScreenDpi = 96;
 constexpr sLONG kTextIndent = 10;  // from the printable area's left edge to the guides
 constexpr sLONG kLegacyDateFormat = 3;
+constexpr double kHeaderGap = 8;  // kept between the date and the method name
 
 // The painter's strings are the toolbox's, held in place (no handle of the toolbox's memory).
 class PainterText {
@@ -72,19 +73,27 @@ void PrintPageHeader(oldbox::VPainter& painter, sLONG page, const PrintableArea&
   nexa::VString date;
   FormatDate(DateRecord{sWORD(local.tm_mday), sWORD(local.tm_mon + 1), sWORD(local.tm_year + 1900)}, 0,
              kLegacyDateFormat, date);
+  const PainterText dateText(date);
   painter.SetTextPosition(area.left, baseline, true);
-  painter.DrawVString(PainterText(date).Get());
+  painter.DrawVString(dateText.Get());
+  const double dateEnd = area.left + painter.GetStringWidth(dateText.Get()) + kHeaderGap;
 
   nexa::VString number;
   number.AppendLong(page);
   const PainterText pageText(number);
-  painter.SetTextPosition(area.left + area.width - painter.GetStringWidth(pageText.Get()), baseline, true);
+  const double numberStart = area.left + area.width - painter.GetStringWidth(pageText.Get());
+  painter.SetTextPosition(numberStart, baseline, true);
   painter.DrawVString(pageText.Get());
 
   painter.ClearFontFace();
   painter.SetBold(true);
   const PainterText name(settings.documentName);
-  painter.SetTextPosition((painter.GetStringWidth(name.Get()) + area.width) * 0.5, baseline, true);
+  // Centred on the area; a name too long for that starts after the date, and ends before the
+  // page number even if it then runs over the date (never left of the area).
+  const double nameWidth = painter.GetStringWidth(name.Get());
+  const double centred = area.left + (area.width - nameWidth) / 2;
+  const double x = std::min(std::max(centred, dateEnd), numberStart - kHeaderGap - nameWidth);
+  painter.SetTextPosition(std::max<double>(area.left, x), baseline, true);
   painter.DrawVString(name.Get());
   painter.ClearFontFace();
 

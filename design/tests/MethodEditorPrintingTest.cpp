@@ -6,8 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -96,14 +98,27 @@ class MethodEditorPrinting : public ::testing::Test {
   std::string PrintToFile(const CodeEditorDocument& document, const char* name) {
     const std::string file = (fFolder / name).string();
     oldbox::VPrintSession session;
+    EXPECT_TRUE(PrintTo(session, document, file, Settings()));
+    EXPECT_EQ(session.GetUseCount(), 0) << "the print job is given back";
+    return file;
+  }
+  bool PrintTo(oldbox::VPrintSession& session, const CodeEditorDocument& document, const std::string& file,
+               const MethodPrintSettings& settings) {
     FortyFiveLines(session);
     oldbox::VStr<1024> path;
     const VString wide(file.c_str());
     path.AppendUnits(wide.View().data(), wide.GetLength());
     session.SetOutput(2, path);
-    EXPECT_TRUE(PrintMethod(session, document, Settings(), false));
-    EXPECT_EQ(session.GetUseCount(), 0) << "the print job is given back";
-    return file;
+    return PrintMethod(session, document, settings, false);
+  }
+  // The left and right of the word's last box on the first page, in points.
+  std::pair<double, double> WordSpan(const std::string& file, const std::string& word) {
+    const std::string html = Shell("pdftotext -bbox -f 1 -l 1 '" + file + "' -");
+    const size_t at = html.rfind(">" + word + "</word>");
+    if (at == std::string::npos) return {-1, -1};
+    const size_t left = html.rfind("xMin=\"", at), right = html.rfind("xMax=\"", at);
+    if (left == std::string::npos || right == std::string::npos) return {-1, -1};
+    return {std::atof(html.c_str() + left + 6), std::atof(html.c_str() + right + 6)};
   }
   // Where the word's box begins on the first page, in points from the top.
   double WordTop(const std::string& file, const std::string& word) {
@@ -235,3 +250,38 @@ TEST_F(MethodEditorPrinting, ALineThreeLevelsDeepHasGuidesInTwoGreys) {
 }
 
 }  // namespace
+
+// The method's name stands centred between the margins; one too long for that starts after the
+// date and ends before the page number.
+TEST_F(MethodEditorPrinting, TheNameInTheHeaderIsCentredAndClearOfThePageNumber) {
+  auto document = Open(Lines(3));
+  const struct {
+    const char* name;
+    bool centred;
+  } cases[] = {
+      {"GreetTheGuestsAtTheDoor", true},
+      {"GreetTheGuestsAtTheDoorAndShowThemTheWayToTheHall", false},
+  };
+  for (const auto& c : cases) {
+    MethodPrintSettings settings = Settings();
+    settings.documentName = VString(c.name);
+    const std::string file = (fFolder / (std::string(c.name) + ".pdf")).string();
+    oldbox::VPrintSession session;
+    ASSERT_TRUE(PrintTo(session, *document, file, settings));
+    // The date ends with its year.
+    const std::time_t clock = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&clock, &local);
+    const auto name = WordSpan(file, c.name), number = WordSpan(file, "1"),
+               year = WordSpan(file, std::to_string(local.tm_year + 1900));
+    ASSERT_GE(name.first, 0) << c.name;
+    ASSERT_GE(number.first, 0) << c.name;
+    // The page is 595.2 points wide, its side margins alike.
+    if (c.centred) {
+      EXPECT_NEAR((name.first + name.second) / 2, 595.2 / 2, 4) << c.name;
+    }
+    ASSERT_GE(year.second, 0) << c.name;
+    EXPECT_GT(name.first, year.second) << c.name;
+    EXPECT_LT(name.second, number.first) << c.name;
+  }
+}
