@@ -159,7 +159,8 @@ bool PrintMethod(oldbox::VPrintSession_Root& session, const CodeEditorDocument& 
   if (pages < 1 || !session.Open()) return false;
   bool printed = false;
   session.SetPageCount(pages);
-  if (!askUser || session.DoPrintDialog(nullptr)) {
+  // A first page chosen past the last prints nothing, and says so.
+  if ((!askUser || session.DoPrintDialog(nullptr)) && session.GetFirstPage() <= pages) {
     const PainterText name(
         settings.documentName.GetSubString(1, std::min<sLONG>(settings.documentName.GetLength(), 255)));
     if (oldbox::VPainter* painter = session.StartDocument(&name.Get())) {

@@ -285,3 +285,14 @@ TEST_F(MethodEditorPrinting, TheNameInTheHeaderIsCentredAndClearOfThePageNumber)
     EXPECT_LT(name.second, number.first) << c.name;
   }
 }
+
+// A first page chosen past the last prints nothing, and the print says so.
+TEST_F(MethodEditorPrinting, AFirstPagePastTheLastPrintsNothing) {
+  auto document = Open(Lines(100));
+  const std::string file = (fFolder / "none.pdf").string();
+  oldbox::VPrintSession session;
+  session.SetFirstPage(4);
+  EXPECT_FALSE(PrintTo(session, *document, file, Settings()));
+  EXPECT_EQ(session.GetUseCount(), 0) << "the print job is given back";
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
