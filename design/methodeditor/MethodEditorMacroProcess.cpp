@@ -1,5 +1,6 @@
 #include "design/methodeditor/MethodEditorMacroProcess.h"
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "language/interpreter/VQzTokens.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
+#include "platform/fundus/VTask.h"
 #include "runtime/LegacyHandles.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
@@ -32,7 +34,7 @@ struct MacroCall {
   VString code, methodText, selection;
   sLONG version = 1, event = 0;
   MacroMethodResult result;
-  sLONG running = 1;  // 0 once the process is done
+  std::atomic<bool> running{true};  // false once the process is done
 };
 
 std::string PascalName(const char* name) {
@@ -201,7 +203,7 @@ void MacroCallEntry(taskuser* record) {
   auto* call = static_cast<MacroCall*>(record->GetEntryData());
   if (!call) return;
   RunMacroCall(*call, record);
-  call->running = 0;
+  call->running = false;
 }
 
 }  // namespace
@@ -221,11 +223,11 @@ MacroMethodResult RunMacroMethod(VQzDatabase* database, const VString& code, sLO
                                              kMacroProcessOptions, kMacroProcessStack, &call);
   if (number <= 0) return call.result;
   // The editor waits: the scheduler runs the macro's process (and the others) meanwhile.
-  while (call.running != 0 && ProcessExists(number)) {
+  while (call.running && ProcessExists(number)) {
     if (scheduler->IsOnMainTask())
       SchedulerRound(true, true);
     else
-      scheduler->WaitWhileEqualFor(&call.running, 1, 100);
+      nexa::VTask::Sleep(10);
   }
   return call.result;
 }
