@@ -116,50 +116,63 @@ class MacroCodeDatabase final : public IQzLanguageDatabase {
     return database;
   }
   ~MacroCodeDatabase() override = default;
-  // The run's code is let go: a descriptor kept after it finds no code.
-  void EndRun() { fCode.Set(nullptr); }
+  // The run's code and database are let go: a descriptor kept after it finds neither.
+  void EndRun() {
+    fCode.Set(nullptr);
+    fHostDatabase = nullptr;
+  }
 
-  VMethodInfo* FindMethodInfo(const VString& name) override { return Host().FindMethodInfo(name); }
+  VMethodInfo* FindMethodInfo(const VString& name) override {
+    return fHostDatabase ? fHostDatabase->FindMethodInfo(name) : nullptr;
+  }
   VMethodInfo* RetainMethodInfo(sLONG identifier) override {
-    return identifier == 0 ? nullptr : Host().RetainMethodInfo(identifier);
+    return identifier == 0 || !fHostDatabase ? nullptr : fHostDatabase->RetainMethodInfo(identifier);
   }
   bool GetMethodName(sLONG identifier, VString& out) override {
-    if (identifier != 0) return Host().GetMethodName(identifier, out);
+    if (identifier != 0) return fHostDatabase && fHostDatabase->GetMethodName(identifier, out);
     out = VString("Macro_Call");
     return true;
   }
-  bool HasCodeResource(sLONG identifier) override { return identifier == 0 || Host().HasCodeResource(identifier); }
+  bool HasCodeResource(sLONG identifier) override {
+    return identifier == 0 || (fHostDatabase && fHostDatabase->HasCodeResource(identifier));
+  }
   VQzTokens* LoadCodeTokens(sLONG identifier, sWORD* outError) override {
-    if (identifier != 0) return Host().LoadCodeTokens(identifier, outError);
-    if (!fCode) {
+    if (identifier != 0 && fHostDatabase) return fHostDatabase->LoadCodeTokens(identifier, outError);
+    if (identifier != 0 || !fCode) {
       if (outError) *outError = -5;
       return nullptr;
     }
     fCode->Retain();
     return fCode.Get();
   }
-  void CheckForCodeChanges() override { Host().CheckForCodeChanges(); }
-  bool IsMethodTraceable(sLONG identifier) override { return identifier != 0 && Host().IsMethodTraceable(identifier); }
-  bool IsUnicodeMode() override { return Host().IsUnicodeMode(); }
-  bool IsRemoteDatabase() const override { return Host().IsRemoteDatabase(); }
-  sLONG CountSubDatabases() override { return Host().CountSubDatabases(); }
-  IQzLanguageDatabase* GetSubDatabase(sLONG n) override { return Host().GetSubDatabase(n); }
-  nexa::VIntlMgr* GetIntlMgr() override { return Host().GetIntlMgr(); }
-  VDBLanguageContext* GetCurrentLanguageContext() override { return Host().GetCurrentLanguageContext(); }
+  void CheckForCodeChanges() override {
+    if (fHostDatabase) fHostDatabase->CheckForCodeChanges();
+  }
+  bool IsMethodTraceable(sLONG identifier) override {
+    return identifier != 0 && fHostDatabase && fHostDatabase->IsMethodTraceable(identifier);
+  }
+  bool IsUnicodeMode() override { return !fHostDatabase || fHostDatabase->IsUnicodeMode(); }
+  bool IsRemoteDatabase() const override { return fHostDatabase && fHostDatabase->IsRemoteDatabase(); }
+  sLONG CountSubDatabases() override { return fHostDatabase ? fHostDatabase->CountSubDatabases() : 0; }
+  IQzLanguageDatabase* GetSubDatabase(sLONG n) override {
+    return fHostDatabase ? fHostDatabase->GetSubDatabase(n) : nullptr;
+  }
+  nexa::VIntlMgr* GetIntlMgr() override { return fHostDatabase ? fHostDatabase->GetIntlMgr() : nullptr; }
+  VDBLanguageContext* GetCurrentLanguageContext() override {
+    return fHostDatabase ? fHostDatabase->GetCurrentLanguageContext() : nullptr;
+  }
   VDBLanguageContext* NewProcessContext(VDBBaseContext* baseContext, VDBLanguageContext* parentContext) override {
-    return Host().NewProcessContext(baseContext, parentContext);
+    return fHostDatabase ? fHostDatabase->NewProcessContext(baseContext, parentContext) : nullptr;
   }
   sWORD CallErrorHandler(VDBLanguageContext* context, sWORD code) override {
-    return Host().CallErrorHandler(context, code);
+    return fHostDatabase ? fHostDatabase->CallErrorHandler(context, code) : code;
   }
 
  private:
   MacroCodeDatabase() = default;
-  // The current run's.
+  // The current run's; none between runs, so that nothing kept calls into a database closed since.
   IQzLanguageDatabase* fHostDatabase = nullptr;
   nexa::VRefPtr<VQzTokens> fCode;
-  // Every answer but the block's code is the host's.
-  IQzLanguageDatabase& Host() const { return *fHostDatabase; }
 };
 
 void RunMacroCall(MacroCall& call, taskuser* record) {
@@ -219,6 +232,13 @@ MacroMethodResult RunMacroMethod(VQzDatabase* database, const VString& code, sLO
   call.event = event;
   VQzScheduler* scheduler = VQzScheduler::Get();
   if (!database || !scheduler) return call.result;
+  // One run at a time: the code and database of the run are the program's one
+  // MacroCodeDatabase, and a run started while another waits would take them from it.
+  static std::atomic<bool> busy{false};
+  if (busy.exchange(true)) return call.result;
+  struct Release {
+    ~Release() { busy = false; }
+  } release;
   const sLONG number = CreateLanguageProcess(&MacroCallEntry, VString("Macro_Call"), kMacroProcessKind,
                                              kMacroProcessOptions, kMacroProcessStack, &call);
   if (number <= 0) return call.result;
