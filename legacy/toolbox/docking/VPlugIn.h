@@ -57,6 +57,9 @@ enum : uLONG {
   kAreaDeinitRefused = 122, kAreaFocusRefused = 103, kAreaSelectable = 256, kAreaDeinitForced = 130,
 };
 enum : uWORD { kAreaDragAccepted = 20299, kAreaDragRefused = 20047 };
+// The host's drag record (messageData of the drag events): the drag's reference at 0, the drop
+// point's v and h (16-bit, window coordinates) at these offsets.
+enum : sLONG { kAreaDragPointV = 32, kAreaDragPointH = 34, kAreaDragRecordSize = 36 };
 
 class VPlugIn : public VDockView {
  public:

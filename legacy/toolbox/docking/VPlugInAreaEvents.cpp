@@ -459,7 +459,7 @@ void VPlugIn::AreaDrag(VAreaRecord& area, VAreaEvent& event) {
       VDragDropDragger dragger(reference);
       DragDropInfo info(0, false);
       PrepareDrop(dragger, record);
-      Drop(dragger, word(34) - sx, word(32) - sy, &info);
+      Drop(dragger, word(kAreaDragPointH) - sx, word(kAreaDragPointV) - sy, &info);
       break;
     }
     case kAreaDragFrom:

@@ -50,10 +50,6 @@ bool IsDragEvent(uWORD what) {
          what == QZ_AREA_CMD_DRAG_PHASE;
 }
 
-// The host's drag record as the view reads it: the drag reference at 0 (none: the form hands the
-// drag's text, not a drag of the host's), the drop point at 32 (v) and 34 (h), window coordinates.
-constexpr size_t kDragRecordSize = 36;
-
 // Draws the area's part of the window into the form's offscreen (window coordinates).
 void DrawInto(VWindow* window, VPlugIn* view, VAreaRecord& area, const QzAreaCommandOffscreen& offscreen) {
   const sLONG width = window->GetWidth(), height = window->GetHeight();
@@ -95,7 +91,8 @@ struct VAreaCommand::Impl {
   VAreaEvent event;
   sWORD bounds[4] = {0, 0, 0, 0};
   sLONG cell = 0;
-  uBYTE dragRecord[kDragRecordSize] = {};
+  // Its drag reference stays 0: the form hands the drag's text, not a drag of the host's.
+  uBYTE dragRecord[kAreaDragRecordSize] = {};
   VAreaRecord area;
 };
 
@@ -124,8 +121,8 @@ VAreaCommand::VAreaCommand(void* const parameters[7]) : fImpl(std::make_unique<I
   // from it. No other event of the view reads the seventh parameter.
   if (IsDragEvent(command->what) && parameters[6]) {
     const auto* drag = static_cast<const QzAreaCommandDrag*>(parameters[6]);
-    std::memcpy(m.dragRecord + 32, &drag->v, 2);
-    std::memcpy(m.dragRecord + 34, &drag->h, 2);
+    std::memcpy(m.dragRecord + kAreaDragPointV, &drag->v, 2);
+    std::memcpy(m.dragRecord + kAreaDragPointH, &drag->h, 2);
     m.area.messageData = m.dragRecord;
   }
 }

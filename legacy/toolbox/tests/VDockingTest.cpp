@@ -542,8 +542,8 @@ class TestPlugIn : public VPlugIn {
   UniChar GetNativeCharacter() const override { return native; }
   void PrepareDrop(VDragger&, void* record) override {
     ++drops;
-    std::memcpy(&dropV, static_cast<const uBYTE*>(record) + 32, 2);
-    std::memcpy(&dropH, static_cast<const uBYTE*>(record) + 34, 2);
+    std::memcpy(&dropV, static_cast<const uBYTE*>(record) + kAreaDragPointV, 2);
+    std::memcpy(&dropH, static_cast<const uBYTE*>(record) + kAreaDragPointH, 2);
   }
   void DragEnded(VDragger&) override { ++dragsEnded; }
   sLONG drops = 0, dragsEnded = 0;
