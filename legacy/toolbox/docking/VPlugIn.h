@@ -41,6 +41,10 @@ struct VAreaRecord {
   sLONG* reference = nullptr;
   void* result = nullptr;
   void* messageData = nullptr;
+  // The text of a drag that is not the host's (a form's drag hands its text, UTF-8); the view
+  // puts it in the drag's data.
+  const char* dragText = nullptr;
+  sLONG dragTextLength = 0;
 };
 
 // The event codes and the answers written back.

@@ -6,10 +6,12 @@
 #include "legacy/toolbox/docking/VPlugIn.h"
 #include "legacy/toolbox/dragdrop/VCursor.h"
 #include "legacy/toolbox/dragdrop/VDragDropDragger.h"
+#include "legacy/toolbox/dragdrop/VScrap.h"
 #include "legacy/toolbox/dragdrop/VTip.h"
 #include "legacy/toolbox/events/VShortcut.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/system/VSystem.h"
 #include "legacy/toolbox/views/VClic.h"
 #include "legacy/toolbox/views/VFocusMgr.h"
@@ -442,6 +444,13 @@ void VPlugIn::AreaDrag(VAreaRecord& area, VAreaEvent& event) {
   // The host's drag record starts with the drag's reference.
   sLONG reference = 0;
   std::memcpy(&reference, record, 4);
+  // A drag the host does not carry has no scrap of the host's: its text goes in the dragger's own.
+  const auto withText = [&area, reference](VDragDropDragger& dragger) {
+    if (reference != 0 || !area.dragText || area.dragTextLength <= 0) return;
+    VText text;
+    text.FromBlockInCharSet(area.dragText, 0, area.dragTextLength, kCharSetUTF8, nullptr);
+    dragger.GetScrap()->PutText(text);
+  };
   const auto word = [record](sLONG at) {
     sWORD v = 0;
     std::memcpy(&v, static_cast<const uBYTE*>(record) + at, 2);
@@ -451,12 +460,14 @@ void VPlugIn::AreaDrag(VAreaRecord& area, VAreaEvent& event) {
     case kAreaDragOver: {
       if (version < 1649) return;
       VDragDropDragger dragger(reference);
+      withText(dragger);
       event.modifiers = AcceptsDrag(dragger, event.h - sx, event.v - sy) ? kAreaDragAccepted : kAreaDragRefused;
       break;
     }
     case kAreaDrop: {
       if (version < 1792) return;
       VDragDropDragger dragger(reference);
+      withText(dragger);
       DragDropInfo info(0, false);
       PrepareDrop(dragger, record);
       Drop(dragger, word(kAreaDragPointH) - sx, word(kAreaDragPointV) - sy, &info);

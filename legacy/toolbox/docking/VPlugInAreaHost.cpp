@@ -124,6 +124,7 @@ VAreaCommand::VAreaCommand(void* const parameters[7]) : fImpl(std::make_unique<I
     std::memcpy(m.dragRecord + kAreaDragPointV, &drag->v, 2);
     std::memcpy(m.dragRecord + kAreaDragPointH, &drag->h, 2);
     m.area.messageData = m.dragRecord;
+    if (drag->text && drag->length > 0) m.area.dragText = drag->text, m.area.dragTextLength = drag->length;
   }
 }
 

@@ -28,6 +28,9 @@
 #include "legacy/toolbox/docking/VToolBarWindow.h"
 #include "legacy/toolbox/docking/VToolbarDragger.h"
 #include "legacy/toolbox/docking/VToolbarsUserDialog.h"
+#include "legacy/toolbox/dragdrop/VDragDropDragger.h"
+#include "legacy/toolbox/dragdrop/VScrap.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/views/VViewScroller.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
@@ -540,14 +543,23 @@ class TestPlugIn : public VPlugIn {
   }
   void DeinitArea() override { ++deinits; }
   UniChar GetNativeCharacter() const override { return native; }
-  void PrepareDrop(VDragger&, void* record) override {
+  void PrepareDrop(VDragger& dragger, void* record) override {
     ++drops;
+    dropText.clear();
+    auto* drag = dynamic_cast<VDragDropDragger*>(&dragger);
+    VText text;
+    if (drag && drag->GetScrap()->GetTextInto(text)) {
+      const auto* units = static_cast<const char16_t*>(text.LockData());
+      dropText.assign(units, units + text.GetLength());
+      text.UnlockData();
+    }
     std::memcpy(&dropV, static_cast<const uBYTE*>(record) + kAreaDragPointV, 2);
     std::memcpy(&dropH, static_cast<const uBYTE*>(record) + kAreaDragPointH, 2);
   }
   void DragEnded(VDragger&) override { ++dragsEnded; }
   sLONG drops = 0, dragsEnded = 0;
   sWORD dropV = 0, dropH = 0;
+  std::u16string dropText;
   bool allowDeinit = true;
   sLONG deinitAsks = 0, deinits = 0;
   UniChar native = 0;
@@ -1209,6 +1221,7 @@ TEST_F(DockingTest, AreaHostHandsAFormsDropToTheViewInARecordOfItsOwn) {
   EXPECT_EQ(view->drops, 1);
   EXPECT_EQ(view->dropV, 41);
   EXPECT_EQ(view->dropH, 52);
+  EXPECT_EQ(view->dropText, u"dropped") << "the view's drag carries the form's text";
   Command(QZ_AREA_CMD_DRAW, reference, "vProbe");
   EXPECT_EQ(view->drops, 1) << "other events carry no drag";
   Command(QZ_AREA_CMD_DEINIT, reference, "vProbe");
