@@ -543,6 +543,10 @@ class TestPlugIn : public VPlugIn {
   }
   void DeinitArea() override { ++deinits; }
   UniChar GetNativeCharacter() const override { return native; }
+  void HandleAreaEvent(VAreaRecord& area) override {
+    messageData = area.messageData;
+    VPlugIn::HandleAreaEvent(area);
+  }
   void PrepareDrop(VDragger& dragger, void* record) override {
     ++drops;
     dropText.clear();
@@ -560,6 +564,7 @@ class TestPlugIn : public VPlugIn {
   sLONG drops = 0, dragsEnded = 0;
   sWORD dropV = 0, dropH = 0;
   std::u16string dropText;
+  void* messageData = nullptr;
   bool allowDeinit = true;
   sLONG deinitAsks = 0, deinits = 0;
   UniChar native = 0;
@@ -1222,8 +1227,10 @@ TEST_F(DockingTest, AreaHostHandsAFormsDropToTheViewInARecordOfItsOwn) {
   EXPECT_EQ(view->dropV, 41);
   EXPECT_EQ(view->dropH, 52);
   EXPECT_EQ(view->dropText, u"dropped") << "the view's drag carries the form's text";
-  Command(QZ_AREA_CMD_DRAW, reference, "vProbe");
-  EXPECT_EQ(view->drops, 1) << "other events carry no drag";
+  EXPECT_NE(view->messageData, nullptr);
+  // A block handed with another event is no drag record: the view must not read one from it.
+  Command(QZ_AREA_CMD_IDLE, reference, "vProbe", &drag);
+  EXPECT_EQ(view->messageData, nullptr) << "other events carry no drag";
   Command(QZ_AREA_CMD_DEINIT, reference, "vProbe");
   VPlugInAreaHost::UnregisterClass("vProbe");
 }
