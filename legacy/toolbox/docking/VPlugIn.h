@@ -64,6 +64,9 @@ enum : uWORD { kAreaDragAccepted = 20299, kAreaDragRefused = 20047 };
 // The host's drag record (messageData of the drag events): the drag's reference at 0, the drop
 // point's v and h (16-bit, window coordinates) at these offsets.
 enum : sLONG { kAreaDragPointV = 32, kAreaDragPointH = 34, kAreaDragRecordSize = 36 };
+// The toolbox's key has no Ctrl of its own: an area's key keeps the event's Ctrl in this bit of
+// its modifiers, which no key comparison reads.
+inline constexpr uBYTE kAreaKeyControlBit = 64;
 
 class VPlugIn : public VDockView {
  public:

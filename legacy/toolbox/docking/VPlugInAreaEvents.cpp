@@ -61,8 +61,10 @@ VKeySwitch KeyOf(const VAreaEvent& event, UniChar character) {
   // A key made from an event has its character as its code, a letter's capital (shortcuts
   // name capitals).
   if (code == 0) code = sWORD(character >= 'a' && character <= 'z' ? character - 'a' + 'A' : character);
-  return VKeySwitch(types ? character : UniChar(0), code, event.modifiers & vuzorere::cmdKey,
-                    event.modifiers & vuzorere::optionKey, event.modifiers & vuzorere::shiftKey);
+  VKeySwitch key(types ? character : UniChar(0), code, event.modifiers & vuzorere::cmdKey,
+                 event.modifiers & vuzorere::optionKey, event.modifiers & vuzorere::shiftKey);
+  if (event.modifiers & vuzorere::controlKey) key.SetModifiers(uBYTE(key.GetModifiers() | kAreaKeyControlBit));
+  return key;
 }
 
 // The current port and its clip box, kept for the length of one event.

@@ -525,8 +525,10 @@ class Probe : public VFrame {
   uLONG GetEditState() override { return editState; }
   sLONG KeyDown(VKeySwitch& key) override {
     keys.push_back(key.GetCharacter());
+    modifiers.push_back(key.GetModifiers());
     return 0;
   }
+  std::vector<uBYTE> modifiers;
   sLONG draws = 0, overs = 0;
   std::vector<sLONG> commands;
   std::vector<UniChar> keys;
@@ -779,6 +781,19 @@ TEST_F(DockingTest, CommaKeyStaysACommaWhateverTheNativeEventCarries) {
   EXPECT_EQ(Send(plugIn, kAreaKeyDown, 'e'), kAreaHandled);
   EXPECT_EQ(probe->keys, (std::vector<UniChar>{44, 0x00E9}));
   EXPECT_EQ(plugIn.GetLastKey().GetCharacter(), 0x00E9);
+}
+
+TEST_F(DockingTest, KeyWithControlReachesTheFocusedFrameWithCtrl) {
+  TestPlugIn plugIn(nullptr, VStr<40>(), nullptr);
+  auto* probe = new Probe(&plugIn, 0, 0, 50, 50);
+  plugIn.Notify(probe, kMsgTakeFocus, nullptr);
+  Send(plugIn, kAreaKeyDown, 'k', 0, 0, 0, vuzorere::controlKey | vuzorere::shiftKey);
+  VKeySwitch plain('K', 'K', false, false, true);
+  EXPECT_TRUE(plugIn.GetLastKey().Matches(plain)) << "shortcuts compare keys as before";
+  Send(plugIn, kAreaKeyDown, 'k', 0, 0, 0, vuzorere::shiftKey);
+  ASSERT_EQ(probe->modifiers.size(), 2u);
+  EXPECT_EQ(probe->modifiers[0], kAreaKeyControlBit | VKeySwitch::kShiftBit);
+  EXPECT_EQ(probe->modifiers[1], VKeySwitch::kShiftBit) << "no Ctrl without the control key";
 }
 
 TEST_F(DockingTest, ShortcutOfADisabledCommandPassesOnlyWhenTheHostAnswersTwo) {
