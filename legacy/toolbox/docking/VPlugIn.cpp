@@ -235,21 +235,27 @@ void VPlugIn::GetVisibleRegion(VRegion& region) {
 
 VPainter* VPlugIn::GetPainter() {
   if (fPainter && fPainterOpen) return nullptr;
-  if (fPainter) {
-    fPainter->Reset();
-  } else if (fWindow) {
+  win32::HDC dc = nullptr;
+  if (fWindow && (!fPainter || fPainterStandIn)) {
     vuzorere::GrafPtr saved = nullptr;
     vuzorere::GetPort(&saved);
     auto* port = static_cast<vuzorere::GrafPtr>(fWindow->GetPort());
     if (port) vuzorere::SetPort(port);
-    win32::HDC dc = port ? vuzorere::GetPortDC(port) : nullptr;
+    dc = port ? vuzorere::GetPortDC(port) : nullptr;
     vuzorere::SetPort(saved);
-    // A window not drawn yet has no device: what is built meanwhile (bars loaded with the layout)
-    // still measures its titles, with a painter of its own.
+  }
+  // A window not drawn yet has no device: what is built meanwhile (bars loaded with the layout)
+  // still measures its titles, with a painter of its own, which must not outlive the wait.
+  if (fPainter && fPainterStandIn && dc) {
+    delete fPainter;
+    fPainter = nullptr;
+  }
+  if (fPainter) {
+    fPainter->Reset();
+  } else {
+    fPainterStandIn = dc ? 0 : 1;
     if (dc) fPainter = new VScreenPainter(dc);
     else fPainter = new VOffscreenPainter(16, 16, 32);
-  } else {
-    fPainter = new VOffscreenPainter(16, 16, 32);
   }
   fPainterOpen = 1;
   fPainter->SetLook(fLookKind);

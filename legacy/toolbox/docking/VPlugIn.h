@@ -212,6 +212,8 @@ class VPlugIn : public VDockView {
   VRegion fPendingRegion;
   VKeySwitch fLastKey;
   uBYTE fPainterOpen = 0;
+  // The painter kept between uses is the stand-in of a window without a device yet.
+  uBYTE fPainterStandIn = 0;
   uBYTE fAreaFlag = 0;
   uBYTE fNoArea = 1;
   uBYTE fMouseDown = 0;

@@ -47,6 +47,7 @@
 #include "legacy/toolbox/views/VRedrawNowParam.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/pictor/VDrawSurface.h"
 #include "platform/vuzorere/Events.h"
 #include "platform/vuzorere/PortDevices.h"
 #include "platform/vuzorere/Windows.h"
@@ -1386,6 +1387,36 @@ TEST_F(DockingTest, APlugInInAWindowNotDrawnYetStillGivesAPainterThatMeasures) {
     EXPECT_EQ(plugIn.GetPainter(), nullptr) << "one user at a time";
     plugIn.ReleasePainter();
   }
+  vuzorere::SetPort(&fWindow->GetToolboxWindow()->port);
+}
+
+TEST_F(DockingTest, APlugInOfANegativeKindDrawsIntoItsWindowOnceTheWindowHasADevice) {
+  auto window = std::make_unique<VWindow>(static_cast<VFrame*>(nullptr), 5, false, false, false);
+  vuzorere::ForgoHostWindow(window->GetToolboxWindow());
+  auto* port = &window->GetToolboxWindow()->port;
+  vuzorere::SetPort(port);
+  AreaCall call;
+  call.event.what = kAreaInit;
+  call.event.when = 0xFFFE;  // kind -2: its painter is kept between uses
+  VAreaRecord area = call.Record();
+  nexa::VDrawSurface* surface = nexa::VDrawSurface::Create(240, 120);
+  ASSERT_NE(surface, nullptr);
+  {
+    TestPlugIn plugIn(nullptr, VStr<40>(), &area);
+    ASSERT_NE(plugIn.GetPainter(), nullptr) << "the stand-in before the window is drawn";
+    plugIn.ReleasePainter();
+    ASSERT_EQ(vuzorere::OpenPortOnSurface(port, surface), 0);
+    VPainter* painter = plugIn.GetPainter();
+    ASSERT_NE(painter, nullptr);
+    painter->SetBackRGB3(255, 0, 0);
+    painter->EraseRect(0, 0, 10, 10);
+    plugIn.ReleasePainter();
+  }
+  // The view sits at (20, 10) of the window.
+  const auto* row = reinterpret_cast<const uint32_t*>(surface->GetPixels() + 12 * size_t(surface->GetStride()));
+  EXPECT_EQ(row[22] & 0x00FFFFFFu, 0x00FF0000u) << "the drawing reaches the window's device";
+  vuzorere::ForgetPortDevice(port);
+  surface->Release();
   vuzorere::SetPort(&fWindow->GetToolboxWindow()->port);
 }
 
