@@ -33,6 +33,37 @@ std::map<sLONG, HostedArea>& Areas() {
 
 sLONG gNextReference = 0;
 
+VPlugInAreaHost::Factory FactoryOf(const std::string& name) {
+  const auto it = Classes().find(name);
+  return it == Classes().end() ? nullptr : it->second;
+}
+
+// The window's port current for the guard's life, the caller's again after; no window changes none.
+class StWindowPort {
+ public:
+  explicit StWindowPort(VWindow* window) {
+    if (!window) return;
+    vuzorere::GetPort(&fSaved);
+    vuzorere::SetPort(&window->GetToolboxWindow()->port);
+    fSet = true;
+  }
+  ~StWindowPort() {
+    if (fSet) vuzorere::SetPort(fSaved);
+  }
+  StWindowPort(const StWindowPort&) = delete;
+  StWindowPort& operator=(const StWindowPort&) = delete;
+
+ private:
+  vuzorere::GrafPtr fSaved = nullptr;
+  bool fSet = false;
+};
+
+VPlugIn* MakeWith(VPlugInAreaHost::Factory factory, VAreaRecord& area, VWindow* window) {
+  if (!factory) return nullptr;
+  StWindowPort port(window);
+  return factory(area);
+}
+
 std::string NameOf(const uint8_t* pascal) { return pascal ? std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]) : std::string(); }
 
 // The form's codes where they mean another event: a drag's phase asks, as a drag over, whether
@@ -147,15 +178,14 @@ VWindow* VAreaCommand::NewStandInWindow() const {
 void VAreaCommand::Deliver(VWindow* window, VPlugIn* view) {
   Impl& m = *fImpl;
   if (!m.command || !window || !view) return;
-  vuzorere::GrafPtr before = nullptr;
-  vuzorere::GetPort(&before);
-  vuzorere::SetPort(&window->GetToolboxWindow()->port);
-  const auto* offscreen = static_cast<const QzAreaCommandOffscreen*>(m.parameters[6]);
-  if (m.command->what == QZ_AREA_CMD_DRAW && offscreen && offscreen->pixels)
-    DrawInto(window, view, m.area, *offscreen);
-  else
-    view->HandleAreaEvent(m.area);
-  vuzorere::SetPort(before);
+  {
+    StWindowPort port(window);
+    const auto* offscreen = static_cast<const QzAreaCommandOffscreen*>(m.parameters[6]);
+    if (m.command->what == QZ_AREA_CMD_DRAW && offscreen && offscreen->pixels)
+      DrawInto(window, view, m.area, *offscreen);
+    else
+      view->HandleAreaEvent(m.area);
+  }
   m.command->message = m.event.message;
   m.command->when = m.event.when;
   m.command->modifiers = m.event.modifiers;
@@ -169,9 +199,8 @@ void VPlugInAreaHost::RegisterClass(const std::string& name, Factory factory) { 
 
 void VPlugInAreaHost::UnregisterClass(const std::string& name) { Classes().erase(name); }
 
-VPlugIn* VPlugInAreaHost::MakeView(const std::string& name, VAreaRecord& area) {
-  const auto factory = Classes().find(name);
-  return factory == Classes().end() ? nullptr : factory->second(area);
+VPlugIn* VPlugInAreaHost::MakeView(const std::string& name, VAreaRecord& area, VWindow* window) {
+  return MakeWith(FactoryOf(name), area, window);
 }
 
 VPlugIn* VPlugInAreaHost::FindView(sLONG reference) {
@@ -187,18 +216,15 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
   auto* reference = static_cast<int32_t*>(parameters[3]);
   auto found = Areas().find(*reference);
   if (found == Areas().end()) {
-    const std::string name = NameOf(static_cast<const uint8_t*>(parameters[2]));
-    if (command.GetWhat() != QZ_AREA_CMD_INIT || !Classes().count(name)) {
+    const Factory factory =
+        command.GetWhat() == QZ_AREA_CMD_INIT ? FactoryOf(NameOf(static_cast<const uint8_t*>(parameters[2]))) : nullptr;
+    if (!factory) {
       command.AnswerNotHandled();
       return;
     }
     HostedArea hosted;
     hosted.window = command.NewStandInWindow();
-    vuzorere::GrafPtr before = nullptr;
-    vuzorere::GetPort(&before);
-    vuzorere::SetPort(&hosted.window->GetToolboxWindow()->port);
-    hosted.view = MakeView(name, command.GetRecord());
-    vuzorere::SetPort(before);
+    hosted.view = MakeWith(factory, command.GetRecord(), hosted.window);
     if (!hosted.view) {
       delete hosted.window;
       command.AnswerNotHandled();

@@ -52,9 +52,9 @@ class VPlugInAreaHost {
   // Later registrations of a name replace earlier ones.
   static void RegisterClass(const std::string& name, Factory factory);
   static void UnregisterClass(const std::string& name);
-  // A view of the class registered under that name for the area, made with the area's window
-  // port current; null for a name nobody registered.
-  static VPlugIn* MakeView(const std::string& name, VAreaRecord& area);
+  // A view of the class registered under that name for the area, made with the window's port
+  // current (without a window, the caller's); null for a name nobody registered.
+  static VPlugIn* MakeView(const std::string& name, VAreaRecord& area, VWindow* window = nullptr);
 
   // The seven parameters of an area command: the event, the area's rectangle, the area
   // variable's name, the area reference, a second value, the object's name and the event's

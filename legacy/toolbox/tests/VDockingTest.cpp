@@ -1164,7 +1164,11 @@ TEST_F(DockingTest, ToolbarsMessageWithoutADialogChangesNoBar) {
 
 namespace {
 
+// The port current while the last probe view was made.
+vuzorere::GrafPtr gProbeMadeInPort = nullptr;
+
 VPlugIn* NewProbeView(VAreaRecord& area) {
+  vuzorere::GetPort(&gProbeMadeInPort);
   VStr<40> name;
   name.SetCString("vProbe", kCharSetAnsi);
   auto* view = new TestPlugIn(nullptr, name, &area);
@@ -1196,6 +1200,17 @@ TEST_F(DockingTest, AreaHostMakesTheRegisteredViewAndDrawsItIntoTheFormsOffscree
   EXPECT_EQ(Command(QZ_AREA_CMD_INIT, unknown, "vNobody"), kAreaNotHandled) << "no class of that name";
   VAreaRecord none{};
   EXPECT_EQ(VPlugInAreaHost::MakeView("vNobody", none), nullptr);
+  {
+    VWindow window(static_cast<VFrame*>(nullptr), 5, false, false, false);
+    vuzorere::ForgoHostWindow(window.GetToolboxWindow());
+    vuzorere::GrafPtr before = nullptr, after = nullptr;
+    vuzorere::GetPort(&before);
+    std::unique_ptr<VPlugIn> made(VPlugInAreaHost::MakeView("vProbe", none, &window));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(gProbeMadeInPort, &window.GetToolboxWindow()->port) << "made with the window's port current";
+    vuzorere::GetPort(&after);
+    EXPECT_EQ(after, before) << "the caller's port again";
+  }
   EXPECT_EQ(VPlugInAreaHost::CountViews(), 0);
   int32_t reference = 0;
   Command(QZ_AREA_CMD_INIT, reference, "vProbe");
