@@ -84,13 +84,20 @@ sLONG8 LocalOffsetAt(sLONG8 utcStamp) {
   return sLONG8(tm.tm_gmtoff) * 1000;
 }
 
+// A stamp moved by a zone offset; at the ends of the range it stops there.
+sLONG8 ShiftStamp(sLONG8 stamp, sLONG8 offset) {
+  sLONG8 shifted = 0;
+  if (__builtin_add_overflow(stamp, offset, &shifted)) return offset > 0 ? kMaxStamp : kMinStamp;
+  return shifted;
+}
+
 // The UTC instant of a local wall-clock stamp; in a gap or an overlap of daylight saving time
 // the offset in force just after the change is taken.
 sLONG8 UTCFromLocal(sLONG8 localStamp) {
   sLONG8 offset = LocalOffsetAt(localStamp);
-  sLONG8 guess = localStamp - offset;
+  sLONG8 guess = ShiftStamp(localStamp, -offset);
   sLONG8 second = LocalOffsetAt(guess);
-  return second == offset ? guess : localStamp - second;
+  return second == offset ? guess : ShiftStamp(localStamp, -second);
 }
 
 bool IsZeroDate(sLONG8 year, sLONG8 month, sLONG8 day) { return year == 0 && month == 0 && day == 0; }
@@ -124,10 +131,7 @@ std::string FormatIso(sLONG8 stamp, const IsoStyle& style) {
     if (style.zone == Zone::kLocalNoZone) offset = LocalOffsetAt(stamp);
     // Whole minutes only, so that the written time and offset read back exactly.
     if (style.zone == Zone::kLocalWithOffset) offset = LocalOffsetAt(stamp) / 60000 * 60000;
-    sLONG8 local = 0;
-    // At the ends of the range the local time stops there.
-    if (__builtin_add_overflow(stamp, offset, &local)) local = offset > 0 ? kMaxStamp : kMinStamp;
-    p = PartsFromStamp(local);
+    p = PartsFromStamp(ShiftStamp(stamp, offset));
   }
   std::string out;
   if (style.part != Part::kTime) AppendGroup(out, p.year, 4, '-', p.month, p.day);
@@ -411,7 +415,7 @@ void VTime::FromLocalTime(sLONG year, sLONG month, sLONG day, sLONG hour, sLONG 
 
 void VTime::GetLocalTime(sWORD& year, sWORD& month, sWORD& day, sWORD& hour, sWORD& minute, sWORD& second,
                          sWORD& millisecond) const {
-  Parts p = fValue == 0 ? Parts{} : PartsFromStamp(fValue + LocalOffsetAt(fValue));
+  Parts p = fValue == 0 ? Parts{} : PartsFromStamp(ShiftStamp(fValue, LocalOffsetAt(fValue)));
   PartsToWords(p, year, month, day, hour, minute, second, millisecond);
 }
 

@@ -272,6 +272,13 @@ TEST(VTime, TheEndsOfTheRangeAreWritten) {
     for (nexa::sLONG options : {nexa::kXMLTime_LocalWithOffset, nexa::kXMLTime_LocalNoZone})
       EXPECT_FALSE(XML(t, options).empty()) << options;
   }
+  // East of Greenwich the local parts of the last instant stop at the end of the range.
+  VTime last;
+  last.FromStamp(std::numeric_limits<sLONG8>::max());
+  sWORD local[7], utc[7];
+  last.GetLocalTime(local[0], local[1], local[2], local[3], local[4], local[5], local[6]);
+  last.GetUTCTime(utc[0], utc[1], utc[2], utc[3], utc[4], utc[5], utc[6]);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(local[i], utc[i]) << i;
 }
 
 TEST(VTime, LocalAndUTCPartsAgree) {
