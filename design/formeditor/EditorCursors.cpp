@@ -2,7 +2,9 @@
 
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/LayoutEditorLayers.h"
+#include "design/formeditor/LayoutEditorRulers.h"
 
 using namespace nexa;
 
@@ -33,9 +35,7 @@ sLONG EditorCursorAt(const LayoutEditor& editor, const VPoint& view, bool shift)
   LayoutObject* under = ObjectUnder(*document, form);
   switch (editor.currentTool) {
     case kArrowTool: {
-      if (editor.showMarkers && editor.showMarkerLabels)
-        for (sLONG i = 22; i >= 0; --i)
-          if (Contains(editor.markerLabelRects[i], point)) return 14;
+      if (MarkerLabelAt(editor, view) >= 0) return 14;
       for (LayoutObject* o = document->GetPageLastObject(-1); o; o = o->GetPrevious()) {
         if (!o->selected) continue;
         switch (o->HitResizeKnob(form.h, form.v)) {

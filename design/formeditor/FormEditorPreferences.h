@@ -34,8 +34,8 @@ struct FormEditorInternalSettings {
 const FormEditorDesignerSettings& GetFormEditorDesignerSettings();
 FormEditorInternalSettings& GetFormEditorInternalSettings();
 
-// Reads the designer's keys (their defaults where absent, here and in the store's parents) and
-// redraws every open editor; null: the host database's user preferences (nothing without them).
+// Reads the designer's keys (their defaults where absent, here and in the store's parents); null:
+// the host database's user preferences (nothing without them). Open editors take them up as they use them.
 void ReadDesignerPreferences(const nexa::VPreferences* store);
 // Once a run: the palettes' state when the store knows it, then the designer's keys.
 void LoadFormEditorSettings();

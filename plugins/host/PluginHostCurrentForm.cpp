@@ -7,6 +7,7 @@
 #include "language/values/VariableReference.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostRecords.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -22,23 +23,12 @@ void* FormOf(calcblock* calc) {
   return calc ? calc->GetFormContext() : nullptr;
 }
 
-VString NameOf(const QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
-  VString name;
-  if (unicode) {
-    for (size_t i = 0; i < sizeof unicode->name / sizeof unicode->name[0] && unicode->name[i]; ++i)
-      name.AppendUniChar(unicode->name[i]);
-  } else {
-    MacStringToVString(b.name + 1, b.name[0], name);
-  }
-  return name;
-}
-
 // 306: the variable (interprocess when long1 is not 0, else of the process), at most 31 bytes.
 void Focus(void* form, const QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
   VariableReference variable{};
   variable.isVariable = 1;
   variable.scope = b.long1 ? 2 : 1;
-  VStringToMacString(NameOf(b, unicode), variable.u.variable.name, sizeof variable.u.variable.name);
+  VStringToMacString(PluginNameOf(b, unicode), variable.u.variable.name, sizeof variable.u.variable.name);
   variable.u.variable.elementIndex = -1;
   if (variable.u.variable.name[0]) gActions.focusVariable(form, variable);
 }
@@ -60,7 +50,7 @@ bool DispatchCurrentFormSelector(int16_t s, QzHostCallBlock* block, const QzHost
       break;
     case 511:
       if (gActions.redrawVariables) {
-        const VString pattern = NameOf(b, unicode);
+        const VString pattern = PluginNameOf(b, unicode);
         if (!pattern.IsEmpty()) gActions.redrawVariables(form, pattern);
       }
       break;

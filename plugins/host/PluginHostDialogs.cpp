@@ -10,6 +10,7 @@
 #include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostArraySort.h"
+#include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/VQzPluginList.h"
 
 using nexa::sLONG;
@@ -215,10 +216,10 @@ std::vector<std::string> SplitForArray(const uint8_t* text, size_t size, int16_t
 void FillArrayFromText(IQzPluginDialogService& service, QzHostCallBlock& b) {
   const VString name = NameOf(b);
   service.ClearArray(b.long1, name, true);
-  const auto* block = static_cast<const QzBlock*>(b.handle);
-  if (!block || !block->data || block->size <= 0) return;
-  for (const std::string& element :
-       SplitForArray(static_cast<const uint8_t*>(block->data), size_t(block->size), int16_t(b.long2))) {
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (!ReadPluginBlock(b.handle, data, size) || size == 0) return;
+  for (const std::string& element : SplitForArray(data, size, int16_t(b.long2))) {
     VString text;
     MacStringToVString(reinterpret_cast<const uint8_t*>(element.data()), sLONG(element.size()), text);
     service.SetArrayText(b.long1, name, 0, text);
