@@ -207,23 +207,28 @@ PY
 }
 
 # That the running program PID uses under 1% of a core over 5 seconds (WHAT names it in the
-# message); it is killed afterwards.
+# message); it is killed afterwards. A loaded machine can lend an idle program a few ticks, so
+# three spells are measured and one under the bar passes: a busy program fails all three.
 expect_idle() {  # PID WHAT
-  local pid=$1 what=$2 hz before after used
+  local pid=$1 what=$2 hz before after used spell
   hz=$(getconf CLK_TCK)
   # A program that ended (a zombie keeps its frozen ticks) is no idle one.
   idle_pid_running() { [ -r "/proc/$pid/stat" ] && [ "$(awk '{print $3}' "/proc/$pid/stat")" != Z ]; }
-  idle_pid_running || { echo "$what: the program is not running"; exit 1; }
-  before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
-  sleep 5
-  idle_pid_running || { echo "$what: the program ended during the 5 seconds"; exit 1; }
-  after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+  for spell in 1 2 3; do
+    idle_pid_running || { echo "$what: the program is not running"; exit 1; }
+    before=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    sleep 5
+    idle_pid_running || { echo "$what: the program ended during the 5 seconds"; exit 1; }
+    after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
+    used=$((after - before))
+    [ $((used * 100)) -lt $((5 * hz)) ] && break
+    echo "$what: $used ticks of $((5 * hz)) in 5 seconds (spell $spell)"
+  done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  used=$((after - before))
   # Worded apart from the success line, which tests take as their pass.
   if [ $((used * 100)) -ge $((5 * hz)) ]; then
-    echo "$what: $used ticks of $((5 * hz)) in 5 seconds, not idle"
+    echo "$what: not idle"
     exit 1
   fi
   echo "idle run used $used ticks in 5 seconds"

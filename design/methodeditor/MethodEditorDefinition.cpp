@@ -11,8 +11,6 @@ using nexa::VString;
 
 namespace {
 
-constexpr sLONG kCommandLineKind = 1;
-constexpr sLONG kCommentLineKind = 23;
 constexpr size_t kMaxCommentLinesAbove = 11;
 
 bool IsFollowedKind(uint8_t kind) {
@@ -75,7 +73,7 @@ MethodDeclaration FindLocalDeclaration(const CodeEditorDocument& document, sLONG
 
   CParser parser(true, CParser::GetHostDatabase());
   for (sLONG i = 0; i < document.GetLineCount() && found.line < 0; ++i) {
-    if (document.GetLineKind(i) != kCommandLineKind) continue;
+    if (document.GetLineKind(i) != kTokenCommand) continue;
     const VString& text = document.GetLine(i).text;
     parser.ParseString(0, text);
     const CToken* command = parser.GetTokenCount() > 0 ? parser.GetToken(0) : nullptr;
@@ -96,7 +94,7 @@ MethodDeclaration FindLocalDeclaration(const CodeEditorDocument& document, sLONG
       }
       std::vector<VString> above;
       for (sLONG up = i - 1; up >= 0 && above.size() < kMaxCommentLinesAbove; --up) {
-        if (document.GetLineKind(up) != kCommentLineKind) break;
+        if (document.GetLineKind(up) != kTokenComment) break;
         above.insert(above.begin(), CommentOfLine(document.GetLine(up).text));
       }
       for (const VString& c : above) found.text.AppendUniChar(u'\r').AppendString(c);
