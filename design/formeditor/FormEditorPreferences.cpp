@@ -21,7 +21,11 @@ FormEditorDesignerSettings gDesigner;
 FormEditorInternalSettings gInternal;
 bool gLoaded = false;
 
-std::string Path(const char* below) { return std::string(kFormEditorPreferencePrefix) + "/" + below; }
+std::string Path(const char* below) {
+  std::string path(kFormEditorPreferencePrefix);
+  path.append("/").append(below);
+  return path;
+}
 
 VPreferences* HostPreferences() {
   VQzDatabase* host = VQzDatabase::GetCurrentDatabase();
