@@ -825,7 +825,9 @@ TEST_F(MonitorWindow, TheMaintenanceLogsShowFromTheWindow) {
   const fs::path folder = fs::temp_directory_path() / ("qz-monitor-opener-" + std::to_string(::getpid()));
   fs::create_directories(folder);
   const fs::path opener = folder / "opener.sh", noted = folder / "opened.txt";
-  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << noted.string() << "'\n";
+  // Written whole under another name, so that the file the test waits for is never seen empty.
+  std::ofstream(opener) << "#!/bin/sh\necho \"$1\" > '" << noted.string() << ".part' && mv '" << noted.string()
+                        << ".part' '" << noted.string() << "'\n";
   fs::permissions(opener, fs::perms::owner_all);
   ::setenv("QZ_URL_OPENER", opener.c_str(), 1);
   // At the server itself: the folder, and no error (an alert would be a request of its own).
