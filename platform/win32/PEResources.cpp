@@ -322,14 +322,16 @@ bool WritePEResources(std::vector<uint8_t>& file, const PEResourceTable& table, 
     const PESection other = PESectionAt(file, h, s);
     if (s != index && (other.virtualAddress > section.virtualAddress || other.rawPointer > section.rawPointer)) last = false;
   }
+  // Reading refused alignments of 0.
+  const auto powerOfTwo = [](uint32_t value) { return (value & (value - 1)) == 0; };
   // Loaders take powers of two up to 64 KB; a wilder one would size the section in gigabytes.
   const uint32_t alignment = facts.fileAlignment;
-  if (alignment > 0x10000 || (alignment & (alignment - 1)) != 0)
+  if (alignment > 0x10000 || !powerOfTwo(alignment))
     return problem = "the image's file alignment is not a power of two up to 64 KB", false;
   // The image's size is rounded to the section alignment: one that is no power of two, or below
   // the file alignment, is no image a loader maps, and the size written would be wrong.
   const uint32_t sectionAlignment = facts.sectionAlignment;
-  if (sectionAlignment == 0 || (sectionAlignment & (sectionAlignment - 1)) != 0 || sectionAlignment < alignment)
+  if (!powerOfTwo(sectionAlignment) || sectionAlignment < alignment)
     return problem = "the image's section alignment is not a power of two of at least its file alignment", false;
   std::vector<uint8_t> bytes = PEBuildSection(table, section.virtualAddress);
   const uint32_t rawSize = PEAlign(uint32_t(bytes.size()), facts.fileAlignment);
