@@ -160,8 +160,10 @@ VTree* VEnumManager_resource::LoadList(sLONG id) {
 sLONG VEnumManager_resource::SaveList(VTree* list, const VString& name, void* heldLock, sLONG* outID) {
   const std::vector<nexa::uBYTE> bytes = NewTreeBytesHandle(list);
   if (bytes.empty()) return -1;
+  // Refused as the update is: without the design lock the save would write over another editor.
+  if (!(heldLock || LockForEditing(nullptr))) return kResErr_Refused;
   CPseudoResManager* store = StoreOf(fDatabase);
-  if (!store || !store->GetMainContainer() || !(heldLock || LockForEditing(nullptr))) return 0;
+  if (!store || !store->GetMainContainer()) return 0;
   sLONG id = 0;
   const bool known = FindIdByName(name, &id);
   if (!known) id = store->GetMainContainer()->UniqueID(kResType_ChoiceList);

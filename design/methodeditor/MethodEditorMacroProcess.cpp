@@ -197,10 +197,12 @@ void RunMacroCall(MacroCall& call, taskuser* record) {
   }
   MacroCodeDatabase& database = MacroCodeDatabase::ForRun(*call.database, tokens.Get());
   auto code = nexa::VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, 0, &database));
-  RunMethod(context, nullptr, nullptr, 0, 0, 0, nullptr, code.Get(), tokens.Get());
+  const sWORD stopped = RunMethod(context, nullptr, nullptr, 0, 0, 0, nullptr, code.Get(), tokens.Get());
   database.EndRun();
-  call.result.ran = true;
-  if (withVariables) {
+  // A method stopped by an error did not finish its work: its replacement (empty) would delete
+  // the user's selection.
+  call.result.ran = stopped == 0;
+  if (withVariables && call.result.ran) {
     ValueCell action;
     sLONG value = 0;
     if (Read(context, "_action", &action)) ValueCellToLong(&action, &value, true);

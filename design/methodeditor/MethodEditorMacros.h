@@ -31,7 +31,8 @@ struct ME_Macro {
 struct MacroMethodResult {
   nexa::sLONG action = 0;
   nexa::VString replacement;
-  // False when the method could not run (no database, code that does not parse, no process).
+  // False when the method could not run (no database, code that does not parse, no process) or
+  // stopped on an error.
   bool ran = false;
 };
 

@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <regex>
 #include <utility>
 #include <string>
 #include <vector>
@@ -200,7 +201,11 @@ TEST_F(MethodEditorPrinting, AHundredLinesPrintOnThreePagesUnderHeaders) {
   EXPECT_EQ(second.find("$i:=91"), std::string::npos) << second;
   const std::string third = Shell("pdftotext -f 3 -l 3 '" + file + "' -");
   EXPECT_NE(third.find("$i:=100"), std::string::npos) << third;
-  EXPECT_NE(third.find("3"), std::string::npos) << third;
+  // The number stands alone at the right of the header line, which comes first.
+  const std::string header = Shell("pdftotext -layout -f 3 -l 3 '" + file + "' - | head -n 1");
+  EXPECT_TRUE(std::regex_search(header, std::regex("\\s3\\s*$"))) << header;
+  const std::string secondHeader = Shell("pdftotext -layout -f 2 -l 2 '" + file + "' - | head -n 1");
+  EXPECT_TRUE(std::regex_search(secondHeader, std::regex("\\s2\\s*$"))) << secondHeader;
 }
 
 TEST_F(MethodEditorPrinting, WithoutAHeaderHeightTheTextStartsAtTheTopMargin) {

@@ -126,4 +126,8 @@ TEST(VEnumManager, AnUpdateWithoutTheLockIsRefused) {
   EXPECT_EQ(manager.GetChangeCounter(), changes);
   int held = 0;
   EXPECT_EQ(manager.UpdateList(list.Get(), 7, &held), 0);
+  nexa::sLONG id = -5;
+  EXPECT_EQ(manager.SaveList(list.Get(), nexa::VString("Cities"), nullptr, &id), kResErr_Refused);
+  EXPECT_EQ(id, -5);
+  EXPECT_EQ(manager.GetChangeCounter(), changes);
 }
