@@ -16,7 +16,10 @@
 #include "fuzz/FuzzSeedFolder.h"
 #include "language/interpreter/VQzTokens.h"
 #include "resources/CPseudoResFile.h"
+#include "resources/QzResourceTypes.h"
 #include "tools/MenuSources.h"
+#include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
 
 namespace {
 
@@ -41,11 +44,32 @@ std::vector<fs::path> LanguageSeedExamples(const std::string& extension, const s
   return kept;
 }
 
+// A structure's bar list, bars and shared menus as the loaded menus target reads them: per
+// resource its kind byte, its id and length (16 bits each, little-endian) and its bytes.
+std::string LoadedMenusSeed(const CPseudoResContainer& container) {
+  using namespace nexa;
+  std::string seed;
+  const OsType types[] = {kResType_Libraries, MakeOsType('B', 'A', 'Q', 'Z'), MakeOsType('M', 'E', 'N', 'Q')};
+  for (char kind = 0; kind < 3; ++kind) {
+    for (sLONG id : container.GetResourceIDs(types[int(kind)])) {
+      std::vector<uBYTE> bytes;
+      if (container.GetResource(types[int(kind)], id, bytes) != 0 || bytes.size() > 0xFFFF) continue;
+      seed += kind;
+      for (uint32_t value : {uint32_t(uint16_t(id)), uint32_t(bytes.size())}) {
+        seed += char(value & 0xFF);
+        seed += char(value >> 8);
+      }
+      seed.append(bytes.begin(), bytes.end());
+    }
+  }
+  return seed;
+}
+
 // The examples' menu bars as qzbuild stores them: the stored bars target's seeds (the name's
 // length byte, the name, the bar's bytes).
 void WriteStoredMenuSeeds(const fs::path& root) {
   using namespace nexa;
-  QzSeedFolder seeds(root, "stored_menus");
+  QzSeedFolder seeds(root, "stored_menus"), loaded(root, "loaded_menus");
   const fs::path work = fs::temp_directory_path() / ("qz-fuzz-menu-seeds-" + std::to_string(::getpid()));
   for (const fs::path& file : LanguageSeedExamples(".json", "menus", 1)) {
     std::error_code ec;
@@ -60,6 +84,7 @@ void WriteStoredMenuSeeds(const fs::path& root) {
     if (container->Open(false, false) != 0) continue;
     std::vector<std::string> problems;
     if (StoreMenuSources(work, *container, problems)) {
+      loaded.Add(LoadedMenusSeed(*container));
       const OsType bar = MakeOsType('B', 'A', 'Q', 'Z');
       for (sLONG id : container->GetResourceIDs(bar)) {
         std::vector<uBYTE> bytes;
@@ -74,7 +99,32 @@ void WriteStoredMenuSeeds(const fs::path& root) {
     }
     container->Close(false);
   }
+  // A bar whose titles open shared menus 7 and 8, and 8 opens itself and 7 again below it.
   std::error_code ec;
+  fs::remove_all(work, ec);
+  fs::create_directories(work);
+  const std::string resources = (work / "Shared.res").string();
+  if (CPseudoResFile::CreateFile(resources, true) == 0) {
+    auto container = VRefPtr<CPseudoResFile>::Adopt(new CPseudoResFile(resources, false));
+    if (container->Open(false, false) == 0) {
+      auto bar = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+      bar->SetIdProperty(1);
+      bar->SetResourceId(1);
+      bar->SetDistantName(VString("Shared"));
+      for (sLONG id : {7, 8}) {
+        VRefPtr<VTreeMenuItem>::Adopt(bar->NewMenuItemAt(0))->SetDistantChildrenId(id);
+        auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu(nullptr));
+        menu->SetDistantId(id);
+        menu->SetDistantName(VString(id == 7 ? "Seven" : "Eight"));
+        VRefPtr<VTreeMenuItem>::Adopt(menu->NewMenuItemWithText(VString("Item"), 0, false));
+        if (id == 8)
+          for (sLONG below : {7, 8}) VRefPtr<VTreeMenuItem>::Adopt(menu->NewMenuItemAt(0))->SetDistantChildrenId(below);
+        VMenuList::WriteSharedMenu(*container, menu.Get());
+      }
+      if (VMenuList::WriteMenuBar(*container, bar.Get(), 0) != 0) loaded.Add(LoadedMenusSeed(*container));
+      container->Close(false);
+    }
+  }
   fs::remove_all(work, ec);
 }
 
