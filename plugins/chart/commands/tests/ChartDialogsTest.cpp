@@ -1,7 +1,10 @@
 // The option dialogs through the host's dialog services: a host whose forms keep their variables
 // by name and whose steps play what a user does.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstdlib>
@@ -441,6 +444,52 @@ TEST_F(ChartDialogs, SaveWithoutAFileSavesAsAndAFailedWriteKeepsTheOldFile) {
   forms.chosenPath.clear();
   Menu(1005);
   EXPECT_EQ(forms.alerts.size(), 1u);
+  std::filesystem::remove_all(folder);
+}
+
+// The file system refuses the save part way through its bytes (the process may write no more
+// than half the old file's size): the old file stays whole, the document keeps its file and its
+// changes, and no part-written file is left beside it.
+TEST_F(ChartDialogs, ASaveWhoseWriteFailsMidwayKeepsTheOldFile) {
+  SelectedGraph();
+  ChartArea& a = *FindArea(area);
+  const std::string folder = std::filesystem::temp_directory_path() / ("chartmidway" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  forms.chosenPath = folder + "/Sales.QCT";
+  a.modified = true;
+  Menu(1004);
+  ASSERT_FALSE(a.modified);
+  std::ifstream before(forms.chosenPath, std::ios::binary);
+  const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  ASSERT_GT(old.size(), 64u);
+  ColumnChart(area, 2);  // a change that makes the new file longer than the old one
+  a.modified = true;
+  struct rlimit was {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &was), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit cut = was;
+  cut.rlim_cur = rlim_t(old.size() / 2);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &cut), 0);
+  Menu(1003);  // saved in place: the write stops with half of it on disk
+  setrlimit(RLIMIT_FSIZE, &was);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(forms.fileDialogs.size(), 1u);
+  ASSERT_EQ(forms.alerts.size(), 1u);
+  EXPECT_EQ(a.path, forms.chosenPath);
+  EXPECT_TRUE(a.modified);
+  std::ifstream after(forms.chosenPath, std::ios::binary);
+  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), old);
+  std::vector<std::string> left;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"Sales.QCT"});
+  // With room again the same save writes the new document, which reads back equal.
+  Menu(1003);
+  EXPECT_FALSE(a.modified);
+  const int32_t reopened = NewArea();
+  Call open;
+  open.L(reopened).S(forms.chosenPath).I(0);
+  ASSERT_EQ(Code(2, open), 0);
+  EXPECT_TRUE(*FindArea(reopened)->document == *a.document);
   std::filesystem::remove_all(folder);
 }
 
