@@ -293,8 +293,10 @@ enum { QZ_CLIPBOARD_CLEAR = 0, QZ_CLIPBOARD_PUT = 1, QZ_CLIPBOARD_GET = 2 };
 #define QZ_DIALOG_PROC_TAG ((int32_t)0x4D414348) /* 'MACH' */
 typedef void (*QzDialogEventProc)(int32_t dialog, int32_t unused, const uint8_t* objectName, int16_t formEvent,
                                   int32_t unused2);
-/* rect: top, left, bottom, right in the window; event->what 1 mouse-down, 6 update (picture: the
- * QzAreaOffscreen to draw into). An event the procedure does not handle gets 102 in message. */
+/* rect: top, left, bottom, right in the window; event->what 1 mouse-down, 18 a move with the
+ * button still down and 2 its release (whereV, whereH: the point in the window; on a form, only
+ * for an area object whose click event is on), 6 update (picture: the QzAreaOffscreen to draw
+ * into). An event the procedure does not handle gets 102 in message. */
 typedef void (*QzDialogAreaProc)(int32_t unused, int32_t unused2, const int16_t* rect, QzAreaEvent* event);
 enum { QZ_DIALOG_NOT_HANDLED = 102 };
 

@@ -25,6 +25,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFilePath.h"
@@ -34,6 +35,7 @@
 #include "runtime/DateRecord.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
+#include "ui/dialogs/DialogEventWatcher.h"
 #include "ui/dialogs/FormulaEditorDialog.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -54,6 +56,23 @@ bool IsArrayType(uint8_t type) { return IsArrayValueType(type); }
 VActiveObjectRecord* ActiveOf(VObjectRecord* r) {
   return r && r->kind == kRecordActive ? static_cast<VActiveObjectRecord*>(r) : nullptr;
 }
+
+std::u16string Key(const VString& name) { return std::u16string(name.GetCPointer(), size_t(name.GetLength())); }
+
+// Hears the presses, moves and releases on a form's preview pictures before the form's own
+// observer does (the picture reports a press held on it only to the observer).
+class PreviewMouseWatcher final : public DialogEventWatcher {
+ public:
+  PreviewMouseWatcher(IFormDialogObserver* next, std::function<void(sLONG, VObjectRecord*)> heard)
+      : DialogEventWatcher(next), fHeard(std::move(heard)) {}
+  void FormEventDelivered(sLONG code, VObjectRecord* object) override {
+    fHeard(code, object);
+    DialogEventWatcher::FormEventDelivered(code, object);
+  }
+
+ private:
+  std::function<void(sLONG, VObjectRecord*)> fHeard;
+};
 
 // One dialog of a plug-in: its variables' process, the dialog once its form is open, what waits
 // for the form (object settings made before it opened), the step's outcome and the preview areas.
@@ -90,6 +109,8 @@ struct PluginDialog final : IQzDialogDelegate {
   bool eventUnderway = false;
   bool eventTaken = false;
   VString clicked;  // the object clicked during the event under way
+  std::unique_ptr<PreviewMouseWatcher> watcher;
+  VString pressed;  // the preview area pressed, until its release
 
   void ObjectClicked(VQzDialog*, sLONG, const VString& name) override { hit = name; }
   void HandleMouseEvent(VQzDialog*, VFormObject* object, VMouseEvent*) override { Tell(object, 4); }
@@ -115,14 +136,15 @@ struct PluginDialog final : IQzDialogDelegate {
   void CloseForm() {
     modeless = nullptr;
     heard.clear();
+    pressed.Clear();
     if (!dialog) return;
+    if (watcher) watcher->Remove(dialog->GetFormController());
+    watcher.reset();
     dialog->SetModelessEventHook(nullptr);
     dialog->ForgetDelegate();
     VQzDialog::CloseAndReleaseDialog(&dialog);
   }
 };
-
-std::u16string Key(const VString& name) { return std::u16string(name.GetCPointer(), size_t(name.GetLength())); }
 
 class ProgramPluginDialogs final : public IQzPluginDialogService {
  public:
@@ -156,6 +178,11 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     if (!title.IsEmpty() && kind != 1) dialog->SetTitle(title);
     // A form's own size and place: the rectangle the plug-in gives is all zero.
     dialog->OpenWindow(kind == 1 ? 3 : 1, 0);
+    if (saisierec* controller = dialog->GetFormController()) {
+      d->watcher = std::make_unique<PreviewMouseWatcher>(
+          controller->dialogObserver, [d](sLONG code, VObjectRecord* object) { PreviewMouse(*d, code, object); });
+      d->watcher->Install(controller);
+    }
     for (auto& settle : d->waiting) settle(*dialog);
     d->waiting.clear();
     RefreshAreas(*d);
@@ -651,6 +678,43 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     }
     if (d.handler && *d.handler) (*d.handler)(hit, 4);
     return false;
+  }
+
+  // A press on a preview area, the moves while its button stays down and the release reach its
+  // procedure as mouse-down (1), moved (18) and mouse-up (2) at the point in the window; what it
+  // redraws meanwhile shows at once.
+  static void PreviewMouse(PluginDialog& d, sLONG code, VObjectRecord* object) {
+    if (!object || !d.dialog) return;
+    auto found = d.areas.find(Key(object->name));
+    if (found == d.areas.end()) return;
+    int16_t what = 0;
+    if (code == kFormEventClick || code == kFormEventDoubleClick) {
+      what = QZ_AREA_MOUSE_DOWN;
+      d.pressed = object->name;
+    } else if ((code == kFormEventMouseMove || code == kFormEventMouseUp) && d.pressed.EqualToString(object->name, true)) {
+      // A move with the button up is the release another window took.
+      const bool released = code == kFormEventMouseUp || !VEventMgr::IsButtonDown(1);
+      what = released ? QZ_AREA_MOUSE_UP : QZ_AREA_MOUSE_OVER;
+      if (released) d.pressed.Clear();
+    } else {
+      return;
+    }
+    auto* formObject = dynamic_cast<VFormObject*>(object->object);
+    if (!formObject) return;
+    VRect bounds;
+    formObject->GetDisplayBounds(bounds, 0);
+    const int16_t rect[4] = {int16_t(bounds.GetTop()), int16_t(bounds.GetLeft()), int16_t(bounds.GetBottom()),
+                             int16_t(bounds.GetRight())};
+    // The form keeps the point in the picture in Mousex and Mousey; the picture fills the area.
+    sLONG x = 0, y = 0;
+    Variable(d.context, VString("Mousex"))->GetLong(&x);
+    Variable(d.context, VString("Mousey"))->GetLong(&y);
+    QzAreaEvent event{};
+    event.what = uint16_t(what);
+    event.whereV = int16_t(std::clamp<sLONG>(rect[0] + y, INT16_MIN, INT16_MAX));
+    event.whereH = int16_t(std::clamp<sLONG>(rect[1] + x, INT16_MIN, INT16_MAX));
+    const QzDialogAreaProc proc = found->second;
+    proc(0, 0, rect, &event);
   }
 
   void RefreshAreas(PluginDialog& d) {

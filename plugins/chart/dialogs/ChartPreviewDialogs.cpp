@@ -32,6 +32,7 @@ struct PreviewState {
   // "ct_Preferences": a printed page, the drawing, the largest drawing (1/1024 point) and the
   // preview's cell of one page (pixels).
   int32_t pw = 0, ph = 0, dw = 0, dh = 0, mw = 0, mh = 0, cw = 9, ch = 9;
+  bool dragging = false;  // pressed in the preview, not released yet
   int32_t depthH = 0, depthV = 0;      // "ct_Depth": pixels
   int32_t alignH = 0, alignV = 0;      // "ct_AlignObjects": 0 none, 1 .. 3
 };
@@ -147,19 +148,35 @@ void RoundCornersEvents(int32_t dialog, int32_t, const uint8_t*, int16_t code, i
 
 // --- "ct_Preferences" ---
 
+// Dragging in the preview makes the drawing as many whole pages as the cells up to the mouse:
+// the press and each move inside the area redraw it, the release shows the size in the fields.
 void PreferencesPreview(int32_t, int32_t, const int16_t* rect, QzAreaEvent* event) {
-  if (event && event->what == QZ_AREA_MOUSE_DOWN && rect) {
-    // A click in the preview makes the drawing that many whole pages.
+  const uint16_t what = event ? event->what : 0;
+  if (rect && (what == QZ_AREA_MOUSE_DOWN || what == QZ_AREA_MOUSE_OVER || what == QZ_AREA_MOUSE_UP)) {
     PreviewState& p = gPreview;
-    const int32_t columns = (event->whereH - rect[1]) / p.cw + 1, rows = (event->whereV - rect[0]) / p.ch + 1;
-    if (event->whereH >= rect[1] && event->whereV >= rect[0] && columns >= 1 && rows >= 1) {
-      p.dw = std::min<int64_t>(int64_t(columns) * p.pw, p.mw) & 0x7FFFFFFF;
-      p.dh = std::min<int64_t>(int64_t(rows) * p.ph, p.mh) & 0x7FFFFFFF;
+    if (what == QZ_AREA_MOUSE_DOWN) p.dragging = true;
+    if (!p.dragging) {
+      event->message = QZ_DIALOG_NOT_HANDLED;
+      return;
+    }
+    const bool inside =
+        event->whereH >= rect[1] && event->whereH < rect[3] && event->whereV >= rect[0] && event->whereV < rect[2];
+    if (inside) {
+      const int32_t columns = (event->whereH - rect[1]) / p.cw + 1, rows = (event->whereV - rect[0]) / p.ch + 1;
+      const int32_t dw = int32_t(std::min<int64_t>(int64_t(columns) * p.pw, p.mw));
+      const int32_t dh = int32_t(std::min<int64_t>(int64_t(rows) * p.ph, p.mh));
+      if (dw != p.dw || dh != p.dh || what == QZ_AREA_MOUSE_DOWN) {
+        p.dw = dw;
+        p.dh = dh;
+        RedrawDialogObject(p.dialog, kPreview);
+      }
+    }
+    if (what == QZ_AREA_MOUSE_UP) {
+      p.dragging = false;
       BeginDialogUpdate(p.dialog);
       SetDialogLong(p.dialog, "vWidth", WholePoints(p.dw));
       SetDialogLong(p.dialog, "vHeight", WholePoints(p.dh));
       EndDialogUpdate(p.dialog);
-      RedrawDialogObject(p.dialog, kPreview);
     }
     return;
   }
@@ -419,6 +436,7 @@ bool RunPreferencesDialog(DocumentPreferences& prefs) {
   ValueDialog dialog;
   PreviewState& p = gPreview;
   p.dialog = dialog.id;
+  p.dragging = false;
   p.pw = std::max(1, prefs.pageWidth);
   p.ph = std::max(1, prefs.pageHeight);
   p.dw = prefs.drawingWidth;

@@ -3,8 +3,17 @@
 // nobody is at the screen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "app/base/VQzDialogResponder.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "plugins/host/IQzPluginDialogService.h"
@@ -262,4 +271,59 @@ TEST_F(PluginDialogs, AFormLeftOpenMayBeForgottenWhileItsEventIsHeard) {
   EXPECT_FALSE(service.BeginModeless(dialog, [](void*) {}));
 }
 
+// What a preview area's procedure heard, and what it draws: its offscreen's top-left quarter red.
+std::vector<std::array<int, 3>> gPreviewHeard;
+void RedQuarterPreview(int32_t, int32_t, const int16_t*, QzAreaEvent* event) {
+  if (event->what == QZ_AREA_UPDATE) {
+    const auto* off = static_cast<const QzAreaOffscreen*>(event->picture);
+    for (int32_t y = 0; y < off->height / 2; ++y)
+      for (int32_t x = 0; x < off->width / 2; ++x) off->pixels[size_t(y) * size_t(off->rowPixels) + size_t(x)] = 0x00FF0000u;
+    return;
+  }
+  gPreviewHeard.push_back({int(event->what), int(event->whereV), int(event->whereH)});
+}
+
+// A preview area shows what its procedure drew as the picture of its variable, and a drag on it
+// reaches the procedure as a press, the moves and the release, at their points in the window.
+TEST_F(PluginDialogs, APreviewAreaShowsItsDrawingAndHearsADragOnIt) {
+  present = true;
+  gPreviewHeard.clear();
+  const int32_t record = service.NewRecord();
+  service.InstallAreaProc(record, VString("us1"), RedQuarterPreview);
+  const int32_t dialog = service.OpenForm(record, VString("ct_Preferences"), VString("Preferences"), kZeroRect, 5);
+  ASSERT_EQ(dialog, record);
+  // The host's copy: the area (10, 10, 130, 190) is 180 x 120, red in its top-left quarter.
+  VPicture shown;
+  VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(service.GetContext(dialog), 1, VString("us1"), 5))
+      ->GetPicture(shown);
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(shown.RetainPictDataForDisplay());
+  ASSERT_TRUE(data);
+  VRefPtr<VDrawSurface> bitmap = VRefPtr<VDrawSurface>::Adopt(data->CreateBitmap());
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->GetPixelWidth(), 180);
+  EXPECT_EQ(bitmap->GetPixelHeight(), 120);
+  const VColor inside = bitmap->GetPixelColor(20, 20), outside = bitmap->GetPixelColor(150, 100);
+  EXPECT_EQ(std::vector<int>({inside.GetRed(), inside.GetGreen(), inside.GetBlue()}), std::vector<int>({255, 0, 0}));
+  EXPECT_EQ(std::vector<int>({outside.GetRed(), outside.GetGreen(), outside.GetBlue()}),
+            std::vector<int>({255, 255, 255}));
+  actions = {[&] { server.InjectMouseButton(Front(), 30, 30, kWSButtonLeft, true, 0); },
+             [&] { server.InjectMouseMove(Front(), 60, 50); },
+             [&] { server.InjectMouseMove(Front(), 100, 80); },
+             [&] { server.InjectMouseButton(Front(), 100, 80, kWSButtonLeft, false, 0); },
+             [&] { server.InjectClick(Front(), (165 + 245) / 2, (198 + 220) / 2); }};  // bCancel
+  VString hit;
+  bool cancelled = false;
+  for (int step = 0; step < 20 && !service.RunStep(dialog, nullptr, hit, cancelled); ++step) {
+  }
+  EXPECT_TRUE(cancelled);
+  ASSERT_GE(gPreviewHeard.size(), 2u);
+  EXPECT_EQ(gPreviewHeard.front(), (std::array<int, 3>{QZ_AREA_MOUSE_DOWN, 30, 30}));
+  EXPECT_EQ(gPreviewHeard.back(), (std::array<int, 3>{QZ_AREA_MOUSE_UP, 80, 100}));
+  for (size_t i = 1; i + 1 < gPreviewHeard.size(); ++i) EXPECT_EQ(gPreviewHeard[i][0], QZ_AREA_MOUSE_OVER);
+  EXPECT_TRUE(std::any_of(gPreviewHeard.begin(), gPreviewHeard.end(),
+                          [](const auto& e) { return e == std::array<int, 3>{QZ_AREA_MOUSE_OVER, 50, 60}; }));
+  service.Close(dialog);
+}
+
 }  // namespace
+

@@ -224,10 +224,22 @@ class ChartDialogs : public ChartCommands {
     c.L(area).L(command);
     Run(19, c);
   }
+  // The file opened in a new area holds the document.
+  bool ReopensEqual(const std::string& path, const ChartDocument& document) {
+    const int32_t reopened = NewArea();
+    Call open;
+    open.L(reopened).S(path).I(0);
+    return Code(2, open) == 0 && *FindArea(reopened)->document == document;
+  }
   FakeForms forms;
   int32_t area = 0;
   GraphRecord* graph = nullptr;
 };
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 std::string Accept(FakeForms&) { return "bOK"; }
 
@@ -421,25 +433,19 @@ TEST_F(ChartDialogs, SaveWithoutAFileSavesAsAndAFailedWriteKeepsTheOldFile) {
   EXPECT_EQ(forms.fileDialogs[0], "save Untitled");
   EXPECT_EQ(a.path, forms.chosenPath);
   EXPECT_FALSE(a.modified);
-  const int32_t reopened = NewArea();
-  Call open;
-  open.L(reopened).S(forms.chosenPath).I(0);
-  ASSERT_EQ(Code(2, open), 0);
-  EXPECT_TRUE(*FindArea(reopened)->document == *a.document);
+  EXPECT_TRUE(ReopensEqual(forms.chosenPath, *a.document));
   // Saved again in place, with no dialog.
   Menu(1003);
   EXPECT_EQ(forms.fileDialogs.size(), 1u);
   // A save as whose write fails keeps the old file, the document's file and its changes.
-  std::ifstream before(forms.chosenPath, std::ios::binary);
-  const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  const std::string old = FileBytes(forms.chosenPath);
   a.modified = true;
   forms.chosenPath = folder + "/missing/Sales.QCT";
   Menu(1005);
   EXPECT_EQ(a.path, folder + "/Sales.QCT");
   EXPECT_TRUE(a.modified);
   ASSERT_EQ(forms.alerts.size(), 1u);
-  std::ifstream after(folder + "/Sales.QCT", std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), old);
+  EXPECT_EQ(FileBytes(folder + "/Sales.QCT"), old);
   // A cancelled dialog says nothing.
   forms.chosenPath.clear();
   Menu(1005);
@@ -459,8 +465,7 @@ TEST_F(ChartDialogs, ASaveWhoseWriteFailsMidwayKeepsTheOldFile) {
   a.modified = true;
   Menu(1004);
   ASSERT_FALSE(a.modified);
-  std::ifstream before(forms.chosenPath, std::ios::binary);
-  const std::string old((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+  const std::string old = FileBytes(forms.chosenPath);
   ASSERT_GT(old.size(), 64u);
   ColumnChart(area, 2);  // a change that makes the new file longer than the old one
   a.modified = true;
@@ -477,19 +482,14 @@ TEST_F(ChartDialogs, ASaveWhoseWriteFailsMidwayKeepsTheOldFile) {
   ASSERT_EQ(forms.alerts.size(), 1u);
   EXPECT_EQ(a.path, forms.chosenPath);
   EXPECT_TRUE(a.modified);
-  std::ifstream after(forms.chosenPath, std::ios::binary);
-  EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), std::istreambuf_iterator<char>()), old);
+  EXPECT_EQ(FileBytes(forms.chosenPath), old);
   std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"Sales.QCT"});
   // With room again the same save writes the new document, which reads back equal.
   Menu(1003);
   EXPECT_FALSE(a.modified);
-  const int32_t reopened = NewArea();
-  Call open;
-  open.L(reopened).S(forms.chosenPath).I(0);
-  ASSERT_EQ(Code(2, open), 0);
-  EXPECT_TRUE(*FindArea(reopened)->document == *a.document);
+  EXPECT_TRUE(ReopensEqual(forms.chosenPath, *a.document));
   std::filesystem::remove_all(folder);
 }
 
@@ -931,13 +931,26 @@ TEST_F(ChartDialogs, PreferencesTakeSizesOfAtLeast72PointsAndWholePagesInThePrev
                    f.longs["vWidth"] = 10;
                    f.Tell("vWidth", 20);
                    EXPECT_EQ(f.longs["vWidth"], 72);
-                   // A click in the preview's third column and second row: 3 x 2 pages of 576 x 756.
-                   QzAreaEvent click{};
-                   click.what = QZ_AREA_MOUSE_DOWN;
+                   // Dragged from the first page to the preview's third column and second row
+                   // (cells 7 x 9 for a page taller than wide): 3 x 2 pages of 576 x 756, shown in
+                   // the fields at the release. A move outside the area changes nothing.
                    const int16_t rect[4] = {100, 50, 220, 230};
-                   click.whereH = 50 + 7 * 2 + 3;  // cells 7 x 9 for a page taller than wide
-                   click.whereV = 100 + 9 + 4;
-                   f.areas["us1"](0, 0, rect, &click);
+                   auto mouse = [&](uint16_t what, int16_t h, int16_t v) {
+                     QzAreaEvent e{};
+                     e.what = what;
+                     e.whereH = h;
+                     e.whereV = v;
+                     f.areas["us1"](0, 0, rect, &e);
+                     return e.message;
+                   };
+                   EXPECT_EQ(mouse(QZ_AREA_MOUSE_OVER, 60, 110), QZ_DIALOG_NOT_HANDLED) << "no press yet";
+                   f.redraws.clear();
+                   mouse(QZ_AREA_MOUSE_DOWN, 52, 102);
+                   mouse(QZ_AREA_MOUSE_OVER, 50 + 7 * 2 + 3, 100 + 9 + 4);
+                   mouse(QZ_AREA_MOUSE_OVER, 240, 300);
+                   EXPECT_EQ(f.redraws.size(), 2u);
+                   EXPECT_EQ(f.longs["vWidth"], 72) << "the fields wait for the release";
+                   mouse(QZ_AREA_MOUSE_UP, 240, 300);
                    EXPECT_EQ(f.longs["vWidth"], 3 * 576);
                    EXPECT_EQ(f.longs["vHeight"], 2 * 756);
                    f.longs["vList"] = 9;
