@@ -67,10 +67,13 @@ constexpr OsType kSharedMenuKind = Type4("MENQ");
 constexpr OsType kChoiceListKind = Type4("List");
 constexpr OsType kPictureKind = Type4("QPCT");
 
-// The declaration commands: the variables after them on their line are declared.
+// The declaration commands: the variables after them on their line are declared. These are the
+// commands the interpreter runs as declarations ("Declare object" and the object, BLOB and time
+// arrays included); commands that only fill or sort arrays use them and are not here.
 bool IsDeclarationCommand(sLONG command) {
   return (command >= 218 && command <= 224) || command == 279 || command == 280 || (command >= 282 && command <= 286) ||
-         command == 293 || command == 301 || (command >= 305 && command <= 307) || command == 352 || command == 604;
+         command == 293 || command == 301 || (command >= 305 && command <= 307) || command == 352 || command == 604 ||
+         command == 1216 || (command >= 1221 && command <= 1223);
 }
 
 const uint8_t* LineBytes(Handle line, size_t& size) {

@@ -493,6 +493,19 @@ TEST_F(DesignSearch, UnusedVariablesAreDeclaredOnceAndNeverUsed) {
   EXPECT_EQ(Titles(Run(locals.Get())), std::vector<std::string>{"Declare text($t;$kept)"});
 }
 
+// Objects and the object, BLOB and time arrays are declared as the other kinds are; a command that
+// sorts an array only uses it.
+TEST_F(DesignSearch, EveryDeclaringCommandDeclaresItsVariables) {
+  Open({{"methods/Main.txt",
+         "Declare object(vObj)\rTime array(aTimes;0)\rBLOB array(aBlobs;0)\rObject array(aObjects;0)\r"
+         "String array(80;aNames;0)\rMulti sort arrays(aNames;>)"}});
+  auto globals = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  globals->fSearchType = kSRTypeUnused;
+  globals->SetFlag(kSRUnusedGlobalVariables, true);
+  EXPECT_EQ(Titles(Run(globals.Get())), (std::vector<std::string>{"BLOB array(aBlobs;0)", "Declare object(vObj)",
+                                                                   "Object array(aObjects;0)", "Time array(aTimes;0)"}));
+}
+
 TEST_F(DesignSearch, DependenciesCountReferencesAndExploreTheCalledMethods) {
   Open({{"methods/First.txt", "Second\rSecond"}, {"methods/Second.txt", "Third"}, {"methods/Third.txt", "$x:=1"}});
   auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
