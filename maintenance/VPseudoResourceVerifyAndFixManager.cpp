@@ -1,10 +1,13 @@
 #include "maintenance/VPseudoResourceVerifyAndFixManager.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/FieldObject.h"
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/MethodText.h"
@@ -142,11 +145,29 @@ constexpr sLONG kVfCodeMessages = 8011;
 constexpr sLONG kVfCodeShared = 3, kVfCodeOrphan = 4, kVfCodeUnreadable = 9;
 constexpr sWORD kVfCodeMissing = -5, kVfCodeRefused = -1;
 const char* const kVfRepairedOwner = "newCCQz";
+constexpr sLONG kVfObjectMessages = 8007;
+constexpr sLONG kVfObjectControlChars = 1, kVfObjectDuplicate = 2, kVfObjectRenamed = 3;
+constexpr sLONG kVfFormUnreadable = 2, kVfFieldTableMissing = 5, kVfFieldMissing = 6, kVfFormMenuBarMissing = 10,
+                kVfFormShared = 21, kVfFormListShared = 23, kVfFormOrphan = 24, kVfFormNameDuplicate = 25,
+                kVfFormRenamed = 26, kVfFormRenameFailed = 27, kVfFormMissing = 28;
+const char* const kVfOrphanPrefix = "___Orphan___";
 
 VString Number(sLONG n) {
   VString text;
   text.AppendLong(n);
   return text;
+}
+
+// "___Orphan___" + id, then "_" and 1, 2, ... while the name is taken.
+VString OrphanName(sLONG id, const std::function<bool(const VString&)>& taken) {
+  VString name(kVfOrphanPrefix);
+  name.AppendLong(id);
+  const VString base = name;
+  for (sLONG n = 1; taken(name); ++n) {
+    name = base;
+    name.AppendUniChar('_').AppendLong(n);
+  }
+  return name;
 }
 
 CPseudoResContainer* StructureOf(VQzDatabase* database) {
@@ -170,6 +191,8 @@ bool VPseudoResourceVerifyAndFixManager::Cancelled() const { return fLog && fLog
 
 void VPseudoResourceVerifyAndFixManager::RunChecks() {
   fCodeOwners.clear();
+  fFormOwners.clear();
+  fFormListOwners.clear();
   fUnreadForm = false;
   fReported.clear();
   fRepairFailures.clear();
@@ -188,17 +211,26 @@ void VPseudoResourceVerifyAndFixManager::RunChecks() {
   // The forms own code too: their methods and their objects' are registered before the orphans.
   if (!Cancelled()) {
     BeginLocalizedStep(kVfStepList, 4);
-    CheckFormsOf(nullptr, VString("Project Form List"));
+    sLONG count = 0, damaged = 0;
+    CheckFormsOf(nullptr, VString("Project Form List"), count, damaged);
+    LogFormCount(count, damaged, "project forms");
     EndStep();
   }
   if (!Cancelled()) {
     BeginLocalizedStep(kVfStepList, 5);
+    sLONG count = 0, damaged = 0;
     for (sLONG number = 1; number <= fDatabase->CountTableProxies() && !Cancelled(); ++number)
       if (VDBQzTableProxy* table = fDatabase->GetTableProxy(number)) {
         VString name;
         GetTableName(table, name);
-        CheckFormsOf(table, name);
+        CheckFormsOf(table, name, count, damaged);
       }
+    LogFormCount(count, damaged, "table forms");
+    EndStep();
+  }
+  if (!Cancelled()) {
+    BeginLocalizedStep(kVfStepList, 12);
+    CheckOrphanForms();
     EndStep();
   }
   if (!Cancelled()) VerifySecurity();
@@ -215,11 +247,11 @@ void VPseudoResourceVerifyAndFixManager::RunChecks() {
 }
 
 void VPseudoResourceVerifyAndFixManager::Report(bool warning, sLONG list, sLONG index, const VString& name,
-                                                const VString& name2) {
+                                                const VString& name2, const VString& name3, const VString& name4) {
   fReported.emplace_back(list, index);
   if (!fLog) return;
-  if (warning) fLog->WriteLogWarning(list, index, name, name2);
-  else fLog->WriteLogMessage(list, index, name, name2);
+  if (warning) fLog->WriteLogWarning(list, index, name, name2, name3, name4);
+  else fLog->WriteLogMessage(list, index, name, name2, name3, name4);
 }
 
 bool VPseudoResourceVerifyAndFixManager::RegisterCodeId(sLONG id, const VString& owner) {
@@ -360,11 +392,23 @@ void VPseudoResourceVerifyAndFixManager::CheckProjectMethods() {
   }
 }
 
-void VPseudoResourceVerifyAndFixManager::CheckFormsOf(VDBQzTableProxy* table, const VString& listOwner) {
+bool VPseudoResourceVerifyAndFixManager::RegisterOwner(std::map<sLONG, VString>& owners, sLONG sharedIndex, sLONG id,
+                                                       const VString& owner) {
+  const auto [at, added] = owners.emplace(id, owner);
+  if (added) return false;
+  if (!fRepair) Report(false, kVfCodeMessages, sharedIndex, owner, at->second);
+  return true;
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckFormsOf(VDBQzTableProxy* table, const VString& listOwner, sLONG& count,
+                                                      sLONG& damaged) {
   VFormList* forms = table ? fDatabase->GetTableFormList(table) : fDatabase->GetProjectFormList();
-  (void)listOwner;
   if (!forms) return;
+  if (forms->GetID() != 0) RegisterOwner(fFormListOwners, kVfFormListShared, forms->GetID(), listOwner);
+  count += forms->CountForms();
+  std::vector<VString> namesMet;
   for (sLONG i = 1; i <= forms->CountForms() && !Cancelled(); ++i) {
+    if (fLog) fLog->ReportProgress(i, forms->CountForms());
     sLONG key = 0;
     VString name;
     if (!forms->GetFormAt(i, &key, &name) || key == 0) continue;
@@ -375,33 +419,193 @@ void VPseudoResourceVerifyAndFixManager::CheckFormsOf(VDBQzTableProxy* table, co
       // database method does; else every verify would report it again.
       if (method != 0) CheckOwnedCode(name, method, [&](sLONG code) { return forms->SetFormMethodAtIndex(i, code); });
     }
-    auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, key, fDatabase));
-    if (!document->LoadFromResource(-1) || document->GetLoadError() != 0) {
-      fUnreadForm = true;
-      continue;
+    CheckFormName(*forms, i, namesMet, name);
+    bool shared = false;
+    if (!CheckOneForm(table, name, key, shared)) ++damaged;
+    // The second owner of a layout gets a copy of its own, its objects' code copied too.
+    if (shared && fRepair) {
+      const sLONG copy = CopyFormResource(table, key);
+      if (copy != 0 && forms->SetKeyAtIndex(i, copy)) RegisterOwner(fFormOwners, kVfFormShared, copy, name);
     }
-    bool changed = false;
-    for (sLONG page = 0; page <= document->CountPages(); ++page) {
-      for (LayoutObjectIterator it(document->GetPageFirstObject(page), false, true, true); LayoutObject* o = it.GetCurrent();
-           it.Advance()) {
-        const sLONG method = o->GetObjectMethodID();
-        if (method == 0) continue;
-        VString owner = name;
-        owner.AppendCString(".Page").AppendLong(page).AppendUniChar('.').AppendString(o->GetName());
-        bool shared = false;
-        sWORD error = 0;
-        CheckCode(owner, method, shared, error);
-        // An object method shared or gone gets new code of its own, one comment line.
-        if (fRepair && (shared || error == kVfCodeMissing)) {
-          if (const sLONG fresh = CopyCodeResource(nullptr)) {
-            o->SetObjectMethodID(fresh);
-            RegisterCodeId(fresh, VString(kVfRepairedOwner));
-            changed = true;
-          }
-        }
+  }
+}
+
+void VPseudoResourceVerifyAndFixManager::LogFormCount(sLONG count, sLONG damaged, const char* kind) {
+  if (!fLog) return;
+  fLog->WriteInfo(Number(count).AppendCString(" ").AppendCString(kind));
+  if (damaged > 0) fLog->WriteInfo(Number(damaged).AppendCString(" damaged ").AppendCString(kind));
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckFormName(VFormList& forms, sLONG index, std::vector<VString>& namesMet,
+                                                       VString& name) {
+  const bool taken = std::any_of(namesMet.begin(), namesMet.end(), [&](const VString& met) {
+    return met.EqualToString(name, false);
+  });
+  if (!taken) {
+    namesMet.push_back(name);
+    return;
+  }
+  if (!fRepair) {
+    Report(false, kVfCodeMessages, kVfFormNameDuplicate, name);
+    return;
+  }
+  const VString unique = forms.MakeUniqueName(name);
+  if (!unique.IsEmpty() && forms.RenameAtIndex(index, unique)) {
+    Report(true, kVfCodeMessages, kVfFormRenamed, name, unique);
+    name = unique;
+    namesMet.push_back(name);
+  } else {
+    Report(false, kVfCodeMessages, kVfFormRenameFailed, name);
+  }
+}
+
+bool VPseudoResourceVerifyAndFixManager::CheckOneForm(VDBQzTableProxy* table, const VString& name, sLONG id,
+                                                      bool& outShared) {
+  outShared = false;
+  if (id == 0) {
+    if (fLog) fLog->ReportError("_CheckOneForm: inId is 0.");
+    return true;
+  }
+  CPseudoResContainer* structure = StructureOf(fDatabase);
+  auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, id, fDatabase));
+  bool loaded = document->LoadFromResource(-1) && document->GetLoadError() == 0;
+  const bool missing = !loaded && structure && !structure->HasResource(kVfFormType, id);
+  // A layout that is there has its owner even when it does not read: never adopted as an orphan.
+  if (!missing) {
+    outShared = RegisterOwner(fFormOwners, kVfFormShared, id, name);
+    if (outShared) return false;
+  } else if (missing && fRepair && RecreateMissingFormResource(id, nullptr)) {
+    // An empty layout in place of the lost one, and the check goes on with it.
+    RegisterOwner(fFormOwners, kVfFormShared, id, name);
+    document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, id, fDatabase));
+    loaded = document->LoadFromResource(-1) && document->GetLoadError() == 0;
+  }
+  if (!loaded) {
+    // A layout that did not read hides the owners of its objects' code: none of it is then orphan.
+    fUnreadForm = true;
+    if (missing) Report(false, kVfCodeMessages, kVfFormMissing, name, Number(id));
+    else Report(false, kVfCodeMessages, kVfFormUnreadable, name);
+    return false;
+  }
+  bool ok = true;
+  std::vector<VString> namesMet;
+  std::vector<std::pair<LayoutObject*, sLONG>> duplicates;
+  for (sLONG page = 0; page <= document->CountPages(); ++page) {
+    VString path = name;
+    path.AppendCString(".Page").AppendLong(page);
+    for (LayoutObjectIterator it(document->GetPageFirstObject(page), false, true, true); LayoutObject* o = it.GetCurrent();
+         it.Advance()) {
+      if (!CheckFormObject(path, *o)) ok = false;
+      const VString& objectName = o->GetName();
+      if (objectName.IsEmpty()) continue;
+      if (std::none_of(namesMet.begin(), namesMet.end(), [&](const VString& met) { return met == objectName; })) {
+        namesMet.push_back(objectName);
+        continue;
+      }
+      duplicates.emplace_back(o, page);
+      if (!fRepair) Report(true, kVfObjectMessages, kVfObjectDuplicate, objectName, name, Number(page));
+    }
+  }
+  if (fRepair) {
+    for (const auto& [object, page] : duplicates) {
+      const VString old = object->GetName();
+      document->EnsureUniqueName(old, object, nullptr);
+      Report(true, kVfObjectMessages, kVfObjectRenamed, old, name, Number(page), object->GetName());
+    }
+    if ((!ok || !duplicates.empty()) && !document->SaveToStore() && fLog)
+      fLog->ReportError("_CheckOneForm: the form %d could not be stored.", id);
+  }
+  const sLONG bar = document->GetProperties().menuBarId;
+  VMenuList* menus = fDatabase->GetMenuList();
+  if (bar != 0 && (!menus || menus->FindMenuRefById(bar).IsEmpty()))
+    Report(false, kVfCodeMessages, kVfFormMenuBarMissing, name);
+  return ok && duplicates.empty();
+}
+
+bool VPseudoResourceVerifyAndFixManager::CheckFormObject(const VString& path, LayoutObject& object) {
+  bool ok = true;
+  VString name = object.GetName();
+  VString objectPath = path;
+  objectPath.AppendUniChar('.').AppendString(name);
+  VString cleaned = name;
+  if (ReplaceControlChars(cleaned)) {
+    VString shown = name;
+    EscapeControlChars(shown);
+    VString said = path;
+    said.AppendUniChar('.').AppendString(cleaned).AppendCString(" (").AppendString(shown).AppendCString(")");
+    Report(true, kVfObjectMessages, kVfObjectControlChars, said);
+    if (fRepair) {
+      object.SetName(cleaned);
+      ok = false;
+    }
+    objectPath = path;
+    objectPath.AppendUniChar('.').AppendString(cleaned);
+  }
+  if (object.IsVariable() || object.IsField()) {
+    VString source;
+    if (object.GetDataSourceName(source) && !source.IsEmpty() && object.IsVariable())
+      objectPath.AppendCString(" (").AppendString(source).AppendCString(")");
+  }
+  const sLONG method = object.GetObjectMethodID();
+  if (method != 0) {
+    bool shared = false;
+    sWORD error = 0;
+    const bool read = CheckCode(objectPath, method, shared, error);
+    if (!read) ok = false;
+    // An object method shared or gone gets new code of its own, one comment line.
+    if (fRepair && (shared || error == kVfCodeMissing)) {
+      if (const sLONG fresh = CopyCodeResource(nullptr)) {
+        object.SetObjectMethodID(fresh);
+        RegisterCodeId(fresh, VString(kVfRepairedOwner));
+        ok = false;
       }
     }
-    if (changed) document->SaveToStore();
+  }
+  if (object.IsField()) {
+    const auto& field = static_cast<const FieldObject&>(object);
+    const bool tableGone = field.tableNumber != 0 && (field.tableNumber > fDatabase->CountTableProxies() ||
+                                                      !fDatabase->GetTableProxy(field.tableNumber));
+    if (tableGone) Report(true, kVfCodeMessages, kVfFieldTableMissing, objectPath);
+    else if (!field.IsValidField()) Report(true, kVfCodeMessages, kVfFieldMissing, objectPath);
+  }
+  return ok;
+}
+
+sLONG VPseudoResourceVerifyAndFixManager::CopyFormResource(VDBQzTableProxy* table, sLONG id) {
+  CPseudoResContainer* structure = StructureOf(fDatabase);
+  if (!structure || structure->IsReadOnly()) return 0;
+  auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, id, fDatabase));
+  if (!document->LoadFromResource(-1) || document->GetLoadError() != 0) return 0;
+  for (sLONG page = 0; page <= document->CountPages(); ++page)
+    for (LayoutObjectIterator it(document->GetPageFirstObject(page), false, true, true); LayoutObject* o = it.GetCurrent();
+         it.Advance()) {
+      const sLONG method = o->GetObjectMethodID();
+      if (method == 0) continue;
+      // Each copy's objects own their code: two layouts never share it either.
+      const sLONG copy = CopyOfCode(method);
+      o->SetObjectMethodID(copy);
+      if (copy != 0) RegisterCodeId(copy, VString(kVfRepairedOwner));
+    }
+  std::vector<uBYTE> layout;
+  if (!WriteLayout(layout, *document, false)) return 0;
+  const sLONG fresh = structure->UniqueID(kVfFormType);
+  return fresh != 0 && RecreateMissingFormResource(fresh, &layout) ? fresh : 0;
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckOrphanForms() {
+  CPseudoResContainer* structure = StructureOf(fDatabase);
+  VFormList* projectForms = fDatabase->GetProjectFormList();
+  if (!structure) return;
+  for (sLONG id : structure->GetResourceIDs(kVfFormType)) {
+    if (Cancelled()) return;
+    if (fFormOwners.count(id)) continue;
+    if (!fRepair || !projectForms) {
+      Report(true, kVfCodeMessages, kVfFormOrphan, Number(id));
+      continue;
+    }
+    const VString name = OrphanName(id, [&](const VString& n) { return projectForms->FindFormByName(n) != 0; });
+    bool shared = false;
+    if (projectForms->AddForm(id, name)) CheckOneForm(nullptr, name, id, shared);
   }
 }
 
@@ -419,13 +623,7 @@ void VPseudoResourceVerifyAndFixManager::CheckOrphanMethods() {
       continue;
     }
     if (!list) continue;
-    VString name("___Orphan___");
-    name.AppendLong(id);
-    const VString base = name;
-    for (sLONG n = 1; list->FindIdByName(name) != 0; ++n) {
-      name = base;
-      name.AppendUniChar('_').AppendLong(n);
-    }
+    const VString name = OrphanName(id, [&](const VString& n) { return list->FindIdByName(n) != 0; });
     if (list->AddMethod(id, name)) RegisterCodeId(id, name);
   }
 }

@@ -12,6 +12,8 @@
 #include "platform/fundus/VString.h"
 
 class GenericDataTools;
+class LayoutObject;
+class VFormList;
 class VDBQzTableProxy;
 class VQzDatabase;
 class VTreeMenu;
@@ -76,15 +78,35 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   void CheckDatabaseMethods();
   void CheckTriggers();
   void CheckProjectMethods();
-  void CheckFormsOf(VDBQzTableProxy* table, const nexa::VString& listOwner);
+  // A second owner of the id in that map is shared (logged as list 8011, that index, when verifying).
+  bool RegisterOwner(std::map<nexa::sLONG, nexa::VString>& owners, nexa::sLONG sharedIndex, nexa::sLONG id,
+                     const nexa::VString& owner);
+  // The forms of a list: their methods, names, layouts and objects; a layout two forms share is
+  // copied for the second one when repairing.
+  void CheckFormsOf(VDBQzTableProxy* table, const nexa::VString& listOwner, nexa::sLONG& count, nexa::sLONG& damaged);
+  void LogFormCount(nexa::sLONG count, nexa::sLONG damaged, const char* kind);
+  // A name another form of the list has is reported, or made unique when repairing (name follows).
+  void CheckFormName(VFormList& forms, nexa::sLONG index, std::vector<nexa::VString>& namesMet, nexa::VString& name);
+  // The layout of one form and its objects; false when it is damaged, shared (outShared) or repaired.
+  bool CheckOneForm(VDBQzTableProxy* table, const nexa::VString& name, nexa::sLONG id, bool& outShared);
+  // One object: its name, its code, the field it shows. False when its code is damaged or a repair
+  // changed it.
+  bool CheckFormObject(const nexa::VString& path, LayoutObject& object);
+  // A copy of the layout, its objects' code copied as well, under a new id; 0 when it failed.
+  nexa::sLONG CopyFormResource(VDBQzTableProxy* table, nexa::sLONG id);
+  // Layouts no form list names: reported, or adopted as project forms "___Orphan___" + id.
+  void CheckOrphanForms();
   void CheckOrphanMethods();
   // The database's menu bars; a repaired bar is stored whole.
   void CheckMenuBars();
   bool Cancelled() const;
   void Report(bool warning, nexa::sLONG list, nexa::sLONG index, const nexa::VString& name,
-              const nexa::VString& name2 = nexa::VString());
+              const nexa::VString& name2 = nexa::VString(), const nexa::VString& name3 = nexa::VString(),
+              const nexa::VString& name4 = nexa::VString());
 
-  std::map<nexa::sLONG, nexa::VString> fCodeOwners;  // code id -> its first owner
+  std::map<nexa::sLONG, nexa::VString> fCodeOwners;      // code id -> its first owner
+  std::map<nexa::sLONG, nexa::VString> fFormOwners;      // layout id -> its first form
+  std::map<nexa::sLONG, nexa::VString> fFormListOwners;  // form list id -> its first owner
   std::vector<std::pair<nexa::sLONG, nexa::sLONG>> fReported;
   std::vector<nexa::sLONG> fRepairFailures;
 

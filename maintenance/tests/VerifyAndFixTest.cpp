@@ -11,6 +11,8 @@
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
+#include "design/FieldObject.h"
+#include "design/LayoutObject.h"
 #include "design/MethodText.h"
 #include "design/VLayoutDocument.h"
 #include "design/VMethodList.h"
@@ -237,7 +239,7 @@ TEST(VerifyAndFix, AnUnreadFormsObjectCodeIsNotAdoptedAsOrphan) {
   fixer.Repair();
   EXPECT_EQ(list->CountMethods(), methods);
   fixer.Verify();
-  EXPECT_EQ(fixer.GetReportedMessages(), (std::vector<std::pair<sLONG, sLONG>>{{8011, 4}}));
+  EXPECT_EQ(fixer.GetReportedMessages(), (std::vector<std::pair<sLONG, sLONG>>{{8011, 2}, {8011, 4}}));
 }
 
 // A menu item whose standard action is none there is: reported by a verification, reset by the
@@ -304,4 +306,105 @@ TEST(VerifyAndFix, AMenuItemsUnknownActionIsReportedThenResetAndStored) {
   EXPECT_EQ(storedAction(), 41);
   fixer.Verify();
   EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8013, 1}}));
+}
+
+// A form's objects: two named alike, a name with a control character, a field the table no longer
+// has; a second form of the same name and a layout no form names. A verification only reports
+// them; the repair renames, adopts and stores, and the next verification finds nothing left but
+// the field, which it cannot mend.
+TEST(VerifyAndFix, FormsAndTheirObjectsAreReportedThenRepaired) {
+  DatabaseCommandRunner db(kCodeStructure,
+                           {{"forms/Home.json", R"({"name": "Home", "pages": [{"objects": [
+                               {"class": "button", "name": "bGo", "rect": [10, 10, 30, 80]},
+                               {"class": "button", "name": "bStop", "rect": [40, 10, 60, 80]},
+                               {"class": "button", "name": "bTab", "rect": [70, 10, 90, 80]}]}]})"},
+                            {"forms/Other.json", R"({"name": "Other", "pages": [{"objects": []}]})"},
+                            {"tables/T/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": [
+                               {"class": "field", "name": "fA", "rect": [10, 10, 30, 200], "field": "a"}]}]})"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  VFormList* forms = database->GetProjectFormList();
+  const sLONG home = forms->GetKeyAtIndex(forms->FindFormByName(VString("Home")));
+  ASSERT_NE(home, 0);
+  {
+    auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(nullptr, home, database));
+    ASSERT_TRUE(document->LoadFromResource(-1));
+    LayoutObject* stop = document->GetPageFirstObject(1)->next;
+    stop->SetName(VString("bGo"));
+    stop->next->SetName(VString(u"b\tTab"));
+    ASSERT_TRUE(document->SaveToStore());
+  }
+  ASSERT_TRUE(forms->RenameAtIndex(forms->FindFormByName(VString("Other")), VString("HOME")));
+  VDBQzTableProxy* table = database->GetTableProxy(1);
+  VFormList* tableForms = database->GetTableFormList(table);
+  const sLONG entry = tableForms->GetKeyAtIndex(1);
+  {
+    auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, entry, database));
+    ASSERT_TRUE(document->LoadFromResource(-1));
+    static_cast<FieldObject*>(document->GetPageFirstObject(1))->fieldNumber = 9;
+    ASSERT_TRUE(document->SaveToStore());
+  }
+  CPseudoResContainer* structure = database->GetPseudoResourceManager()->GetMainContainer();
+  constexpr OsType kForm = 0x464F515A;
+  std::vector<uBYTE> layout;
+  ASSERT_EQ(structure->GetResource(kForm, home, layout), 0);
+  const sLONG stray = structure->UniqueID(kForm);
+  ASSERT_EQ(structure->WriteResource(kForm, stray, layout.data(), layout.size()), 0);
+
+  using Messages = std::vector<std::pair<sLONG, sLONG>>;
+  VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(),
+            (Messages{{8007, 2}, {8007, 1}, {8011, 25}, {8011, 6}, {8011, 24}}));
+  EXPECT_EQ(forms->FindFormByName(VString(("___Orphan___" + std::to_string(stray)).c_str())), 0);
+
+  fixer.Repair();
+  auto names = [&] {
+    auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(nullptr, home, database));
+    std::vector<std::string> out;
+    if (document->LoadFromResource(-1))
+      for (LayoutObject* o = document->GetPageFirstObject(1); o; o = o->next) out.push_back(o->GetName().ToUTF8());
+    return out;
+  };
+  const std::vector<std::string> repaired = names();
+  ASSERT_EQ(repaired.size(), 3u);
+  EXPECT_EQ(repaired[0], "bGo");
+  EXPECT_NE(repaired[1], "bGo");
+  EXPECT_EQ(repaired[2], "b Tab");
+  std::vector<std::string> formNames;
+  for (sLONG i = 1; i <= forms->CountForms(); ++i) {
+    VString name;
+    forms->GetFormAt(i, nullptr, &name);
+    formNames.push_back(name.ToUTF8());
+  }
+  // The first keeps its name, the second is renamed.
+  EXPECT_EQ(formNames, (std::vector<std::string>{"Home", "HOME1", "___Orphan___" + std::to_string(stray)}));
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8011, 6}}));
+}
+
+// Two forms of one list on one layout: the second gets a copy, and its objects' code a copy too.
+TEST(VerifyAndFix, ALayoutTwoFormsShareIsCopiedForTheSecond) {
+  DatabaseCommandRunner db(kCodeStructure, kCodeSources);
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  VFormList* forms = database->GetProjectFormList();
+  const sLONG home = forms->GetKeyAtIndex(forms->FindFormByName(VString("Home")));
+  ASSERT_TRUE(forms->AddForm(home, VString("Twin")));
+  using Messages = std::vector<std::pair<sLONG, sLONG>>;
+  VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8011, 21}}));
+  fixer.Repair();
+  const sLONG twin = forms->GetKeyAtIndex(forms->FindFormByName(VString("Twin")));
+  EXPECT_NE(twin, home);
+  EXPECT_EQ(forms->GetKeyAtIndex(forms->FindFormByName(VString("Home"))), home);
+  auto objectMethod = [&](sLONG key) {
+    auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(nullptr, key, database));
+    return document->LoadFromResource(-1) ? document->GetPageFirstObject(1)->GetObjectMethodID() : 0;
+  };
+  EXPECT_NE(objectMethod(twin), objectMethod(home));
+  EXPECT_EQ(CodeText(database, objectMethod(twin)), "$y:=2");
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), Messages{});
 }
