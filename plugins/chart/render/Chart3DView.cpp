@@ -3,6 +3,7 @@
 // all in 16.16 fixed point so that a graph draws the same on every machine; and the layout that
 // sizes the plot so that it, its labels, titles and legend fit the graph's frame.
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -239,39 +240,6 @@ QDRect PlaceTitle3D(GraphRecord& g, int axis) {
 
 bool LegendShown3D(const GraphRecord& g) { return g.rec[kLegend] != 0; }
 
-// Where the legend stands beside the rectangle of everything else (relative to the plot's
-// top-left, which is 0, 0 here): its side and alignment codes, or where it was put by hand.
-QDRect PlaceLegend3D(GraphRecord& g, const QDRect& around) {
-  QDPort measure;
-  const LegendSize size = MeasureLegend(measure, g);
-  if (!size.width) return QDRect{};
-  const uint8_t side = g.rec[kLegend + 4], align = g.rec[kLegend + 5];
-  int32_t top = around.top + (around.Height() - size.height) / 2, left = around.right + 8;
-  switch (side) {
-    case 0: {
-      const int32_t t = g.I16(kLegend + 6), l = g.I16(kLegend + 8);
-      return QDRect{QDClamp16(t), QDClamp16(l), QDClamp16(t + size.height), QDClamp16(l + size.width)};
-    }
-    case 1: left = around.left - 8 - size.width; break;
-    case 2:
-      left = around.left + (around.Width() - size.width) / 2;
-      top = align == 5 ? around.bottom + 6 : around.top - 6 - size.height;
-      break;
-    default: break;
-  }
-  if (side != 2) {
-    if (align == 2) top = around.top;
-    else if (align == 4) top = around.bottom - size.height;
-  }
-  return QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + size.height), QDClamp16(left + size.width)};
-}
-
-int32_t HalfLine(const uint8_t* line) {
-  if (line[0] == 0) return 1;
-  const int32_t w = LinePixels(line);
-  return w > 2 ? ((w - 1) >> 1) + 1 : 1;
-}
-
 }  // namespace
 
 void LayoutLabels3D(GraphRecord& g) {
@@ -289,8 +257,9 @@ void LayoutLabels3D(GraphRecord& g) {
   for (int axis = 0; axis < 3; ++axis) B = UnionRect3D(B, PlaceTitle3D(g, axis));
   // A hidden legend keeps its rectangle: one placed by hand comes back where it was.
   if (LegendShown3D(g)) {
-    const QDRect legend = PlaceLegend3D(g, B);
-    const int32_t half = HalfLine(g.rec.data() + kLegend + 14);
+    QDPort measure;
+    const QDRect legend = PlaceLegend(g, MeasureLegendIn(measure, g, FrameOf(g)), B, 0, QDPoint{0, 0});
+    const int32_t half = LegendHalfLine(g);
     B = UnionRect3D(B, legend.IsEmpty() ? legend : QDInsetRect(legend, -half, -half));
     for (size_t i = 0; i < 4; ++i) g.SetI16(kLegend + 6 + 2 * i, 0);
     if (!legend.IsEmpty()) PutRecordRect3D(g, kLegend + 6, legend);
@@ -317,10 +286,9 @@ void Margins3D(GraphRecord& g, int32_t& width, int32_t& height) {
   height = (plot.top - B.top) + (B.bottom - plot.bottom);
   if (LegendShown3D(g)) {
     QDPort measure;
-    const LegendSize size = MeasureLegend(measure, g);
-    const uint8_t side = g.rec[kLegend + 4];
-    if (side == 1 || side == 3) width += size.width + 8;
-    else if (side == 2) height += size.height + 6;
+    const std::array<int32_t, 4> legend = LegendOutsets(g, MeasureLegendIn(measure, g, FrameOf(g)));
+    width += legend[1] + legend[3];
+    height += legend[0] + legend[2];
   }
 }
 

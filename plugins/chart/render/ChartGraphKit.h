@@ -2,6 +2,7 @@
 // What the drawing of every chart type shares: label fonts and texts, series colours, the
 // legend, the frame and plot rectangles of the record; and the layout and drawing of the polar
 // type. Internal to the chart renderer.
+#include <array>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,23 @@ struct LegendSize {
 };
 // The legend's measured size (0 when it is hidden) and its key boxes' size.
 LegendSize MeasureLegend(vuzorere::QDPort& port, const GraphRecord& g);
+// The same, no wider than half the frame and no higher than the frame less 8 (a frame not yet
+// set limits nothing).
+LegendSize MeasureLegendIn(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& frame);
+// Half the legend frame's line width, 1 without a frame: what the legend takes beyond its box.
+int32_t LegendHalfLine(const GraphRecord& g);
+// The legend stands 8 pixels beside what it is placed around, 6 above or below it.
+constexpr int16_t kLegendGapH = 8, kLegendGapV = 6;
+// What a legend of that size takes from the plot's room on each side (top, left, bottom, right)
+// where its placement codes put it: its size and the gap.
+std::array<int32_t, 4> LegendOutsets(const GraphRecord& g, const LegendSize& size);
+// Where a legend of that size stands beside `around` by its placement codes (side 1 left,
+// 2 centred, 3 right; with side 2, vertical 5 below and otherwise above; with sides 1 and 3,
+// vertical 2 at the top, 4 at the bottom, otherwise in the middle), the gaps widened by
+// `extraGap`; a legend placed by hand (side 0) keeps its place relative to the plot's top-left
+// at `plotOrigin`.
+vuzorere::QDRect PlaceLegend(const GraphRecord& g, const LegendSize& size, const vuzorere::QDRect& around, int16_t extraGap,
+                             vuzorere::QDPoint plotOrigin);
 // The legend at its rectangle, kept relative to the plot's top-left.
 void DrawLegend(vuzorere::QDPort& port, const GraphRecord& g, const vuzorere::QDRect& plot);
 // The value grid lines of a level (0 minor, 1 major) as values, exponents on a logarithmic scale.

@@ -161,42 +161,54 @@ LegendSize MeasureLegend(QDPort& port, const GraphRecord& g) {
                     QDClamp16(height + 2 * LegendMargin(g, kLegendMarginV)), int16_t(key)};
 }
 
-// Where the legend goes: its placement codes (side: 0 free, 1 left, 2 centred, 3 right;
-// alignment: 1 above, 2 top, 3 middle, 4 bottom, 5 below) in the frame; the room left for the
-// plot shrinks by what it takes. A free legend keeps its place, relative to the plot. It takes
-// at most half the frame's width and its height less 8.
-QDRect PlaceLegend(QDPort& port, const GraphRecord& g, const QDRect& frame, QDRect& room) {
-  const LegendSize size = MeasureLegend(port, g);
-  if (!size.width) return QDRect{};
-  const int32_t width = std::min<int32_t>(size.width, std::max(frame.Width() / 2, 40));
-  const int32_t height = std::min<int32_t>(size.height, std::max(frame.Height() - 8, 8));
+LegendSize MeasureLegendIn(QDPort& port, const GraphRecord& g, const QDRect& frame) {
+  LegendSize size = MeasureLegend(port, g);
+  if (!size.width || frame.IsEmpty()) return size;
+  size.width = QDClamp16(std::min<int32_t>(size.width, std::max(frame.Width() / 2, 40)));
+  size.height = QDClamp16(std::min<int32_t>(size.height, std::max(frame.Height() - 8, 8)));
+  return size;
+}
+
+int32_t LegendHalfLine(const GraphRecord& g) {
+  const uint8_t* line = g.rec.data() + kLegendFrame;
+  if (line[0] == 0) return 1;
+  const int32_t w = LinePixels(line);
+  return w > 2 ? ((w - 1) >> 1) + 1 : 1;
+}
+
+std::array<int32_t, 4> LegendOutsets(const GraphRecord& g, const LegendSize& size) {
+  std::array<int32_t, 4> out{};
+  if (!size.width) return out;
   const uint8_t side = g.rec[kLegend + 4], align = g.rec[kLegend + 5];
-  int32_t left = frame.right - width - 4, top = frame.top + (frame.Height() - height) / 2;
+  if (side == 1) out[1] = size.width + kLegendGapH;
+  if (side == 3) out[3] = size.width + kLegendGapH;
+  if (side == 2) out[align == 5 ? 2 : 0] = size.height + kLegendGapV;
+  return out;
+}
+
+QDRect PlaceLegend(const GraphRecord& g, const LegendSize& size, const QDRect& around, int16_t extraGap,
+                   QDPoint plotOrigin) {
+  if (!size.width) return QDRect{};
+  const uint8_t side = g.rec[kLegend + 4], align = g.rec[kLegend + 5];
+  const int32_t w = size.width, h = size.height, gapH = kLegendGapH + extraGap, gapV = kLegendGapV + extraGap;
+  int32_t left = around.right + gapH, top = around.top + (around.Height() - h) / 2;
   switch (side) {
-    case 0: {
-      const QDRect plot = PlotRectOf(g);
-      return QDRect{QDClamp16(plot.top + g.I16(kLegend + 6)), QDClamp16(plot.left + g.I16(kLegend + 8)),
-                    QDClamp16(plot.top + g.I16(kLegend + 6) + height), QDClamp16(plot.left + g.I16(kLegend + 8) + width)};
-    }
-    case 1:
-      left = frame.left + 4;
-      room.left = QDClamp16(room.left + width + 8);
+    case 0:
+      left = plotOrigin.h + g.I16(kLegend + 8);
+      top = plotOrigin.v + g.I16(kLegend + 6);
       break;
+    case 1: left = around.left - gapH - w; break;
     case 2:
-      left = frame.left + (frame.Width() - width) / 2;
-      if (align == 5) {
-        top = frame.bottom - 4 - height;
-        room.bottom = QDClamp16(room.bottom - height - 6);
-      } else {
-        top = frame.top + 4;
-        room.top = QDClamp16(room.top + height + 6);
-      }
-      return QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + height), QDClamp16(left + width)};
-    default: room.right = QDClamp16(room.right - width - 8); break;
+      left = around.left + (around.Width() - w) / 2;
+      top = align == 5 ? around.bottom + gapV : around.top - gapV - h;
+      break;
+    default: break;
   }
-  if (align == 2) top = room.top;
-  else if (align == 4) top = room.bottom - height;
-  return QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + height), QDClamp16(left + width)};
+  if (side == 1 || side == 3) {
+    if (align == 2) top = around.top;
+    else if (align == 4) top = around.bottom - h;
+  }
+  return QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + h), QDClamp16(left + w)};
 }
 
 // The legend in its rectangle (kept relative to the plot): its fill and frame, then per entry,
@@ -1290,7 +1302,14 @@ void LayoutGraph(GraphRecord& g) {
   QDPort measure;
   const QDRect frame = FrameOf(g);
   QDRect room = QDInsetRect(frame, 10, 10);
-  const QDRect legend = PlaceLegend(measure, g, frame, room);
+  // The legend stands 4 pixels inside the frame: beside the plot's room, beyond the frame's
+  // 10-pixel margin.
+  const LegendSize legendSize = MeasureLegendIn(measure, g, frame);
+  const std::array<int32_t, 4> outsets = LegendOutsets(g, legendSize);
+  room = QDRect{QDClamp16(room.top + outsets[0]), QDClamp16(room.left + outsets[1]), QDClamp16(room.bottom - outsets[2]),
+                QDClamp16(room.right - outsets[3])};
+  const QDRect oldPlot = PlotRectOf(g);
+  const QDRect legend = PlaceLegend(g, legendSize, room, 10 - 4, QDPoint{oldPlot.top, oldPlot.left});
   LayoutPlot(g, room);
   // Data labels beyond the frame move the plot in by what they pass.
   for (int pass = 0; pass < 3; ++pass) {

@@ -678,6 +678,46 @@ TEST(ChartLegends, TheLegendIsMeasuredFromItsEntries) {
   EXPECT_EQ(MeasureLegend(port, *one).width, 0);
 }
 
+TEST(ChartLegends, FlatAnd3DLegendsStandBesideByOneRule) {
+  auto g = FlatGraph(kColumnChart, 2, {{1, 2}, {2, 3}});
+  const LegendSize size{30, 20, 9};
+  const QDRect around{100, 100, 200, 300};
+  struct Case {
+    uint8_t side, align;
+    QDRect expected;
+  };
+  const Case cases[] = {
+      {3, 2, {100, 308, 120, 338}},  // right, at the top
+      {3, 3, {140, 308, 160, 338}},  // right, in the middle
+      {1, 4, {180, 62, 200, 92}},    // left, at the bottom
+      {2, 5, {206, 185, 226, 215}},  // centred below
+      {2, 2, {74, 185, 94, 215}},    // centred: above unless below
+      {0, 2, {17, 24, 37, 54}},      // placed by hand: where it was, beside the plot's corner
+  };
+  g->SetI16(graph::kLegend + 6, 7);
+  g->SetI16(graph::kLegend + 8, 4);
+  for (const Case& c : cases) {
+    g->rec[graph::kLegend + 4] = c.side;
+    g->rec[graph::kLegend + 5] = c.align;
+    const QDRect r = PlaceLegend(*g, size, around, 0, QDPoint{10, 20});
+    EXPECT_EQ(std::vector<int>({r.top, r.left, r.bottom, r.right}),
+              std::vector<int>({c.expected.top, c.expected.left, c.expected.bottom, c.expected.right}))
+        << int(c.side) << "/" << int(c.align);
+  }
+  // What it takes from the plot's room is its size and the gap on its side.
+  g->rec[graph::kLegend + 4] = 1;
+  EXPECT_EQ(LegendOutsets(*g, size), (std::array<int32_t, 4>{0, 38, 0, 0}));
+  g->rec[graph::kLegend + 4] = 2;
+  g->rec[graph::kLegend + 5] = 5;
+  EXPECT_EQ(LegendOutsets(*g, size), (std::array<int32_t, 4>{0, 0, 26, 0}));
+  // A flat legend stands 4 pixels inside its frame, at the right by default.
+  g->rec[graph::kLegend] = 1;
+  g->rec[graph::kLegend + 4] = 3;
+  g->rec[graph::kLegend + 5] = 2;
+  LayoutGraph(*g);
+  EXPECT_EQ(LegendRectOf(*g, PlotRectOf(*g)).right, FrameOf(*g).right - 4);
+}
+
 TEST(ChartLegends, EntriesFollowTheirOrderAndKeySide) {
   auto g = FlatGraph(kColumnChart, 2, {{1, 2}, {2, 3}, {3, 4}});
   g->rec[graph::kLegend] = 1;
