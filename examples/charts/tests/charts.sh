@@ -114,7 +114,8 @@ for name in column3d line3d area3d surface3d triangle3d spike3d; do
   fi
 done
 # Under X11, on a server of its own: the drawing the plug-in copies is read by another program
-# (xclip) as image/png, and a text that program puts on the clipboard pastes as a text object.
+# (xclip) as image/png, and a text that program puts on the clipboard pastes as a text object,
+# an image as a picture object.
 if command -v xclip >/dev/null 2>&1; then
   rm -rf clip && mkdir clip && "$qzbuild" "$src/clipboard" clip/Clip.QZB
   bash "$src/../../scripts/with-xvfb" sh "$src/tests/clipboard.sh" "$qzdeskrun" "$PWD/clip"

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "plugins/chart/area/AreaTools.h"
 #include "plugins/chart/area/ObjectAttributes.h"
 #include "plugins/chart/area/ObjectDrawing.h"
 
@@ -310,6 +311,49 @@ int16_t DuplicateSelection(EditState& e, ChartDocument& d, void (*beep)()) {
   e.duplicateDH = keepH;
   e.duplicateDV = keepV;
   return 0;
+}
+
+namespace {
+
+bool SelectionBox(ChartDocument& d, DocRect& box) {
+  const std::vector<ChartObject*> selected = SelectedObjects(d);
+  if (selected.empty()) return false;
+  box = ObjectBoundingBox(*selected[0]);
+  for (const ChartObject* o : selected) {
+    const DocRect b = ObjectBoundingBox(*o);
+    box = {std::max(box[0], b[0]), std::min(box[1], b[1]), std::min(box[2], b[2]), std::max(box[3], b[3])};
+  }
+  return true;
+}
+
+}  // namespace
+
+DocPoint PastePoint(ChartDocument& d, DocPoint lastClick, const DocRect& content) {
+  DocRect box;
+  if (SelectionBox(d, box)) return CentreOf(box);
+  const bool none = lastClick[0] == kNoPoint && lastClick[1] == kNoPoint;
+  if (!none && lastClick[0] <= content[0] && lastClick[0] >= content[2] && lastClick[1] >= content[1] &&
+      lastClick[1] <= content[3])
+    return lastClick;
+  return CentreOf(content);
+}
+
+std::pair<int32_t, int32_t> PasteOffset(ChartDocument& d, const DocRect& bounds, DocPoint point, const GridSnap& grid) {
+  const DocPoint centre = CentreOf(bounds);
+  int64_t dh = int64_t(point[1]) - centre[1], dv = int64_t(point[0]) - centre[0];
+  if (grid.snap) {
+    int32_t left = Saturate32(bounds[1] + dh), top = Saturate32(bounds[0] + dv);
+    SnapToGrid(true, grid.step, grid.originH, grid.originV, left, top);
+    dh = int64_t(left) - bounds[1];
+    dv = int64_t(top) - bounds[0];
+  }
+  DocRect box;
+  if (SelectionBox(d, box) && int64_t(box[3]) - box[1] == int64_t(bounds[3]) - bounds[1] &&
+      int64_t(box[0]) - box[2] == int64_t(bounds[0]) - bounds[2]) {
+    dh += grid.step;
+    dv -= grid.step;
+  }
+  return {Saturate32(dh), Saturate32(dv)};
 }
 
 int16_t MoveSelection(EditState& e, ChartDocument& d, int32_t dh, int32_t dv) {

@@ -3,6 +3,7 @@
 // stacking commands, attribute and geometry changes, creating and duplicating objects. The
 // selection is the objects' selected flags; each command keeps what Undo needs, Undo exchanges
 // it with the present state (so a second Undo redoes), and a new command commits the last.
+#include <climits>
 #include <functional>
 #include <vector>
 
@@ -68,6 +69,19 @@ int16_t AddNewObjects(EditState& e, ChartDocument& d, ObjectList objects);
 std::pair<int32_t, int32_t> DuplicateOffset(EditState& e, const ChartDocument& d, const std::vector<ChartObject*>& members,
                                             void (*beep)());
 int16_t DuplicateSelection(EditState& e, ChartDocument& d, void (*beep)());
+// No point: a last click that was never made.
+constexpr int32_t kNoPoint = INT32_MIN;
+// Where pasted objects are centred: on the selection's box, else the last click ({v, h}) when it
+// lies in the content (document units), else the content's centre.
+DocPoint PastePoint(ChartDocument& d, DocPoint lastClick, const DocRect& content);
+struct GridSnap {
+  bool snap = false;
+  int32_t step = 0, originH = 0, originV = 0;
+};
+// The offset (dh, dv) that centres `bounds` on `point`, its top-left snapped to the grid when
+// asked; a grid step more to the right and down when the selection is as large as `bounds` (a
+// paste over what it was copied from stays apart from it).
+std::pair<int32_t, int32_t> PasteOffset(ChartDocument& d, const DocRect& bounds, DocPoint point, const GridSnap& grid);
 // The selection moved (remembered as the next duplicate's offset when it was one).
 int16_t MoveSelection(EditState& e, ChartDocument& d, int32_t dh, int32_t dv);
 

@@ -16,12 +16,14 @@
 #include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartMenus.h"
+#include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/model/ChartView.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/document/ChartColours.h"
 #include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/document/ChartOffscreen.h"
 #include "plugins/chart/document/ChartTextStyle.h"
 
 namespace qzchart {
@@ -656,7 +658,7 @@ int16_t CopySelection(ChartArea& area) {
 }
 
 // A text object of another program's text, with its style runs when they hold together with the
-// text (else in the document's text style), 216 points wide at the origin corner.
+// text (else in the document's text style), 216 points wide.
 std::unique_ptr<ChartObject> PastedText(ChartArea& area, const Bytes& utf8, const Bytes& styles) {
   auto o = NewChartObject(kText);
   const std::u32string chars = vuzorere::QDDecodeUTF8(std::string(utf8.begin(), utf8.end()));
@@ -669,41 +671,87 @@ std::unique_ptr<ChartObject> PastedText(ChartArea& area, const Bytes& utf8, cons
     SetTextStyle(o->text, DefaultTextStyle(*area.document));
   o->text.alignment = DefaultTextStyle(*area.document).justification;
   const auto [left, top] = DocumentOrigin(*area.document);
-  o->SetBounds({top - 10 * 1024, left + 10 * 1024, top - 30 * 1024, left + 226 * 1024});
+  o->SetBounds({top, left, top - 20 * 1024, left + 216 * 1024});
   FitTextObject(*o);
   return o;
 }
 
-// Paste in order of preference: the full copies while the clipboard still holds what came with
-// them, another program's text, a picture with its chart block.
-int16_t Paste(ChartArea& area) {
-  EditState& e = area.edit;
+// A picture object of a picture, or of another program's PNG image, as large as its frame at
+// 100 %.
+int16_t PastedPicture(const Bytes& bytes, ObjectList& made) {
+  vuzorere::QDPicture picture;
+  if (!picture.Parse(bytes.data(), bytes.size())) {
+    OffscreenBitmap image;
+    if (int16_t e = OffscreenFromPNG(bytes.data(), bytes.size(), image)) return e;
+    const vuzorere::QDRect frame{0, 0, vuzorere::QDClamp16(image.Height()), vuzorere::QDClamp16(image.Width())};
+    vuzorere::QDPort port;
+    port.OpenPicture(frame);
+    DrawImageRegions(port, image, frame);
+    picture = *port.ClosePicture();
+  }
+  if (picture.frame.IsEmpty()) return kBadPicture;
+  auto o = NewChartObject(kPicture);
+  o->picture = Block::Of(picture.Serialize());
+  o->SetBounds({0, 0, -int32_t(picture.frame.Height()) * 1024, int32_t(picture.frame.Width()) * 1024});
+  made.push_back(std::move(o));
+  return kOk;
+}
+
+// New objects centred where pastes go (the selection, the last click, the content's centre),
+// then added on top, selected and undoable.
+int16_t PlacePasted(ChartArea& area, ObjectList made) {
   ChartDocument& d = *area.document;
+  const DocPoint lastClick{GetAt<int32_t>(d.rec.data(), doc::kLastClick), GetAt<int32_t>(d.rec.data(), doc::kLastClick + 4)};
+  const DocRect bounds = ListBoundingBox(made, DocRect{});
+  const auto [dh, dv] = PasteOffset(d, bounds, PastePoint(d, lastClick, AreaContentInDocument(area)), AreaGridSnap(area));
+  for (auto& o : made) MoveObjectBy(*o, dh, dv);
+  return Edited(area, AddNewObjects(area.edit, d, std::move(made)) ? kListFull : kOk);
+}
+
+// Paste in order of preference: the full copies while the clipboard still holds what came with
+// them, another program's text, a picture with its chart block, another program's image.
+int16_t Paste(ChartArea& area) {
   ChartGlobals* g = Globals();
+  EndUndo(area.edit);
   Bytes picture;
   const int16_t onClipboard = HostClipboardGet(kClipPicture, picture);
   const bool hostClipboard = onClipboard >= 0;
   const bool ours = !g->clipboardPicture.empty() &&
                     (hostClipboard ? picture == g->clipboardPicture : g->scrapCount == g->clipboardChangeCount);
+  ObjectList made;
   if (!g->scrapObjects.empty() && ours) {
-    ObjectList copies;
-    for (const auto& o : g->scrapObjects) copies.push_back(o->Clone());
-    return Edited(area, AddNewObjects(e, d, std::move(copies)) ? kListFull : kOk);
+    for (const auto& o : g->scrapObjects) made.push_back(o->Clone());
+    return PlacePasted(area, std::move(made));
   }
   Bytes text, styles;
-  if (hostClipboard && !ours && HostClipboardGet(kClipText, text) == 0 && !text.empty()) {
+  // A program that holds an image alone may answer every kind with its bytes: that is no text.
+  static constexpr uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (hostClipboard && !ours && HostClipboardGet(kClipText, text) == 0 && !text.empty() &&
+      !(text.size() >= 8 && std::memcmp(text.data(), kPNGSignature, 8) == 0)) {
     HostClipboardGet(kClipStyles, styles);
-    ObjectList made;
     made.push_back(PastedText(area, text, styles));
-    return Edited(area, AddNewObjects(e, d, std::move(made)) ? kListFull : kOk);
+    return PlacePasted(area, std::move(made));
   }
-  const Bytes copy = hostClipboard && !picture.empty() ? picture : g->clipboardPicture;
-  if (copy.empty()) return kNoClipboardPicture;
-  QzBlock block{const_cast<uint8_t*>(copy.data()), int64_t(copy.size())};
-  BeginListUndo(e, d, kUndoCreate);
-  const int16_t code = LoadChartBlock(area, &block);
-  if (code != kOk || area.document.get() != &d) EndUndo(e);
-  return code;
+  // With the program's clipboard at hand, what it holds now; the plug-in's own picture otherwise.
+  const Bytes copy = hostClipboard ? picture : g->clipboardPicture;
+  if (copy.empty()) {
+    Bytes png;
+    if (!hostClipboard || HostClipboardGet(kClipPNG, png) != 0 || png.empty()) png = std::move(text);
+    if (png.empty()) return kNoClipboardPicture;
+    if (int16_t err = PastedPicture(png, made)) return err;
+    return PlacePasted(area, std::move(made));
+  }
+  std::unique_ptr<ChartDocument> whole;
+  if (int16_t err = ReadChartBlock(copy.data(), copy.size(), &whole, &made)) return err;
+  if (whole) {
+    // A whole document in the picture replaces the area's.
+    QzBlock block{const_cast<uint8_t*>(copy.data()), int64_t(copy.size())};
+    return LoadChartBlock(area, &block);
+  }
+  // A picture without objects becomes a picture object.
+  if (made.empty())
+    if (int16_t err = PastedPicture(copy, made)) return err;
+  return PlacePasted(area, std::move(made));
 }
 
 // After an edit command: the selection's ids from the flags, and the document changed.

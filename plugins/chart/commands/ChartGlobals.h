@@ -137,7 +137,7 @@ int16_t HostGetEnvironment(int16_t& version, int32_t& flags);
 // characters (QZ_CLIPBOARD_KIND). A get answers 0, 1 when the clipboard holds no such kind, -1
 // when the host has no clipboard.
 constexpr int32_t kClipPicture = QZ_CLIPBOARD_KIND('P', 'I', 'C', 'T'), kClipText = QZ_CLIPBOARD_KIND('T', 'E', 'X', 'T'),
-                  kClipStyles = QZ_CLIPBOARD_KIND('s', 't', 'y', 'l');
+                  kClipStyles = QZ_CLIPBOARD_KIND('s', 't', 'y', 'l'), kClipPNG = QZ_CLIPBOARD_KIND('P', 'N', 'G', 'f');
 bool HostClipboardClear();
 bool HostClipboardPut(int32_t kind, const Bytes& bytes);
 int16_t HostClipboardGet(int32_t kind, Bytes& out);

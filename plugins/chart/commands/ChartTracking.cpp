@@ -764,6 +764,17 @@ void SetCurrentTool(ChartArea& area, int tool) {
   area.toolSticky = false;
 }
 
+GridSnap AreaGridSnap(const ChartArea& area) {
+  GridSnap grid{area.snapToGrid, area.gridSpacing, 0, 0};
+  GridOrigin(area, grid.originH, grid.originV);
+  return grid;
+}
+
+DocRect AreaContentInDocument(const ChartArea& area) {
+  const QDRect content = LayOutArea(area).content;
+  return AreaView(area).PixelRectToDocRect(QDRect{0, 0, vuzorere::QDClamp16(content.Height()), vuzorere::QDClamp16(content.Width())});
+}
+
 bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {
   // Only a host that answers passes: probe it without showing anything.
   QzTrackPass probe{};
@@ -782,6 +793,10 @@ bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {
     ClickInChrome(area, inArea);
     return true;
   }
+  // Where pasted objects go when nothing is selected.
+  const DocPoint world = AreaView(area).PixelToDocPoint(pt);
+  SetAt<int32_t>(area.document->rec.data(), doc::kLastClick, world[0]);
+  SetAt<int32_t>(area.document->rec.data(), doc::kLastClick + 4, world[1]);
   // A click outside the text being edited with another tool than the text tool ends the editing.
   if (area.editingText && area.currentTool != kToolText) EndTextEditing(area);
   const ToolRecord& tool = ToolOf(area.currentTool);

@@ -10,6 +10,10 @@ namespace qzchart {
 // follows the press and sends its release).
 bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e);
 
+// The grid the area's tracking snaps to, and its content as the document's units.
+GridSnap AreaGridSnap(const ChartArea& area);
+DocRect AreaContentInDocument(const ChartArea& area);
+
 // The tool bar's press: the enabled button under the mouse at the release (or the last one
 // crossed) becomes the tool, locked when chosen by a double click; a double click on the arrow
 // deselects everything. The tool chosen.

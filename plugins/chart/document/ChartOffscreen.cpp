@@ -6,6 +6,8 @@
 #include <map>
 #include <numbers>
 
+#include <cairo.h>
+
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 
 namespace qzchart {
@@ -155,6 +157,70 @@ bool RenderPicture(const QDPicture& picture, OffscreenBitmap& out) {
   for (int32_t y = 0; y < out.Height(); ++y)
     for (int32_t x = 0; x < out.Width(); ++x) out.SetPixel(x, y, pixels[size_t(y) * size_t(out.Width()) + size_t(x)]);
   return true;
+}
+
+namespace {
+
+struct PNGSource {
+  const uint8_t* data;
+  size_t size, at = 0;
+};
+
+cairo_status_t ReadPNGBytes(void* closure, unsigned char* out, unsigned int length) {
+  auto* src = static_cast<PNGSource*>(closure);
+  if (length > src->size - src->at) return CAIRO_STATUS_READ_ERROR;
+  std::memcpy(out, src->data + src->at, length);
+  src->at += length;
+  return CAIRO_STATUS_SUCCESS;
+}
+
+uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
+
+}  // namespace
+
+int16_t OffscreenFromPNG(const uint8_t* data, size_t size, OffscreenBitmap& out) {
+  constexpr int16_t kNotAnImage = 8;
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  // The header chunk comes first: its size decides before the decoder makes any pixels.
+  if (!data || size < 33 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
+    return kNotAnImage;
+  const uint32_t width = BigEndian32(data + 16), height = BigEndian32(data + 20);
+  if (width == 0 || height == 0 || height > 32767) return kNotAnImage;
+  int16_t rowBytes = 0;
+  int32_t byteSize = 0;
+  if (width > 32767 || !BitmapRowBytes(32, int32_t(width), int32_t(height), rowBytes, byteSize)) return kRowTooWide;
+  PNGSource src{data, size};
+  cairo_surface_t* image = cairo_image_surface_create_from_png_stream(ReadPNGBytes, &src);
+  if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS || cairo_image_surface_get_width(image) != int(width) ||
+      cairo_image_surface_get_height(image) != int(height)) {
+    cairo_surface_destroy(image);
+    return kNotAnImage;
+  }
+  // On white, so that transparent parts show as the page.
+  cairo_surface_t* flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, int(width), int(height));
+  cairo_t* cr = cairo_create(flat);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_surface(cr, image, 0, 0);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(image);
+  cairo_surface_flush(flat);
+  int16_t code = NewOffscreen(32, int32_t(width), int32_t(height), out);
+  if (code == 0 && cairo_surface_status(flat) == CAIRO_STATUS_SUCCESS) {
+    const unsigned char* pixels = cairo_image_surface_get_data(flat);
+    const int stride = cairo_image_surface_get_stride(flat);
+    for (int32_t y = 0; y < int32_t(height); ++y)
+      for (int32_t x = 0; x < int32_t(width); ++x) {
+        uint32_t p;
+        std::memcpy(&p, pixels + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+        out.SetPixel(x, y, p & 0xFFFFFF);
+      }
+  } else if (code == 0) {
+    code = kNotAnImage;
+  }
+  cairo_surface_destroy(flat);
+  return code;
 }
 
 void DrawImageRegions(QDPort& port, const OffscreenBitmap& image, const QDRect& dest, const QDColor* colour) {

@@ -42,6 +42,10 @@ vuzorere::QDRect RotatedBounds(int32_t angle, const vuzorere::QDRect& r);
 // The bitmap turned counter-clockwise by whole degrees (white where nothing lands), centred on
 // the source's centre; false when the turned box is too large.
 bool RotateOffscreen(int32_t angle, const OffscreenBitmap& source, OffscreenBitmap& out);
+// A PNG image (another program's) as a 32-bit bitmap at (0, 0), composed on white: 0; 25 when
+// its rows are too wide for a bitmap; 8 when the bytes are not a PNG image that can be read.
+// The size is checked before any pixel is decoded.
+int16_t OffscreenFromPNG(const uint8_t* data, size_t size, OffscreenBitmap& out);
 // A picture played into a new 32-bit bitmap of its frame on white.
 bool RenderPicture(const vuzorere::QDPicture& picture, OffscreenBitmap& out);
 // The image's pixels other than white painted into the port, each colour as one region, the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "plugins/chart/area/ChartEditing.h"
 #include "plugins/chart/area/ObjectAttributes.h"
 #include "plugins/chart/area/ObjectDrawing.h"
@@ -143,4 +145,42 @@ TEST(ChartEditing, SelectingByARectangle) {
   EXPECT_TRUE(SelectInRect(view, *d, 1, false, 2, r));  // toggled: the first off, the second on
   ASSERT_EQ(SelectedObjects(*d).size(), 1u);
   EXPECT_EQ(SelectedObjects(*d)[0]->Id(), 2);
+}
+
+TEST(ChartEditing, PastesGoToTheSelectionTheLastClickOrTheContentsCentre) {
+  auto d = Shapes(2, {1});
+  const DocRect content{100000, -50000, -100000, 50000};
+  const DocPoint selectionCentre = CentreOf(ObjectBoundingBox(*d->objects[1]));
+  struct Case {
+    bool selected;
+    DocPoint click, expected;
+  };
+  const Case cases[] = {
+      {true, {0, 0}, selectionCentre},                      // the selection wins over a click
+      {false, {2048, -4096}, {2048, -4096}},                // a click in the content
+      {false, {200000, 0}, {0, 0}},                         // a click above it: the centre
+      {false, {kNoPoint, kNoPoint}, {0, 0}},                // no click yet
+  };
+  for (const Case& c : cases) {
+    SetSelected(*d->objects[1], c.selected);
+    EXPECT_EQ(PastePoint(*d, c.click, content), c.expected) << c.click[0] << ", " << c.click[1];
+  }
+}
+
+TEST(ChartEditing, APasteOverItsSelectedSourceLandsAGridStepAway) {
+  auto d = Shapes(2, {0});
+  const DocRect source = ObjectBoundingBox(*d->objects[0]);
+  const GridSnap grid{false, 9216, 0, 0};
+  // The same size as the selection, centred on it: one step right and one down.
+  auto [dh, dv] = PasteOffset(*d, source, CentreOf(source), grid);
+  EXPECT_EQ(dh, 9216);
+  EXPECT_EQ(dv, -9216);
+  // Of another size: its centre on the point, nothing more.
+  const DocRect small{source[0], source[1], source[0] - 1024, source[1] + 1024};
+  std::tie(dh, dv) = PasteOffset(*d, small, {0, 0}, grid);
+  EXPECT_EQ(CentreOf({small[0] + dv, small[1] + dh, small[2] + dv, small[3] + dh}), (DocPoint{0, 0}));
+  // Snapped: the moved top-left lies on the grid.
+  std::tie(dh, dv) = PasteOffset(*d, small, {5000, 5000}, GridSnap{true, 9216, 0, 0});
+  EXPECT_EQ((small[1] + dh) % 9216, 0);
+  EXPECT_EQ((small[0] + dv) % 9216, 0);
 }

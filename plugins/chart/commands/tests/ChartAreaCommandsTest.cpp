@@ -3,6 +3,8 @@
 #include <fstream>
 #include <tuple>
 
+#include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "platform/vuzorere/quickdraw/QDPort.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 
 namespace {
@@ -11,6 +13,11 @@ int32_t Rectangle(ChartCommands& t, int32_t area, double left) {
   c.L(area).R(left).R(10).R(left + 40).R(30).I(0).ResultL();
   t.Run(59, c);
   return c.Long(6);
+}
+int32_t DoCommand(ChartCommands& t, int32_t area, int32_t command) {
+  Call c;
+  c.L(area).L(command);
+  return t.Code(19, c);
 }
 int32_t Count(ChartCommands& t, int32_t area, int32_t id) {
   Call c;
@@ -388,6 +395,55 @@ TEST_F(ChartCommands, TheProgramsClipboardCarriesCopiesAndOtherProgramsText) {
   EXPECT_EQ(BlockText(pasted.text.chars), text);
   ASSERT_TRUE(pasted.text.styles.present);
   EXPECT_EQ(GetAt<int16_t>(pasted.text.styles.bytes.data(), 0), 1);  // the document's style
+  fHost.services = nullptr;
+}
+
+TEST_F(ChartCommands, PastesLandBesideTheirSourceAndOtherProgramsImagesComeAsPictures) {
+  FakeClipboard clipboard;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) {
+    if (!clipboard.Answer(selector, b)) b->error = -1;
+  };
+  const int32_t area = NewArea();
+  const int32_t id = Rectangle(*this, area, 10);
+  auto run = [&](int32_t command) { return DoCommand(*this, area, command); };
+  ASSERT_EQ(run(2009), 0);
+  ASSERT_EQ(run(2004), 0);
+  ASSERT_EQ(run(2005), 0);  // over its source, still selected: a grid step right and down
+  const DocRect source = Document(area).FindObject(id, false)->Bounds();
+  const DocRect copy = Document(area).objects.back()->Bounds();
+  const int32_t step = FindArea(area)->gridSpacing;
+  EXPECT_EQ(copy, (DocRect{source[0] - step, source[1] + step, source[2] - step, source[3] + step}));
+  // Another program's PNG image alone: a picture object as large as the image at 100 %.
+  vuzorere::QDPicture red;
+  red.frame = vuzorere::QDRect{0, 0, 20, 30};
+  vuzorere::QDPort painter;
+  painter.OpenPicture(red.frame);
+  painter.RGBForeColor(vuzorere::QDColor{0xFFFF, 0, 0});
+  painter.PaintRect(vuzorere::QDRect{5, 5, 15, 25});
+  const std::string png = vuzorere::QDCairoEncodePNG(*painter.ClosePicture());
+  clipboard.kinds.clear();
+  clipboard.kinds[kClipPNG] = Bytes(png.begin(), png.end());
+  ASSERT_EQ(run(2005), 0);
+  const ChartObject& pasted = *Document(area).objects.back();
+  ASSERT_EQ(pasted.Kind(), kPicture);
+  const DocRect b = pasted.Bounds();
+  EXPECT_EQ(b[3] - b[1], 30 * 1024);
+  EXPECT_EQ(b[0] - b[2], 20 * 1024);
+  vuzorere::QDPicture kept;
+  ASSERT_TRUE(kept.Parse(pasted.picture.bytes.data(), pasted.picture.bytes.size()));
+  EXPECT_EQ(kept.frame.Width(), 30);
+  // An image whose rows are too wide for a bitmap, and bytes that are no image: their codes,
+  // nothing added.
+  const size_t before = Document(area).objects.size();
+  vuzorere::QDPicture wide;
+  wide.frame = vuzorere::QDRect{0, 0, 2, 2100};
+  const std::string widePNG = vuzorere::QDCairoEncodePNG(wide);
+  clipboard.kinds[kClipPNG] = Bytes(widePNG.begin(), widePNG.end());
+  EXPECT_EQ(run(2005), 25);
+  Bytes broken(png.begin(), png.begin() + 40);
+  clipboard.kinds[kClipPNG] = broken;
+  EXPECT_EQ(run(2005), 8);
+  EXPECT_EQ(Document(area).objects.size(), before);
   fHost.services = nullptr;
 }
 
