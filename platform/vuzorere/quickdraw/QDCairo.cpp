@@ -278,7 +278,7 @@ void DrawText(cairo_t* cr, const QDOp& op) {
 }  // namespace
 
 void QDCairoDrawOp(cairo_t* cr, const QDOp& op) {
-  if (!cr || op.shape == QDShape::kComment) return;
+  if (!cr || op.shape == QDShape::kComment || op.mode == kHidden) return;
   cairo_save(cr);
   cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);

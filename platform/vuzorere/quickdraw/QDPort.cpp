@@ -12,6 +12,16 @@ void QDPort::PenNormal() {
   fPattern = kPatternBlack;
 }
 
+namespace {
+
+// A fill copies its pattern, unless the port draws hidden.
+void FillWith(QDOp& op, const QDPattern& p) {
+  op.pattern = p;
+  if (op.mode != kHidden) op.mode = kPatCopy;
+}
+
+}  // namespace
+
 QDOp QDPort::Base(QDShape shape, QDVerb verb) const {
   QDOp op;
   op.shape = shape;
@@ -48,10 +58,7 @@ void QDPort::Shape(QDShape shape, QDVerb verb, const QDRect& r, int16_t a, int16
   op.rect = r;
   op.a = a;
   op.b = b;
-  if (p) {
-    op.pattern = *p;
-    op.mode = kPatCopy;
-  }
+  if (p) FillWith(op, *p);
   Emit(std::move(op));
 }
 
@@ -69,20 +76,14 @@ void QDPort::Poly(QDVerb verb, const std::vector<QDPoint>& poly, const QDPattern
   if (poly.size() < 2) return;
   QDOp op = Base(QDShape::kPoly, verb);
   op.points = poly;
-  if (p) {
-    op.pattern = *p;
-    op.mode = kPatCopy;
-  }
+  if (p) FillWith(op, *p);
   Emit(std::move(op));
 }
 
 void QDPort::Region(QDVerb verb, const std::vector<QDRect>& rgn, const QDPattern* p) {
   QDOp op = Base(QDShape::kRegion, verb);
   op.rects = rgn;
-  if (p) {
-    op.pattern = *p;
-    op.mode = kPatCopy;
-  }
+  if (p) FillWith(op, *p);
   Emit(std::move(op));
 }
 

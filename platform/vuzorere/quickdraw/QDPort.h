@@ -26,6 +26,7 @@ class QDPort {
   void PenNormal();
   void PenSize(int16_t width, int16_t height) { fPenSize = QDPoint{height, width}; }
   void PenMode(uint8_t mode) { fMode = mode; }
+  uint8_t GetPenMode() const { return fMode; }
   void PenPat(const QDPattern& pattern) { fPattern = pattern; }
   void RGBForeColor(const QDColor& c) { fFore = c; }
   void RGBBackColor(const QDColor& c) { fBack = c; }

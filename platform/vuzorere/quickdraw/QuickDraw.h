@@ -32,7 +32,9 @@ struct QDColor {
 };
 
 // Transfer modes of the pattern operations.
-enum QDMode : uint8_t { kPatCopy = 8, kPatOr = 9, kPatXor = 10, kPatBic = 11 };
+// kHidden draws nothing: a recording keeps the operation for a printer that acts on the picture
+// comments around it.
+enum QDMode : uint8_t { kPatCopy = 8, kPatOr = 9, kPatXor = 10, kPatBic = 11, kHidden = 23 };
 
 // Text face bits.
 enum QDFace : uint8_t { kFaceBold = 1, kFaceItalic = 2, kFaceUnderline = 4 };

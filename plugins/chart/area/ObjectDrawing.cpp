@@ -144,6 +144,43 @@ void FrameAfterPen(DrawState& s) {
   EndShape(s);
 }
 
+void BeginRotationComment(DrawState& s, const ChartObject& o) {
+  if (!s.Recording() || RotationOf(o) == 0) return;
+  s.port->PicComment(kCommentRotationCentre);
+  s.port->PicComment(kCommentRotationBegin);
+}
+
+// A picture played into the port; while drawing hidden, as its hidden copy.
+void PlayPicture(DrawState& s, const QDPicture& picture, const QDRect& dest) {
+  if (!s.hidden) {
+    if (picture.frame.Width() == dest.Width() && picture.frame.Height() == dest.Height())
+      s.port->DrawPicture(picture, dest.left, dest.top);
+    else
+      s.port->DrawPicture(picture, dest);
+    return;
+  }
+  QDPicture copy = ReplayHidden(picture);
+  s.port->DrawPicture(copy, dest);
+}
+
+// A turned object, when recording, first drawn unturned in the hidden mode between the rotation
+// comments: a printer that reads the comments turns it itself, a playback shows nothing of it.
+void DrawHidden(DrawState& s, const std::function<void()>& draw) {
+  const uint8_t mode = s.port->GetPenMode();
+  s.port->PenMode(kHidden);
+  s.hidden = true;
+  draw();
+  s.hidden = false;
+  s.port->PenMode(mode);
+}
+
+void HiddenUnrotated(DrawState& s, const ChartObject& o, const std::function<void()>& draw) {
+  if (!s.Recording() || RotationOf(o) == 0) return;
+  BeginRotationComment(s, o);
+  DrawHidden(s, draw);
+  s.port->PicComment(kCommentRotationEnd);
+}
+
 void DrawBoundsBox(DrawState& s, const ChartObject& o, bool erase, bool frame) {
   KeepTransform keep(s);
   s.view.transform = EnterObjectSpace(s.view.transform, o);
@@ -159,7 +196,7 @@ void DrawRectangle(DrawState& s, ChartObject& o) {
   const int32_t corner = std::max(0, I32(o, field::kCorner));
   const bool filled = !s.Outline() && fill[0] != 0, framed = s.Outline() || pen[0] != 0;
   const DocRect b = o.Bounds();
-  if (RotationOf(o) == 0) {
+  auto unrotated = [&] {
     const QDRect r = PixelRectPlusOne(s, b);
     const int16_t oval = corner > 0 ? QDClamp16(s.view.LengthToPixels(Saturate32(2LL * corner))) : 0;
     if (filled) {
@@ -175,8 +212,9 @@ void DrawRectangle(DrawState& s, ChartObject& o) {
       oval ? s.port->FrameRoundRect(f, oval, oval) : s.port->FrameRect(f);
       FrameAfterPen(s);
     }
-    return;
-  }
+  };
+  if (RotationOf(o) == 0) return unrotated();
+  HiddenUnrotated(s, o, unrotated);
   KeepTransform keep(s);
   s.view.transform = EnterObjectSpace(s.view.transform, o);
   if (s.Recording()) s.port->PicComment(kCommentPostScriptBegin);
@@ -237,7 +275,7 @@ void DrawArcObject(DrawState& s, ChartObject& o) {
   const int16_t start = I16(o, field::kStartAngle), arc = I16(o, field::kArcAngle);
   const bool whole = arc == 0 || std::abs(int(arc)) >= 360;
   const bool filled = !s.Outline() && fill[0] != 0, framed = s.Outline() || pen[0] != 0;
-  if (RotationOf(o) == 0) {
+  auto unrotated = [&] {
     const QDRect r = PixelRectPlusOne(s, {Saturate32(int64_t(cy) + ry), Saturate32(int64_t(cx) - rx),
                                           Saturate32(int64_t(cy) - ry), Saturate32(int64_t(cx) + rx)});
     const int16_t portStart = int16_t(((450 - start) % 360 + 360) % 360), portArc = int16_t(-arc);
@@ -252,8 +290,9 @@ void DrawArcObject(DrawState& s, ChartObject& o) {
       whole ? s.port->FrameOval(f) : s.port->FrameArc(f, portStart, portArc);
       FrameAfterPen(s);
     }
-    return;
-  }
+  };
+  if (RotationOf(o) == 0) return unrotated();
+  HiddenUnrotated(s, o, unrotated);
   KeepTransform keep(s);
   s.view.transform = EnterObjectSpace(s.view.transform, o);
   if (s.Recording()) s.port->PicComment(kCommentPostScriptBegin);
@@ -355,18 +394,20 @@ std::unique_ptr<QDPicture> AtFullSize(const DrawState& s, const QDRect& frame, c
   return inner.ClosePicture();
 }
 
-void BeginRotationComment(DrawState& s, const ChartObject& o) {
-  if (!s.Recording() || RotationOf(o) == 0) return;
-  s.port->PicComment(kCommentRotationCentre);
-  s.port->PicComment(kCommentRotationBegin);
-}
-
 void DrawTextContent(DrawState& s, ChartObject& o, const QDRect& at) {
   QDStyledText record = TextRecordOf(o);
   record.dest = QDRect{at.top, at.left, QDClamp16(at.top + record.dest.Height()), QDClamp16(at.left + record.dest.Width())};
   record.view = record.dest;
   record.Recalculate();
   record.Draw(*s.port);
+}
+
+// At 100 % straight into the port; at other scales drawn at 100 % and scaled, so that its lines
+// break as they do at 100 %.
+void DrawUnrotatedText(DrawState& s, ChartObject& o, const QDRect& r100) {
+  if (s.view.AtFullSize()) return DrawTextContent(s, o, s.view.DocRectToPixelRect(o.Bounds()));
+  auto picture = AtFullSize(s, r100, [&](DrawState& full) { DrawTextContent(full, o, r100); });
+  PlayPicture(s, *picture, s.view.DocRectToPixelRect(o.Bounds()));
 }
 
 void DrawText(DrawState& s, ChartObject& o) {
@@ -385,12 +426,13 @@ void DrawText(DrawState& s, ChartObject& o) {
           return RenderPicture(*inner.ClosePicture(), flat);
         },
         nullptr);
-  } else if (s.view.AtFullSize()) {
-    DrawTextContent(s, o, s.view.DocRectToPixelRect(o.Bounds()));
+    if (s.Recording()) {
+      // The text unturned for a printer that turns it by the text comments, hidden on screen.
+      s.port->PicComment(kCommentTextCentre);
+      DrawHidden(s, [&] { DrawUnrotatedText(s, o, r100); });
+    }
   } else {
-    // Drawn at 100 % and scaled, so that its lines break as they do at 100 %.
-    auto picture = AtFullSize(s, r100, [&](DrawState& full) { DrawTextContent(full, o, r100); });
-    s.port->DrawPicture(*picture, s.view.DocRectToPixelRect(o.Bounds()));
+    DrawUnrotatedText(s, o, r100);
   }
   const uint8_t* pen = o.rec.data() + field::kTextPen;
   if (!HasFlag(o, kFlagEditing) && pen[0] != 0) {
@@ -444,13 +486,7 @@ void DrawPictureContent(DrawState& s, ChartObject& o, const QDRect& r) {
     return;
   }
   const uint8_t mode = o.rec[field::kScaleMode];
-  if (mode == 0) {
-    if (picture.frame.Width() == r.Width() && picture.frame.Height() == r.Height())
-      s.port->DrawPicture(picture, r.left, r.top);
-    else
-      s.port->DrawPicture(picture, r);
-    return;
-  }
+  if (mode == 0) return PlayPicture(s, picture, r);
   if (mode > 2) return;
   const QDRect clip = s.port->GetClip();
   s.port->ClipRect(clip.IsEmpty() ? r : QDRect{std::max(clip.top, r.top), std::max(clip.left, r.left),
@@ -462,15 +498,15 @@ void DrawPictureContent(DrawState& s, ChartObject& o, const QDRect& r) {
     left += (r.Width() - w) / 2;
     top += (r.Height() - h) / 2;
   }
-  s.port->DrawPicture(picture, QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + h), QDClamp16(left + w)});
+  PlayPicture(s, picture, QDRect{QDClamp16(top), QDClamp16(left), QDClamp16(top + h), QDClamp16(left + w)});
   clip.IsEmpty() ? s.port->NoClip() : s.port->ClipRect(clip);
 }
 
 void DrawPictureObject(DrawState& s, ChartObject& o) {
   if (s.Outline()) return DrawBoundsBox(s, o, false, true);
-  if (RotationOf(o) == 0) return DrawPictureContent(s, o, s.view.DocRectToPixelRect(o.Bounds()));
-  BeginRotationComment(s, o);
-  if (s.Recording()) s.port->PicComment(kCommentRotationEnd);
+  const QDRect flat = s.view.DocRectToPixelRect(o.Bounds());
+  if (RotationOf(o) == 0) return DrawPictureContent(s, o, flat);
+  HiddenUnrotated(s, o, [&] { DrawPictureContent(s, o, flat); });
   if (!IsPictureBound(o) && !o.picture.present) return DrawBoundsBox(s, o, true, false);
   if (s.Recording()) s.port->PicComment(kCommentPostScriptBegin);
   const QDRect r100 = s.view.DocRectToPixelRectAt100(o.Bounds());
@@ -512,6 +548,11 @@ void DrawBitmapObject(DrawState& s, ChartObject& o) {
     if (s.Recording()) s.port->PicComment(kCommentBitsEnd);
     return;
   }
+  HiddenUnrotated(s, o, [&] {
+    s.port->PicComment(kCommentBitsBegin);
+    DrawImageRegions(*s.port, image, s.view.DocRectToPixelRect(o.Bounds()), tint);
+    s.port->PicComment(kCommentBitsEnd);
+  });
   if (s.Recording()) s.port->PicComment(kCommentPostScriptBegin);
   DrawRotatedImage(s, o, [&](OffscreenBitmap& flat) { flat = image; return true; }, tint);
   if (s.Recording()) s.port->PicComment(kCommentPostScriptEnd);
@@ -549,6 +590,15 @@ DrawState DocumentDrawState(QDPort& port, const ChartDocument& d, Fixed scale) {
   s.view = DocumentView(d, scale);
   s.showContents = true;
   return s;
+}
+
+QDPicture ReplayHidden(const QDPicture& picture) {
+  QDPicture copy = picture;
+  for (QDOp& op : copy.ops) {
+    op.mode = kHidden;
+    if (op.verb == QDVerb::kFill) op.verb = QDVerb::kPaint;
+  }
+  return copy;
 }
 
 ArrowHeadPoints ArrowHead(int32_t penWidth, DocPoint from, DocPoint tip) {

@@ -37,6 +37,8 @@ struct DrawState {
   bool hitTesting = false;   // pens at least 2 points wide
   int16_t penInset = 0;
   bool showContents = true;
+  // Drawing the hidden copy of a turned object: pictures play as their hidden copies.
+  bool hidden = false;
   // The label of a bound picture field ("??" when the host cannot name it).
   std::function<std::string(int16_t table, int16_t field)> fieldLabel;
 
@@ -55,6 +57,10 @@ void DrawObjectsInRect(DrawState& s, const DocRect& r, ObjectList& list);
 void DrawOutlined(DrawState& s, ChartObject& o);
 // The tracking outline, drawn in exclusive-or: drawn twice it leaves the pixels as they were.
 void DrawObjectXor(DrawState& s, bool boundsOnly, ChartObject& o);
+
+// The picture with every operation in the hidden mode and its fills painted with their pattern:
+// recorded, it stays in the recording for a printer, while a playback shows nothing of it.
+vuzorere::QDPicture ReplayHidden(const vuzorere::QDPicture& picture);
 
 // The object's pixel rectangle (the box of its turned corners when rotated), and with its pen.
 vuzorere::QDRect ObjectPixelRect(const DrawState& s, const ChartObject& o);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
@@ -193,6 +194,59 @@ TEST(ObjectDrawing, ExclusiveOrFeedbackDrawnTwiceRestoresThePixels) {
   ASSERT_EQ(vuzorere::QDCairoDrawInto(*p, pixels.data(), 50, 50, 50), 0);
   EXPECT_EQ(pixels, before);
   EXPECT_FALSE(p->ops.empty());
+}
+
+TEST(ObjectDrawing, TurnedObjectsRecordHiddenUnturnedCopiesThatDrawNothing) {
+  // A turned rectangle, arc, text and picture (its own picture filled with a pattern).
+  ObjectList list;
+  list.push_back(PenRect(Box(10, 10, 60, 90), true, true));
+  list.push_back(SegmentArc(120, 0));
+  list.push_back(FixedText("Turned", Box(100, 10, 130, 120)));
+  auto picture = NewChartObject(kPicture);
+  picture->SetBounds(Box(150, 150, 190, 230));
+  QDPort inner;
+  inner.OpenPicture(QDRect{0, 0, 40, 80});
+  inner.FillRect(QDRect{0, 0, 40, 80}, vuzorere::kPatternGray);
+  picture->picture = Block::Of(inner.ClosePicture()->Serialize());
+  list.push_back(std::move(picture));
+  for (auto& o : list) SetRotation(*o, 30);
+  Recorder r;
+  for (auto& o : list) DrawObject(r.state, *o);
+  auto p = r.Close();
+  // Each hidden copy stands between a rotation begin and end (the text after its centre comment)
+  // and fills only as paints.
+  int hidden = 0, begins = 0, ends = 0;
+  bool inside = false;
+  for (const QDOp& op : p->ops) {
+    if (op.shape == QDShape::kComment) {
+      if (op.a == kCommentRotationBegin) ++begins, inside = true;
+      if (op.a == kCommentRotationEnd) ++ends, inside = false;
+      if (op.a == kCommentTextCentre) inside = true;
+      continue;
+    }
+    if (op.mode != vuzorere::kHidden) continue;
+    ++hidden;
+    EXPECT_TRUE(inside);
+    EXPECT_NE(op.verb, QDVerb::kFill);
+  }
+  EXPECT_EQ(begins, 3);  // rectangle, arc, picture; the text has its text comments
+  EXPECT_EQ(ends, 3);
+  EXPECT_EQ(hidden, 5);  // the rectangle painted and framed, the arc framed, the text, the picture's fill
+  // Played, the hidden copies leave the pixels as the recording without them does.
+  QDPicture shown = *p;
+  std::erase_if(shown.ops, [](const QDOp& op) { return op.mode == vuzorere::kHidden; });
+  std::vector<uint32_t> with(400 * 400, 0xFFFFFF), without(400 * 400, 0xFFFFFF);
+  ASSERT_EQ(vuzorere::QDCairoDrawInto(*p, with.data(), 400, 400, 400), 0);
+  ASSERT_EQ(vuzorere::QDCairoDrawInto(shown, without.data(), 400, 400, 400), 0);
+  EXPECT_EQ(with, without);
+  // Unturned, nothing is hidden.
+  Recorder flat;
+  for (auto& o : list) {
+    SetRotation(*o, 0);
+    DrawObject(flat.state, *o);
+  }
+  auto q = flat.Close();
+  EXPECT_TRUE(std::none_of(q->ops.begin(), q->ops.end(), [](const QDOp& op) { return op.mode == vuzorere::kHidden; }));
 }
 
 TEST(ObjectHits, TextBoxesHitOnTheirEdgesAndNotBeyond) {
