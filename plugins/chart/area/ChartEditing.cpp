@@ -88,8 +88,24 @@ void BeginObjectsUndo(EditState& e, const std::vector<ChartObject*>& objects, in
   e.undoKind = kind;
 }
 
-bool Undo(EditState& e, ChartDocument& d) {
+void BeginTextUndo(EditState& e, const ChartObject& text, int16_t kind, int16_t selStart, int16_t selEnd) {
+  if (kind == kUndoTyping && e.undoKind == kUndoTyping && e.undoIsUndo && !e.typingRunClosed && !e.savedObjects.empty() &&
+      e.savedObjects[0]->Id() == text.Id())
+    return;
+  BeginObjectsUndo(e, {const_cast<ChartObject*>(&text)}, kind);
+  e.undoTextStart = selStart;
+  e.undoTextEnd = selEnd;
+  e.typingRunClosed = false;
+}
+
+bool Undo(EditState& e, ChartDocument& d, int16_t* selStart, int16_t* selEnd) {
   if (e.undoKind == kUndoNone) return false;
+  if (e.undoKind == kUndoTyping || e.undoKind == kUndoTextStyle) {
+    if (selStart) std::swap(*selStart, e.undoTextStart);
+    if (selEnd) std::swap(*selEnd, e.undoTextEnd);
+    // What is typed after an undo or a redo is an edit of its own.
+    e.typingRunClosed = true;
+  }
   if (IsListKind(e.undoKind)) {
     std::swap(d.objects, e.savedList);
   } else {

@@ -36,6 +36,11 @@ struct EditState {
   ObjectList savedObjects;
   int32_t lastAction = 0;
   uint32_t changeFlags = 0;
+  // Text-edit records (kinds 9 and 10) keep the edited text's copy in `savedObjects` and its
+  // selection here; a click or a caret move in the text closes a typing run, so that the next
+  // keystroke begins a record of its own.
+  int16_t undoTextStart = 0, undoTextEnd = 0;
+  bool typingRunClosed = false;
   bool duplicateOffsetValid = false;
   int32_t duplicateDH = kDefaultDuplicateOffset, duplicateDV = -kDefaultDuplicateOffset;
 };
@@ -49,8 +54,13 @@ void EndUndo(EditState& e);
 // Keeps the whole list (list kinds) or copies of the objects (object kinds) for Undo.
 void BeginListUndo(EditState& e, ChartDocument& d, int16_t kind);
 void BeginObjectsUndo(EditState& e, const std::vector<ChartObject*>& objects, int16_t kind);
-// false when there is nothing to undo.
-bool Undo(EditState& e, ChartDocument& d);
+// A text-edit record of the edited text before a change of kind 9 (style) or 10 (typing): a
+// typing record goes on while its run is open; otherwise a new record keeps the text and its
+// selection as they are.
+void BeginTextUndo(EditState& e, const ChartObject& text, int16_t kind, int16_t selStart, int16_t selEnd);
+// false when there is nothing to undo. A text-edit record also exchanges the edited text's
+// selection with the kept one.
+bool Undo(EditState& e, ChartDocument& d, int16_t* selStart = nullptr, int16_t* selEnd = nullptr);
 
 // Each answers 0, or 15 with no selection (nothing changed, the last undo kept).
 int16_t ClearSelection(EditState& e, ChartDocument& d);

@@ -774,6 +774,11 @@ int16_t SetArrows(ChartArea& area, int item) {
   return Edited(area, kOk);
 }
 
+ChartObject* EditedTextObject(ChartArea& area) {
+  ChartObject* o = area.editingText ? area.document->FindObject(area.editingText, true) : nullptr;
+  return o && o->Kind() == kText ? o : nullptr;
+}
+
 // The attribute menus: fill and pen patterns (1 none, 2 white, 3 black, 4.. the palette's),
 // fill and pen colours (the seven classic colours), line widths, text styles (toggled) and
 // justification. With a selection its objects change, undoably; without one the document's
@@ -827,7 +832,19 @@ int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
     }
     case 10: {
       const uint8_t face = item >= 1 && item <= 6 ? kFaces[item - 1] : 0;
-      if (!selection) {
+      if (ChartObject* text = EditedTextObject(area)) {
+        // In the text being edited: its selected characters, undoable as a text edit.
+        vuzorere::QDTextStyle style;
+        style.face = face;
+        BeginTextUndo(area.edit, *text, kUndoTextStyle, area.textStart, area.textEnd);
+        EditedText t(*text);
+        t.record.SetSelection(area.textStart, area.textEnd);
+        t.record.SetStyle(face ? int16_t(vuzorere::kStyleFace | vuzorere::kStyleToggleFace) : int16_t(vuzorere::kStyleFace),
+                          style);
+        t.Store();
+        FitTextObject(*text);
+        area.changeFlags |= kChangedTextFace;
+      } else if (!selection) {
         const int16_t now = GetAt<int16_t>(r, doc::kDefaultTextFace);
         SetAt<int16_t>(r, doc::kDefaultTextFace, face ? int16_t(now ^ face) : int16_t(0));
       } else {
@@ -840,7 +857,13 @@ int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
     }
     case 12: {
       const int16_t justification = item == 2 ? 1 : item == 3 ? -1 : 0;
-      if (!selection) r[doc::kDefaultTextJust] = uint8_t(int8_t(justification));
+      if (ChartObject* text = EditedTextObject(area)) {
+        BeginTextUndo(area.edit, *text, kUndoTextStyle, area.textStart, area.textEnd);
+        text->text.alignment = int8_t(justification);
+        text->imageCache.reset();
+        FitTextObject(*text);
+        area.changeFlags |= kChangedJustification;
+      } else if (!selection) r[doc::kDefaultTextJust] = uint8_t(int8_t(justification));
       else change([&](ObjectList& l) { return ApplyJustification(justification, l); });
       break;
     }
@@ -870,7 +893,7 @@ int16_t RunEditItem(ChartArea& area, int item) {
   ChartDocument& d = *area.document;
   switch (item) {
     case 1:  // undo, or redo what the last undo undid
-      Undo(e, d);
+      Undo(e, d, &area.textStart, &area.textEnd);
       return Edited(area, kOk);
     case 3:  // cut
       if (int16_t err = CopySelection(area)) return err;

@@ -695,6 +695,7 @@ void ClickWithTextTool(ChartArea& area, QDPoint pt, bool shift) {
     const DocRect b = hit->Bounds();
     const QDPoint corner = view.DocPointToPixel({b[0], b[1]});
     ClickText(t, {vuzorere::QDClamp16(pt.v - corner.v), vuzorere::QDClamp16(pt.h - corner.h)}, shift);
+    area.edit.typingRunClosed = true;
     area.textStart = int16_t(std::min(t.record.selStart, 32767));
     area.textEnd = int16_t(std::min(t.record.selEnd, 32767));
     return;
@@ -729,8 +730,12 @@ bool TypeIntoText(ChartArea& area, int32_t ch) {
   EditedText t(*o);
   t.record.selStart = area.textStart;
   t.record.selEnd = area.textEnd;
+  const bool caretKey = ch >= 28 && ch <= 31;
+  // A caret move closes the typing run; a backspace at the start changes nothing.
+  if (caretKey) area.edit.typingRunClosed = true;
+  else if (ch != 8 || area.textEnd > 0) BeginTextUndo(area.edit, *o, kUndoTyping, area.textStart, area.textEnd);
   if (ch == 8) DeleteBackward(t);
-  else if (ch >= 28 && ch <= 31) NavigateKey(t, char32_t(ch));
+  else if (caretKey) NavigateKey(t, char32_t(ch));
   else TypeKey(t, char32_t(ch == 13 ? '\r' : ch));
   t.Store();
   FitTextObject(*o);

@@ -6,6 +6,7 @@
 #include "plugins/chart/area/ObjectDrawing.h"
 #include "plugins/chart/area/ObjectFields.h"
 #include "plugins/chart/area/ObjectGeometry.h"
+#include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartAreaChrome.h"
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
@@ -120,6 +121,13 @@ class ChartTracking : public ChartCommands {
     ASSERT_FALSE(fMouse.steps.empty());
     const auto& first = fMouse.steps.front();
     Send(QZ_AREA_MOUSE_DOWN, first.v, first.h, first.modifiers);
+  }
+  // A click of the text tool at an area pixel.
+  void TextToolClick(int v, int h) {
+    SetCurrentTool(*fArea, kToolText);
+    fMouse.Press(V(v), H(h));
+    fMouse.Release(V(v), H(h));
+    Press();
   }
   // Window pixels of an area pixel and the world point under an area pixel.
   int16_t V(int v) const { return int16_t(fForm.rect[0] + v); }
@@ -762,10 +770,7 @@ TEST_F(ChartTracking, AFormsAreaKeepsItsDrawingInTheFieldNamedAfterIt) {
 namespace {
 
 TEST_F(ChartTracking, TheTextToolMakesATextThatTakesTheKeysTyped) {
-  SetCurrentTool(*fArea, kToolText);
-  fMouse.Press(V(100), H(100));
-  fMouse.Release(V(100), H(100));
-  Press();
+  TextToolClick(100, 100);
   ASSERT_EQ(Objects().size(), 1u);
   ChartObject& text = *Objects()[0];
   EXPECT_EQ(text.Kind(), kText);
@@ -780,10 +785,7 @@ TEST_F(ChartTracking, TheTextToolMakesATextThatTakesTheKeysTyped) {
   Send(QZ_AREA_KEY, 0, 0, 0, 3);
   EXPECT_EQ(fArea->editingText, 0);
   EXPECT_EQ(Objects().size(), 1u);
-  SetCurrentTool(*fArea, kToolText);
-  fMouse.Press(V(300), H(100));
-  fMouse.Release(V(300), H(100));
-  Press();
+  TextToolClick(300, 100);
   EXPECT_EQ(Objects().size(), 2u);
   SetCurrentTool(*fArea, kToolArrow);
   EXPECT_EQ(Objects().size(), 1u);
@@ -792,6 +794,49 @@ TEST_F(ChartTracking, TheTextToolMakesATextThatTakesTheKeysTyped) {
 }  // namespace
 
 namespace {
+
+TEST_F(ChartTracking, TypingAndStylingInTheEditedTextAreUndoneAsTextEdits) {
+  TextToolClick(100, 100);
+  ASSERT_EQ(Objects().size(), 1u);
+  const int32_t id = Objects()[0]->Id();
+  auto chars = [&] {
+    const ChartObject& t = *fArea->document->FindObject(id, true);
+    return std::string(t.text.chars.bytes.begin(), t.text.chars.bytes.end());
+  };
+  for (char c : std::string("Hello")) Send(QZ_AREA_KEY, 0, 0, 0, c);
+  // One typing run is one edit: undone, redone.
+  ASSERT_EQ(RunEditItem(*fArea, 1), 0);
+  EXPECT_EQ(chars(), "");
+  EXPECT_EQ(fArea->textStart, 0);
+  ASSERT_EQ(RunEditItem(*fArea, 1), 0);
+  EXPECT_EQ(chars(), "Hello");
+  EXPECT_EQ(fArea->textEnd, 5);
+  // A caret move closes the run: what follows is undone on its own, backspaces included.
+  Send(QZ_AREA_KEY, 0, 0, 0, 28);
+  Send(QZ_AREA_KEY, 0, 0, 0, 8);
+  Send(QZ_AREA_KEY, 0, 0, 0, 'p');
+  EXPECT_EQ(chars(), "Helpo");
+  ASSERT_EQ(RunEditItem(*fArea, 1), 0);
+  EXPECT_EQ(chars(), "Hello");
+  EXPECT_EQ(fArea->textStart, 4);
+  // Bold on the selected characters only, undone with the selection it had.
+  ASSERT_EQ(RunEditItem(*fArea, 1), 0);  // redo: "Helpo" again
+  fArea->textStart = 0;
+  fArea->textEnd = 3;
+  ASSERT_EQ(RunMenuHandler(*fArea, 10, 2), 0);
+  EXPECT_EQ(fArea->edit.undoKind, kUndoTextStyle);
+  auto faceAt = [&](int32_t at) {
+    EditedText t(*fArea->document->FindObject(id, true));
+    return t.record.StyleAt(at).face;
+  };
+  EXPECT_EQ(faceAt(0), 1);
+  EXPECT_EQ(faceAt(4), 0);
+  fArea->textStart = fArea->textEnd = 5;
+  ASSERT_EQ(RunEditItem(*fArea, 1), 0);
+  EXPECT_EQ(faceAt(0), 0);
+  EXPECT_EQ(fArea->textEnd, 3);
+  EXPECT_EQ(chars(), "Helpo");
+}
 
 TEST_F(ChartTracking, TheDrawMenusArrangeItemGroupsTheSelection) {
   fArea->document->rec[doc::kShowMenuBar] = 1;
