@@ -71,6 +71,7 @@ void SelectAll(ChartDocument& d) {
 
 void EndUndo(EditState& e) {
   e.undoKind = kUndoNone;
+  e.undoGraphId = 0;
   e.undoIsUndo = true;
   e.savedList.clear();
   e.savedObjects.clear();

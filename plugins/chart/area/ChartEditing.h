@@ -41,6 +41,8 @@ struct EditState {
   // keystroke begins a record of its own.
   int16_t undoTextStart = 0, undoTextEnd = 0;
   bool typingRunClosed = false;
+  // An edit inside a graph (kind 15): the graph object, whose own undo takes it back.
+  int32_t undoGraphId = 0;
   bool duplicateOffsetValid = false;
   int32_t duplicateDH = kDefaultDuplicateOffset, duplicateDV = -kDefaultDuplicateOffset;
 };

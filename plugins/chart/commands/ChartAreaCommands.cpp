@@ -779,6 +779,58 @@ ChartObject* EditedTextObject(ChartArea& area) {
   return o && o->Kind() == kText ? o : nullptr;
 }
 
+// An attribute menu's value given to the element selected inside the first selected object when
+// that is a graph: fill patterns and colours to its fill, pen ones and widths to its line, a face
+// toggled in its text; undone by the graph's own undo. false when no graph element is selected.
+bool ApplyToGraphElement(ChartArea& area, int menu, int item, const int16_t* classic, const int16_t* widths,
+                         const uint8_t* faces) {
+  const std::vector<ChartObject*> selected = SelectedObjects(*area.document);
+  if (selected.empty() || selected[0]->Kind() != kGraph || !selected[0]->graph) return false;
+  ChartObject& o = *selected[0];
+  GraphRecord& g = *o.graph;
+  int16_t part = 0;
+  int32_t index = 0;
+  if (GetGraphSelection(area.document.get(), part, index, g) != 0 || part <= 0) return false;
+  const bool pen = menu == 21 || menu == 22 || menu == 23;
+  const int kind = menu == 10 ? 2 : pen ? 0 : 1;
+  std::vector<uint8_t> style;
+  if (!GetElementStyle(area.document.get(), kind, part, index, style, g)) return true;
+  uint16_t flags = 0;
+  if ((menu == 19 || menu == 21) && item >= 1 && item <= 36) {
+    PatternFromNumber(item, area.document->rec.data() + (pen ? doc::kPenPatterns : doc::kFillPatterns), style.data());
+    flags = kStylePattern;
+  } else if ((menu == 20 || menu == 22) && item >= 1 && item <= 7) {
+    SetAt<uint32_t>(style.data(), 2, PackedOfClassic(classic[item - 1]));
+    flags = kStyleColour;
+  } else if (menu == 23 && item >= 1 && item <= 5 && style.size() >= 16) {
+    SetAt<int16_t>(style.data(), 14, widths[item - 1]);
+    flags = kStyleWidth;
+  } else if (menu == 10 && style.size() >= 5) {
+    const uint8_t face = item >= 1 && item <= 6 ? faces[item - 1] : 0;
+    style[4] = face ? uint8_t(style[4] ^ face) : 0;
+    flags = kTextFace;
+  }
+  if (!flags || !SetElementStyle(area.document.get(), kind, part, index, flags, style, g)) return true;
+  EndUndo(area.edit);
+  area.edit.undoKind = kUndoGraph;
+  area.edit.undoGraphId = o.Id();
+  MarkModified(o);
+  LayoutGraph(g);
+  return true;
+}
+
+// The graph's own undo of the last edit inside it, then its layout again.
+void UndoInsideGraph(ChartArea& area) {
+  EditState& e = area.edit;
+  ChartObject* o = area.document->FindObject(e.undoGraphId, true);
+  if (!o || o->Kind() != kGraph || !o->graph) return EndUndo(e);
+  UndoGraph(area.document.get(), *o->graph);
+  LayoutGraph(*o->graph);
+  MarkModified(*o);
+  e.undoIsUndo = !e.undoIsUndo;
+  e.changeFlags |= 1;
+}
+
 // The attribute menus: fill and pen patterns (1 none, 2 white, 3 black, 4.. the palette's),
 // fill and pen colours (the seven classic colours), line widths, text styles (toggled) and
 // justification. With a selection its objects change, undoably; without one the document's
@@ -790,6 +842,7 @@ int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
   ChartDocument& d = *area.document;
   uint8_t* r = d.rec.data();
   const bool selection = !SelectedObjects(d).empty();
+  if (selection && ApplyToGraphElement(area, menu, item, kClassic, kWidths, kFaces)) return Edited(area, kOk);
   auto change = [&](const std::function<uint32_t(ObjectList&)>& apply) {
     area.changeFlags |= ChangeSelection(area.edit, d, kUndoAttributes, apply);
   };
@@ -893,7 +946,8 @@ int16_t RunEditItem(ChartArea& area, int item) {
   ChartDocument& d = *area.document;
   switch (item) {
     case 1:  // undo, or redo what the last undo undid
-      Undo(e, d, &area.textStart, &area.textEnd);
+      if (e.undoKind == kUndoGraph) UndoInsideGraph(area);
+      else Undo(e, d, &area.textStart, &area.textEnd);
       return Edited(area, kOk);
     case 3:  // cut
       if (int16_t err = CopySelection(area)) return err;

@@ -6,6 +6,8 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "platform/vuzorere/quickdraw/QDPort.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
+#include "plugins/chart/render/ChartProcedures.h"
+#include "plugins/chart/render/ChartTips.h"
 
 namespace {
 int32_t Rectangle(ChartCommands& t, int32_t area, double left) {
@@ -468,6 +470,32 @@ TEST_F(ChartCommands, MovesAndAttributeChangesByCommandAreUndoable) {
   EXPECT_EQ(shade(), 0);
   ASSERT_EQ(Code(19, undo), 0);  // undone twice: the change is back
   EXPECT_EQ(shade(), 10000);
+}
+
+TEST_F(ChartCommands, AttributeMenusRestyleAGraphsSelectedElementUndoably) {
+  const int32_t area = NewArea();
+  const int32_t id = ColumnChart(area);
+  ASSERT_EQ(DoCommand(*this, area, 2009), 0);
+  GraphRecord& g = *Document(area).FindObject(id, false)->graph;
+  SetAt<int32_t>(g.rec.data(), graph::kSelection, GraphElement(kSeriesPart, 2));
+  auto fillColour = [&](int32_t series) {
+    std::vector<uint8_t> style;  // series are addressed as 100 times their number
+    if (!GetElementStyle(&Document(area), 1, kSeriesPart, series * 100, style, g) || style.size() < 6) return 0u;
+    return GetAt<uint32_t>(style.data(), 2);
+  };
+  const uint32_t before = fillColour(2), first = fillColour(1);
+  ASSERT_EQ(DoCommand(*this, area, 19002), 0);  // fill colour 2: the classic red
+  EXPECT_EQ(fillColour(2), 0xDD080600u);
+  EXPECT_EQ(fillColour(1), first);
+  EXPECT_EQ(FindArea(area)->edit.undoKind, kUndoGraph);
+  ASSERT_EQ(DoCommand(*this, area, 2001), 0);  // the graph's own undo
+  EXPECT_EQ(fillColour(2), before);
+  ASSERT_EQ(DoCommand(*this, area, 2001), 0);  // and its redo
+  EXPECT_EQ(fillColour(2), 0xDD080600u);
+  // Without an element selected inside it, the graph object itself is what the menus change.
+  SetAt<int32_t>(g.rec.data(), graph::kSelection, 0);
+  ASSERT_EQ(DoCommand(*this, area, 19003), 0);
+  EXPECT_NE(FindArea(area)->edit.undoKind, kUndoGraph);
 }
 
 TEST_F(ChartCommands, TheAttributeMenusChangeTheSelectionOrTheDefaults) {
