@@ -831,6 +831,47 @@ void UndoInsideGraph(ChartArea& area) {
   e.changeFlags |= 1;
 }
 
+// Cut, copy, paste and clear in the text being edited: its selected characters (whole field
+// references) to and from the clipboard's text; each change undoable as a text edit of its own.
+int16_t RunEditedTextItem(ChartArea& area, int item) {
+  ChartObject* o = EditedTextObject(area);
+  EditedText t(*o);
+  t.record.SetSelection(area.textStart, area.textEnd);
+  SnapSelection(t);
+  const int32_t start = t.record.selStart, end = t.record.selEnd;
+  ChartGlobals* g = Globals();
+  if ((item == 3 || item == 4) && start < end) {
+    g->scrapText = t.record.Utf8(start, end);
+    if (HostClipboardClear()) HostClipboardPut(kClipText, Bytes(g->scrapText.begin(), g->scrapText.end()));
+  }
+  if (item == 4) return kOk;
+  std::u32string insert;
+  if (item == 5) {
+    Bytes text;
+    insert = vuzorere::QDDecodeUTF8(HostClipboardGet(kClipText, text) == 0 ? std::string(text.begin(), text.end())
+                                                                         : g->scrapText);
+    if (insert.empty()) return kOk;
+  } else if (start == end) {
+    return kOk;
+  }
+  if (int64_t(t.record.Length()) - (end - start) + int64_t(insert.size()) > kTextLimit) {
+    SystemBeep();
+    return kOk;
+  }
+  BeginTextUndo(area.edit, *o, kUndoTyping, area.textStart, area.textEnd);
+  area.edit.typingRunClosed = true;
+  CheckTextRoom(t, int32_t(insert.size()));
+  t.record.DeleteSelection();
+  if (!insert.empty()) t.record.Insert(insert);
+  t.Store();
+  FitTextObject(*o);
+  area.textStart = int16_t(std::min(t.record.selStart, 32767));
+  area.textEnd = int16_t(std::min(t.record.selEnd, 32767));
+  area.changeFlags |= 0x7C0000;
+  Modified(area);
+  return kOk;
+}
+
 // The attribute menus: fill and pen patterns (1 none, 2 white, 3 black, 4.. the palette's),
 // fill and pen colours (the seven classic colours), line widths, text styles (toggled) and
 // justification. With a selection its objects change, undoably; without one the document's
@@ -942,6 +983,7 @@ int16_t RunArrangeItem(ChartArea& area, int item) {
 }  // namespace
 
 int16_t RunEditItem(ChartArea& area, int item) {
+  if (item >= 3 && item <= 6 && EditedTextObject(area)) return RunEditedTextItem(area, item);
   EditState& e = area.edit;
   ChartDocument& d = *area.document;
   switch (item) {

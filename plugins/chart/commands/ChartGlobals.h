@@ -118,6 +118,9 @@ struct ChartGlobals {
   // `scrapCount` (nothing else was put there since).
   std::vector<std::unique_ptr<ChartObject>> scrapObjects;
   uint32_t scrapCount = 0;
+  // The characters last cut or copied from a text being edited (UTF-8), for a host without a
+  // clipboard of its own.
+  std::string scrapText;
   int32_t focusArea = 0;  // the area last deselected, by reference
   ClickState clicks;      // every area's clicks, for double and triple clicks
   int16_t busyDepth = 0;  // nested busy states: the watch shows from the outermost

@@ -838,6 +838,41 @@ TEST_F(ChartTracking, TypingAndStylingInTheEditedTextAreUndoneAsTextEdits) {
   EXPECT_EQ(chars(), "Helpo");
 }
 
+TEST_F(ChartTracking, CutCopyAndPasteInTheEditedTextMoveCharactersUndoably) {
+  TextToolClick(100, 100);
+  const int32_t id = Objects()[0]->Id();
+  auto chars = [&] {
+    const ChartObject& t = *fArea->document->FindObject(id, true);
+    return std::string(t.text.chars.bytes.begin(), t.text.chars.bytes.end());
+  };
+  for (char c : std::string("Hello world")) Send(QZ_AREA_KEY, 0, 0, 0, c);
+  fArea->textStart = 0;
+  fArea->textEnd = 6;
+  ASSERT_EQ(RunEditItem(*fArea, 3), 0);  // cut "Hello "
+  EXPECT_EQ(chars(), "world");
+  EXPECT_EQ(Objects().size(), 1u);  // the text object stays
+  fArea->textStart = fArea->textEnd = 5;
+  ASSERT_EQ(RunEditItem(*fArea, 5), 0);  // paste at the end
+  EXPECT_EQ(chars(), "worldHello ");
+  EXPECT_EQ(fArea->textEnd, 11);
+  ASSERT_EQ(RunEditItem(*fArea, 1), 0);  // the paste undone, the caret back
+  EXPECT_EQ(chars(), "world");
+  EXPECT_EQ(fArea->textStart, 5);
+  // Copy changes nothing and keeps the undo; clear removes the selection, undoably.
+  fArea->textStart = 0;
+  fArea->textEnd = 2;
+  ASSERT_EQ(RunEditItem(*fArea, 4), 0);
+  EXPECT_EQ(chars(), "world");
+  ASSERT_EQ(RunEditItem(*fArea, 6), 0);
+  EXPECT_EQ(chars(), "rld");
+  ASSERT_EQ(RunEditItem(*fArea, 1), 0);
+  EXPECT_EQ(chars(), "world");
+  EXPECT_EQ(fArea->textEnd, 2);  // the selection back with the characters
+  fArea->textStart = 2;
+  ASSERT_EQ(RunEditItem(*fArea, 5), 0);  // what the copy took
+  EXPECT_EQ(chars(), "woworld");
+}
+
 TEST_F(ChartTracking, TheDrawMenusArrangeItemGroupsTheSelection) {
   fArea->document->rec[doc::kShowMenuBar] = 1;
   ChartObject& a = AddRect(60, 20, 90, 80);
