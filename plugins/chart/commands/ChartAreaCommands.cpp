@@ -863,12 +863,7 @@ int16_t RunEditedTextItem(ChartArea& area, int item) {
   CheckTextRoom(t, int32_t(insert.size()));
   t.record.DeleteSelection();
   if (!insert.empty()) t.record.Insert(insert);
-  t.Store();
-  FitTextObject(*o);
-  area.textStart = int16_t(std::min(t.record.selStart, 32767));
-  area.textEnd = int16_t(std::min(t.record.selEnd, 32767));
-  area.changeFlags |= 0x7C0000;
-  Modified(area);
+  StoreEditedText(area, t);
   return kOk;
 }
 

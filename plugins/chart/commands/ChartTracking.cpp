@@ -737,13 +737,17 @@ bool TypeIntoText(ChartArea& area, int32_t ch) {
   if (ch == 8) DeleteBackward(t);
   else if (caretKey) NavigateKey(t, char32_t(ch));
   else TypeKey(t, char32_t(ch == 13 ? '\r' : ch));
+  StoreEditedText(area, t);
+  return true;
+}
+
+void StoreEditedText(ChartArea& area, EditedText& t) {
   t.Store();
-  FitTextObject(*o);
+  FitTextObject(*t.object);
   area.textStart = int16_t(std::min(t.record.selStart, 32767));
   area.textEnd = int16_t(std::min(t.record.selEnd, 32767));
   area.changeFlags |= 0x7C0000;
   Modified(area);
-  return true;
 }
 
 void EndTextEditing(ChartArea& area) {

@@ -2,6 +2,7 @@
 // The chart area's tools at work: a mouse-down in a form's area followed by the plug-in itself
 // through the host's tracking passes (shapes dragged out, lines, polygons, the rubber band, moving
 // and resizing the selection), the tool choice and the arrow keys' nudges.
+#include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartGlobals.h"
 
 namespace qzchart {
@@ -22,6 +23,8 @@ int TrackToolBar(ChartArea& area, const std::array<vuzorere::QDRect, 8>& rects, 
 // A key typed into the text being edited (backspace deletes, the arrows move the insertion
 // point); false when no text is being edited.
 bool TypeIntoText(ChartArea& area, int32_t ch);
+// The edited text's record kept in its object, the frame fitted, the selection remembered.
+void StoreEditedText(ChartArea& area, EditedText& t);
 // The text being edited is left (an empty one goes).
 void EndTextEditing(ChartArea& area);
 
