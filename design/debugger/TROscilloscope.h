@@ -7,7 +7,7 @@
 
 #include "legacy/toolbox/dragdrop/VDragger.h"
 #include "legacy/toolbox/graphics/VShape.h"
-#include "legacy/toolbox/strings/VByteString.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/views/VFrame.h"
 
 namespace oldbox {

@@ -19,6 +19,12 @@
 #include "design/debugger/VBreakPointDialog.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/VStackViewDelegate.h"
+#include "design/debugger/TROscilloscope.h"
+#include "design/debugger/TRPlugIn.h"
+#include "design/debugger/TRProcessStates.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "lists/VTree.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatchContext.h"
@@ -856,37 +862,55 @@ class StProcessDebugging {
   StProcessDebugging& operator=(const StProcessDebugging&) = delete;
 };
 
+// Two processes "first" and "second" counting their rounds in <>vRoundsA and <>vRoundsB until
+// they are aborted; their numbers in vA and vB. With a virtual clock, each scheduler round
+// moves it by a tick, so that their delays run out.
+struct TwoLoopingProcesses {
+  explicit TwoLoopingProcesses(nexa::VVirtualClock* clock = nullptr)
+      : db(R"(<base name="Loops"><table name="Item"><field name="name" type="10"/></table></base>)",
+           std::map<std::string, std::string>{{"methods/LoopA.txt", Loop("A")}, {"methods/LoopB.txt", Loop("B")}}),
+        fClock(clock) {}
+  static std::string Loop(const char* which) {
+    std::string text = "While (True)\r<>vRounds{}:=<>vRounds{}+1\rDELAY PROCESS(Current process;1)\rEnd while";
+    for (size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, which);
+    return text;
+  }
+  bool Start() {
+    return db.IsOpen() &&
+           db.Run("<>vRoundsA:=0\r<>vRoundsB:=0\r<>vA:=New process(\"LoopA\";0;\"first\")\r"
+                  "<>vB:=New process(\"LoopB\";0;\"second\")\rvA:=<>vA\rvB:=<>vB") == 0;
+  }
+  double Rounds(const char* which) {
+    EXPECT_EQ(db.Run((std::string("vR:=<>vRounds") + which).c_str()), 0);
+    return db.Number("vR");
+  }
+  // Polls the scheduler until the condition holds (a generous bound, no timing).
+  bool RunUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 200000 && !done(); ++i) {
+      if (fClock) fClock->AdvanceTicks(1);
+      SchedulerRound(false, true);
+    }
+    return done();
+  }
+  DatabaseCommandRunner db;
+
+ private:
+  nexa::VVirtualClock* fClock;
+};
+
 // The explorer's process rows follow their processes: when one ends and leaves the table, the
 // rows after it still name, and act on, their own process.
 TEST(DebuggerProcesses, ExplorerRowsKeepTheirProcessWhenAnEarlierOneEnds) {
   ScriptedWindow window;
   StProcessDebugging debugging(&window);
-  const char* loop = "While (True)\r<>vRounds{}:=<>vRounds{}+1\rDELAY PROCESS(Current process;1)\rEnd while";
-  auto method = [&](const char* which) {
-    std::string text = loop;
-    for (size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, which);
-    return text;
-  };
-  DatabaseCommandRunner db(R"(<base name="Rows"><table name="Item"><field name="name" type="10"/></table></base>)",
-                           std::map<std::string, std::string>{{"methods/LoopA.txt", method("A")},
-                                                              {"methods/LoopB.txt", method("B")}});
-  ASSERT_TRUE(db.IsOpen()) << db.Problems();
-  ASSERT_EQ(db.Run("<>vRoundsA:=0\r<>vRoundsB:=0\r<>vA:=New process(\"LoopA\";0;\"first\")\r"
-                   "<>vB:=New process(\"LoopB\";0;\"second\")"),
-            0);
-  ASSERT_EQ(db.Run("vA:=<>vA\rvB:=<>vB"), 0);
+  TwoLoopingProcesses loops;
+  DatabaseCommandRunner& db = loops.db;
+  ASSERT_TRUE(loops.Start()) << db.Problems();
   const sLONG first = sLONG(db.Number("vA")), second = sLONG(db.Number("vB"));
   ASSERT_GT(first, 0);
   ASSERT_GT(second, 0);
-  auto rounds = [&](const char* which) {
-    EXPECT_EQ(db.Run((std::string("vR:=<>vRounds") + which).c_str()), 0);
-    return db.Number("vR");
-  };
-  // Polls the scheduler until the condition holds (a generous bound, no timing).
-  auto runUntil = [&](const std::function<bool()>& done) {
-    for (int i = 0; i < 200000 && !done(); ++i) SchedulerRound(false, true);
-    return done();
-  };
+  auto rounds = [&](const char* which) { return loops.Rounds(which); };
+  auto runUntil = [&](const std::function<bool()>& done) { return loops.RunUntil(done); };
   ASSERT_TRUE(runUntil([&] { return rounds("A") > 0 && rounds("B") > 0; }));
   ExplorerProcessRows rows;
   rows.Update();
@@ -931,6 +955,110 @@ TEST(DebuggerProcesses, ExplorerRowsKeepTheirProcessWhenAnEarlierOneEnds) {
   rows.Update();
   EXPECT_NE(text(2).find("second  ended"), std::string::npos) << text(2);
   EXPECT_FALSE(DoProcessAction(second, kProcessActionAbort)) << "no process of that number any more";
+}
+
+// The process monitor on two looping processes: two rows each, the detail rows opened one at a
+// time or all with Alt, three samples a process every three seconds, each row its own state, and
+// the actions on the selected process only.
+TEST(DebuggerProcesses, TheProcessMonitorSamplesEveryProcessInItsOwnRows) {
+  nexa::VVirtualClock clock;
+  nexa::StClockInstaller installer(&clock);
+  oldbox::VMemoryMgr_Mac memory;
+  oldbox::VMemoryMgr* memoryBefore = oldbox::VMemoryMgr::Install(&memory);
+  oldbox::CreateLookHandlers();
+  ScriptedWindow window;
+  StProcessDebugging debugging(&window);
+  TwoLoopingProcesses loops(&clock);
+  DatabaseCommandRunner& db = loops.db;
+  ASSERT_TRUE(loops.Start()) << db.Problems();
+  auto rounds = [&](const char* which) { return loops.Rounds(which); };
+  auto runUntil = [&](const std::function<bool()>& done) { return loops.RunUntil(done); };
+  ASSERT_TRUE(runUntil([&] { return rounds("A") > 0 && rounds("B") > 0; }));
+  {
+    TRPlugIn pane(nullptr, oldbox::VStr<40>(), nullptr);
+    TRCellView& cells = *pane.GetCellView();
+    ASSERT_EQ(pane.CountShownProcesses(), 2);
+    ASSERT_EQ(pane.CountRows(), 4);
+    for (sLONG row = 1; row <= 4; ++row) {
+      EXPECT_EQ(cells.GetRowHeight(row, false), row % 2 ? 20 : 0) << row;
+      EXPECT_EQ(pane.GetRowRecord(row)->header, row % 2 == 1);
+      EXPECT_EQ(pane.GetRowRecord(row)->processIndex, (row - 1) / 2);
+    }
+    // The triangle opens its own detail row; with Alt every one follows.
+    cells.ClickRow(1, 10, false, false);
+    EXPECT_EQ(cells.GetRowHeight(2, false), 50);
+    EXPECT_EQ(cells.GetRowHeight(4, false), 0);
+    cells.ClickRow(3, 10, false, true);
+    EXPECT_EQ(cells.GetRowHeight(2, false), 50);
+    EXPECT_EQ(cells.GetRowHeight(4, false), 50);
+    cells.ClickRow(1, 10, true, true);
+    EXPECT_EQ(cells.GetRowHeight(2, false), 0) << "Alt on an open one closes them all";
+    EXPECT_EQ(cells.GetRowHeight(4, false), 0);
+    EXPECT_EQ(pane.GetSelectedProcess(), 0) << "a toggle selects nothing";
+    cells.ClickRow(2, 30, false, false);
+    EXPECT_EQ(pane.GetSelectedProcess(), 0) << "a detail row is not selected";
+    cells.ClickRow(3, 30, false, false);
+    EXPECT_EQ(pane.GetSelectedProcess(), 2);
+    EXPECT_TRUE(pane.GetRowRecord(3)->selected);
+    pane.SelectProcess(1);
+    EXPECT_EQ(pane.GetSelectedProcess(), 1);
+    EXPECT_FALSE(pane.GetRowRecord(3)->selected);
+
+    // The period: 3 - speed seconds, never below one.
+    for (const auto& [speed, period] : std::initializer_list<std::pair<sLONG, sLONG>>{
+             {0, 3}, {1, 2}, {2, 1}, {3, 1}, {7, 1}, {-4, 3}}) {
+      pane.SetUpdateSpeed(speed);
+      EXPECT_EQ(pane.GetUpdatePeriod(), period) << speed;
+    }
+    pane.SetUpdateSpeed(0);
+
+    // Paused from the pane, the first process's row says so at the next sampling.
+    ASSERT_TRUE(pane.DoProcessAction(kProcessActionPause));
+    EXPECT_EQ(GetProcessState(sLONG(db.Number("vA"))), 5);
+    clock.AdvanceTicks(180);
+    pane.Update();
+    EXPECT_EQ(pane.GetGraph(1)->GetRingPosition(), 0) << "not three seconds yet";
+    clock.AdvanceTicks(1);
+    pane.Update();
+    EXPECT_EQ(pane.GetGraph(1)->GetRingPosition(), 3) << "three samples for three seconds";
+    EXPECT_EQ(pane.GetGraph(2)->GetRingPosition(), 3);
+    EXPECT_EQ(pane.GetGraph(1)->GetStateAt(3), 5);
+    EXPECT_EQ(pane.GetRowRecord(1)->state, 5);
+    oldbox::VOffscreenPainter painter(300, 20, 32);
+    auto drawHeader = [&](sLONG row) {
+      cells.DoPaintCell(painter, nullptr, nullptr, 1, row, 0, 0, 40, 20, true, 1, true);
+      return cells.GetCachedIcon();
+    };
+    EXPECT_EQ(drawHeader(1), 545) << "paused";
+    EXPECT_EQ(drawHeader(3), 540 + pane.GetRowRecord(3)->state);
+
+    // The second ends from its row: its row stays, says it is gone and takes no state of the
+    // row before it.
+    pane.SelectProcess(2);
+    ASSERT_TRUE(pane.DoProcessAction(kProcessActionAbort));
+    EXPECT_FALSE(pane.CanDoProcessAction(2, kProcessActionAbort)) << "aborted once";
+    ASSERT_TRUE(runUntil([&] { return LanguageProcessTable::Get().GetCount() == 1; }));
+    clock.AdvanceTicks(181);
+    pane.Update();
+    EXPECT_EQ(pane.CountRows(), 4);
+    EXPECT_EQ(pane.GetRowRecord(1)->state, 5);
+    EXPECT_EQ(pane.GetRowRecord(3)->state, kMonitorNoProcess);
+    EXPECT_TRUE(IsMonitoredProcessAborted(2));
+    EXPECT_EQ(pane.GetGraph(2)->GetRingPosition(), 3) << "an ended process is not sampled";
+    for (sLONG action = kProcessActionPause; action <= kProcessActionAbort; ++action)
+      EXPECT_FALSE(pane.CanDoProcessAction(2, action)) << action;
+    EXPECT_FALSE(pane.CanDoProcessAction(3, kProcessActionAbort)) << "beyond the rows";
+    EXPECT_FALSE(pane.DoProcessAction(kProcessActionResume));
+    EXPECT_EQ(drawHeader(3), 547) << "the aborted icon";
+
+    // The first resumes and ends from the pane too.
+    pane.SelectProcess(1);
+    ASSERT_TRUE(pane.DoProcessAction(kProcessActionResume));
+    ASSERT_TRUE(pane.DoProcessAction(kProcessActionAbort));
+    ASSERT_TRUE(runUntil([&] { return LanguageProcessTable::Get().GetCount() == 0; }));
+  }
+  oldbox::DeleteLookHandlers();
+  oldbox::VMemoryMgr::Install(memoryBefore);
 }
 
 TEST(DebuggerProcesses, SteppingIntoTheNextProcessStopsItsFirstLineOnly) {

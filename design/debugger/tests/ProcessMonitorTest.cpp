@@ -7,6 +7,7 @@
 #include "design/debugger/TRLed.h"
 #include "design/debugger/TROscilloscope.h"
 #include "design/debugger/TRProcessStates.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 
@@ -17,13 +18,17 @@ namespace {
 class ProcessMonitor : public ::testing::Test {
  protected:
   void SetUp() override {
+    fMemoryBefore = oldbox::VMemoryMgr::Install(&fMemory);
     oldbox::CreateLookHandlers();
     MonitorFigures() = TRMonitorFigures();
   }
   void TearDown() override {
     MonitorFigures() = TRMonitorFigures();
     oldbox::DeleteLookHandlers();
+    oldbox::VMemoryMgr::Install(fMemoryBefore);
   }
+  oldbox::VMemoryMgr_Mac fMemory;
+  oldbox::VMemoryMgr* fMemoryBefore = nullptr;
 };
 
 std::string Text(const oldbox::VString& text) {
