@@ -5,6 +5,7 @@
 #include "forms/input/VFormScroller.h"
 #include "forms/objects/FormObjectPasses.h"
 #include "forms/objects/VFormObject.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
@@ -95,6 +96,9 @@ void VSaisierecContentView::DrawInvalidRegion() {
 
 bool VSaisierecContentView::DoComposition(const VString& text, sLONG caret) {
   if (!fController) return false;
+  // A plug-in area with the focus shows the composition itself.
+  if (auto* area = dynamic_cast<VFormObject_Plugin*>(GetRecordFormObject(fController->GetCurrentObject())))
+    return area->DoComposition(text, caret);
   auto* entry = dynamic_cast<VFormObject_TextEdit*>(GetRecordFormObject(fController->GetCurrentObject()));
   if (!entry || !entry->IsEditing() || !entry->GetTextView()) return false;
   const bool shown = entry->GetTextView()->DoComposition(text, caret);

@@ -13,6 +13,11 @@
 namespace {
 
 constexpr int16_t kAreaBadTable = 4001, kAreaBadField = 4003;
+// The toolbox's host requests: shortcuts a view does not take pass on to the form (answer 2),
+// whether an area takes a drag, and the screen query (no menu bar of ours over the screen).
+constexpr int16_t kPassesShortcuts = 535, kAcceptsDrag = 544, kScreenInfo = 178, kShortcutsPassOn = 2;
+
+PluginAreaObjectActions gObjectActions;
 
 int32_t AreaReference(const QzHostCallBlock& b) { return int32_t(reinterpret_cast<intptr_t>(b.handle)); }
 
@@ -74,10 +79,21 @@ bool DispatchAreaSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
     }
     case 714:
     case 716: {
-      // The whole area: the form gives no finer invalidation.
-      if (VQzPluginArea* area = AreaOfCall(b, calc)) area->Redraw(s == 716 || b.long1 == 1);
+      // The whole area: the form gives no finer invalidation. References are each plug-in's own, so
+      // an area of either kind may hold it: both are drawn again rather than one missed.
+      const bool now = s == 716 || b.long1 == 1;
+      if (gObjectActions.redraw) gObjectActions.redraw(AreaReference(b), now);
+      if (VQzPluginArea* area = AreaOfCall(b, calc)) area->Redraw(now);
       return true;
     }
+    case kPassesShortcuts: b.longValue = kShortcutsPassOn; return true;
+    case kAcceptsDrag:
+      b.longValue = gObjectActions.acceptsDrag && gObjectActions.acceptsDrag(AreaReference(b)) ? 1 : 0;
+      return true;
+    case kScreenInfo:
+      b.flag = 0;
+      b.longValue = 0;
+      return true;
     case 715: {
       // The area's size as a rectangle from (0, 0): top, left, bottom, right in the four longs.
       b.long1 = b.long2 = b.long3 = b.long4 = 0;
@@ -91,3 +107,5 @@ bool DispatchAreaSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
     default: return false;
   }
 }
+
+void SetPluginAreaObjectActions(const PluginAreaObjectActions& actions) { gObjectActions = actions; }

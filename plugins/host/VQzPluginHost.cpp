@@ -313,8 +313,9 @@ const VQzPluginManifest* AreaCommandManifest(const PluginCommandEntry* e) {
 }  // namespace
 
 bool VQzPluginHost::SpeaksAreaEventBlock(sLONG index) const {
-  const VQzPluginManifest* manifest = AreaCommandManifest(GetEntry(index));
-  return manifest && manifest->SpeaksAreaEventBlock();
+  const PluginCommandEntry* entry = GetEntry(index);
+  const VQzPluginManifest* manifest = AreaCommandManifest(entry);
+  return manifest && manifest->SpeaksAreaEventBlock(entry->commandNumber);
 }
 
 sLONG VQzPluginHost::GetAreaDesignMode(sLONG index) const {

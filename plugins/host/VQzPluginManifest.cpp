@@ -50,6 +50,11 @@ void VQzPluginManifest::ParseText(const VString& text, std::string* problem) {
       if (!syntax.IsString()) continue;
       VPluginCommandDesc desc;
       syntax.GetString(desc.syntax);
+      nexa::VJSONValue ownAreaEvents = commandObject->GetProperty(VString("area events"));
+      VString ownKind;
+      if (ownAreaEvents.IsString()) ownAreaEvents.GetString(ownKind);
+      if (ownKind.EqualToStringRaw(VString("block"))) desc.areaEvents = 1;
+      else if (ownKind.EqualToStringRaw(VString("parameters"))) desc.areaEvents = 0;
       VString theme;
       nexa::VJSONValue themeValue = commandObject->GetProperty(VString("theme"));
       if (themeValue.IsString()) themeValue.GetString(theme);
@@ -82,6 +87,11 @@ void VQzPluginManifest::ParseText(const VString& text, std::string* problem) {
       if (!s.IsEmpty()) fVariables.push_back(s);
     }
   }
+}
+
+bool VQzPluginManifest::SpeaksAreaEventBlock(sLONG command) const {
+  if (command < 1 || command > CountCommands() || fCommands[size_t(command - 1)].areaEvents < 0) return fAreaEventBlock;
+  return fCommands[size_t(command - 1)].areaEvents == 1;
 }
 
 bool VQzPluginManifest::GetThemeName(sLONG n, VString& out) const {

@@ -15,6 +15,8 @@ class VQzPluginManifest {
   struct VPluginCommandDesc {
     nexa::VString syntax;
     nexa::sLONG theme = 0;  // 0: none, else 1-based into the theme names
+    // Its own "area events": -1 as the plug-in says, 0 the form's parameters, 1 the block.
+    nexa::sLONG areaEvents = -1;
   };
 
   // An unreadable or invalid text gives an invalid manifest; what is wrong with it goes to
@@ -34,6 +36,9 @@ class VQzPluginManifest {
   // The plug-in's area command takes the interface's area event block ("area events": "block")
   // rather than the form's area command parameters.
   bool SpeaksAreaEventBlock() const { return fAreaEventBlock; }
+  // The same for one command (from 1): a command may say otherwise ("area events": "parameters"
+  // or "block" in its entry), so that one plug-in serves areas of both kinds.
+  bool SpeaksAreaEventBlock(nexa::sLONG command) const;
   // How its areas take part in the form editor's design mode ("design mode": "port" or
   // "offscreen"): 0 not at all (they get the plain design events), 1 drawing into a port whose
   // untouched pixels show the form, 2 drawing into an opaque bitmap of their own.

@@ -42,6 +42,15 @@ typedef struct QzAreaCommandDrag {
   int16_t v, h;
 } QzAreaCommandDrag;
 
+/* An input method's composition in the focused area, for QZ_AREA_CMD_COMPOSITION: the text being
+ * composed (UTF-8, not terminated) and the caret, in characters within it. A length of 0 ends the
+ * composition; what it composed then comes as keys. It comes as the seventh parameter. */
+typedef struct QzAreaCommandComposition {
+  const char* text;
+  int32_t length;
+  int32_t caret;
+} QzAreaCommandComposition;
+
 /* The form editor's block for the design-mode events, in the 56-byte legacy layout but for its two
  * addresses, widened to 64 bits: the area's own data (its advanced properties) and the drawing
  * device, the offscreen (QzAreaCommandOffscreen) the area draws into. The block comes as the
@@ -101,6 +110,11 @@ enum {
    * 2 over, 1 leave), whether the form shows its drop highlight (modifiers 0: yes), the drop. */
   QZ_AREA_CMD_DRAG_ACCEPT = 80, QZ_AREA_CMD_DRAG_FEEDBACK = 81, QZ_AREA_CMD_DROP = 82, QZ_AREA_CMD_DRAG_PHASE = 83,
   QZ_AREA_CMD_DRAG_ACCEPTED = 20299, QZ_AREA_CMD_DRAG_REFUSED = 20047,
+  /* The input method's composition (QzAreaCommandComposition); an area that shows none answers
+   * QZ_AREA_CMD_ANSWER_NOT_HANDLED. */
+  QZ_AREA_CMD_COMPOSITION = 90, QZ_AREA_CMD_ANSWER_NOT_HANDLED = 112,
+  /* The key's modifiers: Control, which plays the command key's part for shortcuts, comes as both. */
+  QZ_AREA_CMD_MOD_COMMAND = 0x100, QZ_AREA_CMD_MOD_SHIFT = 0x200, QZ_AREA_CMD_MOD_CONTROL = 0x1000,
   /* Answers in the message. */
   QZ_AREA_CMD_ANSWER_HANDLES_CLICKS = 101, QZ_AREA_CMD_ANSWER_RAISE_EVENT = 301, QZ_AREA_CMD_NOT_CALLED = 4444
 };

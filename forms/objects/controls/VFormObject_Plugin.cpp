@@ -17,7 +17,9 @@
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "plugins/host/IPluginCommandTable.h"
+#include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostCurrentForm.h"
 #include "plugins/host/PluginHostTracking.h"
@@ -65,6 +67,28 @@ void InvalidateMatching(VFormContext& form, Match&& match) {
   }
 }
 
+// The areas alive, for the host's requests that name one by its reference.
+std::vector<VFormObject_Plugin*>& LiveAreas() {
+  static std::vector<VFormObject_Plugin*> areas;
+  return areas;
+}
+
+const bool kPluginAreaActionsInstalled = [] {
+  PluginAreaObjectActions actions;
+  actions.redraw = [](int32_t reference, bool) {
+    VFormObject_Plugin* area = VFormObject_Plugin::FindByAreaReference(reference);
+    // The form draws what is invalid at its next update: soon enough for "at once".
+    if (area) area->Invalidate(true, false);
+    return area != nullptr;
+  };
+  actions.acceptsDrag = [](int32_t reference) {
+    VFormObject_Plugin* area = VFormObject_Plugin::FindByAreaReference(reference);
+    return area && area->IsDroppable();
+  };
+  SetPluginAreaObjectActions(actions);
+  return true;
+}();
+
 const bool kPluginFormActionsInstalled = [] {
   PluginFormActions actions;
   actions.redrawVariables = [](void* form, const VString& pattern) {
@@ -86,9 +110,26 @@ const bool kPluginFormActionsInstalled = [] {
 }  // namespace
 
 VFormObject_Plugin::VFormObject_Plugin(VFormContext* context, VObjectRecord* record, sLONG page, VDataSource* source)
-    : VFormObject_Control(context, record, page, source) {}
+    : VFormObject_Control(context, record, page, source) {
+  LiveAreas().push_back(this);
+}
 
-VFormObject_Plugin::~VFormObject_Plugin() { DeinitializeArea(); }
+VFormObject_Plugin::~VFormObject_Plugin() {
+  DeinitializeArea();
+  std::erase(LiveAreas(), this);
+}
+
+VFormObject_Plugin* VFormObject_Plugin::FindByAreaReference(sLONG reference) {
+  // While its plug-in is being called, an area's reference may not have reached it yet (the
+  // plug-in sets it during its first event): the area in a call stands for it then.
+  VFormObject_Plugin* calling = nullptr;
+  for (VFormObject_Plugin* area : LiveAreas()) {
+    if (area->fBlockArea || area->fAreaRef == -2) continue;
+    if (area->fInitialised && area->fAreaRef == reference && reference != 0) return area;
+    if (area->fCallDepth > 0) calling = area;
+  }
+  return calling;
+}
 
 bool VFormObject_Plugin::CanTakeFocus(sLONG) const { return fInitialised && fHandlesClicks; }
 
@@ -404,11 +445,30 @@ bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
   key.when = VSystem::GetCurrentTicks();
   const uint32_t code = event.character ? uint32_t(event.character) : uint32_t(event.keyCode);
   key.message = code < 256 ? (code | kCodeBit) : code;
-  key.modifiers = event.shiftKey ? 0x200 : 0;
+  // Control plays the command key's part: the area's shortcuts are matched with it.
+  const bool control = event.native && event.native->IsControlKeyDown();
+  key.modifiers = uint16_t((event.shiftKey ? QZ_AREA_CMD_MOD_SHIFT : 0) |
+                           (control ? QZ_AREA_CMD_MOD_COMMAND | QZ_AREA_CMD_MOD_CONTROL : 0));
   SendAreaEvent(key);
   if (key.message == QZ_AREA_CMD_ANSWER_RAISE_EVENT) RaiseEvent(19, 0, true, true);
   Invalidate(true, false);
   return true;
+}
+
+bool VFormObject_Plugin::KeepsKey(sLONG key) const {
+  return fInitialised && fHandlesClicks && (key == kKeyReturn || key == kKeyEnter);
+}
+
+bool VFormObject_Plugin::DoComposition(const VString& text, sLONG caret) {
+  if (!fInitialised || fBlockArea) return false;
+  const std::string utf8 = text.ToUTF8();
+  QzAreaCommandComposition block{utf8.data(), int32_t(utf8.size()), int32_t(caret)};
+  QzAreaCommandEvent event{};
+  event.what = QZ_AREA_CMD_COMPOSITION;
+  event.when = VSystem::GetCurrentTicks();
+  if (!SendAreaEvent(event, &block)) return false;
+  Invalidate(true, false);
+  return event.message != QZ_AREA_CMD_ANSWER_NOT_HANDLED;
 }
 
 void VFormObject_Plugin::Idle() {

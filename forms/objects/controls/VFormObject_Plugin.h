@@ -40,6 +40,14 @@ class VFormObject_Plugin : public VFormObject_Control {
   void MouseDown(const VFormMouseEvent& event) override;
   void MouseUp(const VFormMouseEvent& event) override;
   bool KeyDown(const VFormKeyEvent& event) override;
+  // A focused area that takes the keys has Return and Enter before the form's buttons.
+  bool KeepsKey(nexa::sLONG key) const override;
+  // What an input method composes while the area has the focus (text empty: the composition
+  // ends); false when the area shows none.
+  bool DoComposition(const nexa::VString& text, nexa::sLONG caret);
+  // The area of a plug-in area command that takes the form's parameters, by the reference it
+  // keeps; null for none.
+  static VFormObject_Plugin* FindByAreaReference(nexa::sLONG reference);
   void Idle() override;
   void MouseMove(const VFormPoint& point) override;
   void MouseMoveUnheard(const VFormPoint& point) override { Hover(point); }

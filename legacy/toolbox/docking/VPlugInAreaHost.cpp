@@ -1,10 +1,17 @@
 #include "legacy/toolbox/docking/VPlugInAreaHost.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "forms/objects/controls/PluginAreaEvents.h"
+#include "legacy/toolbox/docking/VAreaHostBridge.h"
 #include "legacy/toolbox/docking/VPlugIn.h"
+#include "legacy/toolbox/graphics/VShape.h"
+#include "legacy/toolbox/text/VFrameTextEdit.h"
+#include "legacy/toolbox/views/VFocusMgr.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/vuzorere/PortDevices.h"
@@ -15,10 +22,13 @@ namespace oldbox {
 
 namespace {
 
-// A view and the window that stands for the form's.
+// A view and the window that stands for the form's; the input method's text shown in one of its
+// text frames, from start, length units long.
 struct HostedArea {
   VWindow* window = nullptr;
   VPlugIn* view = nullptr;
+  VFrameTextEdit* composing = nullptr;
+  sLONG composedStart = 0, composedLength = 0, selectedLength = 0, composedSteps = 0;
 };
 
 std::map<std::string, VPlugInAreaHost::Factory>& Classes() {
@@ -113,6 +123,81 @@ void DrawInto(VWindow* window, VPlugIn* view, VAreaRecord& area, const QzAreaCom
   surface->Release();
 }
 
+// UTF-8 as UTF-16; each character's first unit index in `starts` (one more for the end).
+std::u16string Utf16Of(const char* text, sLONG length, std::vector<sLONG>& starts) {
+  std::u16string out;
+  for (sLONG i = 0; text && i < length;) {
+    const auto b = uint8_t(text[i]);
+    const sLONG more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+    uint32_t c = more == 3 ? (b & 0x07u) : more == 2 ? (b & 0x0Fu) : more == 1 ? (b & 0x1Fu) : b;
+    for (sLONG k = 1; k <= more && i + k < length; ++k) c = c << 6 | (uint8_t(text[i + k]) & 0x3Fu);
+    starts.push_back(sLONG(out.size()));
+    if (c >= 0x10000) {
+      out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+      out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+    } else {
+      out.push_back(char16_t(c));
+    }
+    i += more + 1;
+  }
+  starts.push_back(sLONG(out.size()));
+  return out;
+}
+
+// The provisional text goes, from the text and its undo; the selection is the one the
+// composition started from.
+void EndComposition(HostedArea& hosted) {
+  VFrameTextEdit* text = hosted.composing;
+  if (!text) return;
+  hosted.composing = nullptr;
+  // Each change was one step of the text's undo: undone, they leave no provisional text in it.
+  for (; hosted.composedSteps > 0; --hosted.composedSteps) text->Undo();
+  text->SetSelection(hosted.composedStart, hosted.composedStart + hosted.selectedLength);
+  hosted.composedLength = 0;
+}
+
+// What an input method composes shows in the focused text frame as provisional text before the
+// selection, replaced at each change and taken out when the composition ends, the selection as it
+// was: the composed result then comes as keys, and replaces the selection as typing does.
+bool Compose(HostedArea& hosted, const QzAreaCommandComposition* block) {
+  VFocusMgr* focus = hosted.view->GetFocusManager();
+  auto* text = dynamic_cast<VFrameTextEdit*>(focus ? focus->GetFocus() : nullptr);
+  if (hosted.composing != text) EndComposition(hosted);
+  if (!text || !block) return false;
+  std::vector<sLONG> starts;
+  const std::u16string composed = Utf16Of(block->text, block->length, starts);
+  if (composed.empty()) {
+    EndComposition(hosted);
+    return true;
+  }
+  if (!hosted.composing) {
+    sLONG start = 0, end = 0;
+    text->GetSelection(start, end);
+    hosted.composing = text;
+    hosted.composedStart = std::min(start, end);
+    hosted.selectedLength = std::abs(end - start);
+    hosted.composedLength = hosted.composedSteps = 0;
+  }
+  text->SetSelection(hosted.composedStart, hosted.composedStart + hosted.composedLength);
+  text->SetText(composed, true);
+  ++hosted.composedSteps;
+  hosted.composedLength = sLONG(composed.size());
+  const sLONG caret = std::clamp<sLONG>(block->caret, 0, sLONG(starts.size()) - 1);
+  text->SetSelection(hosted.composedStart + starts[size_t(caret)], hosted.composedStart + starts[size_t(caret)]);
+  return true;
+}
+
+// What the view made invalid in the window that stands for the form's reaches the form: the host
+// draws the area again, and the window's own record of it is cleared.
+void ForwardInvalidation(VWindow* window, sLONG reference) {
+  vuzorere::NativeWindow& native = window->GetToolboxWindow()->native;
+  const vuzorere::QDRect invalid = native.update;
+  if (invalid.IsEmpty()) return;
+  vuzorere::ValidateNative(&native, nullptr);
+  const VRect rect(invalid.left, invalid.top, invalid.right - invalid.left, invalid.bottom - invalid.top);
+  VAreaHostBridge::RedrawArea(reference, 0, &rect);
+}
+
 }  // namespace
 
 struct VAreaCommand::Impl {
@@ -162,6 +247,10 @@ VAreaCommand::VAreaCommand(void* const parameters[7]) : fImpl(std::make_unique<I
 VAreaCommand::~VAreaCommand() = default;
 
 bool VAreaCommand::IsValid() const { return fImpl->command != nullptr; }
+void VAreaCommand::SetReference(sLONG reference) {
+  fImpl->cell = reference;
+  *static_cast<int32_t*>(fImpl->parameters[3]) = reference;
+}
 uWORD VAreaCommand::GetWhat() const { return fImpl->event.what; }
 VAreaRecord& VAreaCommand::GetRecord() { return fImpl->area; }
 
@@ -224,24 +313,51 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
     }
     HostedArea hosted;
     hosted.window = command.NewStandInWindow();
+    // The host's number of the area, kept in its variable (never an address), is the cell's
+    // before the view is made: the view names its area by it in its requests to the host.
+    const sLONG number = ++gNextReference;
+    command.SetReference(number);
     hosted.view = MakeWith(factory, command.GetRecord(), hosted.window);
     if (!hosted.view) {
       delete hosted.window;
+      *reference = 0;
       command.AnswerNotHandled();
       return;
     }
     hosted.window->SetVisible(true);
-    // The host's number of the area, kept in its variable; never an address.
-    *reference = ++gNextReference;
-    found = Areas().emplace(*reference, hosted).first;
+    found = Areas().emplace(number, hosted).first;
   }
+  const sLONG number = found->first;
   HostedArea& hosted = found->second;
+  if (command.GetWhat() == QZ_AREA_CMD_COMPOSITION) {
+    // The toolbox has no area event of its own for it: the host shows it in the view's text.
+    StWindowPort port(hosted.window);
+    if (!Compose(hosted, static_cast<const QzAreaCommandComposition*>(parameters[6]))) {
+      command.AnswerNotHandled();
+      return;
+    }
+    // The text frame draws in a window of its own inside the view's: the area is drawn again.
+    vuzorere::ValidateNative(&hosted.window->GetToolboxWindow()->native, nullptr);
+    VAreaHostBridge::RedrawArea(number, 0, nullptr);
+    return;
+  }
+  // Keys and clicks act on the text itself: a composition under way ends first.
+  const uWORD what = command.GetWhat();
+  if (hosted.composing && what != QZ_AREA_CMD_IDLE && what != QZ_AREA_CMD_DRAW && what != 18) {
+    StWindowPort port(hosted.window);
+    EndComposition(hosted);
+  }
   command.Deliver(hosted.window, hosted.view);
-  if (command.GetWhat() == kAreaDeinit && hosted.view->IsDeinitDone()) {
+  if (what == kAreaDeinit && hosted.view->IsDeinitDone()) {
     delete hosted.view;
     delete hosted.window;
     Areas().erase(found);
+    return;
   }
+  if (what == QZ_AREA_CMD_DRAW)
+    vuzorere::ValidateNative(&hosted.window->GetToolboxWindow()->native, nullptr);
+  else
+    ForwardInvalidation(hosted.window, number);
 }
 
 }  // namespace oldbox

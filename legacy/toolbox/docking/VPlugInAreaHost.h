@@ -5,7 +5,9 @@
 // in a toolbox window of its own that stands for the form's window; every event then reaches
 // the view's HandleAreaEvent as the 16-byte record, with that window's port current. An update
 // draws the window over the area's rectangle and copies the area's pixels into the offscreen
-// the form hands over. The deinit event deletes the view.
+// the form hands over; what the view makes invalid in the window between updates is asked of
+// the host as a redraw of the area. An input method's composition shows in the view's focused
+// text frame. The deinit event deletes the view.
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +32,8 @@ class VAreaCommand {
   VAreaCommand& operator=(const VAreaCommand&) = delete;
   // False when the parameters lack the event, the rectangle or the reference.
   bool IsValid() const;
+  // The area's reference, in the record's cell and in the form's.
+  void SetReference(sLONG reference);
   uWORD GetWhat() const;
   VAreaRecord& GetRecord();
   // A window standing for the form's: the area's rectangle lies where the form has it.

@@ -31,6 +31,8 @@
 #include "legacy/toolbox/dragdrop/VDragDropDragger.h"
 #include "legacy/toolbox/dragdrop/VScrap.h"
 #include "legacy/toolbox/strings/VUniString.h"
+#include "legacy/toolbox/text/VFrameTextEdit.h"
+#include "legacy/toolbox/views/VFocusMgr.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/views/VViewScroller.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
@@ -1264,6 +1266,113 @@ TEST_F(DockingTest, AreaHostHandsAFormsDropToTheViewInARecordOfItsOwn) {
   EXPECT_EQ(view->messageData, nullptr) << "other events carry no drag";
   Command(QZ_AREA_CMD_DEINIT, reference, "vProbe");
   VPlugInAreaHost::UnregisterClass("vProbe");
+}
+
+TEST_F(DockingTest, AreaHostAsksTheHostToRedrawWhatTheViewMadeInvalidUnderTheAreasReference) {
+  StAreaHost host;
+  VPlugInAreaHost::RegisterClass("vProbe", &NewProbeView);
+  int32_t reference = 0;
+  Command(QZ_AREA_CMD_INIT, reference, "vProbe");
+  VPlugIn* view = VPlugInAreaHost::FindView(reference);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetAreaReference(), reference) << "the view names its area as the form knows it";
+  std::vector<uint32_t> pixels(60 * 40, QZ_AREA_CMD_KEY_COLOUR);
+  QzAreaCommandOffscreen offscreen{pixels.data(), 60, 20, 30, 60, 90};
+  Command(QZ_AREA_CMD_DRAW, reference, "vProbe", &offscreen);
+  FakeAreaHost::selectors.clear();
+  FakeAreaHost::areas.clear();
+  Command(QZ_AREA_CMD_IDLE, reference, "vProbe");
+  EXPECT_EQ(std::count(FakeAreaHost::selectors.begin(), FakeAreaHost::selectors.end(), kHostRedrawArea), 0)
+      << "drawn, nothing is invalid";
+  // Made invalid between two events (a timer, a method): the next event tells the host.
+  auto* probe = new Probe(view, 5, 6, 20, 10);
+  probe->Invalidate(1);
+  Command(QZ_AREA_CMD_IDLE, reference, "vProbe");
+  ASSERT_EQ(std::count(FakeAreaHost::selectors.begin(), FakeAreaHost::selectors.end(), kHostRedrawArea), 1);
+  EXPECT_EQ(FakeAreaHost::areas.back(), reference);
+  Command(QZ_AREA_CMD_IDLE, reference, "vProbe");
+  EXPECT_EQ(std::count(FakeAreaHost::selectors.begin(), FakeAreaHost::selectors.end(), kHostRedrawArea), 1)
+      << "asked once";
+  Command(QZ_AREA_CMD_DEINIT, reference, "vProbe");
+  VPlugInAreaHost::UnregisterClass("vProbe");
+}
+
+namespace {
+
+// A hosted view whose content is a text frame holding "ab", the caret between the two letters.
+VFrameTextEdit* gNoteText = nullptr;
+
+VPlugIn* NewNoteView(VAreaRecord& area) {
+  VStr<40> name;
+  name.SetCString("vNote", kCharSetAnsi);
+  auto* view = new TestPlugIn(nullptr, name, &area);
+  view->SetStandalone(false);
+  gNoteText = new VFrameTextEdit(view, 0x200000 | 0x1 | 0x20000 | 0x40000, 2, 2, 50, 30);
+  gNoteText->SetText(u"ab");
+  gNoteText->SetSelection(1, 1);
+  return view;
+}
+
+std::u16string NoteText() {
+  std::u16string text;
+  gNoteText->GetText(text);
+  return text;
+}
+
+uint32_t Compose(int32_t reference, const char* text, int32_t caret) {
+  QzAreaCommandComposition composition{text, int32_t(std::strlen(text)), caret};
+  return Command(QZ_AREA_CMD_COMPOSITION, reference, "vNote", &composition);
+}
+
+}  // namespace
+
+TEST_F(DockingTest, AreaHostShowsACompositionInTheFocusedTextFrameUntilItEnds) {
+  StAreaHost host;
+  VPlugInAreaHost::RegisterClass("vNote", &NewNoteView);
+  int32_t reference = 0;
+  Command(QZ_AREA_CMD_INIT, reference, "vNote");
+  ASSERT_NE(VPlugInAreaHost::FindView(reference), nullptr);
+  EXPECT_EQ(Compose(reference, "k", 1), kAreaNotHandled) << "no text frame has the focus";
+  EXPECT_EQ(NoteText(), u"ab");
+  gNoteText->TakeFocus();
+  ASSERT_EQ(VPlugInAreaHost::FindView(reference)->GetFocusManager()->GetFocus(), gNoteText);
+  FakeAreaHost::selectors.clear();
+  EXPECT_NE(Compose(reference, "k", 1), kAreaNotHandled);
+  EXPECT_EQ(NoteText(), u"akb");
+  EXPECT_GE(std::count(FakeAreaHost::selectors.begin(), FakeAreaHost::selectors.end(), kHostRedrawArea), 1)
+      << "the form draws the composition";
+  // Each change replaces the provisional text; the caret is where the input method puts it.
+  EXPECT_NE(Compose(reference, "\xE3\x81\x8B\xF0\x9F\x99\x82", 1), kAreaNotHandled);
+  EXPECT_EQ(NoteText(), u"a\u304B\U0001F642b");
+  sLONG start = 0, end = 0;
+  gNoteText->GetSelection(start, end);
+  EXPECT_EQ(start, 2);
+  EXPECT_EQ(end, 2);
+  // Ended: the provisional text goes, the selection is the one before; the result comes as keys.
+  EXPECT_NE(Compose(reference, "", 0), kAreaNotHandled);
+  EXPECT_EQ(NoteText(), u"ab");
+  gNoteText->GetSelection(start, end);
+  EXPECT_EQ(start, 1);
+  EXPECT_EQ(end, 1);
+  // A key while composing ends the composition before the key acts.
+  Compose(reference, "x", 1);
+  QzAreaCommandEvent key{};
+  int32_t second = 0;
+  QzAreaCommandRect rect{20, 30, 60, 90};
+  const uint8_t name[] = {5, 'v', 'N', 'o', 't', 'e'};
+  key.what = QZ_AREA_CMD_KEY_DOWN;
+  key.message = 'z' | 0x80000000u;
+  void* parameters[7] = {&key, &rect, const_cast<uint8_t*>(name), &reference, &second, const_cast<uint8_t*>(name), nullptr};
+  VPlugInAreaHost::HandleAreaCommand(parameters);
+  EXPECT_EQ(NoteText(), u"azb");
+  // The text's undo never brings the provisional text back.
+  gNoteText->Undo();
+  EXPECT_EQ(NoteText(), u"ab");
+  gNoteText->Undo();
+  EXPECT_EQ(NoteText(), u"ab");
+  Command(QZ_AREA_CMD_DEINIT, reference, "vNote");
+  gNoteText = nullptr;
+  VPlugInAreaHost::UnregisterClass("vNote");
 }
 
 // ---- The tool bars' pop-up menus
