@@ -30,7 +30,7 @@ using namespace nexa;
 namespace {
 
 const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
-                              "press", "release", "move", "expect-tip", "expect-object", "deactivate", "activate"};
+                              "press", "release", "move", "expect-tip", "expect-object", "deactivate", "activate", "compose"};
 const char* const kObjectStates[] = {"enabled", "disabled", "shown", "hidden"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The moves a drag makes between its press and its release.
@@ -138,7 +138,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, deactivate, activate)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, deactivate, activate, compose)";
       return false;
     }
     const bool needsArgument = action.verb != "close" && action.verb != "deactivate" && action.verb != "activate";
@@ -362,7 +362,7 @@ bool QzEventScript::IsReady(const QzScriptAction& action) const {
   if (front.IsNull()) return false;
   if (action.verb == "expect-object") return ObjectIsInState(action.words[0], action.words[1]);
   // Under X11 the keys go where the keyboard is, which a window just opened may not have yet.
-  if (action.verb == "key" || action.verb == "type") {
+  if (action.verb == "key" || action.verb == "type" || action.verb == "compose") {
     IWindowServer* server = GetWindowServer();
     return !server || server->PrepareKeyboardFor(front.GetNativeWindow());
   }
@@ -418,6 +418,14 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
     return false;
   }
   if (verb == "type") return server->InjectText(action.argument);
+  if (verb == "compose") {
+    const size_t space = action.argument.find_first_of(" \t");
+    const std::string text = space == std::string::npos ? std::string() : action.argument.substr(space + 1);
+    const sLONG caret = sLONG(std::strtol(action.words[0].c_str(), nullptr, 10));
+    if (server->InjectComposition(text, caret)) return true;
+    Fail(action, "this display cannot be given a composition (it has no input method of ours)");
+    return false;
+  }
   uLONG modifiers = 0;
   sLONG button = kWSButtonLeft, count = 1;
   for (size_t i = 1; i < action.words.size(); ++i) {

@@ -7,6 +7,8 @@
 //   close                wait MS                      snapshot NAME
 //   expect-window TITLE  expect-tip TEXT (the tip shown now)
 //   move OBJECT|X,Y      (the mouse moved there, no button down)
+//   compose CARET [TEXT] (an input method composes TEXT, the caret CARET characters in; no text
+//                        ends the composition; headless only)
 // Blank lines and lines starting with # are skipped. An object is found by its name in the front
 // window; X,Y are in its content. A drag presses the button on FROM, moves the mouse to TO in a
 // few steps and releases it there; TO may be an object of another window (front first). A menu action clicks the menu's title in the front window's

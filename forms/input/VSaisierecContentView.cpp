@@ -97,8 +97,12 @@ void VSaisierecContentView::DrawInvalidRegion() {
 bool VSaisierecContentView::DoComposition(const VString& text, sLONG caret) {
   if (!fController) return false;
   // A plug-in area with the focus shows the composition itself.
-  if (auto* area = dynamic_cast<VFormObject_Plugin*>(GetRecordFormObject(fController->GetCurrentObject())))
-    return area->DoComposition(text, caret);
+  if (auto* area = dynamic_cast<VFormObject_Plugin*>(GetRecordFormObject(fController->GetCurrentObject()))) {
+    const bool shown = area->DoComposition(text, caret);
+    // No event of the form's follows to draw what changed: drawn as a key's change is.
+    DrawInvalidRegion();
+    return shown;
+  }
   auto* entry = dynamic_cast<VFormObject_TextEdit*>(GetRecordFormObject(fController->GetCurrentObject()));
   if (!entry || !entry->IsEditing() || !entry->GetTextView()) return false;
   const bool shown = entry->GetTextView()->DoComposition(text, caret);

@@ -8,14 +8,17 @@
 // the last one closed or the one open. A form's update draws the page into the area's offscreen through a screen painter; a
 // click prints it through a legacy print session, two pages, to "<page>.pdf" in the folder set
 // by "LegacySampler Output"; a document that cannot be printed is reported to the method set by
-// "LegacySampler On error" with the folder named. The plug-in carries its own legacy toolbox,
-// started on its host's entry point.
+// "LegacySampler On error" with the folder named. Its second area command ("%LegacyView") takes
+// the form's area parameters and hands them to the toolbox's host of plug-in views, which makes
+// the view registered under the area variable's name (the editor page's note). The plug-in
+// carries its own legacy toolbox, started on its host's entry point.
 #include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "legacy/toolbox/docking/VPlugInAreaHost.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "legacy/toolbox/graphics/VControlParts.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
@@ -408,6 +411,7 @@ void Start(const QzInitBlock* init) {
   record.entryPoint = init->entryPoint;
   record.index = init->index;
   gStarted = StartLegacyToolbox(record, -2, nullptr, 0) == 0;
+  if (gStarted) legacysampler::RegisterEditorNote();
 }
 
 }  // namespace
@@ -421,6 +425,7 @@ extern "C" __attribute__((visibility("default"))) void QuazPackex(int32_t select
     case -2:
       // The windows go before the toolbox that holds them.
       gWindows.clear();
+      if (gStarted) legacysampler::UnregisterEditorNote();
       if (gStarted) StopLegacyToolbox();
       gStarted = false;
       return;
@@ -436,6 +441,11 @@ extern "C" __attribute__((visibility("default"))) void QuazPackex(int32_t select
       SetTextResult(static_cast<QzUniText*>(static_cast<void**>(params)[0]), state);
       return;
     }
+    // "%LegacyView": an area taking the form's parameters, whose plug-in view the host of plug-in
+    // views makes by the area variable's name.
+    case 6:
+      if (gStarted) VPlugInAreaHost::HandleAreaCommand(static_cast<void* const*>(params));
+      return;
     default: return;
   }
 }

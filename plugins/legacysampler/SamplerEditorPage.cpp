@@ -21,6 +21,7 @@
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/resources/VMemResFile.h"
+#include "legacy/toolbox/text/VFrameTextEdit.h"
 #include "legacy/toolbox/views/VCellView.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/vuzorere/Ports.h"
@@ -195,6 +196,34 @@ VPlugIn* NewSamplerEditor(VAreaRecord& area) {
   return gEditorResources ? new SamplerEditor(area, *gEditorResources) : nullptr;
 }
 
+// The note beside the editor: a plug-in view in an area of the page's form itself, which the
+// host of plug-in views makes by the area variable's name and drives with the form's area
+// events. It is hosted, so it loads no layout; its content is one line of styled text.
+constexpr const char* kNoteClass = "vSamplerNote";
+
+class SamplerNote final : public VPlugIn {
+ public:
+  explicit SamplerNote(VAreaRecord& area) : VPlugIn(nullptr, Name(), &area) {
+    SetStandalone(false);
+    // Enabled: the form gives it the clicks and, once clicked, the keys.
+    SetEnabled(true);
+    const sLONG width = area.bounds ? area.bounds[3] - area.bounds[1] : 200;
+    const sLONG height = area.bounds ? area.bounds[2] - area.bounds[0] : 24;
+    // One line, enabled, shown, rich text.
+    new VFrameTextEdit(this, 0x10 | 0x20000 | 0x40000 | 0x200000, 2, 2, std::max<sLONG>(width - 4, 1),
+                       std::max<sLONG>(height - 4, 1));
+  }
+
+ private:
+  static const VString& Name() {
+    static VStr<40> name;
+    name.SetCString(kNoteClass, kCharSetMac);
+    return name;
+  }
+};
+
+VPlugIn* NewSamplerNote(VAreaRecord& area) { return new SamplerNote(area); }
+
 class EditorPage final : public SamplerAreaWindow {
  public:
   EditorPage(QzHostCallbackProc host, int32_t reference, const std::string& folder)
@@ -271,6 +300,9 @@ class EditorPage final : public SamplerAreaWindow {
 };
 
 }  // namespace
+
+void RegisterEditorNote() { VPlugInAreaHost::RegisterClass(kNoteClass, &NewSamplerNote); }
+void UnregisterEditorNote() { VPlugInAreaHost::UnregisterClass(kNoteClass); }
 
 std::unique_ptr<SamplerAreaWindow> MakeEditorPage(QzHostCallbackProc host, int32_t reference, const std::string& folder) {
   return std::make_unique<EditorPage>(host, reference, folder);

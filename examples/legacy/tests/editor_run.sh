@@ -9,7 +9,9 @@
 # the left bar goes and the tool bar shows again. The alert tells where the bars are at the end.
 # The layout is kept in the editor's preference file: a second run shows it as it was left; a
 # third run, with the kept layout damaged, shows the default layout and goes on. The snapshots
-# are the same on both displays.
+# are the same on both displays. Under the editor, a note (a plug-in view in an area of the form
+# itself, made by the host of plug-in views) takes typed text and keeps Return from the OK button;
+# headless, an input method's composition shows in it until it ends, then its result as typed.
 #   editor_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -64,6 +66,16 @@ run() {  # MODE FOLDER
   same_box "$2" editor-left-on-top editor-closed 250 186 340 290 || { echo "the floating window did not close"; exit 1; }
   # Confirmed in the chooser: the tool bar back in the top row, where the left bar was.
   ! same_box "$2" editor-closed editor-after 10 28 300 50 || { echo "the tool bar did not come back"; exit 1; }
+  # The note, a plug-in view in an area of the form: what was typed shows in it.
+  ! same_box "$2" editor-after editor-note 12 342 398 368 || { echo "the note shows no typed text"; exit 1; }
+  # Only the headless window server can be told what an input method composes.
+  [ "$1" = headless ] || return 0
+  rm -f "$work/SamplerEditor.RSR"
+  (cd "$work" && play_events "$1" "$2/compose" editor-compose.events "$default" "$work/Legacy.QZB" "$work/Legacy.QZD") || exit 1
+  expect_snapshots "$2/compose" compose-start compose-k compose-ka compose-ended compose-typed
+  ! same_box "$2/compose" compose-start compose-k 12 342 398 368 || { echo "the composition does not show"; exit 1; }
+  same_box "$2/compose" compose-start compose-ended 12 342 398 368 || { echo "the ended composition left text"; exit 1; }
+  same_box "$2/compose" compose-ka compose-typed 12 342 398 368 || { echo "the composition does not show as its result"; exit 1; }
 }
 
 play_headless_and_x11

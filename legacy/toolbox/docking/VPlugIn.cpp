@@ -5,6 +5,7 @@
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/docking/VAreaHostBridge.h"
+#include "legacy/toolbox/docking/VPlugInAreaHost.h"
 #include "legacy/toolbox/docking/VToolBar.h"
 #include "legacy/toolbox/dragdrop/VScrap.h"
 #include "legacy/toolbox/events/VShortcut.h"
@@ -410,6 +411,8 @@ intptr_t VPlugIn::Notify(VFrame* sender, sLONG message, void* data) {
   if (fOwner) return OwnerCommand(sender, message, data) ? 1 : 0;
   return DoCommand(sender, message, data) ? 1 : 0;
 }
+
+UniChar VPlugIn::GetNativeCharacter() const { return VPlugInAreaHost::GetKeyCharacter(); }
 
 bool VPlugIn::OwnerCommand(VFrame* sender, sLONG message, void* data) { return DoCommand(sender, message, data); }
 

@@ -143,8 +143,9 @@ class VPlugIn : public VDockView {
   virtual void UpdateEditCommands(sLONG force) { RefreshEditCommands(force != 0, nullptr, nullptr); }
   // Whether the frame (or the plug-in) keeps undo and redo actions of its own.
   virtual bool HasEditActions(VFrame* frame) const;
-  // The character of the native key event behind the host's key event, 0 when there is none.
-  virtual UniChar GetNativeCharacter() const { return 0; }
+  // The character of the native key event behind the host's key event, 0 when there is none (a
+  // form's area: the character its key event carries).
+  virtual UniChar GetNativeCharacter() const;
 
   // ---- State.
   VObject* GetOwner() const { return fOwner; }

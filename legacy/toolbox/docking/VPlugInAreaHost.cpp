@@ -42,6 +42,7 @@ std::map<sLONG, HostedArea>& Areas() {
 }
 
 sLONG gNextReference = 0;
+UniChar gKeyCharacter = 0;
 
 VPlugInAreaHost::Factory FactoryOf(const std::string& name) {
   const auto it = Classes().find(name);
@@ -267,6 +268,11 @@ VWindow* VAreaCommand::NewStandInWindow() const {
 void VAreaCommand::Deliver(VWindow* window, VPlugIn* view) {
   Impl& m = *fImpl;
   if (!m.command || !window || !view) return;
+  // The form's key carries a character beyond a byte whole, which the record's byte cannot.
+  const bool key = m.command->what == QZ_AREA_CMD_KEY_DOWN || m.command->what == 5;
+  const uint32_t message = m.command->message;
+  const UniChar before = gKeyCharacter;
+  gKeyCharacter = key && message >= 0x100 && message < 0x10000 ? UniChar(message) : 0;
   {
     StWindowPort port(window);
     const auto* offscreen = static_cast<const QzAreaCommandOffscreen*>(m.parameters[6]);
@@ -275,6 +281,7 @@ void VAreaCommand::Deliver(VWindow* window, VPlugIn* view) {
     else
       view->HandleAreaEvent(m.area);
   }
+  gKeyCharacter = before;
   m.command->message = m.event.message;
   m.command->when = m.event.when;
   m.command->modifiers = m.event.modifiers;
@@ -291,6 +298,8 @@ void VPlugInAreaHost::UnregisterClass(const std::string& name) { Classes().erase
 VPlugIn* VPlugInAreaHost::MakeView(const std::string& name, VAreaRecord& area, VWindow* window) {
   return MakeWith(FactoryOf(name), area, window);
 }
+
+UniChar VPlugInAreaHost::GetKeyCharacter() { return gKeyCharacter; }
 
 VPlugIn* VPlugInAreaHost::FindView(sLONG reference) {
   const auto it = Areas().find(reference);

@@ -65,6 +65,10 @@ class VPlugInAreaHost {
   // block (the offscreen of a drawing, the drag of a drag event).
   static void HandleAreaCommand(void* const parameters[7]);
 
+  // While a form's key event reaches a view: the character it carries (a character the event's
+  // byte cannot hold comes whole), else 0.
+  static UniChar GetKeyCharacter();
+
   // The view of an area reference, null for none.
   static VPlugIn* FindView(sLONG reference);
   static sLONG CountViews();

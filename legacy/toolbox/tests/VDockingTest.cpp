@@ -1365,6 +1365,13 @@ TEST_F(DockingTest, AreaHostShowsACompositionInTheFocusedTextFrameUntilItEnds) {
   void* parameters[7] = {&key, &rect, const_cast<uint8_t*>(name), &reference, &second, const_cast<uint8_t*>(name), nullptr};
   VPlugInAreaHost::HandleAreaCommand(parameters);
   EXPECT_EQ(NoteText(), u"azb");
+  {
+    std::vector<uint32_t> pixels(60 * 40, QZ_AREA_CMD_KEY_COLOUR);
+    QzAreaCommandOffscreen offscreen{pixels.data(), 60, 20, 30, 60, 90};
+    Command(QZ_AREA_CMD_DRAW, reference, "vNote", &offscreen);
+    const auto dark = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFF) < 0x80 && p != QZ_AREA_CMD_KEY_COLOUR; });
+    EXPECT_GT(dark, 10) << "DBG the text drawn";
+  }
   // The text's undo never brings the provisional text back.
   gNoteText->Undo();
   EXPECT_EQ(NoteText(), u"ab");
