@@ -109,3 +109,4 @@ bool DispatchAreaSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
 }
 
 void SetPluginAreaObjectActions(const PluginAreaObjectActions& actions) { gObjectActions = actions; }
+const PluginAreaObjectActions& GetPluginAreaObjectActions() { return gObjectActions; }

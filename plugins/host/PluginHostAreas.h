@@ -20,3 +20,4 @@ struct PluginAreaObjectActions {
   std::function<bool(int32_t reference)> acceptsDrag;
 };
 void SetPluginAreaObjectActions(const PluginAreaObjectActions& actions);
+const PluginAreaObjectActions& GetPluginAreaObjectActions();

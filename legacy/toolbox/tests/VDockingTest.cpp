@@ -1370,7 +1370,7 @@ TEST_F(DockingTest, AreaHostShowsACompositionInTheFocusedTextFrameUntilItEnds) {
     QzAreaCommandOffscreen offscreen{pixels.data(), 60, 20, 30, 60, 90};
     Command(QZ_AREA_CMD_DRAW, reference, "vNote", &offscreen);
     const auto dark = std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFF) < 0x80 && p != QZ_AREA_CMD_KEY_COLOUR; });
-    EXPECT_GT(dark, 10) << "DBG the text drawn";
+    EXPECT_GT(dark, 10) << "the typed text drawn into the form's offscreen";
   }
   // The text's undo never brings the provisional text back.
   gNoteText->Undo();

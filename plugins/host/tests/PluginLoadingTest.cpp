@@ -551,6 +551,23 @@ TEST(PluginManifest, TheDesignModeKeySaysHowAreasDrawInTheFormEditor) {
   }
 }
 
+// One plug-in may serve areas of both kinds: a command's own "area events" overrides the plug-in's.
+TEST(PluginManifest, ACommandMaySayHowItsAreaEventsComeItself) {
+  VQzPluginManifest m;
+  m.ParseText(VString("{\"name\":\"P\",\"id\":15000,\"area events\":\"block\",\"commands\":["
+                      "{\"syntax\":\"%P Block\"},{\"syntax\":\"%P Form\",\"area events\":\"parameters\"},"
+                      "{\"syntax\":\"%P Other\",\"area events\":\"other\"}]}"));
+  ASSERT_TRUE(m.IsValid());
+  EXPECT_TRUE(m.SpeaksAreaEventBlock(1));
+  EXPECT_FALSE(m.SpeaksAreaEventBlock(2));
+  EXPECT_TRUE(m.SpeaksAreaEventBlock(3)) << "an unknown kind: the plug-in's";
+  EXPECT_TRUE(m.SpeaksAreaEventBlock(4)) << "no such command: the plug-in's";
+  m.ParseText(VString("{\"name\":\"P\",\"id\":15000,\"commands\":[{\"syntax\":\"%P A\",\"area events\":\"block\"},"
+                      "{\"syntax\":\"%P B\"}]}"));
+  EXPECT_TRUE(m.SpeaksAreaEventBlock(1));
+  EXPECT_FALSE(m.SpeaksAreaEventBlock(2));
+}
+
 TEST(PluginManifest, ThemesAreNumberedInOrderOfFirstUse) {
   VQzPluginManifest m;
   m.ParseText(VString(

@@ -18,6 +18,8 @@
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/QzProcessLanguage.h"
 #include "legacy/toolbox/core/VValue.h"
+#include "legacy/toolbox/docking/VAreaHostBridge.h"
+#include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/engine/VEngineCallback.h"
@@ -25,6 +27,7 @@
 #include "legacy/toolbox/engine/VTask.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "platform/vuzorere/MacSystem.h"
+#include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
@@ -355,4 +358,38 @@ TEST_F(ToolboxHostServices, ALegacyTasksEventLoopWaitsForItsProcesssEvents) {
   block.handle = record;
   PluginHostCallback(-361, &block);
   EXPECT_EQ(block.error, -1);
+}
+
+// What a legacy view in a form's area asks of the program: shortcuts it does not take pass on to
+// the form, the area named by its reference is drawn again and says whether
+// it takes drags, and the screen has no menu bar of ours over it.
+TEST(ToolboxAreaRequests, TheProgramAnswersTheViewsOfFormAreas) {
+  const oldbox::EngineEntryPointProc entryBefore = oldbox::VEngine::GetEntryPoint();
+  const PluginAreaObjectActions actionsBefore = GetPluginAreaObjectActions();
+  oldbox::VEngine::SetEntryPoint(EngineEntryPoint);
+  std::vector<int32_t> redrawn;
+  PluginAreaObjectActions actions;
+  actions.redraw = [&redrawn](int32_t reference, bool) {
+    redrawn.push_back(reference);
+    return true;
+  };
+  actions.acceptsDrag = [](int32_t reference) { return reference == 7; };
+  SetPluginAreaObjectActions(actions);
+
+  EXPECT_TRUE(oldbox::VAreaHostBridge::PassesShortcuts());
+  oldbox::sLONG flag = -1, value = -1;
+  oldbox::VAreaHostBridge::GetScreenInfo(flag, value);
+  EXPECT_EQ(flag, 0);
+  EXPECT_EQ(value, 0);
+  oldbox::VAreaHostBridge::RedrawArea(7, 1, nullptr);
+  const oldbox::VRect part(2, 3, 10, 5);
+  oldbox::VAreaHostBridge::RedrawArea(9, 0, &part);
+  oldbox::VAreaHostBridge::PassAreaReference(7);
+  EXPECT_EQ(redrawn, (std::vector<int32_t>{7, 9, 7}));
+  int context = 0;
+  EXPECT_TRUE(oldbox::VAreaHostBridge::AcceptsDrag(7, &context));
+  EXPECT_FALSE(oldbox::VAreaHostBridge::AcceptsDrag(8, &context));
+
+  SetPluginAreaObjectActions(actionsBefore);
+  oldbox::VEngine::SetEntryPoint(entryBefore);
 }
