@@ -106,7 +106,8 @@ void VLayoutResourceReader::Append(LayoutObject* object) {
 sLONG VLayoutResourceReader::ReadForm(IFFGroupContext* context) {
   sLONG type = context->subtype;
   if (type != LayoutTag("LAYO") && type != LayoutTag("OBJS") && type != LayoutTag("OBJG")) return 0;
-  if (nesting >= kMaxLayoutNesting) return kIFFBadIFF;
+  // The layout's own form counts as a level: a group kMaxLayoutNesting deep is read at that.
+  if (nesting > kMaxLayoutNesting) return kIFFBadIFF;
   IFFGroupContext group;
   sLONG err = IFFOpenReadGroup(context, &group);
   if (err != 0) return err;

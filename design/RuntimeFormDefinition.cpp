@@ -60,7 +60,8 @@ class RuntimeReader : public VLayoutReadContext {
 sLONG RuntimeReader::ReadForm(IFFGroupContext* context) {
   bool objectGroup = context->subtype == LayoutTag("OBJG");
   if (context->subtype != LayoutTag("LAYO") && !objectGroup) return 0;
-  if (nesting >= kMaxLayoutNesting) return kIFFBadIFF;
+  // As the design reader: the layout's form counts as a level.
+  if (nesting > kMaxLayoutNesting) return kIFFBadIFF;
   IFFGroupContext group;
   sLONG err = IFFOpenReadGroup(context, &group);
   if (err != 0) return err;

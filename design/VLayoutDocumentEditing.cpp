@@ -17,6 +17,7 @@
 #include "design/VLayoutFrame.h"
 #include "design/VLayoutPageList.h"
 #include "design/VLayoutWebView.h"
+#include "design/VLayoutStreamContext.h"
 #include "design/VUndoCommands.h"
 #include "design/VarObject.h"
 #include "database/IQzDatabase.h"
@@ -533,9 +534,25 @@ void VLayoutDocument::ClearSelectedMethods() {
 
 // --- groups ----------------------------------------------------------------------------------------
 
+namespace {
+
+// Groups nested in the object, itself included.
+sLONG GroupDepth(LayoutObject* object) {
+  if (!object->IsGroup()) return 0;
+  sLONG below = 0;
+  for (LayoutObject* m = static_cast<GroupObject*>(object)->GetFirstChild(); m; m = m->next)
+    below = std::max(below, GroupDepth(m));
+  return below + 1;
+}
+
+}  // namespace
+
 GroupObject* VLayoutDocument::GroupSelection() {
   std::vector<LayoutObject*> members = SelectedTopLevel();
   if (members.empty()) return nullptr;
+  // Deeper than the readers follow, the saved form would not open again.
+  for (LayoutObject* m : members)
+    if (GroupDepth(m) >= kMaxLayoutNesting) return nullptr;
   OpenUndoGroup(kUndoGroup);
   AddUndo(new (std::nothrow) VUndoObjOrder(SnapshotOrder()));
   auto* group = new GroupObject(this);

@@ -59,7 +59,8 @@ class VLayoutReadContext : public IFFClientFrame {
   bool fontTableApplied = false;
 };
 
-// Nested groups a reader follows before it calls the layout malformed.
+// Nested groups a reader follows before it calls the layout malformed, and the deepest group the
+// editor makes: a layout it saves always reads back.
 constexpr nexa::sLONG kMaxLayoutNesting = 32;
 
 class VLayoutWriteContext {

@@ -183,3 +183,30 @@ TEST(LayoutDamage, DeepNestingIsRefused) {
   });
   EXPECT_TRUE(ReadBoth(layout.bytes));
 }
+
+TEST(LayoutDamage, TheDeepestGroupTheEditorMakesSavesAndReadsBack) {
+  // Grouped again and again: the editor stops where the readers stop, so what it saves opens.
+  auto* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  document->AddPage();
+  auto* oval = new OvalObject(document);
+  oval->bounds = {1, 1, 5, 5};
+  document->AppendObject(oval);
+  oval->selected = 1;
+  int made = 0;
+  while (made < 100 && document->GroupSelection()) ++made;
+  EXPECT_EQ(made, 32);
+  const sLONG objects = document->CountAllObjects();
+  for (bool other : {false, true}) {
+    Bytes saved;
+    ASSERT_TRUE(document->Save(saved, false, other));
+    auto* reread = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+    EXPECT_EQ(reread->LoadFromBytes(saved, -1), 0);
+    EXPECT_EQ(reread->CountAllObjects(), objects);
+    reread->Release();
+    sLONG runtimeError = 0;
+    VFormRecord* definition = BuildRuntimeFormDefinition(nullptr, nullptr, 0, 0, saved, &runtimeError);
+    EXPECT_EQ(runtimeError, 0);
+    DisposeFormDefinition(definition, true);
+  }
+  document->Release();
+}
