@@ -7,6 +7,7 @@
 #include "commands/ExpressionParameter.h"
 #include "commands/FormulaArguments.h"
 #include "data/QueryEditors.h"
+#include "ui/dialogs/QueryEditorDialog.h"
 #include "database/VDBTableContext.h"
 #include "database/VQueryLines.h"
 #include "database/VQuerySettings.h"
@@ -162,14 +163,16 @@ void Command_292(CommandCall& call, sLONG) {
     HideCurrentProcessDebugger();
     VDBLanguageContext* language = GetCallLanguageContext(call);
     VQueryLines lines;
-    if (ShowProcessQueryEditor(language, table, &lines, !IsStarParameter(call, next))) {
-      VQuerySettings* settings = GetDefaultQuerySettings(call);
-      VDBTableContext* context = TableContextForNumber(call, table);
-      if (settings && context) {
-        settings->IncrementChangeCount();
-        settings->SetSearchIn(kSearchIn_Table);
-        found = context->QueryByFormula(language, &lines, settings);
-      }
+    VQuerySettings* settings = GetDefaultQuerySettings(call);
+    VDBTableContext* context = TableContextForNumber(call, table);
+    // The editor offers the search modes, the whole table first; with the star the choice made
+    // there is not taken.
+    const bool offersDestination = !IsStarParameter(call, next);
+    VQuerySettings chosen;
+    if (settings && context && RunQueryEditor(context->GetTableProxy(), lines, chosen, 0, 0, "query_editor")) {
+      settings->IncrementChangeCount();
+      settings->SetSearchIn(offersDestination ? chosen.GetSearchIn() : nexa::uBYTE(kSearchIn_Table));
+      found = context->QueryByFormula(language, &lines, settings);
     }
   }
   SetOKVariable(call, found);

@@ -16,7 +16,7 @@
 #include "commands/CommandHandlers.h"
 #include "language/interpreter/CommandParameters.h"
 #include "commands/FieldQueryValueType.h"
-#include "data/QueryEditor.h"
+#include "ui/dialogs/QueryEditorDialog.h"
 #include "database/EngineQueryBuilder.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
@@ -73,7 +73,7 @@ bool RunPendingQuery(const CommandCall& call, VDBTableContext* context, nexa::uB
   {
     StDefaultSearchIn scope(settings, searchIn);
     bool run = lines.CountLines() > 0 || lines.GetFormula() ||
-               ShowQueryEditor(context->GetTableProxy(), &lines, &settings, kQueryEditorAllowsFormula, 0);
+               RunQueryEditor(context->GetTableProxy(), lines, settings, 0, 0);
     if (run) done = context->QueryByFormula(GetCallLanguageContext(call), &lines, &settings);
   }
   lines.Clear();
@@ -281,6 +281,10 @@ void ConvertQueryNativeMethod(void* record) {
       nexa::VRefPtr<VDataSource>::Adopt(NewFieldOrVariableDataSource(GetCallLanguageContext(call), &target));
   if (source) source->SetObject(object.Get());
 }
+
+// The query form's methods read old query files while it is open.
+[[maybe_unused]] const bool kConvertQueryOffered =
+    (OfferQueryFormNativeMethod("C_CONVERT_QUERY", &ConvertQueryNativeMethod), true);
 
 }  // namespace
 

@@ -9,10 +9,6 @@
 
 using namespace nexa;
 
-bool ShowQueryEditor(VDBQzTableProxy* table, VQueryLines* lines, VQuerySettings*, sLONG, QzWindowRef) {
-  return RunQueryLineEditor("query_lines_editor", table, lines);
-}
-
 sLONG ComparisonNamed(const VString& text) {
   static const std::pair<const char*, sLONG> kNames[] = {
       {"=", 1}, {"#", 2}, {"!=", 2}, {">", 3}, {">=", 4}, {"<", 5}, {"<=", 6}, {"contains", 7}, {"not contains", 8}};

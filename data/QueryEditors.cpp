@@ -18,10 +18,6 @@ VDBQzTableProxy* ContextTable(VDBLanguageContext* context, sLONG table) {
 
 }  // namespace
 
-bool ShowProcessQueryEditor(VDBLanguageContext* context, sLONG table, VQueryLines* lines, bool) {
-  return RunQueryLineEditor("query_editor", ContextTable(context, table), lines);
-}
-
 bool ShowQueryByExampleEditor(VDBLanguageContext* context, sLONG table, VQueryLines* lines) {
   return RunQueryLineEditor("query_by_example", ContextTable(context, table), lines);
 }

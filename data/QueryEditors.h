@@ -1,7 +1,7 @@
 #pragma once
-// The query editors a command or the user mode opens for a table: the process's query editor and
-// the query by example, which fill query lines (their least window is the one-criterion editor of
-// QueryEditor.h, forms "query_editor" and "query_by_example"), the query-by-formula editor, which
+// The query editors a command or the user mode opens for a table besides the query editor: the
+// query by example, which fills query lines (its least window is the one-criterion editor of
+// QueryEditor.h, form "query_by_example"), the query-by-formula editor, which
 // gives a formula and has no window yet (it makes its request to the dialog responder, form
 // "query_by_formula_editor", and answers cancelled), and the form chooser.
 #include <vector>
@@ -19,10 +19,6 @@ class VQzTokens;
 // Option of the query-by-formula editor for the language's commands.
 constexpr nexa::sLONG kQueryByFormulaEditorOptions = 8;
 
-// True when the user validated; the lines then hold the criteria. `showDestination` offers the
-// destination choices beside the criteria.
-bool ShowProcessQueryEditor(VDBLanguageContext* context, nexa::sLONG table, VQueryLines* lines,
-                            bool showDestination);
 // The query by example of the table: true when the user validated, the lines then hold it.
 bool ShowQueryByExampleEditor(VDBLanguageContext* context, nexa::sLONG table, VQueryLines* lines);
 // True when the user validated; the formula (retained, may be null on entry) is then the one

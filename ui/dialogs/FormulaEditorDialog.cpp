@@ -10,6 +10,7 @@
 #include "data/QueryFiles.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/CParser.h"
+#include "design/MethodChecks.h"
 #include "language/interpreter/ACommandEnabler.h"
 #include "language/interpreter/TokenLine.h"
 #include "platform/fundus/VFilePath.h"
@@ -127,7 +128,9 @@ bool CheckFormulaText(sLONG table, const VString& text, VString& outFormula, VSt
   }
   VString problem;
   // The line check names what does not read: brackets, keywords, unknown or refused names.
-  if (status != kParseOK || parser.CheckLine(problem, 0, nullptr, false)) {
+  // The shape check names an expression that stops short ("[T]f>") or runs on past its end.
+  if (status != kParseOK || parser.CheckLine(problem, 0, nullptr, false) ||
+      !CheckStatementShape(parser, problem, true)) {
     outMessage = problem.IsEmpty() ? VString("The formula cannot be read.") : problem;
     return false;
   }

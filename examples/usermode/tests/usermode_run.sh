@@ -17,8 +17,7 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder usermode)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/Usermode.QZB"
-expected="No field is named \"height\".
-Hello from the user mode.
+expected="Hello from the user mode.
 2 people entered in the user mode: Ada 36; Bruno 52; 
 Goodbye."
 
@@ -47,7 +46,7 @@ sys.exit(0 if width == 600 else 1)
 PY
   grep -q '<main left="60" top="50" width="600" height="340"/>' "$prefs" ||
     { echo "the $1 run kept the window at:"; cat "$prefs"; exit 1; }
-  for name in start list noform tablewindow chooser orderby query found descending ascending hello "Person__2_of_2" \
+  for name in start list noform tablewindow chooser orderby query unfinished found descending ascending hello "Person__2_of_2" \
     "City__0_of_0" Records Tables; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done

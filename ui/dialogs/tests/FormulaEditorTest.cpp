@@ -56,6 +56,7 @@ TEST_F(FormulaEditor, AllowedNamesPassAndOthersAreRefusedWithTheirName) {
       {"Discount([Item]price)", true, "Discount"},
       {"Payroll([Item]price)", false, "Payroll"},
       {"([Item]price", false, ""},
+      {"[Item]price>", false, "not complete"},
       {"", false, "empty"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,168 @@
+#include "ui/dialogs/QueryEditorDialog.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "data/QueryEditor.h"
+#include "app/base/taskuser.h"
+#include "database/NativeMethodRegistry.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQueryLines.h"
+#include "database/VQuerySettings.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/MethodText.h"
+#include "forms/records/VFormList.h"
+#include "language/interpreter/CommandParameters.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/ExpressionEvaluation.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
+#include "ui/dialogs/VQzDialog.h"
+
+using nexa::sLONG;
+using nexa::uBYTE;
+using nexa::VString;
+
+namespace {
+
+const char kQueryForm[] = "Query";
+
+// What the editor's routine checks against while the form is open: one query dialog at a time.
+struct QueryFormState {
+  sLONG table = 0;
+  bool virtualStructure = false;
+};
+QueryFormState gQueryForm;
+
+std::vector<std::pair<std::string, VNativeMethodHandler>>& OfferedMethods() {
+  static std::vector<std::pair<std::string, VNativeMethodHandler>> methods;
+  return methods;
+}
+
+// The form was found where the dialogs look for it, the host database first.
+bool HasQueryForm() {
+  VQzDatabase* dialogs = GetDialogDatabase();
+  VFormInfo* form = dialogs ? FindDialogForm(dialogs, VString(kQueryForm), false) : nullptr;
+  if (!form) return false;
+  form->Release();
+  return true;
+}
+
+// The database whose methods are the form's: its routines are found there.
+VQzDatabase* FormDatabase(VQzDialog* dialog) {
+  VDBLanguageContext* context = dialog->GetLanguageContext();
+  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
+  VQzDatabase* database = root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr;
+  return database ? database : GetDialogDatabase();
+}
+
+// A process variable of the context, made in the type the value gives it.
+template <typename Set>
+void SetProcessVariable(VDBLanguageContext* context, const char* name, Set set) {
+  constexpr sLONG kConvertAndChange = 5;
+  auto variable = nexa::VRefPtr<VDataSource_variable>::Adopt(
+      new VDataSource_variable(context, uint8_t(1), VString(name), kConvertAndChange));
+  set(*variable);
+}
+
+}  // namespace
+
+sLONG QueryDestinationChoice(uBYTE searchIn) { return searchIn <= kSearchIn_TableAddedToSelection ? searchIn + 1 : 1; }
+
+bool SearchInOfQueryDestination(sLONG choice, uBYTE& outSearchIn) {
+  if (choice < 1 || choice > 4) return false;
+  outSearchIn = uBYTE(choice - 1);
+  return true;
+}
+
+void OfferQueryFormNativeMethod(const char* name, void (*handler)(void* callRecord)) {
+  for (auto& [offered, method] : OfferedMethods())
+    if (offered == name) {
+      method = handler;
+      return;
+    }
+  OfferedMethods().emplace_back(name, handler);
+}
+
+void CheckQuerySyntaxNativeMethod(void* record) {
+  CommandCall& call = *static_cast<CommandCall*>(record);
+  VString text;
+  GetTextParameter(call, 1, text);
+  if (IsLanguageErrorPending()) return;
+  VString formula, message;
+  CheckFormulaText(gQueryForm.table, text, formula, message);
+  SetTextResult(call, message);
+}
+
+bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettings& settings, sLONG flags,
+                        QzWindowRef) {
+  if (outFormula) *outFormula = nullptr;
+  VQzDatabase* dialogs = GetDialogDatabase();
+  taskuser* user = GetCurrentTaskUser();
+  VDBLanguageContext* context = user ? user->GetLanguageContext() : nullptr;
+  if (!dialogs || !context) return false;
+  const sLONG tableNumber = table ? table->GetTableNumber() : 0;
+  const QueryFormState previous = gQueryForm;
+  gQueryForm = {tableNumber, (flags & kQueryEditorVirtualStructure) != 0};
+  // The form's methods read what it works on as it loads.
+  SetProcessVariable(context, "C_UseVirtualStructure", [&](VDataSource& v) { v.SetBoolean(gQueryForm.virtualStructure); });
+  SetProcessVariable(context, "tRoutines", [](VDataSource& v) { v.SetLong(-1); });
+  SetProcessVariable(context, "C_tableID", [&](VDataSource& v) { v.SetLong(tableNumber); });
+  SetProcessVariable(context, "C_QueryDestination",
+                     [&](VDataSource& v) { v.SetLong(QueryDestinationChoice(settings.GetSearchIn())); });
+  SetProcessVariable(context, "C_QueryString", [](VDataSource& v) { v.SetString(VString()); });
+  VQzDialog* dialog = NewDialogFromFormInContext(dialogs, context, VString(kQueryForm), nullptr, false);
+  if (!dialog) {
+    gQueryForm = previous;
+    return false;
+  }
+  std::vector<std::unique_ptr<StNativeMethodRegistration>> routines;
+  VQzDatabase* holder = FormDatabase(dialog);
+  routines.push_back(std::make_unique<StNativeMethodRegistration>(
+      holder, std::initializer_list<StNativeMethodRegistration::Entry>{{"C_CHECK_SYNTAX", &CheckQuerySyntaxNativeMethod}}));
+  for (const auto& [name, handler] : OfferedMethods())
+    routines.push_back(std::make_unique<StNativeMethodRegistration>(
+        holder, std::initializer_list<StNativeMethodRegistration::Entry>{{name.c_str(), handler}}));
+  dialog->OpenWindow(1, 0);
+  dialog->RunModalLoop();
+  const bool accepted = dialog->IsAccepted();
+  if (accepted) {
+    VString text, kept, reason;
+    dialog->GetTextVariable(VString("C_QueryString"), text);
+    const sLONG choice = dialog->GetLongVariable(VString("C_QueryDestination"));
+    // A text that does not read, or calls what users may not, makes no formula and changes
+    // nothing: the caller has no query to run.
+    Handle formula = CheckFormulaText(tableNumber, text, kept, reason)
+                         ? ParseFormulaText(tableNumber, text, nullptr, false, gQueryForm.virtualStructure)
+                         : nullptr;
+    if (formula) {
+      uBYTE searchIn = 0;
+      if (SearchInOfQueryDestination(choice, searchIn)) settings.SetSearchIn(searchIn);
+      settings.IncrementChangeCount();
+    }
+    if (outFormula)
+      *outFormula = formula;
+    else
+      DisposeHandleIfAny(formula);
+  }
+  VQzDialog::CloseAndReleaseDialog(&dialog);
+  routines.clear();
+  gQueryForm = previous;
+  return accepted;
+}
+
+bool RunQueryEditor(VDBQzTableProxy* table, VQueryLines& lines, VQuerySettings& settings, sLONG flags,
+                    QzWindowRef parent, const char* lineEditorForm) {
+  if (!HasQueryForm()) return RunQueryLineEditor(lineEditorForm, table, &lines);
+  Handle formula = nullptr;
+  if (!RunQueryFormDialog(table, &formula, settings, flags, parent)) return false;
+  // Accepted without a formula that reads: the lines stay and no search runs.
+  if (!formula) return false;
+  lines.Clear();
+  lines.SetFormula(formula);
+  return true;
+}

@@ -1,0 +1,123 @@
+// The query editor on the program's form "Query": the query typed comes back as a formula that
+// the search runs, the destination chosen maps to the search mode and back one to one, a query
+// that does not read runs nothing, and the form's check routine tells why a query does not read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/base/VQzDialogResponder.h"
+#include "database/NativeMethodRegistry.h"
+#include "database/VDBTableContext.h"
+#include "database/VQueryLines.h"
+#include "database/VQuerySettings.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
+#include "ui/dialogs/QueryEditorDialog.h"
+#include "ui/dialogs/tests/DialogSessionTest.h"
+
+using namespace nexa;
+
+namespace {
+
+const char* kQueryEditorStructure = R"(<base name="Queries" uuid="5A1E0C0DE0000000000000000000D1C7">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="age" type="4"/></table>
+</base>)";
+
+class QueryEditorDialog : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    OpenDialogSession(kQueryEditorStructure);
+    present = false;
+    ASSERT_EQ(db->Run(R"(CREATE RECORD([Person])
+[Person]name:="Ada"
+[Person]age:=36
+SAVE RECORD([Person])
+CREATE RECORD([Person])
+[Person]name:="Bruno"
+[Person]age:=52
+SAVE RECORD([Person]))"),
+              0)
+        << db->ParseErrors();
+  }
+  void TearDown() override { CloseDialogSession(); }
+  void Answer(const char* query, const char* destination, const char* hit = "bOK") {
+    QzDialogAnswer answer;
+    answer.hit = hit;
+    answer.values = {{"C_QueryString", VString(query)}, {"C_QueryDestination", VString(destination)}};
+    db->Responder().Push(answer);
+  }
+  VDBQzTableProxy* Person() { return db->Table(1)->GetTableProxy(); }
+};
+
+TEST_F(QueryEditorDialog, TheQueryTypedComesBackAsAFormulaThatTheSearchRuns) {
+  Answer("[Person]age>40", "1");
+  VQueryLines lines;
+  VQuerySettings settings;
+  ASSERT_TRUE(RunQueryEditor(Person(), lines, settings, 0, 0));
+  ASSERT_EQ(db->Responder().GetRequests().size(), 1u);
+  EXPECT_EQ(db->Responder().GetRequests()[0].form, "Query");
+  ASSERT_NE(lines.GetFormula(), nullptr);
+  EXPECT_EQ(lines.CountLines(), 0);
+  ASSERT_TRUE(db->Table(1)->QueryByFormula(db->LanguageContext(), &lines, &settings));
+  EXPECT_EQ(db->Table(1)->GetSelectionCount(), 1) << "Bruno alone is over 40";
+
+  // The query command without criteria asks the same form.
+  Answer("[Person]age<40", "1");
+  ASSERT_EQ(db->Run("QUERY([Person])\rvOK:=OK\rvName:=[Person]name"), 0) << db->ParseErrors();
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Table(1)->GetSelectionCount(), 1);
+  EXPECT_EQ(db->Text("vName"), "Ada");
+}
+
+TEST_F(QueryEditorDialog, TheDestinationMapsToTheSearchModeAndBackOneToOne) {
+  for (uBYTE mode = kSearchIn_Table; mode <= kSearchIn_TableAddedToSelection; ++mode) {
+    const sLONG choice = QueryDestinationChoice(mode);
+    EXPECT_EQ(choice, mode + 1);
+    uBYTE back = 99;
+    ASSERT_TRUE(SearchInOfQueryDestination(choice, back));
+    EXPECT_EQ(back, mode) << "a choice the user keeps gives the mode it was shown for";
+    // Through the form: the choice kept is read back as the same mode.
+    Answer("[Person]age>0", std::to_string(choice).c_str());
+    VQueryLines lines;
+    VQuerySettings settings;
+    settings.SetSearchIn(mode);
+    ASSERT_TRUE(RunQueryEditor(Person(), lines, settings, 0, 0));
+    EXPECT_EQ(settings.GetSearchIn(), mode);
+    EXPECT_EQ(settings.GetChangeCount(), 1);
+  }
+  uBYTE untouched = 7;
+  for (sLONG none : {0, 5, -1}) EXPECT_FALSE(SearchInOfQueryDestination(none, untouched)) << none;
+  EXPECT_EQ(untouched, 7);
+}
+
+TEST_F(QueryEditorDialog, AQueryThatDoesNotReadOrACancelLeavesTheLinesAndTheSettings) {
+  const struct {
+    const char* query;
+    const char* hit;
+  } cases[] = {{"[Person]age>", "bOK"}, {"", "bOK"}, {"[Person]age>40", "bCancel"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.query) + " " + c.hit);
+    Answer(c.query, "2", c.hit);
+    VQueryLines lines;
+    lines.AddLine(Person(), 2, 1, 0, DBQzValue::Integer(36));
+    VQuerySettings settings;
+    EXPECT_FALSE(RunQueryEditor(Person(), lines, settings, 0, 0));
+    EXPECT_EQ(lines.CountLines(), 1);
+    EXPECT_EQ(lines.GetFormula(), nullptr);
+    EXPECT_EQ(settings.GetSearchIn(), kSearchIn_Table);
+    EXPECT_EQ(settings.GetChangeCount(), 0);
+  }
+}
+
+TEST_F(QueryEditorDialog, TheCheckRoutineIsEmptyForAQueryThatReadsAndTellsWhyOtherwise) {
+  InstallNativeMethodFinder();
+  StNativeMethodRegistration offered(db->Database(), {{"C_CHECK_SYNTAX", &CheckQuerySyntaxNativeMethod}});
+  ASSERT_EQ(db->Run("vGood:=C_CHECK_SYNTAX(\"[Person]age>40\")\rvBad:=C_CHECK_SYNTAX(\"[Person]age>\")\r"
+                    "vEmpty:=C_CHECK_SYNTAX(\"\")"),
+            0)
+      << db->ParseErrors();
+  EXPECT_EQ(db->Text("vGood"), "");
+  EXPECT_NE(db->Text("vBad"), "");
+  EXPECT_NE(db->Text("vEmpty"), "");
+}
+
+}  // namespace
