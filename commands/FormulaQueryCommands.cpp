@@ -63,9 +63,16 @@ bool QueryByFormula(CommandCall& call, nexa::uBYTE searchIn) {
   StDefaultSearchIn mode(*settings, searchIn);
   if (!formula) {
     VQzTokens* entered = nullptr;
-    if (!ShowQueryByFormulaEditor(context->GetTableProxy(), &entered, settings, kQueryByFormulaEditorOptions, 0) ||
-        !entered)
+    if (HasQueryEditorForm()) {
+      // The query form gives the formula; the search mode chosen there is the run's.
+      Handle line = nullptr;
+      if (!RunQueryFormDialog(context->GetTableProxy(), &line, *settings, 0, 0) || !line) return false;
+      entered = NewTokensWithLine(line);
+    } else if (!ShowQueryByFormulaEditor(context->GetTableProxy(), &entered, settings, kQueryByFormulaEditorOptions,
+                                         0)) {
       return false;
+    }
+    if (!entered) return false;
     formula = VRefPtr<VQzTokens>::Adopt(entered);
     compiled = false;
   }

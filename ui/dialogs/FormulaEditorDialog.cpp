@@ -8,6 +8,20 @@
 #include <vector>
 
 #include "data/QueryFiles.h"
+#include "database/NativeMethodRegistry.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
+#include "design/MethodText.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/CommandParameters.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/VDataSource_variable.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
+#include "language/values/VariableReference.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/CParser.h"
 #include "design/MethodChecks.h"
@@ -96,7 +110,28 @@ class VEditCalcDelegate : public IQzDialogDelegate {
   VString fFormula;
 };
 
+// The array a pointer parameter points to made of the values: emptied, of the type, then filled.
+template <class T, class Append>
+void FillPointedArray(CommandCall& call, sLONG n, uint8_t type, const std::vector<T>& values, Append append) {
+  VariableReference reference;
+  VDBLanguageContext* language = call.block ? call.block->GetLanguageContext() : nullptr;
+  if (!language || !GetPointerParameter(call, n, &reference) || !reference.isVariable) return;
+  VRefPtr<VDataSource> source =
+      VRefPtr<VDataSource>::Adopt(new VDataSource_variable(language, reference, kDataSourceConvert));
+  VDataSource_array array(source.Get());
+  if (array.EnsureArrayKind(type, 0) != 0) return;
+  if (const sLONG old = array.GetCount(); old > 0) array.DeleteElements(1, old);
+  for (const T& value : values) append(array, value);
+}
+
 }  // namespace
+
+VQzDatabase* FormDatabase(VQzDialog* dialog) {
+  VDBLanguageContext* context = dialog->GetLanguageContext();
+  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
+  VQzDatabase* database = root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr;
+  return database ? database : GetDialogDatabase();
+}
 
 bool CheckFormulaText(sLONG table, const VString& text, VString& outFormula, VString& outMessage,
                       IQzDatabase* database) {
@@ -142,6 +177,9 @@ bool EditFormulaText(sLONG table, VString& ioText, IQzDatabase* database) {
   VEditCalcDelegate delegate(table, database);
   VQzDialog* dialog = NewDialogFromForm(GetDialogDatabase(), VString("Calc Editor"), &delegate, false);
   if (!dialog) return false;
+  // The form's methods list the commands through the editor's routine while it is open.
+  StNativeMethodRegistration routines(FormDatabase(dialog),
+                                      {{"C_GET_COMMAND_LIST", &GetCommandListNativeMethod}});
   dialog->SetTextVariable(VString(kFormulaVariable), ioText);
   dialog->MarkVariablesChanged();
   dialog->OpenWindow(1, 0);
@@ -150,4 +188,44 @@ bool EditFormulaText(sLONG table, VString& ioText, IQzDatabase* database) {
   VQzDialog::CloseAndReleaseDialog(&dialog);
   if (accepted) ioText = delegate.GetFormula();
   return accepted;
+}
+
+bool EditFormulaHandle(sLONG table, Handle& ioFormula, sLONG flags) {
+  const bool virtualStructure = (flags & kFormulaEditorVirtualStructure) != 0;
+  VString text;
+  TokensToText(table, ioFormula, text, virtualStructure);
+  if (!EditFormulaText(table, text)) return false;
+  Handle edited = ParseFormulaText(table, text, nullptr, false, virtualStructure);
+  if (!edited) return false;
+  DisposeHandleIfAny(ioFormula);
+  ioFormula = edited;
+  return true;
+}
+
+Handle NewFormulaFromEditor(VDBQzTableProxy* table) {
+  Handle formula = nullptr;
+  if (!EditFormulaHandle(table ? table->GetTableNumber() : 0, formula)) return nullptr;
+  return formula;
+}
+
+void GetCommandListNativeMethod(void* record) {
+  CommandCall& call = *static_cast<CommandCall*>(record);
+  const VLegacyLanguage& catalog = VLegacyLanguage::Get();
+  std::vector<VString> names, themes;
+  std::vector<sLONG> numbers;
+  for (sLONG command = 1; command <= catalog.CountCommands(); ++command) {
+    VString name;
+    catalog.GetCommandName(command, name);
+    if (name.IsEmpty()) continue;
+    names.push_back(name);
+    numbers.push_back(command);
+  }
+  for (sLONG theme = 1; theme <= catalog.CountThemes(); ++theme) {
+    VString name;
+    catalog.GetThemeName(theme, name);
+    themes.push_back(name);
+  }
+  FillPointedArray(call, 1, VT_ARRAY_UNITEXT, names, [](VDataSource_array& a, const VString& t) { a.AppendText(t); });
+  FillPointedArray(call, 2, VT_ARRAY_LONGINT, numbers, [](VDataSource_array& a, sLONG v) { a.AppendLong(v); });
+  FillPointedArray(call, 3, VT_ARRAY_UNITEXT, themes, [](VDataSource_array& a, const VString& t) { a.AppendText(t); });
 }

@@ -4,11 +4,30 @@
 // not parse, or calls what it may not, shows the reason and keeps OK disabled. Formulas are saved
 // to and loaded from formula files (".qfr").
 #include "platform/fundus/VString.h"
+#include "runtime/LegacyHandles.h"
 
 class IQzDatabase;
+class VDBQzTableProxy;
+class VQzDatabase;
+class VQzDialog;
 
 // The formula as it will be kept (the parsed tokens printed back) or, false, why it cannot be.
 bool CheckFormulaText(nexa::sLONG table, const nexa::VString& text, nexa::VString& outFormula,
                       nexa::VString& outMessage, IQzDatabase* database = nullptr);
 // True when the user validated a formula, which is then in ioText; else ioText is unchanged.
 bool EditFormulaText(nexa::sLONG table, nexa::VString& ioText, IQzDatabase* database = nullptr);
+
+// Flag of the formula editors: names are shown and read in the virtual structure.
+constexpr nexa::sLONG kFormulaEditorVirtualStructure = 8;
+// The editor on a formula's token line (none: a new formula). Accepted, the line is replaced by
+// the one of the formula validated (true); cancelled, the caller's line is left as it was.
+bool EditFormulaHandle(nexa::sLONG table, Handle& ioFormula, nexa::sLONG flags = 0);
+// The editor on a new formula of the table: its token line when the user validated one, else
+// none.
+Handle NewFormulaFromEditor(VDBQzTableProxy* table);
+
+// The database whose methods are the dialog form's: the routines its methods call go there.
+VQzDatabase* FormDatabase(VQzDialog* dialog);
+// "C_GET_COMMAND_LIST"(->text array; ->longint array; ->text array): the names of the language's
+// commands and their numbers, in number order, and the names of the command themes.
+void GetCommandListNativeMethod(void* record);

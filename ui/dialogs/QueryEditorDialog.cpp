@@ -43,23 +43,6 @@ std::vector<std::pair<std::string, VNativeMethodHandler>>& OfferedMethods() {
   return methods;
 }
 
-// The form was found where the dialogs look for it, the host database first.
-bool HasQueryForm() {
-  VQzDatabase* dialogs = GetDialogDatabase();
-  VFormInfo* form = dialogs ? FindDialogForm(dialogs, VString(kQueryForm), false) : nullptr;
-  if (!form) return false;
-  form->Release();
-  return true;
-}
-
-// The database whose methods are the form's: its routines are found there.
-VQzDatabase* FormDatabase(VQzDialog* dialog) {
-  VDBLanguageContext* context = dialog->GetLanguageContext();
-  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
-  VQzDatabase* database = root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr;
-  return database ? database : GetDialogDatabase();
-}
-
 // A process variable of the context, made in the type the value gives it.
 template <typename Set>
 void SetProcessVariable(VDBLanguageContext* context, const char* name, Set set) {
@@ -70,6 +53,14 @@ void SetProcessVariable(VDBLanguageContext* context, const char* name, Set set) 
 }
 
 }  // namespace
+
+bool HasQueryEditorForm() {
+  VQzDatabase* dialogs = GetDialogDatabase();
+  VFormInfo* form = dialogs ? FindDialogForm(dialogs, VString(kQueryForm), false) : nullptr;
+  if (!form) return false;
+  form->Release();
+  return true;
+}
 
 sLONG QueryDestinationChoice(uBYTE searchIn) { return searchIn <= kSearchIn_TableAddedToSelection ? searchIn + 1 : 1; }
 
@@ -123,7 +114,8 @@ bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettin
   std::vector<std::unique_ptr<StNativeMethodRegistration>> routines;
   VQzDatabase* holder = FormDatabase(dialog);
   routines.push_back(std::make_unique<StNativeMethodRegistration>(
-      holder, std::initializer_list<StNativeMethodRegistration::Entry>{{"C_CHECK_SYNTAX", &CheckQuerySyntaxNativeMethod}}));
+      holder, std::initializer_list<StNativeMethodRegistration::Entry>{{"C_CHECK_SYNTAX", &CheckQuerySyntaxNativeMethod},
+                                                                {"C_GET_COMMAND_LIST", &GetCommandListNativeMethod}}));
   for (const auto& [name, handler] : OfferedMethods())
     routines.push_back(std::make_unique<StNativeMethodRegistration>(
         holder, std::initializer_list<StNativeMethodRegistration::Entry>{{name.c_str(), handler}}));
@@ -157,7 +149,7 @@ bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettin
 
 bool RunQueryEditor(VDBQzTableProxy* table, VQueryLines& lines, VQuerySettings& settings, sLONG flags,
                     QzWindowRef parent, const char* lineEditorForm) {
-  if (!HasQueryForm()) return RunQueryLineEditor(lineEditorForm, table, &lines);
+  if (!HasQueryEditorForm()) return RunQueryLineEditor(lineEditorForm, table, &lines);
   Handle formula = nullptr;
   if (!RunQueryFormDialog(table, &formula, settings, flags, parent)) return false;
   // Accepted without a formula that reads: the lines stay and no search runs.

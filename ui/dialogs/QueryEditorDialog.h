@@ -25,6 +25,9 @@ bool RunQueryEditor(VDBQzTableProxy* table, VQueryLines& lines, VQuerySettings& 
 bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettings& settings, nexa::sLONG flags,
                         QzWindowRef parent);
 
+// Whether the program's dialogs hold the form "Query" (the host database's forms first).
+bool HasQueryEditorForm();
+
 // The form's destination choice (1 to 4) for a search mode (0 to 3), and back: one to one, so a
 // choice the user keeps gives the mode it was shown for. False for a choice that is none.
 nexa::sLONG QueryDestinationChoice(nexa::uBYTE searchIn);

@@ -8,7 +8,9 @@
 #include "app/base/VQzDialogResponder.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "database/NativeMethodRegistry.h"
 #include "design/CParser.h"
+#include "design/MethodText.h"
 #include "design/VQzDatabaseDesignView.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "language/interpreter/ACommandEnabler.h"
@@ -93,6 +95,68 @@ TEST_F(FormulaEditor, TheEditorKeepsAValidatedFormulaAndACancelChangesNothing) {
   EXPECT_FALSE(EditFormulaText(1, kept));
   EXPECT_EQ(kept.ToUTF8(), "[Item]price");
   CParser::SetHostDatabase(nullptr);
+}
+
+// Nobody at the screen: the responder's formula becomes the token line; a cancel leaves the
+// caller's line byte for byte, and a new formula cancelled is none.
+TEST_F(FormulaEditor, AFormulasTokenLineIsReplacedWhenAcceptedAndKeptWhenCancelled) {
+  CParser::SetHostDatabase(view.get());
+  present = false;
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installed(&responder);
+  auto answer = [&](const char* hit, const char* formula) {
+    QzDialogAnswer a;
+    a.hit = hit;
+    a.values = {{"vFormula", VString(formula)}};
+    responder.Push(a);
+  };
+  Handle formula = ParseFormulaText(1, VString("[Item]price"), view.get());
+  ASSERT_NE(formula, nullptr);
+  const std::string before(*formula, *formula + GetHandleSizeOrZero(formula));
+  answer("bCancel", "[Item]price*3");
+  EXPECT_FALSE(EditFormulaHandle(1, formula));
+  EXPECT_EQ(std::string(*formula, *formula + GetHandleSizeOrZero(formula)), before);
+  answer("bOK", "[Item]price*3");
+  EXPECT_TRUE(EditFormulaHandle(1, formula));
+  VString text;
+  TokensToText(1, formula, text, false, view.get());
+  EXPECT_EQ(text.ToUTF8(), "[Item]price*3");
+  DisposeHandleIfAny(formula);
+
+  answer("bCancel", "[Item]price");
+  EXPECT_EQ(NewFormulaFromEditor(nullptr), nullptr);
+  answer("bOK", "[Item]price>2");
+  Handle fresh = NewFormulaFromEditor(nullptr);
+  ASSERT_NE(fresh, nullptr);
+  TokensToText(1, fresh, text, false, view.get());
+  EXPECT_EQ(text.ToUTF8(), "[Item]price>2");
+  DisposeHandleIfAny(fresh);
+  CParser::SetHostDatabase(nullptr);
+}
+
+// The form's methods list the language's commands with their numbers, and the command themes.
+TEST_F(FormulaEditor, TheCommandListGivesEveryCommandWithItsNumberAndTheThemes) {
+  InstallNativeMethodFinder();
+  StNativeMethodRegistration offered(db->Database(), {{"C_GET_COMMAND_LIST", &GetCommandListNativeMethod}});
+  ASSERT_EQ(db->Run(R"(Text array(aNames;3)
+Longint array(aNumbers;0)
+Text array(aThemes;0)
+C_GET_COMMAND_LIST(->aNames;->aNumbers;->aThemes)
+vCount:=Size of array(aNames)
+vNumbers:=Size of array(aNumbers)
+vThemes:=Size of array(aThemes)
+vNum:=0
+For ($i;1;Size of array(aNames))
+  If (aNames{$i}="Num")
+    vNum:=aNumbers{$i}
+  End if
+End for)"),
+            0)
+      << db->ParseErrors();
+  EXPECT_GT(db->Number("vCount"), 100);
+  EXPECT_EQ(db->Number("vNumbers"), db->Number("vCount"));
+  EXPECT_EQ(db->Number("vNum"), 11);
+  EXPECT_GT(db->Number("vThemes"), 5);
 }
 
 }  // namespace

@@ -66,6 +66,15 @@ TEST_F(QueryEditorDialog, TheQueryTypedComesBackAsAFormulaThatTheSearchRuns) {
   EXPECT_EQ(db->Number("vOK"), 1);
   EXPECT_EQ(db->Table(1)->GetSelectionCount(), 1);
   EXPECT_EQ(db->Text("vName"), "Ada");
+
+  // So does the query by formula without a formula.
+  Answer("[Person]name=\"Bruno\"", "1");
+  ASSERT_EQ(db->Run("ALL RECORDS([Person])\rQUERY BY FORMULA([Person])\rvOK:=OK\rvName:=[Person]name"), 0)
+      << db->ParseErrors();
+  EXPECT_EQ(db->Number("vOK"), 1);
+  EXPECT_EQ(db->Table(1)->GetSelectionCount(), 1);
+  EXPECT_EQ(db->Text("vName"), "Bruno");
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "Query");
 }
 
 TEST_F(QueryEditorDialog, TheDestinationMapsToTheSearchModeAndBackOneToOne) {
