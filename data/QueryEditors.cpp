@@ -1,26 +1,10 @@
 #include "data/QueryEditors.h"
 
 #include "data/EditorDialog.h"
-#include "data/QueryEditor.h"
 #include "database/TableProxyHelpers.h"
-#include "database/VDBBaseContext.h"
-#include "language/interpreter/VDBLanguageContext.h"
 #include "runtime/QzAlerts.h"
 
 using namespace nexa;
-
-namespace {
-
-VDBQzTableProxy* ContextTable(VDBLanguageContext* context, sLONG table) {
-  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
-  return base ? GetDatabaseTableProxy(base->GetDatabase(), table) : GetTableProxy(table);
-}
-
-}  // namespace
-
-bool ShowQueryByExampleEditor(VDBLanguageContext* context, sLONG table, VQueryLines* lines) {
-  return RunQueryLineEditor("query_by_example", ContextTable(context, table), lines);
-}
 
 bool ShowQueryByFormulaEditor(VDBQzTableProxy* proxy, VQzTokens**, VQuerySettings*, sLONG, QzWindowRef) {
   return RunEditorDialog("query_by_formula_editor", proxy);

@@ -1,8 +1,6 @@
 #pragma once
-// The query editors a command or the user mode opens for a table besides the query editor: the
-// query by example, which fills query lines (its least window is the one-criterion editor of
-// QueryEditor.h, form "query_by_example"), the query-by-formula editor, which
-// gives a formula and has no window yet (it makes its request to the dialog responder, form
+// The editors a command opens for a table besides the query editor: the query-by-formula editor,
+// which gives a formula and has no window yet (it makes its request to the dialog responder, form
 // "query_by_formula_editor", and answers cancelled), and the form chooser.
 #include <vector>
 
@@ -10,7 +8,6 @@
 #include "platform/fundus/Kernel.h"
 #include "platform/fundus/VString.h"
 
-class VDBLanguageContext;
 class VDBQzTableProxy;
 class VQueryLines;
 class VQuerySettings;
@@ -19,8 +16,6 @@ class VQzTokens;
 // Option of the query-by-formula editor for the language's commands.
 constexpr nexa::sLONG kQueryByFormulaEditorOptions = 8;
 
-// The query by example of the table: true when the user validated, the lines then hold it.
-bool ShowQueryByExampleEditor(VDBLanguageContext* context, nexa::sLONG table, VQueryLines* lines);
 // True when the user validated; the formula (retained, may be null on entry) is then the one
 // entered.
 bool ShowQueryByFormulaEditor(VDBQzTableProxy* proxy, VQzTokens** ioFormula, VQuerySettings* settings,

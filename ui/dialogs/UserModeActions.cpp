@@ -28,6 +28,7 @@
 #include "ui/dialogs/ImportExportDelegate.h"
 #include "ui/dialogs/ODBCImportExportDelegate.h"
 #include "ui/dialogs/OrderByEditorDialog.h"
+#include "ui/dialogs/QueryByExampleForm.h"
 #include "ui/dialogs/QueryEditorDialog.h"
 #include "ui/dialogs/TableChooser.h"
 #include "ui/dialogs/UserMode.h"
@@ -148,7 +149,7 @@ bool RunQuery(sLONG table, QueryKind kind = QueryKind::kEditor) {
   settings.SetSearchIn(kSearchIn_Table);
   const bool accepted = kind == QueryKind::kEditor
                             ? RunQueryEditor(context->GetTableProxy(), lines, settings, 0, 0, "query_editor")
-                            : ShowQueryByExampleEditor(language, table, &lines);
+                            : RunQueryByExample(language, table, lines);
   if (!accepted || (kind == QueryKind::kByExample && lines.CountLines() == 0 && !lines.GetFormula())) return false;
   const bool done = context->QueryByFormula(language, &lines, &settings);
   lines.Clear();

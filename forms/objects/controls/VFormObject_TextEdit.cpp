@@ -376,10 +376,11 @@ bool VFormObject_TextEdit::KeyDown(const VFormKeyEvent& event) {
   const bool kept = controller ? controller->MakeEventFromKeystroke(event, key, text) : true;
   if (controller) controller->keystrokeText.Clear();
   // A number's entry without a filter of its own refuses, as they are typed, the characters no
-  // number is written with.
+  // number is written with; a criterion of a query by example may start with a comparison sign.
   const VString typed = text.IsEmpty() ? KeystrokeTextOfEvent(key) : text;
   bool refused = false;
-  if (kept && !fEntryFilterMask && IsNumericValueType(EntryValueType(GetValueType())))
+  const bool criterion = controller && controller->IsQueryByExample();
+  if (kept && !fEntryFilterMask && !criterion && IsNumericValueType(EntryValueType(GetValueType())))
     for (sLONG i = 0; i < typed.GetLength() && !refused; ++i) {
       const nexa::UniChar c = typed.View()[size_t(i)];
       refused = c >= 32 && !((c >= u'0' && c <= u'9') || c == u'.' || c == u',' || c == u'-' || c == u'+' ||
