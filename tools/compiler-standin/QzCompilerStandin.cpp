@@ -273,6 +273,8 @@ class StandinCompiler final : public IQzCompiler {
   bool DeclareFormObject(void* context, int32_t objectType, const uint8_t* name, const uint8_t* variable,
                          int32_t methodID) override {
     const auto* form = static_cast<const StandinForm*>(context);
+    // What an object method gives a variable counts as what the project methods give it.
+    if (methodID > 0) fObjectMethods.push_back({StandinCounted(name), methodID});
     fSymbols += "form object\t" + (form ? form->name : std::string()) + "\t" + std::to_string(objectType) + "\t" +
                 StandinCounted(name) + "\t" + StandinCounted(variable) + "\t" + std::to_string(methodID) + "\r\n";
     return true;
@@ -351,6 +353,7 @@ class StandinCompiler final : public IQzCompiler {
   std::vector<StandinMethod> fMethods;
   std::vector<StandinMethod> fDatabaseMethods;
   std::vector<StandinForm> fForms;
+  std::vector<StandinMethod> fObjectMethods;
   std::string fSymbols;
   int fErrors = 0;
   // Typing: names and the declaration command of each kind (0 process, 1 interprocess).
@@ -447,13 +450,15 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     initial[i].generated = !lines[i].empty();
     initial[i].returnsNumber = StandinAssignsResult(lines[i]);
   }
-  // The database methods are never generated, but what they give the variables counts.
+  // The database and object methods are never generated, but what they give the variables counts.
   std::vector<std::vector<uint8_t>> databaseCodes;
   std::vector<std::vector<StandinLine>> databaseLines;
-  databaseCodes.reserve(fDatabaseMethods.size());
-  for (const StandinMethod& method : fDatabaseMethods) {
-    databaseCodes.push_back(ReadCode(method));
-    databaseLines.push_back(StandinReadLines(databaseCodes.back()));
+  databaseCodes.reserve(fDatabaseMethods.size() + fObjectMethods.size());
+  for (const std::vector<StandinMethod>* list : {&fDatabaseMethods, &fObjectMethods}) {
+    for (const StandinMethod& method : *list) {
+      databaseCodes.push_back(ReadCode(method));
+      databaseLines.push_back(StandinReadLines(databaseCodes.back()));
+    }
   }
   std::vector<qzstandin::GeneratedMethod> generated(count);
   std::vector<std::string> why(count);
@@ -476,9 +481,12 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     // A method whose code cannot be generated makes its callers that need its result
     // interpreted too: repeated until nothing changes.
     // So is a caller that took a result for a number where it is a text: the kinds found are what
-    // the next round generates the calls with.
+    // the next round generates the calls with. A method refused before a callee listed after it
+    // was known to give a text is tried again then (once for each such callee).
+    std::vector<bool> givesText(count, false);
     for (bool changed = true; changed;) {
       changed = false;
+      bool learned = false;
       for (size_t i = 0; i < count; ++i) {
         if (!infos[i].generated) continue;
         generated[i] = qzstandin::GenerateMethodC(lines[i], i, infos, rangeChecking, texts, &layout.globals, &fFields);
@@ -494,7 +502,16 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
           infos[i].parameterCount = generated[i].parameterCount;
           infos[i].returnsNumber = generated[i].returnsNumber;
           infos[i].returnsText = generated[i].returnsText;
+          if (generated[i].returnsText && !givesText[i]) learned = givesText[i] = true;
         }
+      }
+      if (!learned) continue;
+      for (size_t i = 0; i < count; ++i) {
+        if (infos[i].generated || !initial[i].generated) continue;
+        infos[i] = initial[i];
+        infos[i].returnsText = givesText[i];
+        infos[i].returnsNumber = initial[i].returnsNumber && !givesText[i];
+        why[i].clear();
       }
     }
     fits = true;
@@ -607,6 +624,7 @@ bool StandinCompiler::Compile(IQzCompilerOptions* options) {
   fMethods.clear();
   fDatabaseMethods.clear();
   fForms.clear();
+  fObjectMethods.clear();
   fSymbols.clear();
   fErrors = 0;
   fTypes[0].clear();

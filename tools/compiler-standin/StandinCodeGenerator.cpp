@@ -1885,6 +1885,18 @@ GeneratedMethod MethodGenerator::Run() {
   return result;
 }
 
+// The commands that run a text as code or reach variables by the names in a text (a formula, SQL
+// and its host variables, web tags, a pointer by name, a list box's formula column): what they
+// write is not in the method's tokens.
+constexpr int kGenTextNamingCommands[] = {63, 304, 816, 820, 942, 947, 970, 1203};
+constexpr uint8_t kGenSQLText = 39;
+
+// The text of a text constant or of an SQL line, upper-cased (ASCII).
+std::string GenTokenText(const StandinToken& t) {
+  if (t.size < 5 || t.size < 5 + int32_t(t.bytes[4])) return std::string();
+  return StandinUpper(std::string(reinterpret_cast<const char*>(t.bytes + 5), t.bytes[4]));
+}
+
 // A variable given to a command is written by it unless the command only reads its values.
 bool GenReadOnlyCommand(int command) {
   if (command == kGenCommandLength || command == kGenSizeOfArray) return true;
@@ -1898,10 +1910,38 @@ std::map<std::string, StandinWriteKind> MethodGenerator::Writes() {
   fWhy.clear();
   fTyping = true;
   std::map<std::string, StandinWriteKind> writes;
+  // A variable a text may name is of no kind known here: every one whose name the text holds
+  // (any spelling that contains it: the text is not parsed), or all when the text is not a constant.
+  const auto namedIn = [&](const std::string* upperText) {
+    if (!fGlobals) return;
+    for (const auto& entry : *fGlobals) {
+      const std::string& key = entry.first;
+      const std::string name = key.rfind("<>", 0) == 0 ? key.substr(2) : key;
+      if (!upperText || upperText->find(name) != std::string::npos) writes[key] = StandinWriteKind::kOther;
+    }
+  };
   for (const StandinLine& line : fLines) {
     fLine = &line;
+    if (!line.empty() && line[0].kind == kGenSQLText) {
+      const std::string text = GenTokenText(line[0]);
+      namedIn(&text);
+      continue;
+    }
     for (size_t j = 0; j < line.size(); ++j) {
       const StandinToken& t = line[j];
+      if (t.kind == kGenCommand && std::count(std::begin(kGenTextNamingCommands), std::end(kGenTextNamingCommands),
+                                              int(GenWord(t.bytes + 2)))) {
+        // Its parameters: constants only, whose texts name what it may write.
+        bool constants = KindAt(j + 1) == kGenOpen;
+        size_t k = j + 2;
+        std::string texts;
+        for (; constants && k < line.size() && line[k].kind != kGenClose; ++k) {
+          if (line[k].kind == kGenConstant && line[k].bytes[2] == 0) texts += GenTokenText(line[k]) + "\n";
+          else if (line[k].kind != kGenConstant && line[k].kind != kGenSeparator) constants = false;
+        }
+        namedIn(constants && k < line.size() ? &texts : nullptr);
+        continue;
+      }
       if (t.kind != kGenProcessVariable && t.kind != kGenInterprocessVariable) continue;
       StandinWriteKind kind = StandinWriteKind::kOther;
       if (j == 0 && KindAt(1) == kGenAssignment) {

@@ -103,7 +103,9 @@ GeneratedMethod GenerateMethodC(const std::vector<StandinLine>& lines, size_t se
 // What a method's lines give the variables of `globals` (and any other process or interprocess
 // variable): by key, the widest kind of the values found. A whole number is a longint only when
 // every value is one; a variable given to a command that may write it, taken the address of, or
-// given a value of no kind known here gets kOther. `self` may be past `methods` (a database
+// given a value of no kind known here gets kOther; so does every variable whose name a text holds
+// that a command runs as code or resolves by name (a formula, SQL, a pointer by name), or every
+// variable when that text is not a constant. An SQL block's lines name its host variables. `self` may be past `methods` (a database
 // method).
 enum class StandinWriteKind { kLongint, kReal, kText, kOther };
 StandinWriteKind StandinWidest(StandinWriteKind a, StandinWriteKind b);
