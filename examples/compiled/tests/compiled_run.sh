@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the compiled sample (and the calls, hello, spinner, formulas and processes samples), runs
+# Builds the compiled sample (and the calls, hello, spinner, formulas, processes and semantics samples), runs
 # each interpreted, compiles it from the command line, runs it compiled and compares the two
 # outputs line for line. The compiled sample's methods of numbers, texts, process variables and
 # records run as generated code; the methods the compiler leaves interpreted (commands) run interpreted
@@ -11,7 +11,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/compiled-run-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export QZ_DISPLAY=headless
 
-for sample in compiled calls hello spinner formulas processes; do
+for sample in compiled calls hello spinner formulas processes semantics; do
   # Each run gets a structure of its own and a new data file beside it, and a home of its own for
   # the documents it writes.
   mkdir -p "$work/$sample/interpreted" "$work/$sample/compiled"
@@ -20,7 +20,9 @@ for sample in compiled calls hello spinner formulas processes; do
   export HOME="$work/$sample/home" XDG_DATA_HOME="$work/$sample/home/.local/share"
   "$qzbuild" "$examples/$sample" "$work/$sample/interpreted/$sample.QZB" >/dev/null
   cp "$work/$sample/interpreted/$sample.QZB" "$work/$sample/compiled/"
-  "$qzdeskrun" --interpreted "$work/$sample/interpreted/$sample.QZB" >"$work/$sample/interpreted.txt" 2>/dev/null
+  # The semantics sample ends on an error no method handles: the run fails, the same both ways.
+  status=0
+  "$qzdeskrun" --interpreted "$work/$sample/interpreted/$sample.QZB" >"$work/$sample/interpreted.txt" 2>/dev/null || status=$?
   structure="$work/$sample/compiled/$sample.QZB"
   compiled=$("$qzdeskrun" --design --compile "$structure" 2>&1)
   grep "^Compiled in" <<<"$compiled" | sed "s/^/$sample: /"
@@ -43,7 +45,12 @@ for sample in compiled calls hello spinner formulas processes; do
     exit 1
   fi
   rm -f "$work/$sample/compiled/$sample.QZD"*
-  "$qzdeskrun" --compiled "$structure" >"$work/$sample/compiled.txt" 2>/dev/null
+  compiledStatus=0
+  "$qzdeskrun" --compiled "$structure" >"$work/$sample/compiled.txt" 2>/dev/null || compiledStatus=$?
+  if [ "$status" != "$compiledStatus" ]; then
+    echo "$sample ends with $compiledStatus compiled, $status interpreted"
+    exit 1
+  fi
   if ! diff "$work/$sample/interpreted.txt" "$work/$sample/compiled.txt"; then
     echo "$sample gives another output compiled"
     exit 1
