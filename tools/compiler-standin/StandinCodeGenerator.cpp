@@ -308,6 +308,9 @@ GenType GenTypeOfDeclaration(int command) {
   }
 }
 constexpr int kGenCommandLength = 16;
+constexpr int kGenCommandNot = 34;
+constexpr int kGenCommandTrue = 214;
+constexpr int kGenCommandFalse = 215;
 constexpr int kGenCommandString = 10;
 constexpr int kGenSlotCommand = 0;
 
@@ -358,6 +361,7 @@ constexpr GenCommand kGenCommands[] = {
     {83, "|T", GenType::kNumber, true},    // Records in table
     {96, "|T", GenType::kNone},      // Load record
     {110, "|T", GenType::kNone},     // Previous record
+    {36, "|T", GenType::kBoolean},   // End of selection
     {198, "|T", GenType::kBoolean},  // Before selection
     {200, "|T", GenType::kNone},     // Last record
     {212, "|T", GenType::kNone},     // Unload record
@@ -1447,6 +1451,24 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     *out = {GenType::kNumber, Typing() ? "0" : "qz_tlength(f, " + text.c + ")"};
     return true;
   }
+  if (command == kGenCommandTrue || command == kGenCommandFalse) {
+    if (!out) return Fail("a boolean constant as a statement");
+    *out = {GenType::kBoolean, command == kGenCommandTrue ? "1" : "0"};
+    return true;
+  }
+  if (command == kGenCommandNot) {
+    // Of a boolean only: the command's error for another value is the interpreter's to raise.
+    if (!out) return Fail("Not as a statement");
+    if (KindAt(i) != kGenOpen) return Fail("Not without its value");
+    GenValue value;
+    ++i;
+    if (!Expression(i, value)) return false;
+    if (KindAt(i) != kGenClose) return Fail("Not of more than a value");
+    ++i;
+    if (value.type != GenType::kBoolean) return Fail("Not of a value that is not a boolean");
+    *out = {GenType::kBoolean, Typing() ? "0" : "(!(" + value.c + "))"};
+    return true;
+  }
   if (command == kGenSizeOfArray) {
     if (!out) return Fail("Size of array as a statement");
     if (KindAt(i) != kGenOpen || KindAt(i + 1) != kGenLocalVariable || KindAt(i + 2) != kGenClose)
@@ -1899,7 +1921,7 @@ std::string GenTokenText(const StandinToken& t) {
 
 // A variable given to a command is written by it unless the command only reads its values.
 bool GenReadOnlyCommand(int command) {
-  if (command == kGenCommandLength || command == kGenSizeOfArray) return true;
+  if (command == kGenCommandLength || command == kGenSizeOfArray || command == kGenCommandNot) return true;
   return std::any_of(std::begin(kGenCommands), std::end(kGenCommands), [&](const GenCommand& c) { return c.number == command; });
 }
 
