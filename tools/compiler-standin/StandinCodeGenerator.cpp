@@ -361,6 +361,11 @@ constexpr GenCommand kGenCommands[] = {
     {83, "|T", GenType::kNumber, true},    // Records in table
     {96, "|T", GenType::kNone},      // Load record
     {110, "|T", GenType::kNone},     // Previous record
+    {322, "", GenType::kNumber, true},     // Current process
+    {323, "nn", GenType::kNone},           // Delay process
+    {330, "n", GenType::kNumber, true},    // Process state
+    {335, "", GenType::kNumber, true},     // Count processes
+    {343, "", GenType::kNumber, true},     // Count user processes
     {36, "|T", GenType::kBoolean},   // End of selection
     {198, "|T", GenType::kBoolean},  // Before selection
     {200, "|T", GenType::kNone},     // Last record

@@ -8,8 +8,9 @@
 // read and written, assignments, If, While, Repeat, For and Case of, calls of project methods with
 // parameters and results, and calls of a few commands of values (String, Num, Substring,
 // Uppercase, Lowercase, Position, Alert, Character, Character code, Insert, Delete, Replace and
-// Overwrite text, Not, True, False), of numbers and of records. A method holding anything else is not generated: it
-// runs interpreted.
+// Overwrite text, Not, True, False), of numbers, of records and of processes (Current process,
+// Delay process, Process state, Count processes, Count user processes). A method holding anything
+// else is not generated: it runs interpreted.
 //
 // The generated code runs as the runtime's compiled methods do (CompiledCodeHeader.h): it is
 // called through its entry-table slot with the slot, the process frame, the parameter count,
