@@ -196,15 +196,7 @@ int16_t RunPreferencesItem(ChartArea& area) {
   r[doc::kPrefAlert] = prefs.confirmTypeChange;
   r[doc::kPrefPrint] = prefs.pageOrderAcross;
   SetAt<int16_t>(r, doc::kDefaultGraphType, int16_t(prefs.defaultChartType));
-  const int32_t w = std::clamp(prefs.drawingWidth, 73728, 3584000), h = std::clamp(prefs.drawingHeight, 73728, 3584000);
-  if (w != prefs.drawingWidth || h != prefs.drawingHeight || w != e[3] - e[1] || h != e[0] - e[2]) {
-    const int32_t top = h / 2, left = -(w / 2);
-    for (auto& o : area.document->objects) MoveObjectBy(*o, left - e[1], top - e[0]);
-    SetAt<int32_t>(r, doc::kExtent, top);
-    SetAt<int32_t>(r, doc::kExtent + 4, left);
-    SetAt<int32_t>(r, doc::kExtent + 8, top - h);
-    SetAt<int32_t>(r, doc::kExtent + 12, left + w);
-  }
+  SetPageSize(area, std::clamp(prefs.drawingWidth, 73728, 3584000), std::clamp(prefs.drawingHeight, 73728, 3584000));
   Modified(area);
   return kOk;
 }

@@ -12,6 +12,7 @@
 #include "plugins/chart/render/ChartProcedures.h"
 #include "plugins/chart/render/ChartProtocol.h"
 #include "plugins/chart/area/ChartPicture.h"
+#include "plugins/chart/area/ObjectGeometry.h"
 
 namespace qzchart {
 
@@ -68,6 +69,19 @@ int16_t ResolveGraph(ChartArea& area, int32_t id, GraphRecord*& g) {
 void Modified(ChartArea& area) {
   area.modified = true;
   area.autoSavePending = true;
+}
+
+void SetPageSize(ChartArea& area, int32_t width, int32_t height) {
+  const std::array<int32_t, 4> e = area.document->Extent();
+  if (int64_t(width) == int64_t(e[3]) - e[1] && int64_t(height) == int64_t(e[0]) - e[2]) return;
+  const int32_t top = height / 2, left = -(width / 2);
+  for (auto& o : area.document->objects) MoveObjectBy(*o, left - e[1], top - e[0]);
+  uint8_t* r = area.document->rec.data();
+  SetAt<int32_t>(r, doc::kExtent, top);
+  SetAt<int32_t>(r, doc::kExtent + 4, left);
+  SetAt<int32_t>(r, doc::kExtent + 8, top - height);
+  SetAt<int32_t>(r, doc::kExtent + 12, left + width);
+  Modified(area);
 }
 
 // Document rectangle from command coordinates (points, y downward from the origin corner).

@@ -89,6 +89,9 @@ int16_t ResolveObject(ChartArea& area, uint8_t kind, int32_t id, ChartObject*& o
 int16_t ResolveObjectSet(ChartArea& area, bool deep, int32_t id, std::vector<ChartObject*>& out);
 int16_t ResolveGraph(ChartArea& area, int32_t id, GraphRecord*& g);
 void Modified(ChartArea& area);
+// The drawing made width x height units, its page centred on the origin, the objects moving with
+// its top-left corner; nothing when the size is the same.
+void SetPageSize(ChartArea& area, int32_t width, int32_t height);
 // Appends an object with the next id (a group's members numbered after it); answers its id, or
 // 0 with the object dropped when the list is full. A created object takes the default tag first.
 int32_t AddObject(ChartArea& area, std::unique_ptr<ChartObject> o);

@@ -568,13 +568,7 @@ int16_t GetDocumentSize(ChartArea& area, Params& p) {
 int16_t SetDocumentSize(ChartArea& area, Params& p) {
   const double w = std::trunc(p.R(2) * 1024), h = std::trunc(p.R(3) * 1024);
   if (!(w >= 73728 && w <= 3584000 && h >= 73728 && h <= 3584000)) return kOk;
-  const int32_t wi = int32_t(w), hi = int32_t(h);
-  uint8_t* r = area.document->rec.data();
-  SetAt<int32_t>(r, doc::kExtent, hi / 2);
-  SetAt<int32_t>(r, doc::kExtent + 4, -(wi / 2));
-  SetAt<int32_t>(r, doc::kExtent + 8, hi / 2 - hi);
-  SetAt<int32_t>(r, doc::kExtent + 12, wi - wi / 2);
-  Modified(area);
+  SetPageSize(area, int32_t(w), int32_t(h));
   return kOk;
 }
 

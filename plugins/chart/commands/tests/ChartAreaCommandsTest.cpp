@@ -1,3 +1,4 @@
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -519,4 +520,34 @@ TEST_F(ChartCommands, TheAttributeMenusChangeTheSelectionOrTheDefaults) {
   ASSERT_EQ(run(2001), 0);  // undo takes back the colour only
   EXPECT_NE(GetAt<uint32_t>(Document(area).FindObject(id, false)->rec.data(), 48), 0xDD080600u);
   EXPECT_EQ(Document(area).FindObject(id, false)->rec[46], 2);
+}
+
+// A new drawing size keeps the objects where they stood from the page's top-left corner, the
+// page centred on the origin; a size below 72 points changes nothing.
+TEST_F(ChartCommands, ResizingTheDrawingMovesItsObjectsWithThePage) {
+  const int32_t area = NewArea();
+  const int32_t id = Rectangle(*this, area, 10);
+  auto frame = [&] {
+    Call c;
+    c.L(area).L(id).R(0).R(0).R(0).R(0);
+    EXPECT_EQ(Code(68, c), 0);
+    return std::array<double, 4>{c.Real(2), c.Real(3), c.Real(4), c.Real(5)};
+  };
+  const std::array<double, 4> before = frame();
+  const std::array<int32_t, 4> world = Document(area).objects[0]->Bounds();
+  Call size;
+  size.L(area).R(400).R(300);
+  ASSERT_EQ(Code(107, size), 0);
+  EXPECT_EQ(Document(area).Extent(), (std::array<int32_t, 4>{150 * 1024, -200 * 1024, -150 * 1024, 200 * 1024}));
+  EXPECT_EQ(frame(), before);
+  EXPECT_NE(Document(area).objects[0]->Bounds(), world);
+  EXPECT_TRUE(FindArea(area)->modified);
+  FindArea(area)->modified = false;
+  Call small;
+  small.L(area).R(71).R(300);
+  ASSERT_EQ(Code(107, small), 0);
+  EXPECT_EQ(Document(area).Extent()[3], 200 * 1024);
+  // The same size again is no change.
+  ASSERT_EQ(Code(107, size), 0);
+  EXPECT_FALSE(FindArea(area)->modified);
 }
