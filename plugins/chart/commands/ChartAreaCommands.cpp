@@ -420,6 +420,7 @@ int16_t Print(ChartArea& area, Params& p) {
   if (!area.document->hasPrintRecord) return kNoPrintRecord;
   // The print dialog needs a window: asked for headless, it counts as cancelled.
   if (p.I(3) != 0) return kCancelled;
+  const PrintProgress progress(p.I(2) != 0, ProposedName(area));
   HostPrinting printing;
   if (const int16_t e = printing.Begin()) return e;
   return printing.PrintPages(*area.document);
@@ -439,9 +440,11 @@ int16_t PrintMerge(ChartArea& area, Params& p) {
   const int32_t records = std::clamp(count.long1, 0, 10000);
   if (records == 0) return kOk;
   const KeepCurrentRecord kept(table);
+  PrintProgress progress(p.I(3) != 0, ProposedName(area));
   HostPrinting printing;
   int16_t result = printing.Begin();
   for (int32_t r = 0; r < records && result == kOk; ++r) {
+    progress.ShowRecord(r + 1, records);
     QzHostCallBlock move{};
     move.param1 = table;
     if ((result = CallHost(r == 0 ? 8 : 3, move))) break;

@@ -89,6 +89,8 @@ int16_t ResolveObject(ChartArea& area, uint8_t kind, int32_t id, ChartObject*& o
 int16_t ResolveObjectSet(ChartArea& area, bool deep, int32_t id, std::vector<ChartObject*>& out);
 int16_t ResolveGraph(ChartArea& area, int32_t id, GraphRecord*& g);
 void Modified(ChartArea& area);
+// The document's name (Mac Roman): its file's name, else the area's, else "Untitled".
+std::string ProposedName(const ChartArea& area);
 // The drawing made width x height units, its page centred on the origin, the objects moving with
 // its top-left corner; nothing when the size is the same.
 void SetPageSize(ChartArea& area, int32_t width, int32_t height);

@@ -93,15 +93,12 @@ DataArray ColumnFromArray(const QzArray& a) {
   return d;
 }
 
-// The name a save proposes (the File menu's).
-std::string ProposedName(const ChartArea& area);
-
 // --- the commands --------------------------------------------------------------------------
 
 int16_t OpenFile(ChartArea& area, Params& p) {
   std::string path = p.S(2);
   // No path: the user picks the document in the host's open dialog.
-  if (path.empty() && !HostChooseFile(false, std::string(), ChartString(14512, 8), std::string(), path)) return kCancelled;
+  if (path.empty() && !HostChooseFile(false, std::string(), ChartString(14512, 17), std::string(), path)) return kCancelled;
   auto d = std::make_unique<ChartDocument>();
   Bytes bytes;
   if (int16_t e = OpenChartFile(path, *d)) {
@@ -278,14 +275,13 @@ int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type) {
 
 // --- the File menu ---------------------------------------------------------------------------
 
-namespace {
-
-// The name a save proposes: the document's file name, else the area's name, else "Untitled".
 std::string ProposedName(const ChartArea& area) {
   if (!area.path.empty()) return MacRomanOfText(area.path.substr(area.path.find_last_of('/') + 1));
   if (!area.areaName.empty()) return area.areaName;
   return ChartString(14512, 1);
 }
+
+namespace {
 
 // A file chosen in the host's save dialog with a prompt of 14512: 20 when cancelled.
 int16_t AskSaveTarget(const ChartArea& area, int prompt, const char* types, std::string& path) {

@@ -988,6 +988,26 @@ int32_t RunAutoSaveErrorDialog(int32_t tried) {
   return answer;
 }
 
+// --- "ct_PrintProgress" ----------------------------------------------------------------------
+
+PrintProgress::PrintProgress(bool shown, const std::string& documentName) {
+  if (!shown) return;
+  const int32_t record = NewDialogRecord();
+  if (!record) return;
+  SetDialogText(record, "vText", WithMarks(ChartString(kShortTexts, 8), {documentName}));
+  fDialog = OpenFormDialog("ct_PrintProgress", documentName, 5, record);
+  if (!fDialog) CloseFormDialog(record);
+}
+
+PrintProgress::~PrintProgress() {
+  if (fDialog) CloseFormDialog(fDialog);
+}
+
+void PrintProgress::ShowRecord(int32_t index, int32_t count) {
+  if (fDialog)
+    SetDialogText(fDialog, "vText", WithMarks(ChartString(kShortTexts, 9), {std::to_string(index), std::to_string(count)}));
+}
+
 // --- "ct_About" ------------------------------------------------------------------------------
 
 void RunAboutDialog() {

@@ -85,6 +85,21 @@ int16_t RunSaveChangesDialog(const std::string& documentName, bool allowCancel);
 // not tried (bits of tried): 1 the picture only, 2 the data only, 4 a file; 0 when cancelled.
 int32_t RunAutoSaveErrorDialog(int32_t tried);
 
+// "ct_PrintProgress" while pages go to the host, titled with the document's name: that name, or
+// the record printed of how many. Nothing shows when not asked for.
+class PrintProgress {
+ public:
+  PrintProgress(bool shown, const std::string& documentName);
+  ~PrintProgress();
+  PrintProgress(const PrintProgress&) = delete;
+  PrintProgress& operator=(const PrintProgress&) = delete;
+  // Record index (from 1) of count.
+  void ShowRecord(int32_t index, int32_t count);
+
+ private:
+  int32_t fDialog = 0;
+};
+
 // "ct_About": the plug-in's window of its name and version, plain, until closed.
 void RunAboutDialog();
 

@@ -367,13 +367,7 @@ bool RunMergeSelectionDialog(const GraphCreationSource& source, const MergeHost&
   for (const auto& [number, name] : source.tables) SetDialogArrayText(record, "vList", 1000, name);
   // The element at the table's number is selected (the same table when none is invisible).
   SetDialogLong(record, "vList", table);
-  const std::string message = ChartString(kShortTextList, 13);
-  auto counted = [&message](int32_t n) {
-    std::string text = message;
-    const size_t at = text.find("^0");
-    if (at != std::string::npos) text.replace(at, 2, std::to_string(n));
-    return text;
-  };
+  auto counted = [](int32_t n) { return WithMarks(ChartString(kShortTextList, 13), {std::to_string(n)}); };
   SetDialogText(record, "vMessage", counted(0));
   const int32_t d = OpenFormDialog("ct_MergeSelection", ChartString(14507, 29), 5, record);
   bool validated = false;

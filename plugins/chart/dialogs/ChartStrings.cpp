@@ -30,8 +30,9 @@ const std::map<int, List>& Lists() {
         "HH:MM", "Hour Min Sec", "Hour Min", "HH:MM AM/PM"}},
       {14512,
        {"Untitled", "Chart", "Page", "Pages", "Save the chart document as:", "Save the picture as:",
-        "Save the selection as:", "Open", "Export", "Data", "Picture", "Do you want to save the changes to",
-        "^0 records are selected.", "Series", "Category", "(none)", "", "", "", "", "",
+        "Save the selection as:", "Printing ^0", "Printing record ^0 of ^1", "Data", "Picture",
+        "Do you want to save the changes to", "^0 records are selected.", "Series", "Category", "(none)", "Open", "",
+        "", "", "",
         // The tool bar's tips and status texts: the chart-type button, then each tool.
         "Chart type", "Makes a graph", "Chart type", "Changes the graph's type", "Arrow",
         "Selects, moves and resizes objects", "Text", "Types a text", "Line", "Draws a line", "Rectangle",
@@ -178,6 +179,15 @@ std::string ChartString(int list, int index) {
   auto found = Lists().find(list);
   if (found == Lists().end() || index < 1 || size_t(index) > found->second.size()) return {};
   return found->second[size_t(index - 1)];
+}
+
+std::string WithMarks(std::string text, const std::vector<std::string>& values) {
+  for (size_t k = 0; k < values.size() && k < 10; ++k) {
+    const std::string mark = "^" + std::to_string(k);
+    const size_t at = text.find(mark);
+    if (at != std::string::npos) text.replace(at, mark.size(), values[k]);
+  }
+  return text;
 }
 
 int ChartStringCount(int list) {

@@ -10,6 +10,8 @@ namespace qzchart {
 // String index (from 1) of a list; empty when the list has no such string.
 std::string ChartString(int list, int index);
 int ChartStringCount(int list);
+// The text with its marks "^0", "^1" ... each replaced by the value of that number.
+std::string WithMarks(std::string text, const std::vector<std::string>& values);
 // What a code the plug-in answers means: its own codes 1..66 (list 14521), the document
 // reader's and the system's codes that pass through; empty for any other.
 std::string ChartMessageText(int code);

@@ -493,6 +493,42 @@ TEST_F(ChartDialogs, ASaveWhoseWriteFailsMidwayKeepsTheOldFile) {
   std::filesystem::remove_all(folder);
 }
 
+// Asked for, printing shows its progress in a window titled with the document's name: the name,
+// or, printing once per record, the record printed of how many; the window goes at the end.
+TEST_F(ChartDialogs, PrintingShowsItsProgressWhenAskedFor) {
+  SelectedGraph();
+  FakePrinter printer;
+  std::vector<std::string> shown;
+  fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (printer.Answer(s, b)) return;
+    if (s == 6) return void(b->long1 = 2);  // two records selected
+    if (s == 8 || s == 3) return;            // the first, the next
+    forms.Answer(s, b);
+    if (s == 212 && FakeForms::Name(b) == "vText") shown.push_back(FakeForms::Text(b));
+  };
+  Call quiet;
+  quiet.L(area).I(0).I(0);
+  ASSERT_EQ(Code(56, quiet), 0);
+  EXPECT_TRUE(forms.form.empty());
+  Call print;
+  print.L(area).I(1).I(0);
+  ASSERT_EQ(Code(56, print), 0);
+  EXPECT_EQ(printer.pages.size(), 2u);
+  EXPECT_EQ(forms.form, "ct_PrintProgress");
+  EXPECT_EQ(forms.title, ChartString(14512, 1));
+  EXPECT_EQ(shown, std::vector<std::string>{"Printing " + ChartString(14512, 1)});
+  EXPECT_TRUE(forms.closed);
+  shown.clear();
+  forms.closed = false;
+  FindArea(area)->areaName = "Sales";
+  Call merge;
+  merge.L(area).I(1).I(1).I(0);
+  ASSERT_EQ(Code(57, merge), 0);
+  EXPECT_EQ(forms.title, "Sales");
+  EXPECT_EQ(shown, (std::vector<std::string>{"Printing Sales", "Printing record 1 of 2", "Printing record 2 of 2"}));
+  EXPECT_TRUE(forms.closed);
+}
+
 TEST_F(ChartDialogs, ExportingNothingIsToldAndWritesNothing) {
   SelectedGraph();
   FindArea(area)->selection.clear();
