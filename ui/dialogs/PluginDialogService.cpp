@@ -30,7 +30,9 @@
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VColor.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/winlook/XWinSystem.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "runtime/DateRecord.h"
 #include "runtime/QzAlerts.h"
@@ -744,10 +746,13 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     if (!surface) return;
     uBYTE* out = surface->GetPixelsForWrite();
     const sLONG stride = surface->GetStride();
+    // Magenta stands for the look's button face, so that what is drawn sits on the dialog's colour.
+    const VColor face = XWinSystem::GetSysColor(COLOR_BTNFACE);
+    const uint32_t faceRGB = uint32_t(face.GetRed()) << 16 | uint32_t(face.GetGreen()) << 8 | uint32_t(face.GetBlue());
     for (sLONG y = 0; y < height; ++y)
       for (sLONG x = 0; x < width; ++x) {
-        const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
-        uint32_t argb = 0xFF000000u | (p & 0x00FFFFFFu);
+        const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)] & 0x00FFFFFFu;
+        uint32_t argb = 0xFF000000u | (p == 0x00FF00FFu ? faceRGB : p);
         std::memcpy(out + size_t(y) * size_t(stride) + size_t(x) * 4, &argb, 4);
       }
     surface->MarkDirty();

@@ -16,6 +16,7 @@
 #include "platform/pictor/VPictureData.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winlook/XWinSystem.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "ui/dialogs/PluginDialogService.h"
 
@@ -271,13 +272,16 @@ TEST_F(PluginDialogs, AFormLeftOpenMayBeForgottenWhileItsEventIsHeard) {
   EXPECT_FALSE(service.BeginModeless(dialog, [](void*) {}));
 }
 
-// What a preview area's procedure heard, and what it draws: its offscreen's top-left quarter red.
+// What a preview area's procedure heard, and what it draws: its offscreen's top-left quarter red,
+// its bottom rows magenta.
 std::vector<std::array<int, 3>> gPreviewHeard;
 void RedQuarterPreview(int32_t, int32_t, const int16_t*, QzAreaEvent* event) {
   if (event->what == QZ_AREA_UPDATE) {
     const auto* off = static_cast<const QzAreaOffscreen*>(event->picture);
     for (int32_t y = 0; y < off->height / 2; ++y)
       for (int32_t x = 0; x < off->width / 2; ++x) off->pixels[size_t(y) * size_t(off->rowPixels) + size_t(x)] = 0x00FF0000u;
+    for (int32_t y = off->height - 10; y < off->height; ++y)
+      for (int32_t x = 0; x < off->width; ++x) off->pixels[size_t(y) * size_t(off->rowPixels) + size_t(x)] = 0x00FF00FFu;
     return;
   }
   gPreviewHeard.push_back({int(event->what), int(event->whereV), int(event->whereH)});
@@ -292,7 +296,8 @@ TEST_F(PluginDialogs, APreviewAreaShowsItsDrawingAndHearsADragOnIt) {
   service.InstallAreaProc(record, VString("us1"), RedQuarterPreview);
   const int32_t dialog = service.OpenForm(record, VString("ct_Preferences"), VString("Preferences"), kZeroRect, 5);
   ASSERT_EQ(dialog, record);
-  // The host's copy: the area (10, 10, 130, 190) is 180 x 120, red in its top-left quarter.
+  // The host's copy: the area (10, 10, 130, 190) is 180 x 120, red in its top-left quarter, and
+  // the look's button face where the procedure drew magenta.
   VPicture shown;
   VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(service.GetContext(dialog), 1, VString("us1"), 5))
       ->GetPicture(shown);
@@ -306,6 +311,10 @@ TEST_F(PluginDialogs, APreviewAreaShowsItsDrawingAndHearsADragOnIt) {
   EXPECT_EQ(std::vector<int>({inside.GetRed(), inside.GetGreen(), inside.GetBlue()}), std::vector<int>({255, 0, 0}));
   EXPECT_EQ(std::vector<int>({outside.GetRed(), outside.GetGreen(), outside.GetBlue()}),
             std::vector<int>({255, 255, 255}));
+  const VColor face = XWinSystem::GetSysColor(COLOR_BTNFACE), faced = bitmap->GetPixelColor(100, 115);
+  EXPECT_NE(std::vector<int>({face.GetRed(), face.GetGreen(), face.GetBlue()}), std::vector<int>({255, 0, 255}));
+  EXPECT_EQ(std::vector<int>({faced.GetRed(), faced.GetGreen(), faced.GetBlue()}),
+            std::vector<int>({face.GetRed(), face.GetGreen(), face.GetBlue()}));
   actions = {[&] { server.InjectMouseButton(Front(), 30, 30, kWSButtonLeft, true, 0); },
              [&] { server.InjectMouseMove(Front(), 60, 50); },
              [&] { server.InjectMouseMove(Front(), 100, 80); },
