@@ -916,6 +916,7 @@ bool RunChartTypeDialog(bool flat, int& type) {
   for (int n = 1; n <= 7; ++n)
     if (types[n - 1] != 0 && (types[n - 1] == type || (flat && n == 3 && type == 5))) current = n;
   FormDialog dialog;
+  ShowChartTypePictures(dialog.Record(), std::vector<int>(types, types + 7));
   if (!dialog.Open("ct_ChartType", 18)) return false;
   const int32_t d = dialog.Id();
   BeginDialogUpdate(d);

@@ -61,6 +61,9 @@ bool RunFieldFormatDialog(uint8_t& dateFormat, uint8_t& timeFormat, std::string&
 // "ct_ChartType": a chart type of the graph's kind (flat or 3D); the type is kept for a button
 // without one.
 bool RunChartTypeDialog(bool flat, int& type);
+// Pictures "vPict1" ... of the dialog, each a small graph of its type (0: none) on the dialog's
+// colour, drawn by the plug-in as the host asks.
+void ShowChartTypePictures(int32_t dialog, const std::vector<int>& types);
 // The commit's start: the document changed, the undo record ended, the graph flagged.
 void BeginCommit(const DialogTarget& target, ChartObject& graph);
 // The chart type's own options form ("ct_3DColumnOptions" ...); false for a type without one.

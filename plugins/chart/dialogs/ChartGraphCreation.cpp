@@ -1,8 +1,10 @@
 #include "plugins/chart/dialogs/ChartGraphCreation.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "plugins/chart/dialogs/ChartDialogHost.h"
+#include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/dialogs/ChartStrings.h"
 #include "plugins/chart/model/TabbedTables.h"
 
@@ -287,6 +289,9 @@ bool RunGraphCreationDialog(const GraphCreationSource& source, GraphCreationChoi
   GraphCreation creation(record, source, choice);
   gCreation = &creation;
   creation.Start();
+  std::vector<int> types;
+  for (int letter = 1; letter <= 12; ++letter) types.push_back(ChartChoiceOf(letter).type);
+  ShowChartTypePictures(record, types);
   const int32_t d = OpenFormDialog("ct_GraphCreation", ChartString(14507, 24), 5, record);
   bool validated = false;
   if (d) {

@@ -3,7 +3,11 @@
 // by the plug-in's area procedure from the values its event procedure follows; both reach them
 // through the one preview state below, since only one dialog is open at a time.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "platform/vuzorere/quickdraw/QDPort.h"
@@ -79,6 +83,35 @@ void DrawPreview(const int16_t* rect, QzAreaEvent* event, Draw&& draw) {
   draw(port, area);
   if (auto picture = port.ClosePicture())
     vuzorere::QDCairoDrawInto(*picture, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);
+}
+
+// --- the chart types' pictures ---
+
+// The chart type of each picture "vPict1" ... of the dialog under way (0 none).
+std::array<int, 12> gPictureTypes{};
+
+// A small graph of the picture's type on magenta, which the host shows as the dialog's colour.
+void DrawTypePicture(size_t n, const int16_t* rect, QzAreaEvent* event) {
+  DrawPreview(rect, event, [n](vuzorere::QDPort& port, const vuzorere::QDRect& area) {
+    port.RGBForeColor({0xFFFF, 0, 0xFFFF});
+    port.PaintRect(area);
+    const int type = n < gPictureTypes.size() ? gPictureTypes[n] : 0;
+    const int16_t width = int16_t(std::max(1, area.Width() - 2)), height = int16_t(std::max(1, area.Height() - 2));
+    auto sample = type ? NewGraph(type, DataArray::Strings({"1", "2", "3"}), DataArray::Strings({"A", "B"}),
+                                  {DataArray::Reals({3, 5, 4}), DataArray::Reals({2, 4, 6})}, width, height)
+                       : nullptr;
+    if (sample) DrawGraph(port, *sample, int16_t(area.left + 1), int16_t(area.top + 1));
+  });
+}
+
+template <size_t N>
+void TypePicture(int32_t, int32_t, const int16_t* rect, QzAreaEvent* event) {
+  DrawTypePicture(N, rect, event);
+}
+
+template <size_t... N>
+constexpr std::array<QzDialogAreaProc, sizeof...(N)> TypePictureProcs(std::index_sequence<N...>) {
+  return {TypePicture<N>...};
 }
 
 // --- "ct_3DView" ---
@@ -414,6 +447,15 @@ bool RunRoundCornersDialog(int32_t& radius) {
   if (!dialog.Open("ct_RoundCorners", 34) || !RunWithHandler(dialog.id, RoundCornersEvents)) return false;
   radius = GetDialogLong(dialog.id, "vRound") * 1024;
   return true;
+}
+
+void ShowChartTypePictures(int32_t dialog, const std::vector<int>& types) {
+  static constexpr auto kProcs = TypePictureProcs(std::make_index_sequence<12>());
+  gPictureTypes = {};
+  for (size_t n = 0; n < types.size() && n < kProcs.size(); ++n) {
+    gPictureTypes[n] = types[n];
+    InstallAreaProc(dialog, "vPict" + std::to_string(n + 1), kProcs[n]);
+  }
 }
 
 bool RunLineWidthDialog(int32_t& width) {

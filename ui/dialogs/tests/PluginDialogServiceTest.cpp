@@ -145,7 +145,9 @@ TEST_F(PluginDialogs, ObjectsAreHiddenByANameAlikeOrExactly) {
     responder.Push(Answer("type1"));
     service.RunStep(dialog, nullptr, hit, cancelled);
     std::string out;
-    for (const std::string& c : responder.GetRequests().back().choices) out += c + " ";
+    // The types' pictures beside the buttons are not what is hidden here.
+    for (const std::string& c : responder.GetRequests().back().choices)
+      if (c.rfind("vPict", 0) != 0) out += c + " ";
     return out;
   };
   const std::string all = "type1 type2 type3 type4 type5 type6 type7 bCancel bOK ";

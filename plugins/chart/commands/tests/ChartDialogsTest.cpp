@@ -805,9 +805,33 @@ TEST_F(ChartDialogs, SaveChangesAnswers) {
 
 namespace {
 
+// What a picture area draws into an offscreen of 40 x 20: the pixels of the dialog's colour
+// (magenta) and the others.
+std::pair<int, int> PictureColours(FakeForms& f, const std::string& name) {
+  std::vector<uint32_t> pixels(40 * 20, 0x00FFFFFFu);
+  QzAreaOffscreen offscreen{pixels.data(), 40, 40, 20};
+  QzAreaEvent update{};
+  update.what = QZ_AREA_UPDATE;
+  update.picture = &offscreen;
+  const int16_t rect[4] = {0, 0, 20, 40};
+  if (!f.areas.count(name)) return {0, 0};
+  f.areas[name](0, 0, rect, &update);
+  const int face = int(std::count_if(pixels.begin(), pixels.end(), [](uint32_t p) { return (p & 0xFFFFFFu) == 0xFF00FFu; }));
+  return {face, int(pixels.size()) - face};
+}
+
 TEST_F(ChartDialogs, ChartTypeOfAGraphsKind) {
   SelectedGraph();
   forms.steps = {[](FakeForms& f) {
+                   // Each type's button has its picture: a small graph of the type on the
+                   // dialog's colour.
+                   for (int n = 1; n <= 7; ++n) {
+                     const auto [face, drawn] = PictureColours(f, "vPict" + std::to_string(n));
+                     EXPECT_GT(face, 0) << n;
+                     if (n != 7) {
+                       EXPECT_GT(drawn, 20) << n;  // a picture chart has no pictures yet
+                     }
+                   }
                    EXPECT_EQ(f.longs["type1"], 1);
                    f.longs["type3"] = 1;
                    return std::string("type3");
@@ -818,7 +842,12 @@ TEST_F(ChartDialogs, ChartTypeOfAGraphsKind) {
   EXPECT_EQ(graph->Type(), 4);
   // A 3D graph has no seventh type: the button leaves the type.
   SelectedGraph(100);
-  forms.steps = {[](FakeForms&) { return std::string("type7"); }, Accept};
+  forms.steps = {[](FakeForms& f) {
+                   EXPECT_GT(PictureColours(f, "vPict1").second, 20);
+                   EXPECT_EQ(PictureColours(f, "vPict7"), std::make_pair(40 * 20, 0)) << "no seventh type";
+                   return std::string("type7");
+                 },
+                 Accept};
   Menu(4001);
   EXPECT_EQ(graph->Type(), 100);
 }
@@ -837,6 +866,8 @@ TEST_F(ChartDialogs, GraphCreationSlotsAndHints) {
   area = NewArea();
   // An XY chart: one pair of lists is incomplete with hint 21; two of equal length complete it.
   forms.steps = {[](FakeForms& f) {
+                   // The twelve types' pictures, the last one a 3D spike chart.
+                   for (const char* picture : {"vPict1", "vPict12"}) EXPECT_GT(PictureColours(f, picture).second, 20) << picture;
                    f.longs["typeE"] = 1;
                    return std::string("typeE");
                  },
