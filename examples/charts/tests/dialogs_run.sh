@@ -4,7 +4,8 @@
 # program's forms (the 3D column options, the legend, the value axis), the values changed are
 # validated and the charts redrawn; a cancelled dialog changes nothing; Save As through the
 # plug-in's File menu takes a name in the file dialog and writes a chart document that opens again
-# as it was shown; the flat chart turned into a picture chart takes its own options form.
+# as it was shown; the flat chart turned into a picture chart takes its own options form; a drag
+# over the preferences' page preview sizes the flat chart's drawing in whole pages.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -15,7 +16,7 @@ trap 'rm -rf "$work"' EXIT
 app="$work/app"
 mkdir -p "$app"
 "$qzbuild" "$sample/dialogs" "$app/ChartDialogs.QZB" >/dev/null
-expected='charts 1 1 options 0 series 40% legend 0 place 8 legend 0 place 8 axis 0 minimum 10 (auto 0) saved 0 pictures 0 across 2 align 0 | reopened 0: 1 graph, legend place 8, minimum 10 (auto 0), same as shown 1'
+expected='charts 1 1 options 0 series 40% legend 0 place 8 legend 0 place 8 axis 0 minimum 10 (auto 0) saved 0 pictures 0 across 2 align 0 pages 0 1728 x 1512 | reopened 0: 1 graph, legend place 8, minimum 10 (auto 0), same as shown 1'
 
 run() {  # MODE FOLDER
   mkdir -p "$work/$2"
