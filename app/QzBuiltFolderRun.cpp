@@ -6,6 +6,12 @@
 #include "app/QzCommandLine.h"
 #include "design/deploy/BuiltApplicationFolder.h"
 
+namespace {
+std::filesystem::path gBuiltFolder;
+}  // namespace
+
+const std::filesystem::path& GetBuiltClientFolder() { return gBuiltFolder; }
+
 bool OpenBuiltFolderArgument(QzCommandLine& cl, const char* program) {
   if (cl.structurePath.empty() || !IsBuiltApplicationFolder(cl.structurePath)) return true;
   BuiltApplicationFolder folder;
@@ -14,7 +20,11 @@ bool OpenBuiltFolderArgument(QzCommandLine& cl, const char* program) {
     std::cerr << program << ": " << problem << "\n";
     return false;
   }
-  if (folder.info.built) SetBuiltApplication(folder.info);
+  if (folder.info.built) {
+    SetBuiltApplication(folder.info);
+    gBuiltFolder = std::filesystem::path(folder.folder);
+    if (gBuiltFolder.filename().empty()) gBuiltFolder = gBuiltFolder.parent_path();
+  }
   cl.structurePath = folder.structureFile;
   std::error_code ec;
   if (cl.dataPath.empty()) {

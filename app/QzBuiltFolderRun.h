@@ -1,5 +1,6 @@
 #pragma once
 // A built application's folder named on the command line, in place of a structure file.
+#include <filesystem>
 #include <string>
 
 struct QzCommandLine;
@@ -10,3 +11,7 @@ struct QzCommandLine;
 // data file named with the folder is remembered as the one it opens next time.
 // False, said on standard error as program's, when the folder cannot be opened.
 bool OpenBuiltFolderArgument(QzCommandLine& cl, const char* program);
+
+// The built application's folder the program was started from (absolute), empty for a run of a
+// bare structure file: the folder an automatic update replaces.
+const std::filesystem::path& GetBuiltClientFolder();

@@ -125,6 +125,10 @@ QzCommandLine QzCommandLine::Parse(const std::vector<std::string>& args) {
       cl.connectAddress = value;
     } else if (a == "--sign-update") {
       cl.signUpdate = true;
+    } else if (isOption("--offer-update")) {
+      if (!optionValue("--offer-update", "a built client folder")) return cl;
+      cl.offeredClient = value;
+      cl.signUpdate = true;
     } else if (a == "--connect-dialog") {
       cl.connectDialog = true;
     } else if (a == "--discover") {

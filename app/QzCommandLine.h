@@ -55,6 +55,7 @@ struct QzCommandLine {
   // address of the interface the queries go out and come in on.
   bool discover = false;
   bool connectDialog = false;
+  std::string offeredClient;  // qzserver --offer-update FOLDER: that built client, archived and signed
   bool signUpdate = false;  // qzserver --sign-update: signs the offered client update, then exits  // --connect-dialog: the user picks the server to --connect to
   bool publish = true;
   int discoveryPort = -1;

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/QzBuiltFolderRun.h"
 #include "app/QzClientCallRunner.h"
 #include "app/QzClientMonitorHost.h"
 #include "app/QzCommandLine.h"
@@ -32,6 +33,7 @@
 #include "platform/fundus/VTask.h"
 #include "runtime/StandardFolder.h"
 #include "runtime/VErrorQz_generic.h"
+#include "network/protocol/QzBuiltApplication.h"
 #include "network/protocol/QzChangeNotices.h"
 #include "network/protocol/QzEngineRequests.h"
 #include "network/protocol/QzRequestIDs.h"
@@ -495,21 +497,27 @@ bool ReadPassword(const QzCommandLine& cl, std::string& out) {
 }  // namespace
 
 // The server offers a build this client is not: the user is asked whether to update.
+bool AskClientUpdate();
+
 namespace {
 
-// Where an accepted update goes: the update folder beside the program's folder, the program's
-// own updater, and qzupdater started to replace the program's folder once this client quit and
-// to run it again with the same connection.
+// Where an accepted update goes. The client is the built application's folder this program was
+// started from (it holds the build the server checks): the update folder and the replaced
+// files lie beside it, and its own updater is the one inside it. qzupdater, beside this program,
+// swaps the expanded copy in once this client quit and starts it again on the same connection.
 bool PrepareClientUpdate(const QzCommandLine& cl, QzClientUpdateRun& run) {
-  const std::filesystem::path bundle = GetStandardFolder(1, false, nullptr);
-  run.updateFolder = GetStandardFolder(17, false, nullptr);
-  if (bundle.empty() || run.updateFolder.empty()) return false;
-  run.installedUpdater = bundle / "Resources" / "Updater";
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe");
-  run.launch = [cl, bundle, program](const std::filesystem::path& expansion, const std::filesystem::path&) {
-    std::vector<std::string> args = {(bundle / "qzupdater").string(), "--wait", std::to_string(::getpid()),
-                                      "--client", bundle.string(), "--new", expansion.string(), "--",
-                                      (bundle / program.filename()).string(), "--connect", cl.connectAddress};
+  const std::filesystem::path& client = GetBuiltClientFolder();
+  const std::filesystem::path programs = GetStandardFolder(1, false, nullptr);
+  if (client.empty() || programs.empty()) return false;
+  run.updateFolder = ClientUpdateFolder();
+  run.installedUpdater = client / "Resources" / "Updater";
+  std::error_code ec;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return false;
+  run.launch = [cl, client, programs, program](const std::filesystem::path& expansion, const std::filesystem::path&) {
+    std::vector<std::string> args = {(programs / "qzupdater").string(), "--wait", std::to_string(::getpid()),
+                                      "--client", client.string(), "--new", expansion.string(), "--",
+                                      program.string(), client.string(), "--connect", cl.connectAddress};
     for (auto [option, value] : {std::pair{"--user", &cl.userName}, {"--pin", &cl.pinnedFingerprint},
                                  {"--password-file", &cl.passwordFile}, {"--remote-script", &cl.remoteScript},
                                  {"--transport", &cl.transport}})
@@ -526,7 +534,33 @@ bool PrepareClientUpdate(const QzCommandLine& cl, QzClientUpdateRun& run) {
   return true;
 }
 
+// A run of a bare structure file has no folder an update could replace: it is refused, and
+// nothing is asked.
+bool RefuseClientUpdate() {
+  if (GetBuiltClientFolder().empty())
+    std::cout << "qzdeskrun: the server serves another build of this application; this client was not started "
+                 "from a built application folder and cannot update itself\n";
+  return false;
+}
+
+bool AskClientUpdateIfBuilt() {
+  if (GetBuiltClientFolder().empty()) return RefuseClientUpdate();
+  return GetBuiltApplication().noQueryForUpgrade || AskClientUpdate();
+}
+
 }  // namespace
+
+std::filesystem::path ClientUpdateFolder() {
+  const std::filesystem::path& client = GetBuiltClientFolder();
+  return client.empty() ? std::filesystem::path() : client.parent_path() / "$TempoQzClient";
+}
+
+void CleanAfterClientUpdate() {
+  const std::filesystem::path& client = GetBuiltClientFolder();
+  if (client.empty()) return;
+  EmptyUpdateFolder(ClientUpdateFolder());
+  RecycleReplacedFiles(client);
+}
 
 bool AskClientUpdate() {
   QzDialogRequest request;
@@ -535,6 +569,28 @@ bool AskClientUpdate() {
   request.choices = {"bOK", "bCancel"};
   request.defaultChoice = "bCancel";
   return RunHeadlessDialog(request).hit == "bOK";
+}
+
+int CheckClientBuild(const QzCommandLine& cl) {
+  if (GetBuiltClientFolder().empty() || cl.connectAddress.empty()) return -1;
+  std::string password;
+  if (!ReadPassword(cl, password)) {
+    std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
+    return 2;
+  }
+  VQzRemoteClient client;
+  client.SetUpdateQuestion(AskClientUpdateIfBuilt);
+  client.SetUpdateRun([&cl](QzClientUpdateRun& run) { return PrepareClientUpdate(cl, run); });
+  std::string error;
+  const std::string digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
+  const nexa::sWORD status = client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, "Build check", error);
+  if (status == 0) {
+    std::cerr << "qzdeskrun: build " << GetBuiltApplication().currentVersion << " accepted by " << cl.connectAddress
+              << "\n";
+    return -1;
+  }
+  std::cout << "qzdeskrun: " << error << "\n";
+  return status == kQzConnect_Updating ? 0 : 1;
 }
 
 namespace {
@@ -554,6 +610,8 @@ RemoteEngineSettings* gRemoteEngine = nullptr;
 IQzRemoteEngine* OpenRemoteEngineLink(VQzDatabase& database) {
   if (!gRemoteEngine) return nullptr;
   auto link = VRefPtr<VQzRemoteEngineLink>::Adopt(new VQzRemoteEngineLink());
+  // A built client's update was settled before its application ran.
+  link->fClient.SetUpdateQuestion(RefuseClientUpdate);
   std::string error;
   taskuser* record = GetCurrentTaskUser();
   std::string task = record ? record->GetName().ToUTF8() : std::string("Remote client");
@@ -714,7 +772,7 @@ int RunRemoteClient(const QzCommandLine& cl) {
     return 2;
   }
   VQzRemoteClient client;
-  client.SetUpdateQuestion(AskClientUpdate);
+  client.SetUpdateQuestion(AskClientUpdateIfBuilt);
   client.SetUpdateRun([&cl](QzClientUpdateRun& run) { return PrepareClientUpdate(cl, run); });
   std::string error;
   std::string digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();

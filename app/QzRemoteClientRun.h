@@ -4,6 +4,7 @@
 //   table NAME | all | query FIELD OP VALUE [and|or|except FIELD OP VALUE]... | order FIELD [asc|desc]...
 //   list FIELD... | load INDEX [readonly] FIELD... | new | set FIELD VALUE | save | delete | unload
 //   records | begin | commit | cancel | sequence | shutdown-server | echo TEXT | wait-file PATH | touch PATH
+#include <filesystem>
 #include <string>
 
 struct QzCommandLine;
@@ -25,3 +26,12 @@ class VQzDatabase;
 void AttachRemoteEngine(VQzDatabase* database);
 // After the database closed: the resource store lets its link go.
 void DetachRemoteResources();
+
+// A client started from a built application's folder checks its build with its server before
+// the application runs: a build the server does not take is updated when the user agrees (the
+// updater then restarts it). -1 to go on; else the exit status (0 while the update takes over).
+int CheckClientBuild(const QzCommandLine& commandLine);
+// Beside the built client's folder: where an update is expanded (empty for a bare structure).
+std::filesystem::path ClientUpdateFolder();
+// What the last update left: its folder removed, the files it replaced sent to the trash.
+void CleanAfterClientUpdate();

@@ -20,6 +20,9 @@
 #include "app/base/VQzCoreApplication.h"
 #include "app/base/VQzEvent.h"
 #include "maintenance/CompactDataTools.h"
+#include "platform/fundus/VArchiveStream.h"
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VFileStream.h"
 #include "platform/fundus/VValueBag.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
@@ -158,13 +161,60 @@ void RunScheduledDataCompaction() {
   std::cout.flush();
 }
 
-int SignOfferedClientUpdate() {
+namespace {
+
+// The client folder as the offered update: NAME.qzac holding a whole copy of it, and the
+// description naming it. Both are written under temporary names and renamed, so that a client
+// never meets half an offer's file.
+bool OfferClientFolder(const fs::path& client, const fs::path& offered) {
+  std::error_code ec;
+  const fs::path source = fs::absolute(client, ec).lexically_normal();
+  const fs::path folder = source.filename().empty() ? source.parent_path() : source;
+  if (!fs::is_directory(folder, ec) || !fs::is_regular_file(folder / "Resources" / "Info.plist", ec)) {
+    std::cerr << "qzserver: " << client.string() << " is no built application folder to offer\n";
+    return false;
+  }
+  const std::string name = folder.filename().string() + ".qzac";
+  const fs::path staged = offered / (name + ".tmp");
+  fs::remove(staged, ec);
+  nexa::VError err = nexa::VE_OK;
+  {
+    nexa::VArchiveStream writer;
+    nexa::VFileStream stream{nexa::VFile(nexa::VString(staged.string().c_str()))};
+    writer.SetStreamer(&stream);
+    writer.SetRelativeFolderSource(folder.string());
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
+      if (err != nexa::VE_OK) break;
+      err = entry.is_directory(ec) ? writer.AddFolder(entry.path().string()) : writer.AddFile(entry.path().string());
+    }
+    if (err == nexa::VE_OK && !ec) err = writer.Proceed();
+  }
+  if (err == nexa::VE_OK && !ec) fs::rename(staged, offered / name, ec);
+  if (err != nexa::VE_OK || ec) {
+    fs::remove(staged, ec);
+    std::cerr << "qzserver: cannot archive " << folder.string() << "\n";
+    return false;
+  }
+  const std::string description = "{\"winUpdate\": \"" + name + "\"}\n";
+  const nexa::VFilePath target(nexa::VString((offered / kQzUpdateDescription).string().c_str()));
+  if (nexa::ReplaceFileContent(target, description.data(), nexa::VSize(description.size())) != nexa::VE_OK) {
+    std::cerr << "qzserver: cannot write the update's " << kQzUpdateDescription << "\n";
+    return false;
+  }
+  std::cout << "qzserver: offered " << folder.string() << " as " << name << "\n";
+  return true;
+}
+
+}  // namespace
+
+int SignOfferedClientUpdate(const std::string& clientFolder) {
   QzServerSettings settings = gSettings;
   if (!LoadOrMakeIdentity(settings)) {
     std::cerr << "qzserver: no key to sign with\n";
     return 1;
   }
-  fs::path folder = GetStandardFolder(kQzClientUpdateFolderKind, false, nullptr);
+  fs::path folder = GetStandardFolder(kQzClientUpdateFolderKind, !clientFolder.empty(), nullptr);
+  if (!clientFolder.empty() && (folder.empty() || !OfferClientFolder(clientFolder, folder))) return 1;
   std::error_code ec;
   if (folder.empty() || !fs::is_directory(folder, ec)) {
     std::cerr << "qzserver: no client update to sign in " << folder << "\n";

@@ -11,8 +11,9 @@ void SetServerCommandLine(const QzCommandLine& commandLine);
 void InstallServerLogin();
 bool IsServerRun();
 // Signs each file of the client-update folder with the installation's key (FILE.sig beside it):
-// clients take an update only when it carries the signature of their server. The exit status.
-int SignOfferedClientUpdate();
+// clients take an update only when it carries the signature of their server. With a built client
+// folder, a whole copy of it is offered first (archive and "info.json"). The exit status.
+int SignOfferedClientUpdate(const std::string& clientFolder);
 // One turn of the serving loop's events: the commands posted to it run ('OpMo' opens the
 // administration window, again after the administrator closed it; 'ClMo' and 'cALL' close it).
 // True when a command was taken.

@@ -5,7 +5,6 @@
 #include "app/QzBuiltFolderRun.h"
 #include "app/QzStartupDatabase.h"
 #include "runtime/ProgramVersion.h"
-#include "network/transport/QzClientUpdate.h"
 #include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 
@@ -425,10 +424,17 @@ int QzStart(int argc, char** argv) {
     cl.connectAddress = choice.address;
     app->SetConnectAddress(choice.address);
   }
-  if (!cl.connectAddress.empty()) {
-    // What an update left at the last run: its folder, and the files its updater replaced.
-    EmptyUpdateFolder(GetStandardFolder(17, false, nullptr));
-    RecycleReplacedFiles(GetStandardFolder(1, false, nullptr));
+  // What an update left at the last run: its folder, and the files its updater replaced.
+  if (!cl.connectAddress.empty()) CleanAfterClientUpdate();
+  // A built client meets its server before its application runs: a build the server does not
+  // take is updated there, or ends the run.
+  if (!cl.connectAddress.empty() && !cl.structurePath.empty() && !ClientUpdateFolder().empty()) {
+    if (!app)
+      if (const int failed = initApplication(cl)) return failed;
+    if (const int status = CheckClientBuild(cl); status >= 0) {
+      app->DoQuit();
+      return status;
+    }
   }
   if (!cl.connectAddress.empty() && cl.structurePath.empty()) {
     const int status = RunRemoteClient(cl);
@@ -452,10 +458,12 @@ int QzServerStart(int argc, char** argv) {
   switch (cl.action) {
     case QzCommandLine::Action::Help:
       std::cout << "Usage: qzserver STRUCTURE|FOLDER [--data FILE] [--port N] [--address IP] [--peer +|-PATTERN]... [--no-tls]\n"
-                   "                [--idle-timeout S] [--request-log N] [--no-publish] [--discovery-port N] [--sign-update]\n"
+                   "                [--idle-timeout S] [--request-log N] [--no-publish] [--discovery-port N]\n"
+                   "                [--sign-update] [--offer-update CLIENT_FOLDER]\n"
                    "Serves the application's data to qzdeskrun --connect clients; the port (default 19813, 0: any\n"
                    "free one) and the certificate's fingerprint are printed; SIGTERM stops it in order.\n"
-                   "--sign-update signs the client update in UpgradeQzClient with the server's key, and exits.\n";
+                   "--sign-update signs the client update in UpgradeQzClient with the server's key, and exits;\n"
+                   "--offer-update first puts a whole copy of the built client folder there.\n";
       return 0;
     case QzCommandLine::Action::Version:
       std::cout << QzCommandLine::VersionText();
@@ -474,7 +482,7 @@ int QzServerStart(int argc, char** argv) {
   if (cl.serverPort < 0) cl.serverPort = 19813;
   cl.display = "headless";
   SetServerCommandLine(cl);
-  if (cl.signUpdate) return SignOfferedClientUpdate();
+  if (cl.signUpdate) return SignOfferedClientUpdate(cl.offeredClient);
   VQzServerApplication app(std::move(cl));
   if (!app.Init()) {
     app.CloseDisplay();

@@ -1,15 +1,19 @@
 // qzupdater: finishes a client's automatic update once the client has quit. It waits for the
-// client's process to end, moves the client's folder aside into "$TrashQz" beside it (the next
-// start sends that to the trash), puts the expanded new client in its place and starts it again.
+// client's process to end, swaps the expanded new client and the client's folder in one rename
+// (the path always holds the old client or the new one), moves the old one into "$TrashQz"
+// beside it (the next start sends that to the trash) and starts the client again.
 //   qzupdater --wait PID --client FOLDER --new FOLDER [-- PROGRAM ARGUMENTS...]
 // Nothing is deleted here: a failed step puts the old client back.
+#include <fcntl.h>
 #include <signal.h>
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -19,7 +23,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Gone(pid_t pid) { return pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH); }
+// An ended process its parent has not reaped yet is gone too: its parent may be waiting for
+// this program's output to end.
+bool Gone(pid_t pid) {
+  if (pid <= 0 || (::kill(pid, 0) != 0 && errno == ESRCH)) return true;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// Both paths exchanged at once, where the file system can.
+bool Exchange(const fs::path& a, const fs::path& b) {
+  return ::renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
 
 // A rename, or a copy and removal when the two lie on different file systems.
 bool MoveTree(const fs::path& from, const fs::path& to) {
@@ -81,10 +99,16 @@ int main(int argc, char** argv) {
   fs::create_directories(trash, ec);
   fs::path aside = trash / client.filename();
   for (int n = 2; fs::exists(aside, ec); ++n) aside = trash / (client.filename().string() + "." + std::to_string(n));
-  if (!MoveTree(client, aside)) return Fail("cannot move " + client.string() + " aside");
-  if (!MoveTree(fresh, client)) {
-    MoveTree(aside, client);
-    return Fail("cannot put the new client in place; the old one is back");
+  if (Exchange(fresh, client)) {
+    // The old client now lies where the new one was; it joins the replaced files, or stays there
+    // for the next start to remove.
+    MoveTree(fresh, aside);
+  } else {
+    if (!MoveTree(client, aside)) return Fail("cannot move " + client.string() + " aside");
+    if (!MoveTree(fresh, client)) {
+      MoveTree(aside, client);
+      return Fail("cannot put the new client in place; the old one is back");
+    }
   }
   std::cout << "qzupdater: " << client.string() << " replaced\n";
   std::cout.flush();

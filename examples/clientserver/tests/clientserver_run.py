@@ -10,10 +10,12 @@ served over the legacy transport gives Ada's run the same results, with Bruno me
 lock; Ada's client takes that transport from its program settings. At the server's screen its
 Quit item asks how to stop in a window of its own, and a client's connect dialog lists the
 server found, connects to it and asks in a window once it is gone, and a client of another build
-asks in a window whether to update (with --x11 first: under X11 only).
+asks in a window whether to update: under X11 the user says not now; headless the user agrees, and
+the client updates itself from the server's signed offer and comes back at the server's build.
 
 usage: clientserver_run.py [--x11] QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
+import fcntl
 import os
 import re
 import shutil
@@ -210,38 +212,107 @@ def quit_window_run(qzbuild, qzserver, source, work, display):
     print(display + " quit window: " + asked.split(", ", 1)[1])
 
 
-# A built application's settings: the server accepts its build 3 alone.
-BUILD_PLIST = """<?xml version="1.0" encoding="UTF-8"?>
-<plist version="1.0"><dict><key>BuildName</key><string>Shop</string><key>BuildCurrentVers</key><string>3</string>
-<key>BuildRangeVersMin</key><string>3</string><key>BuildRangeVersMax</key><string>3</string></dict></plist>
-"""
+def build_plist(version, lowest=None, highest=None):
+    """A built application's settings: its build, and for a server the range of client builds it
+    accepts."""
+    keys = "<key>BuildName</key><string>Shop</string><key>BuildCurrentVers</key><string>%d</string>" % version
+    if lowest is not None:
+        keys += ("<key>BuildRangeVersMin</key><string>%d</string><key>BuildRangeVersMax</key><string>%d</string>"
+                 % (lowest, highest))
+    return '<?xml version="1.0" encoding="UTF-8"?>\n<plist version="1.0"><dict>' + keys + "</dict></plist>\n"
 
 
-def update_window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
-    """A client at a screen meets a server of a build it is not: it asks in a window whether to
-    update, and the script's "not now" leaves it refused, nothing downloaded."""
-    folder = os.path.join(work, "update-" + display)
+def built_folder(qzbuild, source, folder, plist, updater=None, note=None):
+    """A built application's folder: Database/Shop.QZB, Resources/Info.plist, and for a client
+    its updater's version and a note file of its own."""
     for inside in ("Resources", "Database"):
-        os.makedirs(os.path.join(folder, "app", inside))
-    build_copy(qzbuild, source, os.path.join(folder, "app", "Database", "Shop.QZB"))
-    with open(os.path.join(folder, "app", "Resources", "Info.plist"), "w") as f:
-        f.write(BUILD_PLIST)
-    server, port, fingerprint = start_server(qzserver, os.path.join(folder, "app"))
+        os.makedirs(os.path.join(folder, inside))
+    build_copy(qzbuild, source, os.path.join(folder, "Database", "Shop.QZB"))
+    with open(os.path.join(folder, "Resources", "Info.plist"), "w") as f:
+        f.write(plist)
+    if updater:
+        contents = os.path.join(folder, "Resources", "Updater", "Contents")
+        os.makedirs(contents)
+        with open(os.path.join(contents, "Info.plist"), "w") as f:
+            f.write("<plist><dict><key>CFBundleShortVersionString</key><string>%s</string></dict></plist>\n" % updater)
+    if note:
+        with open(os.path.join(folder, note), "w") as f:
+            f.write(note + "\n")
+
+
+def update_run(qzbuild, qzdeskrun, qzserver, source, work, display, accept):
+    """A client of build 2, started from its built folder, meets a server that takes build 3 alone
+    and offers it, signed. At its screen it asks in a window whether to update. Not now: it is
+    refused and nothing is downloaded. Agreed: it downloads and expands the update, quits, and
+    qzupdater swaps the new folder in and starts it again, connecting at build 3; that start sends
+    the replaced folder to the trash. Headless, a client of a bare structure refuses the update
+    without asking."""
+    folder = os.path.join(work, "update-%s-%s" % (display, "accept" if accept else "not-now"))
+    built_folder(qzbuild, source, os.path.join(folder, "server"), build_plist(3, 3, 3))
+    client = os.path.join(folder, "clients", "Shop")
+    built_folder(qzbuild, source, client, build_plist(2), "15.2", "notes-2.txt")
+    built_folder(qzbuild, source, os.path.join(folder, "offer", "Shop"), build_plist(3), "15.1", "notes-3.txt")
+    env = dict(os.environ, QZ_PASSWORD="lovelace", XDG_DATA_HOME=os.path.join(folder, "data-home"),
+               XDG_CONFIG_HOME=os.path.join(folder, "config-home"))
     snaps = os.path.join(folder, "snaps")
-    try:
-        client = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:" + port, "--user", "Ada", "--pin", fingerprint,
-                                 "--display=" + display, "--events", os.path.join(source, "scripts", "update-window.txt"),
-                                 "--snapshots", snaps], capture_output=True, text=True,
-                                env=dict(os.environ, QZ_PASSWORD="lovelace"), timeout=300)
-    finally:
-        server.kill()
-        server.wait()
-    if client.returncode == 0 or "this client's version is not one the server accepts" not in client.stdout:
-        fail("a client of another build was not refused once it did not update", client.stdout + client.stderr)
-    if "ended before the event script did" in client.stderr or not os.path.isfile(
+    # The offered update lies in the server program's folder, which the network tests share.
+    bin_folder = os.path.dirname(os.path.abspath(qzserver))
+    offered = os.path.join(bin_folder, "UpgradeQzClient")
+    with open(os.path.join(bin_folder, "UpgradeQzClient.lock"), "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        shutil.rmtree(offered, ignore_errors=True)
+        try:
+            if accept:
+                offer = subprocess.run([qzserver, os.path.join(folder, "server"), "--offer-update",
+                                        os.path.join(folder, "offer", "Shop")], capture_output=True, text=True)
+                if offer.returncode != 0 or "qzserver: signed Shop.qzac" not in offer.stdout:
+                    fail("the server did not offer the new client", offer.stdout + offer.stderr)
+            server, port, fingerprint = start_server(qzserver, os.path.join(folder, "server"))
+            address = "^127.0.0.1:" + port
+            try:
+                if display == "headless" and accept:
+                    bare_structure = os.path.join(folder, "bare", "Shop.QZB")
+                    os.makedirs(os.path.dirname(bare_structure))
+                    build_copy(qzbuild, source, bare_structure)
+                    bare = subprocess.run([qzdeskrun, bare_structure,
+                                           "--connect", address, "--user", "Ada", "--pin", fingerprint],
+                                          capture_output=True, text=True, env=env, timeout=300)
+                    if bare.returncode == 0 or "was not started from a built application folder" not in bare.stdout:
+                        fail("a client of a bare structure did not refuse the update", bare.stdout + bare.stderr)
+                run = subprocess.run([qzdeskrun, client, "--connect", address, "--user", "Ada", "--pin", fingerprint,
+                                      "--display=" + display, "--events",
+                                      os.path.join(source, "scripts", "update-accept.txt" if accept else "update-window.txt"),
+                                      "--snapshots", snaps], capture_output=True, text=True, env=env, timeout=300)
+            finally:
+                server.kill()
+                server.wait()
+        finally:
+            shutil.rmtree(offered, ignore_errors=True)
+    out = run.stdout + run.stderr
+    if "ended before the event script did" in run.stderr or not os.path.isfile(
             os.path.join(snaps, "update-question.png")):
-        fail("the client did not ask in a window whether to update", client.stdout + client.stderr)
-    print(display + " update window: asked, not now, refused")
+        fail("the client did not ask in a window whether to update", out)
+    if not accept:
+        if run.returncode == 0 or "this client's version is not one the server accepts" not in run.stdout:
+            fail("a client of another build was not refused once it did not update", out)
+        if os.path.exists(os.path.join(folder, "clients", "$TempoQzClient")):
+            fail("an update refused downloaded something", out)
+        print(display + " update window: asked, not now, refused")
+        return
+    if "the client is being updated" not in run.stdout or "qzupdater: " + client + " replaced" not in run.stdout:
+        fail("the client was not updated", out)
+    if "qzdeskrun: build 3 accepted by " + address not in run.stderr:
+        fail("the updated client did not come back at build 3", out)
+    if len(section(run.stdout, "results:")) != 6:
+        fail("the updated client did not run its application on the server", out)
+    if not os.path.isfile(os.path.join(client, "notes-3.txt")) or os.path.exists(os.path.join(client, "notes-2.txt")):
+        fail("the client's folder is not the new build's", out)
+    trashed = os.path.join(folder, "data-home", "Trash", "files", "$TrashQz", "Shop", "notes-2.txt")
+    if not os.path.isfile(trashed) or os.path.exists(os.path.join(folder, "clients", "$TrashQz")):
+        fail("the replaced client was not sent to the trash at the next start", out)
+    if os.path.exists(os.path.join(folder, "clients", "$TempoQzClient")):
+        fail("the update folder was left after the next start", out)
+    print(display + " update: asked, accepted, downloaded, expanded, replaced, back at build 3")
 
 
 def kill_once_connected(server, client, marks):
@@ -305,7 +376,7 @@ def main():
         try:
             quit_window_run(qzbuild, qzserver, source, work, "x11")
             connect_window_run(qzbuild, sys.argv[3], qzserver, source, work, "x11")
-            update_window_run(qzbuild, sys.argv[3], qzserver, source, work, "x11")
+            update_run(qzbuild, sys.argv[3], qzserver, source, work, "x11", False)
         finally:
             shutil.rmtree(work, ignore_errors=True)
         print("client/server x11 run done")
@@ -586,7 +657,7 @@ def main():
             fail("the run over the legacy transport differs from the local run")
         quit_window_run(qzbuild, qzserver, source, work, "headless")
         connect_window_run(qzbuild, qzdeskrun, qzserver, source, work, "headless")
-        update_window_run(qzbuild, qzdeskrun, qzserver, source, work, "headless")
+        update_run(qzbuild, qzdeskrun, qzserver, source, work, "headless", True)
         print("client/server run done")
     finally:
         # A failed run leaves no server behind.
