@@ -258,7 +258,8 @@ std::string QzCommandLine::Usage() {
          "  --transport legacy|endpoint  what carries the client/server protocol: the endpoint\n"
          "                transport (TLS; the default) or the legacy socket transport (no TLS)\n"
          "  --discover    list the servers that answer on the local network\n"
-         "  --connect-dialog  pick the server to connect to in the connect dialog\n"
+         "  --connect-dialog  pick the server to connect to in the connect dialog; a server\n"
+         "                found is met on --port PORT (default 19813)\n"
          "  --discovery-port PORT, --discovery-interface IP  where --discover asks\n"
          "  --version     print the version and exit\n"
          "  --help        print this help and exit\n";

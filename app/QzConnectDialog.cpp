@@ -10,6 +10,8 @@ using namespace nexa;
 
 namespace {
 
+constexpr sLONG kQzDefaultServicePort = 19813;
+
 std::vector<VServerInfo> DiscoverServers(const QzConnectDialogSettings& settings) {
   sLONG port = settings.discoveryPort > 0 ? settings.discoveryPort : kQzDiscoveryQueryPort;
   if (settings.discoveryMs <= 0) return {};
@@ -61,7 +63,9 @@ bool RunConnectDialog(const QzConnectDialogSettings& settings, QzConnectChoice& 
   if (row < 1 || size_t(row) > servers.size()) return false;
   const VServerInfo& chosen = servers[size_t(row - 1)];
   out.publishedName = chosen.GetPublishedName().ToUTF8();
-  // A server answers on the port it listens on; the mark of its name says TLS.
+  // A legacy server answers on the port it listens on; an endpoint one on its discovery port, so
+  // it is met on the service port. The mark of its name says TLS.
+  if (!IsLegacyTransport()) port = settings.servicePort > 0 ? settings.servicePort : kQzDefaultServicePort;
   bool tls = !out.publishedName.empty() && out.publishedName[0] == '^';
   out.address = (tls ? "^" : "") + chosen.GetAddress().ToUTF8() + ":" + std::to_string(port);
   return true;

@@ -16,6 +16,9 @@ struct QzConnectChoice {
 struct QzConnectDialogSettings {
   std::string serviceName;  // empty: the default
   nexa::sLONG discoveryPort = 0;  // 0: the standard one
+  // Where a server found is connected to over the endpoint transport, whose discovery record
+  // carries no port (0: the standard service port). A legacy server answers on its service port.
+  nexa::sLONG servicePort = 0;
   std::string discoveryInterface;
   // How long the servers are listened for at most before asking (less once they stop coming).
   nexa::sLONG discoveryMs = 5000;

@@ -414,6 +414,7 @@ int QzStart(int argc, char** argv) {
     QzConnectDialogSettings settings;
     settings.discoveryPort = cl.discoveryPort > 0 ? cl.discoveryPort : 0;
     settings.discoveryInterface = cl.discoveryInterface;
+    settings.servicePort = cl.serverPort > 0 ? cl.serverPort : 0;
     QzConnectChoice choice;
     if (!RunConnectDialog(settings, choice)) {
       std::cout << "qzdeskrun: no server chosen\n";

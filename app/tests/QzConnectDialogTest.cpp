@@ -43,6 +43,7 @@ TEST(ConnectDialog, TheChosenServerOrTheTypedAddressIsOpened) {
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installer(&responder);
   responder.Push(Answer({{"fTab", "2"}, {"tIPList", "1"}}));
+  responder.Push(Answer({{"fTab", "2"}, {"tIPList", "1"}}));
   responder.Push(Answer({{"fTab", "3"}, {"vAddress", "10.0.0.7:19900"}, {"vBaseName", "Stock"}}));
   // The form shows both pages at once: no page named, an address typed wins over the row.
   responder.Push(Answer({{"tIPList", "1"}, {"vAddress", "10.0.0.8"}, {"vBaseName", "Depot"}, {"cTLS", "1"}}));
@@ -50,13 +51,19 @@ TEST(ConnectDialog, TheChosenServerOrTheTypedAddressIsOpened) {
   responder.Push(Answer({{"tIPList", "1"}}, "bQuit"));
 
   QzConnectChoice choice;
+  // The record found carries no port: the server is met on the service port, not the one it
+  // answered on.
+  settings.servicePort = 19950;
   ASSERT_TRUE(RunConnectDialog(settings, choice));
   EXPECT_EQ(choice.publishedName, "^Shop");
-  EXPECT_EQ(choice.address, "^127.0.0.1:" + std::to_string(server.GetPort()));
+  EXPECT_EQ(choice.address, "^127.0.0.1:19950");
   const QzDialogRequest& shown = responder.GetRequests().at(0);
   EXPECT_EQ(shown.form, "AssistantOpenClient");
   EXPECT_EQ(shown.Text("tIPList").ToUTF8(), "^Shop");
   EXPECT_EQ(shown.Text("tIPList3").ToUTF8(), "127.0.0.1");
+  settings.servicePort = 0;  // the standard one
+  ASSERT_TRUE(RunConnectDialog(settings, choice));
+  EXPECT_EQ(choice.address, "^127.0.0.1:19813");
 
   settings.discoveryMs = 0;
   ASSERT_TRUE(RunConnectDialog(settings, choice));

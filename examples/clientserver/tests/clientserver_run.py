@@ -339,14 +339,17 @@ def connect_window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
     os.makedirs(marks)
     structure = os.path.join(folder, "Shop.QZB")
     build_copy(qzbuild, source, structure)
-    # The dialog connects to the port its servers answer on.
-    port = str(free_port())
-    server, _, fingerprint = start_server(qzserver, structure, "--port", port, "--discovery-port", port)
+    # The server answers the dialog on its discovery port and serves on another, which the
+    # client is told.
+    port = discovery_port = str(free_port())
+    while discovery_port == port:
+        discovery_port = str(free_port())
+    server, _, fingerprint = start_server(qzserver, structure, "--port", port, "--discovery-port", discovery_port)
     snaps = os.path.join(folder, "snaps")
     client = None
     try:
-        client = subprocess.Popen([qzdeskrun, "--connect-dialog", "--discovery-port", port, "--discovery-interface",
-                                   "127.0.0.1", "--user", "Ada", "--pin", fingerprint, "--display=" + display,
+        client = subprocess.Popen([qzdeskrun, "--connect-dialog", "--discovery-port", discovery_port,
+                                   "--discovery-interface", "127.0.0.1", "--port", port, "--user", "Ada", "--pin", fingerprint, "--display=" + display,
                                    "--events", os.path.join(source, "scripts", "connect-window.txt"), "--snapshots",
                                    snaps, "--remote-script", os.path.join(source, "scripts", "server-gone.txt")],
                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
