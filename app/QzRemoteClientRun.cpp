@@ -571,19 +571,32 @@ bool AskClientUpdate() {
   return RunHeadlessDialog(request).hit == "bOK";
 }
 
-int CheckClientBuild(const QzCommandLine& cl) {
-  if (GetBuiltClientFolder().empty() || cl.connectAddress.empty()) return -1;
+namespace {
+
+// The program's first connection, the one that settles an update the server offers: 0 or the
+// refusal, its text in error. False when the password cannot be read (said on standard error).
+bool OpenFirstConnection(const QzCommandLine& cl, VQzRemoteClient& client, const char* task, std::string& digest,
+                         nexa::sWORD& status, std::string& error) {
   std::string password;
   if (!ReadPassword(cl, password)) {
     std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
-    return 2;
+    return false;
   }
-  VQzRemoteClient client;
   client.SetUpdateQuestion(AskClientUpdateIfBuilt);
   client.SetUpdateRun([&cl](QzClientUpdateRun& run) { return PrepareClientUpdate(cl, run); });
-  std::string error;
-  const std::string digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
-  const nexa::sWORD status = client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, "Build check", error);
+  digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
+  status = client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, task, error);
+  return true;
+}
+
+}  // namespace
+
+int CheckClientBuild(const QzCommandLine& cl) {
+  if (GetBuiltClientFolder().empty() || cl.connectAddress.empty()) return -1;
+  VQzRemoteClient client;
+  std::string digest, error;
+  nexa::sWORD status = 0;
+  if (!OpenFirstConnection(cl, client, "Build check", digest, status, error)) return 2;
   if (status == 0) {
     std::cerr << "qzdeskrun: build " << GetBuiltApplication().currentVersion << " accepted by " << cl.connectAddress
               << "\n";
@@ -766,17 +779,10 @@ void DetachRemoteResources() {
 }
 
 int RunRemoteClient(const QzCommandLine& cl) {
-  std::string password;
-  if (!ReadPassword(cl, password)) {
-    std::cerr << "qzdeskrun: cannot read the password file " << cl.passwordFile << "\n";
-    return 2;
-  }
   VQzRemoteClient client;
-  client.SetUpdateQuestion(AskClientUpdateIfBuilt);
-  client.SetUpdateRun([&cl](QzClientUpdateRun& run) { return PrepareClientUpdate(cl, run); });
-  std::string error;
-  std::string digest = ComputePasswordDigest(VString(password.c_str())).ToUTF8();
-  nexa::sWORD status = client.Open(cl.connectAddress, cl.pinnedFingerprint, cl.userName, digest, "Remote client", error);
+  std::string digest, error;
+  nexa::sWORD status = 0;
+  if (!OpenFirstConnection(cl, client, "Remote client", digest, status, error)) return 2;
   if (status != 0) {
     std::cout << "qzdeskrun: " << error << "\n";
     return status == kQzConnect_Updating ? 0 : 1;
