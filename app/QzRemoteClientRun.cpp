@@ -22,6 +22,7 @@
 #include "app/QzNetworkFailureDialog.h"
 #include "app/QzRemoteServiceLines.h"
 #include "app/base/VQzDialogResponder.h"
+#include "app/base/VQzLocalizationManager.h"
 #include "app/base/taskuser.h"
 #include "database/IQzRemoteEngine.h"
 #include "database/RemoteResourceChannel.h"
@@ -779,6 +780,9 @@ void DetachRemoteResources() {
 }
 
 int RunRemoteClient(const QzCommandLine& cl) {
+  // What the script prints of the server's figures is in the program's own texts, as a window
+  // would show them (the monitor's merged rows are named by them).
+  if (!VQzLocalizationManager::GetApplicationManager()) LoadApplicationLocalization();
   VQzRemoteClient client;
   std::string digest, error;
   nexa::sWORD status = 0;

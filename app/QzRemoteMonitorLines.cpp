@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <map>
 #include <thread>
 
 #include "app/QzClientMonitorHost.h"
@@ -189,10 +190,21 @@ bool RunMonitorLine(VQzRemoteClient& client, const std::vector<std::string>& w) 
     return true;
   }
   if (what == "processes") {
-    ForEachRow(data->GetProcessesList(), [&](VObjectController* row) {
+    // As the window lists them: a merged group's members stand behind the row that heads it.
+    VObjectsArrayController* processes = data->GetProcessesList();
+    const bool merged = processes && processes->GetMergeMode();
+    std::map<const VObjectController*, int> members;
+    ForEachRow(processes, [&](VObjectController* row) {
+      if (merged && row->IsDependent()) ++members[row->GetMaster()];
+    });
+    ForEachRow(processes, [&](VObjectController* row) {
+      if (merged && row->IsDependent()) return;
       const std::string session = ValueText(row, 25);
       std::cout << "monitor process: " << row->GetId() << " type " << ValueText(row, 19) << " " << ValueText(row, 22)
-                << (session.empty() || session == "-" ? std::string() : " (" + session + ")") << "\n";
+                << (session.empty() || session == "-" ? std::string() : " (" + session + ")");
+      if (const auto group = members.find(row); group != members.end())
+        std::cout << " [+" << group->second << " merged]";
+      std::cout << "\n";
     });
     return true;
   }

@@ -31,8 +31,8 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail  # noqa: E402
-from clientserver_run import serve_sample, start_server  # noqa: E402
+from sample_run import fail, password_hash_setting  # noqa: E402
+from clientserver_run import quiet_port, serve_sample, start_server  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 from png_pixels import read_png  # noqa: E402
 
@@ -528,8 +528,17 @@ def main():
     server = None
     waits = None
     try:
+        # The served copy runs its SQL server too, on loopback: its tasks are listed as one row.
+        served_source = os.path.join(work, "served-source")
+        sql_port = quiet_port()
+        shutil.copytree(source, served_source, ignore=shutil.ignore_patterns("tests"))
+        with open(os.path.join(served_source, "settings.xml"), "w") as f:
+            f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql>'
+                    '<publication launch_at_startup="true" port_number="%d" ip_address="2130706433"/>'
+                    '<access administrator_password_hash="%s"/></sql></preferences>\n'
+                    % (sql_port, password_hash_setting("pw-" + os.urandom(8).hex())))
         os.makedirs(os.path.join(work, "served"))
-        build = subprocess.run([qzbuild, source, os.path.join(work, "served", "Shop.QZB")],
+        build = subprocess.run([qzbuild, served_source, os.path.join(work, "served", "Shop.QZB")],
                                capture_output=True, text=True)
         if build.returncode != 0:
             fail("qzbuild failed", build.stdout + build.stderr)
@@ -547,8 +556,20 @@ def main():
 
         ada = client("Ada", "lovelace", "monitor-ada.txt")
         bruno = client("Bruno", "keller", "monitor-bruno.txt")
+        # A connection to the SQL server, held while the administrator watches: its task joins
+        # the SQL server's row.
+        sql_peer = None
+        for _ in range(600):
+            try:
+                sql_peer = socket.create_connection(("127.0.0.1", sql_port), timeout=5)
+                break
+            except OSError:
+                time.sleep(0.1)
+        if sql_peer is None:
+            fail("the served copy's SQL server does not listen")
         admin = client("Administrator", "counter-admin", "monitor-admin.txt")
         admin_out, admin_err = admin.communicate(timeout=300)
+        sql_peer.close()
         # An administrator who stopped short never said he was done: the users are let go all the
         # same, and his failure is the one told.
         for mark in ("bruno-out", "admin-done"):
@@ -577,6 +598,10 @@ def main():
             fail("the server's processes were not listed", admin_out)
         # Beside the language processes, the server's network listener and its connection
         # workers; each session process under the user it serves.
+        # The SQL server's listener and the connection held: one row, the other behind it.
+        sql_rows = re.findall(r"monitor process: \d+ type (?:2|10) (.*)", admin_out)
+        if len(sql_rows) != 1 or not re.fullmatch(r"SQL processes \[\+\d+ merged\]", sql_rows[0]):
+            fail("the SQL server's tasks are not one \"SQL processes\" row: %s" % sql_rows, admin_out)
         for pattern in (r"monitor process: \d+ type 26 TCP listener", r"monitor process: \d+ type 27 Connection worker",
                         r"monitor process: \d+ type 21 Remote client \(Ada\)",
                         r"monitor process: \d+ type 21 Remote client \(Bruno\)"):
