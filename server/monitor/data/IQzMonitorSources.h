@@ -115,6 +115,9 @@ class IQzMonitorSources {
   // False when the task runs no language process whose record exists.
   virtual bool GetProcessInfo(const nexa::VTask* /*task*/, ProcessInfo& /*out*/) const { return false; }
   virtual nexa::sLONG GetSchedulerTicks() const { return 0; }
+  // A pooled worker's spare stamp, which changes each time it takes another job; false for a
+  // task that is no pooled worker.
+  virtual bool GetWorkerSpareStamp(const nexa::VTask* /*task*/, nexa::uLONG& /*out*/) const { return false; }
 
   // The installed sources; never null (the default answers nothing).
   static IQzMonitorSources& Get();

@@ -814,6 +814,19 @@ void VObjectController_Process::Remove() {
 
 bool VObjectController_Process::Update(uLONG elapsed, VValueList& changed, sLONG8 version) {
   if (!ListsCollectProcessDetails() || IsMarkedForRemoval()) return false;
+  // A pooled worker that took another job is another process: this row goes, and the next scan
+  // of the tasks makes a fresh one (its figures are not the last job's).
+  uLONG stamp = 0;
+  if (fTask && IQzMonitorSources::Get().GetWorkerSpareStamp(fTask, stamp)) {
+    if (!fHasSpareStamp) {
+      fHasSpareStamp = true;
+      fSpareStamp = stamp;
+    } else if (stamp != fSpareStamp) {
+      Remove();
+      if (auto* list = static_cast<VObjectsArrayController_Processes*>(GetList())) list->SetTaskStamp(0);
+      return false;
+    }
+  }
   return VObjectController::Update(elapsed, changed, version);
 }
 

@@ -85,6 +85,8 @@ class VObjectController_Process : public VObjectController {
   bool fLanguageProcess = false;
   VObjectController_User* fUser = nullptr;  // retained
   bool fGrouped = false;
+  bool fHasSpareStamp = false;
+  nexa::uLONG fSpareStamp = 0;
 };
 
 class VObjectsArrayController_Processes : public VObjectsArrayController {

@@ -612,6 +612,42 @@ TEST(MonitorProcesses, TypesOfLanguageProcesses) {
   IQzMonitorSources::Install(nullptr);
 }
 
+// A pooled worker that takes another job leaves the list; the next scan of the tasks makes a
+// new row for it. Until then its row stays.
+TEST(MonitorProcesses, APooledWorkerThatTakesAnotherJobIsANewRow) {
+  class WorkerSources : public IQzMonitorSources {
+   public:
+    uLONG stamp = 5;
+    bool GetWorkerSpareStamp(const VTask*, uLONG& out) const override {
+      out = stamp;
+      return true;
+    }
+  } sources;
+  IQzMonitorSources::Install(&sources);
+  auto data = VRefPtr<VQzServerDataController>::Adopt(new VQzServerDataController(false));
+  data->Start();
+  data->SetProcessDetails(true);
+  VQzServerDataController::SetLocalController(data.Get());
+  VObjectsArrayController_Processes* list = data->GetProcessesList();
+  VRefPtr<VTask> task = VRefPtr<VTask>::Adopt(new VTask(nullptr, 0, eTaskStyleFiber, nullptr));
+  task->SetKind(MakeOsType('H', 'T', 'T', 'P'));
+  auto row = VRefPtr<VObjectController_Process>::Adopt(new VObjectController_Process(task.Get()));
+  static_cast<VObjectsArrayController*>(list)->AddObject(row.Get(), 1);
+  list->SetTaskStamp(77);
+  VValueList changed;
+  row->Update(0, changed, 2);
+  row->Update(1000, changed, 3);
+  EXPECT_FALSE(row->IsMarkedForRemoval());
+  EXPECT_EQ(list->GetTaskStamp(), 77);
+  sources.stamp = 6;
+  EXPECT_FALSE(row->Update(2000, changed, 4));
+  EXPECT_TRUE(row->IsMarkedForRemoval());
+  EXPECT_EQ(list->GetTaskStamp(), 0);  // the next update scans the tasks again
+  for (VValueController* value : changed) value->Release();
+  VQzServerDataController::SetLocalController(nullptr);
+  IQzMonitorSources::Install(nullptr);
+}
+
 // The SQL server's processes merge into one row headed by the first one grouped: the head says so
 // by its name; the merge off, each row reads as itself; once the head went, the next SQL process
 // heads the group and takes the others along.
