@@ -539,7 +539,7 @@ bool PrepareClientUpdate(const QzCommandLine& cl, QzClientUpdateRun& run) {
 // nothing is asked.
 bool RefuseClientUpdate() {
   if (GetBuiltClientFolder().empty())
-    std::cout << "qzdeskrun: the server serves another build of this application; this client was not started "
+    std::cerr << "qzdeskrun: the server serves another build of this application; this client was not started "
                  "from a built application folder and cannot update itself\n";
   return false;
 }
@@ -603,7 +603,8 @@ int CheckClientBuild(const QzCommandLine& cl) {
               << "\n";
     return -1;
   }
-  std::cout << "qzdeskrun: " << error << "\n";
+  // A refusal is the run's error, as when the application's own connection is refused.
+  (status == kQzConnect_Updating ? std::cout : std::cerr) << "qzdeskrun: " << error << "\n";
   return status == kQzConnect_Updating ? 0 : 1;
 }
 

@@ -301,7 +301,7 @@ def update_run(qzbuild, qzdeskrun, qzserver, source, work, display, accept):
                     bare = subprocess.run([qzdeskrun, bare_structure,
                                            "--connect", address, "--user", "Ada", "--pin", fingerprint],
                                           capture_output=True, text=True, env=env, timeout=300)
-                    if bare.returncode == 0 or "was not started from a built application folder" not in bare.stdout:
+                    if bare.returncode == 0 or "was not started from a built application folder" not in bare.stderr:
                         fail("a client of a bare structure did not refuse the update", bare.stdout + bare.stderr)
                 run = subprocess.run([qzdeskrun, client, "--connect", address, "--user", "Ada", "--pin", fingerprint,
                                       "--display=" + display, "--events",
@@ -317,7 +317,7 @@ def update_run(qzbuild, qzdeskrun, qzserver, source, work, display, accept):
             os.path.join(snaps, "update-question.png")):
         fail("the client did not ask in a window whether to update", out)
     if not accept:
-        if run.returncode == 0 or "this client's version is not one the server accepts" not in run.stdout:
+        if run.returncode == 0 or "this client's version is not one the server accepts" not in run.stderr:
             fail("a client of another build was not refused once it did not update", out)
         if os.path.exists(os.path.join(folder, "clients", "$TempoQzClient")):
             fail("an update refused downloaded something", out)
