@@ -470,6 +470,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   // fits: a longint given a fraction becomes a real, one given another kind (or a value whose kind
   // is not known here) none. Each change lays the variables out and generates again.
   std::map<std::string, int16_t> types[2] = {fTypes[0], fTypes[1]};
+  std::map<std::string, std::string> refused;  // a variable's name as written -> why it has no kind
   for (bool fits = false; !fits;) {
     // Process variables go after the frame, interprocess ones at the start of the interprocess
     // area, before the text constants.
@@ -530,6 +531,17 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
           continue;
         const int16_t command =
             has == qzstandin::StandinGlobalKind::kLongint && kind == Write::kReal ? int16_t(285) : kStandinNoKind;
+        if (command == kStandinNoKind) {
+          const size_t other = m - count;
+          const std::string& by = m < count                         ? fMethods[m].name
+                                  : other < fDatabaseMethods.size() ? fDatabaseMethods[other].name
+                                                                    : fObjectMethods[other - fDatabaseMethods.size()].name;
+          refused.emplace((found->second.interprocess ? "<>" : "") + layout.names.at(key),
+                          (kind == Write::kText    ? "given a text by "
+                           : kind == Write::kOther ? "given a value of no known kind, or written out of sight, by "
+                                                   : "given a number by ") +
+                              by);
+        }
         for (auto& [name, type] : types[found->second.interprocess ? 1 : 0])
           if (qzstandin::StandinGlobalKey(found->second.interprocess, name) == key) type = command;
         fits = false;
@@ -576,6 +588,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
   }
   for (size_t i = 0; i < count; ++i)
     if (!why[i].empty()) fSymbols += "interpreted\t" + fMethods[i].name + "\t" + why[i] + "\r\n";
+  for (const auto& [name, reason] : refused) fSymbols += "variable interpreted\t" + name + "\t" + reason + "\r\n";
 
   // The text constants: one cell each at the start of the interprocess area, the header copy
   // after them; the cells' texts in the pool, each cell's place in it where its tag goes.
