@@ -109,6 +109,25 @@ std::vector<SRToken> ReadTokens(Handle line) {
   return tokens;
 }
 
+}  // namespace
+
+bool IsValidVariableName(const VString& name) {
+  if (name.GetLength() < 1 || name.GetLength() > 31) return false;
+  sWORD result = 0;
+  auto tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromText(0, name, nullptr, &result));
+  if (!tokens || result != 0 || tokens->CountLines() != 1) return false;
+  sLONG variables = 0;
+  for (const SRToken& t : ReadTokens(tokens->GetLine(1))) {
+    if (t.kind == kTokenLocalVariable || t.kind == kTokenProcessVariable || t.kind == kTokenInterprocessVariable)
+      ++variables;
+    else if (t.kind != kTokenEndOfLine)
+      return false;
+  }
+  return variables == 1;
+}
+
+namespace {
+
 sWORD Word(const uint8_t* p) { return sWORD(uint16_t(p[0]) | uint16_t(p[1]) << 8); }
 
 // The counted text at p in the line's encoding.

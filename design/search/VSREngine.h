@@ -194,6 +194,10 @@ class VSREngine : public nexa::VObject {
 // the international manager when a character above 127 is met.
 std::u16string NormalizeSearchName(const nexa::VString& name);
 
+// 1 to 31 characters that the language reads as exactly one local, process or interprocess
+// variable of the host database (an expression, a command, a method or a constant is not one).
+bool IsValidVariableName(const nexa::VString& name);
+
 // The language's search into a hierarchical list: the list emptied, then filled with the results
 // of a search of the host database (search type 16: the text is project method names separated by
 // ";", whose dependencies are searched). The folder is an explorer group's name (empty: none).

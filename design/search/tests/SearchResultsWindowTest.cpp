@@ -10,6 +10,7 @@
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "forms/records/VFormList.h"
+#include "design/search/RenameInCode.h"
 #include "design/search/SearchResultsWindow.h"
 #include "language/interpreter/VQzTokens.h"
 #include "lists/VTree.h"
@@ -134,6 +135,104 @@ TEST_F(SearchResultsWindow, ARenamedMethodIsRenamedInItsCallersAndATakenNameChan
   EXPECT_EQ(list->FindIdByName(VString("One")), 0);
   ASSERT_EQ(CountSearchResultsWindows(), 1);
   for (int guard = 0; guard < 200; ++guard) {
+    clock.AdvanceTicks(10);
+    RunSearchResultsSlices();
+  }
+  EXPECT_EQ(MethodText("Caller"), "First \rTwo ");
+}
+
+// The rename dialog: what it asks, where each rename goes, and the names it refuses.
+TEST_F(SearchResultsWindow, TheRenameDialogRenamesInTheMethodOrInAllCode) {
+  present = false;  // the dialog is answered by the responder
+  auto answer = [&](const char* name, const char* also) {
+    QzDialogAnswer a;
+    a.hit = "bOK";
+    a.values.emplace_back("GFR_R_ReplaceString", VString(name));
+    if (also) a.values.emplace_back("GFR_R_ReplaceAlso", VString(also));
+    db->Responder().Push(a);
+  };
+  std::vector<std::string> inMethod;
+  const RenameInMethod renameInMethod = [&](const VString& from, const VString& to) {
+    inMethod.push_back(from.ToUTF8() + ">" + to.ToUTF8());
+  };
+  auto requests = [&] { return db->Responder().GetRequests().size(); };
+  // A local: the method editor renames it; the box is not offered.
+  answer("$b", nullptr);
+  size_t before = requests();
+  RunRenameVariableDialog(Database(), VString("$a"), renameInMethod);
+  ASSERT_EQ(requests(), before + 1);
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "GFR_Rename");
+  EXPECT_EQ(db->Responder().GetRequests().back().Text("GFR_renameTitle").ToUTF8(), "Rename local variable \"$a\" into:");
+  EXPECT_EQ(inMethod, std::vector<std::string>{"$a>$b"});
+  // A process variable with the box cleared: in the method too.
+  answer("vLabel", "0");
+  RunRenameVariableDialog(Database(), VString("vName"), renameInMethod);
+  EXPECT_EQ(inMethod, (std::vector<std::string>{"$a>$b", "vName>vLabel"}));
+  EXPECT_EQ(CountSearchResultsWindows(), 0);
+  // Not one variable name: the alert, and nothing renamed anywhere.
+  for (const char* bad : {"", "vThisNameIsLongerThanThirtyOne12", "a+b", "Alert", "One", "vName:=1"}) {
+    answer(bad, "1");
+    before = requests();
+    RunRenameVariableDialog(Database(), VString("vName"), renameInMethod);
+    ASSERT_EQ(requests(), before + 2) << bad;
+    EXPECT_EQ(db->Responder().GetRequests().back().Text("mess0").ToUTF8(), "Invalid variable name") << bad;
+  }
+  EXPECT_EQ(inMethod.size(), 2u);
+  EXPECT_EQ(CountSearchResultsWindows(), 0);
+  // Cancelled: nothing.
+  QzDialogAnswer cancel;
+  cancel.cancelled = true;
+  db->Responder().Push(cancel);
+  RunRenameVariableDialog(Database(), VString("vName"), renameInMethod);
+  EXPECT_EQ(inMethod.size(), 2u);
+  // The box left checked: every use in all code, replaced once the search is complete.
+  answer("vLabel", nullptr);
+  RunRenameVariableDialog(Database(), VString("vName"), renameInMethod);
+  EXPECT_EQ(inMethod.size(), 2u);
+  ASSERT_EQ(CountSearchResultsWindows(), 1);
+  present = true;
+  for (int guard = 0; guard < 200 && MethodText("Two") != "vLabel:=vLabel+vOther"; ++guard) {
+    clock.AdvanceTicks(10);
+    RunSearchResultsSlices();
+  }
+  EXPECT_EQ(MethodText("One"), "vLabel:=\"a\"");
+  EXPECT_EQ(MethodText("Two"), "vLabel:=vLabel+vOther");
+}
+
+TEST_F(SearchResultsWindow, TheRenameDialogRenamesAMethodUnlessItsNameIsTaken) {
+  ASSERT_TRUE(db->Define("Caller", "One\rTwo"));
+  db->Run("$x:=1");
+  VMethodList* list = Database()->GetMethodList();
+  const sLONG one = list->FindIdByName(VString("One"));
+  ASSERT_NE(one, 0);
+  present = false;  // the dialog is answered by the responder
+  auto answer = [&](const char* name) {
+    QzDialogAnswer a;
+    a.hit = "bOK";
+    a.values.emplace_back("GFR_R_ReplaceString", VString(name));
+    db->Responder().Push(a);
+  };
+  // Its own name: nothing happens, no alert.
+  answer("One");
+  size_t before = db->Responder().GetRequests().size();
+  RunRenameMethodDialog(Database(), one);
+  EXPECT_EQ(db->Responder().GetRequests().size(), before + 1);
+  EXPECT_EQ(db->Responder().GetRequests().back().Text("GFR_renameTitle").ToUTF8(), "Rename method \"One\" into:");
+  // Another method's name: its alert, the code untouched.
+  answer("Two");
+  before = db->Responder().GetRequests().size();
+  RunRenameMethodDialog(Database(), one);
+  EXPECT_EQ(db->Responder().GetRequests().size(), before + 2);
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "attention");
+  EXPECT_NE(list->FindIdByName(VString("One")), 0);
+  EXPECT_EQ(MethodText("Caller"), "One \rTwo ");
+  EXPECT_EQ(CountSearchResultsWindows(), 0);
+  // A free name: the list, then the callers.
+  answer("First");
+  RunRenameMethodDialog(Database(), one);
+  EXPECT_EQ(list->FindIdByName(VString("First")), one);
+  present = true;
+  for (int guard = 0; guard < 200 && MethodText("Caller") != "First \rTwo "; ++guard) {
     clock.AdvanceTicks(10);
     RunSearchResultsSlices();
   }
