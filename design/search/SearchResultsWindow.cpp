@@ -19,6 +19,7 @@
 #include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzProcessAPI.h"
 #include "resources/VQzUserLockManager.h"
 #include "runtime/QzStringLists.h"
 #include "ui/VMenuList.h"
@@ -347,7 +348,35 @@ SearchList_Delegate* FindSearchResultsWindow(sLONG number, VQzDialog** outDialog
 
 sLONG CountSearchResultsWindows() { return sLONG(OpenWindows().size()); }
 
+namespace {
+
+// The process whose loop gives the results windows their slices; -1 while there is none.
+sLONG gSearchDesignProcess = -1;
+
+}  // namespace
+
+VSearchListMessage::VSearchListMessage(VQzDatabase* database, VSRParams* params) : fDatabase(database), fParams(params) {}
+
+VSearchListMessage::~VSearchListMessage() = default;
+
+void VSearchListMessage::DoExecute() { ShowSearchResults(fDatabase.Get(), fParams.Get()); }
+
+sLONG GetSearchDesignProcess() { return gSearchDesignProcess; }
+
+bool PostSearchResults(VQzDatabase* database, VSRParams* params) {
+  const sLONG design = gSearchDesignProcess;
+  nexa::VTask* task = design >= 0 && design != CurrentProcessNumber() ? ProcessTask(design) : nullptr;
+  if (!task) {
+    ShowSearchResults(database, params);
+    return false;
+  }
+  // The results windows are the design process's: another process never opens or changes them.
+  VRefPtr<VSearchListMessage>::Adopt(new VSearchListMessage(database, params))->PostTo(task);
+  return true;
+}
+
 void RunSearchResultsSlices() {
+  gSearchDesignProcess = CurrentProcessNumber();
   std::vector<VQzDialog*> dialogs;
   for (auto& [number, dialog] : OpenWindows()) dialogs.push_back(dialog);
   for (VQzDialog* dialog : dialogs) {
@@ -359,6 +388,7 @@ void RunSearchResultsSlices() {
 }
 
 void CloseAllSearchResults() {
+  gSearchDesignProcess = -1;
   while (!OpenWindows().empty()) {
     VQzDialog* dialog = OpenWindows().begin()->second;
     OpenWindows().erase(OpenWindows().begin());
@@ -443,7 +473,7 @@ bool RunGlobalSearchDialog() {
 void SearchAgain(VQzDatabase* database) {
   if (!RunGlobalSearchDialog()) return;
   auto params = VRefPtr<VSRParams>::Adopt(new VSRParams(*GetGlobalSearchParams()));
-  ShowSearchResults(database, params.Get());
+  PostSearchResults(database, params.Get());
 }
 
 void SearchUnusedObjects(VQzDatabase* database, bool methods, bool globals, bool locals) {
@@ -453,7 +483,7 @@ void SearchUnusedObjects(VQzDatabase* database, bool methods, bool globals, bool
   params->SetFlag(kSRUnusedGlobalVariables, globals);
   params->SetFlag(kSRUnusedLocalVariables, locals);
   params->SetFlag(kSRUserStartupMethods, true);
-  ShowSearchResults(database, params.Get());
+  PostSearchResults(database, params.Get());
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // parameters each new window copies.
 #include "design/search/VSREngine.h"
 #include "design/search/VSRParams.h"
+#include "platform/fundus/VMessage.h"
 #include "platform/fundus/VObject.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
@@ -65,6 +66,25 @@ class SearchList_Delegate : public nexa::VObject, public IQzDialogDelegate {
 VQzDialog* OpenSearchResults(VQzDatabase* database, VSRParams* params, bool replaceWhenCompleted);
 // An open window showing the same search is brought forward and searches again; else a new one.
 VQzDialog* ShowSearchResults(VQzDatabase* database, VSRParams* params);
+// A search asked for in another process, shown by the design process: an open window with the
+// same parameters searches again, else a new one opens.
+class VSearchListMessage : public nexa::VMessage {
+ public:
+  VSearchListMessage(VQzDatabase* database, VSRParams* params);
+
+ protected:
+  ~VSearchListMessage() override;
+  void DoExecute() override;
+
+ private:
+  nexa::VRefPtr<VQzDatabase> fDatabase;
+  nexa::VRefPtr<VSRParams> fParams;
+};
+// The design process (the one whose loop gives the results windows their slices), -1 when none.
+nexa::sLONG GetSearchDesignProcess();
+// From another process the search is posted to the design process (true); in the design process,
+// or with none, it is shown at once.
+bool PostSearchResults(VQzDatabase* database, VSRParams* params);
 // The open window of that number, or null.
 SearchList_Delegate* FindSearchResultsWindow(nexa::sLONG number, VQzDialog** outDialog = nullptr);
 nexa::sLONG CountSearchResultsWindows();

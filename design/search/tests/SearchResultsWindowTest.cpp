@@ -14,6 +14,8 @@
 #include "design/search/SearchResultsWindow.h"
 #include "language/interpreter/VQzTokens.h"
 #include "lists/VTree.h"
+#include "runtime/QzProcessAPI.h"
+#include "runtime/VQzScheduler.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
@@ -237,6 +239,40 @@ TEST_F(SearchResultsWindow, TheRenameDialogRenamesAMethodUnlessItsNameIsTaken) {
     RunSearchResultsSlices();
   }
   EXPECT_EQ(MethodText("Caller"), "First \rTwo ");
+}
+
+// A search asked for in another process opens in the design process, and the same search asked
+// again searches again in the window it has.
+TEST_F(SearchResultsWindow, ASearchFromAnotherProcessOpensInTheDesignProcess) {
+  InstallScheduler();
+  RunSearchResultsSlices();  // this process gives the windows their slices: the design process
+  ASSERT_EQ(GetSearchDesignProcess(), CurrentProcessNumber());
+  static VQzDatabase* database;
+  static VSRParams* params;
+  static bool posted;
+  database = Database();
+  auto search = VariableSearch("vName");
+  params = search.Get();
+  auto ask = [&] {
+    posted = false;
+    const sLONG n = NewProcess(VString("asker"), [](void*) { posted = PostSearchResults(database, params); }, 1,
+                               256 * 1024, 0, nullptr);
+    ASSERT_GT(n, 0);
+    for (int i = 0; i < 200 && (ProcessExists(n) || !posted); ++i) SchedulerRound(false, true);
+    EXPECT_TRUE(posted);
+  };
+  ask();
+  for (int i = 0; i < 200 && CountSearchResultsWindows() == 0; ++i) SchedulerRound(false, true);
+  ASSERT_EQ(CountSearchResultsWindows(), 1);
+  ask();
+  for (int i = 0; i < 20; ++i) SchedulerRound(false, true);
+  EXPECT_EQ(CountSearchResultsWindows(), 1);
+  // Without a design process the asking process shows it itself.
+  CloseAllSearchResults();
+  EXPECT_EQ(GetSearchDesignProcess(), -1);
+  EXPECT_FALSE(PostSearchResults(database, params));
+  EXPECT_EQ(CountSearchResultsWindows(), 1);
+  UninstallScheduler();
 }
 
 class FormReplace : public DialogSessionTest {
