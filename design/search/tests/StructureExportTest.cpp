@@ -3,6 +3,7 @@
 // tables, fields, relations and indexes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "design/search/StructureExport.h"
+#include "forms/VFormList.h"
+#include "forms/records/VFormList.h"
 #include "platform/fundus/VValueBag.h"
 #include "security/VSecurityManager.h"
 
@@ -230,3 +233,64 @@ TEST(StructureExport, AUserOutsideTheDesignGroupGetsNoExport) {
 }
 
 }  // namespace
+
+#include "design/VMethodList.h"
+#include "design/search/DialogResourcesExport.h"
+#include "resources/QzResourceTypes.h"
+#include "resources/VLegacyResourceFile.h"
+
+namespace {
+
+// The ids of one type in a written file, in order; empty when the file does not open.
+std::vector<sLONG> IdsIn(const std::filesystem::path& path, OsType type) {
+  VRefPtr<VLegacyResourceFile> file;
+  if (VLegacyResourceFile::Open(path.string(), file) != 0 || !file) return {};
+  std::vector<sLONG> ids = file->GetResourceIDs(type);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+}  // namespace
+
+// Block 9: the ids run from 27000 through the project forms, each table's forms and the methods;
+// the files of an earlier run are gone.
+TEST(StructureExport, TheDialogResourcesRunInOneSequenceFromTheBlock) {
+  InstallFormListServices();
+  DatabaseCommandRunner runner(kFamilies, {{"forms/Home.json", R"({"name": "Home", "pages": [{"objects": [
+                                             {"class": "button", "name": "bGo", "rect": [10, 10, 30, 80], "method": "$y:=2"}]}]})"},
+                                           {"tables/Child/forms/Entry.json", R"({"name": "Entry", "pages": [{"objects": []}]})"},
+                                           {"methods/First.txt", "$x:=1"},
+                                           {"methods/Second.txt", "$x:=2"}});
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
+  const std::filesystem::path folder = DialogResourcesFolder(database);
+  ASSERT_FALSE(folder.empty());
+  EXPECT_EQ(folder.filename(), "DialQz Resources");
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "stale.rsrc") << "old";
+  ASSERT_TRUE(ExportDialogDatabaseResources(database, 9));
+  EXPECT_FALSE(std::filesystem::exists(folder / "stale.rsrc"));
+  // The form's layout, then its object's code; the list names the layout.
+  EXPECT_EQ(IdsIn(folder / "project_forms.rsrc", kResType_Form), std::vector<sLONG>{27000});
+  EXPECT_EQ(IdsIn(folder / "project_forms.rsrc", kResType_MethodCode), std::vector<sLONG>{27001});
+  EXPECT_EQ(IdsIn(folder / "project_forms.rsrc", kResType_FormList), std::vector<sLONG>{9});
+  EXPECT_EQ(IdsIn(folder / "Parent.rsrc", kResType_Form), std::vector<sLONG>{});
+  EXPECT_EQ(IdsIn(folder / "Child.rsrc", kResType_Form), std::vector<sLONG>{27002});
+  // The methods go on from where the forms left the sequence.
+  const std::vector<sLONG> methods = IdsIn(folder / "project_methods.rsrc", kResType_MethodCode);
+  ASSERT_GE(methods.size(), 2u);
+  EXPECT_EQ(methods.front(), 27003);
+  EXPECT_EQ(methods.back(), 27003 + sLONG(methods.size()) - 1);
+  VRefPtr<VLegacyResourceFile> forms;
+  ASSERT_EQ(VLegacyResourceFile::Open((folder / "project_forms.rsrc").string(), forms), 0);
+  std::vector<uBYTE> block;
+  ASSERT_TRUE(forms->GetResource(kResType_FormList, 9, block));
+  std::unique_ptr<VFormList> list(VFormList::FromBlock(block));
+  ASSERT_TRUE(list);
+  ASSERT_EQ(list->CountForms(), 1);
+  sLONG key = 0;
+  VString name;
+  ASSERT_TRUE(list->GetFormAt(1, &key, &name));
+  EXPECT_EQ(key, 27000);
+  EXPECT_EQ(name.ToUTF8(), "Home");
+}
