@@ -7,14 +7,17 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
+#include "design/EditableObject.h"
 #include "design/FieldObject.h"
 #include "design/LayoutObject.h"
 #include "design/LayoutObjectIterator.h"
 #include "design/MethodText.h"
 #include "design/VLayoutDocument.h"
 #include "design/VMethodList.h"
+#include "forms/VFilterManager_resource.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VQzTokens.h"
+#include "lists/VEnumManager.h"
 #include "maintenance/GenericDataTools.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
@@ -149,7 +152,8 @@ constexpr sLONG kVfObjectMessages = 8007;
 constexpr sLONG kVfObjectControlChars = 1, kVfObjectDuplicate = 2, kVfObjectRenamed = 3;
 constexpr sLONG kVfFormUnreadable = 2, kVfFieldTableMissing = 5, kVfFieldMissing = 6, kVfFormMenuBarMissing = 10,
                 kVfFormShared = 21, kVfFormListShared = 23, kVfFormOrphan = 24, kVfFormNameDuplicate = 25,
-                kVfFormRenamed = 26, kVfFormRenameFailed = 27, kVfFormMissing = 28;
+                kVfFormRenamed = 26, kVfFormRenameFailed = 27, kVfFormMissing = 28, kVfChoiceListMissing = 7,
+                kVfFilterMissing = 22;
 const char* const kVfOrphanPrefix = "___Orphan___";
 
 VString Number(sLONG n) {
@@ -561,12 +565,50 @@ bool VPseudoResourceVerifyAndFixManager::CheckFormObject(const VString& path, La
       }
     }
   }
+  if (auto* entry = dynamic_cast<EditableObject*>(&object)) {
+    if (!CheckEntryReferences(objectPath, *entry)) ok = false;
+  }
   if (object.IsField()) {
     const auto& field = static_cast<const FieldObject&>(object);
     const bool tableGone = field.tableNumber != 0 && (field.tableNumber > fDatabase->CountTableProxies() ||
                                                       !fDatabase->GetTableProxy(field.tableNumber));
     if (tableGone) Report(true, kVfCodeMessages, kVfFieldTableMissing, objectPath);
     else if (!field.IsValidField()) Report(true, kVfCodeMessages, kVfFieldMissing, objectPath);
+  }
+  return ok;
+}
+
+bool VPseudoResourceVerifyAndFixManager::CheckEntryReferences(const VString& path, EditableObject& object) {
+  bool ok = true;
+  VEnumManager_resource* lists = fDatabase->GetEnumManager();
+  auto listGone = [&](sLONG id) { return id != -1 && (!lists || !lists->RetainEnumInfo(id)); };
+  // The choice list, then the lists of required and excluded values.
+  const std::pair<sLONG, void (EditableObject::*)(sLONG)> references[] = {
+      {object.GetChoiceListID(), &EditableObject::SetChoiceListID},
+      {object.GetRequiredListID(), &EditableObject::SetRequiredListID},
+      {object.GetExcludedListID(), &EditableObject::SetExcludedListID}};
+  for (const auto& [id, clear] : references) {
+    if (!listGone(id)) continue;
+    if (!fRepair) {
+      Report(true, kVfCodeMessages, kVfChoiceListMissing, path);
+    } else {
+      (object.*clear)(-1);
+      ok = false;
+    }
+  }
+  VString filter;
+  if (object.GetEntryFilter(filter) && filter[0] == u'|') {
+    VFilterManager_resource* filters = fDatabase->GetFilterManager();
+    VString name = filter;
+    name.Remove(1, 1);
+    if (!filters || filters->GetFilterIndex(name) == 0) {
+      if (!fRepair) {
+        Report(true, kVfCodeMessages, kVfFilterMissing, path);
+      } else {
+        object.SetEntryFilter(VString());
+        ok = false;
+      }
+    }
   }
   return ok;
 }

@@ -11,6 +11,7 @@
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 
+class EditableObject;
 class GenericDataTools;
 class LayoutObject;
 class VFormList;
@@ -92,6 +93,9 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   // One object: its name, its code, the field it shows. False when its code is damaged or a repair
   // changed it.
   bool CheckFormObject(const nexa::VString& path, LayoutObject& object);
+  // The choice lists and the filter an entry object names must exist: reported, or cleared when
+  // repairing (false then).
+  bool CheckEntryReferences(const nexa::VString& path, EditableObject& object);
   // A copy of the layout, its objects' code copied as well, under a new id; 0 when it failed.
   nexa::sLONG CopyFormResource(VDBQzTableProxy* table, nexa::sLONG id);
   // Layouts no form list names: reported, or adopted as project forms "___Orphan___" + id.

@@ -309,7 +309,7 @@ TEST(VerifyAndFix, AMenuItemsUnknownActionIsReportedThenResetAndStored) {
 }
 
 // A form's objects: two named alike, a name with a control character, a field the table no longer
-// has; a second form of the same name and a layout no form names. A verification only reports
+// has with a choice list and a filter that do not exist; a second form of the same name and a layout no form names. A verification only reports
 // them; the repair renames, adopts and stores, and the next verification finds nothing left but
 // the field, which it cannot mend.
 TEST(VerifyAndFix, FormsAndTheirObjectsAreReportedThenRepaired) {
@@ -341,7 +341,10 @@ TEST(VerifyAndFix, FormsAndTheirObjectsAreReportedThenRepaired) {
   {
     auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, entry, database));
     ASSERT_TRUE(document->LoadFromResource(-1));
-    static_cast<FieldObject*>(document->GetPageFirstObject(1))->fieldNumber = 9;
+    auto* field = static_cast<FieldObject*>(document->GetPageFirstObject(1));
+    field->fieldNumber = 9;
+    field->SetChoiceListID(77);  // no such list
+    field->SetEntryFilter(VString("|NoSuchFilter"));
     ASSERT_TRUE(document->SaveToStore());
   }
   CPseudoResContainer* structure = database->GetPseudoResourceManager()->GetMainContainer();
@@ -355,7 +358,7 @@ TEST(VerifyAndFix, FormsAndTheirObjectsAreReportedThenRepaired) {
   VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
   fixer.Verify();
   EXPECT_EQ(fixer.GetReportedMessages(),
-            (Messages{{8007, 2}, {8007, 1}, {8011, 25}, {8011, 6}, {8011, 24}}));
+            (Messages{{8007, 2}, {8007, 1}, {8011, 25}, {8011, 7}, {8011, 22}, {8011, 6}, {8011, 24}}));
   EXPECT_EQ(forms->FindFormByName(VString(("___Orphan___" + std::to_string(stray)).c_str())), 0);
 
   fixer.Repair();
