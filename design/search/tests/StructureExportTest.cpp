@@ -294,3 +294,96 @@ TEST(StructureExport, TheDialogResourcesRunInOneSequenceFromTheBlock) {
   EXPECT_EQ(key, 27000);
   EXPECT_EQ(name.ToUTF8(), "Home");
 }
+
+#include "database/DatabaseFileHelpers.h"
+#include "design/search/StructureOpener.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzManager.h"
+#include "platform/storex/DBQzDefinition.h"
+
+TEST(StructureExport, TheOpenerNamesTheDataFileBelowItsFolderFromABackslash) {
+  struct Case {
+    const char* data;
+    const char* folder;
+    const char* kept;
+  } cases[] = {
+      {"/apps/shop/Shop.QZD", "/apps/shop", "\\Shop.QZD"},
+      {"/apps/shop/data/Shop.QZD", "/apps/shop/", "\\data/Shop.QZD"},
+      {"/Apps/SHOP/Shop.QZD", "/apps/shop", "\\Shop.QZD"},  // without regard to case
+      {"/apps/shopping/Shop.QZD", "/apps/shop", "/apps/shopping/Shop.QZD"},
+      {"/data/Shop.QZD", "/apps/shop", "/data/Shop.QZD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OpenerDataFilePath(c.data, c.folder).ToUTF8(), c.kept) << c.data;
+}
+
+// The opener holds the same tables under the same UUID, names the data file beside it and says
+// it is an opener; a file that exists is never replaced.
+TEST(StructureExport, TheOpenerKeepsTheDefinitionAndNamesTheDataFile) {
+  DatabaseCommandRunner runner(kFamilies);
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
+  const std::filesystem::path data = database->GetDataFilePath();
+  ASSERT_FALSE(data.empty());
+  const std::filesystem::path opener = data.parent_path() / "Families_opener.QZB";
+  std::vector<std::string> problems;
+  ASSERT_TRUE(WriteStructureOpener(database, opener, &problems)) << (problems.empty() ? "" : problems[0]);
+  VString remembered;
+  ASSERT_EQ(ReadRememberedDataFilePath(opener.string(), remembered, nullptr), VE_OK);
+  EXPECT_EQ(remembered.ToUTF8(), "\\" + data.filename().string());
+  EXPECT_EQ(ResolveRelativeFilePath(opener.string(), remembered), data.lexically_normal().string());
+  VRefPtr<CDBQzManager> manager = CDBQzManager::RetainManager();
+  VError err = VE_OK;
+  VRefPtr<DBQzBag> info = manager->ReadStructureInfo(opener.string(), err);
+  ASSERT_TRUE(info);
+  bool isOpener = false;
+  EXPECT_TRUE(info->GetBool("structure_opener", isOpener) && isOpener);
+  VRefPtr<CDBQzBase> base = manager->OpenBase(opener.string(), false, err);
+  ASSERT_TRUE(base);
+  VRefPtr<DBQzBag> copied = DBQzExportDefinition(*base);
+  base->Close();
+  VRefPtr<DBQzBag> original = RetainStructureDefinition(database, false);
+  ASSERT_TRUE(copied && original);
+  VString uuid, copiedUUID;
+  original->GetString("uuid", uuid);
+  copied->GetString("uuid", copiedUUID);
+  EXPECT_EQ(copiedUUID, uuid);
+  EXPECT_EQ(copied->CountElements("table"), original->CountElements("table"));
+  EXPECT_EQ(copied->CountElements("relation"), original->CountElements("relation"));
+  EXPECT_EQ(copied->CountElements("index"), original->CountElements("index"));
+  // Written once: a second time the file is there and stays as it is.
+  const auto size = std::filesystem::file_size(opener);
+  EXPECT_FALSE(WriteStructureOpener(database, opener));
+  EXPECT_EQ(std::filesystem::file_size(opener), size);
+}
+
+// The design command: cancelled, nothing is written or asked; chosen, the opener gets the
+// structure extension and the offer to open it hands both files to the reopener.
+TEST(StructureExport, TheOpenerCommandAsksForAFileThenOffersToOpenIt) {
+  DatabaseCommandRunner runner(kFamilies);
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
+  const std::filesystem::path folder = database->GetDataFilePath().parent_path();
+  std::vector<std::string> reopened;
+  SetStructureReopener([&](const VString& structure, const VString& data) {
+    reopened = {structure.ToUTF8(), data.ToUTF8()};
+  });
+  QzDialogAnswer cancel;
+  cancel.cancelled = true;
+  runner.Responder().Push(cancel);
+  const size_t before = runner.Responder().GetRequests().size();
+  CreateStructureOpener(database);
+  ASSERT_EQ(runner.Responder().GetRequests().size(), before + 1);
+  const QzDialogRequest& asked = runner.Responder().GetRequests().back();
+  EXPECT_EQ(asked.form, "file_dialog");
+  EXPECT_EQ(asked.Text("name").ToUTF8(), database->GetDataFilePath().stem().string() + "_opener.QZD");
+  EXPECT_TRUE(reopened.empty());
+  QzDialogAnswer chosen;
+  chosen.hit = "ok";
+  chosen.values.emplace_back("path", VString((folder / "Mine.QZD").string().c_str()));
+  runner.Responder().Push(chosen);
+  runner.Responder().PushHit("bOK");
+  CreateStructureOpener(database);
+  EXPECT_TRUE(std::filesystem::exists(folder / "Mine.QZB"));
+  EXPECT_EQ(reopened, (std::vector<std::string>{(folder / "Mine.QZB").string(), database->GetDataFile().ToUTF8()}));
+  SetStructureReopener(nullptr);
+}
