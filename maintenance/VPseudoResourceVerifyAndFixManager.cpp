@@ -197,6 +197,7 @@ void VPseudoResourceVerifyAndFixManager::RunChecks() {
   fCodeOwners.clear();
   fFormOwners.clear();
   fFormListOwners.clear();
+  fListsChecked.clear();
   fUnreadForm = false;
   fReported.clear();
   fRepairFailures.clear();
@@ -407,7 +408,10 @@ bool VPseudoResourceVerifyAndFixManager::RegisterOwner(std::map<sLONG, VString>&
 void VPseudoResourceVerifyAndFixManager::CheckFormsOf(VDBQzTableProxy* table, const VString& listOwner, sLONG& count,
                                                       sLONG& damaged) {
   VFormList* forms = table ? fDatabase->GetTableFormList(table) : fDatabase->GetProjectFormList();
-  if (!forms) return;
+  // A list two tables reach (a subtable's forms are its parent's) is checked once: a second pass
+  // would take each of its forms and their code for a second owner, and a repair copy them all.
+  if (!forms || std::find(fListsChecked.begin(), fListsChecked.end(), forms) != fListsChecked.end()) return;
+  fListsChecked.push_back(forms);
   if (forms->GetID() != 0) RegisterOwner(fFormListOwners, kVfFormListShared, forms->GetID(), listOwner);
   count += forms->CountForms();
   std::vector<VString> namesMet;

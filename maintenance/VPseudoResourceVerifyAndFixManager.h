@@ -111,6 +111,7 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   std::map<nexa::sLONG, nexa::VString> fCodeOwners;      // code id -> its first owner
   std::map<nexa::sLONG, nexa::VString> fFormOwners;      // layout id -> its first form
   std::map<nexa::sLONG, nexa::VString> fFormListOwners;  // form list id -> its first owner
+  std::vector<const VFormList*> fListsChecked;
   std::vector<std::pair<nexa::sLONG, nexa::sLONG>> fReported;
   std::vector<nexa::sLONG> fRepairFailures;
 
