@@ -13,6 +13,7 @@
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/VBreakPointDialog.h"
+#include "design/debugger/DebugTips.h"
 #include "design/debugger/DebuggerPanes.h"
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
@@ -196,6 +197,14 @@ void VDebugWindowDelegate::DialogClosing(VQzDialog* dialog) {
 
 AStackFrame* VDebugWindowDelegate::ShownFrame() const {
   return fShownLevel ? fContext.GetCallChain()->FindFrame(fShownLevel) : nullptr;
+}
+
+bool VDebugWindowDelegate::DescribeExpression(const VString& text, VString& out) const {
+  return ::DescribeExpression(ShownFrame(), &fContext, text, out);
+}
+
+bool VDebugWindowDelegate::DescribeToken(Handle code, sLONG position, VString& out) const {
+  return ::DescribeToken(ShownFrame(), &fContext, code, position, out);
 }
 
 bool VDebugWindowDelegate::IsTopLevelShown() const {
@@ -415,11 +424,6 @@ void VDebugWindowDelegate::ShowCodeMenu(const nexa::VPoint& where) {
 }
 
 bool VDebugWindowDelegate::DoCodeMenuItem(const std::string& id, sLONG line) {
-  VDebugContext* debug = fContext.GetDebugContext();
-  VDebugger* debugger = debug ? debug->GetDebugger() : nullptr;
-  ABreakManager* breaks = debugger ? debugger->GetBreakManager() : nullptr;
-  AStackFrame* frame = ShownFrame();
-  VCodeDescriptor* method = frame ? frame->descriptor : nullptr;
   if (id == "copy") {
     const VString text = GetCodeSelection();
     if (!text.IsEmpty()) nexa::VScrap::GetPublicScrap()->PutText(text);
@@ -440,6 +444,17 @@ bool VDebugWindowDelegate::DoCodeMenuItem(const std::string& id, sLONG line) {
     EndStop();
     return true;
   }
+  if (id == "toggleBreakpoint") return DoCodeViewCommand(kCodeViewToggleBreakPoint, line);
+  if (id == "editBreakpoint") return DoCodeViewCommand(kCodeViewEditBreakPoint, line);
+  return false;
+}
+
+bool VDebugWindowDelegate::DoCodeViewCommand(nexa::uLONG command, sLONG line) {
+  VDebugContext* debug = fContext.GetDebugContext();
+  VDebugger* debugger = debug ? debug->GetDebugger() : nullptr;
+  ABreakManager* breaks = debugger ? debugger->GetBreakManager() : nullptr;
+  AStackFrame* frame = ShownFrame();
+  VCodeDescriptor* method = frame ? frame->descriptor : nullptr;
   if (!breaks || !method) return false;
   // The listed break point of the line, 0 when none.
   auto breakAtLine = [&] {
@@ -450,14 +465,14 @@ bool VDebugWindowDelegate::DoCodeMenuItem(const std::string& id, sLONG line) {
     const auto at = std::find(lines.begin(), lines.end(), line);
     return at == lines.end() ? sLONG(0) : sLONG(numbers[size_t(at - lines.begin())]);
   };
-  if (id == "toggleBreakpoint") {
+  if (command == kCodeViewToggleBreakPoint) {
     if (breakAtLine() != 0)
       breaks->RemoveBreakPointsAtLine(method, line);
     else
       breaks->AddBreakPoint(method, line, true);
     return true;
   }
-  if (id == "editBreakpoint") {
+  if (command == kCodeViewEditBreakPoint) {
     const sLONG number = breakAtLine();
     return number != 0 && EditBreakPoint(*breaks, number);
   }

@@ -9,6 +9,7 @@
 
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugger.h"
+#include "runtime/LegacyHandles.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 struct AStackFrame;
@@ -23,6 +24,10 @@ struct InterpreterState;
 namespace nexa {
 class VPoint;
 }
+
+// The code view's commands.
+constexpr nexa::uLONG kCodeViewToggleBreakPoint = 0x6D544250;  // 'mTBP'
+constexpr nexa::uLONG kCodeViewEditBreakPoint = 0x6D454250;    // 'mEBP'
 
 // The commands of the window and its panes.
 enum : nexa::sLONG {
@@ -79,8 +84,15 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   static std::vector<std::string> HiddenCodeMenuItems(bool topLevelShown, const nexa::VString& selection);
   // A chosen item on the clicked line (the selection's first line, or the line after the last).
   bool DoCodeMenuItem(const std::string& id, nexa::sLONG line);
+  // The code view's break point commands on a line ('mTBP' toggles, 'mEBP' opens the
+  // "BreakPoint" dialog on the line's break point): false when they do nothing.
+  bool DoCodeViewCommand(nexa::uLONG command, nexa::sLONG line);
   nexa::VString GetCodeSelection() const;
   nexa::sLONG GetClickedLine() const;
+  // The code's tips on the level shown ("name = value", the value cut at 500 characters): false
+  // when there is nothing to show or the text calls a command a tip may not run.
+  bool DescribeExpression(const nexa::VString& text, nexa::VString& out) const;
+  bool DescribeToken(Handle code, nexa::sLONG position, nexa::VString& out) const;
   // The watch pane's rows kept for the user in the database; a new window shows them again.
   void SaveWatchSettings();
   void RestoreWatchSettings();

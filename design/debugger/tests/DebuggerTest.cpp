@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "commands/VQzCommandDispatcher.h"
+#include "commands/tests/CommandTestSupport.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/AStack.h"
+#include "design/MethodText.h"
+#include "design/debugger/DebugTips.h"
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "design/debugger/VDebugger.h"
@@ -702,6 +705,51 @@ TEST_F(Debugger, AWatchPaneShowsTheStoppedLevelsValues) {
   EXPECT_EQ(stackFigure.substr(0, stackFigure.find('|')), stackFigure.substr(stackFigure.find('|') + 1));
   EXPECT_NE(stackFigure.find(" "), std::string::npos) << stackFigure;
   EXPECT_FALSE(freeFigure.empty());
+}
+
+// The code's tips on a stopped level: "name = value" for a local, a token of the code or an
+// expression of reading commands; none for an empty text or a text that calls a command a tip
+// may not run (hovering must not write, show or start anything); a long value kept short.
+TEST_F(Debugger, TipsShowReadingExpressionsOnlyAndCutLongValues) {
+  InstallShippedCatalog();
+  const std::string part(200, 'x');
+  fDatabase->Define("Tipped", 5,
+                    {L().Local("t").Assign().Long(21),
+                     L().Local("s").Assign().Str(part).Op(kOpPlus).Str(part).Op(kOpPlus).Str(part),
+                     L().Var("vA").Assign().Local("t")});
+  ASSERT_GT(Break(5, 3), 0);
+  std::map<std::string, std::string> tips;
+  fWindow.actions.push_back([&](VDebugStop& stop) {
+    AStackFrame* frame = stop.GetContext().GetCallChain()->FindFrame(&stop.GetLevel());
+    for (const char* text : {"$t", "$t+1", "Length(String($t))", "", "ALERT(\"boo\")+1"}) {
+      VString out;
+      tips[text] = DescribeExpression(frame, &stop.GetContext(), VString(text), out) ? out.ToUTF8() : "(none)";
+    }
+    VString out;
+    tips["long"] = DescribeExpression(frame, &stop.GetContext(), VString("$s+$s"), out) ? out.ToUTF8() : "";
+    Handle code = ParseFormulaText(0, VString("$t+vA"));
+    for (sLONG position : {0, 2, 3}) {
+      VString token;
+      tips["token " + std::to_string(position)] =
+          DescribeToken(frame, &stop.GetContext(), code, position, token) ? token.ToUTF8() : "(none)";
+    }
+    DisposeHandleChecked(code);
+    stop.Run(false);
+  });
+  EXPECT_EQ(Run("Tipped"), 0);
+  EXPECT_EQ(tips["$t"], "$t = 21");
+  EXPECT_EQ(tips["$t+1"], "$t+1 = 22");
+  EXPECT_EQ(tips["Length(String($t))"], "Length(String($t)) = 2");
+  EXPECT_EQ(tips[""], "(none)");
+  EXPECT_EQ(tips["ALERT(\"boo\")+1"], "(none)") << "a command that shows something";
+  const std::string& cut = tips["long"];
+  ASSERT_EQ(cut.rfind("$s+$s = ", 0), 0u) << cut;
+  // The watches keep a value to 255 characters already; a tip never passes 500 and "...".
+  EXPECT_GT(cut.size(), 8u + 200u);
+  EXPECT_LE(cut.size(), 8u + 503u);
+  EXPECT_EQ(tips["token 0"], "$t = 21");
+  EXPECT_EQ(tips["token 2"], "vA = ");
+  EXPECT_EQ(tips["token 3"], "(none)") << "past the line";
 }
 
 // A stop drops no events headless, but it does what the scheduler asks: a process in a modal
