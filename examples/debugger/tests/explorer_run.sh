@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 run() {  # MODE FOLDER
   rm -rf "$work/$2.app" && mkdir -p "$work/$2.app"
   "$qzbuild" "$sample/explorer" "$work/$2.app/Explorer.QZB" >/dev/null
-  play_events "$1" "$2" explorer.events 'The looper ran while the explorer showed.' "$work/$2.app/Explorer.QZB" "$work/$2.app/Explorer.QZD" \
+  play_events "$1" "$2" explorer.events 'The looper ran while the explorer showed, and stopped at its abort.' "$work/$2.app/Explorer.QZB" "$work/$2.app/Explorer.QZD" \
     --design --runtime-explorer
   expect_snapshots "$2" watches paused resumed aborted
   play_events "$1" "$2" run-menu.events 'The looper ran while the explorer showed.' "$work/$2.app/Explorer.QZB" \
