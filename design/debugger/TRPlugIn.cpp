@@ -97,9 +97,11 @@ void TRCellView::DrawProcessRow(oldbox::VPainter& painter, const TRElemRowSuiveu
     painter.SetFillColor(0);
     painter.FillRect(x, y, rowWidth, height);
   }
-  // The state icon is loaded again only when the state differs from the one drawn last.
-  if (record.state != fIconState || !fIconLoaded) {
+  // The state icon is loaded again only when the state (or the abort, which has an icon of its
+  // own whatever the state) differs from the one drawn last.
+  if (record.state != fIconState || aborted != fIconAborted || !fIconLoaded) {
     fIconState = record.state;
+    fIconAborted = aborted;
     fIcon = aborted ? kMonitorAbortedIcon : kMonitorFirstIcon + record.state;
     fIconLoaded = true;
   }

@@ -53,6 +53,7 @@ class TRCellView : public oldbox::VCellView {
   oldbox::sLONG fSelectedRow = 0;
   oldbox::sLONG fIconState = -100;
   oldbox::sLONG fIcon = 0;
+  bool fIconAborted = false;
   bool fIconLoaded = false;
 };
 
