@@ -326,12 +326,30 @@ void VRuntimeExplorerDelegate::SelectProcess(sLONG process) {
 }
 
 void VRuntimeExplorerDelegate::UpdateProcessButtons(VQzDialog* dialog) {
+  const sLONG process = GetSelectedProcess();
   const struct {
     const char* name;
     sLONG action;
   } buttons[] = {{"bPause", kProcessActionPause}, {"bResume", kProcessActionResume}, {"bAbort", kProcessActionAbort}};
-  for (const auto& b : buttons)
-    dialog->SetObjectEnabled(VString(b.name), false, CanDoProcessAction(GetSelectedProcess(), b.action));
+  for (const auto& b : buttons) dialog->SetObjectEnabled(VString(b.name), false, CanDoProcessAction(process, b.action));
+  // The view pop-up's items read these to enable themselves.
+  const struct {
+    const char* variable;
+    sLONG action;
+  } items[] = {{"Hide_C_Enabled", kProcessActionHide},
+               {"Show_C_Enabled", kProcessActionShow},
+               {"BringToFront_C_Enabled", kProcessActionBringToFront}};
+  for (const auto& item : items)
+    dialog->SetLongVariable(VString(item.variable), CanDoProcessAction(process, item.action) ? 1 : 0);
+}
+
+void VRuntimeExplorerDelegate::DoViewPopupItem(VQzDialog* dialog) {
+  const struct {
+    const char* item;
+    sLONG action;
+  } items[] = {{"bHide", kProcessActionHide}, {"bShow", kProcessActionShow}, {"bBringToFront", kProcessActionBringToFront}};
+  for (const auto& item : items)
+    if (dialog->GetLongVariable(VString(item.item)) == 1) DoProcessAction(GetSelectedProcess(), item.action);
 }
 
 void VRuntimeExplorerDelegate::UpdateListButtons(VQzDialog* dialog) {
@@ -357,6 +375,7 @@ void VRuntimeExplorerDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VSt
   else if (clicked == "bResume") DoProcessAction(GetSelectedProcess(), kProcessActionResume);
   else if (clicked == "bAbort") DoProcessAction(GetSelectedProcess(), kProcessActionAbort);
   else if (clicked == "vProcesses") FillProcessList(dialog);
+  else if (clicked == "bViewPopup") DoViewPopupItem(dialog);
   else if (clicked == "vRefreshRate") {
     fRefreshPeriod = std::max<sLONG>(1, dialog->GetLongVariable(VString("vRefreshRate"))) * 60;
     if (dialog->GetCurrentPage() == 1) dialog->SetTickPeriod(fRefreshPeriod);

@@ -91,6 +91,8 @@ class VRuntimeExplorerDelegate : public nexa::VObject, public IQzDialogDelegate 
   void FillProcessPopup(VQzDialog* dialog);
   void FillProcessList(VQzDialog* dialog);
   void UpdateProcessButtons(VQzDialog* dialog);
+  // The item chosen in the pop-up "bViewPopup": hide, show or bring to front the selected process.
+  void DoViewPopupItem(VQzDialog* dialog);
   void UpdateListButtons(VQzDialog* dialog);
 
   VQzDatabase* fDatabase;  // not owned

@@ -67,6 +67,12 @@ TEST_F(RuntimeExplorer, OneWindowItsLastPageAndTheWatchTimer) {
     RunRuntimeExplorerIdle();
   }
   EXPECT_EQ(Delegate().CountWatchRedraws(), before + 1) << "the process page redraws no watches";
+  // Nothing selected: the view pop-up's items are off and choosing one does nothing.
+  for (const char* item : {"Hide_C_Enabled", "Show_C_Enabled", "BringToFront_C_Enabled"})
+    EXPECT_EQ(explorer->GetLongVariable(VString(item)), 0) << item;
+  explorer->SetLongVariable(VString("bHide"), 1);
+  Delegate().ObjectClicked(explorer, 0, VString("bViewPopup"));
+  EXPECT_EQ(GetRuntimeExplorer(), explorer);
 
   // Closed on the break point page, it opens on it again.
   Delegate().ShowPage(explorer, 3);
