@@ -25,6 +25,7 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VRecordingGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/winsys/WindowServerKeys.h"
 #include "language/interpreter/calcblock.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostCallbacks.h"
@@ -54,6 +55,11 @@ const std::map<std::string, std::string> kFiles = {
         {"class": "variable", "name": "first", "rect": [10, 10, 30, 200], "variable": "vFirst", "type": "text"},
         {"class": "variable", "name": "second", "rect": [40, 10, 60, 200], "variable": "vSecond", "type": "text"},
         {"class": "field", "name": "count", "rect": [70, 10, 90, 200], "field": "[Mark]count"}]}]})j"},
+    {"forms/Keys.json", R"j({"name": "Keys", "width": 240, "height": 170, "pages": [{"objects": [
+        {"class": "pluginArea", "name": "area", "rect": [10, 10, 110, 230], "variable": "vArea",
+         "format": "QzArea Square"},
+        {"class": "defaultButton", "name": "bOK", "rect": [130, 150, 150, 230], "variable": "bOK", "title": "OK",
+         "action": "accept"}]}]})j"},
     {"forms/Canvas.area.txt", "vLog:=vLog+String(Form event code)+\":\"+String(vArea)+\" \"\r"},
 };
 
@@ -287,3 +293,57 @@ TEST_F(PluginAreas, APlugInRedrawsObjectsOfItsForm) {
 }
 
 }  // namespace
+
+// An area the program drives itself (its handler in place of the plug-in's command), focused by a
+// click: Control comes with the command key's bit, Return reaches it before the default button,
+// and an input method's composition reaches it with its text and caret.
+TEST_F(PluginAreas, AFocusedAreaHearsControlAsCommandReturnAndCompositions) {
+  struct Heard {
+    uint16_t what, modifiers;
+    uint32_t message;
+    std::string composed;
+    int32_t caret;
+  };
+  std::vector<Heard> heard;
+  bool stillOpen = false;
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_NE(area, nullptr);
+    area->SetAreaHandler([&heard](void* const parameters[7]) {
+      auto* event = static_cast<QzAreaCommandEvent*>(parameters[0]);
+      Heard h{event->what, event->modifiers, event->message, std::string(), 0};
+      if (event->what == QZ_AREA_CMD_COMPOSITION) {
+        const auto* composition = static_cast<const QzAreaCommandComposition*>(parameters[6]);
+        if (composition) h.composed.assign(composition->text, size_t(composition->length)), h.caret = composition->caret;
+        event->message = 0;
+      }
+      if (event->what != QZ_AREA_CMD_IDLE && event->what != QZ_AREA_CMD_DRAW) heard.push_back(h);
+    });
+    server.InjectClick(Front(), 30, 30);
+  });
+  actions.push_back([&] { server.InjectKey('B', kWSModControl); });
+  actions.push_back([&] { server.InjectKey(kKeyReturn, 0); });
+  actions.push_back([&] { server.InjectComposition("\xE3\x81\x8B", 1); });
+  actions.push_back([&] {
+    stillOpen = Area("area") != nullptr;
+    Area("area")->SetAreaHandler(nullptr);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Keys\")"), 0);
+  EXPECT_TRUE(stillOpen) << "Return did not press the default button";
+  auto find = [&heard](uint16_t what) {
+    return std::find_if(heard.begin(), heard.end(), [what](const Heard& h) { return h.what == what; });
+  };
+  std::vector<const Heard*> keys;
+  for (const Heard& h : heard)
+    if (h.what == QZ_AREA_CMD_KEY_DOWN) keys.push_back(&h);
+  ASSERT_EQ(keys.size(), 2u);
+  EXPECT_EQ(keys[0]->modifiers & (QZ_AREA_CMD_MOD_COMMAND | QZ_AREA_CMD_MOD_CONTROL),
+            QZ_AREA_CMD_MOD_COMMAND | QZ_AREA_CMD_MOD_CONTROL);
+  EXPECT_EQ(keys[1]->message & 0xFF, 13u) << "Return went to the area";
+  EXPECT_EQ(keys[1]->modifiers & QZ_AREA_CMD_MOD_COMMAND, 0);
+  const auto composition = find(QZ_AREA_CMD_COMPOSITION);
+  ASSERT_NE(composition, heard.end());
+  EXPECT_EQ(composition->composed, "\xE3\x81\x8B");
+  EXPECT_EQ(composition->caret, 1);
+}
