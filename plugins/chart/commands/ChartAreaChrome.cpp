@@ -143,7 +143,9 @@ void DrawToolBar(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
 
 // Ticks every tick step from the ruler's zero, labels every label step, at least 24 pixels apart.
 void DrawRulers(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
-  const ChartView view = DocumentView(*area.document);
+  ChartView view = DocumentView(*area.document);
+  view.originV = -area.scrollPixelsV;
+  view.originH = -area.scrollPixelsH;
   const RulerSteps steps = RulerStepsAt(view);
   const auto e = area.document->Extent();
   const int64_t zeroH = int64_t(e[1]) + GetAt<int32_t>(area.document->rec.data(), doc::kRulerOriginH);
@@ -266,7 +268,8 @@ AreaLayout LayOutArea(const ChartArea& area) {
 
 std::array<int32_t, 2> ContentOrigin(const ChartArea& area) {
   const AreaLayout l = LayOutArea(area);
-  return {int32_t(area.lastHostRect[0]) + l.content.top, int32_t(area.lastHostRect[1]) + l.content.left};
+  return {int32_t(area.lastHostRect[0]) + l.content.top - area.scrollPixelsV,
+          int32_t(area.lastHostRect[1]) + l.content.left - area.scrollPixelsH};
 }
 
 int MenuAt(const AreaLayout& l, int32_t h) {

@@ -291,6 +291,22 @@ void PrintSlice(ChartArea& area, const QzAreaOffscreen* into) {
   area.printedHeight = int32_t(std::min<int64_t>(int64_t(area.printedHeight) + height, INT32_MAX));
 }
 
+// The wheel scrolls the view 32 pixels a notch (sideways with shift), each step at most 4096
+// pixels, within the extent: the content never shows past the extent's far edges or before its
+// near ones. false when the view did not move.
+bool ScrollByWheel(ChartArea& area, int64_t notches, bool sideways) {
+  const int64_t step = std::clamp<int64_t>(-notches * 32, -4096, 4096);
+  const vuzorere::QDRect extent = DocumentView(*area.document).DocRectToPixelRect(area.document->Extent());
+  const vuzorere::QDRect content = LayOutArea(area).content;
+  int32_t& at = sideways ? area.scrollPixelsH : area.scrollPixelsV;
+  const int32_t low = sideways ? extent.left : extent.top;
+  const int32_t high = std::max(low, (sideways ? extent.right - content.Width() : extent.bottom - content.Height()));
+  const int32_t moved = int32_t(std::clamp<int64_t>(at + step, low, high));
+  if (moved == at) return false;
+  at = moved;
+  return true;
+}
+
 void Dispatch(ChartArea& area, QzAreaEvent& e) {
   ChartGlobals* g = Globals();
   switch (e.what) {
@@ -326,6 +342,9 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       if (!Editable(area) || !HandleKey(area, int32_t(e.message), e.modifiers)) e.message = QZ_AREA_NOT_HANDLED;
       return;
     case QZ_AREA_MOUSE_OVER: PartAtPoint(area, e); return;
+    case QZ_AREA_WHEEL:
+      if (!ScrollByWheel(area, e.message, e.modifiers & QZ_AREA_MOD_SHIFT)) e.message = QZ_AREA_NOT_HANDLED;
+      return;
     case QZ_AREA_SELECTED:
       g->focusArea = 0;
       if (e.message != 1 && !area.shown) {
@@ -389,9 +408,13 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
   // The content shows the document from its origin corner; the chrome goes over the rest.
   const AreaLayout layout = LayOutArea(area);
   const int16_t ct = layout.content.top, cl = layout.content.left;
+  const int32_t sv = area.scrollPixelsV, sh = area.scrollPixelsH;
   const vuzorere::QDRect frame{int16_t(-ct), int16_t(-cl), vuzorere::QDClamp16(offscreen->height - ct),
                                vuzorere::QDClamp16(offscreen->width - cl)};
-  auto picture = FramePicture(*area.document, all, frame);
+  // The document's pixels from where the view is scrolled to.
+  const vuzorere::QDRect shown{vuzorere::QDClamp16(frame.top + sv), vuzorere::QDClamp16(frame.left + sh),
+                               vuzorere::QDClamp16(frame.bottom + sv), vuzorere::QDClamp16(frame.right + sh)};
+  auto picture = FramePicture(*area.document, all, shown);
   if (!picture) return;
   // On the screen, the selected graphs show the handles of their selected elements.
   vuzorere::QDPort port;
@@ -399,6 +422,8 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
   port.DrawPicture(*picture, frame.left, frame.top);
   // The other selected objects show their handles, inverted.
   DrawState handles = DocumentDrawState(port, *area.document);
+  handles.view.originV = -sv;
+  handles.view.originH = -sh;
   for (ChartObject* o : all) {
     if (!IsSelected(*o)) continue;
     if (!o->graph || !GetAt<int32_t>(o->graph->rec.data(), graph::kSelection)) {
@@ -409,7 +434,8 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
       continue;
     }
     const vuzorere::QDRect r = ObjectPixelRect(*area.document, *o);
-    DrawGraphSelection(area.document.get(), port, r.left, r.top, *o->graph);
+    DrawGraphSelection(area.document.get(), port, vuzorere::QDClamp16(r.left - sh), vuzorere::QDClamp16(r.top - sv),
+                       *o->graph);
   }
   if (auto shown = port.ClosePicture())
     vuzorere::QDCairoDrawInto(*shown, offscreen->pixels, offscreen->rowPixels, offscreen->width, offscreen->height);

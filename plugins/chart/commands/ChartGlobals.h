@@ -42,6 +42,9 @@ struct ChartArea {
   // window pixels) and the object under the mouse (0 none).
   std::string areaName;
   std::array<int16_t, 4> lastHostRect{};
+  // The document pixel the content's top-left shows (0, 0: the origin corner); the wheel scrolls
+  // it within the extent.
+  int32_t scrollPixelsV = 0, scrollPixelsH = 0;
   int32_t hoverObject = 0;
   // The tip of the graph part under the mouse: its text (Mac Roman) waiting for the mouse to rest
   // in the part's rectangle (window pixels), and the ticks of the mouse's arrival there.

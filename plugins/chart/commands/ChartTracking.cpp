@@ -84,8 +84,8 @@ class Tracker {
   // The mouse in the content's pixels (the document's), and in the area's.
   QDPoint Mouse() const { return ToContent(fPass.whereV, fPass.whereH); }
   QDPoint ToContent(int32_t v, int32_t h) const {
-    return {vuzorere::QDClamp16(v - fArea.lastHostRect[0] - fContent.top),
-            vuzorere::QDClamp16(h - fArea.lastHostRect[1] - fContent.left)};
+    return {vuzorere::QDClamp16(v - fArea.lastHostRect[0] - fContent.top + fArea.scrollPixelsV),
+            vuzorere::QDClamp16(h - fArea.lastHostRect[1] - fContent.left + fArea.scrollPixelsH)};
   }
   QDPoint AreaMouse() const {
     return {vuzorere::QDClamp16(fPass.whereV - fArea.lastHostRect[0]), vuzorere::QDClamp16(fPass.whereH - fArea.lastHostRect[1])};
@@ -93,8 +93,8 @@ class Tracker {
 
   // Exclusive-or within the content: the pattern's set bits invert the pixel.
   void Invert(int32_t x, int32_t y, const vuzorere::QDPattern& p) {
-    x += fContent.left;
-    y += fContent.top;
+    x += fContent.left - fArea.scrollPixelsH;
+    y += fContent.top - fArea.scrollPixelsV;
     if (x < fContent.left || y < fContent.top || x >= fContent.right || y >= fContent.bottom) return;
     if (x < 0 || y < 0 || x >= fWidth || y >= fHeight) return;
     if (!((p.rows[y & 7] >> (7 - (x & 7))) & 1)) return;
@@ -781,7 +781,10 @@ GridSnap AreaGridSnap(const ChartArea& area) {
 
 DocRect AreaContentInDocument(const ChartArea& area) {
   const QDRect content = LayOutArea(area).content;
-  return AreaView(area).PixelRectToDocRect(QDRect{0, 0, vuzorere::QDClamp16(content.Height()), vuzorere::QDClamp16(content.Width())});
+  const int32_t v = area.scrollPixelsV, h = area.scrollPixelsH;
+  return AreaView(area).PixelRectToDocRect(QDRect{vuzorere::QDClamp16(v), vuzorere::QDClamp16(h),
+                                                  vuzorere::QDClamp16(v + content.Height()),
+                                                  vuzorere::QDClamp16(h + content.Width())});
 }
 
 bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {

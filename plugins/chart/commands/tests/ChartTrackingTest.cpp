@@ -930,6 +930,39 @@ TEST_F(ChartTracking, TheCursorFollowsTheToolAndTheBusyWatchNests) {
   EXPECT_EQ(Globals()->busyDepth, 0);
 }
 
+TEST_F(ChartTracking, TheWheelScrollsTheViewWithinTheExtent) {
+  ChartObject& a = AddRect(200, 20, 260, 100);
+  SelectOnly(a);
+  Globals()->callContext = 3;
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 19, 3), 0);  // filled black
+  DeselectAll(*fArea->document);
+  auto pixel = [&](int v, int h) {
+    std::vector<uint32_t> pixels(600 * 400, 0x00FFFFFF);
+    QzAreaOffscreen o{pixels.data(), 600, 600, 400};
+    DrawAreaInto(*fArea, &o);
+    return pixels[size_t(v) * 600 + size_t(h)] & 0xFFFFFF;
+  };
+  EXPECT_EQ(pixel(230, 60), 0u);
+  // Three notches down: 96 pixels; the rectangle shows higher and a click there finds it.
+  EXPECT_NE(Send(QZ_AREA_WHEEL, V(10), H(10), 0, -3).message, QZ_AREA_NOT_HANDLED);
+  EXPECT_EQ(fArea->scrollPixelsV, 96);
+  EXPECT_EQ(pixel(230 - 96, 60), 0u);
+  EXPECT_EQ(pixel(250, 60), 0xFFFFFFu);
+  SetCurrentTool(*fArea, kToolArrow);
+  fMouse.Press(V(134), H(60));
+  fMouse.Release(V(134), H(60));
+  Press();
+  EXPECT_TRUE(HasFlag(a, kFlagSelected));
+  // Up far past the top: one step of at most 4096 pixels, stopped at the extent's top; then
+  // nothing moves.
+  Send(QZ_AREA_WHEEL, V(10), H(10), 0, 1000);
+  EXPECT_EQ(fArea->scrollPixelsV, 0);
+  EXPECT_EQ(Send(QZ_AREA_WHEEL, V(10), H(10), 0, 1).message, QZ_AREA_NOT_HANDLED);
+  // Sideways with shift, within the extent's width less the content's.
+  Send(QZ_AREA_WHEEL, V(10), H(10), QZ_AREA_MOD_SHIFT, -1000);
+  EXPECT_EQ(fArea->scrollPixelsH, std::max(0, 612 - LayOutArea(*fArea).content.Width()));
+}
+
 TEST_F(ChartTracking, TheFirstPatternItemTakesThePaintAway) {
   ChartObject& a = AddRect(20, 20, 60, 100);
   SelectOnly(a);
