@@ -2,8 +2,9 @@
 # Builds the import/export sample and plays the import and export dialogs in the user mode as a
 # user would, headless, and under X11 when a display is there (scripts/with-xvfb): a tab text file
 # is imported (its delimiters shown in decimal, its line ends following the delimiter typed), its
-# columns bound to fields by double-clicks, and the records exported as dBASE, which dbfread then
-# reads; the export's settings are saved in a settings document.
+# columns bound to fields by double-clicks, searched in the Query form and sorted in Order By, and
+# the selection exported as dBASE, which dbfread then reads; the export's settings are saved in a
+# settings document.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -21,12 +22,13 @@ run() {  # MODE FOLDER
   "$qzdeskrun" "--display=$1" --user-mode --events "$work/dialogs.events" --snapshots "$work/$2" "$work/People.QZB" \
     --data "$work/People.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   [ ! -s "$work/$2.out" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
-  expect_snapshots "$2" import windows decimal unix custom bound delimiters options exportfields
+  expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
   same_box "$2" decimal custom 10 70 140 120 || { echo "the $1 custom line ends showed another page"; exit 1; }
-  # The names imported, the second column into the score, the age left to nothing.
+  # The names imported, the second column into the score, the age left to nothing; the query kept
+  # the scores over 30 and the sort put them by name descending.
   local read
   read=$(/usr/bin/python3 -c "
 import dbfread, sys
@@ -34,9 +36,8 @@ table = dbfread.DBF(sys.argv[1])
 print([f.name for f in table.fields])
 for r in table: print(r['name'], r['age'], r['score'])" "$work/copy.dbf")
   [ "$read" = "['name', 'age', 'score', 'born', 'member']
-Ada 0 36.0
 Bruno 0 52.0
-Chloe 0 29.0" ] || { echo "the $1 run exported:"; echo "$read"; exit 1; }
+Ada 0 36.0" ] || { echo "the $1 run exported:"; echo "$read"; exit 1; }
   # The settings document of the export: its root, the format and the five fields.
   grep -q '<settings-import-export' "$work/export-settings.xml" && grep -q 'format="DBF"' "$work/export-settings.xml" &&
     [ "$(grep -c '<field ' "$work/export-settings.xml")" = 5 ] ||
