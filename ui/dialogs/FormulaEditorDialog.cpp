@@ -12,6 +12,9 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
+#include "design/VMethodInfo.h"
+#include "design/VMethodListIterator.h"
+#include "lists/VTree.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -180,6 +183,9 @@ bool EditFormulaText(sLONG table, VString& ioText, IQzDatabase* database) {
   // The form's methods list the commands through the editor's routine while it is open.
   StNativeMethodRegistration routines(FormDatabase(dialog),
                                       {{"C_GET_COMMAND_LIST", &GetCommandListNativeMethod}});
+  auto methods = VRefPtr<VTree>::Adopt(new VTree);
+  FillRoutineList(*methods, VQzDatabase::GetCurrentDatabase(), 3);
+  dialog->SetLongVariable(VString("tRoutines"), methods->GetListRef());
   dialog->SetTextVariable(VString(kFormulaVariable), ioText);
   dialog->MarkVariablesChanged();
   dialog->OpenWindow(1, 0);
@@ -206,6 +212,17 @@ Handle NewFormulaFromEditor(VDBQzTableProxy* table) {
   Handle formula = nullptr;
   if (!EditFormulaHandle(table ? table->GetTableNumber() : 0, formula)) return nullptr;
   return formula;
+}
+
+void FillRoutineList(VTree& list, VQzDatabase* database, sLONG kind) {
+  list.RemoveAllItems(true, false, true, false, 1);
+  if (!database) return;
+  for (VMethodListIterator method(database, false); method.GetCurrent(); method.Next()) {
+    VMethodInfo* info = method.GetCurrent();
+    VString name;
+    info->GetName(name);
+    if (info->IsUsable(kind == 4) && GetCommandEnabler().IsMethodAllowed(name)) list.AppendItem(name, info->GetIdentifier());
+  }
 }
 
 void GetCommandListNativeMethod(void* record) {

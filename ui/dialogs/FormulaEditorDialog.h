@@ -10,6 +10,7 @@ class IQzDatabase;
 class VDBQzTableProxy;
 class VQzDatabase;
 class VQzDialog;
+class VTree;
 
 // The formula as it will be kept (the parsed tokens printed back) or, false, why it cannot be.
 bool CheckFormulaText(nexa::sLONG table, const nexa::VString& text, nexa::VString& outFormula,
@@ -28,6 +29,11 @@ Handle NewFormulaFromEditor(VDBQzTableProxy* table);
 
 // The database whose methods are the dialog form's: the routines its methods call go there.
 VQzDatabase* FormDatabase(VQzDialog* dialog);
+// The routines a formula of that kind may call, as the list "tRoutines" of the editors shows
+// them: the usable project methods of the database (invisible ones too for kind 4) that users'
+// formulas may call, in the method list's order, each with its identifier. Emptied first.
+void FillRoutineList(VTree& list, VQzDatabase* database, nexa::sLONG kind);
+
 // "C_GET_COMMAND_LIST"(->text array; ->longint array; ->text array): the names of the language's
 // commands and their numbers, in number order, and the names of the command themes.
 void GetCommandListNativeMethod(void* record);

@@ -15,6 +15,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "design/MethodText.h"
 #include "forms/records/VFormList.h"
+#include "lists/VTree.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
@@ -101,7 +102,9 @@ bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettin
   gQueryForm = {tableNumber, (flags & kQueryEditorVirtualStructure) != 0};
   // The form's methods read what it works on as it loads.
   SetProcessVariable(context, "C_UseVirtualStructure", [&](VDataSource& v) { v.SetBoolean(gQueryForm.virtualStructure); });
-  SetProcessVariable(context, "tRoutines", [](VDataSource& v) { v.SetLong(-1); });
+  auto methods = nexa::VRefPtr<VTree>::Adopt(new VTree);
+  FillRoutineList(*methods, VQzDatabase::GetCurrentDatabase(), 0);
+  SetProcessVariable(context, "tRoutines", [&](VDataSource& v) { v.SetLong(methods->GetListRef()); });
   SetProcessVariable(context, "C_tableID", [&](VDataSource& v) { v.SetLong(tableNumber); });
   SetProcessVariable(context, "C_QueryDestination",
                      [&](VDataSource& v) { v.SetLong(QueryDestinationChoice(settings.GetSearchIn())); });

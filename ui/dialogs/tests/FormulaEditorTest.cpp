@@ -11,6 +11,7 @@
 #include "database/NativeMethodRegistry.h"
 #include "design/CParser.h"
 #include "design/MethodText.h"
+#include "lists/VTree.h"
 #include "design/VQzDatabaseDesignView.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "language/interpreter/ACommandEnabler.h"
@@ -132,6 +133,21 @@ TEST_F(FormulaEditor, AFormulasTokenLineIsReplacedWhenAcceptedAndKeptWhenCancell
   EXPECT_EQ(text.ToUTF8(), "[Item]price>2");
   DisposeHandleIfAny(fresh);
   CParser::SetHostDatabase(nullptr);
+}
+
+// With a list of the methods users' formulas may call, the routine list holds those alone.
+TEST_F(FormulaEditor, TheRoutineListHoldsTheMethodsFormulasMayCall) {
+  auto list = VRefPtr<VTree>::Adopt(new VTree);
+  list->AppendItem(VString("stale"), 1);
+  FillRoutineList(*list, db->Database(), 0);
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemAt(1)->GetTextRef().ToUTF8(), "Discount");
+  // Without filtering (no host database open yet): every usable method.
+  SetFormulaFilterProbes([] { return false; }, [] { return false; });
+  FillRoutineList(*list, db->Database(), 0);
+  ASSERT_GE(list->GetItemCount(), 2);
+  EXPECT_EQ(list->GetItemAt(1)->GetTextRef().ToUTF8(), "Discount");
+  EXPECT_EQ(list->GetItemAt(2)->GetTextRef().ToUTF8(), "Payroll");
 }
 
 // The form's methods list the language's commands with their numbers, and the command themes.
