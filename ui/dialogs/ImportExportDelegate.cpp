@@ -54,6 +54,10 @@ const DelimiterEntry kRecordDelimiters[] = {{"ImpExp_Delimiter_Return", "Return"
                                             {"ImpExp_Delimiter_Linefeed", "Line feed", {10, 0, 0, 0}},
                                             {"ImpExp_Delimiter_None", "None", {0, 0, 0, 0}},
                                             {"ImpExp_Delimiter_Other", "Other", {0, 0, 0, 0}}};
+const DelimiterEntry kPaddings[] = {{"ImpExp_Padding_Space", "Space", {' ', 0, 0, 0}},
+                                    {"ImpExp_Padding_Zero", "Zero", {'0', 0, 0, 0}},
+                                    {"ImpExp_Delimiter_None", "None", {0, 0, 0, 0}},
+                                    {"ImpExp_Delimiter_Other", "Other", {0, 0, 0, 0}}};
 const std::pair<const char*, const char*> kPlatforms[] = {{"ImpExp_Platform_Automatic", "Automatic"},
                                                           {"ImpExp_Platform_Mac", "Mac OS"},
                                                           {"ImpExp_Platform_Windows", "Windows"},
@@ -68,11 +72,15 @@ VString Localized(const char* key, const char* fallback) {
   return text;
 }
 
-// The entries of a delimiter menu.
+// The entries of a delimiter or padding menu (the end of the file takes the record's).
 const DelimiterEntry* EntriesOf(const char* menu, size_t& count) {
   if (std::string(menu) == "a_EndField") {
     count = std::size(kFieldDelimiters);
     return kFieldDelimiters;
+  }
+  if (std::string(menu).starts_with("a_Pad")) {
+    count = std::size(kPaddings);
+    return kPaddings;
   }
   count = std::size(kRecordDelimiters);
   return kRecordDelimiters;
@@ -163,7 +171,7 @@ void ImportExportDelegate::DialogCreated(VQzDialog* dialog) {
     fPane = std::make_unique<IE_ExportPlugIn>(fSettings, kPaneCharacterWidth);
   }
   fFields = nexa::VRefPtr<VTree>::Adopt(new VTree);
-  for (const char* menu : {"a_EndField", "a_EndRec"}) {
+  for (const char* menu : {"a_EndField", "a_EndRec", "a_EndFile", "a_PadAlpha", "a_PadNum", "a_PadDate"}) {
     size_t count = 0;
     const DelimiterEntry* entries = EntriesOf(menu, count);
     std::vector<VString> texts;
@@ -297,7 +305,22 @@ void ImportExportDelegate::ShowDelimiter(const char* menu, const char* field, co
 void ImportExportDelegate::ShowDelimiters() {
   ShowDelimiter("a_EndField", "v_EndField", fSettings->fFieldDelimiter);
   ShowDelimiter("a_EndRec", "v_EndRec", fSettings->fRecordDelimiter);
+  ShowDelimiter("a_EndFile", "v_EndFile", fSettings->fEndDelimiter);
+  for (const PaddingControls& padding : Paddings()) ShowDelimiter(padding.menu, padding.field, *padding.setting);
   fDialog->MarkVariablesChanged();
+}
+
+std::vector<ImportExportDelegate::PaddingControls> ImportExportDelegate::Paddings() {
+  return {{"a_PadAlpha", "v_PadAlpha", &fSettings->fAlphaPadding},
+          {"a_PadNum", "v_PadNum", &fSettings->fNumericPadding},
+          {"a_PadDate", "v_PadDate", &fSettings->fDatePadding}};
+}
+
+ImportExportDelegate::PaddingControls* ImportExportDelegate::PaddingOf(const VString& name, bool menu) {
+  fPaddings = Paddings();
+  for (PaddingControls& padding : fPaddings)
+    if (Named(name, menu ? padding.menu : padding.field)) return &padding;
+  return nullptr;
 }
 
 void ImportExportDelegate::DelimiterMenuChanged(const char* menu, const char* field, IE_Settings::Bytes4& setting) {
@@ -421,6 +444,12 @@ void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obj
     fSettings->fPlatform = LineEndCodeOf(fSettings->fRecordDelimiter);
     SelectPlatform();
     DelimitersChanged();
+  } else if (Named(name, "a_EndFile")) {
+    DelimiterMenuChanged("a_EndFile", "v_EndFile", fSettings->fEndDelimiter);
+    DelimitersChanged();
+  } else if (PaddingControls* padding = PaddingOf(name, true)) {
+    DelimiterMenuChanged(padding->menu, padding->field, *padding->setting);
+    ShowItems();
   } else if (Named(name, "a_Platform")) {
     const sWORD element = SelectedElement(dialog, "a_Platform");
     const uint8_t code = element >= 1 && size_t(element) <= fPlatformCodes.size() ? fPlatformCodes[size_t(element - 1)]
@@ -457,6 +486,10 @@ void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString
       SelectPlatform();
       DelimitersChanged();
     }
+  } else if (Named(name, "v_EndFile")) {
+    if (ReadDelimiterText("a_EndFile", "v_EndFile", fSettings->fEndDelimiter)) DelimitersChanged();
+  } else if (PaddingControls* padding = PaddingOf(name, false)) {
+    if (ReadDelimiterText(padding->menu, padding->field, *padding->setting)) ShowItems();
   } else if (Named(name, "b_AddField")) {
     const sLONG position = SelectedFieldPosition();
     AddSelectedField();

@@ -60,6 +60,15 @@ class ImportExportDelegate : public IQzDialogDelegate {
   void DelimiterMenuChanged(const char* menu, const char* field, IE_Settings::Bytes4& setting);
   bool ReadDelimiterText(const char* menu, const char* field, IE_Settings::Bytes4& setting);
   void ShowDelimiter(const char* menu, const char* field, const IE_Settings::Bytes4& setting);
+  // The padding menus, their edit fields and the settings they change.
+  struct PaddingControls {
+    const char* menu;
+    const char* field;
+    IE_Settings::Bytes4* setting;
+  };
+  std::vector<PaddingControls> Paddings();
+  // The padding of that menu (or edit field); null for another object.
+  PaddingControls* PaddingOf(const nexa::VString& name, bool menu);
   // After a delimiter or platform change, an import reads its source again.
   void DelimitersChanged();
   void AddSelectedField();
@@ -75,6 +84,7 @@ class ImportExportDelegate : public IQzDialogDelegate {
   std::unique_ptr<IE_PlugIn> fPane;
   nexa::VRefPtr<VTree> fFields;
   std::vector<uint8_t> fPlatformCodes;
+  std::vector<PaddingControls> fPaddings;
   std::map<nexa::sWORD, nexa::sWORD> fTablePositions;
   std::unique_ptr<DialogEventWatcher> fWatcher;
 };

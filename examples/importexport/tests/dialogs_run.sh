@@ -3,8 +3,8 @@
 # user would, headless, and under X11 when a display is there (scripts/with-xvfb): a tab text file
 # is imported (its delimiters shown in decimal, its line ends following the delimiter typed), its
 # columns bound to fields by double-clicks, searched in the Query form and sorted in Order By, and
-# the selection exported as dBASE, which dbfread then reads; the export's settings are saved in a
-# settings document.
+# the selection exported as dBASE, which dbfread then reads, and as fixed-length text with the
+# paddings chosen on the delimiters' page; the export's settings are saved in a settings document.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 sample_build "$work/People.QZB"
 
 run() {  # MODE FOLDER
-  rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/export-settings.xml"
+  rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/copy.txt" "$work/export-settings.xml"
   mkdir -p "$work/$2"
   printf 'Ada\t36\r\nBruno\t52\r\nChloe\t29\r\n' >"$work/people-in.txt"
   sed "s|WORK|$work|g" "$sample/tests/dialogs.events" >"$work/dialogs.events"
@@ -22,7 +22,7 @@ run() {  # MODE FOLDER
   "$qzdeskrun" "--display=$1" --user-mode --events "$work/dialogs.events" --snapshots "$work/$2" "$work/People.QZB" \
     --data "$work/People.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   [ ! -s "$work/$2.out" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
-  expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields
+  expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields paddings
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -42,6 +42,9 @@ Ada 0 36.0" ] || { echo "the $1 run exported:"; echo "$read"; exit 1; }
   grep -q '<settings-import-export' "$work/export-settings.xml" && grep -q 'format="DBF"' "$work/export-settings.xml" &&
     [ "$(grep -c '<field ' "$work/export-settings.xml")" = 5 ] ||
     { echo "the $1 run saved these settings:"; cat "$work/export-settings.xml"; exit 1; }
+  # The fixed-length export pads its text with zeros and its numbers with the "*" typed as 2A.
+  head -c 40 "$work/copy.txt" | grep -q '^Bruno00000' && grep -q '\*52' "$work/copy.txt" ||
+    { echo "the $1 run padded the fixed-length export so:"; head -c 200 "$work/copy.txt" | od -c | head; exit 1; }
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0
