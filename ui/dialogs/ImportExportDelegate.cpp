@@ -22,6 +22,7 @@
 #include "runtime/QzAlerts.h"
 #include "runtime/QzFileDialog.h"
 #include "runtime/QzStringLists.h"
+#include "platform/fundus/VTextConverters.h"
 #include "ui/dialogs/DialogEventWatcher.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -195,6 +196,7 @@ void ImportExportDelegate::DialogOpened(VQzDialog* dialog) {
     fWatcher->Install(controller);
   }
   FillPlatformMenu();
+  FillEncodingMenu();
   ShowDelimiters();
   FillFieldList();
   fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
@@ -280,6 +282,62 @@ void ImportExportDelegate::FillPlatformMenu() {
   }
   FillTextArray(fDialog, "a_Platform", texts, 0);
   SelectPlatform();
+}
+
+void ImportExportDelegate::FillEncodingMenu() {
+  const sLONG format = fSettings->GetFormat();
+  std::vector<nexa::CharSet> sets;
+  VString fallback("UTF-8");
+  bool enabled = true;
+  if (format == kIE_Text || format == kIE_FixedText || format == kIE_SYLK) {
+    // Every character set the converters know but the two-byte and four-byte Unicode forms.
+    for (sLONG code = nexa::VTC_UCS_4_BIGENDIAN; code <= nexa::VTC_UTF_7; ++code) sets.push_back(nexa::CharSet(code));
+    for (sLONG code = nexa::VTC_MAC_ROMAN; code < nexa::VTC_MAC_ROMAN + 200; ++code) sets.push_back(nexa::CharSet(code));
+  } else if (format == kIE_DIF || format == kIE_DBF) {
+    // These formats are written in the one character set they have always used.
+    enabled = false;
+    fallback = fSettings->fEncoding.IsEmpty() ? VString("IBM437") : fSettings->fEncoding;
+  } else if (format == kIE_XML && !IsImport()) {
+    sets = {nexa::VTC_UTF_8, nexa::VTC_UTF_16_BIGENDIAN, nexa::VTC_ISO_8859_1, nexa::VTC_US_ASCII,
+            nexa::VTC_WINDOWS_1252};
+  }
+  fEncodingNames.clear();
+  std::vector<VString> texts;
+  if (format == kIE_Text || format == kIE_FixedText || format == kIE_SYLK) {
+    fEncodingNames.push_back(VString());
+    texts.push_back(Localized("DefinedProgrammatically", "Defined by the program"));
+  }
+  const nexa::VTextConverters* converters = nexa::VTextConverters::Get();
+  for (nexa::CharSet set : sets) {
+    VString name;
+    if (!converters->IsKnownCharSet(set) || !converters->GetNameFromCharSet(set, name) || name.IsEmpty()) continue;
+    if (std::find_if(fEncodingNames.begin(), fEncodingNames.end(),
+                     [&](const VString& n) { return n.EqualToString(name, true); }) != fEncodingNames.end())
+      continue;
+    fEncodingNames.push_back(name);
+    texts.push_back(name);
+  }
+  if (format == kIE_DIF || format == kIE_DBF) {
+    fEncodingNames.push_back(fallback);
+    texts.push_back(fallback);
+  }
+  // An encoding the menu does not offer becomes its default.
+  auto offered = [&](const VString& name) {
+    return std::find_if(fEncodingNames.begin(), fEncodingNames.end(),
+                        [&](const VString& n) { return n.EqualToString(name, true); });
+  };
+  if (!fEncodingNames.empty() && offered(fSettings->fEncoding) == fEncodingNames.end())
+    fSettings->fEncoding = offered(fallback) != fEncodingNames.end() ? fallback : fEncodingNames.front();
+  const auto selected = offered(fSettings->fEncoding);
+  FillTextArray(fDialog, "a_Encode", texts,
+                selected == fEncodingNames.end() ? 0 : sWORD(selected - fEncodingNames.begin() + 1));
+  const bool shown = !fEncodingNames.empty();
+  fDialog->SetObjectVisible(VString("a_Encode"), false, shown);
+  fDialog->SetObjectVisible(VString("encoding.label"), false, shown);
+  fDialog->SetObjectEnabled(VString("a_Encode"), false, enabled && fEncodingNames.size() > 1);
+  // A byte-order mark belongs to the text formats.
+  fDialog->SetObjectVisible(VString("ck_BOM"), false, format == kIE_Text || format == kIE_FixedText);
+  fDialog->SetLongVariable(VString("ck_BOM"), fSettings->fWithBOM ? 1 : 0);
 }
 
 void ImportExportDelegate::SelectPlatform() {
@@ -444,6 +502,14 @@ void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obj
     fSettings->fPlatform = LineEndCodeOf(fSettings->fRecordDelimiter);
     SelectPlatform();
     DelimitersChanged();
+  } else if (Named(name, "a_Encode")) {
+    const sWORD element = SelectedElement(dialog, "a_Encode");
+    if (element >= 1 && size_t(element) <= fEncodingNames.size() &&
+        !fEncodingNames[size_t(element - 1)].EqualToString(fSettings->fEncoding, true)) {
+      fSettings->fEncoding = fEncodingNames[size_t(element - 1)];
+      // The file is read again in the new character set.
+      DelimitersChanged();
+    }
   } else if (Named(name, "a_EndFile")) {
     DelimiterMenuChanged("a_EndFile", "v_EndFile", fSettings->fEndDelimiter);
     DelimitersChanged();
@@ -468,6 +534,7 @@ void ImportExportDelegate::ObjectDataChanged(VQzDialog* dialog, VFormObject* obj
       if (fSettings->GetFormat() == kIE_FixedText) fSettings->fFieldDelimiter = {0, 0, 0, 0};
       fPane->SetFixedLengthLayout(fSettings->GetFormat() == kIE_FixedText);
       FillPlatformMenu();
+      FillEncodingMenu();
       FillFieldList();
       ShowDelimiters();
       ShowItems();
@@ -486,6 +553,8 @@ void ImportExportDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString
       SelectPlatform();
       DelimitersChanged();
     }
+  } else if (Named(name, "ck_BOM")) {
+    fSettings->fWithBOM = dialog->GetLongVariable(VString("ck_BOM")) != 0;
   } else if (Named(name, "v_EndFile")) {
     if (ReadDelimiterText("a_EndFile", "v_EndFile", fSettings->fEndDelimiter)) DelimitersChanged();
   } else if (PaddingControls* padding = PaddingOf(name, false)) {
@@ -569,6 +638,7 @@ void ImportExportDelegate::LoadSettingsFile() {
   fRestoring = true;
   FillTableMenu();
   FillPlatformMenu();
+  FillEncodingMenu();
   FillFieldList();
   ShowDelimiters();
   SelectElement(fDialog, "a_FormDel", sWORD(NotationOfCharDisplay(fSettings->fCharDisplay)));

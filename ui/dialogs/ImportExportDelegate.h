@@ -52,6 +52,8 @@ class ImportExportDelegate : public IQzDialogDelegate {
   void FillFieldList();
   void FillPlatformMenu();
   void ShowDelimiters();
+  // The character sets the format may be written in, the settings' one selected.
+  void FillEncodingMenu();
   void SelectPlatform();
   void ShowItems();
   void ShowRecordCount();
@@ -85,6 +87,7 @@ class ImportExportDelegate : public IQzDialogDelegate {
   nexa::VRefPtr<VTree> fFields;
   std::vector<uint8_t> fPlatformCodes;
   std::vector<PaddingControls> fPaddings;
+  std::vector<nexa::VString> fEncodingNames;  // parallel to "a_Encode"; empty: set by the program
   std::map<nexa::sWORD, nexa::sWORD> fTablePositions;
   std::unique_ptr<DialogEventWatcher> fWatcher;
 };

@@ -3,8 +3,9 @@
 # user would, headless, and under X11 when a display is there (scripts/with-xvfb): a tab text file
 # is imported (its delimiters shown in decimal, its line ends following the delimiter typed), its
 # columns bound to fields by double-clicks, searched in the Query form and sorted in Order By, and
-# the selection exported as dBASE, which dbfread then reads, and as fixed-length text with the
-# paddings chosen on the delimiters' page; the export's settings are saved in a settings document.
+# the selection exported as dBASE, which dbfread then reads, and as fixed-length text in the
+# character set and with the paddings chosen; the export's settings are saved in a settings
+# document.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -22,7 +23,7 @@ run() {  # MODE FOLDER
   "$qzdeskrun" "--display=$1" --user-mode --events "$work/dialogs.events" --snapshots "$work/$2" "$work/People.QZB" \
     --data "$work/People.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   [ ! -s "$work/$2.out" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
-  expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields paddings
+  expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
