@@ -86,18 +86,26 @@ VRegion VRegion::FromRows(sLONG top, std::vector<std::vector<Span>>&& rows) {
   return r;
 }
 
-VRegion VRegion::FromOval(const VRect& bounds) { return FromRoundRect(bounds, bounds.GetWidth(), bounds.GetHeight()); }
+VRegion VRegion::FromOval(const VRect& bounds, const VRect* rowsWithin) {
+  return FromRoundRect(bounds, bounds.GetWidth(), bounds.GetHeight(), rowsWithin);
+}
 
-VRegion VRegion::FromRoundRect(const VRect& bounds, GReal ovalWidth, GReal ovalHeight) {
+VRegion VRegion::FromRoundRect(const VRect& bounds, GReal ovalWidth, GReal ovalHeight, const VRect* rowsWithin) {
   VRect b(bounds);
   b.NormalizeToInt();
-  if (b.IsEmpty() || b.GetHeight() > kMaxShapeRows || b.GetWidth() > kCoordLimit) return {};
+  if (b.IsEmpty() || b.GetWidth() > kCoordLimit) return {};
+  GReal first = b.GetTop(), last = b.GetBottom();
+  if (rowsWithin) {
+    first = std::max(first, std::floor(rowsWithin->GetTop()));
+    last = std::min(last, std::ceil(rowsWithin->GetBottom()));
+  }
+  if (!(last > first) || last - first > kMaxShapeRows) return {};
   const GReal rx = std::clamp(ovalWidth, GReal(0), b.GetWidth()) / 2;
   const GReal ry = std::clamp(ovalHeight, GReal(0), b.GetHeight()) / 2;
-  const sLONG top = sLONG(b.GetTop());
-  std::vector<std::vector<Span>> rows(size_t(b.GetHeight()));
+  const sLONG top = sLONG(first);
+  std::vector<std::vector<Span>> rows(size_t(last - first));
   for (size_t i = 0; i < rows.size(); ++i) {
-    const GReal cy = b.GetTop() + GReal(i) + 0.5;  // pixel centre
+    const GReal cy = first + GReal(i) + 0.5;  // pixel centre
     GReal inset = 0;
     // Inside a corner band, the corner ellipse narrows the row.
     GReal dy = 0;

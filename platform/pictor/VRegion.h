@@ -25,8 +25,11 @@ class VRegion {
 
   // Shapes, rasterised the way the legacy regions were: a pixel is in the shape when its centre
   // is. Polygons fill with the winding rule, or with alternate (even-odd) one.
-  static VRegion FromOval(const VRect& bounds);
-  static VRegion FromRoundRect(const VRect& bounds, GReal ovalWidth, GReal ovalHeight);
+  // With rowsWithin, only the rows of the shape inside its top and bottom are made: a shape far
+  // taller than where it can show costs its visible rows.
+  static VRegion FromOval(const VRect& bounds, const VRect* rowsWithin = nullptr);
+  static VRegion FromRoundRect(const VRect& bounds, GReal ovalWidth, GReal ovalHeight,
+                               const VRect* rowsWithin = nullptr);
   static VRegion FromPolygon(const VPolygon& polygon, bool alternate = false);
 
   bool IsEmpty() const { return fBands.empty(); }

@@ -330,17 +330,18 @@ void FillAndFrame(DeviceContext* dc, const nexa::VRegion& inner, const nexa::VRe
   if (Pen* pen = CurrentPen(dc); !PenIsNull(pen)) PaintRegion(dc, ring, PenBrush(pen), dc->state.rop2);
 }
 
-nexa::VRegion MakeRect(const Box& b, double, double) { return EdgesRegionNo(b.l, b.t, b.r, b.b); }
-nexa::VRegion MakeOval(const Box& b, double, double) {
+// Each shape is made only in the rows of `within`, where the device can draw.
+nexa::VRegion MakeRect(const Box& b, double, double, const nexa::VRect&) { return EdgesRegionNo(b.l, b.t, b.r, b.b); }
+nexa::VRegion MakeOval(const Box& b, double, double, const nexa::VRect& within) {
   if (b.r <= b.l || b.b <= b.t) return {};
-  return nexa::VRegion::FromOval(EdgesRect(b.l, b.t, b.r, b.b));
+  return nexa::VRegion::FromOval(EdgesRect(b.l, b.t, b.r, b.b), &within);
 }
-nexa::VRegion MakeRoundRect(const Box& b, double cw, double ch) {
+nexa::VRegion MakeRoundRect(const Box& b, double cw, double ch, const nexa::VRect& within) {
   if (b.r <= b.l || b.b <= b.t) return {};
-  return nexa::VRegion::FromRoundRect(EdgesRect(b.l, b.t, b.r, b.b), cw, ch);
+  return nexa::VRegion::FromRoundRect(EdgesRect(b.l, b.t, b.r, b.b), cw, ch, &within);
 }
 
-using ShapeMaker = nexa::VRegion (*)(const Box&, double cornerW, double cornerH);
+using ShapeMaker = nexa::VRegion (*)(const Box&, double cornerW, double cornerH, const nexa::VRect& within);
 
 // A box painted in a brush: a solid one on a 32-bit target, unclipped or clipped to a
 // rectangle, fills its rows straight away; anything else goes through its region.
@@ -349,7 +350,7 @@ void PaintBox(DeviceContext* dc, const Box& b, const Brush& brush, int rop2) {
   const bool rectClip = !dc->state.hasClip || dc->state.clip.IsEmpty() ||
                         (dc->state.clip.GetBands().size() == 1 && dc->state.clip.GetBands()[0].spans.size() == 1);
   if (!t || brush.style != BS_SOLID || rop2 != R2_COPYPEN || t->bitsPerPixel != 32 || !rectClip) {
-    PaintRegion(dc, MakeRect(b, 0, 0), brush, rop2);
+    PaintRegion(dc, EdgesRegionNo(b.l, b.t, b.r, b.b), brush, rop2);
     return;
   }
   int64_t l = std::max<int64_t>(b.l, 0), top = std::max<int64_t>(b.t, 0);
@@ -407,15 +408,16 @@ BOOL DrawShape(HDC h, int left, int top, int right, int bottom, ShapeMaker make,
     dc->Touched();
     return true;
   }
+  const nexa::VRect within = dc->Drawable().GetBounds();
   if (PenIsNull(pen)) {
     const Box smaller{box.l, box.t, box.r - 1, box.b - 1};
-    FillAndFrame(dc, make(smaller, cw, ch), {});
+    FillAndFrame(dc, make(smaller, cw, ch, within), {});
   } else {
     const Box outer = OuterBox(box, pen);
     const int w = PenWidth(pen);
     const Box inner{outer.l + w, outer.t + w, outer.r - w, outer.b - w};
-    nexa::VRegion innerRegion = make(inner, std::max(cw - 2 * w, 0.0), std::max(ch - 2 * w, 0.0));
-    nexa::VRegion ring = make(outer, cw, ch);
+    nexa::VRegion innerRegion = make(inner, std::max(cw - 2 * w, 0.0), std::max(ch - 2 * w, 0.0), within);
+    nexa::VRegion ring = make(outer, cw, ch, within);
     ring.Subtract(innerRegion);
     FillAndFrame(dc, innerRegion, ring);
   }

@@ -588,3 +588,22 @@ TEST(GdiDraw, DeviceCapsOfScreens) {
   EXPECT_EQ(GetDeviceCaps(c.dc, TECHNOLOGY), DT_RASDISPLAY);
   EXPECT_EQ(GetDeviceCaps(c.dc, RASTERCAPS) & RC_PALETTE, 0);
 }
+
+TEST(GdiDraw, ShapesFarTallerThanTheSurfaceDrawTheirVisibleRows) {
+  // Three million rows, its middle on the surface: only the rows that show are made, and they show.
+  Canvas filled(40, 40), framed(40, 40), rounded(40, 40);
+  SelectObject(filled.dc, GetStockObject(NULL_PEN));
+  SelectObject(filled.dc, GetStockObject(BLACK_BRUSH));
+  Ellipse(filled.dc, 0, -1500000, 41, 1500040);
+  EXPECT_EQ(filled.Count(kBlack), 40 * 40);
+  SelectObject(framed.dc, GetStockObject(BLACK_PEN));
+  SelectObject(framed.dc, GetStockObject(WHITE_BRUSH));
+  Ellipse(framed.dc, 0, -1500000, 40, 1500040);
+  EXPECT_EQ(framed.At(0, 20), kBlack);
+  EXPECT_EQ(framed.At(39, 20), kBlack);
+  EXPECT_EQ(framed.At(20, 20), kWhite);
+  SelectObject(rounded.dc, GetStockObject(NULL_PEN));
+  SelectObject(rounded.dc, GetStockObject(BLACK_BRUSH));
+  RoundRect(rounded.dc, 0, -1500000, 41, 1500040, 20, 20);
+  EXPECT_EQ(rounded.Count(kBlack), 40 * 40);
+}
