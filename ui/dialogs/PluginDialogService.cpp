@@ -115,7 +115,10 @@ struct PluginDialog final : IQzDialogDelegate {
   VString pressed;  // the preview area pressed, until its release
 
   void ObjectClicked(VQzDialog*, sLONG, const VString& name) override { hit = name; }
-  void HandleMouseEvent(VQzDialog*, VFormObject* object, VMouseEvent*) override { Tell(object, 4); }
+  // The form event under way tells a double-click (13) from a click (4).
+  void HandleMouseEvent(VQzDialog*, VFormObject* object, VMouseEvent*) override {
+    Tell(object, watcher && watcher->GetCode() == kFormEventDoubleClick ? 13 : 4);
+  }
   void ObjectDrop(VQzDialog*, VFormObject* object, VMouseEvent*) override { Tell(object, 16); }
   void ObjectDataChanged(VQzDialog*, VFormObject* object) override { Tell(object, 20); }
 

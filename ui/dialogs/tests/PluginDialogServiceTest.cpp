@@ -290,7 +290,8 @@ void RedQuarterPreview(int32_t, int32_t, const int16_t*, QzAreaEvent* event) {
 }
 
 // A preview area shows what its procedure drew as the picture of its variable, and a drag on it
-// reaches the procedure as a press, the moves and the release, at their points in the window.
+// reaches the procedure as a press, the moves and the release, at their points in the window; the
+// plug-in hears a click on it as event 4, a double-click as 13.
 TEST_F(PluginDialogs, APreviewAreaShowsItsDrawingAndHearsADragOnIt) {
   present = true;
   gPreviewHeard.clear();
@@ -321,12 +322,24 @@ TEST_F(PluginDialogs, APreviewAreaShowsItsDrawingAndHearsADragOnIt) {
              [&] { server.InjectMouseMove(Front(), 60, 50); },
              [&] { server.InjectMouseMove(Front(), 100, 80); },
              [&] { server.InjectMouseButton(Front(), 100, 80, kWSButtonLeft, false, 0); },
+             [&] { server.InjectClick(Front(), 100, 80, kWSButtonLeft, 2); },
              [&] { server.InjectClick(Front(), (165 + 245) / 2, (198 + 220) / 2); }};  // bCancel
   VString hit;
   bool cancelled = false;
-  for (int step = 0; step < 20 && !service.RunStep(dialog, nullptr, hit, cancelled); ++step) {
+  // The plug-in hears a click as 4, a double-click as 13.
+  std::vector<std::string> heard;
+  const IQzPluginDialogService::EventHandler handler = [&](const VString& object, int16_t code) {
+    heard.push_back(object.ToUTF8() + ":" + std::to_string(code));
+  };
+  for (int step = 0; step < 20 && !service.RunStep(dialog, handler, hit, cancelled); ++step) {
   }
   EXPECT_TRUE(cancelled);
+  EXPECT_EQ(heard, (std::vector<std::string>{"us1:4", "us1:4", "us1:13", "bCancel:4"}));
+  // The drag: up to its release.
+  const auto release = std::find_if(gPreviewHeard.begin(), gPreviewHeard.end(),
+                                    [](const auto& e) { return e[0] == QZ_AREA_MOUSE_UP; });
+  ASSERT_NE(release, gPreviewHeard.end());
+  gPreviewHeard.erase(release + 1, gPreviewHeard.end());
   ASSERT_GE(gPreviewHeard.size(), 2u);
   EXPECT_EQ(gPreviewHeard.front(), (std::array<int, 3>{QZ_AREA_MOUSE_DOWN, 30, 30}));
   EXPECT_EQ(gPreviewHeard.back(), (std::array<int, 3>{QZ_AREA_MOUSE_UP, 80, 100}));
