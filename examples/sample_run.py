@@ -2,6 +2,7 @@
 import base64
 import hashlib
 import os
+import random
 import socket
 import sys
 
@@ -14,12 +15,26 @@ def fail(message, output=""):
 
 
 def free_port():
-    """A loopback port free at the time of asking."""
-    s = socket.socket()
-    s.bind(("127.0.0.1", 0))
-    port = s.getsockname()[1]
-    s.close()
-    return port
+    """A loopback port a server can take a moment later: outside the range the system hands out
+    to outgoing connections (on a busy machine one may take a port freed there meanwhile), and
+    free now for TCP and UDP."""
+    low, high = 32768, 60999
+    try:
+        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
+            low, high = (int(n) for n in f.read().split())
+    except (OSError, ValueError):
+        pass
+    rng = random.Random()
+    for _ in range(1000):
+        port = rng.randrange(10000, low) if low > 11000 else rng.randrange(high + 1, 65535)
+        try:
+            with socket.socket() as tcp, socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
+                tcp.bind(("127.0.0.1", port))
+                udp.bind(("0.0.0.0", port))
+            return port
+        except OSError:
+            continue
+    fail("no free port outside the system's range")
 
 
 def password_hash_setting(password):

@@ -17,7 +17,6 @@ usage: clientserver_run.py [--x11] QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
 import fcntl
 import os
-import random
 import re
 import shutil
 import signal
@@ -28,30 +27,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, password_hash_setting  # noqa: E402
-
-
-def quiet_port():
-    """A loopback port a server can take a moment later: outside the range the system hands out
-    to outgoing connections (on a busy machine one may take a port freed there meanwhile), and
-    free now for TCP and UDP."""
-    low, high = 32768, 60999
-    try:
-        with open("/proc/sys/net/ipv4/ip_local_port_range") as f:
-            low, high = (int(n) for n in f.read().split())
-    except (OSError, ValueError):
-        pass
-    rng = random.Random()
-    for _ in range(1000):
-        port = rng.randrange(10000, low) if low > 11000 else rng.randrange(high + 1, 65535)
-        try:
-            with socket.socket() as tcp, socket.socket(socket.AF_INET, socket.SOCK_DGRAM) as udp:
-                tcp.bind(("127.0.0.1", port))
-                udp.bind(("0.0.0.0", port))
-            return port
-        except OSError:
-            continue
-    fail("no free port outside the system's range")
+from sample_run import fail, free_port, password_hash_setting  # noqa: E402
 
 
 def section(text, title):
@@ -365,7 +341,7 @@ def connect_window_run(qzbuild, qzdeskrun, qzserver, source, work, display):
     build_copy(qzbuild, source, structure)
     # The server answers the dialog on its discovery port and serves on another, which the
     # client is told.
-    discovery_port = str(quiet_port())
+    discovery_port = str(free_port())
     server, port, fingerprint = start_server(qzserver, structure, "--discovery-port", discovery_port)
     snaps = os.path.join(folder, "snaps")
     client = None
@@ -413,7 +389,7 @@ def main():
         # The served copy also publishes its SQL server, on loopback, to its Administrator.
         served_source = os.path.join(work, "served-source")
         shutil.copytree(source, served_source, ignore=shutil.ignore_patterns("tests"))
-        sql_port = quiet_port()
+        sql_port = free_port()
         sql_password = "pw-" + os.urandom(8).hex()
         with open(os.path.join(served_source, "settings.xml"), "w") as f:
             f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql>'

@@ -31,8 +31,8 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-from sample_run import fail, password_hash_setting  # noqa: E402
-from clientserver_run import quiet_port, serve_sample, start_server  # noqa: E402
+from sample_run import fail, free_port, password_hash_setting  # noqa: E402
+from clientserver_run import serve_sample, start_server  # noqa: E402
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
 from png_pixels import read_png  # noqa: E402
 
@@ -67,12 +67,6 @@ class WaitMarks(threading.Thread):
     def stop(self):
         self.done.set()
         self.join()
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def http_status(port, path):
@@ -530,7 +524,7 @@ def main():
     try:
         # The served copy runs its SQL server too, on loopback: its tasks are listed as one row.
         served_source = os.path.join(work, "served-source")
-        sql_port = quiet_port()
+        sql_port = free_port()
         shutil.copytree(source, served_source, ignore=shutil.ignore_patterns("tests"))
         with open(os.path.join(served_source, "settings.xml"), "w") as f:
             f.write('<?xml version="1.0" encoding="UTF-8"?>\n<preferences><sql>'
