@@ -3,13 +3,14 @@
 #   web-curl-test.sh QZBUILD QZDESKRUN SAMPLE_SOURCE WORK_FOLDER
 set -u
 QZBUILD=$1 QZDESKRUN=$2 SAMPLE=$3 WORK=$4
+EXAMPLES=$(cd "$(dirname "$0")/../../examples" && pwd)
 rm -rf "$WORK" && mkdir -p "$WORK" && cd "$WORK" || exit 1
 failures=0
 SERVER_PID=
 cleanup() { [ -n "$SERVER_PID" ] && kill -KILL "$SERVER_PID" 2>/dev/null; }
 trap cleanup EXIT
 
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'; }
+free_port() { python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from sample_run import free_port; print(free_port())' "$EXAMPLES"; }
 expect() {  # name expected actual
   if [ "$2" == "$3" ]; then echo "ok   $1"; else echo "FAIL $1: expected [$2], got [$3]"; failures=$((failures + 1)); fi
 }

@@ -11,7 +11,7 @@ work=$(mktemp -d /tmp/webstop-run-XXXXXX)
 pid= hang= hang2= slow=
 trap '[ -n "$pid" ] && kill -9 "$pid" 2>/dev/null; for c in $hang $hang2 $slow; do kill "$c" 2>/dev/null; done; rm -rf "$work"' EXIT
 "$qzbuild" "$sample" "$work/WebStop.QZB" >/dev/null || exit 1
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+port=$(python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); from sample_run import free_port; print(free_port())' "$(dirname "$0")/../..")
 serve() {
   "$qzdeskrun" "$work/WebStop.QZB" --data "$work/WebStop.QZD" --web "$port" >"$work/run.out" 2>"$work/run.err" &
   pid=$!
