@@ -22,6 +22,7 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VTipsManager.h"
 #include "security/VSecurityManager.h"
 #include "platform/fundus/VValueBag.h"
 #include "ui/VMenuList.h"
@@ -149,6 +150,7 @@ constexpr sLONG kVfCodeShared = 3, kVfCodeOrphan = 4, kVfCodeUnreadable = 9;
 constexpr sWORD kVfCodeMissing = -5, kVfCodeRefused = -1;
 const char* const kVfRepairedOwner = "newCCQz";
 constexpr sLONG kVfObjectMessages = 8007;
+constexpr sLONG kVfTipMessages = 8022;
 constexpr sLONG kVfObjectControlChars = 1, kVfObjectDuplicate = 2, kVfObjectRenamed = 3;
 constexpr sLONG kVfFormUnreadable = 2, kVfFieldTableMissing = 5, kVfFieldMissing = 6, kVfFormMenuBarMissing = 10,
                 kVfFormShared = 21, kVfFormListShared = 23, kVfFormOrphan = 24, kVfFormNameDuplicate = 25,
@@ -239,6 +241,11 @@ void VPseudoResourceVerifyAndFixManager::RunChecks() {
     EndStep();
   }
   if (!Cancelled()) VerifySecurity();
+  if (!Cancelled()) {
+    BeginLocalizedStep(kVfStepList, 9);
+    CheckTips();
+    EndStep();
+  }
   if (!Cancelled()) {
     BeginLocalizedStep(kVfStepList, 10);
     CheckMenuBars();
@@ -672,6 +679,14 @@ void VPseudoResourceVerifyAndFixManager::CheckOrphanMethods() {
     const VString name = OrphanName(id, [&](const VString& n) { return list->FindIdByName(n) != 0; });
     if (list->AddMethod(id, name)) RegisterCodeId(id, name);
   }
+}
+
+void VPseudoResourceVerifyAndFixManager::CheckTips() {
+  VTipsManager_resource* tips = fDatabase->GetTipsManager();
+  std::vector<VTipIntegrityRecord> damaged;
+  if (!tips) return;
+  tips->CheckIntegrity(fRepair, damaged);
+  for (const VTipIntegrityRecord& tip : damaged) Report(true, kVfTipMessages, 1, Number(tip.tipNumber), tip.name);
 }
 
 void VPseudoResourceVerifyAndFixManager::CheckMenuBars() {

@@ -101,6 +101,8 @@ class VPseudoResourceVerifyAndFixManager : public nexa::VObject {
   // Layouts no form list names: reported, or adopted as project forms "___Orphan___" + id.
   void CheckOrphanForms();
   void CheckOrphanMethods();
+  // Tip numbers two tips share (the later tip dropped when repairing, when its lock is had).
+  void CheckTips();
   // The database's menu bars; a repaired bar is stored whole.
   void CheckMenuBars();
   bool Cancelled() const;

@@ -23,6 +23,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VTipsManager.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
 
@@ -408,6 +409,34 @@ TEST(VerifyAndFix, ALayoutTwoFormsShareIsCopiedForTheSecond) {
   };
   EXPECT_NE(objectMethod(twin), objectMethod(home));
   EXPECT_EQ(CodeText(database, objectMethod(twin)), "$y:=2");
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), Messages{});
+}
+
+// Two tips under one number: reported, and the repair keeps the first.
+TEST(VerifyAndFix, ATipNumberTwoTipsShareIsReportedThenRepaired) {
+  DatabaseCommandRunner db(kCodeStructure, {{"methods/First.txt", "$x:=1"}});
+  ASSERT_TRUE(db.IsOpen()) << db.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(db.Database());
+  VTipsManager_resource* tips = database->GetTipsManager();
+  ASSERT_TRUE(tips);
+  const sLONG first = tips->SaveTip(VString("one"), VString("First"), false, nullptr);
+  ASSERT_GT(tips->SaveTip(VString("two"), VString("Second"), false, nullptr), 0);
+  CPseudoResManager* resources = database->GetPseudoResourceManager();
+  std::vector<uBYTE> table;
+  ASSERT_TRUE(resources->GetResource(kTipNamesType, 0, table));
+  ASSERT_EQ(table.size(), 2 * size_t(kTipEntrySize));
+  std::copy(table.begin() + 16, table.begin() + 18, table.begin() + kTipEntrySize + 16);  // the second takes the first's number
+  ASSERT_EQ(resources->WriteResource(kTipNamesType, 0, table.data(), table.size()), 0);
+  using Messages = std::vector<std::pair<sLONG, sLONG>>;
+  VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
+  fixer.Verify();
+  EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8022, 1}}));
+  fixer.Repair();
+  EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8022, 1}}));  // what was dropped is said
+  VString name;
+  EXPECT_TRUE(tips->GetTipName(first, name));
+  EXPECT_EQ(name.ToUTF8(), "one");
   fixer.Verify();
   EXPECT_EQ(fixer.GetReportedMessages(), Messages{});
 }
