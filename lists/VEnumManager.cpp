@@ -163,18 +163,20 @@ sLONG VEnumManager_resource::SaveList(VTree* list, const VString& name, void* he
   // Refused as the update is: without the design lock the save would write over another editor.
   if (!(heldLock || LockForEditing(nullptr))) return kResErr_Refused;
   CPseudoResManager* store = StoreOf(fDatabase);
-  if (!store || !store->GetMainContainer()) return 0;
+  // Nowhere to write is no save.
+  if (!store || !store->GetMainContainer()) return kResErr_Refused;
   sLONG id = 0;
   const bool known = FindIdByName(name, &id);
   if (!known) id = store->GetMainContainer()->UniqueID(kResType_ChoiceList);
   const nexa::sWORD error = store->WriteResource(kResType_ChoiceList, id, bytes.data(), bytes.size());
-  if (error == 0 && !known) {
+  if (error != 0) return error;
+  if (!known) {
     AddEnumInfo(nexa::VRefPtr<VEnumInfo>::Adopt(new VEnumInfo(id, name)).Get());
     SaveDirectory();
   }
-  if (error == 0 && outID) *outID = id;
+  if (outID) *outID = id;
   ++fChangeCounter;
-  return error;
+  return 0;
 }
 
 sLONG VEnumManager_resource::UpdateList(VTree* list, sLONG id, void* heldLock) {

@@ -40,7 +40,7 @@ class VEnumManager : public nexa::VObject {
   virtual bool Reload() = 0;
   virtual bool DeleteList(nexa::sLONG id, void* heldLock) = 0;
   // Under the name's id, or a new one for a new name; 0 on success (the id in outID), else the
-  // store's error code; kResErr_Refused without the design lock.
+  // store's error code; kResErr_Refused without the design lock or a store.
   virtual nexa::sLONG SaveList(VTree* list, const nexa::VString& name, void* heldLock, nexa::sLONG* outID) = 0;
   // 0 also when the id has no entry; kResErr_Refused without the design lock (held or taken).
   virtual nexa::sLONG UpdateList(VTree* list, nexa::sLONG id, void* heldLock) = 0;

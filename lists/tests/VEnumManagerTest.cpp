@@ -130,4 +130,8 @@ TEST(VEnumManager, AnUpdateWithoutTheLockIsRefused) {
   EXPECT_EQ(manager.SaveList(list.Get(), nexa::VString("Cities"), nullptr, &id), kResErr_Refused);
   EXPECT_EQ(id, -5);
   EXPECT_EQ(manager.GetChangeCounter(), changes);
+  // With the lock but no structure to write to: not saved either.
+  EXPECT_EQ(manager.SaveList(list.Get(), nexa::VString("Cities"), &held, &id), kResErr_Refused);
+  EXPECT_EQ(id, -5);
+  EXPECT_EQ(manager.GetChangeCounter(), changes);
 }
