@@ -17,7 +17,12 @@ constexpr int16_t kAreaBadTable = 4001, kAreaBadField = 4003;
 // whether an area takes a drag, and the screen query (no menu bar of ours over the screen).
 constexpr int16_t kPassesShortcuts = 535, kAcceptsDrag = 544, kScreenInfo = 178, kShortcutsPassOn = 2;
 
-PluginAreaObjectActions gObjectActions;
+// Set from another library's static initializer: made at its first use, so that its own
+// initialization can never come after (and wipe) the actions set into it.
+PluginAreaObjectActions& ObjectActions() {
+  static PluginAreaObjectActions actions;
+  return actions;
+}
 
 int32_t AreaReference(const QzHostCallBlock& b) { return int32_t(reinterpret_cast<intptr_t>(b.handle)); }
 
@@ -82,13 +87,13 @@ bool DispatchAreaSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
       // The whole area: the form gives no finer invalidation. References are each plug-in's own, so
       // an area of either kind may hold it: both are drawn again rather than one missed.
       const bool now = s == 716 || b.long1 == 1;
-      if (gObjectActions.redraw) gObjectActions.redraw(AreaReference(b), now);
+      if (ObjectActions().redraw) ObjectActions().redraw(AreaReference(b), now);
       if (VQzPluginArea* area = AreaOfCall(b, calc)) area->Redraw(now);
       return true;
     }
     case kPassesShortcuts: b.longValue = kShortcutsPassOn; return true;
     case kAcceptsDrag:
-      b.longValue = gObjectActions.acceptsDrag && gObjectActions.acceptsDrag(AreaReference(b)) ? 1 : 0;
+      b.longValue = ObjectActions().acceptsDrag && ObjectActions().acceptsDrag(AreaReference(b)) ? 1 : 0;
       return true;
     case kScreenInfo:
       b.flag = 0;
@@ -108,5 +113,5 @@ bool DispatchAreaSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
   }
 }
 
-void SetPluginAreaObjectActions(const PluginAreaObjectActions& actions) { gObjectActions = actions; }
-const PluginAreaObjectActions& GetPluginAreaObjectActions() { return gObjectActions; }
+void SetPluginAreaObjectActions(const PluginAreaObjectActions& actions) { ObjectActions() = actions; }
+const PluginAreaObjectActions& GetPluginAreaObjectActions() { return ObjectActions(); }
