@@ -49,7 +49,7 @@ std::vector<fs::path> LanguageSeedExamples(const std::string& extension, const s
 std::string LoadedMenusSeed(const CPseudoResContainer& container) {
   using namespace nexa;
   std::string seed;
-  const OsType types[] = {kResType_Libraries, MakeOsType('B', 'A', 'Q', 'Z'), MakeOsType('M', 'E', 'N', 'Q')};
+  const OsType types[] = {kResType_Libraries, kResType_MenuBar, kResType_SharedMenu};
   for (char kind = 0; kind < 3; ++kind) {
     for (sLONG id : container.GetResourceIDs(types[int(kind)])) {
       std::vector<uBYTE> bytes;
@@ -85,7 +85,7 @@ void WriteStoredMenuSeeds(const fs::path& root) {
     std::vector<std::string> problems;
     if (StoreMenuSources(work, *container, problems)) {
       loaded.Add(LoadedMenusSeed(*container));
-      const OsType bar = MakeOsType('B', 'A', 'Q', 'Z');
+      const OsType bar = kResType_MenuBar;
       for (sLONG id : container->GetResourceIDs(bar)) {
         std::vector<uBYTE> bytes;
         VString name;

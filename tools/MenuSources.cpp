@@ -21,8 +21,6 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
-constexpr OsType kResType_MenuBar = MakeOsType('B', 'A', 'Q', 'Z');
-
 struct Modifier {
   const char* name;
   sLONG bit;

@@ -20,9 +20,6 @@ using nexa::VValueBag;
 
 namespace {
 
-constexpr nexa::OsType kResType_MenuBar = nexa::MakeOsType('B', 'A', 'Q', 'Z');
-constexpr nexa::OsType kResType_SharedMenu = nexa::MakeOsType('M', 'E', 'N', 'Q');
-
 // The bar list is the first "LIBA" resource of the container.
 bool ReadBarList(const CPseudoResContainer& container, std::vector<uint8_t>& bytes, sLONG* outId = nullptr) {
   const std::vector<sLONG> ids = container.GetResourceIDs(kResType_Libraries);

@@ -9,8 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/fundus/Kernel.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+
+// The resources a database's bars and shared menus are stored in.
+constexpr nexa::OsType kResType_MenuBar = nexa::MakeOsType('B', 'A', 'Q', 'Z');
+constexpr nexa::OsType kResType_SharedMenu = nexa::MakeOsType('M', 'E', 'N', 'Q');
 
 class CPseudoResContainer;
 class VIdMenuManger;

@@ -10,8 +10,6 @@ using namespace nexa;
 
 namespace {
 
-constexpr OsType kMenuBarResource = MakeOsType('B', 'A', 'Q', 'Z');
-
 // The bars of the database, each retained, in the list's order.
 std::vector<VTreeMenu*> LoadBars(VMenuList& list) {
   list.LoadMenuBars(true);
@@ -37,7 +35,7 @@ void BuildMenuBarPopup(VQzDatabase& database, std::vector<VString>& names, std::
     ++index;
     const sLONG number = list.FindEntry(bar->GetReference());
     VString name;
-    if (resources) resources->GetResourceName(kMenuBarResource, number, name);
+    if (resources) resources->GetResourceName(kResType_MenuBar, number, name);
     if (name.IsEmpty()) {
       GetLocalizedStringOrDefault(name, VString("menuBarTitle"), "Menu bar ");
       name.AppendLong(index);

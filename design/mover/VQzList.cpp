@@ -199,7 +199,6 @@ bool VQzMBar::ExistsIn(VQzDatabase* database) { return FindMenuBarNumber(databas
 
 namespace {
 
-constexpr OsType kMenuBarResource = MakeOsType('B', 'A', 'Q', 'Z');
 constexpr sLONG kMaxMenuBarName = 32000;
 
 CPseudoResContainer* MenuContainer(VQzDatabase* database) {
@@ -213,7 +212,7 @@ void RemoveMenuBar(VQzDatabase* database, VTreeMenu* bar) {
   if (!menus || !bar) return;
   const sLONG resource = bar->GetResourceId();
   menus->RemoveMenuBarEntry(bar);
-  if (CPseudoResContainer* container = MenuContainer(database)) container->RemoveResource(kMenuBarResource, resource);
+  if (CPseudoResContainer* container = MenuContainer(database)) container->RemoveResource(kResType_MenuBar, resource);
 }
 
 // The bar as the database shows it, its shared menus copied in; null when there is none.
@@ -309,8 +308,8 @@ bool VQzMBar::Import(VQzDatabase* target, bool withDependencies, bool) {
   for (int i = 0; i < 100 && number > 0 && !menus->FindMenuRefById(number).IsEmpty(); ++i) number = menus->NextMenuBarNumber();
   // The default bar of a structure that stores none is entered under an id of its own, which no
   // stored resource has.
-  sLONG resource = container->UniqueID(kMenuBarResource);
-  const std::vector<sLONG> taken = container->GetResourceIDs(kMenuBarResource);
+  sLONG resource = container->UniqueID(kResType_MenuBar);
+  const std::vector<sLONG> taken = container->GetResourceIDs(kResType_MenuBar);
   while (resource > 0 && (!menus->GetRefOfNumber(resource).IsEmpty() ||
                           std::find(taken.begin(), taken.end(), resource) != taken.end()))
     ++resource;
@@ -318,7 +317,7 @@ bool VQzMBar::Import(VQzDatabase* target, bool withDependencies, bool) {
   bar->SetResourceId(resource);
   if (number <= 0 || resource <= 0 || VMenuList::WriteMenuBar(*container, bar.Get(), resource) != resource) return fImported;
   if (!menus->AddMenuBarEntry(bar.Get(), resource)) {
-    container->RemoveResource(kMenuBarResource, resource);
+    container->RemoveResource(kResType_MenuBar, resource);
     return fImported;
   }
   if (VTreeMenu* original = MenuBarOf(replaced)) {

@@ -62,8 +62,6 @@ constexpr OsType Type4(const char (&code)[5]) {
 constexpr OsType kMethodKind = Type4("CCQZ");
 constexpr OsType kTableKind = Type4("FIQZ");
 constexpr OsType kFormKind = Type4("FOQZ");
-constexpr OsType kMenuBarKind = Type4("BAQZ");
-constexpr OsType kSharedMenuKind = Type4("MENQ");
 constexpr OsType kChoiceListKind = Type4("List");
 constexpr OsType kPictureKind = Type4("QPCT");
 
@@ -626,7 +624,7 @@ void VSREngine::HandleItem(const VString& name, sLONG id) {
       if (id < 1 || id > sLONG(menus.size())) return;
       VTreeMenu* bar = menus[size_t(id - 1)].Get();
       const bool shared = id > sLONG(ListMenusOf(fDatabase, false).size());
-      if (!PassesDateFilter(shared ? kSharedMenuKind : kMenuBarKind, shared ? bar->GetDistantId() : bar->GetResourceId()))
+      if (!PassesDateFilter(shared ? kResType_SharedMenu : kResType_MenuBar, shared ? bar->GetDistantId() : bar->GetResourceId()))
         return;
       auto menu = VRefPtr<VSRMenu>::Adopt(new VSRMenu(fDatabase, name, bar->GetReference(), shared));
       if (p.Flag(kSRMenuBarNames) && p.Matches(name)) {

@@ -6,6 +6,7 @@
 // The input is a series of records: a kind byte (0 the bar list, 1 a bar, 2 a shared menu;
 // anything else ends the series), the id as 16 bits, the length as 16 bits (both little-endian),
 // then that many bytes. A bar is named after its id.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -29,9 +30,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace nexa;
-
-constexpr OsType kBar = MakeOsType('B', 'A', 'Q', 'Z');
-constexpr OsType kShared = MakeOsType('M', 'E', 'N', 'Q');
 
 // Built and opened once: a structure of one table with a data file, as the program opens it.
 VQzDatabase_application_impl* OpenedDatabase() {
@@ -74,7 +72,7 @@ CPseudoResContainer* Structure(VQzDatabase& database) {
 
 // Every bar list, bar and shared menu removed: each input starts from a structure without them.
 void RemoveMenuResources(CPseudoResContainer& container) {
-  for (OsType type : {kResType_Libraries, kBar, kShared})
+  for (OsType type : {kResType_Libraries, kResType_MenuBar, kResType_SharedMenu})
     for (sLONG id : container.GetResourceIDs(type)) container.RemoveResource(type, id);
 }
 
@@ -108,7 +106,7 @@ QZ_FUZZ_TARGET(loaded_menus) {
     const size_t length = std::min<size_t>(size_t(data[at + 3] | data[at + 4] << 8), size - at - 5);
     const uBYTE* bytes = data + at + 5;
     at += 5 + length;
-    const OsType type = kind == 0 ? kResType_Libraries : kind == 1 ? kBar : kShared;
+    const OsType type = kind == 0 ? kResType_Libraries : kind == 1 ? kResType_MenuBar : kResType_SharedMenu;
     VString name;
     name.FromLong(id);
     container->WriteResource(type, id, bytes, length, kind == 1 ? &name : nullptr);

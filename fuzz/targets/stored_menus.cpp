@@ -13,6 +13,7 @@
 #include "resources/QzResourceTypes.h"
 #include "tools/MenuSources.h"
 #include "ui/VIdMenuManger.h"
+#include "ui/VMenuList.h"
 
 namespace {
 
@@ -44,12 +45,11 @@ QZ_FUZZ_TARGET(stored_menus) {
   {
     auto container = StoredMenusContainer(scratch / "Stored.res");
     if (!container) return 0;
-    const constexpr OsType kBar = MakeOsType('B', 'A', 'Q', 'Z');
     const std::vector<uint8_t> list = MenuBarListData::Write({1, 2});
     container->WriteResourceData(list.data(), sLONG(list.size()), kResType_Libraries, 1, nullptr, nullptr, false);
     for (sLONG id : {1, 2}) {
-      container->WriteResourceData(bar, barSize, kBar, id, nullptr, nullptr, false);
-      if (id == 1) container->SetResourceName(kBar, id, VString().FromUTF8(name));
+      container->WriteResourceData(bar, barSize, kResType_MenuBar, id, nullptr, nullptr, false);
+      if (id == 1) container->SetResourceName(kResType_MenuBar, id, VString().FromUTF8(name));
     }
     std::vector<std::string> problems;
     WriteMenuSources(*container, sources, problems);
