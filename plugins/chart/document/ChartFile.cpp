@@ -772,6 +772,10 @@ bool ReadDocumentSection(Reader& r, ChartDocument& d) {
     SwapRect(p + 203);
   }
   SetAt<uint32_t>(d.rec.data(), 755, 0);
+  // A click stored by another session (or junk of older writers) is no click in this one:
+  // pastes go to the content's centre until the user clicks the area.
+  SetAt<int32_t>(d.rec.data(), doc::kLastClick, int32_t(0x80000000));
+  SetAt<int32_t>(d.rec.data(), doc::kLastClick + 4, int32_t(0x80000000));
   const int16_t printLength = r.I16();
   if (r.error()) return false;
   if (printLength > 0) {

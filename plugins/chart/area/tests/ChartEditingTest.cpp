@@ -5,6 +5,8 @@
 #include "plugins/chart/area/ChartEditing.h"
 #include "plugins/chart/area/ObjectAttributes.h"
 #include "plugins/chart/area/ObjectDrawing.h"
+#include "plugins/chart/document/ChartBytes.h"
+#include "plugins/chart/document/ChartFile.h"
 
 using namespace qzchart;
 
@@ -164,6 +166,26 @@ TEST(ChartEditing, PastesGoToTheSelectionTheLastClickOrTheContentsCentre) {
   for (const Case& c : cases) {
     SetSelected(*d->objects[1], c.selected);
     EXPECT_EQ(PastePoint(*d, c.click, content), c.expected) << c.click[0] << ", " << c.click[1];
+  }
+}
+
+// Nobody has clicked an area just made or opened: whatever its record held, a paste goes to
+// the content's centre (a content holding the origin and junk, centred elsewhere).
+TEST(ChartEditing, APasteBeforeAnyClickGoesToTheContentsCentre) {
+  const DocRect content{100000, -50000, -20000, 50000};
+  const DocPoint centre = CentreOf(content);
+  auto lastClick = [](const ChartDocument& d) {
+    return DocPoint{GetAt<int32_t>(d.rec.data(), doc::kLastClick), GetAt<int32_t>(d.rec.data(), doc::kLastClick + 4)};
+  };
+  auto fresh = Shapes(1, {});
+  EXPECT_EQ(PastePoint(*fresh, lastClick(*fresh), content), centre);
+  for (const DocPoint stored : {DocPoint{0, 0}, DocPoint{2048, -4096}}) {
+    SetAt<int32_t>(fresh->rec.data(), doc::kLastClick, stored[0]);
+    SetAt<int32_t>(fresh->rec.data(), doc::kLastClick + 4, stored[1]);
+    const Bytes bytes = WriteChartStream(*fresh);
+    ChartDocument read;
+    ASSERT_EQ(ReadChartStream(bytes.data(), bytes.size(), read), 0);
+    EXPECT_EQ(PastePoint(read, lastClick(read), content), centre) << stored[0] << ", " << stored[1];
   }
 }
 
