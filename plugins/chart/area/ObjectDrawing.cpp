@@ -542,17 +542,13 @@ void DrawBitmapObject(DrawState& s, ChartObject& o) {
   if (!s.Outline() && I16(o, field::kBitmapFillShade) == 0) colour = kColorWhite;  // the set bits clear
   if (s.hitDrawing) colour = kColorBlack;
   const QDColor* tint = image.depth == 1 || s.hitDrawing ? &colour : nullptr;
-  if (RotationOf(o) == 0) {
+  auto unrotated = [&](const QDRect& r) {
     if (s.Recording()) s.port->PicComment(kCommentBitsBegin);
-    DrawImageRegions(*s.port, image, ObjectPixelRect(s, o), tint);
+    DrawImageRegions(*s.port, image, r, tint);
     if (s.Recording()) s.port->PicComment(kCommentBitsEnd);
-    return;
-  }
-  HiddenUnrotated(s, o, [&] {
-    s.port->PicComment(kCommentBitsBegin);
-    DrawImageRegions(*s.port, image, s.view.DocRectToPixelRect(o.Bounds()), tint);
-    s.port->PicComment(kCommentBitsEnd);
-  });
+  };
+  if (RotationOf(o) == 0) return unrotated(ObjectPixelRect(s, o));
+  HiddenUnrotated(s, o, [&] { unrotated(s.view.DocRectToPixelRect(o.Bounds())); });
   if (s.Recording()) s.port->PicComment(kCommentPostScriptBegin);
   DrawRotatedImage(s, o, [&](OffscreenBitmap& flat) { flat = image; return true; }, tint);
   if (s.Recording()) s.port->PicComment(kCommentPostScriptEnd);

@@ -637,6 +637,7 @@ int16_t CopySelection(ChartArea& area) {
   g->clipboardPicture = std::move(bytes);
   ++g->clipboardChangeCount;
   g->scrapObjects.clear();
+  g->scrapText.clear();  // else a text copied before would come back when pasting into a text
   for (ChartObject* o : objects) g->scrapObjects.push_back(o->Clone());
   g->scrapCount = g->clipboardChangeCount;
   // The program's clipboard: the picture with its chart block, and a single text's text and
@@ -720,9 +721,8 @@ int16_t Paste(ChartArea& area) {
   }
   Bytes text, styles;
   // A program that holds an image alone may answer every kind with its bytes: that is no text.
-  static constexpr uint8_t kPNGSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (hostClipboard && !ours && HostClipboardGet(kClipText, text) == 0 && !text.empty() &&
-      !(text.size() >= 8 && std::memcmp(text.data(), kPNGSignature, 8) == 0)) {
+      !IsPNG(text.data(), text.size())) {
     HostClipboardGet(kClipStyles, styles);
     made.push_back(PastedText(area, text, styles));
     return PlacePasted(area, std::move(made));
@@ -842,20 +842,19 @@ int16_t RunEditedTextItem(ChartArea& area, int item) {
   if (item == 4) return kOk;
   std::u32string insert;
   if (item == 5) {
+    // The plug-in's own text stands in only where the host has no clipboard; an image a program
+    // offers as every kind is no text.
     Bytes text;
-    insert = vuzorere::QDDecodeUTF8(HostClipboardGet(kClipText, text) == 0 ? std::string(text.begin(), text.end())
-                                                                         : g->scrapText);
+    const int16_t got = HostClipboardGet(kClipText, text);
+    if (got < 0) insert = vuzorere::QDDecodeUTF8(g->scrapText);
+    else if (got == 0 && !IsPNG(text.data(), text.size())) insert = vuzorere::QDDecodeUTF8(std::string(text.begin(), text.end()));
     if (insert.empty()) return kOk;
   } else if (start == end) {
     return kOk;
   }
-  if (int64_t(t.record.Length()) - (end - start) + int64_t(insert.size()) > kTextLimit) {
-    SystemBeep();
-    return kOk;
-  }
   BeginTextUndo(area.edit, *o, kUndoTyping, area.textStart, area.textEnd);
   area.edit.typingRunClosed = true;
-  CheckTextRoom(t, int32_t(insert.size()));
+  if (!CheckTextRoom(t, int32_t(std::min<size_t>(insert.size(), INT32_MAX)))) return kOk;
   t.record.DeleteSelection();
   if (!insert.empty()) t.record.Insert(insert);
   StoreEditedText(area, t);
@@ -925,8 +924,7 @@ int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
         t.record.SetSelection(area.textStart, area.textEnd);
         t.record.SetStyle(face ? int16_t(vuzorere::kStyleFace | vuzorere::kStyleToggleFace) : int16_t(vuzorere::kStyleFace),
                           style);
-        t.Store();
-        FitTextObject(*text);
+        StoreEditedText(area, t);
         area.changeFlags |= kChangedTextFace;
       } else if (!selection) {
         const int16_t now = GetAt<int16_t>(r, doc::kDefaultTextFace);

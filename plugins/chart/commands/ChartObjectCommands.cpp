@@ -2,6 +2,7 @@
 // groups by id, tags, text, line and fill attributes, selecting, moving, resizing and aligning,
 // the edited text's selection, and hot links through the plug-in's own link service.
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
@@ -9,6 +10,7 @@
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/document/ChartFile.h"
+#include "plugins/chart/document/ChartOffscreen.h"
 #include "plugins/chart/document/ChartTextStyle.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/area/ChartPicture.h"
@@ -207,13 +209,11 @@ bool PictureFrame(const Bytes& bytes, int32_t& width, int32_t& height) {
     height = picture.frame.Height();
     return true;
   }
-  if (bytes.size() >= 24 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0) {
-    auto be = [&](size_t at) { return int32_t(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 | bytes[at + 3]; };
-    width = be(16);
-    height = be(20);
-    return width > 0 && height > 0;
-  }
-  return false;
+  uint32_t w = 0, h = 0;
+  if (!PNGSize(bytes.data(), bytes.size(), w, h) || w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX) return false;
+  width = int32_t(w);
+  height = int32_t(h);
+  return true;
 }
 
 int16_t NewPicture(ChartArea& area, Params& p) {

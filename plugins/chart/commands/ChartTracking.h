@@ -2,10 +2,11 @@
 // The chart area's tools at work: a mouse-down in a form's area followed by the plug-in itself
 // through the host's tracking passes (shapes dragged out, lines, polygons, the rubber band, moving
 // and resizing the selection), the tool choice and the arrow keys' nudges.
-#include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartGlobals.h"
 
 namespace qzchart {
+
+struct EditedText;
 
 // The press at a window point: false when the host offers no tracking passes (the form then
 // follows the press and sends its release).

@@ -178,13 +178,24 @@ uint32_t BigEndian32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(
 
 }  // namespace
 
+bool IsPNG(const uint8_t* data, size_t size) {
+  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  return data && size >= 8 && std::memcmp(data, kSignature, 8) == 0;
+}
+
+bool PNGSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height) {
+  // The header chunk comes first, whole (33 bytes with the signature and its check sum).
+  if (size < 33 || !IsPNG(data, size) || std::memcmp(data + 12, "IHDR", 4) != 0) return false;
+  width = BigEndian32(data + 16);
+  height = BigEndian32(data + 20);
+  return true;
+}
+
 int16_t OffscreenFromPNG(const uint8_t* data, size_t size, OffscreenBitmap& out) {
   constexpr int16_t kNotAnImage = 8;
-  static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  // The header chunk comes first: its size decides before the decoder makes any pixels.
-  if (!data || size < 33 || std::memcmp(data, kSignature, 8) != 0 || std::memcmp(data + 12, "IHDR", 4) != 0)
-    return kNotAnImage;
-  const uint32_t width = BigEndian32(data + 16), height = BigEndian32(data + 20);
+  // Its size decides before the decoder makes any pixels.
+  uint32_t width = 0, height = 0;
+  if (!PNGSize(data, size, width, height)) return kNotAnImage;
   if (width == 0 || height == 0 || height > 32767) return kNotAnImage;
   int16_t rowBytes = 0;
   int32_t byteSize = 0;

@@ -2,6 +2,7 @@
 // Offscreen bitmaps of the chart plug-in: pixel rows of 1 to 32 bits a pixel in whole 16-bit
 // words, made, trimmed to their ink and turned by an angle; the five standard patterns; and the
 // images drawn into a port as the regions of their colours (the port model has no pixel copy).
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -42,6 +43,9 @@ vuzorere::QDRect RotatedBounds(int32_t angle, const vuzorere::QDRect& r);
 // The bitmap turned counter-clockwise by whole degrees (white where nothing lands), centred on
 // the source's centre; false when the turned box is too large.
 bool RotateOffscreen(int32_t angle, const OffscreenBitmap& source, OffscreenBitmap& out);
+// Whether the bytes begin with the PNG signature; with a header chunk, its width and height.
+bool IsPNG(const uint8_t* data, size_t size);
+bool PNGSize(const uint8_t* data, size_t size, uint32_t& width, uint32_t& height);
 // A PNG image (another program's) as a 32-bit bitmap at (0, 0), composed on white: 0; 25 when
 // its rows are too wide for a bitmap; 8 when the bytes are not a PNG image that can be read.
 // The size is checked before any pixel is decoded.

@@ -1,6 +1,9 @@
 // The tools following the mouse through the host's tracking passes, on a clock of the passes:
 // each pass is one tick.
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <map>
 #include <deque>
 
 #include "plugins/chart/area/ObjectDrawing.h"
@@ -871,6 +874,76 @@ TEST_F(ChartTracking, CutCopyAndPasteInTheEditedTextMoveCharactersUndoably) {
   fArea->textStart = 2;
   ASSERT_EQ(RunEditItem(*fArea, 5), 0);  // what the copy took
   EXPECT_EQ(chars(), "woworld");
+}
+
+// Pasting into the edited text takes only text: never a text copied before objects were, nor a
+// program's image that answers as every kind; the plug-in's own text only without a host clipboard.
+TEST_F(ChartTracking, PastingIntoTheEditedTextTakesOnlyTheClipboardsText) {
+  TextToolClick(100, 100);
+  const int32_t id = Objects()[0]->Id();
+  auto chars = [&] {
+    const ChartObject& t = *fArea->document->FindObject(id, true);
+    return std::string(t.text.chars.bytes.begin(), t.text.chars.bytes.end());
+  };
+  for (char c : std::string("Hello")) Send(QZ_AREA_KEY, 0, 0, 0, c);
+  auto pasteAtEnd = [&] {
+    fArea->editingText = id;
+    fArea->textStart = fArea->textEnd = int16_t(chars().size());
+    ASSERT_EQ(RunEditItem(*fArea, 5), 0);
+  };
+  fArea->textStart = 0;
+  fArea->textEnd = 2;
+  ASSERT_EQ(RunEditItem(*fArea, 4), 0);  // "He", with no host clipboard
+  pasteAtEnd();
+  EXPECT_EQ(chars(), "HelloHe");
+  // The text object itself copied: its old characters are no longer on the clipboard.
+  Send(QZ_AREA_KEY, 0, 0, 0, 3);
+  ASSERT_EQ(fArea->editingText, 0);
+  ASSERT_EQ(RunEditItem(*fArea, 9), 0);
+  ASSERT_EQ(RunEditItem(*fArea, 4), 0);
+  pasteAtEnd();
+  EXPECT_EQ(chars(), "HelloHe");
+  // A host clipboard: what it holds, or nothing when it holds no text or an image as text.
+  std::map<int32_t, Bytes> clipboard;
+  fHost.services = [&](int16_t selector, QzHostCallBlock* b) {
+    if (selector != QZ_HOST_CLIPBOARD) return void(b->error = -1);
+    auto* block = static_cast<QzBlock*>(b->handle);
+    auto it = clipboard.find(b->long1);
+    if (b->param1 == QZ_CLIPBOARD_CLEAR) clipboard.clear();
+    else if (b->param1 != QZ_CLIPBOARD_GET) b->error = -1;
+    else if (it == clipboard.end()) b->error = 1;
+    else {
+      block->data = std::malloc(it->second.size());
+      std::memcpy(block->data, it->second.data(), it->second.size());
+      block->size = int64_t(it->second.size());
+    }
+  };
+  Globals()->scrapText = "old";
+  pasteAtEnd();
+  EXPECT_EQ(chars(), "HelloHe");
+  const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+  clipboard[kClipText] = png;
+  pasteAtEnd();
+  EXPECT_EQ(chars(), "HelloHe");
+  clipboard[kClipText] = Bytes{'!'};
+  pasteAtEnd();
+  EXPECT_EQ(chars(), "HelloHe!");
+  fHost.services = nullptr;
+}
+
+// A face on the edited text's characters marks the chart changed and keeps the selection as the
+// text has it.
+TEST_F(ChartTracking, AFaceInTheEditedTextMarksTheChartChanged) {
+  TextToolClick(100, 100);
+  for (char c : std::string("Hello")) Send(QZ_AREA_KEY, 0, 0, 0, c);
+  fArea->modified = false;
+  fArea->textStart = 1;
+  fArea->textEnd = 99;
+  ASSERT_EQ(RunMenuHandler(*fArea, 10, 2), 0);
+  EXPECT_TRUE(fArea->modified);
+  EXPECT_EQ(fArea->textEnd, 5);
+  EditedText t(*Objects()[0]);
+  EXPECT_EQ(t.record.StyleAt(4).face, 1);
 }
 
 TEST_F(ChartTracking, TheDrawMenusArrangeItemGroupsTheSelection) {

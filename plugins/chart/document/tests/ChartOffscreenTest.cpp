@@ -64,3 +64,20 @@ TEST(ChartColours, TheClassicColoursMatchExactly) {
   EXPECT_EQ(RgbOfClassic(1), (vuzorere::QDColor{0, 0, 0}));
   EXPECT_EQ(PackedFromRgb(RgbFromPacked(0x12345600)), 0x12345600u);
 }
+
+TEST(ChartOffscreen, APNGsSizeComesFromItsWholeHeaderChunk) {
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                              0, 0, 1, 2, 0, 0, 0, 30, 8, 6, 0, 0, 0, 0, 0, 0, 0};
+  uint32_t width = 0, height = 0;
+  ASSERT_TRUE(PNGSize(png.data(), png.size(), width, height));
+  EXPECT_EQ(width, 258u);
+  EXPECT_EQ(height, 30u);
+  EXPECT_FALSE(PNGSize(png.data(), 32, width, height));  // the header cut short
+  EXPECT_TRUE(IsPNG(png.data(), 8));
+  EXPECT_FALSE(IsPNG(png.data(), 7));
+  EXPECT_FALSE(IsPNG(nullptr, 0));
+  png[12] = 'X';
+  EXPECT_FALSE(PNGSize(png.data(), png.size(), width, height));
+  png[1] = 'p';
+  EXPECT_FALSE(IsPNG(png.data(), png.size()));
+}
