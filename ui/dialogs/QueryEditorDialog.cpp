@@ -18,6 +18,8 @@
 #include "lists/VTree.h"
 #include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
+#include "language/interpreter/CommandCall.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/ExpressionEvaluation.h"
@@ -32,12 +34,13 @@ namespace {
 
 const char kQueryForm[] = "Query";
 
-// What the editor's routine checks against while the form is open: one query dialog at a time.
-struct QueryFormState {
-  sLONG table = 0;
-  bool virtualStructure = false;
-};
-QueryFormState gQueryForm;
+// What the editor's routine checks against while a query dialog is open. Each dialog keeps its
+// own, found through the process (language context) its form's methods run in: dialogs of other
+// processes may open and close in any order during one's modal loop.
+std::vector<const StQueryFormState*>& OpenQueryForms() {
+  static std::vector<const StQueryFormState*> open;
+  return open;
+}
 
 std::vector<std::pair<std::string, VNativeMethodHandler>>& OfferedMethods() {
   static std::vector<std::pair<std::string, VNativeMethodHandler>> methods;
@@ -80,13 +83,34 @@ void OfferQueryFormNativeMethod(const char* name, void (*handler)(void* callReco
   OfferedMethods().emplace_back(name, handler);
 }
 
+StQueryFormState::StQueryFormState(VDBLanguageContext* context, sLONG table, bool virtualStructure)
+    : fContext(context), fTable(table), fVirtualStructure(virtualStructure) {
+  OpenQueryForms().push_back(this);
+}
+
+StQueryFormState::~StQueryFormState() { std::erase(OpenQueryForms(), this); }
+
+const StQueryFormState* StQueryFormState::Find(const VDBLanguageContext* context) {
+  const auto& open = OpenQueryForms();
+  // The latest of the process: a dialog it opens from its own form's method is the one in front.
+  for (auto it = open.rbegin(); it != open.rend(); ++it)
+    if ((*it)->fContext == context) return *it;
+  return nullptr;
+}
+
 void CheckQuerySyntaxNativeMethod(void* record) {
   CommandCall& call = *static_cast<CommandCall*>(record);
   VString text;
   GetTextParameter(call, 1, text);
   if (IsLanguageErrorPending()) return;
+  VDBLanguageContext* context = call.block ? call.block->GetLanguageContext() : nullptr;
+  if (!context) {
+    taskuser* user = GetCurrentTaskUser();
+    context = user ? user->GetLanguageContext() : nullptr;
+  }
+  const StQueryFormState* state = StQueryFormState::Find(context);
   VString formula, message;
-  CheckFormulaText(gQueryForm.table, text, formula, message);
+  CheckFormulaText(state ? state->Table() : 0, text, formula, message);
   SetTextResult(call, message);
 }
 
@@ -98,10 +122,9 @@ bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettin
   VDBLanguageContext* context = user ? user->GetLanguageContext() : nullptr;
   if (!dialogs || !context) return false;
   const sLONG tableNumber = table ? table->GetTableNumber() : 0;
-  const QueryFormState previous = gQueryForm;
-  gQueryForm = {tableNumber, (flags & kQueryEditorVirtualStructure) != 0};
+  const StQueryFormState state(context, tableNumber, (flags & kQueryEditorVirtualStructure) != 0);
   // The form's methods read what it works on as it loads.
-  SetProcessVariable(context, "C_UseVirtualStructure", [&](VDataSource& v) { v.SetBoolean(gQueryForm.virtualStructure); });
+  SetProcessVariable(context, "C_UseVirtualStructure", [&](VDataSource& v) { v.SetBoolean(state.VirtualStructure()); });
   auto methods = nexa::VRefPtr<VTree>::Adopt(new VTree);
   FillRoutineList(*methods, VQzDatabase::GetCurrentDatabase(), 0);
   SetProcessVariable(context, "tRoutines", [&](VDataSource& v) { v.SetLong(methods->GetListRef()); });
@@ -110,10 +133,7 @@ bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettin
                      [&](VDataSource& v) { v.SetLong(QueryDestinationChoice(settings.GetSearchIn())); });
   SetProcessVariable(context, "C_QueryString", [](VDataSource& v) { v.SetString(VString()); });
   VQzDialog* dialog = NewDialogFromFormInContext(dialogs, context, VString(kQueryForm), nullptr, false);
-  if (!dialog) {
-    gQueryForm = previous;
-    return false;
-  }
+  if (!dialog) return false;
   std::vector<std::unique_ptr<StNativeMethodRegistration>> routines;
   VQzDatabase* holder = FormDatabase(dialog);
   routines.push_back(std::make_unique<StNativeMethodRegistration>(
@@ -132,7 +152,7 @@ bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettin
     // A text that does not read, or calls what users may not, makes no formula and changes
     // nothing: the caller has no query to run.
     Handle formula = CheckFormulaText(tableNumber, text, kept, reason)
-                         ? ParseFormulaText(tableNumber, text, nullptr, false, gQueryForm.virtualStructure)
+                         ? ParseFormulaText(tableNumber, text, nullptr, false, state.VirtualStructure())
                          : nullptr;
     if (formula) {
       uBYTE searchIn = 0;
@@ -146,7 +166,6 @@ bool RunQueryFormDialog(VDBQzTableProxy* table, Handle* outFormula, VQuerySettin
   }
   VQzDialog::CloseAndReleaseDialog(&dialog);
   routines.clear();
-  gQueryForm = previous;
   return accepted;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/fundus/Kernel.h"
 #include "runtime/LegacyHandles.h"
 
+class VDBLanguageContext;
 class VDBQzTableProxy;
 class VQueryLines;
 class VQuerySettings;
@@ -38,3 +39,21 @@ bool SearchInOfQueryDestination(nexa::sLONG choice, nexa::uBYTE& outSearchIn);
 void OfferQueryFormNativeMethod(const char* name, void (*handler)(void* callRecord));
 // "C_CHECK_SYNTAX"(formula) -> text: empty when the formula reads and may run, else the reason.
 void CheckQuerySyntaxNativeMethod(void* record);
+
+// What "C_CHECK_SYNTAX" checks against while a query dialog of a process is open: kept for the
+// dialog's lifetime, found by the process its form's methods run in (the latest of that process).
+class StQueryFormState {
+ public:
+  StQueryFormState(VDBLanguageContext* context, nexa::sLONG table, bool virtualStructure);
+  ~StQueryFormState();
+  StQueryFormState(const StQueryFormState&) = delete;
+  StQueryFormState& operator=(const StQueryFormState&) = delete;
+  static const StQueryFormState* Find(const VDBLanguageContext* context);
+  nexa::sLONG Table() const { return fTable; }
+  bool VirtualStructure() const { return fVirtualStructure; }
+
+ private:
+  VDBLanguageContext* fContext;
+  nexa::sLONG fTable;
+  bool fVirtualStructure;
+};

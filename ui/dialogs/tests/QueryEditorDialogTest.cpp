@@ -3,6 +3,7 @@
 // that does not read runs nothing, and the form's check routine tells why a query does not read.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "app/base/VQzDialogResponder.h"
@@ -127,6 +128,34 @@ TEST_F(QueryEditorDialog, TheCheckRoutineIsEmptyForAQueryThatReadsAndTellsWhyOth
   EXPECT_EQ(db->Text("vGood"), "");
   EXPECT_NE(db->Text("vBad"), "");
   EXPECT_NE(db->Text("vEmpty"), "");
+}
+
+// Query dialogs of two processes open during each other's modal loops: each one's check reads
+// its own table, whichever closes first.
+TEST_F(QueryEditorDialog, EachOpenQueryDialogChecksAgainstItsOwnTable) {
+  InstallNativeMethodFinder();
+  StNativeMethodRegistration offered(db->Database(), {{"C_CHECK_SYNTAX", &CheckQuerySyntaxNativeMethod}});
+  // The other process's context is only a key here: its dialog's state is never run in.
+  int otherProcess = 0;
+  auto* other = reinterpret_cast<VDBLanguageContext*>(&otherProcess);
+  auto check = [&](const char* query) {
+    EXPECT_EQ(db->Run(std::string("vMessage:=C_CHECK_SYNTAX(\"") + query + "\")"), 0) << db->ParseErrors();
+    return db->Text("vMessage");
+  };
+  auto a = std::make_unique<StQueryFormState>(db->LanguageContext(), 1, false);
+  {
+    const StQueryFormState b(other, 2, false);
+    EXPECT_EQ(StQueryFormState::Find(other), &b);
+    EXPECT_EQ(StQueryFormState::Find(db->LanguageContext()), a.get());
+    EXPECT_EQ(StQueryFormState::Find(db->LanguageContext())->Table(), 1) << "A checks with its own table";
+    EXPECT_EQ(check("[Person]age>40"), "");
+    EXPECT_NE(check("[Person]age>"), "");
+    a.reset();
+    EXPECT_EQ(StQueryFormState::Find(other), &b) << "closing A leaves B's state";
+    EXPECT_EQ(StQueryFormState::Find(other)->Table(), 2);
+    EXPECT_EQ(StQueryFormState::Find(db->LanguageContext()), nullptr);
+  }
+  EXPECT_EQ(StQueryFormState::Find(other), nullptr);
 }
 
 }  // namespace
