@@ -36,7 +36,14 @@ class TROscilloscope : public oldbox::VFrame {
   oldbox::sLONG GetRateAt(oldbox::sLONG position) const;
   oldbox::sLONG GetLastRate() const;
   oldbox::sLONG GetPreviousTime() const { return fPreviousTime; }
-  void SetPreviousTime(oldbox::sLONG ticks) { fPreviousTime = ticks; }
+  void SetPreviousTime(oldbox::sLONG ticks) {
+    fPreviousTime = ticks;
+    fTimed = true;
+  }
+  // Ticks a second since the previous reading; 0 for the first, whose total is not this period's.
+  oldbox::sLONG RateSince(oldbox::sLONG ticks, oldbox::sLONG seconds) const {
+    return fTimed ? (ticks - fPreviousTime) / seconds : 0;
+  }
   oldbox::sLONG GetProcessIndex() const { return fProcessIndex; }
   // The state the graph shows at x (the cursor line's), 7 where it has no sample.
   oldbox::sLONG GetStateAtX(oldbox::sLONG x) const;
@@ -57,6 +64,7 @@ class TROscilloscope : public oldbox::VFrame {
   std::vector<oldbox::sWORD> fStates;
   std::vector<oldbox::sLONG> fRates;
   oldbox::sLONG fPreviousTime = 0;
+  bool fTimed = false;
   oldbox::sLONG fRing = 0;
   oldbox::sLONG fProcessIndex;
   oldbox::sLONG fGridPhase = 0;

@@ -263,8 +263,10 @@ void TRPlugIn::Update() {
     fLastState = kMonitorNoProcess;
     const sLONG cpu = s ? GetProcessTicks(s, nullptr) : graph->GetPreviousTime();
     if (s != 0) {
-      const sLONG rate = (cpu - graph->GetPreviousTime()) / figures.elapsedSeconds;
-      for (sLONG i = 0; i < figures.elapsedSeconds; ++i) {
+      const sLONG rate = graph->RateSince(cpu, figures.elapsedSeconds);
+      // After a long stall the ring is filled once; older samples would be overwritten anyway.
+      const sLONG samples = std::min(figures.elapsedSeconds, TROscilloscope::kRingSize);
+      for (sLONG i = 0; i < samples; ++i) {
         fLastState = GetProcessState(s);
         graph->AddSample(fLastState, rate);
       }

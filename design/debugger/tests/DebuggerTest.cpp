@@ -1079,6 +1079,11 @@ TEST(DebuggerProcesses, TheProcessMonitorSamplesEveryProcessInItsOwnRows) {
     };
     EXPECT_EQ(drawHeader(1), 545) << "paused";
     EXPECT_EQ(drawHeader(3), 540 + pane.GetRowRecord(3)->state);
+    // A long stall fills the ring once, back to where it was.
+    clock.AdvanceTicks(5000 * 60);
+    pane.Update();
+    EXPECT_EQ(pane.GetGraph(1)->GetRingPosition(), 3);
+    EXPECT_EQ(pane.GetGraph(1)->CountSamples(), TROscilloscope::kRingSize);
 
     // The second ends from its row: its row stays, says it is gone and takes no state of the
     // row before it.

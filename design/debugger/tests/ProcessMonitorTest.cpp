@@ -79,6 +79,14 @@ TEST_F(ProcessMonitor, TheRingRestartsAtOneAfter1024SamplesAndOverwritesInPlace)
   EXPECT_EQ(graph.GetRateAt(2), 2) << "the next oldest is still there";
 }
 
+TEST_F(ProcessMonitor, AProcessSeenForTheFirstTimeHasNoRateYet) {
+  TROscilloscope graph(nullptr, 0);
+  EXPECT_EQ(graph.RateSince(5000, 3), 0) << "the CPU it used before is not this period's";
+  graph.SetPreviousTime(5000);
+  EXPECT_EQ(graph.RateSince(5180, 3), 60);
+  EXPECT_EQ(graph.RateSince(5000, 1), 0);
+}
+
 TEST_F(ProcessMonitor, AWholeSecondOfCpuDrawsTheTraceThirtyPixelsAboveItsBaseline) {
   TROscilloscope graph(nullptr, 0);
   graph.SetSize(200, 50, 0);
