@@ -92,7 +92,7 @@ void TROscilloscope::DrawGrid(oldbox::VPainter& painter) {
   painter.SetLinePattern(6);
   painter.SetLineRGB3(0, 50, 0);
   fGridPhase += MonitorFigures().elapsedSeconds;
-  if (fGridPhase >= kGridStep) fGridPhase /= kGridStep;
+  if (fGridPhase >= kGridStep) fGridPhase %= kGridStep;
   for (sLONG j = 0; kGridStep * j <= width; ++j)
     painter.DrawLine(kGridStep * j - fGridPhase, 0, kGridStep * j - fGridPhase, height);
   for (sLONG j = 0; kGridStep * j <= height; ++j) painter.DrawLine(0, kGridStep * j, width, kGridStep * j);

@@ -87,6 +87,23 @@ TEST_F(ProcessMonitor, AProcessSeenForTheFirstTimeHasNoRateYet) {
   EXPECT_EQ(graph.RateSince(5000, 1), 0);
 }
 
+TEST_F(ProcessMonitor, TheGridScrollsByTheSecondsElapsedModuloItsStep) {
+  TROscilloscope graph(nullptr, 0);
+  graph.SetSize(200, 50, 0);
+  oldbox::VOffscreenPainter painter(200, 50, 32);
+  const win32::COLORREF grid = win32::RGB(0, 50, 0);
+  auto columnHasGrid = [&](int x) {
+    for (int y : {1, 2, 3, 4, 5, 7, 8, 9, 10, 11})
+      if (win32::GetPixel(painter.GetDC(), x, y) == grid) return true;
+    return false;
+  };
+  // Ten seconds on a 6-pixel grid: the vertical lines move back by 4 pixels.
+  MonitorFigures().elapsedSeconds = 10;
+  graph.Draw(painter);
+  for (int x : {8, 14, 20}) EXPECT_TRUE(columnHasGrid(x)) << x;
+  for (int x : {11, 17}) EXPECT_FALSE(columnHasGrid(x)) << x;
+}
+
 TEST_F(ProcessMonitor, AWholeSecondOfCpuDrawsTheTraceThirtyPixelsAboveItsBaseline) {
   TROscilloscope graph(nullptr, 0);
   graph.SetSize(200, 50, 0);
