@@ -48,7 +48,8 @@ sLONG TROscilloscope::GetRateAt(sLONG position) const {
   return position >= 1 && position <= CountSamples() ? fRates[size_t(position - 1)] : 0;
 }
 
-sLONG TROscilloscope::GetLastRate() const { return fRates.empty() ? 0 : fRates.back(); }
+// Once the ring wraps the newest sample is the one at the ring position, not the last slot.
+sLONG TROscilloscope::GetLastRate() const { return fRates.empty() ? 0 : fRates[size_t(fRing - 1)]; }
 
 sLONG TROscilloscope::GetStateAtX(sLONG x) const {
   const sLONG graphWidth = MonitorFigures().graphWidth, p = x + kRightMargin;

@@ -77,6 +77,7 @@ TEST_F(ProcessMonitor, TheRingRestartsAtOneAfter1024SamplesAndOverwritesInPlace)
   EXPECT_EQ(graph.GetStateAt(1), 5);
   EXPECT_EQ(graph.GetRateAt(1), 60);
   EXPECT_EQ(graph.GetRateAt(2), 2) << "the next oldest is still there";
+  EXPECT_EQ(graph.GetLastRate(), 60) << "the newest sample, not the ring's last slot";
 }
 
 TEST_F(ProcessMonitor, AProcessSeenForTheFirstTimeHasNoRateYet) {
