@@ -441,6 +441,7 @@ void VPseudoResourceVerifyAndFixManager::CheckFormsOf(VDBQzTableProxy* table, co
     if (shared && fRepair) {
       const sLONG copy = CopyFormResource(table, key);
       if (copy != 0 && forms->SetKeyAtIndex(i, copy)) RegisterOwner(fFormOwners, kVfFormShared, copy, name);
+      else Report(false, kVfCodeMessages, kVfFormShared, name, fFormOwners[key]);  // left shared: not repaired
     }
   }
 }
@@ -635,9 +636,11 @@ sLONG VPseudoResourceVerifyAndFixManager::CopyFormResource(VDBQzTableProxy* tabl
       const sLONG method = o->GetObjectMethodID();
       if (method == 0) continue;
       // Each copy's objects own their code: two layouts never share it either.
+      // Without its code the copy's object would run nothing: the layout stays shared instead.
       const sLONG copy = CopyOfCode(method);
+      if (copy == 0) return 0;
       o->SetObjectMethodID(copy);
-      if (copy != 0) RegisterCodeId(copy, VString(kVfRepairedOwner));
+      RegisterCodeId(copy, VString(kVfRepairedOwner));
     }
   std::vector<uBYTE> layout;
   if (!WriteLayout(layout, *document, false)) return 0;
