@@ -8,6 +8,7 @@
 #include "design/search/SearchResultsWindow.h"
 #include "design/search/VSREngine.h"
 #include "design/search/VSRObject.h"
+#include "design/search/VSRParams.h"
 #include "runtime/QzAlerts.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -76,9 +77,23 @@ bool RunRenameForm(RenameDelegate& delegate) {
   return accepted;
 }
 
+// Whether any code of the database already uses a variable of that name.
+bool VariableUsedInDatabase(VQzDatabase* database, const VString& name) {
+  if (!database) return false;
+  auto params = VRefPtr<VSRParams>::Adopt(new VSRParams());
+  params->fText = name;
+  params->fOperator = kSROperatorIs;
+  params->fSearchType = kSRTypeVariable;
+  params->SetFlag(kSRVariables, true);
+  VSREngine engine(database, params.Get(), nullptr);
+  // A search cut short proves nothing free: the name is then taken as used.
+  return !engine.RunToEnd(nullptr) || engine.GetOccurrenceCount() > 0;
+}
+
 }  // namespace
 
-void RunRenameVariableDialog(VQzDatabase* database, const VString& name, const RenameInMethod& renameInMethod) {
+void RunRenameVariableDialog(VQzDatabase* database, const VString& name, const RenameInMethod& renameInMethod,
+                             const VariableTakenInMethod& takenInMethod) {
   const bool local = !name.IsEmpty() && name[0] == u'$';
   RenameDelegate delegate(
       local ? RenamePrompt("RM_RenameLocalVariable", "Rename local variable \"$1\" into:", name)
@@ -91,7 +106,16 @@ void RunRenameVariableDialog(VQzDatabase* database, const VString& name, const R
     ShowAlert(RenameText("SR_InvalidVariableName", "Invalid variable name"), 0);
     return;
   }
-  if (!local && (typed.IsEmpty() || typed[0] != u'$') && delegate.fAlso) {
+  const bool inAllCode = !local && (typed.IsEmpty() || typed[0] != u'$') && delegate.fAlso;
+  // Renaming onto a name in use would merge two variables into one.
+  if (inAllCode ? VariableUsedInDatabase(database, typed) : (takenInMethod && takenInMethod(typed))) {
+    ShowAlert(FormatSearchText("SR_RenameVariableTaken",
+                               "The name \"{name}\" cannot be given to the variable: another variable has it.",
+                               {{"name", typed}}),
+              0);
+    return;
+  }
+  if (inAllCode) {
     StartRenameVariableInAllCode(database, name, typed);
   } else if (renameInMethod) {
     renameInMethod(name, typed);

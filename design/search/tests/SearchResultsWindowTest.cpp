@@ -187,6 +187,21 @@ TEST_F(SearchResultsWindow, TheRenameDialogRenamesInTheMethodOrInAllCode) {
   db->Responder().Push(cancel);
   RunRenameVariableDialog(Database(), VString("vName"), renameInMethod);
   EXPECT_EQ(inMethod.size(), 2u);
+  // A name its scope already has: the alert, and neither the method nor the code changes.
+  const VariableTakenInMethod taken = [](const VString& to) { return to.ToUTF8() == "$c"; };
+  struct TakenCase {
+    const char *from, *to, *also;
+  };
+  for (const TakenCase& c : {TakenCase{"$a", "$c", nullptr}, TakenCase{"vName", "$c", "0"}, TakenCase{"vName", "vOther", "1"}}) {
+    answer(c.to, c.also);
+    before = requests();
+    RunRenameVariableDialog(Database(), VString(c.from), renameInMethod, taken);
+    ASSERT_EQ(requests(), before + 2) << c.to;
+    EXPECT_EQ(db->Responder().GetRequests().back().Text("mess0").ToUTF8(),
+              std::string("The name \"") + c.to + "\" cannot be given to the variable: another variable has it.");
+  }
+  EXPECT_EQ(inMethod.size(), 2u);
+  EXPECT_EQ(CountSearchResultsWindows(), 0);
   // The box left checked: every use in all code, replaced once the search is complete.
   answer("vLabel", nullptr);
   RunRenameVariableDialog(Database(), VString("vName"), renameInMethod);
