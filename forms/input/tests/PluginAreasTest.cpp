@@ -347,3 +347,30 @@ TEST_F(PluginAreas, AFocusedAreaHearsControlAsCommandReturnAndCompositions) {
   EXPECT_EQ(composition->composed, "\xE3\x81\x8B");
   EXPECT_EQ(composition->caret, 1);
 }
+
+// Keys that type nothing reach the area as the keyboard's control characters (or, for an F-key,
+// the function-key character with the key above it), never as their key code read as a character.
+TEST_F(PluginAreas, KeysWithoutACharacterReachTheAreaAsControlCharacters) {
+  std::vector<uint32_t> keys;
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_NE(area, nullptr);
+    area->SetAreaHandler([&keys](void* const parameters[7]) {
+      auto* event = static_cast<QzAreaCommandEvent*>(parameters[0]);
+      const uint32_t message = event->message;
+      if (event->what == QZ_AREA_CMD_KEY_DOWN) keys.push_back(message);
+    });
+    server.InjectClick(Front(), 30, 30);
+  });
+  static const uint32_t kTyped[] = {kKeyLeft, kKeyHome, kKeyPageDown, kKeyDelete, kKeyF1 + 4};
+  for (const uint32_t key : kTyped) actions.push_back([this, key] { server.InjectKey(key, 0); });
+  actions.push_back([&] { server.InjectText("x%"); });
+  actions.push_back([&] {
+    Area("area")->SetAreaHandler(nullptr);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("Form dialog(\"Keys\")"), 0);
+  const std::vector<uint32_t> expected = {28, 1, 12, 127, (116u << 8) | 16u, 'x', '%'};
+  ASSERT_EQ(keys.size(), expected.size());
+  for (size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i] & 0xFFFF, expected[i]) << "key " << i;
+}

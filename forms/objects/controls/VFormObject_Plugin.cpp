@@ -46,6 +46,30 @@ std::array<int16_t, 4> RectArray(const QzAreaCommandRect& r) { return {r.top, r.
 
 uint16_t ModifiersOf(bool shift) { return shift ? 0x200 : 0; }
 
+// The character byte of a key that types nothing, as the area reads it: the keyboard's control
+// characters, and for any other key (the F-keys) the function-key character with the key in the
+// byte above. Its own code there would read as a character (Left, 37, as "%").
+uint32_t CommandKeyMessage(uint32_t keyCode) {
+  switch (keyCode) {
+    case kKeyHome: return 1;
+    case kKeyEnter: return 3;
+    case kKeyEnd: return 4;
+    case kKeyHelp: case kKeyInsert: return 5;
+    case kKeyBackspace: return 8;
+    case kKeyTab: return 9;
+    case kKeyPageUp: return 11;
+    case kKeyPageDown: return 12;
+    case kKeyReturn: return 13;
+    case kKeyEscape: return 27;
+    case kKeyLeft: return 28;
+    case kKeyRight: return 29;
+    case kKeyUp: return 30;
+    case kKeyDown: return 31;
+    case kKeyDelete: return 127;
+    default: return ((keyCode & 0xFF) << 8) | 16;
+  }
+}
+
 // A press also tells a second click and the right button.
 uint16_t ModifiersOf(const VFormMouseEvent& event) {
   return uint16_t(ModifiersOf(event.shiftKey) | (event.controlKey ? QZ_AREA_MOD_CONTROL : 0) |
@@ -443,8 +467,8 @@ bool VFormObject_Plugin::KeyDown(const VFormKeyEvent& event) {
   QzAreaCommandEvent key{};
   key.what = QZ_AREA_CMD_KEY_DOWN;
   key.when = VSystem::GetCurrentTicks();
-  const uint32_t code = event.character ? uint32_t(event.character) : uint32_t(event.keyCode);
-  key.message = code < 256 ? (code | kCodeBit) : code;
+  const uint32_t code = event.character ? uint32_t(event.character) : CommandKeyMessage(uint32_t(event.keyCode));
+  key.message = code < 256 || !event.character ? (code | kCodeBit) : code;
   // Control plays the command key's part: the area's shortcuts are matched with it.
   const bool control = event.native && event.native->IsControlKeyDown();
   key.modifiers = uint16_t((event.shiftKey ? QZ_AREA_CMD_MOD_SHIFT : 0) |

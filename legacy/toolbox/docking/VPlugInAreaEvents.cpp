@@ -44,11 +44,14 @@ VKeySwitch KeyOf(const VAreaEvent& event, UniChar character) {
     case 1: code = kKeyHome; break;
     case 3: code = kKeyEnter; break;
     case 4: code = kKeyEnd; break;
+    case 5: code = kKeyHelp; break;
     case 8: code = kKeyBackspace; break;
     case 9: code = kKeyTab; break;
     case 11: code = kKeyPageUp; break;
     case 12: code = kKeyPageDown; break;
     case 13: code = kKeyReturn; break;
+    // A function key, which has no key of the toolbox's: it types nothing.
+    case 16: code = 16; break;
     case 27: code = kKeyEscape; break;
     case 28: code = kKeyLeft; break;
     case 29: code = kKeyRight; break;
