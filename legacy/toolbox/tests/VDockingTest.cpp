@@ -1575,3 +1575,36 @@ TEST_F(DockingTest, PendingInvalidationsReachTheWindowAtTheFirstIdleTwoTicksOn) 
   EXPECT_EQ(plugIn.GetFlushDeadline(), 0u);
   EXPECT_TRUE(plugIn.GetPendingRegion().IsEmpty());
 }
+
+namespace {
+
+// A key as the form's area sends it: the character byte marked, or a character beyond a byte.
+void SendNoteKey(int32_t& reference, uint32_t message) {
+  QzAreaCommandEvent event{};
+  event.what = QZ_AREA_CMD_KEY_DOWN;
+  event.message = message;
+  QzAreaCommandRect rect{20, 30, 60, 90};
+  uint8_t name[] = {5, 'v', 'N', 'o', 't', 'e'};
+  int32_t second = 0;
+  void* parameters[7] = {&event, &rect, name, &reference, &second, name, nullptr};
+  VPlugInAreaHost::HandleAreaCommand(parameters);
+}
+
+}  // namespace
+
+TEST_F(DockingTest, AHostedTextFrameMovesItsCaretForKeysThatTypeNothing) {
+  StAreaHost host;
+  VPlugInAreaHost::RegisterClass("vNote", &NewNoteView);
+  int32_t reference = 0;
+  Command(QZ_AREA_CMD_INIT, reference, "vNote");
+  ASSERT_NE(VPlugInAreaHost::FindView(reference), nullptr);
+  gNoteText->TakeFocus();
+  gNoteText->SetSelection(2, 2);
+  constexpr uint32_t kMarked = 0x80000000u;
+  // Left, F5 (the function-key character, the key above it), then a typed "x".
+  static const uint32_t kKeys[] = {kMarked | 28u, kMarked | (116u << 8) | 16u, kMarked | 'x'};
+  for (const uint32_t message : kKeys) SendNoteKey(reference, message);
+  EXPECT_EQ(NoteText(), u"axb") << "Left moved the caret; F5 typed nothing";
+  Command(QZ_AREA_CMD_DEINIT, reference, "vNote");
+  VPlugInAreaHost::UnregisterClass("vNote");
+}
