@@ -1179,9 +1179,11 @@ VPlugIn* NewProbeView(VAreaRecord& area) {
 }
 
 // One call of the area command, as a form object makes it.
-uint32_t Command(uint16_t what, int32_t& reference, const char* variable, void* block = nullptr, uint16_t* modifiers = nullptr) {
+uint32_t Command(uint16_t what, int32_t& reference, const char* variable, void* block = nullptr, uint16_t* modifiers = nullptr,
+                 uint32_t message = 0) {
   QzAreaCommandEvent event{};
   event.what = what;
+  event.message = message;
   QzAreaCommandRect rect{20, 30, 60, 90};
   // Sized at once: growing a one-byte vector makes the optimiser warn of a copy out of bounds.
   const size_t length = std::strlen(variable);
@@ -1576,22 +1578,6 @@ TEST_F(DockingTest, PendingInvalidationsReachTheWindowAtTheFirstIdleTwoTicksOn) 
   EXPECT_TRUE(plugIn.GetPendingRegion().IsEmpty());
 }
 
-namespace {
-
-// A key as the form's area sends it: the character byte marked, or a character beyond a byte.
-void SendNoteKey(int32_t& reference, uint32_t message) {
-  QzAreaCommandEvent event{};
-  event.what = QZ_AREA_CMD_KEY_DOWN;
-  event.message = message;
-  QzAreaCommandRect rect{20, 30, 60, 90};
-  uint8_t name[] = {5, 'v', 'N', 'o', 't', 'e'};
-  int32_t second = 0;
-  void* parameters[7] = {&event, &rect, name, &reference, &second, name, nullptr};
-  VPlugInAreaHost::HandleAreaCommand(parameters);
-}
-
-}  // namespace
-
 TEST_F(DockingTest, AHostedTextFrameMovesItsCaretForKeysThatTypeNothing) {
   StAreaHost host;
   VPlugInAreaHost::RegisterClass("vNote", &NewNoteView);
@@ -1601,9 +1587,10 @@ TEST_F(DockingTest, AHostedTextFrameMovesItsCaretForKeysThatTypeNothing) {
   gNoteText->TakeFocus();
   gNoteText->SetSelection(2, 2);
   constexpr uint32_t kMarked = 0x80000000u;
-  // Left, F5 (the function-key character, the key above it), then a typed "x".
+  // As the form's area sends them, the character byte marked: Left, F5 (the function-key
+  // character, the key above it), then a typed "x".
   static const uint32_t kKeys[] = {kMarked | 28u, kMarked | (116u << 8) | 16u, kMarked | 'x'};
-  for (const uint32_t message : kKeys) SendNoteKey(reference, message);
+  for (const uint32_t message : kKeys) Command(QZ_AREA_CMD_KEY_DOWN, reference, "vNote", nullptr, nullptr, message);
   EXPECT_EQ(NoteText(), u"axb") << "Left moved the caret; F5 typed nothing";
   Command(QZ_AREA_CMD_DEINIT, reference, "vNote");
   VPlugInAreaHost::UnregisterClass("vNote");
