@@ -551,16 +551,41 @@ bool AskClientUpdateIfBuilt() {
 
 }  // namespace
 
+// Built clients may share a parent folder: each has its own update and replaced-files folder
+// there, named after it, so that one client's start never touches another's update.
 std::filesystem::path ClientUpdateFolder() {
   const std::filesystem::path& client = GetBuiltClientFolder();
-  return client.empty() ? std::filesystem::path() : client.parent_path() / "$TempoQzClient";
+  return client.empty() ? std::filesystem::path() : client.parent_path() / "$TempoQzClient" / client.filename();
 }
 
 void CleanAfterClientUpdate() {
-  const std::filesystem::path& client = GetBuiltClientFolder();
+  namespace fs = std::filesystem;
+  const fs::path& client = GetBuiltClientFolder();
   if (client.empty()) return;
-  EmptyUpdateFolder(ClientUpdateFolder());
-  RecycleReplacedFiles(client);
+  const fs::path update = ClientUpdateFolder();
+  const fs::path replaced = client.parent_path() / kQzReplacedFiles / client.filename();
+  std::error_code ec;
+  // A client left in the update folder is one the updater could not move aside (the old one, or
+  // a new one it did not swap in): it joins the replaced files for the trash, never deleted.
+  const fs::path left = update / kQzUpdateExpansion;
+  bool keepUpdate = false;
+  if (fs::exists(left, ec)) {
+    fs::create_directories(replaced, ec);
+    fs::path aside = replaced / client.filename();
+    for (int n = 2; fs::exists(aside, ec); ++n)
+      aside = replaced / (client.filename().string() + "." + std::to_string(n));
+    fs::rename(left, aside, ec);
+    if (ec) {
+      keepUpdate = true;
+      std::cerr << "qzdeskrun: cannot move " << left.string() << " to " << replaced.string() << " (" << ec.message()
+                << "); it stays where it is\n";
+    }
+  }
+  if (!keepUpdate) {
+    EmptyUpdateFolder(update);
+    fs::remove(update.parent_path(), ec);  // only once no other client's update is in it
+  }
+  if (RecycleFolderToTrash(replaced)) fs::remove(replaced.parent_path(), ec);
 }
 
 bool AskClientUpdate() {

@@ -31,7 +31,9 @@ void DetachRemoteResources();
 // the application runs: a build the server does not take is updated when the user agrees (the
 // updater then restarts it). -1 to go on; else the exit status (0 while the update takes over).
 int CheckClientBuild(const QzCommandLine& commandLine);
-// Beside the built client's folder: where an update is expanded (empty for a bare structure).
+// Beside the built client's folder, in one named after it: where an update is expanded (empty for
+// a bare structure).
 std::filesystem::path ClientUpdateFolder();
-// What the last update left: its folder removed, the files it replaced sent to the trash.
+// What the last update left: its folder removed, the files it replaced (and a client still in
+// the update folder) sent to the trash.
 void CleanAfterClientUpdate();

@@ -23,6 +23,7 @@
 #include "platform/fundus/VArchiveStream.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFileStream.h"
+#include "platform/fundus/VJSONWriter.h"
 #include "platform/fundus/VValueBag.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
@@ -183,9 +184,15 @@ bool OfferClientFolder(const fs::path& client, const fs::path& offered) {
     nexa::VFileStream stream{nexa::VFile(nexa::VString(staged.string().c_str()))};
     writer.SetStreamer(&stream);
     writer.SetRelativeFolderSource(folder.string());
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-      if (err != nexa::VE_OK) break;
-      err = entry.is_directory(ec) ? writer.AddFolder(entry.path().string()) : writer.AddFile(entry.path().string());
+    // Stepped by hand: a folder that cannot be read is refused below, not thrown out of the program.
+    for (fs::directory_iterator it(folder, ec), end; !ec && err == nexa::VE_OK && it != end; it.increment(ec)) {
+      std::error_code kind;
+      const bool isFolder = it->is_directory(kind);
+      if (kind) {
+        ec = kind;
+        break;
+      }
+      err = isFolder ? writer.AddFolder(it->path().string()) : writer.AddFile(it->path().string());
     }
     if (err == nexa::VE_OK && !ec) err = writer.Proceed();
   }
@@ -195,7 +202,9 @@ bool OfferClientFolder(const fs::path& client, const fs::path& offered) {
     std::cerr << "qzserver: cannot archive " << folder.string() << "\n";
     return false;
   }
-  const std::string description = "{\"winUpdate\": \"" + name + "\"}\n";
+  nexa::VString quoted;
+  nexa::VJSONWriter::StringifyString(nexa::VString(name.c_str()), quoted);
+  const std::string description = "{\"winUpdate\": " + quoted.ToUTF8() + "}\n";
   const nexa::VFilePath target(nexa::VString((offered / kQzUpdateDescription).string().c_str()));
   if (nexa::ReplaceFileContent(target, description.data(), nexa::VSize(description.size())) != nexa::VE_OK) {
     std::cerr << "qzserver: cannot write the update's " << kQzUpdateDescription << "\n";

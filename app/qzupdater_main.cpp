@@ -1,6 +1,6 @@
 // qzupdater: finishes a client's automatic update once the client has quit. It waits for the
 // client's process to end, swaps the expanded new client and the client's folder in one rename
-// (the path always holds the old client or the new one), moves the old one into "$TrashQz"
+// (the path always holds the old client or the new one), moves the old one into "$TrashQz/NAME"
 // beside it (the next start sends that to the trash) and starts the client again.
 //   qzupdater --wait PID --client FOLDER --new FOLDER [-- PROGRAM ARGUMENTS...]
 // Nothing is deleted here: a failed step puts the old client back.
@@ -95,14 +95,20 @@ int main(int argc, char** argv) {
     if (!relative.empty() && *relative.begin() != ".." && ::access((fresh / relative).c_str(), X_OK) != 0)
       return Fail("the new client has no " + relative.string() + "; the old one stays");
   }
-  const fs::path trash = client.parent_path() / "$TrashQz";
+  // Each client its own: clients beside each other do not recycle one another's replaced files.
+  const fs::path trash = client.parent_path() / "$TrashQz" / client.filename();
   fs::create_directories(trash, ec);
   fs::path aside = trash / client.filename();
   for (int n = 2; fs::exists(aside, ec); ++n) aside = trash / (client.filename().string() + "." + std::to_string(n));
+  fs::path old = aside;
   if (Exchange(fresh, client)) {
     // The old client now lies where the new one was; it joins the replaced files, or stays there
-    // for the next start to remove.
-    MoveTree(fresh, aside);
+    // for the next start to send to the trash.
+    if (!MoveTree(fresh, aside)) {
+      old = fresh;
+      std::cerr << "qzupdater: cannot move the old client to " << trash.string() << "; it stays in "
+                << fresh.string() << " until the next start sends it to the trash\n";
+    }
   } else {
     if (!MoveTree(client, aside)) return Fail("cannot move " + client.string() + " aside");
     if (!MoveTree(fresh, client)) {
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
   ::execv(restart[0], restart.data());
   // The new client does not start: the old one goes back in place and starts instead.
   const std::string why = std::strerror(errno);
-  if (MoveTree(client, fresh) && MoveTree(aside, client)) {
+  if (old == fresh ? Exchange(fresh, client) : (MoveTree(client, fresh) && MoveTree(aside, client))) {
     std::cerr << "qzupdater: cannot start " << restart[0] << " (" << why << "); the old client is back\n";
     ::execv(restart[0], restart.data());
   }

@@ -251,9 +251,11 @@ std::string EscapeTrashPath(const std::string& path) {
 }  // namespace
 
 bool RecycleReplacedFiles(const fs::path& clientFolder) {
+  return clientFolder.empty() || RecycleFolderToTrash(clientFolder.parent_path() / kQzReplacedFiles);
+}
+
+bool RecycleFolderToTrash(const fs::path& replaced) {
   std::error_code ec;
-  if (clientFolder.empty()) return true;
-  const fs::path replaced = clientFolder.parent_path() / kQzReplacedFiles;
   if (!fs::exists(replaced, ec)) return true;
   // The user's trash in its freedesktop layout: the files, and beside them
   // where they came from and when.

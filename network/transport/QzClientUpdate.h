@@ -81,3 +81,5 @@ nexa::VError RunClientUpdate(IQzRequestDatabase* database, VQzConnection* connec
 // folder moved to the user's trash (freedesktop). True when there was nothing or it moved.
 void EmptyUpdateFolder(const std::filesystem::path& updateFolder);
 bool RecycleReplacedFiles(const std::filesystem::path& clientFolder);
+// The folder itself moved to the user's trash as "$TrashQz" (or "$TrashQz.2"...).
+bool RecycleFolderToTrash(const std::filesystem::path& replaced);

@@ -16,6 +16,8 @@ the client updates itself from the server's signed offer and comes back at the s
 usage: clientserver_run.py [--x11] QZBUILD QZDESKRUN QZSERVER SAMPLE_SOURCE
 """
 import fcntl
+import glob
+import json
 import os
 import re
 import shutil
@@ -147,7 +149,13 @@ def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
         if found.returncode != 0 or not re.search(r"^server: Shop \S+ 127\.0\.0\.1$", found.stdout, re.M):
             fail("the broadcast discovery did not find the legacy server", found.stdout + found.stderr)
         print("legacy transport:", found.stdout.strip())
-        env = dict(os.environ, QZ_PASSWORD="lovelace", MARKS=os.path.join(folder, "marks"))
+        if accept:
+        for planted in (("$TempoQzClient", "Till", "Client PC"), ("$TrashQz", "Till", "Till"),
+                        ("$TempoQzClient", "Shop", "Client PC")):
+            os.makedirs(os.path.join(folder, "clients", *planted))
+            with open(os.path.join(folder, "clients", *planted, "left.txt"), "w") as f:
+                f.write("left\n")
+    env = dict(os.environ, QZ_PASSWORD="lovelace", MARKS=os.path.join(folder, "marks"))
         tls = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:%d" % port, "--transport", "legacy", "--user", "Ada",
                               "--remote-script", os.path.join(source, "scripts", "ada.txt")],
                              capture_output=True, text=True, env=env, timeout=300)
@@ -246,7 +254,9 @@ def update_run(qzbuild, qzdeskrun, qzserver, source, work, display, accept):
     refused and nothing is downloaded. Agreed: it downloads and expands the update, quits, and
     qzupdater swaps the new folder in and starts it again, connecting at build 3; that start sends
     the replaced folder to the trash. Headless, a client of a bare structure refuses the update
-    without asking."""
+    without asking, and a folder named with quotes and backslashes is offered as readable JSON.
+    Another client beside it, in the middle of its own update, keeps its update and replaced
+    files; a client the last updater left in the update folder goes to the trash, not away."""
     folder = os.path.join(work, "update-%s-%s" % (display, "accept" if accept else "not-now"))
     built_folder(qzbuild, source, os.path.join(folder, "server"), build_plist(3, 3, 3))
     client = os.path.join(folder, "clients", "Shop")
@@ -262,6 +272,20 @@ def update_run(qzbuild, qzdeskrun, qzserver, source, work, display, accept):
         fcntl.flock(lock, fcntl.LOCK_EX)
         shutil.rmtree(offered, ignore_errors=True)
         try:
+            if accept and display == "headless":
+                odd = os.path.join(folder, "offer-odd", 'Shop "3" \\ x')
+                built_folder(qzbuild, source, odd, build_plist(3), "15.1")
+                offer = subprocess.run([qzserver, os.path.join(folder, "server"), "--offer-update", odd],
+                                       capture_output=True, text=True)
+                try:
+                    with open(os.path.join(offered, "info.json")) as f:
+                        named = json.load(f).get("winUpdate")
+                except (OSError, ValueError) as error:
+                    named = str(error)
+                if offer.returncode != 0 or named != os.path.basename(odd) + ".qzac":
+                    fail("a folder named with quotes was not offered as readable JSON: " + str(named),
+                         offer.stdout + offer.stderr)
+                shutil.rmtree(offered, ignore_errors=True)
             if accept:
                 offer = subprocess.run([qzserver, os.path.join(folder, "server"), "--offer-update",
                                         os.path.join(folder, "offer", "Shop")], capture_output=True, text=True)
@@ -307,11 +331,17 @@ def update_run(qzbuild, qzdeskrun, qzserver, source, work, display, accept):
         fail("the updated client did not run its application on the server", out)
     if not os.path.isfile(os.path.join(client, "notes-3.txt")) or os.path.exists(os.path.join(client, "notes-2.txt")):
         fail("the client's folder is not the new build's", out)
-    trashed = os.path.join(folder, "data-home", "Trash", "files", "$TrashQz", "Shop", "notes-2.txt")
-    if not os.path.isfile(trashed) or os.path.exists(os.path.join(folder, "clients", "$TrashQz")):
+    trashed = os.path.join(glob.escape(os.path.join(folder, "data-home", "Trash", "files")), "$TrashQz*", "Shop")
+    if not glob.glob(os.path.join(trashed, "notes-2.txt")) or \
+            os.path.exists(os.path.join(folder, "clients", "$TrashQz", "Shop")):
         fail("the replaced client was not sent to the trash at the next start", out)
-    if os.path.exists(os.path.join(folder, "clients", "$TempoQzClient")):
+    if not glob.glob(os.path.join(trashed, "left.txt")):
+        fail("the client left in the update folder was not sent to the trash", out)
+    if os.path.exists(os.path.join(folder, "clients", "$TempoQzClient", "Shop")):
         fail("the update folder was left after the next start", out)
+    for planted in (("$TempoQzClient", "Till", "Client PC"), ("$TrashQz", "Till", "Till")):
+        if not os.path.isfile(os.path.join(folder, "clients", *planted, "left.txt")):
+            fail("another client's update was touched: " + "/".join(planted), out)
     print(display + " update: asked, accepted, downloaded, expanded, replaced, back at build 3")
 
 
