@@ -149,13 +149,7 @@ def legacy_run(qzbuild, qzserver, qzdeskrun, source, work):
         if found.returncode != 0 or not re.search(r"^server: Shop \S+ 127\.0\.0\.1$", found.stdout, re.M):
             fail("the broadcast discovery did not find the legacy server", found.stdout + found.stderr)
         print("legacy transport:", found.stdout.strip())
-        if accept:
-        for planted in (("$TempoQzClient", "Till", "Client PC"), ("$TrashQz", "Till", "Till"),
-                        ("$TempoQzClient", "Shop", "Client PC")):
-            os.makedirs(os.path.join(folder, "clients", *planted))
-            with open(os.path.join(folder, "clients", *planted, "left.txt"), "w") as f:
-                f.write("left\n")
-    env = dict(os.environ, QZ_PASSWORD="lovelace", MARKS=os.path.join(folder, "marks"))
+        env = dict(os.environ, QZ_PASSWORD="lovelace", MARKS=os.path.join(folder, "marks"))
         tls = subprocess.run([qzdeskrun, "--connect", "^127.0.0.1:%d" % port, "--transport", "legacy", "--user", "Ada",
                               "--remote-script", os.path.join(source, "scripts", "ada.txt")],
                              capture_output=True, text=True, env=env, timeout=300)
@@ -262,6 +256,12 @@ def update_run(qzbuild, qzdeskrun, qzserver, source, work, display, accept):
     client = os.path.join(folder, "clients", "Shop")
     built_folder(qzbuild, source, client, build_plist(2), "15.2", "notes-2.txt")
     built_folder(qzbuild, source, os.path.join(folder, "offer", "Shop"), build_plist(3), "15.1", "notes-3.txt")
+    if accept:
+        for planted in (("$TempoQzClient", "Till", "Client PC"), ("$TrashQz", "Till", "Till"),
+                        ("$TempoQzClient", "Shop", "Client PC")):
+            os.makedirs(os.path.join(folder, "clients", *planted))
+            with open(os.path.join(folder, "clients", *planted, "left.txt"), "w") as f:
+                f.write("left\n")
     env = dict(os.environ, QZ_PASSWORD="lovelace", XDG_DATA_HOME=os.path.join(folder, "data-home"),
                XDG_CONFIG_HOME=os.path.join(folder, "config-home"))
     snaps = os.path.join(folder, "snaps")
