@@ -1737,7 +1737,8 @@ TEST(ClientUpdate, TheUpdaterReplacesTheClientOnceItQuitAndStartsItAgain) {
   EXPECT_EQ(std::system((command + " >/dev/null").c_str()), 0);
   reap.join();
   EXPECT_EQ(ReadText(work / "Shop" / "Shop.QZB"), "client 2");
-  EXPECT_EQ(ReadText(work / kQzReplacedFiles / "Shop" / "Shop.QZB"), "client 1");
+  // Each client keeps its replaced files in a folder of its own name.
+  EXPECT_EQ(ReadText(work / kQzReplacedFiles / "Shop" / "Shop" / "Shop.QZB"), "client 1");
   EXPECT_EQ(ReadText(restarted), "again\n");
 
   // The next start sends the replaced files to the user's trash, saying where they came from.
@@ -1746,7 +1747,7 @@ TEST(ClientUpdate, TheUpdaterReplacesTheClientOnceItQuitAndStartsItAgain) {
   EXPECT_TRUE(RecycleReplacedFiles(work / "Shop"));
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_FALSE(fs::exists(work / kQzReplacedFiles));
-  EXPECT_EQ(ReadText(trash / "files" / kQzReplacedFiles / "Shop" / "Shop.QZB"), "client 1");
+  EXPECT_EQ(ReadText(trash / "files" / kQzReplacedFiles / "Shop" / "Shop" / "Shop.QZB"), "client 1");
   EXPECT_NE(ReadText(trash / "info" / (std::string(kQzReplacedFiles) + ".trashinfo")).find("Path=" + (work / kQzReplacedFiles).string()),
             std::string::npos);
   EXPECT_TRUE(RecycleReplacedFiles(work / "Shop"));  // nothing left: nothing to do
