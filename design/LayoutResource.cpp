@@ -131,8 +131,9 @@ sLONG VLayoutResourceReader::ReadForm(IFFGroupContext* context) {
   LayoutObject* membersLast = chainLast;
   chainFirst = keptFirst;
   chainLast = keptLast;
-  if (!owner) {
-    // Members without their group are dropped: nothing read after them may still point to one.
+  // Members without their group, or a second set for a group that has its own, are dropped:
+  // nothing read after them may still point to one.
+  if (!owner || owner->GetFirstChild()) {
     lastObject = attachTarget = nullptr;
     DeleteChain(members);
     return err;

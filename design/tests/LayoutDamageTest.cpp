@@ -164,6 +164,27 @@ TEST(LayoutDamage, MembersWithoutTheirGroupAreDroppedWithNothingPointingToThem) 
   ReadBoth(layout.bytes);
 }
 
+// A group followed by two sets of members keeps the first; the second is dropped, not leaked.
+TEST(LayoutDamage, ASecondSetOfMembersForOneGroupIsDropped) {
+  Builder layout;
+  layout.Group("FORM", "LAYO", [&](Builder& b) {
+    b.Chunk("PAG#", [](Builder& c) { c.W(1); });
+    b.Chunk("GRUP", [](Builder& c) { c.Rect(0, 0, 9, 9); });
+    b.Group("FORM", "OBJG", [](Builder& g) { g.Chunk("OVAL", [](Builder& c) { c.Rect(1, 1, 4, 4); }); });
+    b.Group("FORM", "OBJG", [](Builder& g) {
+      g.Chunk("OVAL", [](Builder& c) { c.Rect(2, 2, 5, 5); });
+      g.Chunk("RECT", [](Builder& c) { c.Rect(3, 3, 6, 6); });
+    });
+    b.Chunk("PAGE", [](Builder& c) { c.W(0); });
+    b.Chunk("PAGE", [](Builder& c) { c.W(1); });
+  });
+  auto* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  document->LoadFromBytes(layout.bytes, -1);
+  EXPECT_EQ(document->CountAllObjects(), 2);  // the group and its first member
+  document->Release();
+  ReadBoth(layout.bytes);
+}
+
 TEST(LayoutDamage, DeepNestingIsRefused) {
   // Groups nested far deeper than any layout: the readers stop with an error.
   Builder inner;
