@@ -3,14 +3,13 @@
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
+#include "network/protocol/QzTransport.h"
 #include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VQzServerDiscoveryService.h"
 
 using namespace nexa;
 
 namespace {
-
-constexpr sLONG kQzDefaultServicePort = 19813;
 
 std::vector<VServerInfo> DiscoverServers(const QzConnectDialogSettings& settings) {
   sLONG port = settings.discoveryPort > 0 ? settings.discoveryPort : kQzDiscoveryQueryPort;
@@ -65,7 +64,7 @@ bool RunConnectDialog(const QzConnectDialogSettings& settings, QzConnectChoice& 
   out.publishedName = chosen.GetPublishedName().ToUTF8();
   // A legacy server answers on the port it listens on; an endpoint one on its discovery port, so
   // it is met on the service port. The mark of its name says TLS.
-  if (!IsLegacyTransport()) port = settings.servicePort > 0 ? settings.servicePort : kQzDefaultServicePort;
+  if (!IsLegacyTransport()) port = settings.servicePort > 0 ? settings.servicePort : kQzDefaultServerPort;
   bool tls = !out.publishedName.empty() && out.publishedName[0] == '^';
   out.address = (tls ? "^" : "") + chosen.GetAddress().ToUTF8() + ":" + std::to_string(port);
   return true;

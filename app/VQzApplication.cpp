@@ -4,6 +4,7 @@
 #include "design/debugger/VDebugWindowDelegate.h"
 #include "app/QzBuiltFolderRun.h"
 #include "app/QzStartupDatabase.h"
+#include "network/protocol/QzTransport.h"
 #include "runtime/ProgramVersion.h"
 #include "network/transport/QzTransportSwitch.h"
 #include "network/transport/VQzServerDiscoveryService.h"
@@ -480,7 +481,7 @@ int QzServerStart(int argc, char** argv) {
     std::cerr << "qzserver: give the structure file to serve\n";
     return 2;
   }
-  if (cl.serverPort < 0) cl.serverPort = 19813;
+  if (cl.serverPort < 0) cl.serverPort = kQzDefaultServerPort;
   cl.display = "headless";
   SetServerCommandLine(cl);
   if (cl.signUpdate) return SignOfferedClientUpdate(cl.offeredClient);
