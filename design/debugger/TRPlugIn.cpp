@@ -7,6 +7,8 @@
 #include "design/debugger/TROscilloscope.h"
 #include "design/debugger/TRProcessStates.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
+#include "design/VObjectResizeKnob.h"
+#include "legacy/compat/VQzPictureContainer.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/strings/VUniString.h"
@@ -104,6 +106,8 @@ void TRCellView::DrawProcessRow(oldbox::VPainter& painter, const TRElemRowSuiveu
     fIconAborted = aborted;
     fIcon = aborted ? kMonitorAbortedIcon : kMonitorFirstIcon + record.state;
     fIconLoaded = true;
+    const nexa::VPicture* picture = GetFormEditorPicture(ProcessStateIconPath(fIcon).ToUTF8());
+    fIconPicture = std::make_unique<VQzPictureContainer>(picture ? *picture : nexa::VPicture());
   }
   oldbox::VLookHandler* look = painter.GetLookHandler();
   const sLONG triangle = look ? look->GetMetric(14) : 12;
@@ -112,7 +116,11 @@ void TRCellView::DrawProcessRow(oldbox::VPainter& painter, const TRElemRowSuiveu
   painter.SetLineWidth(1);
   painter.DrawLine(x + 8, y + height - 4, x + 8, y + height);
   const sLONG baseline = y + painter.GetFontAscent() + 4;
-  const sLONG textX = x + 4 + triangle + 2;
+  sLONG textX = x + 4 + triangle + 2;
+  if (const sLONG iconWidth = GetCachedIconWidth(); iconWidth > 0) {
+    fIconPicture->DrawWithPainter(painter, x + 4 + triangle + 4, y + 1);
+    textX = x + 4 + triangle + 4 + iconWidth + 2;
+  }
   painter.SetBold(true);
   painter.SetItalic(aborted);
   nexa::VString text(" (");
@@ -125,6 +133,10 @@ void TRCellView::DrawProcessRow(oldbox::VPainter& painter, const TRElemRowSuiveu
   right.AppendCString("  ").AppendLong(s ? GetProcessTicks(s, nullptr) / kTicksPerSecond : 0).AppendCString(" s  ");
   DrawNexa(painter, right, -(x + rowWidth), baseline);
   painter.SetItalic(false);
+}
+
+sLONG TRCellView::GetCachedIconWidth() const {
+  return fIconPicture ? std::max<sLONG>(fIconPicture->GetPictureWidth(), 0) : 0;
 }
 
 TRPlugIn::TRPlugIn(oldbox::VObject* owner, const oldbox::VString& name, oldbox::VAreaRecord* area)
@@ -260,22 +272,22 @@ void TRPlugIn::Update() {
     TRElemRowSuiveur* header = GetRowRecord(2 * n - 1);
     const sLONG s = SchedulerNumber(n);
     // Each row its own state: a process no longer there is not sampled and shows none.
-    fLastState = kMonitorNoProcess;
+    sLONG state = kMonitorNoProcess;
     const sLONG cpu = s ? GetProcessTicks(s, nullptr) : graph->GetPreviousTime();
     if (s != 0) {
       const sLONG rate = graph->RateSince(cpu, figures.elapsedSeconds);
       // After a long stall the ring is filled once; older samples would be overwritten anyway.
       const sLONG samples = std::min(figures.elapsedSeconds, TROscilloscope::kRingSize);
       for (sLONG i = 0; i < samples; ++i) {
-        fLastState = GetProcessState(s);
-        graph->AddSample(fLastState, rate);
+        state = GetProcessState(s);
+        graph->AddSample(state, rate);
       }
       figures.totalCpuRate += rate;
       gauge->SetValue(rate);
     } else {
       gauge->SetValue(0);
     }
-    header->state = fLastState;
+    header->state = state;
     if (header->expanded) {
       graph->Invalidate(1);
       gauge->Invalidate(1);

@@ -14,6 +14,7 @@
 
 class TRLed;
 class TROscilloscope;
+class VQzPictureContainer;
 
 // What the pane keeps of a row.
 struct TRElemRowSuiveur {
@@ -44,6 +45,8 @@ class TRCellView : public oldbox::VCellView {
   // The icon the last header row drawn was given (540 + state, 547 aborted), -100 none.
   oldbox::sLONG GetCachedIconState() const { return fIconState; }
   oldbox::sLONG GetCachedIcon() const { return fIcon; }
+  // Its width, 0 when its file could not be read.
+  oldbox::sLONG GetCachedIconWidth() const;
 
  private:
   void DrawProcessRow(oldbox::VPainter& painter, const TRElemRowSuiveur& record, oldbox::sLONG x, oldbox::sLONG y,
@@ -55,6 +58,8 @@ class TRCellView : public oldbox::VCellView {
   oldbox::sLONG fIcon = 0;
   bool fIconAborted = false;
   bool fIconLoaded = false;
+  // Empty when the icon's file is missing: the row then shows no icon.
+  std::unique_ptr<VQzPictureContainer> fIconPicture;
 };
 
 class TRPlugIn : public oldbox::VPlugIn {
@@ -98,7 +103,6 @@ class TRPlugIn : public oldbox::VPlugIn {
   oldbox::sLONG fShownProcesses = 0;
   oldbox::sLONG fAppliedGraphWidth = 0;
   oldbox::sLONG fUpdatePeriod = 3;
-  oldbox::sLONG fLastState = 0;
   std::vector<TROscilloscope*> fGraphs;  // the cell view's children
   std::vector<TRLed*> fGauges;
   std::vector<std::unique_ptr<TRElemRowSuiveur>> fRows;

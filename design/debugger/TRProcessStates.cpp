@@ -22,11 +22,9 @@ constexpr std::array<TRStateLook, kMonitorStateCount> kStates = {{
     {"ProcStateHiddenMoDialog", 18, 546},
 }};
 
-// The eight label keys in the cache's order, then the aborted and not-created ones.
-constexpr std::array<const char*, 10> kLabelKeys = {
-    "ProcStateExecuting", "ProcStateDelayed",    "ProcStateWaitingEvent", "ProcStateWaitingIO",
-    "ProcStateWaitingSem", "ProcStatePaused",    "ProcStateHiddenMoDialog", "ProcStateRuntExplor",
-    "ProcStateAborted",    "ProcStateNotCreated"};
+// The label cache: the states' keys in their order, then these.
+constexpr std::array<const char*, 3> kOtherLabelKeys = {"ProcStateRuntExplor", "ProcStateAborted",
+                                                        "ProcStateNotCreated"};
 
 std::vector<VString>& Labels() {
   static std::vector<VString> labels;
@@ -64,17 +62,23 @@ const VString& ProcessStateLabel(sLONG state, sLONG n) {
   static const VString kEmpty;
   std::vector<VString>& labels = Labels();
   if (labels.empty()) {
-    for (const char* key : kLabelKeys) {
+    std::vector<const char*> keys;
+    for (const TRStateLook& look : kStates) keys.push_back(look.labelKey);
+    keys.insert(keys.end(), kOtherLabelKeys.begin(), kOtherLabelKeys.end());
+    for (const char* key : keys) {
       VString text;
       GetLocalizedStringByKeyString(VString(key), text);
       labels.push_back(text);
     }
   }
-  if (n <= 0) return labels[7];
+  if (n <= 0) return labels[size_t(kMonitorStateCount)];
   if (n > CountMonitoredProcesses()) return kEmpty;
   const TRStateLook look = LookOfProcessState(state, IsMonitoredProcessAborted(n), true);
-  for (size_t i = 0; i < kLabelKeys.size(); ++i)
-    if (VString(kLabelKeys[i]).EqualToStringRaw(VString(look.labelKey))) return labels[i];
+  if (look.labelKey[0] == 0) return kEmpty;
+  if (state >= 0 && state < kMonitorStateCount && look.labelKey == kStates[size_t(state)].labelKey)
+    return labels[size_t(state)];
+  for (size_t i = 0; i < kOtherLabelKeys.size(); ++i)
+    if (VString(kOtherLabelKeys[i]).EqualToStringRaw(VString(look.labelKey))) return labels[kStates.size() + i];
   return kEmpty;
 }
 

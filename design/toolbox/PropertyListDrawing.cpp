@@ -13,8 +13,6 @@
 #include "legacy/toolbox/views/VClic.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VLookHandler.h"
-#include "platform/pictor/VDrawSurface.h"
-#include "platform/pictor/VGraphicContext.h"
 #include "platform/win32/gdi/Gdi.h"
 
 using namespace oldbox;
@@ -33,33 +31,7 @@ win32::COLORREF HeaderShade(const nexa::VColor& c, double factor) {
 win32::COLORREF Plain(const nexa::VColor& c) { return win32::RGB(c.GetRed(), c.GetGreen(), c.GetBlue()); }
 
 void DrawImage(VPainter& painter, VQzPictureContainer* image, sLONG x, sLONG y) {
-  if (!image || image->GetPictureWidth() <= 0) return;
-  const sLONG w = image->GetPictureWidth(), h = image->GetPictureHeight();
-  const win32::POINT at = painter.MapPoint(x, y);
-  if (win32::GetSurfaceOfDC(painter.GetDC())) {
-    image->DrawInPort(painter.GetDC(), VRect(at.x, at.y, w, h));
-    return;
-  }
-  // A window's offscreen buffer is a bitmap of the device context: the picture's pixels are
-  // blended into it one by one (the header pictures are a few pixels wide).
-  auto pixels = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(w, h));
-  if (!pixels) return;
-  {
-    auto context = nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(pixels.Get()));
-    if (!context) return;
-    image->GetPicture().Draw(context.Get(), nexa::VRect(0, 0, w, h), &image->GetDrawSettings());
-  }
-  for (sLONG py = 0; py < h; ++py)
-    for (sLONG px = 0; px < w; ++px) {
-      const nexa::VColor c = pixels->GetPixelColor(px, py);
-      if (c.GetAlpha() == 0) continue;
-      const win32::COLORREF under = painter.GetPixel(x + px, y + py);
-      const sLONG a = c.GetAlpha();
-      auto mix = [a](sLONG top, sLONG bottom) { return uBYTE((top * a + bottom * (255 - a)) / 255); };
-      painter.SetPixel(x + px, y + py,
-                       win32::RGB(mix(c.GetRed(), win32::GetRValue(under)), mix(c.GetGreen(), win32::GetGValue(under)),
-                                  mix(c.GetBlue(), win32::GetBValue(under))));
-    }
+  if (image) image->DrawWithPainter(painter, x, y);
 }
 
 sLONG ImageWidth(VQzPictureContainer* image) { return image ? std::max<sLONG>(image->GetPictureWidth(), 0) : 0; }

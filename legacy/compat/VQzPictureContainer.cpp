@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -133,4 +134,34 @@ void VQzPictureContainer::DrawInPort(win32::HDC dc, const oldbox::VRect& rect) {
   const bool printer = fSettings.IsDevicePrinter();
   DrawOnDC(dc, rect, fSettings);
   fSettings.SetDevicePrinter(printer);
+}
+
+void VQzPictureContainer::DrawWithPainter(oldbox::VPainter& painter, oldbox::sLONG x, oldbox::sLONG y) {
+  const oldbox::sLONG w = GetPictureWidth(), h = GetPictureHeight();
+  if (w <= 0 || h <= 0) return;
+  const win32::POINT at = painter.MapPoint(x, y);
+  if (win32::GetSurfaceOfDC(painter.GetDC())) {
+    DrawInPort(painter.GetDC(), oldbox::VRect(at.x, at.y, w, h));
+    return;
+  }
+  // A window's offscreen buffer is a bitmap of the device context: the picture's pixels are
+  // blended into it one by one.
+  auto pixels = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(w, h));
+  if (!pixels) return;
+  {
+    auto context = nexa::VRefPtr<nexa::VGraphicContext>::Adopt(nexa::VGraphicContext::Create(pixels.Get()));
+    if (!context) return;
+    fPicture.Draw(context.Get(), nexa::VRect(0, 0, w, h), &fSettings);
+  }
+  for (oldbox::sLONG py = 0; py < h; ++py)
+    for (oldbox::sLONG px = 0; px < w; ++px) {
+      const nexa::VColor c = pixels->GetPixelColor(px, py);
+      if (c.GetAlpha() == 0) continue;
+      const win32::COLORREF under = painter.GetPixel(x + px, y + py);
+      const oldbox::sLONG a = c.GetAlpha();
+      auto mix = [a](oldbox::sLONG top, oldbox::sLONG bottom) { return oldbox::uBYTE((top * a + bottom * (255 - a)) / 255); };
+      painter.SetPixel(x + px, y + py,
+                       win32::RGB(mix(c.GetRed(), win32::GetRValue(under)), mix(c.GetGreen(), win32::GetGValue(under)),
+                                  mix(c.GetBlue(), win32::GetBValue(under))));
+    }
 }

@@ -15,6 +15,8 @@
 
 namespace oldbox {
 
+class VPainter;
+
 // The family's base: pictures are single values that are neither ordered nor "single" scalars.
 class VPictureContainer : public VValueSingle {
  public:
@@ -112,6 +114,10 @@ class VQzPictureContainer : public oldbox::VPictureContainer {
   void SetPictureMatrix(const nexa::VAffineTransform& matrix) override { fSettings.SetPictureMatrix(matrix); }
   void SetDrawingMatrix(const nexa::VAffineTransform& matrix) override { fExtra.drawingMatrix = matrix; }
   const nexa::VAffineTransform& GetDrawingMatrix() const { return fExtra.drawingMatrix; }
+
+  // At natural size, its top left at (x, y) in the painter's coordinates, blended over what is
+  // there when the painter draws into a window's offscreen bitmap (small pictures: icons, marks).
+  void DrawWithPainter(oldbox::VPainter& painter, oldbox::sLONG x, oldbox::sLONG y);
 
  private:
   // Draws the picture into the device context's surface with these settings.

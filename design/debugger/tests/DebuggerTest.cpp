@@ -14,6 +14,7 @@
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/AStack.h"
 #include "design/MethodText.h"
+#include "design/VObjectResizeKnob.h"
 #include "design/debugger/DebugTips.h"
 #include "design/debugger/VDebugStop.h"
 #include "design/debugger/VDebugWindowDelegate.h"
@@ -1011,9 +1012,20 @@ TEST(DebuggerProcesses, ExplorerRowsKeepTheirProcessWhenAnEarlierOneEnds) {
 TEST(DebuggerProcesses, TheProcessMonitorSamplesEveryProcessInItsOwnRows) {
   nexa::VVirtualClock clock;
   nexa::StClockInstaller installer(&clock);
-  oldbox::VMemoryMgr_Mac memory;
-  oldbox::VMemoryMgr* memoryBefore = oldbox::VMemoryMgr::Install(&memory);
-  oldbox::CreateLookHandlers();
+  // Put back however the test ends: a failed assertion leaves the next tests a sound toolbox.
+  struct StLegacyToolbox {
+    oldbox::VMemoryMgr_Mac memory;
+    oldbox::VMemoryMgr* before = oldbox::VMemoryMgr::Install(&memory);
+    StLegacyToolbox() {
+      oldbox::CreateLookHandlers();
+      SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+    }
+    ~StLegacyToolbox() {
+      SetFormEditorPicturesFolder("");
+      oldbox::DeleteLookHandlers();
+      oldbox::VMemoryMgr::Install(before);
+    }
+  } toolbox;
   ScriptedWindow window;
   StProcessDebugging debugging(&window);
   TwoLoopingProcesses loops(&clock);
@@ -1078,6 +1090,13 @@ TEST(DebuggerProcesses, TheProcessMonitorSamplesEveryProcessInItsOwnRows) {
       return cells.GetCachedIcon();
     };
     EXPECT_EQ(drawHeader(1), 545) << "paused";
+    // The state's icon, 4 pixels right of the triangle and 1 down: the paused one is grey
+    // between its two white bars.
+    ASSERT_EQ(cells.GetCachedIconWidth(), 16);
+    oldbox::VLookHandler* look = painter.GetLookHandler();
+    const sLONG iconX = 4 + (look ? look->GetMetric(14) : 12) + 4;
+    EXPECT_EQ(painter.GetPixel(iconX + 7, 1 + 7), win32::RGB(140, 140, 140));
+    EXPECT_EQ(painter.GetPixel(iconX + 5, 1 + 7), win32::RGB(255, 255, 255));
     EXPECT_EQ(drawHeader(3), 540 + pane.GetRowRecord(3)->state);
     // A long stall fills the ring once, back to where it was.
     clock.AdvanceTicks(5000 * 60);
@@ -1110,8 +1129,6 @@ TEST(DebuggerProcesses, TheProcessMonitorSamplesEveryProcessInItsOwnRows) {
     ASSERT_TRUE(pane.DoProcessAction(kProcessActionAbort));
     ASSERT_TRUE(runUntil([&] { return LanguageProcessTable::Get().GetCount() == 0; }));
   }
-  oldbox::DeleteLookHandlers();
-  oldbox::VMemoryMgr::Install(memoryBefore);
 }
 
 TEST(DebuggerProcesses, SteppingIntoTheNextProcessStopsItsFirstLineOnly) {
