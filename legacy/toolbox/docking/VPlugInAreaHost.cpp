@@ -13,6 +13,7 @@
 #include "legacy/toolbox/text/VFrameTextEdit.h"
 #include "legacy/toolbox/views/VFocusMgr.h"
 #include "legacy/toolbox/views/VWindow.h"
+#include "platform/fundus/VString.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/vuzorere/PortDevices.h"
 #include "platform/vuzorere/Windows.h"
@@ -126,21 +127,11 @@ void DrawInto(VWindow* window, VPlugIn* view, VAreaRecord& area, const QzAreaCom
 
 // UTF-8 as UTF-16; each character's first unit index in `starts` (one more for the end).
 std::u16string Utf16Of(const char* text, sLONG length, std::vector<sLONG>& starts) {
-  std::u16string out;
-  for (sLONG i = 0; text && i < length;) {
-    const auto b = uint8_t(text[i]);
-    const sLONG more = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-    uint32_t c = more == 3 ? (b & 0x07u) : more == 2 ? (b & 0x0Fu) : more == 1 ? (b & 0x1Fu) : b;
-    for (sLONG k = 1; k <= more && i + k < length; ++k) c = c << 6 | (uint8_t(text[i + k]) & 0x3Fu);
-    starts.push_back(sLONG(out.size()));
-    if (c >= 0x10000) {
-      out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
-      out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
-    } else {
-      out.push_back(char16_t(c));
-    }
-    i += more + 1;
-  }
+  nexa::VString decoded;
+  if (text && length > 0) decoded.FromUTF8(std::string_view(text, size_t(length)));
+  std::u16string out(decoded.View());
+  for (size_t i = 0; i < out.size(); ++i)
+    if (out[i] < 0xDC00 || out[i] > 0xDFFF) starts.push_back(sLONG(i));
   starts.push_back(sLONG(out.size()));
   return out;
 }
@@ -269,7 +260,7 @@ void VAreaCommand::Deliver(VWindow* window, VPlugIn* view) {
   Impl& m = *fImpl;
   if (!m.command || !window || !view) return;
   // The form's key carries a character beyond a byte whole, which the record's byte cannot.
-  const bool key = m.command->what == QZ_AREA_CMD_KEY_DOWN || m.command->what == 5;
+  const bool key = m.command->what == QZ_AREA_CMD_KEY_DOWN || m.command->what == kAreaAutoKey;
   const uint32_t message = m.command->message;
   const UniChar before = gKeyCharacter;
   gKeyCharacter = key && message >= 0x100 && message < 0x10000 ? UniChar(message) : 0;
@@ -352,7 +343,7 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
   }
   // Keys and clicks act on the text itself: a composition under way ends first.
   const uWORD what = command.GetWhat();
-  if (hosted.composing && what != QZ_AREA_CMD_IDLE && what != QZ_AREA_CMD_DRAW && what != 18) {
+  if (hosted.composing && what != QZ_AREA_CMD_IDLE && what != QZ_AREA_CMD_DRAW && what != kAreaCursor) {
     StWindowPort port(hosted.window);
     EndComposition(hosted);
   }
