@@ -34,7 +34,9 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-free_port() { python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()'; }
+# The samples' port chooser: outside the range handed to outgoing connections, so a port freed
+# here is not taken by a client meanwhile.
+free_port() { python3 -c 'import sys; sys.path.insert(0, "examples"); from sample_run import free_port; print(free_port())'; }
 QZ_PORT=$(free_port)
 NGINX_PORT=$(free_port)
 NODE_PORT=$(free_port)
