@@ -198,6 +198,9 @@ VError RunClientUpdate(IQzRequestDatabase* database, VQzConnection* connection, 
     if (run.progress) run.progress(number, text);
   };
   std::error_code ec;
+  // An expansion still there is a client the last update could not move aside at the start: it
+  // is kept, and this update refused, rather than wiped with the folder.
+  if (fs::exists(run.updateFolder / kQzUpdateExpansion, ec)) return Raise(kQzUpdate_Failed, run.updateFolder.string());
   fs::remove_all(run.updateFolder, ec);
   fs::create_directories(run.updateFolder, ec);
   VError err = ec ? Raise(kQzUpdate_Failed, run.updateFolder.string()) : VE_OK;

@@ -1683,6 +1683,15 @@ TEST(ClientUpdate, RunDownloadsExpandsAndStartsTheUpdaterOrLeavesNothing) {
   EXPECT_TRUE(fs::exists(run.installedUpdater / "Contents" / "Info.plist"));
   EXPECT_EQ(steps, (std::vector<sLONG>{1, 2, 3}));
 
+  // A client left in the update folder (one the updater could not move aside) is kept and the
+  // next update refused; once it is gone, updates run again.
+  WriteText(launchedWith / "left.txt", "old client");
+  EXPECT_EQ(RunClientUpdate(&client, client.GetProcessConnection(), client.GetServerCertificatePem(), run),
+            MakeQZRTError(kQzUpdate_Failed));
+  EXPECT_EQ(ReadText(launchedWith / "left.txt"), "old client");
+  VTask::GetCurrent()->FlushErrors();
+  fs::remove_all(launchedWith);
+
   // An updater that cannot start fails the update, and the update folder goes.
   run.launch = [](const fs::path&, const fs::path&) { return false; };
   EXPECT_EQ(RunClientUpdate(&client, client.GetProcessConnection(), client.GetServerCertificatePem(), run),
