@@ -81,9 +81,7 @@ void AlignDelegate::DialogOpened(VQzDialog* dialog) {
   dialog->SetLongVariable(VString("chkVDist"), c.verticalDistribute ? 1 : 0);
   const bool many = fCount > 2;
   for (const char* name : {"chkHDist", "h4", "chkVDist", "v4"}) dialog->SetObjectEnabled(VString(name), true, many);
-  const bool noReference = c.horizontalDistribute || c.verticalDistribute || (c.horizontal == 0 && c.vertical == 0);
-  dialog->SetObjectEnabled(VString("chkObj"), true, !noReference);
-  dialog->SetObjectEnabled(VString("ObjList"), true, false);
+  UpdateReference(*dialog);
 }
 
 VString AlignDelegate::SelectedName(VQzDialog& dialog) const {
@@ -96,14 +94,14 @@ VString AlignDelegate::SelectedName(VQzDialog& dialog) const {
 
 void AlignDelegate::UpdateReference(VQzDialog& dialog) {
   const AlignChoices& c = GetAlignChoices();
-  if (c.horizontalDistribute || c.verticalDistribute || (c.horizontal == 0 && c.vertical == 0)) {
+  const bool allowed = !(c.horizontalDistribute || c.verticalDistribute || (c.horizontal == 0 && c.vertical == 0));
+  // A box left checked while disabled would keep offering a reference the alignment ignores.
+  if (!allowed) {
     fReference = VString();
     dialog.SetLongVariable(VString("chkObj"), 0);
-    dialog.SetObjectEnabled(VString("chkObj"), true, false);
-    dialog.SetObjectEnabled(VString("ObjList"), true, false);
-  } else {
-    dialog.SetObjectEnabled(VString("chkObj"), true, true);
   }
+  dialog.SetObjectEnabled(VString("chkObj"), true, allowed);
+  dialog.SetObjectEnabled(VString("ObjList"), true, dialog.GetLongVariable(VString("chkObj")) != 0);
 }
 
 bool AlignDelegate::Align() const {
@@ -131,18 +129,17 @@ void AlignDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& objec
     const bool across = name == "chkHDist";
     const bool on = dialog->GetLongVariable(objectName) != 0;
     (across ? c.horizontalDistribute : c.verticalDistribute) = on;
-    dialog->SetObjectEnabled(VString("chkObj"), true, !on);
     if (!on) {
       dialog->SetLongVariable(VString("chkObj"), 0);
+      fReference = VString();
       sWORD& type = across ? c.horizontal : c.vertical;
       if (type == 4) {
         type = 0;
         dialog->SetLongVariable(VString(across ? "h0" : "v0"), 1);
         dialog->SetLongVariable(VString(across ? "h4" : "v4"), 0);
       }
-    } else {
-      fReference = VString();
     }
+    UpdateReference(*dialog);
   } else if (name == "chkObj") {
     const bool on = dialog->GetLongVariable(objectName) != 0;
     dialog->SetObjectEnabled(VString("ObjList"), true, on);

@@ -27,7 +27,8 @@ class AlignDelegate : public IQzDialogDelegate {
   bool Align() const;
 
  private:
-  // Distribution, or no alignment at all, leaves no room for a reference object.
+  // Distribution, or no alignment at all, leaves no room for a reference object; the object list
+  // is open exactly while its box is checked.
   void UpdateReference(VQzDialog& dialog);
   nexa::VString SelectedName(VQzDialog& dialog) const;
 
