@@ -94,7 +94,8 @@ bool ParseTarget(const VString& reference, VDBQzTableProxy* table, NamedTarget& 
     if (out.table <= 0) return false;
     if (fieldText.IsEmpty()) return out.displayName;
     out.field = FieldOfTable(out.table, fieldText);
-    return out.field > 0;
+    // A display name asked of a field the table lacks is the table's own.
+    return out.field > 0 || out.displayName;
   }
   if (defaultTable > 0 && IsNameText(name))
     if ((out.field = FieldOfTable(defaultTable, name)) > 0) {
