@@ -17,6 +17,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "network/protocol/QzChangeNotices.h"
+#include "platform/storex/CDBQzBase.h"
 #include "resources/VQzUserLockManager.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzProcessAPI.h"
@@ -123,10 +124,16 @@ void ToolKit::RegisterNativeMethods(std::initializer_list<std::pair<const char*,
 
 void ToolKit::SendStructureNotice(sLONG kind) {
   if (!fModified) return;
-  VQzDatabase* database = GetDatabase();
-  // Only a client of a server tells the others; a structure opened here has no one to tell.
-  if (database && database->IsRemote()) VStructInfo(kind, 0, 0).Send();
+  SendNoticeToOtherClients(kind, 0);
   fModified = false;
+}
+
+void ToolKit::SendNoticeToOtherClients(sLONG kind, sLONG id) const {
+  VQzDatabase* database = GetDatabase();
+  // Only a client of a server tells the others; a structure opened here has no one to tell. A
+  // client opens its local copy of the structure and only its engine is the server's.
+  nexa::CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  if (database && (database->IsRemote() || (engine && engine->IsRemote()))) VStructInfo(kind, id, 0).Send();
 }
 
 bool ToolKit::IsUniqueInDialogArray(const VString& arrayName, const VString& value, sLONG except) {

@@ -82,6 +82,8 @@ class ToolKit : public nexa::VObject, public IQzDialogDelegate {
   // When the page was changed and the database tells other clients of its structure changes, a
   // notice of the kind; the changed flag is cleared.
   void SendStructureNotice(nexa::sLONG kind);
+  // Sends the notice when the program is a client of a server (the others have to hear of it).
+  void SendNoticeToOtherClients(nexa::sLONG kind, nexa::sLONG id) const;
   // No element of the dialog's text array other than the excepted position (from 1) equals the
   // value (case and diacritics ignored).
   bool IsUniqueInDialogArray(const nexa::VString& arrayName, const nexa::VString& value, nexa::sLONG except);

@@ -17,7 +17,6 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "lists/VEnumManager.h"
-#include "network/protocol/QzChangeNotices.h"
 #include "lists/VTree.h"
 #include "lists/VTreeCommands.h"
 #include "platform/fenestra/VFileDialog.h"
@@ -603,8 +602,7 @@ void ToolKitEnums::ObjectClicked(VQzDialog* dialog, sLONG number, const VString&
   ToolKit::ObjectClicked(dialog, number, name);
   if (fChangeCount > 0) {
     fChangeCount = 0;
-    VQzDatabase* database = GetDatabase();
-    if (database && database->IsRemote()) VStructInfo(kToolboxNoticeChoiceLists, -1, 0).Send();
+    SendNoticeToOtherClients(kToolboxNoticeChoiceLists, -1);
   }
 }
 

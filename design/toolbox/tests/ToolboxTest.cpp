@@ -11,10 +11,17 @@
 #include "design/toolbox/ToolKitPages.h"
 #include "design/toolbox/tests/ToolboxTestSupport.h"
 #include "forms/VFilterManager_resource.h"
+#include "network/protocol/QzChangeNotices.h"
+#include "network/protocol/QzServiceRequestIDs.h"
+#include "network/protocol/VServerMessageBox.h"
+#include "network/server/tests/ServerProcess.h"
+#include "network/transport/VQzRemoteClient.h"
+#include "platform/storex/CDBQzBase.h"
 #include "platform/fundus/VLong.h"
 #include "resources/VQzUserLockManager.h"
 #include "resources/VStyleSheetManager_resource.h"
 #include "resources/VTipsManager.h"
+#include "security/VSecurityItem.h"
 #include "security/VSecurityManager.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
@@ -177,6 +184,74 @@ TEST_F(Toolbox, UsersAndGroupsExportOwnerOnlyAndAShortImportChangesNothing) {
   EXPECT_EQ(security->ExportUsers(false), before);
   EXPECT_EQ(ImportUsersAndGroups(db->Database(), db->Folder() + "/missing.QUG"), ENOENT);
   EXPECT_NE(ExportUsersAndGroups(db->Database(), db->Folder() + "/no/such/folder/a.QUG"), 0);
+}
+
+// The structure notices of a client, sent to a real qzserver on loopback as the program sends
+// them: on a connection of their own, as the served sample's administrator.
+std::string gServerAddress;
+
+std::string AdministratorDigest() { return ComputePasswordDigest(VString("counter-admin")).ToUTF8(); }
+
+VError SendToServer(const VStructInfo& info) {
+  VQzRemoteClient client;
+  std::string error;
+  if (client.Open(gServerAddress, "", "Administrator", AdministratorDigest(), "Structure notices", error) != 0)
+    return MakeVError(kCOMPONENT_NEXA, 1);
+  sWORD status = 0;
+  VError err = client.Request(kQzRequest_AnnounceStructureChange, [&](VStream* s) { info.WriteToStream(s); }, nullptr,
+                              &status);
+  return err != VE_OK ? err : status != 0 ? MakeVError(kCOMPONENT_NEXA, 2) : VE_OK;
+}
+
+std::vector<sLONG> StructureNoticeActions(const VQzRemoteClient& client) {
+  std::vector<sLONG> actions;
+  for (const auto& box : client.GetReceivedBoxes())
+    for (sLONG i = 0; i < box->GetCount(); ++i) {
+      VValueBag* bag = box->GetMessage(i).GetBag();
+      VString kind;
+      if (!bag || !bag->GetString(VString("kind"), kind) || kind.ToUTF8() != kQzMessage_StructureChanged) continue;
+      VStructInfo notice;
+      notice.ReadFromBag(*bag);
+      actions.push_back(notice.action);
+    }
+  return actions;
+}
+
+TEST_F(Toolbox, ClosingAModifiedPageOnAClientOfAServerTellsTheOtherClients) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("toolbox-notices", {"--no-tls"})) << server.GetLog();
+  gServerAddress = server.GetAddress(false);
+  VQzRemoteClient watcher;
+  std::string error;
+  ASSERT_EQ(watcher.Open(gServerAddress, "", "Administrator", AdministratorDigest(), "watch", error), 0) << error;
+  ASSERT_TRUE(watcher.OpenMessageConnection());
+  SetStructInfoSender(&SendToServer);
+  // A structure of its own: nobody to tell.
+  ASSERT_NE(OpenToolboxPage(5, nullptr), nullptr);
+  ASSERT_GT(Result(R"(C_SAVE_TIP(0;"Local";"x"))"), 0);
+  CloseToolbox();
+  // A client opens its copy of the structure over the server's engine.
+  CDBQzBase* engine = db->Database()->GetEngineDatabase();
+  ASSERT_NE(engine, nullptr);
+  engine->SetRemote(true);
+  ASSERT_NE(OpenToolboxPage(5, nullptr), nullptr);
+  ASSERT_GT(Result(R"(C_SAVE_TIP(0;"Help";"x"))"), 0);
+  CloseToolbox();
+  // The choice lists page tells of its changes at the next click.
+  ASSERT_NE(OpenToolboxPage(6, nullptr), nullptr);
+  auto* lists = static_cast<ToolKitEnums*>(ToolKit::GetCurrentPage());
+  lists->CountChange();
+  lists->ObjectClicked(lists->GetDialog(), 0, VString("bList"));
+  lists->ObjectClicked(lists->GetDialog(), 0, VString("bList"));
+  CloseToolbox();
+  ASSERT_NE(OpenToolboxPage(8, nullptr), nullptr);
+  ASSERT_GE(Result("C_BAT_APPEND"), 0);
+  CloseToolbox();
+  engine->SetRemote(false);
+  SetStructInfoSender(nullptr);
+  for (int i = 0; i < 60 && StructureNoticeActions(watcher).size() < 3; ++i) ASSERT_TRUE(watcher.PollMessages(1000));
+  EXPECT_EQ(StructureNoticeActions(watcher),
+            (std::vector<sLONG>{kToolboxNoticeTips, kToolboxNoticeChoiceLists, kToolboxNoticeFilters}));
 }
 
 }  // namespace
