@@ -6,6 +6,7 @@
 #include "database/DatabaseFileHelpers.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "legacy/compat/MacCharset.h"
+#include "maintenance/conversion/VConversionResourceFilter.h"
 #include "maintenance/conversion/VDatabaseConverter2004.h"
 #include "maintenance/conversion/VDatabaseSettingsConversion.h"
 #include "platform/storex/CDBQzManager.h"
@@ -15,6 +16,7 @@
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
 #include "runtime/QzAlerts.h"
+#include "security/VSecurityLegacy.h"
 
 using namespace nexa;
 namespace fs = std::filesystem;
@@ -160,20 +162,32 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
     DBQzImportDefinition(*base, *catalog, import, &problems);
     done = base->CountTables() == catalog->CountElements("table");
   }
+  auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  if (done) done = WriteDefaultStructureResources(*container);
+  VConversionResourceFilter filter(major, &converter, container.Get());
+  if (done) done = CopyLegacyResources(*old, filter, *container);
   if (done) {
-    auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
-    done = WriteDefaultStructureResources(*container);
+    filter.WriteWebHosts(*container);
+    if (!container->HasResource(kResType_HelpList, 0)) {
+      const uBYTE none = 0;
+      container->WriteResource(kResType_HelpList, 0, &none, 1);
+    }
+    if (major < 15) NormaliseCacheResources(*container);
+    filter.WriteFormList(*container);
+    done = ConvertLegacyAccessGranters(container.Get());
   }
   if (done) {
     // The old settings become the structure's settings resource.
     auto settings = VRefPtr<VPreferences>::Adopt(new VPreferences);
     ConvertDatabaseSettings(ReaderOf(*old), major, minor, settings.Get(), CDBQzManager::kCacheShareFloor);
+    done = ConvertLegacyGroupSettings(ReaderOf(*old), filter.GetSchemaAccess(), *container, *settings);
     VString xml;
-    if (settings->SaveToXML(xml) == VE_OK) {
+    if (done && settings->SaveToXML(xml) == VE_OK) {
       const std::string text = xml.ToUTF8();
       done = base->SetResource(kResType_Settings, 0, text.data(), text.size()) == VE_OK;
     }
   }
+  container = nullptr;
   base->Close();
   base = nullptr;
   old = nullptr;

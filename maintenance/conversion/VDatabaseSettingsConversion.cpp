@@ -1,11 +1,15 @@
 #include "maintenance/conversion/VDatabaseSettingsConversion.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "design/deploy/ResourceFolderSettings.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VTextConverters.h"
 #include "platform/tagwork/VPreferences.h"
+#include "resources/CPseudoResContainer.h"
+#include "security/VSecurityLegacy.h"
+#include "security/VSecurityManager.h"
 
 using namespace nexa;
 
@@ -242,4 +246,46 @@ bool ConvertDatabaseSettings(const VLegacyResourceReader& reader, sLONG major, s
     s.SetChanged(true);
   }
   return true;
+}
+
+bool ConvertLegacyGroupSettings(const VLegacyResourceReader& reader, const std::map<sLONG, sLONG>& schemaAccess,
+                                CPseudoResContainer& storage, VPreferences& s) {
+  auto security = VRefPtr<VSecurityManager>::Adopt(new VSecurityManager(&storage));
+  if (security->LoadAll() != 0) return false;
+  const sLONG groups = security->GetGroupCount(0);
+  constexpr sLONG kDefaultSchema = 1;
+  for (const auto& [id, number] : schemaAccess) {
+    if (id < 3002 || id > 3004) continue;
+    sLONG group = number;
+    ConvertLegacyGroupID(group, groups);
+    security->SetSchemaGranterGroup(id - 3001, kDefaultSchema, group);
+  }
+  security->SaveModifiedParts();
+  const Old old{reader};
+  std::vector<uBYTE> main;
+  if (old.Get("PRQZ", 0, main, 52)) {
+    sLONG group = Long(main, 48);
+    ConvertLegacyGroupID(group, groups);
+    StoreLong(s, "interface/developper", "design_acces", group);
+  }
+  return true;
+}
+
+sWORD NormaliseCacheResources(CPseudoResContainer& store) {
+  const OsType type = MakeOsType('m', 'e', 'm', '!');
+  auto read = [&](sLONG id, sLONG8 otherwise) {
+    std::vector<uBYTE> bytes;
+    if (store.GetResource(type, id, bytes) != 0 || bytes.size() < 4) return otherwise;
+    uLONG v = 0;
+    std::memcpy(&v, bytes.data(), 4);
+    return sLONG8(v);
+  };
+  const sLONG8 maximum = std::clamp<sLONG8>(read(-2, 104857600), 33554432, 2500000000LL);
+  const sLONG8 minimum = std::clamp<sLONG8>(read(-3, 33554432), 33554432, 1073741824);
+  sWORD err = 0;
+  for (const auto& [id, value] : {std::pair<sLONG, sLONG8>{-8, 1}, {-5, 134217728}, {-6, 50}, {-2, maximum}, {-3, minimum}}) {
+    const uLONG v = uLONG(value);
+    err = store.WriteResource(type, id, &v, 4);
+  }
+  return err;
 }

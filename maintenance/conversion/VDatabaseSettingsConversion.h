@@ -1,6 +1,7 @@
 #pragma once
 // The database settings of a structure of the previous format (small legacy resources, one per
 // option, and fields of the main record) as preference values of the new structure.
+#include <map>
 #include <vector>
 
 #include "maintenance/conversion/VDatabaseConverter2004.h"
@@ -8,6 +9,7 @@
 namespace nexa {
 class VPreferences;
 }
+class CPseudoResContainer;
 
 // The cache's flush delay, from ticks: whole minutes as a number, else seconds followed by "s".
 nexa::VString FlushDelayText(nexa::sLONG ticks);
@@ -20,3 +22,12 @@ bool ConvertDatabaseSettings(const VLegacyResourceReader& old, nexa::sLONG major
 // The SQL server's options and the default user of the previous format.
 void ConvertLegacySettings(const VLegacyResourceReader& old, nexa::VPreferences& settings);
 void ConvertMainRecordSettings(nexa::sLONG major, nexa::VPreferences& settings, const std::vector<nexa::uBYTE>& main);
+// The group numbers of the previous format in the converted store: the SQL schema's access
+// (old granters 3002 read-only, 3003 read-write, 3004 full, as given) go to the default schema;
+// the design access group of the main record becomes "design_acces". False when the store's
+// users and groups cannot be loaded.
+bool ConvertLegacyGroupSettings(const VLegacyResourceReader& old, const std::map<nexa::sLONG, nexa::sLONG>& schemaAccess,
+                                CPseudoResContainer& storage, nexa::VPreferences& settings);
+// The cache limits of an old store put in range, with the defaults of later versions: 'mem!' -8,
+// -5, -6, -2 and -3 rewritten in the machine's order; the last write's result.
+nexa::sWORD NormaliseCacheResources(CPseudoResContainer& store);

@@ -1,0 +1,293 @@
+#include "maintenance/conversion/VConversionResourceFilter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "legacy/compat/MacCharset.h"
+#include "legacy/compat/ResourceSwapping.h"
+#include "legacy/compat/VSwapMgr.h"
+#include "maintenance/conversion/VDatabaseConverter2004.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/QzResourceTypes.h"
+#include "resources/VLegacyResourceFile.h"
+#include "security/VSecurityLegacy.h"
+
+using namespace nexa;
+
+namespace {
+
+using Bytes = std::vector<uBYTE>;
+
+constexpr OsType Code(const char (&code)[5]) { return FourCharCode(code); }
+
+bool IsTypeIn(OsType type, std::initializer_list<OsType> types) {
+  return std::find(types.begin(), types.end(), type) != types.end();
+}
+
+sLONG StoredWord(const Bytes& b, size_t at) { return at + 2 <= b.size() ? sWORD(uWORD(b[at] << 8 | b[at + 1])) : 0; }
+sLONG StoredLong(const Bytes& b, size_t at) {
+  return at + 4 <= b.size() ? sLONG(uLONG(b[at]) << 24 | uLONG(b[at + 1]) << 16 | uLONG(b[at + 2]) << 8 | b[at + 3]) : 0;
+}
+uBYTE StoredByte(const Bytes& b, size_t at) { return at < b.size() ? b[at] : 0; }
+
+// Written in the machine's order, as the new store keeps everything.
+void PutMachineLong(Bytes& b, size_t at, sLONG v) { std::memcpy(&b[at], &v, 4); }
+void PutMachineWord(Bytes& b, size_t at, sLONG v) {
+  const sWORD w = sWORD(v);
+  std::memcpy(&b[at], &w, 2);
+}
+void AppendMachineLong(Bytes& b, sLONG v) {
+  b.resize(b.size() + 4);
+  PutMachineLong(b, b.size() - 4, v);
+}
+
+VString StoredPascalText(const Bytes& b) {
+  VString out;
+  if (b.empty()) return out;
+  const size_t length = std::min<size_t>(b[0], b.size() - 1);
+  if (!MacStringToVString(reinterpret_cast<const char*>(b.data() + 1), sLONG(length), out)) out.Clear();
+  return out;
+}
+
+// The 'FORM' chunk tag in either byte order.
+bool IsCurrentForm(const Bytes& b) {
+  return b.size() >= 4 && ((b[0] == 'F' && b[1] == 'O' && b[2] == 'R' && b[3] == 'M') ||
+                           (b[0] == 'M' && b[1] == 'R' && b[2] == 'O' && b[3] == 'F'));
+}
+
+// Resources whose conversion belongs to parts of the program that do not read the old layout:
+// method code, forms' and method lists' upgrades, filters, style sheets, choice and hierarchical lists, the
+// picture library, menus and comments.
+bool IsUnconverted(OsType dispatch, sLONG id) {
+  return IsTypeIn(dispatch, {Code("CCQZ"), Code("TFQZ"), Code("TPQZ"), Code("Stl#"), Code("Stlx"), Code("PIC#"), Code("List"), Code("BAQZ"), Code("LIBA"),
+                          Code("MENQ"), Code("HExx"), Code("xxHE")}) ||
+         (IsTypeIn(dispatch, {Code("STQZ"), Code("LEQZ")}) && id == 0);
+}
+
+bool Dropped(OsType type, sLONG id, const Bytes& data) {
+  if (IsTypeIn(type, {Code("cmps"), Code("dbpr"), Code("dbws"), Code("mem!"), Code("stru"), Code("brkp"), Code("QATZ"), Code("atbl"), Code("WLQZ"),
+                   Code("ENQZ"), Code("FIQZ"), Code("LAYC"), Code("#GMO"), Code("#MOD"), Code("MODQ"), Code("MX86"), Code("MPPC"), Code("MEQZ"),
+                   Code("path"), Code("hmpg")}))
+    return true;
+  if ((type == Code("comp") && id == 1) || (type == Code("form") && id == 512) || (type == Code("XXQZ") && id == 256) ||
+      (type == Code("TRI2") && id == -3))
+    return true;
+  if (IsTypeIn(type, {Code("tmpf"), Code("tmpm"), Code("DICS")}) && id == -1) return true;
+  if (IsTypeIn(type, {Code("PSQZ"), Code("WNQZ"), Code("CRCM"), Code("CPEL"), Code("CMN#")}) && id == 0) return true;
+  if (IsTypeIn(type, {Code("VLFG"), Code("MNFG")}) && id == -2) return true;
+  if (type == Code("QZQZ") && (id == 2 || id == 3)) return true;
+  // Per-table settings the catalog already holds.
+  const char first = char(type >> 24), second = char(type >> 16);
+  if ((first == 'Q' && second == 'T') || (first == 'F' && second == 'i')) return true;
+  return (first == 'l' && data.size() == 14) || (first == 'f' && data.size() == 48) || (first == 'm' && data.size() == 8);
+}
+
+}  // namespace
+
+sLONG RenumberLegacyCharacterSet(sLONG code) {
+  static const sLONG kCodes[] = {1005, 1000, 1002, 1003, 7, 7, 103, 105, 111, 107, 113, 1013, 1014};
+  return code >= 0 && code <= 12 ? kCodes[code] : 7;
+}
+
+VConversionResourceFilter::VConversionResourceFilter(sLONG major, const VDatabaseConverter2004* converter,
+                                                     CPseudoResContainer* storage)
+    : fMajor(major), fConverter(converter), fStorage(storage) {}
+
+bool VConversionResourceFilter::RebuildMainRecord(const Bytes& old, Bytes& out) const {
+  if (!fConverter) return false;
+  const sLONG tables = StoredWord(old, 0);
+  if (tables != fConverter->CountTables()) return false;
+  const std::vector<const VLegacyTableDefinition*> subtables = fConverter->GetSubtables();
+  const size_t count = size_t(tables) + subtables.size();
+  // The old record names one 14-byte entry per table from offset 64.
+  if (old.size() < 64 + 14 * size_t(tables)) return false;
+  out.assign(94 + 24 * count, 0);
+  PutMachineWord(out, 0, StoredWord(old, 10));
+  PutMachineWord(out, 2, sLONG(count));
+  PutMachineLong(out, 4, 20);
+  PutMachineLong(out, 8, std::max<sLONG>(StoredByte(old, 5), 14));
+  PutMachineLong(out, 48, StoredLong(old, 48));
+  PutMachineLong(out, 52, StoredLong(old, 52));
+  PutMachineLong(out, 56, StoredWord(old, 66));
+  PutMachineWord(out, 60, uWORD(StoredWord(old, 68)));
+  const uWORD flags = uWORD(StoredWord(old, 2));
+  out[64] = uBYTE((flags >> 12) & 1);
+  out[65] = (flags & 0x0200) == 0 ? 1 : 0;
+  out[66] = uBYTE((StoredByte(old, 2) >> 7) & 1);
+  out[68] = uBYTE((StoredByte(old, 2) >> 5) & 1);
+  out[72] = StoredByte(old, 6);
+  out[75] = StoredByte(old, 9);
+  out[77] = StoredByte(old, 71);
+  for (size_t k = 0; k < 4; ++k) out[78 + k] = StoredByte(old, 74 + k);
+  auto entry = [&](size_t k, const VLegacyTableDefinition* definition) {
+    const size_t at = 94 + 24 * k;
+    if (!definition) return;
+    PutMachineLong(out, at + 16, definition->top);
+    PutMachineLong(out, at + 20, definition->left);
+  };
+  for (sLONG k = 0; k < tables; ++k) {
+    PutMachineLong(out, 94 + 24 * size_t(k) + 12, StoredWord(old, 64 + 14 * size_t(k) + 10));
+    entry(size_t(k), fConverter->GetTable(k + 1));
+  }
+  for (size_t s = 0; s < subtables.size(); ++s) entry(size_t(tables) + s, subtables[s]);
+  return true;
+}
+
+bool VConversionResourceFilter::RewriteGroups(Bytes& data) const {
+  const sLONG first = StoredWord(data, 0);
+  if (first < 252 || first > 254 || data.size() < 4 || data.size() % 2 != 0) return false;
+  Bytes out(4, 0);
+  PutMachineWord(out, 0, 251);
+  size_t at = 2;
+  bool ended = false;
+  while (at + 2 <= data.size()) {
+    const sLONG code = StoredWord(data, at);
+    if (code == -1) {
+      ended = true;
+      break;
+    }
+    const size_t operands = code == 24 || code == 26 || code == 30 ? 2 : code == 25 || code == 27 ? 3 : 1;
+    if (at + 2 + operands * 2 > data.size()) break;
+    const sLONG operand = StoredWord(data, at + 2);
+    if (code == 1) {
+      if (const sWORD number = fConverter->GetTableNumberOfResource(operand)) {
+        AppendMachineLong(out, 1), AppendMachineLong(out, number);
+        for (const VLegacyTableDefinition* sub : fConverter->GetSubtables())
+          if (fConverter->GetTableKey(sub).first == number) AppendMachineLong(out, 1), AppendMachineLong(out, fConverter->GetNewTableNumber(sub));
+      }
+    } else if (code == 2 || code == 23) {
+      AppendMachineLong(out, code), AppendMachineLong(out, operand);
+    } else if (code == 24) {
+      AppendMachineLong(out, 24), AppendMachineLong(out, StoredWord(data, at + 4));
+    }
+    at += 2 + operands * 2;
+  }
+  if (!ended) return false;
+  AppendMachineLong(out, -1);
+  data.swap(out);
+  return true;
+}
+
+bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip, Bytes& data, OsType& ioType,
+                                               bool& ioContinue) {
+  ioContinue = true;
+  // Comment resources are told by the two letters at either end of their type.
+  OsType dispatch = type;
+  if (char(type >> 24) == 'H' && char(type >> 16) == 'E' && type != Code("HEQZ")) dispatch = Code("HExx");
+  else if (char(type >> 8) == 'H' && char(type) == 'E') dispatch = Code("xxHE");
+  if (skip) {
+    ++fSkipped;
+    return false;
+  }
+  if (dispatch == Code("path") || dispatch == Code("hmpg")) {
+    (dispatch == Code("path") ? fWebFolders : fHomePages)[id] = StoredPascalText(data);
+    return false;
+  }
+  if (Dropped(dispatch, id, data)) return false;
+  if (dispatch == Code("PRQZ") && id == 0) {
+    Bytes rebuilt;
+    if (!RebuildMainRecord(data, rebuilt)) {
+      ioContinue = false;
+      return false;
+    }
+    data.swap(rebuilt);
+    return true;
+  }
+  if (dispatch == Code("cset") && id == -1 && data.size() == 4) {
+    const sLONG code = RenumberLegacyCharacterSet(StoredLong(data, 0));
+    PutMachineLong(data, 0, code);
+    return true;
+  }
+  if (dispatch == Code("DBPR") && id == 0) {
+    Bytes wide(64, 0);
+    for (size_t k = 0; k < 16 && 2 * k + 2 <= data.size(); ++k) {
+      const sLONG v = StoredWord(data, 2 * k);
+      PutMachineLong(wide, 4 * k, v == -1 ? 0 : v);
+    }
+    data.swap(wide);
+    return true;
+  }
+  if (dispatch == Code("#GRP") && fConverter) return RewriteGroups(data);
+  if (dispatch == Code("PAQZ") || dispatch == Code("grac")) {
+    if (data.empty()) return false;
+    if (dispatch == Code("grac")) {
+      if (data.size() < 4) return false;
+      const sLONG group = StoredLong(data, 0);
+      // The SQL schema's access of the previous format: the default schema's groups now.
+      if (id >= 3002 && id <= 3004) {
+        fSchemaAccess[id] = group;
+        return false;
+      }
+      PutMachineLong(data, 0, group);
+      ioContinue = ConvertLegacyResource(fStorage, type, id, data.data(), data.size(), false);
+      return ioContinue;
+    }
+    // The users' block becomes a part of the store of its own; the block itself is not kept.
+    if (!SwapLegacyBlock(true, data.data(), data.size(), true)) {
+      ioContinue = false;
+      return false;
+    }
+    ioContinue = ConvertLegacyResource(fStorage, type, id, data.data(), data.size(), fMajor < 15);
+    return false;
+  }
+  if (dispatch == Code("FOQZ")) {
+    if (!IsCurrentForm(data)) fForms.push_back(id);
+    return true;
+  }
+  if (IsUnconverted(dispatch, id)) {
+    fNotConverted.emplace_back(type, id);
+    return false;
+  }
+  if (!data.empty()) SwapResourceByType(1, type, sLONG(data.size()), data.data());
+  ioType = type;
+  return true;
+}
+
+void VConversionResourceFilter::WriteWebHosts(CPseudoResContainer& store) const {
+  for (const auto& [oldID, newID] : {std::pair<sLONG, sLONG>{-1, 1}, std::pair<sLONG, sLONG>{-101, 101}}) {
+    const auto folder = fWebFolders.find(oldID);
+    const auto page = fHomePages.find(oldID);
+    if (folder == fWebFolders.end() && page == fHomePages.end()) continue;
+    auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    VValueBag* host = bag->AddElement(VString("WebVirtualHost"));
+    host->SetLong(VString("Id"), 0);
+    host->SetString(VString("DisplayName"), VString("Default"));
+    host->SetString(VString("WebFolder"), folder == fWebFolders.end() ? VString() : folder->second);
+    host->SetString(VString("IndexFile"), page == fHomePages.end() ? VString() : page->second);
+    VPtrStream stream;
+    if (stream.OpenWriting() != VE_OK) continue;
+    const VError err = bag->WriteToStream(&stream);
+    stream.CloseWriting();
+    if (err == VE_OK) store.WriteResource(Code("vhos"), newID, stream.GetDataPtr(), size_t(stream.GetDataSize()));
+  }
+}
+
+void VConversionResourceFilter::WriteFormList(CPseudoResContainer& store) const {
+  if (fForms.empty()) return;
+  Bytes ids;
+  for (sLONG id : fForms) AppendMachineLong(ids, id);
+  store.WriteResource(kResType_FormsToConvert, 1, ids.data(), ids.size());
+}
+
+bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilter& filter, CPseudoResContainer& store) {
+  for (sLONG t = 1; t <= old.CountTypes(); ++t) {
+    OsType type = 0;
+    if (!old.GetIndType(t, type)) return false;
+    for (sLONG i = 1, n = old.CountResources(type); i <= n; ++i) {
+      Bytes data;
+      sWORD id = 0;
+      VString name;
+      if (!old.GetIndexedResource(type, i, data, &id, &name)) return false;
+      OsType outType = type;
+      bool goOn = true;
+      const bool copy = filter.FilterResource(type, id, false, data, outType, goOn);
+      if (!goOn) return false;
+      if (copy && store.WriteResource(outType, id, data.data(), data.size(), name.IsEmpty() ? nullptr : &name) != 0)
+        return false;
+    }
+  }
+  return true;
+}

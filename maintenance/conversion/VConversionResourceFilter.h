@@ -1,0 +1,60 @@
+#pragma once
+// The resources of a structure of the previous format as they go into the new structure's store:
+// what the new structure keeps elsewhere (catalog, settings) or no longer uses is dropped, the
+// records whose layout changed are rebuilt, the rest is turned into the machine's order. Users
+// and groups go to the security conversion; what must be written after the copy is collected.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/fundus/VString.h"
+
+class CPseudoResContainer;
+class VDatabaseConverter2004;
+class VLegacyResourceFile;
+
+class VConversionResourceFilter {
+ public:
+  // Nothing is owned; the converter may be null (then '#GRP' is copied as it is and the main
+  // record cannot be rebuilt). `storage` receives the users and groups.
+  VConversionResourceFilter(nexa::sLONG major, const VDatabaseConverter2004* converter, CPseudoResContainer* storage);
+
+  // One resource: `data` comes in the old file's (big-endian) order and leaves, when the answer
+  // is true, as the bytes to write under `ioType`, in the machine's order. Clearing `ioContinue`
+  // stops the whole copy.
+  bool FilterResource(nexa::OsType type, nexa::sLONG id, bool skip, std::vector<nexa::uBYTE>& data,
+                      nexa::OsType& ioType, bool& ioContinue);
+
+  // After the copy: 'vhos' 1 and 101 from the remembered web folders and home pages.
+  void WriteWebHosts(CPseudoResContainer& store) const;
+  // The ids of forms still in the previous layout, as 'FOV5' 1; nothing when there are none.
+  void WriteFormList(CPseudoResContainer& store) const;
+
+  nexa::sLONG CountSkipped() const { return fSkipped; }
+  // Resources whose conversion this program does not have: left out, by type and id.
+  const std::vector<std::pair<nexa::OsType, nexa::sLONG>>& GetNotConverted() const { return fNotConverted; }
+  // The group numbers of the old SQL schema access (3002 read-only, 3003 read-write, 3004
+  // full), which go to the default schema rather than to access granters.
+  const std::map<nexa::sLONG, nexa::sLONG>& GetSchemaAccess() const { return fSchemaAccess; }
+  const std::vector<nexa::sLONG>& GetPreviousFormatForms() const { return fForms; }
+
+ private:
+  bool RebuildMainRecord(const std::vector<nexa::uBYTE>& old, std::vector<nexa::uBYTE>& out) const;
+  bool RewriteGroups(std::vector<nexa::uBYTE>& data) const;
+
+  nexa::sLONG fMajor;
+  const VDatabaseConverter2004* fConverter;
+  CPseudoResContainer* fStorage;
+  std::vector<nexa::sLONG> fForms;
+  std::map<nexa::sLONG, nexa::VString> fWebFolders, fHomePages;
+  std::map<nexa::sLONG, nexa::sLONG> fSchemaAccess;
+  std::vector<std::pair<nexa::OsType, nexa::sLONG>> fNotConverted;
+  nexa::sLONG fSkipped = 0;
+};
+
+// Every resource of the old file through the filter into the store, type by type in the file's
+// order; false when the filter stopped the copy or a write failed.
+bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilter& filter, CPseudoResContainer& store);
+
+// The character set code of the previous format's 'cset' -1 as this one numbers it.
+nexa::sLONG RenumberLegacyCharacterSet(nexa::sLONG code);
