@@ -102,8 +102,8 @@ bool VConversionResourceFilter::RebuildMainRecord(const Bytes& old, Bytes& out) 
   if (tables != fConverter->CountTables()) return false;
   const std::vector<const VLegacyTableDefinition*> subtables = fConverter->GetSubtables();
   const size_t count = size_t(tables) + subtables.size();
-  // The old record names one 14-byte entry per table from offset 64.
-  if (old.size() < 64 + 14 * size_t(tables)) return false;
+  // The old record holds one 14-byte entry per table, the first at 78.
+  if (old.size() < 64 + 14 * (size_t(tables) + 1)) return false;
   out.assign(94 + 24 * count, 0);
   PutMachineWord(out, 0, StoredWord(old, 10));
   PutMachineWord(out, 2, sLONG(count));
@@ -129,7 +129,7 @@ bool VConversionResourceFilter::RebuildMainRecord(const Bytes& old, Bytes& out) 
     PutMachineLong(out, at + 20, definition->left);
   };
   for (sLONG k = 0; k < tables; ++k) {
-    PutMachineLong(out, 94 + 24 * size_t(k) + 12, StoredWord(old, 64 + 14 * size_t(k) + 10));
+    PutMachineLong(out, 94 + 24 * size_t(k) + 12, StoredWord(old, 64 + 14 * size_t(k + 1) + 10));
     entry(size_t(k), fConverter->GetTable(k + 1));
   }
   for (size_t s = 0; s < subtables.size(); ++s) entry(size_t(tables) + s, subtables[s]);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "app/base/VQzDialogResponder.h"
 #include "database/VDatabaseStartupParameters.h"
@@ -16,7 +17,10 @@
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzTable.h"
+#include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
+#include "security/VSecurityLegacy.h"
+#include "security/VSecurityManager.h"
 
 namespace {
 
@@ -37,6 +41,7 @@ struct OldFile {
   uBYTE major = 15;
   sWORD signature = 4444;
   bool modq = false;
+  std::function<void(VLegacyResourceFile&, Bytes& main)> more;
   void Write(const fs::path& path) const {
     auto file = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
     file->SetReadOnly(false);
@@ -48,6 +53,7 @@ struct OldFile {
     Put16(main, 64 + 14, 130);
     Put16(main, 64 + 28, 131);
     main.resize(size_t(size));
+    if (more) more(*file, main);
     file->AddResource(MakeOsType('P', 'R', 'Q', 'Z'), 0, VString(), main.data(), main.size());
     Bytes names(64, 0);
     names[0] = 6;
@@ -108,11 +114,11 @@ TEST(LegacyConversion, OnlyConvertibleStructuresAreTaken) {
     OldFile file;
     bool convertible;
   } cases[] = {
-      {"77 bytes", {77, 15, 4444, false}, false},
-      {"no signature", {120, 15, 4443, false}, false},
-      {"version 9", {120, 9, 4444, false}, false},
-      {"module resources", {120, 15, 4444, true}, false},
-      {"version 15", {120, 15, 4444, false}, true},
+      {"77 bytes", {77, 15, 4444, false, {}}, false},
+      {"no signature", {120, 15, 4443, false, {}}, false},
+      {"version 9", {120, 9, 4444, false, {}}, false},
+      {"module resources", {120, 15, 4444, true, {}}, false},
+      {"version 15", {120, 15, 4444, false, {}}, true},
   };
   for (const Case& c : cases) {
     const fs::path path = fs::path(dir.Path()) / (std::string(c.name) + ".4DB");
@@ -208,6 +214,111 @@ TEST(LegacyConversion, AStructureAndItsDataFileBecomeADatabaseOfTheCurrentFormat
   VRefPtr<CDBQzContext> engine = CDBQzManager::RetainManager()->NewContext();
   VRefPtr<CDBQzBaseContext> context = engine->RetainBaseContext(host->GetEngineDatabase());
   EXPECT_EQ(host->GetEngineDatabase()->RetainTable(1)->CountRecords(context.Get()), 6);
+}
+
+// Users and groups of the previous layout, as stored: big-endian, the passwords scrambled with
+// one key and the whole block with the other.
+struct OldUsers {
+  Bytes bytes;
+  void Word(sLONG v) { bytes.insert(bytes.end(), {uBYTE(v >> 8), uBYTE(v)}); }
+  void Text(const std::string& text, size_t capacity, const uBYTE* key = nullptr) {
+    Bytes field(capacity, 0);
+    field[0] = uBYTE(text.size());
+    std::copy(text.begin(), text.end(), field.begin() + 1);
+    if (key) ApplyLegacyKey(key, field.data(), field.size());
+    bytes.insert(bytes.end(), field.begin(), field.end());
+  }
+  OldUsers(std::vector<std::pair<std::string, std::string>> users, std::vector<std::string> groups) {
+    Word(0xA0A0), Word(sLONG(users.size())), Word(sLONG(groups.size()));
+    for (const auto& [name, password] : users) {
+      Word(0), Word(0);
+      Text(name, 32);
+      Text(password, 16, LegacyPasswordKey());
+      Text("", 32);
+      bytes.insert(bytes.end(), 16, 0);
+      Word(1), Word(1), Word(1), Word(2001), Word(0), Word(0);
+    }
+    for (const std::string& name : groups) {
+      Word(0);
+      Text(name, 32);
+      Word(0), Word(1);
+    }
+    ApplyLegacyKey(LegacyBlockKey(), bytes.data(), bytes.size());
+  }
+};
+
+// The old structure's own resources go into the new store: its users and groups, the access of
+// its web and SQL servers by group, its design group, strings and pictures, and a main record of
+// the current layout for its tables and subtables.
+TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  open_test::TempDir dir;
+  const fs::path old = fs::path(dir.Path()) / "Shop.4DB";
+  OldFile file;
+  file.more = [](VLegacyResourceFile& f, Bytes& main) {
+    main[48 + 3] = 3;  // the design group: the third of part 0
+    main[64 + 14 + 11] = 9, main[64 + 28 + 11] = 4;
+    const OldUsers users({{"Designer", ""}, {"Administrator", ""}, {"Ann", "secret"}}, {"Sales", "Stock", "Office", "Web"});
+    f.AddResource(kResType_SecurityPart, 0, VString(), users.bytes.data(), users.bytes.size());
+    const OsType grac = MakeOsType('g', 'r', 'a', 'c');
+    const Bytes web{0, 0, 0, 2}, readOnly{0, 0, 0, 5}, readWrite{0xFF, 0xFF, 0xFF, 0xFE}, full{0, 0, 0, 4};
+    f.AddResource(grac, 3000, VString(), web.data(), web.size());
+    f.AddResource(grac, 3002, VString(), readOnly.data(), readOnly.size());
+    f.AddResource(grac, 3003, VString(), readWrite.data(), readWrite.size());
+    f.AddResource(grac, 3004, VString(), full.data(), full.size());
+    const Bytes set{0, 0, 0, 12}, strings{0, 1, 5, 'H', 'e', 'l', 'l', 'o'}, picture(40, 7);
+    f.AddResource(MakeOsType('c', 's', 'e', 't'), -1, VString(), set.data(), set.size());
+    f.AddResource(kResType_StringList, 20, VString("Greetings"), strings.data(), strings.size());
+    f.AddResource(MakeOsType('P', 'I', 'C', 'T'), 300, VString(), picture.data(), picture.size());
+  };
+  file.Write(old);
+  VRefPtr<VLegacyResourceFile> structure;
+  ASSERT_EQ(VLegacyResourceFile::Open(old.string(), structure), 0);
+  sLONG major = 0, minor = 0;
+  ASSERT_TRUE(CheckConvertibleStructure(*structure, &major, &minor));
+  structure = nullptr;
+  const std::string working = dir.File("Previous version");
+  fs::create_directories(working);
+  std::string converted;
+  ASSERT_TRUE(ConvertDatabaseFile(major, minor, old.string(), working, converted));
+
+  const Bytes main = open_test::ReadResource(converted, kResType_Parameters, 0);
+  ASSERT_EQ(main.size(), 94u + 24 * 3);  // two tables and a subtable
+  auto machine = [&](size_t at) {
+    sLONG v = 0;
+    std::memcpy(&v, &main[at], 4);
+    return v;
+  };
+  EXPECT_EQ(machine(4), 20);
+  EXPECT_EQ(main[2], 3);
+  EXPECT_EQ(machine(94 + 12), 9);
+  EXPECT_EQ(machine(94 + 24 + 12), 4);
+  EXPECT_EQ(open_test::ReadResource(converted, MakeOsType('c', 's', 'e', 't'), -1), (Bytes{0xF6, 0x03, 0, 0}));
+  // A type without a swapping rule stays as stored.
+  EXPECT_EQ(open_test::ReadResource(converted, kResType_StringList, 20), (Bytes{0, 1, 5, 'H', 'e', 'l', 'l', 'o'}));
+  EXPECT_EQ(open_test::ReadResource(converted, MakeOsType('P', 'I', 'C', 'T'), 300).size(), 40u);
+  EXPECT_TRUE(open_test::ReadResource(converted, MakeOsType('g', 'r', 'a', 'c'), 3000).empty());
+
+  auto parameters = open_test::Parameters(converted, dir.File("Shop.QZD"), true);
+  open_test::StHostDatabase host(parameters.Get());
+  ASSERT_TRUE(host.database);
+  VSecurityManager* security = host->GetSecurityManager();
+  ASSERT_TRUE(security);
+  sLONG status = -1;
+  EXPECT_EQ(security->FindUserByNameAndPassword(VString("Ann"), VString("secret"), &status), 3);
+  EXPECT_EQ(security->GetGroupIDByName(VString("Office")), 15003);
+  // Group numbers of the previous format: 3 is the third group of part 0, -2 and 5 (past the
+  // four of part 0) name the second group of part 1.
+  EXPECT_EQ(host->GetPreferences()->GetLongPref("interface/developper", "design_acces", 0), 15003);
+  const VString webName("WEB");
+  EXPECT_EQ(security->GetAccessGranterGroup(3000, &webName), 15002);
+  sLONG readOnlyGroup = 0, readWriteGroup = 0, fullGroup = 0;
+  ASSERT_EQ(security->GetSchemaGranterGroups(1, &readOnlyGroup, &readWriteGroup, &fullGroup), 0);
+  EXPECT_EQ(readOnlyGroup, -15002);
+  EXPECT_EQ(readWriteGroup, -15002);
+  EXPECT_EQ(fullGroup, 15004);
+  // The old schema access went to the default schema, not to access granters of its own.
+  EXPECT_EQ(security->GetAccessGranterGroup(3002, nullptr), 0);
 }
 
 // The import command on an open database: the wizard, answered with a legacy data file, brings
