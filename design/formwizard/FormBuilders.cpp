@@ -2,8 +2,10 @@
 // document's pages, and storing the result as a form of its table.
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "database/TableProxyHelpers.h"
+#include "database/VDatabaseHooks.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/EditableObject.h"
@@ -25,7 +27,9 @@
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzDesignLock.h"
+#include "runtime/QzAlerts.h"
 #include "runtime/QzErrorReporting.h"
+#include "runtime/QzStringLists.h"
 
 using namespace nexa;
 
@@ -36,6 +40,11 @@ constexpr sLONG kGFRelateOneCommand = 42;
 // The alert of a form method that cannot be stored: list 91's item, and the error it shows.
 constexpr sLONG kGFMethodErrorItem = 19;
 constexpr sWORD kGFMethodErrorCode = -9;
+constexpr sLONG kGFWizardTexts = 852, kGFFormListBusyItem = 51, kGFNotStoredItem = 52;
+// The form options a generated form sets, by their place in the layout's option bytes (the
+// property list's 161, 163, 155, 156 and 165).
+constexpr int kGFOptionGrowsWithWindow = 1, kGFOptionFixedWidth = 2, kGFOptionFixedHeight = 3, kGFOptionResizable = 4,
+              kGFOptionSixth = 6;
 
 // The method's code stored as a new code resource of the host database: its id, 0 when it
 // cannot be stored.
@@ -47,6 +56,20 @@ sLONG StoreGeneratedMethod(const VQzTokens& method) {
   if (id <= 0 || !method.Serialize(code) || store->WriteResource(kResType_MethodCode, id, code.data(), code.size()) != 0)
     return 0;
   return id;
+}
+
+// "The form ... of [Table] ..." alerts of list 852 for a form that was not made.
+void GFReportNotMade(sLONG item, VDBQzTableProxy* table, const VString& name) {
+  VString text;
+  if (!LookupIndexedString(text, kGFWizardTexts, item))
+    text = VString(item == kGFFormListBusyItem
+                       ? "The forms of ^2 are being changed by another user: the form \"^1\" was not made. Try again later."
+                       : "The form \"^1\" could not be stored with the forms of ^2: no form was made.");
+  VString reference;
+  if (table) GetTableReferenceText(table, reference);
+  for (const auto& [marker, by] : {std::pair<const char*, const VString*>{"^1", &name}, {"^2", &reference}})
+    if (const sLONG at = text.Find(VString(marker)); at > 0) text.Replace(*by, at, 2);
+  ShowAlert(text, 0);
 }
 
 void GFPutLong(std::vector<uBYTE>& d, size_t at, sLONG v) {
@@ -144,10 +167,20 @@ void GFNarrowScrollingFields(VLayoutDocument& document) {
   document.GoToPage(current);
 }
 
-void GFStoreWindowOffsets(AFormSample& sample, AFormDecorator& decorator) {
+// A generated form sizes with its window: neither width nor height is fixed, and it grows to
+// the window (the resizable option and the one beside it set, the sixth option byte cleared). The window offsets the decorator gives stay with the
+// sample: the stored layout has no place for them.
+void GFFinishFormOptions(AFormSample& sample, AFormDecorator& decorator) {
   sWORD first = sample.GetWindowOffsets()[0], second = sample.GetWindowOffsets()[1];
   decorator.GetWindowOffsets(first, second);
   sample.SetWindowOffsets(first, second);
+  VLayoutDocument* document = sample.GetDocument();
+  if (!document) return;
+  uBYTE* option = document->GetProperties().option;
+  option[kGFOptionGrowsWithWindow] = 1;
+  option[kGFOptionResizable] = 1;
+  option[kGFOptionFixedWidth] = option[kGFOptionFixedHeight] = 0;
+  option[kGFOptionSixth] = 0;
 }
 
 }  // namespace
@@ -181,7 +214,7 @@ void BuildListForm(AFormSample& sample, AFormDecorator& decorator, sLONG avail, 
       sample.InsertChain(first);
     }
   }
-  GFStoreWindowOffsets(sample, decorator);
+  GFFinishFormOptions(sample, decorator);
 }
 
 void AFormSampleListScreen::Build(AFormDecorator& decorator) {
@@ -269,7 +302,7 @@ void BuildPageForm(AFormSample& sample, AFormDecorator& decorator, LegacyRect fo
   } while (rebuild);
   if (!decorator.IsPreview() && document->CountPages() == 1) GFMoveBackgroundToPage1(*document);
   GFNarrowScrollingFields(*document);
-  GFStoreWindowOffsets(sample, decorator);
+  GFFinishFormOptions(sample, decorator);
 }
 
 void AFormSamplePageScreen::Build(AFormDecorator& decorator) { BuildPageForm(*this, decorator, GetFormSize()); }
@@ -357,7 +390,11 @@ sLONG AFormSample::GenerateForm(sLONG argument) {
   VFormList* list = !host ? nullptr : fTable ? host->GetTableFormList(fTable) : host->GetProjectFormList();
   VRefPtr<VQzDesignLock> lock = VRefPtr<VQzDesignLock>::Adopt(
       VQzEngineDesignLocks::LockFormList(list ? list->GetID() : 0, fDocument->GetDesignLockOwner(), nullptr, nullptr));
-  if (!lock) return 0;
+  if (!lock) {
+    // The lock tells its refusal only where the application shows lock alerts.
+    if (!GetDatabaseHooks().showUserLockAlert) GFReportNotMade(kGFFormListBusyItem, fTable, fFormName);
+    return 0;
+  }
   if (std::unique_ptr<AFormDecorator> decorator(CreateDecorator(GetDecoratorStyle(), this, false)); decorator)
     Build(*decorator);
   if (fPageCount == 0) {
@@ -372,17 +409,16 @@ sLONG AFormSample::GenerateForm(sLONG argument) {
   // own table's fields alone needs none.
   sLONG methodID = 0;
   if (VRefPtr<VQzTokens> method = VRefPtr<VQzTokens>::Adopt(BuildFormMethod()); method) {
+    // A method that cannot be stored is said; the form is made without it.
     methodID = StoreGeneratedMethod(*method);
-    if (methodID == 0) {
-      ReportIndexedError(nullptr, kGFMethodErrorItem, kGFMethodErrorCode);
-      return 0;
-    }
+    if (methodID == 0) ReportIndexedError(nullptr, kGFMethodErrorItem, kGFMethodErrorCode);
   }
   std::vector<uBYTE> descriptor = MakeFormDescriptor(empty, methodID, argument);
   sLONG id = 0;
   if (!StoreFormResource(fTable, layout, descriptor, id)) {
     if (methodID != 0)
       if (CPseudoResContainer* store = GetUserResources()) store->RemoveResource(kResType_MethodCode, methodID);
+    GFReportNotMade(kGFNotStoredItem, fTable, fFormName);
     return 0;
   }
   fFormID = id;

@@ -33,7 +33,11 @@
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
+#include "platform/storex/CDBQzBaseContext.h"
+#include "platform/storex/CDBQzContext.h"
+#include "resources/CPseudoResManager.h"
 #include "resources/VLegacyResourceFile.h"
+#include "resources/VQzDesignLock.h"
 #include "resources/VResourceChain.h"
 
 using namespace nexa;
@@ -451,7 +455,38 @@ TEST_F(FormWizardGenerate, AGeneratedFormIsStoredWithItsDescriptor) {
   for (sLONG page = 0; page <= stored->CountPages(); ++page)
     for (LayoutObject* o = stored->GetPageFirstObject(page); o; o = o->GetNext()) storedFields += o->IsField() ? 1 : 0;
   EXPECT_EQ(storedFields, 12);
+  // It sizes with its window: resizable, growing with it, neither width nor height fixed.
+  const uBYTE* option = stored->GetProperties().option;
+  EXPECT_EQ(option[1], 1);
+  EXPECT_EQ(option[4], 1);
+  EXPECT_EQ(option[2], 0);
+  EXPECT_EQ(option[3], 0);
   stored->Release();
+  EXPECT_EQ(sample->GetWindowOffsets()[0], -10) << "a list screen's offsets";
+  EXPECT_EQ(sample->GetWindowOffsets()[1], -16);
+}
+
+// Another user changing the table's forms holds its form list: no form is made, the user is told
+// which, and the list is as it was.
+TEST_F(FormWizardGenerate, AFormListAnotherUserHoldsRefusesTheFormAndSaysSo) {
+  VFormList* list = db.Database()->GetTableFormList(person);
+  VRefPtr<CDBQzContext> user = CDBQzContext::New();
+  CDBQzBaseContext* mine = db.Database()->GetPseudoResourceManager()->GetDesignLockOwner();
+  ASSERT_TRUE(mine);
+  VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(mine->GetBase());
+  VRefPtr<VQzDesignLock> held =
+      VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockFormList(list->GetID(), other.Get(), nullptr, nullptr));
+  ASSERT_TRUE(held);
+  std::unique_ptr<AFormSample> sample = Open(2, 863);
+  ASSERT_TRUE(sample);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(sample->GenerateForm(0), 0);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_NE(said.find("[Person]"), std::string::npos) << said;
+  EXPECT_NE(said.find("\"Generated\""), std::string::npos) << said;
+  EXPECT_EQ(list->CountForms(), 0);
+  held = nullptr;
+  EXPECT_GT(sample->GenerateForm(0), 0) << "once the other user is done";
 }
 
 TEST_F(FormWizardGenerate, LabelsAreFieldNamesOrReferencesByNumber) {
