@@ -40,6 +40,7 @@
 #include "plugins/host/PluginHostResources.h"
 #include "plugins/host/PluginHostStructure.h"
 #include "plugins/host/PluginHostTips.h"
+#include "plugins/host/PluginHostToolboxServices.h"
 #include "plugins/host/PluginHostVariables.h"
 #include "plugins/host/PluginHostVirtualStructure.h"
 #include "plugins/host/ToolboxVariableReference.h"
@@ -86,7 +87,8 @@ bool TakesRawAddress(int16_t selector) {
 // the text records): the toolbox's own entries serve them, the plug-ins' refuse them with the
 // other raw addresses.
 bool TakesToolboxAddress(int16_t selector) {
-  return selector == 19 || selector == 20 || selector == 125 || selector == 126 || selector == 612 || selector == 614;
+  return selector == 19 || selector == 20 || selector == 125 || selector == 126 || selector == 612 || selector == 613 ||
+         selector == 614;
 }
 
 // The legacy toolbox's own services, answered only on the Unicode path.
@@ -348,7 +350,9 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       }
       auto* payload = reinterpret_cast<TextPayload*>(&static_cast<QzHostCallBlockUni*>(unicode->block)->text);
       if (s == 614) {
+        // Emptied too: a second release of the same block gives back nothing twice.
         ReleaseTextPayload(payload);
+        InitEmptyTextPayload(payload);
         return;
       }
       VString text;
@@ -392,6 +396,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       return;
     default: {
       auto* u = unicode ? static_cast<QzHostCallBlockUni*>(unicode->block) : nullptr;
+      if (u && DispatchToolboxServiceSelector(s, *u, legacy.calc)) return;
       if (DispatchRecordSelector(s, b, u, legacy.calc)) return;
       if (DispatchAreaSelector(s, b, legacy.calc)) return;
       if (DispatchFieldSelector(s, b, legacy.calc, u)) return;

@@ -1,0 +1,323 @@
+#include "plugins/host/PluginHostToolboxServices.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "database/VDBBaseContext.h"
+#include "database/VQzDatabase.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/ValueCell.h"
+#include "legacy/compat/ValueBridges.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/strings/VUniString.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundus/VFile.h"
+#include "platform/fundus/VMessage.h"
+#include "platform/fundus/VString.h"
+#include "platform/fundus/VTask.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+
+using nexa::sLONG;
+using nexa::VPicture;
+using nexa::VString;
+
+namespace {
+
+constexpr int16_t kTbRefused = -1, kTbParamErr = -50, kTbNoMemory = -108;
+constexpr int32_t kTbPluginDatabase = 0x504C5547;  // 'PLUG'
+constexpr int32_t kTbStringList = 0x53545223;      // 'STR#'
+
+// What the host handed out and may take back: a slot or a block a caller gives that the host
+// did not make is never followed.
+struct TbHandedOut {
+  std::mutex mutex;
+  std::set<const void*> pictures;
+  std::set<const void*> blocks;
+};
+TbHandedOut& TbRegistry() {
+  static TbHandedOut registry;
+  return registry;
+}
+
+VPicture* TbHandOut(VPicture* picture) {
+  std::lock_guard lock(TbRegistry().mutex);
+  TbRegistry().pictures.insert(picture);
+  return picture;
+}
+
+VPicture* TbSlotPicture(const QzHostCallBlockUni& u) {
+  return IsHandedOutPicture(u.objects[0]) ? static_cast<VPicture*>(u.objects[0]) : nullptr;
+}
+
+void TbDeletePicture(QzHostCallBlockUni& u) {
+  VPicture* picture = TbSlotPicture(u);
+  if (!picture) return;
+  {
+    std::lock_guard lock(TbRegistry().mutex);
+    TbRegistry().pictures.erase(picture);
+  }
+  delete picture;
+  u.objects[0] = nullptr;
+}
+
+// A caller's data pointer and byte count: a count below 0, or bytes without a pointer, is refused.
+bool TbValidBytes(const void* data, int32_t size) { return size >= 0 && (size == 0 || data); }
+
+void TbUnitsToString(const uint16_t* units, size_t capacity, VString& out) {
+  out.Clear();
+  for (size_t i = 0; i < capacity && units[i]; ++i) out.AppendUniChar(units[i]);
+}
+
+TextPayload* TbPayload(QzHostCallBlockUni& u) { return reinterpret_cast<TextPayload*>(&u.text); }
+
+void TbPayloadToString(const QzHostCallBlockUni& u, VString& out) {
+  out.Clear();
+  if (u.text.length <= 0 || !u.text.units) return;
+  for (int32_t i = 0; i < u.text.length; ++i) out.AppendUniChar(u.text.units[i]);
+}
+
+// The text replaces the payload's, in a buffer of its own that 614 gives back.
+void TbAnswerText(QzHostCallBlockUni& u, const VString& text) {
+  InitTextPayload(TbPayload(u), text);
+  if (!MakeTextPayloadPrivate(TbPayload(u))) u.legacy.error = kTbNoMemory;
+}
+
+VQzDatabase* TbCallingDatabase(calcblock* calc) {
+  VDBLanguageContext* context = calc ? calc->GetLanguageContext() : nullptr;
+  VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+  return base ? base->GetDatabase() : nullptr;
+}
+
+// 637: by list and index, else by key; a string not found answers the key (or nothing) with -3.
+void TbLocalizedString(QzHostCallBlockUni& u, calcblock* calc) {
+  QzHostCallBlock& b = u.legacy;
+  VQzDatabase* db = TbCallingDatabase(calc);
+  if (!db) db = VQzDatabase::GetCurrentDatabase();
+  if (db && b.long1 != kTbPluginDatabase && db->GetHostDatabase()) db = db->GetHostDatabase();
+  VString key;
+  TbUnitsToString(u.name, 256, key);
+  if (!db) {
+    b.error = kTbRefused;
+    return;
+  }
+  VQzLocalizationManager* manager = db->GetLocalizationManager();
+  if (!manager) {
+    b.error = -2;
+    return;
+  }
+  VString text;
+  const bool found = b.long2 == kTbStringList ? manager->GetIndexedString(b.long3, b.long4, text)
+                                            : manager->LocalizeKey(key, text);
+  if (!found) {
+    text = b.long2 == kTbStringList ? VString() : key;
+    b.error = -3;
+  }
+  const int16_t error = b.error;
+  TbAnswerText(u, text);
+  if (b.error == 0) b.error = error;
+}
+
+// 663 from a task other than the main one: the call runs there while the caller waits.
+class VMessage_RunInMainProcess : public nexa::VMessage {
+ public:
+  using Function = int32_t (*)(int32_t);
+  VMessage_RunInMainProcess(Function function, int32_t argument) : fFunction(function), fArgument(argument) {}
+  int32_t GetResult() const { return fResult; }
+
+ protected:
+  void DoExecute() override { fResult = fFunction(fArgument); }
+
+ private:
+  Function fFunction;
+  int32_t fArgument;
+  int32_t fResult = 0;
+};
+
+void TbRunInMainTask(QzHostCallBlockUni& u) {
+  auto function = reinterpret_cast<VMessage_RunInMainProcess::Function>(u.objects[1]);
+  const auto argument = int32_t(reinterpret_cast<intptr_t>(u.objects[2]));
+  if (!function) {
+    u.legacy.error = kTbRefused;
+    return;
+  }
+  nexa::VTask* main = nexa::VTask::GetMain();
+  if (!main || main == nexa::VTask::GetCurrent()) {
+    function(argument);
+    return;
+  }
+  auto message = nexa::VRefPtr<VMessage_RunInMainProcess>::Adopt(new VMessage_RunInMainProcess(function, argument));
+  if (!message->SendTo(main)) {
+    // Never run later behind the caller's back: withdrawn, or waited for to the end.
+    if (!message->Cancel()) message->WaitExecuted(-1);
+    else u.legacy.error = kTbRefused;
+  }
+}
+
+// 666: blocks of the C allocator, freed only when the host made them.
+void TbMemoryBlock(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  switch (b.long1) {
+    case 1:
+    case 2: {
+      if (b.long2 < 0) {
+        b.error = kTbParamErr;
+        return;
+      }
+      void* block = b.long1 == 2 ? std::calloc(1, size_t(b.long2) + 1) : std::malloc(size_t(b.long2) + 1);
+      if (!block) {
+        b.error = kTbNoMemory;
+        return;
+      }
+      std::lock_guard lock(TbRegistry().mutex);
+      TbRegistry().blocks.insert(block);
+      u.objects[1] = block;
+      return;
+    }
+    case 3: {
+      void* block = u.objects[1];
+      {
+        std::lock_guard lock(TbRegistry().mutex);
+        if (!block || TbRegistry().blocks.erase(block) == 0) {
+          b.error = kTbRefused;
+          return;
+        }
+      }
+      std::free(block);
+      u.objects[1] = nullptr;
+      return;
+    }
+    default: b.error = kTbParamErr; return;
+  }
+}
+
+// 668: the picture is encoded before anything is written, then replaces the file in one step,
+// so a codec that fails, or a write that fails, leaves the old file as it was.
+void TbWritePictureFile(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  VPicture* picture = TbSlotPicture(u);
+  if (!picture) {
+    b.long1 = kTbParamErr;
+    return;
+  }
+  VString codec, path;
+  TbUnitsToString(u.string, 256, codec);
+  TbPayloadToString(u, path);
+  if (codec.IsEmpty() || path.IsEmpty()) return;
+  std::vector<nexa::uBYTE> bytes;
+  nexa::VError error = nexa::VPictureCodecFactoryRef()->Encode(*picture, codec, bytes);
+  if (error == nexa::VE_OK) error = nexa::VFile(path).SetContent(bytes.data(), bytes.size());
+  b.long1 = int16_t(uint16_t(uint64_t(error) & 0xFFFF));
+}
+
+// 699: the record's first word is 0x00BBGGRR; the prompt is the payload.
+void TbColourPicker(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate();
+  VString prompt;
+  TbPayloadToString(u, prompt);
+  oldbox::VText title;
+  VStringToOldString(prompt, title);
+  sLONG colour = b.longValue;
+  const bool confirmed = delegate && delegate->PickColor(&colour, &title);
+  if (confirmed) b.longValue = colour;
+  b.error = confirmed ? 0 : 1;
+}
+
+}  // namespace
+
+bool IsHandedOutPicture(const void* picture) {
+  if (!picture) return false;
+  std::lock_guard lock(TbRegistry().mutex);
+  return TbRegistry().pictures.count(picture) != 0;
+}
+
+bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, calcblock* calc) {
+  QzHostCallBlock& b = u.legacy;
+  switch (selector) {
+    case 613: {
+      VString text;
+      if (const auto* units = static_cast<const uint16_t*>(b.handle))
+        for (; *units; ++units) text.AppendUniChar(*units);
+      TbAnswerText(u, text);
+      VQzDatabase* db = TbCallingDatabase(calc);
+      b.long1 = db && !db->IsUnicodeMode() ? 0x554E4930 : 0x554E4931;  // 'UNI0', 'UNI1'
+      return true;
+    }
+    case 617: {
+      if (!TbValidBytes(u.objects[1], b.long1)) {
+        b.error = kTbParamErr;
+        return true;
+      }
+      auto* picture = new VPicture;
+      if (b.long1 > 0) picture->FromPtr(u.objects[1], nexa::VSize(b.long1));
+      u.objects[0] = TbHandOut(picture);
+      return true;
+    }
+    case 620: TbDeletePicture(u); return true;
+    case 637: TbLocalizedString(u, calc); return true;
+    case 639: {
+      b.handle = nullptr;
+      VPicture* picture = TbSlotPicture(u);
+      std::vector<uint8_t> bytes;
+      if (!picture || picture->SaveToBlob(bytes) != nexa::VE_OK) return true;
+      auto* block = static_cast<QzBlock*>(std::malloc(sizeof(QzBlock)));
+      void* data = bytes.empty() ? nullptr : std::malloc(bytes.size());
+      if (!block || (!bytes.empty() && !data)) {
+        std::free(block);
+        std::free(data);
+        b.error = kTbNoMemory;
+        return true;
+      }
+      if (data) std::memcpy(data, bytes.data(), bytes.size());
+      block->data = data;
+      block->size = int64_t(bytes.size());
+      b.handle = block;
+      return true;
+    }
+    case 640: {
+      VPicture* picture = TbSlotPicture(u);
+      if (!picture) return true;
+      if (!TbValidBytes(u.objects[1], b.long1)) {
+        b.error = kTbParamErr;
+        return true;
+      }
+      if (b.long1 == 0) picture->Clear();
+      else picture->ReadFromBlob(u.objects[1], nexa::VSize(b.long1));
+      return true;
+    }
+    case 641: {
+      if (VPicture* picture = TbSlotPicture(u)) {
+        b.long1 = picture->GetWidth();
+        b.long2 = picture->GetHeight();
+      }
+      return true;
+    }
+    case 645:
+    case 654: {
+      VPicture* current = TbSlotPicture(u);
+      auto* copy = new VPicture;
+      if (current && selector == 654 && b.long1 != 0) {
+        // A deep copy: its encodings are its own, not shared with the original's.
+        std::vector<uint8_t> bytes;
+        if (current->SaveToBlob(bytes) == nexa::VE_OK) copy->ReadFromBlob(bytes.data(), nexa::VSize(bytes.size()));
+      } else if (current) {
+        *copy = *current;
+      }
+      u.objects[0] = TbHandOut(copy);
+      return true;
+    }
+    case 663: TbRunInMainTask(u); return true;
+    case 664: u.objects[1] = nexa::VScrap::GetPublicScrap(); return true;
+    case 666: TbMemoryBlock(u); return true;
+    case 668: TbWritePictureFile(u); return true;
+    case 699: TbColourPicker(u); return true;
+    default: return false;
+  }
+}

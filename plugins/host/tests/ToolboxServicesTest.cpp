@@ -1,0 +1,255 @@
+// The services of the Unicode call block that the legacy toolbox and plug-ins ask of the
+// program: pictures kept for the caller, localized strings, work on the main task, memory
+// blocks and pictures written to files.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/base/VQzLocalizationManager.h"
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "language/interpreter/calcblock.h"
+#include "language/values/ValueCell.h"
+#include "platform/fundus/VTask.h"
+#include "platform/pictor/VPicture.h"
+#include "plugins/host/PluginHostCallbacks.h"
+#include "plugins/host/PluginHostToolboxServices.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const uint8_t kPng[] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+                        0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F,
+                        0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8,
+                        0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00,
+                        0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+
+void PutUnits(uint16_t* units, const std::u16string& text) {
+  for (size_t i = 0; i < text.size(); ++i) units[i] = uint16_t(text[i]);
+  units[text.size()] = 0;
+}
+
+std::string PayloadText(const QzHostCallBlockUni& u) {
+  return nexa::VString(std::u16string_view(reinterpret_cast<const char16_t*>(u.text.units), size_t(u.text.length)))
+      .ToUTF8();
+}
+
+std::string FileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ToolboxServices : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    db = std::make_unique<DatabaseCommandRunner>("<base name=\"Svc\"><table name=\"T\"><field name=\"a\" type=\"10\"/></table></base>");
+    ASSERT_TRUE(db->IsOpen()) << db->Problems();
+    char pattern[] = "/tmp/qztoolboxsvc-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    fFolder = pattern;
+    fBlock = std::make_unique<QzHostCallBlockUni>();
+  }
+  void TearDown() override {
+    Call(620);  // the picture of the slot, when one is left
+    Call(614);
+    db.reset();
+    std::error_code ec;
+    fs::remove_all(fFolder, ec);
+  }
+  int16_t Call(int16_t selector) {
+    calcblock call(db->LanguageContext(), nullptr);
+    HostCallFrame frame;
+    frame.block = fBlock.get();
+    frame.selector = selector;
+    frame.calc = &call;
+    fBlock->legacy.error = 0;
+    DispatchEngineSelector(&frame);
+    return fBlock->legacy.error;
+  }
+  // A picture of the 1x1 PNG in the slot.
+  void MakePicture() {
+    Call(620);
+    nexa::VPicture png;
+    png.FromData(kPng, sizeof kPng);
+    std::vector<uint8_t> blob;
+    ASSERT_EQ(png.SaveToBlob(blob), nexa::VE_OK);
+    fBlock->objects[0] = nullptr;
+    ASSERT_EQ(Call(645), 0);  // a new empty picture
+    fBlock->objects[1] = blob.data();
+    fBlock->legacy.long1 = int32_t(blob.size());
+    ASSERT_EQ(Call(640), 0);
+  }
+
+  std::unique_ptr<DatabaseCommandRunner> db;
+  std::unique_ptr<QzHostCallBlockUni> fBlock;
+  fs::path fFolder;
+};
+
+TEST_F(ToolboxServices, PicturesLiveInTheSlotUntilDeleted) {
+  MakePicture();
+  void* first = fBlock->objects[0];
+  ASSERT_TRUE(IsHandedOutPicture(first));
+  ASSERT_EQ(Call(641), 0);
+  EXPECT_EQ(fBlock->legacy.long1, 1);
+  EXPECT_EQ(fBlock->legacy.long2, 1);
+  // Flattened and read back into a deep copy: the same picture.
+  ASSERT_EQ(Call(639), 0);
+  auto* flat = static_cast<QzBlock*>(fBlock->legacy.handle);
+  ASSERT_TRUE(flat && flat->size > 0);
+  fBlock->legacy.long1 = 1;
+  ASSERT_EQ(Call(654), 0);
+  void* copy = fBlock->objects[0];
+  EXPECT_NE(copy, first);
+  EXPECT_TRUE(static_cast<nexa::VPicture*>(copy)->IsSamePictData(static_cast<nexa::VPicture*>(first)) ||
+              static_cast<nexa::VPicture*>(copy)->GetData() == static_cast<nexa::VPicture*>(first)->GetData());
+  std::free(flat->data);
+  std::free(flat);
+  Call(620);
+  EXPECT_EQ(fBlock->objects[0], nullptr);
+  EXPECT_FALSE(IsHandedOutPicture(copy));
+  fBlock->objects[0] = first;
+  Call(620);
+  EXPECT_FALSE(IsHandedOutPicture(first));
+}
+
+TEST_F(ToolboxServices, ASlotTheHostDidNotFillIsNoPicture) {
+  nexa::VPicture own;
+  fBlock->objects[0] = &own;  // not one the host handed out: never read nor deleted
+  fBlock->legacy.long1 = 77;
+  EXPECT_EQ(Call(641), 0);
+  EXPECT_EQ(fBlock->legacy.long1, 77);
+  EXPECT_EQ(Call(620), 0);
+  EXPECT_EQ(fBlock->objects[0], &own);
+  fBlock->objects[0] = nullptr;
+  EXPECT_EQ(Call(620), 0);  // an empty slot: nothing
+  // Bytes with a count below 0 are refused before anything is read.
+  fBlock->objects[1] = const_cast<uint8_t*>(kPng);
+  fBlock->legacy.long1 = -4;
+  EXPECT_EQ(Call(617), -50);
+  EXPECT_EQ(fBlock->objects[0], nullptr);
+}
+
+TEST_F(ToolboxServices, LocalizedStringsByKeyOrListAndTheKeyWhenMissing) {
+  auto manager = nexa::VRefPtr<VQzLocalizationManager>::Adopt(new VQzLocalizationManager);
+  manager->SetKeyedString(nexa::VString("greeting"), nexa::VString("Grüezi"));
+  manager->SetIndexedString(900, 2, nexa::VString("second"));
+  db->Database()->SetLocalizationManager(manager.Get());
+  struct Case {
+    int32_t list;
+    int32_t index;
+    std::u16string key;
+    int16_t error;
+    std::string text;
+  } cases[] = {
+      {0, 0, u"greeting", 0, "Grüezi"},
+      {0, 0, u"unknown.key", -3, "unknown.key"},
+      {900, 2, u"", 0, "second"},
+      {900, 3, u"", -3, ""},
+  };
+  for (const Case& c : cases) {
+    Call(614);
+    PutUnits(fBlock->name, c.key);
+    fBlock->legacy.long1 = 0;
+    fBlock->legacy.long2 = c.list ? 0x53545223 : 0;  // 'STR#'
+    fBlock->legacy.long3 = c.list;
+    fBlock->legacy.long4 = c.index;
+    EXPECT_EQ(Call(637), c.error) << std::string(c.key.begin(), c.key.end());
+    EXPECT_EQ(PayloadText(*fBlock), c.text);
+  }
+  db->Database()->SetLocalizationManager(nullptr);
+  Call(614);
+  PutUnits(fBlock->name, u"greeting");
+  fBlock->legacy.long2 = 0;
+  EXPECT_EQ(Call(637), -2);
+  // The plug-ins' legacy entry has none of these services.
+  QzHostCallBlock legacy{};
+  PluginHostCallback(-637, &legacy);
+  EXPECT_EQ(legacy.error, -1);
+}
+
+int32_t gRanWith = 0;
+int32_t Remember(int32_t argument) {
+  gRanWith = argument;
+  return 1;
+}
+
+TEST_F(ToolboxServices, WorkForTheMainTaskRunsAtOnceOnIt) {
+  ASSERT_EQ(nexa::VTask::GetCurrent(), nexa::VTask::GetMain());
+  gRanWith = 0;
+  fBlock->objects[1] = reinterpret_cast<void*>(&Remember);
+  fBlock->objects[2] = reinterpret_cast<void*>(intptr_t(41));
+  EXPECT_EQ(Call(663), 0);
+  EXPECT_EQ(gRanWith, 41);
+  fBlock->objects[1] = nullptr;
+  EXPECT_EQ(Call(663), -1);
+}
+
+TEST_F(ToolboxServices, MemoryBlocksAreFreedOnlyWhenTheHostMadeThem) {
+  fBlock->legacy.long1 = 2;
+  fBlock->legacy.long2 = 64;
+  ASSERT_EQ(Call(666), 0);
+  auto* block = static_cast<uint8_t*>(fBlock->objects[1]);
+  ASSERT_NE(block, nullptr);
+  EXPECT_EQ(block[0] | block[63], 0);
+  fBlock->legacy.long1 = 3;
+  EXPECT_EQ(Call(666), 0);
+  EXPECT_EQ(fBlock->objects[1], nullptr);
+  int own = 0;
+  fBlock->objects[1] = &own;
+  EXPECT_EQ(Call(666), -1);
+  fBlock->objects[1] = block;  // freed already
+  EXPECT_EQ(Call(666), -1);
+  fBlock->legacy.long1 = 1;
+  fBlock->legacy.long2 = -1;
+  EXPECT_EQ(Call(666), -50);
+}
+
+TEST_F(ToolboxServices, APictureWrittenOverAFileReplacesItOnlyOnceEncoded) {
+  const fs::path target = fFolder / "picture.png";
+  { std::ofstream(target) << "the old picture"; }
+  const std::u16string path = target.u16string();
+  auto setTarget = [&] {
+    Call(614);
+    InitTextPayload(reinterpret_cast<TextPayload*>(&fBlock->text), nexa::VString(path));
+  };
+  // No picture: -50 and the file as it was.
+  setTarget();
+  fBlock->objects[0] = nullptr;
+  PutUnits(fBlock->string, u".png");
+  EXPECT_EQ(Call(668), 0);
+  EXPECT_EQ(fBlock->legacy.long1, -50);
+  EXPECT_EQ(FileText(target), "the old picture");
+  // A codec nobody knows: the error, and the old file still whole.
+  MakePicture();
+  setTarget();
+  PutUnits(fBlock->string, u".nocodec");
+  fBlock->legacy.long1 = 0;
+  Call(668);
+  EXPECT_NE(fBlock->legacy.long1, 0);
+  EXPECT_EQ(FileText(target), "the old picture");
+  // A known codec replaces it.
+  setTarget();
+  PutUnits(fBlock->string, u".png");
+  Call(668);
+  EXPECT_EQ(fBlock->legacy.long1, 0);
+  const std::string written = FileText(target);
+  ASSERT_GT(written.size(), 8u);
+  EXPECT_EQ(written.substr(1, 3), "PNG");
+  // No codec named: nothing is written.
+  { std::ofstream(target) << "kept"; }
+  setTarget();
+  PutUnits(fBlock->string, u"");
+  Call(668);
+  EXPECT_EQ(FileText(target), "kept");
+}
+
+}  // namespace
