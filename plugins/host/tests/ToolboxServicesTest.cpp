@@ -14,6 +14,7 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
 #include "platform/fundus/VTask.h"
