@@ -11,6 +11,7 @@
 
 #include "app/QzLegacyPrinting.h"
 #include "app/VQzEngineDelegate.h"
+#include "app/VXmlKeyboardMapping.h"
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "legacy/toolbox/files/VPath.h"
@@ -18,6 +19,7 @@
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/streams/VFileStreamCutter.h"
 #include "legacy/toolbox/strings/VString.h"
+#include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VLong.h"
 #include "platform/fundus/VValueBag.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -25,6 +27,7 @@
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VQzResourceFile.h"
 #include "resources/VResourceChain.h"
+#include "resources/VXmlPrefs.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/DisplayFormats.h"
 #include "runtime/NumberText.h"
@@ -107,58 +110,52 @@ bool ParseMappingNumber(const nexa::VString& text, nexa::sLONG& out) {
   return true;
 }
 
-// The root's attribute, else the text of its child element of that name.
-bool KeyboardMappingValue(const nexa::VValueBag& root, const char* name, nexa::sLONG& out) {
-  const nexa::VString key(name);
+// A long of the file, strictly decimal; false when the element is missing or holds no number.
+bool KeyboardMappingValue(VXmlPrefs& prefs, const char* path, nexa::sLONG& out) {
   nexa::VString text;
-  if (root.GetString(key, text)) return ParseMappingNumber(text, out);
-  const nexa::VValueBag* element = root.GetElement(key);
-  if (!element || !element->GetString(nexa::VValueBag::CDataAttributeName(), text)) return false;
-  return ParseMappingNumber(text, out);
+  return prefs.GetString(nexa::VString(path), text) && ParseMappingNumber(text, out);
 }
 
 // A zero-terminated UTF-16 field of 255 units: at most 254 characters.
-void PutKeyboardMappingText(char* field, const nexa::VValueBag& keyboard, const char* name) {
-  nexa::VString text;
-  keyboard.GetString(nexa::VString(name), text);
+void PutKeyboardMappingText(char* field, const nexa::VString& text) {
   size_t count = std::min<size_t>(size_t(text.GetLength()), oldbox::kKeyboardEntryTextUnits - 1);
   // Never keep half of a surrogate pair cut at the field's end.
   if (count < size_t(text.GetLength()) && count > 0 && (text.GetCPointer()[count - 1] & 0xFC00) == 0xD800) --count;
   std::memcpy(field, text.GetCPointer(), count * sizeof(nexa::UniChar));
 }
 
+constexpr const char* kKeyboardMappingNamespace = "urn:qz:xml/2004/keyboardmapping";
+
 }  // namespace
 
 char** NewKeyboardMappingRecord(const std::string& mappingFile) {
-  oldbox::VKeyboardSettingsRecord record{-1, 1, -1, 0, oldbox::kKeyboardEntrySize, nullptr};
+  oldbox::VKeyboardSettingsRecord record{-1, 1, -1, 0, 0, nullptr};
   std::vector<char> entries;
-  const auto root = LoadKeyboardMappingFile(mappingFile);
-  if (root) {
-    KeyboardMappingValue(*root, "Version", record.fVersion);
-    KeyboardMappingValue(*root, "Enable_Keyboard_Switching", record.fSwitchingEnabled);
-    KeyboardMappingValue(*root, "KeyBoardSync", record.fKeyboardSync);
-    const nexa::VValueBag* mapping = root->GetElement(nexa::VString("Mapping"));
-    const nexa::VBagArray* keyboards = mapping ? mapping->GetElements(nexa::VString("Keyboard")) : nullptr;
-    for (nexa::VIndex i = 1; keyboards && i <= keyboards->GetCount(); ++i) {
-      const nexa::VValueBag& keyboard = *keyboards->GetNth(i);
+  VXmlPrefsFile prefs(nexa::VFilePath(nexa::VString(std::string_view(mappingFile))), kKeyboardMappingNamespace);
+  if (std::filesystem::is_regular_file(mappingFile) && prefs.Load() && prefs.GetDocument()) {
+    // Keyboard[1], [2]... up to the first one that is missing or names no item.
+    std::vector<VXmlComplexNode*> found;
+    prefs.GetComplexNodeList(nexa::VString("/KeyboardMapping/Mapping"), nexa::VString("Keyboard"), VXmlKeyboardMapping(),
+                             found);
+    for (VXmlComplexNode* node : found) {
+      const auto& keyboard = static_cast<const VXmlKeyboardMapping&>(*node);
       std::vector<char> entry(oldbox::kKeyboardEntrySize, 0);
-      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryName, keyboard, "KeyboardName");
-      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryDialectName, keyboard, "DialectName");
-      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryInputSource, keyboard, "InputSourceID");
-      nexa::sLONG id = 0, dialect = 0;
-      keyboard.GetLong(nexa::VString("KeyboardID"), id);
-      keyboard.GetLong(nexa::VString("DialectCode"), dialect);
+      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryName, keyboard.GetKeyboardName());
+      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryDialectName, keyboard.GetDialectName());
+      PutKeyboardMappingText(entry.data() + oldbox::kKeyboardEntryInputSource, keyboard.GetInputSourceID());
+      const nexa::sLONG id = keyboard.GetKeyboardID(), dialect = keyboard.GetDialectCode();
+      const int16_t mode = keyboard.GetMappingMode();
       std::memcpy(entry.data() + oldbox::kKeyboardEntryId, &id, 4);
       std::memcpy(entry.data() + oldbox::kKeyboardEntryDialectCode, &dialect, 4);
-      nexa::VString mode;
-      keyboard.GetString(nexa::VString("MappingMode"), mode);
-      const int16_t modeNumber = mode.EqualToString(nexa::VString("By Name")) ? 1
-                                 : mode.EqualToString(nexa::VString("By ID")) ? 2
-                                                                              : 0;
-      std::memcpy(entry.data() + oldbox::kKeyboardEntryMappingMode, &modeNumber, 2);
+      std::memcpy(entry.data() + oldbox::kKeyboardEntryMappingMode, &mode, 2);
       entries.insert(entries.end(), entry.begin(), entry.end());
       ++record.fEntryCount;
+      delete node;
     }
+    record.fEntrySize = oldbox::kKeyboardEntrySize;
+    KeyboardMappingValue(prefs, "/KeyboardMapping/Version", record.fVersion);
+    KeyboardMappingValue(prefs, "/KeyboardMapping/Enable_Keyboard_Switching", record.fSwitchingEnabled);
+    KeyboardMappingValue(prefs, "/KeyboardMapping/KeyBoardSync", record.fKeyboardSync);
   }
   oldbox::VMemoryMgr* memory = oldbox::VMemoryMgr::Get();
   if (!entries.empty()) {

@@ -7,9 +7,10 @@
 int ReadForcedKeyboardDialect(const std::string& mappingFile);
 
 // A keyboard settings record of the toolbox's memory manager (VKeyboardSettingsRecord) from
-// the keyboard mapping file: "Version", "Enable_Keyboard_Switching" and "KeyBoardSync" (root
-// attributes or child elements' texts), one entry per "Keyboard" element of "Mapping". A
-// missing or unreadable file gives version -1 and no entries; null when memory runs out.
+// the keyboard mapping file: the texts of "Version", "Enable_Keyboard_Switching" and
+// "KeyBoardSync" under the root, one entry per "Keyboard" element of "Mapping" (Keyboard[1],
+// [2]... up to the first missing or empty one). A missing or unreadable file gives version -1,
+// no entries and entry size 0; null when memory runs out.
 char** NewKeyboardMappingRecord(const std::string& mappingFile);
 
 class VResourceChain;

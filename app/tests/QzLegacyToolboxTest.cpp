@@ -15,8 +15,10 @@
 
 #include "app/QzLegacyPrinting.h"
 #include "app/QzLegacyToolbox.h"
+#include "app/VXmlKeyboardMapping.h"
 #include "app/VQzEngineDelegate.h"
 #include "app/base/VQzDialogResponder.h"
+#include "plugins/host/PluginHostCallbacks.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "legacy/toolbox/engine/VLegacyToolbox.h"
 #include "legacy/toolbox/files/VFile.h"
@@ -211,36 +213,101 @@ TEST(ProgramLegacyToolbox, TheDelegateServesTheScriptTableFilesOfTheBuild) {
 }
 
 
+TEST(ProgramLegacyToolbox, PlugInsGetTheKeyboardDescriptionsOfTheMappingFile) {
+  StTestFolder folder("qz-keyboard-plugins");
+  ASSERT_TRUE(StartProgramLegacyToolbox(folder.path.string()));
+  auto ask = [] {
+    QzHostCallBlock block{};
+    PluginHostCallback(591, &block);
+    EXPECT_EQ(block.error, 0);
+    return std::unique_ptr<oldbox::VKeyboardSettings>(static_cast<oldbox::VKeyboardSettings*>(block.handle));
+  };
+  // No file: the mapping still exists, so its version -1 comes through.
+  std::unique_ptr<oldbox::VKeyboardSettings> none = ask();
+  ASSERT_NE(none, nullptr);
+  EXPECT_EQ(none->fVersion, -1);
+  EXPECT_EQ(none->fSwitchingEnabled, 1);
+  EXPECT_EQ(none->fMappings.GetCount(), 0);
+  std::string keyboards;
+  for (const char* name : {"French", "German", "Greek"})
+    keyboards += std::string("<Keyboard><KeyboardName>") + name + "</KeyboardName><MappingMode>By Name</MappingMode>"
+                 "<InputSourceID>x</InputSourceID></Keyboard>";
+  GetEngineDelegate()->SetKeyboardMappingFile(folder.Write(
+      "KeyboardMapping.xml", "<KeyboardMapping><Version>3</Version><Enable_Keyboard_Switching>0"
+                             "</Enable_Keyboard_Switching><Mapping>" + keyboards + "</Mapping></KeyboardMapping>"));
+  std::unique_ptr<oldbox::VKeyboardSettings> three = ask();
+  EXPECT_EQ(three->fVersion, 3);
+  EXPECT_EQ(three->fSwitchingEnabled, 0);
+  ASSERT_EQ(three->fMappings.GetCount(), 3);
+  EXPECT_EQ(UnitsOfText(three->fMappings.GetAt(1)->GetKeyboardName()), u"French");
+  EXPECT_EQ(UnitsOfText(three->fMappings.GetAt(3)->GetKeyboardName()), u"Greek");
+  EXPECT_EQ(three->fMappings.GetAt(2)->GetMappingMode(), 1);
+  none.reset();
+  three.reset();
+  StopProgramLegacyToolbox();
+}
+
+TEST(ProgramLegacyToolbox, AKeyboardMappingWritesItsModeAsText) {
+  VXmlKeyboardMapping mapping;
+  mapping.SetItemValue(4, nexa::VString("16384"));
+  mapping.SetItemValue(3, nexa::VString("By ID"));
+  VXmlPrefs prefs;
+  ASSERT_TRUE(prefs.SetComplexNode(nexa::VString("/KeyboardMapping/Mapping/Keyboard"), mapping));
+  nexa::VString text;
+  ASSERT_TRUE(prefs.GetString(nexa::VString("/KeyboardMapping/Mapping/Keyboard/MappingMode"), text));
+  EXPECT_EQ(text.ToUTF8(), "By ID");
+  ASSERT_TRUE(prefs.GetString(nexa::VString("/KeyboardMapping/Mapping/Keyboard/KeyboardID"), text));
+  EXPECT_EQ(text.ToUTF8(), "16384");
+  // A mode of no text leaves the text as it was; a text of no mode reads as none.
+  mapping.SetMappingMode(7);
+  text = nexa::VString("kept");
+  mapping.GetItemValue(3, text);
+  EXPECT_EQ(text.ToUTF8(), "kept");
+  mapping.SetItemValue(3, nexa::VString("By Keyboard"));
+  EXPECT_EQ(mapping.GetMappingMode(), VXmlKeyboardMapping::kNone);
+  EXPECT_FALSE(mapping.GetItemName(7, text));
+}
+
 TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
   ASSERT_TRUE(StartProgramLegacyToolbox("/no/such/folder"));
   StTestFolder folder("qz-keyboard-mapping");
   const std::string longName(300, 'k');
-  const std::string file = folder.Write("KeyboardMapping.xml",
-                                        "<KeyboardMapping ForceDialect=\"1036\">"
-                                        "<Version>4</Version><Enable_Keyboard_Switching>0</Enable_Keyboard_Switching>"
-                                        "<KeyBoardSync>2</KeyBoardSync><Mapping>"
-                                        "<Keyboard KeyboardName=\"French\" KeyboardID=\"1\" DialectCode=\"1036\" "
-                                        "DialectName=\"Fran&#231;ais\" MappingMode=\"By Name\" InputSourceID=\"fr\"/>"
-                                        "<Keyboard KeyboardName=\"" + longName + "\" KeyboardID=\"16384\" "
-                                        "DialectCode=\"1041\" MappingMode=\"By ID\"/>"
-                                        "<Keyboard KeyboardName=\"x\" MappingMode=\"whatever\"/>"
-                                        "</Mapping></KeyboardMapping>");
+  auto keyboard = [](const std::string& items) { return "<Keyboard>" + items + "</Keyboard>"; };
+  const std::string file = folder.Write(
+      "KeyboardMapping.xml",
+      "<KeyboardMapping ForceDialect=\"1036\" xmlns=\"urn:qz:xml/2004/keyboardmapping\">"
+      "<Version>4</Version><Enable_Keyboard_Switching>0</Enable_Keyboard_Switching>"
+      "<KeyBoardSync>2</KeyBoardSync><Mapping>" +
+          keyboard("<KeyboardName>French</KeyboardName><KeyboardID>1</KeyboardID><DialectCode>1036</DialectCode>"
+                   "<DialectName>Fran&#231;ais</DialectName><MappingMode>By Name</MappingMode>"
+                   "<InputSourceID>fr</InputSourceID>") +
+          keyboard("<KeyboardName>" + longName + "</KeyboardName><KeyboardID>16384</KeyboardID>"
+                   "<DialectCode>1041</DialectCode><MappingMode>By ID</MappingMode>") +
+          keyboard("<KeyboardName>x</KeyboardName><MappingMode>whatever</MappingMode>") +
+          "</Mapping></KeyboardMapping>");
   struct Case {
     std::string file;
     oldbox::sLONG version, enabled, sync, mappings;
   };
   const Case cases[] = {
       {file, 4, 0, 2, 3},
-      {folder.Write("Attributes.xml", "<KeyboardMapping Version=\"5\" KeyBoardSync=\"0\"/>"), 5, 1, 0, 0},
+      // Values are element texts, never attributes.
+      {folder.Write("Attributes.xml", "<KeyboardMapping Version=\"5\" KeyBoardSync=\"0\"/>"), 3, 1, -1, 0},
       {folder.Write("Broken.xml", "<KeyboardMapping><Version>"), 3, 1, -1, 0},  // read as no file
       {(folder.path / "Missing.xml").string(), 3, 1, -1, 0},
       // A version that is no number is no version (the record's -1), as without one.
       {folder.Write("WordVersion.xml", "<KeyboardMapping><Version>four</Version><KeyBoardSync>2</KeyBoardSync>"
                                        "</KeyboardMapping>"), 3, 1, -1, 0},
-      {folder.Write("AttributeWord.xml", "<KeyboardMapping Version=\"4x\"/>"), 3, 1, -1, 0},
+      // Reading stops at the first keyboard that names nothing: the third is not reached.
+      {folder.Write("Gap.xml", "<KeyboardMapping><Version>2</Version><Mapping>" + keyboard("<KeyboardID>7</KeyboardID>") +
+                                   "<Keyboard/>" + keyboard("<KeyboardID>9</KeyboardID>") +
+                                   "</Mapping></KeyboardMapping>"),
+       2, 1, -1, 1},
       // A name whose 254th unit opens a surrogate pair keeps 253 units, not half a character.
-      {folder.Write("Pair.xml", "<KeyboardMapping><Version> 1 </Version><Mapping><Keyboard KeyboardName=\"" +
-                                    std::string(253, 'k') + "\xF0\x9F\x98\x80\"/></Mapping></KeyboardMapping>"),
+      {folder.Write("Pair.xml", "<KeyboardMapping><Version> 1 </Version><Mapping>" +
+                                    keyboard("<KeyboardName>" + std::string(253, 'k') +
+                                             "\xF0\x9F\x98\x80</KeyboardName>") +
+                                    "</Mapping></KeyboardMapping>"),
        1, 1, -1, 1},
   };
   for (const Case& c : cases) {
@@ -249,7 +316,8 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
     ASSERT_NE(record, nullptr);
     oldbox::VKeyboardSettingsRecord fields;
     std::memcpy(&fields, *record, sizeof fields);
-    EXPECT_EQ(fields.fEntrySize, oldbox::kKeyboardEntrySize);
+    const bool read = c.file.find("Broken") == std::string::npos && c.file.find("Missing") == std::string::npos;
+    EXPECT_EQ(fields.fEntrySize, read ? oldbox::kKeyboardEntrySize : 0);
     if (c.version == 3) {
       EXPECT_EQ(fields.fVersion, -1);  // no version: the settings' default
     }
@@ -272,8 +340,11 @@ TEST(ProgramLegacyToolbox, TheKeyboardMappingFileBecomesTheKeyboardSettings) {
       EXPECT_EQ(kana->GetMappingMode(), 2);
       EXPECT_EQ(settings.GetMappings().GetAt(3)->GetMappingMode(), 0);
     }
-    if (c.mappings == 1) {
+    if (c.mappings == 1 && c.version == 1) {
       EXPECT_EQ(UnitsOfText(settings.GetMappings().GetAt(1)->GetKeyboardName()), std::u16string(253, u'k'));
+    }
+    if (c.mappings == 1 && c.version == 2) {
+      EXPECT_EQ(settings.GetMappings().GetAt(1)->GetKeyboardId(), 7);
     }
     oldbox::DisposeKeyboardSettingsRecord(record);
   }

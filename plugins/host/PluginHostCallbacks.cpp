@@ -16,6 +16,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/intl/VKeyboardManager.h"
 #include "maintenance/archive/HostBlockCompression.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -360,6 +361,18 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
         for (; *units; ++units) text.AppendUniChar(*units);
       InitTextPayload(payload, text);
       MakeTextPayloadPrivate(payload);
+      return;
+    }
+    case 591: {
+      // The keyboard descriptions of the mapping file, the plug-in's to delete.
+      auto* settings = new oldbox::VKeyboardSettings;
+      if (oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate()) {
+        if (oldbox::VHandle mapping = delegate->GetKeyboardMapping()) {
+          settings->ReadFromHandle(mapping);
+          delegate->ReleaseKeyboardMapping(mapping);
+        }
+      }
+      b->handle = settings;
       return;
     }
     case 167:

@@ -97,6 +97,27 @@ void VKeyboardSettingsV2::ReadFromHandle(VHandle handle) {
   memory->UnlockHandle(record.fEntries);
 }
 
+void VKeyboardSettings::ReadFromHandle(VHandle handle) {
+  VKeyboardSettingsRecord record;
+  if (!ReadSettingsRecord(handle, record)) return;
+  fVersion = record.fVersion;
+  fSwitchingEnabled = record.fSwitchingEnabled;
+  if (!record.fEntries || record.fEntrySize < kKeyboardEntrySize) return;
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  const sLONG available = memory->GetHandleSize(record.fEntries);
+  const char* entries = memory->LockHandle(record.fEntries);
+  for (sLONG i = 0; i < record.fEntryCount && sLONG8(i + 1) * record.fEntrySize <= available; ++i) {
+    const char* entry = entries + sLONG8(i) * record.fEntrySize;
+    VText name, dialect;
+    ReadEntryText(entry + kKeyboardEntryName, name);
+    ReadEntryText(entry + kKeyboardEntryDialectName, dialect);
+    fMappings.AddTail(new VKeyboardInfo_old(name, ReadEntryValue<sLONG>(entry + kKeyboardEntryId),
+                                            ReadEntryValue<sLONG>(entry + kKeyboardEntryDialectCode), dialect,
+                                            ReadEntryValue<sWORD>(entry + kKeyboardEntryMappingMode)));
+  }
+  memory->UnlockHandle(record.fEntries);
+}
+
 void DisposeKeyboardSettingsRecord(VHandle handle) {
   if (!handle) return;
   VKeyboardSettingsRecord record;

@@ -103,7 +103,11 @@ class VKeyboardSettings : public VObject {
   VKeyboardSettings(const VKeyboardSettings&) = delete;
   VKeyboardSettings& operator=(const VKeyboardSettings&) = delete;
 
-  sLONG fVersion = 3;
+  // The record's version and switching words as they are (-1: no mapping file was read), and
+  // its entries as far as the entries handle holds them whole. Nothing for a null record.
+  void ReadFromHandle(VHandle record);
+
+  sLONG fVersion = 2;
   sLONG fSwitchingEnabled = 1;
   VArrayListPtrOf<VKeyboardInfo_old*> fMappings;
 };
