@@ -1,5 +1,6 @@
 #include "design/explorer/VExplorer.h"
 
+#include <memory>
 #include <set>
 #include <string>
 
@@ -15,6 +16,8 @@
 #include "design/explorer/GroupMgr.h"
 #include "design/explorer/MethodPropInterface.h"
 #include "design/explorer/ObjectQz.h"
+#include "design/explorer/ObjectQzGroup.h"
+#include "forms/FormPreviewPicture.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
 #include "forms/saisierec.h"
@@ -22,7 +25,10 @@
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindow.h"
+#include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VCriticalSection.h"
+#include "platform/fundus/VValue.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/tagwork/VPreferences.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzAlerts.h"
@@ -68,6 +74,20 @@ std::map<VQzDatabase*, VExplorer*>& Explorers() {
 }
 
 const VString kCommentPane("explo_comment");
+const VString kPreviewPane("explo_preview");
+
+// The pages whose items carry explorer objects; the others carry constants or nothing.
+bool PageHoldsObjects(sLONG page) {
+  return page == kExplorerPageTables || page == kExplorerPageTablesToo || page == kExplorerPageForms ||
+         page == kExplorerPageMethods || page == kExplorerPageHome || page == kExplorerPageTrash;
+}
+
+// Constant icons by the kind of their value.
+constexpr sLONG kConstantThemeIcon = 664;
+sLONG ConstantIcon(const VValueSingle* value) {
+  const ValueKind kind = value ? value->GetValueKind() : VK_EMPTY;
+  return kind == VK_REAL ? 151 : kind == VK_STRING ? 150 : 159;
+}
 
 }  // namespace
 
@@ -191,11 +211,41 @@ void VExplorer::FillMethods() {
   list->DataChanged();
 }
 
+void VExplorer::FillConstants() {
+  VTree* list = GetPageList(kExplorerPageConstants);
+  list->RemoveAllItems(true, false, false, false, 1);
+  VQzConstantsManager* constants = VQzConstantsManager::Get();
+  std::vector<VString> themes;
+  constants->CollectGroupNames(themes);
+  for (const VString& theme : themes) {
+    std::vector<const VQzConstant*> members;
+    if (!constants->GetGroupConstantsByName(theme, members) || members.empty()) continue;
+    VRefPtr<VTreeItem> themeItem = VRefPtr<VTreeItem>::Adopt(list->AddNewItem(theme, 0, kConstantThemeIcon, nullptr, 0));
+    themeItem->SetEnterable(false);
+    auto sub = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
+    for (const VQzConstant* constant : members) {
+      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(sub->AddNewItem(
+          constant->fName, constant->fIdentifier, ConstantIcon(constant->fValue.get()),
+          const_cast<VQzConstant*>(constant), 0));
+      item->SetEnterable(false);
+      item->SetLongProperty(VString("X"), constant->fIdentifier);
+      VString tip(constant->fName);
+      tip += VString(" = ");
+      if (constant->fValue) tip += ConstantValueText(*constant->fValue);
+      item->SetTextProperty(VString("Qz_tip"), tip);
+    }
+    themeItem->SetSubList(sub.Get());
+    themeItem->SetCollapsed(true);
+  }
+  list->DataChanged();
+}
+
 void VExplorer::BuildLists() {
   if (GroupMgr* groups = Groups()) groups->SyncWithDatabase();
   FillTables();
   FillForms();
   FillMethods();
+  FillConstants();
   if (GroupMgr* groups = Groups()) {
     groups->FillHomeList(GetPageList(kExplorerPageHome));
     groups->FillTrashList(GetPageList(kExplorerPageTrash));
@@ -317,10 +367,30 @@ void VExplorer::ShowPage(sLONG page) {
   UpdateCommentPane();
 }
 
-ObjectQz* VExplorer::GetSelectedObject() const {
+VTreeItem* VExplorer::RetainSelectedItem() const {
   VTree* list = GetPageList(fPage);
   if (!fDialog || !list) return nullptr;
-  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(list, fDialog->GetRecord()));
+  if (DialogListView(list, fDialog->GetRecord()) || list->HasPendingReferences() || list->HasPendingPositions())
+    return RetainDialogListSelection(list, fDialog->GetRecord());
+  // A list not drawn yet keeps the item chosen below its top level as its current one.
+  return list->RetainCurrentItem();
+}
+
+void VExplorer::SelectItem(VTreeItem* item) {
+  VTree* list = GetPageList(fPage);
+  if (!fDialog || !list || !item) return;
+  const bool topLevel = item->GetParentTree() == list;
+  if (topLevel || DialogListView(list, fDialog->GetRecord())) {
+    SelectDialogListItem(list, fDialog->GetRecord(), item);
+  } else {
+    list->ClearPendingSelection();
+  }
+  list->SetCurrentItem(item);
+}
+
+ObjectQz* VExplorer::GetSelectedObject() const {
+  if (!PageHoldsObjects(fPage)) return nullptr;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
   // The items of the explorer's objects carry them; a table's fields carry nothing.
   return item ? static_cast<ObjectQz*>(item->GetUserData()) : nullptr;
 }
@@ -343,7 +413,7 @@ bool VExplorer::SelectObject(const ObjectQz* object) {
   VTree* list = GetPageList(fPage);
   VTreeItem* item = fDialog && list && object ? FindItemOfObject(list, object) : nullptr;
   if (!item) return false;
-  SelectDialogListItem(list, fDialog->GetRecord(), item);
+  SelectItem(item);
   return true;
 }
 
@@ -384,6 +454,46 @@ void VExplorer::UpdateCommentPane() {
   fDialog->SetTextVariable(kCommentPane, fShownText);
   // A comment another developer holds is shown, not changed.
   fDialog->SetObjectEnabled(kCommentPane, false, fComment && !fComment->IsReadOnly());
+  fDialog->MarkVariablesChanged();
+  UpdatePreview();
+}
+
+// --- the preview pane ---
+
+VRect VExplorer::GetPreviewBounds() {
+  VRect bounds(0, 0, 300, 120);  // a form without the pane still gets its previews drawn
+  if (VFormObject* pane = fDialog ? fDialog->FindObject(kPreviewPane) : nullptr) pane->GetWindowBounds(bounds);
+  return VRect(0, 0, bounds.GetWidth(), bounds.GetHeight());
+}
+
+void VExplorer::UpdatePreview() {
+  if (!fDialog) return;
+  fPreviewText = ExplorerPreviewText();
+  std::unique_ptr<VPicture> picture;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  ObjectQz* object = GetSelectedObject();
+  // The Alt key held down leaves the pane empty, for the lists that draw forms.
+  const bool alt = (VEventMgr::GetCurrentModifiers() & kWSModAlt) != 0;
+  if (item && !(alt && (fPage == kExplorerPageTables || fPage == kExplorerPageForms || fPage == kExplorerPageMethods))) {
+    if (fPage == kExplorerPageConstants && item->GetLongProperty(VString("X")) > 0) {
+      fPreviewText = ConstantPreviewText(item->GetTextRef());
+    } else if (fPage == kExplorerPageCommands) {
+      fPreviewText = CommandPreviewText(item->GetLongProperty(VString("X")));
+    } else if ((fPage == kExplorerPageTables || fPage == kExplorerPageTablesToo) && !object) {
+      // A field: its table is the object of the item it shows under.
+      VRefPtr<VTreeItem> parent = VRefPtr<VTreeItem>::Adopt(item->RetainParentItem());
+      auto* table = parent ? static_cast<ObjectQz*>(parent->GetUserData()) : nullptr;
+      if (table && table->GetKind() == kExplorerTable)
+        fPreviewText = FieldPreviewText(table->GetTable(), item->GetLongProperty(VString("X")));
+    } else if (object && object->GetKind() == kExplorerGroup) {
+      fPreviewText = GroupPreviewText(*static_cast<ObjectQzGroup*>(object));
+    } else if (object && object->GetKind() == kExplorerForm && !object->IsTrashed()) {
+      picture.reset(NewFormPreviewPicture(fDatabase, fDatabase->GetCurrentLanguageContext(), object->GetTable(),
+                                          object->GetID()));
+    }
+  }
+  if (!fPreviewText.IsEmpty()) picture.reset(NewTextPreviewPicture(GetPreviewBounds(), fPreviewText));
+  fDialog->SetPictureVariable(kPreviewPane, picture ? *picture : VPicture());
   fDialog->MarkVariablesChanged();
 }
 

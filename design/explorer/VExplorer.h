@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "design/explorer/ExplorerPreview.h"
 #include "lists/VTree.h"
 #include "platform/fundus/VObject.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
@@ -77,6 +78,13 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // The text typed in the pane goes into the shown comment, which is saved.
   void CommitComment();
   VComment* GetShownComment() const { return fComment.Get(); }
+  // The preview pane follows the page's selection: a form's picture, or the text of a field,
+  // constant, command or group drawn into "explo_preview".
+  void UpdatePreview();
+  const ExplorerPreviewText& GetPreviewText() const { return fPreviewText; }
+  // The selected item of the current page (null for none), retained.
+  VTreeItem* RetainSelectedItem() const;
+  void SelectItem(VTreeItem* item);
 
   // The text typed over the selected item of the page: the table, form or method takes it as its
   // name when its lock and the name's checks let it; else the item shows the name it keeps.
@@ -113,6 +121,8 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void FillTables();
   void FillForms();
   void FillMethods();
+  void FillConstants();
+  nexa::VRect GetPreviewBounds();
   void WriteListVariables();
   void MarkExpanded(VQzDialog* dialog, VFormObject* object, bool expanded);
 
@@ -121,6 +131,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::sLONG fPage = kExplorerPageForms;
   nexa::VRefPtr<VComment> fComment;
   nexa::VString fShownText;  // the pane's text as the comment gave it
+  ExplorerPreviewText fPreviewText;
   std::map<nexa::sLONG, nexa::VRefPtr<VTree>> fLists;  // by page
   nexa::sLONG fRefreshConnection = 0;
   bool fClosing = false;

@@ -145,3 +145,152 @@ TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
 }
 
 }  // namespace
+
+#include <cstdlib>
+#include <string>
+
+#include "design/explorer/ExplorerPreview.h"
+#include "design/explorer/ObjectQzGroup.h"
+#include "language/interpreter/VQzConstantsManager.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/pictor/VPicture.h"
+#include "runtime/NumberText.h"
+#include "ui/dialogs/FormRecordUtilities.h"
+#include "ui/dialogs/VQzDialog.h"
+
+namespace {
+
+// The separators a user of that language gets, as the application takes them at start.
+class StUserLanguage {
+ public:
+  explicit StUserLanguage(const char* lang) {
+    if (const char* old = std::getenv("LANG")) fOld = old, fHad = true;
+    setenv("LANG", lang, 1);
+    unsetenv("LC_ALL");
+    VIntlMgr* intl = VIntlMgr::Create(VIntlMgr::GetSystemDefaultDialectCode());
+    VString decimal, thousands;
+    intl->GetDecimalSeparator(decimal);
+    intl->GetThousandsSeparator(thousands);
+    intl->Release();
+    InitSystemNumberSeparators(decimal, thousands);
+  }
+  ~StUserLanguage() {
+    InitSystemNumberSeparators(VString("."), VString(","));
+    if (fHad) setenv("LANG", fOld.c_str(), 1); else unsetenv("LANG");
+  }
+
+ private:
+  std::string fOld;
+  bool fHad = false;
+};
+
+class ExplorerPreviews : public ExplorerWindow {
+ protected:
+  void SetUp() override {
+    ExplorerWindow::SetUp();
+    fConstants = new VQzConstantList;
+    VQzConstantList::Group group;
+    fConstants->AddConstant(group, 15001, 1, VString("Half"), VString("1.5:R"), true);
+    fConstants->AddConstant(group, 15001, 2, VString("Greeting"), VString("Hello:S"), true);
+    fConstants->AddConstant(group, 15001, 3, VString("Three"), VString("3:R"), true);
+    fConstants->AddConstantGroup(group, VString("Preview samples"), 15001);
+    VQzConstantsManager::Get()->AddConstantList(fConstants);
+  }
+  void TearDown() override {
+    VQzConstantsManager::Get()->RemoveConstantList(fConstants);
+    fConstants->Release();
+    ExplorerWindow::TearDown();
+  }
+  VTreeItem* ConstantItem(const char* name) {
+    VTree* list = Explorer()->GetPageList(kExplorerPageConstants);
+    for (VTreeItemIterator it(list); VTreeItem* theme = it.Next();) {
+      if (theme->GetTextRef().ToUTF8() != "Preview samples") continue;
+      if (theme->SetCollapsed(false)) list->DataChanged();
+      for (VTreeItemIterator sub(theme->GetSubList()); VTreeItem* item = sub.Next();)
+        if (item->GetTextRef().ToUTF8() == name) return item;
+    }
+    return nullptr;
+  }
+  void Select(VTreeItem* item) {
+    Explorer()->GetDialog()->RefreshIfChanged();
+    Explorer()->SelectItem(item);
+    Explorer()->UpdateCommentPane();
+  }
+  VQzConstantList* fConstants = nullptr;
+};
+
+TEST_F(ExplorerPreviews, AConstantShowsItsValueAsTheUsersLanguageWritesIt) {
+  const StUserLanguage french("fr_FR.UTF-8");
+  ASSERT_EQ(GetSystemDecimalSeparator(), u',');
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageConstants));
+  const struct {
+    const char* name;
+    const char* preview;
+    const char* tip;
+  } cases[] = {{"Half", "Half : 1,5", "Half = 1,5"},
+               {"Greeting", "Greeting : \"Hello\"", "Greeting = \"Hello\""},
+               {"Three", "Three : 3", "Three = 3"}};
+  for (const auto& c : cases) {
+    VTreeItem* item = ConstantItem(c.name);
+    ASSERT_NE(item, nullptr) << c.name;
+    VString tip;
+    EXPECT_TRUE(item->GetTip(tip));
+    EXPECT_EQ(tip.ToUTF8(), c.tip);
+    Select(item);
+    EXPECT_EQ(Explorer()->GetPreviewText().text.ToUTF8(), c.preview);
+    EXPECT_EQ(Explorer()->GetPreviewText().boldEnd, sLONG(std::string(c.name).size() + 3));
+    VPicture picture;
+    Explorer()->GetDialog()->GetPictureVariable(VString("explo_preview"), picture);
+    EXPECT_FALSE(picture.IsEmpty()) << c.name;
+  }
+  // The theme itself previews nothing; a name nobody defines shows no value.
+  VTree* list = Explorer()->GetPageList(kExplorerPageConstants);
+  for (VTreeItemIterator it(list); VTreeItem* theme = it.Next();)
+    if (theme->GetTextRef().ToUTF8() == "Preview samples") Select(theme);
+  EXPECT_TRUE(Explorer()->GetPreviewText().IsEmpty());
+  VPicture none;
+  Explorer()->GetDialog()->GetPictureVariable(VString("explo_preview"), none);
+  EXPECT_TRUE(none.IsEmpty());
+  EXPECT_EQ(ConstantPreviewText(VString("Nobody")).text.ToUTF8(), "Nobody : ");
+}
+
+TEST_F(ExplorerPreviews, AGroupSummarisesItsMembersAndAFieldShowsItsType) {
+  ObjectQzGroup* group = Groups()->CreateGroup(VString("Tools"), false);
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(GroupPreviewText(*group).text.ToUTF8(), "Group : Tools");
+  Groups()->MoveObjectToGroupAndSave(Groups()->FindTableObject(1), group, false, false, false);
+  ObjectQz* alpha = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Alpha")));
+  ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
+  Groups()->MoveObjectToGroupAndSave(alpha, group, false, false, false);
+  Groups()->MoveObjectToGroupAndSave(beta, group, false, false, false);
+  const ExplorerPreviewText summary = GroupPreviewText(*group);
+  EXPECT_EQ(summary.text.ToUTF8(), "Group : Tools 3 Objects\nTable : 1\nMethods : 2");
+  EXPECT_EQ(summary.boldEnd, 13);
+  EXPECT_TRUE(summary.underline);
+
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageHome));
+  ASSERT_TRUE(Explorer()->SelectObject(group));
+  Explorer()->UpdateCommentPane();
+  EXPECT_EQ(Explorer()->GetPreviewText().text.ToUTF8(), summary.text.ToUTF8());
+
+  VDBQzTableProxy* item = Groups()->FindTableObject(1)->GetTable();
+  EXPECT_EQ(FieldPreviewText(item, 1).text.ToUTF8(), "name : Alpha 40");
+  EXPECT_TRUE(FieldPreviewText(item, 2).IsEmpty());
+  EXPECT_TRUE(FieldPreviewText(item, 0).IsEmpty());
+  EXPECT_TRUE(FieldPreviewText(nullptr, 1).IsEmpty());
+}
+
+TEST(ExplorerPreviewPicture, TheTextIsDrawnInBlackOnWhite) {
+  ExplorerPreviewText text;
+  text.text = VString("Size : 12");
+  text.boldEnd = 7;
+  std::unique_ptr<VPicture> picture(NewTextPreviewPicture(VRect(0, 0, 120, 40), text));
+  ASSERT_FALSE(picture->IsEmpty());
+  EXPECT_EQ(picture->GetWidth(), 120);
+  EXPECT_EQ(picture->GetHeight(), 40);
+  // No room to draw in: an empty picture, not an error.
+  std::unique_ptr<VPicture> tiny(NewTextPreviewPicture(VRect(0, 0, 4, 4), text));
+  EXPECT_TRUE(tiny->IsEmpty());
+}
+
+}  // namespace
