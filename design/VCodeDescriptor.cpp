@@ -3,7 +3,10 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/VCurrentForm.h"
 #include "design/VMethodPath.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "forms/records/VFormList.h"
 #include "platform/fundus/VStream.h"
 
 using namespace nexa;
@@ -41,7 +44,119 @@ VString TableName(IQzLanguageDatabase* database, sLONG table) {
   return name;
 }
 
+VDBQzTableProxy* TableOf(IQzLanguageDatabase* database, sLONG table) {
+  VQzDatabase* qz = AsDatabase(database);
+  return qz && table > 0 ? qz->GetTableProxy(table) : nullptr;
+}
+
+// The form of a table (0: the project forms) by its id, else by its name.
+VFormInfo* FindForm(IQzLanguageDatabase* database, sLONG table, sLONG formID, const VString& name) {
+  VQzDatabase* qz = AsDatabase(database);
+  if (!qz) return nullptr;
+  VDBQzTableProxy* proxy = TableOf(database, table);
+  if (table > 0 && !proxy) return nullptr;
+  if (formID != 0) return FindFormInfo(*qz, proxy, formID);
+  VFormList* list = proxy ? qz->GetTableFormList(proxy) : qz->GetProjectFormList();
+  return list && !name.IsEmpty() ? list->NewFormInfoByName(name) : nullptr;
+}
+
+// "[Table]" before a table form's name; " (component)" after the whole for a component's form.
+VString QualifiedFormName(const VFormInfo& form) {
+  VString out;
+  if (form.GetTable()) {
+    GetTableReferenceText(form.GetTable(), out);
+    out.AppendCString(".");
+  }
+  out.AppendString(form.GetName());
+  return out;
+}
+
+void AppendComponentName(IQzLanguageDatabase* database, VString& ioText) {
+  VQzDatabase* qz = AsDatabase(database);
+  if (!qz || qz->IsDialogDatabase() || qz->GetHostDatabase() == qz) return;
+  VString name;
+  qz->GetName(name, true);
+  ioText.AppendCString(" (");
+  ioText.AppendString(name);
+  ioText.AppendCString(")");
+}
+
+VString KindLabel(sLONG item) {
+  VString label;
+  GetIndexedStringOrRef(36, item, label);
+  return label;
+}
+
 }  // namespace
+
+void GetDatabaseMethodDisplayName(sLONG kind, VString& ioText) {
+  // Read once: the names do not change while the program runs.
+  static const std::vector<VString> names = [] {
+    std::vector<VString> out;
+    if (VQzLocalizationManager* texts = VQzLocalizationManager::GetApplicationManager())
+      texts->GetOrderedStringsOfGroup(VString("DatabaseMethodNames"), out);
+    return out;
+  }();
+  if (kind >= 1 && size_t(kind) <= names.size()) ioText = names[size_t(kind - 1)];
+}
+
+VFormInfo* RetainCodeFormInfo(VCodeDescriptor* d) {
+  if (!d || !d->Resolve()) return nullptr;
+  VFormInfo* form = nullptr;
+  if (auto* method = dynamic_cast<VFormMethodDesc*>(d)) {
+    form = FindForm(d->GetDatabase(), method->GetTableNumber(), method->GetFormID(), method->GetFormName());
+    if (form && method->GetFormName().IsEmpty()) method->SetFormName(form->GetName());
+  } else if (auto* object = dynamic_cast<VFormObjectMethodDesc*>(d)) {
+    form = FindForm(d->GetDatabase(), object->GetTableNumber(), object->GetFormID(), object->GetFormName());
+    if (form && object->GetFormName().IsEmpty()) object->SetFormName(form->GetName());
+  }
+  return form;
+}
+
+void GetCodeDescription(VCodeDescriptor* d, VString& ioText) {
+  if (!d) return;
+  if (d->GetKind() == kCodeDatabaseMethod) {
+    GetDatabaseMethodDisplayName(DatabaseMethodNumber(*static_cast<VDatabaseMethodDesc*>(d)), ioText);
+    return;
+  }
+  ioText.Clear();
+  switch (d->GetKind()) {
+    case kCodeProjectMethod: {
+      auto* project = static_cast<VProjectMethodDesc*>(d);
+      // A method known by its id shows the name it has now, not the one it had.
+      if (project->GetIdentifier() != 0) project->ClearResolved();
+      if (project->Resolve()) ioText = KindLabel(5).AppendString(project->GetCachedName());
+      return;
+    }
+    case kCodeTriggerMethod: {
+      const VString table = TableName(d->GetDatabase(), static_cast<VTriggerMethodDesc*>(d)->GetTableNumber());
+      if (!table.IsEmpty()) ioText = KindLabel(2).AppendString(table);
+      return;
+    }
+    case kCodeFormMethod:
+    case kCodeFormObjectMethod: {
+      auto form = VRefPtr<VFormInfo>::Adopt(RetainCodeFormInfo(d));
+      if (!form) return;
+      if (d->GetKind() == kCodeFormMethod) {
+        ioText = KindLabel(1);
+        if (form->GetTable()) {
+          VString table;
+          GetTableReferenceText(form->GetTable(), table);
+          ioText.AppendString(table);
+        }
+        ioText.AppendString(form->GetName());
+        return;
+      }
+      ioText = KindLabel(9).AppendString(QualifiedFormName(*form));
+      ioText.AppendCString(".");
+      ioText.AppendString(static_cast<VFormObjectMethodDesc*>(d)->GetObjectName());
+      AppendComponentName(d->GetDatabase(), ioText);
+      return;
+    }
+    default:
+      return;
+  }
+}
 
 bool IsSameCode(VCodeDescriptor* a, VCodeDescriptor* b) {
   if (!a || !b) return false;

@@ -7,6 +7,7 @@
 #include "platform/fundus/VString.h"
 
 class VDBQzTableProxy;
+class VFormInfo;
 class VMethodPath;
 namespace nexa {
 class VStream;
@@ -252,5 +253,15 @@ nexa::VError WriteCodeDescriptor(nexa::VStream* stream, const VCodeDescriptor* d
 // A new descriptor (one reference) or null: for an unknown kind (6 and 4 included) with the
 // error of the read, for a failed read with its error.
 VCodeDescriptor* ReadCodeDescriptor(nexa::VStream* stream, nexa::VError* outError);
+// What lists and messages show for the code: a localized kind label, then its name ("Method: Compute",
+// "Trigger: Item", "Form: [Item]Entry", "Object Method: [Item]Entry.bOK"); a database method
+// shows its localized name. Empty when the code is not found; a database method whose number
+// has no name leaves the text as it was.
+void GetCodeDescription(VCodeDescriptor* descriptor, nexa::VString& ioText);
+// The form of a form or form object method: by its id, else by its table and name. Null for other
+// kinds and when not found (the caller releases it).
+VFormInfo* RetainCodeFormInfo(VCodeDescriptor* descriptor);
+// The localized name of database method kind 1..16; the text is left as it was for another.
+void GetDatabaseMethodDisplayName(nexa::sLONG kind, nexa::VString& ioText);
 // The method path of the code; cleared and false when it has none.
 bool FillMethodPath(VCodeDescriptor* descriptor, VMethodPath& path);

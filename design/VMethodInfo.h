@@ -24,6 +24,11 @@ class VMethodInfo : public nexa::VRefCountable {
   virtual bool IsPublishedInWSDL() const { return false; }
   // The name, followed by " (database)" for a method of a component or a library.
   virtual void GetNameWithOwner(nexa::VString& out) const { GetName(out); }
+  // Whether the user (0: the current process's) may run the method, and may change it: its access
+  // and its owner reference against the user. Methods of components, libraries and the program's
+  // dialogs are everyone's.
+  virtual bool CanRun(nexa::sLONG /*user*/ = 0) const { return true; }
+  virtual bool CanModify(nexa::sLONG /*user*/ = 0) const { return true; }
   // The picture that stands for the method in lists.
   virtual nexa::sLONG GetIconId() const { return 602; }
   // A method the compiler reads for its declarations: its name begins with "Compiler", in any case.

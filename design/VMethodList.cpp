@@ -15,6 +15,7 @@
 #include "resources/VResourceChain.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzUserLockManager.h"
+#include "security/VSecurityManager.h"
 
 using namespace nexa;
 
@@ -132,6 +133,19 @@ void CopyFieldsButName(const uBYTE* from, uBYTE* to) {
   if (!(to[0] & kUTF8NameFlag)) std::copy(from + kNameTailOffset, from + kMethodRecordSize, to + kNameTailOffset);
 }
 
+// A user or group reference of a method record against a user (0: the process's). Only the host
+// database has users; a list that belongs to no database grants nothing but reference 0.
+bool PassesMethodReference(VQzDatabase* database, sLONG reference, sLONG user) {
+  if (reference == 0) return true;
+  if (!database) return false;
+  if (database->IsDialogDatabase() || database->GetHostDatabase() != database) return true;
+  VSecurityManager* security = database->GetSecurityManager();
+  if (!security) return false;
+  const sLONG who = user != 0 ? user : security->GetCurrentUserID();
+  // The designer and the administrator may do everything, as with every other guarded object.
+  return who == 1 || who == 2 || (who != 0 && (who == reference || security->IsUserInGroup(reference, who)));
+}
+
 // A project method of a method list: a copy of its record.
 class VMethodListInfo : public VMethodInfo {
  public:
@@ -151,6 +165,10 @@ class VMethodListInfo : public VMethodInfo {
     out += u')';
   }
   sLONG GetIconId() const override { return GetMethodIconId(fRecord.data(), IsUsable(false)); }
+  bool CanRun(sLONG user) const override { return PassesMethodReference(fOwner, Read32(fRecord.data() + kMethodRecordAccess), user); }
+  bool CanModify(sLONG user) const override {
+    return PassesMethodReference(fOwner, Read32(fRecord.data() + kMethodRecordOwner), user);
+  }
   bool IsUsable(bool allowInvisible) const override {
     return GetCodeResource(0) && fRecord[kMethodRecordTrashed] == 0 && (allowInvisible || fRecord[kMethodRecordInvisible] == 0);
   }
