@@ -253,10 +253,6 @@ std::string EscapeTrashPath(const std::string& path) {
 
 }  // namespace
 
-bool RecycleReplacedFiles(const fs::path& clientFolder) {
-  return clientFolder.empty() || RecycleFolderToTrash(clientFolder.parent_path() / kQzReplacedFiles);
-}
-
 bool RecycleFolderToTrash(const fs::path& replaced) {
   std::error_code ec;
   if (!fs::exists(replaced, ec)) return true;

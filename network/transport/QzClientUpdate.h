@@ -77,9 +77,8 @@ struct QzClientUpdateRun {
 nexa::VError RunClientUpdate(IQzRequestDatabase* database, VQzConnection* connection,
                              const std::string& serverCertificatePem, const QzClientUpdateRun& run);
 
-// The next start's clean-up: the update folder removed; the replaced files beside the client's
-// folder moved to the user's trash (freedesktop). True when there was nothing or it moved.
+// The next start's clean-up: the update folder removed; a client's replaced files moved to the
+// user's trash (freedesktop) as one folder named kQzReplacedFiles (or with ".2"...), its info
+// saying where it came from. True when there was nothing or it moved.
 void EmptyUpdateFolder(const std::filesystem::path& updateFolder);
-bool RecycleReplacedFiles(const std::filesystem::path& clientFolder);
-// The folder itself moved to the user's trash as "$TrashQz" (or "$TrashQz.2"...).
 bool RecycleFolderToTrash(const std::filesystem::path& replaced);

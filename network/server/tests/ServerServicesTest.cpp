@@ -1753,13 +1753,13 @@ TEST(ClientUpdate, TheUpdaterReplacesTheClientOnceItQuitAndStartsItAgain) {
   // The next start sends the replaced files to the user's trash, saying where they came from.
   const fs::path trash = work / "data" / "Trash";
   ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-  EXPECT_TRUE(RecycleReplacedFiles(work / "Shop"));
+  EXPECT_TRUE(RecycleFolderToTrash(work / kQzReplacedFiles));
   ::unsetenv("XDG_DATA_HOME");
   EXPECT_FALSE(fs::exists(work / kQzReplacedFiles));
   EXPECT_EQ(ReadText(trash / "files" / kQzReplacedFiles / "Shop" / "Shop" / "Shop.QZB"), "client 1");
   EXPECT_NE(ReadText(trash / "info" / (std::string(kQzReplacedFiles) + ".trashinfo")).find("Path=" + (work / kQzReplacedFiles).string()),
             std::string::npos);
-  EXPECT_TRUE(RecycleReplacedFiles(work / "Shop"));  // nothing left: nothing to do
+  EXPECT_TRUE(RecycleFolderToTrash(work / kQzReplacedFiles));  // nothing left: nothing to do
   fs::remove_all(work);
 }
 
@@ -1774,7 +1774,7 @@ TEST(ClientUpdate, TheTrashSaysWhereReplacedFilesCameFromURIEscapedUnderANameOfT
   fs::create_directories(trash / "info");
   std::ofstream(trash / "info" / (std::string(kQzReplacedFiles) + ".trashinfo")) << "taken";
   ::setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-  EXPECT_TRUE(RecycleReplacedFiles(folder / "Shop"));
+  EXPECT_TRUE(RecycleFolderToTrash(folder / kQzReplacedFiles));
   ::unsetenv("XDG_DATA_HOME");
   const std::string name = std::string(kQzReplacedFiles) + ".2";
   EXPECT_EQ(ReadText(trash / "files" / name / "old.txt"), "old");
