@@ -2,9 +2,12 @@
 #include "app/QzDebugScript.h"
 #include "design/debugger/VDebugWindowDelegate.h"
 
+#include <stdlib.h>
+
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "app/QzCommandLine.h"
@@ -297,13 +300,48 @@ void InstallDatabaseServices() {
 
 VRefPtr<VDatabaseStartupParameters> TakeNextRunParameters() { return std::exchange(gNextRunParameters, nullptr); }
 
+namespace {
+
+// A client of a server keeps its records there, yet its engine opens a data file all the same: an
+// empty one of the run's own, in a private folder removed with it, so that nothing is left beside
+// the structure for a later run without the server to take for the application's data.
+class RemoteRunDataFolder {
+ public:
+  ~RemoteRunDataFolder() { Remove(); }
+  std::filesystem::path Make() {
+    Remove();
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "qzdeskrun-client-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) return {};
+    fFolder = pattern;
+    return fFolder;
+  }
+  void Remove() {
+    std::error_code ec;
+    if (!fFolder.empty()) std::filesystem::remove_all(fFolder, ec);
+    fFolder.clear();
+  }
+
+ private:
+  std::filesystem::path fFolder;
+};
+RemoteRunDataFolder gRemoteRunData;
+
+}  // namespace
+
 VRefPtr<VDatabaseStartupParameters> MakeStartupParameters(const QzCommandLine& commandLine) {
   auto parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
-  parameters->fStructureFile = VString(std::filesystem::absolute(commandLine.structurePath).string().c_str());
+  const std::filesystem::path structure = std::filesystem::absolute(commandLine.structurePath);
+  parameters->fStructureFile = VString(structure.string().c_str());
   parameters->fStructureOpeningMode = commandLine.openingMode;
   // A compilation from the command line runs nothing of the application.
   if (commandLine.design && commandLine.designEditor == "compile") parameters->fSkipOnStartupMethod = true;
-  if (!commandLine.dataPath.empty()) {
+  if (!commandLine.connectAddress.empty()) {
+    if (const std::filesystem::path folder = gRemoteRunData.Make(); !folder.empty()) {
+      parameters->fDataFile = VString((folder / structure.stem()).replace_extension(".QZD").string().c_str());
+      parameters->fCreateDataFile = true;
+    }
+  } else if (!commandLine.dataPath.empty()) {
     std::filesystem::path data = std::filesystem::absolute(commandLine.dataPath);
     std::error_code ec;
     parameters->fDataFile = VString(data.string().c_str());
@@ -348,6 +386,7 @@ void CloseHostDatabase() {
   // The Resources loop and the remote resource store point at the database: they go first.
   if (IsRemoteEngineInstalled()) DetachRemoteResources();
   gHostDatabase = nullptr;
+  gRemoteRunData.Remove();
 }
 
 VQzDatabase_application_impl* GetHostDatabase() { return gHostDatabase.Get(); }

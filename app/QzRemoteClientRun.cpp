@@ -618,14 +618,15 @@ bool OpenFirstConnection(const QzCommandLine& cl, VQzRemoteClient& client, const
 }  // namespace
 
 int CheckClientBuild(const QzCommandLine& cl) {
-  if (GetBuiltClientFolder().empty() || cl.connectAddress.empty()) return -1;
+  if (cl.connectAddress.empty()) return -1;
   VQzRemoteClient client;
   std::string digest, error;
   nexa::sWORD status = 0;
   if (!OpenFirstConnection(cl, client, "Build check", digest, status, error)) return 2;
   if (status == 0) {
-    std::cerr << "qzdeskrun: build " << GetBuiltApplication().currentVersion << " accepted by " << cl.connectAddress
-              << "\n";
+    if (!GetBuiltClientFolder().empty())
+      std::cerr << "qzdeskrun: build " << GetBuiltApplication().currentVersion << " accepted by " << cl.connectAddress
+                << "\n";
     return -1;
   }
   // A refusal is the run's error, as when the application's own connection is refused.

@@ -27,9 +27,10 @@ void AttachRemoteEngine(VQzDatabase* database);
 // After the database closed: the resource store lets its link go.
 void DetachRemoteResources();
 
-// A client started from a built application's folder checks its build with its server before
-// the application runs: a build the server does not take is updated when the user agrees (the
-// updater then restarts it). -1 to go on; else the exit status (0 while the update takes over).
+// A client of a structure meets its server before the application runs: a refused connection
+// ends the run; a built client's build the server does not take is updated when the user agrees
+// (the updater then restarts it). -1 to go on; else the exit status (0 while the update takes
+// over).
 int CheckClientBuild(const QzCommandLine& commandLine);
 // Beside the built client's folder, in one named after it: where an update is expanded (empty for
 // a bare structure).

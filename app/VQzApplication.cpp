@@ -428,9 +428,10 @@ int QzStart(int argc, char** argv) {
   }
   // What an update left at the last run: its folder, and the files its updater replaced.
   if (!cl.connectAddress.empty()) CleanAfterClientUpdate();
-  // A built client meets its server before its application runs: a build the server does not
-  // take is updated there, or ends the run.
-  if (!cl.connectAddress.empty() && !cl.structurePath.empty() && !ClientUpdateFolder().empty()) {
+  // A client meets its server before its application runs: a refusal (a build the server does
+  // not take, a user it does not know) ends the run before any method runs or any file is opened;
+  // a built client's update is settled there.
+  if (!cl.connectAddress.empty() && !cl.structurePath.empty()) {
     if (!app)
       if (const int failed = initApplication(cl)) return failed;
     if (const int status = CheckClientBuild(cl); status >= 0) {

@@ -37,6 +37,8 @@ grep -q "^Catalogue of batch [0-9]*: 4 products$" "$work/a1.out" || fail "client
 grep -q "folder sync: Resources: 5 files fetched, 4 archives expanded" "$work/a1.err" || fail "client A synced:" "$work/a1.err"
 same_as_served "$work/Client A"
 [ -d "$work/Client A/Database/Resources/Images/Empty" ] || fail "the empty folder was not made"
+# The records are the server's: no data file is left beside the client's structure.
+[ -z "$(find "$work/Client A" -name '*.QZD')" ] || fail "the client left a data file: $(find "$work/Client A" -name '*.QZD')"
 # The archives' names: one per top-level item, two items of one name told apart.
 for archive in Images ReadMe logo logo_1; do
   [ -f "$served/Cache/$archive.qzarchive" ] || fail "the server's cache has no $archive.qzarchive: $(ls "$served/Cache")"
@@ -72,5 +74,19 @@ PY
 if client "$work/Old" "$work/old"; then fail "the old client was accepted:" "$work/old.err"; fi
 grep -q "this client's version is not one the server accepts" "$work/old.err" || fail "the old client:" "$work/old.err"
 echo "old build refused"
+
+# A refused client runs nothing of its application and opens no data file: a wrong password, and
+# the structure itself run against the server.
+refused() {  # NAME ARGUMENT... : the run fails and prints no catalogue
+  local name=$1; shift
+  if env QZ_PASSWORD=wrong HOME="$work/home" "$qzdeskrun" "$@" --connect "127.0.0.1:$port" --user Clerk \
+      >"$work/$name.out" 2>"$work/$name.err"; then fail "the $name client was accepted:" "$work/$name.err"; fi
+  if grep -q "Catalogue" "$work/$name.out"; then fail "the $name client ran its start-up method:" "$work/$name.out"; fi
+  grep -q "refused\|not one the server accepts" "$work/$name.err" || fail "the $name client:" "$work/$name.err"
+}
+refused "wrong password" "$work/Client B"
+refused "bare structure" "$work/Client B/Database/Shop.QZB"
+[ -z "$(find "$work/Client B" -name '*.QZD')" ] || fail "a refused client made a data file: $(find "$work/Client B" -name '*.QZD')"
+echo "refused clients run nothing"
 stop_server
 echo "shop sync run done"
