@@ -184,8 +184,11 @@ TEST_F(ResourcesPage, ThumbsDbDotFilesAndTheClientCacheAreNotShown) {
   ASSERT_TRUE(empty);
   EXPECT_TRUE(Files(page, empty).empty());
   EXPECT_FALSE(empty->HasChildren());
-  // The thumbnails of the root show the whole tree's files.
+  // The window holds, on every page of its form, its buttons and the page buttons.
   VQzDialog* dialog = page->GetDialog();
+  for (const char* name : {"bat_RES_Folder_Name", "bAction_2", "bCancel", "bat_bEditor1"})
+    EXPECT_NE(dialog->FindObject(VString(name)), nullptr) << name;
+  // The thumbnails of the root show the whole tree's files.
   EXPECT_EQ(dialog->GetLongVariable(VString("BAT_RES_Nb_Files")), 3);
   EXPECT_EQ(page->GetThumbnailItems().size(), 3u);
   // A rebuild: the same tree, new reference numbers.
