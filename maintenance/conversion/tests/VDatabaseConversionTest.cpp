@@ -10,6 +10,7 @@
 #include "database/VDatabaseStartupParameters.h"
 #include "database/tests/OpenTestSupport.h"
 #include "legacy/compat/VSwapMgr.h"
+#include "maintenance/VBackupSettings.h"
 #include "maintenance/conversion/VDatabaseConversion.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
@@ -319,6 +320,45 @@ TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
   EXPECT_EQ(fullGroup, 15004);
   // The old schema access went to the default schema, not to access granters of its own.
   EXPECT_EQ(security->GetAccessGranterGroup(3002, nullptr), 0);
+}
+
+// The resource files of the previous format beside a converted structure join what its backup
+// saves, the entries already listed kept as they are.
+TEST(LegacyConversion, TheBackupIncludesTheResourceFilesBesideTheStructure) {
+  struct Case {
+    const char* what;
+    const char* settingsName;  // none: no settings file
+    std::vector<std::string> besides, listed, expected;
+  } cases[] = {
+      {"one resource file", "Backup.XML", {"Sales.rsr"}, {}, {"./Sales.rsr"}},
+      {"both, listed already", "Backup.xml", {"Sales.qzr", "Sales.rsr"}, {"./Sales.rsr"},
+       {"./Sales.rsr", "./Sales.qzr", "./Sales.rsr"}},
+      {"another case of the name", "backup.xml", {"Sales.rsr"}, {"Notes.txt"}, {"Notes.txt", "./Sales.rsr"}},
+      {"none beside", "Backup.XML", {}, {"Notes.txt"}, {"Notes.txt"}},
+      {"no settings file", nullptr, {"Sales.rsr"}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    open_test::TempDir dir;
+    const fs::path folder(dir.Path()), settingsFolder = folder / "Preferences" / "Backup";
+    fs::create_directories(settingsFolder);
+    for (const std::string& name : c.besides) std::ofstream(folder / name) << "x";
+    const std::string structure = (folder / "Sales.QZB").string();
+    if (c.settingsName) {
+      VBackupSettings settings;
+      settings.SetDefaults(folder.string());
+      settings.attachments = c.listed;
+      ASSERT_EQ(SaveBackupSettingsFile((settingsFolder / c.settingsName).string(), dir.File("Sales.QZD"), settings), VE_OK);
+    }
+    auto parameters = open_test::Parameters(structure, dir.File("Sales.QZD"), false);
+    EXPECT_TRUE(ConvertBackupSettings(*parameters)) << c.what;
+    if (!c.settingsName) {
+      EXPECT_TRUE(fs::is_empty(settingsFolder)) << c.what;
+      continue;
+    }
+    VBackupSettings read;
+    ASSERT_EQ(LoadBackupSettingsFile((settingsFolder / c.settingsName).string(), structure, dir.File("Sales.QZD"), read), VE_OK);
+    EXPECT_EQ(read.attachments, c.expected) << c.what;
+  }
 }
 
 // The import command on an open database: the wizard, answered with a legacy data file, brings

@@ -82,7 +82,9 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   std::string converted;
   if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog)) return false;
   parameters.fStructureFile = VString(converted.c_str());
-  return PlaceConvertedData(wizard, parameters, true, working);
+  if (!PlaceConvertedData(wizard, parameters, true, working)) return false;
+  ConvertBackupSettings(parameters);
+  return true;
 }
 
 VError ImportLegacyDataCommand(bool chooseDirectly) {

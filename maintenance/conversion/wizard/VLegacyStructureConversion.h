@@ -21,6 +21,10 @@ void InstallLegacyConversionDialogs();
 // into the working folder (every move undone when one fails), and the parameters set to open the
 // new structure with a new data file that imports them.
 bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters);
+// The previous format's resource files beside the structure to open (its name with ".qzr", then
+// ".rsr") are added to the files its backup includes, when its backup settings file exists; a
+// missing or unreadable file changes nothing. True always.
+bool ConvertBackupSettings(const VDatabaseStartupParameters& parameters);
 
 // The import command on the open database: with chooseDirectly the open dialog asks for a data
 // file, imported without carrying its sequence numbers over; otherwise the legacy data wizard is
