@@ -1,4 +1,5 @@
 // The import log shown in its details dialog when it holds errors.
+#include "maintenance/conversion/VStructureUpgrade.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "maintenance/legacydata/VImportLog.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
@@ -23,6 +24,7 @@ class ImportLogDetailsDelegate : public IQzDialogDelegate {
 }  // namespace
 
 void InstallLegacyConversionDialogs() {
+  InstallStructureUpgrade();
   SetImportLogPresenter([](const VString& text) {
     ImportLogDetailsDelegate delegate(text);
     // Nobody at the screen: the responder hears the dialog with its text.

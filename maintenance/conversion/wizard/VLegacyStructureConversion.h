@@ -14,7 +14,8 @@ class VImportLegacyDataParser;
 bool PlaceConvertedData(VImportLegacyDataParser& wizard, VDatabaseStartupParameters& parameters, bool reuseFolder,
                         const std::string& workingFolder);
 
-// The program's dialogs of the import: its log's details dialog.
+// The program's dialogs of the import (its log's details dialog), and the upgrade of structures
+// of earlier releases when they open.
 void InstallLegacyConversionDialogs();
 
 // The structure and its data: the structure converted, the legacy data file's segments moved
