@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VQzDatabase.h"
 #include "design/DrawingObjects.h"
+#include "design/FieldObject.h"
 #include "design/ILayoutEditor.h"
 #include "design/VLayoutDocument.h"
 #include "design/VObjectResizeKnob.h"
@@ -954,16 +957,21 @@ TEST_F(PropertyListTest, WithNothingSelectedTheFormsMarkerRowsShowAndThoseNotInU
 
 // ---- the whole list, against its golden
 
-TEST_F(PropertyListTest, TheListOfASelectedRectangleMatchesItsGolden) {
-  PropertyList& list = MakeList({2000, 2001, 2007, 2011});
-  AddRect(true);
-  list.UpdateRows(fDocument.Get(), true, false);
-  // The Coordinates folded, a row current: every kind of row the selection shows.
-  static_cast<ThemePropertyDisplayer*>(list.FindRow(4))->SetExpanded(false);
-  list.UpdateRows(nullptr, true, false);
-  list.SelectRow(2, false, 1);
-  for (auto [id, value] : {std::pair<sLONG, sLONG>{222, 0x3366CC}, {224, 0}, {225, 2}, {226, 3}})
-    if (TruePropertyDisplayer* row = list.FindRowByProperty(id)) row->GetCommand()->SetLongValue(nullptr, value, 0);
+namespace {
+
+// The text of the value a property's row holds.
+std::string ValueText(PropertyList& list, sLONG id) {
+  TruePropertyDisplayer* row = list.FindRowByProperty(id);
+  if (!row) return "(no row)";
+  VStr<255> text;
+  row->GetCommand()->GetValueText(text);
+  nexa::VString out;
+  OldStringToVString(text, out);
+  return out.ToUTF8();
+}
+
+// Every row of the list drawn as a window's back buffer is, matched against the golden.
+void ExpectListMatchesGolden(PropertyList& list, const char* golden) {
   const sLONG h = list.GetRowHeight(1, true), names = list.GetColWidth(1, true), values = list.GetColWidth(2, true);
   const sLONG width = names + values, height = h * list.GetRowCount();
   // A painter over a picture of the list's size, as a window's back buffer is.
@@ -986,7 +994,22 @@ TEST_F(PropertyListTest, TheListOfASelectedRectangleMatchesItsGolden) {
     list.EndDrawingPass(painter);
   }
   win32::DeleteDC(dc);
-  nexa::ExpectMatchesGolden(*surface, QZ_SOURCE_DIR "/design/toolbox/tests/data", "propertylist-rectangle", 24, 40);
+  nexa::ExpectMatchesGolden(*surface, QZ_SOURCE_DIR "/design/toolbox/tests/data", golden, 24, 40);
+}
+
+}  // namespace
+
+TEST_F(PropertyListTest, TheListOfASelectedRectangleMatchesItsGolden) {
+  PropertyList& list = MakeList({2000, 2001, 2007, 2011});
+  AddRect(true);
+  list.UpdateRows(fDocument.Get(), true, false);
+  // The Coordinates folded, a row current: every kind of row the selection shows.
+  static_cast<ThemePropertyDisplayer*>(list.FindRow(4))->SetExpanded(false);
+  list.UpdateRows(nullptr, true, false);
+  list.SelectRow(2, false, 1);
+  for (auto [id, value] : {std::pair<sLONG, sLONG>{222, 0x3366CC}, {224, 0}, {225, 2}, {226, 3}})
+    if (TruePropertyDisplayer* row = list.FindRowByProperty(id)) row->GetCommand()->SetLongValue(nullptr, value, 0);
+  ExpectListMatchesGolden(list, "propertylist-rectangle");
 }
 
 TEST_F(PropertyListTest, PatternAndDashCellsDrawTheirValues) {
@@ -1283,13 +1306,7 @@ class HostedPaneTest : public HostedPropertyListTest {
     OldStringToVString(text, out);
     return out.ToUTF8();
   }
-  std::string CommandText(sLONG id) {
-    VStr<255> text;
-    List().FindRowByProperty(id)->GetCommand()->GetValueText(text);
-    nexa::VString out;
-    OldStringToVString(text, out);
-    return out.ToUTF8();
-  }
+  std::string CommandText(sLONG id) { return ValueText(List(), id); }
   std::unique_ptr<LayoutEditor> fLayoutEditor;
   RectObject* fRect = nullptr;
   PropsPlugIn* fPane = nullptr;
@@ -1592,6 +1609,49 @@ class X11PropertyListTest : public PropertyListTest {
 };
 
 }  // namespace
+
+// A field of a form of a real structure selected on the form editor's editor, which has no
+// window of its own: its pane shows the field's rows and values.
+TEST_F(HostedPropertyListTest, TheListOfAFieldSelectedOnAWindowlessEditorMatchesItsGolden) {
+  DatabaseCommandRunner runner(R"(<base name="Shop" uuid="5A1E0C0DE0000000000000000000F111">
+    <table name="Invoice"><field name="client" type="10" limiting_length="40"/><field name="total" type="6"/></table>
+    </base>)");
+  ASSERT_TRUE(runner.IsOpen()) << runner.Problems();
+  auto* database = reinterpret_cast<VQzDatabase*>(runner.Database());
+  auto form = nexa::VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(database->GetTableProxy(1), 0, database));
+  form->AddPage();
+  form->GoToPage(0);
+  form->editable = true;
+  auto* field = new FieldObject(form.Get());
+  field->name = nexa::VString("client");
+  field->bounds = {10, 10, 30, 160};
+  field->SetTableNumber(1);
+  field->SetFieldNumber(1);
+  field->selected = 1;
+  form->AppendObject(field);
+  InstallPropertyList();
+  auto editor = std::make_unique<LayoutEditor>(form.Get());
+  form->SetEditor(editor.get());
+  auto* pane = new PropsPlugIn(fWindow, editor.get());
+  pane->SetSize(300, 400, 0);
+  pane->SetDocument(true);
+  Show(*static_cast<PropertyListView*>(pane->GetPropertyList())->GetList());
+  PropertyList& list = *static_cast<PropertyListView*>(pane->GetPropertyList())->GetList();
+  fList = &list;
+  const std::string rows = Rows();
+  fList = nullptr;
+  EXPECT_NE(rows.find("[Data Source],Table,Field"), std::string::npos) << rows;
+  EXPECT_EQ(ValueText(list, 201), "client");
+  EXPECT_EQ(ValueText(list, 212), "160");
+  ExpectListMatchesGolden(list, "propertylist-field");
+  // The pane goes with its window, before the editor it shows.
+  delete fWindow;
+  fWindow = nullptr;
+  form->SetEditor(nullptr);
+  editor.reset();
+  SetPropertyListMaker(nullptr);
+  SetFormPropertyListing(nullptr);
+}
 
 // The window's pixels of a list with themes, headless and on an X server: the same golden.
 TEST_F(HostedPropertyListTest, TheShownListOfARectangleMatchesItsGolden) {
