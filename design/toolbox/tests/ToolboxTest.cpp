@@ -151,6 +151,21 @@ TEST_F(Toolbox, MenuBarNumbersFollowEachOther) {
   EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), first + 1);
 }
 
+TEST_F(Toolbox, ANewMenuBarNumberComesAfterTheStoredBars) {
+  CloseToolbox();
+  VQzDatabase::SetCurrentDatabase(nullptr);
+  CloseDialogSession();
+  const auto bar = [](int number) {
+    return "{\"number\": " + std::to_string(number) +
+           ", \"menus\": [{\"title\": \"File\", \"items\": [{\"text\": \"Quit\", \"action\": 27}]}]}";
+  };
+  OpenDialogSession(kStructure, {{"menus/One.json", bar(1)}, {"menus/Two.json", bar(2)}});
+  VQzDatabase::SetCurrentDatabase(db->Database());
+  ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
+  EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), 3);
+  EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), 4);
+}
+
 TEST_F(Toolbox, FiltersAreAddedAndARefusedNameIsToldEveryOtherTime) {
   ASSERT_NE(OpenToolboxPage(8, nullptr), nullptr);
   const double first = Result("C_BAT_APPEND");
