@@ -306,8 +306,8 @@ TEST(PropertyCatalogue, IdsAndNumbersPastWhatTheEditorUsesReserveNothing) {
     std::vector<uBYTE> kind(32, 0);
     kind[0] = 4;
     std::memcpy(&kind[1], "Rect", 4);
-    const sWORD count = 2;
-    const sLONG ids[] = {222, 0x7FFFFFF0};
+    const sWORD count = 3;
+    const sLONG ids[] = {222, 700, 0x7FFFFFF0};
     kind.insert(kind.end(), reinterpret_cast<const uBYTE*>(&count), reinterpret_cast<const uBYTE*>(&count) + 2);
     kind.insert(kind.end(), reinterpret_cast<const uBYTE*>(ids), reinterpret_cast<const uBYTE*>(ids) + sizeof ids);
     file.AddResource(Code("XPRO"), 2001, nullptr, kind.data(), sLONG(kind.size()));
@@ -329,8 +329,9 @@ TEST(PropertyCatalogue, IdsAndNumbersPastWhatTheEditorUsesReserveNothing) {
     SetHostResourceFile(&file);
     const size_t grown = QzPeakHeapGrowth([] { LoadObjectKindCatalogue(); });
     EXPECT_LT(grown, size_t(1) << 20);
-    EXPECT_EQ(GetObjectKindTableSize(), 596);
+    EXPECT_EQ(GetObjectKindTableSize(), 700) << "the largest id a kind names, past 596";
     EXPECT_TRUE(KindHasProperty(1, 222));
+    EXPECT_TRUE(KindHasProperty(1, 700));
     EXPECT_FALSE(KindHasProperty(1, 0x7FFFFFF0));
     ReleaseObjectKindCatalogue();
     VCommandMgr manager(0);
