@@ -43,6 +43,7 @@
 #include "maintenance/center/VMaintenanceCenter.h"
 #include "platform/fundus/VSystem.h"
 #include "plugins/host/IQzPluginDialogService.h"
+#include "plugins/host/PluginHostStructure.h"
 #include "plugins/host/VQzPluginHost.h"
 #include "plugins/host/VQzPluginList.h"
 #include "plugins/ole/OleToolsDescription.h"
@@ -59,6 +60,7 @@
 #include "ui/dialogs/VFormObject_Chooser.h"
 #include "ui/dialogs/ExecuteMethodDialog.h"
 #include "design/explorer/GroupMgr.h"
+#include "design/formwizard/DefaultForms.h"
 #include "language/interpreter/ACommandEnabler.h"
 #include "platform/tagwork/VPreferences.h"
 #include "app/QzSettingsDialog.h"
@@ -270,6 +272,7 @@ void InstallDatabaseServices() {
   InstallGroupServices();
   InstallPluginServices();
   SetPluginDialogService(GetProgramPluginDialogService());
+  SetPluginTableFormsMaker(MakePluginTableForms);  // a plug-in's new table shows with its forms
   InstallPluginPrintServices();
   InstallOleToolsPlugin();
   InstallQuickReportPlugin();  // report areas of forms get the quick report editor

@@ -1,6 +1,7 @@
 #include "design/formwizard/DefaultForms.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/base/taskuser.h"
@@ -161,6 +162,12 @@ bool EnsureDefaultForms(VDBQzTableProxy* table, void* parentWindow, sWORD* ioAns
   DFFillEmptySlot(table, 0, input);
   DFFillEmptySlot(table, 1, output);
   return wanted;
+}
+
+void MakePluginTableForms(VDBQzTableProxy* table, const VString& outputTemplate, const VString& inputTemplate) {
+  const std::string output = outputTemplate.ToUTF8(), input = inputTemplate.ToUTF8();
+  EnsureDefaultForms(table, nullptr, nullptr, output.empty() ? nullptr : output.c_str(),
+                     input.empty() ? nullptr : input.c_str());
 }
 
 VFormInfo* CreateDefaultForm(VDBQzTableProxy* table, bool output, const char* templateName) {

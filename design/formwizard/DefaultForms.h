@@ -36,6 +36,10 @@ bool EnsureDefaultForms(VDBQzTableProxy* table, void* parentWindow, nexa::sWORD*
 // name or the remembered one: its form-list entry (the caller releases it), null when the table
 // has no suitable field or the template cannot make it (then a message names the template).
 VFormInfo* CreateDefaultForm(VDBQzTableProxy* table, bool output, const char* templateName);
+// The default forms of a table a plug-in made, without asking, from the templates of these names
+// (empty: the remembered ones).
+void MakePluginTableForms(VDBQzTableProxy* table, const nexa::VString& outputTemplate,
+                          const nexa::VString& inputTemplate);
 // A form of the kind (1 page, 2 list) with the fields given (table numbers, 0 the table's own, and
 // field numbers) from the template id, stored under the name in the table's form list.
 VFormInfo* CreateFormFromFields(VDBQzTableProxy* table, nexa::sLONG count, const nexa::sWORD* tables,

@@ -19,6 +19,24 @@ using nexa::VString;
 namespace {
 
 constexpr int16_t kStructureNoMemory = -108, kStructureRefused = -9980;
+constexpr sLONG kTemplateNameLength = 80;
+
+PluginTableFormsMaker gTableFormsMaker = nullptr;
+
+// The two template names of the new table's forms: the output form's from the text, the input
+// form's from the string.
+void PluginFormTemplates(const QzHostCallBlock& b, const QzHostCallBlockUni* u, VString& output, VString& input) {
+  if (u) {
+    for (int32_t i = 0; u->text.units && i < std::min<int32_t>(u->text.length, kTemplateNameLength); ++i)
+      output.AppendUniChar(u->text.units[i]);
+    for (size_t i = 0; i < size_t(kTemplateNameLength) && u->string[i]; ++i) input.AppendUniChar(u->string[i]);
+    return;
+  }
+  if (const auto* text = static_cast<const QzBlock*>(b.textHandle); text && text->data && text->size > 0)
+    MacStringToVString(static_cast<const uint8_t*>(text->data), sLONG(std::min<int64_t>(text->size, kTemplateNameLength)),
+                       output);
+  MacStringToVString(b.string + 1, std::min<sLONG>(b.string[0], kTemplateNameLength), input);
+}
 
 // Attribute bits of a field description (byte 48).
 constexpr uint16_t kFieldAutoSequence = 0x0040, kFieldTrashed = 0x0080, kFieldInvisible = 0x0100,
@@ -94,8 +112,20 @@ void CreatePluginTable(VQzDatabase* database, QzHostCallBlock* b, const QzHostCa
   // The database gives the new table its proxy and form list before the plug-in hears of it.
   if (VQzDatabase_application_impl* application = database->GetApplicationDatabase())
     application->SyncStructureChanges(false, nullptr);
+  if (gTableFormsMaker)
+    if (VDBQzTableProxy* table = database->GetTableProxy(b->param1)) {
+      VString output, input;
+      PluginFormTemplates(*b, u, output, input);
+      gTableFormsMaker(table, output, input);
+    }
   database->IncrementSourceCodeStamp();
   b->error = 0;
+}
+
+PluginTableFormsMaker SetPluginTableFormsMaker(PluginTableFormsMaker maker) {
+  const PluginTableFormsMaker previous = gTableFormsMaker;
+  gTableFormsMaker = maker;
+  return previous;
 }
 
 namespace {

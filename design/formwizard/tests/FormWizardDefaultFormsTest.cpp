@@ -117,6 +117,19 @@ TEST_F(FormWizardDefaultForms, NeverMakesNoneAndAnswersNoForAll) {
   EXPECT_EQ(company->GetFormList()->CountForms(), 2);
 }
 
+// A plug-in's new table gets its forms without a question, whatever the setting; a template name
+// the store does not list means the remembered one.
+TEST_F(FormWizardDefaultForms, APlugInsTableGetsItsFormsWithoutAsking) {
+  Prefer(1);
+  MakePluginTableForms(person, VString("No such template"), VString());
+  VFormList* list = person->GetFormList();
+  ASSERT_EQ(list->CountForms(), 2);
+  EXPECT_EQ(FieldsOf(person, list->GetFirstSelectedValue()), "1234");
+  EXPECT_EQ(FieldsOf(person, list->GetSecondSelectedValue()), "123");
+  MakePluginTableForms(person, VString(), VString());
+  EXPECT_EQ(list->CountForms(), 2) << "a table that has its forms gets no more";
+}
+
 TEST_F(FormWizardDefaultForms, AnExistingInputFormStaysAndOnlyTheOutputFormIsMade) {
   VRefPtr<VFormInfo> made = VRefPtr<VFormInfo>::Adopt(CreateDefaultForm(person, false, nullptr));
   ASSERT_TRUE(made);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "database/VDBQzTableProxy.h"
 #include "database/tests/OpenTestSupport.h"
@@ -161,6 +163,51 @@ TEST_F(PluginStructure, RefusedTablesLeaveTheStructureAsItWas) {
   VStringToMacString(VString("Nothing"), legacy.name, QZ_HOST_NAME_SIZE);
   EXPECT_EQ(EngineCallbackEntry(167, &legacy), -108);
   EXPECT_EQ(Engine()->FindTable(VString("Nothing")), 0);
+}
+
+std::vector<std::string> gFormsAsked;
+
+void NoteTableForms(VDBQzTableProxy* table, const VString& output, const VString& input) {
+  gFormsAsked.push_back(std::to_string(table->GetTableNumber()) + " [" + output.ToUTF8() + "] [" + input.ToUTF8() + "]");
+}
+
+// The new table gets its default forms at once, from the templates the plug-in names: the
+// output form's in the text, the input form's in the string, each cut to 80 characters.
+TEST_F(PluginStructure, ANewTableGetsItsDefaultFormsFromTheNamedTemplates) {
+  const PluginTableFormsMaker previous = SetPluginTableFormsMaker(NoteTableForms);
+  gFormsAsked.clear();
+  std::vector<uint8_t> fields = PluginFieldList({{"Label", 0, 10, 0}});
+  auto block = std::make_unique<QzHostCallBlockUni>();
+  std::memset(block.get(), 0, sizeof(QzHostCallBlockUni));
+  for (size_t i = 0; i < 5; ++i) block->name[i] = uint16_t("Notes"[i]);
+  const std::string list = "Simple list", page(90, 'p');
+  std::vector<uint16_t> units(list.begin(), list.end());
+  block->text.units = units.data();
+  block->text.length = int32_t(units.size());
+  for (size_t i = 0; i < page.size(); ++i) block->string[i] = uint16_t(page[i]);
+  QzBlock handle{fields.data(), int64_t(fields.size())};
+  block->legacy.handle = &handle;
+  ASSERT_EQ(EngineEntryPoint(167, block.get()), 0);
+  block->text.units = nullptr;  // the test owns them
+
+  // The legacy entry: the text in the text handle, the string as a Pascal string; none given.
+  QzHostCallBlock legacy{};
+  VStringToMacString(VString("Lines"), legacy.name, QZ_HOST_NAME_SIZE);
+  const std::string text = "Classic page";
+  QzBlock textHandle{const_cast<char*>(text.data()), int64_t(text.size())};
+  legacy.textHandle = &textHandle;
+  VStringToMacString(VString("Classic list"), legacy.string, QZ_HOST_STRING_SIZE);
+  legacy.handle = &handle;
+  EXPECT_EQ(EngineCallbackEntry(167, &legacy), 0);
+  QzHostCallBlock plain{};
+  VStringToMacString(VString("Plain"), plain.name, QZ_HOST_NAME_SIZE);
+  plain.handle = &handle;
+  EXPECT_EQ(EngineCallbackEntry(167, &plain), 0);
+  // A refused table asks for none.
+  EXPECT_EQ(EngineCallbackEntry(167, &plain), -9980);
+  EXPECT_EQ(gFormsAsked, (std::vector<std::string>{"2 [Simple list] [" + std::string(80, 'p') + "]",
+                                                   "3 [Classic page] [Classic list]", "4 [] []"}));
+  SetPluginTableFormsMaker(previous);
 }
 
 // A relation between fields of two tables, as the plug-in names them; a missing field, or one
