@@ -13,19 +13,14 @@
 #include "design/formwizard/DefaultForms.h"
 #include "design/formwizard/FieldPicker.h"
 #include "design/formwizard/FormNames.h"
+#include "design/formwizard/FormWizardDialog.h"
+#include "design/formwizard/WizardDialogObjects.h"
 #include "design/formwizard/WizardResources.h"
-#include "forms/VFormContext.h"
 #include "forms/input/DialQzRec.h"
-#include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
-#include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
-#include "language/interpreter/VDataSource_variable.h"
-#include "language/values/VDataSource_proxy.h"
-#include "language/values/ValueCell.h"
 #include "lists/VTree.h"
 #include "runtime/QzAlerts.h"
-#include "runtime/QzStringLists.h"
 
 using namespace nexa;
 
@@ -35,61 +30,8 @@ namespace {
 sLONG gNFLastKind = 1;
 sWORD gNFLastTemplates[5] = {0, 863, 861, 861, 861};
 
-VString NFText(sLONG list, sLONG item, const char* fallback) {
-  VString out;
-  if (!LookupIndexedString(out, list, item)) out = VString(fallback);
-  return out;
-}
-
-VRefPtr<VDataSource_variable> NFVariable(DialQzRec* record, const char* name) {
-  return VRefPtr<VDataSource_variable>::Adopt(
-      new VDataSource_variable(record->GetLanguageContext(), 1, VString(name), 5));
-}
-
-// A pop-up's text array filled, the item selected (from 1; 0 none).
-void NFSetPopup(DialQzRec* record, const char* name, const std::vector<VString>& items, sLONG selected) {
-  if (!record) return;
-  VRefPtr<VDataSource_variable> variable = NFVariable(record, name);
-  VDataSource_array array(variable.Get());
-  array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
-  array.DeleteElements(1, array.GetCount());
-  for (const VString& item : items) array.AppendText(item);
-  array.SetSelectedElement(sWORD(selected));
-}
-
-void NFSelectPopupItem(DialQzRec* record, const char* name, sLONG item) {
-  if (!record) return;
-  VRefPtr<VDataSource_variable> variable = NFVariable(record, name);
-  VDataSource_array array(variable.Get());
-  array.SetSelectedElement(sWORD(item));
-}
-
-sLONG NFPopupChoice(DialQzRec* record, const char* name) {
-  if (!record) return 0;
-  VRefPtr<VDataSource_variable> variable = NFVariable(record, name);
-  VDataSource_array array(variable.Get());
-  return array.GetSelectedElement();
-}
-
-VFormObject* NFFindObject(DialQzRec* record, const char* name) {
-  saisierec* controller = record ? record->GetController() : nullptr;
-  VFormContext* form = controller ? controller->GetFormContext() : nullptr;
-  if (!form) return nullptr;
-  for (VFormObjectIterator i(form); i.GetCurrent(); i.Next())
-    if (i.GetCurrent()->name.EqualToString(VString(name), true)) return GetRecordFormObject(i.GetCurrent());
-  return nullptr;
-}
-
-void NFEnable(DialQzRec* record, const char* name, bool enabled) {
-  if (VFormObject* object = NFFindObject(record, name)) object->SetEnabled(enabled);
-}
-
-void NFShow(DialQzRec* record, const char* name, bool shown) {
-  if (VFormObject* object = NFFindObject(record, name)) object->SetHidden(!shown, true);
-}
-
 VString NFDefaultName(VDBQzTableProxy* table) {
-  return MakeUniqueFormName(GetWizardHostDatabase(), table, NFText(19, 14, "Form"));
+  return MakeUniqueFormName(GetWizardHostDatabase(), table, WizardText(19, 14, "Form"));
 }
 
 // A field item of the available list.
@@ -151,9 +93,9 @@ void ADialFieldSelect::FillAvailable() {
 void ADialFieldSelect::PrepareVariables() {
   if (!fRecord) return;
   if (!fTable) fListKind = 3;
-  NFSetPopup(fRecord, "tListKind",
-             {NFText(868, 1, "Fields of the table"), NFText(868, 2, "Fields of the table and its related tables"),
-              NFText(868, 3, "All tables")},
+  SetDialogPopup(fRecord, "tListKind",
+             {WizardText(868, 1, "Fields of the table"), WizardText(868, 2, "Fields of the table and its related tables"),
+              WizardText(868, 3, "All tables")},
              fListKind);
   FillAvailable();
   SetDialogLong(fRecord, VString("tFields"), fAvailable ? fAvailable->GetListRef() : 0);
@@ -163,24 +105,24 @@ void ADialFieldSelect::PrepareVariables() {
 void ADialFieldSelect::UpdatePickerButtons() {
   VRefPtr<VTreeItem> chosen = VRefPtr<VTreeItem>::Adopt(fChosen ? fChosen->RetainCurrentItem() : nullptr);
   VRefPtr<VTreeItem> available = VRefPtr<VTreeItem>::Adopt(fAvailable ? fAvailable->RetainCurrentItem() : nullptr);
-  NFEnable(fRecord, "bRemoveOne", chosen != nullptr);
-  NFEnable(fRecord, "bRemoveAll", fChosen && fChosen->HasItems());
-  NFEnable(fRecord, "bOne", available != nullptr);
-  NFEnable(fRecord, "bAll", fAvailable && fAvailable->HasItems());
+  EnableDialogObject(fRecord, "bRemoveOne", chosen != nullptr);
+  EnableDialogObject(fRecord, "bRemoveAll", fChosen && fChosen->HasItems());
+  EnableDialogObject(fRecord, "bOne", available != nullptr);
+  EnableDialogObject(fRecord, "bAll", fAvailable && fAvailable->HasItems());
 }
 
 void ADialFieldSelect::InitObjects() {
-  NFEnable(fRecord, "bNewGroup", AllowsGroups());
-  NFShow(fRecord, "tListKind", fTable != nullptr);
+  EnableDialogObject(fRecord, "bNewGroup", AllowsGroups());
+  ShowDialogObject(fRecord, "tListKind", fTable != nullptr);
   UpdatePickerButtons();
 }
 
 bool ADialFieldSelect::SetTable(VDBQzTableProxy* table) {
   if (table != fTable) {
     fTable = table;
-    fListKind = table ? std::max<sLONG>(NFPopupChoice(fRecord, "tListKind"), 1) : 3;
-    if (!table) NFSelectPopupItem(fRecord, "tListKind", 3);
-    NFShow(fRecord, "tListKind", table != nullptr);
+    fListKind = table ? std::max<sLONG>(GetDialogPopupChoice(fRecord, "tListKind"), 1) : 3;
+    if (!table) SelectDialogPopupItem(fRecord, "tListKind", 3);
+    ShowDialogObject(fRecord, "tListKind", table != nullptr);
     FillAvailable();
     if (fChosen) fChosen->RemoveAllItems(true, false, true, false, 1);
     if (fGroups) fGroups->Clear();
@@ -196,7 +138,7 @@ sLONG ADialFieldSelect::HandleHit(sLONG /*page*/, const VString& hit, bool /*can
     fListsChanged = false;
   }
   if (hit.EqualToString(VString("tListKind"))) {
-    fListKind = std::max<sLONG>(NFPopupChoice(fRecord, "tListKind"), 1);
+    fListKind = std::max<sLONG>(GetDialogPopupChoice(fRecord, "tListKind"), 1);
     FillAvailable();
     changed = true;
   }
@@ -219,7 +161,7 @@ sLONG ADialNewForm::LastTemplate(sLONG kind) { return kind >= 1 && kind <= 4 ? g
 bool ADialNewForm::AllowsGroups() const { return fSample && fSample->IsPageForm(); }
 
 void ADialNewForm::FillTables() {
-  std::vector<VString> items{NFText(1002, 5, "Project form"), VString("-")};
+  std::vector<VString> items{WizardText(1002, 5, "Project form"), VString("-")};
   fTables.clear();
   sLONG selected = 1;
   if (fCurrentTable) {
@@ -237,7 +179,7 @@ void ADialNewForm::FillTables() {
       items.push_back(name);
       fTables.push_back(table);
     }
-  NFSetPopup(fRecord, "vFileName", items, fTable ? selected : 1);
+  SetDialogPopup(fRecord, "vFileName", items, fTable ? selected : 1);
 }
 
 void ADialNewForm::FillKinds() {
@@ -247,21 +189,21 @@ void ADialNewForm::FillKinds() {
     static const char* const kLabels[] = {"", "Page form for the screen", "List form for the screen",
                                           "Page form for printing", "List form for printing"};
     const sLONG kind = FormKindOfTypeItem(table, item);
-    items.push_back(NFText(859, kind, kLabels[kind]));
+    items.push_back(WizardText(859, kind, kLabels[kind]));
   }
   if (TypeItemOfFormKind(table, fKind) > CountOfferedKinds(table) || FormKindOfTypeItem(table, TypeItemOfFormKind(table, fKind)) != fKind)
     fKind = 1;
-  NFSetPopup(fRecord, "tTypes", items, TypeItemOfFormKind(table, fKind));
+  SetDialogPopup(fRecord, "tTypes", items, TypeItemOfFormKind(table, fKind));
 }
 
 void ADialNewForm::FillTemplates() {
   std::vector<VString> names;
   fTemplateID = sWORD(ListFormTemplates(fKind, LastTemplate(fKind), names, fTemplateIDs));
   const auto at = std::find(fTemplateIDs.begin(), fTemplateIDs.end(), fTemplateID);
-  NFSetPopup(fRecord, "tSamples", names, at == fTemplateIDs.end() ? 0 : sLONG(at - fTemplateIDs.begin()) + 1);
+  SetDialogPopup(fRecord, "tSamples", names, at == fTemplateIDs.end() ? 0 : sLONG(at - fTemplateIDs.begin()) + 1);
 }
 
-sLONG ADialNewForm::ReadKind() { return FormKindOfTypeItem(fTable != nullptr, NFPopupChoice(fRecord, "tTypes")); }
+sLONG ADialNewForm::ReadKind() { return FormKindOfTypeItem(fTable != nullptr, GetDialogPopupChoice(fRecord, "tTypes")); }
 
 bool ADialNewForm::RebuildSample() {
   fSample.reset();
@@ -283,8 +225,8 @@ void ADialNewForm::PrepareVariables() {
 
 void ADialNewForm::InitObjects() {
   ADialFieldSelect::InitObjects();
-  NFEnable(fRecord, "bDelete", fSample && !fSample->IsBuiltIn());
-  NFEnable(fRecord, "bCreateUse", fTable && (fKind == 1 || fKind == 2));
+  EnableDialogObject(fRecord, "bDelete", fSample && !fSample->IsBuiltIn());
+  EnableDialogObject(fRecord, "bCreateUse", fTable && (fKind == 1 || fKind == 2));
 }
 
 bool ADialNewForm::SetTable(VDBQzTableProxy* table) {
@@ -292,7 +234,7 @@ bool ADialNewForm::SetTable(VDBQzTableProxy* table) {
   ADialFieldSelect::SetTable(table);
   if (fDocument) fDocument->table = table;
   FillKinds();
-  NFEnable(fRecord, "bCreateUse", fTable && (fKind == 1 || fKind == 2));
+  EnableDialogObject(fRecord, "bCreateUse", fTable && (fKind == 1 || fKind == 2));
   if (fKind == before) return false;
   FillTemplates();
   return true;
@@ -310,14 +252,14 @@ sLONG ADialNewForm::HandleHit(sLONG page, const VString& hit, bool cancelled, bo
     if (hit.EqualToString(VString("tTypes"))) {
       fKind = ReadKind();
       FillTemplates();
-      NFEnable(fRecord, "bCreateUse", fTable && (fKind == 1 || fKind == 2));
+      EnableDialogObject(fRecord, "bCreateUse", fTable && (fKind == 1 || fKind == 2));
       rebuild = true;
     } else if (hit.EqualToString(VString("tSamples"))) {
-      const sLONG item = NFPopupChoice(fRecord, "tSamples");
+      const sLONG item = GetDialogPopupChoice(fRecord, "tSamples");
       if (item >= 1 && item <= sLONG(fTemplateIDs.size())) fTemplateID = fTemplateIDs[size_t(item - 1)];
       rebuild = true;
     } else if (hit.EqualToString(VString("vFileName"))) {
-      const sLONG item = NFPopupChoice(fRecord, "vFileName");
+      const sLONG item = GetDialogPopupChoice(fRecord, "vFileName");
       const sLONG first = fCurrentTable ? 5 : 3;
       VDBQzTableProxy* table = nullptr;
       if (fCurrentTable && item == 3)
@@ -325,7 +267,7 @@ sLONG ADialNewForm::HandleHit(sLONG page, const VString& hit, bool cancelled, bo
       else if (item >= first && item - first < sLONG(fTables.size()))
         table = fTables[size_t(item - first)];
       else if (item != 1)
-        NFSelectPopupItem(fRecord, "vFileName", 1);  // a separator: the project form
+        SelectDialogPopupItem(fRecord, "vFileName", 1);  // a separator: the project form
       if (table != fTable) {
         SetTable(table);
         if (!fNameEdited) SetDialogText(fRecord, VString("vName"), NFDefaultName(fTable));
@@ -349,8 +291,8 @@ sLONG ADialNewForm::HandleHit(sLONG page, const VString& hit, bool cancelled, bo
       done = true;
       return 0;
     }
-    NFEnable(fRecord, "bNewGroup", AllowsGroups());
-    NFEnable(fRecord, "bDelete", !fSample->IsBuiltIn());
+    EnableDialogObject(fRecord, "bNewGroup", AllowsGroups());
+    EnableDialogObject(fRecord, "bDelete", !fSample->IsBuiltIn());
   }
   if (!done || cancelled || !fSample) return 0;
   sLONG answer = HitIs("bCreateEdit") ? 1 : HitIs("bCreateUse") ? 2 : HitIs("bWizard") ? 3 : 0;
@@ -394,10 +336,11 @@ VString RunNewFormDialog(VDBQzTableProxy* table) {
   }
   VString made;
   sLONG id = 0;
-  // The wizard goes on from here; until it can, the form is made as chosen.
+  // "bWizard" goes on in the wizard with the same fields; cancelling it makes no form.
   if (answer != 0 && sample) {
     sample->SetFieldGroups(&groups);
-    id = sample->GenerateForm(0);
+    if (answer == 3 && !RunFormWizard(*sample, available.Get(), chosen.Get(), &groups)) answer = 0;
+    if (answer != 0) id = sample->GenerateForm(0);
   }
   if (id != 0) {
     made = sample->GetFormName();

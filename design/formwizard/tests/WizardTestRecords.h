@@ -3,9 +3,13 @@
 // dialog database, put in a chain of the test's own, and the sample manager, for a test's life.
 #include <gtest/gtest.h>
 
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
 #include "design/formwizard/AFGSampleManager.h"
 #include "design/formwizard/WizardResources.h"
 #include "resources/VLegacyResourceFile.h"
+#include "forms/VFormList.h"
 #include "resources/VResourceChain.h"
 
 class WizardTestRecords {
@@ -26,4 +30,23 @@ class WizardTestRecords {
  private:
   nexa::VRefPtr<VLegacyResourceFile> fFile;
   nexa::VRefPtr<VResourceChain> fChain = nexa::VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+};
+
+// A test on a database of its own structure with the built-in records there.
+class WizardDatabaseTest : public ::testing::Test {
+ protected:
+  explicit WizardDatabaseTest(const char* structure) : db(structure) {}
+  static void SetUpTestSuite() { InstallFormListServices(); }
+  // The table of that name, once the database and the records are there (null otherwise, the
+  // failure recorded).
+  VDBQzTableProxy* OpenTable(const char* name) {
+    EXPECT_TRUE(db.IsOpen()) << db.Problems();
+    EXPECT_TRUE(records.Open());
+    VDBQzTableProxy* table = db.IsOpen() ? db.Database()->GetTableProxy(db.TableNumber(name)) : nullptr;
+    EXPECT_TRUE(table) << name;
+    return table;
+  }
+
+  DatabaseCommandRunner db;
+  WizardTestRecords records;
 };

@@ -5,8 +5,9 @@
 # question, the list shows in the output form and New Record opens the input form, where a person
 # is entered; qzbuild --write-forms then writes both forms (the picture on the input form only) and
 # a second run shows the list at once; qzdeskrun --design --new-form makes a third form in the
-# new-form dialog. With 2 the question names [Person] and No for All leaves it
-# without forms; with 1 nothing is asked and nothing made.
+# new-form dialog and the wizard, its labels above the fields as chosen there. With 2 the
+# question names [Person] and No for All leaves it without forms; with 1 nothing is asked and
+# nothing made.
 #   defaultforms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -35,6 +36,18 @@ print(" ".join(o["field"] for o in objects if o.get("class") == "field"))
 PY
 }
 
+# Whether each field of a written form has its label (a text of the field's name) above it.
+labels_above() {  # FORM_JSON
+  python3 - "$1" <<'PY'
+import json, sys
+form = json.load(open(sys.argv[1]))
+objects = form.get("everyPage", []) + [o for p in form["pages"] for o in p["objects"]]
+labels = {o.get("text"): o["rect"] for o in objects if o.get("class") == "text"}
+fields = [o for o in objects if o.get("class") == "field"]
+sys.exit(0 if fields and all(f["field"] in labels and labels[f["field"]][2] <= f["rect"][0] for f in fields) else 1)
+PY
+}
+
 run() {  # MODE FOLDER
   fresh "$2" 3
   play_events "$1" "$2" always.events "" "$app/Defaults.QZB" "$app/Defaults.QZD" --user-mode
@@ -50,13 +63,14 @@ run() {  # MODE FOLDER
     >"$XDG_CONFIG_HOME/Qz/Defaults.QZB/preferences.QzPreferences"
   play_events "$1" "$2" again.events "" "$app/Defaults.QZB" "$app/Defaults.QZD" --user-mode
   expect_snapshots "$2" again
-  # A third form, from the developer's new-form dialog.
+  # A third form, from the developer's new-form dialog and the wizard.
   play_events "$1" "$2" newform.events "Form made: Form1" "$app/Defaults.QZB" "$app/Defaults.QZD" --design --new-form
-  expect_snapshots "$2" newform
+  expect_snapshots "$2" newform wizard wizardoptions
   rm -rf "$app/written"
   "$qzbuild" --write-forms "$app/Defaults.QZB" "$app/written" >/dev/null
   [ "$(fields_of "$forms/Form1.json")" = "name born member photo" ] ||
     { echo "the $1 run's new form shows: $(fields_of "$forms/Form1.json")"; exit 1; }
+  labels_above "$forms/Form1.json" || { echo "the $1 run's new form has its labels beside the fields"; exit 1; }
 
   for setting in 2 1; do
     fresh "$2" "$setting"

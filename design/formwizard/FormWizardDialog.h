@@ -1,0 +1,43 @@
+#pragma once
+// "LayoutWizard": every setting of one sample before it generates the form. Its tabs lead to the
+// pages of the sample's kind: the fields (with the look), and the kind's options; each change
+// goes straight into the sample.
+#include <vector>
+
+#include "design/formwizard/NewFormDialogs.h"
+
+class AFormSample;
+
+class ADialFormWizard : public ADialFieldSelect {
+ public:
+  // The sample is the caller's; the trees and groups are the new-form dialog's, kept as chosen.
+  ADialFormWizard(VDBQzTableProxy* table, VTree* available, VTree* chosen, nexa::sLONG listKind,
+                  AFieldGroupArray* groups, AFormSample* sample);
+  AFormSample* DetachSample();
+
+  // The pages the kind's tabs lead to, in their order; the options page of the kind.
+  static std::vector<nexa::sLONG> TabPagesOfKind(nexa::sLONG kind);
+  static nexa::sLONG OptionsPageOfKind(nexa::sLONG kind);
+  // Where a bar goes once the look changes: the web look has no bar on the sides (positions 4-6
+  // and 10-12 become 9).
+  static nexa::sWORD BarPositionForLook(nexa::sWORD look, nexa::sWORD position);
+
+ protected:
+  void PrepareVariables() override;
+  void InitObjects() override;
+  nexa::sLONG HandleHit(nexa::sLONG page, const nexa::VString& hit, bool cancelled, bool& done) override;
+  bool AllowsGroups() const override;
+  // The options page's pop-ups filled (false) or its check boxes set from the sample (true).
+  void LoadOptions(bool initObjects);
+  // The options page read back into the sample.
+  void SaveOptions(const nexa::VString& hit);
+  void TakeLook();
+  void RefreshPreview();
+
+  AFormSample* fSample;
+  std::vector<nexa::sLONG> fTabPages;
+  bool fPreviewDirty = false;
+};
+
+// The wizard on the sample: true when it was accepted (the sample then holds the settings).
+bool RunFormWizard(AFormSample& sample, VTree* available, VTree* chosen, AFieldGroupArray* groups);

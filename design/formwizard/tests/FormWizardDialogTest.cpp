@@ -1,0 +1,198 @@
+// The wizard before a form is made: its option pages map the sample's options word to check boxes
+// and back, its tabs lead to the kind's pages, and its choices go straight into the sample.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "commands/tests/DatabaseCommandRunner.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
+#include "design/VLayoutDocument.h"
+#include "design/formwizard/AFGSampleManager.h"
+#include "design/formwizard/AFieldGroup.h"
+#include "design/formwizard/AFormSample.h"
+#include "design/formwizard/FormWizardDialog.h"
+#include "design/formwizard/WizardDialogObjects.h"
+#include "design/formwizard/WizardOptions.h"
+#include "design/formwizard/WizardResources.h"
+#include "design/formwizard/tests/WizardTestRecords.h"
+#include "forms/VFormList.h"
+#include "forms/records/VFormList.h"
+#include "forms/input/DialQzRec.h"
+#include "lists/VTree.h"
+
+using namespace nexa;
+
+namespace {
+
+// A page's variables kept in a map; what was disabled noted.
+struct OptionPage {
+  std::map<std::string, sLONG> values;
+  std::map<std::string, bool> enabled;
+  WizardOptionVariables Variables() {
+    return {[this](const char* name, sLONG value) { values[name] = value; },
+            [this](const char* name) { return values[name]; },
+            [this](const char* name, bool on) { enabled[name] = on; }};
+  }
+};
+
+}  // namespace
+
+TEST(FormWizardOptions, AnUntouchedPageGivesBackItsWordButTheBitsTheKindNeverHas) {
+  const struct {
+    sLONG kind;
+    uWORD options, back;
+  } cases[] = {
+      {1, 0x0000, 0x0000}, {1, 0xFFFF, 0xFFFF}, {1, 0x5A5A, 0x5A5A}, {3, 0xC3C3, 0xC3C3},
+      {2, 0xFFFF, 0x7FFF},   // a list screen has no labels in front
+      {2, 0x0080, 0x0000},   // a strict width needs the limited one
+      {4, 0xFFFF, 0x57FF},   // nor has a printed list a picture or a record number
+      {4, 0x0040, 0x0040},   // a bit the kind does not show stays
+  };
+  for (const auto& c : cases) {
+    OptionPage page;
+    ShowWizardOptions(c.kind, c.options, page.Variables());
+    EXPECT_EQ(ReadWizardOptions(c.kind, c.options, page.Variables()), c.back) << c.kind << " " << c.options;
+  }
+}
+
+TEST(FormWizardOptions, TheCheckBoxesShowTheirBitsAndTheLabelsTheirPlace) {
+  OptionPage page;
+  ShowWizardOptions(1, 0x1000 | 0x0040 | 0x8000, page.Variables());
+  EXPECT_EQ(page.values["bWithTitle"], 1);
+  EXPECT_EQ(page.values["bAdjustSize"], 0) << "shown inverted: the form is not fitted";
+  EXPECT_EQ(page.values["dLabelFront"], 1);
+  EXPECT_EQ(page.values["dLabelTop"], 0);
+  EXPECT_EQ(page.values["dNoLabel"], 0);
+  EXPECT_EQ(page.values.count("bWithTime"), 0u) << "a screen form prints no time";
+  page.values["dLabelFront"] = 0;
+  page.values["dNoLabel"] = 1;
+  page.values["bAdjustSize"] = 1;
+  EXPECT_EQ(ReadWizardOptions(1, 0x1000 | 0x0040 | 0x8000, page.Variables()), 0x1000);
+  OptionPage printed;
+  ShowWizardOptions(4, 0, printed.Variables());
+  EXPECT_EQ(printed.values["dNoLabel"], 1);
+  EXPECT_EQ(printed.values["bAdjustSize"], 1);
+}
+
+TEST(FormWizardOptions, AListScreensStrictWidthFollowsItsLimitedWidth) {
+  OptionPage page;
+  ShowWizardOptions(2, 0x0080, page.Variables());
+  EXPECT_EQ(page.values["bMaxWidth"], 0);
+  EXPECT_EQ(page.values["bStrictWidth"], 0);
+  EXPECT_FALSE(page.enabled["bStrictWidth"]);
+  page.values["bStrictWidth"] = 1;  // whatever it showed
+  EXPECT_EQ(ReadWizardOptions(2, 0x00C0, page.Variables()) & 0x00C0, 0);
+  EXPECT_EQ(page.values["bStrictWidth"], 0);
+  page.values["bMaxWidth"] = 1;
+  EXPECT_EQ(ReadWizardOptions(2, 0, page.Variables()) & 0x00C0, 0x0040);
+  EXPECT_TRUE(page.enabled["bStrictWidth"]);
+  page.values["bStrictWidth"] = 1;
+  EXPECT_EQ(ReadWizardOptions(2, 0, page.Variables()) & 0x00C0, 0x00C0);
+}
+
+TEST(FormWizardOptions, TabsLeadToTheKindsPagesAndTheWebLookHasNoSideBar) {
+  EXPECT_EQ(ADialFormWizard::TabPagesOfKind(1), (std::vector<sLONG>{1, 3}));
+  EXPECT_EQ(ADialFormWizard::TabPagesOfKind(2), (std::vector<sLONG>{1, 6}));
+  EXPECT_EQ(ADialFormWizard::TabPagesOfKind(3), (std::vector<sLONG>{1, 8}));
+  EXPECT_EQ(ADialFormWizard::TabPagesOfKind(4), (std::vector<sLONG>{1, 9}));
+  for (sWORD position = 1; position <= 12; ++position) {
+    const bool side = (position >= 4 && position <= 6) || position >= 10;
+    EXPECT_EQ(ADialFormWizard::BarPositionForLook(2, position), side ? 9 : position) << position;
+    EXPECT_EQ(ADialFormWizard::BarPositionForLook(1, position), position) << position;
+  }
+}
+
+namespace {
+
+const char* kWizardStructure = R"(<base name="Wizard" uuid="5A1E0C0DE0000000000000000000F0E1">
+  <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="born" type="8"/>
+    <field name="member" type="1"/></table>
+</base>)";
+
+class WizardOf : public ADialFormWizard {
+ public:
+  using ADialFormWizard::ADialFormWizard;
+  using ADialFormWizard::HandleHit;
+  using ADialFormWizard::InitObjects;
+  using ADialFormWizard::PrepareVariables;
+};
+
+class FormWizardDialog : public WizardDatabaseTest {
+ protected:
+  FormWizardDialog() : WizardDatabaseTest(kWizardStructure) {}
+  void SetUp() override {
+    person = OpenTable("Person");
+    ASSERT_TRUE(person);
+    dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+    ASSERT_TRUE(dialogs);
+    SetDialogDatabase(dialogs.Get());
+    auto group = std::make_unique<AFieldGroup>(person);
+    for (sLONG f = 1; f <= 3; ++f) group->Append(0, f);
+    groups.Append(std::move(group));
+  }
+  void TearDown() override {
+    SetDialogDatabase(nullptr);
+    document->Release();
+  }
+  // A hit on the page after the variable took the value.
+  sLONG Hit(WizardOf& wizard, sLONG page, const char* name, sLONG value, bool popup = false) {
+    if (popup)
+      SelectDialogPopupItem(wizard.GetRecord(), name, value);
+    else
+      SetDialogLong(wizard.GetRecord(), VString(name), value);
+    bool done = false;
+    return wizard.HandleHit(page, VString(name), false, done);
+  }
+
+  VRefPtr<VQzDatabase_dialQz> dialogs;
+  VDBQzTableProxy* person = nullptr;
+  AFieldGroupArray groups;
+  VLayoutDocument* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  VRefPtr<VTree> available = VRefPtr<VTree>::Adopt(new VTree);
+  VRefPtr<VTree> chosen = VRefPtr<VTree>::Adopt(new VTree);
+};
+
+}  // namespace
+
+TEST_F(FormWizardDialog, ItsChoicesGoIntoTheSampleThatThenMakesTheForm) {
+  std::unique_ptr<AFormSample> sample(OpenSample(2, 861, person, &groups, document, VString()));
+  ASSERT_TRUE(sample);
+  const uWORD before = sample->GetFlags();
+  {
+    WizardOf wizard(person, available.Get(), chosen.Get(), 1, &groups, sample.get());
+    ASSERT_TRUE(wizard.GetRecord());
+    wizard.PrepareVariables();
+    wizard.InitObjects();
+    EXPECT_FALSE(sample->GetFormName().IsEmpty()) << "a name is proposed";
+    EXPECT_EQ(db.Text("vFileName"), "Person");
+    EXPECT_NE(db.Text("vMessage").find("3 fields"), std::string::npos) << db.Text("vMessage");
+    EXPECT_EQ(db.Number("bWithTitle"), (before & 0x1000) ? 1 : 0);
+    // The options page of a list screen: a title, labels above the columns.
+    EXPECT_EQ(Hit(wizard, 6, "bWithTitle", 1), 1);
+    Hit(wizard, 6, "dNoLabel", 0);
+    Hit(wizard, 6, "dLabelTop", 1);
+    EXPECT_EQ(sample->GetFlags() & (0x1000 | 0x4000), 0x1000 | 0x4000);
+    // The look: the web look moves a bar on the right side below.
+    auto* screen = dynamic_cast<AFormSampleScreen*>(sample.get());
+    ASSERT_TRUE(screen);
+    std::vector<uBYTE> layout = screen->GetButtonLayout();
+    ASSERT_GE(layout.size(), 6u);
+    SetRecordWord(layout, 2, 5);
+    screen->SetButtonLayout(layout);
+    Hit(wizard, 1, "tDecorators", 2, true);
+    EXPECT_EQ(sample->GetDecoratorStyle(), 2);
+    EXPECT_EQ(GetRecordWord(screen->GetButtonLayout(), 2), 9);
+    // A hit on the fields page is not read as options.
+    Hit(wizard, 1, "bWithTitle", 0);
+    EXPECT_NE(sample->GetFlags() & 0x1000, 0);
+  }
+  const sLONG id = sample->GenerateForm(0);
+  ASSERT_GT(id, 0);
+  VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(person->GetFormList()->NewFormInfoByKey(id));
+  ASSERT_TRUE(info);
+  EXPECT_EQ(info->GetName(), sample->GetFormName());
+}
