@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "listbox/VGridCellControls.h"
+#include "listbox/tests/GridPixels.h"
 #include "listbox/VGridDataKinds.h"
 #include "listbox/VGridInputTextBoxWithDropDown.h"
 #include "listbox/VGridView.h"
@@ -54,16 +55,8 @@ class GridDrawingTest : public HeadlessWindowsTest {
   }
   void TearDown() override { view->DetachController(); }
 
-  // Dark pixels in the rectangle of the window: text was drawn there.
   sLONG DarkPixels(sLONG left, sLONG top, sLONG width, sLONG height) {
-    const VDrawSurface& surface = *fWindow.GetBackSurface();
-    sLONG dark = 0;
-    for (sLONG y = top; y < top + height; ++y)
-      for (sLONG x = left; x < left + width; ++x) {
-        const VColor c = surface.GetPixelColor(x, y);
-        dark += c.GetRed() < 100 && c.GetGreen() < 100 && c.GetBlue() < 100;
-      }
-    return dark;
+    return nexa::DarkPixels(fWindow, left, top, width, height);
   }
   void Redraw() {
     view->Invalidate();

@@ -1,0 +1,271 @@
+#include "listbox/VLayoutGridController.h"
+
+#include <algorithm>
+
+#include "design/VLayoutFrame.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridData.h"
+#include "listbox/VGridView.h"
+#include "platform/fenestra/VEvent.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "runtime/QzStringLists.h"
+
+using namespace nexa;
+
+namespace {
+
+// Guards against the view's callbacks while the view follows a change the list box made itself.
+class StQuiet {
+ public:
+  explicit StQuiet(bool& flag) : fFlag(flag), fWas(flag) { fFlag = true; }
+  ~StQuiet() { fFlag = fWas; }
+
+ private:
+  bool& fFlag;
+  bool fWas;
+};
+
+VBagArray* StoredColumns(VLayoutGrid& listBox) {
+  return listBox.view ? listBox.view->RetainElements(VString("column")) : nullptr;
+}
+
+}  // namespace
+
+VLayoutGridController::VLayoutGridController(VLayoutGrid& listBox) : fListBox(listBox) {
+  const LegacyRect r = listBox.bounds.Normalized();
+  fView = VRefPtr<VGridView>::Adopt(new VGridView(VRect(0, 0, r.right - r.left, r.bottom - r.top), this));
+  listBox.SyncViewFromParts();
+  if (listBox.view) {
+    StQuiet quiet(fQuiet);
+    fView->LoadFromDefinition(*listBox.view, nullptr, true);
+  }
+  fView->SetRowCount(kDesignRows);
+  for (auto& selection : fSelection) selection.assign(size_t(fView->GetColumnCount()), false);
+  // Whatever the editor had selected among the parts shows as selected.
+  for (sLONG kind = kColumnPart; kind <= kFooterPart; ++kind)
+    for (sLONG c = 1; c <= fView->GetColumnCount(); ++c)
+      if (VGridSubObject* part = listBox.GetPart(kind, c)) Selection(kind)[size_t(c - 1)] = part->selected != 0;
+}
+
+VLayoutGridController::~VLayoutGridController() { fView->DetachController(); }
+
+bool VLayoutGridController::IsSelected(sLONG kind, sLONG column) const {
+  if (kind < kColumnPart || kind > kFooterPart) return false;
+  const std::vector<bool>& s = Selection(kind);
+  return column >= 1 && column <= sLONG(s.size()) && s[size_t(column - 1)];
+}
+
+bool VLayoutGridController::HasSelection(sLONG kind) const {
+  const std::vector<bool>& s = Selection(kind);
+  return std::find(s.begin(), s.end(), true) != s.end();
+}
+
+void VLayoutGridController::SelectParts(sLONG first, sLONG count, sLONG mode, sLONG kind) {
+  if (kind < kColumnPart || kind > kFooterPart) return;
+  std::vector<bool>& s = Selection(kind);
+  if (mode == kSelectExactly) std::fill(s.begin(), s.end(), false);
+  first = std::max<sLONG>(first, 1);
+  const sLONG last = std::min<sLONG>(first + count - 1, sLONG(s.size()));
+  for (sLONG c = first; c <= last; ++c) s[size_t(c - 1)] = mode != kSelectRemove;
+  MarkParts();
+}
+
+void VLayoutGridController::DeselectAll(sLONG kind) {
+  if (kind < kColumnPart || kind > kFooterPart) return;
+  std::vector<bool>& s = Selection(kind);
+  std::fill(s.begin(), s.end(), false);
+  MarkParts();
+}
+
+void VLayoutGridController::ClickPart(sLONG kind, sLONG column, bool shift, bool shortcut) {
+  if (kind < kColumnPart || kind > kFooterPart || column < 1 || column > fView->GetColumnCount()) return;
+  for (sLONG other = kColumnPart; other <= kFooterPart; ++other) {
+    if (other == kind || !HasSelection(other)) continue;
+    fCurrent = 1;
+    DeselectAll(other);
+  }
+  if (shift) {
+    const sLONG from = std::min(fCurrent, column), to = std::max(fCurrent, column);
+    SelectParts(from, to - from + 1, kSelectExactly, kind);
+  } else if (shortcut) {
+    SelectParts(column, 1, IsSelected(kind, column) ? kSelectRemove : kSelectAdd, kind);
+    fCurrent = column;
+  } else {
+    SelectParts(column, 1, kSelectExactly, kind);
+    fCurrent = column;
+  }
+  Redraw();
+}
+
+VString VLayoutGridController::GetCellText(sLONG column, sLONG row) const {
+  const VGridColumn* c = fView->GetColumnAt(column);
+  if (!c || row != 1) return VString();
+  if (const VGridData* data = c->GetData()) {
+    VString text;
+    data->GetSourceText(text);
+    if (text.IsEmpty()) {
+      text = VString("\"");
+      text += c->GetObjectName();
+      text += UniChar('"');
+    }
+    return text;
+  }
+  VString undefined;
+  if (!LookupIndexedString(undefined, 809, 5) || undefined.IsEmpty()) undefined = "Undefined Data Source";
+  return undefined;
+}
+
+sLONG VLayoutGridController::DrawCell(VGraphicContext* gc, Pane*, sLONG col, sLONG row, const VRect& rect) {
+  if (!fView->GetColumnAt(col)) return kGridHandled;
+  const bool selected = IsSelected(kColumnPart, col);
+  if (selected || !fView->IsTransparent()) {
+    gc->SetFillColor(selected ? VGridView::GetSelectionColor() : VColor(255, 255, 255));
+    gc->FillRect(rect);
+  }
+  const VString text = GetCellText(col, row);
+  if (!text.IsEmpty()) {
+    gc->SetTextColor(selected ? VColor(255, 255, 255) : VColor(0, 0, 0));
+    VRect box = rect;
+    box.Inset(2, 2);
+    gc->SaveClip();
+    gc->ClipRect(box);
+    gc->DrawTextBox(text, AL_LEFT, AL_TOP, box);
+    gc->RestoreClip();
+  }
+  return kGridHandled;
+}
+
+sLONG VLayoutGridController::CellMouseDown(Pane*, sLONG col, sLONG, VMouseEvent* event, sLONG) {
+  if (!event || event->IsRightButton()) return kGridNotHandled;
+  ClickPart(kColumnPart, col, event->IsShiftKeyDown(), event->IsControlKeyDown());
+  return kGridHandled;
+}
+
+sLONG VLayoutGridController::HeaderMouseDown(Pane*, sLONG col, sLONG, VMouseEvent* event, sLONG) {
+  if (!event || event->IsRightButton()) return kGridNotHandled;
+  ClickPart(kHeaderPart, col, event->IsShiftKeyDown(), event->IsControlKeyDown());
+  return kGridHandled;
+}
+
+sLONG VLayoutGridController::FooterMouseDown(Pane*, sLONG col, sLONG, VMouseEvent* event, sLONG) {
+  if (!event || event->IsRightButton()) return kGridNotHandled;
+  ClickPart(kFooterPart, col, event->IsShiftKeyDown(), event->IsControlKeyDown());
+  return kGridHandled;
+}
+
+sLONG VLayoutGridController::ColumnsInserted(sLONG position, sLONG count) {
+  if (fQuiet || position < 1 || count < 1) return 0;
+  fListBox.InsertColumns(position, count);
+  for (auto& s : fSelection) s.insert(s.begin() + std::min<sLONG>(position - 1, sLONG(s.size())), size_t(count), false);
+  // The view's new columns show what the stored ones hold.
+  VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(StoredColumns(fListBox));
+  for (sLONG c = position; stored && c < position + count; ++c)
+    if (VGridColumn* column = fView->GetColumnAt(c); column && c <= sLONG(stored->GetCount())) {
+      StQuiet quiet(fQuiet);
+      column->LoadFromDefinition(*stored->GetNth(c), nullptr, true);
+    }
+  MarkParts();
+  return 1;
+}
+
+sLONG VLayoutGridController::ColumnsDeleted(sLONG position, sLONG count) {
+  if (fQuiet || position < 1 || count < 1) return 0;
+  fListBox.DeleteColumns(position, count);
+  for (auto& s : fSelection) {
+    const sLONG first = std::min<sLONG>(position - 1, sLONG(s.size()));
+    s.erase(s.begin() + first, s.begin() + std::min<sLONG>(first + count, sLONG(s.size())));
+  }
+  MarkParts();
+  return 1;
+}
+
+sLONG VLayoutGridController::ColumnMoved(sLONG from, sLONG to) {
+  const sLONG n = sLONG(fSelection[0].size());
+  if (fQuiet || from < 1 || to < 1 || from == to || from > n || to > n) return 0;
+  fListBox.MoveColumn(from, to);
+  for (auto& s : fSelection) {
+    const bool moved = s[size_t(from - 1)];
+    s.erase(s.begin() + (from - 1));
+    s.insert(s.begin() + (to - 1), moved);
+  }
+  MarkParts();
+  return 1;
+}
+
+bool VLayoutGridController::AddColumn(AddAt where) {
+  const sLONG count = fView->GetColumnCount();
+  sLONG at = fCurrent;
+  switch (where) {
+    case AddAt::kCurrent: at = std::clamp<sLONG>(fCurrent, 1, count + 1); break;
+    case AddAt::kAfter: at = std::clamp<sLONG>(fCurrent + 1, 1, count + 1); break;
+    case AddAt::kStart: at = 1; break;
+    case AddAt::kEnd: at = count + 1; break;
+  }
+  fView->InsertColumns(at, 1);
+  if (fView->GetColumnCount() == count) return false;
+  DeselectAll(kHeaderPart);
+  DeselectAll(kFooterPart);
+  SelectParts(at, 1, kSelectExactly, kColumnPart);
+  fCurrent = at;
+  Redraw();
+  return true;
+}
+
+bool VLayoutGridController::CancelHierarchy() {
+  const sLONG current = fCurrent;
+  VGridColumn* column = fView->GetColumnAt(current);
+  if (!column || !fView->IsHierarchical() || current != 1) return false;
+  const sLONG levels = fView->GetHierarchyLevels();
+  if (levels < 1) return false;
+  std::vector<VString> names;
+  names.resize(size_t(levels));
+  for (sLONG level = 1; level <= levels; ++level) fView->GetFirstColumnArrayDisplayName(level, names[size_t(level - 1)]);
+  const sLONG share = sLONG(column->GetWidth()) / levels;
+  fView->SetHierarchical(false, false);
+  // The first column keeps its own array alone; each further level becomes a column of its own.
+  StoreSource(current, names[0]);
+  {
+    StQuiet quiet(fQuiet);
+    column->SetData(VRefPtr<VGridData>::Adopt(NewGridDataFromText(names[0], true, nullptr)).Get());
+  }
+  if (fListBox.view) fListBox.view->SetBool(VString("hierarchical"), false);
+  for (sLONG i = 1; i < levels; ++i) {
+    fView->InsertColumns(current + i, 1);
+    StoreSource(current + i, names[size_t(i)]);
+    if (VGridColumn* made = fView->GetColumnAt(current + i)) {
+      StQuiet quiet(fQuiet);
+      made->SetData(VRefPtr<VGridData>::Adopt(NewGridDataFromText(names[size_t(i)], true, nullptr)).Get());
+    }
+  }
+  for (sLONG c = current; c < current + levels; ++c) {
+    fView->SetColumnWidth(c, share, false);
+    StoreWidth(c, share);
+  }
+  DeselectAll(kHeaderPart);
+  DeselectAll(kFooterPart);
+  SelectParts(current, levels, kSelectExactly, kColumnPart);
+  Redraw();
+  return true;
+}
+
+void VLayoutGridController::MarkParts() {
+  for (sLONG kind = kColumnPart; kind <= kFooterPart; ++kind)
+    for (sLONG c = 1; c <= sLONG(Selection(kind).size()); ++c)
+      if (VGridSubObject* part = fListBox.GetPart(kind, c)) part->selected = IsSelected(kind, c) ? 1 : 0;
+}
+
+void VLayoutGridController::Redraw() { fView->Invalidate(); }
+
+void VLayoutGridController::StoreWidth(sLONG column, sLONG width) {
+  VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(StoredColumns(fListBox));
+  if (stored && column >= 1 && column <= sLONG(stored->GetCount()))
+    stored->GetNth(column)->SetLong(VString("width"), width);
+}
+
+void VLayoutGridController::StoreSource(sLONG column, const VString& source) {
+  if (VGridSubObject* part = fListBox.GetPart(kColumnPart, column)) part->variableName = source;
+  VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(StoredColumns(fListBox));
+  if (stored && column >= 1 && column <= sLONG(stored->GetCount()))
+    stored->GetNth(column)->SetString(VString("variable"), source);
+}

@@ -1,0 +1,173 @@
+// A list box of a form being edited, shown on a grid view: row 1 names each column's source,
+// clicks select parts (shift from the current column, the shortcut key toggling), and columns
+// added or split from a hierarchy reach the stored columns and their parts.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "design/VLayoutDocument.h"
+#include "design/VLayoutFrame.h"
+#include "listbox/VGridColumn.h"
+#include "listbox/VGridDataArray.h"
+#include "listbox/VGridView.h"
+#include "listbox/VLayoutGridController.h"
+#include "listbox/tests/GridPixels.h"
+#include "platform/fenestra/tests/FenestraTestSupport.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
+
+namespace nexa {
+namespace {
+
+class LayoutGridControllerTest : public HeadlessWindowsTest {
+ protected:
+  void SetUp() override {
+    d = new VLayoutDocument(nullptr, 1, 1, nullptr, false);
+    d->AddPage();
+    d->AddPage();
+    box = new VLayoutGrid(d);
+    box->bounds = {0, 0, 200, 480};
+    box->view = VRefPtr<VValueBag>::Adopt(new VValueBag);
+    d->AppendObject(box);
+  }
+  void TearDown() override {
+    controller.reset();
+    d->Release();
+  }
+  // Stored columns named as given, each showing the array of the same name unless told otherwise.
+  void Columns(std::initializer_list<std::pair<const char*, const char*>> columns) {
+    for (const auto& [name, source] : columns) {
+      VValueBag* column = box->view->AddElement(VString("column"));
+      column->SetString(VString("name"), VString(name));
+      if (source) column->SetString(VString("variable"), VString(source));
+    }
+    box->RebuildParts();
+    controller = std::make_unique<VLayoutGridController>(*box);
+  }
+  std::vector<bool> Selected(sLONG kind) const {
+    std::vector<bool> out;
+    for (sLONG c = 1; c <= controller->GetView()->GetColumnCount(); ++c) out.push_back(controller->IsSelected(kind, c));
+    return out;
+  }
+  std::vector<std::string> StoredSources() const {
+    std::vector<std::string> out;
+    for (sLONG c = 1; c <= box->CountColumns(); ++c) out.push_back(box->GetPart(1, c)->variableName.ToUTF8());
+    return out;
+  }
+
+  VLayoutDocument* d = nullptr;
+  VLayoutGrid* box = nullptr;
+  std::unique_ptr<VLayoutGridController> controller;
+};
+
+TEST_F(LayoutGridControllerTest, RowOneNamesTheSourceOrTheUndefinedOneAndTheRowsBelowStayEmpty) {
+  Columns({{"cNames", "aNames"}, {"cNone", nullptr}});
+  EXPECT_EQ(controller->GetCellText(1, 1).ToUTF8(), "aNames");
+  EXPECT_EQ(controller->GetCellText(2, 1).ToUTF8(), "Undefined Data Source");
+  EXPECT_TRUE(controller->GetCellText(2, 2).IsEmpty());
+  EXPECT_TRUE(controller->GetCellText(1, 2).IsEmpty());
+  EXPECT_TRUE(controller->GetCellText(3, 1).IsEmpty()) << "no column 3";
+  // A source without a text of its own: the column's name in quotes.
+  controller->GetView()->GetColumnAt(1)->SetData(VRefPtr<VGridData>::Adopt(new VGridDataArray()).Get());
+  EXPECT_EQ(controller->GetCellText(1, 1).ToUTF8(), "\"cNames\"");
+}
+
+TEST_F(LayoutGridControllerTest, OnlyRowOneIsDrawnAndSelectedColumnsTakeTheSelectionColour) {
+  Columns({{"cA", "aA"}, {"cB", nullptr}});
+  VWindow window = OpenWindow(VRect(0, 0, 480, 200));
+  VGridView* view = controller->GetView();
+  view->SetRowHeight(20, VGridDynamicHeight::kUnitPixels);
+  view->SetColumnWidth(0, 200, false);
+  window.GetContentView()->AddChild(view);
+  PumpUntilIdle();
+  const VDrawSurface& surface = *window.GetBackSurface();
+  auto dark = [&](sLONG left, sLONG top, sLONG width, sLONG height) { return DarkPixels(window, left, top, width, height); };
+  const sLONG top = sLONG(view->GetColHeaderHeight());
+  EXPECT_GT(dark(210, top + 2, 180, 16), 0) << "the undefined source's text in row 1";
+  EXPECT_EQ(dark(210, top + 22, 180, 16), 0) << "row 2 says nothing";
+  controller->ClickPart(VLayoutGridController::kColumnPart, 2, false, false);
+  PumpUntilIdle();
+  const VColor selection = VGridView::GetSelectionColor();
+  const VColor probe = surface.GetPixelColor(300, top + 50);
+  EXPECT_EQ(probe.GetRed(), selection.GetRed());
+  EXPECT_EQ(probe.GetBlue(), selection.GetBlue());
+  const VColor other = surface.GetPixelColor(100, top + 50);
+  EXPECT_EQ(other.GetRed(), 255) << "column 1 is not selected";
+  window.GetContentView()->RemoveChild(view);
+}
+
+TEST_F(LayoutGridControllerTest, ShiftExtendsFromTheCurrentColumnAndTheShortcutKeyToggles) {
+  Columns({{"c1", "a1"}, {"c2", "a2"}, {"c3", "a3"}, {"c4", "a4"}, {"c5", "a5"}, {"c6", "a6"}});
+  using C = VLayoutGridController;
+  controller->ClickPart(C::kColumnPart, 2, false, false);
+  controller->ClickPart(C::kColumnPart, 5, true, false);
+  EXPECT_EQ(Selected(C::kColumnPart), (std::vector<bool>{false, true, true, true, true, false}));
+  EXPECT_EQ(controller->GetCurrentColumn(), 2);
+  for (sLONG c = 1; c <= 6; ++c) EXPECT_EQ(box->GetPart(C::kColumnPart, c)->selected != 0, c >= 2 && c <= 5) << c;
+  controller->ClickPart(C::kColumnPart, 3, false, true);
+  EXPECT_EQ(Selected(C::kColumnPart), (std::vector<bool>{false, true, false, true, true, false}));
+  EXPECT_EQ(controller->GetCurrentColumn(), 3);
+  // A header click clears the columns and starts again from column 1.
+  controller->ClickPart(C::kHeaderPart, 4, true, false);
+  EXPECT_EQ(Selected(C::kColumnPart), std::vector<bool>(6, false));
+  EXPECT_EQ(Selected(C::kHeaderPart), (std::vector<bool>{true, true, true, true, false, false}));
+  EXPECT_EQ(controller->GetCurrentColumn(), 1);
+  // Outside the columns: nothing.
+  controller->ClickPart(C::kHeaderPart, 7, false, false);
+  EXPECT_EQ(Selected(C::kHeaderPart), (std::vector<bool>{true, true, true, true, false, false}));
+}
+
+TEST_F(LayoutGridControllerTest, AColumnAddedAtTheEndIsStoredWithItsPartsAndSelectedAlone) {
+  Columns({{"c1", "a1"}, {"c2", "a2"}, {"c3", "a3"}});
+  using C = VLayoutGridController;
+  controller->ClickPart(C::kHeaderPart, 2, false, false);
+  ASSERT_TRUE(controller->AddColumn(C::AddAt::kEnd));
+  EXPECT_EQ(controller->GetView()->GetColumnCount(), 4);
+  EXPECT_EQ(box->CountColumns(), 4);
+  for (sLONG kind = 1; kind <= 3; ++kind) {
+    ASSERT_NE(box->GetPart(kind, 4), nullptr) << kind;
+    EXPECT_EQ(box->GetPart(kind, 4)->GetColumnNumber(), 4);
+  }
+  EXPECT_EQ(Selected(C::kColumnPart), (std::vector<bool>{false, false, false, true}));
+  EXPECT_EQ(Selected(C::kHeaderPart), std::vector<bool>(4, false));
+  EXPECT_TRUE(box->GetPart(C::kColumnPart, 4)->selected);
+  EXPECT_FALSE(box->GetPart(C::kHeaderPart, 2)->selected);
+  EXPECT_EQ(controller->GetCellText(4, 1).ToUTF8(), box->GetPart(C::kColumnPart, 4)->variableName.ToUTF8());
+  // A column the view loses or moves goes from the stored ones too, its selection with it.
+  controller->GetView()->MoveColumn(4, 1);
+  EXPECT_EQ(Selected(C::kColumnPart), (std::vector<bool>{true, false, false, false}));
+  EXPECT_EQ(StoredSources()[1], "a1");
+  controller->GetView()->DeleteColumns(2, 1);
+  EXPECT_EQ(box->CountColumns(), 3);
+  EXPECT_EQ(StoredSources(), (std::vector<std::string>{StoredSources()[0], "a2", "a3"}));
+  EXPECT_EQ(Selected(C::kColumnPart), (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(LayoutGridControllerTest, CancellingAThreeLevelHierarchy300WideGivesThreeColumnsOf100) {
+  Columns({{"cTree", "aLevel1"}, {"cLast", "aLast"}});
+  VGridView* view = controller->GetView();
+  view->SetFirstColumnArrayName(2, VString("aLevel2"));
+  view->SetFirstColumnArrayName(3, VString("aLevel3"));
+  view->SetHierarchical(true, false);
+  ASSERT_EQ(view->GetHierarchyLevels(), 3);
+  view->SetColumnWidth(1, 300, false);
+  controller->ClickPart(VLayoutGridController::kColumnPart, 1, false, false);
+  ASSERT_TRUE(controller->CancelHierarchy());
+  EXPECT_FALSE(view->IsHierarchical());
+  ASSERT_EQ(view->GetColumnCount(), 4);
+  for (sLONG c = 1; c <= 3; ++c) EXPECT_EQ(view->GetColumnWidth(c), 100) << c;
+  EXPECT_EQ(StoredSources(), (std::vector<std::string>{"aLevel1", "aLevel2", "aLevel3", "aLast"}));
+  EXPECT_EQ(controller->GetCellText(2, 1).ToUTF8(), "aLevel2");
+  EXPECT_EQ(Selected(VLayoutGridController::kColumnPart), (std::vector<bool>{true, true, true, false}));
+  VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(box->view->RetainElements(VString("column")));
+  sLONG width = 0;
+  ASSERT_TRUE(stored->GetNth(3)->GetLong(VString("width"), width));
+  EXPECT_EQ(width, 100);
+  // A flat list box has nothing to split.
+  EXPECT_FALSE(controller->CancelHierarchy());
+}
+
+}  // namespace
+}  // namespace nexa
