@@ -136,6 +136,47 @@ sLONG VLayoutGridController::DrawCell(VGraphicContext* gc, Pane*, sLONG col, sLO
   return kGridHandled;
 }
 
+void VLayoutGridController::DrawInto(VGraphicContext& gc, const VRect& bounds) {
+  gc.SaveClip();
+  gc.ClipRect(bounds);
+  const GReal header = fView->HasColHeaders() ? fView->GetColHeaderHeight() : 0;
+  const GReal row = std::max<GReal>(fView->GetRowHeight(), 1);
+  GReal left = bounds.GetX();
+  for (sLONG c = 1; c <= fView->GetColumnCount() && left < bounds.GetRight(); ++c) {
+    const GReal width = fView->GetColumnWidth(c);
+    if (header > 0) {
+      const VRect cell(left, bounds.GetY(), width, header);
+      const bool selected = IsSelected(kHeaderPart, c);
+      gc.SetFillColor(selected ? VGridView::GetSelectionColor() : VColor(230, 230, 230));
+      gc.FillRect(cell);
+      gc.SetFillColor(VColor(160, 160, 160));
+      gc.FillRect(VRect(cell.GetRight() - 1, cell.GetY(), 1, cell.GetHeight()));
+      gc.SetTextColor(selected ? VColor(255, 255, 255) : VColor(0, 0, 0));
+      VRect box = cell;
+      box.Inset(2, 2);
+      gc.DrawTextBox(fView->GetColumnAt(c)->GetHeader()->GetTitle(), AL_LEFT, AL_CENTER, box);
+    }
+    for (sLONG r = 1; bounds.GetY() + header + (r - 1) * row < bounds.GetBottom(); ++r)
+      DrawCell(&gc, nullptr, c, r, VRect(left, bounds.GetY() + header + (r - 1) * row, width, row));
+    left += width;
+  }
+  gc.RestoreClip();
+}
+
+bool VLayoutGridController::PartAt(const VRect& bounds, const VPoint& point, sLONG& kind, sLONG& column) const {
+  if (!bounds.HitTest(point)) return false;
+  GReal left = bounds.GetX();
+  for (sLONG c = 1; c <= fView->GetColumnCount(); ++c) {
+    left += fView->GetColumnWidth(c);
+    if (point.GetX() >= left) continue;
+    const GReal header = fView->HasColHeaders() ? fView->GetColHeaderHeight() : 0;
+    kind = point.GetY() < bounds.GetY() + header ? kHeaderPart : kColumnPart;
+    column = c;
+    return true;
+  }
+  return false;
+}
+
 sLONG VLayoutGridController::CellMouseDown(Pane*, sLONG col, sLONG, VMouseEvent* event, sLONG) {
   if (!event || event->IsRightButton()) return kGridNotHandled;
   ClickPart(kColumnPart, col, event->IsShiftKeyDown(), event->IsControlKeyDown());

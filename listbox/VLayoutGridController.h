@@ -10,6 +10,7 @@
 #include "listbox/IGridViewController.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
+#include "platform/pictor/VPoint.h"
 
 class VGridView;
 class VLayoutGrid;
@@ -42,6 +43,12 @@ class VLayoutGridController : public IGridViewController {
   // What a body cell says: in row 1 the column's source, its name in quotes when the source has no
   // text, the undefined-source text without one; nothing below.
   nexa::VString GetCellText(nexa::sLONG column, nexa::sLONG row) const;
+
+  // The list box as the view lays it out, drawn over its bounds in another view's context (the
+  // form editor's, in form coordinates): headers with their titles, then the body cells.
+  void DrawInto(nexa::VGraphicContext& gc, const nexa::VRect& bounds);
+  // The part under a point of those bounds: its kind and column, or false outside the columns.
+  bool PartAt(const nexa::VRect& bounds, const nexa::VPoint& point, nexa::sLONG& kind, nexa::sLONG& column) const;
 
   // A column added at the current one, after it, at the start or after the last, selected alone.
   enum class AddAt { kCurrent, kAfter, kStart, kEnd };

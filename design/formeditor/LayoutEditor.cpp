@@ -17,6 +17,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
 #include "forms/records/VFormList.h"
+#include "listbox/VLayoutGridController.h"
 #include "runtime/QzStringLists.h"
 
 using namespace nexa;

@@ -3,6 +3,7 @@
 // scroll, rulers, markers, paper, page 0, inherited form, limits, tool), converts between form
 // and view coordinates and gathers invalidations. Without a window (search and replace in
 // forms, structure tools) it edits its document alone and every window operation does nothing.
+#include <memory>
 #include <vector>
 
 #include "design/ILayoutEditor.h"
@@ -18,6 +19,7 @@ class VGraphicContext;
 }
 class VDBQzTableProxy;
 class VLayoutGrid;
+class VLayoutGridController;
 
 // What the editor's window does for it; an editor without window has none.
 class ILayoutEditorHost {
@@ -256,6 +258,7 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   bool showInheritedForm = true;
   LayoutObject* editInPlaceObject = nullptr;
   LayoutObject* enteredObject = nullptr;
+  std::unique_ptr<VLayoutGridController> enteredGrid;  // the entered list box shown on its grid view
   LegacyRect markerLabelRects[23];
   bool widthMarkerTracking = false;
   nexa::VPoint entryOrderDragStart, entryOrderDragEnd;

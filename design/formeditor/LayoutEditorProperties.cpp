@@ -17,7 +17,9 @@
 #include "design/VUndoCommands.h"
 #include "design/VarObject.h"
 #include "design/formeditor/EditorDialogs.h"
+#include "design/formeditor/EditorListBoxes.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "listbox/VLayoutGridController.h"
 #include "platform/vuzorere/MacSystem.h"
 #include "runtime/QzColorDialog.h"
 
@@ -341,6 +343,9 @@ bool LayoutEditor::EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand
   for (LayoutObject* o = listBox.GetFirstChild(); o; o = o->GetNext()) o->selected = 0;
   if (command != ListBoxColumnCommand::kDelete)
     if (VGridSubObject* made = listBox.GetPart(1, at)) made->selected = 1;
+  // An entered list box's view is laid out again from the stored columns (it takes the selection).
+  if (VLayoutGridController* entered = GetEnteredListBox(*this); entered && &entered->GetListBox() == &listBox)
+    EnterListBox(*this, listBox);
   ++document->changeCount;
   document->NoteModification();
   InvalidateObject(&listBox, 4, false);

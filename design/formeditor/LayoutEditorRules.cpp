@@ -4,6 +4,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
 #include "design/VarObject.h"
+#include "listbox/VLayoutGridController.h"
 
 using namespace nexa;
 
@@ -45,6 +46,10 @@ void SetDefaultButton(LayoutEditor& editor, VarObject* button, bool undoable) {
 void LeaveEnteredObject(LayoutEditor& editor, LayoutObject* object) {
   if (!object) object = editor.enteredObject;
   if (!object) return;
-  if (editor.enteredObject == object) editor.enteredObject = nullptr;
+  if (editor.enteredObject == object) {
+    editor.enteredObject = nullptr;
+    editor.enteredGrid.reset();
+    object->openForBuilding = 0;
+  }
   editor.InvalidateObject(object, 10, false);
 }

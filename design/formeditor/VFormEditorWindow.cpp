@@ -23,12 +23,14 @@
 #include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/EditorCursors.h"
 #include "design/formeditor/EditorDialogs.h"
+#include "design/formeditor/EditorListBoxes.h"
 #include "design/formeditor/FormEditorPreferences.h"
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorLayers.h"
 #include "design/formeditor/LayoutEditorPrinting.h"
 #include "design/formeditor/LayoutEditorRulers.h"
+#include "design/formeditor/LayoutEditorRules.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/PropsPlugIn.h"
 #include "legacy/toolbox/views/VWindow.h"
@@ -338,6 +340,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     const VRect formRect(e.scrollX, e.scrollY, box.GetWidth() / e.zoom, box.GetHeight() / e.zoom);
     e.inDraw = true;
     document->DrawPage(*gc, false, -1, e.showPage0, false, formRect, 0, 0, 0, &white);
+    DrawEnteredListBox(e, *gc);
     if (e.selectionFeedback || e.dragging) document->DrawSelectionKnobs(*gc, -1, 0, 0);
     e.inDraw = false;
     gc->RestoreContext();
@@ -461,6 +464,12 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       fMarkerUndo = std::make_unique<VUndoChangeTaquet>(p);
       return true;
     }
+    // The entered list box's parts take its clicks; a click beside it leaves it.
+    if (ClickEnteredListBox(e, form, shift, event->IsControlKeyDown())) {
+      Invalidate();
+      return true;
+    }
+    if (e.enteredObject) LeaveEnteredObject(e, nullptr);
     // A knob of a selected object resizes it.
     for (LayoutObject* o = document->GetPageLastObject(-1); o; o = o->GetPrevious()) {
       if (!o->selected) continue;
@@ -490,6 +499,12 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       return true;
     }
     Invalidate();
+    if (doubleClick && hit->IsListBox()) {
+      // A second click on a list box enters it: its clicks then select its columns.
+      EnterListBox(e, static_cast<VLayoutGrid&>(*hit));
+      Invalidate();
+      return true;
+    }
     if (doubleClick) {
       // A second click on a text types into it.
       StartTextEdit(hit);

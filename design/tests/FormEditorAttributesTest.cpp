@@ -12,9 +12,13 @@
 #include "design/VLayoutFrame.h"
 #include "design/VUndoLayout.h"
 #include "design/formeditor/EditorDialogs.h"
+#include "design/formeditor/EditorListBoxes.h"
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
+#include "design/formeditor/LayoutEditorRules.h"
 #include "design/formeditor/LayoutEditorTracking.h"
+#include "listbox/VGridView.h"
+#include "listbox/VLayoutGridController.h"
 #include "design/tests/FormEditorTestSupport.h"
 
 using namespace nexa;
@@ -297,4 +301,41 @@ TEST(FormEditorListBox, TheColumnCommandsAreUndoneWithThePartsInTheirColumns) {
   ASSERT_TRUE(editor.EditListBoxColumns(*box, Command::kDelete, 1));
   EXPECT_FALSE(editor.EditListBoxColumns(*box, Command::kDelete, 1)) << "the last column stays";
   EXPECT_EQ(box->CountColumns(), 1);
+}
+
+// A list box entered in the editor: clicks on its columns select parts (shift from the current
+// column), a column added from its menu shows at once, and leaving it ends all of that.
+TEST(FormEditorListBox, AnEnteredListBoxsClicksSelectItsColumnsUntilItIsLeft) {
+  EditedPage page;
+  VLayoutGrid* box = ThreeColumnListBox(page);
+  LayoutEditor& editor = *page.editor;
+  EXPECT_FALSE(ClickEnteredListBox(editor, LegacyPoint{150, 140}, false, false)) << "nothing entered";
+  ASSERT_TRUE(EnterListBox(editor, *box));
+  VLayoutGridController* grid = GetEnteredListBox(editor);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(editor.enteredObject, box);
+  // Columns of 120 from the left edge at 10; the body lies below the header row.
+  ASSERT_TRUE(ClickEnteredListBox(editor, LegacyPoint{180, 140}, false, false));
+  ASSERT_TRUE(ClickEnteredListBox(editor, LegacyPoint{180, 300}, true, false));
+  for (sLONG c = 1; c <= 3; ++c) EXPECT_EQ(box->GetPart(1, c)->selected != 0, c >= 2) << c;
+  EXPECT_EQ(grid->GetCurrentColumn(), 2);
+  ASSERT_TRUE(ClickEnteredListBox(editor, LegacyPoint{101, 20}, false, false)) << "the header row";
+  EXPECT_TRUE(box->GetPart(2, 1)->selected);
+  EXPECT_FALSE(box->GetPart(1, 2)->selected);
+  EXPECT_FALSE(ClickEnteredListBox(editor, LegacyPoint{50, 140}, false, false)) << "above the list box";
+  // A column added at the end shows in the entered view, selected.
+  ASSERT_TRUE(editor.EditListBoxColumns(*box, LayoutEditor::ListBoxColumnCommand::kAddAtEnd, 2));
+  grid = GetEnteredListBox(editor);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->GetView()->GetColumnCount(), 4);
+  EXPECT_TRUE(grid->IsSelected(VLayoutGridController::kColumnPart, 4));
+  LeaveEnteredObject(editor, nullptr);
+  EXPECT_EQ(GetEnteredListBox(editor), nullptr);
+  EXPECT_EQ(box->openForBuilding, 0);
+  // A list box that left the page is never touched again.
+  ASSERT_TRUE(EnterListBox(editor, *box));
+  page.d->Unlink(box);
+  EXPECT_EQ(GetEnteredListBox(editor), nullptr);
+  EXPECT_EQ(editor.enteredObject, nullptr);
+  page.d->AppendObject(box);
 }

@@ -49,7 +49,11 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   pdftotext "$pdf" - | grep -q "Customer card" || { echo "the printed form does not show its texts"; exit 1; }
   expect_snapshots "$2" editor-opened editor-moved editor-undone editor-markers editor-footer-dragged editor-footer-undone editor-field editor-numbered editor-layers \
     props-bold editor-props editor-props-undone editor-duplicated editor-prealign editor-aligned editor-unaligned \
-    editor-realigned editor-cancelled editor-saved
+    editor-realigned editor-cancelled editor-listbox-entered editor-listbox-added editor-saved
+  # Entered, the list box is drawn as its grid lays it out: the header and the first row's source;
+  # the column added shows at once.
+  same_box "$2" editor-cancelled editor-listbox-entered 430 470 540 520 && { echo "the entered list box is drawn as before"; exit 1; }
+  same_box "$2" editor-listbox-entered editor-listbox-added 560 470 640 520 && { echo "the added column is not shown"; exit 1; }
   # fName's old place and the part of its new one beyond it (both clear of the knobs the undone
   # selection still shows): changed by the drag, put back by Control-Z.
   local box

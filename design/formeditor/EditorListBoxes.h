@@ -1,0 +1,20 @@
+#pragma once
+// The list box whose column, header and footer parts the form editor's clicks select (the
+// editor's entered object): a double click enters it, a click beside it leaves it. While entered
+// it is drawn as its grid view lays it out, with its selected parts marked.
+class LayoutEditor;
+struct LegacyPoint;
+class VLayoutGrid;
+class VLayoutGridController;
+namespace nexa {
+class VGraphicContext;
+}
+
+bool EnterListBox(LayoutEditor& editor, VLayoutGrid& listBox);
+// The entered list box's controller; none when nothing is entered or the list box left the page.
+VLayoutGridController* GetEnteredListBox(LayoutEditor& editor);
+// A click at a form point: the part under it selected as the keys say. False when the point is
+// not over the entered list box's columns.
+bool ClickEnteredListBox(LayoutEditor& editor, const LegacyPoint& form, bool shift, bool shortcut);
+// Over the form as the editor draws it (form coordinates).
+void DrawEnteredListBox(LayoutEditor& editor, nexa::VGraphicContext& gc);
