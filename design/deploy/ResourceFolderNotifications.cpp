@@ -257,8 +257,12 @@ VResourceFolderClient::VResourceFolderClient(VQzDatabase* database, const IStand
       });
   fConnection->SetMessageHandler([this](VValueBag* bag) {
     VString kind;
-    if (bag && bag->GetString(VString("kind"), kind) && kind.ToUTF8() == kQzMessage_ResourcesFolderChanged)
+    if (!bag || !bag->GetString(VString("kind"), kind)) return;
+    if (kind.ToUTF8() == kQzMessage_ResourcesFolderChanged)
       GetResourceFolderSignal(fDatabase, VString("res_folder_change"))->Trigger(fDatabase, VRefPtr<VValueBag>(bag));
+    // The design tools of this client follow the structure changes the other clients made.
+    else if (kind.ToUTF8() == kQzMessage_StructureChanged)
+      fDatabase->PostNamedSignal(bag);
   });
   fConnection->OpenMessageConnection();
   SetResourceFolderNotificationManager(fDatabase, fManager.get());

@@ -12,6 +12,8 @@
 #include "design/VMethodList.h"
 #include "forms/records/VFormList.h"
 #include "network/protocol/QzChangeNotices.h"
+#include "platform/fundus/VValueBag.h"
+#include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
@@ -41,7 +43,11 @@ GroupMgr::~GroupMgr() {
   fEngineContext = nullptr;
 }
 
-bool GroupMgr::IsClientOfServer() const { return fDatabase && fDatabase->IsRemote(); }
+bool GroupMgr::IsClientOfServer() const {
+  // Opened as a client, or attached to a server's engine once open.
+  const CDBQzBase* engine = fDatabase ? fDatabase->GetEngineDatabase() : nullptr;
+  return fDatabase && (fDatabase->IsRemote() || (engine && engine->IsRemote()));
+}
 
 CPseudoResContainer* GroupMgr::GetContainer() const {
   CPseudoResManager* resources = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
@@ -617,14 +623,12 @@ void GroupMgr::SendNotice(sLONG action, sLONG id, sLONG table, sLONG group, sLON
 void GroupMgr::HandleStructureChange(const VStructInfo& notice) {
   if (!IsClientOfServer() || notice.action < 0x60000 || notice.action > 0x6FFFF) return;
   switch (notice.action) {
-    case 0x60000:
-      if (notice.id == 0) {
-        if (fTrash) fTrash->SyncFromResource();
-      } else if (ObjectQzGroup* group = FindGroupObject(notice.id)) {
-        group->SyncFromResource();
-      }
-      RefreshLists();
+    case 0x60000: {
+      // A notice of our own change, or one heard twice, finds the stamp it knows.
+      ObjectQzGroup* group = notice.id == 0 ? fTrash.get() : FindGroupObject(notice.id);
+      if (group && group->SyncFromResource()) RefreshLists();
       break;
+    }
     case 0x60001: {
       ObjectQzGroup* previous = fMethodTarget;
       fMethodTarget = FindGroupObject(notice.group_id);
@@ -682,9 +686,34 @@ GroupMgr* GetGroupMgr(VQzDatabase* database) {
   return database ? dynamic_cast<GroupMgr*>(database->GetGroupManager()) : nullptr;
 }
 
+bool ApplyStructureNotice(VQzDatabase* database, const VValueBag& bag) {
+  VString kind;
+  if (!bag.GetString(VString("kind"), kind) || kind.ToUTF8() != kQzMessage_StructureChanged) return false;
+  VStructInfo notice;
+  notice.ReadFromBag(bag);
+  if (GroupMgr* groups = GetGroupMgr(database)) groups->HandleStructureChange(notice);
+  return true;
+}
+
+namespace {
+// The database's notices reach its group manager once, whichever manager it has then: a second
+// handler would apply each notice twice.
+void FollowStructureNotices(VQzDatabase* database) {
+  const VString marker("explorer_follows_info_struct");
+  if (database->HasNamedSignal(marker)) return;
+  database->CreateNamedSignal(marker);
+  const VString kind(kQzMessage_StructureChanged);
+  if (!database->HasNamedSignal(kind)) database->CreateNamedSignal(kind);
+  database->ConnectNamedSignal(kind, [](VQzDatabase* target, VValueBag* bag) {
+    if (bag) ApplyStructureNotice(target, *bag);
+  });
+}
+}  // namespace
+
 GroupMgr* NewGroupMgr(VQzDatabase* database, bool createDefaultGroups) {
   auto* manager = new GroupMgr(database);
   manager->Load(createDefaultGroups);
+  if (database) FollowStructureNotices(database);
   return manager;
 }
 

@@ -15,6 +15,7 @@ class VStructInfo;
 class VTreeItem;
 namespace nexa {
 class CDBQzBaseContext;
+class VValueBag;
 }
 
 // A change signal: its listeners are called in the order they connected.
@@ -199,6 +200,10 @@ class StTableStructureLock {
 
 // The group manager of a database (null when it has none).
 GroupMgr* GetGroupMgr(VQzDatabase* database);
+// A structure notice bag ("info_struct") another client of the server sent, applied to the
+// database's groups; false for a bag of another kind. The managers the database makes follow the
+// database's named signal of that kind.
+bool ApplyStructureNotice(VQzDatabase* database, const nexa::VValueBag& bag);
 // A manager loaded for the database, with one reference for the caller.
 GroupMgr* NewGroupMgr(VQzDatabase* database, bool createDefaultGroups);
 // The database opening builds the groups of each database it opens, and the folders that

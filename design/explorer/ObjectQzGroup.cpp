@@ -383,14 +383,14 @@ bool ObjectQzGroup::Save(bool notify) {
   return true;
 }
 
-void ObjectQzGroup::SyncFromResource() {
+bool ObjectQzGroup::SyncFromResource() {
   GroupMgr* manager = GetManager();
   std::vector<GroupEntry> entries;
   sLONG8 stamp = 0;
   CPseudoResContainer* container = GetContainer();
-  if (!container || !container->HasResource(kExplorerGroupResource, GetID())) return;
+  if (!container || !container->HasResource(kExplorerGroupResource, GetID())) return false;
   container->GetResourceStamp(kExplorerGroupResource, GetID(), stamp);
-  if (stamp == fStamp || !ReadStoredEntries(entries, nullptr)) return;
+  if (stamp == fStamp || !ReadStoredEntries(entries, nullptr)) return false;
   std::vector<ObjectQz*> before;
   for (const ObjectQzList* list : {&fMethods, &fForms, &fTables, &fGroups}) list->CollectObjects(before);
   sLONG methods = 0, projectForms = 0;
@@ -434,6 +434,7 @@ void ObjectQzGroup::SyncFromResource() {
   }
   ReloadChangedLists(manager, methods, projectForms, tables);
   fStamp = stamp;
+  return true;
 }
 
 void ObjectQzGroup::NotifyTrashedMembers(sLONG& methods, sLONG& projectForms, std::vector<VDBQzTableProxy*>& tables) {

@@ -70,8 +70,8 @@ class ObjectQzGroup : public ObjectQz {
   virtual bool Save(bool notify);
   virtual bool IsTrash() const { return false; }
   virtual void RemoveMember(ObjectQz* object, bool doNotSave);
-  // Follows the resource another client rewrote; nothing when its stamp did not move.
-  virtual void SyncFromResource();
+  // Follows the resource another client rewrote; nothing (false) when its stamp did not move.
+  virtual bool SyncFromResource();
   virtual void NotifyTrashedMembers(nexa::sLONG& methods, nexa::sLONG& projectForms,
                                     std::vector<VDBQzTableProxy*>& tables);
 
