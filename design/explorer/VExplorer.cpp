@@ -29,6 +29,8 @@
 #include "platform/fundus/VCriticalSection.h"
 #include "platform/fundus/VValue.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/storex/CDBQzBase.h"
+#include "platform/storex/CDBQzTable.h"
 #include "platform/tagwork/VPreferences.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzAlerts.h"
@@ -240,7 +242,27 @@ void VExplorer::FillConstants() {
   list->DataChanged();
 }
 
+std::vector<sLONG> VExplorer::CollectStructureStamps() const {
+  std::vector<sLONG> stamps;
+  const CDBQzBase* engine = fDatabase->GetEngineDatabase();
+  stamps.push_back(engine ? engine->GetStructureStamp() : 0);
+  for (sLONG t = GetDatabaseFirstTableNumber(fDatabase); t > 0; t = GetNextTableNumber(fDatabase, t)) {
+    VDBQzTableProxy* proxy = fDatabase->GetTableProxy(t);
+    VRefPtr<CDBQzTable> table = proxy ? proxy->RetainEngineTable() : nullptr;
+    stamps.push_back(t);
+    stamps.push_back(table ? table->GetStamp() : 0);
+  }
+  return stamps;
+}
+
+bool VExplorer::RefreshStructureLists() {
+  if (CollectStructureStamps() == fFilledStamps) return false;
+  RefreshLists();
+  return true;
+}
+
 void VExplorer::BuildLists() {
+  fFilledStamps = CollectStructureStamps();
   if (GroupMgr* groups = Groups()) groups->SyncWithDatabase();
   FillTables();
   FillForms();
@@ -622,6 +644,8 @@ void VExplorer::DialogClosed(VQzDialog* dialog) {
 }
 
 void VExplorer::FormDeactivated(VQzDialog*) { CommitComment(); }
+
+void VExplorer::FormActivated(VQzDialog*) { RefreshStructureLists(); }
 
 namespace {
 VExplorerMoverHooks gMoverHooks;

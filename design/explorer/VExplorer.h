@@ -69,6 +69,9 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   VTree* GetPageList(nexa::sLONG page) const;
   // The lists follow the objects again.
   void RefreshLists();
+  // The lists follow the structure when its tables changed since they were last filled; false
+  // (nothing touched) when no table's definition moved.
+  bool RefreshStructureLists();
   // The explorer object of the page's selected item (null when none or not an object).
   ObjectQz* GetSelectedObject() const;
   // Selects the item of the object on the current page.
@@ -106,6 +109,8 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void DialogClosing(VQzDialog* dialog) override;
   void DialogClosed(VQzDialog* dialog) override;
   void FormDeactivated(VQzDialog* dialog) override;
+  // Back in front: what changed in the structure meanwhile shows.
+  void FormActivated(VQzDialog* dialog) override;
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   void ObjectSelectionChanged(VQzDialog* dialog, VFormObject* object) override;
   void ObjectDataChanged(VQzDialog* dialog, VFormObject* object) override;
@@ -122,6 +127,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void FillForms();
   void FillMethods();
   void FillConstants();
+  std::vector<nexa::sLONG> CollectStructureStamps() const;
   nexa::VRect GetPreviewBounds();
   void WriteListVariables();
   void MarkExpanded(VQzDialog* dialog, VFormObject* object, bool expanded);
@@ -132,6 +138,7 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   nexa::VRefPtr<VComment> fComment;
   nexa::VString fShownText;  // the pane's text as the comment gave it
   ExplorerPreviewText fPreviewText;
+  std::vector<nexa::sLONG> fFilledStamps;  // the structure's and each table's, as last filled
   std::map<nexa::sLONG, nexa::VRefPtr<VTree>> fLists;  // by page
   nexa::sLONG fRefreshConnection = 0;
   bool fClosing = false;

@@ -24,6 +24,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 
 }  // namespace
 
+#include "database/StructureProperties.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/VExplorerFolders.h"
@@ -142,6 +143,17 @@ TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
   EXPECT_FALSE(explorer->RenameSelected(VString("Item")));
   EXPECT_EQ(shop->GetNameText().ToUTF8(), "Store");
   EXPECT_EQ(explorer->GetSelectedObject(), shop);
+  // Filled at this stamp already: a refresh touches no item.
+  VTreeItem* before = list->GetItemAt(2);
+  EXPECT_FALSE(explorer->RefreshStructureLists());
+  EXPECT_EQ(list->GetItemAt(2), before);
+  // Renamed behind the explorer's back: the next refresh follows, keeping what the user had.
+  ASSERT_EQ(SetTableName(shop->GetTable(), VString("Depot"), db->Database(), nullptr), VE_OK);
+  EXPECT_TRUE(explorer->RefreshStructureLists());
+  EXPECT_EQ(list->GetItemAt(2)->GetTextRef().ToUTF8(), "Depot");
+  EXPECT_FALSE(list->GetItemAt(2)->IsCollapsed());
+  EXPECT_EQ(explorer->GetSelectedObject(), shop);
+  EXPECT_FALSE(explorer->RefreshStructureLists());
 }
 
 }  // namespace
