@@ -27,10 +27,13 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "database/StructureProperties.h"
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
+#include "design/VComment.h"
 #include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
 #include "design/explorer/GroupMgr.h"
 #include "platform/tagwork/VPreferences.h"
+#include "resources/VQzUserLockManager.h"
+#include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
 namespace {
@@ -98,6 +101,40 @@ TEST_F(ExplorerWindow, TheSelectionGoesIntoTheTrashAndComesBack) {
   EXPECT_FALSE(start->IsTrashed());
   EXPECT_EQ(start->GetNameText().ToUTF8(), "Start");
   EXPECT_FALSE(Explorer()->GetPageList(kExplorerPageTrash)->HasItems());
+}
+
+TEST_F(ExplorerWindow, ACommentHeldElsewhereShowsReadOnlyAndIsNotStoredOver) {
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
+  ASSERT_NE(beta, nullptr);
+  // Another designer writes the comment and keeps it.
+  {
+    VRefPtr<VComment> theirs = VCommentManager::CreateComment(*db->Database(), kCommentKind_Method, beta->GetID(), false);
+    ASSERT_TRUE(theirs && !theirs->IsReadOnly());
+    theirs->SetText(VString("Theirs"), VComment::kMultiStyleText);
+    theirs->Save();
+  }
+  VQzUserLock* held = GetUserLockManager(db->Database())->LockMethodComment(beta->GetID(), VString("Beta"), 0, nullptr, nullptr);
+  ASSERT_NE(held, nullptr);
+  ASSERT_TRUE(Explorer()->SelectObject(beta));
+  Explorer()->UpdateCommentPane();
+  ASSERT_NE(Explorer()->GetShownComment(), nullptr);
+  EXPECT_TRUE(Explorer()->GetShownComment()->IsReadOnly());
+  EXPECT_FALSE(Explorer()->GetDialog()->IsObjectEnabled(VString("explo_comment"), false));
+  VString shown;
+  Explorer()->GetDialog()->GetTextVariable(VString("explo_comment"), shown);
+  EXPECT_EQ(shown.ToUTF8(), "Theirs");
+  Explorer()->GetDialog()->SetTextVariable(VString("explo_comment"), VString("Mine"));
+  Explorer()->CommitComment();
+  VString stored;
+  VCommentManager::CreateComment(*db->Database(), kCommentKind_Method, beta->GetID(), true)->GetText(stored, VComment::kPlainText);
+  EXPECT_EQ(stored.ToUTF8(), "Theirs");
+  // Let go, the comment is this designer's to change.
+  held->Release();
+  Explorer()->UpdateCommentPane();
+  ASSERT_NE(Explorer()->GetShownComment(), nullptr);
+  EXPECT_FALSE(Explorer()->GetShownComment()->IsReadOnly());
+  EXPECT_TRUE(Explorer()->GetDialog()->IsObjectEnabled(VString("explo_comment"), false));
 }
 
 }  // namespace
