@@ -9,10 +9,15 @@
 #include "database/VQzDatabase.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzTable.h"
+#include "platform/fundus/VIntlMgr.h"
+#include "platform/fundus/VTextConverters.h"
+#include "platform/fundus/VTime.h"
+#include "platform/tagwork/VPreferences.h"
 #include "platform/tagwork/VRTFText.h"
 #include "platform/tagwork/VSpanTextParser.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/VQzUserLockManager.h"
+#include "security/VSecurityManager.h"
 
 using namespace nexa;
 
@@ -270,4 +275,60 @@ VRefPtr<VComment> VCommentManager::CreateFieldComment(VQzDatabase& database, VDB
                                                       bool readOnly, void* parentWindow, sLONG mode) {
   if (!table || field < 1) return VRefPtr<VComment>();
   return CreateEngineComment(database, table, field, readOnly, parentWindow, mode);
+}
+
+namespace {
+
+constexpr const char* kAutoCommentPath = "general/auto_comment";
+
+// The current user's name of the database's users and groups; empty when none.
+VString CurrentUserName(VQzDatabase& database) {
+  VString name;
+  if (VSecurityManager* security = database.GetSecurityManager()) security->GetUserName(security->GetCurrentUserID(), name);
+  return name;
+}
+
+}  // namespace
+
+bool IsAutomaticCommentActive(VQzDatabase& database) {
+  VPreferences* preferences = database.GetPreferences();
+  return preferences && preferences->GetBooleanPref(kAutoCommentPath, "activated", false);
+}
+
+void ExpandCommentTemplate(VComment& comment, const std::vector<std::pair<VString, VString>>& replacements) {
+  for (const auto& [pattern, replacement] : replacements) {
+    if (pattern.IsEmpty()) continue;
+    VString plain;
+    comment.GetText(plain, VComment::kPlainText);
+    const std::u16string_view text = plain.View(), what = pattern.View();
+    std::vector<std::pair<sLONG, sLONG>> ranges;
+    for (size_t at = text.find(what); at != std::u16string_view::npos; at = text.find(what, at + what.size()))
+      ranges.emplace_back(sLONG(at), sLONG(what.size()));
+    comment.ReplaceRanges(replacement, ranges);
+  }
+}
+
+void ApplyAutomaticComment(VQzDatabase& database, OsType kind, sLONG id, void* parentWindow) {
+  if (!IsAutomaticCommentActive(database)) return;
+  VString encoded;
+  if (!database.GetPreferences()->GetStringPref(kAutoCommentPath, "use_template", encoded) || encoded.IsEmpty()) return;
+  // A template that is not Base64 is no template.
+  if (!encoded.DecodeBase64(VTC_UTF_8) || encoded.IsEmpty()) return;
+  auto stamp = VRefPtr<VComment>::Adopt(new VComment(nullptr, OsType(0), 0, nullptr, IsRTFText(encoded) ? encoded : VString()));
+  // A template written as plain or span text is taken as such.
+  if (!IsRTFText(encoded)) stamp->SetText(encoded, VComment::kMultiStyleText);
+  VRefPtr<VComment> comment = VCommentManager::CreateComment(database, kind, id, false, parentWindow, kQzLockFlag_Dialog);
+  if (!comment || comment->IsReadOnly()) return;
+  VTime now;
+  VTime::Now(now);
+  sWORD year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
+  now.GetLocalTime(year, month, day, hour, minute, second, millisecond);
+  VString date, time;
+  if (VIntlMgr* intl = VIntlMgr::GetCurrentMgr()) {
+    intl->FormatDate(year, month, day, eOS_LONG_FORMAT, date);
+    intl->FormatTime(hour, minute, second, eOS_SHORT_FORMAT, time);
+  }
+  ExpandCommentTemplate(*stamp, {{VString("#N"), CurrentUserName(database)}, {VString("#D"), date}, {VString("#H"), time}});
+  comment->AppendComment(*stamp);
+  comment->Save();
 }

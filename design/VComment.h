@@ -82,6 +82,16 @@ class VCommentManager {
                                                     bool readOnly, void* parentWindow = nullptr, nexa::sLONG mode = 0);
 };
 
+// The automatic comment: when the database's preference "general/auto_comment" "activated" is
+// on, a new object's comment gets the template of "use_template" (Base64 of RTF) appended, its
+// "#N" the current user's name, "#D" the date (long form), "#H" the time (short form). Nothing
+// without a template, or when the comment's lock is refused (the comment is then read-only).
+bool IsAutomaticCommentActive(VQzDatabase& database);
+void ApplyAutomaticComment(VQzDatabase& database, nexa::OsType kind, nexa::sLONG id, void* parentWindow = nullptr);
+// Every occurrence of each pattern in the comment's plain text becomes its replacement, the styles
+// around kept.
+void ExpandCommentTemplate(VComment& comment, const std::vector<std::pair<nexa::VString, nexa::VString>>& replacements);
+
 // The blob of a comment's RTF, in this machine's order.
 std::vector<nexa::uBYTE> MakeCommentBlob(const nexa::VString& rtf);
 // False unless the bytes are a blob of the current layout (in either byte order) whose lengths

@@ -10,9 +10,12 @@
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
 #include "design/VCodeDescriptor.h"
+#include "design/VComment.h"
 #include "design/VMethodList.h"
 #include "forms/VFormList.h"
 #include "forms/records/VFormList.h"
+#include "platform/tagwork/VPreferences.h"
+#include "resources/VQzUserLockManager.h"
 #include "security/VSecurityManager.h"
 
 using namespace nexa;
@@ -147,6 +150,49 @@ TEST_F(DesignObjects, EachKindOfCodeIsDescribedWithItsLabelAndItsCurrentName) {
   }
   auto server = VRefPtr<VCodeDescriptor>::Adopt(new VExecuteOnServerDesc());
   EXPECT_EQ(Description(server.Get(), "old"), "");
+}
+
+TEST_F(DesignObjects, ANewObjectsCommentGetsTheAutomaticCommentWhenItIsOnAndItsLockIsFree) {
+  VPreferences* preferences = database->GetPreferences();
+  ASSERT_TRUE(preferences);
+  const std::string rtf = "{\\rtf1\\ansi Made by #N on #D at #H. #N}";
+  VString encoded;
+  encoded.EncodeBase64(rtf.data(), VSize(rtf.size()));
+  preferences->SetStringPref("general/auto_comment", "use_template", encoded);
+  auto plain = [&](sLONG id) {
+    VRefPtr<VComment> comment = VCommentManager::CreateComment(*database, kCommentKind_Form, id, true);
+    VString text;
+    if (comment) comment->GetText(text, VComment::kPlainText);
+    return text.ToUTF8();
+  };
+
+  // Off: nothing.
+  ApplyAutomaticComment(*database, kCommentKind_Form, 7);
+  EXPECT_EQ(plain(7), "");
+
+  preferences->SetBooleanPref("general/auto_comment", "activated", true);
+  ASSERT_TRUE(IsAutomaticCommentActive(*database));
+  ApplyAutomaticComment(*database, kCommentKind_Form, 7);
+  const std::string made = plain(7);
+  EXPECT_EQ(made.rfind("Made by Designer on ", 0), 0u) << made;
+  EXPECT_EQ(made.find('#'), std::string::npos) << made;
+  EXPECT_EQ(made.substr(made.size() - 10), ". Designer") << made;
+
+  // The comment held by another editor is left alone.
+  VQzUserLock* held = GetUserLockManager(database)->LockFormComment(8, VString("Other"), 0, nullptr, nullptr);
+  ASSERT_NE(held, nullptr);
+  ApplyAutomaticComment(*database, kCommentKind_Form, 8);
+  held->Release();
+  EXPECT_EQ(plain(8), "");
+}
+
+TEST(CommentTemplates, EveryOccurrenceIsReplacedAndAnEmptyPatternIsSkipped) {
+  auto stamp = VRefPtr<VComment>::Adopt(new VComment(nullptr, OsType(0), 0, nullptr, VString()));
+  stamp->SetText(VString("#D and #D, #X"), VComment::kMultiStyleText);
+  ExpandCommentTemplate(*stamp, {{VString(), VString("never")}, {VString("#D"), VString("1 May")}});
+  VString text;
+  stamp->GetText(text, VComment::kPlainText);
+  EXPECT_EQ(text.ToUTF8(), "1 May and 1 May, #X");
 }
 
 }  // namespace
