@@ -15,7 +15,10 @@
 #include "platform/tagwork/VPreferences.h"
 #include "platform/tagwork/VRTFText.h"
 #include "platform/tagwork/VSpanTextParser.h"
+#include "legacy/compat/MacCharset.h"
+#include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VLegacyConversions.h"
 #include "resources/VQzUserLockManager.h"
 #include "security/VSecurityManager.h"
 
@@ -49,7 +52,10 @@ VString SpanToRTF(const VString& span) {
   return rtf;
 }
 
-// The RTF of what a resource holds: the current blob, or the earlier "CMT2" span text.
+bool ReadLegacyCommentRTF(std::vector<uBYTE> bytes, VString& outRTF);
+
+// The RTF of what a resource holds: the current blob, the earlier "CMT2" span text, or a blob of
+// the previous format (read so that saving the comment does not drop it unseen).
 VString ReadResourceComment(VQzDatabase& database, OsType kind, sLONG id) {
   std::vector<uBYTE> bytes;
   CPseudoResManager* resources = database.GetPseudoResourceManager();
@@ -61,7 +67,9 @@ VString ReadResourceComment(VQzDatabase& database, OsType kind, sLONG id) {
     span.FromUTF8(std::string(reinterpret_cast<const char*>(bytes.data()) + 4, bytes.size() - 4));
     return span.IsEmpty() ? VString() : SpanToRTF(span);
   }
-  return VString();
+  VString legacy;
+  ReadLegacyCommentRTF(std::move(bytes), legacy);
+  return legacy;
 }
 
 }  // namespace
@@ -331,4 +339,116 @@ void ApplyAutomaticComment(VQzDatabase& database, OsType kind, sLONG id, void* p
   ExpandCommentTemplate(*stamp, {{VString("#N"), CurrentUserName(database)}, {VString("#D"), date}, {VString("#H"), time}});
   comment->AppendComment(*stamp);
   comment->Save();
+}
+
+namespace {
+
+constexpr uWORD kLegacyTagHalf = 0x4845;  // 'HE'
+constexpr size_t kLegacyRunSize = 20;
+
+bool HasCommentTagHalf(uLONG tag) { return (tag >> 16) == kLegacyTagHalf || (tag & 0xFFFF) == kLegacyTagHalf; }
+
+// Reads the blob's fields in its writer's order, each read checked against the bytes present.
+class LegacyCommentReader {
+ public:
+  LegacyCommentReader(const std::vector<uBYTE>& bytes, bool swap) : fBytes(bytes), fSwap(swap) {}
+  bool Long(size_t at, uLONG& out) const {
+    if (at > fBytes.size() || fBytes.size() - at < 4) return false;
+    out = ReadLong(fBytes.data() + at, fSwap);
+    return true;
+  }
+  bool Word(size_t at, uWORD& out) const {
+    if (at > fBytes.size() || fBytes.size() - at < 2) return false;
+    uWORD value;
+    std::memcpy(&value, fBytes.data() + at, 2);
+    out = fSwap ? __builtin_bswap16(value) : value;
+    return true;
+  }
+  bool Byte(size_t at, uBYTE& out) const {
+    if (at >= fBytes.size()) return false;
+    out = fBytes[at];
+    return true;
+  }
+
+ private:
+  const std::vector<uBYTE>& fBytes;
+  bool fSwap;
+};
+
+// The text and its styles of a blob of the previous format read in one byte order.
+bool ReadLegacyLayout(const std::vector<uBYTE>& bytes, bool swap, VString& outText, std::vector<VTextStyle>& outStyles) {
+  const LegacyCommentReader in(bytes, swap);
+  uLONG tag = 0, version = 0, styleBytes = 0, textBytes = 0;
+  if (!in.Long(0, tag) || !HasCommentTagHalf(tag) || !in.Long(4, version) || version != uLONG(kCommentBlobVersion) ||
+      !in.Long(8, styleBytes) || styleBytes > bytes.size() - 12)
+    return false;
+  const size_t textAt = 12 + size_t(styleBytes);
+  if (!in.Long(textAt, textBytes) || textBytes > bytes.size() - textAt - 4) return false;
+  // The four trailing integers belong to the layout: a blob without them is cut short.
+  if (bytes.size() - textAt - 4 - textBytes < 16) return false;
+  if (!MacStringToVString(bytes.data() + textAt + 4, sLONG(textBytes), outText)) return false;
+  uWORD runs = 0;
+  if (styleBytes >= 2 && (!in.Word(12, runs) || size_t(runs) * kLegacyRunSize > styleBytes - 2)) return false;
+  const sLONG length = outText.GetLength();
+  outStyles.clear();
+  for (uWORD i = 0; i < runs; ++i) {
+    const size_t at = 14 + kLegacyRunSize * i;
+    uLONG start = 0, nextStart = uLONG(length);
+    uWORD font = 0, size = 0, red = 0, green = 0, blue = 0;
+    uBYTE face = 0, filler = 0;
+    in.Long(at, start);
+    in.Word(at + 8, font);
+    in.Byte(at + 10, face);
+    in.Byte(at + 11, filler);
+    in.Word(at + 12, size);
+    in.Word(at + 14, red);
+    in.Word(at + 16, green);
+    in.Word(at + 18, blue);
+    if (i + 1 < runs) in.Long(at + kLegacyRunSize, nextStart);
+    // A face written in the other half of its word by a writer of the other byte order.
+    if (filler != 0) face = filler;
+    const sLONG begin = sLONG(std::min<uLONG>(start, uLONG(length)));
+    const sLONG end = sLONG(std::clamp<uLONG>(nextStart, uLONG(begin), uLONG(length)));
+    if (begin >= end) continue;
+    VTextStyle style(begin, end);
+    VString fontName;
+    GetFontName(sWORD(font), fontName);
+    if (!fontName.IsEmpty()) style.SetFontName(fontName);
+    if (size != 0) style.SetFontSize(GReal(size));
+    style.SetColor(VColor(uBYTE(red / 257), uBYTE(green / 257), uBYTE(blue / 257)));
+    style.SetBold((face & 1) != 0);
+    style.SetItalic((face & 2) != 0);
+    style.SetUnderline((face & 4) != 0);
+    outStyles.push_back(style);
+  }
+  return true;
+}
+
+bool ReadLegacyCommentRTF(std::vector<uBYTE> bytes, VString& outRTF) {
+  bool done = false;
+  return ConvertLegacyComment(&bytes, &done) && ParseCommentBlob(bytes.data(), bytes.size(), outRTF);
+}
+
+}  // namespace
+
+bool ConvertLegacyComment(std::vector<uBYTE>* blob, bool* outDone) {
+  if (outDone) *outDone = true;
+  if (!blob) return true;
+  uLONG first = 0;
+  if (!LegacyCommentReader(*blob, false).Long(0, first) || (first >> 16) <= 1) return false;
+  VString text;
+  std::vector<VTextStyle> styles;
+  // The writer's byte order is the one in which the tag and the version read right.
+  if (!ReadLegacyLayout(*blob, false, text, styles) && !ReadLegacyLayout(*blob, true, text, styles)) return false;
+  VString rtf;
+  WriteRTF(text, styles, {}, rtf);
+  *blob = MakeCommentBlob(rtf);
+  return true;
+}
+
+void ReadResourceCommentRTF(CPseudoResContainer* container, OsType kind, sLONG id, VString& outRTF) {
+  outRTF.Clear();
+  std::vector<uBYTE> bytes;
+  if (!container || !HasCommentTagHalf(uLONG(kind)) || container->GetResource(kind, id, bytes) != 0 || bytes.empty()) return;
+  if (!ParseCommentBlob(bytes.data(), bytes.size(), outRTF)) ReadLegacyCommentRTF(std::move(bytes), outRTF);
 }

@@ -92,6 +92,18 @@ void ApplyAutomaticComment(VQzDatabase& database, nexa::OsType kind, nexa::sLONG
 // around kept.
 void ExpandCommentTemplate(VComment& comment, const std::vector<std::pair<nexa::VString, nexa::VString>>& replacements);
 
+// Comment blobs of the previous format, in the writer's byte order: a tag with 'HE' in either
+// half, version 128, S and S bytes of TextEdit style runs (a 16-bit count, then 20-byte runs:
+// start, line height, ascent, font number, face, filler, size, red, green, blue), T and T bytes
+// of text in the legacy 8-bit set, four 32-bit integers. ConvertLegacyComment rewrites such a blob
+// as the current one; false (the bytes untouched) when they are not one, or do not fit their
+// lengths. outDone is set in every case.
+bool ConvertLegacyComment(std::vector<nexa::uBYTE>* blob, bool* outDone);
+// The RTF of a comment resource of the container in either form; empty when none or unreadable,
+// and for a type without 'HE' in either half.
+class CPseudoResContainer;
+void ReadResourceCommentRTF(CPseudoResContainer* container, nexa::OsType kind, nexa::sLONG id, nexa::VString& outRTF);
+
 // The blob of a comment's RTF, in this machine's order.
 std::vector<nexa::uBYTE> MakeCommentBlob(const nexa::VString& rtf);
 // False unless the bytes are a blob of the current layout (in either byte order) whose lengths

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "design/VComment.h"
+#include "platform/pictor/VTextStyle.h"
 #include "platform/tagwork/VRTFText.h"
 
 using namespace nexa;
@@ -22,7 +24,89 @@ std::string Plain(const VComment& comment) {
   return text.ToUTF8();
 }
 
+// A comment of the previous format as a writer of either byte order made it: "Caf\x8E ok" (the
+// legacy set's e acute), "Caf" bold and red in 12 points, the rest plain.
+std::vector<uBYTE> LegacyBlob(bool bigEndian, uLONG tag = 0x48454D43) {
+  std::vector<uBYTE> out;
+  auto put = [&](uLONG value, int width) {
+    for (int i = 0; i < width; ++i) {
+      const int shift = bigEndian ? 8 * (width - 1 - i) : 8 * i;
+      out.push_back(uBYTE(value >> shift));
+    }
+  };
+  const std::string text = "Caf\x8E ok";
+  put(tag, 4);
+  put(128, 4);
+  put(2 + 2 * 20, 4);
+  put(2, 2);
+  struct Run {
+    uLONG start;
+    uBYTE face;
+    uWORD red;
+  } runs[] = {{0, 1, 0xFFFF}, {3, 0, 0}};
+  for (const Run& run : runs) {
+    put(run.start, 4);
+    put(14, 2);
+    put(11, 2);
+    put(0, 2);  // the application font
+    out.push_back(run.face);
+    out.push_back(0);
+    put(12, 2);
+    put(run.red, 2);
+    put(0, 2);
+    put(0, 2);
+  }
+  put(uLONG(text.size()), 4);
+  out.insert(out.end(), text.begin(), text.end());
+  for (int i = 0; i < 4; ++i) put(0, 4);
+  return out;
+}
+
 }  // namespace
+
+TEST(CommentText, ACommentOfThePreviousFormatBecomesTheCurrentBlobWithItsLettersAndStyles) {
+  for (bool bigEndian : {true, false}) {
+    std::vector<uBYTE> blob = LegacyBlob(bigEndian);
+    bool done = false;
+    ASSERT_TRUE(ConvertLegacyComment(&blob, &done)) << bigEndian;
+    EXPECT_TRUE(done);
+    VString rtf;
+    ASSERT_TRUE(ParseCommentBlob(blob.data(), blob.size(), rtf));
+    EXPECT_EQ(blob.size(), 28 + 2 * size_t(rtf.GetLength()));
+    EXPECT_EQ(std::string(blob.begin(), blob.begin() + 4), std::string("OCEH")) << "the current tag, this machine's order";
+    VString plain;
+    std::vector<VTextStyle> styles;
+    std::vector<VTextReference> references;
+    ASSERT_TRUE(ReadRTF(rtf, plain, styles, references));
+    EXPECT_EQ(plain.ToUTF8(), "Caf\u00e9 ok");
+    bool boldRed = false, plainRest = false;
+    for (const VTextStyle& style : styles) {
+      if (style.GetBegin() == 0 && style.GetEnd() == 3)
+        boldRed = style.GetBold() == VTextStyle::kOn && style.GetColor().GetRed() == 255 && style.GetFontSize() == 12;
+      if (style.GetBegin() == 3 && style.GetEnd() == 7) plainRest = style.GetBold() != VTextStyle::kOn;
+    }
+    EXPECT_TRUE(boldRed) << rtf.ToUTF8();
+    EXPECT_TRUE(plainRest) << rtf.ToUTF8();
+  }
+}
+
+TEST(CommentText, BytesThatAreNoCommentOfThePreviousFormatAreLeftAsTheyWere) {
+  bool done = false;
+  EXPECT_TRUE(ConvertLegacyComment(nullptr, &done));
+  EXPECT_TRUE(done);
+  std::vector<uBYTE> cut = LegacyBlob(true);
+  cut.resize(cut.size() - 20);  // into the text: its length says more than is there
+  std::vector<uBYTE> manyRuns = LegacyBlob(false);
+  manyRuns[12] = 0xFF;  // more runs than the style bytes hold
+  std::vector<uBYTE> wrongVersion = LegacyBlob(true);
+  wrongVersion[7] = 127;
+  const std::vector<uBYTE> current = MakeCommentBlob(VString("{\\rtf1 x}"));
+  for (std::vector<uBYTE> bytes : {cut, manyRuns, wrongVersion, LegacyBlob(false, 0x00014845), current}) {
+    const std::vector<uBYTE> before = bytes;
+    EXPECT_FALSE(ConvertLegacyComment(&bytes, &done));
+    EXPECT_EQ(bytes, before);
+  }
+}
 
 TEST(CommentText, KeptAsRTFAndGivenBackAsPlainOrSpanText) {
   VRefPtr<VComment> comment = Comment("<span style=\"font-weight:bold\">Adds</span> one");

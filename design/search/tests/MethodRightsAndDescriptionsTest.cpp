@@ -15,6 +15,8 @@
 #include "forms/VFormList.h"
 #include "forms/records/VFormList.h"
 #include "platform/tagwork/VPreferences.h"
+#include "resources/CPseudoResContainer.h"
+#include "resources/CPseudoResManager.h"
 #include "resources/VQzUserLockManager.h"
 #include "security/VSecurityManager.h"
 
@@ -184,6 +186,32 @@ TEST_F(DesignObjects, ANewObjectsCommentGetsTheAutomaticCommentWhenItIsOnAndItsL
   ApplyAutomaticComment(*database, kCommentKind_Form, 8);
   held->Release();
   EXPECT_EQ(plain(8), "");
+}
+
+TEST_F(DesignObjects, AStoredCommentOfThePreviousFormatIsShownAndSavedInTheCurrentForm) {
+  // "Old note" in the previous format, as a big-endian writer left it: no style runs.
+  std::vector<uBYTE> legacy = {'H', 'E', 'M', 'C', 0, 0, 0, 128, 0, 0, 0, 2, 0, 0, 0, 0, 0, 8};
+  for (char c : std::string("Old note")) legacy.push_back(uBYTE(c));
+  legacy.resize(legacy.size() + 16, 0);
+  CPseudoResContainer* structure = database->GetPseudoResourceManager()->GetMainContainer();
+  ASSERT_EQ(structure->WriteResource(kCommentKind_Method, compute, legacy.data(), legacy.size()), 0);
+
+  VString rtf;
+  ReadResourceCommentRTF(structure, kCommentKind_Method, compute, rtf);
+  EXPECT_TRUE(rtf.ToUTF8().find("Old note") != std::string::npos) << rtf.ToUTF8();
+  ReadResourceCommentRTF(structure, MakeOsType('C', 'C', 'Q', 'Z'), compute, rtf);
+  EXPECT_TRUE(rtf.IsEmpty()) << "a type that holds no comments is not read";
+
+  VRefPtr<VComment> comment = VCommentManager::CreateComment(*database, kCommentKind_Method, compute, false);
+  ASSERT_TRUE(comment);
+  VString plain;
+  comment->GetText(plain, VComment::kPlainText);
+  EXPECT_EQ(plain.ToUTF8(), "Old note");
+  comment->AppendComment(*comment);
+  ASSERT_TRUE(comment->Save());
+  std::vector<uBYTE> stored;
+  ASSERT_EQ(structure->GetResource(kCommentKind_Method, compute, stored), 0);
+  ASSERT_TRUE(ParseCommentBlob(stored.data(), stored.size(), rtf));
 }
 
 TEST(CommentTemplates, EveryOccurrenceIsReplacedAndAnEmptyPatternIsSkipped) {
