@@ -90,13 +90,12 @@ VString KindLabel(sLONG item) {
 }  // namespace
 
 void GetDatabaseMethodDisplayName(sLONG kind, VString& ioText) {
-  // Read once: the names do not change while the program runs.
-  static const std::vector<VString> names = [] {
-    std::vector<VString> out;
+  // Read once found: the names do not change while the program runs (asked again while the
+  // program's texts are not loaded yet).
+  static std::vector<VString> names;
+  if (names.empty())
     if (VQzLocalizationManager* texts = VQzLocalizationManager::GetApplicationManager())
-      texts->GetOrderedStringsOfGroup(VString("DatabaseMethodNames"), out);
-    return out;
-  }();
+      texts->GetOrderedStringsOfGroup(VString("DatabaseMethodNames"), names);
   if (kind >= 1 && size_t(kind) <= names.size()) ioText = names[size_t(kind - 1)];
 }
 
