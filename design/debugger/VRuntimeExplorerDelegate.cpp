@@ -9,6 +9,8 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/DebuggerPanes.h"
+#include "design/debugger/TRPlugIn.h"
+#include "design/debugger/TRProcessStates.h"
 #include "design/debugger/VBreakListViewDelegate.h"
 #include "design/debugger/VDebugger.h"
 #include "design/debugger/watch/AWatchContext.h"
@@ -17,10 +19,10 @@
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
-#include "lists/VTree.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/strings/VUniString.h"
 #include "lists/view/VFormObject_listView.h"
 #include "runtime/QzProcessAPI.h"
-#include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using nexa::sLONG;
@@ -41,14 +43,6 @@ taskuser* EntryOf(sLONG process) {
   return process > 0 ? LanguageProcessTable::Get().FindByProcessNumber(process) : nullptr;
 }
 
-// The record of a row's process: the one it was made for, never a later process given its number.
-taskuser* EntryOfSerial(sLONG serial) {
-  LanguageProcessTable& table = LanguageProcessTable::Get();
-  for (nexa::sWORD i = 0; i < table.GetCount(); ++i)
-    if (taskuser* entry = table.GetAt(i); entry && entry->GetSerial() == serial) return entry;
-  return nullptr;
-}
-
 bool IsUserProcess(sLONG kind) { return kind >= 0 || kind == -8; }
 
 VString Indexed(sLONG list, sLONG item) {
@@ -61,22 +55,6 @@ VString Indexed(sLONG list, sLONG item) {
 nexa::VRefPtr<VDataSource_variable> ProcessPopupVariable(VQzDialog* dialog) {
   return nexa::VRefPtr<VDataSource_variable>::Adopt(
       new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("ar_ProcessName"), 5));
-}
-
-// A row's text; entry is null once its process has gone from the table.
-VString ProcessRowText(sLONG number, const VString& name, const taskuser* entry) {
-  VString text;
-  text.AppendLong(number).AppendCString("  ").AppendString(name).AppendCString("  ");
-  const sLONG state = entry ? GetProcessState(entry->GetProcessNumber()) : -1;
-  static const char* const kStates[] = {"running", "delayed", "waiting for an event", "waiting for input",
-                                        "waiting for a value", "paused", "hidden"};
-  if (!entry || entry->IsEnded() || state < 0)
-    text.AppendCString("ended");
-  else if (entry->IsAbortRequested())
-    text.AppendCString("aborted");
-  else
-    text.AppendCString(state <= 6 ? kStates[state] : "");
-  return text;
 }
 
 }  // namespace
@@ -156,7 +134,7 @@ void VRuntimeExplorerDelegate::SetUp(VQzDialog* dialog) {
                    Indexed(kExplorerPaneTitles, p.second));
   fWatches->ShowProcessWatches(fWatchedProcess);
   dialog->SetLongVariable(VString("vRefreshRate"), fRefreshPeriod / 60);
-  dialog->SetLongVariable(VString("vProcesses"), fProcesses.GetTree()->GetListRef());
+  dialog->InstallAreaViews(VString("vZoneScript"));
   dialog->RefreshIfChanged();
 }
 
@@ -170,6 +148,8 @@ void VRuntimeExplorerDelegate::DialogOpened(VQzDialog* dialog) {
 
 void VRuntimeExplorerDelegate::DialogClosing(VQzDialog* dialog) {
   gRememberedPage = std::clamp<sLONG>(dialog->GetCurrentPage(), 1, 4);
+  // Its area ends with the form, which deletes it.
+  fProcessPane = nullptr;
   DetachListPanes(dialog, {"xBreaks", "xCatches", "xWatches"});
 }
 
@@ -264,65 +244,36 @@ void VRuntimeExplorerDelegate::FillProcessPopup(VQzDialog* dialog) {
   dialog->MarkVariablesChanged();
 }
 
-ExplorerProcessRows::ExplorerProcessRows() : fTree(nexa::VRefPtr<VTree>::Adopt(new VTree)) {}
-ExplorerProcessRows::~ExplorerProcessRows() = default;
-
-void ExplorerProcessRows::Update() {
-  // The table drops a process's record when it ends: rows follow their own process by its record's
-  // serial, so that a row never shows, or acts on, a process that took another's place.
-  LanguageProcessTable& table = LanguageProcessTable::Get();
-  for (nexa::sWORD i = 0; i < table.GetCount(); ++i) {
-    taskuser* entry = table.GetAt(i);
-    if (!entry) continue;
-    const sLONG serial = entry->GetSerial();
-    if (std::none_of(fRows.begin(), fRows.end(), [&](const Row& row) { return row.serial == serial; }))
-      fRows.push_back(Row{serial, entry->GetProcessNumber(), entry->GetName()});
-  }
-  // Rows are never taken out: a process that ended keeps its row, which says so.
-  for (size_t r = 0; r < fRows.size(); ++r) {
-    Row& row = fRows[r];
-    const taskuser* entry = EntryOfSerial(row.serial);
-    if (entry) row.name = entry->GetName();
-    const VString text = ProcessRowText(row.number, row.name, entry);
-    if (sLONG(r) < fTree->GetItemCount()) {
-      VTreeItem* item = fTree->GetItemAt(sLONG(r + 1));
-      if (!item->GetTextRef().EqualToString(text)) item->SetText(text);
-    } else {
-      fTree->AppendItem(text, sLONG(r + 1));
-    }
-  }
-  fTree->DataChanged();
-}
-
-sLONG ExplorerProcessRows::GetProcessOfRow(sLONG row) const {
-  if (row < 1 || row > sLONG(fRows.size())) return 0;
-  const taskuser* entry = EntryOfSerial(fRows[size_t(row - 1)].serial);
-  return entry ? entry->GetProcessNumber() : 0;
-}
-
-sLONG ExplorerProcessRows::FindRowOfProcess(sLONG process) const {
-  for (size_t r = 0; r < fRows.size(); ++r)
-    if (const taskuser* entry = EntryOfSerial(fRows[r].serial); entry && entry->GetProcessNumber() == process)
-      return sLONG(r + 1);
-  return 0;
-}
-
 void VRuntimeExplorerDelegate::FillProcessList(VQzDialog* dialog) {
-  fProcesses.Update();
-  if (dialog->GetRecord()) {
-    auto selected =
-        nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fProcesses.GetTree(), dialog->GetRecord()));
-    if (selected) fSelectedRow = selected->GetRef();
-  }
   UpdateProcessButtons(dialog);
   dialog->MarkVariablesChanged();
 }
 
-sLONG VRuntimeExplorerDelegate::GetSelectedProcess() const { return fProcesses.GetProcessOfRow(fSelectedRow); }
+sLONG VRuntimeExplorerDelegate::GetSelectedProcess() const {
+  const taskuser* entry = fProcessPane ? MonitoredProcess(fProcessPane->GetSelectedProcess()) : nullptr;
+  return entry && !entry->IsEnded() ? entry->GetProcessNumber() : 0;
+}
 
 void VRuntimeExplorerDelegate::SelectProcess(sLONG process) {
-  fProcesses.Update();
-  fSelectedRow = fProcesses.FindRowOfProcess(process);
+  if (!fProcessPane) return;
+  for (sLONG n = 1; n <= CountMonitoredProcesses(); ++n)
+    if (const taskuser* entry = MonitoredProcess(n); entry && !entry->IsEnded() && entry->GetProcessNumber() == process) {
+      fProcessPane->SelectProcess(n);
+      return;
+    }
+}
+
+oldbox::VPlugIn* VRuntimeExplorerDelegate::CreateAreaView(VQzDialog* dialog, const VString& area,
+                                                         oldbox::VAreaRecord* record) {
+  // The pane is a legacy toolbox view: without the toolbox's memory the page shows nothing.
+  if (area != VString("vZoneScript") || fProcessPane || !oldbox::VMemoryMgr::Get()) return nullptr;
+  oldbox::VStr<40> name;
+  name.SetCString("vZoneScript", oldbox::kCharSetAnsi);
+  fProcessPane = new TRPlugIn(nullptr, name, record);
+  // Laid out as a resize lays it out: the graph's first width would run the rows past the area.
+  fProcessPane->SetSize(fProcessPane->GetWidth(), fProcessPane->GetHeight(), 0);
+  fProcessPane->SetUpdateSpeed(dialog->GetLongVariable(VString("thSpeed")));
+  return fProcessPane;
 }
 
 void VRuntimeExplorerDelegate::UpdateProcessButtons(VQzDialog* dialog) {
@@ -374,7 +325,6 @@ void VRuntimeExplorerDelegate::ObjectClicked(VQzDialog* dialog, sLONG, const VSt
   if (clicked == "bPause") DoProcessAction(GetSelectedProcess(), kProcessActionPause);
   else if (clicked == "bResume") DoProcessAction(GetSelectedProcess(), kProcessActionResume);
   else if (clicked == "bAbort") DoProcessAction(GetSelectedProcess(), kProcessActionAbort);
-  else if (clicked == "vProcesses") FillProcessList(dialog);
   else if (clicked == "bViewPopup") DoViewPopupItem(dialog);
   else if (clicked == "vRefreshRate") {
     fRefreshPeriod = std::max<sLONG>(1, dialog->GetLongVariable(VString("vRefreshRate"))) * 60;

@@ -12,10 +12,10 @@
 #include "ui/dialogs/IQzDialogDelegate.h"
 
 class ABreakManager;
+class TRPlugIn;
 class VBreakListViewDelegate;
 class VCatchListViewDelegate;
 class VQzDatabase;
-class VTree;
 class VWatchViewDelegate;
 
 // The process actions of the explorer's process page, on a process by its number.
@@ -32,32 +32,6 @@ enum : nexa::sLONG {
 bool CanDoProcessAction(nexa::sLONG n, nexa::sLONG action);
 bool DoProcessAction(nexa::sLONG n, nexa::sLONG action);
 
-// The process page's rows: one per process met, in the order met, kept when the process ends (its
-// row then says so). Row r (1-based) is item r of the tree, whose ref is r.
-class ExplorerProcessRows {
- public:
-  ExplorerProcessRows();
-  ~ExplorerProcessRows();
-  ExplorerProcessRows(const ExplorerProcessRows&) = delete;
-  ExplorerProcessRows& operator=(const ExplorerProcessRows&) = delete;
-  // Adds the rows of new processes and brings every row's text up to date.
-  void Update();
-  VTree* GetTree() const { return fTree.Get(); }
-  // The number of the row's process, 0 when there is no such row or its process has ended.
-  nexa::sLONG GetProcessOfRow(nexa::sLONG row) const;
-  // The row of a running process, 0 when none.
-  nexa::sLONG FindRowOfProcess(nexa::sLONG process) const;
-
- private:
-  struct Row {
-    nexa::sLONG serial;  // of the process's record: a number may come back for another process
-    nexa::sLONG number;
-    nexa::VString name;
-  };
-  std::vector<Row> fRows;
-  nexa::VRefPtr<VTree> fTree;
-};
-
 class VRuntimeExplorerDelegate : public nexa::VObject, public IQzDialogDelegate {
  public:
   explicit VRuntimeExplorerDelegate(VQzDatabase* database);
@@ -66,9 +40,12 @@ class VRuntimeExplorerDelegate : public nexa::VObject, public IQzDialogDelegate 
   // The watch page's timer: the ticks between two redraws of the watches (120 at first).
   nexa::sLONG GetRefreshPeriod() const { return fRefreshPeriod; }
   nexa::sLONG CountWatchRedraws() const { return fWatchRedraws; }
-  // The number of the process of the selected row, 0 when none or when that process has ended.
+  // The number of the process selected in the process monitor, 0 when none or when that process
+  // has ended.
   nexa::sLONG GetSelectedProcess() const;
   void SelectProcess(nexa::sLONG process);
+  // The process page's monitor, null until its area started (or without the legacy toolbox).
+  TRPlugIn* GetProcessPane() const { return fProcessPane; }
   VBreakListViewDelegate& GetBreakPane() const { return *fBreaks; }
   VCatchListViewDelegate& GetCatchPane() const { return *fCatches; }
   // Shows the page (1 to 4) as its radio button does.
@@ -83,6 +60,7 @@ class VRuntimeExplorerDelegate : public nexa::VObject, public IQzDialogDelegate 
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   // The window is modeless: its clicks come as the objects' mouse events.
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
+  oldbox::VPlugIn* CreateAreaView(VQzDialog* dialog, const nexa::VString& area, oldbox::VAreaRecord* record) override;
 
  private:
   ABreakManager* Manager() const;
@@ -103,8 +81,7 @@ class VRuntimeExplorerDelegate : public nexa::VObject, public IQzDialogDelegate 
   nexa::sLONG fWatchedProcess = 0;
   nexa::sLONG fRefreshPeriod = 120;
   nexa::sLONG fWatchRedraws = 0;
-  ExplorerProcessRows fProcesses;
-  nexa::sLONG fSelectedRow = 0;  // 1-based, 0 none
+  TRPlugIn* fProcessPane = nullptr;  // the dialog's area machinery owns it
   bool fSetUp = false;
 };
 

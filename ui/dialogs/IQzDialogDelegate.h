@@ -11,6 +11,10 @@ namespace nexa {
 class VKeyEvent;
 class VMouseEvent;
 }  // namespace nexa
+namespace oldbox {
+class VPlugIn;
+struct VAreaRecord;
+}  // namespace oldbox
 
 class IQzDialogDelegate {
  public:
@@ -54,6 +58,11 @@ class IQzDialogDelegate {
   // An attached external area starts: a delegate that takes it stores its handler in the call's
   // area data and answers true.
   virtual bool CreateAreaHandler(VQzDialog*, const nexa::VString& /*area*/, void* /*call*/) { return false; }
+  // A plug-in area set up by InstallAreaViews starts: the legacy view shown in it, made on the
+  // area's record (the dialog's area machinery deletes it when the area ends); null refuses it.
+  virtual oldbox::VPlugIn* CreateAreaView(VQzDialog*, const nexa::VString& /*area*/, oldbox::VAreaRecord*) {
+    return nullptr;
+  }
   virtual bool DoUndo(VQzDialog*, VFormObject*) { return false; }
   virtual bool DoRedo(VQzDialog*, VFormObject*) { return false; }
   virtual bool DoCut(VQzDialog*, VFormObject*) { return false; }

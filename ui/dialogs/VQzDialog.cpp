@@ -17,11 +17,13 @@
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/VFormObjectRef.h"
+#include "forms/objects/controls/VFormObject_Plugin.h"
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
+#include "legacy/toolbox/docking/VPlugInAreaHost.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "platform/pictor/VPicture.h"
@@ -753,6 +755,28 @@ VFormObject* VQzDialog::FindObject(const VString& name) {
     return false;
   });
   return found;
+}
+
+void VQzDialog::InstallAreaViews(const VString& name) {
+  ForEachObject(name, false, [&](VFormObject* object) {
+    auto* area = dynamic_cast<VFormObject_Plugin*>(object);
+    if (!area || area->HasAreaHandler()) return true;
+    // The dialog outlives its form's areas: they end with the form, before the dialog goes.
+    area->SetAreaHandler([this, name, area](void* const parameters[7]) {
+      oldbox::VPlugInAreaHost::HandleAreaCommand(
+          parameters,
+          [this, name](oldbox::VAreaRecord& record) {
+            return fDelegate ? fDelegate->CreateAreaView(this, name, &record) : nullptr;
+          },
+          [area] { area->Invalidate(true, false); });
+    });
+    const sLONG page = area->GetPage();
+    if (page == 0 || page == GetCurrentPage()) {
+      area->Attach(page);
+      area->Invalidate(true, false);
+    }
+    return true;
+  });
 }
 
 void VQzDialog::GotoObject(const VString& variable) { GotoDialogObject(fRecord, variable); }

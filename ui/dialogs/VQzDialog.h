@@ -125,6 +125,9 @@ class VQzDialog : public nexa::VRefCountable, private IFormDialogObserver {
   void SetObjectTitle(const nexa::VString& name, bool byVariable, const nexa::VString& title);
   void GetObjectTitle(const nexa::VString& name, bool byVariable, nexa::VString& out);
   VFormObject* FindObject(const nexa::VString& name);
+  // The plug-in areas of that object name show the legacy views the delegate's CreateAreaView
+  // makes; one on the page shown starts at once, the others when their page shows.
+  void InstallAreaViews(const nexa::VString& name);
   bool HasObject(const nexa::VString& name) { return FindObject(name) != nullptr; }
   void GotoObject(const nexa::VString& variable);
   void GotoPage(nexa::sLONG page);

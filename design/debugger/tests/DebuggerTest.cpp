@@ -947,9 +947,9 @@ struct TwoLoopingProcesses {
   nexa::VVirtualClock* fClock;
 };
 
-// The explorer's process rows follow their processes: when one ends and leaves the table, the
-// rows after it still name, and act on, their own process.
-TEST(DebuggerProcesses, ExplorerRowsKeepTheirProcessWhenAnEarlierOneEnds) {
+// The monitor's processes follow their records: when one ends and leaves the table, the ones
+// after it still name, and are acted on as, their own process.
+TEST(DebuggerProcesses, MonitoredProcessesKeepTheirPlaceWhenAnEarlierOneEnds) {
   ScriptedWindow window;
   StProcessDebugging debugging(&window);
   TwoLoopingProcesses loops;
@@ -961,21 +961,19 @@ TEST(DebuggerProcesses, ExplorerRowsKeepTheirProcessWhenAnEarlierOneEnds) {
   auto rounds = [&](const char* which) { return loops.Rounds(which); };
   auto runUntil = [&](const std::function<bool()>& done) { return loops.RunUntil(done); };
   ASSERT_TRUE(runUntil([&] { return rounds("A") > 0 && rounds("B") > 0; }));
-  ExplorerProcessRows rows;
-  rows.Update();
-  ASSERT_EQ(rows.GetTree()->GetItemCount(), 2);
-  EXPECT_EQ(rows.GetProcessOfRow(1), first);
-  EXPECT_EQ(rows.GetProcessOfRow(2), second);
-  EXPECT_EQ(rows.FindRowOfProcess(second), 2);
-  auto text = [&](sLONG row) { return rows.GetTree()->GetItemAt(row)->GetTextRef().ToUTF8(); };
-  EXPECT_NE(text(2).find("second"), std::string::npos) << text(2);
+  RestartMonitoredProcesses();
+  ASSERT_EQ(CountMonitoredProcesses(), 2);
+  auto number = [](sLONG n) {
+    const taskuser* entry = MonitoredProcess(n);
+    return entry ? entry->GetProcessNumber() : 0;
+  };
+  EXPECT_EQ(number(1), first);
+  EXPECT_EQ(number(2), second);
+  EXPECT_EQ(MonitoredProcess(2)->GetName().ToUTF8(), "second");
 
   // Paused, it stops counting; resumed, it counts again.
   ASSERT_TRUE(DoProcessAction(first, kProcessActionPause));
   EXPECT_EQ(GetProcessState(first), 5);
-  EXPECT_NE(text(1).find("first"), std::string::npos);
-  rows.Update();
-  EXPECT_NE(text(1).find("paused"), std::string::npos) << text(1);
   const double paused = rounds("A");
   for (int i = 0; i < 200; ++i) SchedulerRound(false, true);
   EXPECT_EQ(rounds("A"), paused);
@@ -988,21 +986,18 @@ TEST(DebuggerProcesses, ExplorerRowsKeepTheirProcessWhenAnEarlierOneEnds) {
   ASSERT_TRUE(DoProcessAction(first, kProcessActionAbort));
   EXPECT_FALSE(CanDoProcessAction(first, kProcessActionAbort)) << "aborted once";
   ASSERT_TRUE(runUntil([&] { return LanguageProcessTable::Get().FindByProcessNumber(first) == nullptr; }));
-  rows.Update();
-  ASSERT_EQ(rows.GetTree()->GetItemCount(), 2) << "an ended process keeps its row";
-  EXPECT_NE(text(1).find("first  ended"), std::string::npos) << text(1);
-  EXPECT_EQ(rows.GetProcessOfRow(1), 0) << "an ended row acts on nothing";
-  EXPECT_NE(text(2).find("second"), std::string::npos) << text(2);
-  EXPECT_EQ(text(2).find("ended"), std::string::npos) << text(2);
-  EXPECT_EQ(rows.GetProcessOfRow(2), second) << "the second row still acts on the second process";
+  ASSERT_EQ(CountMonitoredProcesses(), 2) << "an ended process keeps its place";
+  EXPECT_TRUE(IsMonitoredProcessAborted(1));
+  EXPECT_EQ(number(1), 0) << "an ended place acts on nothing";
+  EXPECT_FALSE(IsMonitoredProcessAborted(2));
+  EXPECT_EQ(number(2), second) << "the second place still names the second process";
 
-  // The second goes on counting until its own row aborts it.
+  // The second goes on counting until aborted through its place.
   const double before = rounds("B");
   ASSERT_TRUE(runUntil([&] { return rounds("B") > before; }));
-  ASSERT_TRUE(DoProcessAction(rows.GetProcessOfRow(2), kProcessActionAbort));
+  ASSERT_TRUE(DoProcessAction(number(2), kProcessActionAbort));
   ASSERT_TRUE(runUntil([&] { return LanguageProcessTable::Get().GetCount() == 0; }));
-  rows.Update();
-  EXPECT_NE(text(2).find("second  ended"), std::string::npos) << text(2);
+  EXPECT_TRUE(IsMonitoredProcessAborted(2));
   EXPECT_FALSE(DoProcessAction(second, kProcessActionAbort)) << "no process of that number any more";
 }
 

@@ -4,8 +4,12 @@
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VQzDatabase.h"
+#include "design/debugger/TRPlugIn.h"
 #include "design/debugger/VRuntimeExplorerDelegate.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/docking/VPlugInAreaHost.h"
+#include "legacy/toolbox/graphics/VLookHandler.h"
 #include "lists/view/VTreeView.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
@@ -82,4 +86,41 @@ TEST_F(RuntimeExplorer, OneWindowItsLastPageAndTheWatchTimer) {
   OpenRuntimeExplorer(db->Database(), false);
   ASSERT_NE(GetRuntimeExplorer(), nullptr);
   EXPECT_EQ(GetRuntimeExplorer()->GetCurrentPage(), 3);
+}
+
+// The process page shows the process monitor in its plug-in area: the pane is made when the page
+// first shows, kept while other pages show, and deleted with the window. Without the legacy
+// toolbox the area stays empty.
+TEST_F(RuntimeExplorer, TheProcessPageHostsTheProcessMonitorInItsArea) {
+  OpenRuntimeExplorer(db->Database(), false);
+  ASSERT_NE(GetRuntimeExplorer(), nullptr);
+  Delegate().ShowPage(GetRuntimeExplorer(), 2);
+  EXPECT_EQ(Delegate().GetProcessPane(), nullptr) << "no legacy toolbox";
+  CloseRuntimeExplorer();
+
+  struct StLegacyToolbox {
+    oldbox::VMemoryMgr_Mac memory;
+    oldbox::VMemoryMgr* before = oldbox::VMemoryMgr::Install(&memory);
+    StLegacyToolbox() { oldbox::CreateLookHandlers(); }
+    ~StLegacyToolbox() {
+      oldbox::DeleteLookHandlers();
+      oldbox::VMemoryMgr::Install(before);
+    }
+  } toolbox;
+  const nexa::sLONG viewsBefore = oldbox::VPlugInAreaHost::CountViews();
+  OpenRuntimeExplorer(db->Database(), false);
+  VQzDialog* explorer = GetRuntimeExplorer();
+  ASSERT_NE(explorer, nullptr);
+  Delegate().ShowPage(explorer, 2);
+  TRPlugIn* pane = Delegate().GetProcessPane();
+  ASSERT_NE(pane, nullptr) << "the area vZoneScript of the process page";
+  EXPECT_EQ(oldbox::VPlugInAreaHost::CountViews(), viewsBefore + 1);
+  // No process but the test's own is monitored: nothing is selected, nothing can be done.
+  EXPECT_EQ(Delegate().GetSelectedProcess(), 0);
+  EXPECT_EQ(explorer->GetLongVariable(VString("Hide_C_Enabled")), 0);
+  Delegate().ShowPage(explorer, 1);
+  Delegate().ShowPage(explorer, 2);
+  EXPECT_EQ(Delegate().GetProcessPane(), pane) << "one pane for the window's life";
+  CloseRuntimeExplorer();
+  EXPECT_EQ(oldbox::VPlugInAreaHost::CountViews(), viewsBefore) << "the pane goes with its window";
 }

@@ -28,6 +28,7 @@ namespace {
 struct HostedArea {
   VWindow* window = nullptr;
   VPlugIn* view = nullptr;
+  std::function<void()> redraw;  // empty: through the host's bridge
   VFrameTextEdit* composing = nullptr;
   sLONG composedStart = 0, composedLength = 0, selectedLength = 0, composedSteps = 0;
 };
@@ -70,10 +71,10 @@ class StWindowPort {
   bool fSet = false;
 };
 
-VPlugIn* MakeWith(VPlugInAreaHost::Factory factory, VAreaRecord& area, VWindow* window) {
-  if (!factory) return nullptr;
+VPlugIn* MakeWith(const VPlugInAreaHost::ViewMaker& make, VAreaRecord& area, VWindow* window) {
+  if (!make) return nullptr;
   StWindowPort port(window);
-  return factory(area);
+  return make(area);
 }
 
 std::string NameOf(const uint8_t* pascal) { return pascal ? std::string(reinterpret_cast<const char*>(pascal + 1), pascal[0]) : std::string(); }
@@ -181,11 +182,15 @@ bool Compose(HostedArea& hosted, const QzAreaCommandComposition* block) {
 
 // What the view made invalid in the window that stands for the form's reaches the form: the host
 // draws the area again, and the window's own record of it is cleared.
-void ForwardInvalidation(VWindow* window, sLONG reference) {
-  vuzorere::NativeWindow& native = window->GetToolboxWindow()->native;
+void ForwardInvalidation(const HostedArea& hosted, sLONG reference) {
+  vuzorere::NativeWindow& native = hosted.window->GetToolboxWindow()->native;
   const vuzorere::QDRect invalid = native.update;
   if (invalid.IsEmpty()) return;
   vuzorere::ValidateNative(&native, nullptr);
+  if (hosted.redraw) {
+    hosted.redraw();
+    return;
+  }
   const VRect rect(invalid.left, invalid.top, invalid.right - invalid.left, invalid.bottom - invalid.top);
   VAreaHostBridge::RedrawArea(reference, 0, &rect);
 }
@@ -287,7 +292,8 @@ void VPlugInAreaHost::RegisterClass(const std::string& name, Factory factory) { 
 void VPlugInAreaHost::UnregisterClass(const std::string& name) { Classes().erase(name); }
 
 VPlugIn* VPlugInAreaHost::MakeView(const std::string& name, VAreaRecord& area, VWindow* window) {
-  return MakeWith(FactoryOf(name), area, window);
+  const Factory factory = FactoryOf(name);
+  return factory ? MakeWith(factory, area, window) : nullptr;
 }
 
 UniChar VPlugInAreaHost::GetKeyCharacter() { return gKeyCharacter; }
@@ -300,24 +306,30 @@ VPlugIn* VPlugInAreaHost::FindView(sLONG reference) {
 sLONG VPlugInAreaHost::CountViews() { return sLONG(Areas().size()); }
 
 void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
+  const uWORD what = parameters && parameters[0] ? static_cast<const QzAreaCommandEvent*>(parameters[0])->what : 0;
+  const Factory factory = what == QZ_AREA_CMD_INIT ? FactoryOf(NameOf(static_cast<const uint8_t*>(parameters[2]))) : nullptr;
+  HandleAreaCommand(parameters, factory ? ViewMaker(factory) : ViewMaker());
+}
+
+void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7], const ViewMaker& make,
+                                        const std::function<void()>& redraw) {
   VAreaCommand command(parameters);
   if (!command.IsValid()) return;
   auto* reference = static_cast<int32_t*>(parameters[3]);
   auto found = Areas().find(*reference);
   if (found == Areas().end()) {
-    const Factory factory =
-        command.GetWhat() == QZ_AREA_CMD_INIT ? FactoryOf(NameOf(static_cast<const uint8_t*>(parameters[2]))) : nullptr;
-    if (!factory) {
+    if (command.GetWhat() != QZ_AREA_CMD_INIT || !make) {
       command.AnswerNotHandled();
       return;
     }
     HostedArea hosted;
+    hosted.redraw = redraw;
     hosted.window = command.NewStandInWindow();
     // The host's number of the area, kept in its variable (never an address), is the cell's
     // before the view is made: the view names its area by it in its requests to the host.
     const sLONG number = ++gNextReference;
     command.SetReference(number);
-    hosted.view = MakeWith(factory, command.GetRecord(), hosted.window);
+    hosted.view = MakeWith(make, command.GetRecord(), hosted.window);
     if (!hosted.view) {
       delete hosted.window;
       *reference = 0;
@@ -338,7 +350,8 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
     }
     // The text frame draws in a window of its own inside the view's: the area is drawn again.
     vuzorere::ValidateNative(&hosted.window->GetToolboxWindow()->native, nullptr);
-    VAreaHostBridge::RedrawArea(number, 0, nullptr);
+    if (hosted.redraw) hosted.redraw();
+    else VAreaHostBridge::RedrawArea(number, 0, nullptr);
     return;
   }
   // Keys and clicks act on the text itself: a composition under way ends first.
@@ -357,7 +370,7 @@ void VPlugInAreaHost::HandleAreaCommand(void* const parameters[7]) {
   if (what == QZ_AREA_CMD_DRAW)
     vuzorere::ValidateNative(&hosted.window->GetToolboxWindow()->native, nullptr);
   else
-    ForwardInvalidation(hosted.window, number);
+    ForwardInvalidation(hosted, number);
 }
 
 }  // namespace oldbox

@@ -8,6 +8,7 @@
 // the form hands over; what the view makes invalid in the window between updates is asked of
 // the host as a redraw of the area. An input method's composition shows in the view's focused
 // text frame. The deinit event deletes the view.
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,6 +65,11 @@ class VPlugInAreaHost {
   // variable's name, the area reference, a second value, the object's name and the event's
   // block (the offscreen of a drawing, the drag of a drag event).
   static void HandleAreaCommand(void* const parameters[7]);
+  // The same for an area whose view its host makes: `make` at the init event (null: refused);
+  // `redraw`, when given, is asked instead of the host's bridge when the view invalidates.
+  using ViewMaker = std::function<VPlugIn*(VAreaRecord& area)>;
+  static void HandleAreaCommand(void* const parameters[7], const ViewMaker& make,
+                                const std::function<void()>& redraw = {});
 
   // While a form's key event reaches a view: the character it carries (a character the event's
   // byte cannot hold comes whole), else 0.
