@@ -476,7 +476,11 @@ void AFormDecorator::GetFieldSize(sWORD table, sWORD field, bool list, sWORD& ou
       break;
     }
     case kQzType_Date: {
-      const sLONG w = measure.Width(VString("28/12/2000")) + 10;
+      // Measured as the field draws it: the style's font can resolve otherwise than the style
+      // set's measure, and a cut date reads as another one.
+      FieldObject probe(fSample->GetDocument());
+      if (AStyleSet* set = fSample->GetStyleSet()) set->Apply(probe, style);
+      const sLONG w = std::max<sLONG>(measure.Width(VString("28/12/2000")), MeasureTextWidth(probe, VString("28/12/2000"))) + 10;
       all(w, w, w);
       break;
     }

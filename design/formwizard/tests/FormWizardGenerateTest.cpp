@@ -535,6 +535,15 @@ TEST_F(FormWizardGenerate, FieldsTakeTheirTypesMeasures) {
   decorator->GetFieldSize(0, 2, true, height, &a, &none, &none, 3);
   EXPECT_EQ(preferred * 10, maximum * 7);
   EXPECT_LE(minimum * 4, maximum);
+  // A date field is as wide as its date drawn in the field's own font, and a little more: in
+  // every style, on a page and in a list.
+  for (sWORD style = 1; style <= 20; ++style)
+    for (bool list : {false, true}) {
+      std::unique_ptr<FieldObject> field(decorator->NewFieldObject(0, 4, true, -1, -1, style));
+      ASSERT_TRUE(field);
+      decorator->GetFieldSize(0, 4, list, height, &preferred, &minimum, &maximum, style);
+      EXPECT_GE(minimum, MeasureTextWidth(*field, VString("00/00/0000")) + 6) << style << list;
+    }
 }
 
 TEST_F(FormWizardGenerate, AnOSXPairSitsOnItsAxisWithAnOddGapsExtraPointOnTheFieldsSide) {
