@@ -19,6 +19,7 @@
 #include "design/formwizard/AFormSample.h"
 #include "design/formwizard/AStyleSet.h"
 #include "design/formwizard/LayoutChains.h"
+#include "design/formwizard/WizardPictures.h"
 #include "forms/themes/VQzColor.h"
 #include "platform/pictor/VFont.h"
 #include "platform/pictor/VFontMetrics.h"
@@ -255,9 +256,14 @@ LayoutObject* AFormDecorator::MakeResourcePicture(const VString& path) {
   if (!GetFormEditorPicture(path.ToUTF8())) return nullptr;
   auto* picture = new LibraryImageObject(fSample->GetDocument());
   picture->NormalizeDrawingSpec();
-  picture->isFileReference = 1;
-  picture->referenceText = VString("file:");
-  picture->referenceText += path;
+  // The form shows the library's copy; the preview the program's own picture.
+  if (const sLONG number = fPreview ? 0 : ImportProgramPicture(path)) {
+    picture->SetPictureNumber(sWORD(number));
+  } else {
+    picture->isFileReference = 1;
+    picture->referenceText = VString("file:");
+    picture->referenceText += path;
+  }
   NameGeneratedObject(*picture);
   return picture;
 }

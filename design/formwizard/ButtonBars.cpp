@@ -11,6 +11,7 @@
 #include "design/formwizard/AButtonFamily.h"
 #include "design/formwizard/AStyleSet.h"
 #include "design/formwizard/LayoutChains.h"
+#include "design/formwizard/WizardPictures.h"
 #include "design/formwizard/WizardResources.h"
 #include "forms/themes/VQzColor.h"
 #include "platform/pictor/VFont.h"
@@ -193,7 +194,7 @@ LayoutObject* AButtonFamily::BuildButton(VLayoutDocument* document, sWORD action
       break;
     }
     case 4: {
-      VarObject* button = BBNewVariable(document, kBBPictureButton, format);
+      VarObject* button = BBNewVariable(document, kBBPictureButton, preview ? format : ImportFormatPictures(format));
       ApplyStyleTo(*button);
       applied.ApplyTo(*button, preview);
       BBPlaceAt(*button, top, left);
@@ -221,7 +222,7 @@ LayoutObject* AButtonFamily::BuildButton(VLayoutDocument* document, sWORD action
         reference += n;
         f = BBSetFormatPart(f, 2, reference);
       }
-      VarObject* button = BBNewVariable(document, kBBHighlightButton, f);
+      VarObject* button = BBNewVariable(document, kBBHighlightButton, preview ? f : ImportFormatPictures(f));
       ApplyStyleTo(*button);
       applied.ApplyTo(*button, preview);
       BBPlaceAt(*button, top, left);

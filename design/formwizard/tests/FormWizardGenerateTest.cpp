@@ -16,6 +16,7 @@
 #include "design/LayoutNaturalSize.h"
 #include "design/TextObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/VObjectResizeKnob.h"
 #include "design/VarObject.h"
 #include "design/formwizard/AButtonFamily.h"
 #include "design/formwizard/AFGSampleManager.h"
@@ -25,6 +26,7 @@
 #include "design/formwizard/AFormSample.h"
 #include "design/formwizard/AStyleSet.h"
 #include "design/formwizard/LayoutChains.h"
+#include "design/formwizard/WizardPictures.h"
 #include "design/formwizard/WizardResources.h"
 #include "design/formwizard/tests/WizardTestRecords.h"
 #include "forms/VFormList.h"
@@ -32,11 +34,14 @@
 #include "forms/themes/VQzColor.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/VLegacyResourceFile.h"
+#include "resources/VPictureLibrary.h"
+#include "resources/VQzPictureManager.h"
 #include "resources/VQzDesignLock.h"
 #include "resources/VResourceChain.h"
 
@@ -487,6 +492,46 @@ TEST_F(FormWizardGenerate, AFormListAnotherUserHoldsRefusesTheFormAndSaysSo) {
   EXPECT_EQ(list->CountForms(), 0);
   held = nullptr;
   EXPECT_GT(sample->GenerateForm(0), 0) << "once the other user is done";
+}
+
+// The program's button pictures a form shows are copied into the application's picture library
+// once, and the buttons refer to the copy: the form shows them wherever the application goes.
+TEST_F(FormWizardGenerate, ButtonPicturesAreCopiedIntoTheLibraryOnce) {
+  SetFormEditorPicturesFolder(QZ_SOURCE_DIR "/app/Resources");
+  VPictureLibrary* library = db.Database()->GetPictureLibrary()->GetPictureLibrary();
+  ASSERT_TRUE(library);
+  const VString done("Images/Buttons/Windows/Done.png");
+  const VString format = ImportFormatPictures(VString("1;4;#Images/Buttons/Windows/Done.png;240"));
+  sLONG number = 0;
+  ASSERT_TRUE(library->FindPictureByName(done, number));
+  VString expected("1;4;?");
+  VString digits;
+  digits.FromLong(number);
+  expected += digits;
+  expected += VString(";240");
+  EXPECT_EQ(format.ToUTF8(), expected.ToUTF8());
+  VPicture copied;
+  ASSERT_TRUE(library->CopyPicture(number, copied));
+  EXPECT_EQ(copied.GetWidth(), 32);
+  EXPECT_EQ(copied.GetHeight(), 128) << "four states";
+  const size_t pictures = library->GetPictures().size();
+  EXPECT_EQ(ImportProgramPicture(done), number) << "the same copy again";
+  EXPECT_EQ(library->GetPictures().size(), pictures);
+  // A picture the program does not have keeps its reference; a format without one is unchanged.
+  EXPECT_EQ(ImportFormatPictures(VString("zzzz;#Images/none.png;;4")).ToUTF8(), "zzzz;#Images/none.png;;4");
+  EXPECT_EQ(ImportFormatPictures(VString("1;4;;240")).ToUTF8(), "1;4;;240");
+  // A generated form of the XP family's buttons refers to library pictures only.
+  std::unique_ptr<AFormSample> sample = Open(2, 861);
+  ASSERT_TRUE(sample);
+  ASSERT_GT(sample->GenerateForm(0), 0);
+  sLONG pictureButtons = 0;
+  for (const auto& [page, o] : Objects())
+    if (auto* v = dynamic_cast<VarObject*>(o); v && v->displayType == 27) {
+      ++pictureButtons;
+      EXPECT_EQ(v->GetFormatString().Find(VString("#")), 0) << v->GetFormatString().ToUTF8();
+    }
+  EXPECT_GT(pictureButtons, 0);
+  SetFormEditorPicturesFolder("");
 }
 
 TEST_F(FormWizardGenerate, LabelsAreFieldNamesOrReferencesByNumber) {
