@@ -420,6 +420,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchFileSelector(s, b, u, legacy.calc)) return;
       if (DispatchResourceSelector(s, b, u)) return;
       if (DispatchPrintSelector(s, b, u)) return;
+      if (DispatchUnicodeDialogSelector(s, u)) return;
       if (DispatchDialogSelector(s, b)) return;
       if (DispatchWindowSelector(s, b)) return;
       if (DispatchCurrentFormSelector(s, b, u, legacy.calc)) return;

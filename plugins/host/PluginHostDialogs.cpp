@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginEntryProtocol.h"
@@ -365,5 +366,93 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 252: d.SetEntryMinimum(id, NameOf(b), b.flag != 0, RealOf(b)); return true;
     case QZ_HOST_FILE_DIALOG: ChooseFile(d, b); return true;
     default: b.error = kErrRefused; return true;
+  }
+}
+
+namespace {
+
+// The variable's name as the dialogs take it: wide string 512 as Mac characters, at most 255.
+VString UnicodeNameOf(const QzHostCallBlockUni& u) {
+  VString wide;
+  for (size_t i = 0; i < 256 && u.string[i]; ++i) wide.AppendUniChar(u.string[i]);
+  uint8_t counted[kTextLimit + 1];
+  VStringToMacString(wide, counted, sizeof counted);
+  VString out;
+  MacStringToVString(counted + 1, counted[0], out);
+  return out;
+}
+
+VString WideTextOf(const QzHostCallBlockUni& u) {
+  VString out;
+  for (size_t i = 0; i < 256 && u.name[i]; ++i) out.AppendUniChar(u.name[i]);
+  return out;
+}
+
+void PutWideText(QzHostCallBlockUni& u, const VString& text) {
+  const size_t n = std::min<size_t>(size_t(text.GetLength()), 255);
+  for (size_t i = 0; i < n; ++i) u.name[i] = text[sLONG(i)];
+  u.name[n] = 0;
+}
+
+VString PayloadTextOf(const QzHostCallBlockUni& u) {
+  VString out;
+  if (u.text.units && u.text.length > 0)
+    for (int32_t i = 0; i < u.text.length; ++i) out.AppendUniChar(u.text.units[i]);
+  return out;
+}
+
+// The payload's previous text is the caller's; the new one is private, given back by 614.
+void PutPayloadText(QzHostCallBlockUni& u, const VString& text) {
+  auto* payload = reinterpret_cast<TextPayload*>(&u.text);
+  InitTextPayload(payload, text);
+  if (!MakeTextPayloadPrivate(payload)) u.legacy.error = kErrRefused;
+}
+
+}  // namespace
+
+bool DispatchUnicodeDialogSelector(int16_t s, QzHostCallBlockUni* block) {
+  static constexpr int16_t kTwins[] = {211, 212, 218, 228, 229, 308, 309, 331, 332, 333, 516};
+  if (!block || std::find(std::begin(kTwins), std::end(kTwins), s) == std::end(kTwins)) return false;
+  QzHostCallBlockUni& u = *block;
+  QzHostCallBlock& b = u.legacy;
+  if (!gService) {
+    b.error = kErrRefused;
+    return true;
+  }
+  IQzPluginDialogService& d = *gService;
+  const int32_t id = b.long1;
+  const VString name = UnicodeNameOf(u);
+  switch (s) {
+    case 211: PutWideText(u, d.GetText(id, name)); return true;
+    case 309: PutPayloadText(u, d.GetText(id, name)); return true;
+    case 212: d.SetText(id, name, WideTextOf(u)); return true;
+    case 308: d.SetText(id, name, PayloadTextOf(u)); return true;
+    case 218:
+    case 333: {
+      // Only elements of the array: 0 and numbers past its end give an empty text.
+      const bool inside = b.long2 >= 1 && b.long2 <= d.GetArraySize(id, name);
+      const VString text = inside ? d.GetArrayText(id, name, b.long2) : VString();
+      if (s == 218) PutWideText(u, text);
+      else PutPayloadText(u, text);
+      return true;
+    }
+    case 228:
+    case 331: d.ClearArray(id, name, true); return true;
+    case 229:
+    case 332:
+      // An element that does not exist leaves the array as it was.
+      if (b.long2 >= 1 && b.long2 <= d.GetArraySize(id, name))
+        d.SetArrayText(id, name, b.long2, s == 229 ? WideTextOf(u) : PayloadTextOf(u));
+      return true;
+    case 516: {
+      const VString wanted = WideTextOf(u);
+      const int32_t size = d.GetArraySize(id, name);
+      int32_t found = -1;
+      for (int32_t i = std::max<int32_t>(b.long2, 1); i <= size && found < 0; ++i)
+        if (d.GetArrayText(id, name, i).EqualToString(wanted)) found = i;
+      b.long2 = found;
+      return true;
+    }
+    default: return false;
   }
 }

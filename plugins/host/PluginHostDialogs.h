@@ -5,3 +5,8 @@
 
 // True when the selector is one of these services (the block then holds the answer).
 bool DispatchDialogSelector(int16_t selector, QzHostCallBlock* block);
+
+// The same variable services on the Unicode block (211, 212, 218, 228, 229, 308, 309, 331-333,
+// 516): the name in its second wide string, texts in its first or in its text payload. False
+// for the others, which the legacy block's services then answer.
+bool DispatchUnicodeDialogSelector(int16_t selector, QzHostCallBlockUni* block);

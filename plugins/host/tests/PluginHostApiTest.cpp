@@ -930,9 +930,11 @@ class StepDialogs final : public IQzPluginDialogService {
     else texts.push_back(value.ToUTF8());
   }
   void SetArrayLong(int32_t, const VString&, int32_t, int32_t) override {}
-  VString GetArrayText(int32_t, const VString&, int32_t) override { return VString(); }
+  VString GetArrayText(int32_t, const VString&, int32_t index) override {
+    return index >= 1 && index <= int32_t(texts.size()) ? VString(std::string_view(texts[size_t(index) - 1])) : VString();
+  }
   int32_t GetArrayLong(int32_t, const VString&, int32_t) override { return 0; }
-  int32_t GetArraySize(int32_t, const VString&) override { return 0; }
+  int32_t GetArraySize(int32_t, const VString&) override { return int32_t(texts.size()); }
   void DeleteArrayElements(int32_t, const VString&, int32_t, int32_t) override {}
   void SetEnabled(int32_t, const VString&, bool) override {}
   void SetVisible(int32_t, const VString&, bool) override {}
@@ -1311,6 +1313,71 @@ TEST_F(PluginHostApi, ATextArrayFillsFromTextByTheMode) {
   QzHostCallBlock none = NamedBlock("aList");
   PluginHostCallback(-241, &none);
   EXPECT_TRUE(dialogs.texts.empty());
+  SetPluginDialogService(previous);
+}
+
+// The variable services on the Unicode block: the name in the second wide string, texts in the
+// first one or in the text payload.
+TEST_F(PluginHostApi, DialogVariablesThroughTheUnicodeBlock) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  auto block = std::make_unique<QzHostCallBlockUni>();
+  QzHostCallBlockUni& u = *block;
+  auto put = [](uint16_t* units, const std::u16string& text) {
+    for (size_t i = 0; i < text.size(); ++i) units[i] = uint16_t(text[i]);
+    units[text.size()] = 0;
+  };
+  auto wide = [](const uint16_t* units) {
+    std::u16string out;
+    for (; *units; ++units) out.push_back(char16_t(*units));
+    return VString(out).ToUTF8();
+  };
+  auto payload = [&u] {
+    return VString(std::u16string_view(reinterpret_cast<const char16_t*>(u.text.units), size_t(u.text.length))).ToUTF8();
+  };
+  auto call = [&u](int16_t selector) {
+    u.legacy.error = 0;
+    u.legacy.long1 = 1;
+    EXPECT_EQ(PluginEntryPoint(int16_t(-selector), &u), 0);
+    return u.legacy.error;
+  };
+  put(u.string, u"vGreeting");
+  put(u.name, u"Grüße");
+  EXPECT_EQ(call(212), 0);
+  EXPECT_EQ(dialogs.strings["vGreeting"], "Grüße");
+  put(u.name, u"");
+  EXPECT_EQ(call(211), 0);
+  EXPECT_EQ(wide(u.name), "Grüße");
+  EXPECT_EQ(call(309), 0);
+  EXPECT_EQ(payload(), "Grüße");
+  // An unknown variable reads as an empty text.
+  put(u.string, u"vNobody");
+  EXPECT_EQ(call(211), 0);
+  EXPECT_EQ(wide(u.name), "");
+  // Array elements: 0 and past the end are empty; setting one that is not there changes nothing.
+  dialogs.texts = {"one", "two"};
+  put(u.string, u"aList");
+  for (int32_t element : {0, 2, 3}) {
+    u.legacy.long2 = element;
+    EXPECT_EQ(call(218), 0);
+    EXPECT_EQ(wide(u.name), element == 2 ? "two" : "") << element;
+  }
+  u.legacy.long2 = 5;
+  put(u.name, u"five");
+  EXPECT_EQ(call(229), 0);
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"one", "two"}));
+  u.legacy.long2 = 1;
+  EXPECT_EQ(call(229), 0);
+  EXPECT_EQ(dialogs.texts, (std::vector<std::string>{"five", "two"}));
+  put(u.name, u"two");
+  u.legacy.long2 = 1;
+  EXPECT_EQ(call(516), 0);
+  EXPECT_EQ(u.legacy.long2, 2);
+  EXPECT_EQ(call(331), 0);
+  EXPECT_TRUE(dialogs.texts.empty());
+  u.legacy.long1 = 0;
+  PluginEntryPoint(-614, &u);  // refused to plug-ins: the payload is freed below
+  std::free(u.text.units);
   SetPluginDialogService(previous);
 }
 
