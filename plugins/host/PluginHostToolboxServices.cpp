@@ -12,6 +12,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
+#include "legacy/compat/VSpellCheckerBridge.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
@@ -222,12 +223,36 @@ void TbColourPicker(QzHostCallBlockUni& u) {
   oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate();
   VString prompt;
   TbPayloadToString(u, prompt);
-  oldbox::VText title;
+  // Held in place: no toolbox memory is needed for it.
+  oldbox::VStr<255> title;
   VStringToOldString(prompt, title);
   sLONG colour = b.longValue;
   const bool confirmed = delegate && delegate->PickColor(&colour, &title);
   if (confirmed) b.longValue = colour;
   b.error = confirmed ? 0 : 1;
+}
+
+// 669, as the engine delegate's cursor operations: 1 the handle of a built-in cursor, 2 that
+// cursor (or, without a handle, the arrow) made current, 3 shown or hidden, 4 hidden until the
+// mouse moves.
+void TbCursor(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate();
+  if (!delegate || b.long1 < 1 || b.long1 > 4) {
+    b.error = kTbRefused;
+    return;
+  }
+  switch (b.long1) {
+    case 1: b.handle = delegate->GetSystemCursor(int16_t(b.long2)); return;
+    case 2: {
+      // The delegate only compares the handle with its own: one it did not make is the arrow.
+      auto cursor = static_cast<oldbox::VHandle>(b.handle);
+      delegate->SetCursor(cursor ? &cursor : nullptr);
+      return;
+    }
+    case 3: delegate->ShowCursor(b.long3 != 0 ? 1 : 0); return;
+    default: delegate->CursorNotify(); return;
+  }
 }
 
 }  // namespace
@@ -317,7 +342,14 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
     case 664: u.objects[1] = nexa::VScrap::GetPublicScrap(); return true;
     case 666: TbMemoryBlock(u); return true;
     case 668: TbWritePictureFile(u); return true;
+    case 669: TbCursor(u); return true;
     case 699: TbColourPicker(u); return true;
+    case 700: {
+      // One bridge for the program's life.
+      static oldbox::VSpellCheckerBridge* bridge = new oldbox::VSpellCheckerBridge;
+      b.handle = static_cast<oldbox::ISpellCheckerBridge*>(bridge);
+      return true;
+    }
     default: return false;
   }
 }

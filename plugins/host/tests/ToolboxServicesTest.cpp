@@ -17,6 +17,8 @@
 #include "database/VQzDatabase.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
+#include "legacy/toolbox/engine/IEngineDelegate.h"
+#include "legacy/toolbox/engine/VEngine.h"
 #include "platform/fundus/VTask.h"
 #include "platform/pictor/VPicture.h"
 #include "plugins/host/PluginHostCallbacks.h"
@@ -251,6 +253,73 @@ TEST_F(ToolboxServices, APictureWrittenOverAFileReplacesItOnlyOnceEncoded) {
   PutUnits(fBlock->string, u"");
   Call(668);
   EXPECT_EQ(FileText(target), "kept");
+}
+
+// A delegate that answers the colour picker and the cursor operations as it is told.
+struct ScriptedDelegate : oldbox::IEngineDelegate {
+  oldbox::VResourceFile* GetResourceFile() override { return nullptr; }
+  bool GetConverterTables(oldbox::sLONG, oldbox::VConverterDescriptor*) override { return false; }
+  bool PickColor(oldbox::sLONG* ioColor, const oldbox::VString* title) override {
+    startColour = *ioColor;
+    hadTitle = title != nullptr;
+    if (!confirm) return false;
+    *ioColor = 0x00FF0000;  // pure blue, in the third byte
+    return true;
+  }
+  oldbox::VHandle GetSystemCursor(oldbox::sLONG number) override { return number == 2 ? cursor : nullptr; }
+  void SetCursor(oldbox::VHandle* given) override { setTo = given ? *given : nullptr; }
+  void ShowCursor(oldbox::uBYTE flag) override { shown = flag; }
+  void CursorNotify() override { ++obscured; }
+  bool confirm = true, hadTitle = false;
+  oldbox::sLONG startColour = 0;
+  char* storage = nullptr;
+  oldbox::VHandle cursor = &storage, setTo = nullptr;
+  int shown = -1, obscured = 0;
+};
+
+TEST_F(ToolboxServices, TheColourPickerAndTheCursorThroughTheDelegate) {
+  // Without a delegate: the picker is not confirmed, the cursors refuse.
+  oldbox::IEngineDelegate* before = oldbox::VEngine::GetEngineDelegate();
+  oldbox::VEngine::SetEngineDelegate(nullptr);
+  fBlock->legacy.longValue = 0x00336699;
+  EXPECT_EQ(Call(699), 1);
+  EXPECT_EQ(fBlock->legacy.longValue, 0x00336699);
+  fBlock->legacy.long1 = 1;
+  EXPECT_EQ(Call(669), -1);
+  ScriptedDelegate delegate;
+  oldbox::VEngine::SetEngineDelegate(&delegate);
+  EXPECT_EQ(Call(699), 0);
+  EXPECT_EQ(delegate.startColour, 0x00336699);
+  EXPECT_TRUE(delegate.hadTitle);
+  EXPECT_EQ(fBlock->legacy.longValue, 0x00FF0000);
+  delegate.confirm = false;
+  fBlock->legacy.longValue = 0x00112233;
+  EXPECT_EQ(Call(699), 1);
+  EXPECT_EQ(fBlock->legacy.longValue, 0x00112233);  // cancelled: the record as it was
+  fBlock->legacy.long1 = 1;
+  fBlock->legacy.long2 = 2;
+  EXPECT_EQ(Call(669), 0);
+  EXPECT_EQ(fBlock->legacy.handle, static_cast<QzHandle>(delegate.cursor));
+  fBlock->legacy.long1 = 2;
+  EXPECT_EQ(Call(669), 0);
+  EXPECT_EQ(delegate.setTo, delegate.cursor);
+  fBlock->legacy.long1 = 3;
+  fBlock->legacy.long3 = 0;
+  EXPECT_EQ(Call(669), 0);
+  EXPECT_EQ(delegate.shown, 0);
+  fBlock->legacy.long1 = 4;
+  EXPECT_EQ(Call(669), 0);
+  EXPECT_EQ(delegate.obscured, 1);
+  fBlock->legacy.long1 = 5;
+  EXPECT_EQ(Call(669), -1);
+  oldbox::VEngine::SetEngineDelegate(before);
+  // The spell checker's bridge is one object, made once.
+  fBlock->legacy.handle = nullptr;
+  EXPECT_EQ(Call(700), 0);
+  QzHandle bridge = fBlock->legacy.handle;
+  EXPECT_NE(bridge, nullptr);
+  EXPECT_EQ(Call(700), 0);
+  EXPECT_EQ(fBlock->legacy.handle, bridge);
 }
 
 }  // namespace
