@@ -24,6 +24,7 @@
 #include "platform/fundus/VTask.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodecFactory.h"
+#include "platform/vuzorere/MacMemory.h"
 
 using nexa::sLONG;
 using nexa::VPicture;
@@ -322,6 +323,30 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
         b.long1 = picture->GetWidth();
         b.long2 = picture->GetHeight();
       }
+      return true;
+    }
+    case 643: {
+      // Only a picture that holds Mac picture data has a legacy picture handle.
+      b.handle = nullptr;
+      VPicture* picture = TbSlotPicture(u);
+      std::vector<nexa::uBYTE> pict;
+      if (!picture || picture->GetDataKind() != VPicture::DataKind::MacPict || !picture->GetPicHandle(pict)) return true;
+      vuzorere::Handle handle = vuzorere::NewHandle(vuzorere::Size(pict.size()));
+      if (!handle) {
+        b.error = kTbNoMemory;
+        return true;
+      }
+      if (!pict.empty()) std::memcpy(*handle, pict.data(), pict.size());
+      b.handle = handle;
+      return true;
+    }
+    case 644: {
+      // No handle, or an empty one, gives an empty picture.
+      auto handle = static_cast<vuzorere::Handle>(b.handle);
+      const vuzorere::Size size = handle ? vuzorere::GetHandleSize(handle) : 0;
+      auto* picture = new VPicture;
+      if (size > 0) picture->FromMacPicHandle(*handle, nexa::VSize(size));
+      u.objects[0] = TbHandOut(picture);
       return true;
     }
     case 645:

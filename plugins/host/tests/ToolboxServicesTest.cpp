@@ -21,6 +21,7 @@
 #include "legacy/toolbox/engine/VEngine.h"
 #include "platform/fundus/VTask.h"
 #include "platform/pictor/VPicture.h"
+#include "platform/vuzorere/MacMemory.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostToolboxServices.h"
 
@@ -122,6 +123,35 @@ TEST_F(ToolboxServices, PicturesLiveInTheSlotUntilDeleted) {
   fBlock->objects[0] = first;
   Call(620);
   EXPECT_FALSE(IsHandedOutPicture(first));
+}
+
+TEST_F(ToolboxServices, LegacyPictureHandlesComeAndGo) {
+  // A PNG holds no Mac picture data: no handle.
+  MakePicture();
+  fBlock->legacy.handle = reinterpret_cast<QzHandle>(1);
+  EXPECT_EQ(Call(643), 0);
+  EXPECT_EQ(fBlock->legacy.handle, nullptr);
+  Call(620);
+  // A picture made from a legacy handle gives the same bytes back in a new one.
+  const char bytes[] = "\x00\x20\x00\x00\x00\x00\x00\x10\x00\x10\x00\x11\x02\xFF\x0C\x00\x00\xFF";
+  vuzorere::Handle given = vuzorere::NewHandle(sizeof bytes - 1);
+  std::memcpy(*given, bytes, sizeof bytes - 1);
+  fBlock->legacy.handle = given;
+  ASSERT_EQ(Call(644), 0);
+  ASSERT_TRUE(IsHandedOutPicture(fBlock->objects[0]));
+  ASSERT_EQ(Call(643), 0);
+  auto back = static_cast<vuzorere::Handle>(fBlock->legacy.handle);
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(back, given);
+  ASSERT_EQ(vuzorere::GetHandleSize(back), vuzorere::Size(sizeof bytes - 1));
+  EXPECT_EQ(std::memcmp(*back, bytes, sizeof bytes - 1), 0);
+  vuzorere::DisposeHandle(back);
+  vuzorere::DisposeHandle(given);
+  Call(620);
+  // No handle: an empty picture.
+  fBlock->legacy.handle = nullptr;
+  ASSERT_EQ(Call(644), 0);
+  EXPECT_TRUE(static_cast<nexa::VPicture*>(fBlock->objects[0])->IsEmpty());
 }
 
 TEST_F(ToolboxServices, ASlotTheHostDidNotFillIsNoPicture) {
