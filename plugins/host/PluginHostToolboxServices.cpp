@@ -12,6 +12,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
+#include "language/values/ValueConversions.h"
 #include "legacy/compat/VSpellCheckerBridge.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
@@ -274,6 +275,16 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
       TbAnswerText(u, text);
       VQzDatabase* db = TbCallingDatabase(calc);
       b.long1 = db && !db->IsUnicodeMode() ? 0x554E4930 : 0x554E4931;  // 'UNI0', 'UNI1'
+      return true;
+    }
+    case 615: {
+      // A text value cell's text (the toolbox's own cells only: plug-ins are refused this
+      // address); any other kind gives an empty text.
+      VString text;
+      const auto* cell = static_cast<const ValueCell*>(b.handle);
+      if (cell && (cell->type == 0 || cell->type == 2 || cell->type == 24 || cell->type == 33))
+        TextCellToString(cell, text);
+      TbAnswerText(u, text);
       return true;
     }
     case 617: {

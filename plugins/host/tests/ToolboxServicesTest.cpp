@@ -210,6 +210,27 @@ TEST_F(ToolboxServices, LocalizedStringsByKeyOrListAndTheKeyWhenMissing) {
   EXPECT_EQ(legacy.error, -1);
 }
 
+TEST_F(ToolboxServices, TheTextOfATextCell) {
+  ValueCell text{};
+  StringToTextCell(nexa::VString("Grüße"), &text);
+  fBlock->legacy.handle = &text;
+  EXPECT_EQ(Call(615), 0);
+  EXPECT_EQ(PayloadText(*fBlock), "Grüße");
+  ValueCell number{};
+  number.type = 9;
+  number.u.longint = 12;
+  fBlock->legacy.handle = &number;
+  Call(614);
+  EXPECT_EQ(Call(615), 0);
+  EXPECT_EQ(PayloadText(*fBlock), "");
+  ReleaseTextPayload(&text.u.unitext);
+  // A value cell's address is the toolbox's to give: a plug-in is refused.
+  auto block = std::make_unique<QzHostCallBlockUni>();
+  block->legacy.handle = &number;
+  PluginEntryPoint(-615, block.get());
+  EXPECT_EQ(block->legacy.error, -1);
+}
+
 int32_t gRanWith = 0;
 int32_t Remember(int32_t argument) {
   gRanWith = argument;
