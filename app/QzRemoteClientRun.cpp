@@ -599,6 +599,13 @@ bool AskClientUpdate() {
 
 namespace {
 
+// A first connection that did not open: an update taking over says so and ends well; a refusal
+// is the run's error, on standard error as when the application's own connection is refused.
+int EndRefusedConnection(nexa::sWORD status, const std::string& error) {
+  (status == kQzConnect_Updating ? std::cout : std::cerr) << "qzdeskrun: " << error << "\n";
+  return status == kQzConnect_Updating ? 0 : 1;
+}
+
 // The program's first connection, the one that settles an update the server offers: 0 or the
 // refusal, its text in error. False when the password cannot be read (said on standard error).
 bool OpenFirstConnection(const QzCommandLine& cl, VQzRemoteClient& client, const char* task, std::string& digest,
@@ -629,9 +636,7 @@ int CheckClientBuild(const QzCommandLine& cl) {
                 << "\n";
     return -1;
   }
-  // A refusal is the run's error, as when the application's own connection is refused.
-  (status == kQzConnect_Updating ? std::cout : std::cerr) << "qzdeskrun: " << error << "\n";
-  return status == kQzConnect_Updating ? 0 : 1;
+  return EndRefusedConnection(status, error);
 }
 
 namespace {
@@ -814,10 +819,7 @@ int RunRemoteClient(const QzCommandLine& cl) {
   std::string digest, error;
   nexa::sWORD status = 0;
   if (!OpenFirstConnection(cl, client, "Remote client", digest, status, error)) return 2;
-  if (status != 0) {
-    std::cout << "qzdeskrun: " << error << "\n";
-    return status == kQzConnect_Updating ? 0 : 1;
-  }
+  if (status != 0) return EndRefusedConnection(status, error);
   std::cerr << "qzdeskrun: connected to " << cl.connectAddress;
   if (!client.GetServerFingerprint().empty()) std::cerr << ", certificate sha256 " << client.GetServerFingerprint();
   std::cerr << "\n";

@@ -447,7 +447,7 @@ def main():
 
         refused = client("Ada", "not her password", "ada.txt")
         out, err = refused.communicate(timeout=120)
-        if refused.returncode == 0 or "user name or password refused" not in out:
+        if refused.returncode == 0 or "user name or password refused" not in err:
             fail("a wrong password was not refused", out + err)
         print("wrong password: refused")
 
