@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 
 #include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
@@ -16,6 +17,7 @@
 #include "design/explorer/GroupMgr.h"
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/ObjectQzGroup.h"
+#include "design/methodeditor/MethodEditorDefinition.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/TokenCodeChecks.h"
 #include "language/interpreter/TokenLine.h"
@@ -65,13 +67,12 @@ constexpr OsType kFormKind = Type4("FOQZ");
 constexpr OsType kChoiceListKind = Type4("List");
 constexpr OsType kPictureKind = Type4("QPCT");
 
-// The declaration commands: the variables after them on their line are declared. These are the
-// commands the interpreter runs as declarations ("Declare object" and the object, BLOB and time
-// arrays included); commands that only fill or sort arrays use them and are not here.
-bool IsDeclarationCommand(sLONG command) {
-  return (command >= 218 && command <= 224) || command == 279 || command == 280 || (command >= 282 && command <= 286) ||
-         command == 293 || command == 301 || (command >= 305 && command <= 307) || command == 352 || command == 604 ||
-         command == 1216 || (command >= 1221 && command <= 1223);
+// The method editor's declaration commands less those that only fill or sort arrays: their
+// arrays are used there, not declared.
+bool DeclaresItsVariables(sLONG command) {
+  static constexpr sLONG kFillOrSortOnly[] = {261, 287, 512, 646, 647, 718};
+  return IsDeclarationCommand(command) &&
+         std::find(std::begin(kFillOrSortOnly), std::end(kFillOrSortOnly), command) == std::end(kFillOrSortOnly);
 }
 
 const uint8_t* LineBytes(Handle line, size_t& size) {
@@ -1270,7 +1271,7 @@ void VSREngine::CollectVariableUsage(Handle line, VSRMethod* method, sLONG lineN
   bool declaring = false;
   VString text;
   for (const SRToken& t : ReadTokens(line)) {
-    if (t.kind == kTokenCommand && IsDeclarationCommand(Word(t.bytes + 2))) declaring = true;
+    if (t.kind == kTokenCommand && DeclaresItsVariables(Word(t.bytes + 2))) declaring = true;
     const bool wanted = local ? t.kind == kTokenLocalVariable
                               : (t.kind == kTokenProcessVariable || t.kind == kTokenInterprocessVariable);
     if (!wanted) continue;
