@@ -106,6 +106,22 @@ TEST(CommentText, BytesThatAreNoCommentOfThePreviousFormatAreLeftAsTheyWere) {
     EXPECT_FALSE(ConvertLegacyComment(&bytes, &done));
     EXPECT_EQ(bytes, before);
   }
+  // Every shorter cut of a good blob is refused whole; a byte set to 0xFF anywhere is read
+  // within the bytes or refused.
+  const std::vector<uBYTE> good = LegacyBlob(true);
+  for (size_t size = 0; size < good.size(); ++size) {
+    std::vector<uBYTE> bytes(good.begin(), good.begin() + long(size));
+    EXPECT_FALSE(ConvertLegacyComment(&bytes, &done)) << size;
+    EXPECT_EQ(bytes.size(), size);
+  }
+  for (size_t at = 0; at < good.size(); ++at) {
+    std::vector<uBYTE> bytes = good;
+    bytes[at] = 0xFF;
+    if (ConvertLegacyComment(&bytes, &done)) {
+      VString rtf;
+      EXPECT_TRUE(ParseCommentBlob(bytes.data(), bytes.size(), rtf)) << at;
+    }
+  }
 }
 
 TEST(CommentText, KeptAsRTFAndGivenBackAsPlainOrSpanText) {
