@@ -11,6 +11,8 @@
 
 #include "commands/DatabaseParameters.h"
 #include "database/VQzDatabase.h"
+#include "design/VMethodInfo.h"
+#include "design/VMethodListIterator.h"
 #include "forms/VFilterManager_resource.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
@@ -27,6 +29,7 @@
 #include "runtime/QzAlerts.h"
 #include "security/VSecurityManager.h"
 #include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 #include "ui/dialogs/VQzDialog.h"
 
@@ -436,6 +439,42 @@ void NewMenuID(void* record) {
 
 void TouchMethod(void*) {}
 
+// The usable project methods of the database, then those its components share, in list order.
+void MethodList(void* record) {
+  CommandCall& call = Call(record);
+  ToolKitMenus* page = CurrentPage<ToolKitMenus>();
+  std::vector<VString> names;
+  if (VQzDatabase* database = page ? page->GetDatabase() : nullptr)
+    for (VMethodListIterator it(database, true); it.GetCurrent(); it.Next())
+      if (it.GetCurrent()->IsUsable(false)) {
+        VString name;
+        it.GetCurrent()->GetName(name);
+        names.push_back(name);
+      }
+  FillTextArray(call, 1, names);
+}
+
+// A number no menu item of the run has: the reference the next new item takes.
+void NewMenuItemUniqueID(void* record) {
+  auto item = VRefPtr<VTreeMenuItem>::Adopt(new VTreeMenuItem(nullptr));
+  SetLongResult(Call(record), item->GetReference());
+}
+
+// A read-only page asks for the menus again; 1 when it holds their lock.
+void ReloadMenus(void* record) {
+  CommandCall& call = Call(record);
+  ToolKitMenus* page = CurrentPage<ToolKitMenus>();
+  if (!page) return SetLongResult(call, 0);
+  if (page->IsReadOnly()) {
+    VQzUserLockManager* locks = LocksOf(page->GetDatabase());
+    if (VQzUserLock* lock = locks ? locks->LockMenus(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr) {
+      page->SetDesignLock(lock, "TB_C_MNU_ReadOnly");
+      if (page->GetMenuList()) page->GetMenuList()->LoadMenuBars();
+    }
+  }
+  SetLongResult(call, page->IsReadOnly() ? 0 : 1);
+}
+
 }  // namespace
 
 // --- users and groups --------------------------------------------------------------------------------
@@ -563,8 +602,12 @@ void ToolKitMenus::DialogCreated(VQzDialog* dialog) {
   VQzUserLockManager* locks = LocksOf(GetDatabase());
   SetDesignLock(locks ? locks->LockMenus(kQzLockFlag_Dialog, nullptr, nullptr) : nullptr, "TB_C_MNU_ReadOnly");
   RegisterNativeMethods({{"C_TOUCH_METHOD", &TouchMethod},
+                         {"C_METHOD_LIST", &MethodList},
+                         {"C_MNU_RELOAD", &ReloadMenus},
                          {"C_MenuEditor_Get_Bar_ID", &NewMenuBarID},
-                         {"C_MenuEditor_Get_Menu_ID", &NewMenuID}});
+                         {"C_MenuEditor_Get_Menu_ID", &NewMenuID},
+                         // Cut to the 31 characters a method name may have, so that methods can call it.
+                         {"C_MenuEditor_Get_MenuItem_Uniqu", &NewMenuItemUniqueID}});
 }
 
 // --- tips --------------------------------------------------------------------------------------------

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
+#include <string>
 #include <sys/stat.h>
 
 #include "commands/tests/DatabaseCommandRunner.h"
@@ -44,12 +46,20 @@ class Toolbox : public DialogSessionTest {
     CloseDialogSession();
   }
   void CloseToolbox() { CloseToolboxWindow(); }
+  // The structure again with more files of its source.
+  void Reopen(const std::map<std::string, std::string>& files) {
+    CloseToolbox();
+    VQzDatabase::SetCurrentDatabase(nullptr);
+    CloseDialogSession();
+    OpenDialogSession(kStructure, files);
+    VQzDatabase::SetCurrentDatabase(db->Database());
+  }
   std::string FormOfCurrentPage() {
     ToolKit* page = ToolKit::GetCurrentPage();
     return page && page->GetDialog() ? page->GetDialog()->GetFormName().ToUTF8() : "none";
   }
   double Result(const std::string& call) {
-    EXPECT_EQ(db->Run("vResult:=" + call), 0) << call;
+    EXPECT_EQ(db->Run("vResult:=" + call), 0) << call << ": " << db->ParseErrors();
     return db->Number("vResult");
   }
 };
@@ -152,18 +162,39 @@ TEST_F(Toolbox, MenuBarNumbersFollowEachOther) {
 }
 
 TEST_F(Toolbox, ANewMenuBarNumberComesAfterTheStoredBars) {
-  CloseToolbox();
-  VQzDatabase::SetCurrentDatabase(nullptr);
-  CloseDialogSession();
   const auto bar = [](int number) {
     return "{\"number\": " + std::to_string(number) +
            ", \"menus\": [{\"title\": \"File\", \"items\": [{\"text\": \"Quit\", \"action\": 27}]}]}";
   };
-  OpenDialogSession(kStructure, {{"menus/One.json", bar(1)}, {"menus/Two.json", bar(2)}});
-  VQzDatabase::SetCurrentDatabase(db->Database());
+  Reopen({{"menus/One.json", bar(1)}, {"menus/Two.json", bar(2)}});
   ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
   EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), 3);
   EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), 4);
+}
+
+TEST_F(Toolbox, TheMenusPageListsMethodsNumbersItemsAndAsksForItsLockAgain) {
+  Reopen({{"methods/Quit.txt", "QUIT"}, {"methods/About.txt", "ALERT(\"Shop\")"}});
+  // Another editor holds the menus: the page opens read-only.
+  VQzUserLock* other = GetUserLockManager(db->Database())->LockMenus(0, nullptr, nullptr);
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
+  ToolKit* page = ToolKit::GetCurrentPage();
+  EXPECT_TRUE(page->IsReadOnly());
+  EXPECT_EQ(Result("C_MNU_RELOAD"), 0) << "still held elsewhere";
+  other->Release();
+  EXPECT_EQ(Result("C_MNU_RELOAD"), 1);
+  EXPECT_FALSE(page->IsReadOnly());
+  EXPECT_EQ(page->GetDialog()->GetLongVariable(VString("TB_C_MNU_ReadOnly")), 0);
+  EXPECT_EQ(Result("C_MNU_RELOAD"), 1) << "held: nothing asked";
+  ASSERT_EQ(db->Run("Text array(aMethods;3)\nC_METHOD_LIST(->aMethods)\nvJoined:=\"\"\n"
+                    "For ($i;1;Size of array(aMethods))\nvJoined:=vJoined+aMethods{$i}+\" \"\nEnd for"),
+            0);
+  const std::string methods = db->Text("vJoined");
+  EXPECT_NE(methods.find("Quit "), std::string::npos) << methods;
+  EXPECT_NE(methods.find("About "), std::string::npos) << methods;
+  const double first = Result("C_MenuEditor_Get_MenuItem_Uniqu");
+  EXPECT_GT(first, 0);
+  EXPECT_GT(Result("C_MenuEditor_Get_MenuItem_Uniqu"), first);
 }
 
 TEST_F(Toolbox, FiltersAreAddedAndARefusedNameIsToldEveryOtherTime) {
