@@ -590,6 +590,8 @@ void SetShortcutFormatter(ShortcutFormatter formatter) {
   gShortcutFormatter = formatter ? formatter : DefaultShortcutText;
 }
 
+nexa::VString FormatShortcut(const nexa::VString& key, sLONG modifiers) { return gShortcutFormatter(key, 0, modifiers); }
+
 nexa::VString FormatShortcutValue(const nexa::VString& stored) {
   if (stored.IsEmpty()) return nexa::VString();
   const std::string text = stored.ToUTF8();

@@ -234,3 +234,5 @@ class KeySwitchPropertyDisplayer : public TruePropertyDisplayer {
 using ShortcutFormatter = nexa::VString (*)(const nexa::VString& key, nexa::sLONG keyCode, nexa::sLONG modifiers);
 void SetShortcutFormatter(ShortcutFormatter formatter);
 nexa::VString FormatShortcutValue(const nexa::VString& stored);
+// The text of a shortcut given as its key and modifiers.
+nexa::VString FormatShortcut(const nexa::VString& key, nexa::sLONG modifiers);

@@ -13,6 +13,7 @@
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
 #include "design/VMethodListIterator.h"
+#include "design/toolbox/PropertyDisplayers.h"
 #include "forms/VFilterManager_resource.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
@@ -460,6 +461,12 @@ void NewMenuItemUniqueID(void* record) {
   SetLongResult(Call(record), item->GetReference());
 }
 
+// The text a menu item's shortcut shows: its key and modifiers.
+void ShortcutString(void* record) {
+  CommandCall& call = Call(record);
+  SetTextResult(call, FormatShortcut(TextParameter(call, 1), GetLongParameter(call, 2)));
+}
+
 // A read-only page asks for the menus again; 1 when it holds their lock.
 void ReloadMenus(void* record) {
   CommandCall& call = Call(record);
@@ -604,6 +611,7 @@ void ToolKitMenus::DialogCreated(VQzDialog* dialog) {
   RegisterNativeMethods({{"C_TOUCH_METHOD", &TouchMethod},
                          {"C_METHOD_LIST", &MethodList},
                          {"C_MNU_RELOAD", &ReloadMenus},
+                         {"C_GET_SHORTCUT_STRING", &ShortcutString},
                          {"C_MenuEditor_Get_Bar_ID", &NewMenuBarID},
                          {"C_MenuEditor_Get_Menu_ID", &NewMenuID},
                          // Cut to the 31 characters a method name may have, so that methods can call it.

@@ -172,7 +172,7 @@ TEST_F(Toolbox, ANewMenuBarNumberComesAfterTheStoredBars) {
   EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), 4);
 }
 
-TEST_F(Toolbox, TheMenusPageListsMethodsNumbersItemsAndAsksForItsLockAgain) {
+TEST_F(Toolbox, TheMenusPageListsMethodsWritesShortcutsNumbersItemsAndAsksForItsLock) {
   Reopen({{"methods/Quit.txt", "QUIT"}, {"methods/About.txt", "ALERT(\"Shop\")"}});
   // Another editor holds the menus: the page opens read-only.
   VQzUserLock* other = GetUserLockManager(db->Database())->LockMenus(0, nullptr, nullptr);
@@ -192,6 +192,8 @@ TEST_F(Toolbox, TheMenusPageListsMethodsNumbersItemsAndAsksForItsLockAgain) {
   const std::string methods = db->Text("vJoined");
   EXPECT_NE(methods.find("Quit "), std::string::npos) << methods;
   EXPECT_NE(methods.find("About "), std::string::npos) << methods;
+  ASSERT_EQ(db->Run(R"(vShortcut:=C_GET_SHORTCUT_STRING("Q";17))"), 0);
+  EXPECT_EQ(db->Text("vShortcut"), "Ctrl+Shift+Q");
   const double first = Result("C_MenuEditor_Get_MenuItem_Uniqu");
   EXPECT_GT(first, 0);
   EXPECT_GT(Result("C_MenuEditor_Get_MenuItem_Uniqu"), first);
