@@ -25,6 +25,7 @@
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindow.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VCriticalSection.h"
 #include "platform/fundus/VValue.h"
@@ -32,6 +33,7 @@
 #include "platform/storex/CDBQzBase.h"
 #include "platform/storex/CDBQzTable.h"
 #include "platform/tagwork/VPreferences.h"
+#include "plugins/host/VQzPluginList.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzStringLists.h"
@@ -84,6 +86,12 @@ bool PageHoldsObjects(sLONG page) {
          page == kExplorerPageMethods || page == kExplorerPageHome || page == kExplorerPageTrash;
 }
 
+constexpr sLONG kCommandThemeIcon = 608;
+constexpr sLONG kCommandIcon = 604;
+constexpr sLONG kPluginIcon = 2131;
+constexpr sLONG kPluginThemeIcon = 610;
+constexpr sLONG kHiddenPluginID = 14900;  // the program's own, not the developer's
+
 // Constant icons by the kind of their value.
 constexpr sLONG kConstantThemeIcon = 664;
 sLONG ConstantIcon(const VValueSingle* value) {
@@ -104,6 +112,28 @@ sLONG ExplorerPageOfDefault(sLONG stored) {
     case 9: return stored;
     default: return kExplorerPageHome;
   }
+}
+
+void SetPluginInfoFields(VQzDialog* dialog, sLONG number) {
+  if (!dialog) return;
+  VQzPluginList* plugins = number > 0 ? GetHostPluginList() : nullptr;
+  const VQzPlugin* plugin = plugins ? plugins->GetPlugin(number) : nullptr;
+  const bool enabled = plugin && plugin->fLoaded;
+  const bool builtIn = plugin && plugin->fPath.empty();
+  const sLONG failure = plugin ? plugin->fStatus : 0;
+  VString message;
+  if (plugin && !enabled && failure != 0)
+    GetLocalizedStringOrDefault(message, VString(("ERR_PLUG_" + std::to_string(failure)).c_str()), "");
+  dialog->SetLongVariable(VString("explo_plugin_enabled"), enabled ? 1 : 0);
+  dialog->SetLongVariable(VString("explo_plugin_failure_code"), failure);
+  dialog->SetLongVariable(VString("explo_plugin_builtin"), builtIn ? 1 : 0);
+  dialog->SetTextVariable(VString("explo_plugin_name"), plugin ? plugin->fName : VString());
+  dialog->SetTextVariable(VString("explo_plugin_version"), plugin && !builtIn ? plugin->fVersion : VString());
+  dialog->SetTextVariable(VString("explo_plugin_path"),
+                          plugin && !builtIn ? VString(plugin->fPath.string().c_str()) : VString());
+  dialog->SetTextVariable(VString("explo_plugin_message"), message);
+  dialog->SetTextVariable(VString("explo_plugin_copyright"), plugin && !builtIn ? plugin->fCopyright : VString());
+  dialog->MarkVariablesChanged();
 }
 
 sLONG GetExplorerPageMenuItem(sLONG page) {
@@ -261,6 +291,68 @@ bool VExplorer::RefreshStructureLists() {
   return true;
 }
 
+void VExplorer::FillCommands() {
+  VTree* list = GetPageList(kExplorerPageCommands);
+  list->RemoveAllItems(true, false, false, false, 1);
+  const VLegacyLanguage& language = VLegacyLanguage::Get();
+  // The catalog's theme order, not the names'.
+  for (sLONG theme = 1; theme <= language.CountThemes(); ++theme) {
+    VString name;
+    language.GetSortedThemeName(theme, name);
+    std::vector<sLONG> commands;
+    language.GetThemeCommands(theme, commands);
+    VRefPtr<VTreeItem> themeItem = VRefPtr<VTreeItem>::Adopt(list->AddNewItem(name, 0, kCommandThemeIcon, nullptr, 0));
+    themeItem->SetEnterable(false);
+    themeItem->SetLongProperty(VString("Xl"), 0);
+    auto sub = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
+    for (const sLONG command : commands) {
+      VString commandName;
+      language.GetCommandName(command, commandName);
+      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(
+          sub->AddNewItem(commandName, command, kCommandIcon, nullptr, 0));
+      item->SetUserValue(theme);
+      item->SetEnterable(false);
+      item->SetLongProperty(VString("X"), command);
+      item->SetLongProperty(VString("Xl"), 0);
+      VString tip = CommandPreviewText(command).text;
+      std::u16string units = tip.ToU16();
+      for (char16_t& c : units)
+        if (c == u'\n') c = u'\r';
+      item->SetTextProperty(VString("Qz_tip"), VString(std::u16string_view(units)));
+    }
+    themeItem->SetSubList(sub.Get());
+    themeItem->SetCollapsed(true);
+  }
+  list->DataChanged();
+}
+
+void VExplorer::FillPlugins() {
+  VTree* list = GetPageList(kExplorerPagePlugins);
+  list->RemoveAllItems(true, false, false, false, 1);
+  VQzPluginList* plugins = GetHostPluginList();
+  for (sLONG i = 1; plugins && i <= plugins->CountPlugins(); ++i) {
+    const VQzPlugin* plugin = plugins->GetPlugin(i);
+    if (!plugin || plugin->fID == kHiddenPluginID) continue;
+    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(list->AddNewItem(plugin->fName, i, kPluginIcon, nullptr, 0));
+    item->SetEnterable(false);
+    item->SetLongProperty(VString("X"), i);
+    item->SetLongProperty(VString("Xl"), 0);
+    auto themes = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
+    for (sLONG b = 1; b <= sLONG(plugin->fThemeLists.size()); ++b) {
+      VRefPtr<VTreeItem> theme =
+          VRefPtr<VTreeItem>::Adopt(themes->AddNewItem(plugin->GetThemeName(b), b, kPluginThemeIcon, nullptr, 0));
+      theme->SetEnterable(false);
+      theme->SetLongProperty(VString("X"), b);
+      theme->SetLongProperty(VString("Xl"), 0);
+    }
+    themes->SortItems(true, nullptr, nullptr);
+    item->SetSubList(themes.Get());
+    item->SetCollapsed(true);
+  }
+  list->SortItems(true, nullptr, nullptr);
+  list->DataChanged();
+}
+
 void VExplorer::BuildLists() {
   fFilledStamps = CollectStructureStamps();
   if (GroupMgr* groups = Groups()) groups->SyncWithDatabase();
@@ -268,6 +360,8 @@ void VExplorer::BuildLists() {
   FillForms();
   FillMethods();
   FillConstants();
+  FillCommands();
+  FillPlugins();
   if (GroupMgr* groups = Groups()) {
     groups->FillHomeList(GetPageList(kExplorerPageHome));
     groups->FillTrashList(GetPageList(kExplorerPageTrash));
@@ -378,8 +472,7 @@ void VExplorer::ShowPage(sLONG page) {
     VTree* list = GetPageList(page);
     fDialog->SetLongVariable(VString(info->variable), list->GetListRef());
     // Lists without an order of their own are shown sorted.
-    if (page == kExplorerPageConstants || page == kExplorerPageCommands || page == kExplorerPagePlugins)
-      list->SortItems(true, nullptr, nullptr);
+    if (page == kExplorerPageConstants || page == kExplorerPagePlugins) list->SortItems(true, nullptr, nullptr);
   }
   fDialog->GotoPage(info ? info->page : page);
   fDialog->SetObjectTitle(VString("b_C_Del"), true, VString(page == kExplorerPageTrash ? "Restore" : "Trash"));
@@ -499,7 +592,8 @@ void VExplorer::UpdatePreview() {
   if (item && !(alt && (fPage == kExplorerPageTables || fPage == kExplorerPageForms || fPage == kExplorerPageMethods))) {
     if (fPage == kExplorerPageConstants && item->GetLongProperty(VString("X")) > 0) {
       fPreviewText = ConstantPreviewText(item->GetTextRef());
-    } else if (fPage == kExplorerPageCommands) {
+    } else if (fPage == kExplorerPageCommands && item->GetLongProperty(VString("X")) > 0) {
+      fDialog->SetLongVariable(VString("explo_num_command"), item->GetLongProperty(VString("X")));
       fPreviewText = CommandPreviewText(item->GetLongProperty(VString("X")));
     } else if ((fPage == kExplorerPageTables || fPage == kExplorerPageTablesToo) && !object) {
       // A field: its table is the object of the item it shows under.
@@ -515,6 +609,9 @@ void VExplorer::UpdatePreview() {
     }
   }
   if (!fPreviewText.IsEmpty()) picture.reset(NewTextPreviewPicture(GetPreviewBounds(), fPreviewText));
+  // The plug-ins page shows what the host knows of the selected plug-in.
+  const bool plugin = item && fPage == kExplorerPagePlugins && item->GetIconRef() == kPluginIcon;
+  SetPluginInfoFields(fDialog, plugin ? item->GetLongProperty(VString("X")) : 0);
   fDialog->SetPictureVariable(kPreviewPane, picture ? *picture : VPicture());
   fDialog->MarkVariablesChanged();
 }

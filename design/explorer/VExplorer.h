@@ -33,6 +33,9 @@ enum : nexa::sLONG {
 nexa::sLONG ExplorerPageOfDefault(nexa::sLONG stored);
 // The page's item in the explorer page menu (menu 161); 0 for no page.
 nexa::sLONG GetExplorerPageMenuItem(nexa::sLONG page);
+// The plug-ins page's fields for plug-in N of the host (from 1): whether it is enabled, built in,
+// its failure code, name, version, path, message and copyright; zeros and empty texts for none.
+void SetPluginInfoFields(VQzDialog* dialog, nexa::sLONG plugin);
 
 // The copy, duplicate and paste of the explorer's objects: the database object mover, above this
 // library, installs them. Kinds are the explorer's (1 tables, 2 project methods, 23 groups, 24 forms).
@@ -127,6 +130,8 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   void FillForms();
   void FillMethods();
   void FillConstants();
+  void FillCommands();
+  void FillPlugins();
   std::vector<nexa::sLONG> CollectStructureStamps() const;
   nexa::VRect GetPreviewBounds();
   void WriteListVariables();

@@ -343,3 +343,97 @@ TEST(ExplorerPreviewPicture, TheTextIsDrawnInBlackOnWhite) {
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "commands/tests/CommandTestSupport.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "plugins/host/VQzPluginList.h"
+
+namespace {
+
+TEST_F(ExplorerPreviews, CommandsListByThemeInTheCatalogsOrderAndPreviewTheirNumberAndName) {
+  InstallShippedCatalog();
+  const VLegacyLanguage& language = VLegacyLanguage::Get();
+  ASSERT_GT(language.CountThemes(), 1);
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageCommands));
+  VTree* list = Explorer()->GetPageList(kExplorerPageCommands);
+  ASSERT_EQ(list->GetItemCount(), language.CountThemes());
+  for (sLONG theme = 1; theme <= language.CountThemes(); ++theme) {
+    VString name;
+    language.GetSortedThemeName(theme, name);
+    EXPECT_EQ(list->GetItemAt(theme)->GetTextRef().ToUTF8(), name.ToUTF8()) << theme;
+  }
+  std::vector<sLONG> commands;
+  sLONG theme = 1;
+  for (; theme <= language.CountThemes() && commands.empty(); ++theme) language.GetThemeCommands(theme, commands);
+  ASSERT_FALSE(commands.empty());
+  VTreeItem* themeItem = list->GetItemAt(theme - 1);
+  if (themeItem->SetCollapsed(false)) list->DataChanged();
+  VTreeItem* first = themeItem->GetSubList()->GetItemAt(1);
+  EXPECT_EQ(first->GetLongProperty(VString("X")), commands[0]);
+  VString commandName;
+  language.GetCommandName(commands[0], commandName);
+  Select(first);
+  const std::string head = "(" + std::to_string(commands[0]) + ") " + commandName.ToUTF8() + "\n";
+  EXPECT_EQ(Explorer()->GetPreviewText().text.ToUTF8().substr(0, head.size()), head);
+  EXPECT_EQ(Explorer()->GetPreviewText().boldEnd, sLONG(VString(head.c_str()).GetLength()));
+  VString tip;
+  ASSERT_TRUE(first->GetTip(tip));
+  EXPECT_EQ(tip.ToUTF8().substr(0, head.size() - 1) + "\r", tip.ToUTF8().substr(0, head.size()));
+}
+
+TEST_F(ExplorerPreviews, APluginShowsWhatTheHostKnowsOfIt) {
+  auto plugins = VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  auto failed = std::make_unique<VQzPlugin>();
+  failed->fName = VString("Charts");
+  failed->fPath = std::filesystem::path("/opt/plugins/Charts.bundle");
+  failed->fVersion = VString("2.1");
+  failed->fCopyright = VString("(c) Charts");
+  failed->fStatus = 3;
+  auto builtIn = std::make_unique<VQzPlugin>();
+  builtIn->fName = VString("Basics");
+  builtIn->fLoaded = true;
+  builtIn->fStatus = 3;  // an enabled plug-in shows no message whatever its code
+  builtIn->fVersion = VString("9");
+  auto hidden = std::make_unique<VQzPlugin>();
+  hidden->fName = VString("Inner");
+  hidden->fID = 14900;
+  plugins->Append(std::move(failed));
+  plugins->Append(std::move(builtIn));
+  plugins->Append(std::move(hidden));
+  SetHostPluginList(plugins.Get());
+  ASSERT_TRUE(Explorer()->Open(kExplorerPagePlugins));
+  VQzDialog* dialog = Explorer()->GetDialog();
+  VTree* list = Explorer()->GetPageList(kExplorerPagePlugins);
+  ASSERT_EQ(list->GetItemCount(), 2);  // the program's own is not listed
+  EXPECT_EQ(list->GetItemAt(1)->GetTextRef().ToUTF8(), "Basics");
+  auto text = [&](const char* name) {
+    VString value;
+    dialog->GetTextVariable(VString(name), value);
+    return value.ToUTF8();
+  };
+  auto number = [&](const char* name) { return dialog->GetLongVariable(VString(name)); };
+  Select(list->GetItemAt(2));
+  EXPECT_EQ(number("explo_plugin_enabled"), 0);
+  EXPECT_EQ(number("explo_plugin_failure_code"), 3);
+  EXPECT_EQ(number("explo_plugin_builtin"), 0);
+  EXPECT_EQ(text("explo_plugin_name"), "Charts");
+  EXPECT_EQ(text("explo_plugin_version"), "2.1");
+  EXPECT_EQ(text("explo_plugin_path"), "/opt/plugins/Charts.bundle");
+  EXPECT_EQ(text("explo_plugin_copyright"), "(c) Charts");
+  EXPECT_EQ(text("explo_plugin_message"), "The plug-in was built for another system.");
+  Select(list->GetItemAt(1));
+  EXPECT_EQ(number("explo_plugin_enabled"), 1);
+  EXPECT_EQ(number("explo_plugin_builtin"), 1);
+  EXPECT_EQ(text("explo_plugin_name"), "Basics");
+  EXPECT_EQ(text("explo_plugin_version"), "");
+  EXPECT_EQ(text("explo_plugin_message"), "");
+  // No plug-in: zeros and empty texts.
+  SetPluginInfoFields(dialog, 7);
+  EXPECT_EQ(number("explo_plugin_failure_code"), 0);
+  EXPECT_EQ(text("explo_plugin_name"), "");
+  SetHostPluginList(nullptr);
+}
+
+}  // namespace
