@@ -13,6 +13,7 @@
 #include "design/VComment.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
+#include "design/explorer/ExplorerDrag.h"
 #include "design/explorer/GroupMgr.h"
 #include "design/explorer/MethodPropInterface.h"
 #include "design/explorer/ObjectQz.h"
@@ -26,6 +27,7 @@
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindow.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "legacy/compat/VDragContext.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VCriticalSection.h"
 #include "platform/fundus/VValue.h"
@@ -850,6 +852,20 @@ void VExplorer::MarkExpanded(VQzDialog*, VFormObject* object, bool expanded) {
   if (fPage != kExplorerPageHome || !name.EqualToStringRaw(VString("explo_lh_group"))) return;
   ObjectQz* group = GetSelectedObject();
   if (group && group->GetKind() == kExplorerGroup) group->SetExpanded(expanded);
+}
+
+void VExplorer::ObjectBeginDrag(VQzDialog*, VFormObject* object, VMouseEvent*) {
+  VString name;
+  if (object) object->GetName(name);
+  const PageInfo* info = FindPage(fPage);
+  VDragContext* drag = VDragContext::GetCurrent();
+  if (!info || !name.EqualToStringRaw(VString(info->variable)) || !drag || !drag->GetScrap()) return;
+  PutSelectionOnScrap(*drag->GetScrap());
+}
+
+bool VExplorer::PutSelectionOnScrap(VScrap& scrap) const {
+  const ObjectQz* selected = GetSelectedObject();
+  return selected && PutExplorerObjectsOnScrap(scrap, {selected});
 }
 
 void VExplorer::HandleMouseEvent(VQzDialog* dialog, VFormObject* object, VMouseEvent*) {

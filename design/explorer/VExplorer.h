@@ -16,6 +16,9 @@ class GroupMgr;
 class ObjectQz;
 class VComment;
 class VQzDatabase;
+namespace nexa {
+class VScrap;
+}
 
 enum : nexa::sLONG {
   kExplorerPageTables = 1,
@@ -120,6 +123,10 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   // A group of the home page expanded (43) or collapsed (44): so it is the next time it shows.
   void ObjectEvent43(VQzDialog* dialog, VFormObject* object) override;
   void ObjectEvent44(VQzDialog* dialog, VFormObject* object) override;
+  // What a drag of the selected object carries; false when nothing is selected.
+  bool PutSelectionOnScrap(nexa::VScrap& scrap) const;
+  // The selected object leaves the page's list in a drag (dropping it anywhere does nothing yet).
+  void ObjectBeginDrag(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
   // The window is modeless: its clicks come as the objects' mouse events.
   void HandleMouseEvent(VQzDialog* dialog, VFormObject* object, nexa::VMouseEvent* event) override;
 

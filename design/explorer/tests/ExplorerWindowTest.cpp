@@ -28,6 +28,9 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "database/VDatabaseServices.h"
 #include "database/VQzDatabase.h"
 #include "design/VComment.h"
+#include "design/explorer/ExplorerDrag.h"
+#include "design/explorer/VExplorerCollection.h"
+#include "platform/fenestra/VScrap.h"
 #include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
 #include "design/explorer/GroupMgr.h"
@@ -135,6 +138,32 @@ TEST_F(ExplorerWindow, ACommentHeldElsewhereShowsReadOnlyAndIsNotStoredOver) {
   ASSERT_NE(Explorer()->GetShownComment(), nullptr);
   EXPECT_FALSE(Explorer()->GetShownComment()->IsReadOnly());
   EXPECT_TRUE(Explorer()->GetDialog()->IsObjectEnabled(VString("explo_comment"), false));
+}
+
+TEST_F(ExplorerWindow, ADraggedMethodTravelsAsItsDescriptionAndItsNameAndIsTrustedOnlyUnchanged) {
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  ObjectQz* beta = Groups()->FindMethodObject(db->Database()->GetMethodList()->FindIdByName(VString("Beta")));
+  ASSERT_TRUE(Explorer()->SelectObject(beta));
+  auto scrap = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  // What the list's drag of its selected row carries.
+  ASSERT_TRUE(Explorer()->PutSelectionOnScrap(*scrap));
+  VString text;
+  ASSERT_TRUE(scrap->GetText(text));
+  EXPECT_EQ(text.ToUTF8(), "Beta");
+  VExplorerCollection dragged(Groups());
+  ASSERT_TRUE(ReadExplorerObjectsFromScrap(*scrap, dragged));
+  ASSERT_EQ(dragged.size(), 1u);
+  EXPECT_EQ(dragged[0].id, beta->GetID());
+  EXPECT_EQ(dragged[0].type, kExplorerMethod);
+  // Renamed meanwhile (another window, another client): what was dragged is no longer trusted.
+  ASSERT_TRUE(Explorer()->RenameSelected(VString("Gamma")));
+  EXPECT_FALSE(ReadExplorerObjectsFromScrap(*scrap, dragged));
+  EXPECT_TRUE(dragged.empty());
+  // A scrap without the kind, or with something else under it, carries nothing.
+  auto other = VRefPtr<VScrap>::Adopt(new VPrivateScrap());
+  EXPECT_FALSE(ReadExplorerObjectsFromScrap(*other, dragged));
+  other->PutData(VScrapKindManager::Get()->GetCode(VString(kExplorerCollectionScrapKind)), "<oops", 5);
+  EXPECT_FALSE(ReadExplorerObjectsFromScrap(*other, dragged));
 }
 
 }  // namespace
