@@ -38,7 +38,9 @@
 #include "plugins/host/VQzPluginList.h"
 #include "platform/winsys/WindowServer.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzProcessAPI.h"
 #include "runtime/QzStringLists.h"
+#include "ui/DesignMenus.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
 
@@ -77,6 +79,11 @@ const PageInfo* FindPage(sLONG page) {
 std::map<VQzDatabase*, VExplorer*>& Explorers() {
   static std::map<VQzDatabase*, VExplorer*> explorers;
   return explorers;
+}
+
+// The page's item of the explorer pages menu (161) shows whether it is the one on show.
+void MarkPageMenuItem(sLONG page, bool checked) {
+  if (const sLONG item = GetExplorerPageMenuItem(page)) SetCommandChecked(MenuCommand((161 << 16) | item), checked);
 }
 
 const VString kCommentPane("explo_comment");
@@ -454,20 +461,27 @@ void VExplorer::Close() {
     }
     fDatabase->SaveUserPreferences();
   }
+  bool closeOthers = false;
   if (fDialog) {
+    MarkPageMenuItem(fPage, false);
     CommitComment();
     fComment = nullptr;
+    // Closed with Alt held, the other design windows of the process go with it.
+    closeOthers = (VEventMgr::GetCurrentModifiers() & kWSModAlt) != 0;
     VQzDialog* dialog = fDialog;
     dialog->Close(false);
   }
   fClosing = false;
+  if (closeOthers) CloseDesignWindowsOfProcess(CurrentProcessNumber());
 }
 
 void VExplorer::ShowPage(sLONG page) {
   const PageInfo* info = FindPage(page);
   CommitComment();
+  if (fDialog) MarkPageMenuItem(fPage, false);
   fPage = page;
   if (!fDialog) return;
+  MarkPageMenuItem(page, true);
   for (const PageInfo& other : kPages) fDialog->SetLongVariable(VString(other.button), &other == info ? 1 : 0);
   fDialog->SetLongVariable(VString("vPage"), page);
   if (info) {

@@ -36,6 +36,8 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/explorer/GroupMgr.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/VQzUserLockManager.h"
+#include "platform/vuzorere/LegacyMenus.h"
+#include "ui/DesignMenus.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
@@ -164,6 +166,24 @@ TEST_F(ExplorerWindow, ADraggedMethodTravelsAsItsDescriptionAndItsNameAndIsTrust
   EXPECT_FALSE(ReadExplorerObjectsFromScrap(*other, dragged));
   other->PutData(VScrapKindManager::Get()->GetCode(VString(kExplorerCollectionScrapKind)), "<oops", 5);
   EXPECT_FALSE(ReadExplorerObjectsFromScrap(*other, dragged));
+}
+
+TEST_F(ExplorerWindow, ThePageMenuMarksThePageOnShow) {
+  SetDesignMenuResourcesFolder(QZ_SOURCE_DIR "/app/Resources");
+  BuildDesignMenuBars();
+  auto marked = [](sLONG item) {
+    sLONG found = 0;
+    vuzorere::MenuHandle menu = GetMenuForCommand(MenuCommand((161 << 16) | item), found);
+    return menu && vuzorere::GetItemMark(menu, found) != 0;
+  };
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageForms));
+  EXPECT_TRUE(marked(3));
+  Explorer()->ShowPage(kExplorerPageTrash);
+  EXPECT_FALSE(marked(3));
+  EXPECT_TRUE(marked(8));
+  Explorer()->Close();
+  EXPECT_FALSE(marked(8));
+  ClearDesignMenus();
 }
 
 }  // namespace
