@@ -8,6 +8,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
 #include "design/formeditor/LayoutEditorTracking.h"
+#include "runtime/QzColorDialog.h"
 
 using namespace nexa;
 
@@ -86,6 +87,17 @@ bool SetSelectionColor(LayoutEditor& editor, const VQzColor& color, bool backgro
   CountChange(*document);
   editor.SetMenusDirty();
   return true;
+}
+
+bool ChooseSelectionColor(LayoutEditor& editor, bool background) {
+  const std::vector<LayoutObject*> objects = editor.GetSelectedObjects(true);
+  const VLayoutObjectDrawingSpec& spec = objects.empty() ? GetDefaultDrawingSpec() : objects.front()->drawingSpec;
+  const VQzColor shown = (background ? spec.fillColor : spec.lineColor).Resolve();
+  const VString title(background ? "Background Color" : "Foreground Color");
+  sLONG picked = 0;
+  if (!ShowColorDialog(shown.GetRGB(), title, picked)) return false;
+  const VQzColor chosen(uint8_t(picked >> 16), uint8_t(picked >> 8), uint8_t(picked));
+  return SetSelectionColor(editor, chosen, background) || objects.empty();
 }
 
 sWORD SelectionFontSize(const LayoutEditor& editor) {

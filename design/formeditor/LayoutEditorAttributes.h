@@ -8,6 +8,9 @@
 
 // Foreground (line) or background (fill) colour; whether an object took it.
 bool SetSelectionColor(LayoutEditor& editor, const VQzColor& color, bool background);
+// The colour panel opened on the first selected object's colour (the next new object's without a
+// selection); the colour confirmed goes as SetSelectionColor sends it. False when cancelled.
+bool ChooseSelectionColor(LayoutEditor& editor, bool background);
 // Style bits (1 bold, 2 italic, 4 underline, 8 strikeout, 16 the fifth style; 0 clears all):
 // a bit every selected object with a font has is removed from all, else added to all.
 bool ToggleSelectionTextStyle(LayoutEditor& editor, nexa::uWORD bit);

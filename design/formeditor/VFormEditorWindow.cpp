@@ -125,7 +125,10 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"-", 0, 0, 0},
         {"12 Points", kCommandStyle + 15, 0, 0},
         {"18 Points", kCommandStyle + 17, 0, 0},
-        {"Other Size...", kCommandStyle + 20, 0, 0}}},
+        {"Other Size...", kCommandStyle + 20, 0, 0},
+        {"-", 0, 0, 0},
+        {"Foreground Color...", kCommandStyle + 21, 0, 0},
+        {"Background Color...", kCommandStyle + 22, 0, 0}}},
       {"Form", {{"Property List", kCommandPropertyList, 0, 0}, {"Layers", kCommandLayers, 0, 0}}},
       {"Display",
        {{"Inherited Form", kCommandInheritedForm, 0, 0},
@@ -1387,6 +1390,11 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       e.limitsMargin = e.showLimits ? 20 : 0;
       break;
     default:
+      if (code == kCommandStyle + 21 || code == kCommandStyle + 22) {
+        // The colour panel's colour; cancelled, nothing changes.
+        ChooseSelectionColor(e, code == kCommandStyle + 22);
+        break;
+      }
       if (code > kCommandStyle && code <= kCommandStyle + 20) {
         // Plain and the style bits, the justifications, the sizes of the menu.
         const uLONG item = code - kCommandStyle;

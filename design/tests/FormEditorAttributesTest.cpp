@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/base/VQzDialogResponder.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
@@ -338,4 +339,43 @@ TEST(FormEditorListBox, AnEnteredListBoxsClicksSelectItsColumnsUntilItIsLeft) {
   EXPECT_EQ(GetEnteredListBox(editor), nullptr);
   EXPECT_EQ(editor.enteredObject, nullptr);
   page.d->AppendObject(box);
+}
+
+// The colour panel: opened on the first selected object's colour, its colour confirmed goes to the
+// selection as one undo action; cancelled, nothing changes; with nothing selected, the next new
+// object takes it.
+TEST(FormEditorAttributes, TheColourPanelsColourGoesToTheSelectionOrTheNextObjectAndACancelChangesNothing) {
+  KeptDefaults kept;
+  EditedPage page;
+  RectObject* a = page.Add("a", {0, 0, 10, 10}, true);
+  a->drawingSpec.lineColor = VQzColor(255, 0, 0);
+  VQzScriptedDialogResponder answers;
+  QzDialogAnswer green;
+  green.hit = "ok";
+  green.values = {{"color", VString("#00FF00")}};
+  answers.Push(green);
+  QzDialogAnswer cancel;
+  cancel.hit = "cancel";
+  cancel.cancelled = true;
+  answers.Push(cancel);
+  answers.Push(green);
+  StDialogResponderInstaller installed(&answers);
+  ASSERT_TRUE(ChooseSelectionColor(*page.editor, false));
+  ASSERT_EQ(answers.GetRequests().size(), 1u);
+  EXPECT_EQ(answers.GetRequests()[0].form, "color_dialog");
+  EXPECT_EQ(answers.GetRequests()[0].Text("color").ToUTF8(), "#FF0000") << "opened on the line colour";
+  EXPECT_EQ(a->drawingSpec.lineColor.GetRGB(), 0x00FF00);
+  // Cancelled: the colour stays and no undo action is added.
+  const sWORD undo = UndoId(page.d);
+  EXPECT_FALSE(ChooseSelectionColor(*page.editor, true));
+  EXPECT_EQ(UndoId(page.d), undo);
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(a->drawingSpec.lineColor.GetRGB(), 0xFF0000);
+  // Nothing selected: the next object made takes the fill colour.
+  a->selected = 0;
+  ASSERT_TRUE(ChooseSelectionColor(*page.editor, true));
+  LayoutObject* made = MakeText(page, 100);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->drawingSpec.fillColor.GetRGB(), 0x00FF00);
+  EXPECT_NE(a->drawingSpec.fillColor.GetRGB(), 0x00FF00) << "an object not selected keeps its colour";
 }
