@@ -10,6 +10,7 @@
 #include "design/VarObject.h"
 #include "design/formeditor/EditorKeys.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
+#include "design/formeditor/LayoutEditorObjects.h"
 
 using namespace nexa;
 
@@ -37,6 +38,9 @@ constexpr const char* kDefinitions = R"({
     {"id": "-"},
     {"id": "layouteditorSubMenuBorder", "title": "Border"},
     {"id": "layouteditorAction", "title": "Standard Action"},
+    {"id": "layouteditorColorChooserFore", "title": "Foreground Color..."},
+    {"id": "layouteditorColorChooserBack", "title": "Background Color..."},
+    {"id": "layouteditorSimilarObjects", "title": "Select Similar Objects"},
     {"id": "-"},
     {"id": "layouteditorList", "title": "Layers"}
   ],
@@ -228,6 +232,12 @@ bool RunSelectionMenuItem(LayoutEditor& editor, const VString& identifier) {
     const sLONG property = !selection.empty() && selection.front()->IsPropertyApplicable(517) != 0 ? 517 : 221;
     value.SetChoice(BorderStyleFromKey(identifier) + 1);
     return editor.SetSelectionProperty(property, value, VString("Border Style"));
+  }
+  if (id == "layouteditorColorChooserFore" || id == "layouteditorColorChooserBack")
+    return ChooseSelectionColor(editor, id == "layouteditorColorChooserBack");
+  if (id == "layouteditorSimilarObjects") {
+    const std::vector<LayoutObject*> selection = editor.GetSelectedObjects(false);
+    return !selection.empty() && SelectSimilarObjects(editor, *selection.front());
   }
   if (id.rfind("layouteditorAction", 0) == 0 && id != "layouteditorAction") {
     value.SetNumber(ActionFromKey(identifier));

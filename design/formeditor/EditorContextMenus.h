@@ -11,7 +11,8 @@ void RegisterEditorContextMenus();
 // The menu for the editor's selection, its tags, checks and exclusions set; a new reference.
 nexa::VContextualMenu* MakeEditorContextMenu(LayoutEditor& editor, bool layerPaletteOpen, bool canPaste);
 // Runs a choice of the selection's menu that sets a value of the selected objects (a border
-// style, a standard action), one undo action; false for another item or when no object took it.
+// style, a standard action, a colour from the colour panel), one undo action, or selects the
+// objects like the first selected one; false for another item or when nothing changed.
 bool RunSelectionMenuItem(LayoutEditor& editor, const nexa::VString& identifier);
 // The command code of an item's identifier; 0 for one the table does not name.
 nexa::uLONG EditorActionCode(const nexa::VString& identifier);

@@ -28,6 +28,7 @@
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorLayers.h"
+#include "design/formeditor/LayoutEditorObjects.h"
 #include "design/formeditor/LayoutEditorPrinting.h"
 #include "design/formeditor/LayoutEditorRulers.h"
 #include "design/formeditor/LayoutEditorRules.h"
@@ -112,7 +113,8 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"Ungroup", kCommandUngroup, 'G', kWSModControl | kWSModShift},
         {"-", 0, 0, 0},
         {"Duplicate Many...", kCommandDuplicateMany, 0, 0},
-        {"Number Variables...", kCommandNumberVariables, 0, 0}}},
+        {"Number Variables...", kCommandNumberVariables, 0, 0},
+        {"Insert Object Area", kCommandInsertObjectArea, 0, 0}}},
       {"Style",
        {{"Plain", kCommandStyle + 1, 0, 0},
         {"Bold", kCommandStyle + 2, 'B', kWSModControl},
@@ -1353,6 +1355,9 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
         ShowLayerPalette(fEditor.get());
       break;
     case kCommandPropertyList: TogglePropertyListPalette(fEditor.get()); break;
+    case kCommandInsertObjectArea:
+      if (!InsertObjectArea(e)) Beep();
+      break;
     case kCommandDuplicateMany: {
       // Numbering is offered when a variable is among the selection.
       bool variable = false;

@@ -1,13 +1,16 @@
 // The form editor's layers and layout rules apart from any window: which objects show and can be
-// picked, the current layer, moving the selection to a layer, selecting a layer's objects, and
-// the one default button in view.
+// picked, the current layer, moving the selection to a layer, selecting a layer's objects or the
+// objects like one, the object area inserted, and the one default button in view.
 #include <gtest/gtest.h>
+
+#include <vector>
 
 #include "design/DrawingObjects.h"
 #include "design/VLayoutDocument.h"
 #include "design/VUndoCommands.h"
 #include "design/VarObject.h"
 #include "design/formeditor/LayoutEditorLayers.h"
+#include "design/formeditor/LayoutEditorObjects.h"
 #include "design/formeditor/LayoutEditorRules.h"
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "design/tests/FormEditorTestSupport.h"
@@ -142,4 +145,53 @@ TEST(FormEditorDefaultButton, ADefaultOnPageTwoPlainsThoseOfPagesZeroAndTwoNotOn
   EXPECT_EQ(two->displayType, 2);
   EXPECT_EQ(made->displayType, 2);
   EXPECT_EQ(zero->displayType, 28);
+}
+
+TEST(FormEditorLayers, SimilarObjectsAreThoseOfTheSameKindOnVisibleLayers) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {10, 10, 20, 20}, true);
+  RectObject* b = page.Add("b", {30, 30, 40, 40});
+  RectObject* hidden = page.Add("hidden", {50, 50, 60, 60});
+  LayoutObject* oval = page.d->CreateObject(3, 70, 70, true, true);
+  LayoutObject* variable = page.d->CreateObject(25, 90, 90, true, true);
+  LayoutObject* twin = page.d->CreateObject(25, 110, 110, true, true);
+  LayoutObject* other = page.d->CreateObject(14, 130, 130, true, true);
+  ASSERT_TRUE(oval && variable && twin && other);
+  a->selected = 1;
+  hidden->SetLevel(3);
+  page.d->GetProperties().layerVisible[3] = 0;
+  for (int i = 0; i < 10; ++i)
+    if (i != 3) page.d->GetProperties().layerVisible[i] = 1;
+  const std::vector<LayoutObject*> objects{a, b, hidden, oval, variable, twin, other};
+  auto selected = [&] {
+    std::vector<int> marks;
+    for (LayoutObject* o : objects) marks.push_back(o->selected);
+    return marks;
+  };
+  // Not the hidden layer's rectangle, nor another kind.
+  ASSERT_TRUE(SelectSimilarObjects(*page.editor, *a));
+  EXPECT_EQ(selected(), (std::vector<int>{1, 1, 0, 0, 0, 0, 0}));
+  // Variables go by their type too.
+  ASSERT_TRUE(SelectSimilarObjects(*page.editor, *variable));
+  EXPECT_EQ(selected(), (std::vector<int>{0, 0, 0, 0, 1, 1, 0}));
+}
+
+TEST(FormEditorLayers, AnInsertedObjectAreaIsOneUndoAction) {
+  EditedPage page;
+  RectObject* a = page.Add("a", {10, 10, 20, 20}, true);
+  LayoutObject* area = InsertObjectArea(*page.editor);
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(area->IsPluginArea());
+  EXPECT_EQ(area->bounds, (LegacyRect{20, 20, 220, 320}));
+  EXPECT_EQ(area->selected, 1);
+  EXPECT_EQ(a->selected, 0);
+  VString source;
+  ASSERT_TRUE(area->GetDataSourceName(source));
+  EXPECT_EQ(source.ToUTF8(), "vOLEObj");
+  EXPECT_EQ(static_cast<VarObject*>(area)->GetFormatString().ToUTF8(), "Ole Area");
+  page.editor->UndoRedo(true);
+  EXPECT_EQ(page.d->FindObjectByName(area->name), nullptr) << "one undo takes the area away";
+  // A form that may not be changed gets none.
+  page.d->editable = false;
+  EXPECT_EQ(InsertObjectArea(*page.editor), nullptr);
 }

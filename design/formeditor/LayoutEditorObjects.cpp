@@ -1,0 +1,60 @@
+#include "design/formeditor/LayoutEditorObjects.h"
+
+#include "design/VFormProperties.h"
+#include "design/LayoutObject.h"
+#include "design/VLayoutDocument.h"
+#include "design/VarObject.h"
+#include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/LayoutEditorTracking.h"
+
+using namespace nexa;
+
+namespace {
+
+constexpr sWORD kObjectAreaTool = 130;
+constexpr sLONG kEditorKindVariable = 9;
+
+}  // namespace
+
+bool SelectSimilarObjects(LayoutEditor& editor, const LayoutObject& reference) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document) return false;
+  const sLONG kind = reference.GetEditorKind();
+  const bool byType = kind == kEditorKindVariable;
+  editor.ClearSelection(nullptr);
+  bool any = false;
+  for (LayoutObject* o = document->GetPageFirstObject(-1); o; o = o->GetNext()) {
+    if (o->GetEditorKind() != kind || (byType && o->GetObjectType() != reference.GetObjectType())) continue;
+    if (o == editor.enteredObject || o->level > 9 || !document->GetProperties().layerVisible[o->level]) continue;
+    o->selected = 1;
+    editor.InvalidateObject(o, 0, false);
+    any = true;
+  }
+  if (any) {
+    editor.SetMenusDirty();
+    editor.UpdatePalettes(true, true);
+  }
+  return any;
+}
+
+LayoutObject* InsertObjectArea(LayoutEditor& editor) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document || !editor.CheckModifiable()) return nullptr;
+  editor.ClearSelection(nullptr);
+  // The creation opens its own undo action, which the area's settings join.
+  LayoutObject* object = document->CreateObject(ToolObjectType(kObjectAreaTool), 20, 20, false, true);
+  if (!object) return nullptr;
+  object->SetBounds(LegacyRect{20, 20, 220, 320});
+  if (object->IsVariable()) {
+    auto* area = static_cast<VarObject*>(object);
+    area->SetFormatString(VString("Ole Area"));
+    area->SetDataSourceName(VString("vOLEObj"));
+  }
+  document->CloseUndoGroup();
+  object->selected = 1;
+  editor.InvalidateObject(object, 4, false);
+  document->NoteModification();
+  editor.SetMenusDirty();
+  editor.UpdatePalettes(true, true);
+  return object;
+}
