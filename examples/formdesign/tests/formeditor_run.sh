@@ -49,7 +49,7 @@ Form [Customers]Input printed on 2 sheets" "$structure" "$data" --design --form-
   pdftotext "$pdf" - | grep -q "Customer card" || { echo "the printed form does not show its texts"; exit 1; }
   expect_snapshots "$2" editor-opened editor-moved editor-undone editor-markers editor-footer-dragged editor-footer-undone editor-field editor-numbered editor-layers \
     props-bold editor-props editor-props-undone editor-duplicated editor-prealign editor-aligned editor-unaligned \
-    editor-realigned editor-cancelled editor-listbox-entered editor-listbox-added editor-saved
+    editor-realigned editor-cancelled editor-listbox-entered editor-listbox-added editor-object-area editor-saved
   # Entered, the list box is drawn as its grid lays it out: the header and the first row's source;
   # the column added shows at once.
   same_box "$2" editor-cancelled editor-listbox-entered 430 470 540 520 && { echo "the entered list box is drawn as before"; exit 1; }
@@ -108,6 +108,8 @@ columns = [o for o in objects if o["name"] == "lbOrders"][0].get("columns", [])
 if len(columns) != 2 or columns[0].get("name") != "colItem":
     sys.exit("the list box's columns are %s, not colItem and the one added at the end" % [c.get("name") for c in columns])
 byName = {o["name"]: o for o in objects}
+if [o["name"] for o in objects if o.get("variable") == "vOLEObj"]:
+    sys.exit("the object area inserted and undone is still there")
 if byName["bHigh"].get("action") != "nextRecord" or byName["shapeRound"].get("style") != 2:
     sys.exit("bHigh's action is %s and shapeRound's border %s" % (byName["bHigh"].get("action"), byName["shapeRound"].get("style")))
 variables = {o["name"]: o.get("variable") for o in objects}
