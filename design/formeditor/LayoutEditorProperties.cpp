@@ -459,6 +459,13 @@ bool LayoutEditor::SetSelectionProperty(sLONG id, PropertyDisplayer& value, cons
     RecordPropertyUndo(*document, label, before);
     document->CloseUndoGroup();
   }
+  // A part of the entered list box took it: its view is laid out again from the stored columns.
+  if (VLayoutGridController* entered = GetEnteredListBox(*this))
+    for (LayoutObject* o : targets)
+      if (o->IsGridSubObject() && static_cast<VGridSubObject*>(o)->GetListBox() == &entered->GetListBox()) {
+        EnterListBox(*this, entered->GetListBox());
+        break;
+      }
   ++document->changeCount;
   if (anyRedraw) InvalidateAll(false);
   UpdateMenus();

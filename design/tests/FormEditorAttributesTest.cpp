@@ -324,6 +324,14 @@ TEST(FormEditorListBox, AnEnteredListBoxsClicksSelectItsColumnsUntilItIsLeft) {
   EXPECT_TRUE(box->GetPart(2, 1)->selected);
   EXPECT_FALSE(box->GetPart(1, 2)->selected);
   EXPECT_FALSE(ClickEnteredListBox(editor, LegacyPoint{50, 140}, false, false)) << "above the list box";
+  // A column's source set in the property list shows in its first row at once.
+  ASSERT_TRUE(ClickEnteredListBox(editor, LegacyPoint{180, 140}, false, false));
+  box->selected = 0;
+  PropertyDisplayer source;
+  source.SetText(VString("aPrices"));
+  ASSERT_TRUE(editor.SetSelectionProperty(241, source, VString("Variable")));
+  EXPECT_EQ(GetEnteredListBox(editor)->GetCellText(2, 1).ToUTF8(), "aPrices");
+  EXPECT_EQ(GetEnteredListBox(editor)->GetCellText(1, 1).ToUTF8(), "Undefined Data Source") << "column 1 has none";
   // A column added at the end shows in the entered view, selected.
   ASSERT_TRUE(editor.EditListBoxColumns(*box, LayoutEditor::ListBoxColumnCommand::kAddAtEnd, 2));
   grid = GetEnteredListBox(editor);
