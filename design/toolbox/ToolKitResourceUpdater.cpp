@@ -31,6 +31,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VPictureCodecFactory.h"
+#include "platform/storex/CDBQzBase.h"
 #include "platform/fundus_ipc/VProcessLauncher.h"
 #include "runtime/QzRuntimeErrorDialog.h"
 #include "runtime/QzStringLists.h"
@@ -205,7 +206,9 @@ fs::path ResResourcesFolderOf(VQzDatabase* database, bool create) {
 
 bool ResIsClientDatabase(VQzDatabase* database) {
   if (gClientOverride != -1) return gClientOverride != 0;
-  return database && database->IsRemote();
+  // A client of a server runs on its own copy of the structure: its engine says it is remote.
+  const nexa::CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
+  return database && (database->IsRemote() || (engine && engine->IsRemote()));
 }
 
 ResourceServerLink ResCurrentServerLink() {
@@ -217,14 +220,19 @@ ResourceServerLink ResCurrentServerLink() {
 }
 
 // A file of the Resources folder uploaded to the server's copy (kind 36) under its relative path.
-VError ResUploadToServer(const fs::path& source, const fs::path& relative) {
+VError ResUploadBytesToServer(const std::vector<char>& bytes, const fs::path& relative) {
   const ResourceServerLink link = ResCurrentServerLink();
   if (!link.database || !link.connection) return kResourceLocalFailure;
-  std::ifstream in(source, std::ios::binary);
-  if (!in) return kResourceFileMissing;
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return UploadServerFile(link.database, link.connection, kResServerKind, VString(relative.generic_string().c_str()),
                           bytes.data(), bytes.size());
+}
+
+VError ResUploadToServer(const fs::path& source, const fs::path& relative) {
+  if (!ResCurrentServerLink().connection) return kResourceLocalFailure;
+  std::ifstream in(source, std::ios::binary);
+  if (!in) return kResourceFileMissing;
+  return ResUploadBytesToServer(std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()),
+                                relative);
 }
 
 std::string ResHexEscape(unsigned char c) {
@@ -438,8 +446,14 @@ VError WriteBlobIntoResources(VQzDatabase* database, const std::vector<char>& bl
   if (!ResRelativeFromURL(relativeFolderURL, relativeFolder) || !IsValidResourceName(name)) return kResourceBadName;
   const fs::path resources = ResResourcesFolderOf(database, true);
   if (resources.empty()) return kResourceLocalFailure;
-  if (progress) progress->SetMessage(VString(ResIsClientDatabase(database) ? "Copying files on server...." : "Copying files...."));
-  return WriteBlobInto(resources, blob, relativeFolder / name.ToUTF8(), progress);
+  const fs::path relative = relativeFolder / name.ToUTF8();
+  if (ResIsClientDatabase(database)) {
+    // The server's copy first, as for a file: what it refused is not written here either.
+    if (progress) progress->SetMessage(VString("Copying files on server...."));
+    if (VError err = ResUploadBytesToServer(blob, relative); err != VE_OK) return err;
+  }
+  if (progress) progress->SetMessage(VString("Copying files...."));
+  return WriteBlobInto(resources, blob, relative, progress);
 }
 
 void SetResourceServerLinkProvider(ResourceServerLinkProvider provider) { gServerLinkProvider = std::move(provider); }

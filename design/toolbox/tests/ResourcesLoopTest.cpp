@@ -354,3 +354,26 @@ TEST_F(ResourcesLoop, ClosingFromAnotherTaskWaitsForTheStepUnderWay) {
   other.reset();
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
+
+// Bytes pasted on a client's Files page (a picture, not a file) go to the server first, as a
+// file does; without the server nothing is written here either.
+TEST_F(ResourcesLoop, PastedBytesGoToTheServerFirst) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("resources-bytes", {"--no-tls"})) << server.GetLog();
+  const fs::path served = MakeFolders(server);
+  const fs::path local = fs::path(db->Folder()) / "Resources";
+  SetResourceClientOverride(1);
+  SetResourceServerLinkProvider([] { return ResourceServerLink{}; });
+  const std::vector<char> bytes = {'\x89', 'P', 'N', 'G', '\r', '\n'};
+  EXPECT_NE(WriteBlobIntoResources(db->Database(), bytes, VString("alone.png"), "", nullptr), VE_OK);
+  EXPECT_FALSE(fs::exists(local / "alone.png"));
+  std::unique_ptr<VQzRemoteClient> link = Connect(server, "page");
+  SetResourceServerLinkProvider([&] { return ResourceServerLink{link.get(), link->GetProcessConnection()}; });
+  ASSERT_EQ(WriteBlobIntoResources(db->Database(), bytes, VString("pasted.png"), "", nullptr), VE_OK);
+  for (const fs::path& folder : {served, local}) {
+    std::ifstream in(folder / "pasted.png", std::ios::binary);
+    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), bytes) << folder;
+  }
+  link.reset();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
