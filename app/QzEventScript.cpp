@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -30,7 +31,8 @@ using namespace nexa;
 namespace {
 
 const char* const kVerbs[] = {"click", "type", "key", "menu", "wheel", "drag", "close", "wait", "snapshot", "expect-window",
-                              "press", "release", "move", "expect-tip", "expect-object", "deactivate", "activate", "compose"};
+                              "press", "release", "move", "expect-tip", "expect-object", "deactivate", "activate", "compose",
+                              "expect-file"};
 const char* const kObjectStates[] = {"enabled", "disabled", "shown", "hidden"};
 const char* const kWheelWays[] = {"up", "down", "left", "right"};
 // The moves a drag makes between its press and its release.
@@ -138,7 +140,7 @@ bool QzEventScript::Parse(const std::string& text, std::string& error) {
     bool known = false;
     for (const char* verb : kVerbs) known |= action.verb == verb;
     if (!known) {
-      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, deactivate, activate, compose)";
+      error = where + "\"" + action.verb + "\" is not an action (click, type, key, menu, wheel, drag, press, release, move, close, wait, snapshot, expect-window, expect-tip, expect-object, expect-file, deactivate, activate, compose)";
       return false;
     }
     const bool needsArgument = action.verb != "close" && action.verb != "deactivate" && action.verb != "activate";
@@ -356,6 +358,11 @@ bool QzEventScript::PlayNext(const std::string& snapshotsFolder) {
 
 bool QzEventScript::IsReady(const QzScriptAction& action) const {
   if (action.verb == "wait") return true;
+  // Another program (a server, another client) makes the file: the script waits for it a while.
+  if (action.verb == "expect-file") {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::path(action.argument), ec);
+  }
   // A pop-up menu opens once the method that shows it runs: the action waits for it a while.
   if (action.verb == "menu" && action.argument.rfind("popup/", 0) == 0) return VMenuTracker::GetCurrent() != nullptr;
   VWindow front = ScriptFrontWindow();
@@ -378,6 +385,10 @@ bool QzEventScript::Play(const QzScriptAction& action, const std::string& snapsh
     fWaitUntil = Now() + ms;
     // While the button is held, the program's time goes on by the wait exactly.
     if (fHolding) fClock.RunFor(ms);
+    return false;
+  }
+  if (verb == "expect-file") {
+    if (!IsReady(action)) Fail(action, "no file \"" + action.argument + "\"");
     return false;
   }
   if (front.IsNull()) {

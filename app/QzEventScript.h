@@ -6,6 +6,7 @@
 //   drag FROM TO [MODIFIER]...   (FROM, TO: OBJECT|X,Y)
 //   close                wait MS                      snapshot NAME
 //   expect-window TITLE  expect-tip TEXT (the tip shown now)
+//   expect-file PATH     (a file another program makes: waited for, as a window is)
 //   move OBJECT|X,Y      (the mouse moved there, no button down)
 //   compose CARET [TEXT] (an input method composes TEXT, the caret CARET characters in; no text
 //                        ends the composition; headless only)

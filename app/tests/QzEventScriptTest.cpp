@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+
 #include "platform/fenestra/IDropable.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenuBar.h"
@@ -48,6 +55,7 @@ TEST(QzEventScript, ReadsActionsAndRefusesWhatIsNotOne) {
       {"expect-object bOK\n", 0, "line 1: expect-object needs OBJECT enabled|disabled|shown|hidden"},
       {"expect-object bOK on\n", 0, "line 1: expect-object needs"},
       {"expect-object bOK shown now\n", 0, "line 1: expect-object needs"},
+      {"expect-file\n", 0, "line 1: \"expect-file\" needs what to act on"},
   };
   for (const auto& c : cases) {
     QzEventScript script;
@@ -422,4 +430,37 @@ TEST_F(QzEventScriptInputTest, AnUnknownObjectIsNotTakenForAHiddenOne) {
   const std::string said = testing::internal::GetCapturedStderr();
   EXPECT_NE(said.find(":1: no object \"nothing\" in the front window \"A\""), std::string::npos) << said;
   EXPECT_TRUE(fLog.empty()) << "the script went on after the unknown object";
+}
+
+// A file another program makes is waited for; one that never comes fails once the wait is over.
+TEST_F(QzEventScriptInputTest, AFileIsAwaitedAndOneThatNeverComesFails) {
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("qz-expect-file-" + std::to_string(::getpid()));
+  std::filesystem::remove(file);
+  QzEventScript script;
+  std::string error;
+  ASSERT_TRUE(script.Parse("expect-file " + file.string() + "\nclick pad\n", error)) << error;
+  for (int i = 0; i < 100 && !script.IsFinished(); ++i) {
+    if (i == 5) {
+      EXPECT_TRUE(fLog.empty()) << "the click went before the file was there";
+      std::ofstream(file) << "made";
+    }
+    script.PlayNext(std::string());
+    VApplication::ProcessWindowEvents(0);
+    fClock.AdvanceMilliseconds(100);
+  }
+  EXPECT_TRUE(script.IsFinished());
+  EXPECT_FALSE(script.HasFailed());
+  EXPECT_FALSE(fLog.empty());
+  std::filesystem::remove(file);
+  QzEventScript never;
+  ASSERT_TRUE(never.Parse("expect-file " + file.string() + "\n", error)) << error;
+  int rounds = 0;
+  for (; rounds < 100 && !never.IsFinished(); ++rounds) {
+    never.PlayNext(std::string());
+    VApplication::ProcessWindowEvents(0);
+    fClock.AdvanceMilliseconds(500);
+  }
+  EXPECT_TRUE(never.HasFailed());
+  EXPECT_GE(rounds, 60) << "failed before its wait was over";
 }
