@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 
@@ -276,6 +277,17 @@ class QzEventScriptInputTest : public QzEventScriptPlayTest {
     fA.GetContentView()->AddChild(fSource.Get());
     fA.Show();
   }
+  // Plays the script until it ends, at most 100 rounds of stepMs; before each round, before(round).
+  int PlayUntilFinished(QzEventScript& script, int stepMs, const std::function<void(int)>& before = nullptr) {
+    int rounds = 0;
+    for (; rounds < 100 && !script.IsFinished(); ++rounds) {
+      if (before) before(rounds);
+      script.PlayNext(std::string());
+      VApplication::ProcessWindowEvents(0);
+      fClock.AdvanceMilliseconds(stepMs);
+    }
+    return rounds;
+  }
   VWindow fA, fB;
   VRefPtr<TextBin> fBin;
   VRefPtr<TextSource> fSource;
@@ -391,15 +403,11 @@ TEST_F(QzEventScriptInputTest, AnObjectsStateIsAwaitedAndOneThatNeverComesFails)
   QzEventScript script;
   std::string error;
   ASSERT_TRUE(script.Parse("expect-object source enabled\nexpect-object source shown\nclick pad\n", error)) << error;
-  for (int i = 0; i < 100 && !script.IsFinished(); ++i) {
-    if (i == 5) {
-      EXPECT_TRUE(fLog.empty()) << "the click went before the object was enabled";
-      fSource->SetEnabled(true);
-    }
-    script.PlayNext(std::string());
-    VApplication::ProcessWindowEvents(0);
-    fClock.AdvanceMilliseconds(100);
-  }
+  PlayUntilFinished(script, 100, [&](int round) {
+    if (round != 5) return;
+    EXPECT_TRUE(fLog.empty()) << "the click went before the object was enabled";
+    fSource->SetEnabled(true);
+  });
   EXPECT_TRUE(script.IsFinished());
   EXPECT_FALSE(script.HasFailed());
   ASSERT_FALSE(fLog.empty());
@@ -407,12 +415,7 @@ TEST_F(QzEventScriptInputTest, AnObjectsStateIsAwaitedAndOneThatNeverComesFails)
   for (const char* text : {"expect-object source hidden\n", "expect-object nothing shown\n", "expect-object nothing enabled\n"}) {
     QzEventScript never;
     ASSERT_TRUE(never.Parse(text, error)) << error;
-    int rounds = 0;
-    for (; rounds < 100 && !never.IsFinished(); ++rounds) {
-      never.PlayNext(std::string());
-      VApplication::ProcessWindowEvents(0);
-      fClock.AdvanceMilliseconds(500);
-    }
+    const int rounds = PlayUntilFinished(never, 500);
     EXPECT_TRUE(never.IsFinished()) << text;
     EXPECT_TRUE(never.HasFailed()) << text;
     EXPECT_GE(rounds, 60) << text << ": failed before its wait was over";
@@ -440,27 +443,18 @@ TEST_F(QzEventScriptInputTest, AFileIsAwaitedAndOneThatNeverComesFails) {
   QzEventScript script;
   std::string error;
   ASSERT_TRUE(script.Parse("expect-file " + file.string() + "\nclick pad\n", error)) << error;
-  for (int i = 0; i < 100 && !script.IsFinished(); ++i) {
-    if (i == 5) {
-      EXPECT_TRUE(fLog.empty()) << "the click went before the file was there";
-      std::ofstream(file) << "made";
-    }
-    script.PlayNext(std::string());
-    VApplication::ProcessWindowEvents(0);
-    fClock.AdvanceMilliseconds(100);
-  }
+  PlayUntilFinished(script, 100, [&](int round) {
+    if (round != 5) return;
+    EXPECT_TRUE(fLog.empty()) << "the click went before the file was there";
+    std::ofstream(file) << "made";
+  });
   EXPECT_TRUE(script.IsFinished());
   EXPECT_FALSE(script.HasFailed());
   EXPECT_FALSE(fLog.empty());
   std::filesystem::remove(file);
   QzEventScript never;
   ASSERT_TRUE(never.Parse("expect-file " + file.string() + "\n", error)) << error;
-  int rounds = 0;
-  for (; rounds < 100 && !never.IsFinished(); ++rounds) {
-    never.PlayNext(std::string());
-    VApplication::ProcessWindowEvents(0);
-    fClock.AdvanceMilliseconds(500);
-  }
+  const int rounds = PlayUntilFinished(never, 500);
   EXPECT_TRUE(never.HasFailed());
   EXPECT_GE(rounds, 60) << "failed before its wait was over";
 }
