@@ -153,6 +153,7 @@ class xResUpdateurChooserItem : public VAdvancedChooserItem {
   const ResExplorerFile& GetFile() const { return fFile; }
   // The thumbnail: built once (while "thumbdirty" is false the item's icon is it).
   void BuildPicture(nexa::VPicture& out, nexa::sLONG width, nexa::sLONG height);
+  void GetPicture(nexa::VPicture& out, nexa::sLONG side) override { BuildPicture(out, side, side); }
   bool InvalidatePicture();
   nexa::sLONG Compare(const xResUpdateurChooserItem& other) const;
 

@@ -567,6 +567,17 @@ void VAdvancedChooser::DrawItem(VGraphicContext* gc, const VRect& cell, VAdvance
   if (!text) return;
   // The picture's square above, the text under it.
   const GReal pictureSide = content.GetWidth();
+  VPicture picture;
+  item->GetPicture(picture, sLONG(pictureSide * 0.72));
+  if (!picture.IsEmpty()) {
+    // Centred in the square, never larger than it.
+    const GReal side = pictureSide * 0.72;
+    const GReal scale = std::min<GReal>(1, std::min(side / std::max<GReal>(1, picture.GetWidth()),
+                                                    side / std::max<GReal>(1, picture.GetHeight())));
+    const GReal width = picture.GetWidth() * scale, height = picture.GetHeight() * scale;
+    picture.Draw(gc, VRect(content.GetX() + (content.GetWidth() - width) / 2,
+                           content.GetY() + (pictureSide * 0.76 - height) / 2, width, height));
+  }
   VRect box(content.GetX() + 1, content.GetY() + pictureSide * 0.76, content.GetWidth() - 2,
             content.GetHeight() - pictureSide * 0.76);
   box.Inset(2, 0);

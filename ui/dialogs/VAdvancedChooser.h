@@ -22,6 +22,8 @@ class VAdvancedChooserItem : public nexa::VObject {
   // The item's own text and tip, used without an item delegate.
   virtual const nexa::VString* GetText() const { return fText.IsEmpty() ? nullptr : &fText; }
   virtual void GetTip(nexa::VString& out) const { out.Clear(); }
+  // The picture drawn above the text in a cell of that side (thumbnails); none by default.
+  virtual void GetPicture(nexa::VPicture& out, nexa::sLONG side) { (void)side; out.Clear(); }
   bool IsMarked() const { return fMark; }
   void SetMark(bool mark) { fMark = mark; }
   nexa::sLONG value = 0;

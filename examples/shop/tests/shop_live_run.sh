@@ -72,16 +72,16 @@ wait "$b_pid" || fail "client B failed:" "$work/B.err"
 b_pid=
 cmp "$work/outside/red logo.png" "$work/Client B/Database/Resources/red logo.png" || fail "client B's copy has not the file"
 grep -q "toolbox closed" "$work/B.out" || fail "client B printed:" "$work/B.out"
-# B's page shows a second thumbnail, the pasted file's, beside the first file's only once it was
-# rebuilt: its name's ink under the cell right of the first.
-second_cell() {  # SNAPSHOT: whether the second thumbnail cell has dark pixels
+# B's page shows the pasted picture's thumbnail, red, in the cell beside the first file's, only once
+# it was rebuilt.
+second_cell() {  # SNAPSHOT: whether the second thumbnail cell shows red
   python3 - "$1" "$(dirname "$0")/../../../scripts" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2])
 from png_pixels import read_png
 width, height, channels, rows = read_png(sys.argv[1])
-sys.exit(0 if any(sum(rows[y][x * channels:x * channels + 3]) < 250 for y in range(110, 150) for x in range(292, 420))
-         else 1)
+red = lambda r, g, b: r > 200 and g < 60 and b < 60
+sys.exit(0 if any(red(*rows[y][x * channels:x * channels + 3]) for y in range(40, 170) for x in range(292, 420)) else 1)
 PY
 }
 if second_cell "$work/snaps B/b-before.png"; then fail "client B's page showed a second file before the paste"; fi

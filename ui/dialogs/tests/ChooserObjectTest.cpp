@@ -16,6 +16,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPictureData.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "ui/dialogs/VFormObject_Chooser.h"
@@ -221,6 +222,42 @@ TEST_F(ChooserObjects, TheCellsDrawTheirTextsAndTheCurrentOne) {
   // The current item's cell is highlighted, the first one is not.
   EXPECT_PIXEL(*surface, 10 + 80 + 12, 10 + 12, VColor(196, 216, 240), 8);
   EXPECT_PIXEL(*surface, 10 + 12, 10 + 12, VColor(255, 255, 255), 8);
+}
+
+// An item with a picture (a thumbnail) shows it above its text, centred in its cell.
+TEST_F(ChooserObjects, AnItemsPictureIsDrawnAboveItsText) {
+  struct Pictured : VAdvancedChooserItem {
+    explicit Pictured(const char* text) : VAdvancedChooserItem(VString(text)) {}
+    void GetPicture(VPicture& out, sLONG side) override {
+      asked = side;
+      VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(20, 20));
+      gc->SetFillColor(VColor(255, 0, 0));
+      gc->FillRect(VRect(0, 0, 20, 20));
+      gc->Flush();
+      out = VPicture(VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(gc->GetDrawSurface())).Get());
+    }
+    sLONG asked = 0;
+  };
+  ASSERT_TRUE(LoadAsDialog());
+  auto* object = Object<VFormObject_Chooser>("files_chooser#");
+  ASSERT_TRUE(object && object->GetChooser());
+  auto* item = new Pictured("red");
+  object->GetScroller()->AddItem(item);
+  Fill(object, {"plain"});
+  object->GetChooser()->SelectIndex(1, false);
+  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(300, 300));
+  gc->BeginUsingContext();
+  gc->SetFillColor(VColor(255, 255, 255));
+  gc->FillRect(VRect(0, 0, 300, 300));
+  object->Draw(gc.Get(), 0);
+  gc->EndUsingContext();
+  gc->Flush();
+  VDrawSurface* surface = gc->GetDrawSurface();
+  EXPECT_GT(item->asked, 20);
+  // The first cell (80 x 60 at 10,10): the picture at the middle of its width, above its text.
+  EXPECT_PIXEL(*surface, 10 + 40, 10 + 30, VColor(255, 0, 0), 8);
+  // The plain item beside it draws no picture there.
+  EXPECT_PIXEL(*surface, 10 + 80 + 40, 10 + 30, VColor(196, 216, 240), 8);
 }
 
 TEST_F(ChooserObjects, TheCellUnderTheMouseShowsItsTipAtTheNextIdlePass) {
