@@ -91,6 +91,17 @@ class ChooserObjects : public FormObjectsFixture {
       if (auto* chooser = Object<VFormObject_Chooser>(name)) chooser->Attach(0);
     return context;
   }
+  // The object drawn on a white 300 x 300 bitmap.
+  static VRefPtr<VGraphicContext> DrawOnWhite(VFormObject_Chooser* object) {
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(300, 300));
+    gc->BeginUsingContext();
+    gc->SetFillColor(VColor(255, 255, 255));
+    gc->FillRect(VRect(0, 0, 300, 300));
+    object->Draw(gc.Get(), 0);
+    gc->EndUsingContext();
+    gc->Flush();
+    return gc;
+  }
   static void Fill(VFormObject_Chooser* chooser, std::initializer_list<const char*> texts) {
     for (const char* text : texts) chooser->GetScroller()->AddItem(new VAdvancedChooserItem(VString(text)));
   }
@@ -211,13 +222,7 @@ TEST_F(ChooserObjects, TheCellsDrawTheirTextsAndTheCurrentOne) {
   ASSERT_TRUE(object && object->GetChooser());
   Fill(object, {"one", "two"});
   object->GetChooser()->SelectIndex(1, false);
-  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(300, 300));
-  gc->BeginUsingContext();
-  gc->SetFillColor(VColor(255, 255, 255));
-  gc->FillRect(VRect(0, 0, 300, 300));
-  object->Draw(gc.Get(), 0);
-  gc->EndUsingContext();
-  gc->Flush();
+  VRefPtr<VGraphicContext> gc = DrawOnWhite(object);
   VDrawSurface* surface = gc->GetDrawSurface();
   // The current item's cell is highlighted, the first one is not.
   EXPECT_PIXEL(*surface, 10 + 80 + 12, 10 + 12, VColor(196, 216, 240), 8);
@@ -245,13 +250,7 @@ TEST_F(ChooserObjects, AnItemsPictureIsDrawnAboveItsText) {
   object->GetScroller()->AddItem(item);
   Fill(object, {"plain"});
   object->GetChooser()->SelectIndex(1, false);
-  VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(300, 300));
-  gc->BeginUsingContext();
-  gc->SetFillColor(VColor(255, 255, 255));
-  gc->FillRect(VRect(0, 0, 300, 300));
-  object->Draw(gc.Get(), 0);
-  gc->EndUsingContext();
-  gc->Flush();
+  VRefPtr<VGraphicContext> gc = DrawOnWhite(object);
   VDrawSurface* surface = gc->GetDrawSurface();
   EXPECT_GT(item->asked, 20);
   // The first cell (80 x 60 at 10,10): the picture at the middle of its width, above its text.
