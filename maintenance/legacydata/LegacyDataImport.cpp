@@ -9,6 +9,7 @@
 #include "maintenance/legacydata/LegacyQzDataReader.h"
 #include "maintenance/legacydata/LegacyQzRecord.h"
 #include "maintenance/legacydata/VImportLog.h"
+#include "platform/fundus/VProgressIndicator.h"
 #include "platform/fundus/VSystem.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
@@ -37,8 +38,15 @@ VString ImportText(sLONG index) {
 // One run over the tables of a legacy file.
 class LegacyImportRun {
  public:
-  LegacyImportRun(LegacyQzData& data, CDBQzBase* base, VImportLog& log, LegacyImportResult& result)
-      : fData(data), fBase(base), fLog(log), fResult(result), fReader(&data), fCharsets(data.GetFolder()) {}
+  LegacyImportRun(LegacyQzData& data, CDBQzBase* base, VImportLog& log, LegacyImportResult& result,
+                  VProgressIndicator* progress)
+      : fData(data),
+        fBase(base),
+        fLog(log),
+        fResult(result),
+        fReader(&data),
+        fCharsets(data.GetFolder()),
+        fProgress(progress) {}
 
   VError ImportAllTables();
 
@@ -58,6 +66,7 @@ class LegacyImportRun {
   LegacyImportResult& fResult;
   LegacyQzDataReader fReader;
   LegacyQzDataMultiLangConverter fCharsets;
+  VProgressIndicator* fProgress;
   bool fStop = false;
 };
 
@@ -74,8 +83,10 @@ VError LegacyImportRun::ImportAllTables() {
   }
   fLog.WriteStep(ImportText(10));
   VError result = VE_OK;
+  if (fProgress) fProgress->BeginSession(count, ImportText(10));
   context->StartTransaction();
   for (sLONG i = 1; i <= count && !fStop; ++i) {
+    if (fProgress) fProgress->Progress(i - 1);
     VRefPtr<CDBQzTable> table = fBase->RetainTable(i);
     if (!table) {
       // A table the structure lacks: its records have nowhere to go, which the log says.
@@ -89,9 +100,14 @@ VError LegacyImportRun::ImportAllTables() {
     fLog.WriteEndStep();
   }
   fLog.WriteEndStep();
+  if (fProgress) {
+    fProgress->EndSession();
+    fProgress->BeginSession(0, VString("Flushing......"));
+  }
   context->ValidateTransaction();
   fBase->Flush();
   ++fResult.flushes;
+  if (fProgress) fProgress->EndSession();
   return result;
 }
 
@@ -106,7 +122,15 @@ VError LegacyImportRun::ImportTable(CDBQzBaseContext* context, CDBQzTable* table
   // The table's ordinary indexes are built once at the end rather than row by row.
   table->SuspendIndexMaintenance(context);
   VError result = VE_OK;
-  for (sLONG s = 0; s < slots && !fStop; ++s) {
+  StProgressSession session(fProgress, slots, ImportText(11));
+  bool stopped = false;
+  for (sLONG s = 0; s < slots && !fStop && !stopped; ++s) {
+    // The user's stop ends this table; the run goes on with the next one.
+    if (fProgress && !fProgress->Progress(s + 1)) {
+      stopped = true;
+      ReportImportError(&fLog, kLegacyStopped, kLegacyDataComponent, s + 1, 0, 0);
+      break;
+    }
     LegacyQzRecordBody body;
     result = fReader.ReadRecord(number, s, &fLog, body);
     if (result == VE_OK && body.present) {
@@ -142,7 +166,7 @@ VError LegacyImportRun::ImportTable(CDBQzBaseContext* context, CDBQzTable* table
   }
   table->ResumeIndexMaintenance(context);
   fLog.SetTableStatus(nullptr);
-  return fStop ? LegacyDataError(kLegacyInterrupted) : result;
+  return fStop ? LegacyDataError(kLegacyInterrupted) : stopped ? LegacyDataError(kLegacyStopped) : result;
 }
 
 }  // namespace
@@ -167,7 +191,7 @@ sLONG8 SetBulkCacheSize(CDBQzManager& manager) {
 }
 
 VError ImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFilePath& structureFile,
-                        LegacyImportResult* outResult) {
+                        LegacyImportResult* outResult, VProgressIndicator* progress) {
   LegacyImportResult local;
   LegacyImportResult& result = outResult ? *outResult : local;
   if (!base) return MakeDBError(kDBErr_NoDataFile);
@@ -181,7 +205,7 @@ VError ImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFilePath& st
     VFilePath file = folder;
     if (file.ToSubFile(VString("DataConversion_Log.log"))) log.Open(file);
   }
-  LegacyImportRun run(data, base, log, result);
+  LegacyImportRun run(data, base, log, result, progress);
   const VError err = run.ImportAllTables();
   if (err != VE_OK) log.LogError(ErrorCode(err));
   log.WriteStep(ImportText(9));
@@ -196,11 +220,11 @@ VError ImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFilePath& st
 }
 
 VError OpenAndImportLegacyData(LegacyQzData& data, CDBQzBase* base, const VFilePath& structureFile,
-                               LegacyImportResult* outResult) {
+                               LegacyImportResult* outResult, VProgressIndicator* progress) {
   VError err = data.OpenHeader();
   if (err == VE_OK && (data.GetVersion() < 1 || data.GetVersion() > 3)) err = LegacyDataError(kLegacyBadVersion);
   if (err == VE_OK) err = data.OpenContents(false);
-  if (err == VE_OK) ImportLegacyData(data, base, structureFile, outResult);
+  if (err == VE_OK) ImportLegacyData(data, base, structureFile, outResult, progress);
   return err;
 }
 
@@ -214,10 +238,11 @@ void SetSequenceNumbersFromLegacyData(LegacyQzData& data, CDBQzBase* base) {
 }
 
 VError ImportLegacyDataFilesInto(CDBQzBase* base, const VFilePath& structureFile, const std::vector<VFilePath>& files,
-                                 bool setSequences, const VFilePath& folder, LegacyImportResult* outResult) {
+                                 bool setSequences, const VFilePath& folder, LegacyImportResult* outResult,
+                                 VProgressIndicator* progress) {
   if (files.empty()) return VE_OK;
   LegacyQzData data(files, folder);
-  const VError err = OpenAndImportLegacyData(data, base, structureFile, outResult);
+  const VError err = OpenAndImportLegacyData(data, base, structureFile, outResult, progress);
   if (err == VE_OK && setSequences) SetSequenceNumbersFromLegacyData(data, base);
   data.Release();
   return err;

@@ -12,6 +12,7 @@ class LegacyQzDataMultiLangConverter;
 class VImportLog;
 namespace nexa {
 class CDBQzManager;
+class VProgressIndicator;
 }
 
 constexpr nexa::sLONG kLegacyFlushPeriod = 50000;
@@ -38,10 +39,13 @@ struct LegacyImportResult {
   bool logHasErrors = false;
 };
 
+// With a progress indicator, a session of the tables and in it one of each table's slots; the
+// user's stop there ends the table at that record (1019 in the log) and the run goes on.
 nexa::VError OpenAndImportLegacyData(LegacyQzData& data, nexa::CDBQzBase* base, const nexa::VFilePath& structureFile,
-                                     LegacyImportResult* outResult = nullptr);
+                                     LegacyImportResult* outResult = nullptr,
+                                     nexa::VProgressIndicator* progress = nullptr);
 nexa::VError ImportLegacyData(LegacyQzData& data, nexa::CDBQzBase* base, const nexa::VFilePath& structureFile,
-                              LegacyImportResult* outResult = nullptr);
+                              LegacyImportResult* outResult = nullptr, nexa::VProgressIndicator* progress = nullptr);
 void SetSequenceNumbersFromLegacyData(LegacyQzData& data, nexa::CDBQzBase* base);
 
 // The entry points, on the current database. The first file of the list is the main file.
@@ -53,4 +57,5 @@ void InstallLegacyDataServices();
 // The same on a given base (the database opening, tools and tests).
 nexa::VError ImportLegacyDataFilesInto(nexa::CDBQzBase* base, const nexa::VFilePath& structureFile,
                                        const std::vector<nexa::VFilePath>& files, bool setSequences,
-                                       const nexa::VFilePath& folder, LegacyImportResult* outResult = nullptr);
+                                       const nexa::VFilePath& folder, LegacyImportResult* outResult = nullptr,
+                                       nexa::VProgressIndicator* progress = nullptr);

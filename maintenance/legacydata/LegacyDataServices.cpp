@@ -4,6 +4,7 @@
 #include "database/VQzDatabase.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
 #include "maintenance/legacydata/LegacyQzData.h"
+#include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/DBQzErrors.h"
 
 using namespace nexa;
@@ -13,8 +14,10 @@ namespace {
 VError ImportIntoDatabase(VQzDatabase* database, const std::vector<VFilePath>& files, bool setSequences,
                           const VFilePath& folder) {
   if (!database || !database->GetEngineDatabase()) return MakeDBError(kDBErr_NoDataFile);
+  // The run is an activity of the program: seen in its activity list, where it can be stopped.
+  VProgressIndicator progress;
   return ImportLegacyDataFilesInto(database->GetEngineDatabase(), VFilePath(database->GetStructureFile()), files,
-                                   setSequences, folder);
+                                   setSequences, folder, nullptr, &progress);
 }
 
 }  // namespace
@@ -29,7 +32,9 @@ VError ImportLegacyDataFile(const VFilePath& file, bool setSequences) {
   if (!database || !database->GetEngineDatabase()) return MakeDBError(kDBErr_NoDataFile);
   // A single file finds its segments through its own segment table.
   LegacyQzData data(file);
-  const VError err = OpenAndImportLegacyData(data, database->GetEngineDatabase(), VFilePath(database->GetStructureFile()));
+  VProgressIndicator progress;
+  const VError err =
+      OpenAndImportLegacyData(data, database->GetEngineDatabase(), VFilePath(database->GetStructureFile()), nullptr, &progress);
   if (err == VE_OK && setSequences) SetSequenceNumbersFromLegacyData(data, database->GetEngineDatabase());
   data.Release();
   return err;

@@ -16,6 +16,7 @@
 #include "maintenance/legacydata/tests/LegacyDataBuilder.h"
 #include "maintenance/legacydata/tests/LegacyDataTestPaths.h"
 #include "platform/fundus/VExtended80.h"
+#include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzManager.h"
@@ -194,6 +195,41 @@ TEST_F(LegacyImport, RecordErrorsOfOneCodeAreLoggedAsRuns) {
   ASSERT_EQ(responder.GetRequests().size(), 1u);
   EXPECT_EQ(responder.GetRequests()[0].form, "FDDetails");
   EXPECT_NE(responder.GetRequests()[0].Text("vDetails").ToUTF8().find("on records 3 to 5 of table 1"), std::string::npos);
+}
+
+// A progress indicator whose user asks to stop at one record of the slots' session.
+class StoppingProgress : public VProgressIndicator {
+ public:
+  explicit StoppingProgress(sLONG8 at) : fAt(at) {}
+  std::vector<sLONG8> maxima;
+
+ protected:
+  void DoBeginSession() override { maxima.push_back(GetMaximum()); }
+  bool DoProgress() override { return CountSessions() < 2 || GetValue() < fAt; }
+
+ private:
+  sLONG8 fAt;
+};
+
+TEST_F(LegacyImport, TheUsersStopEndsTheTableAtThatRecord) {
+  File spec;
+  Table orders;
+  for (int i = 1; i <= 12; ++i) orders.slots.push_back(Order(i, 1));
+  spec.tables = {orders, Table()};
+  const fs::path main = Write(spec, fs::path(dir.Path()) / "legacy");
+  StoppingProgress progress(5);
+  LegacyImportResult result;
+  ImportLegacyDataFilesInto(base.Get(), PathOf(structure), {PathOf(main)}, true, PathOf(main.parent_path()), &result,
+                            &progress);
+  EXPECT_EQ(Count(1), 4);
+  EXPECT_NE(Log().find("Error 1019"), std::string::npos) << Log();
+  EXPECT_NE(Log().find("record 5 of table 1"), std::string::npos) << Log();
+  // The tables, the slots of each, then the final flush of unknown length.
+  ASSERT_GE(progress.maxima.size(), 3u);
+  EXPECT_EQ(progress.maxima.front(), 2);
+  EXPECT_EQ(progress.maxima[1], 12);
+  EXPECT_EQ(progress.maxima.back(), 0);
+  EXPECT_EQ(progress.CountSessions(), 0);
 }
 
 TEST_F(LegacyImport, AFieldErrorWritesThePendingRunFirst) {
