@@ -60,10 +60,10 @@ bool IsCurrentForm(const Bytes& b) {
 
 // Resources whose conversion belongs to parts of the program that do not read the old layout:
 // method code, forms' and method lists' upgrades, filters, style sheets, choice and hierarchical lists, the
-// picture library, menus and comments.
+// picture library and comments.
 bool IsUnconverted(OsType dispatch, sLONG id) {
-  return IsTypeIn(dispatch, {Code("CCQZ"), Code("TFQZ"), Code("TPQZ"), Code("Stl#"), Code("Stlx"), Code("PIC#"), Code("List"), Code("BAQZ"), Code("LIBA"),
-                          Code("MENQ"), Code("HExx"), Code("xxHE")}) ||
+  return IsTypeIn(dispatch, {Code("CCQZ"), Code("TFQZ"), Code("TPQZ"), Code("Stl#"), Code("Stlx"), Code("PIC#"), Code("List"),
+                             Code("HExx"), Code("xxHE")}) ||
          (IsTypeIn(dispatch, {Code("STQZ"), Code("LEQZ")}) && id == 0);
 }
 
@@ -92,9 +92,28 @@ sLONG RenumberLegacyCharacterSet(sLONG code) {
   return code >= 0 && code <= 12 ? kCodes[code] : 7;
 }
 
-VConversionResourceFilter::VConversionResourceFilter(sLONG major, const VDatabaseConverter2004* converter,
-                                                     CPseudoResContainer* storage)
-    : fMajor(major), fConverter(converter), fStorage(storage) {}
+namespace {
+
+// A one-byte flag resource of the old structure: missing or 0 reads as clear.
+bool FlagSet(const VLegacyResourceFile* old, const char (&type)[5]) {
+  Bytes flag;
+  return old && old->GetResource(Code(type), -2, flag) && !flag.empty() && flag[0] != 0;
+}
+
+Bytes OldBarList(const VLegacyResourceFile* old) {
+  Bytes list;
+  if (old) old->GetIndexedResource(Code("LIBA"), 1, list);
+  return list;
+}
+
+}  // namespace
+
+VConversionResourceFilter::VConversionResourceFilter(const VLegacyResourceFile* old, sLONG major,
+                                                     const VDatabaseConverter2004* converter, CPseudoResContainer* storage)
+    : fMajor(major),
+      fConverter(converter),
+      fStorage(storage),
+      fMenus(major, !FlagSet(old, "MNFG"), !FlagSet(old, "VLFG"), OldBarList(old)) {}
 
 bool VConversionResourceFilter::RebuildMainRecord(const Bytes& old, Bytes& out) const {
   if (!fConverter) return false;
@@ -233,6 +252,7 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     ioContinue = ConvertLegacyResource(fStorage, type, id, data.data(), data.size(), fMajor < 15);
     return false;
   }
+  if (IsTypeIn(dispatch, {Code("BAQZ"), Code("LIBA"), Code("MENQ")})) return fMenus.ConvertMenuResource(type, id, data);
   if (dispatch == Code("FOQZ")) {
     if (!IsCurrentForm(data)) fForms.push_back(id);
     return true;

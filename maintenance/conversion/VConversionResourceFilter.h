@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "maintenance/conversion/VMenuConversion.h"
 #include "platform/fundus/VString.h"
 
 class CPseudoResContainer;
@@ -15,9 +16,10 @@ class VLegacyResourceFile;
 
 class VConversionResourceFilter {
  public:
-  // Nothing is owned; the converter may be null (then '#GRP' is copied as it is and the main
-  // record cannot be rebuilt). `storage` receives the users and groups.
-  VConversionResourceFilter(nexa::sLONG major, const VDatabaseConverter2004* converter, CPseudoResContainer* storage);
+  // Nothing is owned; the old file and the converter may be null (then '#GRP' is copied as it is
+  // and the main record cannot be rebuilt). `storage` receives the users and groups.
+  VConversionResourceFilter(const VLegacyResourceFile* old, nexa::sLONG major, const VDatabaseConverter2004* converter,
+                            CPseudoResContainer* storage);
 
   // One resource: `data` comes in the old file's (big-endian) order and leaves, when the answer
   // is true, as the bytes to write under `ioType`, in the machine's order. Clearing `ioContinue`
@@ -29,6 +31,7 @@ class VConversionResourceFilter {
   void WriteWebHosts(CPseudoResContainer& store) const;
   // The ids of forms still in the previous layout, as 'FOV5' 1; nothing when there are none.
   void WriteFormList(CPseudoResContainer& store) const;
+  const VLegacyMenuConverter& GetMenus() const { return fMenus; }
 
   nexa::sLONG CountSkipped() const { return fSkipped; }
   // Resources whose conversion this program does not have: left out, by type and id.
@@ -45,6 +48,7 @@ class VConversionResourceFilter {
   nexa::sLONG fMajor;
   const VDatabaseConverter2004* fConverter;
   CPseudoResContainer* fStorage;
+  VLegacyMenuConverter fMenus;
   std::vector<nexa::sLONG> fForms;
   std::map<nexa::sLONG, nexa::VString> fWebFolders, fHomePages;
   std::map<nexa::sLONG, nexa::sLONG> fSchemaAccess;

@@ -164,10 +164,11 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
   }
   auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
   if (done) done = WriteDefaultStructureResources(*container);
-  VConversionResourceFilter filter(major, &converter, container.Get());
+  VConversionResourceFilter filter(old.Get(), major, &converter, container.Get());
   if (done) done = CopyLegacyResources(*old, filter, *container);
   if (done) {
     filter.WriteWebHosts(*container);
+    filter.GetMenus().AddAutomaticEditMenu(*container);
     if (!container->HasResource(kResType_HelpList, 0)) {
       const uBYTE none = 0;
       container->WriteResource(kResType_HelpList, 0, &none, 1);

@@ -45,7 +45,7 @@ Outcome Filter(VConversionResourceFilter& filter, const char (&type)[5], sLONG i
 
 TEST(LegacyResourceFilter, EachResourceIsDroppedRebuiltOrTurnedIntoTheMachinesOrder) {
   ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
-  VConversionResourceFilter filter(15, nullptr, nullptr);
+  VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
   struct Case {
     const char* what;
     char type[5];
@@ -67,7 +67,7 @@ TEST(LegacyResourceFilter, EachResourceIsDroppedRebuiltOrTurnedIntoTheMachinesOr
       {"a string list", "STR#", 5, {0, 1, 1, 'a'}, true, {0, 1, 1, 'a'}},
       {"the first number only", "dusr", -1, StoredLong(2), true, MachineLongs({2})},
       {"method code without its conversion", "CCQZ", 3, Bytes(12, 0), false, {}},
-      {"menus without their conversion", "MENQ", 1, Bytes(30, 0), false, {}},
+      {"hierarchical lists without their conversion", "List", 1, Bytes(30, 0), false, {}},
   };
   for (Case& c : cases) {
     OsType out = FourCharCode(c.type);
@@ -106,7 +106,7 @@ VRefPtr<CPseudoResFile> NewStore(const std::string& path) {
 // What the filter collects is written after the copy: the forms still in the old layout and the
 // web hosts of the remembered web folders and home pages.
 TEST(LegacyResourceFilter, WritesTheFormListAndTheWebHostsAfterTheCopy) {
-  VConversionResourceFilter filter(15, nullptr, nullptr);
+  VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
   EXPECT_TRUE(Filter(filter, "FOQZ", 4, {'F', 'O', 'R', 'M', 0, 0}).copied);
   EXPECT_TRUE(Filter(filter, "FOQZ", 5, {'M', 'R', 'O', 'F', 0, 0}).copied);
   EXPECT_TRUE(Filter(filter, "FOQZ", 6, {0, 1, 2, 3}).copied);
@@ -139,11 +139,131 @@ TEST(LegacyResourceFilter, WritesTheFormListAndTheWebHostsAfterTheCopy) {
   EXPECT_EQ(name.ToUTF8(), "Default");
 
   // Without either, nothing is written.
-  VConversionResourceFilter none(15, nullptr, nullptr);
+  VConversionResourceFilter none(nullptr, 15, nullptr, nullptr);
   auto empty = NewStore(dir.File("empty.rsr"));
   none.WriteFormList(*empty);
   none.WriteWebHosts(*empty);
   EXPECT_EQ(empty->CountTypes(), 0);
+}
+
+}  // namespace
+
+#include "resources/CPseudoResDBQz.h"
+#include "resources/VLegacyResourceFile.h"
+#include "ui/VIdMenuManger.h"
+#include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
+
+namespace {
+
+// An old menu record: its title, then 86-byte items (text, method, flags, key, owner, group,
+// standard action, tool bar icon).
+struct OldMenuItem {
+  std::string text, method;
+  uWORD flags = 0x0100;
+  char key = 0;
+  sWORD action = 0;
+  sLONG icon = 0;
+};
+Bytes OldMenu(const std::string& title, const std::vector<OldMenuItem>& items) {
+  Bytes b(24 + 86 * items.size(), 0);
+  b[1] = uBYTE(items.size());
+  b[2] = uBYTE(title.size());
+  std::copy(title.begin(), title.end(), b.begin() + 3);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const size_t at = 24 + 86 * i;
+    const OldMenuItem& item = items[i];
+    b[at] = uBYTE(item.text.size());
+    std::copy(item.text.begin(), item.text.end(), b.begin() + long(at) + 1);
+    b[at + 32] = uBYTE(item.method.size());
+    std::copy(item.method.begin(), item.method.end(), b.begin() + long(at) + 33);
+    b[at + 64] = uBYTE(item.flags >> 8), b[at + 65] = uBYTE(item.flags);
+    b[at + 68] = uBYTE(item.key);
+    b[at + 74] = uBYTE(item.action >> 8), b[at + 75] = uBYTE(item.action);
+    const Bytes icon = StoredLong(item.icon);
+    std::copy(icon.begin(), icon.end(), b.begin() + long(at) + 82);
+  }
+  return b;
+}
+
+VRefPtr<VTreeMenu> StoredMenu(CPseudoResContainer& store, OsType type, sLONG id) {
+  Bytes bytes;
+  VValueBag bag;
+  if (store.GetResource(type, id, bytes) != 0 || !MenuBagFromBytes(bytes, bag)) return nullptr;
+  auto menu = VRefPtr<VTreeMenu>::Adopt(new VTreeMenu);
+  menu->LoadFromBag(bag, true);
+  return menu;
+}
+
+// Menus, bars and the bar list of a structure of major 13 become tree menus; its bars get the
+// standard Edit menu as their second menu.
+TEST(LegacyResourceFilter, MenusAndBarsBecomeTreeMenus) {
+  auto old = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+  old->SetReadOnly(false);
+  const Bytes menu = OldMenu("File", {{":131,19", "", 0x0100, 0, 0, 0},
+                                      {":131,25", "", 0x0100, 0, 0, 0},
+                                      {":131,18", "", 0x0100, 0, 0, 0},
+                                      {"Quit", "DoQuit", 0x0100 | 0x0080 | 0x0400 | 0x0001 | 0x0002, 'Q', -3, 5},
+                                      {"-", "", 0x0200, 0, 0, 0}});
+  old->AddResource(FourCharCode("MENQ"), 7, VString(), menu.data(), menu.size());
+  const Bytes list = Stored({3, -1, 200, 201});
+  old->AddResource(FourCharCode("LIBA"), 0, VString(), list.data(), list.size());
+  Bytes bar = Stored({2, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0});
+  old->AddResource(FourCharCode("BAQZ"), 201, VString("Main"), bar.data(), bar.size());
+  Bytes other = Stored({1, 0, 1, 0, 0, 0, 7, 0, 0});
+  old->AddResource(FourCharCode("BAQZ"), 200, VString(), other.data(), other.size());
+
+  open_test::TempDir dir;
+  VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("Menus.QZB"));
+  ASSERT_TRUE(base);
+  auto store = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  VConversionResourceFilter filter(old.Get(), 13, nullptr, nullptr);
+  ASSERT_TRUE(CopyLegacyResources(*old, filter, *store));
+  EXPECT_EQ(filter.GetMenus().GetBarsNeedingEditMenu(), (std::vector<sLONG>{201, 200}));
+
+  VRefPtr<VTreeMenu> file = StoredMenu(*store, FourCharCode("MENQ"), 7);
+  ASSERT_TRUE(file);
+  EXPECT_EQ(file->GetDistantId(), 7);
+  ASSERT_EQ(file->GetItemCount(), 5);
+  // Two strings were added to list 131 after its string 18 and one after string 24.
+  EXPECT_EQ(file->GetMenuItemAt(1)->GetText().ToUTF8(), ":131,20");
+  EXPECT_EQ(file->GetMenuItemAt(2)->GetText().ToUTF8(), ":131,27");
+  EXPECT_EQ(file->GetMenuItemAt(3)->GetText().ToUTF8(), ":131,18");
+  VTreeMenuItem* quit = file->GetMenuItemAt(4);
+  EXPECT_EQ(quit->GetMethodName().ToUTF8(), "DoQuit");
+  EXPECT_EQ(quit->GetStandardAction(), 0);  // negative actions of majors below 15
+  EXPECT_EQ(quit->GetChecked(), 1);
+  EXPECT_TRUE(quit->IsEnabled());
+  EXPECT_TRUE(quit->GetStartNewProcess());
+  EXPECT_EQ(quit->GetKeyString().ToUTF8(), "Q");
+  EXPECT_EQ(quit->GetToolbarIconId(), 5);
+  EXPECT_TRUE(file->GetMenuItemAt(5)->IsSeparator());
+
+  Bytes newList;
+  ASSERT_EQ(store->GetResource(FourCharCode("LIBA"), 0, newList), 0);
+  EXPECT_EQ(MenuBarListData::Read(newList), (std::vector<sLONG>{200, 201}));
+
+  filter.GetMenus().AddAutomaticEditMenu(*store);
+  VRefPtr<VTreeMenu> main = StoredMenu(*store, FourCharCode("BAQZ"), 201);
+  ASSERT_TRUE(main);
+  EXPECT_EQ(main->GetIdProperty(), 3);  // the empty slot keeps its place
+  EXPECT_EQ(main->GetResourceId(), 201);
+  ASSERT_EQ(main->GetItemCount(), 3);
+  EXPECT_EQ(main->GetMenuItemAt(1)->GetDistantChildrenId(), 7);
+  EXPECT_EQ(main->GetMenuItemAt(2)->GetDistantChildrenId(), kAutomaticEditMenuID);
+  VString name;
+  Bytes ignored;
+  store->GetResource(FourCharCode("BAQZ"), 201, ignored, &name);
+  EXPECT_EQ(name.ToUTF8(), "Main");
+  VRefPtr<VTreeMenu> edit = StoredMenu(*store, FourCharCode("MENQ"), kAutomaticEditMenuID);
+  ASSERT_TRUE(edit);
+  ASSERT_EQ(edit->GetItemCount(), 9);
+  EXPECT_EQ(edit->GetMenuItemAt(1)->GetStandardAction(), 17);
+  EXPECT_EQ(edit->GetMenuItemAt(1)->GetKeyString().ToUTF8(), "Z");
+  EXPECT_TRUE(edit->GetMenuItemAt(2)->IsSeparator());
+  EXPECT_EQ(edit->GetMenuItemAt(9)->GetStandardAction(), 23);
+  store = nullptr;
+  base->Close();
 }
 
 }  // namespace
