@@ -25,6 +25,16 @@ def figures(data_file):
     return {'orders': orders, 'sum': int(total), 'lines': lines, 'customers': customers}
 
 
+def code(text):
+    return int.from_bytes(text.encode('ascii'), 'big')
+
+
+def resources(structure):
+    """The resources the converted structure holds, as (type, id) -> name."""
+    with sqlite3.connect(structure) as db:
+        return {(t, i): n for t, i, n in db.execute('SELECT type, id, name FROM resources')}
+
+
 def main():
     writer, qzdeskrun, folder = sys.argv[1:4]
     display = sys.argv[4] if len(sys.argv) > 4 else 'headless'
@@ -65,9 +75,18 @@ def main():
     if got != expected:
         print('imported', got, 'expected', expected)
         return 1
+    # The old structure's own resources came along: users, its menu bar and menu, its picture.
+    held = resources(os.path.join(folder, 'Shop.QZB'))
+    for key, name in (((code('BAQZ'), 1), 'Main'), ((code('MENQ'), 1), None), ((code('PICT'), 128), 'Logo'),
+                      ((code('PAQZ'), 0), None), ((code('STR#'), 300), None)):
+        if key not in held or (name and held[key] != name):
+            print('not converted:', key, name, sorted(held))
+            return 1
 
     # Opened again, the converted database stays as it is.
-    run = subprocess.run([qzdeskrun, '--display=' + display, os.path.join(folder, 'Shop.QZB'),
+    # Its menu bar keeps the program open for a user: a short script ends the run.
+    reopen = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'reopen.events')
+    run = subprocess.run([qzdeskrun, '--display=' + display, '--events', reopen, os.path.join(folder, 'Shop.QZB'),
                           os.path.join(folder, 'Data.dat')], env=env, capture_output=True, text=True,
                          timeout=300)
     if run.returncode != 0 or os.path.exists(previous + ' 1') or figures(os.path.join(folder, 'Data.dat')) != expected:

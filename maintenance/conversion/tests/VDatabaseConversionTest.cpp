@@ -405,7 +405,30 @@ TEST(LegacyConversionExample, WritesThePreviousDatabase) {
   if (!target) GTEST_SKIP() << "run by examples/legacyconversion";
   const fs::path folder(target);
   fs::create_directories(folder);
-  OldFile().Write(folder / "Shop.4DB");
+  OldFile shop;
+  // Its users and groups, a menu bar with one menu, a picture and a string list.
+  shop.more = [](VLegacyResourceFile& f, Bytes&) {
+    const OldUsers users({{"Designer", ""}, {"Administrator", ""}, {"Clerk", "till"}}, {"Staff"});
+    f.AddResource(kResType_SecurityPart, 0, VString(), users.bytes.data(), users.bytes.size());
+    Bytes menu(24 + 86, 0);
+    menu[1] = 1;
+    menu[2] = 6;
+    std::memcpy(&menu[3], "Orders", 6);
+    menu[24] = 5;
+    std::memcpy(&menu[25], "Count", 5);
+    menu[24 + 32] = 11;
+    std::memcpy(&menu[24 + 33], "CountOrders", 11);
+    menu[24 + 64] = 0x01;  // enabled
+    f.AddResource(MakeOsType('M', 'E', 'N', 'Q'), 1, VString(), menu.data(), menu.size());
+    Bytes bar(18, 0);
+    bar[1] = 1, bar[5] = 1, bar[13] = 1;  // one menu (1), its Edit menu of its own
+    f.AddResource(MakeOsType('B', 'A', 'Q', 'Z'), 1, VString("Main"), bar.data(), bar.size());
+    const Bytes bars{0, 1, 0, 1}, picture(64, 3), strings{0, 1, 4, 'S', 'h', 'o', 'p'};
+    f.AddResource(MakeOsType('L', 'I', 'B', 'A'), 0, VString(), bars.data(), bars.size());
+    f.AddResource(MakeOsType('P', 'I', 'C', 'T'), 128, VString("Logo"), picture.data(), picture.size());
+    f.AddResource(kResType_StringList, 300, VString(), strings.data(), strings.size());
+  };
+  shop.Write(folder / "Shop.4DB");
   legacytest::File data;
   data.little = false;
   data.segments = 2;
