@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 
+#include "forms/VFilterManager_resource.h"
 #include "legacy/compat/MacCharset.h"
+#include "lists/VEnumManager.h"
+#include "lists/VTreeStorage.h"
 #include "legacy/compat/ResourceSwapping.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/conversion/VDatabaseConverter2004.h"
@@ -59,12 +63,11 @@ bool IsCurrentForm(const Bytes& b) {
 }
 
 // Resources whose conversion belongs to parts of the program that do not read the old layout:
-// method code, forms' and method lists' upgrades, filters, style sheets, choice and hierarchical lists, the
-// picture library and comments.
+// method code, forms' and method lists' upgrades, style sheets, the picture library and comments.
 bool IsUnconverted(OsType dispatch, sLONG id) {
-  return IsTypeIn(dispatch, {Code("CCQZ"), Code("TFQZ"), Code("TPQZ"), Code("Stl#"), Code("Stlx"), Code("PIC#"), Code("List"),
-                             Code("HExx"), Code("xxHE")}) ||
-         (IsTypeIn(dispatch, {Code("STQZ"), Code("LEQZ")}) && id == 0);
+  (void)id;
+  return IsTypeIn(dispatch, {Code("CCQZ"), Code("TFQZ"), Code("TPQZ"), Code("Stl#"), Code("Stlx"), Code("PIC#"),
+                             Code("HExx"), Code("xxHE")});
 }
 
 bool Dropped(OsType type, sLONG id, const Bytes& data) {
@@ -253,6 +256,11 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     return false;
   }
   if (IsTypeIn(dispatch, {Code("BAQZ"), Code("LIBA"), Code("MENQ")})) return fMenus.ConvertMenuResource(type, id, data);
+  if (IsTypeIn(dispatch, {Code("STQZ"), Code("LEQZ"), Code("List")})) {
+    if (ConvertListResource(dispatch, id, data)) return true;
+    fNotConverted.emplace_back(type, id);
+    return false;
+  }
   if (dispatch == Code("FOQZ")) {
     if (!IsCurrentForm(data)) fForms.push_back(id);
     return true;
@@ -264,6 +272,43 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
   if (!data.empty()) SwapResourceByType(1, type, sLONG(data.size()), data.data());
   ioType = type;
   return true;
+}
+
+bool ConvertListResource(OsType type, sLONG id, Bytes& data) {
+  auto bagBytes = [&](const VValueBag& bag) {
+    VPtrStream stream;
+    if (stream.OpenWriting() != VE_OK) return false;
+    const VError err = bag.WriteToStream(&stream);
+    stream.CloseWriting();
+    if (err != VE_OK) return false;
+    const auto* bytes = static_cast<const uBYTE*>(stream.GetDataPtr());
+    data.assign(bytes, bytes + stream.GetDataSize());
+    return true;
+  };
+  // The managers read their old tables in the machine's order.
+  auto turnWord = [&](size_t at) {
+    if (at + 2 <= data.size()) std::swap(data[at], data[at + 1]);
+  };
+  if (type == Code("STQZ") && id == 0) {
+    turnWord(0);
+    VFilterManager_resource filters(static_cast<VQzDatabase*>(nullptr));
+    if (!filters.ImportLegacyTable(data.data(), data.size())) return false;
+    VValueBag bag;
+    filters.SaveToBag(bag);
+    return bagBytes(bag);
+  }
+  if (type == Code("LEQZ") && id == 0) {
+    const sLONG count = StoredWord(data, 0);
+    turnWord(0);
+    for (sLONG k = 0; k < count && 6 + 34 * size_t(k + 1) <= data.size(); ++k) turnWord(6 + 34 * size_t(k) + 32);
+    std::unique_ptr<VEnumManager_resource> lists(NewEnumManagerFromLegacyDirectory(&data));
+    if (!lists) return false;
+    VValueBag bag;
+    lists->WriteDirectoryToBag(bag);
+    return bagBytes(bag);
+  }
+  if (type == Code("List")) return ConvertLegacyTreeHandle(data);
+  return false;
 }
 
 void VConversionResourceFilter::WriteWebHosts(CPseudoResContainer& store) const {

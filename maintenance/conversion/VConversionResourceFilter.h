@@ -60,5 +60,9 @@ class VConversionResourceFilter {
 // order; false when the filter stopped the copy or a write failed.
 bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilter& filter, CPseudoResContainer& store);
 
+// The filters ('STQZ' 0), the choice list directory ('LEQZ' 0) and a hierarchical list ('List')
+// of the previous format, as stored, in the form this program stores them; false when they
+// cannot be read.
+bool ConvertListResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& data);
 // The character set code of the previous format's 'cset' -1 as this one numbers it.
 nexa::sLONG RenumberLegacyCharacterSet(nexa::sLONG code);

@@ -67,7 +67,7 @@ TEST(LegacyResourceFilter, EachResourceIsDroppedRebuiltOrTurnedIntoTheMachinesOr
       {"a string list", "STR#", 5, {0, 1, 1, 'a'}, true, {0, 1, 1, 'a'}},
       {"the first number only", "dusr", -1, StoredLong(2), true, MachineLongs({2})},
       {"method code without its conversion", "CCQZ", 3, Bytes(12, 0), false, {}},
-      {"hierarchical lists without their conversion", "List", 1, Bytes(30, 0), false, {}},
+      {"style sheets without their conversion", "Stl#", 1, Bytes(30, 0), false, {}},
   };
   for (Case& c : cases) {
     OsType out = FourCharCode(c.type);
@@ -264,6 +264,64 @@ TEST(LegacyResourceFilter, MenusAndBarsBecomeTreeMenus) {
   EXPECT_EQ(edit->GetMenuItemAt(9)->GetStandardAction(), 23);
   store = nullptr;
   base->Close();
+}
+
+}  // namespace
+
+#include "forms/VFilterManager_resource.h"
+#include "lists/VEnumManager.h"
+
+namespace {
+
+VRefPtr<VValueBag> BagOf(const Bytes& bytes) {
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  VConstPtrStream stream(bytes.data(), bytes.size());
+  if (stream.OpenReading() != VE_OK || bag->ReadFromStream(&stream) != VE_OK) return nullptr;
+  return bag;
+}
+
+// The filters and the choice list directory of the previous format, big-endian tables of fixed
+// records, become the value bags their managers load.
+TEST(LegacyResourceFilter, FiltersAndChoiceListsTakeTheirCurrentForm) {
+  VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
+  Bytes filters = Stored({1});
+  Bytes record(114, 0);
+  record[0] = 3, std::memcpy(&record[1], "Zip", 3);
+  record[32] = 5, std::memcpy(&record[33], "&9###", 5);
+  filters.insert(filters.end(), record.begin(), record.end());
+  Outcome converted = Filter(filter, "STQZ", 0, filters);
+  ASSERT_TRUE(converted.copied);
+  VRefPtr<VValueBag> bag = BagOf(converted.data);
+  ASSERT_TRUE(bag);
+  VFilterManager_resource loaded(static_cast<VQzDatabase*>(nullptr));
+  loaded.LoadFromBag(*bag);
+  VString value;
+  ASSERT_TRUE(loaded.GetFilterValue(VString("Zip"), value));
+  EXPECT_EQ(value.ToUTF8(), "&9###");
+
+  Bytes directory = Stored({2, 0, 0});
+  for (const auto& [name, id] : {std::pair<std::string, sLONG>{"Colors", 5}, {"Sizes", 9}}) {
+    Bytes entry(34, 0);
+    entry[0] = uBYTE(name.size());
+    std::copy(name.begin(), name.end(), entry.begin() + 1);
+    entry[32] = uBYTE(id >> 8), entry[33] = uBYTE(id);
+    directory.insert(directory.end(), entry.begin(), entry.end());
+  }
+  converted = Filter(filter, "LEQZ", 0, directory);
+  ASSERT_TRUE(converted.copied);
+  bag = BagOf(converted.data);
+  ASSERT_TRUE(bag);
+  VEnumManager_resource lists(nullptr);
+  lists.LoadDirectoryFromBag(*bag);
+  VString name;
+  ASSERT_TRUE(lists.GetEnumName(9, name));
+  EXPECT_EQ(name.ToUTF8(), "Sizes");
+  ASSERT_TRUE(lists.GetEnumName(5, name));
+  EXPECT_EQ(name.ToUTF8(), "Colors");
+
+  // A filter table shorter than its count says is not kept, and the conversion says so.
+  EXPECT_FALSE(Filter(filter, "STQZ", 0, Stored({3, 0})).copied);
+  EXPECT_EQ(filter.GetNotConverted().back(), std::make_pair(FourCharCode("STQZ"), sLONG(0)));
 }
 
 }  // namespace
