@@ -154,6 +154,96 @@ sLONG Long(const std::vector<uBYTE>& b, size_t at) {
   return sLONG(uLONG(At(b, at)) << 24 | uLONG(At(b, at + 1)) << 16 | uLONG(At(b, at + 2)) << 8 | At(b, at + 3));
 }
 
+// The shortcuts of the input forms: a key code and a modifier word each.
+void ConvertShortcuts(const Old& old, VPreferences& s) {
+  std::vector<uBYTE> keys;
+  if (!old.Get("KEYS", -1, keys, 12)) return;
+  const char* names[3] = {"add_subform", "accept_input_form", "cancel_input_form"};
+  for (int k = 0; k < 3; ++k) {
+    const std::string path = std::string("interface/shortcuts/") + names[k];
+    const uWORD modifiers = uWORD(Word(keys, size_t(4 * k + 2)));
+    StoreLong(s, path.c_str(), "key_code", Word(keys, size_t(4 * k)));
+    StoreBool(s, path.c_str(), "command", (modifiers & 0x0100) != 0);
+    StoreBool(s, path.c_str(), "shift", (modifiers & 0x0200) != 0);
+    StoreBool(s, path.c_str(), "alt", (modifiers & 0x0800) != 0);
+    StoreBool(s, path.c_str(), "ctrl", (modifiers & 0x1000) != 0);
+  }
+}
+
+// A length-prefixed text in the Mac character set, the length held to what the bytes have and
+// to the first zero byte.
+VString MacText(const std::vector<uBYTE>& b, size_t at, size_t capacity) {
+  VString out;
+  if (at >= b.size()) return out;
+  size_t length = std::min<size_t>({b[at], capacity, b.size() - at - 1});
+  length = size_t(std::find(b.begin() + long(at) + 1, b.begin() + long(at + 1 + length), 0) - (b.begin() + long(at) + 1));
+  if (!MacStringToVString(reinterpret_cast<const char*>(b.data() + at + 1), sLONG(length), out)) out.Clear();
+  return out;
+}
+
+// The names the server edition publishes under when nobody chose one.
+bool IsBuiltInServerName(const VString& name) {
+  return name.EqualToStringRaw(VString("Qz Server")) || name.EqualToStringRaw(VString("QzServer"));
+}
+
+void ConvertPublication(const Old& old, VPreferences& s) {
+  std::vector<uBYTE> bytes;
+  if (old.Get("PBNM", -1, bytes, 1) && bytes.size() <= 256) {
+    VString name = MacText(bytes, 0, 255);
+    if (IsBuiltInServerName(name)) {
+      std::vector<uBYTE> server;
+      name = old.Get("SENM", -1, server, 1) ? MacText(server, 0, 255) : VString();
+      if (IsBuiltInServerName(name)) name.Clear();
+    }
+    StoreString(s, "server/network/options", "publication_name", name);
+  }
+  // Allowed and denied addresses: 34-byte entries, "+" for an allowed one, the text from byte 3.
+  if (old.Get("ALDN", -1, bytes, 34) && bytes.size() % 34 == 0) {
+    VValueBag* table = s.GetSettings()->GetElementByPath(VString("server/ip_config/allow_deny_table"), true);
+    for (size_t at = 0; at + 34 <= bytes.size(); at += 34) {
+      const VString address = MacText(bytes, at + 2, 31);
+      if (address.IsEmpty()) continue;
+      VValueBag* entry = nullptr;
+      for (VIndex i = 1; i <= table->GetElementsCount(VString("allow_deny")); ++i) {
+        VValueBag* candidate = table->RetainElement(VString("allow_deny"), i);
+        VString held;
+        if (candidate && candidate->GetString(VString("address"), held) && held.EqualToStringRaw(address)) entry = candidate;
+        if (candidate) candidate->Release();
+      }
+      if (!entry) entry = table->AddElement(VString("allow_deny"));
+      entry->SetString(VString("address"), address);
+      entry->SetBool(VString("allow"), bytes[at] == '+');
+    }
+    s.SetChanged(true);
+  }
+}
+
+// The web services of each web server: texts stored when not empty.
+void ConvertWebServices(const Old& old, VPreferences& s, bool remote) {
+  const std::string base = remote ? "web/remote/webservices/" : "web/standalone_server/webservices/";
+  const sLONG id = remote ? -101 : -1;
+  StoreBool(s, (base + "server").c_str(), "allow_requests", old.SetOrMissing("SOOK", id));
+  const std::pair<const char*, std::pair<const char*, const char*>> texts[] = {
+      {"SOse", {"server", "name"}}, {"SOna", {"server", "name_space"}}, {"SOpr", {"client", "wizard_method_prefix"}}};
+  for (const auto& [type, where] : texts) {
+    std::vector<uBYTE> bytes;
+    if (!old.Get(type, id, bytes, 1) || bytes.size() > 256) continue;
+    const VString text = MacText(bytes, 0, 255);
+    if (!text.IsEmpty()) StoreString(s, (base + where.first).c_str(), where.second, text);
+  }
+}
+
+// The comment template: a byte count at 8 and the text from 12, kept as Base64.
+void ConvertCommentTemplate(const Old& old, VPreferences& s) {
+  std::vector<uBYTE> bytes;
+  if (!old.Get("IHHE", -2, bytes, 12)) return;
+  const sLONG count = Long(bytes, 8);
+  if (count <= 0 || size_t(count) > bytes.size() - 12) return;
+  VString encoded;
+  encoded.EncodeBase64(bytes.data() + 12, VSize(count));
+  StoreString(s, "general/auto_comment", "use_template", encoded);
+}
+
 }  // namespace
 
 VString FlushDelayText(sLONG ticks) {
@@ -230,11 +320,16 @@ bool ConvertDatabaseSettings(const VLegacyResourceReader& reader, sLONG major, s
                  {"PUBL", -1, 4, "server/network/options", "publish_at_startup", 1}});
     StoreBool(s, "interface/user", "formula_editor_with_full_lists", minor > 14 ? old.Set("FEc3", -1) : true);
     StoreBool(s, "interface/developper", "disable_formula_editor_filtering", minor > 14 ? old.Set("FEsu", -1) : false);
+    ConvertShortcuts(old, s);
     StoreLong(s, kResourceFolderUpdatePath, kResourceFolderUpdateName, old.Value("RFUP", -1, 0));
     StoreLong(s, "server/network/options", "publication_port", old.Value("SEpo", -1, 19813));
+    ConvertPublication(old, s);
     ConvertWebServer(old, minor, s, false);
     ConvertWebServer(old, minor, s, true);
+    ConvertWebServices(old, s, false);
+    ConvertWebServices(old, s, true);
     StoreBool(s, "general/auto_comment", "activated", old.Set("TRHE", -1));
+    ConvertCommentTemplate(old, s);
   }
   ConvertLegacySettings(reader, s);
   if (major >= 10 && major <= 15) {

@@ -113,3 +113,75 @@ TEST(LegacySettings, TheSqlServersOptions) {
 }
 
 }  // namespace
+
+namespace {
+
+Bytes Pascal(const std::string& text, size_t capacity = 0) {
+  Bytes b(std::max(capacity, text.size() + 1), 0);
+  b[0] = uBYTE(text.size());
+  std::copy(text.begin(), text.end(), b.begin() + 1);
+  return b;
+}
+
+OsType Type(const char (&code)[5]) { return MakeOsType(code[0], code[1], code[2], code[3]); }
+
+// Shortcuts, the publication, the address list, the web services and the comment template.
+TEST(LegacySettings, ShortcutsPublicationAddressesAndServices) {
+  OldSettings old;
+  old.resources[{Type("KEYS"), -1}] = {0, 13, 0x09, 0x00, 0, 27, 0x10, 0x00, 0, 0, 0, 0};
+  old.resources[{Type("PBNM"), -1}] = Pascal("QzServer");
+  old.resources[{Type("SENM"), -1}] = Pascal("Shop server");
+  Bytes addresses;
+  for (const auto& [allow, address] : {std::pair<char, std::string>{'+', "10.0.0.1"}, {'-', "10.0.0.9"},
+                                       {'-', ""}, {'-', "10.0.0.1"}}) {
+    Bytes entry(34, 0);
+    entry[0] = uBYTE(allow);
+    entry[2] = uBYTE(address.size());
+    std::copy(address.begin(), address.end(), entry.begin() + 3);
+    addresses.insert(addresses.end(), entry.begin(), entry.end());
+  }
+  // A length past the entry reads only what the entry holds.
+  addresses[3 * 34 + 2] = 200;
+  old.resources[{Type("ALDN"), -1}] = addresses;
+  old.resources[{Type("SOse"), -101}] = Pascal("Orders");
+  old.resources[{Type("SOna"), -1}] = Pascal("");
+  Bytes comment(12, 0);
+  comment[11] = 3;
+  comment.insert(comment.end(), {'a', 'b', 'c', 'x'});
+  old.resources[{Type("IHHE"), -2}] = comment;
+
+  VRefPtr<VPreferences> s = NewSettings();
+  ConvertDatabaseSettings(old.Reader(), 16, 16, s.Get(), 0);
+  EXPECT_EQ(s->GetLongPref("interface/shortcuts/add_subform", "key_code", 0), 13);
+  EXPECT_TRUE(s->GetBooleanPref("interface/shortcuts/add_subform", "command", false));
+  EXPECT_TRUE(s->GetBooleanPref("interface/shortcuts/add_subform", "alt", false));
+  EXPECT_FALSE(s->GetBooleanPref("interface/shortcuts/add_subform", "shift", true));
+  EXPECT_TRUE(s->GetBooleanPref("interface/shortcuts/accept_input_form", "ctrl", false));
+  VString text;
+  ASSERT_TRUE(s->GetStringPref("server/network/options", "publication_name", text));
+  EXPECT_EQ(text.ToUTF8(), "Shop server");
+  const VValueBag* table = s->GetSettings()->GetElementByPath(VString("server/ip_config/allow_deny_table"));
+  ASSERT_TRUE(table);
+  // 10.0.0.1 allowed, then denied: one entry, the last word kept; an empty text adds nothing.
+  ASSERT_EQ(table->GetElementsCount(VString("allow_deny")), 2);
+  VString address;
+  bool allow = true;
+  table->GetElement(VString("allow_deny"), 1)->GetString(VString("address"), address);
+  table->GetElement(VString("allow_deny"), 1)->GetBool(VString("allow"), allow);
+  EXPECT_EQ(address.ToUTF8(), "10.0.0.1");
+  EXPECT_FALSE(allow);
+  ASSERT_TRUE(s->GetStringPref("web/remote/webservices/server", "name", text));
+  EXPECT_EQ(text.ToUTF8(), "Orders");
+  EXPECT_FALSE(s->HasPref("web/standalone_server/webservices/server", "name_space"));
+  ASSERT_TRUE(s->GetStringPref("general/auto_comment", "use_template", text));
+  EXPECT_EQ(text.ToUTF8(), "YWJj");
+
+  // A built-in name with no other to take gives none.
+  old.resources.erase({Type("SENM"), -1});
+  VRefPtr<VPreferences> unnamed = NewSettings();
+  ConvertDatabaseSettings(old.Reader(), 16, 16, unnamed.Get(), 0);
+  ASSERT_TRUE(unnamed->GetStringPref("server/network/options", "publication_name", text));
+  EXPECT_TRUE(text.IsEmpty());
+}
+
+}  // namespace
