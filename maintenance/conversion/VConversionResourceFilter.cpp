@@ -17,6 +17,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
+#include "runtime/QzStringLists.h"
 #include "security/VSecurityLegacy.h"
 
 using namespace nexa;
@@ -328,6 +329,47 @@ void VConversionResourceFilter::WriteWebHosts(CPseudoResContainer& store) const 
     stream.CloseWriting();
     if (err == VE_OK) store.WriteResource(Code("vhos"), newID, stream.GetDataPtr(), size_t(stream.GetDataSize()));
   }
+}
+
+bool VConversionResourceFilter::CopyLegacyForkSettings(const VLegacyResourceFile& own, CPseudoResContainer& store) const {
+  Bytes bytes;
+  if (own.GetResource(Code("WEDD"), 0, bytes) && !bytes.empty()) {
+    bytes.resize(std::min<size_t>(bytes.size(), size_t(bytes[0]) + 1));
+    store.WriteResource(Code("WEDD"), -1, bytes.data(), bytes.size());
+  }
+  if (own.GetResource(Code("CUST"), 0, bytes) && !bytes.empty()) {
+    const uBYTE progress = StoredWord(bytes, 70) == 1 ? 1 : 0;
+    store.WriteResource(Code("PRPG"), -1, &progress, 1);
+    const bool noSplash = StoredWord(bytes, 26) == 2 && StoredWord(bytes, 28) == -1 && StoredWord(bytes, 30) == -1 &&
+                          StoredWord(bytes, 32) == 1 && StoredWord(bytes, 34) == 1;
+    const uBYTE splash = noSplash ? 0 : 1;
+    store.WriteResource(Code("SHCW"), -1, &splash, 1);
+    Bytes keys(12, 0);
+    for (size_t k = 0; k < 6; ++k) PutMachineWord(keys, 2 * k, StoredWord(bytes, 6 + 2 * k));
+    store.WriteResource(Code("KEYS"), -1, keys.data(), keys.size());
+  }
+  const sLONG on = 1;
+  store.WriteResource(Code("wsla"), -1, &on, 4);
+  const bool written = store.WriteResource(Code("wsla"), -101, &on, 4) == 0;
+  if (store.GetResourceIDs(Code("#GRP")).empty()) CopyGroupLists(own, store);
+  return written;
+}
+
+void VConversionResourceFilter::CopyGroupLists(const VLegacyResourceFile& own, CPseudoResContainer& store) const {
+  for (sLONG i = 1, n = own.CountResources(Code("#GRP")); i <= n && fConverter; ++i) {
+    Bytes data;
+    sWORD id = 0;
+    VString name;
+    if (!own.GetIndexedResource(Code("#GRP"), i, data, &id, &name) || !RewriteGroups(data)) continue;
+    store.WriteResource(Code("#GRP"), id, data.data(), data.size(), name.IsEmpty() ? nullptr : &name);
+  }
+  if (store.HasResource(Code("#GRP"), 0)) return;
+  Bytes empty{0, 252, 0xFF, 0xFF};
+  if (fConverter && !RewriteGroups(empty)) return;
+  if (!fConverter) empty = {251, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+  VString name;
+  LookupIndexedString(name, 437, 33);
+  store.WriteResource(Code("#GRP"), 0, empty.data(), empty.size(), &name);
 }
 
 void VConversionResourceFilter::WriteFormList(CPseudoResContainer& store) const {

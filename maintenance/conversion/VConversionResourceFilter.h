@@ -32,6 +32,13 @@ class VConversionResourceFilter {
   // The ids of forms still in the previous layout, as 'FOV5' 1; nothing when there are none.
   void WriteFormList(CPseudoResContainer& store) const;
   const VLegacyMenuConverter& GetMenus() const { return fMenus; }
+  // What releases before major 15 kept in the structure's own resource file (`own`, as stored):
+  // the web editor text, the progress, splash and shortcut settings of its 'CUST' record, and its
+  // group lists when the store has none; written into the store in the machine's order. Whether
+  // the last write went through.
+  bool CopyLegacyForkSettings(const VLegacyResourceFile& own, CPseudoResContainer& store) const;
+  // Each '#GRP' of the own file in the 32-bit form, and an empty list 0 when there is none.
+  void CopyGroupLists(const VLegacyResourceFile& own, CPseudoResContainer& store) const;
 
   nexa::sLONG CountSkipped() const { return fSkipped; }
   // Resources whose conversion this program does not have: left out, by type and id.

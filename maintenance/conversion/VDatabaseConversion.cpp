@@ -1,11 +1,13 @@
 #include "maintenance/conversion/VDatabaseConversion.h"
 
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
 #include "database/DatabaseFileHelpers.h"
 #include "database/VDatabaseStartupParameters.h"
 #include "legacy/compat/MacCharset.h"
+#include "legacy/compat/ResourceSwapping.h"
 #include "maintenance/conversion/VConversionResourceFilter.h"
 #include "maintenance/conversion/VDatabaseConverter2004.h"
 #include "maintenance/conversion/VDatabaseSettingsConversion.h"
@@ -29,6 +31,20 @@ constexpr const char* kTemporaryCatalog = "temporary_catalog.xml";
 
 VLegacyResourceReader ReaderOf(const VLegacyResourceFile& file) {
   return [&file](OsType type, sLONG id, std::vector<uBYTE>& out) { return file.GetResource(type, id, out); };
+}
+
+// The structure's own resource file beside it (its name with ".RSR" in any case); null when none.
+VRefPtr<VLegacyResourceFile> OpenOwnResourceFile(const fs::path& structure) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(structure.parent_path(), ec)) {
+    const fs::path& path = entry.path();
+    std::string extension = path.extension().string();
+    for (char& c : extension) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (extension != ".RSR" || path.stem() != structure.stem()) continue;
+    VRefPtr<VLegacyResourceFile> file;
+    if (VLegacyResourceFile::Open(path.string(), file) == 0 && file) return file;
+  }
+  return nullptr;
 }
 
 bool HasResource(const VLegacyResourceFile& file, OsType type, sLONG id) {
@@ -175,12 +191,27 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
     }
     if (major < 15) NormaliseCacheResources(*container);
     filter.WriteFormList(*container);
+    // This system keeps no resource forks: what older releases kept in the structure's own
+    // resource file is all there is to take.
+    if (major < 15)
+      if (VRefPtr<VLegacyResourceFile> own = OpenOwnResourceFile(fs::path(structurePath)))
+        filter.CopyLegacyForkSettings(*own, *container);
     done = ConvertLegacyAccessGranters(container.Get());
   }
   if (done) {
     // The old settings become the structure's settings resource.
     auto settings = VRefPtr<VPreferences>::Adopt(new VPreferences);
-    ConvertDatabaseSettings(ReaderOf(*old), major, minor, settings.Get(), CDBQzManager::kCacheShareFloor);
+    // The settings the own resource file gave are read from the new store, as they were stored.
+    const VLegacyResourceReader fromOld = ReaderOf(*old);
+    const VLegacyResourceReader reader = [&](OsType type, sLONG id, std::vector<uBYTE>& out) {
+      if (fromOld(type, id, out)) return true;
+      const bool forked = type == MakeOsType('P', 'R', 'P', 'G') || type == MakeOsType('S', 'H', 'C', 'W') ||
+                          type == MakeOsType('K', 'E', 'Y', 'S');
+      if (!forked || container->GetResource(type, id, out) != 0) return false;
+      if (!out.empty()) SwapPseudoResourceByType(0, type, sLONG(out.size()), out.data());
+      return true;
+    };
+    ConvertDatabaseSettings(reader, major, minor, settings.Get(), CDBQzManager::kCacheShareFloor);
     done = ConvertLegacyGroupSettings(ReaderOf(*old), filter.GetSchemaAccess(), *container, *settings);
     VString xml;
     if (done && settings->SaveToXML(xml) == VE_OK) {

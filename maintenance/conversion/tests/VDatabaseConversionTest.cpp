@@ -361,6 +361,55 @@ TEST(LegacyConversion, TheBackupIncludesTheResourceFilesBesideTheStructure) {
   }
 }
 
+// Releases before major 15 kept some settings and the group lists in the structure's own resource
+// file beside it: they come along.
+TEST(LegacyConversion, TheOwnResourceFileOfOlderReleasesGivesItsSettings) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  open_test::TempDir dir;
+  const fs::path old = fs::path(dir.Path()) / "Shop.4DB";
+  OldFile file;
+  file.major = 14;
+  file.Write(old);
+  auto own = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+  own->SetReadOnly(false);
+  Bytes custom(80, 0);
+  Put16(custom, 6, 13), Put16(custom, 8, 0x0100);  // add a subform: Return with the command key
+  Put16(custom, 70, 1);                            // printing shows its progress
+  own->AddResource(MakeOsType('C', 'U', 'S', 'T'), 0, VString(), custom.data(), custom.size());
+  const Bytes editor{3, 'W', 'e', 'b', 9, 9};
+  own->AddResource(MakeOsType('W', 'E', 'D', 'D'), 0, VString(), editor.data(), editor.size());
+  Bytes groups;
+  Put16(groups, 0, 252), Put16(groups, 2, 1), Put16(groups, 4, 131), Put16(groups, 6, -1);
+  own->AddResource(MakeOsType('#', 'G', 'R', 'P'), 1, VString("Sales"), groups.data(), groups.size());
+  const Bytes bytes = own->Flatten();
+  std::ofstream(fs::path(dir.Path()) / "Shop.rsr", std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+  const std::string working = dir.File("Previous version");
+  fs::create_directories(working);
+  std::string converted;
+  ASSERT_TRUE(ConvertDatabaseFile(14, 14, old.string(), working, converted));
+  EXPECT_EQ(open_test::ReadResource(converted, MakeOsType('W', 'E', 'D', 'D'), -1), (Bytes{3, 'W', 'e', 'b'}));
+  EXPECT_EQ(open_test::ReadResource(converted, MakeOsType('P', 'R', 'P', 'G'), -1), (Bytes{1}));
+  EXPECT_EQ(open_test::ReadResource(converted, MakeOsType('w', 's', 'l', 'a'), -101).size(), 4u);
+  // The group list of table 2 (resource 131) in the 32-bit form, and an empty list 0 beside it.
+  const Bytes list = open_test::ReadResource(converted, MakeOsType('#', 'G', 'R', 'P'), 1);
+  ASSERT_EQ(list.size(), 4u + 8 + 4);
+  sLONG code = 0, table = 0;
+  std::memcpy(&code, &list[4], 4);
+  std::memcpy(&table, &list[8], 4);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(table, 2);
+  EXPECT_EQ(open_test::ReadResource(converted, MakeOsType('#', 'G', 'R', 'P'), 0).size(), 8u);
+
+  auto parameters = open_test::Parameters(converted, dir.File("Shop.QZD"), true);
+  open_test::StHostDatabase host(parameters.Get());
+  ASSERT_TRUE(host.database);
+  EXPECT_FALSE(host->GetPreferences()->GetBooleanPref("interface/user", "print_progress", true));
+  EXPECT_EQ(host->GetPreferences()->GetLongPref("interface/shortcuts/add_subform", "key_code", 0), 13);
+  EXPECT_TRUE(host->GetPreferences()->GetBooleanPref("interface/shortcuts/add_subform", "command", false));
+}
+
 // The import command on an open database: the wizard, answered with a legacy data file, brings
 // its records and sequence numbers in.
 TEST(LegacyConversion, TheImportCommandTakesTheDataFileTheWizardNames) {
