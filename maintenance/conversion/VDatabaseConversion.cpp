@@ -211,7 +211,7 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
       if (!out.empty()) SwapPseudoResourceByType(0, type, sLONG(out.size()), out.data());
       return true;
     };
-    ConvertDatabaseSettings(reader, major, minor, settings.Get(), CDBQzManager::kCacheShareFloor);
+    ConvertDatabaseSettings(reader, major, minor, settings.Get(), CDBQzManager::kCacheShareFloor, container.Get());
     done = ConvertLegacyGroupSettings(ReaderOf(*old), filter.GetSchemaAccess(), *container, *settings);
     VString xml;
     if (done && settings->SaveToXML(xml) == VE_OK) {

@@ -6,6 +6,8 @@
 #include "design/deploy/ResourceFolderSettings.h"
 #include "legacy/compat/MacCharset.h"
 #include "platform/fundus/VTextConverters.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/CPseudoResContainer.h"
 #include "security/VSecurityLegacy.h"
@@ -146,6 +148,8 @@ void ConvertWebServer(const Old& old, sLONG minor, VPreferences& s, bool remote)
   StoreLong(s, keepAlive.c_str(), "requests_number", old.Value("keMR", -1 + shift, 100));
   StoreLong(s, keepAlive.c_str(), "timeout", old.Value("keTI", -1 + shift, 15));
   StoreBool(s, filters.c_str(), "allow_qzsync_urls", minor <= 18);
+  // The address the server listens on, most significant byte first, as the network library keeps it.
+  StoreLong(s, configuration.c_str(), "ip_address", old.Value("webl", -1 + shift, 0));
 }
 
 uBYTE At(const std::vector<uBYTE>& b, size_t at) { return at < b.size() ? b[at] : 0; }
@@ -153,6 +157,17 @@ sLONG Word(const std::vector<uBYTE>& b, size_t at) { return sWORD(uWORD(At(b, at
 sLONG Long(const std::vector<uBYTE>& b, size_t at) {
   return sLONG(uLONG(At(b, at)) << 24 | uLONG(At(b, at + 1)) << 16 | uLONG(At(b, at + 2)) << 8 | At(b, at + 3));
 }
+
+// The element of the list whose attribute equals the text, made when there is none.
+VValueBag* ListElement(VValueBag* list, const char* element, const char* key, const VString& value) {
+  for (VIndex i = 1; i <= list->GetElementsCount(VString(element)); ++i) {
+    VValueBag* candidate = const_cast<VValueBag*>(list->GetElement(VString(element), i));
+    VString held;
+    if (candidate && candidate->GetString(VString(key), held) && held.EqualToStringRaw(value)) return candidate;
+  }
+  return list->AddElement(VString(element));
+}
+
 
 // The shortcuts of the input forms: a key code and a modifier word each.
 void ConvertShortcuts(const Old& old, VPreferences& s) {
@@ -203,14 +218,7 @@ void ConvertPublication(const Old& old, VPreferences& s) {
     for (size_t at = 0; at + 34 <= bytes.size(); at += 34) {
       const VString address = MacText(bytes, at + 2, 31);
       if (address.IsEmpty()) continue;
-      VValueBag* entry = nullptr;
-      for (VIndex i = 1; i <= table->GetElementsCount(VString("allow_deny")); ++i) {
-        VValueBag* candidate = table->RetainElement(VString("allow_deny"), i);
-        VString held;
-        if (candidate && candidate->GetString(VString("address"), held) && held.EqualToStringRaw(address)) entry = candidate;
-        if (candidate) candidate->Release();
-      }
-      if (!entry) entry = table->AddElement(VString("allow_deny"));
+      VValueBag* entry = ListElement(table, "allow_deny", "address", address);
       entry->SetString(VString("address"), address);
       entry->SetBool(VString("allow"), bytes[at] == '+');
     }
@@ -299,7 +307,7 @@ void ConvertLegacySettings(const VLegacyResourceReader& reader, VPreferences& s)
 }
 
 bool ConvertDatabaseSettings(const VLegacyResourceReader& reader, sLONG major, sLONG minor, VPreferences* settings,
-                             sLONG8 engineMinimumCache) {
+                             sLONG8 engineMinimumCache, CPseudoResContainer* newStore) {
   if (!settings || !reader) return true;
   VPreferences& s = *settings;
   const Old old{reader};
@@ -325,7 +333,9 @@ bool ConvertDatabaseSettings(const VLegacyResourceReader& reader, sLONG major, s
     StoreLong(s, "server/network/options", "publication_port", old.Value("SEpo", -1, 19813));
     ConvertPublication(old, s);
     ConvertWebServer(old, minor, s, false);
+    if (newStore) ConvertWebHostSettings(*newStore, false, s);
     ConvertWebServer(old, minor, s, true);
+    if (newStore) ConvertWebHostSettings(*newStore, true, s);
     ConvertWebServices(old, s, false);
     ConvertWebServices(old, s, true);
     StoreBool(s, "general/auto_comment", "activated", old.Set("TRHE", -1));
@@ -341,6 +351,35 @@ bool ConvertDatabaseSettings(const VLegacyResourceReader& reader, sLONG major, s
     s.SetChanged(true);
   }
   return true;
+}
+
+void ConvertWebHostSettings(CPseudoResContainer& store, bool remote, VPreferences& s) {
+  std::vector<uBYTE> bytes;
+  if (store.GetResource(MakeOsType('v', 'h', 'o', 's'), remote ? 101 : 1, bytes) != 0 || bytes.empty()) return;
+  auto bag = VRefPtr<VValueBag>::Adopt(new VValueBag);
+  VConstPtrStream stream(bytes.data(), bytes.size());
+  if (stream.OpenReading() != VE_OK || bag->ReadFromStream(&stream) != VE_OK) return;
+  for (VIndex i = 1; i <= bag->GetElementsCount(VString("WebVirtualHost")); ++i) {
+    const VValueBag* host = bag->GetElement(VString("WebVirtualHost"), i);
+    VString display, folder, page;
+    if (!host || !host->GetString(VString("DisplayName"), display) || !display.EqualToStringRaw(VString("Default"))) continue;
+    host->GetString(VString("WebFolder"), folder);
+    host->GetString(VString("IndexFile"), page);
+    if (folder.EqualToStringRaw(VString("WebFolder")) && page.EqualToStringRaw(VString("index.html"))) return;
+    std::string root = folder.ToUTF8();
+    if (!root.empty() && root.find('\\') == std::string::npos) {
+      root = "./" + root;
+      if (root.back() != '/') root += '/';
+    }
+    const std::string path = std::string(remote ? "web/remote" : "web/standalone_server") + "/configuration/hosts";
+    VValueBag* entry = ListElement(s.GetSettings()->GetElementByPath(VString(path.c_str()), true), "host", "id", VString("0"));
+    entry->SetString(VString("id"), VString("0"));
+    entry->SetString(VString("name"), VString("Default"));
+    entry->SetString(VString("html_root"), VString(root.c_str()));
+    entry->SetString(VString("home_page"), page);
+    s.SetChanged(true);
+    return;
+  }
 }
 
 bool ConvertLegacyGroupSettings(const VLegacyResourceReader& reader, const std::map<sLONG, sLONG>& schemaAccess,

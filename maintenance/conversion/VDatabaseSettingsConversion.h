@@ -16,9 +16,14 @@ nexa::VString FlushDelayText(nexa::sLONG ticks);
 
 // Converts every setting the old structure holds into the settings, each stored only where it
 // differs from the parent's default unless its row says otherwise; engineMinimumCache is the
-// engine's own smallest cache, in bytes.
+// engine's own smallest cache, in bytes. The new store, when given, holds the web hosts the
+// resource copy wrote.
 bool ConvertDatabaseSettings(const VLegacyResourceReader& old, nexa::sLONG major, nexa::sLONG minor,
-                             nexa::VPreferences* settings, nexa::sLONG8 engineMinimumCache);
+                             nexa::VPreferences* settings, nexa::sLONG8 engineMinimumCache,
+                             CPseudoResContainer* newStore = nullptr);
+// The default web host of a web server ('vhos' 1, or 101 for the remote one, in the new store) as
+// its host setting, when its web folder or home page is not the default one.
+void ConvertWebHostSettings(CPseudoResContainer& store, bool remote, nexa::VPreferences& settings);
 // The SQL server's options and the default user of the previous format.
 void ConvertLegacySettings(const VLegacyResourceReader& old, nexa::VPreferences& settings);
 void ConvertMainRecordSettings(nexa::sLONG major, nexa::VPreferences& settings, const std::vector<nexa::uBYTE>& main);

@@ -92,7 +92,7 @@ bool UpgradeStructureFormat(VQzDatabase& database, std::vector<uBYTE>& parameter
   };
   {
     VQzSettingsWriter settings(&database);
-    ConvertDatabaseSettings(reader, version, writer, settings.GetSettings(), CDBQzManager::kCacheShareFloor);
+    ConvertDatabaseSettings(reader, version, writer, settings.GetSettings(), CDBQzManager::kCacheShareFloor, store);
   }
   database.IncrementSourceCodeStamp();
   SetParameterLong(parameters, 4, kCurrentParameterVersion);

@@ -6,6 +6,8 @@
 #include "legacy/compat/ResourceSwapping.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/conversion/VConversionResourceFilter.h"
+#include "maintenance/conversion/VDatabaseSettingsConversion.h"
+#include "platform/tagwork/VPreferences.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResFile.h"
@@ -112,6 +114,7 @@ TEST(LegacyResourceFilter, WritesTheFormListAndTheWebHostsAfterTheCopy) {
   EXPECT_TRUE(Filter(filter, "FOQZ", 6, {0, 1, 2, 3}).copied);
   EXPECT_TRUE(Filter(filter, "FOQZ", 9, {}).copied);
   EXPECT_FALSE(Filter(filter, "path", -1, {3, 'W', 'e', 'b'}).copied);
+  EXPECT_FALSE(Filter(filter, "path", -101, {7, 'C', ':', '\\', 'S', 'i', 't', 'e'}).copied);
   EXPECT_EQ(filter.GetPreviousFormatForms(), (std::vector<sLONG>{6, 9}));
 
   open_test::TempDir dir;
@@ -121,7 +124,23 @@ TEST(LegacyResourceFilter, WritesTheFormListAndTheWebHostsAfterTheCopy) {
   ASSERT_EQ(store->GetResource(kResType_FormsToConvert, 1, forms), 0);
   EXPECT_EQ(forms, MachineLongs({6, 9}));
   filter.WriteWebHosts(*store);
-  EXPECT_FALSE(store->HasResource(FourCharCode("vhos"), 101));
+  // The hosts become the web servers' settings: a folder without a backslash is made relative.
+  auto settings = VRefPtr<VPreferences>::Adopt(new VPreferences);
+  ConvertWebHostSettings(*store, false, *settings);
+  ConvertWebHostSettings(*store, true, *settings);
+  for (const auto& [path, root] : {std::pair<const char*, const char*>{"web/standalone_server/configuration/hosts", "./Web/"},
+                                   {"web/remote/configuration/hosts", "C:\\Site"}}) {
+    const VValueBag* hosts = settings->GetSettings()->GetElementByPath(VString(path));
+    ASSERT_TRUE(hosts) << path;
+    const VValueBag* host = hosts->GetElement(VString("host"));
+    ASSERT_TRUE(host) << path;
+    VString text;
+    host->GetString(VString("html_root"), text);
+    EXPECT_EQ(text.ToUTF8(), root);
+    host->GetString(VString("name"), text);
+    EXPECT_EQ(text.ToUTF8(), "Default");
+  }
+  EXPECT_TRUE(store->HasResource(FourCharCode("vhos"), 101));
   Bytes host;
   ASSERT_EQ(store->GetResource(FourCharCode("vhos"), 1, host), 0);
   VConstPtrStream stream(host.data(), host.size());
