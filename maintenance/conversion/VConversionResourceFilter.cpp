@@ -5,10 +5,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "forms/VFilterManager_resource.h"
 #include "legacy/compat/MacCharset.h"
-#include "lists/VEnumManager.h"
-#include "lists/VTreeStorage.h"
 #include "legacy/compat/ResourceSwapping.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/conversion/VDatabaseConverter2004.h"
@@ -98,26 +95,18 @@ sLONG RenumberLegacyCharacterSet(sLONG code) {
 
 namespace {
 
-// A one-byte flag resource of the old structure: missing or 0 reads as clear.
-bool FlagSet(const VLegacyResourceFile* old, const char (&type)[5]) {
-  Bytes flag;
-  return old && old->GetResource(Code(type), -2, flag) && !flag.empty() && flag[0] != 0;
-}
-
-Bytes OldBarList(const VLegacyResourceFile* old) {
-  Bytes list;
-  if (old) old->GetIndexedResource(Code("LIBA"), 1, list);
-  return list;
-}
+LegacyResourceConverterFactory gConverterFactory = nullptr;
 
 }  // namespace
+
+void SetLegacyResourceConverterFactory(LegacyResourceConverterFactory factory) { gConverterFactory = factory; }
 
 VConversionResourceFilter::VConversionResourceFilter(const VLegacyResourceFile* old, sLONG major,
                                                      const VDatabaseConverter2004* converter, CPseudoResContainer* storage)
     : fMajor(major),
       fConverter(converter),
       fStorage(storage),
-      fMenus(major, !FlagSet(old, "MNFG"), !FlagSet(old, "VLFG"), OldBarList(old)) {}
+      fConverters(gConverterFactory ? gConverterFactory(old, major) : nullptr) {}
 
 bool VConversionResourceFilter::RebuildMainRecord(const Bytes& old, Bytes& out) const {
   if (!fConverter) return false;
@@ -256,10 +245,9 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     ioContinue = ConvertLegacyResource(fStorage, type, id, data.data(), data.size(), fMajor < 15);
     return false;
   }
-  if (IsTypeIn(dispatch, {Code("BAQZ"), Code("LIBA"), Code("MENQ")})) return fMenus.ConvertMenuResource(type, id, data);
-  if (IsTypeIn(dispatch, {Code("STQZ"), Code("LEQZ"), Code("List")})) {
-    if (ConvertListResource(dispatch, id, data)) return true;
-    fNotConverted.emplace_back(type, id);
+  if (IsTypeIn(dispatch, {Code("BAQZ"), Code("LIBA"), Code("MENQ"), Code("STQZ"), Code("LEQZ"), Code("List")})) {
+    if (fConverters && fConverters->Convert(type, id, data)) return true;
+    if (!fConverters || IsTypeIn(dispatch, {Code("STQZ"), Code("LEQZ"), Code("List")})) fNotConverted.emplace_back(type, id);
     return false;
   }
   if (dispatch == Code("FOQZ")) {
@@ -273,43 +261,6 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
   if (!data.empty()) SwapResourceByType(1, type, sLONG(data.size()), data.data());
   ioType = type;
   return true;
-}
-
-bool ConvertListResource(OsType type, sLONG id, Bytes& data) {
-  auto bagBytes = [&](const VValueBag& bag) {
-    VPtrStream stream;
-    if (stream.OpenWriting() != VE_OK) return false;
-    const VError err = bag.WriteToStream(&stream);
-    stream.CloseWriting();
-    if (err != VE_OK) return false;
-    const auto* bytes = static_cast<const uBYTE*>(stream.GetDataPtr());
-    data.assign(bytes, bytes + stream.GetDataSize());
-    return true;
-  };
-  // The managers read their old tables in the machine's order.
-  auto turnWord = [&](size_t at) {
-    if (at + 2 <= data.size()) std::swap(data[at], data[at + 1]);
-  };
-  if (type == Code("STQZ") && id == 0) {
-    turnWord(0);
-    VFilterManager_resource filters(static_cast<VQzDatabase*>(nullptr));
-    if (!filters.ImportLegacyTable(data.data(), data.size())) return false;
-    VValueBag bag;
-    filters.SaveToBag(bag);
-    return bagBytes(bag);
-  }
-  if (type == Code("LEQZ") && id == 0) {
-    const sLONG count = StoredWord(data, 0);
-    turnWord(0);
-    for (sLONG k = 0; k < count && 6 + 34 * size_t(k + 1) <= data.size(); ++k) turnWord(6 + 34 * size_t(k) + 32);
-    std::unique_ptr<VEnumManager_resource> lists(NewEnumManagerFromLegacyDirectory(&data));
-    if (!lists) return false;
-    VValueBag bag;
-    lists->WriteDirectoryToBag(bag);
-    return bagBytes(bag);
-  }
-  if (type == Code("List")) return ConvertLegacyTreeHandle(data);
-  return false;
 }
 
 void VConversionResourceFilter::WriteWebHosts(CPseudoResContainer& store) const {

@@ -7,12 +7,28 @@
 #include <string>
 #include <vector>
 
-#include "maintenance/conversion/VMenuConversion.h"
+#include <memory>
+
 #include "platform/fundus/VString.h"
 
 class CPseudoResContainer;
 class VDatabaseConverter2004;
 class VLegacyResourceFile;
+
+// The conversions that need the program's upper layers (menus as tree menus, entry filters and
+// lists through their managers), which the program installs at start-up: one converter per copy.
+class ILegacyResourceConverter {
+ public:
+  virtual ~ILegacyResourceConverter() = default;
+  // An old 'BAQZ', 'LIBA', 'MENQ', 'STQZ', 'LEQZ' or 'List', as stored, into the bytes to write;
+  // false when it is not kept.
+  virtual bool Convert(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& data) = 0;
+  // After the copy, what the converted resources still need in the store.
+  virtual void Complete(CPseudoResContainer& store) = 0;
+};
+using LegacyResourceConverterFactory = std::unique_ptr<ILegacyResourceConverter> (*)(const VLegacyResourceFile* old,
+                                                                                      nexa::sLONG major);
+void SetLegacyResourceConverterFactory(LegacyResourceConverterFactory factory);
 
 class VConversionResourceFilter {
  public:
@@ -31,7 +47,10 @@ class VConversionResourceFilter {
   void WriteWebHosts(CPseudoResContainer& store) const;
   // The ids of forms still in the previous layout, as 'FOV5' 1; nothing when there are none.
   void WriteFormList(CPseudoResContainer& store) const;
-  const VLegacyMenuConverter& GetMenus() const { return fMenus; }
+  // After the copy: what the installed converter adds (the Edit menu of old bars).
+  void CompleteCopy(CPseudoResContainer& store) const {
+    if (fConverters) fConverters->Complete(store);
+  }
   // What releases before major 15 kept in the structure's own resource file (`own`, as stored):
   // the web editor text, the progress, splash and shortcut settings of its 'CUST' record, and its
   // group lists when the store has none; written into the store in the machine's order. Whether
@@ -55,7 +74,7 @@ class VConversionResourceFilter {
   nexa::sLONG fMajor;
   const VDatabaseConverter2004* fConverter;
   CPseudoResContainer* fStorage;
-  VLegacyMenuConverter fMenus;
+  std::unique_ptr<ILegacyResourceConverter> fConverters;
   std::vector<nexa::sLONG> fForms;
   std::map<nexa::sLONG, nexa::VString> fWebFolders, fHomePages;
   std::map<nexa::sLONG, nexa::sLONG> fSchemaAccess;
@@ -67,9 +86,5 @@ class VConversionResourceFilter {
 // order; false when the filter stopped the copy or a write failed.
 bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilter& filter, CPseudoResContainer& store);
 
-// The filters ('STQZ' 0), the choice list directory ('LEQZ' 0) and a hierarchical list ('List')
-// of the previous format, as stored, in the form this program stores them; false when they
-// cannot be read.
-bool ConvertListResource(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& data);
 // The character set code of the previous format's 'cset' -1 as this one numbers it.
 nexa::sLONG RenumberLegacyCharacterSet(nexa::sLONG code);

@@ -184,7 +184,7 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
   if (done) done = CopyLegacyResources(*old, filter, *container);
   if (done) {
     filter.WriteWebHosts(*container);
-    filter.GetMenus().AddAutomaticEditMenu(*container);
+    filter.CompleteCopy(*container);
     if (!container->HasResource(kResType_HelpList, 0)) {
       const uBYTE none = 0;
       container->WriteResource(kResType_HelpList, 0, &none, 1);

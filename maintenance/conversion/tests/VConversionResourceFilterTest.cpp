@@ -167,6 +167,8 @@ TEST(LegacyResourceFilter, WritesTheFormListAndTheWebHostsAfterTheCopy) {
 
 }  // namespace
 
+#include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
+#include "maintenance/conversion/wizard/VMenuConversion.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/VLegacyResourceFile.h"
 #include "ui/VIdMenuManger.h"
@@ -236,9 +238,9 @@ TEST(LegacyResourceFilter, MenusAndBarsBecomeTreeMenus) {
   VRefPtr<CDBQzBase> base = storex_test::CreateBase(dir.File("Menus.QZB"));
   ASSERT_TRUE(base);
   auto store = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
+  InstallLegacyResourceConverters();
   VConversionResourceFilter filter(old.Get(), 13, nullptr, nullptr);
   ASSERT_TRUE(CopyLegacyResources(*old, filter, *store));
-  EXPECT_EQ(filter.GetMenus().GetBarsNeedingEditMenu(), (std::vector<sLONG>{201, 200}));
 
   VRefPtr<VTreeMenu> file = StoredMenu(*store, FourCharCode("MENQ"), 7);
   ASSERT_TRUE(file);
@@ -262,7 +264,7 @@ TEST(LegacyResourceFilter, MenusAndBarsBecomeTreeMenus) {
   ASSERT_EQ(store->GetResource(FourCharCode("LIBA"), 0, newList), 0);
   EXPECT_EQ(MenuBarListData::Read(newList), (std::vector<sLONG>{200, 201}));
 
-  filter.GetMenus().AddAutomaticEditMenu(*store);
+  filter.CompleteCopy(*store);
   VRefPtr<VTreeMenu> main = StoredMenu(*store, FourCharCode("BAQZ"), 201);
   ASSERT_TRUE(main);
   EXPECT_EQ(main->GetIdProperty(), 3);  // the empty slot keeps its place
@@ -302,6 +304,7 @@ VRefPtr<VValueBag> BagOf(const Bytes& bytes) {
 // The filters and the choice list directory of the previous format, big-endian tables of fixed
 // records, become the value bags their managers load.
 TEST(LegacyResourceFilter, FiltersAndChoiceListsTakeTheirCurrentForm) {
+  InstallLegacyResourceConverters();
   VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
   Bytes filters = Stored({1});
   Bytes record(114, 0);

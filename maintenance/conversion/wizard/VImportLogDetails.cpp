@@ -25,6 +25,7 @@ class ImportLogDetailsDelegate : public IQzDialogDelegate {
 
 void InstallLegacyConversionDialogs() {
   InstallStructureUpgrade();
+  InstallLegacyResourceConverters();
   SetImportLogPresenter([](const VString& text) {
     ImportLogDetailsDelegate delegate(text);
     // Nobody at the screen: the responder hears the dialog with its text.

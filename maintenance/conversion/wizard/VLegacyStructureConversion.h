@@ -17,6 +17,8 @@ bool PlaceConvertedData(VImportLegacyDataParser& wizard, VDatabaseStartupParamet
 // The program's dialogs of the import (its log's details dialog), and the upgrade of structures
 // of earlier releases when they open.
 void InstallLegacyConversionDialogs();
+// The resource copy of a conversion converts menus, entry filters and lists.
+void InstallLegacyResourceConverters();
 
 // The structure and its data: the structure converted, the legacy data file's segments moved
 // into the working folder (every move undone when one fails), and the parameters set to open the

@@ -1,4 +1,4 @@
-#include "maintenance/conversion/VMenuConversion.h"
+#include "maintenance/conversion/wizard/VMenuConversion.h"
 
 #include <algorithm>
 #include <string>

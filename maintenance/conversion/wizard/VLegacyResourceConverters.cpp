@@ -1,0 +1,93 @@
+// The conversions of the resource copy that need the menus, the entry filters and the lists.
+#include <memory>
+#include <utility>
+
+#include "forms/VFilterManager_resource.h"
+#include "lists/VEnumManager.h"
+#include "lists/VTreeStorage.h"
+#include "maintenance/conversion/VConversionResourceFilter.h"
+#include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
+#include "maintenance/conversion/wizard/VMenuConversion.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
+#include "resources/VLegacyResourceFile.h"
+
+using namespace nexa;
+
+namespace {
+
+using Bytes = std::vector<uBYTE>;
+
+// The filters ('STQZ' 0), the choice list directory ('LEQZ' 0) and a hierarchical list ('List')
+// of the previous format, as stored, in the form their managers load.
+bool ConvertListResource(OsType type, sLONG id, Bytes& data) {
+  auto bagBytes = [&](const VValueBag& bag) {
+    VPtrStream stream;
+    if (stream.OpenWriting() != VE_OK) return false;
+    const VError err = bag.WriteToStream(&stream);
+    stream.CloseWriting();
+    if (err != VE_OK) return false;
+    const auto* bytes = static_cast<const uBYTE*>(stream.GetDataPtr());
+    data.assign(bytes, bytes + stream.GetDataSize());
+    return true;
+  };
+  // The managers read their old tables in the machine's order.
+  auto turnWord = [&](size_t at) {
+    if (at + 2 <= data.size()) std::swap(data[at], data[at + 1]);
+  };
+  if (type == MakeOsType('S', 'T', 'Q', 'Z') && id == 0) {
+    turnWord(0);
+    VFilterManager_resource filters(static_cast<VQzDatabase*>(nullptr));
+    if (!filters.ImportLegacyTable(data.data(), data.size())) return false;
+    VValueBag bag;
+    filters.SaveToBag(bag);
+    return bagBytes(bag);
+  }
+  if (type == MakeOsType('L', 'E', 'Q', 'Z') && id == 0) {
+    const sLONG count = sLONG(sWORD(uWORD(data.size() >= 2 ? data[0] << 8 | data[1] : 0)));
+    turnWord(0);
+    for (sLONG k = 0; k < count && 6 + 34 * size_t(k + 1) <= data.size(); ++k) turnWord(6 + 34 * size_t(k) + 32);
+    std::unique_ptr<VEnumManager_resource> lists(NewEnumManagerFromLegacyDirectory(&data));
+    if (!lists) return false;
+    VValueBag bag;
+    lists->WriteDirectoryToBag(bag);
+    return bagBytes(bag);
+  }
+  if (type == MakeOsType('L', 'i', 's', 't')) return ConvertLegacyTreeHandle(data);
+  return false;
+}
+
+// A one-byte flag resource of the old structure: missing or 0 reads as clear.
+bool FlagSet(const VLegacyResourceFile* old, OsType type) {
+  Bytes flag;
+  return old && old->GetResource(type, -2, flag) && !flag.empty() && flag[0] != 0;
+}
+
+class VLegacyUpperResourceConverter : public ILegacyResourceConverter {
+ public:
+  VLegacyUpperResourceConverter(const VLegacyResourceFile* old, sLONG major)
+      : fMenus(major, !FlagSet(old, MakeOsType('M', 'N', 'F', 'G')), !FlagSet(old, MakeOsType('V', 'L', 'F', 'G')),
+               BarList(old)) {}
+  bool Convert(OsType type, sLONG id, Bytes& data) override {
+    if (type == MakeOsType('B', 'A', 'Q', 'Z') || type == MakeOsType('L', 'I', 'B', 'A') || type == MakeOsType('M', 'E', 'N', 'Q'))
+      return fMenus.ConvertMenuResource(type, id, data);
+    return ConvertListResource(type, id, data);
+  }
+  void Complete(CPseudoResContainer& store) override { fMenus.AddAutomaticEditMenu(store); }
+
+ private:
+  static Bytes BarList(const VLegacyResourceFile* old) {
+    Bytes list;
+    if (old) old->GetIndexedResource(MakeOsType('L', 'I', 'B', 'A'), 1, list);
+    return list;
+  }
+  VLegacyMenuConverter fMenus;
+};
+
+}  // namespace
+
+void InstallLegacyResourceConverters() {
+  SetLegacyResourceConverterFactory([](const VLegacyResourceFile* old, sLONG major) -> std::unique_ptr<ILegacyResourceConverter> {
+    return std::make_unique<VLegacyUpperResourceConverter>(old, major);
+  });
+}
