@@ -23,6 +23,7 @@
 #include "platform/fundus/VMessage.h"
 #include "platform/fundus/VString.h"
 #include "platform/fundus/VTask.h"
+#include "platform/fundus/VTextConverters.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/vuzorere/MacMemory.h"
@@ -234,6 +235,28 @@ void TbColourPicker(QzHostCallBlockUni& u) {
   b.error = confirmed ? 0 : 1;
 }
 
+// 675: the source bytes read in one character set, written in another into the caller's buffer;
+// a text that does not fit whole is refused and nothing is written.
+void TbConvertText(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  const auto from = nexa::CharSet(b.long2), to = nexa::CharSet(b.long4);
+  nexa::VTextConverters* converters = nexa::VTextConverters::Get();
+  if (!TbValidBytes(u.objects[1], b.long1) || !TbValidBytes(u.objects[2], b.long3) || !converters ||
+      !converters->IsKnownCharSet(from) || !converters->IsKnownCharSet(to)) {
+    b.error = kTbRefused;
+    return;
+  }
+  VString text;
+  std::vector<char> bytes;
+  if (!converters->ConvertToVString(u.objects[1], size_t(b.long1), from, text) ||
+      !converters->ConvertFromVString(text, to, bytes) || bytes.size() > size_t(b.long3)) {
+    b.error = kTbRefused;
+    return;
+  }
+  if (!bytes.empty()) std::memcpy(u.objects[2], bytes.data(), bytes.size());
+  b.long3 = int32_t(bytes.size());
+}
+
 // 669, as the engine delegate's cursor operations: 1 the handle of a built-in cursor, 2 that
 // cursor (or, without a handle, the arrow) made current, 3 shown or hidden, 4 hidden until the
 // mouse moves.
@@ -379,6 +402,7 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
     case 666: TbMemoryBlock(u); return true;
     case 668: TbWritePictureFile(u); return true;
     case 669: TbCursor(u); return true;
+    case 675: TbConvertText(u); return true;
     case 699: TbColourPicker(u); return true;
     case 700: {
       // One bridge for the program's life.

@@ -231,6 +231,28 @@ TEST_F(ToolboxServices, TheTextOfATextCell) {
   EXPECT_EQ(block->legacy.error, -1);
 }
 
+TEST_F(ToolboxServices, TextsBetweenCharacterSets) {
+  const char utf8[] = "caf\xC3\xA9";  // "café"
+  char target[8] = {};
+  auto convert = [&](int32_t size, int32_t from, int32_t to, int32_t room) {
+    fBlock->objects[1] = const_cast<char*>(utf8);
+    fBlock->legacy.long1 = size;
+    fBlock->legacy.long2 = from;
+    fBlock->objects[2] = target;
+    fBlock->legacy.long3 = room;
+    fBlock->legacy.long4 = to;
+    return Call(675);
+  };
+  EXPECT_EQ(convert(5, 7, 1000, sizeof target), 0);  // UTF-8 to Mac Roman
+  EXPECT_EQ(fBlock->legacy.long3, 4);
+  EXPECT_EQ(std::string(target, 4), "caf\x8E");
+  std::memset(target, 0, sizeof target);
+  EXPECT_EQ(convert(5, 7, 1000, 3), -1);  // no room: nothing written
+  EXPECT_EQ(target[0], 0);
+  EXPECT_EQ(convert(-1, 7, 1000, sizeof target), -1);
+  EXPECT_EQ(convert(5, 7, 99999, sizeof target), -1);  // no such character set
+}
+
 int32_t gRanWith = 0;
 int32_t Remember(int32_t argument) {
   gRanWith = argument;
