@@ -12,6 +12,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "commands/tests/DatabaseCommandRunner.h"
@@ -344,6 +345,23 @@ struct ScriptedDelegate : oldbox::IEngineDelegate {
   void SetCursor(oldbox::VHandle* given) override { setTo = given ? *given : nullptr; }
   void ShowCursor(oldbox::uBYTE flag) override { shown = flag; }
   void CursorNotify() override { ++obscured; }
+  void GetCurrentNativeEvent(void** outEvent, oldbox::VNativeMessage* outFirst, oldbox::VNativeMessage* outSecond,
+                             oldbox::uBYTE* outFlag) override {
+    *outEvent = current;
+    if (!current) return;
+    outFirst->fMessage = 0x100;
+    outSecond->fMessage = 0x102;
+    *outFlag = 1;
+    ++retained;
+  }
+  void ReleaseNativeEvent(void* event) override { retained -= event == current ? 1 : 0; }
+  void PostNativeEvent(const oldbox::VNativeMessage& first, const oldbox::VNativeMessage& second, oldbox::uBYTE flag,
+                       oldbox::sLONG process) override {
+    posted = {first.fMessage, second.fMessage, flag, process};
+  }
+  void* current = nullptr;
+  int retained = 0;
+  std::vector<int32_t> posted;
   bool confirm = true, hadTitle = false;
   oldbox::sLONG startColour = 0;
   char* storage = nullptr;
@@ -386,6 +404,35 @@ TEST_F(ToolboxServices, TheColourPickerAndTheCursorThroughTheDelegate) {
   EXPECT_EQ(delegate.obscured, 1);
   fBlock->legacy.long1 = 5;
   EXPECT_EQ(Call(669), -1);
+  // The current event: none, then one whose records are copied into the caller's.
+  oldbox::VNativeMessage first, second;
+  fBlock->objects[1] = &first;
+  fBlock->objects[2] = &second;
+  EXPECT_EQ(Call(650), 0);
+  EXPECT_EQ(fBlock->objects[1], nullptr);
+  int event = 0;
+  delegate.current = &event;
+  fBlock->objects[1] = &first;
+  EXPECT_EQ(Call(650), 0);
+  EXPECT_EQ(fBlock->objects[3], &event);
+  EXPECT_EQ(first.fMessage, 0x100);
+  EXPECT_EQ(second.fMessage, 0x102);
+  EXPECT_EQ(fBlock->legacy.long1, 1);
+  EXPECT_EQ(delegate.retained, 1);
+  fBlock->objects[1] = &event;
+  EXPECT_EQ(Call(651), 0);
+  EXPECT_EQ(delegate.retained, 0);
+  fBlock->objects[1] = &first;
+  fBlock->objects[2] = &second;
+  fBlock->legacy.long1 = 7;
+  fBlock->legacy.long2 = 1;
+  EXPECT_EQ(Call(652), 0);
+  EXPECT_EQ(delegate.posted, (std::vector<int32_t>{0x100, 0x102, 1, 7}));
+  // Plug-ins never name the records' addresses.
+  auto plugin = std::make_unique<QzHostCallBlockUni>();
+  plugin->objects[1] = &first;
+  PluginEntryPoint(-650, plugin.get());
+  EXPECT_EQ(plugin->legacy.error, -1);
   oldbox::VEngine::SetEngineDelegate(before);
   // The spell checker's bridge is one object, made once.
   fBlock->legacy.handle = nullptr;
