@@ -13,6 +13,7 @@
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
 #include "language/values/ValueConversions.h"
+#include "legacy/compat/VDragContext.h"
 #include "legacy/compat/VSpellCheckerBridge.h"
 #include "legacy/compat/ValueBridges.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
@@ -360,6 +361,16 @@ bool DispatchToolboxServiceSelector(int16_t selector, QzHostCallBlockUni& u, cal
       return true;
     }
     case 620: TbDeletePicture(u); return true;
+    case 631: {
+      // Only the drag being handled is known to be alive: any other context is none.
+      VDragContext* drag = VDragContext::GetCurrent();
+      if (!drag || u.objects[1] != drag) {
+        b.error = kTbRefused;
+        return true;
+      }
+      u.objects[2] = drag->GetScrap();
+      return true;
+    }
     case 637: TbLocalizedString(u, calc); return true;
     case 639: {
       b.handle = nullptr;

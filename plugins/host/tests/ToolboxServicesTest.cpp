@@ -19,6 +19,7 @@
 #include "database/VQzDatabase.h"
 #include "language/interpreter/calcblock.h"
 #include "language/values/ValueCell.h"
+#include "legacy/compat/VDragContext.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
 #include "platform/fundus/VTask.h"
@@ -252,6 +253,21 @@ TEST_F(ToolboxServices, TextsBetweenCharacterSets) {
   EXPECT_EQ(target[0], 0);
   EXPECT_EQ(convert(-1, 7, 1000, sizeof target), -1);
   EXPECT_EQ(convert(5, 7, 99999, sizeof target), -1);  // no such character set
+}
+
+TEST_F(ToolboxServices, TheScrapOfTheDragBeingHandled) {
+  int scrap = 0;
+  fBlock->objects[1] = nullptr;
+  EXPECT_EQ(Call(631), -1);
+  {
+    VDragContext drag(16, reinterpret_cast<nexa::VScrap*>(&scrap), 0, nullptr);
+    fBlock->objects[1] = &drag;
+    EXPECT_EQ(Call(631), 0);
+    EXPECT_EQ(fBlock->objects[2], &scrap);
+    int other = 0;
+    fBlock->objects[1] = &other;  // no drag of the host's
+    EXPECT_EQ(Call(631), -1);
+  }
 }
 
 int32_t gRanWith = 0;
