@@ -69,6 +69,11 @@ void AcquireActionList() {
     gBFActions.entries.clear();
 }
 
+const std::vector<AActionEntry>& GetAcquiredActions() {
+  static const std::vector<AActionEntry> kNone;
+  return gBFActions.uses > 0 ? gBFActions.entries : kNone;
+}
+
 void ReleaseActionList() {
   if (gBFActions.uses > 0 && --gBFActions.uses == 0) gBFActions.entries.clear();
 }

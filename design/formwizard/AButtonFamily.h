@@ -36,6 +36,8 @@ bool ParseActionList(const std::vector<nexa::uBYTE>& data, std::vector<AActionEn
 // The action list is read once and kept while it is acquired (counted).
 void AcquireActionList();
 void ReleaseActionList();
+// The acquired list's entries in their order; empty when it is not acquired.
+const std::vector<AActionEntry>& GetAcquiredActions();
 // Null when the list is not acquired or has no such action.
 const AActionEntry* FindAction(nexa::sWORD action);
 // Empty when the action is missing.

@@ -1,11 +1,15 @@
 #include "design/formwizard/FormWizardDialog.h"
 
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "database/TableProxyHelpers.h"
+#include "design/formwizard/AButtonFamily.h"
 #include "design/formwizard/AFormSample.h"
 #include "design/formwizard/FormNames.h"
+#include "design/formwizard/WizardButtons.h"
 #include "design/formwizard/WizardDialogObjects.h"
 #include "design/formwizard/WizardOptions.h"
 #include "design/formwizard/WizardResources.h"
@@ -24,10 +28,16 @@ const char* const kFWLookNames[] = {"Classic", "Web", "Simple", "Metallica", "3D
                                     "Next", "Cactus", "None", "XP", "OSX"};
 
 // The tab labels by their index: the fields, the options, the buttons and the related table
-// (the last two have no page here yet).
+// (which has no page here yet).
 const std::vector<const char*> kFWTabNames = {"Fields", "Options", "Buttons", "Related table"};
 
 bool FWIsScreenKind(sLONG kind) { return kind == 1 || kind == 2; }
+
+// The buttons pages of the two screen kinds show the same variables; their objects are told
+// apart by a last letter.
+void FWEnableOnBothPages(DialQzRec* record, const char* name, bool enabled) {
+  for (const char* page : {"a", "b"}) EnableDialogObject(record, (std::string(name) + page).c_str(), enabled);
+}
 
 WizardOptionVariables FWVariables(DialQzRec* record) {
   return {[record](const char* name, sLONG value) { SetDialogLong(record, VString(name), value); },
@@ -39,7 +49,10 @@ WizardOptionVariables FWVariables(DialQzRec* record) {
 
 ADialFormWizard::ADialFormWizard(VDBQzTableProxy* table, VTree* available, VTree* chosen, sLONG listKind,
                                  AFieldGroupArray* groups, AFormSample* sample)
-    : ADialFieldSelect("LayoutWizard", table, available, chosen, listKind, groups), fSample(sample) {}
+    : ADialFieldSelect("LayoutWizard", table, available, chosen, listKind, groups), fSample(sample),
+      fActions(VRefPtr<VTree>::Adopt(new VTree)), fChosenActions(VRefPtr<VTree>::Adopt(new VTree)) {}
+
+ADialFormWizard::~ADialFormWizard() = default;
 
 AFormSample* ADialFormWizard::DetachSample() {
   AFormSample* sample = fSample;
@@ -48,9 +61,13 @@ AFormSample* ADialFormWizard::DetachSample() {
 }
 
 std::vector<sLONG> ADialFormWizard::TabPagesOfKind(sLONG kind) {
-  const sLONG options = OptionsPageOfKind(kind);
-  return options == 0 ? std::vector<sLONG>{1} : std::vector<sLONG>{1, options};
+  std::vector<sLONG> pages{1};
+  for (sLONG page : {OptionsPageOfKind(kind), ButtonsPageOfKind(kind)})
+    if (page != 0) pages.push_back(page);
+  return pages;
 }
+
+sLONG ADialFormWizard::ButtonsPageOfKind(sLONG kind) { return kind == 1 ? 4 : kind == 2 ? 7 : 0; }
 
 sLONG ADialFormWizard::OptionsPageOfKind(sLONG kind) {
   switch (kind) {
@@ -88,6 +105,7 @@ void ADialFormWizard::PrepareVariables() {
   SetDialogPopup(fRecord, "tDecorators", looks, fSample->GetDecoratorStyle());
   SetDialogLong(fRecord, VString("bEnterLinke"), (fSample->GetFlags() & 0x0100) ? 1 : 0);
   LoadOptions(false);
+  LoadButtons();
   fTabPages = TabPagesOfKind(fSample->GetKind());
   std::vector<VString> tabs = WizardGroupTexts("LayoutWizardTabs", kFWTabNames);
   tabs.resize(fTabPages.size());
@@ -99,6 +117,7 @@ void ADialFormWizard::InitObjects() {
   ADialFieldSelect::InitObjects();
   for (const char* name : {"Text1", "vFileName", "bEnterLinke", "bWithRecNum"}) ShowDialogObject(fRecord, name, fTable != nullptr);
   LoadOptions(true);
+  ShowBarPosition();
 }
 
 void ADialFormWizard::LoadOptions(bool initObjects) {
@@ -146,6 +165,7 @@ void ADialFormWizard::TakeLook() {
       screen->StoreButtonLayout();
     }
   }
+  ShowBarPosition();
 }
 
 void ADialFormWizard::RefreshPreview() {
@@ -185,12 +205,120 @@ sLONG ADialFormWizard::HandleHit(sLONG page, const VString& hit, bool cancelled,
     }
   } else if (page == OptionsPageOfKind(fSample->GetKind())) {
     SaveOptions(hit);
+  } else if (page == ButtonsPageOfKind(fSample->GetKind())) {
+    HandleButtonsHit(hit);
   }
   if (!done && fPreviewDirty) {
     fPreviewDirty = false;
     RefreshPreview();
   }
   return 1;
+}
+
+// --- the buttons page --------------------------------------------------------------------------
+
+void ADialFormWizard::LoadButtons() {
+  auto* screen = dynamic_cast<AFormSampleScreen*>(fSample);
+  if (!screen || !fRecord) return;
+  const std::vector<AButtonLayoutEntry> entries = GetButtonLayoutEntries(screen->GetButtonLayout());
+  std::vector<VString> names;
+  fFamilies.clear();
+  sLONG selected = 0;
+  const sWORD current = GetButtonLayoutFamily(screen->GetButtonLayout());
+  for (sWORD id : ListButtonFamilies())
+    if (std::unique_ptr<AButtonFamily> family(NewButtonFamily(id)); family) {
+      fFamilies.push_back(id);
+      names.push_back(family->GetName());
+      if (id == current) selected = sLONG(fFamilies.size());
+    }
+  SetDialogPopup(fRecord, "tButFamilies", names, selected);
+  std::vector<VString> titles;
+  ListOfferedActions(fSample->GetKind(), fTable == nullptr, fOfferedActions, titles);
+  fActions->RemoveAllItems(true, false, true, false, 1);
+  for (size_t i = 0; i < fOfferedActions.size(); ++i)
+    if (VTreeItem* item = fActions->AddNewItem(titles[i], fOfferedActions[i], 0, nullptr, -1)) item->Release();
+  SetDialogLong(fRecord, VString("tButtons"), fActions->GetListRef());
+  SetDialogLong(fRecord, VString("tSelButtons"), fChosenActions->GetListRef());
+  ShowChosenActions(0);
+  ShowBarPosition();
+}
+
+void ADialFormWizard::ShowBarPosition() {
+  auto* screen = dynamic_cast<AFormSampleScreen*>(fSample);
+  if (!screen || !fRecord) return;
+  const sWORD placement = GetButtonLayoutPlacement(screen->GetButtonLayout());
+  for (sWORD position = 1; position <= 12; ++position) {
+    const std::string name = "mPos" + std::to_string(position);
+    SetDialogLong(fRecord, VString(name.c_str()), position == placement ? 1 : 0);
+    // The web look has no bar on the sides.
+    const bool shown = BarPositionForLook(fSample->GetDecoratorStyle(), position) == position;
+    FWEnableOnBothPages(fRecord, name.c_str(), shown);
+  }
+}
+
+void ADialFormWizard::ShowChosenActions(sLONG selected) {
+  auto* screen = dynamic_cast<AFormSampleScreen*>(fSample);
+  if (!screen) return;
+  fChosenActions->RemoveAllItems(true, false, true, false, 1);
+  sLONG position = 0;
+  for (const AButtonLayoutEntry& entry : GetButtonLayoutEntries(screen->GetButtonLayout())) {
+    ++position;
+    VString title = entry.withTitle && !entry.title.IsEmpty() ? entry.title : GetActionTitle(entry.action);
+    if (VTreeItem* item = fChosenActions->AddNewItem(title, entry.action, 0, nullptr, -1)) {
+      if (position == selected) fChosenActions->SetCurrentItem(item);
+      item->Release();
+    }
+  }
+  VString label;
+  if (VTreeItem* item = fChosenActions->GetItemAt(selected)) label = item->GetTextRef();
+  SetDialogText(fRecord, VString("vButLabel"), label);
+  FWEnableOnBothPages(fRecord, "vButLabel", selected >= 1);
+  FWEnableOnBothPages(fRecord, "bRemoveBut", selected >= 1);
+  FWEnableOnBothPages(fRecord, "bDelBut", fChosenActions->HasItems());
+}
+
+void ADialFormWizard::HandleButtonsHit(const VString& hit) {
+  auto* screen = dynamic_cast<AFormSampleScreen*>(fSample);
+  if (!screen) return;
+  std::vector<uBYTE> layout = screen->GetButtonLayout();
+  VRefPtr<VTreeItem> chosen = VRefPtr<VTreeItem>::Adopt(fChosenActions->RetainCurrentItem());
+  sLONG selected = chosen ? fChosenActions->IndexOfItem(chosen.Get()) : 0;
+  auto is = [&hit](const char* name) { return hit.EqualToString(VString(name)); };
+  if (is("tButFamilies")) {
+    const sLONG item = GetDialogPopupChoice(fRecord, "tButFamilies");
+    if (item >= 1 && item <= sLONG(fFamilies.size())) {
+      if (AButtonFamily* family = screen->SetButtonFamily(fFamilies[size_t(item - 1)])) {
+        layout = screen->GetButtonLayout();
+        family->DropEmptyTitleFlags(layout);
+      }
+    }
+  } else if (is("bAllBut")) {
+    for (sWORD action : fOfferedActions) AddLayoutAction(layout, action, -1);
+  } else if (is("bAddBut")) {
+    VRefPtr<VTreeItem> offered = VRefPtr<VTreeItem>::Adopt(fActions->RetainCurrentItem());
+    if (offered) selected = AddLayoutAction(layout, sWORD(offered->GetRef()), -1) + 1;
+  } else if (is("bDelBut")) {
+    ClearLayoutEntries(layout);
+    selected = 0;
+  } else if (is("bRemoveBut")) {
+    RemoveLayoutEntry(layout, selected - 1);
+    selected = 0;
+  } else if (is("vButLabel")) {
+    SetLayoutEntryTitle(layout, selected - 1, GetDialogText(fRecord, VString("vButLabel")));
+  } else if (hit.BeginsWith(VString("mPos"))) {
+    for (sWORD position = 1; position <= 12; ++position) {
+      if (GetDialogLong(fRecord, VString(("mPos" + std::to_string(position)).c_str())) != 0) {
+        SetLayoutPlacement(layout, position);
+        break;
+      }
+    }
+  } else if (!is("tSelButtons")) {
+    return;
+  }
+  screen->SetButtonLayout(std::move(layout));
+  screen->StoreButtonLayout();
+  ShowChosenActions(selected);
+  if (!is("tSelButtons")) fPreviewDirty = true;
 }
 
 bool RunFormWizard(AFormSample& sample, VTree* available, VTree* chosen, AFieldGroupArray* groups) {

@@ -1,10 +1,11 @@
 #pragma once
 // "LayoutWizard": every setting of one sample before it generates the form. Its tabs lead to the
-// pages of the sample's kind: the fields (with the look), and the kind's options; each change
-// goes straight into the sample.
+// pages of the sample's kind: the fields (with the look), the kind's options and, for screen
+// forms, the buttons; each change goes straight into the sample.
 #include <vector>
 
 #include "design/formwizard/NewFormDialogs.h"
+#include "platform/fundus/VObject.h"
 
 class AFormSample;
 
@@ -13,11 +14,13 @@ class ADialFormWizard : public ADialFieldSelect {
   // The sample is the caller's; the trees and groups are the new-form dialog's, kept as chosen.
   ADialFormWizard(VDBQzTableProxy* table, VTree* available, VTree* chosen, nexa::sLONG listKind,
                   AFieldGroupArray* groups, AFormSample* sample);
+  ~ADialFormWizard() override;
   AFormSample* DetachSample();
 
   // The pages the kind's tabs lead to, in their order; the options page of the kind.
   static std::vector<nexa::sLONG> TabPagesOfKind(nexa::sLONG kind);
   static nexa::sLONG OptionsPageOfKind(nexa::sLONG kind);
+  static nexa::sLONG ButtonsPageOfKind(nexa::sLONG kind);
   // Where a bar goes once the look changes: the web look has no bar on the sides (positions 4-6
   // and 10-12 become 9).
   static nexa::sWORD BarPositionForLook(nexa::sWORD look, nexa::sWORD position);
@@ -33,10 +36,19 @@ class ADialFormWizard : public ADialFieldSelect {
   void SaveOptions(const nexa::VString& hit);
   void TakeLook();
   void RefreshPreview();
+  // The buttons page: the families, the actions offered and chosen, the bar's place.
+  void LoadButtons();
+  void ShowChosenActions(nexa::sLONG selected);
+  // The radio button of the bar's place set; the side places left out for the web look.
+  void ShowBarPosition();
+  void HandleButtonsHit(const nexa::VString& hit);
 
   AFormSample* fSample;
   std::vector<nexa::sLONG> fTabPages;
   bool fPreviewDirty = false;
+  std::vector<nexa::sWORD> fFamilies;
+  std::vector<nexa::sWORD> fOfferedActions;
+  nexa::VRefPtr<VTree> fActions, fChosenActions;
 };
 
 // The wizard on the sample: true when it was accepted (the sample then holds the settings).

@@ -15,6 +15,8 @@
 #include "design/formwizard/AFieldGroup.h"
 #include "design/formwizard/AFormSample.h"
 #include "design/formwizard/FormWizardDialog.h"
+#include "design/formwizard/AButtonFamily.h"
+#include "design/formwizard/WizardButtons.h"
 #include "design/formwizard/WizardDialogObjects.h"
 #include "design/formwizard/WizardOptions.h"
 #include "design/formwizard/WizardResources.h"
@@ -95,8 +97,8 @@ TEST(FormWizardOptions, AListScreensStrictWidthFollowsItsLimitedWidth) {
 }
 
 TEST(FormWizardOptions, TabsLeadToTheKindsPagesAndTheWebLookHasNoSideBar) {
-  EXPECT_EQ(ADialFormWizard::TabPagesOfKind(1), (std::vector<sLONG>{1, 3}));
-  EXPECT_EQ(ADialFormWizard::TabPagesOfKind(2), (std::vector<sLONG>{1, 6}));
+  EXPECT_EQ(ADialFormWizard::TabPagesOfKind(1), (std::vector<sLONG>{1, 3, 4}));
+  EXPECT_EQ(ADialFormWizard::TabPagesOfKind(2), (std::vector<sLONG>{1, 6, 7}));
   EXPECT_EQ(ADialFormWizard::TabPagesOfKind(3), (std::vector<sLONG>{1, 8}));
   EXPECT_EQ(ADialFormWizard::TabPagesOfKind(4), (std::vector<sLONG>{1, 9}));
   for (sWORD position = 1; position <= 12; ++position) {
@@ -104,6 +106,40 @@ TEST(FormWizardOptions, TabsLeadToTheKindsPagesAndTheWebLookHasNoSideBar) {
     EXPECT_EQ(ADialFormWizard::BarPositionForLook(2, position), side ? 9 : position) << position;
     EXPECT_EQ(ADialFormWizard::BarPositionForLook(1, position), position) << position;
   }
+}
+
+// A layout's actions in order, with the titles of their own.
+std::string Actions(const std::vector<uBYTE>& layout) {
+  std::string out;
+  for (const AButtonLayoutEntry& e : GetButtonLayoutEntries(layout))
+    out += std::to_string(e.action) + (e.withTitle ? "(" + e.title.ToUTF8() + ")" : "") + " ";
+  return out;
+}
+
+TEST(FormWizardButtons, ActionsAreAddedOnceRemovedTitledAndTheBarKeepsItsPlace) {
+  std::vector<uBYTE> layout(kButtonLayoutHeader, 0);
+  SetRecordWord(layout, 0, 865);
+  SetLayoutPlacement(layout, 4);
+  EXPECT_EQ(AddLayoutAction(layout, 5, -1), 0);
+  EXPECT_EQ(AddLayoutAction(layout, 3, -1), 1);
+  EXPECT_EQ(AddLayoutAction(layout, 4, 1), 1) << "before the entry named";
+  EXPECT_EQ(AddLayoutAction(layout, 5, -1), 0) << "a chosen action is only found";
+  EXPECT_EQ(Actions(layout), "5 4 3 ");
+  SetLayoutEntryTitle(layout, 1, VString(std::string(70, 'x').c_str()));
+  EXPECT_EQ(Actions(layout), "5 4(" + std::string(63, 'x') + ") 3 ");
+  RemoveLayoutEntry(layout, 0);
+  RemoveLayoutEntry(layout, 7);  // none there
+  EXPECT_EQ(Actions(layout), "4(" + std::string(63, 'x') + ") 3 ");
+  SetLayoutPlacement(layout, 13);  // no such place
+  ClearLayoutEntries(layout);
+  EXPECT_EQ(Actions(layout), "");
+  EXPECT_EQ(layout.size(), kButtonLayoutHeader);
+  EXPECT_EQ(GetButtonLayoutPlacement(layout), 4) << "the bar keeps its place";
+  EXPECT_EQ(GetButtonLayoutFamily(layout), 865);
+  // A count past the entries there is not carried on.
+  SetRecordWord(layout, 4, 9);
+  EXPECT_EQ(AddLayoutAction(layout, 2, -1), 0);
+  EXPECT_EQ(Actions(layout), "2 ");
 }
 
 namespace {
@@ -189,6 +225,30 @@ TEST_F(FormWizardDialog, ItsChoicesGoIntoTheSampleThatThenMakesTheForm) {
     // A hit on the fields page is not read as options.
     Hit(wizard, 1, "bWithTitle", 0);
     EXPECT_NE(sample->GetFlags() & 0x1000, 0);
+  }
+  // The buttons page: none, every action offered for a list screen, then none again; the bar
+  // keeps its place.
+  {
+    WizardOf wizard(person, available.Get(), chosen.Get(), 1, &groups, sample.get());
+    wizard.PrepareVariables();
+    auto* screen = dynamic_cast<AFormSampleScreen*>(sample.get());
+    Hit(wizard, 7, "mPos7", 1);
+    EXPECT_EQ(GetButtonLayoutPlacement(screen->GetButtonLayout()), 7);
+    Hit(wizard, 7, "bDelBut", 1);
+    Hit(wizard, 7, "bAllBut", 1);
+    std::vector<sWORD> offered;
+    std::vector<VString> titles;
+    ListOfferedActions(2, false, offered, titles);
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(GetButtonLayoutEntries(screen->GetButtonLayout()).size(), offered.size());
+    Hit(wizard, 7, "bAllBut", 1);
+    EXPECT_EQ(GetButtonLayoutEntries(screen->GetButtonLayout()).size(), offered.size()) << "each once";
+    Hit(wizard, 7, "bDelBut", 1);
+    EXPECT_TRUE(GetButtonLayoutEntries(screen->GetButtonLayout()).empty());
+    EXPECT_EQ(GetButtonLayoutPlacement(screen->GetButtonLayout()), 7);
+    EXPECT_EQ(GetButtonLayoutPlacement(screen->GetButtonLayout()),
+              GetButtonLayoutPlacement(std::vector<uBYTE>(sample->GetRecord().begin() + 16, sample->GetRecord().end())))
+        << "stored in the sample's record";
   }
   const sLONG id = sample->GenerateForm(0);
   ASSERT_GT(id, 0);
