@@ -58,6 +58,16 @@ class AFormSample : public nexa::VObject {
     return nullptr;
   }
   virtual void StoreButtonLayout() {}
+  // --- page forms: a subform of a related table ---
+  // The related entry (a subtable field's number, or a table's number negated; 0 none), the
+  // names of its list and detail forms and the subform options (1 several rows chosen, 2 entry
+  // in the list, 8 a column of buttons beside it, 16, 32 and 64 further subform settings).
+  void SetSubformSettings(nexa::sWORD table, const nexa::VString& listForm, const nexa::VString& detailForm,
+                          nexa::sWORD options);
+  nexa::sWORD GetSubformTable() const { return fSubformTable; }
+  nexa::sWORD GetSubformOptions() const { return fSubformOptions; }
+  const nexa::VString& GetSubformListForm() const { return fSubformListForm; }
+  bool HasSubform() const { return IsPageForm() && fSubformTable != 0 && !fSubformListForm.IsEmpty(); }
   // Binds the style set's default data style, the button family and layout or the print record.
   virtual void SetUp();
   // Into a form descriptor of 280 bytes: the print record at 92 and the kind's settings.
@@ -184,6 +194,11 @@ class AFormSample : public nexa::VObject {
   nexa::sLONG fFormID = 0;
   bool fBuiltIn = false;
   nexa::sWORD fWindowOffsets[2] = {0, 0};
+  nexa::sWORD fSubformTable = 0;
+  nexa::sWORD fSubformOptions = 0;
+  nexa::VString fSubformListForm, fSubformDetailForm;
+  // The page forms' subform in the rectangle (none when the sample has none).
+  LayoutObject* MakePageSubform(const LegacyRect& r, bool& outNone);
 };
 
 // Screen kinds: a button family and layout.
@@ -245,6 +260,7 @@ class AFormSampleListScreen : public AFormSampleScreen {
 class AFormSamplePageScreen : public AFormSampleScreen {
  public:
   explicit AFormSamplePageScreen(VLayoutDocument* document) : AFormSampleScreen(document) {}
+  LayoutObject* MakeSubform(const LegacyRect& r, bool& outNone) override { return MakePageSubform(r, outNone); }
   void Build(AFormDecorator& decorator) override;
   nexa::sLONG GetKind() const override { return 1; }
   bool IsPageForm() const override { return true; }
@@ -272,6 +288,7 @@ class AFormSampleListPrint : public AFormSamplePrinted {
 class AFormSamplePagePrint : public AFormSamplePrinted {
  public:
   explicit AFormSamplePagePrint(VLayoutDocument* document) : AFormSamplePrinted(document) {}
+  LayoutObject* MakeSubform(const LegacyRect& r, bool& outNone) override { return MakePageSubform(r, outNone); }
   void Build(AFormDecorator& decorator) override;
   nexa::sLONG GetKind() const override { return 3; }
   bool IsPageForm() const override { return true; }

@@ -3,17 +3,24 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database/TableProxyHelpers.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VQzDatabase.h"
 #include "design/formwizard/AButtonFamily.h"
+#include "design/formwizard/AFieldGroup.h"
 #include "design/formwizard/AFormSample.h"
+#include "design/formwizard/DefaultForms.h"
 #include "design/formwizard/FormNames.h"
 #include "design/formwizard/WizardButtons.h"
 #include "design/formwizard/WizardDialogObjects.h"
 #include "design/formwizard/WizardOptions.h"
 #include "design/formwizard/WizardResources.h"
 #include "forms/input/DialQzRec.h"
+#include "forms/VFormList.h"
+#include "forms/records/VFormList.h"
 #include "lists/VTree.h"
 
 using namespace nexa;
@@ -27,8 +34,7 @@ constexpr size_t kFWBarPositionAt = 2;  // in the button layout
 const char* const kFWLookNames[] = {"Classic", "Web", "Simple", "Metallica", "3D", "Simple 3D",
                                     "Next", "Cactus", "None", "XP", "OSX"};
 
-// The tab labels by their index: the fields, the options, the buttons and the related table
-// (which has no page here yet).
+// The tab labels by their index: the fields, the options, the buttons and the related table.
 const std::vector<const char*> kFWTabNames = {"Fields", "Options", "Buttons", "Related table"};
 
 bool FWIsScreenKind(sLONG kind) { return kind == 1 || kind == 2; }
@@ -69,6 +75,8 @@ std::vector<sLONG> ADialFormWizard::TabPagesOfKind(sLONG kind) {
 
 sLONG ADialFormWizard::ButtonsPageOfKind(sLONG kind) { return kind == 1 ? 4 : kind == 2 ? 7 : 0; }
 
+sLONG ADialFormWizard::RelatedPageOfKind(sLONG kind) { return kind == 1 ? 5 : kind == 3 ? 11 : 0; }
+
 sLONG ADialFormWizard::OptionsPageOfKind(sLONG kind) {
   switch (kind) {
     case 1: return 3;
@@ -106,9 +114,15 @@ void ADialFormWizard::PrepareVariables() {
   SetDialogLong(fRecord, VString("bEnterLinke"), (fSample->GetFlags() & 0x0100) ? 1 : 0);
   LoadOptions(false);
   LoadButtons();
+  LoadRelated();
   fTabPages = TabPagesOfKind(fSample->GetKind());
-  std::vector<VString> tabs = WizardGroupTexts("LayoutWizardTabs", kFWTabNames);
-  tabs.resize(fTabPages.size());
+  std::vector<VString> labels = WizardGroupTexts("LayoutWizardTabs", kFWTabNames), tabs;
+  for (size_t i = 0; i < fTabPages.size(); ++i) tabs.push_back(labels[fTabPages[i] == 1 ? 0 : fTabPages[i] == ButtonsPageOfKind(fSample->GetKind()) ? 2 : 1]);
+  // The related table's tab only where there is a table to relate.
+  if (RelatedPageOfKind(fSample->GetKind()) != 0 && !fRelatedEntries.empty()) {
+    fTabPages.push_back(RelatedPageOfKind(fSample->GetKind()));
+    tabs.push_back(labels[3]);
+  }
   SetDialogPopup(fRecord, "fTab", tabs, 1);
   RefreshPreview();
 }
@@ -207,6 +221,8 @@ sLONG ADialFormWizard::HandleHit(sLONG page, const VString& hit, bool cancelled,
     SaveOptions(hit);
   } else if (page == ButtonsPageOfKind(fSample->GetKind())) {
     HandleButtonsHit(hit);
+  } else if (page == RelatedPageOfKind(fSample->GetKind())) {
+    HandleRelatedHit(hit);
   }
   if (!done && fPreviewDirty) {
     fPreviewDirty = false;
@@ -319,6 +335,100 @@ void ADialFormWizard::HandleButtonsHit(const VString& hit) {
   screen->StoreButtonLayout();
   ShowChosenActions(selected);
   if (!is("tSelButtons")) fPreviewDirty = true;
+}
+
+// --- the related-table page ----------------------------------------------------------------------
+
+void ADialFormWizard::LoadRelated() {
+  fRelatedEntries.clear();
+  if (!fRecord || !fTable || RelatedPageOfKind(fSample->GetKind()) == 0) return;
+  std::vector<sLONG> entries;
+  std::vector<VString> names;
+  ListRelatedTables(entries, fTable, names);
+  for (sLONG entry : entries) fRelatedEntries.push_back(sWORD(entry));
+  if (!entries.empty()) {
+    fRelatedEntries.push_back(0);
+    names.emplace_back("-");
+  }
+  for (VTableIterator tables(GetWizardHostDatabase()); tables.GetTableNumber() != 0; tables.Next()) {
+    VDBQzTableProxy* table = tables.GetTableProxy();
+    const sWORD entry = sWORD(-tables.GetTableNumber());
+    if (!table || table == fTable || !IsTableVisibleAndNotTrashed(table) ||
+        std::find(fRelatedEntries.begin(), fRelatedEntries.end(), entry) != fRelatedEntries.end())
+      continue;
+    VString name;
+    GetTableName(table, name);
+    fRelatedEntries.push_back(entry);
+    names.push_back(name);
+  }
+  if (fRelatedEntries.empty()) return;
+  SetDialogPopup(fRecord, "tLinkFile", names, 1);
+  SetDialogLong(fRecord, VString("bAddSubform"), 0);
+  for (const char* on : {"bAddLinkBut", "bEnterInList", "bMultipleSelection", "sVariable"})
+    SetDialogLong(fRecord, VString(on), 1);
+  FillRelatedForms();
+}
+
+void ADialFormWizard::FillRelatedForms() {
+  const sLONG item = GetDialogPopupChoice(fRecord, "tLinkFile");
+  const sWORD entry = item >= 1 && item <= sLONG(fRelatedEntries.size()) ? fRelatedEntries[size_t(item - 1)] : 0;
+  VQzDatabase* host = GetWizardHostDatabase();
+  VDBQzTableProxy* table = entry < 0 && host ? host->GetTableProxy(-entry)
+                           : entry > 0       ? GetSubtableProxyOfField(fTable, entry)
+                                             : nullptr;
+  fListForms.clear();
+  fDetailForms.clear();
+  sLONG listSelected = 0, detailSelected = 0;
+  if (table) {
+    // A table without forms gets its own first, silently.
+    EnsureDefaultForms(table, nullptr, nullptr, nullptr, nullptr);
+    if (VFormList* forms = table->GetFormList())
+      for (sLONG i = 1; i <= forms->CountForms(); ++i) {
+        VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(forms->NewFormInfoByIndex(i));
+        if (!info) continue;
+        const sWORD kind = info->GetFormKind();
+        const sLONG key = info->GetFormKey();
+        if (kind == 2) {
+          fListForms.push_back(info->GetName());
+          if (key == forms->GetSecondSelectedValue() || listSelected == 0) listSelected = sLONG(fListForms.size());
+        } else if (kind == 0 || kind == 1) {
+          fDetailForms.push_back(info->GetName());
+          if (key == forms->GetFirstSelectedValue() || detailSelected == 0) detailSelected = sLONG(fDetailForms.size());
+        }
+      }
+  }
+  SetDialogPopup(fRecord, "vListForm", fListForms, listSelected);
+  SetDialogPopup(fRecord, "vDetailForm", fDetailForms, detailSelected);
+  if (fListForms.empty()) SetDialogLong(fRecord, VString("bAddSubform"), 0);
+  FWEnableOnBothPages(fRecord, "bAddSubform", !fListForms.empty());
+}
+
+void ADialFormWizard::HandleRelatedHit(const VString& hit) {
+  if (fRelatedEntries.empty()) return;
+  auto is = [&hit](const char* name) { return hit.EqualToString(VString(name)); };
+  if (is("tLinkFile")) {
+    const sLONG item = GetDialogPopupChoice(fRecord, "tLinkFile");
+    // The separator chooses nothing: the first entry again.
+    if (item >= 1 && item <= sLONG(fRelatedEntries.size()) && fRelatedEntries[size_t(item - 1)] == 0)
+      SelectDialogPopupItem(fRecord, "tLinkFile", 1);
+    SetDialogLong(fRecord, VString("bAddSubform"), 1);
+    FillRelatedForms();
+  } else if (is("vListForm")) {
+    SetDialogLong(fRecord, VString("bAddSubform"), 1);
+  }
+  const sLONG item = GetDialogPopupChoice(fRecord, "tLinkFile");
+  const sWORD entry = item >= 1 && item <= sLONG(fRelatedEntries.size()) ? fRelatedEntries[size_t(item - 1)] : 0;
+  const sLONG list = GetDialogPopupChoice(fRecord, "vListForm"), detail = GetDialogPopupChoice(fRecord, "vDetailForm");
+  const bool add = GetDialogLong(fRecord, VString("bAddSubform")) != 0 && !fListForms.empty();
+  sWORD options = 0;
+  for (const auto& [name, bit] : {std::pair<const char*, sWORD>{"bMultipleSelection", 1}, {"bEnterInList", 2},
+                                  {"bAddLinkBut", 8}, {"sVariable", 16}, {"sFixedM", 32}, {"sFixedT", 64}})
+    if (GetDialogLong(fRecord, VString(name)) != 0) options = sWORD(options | bit);
+  fSample->SetSubformSettings(add ? entry : 0,
+                              list >= 1 && list <= sLONG(fListForms.size()) ? fListForms[size_t(list - 1)] : VString(),
+                              detail >= 1 && detail <= sLONG(fDetailForms.size()) ? fDetailForms[size_t(detail - 1)] : VString(),
+                              options);
+  if (is("tLinkFile") || is("bAddLinkBut") || is("vListForm") || is("bAddSubform")) fPreviewDirty = true;
 }
 
 bool RunFormWizard(AFormSample& sample, VTree* available, VTree* chosen, AFieldGroupArray* groups) {

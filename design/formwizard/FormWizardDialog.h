@@ -1,7 +1,8 @@
 #pragma once
 // "LayoutWizard": every setting of one sample before it generates the form. Its tabs lead to the
-// pages of the sample's kind: the fields (with the look), the kind's options and, for screen
-// forms, the buttons; each change goes straight into the sample.
+// pages of the sample's kind: the fields (with the look), the kind's options, for screen forms
+// the buttons and for page forms a subform of a related table; each change goes straight into
+// the sample.
 #include <vector>
 
 #include "design/formwizard/NewFormDialogs.h"
@@ -21,6 +22,7 @@ class ADialFormWizard : public ADialFieldSelect {
   static std::vector<nexa::sLONG> TabPagesOfKind(nexa::sLONG kind);
   static nexa::sLONG OptionsPageOfKind(nexa::sLONG kind);
   static nexa::sLONG ButtonsPageOfKind(nexa::sLONG kind);
+  static nexa::sLONG RelatedPageOfKind(nexa::sLONG kind);
   // Where a bar goes once the look changes: the web look has no bar on the sides (positions 4-6
   // and 10-12 become 9).
   static nexa::sWORD BarPositionForLook(nexa::sWORD look, nexa::sWORD position);
@@ -42,6 +44,10 @@ class ADialFormWizard : public ADialFieldSelect {
   // The radio button of the bar's place set; the side places left out for the web look.
   void ShowBarPosition();
   void HandleButtonsHit(const nexa::VString& hit);
+  // The related-table page: the tables a subform may show, their list and detail forms.
+  void LoadRelated();
+  void FillRelatedForms();
+  void HandleRelatedHit(const nexa::VString& hit);
 
   AFormSample* fSample;
   std::vector<nexa::sLONG> fTabPages;
@@ -49,6 +55,8 @@ class ADialFormWizard : public ADialFieldSelect {
   std::vector<nexa::sWORD> fFamilies;
   std::vector<nexa::sWORD> fOfferedActions;
   nexa::VRefPtr<VTree> fActions, fChosenActions;
+  std::vector<nexa::sWORD> fRelatedEntries;  // a subtable field, a table negated; 0 the separator
+  std::vector<nexa::VString> fListForms, fDetailForms;
 };
 
 // The wizard on the sample: true when it was accepted (the sample then holds the settings).

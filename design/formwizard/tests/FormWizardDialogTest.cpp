@@ -10,6 +10,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/SubFormObject.h"
 #include "design/VLayoutDocument.h"
 #include "design/formwizard/AFGSampleManager.h"
 #include "design/formwizard/AFieldGroup.h"
@@ -147,6 +148,7 @@ namespace {
 const char* kWizardStructure = R"(<base name="Wizard" uuid="5A1E0C0DE0000000000000000000F0E1">
   <table name="Person"><field name="name" type="10" limiting_length="40"/><field name="born" type="8"/>
     <field name="member" type="1"/></table>
+  <table name="Company"><field name="title" type="10" limiting_length="40"/></table>
 </base>)";
 
 class WizardOf : public ADialFormWizard {
@@ -255,4 +257,40 @@ TEST_F(FormWizardDialog, ItsChoicesGoIntoTheSampleThatThenMakesTheForm) {
   VRefPtr<VFormInfo> info = VRefPtr<VFormInfo>::Adopt(person->GetFormList()->NewFormInfoByKey(id));
   ASSERT_TRUE(info);
   EXPECT_EQ(info->GetName(), sample->GetFormName());
+}
+
+// A page form shows the records of another table in a subform: the table gets its forms first,
+// silently, and the subform shows its list form.
+TEST_F(FormWizardDialog, APageFormsSubformShowsTheListFormOfTheTableChosen) {
+  VDBQzTableProxy* company = OpenTable("Company");
+  ASSERT_TRUE(company);
+  std::unique_ptr<AFormSample> sample(OpenSample(1, 863, person, &groups, document, VString("With companies")));
+  ASSERT_TRUE(sample);
+  {
+    WizardOf wizard(person, available.Get(), chosen.Get(), 1, &groups, sample.get());
+    wizard.PrepareVariables();
+    EXPECT_EQ(company->GetFormList()->CountForms(), 2) << "its forms made to be shown";
+    EXPECT_FALSE(sample->HasSubform()) << "until it is asked for";
+    Hit(wizard, 5, "bAddSubform", 1);
+    EXPECT_TRUE(sample->HasSubform());
+    EXPECT_EQ(sample->GetSubformTable(), -db.TableNumber("Company"));
+    EXPECT_EQ(sample->GetSubformListForm().ToUTF8(), "Output");
+    EXPECT_EQ(sample->GetSubformOptions(), 1 | 2 | 8 | 16) << "the settings it starts with";
+  }
+  ASSERT_GT(sample->GenerateForm(0), 0);
+  SubFormObject* subform = nullptr;
+  for (sLONG page = 0; page <= document->CountPages(); ++page)
+    for (LayoutObject* o = document->GetPageFirstObject(page); o; o = o->GetNext())
+      if (o->IsSubForm()) subform = static_cast<SubFormObject*>(o);
+  ASSERT_TRUE(subform);
+  EXPECT_EQ(subform->listFormName.ToUTF8(), "Output");
+  EXPECT_EQ(subform->tableReference, -db.TableNumber("Company"));
+  EXPECT_EQ(subform->selectionMode, 2) << "several rows can be chosen";
+  EXPECT_LE(subform->bounds.right - subform->bounds.left, 500);
+  EXPECT_GT(subform->bounds.bottom, subform->bounds.top);
+  // A list form has no subform, whatever it was told.
+  std::unique_ptr<AFormSample> list(OpenSample(2, 861, person, &groups, document, VString()));
+  ASSERT_TRUE(list);
+  list->SetSubformSettings(-db.TableNumber("Company"), VString("Output"), VString("Input"), 0);
+  EXPECT_FALSE(list->HasSubform());
 }
