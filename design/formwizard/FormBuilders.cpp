@@ -48,14 +48,11 @@ constexpr int kGFOptionGrowsWithWindow = 1, kGFOptionFixedWidth = 2, kGFOptionFi
 
 // The method's code stored as a new code resource of the host database: its id, 0 when it
 // cannot be stored.
-sLONG StoreGeneratedMethod(const VQzTokens& method) {
+sLONG StoreGeneratedMethod(VQzDatabase* host, const VQzTokens& method) {
   CPseudoResContainer* store = GetUserResources();
-  if (!store || store->IsReadOnly()) return 0;
-  std::vector<uint8_t> code;
+  if (!host || !store || store->IsReadOnly()) return 0;
   const sLONG id = store->UniqueID(kResType_MethodCode);
-  if (id <= 0 || !method.Serialize(code) || store->WriteResource(kResType_MethodCode, id, code.data(), code.size()) != 0)
-    return 0;
-  return id;
+  return id > 0 && host->SaveMethodTokens(method, id) == 0 ? id : 0;
 }
 
 // "The form ... of [Table] ..." alerts of list 852 for a form that was not made.
@@ -410,14 +407,13 @@ sLONG AFormSample::GenerateForm(sLONG argument) {
   sLONG methodID = 0;
   if (VRefPtr<VQzTokens> method = VRefPtr<VQzTokens>::Adopt(BuildFormMethod()); method) {
     // A method that cannot be stored is said; the form is made without it.
-    methodID = StoreGeneratedMethod(*method);
+    methodID = StoreGeneratedMethod(host, *method);
     if (methodID == 0) ReportIndexedError(nullptr, kGFMethodErrorItem, kGFMethodErrorCode);
   }
   std::vector<uBYTE> descriptor = MakeFormDescriptor(empty, methodID, argument);
   sLONG id = 0;
   if (!StoreFormResource(fTable, layout, descriptor, id)) {
-    if (methodID != 0)
-      if (CPseudoResContainer* store = GetUserResources()) store->RemoveResource(kResType_MethodCode, methodID);
+    if (methodID != 0 && host) host->DeleteMethodResources(methodID);
     GFReportNotMade(kGFNotStoredItem, fTable, fFormName);
     return 0;
   }
