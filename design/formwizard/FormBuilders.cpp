@@ -87,8 +87,7 @@ class AFormObjIterator : public AFormBlockSource {
  public:
   AFormObjIterator(AFormDecorator& decorator, AFormSample& sample) : fDecorator(decorator), fSample(sample) {
     fExhausted = !fSample.NextNonEmptyGroup(fGroup);
-    bool none = true;
-    fFinished = fExhausted && HasSampleObject(none);
+    fFinished = fExhausted && !fSample.HasSubform();
   }
   bool IsFinished() const { return fFinished; }
   LayoutObject* Next(const LegacyRect& area, bool& more, bool& named, LayoutObject*& extra) override {
@@ -108,8 +107,7 @@ class AFormObjIterator : public AFormBlockSource {
     }
     if (fExhausted && !fFinished) {
       if (block) {
-        bool none = true;
-        fFinished = HasSampleObject(none);
+        fFinished = !fSample.HasSubform();
       } else {
         bool none = true;
         LayoutObject* own = fDecorator.MakeSampleObject(area, none);
@@ -125,12 +123,6 @@ class AFormObjIterator : public AFormBlockSource {
   }
 
  private:
-  // Whether the sample has no object of its own to place after the groups.
-  bool HasSampleObject(bool& none) {
-    LayoutObject* own = fSample.MakeSubform(LegacyRect{0, 0, 0, 0}, none);
-    DeleteChain(own, true);
-    return none;
-  }
   AFormDecorator& fDecorator;
   AFormSample& fSample;
   sLONG fGroup = -1;
