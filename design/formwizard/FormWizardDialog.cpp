@@ -9,7 +9,9 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
+#include "design/VLayoutDocument.h"
 #include "design/formwizard/AButtonFamily.h"
+#include "design/formwizard/AFormDecorator.h"
 #include "design/formwizard/AFieldGroup.h"
 #include "design/formwizard/AFormSample.h"
 #include "design/formwizard/DefaultForms.h"
@@ -22,6 +24,10 @@
 #include "forms/VFormList.h"
 #include "forms/records/VFormList.h"
 #include "lists/VTree.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureData.h"
 
 using namespace nexa;
 
@@ -30,6 +36,7 @@ namespace {
 constexpr sLONG kFWLooks = 860;
 constexpr sWORD kFWWebLook = 2, kFWBarBelowRight = 9;
 constexpr size_t kFWBarPositionAt = 2;  // in the button layout
+constexpr sLONG kFWPreviewWidth = 240, kFWPreviewHeight = 290;
 
 const char* const kFWLookNames[] = {"Classic", "Web", "Simple", "Metallica", "3D", "Simple 3D",
                                     "Next", "Cactus", "None", "XP", "OSX"};
@@ -184,6 +191,7 @@ void ADialFormWizard::TakeLook() {
 
 void ADialFormWizard::RefreshPreview() {
   if (!fRecord || !fSample) return;
+  DrawPreview();
   // What will be made, in words: the form's name, its look and how many fields it shows.
   sLONG fields = 0;
   for (sLONG g = 0; g < fSample->GetGroupCount(); ++g) fields += fSample->GetFieldCount(g);
@@ -229,6 +237,42 @@ sLONG ADialFormWizard::HandleHit(sLONG page, const VString& hit, bool cancelled,
     RefreshPreview();
   }
   return 1;
+}
+
+void ADialFormWizard::DrawPreview() {
+  // The form as it would be made, drawn and scaled into the preview; the document is emptied
+  // again (generating starts from an empty one).
+  fSample->ClearForm();
+  if (std::unique_ptr<AFormDecorator> decorator(CreateDecorator(fSample->GetDecoratorStyle(), fSample, true)); decorator)
+    fSample->Build(*decorator);
+  VLayoutDocument* document = fSample->GetDocument();
+  VPicture shown;
+  if (document) {
+    const LegacyRect bounds = document->GetPageBounds(false, 1, true, 0);
+    const sLONG width = std::clamp<sLONG>(bounds.right + 10, 10, 4000), height = std::clamp<sLONG>(bounds.bottom + 10, 10, 4000);
+    VRefPtr<VGraphicContext> full = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(width, height));
+    VRefPtr<VGraphicContext> small =
+        VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(kFWPreviewWidth, kFWPreviewHeight));
+    if (full && small) {
+      full->BeginUsingContext();
+      full->SetFillColor(VColor(255, 255, 255));
+      full->FillRect(VRect(0, 0, GReal(width), GReal(height)));
+      document->DrawPage(*full, false, 1, true, true, VRect(0, 0, GReal(width), GReal(height)), 0, 0, 0, nullptr);
+      full->EndUsingContext();
+      VRefPtr<VPictureData> drawn = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(full->GetDrawSurface()));
+      const GReal scale = std::min<GReal>({GReal(kFWPreviewWidth) / width, GReal(kFWPreviewHeight) / height, 1});
+      small->BeginUsingContext();
+      small->SetFillColor(VColor(255, 255, 255));
+      small->FillRect(VRect(0, 0, kFWPreviewWidth, kFWPreviewHeight));
+      if (drawn) small->DrawPictureData(drawn.Get(), VRect(0, 0, width * scale, height * scale));
+      small->EndUsingContext();
+      VRefPtr<VPictureData> preview =
+          VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(small->GetDrawSurface()));
+      if (preview) shown = VPicture(preview.Get());
+    }
+  }
+  SetDialogPicture(fRecord, VString("vPreview"), &shown);
+  fSample->ClearForm();
 }
 
 // --- the buttons page --------------------------------------------------------------------------

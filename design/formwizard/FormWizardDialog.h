@@ -38,6 +38,7 @@ class ADialFormWizard : public ADialFieldSelect {
   void SaveOptions(const nexa::VString& hit);
   void TakeLook();
   void RefreshPreview();
+  void DrawPreview();
   // The buttons page: the families, the actions offered and chosen, the bar's place.
   void LoadButtons();
   void ShowChosenActions(nexa::sLONG selected);

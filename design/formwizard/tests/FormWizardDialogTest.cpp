@@ -26,6 +26,7 @@
 #include "forms/records/VFormList.h"
 #include "forms/input/DialQzRec.h"
 #include "lists/VTree.h"
+#include "platform/pictor/VPicture.h"
 
 using namespace nexa;
 
@@ -208,6 +209,11 @@ TEST_F(FormWizardDialog, ItsChoicesGoIntoTheSampleThatThenMakesTheForm) {
     EXPECT_FALSE(sample->GetFormName().IsEmpty()) << "a name is proposed";
     EXPECT_EQ(db.Text("vFileName"), "Person");
     EXPECT_NE(db.Text("vMessage").find("3 fields"), std::string::npos) << db.Text("vMessage");
+    // The form as it would be made, drawn into the preview; nothing of it is left in the document.
+    const VPicture preview = GetDialogPicture(wizard.GetRecord(), VString("vPreview"));
+    EXPECT_FALSE(preview.IsEmpty());
+    EXPECT_EQ(preview.GetWidth(), 240);
+    EXPECT_EQ(document->GetPageFirstObject(1), nullptr);
     EXPECT_EQ(db.Number("bWithTitle"), (before & 0x1000) ? 1 : 0);
     // The options page of a list screen: a title, labels above the columns.
     EXPECT_EQ(Hit(wizard, 6, "bWithTitle", 1), 1);
