@@ -11,6 +11,7 @@
 #include "database/VQzDatabase.h"
 #include "design/VLayoutDocument.h"
 #include "design/formwizard/AButtonFamily.h"
+#include "design/formwizard/AFGSampleManager.h"
 #include "design/formwizard/AFormDecorator.h"
 #include "design/formwizard/AFieldGroup.h"
 #include "design/formwizard/AFormSample.h"
@@ -151,6 +152,9 @@ void ADialFormWizard::LoadOptions(bool initObjects) {
   if (FWIsScreenKind(kind)) {
     SetDialogLong(fRecord, VString("vWidth"), fSample->GetWord(6));
     if (kind == 1) SetDialogLong(fRecord, VString("vHeight"), fSample->GetWord(7));
+    if (AFGSampleManager* manager = GetSampleManager())
+      SetDialogPopup(fRecord, "tScreenSize", manager->GetScreenSizeNames(),
+                     manager->FindScreenSize(kind == 1 ? fSample->GetWord(7) : sWORD(0), fSample->GetWord(6)));
   }
 }
 
@@ -158,6 +162,14 @@ void ADialFormWizard::SaveOptions(const VString& hit) {
   const sLONG kind = fSample->GetKind();
   fSample->SetFlags(ReadWizardOptions(kind, fSample->GetFlags(), FWVariables(fRecord)));
   if (FWIsScreenKind(kind)) {
+    AFGSampleManager* manager = GetSampleManager();
+    // A screen chosen gives its usable size (a list form takes its width alone).
+    if (hit.EqualToString(VString("tScreenSize")) && manager) {
+      sWORD height = 0, width = 0;
+      manager->GetScreenSize(GetDialogPopupChoice(fRecord, "tScreenSize"), height, width);
+      SetDialogLong(fRecord, VString("vWidth"), width);
+      if (kind == 1) SetDialogLong(fRecord, VString("vHeight"), height);
+    }
     // A size the form cannot have is shown again as it is.
     const sLONG width = GetDialogLong(fRecord, VString("vWidth"));
     if (width >= 0 && width <= 32767) fSample->SetWord(6, sWORD(width));
@@ -167,6 +179,9 @@ void ADialFormWizard::SaveOptions(const VString& hit) {
       if (height >= 0 && height <= 32767) fSample->SetWord(7, sWORD(height));
       SetDialogLong(fRecord, VString("vHeight"), fSample->GetWord(7));
     }
+    if (manager && !hit.EqualToString(VString("tScreenSize")))
+      SelectDialogPopupItem(fRecord, "tScreenSize",
+                            manager->FindScreenSize(kind == 1 ? fSample->GetWord(7) : sWORD(0), fSample->GetWord(6)));
   }
   if (!hit.IsEmpty() && !hit.EqualToString(VString("+++"))) fPreviewDirty = true;
 }

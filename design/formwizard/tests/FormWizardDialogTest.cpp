@@ -230,6 +230,14 @@ TEST_F(FormWizardDialog, ItsChoicesGoIntoTheSampleThatThenMakesTheForm) {
     Hit(wizard, 1, "tDecorators", 2, true);
     EXPECT_EQ(sample->GetDecoratorStyle(), 2);
     EXPECT_EQ(GetRecordWord(screen->GetButtonLayout(), 2), 9);
+    // A screen chosen for a list form gives its width only.
+    const sWORD heightBefore = sample->GetWord(7);
+    Hit(wizard, 6, "tScreenSize", 1, true);
+    sWORD height = 0, width = 0;
+    GetSampleManager()->GetScreenSize(1, height, width);
+    EXPECT_EQ(sample->GetWord(6), width);
+    EXPECT_EQ(sample->GetWord(7), heightBefore);
+    EXPECT_EQ(db.Number("vWidth"), width);
     // A hit on the fields page is not read as options.
     Hit(wizard, 1, "bWithTitle", 0);
     EXPECT_NE(sample->GetFlags() & 0x1000, 0);
