@@ -37,7 +37,7 @@ namespace {
 constexpr sLONG kFWLooks = 860;
 constexpr sWORD kFWWebLook = 2, kFWBarBelowRight = 9;
 constexpr size_t kFWBarPositionAt = 2;  // in the button layout
-constexpr sLONG kFWPreviewWidth = 240, kFWPreviewHeight = 290;
+constexpr sLONG kFWPreviewWidth = 240, kFWPreviewHeight = 290, kFWButtonWidth = 150, kFWButtonHeight = 60;
 
 const char* const kFWLookNames[] = {"Classic", "Web", "Simple", "Metallica", "3D", "Simple 3D",
                                     "Next", "Cactus", "None", "XP", "OSX"};
@@ -46,6 +46,33 @@ const char* const kFWLookNames[] = {"Classic", "Web", "Simple", "Metallica", "3D
 const std::vector<const char*> kFWTabNames = {"Fields", "Options", "Buttons", "Related table"};
 
 bool FWIsScreenKind(sLONG kind) { return kind == 1 || kind == 2; }
+
+// Page 1 of the document drawn and scaled down (never up) into a picture of that size.
+VPicture FWDrawPage(VLayoutDocument* document, sLONG pictureWidth, sLONG pictureHeight) {
+  VPicture shown;
+  if (!document) return shown;
+  const LegacyRect bounds = document->GetPageBounds(false, 1, true, 0);
+  const sLONG width = std::clamp<sLONG>(bounds.right + 10, 10, 4000), height = std::clamp<sLONG>(bounds.bottom + 10, 10, 4000);
+  VRefPtr<VGraphicContext> full = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(width, height));
+  VRefPtr<VGraphicContext> small =
+      VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(pictureWidth, pictureHeight));
+  if (!full || !small) return shown;
+  full->BeginUsingContext();
+  full->SetFillColor(VColor(255, 255, 255));
+  full->FillRect(VRect(0, 0, GReal(width), GReal(height)));
+  document->DrawPage(*full, false, 1, true, true, VRect(0, 0, GReal(width), GReal(height)), 0, 0, 0, nullptr);
+  full->EndUsingContext();
+  VRefPtr<VPictureData> drawn = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(full->GetDrawSurface()));
+  const GReal scale = std::min<GReal>({GReal(pictureWidth) / width, GReal(pictureHeight) / height, 1});
+  small->BeginUsingContext();
+  small->SetFillColor(VColor(255, 255, 255));
+  small->FillRect(VRect(0, 0, GReal(pictureWidth), GReal(pictureHeight)));
+  if (drawn) small->DrawPictureData(drawn.Get(), VRect(0, 0, width * scale, height * scale));
+  small->EndUsingContext();
+  VRefPtr<VPictureData> preview = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(small->GetDrawSurface()));
+  if (preview) shown = VPicture(preview.Get());
+  return shown;
+}
 
 // The buttons pages of the two screen kinds show the same variables; their objects are told
 // apart by a last letter.
@@ -260,32 +287,7 @@ void ADialFormWizard::DrawPreview() {
   fSample->ClearForm();
   if (std::unique_ptr<AFormDecorator> decorator(CreateDecorator(fSample->GetDecoratorStyle(), fSample, true)); decorator)
     fSample->Build(*decorator);
-  VLayoutDocument* document = fSample->GetDocument();
-  VPicture shown;
-  if (document) {
-    const LegacyRect bounds = document->GetPageBounds(false, 1, true, 0);
-    const sLONG width = std::clamp<sLONG>(bounds.right + 10, 10, 4000), height = std::clamp<sLONG>(bounds.bottom + 10, 10, 4000);
-    VRefPtr<VGraphicContext> full = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(width, height));
-    VRefPtr<VGraphicContext> small =
-        VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(kFWPreviewWidth, kFWPreviewHeight));
-    if (full && small) {
-      full->BeginUsingContext();
-      full->SetFillColor(VColor(255, 255, 255));
-      full->FillRect(VRect(0, 0, GReal(width), GReal(height)));
-      document->DrawPage(*full, false, 1, true, true, VRect(0, 0, GReal(width), GReal(height)), 0, 0, 0, nullptr);
-      full->EndUsingContext();
-      VRefPtr<VPictureData> drawn = VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(full->GetDrawSurface()));
-      const GReal scale = std::min<GReal>({GReal(kFWPreviewWidth) / width, GReal(kFWPreviewHeight) / height, 1});
-      small->BeginUsingContext();
-      small->SetFillColor(VColor(255, 255, 255));
-      small->FillRect(VRect(0, 0, kFWPreviewWidth, kFWPreviewHeight));
-      if (drawn) small->DrawPictureData(drawn.Get(), VRect(0, 0, width * scale, height * scale));
-      small->EndUsingContext();
-      VRefPtr<VPictureData> preview =
-          VRefPtr<VPictureData>::Adopt(VPictureData_Bitmap::CreateFromSurface(small->GetDrawSurface()));
-      if (preview) shown = VPicture(preview.Get());
-    }
-  }
+  const VPicture shown = FWDrawPage(fSample->GetDocument(), kFWPreviewWidth, kFWPreviewHeight);
   SetDialogPicture(fRecord, VString("vPreview"), &shown);
   fSample->ClearForm();
 }
@@ -316,6 +318,30 @@ void ADialFormWizard::LoadButtons() {
   SetDialogLong(fRecord, VString("tSelButtons"), fChosenActions->GetListRef());
   ShowChosenActions(0);
   ShowBarPosition();
+  ShowAction();
+}
+
+void ADialFormWizard::ShowAction() {
+  auto* screen = dynamic_cast<AFormSampleScreen*>(fSample);
+  AButtonFamily* family = screen ? screen->GetButtonFamily(nullptr) : nullptr;
+  VPicture shown;
+  if (family) {
+    family->ValidateAction(fCurrentAction);
+    // A family whose first action comes after the current one starts at its first: browsing
+    // from none would stay there.
+    if (fCurrentAction == 0 && !family->GetButtons().empty()) fCurrentAction = family->GetButtons().front().action;
+    SetDialogText(fRecord, VString("vActionName"), GetActionTitle(fCurrentAction));
+    // The family's button of the action, alone on the sample's emptied document.
+    fSample->ClearForm();
+    fSample->EnsurePage(1);
+    fSample->InsertChain(family->MakeButton(fSample->GetDocument(), fCurrentAction, 5, 5, nullptr, 0, true, 2));
+    shown = FWDrawPage(fSample->GetDocument(), kFWButtonWidth, kFWButtonHeight);
+    fSample->ClearForm();
+  } else {
+    SetDialogText(fRecord, VString("vActionName"), VString());
+  }
+  SetDialogPicture(fRecord, VString("vButPrevi"), &shown);
+  FWEnableOnBothPages(fRecord, "bPreviousBut", family && fCurrentAction > 1);
 }
 
 void ADialFormWizard::ShowBarPosition() {
@@ -367,6 +393,15 @@ void ADialFormWizard::HandleButtonsHit(const VString& hit) {
         family->DropEmptyTitleFlags(layout);
       }
     }
+    ShowAction();
+  } else if (is("bNextBut") || is("bPreviousBut")) {
+    if (AButtonFamily* family = screen->GetButtonFamily(nullptr)) {
+      const sWORD before = fCurrentAction;
+      fCurrentAction = is("bNextBut") ? family->NextAction(fCurrentAction) : family->PreviousAction(fCurrentAction);
+      FWEnableOnBothPages(fRecord, "bNextBut", fCurrentAction != before || is("bPreviousBut"));
+    }
+    ShowAction();
+    return;
   } else if (is("bAllBut")) {
     for (sWORD action : fOfferedActions) AddLayoutAction(layout, action, -1);
   } else if (is("bAddBut")) {

@@ -44,6 +44,8 @@ class ADialFormWizard : public ADialFieldSelect {
   void ShowChosenActions(nexa::sLONG selected);
   // The radio button of the bar's place set; the side places left out for the web look.
   void ShowBarPosition();
+  // The family's button of the current action, drawn, and its title.
+  void ShowAction();
   void HandleButtonsHit(const nexa::VString& hit);
   // The related-table page: the tables a subform may show, their list and detail forms.
   void LoadRelated();
@@ -55,6 +57,7 @@ class ADialFormWizard : public ADialFieldSelect {
   bool fPreviewDirty = false;
   std::vector<nexa::sWORD> fFamilies;
   std::vector<nexa::sWORD> fOfferedActions;
+  nexa::sWORD fCurrentAction = 1;
   nexa::VRefPtr<VTree> fActions, fChosenActions;
   std::vector<nexa::sWORD> fRelatedEntries;  // a subtable field, a table negated; 0 the separator
   std::vector<nexa::VString> fListForms, fDetailForms;

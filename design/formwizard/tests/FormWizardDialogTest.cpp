@@ -248,6 +248,14 @@ TEST_F(FormWizardDialog, ItsChoicesGoIntoTheSampleThatThenMakesTheForm) {
     WizardOf wizard(person, available.Get(), chosen.Get(), 1, &groups, sample.get());
     wizard.PrepareVariables();
     auto* screen = dynamic_cast<AFormSampleScreen*>(sample.get());
+    // The family's buttons one by one: the next one's title and picture.
+    const std::string first = db.Text("vActionName");
+    EXPECT_FALSE(first.empty());
+    EXPECT_FALSE(GetDialogPicture(wizard.GetRecord(), VString("vButPrevi")).IsEmpty());
+    Hit(wizard, 7, "bNextBut", 1);
+    EXPECT_NE(db.Text("vActionName"), first);
+    Hit(wizard, 7, "bPreviousBut", 1);
+    EXPECT_EQ(db.Text("vActionName"), first);
     Hit(wizard, 7, "mPos7", 1);
     EXPECT_EQ(GetButtonLayoutPlacement(screen->GetButtonLayout()), 7);
     Hit(wizard, 7, "bDelBut", 1);
