@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "network/transport/QzClientUpdate.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -96,7 +98,7 @@ int main(int argc, char** argv) {
       return Fail("the new client has no " + relative.string() + "; the old one stays");
   }
   // Each client its own: clients beside each other do not recycle one another's replaced files.
-  const fs::path trash = client.parent_path() / "$TrashQz" / client.filename();
+  const fs::path trash = client.parent_path() / kQzReplacedFiles / client.filename();
   fs::create_directories(trash, ec);
   fs::path aside = trash / client.filename();
   for (int n = 2; fs::exists(aside, ec); ++n) aside = trash / (client.filename().string() + "." + std::to_string(n));
