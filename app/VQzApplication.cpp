@@ -76,12 +76,14 @@
 #include "runtime/StandardFolder.h"
 #include "platform/tagwork/VPreferences.h"
 #include "database/VQzDatabase.h"
+#include "ui/dialogs/PluginDialogService.h"
 #include "xml/XMLMgr.h"
 #include "xml/php/VCallScriptPHP.h"
 #include "xml/php/VPHPFastCGIHandler.h"
 
 VQzApplication::VQzApplication(QzCommandLine commandLine) : fCommandLine(std::move(commandLine)) {}
 VQzApplication::~VQzApplication() {
+  CloseProgramPluginDialogs();
   InstallClipboardCommand(false);
   CloseDebugWindows();
   SetDebugWindow(nullptr);

@@ -153,7 +153,19 @@ struct PluginDialog final : IQzDialogDelegate {
 
 class ProgramPluginDialogs final : public IQzPluginDialogService {
  public:
+  ~ProgramPluginDialogs() override {
+    // At exit the forms' machinery has gone before this service: what a plug-in left open is
+    // dropped without closing its window (CloseAll, at the program's end, closed them).
+    for (auto& [id, d] : fDialogs) d->dialog = nullptr;
+  }
+
   int32_t NewRecord() override { return NewRecordOn(nullptr); }
+
+  // Every record, and the window of each still open, one at a time: a close may reach the service
+  // again.
+  void CloseAll() {
+    while (!fDialogs.empty()) Close(fDialogs.begin()->first);
+  }
 
   int32_t NewRecordOn(VQzDatabase* own) override {
     VQzDatabase* dialogs = own ? own : GetDialogDatabase();
@@ -783,7 +795,15 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
 
 }  // namespace
 
-IQzPluginDialogService* GetProgramPluginDialogService() {
+namespace {
+
+ProgramPluginDialogs& Service() {
   static ProgramPluginDialogs service;
-  return &service;
+  return service;
 }
+
+}  // namespace
+
+IQzPluginDialogService* GetProgramPluginDialogService() { return &Service(); }
+
+void CloseProgramPluginDialogs() { Service().CloseAll(); }

@@ -7,3 +7,5 @@ class IQzPluginDialogService;
 
 // The one service; the program installs it as the plug-ins' host's at start-up.
 IQzPluginDialogService* GetProgramPluginDialogService();
+// At the program's end, while its forms can still close: every plug-in dialog left open.
+void CloseProgramPluginDialogs();
