@@ -10,6 +10,7 @@
 #include "app/base/VQzDialogResponder.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "language/interpreter/VDataSource_variable.h"
+#include "listbox/VFormObject_ListBox.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
@@ -351,3 +352,44 @@ TEST_F(PluginDialogs, APreviewAreaShowsItsDrawingAndHearsADragOnIt) {
 
 }  // namespace
 
+
+// A list of a form left open: its rectangle is found by its name, and a click on a row selects
+// that row and is heard as the list's click.
+TEST_F(PluginDialogs, AListOfAFormLeftOpenIsFoundByNameAndHearsItsClick) {
+  InstallListBoxServices();
+  present = true;
+  const int32_t dialog = service.OpenForm(0, VString("ct_GraphCreation"), VString("Graph"), kZeroRect, 0);
+  ASSERT_NE(dialog, 0);
+  service.ClearArray(dialog, VString("vListT"), true);
+  for (const char* table : {"Sales", "Stock", "Staff"}) service.SetArrayText(dialog, VString("vListT"), 1000, VString(table));
+  int32_t rect[4] = {0, 0, 0, 0};
+  ASSERT_TRUE(service.GetObjectRect(dialog, VString("vListT"), rect));
+  EXPECT_EQ(std::vector<int32_t>(rect, rect + 4), (std::vector<int32_t>{132, 10, 232, 150}));
+  std::vector<std::string> heard;
+  const IQzPluginDialogService::EventHandler events = [&](const VString& object, int16_t code) {
+    heard.push_back(object.ToUTF8() + ":" + std::to_string(code));
+  };
+  ASSERT_TRUE(service.BeginModeless(dialog, [&](void*) {
+    VString hit;
+    bool finished = false, cancelled = false;
+    service.TakeModelessEvent(dialog, events, hit, finished, cancelled);
+  }));
+  server.InjectClick(Front(), 40, 132 + 25);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "vListT:4"), heard.end()) << ::testing::PrintToString(heard);
+  EXPECT_GT(service.GetLong(dialog, VString("vListT")), 0) << "a row is selected";
+  service.Close(dialog);
+}
+
+// At the program's end the dialogs plug-ins left open are closed while their forms still can be.
+TEST_F(PluginDialogs, TheProgramsEndClosesTheDialogsLeftOpen) {
+  present = true;
+  const int32_t dialog = service.OpenForm(0, VString("xp_Confirm"), VString("Sure?"), kZeroRect, 0);
+  ASSERT_NE(dialog, 0);
+  ASSERT_NE(service.GetWindowReference(dialog), 0);
+  CloseProgramPluginDialogs();
+  EXPECT_EQ(service.GetWindowReference(dialog), 0);
+  service.SetLong(dialog, VString("vCount"), 3);
+  EXPECT_EQ(service.GetLong(dialog, VString("vCount")), 0) << "the record went too";
+}
