@@ -80,8 +80,13 @@ play_headless_and_x11() {
     echo "headless run done"
   fi
   run x11 x11
+  # Snapshots named live-* show figures of their moment (run times, sampled states, rates): both
+  # runs must take them, but they are not compared.
   for png in "$work"/headless/*.png; do
-    cmp -s "$png" "$work/x11/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; }
+    case "$(basename "$png")" in
+      live-*) [ -s "$work/x11/$(basename "$png")" ] || { echo "the X11 run took no $(basename "$png")"; exit 1; } ;;
+      *) cmp -s "$png" "$work/x11/$(basename "$png")" || { echo "$(basename "$png") differs between headless and X11"; exit 1; } ;;
+    esac
   done
   echo "x11 run done, same snapshots"
   x11_played=1

@@ -16,7 +16,7 @@ run() {  # MODE FOLDER
   "$qzbuild" "$sample/explorer" "$work/$2.app/Explorer.QZB" >/dev/null
   play_events "$1" "$2" explorer.events 'The looper ran while the explorer showed, and stopped at its abort.' "$work/$2.app/Explorer.QZB" "$work/$2.app/Explorer.QZD" \
     --design --runtime-explorer
-  expect_snapshots "$2" watches paused resumed aborted
+  expect_snapshots "$2" watches live-paused live-resumed live-aborted
   play_events "$1" "$2" run-menu.events 'The looper ran while the explorer showed.' "$work/$2.app/Explorer.QZB" \
     "$work/$2.app/Explorer.QZD" --design
   expect_snapshots "$2" from-menu
