@@ -1,5 +1,6 @@
 // Two design clients of one qzserver on loopback: what one client changes in the groups reaches
-// the other as a structure notice, which its groups and explorer follow once and only once.
+// the other as a structure notice, which its groups and explorer follow once and only once; a
+// comment one client holds through the server's locks shows read-only on the other.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -16,6 +17,10 @@
 #include "network/protocol/QzServiceRequestIDs.h"
 #include "network/server/tests/ServerProcess.h"
 #include "network/transport/VQzRemoteClient.h"
+#include "network/transport/VQzUserLockManager_proxy.h"
+#include "design/VComment.h"
+#include "resources/VQzUserLockManager.h"
+#include "ui/dialogs/VQzDialog.h"
 #include "platform/storex/CDBQzBase.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
@@ -117,6 +122,66 @@ TEST_F(StructureNotices, WhatAnotherClientFiledShowsHereOnceItsNoticeArrives) {
   EXPECT_EQ(explorer->GetSelectedObject(), group);
 
   Groups()->GetRefreshSignal().Disconnect(connection);
+  clientA.reset();
+  EXPECT_EQ(server.Stop(), 0) << server.GetLog();
+}
+
+std::string gLockServer;
+// As a client of the server does: the locks of the database asked on a connection of their own.
+VQzUserLockManager* ServerLocks(VQzDatabase* database) {
+  auto client = std::make_unique<VQzRemoteClient>();
+  std::string error;
+  const std::string digest = ComputePasswordDigest(VString("counter-admin")).ToUTF8();
+  EXPECT_EQ(client->Open(gLockServer, "", "Administrator", digest, "B locks", error), 0) << error;
+  return new VQzUserLockManager_proxy(database, std::move(client));
+}
+
+// The server's locks for the database while it lives: a test that stops early leaves none behind.
+class StServerLocks {
+ public:
+  explicit StServerLocks(VQzDatabase* database) : fDatabase(database) {
+    SetUserLockManagerFactory(&ServerLocks);
+    UnregisterUserLockManager(database);  // made from here on by the factory, on the server
+  }
+  ~StServerLocks() {
+    VExplorer::ForgetAll();
+    UnregisterUserLockManager(fDatabase);
+    SetUserLockManagerFactory(nullptr);
+  }
+  StServerLocks(const StServerLocks&) = delete;
+  StServerLocks& operator=(const StServerLocks&) = delete;
+
+ private:
+  VQzDatabase* fDatabase;
+};
+
+TEST_F(StructureNotices, ACommentAnotherClientHoldsShowsReadOnly) {
+  ServerProcess server;
+  ASSERT_TRUE(server.Start("explorer-comment-locks", {"--no-tls"})) << server.GetLog();
+  gLockServer = server.GetAddress(false);
+  std::unique_ptr<VQzRemoteClient> clientA = ConnectAs(server, "Administrator", "counter-admin", "A locks");
+  auto locks = std::make_unique<StServerLocks>(db->Database());
+  ObjectQz* beta = Method("Beta");
+  ASSERT_NE(beta, nullptr);
+  // Client A edits Beta's comment: the server holds its lock for A.
+  auto holder = VRefPtr<VQzUserLockManager_proxy>::Adopt(new VQzUserLockManager_proxy(nullptr, clientA.get()));
+  VQzUserLock* held = holder->LockMethodComment(beta->GetID(), VString("Beta"), 0, nullptr, nullptr);
+  ASSERT_NE(held, nullptr);
+
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageMethods));
+  ASSERT_TRUE(explorer->SelectObject(beta));
+  explorer->UpdateCommentPane();
+  ASSERT_NE(explorer->GetShownComment(), nullptr);
+  EXPECT_TRUE(explorer->GetShownComment()->IsReadOnly());
+  EXPECT_FALSE(explorer->GetDialog()->IsObjectEnabled(VString("explo_comment"), false));
+  // A let go: B may write it.
+  held->Release();
+  explorer->UpdateCommentPane();
+  ASSERT_NE(explorer->GetShownComment(), nullptr);
+  EXPECT_FALSE(explorer->GetShownComment()->IsReadOnly());
+  locks.reset();
+  holder = nullptr;
   clientA.reset();
   EXPECT_EQ(server.Stop(), 0) << server.GetLog();
 }
