@@ -36,7 +36,12 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "design/explorer/GroupMgr.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/VQzUserLockManager.h"
+#include "design/explorer/DesignEditorWindows.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/vuzorere/LegacyMenus.h"
+#include "platform/winsys/WindowServer.h"
+#include "platform/winsys/WindowServerKeys.h"
+#include "runtime/QzProcessAPI.h"
 #include "ui/DesignMenus.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
@@ -184,6 +189,46 @@ TEST_F(ExplorerWindow, ThePageMenuMarksThePageOnShow) {
   Explorer()->Close();
   EXPECT_FALSE(marked(8));
   ClearDesignMenus();
+}
+
+// An editor window of a process, as the registry sees it.
+class ClosingEditor : public IDesignEditorWindow {
+ public:
+  explicit ClosingEditor(sLONG process) : fProcess(process) { RegisterDesignEditorWindow(this); }
+  ~ClosingEditor() override { UnregisterDesignEditorWindow(this); }
+  sLONG GetProcess() const override { return fProcess; }
+  void BringToFront() override {}
+  void SetTitle(const VString&) override {}
+  void HandleEditorCommand(uLONG command, sLONG) override {
+    if (command != kEditorCommandClose) return;
+    closed = true;
+    UnregisterDesignEditorWindow(this);
+  }
+  bool closed = false;
+
+ private:
+  sLONG fProcess;
+};
+
+// The modifiers the program saw last, as the window server reported them with a key.
+void HoldModifiers(uLONG modifiers) {
+  GetWindowServer()->InjectKey(kKeyShift, modifiers);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+}
+
+TEST_F(ExplorerWindow, ClosedWithAltItTakesTheOtherDesignWindowsOfItsProcess) {
+  ClosingEditor mine(CurrentProcessNumber()), elsewhere(CurrentProcessNumber() + 7);
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  Explorer()->Close();
+  EXPECT_FALSE(mine.closed);
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  HoldModifiers(kWSModAlt);
+  Explorer()->Close();
+  HoldModifiers(0);
+  EXPECT_TRUE(mine.closed);
+  EXPECT_FALSE(elsewhere.closed);
+  EXPECT_FALSE(Explorer()->IsOpen());
 }
 
 }  // namespace
