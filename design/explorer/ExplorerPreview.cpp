@@ -1,12 +1,16 @@
 #include "design/explorer/ExplorerPreview.h"
 
+#include <algorithm>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "database/StructureProperties.h"
 #include "database/TableProxyHelpers.h"
 #include "design/explorer/ObjectQz.h"
 #include "design/explorer/ObjectQzGroup.h"
 #include "forms/VGraphicContextHelpers.h"
+#include "lists/VTree.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VValue.h"
@@ -142,25 +146,91 @@ ExplorerPreviewText GroupPreviewText(const ObjectQzGroup& group) {
   return preview;
 }
 
+namespace {
+
+// A line of the previews: its text with a bold head, laid out in the preview's text style.
+VRefPtr<VTextLayout> NewPreviewLayout(const VString& text, sLONG boldEnd, bool underline, GReal maxWidth) {
+  auto layout = VRefPtr<VTextLayout>::Adopt(new VTextLayout());
+  layout->SetText(text);
+  VTextStyle base(0, text.GetLength());
+  base.SetFontSize(12);
+  base.SetBold(false);
+  layout->ApplyStyle(base);
+  if (boldEnd > 0) {
+    VTextStyle head(0, boldEnd);
+    head.SetBold(true);
+    if (underline) head.SetUnderline(true);
+    layout->ApplyStyle(head);
+  }
+  if (maxWidth > 0) layout->SetMaxWidth(maxWidth);
+  return layout;
+}
+
+// The icon's picture at its own size, drawn at the point; its size, 0 by 0 without one.
+VRect DrawIcon(VGraphicContext& context, VQzDatabase* icons, sLONG number, GReal x, GReal y) {
+  std::unique_ptr<VPicture> icon(icons ? MakeTreeBoxPicture(icons, number) : nullptr);
+  if (!icon || icon->IsEmpty()) return VRect();
+  const VRect at(x, y, icon->GetWidth(), icon->GetHeight());
+  context.DrawPicture(*icon, at);
+  return at;
+}
+
+}  // namespace
+
+VPicture* NewGroupPreviewPicture(const VRect& bounds, const ObjectQzGroup& group, VQzDatabase* icons) {
+  auto* picture = new VPicture;
+  const VRect rect(0, 0, bounds.GetWidth(), bounds.GetHeight());
+  if (rect.GetWidth() <= 5 || rect.GetHeight() <= 5) return picture;
+  VRefPtr<VGraphicContext> context = VRefPtr<VGraphicContext>::Adopt(NewBitmapGraphicContext(rect));
+  if (!context || !context->GetDrawSurface()) return picture;
+  const ExplorerPreviewText text = GroupPreviewText(group);
+  const std::u16string units = text.text.ToU16();
+  const size_t titleEnd = std::min(units.find(u'\n'), units.size());
+  context->BeginUsingContext();
+  context->SetFillColor(VColor(255, 255, 255));
+  context->FillRect(rect);
+  context->SetTextColor(VColor(0, 0, 0));
+  const VRect groupIcon = DrawIcon(*context, icons, kExplorerIconGroup, 5, 5);
+  const GReal titleX = groupIcon.GetWidth() > 0 ? 5 + groupIcon.GetWidth() + 10 : 5;
+  VRefPtr<VTextLayout> title = NewPreviewLayout(VString(std::u16string_view(units).substr(0, titleEnd)), text.boldEnd,
+                                                true, rect.GetWidth() - titleX);
+  VRect titleBounds;
+  title->GetLayoutBounds(titleBounds);
+  context->DrawTextLayout(title.Get(), VPoint(titleX, 5));
+  // Then a line per kind, indented under the title, each after its kind's icon.
+  const GReal x = titleX + 40;
+  GReal y = std::max(groupIcon.GetHeight(), titleBounds.GetHeight()) + 25;
+  constexpr std::pair<sLONG, sLONG> kKinds[] = {{kExplorerTable, kExplorerIconTable},
+                                                {kExplorerForm, kExplorerIconForm},
+                                                {kExplorerMethod, 602},
+                                                {kExplorerGroup, kExplorerIconGroup}};
+  for (const auto& [kind, iconNumber] : kKinds) {
+    const size_t m = group.CountMembersOfKind(kind);
+    if (m == 0 || y >= rect.GetHeight()) continue;
+    const VRect icon = DrawIcon(*context, icons, iconNumber, x, y);
+    VString head = GetKindLabel(kind, m == 1);
+    head += VString(" : ");
+    VString line(head);
+    line += Decimal(sLONG(m));
+    const GReal textX = icon.GetWidth() > 0 ? x + icon.GetWidth() + 10 : x;
+    VRefPtr<VTextLayout> layout = NewPreviewLayout(line, head.GetLength(), false, rect.GetWidth() - textX);
+    VRect lineBounds;
+    layout->GetLayoutBounds(lineBounds);
+    context->DrawTextLayout(layout.Get(), VPoint(textX, y));
+    y += std::max(icon.GetHeight(), lineBounds.GetHeight()) + 5;
+  }
+  context->EndUsingContext();
+  SurfaceToPicture(*context->GetDrawSurface(), *picture);
+  return picture;
+}
+
 VPicture* NewTextPreviewPicture(const VRect& bounds, const ExplorerPreviewText& text) {
   auto* picture = new VPicture;
   const VRect rect(0, 0, bounds.GetWidth(), bounds.GetHeight());
   if (text.IsEmpty() || rect.GetWidth() <= 5 || rect.GetHeight() <= 5) return picture;
   VRefPtr<VGraphicContext> context = VRefPtr<VGraphicContext>::Adopt(NewBitmapGraphicContext(rect));
   if (!context || !context->GetDrawSurface()) return picture;
-  auto layout = VRefPtr<VTextLayout>::Adopt(new VTextLayout());
-  layout->SetText(text.text);
-  VTextStyle base(0, text.text.GetLength());
-  base.SetFontSize(12);
-  base.SetBold(false);
-  layout->ApplyStyle(base);
-  if (text.boldEnd > 0) {
-    VTextStyle head(0, text.boldEnd);
-    head.SetBold(true);
-    if (text.underline) head.SetUnderline(true);
-    layout->ApplyStyle(head);
-  }
-  layout->SetMaxWidth(rect.GetWidth() - 5);
+  VRefPtr<VTextLayout> layout = NewPreviewLayout(text.text, text.boldEnd, text.underline, rect.GetWidth() - 5);
   layout->SetMaxHeight(rect.GetHeight() - 5);
   context->BeginUsingContext();
   context->SetFillColor(VColor(255, 255, 255));

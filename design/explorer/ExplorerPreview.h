@@ -7,6 +7,7 @@
 
 class ObjectQzGroup;
 class VDBQzTableProxy;
+class VQzDatabase;
 namespace nexa {
 class VPicture;
 class VValueSingle;
@@ -30,6 +31,11 @@ ExplorerPreviewText FieldPreviewText(const VDBQzTableProxy* table, nexa::sLONG f
 ExplorerPreviewText CommandPreviewText(nexa::sLONG command);
 // The group's kind, name and member count (bold, underlined), then a line per kind it holds.
 ExplorerPreviewText GroupPreviewText(const ObjectQzGroup& group);
+
+// The group's summary drawn as its preview: the group's icon and title (bold, underlined), then
+// under it a line per kind it holds, each after the kind's icon. Icons are those of the database's
+// pictures (the dialog database's); the text alone without them.
+nexa::VPicture* NewGroupPreviewPicture(const nexa::VRect& bounds, const ObjectQzGroup& group, VQzDatabase* icons);
 
 // The text drawn in white in a rectangle of the bounds' size, inset by 5 at the left and top;
 // an empty picture when the context cannot be made. The caller owns the picture.

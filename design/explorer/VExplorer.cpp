@@ -619,12 +619,13 @@ void VExplorer::UpdatePreview() {
         fPreviewText = FieldPreviewText(table->GetTable(), item->GetLongProperty(VString("X")));
     } else if (object && object->GetKind() == kExplorerGroup) {
       fPreviewText = GroupPreviewText(*static_cast<ObjectQzGroup*>(object));
+      picture.reset(NewGroupPreviewPicture(GetPreviewBounds(), *static_cast<ObjectQzGroup*>(object), GetDialogDatabase()));
     } else if (object && object->GetKind() == kExplorerForm && !object->IsTrashed()) {
       picture.reset(NewFormPreviewPicture(fDatabase, fDatabase->GetCurrentLanguageContext(), object->GetTable(),
                                           object->GetID()));
     }
   }
-  if (!fPreviewText.IsEmpty()) picture.reset(NewTextPreviewPicture(GetPreviewBounds(), fPreviewText));
+  if (!fPreviewText.IsEmpty() && !picture) picture.reset(NewTextPreviewPicture(GetPreviewBounds(), fPreviewText));
   // The plug-ins page shows what the host knows of the selected plug-in.
   const bool plugin = item && fPage == kExplorerPagePlugins && item->GetIconRef() == kPluginIcon;
   SetPluginInfoFields(fDialog, plugin ? item->GetLongProperty(VString("X")) : 0);

@@ -296,6 +296,8 @@ TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
 #include "design/explorer/ObjectQzGroup.h"
 #include "language/interpreter/VQzConstantsManager.h"
 #include "platform/fundus/VIntlMgr.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "runtime/NumberText.h"
 #include "ui/dialogs/FormRecordUtilities.h"
@@ -415,6 +417,12 @@ TEST_F(ExplorerPreviews, AGroupSummarisesItsMembersAndAFieldShowsItsType) {
   ASSERT_TRUE(Explorer()->SelectObject(group));
   Explorer()->UpdateCommentPane();
   EXPECT_EQ(Explorer()->GetPreviewText().text.ToUTF8(), summary.text.ToUTF8());
+  VPicture shown;
+  Explorer()->GetDialog()->GetPictureVariable(VString("explo_preview"), shown);
+  EXPECT_FALSE(shown.IsEmpty());
+  std::unique_ptr<VPicture> drawn(NewGroupPreviewPicture(VRect(0, 0, 200, 90), *group, nullptr));
+  EXPECT_EQ(drawn->GetWidth(), 200);
+  EXPECT_EQ(drawn->GetHeight(), 90);
 
   VDBQzTableProxy* item = Groups()->FindTableObject(1)->GetTable();
   EXPECT_EQ(FieldPreviewText(item, 1).text.ToUTF8(), "name : Alpha 40");
@@ -431,6 +439,21 @@ TEST(ExplorerPreviewPicture, TheTextIsDrawnInBlackOnWhite) {
   ASSERT_FALSE(picture->IsEmpty());
   EXPECT_EQ(picture->GetWidth(), 120);
   EXPECT_EQ(picture->GetHeight(), 40);
+  // Probed after drawing it: dark pixels where the line is, white below it and left of the inset.
+  VRefPtr<VGraphicContext> probe = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(120, 40));
+  probe->BeginUsingContext();
+  probe->DrawPicture(*picture, VRect(0, 0, 120, 40));
+  probe->EndUsingContext();
+  const VDrawSurface* surface = probe->GetDrawSurface();
+  auto dark = [&](sLONG left, sLONG top, sLONG right, sLONG bottom) {
+    sLONG count = 0;
+    for (sLONG y = top; y < bottom; ++y)
+      for (sLONG x = left; x < right; ++x) count += surface->GetPixelColor(x, y).GetRed() < 128 ? 1 : 0;
+    return count;
+  };
+  EXPECT_GT(dark(5, 5, 115, 22), 10);
+  EXPECT_EQ(dark(0, 30, 120, 40), 0);
+  EXPECT_EQ(dark(0, 0, 4, 40), 0);
   // No room to draw in: an empty picture, not an error.
   std::unique_ptr<VPicture> tiny(NewTextPreviewPicture(VRect(0, 0, 4, 4), text));
   EXPECT_TRUE(tiny->IsEmpty());
