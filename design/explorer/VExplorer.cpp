@@ -22,6 +22,7 @@
 #include "forms/objects/VFormObject.h"
 #include "forms/records/VFormList.h"
 #include "forms/saisierec.h"
+#include "network/protocol/QzChangeNotices.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VMenu.h"
@@ -143,6 +144,12 @@ void SetPluginInfoFields(VQzDialog* dialog, sLONG number) {
   dialog->SetTextVariable(VString("explo_plugin_message"), message);
   dialog->SetTextVariable(VString("explo_plugin_copyright"), plugin && !builtIn ? plugin->fCopyright : VString());
   dialog->MarkVariablesChanged();
+}
+
+void RefreshTableInExplorerLists(VQzDatabase* database, sLONG table, sLONG formKey, bool notify) {
+  if (VExplorer* explorer = VExplorer::Get(database, false)) explorer->RefreshLists();
+  GroupMgr* groups = GetGroupMgr(database);
+  if (notify && groups && groups->IsClientOfServer()) VStructInfo(0x30000, formKey, table).Send();
 }
 
 sLONG GetExplorerPageMenuItem(sLONG page) {

@@ -39,6 +39,10 @@ nexa::sLONG GetExplorerPageMenuItem(nexa::sLONG page);
 // The plug-ins page's fields for plug-in N of the host (from 1): whether it is enabled, built in,
 // its failure code, name, version, path, message and copyright; zeros and empty texts for none.
 void SetPluginInfoFields(VQzDialog* dialog, nexa::sLONG plugin);
+// A table's form (table 0: a project form) was made, renamed or deleted elsewhere: the database's
+// explorer, when it has one, follows, its selection kept; with notify, a client of a server also
+// tells the other clients (action 0x30000).
+void RefreshTableInExplorerLists(VQzDatabase* database, nexa::sLONG table, nexa::sLONG formKey, bool notify);
 
 // The copy, duplicate and paste of the explorer's objects: the database object mover, above this
 // library, installs them. Kinds are the explorer's (1 tables, 2 project methods, 23 groups, 24 forms).

@@ -1,6 +1,8 @@
 // The explorer window's pages: the one a stored preference opens, and their page menu items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "design/explorer/VExplorer.h"
 
 using namespace nexa;
@@ -37,6 +39,9 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "platform/tagwork/VPreferences.h"
 #include "resources/VQzUserLockManager.h"
 #include "design/explorer/DesignEditorWindows.h"
+#include "forms/records/VFormList.h"
+#include "network/protocol/QzChangeNotices.h"
+#include "platform/storex/CDBQzBase.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/vuzorere/LegacyMenus.h"
 #include "platform/winsys/WindowServer.h"
@@ -189,6 +194,41 @@ TEST_F(ExplorerWindow, ThePageMenuMarksThePageOnShow) {
   Explorer()->Close();
   EXPECT_FALSE(marked(8));
   ClearDesignMenus();
+}
+
+int gNoticesSent = 0;
+
+TEST_F(ExplorerWindow, AFormMadeElsewhereShowsAndTheSelectionStays) {
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageForms));
+  ObjectQz* start = Groups()->FindObjectByName(kExplorerForm, VString("Start"));
+  ASSERT_TRUE(Explorer()->SelectObject(start));
+  VFormList* forms = db->Database()->GetProjectFormList();
+  ASSERT_NE(forms, nullptr);
+  ASSERT_TRUE(forms->AddForm(9001, VString("Later")));
+  gNoticesSent = 0;
+  SetStructInfoSender([](const VStructInfo&) {
+    gNoticesSent += 100;
+    return VE_OK;
+  });
+  RefreshTableInExplorerLists(db->Database(), 0, 9001, true);
+  EXPECT_EQ(gNoticesSent, 0) << "a standalone database tells nobody";
+  // A client of a server tells the others, when asked to.
+  db->Database()->GetEngineDatabase()->SetRemote(true);
+  RefreshTableInExplorerLists(db->Database(), 0, 9001, false);
+  EXPECT_EQ(gNoticesSent, 0);
+  SetStructInfoSender([](const VStructInfo& notice) {
+    gNoticesSent += notice.action == 0x30000 && notice.id == 9001 && notice.table_id == 0 ? 1 : 100;
+    return VE_OK;
+  });
+  RefreshTableInExplorerLists(db->Database(), 0, 9001, true);
+  db->Database()->GetEngineDatabase()->SetRemote(false);
+  SetStructInfoSender(nullptr);
+  EXPECT_EQ(gNoticesSent, 1);
+  std::vector<std::string> names;
+  VTree* list = Explorer()->GetPageList(kExplorerPageForms);
+  for (sLONG i = 1; i <= list->GetItemCount(); ++i) names.push_back(list->GetItemAt(i)->GetTextRef().ToUTF8());
+  EXPECT_NE(std::find(names.begin(), names.end(), "Later"), names.end());
+  EXPECT_EQ(Explorer()->GetSelectedObject(), start);
 }
 
 // An editor window of a process, as the registry sees it.
