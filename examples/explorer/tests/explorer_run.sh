@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the explorer sample and plays its event scripts in the design mode's explorer, headless
 # and under X11 when a display is there (scripts/with-xvfb): pages are switched, a form put into
-# the trash and back, a comment typed for a method, a method renamed in place, every method
-# offered as a Web Service in batch and a group made on the home page; opened again, the explorer
-# shows the page it closed on, the group and the comment, and the structure holds them.
+# the trash and back, the constants and commands listed, a comment typed for a method, a method
+# renamed in place, every method offered as a Web Service in batch and a group made on the home
+# page; opened again, the explorer shows the page it closed on, the group and the comment, and the
+# structure holds them.
 #   explorer_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -17,7 +18,7 @@ run() {  # MODE FOLDER
   # The page the explorer remembers is the user's: each run starts without one.
   rm -rf "${XDG_CONFIG_HOME:-$HOME/.config}/Qz/Catalog.QZB"
   play_events "$1" "$2" explorer.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
-  expect_snapshots "$2" forms form-trashed in-trash home renamed batch group comment trash
+  expect_snapshots "$2" forms form-trashed in-trash home constants commands renamed batch group comment trash
   play_events "$1" "$2" reopen.events '' "$work/$2.app/Catalog.QZB" "$work/$2.app/Catalog.QZD" --design
   expect_snapshots "$2" reopened home-again comment-again
   # The page it closed on, the group it made and the comment typed (the lists and the pane; the
