@@ -526,6 +526,18 @@ void VExplorer::SelectItem(VTreeItem* item) {
   list->SetCurrentItem(item);
 }
 
+ObjectQz* VExplorer::GetSelectedFieldTable(sLONG* outField) const {
+  if (fPage != kExplorerPageTables && fPage != kExplorerPageTablesToo) return nullptr;
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
+  if (!item || item->GetUserData()) return nullptr;
+  // A field: its table is the object of the item it shows under.
+  VRefPtr<VTreeItem> parent = VRefPtr<VTreeItem>::Adopt(item->RetainParentItem());
+  auto* table = parent ? static_cast<ObjectQz*>(parent->GetUserData()) : nullptr;
+  if (!table || table->GetKind() != kExplorerTable || item->GetLongProperty(VString("X")) < 1) return nullptr;
+  if (outField) *outField = item->GetLongProperty(VString("X"));
+  return table;
+}
+
 ObjectQz* VExplorer::GetSelectedObject() const {
   if (!PageHoldsObjects(fPage)) return nullptr;
   VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(RetainSelectedItem());
@@ -578,7 +590,10 @@ void VExplorer::UpdateCommentPane() {
   fComment = nullptr;
   fShownText.Clear();
   ObjectQz* object = GetSelectedObject();
-  if (object && !object->IsTrashed()) {
+  sLONG field = 0;
+  if (ObjectQz* table = object ? nullptr : GetSelectedFieldTable(&field)) {
+    fComment = VCommentManager::CreateFieldComment(*fDatabase, table->GetTable(), field, false);
+  } else if (object && !object->IsTrashed()) {
     switch (object->GetKind()) {
       case kExplorerMethod: fComment = VCommentManager::CreateComment(*fDatabase, kCommentKind_Method, object->GetID(), false); break;
       case kExplorerForm:
@@ -618,12 +633,8 @@ void VExplorer::UpdatePreview() {
     } else if (fPage == kExplorerPageCommands && item->GetLongProperty(VString("X")) > 0) {
       fDialog->SetLongVariable(VString("explo_num_command"), item->GetLongProperty(VString("X")));
       fPreviewText = CommandPreviewText(item->GetLongProperty(VString("X")));
-    } else if ((fPage == kExplorerPageTables || fPage == kExplorerPageTablesToo) && !object) {
-      // A field: its table is the object of the item it shows under.
-      VRefPtr<VTreeItem> parent = VRefPtr<VTreeItem>::Adopt(item->RetainParentItem());
-      auto* table = parent ? static_cast<ObjectQz*>(parent->GetUserData()) : nullptr;
-      if (table && table->GetKind() == kExplorerTable)
-        fPreviewText = FieldPreviewText(table->GetTable(), item->GetLongProperty(VString("X")));
+    } else if (sLONG field = 0; ObjectQz* table = object ? nullptr : GetSelectedFieldTable(&field)) {
+      fPreviewText = FieldPreviewText(table->GetTable(), field);
     } else if (object && object->GetKind() == kExplorerGroup) {
       fPreviewText = GroupPreviewText(*static_cast<ObjectQzGroup*>(object));
       picture.reset(NewGroupPreviewPicture(GetPreviewBounds(), *static_cast<ObjectQzGroup*>(object), GetDialogDatabase()));

@@ -84,6 +84,8 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   bool RefreshStructureLists();
   // The explorer object of the page's selected item (null when none or not an object).
   ObjectQz* GetSelectedObject() const;
+  // On the tables page, the table of the selected field and the field's number; null otherwise.
+  ObjectQz* GetSelectedFieldTable(nexa::sLONG* outField) const;
   // Selects the item of the object on the current page.
   bool SelectObject(const ObjectQz* object);
   // The comment pane shows the selection's comment; what was typed for the one before is kept.

@@ -327,6 +327,34 @@ TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
   EXPECT_FALSE(explorer->RefreshStructureLists());
 }
 
+TEST_F(ExplorerTables, AFieldShowsItsTypeAndKeepsTheCommentTypedForIt) {
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageTables));
+  VTree* list = explorer->GetPageList(kExplorerPageTables);
+  VTreeItem* shop = list->GetItemAt(2);
+  if (shop->SetCollapsed(false)) list->DataChanged();
+  explorer->SelectItem(shop->GetSubList()->GetItemAt(1));
+  explorer->UpdateCommentPane();
+  sLONG field = 0;
+  ObjectQz* table = explorer->GetSelectedFieldTable(&field);
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(table->GetTable(), GetGroupMgr(db->Database())->FindTableObject(2)->GetTable());
+  EXPECT_EQ(field, 1);
+  EXPECT_EQ(explorer->GetSelectedObject(), nullptr);
+  EXPECT_EQ(explorer->GetPreviewText().text.ToUTF8(), "town : Alpha 40");
+  ASSERT_NE(explorer->GetShownComment(), nullptr);
+  EXPECT_FALSE(explorer->GetShownComment()->IsReadOnly());
+  explorer->GetDialog()->SetTextVariable(VString("explo_comment"), VString("Where the shop is"));
+  // Moving to the table writes the field's comment back.
+  explorer->SelectItem(shop);
+  explorer->UpdateCommentPane();
+  VString stored;
+  VRefPtr<VComment> comment = VCommentManager::CreateFieldComment(*db->Database(), table->GetTable(), 1, true);
+  ASSERT_NE(comment.Get(), nullptr);
+  comment->GetText(stored, VComment::kPlainText);
+  EXPECT_EQ(stored.ToUTF8(), "Where the shop is");
+}
+
 }  // namespace
 
 #include <cstdlib>
