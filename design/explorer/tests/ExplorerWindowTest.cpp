@@ -265,10 +265,14 @@ TEST_F(ExplorerWindow, ClosedWithAltItTakesTheOtherDesignWindowsOfItsProcess) {
   ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
   HoldModifiers(kWSModAlt);
   Explorer()->Close();
-  HoldModifiers(0);
   EXPECT_TRUE(mine.closed);
   EXPECT_FALSE(elsewhere.closed);
   EXPECT_FALSE(Explorer()->IsOpen());
+  // Alt let go, in a window that takes the key, for the tests after this one.
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  HoldModifiers(0);
+  EXPECT_EQ(VEventMgr::GetCurrentModifiers(), 0u);
+  Explorer()->Close();
 }
 
 }  // namespace
