@@ -375,9 +375,14 @@ void VExplorer::BuildLists() {
   FillTables();
   FillForms();
   FillMethods();
-  FillConstants();
-  FillCommands();
-  FillPlugins();
+  // The language's constants and commands and the loaded plug-ins stay as they are while the
+  // program runs: filled once, not at every refresh.
+  if (!fLanguageListsFilled) {
+    FillConstants();
+    FillCommands();
+    FillPlugins();
+    fLanguageListsFilled = true;
+  }
   if (GroupMgr* groups = Groups()) {
     groups->FillHomeList(GetPageList(kExplorerPageHome));
     groups->FillTrashList(GetPageList(kExplorerPageTrash));

@@ -160,4 +160,5 @@ class VExplorer : public nexa::VObject, public IQzDialogDelegate {
   std::map<nexa::sLONG, nexa::VRefPtr<VTree>> fLists;  // by page
   nexa::sLONG fRefreshConnection = 0;
   bool fClosing = false;
+  bool fLanguageListsFilled = false;
 };

@@ -469,6 +469,10 @@ TEST_F(ExplorerPreviews, AConstantShowsItsValueAsTheUsersLanguageWritesIt) {
   Explorer()->GetDialog()->GetPictureVariable(VString("explo_preview"), none);
   EXPECT_TRUE(none.IsEmpty());
   EXPECT_EQ(ConstantPreviewText(VString("Nobody")).text.ToUTF8(), "Nobody : ");
+  // The language's lists are made once: a refresh of the design objects leaves them be.
+  VTreeItem* first = list->GetItemAt(1);
+  Explorer()->RefreshLists();
+  EXPECT_EQ(list->GetItemAt(1), first);
 }
 
 TEST_F(ExplorerPreviews, AGroupSummarisesItsMembersAndAFieldShowsItsType) {
