@@ -643,7 +643,7 @@ void VExplorer::UpdatePreview() {
     } else if (object && object->GetKind() == kExplorerGroup) {
       fPreviewText = GroupPreviewText(*static_cast<ObjectQzGroup*>(object));
       picture.reset(NewGroupPreviewPicture(GetPreviewBounds(), *static_cast<ObjectQzGroup*>(object), GetDialogDatabase()));
-    } else if (object && object->GetKind() == kExplorerForm && !object->IsTrashed()) {
+    } else if (object && (object->GetKind() == kExplorerForm || object->GetKind() == kExplorerSubForm)) {
       picture.reset(NewFormPreviewPicture(fDatabase, fDatabase->GetCurrentLanguageContext(), object->GetTable(),
                                           object->GetID()));
     }
