@@ -1,12 +1,14 @@
 #include "design/formeditor/EditorListBoxes.h"
 
 #include <memory>
+#include <vector>
 
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/LayoutEditorRules.h"
 #include "listbox/VLayoutGridController.h"
+#include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
 
 using namespace nexa;
@@ -55,6 +57,29 @@ bool ClickEnteredListBox(LayoutEditor& editor, const LegacyPoint& form, bool shi
   editor.InvalidateObject(&grid->GetListBox(), 10, false);
   editor.UpdatePalettes(true, true);
   return true;
+}
+
+void DrawLinkHighlight(LayoutEditor& editor, VGraphicContext& gc, const VRect& update) {
+  const std::vector<LayoutObject*> selection = editor.GetSelectedObjects(false);
+  if (selection.size() != 1 || !selection.front()->IsListBox()) return;
+  const sLONG link = static_cast<const VLayoutGrid*>(selection.front())->linkID;
+  VLayoutDocument* document = editor.GetDocument();
+  if (link == -1 || !document) return;
+  VRect area = update;
+  area.Inset(-5, -5);
+  gc.SaveContext();
+  gc.SetFillColor(VColor(255, 140, 0));
+  for (LayoutObject* o = document->GetPageFirstObject(-1); o; o = o->GetNext()) {
+    if (!o->IsListBox() || static_cast<const VLayoutGrid*>(o)->linkID != link || o == editor.enteredObject) continue;
+    VRect frame = BoundsOf(*o);
+    frame.Inset(-3, -3);
+    if (!frame.Overlaps(area)) continue;
+    gc.FillRect(VRect(frame.GetX(), frame.GetY(), frame.GetWidth(), 2));
+    gc.FillRect(VRect(frame.GetX(), frame.GetBottom() - 2, frame.GetWidth(), 2));
+    gc.FillRect(VRect(frame.GetX(), frame.GetY(), 2, frame.GetHeight()));
+    gc.FillRect(VRect(frame.GetRight() - 2, frame.GetY(), 2, frame.GetHeight()));
+  }
+  gc.RestoreContext();
 }
 
 void DrawEnteredListBox(LayoutEditor& editor, VGraphicContext& gc) {

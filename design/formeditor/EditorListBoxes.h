@@ -8,6 +8,7 @@ class VLayoutGrid;
 class VLayoutGridController;
 namespace nexa {
 class VGraphicContext;
+class VRect;
 }
 
 bool EnterListBox(LayoutEditor& editor, VLayoutGrid& listBox);
@@ -18,3 +19,6 @@ VLayoutGridController* GetEnteredListBox(LayoutEditor& editor);
 bool ClickEnteredListBox(LayoutEditor& editor, const LegacyPoint& form, bool shift, bool shortcut);
 // Over the form as the editor draws it (form coordinates).
 void DrawEnteredListBox(LayoutEditor& editor, nexa::VGraphicContext& gc);
+// With one object selected that shares a link with others (list boxes scrolled together), a frame
+// around each object of that link meeting the update rectangle (form coordinates).
+void DrawLinkHighlight(LayoutEditor& editor, nexa::VGraphicContext& gc, const nexa::VRect& update);

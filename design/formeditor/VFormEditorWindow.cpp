@@ -346,6 +346,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     e.inDraw = true;
     document->DrawPage(*gc, false, -1, e.showPage0, false, formRect, 0, 0, 0, &white);
     DrawEnteredListBox(e, *gc);
+    DrawLinkHighlight(e, *gc, formRect);
     if (e.selectionFeedback || e.dragging) document->DrawSelectionKnobs(*gc, -1, 0, 0);
     e.inDraw = false;
     gc->RestoreContext();

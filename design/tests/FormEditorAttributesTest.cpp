@@ -20,6 +20,9 @@
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "listbox/VGridView.h"
 #include "listbox/VLayoutGridController.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "design/tests/FormEditorTestSupport.h"
 
 using namespace nexa;
@@ -386,4 +389,39 @@ TEST(FormEditorAttributes, TheColourPanelsColourGoesToTheSelectionOrTheNextObjec
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(made->drawingSpec.fillColor.GetRGB(), 0x00FF00);
   EXPECT_NE(a->drawingSpec.fillColor.GetRGB(), 0x00FF00) << "an object not selected keeps its colour";
+}
+
+// Linked list boxes: with one of them selected alone, each of its link is framed; another link's
+// is not, and two selected frame nothing.
+TEST(FormEditorListBox, TheListBoxesOfTheSelectedOnesLinkAreFramed) {
+  EditedPage page;
+  auto listBox = [&](LegacyRect r, sLONG link) {
+    auto* box = new VLayoutGrid(page.d);
+    box->bounds = r;
+    box->linkID = link;
+    page.d->AppendObject(box);
+    return box;
+  };
+  VLayoutGrid* first = listBox({20, 20, 60, 100}, 5);
+  VLayoutGrid* second = listBox({20, 140, 60, 220}, 5);
+  VLayoutGrid* other = listBox({100, 20, 140, 100}, 7);
+  auto framed = [&](const LayoutObject& o) {
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(260, 180));
+    gc->BeginUsingContext();
+    gc->SetFillColor(VColor(255, 255, 255));
+    gc->FillRect(VRect(0, 0, 260, 180));
+    DrawLinkHighlight(*page.editor, *gc, VRect(0, 0, 260, 180));
+    gc->Flush();
+    // The frame lies 3 outside the object's left edge, half-way down.
+    const LegacyRect b = o.bounds;
+    const VColor c = gc->GetDrawSurface()->GetPixelColor(b.left - 2, (b.top + b.bottom) / 2);
+    gc->EndUsingContext();
+    return c.GetRed() == 255 && c.GetGreen() == 140 && c.GetBlue() == 0;
+  };
+  first->selected = 1;
+  EXPECT_TRUE(framed(*first));
+  EXPECT_TRUE(framed(*second));
+  EXPECT_FALSE(framed(*other));
+  second->selected = 1;
+  EXPECT_FALSE(framed(*second)) << "two selected";
 }
