@@ -12,6 +12,8 @@
 #include "design/VUndoCommands.h"
 #include "design/VarObject.h"
 #include "design/formeditor/LayoutEditorTracking.h"
+#include "platform/pictor/VColor.h"
+#include "platform/pictor/VGraphicContext.h"
 #include "runtime/QzStringLists.h"
 
 using namespace nexa;
@@ -265,4 +267,23 @@ bool DuplicateMany(LayoutEditor& editor, bool matrixPath, const DuplicateManyHoo
   editor.InvalidateAll(false);
   editor.UpdatePalettes(true, true);
   return true;
+}
+
+void DrawProgressStrip(VGraphicContext& gc, const VRect& box, const VString& title, sLONG done, sLONG total) {
+  if (total <= 0 || box.GetWidth() < 4 || box.GetHeight() < 4) return;
+  const GReal part = GReal(std::clamp<sLONG>(done, 0, total)) / GReal(total);
+  gc.SaveContext();
+  gc.SetFillColor(VColor(120, 120, 120));
+  gc.FillRect(box);
+  VRect inner = box;
+  inner.Inset(1, 1);
+  gc.SetFillColor(VColor(255, 255, 255));
+  gc.FillRect(inner);
+  gc.SetFillColor(VColor(90, 150, 230));
+  gc.FillRect(VRect(inner.GetX(), inner.GetY(), inner.GetWidth() * part, inner.GetHeight()));
+  VString text = title;
+  text.AppendCString(" ").AppendLong(done).AppendCString(" / ").AppendLong(total);
+  gc.SetTextColor(VColor(0, 0, 0));
+  gc.DrawTextBox(text, AL_CENTER, AL_CENTER, inner);
+  gc.RestoreContext();
 }

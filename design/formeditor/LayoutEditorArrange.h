@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "design/formeditor/LayoutEditor.h"
+#include "platform/pictor/VRect.h"
 
 // How one axis is aligned: 0 none, 1 left or top, 2 centre, 3 right or bottom, 4 equal spacing;
 // spread over the objects (distribute) or onto one target; a named object is the target (and
@@ -45,5 +46,9 @@ struct DuplicateManyHooks {
 // The selection duplicated by the parameters in force (the matrix path skips matrices); whether
 // copies were made. A refused confirmation or an interruption leaves the form as it was.
 bool DuplicateMany(LayoutEditor& editor, bool matrixPath, const DuplicateManyHooks& hooks);
+// A long run's progress as the editor's window shows it: a bar in the box, filled as far as done
+// goes of total, with the title and the count.
+void DrawProgressStrip(nexa::VGraphicContext& gc, const nexa::VRect& box, const nexa::VString& title, nexa::sLONG done,
+                       nexa::sLONG total);
 // How many copies a duplication would make and whether it asks first.
 nexa::sLONG CountDuplicateManyCells(const LayoutEditor& editor, bool matrixPath);

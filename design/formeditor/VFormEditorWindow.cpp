@@ -368,6 +368,12 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       guides->changed = true;
       guides->Draw(*gc);
     }
+    if (fProgressTotal > 0) {
+      // A long run's progress, over the bottom of the view while it lasts.
+      const VRect& c = e.contentRect;
+      DrawProgressStrip(*gc, VRect(c.GetX() + 20, c.GetBottom() - 44, std::max<GReal>(c.GetWidth() - 40, 0), 24),
+                        fProgressTitle, fProgressDone, fProgressTotal);
+    }
     if (fMarquee) {
       VLineDashPattern dots;
       dots.AddDash(2, 2);
@@ -378,6 +384,15 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       gc->FrameRect(MarqueeRect());
       gc->RestoreContext();
     }
+  }
+
+  // Shows how far a long run has come, drawn at once; a total of 0 takes the strip away.
+  void ShowProgress(const VString& title, sLONG done, sLONG total) {
+    fProgressTitle = title;
+    fProgressDone = done;
+    fProgressTotal = total;
+    Invalidate();
+    Update();
   }
 
   // Opens the object's text for typing over the object; whether it could be.
@@ -899,6 +914,8 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   }
 
   VFormEditorWindow& fOwner;
+  VString fProgressTitle;
+  sLONG fProgressDone = 0, fProgressTotal = 0;
   std::unique_ptr<SelectionMoveTracker> fMove;
   VPoint fMovePress;
   std::unique_ptr<KnobResizeTracker> fResize;
@@ -1366,20 +1383,22 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
       if (!RunDuplicateManyDialog(variable)) break;
       // Above a hundred copies the run is a progress activity the user can stop.
       std::unique_ptr<nexa::StProgressActivity> activity;
-      auto progress = [&activity](sLONG done, sLONG total) {
-        if (!activity) {
-          VString title;
-          if (!LookupIndexedString(title, 679, 5)) title = VString("Duplicating objects");
-          activity = std::make_unique<nexa::StProgressActivity>(title);
-        }
+      VString title;
+      if (!LookupIndexedString(title, 679, 5)) title = VString("Duplicating objects");
+      auto progress = [&activity, &title, this](sLONG done, sLONG total) {
+        if (!activity) activity = std::make_unique<nexa::StProgressActivity>(title);
         VString step;
         step.FromLong(done);
         step.AppendCString(" / ").AppendLong(total);
         nexa::VProgressManager::SetOperation(activity->GetActivity(), 1, step);
+        // In the window too, a step in a hundred (each redraw is the whole view).
+        if (fArea && (done == total || done % std::max<sLONG>(total / 100, 1) == 0)) fArea->ShowProgress(title, done, total);
         return !nexa::VProgressManager::IsUserAborted(activity->GetActivity());
       };
-      if (!DuplicateMany(e, false, {[](const VString& question) { return AskConfirmation(0, question); }, progress}))
-        Beep();
+      const bool made =
+          DuplicateMany(e, false, {[](const VString& question) { return AskConfirmation(0, question); }, progress});
+      if (fArea && activity) fArea->ShowProgress(title, 0, 0);
+      if (!made) Beep();
       break;
     }
     case kCommandInheritedForm: toggle(e.showInheritedForm); break;

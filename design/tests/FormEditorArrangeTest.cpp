@@ -12,6 +12,9 @@
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "design/formeditor/LayoutEditorPrinting.h"
 #include "design/tests/FormEditorTestSupport.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VGraphicContext.h"
+#include "platform/pictor/tests/PictorTestEnvironment.h"
 
 using namespace nexa;
 
@@ -256,6 +259,28 @@ TEST(FormEditorDuplicateMany, MoreThanAHundredCopiesAskFirstAndARefusalOrAStopCh
   EXPECT_TRUE(DuplicateMany(*page.editor, false, watch));
   EXPECT_FALSE(askedAgain);
   EXPECT_EQ(page.d->CountObjects(-1), 3 + 70);
+}
+
+// The strip a long duplication shows in the window: filled as far as the run has come.
+TEST(FormEditorDuplicateMany, TheProgressStripIsFilledAsFarAsTheRunHasCome) {
+  struct Case {
+    sLONG done, total;
+    bool quarterFilled, threeQuartersFilled;
+  };
+  const Case cases[] = {{150, 300, true, false}, {0, 300, false, false}, {300, 300, true, true}, {400, 300, true, true}};
+  for (const Case& c : cases) {
+    VRefPtr<VGraphicContext> gc = VRefPtr<VGraphicContext>::Adopt(VGraphicContext::CreateBitmapGraphicContext(200, 24));
+    gc->BeginUsingContext();
+    DrawProgressStrip(*gc, VRect(0, 0, 200, 24), VString("Duplicating objects"), c.done, c.total);
+    gc->Flush();
+    auto filled = [&](sLONG x) {
+      const VColor p = gc->GetDrawSurface()->GetPixelColor(x, 3);
+      return p.GetRed() == 90 && p.GetGreen() == 150 && p.GetBlue() == 230;
+    };
+    EXPECT_EQ(filled(50), c.quarterFilled) << c.done;
+    EXPECT_EQ(filled(150), c.threeQuartersFilled) << c.done;
+    gc->EndUsingContext();
+  }
 }
 
 TEST(FormEditorPrinting, AFormTwiceTheBodysWidthPrintsTwoSheetsARow) {
