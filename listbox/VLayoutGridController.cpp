@@ -125,7 +125,13 @@ sLONG VLayoutGridController::DrawCell(VGraphicContext* gc, Pane*, sLONG col, sLO
   }
   const VString text = GetCellText(col, row);
   if (!text.IsEmpty()) {
-    gc->SetTextColor(selected ? VColor(255, 255, 255) : VColor(0, 0, 0));
+    // The column part's own font colour, as the designer chose it.
+    VColor ink(0, 0, 0);
+    if (const VGridSubObject* part = fListBox.GetPart(kColumnPart, col)) {
+      const sLONG rgb = part->drawingSpec.lineColor.Resolve().GetRGB();
+      ink = VColor(uBYTE(rgb >> 16), uBYTE(rgb >> 8), uBYTE(rgb));
+    }
+    gc->SetTextColor(selected ? VColor(255, 255, 255) : ink);
     VRect box = rect;
     box.Inset(2, 2);
     gc->SaveClip();

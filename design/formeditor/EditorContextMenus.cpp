@@ -65,7 +65,10 @@ constexpr const char* kDefinitions = R"({
     {"id": "gridAddColAtBegin", "title": "Add Column at Start"},
     {"id": "gridAddColAtEnd", "title": "Add Column at End"},
     {"id": "-"},
-    {"id": "gridDeleteColumn", "title": "Delete Column"}
+    {"id": "gridDeleteColumn", "title": "Delete Column"},
+    {"id": "-"},
+    {"id": "gridChooseForeCol", "title": "Font Color..."},
+    {"id": "gridChooseBackCol", "title": "Background Color..."}
   ]
 })";
 
@@ -253,6 +256,8 @@ VContextualMenu* MakeListBoxContextMenu(LayoutEditor& editor, const VLayoutGrid&
   for (const GridItem& item : kGridItems)
     menu->ExcludeCommand(VString(item.identifier), !editable);
   menu->ExcludeCommand(VString("gridDeleteColumn"), !editable || listBox.CountColumns() < 2);
+  menu->ExcludeCommand(VString("gridChooseForeCol"), !editable);
+  menu->ExcludeCommand(VString("gridChooseBackCol"), !editable);
   return menu;
 }
 
@@ -260,5 +265,7 @@ bool RunListBoxMenuItem(LayoutEditor& editor, VLayoutGrid& listBox, const VStrin
   const std::string id = identifier.ToUTF8();
   for (const GridItem& item : kGridItems)
     if (id == item.identifier) return editor.EditListBoxColumns(listBox, item.command, column);
+  // The colours of the selected parts (of the list box itself when none is selected).
+  if (id == "gridChooseForeCol" || id == "gridChooseBackCol") return ChooseSelectionColor(editor, id == "gridChooseBackCol");
   return false;
 }

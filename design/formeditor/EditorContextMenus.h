@@ -16,8 +16,9 @@ nexa::VContextualMenu* MakeEditorContextMenu(LayoutEditor& editor, bool layerPal
 bool RunSelectionMenuItem(LayoutEditor& editor, const nexa::VString& identifier);
 // The command code of an item's identifier; 0 for one the table does not name.
 nexa::uLONG EditorActionCode(const nexa::VString& identifier);
-// "LayoutGridContextualMenu": a list box's column commands, for the column under a right click;
-// deleting is offered while the list box has more than one column. A new reference.
+// "LayoutGridContextualMenu": a list box's column commands, for the column under a right click,
+// and the colour panel for its selected parts; deleting is offered while the list box has more
+// than one column. A new reference.
 nexa::VContextualMenu* MakeListBoxContextMenu(LayoutEditor& editor, const VLayoutGrid& listBox);
 // Runs the list box menu's item on column n; whether the columns changed.
 bool RunListBoxMenuItem(LayoutEditor& editor, VLayoutGrid& listBox, const nexa::VString& identifier, nexa::sLONG column);

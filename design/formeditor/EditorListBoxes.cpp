@@ -7,6 +7,7 @@
 #include "design/VLayoutFrame.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/LayoutEditorRules.h"
+#include "listbox/VGridView.h"
 #include "listbox/VLayoutGridController.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -42,7 +43,15 @@ bool EnterListBox(LayoutEditor& editor, VLayoutGrid& listBox) {
 VLayoutGridController* GetEnteredListBox(LayoutEditor& editor) {
   VLayoutGridController* grid = editor.enteredGrid.get();
   if (!grid) return nullptr;
-  if (editor.enteredObject == &grid->GetListBox() && OnCurrentPage(editor, editor.enteredObject)) return grid;
+  if (editor.enteredObject == &grid->GetListBox() && OnCurrentPage(editor, editor.enteredObject)) {
+    // Its columns changed behind the view (an undo, a column edit of the stored ones): the view is
+    // laid out again, the parts' selection with it.
+    if (grid->GetView()->GetColumnCount() != grid->GetListBox().CountColumns()) {
+      EnterListBox(editor, grid->GetListBox());
+      return editor.enteredGrid.get();
+    }
+    return grid;
+  }
   // The list box went (deleted, undone, another page): nothing of it may be touched.
   if (editor.enteredObject == &grid->GetListBox()) editor.enteredObject = nullptr;
   editor.enteredGrid.reset();

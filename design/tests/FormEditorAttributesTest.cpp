@@ -12,6 +12,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
 #include "design/VUndoLayout.h"
+#include "design/formeditor/EditorContextMenus.h"
 #include "design/formeditor/EditorDialogs.h"
 #include "design/formeditor/EditorListBoxes.h"
 #include "design/formeditor/LayoutEditorArrange.h"
@@ -341,6 +342,11 @@ TEST(FormEditorListBox, AnEnteredListBoxsClicksSelectItsColumnsUntilItIsLeft) {
   ASSERT_NE(grid, nullptr);
   EXPECT_EQ(grid->GetView()->GetColumnCount(), 4);
   EXPECT_TRUE(grid->IsSelected(VLayoutGridController::kColumnPart, 4));
+  // Undone, the view follows the stored columns back.
+  editor.UndoRedo(true);
+  ASSERT_EQ(box->CountColumns(), 3);
+  ASSERT_NE(GetEnteredListBox(editor), nullptr);
+  EXPECT_EQ(GetEnteredListBox(editor)->GetView()->GetColumnCount(), 3);
   LeaveEnteredObject(editor, nullptr);
   EXPECT_EQ(GetEnteredListBox(editor), nullptr);
   EXPECT_EQ(box->openForBuilding, 0);
@@ -424,4 +430,25 @@ TEST(FormEditorListBox, TheListBoxesOfTheSelectedOnesLinkAreFramed) {
   EXPECT_FALSE(framed(*other));
   second->selected = 1;
   EXPECT_FALSE(framed(*second)) << "two selected";
+}
+
+// The list box menu's colours go to the parts selected in the entered list box, one undo action.
+TEST(FormEditorListBox, TheListBoxMenusFontColourGoesToTheSelectedParts) {
+  EditedPage page;
+  VLayoutGrid* box = ThreeColumnListBox(page);
+  LayoutEditor& editor = *page.editor;
+  ASSERT_TRUE(EnterListBox(editor, *box));
+  ASSERT_TRUE(ClickEnteredListBox(editor, LegacyPoint{180, 140}, false, false));
+  VQzScriptedDialogResponder answers;
+  QzDialogAnswer blue;
+  blue.hit = "ok";
+  blue.values = {{"color", VString("#0000FF")}};
+  answers.Push(blue);
+  StDialogResponderInstaller installed(&answers);
+  const sLONG before = box->GetPart(1, 1)->drawingSpec.lineColor.GetRGB();
+  ASSERT_TRUE(RunListBoxMenuItem(editor, *box, VString("gridChooseForeCol"), 2));
+  EXPECT_EQ(box->GetPart(1, 2)->drawingSpec.lineColor.GetRGB(), 0x0000FF);
+  EXPECT_EQ(box->GetPart(1, 1)->drawingSpec.lineColor.GetRGB(), before) << "a column not selected";
+  editor.UndoRedo(true);
+  EXPECT_EQ(box->GetPart(1, 2)->drawingSpec.lineColor.GetRGB(), before);
 }

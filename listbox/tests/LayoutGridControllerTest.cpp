@@ -8,6 +8,7 @@
 
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
+#include "forms/themes/VQzColor.h"
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridDataArray.h"
 #include "listbox/VGridView.h"
@@ -76,6 +77,7 @@ TEST_F(LayoutGridControllerTest, RowOneNamesTheSourceOrTheUndefinedOneAndTheRows
 
 TEST_F(LayoutGridControllerTest, OnlyRowOneIsDrawnAndSelectedColumnsTakeTheSelectionColour) {
   Columns({{"cA", "aA"}, {"cB", nullptr}});
+  box->GetPart(VLayoutGridController::kColumnPart, 1)->drawingSpec.lineColor = VQzColor(255, 0, 0);
   VWindow window = OpenWindow(VRect(0, 0, 480, 200));
   VGridView* view = controller->GetView();
   view->SetRowHeight(20, VGridDynamicHeight::kUnitPixels);
@@ -87,6 +89,13 @@ TEST_F(LayoutGridControllerTest, OnlyRowOneIsDrawnAndSelectedColumnsTakeTheSelec
   const sLONG top = sLONG(view->GetColHeaderHeight());
   EXPECT_GT(dark(210, top + 2, 180, 16), 0) << "the undefined source's text in row 1";
   EXPECT_EQ(dark(210, top + 22, 180, 16), 0) << "row 2 says nothing";
+  sLONG red = 0;
+  for (sLONG y = top + 2; y < top + 18; ++y)
+    for (sLONG x = 10; x < 190; ++x) {
+      const VColor c = surface.GetPixelColor(x, y);
+      red += c.GetRed() > 150 && c.GetGreen() < 100 && c.GetBlue() < 100;
+    }
+  EXPECT_GT(red, 0) << "column 1's source in its part's font colour";
   controller->ClickPart(VLayoutGridController::kColumnPart, 2, false, false);
   PumpUntilIdle();
   const VColor selection = VGridView::GetSelectionColor();
