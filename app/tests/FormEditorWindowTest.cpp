@@ -323,6 +323,29 @@ TEST_F(FormEditorWindowTest, AClickWithACreationToolLeavesNeitherAnObjectNorAnUn
   EXPECT_EQ(document->changeCount, 0);
 }
 
+// A double click on a list box enters it (its clicks then select its columns); another tool
+// leaves it.
+TEST_F(FormEditorWindowTest, ADoubleClickEntersAListBoxAndAnotherToolLeavesIt) {
+  VFormEditorWindow* w = VFormEditorMgr::OpenFormEditorByName(VString("[Customers]Input"));
+  ASSERT_NE(w, nullptr);
+  LayoutEditor& e = *w->GetEditor();
+  LayoutObject* listBox = e.GetDocument()->FindObjectByName(VString("lbOrders"));
+  ASSERT_NE(listBox, nullptr);
+  sLONG x = 0, y = 0;
+  ASSERT_TRUE(w->FormPointToWindow(460, 440, x, y));
+  const WindowID native = w->GetWindow().GetNativeWindow();
+  for (int click = 0; click < 2; ++click) {
+    ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, 1, true, 0));
+    ASSERT_TRUE(fServer.InjectMouseButton(native, x, y, 1, false, 0));
+    HandleInjected();
+  }
+  EXPECT_EQ(e.enteredObject, listBox);
+  EXPECT_EQ(listBox->openForBuilding, 1);
+  w->ObjectClicked("P2");  // the field tool
+  EXPECT_EQ(e.enteredObject, nullptr);
+  EXPECT_EQ(listBox->openForBuilding, 0);
+}
+
 TEST_F(FormEditorWindowTest, ControlShiftArrowSizesByTheShiftStep) {
   VFormEditorWindow* w = nullptr;
   LayoutObject* name = OpenInputSelectingName(w);

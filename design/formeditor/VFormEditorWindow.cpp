@@ -1189,6 +1189,8 @@ void VFormEditorWindow::SetTool(sWORD tool) {
   sLONG button = 0, index = 0;
   if (!FindPaletteTool(tool, button, index)) return;
   if (e.currentTool != tool) {
+    // Another tool ends the column editing of an entered list box.
+    if (e.enteredObject) LeaveEnteredObject(e, nullptr);
     e.currentTool = tool;
     if (tool == 180) {
       if (VLayoutDocument* document = e.GetDocument()) document->DeselectAll();
