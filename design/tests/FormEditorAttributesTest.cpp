@@ -451,4 +451,12 @@ TEST(FormEditorListBox, TheListBoxMenusFontColourGoesToTheSelectedParts) {
   EXPECT_EQ(box->GetPart(1, 1)->drawingSpec.lineColor.GetRGB(), before) << "a column not selected";
   editor.UndoRedo(true);
   EXPECT_EQ(box->GetPart(1, 2)->drawingSpec.lineColor.GetRGB(), before);
+  // The automatic font colour is written and read back as such.
+  PropertyDisplayer automatic;
+  automatic.SetNumber(sLONG(0xFF000001));
+  bool changed = false, redraw = false;
+  ASSERT_TRUE(box->GetPart(1, 2)->SetPropertyValue(236, automatic, changed, redraw));
+  PropertyDisplayer read;
+  box->GetPart(1, 2)->GetPropertyValue(236, read);
+  EXPECT_EQ(uLONG(read.GetNumber()), 0xFF000001u);
 }
