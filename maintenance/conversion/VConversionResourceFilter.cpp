@@ -245,9 +245,10 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     ioContinue = ConvertLegacyResource(fStorage, type, id, data.data(), data.size(), fMajor < 15);
     return false;
   }
-  if (IsTypeIn(dispatch, {Code("BAQZ"), Code("LIBA"), Code("MENQ"), Code("STQZ"), Code("LEQZ"), Code("List")})) {
+  if (IsTypeIn(dispatch, {Code("BAQZ"), Code("LIBA"), Code("MENQ"), Code("STQZ"), Code("LEQZ"), Code("List"), Code("HExx"),
+                          Code("xxHE")})) {
     if (fConverters && fConverters->Convert(type, id, data)) return true;
-    if (!fConverters || IsTypeIn(dispatch, {Code("STQZ"), Code("LEQZ"), Code("List")})) fNotConverted.emplace_back(type, id);
+    if (!fConverters || !IsTypeIn(dispatch, {Code("BAQZ"), Code("LIBA"), Code("MENQ")})) fNotConverted.emplace_back(type, id);
     return false;
   }
   if (dispatch == Code("FOQZ")) {

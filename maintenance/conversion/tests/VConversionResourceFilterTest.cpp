@@ -347,3 +347,35 @@ TEST(LegacyResourceFilter, FiltersAndChoiceListsTakeTheirCurrentForm) {
 }
 
 }  // namespace
+
+#include "design/VComment.h"
+
+namespace {
+
+// Comments of the previous layout become comments of the current one; what is no comment stays
+// out and is named.
+TEST(LegacyResourceFilter, CommentsTakeTheCurrentLayout) {
+  InstallLegacyResourceConverters();
+  VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
+  Bytes blob = StoredLong(0x464F4845);  // 'FOHE'
+  for (sLONG v : {128, 2 + 20}) {
+    const Bytes b = StoredLong(v);
+    blob.insert(blob.end(), b.begin(), b.end());
+  }
+  const Bytes run = Stored({1, 0, 0, 14, 11, 0, 0x0100, 12, 0, 0, 0});  // one run: bold, 12 points
+  blob.insert(blob.end(), run.begin(), run.end());
+  const std::string text = "Totals";
+  const Bytes length = StoredLong(sLONG(text.size()));
+  blob.insert(blob.end(), length.begin(), length.end());
+  blob.insert(blob.end(), text.begin(), text.end());
+  blob.insert(blob.end(), 16, 0);
+  Outcome comment = Filter(filter, "FOHE", 3, blob);
+  ASSERT_TRUE(comment.copied);
+  VString rtf;
+  ASSERT_TRUE(ParseCommentBlob(comment.data.data(), comment.data.size(), rtf));
+  EXPECT_NE(rtf.ToUTF8().find("Totals"), std::string::npos) << rtf.ToUTF8();
+  EXPECT_FALSE(Filter(filter, "TRHE", -1, StoredLong(1)).copied);
+  EXPECT_EQ(filter.GetNotConverted().back(), std::make_pair(FourCharCode("TRHE"), sLONG(-1)));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include <memory>
 #include <utility>
 
+#include "design/VComment.h"
 #include "forms/VFilterManager_resource.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTreeStorage.h"
@@ -71,11 +72,20 @@ class VLegacyUpperResourceConverter : public ILegacyResourceConverter {
   bool Convert(OsType type, sLONG id, Bytes& data) override {
     if (type == MakeOsType('B', 'A', 'Q', 'Z') || type == MakeOsType('L', 'I', 'B', 'A') || type == MakeOsType('M', 'E', 'N', 'Q'))
       return fMenus.ConvertMenuResource(type, id, data);
+    if (char(type >> 24) == 'H' && char(type >> 16) == 'E') return ConvertComment(data);
+    if (char(type >> 8) == 'H' && char(type) == 'E') return ConvertComment(data);
     return ConvertListResource(type, id, data);
   }
   void Complete(CPseudoResContainer& store) override { fMenus.AddAutomaticEditMenu(store); }
 
  private:
+  // A comment of the previous layout in the current one; one of the current layout as it is.
+  static bool ConvertComment(Bytes& data) {
+    bool done = false;
+    if (ConvertLegacyComment(&data, &done)) return true;
+    VString rtf;
+    return !data.empty() && ParseCommentBlob(data.data(), data.size(), rtf);
+  }
   static Bytes BarList(const VLegacyResourceFile* old) {
     Bytes list;
     if (old) old->GetIndexedResource(MakeOsType('L', 'I', 'B', 'A'), 1, list);
