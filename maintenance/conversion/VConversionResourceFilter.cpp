@@ -14,6 +14,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
+#include "resources/VStyleSheetManager_resource.h"
 #include "runtime/QzStringLists.h"
 #include "security/VSecurityLegacy.h"
 
@@ -61,11 +62,11 @@ bool IsCurrentForm(const Bytes& b) {
 }
 
 // Resources whose conversion belongs to parts of the program that do not read the old layout:
-// method code, forms' and method lists' upgrades, style sheets, the picture library and comments.
+// method code, forms' and method lists' upgrades, the picture library, and comments when no
+// converter is installed.
 bool IsUnconverted(OsType dispatch, sLONG id) {
   (void)id;
-  return IsTypeIn(dispatch, {Code("CCQZ"), Code("TFQZ"), Code("TPQZ"), Code("Stl#"), Code("Stlx"), Code("PIC#"),
-                             Code("HExx"), Code("xxHE")});
+  return IsTypeIn(dispatch, {Code("CCQZ"), Code("TFQZ"), Code("TPQZ"), Code("PIC#"), Code("HExx"), Code("xxHE")});
 }
 
 bool Dropped(OsType type, sLONG id, const Bytes& data) {
@@ -96,6 +97,18 @@ sLONG RenumberLegacyCharacterSet(sLONG code) {
 namespace {
 
 LegacyResourceConverterFactory gConverterFactory = nullptr;
+
+// The stream form of a value bag, as the program stores bags in resources.
+bool BagToBytes(const VValueBag& bag, Bytes& out) {
+  VPtrStream stream;
+  if (stream.OpenWriting() != VE_OK) return false;
+  const VError err = bag.WriteToStream(&stream);
+  stream.CloseWriting();
+  if (err != VE_OK) return false;
+  const auto* bytes = static_cast<const uBYTE*>(stream.GetDataPtr());
+  out.assign(bytes, bytes + stream.GetDataSize());
+  return true;
+}
 
 }  // namespace
 
@@ -255,6 +268,21 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     if (!IsCurrentForm(data)) fForms.push_back(id);
     return true;
   }
+  if (IsTypeIn(dispatch, {Code("Stl#"), Code("Stlx")})) {
+    VStyleSheetManager_resource sheets(nullptr);
+    VValueBag bag;
+    Bytes converted;
+    if (sheets.ImportLegacyStyleSheets(data)) {
+      sheets.SaveStyleSheetsToBag(bag);
+      if (BagToBytes(bag, converted)) {
+        data.swap(converted);
+        ioType = Code("StlN");
+        return true;
+      }
+    }
+    fNotConverted.emplace_back(type, id);
+    return false;
+  }
   if (IsUnconverted(dispatch, id)) {
     fNotConverted.emplace_back(type, id);
     return false;
@@ -275,11 +303,8 @@ void VConversionResourceFilter::WriteWebHosts(CPseudoResContainer& store) const 
     host->SetString(VString("DisplayName"), VString("Default"));
     host->SetString(VString("WebFolder"), folder == fWebFolders.end() ? VString() : folder->second);
     host->SetString(VString("IndexFile"), page == fHomePages.end() ? VString() : page->second);
-    VPtrStream stream;
-    if (stream.OpenWriting() != VE_OK) continue;
-    const VError err = bag->WriteToStream(&stream);
-    stream.CloseWriting();
-    if (err == VE_OK) store.WriteResource(Code("vhos"), newID, stream.GetDataPtr(), size_t(stream.GetDataSize()));
+    Bytes bytes;
+    if (BagToBytes(*bag, bytes)) store.WriteResource(Code("vhos"), newID, bytes.data(), bytes.size());
   }
 }
 

@@ -69,7 +69,7 @@ TEST(LegacyResourceFilter, EachResourceIsDroppedRebuiltOrTurnedIntoTheMachinesOr
       {"a string list", "STR#", 5, {0, 1, 1, 'a'}, true, {0, 1, 1, 'a'}},
       {"the first number only", "dusr", -1, StoredLong(2), true, MachineLongs({2})},
       {"method code without its conversion", "CCQZ", 3, Bytes(12, 0), false, {}},
-      {"style sheets without their conversion", "Stl#", 1, Bytes(30, 0), false, {}},
+      {"the picture library without its conversion", "PIC#", 128, Bytes(30, 0), false, {}},
   };
   for (Case& c : cases) {
     OsType out = FourCharCode(c.type);
@@ -376,6 +376,46 @@ TEST(LegacyResourceFilter, CommentsTakeTheCurrentLayout) {
   EXPECT_NE(rtf.ToUTF8().find("Totals"), std::string::npos) << rtf.ToUTF8();
   EXPECT_FALSE(Filter(filter, "TRHE", -1, StoredLong(1)).copied);
   EXPECT_EQ(filter.GetNotConverted().back(), std::make_pair(FourCharCode("TRHE"), sLONG(-1)));
+}
+
+}  // namespace
+
+#include "resources/VStyleSheetManager_resource.h"
+
+namespace {
+
+// Style sheets of the previous format (376-byte records of a name, an id and five parts) become
+// the style sheet list of the current one.
+TEST(LegacyResourceFilter, StyleSheetsBecomeTheCurrentList) {
+  VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
+  Bytes sheets = Stored({1, 376});
+  Bytes record(376, 0);
+  record[0] = 5, std::memcpy(&record[1], "Title", 5);
+  record[33] = 7;  // id
+  record[35] = 5;  // parts
+  for (size_t part = 0; part < 5; ++part) {
+    const size_t at = 36 + 68 * part;
+    record[at] = 5, std::memcpy(&record[at + 1], "Arial", 5);
+    record[at + 66] = 18;  // size
+    record[at + 67] = 1;   // bold
+  }
+  sheets.insert(sheets.end(), record.begin(), record.end());
+  OsType out = FourCharCode("Stlx");
+  bool goOn = false;
+  ASSERT_TRUE(filter.FilterResource(out, 128, false, sheets, out, goOn));
+  EXPECT_EQ(out, FourCharCode("StlN"));
+  VRefPtr<VValueBag> bag = BagOf(sheets);
+  ASSERT_TRUE(bag);
+  VStyleSheetManager_resource loaded(nullptr);
+  ASSERT_TRUE(loaded.AddStyleSheetsFromBag(*bag));
+  sLONG id = 0;
+  ASSERT_TRUE(loaded.FindStyleSheet(VString("Title"), id));
+  EXPECT_EQ(id, 7);
+  // Bytes of neither layout are not kept.
+  Bytes damaged = Stored({4, 376, 0});
+  out = FourCharCode("Stl#");
+  EXPECT_FALSE(filter.FilterResource(out, 129, false, damaged, out, goOn));
+  EXPECT_EQ(filter.GetNotConverted().back(), std::make_pair(FourCharCode("Stl#"), sLONG(129)));
 }
 
 }  // namespace
