@@ -525,6 +525,55 @@ void ADialFormWizard::HandleRelatedHit(const VString& hit) {
   if (is("tLinkFile") || is("bAddLinkBut") || is("vListForm") || is("bAddSubform")) fPreviewDirty = true;
 }
 
+// --- "AcceptLayout" --------------------------------------------------------------------------------
+
+void ADialAcceptForm::PrepareVariables() {
+  if (!fRecord || !fSample) return;
+  SetDialogText(fRecord, VString("vName"), fSample->GetFormName());
+  SetDialogText(fRecord, VString("vSampleName"), fSample->GetSampleName());
+  VString proposed = fSample->GetSampleName();
+  proposed += VString(" 2");
+  SetDialogText(fRecord, VString("vNewSample"), proposed);
+  SetDialogLong(fRecord, VString("dNo"), 1);
+  SetDialogLong(fRecord, VString("dUpdate"), 0);
+  SetDialogLong(fRecord, VString("dYes"), 0);
+  // A user template may be written again: its page offers that.
+  if (!fSample->IsBuiltIn()) SetDialogPage(fRecord, 2);
+}
+
+void ADialAcceptForm::InitObjects() {
+  if (!fSample) return;
+  GotoDialogObject(fRecord, VString("vName"));
+  const bool usable = fSample->GetTable() && (fSample->GetKind() == 1 || fSample->GetKind() == 2);
+  for (const char* name : {"bCreateUse", "bCreateUse2"}) EnableDialogObject(fRecord, name, usable);
+  for (const char* name : {"vNewSample", "vNewSample2"}) EnableDialogObject(fRecord, name, false);
+}
+
+sLONG ADialAcceptForm::HandleHit(sLONG /*page*/, const VString& hit, bool cancelled, bool& done) {
+  if (!fSample) {
+    done = true;
+    return 0;
+  }
+  if (!hit.EqualToString(VString("vName"))) fSample->SetFormName(GetDialogText(fRecord, VString("vName")));
+  const bool naming = hit.EqualToString(VString("dYes"));
+  if (naming || hit.EqualToString(VString("dNo")) || hit.EqualToString(VString("dUpdate")))
+    for (const char* name : {"vNewSample", "vNewSample2"}) EnableDialogObject(fRecord, name, naming);
+  if (!done || cancelled) return 0;
+  const sLONG answer = HitIs("bCreateUse") ? 2 : HitIs("bCreateEdit") ? 1 : 0;
+  if (answer == 0) return 0;
+  return KeepDialogOnFormName(fRecord, *fSample, fSample->GetTable(), done) ? 0 : answer;
+}
+
+bool ADialAcceptForm::KeepTemplate() {
+  if (!fRecord || !fSample) return true;
+  if (GetDialogLong(fRecord, VString("dUpdate")) != 0) return fSample->UpdateStoredSample();
+  if (GetDialogLong(fRecord, VString("dYes")) == 0) return true;
+  const VString name = GetDialogText(fRecord, VString("vNewSample"));
+  const std::u16string_view text = name.View();
+  if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c == ' ' || c == '\t'; })) return false;
+  return fSample->SaveAsNewSample(name) != 0;
+}
+
 bool RunFormWizard(AFormSample& sample, VTree* available, VTree* chosen, AFieldGroupArray* groups) {
   ADialFormWizard wizard(sample.GetTable(), available, chosen, 1, groups, &sample);
   return wizard.Run() == 1;

@@ -63,5 +63,24 @@ class ADialFormWizard : public ADialFieldSelect {
   std::vector<nexa::VString> fListForms, fDetailForms;
 };
 
+// "AcceptLayout": the name of the form the wizard set up, and whether its settings become a
+// template: none ("dNo"), the user template they came from again ("dUpdate") or a new one named
+// "vNewSample" ("dYes"). Run answers 0, 1 "bCreateEdit" or 2 "bCreateUse".
+class ADialAcceptForm : public ADialQz {
+ public:
+  explicit ADialAcceptForm(AFormSample* sample) : ADialQz("AcceptLayout"), fSample(sample) {}
+  // After the dialog: the template kept as the radio buttons and "vNewSample" say; false when
+  // one was asked for and could not be stored.
+  bool KeepTemplate();
+
+ protected:
+  void PrepareVariables() override;
+  void InitObjects() override;
+  nexa::sLONG HandleHit(nexa::sLONG page, const nexa::VString& hit, bool cancelled, bool& done) override;
+
+ private:
+  AFormSample* fSample;
+};
+
 // The wizard on the sample: true when it was accepted (the sample then holds the settings).
 bool RunFormWizard(AFormSample& sample, VTree* available, VTree* chosen, AFieldGroupArray* groups);

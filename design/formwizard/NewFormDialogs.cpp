@@ -1,6 +1,7 @@
 #include "design/formwizard/NewFormDialogs.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "database/TableProxyHelpers.h"
 #include "database/VDBTableContext.h"
@@ -25,6 +26,9 @@
 using namespace nexa;
 
 namespace {
+
+// The alert of settings that could not be stored as a template.
+constexpr sLONG kNFTemplateNotStored = 53;
 
 // Remembered while the program runs, not stored.
 sLONG gNFLastKind = 1;
@@ -296,24 +300,25 @@ sLONG ADialNewForm::HandleHit(sLONG page, const VString& hit, bool cancelled, bo
   }
   if (!done || cancelled || !fSample) return 0;
   sLONG answer = HitIs("bCreateEdit") ? 1 : HitIs("bCreateUse") ? 2 : HitIs("bWizard") ? 3 : 0;
-  if (answer == 1 || answer == 2) {
-    VString name = fSample->GetFormName();
-    const bool empty = name.IsEmpty();
-    if (empty) {
-      name = NFDefaultName(fTable);
-      SetDialogText(fRecord, VString("vName"), name);
-      fSample->SetFormName(name);
-    }
-    if (empty || FormNameExists(GetWizardHostDatabase(), fTable, name)) {
-      if (!empty) ShowIndexedAlert(0, 91, 114);
-      done = false;
-      if (saisierec* controller = fRecord->GetController()) controller->finished = false;
-      GotoDialogObject(fRecord, VString("vName"));
-      return 0;
-    }
-  }
+  if ((answer == 1 || answer == 2) && KeepDialogOnFormName(fRecord, *fSample, fTable, done)) return 0;
   if (answer != 0) gNFLastTemplates[fKind] = fTemplateID;
   return answer;
+}
+
+bool KeepDialogOnFormName(DialQzRec* record, AFormSample& sample, VDBQzTableProxy* table, bool& done) {
+  VString name = sample.GetFormName();
+  const bool empty = name.IsEmpty();
+  if (empty) {
+    name = NFDefaultName(table);
+    SetDialogText(record, VString("vName"), name);
+    sample.SetFormName(name);
+  }
+  if (!empty && !FormNameExists(GetWizardHostDatabase(), table, name)) return false;
+  if (!empty) ShowIndexedAlert(0, 91, 114);
+  done = false;
+  if (saisierec* controller = record->GetController()) controller->finished = false;
+  GotoDialogObject(record, VString("vName"));
+  return true;
 }
 
 VString RunNewFormDialog(VDBQzTableProxy* table) {
@@ -339,8 +344,18 @@ VString RunNewFormDialog(VDBQzTableProxy* table) {
   // "bWizard" goes on in the wizard with the same fields; cancelling it makes no form.
   if (answer != 0 && sample) {
     sample->SetFieldGroups(&groups);
-    if (answer == 3 && !RunFormWizard(*sample, available.Get(), chosen.Get(), &groups)) answer = 0;
+    // The wizard's form is named and kept (its settings as a template when asked) once accepted.
+    std::unique_ptr<ADialAcceptForm> accept;
+    if (answer == 3) {
+      answer = 0;
+      if (RunFormWizard(*sample, available.Get(), chosen.Get(), &groups)) {
+        accept = std::make_unique<ADialAcceptForm>(sample.get());
+        answer = accept->Run();
+      }
+    }
     if (answer != 0) id = sample->GenerateForm(0);
+    if (id != 0 && accept && !accept->KeepTemplate())
+      ShowAlert(WizardText(852, kNFTemplateNotStored, "The form was made, but its settings could not be stored as a template."), 0);
   }
   if (id != 0) {
     made = sample->GetFormName();

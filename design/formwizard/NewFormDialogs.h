@@ -80,6 +80,11 @@ class ADialNewForm : public ADialFieldSelect {
   bool fNameEdited = false;
 };
 
+// The name check of the dialogs that create a form: an empty name is replaced by a new one, a
+// taken one is said to be taken; then the dialog stays open on "vName" (done cleared) and the
+// answer is true.
+bool KeepDialogOnFormName(DialQzRec* record, AFormSample& sample, VDBQzTableProxy* table, bool& done);
+
 // The developer's entry to a new form of the database: "NewLayout" for its first table; a form
 // made with "bCreateUse" becomes the table's current form of its kind. The name of the form made,
 // empty when none was.

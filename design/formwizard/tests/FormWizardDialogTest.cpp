@@ -316,3 +316,47 @@ TEST_F(FormWizardDialog, APageFormsSubformShowsTheListFormOfTheTableChosen) {
   list->SetSubformSettings(-db.TableNumber("Company"), VString("Output"), VString("Input"), 0);
   EXPECT_FALSE(list->HasSubform());
 }
+
+namespace {
+
+class AcceptOf : public ADialAcceptForm {
+ public:
+  using ADialAcceptForm::ADialAcceptForm;
+  using ADialAcceptForm::HandleHit;
+  using ADialAcceptForm::PrepareVariables;
+};
+
+}  // namespace
+
+// The accepted form's settings kept as a new template of its kind, named as asked; a blank name
+// stores none.
+TEST_F(FormWizardDialog, AcceptedSettingsBecomeATemplateWhenAsked) {
+  std::unique_ptr<AFormSample> sample(OpenSample(2, 861, person, &groups, document, VString("Listed")));
+  ASSERT_TRUE(sample);
+  const sLONG before = GetSampleManager()->CountSamples(2);
+  AcceptOf accept(sample.get());
+  ASSERT_TRUE(accept.GetRecord());
+  accept.PrepareVariables();
+  EXPECT_EQ(db.Text("vName"), "Listed");
+  EXPECT_EQ(db.Text("vNewSample"), sample->GetSampleName().ToUTF8() + " 2");
+  EXPECT_EQ(db.Number("dNo"), 1);
+  EXPECT_TRUE(accept.KeepTemplate()) << "none asked for";
+  EXPECT_EQ(GetSampleManager()->CountSamples(2), before);
+  SetDialogLong(accept.GetRecord(), VString("dNo"), 0);
+  SetDialogLong(accept.GetRecord(), VString("dYes"), 1);
+  SetDialogText(accept.GetRecord(), VString("vNewSample"), VString("  "));
+  EXPECT_FALSE(accept.KeepTemplate()) << "a blank name";
+  SetDialogText(accept.GetRecord(), VString("vNewSample"), VString("My list"));
+  EXPECT_TRUE(accept.KeepTemplate());
+  ASSERT_EQ(GetSampleManager()->CountSamples(2), before + 1);
+  sLONG id = 0;
+  VString name;
+  ASSERT_TRUE(GetSampleManager()->GetSampleInfo(2, before + 1, id, name));
+  EXPECT_LT(id, 0) << "a user template";
+  EXPECT_EQ(name.ToUTF8(), "My list");
+  // The name typed is the form's; an ending hit other than the two creating ones makes nothing.
+  SetDialogText(accept.GetRecord(), VString("vName"), VString(" Renamed "));
+  bool done = false;
+  EXPECT_EQ(accept.HandleHit(1, VString("dYes"), false, done), 0);
+  EXPECT_EQ(sample->GetFormName().ToUTF8(), "Renamed");
+}

@@ -67,7 +67,7 @@ run() {  # MODE FOLDER
   expect_snapshots "$2" again
   # A third form, from the developer's new-form dialog and the wizard.
   play_events "$1" "$2" newform.events "Form made: Form1" "$app/Defaults.QZB" "$app/Defaults.QZD" --design --new-form
-  expect_snapshots "$2" newform wizard wizardoptions wizardbuttons
+  expect_snapshots "$2" newform wizard wizardoptions wizardbuttons accept
   rm -rf "$app/written"
   "$qzbuild" --write-forms "$app/Defaults.QZB" "$app/written" >/dev/null
   [ "$(fields_of "$forms/Form1.json")" = "name born member photo" ] ||
