@@ -29,6 +29,8 @@ namespace {
 
 // The alert of settings that could not be stored as a template.
 constexpr sLONG kNFTemplateNotStored = 53;
+// The template of an empty form.
+constexpr sLONG kNFBlankTemplate = 863;
 
 // Remembered while the program runs, not stored.
 sLONG gNFLastKind = 1;
@@ -303,6 +305,44 @@ sLONG ADialNewForm::HandleHit(sLONG page, const VString& hit, bool cancelled, bo
   if ((answer == 1 || answer == 2) && KeepDialogOnFormName(fRecord, *fSample, fTable, done)) return 0;
   if (answer != 0) gNFLastTemplates[fKind] = fTemplateID;
   return answer;
+}
+
+// --- "NewLayoutEmpty" -------------------------------------------------------------------------------
+
+ADialNewEmptyForm::ADialNewEmptyForm(VDBQzTableProxy* table, AFieldGroupArray* groups, VLayoutDocument* document)
+    : ADialQz("NewLayoutEmpty"), fDocument(document), fTable(table), fGroups(groups) {}
+
+ADialNewEmptyForm::~ADialNewEmptyForm() = default;
+
+void ADialNewEmptyForm::PrepareVariables() {
+  if (!fRecord) return;
+  VString title;
+  if (fTable) {
+    title = WizardText(1051, 5, "New form of the table %");
+    VString name;
+    GetTableName(fTable, name);
+    if (const sLONG at = title.Find(VString("%")); at > 0) title.Replace(name, at, 1);
+  } else {
+    title = WizardText(1051, 6, "New project form");
+  }
+  SetDialogText(fRecord, VString("Form_C_NewLayoutEmpty"), title);
+  const VString name = NFDefaultName(fTable);
+  SetDialogText(fRecord, VString("vName"), name);
+  fSample.reset(OpenSample(1, kNFBlankTemplate, fTable, fGroups, fDocument, name));
+}
+
+void ADialNewEmptyForm::InitObjects() {
+  SetDialogLong(fRecord, VString("cbObjectMethod"), 0);
+  ShowDialogObject(fRecord, "cbObjectMethod", false);
+}
+
+sLONG ADialNewEmptyForm::HandleHit(sLONG /*page*/, const VString& hit, bool cancelled, bool& done) {
+  if (fSample && !hit.EqualToString(VString("vName"))) {
+    fSample->SetFormName(GetDialogText(fRecord, VString("vName")));
+    SetDialogText(fRecord, VString("vName"), fSample->GetFormName());
+  }
+  if (!done || cancelled || !fSample || !HitIs("bCreateEdit")) return 0;
+  return KeepDialogOnFormName(fRecord, *fSample, fTable, done) ? 0 : 1;
 }
 
 bool KeepDialogOnFormName(DialQzRec* record, AFormSample& sample, VDBQzTableProxy* table, bool& done) {

@@ -80,6 +80,26 @@ class ADialNewForm : public ADialFieldSelect {
   bool fNameEdited = false;
 };
 
+// "NewLayoutEmpty": only the name of a new page form made from the blank template (863). Run
+// answers 0 or 1 "bCreateEdit"; the caller then takes the sample (DetachSample).
+class ADialNewEmptyForm : public ADialQz {
+ public:
+  ADialNewEmptyForm(VDBQzTableProxy* table, AFieldGroupArray* groups, VLayoutDocument* document);
+  ~ADialNewEmptyForm() override;
+  AFormSample* DetachSample() { return fSample.release(); }
+
+ protected:
+  void PrepareVariables() override;
+  void InitObjects() override;
+  nexa::sLONG HandleHit(nexa::sLONG page, const nexa::VString& hit, bool cancelled, bool& done) override;
+
+ private:
+  VLayoutDocument* fDocument;
+  VDBQzTableProxy* fTable;
+  AFieldGroupArray* fGroups;
+  std::unique_ptr<AFormSample> fSample;
+};
+
 // The name check of the dialogs that create a form: an empty name is replaced by a new one, a
 // taken one is said to be taken; then the dialog stays open on "vName" (done cleared) and the
 // answer is true.

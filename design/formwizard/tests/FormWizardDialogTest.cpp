@@ -360,3 +360,28 @@ TEST_F(FormWizardDialog, AcceptedSettingsBecomeATemplateWhenAsked) {
   EXPECT_EQ(accept.HandleHit(1, VString("dYes"), false, done), 0);
   EXPECT_EQ(sample->GetFormName().ToUTF8(), "Renamed");
 }
+
+namespace {
+
+class EmptyOf : public ADialNewEmptyForm {
+ public:
+  using ADialNewEmptyForm::ADialNewEmptyForm;
+  using ADialNewEmptyForm::PrepareVariables;
+};
+
+}  // namespace
+
+// An empty form is only named: its title names the table, a free name is proposed, and the blank
+// template makes a page form of that name.
+TEST_F(FormWizardDialog, AnEmptyFormIsOnlyNamed) {
+  EmptyOf empty(person, &groups, document);
+  ASSERT_TRUE(empty.GetRecord());
+  empty.PrepareVariables();
+  EXPECT_NE(db.Text("Form_C_NewLayoutEmpty").find("Person"), std::string::npos) << db.Text("Form_C_NewLayoutEmpty");
+  EXPECT_FALSE(db.Text("vName").empty());
+  std::unique_ptr<AFormSample> sample(empty.DetachSample());
+  ASSERT_TRUE(sample);
+  EXPECT_EQ(sample->GetKind(), 1);
+  EXPECT_EQ(sample->GetSampleID(), 863);
+  EXPECT_EQ(sample->GetFormName().ToUTF8(), db.Text("vName"));
+}
