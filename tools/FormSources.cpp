@@ -1028,6 +1028,16 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
     Fail("", "the form is not a JSON object");
     return nullptr;
   }
+  // A key the build does not know would be left out without a word (a misplaced "objects" once
+  // emptied a whole window): it is refused.
+  static const char* const kFormKeys[] = {"name",     "type",   "events",  "width", "height",
+                                          "inherits", "resizable", "limits", "subtable", "menuBar",
+                                          "bands",    "pages",  "everyPage", "method"};
+  for (const auto& item : form.items())
+    if (std::none_of(std::begin(kFormKeys), std::end(kFormKeys), [&](const char* k) { return item.key() == k; })) {
+      Fail("", "the form has no key \"" + item.key() + "\"");
+      return nullptr;
+    }
   std::string name = fFile.stem().string();
   if (!String(form, "name", name, "")) return nullptr;
   formName = V(name);
