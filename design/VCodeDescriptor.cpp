@@ -1,5 +1,9 @@
 #include "design/VCodeDescriptor.h"
 
+#include <mutex>
+#include <vector>
+
+
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
@@ -92,7 +96,10 @@ VString KindLabel(sLONG item) {
 void GetDatabaseMethodDisplayName(sLONG kind, VString& ioText) {
   // Read once found: the names do not change while the program runs (asked again while the
   // program's texts are not loaded yet).
+  // Processes of several threads describe code: the list is filled once, under its lock.
+  static std::mutex lock;
   static std::vector<VString> names;
+  std::lock_guard<std::mutex> guard(lock);
   if (names.empty())
     if (VQzLocalizationManager* texts = VQzLocalizationManager::GetApplicationManager())
       texts->GetOrderedStringsOfGroup(VString("DatabaseMethodNames"), names);

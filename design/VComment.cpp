@@ -304,29 +304,47 @@ bool IsAutomaticCommentActive(VQzDatabase& database) {
 }
 
 void ExpandCommentTemplate(VComment& comment, const std::vector<std::pair<VString, VString>>& replacements) {
-  for (const auto& [pattern, replacement] : replacements) {
-    if (pattern.IsEmpty()) continue;
-    VString plain;
-    comment.GetText(plain, VComment::kPlainText);
-    const std::u16string_view text = plain.View(), what = pattern.View();
-    std::vector<std::pair<sLONG, sLONG>> ranges;
-    for (size_t at = text.find(what); at != std::u16string_view::npos; at = text.find(what, at + what.size()))
-      ranges.emplace_back(sLONG(at), sLONG(what.size()));
-    comment.ReplaceRanges(replacement, ranges);
+  // Found in the template's own text in one pass, left to right: a replacement's text (a user
+  // named "#D") is never read as a pattern.
+  VString plain;
+  comment.GetText(plain, VComment::kPlainText);
+  const std::u16string_view text = plain.View();
+  struct Found {
+    size_t at, length;
+    const VString* replacement;
+  };
+  std::vector<Found> found;
+  for (size_t at = 0; at < text.size();) {
+    const std::pair<VString, VString>* match = nullptr;
+    for (const auto& r : replacements)
+      if (!r.first.IsEmpty() && text.substr(at, size_t(r.first.GetLength())) == r.first.View()) {
+        match = &r;
+        break;
+      }
+    if (!match) {
+      ++at;
+      continue;
+    }
+    found.push_back({at, size_t(match->first.GetLength()), &match->second});
+    at += size_t(match->first.GetLength());
   }
+  // From the last: the places before each replacement stay where they were.
+  for (auto it = found.rbegin(); it != found.rend(); ++it)
+    comment.ReplaceRanges(*it->replacement, {{sLONG(it->at), sLONG(it->length)}});
 }
 
-void ApplyAutomaticComment(VQzDatabase& database, OsType kind, sLONG id, void* parentWindow) {
-  if (!IsAutomaticCommentActive(database)) return;
+bool ApplyAutomaticComment(VQzDatabase& database, OsType kind, sLONG id, void* parentWindow) {
+  if (!IsAutomaticCommentActive(database)) return true;
   VString encoded;
-  if (!database.GetPreferences()->GetStringPref(kAutoCommentPath, "use_template", encoded) || encoded.IsEmpty()) return;
+  if (!database.GetPreferences()->GetStringPref(kAutoCommentPath, "use_template", encoded) || encoded.IsEmpty())
+    return true;
   // A template that is not Base64 is no template.
-  if (!encoded.DecodeBase64(VTC_UTF_8) || encoded.IsEmpty()) return;
+  if (!encoded.DecodeBase64(VTC_UTF_8) || encoded.IsEmpty()) return true;
   auto stamp = VRefPtr<VComment>::Adopt(new VComment(nullptr, OsType(0), 0, nullptr, IsRTFText(encoded) ? encoded : VString()));
   // A template written as plain or span text is taken as such.
   if (!IsRTFText(encoded)) stamp->SetText(encoded, VComment::kMultiStyleText);
   VRefPtr<VComment> comment = VCommentManager::CreateComment(database, kind, id, false, parentWindow, kQzLockFlag_Dialog);
-  if (!comment || comment->IsReadOnly()) return;
+  if (!comment || comment->IsReadOnly()) return true;
   VTime now;
   VTime::Now(now);
   sWORD year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millisecond = 0;
@@ -338,7 +356,7 @@ void ApplyAutomaticComment(VQzDatabase& database, OsType kind, sLONG id, void* p
   }
   ExpandCommentTemplate(*stamp, {{VString("#N"), CurrentUserName(database)}, {VString("#D"), date}, {VString("#H"), time}});
   comment->AppendComment(*stamp);
-  comment->Save();
+  return comment->Save();
 }
 
 namespace {

@@ -85,11 +85,13 @@ class VCommentManager {
 // The automatic comment: when the database's preference "general/auto_comment" "activated" is
 // on, a new object's comment gets the template of "use_template" (Base64 of RTF) appended, its
 // "#N" the current user's name, "#D" the date (long form), "#H" the time (short form). Nothing
-// without a template, or when the comment's lock is refused (the comment is then read-only).
+// without a template, or when the comment's lock is refused (the comment is then read-only);
+// false when the comment could not be stored.
 bool IsAutomaticCommentActive(VQzDatabase& database);
-void ApplyAutomaticComment(VQzDatabase& database, nexa::OsType kind, nexa::sLONG id, void* parentWindow = nullptr);
+bool ApplyAutomaticComment(VQzDatabase& database, nexa::OsType kind, nexa::sLONG id, void* parentWindow = nullptr);
 // Every occurrence of each pattern in the comment's plain text becomes its replacement, the styles
-// around kept.
+// around kept; the text is read once, so a replacement is never expanded in its turn (at one
+// place, the first pattern listed that matches).
 void ExpandCommentTemplate(VComment& comment, const std::vector<std::pair<nexa::VString, nexa::VString>>& replacements);
 
 // Comment blobs of the previous format, in the writer's byte order: a tag with 'HE' in either

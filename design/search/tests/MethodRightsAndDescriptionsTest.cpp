@@ -169,12 +169,12 @@ TEST_F(DesignObjects, ANewObjectsCommentGetsTheAutomaticCommentWhenItIsOnAndItsL
   };
 
   // Off: nothing.
-  ApplyAutomaticComment(*database, kCommentKind_Form, 7);
+  EXPECT_TRUE(ApplyAutomaticComment(*database, kCommentKind_Form, 7));
   EXPECT_EQ(plain(7), "");
 
   preferences->SetBooleanPref("general/auto_comment", "activated", true);
   ASSERT_TRUE(IsAutomaticCommentActive(*database));
-  ApplyAutomaticComment(*database, kCommentKind_Form, 7);
+  EXPECT_TRUE(ApplyAutomaticComment(*database, kCommentKind_Form, 7));
   const std::string made = plain(7);
   EXPECT_EQ(made.rfind("Made by Designer on ", 0), 0u) << made;
   EXPECT_EQ(made.find('#'), std::string::npos) << made;
@@ -221,6 +221,11 @@ TEST(CommentTemplates, EveryOccurrenceIsReplacedAndAnEmptyPatternIsSkipped) {
   VString text;
   stamp->GetText(text, VComment::kPlainText);
   EXPECT_EQ(text.ToUTF8(), "1 May and 1 May, #X");
+  // A user named "#D" is not then taken for the date.
+  stamp->SetText(VString("By #N on #D"), VComment::kMultiStyleText);
+  ExpandCommentTemplate(*stamp, {{VString("#N"), VString("#D#H")}, {VString("#D"), VString("1 May")}, {VString("#H"), VString("9:00")}});
+  stamp->GetText(text, VComment::kPlainText);
+  EXPECT_EQ(text.ToUTF8(), "By #D#H on 1 May");
 }
 
 }  // namespace
