@@ -313,6 +313,9 @@ void VLayoutGridController::StoreWidth(sLONG column, sLONG width) {
 void VLayoutGridController::StoreSource(sLONG column, const VString& source) {
   if (VGridSubObject* part = fListBox.GetPart(kColumnPart, column)) part->variableName = source;
   VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(StoredColumns(fListBox));
-  if (stored && column >= 1 && column <= sLONG(stored->GetCount()))
+  if (stored && column >= 1 && column <= sLONG(stored->GetCount())) {
+    // A stored data source (the hierarchy's arrays) would be read before the variable.
+    stored->GetNth(column)->RemoveElements(VString("datasource"));
     stored->GetNth(column)->SetString(VString("variable"), source);
+  }
 }

@@ -161,6 +161,13 @@ TEST_F(LayoutGridControllerTest, CancellingAThreeLevelHierarchy300WideGivesThree
   view->SetFirstColumnArrayName(3, VString("aLevel3"));
   view->SetHierarchical(true, false);
   ASSERT_EQ(view->GetHierarchyLevels(), 3);
+  {
+    // Stored so too: the first column's arrays as its data source, the list box hierarchical.
+    VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(box->view->RetainElements(VString("column")));
+    VString kind;
+    view->GetColumnAt(1)->SaveToBag(*stored->GetNth(1), kind);
+    box->view->SetBool(VString("hierarchical"), true);
+  }
   view->SetColumnWidth(1, 300, false);
   controller->ClickPart(VLayoutGridController::kColumnPart, 1, false, false);
   ASSERT_TRUE(controller->CancelHierarchy());
@@ -176,6 +183,12 @@ TEST_F(LayoutGridControllerTest, CancellingAThreeLevelHierarchy300WideGivesThree
   EXPECT_EQ(width, 100);
   // A flat list box has nothing to split.
   EXPECT_FALSE(controller->CancelHierarchy());
+  // Laid out again from what is stored: still flat, the first column its first array alone.
+  controller = std::make_unique<VLayoutGridController>(*box);
+  EXPECT_FALSE(controller->GetView()->IsHierarchical());
+  EXPECT_EQ(controller->GetView()->GetHierarchyLevels(), 1) << "the other levels' arrays stay in their columns";
+  EXPECT_EQ(controller->GetView()->GetColumnCount(), 4);
+  EXPECT_EQ(controller->GetCellText(1, 1).ToUTF8(), "aLevel1");
 }
 
 }  // namespace
