@@ -630,3 +630,45 @@ TEST_F(ExplorerPreviews, APluginShowsWhatTheHostKnowsOfIt) {
 }
 
 }  // namespace
+
+namespace {
+
+class ExplorerFormPreview : public DialogSessionTest {
+ protected:
+  void SetUp() override {
+    InstallGroupServices();
+    OpenDialogSession(kWindowStructure,
+                      {{"forms/Card.json", R"({"name": "Card", "pages": [{"objects": [
+  {"class": "text", "name": "t", "rect": [10, 10, 30, 100], "text": "Card"}]}]})"}});
+  }
+  void TearDown() override {
+    VExplorer::ForgetAll();
+    CloseDialogSession();
+    GetDatabaseServices().newGroupManager = nullptr;
+    VExplorerFolders::SetStore({});
+  }
+};
+
+TEST_F(ExplorerFormPreview, AFormPreviewsAsItsPictureInTheTrashToo) {
+  VExplorer* explorer = VExplorer::Get(db->Database(), true);
+  ASSERT_TRUE(explorer->Open(kExplorerPageForms));
+  ObjectQz* card = GetGroupMgr(db->Database())->FindObjectByName(kExplorerForm, VString("Card"));
+  ASSERT_NE(card, nullptr);
+  auto preview = [&] {
+    VPicture picture;
+    explorer->GetDialog()->GetPictureVariable(VString("explo_preview"), picture);
+    return picture;
+  };
+  ASSERT_TRUE(explorer->SelectObject(card));
+  explorer->UpdateCommentPane();
+  EXPECT_TRUE(explorer->GetPreviewText().IsEmpty());
+  const VPicture shown = preview();
+  EXPECT_FALSE(shown.IsEmpty());
+  ASSERT_TRUE(explorer->TrashOrPutBackSelected());
+  explorer->ShowPage(kExplorerPageTrash);
+  ASSERT_TRUE(explorer->SelectObject(card));
+  explorer->UpdateCommentPane();
+  EXPECT_FALSE(preview().IsEmpty());
+}
+
+}  // namespace
