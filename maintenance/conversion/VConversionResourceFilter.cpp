@@ -9,6 +9,7 @@
 #include "legacy/compat/ResourceSwapping.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/conversion/VDatabaseConverter2004.h"
+#include "platform/fundus/VProgressIndicator.h"
 #include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResContainer.h"
@@ -356,7 +357,9 @@ void VConversionResourceFilter::WriteFormList(CPseudoResContainer& store) const 
   store.WriteResource(kResType_FormsToConvert, 1, ids.data(), ids.size());
 }
 
-bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilter& filter, CPseudoResContainer& store) {
+bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilter& filter, CPseudoResContainer& store,
+                         VProgressIndicator* progress) {
+  sLONG8 done = 0;
   for (sLONG t = 1; t <= old.CountTypes(); ++t) {
     OsType type = 0;
     if (!old.GetIndType(t, type)) return false;
@@ -364,6 +367,7 @@ bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilt
       Bytes data;
       sWORD id = 0;
       VString name;
+      if (progress && !progress->Progress(++done)) return false;
       if (!old.GetIndexedResource(type, i, data, &id, &name)) return false;
       OsType outType = type;
       bool goOn = true;

@@ -13,6 +13,9 @@
 
 class CPseudoResContainer;
 class VDatabaseConverter2004;
+namespace nexa {
+class VProgressIndicator;
+}
 class VLegacyResourceFile;
 
 // The conversions that need the program's upper layers (menus as tree menus, entry filters and
@@ -83,8 +86,10 @@ class VConversionResourceFilter {
 };
 
 // Every resource of the old file through the filter into the store, type by type in the file's
-// order; false when the filter stopped the copy or a write failed.
-bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilter& filter, CPseudoResContainer& store);
+// order, one step of the progress each; false when the filter or the user stopped the copy or a
+// write failed.
+bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilter& filter, CPseudoResContainer& store,
+                         nexa::VProgressIndicator* progress = nullptr);
 
 // The character set code of the previous format's 'cset' -1 as this one numbers it.
 nexa::sLONG RenumberLegacyCharacterSet(nexa::sLONG code);

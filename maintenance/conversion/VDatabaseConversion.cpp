@@ -17,7 +17,9 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
+#include "platform/fundus/VProgressIndicator.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzStringLists.h"
 #include "security/VSecurityLegacy.h"
 
 using namespace nexa;
@@ -139,7 +141,22 @@ VRefPtr<DBQzBag> BuildCatalogOfStructure(const VLegacyResourceFile& structure) {
 }
 
 bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structurePath,
-                         const std::string& workingFolder, std::string& outNewFile, const std::string& catalogFile) {
+                         const std::string& workingFolder, std::string& outNewFile, const std::string& catalogFile,
+                         VProgressIndicator* progress) {
+  // Each step is a session of its own, titled from the conversion's texts.
+  auto step = [&](sLONG index, sLONG8 length) {
+    if (!progress) return;
+    if (progress->CountSessions() > 0) progress->EndSession();
+    VString text;
+    LookupIndexedString(text, 1202, index);
+    progress->BeginSession(length, text);
+  };
+  struct StEnd {
+    VProgressIndicator* progress;
+    ~StEnd() {
+      while (progress && progress->CountSessions() > 0) progress->EndSession();
+    }
+  } end{progress};
   VRefPtr<VLegacyResourceFile> old;
   if (VLegacyResourceFile::Open(structurePath, old) != 0 || !old) return false;
   const fs::path folder(workingFolder), temporary = folder / kTemporaryBase, temporaryCatalog = folder / kTemporaryCatalog;
@@ -153,13 +170,16 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
   };
 
   VDatabaseConverter2004 converter;
+  step(5, 0);
   if (!converter.ReadStructure(ReaderOf(*old))) return cleanUp();
   if (!catalogFile.empty() && fs::exists(catalogFile, ec)) {
     VRefPtr<DBQzBag> earlier;
     if (DBQzReadDefinitionFile(catalogFile, earlier) == VE_OK) converter.ReuseCatalogIds(earlier.Get());
   }
+  step(6, 0);
   VRefPtr<DBQzBag> catalog = converter.BuildCatalog();
   if (!catalog) return cleanUp();
+  step(7, 0);
   VError err = VE_OK;
   DBQzBaseOptions options;
   options.uuid = converter.GetBaseUuid();
@@ -181,7 +201,14 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
   auto container = VRefPtr<CPseudoResContainer>::Adopt(new CPseudoResDBQz(base.Get(), false));
   if (done) done = WriteDefaultStructureResources(*container);
   VConversionResourceFilter filter(old.Get(), major, &converter, container.Get());
-  if (done) done = CopyLegacyResources(*old, filter, *container);
+  sLONG resources = 0;
+  for (sLONG t = 1; t <= old->CountTypes(); ++t) {
+    OsType type = 0;
+    if (old->GetIndType(t, type)) resources += old->CountResources(type);
+  }
+  step(8, resources);
+  // A stop asked while the resources are copied fails the conversion: nothing is swapped.
+  if (done) done = !(progress && progress->IsInterrupted()) && CopyLegacyResources(*old, filter, *container, progress);
   if (done) {
     filter.WriteWebHosts(*container);
     filter.CompleteCopy(*container);
@@ -220,6 +247,7 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
     }
   }
   container = nullptr;
+  step(9, 0);
   base->Close();
   base = nullptr;
   old = nullptr;
@@ -229,6 +257,7 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
   const fs::path oldPath(structurePath);
   fs::path newPath = oldPath;
   newPath.replace_extension(".QZB");
+  step(10, 0);
   StFileMoves moves;
   if (!moves.Move(oldPath, folder / oldPath.filename()) || !moves.Move(temporary, newPath)) return cleanUp();
   if (!catalogFile.empty()) {

@@ -12,6 +12,9 @@
 #include "platform/storex/DBQzBag.h"
 
 class VDatabaseStartupParameters;
+namespace nexa {
+class VProgressIndicator;
+}
 class VLegacyResourceFile;
 
 // Moves of files that are taken back, last first, unless committed: the moves of one step are
@@ -41,7 +44,9 @@ nexa::VRefPtr<nexa::DBQzBag> BuildCatalogOfStructure(const VLegacyResourceFile& 
 
 // The core: the new structure made from the old one's catalog, the files swapped (the old file
 // into the working folder, the new one at its path with the extension "QZB"). A catalog of an
-// earlier conversion (none: empty) gives the same UUIDs and is replaced by the new catalog.
+// earlier conversion (none: empty) gives the same UUIDs and is replaced by the new catalog. The
+// progress, when given, shows each step; a stop asked during the resource copy fails the
+// conversion with every file as it was.
 bool ConvertDatabaseFile(nexa::sLONG major, nexa::sLONG minor, const std::string& structurePath,
                          const std::string& workingFolder, std::string& outNewFile,
-                         const std::string& catalogFile = std::string());
+                         const std::string& catalogFile = std::string(), nexa::VProgressIndicator* progress = nullptr);

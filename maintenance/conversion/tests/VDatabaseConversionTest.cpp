@@ -15,6 +15,7 @@
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
 #include "maintenance/legacydata/tests/LegacyDataBuilder.h"
+#include "platform/fundus/VProgressIndicator.h"
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "platform/storex/CDBQzTable.h"
@@ -408,6 +409,36 @@ TEST(LegacyConversion, TheOwnResourceFileOfOlderReleasesGivesItsSettings) {
   EXPECT_FALSE(host->GetPreferences()->GetBooleanPref("interface/user", "print_progress", true));
   EXPECT_EQ(host->GetPreferences()->GetLongPref("interface/shortcuts/add_subform", "key_code", 0), 13);
   EXPECT_TRUE(host->GetPreferences()->GetBooleanPref("interface/shortcuts/add_subform", "command", false));
+}
+
+// A stop asked while the resources are copied: the conversion fails and every file stays.
+class StopAtCopy : public VProgressIndicator {
+ public:
+  std::vector<sLONG8> lengths;
+
+ protected:
+  void DoBeginSession() override { lengths.push_back(GetMaximum()); }
+  bool DoProgress() override { return GetValue() < 3; }
+};
+
+TEST(LegacyConversion, AStopDuringTheCopyLeavesEveryFileAsItWas) {
+  ASSERT_EQ(LoadByteSwapTemplates(QZ_SOURCE_DIR "/app/Resources/ByteSwap.txt"), 0);
+  open_test::TempDir dir;
+  const fs::path old = fs::path(dir.Path()) / "Shop.4DB";
+  OldFile().Write(old);
+  const std::string before = open_test::FileBytes(old.string());
+  const std::string working = dir.File("Previous version");
+  fs::create_directories(working);
+  std::string converted;
+  StopAtCopy progress;
+  EXPECT_FALSE(ConvertDatabaseFile(15, 16, old.string(), working, converted, std::string(), &progress));
+  EXPECT_EQ(open_test::FileBytes(old.string()), before);
+  EXPECT_FALSE(fs::exists(fs::path(dir.Path()) / "Shop.QZB"));
+  EXPECT_TRUE(fs::is_empty(working));
+  // Reading, the catalog, the new base, the copy of the old file's six resources, the closing.
+  ASSERT_EQ(progress.lengths.size(), 5u);
+  EXPECT_EQ(progress.lengths[3], 6);
+  EXPECT_EQ(progress.CountSessions(), 0);
 }
 
 // The import command on an open database: the wizard, answered with a legacy data file, brings

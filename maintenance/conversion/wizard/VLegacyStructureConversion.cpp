@@ -10,6 +10,7 @@
 #include "maintenance/conversion/wizard/VImportLegacyDataParser.h"
 #include "maintenance/legacydata/LegacyDataImport.h"
 #include "platform/fenestra/VFileDialog.h"
+#include "platform/fundus/VProgressIndicator.h"
 #include "resources/VLegacyResourceFile.h"
 
 using namespace nexa;
@@ -80,7 +81,9 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   MakeUniqueFolder(working);
   const std::string catalog = wizard.GetCatalogFile().IsEmpty() ? std::string() : wizard.GetCatalogFile().GetPosixPathUTF8();
   std::string converted;
-  if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog)) return false;
+  // The conversion is an activity of the program, which the user can stop.
+  VProgressIndicator progress;
+  if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog, &progress)) return false;
   parameters.fStructureFile = VString(converted.c_str());
   if (!PlaceConvertedData(wizard, parameters, true, working)) return false;
   ConvertBackupSettings(parameters);
