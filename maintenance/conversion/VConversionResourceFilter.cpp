@@ -99,8 +99,12 @@ namespace {
 
 LegacyResourceConverterFactory gConverterFactory = nullptr;
 
-// The stream form of a value bag, as the program stores bags in resources.
-bool BagToBytes(const VValueBag& bag, Bytes& out) {
+
+}  // namespace
+
+void SetLegacyResourceConverterFactory(LegacyResourceConverterFactory factory) { gConverterFactory = factory; }
+
+bool LegacyBagToBytes(const VValueBag& bag, Bytes& out) {
   VPtrStream stream;
   if (stream.OpenWriting() != VE_OK) return false;
   const VError err = bag.WriteToStream(&stream);
@@ -110,10 +114,6 @@ bool BagToBytes(const VValueBag& bag, Bytes& out) {
   out.assign(bytes, bytes + stream.GetDataSize());
   return true;
 }
-
-}  // namespace
-
-void SetLegacyResourceConverterFactory(LegacyResourceConverterFactory factory) { gConverterFactory = factory; }
 
 VConversionResourceFilter::VConversionResourceFilter(const VLegacyResourceFile* old, sLONG major,
                                                      const VDatabaseConverter2004* converter, CPseudoResContainer* storage)
@@ -275,7 +275,7 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     Bytes converted;
     if (sheets.ImportLegacyStyleSheets(data)) {
       sheets.SaveStyleSheetsToBag(bag);
-      if (BagToBytes(bag, converted)) {
+      if (LegacyBagToBytes(bag, converted)) {
         data.swap(converted);
         ioType = Code("StlN");
         return true;
@@ -305,7 +305,7 @@ void VConversionResourceFilter::WriteWebHosts(CPseudoResContainer& store) const 
     host->SetString(VString("WebFolder"), folder == fWebFolders.end() ? VString() : folder->second);
     host->SetString(VString("IndexFile"), page == fHomePages.end() ? VString() : page->second);
     Bytes bytes;
-    if (BagToBytes(*bag, bytes)) store.WriteResource(Code("vhos"), newID, bytes.data(), bytes.size());
+    if (LegacyBagToBytes(*bag, bytes)) store.WriteResource(Code("vhos"), newID, bytes.data(), bytes.size());
   }
 }
 

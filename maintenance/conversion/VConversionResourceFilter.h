@@ -15,6 +15,7 @@ class CPseudoResContainer;
 class VDatabaseConverter2004;
 namespace nexa {
 class VProgressIndicator;
+class VValueBag;
 }
 class VLegacyResourceFile;
 
@@ -32,6 +33,9 @@ class ILegacyResourceConverter {
 using LegacyResourceConverterFactory = std::unique_ptr<ILegacyResourceConverter> (*)(const VLegacyResourceFile* old,
                                                                                       nexa::sLONG major);
 void SetLegacyResourceConverterFactory(LegacyResourceConverterFactory factory);
+// The stream form of a value bag, as the program keeps bags in resources; false when it cannot
+// be written.
+bool LegacyBagToBytes(const nexa::VValueBag& bag, std::vector<nexa::uBYTE>& out);
 
 class VConversionResourceFilter {
  public:

@@ -9,7 +9,6 @@
 #include "maintenance/conversion/VConversionResourceFilter.h"
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "maintenance/conversion/wizard/VMenuConversion.h"
-#include "platform/fundus/VPtrStream.h"
 #include "platform/fundus/VValueBag.h"
 #include "resources/VLegacyResourceFile.h"
 
@@ -22,16 +21,7 @@ using Bytes = std::vector<uBYTE>;
 // The filters ('STQZ' 0), the choice list directory ('LEQZ' 0) and a hierarchical list ('List')
 // of the previous format, as stored, in the form their managers load.
 bool ConvertListResource(OsType type, sLONG id, Bytes& data) {
-  auto bagBytes = [&](const VValueBag& bag) {
-    VPtrStream stream;
-    if (stream.OpenWriting() != VE_OK) return false;
-    const VError err = bag.WriteToStream(&stream);
-    stream.CloseWriting();
-    if (err != VE_OK) return false;
-    const auto* bytes = static_cast<const uBYTE*>(stream.GetDataPtr());
-    data.assign(bytes, bytes + stream.GetDataSize());
-    return true;
-  };
+  auto bagBytes = [&](const VValueBag& bag) { return LegacyBagToBytes(bag, data); };
   // The managers read their old tables in the machine's order.
   auto turnWord = [&](size_t at) {
     if (at + 2 <= data.size()) std::swap(data[at], data[at + 1]);
