@@ -259,24 +259,35 @@ void VLayoutCommandImpl::SetSelectedIndex(sLONG index) {
 }
 
 VLayoutCommandMgrImpl::VLayoutCommandMgrImpl(oldbox::VResourceFile* file, nexa::sWORD tableID)
-    : fOwnsManager(true), fManager(new oldbox::VCommandMgr(file, tableID)) {}
+    : fOwnsManager(true), fManager(new oldbox::VCommandMgr(file, tableID)) {
+  WrapCommands();
+}
 
 VLayoutCommandMgrImpl::VLayoutCommandMgrImpl(oldbox::VCommandMgr* manager)
-    : fOwnsManager(manager == nullptr), fManager(manager ? manager : new oldbox::VCommandMgr(0)) {}
+    : fOwnsManager(manager == nullptr), fManager(manager ? manager : new oldbox::VCommandMgr(0)) {
+  WrapCommands();
+}
 
 VLayoutCommandMgrImpl::~VLayoutCommandMgrImpl() {
+  fCommands.clear();
   if (fOwnsManager) delete fManager;
 }
 
 VLayoutCommand* VLayoutCommandMgrImpl::GetCommand(sLONG number) const {
   const auto found = fCommands.find(number);
-  return found == fCommands.end() ? nullptr : found->second;
+  return found == fCommands.end() ? nullptr : found->second.get();
+}
+
+void VLayoutCommandMgrImpl::WrapCommands() {
+  for (sLONG n = 1; n <= fManager->GetCapacity(); ++n)
+    if (oldbox::VCommand* command = fManager->GetCommand(n)) fCommands[n] = std::make_unique<VLayoutCommandImpl>(command);
 }
 
 void VLayoutCommandMgrImpl::LoadCommands(oldbox::VResourceFile* file, nexa::sWORD tableID) {
+  // The wrappers go before the commands they wrap.
+  fCommands.clear();
   fManager->LoadFromResource(file, tableID);
-  for (sLONG n = 1; n <= fManager->GetCapacity(); ++n)
-    if (oldbox::VCommand* command = fManager->GetCommand(n)) fCommands[n] = new VLayoutCommandImpl(command);
+  WrapCommands();
 }
 
 VLayoutCommandImpl* VLayoutCommandMgrImpl::AddCommand(sLONG number, const VString& title) {
@@ -284,15 +295,13 @@ VLayoutCommandImpl* VLayoutCommandMgrImpl::AddCommand(sLONG number, const VStrin
   VStringToOldString(title, text);
   oldbox::VCommand* command = fManager->AddCommand(number, &text);
   if (!command) return nullptr;
-  auto* wrapper = new VLayoutCommandImpl(command);
-  fCommands[number] = wrapper;
-  return wrapper;
+  auto& slot = fCommands[number];
+  slot = std::make_unique<VLayoutCommandImpl>(command);
+  return slot.get();
 }
 
 void VLayoutCommandMgrImpl::RemoveCommand(sLONG number) {
+  // The wrapper goes before its command.
+  fCommands.erase(number);
   fManager->RemoveCommand(number);
-  const auto found = fCommands.find(number);
-  if (found == fCommands.end()) return;
-  delete found->second;
-  found->second = nullptr;
 }

@@ -132,13 +132,14 @@ class VLayoutCommandMgrImpl : public VLayoutCommandMgr {
   VLayoutCommandMgrImpl(oldbox::VResourceFile* file, nexa::sWORD tableID);
   // The given manager, not owned; null makes an empty one of its own.
   explicit VLayoutCommandMgrImpl(oldbox::VCommandMgr* manager);
-  // Deletes its own manager; the wrappers are the caller's (see RemoveCommand).
+  // Deletes its wrappers, then its own manager.
   ~VLayoutCommandMgrImpl() override;
   VLayoutCommandMgrImpl(const VLayoutCommandMgrImpl&) = delete;
   VLayoutCommandMgrImpl& operator=(const VLayoutCommandMgrImpl&) = delete;
 
   VLayoutCommand* GetCommand(nexa::sLONG number) const override;
-  // Refills the manager and makes a wrapper for each of its commands.
+  // Refills the manager and makes a wrapper for each of its commands; the wrappers given out
+  // before are deleted (their commands went with the refill).
   void LoadCommands(oldbox::VResourceFile* file, nexa::sWORD tableID);
   // Null when the manager refuses the number (0 or less, or taken).
   VLayoutCommandImpl* AddCommand(nexa::sLONG number, const nexa::VString& title);
@@ -146,7 +147,10 @@ class VLayoutCommandMgrImpl : public VLayoutCommandMgr {
   void RemoveCommand(nexa::sLONG number);
 
  private:
+  // A wrapper for each command the manager holds.
+  void WrapCommands();
+
   bool fOwnsManager;
   oldbox::VCommandMgr* fManager;
-  std::map<nexa::sLONG, VLayoutCommandImpl*> fCommands;
+  std::map<nexa::sLONG, std::unique_ptr<VLayoutCommandImpl>> fCommands;
 };

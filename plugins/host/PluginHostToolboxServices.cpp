@@ -214,7 +214,10 @@ void TbWritePictureFile(QzHostCallBlockUni& u) {
   VString codec, path;
   TbUnitsToString(u.string, 256, codec);
   TbPayloadToString(u, path);
-  if (codec.IsEmpty() || path.IsEmpty()) return;
+  if (codec.IsEmpty() || path.IsEmpty()) {
+    b.long1 = kTbParamErr;
+    return;
+  }
   std::vector<nexa::uBYTE> bytes;
   nexa::VError error = nexa::VPictureCodecFactoryRef()->Encode(*picture, codec, bytes);
   if (error == nexa::VE_OK) error = nexa::VFile(path).SetContent(bytes.data(), bytes.size());

@@ -130,6 +130,16 @@ TEST(LayoutCommands, AManagerWrapsTheCommandsItMakes) {
   EXPECT_EQ(manager.GetCommand(0), nullptr);
   manager.RemoveCommand(4);
   EXPECT_EQ(manager.GetCommand(4), nullptr);
+  // A manager it is given: the commands already there are wrapped at once, and the wrappers go
+  // with the layout manager (the leak check watches).
+  oldbox::VCommandMgr legacy(0);
+  ASSERT_NE(legacy.AddCommand(7, "Italic"), nullptr);
+  {
+    VLayoutCommandMgrImpl given(&legacy);
+    ASSERT_NE(given.GetCommand(7), nullptr);
+    EXPECT_EQ(given.GetCommand(7)->GetID(), 7);
+  }
+  EXPECT_NE(legacy.GetCommand(7), nullptr) << "a given manager keeps its commands";
   // Without a command every operation is inert.
   VLayoutCommandImpl none(static_cast<oldbox::VCommand*>(nullptr));
   none.SetLongValue(3, true);

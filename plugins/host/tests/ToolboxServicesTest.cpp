@@ -338,11 +338,13 @@ TEST_F(ToolboxServices, APictureWrittenOverAFileReplacesItOnlyOnceEncoded) {
   const std::string written = FileText(target);
   ASSERT_GT(written.size(), 8u);
   EXPECT_EQ(written.substr(1, 3), "PNG");
-  // No codec named: nothing is written.
+  // No codec named: -50, and nothing is written.
   { std::ofstream(target) << "kept"; }
   setTarget();
   PutUnits(fBlock->string, u"");
+  fBlock->legacy.long1 = 0;
   Call(668);
+  EXPECT_EQ(fBlock->legacy.long1, -50);
   EXPECT_EQ(FileText(target), "kept");
 }
 
