@@ -64,7 +64,7 @@ VFormInfo* FindForm(IQzLanguageDatabase* database, sLONG table, sLONG formID, co
   return list && !name.IsEmpty() ? list->NewFormInfoByName(name) : nullptr;
 }
 
-// "[Table]" before a table form's name; " (component)" after the whole for a component's form.
+// "[Table]." before a table form's name.
 VString QualifiedFormName(const VFormInfo& form) {
   VString out;
   if (form.GetTable()) {

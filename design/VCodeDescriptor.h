@@ -254,7 +254,7 @@ nexa::VError WriteCodeDescriptor(nexa::VStream* stream, const VCodeDescriptor* d
 // error of the read, for a failed read with its error.
 VCodeDescriptor* ReadCodeDescriptor(nexa::VStream* stream, nexa::VError* outError);
 // What lists and messages show for the code: a localized kind label, then its name ("Method: Compute",
-// "Trigger: Item", "Form: [Item]Entry", "Object Method: [Item]Entry.bOK"); a database method
+// "Trigger: Item", "Form: [Item]Entry", "Object Method: [Item].Entry.bOK"); a database method
 // shows its localized name. Empty when the code is not found; a database method whose number
 // has no name leaves the text as it was.
 void GetCodeDescription(VCodeDescriptor* descriptor, nexa::VString& ioText);

@@ -68,8 +68,10 @@ sLONG VTreeMenu::NextStamp() { return ++gChangeCounter; }
 
 // ---- items
 
+sLONG VTreeMenuItem::TakeNewReference() { return ++gItemCounter; }
+
 VTreeMenuItem::VTreeMenuItem(VQzDatabase* database) : fDatabase(database) {
-  fReference = ++gItemCounter;
+  fReference = TakeNewReference();
   fChanged = true;
   fStamp = 0;
   fProperties.SetLong(VString("Qz_separator"), 0);

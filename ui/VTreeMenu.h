@@ -45,6 +45,8 @@ class VTreeMenuItem : public nexa::VRefCountable {
   void SetText(const nexa::VString& text, bool parse);
   // A reference number unique in the run.
   nexa::sLONG GetReference() const { return fReference; }
+  // A reference number no item of the run has or will be given.
+  static nexa::sLONG TakeNewReference();
 
   nexa::VString GetMethodName() const { return GetTextProperty("Qz_proc_name"); }
   void SetMethodName(const nexa::VString& name);

@@ -455,11 +455,8 @@ void MethodList(void* record) {
   FillTextArray(call, 1, names);
 }
 
-// A number no menu item of the run has: the reference the next new item takes.
-void NewMenuItemUniqueID(void* record) {
-  auto item = VRefPtr<VTreeMenuItem>::Adopt(new VTreeMenuItem(nullptr));
-  SetLongResult(Call(record), item->GetReference());
-}
+// A reference number no menu item of the run has or will be given.
+void NewMenuItemUniqueID(void* record) { SetLongResult(Call(record), VTreeMenuItem::TakeNewReference()); }
 
 // The text a menu item's shortcut shows: its key and modifiers.
 void ShortcutString(void* record) {

@@ -25,6 +25,7 @@
 #include "resources/VTipsManager.h"
 #include "security/VSecurityItem.h"
 #include "security/VSecurityManager.h"
+#include "ui/VTreeMenu.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
@@ -196,7 +197,11 @@ TEST_F(Toolbox, TheMenusPageListsMethodsWritesShortcutsNumbersItemsAndAsksForIts
   EXPECT_EQ(db->Text("vShortcut"), "Ctrl+Shift+Q");
   const double first = Result("C_MenuEditor_Get_MenuItem_Uniqu");
   EXPECT_GT(first, 0);
-  EXPECT_GT(Result("C_MenuEditor_Get_MenuItem_Uniqu"), first);
+  const double second = Result("C_MenuEditor_Get_MenuItem_Uniqu");
+  EXPECT_GT(second, first);
+  // The number given out is no new item's either.
+  auto item = nexa::VRefPtr<VTreeMenuItem>::Adopt(new VTreeMenuItem(nullptr));
+  EXPECT_GT(item->GetReference(), second);
 }
 
 TEST_F(Toolbox, FiltersAreAddedAndARefusedNameIsToldEveryOtherTime) {
