@@ -183,22 +183,22 @@ bool VLayoutGridController::PartAt(const VRect& bounds, const VPoint& point, sLO
   return false;
 }
 
-sLONG VLayoutGridController::CellMouseDown(Pane*, sLONG col, sLONG, VMouseEvent* event, sLONG) {
+sLONG VLayoutGridController::PartMouseDown(sLONG kind, sLONG col, VMouseEvent* event) {
   if (!event || event->IsRightButton()) return kGridNotHandled;
-  ClickPart(kColumnPart, col, event->IsShiftKeyDown(), event->IsControlKeyDown());
+  ClickPart(kind, col, event->IsShiftKeyDown(), event->IsControlKeyDown());
   return kGridHandled;
+}
+
+sLONG VLayoutGridController::CellMouseDown(Pane*, sLONG col, sLONG, VMouseEvent* event, sLONG) {
+  return PartMouseDown(kColumnPart, col, event);
 }
 
 sLONG VLayoutGridController::HeaderMouseDown(Pane*, sLONG col, sLONG, VMouseEvent* event, sLONG) {
-  if (!event || event->IsRightButton()) return kGridNotHandled;
-  ClickPart(kHeaderPart, col, event->IsShiftKeyDown(), event->IsControlKeyDown());
-  return kGridHandled;
+  return PartMouseDown(kHeaderPart, col, event);
 }
 
 sLONG VLayoutGridController::FooterMouseDown(Pane*, sLONG col, sLONG, VMouseEvent* event, sLONG) {
-  if (!event || event->IsRightButton()) return kGridNotHandled;
-  ClickPart(kFooterPart, col, event->IsShiftKeyDown(), event->IsControlKeyDown());
-  return kGridHandled;
+  return PartMouseDown(kFooterPart, col, event);
 }
 
 sLONG VLayoutGridController::ColumnsInserted(sLONG position, sLONG count) {

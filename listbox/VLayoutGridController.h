@@ -67,6 +67,8 @@ class VLayoutGridController : public IGridViewController {
   nexa::sLONG ColumnMoved(nexa::sLONG from, nexa::sLONG to) override;
 
  private:
+  // A left click on a part: selects it as ClickPart does.
+  nexa::sLONG PartMouseDown(nexa::sLONG kind, nexa::sLONG col, nexa::VMouseEvent* event);
   std::vector<bool>& Selection(nexa::sLONG kind) { return fSelection[size_t(kind - 1)]; }
   const std::vector<bool>& Selection(nexa::sLONG kind) const { return fSelection[size_t(kind - 1)]; }
   bool HasSelection(nexa::sLONG kind) const;

@@ -1,5 +1,7 @@
 #include "design/formeditor/LayoutEditorObjects.h"
 
+#include <vector>
+
 #include "design/VFormProperties.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
@@ -21,20 +23,22 @@ bool SelectSimilarObjects(LayoutEditor& editor, const LayoutObject& reference) {
   if (!document) return false;
   const sLONG kind = reference.GetEditorKind();
   const bool byType = kind == kEditorKindVariable;
-  editor.ClearSelection(nullptr);
-  bool any = false;
+  std::vector<LayoutObject*> similar;
   for (LayoutObject* o = document->GetPageFirstObject(-1); o; o = o->GetNext()) {
     if (o->GetEditorKind() != kind || (byType && o->GetObjectType() != reference.GetObjectType())) continue;
     if (o == editor.enteredObject || o->level > 9 || !document->GetProperties().layerVisible[o->level]) continue;
+    similar.push_back(o);
+  }
+  // Nothing to select: the selection stays as it was.
+  if (similar.empty()) return false;
+  editor.ClearSelection(nullptr);
+  for (LayoutObject* o : similar) {
     o->selected = 1;
     editor.InvalidateObject(o, 0, false);
-    any = true;
   }
-  if (any) {
-    editor.SetMenusDirty();
-    editor.UpdatePalettes(true, true);
-  }
-  return any;
+  editor.SetMenusDirty();
+  editor.UpdatePalettes(true, true);
+  return true;
 }
 
 LayoutObject* InsertObjectArea(LayoutEditor& editor) {

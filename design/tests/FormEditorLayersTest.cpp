@@ -174,6 +174,10 @@ TEST(FormEditorLayers, SimilarObjectsAreThoseOfTheSameKindOnVisibleLayers) {
   // Variables go by their type too.
   ASSERT_TRUE(SelectSimilarObjects(*page.editor, *variable));
   EXPECT_EQ(selected(), (std::vector<int>{0, 0, 0, 0, 1, 1, 0}));
+  // Nothing like it on a visible layer: the selection stays as it was.
+  other->SetLevel(3);
+  EXPECT_FALSE(SelectSimilarObjects(*page.editor, *other));
+  EXPECT_EQ(selected(), (std::vector<int>{0, 0, 0, 0, 1, 1, 0}));
 }
 
 TEST(FormEditorLayers, AnInsertedObjectAreaIsOneUndoAction) {
