@@ -12,6 +12,7 @@
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostArraySort.h"
 #include "plugins/host/PluginHostRecords.h"
+#include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
 
 using nexa::sLONG;
@@ -21,7 +22,7 @@ namespace {
 
 IQzPluginDialogService* gService = nullptr;
 
-constexpr int16_t kErrRefused = -1;
+constexpr int16_t kErrRefused = -1, kErrNoMemory = -108;
 constexpr size_t kNameLimit = 31;
 constexpr size_t kTextLimit = 255;
 constexpr size_t kModelessNameLimit = 81;
@@ -374,7 +375,7 @@ namespace {
 // The variable's name as the dialogs take it: wide string 512 as Mac characters, at most 255.
 VString UnicodeNameOf(const QzHostCallBlockUni& u) {
   VString wide;
-  for (size_t i = 0; i < 256 && u.string[i]; ++i) wide.AppendUniChar(u.string[i]);
+  UnitsToText(u.string, 256, wide);
   uint8_t counted[kTextLimit + 1];
   VStringToMacString(wide, counted, sizeof counted);
   VString out;
@@ -384,7 +385,7 @@ VString UnicodeNameOf(const QzHostCallBlockUni& u) {
 
 VString WideTextOf(const QzHostCallBlockUni& u) {
   VString out;
-  for (size_t i = 0; i < 256 && u.name[i]; ++i) out.AppendUniChar(u.name[i]);
+  UnitsToText(u.name, 256, out);
   return out;
 }
 
@@ -396,16 +397,13 @@ void PutWideText(QzHostCallBlockUni& u, const VString& text) {
 
 VString PayloadTextOf(const QzHostCallBlockUni& u) {
   VString out;
-  if (u.text.units && u.text.length > 0)
-    for (int32_t i = 0; i < u.text.length; ++i) out.AppendUniChar(u.text.units[i]);
+  UniToText(u.text, out);
   return out;
 }
 
 // The payload's previous text is the caller's; the new one is private, given back by 614.
 void PutPayloadText(QzHostCallBlockUni& u, const VString& text) {
-  auto* payload = reinterpret_cast<TextPayload*>(&u.text);
-  InitTextPayload(payload, text);
-  if (!MakeTextPayloadPrivate(payload)) u.legacy.error = kErrRefused;
+  if (!AnswerUniText(u.text, text)) u.legacy.error = kErrNoMemory;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "platform/storex/DBQzBag.h"
 #include "platform/storex/DBQzDefinition.h"
 #include "platform/storex/DBQzUUID.h"
+#include "plugins/host/PluginParameters.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -27,9 +28,8 @@ PluginTableFormsMaker gTableFormsMaker = nullptr;
 // form's from the string.
 void PluginFormTemplates(const QzHostCallBlock& b, const QzHostCallBlockUni* u, VString& output, VString& input) {
   if (u) {
-    for (int32_t i = 0; u->text.units && i < std::min<int32_t>(u->text.length, kTemplateNameLength); ++i)
-      output.AppendUniChar(u->text.units[i]);
-    for (size_t i = 0; i < size_t(kTemplateNameLength) && u->string[i]; ++i) input.AppendUniChar(u->string[i]);
+    UniToText(u->text, output, kTemplateNameLength);
+    UnitsToText(u->string, size_t(kTemplateNameLength), input);
     return;
   }
   if (const auto* text = static_cast<const QzBlock*>(b.textHandle); text && text->data && text->size > 0)

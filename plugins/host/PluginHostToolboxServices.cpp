@@ -28,6 +28,7 @@
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureCodecFactory.h"
 #include "platform/vuzorere/MacMemory.h"
+#include "plugins/host/PluginParameters.h"
 
 using nexa::sLONG;
 using nexa::VPicture;
@@ -75,23 +76,9 @@ void TbDeletePicture(QzHostCallBlockUni& u) {
 // A caller's data pointer and byte count: a count below 0, or bytes without a pointer, is refused.
 bool TbValidBytes(const void* data, int32_t size) { return size >= 0 && (size == 0 || data); }
 
-void TbUnitsToString(const uint16_t* units, size_t capacity, VString& out) {
-  out.Clear();
-  for (size_t i = 0; i < capacity && units[i]; ++i) out.AppendUniChar(units[i]);
-}
-
-TextPayload* TbPayload(QzHostCallBlockUni& u) { return reinterpret_cast<TextPayload*>(&u.text); }
-
-void TbPayloadToString(const QzHostCallBlockUni& u, VString& out) {
-  out.Clear();
-  if (u.text.length <= 0 || !u.text.units) return;
-  for (int32_t i = 0; i < u.text.length; ++i) out.AppendUniChar(u.text.units[i]);
-}
-
 // The text replaces the payload's, in a buffer of its own that 614 gives back.
 void TbAnswerText(QzHostCallBlockUni& u, const VString& text) {
-  InitTextPayload(TbPayload(u), text);
-  if (!MakeTextPayloadPrivate(TbPayload(u))) u.legacy.error = kTbNoMemory;
+  if (!AnswerUniText(u.text, text)) u.legacy.error = kTbNoMemory;
 }
 
 VQzDatabase* TbCallingDatabase(calcblock* calc) {
@@ -107,7 +94,7 @@ void TbLocalizedString(QzHostCallBlockUni& u, calcblock* calc) {
   if (!db) db = VQzDatabase::GetCurrentDatabase();
   if (db && b.long1 != kTbPluginDatabase && db->GetHostDatabase()) db = db->GetHostDatabase();
   VString key;
-  TbUnitsToString(u.name, 256, key);
+  UnitsToText(u.name, 256, key);
   if (!db) {
     b.error = kTbRefused;
     return;
@@ -212,8 +199,8 @@ void TbWritePictureFile(QzHostCallBlockUni& u) {
     return;
   }
   VString codec, path;
-  TbUnitsToString(u.string, 256, codec);
-  TbPayloadToString(u, path);
+  UnitsToText(u.string, 256, codec);
+  UniToText(u.text, path);
   if (codec.IsEmpty() || path.IsEmpty()) {
     b.long1 = kTbParamErr;
     return;
@@ -229,7 +216,7 @@ void TbColourPicker(QzHostCallBlockUni& u) {
   QzHostCallBlock& b = u.legacy;
   oldbox::IEngineDelegate* delegate = oldbox::VEngine::GetEngineDelegate();
   VString prompt;
-  TbPayloadToString(u, prompt);
+  UniToText(u.text, prompt);
   // Held in place: no toolbox memory is needed for it.
   oldbox::VStr<255> title;
   VStringToOldString(prompt, title);

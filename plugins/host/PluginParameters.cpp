@@ -1,5 +1,7 @@
 #include "plugins/host/PluginParameters.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,18 +35,30 @@ void TextToUni(const VString& text, QzUniText& out) {
   out.capacity = length + 1;
 }
 
-void UniToText(const QzUniText& text, VString& out) {
-  out.Clear();
-  if (!text.units || text.length <= 0 || text.length > kMaxExchangedBytes / 2) return;
-  for (int32_t i = 0; i < text.length; ++i) out.AppendUniChar(text.units[i]);
-}
-
 void FreeUni(QzUniText& text) {
   std::free(text.units);
   text = QzUniText{};
 }
 
 }  // namespace
+
+void UniToText(const QzUniText& text, VString& out, int32_t limit) {
+  out.Clear();
+  if (!text.units || text.length <= 0 || text.length > kMaxExchangedBytes / 2) return;
+  const int32_t count = std::min(text.length, limit);
+  for (int32_t i = 0; i < count; ++i) out.AppendUniChar(text.units[i]);
+}
+
+void UnitsToText(const uint16_t* units, size_t capacity, VString& out) {
+  out.Clear();
+  for (size_t i = 0; units && i < capacity && units[i]; ++i) out.AppendUniChar(units[i]);
+}
+
+bool AnswerUniText(QzUniText& text, const VString& answer) {
+  auto* payload = reinterpret_cast<TextPayload*>(&text);
+  InitTextPayload(payload, answer);
+  return MakeTextPayloadPrivate(payload);
+}
 
 void PictureToBlock(const ValueCell& cell, QzBlock& out) {
   out = QzBlock{};

@@ -9,8 +9,23 @@
 #include "platform/fundus/Kernel.h"
 #include "plugins/sdk/QzPluginInterface.h"
 
+#include <cstddef>
+#include <cstdint>
+
 struct PluginCommandEntry;
 struct ValueCell;
+namespace nexa {
+class VString;
+}
+
+// The texts a plug-in hands over. Its length comes from outside: one past any sane bound reads as
+// no text rather than as memory beyond the buffer. limit: the most units taken.
+void UniToText(const QzUniText& text, nexa::VString& out, int32_t limit = INT32_MAX);
+// Units up to the first zero, never past capacity.
+void UnitsToText(const uint16_t* units, size_t capacity, nexa::VString& out);
+// The answer replaces the caller's text, in a buffer of its own the plug-in gives back; false
+// when it cannot be allocated.
+bool AnswerUniText(QzUniText& text, const nexa::VString& answer);
 
 // A picture value in its stored form for a plug-in (an empty block for none), and a plug-in's
 // block (the stored form or an encoded image) as a picture value.

@@ -462,3 +462,16 @@ TEST_F(ToolboxServices, TheColourPickerAndTheCursorThroughTheDelegate) {
 }
 
 }  // namespace
+
+// A length past any sane bound is the plug-in's mistake: no text, and nothing read beyond its buffer.
+TEST_F(ToolboxServices, APayloadLengthPastAnyBoundReadsAsNoText) {
+  MakePicture();
+  uint16_t units[4] = {'/', 't', 'm', 0};
+  PutUnits(fBlock->string, u".png");
+  fBlock->text.units = units;
+  fBlock->text.length = 0x7FFFFFF0;
+  fBlock->legacy.long1 = 7;
+  EXPECT_EQ(Call(668), 0);
+  EXPECT_EQ(fBlock->legacy.long1, -50);  // no path: nothing written
+  fBlock->text = QzUniText{};          // the caller's buffer, not the host's to free
+}
