@@ -1,6 +1,7 @@
 #include "design/toolbox/ME_TipsWindow.h"
 
 #include <new>
+#include <utility>
 
 #include "platform/pictor/VColor.h"
 
