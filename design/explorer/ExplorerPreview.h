@@ -37,6 +37,6 @@ ExplorerPreviewText GroupPreviewText(const ObjectQzGroup& group);
 // pictures (the dialog database's); the text alone without them.
 nexa::VPicture* NewGroupPreviewPicture(const nexa::VRect& bounds, const ObjectQzGroup& group, VQzDatabase* icons);
 
-// The text drawn in white in a rectangle of the bounds' size, inset by 5 at the left and top;
+// The text drawn in black on a white rectangle of the bounds' size, inset by 5 at the left and top;
 // an empty picture when the context cannot be made. The caller owns the picture.
 nexa::VPicture* NewTextPreviewPicture(const nexa::VRect& bounds, const ExplorerPreviewText& text);

@@ -11,6 +11,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "design/LanguageNames.h"
 #include "design/VComment.h"
+#include "design/VMethodInfo.h"
 #include "design/VMethodList.h"
 #include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/ExplorerDrag.h"
@@ -259,6 +260,24 @@ void VExplorer::FillMethods() {
   list->DataChanged();
 }
 
+namespace {
+// The language's and plug-ins' lists are read-only: their items never take a new name. A keyed
+// item carries its reference as "X", which the drag and the preview read.
+VRefPtr<VTreeItem> AddFixedItem(VTree* list, const VString& name, sLONG ref, sLONG icon, bool keyed,
+                                void* data = nullptr) {
+  VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(list->AddNewItem(name, ref, icon, data, 0));
+  item->SetEnterable(false);
+  if (keyed) item->SetLongProperty(VString("X"), ref);
+  return item;
+}
+
+// A theme's members hang under it folded, as the pages open.
+void AttachFolded(VTreeItem* item, VTree* members) {
+  item->SetSubList(members);
+  item->SetCollapsed(true);
+}
+}  // namespace
+
 void VExplorer::FillConstants() {
   VTree* list = GetPageList(kExplorerPageConstants);
   list->RemoveAllItems(true, false, false, false, 1);
@@ -268,23 +287,20 @@ void VExplorer::FillConstants() {
   for (const VString& theme : themes) {
     std::vector<const VQzConstant*> members;
     if (!constants->GetGroupConstantsByName(theme, members) || members.empty()) continue;
-    VRefPtr<VTreeItem> themeItem = VRefPtr<VTreeItem>::Adopt(list->AddNewItem(theme, 0, kConstantThemeIcon, nullptr, 0));
-    themeItem->SetEnterable(false);
     auto sub = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
     for (const VQzConstant* constant : members) {
-      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(sub->AddNewItem(
-          constant->fName, constant->fIdentifier, ConstantIcon(constant->fValue.get()),
-          const_cast<VQzConstant*>(constant), 0));
-      item->SetEnterable(false);
-      item->SetLongProperty(VString("X"), constant->fIdentifier);
+      VRefPtr<VTreeItem> item = AddFixedItem(sub.Get(), constant->fName, constant->fIdentifier,
+                                             ConstantIcon(constant->fValue.get()), true,
+                                             const_cast<VQzConstant*>(constant));
       VString tip(constant->fName);
       tip += VString(" = ");
       if (constant->fValue) tip += ConstantValueText(*constant->fValue);
       item->SetTextProperty(VString("Qz_tip"), tip);
     }
-    themeItem->SetSubList(sub.Get());
-    themeItem->SetCollapsed(true);
+    AttachFolded(AddFixedItem(list, theme, 0, kConstantThemeIcon, false).Get(), sub.Get());
   }
+  // Shown sorted: the manager's theme order is not the user's.
+  list->SortItems(true, nullptr, nullptr);
   list->DataChanged();
 }
 
@@ -317,18 +333,14 @@ void VExplorer::FillCommands() {
     language.GetSortedThemeName(theme, name);
     std::vector<sLONG> commands;
     language.GetThemeCommands(theme, commands);
-    VRefPtr<VTreeItem> themeItem = VRefPtr<VTreeItem>::Adopt(list->AddNewItem(name, 0, kCommandThemeIcon, nullptr, 0));
-    themeItem->SetEnterable(false);
+    VRefPtr<VTreeItem> themeItem = AddFixedItem(list, name, 0, kCommandThemeIcon, false);
     themeItem->SetLongProperty(VString("Xl"), 0);
     auto sub = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
     for (const sLONG command : commands) {
       VString commandName;
       language.GetCommandName(command, commandName);
-      VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(
-          sub->AddNewItem(commandName, command, kCommandIcon, nullptr, 0));
+      VRefPtr<VTreeItem> item = AddFixedItem(sub.Get(), commandName, command, kCommandIcon, true);
       item->SetUserValue(theme);
-      item->SetEnterable(false);
-      item->SetLongProperty(VString("X"), command);
       item->SetLongProperty(VString("Xl"), 0);
       VString tip = CommandPreviewText(command).text;
       std::u16string units = tip.ToU16();
@@ -336,8 +348,7 @@ void VExplorer::FillCommands() {
         if (c == u'\n') c = u'\r';
       item->SetTextProperty(VString("Qz_tip"), VString(std::u16string_view(units)));
     }
-    themeItem->SetSubList(sub.Get());
-    themeItem->SetCollapsed(true);
+    AttachFolded(themeItem.Get(), sub.Get());
   }
   list->DataChanged();
 }
@@ -349,21 +360,13 @@ void VExplorer::FillPlugins() {
   for (sLONG i = 1; plugins && i <= plugins->CountPlugins(); ++i) {
     const VQzPlugin* plugin = plugins->GetPlugin(i);
     if (!plugin || plugin->fID == kHiddenPluginID) continue;
-    VRefPtr<VTreeItem> item = VRefPtr<VTreeItem>::Adopt(list->AddNewItem(plugin->fName, i, kPluginIcon, nullptr, 0));
-    item->SetEnterable(false);
-    item->SetLongProperty(VString("X"), i);
+    VRefPtr<VTreeItem> item = AddFixedItem(list, plugin->fName, i, kPluginIcon, true);
     item->SetLongProperty(VString("Xl"), 0);
     auto themes = VRefPtr<VTree>::Adopt(new VTree(fDatabase));
-    for (sLONG b = 1; b <= sLONG(plugin->fThemeLists.size()); ++b) {
-      VRefPtr<VTreeItem> theme =
-          VRefPtr<VTreeItem>::Adopt(themes->AddNewItem(plugin->GetThemeName(b), b, kPluginThemeIcon, nullptr, 0));
-      theme->SetEnterable(false);
-      theme->SetLongProperty(VString("X"), b);
-      theme->SetLongProperty(VString("Xl"), 0);
-    }
+    for (sLONG b = 1; b <= sLONG(plugin->fThemeLists.size()); ++b)
+      AddFixedItem(themes.Get(), plugin->GetThemeName(b), b, kPluginThemeIcon, true)->SetLongProperty(VString("Xl"), 0);
     themes->SortItems(true, nullptr, nullptr);
-    item->SetSubList(themes.Get());
-    item->SetCollapsed(true);
+    AttachFolded(item.Get(), themes.Get());
   }
   list->SortItems(true, nullptr, nullptr);
   list->DataChanged();
@@ -499,8 +502,6 @@ void VExplorer::ShowPage(sLONG page) {
   if (info) {
     VTree* list = GetPageList(page);
     fDialog->SetLongVariable(VString(info->variable), list->GetListRef());
-    // Lists without an order of their own are shown sorted.
-    if (page == kExplorerPageConstants || page == kExplorerPagePlugins) list->SortItems(true, nullptr, nullptr);
   }
   fDialog->GotoPage(info ? info->page : page);
   fDialog->SetObjectTitle(VString("b_C_Del"), true, VString(page == kExplorerPageTrash ? "Restore" : "Trash"));
@@ -669,6 +670,8 @@ ObjectQz* VExplorer::NewGroupFromHome() {
   if (!group) return nullptr;
   if (selected && selected->GetKind() == kExplorerGroup && !selected->IsTrashed())
     groups->MoveObjectToGroupAndSave(group, static_cast<ObjectQzGroup*>(selected), false, false, false);
+  // Before the pane shows the group's comment, so that it shows the stamp.
+  ApplyAutomaticComment(*fDatabase, kCommentKind_Group, group->GetID());
   groups->RefreshLists();
   SelectObject(group);
   return group;
@@ -689,6 +692,18 @@ VString CleanTypedName(const VString& typed, bool cut) {
   VString name(text.c_str());
   if (cut && name.GetLength() > 31) name = name.GetSubString(1, 31);
   return name;
+}
+
+// The method's owner reference decides, for the process's user; the refusal is said.
+bool MayChangeMethod(VQzDatabase* database, const ObjectQz& method) {
+  VMethodList* list = database->GetMethodList();
+  auto info = VRefPtr<VMethodInfo>::Adopt(list ? list->RetainMethodInfoById(method.GetID(), database) : nullptr);
+  if (!info || info->CanModify()) return true;
+  VString message("You are not allowed to change the method \u201C");
+  message += method.GetNameText();
+  message += VString("\u201D.");
+  ShowAlert(message, QzWindowRef(0));
+  return false;
 }
 
 }  // namespace
@@ -722,6 +737,7 @@ bool VExplorer::RenameSelected(const VString& typed) {
       VMethodList* methods = fDatabase->GetMethodList();
       const VString current = object->GetNameText();
       if (fPage != kExplorerPageMethods || !methods || name.EqualToStringRaw(current)) break;
+      if (!MayChangeMethod(fDatabase, *object)) break;
       if (!IsValidNameToken(name)) {
         ShowIndexedAlert(QzWindowRef(0), 172, 3);
         break;
@@ -750,6 +766,7 @@ bool VExplorer::TrashOrPutBackSelected() {
   GroupMgr* groups = Groups();
   ObjectQz* object = GetSelectedObject();
   if (!groups || !object || !groups->GetTrash()) return false;
+  if (object->GetKind() == kExplorerMethod && !MayChangeMethod(fDatabase, *object)) return false;
   bool done = false;
   if (fPage == kExplorerPageTrash) {
     // Only what the trash holds itself comes back; a member of a trashed group goes with it.

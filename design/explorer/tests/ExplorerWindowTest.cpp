@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "design/explorer/VExplorer.h"
 
@@ -35,6 +36,7 @@ TEST(ExplorerPages, EachPageHasItsMenuItem) {
 #include "platform/fenestra/VScrap.h"
 #include "design/VExplorerFolders.h"
 #include "design/VMethodList.h"
+#include "security/VSecurityManager.h"
 #include "design/explorer/GroupMgr.h"
 #include "platform/tagwork/VPreferences.h"
 #include "resources/VQzUserLockManager.h"
@@ -101,6 +103,37 @@ TEST_F(ExplorerWindow, ARenamedMethodStaysSelectedAndATakenNameIsRefused) {
   EXPECT_EQ(Explorer()->GetSelectedObject(), beta);
 }
 
+TEST_F(ExplorerWindow, AMethodItsOwnerGuardsIsNeitherRenamedNorTrashedByAnotherUser) {
+  VSecurityManager* security = db->Database()->GetSecurityManager();
+  ASSERT_NE(security, nullptr);
+  const sLONG owners = security->CreateGroup(true, VString("Owners"));
+  const sLONG clerk = security->CreateUser(true, VString("Clerk"));
+  ASSERT_NE(owners, 0);
+  VMethodList* methods = db->Database()->GetMethodList();
+  const sLONG betaID = methods->FindIdByName(VString("Beta"));
+  uBYTE record[kMethodRecordSize];
+  std::memcpy(record, methods->GetRecordById(betaID), kMethodRecordSize);
+  for (int i = 0; i < 4; ++i) record[kMethodRecordOwner + i] = uBYTE(uLONG(owners) >> (8 * i));
+  ASSERT_TRUE(methods->SetMethodRecord(betaID, record));
+
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  ObjectQz* beta = Groups()->FindMethodObject(betaID);
+  ASSERT_TRUE(security->SetProcessUser(clerk));
+  ASSERT_TRUE(Explorer()->SelectObject(beta));
+  EXPECT_FALSE(Explorer()->RenameSelected(VString("Gamma")));
+  EXPECT_EQ(beta->GetNameText().ToUTF8(), "Beta");
+  EXPECT_FALSE(Explorer()->TrashOrPutBackSelected());
+  EXPECT_FALSE(beta->IsTrashed());
+  EXPECT_EQ(Explorer()->GetSelectedObject(), beta);
+
+  // A member of the owning group may.
+  security->AddUserToGroups(clerk, {owners});
+  EXPECT_TRUE(Explorer()->RenameSelected(VString("Gamma")));
+  EXPECT_EQ(beta->GetNameText().ToUTF8(), "Gamma");
+  EXPECT_TRUE(Explorer()->TrashOrPutBackSelected());
+  EXPECT_TRUE(beta->IsTrashed());
+}
+
 TEST_F(ExplorerWindow, TheSelectionGoesIntoTheTrashAndComesBack) {
   ASSERT_TRUE(Explorer()->Open(kExplorerPageForms));
   ObjectQz* start = Groups()->FindObjectByName(kExplorerForm, VString("Start"));
@@ -150,6 +183,32 @@ TEST_F(ExplorerWindow, ACommentHeldElsewhereShowsReadOnlyAndIsNotStoredOver) {
   ASSERT_NE(Explorer()->GetShownComment(), nullptr);
   EXPECT_FALSE(Explorer()->GetShownComment()->IsReadOnly());
   EXPECT_TRUE(Explorer()->GetDialog()->IsObjectEnabled(VString("explo_comment"), false));
+}
+
+TEST_F(ExplorerWindow, ANewGroupTakesTheAutomaticCommentWhenItIsOn) {
+  VPreferences* preferences = db->Database()->GetPreferences();
+  ASSERT_NE(preferences, nullptr);
+  const std::string rtf = "{\\rtf1\\ansi Made by #N.}";
+  VString encoded;
+  encoded.EncodeBase64(rtf.data(), VSize(rtf.size()));
+  preferences->SetStringPref("general/auto_comment", "use_template", encoded);
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageHome));
+  auto stored = [&](const ObjectQz* group) {
+    VString text;
+    VCommentManager::CreateComment(*db->Database(), kCommentKind_Group, group->GetID(), true)->GetText(text, VComment::kPlainText);
+    return text.ToUTF8();
+  };
+  const ObjectQz* plain = Explorer()->NewGroupFromHome();
+  ASSERT_NE(plain, nullptr);
+  EXPECT_EQ(stored(plain), "") << "off: no stamp";
+  preferences->SetBooleanPref("general/auto_comment", "activated", true);
+  const ObjectQz* stamped = Explorer()->NewGroupFromHome();
+  ASSERT_NE(stamped, nullptr);
+  EXPECT_EQ(stored(stamped), "Made by Designer.");
+  // The pane shows the group's comment with the stamp, and committing it keeps one stamp.
+  Explorer()->UpdateCommentPane();
+  Explorer()->CommitComment();
+  EXPECT_EQ(stored(stamped), "Made by Designer.");
 }
 
 TEST_F(ExplorerWindow, ADraggedMethodTravelsAsItsDescriptionAndItsNameAndIsTrustedOnlyUnchanged) {
