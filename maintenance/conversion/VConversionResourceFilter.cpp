@@ -293,7 +293,8 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
   return true;
 }
 
-void VConversionResourceFilter::WriteWebHosts(CPseudoResContainer& store) const {
+bool VConversionResourceFilter::WriteWebHosts(CPseudoResContainer& store) const {
+  bool written = true;
   for (const auto& [oldID, newID] : {std::pair<sLONG, sLONG>{-1, 1}, std::pair<sLONG, sLONG>{-101, 101}}) {
     const auto folder = fWebFolders.find(oldID);
     const auto page = fHomePages.find(oldID);
@@ -305,56 +306,62 @@ void VConversionResourceFilter::WriteWebHosts(CPseudoResContainer& store) const 
     host->SetString(VString("WebFolder"), folder == fWebFolders.end() ? VString() : folder->second);
     host->SetString(VString("IndexFile"), page == fHomePages.end() ? VString() : page->second);
     Bytes bytes;
-    if (LegacyBagToBytes(*bag, bytes)) store.WriteResource(Code("vhos"), newID, bytes.data(), bytes.size());
+    written = LegacyBagToBytes(*bag, bytes) && store.WriteResource(Code("vhos"), newID, bytes.data(), bytes.size()) == 0 && written;
   }
+  return written;
 }
 
 bool VConversionResourceFilter::CopyLegacyForkSettings(const VLegacyResourceFile& own, CPseudoResContainer& store) const {
   Bytes bytes;
+  bool written = true;
+  const auto write = [&](OsType type, sLONG id, const void* data, size_t size) {
+    written = store.WriteResource(type, id, data, size) == 0 && written;
+  };
   if (own.GetResource(Code("WEDD"), 0, bytes) && !bytes.empty()) {
     bytes.resize(std::min<size_t>(bytes.size(), size_t(bytes[0]) + 1));
-    store.WriteResource(Code("WEDD"), -1, bytes.data(), bytes.size());
+    write(Code("WEDD"), -1, bytes.data(), bytes.size());
   }
   if (own.GetResource(Code("CUST"), 0, bytes) && !bytes.empty()) {
     const uBYTE progress = StoredWord(bytes, 70) == 1 ? 1 : 0;
-    store.WriteResource(Code("PRPG"), -1, &progress, 1);
+    write(Code("PRPG"), -1, &progress, 1);
     const bool noSplash = StoredWord(bytes, 26) == 2 && StoredWord(bytes, 28) == -1 && StoredWord(bytes, 30) == -1 &&
                           StoredWord(bytes, 32) == 1 && StoredWord(bytes, 34) == 1;
     const uBYTE splash = noSplash ? 0 : 1;
-    store.WriteResource(Code("SHCW"), -1, &splash, 1);
+    write(Code("SHCW"), -1, &splash, 1);
     Bytes keys(12, 0);
     for (size_t k = 0; k < 6; ++k) PutMachineWord(keys, 2 * k, StoredWord(bytes, 6 + 2 * k));
-    store.WriteResource(Code("KEYS"), -1, keys.data(), keys.size());
+    write(Code("KEYS"), -1, keys.data(), keys.size());
   }
   const sLONG on = 1;
-  store.WriteResource(Code("wsla"), -1, &on, 4);
-  const bool written = store.WriteResource(Code("wsla"), -101, &on, 4) == 0;
-  if (store.GetResourceIDs(Code("#GRP")).empty()) CopyGroupLists(own, store);
+  write(Code("wsla"), -1, &on, 4);
+  write(Code("wsla"), -101, &on, 4);
+  if (store.GetResourceIDs(Code("#GRP")).empty()) written = CopyGroupLists(own, store) && written;
   return written;
 }
 
-void VConversionResourceFilter::CopyGroupLists(const VLegacyResourceFile& own, CPseudoResContainer& store) const {
+bool VConversionResourceFilter::CopyGroupLists(const VLegacyResourceFile& own, CPseudoResContainer& store) const {
+  bool written = true;
   for (sLONG i = 1, n = own.CountResources(Code("#GRP")); i <= n && fConverter; ++i) {
     Bytes data;
     sWORD id = 0;
     VString name;
     if (!own.GetIndexedResource(Code("#GRP"), i, data, &id, &name) || !RewriteGroups(data)) continue;
-    store.WriteResource(Code("#GRP"), id, data.data(), data.size(), name.IsEmpty() ? nullptr : &name);
+    written = store.WriteResource(Code("#GRP"), id, data.data(), data.size(), name.IsEmpty() ? nullptr : &name) == 0 && written;
   }
-  if (store.HasResource(Code("#GRP"), 0)) return;
+  if (store.HasResource(Code("#GRP"), 0)) return written;
   Bytes empty{0, 252, 0xFF, 0xFF};
-  if (fConverter && !RewriteGroups(empty)) return;
+  if (fConverter && !RewriteGroups(empty)) return written;
   if (!fConverter) empty = {251, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
   VString name;
   LookupIndexedString(name, 437, 33);
-  store.WriteResource(Code("#GRP"), 0, empty.data(), empty.size(), &name);
+  return store.WriteResource(Code("#GRP"), 0, empty.data(), empty.size(), &name) == 0 && written;
 }
 
-void VConversionResourceFilter::WriteFormList(CPseudoResContainer& store) const {
-  if (fForms.empty()) return;
+bool VConversionResourceFilter::WriteFormList(CPseudoResContainer& store) const {
+  if (fForms.empty()) return true;
   Bytes ids;
   for (sLONG id : fForms) AppendMachineLong(ids, id);
-  store.WriteResource(kResType_FormsToConvert, 1, ids.data(), ids.size());
+  return store.WriteResource(kResType_FormsToConvert, 1, ids.data(), ids.size()) == 0;
 }
 
 bool CopyLegacyResources(const VLegacyResourceFile& old, VConversionResourceFilter& filter, CPseudoResContainer& store,

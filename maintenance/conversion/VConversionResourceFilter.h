@@ -50,21 +50,23 @@ class VConversionResourceFilter {
   bool FilterResource(nexa::OsType type, nexa::sLONG id, bool skip, std::vector<nexa::uBYTE>& data,
                       nexa::OsType& ioType, bool& ioContinue);
 
-  // After the copy: 'vhos' 1 and 101 from the remembered web folders and home pages.
-  void WriteWebHosts(CPseudoResContainer& store) const;
+  // After the copy: 'vhos' 1 and 101 from the remembered web folders and home pages. False when
+  // one could not be written.
+  bool WriteWebHosts(CPseudoResContainer& store) const;
   // The ids of forms still in the previous layout, as 'FOV5' 1; nothing when there are none.
-  void WriteFormList(CPseudoResContainer& store) const;
+  // False when it could not be written.
+  bool WriteFormList(CPseudoResContainer& store) const;
   // After the copy: what the installed converter adds (the Edit menu of old bars).
   void CompleteCopy(CPseudoResContainer& store) const {
     if (fConverters) fConverters->Complete(store);
   }
   // What releases before major 15 kept in the structure's own resource file (`own`, as stored):
   // the web editor text, the progress, splash and shortcut settings of its 'CUST' record, and its
-  // group lists when the store has none; written into the store in the machine's order. Whether
-  // the last write went through.
+  // group lists when the store has none; written into the store in the machine's order. False when
+  // any write failed.
   bool CopyLegacyForkSettings(const VLegacyResourceFile& own, CPseudoResContainer& store) const;
   // Each '#GRP' of the own file in the 32-bit form, and an empty list 0 when there is none.
-  void CopyGroupLists(const VLegacyResourceFile& own, CPseudoResContainer& store) const;
+  bool CopyGroupLists(const VLegacyResourceFile& own, CPseudoResContainer& store) const;
 
   nexa::sLONG CountSkipped() const { return fSkipped; }
   // Resources whose conversion this program does not have: left out, by type and id.

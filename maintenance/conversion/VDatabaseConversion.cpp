@@ -210,20 +210,22 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
   // A stop asked while the resources are copied fails the conversion: nothing is swapped.
   if (done) done = !(progress && progress->IsInterrupted()) && CopyLegacyResources(*old, filter, *container, progress);
   if (done) {
-    filter.WriteWebHosts(*container);
+    // Any write that fails fails the conversion: a structure missing part of its resources is
+    // not put in place of the old one.
+    done = filter.WriteWebHosts(*container);
     filter.CompleteCopy(*container);
     if (!container->HasResource(kResType_HelpList, 0)) {
       const uBYTE none = 0;
-      container->WriteResource(kResType_HelpList, 0, &none, 1);
+      done = container->WriteResource(kResType_HelpList, 0, &none, 1) == 0 && done;
     }
-    if (major < 15) NormaliseCacheResources(*container);
-    filter.WriteFormList(*container);
+    if (major < 15) done = NormaliseCacheResources(*container) == 0 && done;
+    done = filter.WriteFormList(*container) && done;
     // This system keeps no resource forks: what older releases kept in the structure's own
     // resource file is all there is to take.
     if (major < 15)
       if (VRefPtr<VLegacyResourceFile> own = OpenOwnResourceFile(fs::path(structurePath)))
-        filter.CopyLegacyForkSettings(*own, *container);
-    done = ConvertLegacyAccessGranters(container.Get());
+        done = filter.CopyLegacyForkSettings(*own, *container) && done;
+    done = ConvertLegacyAccessGranters(container.Get()) && done;
   }
   if (done) {
     // The old settings become the structure's settings resource.
@@ -241,7 +243,8 @@ bool ConvertDatabaseFile(sLONG major, sLONG minor, const std::string& structureP
     ConvertDatabaseSettings(reader, major, minor, settings.Get(), CDBQzManager::kCacheShareFloor, container.Get());
     done = ConvertLegacyGroupSettings(ReaderOf(*old), filter.GetSchemaAccess(), *container, *settings);
     VString xml;
-    if (done && settings->SaveToXML(xml) == VE_OK) {
+    done = done && settings->SaveToXML(xml) == VE_OK;
+    if (done) {
       const std::string text = xml.ToUTF8();
       done = base->SetResource(kResType_Settings, 0, text.data(), text.size()) == VE_OK;
     }

@@ -419,7 +419,8 @@ sWORD NormaliseCacheResources(CPseudoResContainer& store) {
   sWORD err = 0;
   for (const auto& [id, value] : {std::pair<sLONG, sLONG8>{-8, 1}, {-5, 134217728}, {-6, 50}, {-2, maximum}, {-3, minimum}}) {
     const uLONG v = uLONG(value);
-    err = store.WriteResource(type, id, &v, 4);
+    const sWORD written = store.WriteResource(type, id, &v, 4);
+    if (err == 0) err = written;
   }
   return err;
 }

@@ -34,5 +34,5 @@ void ConvertMainRecordSettings(nexa::sLONG major, nexa::VPreferences& settings, 
 bool ConvertLegacyGroupSettings(const VLegacyResourceReader& old, const std::map<nexa::sLONG, nexa::sLONG>& schemaAccess,
                                 CPseudoResContainer& storage, nexa::VPreferences& settings);
 // The cache limits of an old store put in range, with the defaults of later versions: 'mem!' -8,
-// -5, -6, -2 and -3 rewritten in the machine's order; the last write's result.
+// -5, -6, -2 and -3 rewritten in the machine's order; 0, or the first failed write's error.
 nexa::sWORD NormaliseCacheResources(CPseudoResContainer& store);

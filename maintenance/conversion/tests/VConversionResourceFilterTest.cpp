@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "database/tests/OpenTestSupport.h"
 #include "legacy/compat/ResourceSwapping.h"
@@ -12,6 +13,7 @@
 #include "platform/fundus/VValueBag.h"
 #include "resources/CPseudoResFile.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VLegacyResourceFile.h"
 
 namespace {
 
@@ -160,9 +162,64 @@ TEST(LegacyResourceFilter, WritesTheFormListAndTheWebHostsAfterTheCopy) {
   // Without either, nothing is written.
   VConversionResourceFilter none(nullptr, 15, nullptr, nullptr);
   auto empty = NewStore(dir.File("empty.rsr"));
-  none.WriteFormList(*empty);
-  none.WriteWebHosts(*empty);
+  EXPECT_TRUE(none.WriteFormList(*empty));
+  EXPECT_TRUE(none.WriteWebHosts(*empty));
   EXPECT_EQ(empty->CountTypes(), 0);
+}
+
+// A store that refuses one resource, as a full disk or a damaged file would.
+class RefusingStore : public CPseudoResFile {
+ public:
+  RefusingStore(const std::string& path, OsType refused, sLONG refusedID)
+      : CPseudoResFile(path, false), fRefused(refused), fRefusedID(refusedID) {}
+  sWORD WriteResourceData(const void* data, sLONG length, OsType type, sLONG id, const VResourceInfo* info,
+                          sLONG8* outStamp, bool flag) override {
+    if (type == fRefused && id == fRefusedID) return -34;
+    return CPseudoResFile::WriteResourceData(data, length, type, id, info, outStamp, flag);
+  }
+
+ private:
+  OsType fRefused;
+  sLONG fRefusedID;
+};
+
+// Every write after the copy says whether it went through, whichever write fails: the
+// conversion relies on it to leave the old structure in place.
+TEST(LegacyResourceFilter, AFailedWriteAfterTheCopyIsReported) {
+  VConversionResourceFilter filter(nullptr, 14, nullptr, nullptr);
+  EXPECT_TRUE(Filter(filter, "FOQZ", 6, {0, 1, 2, 3}).copied);
+  EXPECT_FALSE(Filter(filter, "path", -1, {3, 'W', 'e', 'b'}).copied);
+  EXPECT_FALSE(Filter(filter, "path", -101, {3, 'W', 'e', 'b'}).copied);
+  auto own = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
+  own->SetReadOnly(false);
+  const Bytes custom(80, 0);
+  own->AddResource(FourCharCode("CUST"), 0, VString(), custom.data(), custom.size());
+
+  open_test::TempDir dir;
+  struct Case {
+    OsType type;
+    sLONG id;
+  };
+  const OsType hostType = FourCharCode("vhos"), keys = FourCharCode("KEYS"), cacheType = FourCharCode("mem!"),
+               groups = FourCharCode("#GRP");
+  // Refused: the first web host, the shortcut keys (not the last fork setting), a cache limit
+  // (not the last), the form list, the empty group list.
+  int n = 0;
+  for (const Case& c : {Case{hostType, 1}, Case{keys, -1}, Case{cacheType, -5}, Case{kResType_FormsToConvert, 1},
+                        Case{groups, 0}}) {
+    const std::string path = dir.File("refusing" + std::to_string(++n) + ".rsr");
+    CPseudoResFile::CreateFile(path, true);
+    auto store = VRefPtr<RefusingStore>::Adopt(new RefusingStore(path, c.type, c.id));
+    ASSERT_EQ(store->Open(false, false), 0);
+    const bool hosts = filter.WriteWebHosts(*store);
+    const bool forms = filter.WriteFormList(*store);
+    const bool fork = filter.CopyLegacyForkSettings(*own, *store);
+    const sWORD cache = NormaliseCacheResources(*store);
+    EXPECT_EQ(hosts, c.type != hostType) << n;
+    EXPECT_EQ(forms, c.type != kResType_FormsToConvert) << n;
+    EXPECT_EQ(fork, c.type != keys && c.type != groups) << n;
+    EXPECT_EQ(cache == 0, c.type != cacheType) << n;
+  }
 }
 
 }  // namespace
