@@ -45,6 +45,12 @@ const char* const kFWLookNames[] = {"Classic", "Web", "Simple", "Metallica", "3D
 // The tab labels by their index: the fields, the options, the buttons and the related table.
 const std::vector<const char*> kFWTabNames = {"Fields", "Options", "Buttons", "Related table"};
 
+// A look's name as the user sees it; empty past the last look.
+VString FWLookName(sLONG look) {
+  if (look < 1 || look > sLONG(std::size(kFWLookNames))) return VString();
+  return WizardText(kFWLooks, look, kFWLookNames[look - 1]);
+}
+
 bool FWIsScreenKind(sLONG kind) { return kind == 1 || kind == 2; }
 
 // Page 1 of the document drawn and scaled down (never up) into a picture of that size.
@@ -141,7 +147,7 @@ void ADialFormWizard::PrepareVariables() {
     fSample->SetFormName(MakeUniqueFormName(GetWizardHostDatabase(), fTable, WizardText(19, 14, "Form")));
   std::vector<VString> looks;
   for (sLONG item = 1; item <= sLONG(std::size(kFWLookNames)); ++item) {
-    VString look = WizardText(kFWLooks, item, kFWLookNames[item - 1]);
+    VString look = FWLookName(item);
     if (look.IsEmpty()) break;
     looks.push_back(look);
   }
@@ -237,10 +243,7 @@ void ADialFormWizard::RefreshPreview() {
   // What will be made, in words: the form's name, its look and how many fields it shows.
   sLONG fields = 0;
   for (sLONG g = 0; g < fSample->GetGroupCount(); ++g) fields += fSample->GetFieldCount(g);
-  VString look = WizardText(kFWLooks, fSample->GetDecoratorStyle(),
-                            fSample->GetDecoratorStyle() >= 1 && fSample->GetDecoratorStyle() <= 11
-                                ? kFWLookNames[fSample->GetDecoratorStyle() - 1]
-                                : "");
+  VString look = FWLookName(fSample->GetDecoratorStyle());
   VString count;
   count.FromLong(fields);
   VString message = fSample->GetFormName();

@@ -103,9 +103,10 @@ TEST(FormWizardOptions, TabsLeadToTheKindsPagesAndTheWebLookHasNoSideBar) {
   EXPECT_EQ(ADialFormWizard::TabPagesOfKind(2), (std::vector<sLONG>{1, 6, 7}));
   EXPECT_EQ(ADialFormWizard::TabPagesOfKind(3), (std::vector<sLONG>{1, 8}));
   EXPECT_EQ(ADialFormWizard::TabPagesOfKind(4), (std::vector<sLONG>{1, 9}));
+  // The web look moves the side bars (4-6 and 10-12) below on the right (9); the others stay.
+  const sWORD web[] = {1, 2, 3, 9, 9, 9, 7, 8, 9, 9, 9, 9};
   for (sWORD position = 1; position <= 12; ++position) {
-    const bool side = (position >= 4 && position <= 6) || position >= 10;
-    EXPECT_EQ(ADialFormWizard::BarPositionForLook(2, position), side ? 9 : position) << position;
+    EXPECT_EQ(ADialFormWizard::BarPositionForLook(2, position), web[position - 1]) << position;
     EXPECT_EQ(ADialFormWizard::BarPositionForLook(1, position), position) << position;
   }
 }
