@@ -256,8 +256,9 @@ LayoutObject* AFormDecorator::MakeResourcePicture(const VString& path) {
   if (!GetFormEditorPicture(path.ToUTF8())) return nullptr;
   auto* picture = new LibraryImageObject(fSample->GetDocument());
   picture->NormalizeDrawingSpec();
-  // The form shows the library's copy; the preview the program's own picture.
-  if (const sLONG number = fPreview ? 0 : ImportProgramPicture(path)) {
+  // The form shows the library's copy; the preview the program's own picture. An object holds
+  // a library number in 16 bits: one above that would show another picture, so the file is used.
+  if (const sLONG number = fPreview ? 0 : ImportProgramPicture(path, 32767)) {
     picture->SetPictureNumber(sWORD(number));
   } else {
     picture->isFileReference = 1;

@@ -9,16 +9,17 @@
 
 using namespace nexa;
 
-sLONG ImportProgramPicture(const VString& path) {
+sLONG ImportProgramPicture(const VString& path, sLONG highest) {
   VQzDatabase* host = GetWizardHostDatabase();
   VQzPictureManager* pictures = host ? host->GetPictureLibrary() : nullptr;
   VPictureLibrary* library = pictures ? pictures->GetPictureLibrary() : nullptr;
   if (!library || path.IsEmpty()) return 0;
   sLONG number = 0;
-  if (library->FindPictureByName(path, number)) return number;
+  if (library->FindPictureByName(path, number)) return number <= highest ? number : 0;
   const VPicture* picture = GetFormEditorPicture(path.ToUTF8());
   if (!picture || picture->IsEmpty()) return 0;
   number = library->NewPictureNumber();
+  if (number > highest) return 0;
   if (library->SetPicture(number, path, *picture, VPictureLibrary::kModeByName) != VE_OK) return 0;
   return library->HasPicture(number) ? number : 0;
 }

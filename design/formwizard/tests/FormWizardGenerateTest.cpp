@@ -517,6 +517,13 @@ TEST_F(FormWizardGenerate, ButtonPicturesAreCopiedIntoTheLibraryOnce) {
   const size_t pictures = library->GetPictures().size();
   EXPECT_EQ(ImportProgramPicture(done), number) << "the same copy again";
   EXPECT_EQ(library->GetPictures().size(), pictures);
+  // A number an object cannot hold is refused, whether the copy is there or would be made.
+  EXPECT_EQ(ImportProgramPicture(done, number - 1), 0);
+  const VString plain("Images/Buttons/Windows/Cancel.png");
+  EXPECT_EQ(ImportProgramPicture(plain, 0), 0);
+  sLONG none = 0;
+  EXPECT_FALSE(library->FindPictureByName(plain, none)) << "nothing added";
+  EXPECT_EQ(library->GetPictures().size(), pictures);
   // A picture the program does not have keeps its reference; a format without one is unchanged.
   EXPECT_EQ(ImportFormatPictures(VString("zzzz;#Images/none.png;;4")).ToUTF8(), "zzzz;#Images/none.png;;4");
   EXPECT_EQ(ImportFormatPictures(VString("1;4;;240")).ToUTF8(), "1;4;;240");
