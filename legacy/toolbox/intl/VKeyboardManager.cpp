@@ -43,6 +43,18 @@ bool ReadSettingsRecord(VHandle record, VKeyboardSettingsRecord& out) {
   return true;
 }
 
+// The host's record is outside input: an entry is handed on only when the entries hold it whole.
+template <class Visit>
+void ForEachSettingsEntry(const VKeyboardSettingsRecord& record, Visit visit) {
+  if (!record.fEntries || record.fEntrySize < kKeyboardEntrySize) return;
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  const sLONG available = memory->GetHandleSize(record.fEntries);
+  const char* entries = memory->LockHandle(record.fEntries);
+  for (sLONG i = 0; i < record.fEntryCount && sLONG8(i + 1) * record.fEntrySize <= available; ++i)
+    visit(entries + sLONG8(i) * record.fEntrySize);
+  memory->UnlockHandle(record.fEntries);
+}
+
 }  // namespace
 
 VKeyboardDescription::VKeyboardDescription() : fKeyboardName(new VText), fDialectName(new VText) {}
@@ -77,45 +89,32 @@ void VKeyboardSettingsV2::ReadFromHandle(VHandle handle) {
   fVersion = record.fVersion;
   fSwitchingEnabled = record.fSwitchingEnabled;
   fKeyboardSync = record.fKeyboardSync;
-  if (!record.fEntries) return;
-  VMemoryMgr* memory = VMemoryMgr::Get();
-  // The host's record is outside input: an entry is read only when the entries hold it whole.
-  const sLONG available = memory->GetHandleSize(record.fEntries);
-  const char* entries = memory->LockHandle(record.fEntries);
-  if (record.fEntrySize >= kKeyboardEntrySize) {
-    for (sLONG i = 0; i < record.fEntryCount && sLONG8(i + 1) * record.fEntrySize <= available; ++i) {
-      const char* entry = entries + sLONG8(i) * record.fEntrySize;
-      VText name, dialect, source;
-      ReadEntryText(entry + kKeyboardEntryName, name);
-      ReadEntryText(entry + kKeyboardEntryDialectName, dialect);
-      ReadEntryText(entry + kKeyboardEntryInputSource, source);
-      fMappings.AddTail(new VKeyboardInfo(name, ReadEntryValue<sLONG>(entry + kKeyboardEntryId),
-                                          ReadEntryValue<sLONG>(entry + kKeyboardEntryDialectCode), dialect,
-                                          ReadEntryValue<sWORD>(entry + kKeyboardEntryMappingMode), source));
-    }
-  }
-  memory->UnlockHandle(record.fEntries);
+  ForEachSettingsEntry(record, [&](const char* entry) {
+    VText name, dialect, source;
+    ReadEntryText(entry + kKeyboardEntryName, name);
+    ReadEntryText(entry + kKeyboardEntryDialectName, dialect);
+    ReadEntryText(entry + kKeyboardEntryInputSource, source);
+    fMappings.AddTail(new VKeyboardInfo(name, ReadEntryValue<sLONG>(entry + kKeyboardEntryId),
+                                        ReadEntryValue<sLONG>(entry + kKeyboardEntryDialectCode), dialect,
+                                        ReadEntryValue<sWORD>(entry + kKeyboardEntryMappingMode), source));
+  });
 }
 
+// Unlike the V2 form, the plug-ins' form takes the version word as it is: -1 tells them no
+// mapping file was read.
 void VKeyboardSettings::ReadFromHandle(VHandle handle) {
   VKeyboardSettingsRecord record;
   if (!ReadSettingsRecord(handle, record)) return;
   fVersion = record.fVersion;
   fSwitchingEnabled = record.fSwitchingEnabled;
-  if (!record.fEntries || record.fEntrySize < kKeyboardEntrySize) return;
-  VMemoryMgr* memory = VMemoryMgr::Get();
-  const sLONG available = memory->GetHandleSize(record.fEntries);
-  const char* entries = memory->LockHandle(record.fEntries);
-  for (sLONG i = 0; i < record.fEntryCount && sLONG8(i + 1) * record.fEntrySize <= available; ++i) {
-    const char* entry = entries + sLONG8(i) * record.fEntrySize;
+  ForEachSettingsEntry(record, [&](const char* entry) {
     VText name, dialect;
     ReadEntryText(entry + kKeyboardEntryName, name);
     ReadEntryText(entry + kKeyboardEntryDialectName, dialect);
     fMappings.AddTail(new VKeyboardInfo_old(name, ReadEntryValue<sLONG>(entry + kKeyboardEntryId),
                                             ReadEntryValue<sLONG>(entry + kKeyboardEntryDialectCode), dialect,
                                             ReadEntryValue<sWORD>(entry + kKeyboardEntryMappingMode)));
-  }
-  memory->UnlockHandle(record.fEntries);
+  });
 }
 
 void DisposeKeyboardSettingsRecord(VHandle handle) {
