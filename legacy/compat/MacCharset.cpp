@@ -86,7 +86,7 @@ void VStringToMacString(const VString& text, uint8_t* pstring, sLONG capacity) {
   // Plain ASCII is itself in every roman character set: names of variables and fields mostly are.
   if (!IsNonRomanScript()) {
     const sLONG length = std::min<sLONG>(text.GetLength(), capacity - 1);
-    const UniChar* units = text.GetCPointer();
+    const nexa::UniChar* units = text.GetCPointer();
     bool ascii = true;
     for (sLONG i = 0; i < length && ascii; ++i) ascii = units[i] < 0x80;
     if (ascii) {
