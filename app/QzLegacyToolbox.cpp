@@ -6,8 +6,11 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
+#include <string_view>
 #include <vector>
+
+#include <xercesc/dom/DOM.hpp>
+#include <xercesc/util/XMLString.hpp>
 
 #include "app/QzLegacyPrinting.h"
 #include "app/VQzEngineDelegate.h"
@@ -21,7 +24,6 @@
 #include "legacy/toolbox/strings/VString.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VLong.h"
-#include "platform/fundus/VValueBag.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "resources/VLegacyResourceFile.h"
@@ -63,34 +65,6 @@ bool LocateArchiveSegment(const oldbox::VString& expected, oldbox::VString& chos
 
 namespace {
 
-// The mapping file's root element, null when the file is missing or no XML.
-nexa::VRefPtr<nexa::VValueBag> LoadKeyboardMappingFile(const std::string& mappingFile) {
-  std::ifstream in(mappingFile, std::ios::binary);
-  if (!in) return {};
-  std::stringstream text;
-  text << in.rdbuf();
-  const std::string bytes = text.str();
-  auto bag = nexa::VRefPtr<nexa::VValueBag>::Adopt(new nexa::VValueBag);
-  if (bag->LoadFromXMLBytes(bytes.data(), nexa::VSize(bytes.size())) != nexa::VE_OK) return {};
-  return bag;
-}
-
-}  // namespace
-
-int ReadForcedKeyboardDialect(const std::string& mappingFile) {
-  const auto bag = LoadKeyboardMappingFile(mappingFile);
-  if (!bag) return -2;
-  const nexa::VString wanted("ForceDialect");
-  for (nexa::VIndex i = 1; i <= bag->GetAttributesCount(); ++i) {
-    nexa::VString name;
-    const nexa::VValueSingle* value = bag->GetNthAttribute(i, &name);
-    if (value && name.EqualToString(wanted)) return int(value->GetLong());
-  }
-  return -2;
-}
-
-namespace {
-
 // A whole decimal number, spaces around it allowed; anything else is no value at all, so that
 // a mistyped "Version" reads as none rather than as 0.
 bool ParseMappingNumber(const nexa::VString& text, nexa::sLONG& out) {
@@ -126,13 +100,34 @@ void PutKeyboardMappingText(char* field, const nexa::VString& text) {
 
 constexpr const char* kKeyboardMappingNamespace = "urn:qz:xml/2004/keyboardmapping";
 
+// The one reader of the mapping file: false when it is missing or no XML.
+bool LoadKeyboardMapping(const std::string& mappingFile, VXmlPrefsFile& prefs) {
+  return std::filesystem::is_regular_file(mappingFile) && prefs.Load() && prefs.GetDocument();
+}
+
+nexa::VFilePath KeyboardMappingPath(const std::string& mappingFile) {
+  return nexa::VFilePath(nexa::VString(std::string_view(mappingFile)));
+}
+
 }  // namespace
+
+// The root's "ForceDialect", strictly decimal like the file's other numbers; -2 for none.
+int ReadForcedKeyboardDialect(const std::string& mappingFile) {
+  VXmlPrefsFile prefs(KeyboardMappingPath(mappingFile), kKeyboardMappingNamespace);
+  if (!LoadKeyboardMapping(mappingFile, prefs)) return -2;
+  const xercesc::DOMElement* root = prefs.GetDocument()->getDocumentElement();
+  if (!root || !xercesc::XMLString::equals(root->getTagName(), u"KeyboardMapping")) return -2;
+  nexa::sLONG dialect = 0;
+  return ParseMappingNumber(nexa::VString(std::u16string_view(root->getAttribute(u"ForceDialect"))), dialect)
+             ? int(dialect)
+             : -2;
+}
 
 char** NewKeyboardMappingRecord(const std::string& mappingFile) {
   oldbox::VKeyboardSettingsRecord record{-1, 1, -1, 0, 0, nullptr};
   std::vector<char> entries;
-  VXmlPrefsFile prefs(nexa::VFilePath(nexa::VString(std::string_view(mappingFile))), kKeyboardMappingNamespace);
-  if (std::filesystem::is_regular_file(mappingFile) && prefs.Load() && prefs.GetDocument()) {
+  VXmlPrefsFile prefs(KeyboardMappingPath(mappingFile), kKeyboardMappingNamespace);
+  if (LoadKeyboardMapping(mappingFile, prefs)) {
     // Keyboard[1], [2]... up to the first one that is missing or names no item.
     std::vector<VXmlComplexNode*> found;
     prefs.GetComplexNodeList(nexa::VString("/KeyboardMapping/Mapping"), nexa::VString("Keyboard"), VXmlKeyboardMapping(),

@@ -484,3 +484,24 @@ TEST_F(ProgramLegacyPrintJob, ASessionIsRefusedWhileAnotherProcessKeepsPrinting)
   EXPECT_EQ(uses, 0);
   EXPECT_EQ(owner, other);
 }
+
+// The forced dialect is read by the same reader as the rest of the mapping file.
+TEST(ProgramLegacyToolbox, TheForcedDialectIsTheMappingFilesRootAttribute) {
+  StTestFolder folder("qz-forced-dialect");
+  const struct {
+    const char* what;
+    std::string text;
+    int dialect;
+  } cases[] = {
+      {"given", "<KeyboardMapping ForceDialect=\"1036\" xmlns=\"urn:qz:xml/2004/keyboardmapping\"/>", 1036},
+      {"none", "<KeyboardMapping/>", -2},
+      {"no number", "<KeyboardMapping ForceDialect=\"French\"/>", -2},
+      {"another root", "<Other ForceDialect=\"1036\"/>", -2},
+      {"broken", "<KeyboardMapping ForceDialect=\"1036\">", -2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ReadForcedKeyboardDialect(folder.Write("KeyboardMapping.xml", c.text)), c.dialect);
+  }
+  EXPECT_EQ(ReadForcedKeyboardDialect((folder.path / "Missing.xml").string()), -2);
+}
