@@ -62,9 +62,7 @@ VQzRemoteClient* QzClientMonitorHost::Connection() const {
 // The script's client watches through a placeholder; the program's database is the server's
 // once its engine works there.
 bool QzClientMonitorHost::IsRemoteDatabase(VQzDatabase* database) const {
-  if (fClient) return true;
-  const CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
-  return engine && engine->IsRemote();
+  return fClient || (database && database->IsClientOfServer());
 }
 
 sWORD QzClientMonitorHost::SendMonitorRequest(VQzDatabase*, sWORD id, VStream& body, VStream& reply) const {

@@ -63,6 +63,11 @@ sLONG FindDatabaseMethodKind(const std::string& name) {
 }
 
 
+bool VQzDatabase::IsClientOfServer() const {
+  const nexa::CDBQzBase* engine = GetEngineDatabase();
+  return IsRemote() || (engine && engine->IsRemote());
+}
+
 VQzDatabase::VQzDatabase(bool remote) : fRemote(remote) {
   // Method code is stored as resources: any change to one moves the count.
   fCodeEpoch = &CDBQzBase::ResourceEpoch();

@@ -65,6 +65,9 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
 
   // --- kind and identity ---
   bool IsRemote() const { return fRemote; }
+  // True for a client of a server also when it runs on its local copy of the structure, where
+  // only the engine is the server's; IsRemote() alone misses that case.
+  bool IsClientOfServer() const;
   virtual bool IsDialogDatabase() const { return false; }
   virtual bool IsComponent() const { return false; }
   bool UsesHostResources() const { return fUsesHostResources; }

@@ -169,7 +169,7 @@ bool VFilterManager::ImportLegacyTable(const nexa::uBYTE* block, size_t size) {
 }
 
 bool VFilterManager_resource::Reload() {
-  if (!fDatabase || !fDatabase->IsRemote()) return false;
+  if (!fDatabase || !fDatabase->IsClientOfServer()) return false;
   Clear();
   return Load();
 }

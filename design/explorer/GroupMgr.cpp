@@ -44,9 +44,7 @@ GroupMgr::~GroupMgr() {
 }
 
 bool GroupMgr::IsClientOfServer() const {
-  // Opened as a client, or attached to a server's engine once open.
-  const CDBQzBase* engine = fDatabase ? fDatabase->GetEngineDatabase() : nullptr;
-  return fDatabase && (fDatabase->IsRemote() || (engine && engine->IsRemote()));
+  return fDatabase && fDatabase->IsClientOfServer();
 }
 
 CPseudoResContainer* GroupMgr::GetContainer() const {

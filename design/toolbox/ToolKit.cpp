@@ -130,10 +130,8 @@ void ToolKit::SendStructureNotice(sLONG kind) {
 
 void ToolKit::SendNoticeToOtherClients(sLONG kind, sLONG id) const {
   VQzDatabase* database = GetDatabase();
-  // Only a client of a server tells the others; a structure opened here has no one to tell. A
-  // client opens its local copy of the structure and only its engine is the server's.
-  nexa::CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
-  if (database && (database->IsRemote() || (engine && engine->IsRemote()))) VStructInfo(kind, id, 0).Send();
+  // Only a client of a server tells the others; a structure opened here has no one to tell.
+  if (database && database->IsClientOfServer()) VStructInfo(kind, id, 0).Send();
 }
 
 bool ToolKit::IsUniqueInDialogArray(const VString& arrayName, const VString& value, sLONG except) {

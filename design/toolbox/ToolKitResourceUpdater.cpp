@@ -206,9 +206,7 @@ fs::path ResResourcesFolderOf(VQzDatabase* database, bool create) {
 
 bool ResIsClientDatabase(VQzDatabase* database) {
   if (gClientOverride != -1) return gClientOverride != 0;
-  // A client of a server runs on its own copy of the structure: its engine says it is remote.
-  const nexa::CDBQzBase* engine = database ? database->GetEngineDatabase() : nullptr;
-  return database && (database->IsRemote() || (engine && engine->IsRemote()));
+  return database && database->IsClientOfServer();
 }
 
 ResourceServerLink ResCurrentServerLink() {

@@ -218,6 +218,31 @@ TEST_F(Toolbox, FiltersAreAddedAndARefusedNameIsToldEveryOtherTime) {
   EXPECT_EQ(Result("C_BAT_DELETE(" + std::to_string(int(second)) + ")"), 0);
 }
 
+// A client of a server opens its own copy of the structure; only its engine is the server's.
+// Its filters must still reload from the stored list, dropping what was never saved.
+TEST_F(Toolbox, FiltersReloadOnAClientOfAServerOverItsLocalStructure) {
+  VFilterManager_resource* filters = db->Database()->GetFilterManager();
+  ASSERT_NE(filters, nullptr);
+  filters->AddNewFilter(VString("Saved"), VString("&9"));
+  ASSERT_TRUE(filters->Save());
+  const sLONG stored = filters->GetCount();
+  filters->AddNewFilter(VString("Unsaved"), VString("&A"));
+  EXPECT_FALSE(filters->Reload()) << "a structure opened here has no server to reload from";
+  EXPECT_EQ(filters->GetCount(), stored + 1);
+  CDBQzBase* engine = db->Database()->GetEngineDatabase();
+  ASSERT_NE(engine, nullptr);
+  ASSERT_FALSE(db->Database()->IsRemote());
+  engine->SetRemote(true);
+  EXPECT_TRUE(db->Database()->IsClientOfServer());
+  const bool reloaded = filters->Reload();
+  engine->SetRemote(false);
+  EXPECT_TRUE(reloaded);
+  EXPECT_EQ(filters->GetCount(), stored);
+  EXPECT_EQ(filters->GetFilterIndex(VString("Unsaved")), 0);
+  EXPECT_GT(filters->GetFilterIndex(VString("Saved")), 0);
+  EXPECT_FALSE(db->Database()->IsClientOfServer());
+}
+
 TEST_F(Toolbox, UsersAndGroupsExportOwnerOnlyAndAShortImportChangesNothing) {
   const std::string path = db->Folder() + "/access.QUG";
   ASSERT_EQ(ExportUsersAndGroups(db->Database(), path), 0);
