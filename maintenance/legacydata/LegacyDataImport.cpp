@@ -91,12 +91,14 @@ VError LegacyImportRun::ImportAllTables() {
     if (!table) {
       // A table the structure lacks: its records have nowhere to go, which the log says.
       ReportImportError(&fLog, kLegacyBadTableNumber, kLegacyDataComponent, 0, 0, 0);
-      result = VE_MEMORY_FULL;
+      if (result == VE_OK) result = VE_MEMORY_FULL;
       continue;
     }
     fLog.WriteStep(table->GetName());
     fLog.Flush();
-    result = ImportTable(context.Get(), table.Get(), i);
+    // The first failure is the run's: a later table that imports well does not hide it.
+    const VError tableResult = ImportTable(context.Get(), table.Get(), i);
+    if (result == VE_OK) result = tableResult;
     fLog.WriteEndStep();
   }
   fLog.WriteEndStep();

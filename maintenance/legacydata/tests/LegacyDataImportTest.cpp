@@ -268,6 +268,24 @@ TEST_F(LegacyImport, MoreLegacyTablesThanTheStructureHasLogs1001Once) {
   EXPECT_EQ(Count(1), 1);
 }
 
+// A table whose address table cannot be read fails the run, even when the table after it
+// imports well.
+TEST_F(LegacyImport, AFailedTableFailsTheRunWhateverTheTablesAfterIt) {
+  File spec;
+  Table damaged;
+  damaged.slots.push_back(Order(1, 0));
+  damaged.firstLevelOverride = 1 << 20;
+  Table fine;
+  spec.tables = {damaged, fine};
+  const fs::path main = Write(spec, fs::path(dir.Path()) / "legacy");
+  LegacyQzData data({PathOf(main)}, PathOf(main.parent_path()));
+  ASSERT_EQ(data.OpenHeader(), VE_OK);
+  ASSERT_EQ(data.OpenContents(false), VE_OK);
+  EXPECT_NE(ImportLegacyData(data, base.Get(), PathOf(structure), nullptr, nullptr), VE_OK);
+  data.Release();
+  EXPECT_EQ(Count(1), 0);
+}
+
 TEST_F(LegacyImport, ARefusedFileImportsNothing) {
   File spec;
   spec.version = 4;
