@@ -61,7 +61,7 @@ bool UpgradeStructureFormat(VQzDatabase& database, std::vector<uBYTE>& parameter
 
   // Every stored form and method list block is upgraded in memory first: a failure leaves the
   // structure as it was.
-  std::vector<std::pair<std::pair<OsType, sLONG>, std::vector<uBYTE>>> upgraded;
+  std::vector<std::pair<std::pair<OsType, sLONG>, std::vector<uBYTE>>> upgraded, originals;
   if (version == 16) {
     const VStoredFormUpgrade& step = upgrade ? upgrade : InstalledUpgrade();
     for (OsType type : {kResType_FormList, kResType_MethodList}) {
@@ -71,13 +71,31 @@ bool UpgradeStructureFormat(VQzDatabase& database, std::vector<uBYTE>& parameter
         if (store->GetResource(type, id, data) != 0) return false;
         const std::vector<uBYTE> before = data;
         if (step && !step(type, id, version, writer, data)) return false;
-        if (data != before) upgraded.push_back({{type, id}, std::move(data)});
+        if (data != before) {
+          upgraded.push_back({{type, id}, std::move(data)});
+          originals.push_back({{type, id}, before});
+        }
       }
     }
   }
-  if (store->HasResource(kObsoleteInfo, 0) && store->RemoveResource(kObsoleteInfo, 0) != 0) return false;
-  for (const auto& [key, data] : upgraded)
-    if (store->WriteResource(key.first, key.second, data.data(), data.size()) != 0) return false;
+  // The blocks are written one by one, the obsolete resource removed last: a write that fails
+  // puts back the blocks written before it.
+  auto restore = [&](size_t written) {
+    for (size_t k = 0; k < written; ++k)
+      store->WriteResource(originals[k].first.first, originals[k].first.second, originals[k].second.data(),
+                           originals[k].second.size());
+  };
+  for (size_t k = 0; k < upgraded.size(); ++k) {
+    const auto& [key, data] = upgraded[k];
+    if (store->WriteResource(key.first, key.second, data.data(), data.size()) != 0) {
+      restore(k);
+      return false;
+    }
+  }
+  if (store->HasResource(kObsoleteInfo, 0) && store->RemoveResource(kObsoleteInfo, 0) != 0) {
+    restore(upgraded.size());
+    return false;
+  }
 
   // The settings the earlier release kept as small resources, read as they were stored.
   const std::vector<uBYTE> main = StoredOrderParameters(parameters);
