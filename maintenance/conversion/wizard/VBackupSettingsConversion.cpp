@@ -58,8 +58,7 @@ bool ConvertBackupSettings(const VDatabaseStartupParameters& parameters) {
   if (!added) return true;
   settings->SetStringPref(kIncludedFiles, "count", VString(std::to_string(count).c_str()));
   VString xml;
-  if (settings->SaveToXML(xml) != VE_OK) return true;
+  if (settings->SaveToXML(xml) != VE_OK) return false;
   const std::string bytes = xml.ToUTF8();
-  ReplaceFileContent(VFilePath(VString(file.string().c_str())), bytes.data(), bytes.size());
-  return true;
+  return ReplaceFileContent(VFilePath(VString(file.string().c_str())), bytes.data(), bytes.size()) == VE_OK;
 }

@@ -1,5 +1,6 @@
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 
+#include <iostream>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -86,7 +87,10 @@ bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartup
   if (!ConvertDatabaseFile(major, minor, structurePath, working, converted, catalog, &progress)) return false;
   parameters.fStructureFile = VString(converted.c_str());
   if (!PlaceConvertedData(wizard, parameters, true, working)) return false;
-  ConvertBackupSettings(parameters);
+  // The conversion stands; the backup settings that could not be rewritten are said.
+  if (!ConvertBackupSettings(parameters))
+    std::cerr << "qzdeskrun: the backup settings could not be updated: the previous format's resource files "
+                 "beside the structure are not in its backups\n";
   return true;
 }
 

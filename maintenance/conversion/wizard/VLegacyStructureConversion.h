@@ -26,7 +26,7 @@ void InstallLegacyResourceConverters();
 bool ConvertStructureWithData(const std::string& structurePath, VDatabaseStartupParameters& parameters);
 // The previous format's resource files beside the structure to open (its name with ".qzr", then
 // ".rsr") are added to the files its backup includes, when its backup settings file exists; a
-// missing or unreadable file changes nothing. True always.
+// missing or unreadable file changes nothing. False only when the settings could not be rewritten.
 bool ConvertBackupSettings(const VDatabaseStartupParameters& parameters);
 
 // The import command on the open database: with chooseDirectly the open dialog asks for a data
