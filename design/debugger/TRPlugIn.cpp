@@ -101,11 +101,10 @@ void TRCellView::DrawProcessRow(oldbox::VPainter& painter, const TRElemRowSuiveu
   }
   // The state icon is loaded again only when the state (or the abort, which has an icon of its
   // own whatever the state) differs from the one drawn last.
-  if (record.state != fIconState || aborted != fIconAborted || !fIconLoaded) {
+  if (record.state != fIconState || aborted != fIconAborted || !fIconPicture) {
     fIconState = record.state;
     fIconAborted = aborted;
     fIcon = aborted ? kMonitorAbortedIcon : kMonitorFirstIcon + record.state;
-    fIconLoaded = true;
     const nexa::VPicture* picture = GetFormEditorPicture(ProcessStateIconPath(fIcon).ToUTF8());
     fIconPicture = std::make_unique<VQzPictureContainer>(picture ? *picture : nexa::VPicture());
   }

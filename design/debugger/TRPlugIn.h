@@ -57,8 +57,7 @@ class TRCellView : public oldbox::VCellView {
   oldbox::sLONG fIconState = -100;
   oldbox::sLONG fIcon = 0;
   bool fIconAborted = false;
-  bool fIconLoaded = false;
-  // Empty when the icon's file is missing: the row then shows no icon.
+  // Null until a row is drawn; empty when the icon's file is missing (the row then shows none).
   std::unique_ptr<VQzPictureContainer> fIconPicture;
 };
 

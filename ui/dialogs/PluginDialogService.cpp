@@ -154,9 +154,13 @@ struct PluginDialog final : IQzDialogDelegate {
 class ProgramPluginDialogs final : public IQzPluginDialogService {
  public:
   ~ProgramPluginDialogs() override {
-    // At exit the forms' machinery has gone before this service: what a plug-in left open is
-    // dropped without closing its window (CloseAll, at the program's end, closed them).
-    for (auto& [id, d] : fDialogs) d->dialog = nullptr;
+    // At exit the forms' machinery and the dialogs' database have gone before this service: what
+    // a plug-in left open is dropped without touching its window or its variables (CloseAll, at
+    // the program's end, closed them).
+    for (auto& [id, d] : fDialogs) {
+      d->dialog = nullptr;
+      d->context = nullptr;
+    }
   }
 
   int32_t NewRecord() override { return NewRecordOn(nullptr); }

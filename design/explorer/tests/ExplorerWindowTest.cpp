@@ -59,19 +59,27 @@ const char* kWindowStructure = R"(<base name="Window" uuid="5A1E0C0DE00000000000
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table>
 </base>)";
 
-class ExplorerWindow : public DialogSessionTest {
+// A dialog session with the explorer's group services, everything of the explorer forgotten after.
+class ExplorerSessionTest : public DialogSessionTest {
  protected:
-  void SetUp() override {
+  void OpenExplorerSession(const char* structure, const std::map<std::string, std::string>& files = {}) {
     InstallGroupServices();
-    OpenDialogSession(kWindowStructure, {{"methods/Alpha.txt", "$0:=1"}, {"methods/Beta.txt", "$0:=2"},
-                                         {"forms/Start.json", R"({"name": "Start", "pages": [{"objects": []}]})"}});
-    if (!db->Database()->GetUserPreferences()) db->Database()->CreateUserPreferences();
+    OpenDialogSession(structure, files);
   }
   void TearDown() override {
     VExplorer::ForgetAll();
     CloseDialogSession();
     GetDatabaseServices().newGroupManager = nullptr;
     VExplorerFolders::SetStore({});
+  }
+};
+
+class ExplorerWindow : public ExplorerSessionTest {
+ protected:
+  void SetUp() override {
+    OpenExplorerSession(kWindowStructure, {{"methods/Alpha.txt", "$0:=1"}, {"methods/Beta.txt", "$0:=2"},
+                                         {"forms/Start.json", R"({"name": "Start", "pages": [{"objects": []}]})"}});
+    if (!db->Database()->GetUserPreferences()) db->Database()->CreateUserPreferences();
   }
   VExplorer* Explorer() { return VExplorer::Get(db->Database(), true); }
   GroupMgr* Groups() { return GetGroupMgr(db->Database()); }
@@ -343,18 +351,9 @@ const char* kTablesStructure = R"(<base name="Tables" uuid="5A1E0C0DE00000000000
   <table name="Shop"><field name="town" type="10" limiting_length="40"/></table>
 </base>)";
 
-class ExplorerTables : public DialogSessionTest {
+class ExplorerTables : public ExplorerSessionTest {
  protected:
-  void SetUp() override {
-    InstallGroupServices();
-    OpenDialogSession(kTablesStructure);
-  }
-  void TearDown() override {
-    VExplorer::ForgetAll();
-    CloseDialogSession();
-    GetDatabaseServices().newGroupManager = nullptr;
-    VExplorerFolders::SetStore({});
-  }
+  void SetUp() override { OpenExplorerSession(kTablesStructure); }
 };
 
 TEST_F(ExplorerTables, ARenamedTableKeepsItsSelectionAndExpansion) {
@@ -692,19 +691,12 @@ TEST_F(ExplorerPreviews, APluginShowsWhatTheHostKnowsOfIt) {
 
 namespace {
 
-class ExplorerFormPreview : public DialogSessionTest {
+class ExplorerFormPreview : public ExplorerSessionTest {
  protected:
   void SetUp() override {
-    InstallGroupServices();
-    OpenDialogSession(kWindowStructure,
+    OpenExplorerSession(kWindowStructure,
                       {{"forms/Card.json", R"({"name": "Card", "pages": [{"objects": [
   {"class": "text", "name": "t", "rect": [10, 10, 30, 100], "text": "Card"}]}]})"}});
-  }
-  void TearDown() override {
-    VExplorer::ForgetAll();
-    CloseDialogSession();
-    GetDatabaseServices().newGroupManager = nullptr;
-    VExplorerFolders::SetStore({});
   }
 };
 
