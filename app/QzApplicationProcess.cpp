@@ -12,6 +12,7 @@
 
 #include "app/QzCommandLine.h"
 #include "app/QzDesignMode.h"
+#include "app/QzPluginFormFocus.h"
 #include "app/QzWebServerRun.h"
 #include "app/QzRemoteClientRun.h"
 #include "app/QzServerRun.h"
@@ -272,6 +273,7 @@ void InstallDatabaseServices() {
   InstallGroupServices();
   InstallPluginServices();
   SetPluginDialogService(GetProgramPluginDialogService());
+  InstallPluginFormFocus();
   SetPluginTableFormsMaker(MakePluginTableForms);  // a plug-in's new table shows with its forms
   InstallPluginPrintServices();
   InstallOleToolsPlugin();

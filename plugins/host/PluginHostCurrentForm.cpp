@@ -15,6 +15,7 @@ using nexa::VString;
 namespace {
 
 PluginFormActions gActions;
+PluginFocusAction gFocus = nullptr;
 
 // The form of the call: its block's, else that of the plug-in call running in the process.
 void* FormOf(calcblock* calc) {
@@ -30,23 +31,24 @@ void Focus(void* form, const QzHostCallBlock& b, const QzHostCallBlockUni* unico
   variable.scope = b.long1 ? 2 : 1;
   VStringToMacString(PluginNameOf(b, unicode), variable.u.variable.name, sizeof variable.u.variable.name);
   variable.u.variable.elementIndex = -1;
-  if (variable.u.variable.name[0]) gActions.focusVariable(form, variable);
+  if (variable.u.variable.name[0]) gFocus(form, variable);
 }
 
 }  // namespace
 
 void SetPluginFormActions(const PluginFormActions& actions) { gActions = actions; }
+void SetPluginFocusAction(PluginFocusAction action) { gFocus = action; }
 
 bool DispatchCurrentFormSelector(int16_t s, QzHostCallBlock* block, const QzHostCallBlockUni* unicode,
                                  calcblock* calc) {
-  // Focus is the entry controller's: until it installs its action the service is not there.
-  if ((s != 306 && s != 511 && s != 512) || (s == 306 && !gActions.focusVariable)) return false;
+  // Without its action the focus service is not there.
+  if ((s != 306 && s != 511 && s != 512) || (s == 306 && !gFocus)) return false;
   QzHostCallBlock& b = *block;
   void* form = FormOf(calc);
   if (!form) return true;
   switch (s) {
     case 306:
-      if (gActions.focusVariable) Focus(form, b, unicode);
+      Focus(form, b, unicode);
       break;
     case 511:
       if (gActions.redrawVariables) {
