@@ -15,6 +15,7 @@
 #include "design/CParser.h"
 #include "design/MethodText.h"
 #include "design/VCodeDescriptor.h"
+#include "design/VMethodList.h"
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/ME_MethodPrefsDelegate.h"
 #include "design/methodeditor/MethodBreakList.h"
@@ -44,6 +45,7 @@
 #include "resources/VQzUserLockManager.h"
 #include "runtime/DateTimeText.h"
 #include "runtime/QzAlerts.h"
+#include "runtime/QzProcessEvents.h"
 #include "security/VSecurityManager.h"
 #include "resources/QzResourceTypes.h"
 
@@ -61,6 +63,7 @@ constexpr sLONG kTabColumns = 2;
 const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
 constexpr sLONG kDefaultWidth = 640, kDefaultHeight = 420;
 constexpr uLONG kKeyGoToDefinition = kKeyF1 + 11;  // F12
+constexpr uLONG kCommandDocumentation = 0x43444F43;  // 'CDOC', the command's number in the first value
 
 class CodeEditorView;
 class StatusFrame;
@@ -854,18 +857,58 @@ bool MethodEditorWindow::Impl::EditProperties() {
 }
 
 bool MethodEditorWindow::Impl::GoToDefinition() {
-  sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
-  document->GetSelection(startPosition, endPosition, startLine, endLine);
-  const MethodDeclaration declaration = FindLocalDeclaration(*document, startLine, startPosition);
-  if (declaration.line < 0) {
-    notice = VString("No declaration found");
-    return false;
+  const MethodDefinition definition = FindDefinition(database, *document);
+  using Kind = MethodDefinition::Kind;
+  switch (definition.kind) {
+    case Kind::Command: {
+      // The name as a tip; the front process opens the command's help.
+      VString commandName;
+      GetLocalizedCommandName(definition.number, commandName);
+      if (commandName.IsEmpty()) commandName = definition.name;
+      document->ShowSyntaxTip(commandName);
+      PostCommandToProcess(-1, kCommandDocumentation, definition.number, 0);
+      notice = VString("Command ");
+      notice.AppendString(commandName);
+      return false;
+    }
+    case Kind::Method:
+      notice = VString(definition.number > 0 ? "Project method " : "No project method ");
+      notice.AppendString(definition.name);
+      return false;
+    case Kind::Form:
+      notice = VString(definition.number != 0 ? (definition.table != 0 ? "Table form " : "Project form ")
+                                               : "No form ");
+      notice.AppendString(definition.name);
+      return false;
+    case Kind::CompilerVariable: {
+      // Another method declares it: the status line says which and how.
+      VString declaration = definition.declaration.text;
+      for (sLONG i = 0; i < declaration.GetLength(); ++i)
+        if (declaration[i] == u'\r') {
+          declaration.Truncate(i);
+          break;
+        }
+      notice = VString("Declared in ");
+      const VMethodList* methods = database->GetMethodList();
+      const uBYTE* record = methods ? methods->GetRecordById(definition.number) : nullptr;
+      notice.AppendString(record ? GetMethodRecordName(record) : VString("Compiler_"));
+      notice.AppendCString(" (line ").AppendLong(definition.declaration.line + 1).AppendCString("): ");
+      notice.AppendString(declaration);
+      return true;
+    }
+    case Kind::Variable:
+      if (definition.declaration.line >= 0) break;
+      [[fallthrough]];
+    case Kind::None:
+      notice = VString("No declaration found");
+      return false;
   }
+  const sLONG declared = definition.declaration.line;
   // Every fold that hides the line opens.
-  for (sLONG line = 0; line < declaration.line; ++line)
-    if (document->IsLineFolded(line) && line + document->GetLine(line).foldRange >= declaration.line)
+  for (sLONG line = 0; line < declared; ++line)
+    if (document->IsLineFolded(line) && line + document->GetLine(line).foldRange >= declared)
       document->SetLineFolded(line, false);
-  MoveCaret(declaration.line, 0);
+  MoveCaret(declared, 0);
   return true;
 }
 

@@ -10,6 +10,7 @@
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodEditorDefinition.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "forms/input/tests/FormSessionFixture.h"
 #include "language/interpreter/VQzTokens.h"
@@ -27,7 +28,10 @@ class MethodEditorSession : public FormSessionTest {
     OpenSession(R"(<base name="Locks" uuid="5A1E0C0DE0000000000000000000D1AB">
   <table name="Item"><field name="name" type="10" limiting_length="40"/></table></base>)",
                 {{"methods/Greet.txt", "$a:=1"},
-                 {"methods/Named.txt", "If (True)\rDeclare text($name)\rEnd if\r$name:=\"Ada\"\r$other:=1"}});
+                 {"methods/Named.txt", "If (True)\rDeclare text($name)\rEnd if\r$name:=\"Ada\"\r$other:=1"},
+                 {"methods/Compiler_Vars.txt",
+                  "// How many came\rDeclare real(vCount)\rDeclare text(<>gName)  // shared\rDeclare real(vLast)"},
+                 {"methods/Uses.txt", "vCount:=1\r<>gName:=\"A\"\rvOther:=2\rAlert(\"Nowhere\")\rGreet\rvLast:=0"}});
   }
   void TearDown() override { CloseSession(); }
   VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(db->Database()); }
@@ -160,6 +164,58 @@ TEST_F(MethodEditorSession, F12GoesToTheDeclarationOfTheVariableAtTheCaret) {
   EXPECT_FALSE(editor->GoToDefinition());
   document.GetSelection(start, end, startLine, endLine);
   EXPECT_EQ(startLine, 4);
+  EXPECT_FALSE(editor->IsModified());
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+}
+
+// F12 on a process or interprocess variable no line of the method declares finds it in the
+// "Compiler_" methods; a command, a method and a form name are told for what they are.
+TEST_F(MethodEditorSession, F12FindsWhatTheWordAtTheCaretIsDefinedBy) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Uses"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  CodeEditorDocument& document = editor->GetDocument();
+  const sLONG compiler = Database()->FindProjectMethod(VString("Compiler_Vars"));
+  const sLONG greet = Database()->FindProjectMethod(VString("Greet"));
+  using Kind = MethodDefinition::Kind;
+  const struct {
+    sLONG line, start, end;  // the selection
+    Kind kind;
+    sLONG number, declared;
+    const char* text;
+  } cases[] = {
+      {0, 2, 2, Kind::CompilerVariable, compiler, 1, "Declare real : vCount\r// How many came"},
+      {1, 3, 3, Kind::CompilerVariable, compiler, 2, "Declare text : <>gName\r// shared"},
+      {5, 1, 1, Kind::CompilerVariable, compiler, 3, "Declare real : vLast"},
+      {2, 1, 1, Kind::Variable, 0, -1, ""},  // declared nowhere
+      {4, 2, 2, Kind::Method, greet, -1, ""},
+      {3, 9, 9, Kind::Form, 0, -1, ""},  // a text that names no form
+      {4, 0, 5, Kind::Method, greet, -1, ""},  // a selection: its first word
+      {0, 0, 6, Kind::CompilerVariable, compiler, 1, "Declare real : vCount\r// How many came"},
+  };
+  for (const auto& c : cases) {
+    document.SelectRange(c.start, c.end, c.line, c.line, false);
+    const MethodDefinition found = FindDefinition(Database(), document);
+    EXPECT_EQ(found.kind, c.kind) << c.line << ":" << c.start;
+    EXPECT_EQ(found.number, c.number) << c.line << ":" << c.start;
+    EXPECT_EQ(found.declaration.line, c.declared) << c.line << ":" << c.start;
+    EXPECT_EQ(found.declaration.text.ToUTF8(), c.text) << c.line << ":" << c.start;
+  }
+  document.SelectRange(1, 1, 3, 3, false);
+  const MethodDefinition command = FindDefinition(Database(), document);
+  EXPECT_EQ(command.kind, Kind::Command);
+  EXPECT_GT(command.number, 0);
+  document.SelectRange(9, 9, 3, 3, false);
+  EXPECT_EQ(FindDefinition(Database(), document).name.ToUTF8(), "Nowhere");
+
+  // The window follows it: the caret stays, the declaration is found.
+  document.SelectRange(2, 2, 0, 0, true);
+  EXPECT_TRUE(editor->GoToDefinition());
+  sLONG start = 0, end = 0, startLine = 0, endLine = 0;
+  document.GetSelection(start, end, startLine, endLine);
+  EXPECT_EQ(startLine, 0);
+  document.SelectRange(1, 1, 3, 3, true);
+  EXPECT_FALSE(editor->GoToDefinition());
   EXPECT_FALSE(editor->IsModified());
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
 }
