@@ -406,6 +406,21 @@ thread_local int32_t tAskCount = 0;
     case 18:  // Ask(&T;&L):L
       *static_cast<int32_t*>(p[2]) = Ask(*static_cast<QzUniText*>(p[0]), *static_cast<int32_t*>(p[1]));
       break;
+    case 19: {  // Read field(&L;&L;&L):L, a field of the current record read count times
+      // through the host; the reads that answered without error as result.
+      QzHostCallBlock block{};
+      const int32_t count = *static_cast<int32_t*>(p[2]);
+      int32_t answered = 0;
+      for (int32_t i = 0; i < count && gHost; ++i) {
+        std::memset(&block, 0, sizeof block);
+        block.param1 = int16_t(*static_cast<int32_t*>(p[0]));
+        block.param2 = int16_t(*static_cast<int32_t*>(p[1]));
+        gHost(-17, &block);
+        answered += block.error == 0;
+      }
+      *static_cast<int32_t*>(p[3]) = answered;
+      break;
+    }
 #endif
     default:
       break;
