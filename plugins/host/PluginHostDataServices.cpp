@@ -22,6 +22,7 @@
 #include "language/interpreter/VDBLanguageContext.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/calcblock.h"
+#include "language/values/VDataSource_value.h"
 #include "language/values/ValueCell.h"
 #include "runtime/LegacyHandles.h"
 #include "legacy/compat/MacCharset.h"
@@ -256,6 +257,90 @@ void SelectionRangeToArrays(QzHostCallBlock* b, calcblock* calc) {
   b->error = done || error != 0 ? error : kRefused;
 }
 
+// 504: records of the selection of a table into new arrays, one a column. The handle holds the
+// description: the first record (from 1; 0 the whole selection) and the number of records as
+// 32-bit values, the table and the number of columns as 16-bit ones, then a 16-bit table and
+// field per column. The host takes it out of the field (the plug-in keeps it) and answers there
+// a block of the columns' QzArray, one after another, the plug-in's with their elements. A bad
+// table gives 4001, a field there is not 4003; the copy reads the records of that one table, so
+// a column of another table, like a copy that fails, gives -1 and no block.
+constexpr size_t kColumnsHeaderSize = 12;
+
+void SelectionRangeToNewArrays(QzHostCallBlock* b, VDBBaseContext* base) {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  const bool readable = ReadPluginBlock(b->handle, bytes, size) && size >= kColumnsHeaderSize;
+  b->handle = nullptr;
+  if (!readable || !base) {
+    b->error = kRefused;
+    return;
+  }
+  int32_t first = 0, count = 0;
+  int16_t table = 0, columns = 0;
+  std::memcpy(&first, bytes, 4);
+  std::memcpy(&count, bytes + 4, 4);
+  std::memcpy(&table, bytes + 8, 2);
+  std::memcpy(&columns, bytes + 10, 2);
+  VDBQzTableProxy* main = TableProxy(base, table);
+  if (!main) {
+    b->error = kBadTable;
+    return;
+  }
+  if (columns < 1 || size < kColumnsHeaderSize + size_t(columns) * 4) {
+    b->error = kRefused;
+    return;
+  }
+  std::vector<int16_t> fields;
+  for (int16_t i = 0; i < columns; ++i) {
+    int16_t columnTable = 0, field = 0;
+    std::memcpy(&columnTable, bytes + kColumnsHeaderSize + size_t(i) * 4, 2);
+    std::memcpy(&field, bytes + kColumnsHeaderSize + size_t(i) * 4 + 2, 2);
+    VDBQzTableProxy* proxy = TableProxy(base, columnTable);
+    const VDBQzTableProxy::FieldSlot* slot = proxy && field >= 1 ? proxy->GetSlot(field) : nullptr;
+    if (!proxy || !slot || !slot->field) {
+      b->error = proxy ? kBadField : kBadTable;
+      return;
+    }
+    if (proxy != main) {
+      b->error = kRefused;
+      return;
+    }
+    fields.push_back(field);
+  }
+  // The same range as the language's copy: an empty one copies nothing, not everything.
+  sLONG start = 0, end = -1;
+  if (first != 0) {
+    start = std::max<sLONG>(first - 1, 0);
+    end = sLONG(std::min<int64_t>(int64_t(first) + count - 2, INT32_MAX));
+    if (end < start) {
+      if (start == 0) start = 1;
+      end = start - 1;
+    }
+  }
+  std::vector<ValueCell> cells(fields.size());
+  for (ValueCell& cell : cells) cell.type = VT_UNDEFINED;
+  std::vector<nexa::VRefPtr<VDataSource_value>> sources;
+  bool complete = true;
+  for (size_t i = 0; i < fields.size() && complete; ++i) {
+    sources.push_back(nexa::VRefPtr<VDataSource_value>::Adopt(new VDataSource_value(&cells[i], true, 0)));
+    complete = base->AddSelectionToArrayPair(sources.back().Get(), main, fields[i]) == 0;
+  }
+  nexa::sWORD error = 0;
+  const bool done = complete && base->RunSelectionToArray(start, end, &error);
+  base->ClearSelectionToArray();
+  sources.clear();
+  std::vector<QzArray> arrays(cells.size());
+  for (size_t i = 0; i < cells.size() && done; ++i) CellToArray(cells[i], arrays[i]);
+  for (ValueCell& cell : cells) ClearValueCell(&cell);
+  QzBlock* answer = done ? NewPluginBlock(arrays.data(), arrays.size() * sizeof(QzArray)) : nullptr;
+  if (!answer) {
+    for (QzArray& array : arrays) FreeArray(array);
+    b->error = !done ? kRefused : -108;
+    return;
+  }
+  b->handle = answer;
+}
+
 // 442: the project methods a plug-in may call (the components' shared ones too), each list
 // starting with an empty element 0: the names in the handle (legacy: a 16-bit element size of 32,
 // then 32-byte Pascal names; Unicode: QzUniText elements whose units the plug-in frees), their
@@ -465,6 +550,7 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, const QzHostCallB
     case 117: MethodNumber(b, unicode, base); return true;
     case 442: ListMethods(b, unicode, base); return true;
     case 166: SelectionRangeToArrays(b, calc); return true;
+    case 504: SelectionRangeToNewArrays(b, base); return true;
     case 118: CallMethod(b, calc); return true;
     case 670:
       if (unicode) CallMethod(b, calc, unicode);

@@ -118,6 +118,8 @@ size_t ElementWidth(int32_t type) {
   }
 }
 
+}  // namespace
+
 void FreeArray(QzArray& array) {
   if (array.type == QZ_ARRAY_TEXT && array.elements && array.count > 0)
     for (int32_t i = 0; i < array.count; ++i) FreeUni(static_cast<QzUniText*>(array.elements)[i]);
@@ -157,6 +159,8 @@ void CellToArray(const ValueCell& cell, QzArray& out) {
     }
   }
 }
+
+namespace {
 
 // A new array cell from the plug-in's array; undefined for a kind the interface does not carry.
 void ArrayToCell(const QzArray& array, ValueCell& out) {

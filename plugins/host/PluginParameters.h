@@ -32,6 +32,11 @@ bool AnswerUniText(QzUniText& text, const nexa::VString& answer);
 void PictureToBlock(const ValueCell& cell, QzBlock& out);
 void BlockToPicture(const QzBlock& block, ValueCell& out);
 
+// A language array as the interface's (type 0 and no elements for a kind it does not carry), and
+// freeing one the host made.
+void CellToArray(const ValueCell& cell, QzArray& out);
+void FreeArray(QzArray& array);
+
 class VPluginCallParameters {
  public:
   VPluginCallParameters(const PluginCommandEntry& entry, bool extended);

@@ -340,7 +340,14 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *   166  records long1 to long2 (from 1) of the selection of the first entry's table into the
  *        caller's arrays: handle a QzBlock of 42-byte entries (Pascal variable name of 32 bytes,
  *        32-bit owner, scope byte 0 local / 1 process / 2 interprocess, spare byte, 16-bit table
- *        and field; field 0 gives record numbers); error -1 when an entry names no table. */
+ *        and field; field 0 gives record numbers); error -1 when an entry names no table.
+ *   504  records of the selection of a table into new arrays: handle a QzBlock describing them
+ *        (int32 first record from 1, 0 for the whole selection; int32 number of records; int16
+ *        table; int16 number of columns; then int16 table and int16 field per column). The host
+ *        clears the handle (the description stays the plug-in's) and answers there a QzBlock
+ *        of one QzArray per column, one after another; the block and the arrays' elements are
+ *        the plug-in's to free. Error 4001 a bad table, 4003 a field there is not, -1 a column
+ *        of another table than the first or a copy that fails (no block then). */
 
 /* --- files in the application's folder -------------------------------------------------------
  * Host selector 101 writes the bytes of a QzBlock (handle) as the file named in name (Pascal, Mac

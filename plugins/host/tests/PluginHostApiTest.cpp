@@ -1273,6 +1273,70 @@ TEST_F(PluginHostApi, ASelectionRangeGoesIntoTheCallersArrays) {
   EXPECT_EQ(db->Text("vText"), "item 2 item 3 50");
 }
 
+// Records of the selection into new arrays the plug-in takes, by a range; what cannot be copied
+// says why and gives no block.
+TEST_F(PluginHostApi, ASelectionRangeGoesIntoNewArrays) {
+  struct Column {
+    int16_t table, field;
+  };
+  struct Case {
+    int32_t first, count;
+    int16_t table;
+    std::vector<Column> columns;
+    int16_t error;
+    std::string names;  // the first column's texts, then the second's numbers
+  } cases[] = {
+      {0, 0, 1, {{1, 1}, {1, 2}}, 0, "item 1|item 2|item 3|10 20 30"},
+      {2, 2, 1, {{1, 1}, {1, 2}}, 0, "item 2|item 3|20 30"},
+      {3, 9, 1, {{1, 1}}, 0, "item 3|"},
+      {2, 0, 1, {{1, 1}}, 0, ""},
+      {0, 0, 9, {{1, 1}}, 4001, ""},
+      {0, 0, 1, {{1, 3}}, 4003, ""},
+      {0, 0, 1, {{1, 0}}, 4003, ""},
+      {0, 0, 1, {{3, 1}}, -1, ""},
+      {0, 0, 1, {}, -1, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes(12 + c.columns.size() * 4);
+    const int16_t columns = int16_t(c.columns.size());
+    std::memcpy(bytes.data(), &c.first, 4);
+    std::memcpy(bytes.data() + 4, &c.count, 4);
+    std::memcpy(bytes.data() + 8, &c.table, 2);
+    std::memcpy(bytes.data() + 10, &columns, 2);
+    for (size_t i = 0; i < c.columns.size(); ++i) std::memcpy(bytes.data() + 12 + i * 4, &c.columns[i], 4);
+    QzBlock description{bytes.data(), int64_t(bytes.size())};
+    QzHostCallBlock b{};
+    b.handle = &description;
+    EXPECT_EQ(HostCall(*db, 504, b), c.error) << c.first << " " << c.count;
+    if (c.error) {
+      EXPECT_EQ(b.handle, nullptr);
+      continue;
+    }
+    auto* answer = static_cast<QzBlock*>(b.handle);
+    ASSERT_NE(answer, nullptr);
+    ASSERT_EQ(answer->size, int64_t(c.columns.size() * sizeof(QzArray)));
+    auto* arrays = static_cast<QzArray*>(answer->data);
+    std::string seen;
+    for (size_t i = 0; i < c.columns.size(); ++i) {
+      const QzArray& a = arrays[i];
+      for (int32_t e = 0; e < a.count; ++e) {
+        if (a.type == QZ_ARRAY_TEXT) {
+          const QzUniText& t = static_cast<QzUniText*>(a.elements)[e];
+          for (int32_t u = 0; u < t.length; ++u) seen += char(t.units[u]);
+          seen += "|";
+          std::free(t.units);
+        } else if (a.type == QZ_ARRAY_REAL) {
+          seen += (e ? " " : "") + std::to_string(int(static_cast<double*>(a.elements)[e]));
+        }
+      }
+      std::free(a.elements);
+    }
+    std::free(answer->data);
+    std::free(answer);
+    EXPECT_EQ(seen, c.names) << c.first << " " << c.count;
+  }
+}
+
 // A text array fills from a plug-in's Mac text by lines, first fields, columns or the fields of
 // the first line; it is emptied first, whatever the mode.
 TEST_F(PluginHostApi, ATextArrayFillsFromTextByTheMode) {
