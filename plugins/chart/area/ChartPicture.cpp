@@ -34,10 +34,13 @@ std::unique_ptr<QDPicture> SelectionPicture(const ChartDocument& d, const std::v
 }
 
 std::unique_ptr<QDPicture> FramePicture(const ChartDocument& d, const std::vector<ChartObject*>& objects,
-                                        const QDRect& frame) {
+                                        const QDRect& frame, Fixed scale) {
   QDPort port;
   port.OpenPicture(frame);
-  for (ChartObject* o : objects) DrawObject(port, d, *o);
+  for (ChartObject* o : objects) {
+    DrawState s = DocumentDrawState(port, d, scale);
+    DrawObject(s, *o);
+  }
   return port.ClosePicture();
 }
 

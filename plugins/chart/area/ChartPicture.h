@@ -7,6 +7,7 @@
 #include "platform/vuzorere/quickdraw/QDPicture.h"
 #include "platform/vuzorere/quickdraw/QDPort.h"
 #include "plugins/chart/document/ChartModel.h"
+#include "plugins/chart/model/ChartFixed.h"
 
 namespace qzchart {
 
@@ -18,8 +19,9 @@ void DrawObject(vuzorere::QDPort& port, const ChartDocument& d, ChartObject& o);
 // The objects recorded into a picture whose frame is their union; an empty picture (frame 0,0)
 // when there is none.
 std::unique_ptr<vuzorere::QDPicture> SelectionPicture(const ChartDocument& d, const std::vector<ChartObject*>& objects);
-// The objects recorded into a picture of the frame given (pixels from the origin corner).
+// The objects recorded into a picture of the frame given (pixels from the origin corner, at the
+// scale given).
 std::unique_ptr<vuzorere::QDPicture> FramePicture(const ChartDocument& d, const std::vector<ChartObject*>& objects,
-                                                  const vuzorere::QDRect& frame);
+                                                  const vuzorere::QDRect& frame, Fixed scale = kFixedOne);
 
 }  // namespace qzchart

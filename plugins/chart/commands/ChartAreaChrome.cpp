@@ -7,6 +7,7 @@
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "platform/vuzorere/quickdraw/QDPort.h"
 #include "plugins/chart/area/ObjectDrawing.h"
+#include "plugins/chart/commands/ChartAreaView.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/ChartTracking.h"
@@ -23,7 +24,8 @@ using vuzorere::QDRect;
 
 constexpr int16_t kTitleSpacing = 12, kMenuFontSize = 12;
 constexpr QDColor kChromeBar{0xDDDD, 0xDDDD, 0xDDDD}, kChromeGrey{0x8888, 0x8888, 0x8888}, kChromeWhite{0xFFFF, 0xFFFF, 0xFFFF},
-                  kChromeBlack{0, 0, 0}, kChromeDisabled{0x9999, 0x9999, 0x9999}, kChromeRuler{0xF4F4, 0xF4F4, 0xF4F4};
+                  kChromeBlack{0, 0, 0}, kChromeDisabled{0x9999, 0x9999, 0x9999}, kChromeRuler{0xF4F4, 0xF4F4, 0xF4F4},
+                  kChromeTrack{0xEEEE, 0xEEEE, 0xEEEE};
 
 int16_t MeasureTitle(int menu) { return vuzorere::QDCairoTextWidth(vuzorere::kFontSystem, kMenuFontSize, 0, MenuTitle(menu)); }
 
@@ -143,7 +145,7 @@ void DrawToolBar(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
 
 // Ticks every tick step from the ruler's zero, labels every label step, at least 24 pixels apart.
 void DrawRulers(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
-  ChartView view = DocumentView(*area.document);
+  ChartView view = AreaView(area);
   view.originV = -area.scrollPixelsV;
   view.originH = -area.scrollPixelsH;
   const RulerSteps steps = RulerStepsAt(view);
@@ -189,6 +191,64 @@ void DrawRulers(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
   if (l.hRuler && l.vRuler) Fill(port, l.rulerCorner, kChromeRuler);
 }
 
+// A scroll bar's arrow box with its triangle pointing away from the bar's middle.
+void DrawScrollArrow(vuzorere::QDPort& port, const AreaScrollBar& bar, const QDRect& box, bool forward, bool active) {
+  Fill(port, box, kChromeBar);
+  port.FrameRect(box);
+  if (!active) return;
+  const int16_t cv = int16_t((box.top + box.bottom) / 2), ch = int16_t((box.left + box.right) / 2);
+  const int16_t s = int16_t(std::max(2, ((bar.horizontal ? box.Height() : box.Width()) - 6) / 2));
+  const int16_t tip = int16_t(forward ? s / 2 : -s / 2);
+  if (bar.horizontal)
+    port.PaintPoly({{int16_t(cv - s), int16_t(ch - tip)}, {cv, int16_t(ch + tip)}, {int16_t(cv + s), int16_t(ch - tip)}});
+  else
+    port.PaintPoly({{int16_t(cv - tip), int16_t(ch - s)}, {int16_t(cv + tip), ch}, {int16_t(cv - tip), int16_t(ch + s)}});
+}
+
+// An inactive bar is white and shows no thumb.
+void DrawScrollBar(vuzorere::QDPort& port, const AreaScrollBar& bar) {
+  const bool active = bar.maximum > bar.minimum;
+  const QDRect& r = bar.rect;
+  Fill(port, r, active ? kChromeTrack : kChromeWhite);
+  port.FrameRect(r);
+  const int16_t w = bar.horizontal ? r.Height() : r.Width();
+  if ((bar.horizontal ? r.Width() : r.Height()) < 2 * w) return;
+  if (bar.horizontal) {
+    DrawScrollArrow(port, bar, {r.top, r.left, r.bottom, int16_t(r.left + w)}, false, active);
+    DrawScrollArrow(port, bar, {r.top, int16_t(r.right - w), r.bottom, r.right}, true, active);
+  } else {
+    DrawScrollArrow(port, bar, {r.top, r.left, int16_t(r.top + w), r.right}, false, active);
+    DrawScrollArrow(port, bar, {int16_t(r.bottom - w), r.left, r.bottom, r.right}, true, active);
+  }
+  if (!active) return;
+  const QDRect thumb = ScrollThumbRect(bar);
+  Fill(port, thumb, kChromeBar);
+  port.FrameRect(thumb);
+}
+
+// The shown scroll bars, their corner and, left of the horizontal one, the zoom box with the
+// zoom in per cent, centred, in the application font at 9 points.
+void DrawScrollBars(vuzorere::QDPort& port, const ChartArea& area, const AreaLayout& l) {
+  for (const bool horizontal : {true, false})
+    if (const AreaScrollBar bar = ScrollBarOf(area, l, horizontal); bar.shown) DrawScrollBar(port, bar);
+  if (l.hScroll && l.vScroll) {
+    Fill(port, l.scrollCorner, kChromeBar);
+    port.FrameRect(l.scrollCorner);
+  }
+  if (!l.hScroll) return;
+  const QDRect& box = l.zoomBox;
+  Fill(port, box, kChromeWhite);
+  port.FrameRect(box);
+  port.TextFont(vuzorere::kFontApplication);
+  port.TextSize(9);
+  port.TextFace(0);
+  const std::string text = ZoomText(area.zoom);
+  const int16_t width = port.TextWidth(text);
+  port.MoveTo(width >= box.Width() ? int16_t(box.left + 1) : int16_t(box.left + (box.Width() - width) / 2),
+              int16_t(box.bottom - (box.Height() - 9) / 2));
+  port.DrawString(text);
+}
+
 // The menu strip's press: the menu under the title the press is on pops up below it; its
 // choice runs. Pointing again at the same title does not open it again at once.
 bool TrackMenuStrip(ChartArea& area, const AreaLayout& l, QDPoint pt) {
@@ -228,6 +288,8 @@ bool ClickTypeButton(ChartArea& area, const AreaLayout& l, QDPoint pt) {
 
 }  // namespace
 
+int16_t ScrollBarWidth(const ChartArea& area) { return area.standalone ? 16 : 13; }
+
 AreaLayout LayOutArea(const ChartArea& area) {
   AreaLayout l;
   const uint8_t* r = area.document->rec.data();
@@ -255,14 +317,25 @@ AreaLayout LayOutArea(const ChartArea& area) {
     l.toolRects = ToolButtonRects({QDClamp16(top), 0, QDClamp16(top + 27), QDClamp16(w)}, l.typeButton);
     top += 27;
   }
+  // The scroll bars take the bottom and the right edge below the bars and strips.
+  l.hScroll = r[doc::kShowHScrollBar] != 0;
+  l.vScroll = r[doc::kShowVScrollBar] != 0;
+  const int32_t sw = ScrollBarWidth(area);
+  const int32_t bottom = l.hScroll ? std::max(top, h - (sw - 1)) : h, right = l.vScroll ? std::max(0, w - (sw - 1)) : w;
+  if (l.hScroll) {
+    l.zoomBox = {QDClamp16(h - sw), 0, QDClamp16(h), kZoomBoxWidth};
+    l.hBarRect = {QDClamp16(h - sw), QDClamp16(kZoomBoxWidth - 1), QDClamp16(h), QDClamp16(l.vScroll ? w - sw + 1 : w)};
+  }
+  if (l.vScroll) l.vBarRect = {QDClamp16(top), QDClamp16(w - sw), QDClamp16(l.hScroll ? h - sw + 1 : h), QDClamp16(w)};
+  if (l.hScroll && l.vScroll) l.scrollCorner = {QDClamp16(h - sw), QDClamp16(w - sw), QDClamp16(h), QDClamp16(w)};
   if (l.vRuler) left = kVRulerWidth;
   if (l.hRuler) {
-    l.hRulerRect = {QDClamp16(top), QDClamp16(left), QDClamp16(top + kHRulerHeight), QDClamp16(w)};
+    l.hRulerRect = {QDClamp16(top), QDClamp16(left), QDClamp16(top + kHRulerHeight), QDClamp16(right)};
     if (l.vRuler) l.rulerCorner = {QDClamp16(top), 0, QDClamp16(top + kHRulerHeight), QDClamp16(left)};
     top += kHRulerHeight;
   }
-  if (l.vRuler) l.vRulerRect = {QDClamp16(top), 0, QDClamp16(h), QDClamp16(left)};
-  l.content = {QDClamp16(std::min(top, h)), QDClamp16(std::min(left, w)), QDClamp16(h), QDClamp16(w)};
+  if (l.vRuler) l.vRulerRect = {QDClamp16(top), 0, QDClamp16(bottom), QDClamp16(left)};
+  l.content = {QDClamp16(std::min(top, bottom)), QDClamp16(std::min(left, right)), QDClamp16(bottom), QDClamp16(right)};
   return l;
 }
 
@@ -283,11 +356,12 @@ int MenuAt(const AreaLayout& l, int32_t h) {
 
 void DrawChrome(ChartArea& area, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height) {
   const AreaLayout l = LayOutArea(area);
-  if (!l.menuBar && !l.toolBar && !l.typeButton && !l.hRuler && !l.vRuler) return;
+  if (!l.menuBar && !l.toolBar && !l.typeButton && !l.hRuler && !l.vRuler && !l.hScroll && !l.vScroll) return;
   const QDRect frame{0, 0, QDClamp16(height), QDClamp16(width)};
   vuzorere::QDPort port;
   port.OpenPicture(frame);
   if (l.hRuler || l.vRuler) DrawRulers(port, area, l);
+  DrawScrollBars(port, area, l);
   if (l.toolBar || l.typeButton) DrawToolBar(port, area, l);
   if (l.menuBar) DrawMenuBar(port, area, l);
   if (auto picture = port.ClosePicture()) vuzorere::QDCairoDrawInto(*picture, pixels, rowPixels, width, height);
@@ -295,6 +369,7 @@ void DrawChrome(ChartArea& area, uint32_t* pixels, int32_t rowPixels, int32_t wi
 
 bool ClickInChrome(ChartArea& area, QDPoint pt) {
   const AreaLayout l = LayOutArea(area);
+  if (TrackScrollBar(area, pt)) return true;
   // The window button lies in the menu bar, at its right end.
   if (l.menuBar && PointInQDRect(l.windowButton, pt)) {
     area.windowSessionRequested = !area.standalone;

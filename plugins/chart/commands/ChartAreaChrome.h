@@ -13,12 +13,18 @@ namespace qzchart {
 
 struct AreaLayout {
   bool menuBar = false, toolBar = false, typeButton = false, hRuler = false, vRuler = false;
+  bool hScroll = false, vScroll = false;
   vuzorere::QDRect bar, windowButton, strip, hRulerRect, vRulerRect, rulerCorner, content;
+  // The scroll bars overlap the content's edge by a pixel; the zoom box lies left of the
+  // horizontal one, the corner box where both meet.
+  vuzorere::QDRect hBarRect, vBarRect, zoomBox, scrollCorner;
   std::array<vuzorere::QDRect, 8> toolRects{};
   // The menu titles' start and end (menus 2..7 at 0..5), from the bar's left.
   std::array<int16_t, 6> titleStart{}, titleEnd{};
 };
-constexpr int16_t kMenuBarHeight = 18, kHRulerHeight = 16, kVRulerWidth = 24;
+constexpr int16_t kMenuBarHeight = 18, kHRulerHeight = 16, kVRulerWidth = 24, kZoomBoxWidth = 32;
+// A form's scroll bars are 13 pixels thick, a window's 16.
+int16_t ScrollBarWidth(const ChartArea& area);
 AreaLayout LayOutArea(const ChartArea& area);
 // The content's top-left in window pixels: where the document's origin corner is shown.
 std::array<int32_t, 2> ContentOrigin(const ChartArea& area);  // v, h

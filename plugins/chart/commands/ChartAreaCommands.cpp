@@ -14,6 +14,7 @@
 #include "plugins/chart/area/ObjectAttributes.h"
 #include "plugins/chart/area/ObjectGeometry.h"
 #include "plugins/chart/area/TextObjects.h"
+#include "plugins/chart/commands/ChartAreaView.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/ChartTracking.h"
@@ -311,9 +312,9 @@ int16_t GetDisplayOption(ChartArea& area, Params& p) {
   return kOk;
 }
 
-int16_t SetDisplayOption(ChartArea& area, Params& p) {
+// Value 2 toggles the option.
+int16_t ChangeDisplayOption(ChartArea& area, int16_t option, int16_t value) {
   uint8_t* r = area.document->rec.data();
-  const int16_t option = p.I(2), value = p.I(3);
   auto state = [&](bool current) { return value == 2 ? !current : value != 0; };
   switch (option) {
     case 1: r[doc::kShowMenuBar] = state(r[doc::kShowMenuBar]); break;
@@ -331,9 +332,12 @@ int16_t SetDisplayOption(ChartArea& area, Params& p) {
     }
     default: return kBadOption;
   }
+  ClampAreaScroll(area);
   Modified(area);
   return kOk;
 }
+
+int16_t SetDisplayOption(ChartArea& area, Params& p) { return ChangeDisplayOption(area, p.I(2), p.I(3)); }
 
 // --- preferences ---------------------------------------------------------------------------
 
@@ -1031,6 +1035,25 @@ const std::vector<Command>& AreaCommands() {
   return commands;
 }
 
+// The Page menu's zooms: in and out by halves and doubles, back to actual size.
+int16_t RunPageItem(ChartArea& area, int item) {
+  switch (item) {
+    case 1: ZoomArea(area, Saturate32(int64_t(area.zoom) * 2)); break;
+    case 5: ZoomArea(area, area.zoom / 2); break;
+    case 9: ZoomArea(area, kFixedOne); break;
+    default: break;
+  }
+  return kOk;
+}
+
+// The View menu shows and hides the menu strip, the tools, the chart-type button, both scroll
+// bars and both rulers.
+int16_t RunViewItem(ChartArea& area, int item) {
+  static constexpr int16_t kOptions[] = {1, 3, 2, 6, 9};
+  if (item < 1 || item > 5) return kOk;
+  return ChangeDisplayOption(area, kOptions[item - 1], 2);
+}
+
 int16_t RunMenuHandler(ChartArea& area, int menu, int item) {
   const bool shown = area.shown;
   area.shown = true;
@@ -1043,6 +1066,8 @@ int16_t RunMenuHandler(ChartArea& area, int menu, int item) {
   if (menu == 5 || (menu >= 15 && menu <= 17)) code = RunGraphDialogItem(area, menu, item);
   if (menu == 25) code = RunArrangeItem(area, item);
   if ((menu == 13 || menu == 14) && item > 1000) code = RunGraphTypeItem(area, menu, item - 1000);
+  if (menu == 7) code = RunPageItem(area, item);
+  if (menu == 18) code = RunViewItem(area, item);
   if (menu == 7 && item == 6) {
     // The View menu's values item: texts show their fields' values or their names.
     uint8_t& values = area.document->rec[doc::kShowFieldValues];

@@ -9,6 +9,7 @@
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "plugins/chart/commands/ChartAreaChrome.h"
+#include "plugins/chart/commands/ChartAreaView.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/ChartTracking.h"
@@ -49,10 +50,17 @@ bool ReportAreaAction(ChartArea& area) {
 // corner at the area's top-left: the pixel the object paints, or its frame for contents.
 ChartObject* HitObject(ChartArea& area, int16_t v, int16_t h) {
   DrawState s;
-  s.view = DocumentView(*area.document);
+  s.view = AreaView(area);
   const std::array<int32_t, 2> origin = ContentOrigin(area);
   const vuzorere::QDPoint pt{vuzorere::QDClamp16(int32_t(v) - origin[0]), vuzorere::QDClamp16(int32_t(h) - origin[1])};
   return ObjectAtPoint(s, pt, area.document->objects);
+}
+
+// An object's pixels at the area's zoom, from the document's origin corner.
+vuzorere::QDRect AreaObjectRect(const ChartArea& area, const ChartObject& o) {
+  DrawState s;
+  s.view = AreaView(area);
+  return ObjectPixelRect(s, o);
 }
 
 bool InRect(const std::array<int16_t, 4>& r, int32_t v, int32_t h) {
@@ -74,10 +82,11 @@ void PartAtPoint(ChartArea& area, const QzAreaEvent& e) {
   area.tipPending.clear();
   area.mouseRegion = {vuzorere::QDClamp16(e.whereV - 1), vuzorere::QDClamp16(e.whereH - 1), vuzorere::QDClamp16(e.whereV + 2), vuzorere::QDClamp16(e.whereH + 2)};
   if (!hit || hit->Kind() != kGraph || !hit->graph || !ChartTypeAnswers(hit->graph->Type(), kGetTip)) return;
-  const vuzorere::QDRect r = ObjectPixelRect(*area.document, *hit);
+  const vuzorere::QDRect r = AreaObjectRect(area, *hit);
   const std::array<int32_t, 2> origin = ContentOrigin(area);
   const int32_t top = origin[0] + r.top, left = origin[1] + r.left;
-  const GraphPart part = GraphPartAtPoint(*hit->graph, e.whereH - left, e.whereV - top);
+  const vuzorere::QDPoint inGraph = GraphOffset(area, e.whereV - top, e.whereH - left);
+  const GraphPart part = GraphPartAtPoint(*hit->graph, inGraph.h, inGraph.v);
   if (!part.category) return;
   area.mouseRegion = {vuzorere::QDClamp16(top + part.rect.top), vuzorere::QDClamp16(left + part.rect.left),
                       vuzorere::QDClamp16(top + part.rect.bottom), vuzorere::QDClamp16(left + part.rect.right)};
@@ -134,11 +143,10 @@ void EndDrag(ChartArea& area, const QzAreaEvent& e) {
   if (graph && (graph->Kind() != kGraph || !graph->graph)) graph = nullptr;
   int32_t element = 0;
   if (graph) {
-    const vuzorere::QDRect r = ObjectPixelRect(*area.document, *graph);
+    const vuzorere::QDRect r = AreaObjectRect(area, *graph);
     const std::array<int32_t, 2> origin = ContentOrigin(area);
     HitTestGraph(area.document.get(), element,
-                 vuzorere::QDPoint{int16_t(area.dragV - origin[0] - r.top), int16_t(area.dragH - origin[1] - r.left)},
-                 *graph->graph);
+                 GraphOffset(area, area.dragV - origin[0] - r.top, area.dragH - origin[1] - r.left), *graph->graph);
   }
   if (std::abs(dx) <= 2 && std::abs(dy) <= 2) {
     // A click on a graph already selected selects the element of the graph under it.
@@ -166,7 +174,8 @@ void EndDrag(ChartArea& area, const QzAreaEvent& e) {
   for (auto& o : area.document->objects)
     if (IsSelected(*o)) set.push_back(o.get());
   if (set.empty()) return;
-  const int32_t dh = dx * 1024, dv = -dy * 1024;
+  const ChartView view = AreaView(area);
+  const int32_t dh = view.PixelsToLengthWide(dx), dv = -view.PixelsToLengthWide(dy);
   const std::array<int32_t, 4> b = ObjectsBounds(set);
   const std::array<int32_t, 4> moved{b[0] + dv, b[1] + dh, b[2] + dv, b[3] + dh};
   if (!DocRectsIntersect(moved, area.document->Extent())) return;
@@ -295,16 +304,23 @@ void PrintSlice(ChartArea& area, const QzAreaOffscreen* into) {
 // pixels, within the extent: the content never shows past the extent's far edges or before its
 // near ones. false when the view did not move.
 bool ScrollByWheel(ChartArea& area, int64_t notches, bool sideways) {
-  const int64_t step = std::clamp<int64_t>(-notches * 32, -4096, 4096);
-  const vuzorere::QDRect extent = DocumentView(*area.document).DocRectToPixelRect(area.document->Extent());
-  const vuzorere::QDRect content = LayOutArea(area).content;
-  int32_t& at = sideways ? area.scrollPixelsH : area.scrollPixelsV;
-  const int32_t low = sideways ? extent.left : extent.top;
-  const int32_t high = std::max(low, (sideways ? extent.right - content.Width() : extent.bottom - content.Height()));
-  const int32_t moved = int32_t(std::clamp<int64_t>(at + step, low, high));
-  if (moved == at) return false;
-  at = moved;
-  return true;
+  const int32_t step = int32_t(std::clamp<int64_t>(-notches * kScrollArrowStep, -4096, 4096));
+  return sideways ? ScrollAreaBy(area, step, 0) : ScrollAreaBy(area, 0, step);
+}
+
+// A press on a scroll bar from a host that offers no tracking passes: one step of its arrows or
+// track. false when the press is on no scroll bar.
+bool StepScrollBarAt(ChartArea& area, const QzAreaEvent& e) {
+  const vuzorere::QDPoint pt{vuzorere::QDClamp16(int32_t(e.whereV) - area.lastHostRect[0]),
+                             vuzorere::QDClamp16(int32_t(e.whereH) - area.lastHostRect[1])};
+  const AreaLayout layout = LayOutArea(area);
+  for (const bool horizontal : {true, false}) {
+    const AreaScrollBar bar = ScrollBarOf(area, layout, horizontal);
+    if (!bar.shown || !PointInQDRect(bar.rect, pt)) continue;
+    StepScrollBar(area, bar, ScrollBarPart(bar, pt));
+    return true;
+  }
+  return false;
 }
 
 void Dispatch(ChartArea& area, QzAreaEvent& e) {
@@ -317,6 +333,7 @@ void Dispatch(ChartArea& area, QzAreaEvent& e) {
       if (!Editable(area)) return;
       // A host that answers tracking passes lets the tools follow the press themselves.
       if (TrackAreaMouseDown(area, e)) return;
+      if (StepScrollBarAt(area, e)) return;
       // A press on a selected object keeps the selection: its release may move it.
       ChartObject* hit = HitObject(area, e.whereV, e.whereH);
       area.pressOnSelection = hit && IsSelected(*hit) && !(e.modifiers & kShiftKey) && area.currentTool == 0;
@@ -414,14 +431,14 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
   // The document's pixels from where the view is scrolled to.
   const vuzorere::QDRect shown{vuzorere::QDClamp16(frame.top + sv), vuzorere::QDClamp16(frame.left + sh),
                                vuzorere::QDClamp16(frame.bottom + sv), vuzorere::QDClamp16(frame.right + sh)};
-  auto picture = FramePicture(*area.document, all, shown);
+  auto picture = FramePicture(*area.document, all, shown, area.zoom);
   if (!picture) return;
   // On the screen, the selected graphs show the handles of their selected elements.
   vuzorere::QDPort port;
   port.OpenPicture(frame);
   port.DrawPicture(*picture, frame.left, frame.top);
   // The other selected objects show their handles, inverted.
-  DrawState handles = DocumentDrawState(port, *area.document);
+  DrawState handles = DocumentDrawState(port, *area.document, area.zoom);
   handles.view.originV = -sv;
   handles.view.originH = -sh;
   for (ChartObject* o : all) {
@@ -433,7 +450,7 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
       port.PenMode(vuzorere::kPatCopy);
       continue;
     }
-    const vuzorere::QDRect r = ObjectPixelRect(*area.document, *o);
+    const vuzorere::QDRect r = AreaObjectRect(area, *o);
     DrawGraphSelection(area.document.get(), port, vuzorere::QDClamp16(r.left - sh), vuzorere::QDClamp16(r.top - sv),
                        *o->graph);
   }
@@ -470,7 +487,10 @@ void HandleAreaEvent(QzAreaEventBlock* block) {
   ChartArea& area = *it->second;
   g->currentArea = &area;
   area.lastAction = 0;
-  if (block->rect) area.lastHostRect = rect;
+  if (block->rect && rect != area.lastHostRect) {
+    area.lastHostRect = rect;
+    ClampAreaScroll(area);
+  }
   if (e.what == QZ_AREA_CLOSE) {
     if (KeepsOpen(area, e)) {
       e.message = QZ_AREA_REFUSES_CLOSE;

@@ -12,6 +12,7 @@
 #include "plugins/chart/area/AreaTools.h"
 #include "plugins/chart/area/ChartEditing.h"
 #include "plugins/chart/document/ChartModel.h"
+#include "plugins/chart/model/ChartFixed.h"
 #include "plugins/sdk/QzPluginInterface.h"
 
 namespace qzchart {
@@ -45,6 +46,10 @@ struct ChartArea {
   // The document pixel the content's top-left shows (0, 0: the origin corner); the wheel scrolls
   // it within the extent.
   int32_t scrollPixelsV = 0, scrollPixelsH = 0;
+  // The view's zoom (1.0 is 100 %) and where the view stood at each zoom the user went through
+  // (zoom, scroll v, scroll h); a scroll forgets them.
+  Fixed zoom = kFixedOne;
+  std::vector<std::array<int32_t, 3>> zoomHistory;
   int32_t hoverObject = 0;
   // The tip of the graph part under the mouse: its text (Mac Roman) waiting for the mouse to rest
   // in the part's rectangle (window pixels), and the ticks of the mouse's arrival there.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "plugins/chart/area/ObjectFields.h"
+#include "plugins/chart/commands/ChartAreaView.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/render/ChartGraphs.h"
@@ -76,6 +77,37 @@ const std::vector<Items>& Menus() {
 int32_t MethodModifiers(uint16_t modifiers) {
   return ((modifiers & QZ_AREA_MOD_COMMAND) ? 1 : 0) | ((modifiers & QZ_AREA_MOD_SHIFT) ? 2 : 0) |
          ((modifiers & QZ_AREA_MOD_OPTION) ? 4 : 0) | ((modifiers & QZ_AREA_MOD_CONTROL) ? 8 : 0);
+}
+
+// Home, End, Page Up and Page Down move the vertical scroll bar to its ends or by a content's
+// height.
+bool ScrollKey(ChartArea& area, int ch) {
+  if (ch != 1 && ch != 4 && ch != 11 && ch != 12) return false;
+  const auto [low, high] = AreaScrollRange(area, false);
+  const int32_t page = LayOutArea(area).content.Height() / kScrollUnit * kScrollUnit;
+  int64_t to = area.scrollPixelsV;
+  switch (ch) {
+    case 1: to = low; break;
+    case 4: to = high; break;
+    case 11: to = int64_t(to) - page; break;
+    default: to = int64_t(to) + page; break;
+  }
+  ScrollAreaBy(area, 0, int32_t(std::clamp<int64_t>(to - area.scrollPixelsV, INT32_MIN, INT32_MAX)));
+  return true;
+}
+
+// The function keys of an extended keyboard by key code: F1 to F4 undo, cut, copy and paste;
+// the others are taken and do nothing.
+bool FunctionKey(ChartArea& area, int keyCode) {
+  switch (keyCode) {
+    case 122: RunEditItem(area, 1); return true;
+    case 120: RunEditItem(area, 3); return true;
+    case 99: RunEditItem(area, 4); return true;
+    case 118: RunEditItem(area, 5); return true;
+    case 96: case 97: case 98: case 100: case 101: case 103: case 105: case 107: case 109: case 111: case 113:
+      return true;
+    default: return false;
+  }
 }
 
 bool CallMenuMethod(ChartArea& area, int32_t number) {
@@ -225,6 +257,9 @@ void UpdateAreaMenus(ChartArea& area) {
   set(15, 0, single && b(6));
   set(16, 0, single && b(7));
   set(17, 0, single && b(8));
+  set(7, 1, area.zoom < kMostZoom);
+  set(7, 5, area.zoom > kLeastZoom);
+  set(7, 9, area.zoom != kFixedOne);
   set(25, 0, any && !editing);
   if (any && !editing) {
     set(25, 6, several);
@@ -272,6 +307,7 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
 
 bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
   int ch = message & 0xFF;
+  if (ScrollKey(area, ch)) return true;
   if (ch == 127) ch = 8;
   const bool command = modifiers & QZ_AREA_MOD_COMMAND, control = modifiers & QZ_AREA_MOD_CONTROL;
   area.lastModifiers = modifiers;
@@ -294,7 +330,9 @@ bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
         if (command) ResizeByKey(area, control, ch);
         else NudgeSelection(area, control, ch);
         return true;
-      default: break;
+      default:
+        if (FunctionKey(area, (message >> 8) & 0xFF)) return true;
+        break;
     }
     if (!command) return false;
   }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "plugins/chart/area/AreaTools.h"
 #include "plugins/chart/area/GraphObjects.h"
@@ -19,6 +20,7 @@
 #include "plugins/chart/document/ChartTexts.h"
 #include "plugins/chart/commands/ChartAreaChrome.h"
 #include "plugins/chart/commands/ChartAreaEvents.h"
+#include "plugins/chart/commands/ChartAreaView.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/render/ChartGeometry.h"
@@ -39,6 +41,7 @@ constexpr int32_t kMaskMouseDown = 1 << QZ_TRACK_MOUSE_DOWN, kMaskMouseUp = 1 <<
 constexpr int32_t kMaskPolygon = (1 << QZ_TRACK_MOUSE_DOWN) | (1 << QZ_TRACK_MOUSE_UP) | (1 << QZ_TRACK_KEY_DOWN) |
                                  (1 << QZ_TRACK_KEY_UP) | (1 << QZ_TRACK_AUTO_KEY);
 constexpr int kMostArea = 8192;
+constexpr uint32_t kScrollRepeatDelay = 20;  // ticks a scroll arrow is held before it repeats
 
 // The area's pixels as the form shows them and the passes that show them.
 class Tracker {
@@ -74,6 +77,16 @@ class Tracker {
     fDirty = false;
     ++fPasses;
     return true;
+  }
+  // The area drawn again under the feedback (after the view scrolled).
+  void Redraw() {
+    std::fill(fPixels.begin(), fPixels.end(), 0x00FFFFFFu);
+    if (fWidth > 0 && fHeight > 0) {
+      QzAreaOffscreen base{fPixels.data(), fWidth, fWidth, fHeight};
+      DrawAreaInto(fArea, &base);
+    }
+    fContent = LayOutArea(fArea).content;
+    fDirty = true;
   }
   bool Answered() const { return fPasses > 0; }
   bool Down() const { return !fStopped && fPass.buttonDown; }
@@ -134,8 +147,6 @@ class Tracker {
   int fPasses = 0;
   QDRect fContent;
 };
-
-ChartView AreaView(const ChartArea& area) { return DocumentView(*area.document); }
 
 // The grid's origin: the page's top-left moved by the ruler's zero.
 void GridOrigin(const ChartArea& area, int32_t& h, int32_t& v) {
@@ -547,8 +558,7 @@ void ClickInGraph(ChartArea& area, const DrawState& s, QDPoint pt, bool command,
   GraphRecord& g = *o.graph;
   const QDRect r = ObjectPixelRect(s, o);
   int32_t element = 0;
-  HitTestGraph(area.document.get(), element,
-               QDPoint{vuzorere::QDClamp16(pt.v - r.top), vuzorere::QDClamp16(pt.h - r.left)}, g);
+  HitTestGraph(area.document.get(), element, GraphOffset(area, pt.v - r.top, pt.h - r.left), g);
   const int32_t selected = GetAt<int32_t>(g.rec.data(), graph::kSelection);
   if (element != 0 && element == selected && DraggableInGraph(g, element)) {
     TrackGraphPart(area, s, pt, o);
@@ -818,6 +828,41 @@ bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {
   else if (tool.clickAction == 0) ClickWithArrow(area, pt, e.modifiers);
   else ClickWithTextTool(area, pt, e.modifiers & QZ_AREA_MOD_SHIFT);
   return true;
+}
+
+bool TrackScrollBar(ChartArea& area, QDPoint pt) {
+  const AreaLayout layout = LayOutArea(area);
+  for (const bool horizontal : {true, false}) {
+    const AreaScrollBar bar = ScrollBarOf(area, layout, horizontal);
+    if (!bar.shown || !PointInQDRect(bar.rect, pt)) continue;
+    const int part = ScrollBarPart(bar, pt);
+    if (part == 0) return true;  // an inactive bar takes the press and does nothing
+    Tracker t(area);
+    if (part == 129) {
+      // The thumb follows the mouse along the bar; the view follows the thumb.
+      const int32_t grab = horizontal ? pt.h : pt.v;
+      while (t.Pass(kMaskMouseUp)) {
+        const QDPoint m = t.AreaMouse();
+        if (ScrollToBarValue(area, bar, ThumbValueAt(bar, (horizontal ? m.h : m.v) - grab))) t.Redraw();
+        if (t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) break;
+      }
+      return true;
+    }
+    // An arrow or the track: one step at once, more while the button stays down there after a
+    // short wait.
+    if (StepScrollBar(area, bar, part)) t.Redraw();
+    bool first = true;
+    uint32_t pressed = 0;
+    while (t.Pass(kMaskMouseUp)) {
+      if (t.Last().eventWhat == QZ_TRACK_MOUSE_UP || !t.Down()) break;
+      if (std::exchange(first, false)) pressed = t.Last().ticks;
+      if (t.Last().ticks - pressed < kScrollRepeatDelay) continue;
+      const AreaScrollBar now = ScrollBarOf(area, LayOutArea(area), horizontal);
+      if (ScrollBarPart(now, t.AreaMouse()) == part && StepScrollBar(area, now, part)) t.Redraw();
+    }
+    return true;
+  }
+  return false;
 }
 
 int16_t NudgeSelection(ChartArea& area, bool controlDown, int key) {

@@ -2,6 +2,7 @@
 // The chart area's tools at work: a mouse-down in a form's area followed by the plug-in itself
 // through the host's tracking passes (shapes dragged out, lines, polygons, the rubber band, moving
 // and resizing the selection), the tool choice and the arrow keys' nudges.
+#include "platform/vuzorere/quickdraw/QuickDraw.h"
 #include "plugins/chart/commands/ChartGlobals.h"
 
 namespace qzchart {
@@ -28,6 +29,10 @@ bool TypeIntoText(ChartArea& area, int32_t ch);
 void StoreEditedText(ChartArea& area, EditedText& t);
 // The text being edited is left (an empty one goes).
 void EndTextEditing(ChartArea& area);
+
+// A press on a scroll bar (area pixels): its arrows and track step the view, its thumb drags it.
+// false when the point is on no scroll bar.
+bool TrackScrollBar(ChartArea& area, vuzorere::QDPoint pt);
 
 // Tools 0..6 only; choosing one gives up its lock.
 void SetCurrentTool(ChartArea& area, int tool);

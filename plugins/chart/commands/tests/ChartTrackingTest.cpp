@@ -12,6 +12,7 @@
 #include "plugins/chart/area/TextObjects.h"
 #include "plugins/chart/commands/ChartAreaChrome.h"
 #include "plugins/chart/commands/ChartAreaEvents.h"
+#include "plugins/chart/commands/ChartAreaView.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/ChartTracking.h"
@@ -674,6 +675,144 @@ TEST_F(ChartTracking, TheChromeIsDrawnAboveTheContent) {
   // A click there hits it.
   Send(QZ_AREA_MOUSE_DOWN, V(l.content.top + 20), H(l.content.left + 1));
   EXPECT_EQ(fArea->selection.size(), 1u);
+}
+
+// The area's pixels as the form shows them.
+std::vector<uint32_t> AreaPixels(ChartArea& area) {
+  std::vector<uint32_t> pixels(600 * 400, 0x00FFFFFF);
+  QzAreaOffscreen o{pixels.data(), 600, 600, 400};
+  DrawAreaInto(area, &o);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
+
+// A 600 x 400 area shows 588 x 388 pixels of the 612 x 792 page beside its 13-pixel bars.
+TEST_F(ChartTracking, TheScrollBarsScrollTheViewByArrowTrackThumbAndKeys) {
+  fArea->document->rec[doc::kShowHScrollBar] = fArea->document->rec[doc::kShowVScrollBar] = 1;
+  const AreaLayout l = LayOutArea(*fArea);
+  EXPECT_EQ(l.content, (vuzorere::QDRect{0, 0, 388, 588}));
+  EXPECT_EQ(l.vBarRect, (vuzorere::QDRect{0, 587, 388, 600}));
+  EXPECT_EQ(l.hBarRect, (vuzorere::QDRect{387, 31, 400, 588}));
+  const AreaScrollBar v = ScrollBarOf(*fArea, l, false);
+  EXPECT_EQ(v.maximum, 51);  // 404 pixels in units of 8, the last one short
+  // Drawn by the plug-in: the arrow's box, the thumb at the top, the zoom box saying 100.
+  std::vector<uint32_t> px = AreaPixels(*fArea);
+  EXPECT_EQ(px[size_t(20) * 600 + 593], 0xDDDDDDu);   // the thumb
+  EXPECT_EQ(px[size_t(200) * 600 + 593], 0xEEEEEEu);  // the track
+  EXPECT_EQ(px[size_t(399) * 600 + 10], 0u);          // the zoom box's frame
+  // The down arrow: 32 pixels; the track below the thumb: a content's height, stopped at the
+  // page's end; the up arrow back 32.
+  struct Case {
+    int v, h, expectV;
+  } cases[] = {{380, 593, 32}, {200, 593, 404}, {5, 593, 372}};
+  for (const Case& c : cases) {
+    fMouse.Press(V(c.v), H(c.h));
+    fMouse.Release(V(c.v), H(c.h));
+    Press();
+    EXPECT_EQ(fArea->scrollPixelsV, c.expectV) << c.v;
+  }
+  // Home and End take the bar to its ends, Page Up a content's height in whole units.
+  Send(QZ_AREA_KEY, 0, 0, 0, 1);
+  EXPECT_EQ(fArea->scrollPixelsV, 0);
+  Send(QZ_AREA_KEY, 0, 0, 0, 4);
+  EXPECT_EQ(fArea->scrollPixelsV, 404);
+  Send(QZ_AREA_KEY, 0, 0, 0, 11);
+  EXPECT_EQ(fArea->scrollPixelsV, 404 - 384);
+  Send(QZ_AREA_KEY, 0, 0, 0, 1);
+  // The thumb dragged 100 pixels down its 349 of travel: 15 of the 51 units.
+  fMouse.Drag(V(19), H(593), V(119), H(593));
+  Press();
+  EXPECT_EQ(fArea->scrollPixelsV, 120);
+  // The view moved: a filled rectangle at the page's top shows 120 pixels higher.
+  EXPECT_GT(fMouse.shown, 0);
+  // The page is 24 pixels wider than the content: the horizontal bar has 3 units.
+  const AreaScrollBar h = ScrollBarOf(*fArea, l, true);
+  EXPECT_EQ(h.maximum, 3);
+  fMouse.Press(V(393), H(580));
+  fMouse.Release(V(393), H(580));
+  Press();
+  EXPECT_EQ(fArea->scrollPixelsH, 24);
+  // An area taller than the page at this zoom has an inactive bar that takes a press and does
+  // nothing.
+  ZoomArea(*fArea, kFixedOne / 4);
+  EXPECT_EQ(ScrollBarOf(*fArea, LayOutArea(*fArea), false).maximum, 0);
+  EXPECT_EQ(fArea->scrollPixelsV, 0);
+  fMouse.Press(V(380), H(593));
+  fMouse.Release(V(380), H(593));
+  Press();
+  EXPECT_EQ(fArea->scrollPixelsV, 0);
+  EXPECT_TRUE(Objects().empty());
+}
+
+TEST_F(ChartTracking, ZoomDrawsAndTracksAtItsScaleAndRemembersWhereItWas) {
+  ChartObject& a = AddRect(20, 20, 60, 100);
+  SelectOnly(a);
+  Globals()->callContext = 3;
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 19, 3), 0);  // filled black
+  DeselectAll(*fArea->document);
+  RebuildSelection(*fArea);
+  UpdateAreaMenus(*fArea);
+  EXPECT_FALSE(IsMenuItemEnabled(*fArea, 7, 9));  // already at actual size
+  // Zoom In doubles about the content's centre (300, 200 of the content).
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 7, 1), 0);
+  EXPECT_EQ(fArea->zoom, 2 * kFixedOne);
+  EXPECT_EQ(fArea->scrollPixelsH, 300);
+  EXPECT_EQ(fArea->scrollPixelsV, 200);
+  EXPECT_EQ(fArea->toolEnabled[kToolText], 0);  // text is edited at 100 % only
+  // Back at 100 % the view is where it was, and at 200 % again where it was then.
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 7, 5), 0);
+  EXPECT_EQ(fArea->zoom, kFixedOne);
+  EXPECT_EQ(fArea->scrollPixelsH, 0);
+  EXPECT_EQ(fArea->toolEnabled[kToolText], 1);
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 7, 1), 0);
+  EXPECT_EQ(fArea->scrollPixelsH, 300);
+  // A scroll forgets the remembered places: the way back keeps the centre instead.
+  EXPECT_NE(Send(QZ_AREA_WHEEL, V(10), H(10), 0, -1).message, QZ_AREA_NOT_HANDLED);
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 7, 9), 0);
+  EXPECT_EQ(fArea->zoom, kFixedOne);
+  EXPECT_EQ(fArea->scrollPixelsV, 16);
+  // At 200 % from the page's corner the rectangle covers twice the pixels.
+  ZoomArea(*fArea, 2 * kFixedOne);
+  fArea->scrollPixelsV = fArea->scrollPixelsH = 0;
+  std::vector<uint32_t> px = AreaPixels(*fArea);
+  EXPECT_EQ(px[size_t(100) * 600 + 150], 0u);
+  EXPECT_EQ(px[size_t(130) * 600 + 150], 0xFFFFFFu);
+  // A click there finds it; a box dragged over 40 x 100 pixels is 20 x 50 points.
+  fMouse.Press(V(100), H(150));
+  fMouse.Release(V(100), H(150));
+  Press();
+  EXPECT_TRUE(HasFlag(a, kFlagSelected));
+  SetCurrentTool(*fArea, kToolRect);
+  fMouse.Drag(V(200), H(300), V(240), H(400));
+  Press();
+  ASSERT_EQ(Objects().size(), 2u);
+  const DocRect b = Objects().back()->Bounds();
+  EXPECT_EQ(b[3] - b[1], 50 * 1024);
+  EXPECT_EQ(b[0] - b[2], 20 * 1024);
+  // The zoom stays between 12.5 % and 800 %, and the box writes it without needless decimals.
+  ZoomArea(*fArea, 64 * kFixedOne);
+  EXPECT_EQ(fArea->zoom, kMostZoom);
+  ZoomArea(*fArea, 1);
+  EXPECT_EQ(fArea->zoom, kLeastZoom);
+  EXPECT_EQ(ZoomText(kFixedOne), "100");
+  EXPECT_EQ(ZoomText(kFixedOne * 3 / 8), "37.5");
+  EXPECT_EQ(ZoomText(kLeastZoom), "12.5");
+}
+
+TEST_F(ChartTracking, FunctionKeysOneToFourUndoCutCopyAndPaste) {
+  ChartObject& a = AddRect(20, 20, 60, 100);
+  SelectOnly(a);
+  constexpr int32_t kFunction = 16;
+  Send(QZ_AREA_KEY, 0, 0, 0, (99 << 8) | kFunction);  // F3 copies
+  Send(QZ_AREA_KEY, 0, 0, 0, (120 << 8) | kFunction);  // F2 cuts
+  EXPECT_TRUE(Objects().empty());
+  Send(QZ_AREA_KEY, 0, 0, 0, (118 << 8) | kFunction);  // F4 pastes
+  EXPECT_EQ(Objects().size(), 1u);
+  Send(QZ_AREA_KEY, 0, 0, 0, (122 << 8) | kFunction);  // F1 undoes the paste
+  EXPECT_TRUE(Objects().empty());
+  // F5 is taken and does nothing; a key code outside the function keys is not the chart's.
+  EXPECT_NE(Send(QZ_AREA_KEY, 0, 0, 0, (96 << 8) | kFunction).message, QZ_AREA_NOT_HANDLED);
+  EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, (50 << 8) | kFunction).message, QZ_AREA_NOT_HANDLED);
 }
 
 }  // namespace
