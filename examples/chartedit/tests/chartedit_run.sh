@@ -6,8 +6,9 @@
 # palette, drags out a second rectangle in the chart's window of its own, cancels the graph's
 # options dialog opened by a double click, selects the chart's legend with a click and moves it
 # inside the chart with a control-drag, and accepts the record;
-# shown again, the record has the same drawing. Both runs print the same and take the same
-# snapshots.
+# shown again, the record has the same drawing; its scroll bars are shown from the Draw menu's
+# View item, the Page menu zooms in, the bars' arrows scroll and Actual Size zooms back. Both
+# runs print the same and take the same snapshots.
 #   chartedit_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -26,7 +27,7 @@ run() {  # MODE FOLDER
   if [ "$(cat "$work/$2.out")" != "$expected" ]; then
     echo "the $1 run printed:"; cat "$work/$2.out"; diff <(echo "$expected") "$work/$2.out" || true; exit 1
   fi
-  for name in start rectangle line text marquee grouped undone resized filled session sessiondrag cancelled legend reopened; do
+  for name in start rectangle line text marquee grouped undone resized filled session sessiondrag cancelled legend reopened scrollbars zoomed scrolled actual; do
     [ -s "$work/$2/$name.png" ] || { echo "the $1 run wrote no $name.png"; ls "$work/$2"; exit 1; }
   done
   # The rectangle's frame where it was dragged, white inside; nothing there before.
@@ -48,6 +49,15 @@ run() {  # MODE FOLDER
   # Shown again from its record: the filled rectangle, the line and the text.
   expect_pixels "$2" reopened 130,100=#000000 300,100=#FFFFFF 310,135=#000000
   has_pixel "$2" reopened 40 365 90 385 'r < 128' || { echo "the $1 run: the text did not come back"; exit 1; }
+  # The scroll bars: the vertical thumb at the top of its track, the zoom box's frame; the
+  # drawing where it was.
+  expect_pixels "$2" scrollbars 603,75=#DDDDDD 603,200=#EEEEEE 10,409=#000000 130,100=#000000
+  # At 200 % about the centre the filled rectangle's lower left shows at the content's top.
+  expect_pixels "$2" zoomed 100,65=#000000 130,100=#FFFFFF
+  # 32 pixels further down and right it is gone.
+  expect_pixels "$2" scrolled 100,65=#FFFFFF
+  # Back at 100 % about the new centre: the drawing 16 pixels up and left of where it was.
+  expect_pixels "$2" actual 30,70=#000000 215,140=#FFFFFF 205,130=#000000
   if cmp -s "$work/$2/start.png" "$work/$2/rectangle.png"; then echo "the $1 run: the drag made nothing"; exit 1; fi
   if [ -n "${QZ_KEEP_SNAPSHOTS:-}" ]; then mkdir -p "$QZ_KEEP_SNAPSHOTS/$2"; cp "$work/$2"/*.png "$QZ_KEEP_SNAPSHOTS/$2/"; fi
 }

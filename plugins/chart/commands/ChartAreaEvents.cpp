@@ -436,6 +436,8 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
   // On the screen, the selected graphs show the handles of their selected elements.
   vuzorere::QDPort port;
   port.OpenPicture(frame);
+  // Nothing of the document shows outside the content, where the chrome leaves gaps.
+  port.ClipRect({0, 0, vuzorere::QDClamp16(layout.content.Height()), vuzorere::QDClamp16(layout.content.Width())});
   port.DrawPicture(*picture, frame.left, frame.top);
   // The other selected objects show their handles, inverted.
   DrawState handles = DocumentDrawState(port, *area.document, area.zoom);
