@@ -14,6 +14,7 @@
 #include "design/MethodText.h"
 #include "design/VLayoutDocument.h"
 #include "design/VMethodList.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
 #include "forms/VFilterManager_resource.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VQzTokens.h"
@@ -22,6 +23,7 @@
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
+#include "resources/VStyleSheetManager_resource.h"
 #include "resources/VTipsManager.h"
 #include "security/VSecurityManager.h"
 #include "platform/fundus/VValueBag.h"
@@ -155,7 +157,7 @@ constexpr sLONG kVfObjectControlChars = 1, kVfObjectDuplicate = 2, kVfObjectRena
 constexpr sLONG kVfFormUnreadable = 2, kVfFieldTableMissing = 5, kVfFieldMissing = 6, kVfFormMenuBarMissing = 10,
                 kVfFormShared = 21, kVfFormListShared = 23, kVfFormOrphan = 24, kVfFormNameDuplicate = 25,
                 kVfFormRenamed = 26, kVfFormRenameFailed = 27, kVfFormMissing = 28, kVfChoiceListMissing = 7,
-                kVfFilterMissing = 22;
+                kVfFilterMissing = 22, kVfStyleSheetMissing = 1;
 const char* const kVfOrphanPrefix = "___Orphan___";
 
 VString Number(sLONG n) {
@@ -586,6 +588,20 @@ bool VPseudoResourceVerifyAndFixManager::CheckFormObject(const VString& path, La
                                                       !fDatabase->GetTableProxy(field.tableNumber));
     if (tableGone) Report(true, kVfCodeMessages, kVfFieldTableMissing, objectPath);
     else if (!field.IsValidField()) Report(true, kVfCodeMessages, kVfFieldMissing, objectPath);
+  }
+  // A style sheet the database no longer has (-32000 is the "none" of older layouts).
+  if (VLayoutObjectFontSpec* font = object.GetFontSpec(); font && font->styleSheet != -1 && font->styleSheet != -32000) {
+    VStyleSheetManager_resource* sheets = fDatabase->GetStyleSheetManager();
+    if (!sheets || !sheets->HasStyleSheet(font->styleSheet)) {
+      if (!fRepair) {
+        Report(true, kVfCodeMessages, kVfStyleSheetMissing, objectPath);
+      } else {
+        // No style sheet: the object draws with its own font. (Sheet ids start at 1, so 0 would
+        // name a missing sheet again.)
+        font->SetStyleSheet(-1);
+        ok = false;
+      }
+    }
   }
   return ok;
 }

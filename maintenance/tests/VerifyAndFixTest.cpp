@@ -16,6 +16,7 @@
 #include "design/MethodText.h"
 #include "design/VLayoutDocument.h"
 #include "design/VMethodList.h"
+#include "design/specs/VLayoutObjectFontSpec.h"
 #include "forms/records/VFormList.h"
 #include "language/interpreter/VQzTokens.h"
 #include "maintenance/VPseudoResourceVerifyAndFixManager.h"
@@ -310,7 +311,7 @@ TEST(VerifyAndFix, AMenuItemsUnknownActionIsReportedThenResetAndStored) {
 }
 
 // A form's objects: two named alike, a name with a control character, a field the table no longer
-// has with a choice list and a filter that do not exist; a second form of the same name and a layout no form names. A verification only reports
+// has with a choice list, a filter and a style sheet that do not exist; a second form of the same name and a layout no form names. A verification only reports
 // them; the repair renames, adopts and stores, and the next verification finds nothing left but
 // the field, which it cannot mend.
 TEST(VerifyAndFix, FormsAndTheirObjectsAreReportedThenRepaired) {
@@ -346,6 +347,8 @@ TEST(VerifyAndFix, FormsAndTheirObjectsAreReportedThenRepaired) {
     field->fieldNumber = 9;
     field->SetChoiceListID(77);  // no such list
     field->SetEntryFilter(VString("|NoSuchFilter"));
+    ASSERT_TRUE(field->GetFontSpec());
+    field->GetFontSpec()->SetStyleSheet(55);  // no such style sheet
     ASSERT_TRUE(document->SaveToStore());
   }
   CPseudoResContainer* structure = database->GetPseudoResourceManager()->GetMainContainer();
@@ -359,7 +362,7 @@ TEST(VerifyAndFix, FormsAndTheirObjectsAreReportedThenRepaired) {
   VPseudoResourceVerifyAndFixManager fixer(database, nullptr);
   fixer.Verify();
   EXPECT_EQ(fixer.GetReportedMessages(),
-            (Messages{{8007, 2}, {8007, 1}, {8011, 25}, {8011, 7}, {8011, 22}, {8011, 6}, {8011, 24}}));
+            (Messages{{8007, 2}, {8007, 1}, {8011, 25}, {8011, 7}, {8011, 22}, {8011, 6}, {8011, 1}, {8011, 24}}));
   EXPECT_EQ(forms->FindFormByName(VString(("___Orphan___" + std::to_string(stray)).c_str())), 0);
 
   fixer.Repair();
@@ -383,6 +386,13 @@ TEST(VerifyAndFix, FormsAndTheirObjectsAreReportedThenRepaired) {
   }
   // The first keeps its name, the second is renamed.
   EXPECT_EQ(formNames, (std::vector<std::string>{"Home", "HOME1", "___Orphan___" + std::to_string(stray)}));
+  {
+    // The object draws with its own font now.
+    auto document = VRefPtr<VLayoutDocument>::Adopt(new VLayoutDocument(table, entry, database));
+    ASSERT_TRUE(document->LoadFromResource(-1));
+    ASSERT_TRUE(document->GetPageFirstObject(1)->GetFontSpec());
+    EXPECT_EQ(document->GetPageFirstObject(1)->GetFontSpec()->styleSheet, -1);
+  }
   fixer.Verify();
   EXPECT_EQ(fixer.GetReportedMessages(), (Messages{{8011, 6}}));
 }
