@@ -1,5 +1,7 @@
 // The explorer objects as items of hierarchical lists: the home list, the trash list and the
 // members of each group.
+#include <functional>
+
 #include "database/TableProxyHelpers.h"
 #include "design/explorer/GroupMgr.h"
 #include "forms/records/VFormList.h"
@@ -68,4 +70,26 @@ void GroupMgr::FillTrashList(VTree* list) {
     for (sLONG kind : {kExplorerTable, kExplorerForm, kExplorerMethod, kExplorerGroup})
       AddListToTree(*fTrash->GetMemberList(kind), list, false, true);
   list->DataChanged();
+}
+
+void GroupMgr::FillGroupPopup(std::vector<VString>& outTexts, sLONG& outSelected, sLONG kind,
+                              std::vector<ObjectQzGroup*>& outGroups) const {
+  outTexts.assign(1, ExplorerText(447, 4, "No group"));
+  outGroups.assign(1, nullptr);
+  const ObjectQzGroup* target = GetTargetGroup(kind);
+  outSelected = target ? 0 : 1;
+  std::function<void(const ObjectQzList&, sLONG)> append = [&](const ObjectQzList& groups, sLONG depth) {
+    for (const auto& [id, object] : groups.GetMap()) {
+      auto* group = static_cast<ObjectQzGroup*>(object);
+      if (group->IsLocked() || (depth == 0 && group->GetParent())) continue;
+      VString text;
+      for (sLONG i = 0; i < depth; ++i) text.AppendCString("   ");
+      text += group->GetNameText();
+      outTexts.push_back(text);
+      outGroups.push_back(group);
+      if (group == target) outSelected = sLONG(outTexts.size());
+      if (const ObjectQzList* below = group->GetMemberList(kExplorerGroup)) append(*below, depth + 1);
+    }
+  };
+  append(fGroups, 0);
 }

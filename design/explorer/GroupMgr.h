@@ -130,6 +130,11 @@ class GroupMgr : public nexa::VRefCountable {
   // members; the trash's list holds everything the trash does.
   void FillHomeList(VTree* list);
   void FillTrashList(VTree* list);
+  // The group popup of a dialog: "No group" (a null group) first, then every group, in id order,
+  // its subgroups below it indented three spaces a level. The selected position (1-based) is the
+  // kind's target group, 1 without one.
+  void FillGroupPopup(std::vector<nexa::VString>& outTexts, nexa::sLONG& outSelected, nexa::sLONG kind,
+                      std::vector<ObjectQzGroup*>& outGroups) const;
   // The explorer's lists follow (the window connects to it).
   void RefreshLists();
   ExplorerSignal<>& GetRefreshSignal() { return fRefreshSignal; }

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "database/VQzDatabase.h"
+#include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/LanguageNames.h"
 #include "design/VMethodList.h"
@@ -11,6 +12,10 @@
 #include "design/explorer/ObjectQzGroup.h"
 #include "design/methodeditor/MethodEditorSearch.h"
 #include "forms/objects/VFormObject.h"
+#include "language/interpreter/CommandCall.h"
+#include "language/interpreter/CommandParameters.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/VDataSource_proxy.h"
@@ -99,7 +104,37 @@ SearchList_Delegate::~SearchList_Delegate() {
   if (fList) fList->RemoveAllItems(true, false, true, false, 0);
 }
 
+namespace {
+
+SearchList_Delegate* WindowOfCall(void* record, VQzDialog** outDialog) {
+  return FindSearchResultsWindow(GetLongParameter(*static_cast<CommandCall*>(record), 1), outDialog);
+}
+
+// The routines the results form's buttons call with the window's number ("GFR_C_Window").
+void RemoveNative(void* record) {
+  VQzDialog* dialog = nullptr;
+  if (SearchList_Delegate* window = WindowOfCall(record, &dialog)) window->RemoveSelected(dialog);
+}
+void RedoNative(void* record) {
+  VQzDialog* dialog = nullptr;
+  if (SearchList_Delegate* window = WindowOfCall(record, &dialog)) window->Redo(dialog);
+}
+void ReplaceNative(void* record) {
+  VQzDialog* dialog = nullptr;
+  if (SearchList_Delegate* window = WindowOfCall(record, &dialog)) window->ConfirmReplace(dialog);
+}
+
+}  // namespace
+
 void SearchList_Delegate::DialogCreated(VQzDialog* dialog) {
+  VDBLanguageContext* context = dialog->GetLanguageContext();
+  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
+  if (auto* database = root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr) {
+    InstallNativeMethodFinder();
+    fNativeMethods = std::make_unique<StNativeMethodRegistration>(
+        database, std::initializer_list<StNativeMethodRegistration::Entry>{
+                      {"C_GFR_REMOVE", &RemoveNative}, {"C_GFR_REDO", &RedoNative}, {"C_GFR_REPLACE", &ReplaceNative}});
+  }
   const sLONG replace = AllowsReplace(*fParams) ? 1 : 0;
   for (const char* name : {"GFR_Run", "GFR_X_CallersDisplay", "GFR_C_Thermo", "GFR_X_CalledList", "GFR_C_replaceMode"})
     dialog->SetLongVariable(VString(name), 0);
@@ -144,6 +179,7 @@ void SearchList_Delegate::DialogClosing(VQzDialog* dialog) {
 void SearchList_Delegate::DialogClosed(VQzDialog* dialog) { dialog->Release(); }
 
 void SearchList_Delegate::DialogDestroyed(VQzDialog*) {
+  fNativeMethods.reset();
   if (fList) fList->RemoveAllItems(true, false, true, false, 0);
   fEngine.reset();
   delete this;
@@ -295,14 +331,9 @@ void SearchList_Delegate::HandleMouseEvent(VQzDialog* dialog, VFormObject* objec
 }
 
 void SearchList_Delegate::ObjectClicked(VQzDialog* dialog, sLONG, const VString& name) {
+  // Remove, Search Again and Replace are the form's own: their methods call the routines above.
   const std::string clicked = name.ToUTF8();
-  if (clicked == "bReplace") {
-    ConfirmReplace(dialog);
-  } else if (clicked == "bRedo") {
-    Redo(dialog);
-  } else if (clicked == "bRemove") {
-    RemoveSelected(dialog);
-  } else if (clicked == "GFR_bEditObject" || clicked == "GFR_bEditObject2") {
+  if (clicked == "GFR_bEditObject" || clicked == "GFR_bEditObject2") {
     VTreeItem* item = fList->RetainCurrentItem();
     if (auto* result = item ? static_cast<VSRObject*>(item->GetUserData()) : nullptr) result->OpenInEditor(fParams.Get());
     if (item) item->Release();
@@ -402,7 +433,7 @@ namespace {
 
 class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
  public:
-  GlobalSearch_Delegate() { InitGlobalSearchParams(); }
+  explicit GlobalSearch_Delegate(VQzDatabase* database) : fDatabase(database) { InitGlobalSearchParams(); }
 
   void DialogCreated(VQzDialog* dialog) override {
     FillArray(dialog, "GFR_R_Type", {"Text", "Comment", "Formula", "Language object", "Method", "Form",
@@ -418,7 +449,10 @@ class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
     dialog->SetLongVariable(VString("GFR_dateOperator"), 1);
     dialog->MarkVariablesChanged();
   }
-  void DialogOpened(VQzDialog* dialog) override { dialog->GotoObject(VString("GFR_R_textToFind")); }
+  void DialogOpened(VQzDialog* dialog) override {
+    FillFolders(dialog);
+    dialog->GotoObject(VString("GFR_R_textToFind"));
+  }
   bool CanAccept(VQzDialog* dialog) override {
     static const char* const kKeys[] = {"text", "comment", "formula", "object", "method", "form", "structure",
                                         "variable", "constant", "string", "command", "plugin", ""};
@@ -432,6 +466,9 @@ class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
     choices.inForms = dialog->GetLongVariable(VString("GFR_R_inForm")) != 0;
     choices.inMethods = dialog->GetLongVariable(VString("GFR_R_inMethod")) != 0;
     choices.caseSensitive = dialog->GetLongVariable(VString("GFR_R_caseSensitive")) != 0;
+    // The folder shown at that position; none for the first or for a position the popup lacks.
+    const sLONG folder = Selected(dialog, "GFR_X_Folders");
+    choices.folder = folder >= 1 && folder <= sLONG(fFolders.size()) ? fFolders[size_t(folder - 1)] : 0;
     AcceptGlobalSearchChoices(choices);
     return true;
   }
@@ -461,17 +498,42 @@ class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
     VDataSource_array array(variable.Get());
     return array.GetSelectedElement();
   }
+  // The explorer's groups, the one the search had last selected (a group since gone: the popup's
+  // own choice).
+  void FillFolders(VQzDialog* dialog) {
+    std::vector<VString> texts;
+    std::vector<ObjectQzGroup*> groups;
+    sLONG selected = 1;
+    if (GroupMgr* manager = GetGroupMgr(fDatabase)) manager->FillGroupPopup(texts, selected, 0, groups);
+    else texts.push_back(VString("No group"));
+    fFolders.clear();
+    for (size_t i = 0; i < texts.size(); ++i) {
+      const sLONG id = i < groups.size() && groups[i] ? groups[i]->GetID() : 0;
+      fFolders.push_back(id);
+      if (id != 0 && id == GetGlobalSearchParams()->fFolder) selected = sLONG(i + 1);
+    }
+    VRefPtr<VDataSource_variable> variable = Variable(dialog, "GFR_X_Folders");
+    VDataSource_array array(variable.Get());
+    array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+    array.DeleteElements(1, array.GetCount());
+    for (const VString& text : texts) array.AppendText(text);
+    array.SetSelectedElement(selected);
+    dialog->MarkVariablesChanged();
+  }
+
+  VQzDatabase* fDatabase;
+  std::vector<sLONG> fFolders;  // the group id of each position of the popup, 0 for none
 };
 
 }  // namespace
 
-bool RunGlobalSearchDialog() {
-  GlobalSearch_Delegate delegate;
+bool RunGlobalSearchDialog(VQzDatabase* database) {
+  GlobalSearch_Delegate delegate(database);
   return RunProgramDialogForm(VString("GFR_GlobalFind"), Text("SR_FindInDesign", "Find in Design"), delegate) == 1;
 }
 
 void SearchAgain(VQzDatabase* database) {
-  if (!RunGlobalSearchDialog()) return;
+  if (!RunGlobalSearchDialog(database)) return;
   auto params = VRefPtr<VSRParams>::Adopt(new VSRParams(*GetGlobalSearchParams()));
   PostSearchResults(database, params.Get());
 }

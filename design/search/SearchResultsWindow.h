@@ -4,12 +4,15 @@
 // remove, search again and replace. One window per search; an equal search brings its window
 // forward and searches again. The search dialog ("GFR_GlobalFind") edits the program-wide search
 // parameters each new window copies.
+#include <memory>
+
 #include "design/search/VSREngine.h"
 #include "design/search/VSRParams.h"
 #include "platform/fundus/VMessage.h"
 #include "platform/fundus/VObject.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
+class StNativeMethodRegistration;
 class VQzDialog;
 class VTree;
 
@@ -60,6 +63,7 @@ class SearchList_Delegate : public nexa::VObject, public IQzDialogDelegate {
   bool fReplaceWhenCompleted;
   bool fOpenedOnce = false;
   nexa::sLONG fWindowNumber;
+  std::unique_ptr<StNativeMethodRegistration> fNativeMethods;
 };
 
 // Opens a results window for the search (its delegate deletes itself with the window).
@@ -94,7 +98,8 @@ void RunSearchResultsSlices();
 void CloseAllSearchResults();
 
 // The search dialog, modal; whether it was accepted (the global parameters then hold the search).
-bool RunGlobalSearchDialog();
+// The folder popup offers the database's explorer groups.
+bool RunGlobalSearchDialog(VQzDatabase* database);
 // The search dialog, then a results window on a copy of what it set.
 void SearchAgain(VQzDatabase* database);
 // The unused methods and global variables, or the unused local variables.

@@ -303,6 +303,28 @@ TEST_F(Groups, MovesIntoItselfOrItsOwnSubgroupAreRefused) {
   EXPECT_NE(groups->FindGroupObject(inner->GetID()), nullptr);
 }
 
+// The group popup of the dialogs: no group first, subgroups indented below their group, the
+// kind's target group selected (no group when the kind has none).
+TEST_F(Groups, TheGroupPopupListsGroupsWithTheirSubgroupsIndented) {
+  auto groups = Load(false);
+  ObjectQzGroup* outer = groups->CreateGroup(VString("Outer"), false);
+  ObjectQzGroup* inner = groups->CreateGroup(VString("Inner"), false);
+  ObjectQzGroup* last = groups->CreateGroup(VString("Last"), false);
+  ASSERT_TRUE(groups->MoveObjectToGroup(inner, outer, false));
+  std::vector<VString> texts;
+  std::vector<ObjectQzGroup*> shown;
+  sLONG selected = -1;
+  groups->FillGroupPopup(texts, selected, kExplorerMethod, shown);
+  std::vector<std::string> names;
+  for (const VString& text : texts) names.push_back(text.ToUTF8());
+  EXPECT_EQ(names, (std::vector<std::string>{"No group", "Outer", "   Inner", "Last"}));
+  EXPECT_EQ(shown, (std::vector<ObjectQzGroup*>{nullptr, outer, inner, last}));
+  EXPECT_EQ(selected, 1);
+  groups->SetTargetGroup(inner, kExplorerMethod);
+  groups->FillGroupPopup(texts, selected, kExplorerMethod, shown);
+  EXPECT_EQ(selected, 3);
+}
+
 TEST_F(Groups, RepairDropsTheEntriesOfMissingObjectsOnly) {
   const sLONG hello = MethodID("Hello");
   std::vector<GroupEntry> dropped;

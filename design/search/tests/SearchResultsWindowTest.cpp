@@ -6,6 +6,7 @@
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/VMethodList.h"
+#include "design/explorer/GroupMgr.h"
 #include "design/LayoutObject.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/VFormEditorWindow.h"
@@ -13,7 +14,12 @@
 #include "design/search/RenameInCode.h"
 #include "design/search/SearchResultsWindow.h"
 #include "language/interpreter/VQzTokens.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDBLanguageRoot.h"
 #include "lists/VTree.h"
+#include "platform/fenestra/VWindow.h"
+#include "language/values/VDataSource_proxy.h"
+#include "language/interpreter/VDataSource_variable.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -80,6 +86,35 @@ TEST_F(SearchResultsWindow, TheWindowFillsAndAnEqualSearchReusesIt) {
   VQzDialog* third = nullptr;
   EXPECT_NE(Open(VariableSearch("vOther").Get(), &third), window);
   EXPECT_EQ(CountSearchResultsWindows(), 2);
+}
+
+// The routines the form's buttons call: offered while the window is open, each acting on the
+// window of the number it is given.
+TEST_F(SearchResultsWindow, TheButtonsRoutinesActOnTheWindowOfTheirNumber) {
+  VQzDialog* dialog = nullptr;
+  SearchList_Delegate* window = Open(VariableSearch("vName").Get(), &dialog);
+  ASSERT_TRUE(window);
+  ASSERT_EQ(window->GetList()->GetItemCount(), 2);
+  auto* offering = dynamic_cast<VQzDatabase*>(dialog->GetLanguageContext()->GetRoot()->GetDatabase());
+  ASSERT_TRUE(offering);
+  for (const char* name : {"C_GFR_REMOVE", "C_GFR_REDO", "C_GFR_REPLACE"})
+    EXPECT_TRUE(offering->FindNativeMethod(VString(name))) << name;
+  // Called from this database's code, as the form's methods call them from the dialogs'.
+  for (const char* name : {"C_GFR_REMOVE", "C_GFR_REDO"})
+    Database()->RegisterNativeMethod(VString(name), offering->FindNativeMethod(VString(name)));
+  const std::string number = std::to_string(window->GetWindowNumber());
+  window->GetList()->SetCurrentItem(window->GetList()->GetItemAt(1));
+  EXPECT_EQ(db->Run("C_GFR_REMOVE(" + number + "+1000)"), 0);  // no such window: nothing
+  EXPECT_EQ(window->GetList()->GetItemCount(), 2);
+  EXPECT_EQ(db->Run("C_GFR_REMOVE(" + number + ")"), 0) << db->ParseErrors();
+  EXPECT_EQ(window->GetList()->GetItemCount(), 1);
+  EXPECT_EQ(db->Run("C_GFR_REDO(" + number + ")"), 0);
+  for (int guard = 0; guard < 100 && window->GetEngine()->GetPhase() != kSRPhaseDone; ++guard) window->TimerEvent(dialog);
+  EXPECT_EQ(window->GetList()->GetItemCount(), 2);
+  for (const char* name : {"C_GFR_REMOVE", "C_GFR_REDO"}) Database()->RegisterNativeMethod(VString(name), nullptr);
+  CloseAllSearchResults();
+  for (const char* name : {"C_GFR_REMOVE", "C_GFR_REDO", "C_GFR_REPLACE"})
+    EXPECT_FALSE(offering->FindNativeMethod(VString(name))) << name;
 }
 
 TEST_F(SearchResultsWindow, TheConfirmationCountsTheOccurrencesAndCancelChangesNothing) {
@@ -214,6 +249,58 @@ TEST_F(SearchResultsWindow, TheRenameDialogRenamesInTheMethodOrInAllCode) {
   }
   EXPECT_EQ(MethodText("One"), "vLabel:=\"a\"");
   EXPECT_EQ(MethodText("Two"), "vLabel:=vLabel+vOther");
+}
+
+// The search dialog's folder popup shows the explorer's groups; the one chosen limits the search
+// to its methods, and the dialog opens on it again next time.
+TEST_F(SearchResultsWindow, TheSearchDialogSearchesTheExplorerGroupChosen) {
+  auto groups = VRefPtr<GroupMgr>::Adopt(NewGroupMgr(Database(), false));
+  Database()->SetGroupManager(groups.Get());
+  ObjectQzGroup* work = groups->CreateGroup(VString("Work"), false);
+  ASSERT_TRUE(work);
+  ObjectQz* one = groups->FindMethodObject(Database()->GetMethodList()->FindIdByName(VString("One")));
+  ASSERT_TRUE(one && groups->MoveObjectToGroup(one, work, false));
+  // The user at the dialog: what the popup shows and selects, then a choice (0: left as shown).
+  std::vector<std::string> shown;
+  sLONG selectedAtOpen = -1;
+  auto find = [&](sLONG folder) {
+    actions.push_back([&, folder] {
+      VQzDialog* dialog = VQzDialog::GetDialogOfWindow(VWindowMgr::Get()->GetFrontWindow());
+      ASSERT_TRUE(dialog);
+      auto variable = VRefPtr<VDataSource_variable>::Adopt(
+          new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("GFR_X_Folders"), 5));
+      VDataSource_array popup(variable.Get());
+      shown.clear();
+      for (sLONG i = 1; i <= popup.GetCount(); ++i) {
+        VString text;
+        popup.GetTextElement(i, text);
+        shown.push_back(text.ToUTF8());
+      }
+      selectedAtOpen = popup.GetSelectedElement();
+      if (folder > 0) popup.SetSelectedElement(sWORD(folder));
+      dialog->SetTextVariable(VString("GFR_R_textToFind"), VString("vName"));
+      dialog->Accept();
+      dialog->Release();
+    });
+    SearchAgain(Database());
+  };
+  find(2);
+  EXPECT_EQ(shown, (std::vector<std::string>{"No group", "Work"}));
+  EXPECT_EQ(selectedAtOpen, 1);
+  EXPECT_EQ(GetGlobalSearchParams()->fFolder, work->GetID());
+  ASSERT_EQ(CountSearchResultsWindows(), 1);
+  SearchList_Delegate* window = nullptr;
+  for (sLONG number = 1; !window && number < 1000; ++number) window = FindSearchResultsWindow(number);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->GetEngine()->GetOccurrenceCount(), 1);  // One's line only
+  // Shown again on the group; the first position searches everywhere.
+  find(0);
+  EXPECT_EQ(selectedAtOpen, 2);
+  EXPECT_EQ(GetGlobalSearchParams()->fFolder, work->GetID());
+  find(1);
+  EXPECT_EQ(GetGlobalSearchParams()->fFolder, 0);
+  CloseAllSearchResults();
+  Database()->SetGroupManager(nullptr);
 }
 
 TEST_F(SearchResultsWindow, TheRenameDialogRenamesAMethodUnlessItsNameIsTaken) {
