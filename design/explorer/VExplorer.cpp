@@ -803,9 +803,11 @@ void VExplorer::FormActivated(VQzDialog*) { RefreshStructureLists(); }
 
 namespace {
 VExplorerMoverHooks gMoverHooks;
+ExplorerMethodRenamer gMethodRenamer = nullptr;
 }  // namespace
 
 void SetExplorerMoverHooks(const VExplorerMoverHooks& hooks) { gMoverHooks = hooks; }
+void SetExplorerMethodRenamer(ExplorerMethodRenamer renamer) { gMethodRenamer = renamer; }
 
 bool VExplorer::RunObjectCommand(const VString& identifier) {
   const std::string command = identifier.ToUTF8();
@@ -823,6 +825,11 @@ bool VExplorer::RunObjectCommand(const VString& identifier) {
   ObjectQz* selected = GetSelectedObject();
   if (!selected || selected->GetKind() != kind || selected->GetID() == 0) return false;
   const std::vector<sLONG> ids = {selected->GetID()};
+  if (command == "exploRename" && kind == kExplorerMethod && gMethodRenamer) {
+    gMethodRenamer(fDatabase, selected->GetID());
+    RefreshLists();
+    return true;
+  }
   if (command == "exploCopy" && gMoverHooks.copy) {
     gMoverHooks.copy(fDatabase, kind, ids);
     return true;
@@ -842,8 +849,10 @@ void VExplorer::ShowObjectsMenu() {
   menu->AppendItem(VString("Copy"), VString("exploCopy"));
   menu->AppendItem(VString("Duplicate"), VString("exploDuplicate"));
   menu->AppendItem(VString("Paste"), VString("exploPaste"));
+  if (kind == kExplorerMethod && gMethodRenamer) menu->AppendItem(VString("Rename..."), VString("exploRename"));
   ObjectQz* selected = GetSelectedObject();
   const bool onObject = selected && selected->GetKind() == kind;
+  menu->EnableCommand(VString("exploRename"), onObject && selected->GetID() != 0 && !selected->IsTrashed());
   menu->EnableCommand(VString("exploCopy"), onObject && gMoverHooks.copy);
   menu->EnableCommand(VString("exploDuplicate"), onObject && gMoverHooks.duplicate);
   menu->EnableCommand(VString("exploPaste"), gMoverHooks.canPaste && gMoverHooks.canPaste(kind));

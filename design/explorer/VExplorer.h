@@ -55,6 +55,10 @@ struct VExplorerMoverHooks {
   bool (*canPaste)(nexa::sLONG kind) = nullptr;
 };
 void SetExplorerMoverHooks(const VExplorerMoverHooks& hooks);
+// The rename of the selected project method ("exploRename"): the rename dialog, above this library,
+// installs it. Null: the menu offers no rename.
+using ExplorerMethodRenamer = void (*)(VQzDatabase* database, nexa::sLONG methodID);
+void SetExplorerMethodRenamer(ExplorerMethodRenamer renamer);
 
 class VExplorer : public nexa::VObject, public IQzDialogDelegate {
  public:

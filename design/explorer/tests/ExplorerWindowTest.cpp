@@ -111,6 +111,26 @@ TEST_F(ExplorerWindow, ARenamedMethodStaysSelectedAndATakenNameIsRefused) {
   EXPECT_EQ(Explorer()->GetSelectedObject(), beta);
 }
 
+// The methods' "exploRename" hands the selected method to the rename dialog installed above.
+std::vector<sLONG> gRenameAsked;
+void AskRename(VQzDatabase*, sLONG id) { gRenameAsked.push_back(id); }
+
+TEST_F(ExplorerWindow, TheMethodsRenameGoesToTheInstalledRenameDialog) {
+  ASSERT_TRUE(Explorer()->Open(kExplorerPageMethods));
+  const sLONG id = db->Database()->GetMethodList()->FindIdByName(VString("Beta"));
+  ASSERT_TRUE(Explorer()->SelectObject(Groups()->FindMethodObject(id)));
+  EXPECT_FALSE(Explorer()->RunObjectCommand(VString("exploRename")));  // none installed
+  gRenameAsked.clear();
+  SetExplorerMethodRenamer(&AskRename);
+  EXPECT_TRUE(Explorer()->RunObjectCommand(VString("exploRename")));
+  EXPECT_EQ(gRenameAsked, std::vector<sLONG>{id});
+  // Only a method is renamed that way.
+  Explorer()->ShowPage(kExplorerPageForms);
+  EXPECT_FALSE(Explorer()->RunObjectCommand(VString("exploRename")));
+  EXPECT_EQ(gRenameAsked.size(), 1u);
+  SetExplorerMethodRenamer(nullptr);
+}
+
 TEST_F(ExplorerWindow, AMethodItsOwnerGuardsIsNeitherRenamedNorTrashedByAnotherUser) {
   VSecurityManager* security = db->Database()->GetSecurityManager();
   ASSERT_NE(security, nullptr);
