@@ -29,6 +29,7 @@
 #include "design/CParser.h"
 #include "design/CTokens2Text.h"
 #include "design/VQzDatabaseDesignView.h"
+#include "design/search/StructureOpener.h"
 #include "design/VMethodList.h"
 #include "forms/VFormList.h"
 #include "language/interpreter/LocalizedReferences.h"
@@ -297,13 +298,23 @@ void InstallDatabaseServices() {
     if (gPendingOutcome) gPendingOutcome->restart.Set(parameters);
   };
   // The maintenance center asks for the program to start again straight into it.
-  SetMaintenanceRestartHandler([](VDatabaseStartupParameters* parameters) {
-    gNextRunParameters.Set(parameters);
-    if (VQzCoreApplication* application = VQzCoreApplication::Get()) application->RequestRestart(std::string(), false);
-  });
+  SetMaintenanceRestartHandler(&RequestNextRun);
+  SetStructureReopener(&ReopenApplicationWith);
 }
 
 VRefPtr<VDatabaseStartupParameters> TakeNextRunParameters() { return std::exchange(gNextRunParameters, nullptr); }
+
+void RequestNextRun(VDatabaseStartupParameters* parameters) {
+  gNextRunParameters.Set(parameters);
+  if (VQzCoreApplication* application = VQzCoreApplication::Get()) application->RequestRestart(std::string(), false);
+}
+
+void ReopenApplicationWith(const VString& structure, const VString& data) {
+  auto parameters = VRefPtr<VDatabaseStartupParameters>::Adopt(new VDatabaseStartupParameters);
+  parameters->fStructureFile = structure;
+  parameters->fDataFile = data;
+  RequestNextRun(parameters.Get());
+}
 
 namespace {
 

@@ -16,6 +16,10 @@ nexa::VRefPtr<VDatabaseStartupParameters> MakeStartupParameters(const QzCommandL
 // The parameters a run asked the next one to open with (a restart into the maintenance center);
 // null when none. Taken once.
 nexa::VRefPtr<VDatabaseStartupParameters> TakeNextRunParameters();
+// Ends the run, and the next one opens with these parameters.
+void RequestNextRun(VDatabaseStartupParameters* parameters);
+// The application opened again on that structure and data file (the structure opener's offer).
+void ReopenApplicationWith(const nexa::VString& structure, const nexa::VString& data);
 
 // The outcome of one application process.
 struct QzApplicationRun {

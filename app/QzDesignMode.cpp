@@ -29,7 +29,9 @@
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "design/mover/VDBMover.h"
 #include "runtime/QzAlerts.h"
+#include "design/search/RenameInCode.h"
 #include "design/search/SearchResultsWindow.h"
+#include "design/search/StructureOpener.h"
 #include "design/search/StructureExport.h"
 #include "forms/input/InputForms.h"
 #include "platform/fenestra/VApplication.h"
@@ -193,7 +195,11 @@ bool RunDesignAction(nexa::uLONG code) {
   } else if (code == QzCode("EXDH")) {
     ExportStructureDefinitionAsHTML(database);
   } else if (code == QzCode("EXPR")) {
-    ExportStructureAndResources(database);
+    // With the Alt key down the same item writes a structure opener instead.
+    if (nexa::VEventMgr::IsAlternateKeyDown())
+      CreateStructureOpener(database);
+    else
+      ExportStructureAndResources(database);
   } else if (code == QzCode("SUGO") || code == QzCode("SULV")) {
     const bool globals = code == QzCode("SUGO");
     SearchUnusedObjects(database, globals, globals, !globals);
@@ -449,6 +455,8 @@ void StartDesignMode(VQzDatabase* database, const std::string& editor) {
     InstallMoverInFormEditor();
   }
   SetCodeDescriptorEditorOpener(OpenEditorOfDescriptor);
+  // The explorer's rename of a method asks its new name, and renames its calls too.
+  SetExplorerMethodRenamer(&RunRenameMethodDialog);
   if (editor.rfind("method-editor:", 0) == 0) {
     const std::string argument = editor.substr(std::strlen("method-editor:"));
     gMethodEditorName = argument;
