@@ -53,6 +53,7 @@
 #include "platform/tagwork/VSpanTextParser.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "resources/VLegacyResourceFile.h"
+#include "security/VSecurityLegacy.h"
 #include "runtime/LegacyHandles.h"
 
 namespace {
@@ -458,6 +459,110 @@ void WriteLegacyStructureSeeds(const fs::path& root) {
   }
 }
 
+// Resources of a structure of the previous format, big-endian as stored, each behind the byte
+// that picks its type (the target's table) and its id: a menu of two items, a bar and the bar
+// list, a filter, a choice list directory, a comment, a style sheet, a users' block, a group list
+// and a character set.
+void WriteConversionResourceSeeds(const fs::path& root) {
+  SeedFolder seeds(root, "conversion_resources");
+  auto word = [](SeedBytes& b, int v) { b.insert(b.end(), {uint8_t(v >> 8), uint8_t(v)}); };
+  auto text = [](SeedBytes& b, const std::string& t, size_t capacity) {
+    SeedBytes field(capacity, 0);
+    field[0] = uint8_t(t.size());
+    std::copy(t.begin(), t.end(), field.begin() + 1);
+    b.insert(b.end(), field.begin(), field.end());
+  };
+  auto add = [&](int pick, int id, const SeedBytes& body) {
+    SeedBytes b{uint8_t(pick)};
+    word(b, id);
+    b.insert(b.end(), body.begin(), body.end());
+    seeds.Add(b);
+  };
+  SeedBytes menu(24 + 86 * 2, 0);
+  menu[1] = 2, menu[2] = 4;
+  std::memcpy(&menu[3], "File", 4);
+  const struct {
+    const char* label;
+    const char* method;
+    int flags, key, action;
+  } items[] = {{":131,19", "", 0x0100, 0, 0}, {"Quit", "DoQuit", 0x0100 | 0x0080 | 0x0001, 'Q', -3}};
+  for (size_t i = 0; i < 2; ++i) {
+    const size_t at = 24 + 86 * i;
+    menu[at] = uint8_t(std::strlen(items[i].label));
+    std::memcpy(&menu[at + 1], items[i].label, menu[at]);
+    menu[at + 32] = uint8_t(std::strlen(items[i].method));
+    std::memcpy(&menu[at + 33], items[i].method, menu[at + 32]);
+    menu[at + 64] = uint8_t(items[i].flags >> 8), menu[at + 65] = uint8_t(items[i].flags);
+    menu[at + 68] = uint8_t(items[i].key);
+    menu[at + 74] = uint8_t(items[i].action >> 8), menu[at + 75] = uint8_t(items[i].action);
+  }
+  add(0, 7, menu);
+  add(0x20, 7, menu);  // a release of negative actions
+  SeedBytes bar;
+  for (int v : {2, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0}) word(bar, v);
+  add(1, 201, bar);
+  SeedBytes bars;
+  for (int v : {3, -1, 200, 201}) word(bars, v);
+  add(2, 0, bars);
+  SeedBytes filters;
+  word(filters, 1);
+  SeedBytes filter(114, 0);
+  filter[0] = 3, std::memcpy(&filter[1], "Zip", 3);
+  filter[32] = 5, std::memcpy(&filter[33], "&9###", 5);
+  filters.insert(filters.end(), filter.begin(), filter.end());
+  add(3, 0, filters);
+  SeedBytes directory;
+  for (int v : {2, 0, 0}) word(directory, v);
+  for (const auto& [name, id] : {std::pair<std::string, int>{"Colors", 5}, {"Sizes", 9}}) {
+    text(directory, name, 32);
+    word(directory, id);
+  }
+  add(4, 0, directory);
+  SeedBytes comment{'F', 'O', 'H', 'E', 0, 0, 0, 128, 0, 0, 0, 22};
+  for (int v : {1, 0, 0, 14, 11, 0, 0x0100, 12, 0, 0, 0}) word(comment, v);
+  comment.insert(comment.end(), {0, 0, 0, 6, 'T', 'o', 't', 'a', 'l', 's'});
+  comment.insert(comment.end(), 16, 0);
+  add(6, 3, comment);
+  SeedBytes sheets;
+  for (int v : {1, 376}) word(sheets, v);
+  SeedBytes sheet(376, 0);
+  sheet[0] = 5, std::memcpy(&sheet[1], "Title", 5);
+  sheet[33] = 7, sheet[35] = 5;
+  for (size_t part = 0; part < 5; ++part) {
+    const size_t at = 36 + 68 * part;
+    sheet[at] = 5, std::memcpy(&sheet[at + 1], "Arial", 5);
+    sheet[at + 66] = 18, sheet[at + 67] = 1;
+  }
+  sheets.insert(sheets.end(), sheet.begin(), sheet.end());
+  add(9, 128, sheets);
+  SeedBytes users;
+  for (int v : {0xA0A0, 2, 1}) word(users, v);
+  for (const auto& [name, password] : {std::pair<std::string, std::string>{"Designer", ""}, {"Ann", "secret"}}) {
+    word(users, 0), word(users, 0);
+    text(users, name, 32);
+    SeedBytes secret(16, 0);
+    secret[0] = uint8_t(password.size());
+    std::copy(password.begin(), password.end(), secret.begin() + 1);
+    ApplyLegacyKey(LegacyPasswordKey(), secret.data(), secret.size());
+    users.insert(users.end(), secret.begin(), secret.end());
+    text(users, "", 32);
+    users.insert(users.end(), 16, 0);
+    for (int v : {1, 1, 1, 2001, 0, 0}) word(users, v);
+  }
+  word(users, 0);
+  text(users, "Sales", 32);
+  word(users, 0), word(users, 1);
+  ApplyLegacyKey(LegacyBlockKey(), users.data(), users.size());
+  add(10, 0, users);
+  SeedBytes groups;
+  for (int v : {252, 1, 130, 2, 5, -1}) word(groups, v);
+  add(14, 0, groups);
+  add(12, -1, {0, 0, 0, 12});
+  SeedBytes methods;
+  for (int v : {3, -1, 7, 8, 9}) word(methods, v);
+  add(13, 0, methods);
+}
+
 // Legacy resource files as the resource commands write them: a 20 x 10 'PICT' with the 'MASK'
 // of its id that keeps a corner, a 4 x 2 colour icon, string lists, a string and a text, with
 // names and attribute bits.
@@ -620,6 +725,7 @@ int QzFuzzWriteSeeds(const char* folder) {
   QzFuzzWriteLanguageSeeds(root);
   WriteLegacyStructureSeeds(root);
   WriteLegacyResourceFileSeeds(root);
+  WriteConversionResourceSeeds(root);
   WriteCompressedBlobSeeds(root);
   WriteWatchListSeeds(root);
   std::printf("seeds written under %s\n", folder);
