@@ -367,7 +367,7 @@ bool VDBTableContext_dbqz_Table::RecordExists(sLONG recordNumber) {
 
 VRefPtr<CDBQzRecord> VDBTableContext_dbqz_Table::TakePendingNewRecord() {
   if (fPendingNewRecord) return std::move(fPendingNewRecord);
-  VError err;
+  VError err = nexa::VE_OK;
   VRefPtr<CDBQzRecord> record = GetEngineTable() ? GetEngineTable()->NewRecord(GetEngineContext(), err) : nullptr;
   PushEngineError(err);
   return record;

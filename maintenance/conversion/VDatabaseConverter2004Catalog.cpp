@@ -233,7 +233,6 @@ VRefPtr<DBQzBag> VDatabaseConverter2004::BuildCatalog() {
     relation->SetString("name_Nto1", name);
     GetSubtableRelationName(entry->parent, entry->field, subtable.get(), subtableCounter, true, name);
     relation->SetString("name_1toN", name);
-    DBQzUUID uuid;
     const std::array<sWORD, 4> key{kKeySubtableRelation, entry->parent->tableNumber, 0, entry->field};
     auto found = fRegistry.find(key);
     if (found == fRegistry.end()) found = fRegistry.emplace(key, DBQzUUID::Generate()).first;
