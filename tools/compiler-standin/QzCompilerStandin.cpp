@@ -449,6 +449,8 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
     initial[i].slot = int32_t(kStandinServiceSlots + i);
     initial[i].generated = !lines[i].empty();
     initial[i].returnsNumber = StandinAssignsResult(lines[i]);
+    initial[i].parameterKinds =
+        qzstandin::StandinParameterKinds(lines[i], options->GetOption(kStandinUnicodeOption) != 0);
   }
   // The database and object methods are never generated, but what they give the variables counts.
   std::vector<std::vector<uint8_t>> databaseCodes;
@@ -501,6 +503,7 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
           changed = changed || infos[i].returnsNumber != generated[i].returnsNumber ||
                     infos[i].returnsText != generated[i].returnsText;
           infos[i].parameterCount = generated[i].parameterCount;
+          infos[i].parameterKinds = generated[i].parameterKinds;
           infos[i].returnsNumber = generated[i].returnsNumber;
           infos[i].returnsText = generated[i].returnsText;
           if (generated[i].returnsText && !givesText[i]) learned = givesText[i] = true;
@@ -579,7 +582,8 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
                                 : generated[i].returnsText ? kStandinTextType
                                                            : kStandinAnyType);
     StandinAppendLE16(resource, kStandinAnyType);
-    for (int32_t k = 0; k < generated[i].parameterCount; ++k) StandinAppendLE16(resource, kStandinRealType);
+    for (int32_t k = 0; k < generated[i].parameterCount; ++k)
+      StandinAppendLE16(resource, generated[i].parameterKinds[size_t(k)] == 't' ? kStandinTextType : kStandinRealType);
     StandinAppendLE16(resource, uint16_t(resource.size() + 2 - signatureAt));
     StandinAppendLE32(resource, kStandinRelocationMark);
     if (fHost->PutStructureResource(kCompiledMethod, int16_t(fMethods[i].codeID), resource.data(),

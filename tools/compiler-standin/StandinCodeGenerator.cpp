@@ -113,6 +113,7 @@ static inline double qz_mod(double l, double r) {
   if (b == 0 || b == -1) return 0.0;
   return (double)(a % b);
 }
+static inline const cell* qz_textarg(const cell* c) { return c && c != QZ_END_MARK && c->type == 33 ? c : (const cell*)0; }
 static inline double qz_num(const cell* c) {
   if (!c || c == QZ_END_MARK) return 0.0;
   if (c->type == 1) return c->u.real;
@@ -403,6 +404,11 @@ class MethodGenerator {
 
   GeneratedMethod Run();
   std::map<std::string, StandinWriteKind> Writes();
+  // By parameter, 't' declared a text, else 'n'; empty when the parameters cannot be generated.
+  std::string ParameterKinds() {
+    if (!FindParameterEvidence()) return std::string();
+    return fParameterKinds;
+  }
 
  private:
   bool Fail(const std::string& why) {
@@ -631,6 +637,9 @@ class MethodGenerator {
   int fLabels = 0;
   std::map<std::string, GenLocal> fLocals;
   std::set<int> fNumericParameters;
+  std::string fParameterKinds;
+  std::set<int> fTextParameters;  // declared texts: each a text cell of the body, a copy of the caller's
+  bool TextParameter(int n) const { return fTextParameters.count(n) != 0; }
   int32_t fParameterCount = 0;
   bool fAssignsResult = false;
   bool fUsesLevel = false;
@@ -672,11 +681,23 @@ bool MethodGenerator::FindParameterEvidence() {
       if (!line.empty() && line[0].kind == kGenCommand &&
           GenTypeOfDeclaration(GenWord(line[0].bytes + 2)) == GenType::kNumber)
         evidence = true;
+      // A parameter declared a text is one: a value of another kind given by the runtime is
+      // converted or refused before the call (the signature says so).
+      if (!line.empty() && line[0].kind == kGenCommand && GenWord(line[0].bytes + 2) == kGenDeclareText)
+        fTextParameters.insert(n);
       if (evidence) fNumericParameters.insert(n);
     }
   }
-  for (int n = 1; n <= fParameterCount; ++n)
-    if (!fNumericParameters.count(n)) return Fail("parameter $" + std::to_string(n) + " is not known to be a number");
+  for (int n : fTextParameters) {
+    if (fNumericParameters.count(n)) return Fail("parameter $" + std::to_string(n) + " declared a text used as a number");
+    if (!TextsAllowed()) return false;
+  }
+  fParameterKinds.clear();
+  for (int n = 1; n <= fParameterCount; ++n) {
+    if (!fNumericParameters.count(n) && !fTextParameters.count(n))
+      return Fail("parameter $" + std::to_string(n) + " is not known to be a number");
+    fParameterKinds += TextParameter(n) ? 't' : 'n';
+  }
   return true;
 }
 
@@ -698,6 +719,9 @@ bool MethodGenerator::DeclareLocals() {
       sizes += depth == 0 && kind == kGenSeparator ? 1 : 0;
     }
     for (size_t k = 2; k < (GenIsArray(declared) ? std::min<size_t>(3, line.size()) : line.size()); ++k) {
+      // The result declared a text is one, whatever its first assignment reads.
+      if (declared == GenType::kText && line[k].kind == kGenParameter && GenWord(line[k].bytes + 2) == 0)
+        fResultType = GenType::kText;
       if (line[k].kind != kGenLocalVariable) continue;
       GenLocal& local = fLocals[LocalName(line[k])];
       if (local.type != GenType::kNone && local.type != declared)
@@ -781,7 +805,8 @@ bool MethodGenerator::Arguments(size_t& i, std::vector<GenValue>& args) {
   for (;;) {
     GenValue value;
     if (!Expression(i, value)) return false;
-    if (value.type != GenType::kNumber) return Fail("a parameter that is not a number");
+    if (value.type != GenType::kNumber && value.type != GenType::kText)
+      return Fail("a parameter that is neither a number nor a text");
     args.push_back(value);
     uint8_t k = KindAt(i);
     ++i;
@@ -800,11 +825,18 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   std::vector<GenValue> args;
   if (!Arguments(i, args)) return false;
   bool self = size_t(callee - fMethods.begin()) == fSelf;
-  const bool text = out && callee->returnsText;
+  // Each value of the kind its parameter takes: a text where it declares one, else a number. A
+  // method not generated takes what it is given (the interpreter converts, or raises its error).
+  // (Values beyond those it declares it does not read.)
+  const std::string& kinds = self ? fParameterKinds : callee->parameterKinds;
+  for (size_t k = 0; k < args.size() && k < kinds.size() && (self || callee->generated); ++k)
+    if ((args[k].type == GenType::kText) != (kinds[k] == 't'))
+      return Fail("a parameter of " + name + " given a value of another kind");
+  // The method itself gives what its own result is typed.
+  const bool text = out && (self ? fResultType == GenType::kText : callee->returnsText);
   if (out && !callee->returnsNumber && !text) return Fail("the result of " + name + ", which is neither a number nor a text");
   std::string textCell;
   if (text) {
-    if (self) return Fail("a call of the method itself for its text");
     if (!TextsAllowed()) return false;
     textCell = Typing() ? "c" : TextTemp();
     if (!Typing()) fStatementTexts.push_back(textCell);
@@ -822,8 +854,10 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
       fStatementTexts.push_back(unused);
       unused = "&" + unused;
     }
-    std::string call = "qz_body(f, qz_level, " + (out ? "&" + out->c : unused);
-    for (int32_t k = 0; k < fParameterCount; ++k) call += ", " + (k < int32_t(args.size()) ? args[size_t(k)].c : "0.0");
+    // Its text result lands in the statement's cell (moved there at its exit).
+    std::string call = "qz_body(f, qz_level, " + (text ? "&" + textCell : out ? "&" + out->c : unused);
+    for (int32_t k = 0; k < fParameterCount; ++k)
+      call += ", " + (k < int32_t(args.size()) ? args[size_t(k)].c : TextParameter(k + 1) ? "(const cell*)0" : "0.0");
     call += ", " + std::to_string(args.size()) + ");";
     NoteCall();
     const std::string given = Temp("int");
@@ -831,7 +865,7 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
     Emit("if (QZ_ABORT(f)) goto qz_exit;");
     // The stack short at its entry: the error raised on this line stops it, as interpreted.
     Emit("if (" + given + " < 0) " + OnRaise());
-    if (out) fMissing[out->c] = given + " == 0";
+    if (out && !text) fMissing[out->c] = given + " == 0";
     return true;
   }
   Emit("{");
@@ -840,6 +874,11 @@ bool MethodGenerator::MethodCall(size_t& i, GenValue* out) {
   Emit("cell r; r.type = " + std::string(out ? "1" : "5") + "; r.marker = 3; r.u.real = 0;");
   std::string list;
   for (size_t k = 0; k < args.size(); ++k) {
+    // A text goes as its own cell: the method called takes a copy.
+    if (args[k].type == GenType::kText) {
+      list += "(cell*)" + args[k].c + ", ";
+      continue;
+    }
     std::string a = "a" + std::to_string(k);
     Emit("cell " + a + "; " + a + ".type = 1; " + a + ".marker = 3; " + a + ".u.real = " + args[k].c + ";");
     list += "&" + a + ", ";
@@ -898,6 +937,10 @@ bool MethodGenerator::Operand(size_t& i, GenValue& out) {
         return true;
       }
       if (n < 0 || n > fParameterCount) return Fail("an indirect parameter");
+      if (TextParameter(n)) {
+        out = {GenType::kText, "&p" + std::to_string(n)};
+        return true;
+      }
       if (fKindsOnly && !fNumericParameters.count(n)) return Fail("a parameter of no known kind");
       out = {GenType::kNumber, "p" + std::to_string(n)};
       out.integral = fIntegralParameters.count(n) != 0;
@@ -1420,6 +1463,10 @@ bool MethodGenerator::Declaration(int command) {
       }
       continue;
     }
+    if (t.kind == kGenParameter && declared == GenType::kText) {
+      const int n = int16_t(GenWord(t.bytes + 2));
+      if (n == 0 ? fResultType == GenType::kText : TextParameter(n)) continue;
+    }
     return Fail("a declaration of what is no local variable or number parameter");
   }
   return true;
@@ -1621,6 +1668,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
         if (n == 0) {
           fAssignsResult = true;
           type = fResultType;
+        } else if (TextParameter(n)) {
+          type = GenType::kText;
         }
       }
       if (type == GenType::kText && AppendsToItself(first)) {
@@ -1833,9 +1882,20 @@ GeneratedMethod MethodGenerator::Run() {
     return result;
   }
   std::string parameters, arguments;
+  std::string textParameters;
   for (int32_t k = 1; k <= fParameterCount; ++k) {
-    parameters += ", double p" + std::to_string(k);
-    arguments += ", qz_num(n >= " + std::to_string(k) + " ? p[" + std::to_string(k - 1) + "] : (cell*)0)";
+    const std::string given = "n >= " + std::to_string(k) + " ? p[" + std::to_string(k - 1) + "] : (cell*)0";
+    if (TextParameter(k)) {
+      // A copy of the caller's text, empty when none was given (or the cell holds no text).
+      parameters += ", const cell* qz_p" + std::to_string(k);
+      arguments += ", qz_textarg(" + given + ")";
+      textParameters += "  cell p" + std::to_string(k) + "; qz_tinit(&p" + std::to_string(k) + "); if (qz_p" +
+                        std::to_string(k) + ") qz_tassign(f, &p" + std::to_string(k) + ", qz_p" + std::to_string(k) +
+                        ");\n";
+    } else {
+      parameters += ", double p" + std::to_string(k);
+      arguments += ", qz_num(" + given + ")";
+    }
   }
   std::string& s = result.source;
   s = "#define QZ_TEXTS_AT " + std::to_string(fTexts.at) + "\n";
@@ -1864,8 +1924,10 @@ GeneratedMethod MethodGenerator::Run() {
     s += "  QZ_METHOD(f) = &qz_record;\n";
   }
   s += text ? "  cell r0; qz_tinit(&r0);\n" : "  double r0 = 0;\n";
+  s += textParameters;
   s += "  double qz_unused = 0; unsigned qz_rounds = 0; int qz_raised = 0; (void)qz_unused; (void)qz_rounds; (void)qz_raised;\n";
   std::vector<std::string> texts = fTextCells;
+  for (int n : fTextParameters) texts.push_back("p" + std::to_string(n));
   std::vector<std::string> arrays;
   for (const auto& [name, local] : fLocals) {
     if (local.type == GenType::kText) {
@@ -1907,6 +1969,7 @@ GeneratedMethod MethodGenerator::Run() {
   result.ok = true;
   result.globalsUsed = fGlobalsUsed;
   result.parameterCount = fParameterCount;
+  result.parameterKinds = fParameterKinds;
   result.returnsNumber = fAssignsResult && !text;
   result.returnsText = fAssignsResult && text;
   return result;
@@ -2023,6 +2086,13 @@ std::map<std::string, StandinWriteKind> StandinGlobalWrites(const std::vector<St
                                                             const std::vector<GeneratedMethodInfo>& methods,
                                                             StandinTextPool& texts, const StandinGlobals& globals) {
   return MethodGenerator(lines, self, methods, false, texts, &globals).Writes();
+}
+
+std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool unicode) {
+  const std::vector<GeneratedMethodInfo> none;
+  StandinTextPool texts;
+  texts.unicode = unicode;
+  return MethodGenerator(lines, 0, none, false, texts, nullptr).ParameterKinds();
 }
 
 std::string StandinUpper(const std::string& name) {

@@ -5,12 +5,13 @@
 // the typing found, texts in local variables and the result (text constants, `+`, the
 // comparisons and Length), local arrays of reals, longints, texts and booleans (of one dimension,
 // or of rows and columns by element), fields of numbers, texts and booleans of the current record
-// read and written, assignments, If, While, Repeat, For and Case of, calls of project methods with
-// parameters and results, and calls of a few commands of values (String, Num, Substring,
-// Uppercase, Lowercase, Position, Alert, Character, Character code, Insert, Delete, Replace and
-// Overwrite text, Not, True, False), of numbers, of records and of processes (Current process,
-// Delay process, Process state, Count processes, Count user processes). A method holding anything
-// else is not generated: it runs interpreted.
+// read and written, parameters of numbers and parameters declared texts, assignments, If, While,
+// Repeat, For and Case of, calls of project methods with parameters and results, and calls of a
+// few commands of values (String, Num, Substring, Uppercase, Lowercase, Position, Alert,
+// Character, Character code, Insert, Delete, Replace and Overwrite text, Not, True, False), of
+// numbers, of records and of processes (Current process, Delay process, Process state, Count
+// processes, Count user processes). A method holding anything else is not generated: it runs
+// interpreted. A text parameter not given is the empty text (a number parameter not given is 0).
 //
 // The generated code runs as the runtime's compiled methods do (CompiledCodeHeader.h): it is
 // called through its entry-table slot with the slot, the process frame, the parameter count,
@@ -48,7 +49,8 @@ struct GeneratedMethodInfo {
   bool generated = false;      // its code is generated (else it runs interpreted)
   bool returnsNumber = false;  // generated, and it gives a number as its result
   bool returnsText = false;    // generated, and it gives a text as its result
-  int32_t parameterCount = 0;  // generated: the parameters it declares (all numbers)
+  int32_t parameterCount = 0;  // generated: the parameters it declares
+  std::string parameterKinds;  // generated: by parameter, 'n' a number or 't' a text
 };
 
 // The text constants of the run's methods: each becomes a text cell of the interprocess image,
@@ -87,6 +89,7 @@ struct GeneratedMethod {
   std::string why;   // not ok: what cannot be generated yet
   std::string source;
   int32_t parameterCount = 0;
+  std::string parameterKinds;  // by parameter, 'n' a number or 't' a text (declared one)
   bool returnsNumber = false;
   bool returnsText = false;
   std::set<std::string> globalsUsed;  // keys of the globals the code reads or writes
@@ -113,6 +116,9 @@ StandinWriteKind StandinWidest(StandinWriteKind a, StandinWriteKind b);
 std::map<std::string, StandinWriteKind> StandinGlobalWrites(const std::vector<StandinLine>& lines, size_t self,
                                                             const std::vector<GeneratedMethodInfo>& methods,
                                                             StandinTextPool& texts, const StandinGlobals& globals);
+
+// By parameter of a method, 't' for one declared a text, else 'n' (what its callers must give).
+std::string StandinParameterKinds(const std::vector<StandinLine>& lines, bool unicode);
 
 std::string StandinUpper(const std::string& name);
 
