@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "database/VQzDatabase.h"
@@ -14,6 +15,7 @@
 #include "forms/records/VFormRecords.h"
 #include "language/interpreter/VQzPointer.h"
 #include "language/values/VDataSource.h"
+#include "legacy/compat/VDragDropSettings.h"
 #include "listbox/VFormGrid_Array.h"
 #include "listbox/VFormGrid_Field.h"
 #include "listbox/VGridColumnScriptRef.h"
@@ -337,6 +339,28 @@ sLONG VFormObject_ListBox::FindColumn(const VFormObjectRef* reference) const {
 VGridView* VFormObject_ListBox::GetGridView() const { return fGrid ? fGrid->GetGridView() : nullptr; }
 
 VListBoxRecord* VFormObject_ListBox::GetListBoxRecord() const { return dynamic_cast<VListBoxRecord*>(GetRecord()); }
+
+namespace {
+
+OwnedCopy<VDragDropSettings>* DragDropOf(VObjectRecord* record) {
+  if (auto* list = dynamic_cast<VListBoxRecord*>(record)) return &list->dragDrop;
+  if (auto* active = dynamic_cast<VActiveObjectRecord*>(record)) return &active->dragDrop;
+  return nullptr;
+}
+
+}  // namespace
+
+VDragDropSettings* VFormObject_ListBox::GetDragDropSettings() const {
+  OwnedCopy<VDragDropSettings>* settings = DragDropOf(GetRecord());
+  return settings ? settings->get() : nullptr;
+}
+
+VDragDropSettings* VFormObject_ListBox::GetDragDropSettingsForEdit(bool create) {
+  OwnedCopy<VDragDropSettings>* settings = DragDropOf(GetRecord());
+  if (!settings) return nullptr;
+  if (!*settings && create) *settings = std::make_unique<VDragDropSettings>();
+  return settings->get();
+}
 
 bool VFormObject_ListBox::Update(bool force) {
   const bool changed = fGrid && fGrid->Update(false);

@@ -47,6 +47,10 @@ class VFormObject_ListBox : public VFormFrame_Base {
   bool SelectAll() override;
   bool Clear() override;
   bool IsEntryAllowed(nexa::sLONG = 0) const override { return true; }
+  // Dragged from and dropped on as its record says, whether a list box record or an array list
+  // of a form's variables.
+  VDragDropSettings* GetDragDropSettings() const override;
+  VDragDropSettings* GetDragDropSettingsForEdit(bool create) override;
   bool CanTakeFocus(nexa::sLONG cause) const override;
   // The current row (1-based); 0 when none.
   nexa::sLONG GetListLine() const override;

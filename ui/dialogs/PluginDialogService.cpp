@@ -25,7 +25,9 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
+#include "legacy/compat/VDragContext.h"
 #include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFile.h"
 #include "platform/fundus/VFilePath.h"
@@ -113,13 +115,27 @@ struct PluginDialog final : IQzDialogDelegate {
   VString clicked;  // the object clicked during the event under way
   std::unique_ptr<PreviewMouseWatcher> watcher;
   VString pressed;  // the preview area pressed, until its release
+  // The drop being told (event 16): the object dropped on, the object dragged from and whether
+  // that one is of this dialog's form. Only while the plug-in hears of it.
+  struct Drop {
+    bool underway = false, sameDialog = false;
+    VString target, source;
+  } drop;
 
   void ObjectClicked(VQzDialog*, sLONG, const VString& name) override { hit = name; }
   // The form event under way tells a double-click (13) from a click (4).
   void HandleMouseEvent(VQzDialog*, VFormObject* object, VMouseEvent*) override {
     Tell(object, watcher && watcher->GetCode() == kFormEventDoubleClick ? 13 : 4);
   }
-  void ObjectDrop(VQzDialog*, VFormObject* object, VMouseEvent*) override { Tell(object, 16); }
+  void ObjectDrop(VQzDialog*, VFormObject* object, VMouseEvent*) override {
+    if (!object) return;
+    drop = Drop{};
+    drop.underway = true;
+    object->GetName(drop.target);
+    FindDragSource();
+    Tell(object, 16);
+    drop = Drop{};
+  }
   void ObjectDataChanged(VQzDialog*, VFormObject* object) override { Tell(object, 20); }
 
   void Tell(VFormObject* object, int16_t code) {
@@ -134,6 +150,24 @@ struct PluginDialog final : IQzDialogDelegate {
     else
       heard.emplace_back(name, code);
     if (modeless && code == kFormEventClick) clicked = name;
+  }
+
+  // The form object the drag carries: of this dialog's form, else of another open form.
+  void FindDragSource() {
+    const VDragContext* context = VDragContext::GetCurrent();
+    const VScrap* scrap = context ? context->GetScrap() : nullptr;
+    if (!scrap) return;
+    saisierec* own = dialog ? dialog->GetFormController() : nullptr;
+    if (const VObjectRecord* r = own ? FindDraggedObjectRecord(scrap, own->GetFormContext()) : nullptr) {
+      drop.sameDialog = true;
+      drop.source = r->name;
+      return;
+    }
+    for (saisierec* controller : GetAllOpenControllers())
+      if (const VObjectRecord* r = controller != own ? FindDraggedObjectRecord(scrap, controller->GetFormContext()) : nullptr) {
+        drop.source = r->name;
+        return;
+      }
   }
 
   // Closes the window; the variables stay. The dialog may outlive this record (a modeless event
@@ -477,11 +511,13 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     }
   }
 
-  bool GetDropInfo(int32_t, bool& sameDialog, VString& target, VString& source) override {
-    sameDialog = false;
-    target.Clear();
-    source.Clear();
-    return false;
+  bool GetDropInfo(int32_t id, bool& sameDialog, VString& target, VString& source) override {
+    PluginDialog* d = Find(id);
+    const bool dropping = d && d->drop.underway;
+    sameDialog = dropping && d->drop.sameDialog;
+    target = dropping ? d->drop.target : VString();
+    source = dropping ? d->drop.source : VString();
+    return dropping;
   }
 
   void InstallAreaProc(int32_t id, const VString& area, QzDialogAreaProc proc) override {

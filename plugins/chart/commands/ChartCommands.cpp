@@ -98,7 +98,7 @@ DataArray ColumnFromArray(const QzArray& a) {
 int16_t OpenFile(ChartArea& area, Params& p) {
   std::string path = p.S(2);
   // No path: the user picks the document in the host's open dialog.
-  if (path.empty() && !HostChooseFile(false, std::string(), ChartString(14512, 17), std::string(), path)) return kCancelled;
+  if (path.empty() && !HostChooseFile(false, std::string(), ChartString(14512, 18), std::string(), path)) return kCancelled;
   auto d = std::make_unique<ChartDocument>();
   Bytes bytes;
   if (int16_t e = OpenChartFile(path, *d)) {

@@ -1,6 +1,8 @@
 #include "plugins/chart/dialogs/ChartGraphCreation.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "plugins/chart/dialogs/ChartDialogHost.h"
@@ -74,7 +76,6 @@ class GraphCreation {
         FillFields();
       }
     }
-    if (name == "vListF") PlaceSelectedField();
     if (name == "vGCat") fChoice.groupCategories = GetDialogLong(d, "vGCat") != 0;
     if (name == "vGSer") fChoice.groupSeries = GetDialogLong(d, "vGSer") != 0;
     for (const SlotList& list : {kSeriesList, kXList, kYList}) {
@@ -94,12 +95,17 @@ class GraphCreation {
     EndDialogUpdate(d);
   }
 
-  // The field taken by a double click or a drop on a slot ("" places it where it goes next).
+  // The field taken by a double click or a drop on a slot ("" places it where it goes next); a
+  // click only selects it, and a drop elsewhere places nothing.
   void PlaceSelectedField(const std::string& slot = "") {
     const int32_t k = GetDialogLong(d, "vListF");
     if (k < 1 || size_t(k) > fListed.size()) return;
     const GraphCreationSource::Field& f = fListed[size_t(k - 1)];
-    if (!slot.empty()) return PlaceIn(slot, f);
+    if (!slot.empty()) {
+      static constexpr const char* kSlots[] = {"vXAxis", "vYAxis", "vZAxis", kSeriesList.names, kXList.names, kYList.names};
+      if (std::find(std::begin(kSlots), std::end(kSlots), slot) != std::end(kSlots)) PlaceIn(slot, f);
+      return;
+    }
     if (GetDialogText(d, "vXAxis").empty()) return PlaceIn("vXAxis", f);
     const int page = Page();
     if (page == 3) return PlaceIn(kSeriesList.names, f);

@@ -31,8 +31,9 @@ const std::map<int, List>& Lists() {
       {14512,
        {"Untitled", "Chart", "Page", "Pages", "Save the chart document as:", "Save the picture as:",
         "Save the selection as:", "Printing ^0", "Printing record ^0 of ^1", "Data", "Picture",
-        "Do you want to save the changes to", "^0 records are selected.", "Series", "Category", "(none)", "Open", "",
-        "", "", "",
+        "Do you want to save the changes to", "^0 records are selected.", "Series", "Category", "(none)", "Fields",
+        "Open the chart document:", "Double-click or Alt-drag fields onto the axes.", "",
+        "XY series come in pairs of X and Y values.",
         // The tool bar's tips and status texts: the chart-type button, then each tool.
         "Chart type", "Makes a graph", "Chart type", "Changes the graph's type", "Arrow",
         "Selects, moves and resizes objects", "Text", "Types a text", "Line", "Draws a line", "Rectangle",

@@ -57,6 +57,16 @@ struct FakeForms {
     std::memcpy(name + 1, object.data(), object.size());
     if (proc) proc(7, 0, name, code, 0);
   }
+  // The drop being told: the object dropped on, the one dragged from and whether of this dialog.
+  struct {
+    bool underway = false, same = false;
+    std::string target, source;
+  } drop;
+  void Drop(const std::string& source, const std::string& target, bool same = true) {
+    drop = {true, same, target, source};
+    Tell(target, 16);
+    drop = {};
+  }
   std::vector<std::string> fileDialogs;
   bool closed = false;
   bool dying = false;  // the process is being ended (414)
@@ -191,6 +201,12 @@ struct FakeForms {
         return;
       }
       case 204: enabled[name] = b->flag != 0; return;
+      case 237:
+        if (!drop.underway) return void(b->error = -1);
+        b->flag = drop.same;
+        b->name[0] = uint8_t(drop.target.size());
+        std::memcpy(b->name + 1, drop.target.data(), drop.target.size());
+        return PutText(b, drop.source);
       case 221: areas[name] = reinterpret_cast<QzDialogAreaProc>(b->handle); return;
       case 244: redraws.push_back(name); return;
       case 249: alerts.push_back(Text(b)); return;
@@ -930,6 +946,46 @@ TEST_F(ChartDialogs, GraphCreationSlotsAndHints) {
   EXPECT_EQ(made.Long(2), 0);
   ASSERT_EQ(Document(area).objects.size(), 1u);
   EXPECT_EQ(Document(area).objects[0]->graph->SeriesCount(), 2);
+}
+
+TEST_F(ChartDialogs, GraphCreationFieldsGoWhereTheyAreDropped) {
+  GraphCreationSource source;
+  source.tables = {{1, "Sales"}};
+  source.fields = [](int16_t) {
+    return std::vector<GraphCreationSource::Field>{{1, 0, "quarter"}, {2, 1, "north"}, {3, 1, "south"}};
+  };
+  GraphCreationChoice choice;
+  forms.steps = {[](FakeForms& f) {
+                   // A click only selects a field.
+                   f.longs["vListF"] = 2;
+                   return std::string("vListF");
+                 },
+                 [](FakeForms& f) {
+                   EXPECT_EQ(f.texts["vXAxis"], "");
+                   EXPECT_TRUE(f.arrays["vListYAxis"].empty());
+                   f.Drop("vListF", "vListYAxis");
+                   f.longs["vListF"] = 1;
+                   f.Drop("vListF", "vXAxis");
+                   EXPECT_EQ(f.texts["vXAxis"], "[Sales]quarter");
+                   EXPECT_EQ(f.arrays["vListYAxis"], std::vector<std::string>{"[Sales]north"});
+                   // Nothing is placed by a drop from another object or another dialog, on what
+                   // is no slot, nor a text field on a value slot.
+                   f.longs["vListF"] = 3;
+                   f.Drop("vListT", "vListYAxis");
+                   f.Drop("vListF", "vListYAxis", false);
+                   f.Drop("vListF", "vListF");
+                   f.Drop("vListF", "vMessage");
+                   f.longs["vListF"] = 1;
+                   f.Drop("vListF", "vListYAxis");
+                   EXPECT_EQ(f.arrays["vListYAxis"], std::vector<std::string>{"[Sales]north"});
+                   EXPECT_EQ(f.arrays["vXAxisLst"].size() + f.arrays["vYAxisLst"].size(), 0u);
+                   EXPECT_EQ(f.texts["vMessage"], "");
+                   EXPECT_TRUE(f.enabled["vOK"]);
+                   return std::string("bOK");
+                 }};
+  ASSERT_TRUE(RunGraphCreationDialog(source, choice));
+  EXPECT_EQ(choice.xField, 1);
+  EXPECT_EQ(choice.series, std::vector<int16_t>{2});
 }
 
 }  // namespace
