@@ -1,9 +1,20 @@
 #pragma once
 // The settings of a method text area (the method editor, the debugger's window, the explorer's
 // preview): what it shows and how it draws, as the method editor preferences give them.
+#include <cstdint>
 #include <map>
+#include <vector>
 
 #include "design/MethodEditorPreferences.h"
+
+class IQzDatabase;
+
+// The syntax style of a token record (kind, flags, payload) in the database: what a method's
+// text is coloured with, in every area that shows it.
+nexa::sLONG GetTokenStyle(const std::vector<uint8_t>& record, IQzDatabase* database);
+// A style per character of one line of code on its own (a statement continued over several
+// lines is coloured line by line): 0 where no token lies.
+std::vector<nexa::uBYTE> GetLineStyles(const nexa::VString& line, IQzDatabase* database);
 
 // The syntax styles of one area, by style index.
 class CodeEditorStyles : public IStyleReceiver {

@@ -9,12 +9,15 @@
 #include "app/base/taskuser.h"
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
+#include "design/CParser.h"
+#include "design/MethodEditorPreferences.h"
 #include "design/MethodText.h"
 #include "design/debugger/ABreakManager.h"
 #include "design/debugger/AStack.h"
 #include "design/debugger/VBreakPointDialog.h"
 #include "design/debugger/DebugTips.h"
 #include "design/debugger/DebuggerPanes.h"
+#include "design/debugger/VDebugCodeView.h"
 #include "design/debugger/VStackViewDelegate.h"
 #include "design/debugger/watch/ATreeView_Mac.h"
 #include "design/debugger/watch/AWatchContext.h"
@@ -26,6 +29,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext_interpreted.h"
+#include "language/interpreter/TokenLine.h"
 #include "language/interpreter/VQzTokens.h"
 #include "language/interpreter/calcblock.h"
 #include "lists/VTree.h"
@@ -42,6 +46,7 @@
 #include "platform/winsys/WindowServerKeys.h"
 #include "ui/dialogs/FormRecordUtilities.h"
 #include "ui/dialogs/VQzDialog.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
 
 using nexa::sLONG;
 using nexa::uLONG;
@@ -137,7 +142,7 @@ IDebugWindow& GetDebugWindows() {
 
 VDebugWindowDelegate::VDebugWindowDelegate(VDBLanguageContext_interpreted& context)
     : fContext(context),
-      fCode(nexa::VRefPtr<VTree>::Adopt(new VTree)),
+      fCode(std::make_shared<DebugCodeText>()),
       fGlobalWatches(std::make_unique<VWatchViewDelegate>(1, 1)),
       fWatches(std::make_unique<VWatchViewDelegate>(9, 1)),
       fStack(std::make_unique<VStackViewDelegate>(context, this)) {
@@ -177,7 +182,8 @@ void VDebugWindowDelegate::PageShown(VQzDialog*, sLONG) { AttachPanes(); }
 void VDebugWindowDelegate::AttachPanes() {
   if (fPanesAttached || !fDialog) return;
   fPanesAttached = true;
-  fDialog->SetLongVariable(kCodeView, fCode->GetListRef());
+  ConnectCodeView();
+  fDialog->InstallAreaViews(kCodeView);
   const struct {
     const char* name;
     VWatchViewDelegate* pane;
@@ -193,6 +199,82 @@ void VDebugWindowDelegate::AttachPanes() {
 void VDebugWindowDelegate::DialogClosing(VQzDialog* dialog) {
   DetachListPanes(dialog, {"GlobalWatchView", "WatchView", "StackView"});
   fPanesAttached = false;
+  // The view may outlive the window a moment (its area ends with the form): it calls no more.
+  fCode->breakPoints = nullptr;
+  fCode->toggleBreakPoint = nullptr;
+  fCode->markerMoved = nullptr;
+  fCode->tipAt = nullptr;
+  fCode->selectionChanged = nullptr;
+  fCode->pointer = nullptr;
+}
+
+void VDebugWindowDelegate::ConnectCodeView() {
+  fCode->fontSize = MethodEditorPreferences::Get().GetFontSize();
+  fCode->lineHeight = fCode->fontSize + 6;
+  fCode->breakPoints = [this](std::vector<sLONG>& lines, std::vector<bool>& disabled) {
+    lines.clear();
+    disabled.clear();
+    VDebugContext* debug = fContext.GetDebugContext();
+    VDebugger* debugger = debug ? debug->GetDebugger() : nullptr;
+    ABreakManager* breaks = debugger ? debugger->GetBreakManager() : nullptr;
+    AStackFrame* frame = ShownFrame();
+    if (!breaks || !frame || !frame->descriptor) return;
+    std::vector<nexa::sWORD> numbers;
+    breaks->GetBreakPointsOfMethod(frame->descriptor, lines, numbers, disabled);
+  };
+  fCode->toggleBreakPoint = [this](sLONG line) { DoCodeViewCommand(kCodeViewToggleBreakPoint, line); };
+  fCode->markerMoved = [this](sLONG line) { return MoveMarker(line); };
+  fCode->tipAt = [this](sLONG line, sLONG position, VString& out) { return CodeTipAt(line, position, out); };
+  fCode->pointer = [this](sLONG& x, sLONG& y) {
+    VFormObject* area = fDialog ? fDialog->FindObject(kCodeView) : nullptr;
+    nexa::VWindow window = fDialog ? fDialog->GetWindow() : nexa::VWindow();
+    if (!area || window.IsNull()) return false;
+    nexa::VPoint mouse;
+    nexa::VEventMgr::GetMousePosition(mouse);
+    window.GlobalToLocal(mouse);
+    nexa::VRect bounds;
+    area->GetWindowBounds(bounds);
+    x = sLONG(mouse.GetX() - bounds.GetX());
+    y = sLONG(mouse.GetY() - bounds.GetY());
+    return true;
+  };
+}
+
+oldbox::VPlugIn* VDebugWindowDelegate::CreateAreaView(VQzDialog*, const VString& area, oldbox::VAreaRecord* record) {
+  // A legacy toolbox view: without the toolbox's memory the window shows no code (the text and
+  // its commands stay).
+  if (area != kCodeView || fCode->view || !oldbox::VMemoryMgr::Get()) return nullptr;
+  oldbox::VStr<40> name;
+  name.SetCString("CodeView", oldbox::kCharSetAnsi);
+  auto* view = new VDebugCodeView(fCode, name, record);
+  fCode->ScrollTo(std::max<sLONG>(fCode->marked, 1), view->GetHeight());
+  return view;
+}
+
+bool VDebugWindowDelegate::MoveMarker(sLONG line) {
+  // The line to run next: on the running level only (a caller goes on where its call returns).
+  if (!fStop || !IsTopLevelShown() || !fStop->SetNextStatement(line)) return false;
+  fMarkedLine = line;
+  return true;
+}
+
+bool VDebugWindowDelegate::CodeTipAt(sLONG line, sLONG position, VString& out) const {
+  if (line < 1 || line > fCode->GetLineCount()) return false;
+  VString text = fCode->lines[size_t(line - 1)];
+  if (text.GetLength() > 0 && text[text.GetLength() - 1] == u'\\') text.Truncate(text.GetLength() - 1);
+  CParser parser(true, CParser::GetHostDatabase());
+  parser.ParseString(0, text);
+  const sLONG index = parser.FindTokenBefore(position, true);
+  const CToken* token = index >= 0 ? parser.GetToken(index) : nullptr;
+  if (!token || token->fRecord.empty() || position >= token->fEnd) return false;
+  // Only what names a value: hovering never evaluates a call.
+  switch (token->fRecord[0]) {
+    case kTokenLocalVariable: case kTokenProcessVariable: case kTokenInterprocessVariable: case kTokenParameter:
+    case kTokenField:
+      return DescribeExpression(text.GetSubString(token->fStart + 1, token->fTrimmedEnd - token->fStart), out);
+    default:
+      return false;
+  }
 }
 
 AStackFrame* VDebugWindowDelegate::ShownFrame() const {
@@ -214,32 +296,28 @@ bool VDebugWindowDelegate::IsTopLevelShown() const {
 
 void VDebugWindowDelegate::LoadCode(InterpreterState& level) {
   ++fCodeLoads;
-  fCode->RemoveAllItems(true, false, true, true, 2);
   std::vector<VString> lines;
   if (level.code) GetTokensLines(*level.code, 0, lines);
-  sLONG number = 0;
-  for (const VString& line : lines) fCode->AppendItem(line, ++number);
+  fCode->SetLines(std::move(lines));
   fMarkedLine = 0;
 }
 
 void VDebugWindowDelegate::MarkLine(sLONG line) {
-  const sLONG count = fCode->GetItemCount();
+  const sLONG count = fCode->GetLineCount();
   if (count == 0) return;
   line = std::clamp<sLONG>(line, 1, count);
-  // The marker stands before the line's text; the line is the one selected.
-  auto text = [](VTreeItem* item, bool marked) {
-    VString shown = item->GetTextRef();
-    const bool has = shown.GetLength() >= 2 && shown[0] == u'\u25B6' && shown[1] == u' ';
-    if (has) shown.Remove(1, 2);
-    if (marked) shown.Insert(VString(u"\u25B6 "), 1);
-    item->SetText(shown);
-  };
-  if (fMarkedLine > 0 && fMarkedLine <= count) text(fCode->GetItemAt(fMarkedLine), false);
   fMarkedLine = line;
-  VTreeItem* item = fCode->GetItemAt(line);
-  text(item, true);
-  if (fDialog && fDialog->GetRecord()) SelectDialogListItem(fCode.Get(), fDialog->GetRecord(), item);
-  fCode->DataChanged();
+  fCode->marked = line;
+  fCode->topLevel = IsTopLevelShown();
+  fCode->Select(line, line);
+  // Scrolled to it, as the editor's go-to-line does.
+  fCode->ScrollTo(line, fCode->view ? fCode->view->GetHeight() : 0);
+  RedrawCode();
+}
+
+void VDebugWindowDelegate::RedrawCode() {
+  if (fCode->view) fCode->view->Refresh();
+  if (VFormObject* area = fDialog ? fDialog->FindObject(kCodeView) : nullptr) area->Invalidate(true, false);
 }
 
 void VDebugWindowDelegate::ShowLevel(InterpreterState* level) {
@@ -373,40 +451,26 @@ std::vector<std::string> VDebugWindowDelegate::HiddenCodeMenuItems(bool topLevel
   return hidden;
 }
 
-VString VDebugWindowDelegate::GetCodeSelection() const {
-  VString text;
-  if (!fDialog || !fDialog->GetRecord()) return text;
-  IDisplayLink* view = DialogListView(fCode.Get(), fDialog->GetRecord());
-  for (sLONG i = 1;; ++i) {
-    auto item = nexa::VRefPtr<VTreeItem>::Adopt(view ? view->RetainSelectedItemAt(i)
-                                                     : i == 1 ? RetainDialogListSelection(fCode.Get(), fDialog->GetRecord())
-                                                              : nullptr);
-    if (!item) break;
-    VString line = item->GetTextRef();
-    if (line.GetLength() >= 2 && line[0] == u'\u25B6') line.Remove(1, 2);
-    if (i > 1) text.AppendUniChar(13);
-    text.AppendString(line);
-  }
-  return text;
-}
+VString VDebugWindowDelegate::GetCodeSelection() const { return fCode->GetSelectedText(); }
 
 sLONG VDebugWindowDelegate::GetClickedLine() const {
-  if (fDialog && fDialog->GetRecord()) {
-    auto item = nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fCode.Get(), fDialog->GetRecord()));
-    if (item) return fCode->IndexOfItem(item.Get());
-  }
-  return fCode->GetItemCount() + 1;
+  return fCode->selectionStart > 0 ? fCode->selectionStart : fCode->GetLineCount() + 1;
 }
 
 bool VDebugWindowDelegate::SelectCodeLineAt(const nexa::VPoint& where) {
-  if (!fDialog || !fDialog->GetRecord()) return false;
-  auto* object = dynamic_cast<VFormObject_Tree*>(fDialog->FindObject(kCodeView));
-  VTreeView* view = object ? object->GetTreeView() : nullptr;
-  nexa::VPoint inArea;
-  if (!view || !view->WindowToArea(where, inArea)) return false;
-  auto item = nexa::VRefPtr<VTreeItem>::Adopt(view->GetArea().RetainItemAtY(inArea.GetY(), nullptr, nullptr));
-  if (!item) return false;
-  SelectDialogListItem(fCode.Get(), fDialog->GetRecord(), item.Get());
+  VFormObject* object = fDialog ? fDialog->FindObject(kCodeView) : nullptr;
+  if (!object) return false;
+  nexa::VRect bounds;
+  object->GetWindowBounds(bounds);
+  if (!bounds.HitTest(where)) return false;
+  const sLONG line = fCode->LineAt(sLONG(where.GetY() - bounds.GetY()));
+  if (line > fCode->GetLineCount()) {
+    fCode->Select(0, 0);
+    RedrawCode();
+    return false;
+  }
+  fCode->Select(line, line);
+  RedrawCode();
   return true;
 }
 
@@ -435,7 +499,7 @@ bool VDebugWindowDelegate::DoCodeMenuItem(const std::string& id, sLONG line) {
     return !text.IsEmpty() && watches.AddWatchFromText(text, false, true) >= 0;
   }
   if (id == "setNextStatement") {
-    if (!fStop || !IsTopLevelShown() || !fStop->SetNextStatement(line)) return false;
+    if (!MoveMarker(line)) return false;
     MarkLine(line);
     return true;
   }
@@ -470,6 +534,7 @@ bool VDebugWindowDelegate::DoCodeViewCommand(nexa::uLONG command, sLONG line) {
       breaks->RemoveBreakPointsAtLine(method, line);
     else
       breaks->AddBreakPoint(method, line, true);
+    RedrawCode();
     return true;
   }
   if (command == kCodeViewEditBreakPoint) {
@@ -498,11 +563,10 @@ void VDebugWindowDelegate::RestoreWatchSettings() {
 }
 
 bool VDebugWindowDelegate::WatchSelection() {
-  if (!fDialog || !fDialog->GetRecord()) return false;
-  auto selected = nexa::VRefPtr<VTreeItem>::Adopt(RetainDialogListSelection(fCode.Get(), fDialog->GetRecord()));
-  if (!selected) return false;
-  VString text = selected->GetTextRef();
-  if (text.GetLength() >= 2 && text[0] == u'\u25B6') text.Remove(1, 2);
+  // The first line selected (a click selects one).
+  const sLONG line = fCode->selectionStart;
+  if (line < 1 || line > fCode->GetLineCount()) return false;
+  const VString text = fCode->lines[size_t(line - 1)];
   if (text.IsEmpty()) return false;
   AWatchContext watches(fWatches.get());
   return watches.AddWatchFromText(text, false, true) >= 0;

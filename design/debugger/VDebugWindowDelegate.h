@@ -16,7 +16,7 @@ struct AStackFrame;
 class VDBLanguageContext;
 class VDBLanguageContext_interpreted;
 class VQzDialog;
-class VTree;
+struct DebugCodeText;
 class AWatch;
 class VStackViewDelegate;
 class VWatchViewDelegate;
@@ -88,6 +88,12 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   // "BreakPoint" dialog on the line's break point): false when they do nothing.
   bool DoCodeViewCommand(nexa::uLONG command, nexa::sLONG line);
   nexa::VString GetCodeSelection() const;
+  // What the code view shows: the lines, the marker, the selection, the tip.
+  DebugCodeText& GetCodeText() const { return *fCode; }
+  // The marker dragged to a line: it runs next (on the running level only); false when it stays.
+  bool MoveMarker(nexa::sLONG line);
+  // The tip of the variable, parameter or field at a character of a line (1-based) of the code.
+  bool CodeTipAt(nexa::sLONG line, nexa::sLONG position, nexa::VString& out) const;
   nexa::sLONG GetClickedLine() const;
   // The code's tips on the level shown ("name = value", the value cut at 500 characters): false
   // when there is nothing to show or the text calls a command a tip may not run.
@@ -111,6 +117,7 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   void ObjectClicked(VQzDialog* dialog, nexa::sLONG number, const nexa::VString& name) override;
   bool WantsCloseBoxEvent(VQzDialog*) override { return true; }
   void CloseBoxClicked(VQzDialog* dialog) override;
+  oldbox::VPlugIn* CreateAreaView(VQzDialog* dialog, const nexa::VString& area, oldbox::VAreaRecord* record) override;
 
  protected:
   ~VDebugWindowDelegate() override;
@@ -121,6 +128,8 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   void AttachPanes();
   void LoadCode(InterpreterState& level);
   void MarkLine(nexa::sLONG line);
+  void ConnectCodeView();
+  void RedrawCode();
   // The stop's command done: the panes let go of the level and the loop ends.
   void EndStop();
   AStackFrame* ShownFrame() const;
@@ -134,7 +143,7 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   nexa::sLONG fMarkedLine = 0;
   bool fPanesAttached = false;
   bool fGlobalFilled = false;
-  nexa::VRefPtr<VTree> fCode;  // the code view's lines
+  std::shared_ptr<DebugCodeText> fCode;  // shared with the code view, which its area owns
   std::unique_ptr<VWatchViewDelegate> fGlobalWatches;
   std::unique_ptr<VWatchViewDelegate> fWatches;
   std::unique_ptr<VStackViewDelegate> fStack;

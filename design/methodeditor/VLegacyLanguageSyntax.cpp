@@ -7,6 +7,7 @@
 #include "app/base/VQzLocalizationManager.h"
 #include "database/IQzDatabase.h"
 #include "design/CParser.h"
+#include "design/CodeEditorArea.h"
 #include "design/CSQLParser.h"
 #include "design/MethodEditorPreferences.h"
 #include "design/methodeditor/VSQLSyntaxServices.h"
@@ -33,55 +34,11 @@ bool EndsWithBackslash(const VString& text) { return text.GetLength() > 0 && tex
 
 VString WithoutLastChar(const VString& text) { return text.GetSubString(1, text.GetLength() - 1); }
 
-sLONG Read16(const std::vector<uint8_t>& record, size_t at) {
-  return at + 1 < record.size() ? sLONG(uint16_t(record[at] | (record[at + 1] << 8))) : 0;
-}
-
 bool IsWordLetter(UniChar c) { return c == u'_' || c == u'$' || u_isalnum(UChar32(c)); }
 
 bool IsBlank(UniChar c) { return c == u' ' || c == u'\t' || c == 0xA0; }
 
 }  // namespace
-
-sLONG GetTokenStyle(const std::vector<uint8_t>& record, IQzDatabase* database) {
-  if (record.empty()) return 0;
-  switch (record[0]) {
-    case kTokenCommand: case kTokenBeginSQL: case kTokenEndSQL:
-      return kCommandStyle;
-    case kTokenField: {
-      const sLONG field = Read16(record, 2), table = Read16(record, 4);
-      if (table == 0) return 1;
-      const IQzTableProxy* proxy = database ? database->GetTableProxy(table) : nullptr;
-      return proxy && proxy->FieldExists(field) ? 1 : 2;
-    }
-    case kTokenProcessVariable: case kTokenMemberName:
-      return 3;
-    case kTokenMethod:
-      return 4;
-    case kTokenParameter:
-      return 11;
-    case kTokenWhile: case kTokenEndWhile: case kTokenIf: case kTokenElse: case kTokenEndIf: case kTokenCaseOf:
-    case kTokenCaseBranch: case kTokenEndCase: case kTokenFor: case kTokenEndFor: case kTokenRepeat:
-    case kTokenUntil:
-      return 6;
-    case kTokenPluginCommand:
-      return 7;
-    case kTokenComment:
-      return kCommentStyle;
-    case kTokenLocalVariable:
-      return 10;
-    case kTokenUnrecognisedText:
-      return 8;
-    case kTokenInterprocessVariable:
-      return 12;
-    case kTokenNamedConstant:
-      return 13;
-    case kTokenSQLText:
-      return 14;
-    default:
-      return 0;
-  }
-}
 
 VLegacyLanguageSyntaxParams::VLegacyLanguageSyntaxParams(VObject* editorArea, VCodeDescriptor* code, sLONG option,
                                                          sLONG defaultTable, IQzDatabase* database)

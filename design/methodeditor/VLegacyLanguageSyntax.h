@@ -70,8 +70,6 @@ class ISQLSyntaxServices {
   virtual ~ISQLSyntaxServices() = default;
 };
 
-// The style of a token record (kind, flags, payload) in the database.
-nexa::sLONG GetTokenStyle(const std::vector<uint8_t>& record, IQzDatabase* database);
 
 class VLegacyLanguageSyntax : public nexa::VObject {
  public:

@@ -5,7 +5,8 @@
 # what each choice ran; a second run closes the window (it runs on) and aborts at the next stop
 # (Ctrl+K): nothing after it is said. Then a variable typed into the watch pane is kept for the
 # next run's window, which shows it, unless Shift is held as the window opens; the code view's menu
-# sets the next statement past a line, which then never runs.
+# sets the next statement past a line, which then never runs; resting the pointer on a variable
+# tips its value and dragging the current-line marker past a line skips it too.
 #   window_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -21,11 +22,12 @@ run() {  # MODE FOLDER
   expect_snapshots "$2" traced over end caller traced-again
   play_events "$1" "$2" abort.events $'Start\nTraced 2' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   play_events "$1" "$2" code-menu.events $'Start\nTraced 1' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
+  play_events "$1" "$2" marker.events $'Start\nTraced 1' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   local events
   for events in watches watches-kept watches-shift; do
     play_events "$1" "$2" $events.events 'Start' "$work/$2.app/Debugger.QZB" "$work/$2.app/Debugger.QZD"
   done
-  expect_snapshots "$2" next-statement break-stop typed kept shifted
+  expect_snapshots "$2" next-statement break-stop tip marker-moved typed kept shifted
 }
 
 play_headless_and_x11
