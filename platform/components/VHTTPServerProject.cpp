@@ -33,6 +33,7 @@
 #include "platform/components/VHTTPMessage.h"
 #include "platform/components/VHTTPVirtualHost.h"
 #include "platform/fundus/VThreadTask.h"
+#include "platform/fundus/VWorkerJob.h"
 
 namespace beast = boost::beast;
 namespace http = boost::beast::http;
@@ -281,6 +282,7 @@ struct VHTTPServerProject::Impl {
     net::post(*handlerPool, [this, counted = InFlight(&handlersInFlight), ex, done = std::move(done),
                              work = std::forward<Work>(work)]() mutable {
       DescribeCurrentThread(MakeOsType('H', 'T', 'T', 'P'), "HTTP worker");
+      StWorkerJob job;
       if (abandoning) ex->response->ReplyWithStatusCode(503);
       else work();
       done();

@@ -19,6 +19,7 @@
 #include "platform/fundus/VTaskMgr.h"
 #include "platform/fundus/VThreadTask.h"
 #include "platform/fundus/VValueText.h"
+#include "platform/fundus/VWorkerJob.h"
 
 namespace nexa {
 
@@ -344,6 +345,7 @@ struct VTCPConnectionListener::Impl : std::enable_shared_from_this<VTCPConnectio
     VRefPtr<VTCPConnectionHandlerFactory> f = factory;
     asio::post(*workers, [f, endPointImpl] {
       DescribeCurrentThread(MakeOsType('S', 'N', 'S', 'M'), "Connection worker");
+      StWorkerJob job;
       auto endPoint = VRefPtr<VTCPEndPoint>::Adopt(new VTCPEndPoint(endPointImpl));
       VError err = VE_OK;
       VRefPtr<VConnectionHandler> handler = f ? f->CreateConnectionHandler(err) : nullptr;

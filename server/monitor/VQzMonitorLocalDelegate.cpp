@@ -14,6 +14,7 @@
 #include "network/server/VQzServer.h"
 #include "network/server/VQzServerUser.h"
 #include "platform/fundus/VTask.h"
+#include "platform/fundus/VWorkerJob.h"
 #include "runtime/QzProcessAPI.h"
 #include "security/VSecurityManager.h"
 #include "server/monitor/VQzMonitor.h"
@@ -448,6 +449,18 @@ bool VQzMonitorLocalSources::GetProcessInfo(const VTask* task, ProcessInfo& out)
   VSecurityManager* security = database ? database->GetSecurityManager() : nullptr;
   if (record->HasProcessUser() && security) security->GetUserName(record->GetProcessUserID(), out.sessionUserName);
   return true;
+}
+
+// The worker pools count their jobs on their threads' own tasks.
+bool VQzMonitorLocalSources::GetWorkerSpareStamp(const VTask* task, uLONG& out) const {
+  bool busy = false;
+  return task && task->GetKind() != kQzProcessTaskKind && StWorkerJob::Get(task, out, busy);
+}
+
+bool VQzMonitorLocalSources::IsWorkerBetweenJobs(const VTask* task) const {
+  uLONG jobs = 0;
+  bool busy = false;
+  return task && task->GetKind() != kQzProcessTaskKind && StWorkerJob::Get(task, jobs, busy) && !busy;
 }
 
 void VQzMonitorLocalSources::GetMaintenance(MaintenanceInfo& out) const {

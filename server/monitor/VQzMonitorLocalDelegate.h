@@ -112,6 +112,8 @@ class VQzMonitorLocalSources : public IQzMonitorSources {
   bool GetUser(const nexa::VUUID& uuid, UserInfo& out) const override;
   bool GetUserOfTask(const nexa::VTask* task, nexa::VUUID& out) const override;
   bool GetProcessInfo(const nexa::VTask* task, ProcessInfo& out) const override;
+  bool GetWorkerSpareStamp(const nexa::VTask* task, nexa::uLONG& out) const override;
+  bool IsWorkerBetweenJobs(const nexa::VTask* task) const override;
   void GetMaintenance(MaintenanceInfo& out) const override;
   bool PostServerMessage(const nexa::VUUID& user, nexa::VValueBag* bag) const override;
   bool DisconnectUser(const nexa::VUUID& user) const override;
