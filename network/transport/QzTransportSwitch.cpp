@@ -122,6 +122,9 @@ sLONG PollLegacyTransport() {
   CommPB poll;
   poll.operation = kOp_Poll;
   CallLegacy(poll);
+  // Data moved: the scheduler keeps its slices short a while, so the next frames are polled for
+  // at once instead of after the main task's next sleep.
+  if (poll.transferred) CountNetworkActivity();
   return poll.transferred ? 2 : 1;
 }
 

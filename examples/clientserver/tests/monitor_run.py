@@ -148,7 +148,7 @@ def maintenance_run(qzbuild, qzdeskrun, qzserver, source, work):
                      "monitor until-figure 79 0: reached", "monitor until-figure 79 1: reached", "monitor action 5: sent", "monitor action 3: failed (error 3)",
                      "monitor action 10: sent",
                      "monitor until-idle: reached", "monitor until-users 1: reached",
-                     "monitor until-process 4: reached", "monitor until-process 13: reached",
+                     "monitor until-process 4: reached", "monitor until-process 9: reached",
                      "monitor console: Shutdown asked by a client", "monitor command 9: done"):
             if line not in admin_out:
                 fail("the administrator's line is missing: " + line, admin_out + admin_err)
@@ -591,12 +591,13 @@ def main():
         if "monitor process:" not in admin_out:
             fail("the server's processes were not listed", admin_out)
         # Beside the language processes, the server's network listener and its connection
-        # workers; each session process under the user it serves.
+        # workers, which wait for the next connection as spare rows once they handed theirs over;
+        # each session process under the user it serves.
         # The SQL server's listener and the connection held: one row, the other behind it.
         sql_rows = re.findall(r"monitor process: \d+ type (?:2|10) (.*)", admin_out)
         if len(sql_rows) != 1 or not re.fullmatch(r"SQL processes \[\+\d+ merged\]", sql_rows[0]):
             fail("the SQL server's tasks are not one \"SQL processes\" row: %s" % sql_rows, admin_out)
-        for pattern in (r"monitor process: \d+ type 26 TCP listener", r"monitor process: \d+ type 27 Connection worker",
+        for pattern in (r"monitor process: \d+ type 26 TCP listener", r"monitor process: \d+ type 9 Spare",
                         r"monitor process: \d+ type 21 Remote client \(Ada\)",
                         r"monitor process: \d+ type 21 Remote client \(Bruno\)"):
             if not re.search(pattern, admin_out):

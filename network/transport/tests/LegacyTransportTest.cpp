@@ -26,6 +26,7 @@
 #include "network/transport/legacy/VQzLegacyConnection.h"
 #include "platform/linkwire/VTCPEndPoint.h"
 #include "platform/fundus/VSystem.h"
+#include "runtime/VQzScheduler.h"
 
 using namespace nexa;
 using namespace legacynet;
@@ -1117,6 +1118,43 @@ TEST(TransportSwitch, TheOptionWinsOverTheSettingAndEndpointIsTheDefault) {
   }
   UseLegacyTransport(false);
   ShutDownLegacy();
+}
+
+// Frames the layer moved keep the scheduler's slices short, so that the main task polls for the
+// next ones at once: without it a served request waited for the main task's next sleep at each
+// step (the legacy server load ran at a tenth of the endpoint one's rate).
+TEST(TransportSwitch, FramesTheLayerMovedCountAsNetworkActivity) {
+  InstallScheduler();
+  ASSERT_TRUE(UseLegacyTransport(true));
+  Call(kOp_SetOption, [](CommPB& pb) {
+    pb.option = kOpt_ServerPort;
+    pb.value = 0;
+  });
+  ASSERT_EQ(Call(kOp_StartServer, [](CommPB& pb) { pb.text = reinterpret_cast<const uBYTE*>("\x04Shop"); }).result, 0);
+  const uWORD port = uWORD(Call(kOp_GetOption, [](CommPB& pb) { pb.option = kOpt_ServerPort; }).value);
+  VQzScheduler* scheduler = VQzScheduler::Get();
+  EXPECT_EQ(scheduler->CheckActivity(), 1);  // listening moves nothing
+  RawPeer peer;
+  ASSERT_TRUE(peer.Connect(port));
+  // The activity check polls the layer: the poll that greets the accepted peer counts.
+  sLONG activity = 1;
+  VQzConnection* accepted = nullptr;
+  for (int i = 0; i < 2000 && activity != 2; ++i) {
+    if (!accepted) accepted = AcceptLegacyClient();
+    activity = scheduler->CheckActivity();
+    if (activity != 2) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(activity, 2);
+  char greeting[72];
+  EXPECT_EQ(::recv(peer.fd, greeting, sizeof greeting, MSG_WAITALL), ssize_t(sizeof greeting));
+  if (accepted) {
+    accepted->Close();
+    accepted->Release();
+  }
+  StopLegacyServer();
+  UseLegacyTransport(false);
+  ShutDownLegacy();
+  UninstallScheduler();
 }
 
 TEST_F(LegacyTransport, AServerOfTheServiceAnswersADiscoveryQueryWithItsRecord) {
