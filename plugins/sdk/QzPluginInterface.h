@@ -319,7 +319,16 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *        characters; shortValue: the character set (the program's converter numbers: 7 UTF-8,
  *        1000 Mac Roman, 1002 Windows-1252, 1005 ISO-8859-1...); longValue: the most bytes taken,
  *        answered with the bytes written. The result: a new QzBlock in textHandle, freed by the
- *        plug-in. Error -1 for an unknown set, a failed conversion or a result too large. */
+ *        plug-in. Error -1 for an unknown set, a failed conversion or a result too large.
+ *   424  handle: a QzBlock of the source; long1 the kind: 0 UTF-16 to Mac characters, 1 Mac
+ *        characters to UTF-16, 2 Mac characters to Windows-1252, 3 Windows-1252 to Mac characters
+ *        (at most 32000 bytes), 4 and 5 the bytes unchanged. long2 0: raw bytes; else for kinds
+ *        2-4 1 counted to counted, 2 counted to zero-terminated, 3 zero-terminated to counted,
+ *        4 zero-terminated to zero-terminated, and for kind 0 a 16-bit byte count and UTF-16 in,
+ *        a counted Mac string out, for kind 1 the reverse (at most 127 characters). The result:
+ *        a new QzBlock in textHandle. Error -1 for another kind or form or a failed conversion.
+ *   657  handle: a QzBlock of a stored value bag; textHandle: a new QzBlock of its XML text
+ *        (root "bag", indented), UTF-16 with a closing zero; null when the bytes are no bag. */
 
 /* --- methods and structure ------------------------------------------------------------------
  *   442  the project methods a plug-in may call: handle a QzBlock of the names (element 0 empty;

@@ -21,6 +21,8 @@
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fundus/VPtrStream.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 #include "plugins/host/IQzPluginDialogService.h"
@@ -1169,6 +1171,94 @@ TEST(PluginCharsets, TextsToAndFromTheBytesOfACharacterSet) {
     std::free(out->data);
     std::free(out);
   }
+}
+
+// Texts between the Mac character set, UTF-16 and the Windows code page, as raw bytes or as
+// counted and zero-terminated strings; what cannot be converted gives nothing.
+TEST(PluginCharsets, TextsBetweenTheMacSetUnicodeAndTheCodePage) {
+  const std::string cafeUnits("c\0a\0f\0\xE9\0", 8);
+  struct Case {
+    int32_t kind, form;
+    std::string source;
+    int16_t error;
+    std::string result;
+  } cases[] = {
+      {0, 0, cafeUnits, 0, "caf\x8E"},
+      {1, 0, "caf\x8E", 0, cafeUnits},
+      {2, 0, "caf\x8E\xDB", 0, "caf\xE9\x80"},
+      {3, 0, "caf\xE9\x80", 0, "caf\x8E\xDB"},
+      {3, 0, std::string(40000, 'a'), 0, std::string(32000, 'a')},
+      {4, 0, std::string("a\0b", 3), 0, std::string("a\0b", 3)},
+      {5, 0, "kept", 0, "kept"},
+      {2, 1, "\x04" "caf\x8Exx", 0, "\x04" "caf\xE9"},
+      {2, 2, "\x04" "caf\x8E", 0, std::string("caf\xE9\0", 5)},
+      {3, 3, std::string("caf\xE9\0zz", 7), 0, "\x04" "caf\x8E"},
+      {4, 4, std::string("ab\0c", 4), 0, std::string("ab\0", 3)},
+      {0, 1, std::string("\x08\0", 2) + cafeUnits, 0, "\x04" "caf\x8E"},
+      {1, 1, "\x04" "caf\x8E", 0, std::string("\x08\0", 2) + cafeUnits},
+      {6, 0, "x", -1, ""},
+      {2, 5, "\x01x", -1, ""},
+      {5, 1, "\x01x", -1, ""},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = c.source;
+    QzBlock source{bytes.data(), int64_t(bytes.size())};
+    QzHostCallBlock b{};
+    b.handle = &source;
+    b.long1 = c.kind;
+    b.long2 = c.form;
+    PluginHostCallback(-424, &b);
+    EXPECT_EQ(b.error, c.error) << c.kind << " " << c.form;
+    EXPECT_EQ(bytes, c.source) << "the plug-in's bytes stay";
+    auto* out = static_cast<QzBlock*>(b.textHandle);
+    if (c.error) {
+      EXPECT_EQ(out, nullptr);
+      continue;
+    }
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(out->data), size_t(out->size)), c.result) << c.kind << " " << c.form;
+    std::free(out->data);
+    std::free(out);
+  }
+}
+
+// A value bag stored in a BLOB comes back as its XML text, UTF-16 with a closing zero; bytes that
+// are no bag give nothing.
+TEST(PluginCharsets, AStoredValueBagAsXML) {
+  nexa::VValueBag bag;
+  bag.SetString(VString("title"), VString("Caf\u00E9"));
+  bag.AddElement(VString("line"))->SetLong(VString("count"), 3);
+  nexa::VPtrStream stream;
+  ASSERT_EQ(stream.OpenWriting(), nexa::VE_OK);
+  ASSERT_EQ(bag.WriteToStream(&stream), nexa::VE_OK);
+  stream.CloseWriting();
+  QzBlock stored{const_cast<void*>(stream.GetDataPtr()), int64_t(stream.GetDataSize())};
+  QzHostCallBlock b{};
+  b.handle = &stored;
+  PluginHostCallback(-657, &b);
+  EXPECT_EQ(b.error, 0);
+  auto* out = static_cast<QzBlock*>(b.textHandle);
+  ASSERT_NE(out, nullptr);
+  const auto* units = static_cast<const nexa::UniChar*>(out->data);
+  const size_t count = size_t(out->size) / 2;
+  ASSERT_GT(count, 0u);
+  EXPECT_EQ(units[count - 1], 0);
+  VString xml;
+  xml.FromBlock(units, nexa::sLONG(count - 1));
+  const std::string text = xml.ToUTF8();
+  EXPECT_NE(text.find("<bag"), std::string::npos) << text;
+  EXPECT_NE(text.find("title=\"Caf\xC3\xA9\""), std::string::npos) << text;
+  EXPECT_NE(text.find("<line count=\"3\""), std::string::npos) << text;
+  std::free(out->data);
+  std::free(out);
+
+  std::string junk = "not a bag at all";
+  QzBlock noBag{junk.data(), int64_t(junk.size())};
+  QzHostCallBlock none{};
+  none.handle = &noBag;
+  PluginHostCallback(-657, &none);
+  EXPECT_EQ(none.error, 0);
+  EXPECT_EQ(none.textHandle, nullptr);
 }
 
 // Menus of the structure at a point of a window: the fields of a table (the one chosen comes back
