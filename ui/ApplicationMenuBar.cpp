@@ -15,6 +15,7 @@
 #include "platform/fenestra/VView.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/winsys/WindowServer.h"
+#include "plugins/host/VQzPluginList.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "ui/ExecuteMenuItem.h"
@@ -33,6 +34,7 @@ namespace {
 
 const char kCommandPrefix[] = "qzmenu:";
 const char kHelpCommand[] = "qzhelp";
+const char kPluginHelpCommand[] = "qzhelp:";
 const char kWindowCommand[] = "qzwin:";
 const char kAboutCommand[] = "qzabout";
 
@@ -79,6 +81,7 @@ bool Locate(sLONG process, sLONG reference, ItemPlace& place) {
 }
 
 void OpenHelpOfApplication();
+void OpenPluginHelp(size_t index);
 void ChooseWindowMenuItem(sLONG item);
 void RefreshWindowMenu();
 
@@ -88,6 +91,10 @@ class BarDelegate : public nexa::IMenuDelegate {
     const std::string command = item->GetCommandID().ToUTF8();
     if (command == kHelpCommand) {
       OpenHelpOfApplication();
+      return;
+    }
+    if (command.rfind(kPluginHelpCommand, 0) == 0) {
+      OpenPluginHelp(size_t(std::atol(command.c_str() + sizeof kPluginHelpCommand - 1)));
       return;
     }
     if (command == kAboutCommand) {
@@ -120,6 +127,7 @@ struct State {
   VRefPtr<nexa::VMenu> shownWindowMenu;
   std::vector<nexa::WindowID> minimized;  // hidden by the Window menu, still listed there
   VString aboutText, aboutMethod;
+  std::vector<PluginHelpFile> pluginHelp;  // as the Help menu lists them
 };
 
 State* gState = nullptr;
@@ -128,13 +136,23 @@ void OpenHelpOfApplication() {
   if (gState) OpenDatabaseHelp(gState->structurePath, 0);
 }
 
-// The Help menu closes the bar: the application's help page when it has one, then the about
-// item when a method set one.
+void OpenPluginHelp(size_t index) {
+  if (!gState || index >= gState->pluginHelp.size()) return;
+  const std::filesystem::path& page = gState->pluginHelp[index].path;
+  OpenHelpFile(page.extension() == ".chm" ? VHelpItem::kCompiledHtml : VHelpItem::kHtml, page.string(), 0);
+}
+
+// The Help menu closes the bar: the help pages of the plug-ins' bundles, the application's help
+// page when it has one, then the about item when a method set one.
 void AppendHelpMenu(VMenuBar& bar) {
   auto menu = VRefPtr<nexa::VMenu>::Adopt(new nexa::VMenu(VString("Help")));
+  gState->pluginHelp = ListPluginHelpFiles();
+  for (size_t i = 0; i < gState->pluginHelp.size(); ++i)
+    menu->AppendItem(gState->pluginHelp[i].title, VString((kPluginHelpCommand + std::to_string(i)).c_str()));
   std::vector<VHelpItem> help;
   if (!gState->structurePath.empty() && AddHelpForFile(gState->structurePath, VHelpItem::kHelpFile, help, VString())) {
     const std::string name = std::filesystem::path(gState->structurePath).stem().string() + " Help";
+    if (menu->CountItems() > 0) menu->AppendSeparator();
     menu->AppendItem(VString(name.c_str()), VString(kHelpCommand));
   }
   if (!gState->aboutMethod.IsEmpty() || !gState->aboutText.IsEmpty()) {

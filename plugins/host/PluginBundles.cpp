@@ -84,6 +84,19 @@ fs::path GetPluginLibraryPath(const fs::path& pluginPath) {
   return libraries.empty() ? fs::path() : libraries.front();
 }
 
+fs::path FindPluginHelpFile(const fs::path& pluginPath) {
+  if (!IsPluginBundle(pluginPath)) return fs::path();
+  for (const char* folder : {"Resources", "Linux64"}) {
+    std::vector<fs::path> pages;
+    for (const char* extension : {".html", ".htm", ".chm"}) {
+      std::vector<fs::path> found = SortedEntries(pluginPath / "Contents" / folder, false, extension);
+      pages.insert(pages.end(), found.begin(), found.end());
+    }
+    if (!pages.empty()) return *std::min_element(pages.begin(), pages.end());
+  }
+  return fs::path();
+}
+
 void FindPluginResourceFiles(const fs::path& pluginPath, fs::path& primary, fs::path& secondary) {
   primary.clear();
   secondary.clear();

@@ -42,6 +42,10 @@ std::filesystem::path GetPluginLibraryPath(const std::filesystem::path& pluginPa
 void FindPluginResourceFiles(const std::filesystem::path& pluginPath, std::filesystem::path& primary,
                              std::filesystem::path& secondary);
 
+// A bundle's help page: the first file by name ending in "html", "htm" or "chm" of its
+// Contents/Resources, else of Contents/Linux64; empty when it has none, and for a loose library.
+std::filesystem::path FindPluginHelpFile(const std::filesystem::path& pluginPath);
+
 // What Contents/Info.plist of a bundle says: "CFBundleShortVersionString", "CFBundleName" and
 // "NSHumanReadableCopyright" (else "CFBundleGetInfoString"); empty for what it lacks and for a
 // loose library. The file is read only up to a bound and its texts are cut to 255 bytes.

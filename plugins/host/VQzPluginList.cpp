@@ -221,6 +221,16 @@ void SetHostPluginList(VQzPluginList* list) { gHostList = nexa::VRefPtr<VQzPlugi
 bool ArePluginsEnabled() { return gEnabled; }
 void SetPluginsEnabled(bool enabled) { gEnabled = enabled; }
 
+std::vector<PluginHelpFile> ListPluginHelpFiles() {
+  std::vector<PluginHelpFile> files;
+  VQzPluginList* list = GetHostPluginList();
+  for (sLONG i = 1; list && i <= list->CountPlugins(); ++i) {
+    const std::filesystem::path page = FindPluginHelpFile(list->GetPlugin(i)->fPath);
+    if (!page.empty()) files.push_back({nexa::VString(page.stem().string().c_str()), page});
+  }
+  return files;
+}
+
 sWORD FindPluginById(sLONG id) {
   VQzPluginList* list = GetHostPluginList();
   sWORD found = 0;

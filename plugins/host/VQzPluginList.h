@@ -94,6 +94,13 @@ class VQzPluginList : public nexa::VRefCountable {
 // The list every lookup uses (the host database's), retained; null before a load.
 VQzPluginList* GetHostPluginList();
 void SetHostPluginList(VQzPluginList* list);
+// The help pages of the host list's bundles (FindPluginHelpFile), in load order, each titled
+// with its file name without extension: the Help menu offers them.
+struct PluginHelpFile {
+  nexa::VString title;
+  std::filesystem::path path;
+};
+std::vector<PluginHelpFile> ListPluginHelpFiles();
 // Broadcasts and the deinitialisation happen only while plug-ins are enabled.
 bool ArePluginsEnabled();
 void SetPluginsEnabled(bool enabled);

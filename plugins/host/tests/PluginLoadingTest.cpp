@@ -5,6 +5,11 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VDatabaseServices.h"
 #include "language/interpreter/VSmartConstants.h"
@@ -12,6 +17,7 @@
 #include "database/tests/OpenTestSupport.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 #include "plugins/host/PluginFileExtensions.h"
+#include "plugins/host/VQzPluginList.h"
 #include "plugins/host/VQzPluginManifest.h"
 #include "resources/VLegacyResourceFile.h"
 
@@ -394,6 +400,44 @@ TEST(PluginStringsFile, TheCopyrightIsTheValueOfItsKey) {
     EXPECT_EQ(ReadStringsFileCopyright(file), c.copyright) << c.text.substr(0, 40);
   }
   fs::remove(file);
+}
+
+// A bundle's help page is its first page by name in Contents/Resources, else in Contents/Linux64;
+// the Help menu lists them for the host's plug-ins in load order, titled by their file names.
+TEST(PluginHelp, ABundlesHelpPageIsItsFirstPageOfResourcesElseOfItsLibraryFolder) {
+  storex_test::TempDir dir;
+  const fs::path root(dir.File(""));
+  const auto touch = [](const fs::path& file) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "help";
+  };
+  const fs::path both = root / "Both.bundle", library = root / "Library.bundle", none = root / "None.bundle";
+  touch(both / "Contents/Resources/b Guide.html");
+  touch(both / "Contents/Resources/a Guide.chm");
+  touch(both / "Contents/Resources/Notes.txt");
+  touch(both / "Contents/Linux64/Another.html");
+  touch(library / "Contents/Linux64/Manual.htm");
+  touch(library / "Contents/Resources/Old.hlp");
+  touch(none / "Contents/Resources/readme.txt");
+  touch(root / "Loose.so");
+  EXPECT_EQ(FindPluginHelpFile(both), both / "Contents/Resources/a Guide.chm");
+  EXPECT_EQ(FindPluginHelpFile(library), library / "Contents/Linux64/Manual.htm");
+  EXPECT_EQ(FindPluginHelpFile(none), fs::path());
+  EXPECT_EQ(FindPluginHelpFile(root / "Loose.so"), fs::path());
+
+  nexa::VRefPtr<VQzPluginList> previous(GetHostPluginList());
+  auto list = nexa::VRefPtr<VQzPluginList>::Adopt(new VQzPluginList);
+  for (const fs::path& path : {none, library, root / "Loose.so", both}) {
+    auto plugin = std::make_unique<VQzPlugin>();
+    plugin->fPath = path;
+    list->Append(std::move(plugin));
+  }
+  SetHostPluginList(list.Get());
+  std::string listed;
+  for (const PluginHelpFile& help : ListPluginHelpFiles())
+    listed += help.title.ToUTF8() + "=" + help.path.filename().string() + ";";
+  SetHostPluginList(previous.Get());
+  EXPECT_EQ(listed, "Manual=Manual.htm;a Guide=a Guide.chm;");
 }
 
 TEST_F(PluginLoading, APluginKnownByItsIdHasItsCommandNamesTranslated) {
