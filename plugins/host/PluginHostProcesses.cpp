@@ -1,7 +1,10 @@
 #include "plugins/host/PluginHostProcesses.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "app/base/taskuser.h"
@@ -16,7 +19,9 @@
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VUUID.h"
 #include "app/base/VQzEvent.h"
+#include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostRecords.h"
+#include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
 #include "runtime/QzProcessEvents.h"
 #include "runtime/QzProcessAPI.h"
@@ -184,6 +189,69 @@ void StartToolboxProcess(QzHostCallBlockUni& block) {
   b.longValue = number;
 }
 
+// 85 and 158 from a plug-in: a new process runs a procedure of the calling plug-in without
+// arguments, in a plug-in context of its own so that the procedure may call the host. The handle
+// names the procedure, long1 a value kept with it, long3 the stack size (its absolute value),
+// string the process's name; the new process's number comes back in long1 (0 when none starts,
+// with -1). 85 starts one only when nativeReal is set, as the host's entry sets it for every
+// plug-in on this edition, whose reals are doubles. The procedure must lie in the library of
+// the plug-in that asks: any other address, another plug-in's code included, is refused.
+struct PluginProcessStart {
+  void (*procedure)() = nullptr;
+  sLONG plugin = 0;
+  int32_t value = 0;
+};
+
+void RunPluginProcess(taskuser* record) {
+  std::unique_ptr<PluginProcessStart> start(static_cast<PluginProcessStart*>(record->GetEntryData()));
+  if (VQzDatabase* db = VQzDatabase::GetCurrentDatabase(); db && !record->GetLanguageContext())
+    db->InitProcessLanguage(record);
+  // A block of its own, as a method's call has, so that the host finds the process's data.
+  calcblock call(record->GetLanguageContext(), nullptr);
+  VQzPluginContext context(start->plugin, record->GetLanguageContext(), &call);
+  try {
+    start->procedure();
+  } catch (...) {
+    // The plug-in's own failure ends its process, never the program.
+  }
+}
+
+// Whether the code address lies in the same loaded library as the plug-in's entry point.
+bool IsCodeOfPlugin(const void* code, sLONG pluginIndex) {
+  VQzPluginList* list = GetHostPluginList();
+  const VQzPlugin* plugin = list ? list->GetPlugin(pluginIndex) : nullptr;
+  if (!code || !plugin || !plugin->fEntry) return false;
+  Dl_info at{}, entry{};
+  if (!dladdr(code, &at) || !dladdr(reinterpret_cast<const void*>(plugin->fEntry), &entry)) return false;
+  return at.dli_fbase && at.dli_fbase == entry.dli_fbase;
+}
+
+void StartPluginProcess(int16_t s, QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
+  const VQzPluginContext* caller = VQzPluginContext::GetCurrent();
+  const void* code = b.handle;
+  const int32_t value = b.long1;
+  b.long1 = 0;
+  if ((s == 85 && !b.nativeReal) || !caller || !IsCodeOfPlugin(code, caller->GetPluginIndex())) {
+    b.error = -1;
+    return;
+  }
+  VString name;
+  if (unicode && unicode->string[0]) UnitsToText(unicode->string, 256, name);
+  else MacStringToVString(b.string + 1, std::min<sLONG>(b.string[0], QZ_HOST_STRING_SIZE - 1), name);
+  auto start = std::make_unique<PluginProcessStart>();
+  start->procedure = reinterpret_cast<void (*)()>(const_cast<void*>(code));
+  start->plugin = caller->GetPluginIndex();
+  start->value = value;
+  const int64_t stack = b.long3 < 0 ? -int64_t(b.long3) : int64_t(b.long3);
+  const sLONG number = CreateLanguageProcess(RunPluginProcess, name, kToolboxProcessKind, 110, size_t(stack), start.get());
+  if (number <= 0) {
+    b.error = -1;
+    return;
+  }
+  start.release();  // the process's now
+  b.long1 = number;
+}
+
 bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockUni* unicode, calcblock* calc) {
   QzHostCallBlock& b = *block;
   switch (s) {
@@ -191,6 +259,8 @@ bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
     case 603:
     case 604:
     case 605: Semaphore(s, b, unicode, calc); return true;
+    case 85:
+    case 158: StartPluginProcess(s, b, unicode); return true;
     case 32:
     case 33: return true;
     case 112:

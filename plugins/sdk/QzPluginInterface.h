@@ -358,6 +358,14 @@ enum { QZ_DIALOG_NOT_HANDLED = 102 };
  *        the plug-in's to free. Error 4001 a bad table, 4003 a field there is not, -1 a column
  *        of another table than the first or a copy that fails (no block then). */
 
+/* --- processes -----------------------------------------------------------------------------
+ *   85, 158  a new process running a procedure of the plug-in's own library: handle the
+ *        procedure (void (*)(void), called without arguments, in a plug-in context of its own so
+ *        that it may call the host), long1 a value kept with it, long3 the stack size (its
+ *        absolute value), string the process's name (Pascal; on the Unicode entry the Unicode
+ *        string). long1 answers the new process's number. Error -1, and long1 0, when no process
+ *        starts: an address outside the calling plug-in's library starts none. */
+
 /* --- files in the application's folder -------------------------------------------------------
  * Host selector 101 writes the bytes of a QzBlock (handle) as the file named in name (Pascal, Mac
  * character set, a bare name: no folder part) in the folder of the application's structure file;

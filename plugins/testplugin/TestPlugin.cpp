@@ -39,6 +39,15 @@ struct ServerDataBlock {
 QzHostCallbackProc gHost = nullptr;
 QzHostEntryPointProc gHostUni = nullptr;
 
+// What the procedure of a process the plug-in started saw: the host's table count, -1 before.
+int32_t gProcessSaw = -1;
+
+[[maybe_unused]] void ProcessProcedure() {
+  QzHostCallBlock block{};
+  if (gHost) gHost(-9, &block);
+  gProcessSaw = block.long1;
+}
+
 [[maybe_unused]] void Log(const char* format, long a, long b) {
   const char* path = std::getenv("QZ_TEST_PLUGIN_LOG");
   if (!path) return;
@@ -405,6 +414,24 @@ thread_local int32_t tAskCount = 0;
     }
     case 18:  // Ask(&T;&L):L
       *static_cast<int32_t*>(p[2]) = Ask(*static_cast<QzUniText*>(p[0]), *static_cast<int32_t*>(p[1]));
+      break;
+    case 20: {  // Start process(&T;&L):L, a process running the plug-in's own procedure
+      // The name, and 1 to name code outside the plug-in instead; the process number, or the
+      // error when none started.
+      QzHostCallBlock block{};
+      const QzUniText& name = *static_cast<QzUniText*>(p[0]);
+      block.string[0] = uint8_t(name.length < 80 ? name.length : 80);
+      for (int i = 0; i < block.string[0]; ++i) block.string[1 + i] = uint8_t(name.units[i]);
+      block.handle = *static_cast<int32_t*>(p[1]) ? reinterpret_cast<void*>(&std::abort)
+                                                  : reinterpret_cast<void*>(&ProcessProcedure);
+      block.long1 = 7;
+      block.long3 = -32768;
+      if (gHost) gHost(-85, &block);
+      *static_cast<int32_t*>(p[2]) = block.error ? block.error : block.long1;
+      break;
+    }
+    case 21:  // Process saw:L
+      *static_cast<int32_t*>(p[0]) = gProcessSaw;
       break;
     case 19: {  // Read field(&L;&L;&L):L, a field of the current record read count times
       // through the host; the reads that answered without error as result.

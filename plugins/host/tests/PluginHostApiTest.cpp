@@ -11,11 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "app/base/LanguageProcessTable.h"
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/VVirtualStructure.h"
+#include "language/interpreter/QzProcessLanguage.h"
 #include "language/interpreter/VQzTokens.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VMenu.h"
@@ -41,6 +43,8 @@
 #include "security/VSecurityManager.h"
 #include "resources/CPseudoResManager.h"
 #include "runtime/StandardFolder.h"
+#include "runtime/VQzScheduler.h"
+#include "app/process/QzLanguageProcess.h"
 
 namespace {
 
@@ -1361,6 +1365,27 @@ TEST_F(PluginHostApi, ASelectionRangeGoesIntoTheCallersArrays) {
   ASSERT_EQ(db->Run("vCount:=Size of array(aNames)\nvText:=aNames{1}+\" \"+aNames{2}+\" \"+String(aPrices{1}+aPrices{2})"), 0);
   EXPECT_EQ(db->Number("vCount"), 2);
   EXPECT_EQ(db->Text("vText"), "item 2 item 3 50");
+}
+
+// A plug-in starts a process on a procedure of its own library, which calls the host from there;
+// code outside the plug-in starts none.
+TEST_F(PluginHostApi, APluginStartsAProcessOnItsOwnProcedure) {
+  InstallScheduler();
+  SetLanguageProcessEndHook(ReleaseProcessLanguage);
+  ASSERT_EQ(db->Run("vForeign:=QzTest Start process(\"Foreign\";1)\rvSawBefore:=QzTest Process saw\r"
+                    "vStarted:=QzTest Start process(\"Worker\";0)"),
+            0)
+      << db->ParseErrors();
+  EXPECT_EQ(db->Number("vForeign"), -1);
+  EXPECT_EQ(db->Number("vSawBefore"), -1);
+  EXPECT_GT(db->Number("vStarted"), 0);
+  for (int i = 0; i < 100000 && LanguageProcessTable::Get().GetCount() > 0; ++i) SchedulerRound(false, true);
+  EXPECT_EQ(LanguageProcessTable::Get().GetCount(), 0);
+  ASSERT_EQ(db->Run("vSaw:=QzTest Process saw\rvTables:=Count tables"), 0) << db->ParseErrors();
+  EXPECT_GT(db->Number("vTables"), 0);
+  EXPECT_EQ(db->Number("vSaw"), db->Number("vTables"));
+  SetLanguageProcessEndHook(nullptr);
+  UninstallScheduler();
 }
 
 // Records of the selection into new arrays the plug-in takes, by a range; what cannot be copied
