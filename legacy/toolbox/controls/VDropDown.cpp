@@ -1,6 +1,7 @@
 #include "legacy/toolbox/controls/VDropDown.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
@@ -239,13 +240,25 @@ void VTextDropDown::ReadResource(VResourceFile* file, sWORD number, sLONG comman
         list = strings;
         break;
       }
-      case MakeFourCharCode('L', 'O', 'N', 'G'): {
-        auto* longs = new VArrayLong;
+      case MakeFourCharCode('L', 'O', 'N', 'G'):
+      case MakeFourCharCode('R', 'E', 'A', 'L'): {
+        // Each item's text read as a number.
+        const bool real = kind == MakeFourCharCode('R', 'E', 'A', 'L');
+        list = real ? static_cast<VArrayValue*>(new VArrayReal) : new VArrayLong;
         for (sLONG i = 0; i < count; ++i) {
           record.Title(text, 68 + kDropDownItem * i, 64);
-          longs->AppendLong(text.GetLong(), false);
+          real ? list->AppendReal(text.GetReal(), false) : list->AppendLong(text.GetLong(), false);
         }
-        list = longs;
+        break;
+      }
+      case MakeFourCharCode('R', 'E', 'S', '#'): {
+        // The first item names a resource type by its first four characters; the file's names
+        // of that type are the choices.
+        if (count == 0) break;
+        const std::vector<uBYTE> item = record.PascalText(68, 64);
+        uLONG type = 0;
+        for (size_t i = 1; i <= 4; ++i) type = type << 8 | (i <= item[0] ? item[i] : uBYTE(' '));
+        list = file->GetResourceNames(type);
         break;
       }
       case MakeFourCharCode('S', 'T', 'R', '#'): {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/controls/VControlRecord.h"
+#include "legacy/toolbox/graphics/VIcon.h"
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
@@ -13,6 +15,7 @@ namespace oldbox {
 
 namespace {
 constexpr uLONG kTextBoxType = MakeFourCharCode('X', 'T', 'X', 'T');
+constexpr uLONG kIconControlType = MakeFourCharCode('X', 'I', 'C', 'O');
 constexpr uLONG kKeyListenerType = MakeFourCharCode('X', 'K', 'L', 'I');
 constexpr sLONG kBarWidth = 158;
 }  // namespace
@@ -62,6 +65,124 @@ void VTextBox::Draw(VPainter& painter) {
       start = i + 1;
     }
   if (start <= length) draw(start, length);
+}
+
+// ---- Icon controls
+
+VIconControl::VIconControl(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command)
+    : VControl(parent, 0) {
+  SetID(number);
+  if (!file || number == 0) return;
+  VControlRecord record;
+  if (!record.Read(file, kIconControlType, number, 56)) {
+    SetPosition(0, 0, 1);
+    SetSize(60, 20, 1);
+    return;
+  }
+  SetCommand(command ? command : record.Long(0));
+  // Only the entries wholly inside the record.
+  const sLONG count = std::clamp<sLONG>(record.Word(54), 0, (record.Size() - 56) / 4);
+  fValues = new VArrayWord(count);
+  fIconNumbers = new VArrayWord(count);
+  for (sLONG i = 1; i <= count; ++i) {
+    fValues->FromWord(record.Word(56 + 4 * (i - 1)), i);
+    fIconNumbers->FromWord(record.Word(58 + 4 * (i - 1)), i);
+  }
+  fOwnsTables = true;
+  sLONG width = 0, height = 0;
+  if (const sWORD icon = GetIconNumber()) {
+    fIcon = new VIcon(painter, file, icon);
+    fOwnsIcon = true;
+    width = fIcon->GetWidth() + 4;
+    height = fIcon->GetHeight() + 4;
+  }
+  VStr<255> title;
+  record.Title(title, 22, 30);
+  if (title.GetLength() > 0) {
+    SetTitle(title);
+    if (painter) {
+      painter->SetThemeFont(2);
+      width += sLONG(painter->GetStringWidth(title)) + 16;
+    }
+  }
+  if (painter) height = std::max<sLONG>(height, painter->GetLineHeight() + 4);
+  width = std::max(width, record.Long(12));
+  height = std::max(height, record.Long(16));
+  SetPosition(record.Long(4), record.Long(8), 1);
+  SetSize(width ? width : 16, height ? height : 16, 1);
+}
+
+VIconControl::~VIconControl() { DropParts(); }
+
+void VIconControl::DropParts() {
+  if (fOwnsIcon) delete fIcon;
+  if (fOwnsTables) {
+    delete fValues;
+    delete fIconNumbers;
+  }
+  fIcon = nullptr;
+  fValues = fIconNumbers = nullptr;
+  fOwnsIcon = fOwnsTables = false;
+}
+
+sWORD VIconControl::GetIconNumber() const {
+  if (!fCommand || !fCommand->GetValue() || !fValues || !fIconNumbers) return 0;
+  const sWORD value = fCommand->GetValue()->GetWord();
+  for (sLONG k = 1; k <= fValues->GetCount(); ++k)
+    if (fValues->GetWord(k) == value) return fIconNumbers->GetWord(k);
+  return 0;
+}
+
+void VIconControl::Draw(VPainter& painter) {
+  if (fDrawMode > 1) return;
+  VString* title = GetTitle();
+  const bool hasTitle = title && title->GetLength() > 0;
+  if (fDrawMode == 1) {
+    const sLONG iconWidth = fIcon ? fIcon->GetWidth() : 0;
+    painter.DrawThemeFrame(0, 0, 0, 0, fWidth, fHeight, nullptr, nullptr);
+    if (!fIcon) return;
+    fIcon->SetOrigin(0, (fHeight - fIcon->GetHeight()) / 2);
+    painter.DrawIcon(*fIcon, 0);
+    if (hasTitle) painter.DrawThemeFrame(11, 0, iconWidth + 4, 0, fWidth - (iconWidth + 4), fHeight, title, nullptr);
+    return;
+  }
+  // A value without an entry keeps the icon shown before; an icon shared with a source stays
+  // the source's.
+  if (fValueChanged)
+    if (const sWORD number = GetIconNumber(); number != 0 && (!fIcon || fIcon->GetResourceId() != number)) {
+      if (fOwnsIcon) delete fIcon;
+      fIcon = new VIcon(&painter, nullptr, number);
+      fOwnsIcon = true;
+    }
+  const sLONG shownWidth = fIcon ? fIcon->GetWidth() : 0;
+  const sLONG state = fCommand && fActive ? (fCommand->GetValue() ? fCommand->GetValue()->GetLong() : 0) : -96;
+  painter.DrawThemeFrame(0, state, 0, 0, fWidth, fHeight, title, nullptr);
+  DrawLook(painter, 17, 0, VRect(0, 0, fWidth, fHeight), nullptr, nullptr);
+  if (!fIcon) return;
+  fIcon->SetOrigin(hasTitle ? 0 : (fWidth - shownWidth) / 2, (fHeight - fIcon->GetHeight()) / 2);
+  if (state == -96) {
+    painter.DrawIcon(*fIcon, 2);
+  } else {
+    if (state == 2) painter.DrawIcon(*fIcon, 3);
+    painter.DrawIcon(*fIcon, 0);
+  }
+  if (hasTitle) painter.DrawThemeFrame(11, state, shownWidth + 4, 0, fWidth - (shownWidth + 4), fHeight, title, nullptr);
+}
+
+VControl* VIconControl::Clone(VView* newParent, VPainter* painter) {
+  auto* copy = new VIconControl(newParent, painter, nullptr, 0, 0);
+  copy->CopyFrom(newParent, *this, painter);
+  return copy;
+}
+
+void VIconControl::CopyFrom(VView* newParent, const VControl& source, VPainter* painter) {
+  VControl::CopyFrom(newParent, source, painter);
+  const auto* other = dynamic_cast<const VIconControl*>(&source);
+  if (!other) return;
+  DropParts();
+  fIcon = other->fIcon;
+  fValues = other->fValues;
+  fIconNumbers = other->fIconNumbers;
 }
 
 // ---- Progress indicators

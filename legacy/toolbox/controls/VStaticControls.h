@@ -1,12 +1,14 @@
 #pragma once
 // The display controls of tool and status bars: a text box showing its command's value in tab
-// columns, a progress indicator with a bar and a message, and a key listener showing whether
+// columns, an icon control showing the icon of its command's value, a progress indicator with a bar and a message, and a key listener showing whether
 // Caps Lock or Num Lock is on.
 #include "legacy/toolbox/controls/VControl.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
 
+class VArrayWord;
+class VIcon;
 class VResourceFile;
 
 class VTextBox : public VControl {
@@ -17,6 +19,29 @@ class VTextBox : public VControl {
 
  private:
   sWORD fColumnWidth = 0;
+};
+
+class VIconControl : public VControl {
+ public:
+  // From the 'XICO' record of that number when a file and a number are given.
+  VIconControl(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command);
+  ~VIconControl() override;
+  void Draw(VPainter& painter) override;
+  VControl* Clone(VView* newParent, VPainter* painter) override;
+  void CopyFrom(VView* newParent, const VControl& source, VPainter* painter) override;
+  // The icon number of the command's value in the table; 0 when it has none.
+  sWORD GetIconNumber() const;
+  const VIcon* GetIcon() const { return fIcon; }
+
+ private:
+  void DropParts();
+
+  // Copies share the tables and the icon of their source; an icon loaded later is their own.
+  VArrayWord* fValues = nullptr;
+  VArrayWord* fIconNumbers = nullptr;
+  VIcon* fIcon = nullptr;
+  bool fOwnsTables = false;
+  bool fOwnsIcon = false;
 };
 
 class VProgressIndicator : public VControl {

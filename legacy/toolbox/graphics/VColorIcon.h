@@ -5,6 +5,7 @@
 // files and plug-ins, so every size is checked against the bytes before anything is read, and a
 // side is at most 256 pixels.
 #include <cstddef>
+#include <vector>
 
 #include "legacy/toolbox/core/OldTypes.h"
 
@@ -39,5 +40,10 @@ struct VColorIconLayout {
 
 // False when the bytes are not a colour icon; otherwise the three maps, pointing into the bytes.
 bool ReadColorIconLayout(const uBYTE* data, size_t size, VColorIconLayout& out);
+
+// The bytes of an 8-bit colour icon of w × h: pixel indexes, one flag per pixel for both the
+// mask and the one-bit form, and colour table entries of (value, red, green, blue).
+std::vector<uBYTE> MakeColorIconData(sLONG w, sLONG h, const std::vector<uBYTE>& indexes, const std::vector<bool>& mask,
+                                     const std::vector<std::vector<uWORD>>& table);
 
 }  // namespace oldbox

@@ -9,6 +9,7 @@
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
+#include "legacy/toolbox/resources/VToolboxResources.h"
 
 namespace oldbox {
 
@@ -31,7 +32,8 @@ bool WithLayout(VHandle data, Use use) {
 
 template <class Find>
 void VIcon::Load(VResourceFile* file, Find find) {
-  for (VResourceFile* source : {file, GetHostResourceFile()}) {
+  // The toolbox's own icons (the menus' marks) come last, so that the host may give its own.
+  for (VResourceFile* source : {file, GetHostResourceFile(), GetToolboxResources()}) {
     if (!source) continue;
     const sWORD id = find(*source);
     if (id == -1 && !source->ResourceExists(kColorIconType, id)) continue;

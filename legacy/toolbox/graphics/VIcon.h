@@ -16,8 +16,8 @@ constexpr uLONG kColorIconType = 0x6369636E;  // 'cicn'
 
 class VIcon : public VShape {
  public:
-  // The painter is not used; the engine's resource file is asked when the file is null or lacks
-  // the icon.
+  // The painter is not used; the engine's resource file, then the toolbox's own, are asked when
+  // the file is null or lacks the icon.
   VIcon(VPainter* painter, VResourceFile* file, sWORD id);
   VIcon(VPainter* painter, VResourceFile* file, const VString& name);
   VIcon(VPainter* painter, VResourceFile* file, const char* name);

@@ -8,6 +8,7 @@
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/IEngineDelegate.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/VColorIcon.h"
 #include "legacy/toolbox/resources/VMemResFile.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
@@ -110,6 +111,42 @@ std::vector<uBYTE> MakeTextMenu(std::initializer_list<std::pair<const char*, sLO
   return out;
 }
 
+// The menus' marks, 12 × 12 in black: a check, a bullet and the mixed state's bar.
+std::vector<uBYTE> MakeMarkIcon(const char* const rows[12]) {
+  std::vector<uBYTE> indexes;
+  std::vector<bool> mask;
+  for (int y = 0; y < 12; ++y)
+    for (int x = 0; x < 12; ++x) {
+      const bool on = rows[y][x] == '#';
+      indexes.push_back(on ? 1 : 0);
+      mask.push_back(on);
+    }
+  return MakeColorIconData(12, 12, indexes, mask, {{0, 0xFFFF, 0xFFFF, 0xFFFF}, {1, 0, 0, 0}});
+}
+
+void AddMarkIcons(VMemResFile& file) {
+  static const char* const kCheck[12] = {"............", "............", "..........#.", ".........##.",
+                                         "........###.", ".#.....###..", ".##...###...", ".###.###....",
+                                         "..#####.....", "...###......", "....#.......", "............"};
+  static const char* const kBullet[12] = {"............", "............", "............", "....####....",
+                                          "...######...", "...######...", "...######...", "...######...",
+                                          "....####....", "............", "............", "............"};
+  static const char* const kMixed[12] = {"............", "............", "............", "............",
+                                         "............", "..########..", "..########..", "............",
+                                         "............", "............", "............", "............"};
+  const struct {
+    sWORD id;
+    const char* name;
+    const char* const* rows;
+  } marks[] = {{9030, "WinCheck", kCheck}, {9031, "WinBullet", kBullet}, {9032, "WinMixed", kMixed}};
+  for (const auto& mark : marks) {
+    const std::vector<uBYTE> data = MakeMarkIcon(mark.rows);
+    VStr<31> name;
+    name.SetCString(mark.name, kCharSetAnsi);
+    file.AddResource(MakeFourCharCode('c', 'i', 'c', 'n'), mark.id, &name, data.data(), sLONG(data.size()));
+  }
+}
+
 }  // namespace
 
 void OpenToolboxResources() {
@@ -151,6 +188,7 @@ void OpenToolboxResources() {
   const std::vector<uBYTE> docked = MakeTextMenu({{"Hide", 31}, {"Tool bars...", 33}});
   gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9000, nullptr, floating.data(), sLONG(floating.size()));
   gToolboxFile->AddResource(MakeFourCharCode('X', 'M', 'N', 'U'), 9001, nullptr, docked.data(), sLONG(docked.size()));
+  AddMarkIcons(*gToolboxFile);
 }
 
 void CloseToolboxResources() {

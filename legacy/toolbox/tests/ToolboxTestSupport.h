@@ -12,6 +12,7 @@
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/VColorIcon.h"
 #include "legacy/toolbox/resources/VMemResFile.h"
 #include "legacy/toolbox/streams/VStream.h"
 #include "platform/vuzorere/MacMemory.h"
@@ -102,11 +103,6 @@ std::string ReadToolboxTestFile(const std::string& path);
 // The file made or replaced with the bytes.
 void WriteToolboxTestFile(const std::string& path, const std::string& bytes);
 
-// An 8-bit colour icon ('cicn') of w × h: pixel indexes, one flag per pixel for both the mask
-// and the one-bit form, and colour table entries of (value, red, green, blue).
-std::vector<oldbox::uBYTE> MakeColorIconData(oldbox::sLONG w, oldbox::sLONG h, const std::vector<oldbox::uBYTE>& indexes,
-                                             const std::vector<bool>& mask,
-                                             const std::vector<std::vector<oldbox::uWORD>>& table);
 
 // The bytes of a file of tests/data.
 std::string ReadToolboxFixture(const char* name);

@@ -24,6 +24,7 @@
 #include "legacy/toolbox/graphics/VIcon.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/text/VNatifEditFrame.h"
 #include "legacy/toolbox/views/VClic.h"
@@ -703,4 +704,134 @@ TEST_F(ControlsTest, DropDownRecordWithACountPastItsBytesOffersTheChoicesItHolds
   size->GetValueText(value);
   EXPECT_EQ(Ansi(value), "Small") << "the first choice";
   EXPECT_EQ(d->GetListHeight(1000), 2 * 17);
+}
+
+TEST_F(ControlsTest, DropDownRecordKindsGiveTheirChoices) {
+  FakeResourceFile file;
+  VStr<31> red, blue;
+  red.SetCString("Red", kCharSetAnsi);
+  blue.SetCString("Blue", kCharSetAnsi);
+  const std::vector<uBYTE> some = {0, 1};
+  file.AddResource(MakeFourCharCode('c', 'l', 'r', 's'), 1, &red, some.data(), 2);
+  file.AddResource(MakeFourCharCode('c', 'l', 'r', 's'), 2, &blue, some.data(), 2);
+  const struct {
+    const char* kind;
+    std::vector<const char*> items;
+    sLONG choices;  // -1: no list at all
+    const char* value;
+  } cases[] = {
+      {"REAL", {"1.5", "2.25"}, 2, "1.5"},
+      {"RES#", {"clrs"}, 2, "Red"},
+      {"RES#", {"none"}, -1, ""},
+      {"RES#", {}, -1, ""},
+      {"LONG", {"12", "7"}, 2, "12"},
+  };
+  sWORD number = 10;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + (c.items.empty() ? "" : c.items[0]));
+    fHandler().fCommands.RemoveCommand(62);
+    VCommand* command = Command(62, "Choice");
+    RecordBytes drop;
+    drop.Long(62).Long(0).Long(0).Long(80).Long(20).Text("", 32).Word(0).Word(0).Word(0);
+    for (const char* k = c.kind; *k; ++k) drop.data.push_back(uBYTE(*k));
+    drop.Byte(0).Byte(0).Word(sLONG(c.items.size()));
+    for (const char* item : c.items) drop.Word(0).Text(item, 64);
+    file.Put(MakeFourCharCode('X', 'D', 'R', 'P'), number, drop.Loaded("XDRP"));
+    new VTextDropDown(fWindow, nullptr, &file, number++, 0);
+    if (c.choices < 0) {
+      EXPECT_EQ(command->GetValueList(), nullptr);
+    } else {
+      ASSERT_NE(command->GetValueList(), nullptr);
+      EXPECT_EQ(command->GetValueList()->GetCount(), c.choices);
+    }
+    VStr<255> value;
+    command->GetValueText(value);
+    EXPECT_EQ(Ansi(value), c.value);
+  }
+  VCommand* real = Command(63, "Real");
+  RecordBytes reals;
+  reals.Long(63).Long(0).Long(0).Long(80).Long(20).Text("", 32).Word(0).Word(0).Word(0);
+  for (char k : std::string("REAL")) reals.data.push_back(uBYTE(k));
+  reals.Byte(0).Byte(0).Word(1).Word(0).Text("2.25", 64);
+  file.Put(MakeFourCharCode('X', 'D', 'R', 'P'), 30, reals.Loaded("XDRP"));
+  new VTextDropDown(fWindow, nullptr, &file, 30, 0);
+  ASSERT_NE(real->GetValueList(), nullptr);
+  EXPECT_DOUBLE_EQ(real->GetValueList()->GetReal(1), 2.25) << "the choices are numbers";
+}
+
+namespace {
+
+// Controls drawn off screen: the painter's tables, made once a run, are there before the test
+// counts blocks.
+class DrawnControlsTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    CreateLookHandlers();
+    {
+      VOffscreenPainter warm(8, 8, 32);
+      warm.SetLinePattern(3);
+      warm.EraseRect(0, 0, 8, 8);
+      warm.DrawThemeFrame(0, 0, 0, 0, 8, 8, nullptr, nullptr);
+      warm.SetLinePattern(6);
+    }
+    DeleteLookHandlers();
+    ControlsTest::SetUp();
+  }
+};
+
+}  // namespace
+
+TEST_F(DrawnControlsTest, IconControlShowsTheIconOfItsValueAndKeepsItForAValueWithout) {
+  const std::function<void(FakeResourceFile&)> fill = [](FakeResourceFile& file) {
+    const std::vector<uBYTE> small = MakeColorIconData(12, 12, std::vector<uBYTE>(144, 1), std::vector<bool>(144, true),
+                                                       {{0, 0xFFFF, 0xFFFF, 0xFFFF}, {1, 0, 0, 0}});
+    const std::vector<uBYTE> large = MakeColorIconData(20, 10, std::vector<uBYTE>(200, 1), std::vector<bool>(200, true),
+                                                       {{0, 0xFFFF, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0, 0}});
+    file.Put(kColorIconType, 300, small);
+    file.Put(kColorIconType, 301, large);
+    RecordBytes icon;
+    icon.Long(70).Long(5).Long(6).Long(0).Long(0).Word(0).Text("", 30).Word(0).Word(2);
+    icon.Word(1).Word(300).Word(2).Word(301);
+    file.Put(MakeFourCharCode('X', 'I', 'C', 'O'), 1, icon.Loaded("XICO"));
+    // Its count passes its bytes: only the first entry is read.
+    icon.data.resize(icon.data.size() - 4);
+    file.Put(MakeFourCharCode('X', 'I', 'C', 'O'), 2, icon.Loaded("XICO"));
+  };
+  StHostTables host(1033, fill);
+  VCommand* command = Command(70, "Mode");
+  command->SetLongValue(nullptr, 1, 0);
+  auto* control = new VIconControl(fWindow, nullptr, &host.File(), 1, 0);
+  EXPECT_EQ(control->GetCommandID(), 70);
+  EXPECT_EQ(control->GetIconNumber(), 300);
+  ASSERT_NE(control->GetIcon(), nullptr);
+  EXPECT_EQ(control->GetX(), 5);
+  EXPECT_EQ(control->GetY(), 6);
+  EXPECT_EQ(control->GetWidth(), 12 + 4);
+  EXPECT_EQ(control->GetHeight(), 12 + 4);
+  VOffscreenPainter painter(40, 40, 32);
+  auto draw = [&] { control->Draw(painter); };
+  command->SetLongValue(nullptr, 2, 0);
+  draw();
+  ASSERT_NE(control->GetIcon(), nullptr);
+  EXPECT_EQ(control->GetIcon()->GetResourceId(), 301);
+  EXPECT_EQ(control->GetIcon()->GetWidth(), 20);
+  command->SetLongValue(nullptr, 3, 0);
+  EXPECT_EQ(control->GetIconNumber(), 0);
+  draw();
+  EXPECT_EQ(control->GetIcon()->GetResourceId(), 301) << "a value without an entry keeps the icon";
+  // A copy shares the icon; an icon it loads later is its own, and both go without a double free.
+  std::unique_ptr<VControl> copy(control->Clone(fWindow, nullptr));
+  command->SetLongValue(nullptr, 1, 0);
+  auto* twin = static_cast<VIconControl*>(copy.get());
+  EXPECT_EQ(twin->GetIcon(), control->GetIcon());
+  twin->Draw(painter);
+  EXPECT_EQ(twin->GetIcon()->GetResourceId(), 300);
+  EXPECT_EQ(control->GetIcon()->GetResourceId(), 301);
+  copy.reset();
+  auto* cut = new VIconControl(fWindow, nullptr, &host.File(), 2, 0);
+  command->SetLongValue(nullptr, 2, 0);
+  EXPECT_EQ(cut->GetIconNumber(), 0) << "the second entry lies past the record";
+  auto* missing = new VIconControl(fWindow, nullptr, &host.File(), 9, 0);
+  EXPECT_EQ(missing->GetWidth(), 60);
+  EXPECT_EQ(missing->GetHeight(), 20);
 }

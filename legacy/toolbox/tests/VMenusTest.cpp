@@ -214,6 +214,18 @@ TEST_F(MenusTest, ToggleAtTwoAndRadioGroupAtMinus97ShowTheMixedMark) {
   EXPECT_EQ(info.hbmpChecked, GetMixedStateBitmap());
 }
 
+TEST_F(MenusTest, MarkIconsComeFromTheToolboxsOwnFile) {
+  for (sWORD mark : {kMarkCheck, kMarkBullet, kMarkMixed}) {
+    VIcon* icon = GetMarkIcon(mark);
+    ASSERT_NE(icon, nullptr) << mark;
+    EXPECT_TRUE(icon->HasData()) << mark;
+    EXPECT_EQ(icon->GetWidth(), 12);
+    EXPECT_EQ(icon->GetHeight(), 12);
+    EXPECT_EQ(GetMarkIcon(mark), icon) << "loaded once";
+  }
+  EXPECT_EQ(GetMarkIcon(kMarkNone), nullptr);
+}
+
 TEST_F(MenusTest, MenuResourceOfThreeItemsLoadsEveryField) {
   FakeResourceFile file;
   fOwner.Add(100);
