@@ -27,6 +27,7 @@
 #include "platform/vuzorere/Ports.h"
 #include "platform/vuzorere/Windows.h"
 #include "plugins/legacysampler/SamplerPages.h"
+#include "plugins/legacysampler/SamplerRecords.h"
 
 namespace legacysampler {
 
@@ -36,39 +37,6 @@ namespace {
 
 constexpr sWORD kProfile = 15410;
 constexpr sWORD kMainBar = 10, kSideBar = 11, kStatus = 12, kMenuBar = 13;
-
-constexpr uLONG Code(const char* t) { return MakeFourCharCode(t[0], t[1], t[2], t[3]); }
-
-// A record in stored (big-endian) order, put into the file in host order.
-struct Record {
-  std::vector<uBYTE> data;
-  Record& Long(sLONG v) {
-    for (int shift = 24; shift >= 0; shift -= 8) data.push_back(uBYTE(uLONG(v) >> shift));
-    return *this;
-  }
-  Record& Word(sLONG v) {
-    data.push_back(uBYTE(v >> 8));
-    data.push_back(uBYTE(v));
-    return *this;
-  }
-  Record& Byte(uBYTE b) {
-    data.push_back(b);
-    return *this;
-  }
-  Record& Text(const char* text, size_t field) {
-    const size_t n = std::strlen(text);
-    data.push_back(uBYTE(n));
-    for (size_t i = 0; i + 1 < field; ++i) data.push_back(i < n ? uBYTE(text[i]) : 0);
-    return *this;
-  }
-  // A control's header: its command and its rectangle.
-  Record& Control(sLONG command, sLONG width, sLONG height) { return Long(command).Long(0).Long(0).Long(width).Long(height); }
-  void Put(VMemResFile& file, const char* type, sWORD id) const {
-    std::vector<uBYTE> copy = data;
-    FlipResource(1, Code(type), sLONG(copy.size()), copy.data());
-    file.AddResource(Code(type), id, nullptr, copy.data(), sLONG(copy.size()));
-  }
-};
 
 struct BarItem {
   const char* kind;
@@ -227,9 +195,9 @@ VPlugIn* NewSamplerNote(VAreaRecord& area) { return new SamplerNote(area); }
 class EditorPage final : public SamplerAreaWindow {
  public:
   EditorPage(QzHostCallbackProc host, int32_t reference, const std::string& folder)
-      : SamplerAreaWindow(host, reference), fResources(fBlock.handle, true) {
-    FillResources(fResources);
-    gEditorResources = &fResources;
+      : SamplerAreaWindow(host, reference) {
+    FillResources(fResources.File());
+    gEditorResources = &fResources.File();
     VPlugInAreaHost::RegisterClass(kEditorClass, &NewSamplerEditor);
     std::error_code error;
     const std::string path = (std::filesystem::absolute(folder, error) / "SamplerEditor.RSR").string();
@@ -287,15 +255,7 @@ class EditorPage final : public SamplerAreaWindow {
   }
 
  private:
-  // The resources' block, disposed of after the file over it.
-  struct Block {
-    Block() : handle(VMemoryMgr::Get()->NewEmptyHandle()) {}
-    ~Block() { VMemoryMgr::Get()->DisposeHandle(handle); }
-    Block(const Block&) = delete;
-    Block& operator=(const Block&) = delete;
-    VHandle handle;
-  } fBlock;
-  VMemResFile fResources;
+  SamplerResources fResources;
   VPlugIn* fEditor = nullptr;
 };
 

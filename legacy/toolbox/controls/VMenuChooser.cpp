@@ -223,12 +223,30 @@ void VLineWidthChooser::DrawValue(VPainter& painter, const VRect& rect) {
 
 // ---- Line dashes
 
+VLineDashChooser::VLineDashChooser(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command)
+    : VMenuChooser(parent, painter, file, number, command) {
+  fMenu = new VLineDashMenu(this, painter, GetStandardDashes(), GetCommandID());
+  fOwnsMenu = true;
+  if (fCommand && fCommand->IsValueMissingOrNull()) fCommand->SetLongValue(nullptr, 1, 1);
+}
+
+VLineDashChooser::~VLineDashChooser() {
+  if (fOwnsMenu) delete fMenu;
+}
+
 bool VLineDashChooser::MouseDown(VClic&) {
-  if (!fCommand || !fActive) return true;
-  VLineDashMenu menu(this, nullptr, GetStandardDashes(), fCommand->GetID());
-  menu.SetFontKind(1);
-  PopUpBelow(menu);
+  // The menu shows the current value itself.
+  if (!fCommand || !fActive || !fMenu || !fMenu->GetCommand()) return true;
+  PopUpBelow(*fMenu);
   return true;
+}
+
+intptr_t VLineDashChooser::Notify(VFrame* sender, sLONG message, void* data) {
+  if (fMenu && StMenuNotifier::Current() == fMenu && fCommand) {
+    Invalidate(2);
+    return VControl::Notify(this, fCommand->GetID(), nullptr);
+  }
+  return VControl::Notify(sender, message, data);
 }
 
 VControl* VLineDashChooser::Clone(VView* newParent, VPainter* painter) {
@@ -237,17 +255,23 @@ VControl* VLineDashChooser::Clone(VView* newParent, VPainter* painter) {
   return copy;
 }
 
+void VLineDashChooser::CopyFrom(VView* newParent, const VControl& source, VPainter* painter) {
+  VMenuChooser::CopyFrom(newParent, source, painter);
+  if (const auto* other = dynamic_cast<const VLineDashChooser*>(&source)) {
+    if (fOwnsMenu) delete fMenu;
+    fMenu = other->fMenu;
+    fOwnsMenu = false;
+  }
+}
+
 void VLineDashChooser::DrawValue(VPainter& painter, const VRect& rect) {
   if (!HasValue(painter, rect)) return;
   const sLONG v = fCommand->GetLongValue();
   const auto& table = GetStandardDashes();
+  if (v < 1 || size_t(v) > table.size()) return;
   painter.SetLineColor(10);
   painter.SetLineWidth(1);
-  if (v >= 1 && size_t(v) <= table.size())
-    DrawLineDash(painter, rect, table[size_t(v - 1)]);
-  else
-    painter.DrawLine(rect.GetLeft(), rect.GetTop() + rect.GetHeight() / 2, rect.GetLeft() + rect.GetWidth(),
-                     rect.GetTop() + rect.GetHeight() / 2);
+  DrawLineDash(painter, rect, table[size_t(v - 1)]);
 }
 
 bool VLineWidthChooser::MouseDown(VClic&) {

@@ -57,13 +57,23 @@ class VPatternChooser : public VMenuChooser {
   void DrawValue(VPainter& painter, const VRect& rect) override;
 };
 
-// Value 0 a solid line, n the standard dash pattern n - 1 (GetStandardDashes).
+// Value n shows the standard dash pattern n - 1 (GetStandardDashes); others show nothing.
 class VLineDashChooser : public VMenuChooser {
  public:
-  using VMenuChooser::VMenuChooser;
+  // Without a menu: clicks pop up nothing.
+  VLineDashChooser(VView* parent, sLONG command) : VMenuChooser(parent, command) {}
+  VLineDashChooser(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command);
+  ~VLineDashChooser() override;
   bool MouseDown(VClic& click) override;
+  intptr_t Notify(VFrame* sender, sLONG message, void* data) override;
   VControl* Clone(VView* newParent, VPainter* painter) override;
+  void CopyFrom(VView* newParent, const VControl& source, VPainter* painter) override;
   void DrawValue(VPainter& painter, const VRect& rect) override;
+  VLineDashMenu* GetMenu() const { return fMenu; }
+
+ private:
+  VLineDashMenu* fMenu = nullptr;
+  bool fOwnsMenu = false;
 };
 
 class VLineWidthChooser : public VMenuChooser {

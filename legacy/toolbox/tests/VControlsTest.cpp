@@ -21,10 +21,12 @@
 #include "legacy/toolbox/controls/VPushButton.h"
 #include "legacy/toolbox/controls/VStaticControls.h"
 #include "legacy/toolbox/core/VScalarValues.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
 #include "legacy/toolbox/graphics/VIcon.h"
 #include "legacy/toolbox/resources/VByteOrder.h"
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/menus/VCustomMenu.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/text/VNatifEditFrame.h"
 #include "legacy/toolbox/views/VClic.h"
@@ -776,6 +778,12 @@ class DrawnControlsTest : public ControlsTest {
     }
     DeleteLookHandlers();
     ControlsTest::SetUp();
+    // The standard dashes with the looks.
+    InitGraphics();
+  }
+  void TearDown() override {
+    ControlsTest::TearDown();
+    ShutdownGraphics();
   }
 };
 
@@ -834,4 +842,37 @@ TEST_F(DrawnControlsTest, IconControlShowsTheIconOfItsValueAndKeepsItForAValueWi
   auto* missing = new VIconControl(fWindow, nullptr, &host.File(), 9, 0);
   EXPECT_EQ(missing->GetWidth(), 60);
   EXPECT_EQ(missing->GetHeight(), 20);
+}
+
+TEST_F(DrawnControlsTest, DashChooserShowsOnlyTheStandardPatternsAndReportsItsMenusChoice) {
+  VCommand* dash = Command(80, "Dash");
+  auto* chooser = Place(new VLineDashChooser(fWindow, nullptr, nullptr, 0, 80), 0, 0, 60, 20);
+  EXPECT_EQ(dash->GetLongValue(), 1) << "a command without a value starts on the first pattern";
+  ASSERT_NE(chooser->GetMenu(), nullptr);
+  // The sample's pixels for a value.
+  auto sample = [&](sLONG value) {
+    dash->SetLongValue(nullptr, value, 0);
+    VOffscreenPainter painter(60, 20, 32);
+    painter.SetLinePattern(6);  // solid, as a window's painter starts
+    chooser->Draw(painter);
+    std::vector<win32::COLORREF> pixels;
+    for (sLONG y = 3; y < 17; ++y)
+      for (sLONG x = 3; x < 57; ++x) pixels.push_back(win32::GetPixel(painter.GetDC(), x, y));
+    return pixels;
+  };
+  const auto none = sample(0);
+  EXPECT_EQ(sample(sLONG(GetStandardDashes().size()) + 1), none) << "past the patterns: empty";
+  EXPECT_NE(sample(5), none) << "dashes of 6";
+  EXPECT_EQ(std::count(none.begin(), none.end(), none.front()), sLONG(none.size())) << "nothing drawn at 0";
+  fHandler().fReports.clear();
+  chooser->GetMenu()->ChooseItem(3);
+  EXPECT_EQ(dash->GetLongValue(), 3);
+  ASSERT_EQ(fHandler().fReports.size(), 1u);
+  EXPECT_EQ(fHandler().fReports[0].first, 80) << "the chooser's own report of its command";
+  // A copy shares the menu; both go without a double free.
+  std::unique_ptr<VControl> copy(chooser->Clone(fWindow, nullptr));
+  EXPECT_EQ(static_cast<VLineDashChooser*>(copy.get())->GetMenu(), chooser->GetMenu());
+  // Without a menu a click pops up nothing.
+  auto* bare = Place(new VLineDashChooser(fWindow, 80), 0, 30, 60, 20);
+  EXPECT_TRUE(Press(*bare));
 }
