@@ -1,8 +1,12 @@
 // The "controls" page's legacy window: a push button that counts its presses, a toggle, an
 // auto-repeat button that moves a progress bar, check boxes, radio buttons, an edit box whose
 // input filter takes a phone number, a drop-down of cities and a colour chooser, all bound to
-// the window's commands.
+// the window's commands. Below them, built from the page's resources as an application ships
+// them: a font menu button, line width and line dash choosers, an icon control showing whether
+// Wrap is ticked, and a drop-down of the names of the page's templates.
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
@@ -13,10 +17,12 @@
 #include "legacy/toolbox/controls/VMenuChooser.h"
 #include "legacy/toolbox/controls/VPushButton.h"
 #include "legacy/toolbox/controls/VStaticControls.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/strings/VUniString.h"
 #include "legacy/toolbox/text/VNatifEditFrame.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "plugins/legacysampler/SamplerPages.h"
+#include "plugins/legacysampler/SamplerRecords.h"
 
 namespace legacysampler {
 
@@ -24,7 +30,46 @@ using namespace oldbox;
 
 namespace {
 
-enum : sLONG { kCount = 1, kBold, kStep, kWrap, kShade, kLeft, kRight, kPhone, kCity, kColour, kCommandCount };
+enum : sLONG {
+  kCount = 1, kBold, kStep, kWrap, kShade, kLeft, kRight, kPhone, kCity, kColour,
+  kFont, kWidth, kDash, kTemplate, kWidthGroup, kWidthNone, kWidthOne, kWidthTwo, kWidthFour, kCommandCount
+};
+constexpr sWORD kFontButton = 1, kWidthChooser = 2, kDashChooser = 3, kWidthMenu = 4, kWrapIcon = 5, kTemplates = 6;
+// The toolbox's own check and bullet icons.
+constexpr sWORD kCheckIcon = 9030, kBulletIcon = 9031;
+
+// The page's resources: the records of the controls built from them.
+void FillResources(VMemResFile& file) {
+  Record font;
+  font.Control(kFont, 0, 0).Text("Font", 32).Word(0).Word(0).Long(sLONG(Code("FONT"))).Word(0);
+  font.Put(file, "XMBU", kFontButton);
+  // The widths' menu: a radio group whose items carry the widths as tags.
+  Record widths;
+  widths.Text("Width", 32).Long(kWidthGroup).Word(4);
+  for (const auto& [text, command, tag] : {std::tuple{"None", kWidthNone, 0}, std::tuple{"1 pixel", kWidthOne, 1},
+                                           std::tuple{"2 pixels", kWidthTwo, 2}, std::tuple{"4 pixels", kWidthFour, 4}})
+    widths.Text(text, 32).Word(0).Word(0).Long(command).Long(sLONG(Code("TEXT"))).Byte(0).Byte(0).Word(tag);
+  widths.Put(file, "XMNU", kWidthMenu);
+  Record width;
+  width.Control(kWidth, 40, 22).Word(0).Word(0).Word(kWidthMenu);
+  width.Put(file, "XCCH", kWidthChooser);
+  Record dash;
+  dash.Control(kDash, 60, 22).Word(0).Word(0).Word(0);
+  dash.Put(file, "XCCH", kDashChooser);
+  Record icon;
+  icon.Control(kWrap, 20, 20).Word(0).Text("", 30).Word(0).Word(2).Word(0).Word(kBulletIcon).Word(1).Word(kCheckIcon);
+  icon.Put(file, "XICO", kWrapIcon);
+  Record templates;
+  templates.Control(kTemplate, 120, 22).Text("", 32).Word(0).Word(0).Word(0).Long(sLONG(Code("RES#"))).Byte(5).Byte(0);
+  templates.Word(1).Word(0).Text("TMPL", 64);
+  templates.Put(file, "XDRP", kTemplates);
+  for (const auto& [id, name] : {std::pair{1, "Invoice"}, std::pair{2, "Label"}, std::pair{3, "Letter"}}) {
+    VStr<31> text;
+    text.SetCString(name, kCharSetMac);
+    const uBYTE none = 0;
+    file.AddResource(Code("TMPL"), sWORD(id), &text, &none, 1);
+  }
+}
 constexpr const char* kCities[] = {"Oslo", "Paris", "Quito", "Rome"};
 
 class Text : public VStr<255> {
@@ -42,8 +87,17 @@ std::string TextOf(const VString& text) {
 class ControlsHandler final : public VWindowHandler {
  public:
   ControlsHandler() : fCommands(kCommandCount + 1) {
-    const char* const names[] = {"", "Count", "Bold", "Step", "Wrap", "Shade", "Left", "Right", "Phone", "City", "Colour"};
+    const char* const names[] = {"",      "Count", "Bold",     "Step",  "Wrap",    "Shade",    "Left",
+                                 "Right", "Phone", "City",     "Colour", "Font",   "Width",    "Dash",
+                                 "Template", "Widths", "None", "1 pixel", "2 pixels", "4 pixels"};
     for (sLONG i = 1; i < kCommandCount; ++i) fCommands.AddCommand(i, names[i]);
+    fCommands.GetCommand(kWidthGroup)
+        ->SetGroupMembers({fCommands.GetCommand(kWidthNone), fCommands.GetCommand(kWidthOne),
+                           fCommands.GetCommand(kWidthTwo), fCommands.GetCommand(kWidthFour)});
+    fCommands.GetCommand(kBold)->SetLongValue(nullptr, 0, 0);
+    fCommands.GetCommand(kWrap)->SetLongValue(nullptr, 0, 0);
+    // Dashes of 6 to start with.
+    fCommands.GetCommand(kDash)->SetLongValue(nullptr, 5, 0);
     auto* cities = new VArrayString;
     for (const char* city : kCities) cities->AppendString(Text(city), false);
     VCommand* city = fCommands.GetCommand(kCity);
@@ -111,7 +165,12 @@ class ControlsPage final : public SamplerAreaWindow {
     VStr<255> phone, city;
     if (fPhone->GetEditor()) fPhone->GetEditor()->GetRawText(phone);
     if (VCommand* c = h.fCommands.GetCommand(kCity)) c->GetValueText(city);
-    return out + ", phone " + TextOf(phone) + ", city " + TextOf(city) + ", colour " + std::to_string(h.Value(kColour));
+    VStr<255> font, pattern;
+    if (VCommand* c = h.fCommands.GetCommand(kFont)) c->GetValueText(font);
+    if (VCommand* c = h.fCommands.GetCommand(kTemplate)) c->GetValueText(pattern);
+    return out + ", phone " + TextOf(phone) + ", city " + TextOf(city) + ", colour " + std::to_string(h.Value(kColour)) +
+           ", font " + TextOf(font) + ", width " + std::to_string(h.Value(kWidth)) + ", dash " +
+           std::to_string(h.Value(kDash)) + ", template " + TextOf(pattern);
   }
 
  protected:
@@ -139,10 +198,22 @@ class ControlsPage final : public SamplerAreaWindow {
     fPhone->SetPattern(new VCompositeInputFilter("&9(###) ###-####"));
     place(new VTextDropDown(&window), 230, 110, 120, 22)->SetCommand(kCity);
     place(new VColorChooser(&window, kColour), 320, 50, 40, 22);
+    if (!fFilled) FillResources(fResources.File());
+    fFilled = true;
+    VResourceFile* file = &fResources.File();
+    VComputingPainter painter;
+    auto at = [](VFrame* control, sLONG x, sLONG y) { control->SetPosition(x, y, 0); };
+    at(new VMenuButton(&window, &painter, file, kFontButton, 0), 10, 160);
+    at(new VLineWidthChooser(&window, &painter, file, kWidthChooser, 0), 100, 160);
+    at(new VLineDashChooser(&window, &painter, file, kDashChooser, 0), 150, 160);
+    at(new VIconControl(&window, &painter, file, kWrapIcon, 0), 10, 200);
+    at(new VTextDropDown(&window, &painter, file, kTemplates, 0), 40, 200);
   }
 
  private:
   ControlsHandler fHandler;
+  SamplerResources fResources;
+  bool fFilled = false;
   PatternBox* fPhone = nullptr;
 };
 

@@ -355,7 +355,10 @@ void VMenuButton::Draw(VPainter& painter) {
 
 bool VMenuButton::MouseDown(VClic&) {
   if (!fCommand) return true;
-  fCommand->SetLongValue(nullptr, -100, 1);
+  // A font, colour or pattern menu on the button's own command holds its choice there: the
+  // pressed look must not overwrite it.
+  const bool pressedLook = !fMenu || fMenu->GetCommand() != fCommand;
+  if (pressedLook) fCommand->SetLongValue(nullptr, -100, 1);
   Invalidate(2);
   sLONG x = 0, y = 0;
   GetScreenPosition(x, y);
@@ -365,7 +368,7 @@ bool VMenuButton::MouseDown(VClic&) {
     else
       fMenu->PopUp(x, y + fHeight, false);
   }
-  if (fCommand) fCommand->SetLongValue(nullptr, 0, 1);
+  if (fCommand && pressedLook) fCommand->SetLongValue(nullptr, 0, 1);
   Invalidate(2);
   return true;
 }

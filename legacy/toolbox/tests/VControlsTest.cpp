@@ -27,6 +27,8 @@
 #include "legacy/toolbox/graphics/VLookHandler.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/menus/VCustomMenu.h"
+#include "legacy/toolbox/menus/VMenu.h"
+#include "legacy/toolbox/menus/VFontMenu.h"
 #include "legacy/toolbox/tests/ToolboxTestSupport.h"
 #include "legacy/toolbox/text/VNatifEditFrame.h"
 #include "legacy/toolbox/views/VClic.h"
@@ -35,6 +37,7 @@
 #include "legacy/toolbox/views/VViewScroller.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/win32/Menus.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
 
 using namespace oldbox;
@@ -875,4 +878,68 @@ TEST_F(DrawnControlsTest, DashChooserShowsOnlyTheStandardPatternsAndReportsItsMe
   // Without a menu a click pops up nothing.
   auto* bare = Place(new VLineDashChooser(fWindow, 80), 0, 30, 60, 20);
   EXPECT_TRUE(Press(*bare));
+}
+
+namespace {
+
+// Chooses the item at that position of each menu popped up, recording the button command's value
+// while the menu is open.
+class PositionMenuTracker : public win32::IMenuTracker {
+ public:
+  PositionMenuTracker(win32::UINT position, VCommand* watched) : fPosition(position), fWatched(watched) {
+    win32::SetMenuTracker(this);
+  }
+  ~PositionMenuTracker() override { win32::SetMenuTracker(nullptr); }
+  win32::UINT Track(win32::HMENU menu, win32::UINT, int, int, win32::IMenuOwner*) override {
+    fValueWhileOpen = fWatched ? fWatched->GetLongValue() : 0;
+    win32::MENUITEMINFOA info;
+    info.fMask = win32::MIIM_ID;
+    return win32::GetMenuItemInfoA(menu, fPosition, true, &info) ? info.wID : 0;
+  }
+  sLONG fValueWhileOpen = 0;
+
+ private:
+  win32::UINT fPosition;
+  VCommand* fWatched;
+};
+
+}  // namespace
+
+TEST_F(ControlsTest, FontMenuButtonOnItsOwnCommandKeepsTheFontChosen) {
+  VArrayString fonts;
+  for (const char* name : {"DejaVu Sans", "DejaVu Serif", "Liberation Mono"}) fonts.AppendString(Text(name), false);
+  VFontMenu::SetFontListForTests(&fonts);
+  InitMenuLines();
+  FakeResourceFile file;
+  VCommand* font = Command(90, "Font");
+  VCommand* pressed = Command(91, "Pressed");
+  Command(92, "Colour");
+  RecordBytes record;
+  record.Long(90).Long(0).Long(0).Long(0).Long(0).Text("Font", 32).Word(0).Word(0);
+  for (char k : std::string("FONT")) record.data.push_back(uBYTE(k));
+  record.Word(0);
+  file.Put(MakeFourCharCode('X', 'M', 'B', 'U'), 1, record.Loaded("XMBU"));
+  RecordBytes colours = record;
+  std::memcpy(colours.data.data() + 56, "HCOL", 4);
+  colours.data[3] = 92;
+  file.Put(MakeFourCharCode('X', 'M', 'B', 'U'), 2, colours.Loaded("XMBU"));
+  {
+    auto* button = Place(new VMenuButton(fWindow, nullptr, &file, 1, 0), 10, 10, 60, 20);
+    ASSERT_EQ(button->GetCommand(), font);
+    PositionMenuTracker tracker(1, font);
+    EXPECT_TRUE(Press(*button));
+    VStr<255> value;
+    font->GetValueText(value);
+    EXPECT_EQ(Ansi(value), "DejaVu Serif") << "the choice stays in the command the menu shares";
+  }
+  {
+    // A button on a command of its own shows the pressed look through it while its menu is open.
+    auto* button = Place(new VMenuButton(fWindow, nullptr, &file, 2, 91), 10, 40, 60, 20);
+    PositionMenuTracker tracker(0, pressed);
+    EXPECT_TRUE(Press(*button));
+    EXPECT_EQ(tracker.fValueWhileOpen, -100);
+    EXPECT_EQ(pressed->GetLongValue(), 0);
+  }
+  ShutdownMenus();
+  VFontMenu::SetFontListForTests(nullptr);
 }
