@@ -241,9 +241,7 @@ int16_t GetCommandState(ChartArea& area, Params& p) {
     return kOk;
   }
   p.SetI(4, (mask & 1) && (item >= 32 || (mask & (1 << item))) ? 1 : 0);
-  // Menus 6, 10 and 18 mark several items; the others one.
-  const bool multiple = menu == 6 || menu == 10 || menu == 18;
-  p.SetI(3, multiple ? (item <= 31 ? (e.markState >> item) & 1 : 0) : (e.markState & 0xFFFF) == item);
+  p.SetI(3, IsMenuItemMarked(area, menu, item));
   if (menu == 7 && item == 6) p.SetI(3, area.document->rec[doc::kShowFieldValues]);
   return kOk;
 }

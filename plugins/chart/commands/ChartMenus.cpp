@@ -225,6 +225,13 @@ void SetItemEnabled(ChartArea& area, int menu, int item, bool enable) {
   m.enabledMask = enable ? int32_t(uint32_t(m.enabledMask) | (1u << item)) : int32_t(uint32_t(m.enabledMask) & ~(1u << item));
 }
 
+bool IsMenuItemMarked(const ChartArea& area, int menu, int item) {
+  if (menu < 0 || menu > 25 || item < 1) return false;
+  const int32_t marks = area.menuTable[size_t(menu)].markState;
+  if (menu == 6 || menu == 10 || menu == 18) return item <= 31 && ((marks >> item) & 1);
+  return (marks & 0xFFFF) == item;
+}
+
 uint32_t SelectionCapabilities(const std::vector<ChartObject*>& list) {
   uint32_t b = 0;
   for (const ChartObject* o : list) b |= ObjectCapabilities(*o);
@@ -257,6 +264,17 @@ void UpdateAreaMenus(ChartArea& area) {
   set(15, 0, single && b(6));
   set(16, 0, single && b(7));
   set(17, 0, single && b(8));
+  // The window of its own is not opened again from itself.
+  set(2, 8, !area.standalone);
+  set(2, 14, !area.standalone);
+  // The View menu checks what the area shows.
+  const uint8_t* r = area.document->rec.data();
+  const bool shows[] = {r[doc::kShowMenuBar] != 0, r[doc::kShowToolButtons] != 0, r[doc::kShowPaletteButton] != 0,
+                        r[doc::kShowHScrollBar] || r[doc::kShowVScrollBar], r[doc::kShowHRuler] || r[doc::kShowVRuler]};
+  int32_t& viewMarks = area.menuTable[18].markState;
+  viewMarks = 0;
+  for (int item = 1; item <= 5; ++item)
+    if (shows[item - 1]) viewMarks |= 1 << item;
   set(7, 1, area.zoom < kMostZoom);
   set(7, 5, area.zoom > kLeastZoom);
   set(7, 9, area.zoom != kFixedOne);
@@ -279,7 +297,6 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
   std::vector<int32_t> counts;
   std::vector<const QzPopupItem*> lists;
   for (size_t m = 0; m < menus.size(); ++m) {
-    const ChartArea::MenuEntry& entry = area.menuTable[size_t(menus[m])];
     const std::vector<MenuItemDef>& defs = MenuItems(menus[m]);
     for (size_t i = 0; i < defs.size(); ++i) {
       const int item = int(i) + 1;
@@ -289,7 +306,7 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
       items[m].push_back({defs[i].text,
                           uint8_t(!separator && IsMenuItemEnabled(area, menus[m], item) &&
                                   (defs[i].sub == 0 || IsMenuItemEnabled(area, defs[i].sub, 0))),
-                          uint8_t((entry.markState & 0xFFFF) == item), sub});
+                          uint8_t(IsMenuItemMarked(area, menus[m], item)), sub});
     }
     counts.push_back(int32_t(items[m].size()));
   }

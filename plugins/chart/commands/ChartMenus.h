@@ -28,6 +28,9 @@ int16_t DispatchMenuCommand(ChartArea& area, int menu, int item);
 // Whether an item may be chosen: the whole menu's bit and the item's (items 0..31).
 bool IsMenuItemEnabled(const ChartArea& area, int menu, int item);
 void SetItemEnabled(ChartArea& area, int menu, int item, bool enable);
+// Whether an item shows its check mark: menus 6, 10 and 18 mark several items (a bit each), the
+// others the one item their mark names.
+bool IsMenuItemMarked(const ChartArea& area, int menu, int item);
 // What the selected objects can take (bits by kind; see UpdateAreaMenus).
 uint32_t SelectionCapabilities(const std::vector<ChartObject*>& list);
 // The items that follow the selection, enabled or not.

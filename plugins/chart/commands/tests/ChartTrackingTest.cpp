@@ -799,6 +799,38 @@ TEST_F(ChartTracking, ZoomDrawsAndTracksAtItsScaleAndRemembersWhereItWas) {
   EXPECT_EQ(ZoomText(kLeastZoom), "12.5");
 }
 
+// The View menu (Draw's last item) toggles the chrome and checks what is shown.
+TEST_F(ChartTracking, TheViewMenuTogglesTheChromeAndChecksWhatIsShown) {
+  Globals()->callContext = 3;
+  struct Case {
+    int item;
+    size_t flag;
+  } cases[] = {{1, doc::kShowMenuBar}, {2, doc::kShowToolButtons}, {3, doc::kShowPaletteButton},
+               {4, doc::kShowVScrollBar}, {5, doc::kShowHRuler}};
+  for (const Case& c : cases) {
+    UpdateAreaMenus(*fArea);
+    EXPECT_FALSE(IsMenuItemMarked(*fArea, 18, c.item)) << c.item;
+    ASSERT_EQ(DispatchMenuCommand(*fArea, 18, c.item), 0);
+    EXPECT_TRUE(fArea->document->rec[c.flag]) << c.item;
+    UpdateAreaMenus(*fArea);
+    EXPECT_TRUE(IsMenuItemMarked(*fArea, 18, c.item)) << c.item;
+  }
+  // Both scroll bars and both rulers go together; the content makes room for all of it.
+  EXPECT_TRUE(fArea->document->rec[doc::kShowHScrollBar] && fArea->document->rec[doc::kShowVRuler]);
+  EXPECT_EQ(LayOutArea(*fArea).content, (vuzorere::QDRect{int16_t(19 + 27 + kHRulerHeight), kVRulerWidth, 388, 588}));
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 18, 4), 0);
+  UpdateAreaMenus(*fArea);
+  EXPECT_FALSE(IsMenuItemMarked(*fArea, 18, 4));
+  EXPECT_TRUE(IsMenuItemMarked(*fArea, 18, 5));
+  EXPECT_FALSE(fArea->document->rec[doc::kShowHScrollBar] || fArea->document->rec[doc::kShowVScrollBar]);
+  // A window of its own does not open another from its File menu.
+  EXPECT_TRUE(IsMenuItemEnabled(*fArea, 2, 14));
+  fArea->standalone = true;
+  UpdateAreaMenus(*fArea);
+  EXPECT_FALSE(IsMenuItemEnabled(*fArea, 2, 14));
+  fArea->standalone = false;
+}
+
 TEST_F(ChartTracking, FunctionKeysOneToFourUndoCutCopyAndPaste) {
   ChartObject& a = AddRect(20, 20, 60, 100);
   SelectOnly(a);
