@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "platform/vuzorere/quickdraw/QDPort.h"
@@ -143,7 +146,28 @@ void DrawToolBar(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
   }
 }
 
-// Ticks every tick step from the ruler's zero, labels every label step, at least 24 pixels apart.
+// The subdivisions between two ticks (pixels along the ruler) as positions and heights: an even
+// count halves with a tick of 8, 5 and then 2 pixels, an odd one makes even steps of 2-pixel
+// ticks; none closer than 3 pixels to its neighbour.
+void SubTicks(std::vector<std::pair<double, int16_t>>& out, int depth, double a, double b, int n) {
+  if (n < 2) return;
+  if (n % 2) {
+    const double step = (b - a) / n;
+    if (step < 3) return;
+    for (int i = 1; i < n; ++i) out.push_back({a + i * step, 2});
+    return;
+  }
+  const double m = (a + b) / 2;
+  if (m - a < 3) return;
+  out.push_back({m, int16_t(depth == 1 ? 8 : depth == 2 ? 5 : 2)});
+  SubTicks(out, depth + 1, a, m, n / 2);
+  SubTicks(out, depth + 1, m, b, n / 2);
+}
+
+constexpr int kRulerSubdivisions = 10;
+
+// Ticks every tick step from the ruler's zero with their subdivisions, labels every label step,
+// at least 24 pixels apart.
 void DrawRulers(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
   ChartView view = AreaView(area);
   view.originV = -area.scrollPixelsV;
@@ -164,6 +188,15 @@ void DrawRulers(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
       const int64_t at = zeroH + k * steps.tick;
       if (at >= to) break;
       const int32_t x = l.content.left + view.DocHToPixel(int32_t(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)));
+      const int32_t next = l.content.left + view.DocHToPixel(int32_t(std::clamp<int64_t>(at + steps.tick, INT32_MIN, INT32_MAX)));
+      std::vector<std::pair<double, int16_t>> subs;
+      SubTicks(subs, 1, x, next, kRulerSubdivisions);
+      for (const auto& [pos, height] : subs) {
+        const int32_t sx = int32_t(std::lround(pos));
+        if (sx < l.hRulerRect.left || sx >= l.hRulerRect.right) continue;
+        port.MoveTo(QDClamp16(sx), QDClamp16(l.hRulerRect.bottom - 1));
+        port.LineTo(QDClamp16(sx), QDClamp16(l.hRulerRect.bottom - height));
+      }
       if (x < l.hRulerRect.left || x >= l.hRulerRect.right) continue;
       port.MoveTo(QDClamp16(x), l.hRulerRect.top);
       port.LineTo(QDClamp16(x), QDClamp16(l.hRulerRect.bottom - 1));
@@ -181,6 +214,15 @@ void DrawRulers(vuzorere::QDPort& port, ChartArea& area, const AreaLayout& l) {
       const int64_t at = zeroV - k * steps.tick;
       if (at < from) break;
       const int32_t y = l.content.top + view.DocVToPixel(int32_t(std::clamp<int64_t>(at, INT32_MIN, INT32_MAX)));
+      const int32_t next = l.content.top + view.DocVToPixel(int32_t(std::clamp<int64_t>(at - steps.tick, INT32_MIN, INT32_MAX)));
+      std::vector<std::pair<double, int16_t>> subs;
+      SubTicks(subs, 1, y, next, kRulerSubdivisions);
+      for (const auto& [pos, width] : subs) {
+        const int32_t sy = int32_t(std::lround(pos));
+        if (sy < l.vRulerRect.top || sy >= l.vRulerRect.bottom) continue;
+        port.MoveTo(QDClamp16(l.vRulerRect.right - 1), QDClamp16(sy));
+        port.LineTo(QDClamp16(l.vRulerRect.right - width), QDClamp16(sy));
+      }
       if (y < l.vRulerRect.top || y >= l.vRulerRect.bottom) continue;
       port.MoveTo(l.vRulerRect.left, QDClamp16(y));
       port.LineTo(QDClamp16(l.vRulerRect.right - 1), QDClamp16(y));

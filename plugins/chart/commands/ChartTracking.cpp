@@ -43,6 +43,8 @@ constexpr int32_t kMaskPolygon = (1 << QZ_TRACK_MOUSE_DOWN) | (1 << QZ_TRACK_MOU
 constexpr int kMostArea = 8192;
 constexpr uint32_t kScrollRepeatDelay = 20;  // ticks a scroll arrow is held before it repeats
 
+DocPoint SnappedWorld(const ChartArea& area, QDPoint pt);
+
 // The area's pixels as the form shows them and the passes that show them.
 class Tracker {
  public:
@@ -56,8 +58,8 @@ class Tracker {
       DrawAreaInto(area, &base);
     }
     fPass.area = area.reference;
-    const AreaLayout layout = LayOutArea(area);
-    fContent = layout.content;
+    fLayout = LayOutArea(area);
+    fContent = fLayout.content;
   }
 
   // One pass; false when tracking has to stop (no host pass, the window or the process gone).
@@ -76,6 +78,7 @@ class Tracker {
     }
     fDirty = false;
     ++fPasses;
+    MoveMarkers();
     return true;
   }
   // The area drawn again under the feedback (after the view scrolled).
@@ -85,7 +88,9 @@ class Tracker {
       QzAreaOffscreen base{fPixels.data(), fWidth, fWidth, fHeight};
       DrawAreaInto(fArea, &base);
     }
-    fContent = LayOutArea(fArea).content;
+    fLayout = LayOutArea(fArea);
+    fContent = fLayout.content;
+    fMarkerH = fMarkerV = -1;
     fDirty = true;
   }
   bool Answered() const { return fPasses > 0; }
@@ -139,13 +144,44 @@ class Tracker {
   }
 
  private:
+  // The rulers' markers follow the mouse within the content (its grid point when snapping): a
+  // dotted line across each ruler in exclusive-or, so drawing it again takes it away.
+  void MoveMarkers() {
+    if (!fLayout.hRuler && !fLayout.vRuler) return;
+    const QDPoint m = AreaMouse();
+    const QDPoint snapped = AreaView(fArea).DocPointToPixel(SnappedWorld(fArea, Mouse()));
+    const int32_t h = PointInQDRect(fContent, m) ? snapped.h + fContent.left - fArea.scrollPixelsH : -1;
+    const int32_t v = PointInQDRect(fContent, m) ? snapped.v + fContent.top - fArea.scrollPixelsV : -1;
+    if (fLayout.hRuler && h != fMarkerH) {
+      InvertMarker(fLayout.hRulerRect, fMarkerH, true);
+      InvertMarker(fLayout.hRulerRect, fMarkerH = h, true);
+    }
+    if (fLayout.vRuler && v != fMarkerV) {
+      InvertMarker(fLayout.vRulerRect, fMarkerV, false);
+      InvertMarker(fLayout.vRulerRect, fMarkerV = v, false);
+    }
+  }
+  void InvertMarker(const QDRect& ruler, int32_t at, bool across) {
+    if (at < 0 || (across ? at < ruler.left || at >= ruler.right : at < ruler.top || at >= ruler.bottom)) return;
+    if (across) {
+      for (int32_t y = std::max<int32_t>(ruler.top, 0); y < std::min<int32_t>(ruler.bottom - 1, fHeight); ++y)
+        if (!(y & 1) && at < fWidth) fPixels[size_t(y) * size_t(fWidth) + size_t(at)] ^= 0x00FFFFFFu;
+    } else {
+      for (int32_t x = std::max<int32_t>(ruler.left, 0); x < std::min<int32_t>(ruler.right - 1, fWidth); ++x)
+        if (!(x & 1) && at < fHeight) fPixels[size_t(at) * size_t(fWidth) + size_t(x)] ^= 0x00FFFFFFu;
+    }
+    fDirty = true;
+  }
+
   ChartArea& fArea;
   int32_t fWidth = 0, fHeight = 0;
   std::vector<uint32_t> fPixels;
   QzTrackPass fPass{};
   bool fDirty = true, fStopped = false;
   int fPasses = 0;
+  AreaLayout fLayout;
   QDRect fContent;
+  int32_t fMarkerH = -1, fMarkerV = -1;  // area pixels; -1 none
 };
 
 // The grid's origin: the page's top-left moved by the ruler's zero.

@@ -669,6 +669,18 @@ TEST_F(ChartTracking, TheChromeIsDrawnAboveTheContent) {
   }());
   auto at = [&](int v, int x) { return pixels[size_t(v) * w + size_t(x)] & 0xFFFFFF; };
   EXPECT_EQ(at(1, 300), 0xDDDDDDu);  // the tool bar
+  // The horizontal ruler from the page's left at the content's left: a tick every 50 points, a
+  // middle one 8 pixels high, four of 2 pixels in each half, 5 pixels apart.
+  const int bottom = l.hRulerRect.bottom;
+  struct Tick {
+    int h, height;
+  } ticks[] = {{25, 8}, {5, 2}, {20, 2}, {30, 2}, {45, 2}, {75, 8}};
+  for (const Tick& t : ticks) {
+    const int x = l.content.left + t.h;
+    EXPECT_EQ(at(bottom - t.height, x), 0u) << t.h;
+    EXPECT_EQ(at(bottom - t.height - 1, x), 0xF4F4F4u) << t.h;
+  }
+  EXPECT_EQ(at(bottom - 2, l.content.left + 3), 0xF4F4F4u);
   // The rectangle's frame starts at the content's top-left.
   EXPECT_EQ(at(l.content.top + 20, l.content.left), 0u);
   EXPECT_EQ(at(l.content.top + 20, l.content.left + 50), 0xFFFFFFu);
@@ -797,6 +809,26 @@ TEST_F(ChartTracking, ZoomDrawsAndTracksAtItsScaleAndRemembersWhereItWas) {
   EXPECT_EQ(ZoomText(kFixedOne), "100");
   EXPECT_EQ(ZoomText(kFixedOne * 3 / 8), "37.5");
   EXPECT_EQ(ZoomText(kLeastZoom), "12.5");
+}
+
+// While a box is dragged out the rulers' dotted markers follow the mouse: every other pixel of
+// the ruler across, in exclusive-or.
+TEST_F(ChartTracking, TheRulersMarkersFollowTheMouseWhileTracking) {
+  fArea->document->rec[doc::kShowHRuler] = fArea->document->rec[doc::kShowVRuler] = 1;
+  const AreaLayout l = LayOutArea(*fArea);
+  SetCurrentTool(*fArea, kToolRect);
+  fMouse.Drag(V(40), H(60), V(83), H(122));
+  Press();
+  ASSERT_EQ(Objects().size(), 1u);
+  auto shown = [&](int v, int h) { return fMouse.lastShown[size_t(v) * 600 + size_t(h)] & 0xFFFFFF; };
+  constexpr uint32_t kRuler = 0xF4F4F4, kMarked = 0x0B0B0B;
+  EXPECT_EQ(shown(l.hRulerRect.top + 2, 122), kMarked);
+  EXPECT_EQ(shown(l.hRulerRect.top + 3, 122), kRuler);
+  EXPECT_EQ(shown(l.hRulerRect.top + 2, 121), kRuler);
+  EXPECT_EQ(shown(83, l.vRulerRect.left + 2), kMarked);
+  EXPECT_EQ(shown(83, l.vRulerRect.left + 3), kRuler);
+  // Where it was before is clear again.
+  EXPECT_EQ(shown(l.hRulerRect.top + 2, 106), kRuler);
 }
 
 // The View menu (Draw's last item) toggles the chrome and checks what is shown.
