@@ -1,6 +1,7 @@
 #include "plugins/chart/commands/ChartCommands.h"
 
 #include <algorithm>
+#include <array>
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
@@ -12,12 +13,14 @@
 
 #include "platform/vuzorere/MacMemory.h"
 #include "platform/vuzorere/quickdraw/QDCairo.h"
+#include "plugins/chart/commands/ChartAreaChrome.h"
 #include "plugins/chart/commands/ChartAreaEvents.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogHost.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/dialogs/ChartStrings.h"
 #include "plugins/chart/commands/ChartGlobals.h"
+#include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/document/ChartFile.h"
 #include "plugins/chart/render/ChartGraphs.h"
 #include "plugins/chart/render/ChartProcedures.h"
@@ -232,9 +235,12 @@ int16_t DeleteOffscreen(Params& p) {
   return kOk;
 }
 
+// Which 0: the page's extent; otherwise the part of the document the area shows at its scroll
+// position and zoom (the extent for an area shown nowhere).
 int16_t GetViewFrame(ChartArea& area, Params& p) {
-  const auto extent = area.document->Extent();
-  FrameToReals(*area.document, &extent, p, 3);
+  std::array<int32_t, 4> frame = area.document->Extent();
+  if (p.I(2) != 0 && !area.offscreen && !LayOutArea(area).content.IsEmpty()) frame = AreaContentInDocument(area);
+  FrameToReals(*area.document, &frame, p, 3);
   return kOk;
 }
 

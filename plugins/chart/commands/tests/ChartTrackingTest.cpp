@@ -831,6 +831,25 @@ TEST_F(ChartTracking, TheRulersMarkersFollowTheMouseWhileTracking) {
   EXPECT_EQ(shown(l.hRulerRect.top + 2, 106), kRuler);
 }
 
+// The view frame (command 12): the page, or the part the area shows, in points from the origin
+// corner, y down.
+TEST_F(ChartTracking, TheViewFrameIsThePageOrThePartShown) {
+  auto frame = [&](int16_t which) {
+    Call c;
+    c.L(fArea->reference).I(which).R(0).R(0).R(0).R(0);
+    Run(12, c);
+    return std::array<double, 4>{c.Real(2), c.Real(3), c.Real(4), c.Real(5)};
+  };
+  EXPECT_EQ(frame(0), (std::array<double, 4>{0, 0, 612, 792}));
+  EXPECT_EQ(frame(1), (std::array<double, 4>{0, 0, 600, 400}));
+  Send(QZ_AREA_WHEEL, V(10), H(10), 0, -3);
+  ZoomArea(*fArea, 2 * kFixedOne);
+  const std::array<double, 4> shown = frame(1);
+  EXPECT_EQ(shown[2] - shown[0], 300);
+  EXPECT_EQ(shown[3] - shown[1], 200);
+  EXPECT_EQ(frame(0), (std::array<double, 4>{0, 0, 612, 792}));
+}
+
 // The View menu (Draw's last item) toggles the chrome and checks what is shown.
 TEST_F(ChartTracking, TheViewMenuTogglesTheChromeAndChecksWhatIsShown) {
   Globals()->callContext = 3;
