@@ -63,6 +63,25 @@ bool ScrollAreaBy(ChartArea& area, int32_t dh, int32_t dv) {
   return moved;
 }
 
+void ShowInArea(ChartArea& area, const DocRect& r) {
+  const QDRect content = LayOutArea(area).content;
+  const ChartView view = AreaView(area);
+  auto needed = [](int64_t from, int64_t to, int64_t at, int64_t length) -> int64_t {
+    if (from < at || to - from > length) return from - at;
+    return to > at + length ? to - (at + length) : 0;
+  };
+  const int64_t left = view.DocHToPixel(r[1]), right = view.DocHToPixel(r[3]);
+  const int64_t top = view.DocVToPixel(r[0]), bottom = view.DocVToPixel(r[2]);
+  const int64_t dh = needed(left, right, area.scrollPixelsH, content.Width());
+  const int64_t dv = needed(top, bottom, area.scrollPixelsV, content.Height());
+  if (dh == 0 && dv == 0) return;
+  const std::array<int32_t, 2> was{area.scrollPixelsV, area.scrollPixelsH};
+  area.scrollPixelsH = int32_t(std::clamp<int64_t>(area.scrollPixelsH + dh, INT32_MIN, INT32_MAX));
+  area.scrollPixelsV = int32_t(std::clamp<int64_t>(area.scrollPixelsV + dv, INT32_MIN, INT32_MAX));
+  ClampAreaScroll(area);
+  if (was != std::array<int32_t, 2>{area.scrollPixelsV, area.scrollPixelsH}) area.zoomHistory.clear();
+}
+
 void ClampAreaScroll(ChartArea& area) {
   for (const bool horizontal : {true, false}) {
     const auto [low, high] = AreaScrollRange(area, horizontal);

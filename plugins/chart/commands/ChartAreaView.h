@@ -27,6 +27,9 @@ std::array<int32_t, 2> AreaScrollRange(const ChartArea& area, bool horizontal);
 // Moves the view by pixels, each axis at most 4096 a step, within the ranges; the zooms'
 // remembered positions no longer hold. false when nothing moved.
 bool ScrollAreaBy(ChartArea& area, int32_t dh, int32_t dv);
+// The least scroll that brings a document rectangle into view (its top-left first when it is
+// larger than the content).
+void ShowInArea(ChartArea& area, const DocRect& r);
 // The scroll position put back within the ranges (after a zoom or a change of the area's size).
 void ClampAreaScroll(ChartArea& area);
 

@@ -7,6 +7,7 @@
 
 #include "platform/vuzorere/quickdraw/QDCairo.h"
 #include "platform/vuzorere/quickdraw/QDPicture.h"
+#include "plugins/chart/commands/ChartAreaView.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
 #include "plugins/chart/document/ChartFile.h"
@@ -602,7 +603,9 @@ int16_t SetTextSelection(ChartArea& area, Params& p) {
   const int16_t start = p.I(3), end = p.I(4);
   if (start < 0 || end < 0 || end < start) return kBadTextRange;
   if (area.editingText != o->Id()) {
-    // Editing moves to this object: it becomes the only selected one, with the text tool.
+    // Editing moves to this object: it becomes the only selected one, with the text tool, at
+    // 100 % (texts are edited at actual size only).
+    ZoomArea(area, kFixedOne);
     for (auto& other : area.document->objects) FlagsOf(*other) = uint16_t(FlagsOf(*other) & ~2);
     FlagsOf(*o) = uint16_t(FlagsOf(*o) | 2);
     RebuildSelection(area);
@@ -612,6 +615,7 @@ int16_t SetTextSelection(ChartArea& area, Params& p) {
   const int16_t length = int16_t(std::min<size_t>(o->text.chars.bytes.size(), 32767));
   area.textStart = std::min(start, length);
   area.textEnd = std::min(end, length);
+  if (!area.offscreen) ShowInArea(area, o->Bounds());
   return kOk;
 }
 

@@ -850,6 +850,22 @@ TEST_F(ChartTracking, TheViewFrameIsThePageOrThePartShown) {
   EXPECT_EQ(frame(0), (std::array<double, 4>{0, 0, 612, 792}));
 }
 
+// A text chosen for editing by the language is edited at 100 %, scrolled into view.
+TEST_F(ChartTracking, ATextSelectedForEditingComesIntoViewAtActualSize) {
+  const DocPoint tl = World(700, 20), br = World(720, 100);
+  auto text = NewChartObject(kText);
+  text->SetBounds({tl[0], tl[1], br[0], br[1]});
+  const int32_t id = AddObject(*fArea, std::move(text));
+  ZoomArea(*fArea, 2 * kFixedOne);
+  Call c;
+  c.L(fArea->reference).L(id).I(0).I(0);
+  Run(101, c);
+  EXPECT_EQ(fArea->editingText, id);
+  EXPECT_EQ(fArea->zoom, kFixedOne);
+  EXPECT_EQ(fArea->scrollPixelsV, 320);  // its bottom at the content's bottom
+  EXPECT_EQ(fArea->scrollPixelsH, 0);
+}
+
 // The View menu (Draw's last item) toggles the chrome and checks what is shown.
 TEST_F(ChartTracking, TheViewMenuTogglesTheChromeAndChecksWhatIsShown) {
   Globals()->callContext = 3;
