@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 #include <utility>
 
 #include "plugins/chart/area/AreaTools.h"
@@ -78,10 +79,14 @@ class Tracker {
     }
     fDirty = false;
     ++fPasses;
+    if (fAutoScroll) AutoScroll();
     MoveMarkers();
     return true;
   }
-  // The area drawn again under the feedback (after the view scrolled).
+  // The loop follows the mouse in the content: held past an edge, the view scrolls that way.
+  void FollowPastTheEdges() { fAutoScroll = true; }
+  // The area drawn again under the feedback (after the view scrolled), the feedback kept where
+  // it is in the document.
   void Redraw() {
     std::fill(fPixels.begin(), fPixels.end(), 0x00FFFFFFu);
     if (fWidth > 0 && fHeight > 0) {
@@ -91,6 +96,7 @@ class Tracker {
     fLayout = LayOutArea(fArea);
     fContent = fLayout.content;
     fMarkerH = fMarkerV = -1;
+    for (const int64_t key : fInverted) InvertShown(int32_t(key >> 32), int32_t(uint32_t(key)));
     fDirty = true;
   }
   bool Answered() const { return fPasses > 0; }
@@ -109,13 +115,20 @@ class Tracker {
     return {vuzorere::QDClamp16(fPass.whereV - fArea.lastHostRect[0]), vuzorere::QDClamp16(fPass.whereH - fArea.lastHostRect[1])};
   }
 
-  // Exclusive-or within the content: the pattern's set bits invert the pixel.
+  // Exclusive-or of a document pixel where the pattern's bit is set, shown within the content.
+  // The inverted pixels are kept by their place in the document, so that the feedback survives
+  // a scroll and is still erased by drawing it again.
   void Invert(int32_t x, int32_t y, const vuzorere::QDPattern& p) {
+    if (!((p.rows[y & 7] >> (7 - (x & 7))) & 1)) return;
+    const int64_t key = int64_t(uint64_t(uint32_t(y)) << 32 | uint32_t(x));
+    if (!fInverted.erase(key)) fInverted.insert(key);
+    InvertShown(y, x);
+  }
+  void InvertShown(int32_t y, int32_t x) {
     x += fContent.left - fArea.scrollPixelsH;
     y += fContent.top - fArea.scrollPixelsV;
     if (x < fContent.left || y < fContent.top || x >= fContent.right || y >= fContent.bottom) return;
     if (x < 0 || y < 0 || x >= fWidth || y >= fHeight) return;
-    if (!((p.rows[y & 7] >> (7 - (x & 7))) & 1)) return;
     fPixels[size_t(y) * size_t(fWidth) + size_t(x)] ^= 0x00FFFFFFu;
     fDirty = true;
   }
@@ -144,6 +157,16 @@ class Tracker {
   }
 
  private:
+  // Held below or above the content, right or left of it, the view scrolls 32 pixels that way a
+  // pass, within the page.
+  void AutoScroll() {
+    if (!Down() || fPass.eventWhat == QZ_TRACK_MOUSE_UP) return;
+    const QDPoint m = AreaMouse();
+    const int32_t dv = m.v >= fContent.bottom ? kScrollArrowStep : m.v < fContent.top ? -kScrollArrowStep : 0;
+    const int32_t dh = m.h >= fContent.right ? kScrollArrowStep : m.h < fContent.left ? -kScrollArrowStep : 0;
+    if ((dh || dv) && ScrollAreaBy(fArea, dh, dv)) Redraw();
+  }
+
   // The rulers' markers follow the mouse within the content (its grid point when snapping): a
   // dotted line across each ruler in exclusive-or, so drawing it again takes it away.
   void MoveMarkers() {
@@ -182,6 +205,8 @@ class Tracker {
   AreaLayout fLayout;
   QDRect fContent;
   int32_t fMarkerH = -1, fMarkerV = -1;  // area pixels; -1 none
+  bool fAutoScroll = false;
+  std::unordered_set<int64_t> fInverted;  // document pixels: y in the high half, x in the low
 };
 
 // The grid's origin: the page's top-left moved by the ruler's zero.
@@ -249,6 +274,7 @@ std::unique_ptr<ChartObject> BoxObject(const ToolRecord& tool, const DocRect& bo
 // width and its height while the mouse is down.
 void TrackNewBox(ChartArea& area, const ToolRecord& tool, QDPoint click) {
   Tracker t(area);
+  t.FollowPastTheEdges();
   if (!WaitForDrag(t, click)) return;
   EndUndo(area.edit);
   const ChartView view = AreaView(area);
@@ -337,6 +363,7 @@ std::unique_ptr<ChartObject> LineObject(DocPoint a, DocPoint b) {
 
 void TrackNewLine(ChartArea& area, QDPoint click) {
   Tracker t(area);
+  t.FollowPastTheEdges();
   if (!WaitForDrag(t, click)) return;
   EndUndo(area.edit);
   const DocPoint start = SnappedWorld(area, click);
@@ -349,6 +376,7 @@ void TrackNewLine(ChartArea& area, QDPoint click) {
 // of the first closed, Enter ends it (closed with option), backspace takes the last vertex back.
 void TrackNewPolygon(ChartArea& area, QDPoint click) {
   Tracker t(area);
+  t.FollowPastTheEdges();
   const bool dragged = WaitForDrag(t, click);
   EndUndo(area.edit);
   const ChartView view = AreaView(area);
@@ -420,6 +448,7 @@ void TrackNewPolygon(ChartArea& area, QDPoint click) {
 // non-empty rectangle (area pixels) was dragged.
 bool TrackMarquee(ChartArea& area, QDPoint anchor, QDRect& out) {
   Tracker t(area);
+  t.FollowPastTheEdges();
   if (!WaitForDrag(t, anchor)) return false;
   const auto& patterns = MarchingAntsPatterns();
   int index = 0;
@@ -482,6 +511,7 @@ DocRect MoveLimits(const ChartDocument& d, const DocRect& bounds, const std::vec
 // pressed (a click).
 bool TrackMove(ChartArea& area, QDPoint click) {
   Tracker t(area);
+  t.FollowPastTheEdges();
   if (!WaitForDrag(t, click)) return false;
   EndUndo(area.edit);
   std::vector<ChartObject*> list = SelectedObjects(*area.document);
@@ -615,6 +645,7 @@ void ClickInGraph(ChartArea& area, const DrawState& s, QDPoint pt, bool command,
 // cross flip the box.
 void TrackResize(ChartArea& area, const HandleHit& hit, QDPoint click) {
   Tracker t(area);
+  t.FollowPastTheEdges();
   if (!WaitForDrag(t, click) || !hit.hitObject) return;
   EndUndo(area.edit);
   ChartObject& o = *hit.hitObject;
@@ -698,6 +729,7 @@ void ClickWithArrow(ChartArea& area, QDPoint pt, uint16_t modifiers) {
 // square below the click.
 bool TrackTextBox(ChartArea& area, QDPoint click, DocRect& box) {
   Tracker t(area);
+  t.FollowPastTheEdges();
   const DocPoint anchor = SnappedWorld(area, click);
   box = {anchor[0], anchor[1], anchor[0] - 204800, anchor[1] + 204800};
   if (!WaitForDrag(t, click)) return false;

@@ -866,6 +866,38 @@ TEST_F(ChartTracking, ATextSelectedForEditingComesIntoViewAtActualSize) {
   EXPECT_EQ(fArea->scrollPixelsH, 0);
 }
 
+// Held below the content while dragging out a box, the view scrolls 32 pixels a pass; the box
+// reaches where the mouse is in the document; a drag that stays inside scrolls nothing.
+TEST_F(ChartTracking, ADragHeldPastTheContentsEdgeScrollsTheView) {
+  SetCurrentTool(*fArea, kToolRect);
+  fMouse.Press(V(300), H(300));
+  for (int i = 0; i < 3; ++i) fMouse.MoveTo(V(450), H(320));
+  fMouse.Release(V(450), H(320));
+  Press();
+  EXPECT_EQ(fArea->scrollPixelsV, 96);
+  EXPECT_EQ(fArea->scrollPixelsH, 0);
+  ASSERT_EQ(Objects().size(), 1u);
+  const DocPoint a = World(300, 300), b = World(450 + 96, 320);
+  EXPECT_EQ(Objects()[0]->Bounds(), (DocRect{a[0], a[1], b[0], b[1]}));
+  // Above the top it comes back, never before the page's top.
+  SetCurrentTool(*fArea, kToolRect);
+  fMouse.Press(V(100), H(100));
+  for (int i = 0; i < 5; ++i) fMouse.MoveTo(V(-20), H(120));
+  fMouse.Release(V(-20), H(120));
+  Press();
+  EXPECT_EQ(fArea->scrollPixelsV, 0);
+  // The tool bar's presses never scroll.
+  fArea->document->rec[doc::kShowToolButtons] = 1;
+  fArea->scrollPixelsV = 40;
+  const AreaLayout l = LayOutArea(*fArea);
+  const vuzorere::QDRect arrow = l.toolRects[kToolArrow];
+  fMouse.Press(V(arrow.top + 5), H(arrow.left + 5));
+  fMouse.MoveTo(V(arrow.top + 5), H(arrow.left + 5));
+  fMouse.Release(V(arrow.top + 5), H(arrow.left + 5));
+  Press();
+  EXPECT_EQ(fArea->scrollPixelsV, 40);
+}
+
 // The View menu (Draw's last item) toggles the chrome and checks what is shown.
 TEST_F(ChartTracking, TheViewMenuTogglesTheChromeAndChecksWhatIsShown) {
   Globals()->callContext = 3;
