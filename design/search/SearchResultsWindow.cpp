@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "database/VQzDatabase.h"
 #include "database/NativeMethodRegistry.h"
@@ -14,8 +16,7 @@
 #include "forms/objects/VFormObject.h"
 #include "language/interpreter/CommandCall.h"
 #include "language/interpreter/CommandParameters.h"
-#include "language/interpreter/VDBLanguageContext.h"
-#include "language/interpreter/VDBLanguageRoot.h"
+#include "language/interpreter/calcblock.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/values/VDataSource_proxy.h"
@@ -29,6 +30,7 @@
 #include "runtime/QzStringLists.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
 #include "ui/dialogs/VQzDialog.h"
 
 using nexa::sLONG;
@@ -127,14 +129,10 @@ void ReplaceNative(void* record) {
 }  // namespace
 
 void SearchList_Delegate::DialogCreated(VQzDialog* dialog) {
-  VDBLanguageContext* context = dialog->GetLanguageContext();
-  VDBLanguageRoot* root = context ? context->GetRoot() : nullptr;
-  if (auto* database = root ? dynamic_cast<VQzDatabase*>(root->GetDatabase()) : nullptr) {
-    InstallNativeMethodFinder();
-    fNativeMethods = std::make_unique<StNativeMethodRegistration>(
-        database, std::initializer_list<StNativeMethodRegistration::Entry>{
-                      {"C_GFR_REMOVE", &RemoveNative}, {"C_GFR_REDO", &RedoNative}, {"C_GFR_REPLACE", &ReplaceNative}});
-  }
+  InstallNativeMethodFinder();
+  fNativeMethods = std::make_unique<StNativeMethodRegistration>(
+      FormDatabase(dialog), std::initializer_list<StNativeMethodRegistration::Entry>{
+                                {"C_GFR_REMOVE", &RemoveNative}, {"C_GFR_REDO", &RedoNative}, {"C_GFR_REPLACE", &ReplaceNative}});
   const sLONG replace = AllowsReplace(*fParams) ? 1 : 0;
   for (const char* name : {"GFR_Run", "GFR_X_CallersDisplay", "GFR_C_Thermo", "GFR_X_CalledList", "GFR_C_replaceMode"})
     dialog->SetLongVariable(VString(name), 0);
@@ -431,15 +429,29 @@ void CloseAllSearchResults() {
 
 namespace {
 
+// "C_GLOBAL_FIND_GET_FORMULA"(->text): the formula editor on the text (a formula of the host
+// database), which gets the formula the user validated.
+void GetFormulaNative(void* record) {
+  auto& call = *static_cast<CommandCall*>(record);
+  VariableReference reference;
+  VDBLanguageContext* language = call.block ? call.block->GetLanguageContext() : nullptr;
+  if (!language || !GetPointerParameter(call, 1, &reference) || !reference.isVariable) return;
+  auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(language, reference, kDataSourceConvert));
+  VString text;
+  variable->GetString(text);
+  if (EditFormulaText(0, text)) variable->SetString(text);
+}
+
 class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
  public:
   explicit GlobalSearch_Delegate(VQzDatabase* database) : fDatabase(database) { InitGlobalSearchParams(); }
 
   void DialogCreated(VQzDialog* dialog) override {
-    FillArray(dialog, "GFR_R_Type", {"Text", "Comment", "Formula", "Language object", "Method", "Form",
-                                     "Table or field", "Variable", "Constant", "Literal text", "Command",
-                                     "Plug-in command", "Any object"});
-    FillArray(dialog, "GFR_R_WhatOperator", {"Contains / Is", "Whole word / Contains", "Begins with", "Ends with"});
+    // The choices in the order of their codes (the dialog keys, the comparison choices).
+    FillArray(dialog, "GFR_R_Type", 442,
+              {"Text", "Comment", "Formula", "Language object", "Method", "Form", "Table or field", "Variable",
+               "Constant", "Literal text", "Command", "Plug-in command", "Any object"});
+    FillArray(dialog, "GFR_R_WhatOperator", 452, {"Contains / Is", "Whole word / Contains", "Begins with", "Ends with"});
     VSRParams* global = GetGlobalSearchParams();
     dialog->SetTextVariable(VString("GFR_R_textToFind"), MethodEditorSearch::Get().GetFindText());
     dialog->SetLongVariable(VString("GFR_R_inForm"), global->Flag(kSRInForms) ? 1 : 0);
@@ -447,6 +459,19 @@ class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
     dialog->SetLongVariable(VString("GFR_R_caseSensitive"), global->Flag(kSRCaseSensitive) ? 1 : 0);
     dialog->SetLongVariable(VString("GFR_R_whith"), 1);
     dialog->SetLongVariable(VString("GFR_dateOperator"), 1);
+    // The texts searched before, newest first; element 0 the text to find.
+    VRefPtr<VDataSource_variable> history = Variable(dialog, "GFR_X_WhatValue");
+    VDataSource_array texts(history.Get());
+    texts.EnsureArrayKind(VT_ARRAY_TEXT, 0);
+    texts.DeleteElements(1, texts.GetCount());
+    const std::vector<VString>& found = GetFindHistory();
+    for (auto text = found.rbegin(); text != found.rend(); ++text) texts.AppendText(*text);
+    texts.SetTextElement(0, MethodEditorSearch::Get().GetFindText());
+    texts.SetSelectedElement(0);
+    InstallNativeMethodFinder();
+    fNativeMethods = std::make_unique<StNativeMethodRegistration>(
+        FormDatabase(dialog),
+        std::initializer_list<StNativeMethodRegistration::Entry>{{"C_GLOBAL_FIND_GET_FORMULA", &GetFormulaNative}});
     dialog->MarkVariablesChanged();
   }
   void DialogOpened(VQzDialog* dialog) override {
@@ -485,12 +510,18 @@ class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
     return VRefPtr<VDataSource_variable>::Adopt(
         new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
   }
-  static void FillArray(VQzDialog* dialog, const char* name, std::initializer_list<const char*> texts) {
+  // The localized list's texts, each built-in text in place of one it lacks.
+  static void FillArray(VQzDialog* dialog, const char* name, sLONG list, std::initializer_list<const char*> texts) {
     VRefPtr<VDataSource_variable> variable = Variable(dialog, name);
     VDataSource_array array(variable.Get());
     array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
     array.DeleteElements(1, array.GetCount());
-    for (const char* text : texts) array.AppendText(VString(text));
+    sLONG index = 0;
+    for (const char* builtIn : texts) {
+      VString text;
+      if (!LookupIndexedString(text, list, ++index) || text.IsEmpty()) text = VString(builtIn);
+      array.AppendText(text);
+    }
     array.SetSelectedElement(1);
   }
   static sLONG Selected(VQzDialog* dialog, const char* name) {
@@ -523,6 +554,7 @@ class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
 
   VQzDatabase* fDatabase;
   std::vector<sLONG> fFolders;  // the group id of each position of the popup, 0 for none
+  std::unique_ptr<StNativeMethodRegistration> fNativeMethods;
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 // its window.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
 #include "design/VMethodList.h"
@@ -22,6 +24,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
+#include "ui/dialogs/FormulaEditorDialog.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
@@ -301,6 +304,44 @@ TEST_F(SearchResultsWindow, TheSearchDialogSearchesTheExplorerGroupChosen) {
   EXPECT_EQ(GetGlobalSearchParams()->fFolder, 0);
   CloseAllSearchResults();
   Database()->SetGroupManager(nullptr);
+}
+
+// The search dialog offers the texts searched before, newest first, and its formula routine
+// edits the text with the formula editor.
+TEST_F(SearchResultsWindow, TheSearchDialogOffersTheHistoryAndEditsAFormula) {
+  AddToFindHistory(VString("older"));
+  AddToFindHistory(VString("newer"));
+  std::vector<std::string> offered;
+  std::string edited;
+  actions.push_back([&] {
+    VQzDialog* dialog = VQzDialog::GetDialogOfWindow(VWindowMgr::Get()->GetFrontWindow());
+    ASSERT_TRUE(dialog);
+    auto variable = VRefPtr<VDataSource_variable>::Adopt(
+        new VDataSource_variable(dialog->GetLanguageContext(), 1, VString("GFR_X_WhatValue"), 5));
+    VDataSource_array history(variable.Get());
+    for (sLONG i = 0; i <= std::min<sLONG>(2, history.GetCount()); ++i) {
+      VString text;
+      history.GetTextElement(i, text);
+      offered.push_back(text.ToUTF8());
+    }
+    // Called from this database's code, as the form's button calls it from the dialogs'.
+    const VString routine("C_GLOBAL_FIND_GET_FORMULA");
+    Database()->RegisterNativeMethod(routine, FormDatabase(dialog)->FindNativeMethod(routine));
+    present = false;  // the formula editor is answered by the responder
+    QzDialogAnswer formula;
+    formula.hit = "bOK";
+    formula.values.emplace_back("vFormula", VString("2+3"));
+    db->Responder().Push(formula);
+    db->Run("vF:=\"1+2\"\rC_GLOBAL_FIND_GET_FORMULA(->vF)");
+    edited = db->Text("vF");
+    present = true;
+    Database()->RegisterNativeMethod(routine, nullptr);
+    dialog->Cancel();
+    dialog->Release();
+  });
+  EXPECT_FALSE(RunGlobalSearchDialog(Database()));
+  EXPECT_EQ(offered, (std::vector<std::string>{"newer", "newer", "older"}));
+  EXPECT_EQ(edited, "2+3");
 }
 
 TEST_F(SearchResultsWindow, TheRenameDialogRenamesAMethodUnlessItsNameIsTaken) {
