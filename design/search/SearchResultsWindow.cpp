@@ -9,7 +9,9 @@
 #include "database/NativeMethodRegistry.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/LanguageNames.h"
+#include "design/VMethodInfo.h"
 #include "design/VMethodList.h"
+#include "design/explorer/DesignEditorWindows.h"
 #include "design/explorer/GroupMgr.h"
 #include "design/explorer/ObjectQzGroup.h"
 #include "design/methodeditor/MethodEditorSearch.h"
@@ -637,6 +639,13 @@ bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VS
   VMethodList* list = database ? database->GetMethodList() : nullptr;
   const sLONG id = list ? list->FindIdByName(oldName) : 0;
   if (!id) return false;
+  // The method's owner decides who may change it, its name included.
+  if (auto info = VRefPtr<VMethodInfo>::Adopt(list->RetainMethodInfoById(id, database)); info && !info->CanModify()) {
+    ShowAlert(FormatSearchText("SR_RenameMethodNotAllowed", "You are not allowed to change the method \"{name}\".",
+                               {{"name", oldName}}),
+              0);
+    return false;
+  }
   VString name = newName;
   name.RemoveWhiteSpaces();
   // Every call line is rewritten with the new name and read again as code: a name that does not
@@ -664,6 +673,8 @@ bool RenameProjectMethod(VQzDatabase* database, const VString& oldName, const VS
     return false;
   }
   if (!list->RenameMethod(id, name)) return false;
+  // Its editor, when one is open, shows the new name.
+  RetitleMethodEditor(database, id);
   if (inCode) StartRenameMethodInAllCode(database, oldName, name);
   return true;
 }

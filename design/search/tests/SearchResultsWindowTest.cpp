@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
@@ -24,6 +25,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/VQzScheduler.h"
+#include "security/VSecurityManager.h"
 #include "ui/dialogs/FormulaEditorDialog.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
@@ -170,6 +172,21 @@ TEST_F(SearchResultsWindow, ARenamedMethodIsRenamedInItsCallersAndATakenNameChan
     EXPECT_EQ(list->FindIdByName(VString(bad)), 0) << bad;
   }
   EXPECT_EQ(CountSearchResultsWindows(), 0);
+  // A method its owner group guards: only a member renames it.
+  VSecurityManager* security = Database()->GetSecurityManager();
+  ASSERT_TRUE(security);
+  const sLONG owners = security->CreateGroup(true, VString("Owners"));
+  const sLONG clerk = security->CreateUser(true, VString("Clerk"));
+  const sLONG one = list->FindIdByName(VString("One"));
+  uBYTE record[kMethodRecordSize];
+  std::memcpy(record, list->GetRecordById(one), kMethodRecordSize);
+  for (int i = 0; i < 4; ++i) record[kMethodRecordOwner + i] = uBYTE(uLONG(owners) >> (8 * i));
+  ASSERT_TRUE(list->SetMethodRecord(one, record));
+  ASSERT_TRUE(security->SetProcessUser(clerk));
+  EXPECT_FALSE(RenameProjectMethod(Database(), VString("One"), VString("First"), true));
+  EXPECT_EQ(list->FindIdByName(VString("One")), one);
+  EXPECT_EQ(CountSearchResultsWindows(), 0);
+  security->AddUserToGroups(clerk, {owners});
   // Free: the list, then every call, replaced without asking once the search is complete.
   ASSERT_TRUE(RenameProjectMethod(Database(), VString("One"), VString("First"), true));
   EXPECT_EQ(list->FindIdByName(VString("One")), 0);
