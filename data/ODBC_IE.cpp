@@ -366,6 +366,13 @@ bool PrepareODBCEngine(ODBC_IE_Settings& settings, VDBLanguageContext* context, 
   return settings.GetODBCEngine() != nullptr && settings.HasConnection();
 }
 
+// Whether the settings name the data source's table: without one, the default name of a new
+// table stays the settings' own and is never looked for on the source.
+bool NamesATable(const nexa::VValueBag& bag) {
+  VString name;
+  return bag.GetString(VString("table_name"), name) && !name.IsEmpty();
+}
+
 bool RunsCompiledCode(VDBLanguageContext* context) {
   VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
   auto* database = base ? dynamic_cast<VQzDatabase*>(base->GetDatabase()) : nullptr;
@@ -386,7 +393,7 @@ bool ImportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueB
     if (settings.fCreateTable && RunsCompiledCode(context)) {
       settings.GetEngine()->ReportImportExportError(kIEError_CompiledTable, 255, &settings.fTableName);
       settings.fCreateTable = false;
-    } else if (!settings.fTableName.IsEmpty()) {
+    } else if (NamesATable(*bag)) {
       CODBC_IE* engine = settings.GetODBCEngine();
       engine->SetTableName(settings.fTableName);
       settings.DeleteImportColumns();
@@ -422,7 +429,7 @@ bool ExportODBC(VDBLanguageContext* context, const VString* table, nexa::VValueB
     settings.LoadExportFields(*bag);
     restoring = !settings.GetExportColumns().empty();
     CODBC_IE* engine = settings.GetODBCEngine();
-    if (!settings.fTableName.IsEmpty()) engine->SetTableName(settings.fTableName);
+    if (NamesATable(*bag)) engine->SetTableName(settings.fTableName);
   }
   if (show) {
     ok = dialog && dialog(settings, restoring);

@@ -19,6 +19,20 @@ sample_work_folder() {  # NAME
   rm -rf "$folder" && mkdir -m 700 "$folder" && echo "$folder"
 }
 
+# An ODBC driver set of the run's own in FOLDER: its odbcinst.ini names the SQLite driver as
+# "QzSQLite3" and the driver manager reads FOLDER/odbc.ini and USER_INI only, never the machine's
+# own files. Fails, saying so, when the SQLite ODBC driver is not installed.
+use_sqlite_odbc() {  # FOLDER USER_INI
+  local driver= d
+  for d in /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so /usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so \
+    /usr/lib/odbc/libsqlite3odbc.so; do
+    [ -e "$d" ] && driver=$d && break
+  done
+  [ -n "$driver" ] || { echo "the SQLite ODBC driver (libsqliteodbc) is not installed"; return 1; }
+  printf '[QzSQLite3]\nDriver=%s\nDontDLClose=1\n' "$driver" >"$1/odbcinst.ini"
+  export ODBCSYSINI=$1 ODBCINI=$2
+}
+
 # Builds the sample's sources ($sample) into STRUCTURE with $qzbuild. With QZ_SAMPLE_HEADLESS, the
 # headless test leaves what qzbuild wrote beside STRUCTURE for the sample's X11 test, which takes
 # it instead of building again: once, and only while neither the sources nor qzbuild are newer.

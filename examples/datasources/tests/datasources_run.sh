@@ -9,18 +9,10 @@
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
 qzbuild=$1 qzdeskrun=$2 sample=$3
-driver=
-for d in /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so /usr/lib/aarch64-linux-gnu/odbc/libsqlite3odbc.so \
-  /usr/lib/odbc/libsqlite3odbc.so; do
-  [ -e "$d" ] && driver=$d && break
-done
-[ -n "$driver" ] || { echo "the SQLite ODBC driver is not installed"; exit 77; }
 work=$(sample_work_folder datasources)
 trap 'rm -rf "$work"' EXIT
+use_sqlite_odbc "$work" "$work/user-odbc.ini" || exit 77
 sample_build "$work/DataSources.QZB"
-# The machine's own ODBC files are not read: the driver and the source are this run's.
-printf '[QzSQLite3]\nDriver=%s\nDontDLClose=1\n' "$driver" >"$work/odbcinst.ini"
-export ODBCSYSINI=$work ODBCINI=$work/user-odbc.ini
 # A source of the user's own too, listed first and chosen at first.
 printf '[qzscratch]\nDriver=QzSQLite3\nDatabase=%s\n' "$work/scratch.db" >"$ODBCINI"
 

@@ -4,8 +4,8 @@
 # is imported (its delimiters shown in decimal, its line ends following the delimiter typed), its
 # columns bound to fields by double-clicks, searched in the Query form and sorted in Order By, and
 # the selection exported as dBASE, which dbfread then reads, and as fixed-length text in the
-# character set and with the paddings chosen; the export's settings are saved in a settings
-# document.
+# character set and with the paddings chosen, and over ODBC into a table of an SQLite data source;
+# the export's settings are saved in a settings document.
 #   dialogs_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
 set -euo pipefail
 source "$(dirname "$0")/../../../scripts/sample-runs.sh"
@@ -13,17 +13,23 @@ qzbuild=$1 qzdeskrun=$2 sample=$3
 work=$(sample_work_folder importexport-dialogs)
 trap 'rm -rf "$work"' EXIT
 sample_build "$work/People.QZB"
+use_sqlite_odbc "$work" "$work/user-odbc.ini" || exit 1
 
 run() {  # MODE FOLDER
   rm -f "$work/People.QZD"* "$work/copy.dbf" "$work/copy.txt" "$work/export-settings.xml"
   mkdir -p "$work/$2"
   printf 'Ada\t36\r\nBruno\t52\r\nChloe\t29\r\n' >"$work/people-in.txt"
+  rm -f "$work/people-$2.db"
+  printf '[qzpeople]\nDriver=QzSQLite3\nDatabase=%s\n' "$work/people-$2.db" >"$work/odbc.ini"
+  /usr/bin/python3 -c "import sqlite3, sys; sqlite3.connect(sys.argv[1]).execute(
+    'CREATE TABLE People (name TEXT, age INTEGER, score REAL, born TEXT, member INTEGER)')" "$work/people-$2.db"
   sed "s|WORK|$work|g" "$sample/tests/dialogs.events" >"$work/dialogs.events"
   export XDG_CONFIG_HOME="$work/config-$2"
   "$qzdeskrun" "--display=$1" --user-mode --events "$work/dialogs.events" --snapshots "$work/$2" "$work/People.QZB" \
     --data "$work/People.QZD" >"$work/$2.out" 2>"$work/$2.err" || { echo "the $1 run failed:"; cat "$work/$2.err"; exit 1; }
   [ ! -s "$work/$2.out" ] || { echo "the $1 run printed:"; cat "$work/$2.out"; exit 1; }
-  expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings
+  expect_snapshots "$2" import windows decimal unix custom bound delimiters query orderby sorted options exportfields encoding paddings \
+    odbcsource odbcfields
   # LF typed for the records turned the line ends from Windows to unix; the custom line ends
   # showed the delimiters' page.
   same_box "$2" windows unix 145 68 400 88 && { echo "the $1 line ends did not follow the delimiter"; exit 1; }
@@ -46,6 +52,13 @@ Ada 0 36.0" ] || { echo "the $1 run exported:"; echo "$read"; exit 1; }
   # The fixed-length export pads its text with zeros and its numbers with the "*" typed as 2A.
   head -c 40 "$work/copy.txt" | grep -q '^Bruno00000' && grep -q '\*52' "$work/copy.txt" ||
     { echo "the $1 run padded the fixed-length export so:"; head -c 200 "$work/copy.txt" | od -c | head; exit 1; }
+  # The ODBC export: the two rows of the selection, in its order, in the source's table.
+  read=$(/usr/bin/python3 -c "
+import sqlite3, sys
+for r in sqlite3.connect(sys.argv[1]).execute('SELECT name, score FROM People ORDER BY rowid'): print(*r)" \
+    "$work/people-$2.db")
+  [ "$read" = "Bruno 52.0
+Ada 36.0" ] || { echo "the $1 run exported over ODBC:"; echo "$read"; exit 1; }
   # The items the dialog shows: two lines before the double-clicks and after them.
   same_box "$2" import bound 265 94 520 306 && { echo "the $1 double-clicks bound nothing"; exit 1; }
   return 0
