@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "language/interpreter/VDBLanguageContext.h"
+#include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginEntryProtocol.h"
+#include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostArraySort.h"
 #include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
+#include "resources/VResourceChain.h"
 
 using nexa::sLONG;
 using nexa::VString;
@@ -228,6 +232,106 @@ void FillArrayFromText(IQzPluginDialogService& service, QzHostCallBlock& b) {
   }
 }
 
+// 206: the variable becomes the plug-in's array whole, of its kind and with its elements; a kind
+// the interface does not carry, or no dialog, is refused and the variable stays.
+void SetArrayValue(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  const VString name = NameOf(b);
+  VDBLanguageContext* context = service.GetContext(b.long1);
+  ValueCell cell{};
+  cell.type = VT_UNDEFINED;
+  if (const auto* array = static_cast<const QzArray*>(b.handle); array && context && !name.IsEmpty())
+    ArrayToCell(*array, cell);
+  if (cell.type == VT_UNDEFINED) {
+    b.error = kErrRefused;
+    return;
+  }
+  auto variable = nexa::VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(context, kScopeProcess, name, 0));
+  // The variable takes the cell, written or not.
+  if (variable->SetValue(&cell, kSetValueNewStampTake) != 0) b.error = kErrRefused;
+  service.Redraw(b.long1, name);
+}
+
+// The elements of the calling plug-in's resource: the items of a menu ('MENU': after fourteen bytes
+// of header and the counted title, counted item texts each followed by four bytes, up to an
+// empty one) or the strings of a list ('STR#', 'TXT#'). False when it has no such resource.
+bool PluginResourceTexts(int32_t type, int32_t id, std::vector<VString>& out) {
+  const VQzPluginContext* call = VQzPluginContext::GetCurrent();
+  VQzPluginList* list = call && call->GetPluginIndex() > 0 ? GetHostPluginList() : nullptr;
+  VQzPlugin* plugin = list ? list->GetPlugin(call->GetPluginIndex()) : nullptr;
+  if (!plugin || !plugin->fResources) return false;
+  constexpr int32_t kMenu = 0x4D454E55, kStrings = 0x53545223, kTexts = 0x54585423;  // 'MENU' 'STR#' 'TXT#'
+  if (type == kStrings || type == kTexts) return plugin->fResources->GetListStrings(id, out);
+  std::vector<nexa::uBYTE> bytes;
+  if (type != kMenu || !plugin->fResources->GetResource(nexa::OsType(type), id, bytes)) return false;
+  size_t at = 14;
+  if (at >= bytes.size()) return true;
+  at += size_t(bytes[at]) + 1;
+  while (at < bytes.size() && bytes[at] != 0) {
+    const size_t length = bytes[at];
+    if (at + 1 + length > bytes.size()) break;
+    VString item;
+    MacStringToVString(bytes.data() + at + 1, sLONG(length), item);
+    out.push_back(item);
+    at += 1 + length + 4;
+  }
+  return true;
+}
+
+// 223: the text array holds the calling plug-in's menu items or list strings (long2 the type,
+// long3 the id); emptied, and refused, when the plug-in has no such resource.
+void FillArrayFromResource(IQzPluginDialogService& service, QzHostCallBlock& b) {
+  const VString name = NameOf(b);
+  std::vector<VString> texts;
+  const bool found = PluginResourceTexts(b.long2, b.long3, texts);
+  service.ClearArray(b.long1, name, true);
+  for (const VString& text : texts) service.SetArrayText(b.long1, name, 0, text);
+  if (!found) b.error = kErrRefused;
+}
+
+// The host's own answer to a data service, asked as a plug-in would.
+QzHostCallBlock AskHost(int16_t selector, int16_t table, int16_t field) {
+  QzHostCallBlock ask{};
+  ask.param1 = table;
+  ask.param2 = field;
+  PluginHostCallback(int16_t(-selector), &ask);
+  return ask;
+}
+
+// 224: the text array holds the names of the database's tables (flag 0: the visible ones).
+// 225: the names of the fields of table param1 (flag 0: the visible ones) but those of a type the
+// handle's zero-ended list of 16-bit type codes leaves out.
+void FillArrayWithTablesOrFields(IQzPluginDialogService& service, QzHostCallBlock& b, bool fields) {
+  const VString name = NameOf(b);
+  const bool all = b.flag != 0;
+  std::vector<int32_t> excluded;
+  const uint8_t* data = nullptr;
+  size_t size = 0;
+  if (fields && ReadPluginBlock(b.handle, data, size))
+    for (size_t i = 0; i + 2 <= size; i += 2) {
+      int16_t type = 0;
+      std::memcpy(&type, data + i, sizeof type);
+      if (type == 0) break;
+      excluded.push_back(type);
+    }
+  service.ClearArray(b.long1, name, true);
+  const int16_t table = fields ? b.param1 : int16_t(0);
+  const QzHostCallBlock count = AskHost(fields ? 10 : 9, table, 0);
+  if (count.error != 0) {
+    b.error = count.error;
+    return;
+  }
+  for (int32_t n = 1; n <= count.long1 && n <= INT16_MAX; ++n) {
+    const QzHostCallBlock info = AskHost(fields ? 12 : 11, fields ? table : int16_t(n), int16_t(n));
+    if (info.error != 0) continue;
+    const bool invisible = fields ? (info.long4 & 0x100) != 0 : info.long1 != 0;
+    if ((invisible && !all) || (fields && std::find(excluded.begin(), excluded.end(), info.long1) != excluded.end()))
+      continue;
+    VString text;
+    MacStringToVString(info.name + 1, sLONG(std::min<size_t>(info.name[0], QZ_HOST_NAME_SIZE - 1)), text);
+    service.SetArrayText(b.long1, name, 0, text);
+  }
+}
+
 // Inside a command of a plug-in that has forms of its own, its dialog database; else none (the
 // program's).
 VQzDatabase* CallingPluginDialogs() {
@@ -282,6 +386,7 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 336: d.Close(id); return true;
     case 203: RunStep(d, b); return true;
     case 204: d.SetEnabled(id, NameOf(b), b.flag != 0); return true;
+    case 206: SetArrayValue(d, b); return true;
     case 207: b.longValue = d.GetLong(id, NameOf(b)); return true;
     case 208: d.SetLong(id, NameOf(b), b.longValue); return true;
     case 209: PutReal(b, d.GetReal(id, NameOf(b))); return true;
@@ -294,6 +399,9 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 218: PutText(b, d.GetArrayText(id, NameOf(b), b.long2)); return true;
     case 219: b.longValue = d.GetArrayLong(id, NameOf(b), b.long2); return true;
     case 221: DeclareArea(d, b); return true;
+    case 223: FillArrayFromResource(d, b); return true;
+    case 224: FillArrayWithTablesOrFields(d, b, false); return true;
+    case 225: FillArrayWithTablesOrFields(d, b, true); return true;
     case 226: d.BeginUpdate(id); return true;
     case 227: d.EndUpdate(id); return true;
     case 228: d.ClearArray(id, NameOf(b), true); return true;

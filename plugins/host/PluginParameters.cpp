@@ -160,9 +160,6 @@ void CellToArray(const ValueCell& cell, QzArray& out) {
   }
 }
 
-namespace {
-
-// A new array cell from the plug-in's array; undefined for a kind the interface does not carry.
 void ArrayToCell(const QzArray& array, ValueCell& out) {
   out.type = VT_UNDEFINED;
   const size_t width = ElementWidth(array.type);
@@ -207,6 +204,8 @@ void ArrayToCell(const QzArray& array, ValueCell& out) {
     SetArrayElementFromCell(&out, i, 0, &value, 0);
   }
 }
+
+namespace {
 
 bool IsTextCode(uint8_t code) { return code == 4 || code == 5 || code == 21; }
 bool IsArrayCode(uint8_t code) { return code == 15 || code == 19; }

@@ -35,6 +35,8 @@ void BlockToPicture(const QzBlock& block, ValueCell& out);
 // A language array as the interface's (type 0 and no elements for a kind it does not carry), and
 // freeing one the host made.
 void CellToArray(const ValueCell& cell, QzArray& out);
+// A new array cell from a plug-in's array; undefined for a kind the interface does not carry.
+void ArrayToCell(const QzArray& array, ValueCell& out);
 void FreeArray(QzArray& array);
 
 class VPluginCallParameters {

@@ -287,6 +287,14 @@ enum { QZ_CLIPBOARD_CLEAR = 0, QZ_CLIPBOARD_PUT = 1, QZ_CLIPBOARD_GET = 2 };
  *                 object named exactly so; objects showing a variable of that name too
  *   241           handle: a QzBlock of Mac text; long2: the mode (0 lines, 1 first fields,
  *                 2 columns, 3 the first line's fields); the text array name is emptied first
+ *   206           handle: a QzArray; the variable name becomes that array whole (its kind and
+ *                 elements); a kind the interface does not carry is refused
+ *   223           long2: 'MENU' (the items of a menu) or 'STR#'/'TXT#' (a string list) and
+ *                 long3: the id of a resource of the calling plug-in; the text array name gets
+ *                 its texts (emptied and refused when the plug-in has no such resource)
+ *   224/225       the text array name gets the names of the tables / of the fields of table
+ *                 param1; flag 0: the visible ones only; 225's handle: a QzBlock of 16-bit field
+ *                 type codes ending in 0, the types left out
  * Made inside a command of a plug-in whose bundle holds Contents/Resources/dialQz.QZB, a record
  * opens the forms of that dialog database; otherwise the program's.
  * Procedures are the plug-in's own code, called only inside the plug-in's call of 203. */

@@ -1495,6 +1495,27 @@ TEST_F(PluginHostApi, ATextArrayFillsFromTextByTheMode) {
   SetPluginDialogService(previous);
 }
 
+// A text array takes the names of the tables, or of a table's fields but those of the types left
+// out; a table that is not there answers its error. A plug-in without resources has none to
+// list: the array is emptied and the call refused.
+TEST_F(PluginHostApi, TextArraysOfTablesFieldsAndResources) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  using Names = std::vector<std::string>;
+  dialogs.texts = {"left over"};
+  // Through the test plug-in, as its commands ask: dialog 1, the table in param1.
+  EXPECT_EQ(Call(224, 0, 0, 0, 1), 0);
+  EXPECT_EQ(dialogs.texts, (Names{"Item", "Gone", "Note"}));
+  EXPECT_EQ(Call(225, 1, 0, 0, 1), 0);
+  EXPECT_EQ(dialogs.texts, (Names{"name", "price"}));
+  EXPECT_EQ(Call(225, 9, 0, 0, 1), 4001);
+  EXPECT_TRUE(dialogs.texts.empty());
+  dialogs.texts = {"left over"};
+  EXPECT_EQ(Call(223, 0, 0, 0, 1), -1);
+  EXPECT_TRUE(dialogs.texts.empty());
+  SetPluginDialogService(previous);
+}
+
 // The variable services on the Unicode block: the name in the second wide string, texts in the
 // first one or in the text payload.
 TEST_F(PluginHostApi, DialogVariablesThroughTheUnicodeBlock) {

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "app/base/VQzDialogResponder.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "language/interpreter/VDataSource_variable.h"
+#include "language/values/VDataSource_proxy.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -19,6 +21,7 @@
 #include "platform/pictor/tests/PictorTestEnvironment.h"
 #include "platform/winlook/XWinSystem.h"
 #include "plugins/host/IQzPluginDialogService.h"
+#include "plugins/host/PluginHostCallbacks.h"
 #include "ui/dialogs/PluginDialogService.h"
 
 using namespace nexa;
@@ -110,6 +113,40 @@ TEST_F(PluginDialogs, NoAnswerCancelsAndAValueBelowTheEntryMinimumIsRefused) {
   const int32_t record = service.NewRecord();
   EXPECT_EQ(service.OpenForm(record, VString("ct_NoSuchForm"), VString(), kZeroRect, 5), 0);
   service.Close(record);
+}
+
+// A plug-in's array becomes the variable whole, of its kind; an array of a kind the interface
+// does not carry leaves the variable as it was.
+TEST_F(PluginDialogs, APluginsArrayBecomesTheVariableWhole) {
+  IQzPluginDialogService* previous = SetPluginDialogService(&service);
+  const int32_t record = service.NewRecord();
+  ASSERT_NE(record, 0);
+  const VString list("vList");
+  auto set = [record](QzArray array) {
+    QzHostCallBlock b{};
+    b.long1 = record;
+    b.name[0] = 5;
+    std::memcpy(b.name + 1, "vList", 5);
+    b.handle = &array;
+    PluginHostCallback(-206, &b);
+    return b.error;
+  };
+  int32_t longs[] = {3, 4, 5};
+  EXPECT_EQ(set({QZ_ARRAY_LONGINT, 3, longs}), 0);
+  EXPECT_EQ(service.GetArraySize(record, list), 3);
+  EXPECT_EQ(service.GetArrayLong(record, list, 2), 4);
+  double reals[] = {1.5, 2.5};
+  EXPECT_EQ(set({QZ_ARRAY_REAL, 2, reals}), 0);
+  EXPECT_EQ(service.GetArraySize(record, list), 2);
+  auto variable = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(service.GetContext(record), 1, list, 0));
+  VDataSource_array array(variable.Get());
+  double second = 0;
+  array.GetRealElement(2, &second);
+  EXPECT_EQ(second, 2.5);
+  EXPECT_EQ(set({0, 3, longs}), -1);
+  EXPECT_EQ(service.GetArraySize(record, list), 2);
+  service.Close(record);
+  SetPluginDialogService(previous);
 }
 
 TEST_F(PluginDialogs, ArraysAreListsWhoseNumberIsTheSelectedElement) {
