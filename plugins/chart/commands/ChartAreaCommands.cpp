@@ -383,6 +383,12 @@ class HostPrinting {
     fHeight = record.long2;
     return kOk;
   }
+  // The pages and copies chosen in the print job dialog rather than the host's print record's.
+  void Choose(const PrintJobChoice& job) {
+    fFirst = job.first;
+    fLast = job.last;
+    fCopies = std::clamp<int16_t>(job.copies, 1, 999);
+  }
   // The document's pages once; 20 when the user stopped printing.
   int16_t PrintPages(const ChartDocument& d) {
     auto [width, height] = PrintPageSize(d);
@@ -417,34 +423,41 @@ class HostPrinting {
   int32_t fWidth = 0, fHeight = 0;
 };
 
-int16_t Print(ChartArea& area, Params& p) {
+// The document printed once; with the job dialog, its pages and copies as the user chose them
+// there (20 when cancelled).
+int16_t PrintOnce(ChartArea& area, bool progressShown, bool jobDialog) {
   RefreshReferences(area);
   if (!area.document->hasPrintRecord) return kNoPrintRecord;
-  // The print dialog needs a window: asked for headless, it counts as cancelled.
-  if (p.I(3) != 0) return kCancelled;
-  const PrintProgress progress(p.I(2) != 0, ProposedName(area));
+  PrintJobChoice job;
+  if (jobDialog && !RunPrintJobDialog(ProposedName(area), job)) return kCancelled;
+  const PrintProgress progress(progressShown, ProposedName(area));
   HostPrinting printing;
   if (const int16_t e = printing.Begin()) return e;
+  if (jobDialog) printing.Choose(job);
   return printing.PrintPages(*area.document);
 }
 
+int16_t Print(ChartArea& area, Params& p) { return PrintOnce(area, p.I(2) != 0, p.I(3) != 0); }
+
 // The document's pages once per record of the table's current selection, each record made
-// current first and the objects that show fields refreshed; the current record is kept.
-int16_t PrintMerge(ChartArea& area, Params& p) {
+// current first and the objects that show fields refreshed; the current record is kept. Table 0
+// is chosen in the merge dialog.
+int16_t PrintRecords(ChartArea& area, int16_t table, bool progressShown, bool jobDialog) {
   if (!area.document->hasPrintRecord) return kNoPrintRecord;
-  const int16_t table = p.I(2);
-  if (table == 0) return kCancelled;  // the merge dialog needs a window
+  if (table == 0 && !ChooseMergeTable(table)) return kCancelled;
   if (table < 0) return kBadTable;
-  if (p.I(4) != 0) return kCancelled;
+  PrintJobChoice job;
+  if (jobDialog && !RunPrintJobDialog(ProposedName(area), job)) return kCancelled;
   QzHostCallBlock count{};
   count.param1 = table;
   if (int16_t e = CallHost(6, count)) return e;
   const int32_t records = std::clamp(count.long1, 0, 10000);
   if (records == 0) return kOk;
   const KeepCurrentRecord kept(table);
-  PrintProgress progress(p.I(3) != 0, ProposedName(area));
+  PrintProgress progress(progressShown, ProposedName(area));
   HostPrinting printing;
   int16_t result = printing.Begin();
+  if (jobDialog) printing.Choose(job);
   for (int32_t r = 0; r < records && result == kOk; ++r) {
     progress.ShowRecord(r + 1, records);
     QzHostCallBlock move{};
@@ -455,6 +468,8 @@ int16_t PrintMerge(ChartArea& area, Params& p) {
   }
   return result;
 }
+
+int16_t PrintMerge(ChartArea& area, Params& p) { return PrintRecords(area, p.I(2), p.I(3) != 0, p.I(4) != 0); }
 
 // --- host fields ---------------------------------------------------------------------------
 
@@ -499,6 +514,11 @@ int16_t SaveToField(ChartArea& area, Params& p) {
 }
 
 }  // namespace
+
+int16_t PrintFromFileMenu(ChartArea& area, bool merged) {
+  if (!area.document->hasPrintRecord) return kOk;
+  return merged ? PrintRecords(area, 0, true, true) : PrintOnce(area, true, true);
+}
 
 int16_t StoreInField(ChartArea& area, const std::vector<ChartObject*>& objects, int16_t table, int16_t field,
                      int16_t content, bool wholeDocument) {

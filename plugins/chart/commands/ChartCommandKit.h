@@ -188,8 +188,14 @@ int16_t StoreDocumentInField(ChartArea& area, int mode);
 // the fills that still fit.
 int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type);
 // File menu items: save (4), save as (5), the drawing (6) or the selection (7) as a picture, a
-// copy beside the application (8).
+// copy beside the application (8), print (11) and print once per record (12).
 int16_t RunFileItem(ChartArea& area, int item);
+// Printing from the File menu: nothing without a page setup; the records' table (merged) and then
+// the pages and copies asked for, the progress shown. 20 when a dialog was cancelled.
+int16_t PrintFromFileMenu(ChartArea& area, bool merged);
+// The merge dialog's table, its current selection counted, queried and sorted by the host; false
+// when cancelled.
+bool ChooseMergeTable(int16_t& table);
 
 // The handler of a menu's item (menus 13 and 14 take their items from 1001, the graph types).
 int16_t RunMenuHandler(ChartArea& area, int menu, int item);

@@ -871,6 +871,15 @@ int16_t GraphDialog(ChartArea& area, Params& p) {
 
 }  // namespace
 
+bool ChooseMergeTable(int16_t& table) {
+  MergeHost host;
+  host.count = [](int16_t t) { return HostCountOf(6, t); };
+  host.query = [](int16_t t) { HostCountOf(14, t); };
+  host.sort = [](int16_t t) { HostCountOf(13, t); };
+  if (table <= 0) table = 1;
+  return RunMergeSelectionDialog(CreationSource(), host, table);
+}
+
 const std::vector<Command>& GraphAttributeCommands() {
   static const std::vector<Command> commands = {
       {29, "ChartUpdateGraph(&L;&L;&I)", UpdateGraph},

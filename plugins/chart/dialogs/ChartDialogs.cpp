@@ -1,6 +1,7 @@
 #include "plugins/chart/dialogs/ChartDialogs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -1007,6 +1008,40 @@ PrintProgress::~PrintProgress() {
 void PrintProgress::ShowRecord(int32_t index, int32_t count) {
   if (fDialog)
     SetDialogText(fDialog, "vText", WithMarks(ChartString(kShortTexts, 9), {std::to_string(index), std::to_string(count)}));
+}
+
+// --- "PrintJob" ----------------------------------------------------------------------------
+
+bool RunPrintJobDialog(const std::string& documentName, PrintJobChoice& job) {
+  const int32_t record = NewDialogRecord();
+  if (!record) return false;
+  SetDialogText(record, "vFirst", std::to_string(job.first));
+  SetDialogText(record, "vLast", std::to_string(job.last));
+  SetDialogText(record, "vCopies", std::to_string(job.copies));
+  const int32_t d = OpenFormDialog("PrintJob", documentName, 5, record);
+  bool validated = false;
+  if (d) {
+    // The pages go to the host's printing: there is no preview of the plug-in's own.
+    SetDialogObjectVisible(d, "ck_Preview", false);
+    std::string name;
+    bool cancelled = false;
+    while (!RunDialogStep(d, name, cancelled)) {
+    }
+    validated = !cancelled;
+  }
+  if (validated) {
+    auto take = [d](const char* variable, int16_t low, int16_t high, int16_t& value) {
+      const std::string text = GetDialogText(d, variable);
+      char* end = nullptr;
+      const long n = std::strtol(text.c_str(), &end, 10);
+      if (!text.empty() && end && *end == 0 && n >= low && n <= high) value = int16_t(n);
+    };
+    take("vFirst", 0, 32767, job.first);
+    take("vLast", 0, 32767, job.last);
+    take("vCopies", 1, 999, job.copies);
+  }
+  CloseFormDialog(d ? d : record);
+  return validated;
 }
 
 // --- "ct_About" ------------------------------------------------------------------------------

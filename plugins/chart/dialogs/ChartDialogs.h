@@ -103,6 +103,14 @@ class PrintProgress {
   int32_t fDialog = 0;
 };
 
+// The program's print job form ("PrintJob"): the pages from first to last (0 and 0: all) and the
+// copies, titled with the document's name; false when cancelled. What is typed and means nothing
+// keeps the job's value.
+struct PrintJobChoice {
+  int16_t first = 0, last = 0, copies = 1;
+};
+bool RunPrintJobDialog(const std::string& documentName, PrintJobChoice& job);
+
 // "ct_About": the plug-in's window of its name and version, plain, until closed.
 void RunAboutDialog();
 

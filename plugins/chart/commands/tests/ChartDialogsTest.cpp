@@ -545,6 +545,59 @@ TEST_F(ChartDialogs, PrintingShowsItsProgressWhenAskedFor) {
   EXPECT_TRUE(forms.closed);
 }
 
+// The File menu prints through the program's print job form: the copies typed there are printed,
+// a cancelled form prints nothing and says nothing; printing once per record first asks for the
+// table in the merge dialog. Without a page setup nothing is asked.
+TEST_F(ChartDialogs, TheFileMenuPrintsWhatThePrintJobFormAsks) {
+  SelectedGraph();
+  FakePrinter printer;
+  std::vector<std::string> opened;
+  fHost.services = [&](int16_t s, QzHostCallBlock* b) {
+    if (printer.Answer(s, b)) return;
+    if (s == 6) return void(b->long1 = 3);  // three records selected
+    if (s == 8 || s == 3) return;            // the first, the next
+    if (s == 201) opened.push_back(FakeForms::Name(b));
+    forms.Answer(s, b);
+  };
+  auto copies = [](const char* n) {
+    return [n](FakeForms& f) {
+      EXPECT_EQ(f.texts["vCopies"], "1");
+      f.texts["vCopies"] = n;
+      return std::string("bOK");
+    };
+  };
+  forms.steps = {copies("2")};
+  Menu(1009);
+  EXPECT_EQ(opened, (std::vector<std::string>{"PrintJob", "ct_PrintProgress"}));
+  EXPECT_EQ(printer.pages.size(), 2u);
+  // Cancelled, or typed as no number of copies: nothing, or the one copy.
+  opened.clear();
+  forms.steps = {[](FakeForms&) { return std::string("bCancel"); }};
+  Menu(1009);
+  EXPECT_EQ(opened, std::vector<std::string>{"PrintJob"});
+  EXPECT_EQ(printer.pages.size(), 2u);
+  EXPECT_TRUE(forms.alerts.empty());
+  forms.steps = {copies("none")};
+  Menu(1009);
+  EXPECT_EQ(printer.pages.size(), 3u);
+  // Once per record of the table chosen in the merge dialog.
+  opened.clear();
+  forms.steps = {[](FakeForms& f) {
+                   f.longs["vList"] = 1;
+                   return std::string("vList");
+                 },
+                 Accept, copies("1")};
+  Menu(1010);
+  EXPECT_EQ(opened, (std::vector<std::string>{"ct_MergeSelection", "PrintJob", "ct_PrintProgress"}));
+  EXPECT_EQ(printer.pages.size(), 6u);
+  opened.clear();
+  FindArea(area)->document->hasPrintRecord = false;
+  Menu(1009);
+  Menu(1010);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_EQ(printer.pages.size(), 6u);
+}
+
 TEST_F(ChartDialogs, ExportingNothingIsToldAndWritesNothing) {
   SelectedGraph();
   FindArea(area)->selection.clear();
