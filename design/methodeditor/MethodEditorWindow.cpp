@@ -20,6 +20,7 @@
 #include "design/methodeditor/ME_MethodPrefsDelegate.h"
 #include "design/methodeditor/MethodBreakList.h"
 #include "design/methodeditor/MethodEditorClipboards.h"
+#include "design/methodeditor/MethodEditorCommands.h"
 #include "design/methodeditor/MethodEditorCompletion.h"
 #include "design/methodeditor/MethodEditorFiles.h"
 #include "design/methodeditor/MethodEditorDefinition.h"
@@ -122,6 +123,9 @@ struct MethodEditorWindow::Impl {
   bool Print();
   // The caret to the line that declares the variable at it, shown when it lies in a fold.
   bool GoToDefinition();
+  bool DoCommand(uLONG code, sLONG value);
+  // The font of the settings, measured (at opening and when its size changes).
+  void ApplyFont();
   // The method's properties dialog, while the method may be edited; a new name titles the
   // window.
   bool EditProperties();
@@ -384,22 +388,22 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
         VString selected;
         document.GetSelectedText(selected, true);
         if (!document.IsSelectionEmpty()) MethodEditorClipboards::Get().SetUser(index, selected);
-      } else if (const VString* kept = MethodEditorClipboards::Get().GetUser(index)) {
-        fOwner.Replace(*kept);
+      } else {
+        fOwner.DoCommand(MethodEditorCode("mPa0") + uLONG(index), 0);
       }
     } else if (c == u'/' || c == u'k' || key == 'K') {
-      fOwner.ToggleComments();
+      fOwner.DoCommand(MethodEditorCode("mCMT"), 0);
     } else if (c == u's' || key == 'S') {
-      fOwner.Save();
+      fOwner.DoCommand(MethodEditorCode("SAVE"), 0);
       fOwner.status->Invalidate();
     } else if (c == u'p' || key == 'P') {
-      fOwner.Print();
+      fOwner.DoCommand(MethodEditorCode("PRNT"), 0);
     } else if (c == u'i' || key == 'I') {
-      fOwner.EditProperties();
+      fOwner.DoCommand(MethodEditorCode("mPRP"), 0);
     } else if (c == u'o' || key == 'O') {
-      fOwner.ImportFile();
+      fOwner.DoCommand(MethodEditorCode("mIMP"), 0);
     } else if (c == u'e' || key == 'E') {
-      fOwner.ExportFile();
+      fOwner.DoCommand(MethodEditorCode("mEXP"), 0);
     } else if (c == u'c' || key == 'C') {
       VString selected;
       document.GetSelectedText(selected, true);
@@ -414,8 +418,7 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
     return true;
   }
   if (key == kKeyGoToDefinition) {
-    fOwner.tips.clear();
-    fOwner.GoToDefinition();
+    fOwner.DoCommand(MethodEditorCode("mGTD"), 0);
     fOwner.Invalidate();
     return true;
   }
@@ -912,6 +915,119 @@ bool MethodEditorWindow::Impl::GoToDefinition() {
   return true;
 }
 
+void MethodEditorWindow::Impl::ApplyFont() {
+  const MethodEditorPreferences& settings = syntax->GetSettings();
+  font = VRefPtr<VFont>::Adopt(VFont::RetainFont(settings.GetFontName(), 0, GReal(settings.GetFontSize())));
+  VFontMetrics metrics(font.Get());
+  charWidth = std::max<GReal>(1, metrics.GetCharWidth(u'M'));
+  ascent = metrics.GetAscent();
+  lineHeight = std::max<GReal>(metrics.GetTextHeight() + 2, 8);
+}
+
+bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
+  sLONG line = 0, position = 0;
+  Caret(line, position);
+  const std::vector<ME_Macro>& all = macros.GetMacros();
+  auto codeIn = [code](const char(&first)[5], uLONG count) {
+    return code >= MethodEditorCode(first) && code < MethodEditorCode(first) + count;
+  };
+  // The clipboards and macros by number.
+  if (codeIn("mPa0", 10)) {
+    if (const VString* kept = MethodEditorClipboards::Get().GetUser(int(code - MethodEditorCode("mPa0"))))
+      Replace(*kept);
+    return true;
+  }
+  if (codeIn("mHp0", 50)) {
+    if (const VString* kept = MethodEditorClipboards::Get().GetHistory(int(code - MethodEditorCode("mHp0"))))
+      Replace(*kept);
+    return true;
+  }
+  if (codeIn("mIm0", uLONG(all.size()))) {
+    if (!document->IsReadOnly()) InsertMacro(all[size_t(code - MethodEditorCode("mIm0"))]);
+    return true;
+  }
+  // The commands that are one action of the window.
+  using Action = void (*)(Impl&, sLONG line);
+  static const std::pair<uLONG, Action> kActions[] = {
+      {MethodEditorCode("SAVE"), [](Impl& w, sLONG) { w.Save(); }},
+      {MethodEditorCode("REVT"), [](Impl& w, sLONG) { w.LockForEditing(nullptr), w.topRow = 0; }},
+      {MethodEditorCode("PRNT"), [](Impl& w, sLONG) { w.Print(); }},
+      {MethodEditorCode("mGTD"), [](Impl& w, sLONG) { w.tips.clear(), w.GoToDefinition(); }},
+      {MethodEditorCode("mPRP"), [](Impl& w, sLONG) { w.EditProperties(); }},
+      {MethodEditorCode("mIMP"), [](Impl& w, sLONG) { w.ImportFile(); }},
+      {MethodEditorCode("mEXP"), [](Impl& w, sLONG) { w.ExportFile(); }},
+      {MethodEditorCode("mCMT"), [](Impl& w, sLONG) { w.ToggleComments(); }},
+      {MethodEditorCode("mTBP"), [](Impl& w, sLONG at) { w.ToggleBreakPoint(at); }},
+  };
+  for (const auto& [actionCode, action] : kActions)
+    if (actionCode == code) {
+      action(*this, line);
+      return true;
+    }
+  switch (code) {
+    case MethodEditorCode("mBMT"):
+      document->ToggleBookmark(line);
+      return true;
+    case MethodEditorCode("mFLD"):
+    case MethodEditorCode("mUFL"): {
+      // The block that holds the caret: its own line when it opens one.
+      for (sLONG opening = line; opening >= 0; --opening) {
+        const CodeEditorDocument::Line& l = document->GetLine(opening);
+        if (l.opensBlock && l.foldRange > 0 && opening + l.foldRange >= line) {
+          document->SetLineFolded(opening, code == MethodEditorCode("mFLD"));
+          if (code == MethodEditorCode("mFLD")) MoveCaret(opening, 0);
+          break;
+        }
+      }
+      return true;
+    }
+    case MethodEditorCode("mFAL"):
+    case MethodEditorCode("mUFA"):
+      for (sLONG i = 0; i < document->GetLineCount(); ++i)
+        if (document->GetLine(i).opensBlock && document->GetLine(i).foldRange > 0)
+          document->SetLineFolded(i, code == MethodEditorCode("mFAL"));
+      // The caret does not stay hidden in a fold: it goes to the outermost block that hides it.
+      for (sLONG i = 0; code == MethodEditorCode("mFAL") && i < line; ++i)
+        if (document->IsLineFolded(i) && i + document->GetLine(i).foldRange >= line) {
+          MoveCaret(i, 0);
+          break;
+        }
+      return true;
+    case MethodEditorCode("mBFN"):
+    case MethodEditorCode("mSFN"): {
+      MethodEditorPreferences& settings = syntax->GetSettings();
+      settings.SetFontSize(settings.GetFontSize() + (code == MethodEditorCode("mBFN") ? 1 : -1));
+      ApplyFont();
+      return true;
+    }
+    case MethodEditorCode("mVLN"):
+      syntax->GetSettings().ToggleLineNumbers();
+      return true;
+    case MethodEditorCode("mFNT"):
+      MethodEditorSearch::Get().FindNext(*document);
+      return true;
+    case MethodEditorCode("mEXM"): {
+      // The n-th macro the menu shows.
+      sLONG n = 0;
+      for (const ME_Macro& macro : all)
+        if (!macro.hiddenFromMenu && ++n == value) {
+          if (!document->IsReadOnly()) InsertMacro(macro);
+          break;
+        }
+      return true;
+    }
+    // The edit menu's items: the area does them as keys.
+    case MethodEditorCode("UNDO"): case MethodEditorCode("REDO"): case MethodEditorCode("CUT "):
+    case MethodEditorCode("COPY"): case MethodEditorCode("PAST"): case MethodEditorCode("CLER"):
+    case MethodEditorCode("SLAL"):
+    // Nothing to do: references are not searched and nothing is renamed.
+    case MethodEditorCode("mSRF"): case MethodEditorCode("mSCA"): case MethodEditorCode("RnFi"):
+      return true;
+    default:
+      return false;
+  }
+}
+
 bool MethodEditorWindow::Impl::Print() {
   if (!printSession) printSession = std::make_unique<oldbox::VPrintSession>();
   const MethodEditorPreferences& settings = syntax->GetSettings();
@@ -999,6 +1115,17 @@ bool MethodEditorWindow::Revert() {
 
 bool MethodEditorWindow::Save() { return fImpl->Save(); }
 bool MethodEditorWindow::Print() { return fImpl->Print(); }
+bool MethodEditorWindow::DoCommand(uLONG code, sLONG value) {
+  const bool handled = fImpl->DoCommand(code, value);
+  if (handled) fImpl->Invalidate();
+  return handled;
+}
+
+bool MethodEditorWindow::DoMenuItem(sLONG menu, sLONG item) {
+  const uLONG code = GetMethodEditorMenuCommand(menu, item);
+  return code != 0 && DoCommand(code, menu == kMethodEditorMacroMenu ? item : 0);
+}
+
 bool MethodEditorWindow::GoToDefinition() {
   const bool found = fImpl->GoToDefinition();
   fImpl->Invalidate();
@@ -1118,14 +1245,7 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   for (const std::filesystem::path& file : ListMacroFiles(folders)) impl->macros.LoadFile(file);
   impl->RunEventMacros(kMacroEventLoad);
 
-  const MethodEditorPreferences& settings = impl->syntax->GetSettings();
-  impl->font = VRefPtr<VFont>::Adopt(VFont::RetainFont(settings.GetFontName(), 0, GReal(settings.GetFontSize())));
-  {
-    VFontMetrics metrics(impl->font.Get());
-    impl->charWidth = std::max<GReal>(1, metrics.GetCharWidth(u'M'));
-    impl->ascent = metrics.GetAscent();
-    impl->lineHeight = std::max<GReal>(metrics.GetTextHeight() + 2, 8);
-  }
+  impl->ApplyFont();
 
   // The window where it was left, at least 380 by 350.
   VRect bounds(80, 80, kDefaultWidth, kDefaultHeight);

@@ -58,6 +58,11 @@ class MethodEditorWindow {
   // The caret to the line that declares the variable or parameter at it (F12); false, and the
   // status line says so, when no line does.
   bool GoToDefinition();
+  // A four-character command ('SAVE', 'PRNT', 'mGTD', 'mCMT', 'mBMT', 'mFLD', 'mPa0' + k...;
+  // `value`: the macro menu's item of 'mEXM'): false for one the editor does not handle. A menu
+  // bar item goes through its command; false for one the application handles.
+  bool DoCommand(nexa::uLONG code, nexa::sLONG value = 0);
+  bool DoMenuItem(nexa::sLONG menu, nexa::sLONG item);
   CodeEditorDocument& GetDocument();
   nexa::VWindow GetWindow() const;
   bool IsModified() const;

@@ -9,7 +9,10 @@
 
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
+#include "design/MethodEditorPreferences.h"
 #include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodEditorClipboards.h"
+#include "design/methodeditor/MethodEditorCommands.h"
 #include "design/methodeditor/MethodEditorDefinition.h"
 #include "design/methodeditor/MethodEditorWindow.h"
 #include "forms/input/tests/FormSessionFixture.h"
@@ -216,6 +219,76 @@ TEST_F(MethodEditorSession, F12FindsWhatTheWordAtTheCaretIsDefinedBy) {
   EXPECT_EQ(startLine, 0);
   document.SelectRange(1, 1, 3, 3, true);
   EXPECT_FALSE(editor->GoToDefinition());
+  EXPECT_FALSE(editor->IsModified());
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
+}
+
+// The menu bar's items stand for four-character commands; the editor does those it has, by code.
+TEST_F(MethodEditorSession, CommandsByTheirCodesAndTheMenuItemsThatStandForThem) {
+  auto code = [](const char* text) {
+    return text[0] ? (uLONG(uint8_t(text[0])) << 24) | (uLONG(uint8_t(text[1])) << 16) |
+                         (uLONG(uint8_t(text[2])) << 8) | uLONG(uint8_t(text[3]))
+                   : uLONG(0);
+  };
+  const struct {
+    sLONG menu, item;
+    const char* code;
+  } items[] = {{151, 1, "mFND"}, {151, 11, "mRAL"}, {186, 7, "mFAL"},  {189, 6, "mSFN"}, {300, 1, "mGTD"},
+               {300, 30, "mPRP"}, {1400, 8, "SAVE"}, {1500, 4, "CUT "}, {46, 3, "mEXM"},  {300, 5, ""},
+               {186, 3, ""},      {1500, 3, ""},     {999, 1, ""}};
+  for (const auto& i : items) EXPECT_EQ(GetMethodEditorMenuCommand(i.menu, i.item), code(i.code)) << i.menu << "/" << i.item;
+
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Named"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  CodeEditorDocument& document = editor->GetDocument();
+  sLONG start = 0, end = 0, startLine = 0, endLine = 0;
+  auto caretLine = [&] {
+    document.GetSelection(start, end, startLine, endLine);
+    return startLine;
+  };
+  // Folding the block that holds the caret, and every block.
+  document.SelectRange(2, 2, 1, 1, true);
+  EXPECT_TRUE(editor->DoCommand(code("mFLD")));
+  EXPECT_TRUE(document.IsLineFolded(0));
+  EXPECT_EQ(caretLine(), 0) << "the caret leaves the fold";
+  EXPECT_TRUE(editor->DoMenuItem(186, 2));  // unfold
+  EXPECT_FALSE(document.IsLineFolded(0));
+  document.SelectRange(2, 2, 1, 1, true);
+  EXPECT_TRUE(editor->DoCommand(code("mFAL")));
+  EXPECT_TRUE(document.IsLineFolded(0));
+  EXPECT_EQ(caretLine(), 0);
+  EXPECT_TRUE(editor->DoCommand(code("mUFA")));
+  EXPECT_FALSE(document.IsLineFolded(0));
+  // A bookmark toggled on the caret's line.
+  document.SelectRange(0, 0, 3, 3, true);
+  EXPECT_TRUE(editor->DoCommand(code("mBMT")));
+  EXPECT_TRUE(document.GetLine(3).bookmark);
+  EXPECT_TRUE(editor->DoMenuItem(184, 1));
+  EXPECT_FALSE(document.GetLine(3).bookmark);
+  // Go to definition from the menu: $name is declared on line 1.
+  document.SelectRange(2, 2, 3, 3, true);
+  EXPECT_TRUE(editor->DoMenuItem(300, 1));
+  EXPECT_EQ(caretLine(), 1);
+  // The font one point larger, then smaller again.
+  const sLONG size = MethodEditorPreferences::Get().GetFontSize();
+  EXPECT_TRUE(editor->DoMenuItem(189, 5));
+  EXPECT_EQ(MethodEditorPreferences::Get().GetFontSize(), size + 1);
+  EXPECT_TRUE(editor->DoCommand(code("mSFN")));
+  EXPECT_EQ(MethodEditorPreferences::Get().GetFontSize(), size);
+  // The edit items are the keys' (nothing changes); an unknown code and an item the application
+  // posts are not handled.
+  EXPECT_TRUE(editor->DoCommand(code("COPY")));
+  EXPECT_FALSE(editor->DoCommand(code("mZZZ")));
+  EXPECT_FALSE(editor->DoMenuItem(300, 5));
+  EXPECT_FALSE(editor->IsModified());
+  // User clipboard 2 pasted at the caret, then saved from the menu.
+  MethodEditorClipboards::Get().SetUser(2, VString("$x:=3"));
+  document.SelectRange(9, 9, 4, 4, true);
+  EXPECT_TRUE(editor->DoCommand(code("mPa0") + 2));
+  EXPECT_EQ(Shown(*editor), "If (True)\rDeclare text($name)\rEnd if \r$name:=\"Ada\"\r$other:=1$x:=3");
+  EXPECT_TRUE(editor->IsModified());
+  EXPECT_TRUE(editor->DoMenuItem(1400, 8));
   EXPECT_FALSE(editor->IsModified());
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
 }
