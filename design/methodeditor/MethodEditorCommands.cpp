@@ -1,5 +1,8 @@
 #include "design/methodeditor/MethodEditorCommands.h"
 
+#include "platform/fenestra/VContextualMenu.h"
+#include "platform/fenestra/VMenu.h"
+
 using nexa::sLONG;
 using nexa::uLONG;
 
@@ -28,4 +31,59 @@ uLONG GetMethodEditorMenuCommand(sLONG menu, sLONG item) {
       return (uLONG(uint8_t(entry.code[0])) << 24) | (uLONG(uint8_t(entry.code[1])) << 16) |
              (uLONG(uint8_t(entry.code[2])) << 8) | uLONG(uint8_t(entry.code[3]));
   return 0;
+}
+
+std::vector<std::string> HiddenMethodMenuItems(const MethodMenuState& state) {
+  std::vector<std::string> hidden;
+  auto hideIf = [&](bool hide, std::initializer_list<const char*> ids) {
+    if (hide) hidden.insert(hidden.end(), ids.begin(), ids.end());
+  };
+  hideIf(!state.editable || state.selectionEmpty, {"cut"});
+  hideIf(state.selectionEmpty, {"copy"});
+  hideIf(!state.editable || !state.canPaste, {"past"});
+  hideIf(!state.editable, {"comment", "toggle_bookmark"});
+  hideIf(!state.editable || state.selectionEmpty, {"upper_case", "lower_case"});
+  hideIf(!state.editable || !state.macrosInMenu, {"insert_macro"});
+  hideIf(!state.clipboardTexts, {"clipboard_history"});
+  hideIf(!state.tokenAtCaret, {"search_references"});
+  hideIf(!state.definition, {"goto_definition"});
+  hideIf(!state.editable || !state.renamable, {"rename"});
+  return hidden;
+}
+
+void RegisterMethodEditorMenu() {
+  static const bool registered = [] {
+    const nexa::VString name(kMethodEditorMenuName);
+    nexa::VContextualMenu::RegisterDefinition(name, [name] {
+      auto* menu = new nexa::VMenu(name);
+      const struct {
+        const char* id;
+        const char* title;
+      } items[] = {{"cut", "Cut"},
+                   {"copy", "Copy"},
+                   {"past", "Paste"},
+                   {"", ""},
+                   {"comment", "Comment"},
+                   {"upper_case", "Uppercase"},
+                   {"lower_case", "Lowercase"},
+                   {"insert_macro", "Insert Macro"},
+                   {"clipboard_history", "Clipboards"},
+                   {"toggle_bookmark", "Toggle Bookmark"},
+                   {"", ""},
+                   {"goto_definition", "Go to Definition"},
+                   {"search_references", "Search References"},
+                   {"rename", "Rename"},
+                   {"", ""},
+                   {"toggle_breakpoint", "Toggle Break Point"}};
+      for (const auto& item : items) {
+        if (!*item.id)
+          menu->AppendSeparator();
+        else
+          menu->AppendItem(nexa::VString(item.title), nexa::VString(item.id));
+      }
+      return menu;
+    });
+    return true;
+  }();
+  (void)registered;
 }

@@ -31,7 +31,9 @@
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/MethodEditorSearch.h"
 #include "legacy/toolbox/printing/VPrintSession.h"
+#include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VDialogControls.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/win32/Winspool.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VFileDialog.h"
@@ -124,6 +126,9 @@ struct MethodEditorWindow::Impl {
   // The caret to the line that declares the variable at it, shown when it lies in a fold.
   bool GoToDefinition();
   bool DoCommand(uLONG code, sLONG value);
+  // The code area's contextual menu at a point of the window, and its chosen item.
+  void ShowContextMenu(const VPoint& where);
+  bool DoContextMenuItem(const std::string& id);
   // The font of the settings, measured (at opening and when its size changes).
   void ApplyFont();
   // The method's properties dialog, while the method may be edited; a new name titles the
@@ -342,10 +347,15 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
   }
 }
 
-bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent*) {
+bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   if (fOwner.runningMacro) return true;
   TakeFocus();
   fOwner.tips.clear();
+  if (event && event->IsContextualMenuEvent()) {
+    fOwner.ShowContextMenu(pos);
+    fOwner.Invalidate();
+    return true;
+  }
   const std::vector<sLONG> visible = fOwner.VisibleLines();
   const sLONG row = fOwner.topRow + sLONG(pos.GetY() / fOwner.lineHeight);
   if (row < 0 || row >= sLONG(visible.size())) {
@@ -1028,6 +1038,118 @@ bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
   }
 }
 
+void MethodEditorWindow::Impl::ShowContextMenu(const VPoint& where) {
+  if (window.IsNull()) return;
+  RegisterMethodEditorMenu();
+  MethodMenuState state;
+  state.editable = !document->IsReadOnly();
+  state.selectionEmpty = document->IsSelectionEmpty();
+  VString scrapText;
+  if (VScrap* scrap = VScrap::GetPublicScrap()) scrap->GetText(scrapText);
+  state.canPaste = !scrapText.IsEmpty();
+  const std::vector<ME_Macro>& all = macros.GetMacros();
+  state.macrosInMenu = std::any_of(all.begin(), all.end(), [](const ME_Macro& m) { return !m.hiddenFromMenu; });
+  const MethodDefinition definition = FindDefinition(database, *document);
+  state.tokenAtCaret = !definition.name.IsEmpty();
+  state.definition = definition.kind != MethodDefinition::Kind::None;
+  // Parameters ($1...) keep their names.
+  const bool parameter = definition.name.GetLength() > 1 && definition.name[0] == u'$' && u_isdigit(definition.name[1]);
+  state.renamable = (definition.kind == MethodDefinition::Kind::Variable && !parameter) ||
+                    definition.kind == MethodDefinition::Kind::CompilerVariable ||
+                    definition.kind == MethodDefinition::Kind::Method;
+
+  auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(VString(kMethodEditorMenuName)));
+  // The macros of the menu, and the clipboards' texts, as sub-menus.
+  if (state.editable && state.macrosInMenu) {
+    auto macroMenu = VRefPtr<VMenu>::Adopt(new VMenu(VString("metheditor_macro_submenu")));
+    for (size_t i = 0; i < all.size(); ++i) {
+      if (all[i].hiddenFromMenu) continue;
+      if (all[i].name == VString("-")) {
+        macroMenu->AppendSeparator();
+        continue;
+      }
+      VString id("macro_");
+      id.AppendLong(sLONG(i));
+      macroMenu->AppendItem(all[i].name, id);
+    }
+    menu->AttachSubMenu(VString("insert_macro"), macroMenu.Get());
+  }
+  auto clipMenu = VRefPtr<VMenu>::Adopt(new VMenu(VString("metheditor_history_submenu")));
+  const MethodEditorClipboards& clipboards = MethodEditorClipboards::Get();
+  bool historyListed = false, userListed = false;
+  for (int i = 0; state.editable && i < MethodEditorClipboards::kCount; ++i)
+    if (const VString* text = clipboards.GetHistory(i); text && !text->IsEmpty()) {
+      VString id("clip_");
+      id.AppendLong(i);
+      clipMenu->AppendItem(MethodEditorClipboards::ShortenForMenu(*text), id);
+      historyListed = true;
+    }
+  for (int i = 0; i < MethodEditorClipboards::kCount - 1; ++i)
+    if (const VString* text = clipboards.GetUser(i); text && !text->IsEmpty()) {
+      if (historyListed && !userListed) clipMenu->AppendSeparator();
+      userListed = true;
+      VString id("user_");
+      id.AppendLong(i);
+      clipMenu->AppendItem(MethodEditorClipboards::ShortenForMenu(*text), id);
+    }
+  state.clipboardTexts = historyListed || userListed;
+  if (state.clipboardTexts) menu->AttachSubMenu(VString("clipboard_history"), clipMenu.Get());
+  for (const std::string& id : HiddenMethodMenuItems(state)) menu->ExcludeCommand(VString(id.c_str()));
+  if (menu->Show(window, where)) DoContextMenuItem(menu->GetChosenCommandID().ToUTF8());
+}
+
+bool MethodEditorWindow::Impl::DoContextMenuItem(const std::string& id) {
+  VString selected;
+  document->GetSelectedText(selected, true);
+  auto numbered = [&id](const char* prefix, sLONG& n) {
+    const std::string p(prefix);
+    if (id.compare(0, p.size(), p) != 0 || id.size() == p.size()) return false;
+    n = std::atoi(id.c_str() + p.size());
+    return true;
+  };
+  sLONG n = 0;
+  if (id == "copy" || id == "cut") {
+    if (selected.IsEmpty()) return false;
+    if (VScrap* scrap = VScrap::GetPublicScrap()) scrap->PutText(selected);
+    MethodEditorClipboards::Get().AddToHistory(selected);
+    if (id == "cut") Replace(VString());
+    return true;
+  }
+  if (id == "past") {
+    VString text;
+    if (VScrap* scrap = VScrap::GetPublicScrap()) scrap->GetText(text);
+    if (text.IsEmpty()) return false;
+    Replace(text);
+    return true;
+  }
+  if (id == "upper_case" || id == "lower_case") {
+    if (selected.IsEmpty() || document->IsReadOnly()) return false;
+    if (id == "upper_case") selected.ToUpperCase();
+    else selected.ToLowerCase();
+    sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+    document->GetSelection(startPosition, endPosition, startLine, endLine);
+    Replace(selected);
+    // The changed text stays selected.
+    document->SelectRange(startPosition, endPosition, startLine, endLine, true);
+    return true;
+  }
+  if (numbered("macro_", n)) return DoCommand(MethodEditorCode("mIm0") + uLONG(n), 0);
+  if (numbered("clip_", n)) return DoCommand(MethodEditorCode("mHp0") + uLONG(n), 0);
+  if (numbered("user_", n)) return DoCommand(MethodEditorCode("mPa0") + uLONG(n), 0);
+  static const struct {
+    const char* id;
+    uLONG code;
+  } kItems[] = {{"comment", MethodEditorCode("mCMT")},
+                {"toggle_bookmark", MethodEditorCode("mBMT")},
+                {"goto_definition", MethodEditorCode("mGTD")},
+                {"search_references", MethodEditorCode("mSRF")},
+                {"rename", MethodEditorCode("RnFi")},
+                {"toggle_breakpoint", MethodEditorCode("mTBP")}};
+  for (const auto& item : kItems)
+    if (id == item.id) return DoCommand(item.code, 0);
+  return false;
+}
+
 bool MethodEditorWindow::Impl::Print() {
   if (!printSession) printSession = std::make_unique<oldbox::VPrintSession>();
   const MethodEditorPreferences& settings = syntax->GetSettings();
@@ -1119,6 +1241,12 @@ bool MethodEditorWindow::DoCommand(uLONG code, sLONG value) {
   const bool handled = fImpl->DoCommand(code, value);
   if (handled) fImpl->Invalidate();
   return handled;
+}
+
+bool MethodEditorWindow::DoContextMenuItem(const std::string& id) {
+  const bool done = fImpl->DoContextMenuItem(id);
+  fImpl->Invalidate();
+  return done;
 }
 
 bool MethodEditorWindow::DoMenuItem(sLONG menu, sLONG item) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "design/methodeditor/MethodEditorClipboards.h"
+#include "design/methodeditor/MethodEditorCommands.h"
 #include "design/methodeditor/MethodEditorFiles.h"
 #include "design/methodeditor/CodeEditorDocument.h"
 #include "design/methodeditor/MethodEditorLayout.h"
@@ -165,6 +166,23 @@ TEST(MethodEditorWindowLayout, TheEditorStateHoldsOnlyForTheCodeItWasWrittenFor)
   // A count past the bytes after the header: not read.
   bytes[20] = 200;
   EXPECT_FALSE(ReadEditorState(bytes, 77));
+}
+
+// The code area's menu hides what the window, the selection and the word at the caret allow not.
+TEST(MethodEditorMenu, ItemsHiddenByTheState) {
+  using Hidden = std::vector<std::string>;
+  MethodMenuState plain;  // editable, nothing selected, nothing to paste, list or follow
+  EXPECT_EQ(HiddenMethodMenuItems(plain),
+            (Hidden{"cut", "copy", "past", "upper_case", "lower_case", "insert_macro", "clipboard_history",
+                    "search_references", "goto_definition", "rename"}));
+  MethodMenuState full;
+  full.selectionEmpty = false;
+  full.canPaste = full.macrosInMenu = full.clipboardTexts = full.tokenAtCaret = full.definition = full.renamable = true;
+  EXPECT_EQ(HiddenMethodMenuItems(full), Hidden{});
+  // Read-only: nothing that changes the text, but copying and following.
+  full.editable = false;
+  EXPECT_EQ(HiddenMethodMenuItems(full),
+            (Hidden{"cut", "past", "comment", "toggle_bookmark", "upper_case", "lower_case", "insert_macro", "rename"}));
 }
 
 TEST(MethodEditorClipboards, TheHistoryKeepsTenDistinctTextsNewestFirst) {

@@ -293,4 +293,32 @@ TEST_F(MethodEditorSession, CommandsByTheirCodesAndTheMenuItemsThatStandForThem)
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
 }
 
+// The items of the code area's contextual menu on the selection and the caret.
+TEST_F(MethodEditorSession, TheContextMenusItemsActOnTheSelection) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  CodeEditorDocument& document = editor->GetDocument();
+  document.SelectRange(0, 2, 0, 0, true);  // "$a"
+  EXPECT_TRUE(editor->DoContextMenuItem("upper_case"));
+  EXPECT_EQ(Shown(*editor), "$A:=1");
+  EXPECT_TRUE(editor->DoContextMenuItem("copy"));
+  ASSERT_NE(MethodEditorClipboards::Get().GetHistory(0), nullptr);
+  EXPECT_EQ(MethodEditorClipboards::Get().GetHistory(0)->ToUTF8(), "$A");
+  EXPECT_TRUE(editor->DoContextMenuItem("lower_case"));
+  EXPECT_TRUE(editor->DoContextMenuItem("comment"));
+  EXPECT_EQ(Shown(*editor), "  //$a:=1");  // comments stand at the comment indentation
+  EXPECT_TRUE(editor->DoContextMenuItem("comment"));
+  MethodEditorClipboards::Get().SetUser(4, VString("+2"));
+  document.SelectRange(5, 5, 0, 0, true);
+  EXPECT_TRUE(editor->DoContextMenuItem("user_4"));
+  EXPECT_TRUE(editor->DoContextMenuItem("toggle_bookmark"));
+  EXPECT_TRUE(document.GetLine(0).bookmark);
+  EXPECT_FALSE(editor->DoContextMenuItem("no_such_item"));
+  EXPECT_FALSE(editor->DoContextMenuItem("macro_x"));
+  EXPECT_EQ(Shown(*editor), "$a:=1+2");
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+  EXPECT_EQ(Stored(), "$a:=1+2");
+}
+
 }  // namespace
