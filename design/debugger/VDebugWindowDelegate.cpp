@@ -151,6 +151,8 @@ VDebugWindowDelegate::VDebugWindowDelegate(VDBLanguageContext_interpreted& conte
 
 VDebugWindowDelegate::~VDebugWindowDelegate() {
   LiveWindows().erase(this);
+  // A code view its area still holds calls this window no more.
+  *fCode = DebugCodeText();
   if (fDialog) {
     VQzDialog* dialog = fDialog;
     fDialog = nullptr;

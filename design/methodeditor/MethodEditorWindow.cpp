@@ -126,6 +126,8 @@ struct MethodEditorWindow::Impl {
   // The caret to the line that declares the variable at it, shown when it lies in a fold.
   bool GoToDefinition();
   bool DoCommand(uLONG code, sLONG value);
+  // The method was deleted while the window showed it.
+  bool IsMethodGone() const;
   // The code area's contextual menu at a point of the window, and its chosen item.
   void ShowContextMenu(const VPoint& where);
   bool DoContextMenuItem(const std::string& id);
@@ -1280,7 +1282,8 @@ MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptP
   impl.RunEventMacros(kMacroEventClose);
   const bool changed = impl.modified;
   const bool stored = impl.Save();
-  impl.StoreWindowState(stored);
+  // Nothing is written for a method deleted meanwhile (its text is kept below when it changed).
+  if (!impl.IsMethodGone()) impl.StoreWindowState(stored);
   if (!stored) {
     VString text;
     impl.document->GetText(text);
@@ -1332,9 +1335,17 @@ bool MethodEditorWindow::Impl::LockForEditing(VString* outError) {
   return true;
 }
 
+bool MethodEditorWindow::Impl::IsMethodGone() const {
+  const VMethodList* methods = database->GetMethodList();
+  return methods && !methods->GetRecordById(methodID);
+}
+
 bool MethodEditorWindow::Impl::Save() {
   Impl& impl = *this;
   if (!impl.modified || impl.document->IsReadOnly()) return true;
+  // Deleted while it was open (the explorer deletes without the method's lock): written back, its
+  // code would come back under a number no method has, and the typed text be reported stored.
+  if (IsMethodGone()) return false;
   RunEventMacros(kMacroEventSave);
   VString text;
   impl.document->GetText(text);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "database/VQzDatabase.h"
@@ -319,6 +320,32 @@ TEST_F(MethodEditorSession, TheContextMenusItemsActOnTheSelection) {
   EXPECT_EQ(Shown(*editor), "$a:=1+2");
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
   EXPECT_EQ(Stored(), "$a:=1+2");
+}
+
+// A method deleted while its editor is open is not written back: the typed text goes to the
+// unstored file and no code comes back under its number.
+TEST_F(MethodEditorSession, AMethodDeletedWhileOpenIsNotStoredBackAndItsTextIsKept) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  const sLONG id = Database()->FindProjectMethod(VString("Greet"));
+  Type("+1");
+  EXPECT_TRUE(editor->IsModified());
+  ASSERT_TRUE(Database()->LockAndDeleteMethod(id));
+  EXPECT_FALSE(editor->Save());
+  std::string kept;
+  EXPECT_EQ(editor->CloseAndStore(&kept), MethodEditorWindow::Outcome::NotStored);
+  ASSERT_FALSE(kept.empty());
+  std::ifstream file(kept);
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("$a:=1+1"), std::string::npos) << text;
+  EXPECT_EQ(Database()->LoadMethodTokens(id, nullptr), nullptr);
+  std::filesystem::remove(kept);
+  // Unchanged, it closes as unchanged and writes nothing either.
+  editor = MethodEditorWindow::Open(Database(), VString("Named"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  ASSERT_TRUE(Database()->LockAndDeleteMethod(Database()->FindProjectMethod(VString("Named"))));
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
 }
 
 }  // namespace
