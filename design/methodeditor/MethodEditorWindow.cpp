@@ -131,6 +131,7 @@ struct MethodEditorWindow::Impl {
   // The code area's contextual menu at a point of the window, and its chosen item.
   void ShowContextMenu(const VPoint& where);
   bool DoContextMenuItem(const std::string& id);
+  bool ChangeSelectionCase(bool upper);
   // The font of the settings, measured (at opening and when its size changes).
   void ApplyFont();
   // The method's properties dialog, while the method may be edited; a new name titles the
@@ -970,6 +971,12 @@ bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
       {MethodEditorCode("mEXP"), [](Impl& w, sLONG) { w.ExportFile(); }},
       {MethodEditorCode("mCMT"), [](Impl& w, sLONG) { w.ToggleComments(); }},
       {MethodEditorCode("mTBP"), [](Impl& w, sLONG at) { w.ToggleBreakPoint(at); }},
+      // Find and replace with the texts of the find bar.
+      {MethodEditorCode("mFND"), [](Impl& w, sLONG) { w.findEntry->TakeFocus(); }},
+      {MethodEditorCode("mFNT"), [](Impl& w, sLONG) { w.Find(false, false); }},
+      {MethodEditorCode("mREP"), [](Impl& w, sLONG) { w.Find(true, false); }},
+      {MethodEditorCode("mRNX"), [](Impl& w, sLONG) { w.Find(true, false); }},
+      {MethodEditorCode("mRAL"), [](Impl& w, sLONG) { w.Find(true, true); }},
   };
   for (const auto& [actionCode, action] : kActions)
     if (actionCode == code) {
@@ -1015,8 +1022,9 @@ bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
     case MethodEditorCode("mVLN"):
       syntax->GetSettings().ToggleLineNumbers();
       return true;
-    case MethodEditorCode("mFNT"):
-      MethodEditorSearch::Get().FindNext(*document);
+    case MethodEditorCode("mUPC"):
+    case MethodEditorCode("mLWC"):
+      ChangeSelectionCase(code == MethodEditorCode("mUPC"));
       return true;
     case MethodEditorCode("mEXM"): {
       // The n-th macro the menu shows.
@@ -1100,6 +1108,20 @@ void MethodEditorWindow::Impl::ShowContextMenu(const VPoint& where) {
   if (menu->Show(window, where)) DoContextMenuItem(menu->GetChosenCommandID().ToUTF8());
 }
 
+bool MethodEditorWindow::Impl::ChangeSelectionCase(bool upper) {
+  VString selected;
+  document->GetSelectedText(selected, true);
+  if (selected.IsEmpty() || document->IsReadOnly()) return false;
+  if (upper) selected.ToUpperCase();
+  else selected.ToLowerCase();
+  sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+  document->GetSelection(startPosition, endPosition, startLine, endLine);
+  Replace(selected);
+  // The changed text stays selected.
+  document->SelectRange(startPosition, endPosition, startLine, endLine, true);
+  return true;
+}
+
 bool MethodEditorWindow::Impl::DoContextMenuItem(const std::string& id) {
   VString selected;
   document->GetSelectedText(selected, true);
@@ -1124,17 +1146,7 @@ bool MethodEditorWindow::Impl::DoContextMenuItem(const std::string& id) {
     Replace(text);
     return true;
   }
-  if (id == "upper_case" || id == "lower_case") {
-    if (selected.IsEmpty() || document->IsReadOnly()) return false;
-    if (id == "upper_case") selected.ToUpperCase();
-    else selected.ToLowerCase();
-    sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
-    document->GetSelection(startPosition, endPosition, startLine, endLine);
-    Replace(selected);
-    // The changed text stays selected.
-    document->SelectRange(startPosition, endPosition, startLine, endLine, true);
-    return true;
-  }
+  if (id == "upper_case" || id == "lower_case") return ChangeSelectionCase(id == "upper_case");
   if (numbered("macro_", n)) return DoCommand(MethodEditorCode("mIm0") + uLONG(n), 0);
   if (numbered("clip_", n)) return DoCommand(MethodEditorCode("mHp0") + uLONG(n), 0);
   if (numbered("user_", n)) return DoCommand(MethodEditorCode("mPa0") + uLONG(n), 0);

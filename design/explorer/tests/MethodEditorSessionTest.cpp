@@ -283,6 +283,12 @@ TEST_F(MethodEditorSession, CommandsByTheirCodesAndTheMenuItemsThatStandForThem)
   EXPECT_FALSE(editor->DoCommand(code("mZZZ")));
   EXPECT_FALSE(editor->DoMenuItem(300, 5));
   EXPECT_FALSE(editor->IsModified());
+  // The case of the selection, from the menu and by code.
+  document.SelectRange(0, 5, 3, 3, true);
+  EXPECT_TRUE(editor->DoMenuItem(190, 1));
+  EXPECT_EQ(document.GetLine(3).text.ToUTF8(), "$NAME:=\"Ada\"");
+  EXPECT_TRUE(editor->DoCommand(code("mLWC")));
+  EXPECT_EQ(document.GetLine(3).text.ToUTF8(), "$name:=\"Ada\"");
   // User clipboard 2 pasted at the caret, then saved from the menu.
   MethodEditorClipboards::Get().SetUser(2, VString("$x:=3"));
   document.SelectRange(9, 9, 4, 4, true);
