@@ -49,9 +49,9 @@ run() {  # MODE FOLDER
   # Shown again from its record: the filled rectangle, the line and the text.
   expect_pixels "$2" reopened 130,100=#000000 300,100=#FFFFFF 310,135=#000000
   has_pixel "$2" reopened 40 365 90 385 'r < 128' || { echo "the $1 run: the text did not come back"; exit 1; }
-  # The scroll bars: the vertical thumb at the top of its track, the zoom box's frame; the
-  # drawing where it was.
-  expect_pixels "$2" scrollbars 603,75=#DDDDDD 603,200=#EEEEEE 10,409=#000000 130,100=#000000
+  # The scroll bars: the vertical thumb at the top of its track, the horizontal bar's left arrow
+  # at the area's left; the drawing where it was.
+  expect_pixels "$2" scrollbars 603,75=#DDDDDD 603,200=#EEEEEE 12,399=#DDDDDD 130,100=#000000
   # At 200 % about the centre the filled rectangle's lower left shows at the content's top.
   expect_pixels "$2" zoomed 100,65=#000000 130,100=#FFFFFF
   # 32 pixels further down and right it is gone.

@@ -277,7 +277,7 @@ void DrawScrollBars(vuzorere::QDPort& port, const ChartArea& area, const AreaLay
     Fill(port, l.scrollCorner, kChromeBar);
     port.FrameRect(l.scrollCorner);
   }
-  if (!l.hScroll) return;
+  if (!l.zoomBoxShown) return;
   const QDRect& box = l.zoomBox;
   Fill(port, box, kChromeWhite);
   port.FrameRect(box);
@@ -365,8 +365,10 @@ AreaLayout LayOutArea(const ChartArea& area) {
   const int32_t sw = ScrollBarWidth(area);
   const int32_t bottom = l.hScroll ? std::max(top, h - (sw - 1)) : h, right = l.vScroll ? std::max(0, w - (sw - 1)) : w;
   if (l.hScroll) {
-    l.zoomBox = {QDClamp16(h - sw), 0, QDClamp16(h), kZoomBoxWidth};
-    l.hBarRect = {QDClamp16(h - sw), QDClamp16(kZoomBoxWidth - 1), QDClamp16(h), QDClamp16(l.vScroll ? w - sw + 1 : w)};
+    l.zoomBoxShown = r[doc::kShowZoomBox] != 0;
+    if (l.zoomBoxShown) l.zoomBox = {QDClamp16(h - sw), 0, QDClamp16(h), kZoomBoxWidth};
+    l.hBarRect = {QDClamp16(h - sw), QDClamp16(l.zoomBoxShown ? kZoomBoxWidth - 1 : 0), QDClamp16(h),
+                  QDClamp16(l.vScroll ? w - sw + 1 : w)};
   }
   if (l.vScroll) l.vBarRect = {QDClamp16(top), QDClamp16(w - sw), QDClamp16(l.hScroll ? h - sw + 1 : h), QDClamp16(w)};
   if (l.hScroll && l.vScroll) l.scrollCorner = {QDClamp16(h - sw), QDClamp16(w - sw), QDClamp16(h), QDClamp16(w)};

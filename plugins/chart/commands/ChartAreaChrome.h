@@ -13,10 +13,10 @@ namespace qzchart {
 
 struct AreaLayout {
   bool menuBar = false, toolBar = false, typeButton = false, hRuler = false, vRuler = false;
-  bool hScroll = false, vScroll = false;
+  bool hScroll = false, vScroll = false, zoomBoxShown = false;
   vuzorere::QDRect bar, windowButton, strip, hRulerRect, vRulerRect, rulerCorner, content;
-  // The scroll bars overlap the content's edge by a pixel; the zoom box lies left of the
-  // horizontal one, the corner box where both meet.
+  // The scroll bars overlap the content's edge by a pixel; the zoom box (when the document asks
+  // for it) lies left of the horizontal one, the corner box where both meet.
   vuzorere::QDRect hBarRect, vBarRect, zoomBox, scrollCorner;
   std::array<vuzorere::QDRect, 8> toolRects{};
   // The menu titles' start and end (menus 2..7 at 0..5), from the bar's left.

@@ -323,6 +323,35 @@ bool StepScrollBarAt(ChartArea& area, const QzAreaEvent& e) {
   return false;
 }
 
+// Under the objects, when the document asks for them: the page framed with a 2-pixel shadow
+// along its right and bottom edges, the extent framed in grey (content pixels).
+void DrawPageFrames(const ChartArea& area, vuzorere::QDPort& port) {
+  const uint8_t* r = area.document->rec.data();
+  if (!r[doc::kShowPage] && !r[doc::kShowExtentFrame]) return;
+  ChartView view = AreaView(area);
+  view.originV = vuzorere::QDClamp16(-int64_t(area.scrollPixelsV));
+  view.originH = vuzorere::QDClamp16(-int64_t(area.scrollPixelsH));
+  auto pixels = [&](const DocRect& d) {
+    const vuzorere::QDRect p = view.DocRectToPixelRect(d);
+    return vuzorere::QDRect{p.top, p.left, vuzorere::QDClamp16(p.bottom + 1), vuzorere::QDClamp16(p.right + 1)};
+  };
+  if (r[doc::kShowPage]) {
+    const vuzorere::QDRect page = pixels(view.PageRect());
+    port.PenNormal();
+    port.FrameRect(page);
+    port.PenSize(2, 2);
+    port.MoveTo(vuzorere::QDClamp16(page.left + 2), page.bottom);
+    port.LineTo(page.right, page.bottom);
+    port.LineTo(page.right, vuzorere::QDClamp16(page.top + 2));
+    port.PenNormal();
+  }
+  if (r[doc::kShowExtentFrame]) {
+    port.PenPat(vuzorere::kPatternGray);
+    port.FrameRect(pixels(area.document->Extent()));
+    port.PenNormal();
+  }
+}
+
 void Dispatch(ChartArea& area, QzAreaEvent& e) {
   ChartGlobals* g = Globals();
   switch (e.what) {
@@ -438,6 +467,7 @@ void DrawAreaInto(ChartArea& area, const QzAreaOffscreen* offscreen) {
   port.OpenPicture(frame);
   // Nothing of the document shows outside the content, where the chrome leaves gaps.
   port.ClipRect({0, 0, vuzorere::QDClamp16(layout.content.Height()), vuzorere::QDClamp16(layout.content.Width())});
+  DrawPageFrames(area, port);
   port.DrawPicture(*picture, frame.left, frame.top);
   // The other selected objects show their handles, inverted.
   DrawState handles = DocumentDrawState(port, *area.document, area.zoom);

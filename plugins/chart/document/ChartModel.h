@@ -160,7 +160,8 @@ namespace doc {
 constexpr size_t kSize = 762, kPrintSize = 120;
 constexpr size_t kExtent = 69, kMouseEnabled = 86, kShowScrollBarsAny = 87, kPrefAlert = 89, kPrefPrint = 90,
                  kShowMenuBar = 92, kShowHScrollBar = 93, kShowVScrollBar = 94, kShowPaletteButton = 95,
-                 kShowToolButtons = 96, kShowVRuler = 97, kShowHRuler = 98, kShowFieldValues = 102,
+                 kShowToolButtons = 96, kShowVRuler = 97, kShowHRuler = 98, kShowExtentFrame = 99, kShowPage = 100,
+                 kShowZoomBox = 101, kShowFieldValues = 102,
                  kLastClick = 111, kDefaultGraphType = 119, kDefaultTextJust = 122, kDefaultTextFont = 123, kDefaultTextSize = 125,
                  kDefaultTextFace = 127, kDefaultTextColor = 129, kDefaultPen = 133, kDefaultFill = 149,
                  kDefaultCorner = 163, kDefaultObjectTag = 169, kFillPatterns = 211, kPenPatterns = 475, kFixedOne = 739,

@@ -704,7 +704,12 @@ TEST_F(ChartTracking, TheScrollBarsScrollTheViewByArrowTrackThumbAndKeys) {
   const AreaLayout l = LayOutArea(*fArea);
   EXPECT_EQ(l.content, (vuzorere::QDRect{0, 0, 388, 588}));
   EXPECT_EQ(l.vBarRect, (vuzorere::QDRect{0, 587, 388, 600}));
-  EXPECT_EQ(l.hBarRect, (vuzorere::QDRect{387, 31, 400, 588}));
+  EXPECT_EQ(l.hBarRect, (vuzorere::QDRect{387, 0, 400, 588}));
+  EXPECT_FALSE(l.zoomBoxShown);
+  // The zoom box when the document asks for it, the bar beside it.
+  fArea->document->rec[doc::kShowZoomBox] = 1;
+  EXPECT_EQ(LayOutArea(*fArea).hBarRect, (vuzorere::QDRect{387, 31, 400, 588}));
+  EXPECT_EQ(LayOutArea(*fArea).zoomBox, (vuzorere::QDRect{387, 0, 400, 32}));
   const AreaScrollBar v = ScrollBarOf(*fArea, l, false);
   EXPECT_EQ(v.maximum, 51);  // 404 pixels in units of 8, the last one short
   // Drawn by the plug-in: the arrow's box, the thumb at the top, the zoom box saying 100.
@@ -712,6 +717,7 @@ TEST_F(ChartTracking, TheScrollBarsScrollTheViewByArrowTrackThumbAndKeys) {
   EXPECT_EQ(px[size_t(20) * 600 + 593], 0xDDDDDDu);   // the thumb
   EXPECT_EQ(px[size_t(200) * 600 + 593], 0xEEEEEEu);  // the track
   EXPECT_EQ(px[size_t(399) * 600 + 10], 0u);          // the zoom box's frame
+  EXPECT_EQ(px[size_t(393) * 600 + 33], 0xDDDDDDu);   // the left arrow's box beside it
   // The down arrow: 32 pixels; the track below the thumb: a content's height, stopped at the
   // page's end; the up arrow back 32.
   struct Case {
@@ -848,6 +854,24 @@ TEST_F(ChartTracking, TheViewFrameIsThePageOrThePartShown) {
   EXPECT_EQ(shown[2] - shown[0], 300);
   EXPECT_EQ(shown[3] - shown[1], 200);
   EXPECT_EQ(frame(0), (std::array<double, 4>{0, 0, 612, 792}));
+}
+
+// The page and the extent framed under the objects when the document asks; the page of a
+// 612 x 792 point extent is the extent itself. The page's frame is solid, the extent's grey.
+TEST_F(ChartTracking, ThePageAndTheExtentAreFramedWhenTheDocumentAsks) {
+  EXPECT_EQ(AreaPixels(*fArea)[size_t(100) * 600], 0xFFFFFFu);
+  fArea->document->rec[doc::kShowPage] = 1;
+  std::vector<uint32_t> px = AreaPixels(*fArea);
+  auto at = [&](int v, int h) { return px[size_t(v) * 600 + size_t(h)]; };
+  EXPECT_EQ(at(100, 0), 0u);
+  EXPECT_EQ(at(0, 100), 0u);
+  EXPECT_EQ(at(0, 101), 0u);
+  EXPECT_EQ(at(100, 1), 0xFFFFFFu);
+  fArea->document->rec[doc::kShowPage] = 0;
+  fArea->document->rec[doc::kShowExtentFrame] = 1;
+  px = AreaPixels(*fArea);
+  EXPECT_EQ(at(0, 100), 0u);
+  EXPECT_EQ(at(0, 101), 0xFFFFFFu);
 }
 
 // A text chosen for editing by the language is edited at 100 %, scrolled into view.
