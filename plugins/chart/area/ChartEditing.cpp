@@ -230,11 +230,7 @@ int16_t BringForward(EditState& e, ChartDocument& d, bool forward) {
   return 0;
 }
 
-uint32_t ChangeSelection(EditState& e, ChartDocument& d, int16_t kind, const std::function<uint32_t(ObjectList&)>& apply) {
-  std::vector<ChartObject*> selected = SelectedObjects(d);
-  if (selected.empty()) return 0;
-  BeginObjectsUndo(e, selected, kind);
-  // The selection as a list of its own for the appliers, given back afterwards.
+uint32_t WithSelectionList(ChartDocument& d, const std::function<uint32_t(ObjectList&)>& use) {
   ObjectList working;
   std::vector<size_t> places;
   for (size_t i = 0; i < d.objects.size(); ++i)
@@ -242,8 +238,16 @@ uint32_t ChangeSelection(EditState& e, ChartDocument& d, int16_t kind, const std
       places.push_back(i);
       working.push_back(std::move(d.objects[i]));
     }
-  const uint32_t bits = apply(working);
+  const uint32_t answer = use(working);
   for (size_t k = 0; k < places.size(); ++k) d.objects[places[k]] = std::move(working[k]);
+  return answer;
+}
+
+uint32_t ChangeSelection(EditState& e, ChartDocument& d, int16_t kind, const std::function<uint32_t(ObjectList&)>& apply) {
+  std::vector<ChartObject*> selected = SelectedObjects(d);
+  if (selected.empty()) return 0;
+  BeginObjectsUndo(e, selected, kind);
+  const uint32_t bits = WithSelectionList(d, apply);
   if (bits == 0) EndUndo(e);
   e.changeFlags |= bits;
   return bits;

@@ -73,6 +73,9 @@ int16_t BringToFront(EditState& e, ChartDocument& d, bool toFront);
 int16_t BringForward(EditState& e, ChartDocument& d, bool forward);
 // An attribute or geometry change of the selection (groups entered by `apply`), undoable.
 uint32_t ChangeSelection(EditState& e, ChartDocument& d, int16_t kind, const std::function<uint32_t(ObjectList&)>& apply);
+// The selected top-level objects as a list of their own for `use`, given back to their places
+// afterwards; use's answer.
+uint32_t WithSelectionList(ChartDocument& d, const std::function<uint32_t(ObjectList&)>& use);
 
 // New objects added on top with new ids, selected, undoable as one creation.
 int16_t AddNewObjects(EditState& e, ChartDocument& d, ObjectList objects);

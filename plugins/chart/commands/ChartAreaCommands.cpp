@@ -888,8 +888,8 @@ int16_t RunEditedTextItem(ChartArea& area, int item) {
 // justification. With a selection its objects change, undoably; without one the document's
 // defaults for new objects do.
 int16_t RunAttributeItem(ChartArea& area, int menu, int item) {
-  static constexpr int16_t kClassic[] = {33, 205, 341, 409, 273, 137, 69};
-  static constexpr int16_t kWidths[] = {256, 1024, 2048, 4096, 6144};
+  const int16_t* kClassic = kMenuClassicColours;
+  const int16_t* kWidths = kMenuLineWidths;
   static constexpr uint8_t kFaces[] = {0, 1, 2, 4, 8, 16};
   ChartDocument& d = *area.document;
   uint8_t* r = d.rec.data();

@@ -1,11 +1,16 @@
 #include "plugins/chart/commands/ChartMenus.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
+#include "plugins/chart/area/ChartEditing.h"
+#include "plugins/chart/area/ObjectAttributes.h"
 #include "plugins/chart/area/ObjectFields.h"
 #include "plugins/chart/commands/ChartAreaView.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/ChartTracking.h"
+#include "plugins/chart/document/ChartColours.h"
 #include "plugins/chart/render/ChartGraphs.h"
 
 namespace qzchart {
@@ -238,6 +243,89 @@ uint32_t SelectionCapabilities(const std::vector<ChartObject*>& list) {
   return b;
 }
 
+namespace {
+
+// Marks one item of a menu that marks one (0: none).
+void MarkOne(ChartArea& area, int menu, int item) { area.menuTable[size_t(menu)].markState = item; }
+
+// The colour menus' item of a colour: one of the seven, else the item for another colour; none
+// for no colour.
+int ColourItem(bool none, uint32_t colour) {
+  if (none) return 0;
+  for (int i = 0; i < 7; ++i)
+    if (PackedOfClassic(kMenuClassicColours[i]) == colour) return i + 1;
+  return 8;
+}
+
+// The pattern menus' item of a paint: none, white, black, then the document's patterns.
+int PaintItem(const PaintStyle& paint, const uint8_t* patterns) {
+  switch (paint[0]) {
+    case 0: return 1;
+    case 1: return GetAt<int16_t>(paint.data(), 6) == 0 ? 2 : 3;
+    case 2:
+      for (int i = 0; i < 33; ++i)
+        if (std::memcmp(paint.data() + 6, patterns + 8 * i, 8) == 0) return 4 + i;
+      return 0;
+    default: return 0;
+  }
+}
+
+// The attribute menus mark what the selection shares, or the document's defaults without one.
+void MarkAttributeMenus(ChartArea& area) {
+  ChartDocument& d = *area.document;
+  const uint8_t* r = d.rec.data();
+  const bool any = !SelectedObjects(d).empty();
+  CommonStyle text{GetAt<int16_t>(r, doc::kDefaultTextFont), GetAt<int16_t>(r, doc::kDefaultTextSize),
+                   GetAt<int16_t>(r, doc::kDefaultTextFace), int32_t(GetAt<uint32_t>(r, doc::kDefaultTextColor))};
+  int16_t justification = int8_t(r[doc::kDefaultTextJust]), width = GetAt<int16_t>(r, doc::kDefaultPen + 14);
+  int16_t arrowStyle = 0, arrowEnds = 0;
+  PaintStyle fill{}, pen{};
+  std::memcpy(fill.data(), r + doc::kDefaultFill, fill.size());
+  std::memcpy(pen.data(), r + doc::kDefaultPen, pen.size());
+  bool fillKnown = true, penKnown = true, arrowsKnown = true, justKnown = true, widthKnown = true;
+  if (any)
+    WithSelectionList(d, [&](ObjectList& list) {
+      if (CommonTextStyle(list, text) != kCommonSame) text = CommonStyle{};
+      justKnown = CommonJustification(list, justification) == kCommonSame;
+      fillKnown = CommonFill(list, fill) == kCommonSame;
+      penKnown = CommonPen(list, pen) == kCommonSame;
+      widthKnown = CommonPenWidth(list, width) == kCommonSame;
+      arrowsKnown = CommonArrowStyle(list, arrowStyle) == kCommonSame && CommonArrowEnds(list, arrowEnds) == kCommonSame;
+      return 0u;
+    });
+  int item = 0;
+  const int16_t fonts[] = {vuzorere::kFontGeneva, vuzorere::kFontHelvetica, vuzorere::kFontTimes, vuzorere::kFontCourier};
+  for (int i = 0; i < 4; ++i)
+    if (text.font == fonts[i]) item = i + 1;
+  MarkOne(area, 8, item);
+  item = text.size < 0 ? 0 : int(MenuItems(9).size());
+  for (size_t i = 0; i + 1 < MenuItems(9).size(); ++i)
+    if (std::to_string(text.size) == MenuItems(9)[i].text) item = int(i) + 1;
+  MarkOne(area, 9, item);
+  int32_t faces = 0;
+  if (text.face == 0) faces = 1 << 1;
+  else if (text.face != kMixedFace)
+    for (int bit = 0; bit < 5; ++bit)
+      if (text.face & (1 << bit)) faces |= 1 << (bit + 2);
+  area.menuTable[10].markState = faces;
+  MarkOne(area, 11, ColourItem(text.colour == -3, uint32_t(text.colour)));
+  MarkOne(area, 12, !justKnown ? 0 : justification == 0 ? 1 : justification == 1 ? 2 : justification == -1 ? 3 : 0);
+  MarkOne(area, 19, fillKnown ? PaintItem(fill, r + doc::kFillPatterns) : 0);
+  MarkOne(area, 21, penKnown ? PaintItem(pen, r + doc::kPenPatterns) : 0);
+  MarkOne(area, 20, ColourItem(!fillKnown || fill[0] == 0, GetAt<uint32_t>(fill.data(), 2)));
+  MarkOne(area, 22, ColourItem(!penKnown || pen[0] == 0, GetAt<uint32_t>(pen.data(), 2)));
+  item = 0;
+  if (widthKnown) {
+    item = 6;
+    for (int i = 0; i < 5; ++i)
+      if (width == kMenuLineWidths[i]) item = i + 1;
+  }
+  MarkOne(area, 23, item);
+  MarkOne(area, 24, any && arrowsKnown ? (arrowStyle ? std::clamp<int>(arrowEnds, 0, 3) + 1 : 1) : 0);
+}
+
+}  // namespace
+
 void UpdateAreaMenus(ChartArea& area) {
   std::vector<ChartObject*> list = SelectedObjects(*area.document);
   const bool any = !list.empty(), single = list.size() == 1, several = list.size() > 1;
@@ -278,6 +366,7 @@ void UpdateAreaMenus(ChartArea& area) {
   set(7, 1, area.zoom < kMostZoom);
   set(7, 5, area.zoom > kLeastZoom);
   set(7, 9, area.zoom != kFixedOne);
+  MarkAttributeMenus(area);
   set(25, 0, any && !editing);
   if (any && !editing) {
     set(25, 6, several);

@@ -25,6 +25,10 @@ int32_t MenuCommandNumber(ChartArea& area, int menu, int item);
 // outside 1..25.
 int16_t DispatchMenuCommand(ChartArea& area, int menu, int item);
 
+// The colour menus' seven colours (classic codes) and the line-width menu's widths (1/1024 pt).
+inline constexpr int16_t kMenuClassicColours[7] = {33, 205, 341, 409, 273, 137, 69};
+inline constexpr int16_t kMenuLineWidths[5] = {256, 1024, 2048, 4096, 6144};
+
 // Whether an item may be chosen: the whole menu's bit and the item's (items 0..31).
 bool IsMenuItemEnabled(const ChartArea& area, int menu, int item);
 void SetItemEnabled(ChartArea& area, int menu, int item, bool enable);

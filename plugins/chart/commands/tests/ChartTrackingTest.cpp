@@ -524,6 +524,51 @@ TEST_F(ChartTracking, TheSelectionEnablesTheItemsItCanTake) {
   EXPECT_FALSE(IsMenuItemEnabled(*fArea, 3, 4));
 }
 
+// The attribute menus check what the selection shares, and the defaults without one.
+TEST_F(ChartTracking, TheAttributeMenusCheckTheSelectionsValuesOrTheDefaults) {
+  ChartObject& a = AddRect(20, 20, 50, 80);
+  ChartObject& b = AddRect(60, 20, 90, 80);
+  Globals()->callContext = 3;
+  auto marked = [&](int menu) {
+    UpdateAreaMenus(*fArea);
+    std::vector<int> items;
+    for (int item = 1; item <= 36; ++item)
+      if (IsMenuItemMarked(*fArea, menu, item)) items.push_back(item);
+    return items;
+  };
+  SelectOnly(a);
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 19, 3), 0);  // black
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 23, 3), 0);  // 2 points
+  EXPECT_EQ(marked(19), std::vector<int>{3});
+  EXPECT_EQ(marked(23), std::vector<int>{3});
+  EXPECT_TRUE(marked(24).empty());  // a rectangle takes no arrows
+  // With b, whose fill differs: the fill menu checks nothing.
+  SetSelected(b, true);
+  RebuildSelection(*fArea);
+  EXPECT_TRUE(marked(19).empty());
+  // Without a selection, the defaults: a new document's plain text style and left justification.
+  DeselectAll(*fArea->document);
+  RebuildSelection(*fArea);
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 10, 2), 0);  // bold becomes the default face
+  EXPECT_EQ(marked(10), std::vector<int>{2});
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 10, 1), 0);  // plain
+  EXPECT_EQ(marked(10), std::vector<int>{1});
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 12, 3), 0);  // right
+  EXPECT_EQ(marked(12), std::vector<int>{3});
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 23, 5), 0);
+  EXPECT_EQ(marked(23), std::vector<int>{5});
+  // A line without arrows, then with one at its end.
+  auto line = NewChartObject(kLine);
+  SetPointAt(*line, field::kStartPoint, World(100, 100));
+  SetPointAt(*line, field::kEndPoint, World(150, 200));
+  RecomputeBounds(*line);
+  ChartObject& l = *fArea->document->FindObject(AddObject(*fArea, std::move(line)), false);
+  SelectOnly(l);
+  EXPECT_EQ(marked(24), std::vector<int>{1});
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 24, 3), 0);  // at the end
+  EXPECT_EQ(marked(24), std::vector<int>{3});
+}
+
 TEST_F(ChartTracking, CommandKeysInAFormNeedShift) {
   MethodCalls methods;
   fHost.services = [&](int16_t s, QzHostCallBlock* b) {
