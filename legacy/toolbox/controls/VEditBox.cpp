@@ -131,6 +131,9 @@ void VEditBox::ContentChanged() {
 }
 
 void VEditBox::LoseFocus(VFrame* newFocus) {
+  // The focus also leaves without asking (the window deactivated, a frame taking it over): the
+  // typed text goes to the command rather than away with the frame.
+  StoreTyped(false);
   VControl::LoseFocus(newFocus);
   DeleteEditor();
   CommandChanged(1);
@@ -163,6 +166,10 @@ VNatifEditFrame* VEditBox::CreateEditor() {
 
 bool VEditBox::Validate() {
   EndTips();
+  return StoreTyped(true);
+}
+
+bool VEditBox::StoreTyped(bool keepFocus) {
   if (!fCommand || !fEditor || !fEditor->IsModified()) return true;
   EnsureCommandValue();
   VValue* value = fCommand->GetValue();
@@ -175,8 +182,10 @@ bool VEditBox::Validate() {
   fEditor->SetModifiedFlag(true);
   if (!accepted) {
     value->FromString(before);
-    fEditor->SetText(before);
-    fEditor->TakeFocus();
+    if (keepFocus) {
+      fEditor->SetText(before);
+      fEditor->TakeFocus();
+    }
     return false;
   }
   VStr<255> now;

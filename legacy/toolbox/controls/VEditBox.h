@@ -46,6 +46,9 @@ class VEditBox : public VControl {
 
  private:
   void DeleteEditor();
+  // The typed text becomes the value when the parents accept it; a refusal puts the old value
+  // back, into the frame too and with the focus kept there when asked.
+  bool StoreTyped(bool keepFocus);
 
   VNatifEditFrame* fEditor = nullptr;
   bool fSelectAllOnDoubleClick = false;

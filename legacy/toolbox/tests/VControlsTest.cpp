@@ -420,6 +420,39 @@ TEST_F(FilterTest, ReturnWithTextTheParentRefusesRestoresTheValueAndKeepsTheFocu
   EXPECT_EQ(Ansi(value), "5558");
 }
 
+TEST_F(FilterTest, LosingTheFocusWithoutBeingAskedStoresTheTypedTextUnlessTheParentRefuses) {
+  VCommand* phone = fHandler().fCommands.GetCommand(30);
+  phone->SetStringValue(nullptr, Text("555"), 0);
+  fBox->LoseFocus(nullptr);
+  ASSERT_TRUE(fBox->RequestFocus());
+  VKeySwitch seven('7', 0, false, false, false);
+  EXPECT_EQ(fBox->KeyDown(seven), 0);
+  fHandler().fReports.clear();
+  // The window deactivated: its focus manager takes the focus away without asking.
+  fWindow->LoseFocus(nullptr);
+  EXPECT_EQ(fBox->GetEditor(), nullptr);
+  VStr<255> value;
+  phone->GetValueText(value);
+  EXPECT_EQ(Ansi(value), "7");
+  ASSERT_EQ(fHandler().fReports.size(), 1u);
+  EXPECT_EQ(fHandler().fReports[0].first, 30);
+  // Back as the focus manager's record.
+  fWindow->TakeFocus();
+  fBox->TakeFocus();
+  ASSERT_NE(fBox->GetEditor(), nullptr);
+  VKeySwitch nine('9', 0, false, false, false);
+  EXPECT_EQ(fBox->KeyDown(nine), 0);
+  fHandler().fRefuse = true;
+  fWindow->LoseFocus(nullptr);
+  phone->GetValueText(value);
+  EXPECT_EQ(Ansi(value), "7") << "refused text leaves the value";
+  fHandler().fRefuse = false;
+  fWindow->TakeFocus();
+  fBox->TakeFocus();
+  fWindow->LoseFocus(nullptr);
+  EXPECT_EQ(fHandler().fReports.size(), 2u) << "an unchanged text is not asked about";
+}
+
 TEST_F(ControlsTest, EmptyFrameNeverChangedHasEditStatePasteOnly) {
   Command(31, "Name");
   auto* box = Place(new VEditBox(fWindow, nullptr, nullptr, 0, 31), 10, 10, 100, 22);
