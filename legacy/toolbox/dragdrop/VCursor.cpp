@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "legacy/toolbox/engine/VEngine.h"
+
 namespace oldbox {
 
 namespace {
@@ -29,8 +31,26 @@ nexa::ECursor VCursor::WinsysCursorFor(sLONG number) {
   return ECursor::Arrow;
 }
 
+sLONG VCursor::HostCursorFor(sLONG number) {
+  switch (number == -2 ? 4 : number) {
+    case 1: return QZ_CURSOR_TEXT;
+    case 2: return QZ_CURSOR_CROSS;
+    case 4: return QZ_CURSOR_BUSY;
+    case 0:
+    case 3: return QZ_CURSOR_ARROW;
+    default: return number;
+  }
+}
+
 void VCursor::ShowNumber(sLONG number) {
   fShown = WinsysCursorFor(number);
+  if (!VEngine::GetEngineDelegate())
+    if (EngineCallbackEntryProc host = VEngine::GetCallbackEntry()) {
+      QzHostCallBlock block{};
+      block.param1 = int16_t(HostCursorFor(number));
+      host(int16_t(-QZ_HOST_SET_CURSOR), &block);
+      return;
+    }
   nexa::IWindowServer* server = nexa::GetWindowServer();
   if (!server) return;
   // Every window shows the toolbox's cursor while the pointer is over it.

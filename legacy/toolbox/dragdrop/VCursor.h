@@ -1,7 +1,9 @@
 #pragma once
 // The process-wide mouse cursor of the legacy toolbox, chosen by number: -2 the starting value
 // (shows 4), -1 stored without changing what is shown, 0 the arrow, 1 to 4 the standard
-// cursors, above 4 a cursor of the toolbox (601 dragging data, 9001 to 9011 resizing).
+// cursors, above 4 a cursor of the toolbox (601 dragging data, 9001 to 9011 resizing). In the
+// program it is shown on the window server; a toolbox that runs in a plug-in (no engine delegate,
+// a host to call) asks its host to show it.
 #include "legacy/toolbox/core/VObject.h"
 #include "platform/winsys/WindowServer.h"
 
@@ -22,6 +24,9 @@ class VCursor : public VObject {
   // What the window server shows for a number.
   static nexa::ECursor WinsysCursorFor(sLONG number);
   nexa::ECursor GetShown() const { return fShown; }
+  // The cursor a host of plug-ins is asked for: its arrow, text beam, cross or busy watch, or the
+  // number itself (a cursor of the plug-in's, which the host shows as its nearest shape).
+  static sLONG HostCursorFor(sLONG number);
 
   // The toolbox's one cursor, made at start-up; null before.
   static VCursor* GetProcessCursor();

@@ -741,6 +741,31 @@ TEST_F(ViewsTest, DataDraggedToAnotherFrameIsDroppedThere) {
   EXPECT_TRUE(from->drops.empty());
 }
 
+namespace {
+std::vector<std::pair<int16_t, int16_t>> gHostCursorCalls;
+int32_t RecordHostCursor(int16_t selector, QzHostCallBlock* block) {
+  gHostCursorCalls.emplace_back(selector, block->param1);
+  return 0;
+}
+}  // namespace
+
+TEST(Cursor, InAPlugInTheHostIsAskedForTheCursor) {
+  ASSERT_EQ(VEngine::GetEngineDelegate(), nullptr);
+  const EngineCallbackEntryProc before = VEngine::GetCallbackEntry();
+  VEngine::SetCallbackEntry(&RecordHostCursor);
+  gHostCursorCalls.clear();
+  VCursor cursor;
+  for (sLONG number : {1, 2, -2, 0, 9003, 601}) cursor.Set(number, false);
+  VEngine::SetCallbackEntry(before);
+  const int16_t set = int16_t(-QZ_HOST_SET_CURSOR);
+  EXPECT_EQ(gHostCursorCalls, (std::vector<std::pair<int16_t, int16_t>>{{set, QZ_CURSOR_TEXT},
+                                                                       {set, QZ_CURSOR_CROSS},
+                                                                       {set, QZ_CURSOR_BUSY},
+                                                                       {set, QZ_CURSOR_ARROW},
+                                                                       {set, 9003},
+                                                                       {set, 601}}));
+}
+
 TEST(Cursor, NumbersShowTheirCursorsAndMinusOneChangesNothing) {
   {
     VCursor fresh;  // starts at -2, yet shows nothing until asked
