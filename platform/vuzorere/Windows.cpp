@@ -35,10 +35,12 @@ class VToolboxContentView : public nexa::VContentView {
     fPainting = true;
     if (surface) {
       if (win32::HDC dc = win32::CreateSurfaceDC(surface)) {
-        const QDRect area{int16_t(updateRect.GetY()), int16_t(updateRect.GetX()),
-                          int16_t(updateRect.GetY() + updateRect.GetHeight()),
-                          int16_t(updateRect.GetX() + updateRect.GetWidth())};
+        const QDRect asked{int16_t(updateRect.GetY()), int16_t(updateRect.GetX()),
+                           int16_t(updateRect.GetY() + updateRect.GetHeight()),
+                           int16_t(updateRect.GetX() + updateRect.GetWidth())};
+        const QDRect area = BeginUpdate(fRecord, asked);
         fRecord->paint(fRecord, dc, area);
+        EndUpdate(fRecord);
         win32::DeleteDC(dc);
       }
     }
@@ -334,6 +336,14 @@ void ValidateNative(NativeWindow* window, const QDRect* rect) {
   const QDRect& u = window->update;
   if (rect->top <= u.top && rect->left <= u.left && rect->bottom >= u.bottom && rect->right >= u.right)
     window->update = QDRect{};
+}
+
+QDRect BeginUpdate(WindowPtr window, const QDRect& asked) {
+  return window ? Union(window->native.update, asked) : asked;
+}
+
+void EndUpdate(WindowPtr window) {
+  if (window) window->native.update = QDRect{};
 }
 
 void SetNativeWindowText(NativeWindow* window, const std::u16string& text) {

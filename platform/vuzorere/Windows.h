@@ -80,6 +80,10 @@ void HiliteWindow(WindowPtr window, bool on);
 // stands for the whole client area.
 void InvalidateNative(NativeWindow* window, const QDRect* rect);
 void ValidateNative(NativeWindow* window, const QDRect* rect);
+// Begin and end of an update: the area drawn is what the window server asks for joined with the
+// update area; the end empties the update area, which the drawing covered.
+QDRect BeginUpdate(WindowPtr window, const QDRect& asked);
+void EndUpdate(WindowPtr window);
 // The record whose native window it is, null for none.
 WindowPtr WindowOfNative(const NativeWindow* native);
 void SetNativeWindowText(NativeWindow* window, const std::u16string& text);

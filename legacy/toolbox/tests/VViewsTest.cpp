@@ -1075,6 +1075,25 @@ TEST_F(HostedWindowTest, ToolboxWindowsDrawAndTakeEventsThroughTheToolkitsWindow
   EXPECT_FALSE(Host().IsVisible());
 }
 
+// A frame made invalid is drawn at the window's next update, which empties the update area.
+TEST_F(HostedWindowTest, AnUpdateDrawsTheInvalidAreaAndEmptiesIt) {
+  fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
+  fWindow->SetPosition(50, 60, 0);
+  fWindow->SetSize(200, 150, 0);
+  auto* red = new RedFrame(fWindow, 20, 20, 50, 40);
+  fWindow->SetVisible(true);
+  Pump();
+  const vuzorere::NativeWindow& native = fWindow->GetToolboxWindow()->native;
+  EXPECT_TRUE(native.update.IsEmpty()) << "the first drawing covered it";
+  red->blue = 255;
+  red->Invalidate(1);
+  EXPECT_EQ(native.update.left, 20);
+  EXPECT_EQ(native.update.bottom, 60);
+  Pump();
+  EXPECT_TRUE(native.update.IsEmpty());
+  EXPECT_EQ(Host().GetBackSurface()->GetPixelColor(30, 30), nexa::VColor(255, 0, 255));
+}
+
 // A toolbox window never shown is hidden on the window server as well, and shows once asked.
 TEST_F(HostedWindowTest, AWindowNeverShownIsNotMapped) {
   fWindow = new VWindow(static_cast<VFrame*>(nullptr), 5, true, false, true);
