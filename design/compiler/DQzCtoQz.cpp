@@ -369,7 +369,9 @@ bool DQzCtoQz::DeclareFormsOfList(const VFormList* list, int16_t table) {
     form->GetFullName(fullName);
     uint8_t name[256];
     HostCountedText(fullName, name);
-    if (!compiler->DeclareForm(table, form->GetFormKey(), name, form->GetFormKey())) return false;
+    // The form's value is its form method's code id: the compiler sees that method as it sees the
+    // methods of the form's objects.
+    if (!compiler->DeclareForm(table, form->GetFormKey(), name, form->GetFormMethodID())) return false;
     if (!CanContinue()) return false;
   }
   return true;

@@ -58,6 +58,7 @@ class IQzCompiler {
   // 18: (table, field, 0) at the top level; (table, parent field, sub-field) inside a subtable.
   virtual bool DeclareField(int16_t table, int16_t field, int16_t subField, const uint8_t* name, int32_t typeCode,
                             int32_t alphaLength) = 0;                    // 18
+  // 19: the form's value is the id of its form method's code, 0 for a form without one.
   virtual bool DeclareForm(int16_t table, int32_t formRef, const uint8_t* name, int32_t formValue) = 0;  // 19
   virtual void Unused20() {}                                             // 20
   virtual void AppendTokenBytes(TokenList list, const void* bytes, int32_t length) = 0;  // 21

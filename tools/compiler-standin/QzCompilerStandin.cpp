@@ -265,8 +265,10 @@ class StandinCompiler final : public IQzCompiler {
                 "\t" + StandinCounted(name) + "\t" + std::to_string(typeCode) + "\r\n";
     return true;
   }
-  bool DeclareForm(int16_t table, int32_t form, const uint8_t* name, int32_t) override {
+  bool DeclareForm(int16_t table, int32_t form, const uint8_t* name, int32_t methodID) override {
     fForms.push_back({table, form, StandinCounted(name)});
+    // What its form method gives a variable counts as what an object method gives it.
+    if (methodID > 0) fObjectMethods.push_back({StandinCounted(name), methodID});
     fSymbols += "form\t" + std::to_string(table) + "\t" + StandinCounted(name) + "\r\n";
     return true;
   }
