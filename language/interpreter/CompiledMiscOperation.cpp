@@ -434,6 +434,20 @@ sLONG CompiledMiscOperation(CompiledProcessFrame* frame, sLONG selector, void** 
       else if (context && RaiseFieldError(frame, context->AccessField(true, longAt(0), longAt(1), cell(2))))
         return 1;
       break;
+    case kMiscReadFieldByPath:
+    case kMiscWriteFieldByPath: {
+      if (!context) break;
+      const auto* words = static_cast<const nexa::sWORD*>(operands[0]);
+      const bool write = selector == kMiscWriteFieldByPath;
+      if (RaiseFieldError(frame, context->AccessField(write, words[1], words[0], cell(1), words[2], words + 3)))
+        return 1;
+      if (!write) {
+        bool converted = false;
+        ConvertValueCellTextKind(context->GetRoot()->IsUnicodeMode(), cell(1), true, &converted);
+        cell(1)->marker = 3;
+      }
+      break;
+    }
     case kMiscKeywordSearch:
       answer(2, KeywordSearch(cell(0), cell(1)));
       break;

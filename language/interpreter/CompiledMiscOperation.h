@@ -73,6 +73,11 @@ enum ECompiledMiscSelector : nexa::sLONG {
   kMiscArrayRead2D = 2077,         // (array cell, double* row, double* column, cell result, sLONG* checking)
   kMiscArrayWrite2D = 2078,        // (array cell, double* row, double* column, cell value, sLONG* checking)
   kMiscArrayDeclare2D = 2079,      // (sLONG* command, array cell, double* rows, double* columns)
+  // A field reached through subtable fields, as kMiscReadFieldByNumber and
+  // kMiscWriteFieldByNumber reach a field: its words as a field token holds them (the subtable
+  // field, the table, the count of levels, then the field of each level below).
+  kMiscReadFieldByPath = 2080,     // (sWORD* words, cell)
+  kMiscWriteFieldByPath = 2081,    // (sWORD* words, cell)
 };
 
 // The array commands kMiscArrayCommand runs, by their numbers.

@@ -551,13 +551,18 @@ sWORD VDBLanguageContext_compiled::ExecuteFormula(calcblock* block, VQzTokens* c
   return GetPendingLanguageErrorCode();
 }
 
-sLONG VDBLanguageContext_compiled::AccessField(bool write, sLONG table, sLONG field, ValueCell* cell) {
+sLONG VDBLanguageContext_compiled::AccessField(bool write, sLONG table, sLONG field, ValueCell* cell, sLONG levels,
+                                               const sWORD* path) {
   IFieldAccess* access = GetFieldAccess();
   calcblock* block = GetCurrentCalcblock();
-  if (!access || !block || table <= 0 || field <= 0) return kFieldAccessNoTable;
+  const sLONG most = sLONG(sizeof FieldDesignation::path / sizeof(sWORD));
+  if (!access || !block || table <= 0 || field <= 0 || levels < 0 || levels > most || (levels > 0 && !path))
+    return kFieldAccessNoTable;
   FieldDesignation designation;
   designation.table = sWORD(table);
   designation.field = sWORD(field);
+  designation.levels = sWORD(levels);
+  for (sLONG i = 0; i < levels; ++i) designation.path[i] = path[i];
   // The record is the process's: the block answers for the host context while the access runs.
   VDBLanguageContext* context = GetHostContext() ? GetHostContext() : this;
   VDBLanguageContext* blockContext = block->GetLanguageContext();

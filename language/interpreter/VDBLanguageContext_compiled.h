@@ -68,8 +68,10 @@ class VDBLanguageContext_compiled : public VDBLanguageContext {
   void CallCommand(nexa::sLONG number, nexa::sLONG count, ValueCell** parameters);
   // Reads (into an empty cell the caller then owns) or writes (a copy of the value) field `field`
   // of table `table` of the current record, as the interpreter's field access does it; 0, else
-  // the code the access answered.
-  nexa::sLONG AccessField(bool write, nexa::sLONG table, nexa::sLONG field, ValueCell* cell);
+  // the code the access answered. With `levels` (up to 5) the field is a subtable field and
+  // `path` the fields below it, each of the current subrecord of the level above.
+  nexa::sLONG AccessField(bool write, nexa::sLONG table, nexa::sLONG field, ValueCell* cell, nexa::sLONG levels = 0,
+                          const nexa::sWORD* path = nullptr);
   // The cell a reference designates; null when it cannot be resolved.
   ValueCell* ResolveDesignation(const VariableReference* reference);
   // A name or address form of a scope of this process; null when it cannot be resolved.

@@ -260,7 +260,7 @@ class StandinCompiler final : public IQzCompiler {
   }
   bool DeclareField(int16_t table, int16_t field, int16_t subField, const uint8_t* name, int32_t typeCode,
                     int32_t) override {
-    if (subField == 0) fFields[{table, field}] = typeCode;
+    fFields[{table, field, subField}] = typeCode;
     fSymbols += "field\t" + std::to_string(table) + "\t" + std::to_string(field) + "\t" + std::to_string(subField) +
                 "\t" + StandinCounted(name) + "\t" + std::to_string(typeCode) + "\r\n";
     return true;

@@ -440,8 +440,25 @@ class MethodGenerator {
   }
   bool GlobalOperand(size_t& i, GenValue& out);
   bool GlobalAssignment();
-  // A field of a table (no subtable's) that the declarations name: its table, field and kind.
-  bool Field(const StandinToken& t, int32_t* table, int32_t* field, int32_t* kind);
+  // A field that the declarations name (of a table, or of a subtable of one): where it is and its kind.
+  struct GenField {
+    int32_t table = 0, field = 0, sub = 0;  // sub: the field below the subtable field `field`, else 0
+  };
+  bool Field(const StandinToken& t, GenField* out, int32_t* kind);
+  // The field service reads the field into the cell or writes the cell's value into it, on the
+  // current record (and for a subtable's field its current subrecord).
+  void EmitFieldAccess(const GenField& where, bool write, const std::string& cell) {
+    if (where.sub == 0) {
+      Emit("i32 qt = " + std::to_string(where.table) + ", qf = " + std::to_string(where.field) + ";");
+      Emit("void* ops[3] = {&qt, &qf, " + cell + "};");
+      EmitRaising(std::string("qz_misc(f, ") + (write ? "2065" : "2064") + ", ops)");
+      return;
+    }
+    Emit("short qw[4] = {" + std::to_string(where.field) + ", " + std::to_string(where.table) + ", 1, " +
+         std::to_string(where.sub) + "};");
+    Emit("void* ops[2] = {qw, " + cell + "};");
+    EmitRaising(std::string("qz_misc(f, ") + (write ? "2081" : "2080") + ", ops)");
+  }
   // A value as a cell for a service, within a block the caller opened: a text's own cell, or a
   // number or boolean in a cell `w` of the block.
   std::string CellOf(const GenValue& value) {
@@ -1183,18 +1200,26 @@ bool MethodGenerator::Table(const StandinToken& t, int32_t* table) {
   *table = int16_t(GenWord(t.bytes + 4));
   // The default table ([table] left out) is the process's: not known here.
   if (!fFields || *table <= 0) return Fail("a table the declarations do not name");
-  const auto first = fFields->lower_bound({int16_t(*table), int16_t(0)});
-  if (first == fFields->end() || first->first.first != *table) return Fail("a table the declarations do not name");
+  const auto first = fFields->lower_bound({int16_t(*table), int16_t(0), int16_t(0)});
+  if (first == fFields->end() || std::get<0>(first->first) != *table)
+    return Fail("a table the declarations do not name");
   return true;
 }
 
-bool MethodGenerator::Field(const StandinToken& t, int32_t* table, int32_t* field, int32_t* kind) {
+bool MethodGenerator::Field(const StandinToken& t, GenField* out, int32_t* kind) {
   // Its value kind in another method's typing would be the field's: left to the interpreter.
   if (fKindsOnly) return Fail("a field's value");
-  if (t.size < 8 || int16_t(GenWord(t.bytes + 6)) != 0) return Fail("a field of a subtable");
-  *field = int16_t(GenWord(t.bytes + 2));
-  *table = int16_t(GenWord(t.bytes + 4));
-  auto found = fFields ? fFields->find({int16_t(*table), int16_t(*field)}) : StandinFields::const_iterator();
+  if (t.size < 8) return Fail("a field token cut short");
+  // A field of a subtable: the subtable field, then the field below it (the declarations name
+  // one level).
+  const int16_t levels = int16_t(GenWord(t.bytes + 6));
+  if (levels < 0 || levels > 1 || t.size < 8 + 2 * levels) return Fail("a field of a subtable within a subtable");
+  out->field = int16_t(GenWord(t.bytes + 2));
+  out->table = int16_t(GenWord(t.bytes + 4));
+  out->sub = levels == 1 ? int16_t(GenWord(t.bytes + 8)) : 0;
+  if (levels == 1 && out->sub <= 0) return Fail("a field of a subtable not named");
+  auto found = fFields ? fFields->find({int16_t(out->table), int16_t(out->field), int16_t(out->sub)})
+                       : StandinFields::const_iterator();
   if (!fFields || found == fFields->end()) return Fail("a field the declarations do not name");
   *kind = found->second;
   switch (*kind) {
@@ -1209,8 +1234,9 @@ bool MethodGenerator::Field(const StandinToken& t, int32_t* table, int32_t* fiel
 bool MethodGenerator::FieldOperand(size_t& i, GenValue& out) {
   const StandinToken& t = *At(i);
   ++i;
-  int32_t table = 0, field = 0, kind = 0;
-  if (!Field(t, &table, &field, &kind)) return false;
+  GenField where;
+  int32_t kind = 0;
+  if (!Field(t, &where, &kind)) return false;
   const bool text = kind == kGenFieldText || kind == kGenFieldAlpha;
   const GenType type = text ? GenType::kText : kind == kGenFieldBoolean ? GenType::kBoolean : GenType::kNumber;
   if (Typing()) {
@@ -1230,9 +1256,7 @@ bool MethodGenerator::FieldOperand(size_t& i, GenValue& out) {
   }
   Emit("{");
   ++fIndent;
-  Emit("i32 qt = " + std::to_string(table) + ", qf = " + std::to_string(field) + ";");
-  Emit("void* ops[3] = {&qt, &qf, &" + cell + "};");
-  EmitRaising("qz_misc(f, 2064, ops)");
+  EmitFieldAccess(where, false, "&" + cell);
   if (text)
     Emit("if (" + cell + ".type != 33) { qz_cclear(f, &" + cell + "); qz_tinit(&" + cell + "); }");
   else if (type == GenType::kBoolean)
@@ -1247,8 +1271,9 @@ bool MethodGenerator::FieldOperand(size_t& i, GenValue& out) {
 // [Table]field:=value: the value worked out first, then handed to the field service in a cell.
 bool MethodGenerator::FieldAssignment() {
   if (KindAt(1) != kGenAssignment) return Fail("a field in a statement that is no assignment");
-  int32_t table = 0, field = 0, kind = 0;
-  if (!Field((*fLine)[0], &table, &field, &kind)) return false;
+  GenField where;
+  int32_t kind = 0;
+  if (!Field((*fLine)[0], &where, &kind)) return false;
   size_t i = 2;
   GenValue value;
   if (!Expression(i, value) || !ExpectEnd(i)) return false;
@@ -1257,10 +1282,7 @@ bool MethodGenerator::FieldAssignment() {
   if (Typing()) return true;
   Emit("{");
   ++fIndent;
-  const std::string cell = CellOf(value);
-  Emit("i32 qt = " + std::to_string(table) + ", qf = " + std::to_string(field) + ";");
-  Emit("void* ops[3] = {&qt, &qf, (void*)" + cell + "};");
-  EmitRaising("qz_misc(f, 2065, ops)");
+  EmitFieldAccess(where, true, "(void*)" + CellOf(value));
   --fIndent;
   Emit("}");
   return true;

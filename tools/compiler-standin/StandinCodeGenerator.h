@@ -23,6 +23,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -80,9 +81,10 @@ struct StandinGlobal {
 using StandinGlobals = std::map<std::string, StandinGlobal>;
 std::string StandinGlobalKey(bool interprocess, const std::string& name);
 
-// The fields of the tables as the declarations give them: by table and field number, the kind
-// code the compiler is told (3 a real, 4 and 5 integers, 10 a boolean, 11 and 12 texts...).
-using StandinFields = std::map<std::pair<int16_t, int16_t>, int32_t>;
+// The fields of the tables as the declarations give them: by table, field number and (for a field
+// of a subtable) the number within it below the subtable field (else 0), the kind code the compiler
+// is told (3 a real, 4 and 5 integers, 10 a boolean, 11 and 12 texts...).
+using StandinFields = std::map<std::tuple<int16_t, int16_t, int16_t>, int32_t>;
 
 struct GeneratedMethod {
   bool ok = false;

@@ -952,7 +952,7 @@ void GenField(std::vector<uint8_t>& out, uint8_t field) { GenAppend(out, {3, 0, 
 // Fields of the current record: read each time they are named, written from a cell of the
 // value; a write the service refuses stops its statement only.
 TEST(StandinCodeGenerator, FieldsAreReadAndWrittenThroughTheFieldService) {
-  const StandinFields fields = {{{1, 1}, 3}, {{1, 2}, 11}, {{1, 3}, 10}, {{1, 4}, 4}, {{1, 9}, 3}};
+  const StandinFields fields = {{{1, 1, 0}, 3}, {{1, 2, 0}, 11}, {{1, 3, 0}, 10}, {{1, 4, 0}, 4}, {{1, 9, 0}, 3}};
   // $0:=[T]f1*2 / [T]f2:=[T]f2+"!" / [T]f9:=1 / [T]f3:=[T]f1>1 / [T]f1:=[T]f4+$0
   GenTestMethod m;
   m.tokens.resize(5);
@@ -1010,25 +1010,26 @@ TEST(StandinCodeGenerator, FieldsAreReadAndWrittenThroughTheFieldService) {
   gGenFields.clear();
 }
 
-// What the generated code cannot yet do with fields leaves the method interpreted: a subtable's
-// field, one the declarations do not name or of a kind not read here, an integer field divided
+// What the generated code cannot yet do with fields leaves the method interpreted: a field of a
+// subtable within a subtable, one the declarations do not name (of a table or of a subtable) or of a kind not read here, an integer field divided
 // (\) or negated (its width is not told), and a process variable given a field's value (its kind
 // would be the field's).
 TEST(StandinCodeGenerator, FieldsItCannotHandleKeepTheMethodInterpreted) {
-  const StandinFields fields = {{{1, 1}, 4}, {{1, 2}, 16}};
+  const StandinFields fields = {{{1, 1, 0}, 4}, {{1, 2, 0}, 16}};
   struct {
     const char* what;
     std::vector<uint8_t> line;
     const char* why;
   } cases[] = {
-      {"a subtable's field", {13, 0, 0, 0, 7, 0, 3, 0, 1, 0, 1, 0, 1, 0, 1, 0}, "a field of a subtable"},
+      {"a subtable's subtable's field", {13, 0, 0, 0, 7, 0, 3, 0, 1, 0, 1, 0, 2, 0, 1, 0, 1, 0}, "within a subtable"},
+      {"an undeclared field of a subtable", {13, 0, 0, 0, 7, 0, 3, 0, 1, 0, 1, 0, 1, 0, 1, 0}, "do not name"},
       {"an undeclared field", {13, 0, 0, 0, 7, 0, 3, 0, 7, 0, 1, 0, 0, 0}, "do not name"},
       {"a picture field", {13, 0, 0, 0, 7, 0, 3, 0, 2, 0, 1, 0, 0, 0}, "a field of kind 16"},
       {"an integer field divided", {13, 0, 0, 0, 7, 0, 3, 0, 1, 0, 1, 0, 0, 0, 0, 0, 16, 0}, "integer division"},
       {"an integer field negated", {13, 0, 0, 0, 7, 0, 0, 0, 1, 0, 3, 0, 1, 0, 1, 0, 0, 0}, "negated"},
       {"a field as a statement", {3, 0, 1, 0, 1, 0, 0, 0}, "no assignment"},
   };
-  GenNumber(cases[3].line, 2);
+  GenNumber(cases[4].line, 2);
   for (auto& c : cases) {
     GenTestMethod m;
     m.tokens = {c.line};
@@ -1049,7 +1050,7 @@ TEST(StandinCodeGenerator, FieldsItCannotHandleKeepTheMethodInterpreted) {
 // A command of records gets its table as a field reference cell of field 0; a table the
 // declarations do not name, or a field where the table goes, keeps the method interpreted.
 TEST(StandinCodeGenerator, CommandsOfRecordsGetTheirTable) {
-  const StandinFields fields = {{{2, 1}, 4}};
+  const StandinFields fields = {{{2, 1, 0}, 4}};
   const std::vector<uint8_t> table2 = {3, 0, 0, 0, 2, 0, 0, 0};
   // $0:=Records in table([T2]) / If (Before selection([T2])) / $0:=$0+1 / End if
   GenTestMethod m;

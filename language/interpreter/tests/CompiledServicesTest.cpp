@@ -299,11 +299,14 @@ namespace {
 class RefusingFieldAccess : public IFieldAccess {
  public:
   sLONG code = 0;
-  sLONG ReadField(calcblock*, const FieldDesignation&, sLONG, bool, ValueCell* out) override {
+  std::vector<FieldDesignation> reached;  // every field asked for
+  sLONG ReadField(calcblock*, const FieldDesignation& field, sLONG, bool, ValueCell* out) override {
+    reached.push_back(field);
     out->type = VT_UNDEFINED;
     return code;
   }
-  sLONG WriteField(calcblock*, const FieldDesignation&, sLONG, bool, ValueCell* value) override {
+  sLONG WriteField(calcblock*, const FieldDesignation& field, sLONG, bool, ValueCell* value) override {
+    reached.push_back(field);
     ClearValueCell(value);
     return code;
   }
@@ -351,6 +354,44 @@ TEST_F(Services, AFieldsRefusalRaisesTheCodeTheInterpreterRaises) {
       ClearValueCell(&value);
       SetPendingLanguageErrorCode(0);
     }
+  }
+  fContext->SetErrorHandlerFlag(false);
+  fContext->SwapCurrentCalcblock(previous);
+}
+
+// A field below a subtable field is asked of the access by its whole path, read or written; a
+// path deeper than a designation holds reaches no field and raises the error of no table.
+TEST_F(Services, AFieldOfASubtableIsReachedByItsPath) {
+  RefusingFieldAccess access;
+  StFieldAccess installed(&access);
+  calcblock block(static_cast<IInterpreterContext*>(nullptr), nullptr);
+  calcblock* previous = fContext->SwapCurrentCalcblock(&block);
+  fContext->SetErrorHandlerFlag(true);
+  for (sLONG selector : {sLONG(kMiscReadFieldByPath), sLONG(kMiscWriteFieldByPath)}) {
+    SCOPED_TRACE(selector);
+    access.reached.clear();
+    access.code = 0;
+    nexa::sWORD words[4] = {2, 1, 1, 3};  // field 3 below subtable field 2 of table 1
+    ValueCell value = Long(5);
+    void* operands[2] = {words, &value};
+    EXPECT_EQ(CompiledMiscOperation(fFrame, selector, operands), 0);
+    ASSERT_EQ(access.reached.size(), 1u);
+    EXPECT_EQ(access.reached[0].table, 1);
+    EXPECT_EQ(access.reached[0].field, 2);
+    EXPECT_EQ(access.reached[0].levels, 1);
+    EXPECT_EQ(access.reached[0].path[0], 3);
+    access.code = kErrWrongKind;
+    fDatabase.fHandledCodes.clear();
+    EXPECT_EQ(CompiledMiscOperation(fFrame, selector, operands), 1);
+    EXPECT_EQ(fDatabase.fHandledCodes, std::vector<sLONG>{18});
+    nexa::sWORD deep[10] = {2, 1, 6, 3, 3, 3, 3, 3, 3, 3};
+    operands[0] = deep;
+    fDatabase.fHandledCodes.clear();
+    EXPECT_EQ(CompiledMiscOperation(fFrame, selector, operands), 1);
+    EXPECT_EQ(fDatabase.fHandledCodes, std::vector<sLONG>{-1});
+    EXPECT_EQ(access.reached.size(), 2u);
+    ClearValueCell(&value);
+    SetPendingLanguageErrorCode(0);
   }
   fContext->SetErrorHandlerFlag(false);
   fContext->SwapCurrentCalcblock(previous);
