@@ -14,6 +14,7 @@
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/values/ArrayCells.h"
+#include "language/values/ArraySort.h"
 #include "language/values/LegacyText.h"
 #include "language/values/ValueConversions.h"
 #include "language/values/VariableReference.h"
@@ -296,6 +297,17 @@ bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* arra
       }
       break;
     }
+    case kArrayCommandSort:
+      if (!IsArrayValueType(array->type) || array->type == VT_ARRAY_2D) {
+        code = kErrWrongKind;
+      } else {
+        // The elements move in the array's own blocks, as the command sorts a variable's.
+        MultiArraySortRequest request;
+        AddSortArray(&request, array);
+        request.keys.push_back(SortKey{0, uint8_t(*number != 0 ? 1 : 0)});
+        code = SortMultipleArrays(&request);
+      }
+      break;
     case kArrayCommandSize:
       if (!IsArrayValueType(array->type)) {
         code = kErrWrongKind;

@@ -57,7 +57,7 @@ enum ECompiledMiscSelector : nexa::sLONG {
   // the empty value and a write is ignored.
   kMiscArrayRead = 2070,           // (array cell, double* index, cell result, sLONG* checking)
   kMiscArrayWrite = 2071,          // (array cell, double* index, cell value, sLONG* checking)
-  kMiscArrayCommand = 2072,        // (sLONG* command, array cell, double* first, the size or the cell appended, double* second)
+  kMiscArrayCommand = 2072,        // (sLONG* command, array cell, double* first, the size, the order or the cell appended, double* second)
   kMiscClearCell = 2073,           // (cell): its contents let go of
   // The free stack of the running task in bytes, -1 when it is not known: the code of this
   // runtime's compiler asks the method entry (slot 40) again only once it is below the room the
@@ -88,6 +88,7 @@ enum ECompiledArrayCommand : nexa::sLONG {
   kArrayCommandBoolean = 223,      // (size)
   kArrayCommandInsert = 227,       // (position, count)
   kArrayCommandDelete = 228,       // (position, count)
+  kArrayCommandSort = 229,         // (double* ascending: 1 up, 0 down), as Sort array sorts one array
   kArrayCommandSize = 274,         // the size into the first number
   kArrayCommandAppend = 911,       // (the cell appended)
 };

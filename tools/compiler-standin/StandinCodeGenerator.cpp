@@ -292,7 +292,7 @@ int GenArrayCellType(GenType t) {
 // Commands the generated code runs itself: array declarations and changes, typed declarations.
 enum : int {
   kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
-  kGenDeleteElements = 228, kGenSizeOfArray = 274, kGenAppendToArray = 911,
+  kGenDeleteElements = 228, kGenSortArray = 229, kGenSizeOfArray = 274, kGenAppendToArray = 911,
   kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
 };
 GenType GenArrayOfCommand(int command) {
@@ -1422,6 +1422,23 @@ bool MethodGenerator::ArrayStatement(int command) {
   if (KindAt(1) != kGenOpen || KindAt(2) != kGenLocalVariable) return Fail("an array command not on a local array");
   const GenLocal& array = fLocals[LocalName((*fLine)[2])];
   size_t i = 3;
+  if (command == kGenSortArray) {
+    // Sort array($a), Sort array($a;>) up or Sort array($a;<) down. One array: the elements of
+    // others moved with it are the command's to pair.
+    bool ascending = true;
+    if (KindAt(i) == kGenSeparator && KindAt(i + 1) == kGenOperator) {
+      const uint8_t op = At(i + 1)->bytes[2];
+      if (op != kGenGreater && op != kGenLess) return Fail("Sort array given an operator it does not take");
+      ascending = op == kGenGreater;
+      i += 2;
+    }
+    if (KindAt(i) != kGenClose || !ExpectEnd(i + 1)) return Fail("Sort array of more than one array");
+    if (!GenIsArray(array.type) || array.rows) return Fail("Sort array of what is no array of one dimension");
+    NoteCall();
+    Emit("{ double up = " + std::string(ascending ? "1.0" : "0.0") + "; if (qz_acmd(f, 229, &" + array.c +
+         ", &up, 0)) " + OnRaise() + " }");
+    return true;
+  }
   std::vector<GenValue> args;
   while (KindAt(i) == kGenSeparator) {
     ++i;
@@ -1739,7 +1756,7 @@ bool MethodGenerator::Statement(size_t lineIndex) {
     case kGenCommand: {
       const int command = GenWord(first.bytes + 2);
       if (GenArrayOfCommand(command) != GenType::kNone || command == kGenInsertElements ||
-          command == kGenDeleteElements || command == kGenAppendToArray)
+          command == kGenDeleteElements || command == kGenAppendToArray || command == kGenSortArray)
         return ArrayStatement(command);
       if (GenTypeOfDeclaration(command) != GenType::kNone) return Declaration(command);
       i = 0;
