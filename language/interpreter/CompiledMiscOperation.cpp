@@ -8,6 +8,7 @@
 
 #include "language/interpreter/CompiledCodeErrors.h"
 #include "language/interpreter/QzLanguageErrorPath.h"
+#include "language/interpreter/CommandParameters.h"
 #include "language/interpreter/CompiledCodeHeader.h"
 #include "language/interpreter/CompiledTextServices.h"
 #include "language/interpreter/OperatorTable.h"
@@ -295,6 +296,26 @@ bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* arra
       } else {
         code = InsertOrDeleteElements(array, command == kArrayCommandInsert, position, count);
       }
+      break;
+    }
+    case kArrayCommandCopy: {
+      // The target takes a copy of the whole array (element 0 too); a source that holds nothing
+      // is the command's bad parameter, the target left as it was.
+      const ValueCell* source = static_cast<const ValueCell*>(first);
+      if (source->type == VT_UNDEFINED) {
+        RaiseCompiledLanguageError(frame, kCmdErrBadParameter);
+        return true;
+      }
+      ValueCell copy;
+      std::memset(&copy, 0, sizeof copy);
+      copy.type = VT_UNDEFINED;
+      if (!CopyValueCell(source, &copy)) {
+        code = kErrOutOfMemory;
+        break;
+      }
+      ClearValueCell(array);
+      CopyValueCellRaw(&copy, array);
+      array->marker = 3;
       break;
     }
     case kArrayCommandSort:

@@ -86,6 +86,7 @@ enum ECompiledArrayCommand : nexa::sLONG {
   kArrayCommandLongint = 221,      // (size)
   kArrayCommandText = 222,         // (size)
   kArrayCommandBoolean = 223,      // (size)
+  kArrayCommandCopy = 226,         // (the source array cell), as Copy array copies into the array
   kArrayCommandInsert = 227,       // (position, count)
   kArrayCommandDelete = 228,       // (position, count)
   kArrayCommandSort = 229,         // (double* ascending: 1 up, 0 down), as Sort array sorts one array

@@ -291,7 +291,7 @@ int GenArrayCellType(GenType t) {
 
 // Commands the generated code runs itself: array declarations and changes, typed declarations.
 enum : int {
-  kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
+  kGenCopyArray = 226, kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
   kGenDeleteElements = 228, kGenSortArray = 229, kGenSizeOfArray = 274, kGenAppendToArray = 911,
   kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
 };
@@ -1422,6 +1422,18 @@ bool MethodGenerator::ArrayStatement(int command) {
   if (KindAt(1) != kGenOpen || KindAt(2) != kGenLocalVariable) return Fail("an array command not on a local array");
   const GenLocal& array = fLocals[LocalName((*fLine)[2])];
   size_t i = 3;
+  if (command == kGenCopyArray) {
+    // Copy array($a;$b): $b takes a copy of $a, both local arrays of one kind.
+    if (KindAt(i) != kGenSeparator || KindAt(i + 1) != kGenLocalVariable || KindAt(i + 2) != kGenClose ||
+        !ExpectEnd(i + 3))
+      return Fail("Copy array of what is no local array");
+    const GenLocal& target = fLocals[LocalName((*fLine)[i + 1])];
+    if (!GenIsArray(array.type) || target.type != array.type || target.rows != array.rows)
+      return Fail("Copy array into an array of another kind");
+    NoteCall();
+    Emit("if (qz_acmd(f, 226, &" + target.c + ", &" + array.c + ", 0)) " + OnRaise());
+    return true;
+  }
   if (command == kGenSortArray) {
     // Sort array($a), Sort array($a;>) up or Sort array($a;<) down. One array: the elements of
     // others moved with it are the command's to pair.
@@ -1756,7 +1768,8 @@ bool MethodGenerator::Statement(size_t lineIndex) {
     case kGenCommand: {
       const int command = GenWord(first.bytes + 2);
       if (GenArrayOfCommand(command) != GenType::kNone || command == kGenInsertElements ||
-          command == kGenDeleteElements || command == kGenAppendToArray || command == kGenSortArray)
+          command == kGenDeleteElements || command == kGenAppendToArray || command == kGenSortArray ||
+          command == kGenCopyArray)
         return ArrayStatement(command);
       if (GenTypeOfDeclaration(command) != GenType::kNone) return Declaration(command);
       i = 0;
