@@ -585,7 +585,9 @@ void StandinCompiler::GenerateCode(IQzCompilerOptions* options) {
                                                            : kStandinAnyType);
     StandinAppendLE16(resource, kStandinAnyType);
     for (int32_t k = 0; k < generated[i].parameterCount; ++k)
-      StandinAppendLE16(resource, generated[i].parameterKinds[size_t(k)] == 't' ? kStandinTextType : kStandinRealType);
+      // A text parameter takes any value: the code makes a text of it as the interpreter's
+      // declaration does (the runtime would refuse a number given to a text).
+      StandinAppendLE16(resource, generated[i].parameterKinds[size_t(k)] == 't' ? kStandinAnyType : kStandinRealType);
     StandinAppendLE16(resource, uint16_t(resource.size() + 2 - signatureAt));
     StandinAppendLE32(resource, kStandinRelocationMark);
     if (fHost->PutStructureResource(kCompiledMethod, int16_t(fMethods[i].codeID), resource.data(),

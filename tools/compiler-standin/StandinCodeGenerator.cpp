@@ -113,7 +113,18 @@ static inline double qz_mod(double l, double r) {
   if (b == 0 || b == -1) return 0.0;
   return (double)(a % b);
 }
-static inline const cell* qz_textarg(const cell* c) { return c && c != QZ_END_MARK && c->type == 33 ? c : (const cell*)0; }
+/* A parameter declared a text, as the interpreter's declaration makes one of what it is given:
+   a Unicode text as it is, another kind of text converted (through the path service's typed
+   read), anything else the empty text. */
+typedef i32 (*path_fn)(void*, i32, cell**);
+static inline const cell* qz_textarg(void* f, cell* c, cell* converted) {
+  if (!c || c == QZ_END_MARK) return (const cell*)0;
+  if (c->type == 33) return c;
+  if (c->type != 0 && c->type != 2 && c->type != 24) return (const cell*)0;
+  cell* path[3] = {converted, c, 0};
+  if (((path_fn)QZ_SLOTS(f)[25])(f, 0, path) != 0 || converted->type != 33) return (const cell*)0;
+  return converted;
+}
 static inline double qz_num(const cell* c) {
   if (!c || c == QZ_END_MARK) return 0.0;
   if (c->type == 1) return c->u.real;
@@ -1934,13 +1945,16 @@ GeneratedMethod MethodGenerator::Run() {
     return result;
   }
   std::string parameters, arguments;
-  std::string textParameters;
+  std::string textParameters, converted, convertedGone;
   for (int32_t k = 1; k <= fParameterCount; ++k) {
     const std::string given = "n >= " + std::to_string(k) + " ? p[" + std::to_string(k - 1) + "] : (cell*)0";
     if (TextParameter(k)) {
       // A copy of the caller's text, empty when none was given (or the cell holds no text).
+      const std::string a = "qz_a" + std::to_string(k);
       parameters += ", const cell* qz_p" + std::to_string(k);
-      arguments += ", qz_textarg(" + given + ")";
+      arguments += ", qz_textarg(f, " + given + ", &" + a + ")";
+      converted += "  cell " + a + "; qz_tinit(&" + a + ");\n";
+      convertedGone += "  qz_trelease(f, &" + a + ");\n";
       textParameters += "  cell p" + std::to_string(k) + "; qz_tinit(&p" + std::to_string(k) + "); if (qz_p" +
                         std::to_string(k) + ") qz_tassign(f, &p" + std::to_string(k) + ", qz_p" + std::to_string(k) +
                         ");\n";
@@ -2008,7 +2022,9 @@ GeneratedMethod MethodGenerator::Run() {
     s += "  { void* ops[1] = {&qz_level}; ((misc_fn)QZ_SLOTS(f)[" + std::to_string(kGenSlotMisc) + "])(f, " +
          std::to_string(kGenMiscComparisonLevel) + ", ops); }\n";
   }
+  s += converted;
   s += "  int given = qz_body(f, qz_level, &out" + arguments + ", n);\n  (void)given;\n";
+  s += convertedGone;
   if (text) {
     // The caller's result cell holds a text (the runtime made it one): its text goes first.
     s += "  if (result) { if (result->type == 33) qz_trelease(f, result); result->type = 33; result->u.t = out.u.t; }\n";
