@@ -462,14 +462,9 @@ class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
     dialog->SetLongVariable(VString("GFR_R_whith"), 1);
     dialog->SetLongVariable(VString("GFR_dateOperator"), 1);
     // The texts searched before, newest first; element 0 the text to find.
-    VRefPtr<VDataSource_variable> history = Variable(dialog, "GFR_X_WhatValue");
-    VDataSource_array texts(history.Get());
-    texts.EnsureArrayKind(VT_ARRAY_TEXT, 0);
-    texts.DeleteElements(1, texts.GetCount());
     const std::vector<VString>& found = GetFindHistory();
-    for (auto text = found.rbegin(); text != found.rend(); ++text) texts.AppendText(*text);
-    texts.SetTextElement(0, MethodEditorSearch::Get().GetFindText());
-    texts.SetSelectedElement(0);
+    SetTextArray(dialog, "GFR_X_WhatValue", std::vector<VString>(found.rbegin(), found.rend()), 0,
+                 &MethodEditorSearch::Get().GetFindText());
     InstallNativeMethodFinder();
     fNativeMethods = std::make_unique<StNativeMethodRegistration>(
         FormDatabase(dialog),
@@ -512,19 +507,27 @@ class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
     return VRefPtr<VDataSource_variable>::Adopt(
         new VDataSource_variable(dialog->GetLanguageContext(), 1, VString(name), 5));
   }
-  // The localized list's texts, each built-in text in place of one it lacks.
-  static void FillArray(VQzDialog* dialog, const char* name, sLONG list, std::initializer_list<const char*> texts) {
+  // A text array of the dialog made to hold `texts`, `selected` chosen (0: the element the
+  // array keeps beside them, set to `zero`).
+  static void SetTextArray(VQzDialog* dialog, const char* name, const std::vector<VString>& texts, sLONG selected,
+                           const VString* zero = nullptr) {
     VRefPtr<VDataSource_variable> variable = Variable(dialog, name);
     VDataSource_array array(variable.Get());
     array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
     array.DeleteElements(1, array.GetCount());
-    sLONG index = 0;
-    for (const char* builtIn : texts) {
-      VString text;
-      if (!LookupIndexedString(text, list, ++index) || text.IsEmpty()) text = VString(builtIn);
-      array.AppendText(text);
+    for (const VString& text : texts) array.AppendText(text);
+    if (zero) array.SetTextElement(0, *zero);
+    array.SetSelectedElement(selected);
+  }
+  // The localized list's texts, each built-in text in place of one it lacks.
+  static void FillArray(VQzDialog* dialog, const char* name, sLONG list, std::initializer_list<const char*> builtIn) {
+    std::vector<VString> texts;
+    for (const char* text : builtIn) {
+      VString localized;
+      if (!LookupIndexedString(localized, list, sLONG(texts.size() + 1)) || localized.IsEmpty()) localized = VString(text);
+      texts.push_back(localized);
     }
-    array.SetSelectedElement(1);
+    SetTextArray(dialog, name, texts, 1);
   }
   static sLONG Selected(VQzDialog* dialog, const char* name) {
     VRefPtr<VDataSource_variable> variable = Variable(dialog, name);
@@ -545,12 +548,7 @@ class GlobalSearch_Delegate : public nexa::VObject, public IQzDialogDelegate {
       fFolders.push_back(id);
       if (id != 0 && id == GetGlobalSearchParams()->fFolder) selected = sLONG(i + 1);
     }
-    VRefPtr<VDataSource_variable> variable = Variable(dialog, "GFR_X_Folders");
-    VDataSource_array array(variable.Get());
-    array.EnsureArrayKind(VT_ARRAY_TEXT, 0);
-    array.DeleteElements(1, array.GetCount());
-    for (const VString& text : texts) array.AppendText(text);
-    array.SetSelectedElement(selected);
+    SetTextArray(dialog, "GFR_X_Folders", texts, selected);
     dialog->MarkVariablesChanged();
   }
 

@@ -118,7 +118,8 @@ class IQzMonitorSources {
   // A pooled worker's spare stamp, which changes each time it takes another job; false for a
   // task that is no pooled worker.
   virtual bool GetWorkerSpareStamp(const nexa::VTask* /*task*/, nexa::uLONG& /*out*/) const { return false; }
-  // A pooled worker waiting for its next job, listed as a spare process.
+  // A pooled worker waiting for its next job, listed as a spare process (never a language
+  // process: those are listed as themselves).
   virtual bool IsWorkerBetweenJobs(const nexa::VTask* /*task*/) const { return false; }
 
   // The installed sources; never null (the default answers nothing).

@@ -299,7 +299,7 @@ VObjectController_User* VObjectsArrayController_Users::FindUserObject(const VUUI
 
 sLONG VValueController_ProcessProxy::ClassifyTask(const VTask* task) {
   if (!task) return 28;
-  if (task->GetKind() != kTaskKindLanguage && IQzMonitorSources::Get().IsWorkerBetweenJobs(task)) return 9;
+  if (IQzMonitorSources::Get().IsWorkerBetweenJobs(task)) return 9;
   switch (task->GetKind()) {
     case MakeOsType('W', 'K', 'P', 'L'): return 0;
     case MakeOsType('S', 'Q', 'L', 'N'): return 2;
