@@ -104,6 +104,7 @@ VString UnitsOf(const uint8_t* data, size_t size) {
 
 bool ConvertBytes(int32_t kind, int32_t form, const uint8_t* data, size_t size, std::string& out) {
   VString text;
+  if (form < 0 || form > 4) return false;
   if (form != 0 && (kind == 0 || kind == 1)) {
     if (kind == 0) {
       uint16_t count = 0;
@@ -123,7 +124,7 @@ bool ConvertBytes(int32_t kind, int32_t form, const uint8_t* data, size_t size, 
     return true;
   }
   if (form != 0) {
-    if (form < 1 || form > 4 || kind < 2 || kind > 4) return false;
+    if (kind < 2 || kind > 4) return false;
     // The source string: counted (forms 1, 2) or up to its zero (3, 4).
     size_t length = 0;
     if (form <= 2) {

@@ -220,10 +220,7 @@ void RunPluginProcess(taskuser* record) {
 bool IsCodeOfPlugin(const void* code, sLONG pluginIndex) {
   VQzPluginList* list = GetHostPluginList();
   const VQzPlugin* plugin = list ? list->GetPlugin(pluginIndex) : nullptr;
-  if (!code || !plugin || !plugin->fEntry) return false;
-  Dl_info at{}, entry{};
-  if (!dladdr(code, &at) || !dladdr(reinterpret_cast<const void*>(plugin->fEntry), &entry)) return false;
-  return at.dli_fbase && at.dli_fbase == entry.dli_fbase;
+  return plugin && IsCodeOfPluginLibrary(code, reinterpret_cast<const void*>(plugin->fEntry));
 }
 
 void StartPluginProcess(int16_t s, QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
@@ -315,4 +312,12 @@ bool DispatchProcessSelector(int16_t s, QzHostCallBlock* block, QzHostCallBlockU
     }
     default: return false;
   }
+}
+
+bool IsCodeOfPluginLibrary(const void* code, const void* entry) {
+  if (!code || !entry) return false;
+  Dl_info at{}, of{}, host{};
+  if (!dladdr(code, &at) || !dladdr(entry, &of) || !dladdr(reinterpret_cast<const void*>(&IsCodeOfPluginLibrary), &host))
+    return false;
+  return at.dli_fbase && at.dli_fbase == of.dli_fbase && of.dli_fbase != host.dli_fbase;
 }

@@ -9,6 +9,11 @@ class calcblock;
 // True when the selector is one of these services (the block then holds the answer).
 bool DispatchProcessSelector(int16_t selector, QzHostCallBlock* block, QzHostCallBlockUni* unicode, calcblock* calc);
 
+// Whether code lies in the library of a plug-in whose entry point is `entry`, the code a plug-in
+// may start a process on. A plug-in built into the program has its entry in the program, where
+// every routine of the host lies too: none of it is.
+bool IsCodeOfPluginLibrary(const void* code, const void* entry);
+
 // 158 from the legacy toolbox only (it names code to run): a language process of kind -9 that
 // calls the routine in objects[0], named by the UTF-16 name ("$" first for a local one), with the
 // stack size given negated in legacy.long1. Its number in legacy.longValue; error -1 and 0 when

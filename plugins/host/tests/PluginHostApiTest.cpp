@@ -37,6 +37,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFormulas.h"
+#include "plugins/host/PluginHostProcesses.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 #include "resources/CPseudoResContainer.h"
 #include "security/VSecurityItem.h"
@@ -1203,6 +1204,8 @@ TEST(PluginCharsets, TextsBetweenTheMacSetUnicodeAndTheCodePage) {
       {6, 0, "x", -1, ""},
       {2, 5, "\x01x", -1, ""},
       {5, 1, "\x01x", -1, ""},
+      {0, 7, cafeUnits, -1, ""},
+      {1, -1, "caf\x8E", -1, ""},
   };
   for (const Case& c : cases) {
     std::string bytes = c.source;
@@ -1386,6 +1389,22 @@ TEST_F(PluginHostApi, APluginStartsAProcessOnItsOwnProcedure) {
   EXPECT_EQ(db->Number("vSaw"), db->Number("vTables"));
   SetLanguageProcessEndHook(nullptr);
   UninstallScheduler();
+}
+
+// The code a process may be started on: the plug-in's own library only. A plug-in built into
+// the program has its entry there, beside every routine of the host: none of that is its code.
+TEST_F(PluginHostApi, OnlyThePluginsOwnLibraryIsItsCode) {
+  VQzPluginList* list = GetHostPluginList();
+  ASSERT_TRUE(list);
+  const void* entry = nullptr;
+  for (sLONG i = 1; i <= list->CountPlugins() && !entry; ++i)
+    if (list->GetPlugin(i)->fOrigin != 1) entry = reinterpret_cast<const void*>(list->GetPlugin(i)->fEntry);
+  ASSERT_TRUE(entry);
+  EXPECT_TRUE(IsCodeOfPluginLibrary(entry, entry));
+  const void* host = reinterpret_cast<const void*>(&PluginHostCallback);
+  EXPECT_FALSE(IsCodeOfPluginLibrary(host, entry));
+  EXPECT_FALSE(IsCodeOfPluginLibrary(host, host)) << "a built-in plug-in starts nothing";
+  EXPECT_FALSE(IsCodeOfPluginLibrary(nullptr, entry));
 }
 
 // Records of the selection into new arrays the plug-in takes, by a range; what cannot be copied
