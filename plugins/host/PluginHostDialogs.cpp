@@ -233,14 +233,17 @@ void FillArrayFromText(IQzPluginDialogService& service, QzHostCallBlock& b) {
 }
 
 // 206: the variable becomes the plug-in's array whole, of its kind and with its elements; a kind
-// the interface does not carry, or no dialog, is refused and the variable stays.
-void SetArrayValue(IQzPluginDialogService& service, QzHostCallBlock& b) {
+// the interface does not carry, or no dialog, is refused and the variable stays. 213: the picture
+// variable takes the plug-in's picture (a QzBlock: the stored form or an encoded image).
+void SetVariableValue(IQzPluginDialogService& service, QzHostCallBlock& b, bool picture) {
   const VString name = NameOf(b);
   VDBLanguageContext* context = service.GetContext(b.long1);
   ValueCell cell{};
   cell.type = VT_UNDEFINED;
-  if (const auto* array = static_cast<const QzArray*>(b.handle); array && context && !name.IsEmpty())
-    ArrayToCell(*array, cell);
+  if (b.handle && context && !name.IsEmpty()) {
+    if (picture) BlockToPicture(*static_cast<const QzBlock*>(b.handle), cell);
+    else ArrayToCell(*static_cast<const QzArray*>(b.handle), cell);
+  }
   if (cell.type == VT_UNDEFINED) {
     b.error = kErrRefused;
     return;
@@ -386,13 +389,14 @@ bool DispatchDialogSelector(int16_t s, QzHostCallBlock* block) {
     case 336: d.Close(id); return true;
     case 203: RunStep(d, b); return true;
     case 204: d.SetEnabled(id, NameOf(b), b.flag != 0); return true;
-    case 206: SetArrayValue(d, b); return true;
+    case 206: SetVariableValue(d, b, false); return true;
     case 207: b.longValue = d.GetLong(id, NameOf(b)); return true;
     case 208: d.SetLong(id, NameOf(b), b.longValue); return true;
     case 209: PutReal(b, d.GetReal(id, NameOf(b))); return true;
     case 210: d.SetReal(id, NameOf(b), RealOf(b)); return true;
     case 211: PutText(b, d.GetText(id, NameOf(b))); return true;
     case 212: d.SetText(id, NameOf(b), TextOf(b)); return true;
+    case 213: SetVariableValue(d, b, true); return true;
     case 214: b.flag = MatchesNamePattern(TextOf(b), NameOf(b)); return true;
     case 215:
     case 216: b.long2 = 0; return true;

@@ -289,6 +289,8 @@ enum { QZ_CLIPBOARD_CLEAR = 0, QZ_CLIPBOARD_PUT = 1, QZ_CLIPBOARD_GET = 2 };
  *                 2 columns, 3 the first line's fields); the text array name is emptied first
  *   206           handle: a QzArray; the variable name becomes that array whole (its kind and
  *                 elements); a kind the interface does not carry is refused
+ *   213           handle: a QzBlock of a picture (its stored form or an encoded image) that
+ *                 the picture variable name takes
  *   223           long2: 'MENU' (the items of a menu) or 'STR#'/'TXT#' (a string list) and
  *                 long3: the id of a resource of the calling plug-in; the text array name gets
  *                 its texts (emptied and refused when the plug-in has no such resource)

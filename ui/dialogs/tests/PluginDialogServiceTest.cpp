@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
+#include <string>
+#include <cstdio>
+#include <fstream>
 #include <cstring>
 #include <vector>
 
@@ -13,6 +17,7 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
 #include "listbox/VFormObject_ListBox.h"
+#include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VPicture.h"
@@ -116,8 +121,8 @@ TEST_F(PluginDialogs, NoAnswerCancelsAndAValueBelowTheEntryMinimumIsRefused) {
 }
 
 // A plug-in's array becomes the variable whole, of its kind; an array of a kind the interface
-// does not carry leaves the variable as it was.
-TEST_F(PluginDialogs, APluginsArrayBecomesTheVariableWhole) {
+// does not carry leaves the variable as it was. A plug-in's picture becomes a picture variable.
+TEST_F(PluginDialogs, APluginsArrayOrPictureBecomesTheVariable) {
   IQzPluginDialogService* previous = SetPluginDialogService(&service);
   const int32_t record = service.NewRecord();
   ASSERT_NE(record, 0);
@@ -145,6 +150,39 @@ TEST_F(PluginDialogs, APluginsArrayBecomesTheVariableWhole) {
   EXPECT_EQ(second, 2.5);
   EXPECT_EQ(set({0, 3, longs}), -1);
   EXPECT_EQ(service.GetArraySize(record, list), 2);
+  // A picture the plug-in hands over, here an encoded image: a red 6 x 4 PNG.
+  VRefPtr<VDrawSurface> red = VRefPtr<VDrawSurface>::Adopt(VDrawSurface::Create(6, 4));
+  ASSERT_TRUE(red);
+  uBYTE* pixels = red->GetPixelsForWrite();
+  for (sLONG y = 0; y < 4; ++y)
+    for (sLONG x = 0; x < 6; ++x) {
+      const uint32_t argb = 0xFFFF0000u;
+      std::memcpy(pixels + size_t(y) * size_t(red->GetStride()) + size_t(x) * 4, &argb, 4);
+    }
+  red->MarkDirty();
+  const std::string path = ::testing::TempDir() + "qzdialogpicture.png";
+  ASSERT_EQ(red->WritePNG(VFilePath(VString(path.c_str()))), VE_OK);
+  std::ifstream in(path, std::ios::binary);
+  std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  QzBlock image{png.data(), int64_t(png.size())};
+  QzHostCallBlock b{};
+  b.long1 = record;
+  b.name[0] = 5;
+  std::memcpy(b.name + 1, "vPict", 5);
+  b.handle = &image;
+  PluginHostCallback(-213, &b);
+  EXPECT_EQ(b.error, 0);
+  VPicture shown;
+  VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(service.GetContext(record), 1, VString("vPict"), 5))
+      ->GetPicture(shown);
+  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(shown.RetainPictDataForDisplay());
+  ASSERT_TRUE(data);
+  VRefPtr<VDrawSurface> bitmap = VRefPtr<VDrawSurface>::Adopt(data->CreateBitmap());
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->GetPixelWidth(), 6);
+  EXPECT_EQ(bitmap->GetPixelHeight(), 4);
+  EXPECT_EQ(bitmap->GetPixelColor(3, 2).GetRed(), 255);
   service.Close(record);
   SetPluginDialogService(previous);
 }
