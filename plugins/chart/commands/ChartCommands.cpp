@@ -98,10 +98,9 @@ DataArray ColumnFromArray(const QzArray& a) {
 
 // --- the commands --------------------------------------------------------------------------
 
-int16_t OpenFile(ChartArea& area, Params& p) {
-  std::string path = p.S(2);
-  // No path: the user picks the document in the host's open dialog.
-  if (path.empty() && !HostChooseFile(false, std::string(), ChartString(14512, 18), std::string(), path)) return kCancelled;
+// A chart document read into the area, or a picture file added as a picture object (onto a new
+// document unless keep). Nothing changes when the file is neither.
+int16_t OpenPath(ChartArea& area, const std::string& path, bool keep) {
   auto d = std::make_unique<ChartDocument>();
   Bytes bytes;
   if (int16_t e = OpenChartFile(path, *d)) {
@@ -111,7 +110,7 @@ int16_t OpenFile(ChartArea& area, Params& p) {
     // Only a picture the drawing can show becomes an object: other bytes are no document.
     vuzorere::QDPicture picture;
     if (bytes.empty() || !picture.Parse(bytes.data(), bytes.size())) return kErrNoTag;
-    if (!p.I(3)) area.document = ChartDocument::New();
+    if (!keep) area.document = ChartDocument::New();
     auto o = NewChartObject(kPicture);
     {
       const auto [left, top] = DocumentOrigin(*area.document);
@@ -127,6 +126,13 @@ int16_t OpenFile(ChartArea& area, Params& p) {
   area.path = path;
   area.modified = true;
   return kOk;
+}
+
+int16_t OpenFile(ChartArea& area, Params& p) {
+  std::string path = p.S(2);
+  // No path: the user picks the document in the host's open dialog.
+  if (path.empty() && !HostChooseFile(false, std::string(), ChartString(14512, 18), std::string(), path)) return kCancelled;
+  return OpenPath(area, path, p.I(3) != 0);
 }
 
 cairo_status_t AppendToBytes(void* closure, const unsigned char* data, unsigned int length) {
@@ -356,9 +362,56 @@ int16_t SaveCopyInFolder(ChartArea& area) {
 
 }  // namespace
 
+namespace {
+
+// Before the document is replaced: when it asks to be saved and has changed, the user saves it
+// (go on once saved), discards the changes or cancels (false).
+bool ConfirmClose(ChartArea& area) {
+  if (!area.document->rec[doc::kDocPref2] || !area.modified) return true;
+  const int16_t answer = RunSaveChangesDialog(ProposedName(area), true);
+  if (answer == 2) return false;
+  return answer != 1 || SaveDocument(area) == kOk;
+}
+
+// A new document of the defaults, or the chart document chosen in the open dialog; neither
+// unless the changes of the one shown are saved or given up. The document opened is as saved.
+int16_t ReplaceDocument(ChartArea& area, bool open) {
+  std::string path;
+  if (open && !HostChooseFile(false, std::string(), ChartString(14512, 18), "QCT", path)) return kCancelled;
+  if (!ConfirmClose(area)) return kCancelled;
+  EndUndo(area.edit);
+  if (open) {
+    if (int16_t e = OpenPath(area, path, false)) return e;
+  } else {
+    area.document = ChartDocument::New();
+    area.selection.clear();
+    area.path.clear();
+  }
+  area.modified = false;
+  area.autoSavePending = true;
+  area.changeFlags |= 0x3C0;
+  return kOk;
+}
+
+// A picture file added to the document shown as a picture object; a chart document is no
+// picture (17) and replaces nothing.
+int16_t ImportPicture(ChartArea& area) {
+  std::string path;
+  if (!HostChooseFile(false, std::string(), ChartString(14512, 18), "PICT", path)) return kCancelled;
+  if (ChartDocument probe; OpenChartFile(path, probe) == kOk) return kNoExporter;
+  if (int16_t e = OpenPath(area, path, true)) return e;
+  Modified(area);
+  return kOk;
+}
+
+}  // namespace
+
 int16_t RunFileItem(ChartArea& area, int item) {
   int16_t code = kOk;
   switch (item) {
+    case 1: code = ReplaceDocument(area, false); break;
+    case 2: code = ReplaceDocument(area, true); break;
+    case 3: code = ImportPicture(area); break;
     case 4: code = SaveDocument(area); break;
     case 5: code = SaveDocumentAs(area); break;
     case 6: code = SavePicture(area, false); break;

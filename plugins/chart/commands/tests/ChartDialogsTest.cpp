@@ -469,6 +469,55 @@ TEST_F(ChartDialogs, SaveWithoutAFileSavesAsAndAFailedWriteKeepsTheOldFile) {
   std::filesystem::remove_all(folder);
 }
 
+// New and Open replace the document only once its changes are saved or given up: cancelled, it
+// stays as it was; an opened document is as saved. Import adds a picture file's picture to the
+// document shown, and takes no chart document for a picture.
+TEST_F(ChartDialogs, NewOpenAndImportFromTheFileMenu) {
+  SelectedGraph();
+  ChartArea& a = *FindArea(area);
+  a.document->rec[doc::kDocPref2] = 1;  // ask before changes are lost
+  const std::string folder = std::filesystem::temp_directory_path() / ("chartopen" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  forms.chosenPath = folder + "/Sales.QCT";
+  Menu(1004);  // saved as
+  a.modified = true;
+  forms.steps = {[](FakeForms&) { return std::string("vCancel"); }};
+  Menu(1001);
+  EXPECT_EQ(forms.form, "ct_SaveChanges");
+  EXPECT_EQ(a.document->objects.size(), 1u);
+  EXPECT_TRUE(a.modified);
+  forms.steps = {[](FakeForms&) { return std::string("vDiscard"); }};
+  Menu(1001);
+  EXPECT_TRUE(a.document->objects.empty());
+  EXPECT_FALSE(a.modified);
+  EXPECT_TRUE(a.path.empty());
+  // Open: nothing to ask about a document without changes; the file chosen comes back as saved.
+  forms.form.clear();
+  Menu(1002);
+  EXPECT_EQ(forms.form, "");
+  EXPECT_EQ(a.document->objects.size(), 1u);
+  EXPECT_TRUE(ReopensEqual(folder + "/Sales.QCT", *a.document));
+  EXPECT_FALSE(a.modified);
+  EXPECT_EQ(forms.fileDialogs.back(), "open ");
+  // Import: a chart document is no picture; a PICT file's picture is added.
+  Menu(1013);
+  ASSERT_FALSE(forms.alerts.empty());
+  EXPECT_EQ(forms.alerts.back(), ChartString(14521, 17));
+  EXPECT_EQ(a.document->objects.size(), 1u);
+  vuzorere::QDPicture picture;
+  picture.frame = {0, 0, 20, 30};
+  const std::vector<uint8_t> bytes = picture.Serialize();
+  std::string pict(512, '\0');
+  pict.append(bytes.begin(), bytes.end());
+  forms.chosenPath = folder + "/Square.pict";
+  std::ofstream(forms.chosenPath, std::ios::binary) << pict;
+  Menu(1013);
+  ASSERT_EQ(a.document->objects.size(), 2u);
+  EXPECT_EQ(a.document->objects.back()->Kind(), kPicture);
+  EXPECT_TRUE(a.modified);
+  std::filesystem::remove_all(folder);
+}
+
 // The file system refuses the save part way through its bytes (the process may write no more
 // than half the old file's size): the old file stays whole, the document keeps its file and its
 // changes, and no part-written file is left beside it.
