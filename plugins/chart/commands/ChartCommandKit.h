@@ -188,7 +188,8 @@ int16_t StoreDocumentInField(ChartArea& area, int mode);
 // the fills that still fit.
 int16_t ChangeGraphType(ChartArea& area, GraphRecord& graph, int type);
 // File menu items: save (4), save as (5), the drawing (6) or the selection (7) as a picture, a
-// copy beside the application (8), print (11) and print once per record (12).
+// copy beside the application (8), new (1), open (2), import a picture (3), page setup (10),
+// print (11) and print once per record (12).
 int16_t RunFileItem(ChartArea& area, int item);
 // Printing from the File menu: nothing without a page setup; the records' table (merged) and then
 // the pages and copies asked for, the progress shown. 20 when a dialog was cancelled.

@@ -417,6 +417,9 @@ int16_t RunFileItem(ChartArea& area, int item) {
     case 6: code = SavePicture(area, false); break;
     case 7: code = SavePicture(area, true); break;
     case 8: code = SaveCopyInFolder(area); break;
+    case 10:
+      if (area.document->hasPrintRecord && RunPageSetupDialog(area.document->print)) Modified(area);
+      break;
     case 11: code = PrintFromFileMenu(area, false); break;
     case 12: code = PrintFromFileMenu(area, true); break;
     case 14: return RunWindowSession(area);

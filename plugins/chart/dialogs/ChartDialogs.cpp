@@ -1044,6 +1044,84 @@ bool RunPrintJobDialog(const std::string& documentName, PrintJobChoice& job) {
   return validated;
 }
 
+// --- "PageSetup" ---------------------------------------------------------------------------
+
+namespace {
+
+struct Paper {
+  const char* name;
+  int16_t width, height;  // points, portrait
+};
+constexpr Paper kPapers[] = {{"A4", 595, 842}, {"A5", 420, 595}, {"Letter", 612, 792}, {"Legal", 612, 1008}};
+
+}  // namespace
+
+bool RunPageSetupDialog(std::array<uint8_t, doc::kPrintSize>& print) {
+  uint8_t* p = print.data();
+  const double vRes = std::max<int16_t>(1, GetAt<int16_t>(p, 2)), hRes = std::max<int16_t>(1, GetAt<int16_t>(p, 4));
+  int16_t page[4], paper[4];
+  for (size_t i = 0; i < 4; ++i) page[i] = GetAt<int16_t>(p, 8 + 2 * i), paper[i] = GetAt<int16_t>(p, 16 + 2 * i);
+  // The record's paper and margins in points and millimetres.
+  const double width = (paper[3] - paper[1]) / hRes * 72, height = (paper[2] - paper[0]) / vRes * 72;
+  const bool landscape = width > height;
+  std::string paperName;
+  for (const Paper& known : kPapers)
+    if (std::abs(std::min(width, height) - known.width) < 2 && std::abs(std::max(width, height) - known.height) < 2)
+      paperName = known.name;
+  auto millimetres = [](double dots, double resolution) { return std::to_string(std::lround(dots / resolution * 25.4)); };
+  const int32_t record = NewDialogRecord();
+  if (!record) return false;
+  SetDialogText(record, "vPaper", paperName);
+  SetDialogText(record, "vOrientation", landscape ? "2" : "1");
+  SetDialogText(record, "vMarginTop", millimetres(page[0] - paper[0], vRes));
+  SetDialogText(record, "vMarginLeft", millimetres(page[1] - paper[1], hRes));
+  SetDialogText(record, "vMarginBottom", millimetres(paper[2] - page[2], vRes));
+  SetDialogText(record, "vMarginRight", millimetres(paper[3] - page[3], hRes));
+  const int32_t d = OpenFormDialog("PageSetup", std::string(), 5, record);
+  bool validated = false;
+  if (d) {
+    // The drawing is cut into pages at full size: no scale of its own.
+    SetDialogObjectVisible(d, "vScale", false);
+    SetDialogObjectVisible(d, "tScale", false);
+    std::string name;
+    bool cancelled = false;
+    while (!RunDialogStep(d, name, cancelled)) {
+    }
+    validated = !cancelled;
+  }
+  if (validated) {
+    auto number = [d](const char* variable, double low, double high, double kept) {
+      const std::string text = GetDialogText(d, variable);
+      char* end = nullptr;
+      const double n = std::strtod(text.c_str(), &end);
+      return !text.empty() && end && *end == 0 && n >= low && n <= high ? n : kept;
+    };
+    double w = std::min(width, height), h = std::max(width, height);
+    const std::string chosen = GetDialogText(d, "vPaper");
+    for (const Paper& known : kPapers)
+      if (MatchObjectName(chosen, known.name)) w = known.width, h = known.height;
+    if (number("vOrientation", 1, 2, landscape ? 2 : 1) == 2) std::swap(w, h);
+    auto points = [](double mm) { return mm * 72 / 25.4; };
+    const double top = points(number("vMarginTop", 0, 100, (page[0] - paper[0]) / vRes * 25.4));
+    const double left = points(number("vMarginLeft", 0, 100, (page[1] - paper[1]) / hRes * 25.4));
+    const double bottom = points(number("vMarginBottom", 0, 100, (paper[2] - page[2]) / vRes * 25.4));
+    const double right = points(number("vMarginRight", 0, 100, (paper[3] - page[3]) / hRes * 25.4));
+    // Margins that leave no page keep the record as it was.
+    if (w - left - right >= 72 && h - top - bottom >= 72) {
+      const int16_t newPage[4] = {0, 0, int16_t(std::lround(h - top - bottom)), int16_t(std::lround(w - left - right))};
+      const int16_t newPaper[4] = {int16_t(-std::lround(top)), int16_t(-std::lround(left)),
+                                   int16_t(std::lround(h - top)), int16_t(std::lround(w - left))};
+      SetAt<int16_t>(p, 2, 72);
+      SetAt<int16_t>(p, 4, 72);
+      for (size_t i = 0; i < 4; ++i) SetAt<int16_t>(p, 8 + 2 * i, newPage[i]), SetAt<int16_t>(p, 16 + 2 * i, newPaper[i]);
+    } else {
+      validated = false;
+    }
+  }
+  CloseFormDialog(d ? d : record);
+  return validated;
+}
+
 // --- "ct_About" ------------------------------------------------------------------------------
 
 void RunAboutDialog() {

@@ -3,6 +3,7 @@
 // alerts. Each dialog answers whether the user validated it; only then is the graph changed, with
 // the one commit of every dialog: the document marked changed, the pending undo record ended,
 // the graph object flagged modified, the values written and the chart laid out again.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -110,6 +111,11 @@ struct PrintJobChoice {
   int16_t first = 0, last = 0, copies = 1;
 };
 bool RunPrintJobDialog(const std::string& documentName, PrintJobChoice& job);
+
+// The program's page setup form ("PageSetup") on a document's print record: the paper (A4, A5,
+// Letter or Legal), the orientation (1 portrait, 2 landscape) and the margins in millimetres, at
+// 72 dots per inch. False when cancelled; what is typed and means nothing keeps the record's.
+bool RunPageSetupDialog(std::array<uint8_t, doc::kPrintSize>& print);
 
 // "ct_About": the plug-in's window of its name and version, plain, until closed.
 void RunAboutDialog();

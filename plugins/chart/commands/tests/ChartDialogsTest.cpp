@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "plugins/chart/area/ChartPrint.h"
 #include "plugins/chart/commands/ChartCommandKit.h"
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
@@ -645,6 +646,36 @@ TEST_F(ChartDialogs, TheFileMenuPrintsWhatThePrintJobFormAsks) {
   Menu(1010);
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(printer.pages.size(), 6u);
+}
+
+// Page setup through the program's form: the document's letter page with its quarter-inch
+// margins opens as such; A4 across with margins of 10 mm gives pages of 785 x 538 points.
+// Margins that leave no page change nothing.
+TEST_F(ChartDialogs, PageSetupSizesThePagesPrinted) {
+  SelectedGraph();
+  forms.steps = {[](FakeForms& f) {
+    EXPECT_EQ(f.texts["vPaper"], "Letter");
+    EXPECT_EQ(f.texts["vOrientation"], "1");
+    EXPECT_EQ(f.texts["vMarginLeft"], "6");
+    f.texts["vPaper"] = "A4";
+    f.texts["vOrientation"] = "2";
+    for (const char* m : {"vMarginTop", "vMarginLeft", "vMarginBottom", "vMarginRight"}) f.texts[m] = "10";
+    return std::string("bOK");
+  }};
+  Menu(1008);
+  EXPECT_EQ(forms.form, "PageSetup");
+  EXPECT_EQ(PrintPageSize(*FindArea(area)->document), std::make_pair(785.0, 538.0));
+  EXPECT_TRUE(FindArea(area)->modified);
+  forms.steps = {[](FakeForms& f) {
+    EXPECT_EQ(f.texts["vPaper"], "A4");
+    EXPECT_EQ(f.texts["vOrientation"], "2");
+    f.texts["vOrientation"] = "1";  // 595 points across, less 2 x 100 mm
+    f.texts["vMarginLeft"] = "100";
+    f.texts["vMarginRight"] = "100";
+    return std::string("bOK");
+  }};
+  Menu(1008);
+  EXPECT_EQ(PrintPageSize(*FindArea(area)->document), std::make_pair(785.0, 538.0));
 }
 
 TEST_F(ChartDialogs, ExportingNothingIsToldAndWritesNothing) {
