@@ -243,6 +243,8 @@ int16_t GetCommandState(ChartArea& area, Params& p) {
   p.SetI(4, (mask & 1) && (item >= 32 || (mask & (1 << item))) ? 1 : 0);
   p.SetI(3, IsMenuItemMarked(area, menu, item));
   if (menu == 7 && item == 6) p.SetI(3, area.document->rec[doc::kShowFieldValues]);
+  // The pattern menus' items are pictures: no text.
+  if (menu != 19 && menu != 21) p.SetS(5, MenuItemText(area, menu, item));
   return kOk;
 }
 

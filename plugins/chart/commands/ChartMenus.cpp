@@ -230,6 +230,21 @@ void SetItemEnabled(ChartArea& area, int menu, int item, bool enable) {
   m.enabledMask = enable ? int32_t(uint32_t(m.enabledMask) | (1u << item)) : int32_t(uint32_t(m.enabledMask) & ~(1u << item));
 }
 
+std::string MenuItemText(const ChartArea& area, int menu, int item) {
+  const std::vector<MenuItemDef>& defs = MenuItems(menu);
+  if (item < 1 || size_t(item) > defs.size()) return {};
+  if (menu == 3 && item == 1) {
+    // By the kind of the last edit: clear, move, rotate, resize, reshape, or any other.
+    static const char* const kUndo[] = {"Undo", "Undo Clear", "Undo Move", "Undo Rotate", "Undo Resize", "Undo Reshape"};
+    static const char* const kRedo[] = {"Redo", "Redo Clear", "Redo Move", "Redo Rotate", "Redo Resize", "Redo Reshape"};
+    const int16_t kind = area.edit.undoKind;
+    const size_t n = kind == kUndoClear ? 1 : kind >= kUndoMove && kind <= kUndoReshape ? size_t(kind - kUndoMove + 2) : 0;
+    return area.edit.undoKind != kUndoNone && !area.edit.undoIsUndo ? kRedo[n] : kUndo[n];
+  }
+  if (menu == 7 && item == 6) return area.document->rec[doc::kShowFieldValues] ? "Show Field Names" : "Show Values";
+  return defs[size_t(item - 1)].text;
+}
+
 bool IsMenuItemMarked(const ChartArea& area, int menu, int item) {
   if (menu < 0 || menu > 25 || item < 1) return false;
   const int32_t marks = area.menuTable[size_t(menu)].markState;
@@ -383,16 +398,18 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
     for (const MenuItemDef& item : MenuItems(menus[m]))
       if (item.sub > 0 && std::find(menus.begin(), menus.end(), item.sub) == menus.end()) menus.push_back(item.sub);
   std::vector<std::vector<QzPopupItem>> items(menus.size());
+  std::vector<std::vector<std::string>> texts(menus.size());
   std::vector<int32_t> counts;
   std::vector<const QzPopupItem*> lists;
   for (size_t m = 0; m < menus.size(); ++m) {
     const std::vector<MenuItemDef>& defs = MenuItems(menus[m]);
+    for (size_t i = 0; i < defs.size(); ++i) texts[m].push_back(MenuItemText(area, menus[m], int(i) + 1));
     for (size_t i = 0; i < defs.size(); ++i) {
       const int item = int(i) + 1;
       const bool separator = std::string(defs[i].text) == "-";
       const auto at = std::find(menus.begin(), menus.end(), defs[i].sub);
       const int16_t sub = defs[i].sub > 0 && at != menus.end() ? int16_t(at - menus.begin() + 1) : 0;
-      items[m].push_back({defs[i].text,
+      items[m].push_back({texts[m][i].c_str(),
                           uint8_t(!separator && IsMenuItemEnabled(area, menus[m], item) &&
                                   (defs[i].sub == 0 || IsMenuItemEnabled(area, defs[i].sub, 0))),
                           uint8_t(IsMenuItemMarked(area, menus[m], item)), sub});

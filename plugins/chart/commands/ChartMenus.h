@@ -40,6 +40,10 @@ uint32_t SelectionCapabilities(const std::vector<ChartObject*>& list);
 // The items that follow the selection, enabled or not.
 void UpdateAreaMenus(ChartArea& area);
 
+// An item's text as the area's menus show it: Edit's first item names what Undo takes back (or
+// brings back again), the Page menu's values item what it would show.
+std::string MenuItemText(const ChartArea& area, int menu, int item);
+
 // The menu shown as a pop-up at the window point through the host, with the menus its items
 // open: the menu and item chosen (0, 0 for none).
 std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h);

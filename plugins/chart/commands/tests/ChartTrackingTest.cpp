@@ -569,6 +569,32 @@ TEST_F(ChartTracking, TheAttributeMenusCheckTheSelectionsValuesOrTheDefaults) {
   EXPECT_EQ(marked(24), std::vector<int>{3});
 }
 
+// Edit's first item names what Undo takes back, then what a second Undo brings back; the
+// language reads the same text.
+TEST_F(ChartTracking, TheUndoItemNamesTheEditItTakesBack) {
+  auto undoText = [&] {
+    Call state;
+    state.L(fArea->reference).L(2001).I(0).I(0).S("");
+    Run(20, state);
+    EXPECT_EQ(state.Str(4), MenuItemText(*fArea, 3, 1));
+    return state.Str(4);
+  };
+  EXPECT_EQ(undoText(), "Undo");
+  SelectOnly(AddRect(20, 20, 50, 80));
+  Globals()->callContext = 3;
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 3, 6), 0);  // clear
+  EXPECT_EQ(undoText(), "Undo Clear");
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 3, 1), 0);
+  EXPECT_EQ(undoText(), "Redo Clear");
+  fMouse.Drag(V(30), H(30), V(30), H(60));  // moved by the arrow tool
+  Press();
+  EXPECT_EQ(undoText(), "Undo Move");
+  // The Page menu's values item says what it would show.
+  EXPECT_EQ(MenuItemText(*fArea, 7, 6), "Show Values");
+  ASSERT_EQ(DispatchMenuCommand(*fArea, 7, 6), 0);
+  EXPECT_EQ(MenuItemText(*fArea, 7, 6), "Show Field Names");
+}
+
 TEST_F(ChartTracking, CommandKeysInAFormNeedShift) {
   MethodCalls methods;
   fHost.services = [&](int16_t s, QzHostCallBlock* b) {
