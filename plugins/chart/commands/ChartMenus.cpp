@@ -453,9 +453,11 @@ bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
         if (command) ResizeByKey(area, control, ch);
         else NudgeSelection(area, control, ch);
         return true;
-      default:
-        if (FunctionKey(area, (message >> 8) & 0xFF)) return true;
+      case 16:
+        // A function key: its key code above the character.
+        if (message < 0x10000 && FunctionKey(area, (message >> 8) & 0xFF)) return true;
         break;
+      default: break;
     }
     if (!command) return false;
   }

@@ -1039,6 +1039,12 @@ TEST_F(ChartTracking, FunctionKeysOneToFourUndoCutCopyAndPaste) {
   // F5 is taken and does nothing; a key code outside the function keys is not the chart's.
   EXPECT_NE(Send(QZ_AREA_KEY, 0, 0, 0, (96 << 8) | kFunction).message, QZ_AREA_NOT_HANDLED);
   EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, (50 << 8) | kFunction).message, QZ_AREA_NOT_HANDLED);
+  // Only the function key's character carries a key code: another character is never read as
+  // one (F2's code over an 'x' cuts nothing).
+  Send(QZ_AREA_KEY, 0, 0, 0, (118 << 8) | kFunction);  // paste
+  SelectOnly(*Objects().front());
+  EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, (120 << 8) | 'x').message, QZ_AREA_NOT_HANDLED);
+  EXPECT_EQ(Objects().size(), 1u);
 }
 
 }  // namespace
