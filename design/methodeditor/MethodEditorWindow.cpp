@@ -126,8 +126,10 @@ struct MethodEditorWindow::Impl {
   // The caret to the line that declares the variable at it, shown when it lies in a fold.
   bool GoToDefinition();
   bool DoCommand(uLONG code, sLONG value);
-  // The method was deleted while the window showed it.
+  // The method was deleted, or put in the trash, while the window showed it.
   bool IsMethodGone() const;
+  bool IsTrashed() const;
+  bool trashedAtOpen = false;
   // The code area's contextual menu at a point of the window, and its chosen item.
   void ShowContextMenu(const VPoint& where);
   bool DoContextMenuItem(const std::string& id);
@@ -1347,9 +1349,15 @@ bool MethodEditorWindow::Impl::LockForEditing(VString* outError) {
   return true;
 }
 
+bool MethodEditorWindow::Impl::IsTrashed() const {
+  const VMethodList* methods = database->GetMethodList();
+  const uBYTE* record = methods ? methods->GetRecordById(methodID) : nullptr;
+  return record && record[kMethodRecordTrashed] != 0;
+}
+
 bool MethodEditorWindow::Impl::IsMethodGone() const {
   const VMethodList* methods = database->GetMethodList();
-  return methods && !methods->GetRecordById(methodID);
+  return methods && (!methods->GetRecordById(methodID) || (IsTrashed() && !trashedAtOpen));
 }
 
 bool MethodEditorWindow::Impl::Save() {
@@ -1357,6 +1365,7 @@ bool MethodEditorWindow::Impl::Save() {
   if (!impl.modified || impl.document->IsReadOnly()) return true;
   // Deleted while it was open (the explorer deletes without the method's lock): written back, its
   // code would come back under a number no method has, and the typed text be reported stored.
+  // Put in the trash meanwhile, it is not changed either.
   if (IsMethodGone()) return false;
   RunEventMacros(kMacroEventSave);
   VString text;
@@ -1385,6 +1394,7 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   impl->syntax = &VLegacyLanguageSyntax::Get();
   impl->code = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, id, database));
   impl->syntax->SetBreakpoints(&MethodBreakList::Get());
+  impl->trashedAtOpen = impl->IsTrashed();
   impl->document = std::make_unique<CodeEditorDocument>(
       new VLegacyLanguageSyntaxParams(nullptr, impl->code.Get(), 0, 0, CParser::GetHostDatabase()));
   impl->syntax->AttachDocument(*impl->document);

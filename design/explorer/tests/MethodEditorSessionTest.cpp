@@ -9,6 +9,7 @@
 #include <string>
 
 #include "database/VQzDatabase.h"
+#include "design/explorer/GroupMgr.h"
 #include "design/MethodText.h"
 #include "design/MethodEditorPreferences.h"
 #include "design/methodeditor/CodeEditorDocument.h"
@@ -328,9 +329,9 @@ TEST_F(MethodEditorSession, TheContextMenusItemsActOnTheSelection) {
   EXPECT_EQ(Stored(), "$a:=1+2");
 }
 
-// A method deleted while its editor is open is not written back: the typed text goes to the
-// unstored file and no code comes back under its number.
-TEST_F(MethodEditorSession, AMethodDeletedWhileOpenIsNotStoredBackAndItsTextIsKept) {
+// A method deleted or put in the trash while its editor is open is not written back: the typed
+// text goes to the unstored file and no code comes back under its number.
+TEST_F(MethodEditorSession, AMethodDeletedOrTrashedWhileOpenIsNotStoredBackAndItsTextIsKept) {
   VString error;
   MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Greet"), nullptr, &error);
   ASSERT_NE(editor, nullptr) << error.ToUTF8();
@@ -347,10 +348,27 @@ TEST_F(MethodEditorSession, AMethodDeletedWhileOpenIsNotStoredBackAndItsTextIsKe
   EXPECT_NE(text.find("$a:=1+1"), std::string::npos) << text;
   EXPECT_EQ(Database()->LoadMethodTokens(id, nullptr), nullptr);
   std::filesystem::remove(kept);
-  // Unchanged, it closes as unchanged and writes nothing either.
+  // Put in the trash meanwhile: the trashed method keeps its code, the text is kept aside.
+  const sLONG named = Database()->FindProjectMethod(VString("Named"));
   editor = MethodEditorWindow::Open(Database(), VString("Named"), nullptr, &error);
   ASSERT_NE(editor, nullptr) << error.ToUTF8();
-  ASSERT_TRUE(Database()->LockAndDeleteMethod(Database()->FindProjectMethod(VString("Named"))));
+  Type("+1");
+  GroupMgr* groups = GetGroupMgr(Database());
+  nexa::VRefPtr<GroupMgr> own;
+  if (!groups) groups = (own = nexa::VRefPtr<GroupMgr>::Adopt(NewGroupMgr(Database(), false))).Get();
+  ASSERT_TRUE(groups->MoveObjectToGroup(groups->FindMethodObject(named), groups->GetTrash(), false));
+  EXPECT_EQ(editor->CloseAndStore(&kept), MethodEditorWindow::Outcome::NotStored);
+  EXPECT_FALSE(kept.empty());
+  std::filesystem::remove(kept);
+  VString code;
+  VRefPtr<VQzTokens> tokens = Database()->LoadMethodTokens(named, nullptr);
+  ASSERT_TRUE(tokens);
+  GetTokensText(*tokens, 0, code);
+  EXPECT_EQ(code.ToUTF8().find("+1"), std::string::npos) << code.ToUTF8();
+  // Unchanged, it closes as unchanged and writes nothing either.
+  editor = MethodEditorWindow::Open(Database(), VString("Uses"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  ASSERT_TRUE(Database()->LockAndDeleteMethod(Database()->FindProjectMethod(VString("Uses"))));
   EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Unchanged);
 }
 
