@@ -134,6 +134,8 @@ struct MethodEditorWindow::Impl {
   void ShowContextMenu(const VPoint& where);
   bool DoContextMenuItem(const std::string& id);
   bool ChangeSelectionCase(bool upper);
+  // The caret to the start of a line, the folds that hide it opened.
+  void GoToLine(sLONG line);
   // The font of the settings, measured (at opening and when its size changes).
   void ApplyFont();
   // The method's properties dialog, while the method may be edited; a new name titles the
@@ -921,13 +923,15 @@ bool MethodEditorWindow::Impl::GoToDefinition() {
       notice = VString("No declaration found");
       return false;
   }
-  const sLONG declared = definition.declaration.line;
-  // Every fold that hides the line opens.
-  for (sLONG line = 0; line < declared; ++line)
-    if (document->IsLineFolded(line) && line + document->GetLine(line).foldRange >= declared)
-      document->SetLineFolded(line, false);
-  MoveCaret(declared, 0);
+  GoToLine(definition.declaration.line);
   return true;
+}
+
+void MethodEditorWindow::Impl::GoToLine(sLONG target) {
+  for (sLONG line = 0; line < target; ++line)
+    if (document->IsLineFolded(line) && line + document->GetLine(line).foldRange >= target)
+      document->SetLineFolded(line, false);
+  MoveCaret(target, 0);
 }
 
 void MethodEditorWindow::Impl::ApplyFont() {
@@ -1024,6 +1028,44 @@ bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
     case MethodEditorCode("mVLN"):
       syntax->GetSettings().ToggleLineNumbers();
       return true;
+    case MethodEditorCode("mNBM"):
+    case MethodEditorCode("mPBM"):
+      if (const sLONG next = document->FindBookmark(line, code == MethodEditorCode("mNBM")); next >= 0)
+        GoToLine(next);
+      return true;
+    case MethodEditorCode("mBRA"):
+      for (sLONG i = 0; i < document->GetLineCount(); ++i)
+        if (document->GetLine(i).bookmark) document->ToggleBookmark(i);
+      return true;
+    case MethodEditorCode("mNXT"):
+    case MethodEditorCode("mPRV"): {
+      // The next (previous) line with a structure error, around the end.
+      const sLONG count = document->GetLineCount();
+      if (count < 2) return true;
+      const sLONG step = code == MethodEditorCode("mNXT") ? 1 : count - 1;
+      for (sLONG i = (line + step) % count; i != line; i = (i + step) % count)
+        if (!document->GetLine(i).errorText.IsEmpty()) {
+          GoToLine(i);
+          break;
+        }
+      return true;
+    }
+    case MethodEditorCode("mSEB"):
+    case MethodEditorCode("mSOB"):
+    case MethodEditorCode("mEOB"): {
+      // The innermost block around the caret: its opening line to its last one.
+      for (sLONG opening = line; opening >= 0; --opening) {
+        const CodeEditorDocument::Line& l = document->GetLine(opening);
+        if (!l.opensBlock || l.foldRange <= 0 || opening + l.foldRange < line) continue;
+        const sLONG last = opening + l.foldRange;
+        if (code == MethodEditorCode("mSEB"))
+          document->SelectRange(0, document->GetLine(last).text.GetLength(), opening, last, true);
+        else
+          GoToLine(code == MethodEditorCode("mSOB") ? opening : last);
+        break;
+      }
+      return true;
+    }
     case MethodEditorCode("mUPC"):
     case MethodEditorCode("mLWC"):
       ChangeSelectionCase(code == MethodEditorCode("mUPC"));

@@ -268,6 +268,40 @@ TEST_F(MethodEditorSession, CommandsByTheirCodesAndTheMenuItemsThatStandForThem)
   EXPECT_TRUE(document.GetLine(3).bookmark);
   EXPECT_TRUE(editor->DoMenuItem(184, 1));
   EXPECT_FALSE(document.GetLine(3).bookmark);
+  // From bookmark to bookmark, around the end; all of them removed.
+  document.ToggleBookmark(1);
+  document.ToggleBookmark(4);
+  document.SelectRange(0, 0, 0, 0, true);
+  const struct {
+    const char* code;
+    sLONG line;
+  } moves[] = {{"mNBM", 1}, {"mNBM", 4}, {"mNBM", 1}, {"mPBM", 4}, {"mSOB", 4}};
+  for (const auto& m : moves) {
+    EXPECT_TRUE(editor->DoCommand(code(m.code)));
+    EXPECT_EQ(caretLine(), m.line) << m.code;
+  }
+  EXPECT_TRUE(editor->DoMenuItem(184, 2));
+  EXPECT_EQ(document.FindBookmark(0, true), -1);
+  // The block around the caret: selected, its start, its end.
+  document.SelectRange(1, 1, 1, 1, true);
+  EXPECT_TRUE(editor->DoCommand(code("mSEB")));
+  document.GetSelection(start, end, startLine, endLine);
+  EXPECT_EQ(startLine, 0);
+  EXPECT_EQ(endLine, 2);
+  EXPECT_TRUE(editor->DoCommand(code("mEOB")));
+  EXPECT_EQ(caretLine(), 2);
+  EXPECT_TRUE(editor->DoCommand(code("mSOB")));
+  EXPECT_EQ(caretLine(), 0);
+  // To the line with a structure error, whichever way.
+  document.SetLineErrorText(3, VString("misplaced"));
+  EXPECT_TRUE(editor->DoMenuItem(300, 16));
+  EXPECT_EQ(caretLine(), 3);
+  EXPECT_TRUE(editor->DoCommand(code("mPRV")));
+  EXPECT_EQ(caretLine(), 3) << "the only one";
+  document.SelectRange(0, 0, 4, 4, true);
+  EXPECT_TRUE(editor->DoCommand(code("mPRV")));
+  EXPECT_EQ(caretLine(), 3);
+  document.SetLineErrorText(3, VString());
   // Go to definition from the menu: $name is declared on line 1.
   document.SelectRange(2, 2, 3, 3, true);
   EXPECT_TRUE(editor->DoMenuItem(300, 1));
