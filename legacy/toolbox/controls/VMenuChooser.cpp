@@ -12,6 +12,7 @@
 #include "legacy/toolbox/graphics/VShape.h"
 #include "legacy/toolbox/menus/VCustomMenu.h"
 #include "legacy/toolbox/menus/VFontMenu.h"
+#include "legacy/toolbox/menus/VMenu.h"
 #include "legacy/toolbox/menus/VMenuItem.h"
 #include "legacy/toolbox/menus/VTextMenu.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
@@ -27,7 +28,7 @@ constexpr uLONG kMenuButtonType = MakeFourCharCode('X', 'M', 'B', 'U');
 VMenuChooser::VMenuChooser(VView* parent, sLONG command) : VControl(parent, command) {}
 
 VMenuChooser::VMenuChooser(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command)
-    : VControl(parent, command) {
+    : VControl(parent, command), fFile(file) {
   if (!file || number == 0) return;
   VControlRecord record;
   if (!record.Read(file, kChooserType, number, 26)) {
@@ -38,8 +39,7 @@ VMenuChooser::VMenuChooser(VView* parent, VPainter* painter, VResourceFile* file
   if (record.Long(0) != 0 && command == 0) SetCommand(record.Long(0));
   sLONG width = record.Long(12), height = record.Long(16);
   if (const sWORD iconNumber = record.Word(22)) {
-    fIcon = new VIcon(painter, file, iconNumber);
-    fOwnsIcon = true;
+    fIcon = std::make_shared<VIcon>(painter, file, iconNumber);
     if (width == 0) width = fIcon->GetWidth() * 2 + 6;
     height = fIcon->GetHeight() + 4;
   }
@@ -48,9 +48,7 @@ VMenuChooser::VMenuChooser(VView* parent, VPainter* painter, VResourceFile* file
   SetSize(width, height, 1);
 }
 
-VMenuChooser::~VMenuChooser() {
-  if (fOwnsIcon) delete fIcon;
-}
+VMenuChooser::~VMenuChooser() = default;
 
 void VMenuChooser::GetSampleRect(VRect& rect) const {
   if (fIcon) {
@@ -82,9 +80,34 @@ void VMenuChooser::CopyFrom(VView* newParent, const VControl& source, VPainter* 
   VControl::CopyFrom(newParent, source, painter);
   if (const auto* other = dynamic_cast<const VMenuChooser*>(&source)) {
     fIcon = other->fIcon;
+    fFile = other->fFile;
     fMenuID = other->fMenuID;
-    if (fIcon) fOwnsIcon = false;
+    fMenu.reset(other->fMenu ? MakeMenu(painter) : nullptr);
   }
+}
+
+void VMenuChooser::AdoptMenu(VPainter* painter) {
+  fMenu.reset(MakeMenu(painter));
+  if (fCommand && fCommand->IsValueMissingOrNull()) fCommand->SetLongValue(nullptr, 1, 1);
+}
+
+VMenu* VMenuChooser::MakeMenu(VPainter*) { return nullptr; }
+
+bool VMenuChooser::TakeChoice(void*) { return true; }
+
+bool VMenuChooser::MouseDown(VClic&) {
+  if (!fCommand || !fActive || !fMenu || !fMenu->GetCommand()) return true;
+  MarkValue();
+  PopUpBelow(*fMenu);
+  return true;
+}
+
+intptr_t VMenuChooser::Notify(VFrame* sender, sLONG message, void* data) {
+  if (fMenu && StMenuNotifier::Current() == fMenu.get() && fCommand && TakeChoice(data)) {
+    Invalidate(2);
+    return VControl::Notify(this, fCommand->GetID(), nullptr);
+  }
+  return VControl::Notify(sender, message, data);
 }
 
 bool VMenuChooser::HasValue(VPainter& painter, const VRect& rect) const {
@@ -188,9 +211,7 @@ void VPatternChooser::DrawValue(VPainter& painter, const VRect& rect) {
 
 VLineWidthChooser::VLineWidthChooser(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command)
     : VMenuChooser(parent, painter, file, number, command) {
-  fMenu = new VTextMenu(this, painter, 0, file, fMenuID);
-  fOwnsMenu = true;
-  if (fCommand && fCommand->IsValueMissingOrNull()) fCommand->SetLongValue(nullptr, 1, 1);
+  AdoptMenu(painter);
   for (sLONG i = 1; i <= fMenu->CountItems(); ++i)
     if (fMenu->GetItem(i)->GetTag() == 0) {
       fMenu->GetItem(i)->GetText(fZeroLabel);
@@ -198,9 +219,7 @@ VLineWidthChooser::VLineWidthChooser(VView* parent, VPainter* painter, VResource
     }
 }
 
-VLineWidthChooser::~VLineWidthChooser() {
-  if (fOwnsMenu) delete fMenu;
-}
+VMenu* VLineWidthChooser::MakeMenu(VPainter* painter) { return new VTextMenu(this, painter, 0, fFile, fMenuID); }
 
 sLONG VLineWidthChooser::SamplePenSize(sLONG width, sLONG rectHeight) { return std::min(width, rectHeight - 2); }
 
@@ -225,43 +244,17 @@ void VLineWidthChooser::DrawValue(VPainter& painter, const VRect& rect) {
 
 VLineDashChooser::VLineDashChooser(VView* parent, VPainter* painter, VResourceFile* file, sWORD number, sLONG command)
     : VMenuChooser(parent, painter, file, number, command) {
-  fMenu = new VLineDashMenu(this, painter, GetStandardDashes(), GetCommandID());
-  fOwnsMenu = true;
-  if (fCommand && fCommand->IsValueMissingOrNull()) fCommand->SetLongValue(nullptr, 1, 1);
+  AdoptMenu(painter);
 }
 
-VLineDashChooser::~VLineDashChooser() {
-  if (fOwnsMenu) delete fMenu;
-}
-
-bool VLineDashChooser::MouseDown(VClic&) {
-  // The menu shows the current value itself.
-  if (!fCommand || !fActive || !fMenu || !fMenu->GetCommand()) return true;
-  PopUpBelow(*fMenu);
-  return true;
-}
-
-intptr_t VLineDashChooser::Notify(VFrame* sender, sLONG message, void* data) {
-  if (fMenu && StMenuNotifier::Current() == fMenu && fCommand) {
-    Invalidate(2);
-    return VControl::Notify(this, fCommand->GetID(), nullptr);
-  }
-  return VControl::Notify(sender, message, data);
+VMenu* VLineDashChooser::MakeMenu(VPainter* painter) {
+  return new VLineDashMenu(this, painter, GetStandardDashes(), GetCommandID());
 }
 
 VControl* VLineDashChooser::Clone(VView* newParent, VPainter* painter) {
   auto* copy = new VLineDashChooser(newParent, GetCommandID());
   copy->CopyFrom(newParent, *this, painter);
   return copy;
-}
-
-void VLineDashChooser::CopyFrom(VView* newParent, const VControl& source, VPainter* painter) {
-  VMenuChooser::CopyFrom(newParent, source, painter);
-  if (const auto* other = dynamic_cast<const VLineDashChooser*>(&source)) {
-    if (fOwnsMenu) delete fMenu;
-    fMenu = other->fMenu;
-    fOwnsMenu = false;
-  }
 }
 
 void VLineDashChooser::DrawValue(VPainter& painter, const VRect& rect) {
@@ -274,24 +267,18 @@ void VLineDashChooser::DrawValue(VPainter& painter, const VRect& rect) {
   DrawLineDash(painter, rect, table[size_t(v - 1)]);
 }
 
-bool VLineWidthChooser::MouseDown(VClic&) {
-  if (!fCommand || !fActive || !fMenu || !fMenu->GetCommand()) return true;
+void VLineWidthChooser::MarkValue() {
   const sLONG v = fCommand->GetLongValue();
   sLONG number = 0;
   for (sLONG i = 1; i <= fMenu->CountItems() && !number; ++i)
     if (fMenu->GetItem(i)->GetTag() == v) number = fMenu->GetItem(i)->GetCommandNumber();
   fMenu->GetCommand()->SetLongValue(nullptr, number, 1);
-  PopUpBelow(*fMenu);
-  return true;
 }
 
-intptr_t VLineWidthChooser::Notify(VFrame* sender, sLONG message, void* data) {
-  if (fMenu && StMenuNotifier::Current() == fMenu && MessageValue(data) < 100 && fCommand) {
-    fCommand->SetLongValue(this, MessageValue(data), 1);
-    Invalidate(2);
-    return VControl::Notify(this, fCommand->GetID(), nullptr);
-  }
-  return VControl::Notify(sender, message, data);
+bool VLineWidthChooser::TakeChoice(void* data) {
+  if (MessageValue(data) >= 100) return false;
+  fCommand->SetLongValue(this, MessageValue(data), 1);
+  return true;
 }
 
 VControl* VLineWidthChooser::Clone(VView* newParent, VPainter* painter) {
@@ -302,11 +289,7 @@ VControl* VLineWidthChooser::Clone(VView* newParent, VPainter* painter) {
 
 void VLineWidthChooser::CopyFrom(VView* newParent, const VControl& source, VPainter* painter) {
   VMenuChooser::CopyFrom(newParent, source, painter);
-  if (const auto* other = dynamic_cast<const VLineWidthChooser*>(&source)) {
-    fMenu = other->fMenu;
-    fOwnsMenu = false;
-    fZeroLabel.AssignValue(other->fZeroLabel);
-  }
+  if (const auto* other = dynamic_cast<const VLineWidthChooser*>(&source)) fZeroLabel.AssignValue(other->fZeroLabel);
 }
 
 // ---- Menu buttons
@@ -329,22 +312,29 @@ VMenuButton::VMenuButton(VView* parent, VPainter* painter, VResourceFile* file, 
     SetPosition(0, 0, 1);
     SetSize(fNaturalWidth, painter->GetLineHeight() + 2, 1);
   }
-  const sLONG menuCommand = record.Long(0);
-  switch (uLONG(record.Long(56))) {
-    case MakeFourCharCode('F', 'N', 'T', 'T'): fMenu = new VFontMenu(this, painter, menuCommand, 0); break;
-    case MakeFourCharCode('F', 'O', 'N', 'T'): fMenu = new VFontMenu(this, painter, menuCommand, 1); break;
-    case MakeFourCharCode('H', 'C', 'O', 'L'): fMenu = new VColorMenu(this, painter, menuCommand); break;
-    case MakeFourCharCode('H', 'P', 'A', 'T'): fMenu = new VPatternMenu(this, painter, menuCommand); break;
+  fFile = file;
+  fMenuKind = uLONG(record.Long(56));
+  fMenuCommand = record.Long(0);
+  fTextMenuID = record.Word(60);
+  fMenu.reset(MakeMenu(painter));
+}
+
+VMenuButton::~VMenuButton() = default;
+
+VMenu* VMenuButton::MakeMenu(VPainter* painter) {
+  VMenu* menu = nullptr;
+  switch (fMenuKind) {
+    case MakeFourCharCode('F', 'N', 'T', 'T'): menu = new VFontMenu(this, painter, fMenuCommand, 0); break;
+    case MakeFourCharCode('F', 'O', 'N', 'T'): menu = new VFontMenu(this, painter, fMenuCommand, 1); break;
+    case MakeFourCharCode('H', 'C', 'O', 'L'): menu = new VColorMenu(this, painter, fMenuCommand); break;
+    case MakeFourCharCode('H', 'P', 'A', 'T'): menu = new VPatternMenu(this, painter, fMenuCommand); break;
     case MakeFourCharCode('T', 'E', 'X', 'T'):
-      fMenu = new VTextMenu(this, painter, menuCommand, file, record.Word(60));
+      menu = new VTextMenu(this, painter, fMenuCommand, fFile, fTextMenuID);
       break;
     default: break;
   }
-  if (fMenu) fMenu->SetFontKind(1);
-}
-
-VMenuButton::~VMenuButton() {
-  if (fOwnsMenu) delete fMenu;
+  if (menu) menu->SetFontKind(1);
+  return menu;
 }
 
 void VMenuButton::Draw(VPainter& painter) {
@@ -382,9 +372,12 @@ VControl* VMenuButton::Clone(VView* newParent, VPainter* painter) {
 void VMenuButton::CopyFrom(VView* newParent, const VControl& source, VPainter* painter) {
   VControl::CopyFrom(newParent, source, painter);
   if (const auto* other = dynamic_cast<const VMenuButton*>(&source)) {
-    if (fOwnsMenu) delete fMenu;
-    fMenu = other->fMenu;
-    fOwnsMenu = false;
+    fFile = other->fFile;
+    fMenuKind = other->fMenuKind;
+    fMenuCommand = other->fMenuCommand;
+    fTextMenuID = other->fTextMenuID;
+    fMenu.reset(MakeMenu(painter));
+    if (fMenu && other->fMenu) fMenu->SetLook(other->fMenu->GetLook());
     fNaturalWidth = other->fNaturalWidth;
   }
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/controls/VControlRecord.h"
 #include "legacy/toolbox/graphics/VIcon.h"
@@ -79,20 +78,15 @@ VIconControl::VIconControl(VView* parent, VPainter* painter, VResourceFile* file
     SetSize(60, 20, 1);
     return;
   }
+  fFile = file;
   SetCommand(command ? command : record.Long(0));
   // Only the entries wholly inside the record.
   const sLONG count = std::clamp<sLONG>(record.Word(54), 0, (record.Size() - 56) / 4);
-  fValues = new VArrayWord(count);
-  fIconNumbers = new VArrayWord(count);
-  for (sLONG i = 1; i <= count; ++i) {
-    fValues->FromWord(record.Word(56 + 4 * (i - 1)), i);
-    fIconNumbers->FromWord(record.Word(58 + 4 * (i - 1)), i);
-  }
-  fOwnsTables = true;
+  fEntries.reserve(size_t(count));
+  for (sLONG i = 0; i < count; ++i) fEntries.emplace_back(record.Word(56 + 4 * i), record.Word(58 + 4 * i));
   sLONG width = 0, height = 0;
   if (const sWORD icon = GetIconNumber()) {
-    fIcon = new VIcon(painter, file, icon);
-    fOwnsIcon = true;
+    fIcon = std::make_shared<VIcon>(painter, file, icon);
     width = fIcon->GetWidth() + 4;
     height = fIcon->GetHeight() + 4;
   }
@@ -112,24 +106,13 @@ VIconControl::VIconControl(VView* parent, VPainter* painter, VResourceFile* file
   SetSize(width ? width : 16, height ? height : 16, 1);
 }
 
-VIconControl::~VIconControl() { DropParts(); }
-
-void VIconControl::DropParts() {
-  if (fOwnsIcon) delete fIcon;
-  if (fOwnsTables) {
-    delete fValues;
-    delete fIconNumbers;
-  }
-  fIcon = nullptr;
-  fValues = fIconNumbers = nullptr;
-  fOwnsIcon = fOwnsTables = false;
-}
+VIconControl::~VIconControl() = default;
 
 sWORD VIconControl::GetIconNumber() const {
-  if (!fCommand || !fCommand->GetValue() || !fValues || !fIconNumbers) return 0;
+  if (!fCommand || !fCommand->GetValue()) return 0;
   const sWORD value = fCommand->GetValue()->GetWord();
-  for (sLONG k = 1; k <= fValues->GetCount(); ++k)
-    if (fValues->GetWord(k) == value) return fIconNumbers->GetWord(k);
+  for (const auto& [entry, icon] : fEntries)
+    if (entry == value) return icon;
   return 0;
 }
 
@@ -146,13 +129,11 @@ void VIconControl::Draw(VPainter& painter) {
     if (hasTitle) painter.DrawThemeFrame(11, 0, iconWidth + 4, 0, fWidth - (iconWidth + 4), fHeight, title, nullptr);
     return;
   }
-  // A value without an entry keeps the icon shown before; an icon shared with a source stays
-  // the source's.
+  // A value without an entry, or whose icon is found nowhere, keeps the icon shown before.
   if (fValueChanged)
     if (const sWORD number = GetIconNumber(); number != 0 && (!fIcon || fIcon->GetResourceId() != number)) {
-      if (fOwnsIcon) delete fIcon;
-      fIcon = new VIcon(&painter, nullptr, number);
-      fOwnsIcon = true;
+      auto icon = std::make_shared<VIcon>(&painter, fFile, number);
+      if (icon->HasData()) fIcon = std::move(icon);
     }
   const sLONG shownWidth = fIcon ? fIcon->GetWidth() : 0;
   const sLONG state = fCommand && fActive ? (fCommand->GetValue() ? fCommand->GetValue()->GetLong() : 0) : -96;
@@ -179,10 +160,9 @@ void VIconControl::CopyFrom(VView* newParent, const VControl& source, VPainter* 
   VControl::CopyFrom(newParent, source, painter);
   const auto* other = dynamic_cast<const VIconControl*>(&source);
   if (!other) return;
-  DropParts();
+  fFile = other->fFile;
+  fEntries = other->fEntries;
   fIcon = other->fIcon;
-  fValues = other->fValues;
-  fIconNumbers = other->fIconNumbers;
 }
 
 // ---- Progress indicators

@@ -2,12 +2,15 @@
 // The display controls of tool and status bars: a text box showing its command's value in tab
 // columns, an icon control showing the icon of its command's value, a progress indicator with a bar and a message, and a key listener showing whether
 // Caps Lock or Num Lock is on.
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "legacy/toolbox/controls/VControl.h"
 #include "legacy/toolbox/strings/VUniString.h"
 
 namespace oldbox {
 
-class VArrayWord;
 class VIcon;
 class VResourceFile;
 
@@ -31,17 +34,16 @@ class VIconControl : public VControl {
   void CopyFrom(VView* newParent, const VControl& source, VPainter* painter) override;
   // The icon number of the command's value in the table; 0 when it has none.
   sWORD GetIconNumber() const;
-  const VIcon* GetIcon() const { return fIcon; }
+  const VIcon* GetIcon() const { return fIcon.get(); }
 
  private:
-  void DropParts();
-
-  // Copies share the tables and the icon of their source; an icon loaded later is their own.
-  VArrayWord* fValues = nullptr;
-  VArrayWord* fIconNumbers = nullptr;
-  VIcon* fIcon = nullptr;
-  bool fOwnsTables = false;
-  bool fOwnsIcon = false;
+  // The icons of the values are looked for in the control's own file first: a page's or
+  // plug-in's icons live there, not in the host's.
+  VResourceFile* fFile = nullptr;
+  // Value and icon number pairs.
+  std::vector<std::pair<sWORD, sWORD>> fEntries;
+  // A copy shows its source's icon until it loads one of its own, and may outlive the source.
+  std::shared_ptr<VIcon> fIcon;
 };
 
 class VProgressIndicator : public VControl {

@@ -880,6 +880,44 @@ TEST_F(DrawnControlsTest, IconControlShowsTheIconOfItsValueAndKeepsItForAValueWi
   EXPECT_EQ(missing->GetHeight(), 20);
 }
 
+TEST_F(DrawnControlsTest, IconControlLoadsTheIconsOfItsValuesFromItsOwnFile) {
+  StHostTables host(1033);
+  // A page's own file, not the host's: the icons are only there.
+  FakeResourceFile own;
+  own.Put(kColorIconType, 7300, MakeColorIconData(12, 12, std::vector<uBYTE>(144, 1), std::vector<bool>(144, true),
+                                                  {{0, 0xFFFF, 0xFFFF, 0xFFFF}, {1, 0, 0, 0}}));
+  own.Put(kColorIconType, 7301, MakeColorIconData(20, 10, std::vector<uBYTE>(200, 1), std::vector<bool>(200, true),
+                                                  {{0, 0xFFFF, 0xFFFF, 0xFFFF}, {1, 0xFFFF, 0, 0}}));
+  RecordBytes icon;
+  icon.Long(71).Long(0).Long(0).Long(0).Long(0).Word(0).Text("", 30).Word(0).Word(3);
+  icon.Word(1).Word(7300).Word(2).Word(7301).Word(3).Word(7399);
+  own.Put(MakeFourCharCode('X', 'I', 'C', 'O'), 1, icon.Loaded("XICO"));
+  VCommand* command = Command(71, "Look");
+  command->SetLongValue(nullptr, 1, 0);
+  auto* control = new VIconControl(fWindow, nullptr, &own, 1, 0);
+  VOffscreenPainter painter(40, 40, 32);
+  command->SetLongValue(nullptr, 2, 0);
+  control->Draw(painter);
+  ASSERT_NE(control->GetIcon(), nullptr);
+  EXPECT_TRUE(control->GetIcon()->HasData());
+  EXPECT_EQ(control->GetIcon()->GetWidth(), 20);
+  command->SetLongValue(nullptr, 3, 0);
+  control->Draw(painter);
+  ASSERT_NE(control->GetIcon(), nullptr);
+  EXPECT_EQ(control->GetIcon()->GetResourceId(), 7301) << "an icon found nowhere keeps the one shown";
+  EXPECT_TRUE(control->GetIcon()->HasData());
+  // A copy keeps its tables and icon after its source is gone.
+  std::unique_ptr<VControl> copy(control->Clone(fWindow, nullptr));
+  auto* twin = static_cast<VIconControl*>(copy.get());
+  delete control;
+  EXPECT_EQ(twin->GetIcon()->GetResourceId(), 7301);
+  command->SetLongValue(nullptr, 1, 0);
+  EXPECT_EQ(twin->GetIconNumber(), 7300);
+  twin->Draw(painter);
+  EXPECT_EQ(twin->GetIcon()->GetResourceId(), 7300);
+  EXPECT_EQ(twin->GetIcon()->GetWidth(), 12);
+}
+
 TEST_F(DrawnControlsTest, DashChooserShowsOnlyTheStandardPatternsAndReportsItsMenusChoice) {
   VCommand* dash = Command(80, "Dash");
   auto* chooser = Place(new VLineDashChooser(fWindow, nullptr, nullptr, 0, 80), 0, 0, 60, 20);
@@ -905,9 +943,17 @@ TEST_F(DrawnControlsTest, DashChooserShowsOnlyTheStandardPatternsAndReportsItsMe
   EXPECT_EQ(dash->GetLongValue(), 3);
   ASSERT_EQ(fHandler().fReports.size(), 1u);
   EXPECT_EQ(fHandler().fReports[0].first, 80) << "the chooser's own report of its command";
-  // A copy shares the menu; both go without a double free.
+  // A copy has a menu of its own, which reports the copy's choices after its source is gone.
   std::unique_ptr<VControl> copy(chooser->Clone(fWindow, nullptr));
-  EXPECT_EQ(static_cast<VLineDashChooser*>(copy.get())->GetMenu(), chooser->GetMenu());
+  auto* twin = static_cast<VLineDashChooser*>(copy.get());
+  ASSERT_NE(twin->GetMenu(), nullptr);
+  EXPECT_NE(twin->GetMenu(), chooser->GetMenu());
+  delete chooser;
+  fHandler().fReports.clear();
+  twin->GetMenu()->ChooseItem(2);
+  EXPECT_EQ(dash->GetLongValue(), 2);
+  ASSERT_EQ(fHandler().fReports.size(), 1u);
+  EXPECT_EQ(fHandler().fReports[0].first, 80);
   // Without a menu a click pops up nothing.
   auto* bare = Place(new VLineDashChooser(fWindow, 80), 0, 30, 60, 20);
   EXPECT_TRUE(Press(*bare));
@@ -964,6 +1010,16 @@ TEST_F(ControlsTest, FontMenuButtonOnItsOwnCommandKeepsTheFontChosen) {
     VStr<255> value;
     font->GetValueText(value);
     EXPECT_EQ(Ansi(value), "DejaVu Serif") << "the choice stays in the command the menu shares";
+    // A copy pops up a menu of its own after its source is gone.
+    std::unique_ptr<VControl> copy(button->Clone(fWindow, nullptr));
+    auto* twin = static_cast<VMenuButton*>(copy.get());
+    ASSERT_NE(twin->GetMenu(), nullptr);
+    EXPECT_NE(twin->GetMenu(), button->GetMenu());
+    delete button;
+    PositionMenuTracker other(2, font);
+    EXPECT_TRUE(Press(*Place(twin, 10, 10, 60, 20)));
+    twin->GetCommand()->GetValueText(value);
+    EXPECT_EQ(Ansi(value), "Liberation Mono");
   }
   {
     // A button on a command of its own shows the pressed look through it while its menu is open.
