@@ -15,6 +15,7 @@
 #include "language/interpreter/VDBLanguageContext_compiled.h"
 #include "language/interpreter/VDBLanguageRoot_compiled.h"
 #include "language/values/ArrayCells.h"
+#include "language/values/ArraySearch.h"
 #include "language/values/ArraySort.h"
 #include "language/values/LegacyText.h"
 #include "language/values/ValueConversions.h"
@@ -316,6 +317,23 @@ bool RunArrayCommand(CompiledProcessFrame* frame, sLONG command, ValueCell* arra
       ClearValueCell(array);
       CopyValueCellRaw(&copy, array);
       array->marker = 3;
+      break;
+    }
+    case kArrayCommandFind: {
+      // As the command searches: a negative start finds nothing, an array not made yet is its
+      // bad parameter.
+      const sLONG start = RoundRealToLong(*second);
+      *second = -1;
+      if (start < 0) break;
+      if (!IsArrayValueType(array->type)) {
+        RaiseCompiledLanguageError(frame, kCmdErrBadParameter);
+        return true;
+      }
+      VDBLanguageContext* host = frame && frame->context ? frame->context->GetHostContext() : nullptr;
+      sLONG index = -1;
+      code = FindInArray(array, static_cast<const ValueCell*>(first), start, &index, nullptr,
+                         host ? host : frame ? frame->context : nullptr);
+      if (code == 0) *second = double(index);
       break;
     }
     case kArrayCommandSort:

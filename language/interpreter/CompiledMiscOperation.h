@@ -90,6 +90,7 @@ enum ECompiledArrayCommand : nexa::sLONG {
   kArrayCommandInsert = 227,       // (position, count)
   kArrayCommandDelete = 228,       // (position, count)
   kArrayCommandSort = 229,         // (double* ascending: 1 up, 0 down), as Sort array sorts one array
+  kArrayCommandFind = 230,         // (the value cell, double* the start, then the element found or -1), as Find in array
   kArrayCommandSize = 274,         // the size into the first number
   kArrayCommandAppend = 911,       // (the cell appended)
 };

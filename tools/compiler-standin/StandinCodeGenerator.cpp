@@ -242,6 +242,12 @@ static inline int qz_acmd(void* f, i32 command, cell* a, void* first, double sec
   void* ops[4] = {&command, a, first, &second};
   return qz_misc(f, 2072, ops);
 }
+static inline double qz_afind(void* f, cell* a, const cell* value, double start, int* raised) {
+  i32 command = 230;
+  void* ops[4] = {&command, a, (void*)value, &start};
+  *raised = qz_misc(f, 2072, ops);
+  return start;
+}
 static inline double qz_asize(void* f, cell* a, u8 type, int* raised) {
   if (a->type == type) return (double)((const arr*)&a->u)->count;
   double n = 0;
@@ -303,7 +309,7 @@ int GenArrayCellType(GenType t) {
 // Commands the generated code runs itself: array declarations and changes, typed declarations.
 enum : int {
   kGenCopyArray = 226, kGenRealArray = 219, kGenLongintArray = 221, kGenTextArray = 222, kGenBooleanArray = 223, kGenInsertElements = 227,
-  kGenDeleteElements = 228, kGenSortArray = 229, kGenSizeOfArray = 274, kGenAppendToArray = 911,
+  kGenDeleteElements = 228, kGenSortArray = 229, kGenFindInArray = 230, kGenSizeOfArray = 274, kGenAppendToArray = 911,
   kGenDeclareLongint = 282, kGenDeclareText = 284, kGenDeclareReal = 285, kGenDeclareBoolean = 305,
 };
 GenType GenArrayOfCommand(int command) {
@@ -1583,6 +1589,41 @@ bool MethodGenerator::CommandCall(size_t& i, GenValue* out) {
     *out = {GenType::kBoolean, Typing() ? "0" : "(!(" + value.c + "))"};
     return true;
   }
+  if (command == kGenFindInArray) {
+    // Find in array($a;value[;start]) of a local array of numbers or texts, the value of its kind.
+    if (!out) return Fail("Find in array as a statement");
+    if (KindAt(i) != kGenOpen || KindAt(i + 1) != kGenLocalVariable || KindAt(i + 2) != kGenSeparator)
+      return Fail("Find in array of what is no local array");
+    auto found = fLocals.find(LocalName((*fLine)[i + 1]));
+    i += 3;
+    if (found == fLocals.end() || found->second.rows ||
+        (found->second.type != GenType::kRealArray && found->second.type != GenType::kLongArray &&
+         found->second.type != GenType::kTextArray))
+      return Fail("Find in array of an array it does not search");
+    const GenLocal& array = found->second;
+    GenValue value, start{GenType::kNumber, "1.0"};
+    if (!Expression(i, value)) return false;
+    if (KindAt(i) == kGenSeparator) {
+      ++i;
+      if (!Expression(i, start)) return false;
+    }
+    if (KindAt(i) != kGenClose) return Fail("Find in array with more parameters");
+    ++i;
+    if (value.type != GenElementOf(array.type) || start.type != GenType::kNumber)
+      return Fail("Find in array of a value of another kind");
+    *out = {GenType::kNumber, Typing() ? "0" : Temp("double")};
+    out->integral = true;
+    if (Typing()) return true;
+    NoteCall();
+    Emit("{");
+    ++fIndent;
+    const std::string cell = CellOf(value);
+    Emit(out->c + " = qz_afind(f, &" + array.c + ", " + cell + ", " + start.c + ", &qz_raised);");
+    --fIndent;
+    Emit("}");
+    Emit("if (qz_raised) { qz_raised = 0; " + OnRaise() + " }");
+    return true;
+  }
   if (command == kGenSizeOfArray) {
     if (!out) return Fail("Size of array as a statement");
     if (KindAt(i) != kGenOpen || KindAt(i + 1) != kGenLocalVariable || KindAt(i + 2) != kGenClose)
@@ -2057,7 +2098,9 @@ std::string GenTokenText(const StandinToken& t) {
 
 // A variable given to a command is written by it unless the command only reads its values.
 bool GenReadOnlyCommand(int command) {
-  if (command == kGenCommandLength || command == kGenSizeOfArray || command == kGenCommandNot) return true;
+  if (command == kGenCommandLength || command == kGenSizeOfArray || command == kGenCommandNot ||
+      command == kGenFindInArray)
+    return true;
   return std::any_of(std::begin(kGenCommands), std::end(kGenCommands), [&](const GenCommand& c) { return c.number == command; });
 }
 
