@@ -1514,6 +1514,27 @@ TEST_F(PluginHostApi, ATextArrayFillsFromTextByTheMode) {
   SetPluginDialogService(previous);
 }
 
+// A dialog's text reaches the plug-in cut to 255 characters of its character set, one byte each,
+// and a name longer than 31 characters is taken as its first 31.
+TEST_F(PluginHostApi, DialogTextsAndNamesAreCutForThePlugIn) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  std::string accented;
+  for (int i = 0; i < 300; ++i) accented += "\u00E9";
+  dialogs.strings["vText"] = accented;
+  QzHostCallBlock text = NamedBlock("vText");
+  PluginHostCallback(-211, &text);
+  ASSERT_EQ(text.variableArea[0], 255);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.variableArea + 1), 255), std::string(255, '\x8E'));
+  const std::string longName(40, 'n');
+  QzHostCallBlock named = NamedBlock(longName.c_str());
+  named.longValue = 7;
+  PluginHostCallback(-208, &named);
+  EXPECT_EQ(dialogs.longs[std::string(31, 'n')], 7);
+  EXPECT_EQ(dialogs.longs.count(longName), 0u);
+  SetPluginDialogService(previous);
+}
+
 // A text array takes the names of the tables, or of a table's fields but those of the types left
 // out; a table that is not there answers its error. A plug-in without resources has none to
 // list: the array is emptied and the call refused.
