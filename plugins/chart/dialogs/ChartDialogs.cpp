@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -1012,33 +1013,46 @@ void PrintProgress::ShowRecord(int32_t index, int32_t count) {
 
 // --- "PrintJob" ----------------------------------------------------------------------------
 
+namespace {
+
+// The program's form on the record, the objects named hidden, stepped until it ends: the dialog
+// (0 when the form is not there) and whether it was validated.
+std::pair<int32_t, bool> RunProgramForm(const char* form, const std::string& title, int32_t record,
+                                        std::initializer_list<const char*> hidden) {
+  const int32_t d = OpenFormDialog(form, title, 5, record);
+  if (!d) return {0, false};
+  for (const char* object : hidden) SetDialogObjectVisible(d, object, false);
+  std::string name;
+  bool cancelled = false;
+  while (!RunDialogStep(d, name, cancelled)) {
+  }
+  return {d, !cancelled};
+}
+
+// The number typed into a text variable when it is one from low to high (whole when asked);
+// else what was kept.
+double TypedNumber(int32_t d, const char* variable, double low, double high, double kept, bool whole = false) {
+  const std::string text = GetDialogText(d, variable);
+  char* end = nullptr;
+  const double n = std::strtod(text.c_str(), &end);
+  const bool number = !text.empty() && end && *end == 0 && n >= low && n <= high && (!whole || n == std::trunc(n));
+  return number ? n : kept;
+}
+
+}  // namespace
+
 bool RunPrintJobDialog(const std::string& documentName, PrintJobChoice& job) {
   const int32_t record = NewDialogRecord();
   if (!record) return false;
   SetDialogText(record, "vFirst", std::to_string(job.first));
   SetDialogText(record, "vLast", std::to_string(job.last));
   SetDialogText(record, "vCopies", std::to_string(job.copies));
-  const int32_t d = OpenFormDialog("PrintJob", documentName, 5, record);
-  bool validated = false;
-  if (d) {
-    // The pages go to the host's printing: there is no preview of the plug-in's own.
-    SetDialogObjectVisible(d, "ck_Preview", false);
-    std::string name;
-    bool cancelled = false;
-    while (!RunDialogStep(d, name, cancelled)) {
-    }
-    validated = !cancelled;
-  }
+  // The pages go to the host's printing: there is no preview of the plug-in's own.
+  const auto [d, validated] = RunProgramForm("PrintJob", documentName, record, {"ck_Preview"});
   if (validated) {
-    auto take = [d](const char* variable, int16_t low, int16_t high, int16_t& value) {
-      const std::string text = GetDialogText(d, variable);
-      char* end = nullptr;
-      const long n = std::strtol(text.c_str(), &end, 10);
-      if (!text.empty() && end && *end == 0 && n >= low && n <= high) value = int16_t(n);
-    };
-    take("vFirst", 0, 32767, job.first);
-    take("vLast", 0, 32767, job.last);
-    take("vCopies", 1, 999, job.copies);
+    job.first = int16_t(TypedNumber(d, "vFirst", 0, 32767, job.first, true));
+    job.last = int16_t(TypedNumber(d, "vLast", 0, 32767, job.last, true));
+    job.copies = int16_t(TypedNumber(d, "vCopies", 1, 999, job.copies, true));
   }
   CloseFormDialog(d ? d : record);
   return validated;
@@ -1077,24 +1091,11 @@ bool RunPageSetupDialog(std::array<uint8_t, doc::kPrintSize>& print) {
   SetDialogText(record, "vMarginLeft", millimetres(page[1] - paper[1], hRes));
   SetDialogText(record, "vMarginBottom", millimetres(paper[2] - page[2], vRes));
   SetDialogText(record, "vMarginRight", millimetres(paper[3] - page[3], hRes));
-  const int32_t d = OpenFormDialog("PageSetup", std::string(), 5, record);
-  bool validated = false;
-  if (d) {
-    // The drawing is cut into pages at full size: no scale of its own.
-    SetDialogObjectVisible(d, "vScale", false);
-    SetDialogObjectVisible(d, "tScale", false);
-    std::string name;
-    bool cancelled = false;
-    while (!RunDialogStep(d, name, cancelled)) {
-    }
-    validated = !cancelled;
-  }
+  // The drawing is cut into pages at full size: no scale of its own.
+  auto [d, validated] = RunProgramForm("PageSetup", std::string(), record, {"vScale", "tScale"});
   if (validated) {
-    auto number = [d](const char* variable, double low, double high, double kept) {
-      const std::string text = GetDialogText(d, variable);
-      char* end = nullptr;
-      const double n = std::strtod(text.c_str(), &end);
-      return !text.empty() && end && *end == 0 && n >= low && n <= high ? n : kept;
+    auto number = [d = d](const char* variable, double low, double high, double kept) {
+      return TypedNumber(d, variable, low, high, kept);
     };
     double w = std::min(width, height), h = std::max(width, height);
     const std::string chosen = GetDialogText(d, "vPaper");

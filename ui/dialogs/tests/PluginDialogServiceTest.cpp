@@ -59,6 +59,14 @@ class PluginDialogs : public FormSessionTest {
     a.values = std::move(values);
     return a;
   }
+  // The picture of the record's variable as pixels; null when it has none.
+  VRefPtr<VDrawSurface> PictureOf(int32_t record, const char* variable) {
+    VPicture shown;
+    VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(service.GetContext(record), 1, VString(variable), 5))
+        ->GetPicture(shown);
+    VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(shown.RetainPictDataForDisplay());
+    return data ? VRefPtr<VDrawSurface>::Adopt(data->CreateBitmap()) : VRefPtr<VDrawSurface>();
+  }
   IQzPluginDialogService& service = *GetProgramPluginDialogService();
   VRefPtr<VQzDatabase> dialogs;
 };
@@ -127,15 +135,17 @@ TEST_F(PluginDialogs, APluginsArrayOrPictureBecomesTheVariable) {
   const int32_t record = service.NewRecord();
   ASSERT_NE(record, 0);
   const VString list("vList");
-  auto set = [record](QzArray array) {
+  // A host service with a handle on a variable of the record, as a plug-in calls it: its error.
+  auto call = [record](int16_t selector, const char* variable, void* handle) {
     QzHostCallBlock b{};
     b.long1 = record;
-    b.name[0] = 5;
-    std::memcpy(b.name + 1, "vList", 5);
-    b.handle = &array;
-    PluginHostCallback(-206, &b);
+    b.name[0] = uint8_t(std::strlen(variable));
+    std::memcpy(b.name + 1, variable, b.name[0]);
+    b.handle = handle;
+    PluginHostCallback(int16_t(-selector), &b);
     return b.error;
   };
+  auto set = [&call](QzArray array) { return call(206, "vList", &array); };
   int32_t longs[] = {3, 4, 5};
   EXPECT_EQ(set({QZ_ARRAY_LONGINT, 3, longs}), 0);
   EXPECT_EQ(service.GetArraySize(record, list), 3);
@@ -166,19 +176,8 @@ TEST_F(PluginDialogs, APluginsArrayOrPictureBecomesTheVariable) {
   std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::remove(path.c_str());
   QzBlock image{png.data(), int64_t(png.size())};
-  QzHostCallBlock b{};
-  b.long1 = record;
-  b.name[0] = 5;
-  std::memcpy(b.name + 1, "vPict", 5);
-  b.handle = &image;
-  PluginHostCallback(-213, &b);
-  EXPECT_EQ(b.error, 0);
-  VPicture shown;
-  VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(service.GetContext(record), 1, VString("vPict"), 5))
-      ->GetPicture(shown);
-  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(shown.RetainPictDataForDisplay());
-  ASSERT_TRUE(data);
-  VRefPtr<VDrawSurface> bitmap = VRefPtr<VDrawSurface>::Adopt(data->CreateBitmap());
+  EXPECT_EQ(call(213, "vPict", &image), 0);
+  VRefPtr<VDrawSurface> bitmap = PictureOf(record, "vPict");
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->GetPixelWidth(), 6);
   EXPECT_EQ(bitmap->GetPixelHeight(), 4);
@@ -377,12 +376,7 @@ TEST_F(PluginDialogs, APreviewAreaShowsItsDrawingAndHearsADragOnIt) {
   ASSERT_EQ(dialog, record);
   // The host's copy: the area (10, 10, 130, 190) is 180 x 120, red in its top-left quarter, and
   // the look's button face where the procedure drew magenta.
-  VPicture shown;
-  VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(service.GetContext(dialog), 1, VString("us1"), 5))
-      ->GetPicture(shown);
-  VRefPtr<VPictureData> data = VRefPtr<VPictureData>::Adopt(shown.RetainPictDataForDisplay());
-  ASSERT_TRUE(data);
-  VRefPtr<VDrawSurface> bitmap = VRefPtr<VDrawSurface>::Adopt(data->CreateBitmap());
+  VRefPtr<VDrawSurface> bitmap = PictureOf(dialog, "us1");
   ASSERT_TRUE(bitmap);
   EXPECT_EQ(bitmap->GetPixelWidth(), 180);
   EXPECT_EQ(bitmap->GetPixelHeight(), 120);
