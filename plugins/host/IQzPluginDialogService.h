@@ -12,6 +12,9 @@
 
 class VDBLanguageContext;
 class VQzDatabase;
+namespace nexa {
+class VPicture;
+}
 
 class IQzPluginDialogService {
  public:
@@ -61,6 +64,17 @@ class IQzPluginDialogService {
   virtual void SetVisibleMatching(int32_t dialog, const nexa::VString& name, bool /*exact*/, bool visible) {
     SetVisible(dialog, name, visible);
   }
+  // The text (title) of the objects named like the name (byObjectName, the wildcard matching any
+  // run) or of those showing the variable of that name.
+  virtual void SetObjectsText(int32_t /*dialog*/, const nexa::VString& /*name*/, bool /*byObjectName*/,
+                              const nexa::VString& /*text*/) {}
+  // The text being typed in the dialog's current object; empty when nothing is being typed.
+  virtual nexa::VString GetEditingText(int32_t /*dialog*/) { return nexa::VString(); }
+  // A picture variable, and element index (from 1) of a picture array; an element that does not
+  // exist leaves the array as it was.
+  virtual void SetPicture(int32_t /*dialog*/, const nexa::VString& /*name*/, const nexa::VPicture& /*picture*/) {}
+  virtual void SetArrayPicture(int32_t /*dialog*/, const nexa::VString& /*name*/, int32_t /*index*/,
+                               const nexa::VPicture& /*picture*/) {}
   virtual void SetEnterable(int32_t dialog, const nexa::VString& name, bool enterable) = 0;
   // The smallest value the object accepts; none when hasMinimum is false.
   virtual void SetEntryMinimum(int32_t dialog, const nexa::VString& name, bool hasMinimum, double minimum) = 0;

@@ -10,11 +10,13 @@
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/ValueCell.h"
 #include "legacy/compat/MacCharset.h"
+#include "platform/pictor/VPicture.h"
 #include "plugins/host/IQzPluginDialogService.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/PluginHostArraySort.h"
 #include "plugins/host/PluginHostRecords.h"
+#include "plugins/host/PluginHostToolboxServices.h"
 #include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginList.h"
 #include "resources/VResourceChain.h"
@@ -521,7 +523,7 @@ void PutPayloadText(QzHostCallBlockUni& u, const VString& text) {
 }  // namespace
 
 bool DispatchUnicodeDialogSelector(int16_t s, QzHostCallBlockUni* block) {
-  static constexpr int16_t kTwins[] = {211, 212, 218, 228, 229, 308, 309, 331, 332, 333, 516};
+  static constexpr int16_t kTwins[] = {211, 212, 213, 218, 228, 229, 246, 308, 309, 331, 332, 333, 340, 515, 516};
   if (!block || std::find(std::begin(kTwins), std::end(kTwins), s) == std::end(kTwins)) return false;
   QzHostCallBlockUni& u = *block;
   QzHostCallBlock& b = u.legacy;
@@ -554,6 +556,17 @@ bool DispatchUnicodeDialogSelector(int16_t s, QzHostCallBlockUni* block) {
       if (b.long2 >= 1 && b.long2 <= d.GetArraySize(id, name))
         d.SetArrayText(id, name, b.long2, s == 229 ? WideTextOf(u) : PayloadTextOf(u));
       return true;
+    case 213:
+    case 246: {
+      // The picture of the first object slot, one the host handed out; anything else is none.
+      const nexa::VPicture empty;
+      const auto* given = IsHandedOutPicture(u.objects[0]) ? static_cast<const nexa::VPicture*>(u.objects[0]) : &empty;
+      if (s == 213) d.SetPicture(id, name, *given);
+      else if (b.long2 >= 1 && b.long2 <= d.GetArraySize(id, name)) d.SetArrayPicture(id, name, b.long2, *given);
+      return true;
+    }
+    case 340: d.SetObjectsText(id, name, b.flag != 0, WideTextOf(u)); return true;
+    case 515: PutPayloadText(u, d.GetEditingText(id)); return true;
     case 516: {
       const VString wanted = WideTextOf(u);
       const int32_t size = d.GetArraySize(id, name);

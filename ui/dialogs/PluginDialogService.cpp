@@ -19,6 +19,7 @@
 #include "forms/objects/FormObjectEvents.h"
 #include "forms/objects/VFormObject.h"
 #include "forms/objects/controls/VFormObject_Plugin.h"
+#include "forms/objects/controls/VFormObject_TextEdit.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/interpreter/VDBLanguageContext.h"
@@ -438,6 +439,39 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     array.DeleteElements(position, count);
     array.Commit();
     Changed(id);
+  }
+
+  void SetPicture(int32_t id, const VString& name, const VPicture& picture) override {
+    if (VDBLanguageContext* context = ContextOf(id)) Variable(context, name)->SetPicture(picture);
+    Changed(id);
+  }
+
+  void SetArrayPicture(int32_t id, const VString& name, int32_t index, const VPicture& picture) override {
+    WithArray(id, name, VT_ARRAY_PICTURE, [&](VDataSource_array& a) {
+      if (index < 1 || index > a.GetCount()) return;
+      ValueCell cell{};
+      cell.type = VT_PICTURE;
+      cell.u.picture = const_cast<VPicture*>(&picture);  // copied into the element, never taken
+      a.SetElementCell(index, &cell, 0);
+    });
+  }
+
+  void SetObjectsText(int32_t id, const VString& name, bool byObjectName, const VString& text) override {
+    WithForm(id, [=](VQzDialog& d) {
+      d.SetObjectTitle(name, !byObjectName, text);
+      d.RefreshIfChanged();
+    });
+  }
+
+  // The current object's text while it is being typed in.
+  VString GetEditingText(int32_t id) override {
+    VString text;
+    PluginDialog* d = Find(id);
+    saisierec* controller = d && d->dialog ? d->dialog->GetFormController() : nullptr;
+    VObjectRecord* current = controller ? controller->GetCurrentObject() : nullptr;
+    auto* edit = dynamic_cast<VFormObject_TextEdit*>(current ? GetRecordFormObject(current) : nullptr);
+    if (edit && edit->IsEditing()) edit->GetText(text, false);
+    return text;
   }
 
   void SetEnabled(int32_t id, const VString& name, bool enabled) override {

@@ -24,6 +24,7 @@
 #include "platform/fenestra/VMenuTracker.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VPtrStream.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/winsys/VHeadlessWindowServer.h"
@@ -904,6 +905,9 @@ TEST_F(PluginHostApi, FilesInTheApplicationsFolderTakeBareNamesOnly) {
 // A dialog service that only runs steps, each answering what the test set.
 class StepDialogs final : public IQzPluginDialogService {
  public:
+  std::vector<std::string> pictures;
+  const void* expectedPicture = nullptr;
+  std::string editing;
   bool finished = false, cancelled = false;
   int32_t NewRecord() override { return 1; }
   int32_t NewRecordOn(VQzDatabase* own) override {
@@ -937,6 +941,16 @@ class StepDialogs final : public IQzPluginDialogService {
     else texts.push_back(value.ToUTF8());
   }
   void SetArrayLong(int32_t, const VString&, int32_t, int32_t) override {}
+  void SetPicture(int32_t, const VString& name, const nexa::VPicture& picture) override {
+    pictures.push_back(name.ToUTF8() + " " + (&picture == expectedPicture ? "given" : "empty"));
+  }
+  void SetArrayPicture(int32_t, const VString& name, int32_t index, const nexa::VPicture& picture) override {
+    pictures.push_back(name.ToUTF8() + "{" + std::to_string(index) + "} " + (&picture == expectedPicture ? "given" : "empty"));
+  }
+  void SetObjectsText(int32_t, const VString& name, bool byObjectName, const VString& text) override {
+    calls.push_back("title " + name.ToUTF8() + (byObjectName ? " by name: " : " by variable: ") + text.ToUTF8());
+  }
+  VString GetEditingText(int32_t) override { return VString(std::string_view(editing)); }
   VString GetArrayText(int32_t, const VString&, int32_t index) override {
     return index >= 1 && index <= int32_t(texts.size()) ? VString(std::string_view(texts[size_t(index) - 1])) : VString();
   }
@@ -1618,6 +1632,67 @@ TEST_F(PluginHostApi, DialogVariablesThroughTheUnicodeBlock) {
   u.legacy.long1 = 0;
   PluginEntryPoint(-614, &u);  // refused to plug-ins: the payload is freed below
   std::free(u.text.units);
+  SetPluginDialogService(previous);
+}
+
+// Through the Unicode block: a picture the host handed out goes into a picture variable or an
+// element that is there (any other address is no picture), objects take a text by their name or
+// their variable, and the text being typed comes back in the payload.
+TEST_F(PluginHostApi, DialogPicturesTitlesAndTheTextBeingTyped) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  auto block = std::make_unique<QzHostCallBlockUni>();
+  QzHostCallBlockUni& u = *block;
+  const auto put = [](uint16_t* units, const std::u16string& text) {
+    for (size_t i = 0; i < text.size(); ++i) units[i] = uint16_t(text[i]);
+    units[text.size()] = 0;
+  };
+  const auto call = [&u](int16_t selector) {
+    u.legacy.error = 0;
+    u.legacy.long1 = 1;
+    PluginEntryPoint(int16_t(-selector), &u);
+    return u.legacy.error;
+  };
+  // A picture the host makes for the caller, from bytes.
+  const uint8_t bytes[] = {1, 2, 3, 4};
+  u.objects[1] = const_cast<uint8_t*>(bytes);
+  u.legacy.long1 = sizeof bytes;
+  PluginEntryPoint(-617, &u);
+  void* handedOut = u.objects[0];
+  ASSERT_NE(handedOut, nullptr);
+  dialogs.expectedPicture = handedOut;
+  put(u.string, u"vPhoto");
+  EXPECT_EQ(call(213), 0);
+  int notAPicture = 0;
+  u.objects[0] = &notAPicture;
+  EXPECT_EQ(call(213), 0);
+  u.objects[0] = nullptr;
+  EXPECT_EQ(call(213), 0);
+  dialogs.texts = {"a", "b"};
+  u.objects[0] = handedOut;
+  put(u.string, u"aAlbum");
+  for (int32_t element : {0, 2, 3}) {
+    u.legacy.long2 = element;
+    EXPECT_EQ(call(246), 0);
+  }
+  EXPECT_EQ(dialogs.pictures, (std::vector<std::string>{"vPhoto given", "vPhoto empty", "vPhoto empty", "aAlbum{2} given"}));
+  put(u.string, u"bTitle@");
+  put(u.name, u"Grüße");
+  u.legacy.flag = 1;
+  EXPECT_EQ(call(340), 0);
+  u.legacy.flag = 0;
+  put(u.string, u"vChoice");
+  EXPECT_EQ(call(340), 0);
+  EXPECT_EQ(dialogs.calls,
+            (std::vector<std::string>{"title bTitle@ by name: Grüße", "title vChoice by variable: Grüße"}));
+  dialogs.editing = "half typ";
+  EXPECT_EQ(call(515), 0);
+  EXPECT_EQ(VString(std::u16string_view(reinterpret_cast<const char16_t*>(u.text.units), size_t(u.text.length))).ToUTF8(),
+            "half typ");
+  std::free(u.text.units);
+  u.text = QzUniText{};
+  u.objects[0] = handedOut;
+  PluginEntryPoint(-620, &u);
   SetPluginDialogService(previous);
 }
 

@@ -16,6 +16,7 @@
 #include "database/VQzDatabase_dialQz.h"
 #include "language/interpreter/VDataSource_variable.h"
 #include "language/values/VDataSource_proxy.h"
+#include "language/values/ValueCell.h"
 #include "listbox/VFormObject_ListBox.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VColor.h"
@@ -209,6 +210,46 @@ TEST_F(PluginDialogs, ArraysAreListsWhoseNumberIsTheSelectedElement) {
 
 // Objects are shown and hidden by a name alike (the wildcard matches any run) or by the exact
 // name; a hidden object is no choice of the person at the dialog.
+// Pictures go into a record's picture variable and into the elements of a picture array that are
+// there; an element past the end changes nothing.
+TEST_F(PluginDialogs, PicturesGoIntoVariablesAndTheElementsThatAreThere) {
+  const int32_t record = service.NewRecord();
+  ASSERT_NE(record, 0);
+  VDBLanguageContext* context = service.GetContext(record);
+  ASSERT_NE(context, nullptr);
+  const auto bytesOf = [](const VPicture& p) { return p.IsEmpty() ? std::string("empty") : std::string("picture"); };
+  VPicture picture;
+  const uint8_t png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  picture.FromPtr(png, sizeof png);
+  service.SetPicture(record, VString("vPhoto"), picture);
+  auto photo = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(context, 1, VString("vPhoto"), 0));
+  VPicture read;
+  photo->GetPicture(read);
+  EXPECT_EQ(bytesOf(read), bytesOf(picture));
+  // A picture array of two empty elements: the second takes the picture, a third is not made.
+  auto album = VRefPtr<VDataSource_variable>::Adopt(new VDataSource_variable(context, 1, VString("aAlbum"), 0));
+  {
+    VDataSource_array array(album.Get());
+    ASSERT_EQ(array.EnsureArrayKind(VT_ARRAY_PICTURE, 0), 0);
+    ASSERT_EQ(array.InsertElements(1, 2), 0);
+    array.Commit();
+  }
+  service.SetArrayPicture(record, VString("aAlbum"), 2, picture);
+  service.SetArrayPicture(record, VString("aAlbum"), 3, picture);
+  EXPECT_EQ(service.GetArraySize(record, VString("aAlbum")), 2);
+  VDataSource_array array(album.Get());
+  ValueCell first{}, second{};
+  bool owned1 = false, owned2 = false;
+  ASSERT_EQ(array.GetElementCell(1, &first, &owned1), 0);
+  ASSERT_EQ(array.GetElementCell(2, &second, &owned2), 0);
+  EXPECT_TRUE(!first.u.picture || first.u.picture->IsEmpty());
+  ASSERT_NE(second.u.picture, nullptr);
+  EXPECT_EQ(bytesOf(*second.u.picture), bytesOf(picture));
+  if (owned1) ClearValueCell(&first);
+  if (owned2) ClearValueCell(&second);
+  service.Close(record);
+}
+
 TEST_F(PluginDialogs, ObjectsAreHiddenByANameAlikeOrExactly) {
   VQzScriptedDialogResponder responder;
   StDialogResponderInstaller installer(&responder);
