@@ -11,6 +11,7 @@
 #include "plugins/sdk/QzPluginInterface.h"
 
 class VDBLanguageContext;
+class VFormContext;
 class VQzDatabase;
 namespace nexa {
 class VPicture;
@@ -68,6 +69,8 @@ class IQzPluginDialogService {
   // run) or of those showing the variable of that name.
   virtual void SetObjectsText(int32_t /*dialog*/, const nexa::VString& /*name*/, bool /*byObjectName*/,
                               const nexa::VString& /*text*/) {}
+  // The form the dialog shows; null before it opens and after it closes.
+  virtual VFormContext* GetFormContext(int32_t /*dialog*/) { return nullptr; }
   // The text being typed in the dialog's current object; empty when nothing is being typed.
   virtual nexa::VString GetEditingText(int32_t /*dialog*/) { return nexa::VString(); }
   // A picture variable, and element index (from 1) of a picture array; an element that does not

@@ -26,6 +26,7 @@
 #include "plugins/host/PluginHostAreas.h"
 #include "plugins/host/PluginHostDataServices.h"
 #include "plugins/host/PluginHostDesignResources.h"
+#include "plugins/host/PluginHostDialogLists.h"
 #include "plugins/host/PluginHostDialogs.h"
 #include "plugins/host/PluginHostWindows.h"
 #include "plugins/host/PluginHostCurrentForm.h"
@@ -421,6 +422,7 @@ void Dispatch(HostCallFrame& legacy, HostCallFrame* unicode) {
       if (DispatchResourceSelector(s, b, u)) return;
       if (DispatchPrintSelector(s, b, u)) return;
       if (DispatchUnicodeDialogSelector(s, u)) return;
+      if (DispatchDialogListSelector(s, b, u, legacy.calc)) return;
       if (DispatchDialogSelector(s, b)) return;
       if (DispatchWindowSelector(s, b)) return;
       if (DispatchCurrentFormSelector(s, b, u, legacy.calc)) return;

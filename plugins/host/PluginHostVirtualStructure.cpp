@@ -26,8 +26,8 @@ VQzDatabase* VsDatabase(calcblock* calc) {
   return base && base->GetDatabase() ? base->GetDatabase() : VQzDatabase::GetCurrentDatabase();
 }
 
-// Positions the application shows to real numbers (a field position of 0: the table only).
-// Without a defined structure nothing changes and 0 is answered.
+}  // namespace
+
 int16_t VirtualToReal(const VVirtualStructure* vs, int16_t& table, int16_t* field) {
   if (!vs || !vs->IsDefined()) return 0;
   nexa::VRefPtr<VVirtualTable> entry = vs->RetainEntryAt(table);
@@ -77,6 +77,8 @@ int16_t RealToVirtual(VQzDatabase* db, const VVirtualStructure* vs, int16_t& tab
   }
   return kVsBadField;
 }
+
+namespace {
 
 // The table as the iterator shows it: its entry's name while the structure is marked defined,
 // else its own.

@@ -463,6 +463,12 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     });
   }
 
+  VFormContext* GetFormContext(int32_t id) override {
+    PluginDialog* d = Find(id);
+    saisierec* controller = d && d->dialog ? d->dialog->GetFormController() : nullptr;
+    return controller ? controller->GetFormContext() : nullptr;
+  }
+
   // The current object's text while it is being typed in.
   VString GetEditingText(int32_t id) override {
     VString text;

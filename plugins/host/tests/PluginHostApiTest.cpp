@@ -34,6 +34,7 @@
 #include "plugins/host/PluginHostCallbacks.h"
 #include "plugins/host/VQzPluginArea.h"
 #include "language/interpreter/calcblock.h"
+#include "lists/VTree.h"
 #include "runtime/QzProcessAPI.h"
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginHostFields.h"
@@ -1693,6 +1694,63 @@ TEST_F(PluginHostApi, DialogPicturesTitlesAndTheTextBeingTyped) {
   u.text = QzUniText{};
   u.objects[0] = handedOut;
   PluginEntryPoint(-620, &u);
+  SetPluginDialogService(previous);
+}
+
+// A dialog's list of the tables with their fields: sorted or in the structure's order, of every
+// table or of one; the item of a table and field selected and read back; items by position.
+TEST_F(PluginHostApi, ADialogsListOfTablesAndFields) {
+  StepDialogs dialogs;
+  IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
+  const auto call = [&](int16_t selector, QzHostCallBlock& b) {
+    b.long1 = 1;
+    std::strcpy(reinterpret_cast<char*>(b.string), "vTables");
+    return HostCall(*db, selector, b);
+  };
+  const auto tables = [&] {
+    auto list = nexa::VRefPtr<VTree>::Adopt(RetainTreeFromRef(dialogs.longs["vTables"]));
+    std::string out;
+    for (nexa::sLONG i = 1; list && i <= list->GetItemCount(); ++i) {
+      VString text;
+      list->GetItemAt(i)->GetText(text);
+      const VTree* fields = list->GetItemAt(i)->GetSubList();
+      out += text.ToUTF8() + "(" + std::to_string(fields ? fields->GetItemCount() : 0) + ") ";
+    }
+    return out;
+  };
+  QzHostCallBlock inOrder{};
+  inOrder.long3 = 1;
+  EXPECT_EQ(call(235, inOrder), 0);
+  const std::string structureOrder = tables();
+  QzHostCallBlock sorted{};
+  EXPECT_EQ(call(235, sorted), 0);
+  const std::string byName = tables();
+  QzHostCallBlock one{};
+  one.param1 = 3;
+  EXPECT_EQ(call(235, one), 0);
+  EXPECT_EQ(tables(), "[Note](1) ");
+  EXPECT_EQ(call(235, inOrder), 0);
+  EXPECT_EQ(tables(), structureOrder);
+  EXPECT_NE(structureOrder, byName);
+  EXPECT_EQ(byName, "[Gone](1) [Item](2) [Note](1) ") << structureOrder;
+  // No form shows the list: nothing is selected, and a table or field there is not says so.
+  QzHostCallBlock selected{};
+  selected.param1 = selected.param2 = 9;
+  EXPECT_EQ(call(238, selected), 0);
+  EXPECT_EQ(selected.param1, 0);
+  EXPECT_EQ(selected.param2, 0);
+  struct Case {
+    int16_t table, field, error;
+  } cases[] = {{1, 9, 4003}, {9, 1, 4001}, {1, 0, 4003}};
+  for (const Case& c : cases) {
+    QzHostCallBlock select{};
+    select.param1 = c.table;
+    select.param2 = c.field;
+    EXPECT_EQ(call(263, select), c.error) << c.table << " " << c.field;
+  }
+  QzHostCallBlock count{};
+  EXPECT_EQ(call(517, count), 0);
+  EXPECT_EQ(count.long2, 3);
   SetPluginDialogService(previous);
 }
 

@@ -18,6 +18,7 @@
 #include "language/values/VDataSource_proxy.h"
 #include "language/values/ValueCell.h"
 #include "listbox/VFormObject_ListBox.h"
+#include "lists/view/VTreeView.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VColor.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -248,6 +249,59 @@ TEST_F(PluginDialogs, PicturesGoIntoVariablesAndTheElementsThatAreThere) {
   if (owned1) ClearValueCell(&first);
   if (owned2) ClearValueCell(&second);
   service.Close(record);
+}
+
+// A plug-in fills a list of its dialog with the tables and their fields; the item of a table and
+// field it selects is shown selected and read back, as is an item selected by its position.
+TEST_F(PluginDialogs, AListOfTablesAndFieldsShowsTheItemAPluginSelects) {
+  InstallTreeViewServices();  // the form's list shows in its view
+  IQzPluginDialogService* previous = SetPluginDialogService(&service);
+  const int32_t dialog = service.OpenForm(service.NewRecord(), VString("Order By"), VString(), kZeroRect, 5);
+  ASSERT_NE(dialog, 0);
+  const auto call = [&](int16_t selector, QzHostCallBlock& b) {
+    b.long1 = dialog;
+    std::strcpy(reinterpret_cast<char*>(b.string), "tFields");
+    PluginHostCallback(int16_t(-selector), &b);
+    return b.error;
+  };
+  QzHostCallBlock fill{};
+  EXPECT_EQ(call(235, fill), 0);
+  EXPECT_GT(service.GetLong(dialog, VString("tFields")), 0);
+  ASSERT_NE(service.GetFormContext(dialog), nullptr);
+  // A step of the dialog shows the list.
+  VQzScriptedDialogResponder responder;
+  StDialogResponderInstaller installer(&responder);
+  responder.Push(Answer("tFields"));
+  VString hit;
+  bool cancelled = false;
+  service.RunStep(dialog, nullptr, hit, cancelled);
+  QzHostCallBlock count{};
+  EXPECT_EQ(call(517, count), 0);
+  EXPECT_EQ(count.long2, 1) << "the one table of the structure";
+  QzHostCallBlock select{};
+  select.param1 = 1;
+  select.param2 = 1;
+  EXPECT_EQ(call(263, select), 0);
+  QzHostCallBlock read{};
+  EXPECT_EQ(call(238, read), 0);
+  EXPECT_EQ(read.param1, 1);
+  EXPECT_EQ(read.param2, 1);
+  QzHostCallBlock missing{};
+  missing.param1 = 1;
+  missing.param2 = 7;
+  EXPECT_EQ(call(263, missing), 4003);
+  QzHostCallBlock first{};
+  first.long2 = 1;
+  EXPECT_EQ(call(529, first), 0);
+  QzHostCallBlock position{};
+  EXPECT_EQ(call(528, position), 0);
+  EXPECT_EQ(position.long2, 1);
+  QzHostCallBlock table{};
+  EXPECT_EQ(call(238, table), 0);
+  EXPECT_EQ(table.param1, 1);
+  EXPECT_EQ(table.param2, 0) << "the table's own item";
+  service.Close(dialog);
+  SetPluginDialogService(previous);
 }
 
 TEST_F(PluginDialogs, ObjectsAreHiddenByANameAlikeOrExactly) {
