@@ -12,6 +12,7 @@
 
 class VDBLanguageContext;
 class VFormContext;
+struct ValueCell;
 class VQzDatabase;
 namespace nexa {
 class VPicture;
@@ -73,6 +74,8 @@ class IQzPluginDialogService {
   virtual VFormContext* GetFormContext(int32_t /*dialog*/) { return nullptr; }
   // The text being typed in the dialog's current object; empty when nothing is being typed.
   virtual nexa::VString GetEditingText(int32_t /*dialog*/) { return nexa::VString(); }
+  // A variable of the record takes a copy of the value, converted to its kind.
+  virtual void SetValue(int32_t /*dialog*/, const nexa::VString& /*name*/, const ValueCell& /*value*/) {}
   // A picture variable, and element index (from 1) of a picture array; an element that does not
   // exist leaves the array as it was.
   virtual void SetPicture(int32_t /*dialog*/, const nexa::VString& /*name*/, const nexa::VPicture& /*picture*/) {}

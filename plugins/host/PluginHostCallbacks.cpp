@@ -89,7 +89,7 @@ bool TakesRawAddress(int16_t selector) {
 // the text records): the toolbox's own entries serve them, the plug-ins' refuse them with the
 // other raw addresses.
 bool TakesToolboxAddress(int16_t selector) {
-  return selector == 19 || selector == 20 || selector == 125 || selector == 126 || selector == 612 || selector == 613 ||
+  return selector == 19 || selector == 20 || selector == 125 || selector == 126 || selector == 206 || selector == 612 || selector == 613 ||
          selector == 614 || selector == 615 || (selector >= 650 && selector <= 652);
 }
 

@@ -2,13 +2,10 @@
 
 #include <algorithm>
 
-#include "database/VDBBaseContext.h"
 #include "database/VDBQzTableProxy.h"
 #include "database/VQzDatabase.h"
 #include "design/VStructureTree.h"
 #include "design/VVirtualStructure.h"
-#include "language/interpreter/VDBLanguageContext.h"
-#include "language/interpreter/calcblock.h"
 #include "legacy/compat/MacCharset.h"
 #include "lists/VTree.h"
 #include "lists/VTreeDisplays.h"
@@ -27,12 +24,6 @@ namespace {
 
 constexpr int16_t kListBadTable = 4001, kListBadField = 4003;
 constexpr int32_t kListVirtualNames = 911;
-
-VQzDatabase* ListDatabaseOf(calcblock* calc) {
-  VDBLanguageContext* language = calc ? calc->GetLanguageContext() : nullptr;
-  VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
-  return base && base->GetDatabase() ? base->GetDatabase() : VQzDatabase::GetCurrentDatabase();
-}
 
 // The variable's name: the Unicode string, else the zero-terminated Mac string.
 VString ListNameOf(const QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
@@ -123,7 +114,7 @@ bool DispatchDialogListSelector(int16_t s, QzHostCallBlock* block, const QzHostC
   IQzPluginDialogService& d = *service;
   const int32_t dialog = b.long1;
   const VString name = ListNameOf(b, unicode);
-  VQzDatabase* db = ListDatabaseOf(calc);
+  VQzDatabase* db = PluginCallDatabase(calc);
   if (s == 235) {
     FillTablesList(d, dialog, name, b, db);
     return true;

@@ -20,13 +20,13 @@ namespace {
 
 constexpr int16_t kVsBadTable = 4001, kVsBadField = 4003;
 
-VQzDatabase* VsDatabase(calcblock* calc) {
+}  // namespace
+
+VQzDatabase* PluginCallDatabase(calcblock* calc) {
   VDBLanguageContext* language = calc ? calc->GetLanguageContext() : nullptr;
   VDBBaseContext* base = language ? language->GetBaseContext() : nullptr;
   return base && base->GetDatabase() ? base->GetDatabase() : VQzDatabase::GetCurrentDatabase();
 }
-
-}  // namespace
 
 int16_t VirtualToReal(const VVirtualStructure* vs, int16_t& table, int16_t* field) {
   if (!vs || !vs->IsDefined()) return 0;
@@ -104,7 +104,7 @@ VDBQzTableProxy* TableByShownName(VQzDatabase* db, const VVirtualStructure* vs, 
 bool DispatchVirtualStructureSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
   QzHostCallBlock& b = *block;
   if (s != 302 && s != 303 && s != 382 && s != 383 && s != 711 && s != 712) return false;
-  VQzDatabase* db = VsDatabase(calc);
+  VQzDatabase* db = PluginCallDatabase(calc);
   const VVirtualStructure* vs = GetDatabaseVirtualStructure(db, 0);
   const bool defined = vs && vs->IsDefined();
   switch (s) {

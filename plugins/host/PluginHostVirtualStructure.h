@@ -16,3 +16,5 @@ bool DispatchVirtualStructureSelector(int16_t selector, QzHostCallBlock* block, 
 // 4003 for a position or number there is not.
 int16_t VirtualToReal(const VVirtualStructure* structure, int16_t& table, int16_t* field);
 int16_t RealToVirtual(VQzDatabase* db, const VVirtualStructure* structure, int16_t& table, int16_t* field);
+// The database of the calling method's process, else the current one.
+VQzDatabase* PluginCallDatabase(calcblock* calc);

@@ -441,6 +441,13 @@ class ProgramPluginDialogs final : public IQzPluginDialogService {
     Changed(id);
   }
 
+  void SetValue(int32_t id, const VString& name, const ValueCell& value) override {
+    VDBLanguageContext* context = ContextOf(id);
+    if (!context) return;
+    Variable(context, name)->SetValue(const_cast<ValueCell*>(&value), 0);  // copied, never taken
+    Changed(id);
+  }
+
   void SetPicture(int32_t id, const VString& name, const VPicture& picture) override {
     if (VDBLanguageContext* context = ContextOf(id)) Variable(context, name)->SetPicture(picture);
     Changed(id);

@@ -952,6 +952,9 @@ class StepDialogs final : public IQzPluginDialogService {
     calls.push_back("title " + name.ToUTF8() + (byObjectName ? " by name: " : " by variable: ") + text.ToUTF8());
   }
   VString GetEditingText(int32_t) override { return VString(std::string_view(editing)); }
+  void SetValue(int32_t, const VString& name, const ValueCell& value) override {
+    calls.push_back("value " + name.ToUTF8() + " " + std::to_string(value.type == VT_LONGINT ? value.u.longint : -1));
+  }
   VString GetArrayText(int32_t, const VString&, int32_t index) override {
     return index >= 1 && index <= int32_t(texts.size()) ? VString(std::string_view(texts[size_t(index) - 1])) : VString();
   }
@@ -1686,6 +1689,20 @@ TEST_F(PluginHostApi, DialogPicturesTitlesAndTheTextBeingTyped) {
   EXPECT_EQ(call(340), 0);
   EXPECT_EQ(dialogs.calls,
             (std::vector<std::string>{"title bTitle@ by name: Grüße", "title vChoice by variable: Grüße"}));
+
+  // A value cell's address is the toolbox's to give: the plug-ins' entry refuses it.
+  ValueCell cell{};
+  cell.type = VT_LONGINT;
+  cell.u.longint = 7;
+  u.legacy.handle = &cell;
+  put(u.string, u"vCount");
+  EXPECT_EQ(call(206), -1);
+  u.legacy.error = 0;
+  u.legacy.long1 = 1;
+  EngineEntryPoint(-206, &u);
+  EXPECT_EQ(u.legacy.error, 0);
+  EXPECT_EQ(dialogs.calls.back(), "value vCount 7");
+  u.legacy.handle = nullptr;
   dialogs.editing = "half typ";
   EXPECT_EQ(call(515), 0);
   EXPECT_EQ(VString(std::u16string_view(reinterpret_cast<const char16_t*>(u.text.units), size_t(u.text.length))).ToUTF8(),

@@ -211,6 +211,24 @@ TEST_F(PluginDialogs, ArraysAreListsWhoseNumberIsTheSelectedElement) {
 
 // Objects are shown and hidden by a name alike (the wildcard matches any run) or by the exact
 // name; a hidden object is no choice of the person at the dialog.
+// A record's variable takes a copy of a value cell; the cell stays the caller's.
+TEST_F(PluginDialogs, AVariableTakesACopyOfAValueCell) {
+  const int32_t record = service.NewRecord();
+  ASSERT_NE(record, 0);
+  ValueCell number{};
+  number.type = VT_LONGINT;
+  number.u.longint = 42;
+  service.SetValue(record, VString("vCount"), number);
+  EXPECT_EQ(service.GetLong(record, VString("vCount")), 42);
+  ValueCell text{};
+  StringToTextCell(VString("Grüße"), &text);
+  service.SetValue(record, VString("vTitle"), text);
+  EXPECT_EQ(service.GetText(record, VString("vTitle")).ToUTF8(), "Grüße");
+  ClearValueCell(&text);
+  EXPECT_EQ(service.GetText(record, VString("vTitle")).ToUTF8(), "Grüße") << "a copy of its own";
+  service.Close(record);
+}
+
 // Pictures go into a record's picture variable and into the elements of a picture array that are
 // there; an element past the end changes nothing.
 TEST_F(PluginDialogs, PicturesGoIntoVariablesAndTheElementsThatAreThere) {
