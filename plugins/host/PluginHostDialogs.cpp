@@ -523,7 +523,7 @@ void PutPayloadText(QzHostCallBlockUni& u, const VString& text) {
 }  // namespace
 
 bool DispatchUnicodeDialogSelector(int16_t s, QzHostCallBlockUni* block) {
-  static constexpr int16_t kTwins[] = {206, 211, 212, 213, 218, 228, 229, 246, 308, 309, 331, 332, 333, 340, 515, 516};
+  static constexpr int16_t kTwins[] = {206, 211, 212, 213, 218, 228, 229, 246, 248, 308, 309, 331, 332, 333, 340, 515, 516};
   if (!block || std::find(std::begin(kTwins), std::end(kTwins), s) == std::end(kTwins)) return false;
   QzHostCallBlockUni& u = *block;
   QzHostCallBlock& b = u.legacy;
@@ -569,6 +569,14 @@ bool DispatchUnicodeDialogSelector(int16_t s, QzHostCallBlockUni* block) {
       // A value cell of the toolbox's own (the plug-ins' entry refuses this address).
       if (const auto* cell = static_cast<const ValueCell*>(b.handle)) d.SetValue(id, name, *cell);
       return true;
+    case 248: {
+      // The formula of the payload, edited: accepted, it comes back in the payload and long1 is 1.
+      VString formula = PayloadTextOf(u);
+      const bool accepted = d.EditFormula(formula);
+      b.long1 = accepted ? 1 : 0;
+      if (accepted) PutPayloadText(u, formula);
+      return true;
+    }
     case 340: d.SetObjectsText(id, name, b.flag != 0, WideTextOf(u)); return true;
     case 515: PutPayloadText(u, d.GetEditingText(id)); return true;
     case 516: {

@@ -39,6 +39,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "plugins/host/PluginHostFields.h"
 #include "plugins/host/PluginHostFormulas.h"
+#include "plugins/host/PluginParameters.h"
 #include "plugins/host/PluginHostProcesses.h"
 #include "plugins/host/tests/PluginHostFixture.h"
 #include "resources/CPseudoResContainer.h"
@@ -981,7 +982,12 @@ class StepDialogs final : public IQzPluginDialogService {
   std::map<std::string, std::string> strings;
   void Alert(const VString&) override {}
   bool Confirm(const VString&) override { return false; }
-  bool EditFormula(VString&) override { return false; }
+  bool EditFormula(VString& formula) override {
+    if (!acceptFormula) return false;
+    formula = VString((formula.ToUTF8() + " edited").c_str());
+    return true;
+  }
+  bool acceptFormula = false;
   bool ChooseFile(bool, const VString&, const VString&, const VString&, VString&) override { return false; }
 };
 
@@ -1641,7 +1647,8 @@ TEST_F(PluginHostApi, DialogVariablesThroughTheUnicodeBlock) {
 
 // Through the Unicode block: a picture the host handed out goes into a picture variable or an
 // element that is there (any other address is no picture), objects take a text by their name or
-// their variable, and the text being typed comes back in the payload.
+// their variable, a value cell comes only from the toolbox, a formula is edited, and the text
+// being typed comes back in the payload.
 TEST_F(PluginHostApi, DialogPicturesTitlesAndTheTextBeingTyped) {
   StepDialogs dialogs;
   IQzPluginDialogService* previous = SetPluginDialogService(&dialogs);
@@ -1703,6 +1710,19 @@ TEST_F(PluginHostApi, DialogPicturesTitlesAndTheTextBeingTyped) {
   EXPECT_EQ(u.legacy.error, 0);
   EXPECT_EQ(dialogs.calls.back(), "value vCount 7");
   u.legacy.handle = nullptr;
+  // A formula edited: accepted, it comes back in the payload; refused, the payload stays.
+  AnswerUniText(u.text, VString("vTotal+1"));
+  uint16_t* original = u.text.units;  // the caller's, as the host leaves it
+  EXPECT_EQ(call(248), 0);
+  EXPECT_EQ(u.legacy.long1, 0);
+  dialogs.acceptFormula = true;
+  EXPECT_EQ(call(248), 0);
+  EXPECT_EQ(u.legacy.long1, 1);
+  EXPECT_EQ(VString(std::u16string_view(reinterpret_cast<const char16_t*>(u.text.units), size_t(u.text.length))).ToUTF8(),
+            "vTotal+1 edited");
+  std::free(u.text.units);
+  std::free(original);
+  u.text = QzUniText{};
   dialogs.editing = "half typ";
   EXPECT_EQ(call(515), 0);
   EXPECT_EQ(VString(std::u16string_view(reinterpret_cast<const char16_t*>(u.text.units), size_t(u.text.length))).ToUTF8(),
