@@ -12,6 +12,7 @@
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
+#include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
 #include "design/VMethodListIterator.h"
@@ -83,6 +84,51 @@ void GetFieldValue(QzHostCallBlock* b, VDBBaseContext* base) {
   }
   AnswerValue(b, cell);
   ClearValueCell(&cell);
+}
+
+// 36 and 559: the subrecords behind subtable field param2 of table param1, as the calling
+// process's current record of that table holds them. 36 answers their number in long1; 559
+// reads field long1 of subrecord long2 (from 0) as 17 reads a field, the subtable's current
+// subrecord staying the one it was. A table or field that is no subtable gives 4001.
+VDBTableContext* SubtableContext(VDBBaseContext* base, const QzHostCallBlock* b, VDBQzTableProxy** outSubtable) {
+  VDBQzTableProxy* proxy = TableProxy(base, b->param1);
+  VDBQzTableProxy* subtable =
+      proxy && b->param2 >= 1 && IsSubtableField(proxy, b->param2) ? GetSubtableProxy(proxy, b->param2) : nullptr;
+  if (outSubtable) *outSubtable = subtable;
+  return subtable ? base->GetTableContext(subtable, true) : nullptr;
+}
+
+void CountSubrecords(QzHostCallBlock* b, VDBBaseContext* base) {
+  VDBTableContext* sub = SubtableContext(base, b, nullptr);
+  if (!sub) {
+    b->error = kBadTable;
+    return;
+  }
+  b->long1 = sub->CountRecordsInTable();
+}
+
+void GetSubrecordField(QzHostCallBlock* b, VDBBaseContext* base, QzHostCallBlockUni* unicode) {
+  VDBQzTableProxy* subtable = nullptr;
+  VDBTableContext* sub = SubtableContext(base, b, &subtable);
+  if (!sub) {
+    b->error = kBadTable;
+    return;
+  }
+  const sLONG field = b->long1;
+  const VDBQzTableProxy::FieldSlot* slot = field >= 1 ? subtable->GetSlot(field) : nullptr;
+  if (!slot || !slot->field) {
+    b->error = kBadField;
+    return;
+  }
+  const sLONG kept = sub->GetSelectedRecordIndex();
+  VDBRecord* record = b->long2 >= 0 && sub->GotoSelectedRecord(b->long2, 0) ? sub->GetCurrentRecord() : nullptr;
+  ValueCell cell{};
+  if (!record) b->error = kNoCurrentRecord;
+  else if (record->GetFieldValue(field, 0, &cell) != 0) b->error = kRefused;
+  else AnswerValue(b, cell, unicode);
+  ClearValueCell(&cell);
+  if (kept >= 0 && kept < sub->GetSelectionCount()) sub->GotoSelectedRecord(kept, 0);
+  else sub->UnloadRecord(true);
 }
 
 // A text lent whole to the Unicode path, apart from the Mac one.
@@ -546,6 +592,8 @@ bool DispatchDataService(int16_t selector, QzHostCallBlock* b, const QzHostCallB
       return true;
     }
     case 17: GetFieldValue(b, base); return true;
+    case 36: CountSubrecords(b, base); return true;
+    case 559: GetSubrecordField(b, base, const_cast<QzHostCallBlockUni*>(unicode)); return true;
     case 50: FieldByName(b, base); return true;
     case 117: MethodNumber(b, unicode, base); return true;
     case 442: ListMethods(b, unicode, base); return true;

@@ -13,6 +13,11 @@
 
 #include "app/base/LanguageProcessTable.h"
 #include "commands/tests/DatabaseCommandRunner.h"
+#include "database/TableProxyHelpers.h"
+#include "database/VDBBaseContext.h"
+#include "language/interpreter/VDBLanguageContext.h"
+#include "database/VDBQzTableProxy.h"
+#include "database/VDBRecord.h"
 #include "database/VDBTableContext.h"
 #include "database/VQzDatabase.h"
 #include "design/MethodText.h"
@@ -1429,6 +1434,65 @@ TEST_F(PluginHostApi, OnlyThePluginsOwnLibraryIsItsCode) {
   EXPECT_FALSE(IsCodeOfPluginLibrary(host, entry));
   EXPECT_FALSE(IsCodeOfPluginLibrary(host, host)) << "a built-in plug-in starts nothing";
   EXPECT_FALSE(IsCodeOfPluginLibrary(nullptr, entry));
+}
+
+// The subrecords of the current record: their number, and a field of one of them read as a
+// field is, the subtable staying on its own current subrecord; what is no subtable says so.
+TEST(PluginSubrecords, TheirNumberAndAFieldOfOne) {
+  DatabaseCommandRunner shop(R"(<base name="Shop" uuid="5A1E0C0DE0000000000000000000C236">
+  <table name="Customer" id="1">
+    <field name="name" type="10" limiting_length="40"/>
+    <field name="lines" type="15" subtable_id="2"/>
+  </table>
+  <table name="Line" id="2">
+    <field name="link" type="16"/>
+    <field name="qty" type="4"/>
+  </table>
+</base>)");
+  ASSERT_TRUE(shop.IsOpen()) << shop.Problems();
+  ASSERT_EQ(shop.Run("Create record([Customer])\r[Customer]name:=\"Ada\""), 0) << shop.ParseErrors();
+  VDBBaseContext* base = shop.LanguageContext()->GetBaseContext();
+  VDBQzTableProxy* lines = GetSubtableProxy(shop.Database()->GetTableProxy(1), 2);
+  ASSERT_NE(lines, nullptr);
+  VDBTableContext* sub = base->GetTableContext(lines, true);
+  for (nexa::sLONG qty : {5, 7, 9}) {
+    ASSERT_TRUE(sub->AddNewRecord());
+    ValueCell cell{};
+    cell.type = VT_LONGINT;
+    cell.u.longint = qty;
+    ASSERT_EQ(sub->GetCurrentRecord()->SetFieldValue(2, &cell, 0), 0);
+  }
+  ASSERT_TRUE(sub->GotoSelectedRecord(0, 0));
+  QzHostCallBlock count{};
+  count.param1 = 1;
+  count.param2 = 2;
+  EXPECT_EQ(HostCall(shop, 36, count), 0);
+  EXPECT_EQ(count.long1, 3);
+  struct Case {
+    int16_t table, field;
+    int32_t subfield, index;
+    int16_t error;
+    int32_t value;
+  } cases[] = {
+      {1, 2, 2, 1, 0, 7}, {1, 2, 2, 2, 0, 9}, {1, 2, 2, 3, 4004, 0},
+      {1, 1, 2, 0, 4001, 0}, {9, 2, 2, 0, 4001, 0}, {1, 2, 5, 0, 4003, 0},
+  };
+  for (const Case& c : cases) {
+    QzHostCallBlock b{};
+    b.param1 = c.table;
+    b.param2 = c.field;
+    b.long1 = c.subfield;
+    b.long2 = c.index;
+    EXPECT_EQ(HostCall(shop, 559, b), c.error) << c.table << " " << c.field << " " << c.index;
+    if (c.error == 0) {
+      EXPECT_EQ(b.longValue, c.value) << c.index;
+    }
+    EXPECT_EQ(sub->GetSelectedRecordIndex(), 0) << "the subtable stays on its first subrecord";
+  }
+  QzHostCallBlock none{};
+  none.param1 = 1;
+  none.param2 = 1;
+  EXPECT_EQ(HostCall(shop, 36, none), 4001);
 }
 
 // Records of the selection into new arrays the plug-in takes, by a range; what cannot be copied
