@@ -89,7 +89,7 @@ bool TakesRawAddress(int16_t selector) {
 // the text records): the toolbox's own entries serve them, the plug-ins' refuse them with the
 // other raw addresses.
 bool TakesToolboxAddress(int16_t selector) {
-  return selector == 19 || selector == 20 || selector == 125 || selector == 126 || selector == 206 || selector == 612 || selector == 613 ||
+  return selector == 19 || selector == 20 || selector == 125 || selector == 126 || selector == 612 || selector == 613 ||
          selector == 614 || selector == 615 || (selector >= 650 && selector <= 652);
 }
 
@@ -564,6 +564,11 @@ extern "C" int32_t EngineEntryPoint(int16_t selector, QzHostCallBlockUni* block)
       case -598:
         block->legacy.handle = delegate ? delegate->GetKeyboardMapping() : nullptr;
         return 0;
+      case -206:
+        // The toolbox's typed write of a dialog variable from a value cell of its own; a plug-in's
+        // 206 gives its array instead.
+        SetDialogVariableFromToolboxCell(*block);
+        return block->legacy.error;
       case -158:
       case 158:
         // Only the toolbox may name code for a new process to run: never a plug-in.

@@ -522,8 +522,17 @@ void PutPayloadText(QzHostCallBlockUni& u, const VString& text) {
 
 }  // namespace
 
+void SetDialogVariableFromToolboxCell(QzHostCallBlockUni& u) {
+  QzHostCallBlock& b = u.legacy;
+  if (!gService) {
+    b.error = kErrRefused;
+    return;
+  }
+  if (const auto* cell = static_cast<const ValueCell*>(b.handle)) gService->SetValue(b.long1, UnicodeNameOf(u), *cell);
+}
+
 bool DispatchUnicodeDialogSelector(int16_t s, QzHostCallBlockUni* block) {
-  static constexpr int16_t kTwins[] = {206, 211, 212, 213, 218, 228, 229, 246, 248, 308, 309, 331, 332, 333, 340, 515, 516};
+  static constexpr int16_t kTwins[] = {211, 212, 213, 218, 228, 229, 246, 248, 308, 309, 331, 332, 333, 340, 515, 516};
   if (!block || std::find(std::begin(kTwins), std::end(kTwins), s) == std::end(kTwins)) return false;
   QzHostCallBlockUni& u = *block;
   QzHostCallBlock& b = u.legacy;
@@ -565,10 +574,6 @@ bool DispatchUnicodeDialogSelector(int16_t s, QzHostCallBlockUni* block) {
       else if (b.long2 >= 1 && b.long2 <= d.GetArraySize(id, name)) d.SetArrayPicture(id, name, b.long2, *given);
       return true;
     }
-    case 206:
-      // A value cell of the toolbox's own (the plug-ins' entry refuses this address).
-      if (const auto* cell = static_cast<const ValueCell*>(b.handle)) d.SetValue(id, name, *cell);
-      return true;
     case 248: {
       // The formula of the payload, edited: accepted, it comes back in the payload and long1 is 1.
       VString formula = PayloadTextOf(u);

@@ -10,3 +10,7 @@ bool DispatchDialogSelector(int16_t selector, QzHostCallBlock* block);
 // 516): the name in its second wide string, texts in its first or in its text payload. False
 // for the others, which the legacy block's services then answer.
 bool DispatchUnicodeDialogSelector(int16_t selector, QzHostCallBlockUni* block);
+
+// 206 of the legacy toolbox: the variable named by the Unicode string of the dialog in long1 takes
+// a copy of the value cell at the handle, an address only the toolbox's own entry may give.
+void SetDialogVariableFromToolboxCell(QzHostCallBlockUni& block);

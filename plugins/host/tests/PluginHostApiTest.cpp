@@ -1711,7 +1711,7 @@ TEST_F(PluginHostApi, DialogVariablesThroughTheUnicodeBlock) {
 
 // Through the Unicode block: a picture the host handed out goes into a picture variable or an
 // element that is there (any other address is no picture), objects take a text by their name or
-// their variable, a value cell comes only from the toolbox, a formula is edited, and the text
+// their variable, the toolbox's value cell sets a variable, a formula is edited, and the text
 // being typed comes back in the payload.
 TEST_F(PluginHostApi, DialogPicturesTitlesAndTheTextBeingTyped) {
   StepDialogs dialogs;
@@ -1761,13 +1761,12 @@ TEST_F(PluginHostApi, DialogPicturesTitlesAndTheTextBeingTyped) {
   EXPECT_EQ(dialogs.calls,
             (std::vector<std::string>{"title bTitle@ by name: Grüße", "title vChoice by variable: Grüße"}));
 
-  // A value cell's address is the toolbox's to give: the plug-ins' entry refuses it.
+  // The toolbox's own entry gives a value cell (a plug-in's 206 gives its array instead).
   ValueCell cell{};
   cell.type = VT_LONGINT;
   cell.u.longint = 7;
   u.legacy.handle = &cell;
   put(u.string, u"vCount");
-  EXPECT_EQ(call(206), -1);
   u.legacy.error = 0;
   u.legacy.long1 = 1;
   EngineEntryPoint(-206, &u);
