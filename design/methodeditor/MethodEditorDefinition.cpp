@@ -270,3 +270,24 @@ MethodDefinition FindDefinition(VQzDatabase* database, const CodeEditorDocument&
   }
   return definition;
 }
+
+std::vector<VariableUse> FindVariableUses(const CodeEditorDocument& document, const VString& name) {
+  std::vector<VariableUse> uses;
+  CParser parser(true, CParser::GetHostDatabase());
+  parser.ParseString(0, name);
+  const CToken* wanted = parser.GetTokenCount() == 1 ? parser.GetToken(0) : nullptr;
+  const uint8_t kind = KindOf(wanted);
+  if (!IsFollowedKind(kind) || kind == kTokenParameter) return uses;
+  const CToken wantedToken = *wanted;
+  CParser lineParser(true, CParser::GetHostDatabase());
+  for (sLONG line = 0; line < document.GetLineCount(); ++line) {
+    const VString& text = document.GetLine(line).text;
+    lineParser.ParseString(0, text);
+    for (sLONG i = 0; i < lineParser.GetTokenCount(); ++i) {
+      const CToken& token = *lineParser.GetToken(i);
+      if (SameVariable(text, token, name, wantedToken))
+        uses.push_back({line, sLONG(token.fStart), sLONG(token.fTrimmedEnd - token.fStart)});
+    }
+  }
+  return uses;
+}

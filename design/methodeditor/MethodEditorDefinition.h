@@ -3,6 +3,8 @@
 // variable or a parameter to the line of the method that declares it with a declaration command
 // (C_LONGINT($a) and the like), or to the "Compiler_" method that declares a process or
 // interprocess variable; a command to its documentation; a method or form name to what it names.
+#include <vector>
+
 #include "platform/fundus/VString.h"
 
 class CodeEditorDocument;
@@ -50,3 +52,10 @@ MethodDeclaration FindCompilerDeclaration(VQzDatabase* database, nexa::uBYTE kin
 // A variable is looked for in the document first, then, for a process or interprocess one, in
 // the "Compiler_" methods of the database.
 MethodDefinition FindDefinition(VQzDatabase* database, const CodeEditorDocument& document);
+
+// The places (line, position of its first character, its length) where the document uses the
+// variable of that name: a token of the same kind, the same in any case; a parameter is never one.
+struct VariableUse {
+  nexa::sLONG line = 0, start = 0, length = 0;
+};
+std::vector<VariableUse> FindVariableUses(const CodeEditorDocument& document, const nexa::VString& name);

@@ -71,7 +71,11 @@ constexpr uLONG kCommandDocumentation = 0x43444F43;  // 'CDOC', the command's nu
 class CodeEditorView;
 class StatusFrame;
 
+MethodVariableRenamer gVariableRenamer = nullptr;
+
 }  // namespace
+
+void SetMethodVariableRenamer(MethodVariableRenamer renamer) { gVariableRenamer = renamer; }
 
 struct MethodEditorWindow::Impl {
   VQzDatabase* database = nullptr;
@@ -125,6 +129,8 @@ struct MethodEditorWindow::Impl {
   bool Print();
   // The caret to the line that declares the variable at it, shown when it lies in a fold.
   bool GoToDefinition();
+  // The variable at the caret renamed through the rename dialog; false when there is none.
+  bool RenameVariable();
   bool DoCommand(uLONG code, sLONG value);
   // The method was deleted, or put in the trash, while the window showed it.
   bool IsMethodGone() const;
@@ -927,6 +933,33 @@ bool MethodEditorWindow::Impl::GoToDefinition() {
   return true;
 }
 
+bool MethodEditorWindow::Impl::RenameVariable() {
+  if (!gVariableRenamer || document->IsReadOnly()) return false;
+  const MethodDefinition definition = FindDefinition(database, *document);
+  if (definition.kind != MethodDefinition::Kind::Variable && definition.kind != MethodDefinition::Kind::CompilerVariable)
+    return false;
+  // Parameters ($1...) keep their names.
+  if (FindVariableUses(*document, definition.name).empty()) return false;
+  const auto renameInMethod = [this](const VString& from, const VString& to) {
+    sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+    document->GetSelection(startPosition, endPosition, startLine, endLine);
+    const std::vector<VariableUse> uses = FindVariableUses(*document, from);
+    // From the last use back, so that the positions still to replace stay where they were.
+    for (auto use = uses.rbegin(); use != uses.rend(); ++use) {
+      document->SelectRange(use->start, use->start + use->length, use->line, use->line, false);
+      Replace(to);
+      const sLONG shift = to.GetLength() - use->length;
+      // A caret after the use moves with the text; one within it stays.
+      if (use->line == startLine && use->start + use->length <= startPosition) startPosition += shift;
+      if (use->line == endLine && use->start + use->length <= endPosition) endPosition += shift;
+    }
+    document->SelectRange(startPosition, endPosition, startLine, endLine, false);
+  };
+  const auto takenInMethod = [this](const VString& to) { return !FindVariableUses(*document, to).empty(); };
+  gVariableRenamer(database, definition.name, renameInMethod, takenInMethod);
+  return true;
+}
+
 void MethodEditorWindow::Impl::GoToLine(sLONG target) {
   for (sLONG line = 0; line < target; ++line)
     if (document->IsLineFolded(line) && line + document->GetLine(line).foldRange >= target)
@@ -972,6 +1005,7 @@ bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
       {MethodEditorCode("REVT"), [](Impl& w, sLONG) { w.LockForEditing(nullptr), w.topRow = 0; }},
       {MethodEditorCode("PRNT"), [](Impl& w, sLONG) { w.Print(); }},
       {MethodEditorCode("mGTD"), [](Impl& w, sLONG) { w.tips.clear(), w.GoToDefinition(); }},
+      {MethodEditorCode("RnFi"), [](Impl& w, sLONG) { w.RenameVariable(); }},
       {MethodEditorCode("mPRP"), [](Impl& w, sLONG) { w.EditProperties(); }},
       {MethodEditorCode("mIMP"), [](Impl& w, sLONG) { w.ImportFile(); }},
       {MethodEditorCode("mEXP"), [](Impl& w, sLONG) { w.ExportFile(); }},
@@ -1084,8 +1118,8 @@ bool MethodEditorWindow::Impl::DoCommand(uLONG code, sLONG value) {
     case MethodEditorCode("UNDO"): case MethodEditorCode("REDO"): case MethodEditorCode("CUT "):
     case MethodEditorCode("COPY"): case MethodEditorCode("PAST"): case MethodEditorCode("CLER"):
     case MethodEditorCode("SLAL"):
-    // Nothing to do: references are not searched and nothing is renamed.
-    case MethodEditorCode("mSRF"): case MethodEditorCode("mSCA"): case MethodEditorCode("RnFi"):
+    // Nothing to do: references are not searched.
+    case MethodEditorCode("mSRF"): case MethodEditorCode("mSCA"):
       return true;
     default:
       return false;

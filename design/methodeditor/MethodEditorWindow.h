@@ -30,6 +30,14 @@ std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder
 // today's date and the time of day in the language's numbered formats.
 MacroContext MethodMacroContext(VQzDatabase* database);
 
+// The rename of the variable at the caret (the code menu's "rename"), by the rename dialog above
+// this library: it is given the variable's name, how to rename it in this method (old name, new
+// name), and whether this method already has a variable of a name. Null: nothing is renamed.
+using MethodVariableRenamer = void (*)(VQzDatabase* database, const nexa::VString& name,
+                                       const std::function<void(const nexa::VString&, const nexa::VString&)>& renameInMethod,
+                                       const std::function<bool(const nexa::VString&)>& takenInMethod);
+void SetMethodVariableRenamer(MethodVariableRenamer renamer);
+
 class MethodEditorWindow {
  public:
   // Why the window ended.

@@ -5,6 +5,7 @@
 #include "database/VQzDatabase.h"
 #include "database/VQzDatabase_dialQz.h"
 #include "design/VMethodList.h"
+#include "design/methodeditor/MethodEditorWindow.h"
 #include "design/search/SearchResultsWindow.h"
 #include "design/search/VSREngine.h"
 #include "design/search/VSRObject.h"
@@ -133,3 +134,10 @@ void RunRenameMethodDialog(VQzDatabase* database, sLONG codeID) {
   if (delegate.fTyped.EqualToStringRaw(name)) return;
   RenameProjectMethod(database, name, delegate.fTyped, delegate.fAlso);
 }
+
+namespace {
+
+// The method editor's code menu renames the variable at the caret with this dialog.
+[[maybe_unused]] const bool kVariableRenamerInstalled = (SetMethodVariableRenamer(&RunRenameVariableDialog), true);
+
+}  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "database/VQzDatabase.h"
 #include "design/explorer/GroupMgr.h"
@@ -407,3 +409,51 @@ TEST_F(MethodEditorSession, AMethodDeletedOrTrashedWhileOpenIsNotStoredBackAndIt
 }
 
 }  // namespace
+
+namespace {
+
+// Stands for the rename dialog: the new name typed, and what the method said was taken.
+struct FakeRenamer {
+  static inline std::string asked, typed;
+  static inline std::vector<std::string> taken;
+  static void Rename(VQzDatabase*, const VString& name, const std::function<void(const VString&, const VString&)>& inMethod,
+                     const std::function<bool(const VString&)>& takenInMethod) {
+    asked = name.ToUTF8();
+    for (const char* other : {"$other", "$nobody", "vCount"})
+      if (takenInMethod(VString(other))) taken.emplace_back(other);
+    inMethod(name, VString(typed.c_str()));
+  }
+};
+
+}  // namespace
+
+// The code menu's rename opens the rename dialog on the variable at the caret; every use of it in
+// the method takes the new name, and nothing else does.
+TEST_F(MethodEditorSession, TheVariableAtTheCaretIsRenamedInTheMethod) {
+  SetMethodVariableRenamer(&FakeRenamer::Rename);
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Named"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  CodeEditorDocument& document = editor->GetDocument();
+  FakeRenamer::typed = "$customer";
+  document.SelectRange(2, 2, 3, 3, false);  // in "$name" of "$name:="Ada""
+  EXPECT_TRUE(editor->DoContextMenuItem("rename"));
+  EXPECT_EQ(FakeRenamer::asked, "$name");
+  EXPECT_EQ(FakeRenamer::taken, std::vector<std::string>{"$other"});
+  EXPECT_EQ(Shown(*editor), "If (True)\rDeclare text($customer)\rEnd if \r$customer:=\"Ada\"\r$other:=1");
+  // The caret stays in the renamed variable.
+  sLONG startPosition = 0, endPosition = 0, startLine = 0, endLine = 0;
+  document.GetSelection(startPosition, endPosition, startLine, endLine);
+  EXPECT_EQ(startLine, 3);
+  EXPECT_EQ(startPosition, 2);
+  // Neither a command nor a text literal is a variable: the dialog is not opened.
+  FakeRenamer::asked.clear();
+  for (const sLONG line : {1, 3}) {
+    const sLONG at = line == 1 ? 2 : 13;
+    document.SelectRange(at, at, line, line, false);
+    editor->DoCommand(MethodEditorCode("RnFi"));
+    EXPECT_EQ(FakeRenamer::asked, "") << line;
+  }
+  SetMethodVariableRenamer(nullptr);
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+}
