@@ -8,24 +8,17 @@
 
 using nexa::sLONG;
 
-namespace {
-
-constexpr sLONG kCommentStyle = 9;
-constexpr sLONG kCommandStyle = 5;
-
-sLONG Read16(const std::vector<uint8_t>& record, size_t at) {
-  return at + 1 < record.size() ? sLONG(uint16_t(record[at] | (record[at + 1] << 8))) : 0;
+sLONG ReadTokenRecord16(const std::vector<uint8_t>& record, size_t at) {
+  return at + 1 < record.size() ? sLONG(int16_t(uint16_t(record[at] | (record[at + 1] << 8)))) : 0;
 }
-
-}  // namespace
 
 sLONG GetTokenStyle(const std::vector<uint8_t>& record, IQzDatabase* database) {
   if (record.empty()) return 0;
   switch (record[0]) {
     case kTokenCommand: case kTokenBeginSQL: case kTokenEndSQL:
-      return kCommandStyle;
+      return kCodeCommandStyle;
     case kTokenField: {
-      const sLONG field = Read16(record, 2), table = Read16(record, 4);
+      const sLONG field = ReadTokenRecord16(record, 2), table = ReadTokenRecord16(record, 4);
       if (table == 0) return 1;
       const IQzTableProxy* proxy = database ? database->GetTableProxy(table) : nullptr;
       return proxy && proxy->FieldExists(field) ? 1 : 2;
@@ -43,7 +36,7 @@ sLONG GetTokenStyle(const std::vector<uint8_t>& record, IQzDatabase* database) {
     case kTokenPluginCommand:
       return 7;
     case kTokenComment:
-      return kCommentStyle;
+      return kCodeCommentStyle;
     case kTokenLocalVariable:
       return 10;
     case kTokenUnrecognisedText:

@@ -9,6 +9,14 @@
 
 class IQzDatabase;
 
+// The styles of comments and of command names, which the colouring and the folding tell apart.
+constexpr nexa::sLONG kCodeCommentStyle = 9;
+constexpr nexa::sLONG kCodeCommandStyle = 5;
+
+// The signed 16-bit number at `at` of a token record (little-endian, as the token line stores
+// it); 0 past the record's end.
+nexa::sLONG ReadTokenRecord16(const std::vector<uint8_t>& record, size_t at);
+
 // The syntax style of a token record (kind, flags, payload) in the database: what a method's
 // text is coloured with, in every area that shows it.
 nexa::sLONG GetTokenStyle(const std::vector<uint8_t>& record, IQzDatabase* database);

@@ -7,6 +7,7 @@
 #include "database/TableProxyHelpers.h"
 #include "database/VQzDatabase.h"
 #include "design/CParser.h"
+#include "design/CodeEditorArea.h"
 #include "design/MethodText.h"
 #include "design/VMethodList.h"
 #include "design/methodeditor/CodeEditorDocument.h"
@@ -28,11 +29,7 @@ bool IsFollowedKind(uint8_t kind) {
          kind == kTokenParameter;
 }
 
-sLONG Record16(const CToken& token, size_t at) {
-  return token.fRecord.size() >= at + 2 ? sLONG(int16_t(uint16_t(token.fRecord[at] | token.fRecord[at + 1] << 8))) : 0;
-}
-
-sLONG CommandNumber(const CToken& token) { return Record16(token, 2); }
+sLONG CommandNumber(const CToken& token) { return ReadTokenRecord16(token.fRecord, 2); }
 
 uint8_t KindOf(const CToken* token) { return token && !token->fRecord.empty() ? token->fRecord[0] : 0xFF; }
 
@@ -183,14 +180,8 @@ MethodDeclaration FindCompilerDeclaration(VQzDatabase* database, uBYTE kind, con
   for (const sLONG id : ids) {
     VRefPtr<VQzTokens> tokens = database->LoadMethodTokens(id, nullptr);
     if (!tokens) continue;
-    VString code;
-    GetTokensText(*tokens, 0, code);
     std::vector<VString> lines;
-    for (sLONG start = 0, i = 0; i <= code.GetLength(); ++i)
-      if (i == code.GetLength() || code[i] == u'\r') {
-        lines.push_back(code.GetSubString(start + 1, i - start));
-        start = i + 1;
-      }
+    GetTokensLines(*tokens, 0, lines);
     std::vector<sLONG> kinds;
     CParser lineParser(true, CParser::GetHostDatabase());
     for (const VString& line : lines) {
@@ -234,8 +225,8 @@ MethodDefinition FindDefinition(VQzDatabase* database, const CodeEditorDocument&
       // After a table and ";" the literal names a form of that table, else any form.
       const CToken* separator = index >= 2 ? parser.GetToken(index - 1) : nullptr;
       const CToken* table = index >= 2 ? parser.GetToken(index - 2) : nullptr;
-      if (KindOf(separator) == kTokenSeparator && KindOf(table) == kTokenField && Record16(*table, 2) == 0) {
-        definition.table = Record16(*table, 4);
+      if (KindOf(separator) == kTokenSeparator && KindOf(table) == kTokenField && ReadTokenRecord16(table->fRecord, 2) == 0) {
+        definition.table = ReadTokenRecord16(table->fRecord, 4);
         if (VDBQzTableProxy* proxy = database->GetTableProxy(definition.table))
           definition.number = FindFormIn(database->GetTableFormList(proxy), definition.name);
         return definition;

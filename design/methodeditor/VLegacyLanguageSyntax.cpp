@@ -17,9 +17,6 @@ using namespace nexa;
 
 namespace {
 
-constexpr sLONG kCommentStyle = 9;
-constexpr sLONG kCommandStyle = 5;
-
 bool OpensFoldableBlock(sLONG kind) {
   switch (kind) {
     case kTokenWhile: case kTokenIf: case kTokenElse: case kTokenCaseOf: case kTokenCaseBranch:
@@ -139,7 +136,7 @@ void VLegacyLanguageSyntax::ColorizeLine(ICodeEditorDocument& document, sLONG li
     document.SetRunStyle(at, 0, length, 0);
     if (EndsWithBackslash(text)) {
       --length;
-      document.SetRunStyle(at, length, length + 1, uBYTE(kCommentStyle));
+      document.SetRunStyle(at, length, length + 1, uBYTE(kCodeCommentStyle));
     }
     offsets.push_back(offset);
     lengths.push_back(length);
@@ -192,7 +189,7 @@ void VLegacyLanguageSyntax::ColorizeLine(ICodeEditorDocument& document, sLONG li
     if (fSQL) fSQL->ColorizeLine(document, line);
     if (document.GetLineKind(line) == kTokenEndSQL) {
       document.GetLineText(line, text);
-      document.SetRunStyle(line, 0, text.GetLength(), uBYTE(kCommandStyle));
+      document.SetRunStyle(line, 0, text.GetLength(), uBYTE(kCodeCommandStyle));
     }
   }
   if (colourNext) ColorizeLine(document, line + 1, flag);
@@ -234,7 +231,7 @@ bool VLegacyLanguageSyntax::GetWordRange(ICodeEditorDocument& document, sLONG li
   if (length == 0) return true;
   const sLONG e = styles[size_t(p == length ? p - 1 : p)];
   bool w = namesWithSpaces;
-  if (e == 1 || e == 2 || e == kCommentStyle) w = !w;
+  if (e == 1 || e == 2 || e == kCodeCommentStyle) w = !w;
 
   const bool inSpaces = (p < length && p > 0 && text[p] == u' ' && text[p - 1] == u' ') ||
                         (p == length && text[p - 1] == u' ');
@@ -250,10 +247,10 @@ bool VLegacyLanguageSyntax::GetWordRange(ICodeEditorDocument& document, sLONG li
     const UniChar c = text[at];
     const sLONG style = styles[size_t(at)];
     if (IsWordLetter(c)) return true;
-    if ((c == u'<' || c == u'>') && (style == 12 || style == kCommentStyle)) return true;
+    if ((c == u'<' || c == u'>') && (style == 12 || style == kCodeCommentStyle)) return true;
     if (!w || style != e) return false;
-    if (c == u' ') return e != 0 && e != kCommentStyle;
-    return (c == u'[' || c == u']') && (e == 1 || e == 2 || e == kCommentStyle);
+    if (c == u' ') return e != 0 && e != kCodeCommentStyle;
+    return (c == u'[' || c == u']') && (e == 1 || e == 2 || e == kCodeCommentStyle);
   };
   if (p < length && !inWord(p)) {
     outLength = 1;
