@@ -188,7 +188,6 @@ void VDebugCodeView::Press(sLONG x, sLONG y, bool shift) {
     fDraggingMarker = true;
   } else if (line <= text.GetLineCount()) {
     text.Select(shift && text.selectionStart > 0 ? text.selectionStart : line, line);
-    if (text.selectionChanged) text.selectionChanged();
   }
   Refresh();
 }

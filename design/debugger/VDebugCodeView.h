@@ -53,7 +53,6 @@ struct DebugCodeText {
   std::function<void(nexa::sLONG line)> toggleBreakPoint;
   std::function<bool(nexa::sLONG line)> markerMoved;  // false: the marker stays
   std::function<bool(nexa::sLONG line, nexa::sLONG position, nexa::VString& out)> tipAt;
-  std::function<void()> selectionChanged;
   // Where the pointer is in the view: the toolbox's window stands in for the host's, and only
   // the host's window knows where it lies on the screen. False: unknown.
   std::function<bool(nexa::sLONG& x, nexa::sLONG& y)> pointer;

@@ -206,7 +206,6 @@ void VDebugWindowDelegate::DialogClosing(VQzDialog* dialog) {
   fCode->toggleBreakPoint = nullptr;
   fCode->markerMoved = nullptr;
   fCode->tipAt = nullptr;
-  fCode->selectionChanged = nullptr;
   fCode->pointer = nullptr;
 }
 

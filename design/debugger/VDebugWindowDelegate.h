@@ -88,8 +88,6 @@ class VDebugWindowDelegate final : public VDebugWindowRecord, public IQzDialogDe
   // "BreakPoint" dialog on the line's break point): false when they do nothing.
   bool DoCodeViewCommand(nexa::uLONG command, nexa::sLONG line);
   nexa::VString GetCodeSelection() const;
-  // What the code view shows: the lines, the marker, the selection, the tip.
-  DebugCodeText& GetCodeText() const { return *fCode; }
   // The marker dragged to a line: it runs next (on the running level only); false when it stays.
   bool MoveMarker(nexa::sLONG line);
   // The tip of the variable, parameter or field at a character of a line (1-based) of the code.
