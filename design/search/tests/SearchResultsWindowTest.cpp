@@ -14,6 +14,8 @@
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/VFormEditorWindow.h"
 #include "forms/records/VFormList.h"
+#include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodEditorWindow.h"
 #include "design/search/RenameInCode.h"
 #include "design/search/SearchResultsWindow.h"
 #include "language/interpreter/VQzTokens.h"
@@ -513,3 +515,36 @@ TEST_F(SearchResultsWindow, UnusedSearchesOfferNoReplacement) {
 }
 
 }  // namespace
+
+// The method editor's code menu opens the rename dialog on the variable at the caret.
+TEST_F(SearchResultsWindow, TheMethodEditorRenamesTheVariableAtTheCaretThroughTheDialog) {
+  present = false;  // the dialog is answered by the responder
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Two"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  auto shown = [&] {
+    VString text;
+    editor->GetDocument().GetText(text);
+    return text.ToUTF8();
+  };
+  auto rename = [&](const char* typed) {
+    QzDialogAnswer a;
+    a.hit = "bOK";
+    a.values.emplace_back("GFR_R_ReplaceString", VString(typed));
+    a.values.emplace_back("GFR_R_ReplaceAlso", VString("0"));
+    db->Responder().Push(a);
+    editor->GetDocument().SelectRange(1, 1, 0, 0, false);
+    EXPECT_TRUE(editor->DoContextMenuItem("rename"));
+  };
+  rename("vLabel");
+  EXPECT_EQ(db->Responder().GetRequests().back().form, "GFR_Rename");
+  EXPECT_EQ(shown(), "vLabel:=vLabel+vOther");
+  // A name the method already has: the alert, and the text stays.
+  rename("vOther");
+  EXPECT_EQ(db->Responder().GetRequests().back().Text("mess0").ToUTF8(),
+            "The name \"vOther\" cannot be given to the variable: another variable has it.");
+  EXPECT_EQ(shown(), "vLabel:=vLabel+vOther");
+  EXPECT_EQ(CountSearchResultsWindows(), 0);
+  EXPECT_EQ(editor->CloseAndStore(), MethodEditorWindow::Outcome::Saved);
+  EXPECT_EQ(MethodText("Two"), "vLabel:=vLabel+vOther");
+}
