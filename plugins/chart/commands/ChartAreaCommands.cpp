@@ -1089,7 +1089,7 @@ int16_t RunMenuHandler(ChartArea& area, int menu, int item) {
   if (menu == 7) code = RunPageItem(area, item);
   if (menu == 18) code = RunViewItem(area, item);
   if (menu == 7 && item == 6) {
-    // The View menu's values item: texts show their fields' values or their names.
+    // The Page menu's values item: texts show their fields' values or their names.
     uint8_t& values = area.document->rec[doc::kShowFieldValues];
     values = !values;
     RefreshReferences(area);

@@ -21,11 +21,15 @@ constexpr int32_t kScrollUnit = 8, kScrollArrowStep = 32;
 // The document at the area's zoom, its origin corner at pixel (0, 0).
 ChartView AreaView(const ChartArea& area);
 
+// A document coordinate to the area's pixels and back on 32-bit pixels: the view's own
+// conversions stop at 16 bits, and a page at high zoom runs far past them.
+int32_t DocToAreaPixel(const ChartView& view, int32_t at, bool horizontal);
+int32_t AreaPixelToDoc(const ChartView& view, int32_t pixel, bool horizontal);
 // The scroll positions an axis can take (pixels): the content never shows past the page's far
 // edge nor before its near one; a page smaller than the content stays at its near edge.
 std::array<int32_t, 2> AreaScrollRange(const ChartArea& area, bool horizontal);
-// Moves the view by pixels, each axis at most 4096 a step, within the ranges; the zooms'
-// remembered positions no longer hold. false when nothing moved.
+// Moves the view by pixels within the ranges; the zooms' remembered positions no longer hold.
+// false when nothing moved.
 bool ScrollAreaBy(ChartArea& area, int32_t dh, int32_t dv);
 // The least scroll that brings a document rectangle into view (its top-left first when it is
 // larger than the content).
@@ -37,8 +41,6 @@ void ClampAreaScroll(ChartArea& area);
 // area last had that zoom, else the content's centre stays where it is. Text is edited at 100 %
 // only: another zoom ends the editing and disables the text tool.
 void ZoomArea(ChartArea& area, Fixed zoom);
-// The zoom at which the page and a margin fit the content; never above 1.0.
-Fixed FitZoom(const ChartArea& area);
 // The zoom as the zoom box writes it: 100, 37.5.
 std::string ZoomText(Fixed zoom);
 

@@ -85,9 +85,13 @@ int32_t MethodModifiers(uint16_t modifiers) {
 }
 
 // Home, End, Page Up and Page Down move the vertical scroll bar to its ends or by a content's
-// height.
-bool ScrollKey(ChartArea& area, int ch) {
+// height. The same codes with control (control-A, D, K, L) or with no bar to scroll are the
+// form's keys, not the chart's.
+bool ScrollKey(ChartArea& area, int ch, uint16_t modifiers) {
   if (ch != 1 && ch != 4 && ch != 11 && ch != 12) return false;
+  if (modifiers & QZ_AREA_MOD_CONTROL) return false;
+  const AreaScrollBar bar = ScrollBarOf(area, LayOutArea(area), false);
+  if (!bar.shown || bar.maximum <= bar.minimum) return false;
   const auto [low, high] = AreaScrollRange(area, false);
   const int32_t page = LayOutArea(area).content.Height() / kScrollUnit * kScrollUnit;
   int64_t to = area.scrollPixelsV;
@@ -430,7 +434,7 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
 
 bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
   int ch = message & 0xFF;
-  if (ScrollKey(area, ch)) return true;
+  if (ScrollKey(area, ch, modifiers)) return true;
   if (ch == 127) ch = 8;
   const bool command = modifiers & QZ_AREA_MOD_COMMAND, control = modifiers & QZ_AREA_MOD_CONTROL;
   area.lastModifiers = modifiers;

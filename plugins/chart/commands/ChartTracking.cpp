@@ -53,14 +53,9 @@ class Tracker {
     const auto& r = area.lastHostRect;
     fWidth = std::clamp(int32_t(r[3]) - r[1], 0, kMostArea);
     fHeight = std::clamp(int32_t(r[2]) - r[0], 0, kMostArea);
-    fPixels.assign(size_t(fWidth) * size_t(fHeight), 0x00FFFFFFu);
-    if (fWidth > 0 && fHeight > 0) {
-      QzAreaOffscreen base{fPixels.data(), fWidth, fWidth, fHeight};
-      DrawAreaInto(area, &base);
-    }
+    fPixels.resize(size_t(fWidth) * size_t(fHeight));
     fPass.area = area.reference;
-    fLayout = LayOutArea(area);
-    fContent = fLayout.content;
+    Paint();
   }
 
   // One pass; false when tracking has to stop (no host pass, the window or the process gone).
@@ -88,13 +83,7 @@ class Tracker {
   // The area drawn again under the feedback (after the view scrolled), the feedback kept where
   // it is in the document.
   void Redraw() {
-    std::fill(fPixels.begin(), fPixels.end(), 0x00FFFFFFu);
-    if (fWidth > 0 && fHeight > 0) {
-      QzAreaOffscreen base{fPixels.data(), fWidth, fWidth, fHeight};
-      DrawAreaInto(fArea, &base);
-    }
-    fLayout = LayOutArea(fArea);
-    fContent = fLayout.content;
+    Paint();
     fMarkerH = fMarkerV = -1;
     for (const int64_t key : fInverted) InvertShown(int32_t(key >> 32), int32_t(uint32_t(key)));
     fDirty = true;
@@ -157,6 +146,16 @@ class Tracker {
   }
 
  private:
+  // The area drawn on white as the form shows it, and its layout.
+  void Paint() {
+    std::fill(fPixels.begin(), fPixels.end(), 0x00FFFFFFu);
+    if (fWidth > 0 && fHeight > 0) {
+      QzAreaOffscreen base{fPixels.data(), fWidth, fWidth, fHeight};
+      DrawAreaInto(fArea, &base);
+    }
+    fLayout = LayOutArea(fArea);
+    fContent = fLayout.content;
+  }
   // Held below or above the content, right or left of it, the view scrolls 32 pixels that way a
   // pass, within the page.
   void AutoScroll() {
@@ -860,9 +859,11 @@ GridSnap AreaGridSnap(const ChartArea& area) {
 DocRect AreaContentInDocument(const ChartArea& area) {
   const QDRect content = LayOutArea(area).content;
   const int32_t v = area.scrollPixelsV, h = area.scrollPixelsH;
-  return AreaView(area).PixelRectToDocRect(QDRect{vuzorere::QDClamp16(v), vuzorere::QDClamp16(h),
-                                                  vuzorere::QDClamp16(v + content.Height()),
-                                                  vuzorere::QDClamp16(h + content.Width())});
+  // Edge by edge on 32-bit pixels: at high zoom the scroll position is far past 16 bits.
+  auto far = [](int32_t at, int32_t length) { return int32_t(std::min<int64_t>(int64_t(at) + length, INT32_MAX)); };
+  const ChartView view = AreaView(area);
+  return {AreaPixelToDoc(view, v, false), AreaPixelToDoc(view, h, true), AreaPixelToDoc(view, far(v, content.Height()), false),
+          AreaPixelToDoc(view, far(h, content.Width()), true)};
 }
 
 bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {

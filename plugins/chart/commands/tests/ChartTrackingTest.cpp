@@ -927,6 +927,39 @@ TEST_F(ChartTracking, TheViewFrameIsThePageOrThePartShown) {
   EXPECT_EQ(frame(0), (std::array<double, 4>{0, 0, 612, 792}));
 }
 
+// A page of 8,000 points is 64,000 pixels at 800 %: End and the thumb reach its far end, and
+// the view frame is the part shown there.
+TEST_F(ChartTracking, AFarPageAtTheMostZoomScrollsToItsEndAndFramesThePartShown) {
+  fArea->document->rec[doc::kShowVScrollBar] = 1;
+  SetAt<int32_t>(fArea->document->rec.data(), doc::kExtent, 4000 * 1024);
+  SetAt<int32_t>(fArea->document->rec.data(), doc::kExtent + 8, -4000 * 1024);
+  ZoomArea(*fArea, kMostZoom);
+  const int32_t height = LayOutArea(*fArea).content.Height();
+  const auto [low, high] = AreaScrollRange(*fArea, false);
+  ASSERT_EQ(high - low, 64000 - height);
+  auto top = [&] { return fArea->scrollPixelsV - low; };
+  Send(QZ_AREA_KEY, 0, 0, 0, 4);
+  EXPECT_EQ(top(), 64000 - height);
+  Call c;
+  c.L(fArea->reference).I(1).R(0).R(0).R(0).R(0);
+  Run(12, c);
+  EXPECT_DOUBLE_EQ(c.Real(3), 8000 - height / 8.0);
+  EXPECT_DOUBLE_EQ(c.Real(5), 8000);
+  Send(QZ_AREA_KEY, 0, 0, 0, 1);
+  EXPECT_EQ(top(), 0);
+  const AreaScrollBar bar = ScrollBarOf(*fArea, LayOutArea(*fArea), false);
+  EXPECT_TRUE(ScrollToBarValue(*fArea, bar, bar.maximum));
+  EXPECT_EQ(top(), 64000 - height);
+  // Control-A, D, K and L are the form's keys; so are these codes with no bar to scroll.
+  for (const int ch : {1, 4, 11, 12}) {
+    EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, QZ_AREA_MOD_CONTROL, ch).message, QZ_AREA_NOT_HANDLED) << ch;
+    EXPECT_EQ(top(), 64000 - height) << ch;
+  }
+  fArea->document->rec[doc::kShowVScrollBar] = 0;
+  EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, 1).message, QZ_AREA_NOT_HANDLED);
+  EXPECT_EQ(top(), 64000 - height);
+}
+
 // The page and the extent framed under the objects when the document asks; the page of a
 // 612 x 792 point extent is the extent itself. The page's frame is solid, the extent's grey.
 TEST_F(ChartTracking, ThePageAndTheExtentAreFramedWhenTheDocumentAsks) {
