@@ -433,7 +433,10 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
 }
 
 bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
-  int ch = message & 0xFF;
+  // The character typed, whole: only the function-key character (16) carries a key code above
+  // it. Its low byte alone would take a letter such as U+0108 for backspace or U+011C for an arrow.
+  const int unit = int(message & 0xFFFF);
+  int ch = (unit & 0xFF) == 16 ? 16 : unit;
   if (ScrollKey(area, ch, modifiers)) return true;
   if (ch == 127) ch = 8;
   const bool command = modifiers & QZ_AREA_MOD_COMMAND, control = modifiers & QZ_AREA_MOD_CONTROL;
@@ -468,6 +471,8 @@ bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
   if (modifiers & QZ_AREA_MOD_OPTION) return false;
   // In a form the host keeps its own command keys: only command-shift keys are the chart's.
   if (!area.standalone && !(modifiers & QZ_AREA_MOD_SHIFT)) return false;
+  // Menu keys are letters and signs of the first 128 characters.
+  if (ch > 127) return false;
   const char key = char(ch >= 'a' && ch <= 'z' ? ch - 32 : ch);
   for (int menu = 1; menu <= 25; ++menu) {
     const std::vector<MenuItemDef>& items = MenuItems(menu);

@@ -390,6 +390,25 @@ TEST_F(ChartTracking, AnArrowKeyOffThePageMovesNothingAndReports23) {
   EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, 'a').message, QZ_AREA_NOT_HANDLED);
 }
 
+// A character past the first 256 is itself, never the control key its low byte would be: U+0108
+// does not clear the selection, U+011C moves nothing, U+0141 with command-shift runs no menu key.
+TEST_F(ChartTracking, ALettersLowByteIsNoControlKey) {
+  ChartObject& a = AddRect(100, 100, 200, 200);
+  SelectOnly(a);
+  const DocRect before = a.Bounds();
+  const size_t count = fArea->document->objects.size();
+  for (int32_t letter : {0x0108, 0x011C, 0x011D, 0x0103, 0x0141}) {
+    SCOPED_TRACE(letter);
+    EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, letter).message, QZ_AREA_NOT_HANDLED);
+    EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, QZ_AREA_MOD_COMMAND | QZ_AREA_MOD_SHIFT, letter).message, QZ_AREA_NOT_HANDLED);
+  }
+  EXPECT_EQ(fArea->document->objects.size(), count);
+  EXPECT_EQ(a.Bounds(), before);
+  // The plain keys still act.
+  Send(QZ_AREA_KEY, 0, 0, 0, 29);
+  EXPECT_NE(a.Bounds(), before);
+}
+
 TEST_F(ChartTracking, WithoutPassesThePressIsTheFormsToFollow) {
   fHost.services = nullptr;
   ChartObject& a = AddRect(20, 20, 50, 80);
