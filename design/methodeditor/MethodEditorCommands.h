@@ -28,7 +28,7 @@ struct MethodMenuState {
   bool clipboardTexts = false;  // a history entry (when editable) or a user clipboard to list
   bool tokenAtCaret = false;
   bool definition = false;     // the word at the caret can be followed
-  bool renamable = false;      // a variable or a project method
+  bool renamable = false;      // a variable (not a parameter)
 };
 // The identifiers of the items the state hides.
 std::vector<std::string> HiddenMethodMenuItems(const MethodMenuState& state);

@@ -1142,9 +1142,9 @@ void MethodEditorWindow::Impl::ShowContextMenu(const VPoint& where) {
   state.definition = definition.kind != MethodDefinition::Kind::None;
   // Parameters ($1...) keep their names.
   const bool parameter = definition.name.GetLength() > 1 && definition.name[0] == u'$' && u_isdigit(definition.name[1]);
+  // Only variables: a method is renamed from the explorer, whose renamer this editor cannot reach.
   state.renamable = (definition.kind == MethodDefinition::Kind::Variable && !parameter) ||
-                    definition.kind == MethodDefinition::Kind::CompilerVariable ||
-                    definition.kind == MethodDefinition::Kind::Method;
+                    definition.kind == MethodDefinition::Kind::CompilerVariable;
 
   auto menu = VRefPtr<VContextualMenu>::Adopt(new VContextualMenu(VString(kMethodEditorMenuName)));
   // The macros of the menu, and the clipboards' texts, as sub-menus.
