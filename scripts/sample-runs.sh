@@ -225,9 +225,11 @@ if different > most:
 PY
 }
 
-# That the running program PID uses at most 1% of a core over 5 seconds (WHAT names it in the
+# That the running program PID uses at most 2% of a core over 5 seconds (WHAT names it in the
 # message); it is killed afterwards. A loaded machine can lend an idle program a few ticks, so
-# three spells are measured and one within the bar passes: a busy program fails all three.
+# three spells are measured and one within the bar passes: a busy program fails all three. The
+# scheduler's timed waits wake a program waiting on a window about 25 times a second, which the
+# sanitizers' build pays 5 to 8 ticks of 500 for; a program that spins takes them all.
 expect_idle() {  # PID WHAT
   local pid=$1 what=$2 hz before after used spell
   hz=$(getconf CLK_TCK)
@@ -240,13 +242,13 @@ expect_idle() {  # PID WHAT
     idle_pid_running || { echo "$what: the program ended during the 5 seconds"; exit 1; }
     after=$(awk '{print $14 + $15}' "/proc/$pid/stat")
     used=$((after - before))
-    [ $((used * 100)) -le $((5 * hz)) ] && break
+    [ $((used * 50)) -le $((5 * hz)) ] && break
     echo "$what: $used ticks of $((5 * hz)) in 5 seconds (spell $spell)"
   done
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
   # Worded apart from the success line, which tests take as their pass.
-  if [ $((used * 100)) -gt $((5 * hz)) ]; then
+  if [ $((used * 50)) -gt $((5 * hz)) ]; then
     echo "$what: not idle"
     exit 1
   fi
