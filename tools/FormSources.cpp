@@ -565,6 +565,14 @@ bool FormReader::ReadCommon(const Json& j, LayoutObject& o, const std::string& n
   return true;
 }
 
+// The first key of j not in keys ("" if none).
+template <size_t N>
+std::string UnknownKey(const Json& j, const char* const (&keys)[N]) {
+  for (const auto& item : j.items())
+    if (std::none_of(std::begin(keys), std::end(keys), [&](const char* k) { return item.key() == k; })) return item.key();
+  return {};
+}
+
 LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
   if (!j.is_object()) {
     Fail("", "an object is not a JSON object");
@@ -572,6 +580,22 @@ LayoutObject* FormReader::ReadObject(const Json& j, int depth) {
   }
   std::string name;
   if (!String(j, "name", name, "")) return nullptr;
+  // As at the form's level: a misspelt key would otherwise leave its setting out without a word.
+  // A key of another class of object is let through (each class reads its own).
+  static const char* const kObjectKeys[] = {
+      "action",    "automaticInsertion", "choiceList", "class",     "columns",       "deletable",
+      "detailForm", "draggable",         "droppable",  "enterable", "events",        "field",
+      "file",      "fillColor",          "filter",     "font",      "format",        "horizontalScrollBar",
+      "kind",      "level",              "lineColor",  "lineWidth", "link",          "listForm",
+      "mandatory", "maximum",            "method",     "methodAccess", "minimum",    "multiStyle",
+      "multipleSelection", "name",       "number",     "objects",   "printFrame",    "progress",
+      "rect",      "reference",          "resize",     "rotation",  "rows",          "selection",
+      "style",     "subtable",           "table",      "text",      "threeState",    "tip",
+      "title",     "type",               "url",        "variable",  "verticalScrollBar"};
+  if (std::string unknown = UnknownKey(j, kObjectKeys); !unknown.empty()) {
+    Fail(name, "an object has no key \"" + unknown + "\"");
+    return nullptr;
+  }
   std::string className = j.contains("class") && j["class"].is_string() ? j["class"].get<std::string>() : "";
   const ClassName* cls = FindClass(className);
   if (!cls) {
@@ -1033,11 +1057,10 @@ VLayoutDocument* FormReader::Read(const Json& form, sLONG key) {
   static const char* const kFormKeys[] = {"name",     "type",   "events",  "width", "height",
                                           "inherits", "resizable", "limits", "subtable", "menuBar",
                                           "bands",    "pages",  "everyPage", "method"};
-  for (const auto& item : form.items())
-    if (std::none_of(std::begin(kFormKeys), std::end(kFormKeys), [&](const char* k) { return item.key() == k; })) {
-      Fail("", "the form has no key \"" + item.key() + "\"");
-      return nullptr;
-    }
+  if (std::string unknown = UnknownKey(form, kFormKeys); !unknown.empty()) {
+    Fail("", "the form has no key \"" + unknown + "\"");
+    return nullptr;
+  }
   std::string name = fFile.stem().string();
   if (!String(form, "name", name, "")) return nullptr;
   formName = V(name);

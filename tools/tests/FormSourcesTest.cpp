@@ -297,6 +297,8 @@ TEST_F(FormSources, BadFormsNameTheFileAndTheObjectAndLeaveNoStructure) {
       {"[]", kMenuBarRule, R"(, "menuBar": 40000)"},
       // A misplaced key would be left out without a word.
       {"[]", "the form has no key \"objects\"", R"(, "objects": [])"},
+      {R"([{"class": "variable", "name": "v6", "rect": [0, 0, 10, 10], "enterabel": false}])",
+       "object \"v6\": an object has no key \"enterabel\""},
       {R"([{"class": "variable", "name": "v1", "rect": [0, 0, 10, 10], "draggable": 1}])",
        "object \"v1\": \"draggable\" is true or false"},
       {R"([{"class": "variable", "name": "v2", "rect": [0, 0, 10, 10], "filter": 9}])", "object \"v2\": \"filter\" is not a text"},
