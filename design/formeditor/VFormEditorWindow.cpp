@@ -34,6 +34,7 @@
 #include "design/formeditor/LayoutEditorRules.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "design/formeditor/PropsPlugIn.h"
+#include "design/formwizard/NewFormDialogs.h"
 #include "legacy/toolbox/views/VWindow.h"
 #include "forms/records/VFormList.h"
 #include "platform/fenestra/VApplication.h"
@@ -1709,6 +1710,17 @@ void VFormEditorMgr::RunWhileEditorsOpen() {
   });
   DeleteClosedWindows();
 }
+
+namespace {
+// The new-form dialog's "Create and edit": the form just made opens here, and the dialog's caller
+// goes on once the designer closed it.
+bool EditNewForm(VDBQzTableProxy* table, sLONG formKey, const VString& formName) {
+  if (!VFormEditorMgr::OpenFormEditor(table, formKey, formName)) return false;
+  VFormEditorMgr::RunWhileEditorsOpen();
+  return true;
+}
+[[maybe_unused]] const bool kNewFormEditorInstalled = (SetNewFormEditor(&EditNewForm), true);
+}  // namespace
 
 void VFormEditorMgr::CloseRequestedEditors() {
   const std::vector<VFormEditorWindow*> windows = OpenWindows();

@@ -29,6 +29,8 @@ namespace {
 
 // The alert of settings that could not be stored as a template.
 constexpr sLONG kNFTemplateNotStored = 53;
+// The alert of a form made to be edited whose editor could not open.
+constexpr sLONG kNFNotOpenedItem = 54;
 // The template of an empty form.
 constexpr sLONG kNFBlankTemplate = 863;
 
@@ -361,6 +363,13 @@ bool KeepDialogOnFormName(DialQzRec* record, AFormSample& sample, VDBQzTableProx
   return true;
 }
 
+namespace {
+NewFormEditor gNewFormEditor = nullptr;
+}
+
+void SetNewFormEditor(NewFormEditor editor) { gNewFormEditor = editor; }
+NewFormEditor GetNewFormEditor() { return gNewFormEditor; }
+
 VString RunNewFormDialog(VDBQzTableProxy* table) {
   VQzDatabase* host = GetWizardHostDatabase();
   if (!host) return VString();
@@ -409,6 +418,9 @@ VString RunNewFormDialog(VDBQzTableProxy* table) {
           HandFormToTableContext(*context, kind == 2 ? 1 : 0, *form);
         }
       }
+    // A form that cannot be opened for editing is still made, and said to be.
+    if (answer == 1 && (!gNewFormEditor || !gNewFormEditor(chosenTable, id, made)))
+      ShowAlert(WizardText(852, kNFNotOpenedItem, "The form was made, but it could not be opened in the form editor."), 0);
   }
   sample.reset();
   document->Release();

@@ -106,6 +106,13 @@ class ADialNewEmptyForm : public ADialQz {
 bool KeepDialogOnFormName(DialQzRec* record, AFormSample& sample, VDBQzTableProxy* table, bool& done);
 
 // The developer's entry to a new form of the database: "NewLayout" for its first table; a form
-// made with "bCreateUse" becomes the table's current form of its kind. The name of the form made,
-// empty when none was.
+// made with "bCreateUse" becomes the table's current form of its kind, one made with
+// "bCreateEdit" opens in the form editor. The name of the form made, empty when none was.
 nexa::VString RunNewFormDialog(VDBQzTableProxy* table);
+
+// Opens a form just made in its design window and answers once the designer closed it; false when
+// it could not be opened. The form editor installs it (it sits above the wizard); without one a
+// form made to be edited is only made.
+using NewFormEditor = bool (*)(VDBQzTableProxy* table, nexa::sLONG formKey, const nexa::VString& formName);
+void SetNewFormEditor(NewFormEditor editor);
+NewFormEditor GetNewFormEditor();

@@ -5,7 +5,8 @@
 # question, the list shows in the output form and New Record opens the input form, where a person
 # is entered; qzbuild --write-forms then writes both forms (the picture on the input form only) and
 # a second run shows the list at once; qzdeskrun --design --new-form makes a third form in the
-# new-form dialog and the wizard, its labels above the fields and no buttons as chosen there.
+# new-form dialog and the wizard, its labels above the fields and no buttons as chosen there, and a
+# fourth made with Create and Edit opens in the form editor.
 # With 2 the question names [Person] and No for All leaves it without forms; with 1 nothing is
 # asked and nothing made.
 #   defaultforms_run.sh QZBUILD QZDESKRUN SAMPLE_FOLDER
@@ -74,6 +75,13 @@ run() {  # MODE FOLDER
     { echo "the $1 run's new form shows: $(fields_of "$forms/Form1.json")"; exit 1; }
   labels_above "$forms/Form1.json" || { echo "the $1 run's new form has its labels beside the fields"; exit 1; }
   ! grep -q '"class": "button"' "$forms/Form1.json" || { echo "the $1 run's new form has buttons"; exit 1; }
+  # A fourth, made to be edited: it opens in the form editor.
+  play_events "$1" "$2" createedit.events "Form made: Form2" "$app/Defaults.QZB" "$app/Defaults.QZD" --design --new-form
+  expect_snapshots "$2" editor
+  rm -rf "$app/written"
+  "$qzbuild" --write-forms "$app/Defaults.QZB" "$app/written" >/dev/null
+  [ "$(fields_of "$forms/Form2.json")" = "name born member photo" ] ||
+    { echo "the $1 run's edited form shows: $(fields_of "$forms/Form2.json")"; exit 1; }
 
   for setting in 2 1; do
     fresh "$2" "$setting"
