@@ -412,17 +412,19 @@ void DrawLineDash(VPainter& painter, const VRect& rect, const VDashPattern& patt
     painter.DrawLine(left, y, right, y);
     return;
   }
-  sLONG x = left, end = left - 1;
   // Lengths of 0 or less would never advance.
   bool advances = false;
   for (sWORD length : pattern) advances |= length > 0;
   if (!advances) return;
+  // A painter's line leaves out its end point, so a run of n pixels is a line n pixels long:
+  // a run of 1 drawn up to its last pixel would be a line of length 0 and draw nothing.
+  sLONG x = left;
   while (x < right) {
     bool drawn = true;
     for (sWORD length : pattern) {
-      end += length;
-      if (drawn) painter.DrawLine(x, y, end, y);
-      x = end + 1;
+      const sLONG end = std::min<sLONG>(x + std::max<sLONG>(length, 0), right);
+      if (drawn && end > x) painter.DrawLine(x, y, end, y);
+      x = end;
       drawn = !drawn;
     }
   }

@@ -412,6 +412,36 @@ TEST_F(CustomMenusTest, DashMenuIsOneSixteenPixelRowPerPattern) {
   EXPECT_EQ(height, 32);
 }
 
+// Each run of a dash pattern covers exactly its length in pixels, runs of 1 included, and no run
+// passes the row's right edge.
+TEST_F(CustomMenusTest, DashRowsDrawEachRunAtItsLength) {
+  struct Case {
+    VDashPattern pattern;
+    const char* row;  // 20 pixels from the left edge, '#' drawn
+  };
+  const Case cases[] = {
+      {{1, 7}, "#.......#.......#..."},
+      {{1, 1, 1, 1, 1, 1}, "#.#.#.#.#.#.#.#.#.#."},
+      {{2, 6}, "##......##......##.."},
+      {{6, 2}, "######..######..####"},
+      {{1, 2}, "#..#..#..#..#..#..#."},
+      {{}, "####################"},
+  };
+  for (const Case& c : cases) {
+    VOffscreenPainter painter(30, 16, 32);
+    painter.SetLinePattern(6);
+    painter.SetLineRGB(win32::RGB(0, 0, 0));
+    painter.SetBackRGB(win32::RGB(255, 255, 255));
+    painter.EraseRect(0, 0, 30, 16);
+    DrawLineDash(painter, VRect(4, 0, 20, 16), c.pattern);
+    std::string row;
+    for (sLONG x = 4; x < 24; ++x) row += win32::GetPixel(painter.GetDC(), x, 8) == win32::RGB(0, 0, 0) ? '#' : '.';
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(win32::GetPixel(painter.GetDC(), 3, 8), win32::RGB(255, 255, 255));
+    EXPECT_EQ(win32::GetPixel(painter.GetDC(), 24, 8), win32::RGB(255, 255, 255)) << "past the right edge";
+  }
+}
+
 // A menu left open while the frame owning its commands goes (a palette closed from inside a
 // colour grid's tracking): disposing of the menu afterwards must not reach the deleted commands.
 TEST_F(CustomMenusTest, MenusOutlivingTheirCommandsDisposeWithoutReachingThem) {
