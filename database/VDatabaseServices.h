@@ -17,6 +17,7 @@ class VQzDatabase;
 class VDBQzTableProxy;
 class VDatabaseStartupParameters;
 class VMethodList;
+class VQzUserLock;
 class VMethodInfo;
 class VFormList;
 class VMenuList;
@@ -43,7 +44,8 @@ struct VDatabaseServices {
   bool (*isSharedMethod)(const VMethodList& list, nexa::sLONG id) = nullptr;
   bool (*hasSharedMethods)(const VMethodList& list) = nullptr;
   bool (*addMethod)(VMethodList& list, nexa::sLONG id, const nexa::VString& name) = nullptr;
-  bool (*deleteMethod)(VMethodList& list, nexa::sLONG id) = nullptr;
+  // Under the held lock when it covers the list.
+  bool (*deleteMethod)(VMethodList& list, nexa::sLONG id, VQzUserLock* held) = nullptr;
   // The method's information for the language (retained); null for an unknown id.
   VMethodInfo* (*retainMethodInfo)(VMethodList& list, VQzDatabase& database, nexa::sLONG id) = nullptr;
   // The usable methods offered through REST, in list order.

@@ -20,6 +20,7 @@
 #include "language/values/ValueConversions.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VQzPictureManager.h"
+#include "resources/VQzUserLockManager.h"
 #include "resources/VStyleSheetManager_resource.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzErrorReporting.h"
@@ -479,8 +480,15 @@ bool VQzDatabase::LockAndDeleteMethod(sLONG methodID) {
   const VDatabaseServices& services = GetDatabaseServices();
   VString name;
   if (!fMethodList || !services.getMethodName || !services.getMethodName(*fMethodList, methodID, name)) return false;
-  if (!services.deleteMethod || !services.deleteMethod(*fMethodList, methodID)) return false;
-  return DeleteMethodResources(methodID);
+  // The list and the method's comment are locked at once: a comment open elsewhere, or a list
+  // another designer is changing, keeps the method.
+  VQzUserLock* lock = GetUserLockManager(this)->LockObjectList(
+      "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", name, kQzLockFlag_Dialog, nullptr,
+      {{VString("method_list"), 0}, {VString("method_comment"), methodID}});
+  if (!lock) return false;
+  const bool deleted = services.deleteMethod && services.deleteMethod(*fMethodList, methodID, lock);
+  lock->Release();
+  return deleted && DeleteMethodResources(methodID);
 }
 
 sWORD VQzDatabase::RunMethodCode(VDBLanguageContext* context, sLONG kind, sLONG methodID, sLONG count,

@@ -192,6 +192,8 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   void NotifyMethodStored(nexa::sLONG methodID);
   // Removes the method's code resources; false only when the code could not be removed.
   bool DeleteMethodResources(nexa::sLONG methodID);
+  // Under the locks of the method list and the method's comment; false when the method is
+  // unknown, either is held elsewhere or the list cannot change.
   bool LockAndDeleteMethod(nexa::sLONG methodID);
   // Runs in the calling process's language context of this database; 0 without one.
   nexa::sWORD RunProjectMethodByName(VDBLanguageContext* context, const nexa::VString& name, nexa::sLONG count,

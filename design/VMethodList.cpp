@@ -425,9 +425,9 @@ bool VMethodList::SetPublishedAsWebService(sLONG id, bool soap, bool wsdl) {
   });
 }
 
-bool VMethodList::DeleteMethod(sLONG id) {
+bool VMethodList::DeleteMethod(sLONG id, VQzUserLock* held) {
   bool saved = false;
-  ChangeUnderLock(nullptr, [&] {
+  ChangeUnderLock(held, [&] {
     const sLONG position = FindPositionById(id);
     if (!position) return false;
     auto first = fBlock.begin() + long(kMethodListHeaderSize + kMethodRecordSize * size_t(position - 1));
@@ -748,7 +748,7 @@ void InstallMethodListServices() {
   s.isSharedMethod = [](const VMethodList& list, sLONG id) { return list.IsShared(id); };
   s.hasSharedMethods = [](const VMethodList& list) { return list.HasSharedMethods(); };
   s.addMethod = [](VMethodList& list, sLONG id, const VString& name) { return list.AddMethod(id, name); };
-  s.deleteMethod = [](VMethodList& list, sLONG id) { return list.DeleteMethod(id); };
+  s.deleteMethod = [](VMethodList& list, sLONG id, VQzUserLock* held) { return list.DeleteMethod(id, held); };
   s.retainMethodInfo = [](VMethodList& list, VQzDatabase& database, sLONG id) { return list.RetainMethodInfoById(id, &database); };
   s.collectRestMethods = [](VMethodList& list, VQzDatabase& database, std::vector<VRestMethod>& out) {
     out.clear();

@@ -86,7 +86,7 @@ class VMethodList : public nexa::VObject {
   // In list order: the methods named "Compiler_@", and those executed on the server.
   void CollectCompilerMethods(std::vector<nexa::sLONG>& outIds) const;
   void CollectExecutedOnServerMethods(std::vector<nexa::sLONG>& outIds) const;
-  bool DeleteMethod(nexa::sLONG id);
+  bool DeleteMethod(nexa::sLONG id, VQzUserLock* held = nullptr);
   // The record of the method of that code id; null when none.
   const nexa::uBYTE* GetRecordById(nexa::sLONG id) const;
   // Replaces the method's record by another, keeping its name and code id, and saves the list.

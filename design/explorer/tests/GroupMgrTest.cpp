@@ -19,6 +19,7 @@
 #include "forms/records/VFormList.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
+#include "resources/VQzUserLockManager.h"
 
 using namespace nexa;
 
@@ -441,6 +442,26 @@ TEST_F(Groups, MethodsAndFormsMadeOrDeletedSinceAreFollowed) {
   EXPECT_EQ(work->CountMembers(), 0u);
   EXPECT_EQ(Stored(work->GetID()), Native({-1}));
   EXPECT_FALSE(groups->SyncWithDatabase());
+}
+
+// Another designer's open comment, or their change of the list, keeps the method where it is.
+TEST_F(Groups, AMethodIsDeletedOnlyUnderTheLocksOfItsListAndItsComment) {
+  auto groups = Load(false);
+  const sLONG bye = MethodID("Bye");
+  VQzUserLockManager* locks = GetUserLockManager(db->Database());
+  for (bool comment : {true, false}) {
+    VQzUserLock* held = comment ? locks->LockMethodComment(bye, VString("Bye"), 0, nullptr, nullptr)
+                                : locks->LockProjectMethodList(0, 0, nullptr, nullptr);
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(groups->DeleteObject(groups->FindMethodObject(bye)));
+    EXPECT_EQ(MethodID("Bye"), bye);
+    EXPECT_NE(db->Database()->LoadMethodTokens(bye, nullptr), nullptr);
+    held->Release();
+  }
+  EXPECT_EQ(static_cast<VQzUserLockManager_local*>(locks)->CountLocks(), 0u);
+  ASSERT_TRUE(groups->DeleteObject(groups->FindMethodObject(bye)));
+  EXPECT_EQ(MethodID("Bye"), 0);
+  EXPECT_EQ(static_cast<VQzUserLockManager_local*>(locks)->CountLocks(), 0u);
 }
 
 }  // namespace
