@@ -558,6 +558,22 @@ void WriteConversionResourceSeeds(const fs::path& root) {
   for (int v : {252, 1, 130, 2, 5, -1}) word(groups, v);
   add(14, 0, groups);
   add(12, -1, {0, 0, 0, 12});
+  // A method of one line: a long integer constant, a text constant, the end of the line.
+  SeedBytes method;
+  for (int v : {0x5645, 0x5253, 0x494F, 12, -1, 16 + 14 + 2, 0, 14, 0, 0, 0x5645, 0x5253, 0x494F, 12}) word(method, v);
+  method.insert(method.end(), {2, 0, 9, 0, 0, 0, 0, 42, 2, 0, 0, 0, 1, 'a', 8, 0});
+  add(17, 3, method);
+  SeedBytes methodList;
+  text(methodList, "Figures", 32);
+  for (int v : {3, 0, -1, 0, 0, 0}) word(methodList, v);
+  add(18, 0, methodList);
+  SeedBytes forms;
+  for (int v : {0, 1, 0, 1, 0, 1}) word(forms, v);
+  SeedBytes form(282, 0);
+  form[0] = 5, std::memcpy(&form[1], "Entry", 5);
+  form[35] = 200;
+  forms.insert(forms.end(), form.begin(), form.end());
+  add(19, 130, forms);
   SeedBytes methods;
   for (int v : {3, -1, 7, 8, 9}) word(methods, v);
   add(13, 0, methods);

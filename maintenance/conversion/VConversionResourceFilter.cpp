@@ -8,6 +8,7 @@
 #include "legacy/compat/MacCharset.h"
 #include "legacy/compat/ResourceSwapping.h"
 #include "legacy/compat/VSwapMgr.h"
+#include "maintenance/conversion/LegacyMethodCode.h"
 #include "maintenance/conversion/VDatabaseConverter2004.h"
 #include "platform/fundus/VProgressIndicator.h"
 #include "platform/fundus/VPtrStream.h"
@@ -62,13 +63,9 @@ bool IsCurrentForm(const Bytes& b) {
                            (b[0] == 'M' && b[1] == 'R' && b[2] == 'O' && b[3] == 'F'));
 }
 
-// Resources whose conversion belongs to parts of the program that do not read the old layout:
-// method code, forms' and method lists' upgrades, the picture library, and comments when no
-// converter is installed.
-bool IsUnconverted(OsType dispatch, sLONG id) {
-  (void)id;
-  return IsTypeIn(dispatch, {Code("CCQZ"), Code("TFQZ"), Code("TPQZ"), Code("PIC#"), Code("HExx"), Code("xxHE")});
-}
+// Resources whose conversion this program does not have: the picture library, and comments when
+// no converter is installed.
+bool IsUnconverted(OsType dispatch) { return IsTypeIn(dispatch, {Code("PIC#"), Code("HExx"), Code("xxHE")}); }
 
 bool Dropped(OsType type, sLONG id, const Bytes& data) {
   if (IsTypeIn(type, {Code("cmps"), Code("dbpr"), Code("dbws"), Code("mem!"), Code("stru"), Code("brkp"), Code("QATZ"), Code("atbl"), Code("WLQZ"),
@@ -151,8 +148,8 @@ bool VConversionResourceFilter::RebuildMainRecord(const Bytes& old, Bytes& out) 
   auto entry = [&](size_t k, const VLegacyTableDefinition* definition) {
     const size_t at = 94 + 24 * k;
     if (!definition) return;
-    PutMachineLong(out, at + 16, definition->top);
-    PutMachineLong(out, at + 20, definition->left);
+    PutMachineLong(out, at + 16, definition->triggerMethod);
+    PutMachineLong(out, at + 20, definition->formList);
   };
   for (sLONG k = 0; k < tables; ++k) {
     PutMachineLong(out, 94 + 24 * size_t(k) + 12, StoredWord(old, 64 + 14 * size_t(k + 1) + 10));
@@ -265,6 +262,24 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     if (!fConverters || !IsTypeIn(dispatch, {Code("BAQZ"), Code("LIBA"), Code("MENQ")})) fNotConverted.emplace_back(type, id);
     return false;
   }
+  if (dispatch == Code("CCQZ")) {
+    if (ConvertLegacyMethodCode(data)) {
+      ioType = kResType_MethodCode;
+      return true;
+    }
+    fNotConverted.emplace_back(type, id);
+    return false;
+  }
+  // The form lists and the method list: their layouts are the upper layers'; one that cannot be
+  // read stops the copy, so that no structure is made without its forms or methods.
+  if (IsTypeIn(dispatch, {Code("TFQZ"), Code("TPQZ")})) {
+    if (!fConverters) {
+      fNotConverted.emplace_back(type, id);
+      return false;
+    }
+    ioContinue = fConverters->Convert(type, id, data);
+    return ioContinue;
+  }
   if (dispatch == Code("FOQZ")) {
     if (!IsCurrentForm(data)) fForms.push_back(id);
     return true;
@@ -284,7 +299,7 @@ bool VConversionResourceFilter::FilterResource(OsType type, sLONG id, bool skip,
     fNotConverted.emplace_back(type, id);
     return false;
   }
-  if (IsUnconverted(dispatch, id)) {
+  if (IsUnconverted(dispatch)) {
     fNotConverted.emplace_back(type, id);
     return false;
   }

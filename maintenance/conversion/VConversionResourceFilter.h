@@ -24,8 +24,9 @@ class VLegacyResourceFile;
 class ILegacyResourceConverter {
  public:
   virtual ~ILegacyResourceConverter() = default;
-  // An old 'BAQZ', 'LIBA', 'MENQ', 'STQZ', 'LEQZ', 'List' or comment (a type with "HE" at either
-  // end), as stored, into the bytes to write; false when it is not kept.
+  // An old 'BAQZ', 'LIBA', 'MENQ', 'STQZ', 'LEQZ', 'List', form list 'TFQZ', method list 'TPQZ'
+  // or comment (a type with "HE" at either end), as stored, into the bytes to write; false when
+  // it is not kept (for a form or method list: when it cannot be read).
   virtual bool Convert(nexa::OsType type, nexa::sLONG id, std::vector<nexa::uBYTE>& data) = 0;
   // After the copy, what the converted resources still need in the store.
   virtual void Complete(CPseudoResContainer& store) = 0;

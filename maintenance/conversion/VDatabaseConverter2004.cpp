@@ -46,6 +46,8 @@ std::unique_ptr<VLegacyTableDefinition> ParseTableDefinition(const std::vector<u
     return nullptr;
   auto table = std::make_unique<VLegacyTableDefinition>();
   table->resourceID = resourceID;
+  table->triggerMethod = BigWord(b, 2);
+  table->formList = BigWord(b, 4);
   table->top = BigWord(b, 14);
   table->left = BigWord(b, 16);
   table->bottom = BigWord(b, 18);

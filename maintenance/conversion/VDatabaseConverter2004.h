@@ -44,6 +44,8 @@ struct VLegacyFieldDefinition {
 struct VLegacyTableDefinition {
   nexa::sWORD tableNumber = 0;  // the ordinal of a table; 0 for a subtable
   nexa::sWORD resourceID = 0;
+  nexa::sWORD triggerMethod = 0;  // the code id of the table's trigger
+  nexa::sWORD formList = 0;       // the 'TFQZ' id of the table's forms
   nexa::sWORD top = 0, left = 0, bottom = 0, right = 0;
   std::array<bool, 4> triggers{};  // saving new, saving existing, deleting, loading
   nexa::sWORD color = 0;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "database/tests/OpenTestSupport.h"
+#include "language/interpreter/VQzTokens.h"
 #include "legacy/compat/ResourceSwapping.h"
 #include "legacy/compat/VSwapMgr.h"
 #include "maintenance/conversion/VConversionResourceFilter.h"
@@ -70,7 +71,6 @@ TEST(LegacyResourceFilter, EachResourceIsDroppedRebuiltOrTurnedIntoTheMachinesOr
       {"list setting of another size", "lxyz", 2, Bytes(3, 1), true, Bytes(3, 1)},
       {"a string list", "STR#", 5, {0, 1, 1, 'a'}, true, {0, 1, 1, 'a'}},
       {"the first number only", "dusr", -1, StoredLong(2), true, MachineLongs({2})},
-      {"method code without its conversion", "CCQZ", 3, Bytes(12, 0), false, {}},
       {"the picture library without its conversion", "PIC#", 128, Bytes(30, 0), false, {}},
   };
   for (Case& c : cases) {
@@ -83,8 +83,8 @@ TEST(LegacyResourceFilter, EachResourceIsDroppedRebuiltOrTurnedIntoTheMachinesOr
       EXPECT_EQ(data, c.out) << c.what;
     }
   }
-  ASSERT_EQ(filter.GetNotConverted().size(), 2u);
-  EXPECT_EQ(filter.GetNotConverted()[0], std::make_pair(FourCharCode("CCQZ"), sLONG(3)));
+  ASSERT_EQ(filter.GetNotConverted().size(), 1u);
+  EXPECT_EQ(filter.GetNotConverted()[0], std::make_pair(FourCharCode("PIC#"), sLONG(128)));
   // A resource the copy marks to skip is only counted.
   Bytes data = StoredLong(1);
   OsType out = FourCharCode("dusr");
@@ -97,6 +97,52 @@ TEST(LegacyResourceFilter, RenumbersEveryCharacterSet) {
   const sLONG expected[] = {1005, 1000, 1002, 1003, 7, 7, 103, 105, 111, 107, 113, 1013, 1014, 7};
   for (sLONG code = 0; code <= 13; ++code) EXPECT_EQ(RenumberLegacyCharacterSet(code), expected[code]) << code;
   EXPECT_EQ(RenumberLegacyCharacterSet(-1), 7);
+}
+
+// A method of one line as the previous format stored it (big-endian): a long integer constant
+// whose flag is clear, a real constant whose flag is set, the end of the line.
+Bytes StoredMethod(sLONG lineCount = -1) {
+  Bytes tokens{2, 0, 9, 0, 0, 0, 0x04, 0xD2};
+  const Bytes real{2, 0, 1, 1, 0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18, 0, 0};
+  tokens.insert(tokens.end(), real.begin(), real.end());
+  Bytes blob = Stored({0x5645, 0x5253, 0x494F, 12, lineCount});
+  const Bytes header = Stored({0, sLONG(tokens.size()), 0, 0, 0x5645, 0x5253, 0x494F, 12});
+  const Bytes size = Stored({sLONG(header.size() + tokens.size() + 2)});
+  for (const Bytes* part : std::initializer_list<const Bytes*>{&size, &header, &tokens}) blob.insert(blob.end(), part->begin(), part->end());
+  blob.insert(blob.end(), {8, 0});
+  return blob;
+}
+
+// Method code comes in the machine's order under the type this program reads it by, each constant
+// flagged as it reads them; code that does not hold together is left out and listed.
+TEST(LegacyResourceFilter, MethodCodeTakesTheMachinesOrder) {
+  VConversionResourceFilter filter(nullptr, 15, nullptr, nullptr);
+  Bytes data = StoredMethod();
+  OsType out = FourCharCode("CCQZ");
+  bool goOn = false;
+  ASSERT_TRUE(filter.FilterResource(out, 7, false, data, out, goOn));
+  EXPECT_TRUE(goOn);
+  EXPECT_EQ(out, kResType_MethodCode);
+  const Bytes expected{0x45, 0x56, 0x53, 0x52, 0x4F, 0x49, 12, 0, 0xFF, 0xFF,
+                       40, 0, 0, 0, 22, 0, 0, 0, 0, 0, 0x45, 0x56, 0x53, 0x52, 0x4F, 0x49, 12, 0,
+                       2, 0, 9, 1, 0xD2, 0x04, 0, 0,
+                       2, 0, 1, 0, 0x40, 0x09, 0x21, 0xFB, 0x54, 0x44, 0x2D, 0x18, 0, 0, 8, 0};
+  EXPECT_EQ(data, expected);
+  sWORD result = -1;
+  VRefPtr<VQzTokens> tokens = VRefPtr<VQzTokens>::Adopt(NewTokensFromBlob(data.data(), data.size(), &result));
+  EXPECT_EQ(result, 0);
+  ASSERT_TRUE(tokens);
+  EXPECT_EQ(tokens->CountLines(), 1);
+
+  Bytes cut = StoredMethod();
+  cut.resize(cut.size() - 6);
+  for (Bytes broken : {Bytes(9, 0), StoredMethod(-3), cut}) {
+    out = FourCharCode("CCQZ");
+    EXPECT_FALSE(filter.FilterResource(out, 8, false, broken, out, goOn));
+    EXPECT_TRUE(goOn);
+  }
+  ASSERT_EQ(filter.GetNotConverted().size(), 3u);
+  EXPECT_EQ(filter.GetNotConverted()[0], std::make_pair(FourCharCode("CCQZ"), sLONG(8)));
 }
 
 // A store of the platform's own format in a fresh file.

@@ -44,6 +44,7 @@ struct OldFile {
   sWORD signature = 4444;
   bool modq = false;
   std::function<void(VLegacyResourceFile&, Bytes& main)> more;
+  sWORD ordersTrigger = 0, ordersForms = 0;  // the code id of Orders' trigger, its 'TFQZ' id
   void Write(const fs::path& path) const {
     auto file = VRefPtr<VLegacyResourceFile>::Adopt(new VLegacyResourceFile);
     file->SetReadOnly(false);
@@ -76,8 +77,10 @@ struct OldFile {
       return def;
     };
     const OsType table = MakeOsType('F', 'I', 'Q', 'Z');
-    const Bytes orders = definition({{"id", 9, 0}, {"Lines", 7, 200}}), customers = definition({{"id", 9, 0}}),
-                lines = definition({{"qty", 8, 0}});
+    Bytes orders = definition({{"id", 9, 0}, {"Lines", 7, 200}});
+    const Bytes customers = definition({{"id", 9, 0}}), lines = definition({{"qty", 8, 0}});
+    Put16(orders, 2, ordersTrigger);
+    Put16(orders, 4, ordersForms);
     file->AddResource(table, 130, VString(), orders.data(), orders.size());
     file->AddResource(table, 131, VString(), customers.data(), customers.size());
     file->AddResource(table, 200, VString(), lines.data(), lines.size());
@@ -273,6 +276,7 @@ TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
     f.AddResource(kResType_StringList, 20, VString("Greetings"), strings.data(), strings.size());
     f.AddResource(MakeOsType('P', 'I', 'C', 'T'), 300, VString(), picture.data(), picture.size());
   };
+  file.ordersTrigger = 17, file.ordersForms = 140;
   file.Write(old);
   VRefPtr<VLegacyResourceFile> structure;
   ASSERT_EQ(VLegacyResourceFile::Open(old.string(), structure), 0);
@@ -295,6 +299,10 @@ TEST(LegacyConversion, UsersGroupsAndResourcesComeAlong) {
   EXPECT_EQ(main[2], 3);
   EXPECT_EQ(machine(94 + 12), 9);
   EXPECT_EQ(machine(94 + 24 + 12), 4);
+  // The table's trigger and its form list stay the table's.
+  EXPECT_EQ(machine(94 + 16), 17);
+  EXPECT_EQ(machine(94 + 20), 140);
+  EXPECT_EQ(machine(94 + 24 + 20), 0);
   EXPECT_EQ(open_test::ReadResource(converted, MakeOsType('c', 's', 'e', 't'), -1), (Bytes{0xF6, 0x03, 0, 0}));
   // A type without a swapping rule stays as stored.
   EXPECT_EQ(open_test::ReadResource(converted, kResType_StringList, 20), (Bytes{0, 1, 5, 'H', 'e', 'l', 'l', 'o'}));

@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "design/VComment.h"
+#include "design/VMethodList.h"
+#include "forms/records/VFormList.h"
 #include "forms/VFilterManager_resource.h"
 #include "lists/VEnumManager.h"
 #include "lists/VTreeStorage.h"
@@ -10,6 +12,7 @@
 #include "maintenance/conversion/wizard/VLegacyStructureConversion.h"
 #include "maintenance/conversion/wizard/VMenuConversion.h"
 #include "platform/fundus/VValueBag.h"
+#include "resources/QzResourceTypes.h"
 #include "resources/VLegacyResourceFile.h"
 
 using namespace nexa;
@@ -57,11 +60,14 @@ bool FlagSet(const VLegacyResourceFile* old, OsType type) {
 class VLegacyUpperResourceConverter : public ILegacyResourceConverter {
  public:
   VLegacyUpperResourceConverter(const VLegacyResourceFile* old, sLONG major)
-      : fMenus(major, !FlagSet(old, MakeOsType('M', 'N', 'F', 'G')), !FlagSet(old, MakeOsType('V', 'L', 'F', 'G')),
+      : fMajor(major),
+        fMenus(major, !FlagSet(old, MakeOsType('M', 'N', 'F', 'G')), !FlagSet(old, MakeOsType('V', 'L', 'F', 'G')),
                BarList(old)) {}
   bool Convert(OsType type, sLONG id, Bytes& data) override {
     if (type == MakeOsType('B', 'A', 'Q', 'Z') || type == MakeOsType('L', 'I', 'B', 'A') || type == MakeOsType('M', 'E', 'N', 'Q'))
       return fMenus.ConvertMenuResource(type, id, data);
+    if (type == kResType_FormList) return ConvertFormList(data);
+    if (type == kResType_MethodList) return ConvertMethodList(data);
     if (char(type >> 24) == 'H' && char(type >> 16) == 'E') return ConvertComment(data);
     if (char(type >> 8) == 'H' && char(type) == 'E') return ConvertComment(data);
     return ConvertListResource(type, id, data);
@@ -81,6 +87,20 @@ class VLegacyUpperResourceConverter : public ILegacyResourceConverter {
     if (old) old->GetIndexedResource(MakeOsType('L', 'I', 'B', 'A'), 1, list);
     return list;
   }
+  // The form list keeps the stored layout, which this program reads as it is: checked only.
+  static bool ConvertFormList(const Bytes& data) {
+    return std::unique_ptr<VFormList>(VFormList::FromBlock(data)) != nullptr;
+  }
+  // 44-byte records in the stored order, no header: their numbers turned into the machine's
+  // order (code id, owner, access and the words beside them), then the current list made of them.
+  bool ConvertMethodList(Bytes& data) const {
+    constexpr size_t kRecord = 44;
+    if (data.size() % kRecord != 0) return false;
+    for (size_t at = 0; at < data.size(); at += kRecord)
+      for (size_t word : {32, 36, 38, 40, 42}) std::swap(data[at + word], data[at + word + 1]);
+    return ConvertLegacyMethodList(data, fMajor);
+  }
+  sLONG fMajor;
   VLegacyMenuConverter fMenus;
 };
 
