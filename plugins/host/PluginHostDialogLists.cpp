@@ -6,13 +6,13 @@
 #include "database/VQzDatabase.h"
 #include "design/VStructureTree.h"
 #include "design/VVirtualStructure.h"
-#include "legacy/compat/MacCharset.h"
 #include "lists/VTree.h"
 #include "lists/VTreeDisplays.h"
 #include "lists/VTreeWalks.h"
 #include "platform/fundus/VObject.h"
 #include "platform/fundus/VString.h"
 #include "plugins/host/IQzPluginDialogService.h"
+#include "plugins/host/PluginHostRecords.h"
 #include "plugins/host/PluginHostVirtualStructure.h"
 #include "plugins/host/PluginParameters.h"
 
@@ -24,18 +24,6 @@ namespace {
 
 constexpr int16_t kListBadTable = 4001, kListBadField = 4003;
 constexpr int32_t kListVirtualNames = 911;
-
-// The variable's name: the Unicode string, else the zero-terminated Mac string.
-VString ListNameOf(const QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
-  VString name;
-  if (unicode && unicode->string[0]) {
-    UnitsToText(unicode->string, 256, name);
-    return name;
-  }
-  const auto* end = std::find(b.string, b.string + QZ_HOST_STRING_SIZE, uint8_t(0));
-  MacStringToVString(b.string, sLONG(end - b.string), name);
-  return name;
-}
 
 // 235: every table (or only the table param1 when positive) with its fields; sorted by name
 // unless long3 is set, with the application's names and order when long4 is 911.
@@ -113,7 +101,8 @@ bool DispatchDialogListSelector(int16_t s, QzHostCallBlock* block, const QzHostC
   }
   IQzPluginDialogService& d = *service;
   const int32_t dialog = b.long1;
-  const VString name = ListNameOf(b, unicode);
+  // The variable's name: the Unicode string, else the zero-terminated Mac string.
+  const VString name = PluginCallText(b, unicode, PluginTextField::kString);
   VQzDatabase* db = PluginCallDatabase(calc);
   if (s == 235) {
     FillTablesList(d, dialog, name, b, db);

@@ -38,11 +38,7 @@ using ModelessEventProc = int32_t (*)(int32_t record, void* hostEvent);
 
 // The block's counted texts: the name (at most 31 bytes taken), the text value in the variable
 // area (at most 255).
-VString NameOf(const QzHostCallBlock& b) {
-  VString out;
-  MacStringToVString(b.name + 1, sLONG(std::min<size_t>(b.name[0], kNameLimit)), out);
-  return out;
-}
+VString NameOf(const QzHostCallBlock& b) { return PluginCallText(b, nullptr, PluginTextField::kName, kNameLimit); }
 
 VString TextOf(const QzHostCallBlock& b) {
   VString out;

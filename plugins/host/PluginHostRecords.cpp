@@ -180,14 +180,21 @@ bool RecNamedSetSelector(int16_t s, QzHostCallBlock& b, const QzHostCallBlockUni
 
 }  // namespace
 
-VString PluginNameOf(const QzHostCallBlock& b, const QzHostCallBlockUni* unicode) {
-  VString name;
-  if (unicode) {
-    for (size_t i = 0; i < 256 && unicode->name[i]; ++i) name.AppendUniChar(unicode->name[i]);
-  } else {
-    MacStringToVString(b.name + 1, b.name[0], name);
+VString PluginCallText(const QzHostCallBlock& b, const QzHostCallBlockUni* unicode, PluginTextField field, size_t most) {
+  VString text;
+  const bool name = field == PluginTextField::kName;
+  const uint16_t* units = !unicode ? nullptr : name ? unicode->name : unicode->string;
+  if (units && (name || units[0])) {
+    for (size_t i = 0; i < 256 && units[i]; ++i) text.AppendUniChar(units[i]);
+    return text;
   }
-  return name;
+  if (name) {
+    MacStringToVString(b.name + 1, sLONG(std::min<size_t>(b.name[0], most)), text);
+  } else {
+    const auto* end = std::find(b.string, b.string + QZ_HOST_STRING_SIZE, uint8_t(0));
+    MacStringToVString(b.string, sLONG(std::min<size_t>(size_t(end - b.string), most)), text);
+  }
+  return text;
 }
 
 namespace {

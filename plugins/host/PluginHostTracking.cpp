@@ -236,7 +236,14 @@ void AreaSession(QzHostCallBlock& b) {
 }  // namespace
 
 int32_t PluginKeyCharacter(uint32_t keyCode, uint32_t firstCharacter) {
+  // The function keys' codes of the keyboards plug-ins were written for, F1 to F15.
+  static constexpr uint8_t kFunctionKeyCodes[] = {122, 120, 99, 118, 96, 97, 98, 100, 101, 109, 103, 111, 105, 107, 113};
+  if (keyCode >= kKeyF1 && keyCode <= kKeyF15) return QZ_AREA_FUNCTION_KEY_MESSAGE(kFunctionKeyCodes[keyCode - kKeyF1]);
   switch (keyCode) {
+    case kKeyHome: return 1;
+    case kKeyEnd: return 4;
+    case kKeyPageUp: return 11;
+    case kKeyPageDown: return 12;
     case kKeyEnter: return 3;
     case kKeyReturn: return 13;
     case kKeyBackspace: return 8;

@@ -231,6 +231,13 @@ enum {
   QZ_AREA_CLEAR = 34, QZ_AREA_SELECT_ALL = 35, QZ_AREA_WHEEL = 40, QZ_AREA_MINIMUM_SIZE = 50, QZ_AREA_PICTURE = 129,
   QZ_AREA_PICTURE_DONE = 130, QZ_AREA_DRAG = 80, QZ_AREA_DROP = 82, QZ_AREA_CHANGES = 90
 };
+/* A key's message (events 3 and 5): the UTF-16 unit typed, or one of the control characters
+ * (Home 1, Enter 3, End 4, backspace 8, Return 13, Escape 27, the arrows 28-31, delete 127). A
+ * function key comes as the function-key character 16 with its key code (F1 122, F2 120, F3 99,
+ * F4 118, F5 96 ...) in the byte above it and QZ_AREA_KEY_FUNCTION set: no character has that
+ * bit, so a character whose low byte is 16 (U+6310) is never taken for a function key. */
+enum { QZ_AREA_KEY_FUNCTION = 0x10000, QZ_AREA_KEY_FUNCTION_CHAR = 16 };
+#define QZ_AREA_FUNCTION_KEY_MESSAGE(code) ((int32_t)(QZ_AREA_KEY_FUNCTION | ((code) & 0xFF) << 8 | QZ_AREA_KEY_FUNCTION_CHAR))
 /* Modifiers of a mouse-down: command 0x100, shift 0x200, option 0x800, control 0x1000 as ever; a
  * second click and the right button in bits of this edition. */
 enum { QZ_AREA_MOD_DOUBLE_CLICK = 0x1, QZ_AREA_MOD_RIGHT_BUTTON = 0x2, QZ_AREA_MOD_COMMAND = 0x100, QZ_AREA_MOD_SHIFT = 0x200,

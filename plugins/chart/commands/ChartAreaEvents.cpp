@@ -542,7 +542,10 @@ void HandleAreaEvent(QzAreaEventBlock* block) {
     side.message = 0;
     if (ChartArea* focus = g->focusArea ? FindArea(g->focusArea) : nullptr; focus && !focus->offscreen) {
       side.what = QZ_AREA_DESELECTED;
+      focus->lastAction = 0;
       Dispatch(*focus, side);
+      // The host's event is this area's: the one left hears of its deselect through its method.
+      ReportAreaAction(*focus);
     }
     side.what = QZ_AREA_SELECTED;
     Dispatch(area, side);

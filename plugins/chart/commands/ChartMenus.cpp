@@ -433,10 +433,11 @@ std::pair<int, int> ShowAreaMenu(ChartArea& area, int menu, int16_t v, int16_t h
 }
 
 bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
-  // The character typed, whole: only the function-key character (16) carries a key code above
-  // it. Its low byte alone would take a letter such as U+0108 for backspace or U+011C for an arrow.
-  const int unit = int(message & 0xFFFF);
-  int ch = (unit & 0xFF) == 16 ? 16 : unit;
+  // The character typed, whole: its low byte alone would take a letter such as U+0108 for
+  // backspace or U+011C for an arrow. A function key is told by its own bit, as U+7A10 too has
+  // the function-key character in its low byte.
+  const bool function = (message & QZ_AREA_KEY_FUNCTION) != 0;
+  int ch = function ? QZ_AREA_KEY_FUNCTION_CHAR : int(message & 0xFFFF);
   if (ScrollKey(area, ch, modifiers)) return true;
   if (ch == 127) ch = 8;
   const bool command = modifiers & QZ_AREA_MOD_COMMAND, control = modifiers & QZ_AREA_MOD_CONTROL;
@@ -460,9 +461,8 @@ bool HandleKey(ChartArea& area, int32_t message, uint16_t modifiers) {
         if (command) ResizeByKey(area, control, ch);
         else NudgeSelection(area, control, ch);
         return true;
-      case 16:
-        // A function key: its key code above the character.
-        if (message < 0x10000 && FunctionKey(area, (message >> 8) & 0xFF)) return true;
+      case QZ_AREA_KEY_FUNCTION_CHAR:
+        if (function && FunctionKey(area, (message >> 8) & 0xFF)) return true;
         break;
       default: break;
     }

@@ -595,7 +595,8 @@ TEST_F(PluginHost, AnAreaWindowAnswersItsAreaReference) {
 }
 
 // Keys as an area reads them: control codes for the keys that have them, the typed character,
-// and with Ctrl a letter key's letter (its modifiers say Ctrl), never 0.
+// with Ctrl a letter key's letter (its modifiers say Ctrl), never 0, and the function keys apart
+// from every character.
 TEST(PluginKeys, LetterKeysKeepTheirLetterWithCtrl) {
   struct Case {
     uint32_t keyCode, typed;
@@ -604,6 +605,10 @@ TEST(PluginKeys, LetterKeysKeepTheirLetterWithCtrl) {
       {nexa::kKeyReturn, 13, 13},      {nexa::kKeyLeft, 0, 28},      {nexa::kKeyA + 1, 'b', 'b'},
       {nexa::kKeyA + 1, 'B', 'B'},     {nexa::kKeyA + 1, 0, 'b'},    {nexa::kKeyA + 2, 3, 'c'},
       {nexa::kKeyA + 25, 0, 'z'},      {nexa::kKeyA, 0x00E5, 0x00E5}, {nexa::kKey0 + 2, 0, 0},
+      {nexa::kKeyHome, 0, 1},          {nexa::kKeyPageDown, 0, 12},
+      // Function keys carry their key code and a bit no character has (U+7A10 is a character).
+      {nexa::kKeyF1, 0, 0x10000 | 122 << 8 | 16}, {nexa::kKeyF1 + 3, 0, 0x10000 | 118 << 8 | 16},
+      {nexa::kKeyA, 0x7A10, 0x7A10},
   };
   for (const Case& c : cases)
     EXPECT_EQ(PluginKeyCharacter(c.keyCode, c.typed), c.expected) << "key " << c.keyCode << " typed " << c.typed;

@@ -1,4 +1,6 @@
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <set>
 
@@ -103,6 +105,47 @@ TEST_F(ChartCommands, ClicksSelectAndTheMouseFindsObjects) {
   EXPECT_TRUE(FindArea(other.Reference())->shown);
   other.Send(QZ_AREA_CLOSE);
   area.Send(QZ_AREA_CLOSE);
+}
+
+// The area a click leaves is deselected before the clicked one is selected, and each reports its
+// own action to the event method: 4 (bit 8) for the one left, 3 (bit 4) for the one clicked.
+TEST_F(ChartCommands, AFocusMoveReportsTheDeselectOfTheAreaLeft) {
+  std::vector<std::array<int32_t, 2>> reported;  // area, action bit
+  fHost.services = [&](int16_t selector, QzHostCallBlock* block) {
+    if (selector == 117) {
+      block->long1 = 7;
+      return;
+    }
+    if (selector != 118) {
+      block->error = -1;
+      return;
+    }
+    std::array<int32_t, 2> call{};
+    for (size_t i = 0; i < 2; ++i) std::memcpy(&call[i], block->variableArea + 5 * i + 1, 4);
+    reported.push_back(call);
+  };
+  Call mask;
+  mask.L(-1).L(0x4 | 0x8);
+  ASSERT_EQ(Code(15, mask), 0);
+  Call method;
+  method.S("OnChartEvent");
+  ASSERT_EQ(Code(16, method), 0);
+  FormArea a{*this}, b{*this};
+  b.rect = {40, 700, 440, 1300};
+  a.Send(QZ_AREA_CREATE);
+  b.Send(QZ_AREA_CREATE);
+  a.Send(QZ_AREA_SELECTED);
+  // The host's deselect that keeps the area shown: the next click elsewhere deselects it.
+  a.Send(QZ_AREA_DESELECTED, 0, 0, 0, 1);
+  ASSERT_TRUE(FindArea(a.Reference())->shown);
+  reported.clear();
+  b.Send(QZ_AREA_MOUSE_DOWN, 60, 720);
+  EXPECT_FALSE(FindArea(a.Reference())->shown);
+  EXPECT_TRUE(FindArea(b.Reference())->shown);
+  const std::vector<std::array<int32_t, 2>> expected = {{a.Reference(), 8}, {b.Reference(), 4}};
+  EXPECT_EQ(reported, expected);
+  a.Send(QZ_AREA_CLOSE);
+  b.Send(QZ_AREA_CLOSE);
 }
 
 TEST_F(ChartCommands, TheHostShowsTheContentAsAPicture) {

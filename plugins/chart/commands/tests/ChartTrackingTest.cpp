@@ -397,7 +397,9 @@ TEST_F(ChartTracking, ALettersLowByteIsNoControlKey) {
   SelectOnly(a);
   const DocRect before = a.Bounds();
   const size_t count = fArea->document->objects.size();
-  for (int32_t letter : {0x0108, 0x011C, 0x011D, 0x0103, 0x0141}) {
+  // The last four have the function-key character in their low byte and F3, F4, F2, F1's codes
+  // above it.
+  for (int32_t letter : {0x0108, 0x011C, 0x011D, 0x0103, 0x0141, 0x6310, 0x7610, 0x7810, 0x7A10}) {
     SCOPED_TRACE(letter);
     EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, letter).message, QZ_AREA_NOT_HANDLED);
     EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, QZ_AREA_MOD_COMMAND | QZ_AREA_MOD_SHIFT, letter).message, QZ_AREA_NOT_HANDLED);
@@ -1080,20 +1082,20 @@ TEST_F(ChartTracking, TheViewMenuTogglesTheChromeAndChecksWhatIsShown) {
 TEST_F(ChartTracking, FunctionKeysOneToFourUndoCutCopyAndPaste) {
   ChartObject& a = AddRect(20, 20, 60, 100);
   SelectOnly(a);
-  constexpr int32_t kFunction = 16;
-  Send(QZ_AREA_KEY, 0, 0, 0, (99 << 8) | kFunction);  // F3 copies
-  Send(QZ_AREA_KEY, 0, 0, 0, (120 << 8) | kFunction);  // F2 cuts
+  const auto F = [](int32_t code) { return QZ_AREA_FUNCTION_KEY_MESSAGE(code); };
+  Send(QZ_AREA_KEY, 0, 0, 0, F(99));  // F3 copies
+  Send(QZ_AREA_KEY, 0, 0, 0, F(120));  // F2 cuts
   EXPECT_TRUE(Objects().empty());
-  Send(QZ_AREA_KEY, 0, 0, 0, (118 << 8) | kFunction);  // F4 pastes
+  Send(QZ_AREA_KEY, 0, 0, 0, F(118));  // F4 pastes
   EXPECT_EQ(Objects().size(), 1u);
-  Send(QZ_AREA_KEY, 0, 0, 0, (122 << 8) | kFunction);  // F1 undoes the paste
+  Send(QZ_AREA_KEY, 0, 0, 0, F(122));  // F1 undoes the paste
   EXPECT_TRUE(Objects().empty());
   // F5 is taken and does nothing; a key code outside the function keys is not the chart's.
-  EXPECT_NE(Send(QZ_AREA_KEY, 0, 0, 0, (96 << 8) | kFunction).message, QZ_AREA_NOT_HANDLED);
-  EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, (50 << 8) | kFunction).message, QZ_AREA_NOT_HANDLED);
+  EXPECT_NE(Send(QZ_AREA_KEY, 0, 0, 0, F(96)).message, QZ_AREA_NOT_HANDLED);
+  EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, F(50)).message, QZ_AREA_NOT_HANDLED);
   // Only the function key's character carries a key code: another character is never read as
   // one (F2's code over an 'x' cuts nothing).
-  Send(QZ_AREA_KEY, 0, 0, 0, (118 << 8) | kFunction);  // paste
+  Send(QZ_AREA_KEY, 0, 0, 0, F(118));  // paste
   SelectOnly(*Objects().front());
   EXPECT_EQ(Send(QZ_AREA_KEY, 0, 0, 0, (120 << 8) | 'x').message, QZ_AREA_NOT_HANDLED);
   EXPECT_EQ(Objects().size(), 1u);
@@ -1207,6 +1209,10 @@ TEST_F(ChartTracking, TheTextToolMakesATextThatTakesTheKeysTyped) {
   Send(QZ_AREA_KEY, 0, 0, 0, 8);
   Send(QZ_AREA_KEY, 0, 0, 0, 'o');
   EXPECT_EQ(std::string(text.text.chars.bytes.begin(), text.text.chars.bytes.end()), "Ho");
+  // A character that shares F1's bytes is typed, not taken for undo.
+  Send(QZ_AREA_KEY, 0, 0, 0, 0x7A10);
+  EXPECT_EQ(text.text.chars.bytes.size(), 3u);
+  Send(QZ_AREA_KEY, 0, 0, 0, 8);
   // Enter ends the editing; an empty text made and left goes.
   Send(QZ_AREA_KEY, 0, 0, 0, 3);
   EXPECT_EQ(fArea->editingText, 0);
