@@ -39,26 +39,13 @@ QDRect Along(const AreaScrollBar& bar, int32_t from, int32_t to) {
 
 ChartView AreaView(const ChartArea& area) { return DocumentView(*area.document, area.zoom); }
 
-int32_t DocToAreaPixel(const ChartView& view, int32_t at, bool horizontal) {
-  const int32_t units = Saturate32(horizontal ? int64_t(at) - view.scrollH : int64_t(view.scrollV) - at);
-  const int32_t wide = view.LengthToPixelsWide(units);
-  // Within 16 bits the view's own rounding, so that this agrees with what is drawn.
-  const int32_t pixels = std::abs(wide) < 32767 ? view.U2P(units, !horizontal) : wide;
-  return Saturate32(int64_t(horizontal ? view.originH : view.originV) + pixels);
-}
-
-int32_t AreaPixelToDoc(const ChartView& view, int32_t pixel, bool horizontal) {
-  const int64_t from = horizontal ? int64_t(pixel) - view.originH : int64_t(view.originV) - pixel;
-  return Saturate32(int64_t(horizontal ? view.scrollH : view.scrollV) + view.PixelsToLengthWide(Saturate32(from)));
-}
-
 std::array<int32_t, 2> AreaScrollRange(const ChartArea& area, bool horizontal) {
   // 32-bit pixels: at high zoom a page runs far past 16 bits.
   const DocRect extent = area.document->Extent();
   const ChartView view = AreaView(area);
   const QDRect content = LayOutArea(area).content;
-  const int32_t low = DocToAreaPixel(view, extent[horizontal ? 1 : 0], horizontal);
-  const int64_t high = int64_t(DocToAreaPixel(view, extent[horizontal ? 3 : 2], horizontal)) -
+  const int32_t low = view.DocToPixelWide(extent[horizontal ? 1 : 0], horizontal);
+  const int64_t high = int64_t(view.DocToPixelWide(extent[horizontal ? 3 : 2], horizontal)) -
                        (horizontal ? content.Width() : content.Height());
   return {low, int32_t(std::clamp<int64_t>(high, low, INT32_MAX))};
 }
@@ -86,8 +73,8 @@ void ShowInArea(ChartArea& area, const DocRect& r) {
     if (from < at || to - from > length) return from - at;
     return to > at + length ? to - (at + length) : 0;
   };
-  const int64_t left = DocToAreaPixel(view, r[1], true), right = DocToAreaPixel(view, r[3], true);
-  const int64_t top = DocToAreaPixel(view, r[0], false), bottom = DocToAreaPixel(view, r[2], false);
+  const int64_t left = view.DocToPixelWide(r[1], true), right = view.DocToPixelWide(r[3], true);
+  const int64_t top = view.DocToPixelWide(r[0], false), bottom = view.DocToPixelWide(r[2], false);
   const int64_t dh = needed(left, right, area.scrollPixelsH, content.Width());
   const int64_t dv = needed(top, bottom, area.scrollPixelsV, content.Height());
   if (dh == 0 && dv == 0) return;
@@ -119,16 +106,16 @@ void ZoomArea(ChartArea& area, Fixed zoom) {
   // The document point at the content's centre, to be there again at the new zoom.
   const QDRect content = LayOutArea(area).content;
   const ChartView before = AreaView(area);
-  const int32_t centreH = AreaPixelToDoc(before, Saturate32(int64_t(area.scrollPixelsH) + content.Width() / 2), true);
-  const int32_t centreV = AreaPixelToDoc(before, Saturate32(int64_t(area.scrollPixelsV) + content.Height() / 2), false);
+  const int32_t centreH = before.PixelToDocWide(Saturate32(int64_t(area.scrollPixelsH) + content.Width() / 2), true);
+  const int32_t centreV = before.PixelToDocWide(Saturate32(int64_t(area.scrollPixelsV) + content.Height() / 2), false);
   area.zoom = zoom;
   if (auto it = std::find_if(area.zoomHistory.begin(), area.zoomHistory.end(), same(zoom)); it != area.zoomHistory.end()) {
     area.scrollPixelsV = (*it)[1];
     area.scrollPixelsH = (*it)[2];
   } else {
     const ChartView after = AreaView(area);
-    area.scrollPixelsH = DocToAreaPixel(after, centreH, true) - content.Width() / 2;
-    area.scrollPixelsV = DocToAreaPixel(after, centreV, false) - content.Height() / 2;
+    area.scrollPixelsH = after.DocToPixelWide(centreH, true) - content.Width() / 2;
+    area.scrollPixelsV = after.DocToPixelWide(centreV, false) - content.Height() / 2;
   }
   ClampAreaScroll(area);
   area.toolEnabled[kToolText] = zoom == kFixedOne;

@@ -21,10 +21,6 @@ constexpr int32_t kScrollUnit = 8, kScrollArrowStep = 32;
 // The document at the area's zoom, its origin corner at pixel (0, 0).
 ChartView AreaView(const ChartArea& area);
 
-// A document coordinate to the area's pixels and back on 32-bit pixels: the view's own
-// conversions stop at 16 bits, and a page at high zoom runs far past them.
-int32_t DocToAreaPixel(const ChartView& view, int32_t at, bool horizontal);
-int32_t AreaPixelToDoc(const ChartView& view, int32_t pixel, bool horizontal);
 // The scroll positions an axis can take (pixels): the content never shows past the page's far
 // edge nor before its near one; a page smaller than the content stays at its near edge.
 std::array<int32_t, 2> AreaScrollRange(const ChartArea& area, bool horizontal);

@@ -862,8 +862,8 @@ DocRect AreaContentInDocument(const ChartArea& area) {
   // Edge by edge on 32-bit pixels: at high zoom the scroll position is far past 16 bits.
   auto far = [](int32_t at, int32_t length) { return int32_t(std::min<int64_t>(int64_t(at) + length, INT32_MAX)); };
   const ChartView view = AreaView(area);
-  return {AreaPixelToDoc(view, v, false), AreaPixelToDoc(view, h, true), AreaPixelToDoc(view, far(v, content.Height()), false),
-          AreaPixelToDoc(view, far(h, content.Width()), true)};
+  return {view.PixelToDocWide(v, false), view.PixelToDocWide(h, true), view.PixelToDocWide(far(v, content.Height()), false),
+          view.PixelToDocWide(far(h, content.Width()), true)};
 }
 
 bool TrackAreaMouseDown(ChartArea& area, const QzAreaEvent& e) {

@@ -138,6 +138,18 @@ int32_t ChartView::PixelsToLengthWide(int32_t p) const {
   return RoundDouble(double(p) / (scaleH64 / 65536.0) * 65536.0);
 }
 
+int32_t ChartView::DocToPixelWide(int32_t at, bool horizontal) const {
+  const int32_t units = Saturate32(horizontal ? int64_t(at) - scrollH : int64_t(scrollV) - at);
+  const int32_t wide = LengthToPixelsWide(units);
+  const int32_t pixels = std::abs(wide) < 32767 ? U2P(units, !horizontal) : wide;
+  return Saturate32(int64_t(horizontal ? originH : originV) + pixels);
+}
+
+int32_t ChartView::PixelToDocWide(int32_t pixel, bool horizontal) const {
+  const int64_t from = horizontal ? int64_t(pixel) - originH : int64_t(originV) - pixel;
+  return Saturate32(int64_t(horizontal ? scrollH : scrollV) + PixelsToLengthWide(Saturate32(from)));
+}
+
 Fixed ChartView::LengthToFixedPixels(int32_t u) const {
   return AtFullSize() ? Saturate32(int64_t(u) << 6) : FixMul(u, scaleH64);
 }

@@ -85,6 +85,10 @@ struct ChartView {
   int32_t DocVToPixel(int32_t v) const { return originV + U2P(Saturate32(int64_t(scrollV) - v), true); }
   int32_t PixelToDocH(int32_t x) const { return Saturate32(int64_t(scrollH) + P2U(x - originH)); }
   int32_t PixelToDocV(int32_t y) const { return Saturate32(int64_t(scrollV) + P2U(originV - y, true)); }
+  // A document coordinate to pixels and back on 32 bits: the conversions above stop at 16 bits,
+  // and a page at high zoom runs far past them. Within 16 bits they agree with what is drawn.
+  int32_t DocToPixelWide(int32_t at, bool horizontal) const;
+  int32_t PixelToDocWide(int32_t pixel, bool horizontal) const;
   Fixed DocHToFixedPixel(int32_t h) const;
   Fixed DocVToFixedPixel(int32_t v) const;
   int32_t FixedPixelToDocH(Fixed f) const;

@@ -41,6 +41,14 @@ TEST(ChartView, ScaledLengthsAndPixelsRoundTrip) {
     EXPECT_NEAR(v.PixelToDocH(v.DocHToPixel(d)), d, 1024) << d;
   }
   EXPECT_GT(v.DocVToPixel(0), v.DocVToPixel(10240));  // y up, v down
+  // Past 16 bits of pixels the wide conversions go on where the others stop.
+  v.originH = 10, v.originV = 20;
+  EXPECT_EQ(v.DocToPixelWide(1024 * 100000, true), 150010);
+  EXPECT_EQ(v.DocToPixelWide(-1024 * 100000, false), 150020);
+  EXPECT_EQ(v.PixelToDocWide(150010, true), 1024 * 100000);
+  EXPECT_EQ(v.PixelToDocWide(150020, false), -1024 * 100000);
+  EXPECT_EQ(v.DocToPixelWide(5000, true), v.DocHToPixel(5000));
+  EXPECT_EQ(v.DocToPixelWide(5000, false), v.DocVToPixel(5000));
 }
 
 TEST(ChartView, ScrollingIsLimitedTo4096PixelsAStep) {
