@@ -6,6 +6,7 @@
 #include "listbox/VGridColumn.h"
 #include "listbox/VGridData.h"
 #include "listbox/VGridView.h"
+#include "platform/fenestra/VCellColumn.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VGraphicContext.h"
@@ -149,6 +150,8 @@ void VLayoutGridController::DrawInto(VGraphicContext& gc, const VRect& bounds) {
   const GReal row = std::max<GReal>(fView->GetRowHeight(), 1);
   GReal left = bounds.GetX();
   for (sLONG c = 1; c <= fView->GetColumnCount() && left < bounds.GetRight(); ++c) {
+    // A column hidden in the view (its own visibility off) takes no room.
+    if (!fView->GetColumn(c)->IsVisible()) continue;
     const GReal width = fView->GetColumnWidth(c);
     if (header > 0) {
       const VRect cell(left, bounds.GetY(), width, header);
@@ -173,6 +176,7 @@ bool VLayoutGridController::PartAt(const VRect& bounds, const VPoint& point, sLO
   if (!bounds.HitTest(point)) return false;
   GReal left = bounds.GetX();
   for (sLONG c = 1; c <= fView->GetColumnCount(); ++c) {
+    if (!fView->GetColumn(c)->IsVisible()) continue;
     left += fView->GetColumnWidth(c);
     if (point.GetX() >= left) continue;
     const GReal header = fView->HasColHeaders() ? fView->GetColHeaderHeight() : 0;
@@ -251,11 +255,8 @@ bool VLayoutGridController::AddColumn(AddAt where) {
   }
   fView->InsertColumns(at, 1);
   if (fView->GetColumnCount() == count) return false;
-  DeselectAll(kHeaderPart);
-  DeselectAll(kFooterPart);
-  SelectParts(at, 1, kSelectExactly, kColumnPart);
   fCurrent = at;
-  Redraw();
+  SelectColumnsAlone(at, 1);
   return true;
 }
 
@@ -289,11 +290,100 @@ bool VLayoutGridController::CancelHierarchy() {
     fView->SetColumnWidth(c, share, false);
     StoreWidth(c, share);
   }
+  SelectColumnsAlone(current, levels);
+  return true;
+}
+
+bool VLayoutGridController::IsHierarchical() const { return fView->IsHierarchical(); }
+
+bool VLayoutGridController::SetHierarchy() {
+  VGridColumn* first = fView->GetColumnAt(1);
+  if (!first || fView->IsHierarchical() || !IsSelected(kColumnPart, 1) || !first->GetData()) return false;
+  std::vector<sLONG> levels;
+  for (sLONG c = 2; c <= fView->GetColumnCount(); ++c)
+    if (IsSelected(kColumnPart, c)) levels.push_back(c);
+  if (levels.empty()) return false;
+  GReal width = first->GetWidth();
+  sLONG level = std::max<sLONG>(fView->GetHierarchyLevels(), 1);
+  for (sLONG c : levels) {
+    VString source;
+    if (const VGridSubObject* part = fListBox.GetPart(kColumnPart, c)) source = part->variableName;
+    if (source.IsEmpty())
+      if (const VGridData* data = fView->GetColumnAt(c)->GetData()) data->GetSourceText(source);
+    if (!source.IsEmpty()) fView->SetFirstColumnArrayName(++level, source);
+    width += fView->GetColumnWidth(c);
+  }
+  for (auto c = levels.rbegin(); c != levels.rend(); ++c) fView->DeleteColumns(*c, 1);
+  fView->SetHierarchical(true, false);
+  fView->SetColumnWidth(1, width, false);
+  StoreWidth(1, sLONG(width));
+  // The first column's arrays, every level, are stored as its data source (read before its variable).
+  VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(StoredColumns(fListBox));
+  if (stored && stored->GetCount() >= 1) {
+    stored->GetNth(1)->RemoveElements(VString("datasource"));
+    SaveGridDataToBag(first->GetData(), VString("datasource"), *stored->GetNth(1));
+  }
+  if (fListBox.view) fListBox.view->SetBool(VString("hierarchical"), true);
+  fCurrent = 1;
+  SelectColumnsAlone(1, 1);
+  return true;
+}
+
+bool VLayoutGridController::DuplicateColumn(sLONG column) {
+  const sLONG count = fView->GetColumnCount();
+  if (column < 1 || column > count) return false;
+  fListBox.SyncViewFromParts();
+  VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(StoredColumns(fListBox));
+  if (!stored || column > sLONG(stored->GetCount())) return false;
+  auto copy = VRefPtr<VValueBag>::Adopt(new VValueBag(*stored->GetNth(column)));
+  // The view's new column and the stored one with its three parts, named afresh.
+  fView->InsertColumns(column, 1);
+  if (fView->GetColumnCount() == count) return false;
+  stored = VRefPtr<VBagArray>::Adopt(StoredColumns(fListBox));
+  const VValueBag* made = stored ? stored->GetNth(column) : nullptr;
+  if (!made) return false;
+  VString name;
+  made->GetString(VString("name"), name);
+  copy->SetString(VString("name"), name);
+  if (copy->AttributeExists(VString("object_name"))) copy->SetString(VString("object_name"), name);
+  for (const char* which : {"header", "footer"}) {
+    VString partName;
+    if (const VValueBag* part = made->GetElement(VString(which))) part->GetString(VString("name"), partName);
+    VValueBag* part = copy->GetOrCreateElement(VString(which));
+    part->SetString(VString("name"), partName);
+    if (part->AttributeExists(VString("object_name"))) part->SetString(VString("object_name"), partName);
+    part->RemoveAttribute(VString("variable"));
+    part->RemoveElements(VString("variable"));
+  }
+  stored->SetNth(copy.Get(), column);
+  fListBox.RebuildParts();
+  if (VGridColumn* view = fView->GetColumnAt(column)) {
+    StQuiet quiet(fQuiet);
+    view->LoadFromDefinition(*copy, nullptr, true);
+    if (fShowInvisible) fView->SetColumnVisible(column, true);
+  }
+  fCurrent = column;
+  SelectColumnsAlone(column, 1);
+  return true;
+}
+
+void VLayoutGridController::ShowInvisibleColumns(bool show) {
+  fShowInvisible = show;
+  VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(StoredColumns(fListBox));
+  for (sLONG c = 1; stored && c <= std::min<sLONG>(fView->GetColumnCount(), sLONG(stored->GetCount())); ++c) {
+    bool visible = true;
+    if (const VValueBag* display = stored->GetNth(c)->GetElement(VString("display")))
+      display->GetBool(VString("visible"), visible);
+    if (!visible) fView->SetColumnVisible(c, show);
+  }
+  Redraw();
+}
+
+void VLayoutGridController::SelectColumnsAlone(sLONG first, sLONG count) {
   DeselectAll(kHeaderPart);
   DeselectAll(kFooterPart);
-  SelectParts(current, levels, kSelectExactly, kColumnPart);
+  SelectParts(first, count, kSelectExactly, kColumnPart);
   Redraw();
-  return true;
 }
 
 void VLayoutGridController::MarkParts() {

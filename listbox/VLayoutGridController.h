@@ -56,6 +56,19 @@ class VLayoutGridController : public IGridViewController {
   // The current column's hierarchy split into one column per level, each an equal share of its
   // width, selected together; the first keeps its own data. Nothing for a flat list box.
   bool CancelHierarchy();
+  // The selected columns after the first become the first column's further levels, in column
+  // order: their sources its arrays, their widths added to its own, the columns themselves gone;
+  // column 1 selected alone. Only for a flat list box whose column 1 is selected with another.
+  bool SetHierarchy();
+  // A copy of column n inserted before it (the source moves to n + 1), with every setting of the
+  // source but names of its own for the column, its header and its footer (a header's or footer's
+  // variable is not shared); selected alone and current.
+  bool DuplicateColumn(nexa::sLONG column);
+  // Columns whose own visibility is off are shown (or hidden again) in the view; what is stored
+  // does not change.
+  void ShowInvisibleColumns(bool show);
+  bool AreInvisibleColumnsShown() const { return fShowInvisible; }
+  bool IsHierarchical() const;
 
   nexa::sLONG DrawCell(nexa::VGraphicContext* gc, Pane* pane, nexa::sLONG col, nexa::sLONG row,
                        const nexa::VRect& rect) override;
@@ -74,6 +87,8 @@ class VLayoutGridController : public IGridViewController {
   bool HasSelection(nexa::sLONG kind) const;
   // The parts' own selected flags from the arrays (the list box makes parts anew on every change).
   void MarkParts();
+  // Those columns selected, nothing else of the list box, and the view redrawn.
+  void SelectColumnsAlone(nexa::sLONG first, nexa::sLONG count);
   void Redraw();
   // The stored column n's width, as the list box keeps it.
   void StoreWidth(nexa::sLONG column, nexa::sLONG width);
@@ -83,5 +98,6 @@ class VLayoutGridController : public IGridViewController {
   nexa::VRefPtr<VGridView> fView;
   std::array<std::vector<bool>, 3> fSelection;
   nexa::sLONG fCurrent = 1;
+  bool fShowInvisible = false;
   bool fQuiet = false;  // the view follows the stored columns: its callbacks change nothing
 };

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
@@ -9,8 +10,10 @@
 #include "design/VUndoLayout.h"
 #include "design/VarObject.h"
 #include "design/formeditor/EditorKeys.h"
+#include "design/formeditor/EditorListBoxes.h"
 #include "design/formeditor/LayoutEditorAttributes.h"
 #include "design/formeditor/LayoutEditorObjects.h"
+#include "listbox/VLayoutGridController.h"
 
 using namespace nexa;
 
@@ -64,8 +67,13 @@ constexpr const char* kDefinitions = R"({
     {"id": "gridAddColAfter", "title": "Add Column After"},
     {"id": "gridAddColAtBegin", "title": "Add Column at Start"},
     {"id": "gridAddColAtEnd", "title": "Add Column at End"},
+    {"id": "gridDuplicateColumn", "title": "Duplicate Column"},
     {"id": "-"},
     {"id": "gridDeleteColumn", "title": "Delete Column"},
+    {"id": "-"},
+    {"id": "gridShowInvisibleCols", "title": "Show Invisible Columns"},
+    {"id": "gridSetHierarchy", "title": "Create Hierarchy"},
+    {"id": "gridCancelHierarchy", "title": "Cancel Hierarchy"},
     {"id": "-"},
     {"id": "gridChooseForeCol", "title": "Font Color..."},
     {"id": "gridChooseBackCol", "title": "Background Color..."}
@@ -82,6 +90,10 @@ constexpr GridItem kGridItems[] = {
     {"gridAddColAtBegin", LayoutEditor::ListBoxColumnCommand::kAddAtStart},
     {"gridAddColAtEnd", LayoutEditor::ListBoxColumnCommand::kAddAtEnd},
     {"gridDeleteColumn", LayoutEditor::ListBoxColumnCommand::kDelete},
+    {"gridDuplicateColumn", LayoutEditor::ListBoxColumnCommand::kDuplicate},
+    {"gridShowInvisibleCols", LayoutEditor::ListBoxColumnCommand::kShowInvisible},
+    {"gridSetHierarchy", LayoutEditor::ListBoxColumnCommand::kSetHierarchy},
+    {"gridCancelHierarchy", LayoutEditor::ListBoxColumnCommand::kCancelHierarchy},
 };
 
 struct Action {
@@ -249,15 +261,43 @@ bool RunSelectionMenuItem(LayoutEditor& editor, const VString& identifier) {
   return false;
 }
 
+std::vector<std::string> HiddenListBoxMenuItems(LayoutEditor& editor, const VLayoutGrid& listBox) {
+  std::vector<std::string> hidden;
+  const auto hide = [&](const char* id, bool when) {
+    if (when) hidden.emplace_back(id);
+  };
+  const bool editable = editor.CheckModifiable();
+  for (const GridItem& item : kGridItems) hide(item.identifier, !editable);
+  hide("gridDeleteColumn", editable && listBox.CountColumns() < 2);
+  hide("gridChooseForeCol", !editable);
+  hide("gridChooseBackCol", !editable);
+  // What the entered list box has selected decides the hierarchy's items.
+  VLayoutGridController* grid = GetEnteredListBox(editor);
+  if (grid && &grid->GetListBox() != &listBox) grid = nullptr;
+  using C = VLayoutGridController;
+  bool hierarchical = false;
+  if (grid)
+    hierarchical = grid->IsHierarchical();
+  else if (listBox.view)
+    listBox.view->GetBool(VString("hierarchical"), hierarchical);
+  const bool firstSelected = grid && (grid->IsSelected(C::kColumnPart, 1) || grid->IsSelected(C::kHeaderPart, 1));
+  sLONG columnsSelected = 0;
+  for (sLONG c = 1; grid && c <= listBox.CountColumns(); ++c) columnsSelected += grid->IsSelected(C::kColumnPart, c) ? 1 : 0;
+  if (editable && hierarchical && firstSelected)
+    for (const char* id : {"gridAddColumn", "gridAddColAfter", "gridAddColAtBegin", "gridAddColAtEnd", "gridDuplicateColumn", "gridDeleteColumn"})
+      hide(id, true);
+  const bool arrays = listBox.dataKind == 0 && editable;
+  hide("gridSetHierarchy", editable && (!arrays || hierarchical || !grid || !grid->IsSelected(C::kColumnPart, 1) || columnsSelected < 2));
+  hide("gridCancelHierarchy", editable && (!arrays || !hierarchical || !grid || columnsSelected != 1 || grid->GetCurrentColumn() != 1));
+  return hidden;
+}
+
 VContextualMenu* MakeListBoxContextMenu(LayoutEditor& editor, const VLayoutGrid& listBox) {
   RegisterEditorContextMenus();
   auto* menu = new VContextualMenu(VString("LayoutGridContextualMenu"));
-  const bool editable = editor.CheckModifiable();
-  for (const GridItem& item : kGridItems)
-    menu->ExcludeCommand(VString(item.identifier), !editable);
-  menu->ExcludeCommand(VString("gridDeleteColumn"), !editable || listBox.CountColumns() < 2);
-  menu->ExcludeCommand(VString("gridChooseForeCol"), !editable);
-  menu->ExcludeCommand(VString("gridChooseBackCol"), !editable);
+  for (const std::string& id : HiddenListBoxMenuItems(editor, listBox)) menu->ExcludeCommand(VString(id.c_str()), true);
+  const VLayoutGridController* grid = GetEnteredListBox(editor);
+  menu->CheckCommand(VString("gridShowInvisibleCols"), grid && &grid->GetListBox() == &listBox && grid->AreInvisibleColumnsShown());
   return menu;
 }
 

@@ -3,6 +3,9 @@
 // "CMLayoutEditorForms" (none) and "LayoutGridContextualMenu" (a list box's columns), defined in a JSON of the editor's own and registered with the
 // toolbox, shaped by tags, checks and exclusions for the editor's state, and the table that
 // turns their items' identifiers into the editor's command codes.
+#include <string>
+#include <vector>
+
 #include "design/formeditor/LayoutEditor.h"
 #include "platform/fenestra/VContextualMenu.h"
 
@@ -19,6 +22,10 @@ nexa::uLONG EditorActionCode(const nexa::VString& identifier);
 // "LayoutGridContextualMenu": a list box's column commands, for the column under a right click,
 // and the colour panel for its selected parts; deleting is offered while the list box has more
 // than one column. A new reference.
+// The items of that menu it hides now: all but the colours on a read-only form, the columns' own
+// commands on a hierarchy's first column, making a hierarchy but for column 1 selected with others
+// of a list box of arrays, splitting one but for its column 1 selected alone.
+std::vector<std::string> HiddenListBoxMenuItems(LayoutEditor& editor, const VLayoutGrid& listBox);
 nexa::VContextualMenu* MakeListBoxContextMenu(LayoutEditor& editor, const VLayoutGrid& listBox);
 // Runs the list box menu's item on column n; whether the columns changed.
 bool RunListBoxMenuItem(LayoutEditor& editor, VLayoutGrid& listBox, const nexa::VString& identifier, nexa::sLONG column);

@@ -32,8 +32,12 @@ bool OnCurrentPage(LayoutEditor& editor, const LayoutObject* object) {
 
 bool EnterListBox(LayoutEditor& editor, VLayoutGrid& listBox) {
   if (editor.enteredObject && editor.enteredObject != &listBox) LeaveEnteredObject(editor, nullptr);
-  // Made again on every entry: the view then shows the stored columns as they are now.
+  // Made again on every entry: the view then shows the stored columns as they are now. Invisible
+  // columns shown stay shown while the same list box is laid out again.
+  const bool showInvisible = editor.enteredGrid && &editor.enteredGrid->GetListBox() == &listBox &&
+                             editor.enteredGrid->AreInvisibleColumnsShown();
   editor.enteredGrid = std::make_unique<VLayoutGridController>(listBox);
+  if (showInvisible) editor.enteredGrid->ShowInvisibleColumns(true);
   editor.enteredObject = &listBox;
   listBox.openForBuilding = 1;
   editor.InvalidateObject(&listBox, 10, false);
@@ -56,6 +60,21 @@ VLayoutGridController* GetEnteredListBox(LayoutEditor& editor) {
   if (editor.enteredObject == &grid->GetListBox()) editor.enteredObject = nullptr;
   editor.enteredGrid.reset();
   return nullptr;
+}
+
+VLayoutGridController* OpenListBoxColumn(LayoutEditor& editor, VLayoutGrid& listBox, sLONG column) {
+  if (!OnCurrentPage(editor, &listBox)) return nullptr;
+  VLayoutGridController* grid = GetEnteredListBox(editor);
+  if (!grid || &grid->GetListBox() != &listBox) {
+    EnterListBox(editor, listBox);
+    grid = editor.enteredGrid.get();
+  }
+  using C = VLayoutGridController;
+  bool any = false;
+  for (sLONG kind = C::kColumnPart; kind <= C::kFooterPart && !any; ++kind)
+    for (sLONG c = 1; c <= listBox.CountColumns() && !any; ++c) any = grid->IsSelected(kind, c);
+  if (!any && column >= 1 && column <= listBox.CountColumns()) grid->ClickPart(C::kColumnPart, column, false, false);
+  return grid;
 }
 
 bool ClickEnteredListBox(LayoutEditor& editor, const LegacyPoint& form, bool shift, bool shortcut) {

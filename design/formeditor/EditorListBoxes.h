@@ -2,6 +2,8 @@
 // The list box whose column, header and footer parts the form editor's clicks select (the
 // editor's entered object): a double click enters it, a click beside it leaves it. While entered
 // it is drawn as its grid view lays it out, with its selected parts marked.
+#include "platform/fundus/Kernel.h"
+
 class LayoutEditor;
 struct LegacyPoint;
 class VLayoutGrid;
@@ -12,6 +14,10 @@ class VRect;
 }
 
 bool EnterListBox(LayoutEditor& editor, VLayoutGrid& listBox);
+// The list box entered (when it was not) for a command on its column n, which becomes the one
+// selected unless one of its parts already is (as a right click selects an object first). None
+// when the list box is not on the current page.
+VLayoutGridController* OpenListBoxColumn(LayoutEditor& editor, VLayoutGrid& listBox, nexa::sLONG column);
 // The entered list box's controller; none when nothing is entered or the list box left the page.
 VLayoutGridController* GetEnteredListBox(LayoutEditor& editor);
 // A click at a form point: the part under it selected as the keys say. False when the point is

@@ -197,7 +197,13 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
   // A list box column command of its context menu on column n (counted from 1): a column added
   // at n, after n, at the start or after the last, or column n deleted (the last column stays).
   // One undoable action; whether the columns changed. The new column is the selected one.
-  enum class ListBoxColumnCommand { kAddAt, kAddAfter, kAddAtStart, kAddAtEnd, kDelete };
+  // Adding and deleting work on the stored columns; the others open the list box for building
+  // (its column n current unless parts of it are selected) and work on the selected columns as its
+  // grid view shows them. Each change is one undo action; showing invisible columns records none.
+  enum class ListBoxColumnCommand {
+    kAddAt, kAddAfter, kAddAtStart, kAddAtEnd, kDelete,
+    kDuplicate, kSetHierarchy, kCancelHierarchy, kShowInvisible
+  };
   bool EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand command, nexa::sLONG column);
   // The names the field property (251) offers: the fields of the object's table (a field), or,
   // without one, of the table every selected field shares; in field order without subtables and

@@ -317,6 +317,42 @@ class VUndoListBoxColumnsCmd : public VUndoCmd {
 
 bool LayoutEditor::EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand command, sLONG column) {
   if (!document || !CheckModifiable()) return false;
+  const auto changed = [&] {
+    ++document->changeCount;
+    document->NoteModification();
+    InvalidateObject(&listBox, 4, false);
+    UpdatePalettes(true, true);
+    UpdateMenus();
+    return true;
+  };
+  if (command >= ListBoxColumnCommand::kDuplicate) {
+    VLayoutGridController* grid = OpenListBoxColumn(*this, listBox, column);
+    if (!grid) return false;
+    if (command == ListBoxColumnCommand::kShowInvisible) {
+      grid->ShowInvisibleColumns(!grid->AreInvisibleColumnsShown());
+    } else {
+      auto* undo = new (std::nothrow) VUndoListBoxColumnsCmd(listBox);
+      const char* name = "Duplicate Column";
+      bool changed = false;
+      if (command == ListBoxColumnCommand::kDuplicate) {
+        changed = grid->DuplicateColumn(grid->GetCurrentColumn());
+      } else if (command == ListBoxColumnCommand::kSetHierarchy) {
+        name = "Set Hierarchy";
+        changed = grid->SetHierarchy();
+      } else {
+        name = "Cancel Hierarchy";
+        changed = grid->CancelHierarchy();
+      }
+      if (!changed) {
+        delete undo;
+        return false;
+      }
+      document->OpenUndoGroupNamed(VString(name));
+      document->AddUndo(undo);
+      document->CloseUndoGroup();
+    }
+    return changed();
+  }
   const sLONG count = listBox.CountColumns();
   if (command == ListBoxColumnCommand::kDelete ? count < 2 || column < 1 || column > count : column > count) return false;
   sLONG at = 0;
@@ -325,7 +361,7 @@ bool LayoutEditor::EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand
     case ListBoxColumnCommand::kAddAfter: at = std::max<sLONG>(column, 0) + 1; break;
     case ListBoxColumnCommand::kAddAtStart: at = 1; break;
     case ListBoxColumnCommand::kAddAtEnd: at = count + 1; break;
-    case ListBoxColumnCommand::kDelete: at = column; break;
+    default: at = column; break;  // deleting
   }
   auto* undo = new (std::nothrow) VUndoListBoxColumnsCmd(listBox);
   if (command == ListBoxColumnCommand::kDelete)
@@ -346,12 +382,7 @@ bool LayoutEditor::EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand
   // An entered list box's view is laid out again from the stored columns (it takes the selection).
   if (VLayoutGridController* entered = GetEnteredListBox(*this); entered && &entered->GetListBox() == &listBox)
     EnterListBox(*this, listBox);
-  ++document->changeCount;
-  document->NoteModification();
-  InvalidateObject(&listBox, 4, false);
-  UpdatePalettes(true, true);
-  UpdateMenus();
-  return true;
+  return changed();
 }
 
 bool LayoutEditor::EditShortcutOfSelection() {

@@ -840,6 +840,11 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
     // A list box selected alone offers its columns' commands for the column clicked.
     if (hit && hit->IsListBox() && e.GetSelectedObjects(false).size() == 1) {
       auto& listBox = static_cast<VLayoutGrid&>(*hit);
+      // Opened for building, the column clicked selected unless parts of it are.
+      if (e.CheckModifiable() && OpenListBoxColumn(e, listBox, listBox.ColumnAt(form.h))) {
+        Invalidate();
+        Update();
+      }
       auto grid = VRefPtr<VContextualMenu>::Adopt(MakeListBoxContextMenu(e, listBox));
       if (!grid->ShowAtEvent(fOwner.GetWindow(), event)) return;
       if (RunListBoxMenuItem(e, listBox, grid->GetChosenCommandID(), listBox.ColumnAt(form.h))) Invalidate();

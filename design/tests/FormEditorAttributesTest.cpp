@@ -4,6 +4,7 @@
 // typed with their unit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@
 #include "design/formeditor/LayoutEditorTracking.h"
 #include "listbox/VGridView.h"
 #include "listbox/VLayoutGridController.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VContextualMenu.h"
+#include "platform/fundus/VValueBag.h"
 #include "platform/pictor/VDrawSurface.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/tests/PictorTestEnvironment.h"
@@ -306,6 +310,154 @@ TEST(FormEditorListBox, TheColumnCommandsAreUndoneWithThePartsInTheirColumns) {
   ASSERT_TRUE(editor.EditListBoxColumns(*box, Command::kDelete, 1));
   EXPECT_FALSE(editor.EditListBoxColumns(*box, Command::kDelete, 1)) << "the last column stays";
   EXPECT_EQ(box->CountColumns(), 1);
+}
+
+namespace {
+
+// Whether the list box menu, as it would show now, offers the item.
+bool Offered(LayoutEditor& editor, VLayoutGrid& box, const char* id) {
+  const std::vector<std::string> hidden = HiddenListBoxMenuItems(editor, box);
+  return std::find(hidden.begin(), hidden.end(), id) == hidden.end();
+}
+
+std::vector<sLONG> StoredWidths(const VLayoutGrid& box) {
+  std::vector<sLONG> out;
+  const VBagArray* columns = box.view->GetElements(VString("column"));
+  for (VIndex i = 1; columns && i <= columns->GetCount(); ++i) {
+    sLONG w = 120;
+    columns->GetNth(i)->GetLong(VString("width"), w);
+    out.push_back(w);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Duplicating a column: the copy comes before its source with every setting but names of its own,
+// selected alone; one undo action takes it away with its parts.
+TEST(FormEditorListBox, ADuplicatedColumnKeepsTheSourcesSettingsUnderNewNames) {
+  EditedPage page;
+  VLayoutGrid* box = ThreeColumnListBox(page);
+  LayoutEditor& editor = *page.editor;
+  box->GetPart(1, 2)->variableName = VString("aB");
+  box->GetPart(2, 2)->variableName = VString("hB");
+  VRefPtr<VBagArray>::Adopt(box->view->RetainElements(VString("column")))->GetNth(2)->SetLong(VString("width"), 80);
+  const std::vector<VGridSubObject*> before{box->GetPart(1, 1), box->GetPart(1, 2), box->GetPart(1, 3)};
+  ASSERT_TRUE(Offered(editor, *box, "gridDuplicateColumn"));
+  ASSERT_TRUE(editor.EditListBoxColumns(*box, LayoutEditor::ListBoxColumnCommand::kDuplicate, 2));
+  ASSERT_EQ(box->CountColumns(), 4);
+  EXPECT_EQ(ColumnNames(*box), (std::vector<std::string>{"cA", "Column2", "cB", "cC"}));
+  EXPECT_EQ(box->GetPart(1, 2)->variableName.ToUTF8(), "aB");
+  EXPECT_EQ(box->GetPart(1, 3), before[1]) << "the source moved on with its parts";
+  EXPECT_TRUE(box->GetPart(2, 2)->variableName.IsEmpty()) << "a header variable is not shared";
+  EXPECT_NE(box->GetPart(2, 2)->name, box->GetPart(2, 3)->name);
+  EXPECT_NE(box->GetPart(3, 2)->name, box->GetPart(3, 3)->name);
+  EXPECT_EQ(StoredWidths(*box), (std::vector<sLONG>{120, 80, 80, 120}));
+  VLayoutGridController* grid = GetEnteredListBox(editor);
+  ASSERT_NE(grid, nullptr) << "opened for building";
+  EXPECT_EQ(grid->GetView()->GetColumnCount(), 4);
+  EXPECT_EQ(grid->GetCellText(2, 1).ToUTF8(), "aB");
+  for (sLONG c = 1; c <= 4; ++c) EXPECT_EQ(box->GetPart(1, c)->selected != 0, c == 2) << c;
+  VString action;
+  page.d->GetUndo().GetUndoActionName(action);
+  EXPECT_EQ(action.ToUTF8(), "Duplicate Column");
+  editor.UndoRedo(true);
+  ASSERT_EQ(box->CountColumns(), 3);
+  for (sLONG c = 1; c <= 3; ++c) EXPECT_EQ(box->GetPart(1, c), before[size_t(c - 1)]) << c;
+  ASSERT_NE(GetEnteredListBox(editor), nullptr);
+  EXPECT_EQ(GetEnteredListBox(editor)->GetView()->GetColumnCount(), 3);
+}
+
+// A hierarchy made of the selected columns and split again, each one undo action: the split is
+// undone back to the hierarchy, that undone back to the flat columns; the menu offers each only
+// where it applies, and the columns' own commands not on a hierarchy's first column.
+TEST(FormEditorListBox, AHierarchyIsMadeFromTheSelectedColumnsAndItsSplitIsUndone) {
+  EditedPage page;
+  VLayoutGrid* box = ThreeColumnListBox(page);
+  LayoutEditor& editor = *page.editor;
+  using Command = LayoutEditor::ListBoxColumnCommand;
+  using C = VLayoutGridController;
+  for (sLONG c = 1; c <= 3; ++c) box->GetPart(1, c)->variableName = VString(std::string("a") + char('A' + c - 1));
+  const std::vector<VGridSubObject*> before{box->GetPart(1, 1), box->GetPart(1, 2), box->GetPart(1, 3)};
+  EXPECT_FALSE(Offered(editor, *box, "gridSetHierarchy")) << "nothing selected";
+  ASSERT_TRUE(EnterListBox(editor, *box));
+  GetEnteredListBox(editor)->ClickPart(C::kColumnPart, 1, false, false);
+  EXPECT_FALSE(Offered(editor, *box, "gridSetHierarchy")) << "column 1 alone";
+  GetEnteredListBox(editor)->ClickPart(C::kColumnPart, 3, true, false);
+  EXPECT_TRUE(Offered(editor, *box, "gridSetHierarchy"));
+  EXPECT_FALSE(Offered(editor, *box, "gridCancelHierarchy"));
+  ASSERT_TRUE(editor.EditListBoxColumns(*box, Command::kSetHierarchy, 1));
+  ASSERT_EQ(box->CountColumns(), 1);
+  EXPECT_EQ(StoredWidths(*box), (std::vector<sLONG>{360}));
+  C* grid = GetEnteredListBox(editor);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_TRUE(grid->IsHierarchical());
+  EXPECT_EQ(grid->GetView()->GetHierarchyLevels(), 3);
+  EXPECT_TRUE(grid->IsSelected(C::kColumnPart, 1));
+  EXPECT_FALSE(Offered(editor, *box, "gridSetHierarchy"));
+  EXPECT_TRUE(Offered(editor, *box, "gridCancelHierarchy"));
+  EXPECT_FALSE(Offered(editor, *box, "gridAddColumn")) << "the hierarchy's column selected";
+  EXPECT_FALSE(Offered(editor, *box, "gridDuplicateColumn"));
+  // Laid out again from what is stored: the same hierarchy.
+  LeaveEnteredObject(editor, nullptr);
+  ASSERT_TRUE(EnterListBox(editor, *box));
+  EXPECT_TRUE(GetEnteredListBox(editor)->IsHierarchical());
+  EXPECT_EQ(GetEnteredListBox(editor)->GetView()->GetHierarchyLevels(), 3);
+  ASSERT_TRUE(editor.EditListBoxColumns(*box, Command::kCancelHierarchy, 1));
+  ASSERT_EQ(box->CountColumns(), 3);
+  EXPECT_EQ(StoredWidths(*box), (std::vector<sLONG>{120, 120, 120}));
+  VString action;
+  page.d->GetUndo().GetUndoActionName(action);
+  EXPECT_EQ(action.ToUTF8(), "Cancel Hierarchy");
+  editor.UndoRedo(true);
+  ASSERT_EQ(box->CountColumns(), 1);
+  ASSERT_NE(GetEnteredListBox(editor), nullptr);
+  EXPECT_TRUE(GetEnteredListBox(editor)->IsHierarchical());
+  EXPECT_EQ(GetEnteredListBox(editor)->GetView()->GetHierarchyLevels(), 3);
+  editor.UndoRedo(true);
+  ASSERT_EQ(box->CountColumns(), 3);
+  for (sLONG c = 1; c <= 3; ++c) EXPECT_EQ(box->GetPart(1, c), before[size_t(c - 1)]) << c;
+  ASSERT_NE(GetEnteredListBox(editor), nullptr);
+  EXPECT_FALSE(GetEnteredListBox(editor)->IsHierarchical());
+  EXPECT_EQ(GetEnteredListBox(editor)->GetCellText(2, 1).ToUTF8(), "aB");
+  // A list box of records has no hierarchy to make.
+  box->dataKind = 1;
+  GetEnteredListBox(editor)->ClickPart(C::kColumnPart, 1, false, false);
+  GetEnteredListBox(editor)->ClickPart(C::kColumnPart, 2, true, false);
+  EXPECT_FALSE(Offered(editor, *box, "gridSetHierarchy"));
+}
+
+// Invisible columns: not drawn nor hit while the list box is designed, shown when asked (the item
+// checked), hidden again; what is stored stays invisible.
+TEST(FormEditorListBox, InvisibleColumnsAreShownOnlyWhenAsked) {
+  EditedPage page;
+  VLayoutGrid* box = ThreeColumnListBox(page);
+  LayoutEditor& editor = *page.editor;
+  VRefPtr<VBagArray>::Adopt(box->view->RetainElements(VString("column")))
+      ->GetNth(2)
+      ->GetOrCreateElement(VString("display"))
+      ->SetBool(VString("visible"), false);
+  ASSERT_TRUE(EnterListBox(editor, *box));
+  // Columns of 120 from 10: with column 2 hidden, column 3 lies where column 2 would.
+  ASSERT_TRUE(ClickEnteredListBox(editor, LegacyPoint{180, 140}, false, false));
+  EXPECT_TRUE(box->GetPart(1, 3)->selected);
+  auto checked = [&] {
+    auto menu = VRefPtr<VContextualMenu>::Adopt(MakeListBoxContextMenu(editor, *box));
+    return menu->GetMenu()->FindItemByCommandID(VString("gridShowInvisibleCols"))->IsChecked();
+  };
+  EXPECT_FALSE(checked());
+  ASSERT_TRUE(RunListBoxMenuItem(editor, *box, VString("gridShowInvisibleCols"), 1));
+  EXPECT_TRUE(checked());
+  ASSERT_TRUE(ClickEnteredListBox(editor, LegacyPoint{180, 140}, false, false));
+  EXPECT_TRUE(box->GetPart(1, 2)->selected);
+  // Still shown when the view is laid out again after a column change.
+  ASSERT_TRUE(editor.EditListBoxColumns(*box, LayoutEditor::ListBoxColumnCommand::kAddAtEnd, 1));
+  EXPECT_TRUE(checked());
+  ASSERT_TRUE(RunListBoxMenuItem(editor, *box, VString("gridShowInvisibleCols"), 1));
+  EXPECT_FALSE(checked());
+  bool visible = true;
+  box->view->GetElements(VString("column"))->GetNth(2)->GetElement(VString("display"))->GetBool(VString("visible"), visible);
+  EXPECT_FALSE(visible);
 }
 
 // A list box entered in the editor: clicks on its columns select parts (shift from the current
