@@ -4,7 +4,9 @@
 #include "app/base/VQzCommand.h"
 #include "app/base/VQzWindowManager.h"
 #include "app/base/taskuser.h"
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VEvent.h"
+#include "platform/fenestra/VToolTipsManager.h"
 #include "platform/fundus/VSystem.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzSchedulerSettings.h"
@@ -422,6 +424,26 @@ sLONG ProcessForEvent(VQzEvent* event) {
 
 // --- Taking ----------------------------------------------------------------------------
 
+namespace {
+
+// A tip follows the mouse. A key or a wheel reaches it as a move where the pointer now is, so a
+// tip whose area the pointer has left closes; none lets it time out.
+void ForwardEventToTooltips(VQzEvent* event) {
+  if (!event) {
+    nexa::VToolTipsManager::ProcessEvent(nullptr);
+    return;
+  }
+  const OsType tag = event->GetTag();
+  if (tag != kQzKeyTag && tag != kQzMouseTag && tag != kQzWheelTag) return;
+  nexa::VPoint at;
+  nexa::VEventMgr::GetMousePosition(at);
+  auto moved = VRefPtr<nexa::VMouseEvent>::Adopt(nexa::VMouseEvent::Create(nexa::kEventMouseMoved, at, 0, 0, 0));
+  moved->SetGlobalPosition(at);
+  nexa::VToolTipsManager::ProcessEvent(moved.Get());
+}
+
+}  // namespace
+
 VRefPtr<VQzEvent> WaitNextProcessEvent(uLONG sleepTicks, uWORD mask) {
   VQzScheduler* s = VQzScheduler::Get();
   if (!s) return nullptr;
@@ -442,6 +464,7 @@ VRefPtr<VQzEvent> WaitNextProcessEvent(uLONG sleepTicks, uWORD mask) {
       event = TakeNextEvent(n, mask, true);
     }
     p->currentEvent = event;
+    ForwardEventToTooltips(event.Get());
     if (!event) {
       if (gEventHooks.idle) gEventHooks.idle();
       return nullptr;

@@ -2,6 +2,9 @@
 
 #include "SchedulerFixture.h"
 #include "app/base/VQzCommand.h"
+#include "platform/fenestra/VToolTipsManager.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/winsys/VHeadlessWindowServer.h"
 
 using nexa::sLONG;
 using nexa::uLONG;
@@ -227,4 +230,36 @@ TEST_F(ProcessEventsTest, ThePostedCommandHandlerConsumesCommands) {
   EXPECT_EQ(handled, (std::vector<uLONG>{kTest, kDone}));
   EXPECT_EQ(codes, std::vector<uLONG>{kDone});  // only the one the handler left
   StopAll();
+}
+
+TEST_F(ProcessEventsTest, AKeyTakenByAProcessMovesTheTipAsTheMouseWhereItIs) {
+  nexa::VHeadlessWindowServer server;
+  nexa::SetWindowServer(&server);
+  nexa::VWindow window = nexa::VWindow::Create(nexa::EWindowKind::Document, nexa::VRect(100, 100, 200, 200),
+                                               nexa::VString("Form"));
+  window.Show();
+  const auto id = window.GetNativeWindow();
+  sLONG n = SpawnEventLoop();
+  Rounds(1);
+  server.InjectMouseMove(id, 20, 20);  // inside the tip's area (global 100,100 to 150,150)
+  nexa::VToolTipsManager::CreateTipWithGlobalCoords(window, nexa::VString("Help"), nexa::VRect(100, 100, 50, 50), true,
+                                                    0, 0);
+  ASSERT_TRUE(nexa::VToolTipsManager::IsTipShown());
+  PostEventRecordToProcess(Record(kQzKeyDown, 'k'), n);
+  Rounds(1);
+  EXPECT_EQ(kinds, std::vector<nexa::sWORD>{kQzKeyDown});
+  EXPECT_TRUE(nexa::VToolTipsManager::IsTipShown());  // the pointer is still over its area
+  // Out of the area: only the events of a key, the mouse or the wheel tell the tip.
+  server.InjectMouseMove(id, 120, 120);
+  PostCommandToProcess(n, kTest, 0, 0);
+  Rounds(1);
+  EXPECT_EQ(codes, std::vector<uLONG>{kTest});
+  EXPECT_TRUE(nexa::VToolTipsManager::IsTipShown());
+  PostEventRecordToProcess(Record(kQzKeyDown, 'k'), n);
+  Rounds(1);
+  EXPECT_FALSE(nexa::VToolTipsManager::IsTipShown());
+  StopAll();
+  nexa::VToolTipsManager::CloseTip();
+  window.Close();
+  nexa::SetWindowServer(nullptr);
 }
