@@ -22,6 +22,7 @@
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzUserLockManager.h"
 #include "resources/VStyleSheetManager_resource.h"
+#include "resources/VTipsManager.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/VErrorQz_generic.h"
@@ -73,6 +74,8 @@ VQzDatabase::VQzDatabase(bool remote) : fRemote(remote) {
   // Method code is stored as resources: any change to one moves the count.
   fCodeEpoch = &CDBQzBase::ResourceEpoch();
 }
+
+VTipsManager_resource* VQzDatabase::GetTipsManager() const { return dynamic_cast<VTipsManager_resource*>(fTips.get()); }
 
 VQzDatabase::~VQzDatabase() {
   if (gCurrentDatabase == this) gCurrentDatabase = nullptr;

@@ -35,6 +35,7 @@ class VSecurityManager;
 class VQzLocalizationManager;
 class VQzPictureManager;
 class VStyleSheetManager_resource;
+class VTipsManager;
 class VTipsManager_resource;
 class VVirtualStructure;
 class VEnumManager_resource;
@@ -147,7 +148,10 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   nexa::sLONG GetLanguage() const;  // -2 without localization manager
   VSecurityManager* GetSecurityManager() const;
   VStyleSheetManager_resource* GetStyleSheetManager() const { return fStyleSheets.get(); }
-  VTipsManager_resource* GetTipsManager() const { return fTips.get(); }
+  // The tips of either kind; GetTipsManager only the writable kind kept in the structure (null
+  // for the read-only tips of resource files).
+  VTipsManager* GetTips() const { return fTips.get(); }
+  VTipsManager_resource* GetTipsManager() const;
   VMenuList* GetMenuList() const { return fMenuList.get(); }
   VFilterManager_resource* GetFilterManager() const { return fFilters.get(); }
   nexa::VRefCountable* GetPluginList() const { return fPluginList.Get(); }
@@ -335,7 +339,7 @@ class VQzDatabase : public nexa::VRefCountable, public IStandardFolderDatabase, 
   // making them takes them away again.
   std::vector<std::string> fCreatedDataFiles;
   std::unique_ptr<VStyleSheetManager_resource> fStyleSheets;
-  std::unique_ptr<VTipsManager_resource> fTips;
+  std::unique_ptr<VTipsManager> fTips;
   nexa::VRefPtr<VSecurityManager> fSecurity;
   Owned<VFilterManager_resource> fFilters{nullptr, nullptr};
   Owned<VMenuList> fMenuList{nullptr, nullptr};

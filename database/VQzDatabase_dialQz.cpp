@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "resources/VTipsManager.h"
+
 using namespace nexa;
 namespace fs = std::filesystem;
 
@@ -25,8 +27,12 @@ void VQzDatabase_dialQz::GetReferenceName(VString& out) const { out = VString("/
 VRefPtr<VQzDatabase_dialQz> CreateDialogDatabase(const std::string& structurePath) {
   if (structurePath.empty() || !fs::exists(structurePath)) return nullptr;
   auto database = VRefPtr<VQzDatabase_dialQz>::Adopt(new VQzDatabase_dialQz(structurePath));
-  return database->OpenComponent() ? database : nullptr;
+  if (!database->OpenComponent()) return nullptr;
+  database->UseResourceFileTips();
+  return database;
 }
+
+void VQzDatabase_dialQz::UseResourceFileTips() { fTips = std::make_unique<VLegacyTipsManager>(this, GetResourceChain()); }
 
 std::string FindDialogDatabaseFile(const std::string& executableFolder) {
   if (const char* chosen = std::getenv("QZ_DIALOG_DATABASE"); chosen && *chosen)

@@ -18,6 +18,9 @@ class VQzDatabase_dialQz : public VQzDatabase_component {
   void GetName(nexa::VString& out, bool withoutExtension = false) const override;
   using VQzDatabase::GetName;
   void GetReferenceName(nexa::VString& out) const override;
+  // The program's tips come with its resource files, read once: they are read-only, and the
+  // structure keeps none.
+  void UseResourceFileTips();
 
  protected:
   ~VQzDatabase_dialQz() override = default;

@@ -2,15 +2,20 @@
 // dialog database; their native methods called as the forms call them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "commands/tests/DatabaseCommandRunner.h"
 #include "database/VQzDatabase.h"
+#include "database/VQzDatabase_dialQz.h"
 #include "design/toolbox/ToolKit.h"
 #include "design/toolbox/ToolKitPages.h"
+#include "design/specs/VTipRef.h"
 #include "design/toolbox/tests/ToolboxTestSupport.h"
 #include "forms/VFilterManager_resource.h"
 #include "network/protocol/QzChangeNotices.h"
@@ -20,6 +25,7 @@
 #include "network/transport/VQzRemoteClient.h"
 #include "platform/storex/CDBQzBase.h"
 #include "platform/fundus/VLong.h"
+#include "resources/VLegacyResourceFile.h"
 #include "resources/VQzUserLockManager.h"
 #include "resources/VStyleSheetManager_resource.h"
 #include "resources/VTipsManager.h"
@@ -333,3 +339,45 @@ TEST_F(Toolbox, ClosingAModifiedPageOnAClientOfAServerTellsTheOtherClients) {
 }
 
 }  // namespace
+
+// The program's own tips come with its resource files: read-only, read when the database is
+// made to use them.
+TEST(ResourceFileTips, TheDialogDatabaseReadsItsTipsFromItsResourceFiles) {
+  VRefPtr<VQzDatabase_dialQz> dialogs = CreateDialogDatabase(QZ_BINARY_DIR "/bin/dialQz.QZB");
+  ASSERT_TRUE(dialogs);
+  ASSERT_TRUE(dynamic_cast<VLegacyTipsManager*>(dialogs->GetTips()));
+  EXPECT_EQ(dialogs->GetTipsManager(), nullptr);  // nothing offers to write them
+  EXPECT_EQ(dialogs->GetTips()->CountTips(true), 0);
+
+  // One entry: "Save", tip 7; its text.
+  std::vector<uBYTE> names(kTipEntrySize, 0);
+  names[0] = 4;
+  std::memcpy(&names[1], "Save", 4);
+  const sWORD number = 7;
+  std::memcpy(&names[16], &number, 2);
+  const std::string text = "Saves the record";
+  std::vector<uBYTE> body{uBYTE(text.size())};
+  body.insert(body.end(), text.begin(), text.end());
+  const std::string path = testing::TempDir() + "resource-file-tips.rsrc";
+  ASSERT_TRUE(VLegacyResourceFile::CreateEmpty(path));
+  VRefPtr<VLegacyResourceFile> file;
+  ASSERT_EQ(VLegacyResourceFile::Open(path, file), 0);
+  file->SetReadOnly(false);
+  ASSERT_EQ(file->AddResource(kTipNamesType, 0, VString(), names.data(), names.size()), 0);
+  ASSERT_EQ(file->AddResource(kTipTextType, 7, VString(), body.data(), body.size()), 0);
+  dialogs->GetResourceChain()->AddResourceFile(file.Get());
+  dialogs->UseResourceFileTips();
+
+  VTipsManager* tips = dialogs->GetTips();
+  EXPECT_EQ(tips->CountTips(false), 1);
+  VString got;
+  EXPECT_TRUE(tips->GetTipName(7, got));
+  EXPECT_EQ(got.ToUTF8(), "Save");
+  EXPECT_TRUE(tips->GetTipText(7, got, true));
+  EXPECT_EQ(got.ToUTF8(), text);
+  EXPECT_FALSE(tips->GetTipText(0, got, true));
+  EXPECT_TRUE(tips->ResolveTipText(VTipRef(7, 0, 0), got, nullptr));
+  EXPECT_EQ(got.ToUTF8(), text);
+  dialogs->GetResourceChain()->RemoveResourceFile(file->GetRefNum());
+  std::remove(path.c_str());
+}
