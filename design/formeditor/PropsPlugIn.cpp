@@ -13,6 +13,7 @@
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/PropertiesDelegate.h"
 #include "legacy/compat/ValueBridges.h"
+#include "legacy/toolbox/collections/VArrayValue.h"
 #include "legacy/toolbox/collections/VTypedArrays.h"
 #include "legacy/toolbox/commands/VCommand.h"
 #include "legacy/toolbox/core/VValue.h"
@@ -86,6 +87,39 @@ bool PropsSameValue(const PropertyDisplayer& a, const PropertyDisplayer& b) {
 }
 
 bool PropsHasValue(const PropertyDisplayer& value) { return !value.IsNotApplicable() && !value.IsEmptyValue(); }
+
+// A command whose list holds texts shows the place its objects answer as that place's text; a
+// text chosen from it goes back as its place. 0 when the text is not in the list.
+const oldbox::VArrayValue* PropsTextChoices(const oldbox::VCommand& command) {
+  const oldbox::VArrayValue* list = command.GetValueList();
+  return list && list->GetElementKind() == oldbox::kValueString ? list : nullptr;
+}
+
+bool PropsChoiceToText(const oldbox::VCommand& command, PropertyDisplayer& value) {
+  const oldbox::VArrayValue* list = PropsTextChoices(command);
+  if (!list || !PropsHasValue(value) || value.IsTextValue()) return false;
+  const oldbox::sLONG place = value.GetChoice();
+  if (place < 1 || place > list->GetCount()) return false;
+  oldbox::VStr<255> text;
+  list->GetString(text, nullptr, place);
+  nexa::VString label;
+  OldStringToVString(text, label);
+  value.SetText(label);
+  return true;
+}
+
+oldbox::sLONG PropsPlaceOfText(const oldbox::VCommand& command, const nexa::VString& text) {
+  const oldbox::VArrayValue* list = PropsTextChoices(command);
+  if (!list) return 0;
+  for (oldbox::sLONG place = 1; place <= list->GetCount(); ++place) {
+    oldbox::VStr<255> item;
+    list->GetString(item, nullptr, place);
+    nexa::VString label;
+    OldStringToVString(item, label);
+    if (label == text) return place;
+  }
+  return 0;
+}
 
 // The form's properties that are numbers whether or not they show one (a marker not in use
 // shows nothing).
@@ -275,6 +309,7 @@ void PropsPlugIn::RefreshValues() {
     if (id == kFieldName && !selected.empty())
       command->SetValueList(ChoiceArray(fEditor->FillFieldList(selected.size() == 1 ? selected.front() : nullptr)), false);
     const bool enabled = modifiable && (!selected.empty() || fEditor->GetFormPropertyState(id) == 1);
+    PropsChoiceToText(*command, value);
     fApplying = true;
     PropsValueToCommand(value, *command);
     command->SetEnabled(enabled, 1);
@@ -323,6 +358,9 @@ bool PropsPlugIn::DoPropertyCommand(oldbox::sLONG id, oldbox::sLONG parameter) {
   // What is typed for a number must be a whole number: the objects would read "12x" as 12 and
   // "abc" as 0.
   const bool number = (selected.empty() && PropsIsFormNumber(id)) || (PropsHasValue(first) && !first.IsTextValue());
+  // A label chosen for objects that answer a place goes to them as that place.
+  if (number && value.IsTextValue())
+    if (const oldbox::sLONG place = PropsPlaceOfText(*command, value.GetText()); place > 0) value.SetChoice(place);
   if (entry && number && value.IsTextValue()) {
     nexa::VString typed = value.GetText();
     // An empty marker entry takes the marker away (the editor says whether it may).

@@ -379,6 +379,30 @@ std::unique_ptr<std::vector<VString>> MakeKindNameList(const sLONG* kinds) {
 const std::vector<sLONG>& GetNumberedNameNumbers() { return Catalogue().numberedNumbers; }
 const std::vector<VString>& GetNumberedNames() { return Catalogue().numberedNames; }
 
+std::vector<VString> GetPropertyChoiceLabels(sLONG propertyId) {
+  std::vector<VString> labels;
+  if (propertyId <= 0 || propertyId > 0x7FFF) return labels;
+  StCatalogueResource list(Code("XCHO"), sWORD(propertyId));
+  if (!list.Exists() || list.Size() < 2) return labels;
+  // The resource layer knows nothing of this type: its count stays big-endian.
+  const uBYTE* data = list.Data();
+  const sLONG count = (sLONG(data[0]) << 8) | data[1];
+  sLONG at = 2;
+  for (sLONG i = 0; i < count && at < list.Size(); ++i) {
+    const sLONG length = std::min<sLONG>(data[at], list.Size() - at - 1);
+    uBYTE pstring[256];
+    pstring[0] = uBYTE(length);
+    std::memcpy(pstring + 1, data + at + 1, size_t(length));
+    oldbox::VStr<255> text;
+    text.FromPString(pstring, oldbox::kCharSetMac);
+    VString label;
+    OldStringToVString(text, label);
+    labels.push_back(label);
+    at += 1 + length;
+  }
+  return labels;
+}
+
 sLONG LoadPropertyCommands(oldbox::VCommandMgr& manager) {
   StCatalogueResource list(Code("XCOM"), 2000);
   if (!list.Exists()) return 0;
@@ -392,7 +416,18 @@ sLONG LoadPropertyCommands(oldbox::VCommandMgr& manager) {
     if (number <= 0 || number > 0xFFFF || manager.GetCommand(number)) continue;
     oldbox::VStr<255> title;
     VStringToOldString(list.Name(at + 4), title);
-    if (manager.AddCommand(number, &title)) ++added;
+    if (!manager.AddCommand(number, &title)) continue;
+    ++added;
+    // A property its objects answer with a place in a list offers the list's labels.
+    const std::vector<VString> labels = GetPropertyChoiceLabels(number);
+    if (labels.empty()) continue;
+    auto* choices = new oldbox::VArrayString();
+    for (const VString& label : labels) {
+      auto* text = new oldbox::VStr<255>();
+      VStringToOldString(label, *text);
+      choices->AppendStringPtr(text, false);
+    }
+    manager.GetCommand(number)->SetValueList(choices, false);
   }
   return added;
 }

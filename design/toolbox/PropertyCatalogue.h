@@ -102,6 +102,10 @@ namespace oldbox {
 class VCommandMgr;
 }
 nexa::sLONG LoadPropertyCommands(oldbox::VCommandMgr& manager);
+// The labels of the places a property's objects answer (its 'XCHO' resource: a big-endian
+// count, then length-prefixed names); empty for a property without them. The commands of those
+// properties get them as their lists.
+std::vector<nexa::VString> GetPropertyChoiceLabels(nexa::sLONG propertyId);
 
 // --- the pictures of the theme headers ---
 enum : nexa::sLONG { kImageLockerClosed = 0, kImageLockerOpened = 1, kImageCollapse = 2, kImageExpand = 3 };

@@ -1644,7 +1644,26 @@ TEST_F(HostedPropertyListTest, TheListOfAFieldSelectedOnAWindowlessEditorMatches
   EXPECT_NE(rows.find("[Data Source],Table,Field"), std::string::npos) << rows;
   EXPECT_EQ(ValueText(list, 201), "client");
   EXPECT_EQ(ValueText(list, 212), "160");
+  // Places in a list show as their labels.
+  EXPECT_EQ(ValueText(list, 216), "None");
+  EXPECT_EQ(ValueText(list, 237), "Default");
+  EXPECT_EQ(ValueText(list, 181), "Default");
   ExpectListMatchesGolden(list, "propertylist-field");
+  // A label chosen goes to the field as its place: Grow, then Center.
+  auto choose = [&](sLONG id, const char* label) {
+    TruePropertyDisplayer* row = list.FindRowByProperty(id);
+    if (!row) return false;
+    VStr<255> text;
+    VStringToOldString(nexa::VString(label), text);
+    row->GetCommand()->SetStringValue(nullptr, text, 0);
+    return pane->DoPropertyCommand(id, 0);
+  };
+  EXPECT_TRUE(choose(216, "Grow"));
+  EXPECT_EQ(field->resizeFlags, 1);
+  EXPECT_TRUE(choose(237, "Center"));
+  EXPECT_EQ(field->GetFontSpec()->justification, 11);
+  EXPECT_EQ(ValueText(list, 216), "Grow");
+  EXPECT_EQ(ValueText(list, 237), "Center");
   // The pane goes with its window, before the editor it shows.
   delete fWindow;
   fWindow = nullptr;
