@@ -4,12 +4,15 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "commands/DatabaseParameters.h"
+#include "app/base/VQzLocalizationManager.h"
+#include "database/VParameterResource.h"
 #include "database/VQzDatabase.h"
 #include "design/VMethodInfo.h"
 #include "design/VMethodListIterator.h"
@@ -31,6 +34,7 @@
 #include "security/VSecurityManager.h"
 #include "ui/VMenuList.h"
 #include "ui/VTreeMenu.h"
+#include "ui/VTreeMenuManager.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 #include "ui/dialogs/VQzDialog.h"
 
@@ -464,6 +468,50 @@ void ShortcutString(void* record) {
   SetTextResult(call, FormatShortcut(TextParameter(call, 1), GetLongParameter(call, 2)));
 }
 
+// The standard actions a menu item may run, their codes in array 2 and, when the database has a
+// localization manager, their names in array 1. Structures of format 17 on no longer offer
+// codes 24 and 25.
+void StandardActions(void* record) {
+  CommandCall& call = Call(record);
+  ToolKitMenus* page = CurrentPage<ToolKitMenus>();
+  VQzDatabase* database = page ? page->GetDatabase() : nullptr;
+  static constexpr sLONG kCodes[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 17, 31,
+                                     18, 19, 20, 21, 22, 23, 32, 24, 25, 26, 27, 35, 36, 37, 38, 39, 40};
+  const bool newFormat = database && GetParameterVersion(database->GetParameterResource()) >= 17;
+  VQzLocalizationManager* localizer = database ? database->GetLocalizationManager() : nullptr;
+  std::vector<VString> names;
+  std::vector<sLONG> codes;
+  for (size_t i = 0; i < std::size(kCodes); ++i) {
+    if (newFormat && (i == 24 || i == 25)) continue;
+    codes.push_back(kCodes[i]);
+    if (!localizer) continue;
+    VString name;
+    if (i < 30) {
+      const VString key((":xliff:MenuEditorStandardAction_" + std::to_string(i + 1)).c_str());
+      if (!localizer->ResolveLocalizedText(key, nullptr, nullptr, name)) name.Clear();
+    } else {
+      GetIndexedStringOrRef(131, sLONG(i) + 4, name);  // the last four: strings 34 to 37
+    }
+    names.push_back(name);
+  }
+  FillTextArray(call, 1, names);
+  FillLongArray(call, 2, codes);
+}
+
+// Shows menu bar N of the structure as the current process's bar, for the developer to try.
+void TestMenuBar(void* record) {
+  CommandCall& call = Call(record);
+  ToolKitMenus* page = CurrentPage<ToolKitMenus>();
+  VMenuList* menus = page ? page->GetMenuList() : nullptr;
+  const sLONG number = GetLongParameter(call, 1);
+  const VString reference = menus ? menus->FindMenuRefById(number) : VString();
+  if (reference.IsEmpty()) return;
+  VTreeMenu* instance = menus->NewInstanceOfBar(reference);
+  if (!instance) return;
+  GetTreeMenuManager()->SetMenuBar(instance->GetReference(), instance->GetIdProperty(), -1);
+  instance->Release();
+}
+
 // A read-only page asks for the menus again; 1 when it holds their lock.
 void ReloadMenus(void* record) {
   CommandCall& call = Call(record);
@@ -609,6 +657,8 @@ void ToolKitMenus::DialogCreated(VQzDialog* dialog) {
                          {"C_METHOD_LIST", &MethodList},
                          {"C_MNU_RELOAD", &ReloadMenus},
                          {"C_GET_SHORTCUT_STRING", &ShortcutString},
+                         {"C_GET_STANDARD_ACTIONS", &StandardActions},
+                         {"TB_C_MNU_TestMenuBar", &TestMenuBar},
                          {"C_MenuEditor_Get_Bar_ID", &NewMenuBarID},
                          {"C_MenuEditor_Get_Menu_ID", &NewMenuID},
                          // Cut to the 31 characters a method name may have, so that methods can call it.

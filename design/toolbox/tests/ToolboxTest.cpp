@@ -32,6 +32,7 @@
 #include "security/VSecurityItem.h"
 #include "security/VSecurityManager.h"
 #include "ui/VTreeMenu.h"
+#include "ui/VTreeMenuManager.h"
 #include "ui/dialogs/VQzDialog.h"
 #include "ui/dialogs/tests/DialogSessionTest.h"
 
@@ -177,6 +178,24 @@ TEST_F(Toolbox, ANewMenuBarNumberComesAfterTheStoredBars) {
   ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
   EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), 3);
   EXPECT_EQ(Result("C_MenuEditor_Get_Bar_ID"), 4);
+  // Bar 2 tried out: the process shows it; a number no bar has changes nothing.
+  ASSERT_EQ(db->Run("TB_C_MNU_TestMenuBar(2)"), 0);
+  VProcessMenuBars* bars = GetTreeMenuManager()->GetProcessMenuBars(-1);
+  ASSERT_TRUE(bars);
+  EXPECT_EQ(bars->main.GetBarNumber(), 2);
+  ASSERT_EQ(db->Run("TB_C_MNU_TestMenuBar(9)"), 0);
+  EXPECT_EQ(bars->main.GetBarNumber(), 2);
+}
+
+TEST_F(Toolbox, TheMenusPageOffersTheStandardActionsOfTheStructuresFormat) {
+  ASSERT_NE(OpenToolboxPage(3, nullptr), nullptr);
+  ASSERT_EQ(db->Run("Text array(aNames;3)\nLongint array(aCodes;3)\nC_GET_STANDARD_ACTIONS(->aNames;->aCodes)\n"
+                    "vJoined:=\"\"\nFor ($i;1;Size of array(aCodes))\nvJoined:=vJoined+String(aCodes{$i})+\" \"\nEnd for\n"
+                    "vNames:=Size of array(aNames)"),
+            0);
+  // A structure of this format offers neither 24 nor 25; 16 is never offered.
+  EXPECT_EQ(db->Text("vJoined"), "0 1 2 3 4 5 6 7 8 9 10 11 12 13 14 17 31 18 19 20 21 22 23 32 26 27 35 36 37 38 39 40 ");
+  EXPECT_EQ(db->Number("vNames"), 32);
 }
 
 TEST_F(Toolbox, TheMenusPageListsMethodsWritesShortcutsNumbersItemsAndAsksForItsLock) {
