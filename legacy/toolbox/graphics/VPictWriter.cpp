@@ -3,58 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "legacy/toolbox/graphics/MacPackBits.h"
+#include "legacy/toolbox/graphics/VPictBytes.h"
 
 namespace oldbox {
 
 namespace {
-
-constexpr uLONG kPictResolution = 0x00480000;  // 72 dpi, 16.16
-
-class PictBytes {
- public:
-  std::vector<uBYTE> bytes;
-  void Word(uLONG v) {
-    bytes.push_back(uBYTE(v >> 8));
-    bytes.push_back(uBYTE(v));
-  }
-  void Long(uLONG v) {
-    Word(v >> 16);
-    Word(v & 0xFFFF);
-  }
-  void Rect(sLONG top, sLONG left, sLONG bottom, sLONG right) {
-    for (sLONG v : {top, left, bottom, right}) Word(uLONG(v));
-  }
-  // The machine's order, for the handle's first ten bytes.
-  void NativeWord(sLONG v) {
-    const sWORD word = sWORD(v);
-    const auto* raw = reinterpret_cast<const uBYTE*>(&word);
-    bytes.insert(bytes.end(), raw, raw + 2);
-  }
-  // A packed row behind its count: one byte, or 16 bits for rows over 250 bytes.
-  void PackedRow(const uBYTE* row, size_t size, sLONG rowBytes) {
-    std::vector<uBYTE> packed;
-    MacPackBitsEncode(row, size, packed);
-    if (rowBytes > 250) Word(uLONG(packed.size()));
-    else bytes.push_back(uBYTE(packed.size()));
-    bytes.insert(bytes.end(), packed.begin(), packed.end());
-  }
-  // The pixel map fields after the bounds, to the reserved long.
-  void PixMap(uWORD packType, uWORD pixelType, uWORD pixelSize, uWORD count, uWORD componentSize) {
-    Word(0);  // version
-    Word(packType);
-    Long(0);  // pack size
-    Long(kPictResolution);
-    Long(kPictResolution);
-    Word(pixelType);
-    Word(pixelSize);
-    Word(count);
-    Word(componentSize);
-    Long(0);  // plane bytes
-    Long(0);  // colour table
-    Long(0);  // reserved
-  }
-};
 
 bool IsPictDepth(sLONG depth) {
   switch (depth) {
@@ -78,7 +31,7 @@ sLONG WritePictFromBitmap(const VPictBitmap& b, std::vector<uBYTE>& out) {
   const auto row = [&](sLONG y) { return b.bits + size_t(b.bottomUp ? height - 1 - y : y) * size_t(stride); };
   const sLONG W = b.frameWidth, H = b.frameHeight;
 
-  PictBytes w;
+  VPictBytes w;
   w.NativeWord(0);
   for (sLONG v : {sLONG(0), sLONG(0), H, W}) w.NativeWord(v);
   w.Word(0x0011);

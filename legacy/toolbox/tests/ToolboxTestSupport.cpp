@@ -8,6 +8,8 @@
 #include <iterator>
 
 #include "legacy/toolbox/engine/VEngine.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/resources/VLayerResourceFiles.h"
 #include "legacy/toolbox/intl/VIntlManagerRoot.h"
 #include "maintenance/archive/HostBlockCompression.h"
@@ -86,6 +88,17 @@ void ToolboxTest::TearDown() {
   // Managers made during the test hold their tables until the settings end: start them again.
   ResetIntlSettings(gStandardHostFile, 1033);
   EXPECT_EQ(vuzorere::GetLiveBlockCount(), fLiveBefore) << "a block of the compatibility layer was left alive";
+}
+
+void GraphicsToolboxTest::SetUp() {
+  InitGraphics();
+  { VOffscreenPainter warmUp(8, 1, 32); }
+  ToolboxTest::SetUp();
+}
+
+void GraphicsToolboxTest::TearDown() {
+  ToolboxTest::TearDown();
+  ShutdownGraphics();
 }
 
 StHostTables::StHostTables(sLONG language, bool withCaseTables) {

@@ -44,6 +44,14 @@ class ToolboxTest : public ::testing::Test {
   vuzorere::Size fLiveBefore = 0;
 };
 
+// A toolbox test with the graphics started: the graphics' own blocks, and those the first painter
+// keeps for the run, are there before the count of live blocks starts and after it ends.
+class GraphicsToolboxTest : public ToolboxTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+};
+
 // A window server installed for the length of a scope; the previous one comes back however the
 // test ends, so that a failed assertion leaves no dangling server to the later tests.
 class StWindowServer {

@@ -110,19 +110,8 @@ std::vector<uBYTE> BytesOf(const VPictData& picture) {
   return std::vector<uBYTE>(*h, *h + VMemoryMgr::Get()->GetHandleSize(h));
 }
 
-class PictWriterTest : public ToolboxTest {
+class PictWriterTest : public GraphicsToolboxTest {
  protected:
-  // The graphics' own blocks, and those the first painter keeps for the run, are there before
-  // the count of live blocks starts and after it ends.
-  void SetUp() override {
-    InitGraphics();
-    { VOffscreenPainter warmUp(8, 1, 32); }
-    ToolboxTest::SetUp();
-  }
-  void TearDown() override {
-    ToolboxTest::TearDown();
-    ShutdownGraphics();
-  }
   // The picture's bytes, its header checked: machine order, frame (0, 0, height, width).
   std::vector<uBYTE> PictOf(const VOffscreenPainter& painter, sLONG width, sLONG height) {
     std::unique_ptr<VPictData> picture(painter.GetPictData());

@@ -365,6 +365,13 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
 // Nearest pixel; a negative width or height mirrors.
 BOOL StretchBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
                 uint32_t rop);
+// A packed bitmap's pixels (1, 8, 24 or 32 bits, uncompressed; the header's height tells the
+// rows' order) copied to the device: all of it at (x, y) unscaled, or its (sx, sy, sw, sh) part
+// stretched to (x, y, width, height) by the device's stretch mode. Bits shorter than the header
+// says are refused. The lines copied, or 0.
+int SetDIBitsToDevice(HDC dc, int x, int y, const void* bits, size_t bitsSize, const BITMAPINFO* info, UINT usage);
+int StretchDIBits(HDC dc, int x, int y, int width, int height, int sx, int sy, int sw, int sh, const void* bits,
+                  size_t bitsSize, const BITMAPINFO* info, UINT usage, uint32_t rop);
 // The source's pixels of the transparent colour are left out.
 BOOL TransparentBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, int sy, int sw, int sh,
                     UINT transparent);

@@ -542,6 +542,32 @@ TEST(GdiDraw, StretchTransparentAndBlendedCopies) {
   DeleteObject(dib);
 }
 
+TEST(GdiDraw, PackedBitsCopiedAtTheirSizeOrStretchedAndRefusedWhenShort) {
+  // 2 x 2, 24 bits, bottom-up: rows of 6 bytes padded to 8; the top row red, white; the bottom
+  // row blue, black.
+  BITMAPINFO bi;
+  bi.bmiHeader.biWidth = 2;
+  bi.bmiHeader.biHeight = 2;
+  bi.bmiHeader.biBitCount = 24;
+  const uint8_t bits[16] = {0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0};
+  Canvas c(8, 8, kBlack);
+  EXPECT_EQ(SetDIBitsToDevice(c.dc, 1, 1, bits, sizeof bits, &bi, DIB_RGB_COLORS), 2);
+  EXPECT_EQ(c.At(1, 1), kRed);
+  EXPECT_EQ(c.At(2, 1), kWhite);
+  EXPECT_EQ(c.At(1, 2), kBlue);
+  EXPECT_EQ(c.At(3, 3), kBlack);
+  EXPECT_EQ(StretchDIBits(c.dc, 4, 4, 4, 4, 0, 0, 2, 2, bits, sizeof bits, &bi, DIB_RGB_COLORS, SRCCOPY), 2);
+  EXPECT_EQ(c.At(5, 5), kRed);
+  EXPECT_EQ(c.At(6, 5), kWhite);
+  EXPECT_EQ(c.At(5, 6), kBlue);
+  EXPECT_EQ(c.At(7, 7), kBlack);
+  // Fewer bytes than the header says: nothing copied, nothing read past them.
+  Canvas d(4, 4, kBlack);
+  EXPECT_EQ(SetDIBitsToDevice(d.dc, 0, 0, bits, 15, &bi, DIB_RGB_COLORS), 0);
+  EXPECT_EQ(StretchDIBits(d.dc, 0, 0, 4, 4, 0, 0, 2, 2, bits, 8, &bi, DIB_RGB_COLORS, SRCCOPY), 0);
+  EXPECT_EQ(d.CountNot(kBlack), 0);
+}
+
 TEST(GdiDraw, FloodFillStopsAtOtherColours) {
   Canvas c(10, 10);
   RECT wall{5, 0, 6, 10};

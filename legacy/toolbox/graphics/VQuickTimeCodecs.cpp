@@ -1,0 +1,308 @@
+#include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "legacy/toolbox/graphics/VPictPixels.h"
+#include "legacy/toolbox/graphics/VPictBytes.h"
+#include "legacy/toolbox/graphics/VPictParser.h"
+#include "legacy/toolbox/streams/VStream.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPictureCodec.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+
+namespace oldbox {
+
+namespace {
+
+constexpr uLONG kQtPictType = MakeFourCharCode('P', 'I', 'C', 'T');
+constexpr sLONG kQtOutOfMemory = -108;
+constexpr sLONG kQtCannotImport = -8960;  // any QuickTime failure other than memory
+// Opcode data past this is consumed without being kept.
+constexpr sLONG kMaxKeptOpcodeData = 64 * 1024 * 1024;
+
+// The drawing layer's bitmap codec of a Mac file type; null when none.
+nexa::VRefPtr<nexa::VPictureCodec> CodecOfType(uLONG type, bool encoder) {
+  std::vector<nexa::VRefPtr<nexa::VPictureCodec>> codecs;
+  nexa::VPictureCodecFactoryRef()->GetCodecList(codecs);
+  for (auto& codec : codecs)
+    if (codec->CheckMacType(type) && (!encoder || codec->IsEncoder()) &&
+        dynamic_cast<const nexa::VPictureCodec_Bitmap*>(codec.Get()))
+      return codec;
+  return nullptr;
+}
+
+const nexa::VPictureCodec_Bitmap* AsBitmapCodec(const nexa::VRefPtr<nexa::VPictureCodec>& codec) {
+  return dynamic_cast<const nexa::VPictureCodec_Bitmap*>(codec.Get());
+}
+
+// The size word and frame between the machine's order and big-endian.
+void QtSwapHeader(uBYTE* pict, size_t size) {
+  if (std::endian::native == std::endian::big) return;
+  for (size_t i = 0; i + 1 < std::min<size_t>(size, 10); i += 2) std::swap(pict[i], pict[i + 1]);
+}
+
+QTHandle HandleOf(const std::vector<uBYTE>& bytes) {
+  QTHandle h = NewQuickTimeHandle(sLONG(bytes.size()));
+  if (h && !bytes.empty()) {
+    std::memcpy(LockQuickTimeHandle(h), bytes.data(), bytes.size());
+    UnlockQuickTimeHandle(h);
+  }
+  return h;
+}
+
+bool FillHandle(QTHandle h, const std::vector<uBYTE>& bytes) {
+  if (!ResizeQuickTimeHandle(h, sLONG(bytes.size()))) return false;
+  if (!bytes.empty()) std::memcpy(LockQuickTimeHandle(h), bytes.data(), bytes.size());
+  UnlockQuickTimeHandle(h);
+  return true;
+}
+
+// Pixels of a decoded surface, premultiplied, laid over white: what a picture without alpha keeps.
+VPictPixels PixelsOverWhite(const nexa::VDrawSurface& surface) {
+  VPictPixels p;
+  p.width = surface.GetPixelWidth();
+  p.height = surface.GetPixelHeight();
+  p.bgra.resize(size_t(p.width) * size_t(p.height) * 4);
+  const uBYTE* bits = surface.GetPixels();
+  const size_t stride = size_t(surface.GetStride());
+  for (sLONG y = 0; y < p.height; ++y) {
+    const uBYTE* from = bits + size_t(y) * stride;
+    uBYTE* to = p.bgra.data() + size_t(y) * size_t(p.width) * 4;
+    for (sLONG x = 0; x < p.width; ++x, from += 4, to += 4) {
+      const uBYTE white = uBYTE(255 - from[3]);
+      for (int c = 0; c < 3; ++c) to[c] = uBYTE(std::min(255, from[c] + white));
+      to[3] = 255;
+    }
+  }
+  return p;
+}
+
+// The pixels as a big-endian picture.
+bool PictOfPixels(const VPictPixels& p, std::vector<uBYTE>& out) {
+  if (WritePictFromPixels(p, out) != 0) return false;
+  QtSwapHeader(out.data(), out.size());
+  return true;
+}
+
+bool DecodePixels(const nexa::VPictureCodec_Bitmap& codec, const uBYTE* data, size_t size, VPictPixels& out) {
+  if (!codec.ValidateData(data, size)) return false;
+  nexa::VRefPtr<nexa::VDrawSurface> surface;
+  if (codec.DecodeBitmap(data, size, surface) != nexa::VE_OK || !surface) return false;
+  out = PixelsOverWhite(*surface);
+  return true;
+}
+
+bool EncodePixels(const nexa::VPictureCodec_Bitmap& codec, const VPictPixels& p, std::vector<uBYTE>& out) {
+  nexa::VRefPtr<nexa::VDrawSurface> surface =
+      nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(p.width, p.height));
+  if (!surface) return false;
+  uBYTE* bits = surface->GetPixelsForWrite();
+  const size_t stride = size_t(surface->GetStride());
+  for (sLONG y = 0; y < p.height; ++y)
+    std::memcpy(bits + size_t(y) * stride, p.bgra.data() + size_t(y) * size_t(p.width) * 4, size_t(p.width) * 4);
+  surface->MarkDirty();
+  return codec.EncodeBitmap(*surface, nullptr, out) == nexa::VE_OK;
+}
+
+bool PixelsOfHandle(QTHandle picture, VPictPixels& out) {
+  const sLONG size = GetQuickTimeHandleSize(picture);
+  if (!picture || size <= 0) return false;
+  std::vector<uBYTE> bytes(static_cast<size_t>(size));
+  std::memcpy(bytes.data(), LockQuickTimeHandle(picture), bytes.size());
+  UnlockQuickTimeHandle(picture);
+  return ReadPictPixels(bytes.data(), size, out) == 0;
+}
+
+// The compressed image's description, from its opcode data: the codec, the size and the data.
+struct CompressedImage {
+  uLONG codec = 0;
+  sLONG width = 0, height = 0;
+  const uBYTE* data = nullptr;
+  size_t size = 0;
+};
+
+uLONG QtBig32(const uBYTE* p) { return uLONG(p[0]) << 24 | uLONG(p[1]) << 16 | uLONG(p[2]) << 8 | p[3]; }
+sLONG QtBig16(const uBYTE* p) { return sLONG(sWORD(uWORD(p[0] << 8 | p[1]))); }
+
+// Version, matrix, matte size and rectangle, mode, source rectangle, accuracy, mask size; then the
+// matte and the mask, then the image description and its data.
+constexpr size_t kCompressedFixedPart = 2 + 36 + 4 + 8 + 2 + 8 + 4 + 4;
+constexpr size_t kImageDescriptionSize = 86;
+
+bool FindImage(const std::vector<uBYTE>& d, CompressedImage& out) {
+  if (d.size() < kCompressedFixedPart) return false;
+  const uLONG matte = QtBig32(&d[38]), mask = QtBig32(&d[64]);
+  uint64_t at = kCompressedFixedPart + uint64_t(matte) + mask;
+  if (at + kImageDescriptionSize > d.size()) return false;
+  const uBYTE* desc = &d[size_t(at)];
+  const uLONG descSize = QtBig32(desc), dataSize = QtBig32(desc + 44);
+  if (descSize < kImageDescriptionSize || at + descSize > d.size()) return false;
+  at += descSize;
+  out.codec = QtBig32(desc + 4);
+  out.width = QtBig16(desc + 32);
+  out.height = QtBig16(desc + 34);
+  out.data = d.data() + size_t(at);
+  out.size = std::min<uint64_t>(dataSize, d.size() - at);
+  return true;
+}
+
+}  // namespace
+
+sLONG MapQuickTimeImportError(sLONG result) {
+  if (result == 0) return 0;
+  return result == kQtOutOfMemory ? 100 : 600;
+}
+
+QTHandle QTImportPictureFromMemory(const void* data, sLONG size, uLONG fileType, sLONG* outError) {
+  auto fail = [&](sLONG result) -> QTHandle {
+    if (outError) *outError = MapQuickTimeImportError(result);
+    return nullptr;
+  };
+  if (outError) *outError = 0;
+  if (fileType == 0) return nullptr;
+  if (!data || size <= 0) return fail(kQtCannotImport);
+  const auto* bytes = static_cast<const uBYTE*>(data);
+  std::vector<uBYTE> pict;
+  try {
+    if (fileType == kQtPictType) {
+      VPtrStream stream(bytes, size);
+      VPictParser parser(&stream, false);
+      const bool whole = parser.Open() == 0 && parser.ReadHeader() == 0;
+      parser.Close();
+      if (!whole) return fail(kQtCannotImport);
+      pict.assign(bytes, bytes + size);
+    } else {
+      const nexa::VRefPtr<nexa::VPictureCodec> codec = CodecOfType(fileType, false);
+      VPictPixels pixels;
+      if (!codec || !DecodePixels(*AsBitmapCodec(codec), bytes, size_t(size), pixels) || !PictOfPixels(pixels, pict))
+        return fail(kQtCannotImport);
+    }
+  } catch (const std::bad_alloc&) {
+    return fail(kQtOutOfMemory);
+  }
+  QTHandle h = HandleOf(pict);
+  return h ? h : fail(kQtOutOfMemory);
+}
+
+QTHandle QTExportPictureToHandle(QTHandle picture, uLONG format) {
+  if (format == kQtPictType) return DuplicateQuickTimeHandle(picture);
+  const nexa::VRefPtr<nexa::VPictureCodec> codec = CodecOfType(format, true);
+  VPictPixels pixels;
+  std::vector<uBYTE> file;
+  if (!codec || !PixelsOfHandle(picture, pixels) || !EncodePixels(*AsBitmapCodec(codec), pixels, file)) return nullptr;
+  return HandleOf(file);
+}
+
+sWORD QTCompressPicture(QTHandle source, QTHandle destination, sLONG quality, uLONG codecType) {
+  const uLONG format = codecType == MakeFourCharCode('j', 'p', 'e', 'g')   ? MakeFourCharCode('J', 'P', 'E', 'G')
+                       : codecType == MakeFourCharCode('p', 'n', 'g', ' ') ? MakeFourCharCode('P', 'N', 'G', 'f')
+                                                                            : 0;
+  const nexa::VRefPtr<nexa::VPictureCodec> codec = format ? CodecOfType(format, true) : nullptr;
+  if (!codec || !destination) return -50;
+  VPictPixels pixels;
+  if (!PixelsOfHandle(source, pixels)) return -1;
+  std::vector<uBYTE> image;
+  if (!EncodePixels(*AsBitmapCodec(codec), pixels, image)) return -1;
+  const sLONG w = pixels.width, h = pixels.height;
+
+  VPictBytes data;
+  data.Word(0);  // version
+  for (uLONG m : {0x00010000u, 0u, 0u, 0u, 0x00010000u, 0u, 0u, 0u, 0x40000000u}) data.Long(m);
+  data.Long(0);  // no matte
+  data.Rect(0, 0, 0, 0);
+  data.Word(0x0040);  // dither copy
+  data.Rect(0, 0, h, w);
+  data.Long(0);  // accuracy
+  data.Long(0);  // no mask
+  data.Long(kImageDescriptionSize);
+  data.Long(codecType);
+  data.Long(0);
+  data.Word(0);
+  data.Word(0);  // data reference index
+  data.Word(1);  // version
+  data.Word(1);  // revision
+  data.Long(0);  // vendor
+  data.Long(0);  // temporal quality
+  data.Long(uLONG(std::clamp<sLONG>(quality, 0, 1023)));
+  data.Word(uLONG(w));
+  data.Word(uLONG(h));
+  data.Long(kPictResolution);
+  data.Long(kPictResolution);
+  data.Long(uLONG(image.size()));
+  data.Word(1);  // frames
+  data.bytes.resize(data.bytes.size() + 32, 0);  // codec name
+  data.Word(24);
+  data.Word(0xFFFF);  // no colour table
+  data.bytes.insert(data.bytes.end(), image.begin(), image.end());
+
+  VPictBytes p;
+  p.Word(0);
+  p.Rect(0, 0, h, w);
+  p.Word(0x0011);
+  p.Word(0x02FF);
+  p.Word(0x0C00);
+  p.Long(0xFFFFFFFF);
+  for (sLONG v : {sLONG(0), sLONG(0), w, h}) p.Long(uLONG(v) << 16);
+  p.Long(0);
+  p.Word(0x001E);
+  p.Word(0x0001);
+  p.Word(10);
+  p.Rect(0, 0, h, w);
+  p.Word(0x8200);
+  p.Long(uLONG(data.bytes.size()));
+  p.bytes.insert(p.bytes.end(), data.bytes.begin(), data.bytes.end());
+  if (p.bytes.size() & 1) p.bytes.push_back(0);
+  p.Word(0x00FF);
+  const uLONG total = uLONG(p.bytes.size());
+  p.bytes[0] = uBYTE(total >> 8);
+  p.bytes[1] = uBYTE(total);
+  return FillHandle(destination, p.bytes) ? 0 : sWORD(kQtOutOfMemory);
+}
+
+void DrawCompressedPictureOpcode(win32::HDC dc, const QTPictureReader& read, const win32::RECT& destination,
+                                 uWORD opcode) {
+  uBYTE raw[4];
+  if (!read || !read(raw, 4)) return;
+  const uLONG length = QtBig32(raw);
+  if (length > uLONG(kMaxKeptOpcodeData)) {
+    // Consumed all the same, so that the picture goes on with its next opcode.
+    uBYTE piece[128];
+    for (uLONG left = length; left > 0;) {
+      const uLONG n = std::min<uLONG>(left, sizeof piece);
+      if (!read(piece, sLONG(n))) return;
+      left -= n;
+    }
+    return;
+  }
+  std::vector<uBYTE> data(length);
+  if (length > 0 && !read(data.data(), sLONG(length))) return;
+  CompressedImage image;
+  if (opcode != 0x8200 || !dc || !FindImage(data, image)) return;
+  uLONG format = 0;
+  if (image.codec == MakeFourCharCode('j', 'p', 'e', 'g')) format = MakeFourCharCode('J', 'P', 'E', 'G');
+  else if (image.codec == MakeFourCharCode('p', 'n', 'g', ' ')) format = MakeFourCharCode('P', 'N', 'G', 'f');
+  const nexa::VRefPtr<nexa::VPictureCodec> codec = format ? CodecOfType(format, false) : nullptr;
+  VPictPixels pixels;
+  if (!codec || !DecodePixels(*AsBitmapCodec(codec), image.data, image.size, pixels)) return;
+
+  win32::BITMAPINFO info;
+  info.bmiHeader.biWidth = pixels.width;
+  info.bmiHeader.biHeight = -pixels.height;
+  info.bmiHeader.biBitCount = 32;
+  const sLONG w = destination.right - destination.left, h = destination.bottom - destination.top;
+  if (w == pixels.width && h == pixels.height) {
+    win32::SetDIBitsToDevice(dc, destination.left, destination.top, pixels.bgra.data(), pixels.bgra.size(), &info,
+                             win32::DIB_RGB_COLORS);
+    return;
+  }
+  const int before = win32::SetStretchBltMode(dc, win32::COLORONCOLOR);
+  win32::StretchDIBits(dc, destination.left, destination.top, w, h, 0, 0, pixels.width, pixels.height,
+                       pixels.bgra.data(), pixels.bgra.size(), &info, win32::DIB_RGB_COLORS, win32::SRCCOPY);
+  win32::SetStretchBltMode(dc, before);
+}
+
+}  // namespace oldbox

@@ -1,0 +1,47 @@
+#pragma once
+// QuickTime's picture services, done by the drawing layer's own codecs (PNG, JPEG, GIF, BMP) and
+// the toolbox's pictures: bytes of those formats become version 2 pictures of their pixels,
+// pictures of one pixel map become files of those formats, and the compressed images that
+// pictures may hold (opcode 0x8200 with JPEG or PNG data) are made, decoded and drawn.
+// Pictures in QuickTime handles are whole big-endian pictures, header included.
+#include <functional>
+
+#include "legacy/toolbox/core/OldTypes.h"
+#include "legacy/toolbox/graphics/VQuickTime.h"
+#include "platform/win32/gdi/Gdi.h"
+
+namespace oldbox {
+
+// The version the codec service answers for (7.0.8).
+constexpr sLONG kQuickTimeCodecsVersion = 0x07008000;
+constexpr uLONG kQTImporterType = MakeFourCharCode('g', 'r', 'i', 'p');
+constexpr uLONG kQTExporterType = MakeFourCharCode('g', 'r', 'e', 'x');
+
+// The import errors: QuickTime's 0 gives 0, -108 (out of memory) 100, anything else 600.
+sLONG MapQuickTimeImportError(sLONG result);
+
+// A new picture of the bytes, which the file type's codec reads ('PNGf', 'JPEG', 'GIFf', 'BMPf',
+// or 'PICT' for a picture kept as it is); null with error 0 for file type 0, 600 for bytes the
+// codec cannot read or a type without a codec, 100 when memory runs out.
+QTHandle QTImportPictureFromMemory(const void* data, sLONG size, uLONG fileType, sLONG* outError);
+
+// The file image of a picture of one pixel map in a format of the list above; null when the
+// picture has none or the format no encoder.
+QTHandle QTExportPictureToHandle(QTHandle picture, uLONG format);
+
+// The source picture's pixels as one compressed-image opcode holding them in the codec's format
+// ('jpeg' or 'png '), written into the destination handle. quality: QuickTime's 0 to 1023.
+// 0, or -50 for a codec not offered, -1 for a source without pixels, -108 out of memory.
+sWORD QTCompressPicture(QTHandle source, QTHandle destination, sLONG quality, uLONG codecType);
+
+// Delivers the next count bytes of the picture being played; false when it has none left.
+using QTPictureReader = std::function<bool(void* buffer, sLONG count)>;
+
+// A compressed-image opcode (0x8200 or 0x8201) met while a picture is played: its data is read
+// through the reader, always all of it (so the player goes on with the next opcode), and when it
+// holds a JPEG or PNG image, the image is drawn into the destination rectangle: copied at its
+// size, stretched at another. Other images are consumed and draw nothing.
+void DrawCompressedPictureOpcode(win32::HDC dc, const QTPictureReader& read, const win32::RECT& destination,
+                                 uWORD opcode);
+
+}  // namespace oldbox

@@ -1,0 +1,344 @@
+// Pictures to and from the drawing layer's codecs through QuickTime's picture services, and the
+// compressed images that pictures hold drawn at their size and stretched.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "ToolboxTestSupport.h"
+#include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/graphics/VPainterKinds.h"
+#include "legacy/toolbox/graphics/VPictParser.h"
+#include "legacy/toolbox/graphics/VPictPixels.h"
+#include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
+#include "legacy/toolbox/streams/VStream.h"
+#include "platform/pictor/VDrawSurface.h"
+#include "platform/pictor/VPictureCodec.h"
+#include "platform/pictor/VPictureCodecFactory.h"
+
+using namespace oldbox;
+
+namespace {
+
+constexpr uLONG kPNG = MakeFourCharCode('P', 'N', 'G', 'f');
+constexpr uLONG kJPEG = MakeFourCharCode('J', 'P', 'E', 'G');
+constexpr uLONG kBMP = MakeFourCharCode('B', 'M', 'P', 'f');
+
+// 32 x 32: four blocks of 16 x 16 (red, blue / green, white), JPEG's coding units, so that JPEG
+// keeps each block's colour.
+VPictPixels Blocks() {
+  VPictPixels p;
+  p.width = 32;
+  p.height = 32;
+  p.bgra.resize(32 * 32 * 4);
+  for (sLONG y = 0; y < 32; ++y)
+    for (sLONG x = 0; x < 32; ++x) {
+      const uLONG rgb = y < 16 ? (x < 16 ? 0xFF0000 : 0x0000FF) : (x < 16 ? 0x00FF00 : 0xFFFFFF);
+      uBYTE* px = &p.bgra[size_t(y * 32 + x) * 4];
+      px[0] = uBYTE(rgb), px[1] = uBYTE(rgb >> 8), px[2] = uBYTE(rgb >> 16), px[3] = 255;
+    }
+  return p;
+}
+
+// The file bytes of pixels, through the drawing layer's codec for an extension.
+std::vector<uBYTE> Encoded(const VPictPixels& p, const char* extension) {
+  nexa::VRefPtr<nexa::VPictureCodec> codec =
+      nexa::VRefPtr<nexa::VPictureCodec>::Adopt(nexa::VPictureCodecFactoryRef()->RetainEncoderForExtension(extension));
+  auto* bitmap = dynamic_cast<const nexa::VPictureCodec_Bitmap*>(codec.Get());
+  EXPECT_NE(bitmap, nullptr) << extension;
+  if (!bitmap) return {};
+  auto surface = nexa::VRefPtr<nexa::VDrawSurface>::Adopt(nexa::VDrawSurface::Create(p.width, p.height));
+  uBYTE* bits = surface->GetPixelsForWrite();
+  for (sLONG y = 0; y < p.height; ++y)
+    std::memcpy(bits + size_t(y * surface->GetStride()), &p.bgra[size_t(y * p.width) * 4], size_t(p.width) * 4);
+  surface->MarkDirty();
+  std::vector<uBYTE> out;
+  EXPECT_EQ(bitmap->EncodeBitmap(*surface, nullptr, out), nexa::VE_OK);
+  return out;
+}
+
+VPictPixels Decoded(const std::vector<uBYTE>& bytes, const char* extension) {
+  nexa::VRefPtr<nexa::VPictureCodec> codec =
+      nexa::VRefPtr<nexa::VPictureCodec>::Adopt(nexa::VPictureCodecFactoryRef()->RetainDecoderForExtension(extension));
+  auto* bitmap = dynamic_cast<const nexa::VPictureCodec_Bitmap*>(codec.Get());
+  VPictPixels p;
+  nexa::VRefPtr<nexa::VDrawSurface> surface;
+  if (!bitmap || bitmap->DecodeBitmap(bytes.data(), bytes.size(), surface) != nexa::VE_OK) return p;
+  p.width = surface->GetPixelWidth();
+  p.height = surface->GetPixelHeight();
+  for (sLONG y = 0; y < p.height; ++y) {
+    const uBYTE* row = surface->GetPixels() + size_t(y * surface->GetStride());
+    p.bgra.insert(p.bgra.end(), row, row + size_t(p.width) * 4);
+  }
+  return p;
+}
+
+std::vector<uBYTE> BytesOf(QTHandle h) {
+  std::vector<uBYTE> b(size_t(GetQuickTimeHandleSize(h)));
+  if (!b.empty()) std::memcpy(b.data(), LockQuickTimeHandle(h), b.size());
+  UnlockQuickTimeHandle(h);
+  return b;
+}
+
+// Whether a pixel is compared: with a tolerance (JPEG) the blocks' edges, where the colours'
+// smoothing mixes neighbours, are left out.
+bool Compared(sLONG x, sLONG y, int tolerance) {
+  return tolerance == 0 || (x % 16 >= 3 && x % 16 <= 12 && y % 16 >= 3 && y % 16 <= 12);
+}
+
+// Every channel within tolerance.
+void ExpectPixelsNear(const VPictPixels& a, const VPictPixels& b, int tolerance, const char* what) {
+  ASSERT_EQ(a.width, b.width) << what;
+  ASSERT_EQ(a.height, b.height) << what;
+  ASSERT_EQ(a.bgra.size(), b.bgra.size()) << what;
+  size_t off = 0;
+  for (size_t i = 0; i < a.bgra.size(); ++i) {
+    const sLONG pixel = sLONG(i / 4);
+    if (Compared(pixel % a.width, pixel / a.width, tolerance))
+      off += std::abs(int(a.bgra[i]) - int(b.bgra[i])) > tolerance;
+  }
+  EXPECT_EQ(off, 0u) << what;
+}
+
+uLONG RgbAt(const VPictPixels& p, sLONG x, sLONG y) {
+  const uBYTE* px = &p.bgra[size_t(y * p.width + x) * 4];
+  return uLONG(px[2]) << 16 | uLONG(px[1]) << 8 | px[0];
+}
+
+bool Near(win32::COLORREF c, uLONG rgb, int tolerance) {
+  const int r = int(c & 0xFF), g = int(c >> 8 & 0xFF), b = int(c >> 16 & 0xFF);
+  return std::abs(r - int(rgb >> 16 & 0xFF)) <= tolerance && std::abs(g - int(rgb >> 8 & 0xFF)) <= tolerance &&
+         std::abs(b - int(rgb & 0xFF)) <= tolerance;
+}
+
+class QuickTimeCodecsTest : public GraphicsToolboxTest {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(GetLiveQuickTimeHandleCount(), 0);
+    GraphicsToolboxTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(QuickTimeCodecsTest, PngAndJpegBytesBecomePicturesOfTheirPixels) {
+  const VPictPixels source = Blocks();
+  struct Case {
+    const char* extension;
+    uLONG type;
+    int tolerance;
+  };
+  for (const Case& c : {Case{"png", kPNG, 0}, Case{"jpg", kJPEG, 40}, Case{"bmp", kBMP, 0}}) {
+    const std::vector<uBYTE> file = Encoded(source, c.extension);
+    sLONG error = -1;
+    QTHandle picture = QTImportPictureFromMemory(file.data(), sLONG(file.size()), c.type, &error);
+    ASSERT_NE(picture, nullptr) << c.extension;
+    EXPECT_EQ(error, 0);
+    const std::vector<uBYTE> pict = BytesOf(picture);
+    FreeQuickTimeHandle(picture);
+    // A QuickTime picture: big-endian header, frame (0, 0, 32, 32).
+    ASSERT_GT(pict.size(), 10u);
+    const uBYTE frame[8] = {0, 0, 0, 0, 0, 32, 0, 32};
+    EXPECT_EQ(std::memcmp(&pict[2], frame, 8), 0) << c.extension;
+    VPictPixels back;
+    ASSERT_EQ(ReadPictPixels(pict.data(), sLONG(pict.size()), back), 0) << c.extension;
+    ExpectPixelsNear(back, source, c.tolerance, c.extension);
+  }
+}
+
+TEST_F(QuickTimeCodecsTest, WhatCannotBeImportedAnswersNullAndItsError) {
+  std::vector<uBYTE> png = Encoded(Blocks(), "png");
+  sLONG error = -1;
+  EXPECT_EQ(QTImportPictureFromMemory(png.data(), sLONG(png.size()), 0, &error), nullptr);
+  EXPECT_EQ(error, 0) << "file type 0";
+  std::vector<uBYTE> damaged(png.begin(), png.begin() + 40);
+  damaged.resize(png.size(), 0x5A);
+  struct Case {
+    const std::vector<uBYTE>* bytes;
+    uLONG type;
+    const char* what;
+  };
+  const std::vector<uBYTE> jpeg = Encoded(Blocks(), "jpg");
+  const std::vector<uBYTE> notAPicture = {0, 1, 2, 3};
+  for (const Case& c : {Case{&damaged, kPNG, "a damaged PNG"}, Case{&jpeg, kPNG, "a JPEG taken for a PNG"},
+                        Case{&png, MakeFourCharCode('X', 'Y', 'Z', 'W'), "a type without a codec"},
+                        Case{&notAPicture, MakeFourCharCode('P', 'I', 'C', 'T'), "a picture cut short"}}) {
+    error = -1;
+    EXPECT_EQ(QTImportPictureFromMemory(c.bytes->data(), sLONG(c.bytes->size()), c.type, &error), nullptr) << c.what;
+    EXPECT_EQ(error, 600) << c.what;
+  }
+  EXPECT_EQ(MapQuickTimeImportError(-108), 100);
+}
+
+TEST_F(QuickTimeCodecsTest, APictureExportedToPngReadsBackTheSame) {
+  const VPictPixels source = Blocks();
+  sLONG error = -1;
+  const std::vector<uBYTE> png = Encoded(source, "png");
+  QTHandle picture = QTImportPictureFromMemory(png.data(), sLONG(png.size()), kPNG, &error);
+  ASSERT_NE(picture, nullptr);
+  for (const char* extension : {"png", "bmp"}) {
+    QTHandle file = QTExportPictureToHandle(picture, extension[0] == 'p' ? kPNG : kBMP);
+    ASSERT_NE(file, nullptr) << extension;
+    const VPictPixels back = Decoded(BytesOf(file), extension);
+    FreeQuickTimeHandle(file);
+    ExpectPixelsNear(back, source, 0, extension);
+  }
+  QTHandle same = QTExportPictureToHandle(picture, MakeFourCharCode('P', 'I', 'C', 'T'));
+  EXPECT_EQ(BytesOf(same), BytesOf(picture));
+  FreeQuickTimeHandle(same);
+  EXPECT_EQ(QTExportPictureToHandle(picture, MakeFourCharCode('X', 'Y', 'Z', 'W')), nullptr);
+  FreeQuickTimeHandle(picture);
+}
+
+// A compressed picture's 0x8200 opcode, found by the opcode walk, played through the reader.
+class CompressedOpcode {
+ public:
+  explicit CompressedOpcode(const std::vector<uBYTE>& pict) : fPict(pict) {
+    VPtrStream stream(fPict.data(), sLONG(fPict.size()));
+    VPictParser parser(&stream, false);
+    EXPECT_EQ(parser.Open(), 0);
+    stream.SetPos(0);
+    fAt = parser.FindOpcode(sWORD(0x8200));
+    EXPECT_GE(fAt, 0) << "the walk finds the opcode";
+    if (fAt >= 0) {
+      // ... and walks past it by its 32-bit length to the end.
+      EXPECT_EQ(parser.FindOpcode(sWORD(0x00A1)), -1);
+    }
+    parser.Close();
+    fNext = size_t(fAt + 2);
+  }
+  size_t Consumed() const { return fNext - size_t(fAt + 2); }
+  sLONG DataLength() const {
+    const uBYTE* p = &fPict[size_t(fAt + 2)];
+    return sLONG(uLONG(p[0]) << 24 | uLONG(p[1]) << 16 | uLONG(p[2]) << 8 | p[3]);
+  }
+  void Draw(win32::HDC dc, const win32::RECT& r) {
+    DrawCompressedPictureOpcode(
+        dc,
+        [this](void* buffer, sLONG count) {
+          if (count < 0 || fNext + size_t(count) > fPict.size()) return false;
+          std::memcpy(buffer, &fPict[fNext], size_t(count));
+          fNext += size_t(count);
+          return true;
+        },
+        r, 0x8200);
+  }
+
+ private:
+  std::vector<uBYTE> fPict;
+  sLONG fAt = -1;
+  size_t fNext = 0;
+};
+
+TEST_F(QuickTimeCodecsTest, ACompressedImageIsCopiedAtItsSizeAndStretchedAtAnother) {
+  const VPictPixels source = Blocks();
+  const std::vector<uBYTE> png = Encoded(source, "png");
+  sLONG error = 0;
+  QTHandle picture = QTImportPictureFromMemory(png.data(), sLONG(png.size()), kPNG, &error);
+  ASSERT_NE(picture, nullptr);
+  for (uLONG codec : {MakeFourCharCode('j', 'p', 'e', 'g'), MakeFourCharCode('p', 'n', 'g', ' ')}) {
+    const bool jpeg = codec == MakeFourCharCode('j', 'p', 'e', 'g');
+    const int tolerance = jpeg ? 40 : 0;
+    QTHandle compressed = NewQuickTimeHandle(0);
+    ASSERT_EQ(QTCompressPicture(picture, compressed, 1023, codec), 0);
+    const std::vector<uBYTE> pict = BytesOf(compressed);
+    FreeQuickTimeHandle(compressed);
+    // At its size: each pixel where it was, none outside.
+    {
+      VOffscreenPainter painter(40, 40, 32);
+      win32::HDC dc = painter.GetDC();
+      win32::PatBlt(dc, 0, 0, 40, 40, win32::BLACKNESS);
+      CompressedOpcode opcode(pict);
+      opcode.Draw(dc, win32::RECT{3, 4, 3 + 32, 4 + 32});
+      EXPECT_EQ(opcode.Consumed(), size_t(opcode.DataLength()) + 4) << "all of its data read";
+      for (sLONG y = 0; y < 32; ++y)
+        for (sLONG x = 0; x < 32; ++x)
+          if (Compared(x, y, tolerance)) {
+            ASSERT_TRUE(Near(win32::GetPixel(dc, 3 + x, 4 + y), RgbAt(source, x, y), tolerance)) << x << "," << y;
+          }
+      EXPECT_EQ(win32::GetPixel(dc, 2, 4), win32::RGB(0, 0, 0));
+      EXPECT_EQ(win32::GetPixel(dc, 35, 36), win32::RGB(0, 0, 0));
+    }
+    // Twice its size: each block twice as large.
+    {
+      VOffscreenPainter painter(70, 70, 32);
+      win32::HDC dc = painter.GetDC();
+      win32::PatBlt(dc, 0, 0, 70, 70, win32::BLACKNESS);
+      CompressedOpcode opcode(pict);
+      opcode.Draw(dc, win32::RECT{0, 0, 64, 64});
+      for (sLONG y = 0; y < 64; y += 3)
+        for (sLONG x = 0; x < 64; x += 3)
+          if (Compared(x / 2, y / 2, tolerance)) {
+            ASSERT_TRUE(Near(win32::GetPixel(dc, x, y), RgbAt(source, x / 2, y / 2), tolerance)) << x << "," << y;
+          }
+      EXPECT_EQ(win32::GetPixel(dc, 64, 64), win32::RGB(0, 0, 0));
+    }
+  }
+  FreeQuickTimeHandle(picture);
+}
+
+TEST_F(QuickTimeCodecsTest, OtherCodecsAndShortDataAreConsumedAndDrawNothing) {
+  const std::vector<uBYTE> png = Encoded(Blocks(), "png");
+  sLONG error = 0;
+  QTHandle picture = QTImportPictureFromMemory(png.data(), sLONG(png.size()), kPNG, &error);
+  QTHandle compressed = NewQuickTimeHandle(0);
+  ASSERT_EQ(QTCompressPicture(picture, compressed, 512, MakeFourCharCode('p', 'n', 'g', ' ')), 0);
+  EXPECT_EQ(QTCompressPicture(picture, compressed, 512, MakeFourCharCode('r', 'l', 'e', ' ')), -50);
+  std::vector<uBYTE> pict = BytesOf(compressed);
+  FreeQuickTimeHandle(compressed);
+  FreeQuickTimeHandle(picture);
+  // The image description's codec, renamed: after the header (10), version (4), header opcode
+  // (26), highlight (2) and clip (12) comes 0x8200, its length, its fixed 68 bytes, then the
+  // description.
+  std::vector<uBYTE> other = pict;
+  ASSERT_EQ(other.at(54), 0x82);
+  const size_t description = 54 + 2 + 4 + 68;
+  ASSERT_EQ(std::memcmp(&other[description + 4], "png ", 4), 0);
+  std::memcpy(&other[description + 4], "rle ", 4);
+  VOffscreenPainter painter(40, 40, 32);
+  win32::HDC dc = painter.GetDC();
+  win32::PatBlt(dc, 0, 0, 40, 40, win32::BLACKNESS);
+  CompressedOpcode opcode(other);
+  opcode.Draw(dc, win32::RECT{0, 0, 32, 32});
+  EXPECT_EQ(opcode.Consumed(), size_t(opcode.DataLength()) + 4);
+  for (sLONG y = 0; y < 40; ++y)
+    for (sLONG x = 0; x < 40; ++x) ASSERT_EQ(win32::GetPixel(dc, x, y), win32::RGB(0, 0, 0));
+  // A reader that runs dry part way stops the drawing; nothing is read past it.
+  sLONG calls = 0;
+  DrawCompressedPictureOpcode(
+      dc,
+      [&](void* buffer, sLONG count) {
+        ++calls;
+        if (count != 4) return false;
+        const uBYTE length[4] = {0, 0, 0x10, 0};
+        std::memcpy(buffer, length, 4);
+        return true;
+      },
+      win32::RECT{0, 0, 16, 8}, 0x8200);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST_F(QuickTimeCodecsTest, PixelMapsCutShortOrTooLargeReadNothing) {
+  const VPictPixels source = Blocks();
+  std::vector<uBYTE> pict;
+  ASSERT_EQ(WritePictFromPixels(source, pict), 0);
+  VPictPixels back;
+  ASSERT_EQ(ReadPictPixels(pict.data(), sLONG(pict.size()), back), 0);
+  ExpectPixelsNear(back, source, 0, "whole");
+  // Cut anywhere inside the rows: refused, and the exact-size copy shows no read past its end.
+  for (size_t cut : {pict.size() - 3, pict.size() / 2, size_t(60)}) {
+    std::vector<uBYTE> part(pict.begin(), pict.begin() + long(cut));
+    EXPECT_NE(ReadPictPixels(part.data(), sLONG(part.size()), back), 0) << cut;
+    EXPECT_TRUE(back.bgra.empty());
+  }
+  // Bounds of 10000 x 10000 are refused before any room is taken for them.
+  std::vector<uBYTE> huge = pict;
+  // 0x009A after the header, version, header opcode and clip; then its base, row bytes, bounds.
+  ASSERT_EQ(huge.at(52), 0x00);
+  ASSERT_EQ(huge.at(53), 0x9A);
+  const size_t bounds = 52 + 2 + 4 + 2;
+  for (int i : {4, 6}) huge[bounds + size_t(i)] = 0x27, huge[bounds + size_t(i) + 1] = 0x10;
+  EXPECT_LT(ReadPictPixels(huge.data(), sLONG(huge.size()), back), 0);
+  EXPECT_TRUE(back.bgra.empty());
+}
