@@ -6,6 +6,7 @@
 
 #include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/core/VPictureKinds.h"
+#include "legacy/toolbox/graphics/VQuickTimeCodecs.h"
 #include "legacy/toolbox/resources/VResourceFile.h"
 #include "legacy/toolbox/streams/VStream.h"
 
@@ -160,10 +161,12 @@ void VPictData::FromPicture(const VImageData& picture) {
   fOwns = fHandle != nullptr;
 }
 
-void VPictData::FromFile(VFile&) {
+void VPictData::FromFile(VFile& file) {
   ReleasePicture();
   fOwns = true;
-  SetError(600);
+  sLONG error = 0;
+  fHandle = ImportPictureFile(file, &error);
+  if (!fHandle) SetError(error);
 }
 
 sLONG VPictData::GetDataSize() const {

@@ -79,7 +79,8 @@ class VPictData : public VImageData {
   void FromBlock(const void* data, sLONG length) override;
   // Of a QuickDraw picture, a copy; of other kinds nothing (no conversion on this platform).
   void FromPicture(const VImageData& picture) override;
-  // Through QuickTime's import, which this platform lacks: error 600.
+  // A PNG, JPEG, GIF, BMP or picture file through the picture services (ImportPictureFile):
+  // error 600 for a file that cannot be read as one, 100 when memory runs out.
   void FromFile(VFile& file) override;
   void WriteHex(VStream* stream) override;
   void ReadHex(VStream* stream, UniChar terminator, sLONG headerFlag) override;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "legacy/toolbox/core/VMemoryMgr.h"
 #include "legacy/toolbox/graphics/MacPackBits.h"
 #include "legacy/toolbox/graphics/VColorIcon.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
@@ -14,6 +15,7 @@
 #include "legacy/toolbox/graphics/VPainter.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPainterPrivate.h"
+#include "legacy/toolbox/graphics/VPictPixels.h"
 #include "legacy/toolbox/system/VSystem.h"
 
 namespace oldbox {
@@ -335,12 +337,41 @@ void VPainter::GetPictureRects(const VPicture& picture, win32::RECT& image, win3
   place(left, top, width, height, frame);
 }
 
+namespace {
+
+// A QuickDraw picture of one pixel map (an imported file, an off-screen drawing) that has no
+// rendition yet gets a metafile of its pixels, made once and kept in the picture.
+VImageData* PixelMapRendition(VPictData& picture) {
+  auto handle = static_cast<VHandle>(picture.GetHandle());
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  if (!handle || !memory || !*handle) return nullptr;
+  VPictPixels pixels;
+  if (ReadPictPixels(reinterpret_cast<const uBYTE*>(*handle), memory->GetHandleSize(handle), pixels) != 0)
+    return nullptr;
+  VPictureRecorder recorder(nullptr, 0, 0, pixels.width, pixels.height, false);
+  win32::BITMAPINFO info;
+  info.bmiHeader.biWidth = pixels.width;
+  info.bmiHeader.biHeight = -pixels.height;
+  info.bmiHeader.biBitCount = 32;
+  win32::SetDIBitsToDevice(recorder.GetDC(), 0, 0, pixels.bgra.data(), pixels.bgra.size(), &info,
+                           win32::DIB_RGB_COLORS);
+  VEmfData* rendition = recorder.CloseAsEmfData();
+  if (rendition) picture.SetCachedRendition(rendition);
+  return rendition;
+}
+
+}  // namespace
+
 void VPainter::DrawPicture(VPicture& picture, double factor) {
   VImageData* value = picture.GetPictureData();
   if (!value || !fCurrentDC) return;
   // Only metafiles play here; a QuickDraw picture plays through the rendition cached in it.
   VImageData* playable = value;
-  if (value->GetPictureKind() == 1) playable = static_cast<VPictData*>(value)->GetCachedRendition();
+  if (value->GetPictureKind() == 1) {
+    auto* pict = static_cast<VPictData*>(value);
+    playable = pict->GetCachedRendition();
+    if (!playable) playable = PixelMapRendition(*pict);
+  }
   if (!playable || playable->GetPictureKind() != 2 || !playable->GetHandle()) return;
   auto metafile = static_cast<win32::HENHMETAFILE>(playable->GetHandle());
   win32::RECT image, frame;

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <new>
 #include <vector>
 
 #include "legacy/toolbox/graphics/VPictPixels.h"
+#include "legacy/toolbox/core/VMemoryMgr.h"
+#include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/graphics/VPictBytes.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/streams/VStream.h"
@@ -186,6 +190,53 @@ QTHandle QTImportPictureFromMemory(const void* data, sLONG size, uLONG fileType,
   }
   QTHandle h = HandleOf(pict);
   return h ? h : fail(kQtOutOfMemory);
+}
+
+VHandle ImportPictureFile(VFile& file, sLONG* outError) {
+  if (outError) *outError = 600;
+  std::vector<uBYTE> bytes;
+  {
+    std::ifstream in(file.GetNativePath(), std::ios::binary);
+    if (!in) return nullptr;
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    // The codecs refuse pictures past 64 M pixels; a file past 1 GiB is not read at all.
+    if (size <= 0 || size > (std::streamoff(1) << 30)) return nullptr;
+    in.seekg(0);
+    try {
+      bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+      if (outError) *outError = 100;
+      return nullptr;
+    }
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
+  }
+  const auto starts = [&](const char* signature, size_t n) {
+    return bytes.size() >= n && std::memcmp(bytes.data(), signature, n) == 0;
+  };
+  uLONG type = kQtPictType;
+  size_t skip = 0;
+  if (starts("\x89PNG", 4)) type = MakeFourCharCode('P', 'N', 'G', 'f');
+  else if (starts("\xFF\xD8", 2)) type = MakeFourCharCode('J', 'P', 'E', 'G');
+  else if (starts("GIF8", 4)) type = MakeFourCharCode('G', 'I', 'F', 'f');
+  else if (starts("BM", 2)) type = MakeFourCharCode('B', 'M', 'P', 'f');
+  else if (bytes.size() > 512 + 12 && ((bytes[522] == 0x00 && bytes[523] == 0x11) || (bytes[522] == 0x11 && bytes[523] == 0x01)))
+    skip = 512;  // a picture file: version 2 or 1 after the file header
+  sLONG error = 0;
+  QTHandle picture = QTImportPictureFromMemory(bytes.data() + skip, sLONG(bytes.size() - skip), type, &error);
+  if (!picture) {
+    if (outError) *outError = error ? error : 600;
+    return nullptr;
+  }
+  std::vector<uBYTE> pict(size_t(GetQuickTimeHandleSize(picture)));
+  std::memcpy(pict.data(), LockQuickTimeHandle(picture), pict.size());
+  UnlockQuickTimeHandle(picture);
+  FreeQuickTimeHandle(picture);
+  QtSwapHeader(pict.data(), pict.size());
+  VMemoryMgr* memory = VMemoryMgr::Get();
+  VHandle handle = memory ? memory->NewHandleFromData(pict.data(), sLONG(pict.size())) : nullptr;
+  if (outError) *outError = handle ? 0 : 100;
+  return handle;
 }
 
 QTHandle QTExportPictureToHandle(QTHandle picture, uLONG format) {

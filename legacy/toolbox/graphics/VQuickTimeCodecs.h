@@ -12,6 +12,8 @@
 
 namespace oldbox {
 
+class VFile;
+
 // The version the codec service answers for (7.0.8).
 constexpr sLONG kQuickTimeCodecsVersion = 0x07008000;
 constexpr uLONG kQTImporterType = MakeFourCharCode('g', 'r', 'i', 'p');
@@ -24,6 +26,11 @@ sLONG MapQuickTimeImportError(sLONG result);
 // or 'PICT' for a picture kept as it is); null with error 0 for file type 0, 600 for bytes the
 // codec cannot read or a type without a codec, 100 when memory runs out.
 QTHandle QTImportPictureFromMemory(const void* data, sLONG size, uLONG fileType, sLONG* outError);
+
+// A file of one of those formats (told by its first bytes; a picture file may start with the
+// 512 bytes of its file header) as a legacy picture handle, header in the machine's order; null
+// with the import's error (600 also for a file that cannot be read).
+VHandle ImportPictureFile(VFile& file, sLONG* outError);
 
 // The file image of a picture of one pixel map in a format of the list above; null when the
 // picture has none or the format no encoder.

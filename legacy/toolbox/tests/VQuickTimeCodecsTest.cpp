@@ -4,10 +4,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "ToolboxTestSupport.h"
+#include "legacy/toolbox/files/VFile.h"
 #include "legacy/toolbox/graphics/VGraphics.h"
+#include "legacy/toolbox/graphics/VImageData.h"
 #include "legacy/toolbox/graphics/VPainterKinds.h"
 #include "legacy/toolbox/graphics/VPictParser.h"
 #include "legacy/toolbox/graphics/VPictPixels.h"
@@ -341,4 +347,73 @@ TEST_F(QuickTimeCodecsTest, PixelMapsCutShortOrTooLargeReadNothing) {
   for (int i : {4, 6}) huge[bounds + size_t(i)] = 0x27, huge[bounds + size_t(i) + 1] = 0x10;
   EXPECT_LT(ReadPictPixels(huge.data(), sLONG(huge.size()), back), 0);
   EXPECT_TRUE(back.bgra.empty());
+}
+
+namespace {
+
+std::string WriteFile(const char* name, const std::vector<uBYTE>& bytes) {
+  const std::string path = ::testing::TempDir() + name;
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), long(bytes.size()));
+  return path;
+}
+
+}  // namespace
+
+// Picture files become picture values, which the painter draws by their draw mode.
+TEST_F(QuickTimeCodecsTest, PictureFilesLoadAsPicturesThePainterDraws) {
+  const VPictPixels source = Blocks();
+  std::vector<uBYTE> pictFile(512, 0);
+  {
+    std::vector<uBYTE> pict;
+    ASSERT_EQ(WritePictFromPixels(source, pict), 0);
+    // A file holds the picture big-endian throughout; the handle's header is the machine's.
+    for (size_t i = 0; i < 10; i += 2) std::swap(pict[i], pict[i + 1]);
+    pictFile.insert(pictFile.end(), pict.begin(), pict.end());
+  }
+  struct Case {
+    const char* name;
+    std::vector<uBYTE> bytes;
+    int tolerance;
+  };
+  const Case cases[] = {{"codecs.png", Encoded(source, "png"), 0},
+                        {"codecs.jpg", Encoded(source, "jpg"), 40},
+                        {"codecs.pct", pictFile, 0}};
+  for (const Case& c : cases) {
+    VFile file(Utf8ToPathText(WriteFile(c.name, c.bytes)));
+    auto* value = new VPictData;
+    value->FromFile(file);
+    VPicture picture(value);
+    EXPECT_EQ(value->GetFirstError(), 0) << c.name;
+    ASSERT_TRUE(value->HasData()) << c.name;
+    sLONG w = 0, h = 0;
+    value->GetSize(w, h);
+    EXPECT_EQ(w, 32) << c.name;
+    EXPECT_EQ(h, 32) << c.name;
+    // Draw mode 5: stretched to the rectangle, here twice the picture's size.
+    VOffscreenPainter painter(70, 70, 32);
+    win32::PatBlt(painter.GetDC(), 0, 0, 70, 70, win32::BLACKNESS);
+    picture.SetOrigin(2, 3);
+    picture.SetSize(64, 64);
+    picture.SetDrawMode(5);
+    painter.DrawPicture(picture, 1.0);
+    for (sLONG y = 0; y < 64; y += 3)
+      for (sLONG x = 0; x < 64; x += 3)
+        if (Compared(x / 2, y / 2, c.tolerance)) {
+          ASSERT_TRUE(Near(win32::GetPixel(painter.GetDC(), 2 + x, 3 + y), RgbAt(source, x / 2, y / 2), c.tolerance))
+              << c.name << " " << x << "," << y;
+        }
+    EXPECT_EQ(win32::GetPixel(painter.GetDC(), 1, 3), win32::RGB(0, 0, 0)) << c.name;
+    EXPECT_EQ(win32::GetPixel(painter.GetDC(), 66, 67), win32::RGB(0, 0, 0)) << c.name;
+    EXPECT_NE(value->GetCachedRendition(), nullptr) << "made once and kept";
+  }
+  // A damaged file, a missing one: error 600 and no picture.
+  std::vector<uBYTE> damaged = Encoded(source, "png");
+  damaged.resize(60);
+  for (const std::string& path : {WriteFile("damaged.png", damaged), ::testing::TempDir() + "missing.png"}) {
+    VFile file(Utf8ToPathText(path));
+    VPictData value;
+    value.FromFile(file);
+    EXPECT_EQ(value.GetFirstError(), 600) << path;
+    EXPECT_FALSE(value.HasData()) << path;
+  }
 }

@@ -38,7 +38,7 @@ bool WithBitsSelected(HDC dc, const void* bits, size_t bitsSize, const BITMAPINF
     return false;
   }
   std::memcpy(into, bits, need);
-  HDC memory = CreateCompatibleDC(dc);
+  HDC memory = CreateCompatibleDC(nullptr);
   bool done = false;
   if (memory) {
     HGDIOBJ old = SelectObject(memory, section);
