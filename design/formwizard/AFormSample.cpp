@@ -284,6 +284,14 @@ void AFormSamplePrinted::SetUp() {
   SetUpPrintRecord(fRecord, fBuiltIn || (GetFlags() & kSamplePrintDefaults));
 }
 
+bool AFormSamplePrinted::SetPrintRecord(const std::vector<uBYTE>& record) {
+  if (record.size() < kSamplePrintRecordSize) return false;
+  fPrintRecord.assign(record.begin(), record.begin() + long(kSamplePrintRecordSize));
+  if (fRecord.size() < kFSPrintRecordAt + kSamplePrintRecordSize) fRecord.resize(kFSPrintRecordAt + kSamplePrintRecordSize, 0);
+  std::copy(fPrintRecord.begin(), fPrintRecord.end(), fRecord.begin() + long(kFSPrintRecordAt));
+  return true;
+}
+
 void AFormSamplePrinted::FillFormHeader(std::vector<uBYTE>& descriptor) const {
   FSPutPrintRecord(descriptor, fPrintRecord.empty() ? FSPrintRecord(nullptr) : fPrintRecord);
 }

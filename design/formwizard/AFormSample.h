@@ -237,6 +237,8 @@ class AFormSamplePrinted : public AFormSample, public AFormSamplePrintRecord {
  public:
   void SetUp() override;
   void FillFormHeader(std::vector<nexa::uBYTE>& descriptor) const override;
+  // New print settings (120 bytes), kept in the sample's record too; shorter ones are refused.
+  bool SetPrintRecord(const std::vector<nexa::uBYTE>& record);
 
  protected:
   using AFormSample::AFormSample;

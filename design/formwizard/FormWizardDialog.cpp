@@ -29,6 +29,11 @@
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPicture.h"
 #include "platform/pictor/VPictureData.h"
+#include "platform/vuzorere/MacMemory.h"
+#include "platform/vuzorere/printing/PrintingManager.h"
+#include "reports/VQzPrintManager.h"
+#include "ui/VMenuList.h"
+#include "ui/VTreeMenu.h"
 
 using namespace nexa;
 
@@ -84,6 +89,27 @@ VPicture FWDrawPage(VLayoutDocument* document, sLONG pictureWidth, sLONG picture
 // apart by a last letter.
 void FWEnableOnBothPages(DialQzRec* record, const char* name, bool enabled) {
   for (const char* page : {"a", "b"}) EnableDialogObject(record, (std::string(name) + page).c_str(), enabled);
+}
+
+// The built-in pictures a sample may show; the sample keeps the chosen one's id in record word 5.
+constexpr OsType kFWPictureType = MakeOsType('P', 'I', 'C', 'T');
+constexpr sWORD kFWFirstPicture = 652, kFWLastPicture = 676;
+constexpr size_t kFWPictureWord = 5, kFWMenuBarWord = 8;
+
+SamplePageSetup gFWPageSetup = nullptr;
+
+// The print manager's page setup, inside its print session.
+bool FWPrintManagerPageSetup(std::vector<uBYTE>& printRecord) {
+  VQzPrintManager* manager = VQzPrintManager::Get();
+  if (!manager || printRecord.size() < kSamplePrintRecordSize) return false;
+  vuzorere::Handle h = vuzorere::PrNewRecordFrom(printRecord.data());
+  if (!h) return false;
+  manager->OpenPrinting();
+  const bool confirmed = manager->RunPageSetupDialog(h);
+  manager->ClosePrinting();
+  if (confirmed) vuzorere::PrCopyRecord(h, printRecord.data());
+  vuzorere::DisposeHandle(h);
+  return confirmed;
 }
 
 WizardOptionVariables FWVariables(DialQzRec* record) {
@@ -180,8 +206,10 @@ void ADialFormWizard::LoadOptions(bool initObjects) {
   const sLONG kind = fSample->GetKind();
   if (initObjects) {
     ShowWizardOptions(kind, fSample->GetFlags(), FWVariables(fRecord));
+    if (kind == 1) SetDialogLong(fRecord, VString("bWithMenu"), fSample->GetWord(kFWMenuBarWord) != 0 ? 1 : 0);
     return;
   }
+  LoadPictureAndMenuBar();
   if (FWIsScreenKind(kind)) {
     SetDialogLong(fRecord, VString("vWidth"), fSample->GetWord(6));
     if (kind == 1) SetDialogLong(fRecord, VString("vHeight"), fSample->GetWord(7));
@@ -191,8 +219,78 @@ void ADialFormWizard::LoadOptions(bool initObjects) {
   }
 }
 
+void ListSamplePictures(std::vector<VString>& names, std::vector<sWORD>& ids) {
+  names.clear();
+  ids.clear();
+  for (sWORD id = kFWFirstPicture; id <= kFWLastPicture; ++id) {
+    std::vector<uBYTE> bytes;
+    VString name;
+    if (!GetBuiltInResource(kFWPictureType, id, bytes, &name)) continue;
+    if (name.IsEmpty()) name.FromLong(id);
+    names.push_back(name);
+    ids.push_back(id);
+  }
+}
+
+void SetSamplePageSetup(SamplePageSetup setup) { gFWPageSetup = setup; }
+
+void ADialFormWizard::LoadPictureAndMenuBar() {
+  const sLONG kind = fSample->GetKind();
+  if (kind < 1 || kind > 3) return;
+  std::vector<VString> names;
+  ListSamplePictures(names, fPictureIDs);
+  const auto at = std::find(fPictureIDs.begin(), fPictureIDs.end(), fSample->GetWord(kFWPictureWord));
+  SetDialogPopup(fRecord, "tImage", names, at == fPictureIDs.end() ? 0 : sLONG(at - fPictureIDs.begin()) + 1);
+  if (kind != 1) return;
+  // No menu bar, a separator, then the application's bars by their numbers (their places).
+  std::vector<VString> bars{WizardText(79, 3, "None"), VString("-")};
+  fMenuBars.clear();
+  if (VQzDatabase* host = GetWizardHostDatabase()) {
+    VMenuList list(*host);
+    list.LoadMenuBars(true);
+    std::vector<VTreeMenu*> menus;
+    list.ListMenuBars(menus);
+    for (VTreeMenu* bar : menus) {
+      bars.push_back(bar->GetDistantName());
+      fMenuBars.push_back(sLONG(fMenuBars.size()) + 1);
+      bar->Release();
+    }
+  }
+  const auto bar = std::find(fMenuBars.begin(), fMenuBars.end(), sLONG(fSample->GetWord(kFWMenuBarWord)));
+  SetDialogPopup(fRecord, "vMenuPopup", bars, bar == fMenuBars.end() ? 1 : sLONG(bar - fMenuBars.begin()) + 3);
+}
+
+void ADialFormWizard::SavePictureAndMenuBar(const VString& hit) {
+  const sLONG kind = fSample->GetKind();
+  if (kind >= 1 && kind <= 3 && hit.EqualToString(VString("tImage"))) {
+    // A picture chosen is a picture shown.
+    SetDialogLong(fRecord, VString("bWithPict"), 1);
+    const sLONG item = GetDialogPopupChoice(fRecord, "tImage");
+    fSample->SetWord(kFWPictureWord, item >= 1 && item <= sLONG(fPictureIDs.size()) ? fPictureIDs[size_t(item - 1)] : 0);
+  }
+  if (kind != 1) return;
+  const sLONG entry = GetDialogPopupChoice(fRecord, "vMenuPopup");
+  const sLONG number = entry >= 3 && entry - 3 < sLONG(fMenuBars.size()) ? fMenuBars[size_t(entry - 3)] : 0;
+  if (hit.EqualToString(VString("vMenuPopup"))) SetDialogLong(fRecord, VString("bWithMenu"), number > 0 ? 1 : 0);
+  fSample->SetWord(kFWMenuBarWord, GetDialogLong(fRecord, VString("bWithMenu")) != 0 ? sWORD(number) : sWORD(0));
+}
+
+bool ADialFormWizard::RunPageSetup() {
+  auto* printed = dynamic_cast<AFormSamplePrinted*>(fSample);
+  if (!printed) return false;
+  std::vector<uBYTE> record = printed->GetPrintRecord();
+  if (record.size() < kSamplePrintRecordSize) return false;
+  const bool confirmed = (gFWPageSetup ? gFWPageSetup : &FWPrintManagerPageSetup)(record);
+  if (!confirmed || !printed->SetPrintRecord(record)) return false;
+  // The settings chosen are the template's from now on, not the printer's defaults.
+  fSample->SetFlags(uWORD(fSample->GetFlags() & ~kSamplePrintDefaults));
+  return true;
+}
+
 void ADialFormWizard::SaveOptions(const VString& hit) {
   const sLONG kind = fSample->GetKind();
+  if (hit.EqualToString(VString("bSetPrinting")) && (kind == 3 || kind == 4)) RunPageSetup();
+  SavePictureAndMenuBar(hit);
   fSample->SetFlags(ReadWizardOptions(kind, fSample->GetFlags(), FWVariables(fRecord)));
   if (FWIsScreenKind(kind)) {
     AFGSampleManager* manager = GetSampleManager();

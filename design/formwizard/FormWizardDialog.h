@@ -36,6 +36,11 @@ class ADialFormWizard : public ADialFieldSelect {
   void LoadOptions(bool initObjects);
   // The options page read back into the sample.
   void SaveOptions(const nexa::VString& hit);
+  // The options page's picture ("tImage") and, for a page screen, its menu bar ("vMenuPopup").
+  void LoadPictureAndMenuBar();
+  void SavePictureAndMenuBar(const nexa::VString& hit);
+  // A printed kind's page setup run on the sample's print settings; whether it was confirmed.
+  bool RunPageSetup();
   void TakeLook();
   void RefreshPreview();
   void DrawPreview();
@@ -61,7 +66,18 @@ class ADialFormWizard : public ADialFieldSelect {
   nexa::VRefPtr<VTree> fActions, fChosenActions;
   std::vector<nexa::sWORD> fRelatedEntries;  // a subtable field, a table negated; 0 the separator
   std::vector<nexa::VString> fListForms, fDetailForms;
+  std::vector<nexa::sWORD> fPictureIDs;  // parallel to "tImage"
+  std::vector<nexa::sLONG> fMenuBars;    // parallel to "vMenuPopup" from its third entry
 };
+
+// The pictures a form may show as its sample's picture: the built-in 'PICT' resources numbered
+// 652 to 676 that exist, their names and ids in order.
+void ListSamplePictures(std::vector<nexa::VString>& names, std::vector<nexa::sWORD>& ids);
+
+// The page setup the wizard runs on a printed sample's print settings (the print manager's
+// dialog); a test puts its own in place, null gives the print manager's back.
+using SamplePageSetup = bool (*)(std::vector<nexa::uBYTE>& printRecord);
+void SetSamplePageSetup(SamplePageSetup setup);
 
 // "AcceptLayout": the name of the form the wizard set up, and whether its settings become a
 // template: none ("dNo"), the user template they came from again ("dUpdate") or a new one named

@@ -2,6 +2,9 @@
 // and back, its tabs lead to the kind's pages, and its choices go straight into the sample.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +30,8 @@
 #include "forms/input/DialQzRec.h"
 #include "lists/VTree.h"
 #include "platform/pictor/VPicture.h"
+#include "resources/VLegacyResourceFile.h"
+#include "resources/VResourceChain.h"
 
 using namespace nexa;
 
@@ -385,4 +390,103 @@ TEST_F(FormWizardDialog, AnEmptyFormIsOnlyNamed) {
   EXPECT_EQ(sample->GetKind(), 1);
   EXPECT_EQ(sample->GetSampleID(), 863);
   EXPECT_EQ(sample->GetFormName().ToUTF8(), db.Text("vName"));
+}
+
+// The options page's picture and menu bar: the built-in pictures are listed by name, choosing one
+// shows it; no menu bar chosen is none, whatever the check box said.
+TEST_F(FormWizardDialog, APictureChosenIsShownAndNoMenuBarIsNone) {
+  const std::string path = (std::filesystem::temp_directory_path() / ("wizard-pictures-" + std::to_string(getpid()) + ".rsr")).string();
+  ASSERT_TRUE(VLegacyResourceFile::CreateEmpty(path));
+  VRefPtr<VLegacyResourceFile> builtIn, pictures;
+  ASSERT_EQ(VLegacyResourceFile::Open(QZ_BINARY_DIR "/bin/dialQz.RSR", builtIn), 0);
+  ASSERT_EQ(VLegacyResourceFile::Open(path, pictures), 0);
+  pictures->SetReadOnly(false);
+  const uBYTE bytes[4] = {0, 1, 2, 3};
+  // 651 and 677 lie outside the pictures a sample may show.
+  for (const auto& [id, name] : std::vector<std::pair<sWORD, const char*>>{{651, "Before"}, {660, "Stamp"}, {655, "Logo"}, {677, "After"}})
+    ASSERT_EQ(pictures->AddResource(MakeOsType('P', 'I', 'C', 'T'), id, VString(name), bytes, sizeof bytes), 0);
+  VRefPtr<VResourceChain> chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+  chain->AddResourceFile(builtIn.Get());
+  chain->AddResourceFile(pictures.Get());
+  SetBuiltInResources(chain.Get());
+  std::vector<VString> names;
+  std::vector<sWORD> ids;
+  ListSamplePictures(names, ids);
+  ASSERT_EQ(ids, (std::vector<sWORD>{655, 660}));
+  EXPECT_EQ(names[0].ToUTF8(), "Logo");
+
+  std::unique_ptr<AFormSample> sample(OpenSample(1, 863, person, &groups, document, VString("Pictured")));
+  ASSERT_TRUE(sample);
+  sample->SetFlags(uWORD(sample->GetFlags() & ~0x0800));
+  sample->SetWord(8, 2);
+  {
+    WizardOf wizard(person, available.Get(), chosen.Get(), 1, &groups, sample.get());
+    wizard.PrepareVariables();
+    wizard.InitObjects();
+    EXPECT_EQ(GetDialogPopupChoice(wizard.GetRecord(), "tImage"), 0) << "the sample shows no listed picture";
+    EXPECT_EQ(db.Number("bWithPict"), 0);
+    EXPECT_EQ(db.Number("bWithMenu"), 1) << "the sample has a menu bar";
+    Hit(wizard, 3, "tImage", 2, true);
+    EXPECT_EQ(db.Number("bWithPict"), 1);
+    EXPECT_EQ(sample->GetWord(5), 660);
+    EXPECT_EQ(sample->GetExtraValue(), 660) << "the picture is the form's";
+    // The bar the sample named is not one of this application's: "None" is chosen.
+    EXPECT_EQ(GetDialogPopupChoice(wizard.GetRecord(), "vMenuPopup"), 1);
+    Hit(wizard, 3, "vMenuPopup", 2, true);
+    EXPECT_EQ(db.Number("bWithMenu"), 0);
+    EXPECT_EQ(sample->GetWord(8), 0);
+  }
+  // Opened again, the wizard shows the picture chosen.
+  {
+    WizardOf wizard(person, available.Get(), chosen.Get(), 1, &groups, sample.get());
+    wizard.PrepareVariables();
+    EXPECT_EQ(GetDialogPopupChoice(wizard.GetRecord(), "tImage"), 2);
+  }
+  SetBuiltInResources(nullptr);
+  chain = nullptr;
+  pictures = nullptr;
+  std::filesystem::remove(path);
+}
+
+namespace {
+sLONG gPageSetups = 0;
+bool gPageSetupConfirms = true;
+bool FakePageSetup(std::vector<uBYTE>& record) {
+  ++gPageSetups;
+  if (gPageSetupConfirms) record[0] = uBYTE(record[0] ^ 0x5A);
+  return gPageSetupConfirms;
+}
+}  // namespace
+
+// A printed form's Page Setup runs on the sample's print settings; what it confirms is the
+// sample's (its record too), what it cancels leaves them.
+TEST_F(FormWizardDialog, PageSetupChangesThePrintedSamplesSettingsOnlyWhenConfirmed) {
+  SetSamplePageSetup(&FakePageSetup);
+  for (sLONG kind : {3, 4}) {
+    std::unique_ptr<AFormSample> sample(OpenSample(kind, 861, person, &groups, document, VString("Printed")));
+    ASSERT_TRUE(sample) << kind;
+    auto* printed = dynamic_cast<AFormSamplePrinted*>(sample.get());
+    ASSERT_TRUE(printed);
+    const std::vector<uBYTE> before = printed->GetPrintRecord();
+    ASSERT_EQ(before.size(), 120u);
+    WizardOf wizard(person, available.Get(), chosen.Get(), 1, &groups, sample.get());
+    wizard.PrepareVariables();
+    wizard.InitObjects();
+    const sLONG page = ADialFormWizard::OptionsPageOfKind(kind);
+    gPageSetups = 0;
+    gPageSetupConfirms = false;
+    Hit(wizard, page, "bSetPrinting", 1);
+    EXPECT_EQ(gPageSetups, 1);
+    EXPECT_EQ(printed->GetPrintRecord(), before);
+    gPageSetupConfirms = true;
+    Hit(wizard, page, "bSetPrinting", 1);
+    ASSERT_EQ(printed->GetPrintRecord().size(), 120u);
+    EXPECT_EQ(printed->GetPrintRecord()[0], uBYTE(before[0] ^ 0x5A));
+    EXPECT_EQ(sample->GetRecord()[12], uBYTE(before[0] ^ 0x5A)) << "kept in the sample's record";
+    EXPECT_EQ(sample->GetFlags() & kSamplePrintDefaults, 0) << "no longer the printer's defaults";
+    // Another hit on the page does not run it.
+    Hit(wizard, page, "bWithTitle", 1);
+    EXPECT_EQ(gPageSetups, 2);
+  }
+  SetSamplePageSetup(nullptr);
 }
