@@ -1,0 +1,94 @@
+#include "design/formwizard/ExternalAreaWindows.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "design/VFormProperties.h"
+#include "design/VLayoutDocument.h"
+#include "design/VarObject.h"
+#include "forms/saisierec.h"
+#include "platform/fundus/VString.h"
+#include "runtime/QzProcessAPI.h"
+
+using namespace nexa;
+
+const char* const kZoneAreaObjectName = "__zone__";
+
+namespace {
+
+// A plug-in area's display type; it grows with the window both ways.
+constexpr sLONG kZonePluginArea = 11;
+constexpr uBYTE kZoneGrowsBothWays = 1 | 4;
+constexpr uBYTE kZoneObjectFlags = 0x0A;
+constexpr sWORD kZoneSize = 400;
+
+std::vector<uBYTE> BuildZoneForm(bool& outBuilt) {
+  VLayoutDocument* document = new VLayoutDocument(nullptr, 0, 0, nullptr, false);
+  document->AddPage();  // page 0
+  document->AddPage();  // page 1, current
+  auto* area = new VarObject(document);
+  area->drawingSpec.Reset();
+  area->bounds = LegacyRect{0, 0, kZoneSize, kZoneSize};
+  area->SetDisplayType(kZonePluginArea, false);
+  area->SetFormatString(VString("zone"));
+  area->variableName = VString("zone");
+  area->name = VString(kZoneAreaObjectName);
+  area->resizeFlags = kZoneGrowsBothWays;
+  area->SetPackedFlags(kZoneObjectFlags);
+  document->AppendObject(area);
+  // It follows its window: the window's size is the area's, no fixed width or height.
+  VFormProperties& properties = document->GetProperties();
+  properties.option[1] = 1;
+  properties.option[2] = properties.option[3] = 0;
+  properties.formHorizontalSize = properties.formVerticalSize = 0;
+  std::vector<uBYTE> layout;
+  outBuilt = document->Save(layout, true);
+  document->Release();
+  return layout;
+}
+
+struct ExternalAreaWindow {
+  saisierec* controller;
+  std::uintptr_t areaData;
+};
+
+std::vector<ExternalAreaWindow>& ExternalAreaWindows() {
+  static std::vector<ExternalAreaWindow> windows;
+  return windows;
+}
+
+}  // namespace
+
+const std::vector<uBYTE>* GetZoneForm() {
+  static bool built = false;
+  static const std::vector<uBYTE> zone = BuildZoneForm(built);
+  return built ? &zone : nullptr;
+}
+
+void MarkExternalAreaWindow(saisierec* controller, std::uintptr_t areaData) {
+  if (!controller) return;
+  ForgetExternalAreaWindow(controller);
+  ExternalAreaWindows().push_back({controller, areaData});
+}
+
+void ForgetExternalAreaWindow(saisierec* controller) {
+  auto& windows = ExternalAreaWindows();
+  windows.erase(std::remove_if(windows.begin(), windows.end(),
+                               [controller](const ExternalAreaWindow& w) { return w.controller == controller; }),
+                windows.end());
+}
+
+saisierec* FindExternalAreaWindow(std::uintptr_t areaData) {
+  const sLONG process = CurrentProcessNumber();
+  const auto& windows = ExternalAreaWindows();
+  // In the order the process's windows opened; only its own open ones.
+  for (saisierec* controller : GetProcessControllers(process)) {
+    if (controller->ownerProcess != process) continue;
+    const auto it = std::find_if(windows.begin(), windows.end(), [controller](const ExternalAreaWindow& w) {
+      return w.controller == controller;
+    });
+    if (it != windows.end() && it->areaData == areaData) return controller;
+  }
+  return nullptr;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The zone form: a hidden, generated form holding a single plug-in area ("__zone__", its area
+// kind and data named "zone"), which shows a plug-in area alone in a window of its own. And
+// the external area windows of a process: the input form controllers that show it, each known
+// by the plug-in data of its area.
+#include <cstdint>
+#include <vector>
+
+#include "platform/fundus/Kernel.h"
+
+class saisierec;
+
+// The zone form's layout, made on first use and kept for the run (the same every later call);
+// null when it could not be saved.
+const std::vector<nexa::uBYTE>* GetZoneForm();
+// The name of the zone form's one plug-in area object.
+extern const char* const kZoneAreaObjectName;
+
+// A controller showing the zone form becomes an external area window of its area's plug-in data;
+// forgotten when it closes.
+void MarkExternalAreaWindow(saisierec* controller, std::uintptr_t areaData);
+void ForgetExternalAreaWindow(saisierec* controller);
+// The controller of the current process's first open external area window whose area data is
+// areaData; null when none (a window of another process is never answered).
+saisierec* FindExternalAreaWindow(std::uintptr_t areaData);
