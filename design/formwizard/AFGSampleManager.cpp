@@ -18,6 +18,8 @@ constexpr OsType kSMDefaultsType = MakeOsType('F', 'G', 'd', 'f');
 constexpr OsType kSMScreenSizesType = MakeOsType('S', 'C', 'D', '#');
 constexpr OsType kSMFormStylesType = MakeOsType('F', 'S', 't', '#');
 constexpr size_t kSMScreenEntrySize = 68;
+// A sample record's settings words 0 to 5 (look, style set, flags, id, extra value).
+constexpr size_t kSampleSettingsSize = 12;
 // This program's window chrome around a form shown for design: title bar and the window's
 // bottom (40), its design toolbar and the frame on each side.
 constexpr sWORD kSMDesignToolbarHeight = 24, kSMWindowFrame = 4;
@@ -158,6 +160,12 @@ bool AFGSampleManager::LoadSample(sLONG kind, sLONG id, VString& outName, bool& 
       return false;
     }
   } else if (!GetBuiltInResource(type, id, outRecord, &outName)) {
+    return false;
+  }
+  // A record without its settings words is damaged: no form is made from it (padded out, it
+  // would read as a look and style set nobody chose).
+  if (outRecord.size() < kSampleSettingsSize) {
+    outRecord.clear();
     return false;
   }
   SetRecordWord(outRecord, 8, sWORD(id));

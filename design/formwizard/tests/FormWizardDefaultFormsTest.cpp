@@ -2,6 +2,9 @@
 // say, from the remembered templates, and recorded as the table's selected and current forms.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -21,6 +24,8 @@
 #include "forms/VFormList.h"
 #include "forms/records/VFormList.h"
 #include "platform/tagwork/VPreferences.h"
+#include "resources/VLegacyResourceFile.h"
+#include "resources/VResourceChain.h"
 
 using namespace nexa;
 
@@ -173,6 +178,40 @@ TEST_F(FormWizardDefaultForms, ADamagedTemplateMakesNoFormAndSaysWhichItIs) {
   }
   EXPECT_EQ(person->GetFormList()->CountForms(), 0) << "the form list is unchanged";
   EXPECT_EQ(person->GetFormList()->GetFirstSelectedValue(), 0);
+}
+
+// A built-in template whose record is cut short (here one in a resource file searched before the
+// program's own): no form, a message naming it, the form list as it was.
+TEST_F(FormWizardDefaultForms, ADamagedBuiltInTemplateMakesNoForm) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() / ("wizard-damaged-" + std::to_string(getpid()) + ".rsr")).string();
+  ASSERT_TRUE(VLegacyResourceFile::CreateEmpty(path));
+  VRefPtr<VLegacyResourceFile> damaged, builtIn;
+  ASSERT_EQ(VLegacyResourceFile::Open(path, damaged), 0);
+  damaged->SetReadOnly(false);
+  ASSERT_EQ(VLegacyResourceFile::Open(QZ_BINARY_DIR "/bin/dialQz.RSR", builtIn), 0);
+  // Its look and style set are there, the rest is gone.
+  std::vector<uBYTE> cut;
+  ASSERT_TRUE(builtIn->GetResource(SampleTypeOfKind(2), 861, cut));
+  ASSERT_GT(cut.size(), 6u);
+  cut.resize(6);
+  ASSERT_EQ(damaged->AddResource(SampleTypeOfKind(2), 861, VString("Cut short"), cut.data(), cut.size()), 0);
+  VRefPtr<VResourceChain> chain = VRefPtr<VResourceChain>::Adopt(new VResourceChain);
+  chain->AddResourceFile(builtIn.Get());
+  chain->AddResourceFile(damaged.Get());  // the last added is searched first
+  SetBuiltInResources(chain.Get());
+  const sWORD tables[2] = {0, 0}, fields[2] = {1, 2};
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(CreateFormFromFields(person, 2, tables, fields, 2, 861, VString("Output")), nullptr);
+  const std::string said = testing::internal::GetCapturedStdout();
+  EXPECT_TRUE(said.find("\"Cut short\"") != std::string::npos || said.find("\"861\"") != std::string::npos) << said;
+  EXPECT_NE(said.find("[Person]"), std::string::npos) << said;
+  EXPECT_EQ(person->GetFormList()->CountForms(), 0) << "the form list is unchanged";
+  EXPECT_EQ(person->GetFormList()->GetSecondSelectedValue(), 0);
+  SetBuiltInResources(nullptr);
+  chain = nullptr;
+  damaged = nullptr;
+  std::filesystem::remove(path);
 }
 
 TEST_F(FormWizardDefaultForms, TheDialogsButtonsGiveTheirAnswers) {
