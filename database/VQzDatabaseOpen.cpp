@@ -25,7 +25,6 @@
 #include "platform/storex/CDBQzManager.h"
 #include "platform/storex/DBQzErrors.h"
 #include "resources/QzResourceTypes.h"
-#include "resources/VQzDesignLock.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VStyleSheetManager_resource.h"
 #include "runtime/QzAlerts.h"
@@ -376,28 +375,14 @@ bool VQzDatabase_application_impl::InitLocalizationManager() {
   return true;
 }
 
-namespace {
-
-// Refused design locks of the style sheets and the picture library show the same dialog as
-// those of tables and fields.
-void ShowResourceLockRefusal(const char* titleKey, const char* explainKey, const DBQzBag* holder,
-                             const VString& objectName, void* window) {
-  if (!GetDatabaseHooks().showUserLockAlert) return;
-  VRefPtr<DBQzBag> object = DBQzBag::New();
-  object->SetString(kKeyObjectName.name, objectName);
-  GetDatabaseHooks().showUserLockAlert(titleKey, explainKey, holder, object.Get(), window);
-}
-
-}  // namespace
-
 bool VQzDatabase_application_impl::InitPictureManager() {
-  VQzEngineDesignLocks::SetRefusalAlert(ShowResourceLockRefusal);
   // The pictures folder is made by whoever first stores a picture: opening leaves no empty
   // folder beside the structure.
   fs::path folder = GetResourcesFolder();
   if (fUsesHostResources) folder = GetStandardFolder(35, false, this);
   fPictures = VRefPtr<VQzPictureManager>::Adopt(
       new VQzPictureManager(folder, GetLanguage() == -2 ? -1 : GetLanguage(), fResourceManager.get()));
+  fPictures->SetLockDatabase(this);
   fPictures->SetResourceChain(fResourceChain.Get());
   // The library's changes reach the pages and windows that show it.
   CreateNamedSignal(VString("PictureLibrary"));

@@ -2,6 +2,8 @@
 // (by an outside SQL client, a plug-in, the server of a client), and form moves between lists.
 #include <algorithm>
 #include <set>
+#include <utility>
+#include <vector>
 
 #include "app/base/VQzLocalizationManager.h"
 #include "database/VDBQzTableProxy.h"
@@ -11,7 +13,7 @@
 #include "platform/storex/CDBQzTable.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "runtime/QzAlerts.h"
 #include "security/VSecurityManager.h"
 
@@ -38,19 +40,18 @@ std::vector<std::pair<sLONG, VString>> StructSyncFormsOf(const VDatabaseServices
   return forms;
 }
 
-// The design locks of the lists, all or none; they go with the holder.
+// The design locks of the lists in one request, all or none; they go with the holder.
 struct StructSyncFormListLocks {
-  std::vector<VQzDesignLock*> held;
+  VQzUserLock* held = nullptr;
   ~StructSyncFormListLocks() {
-    for (VQzDesignLock* lock : held) lock->Release();
+    if (held) held->Release();
   }
-  bool Take(const std::set<sLONG>& ids, nexa::CDBQzBaseContext* owner) {
-    for (sLONG id : ids) {
-      VQzDesignLock* lock = VQzEngineDesignLocks::LockFormList(id, owner, nullptr, nullptr);
-      if (!lock) return false;
-      held.push_back(lock);
-    }
-    return true;
+  bool Take(const std::set<sLONG>& ids, VQzDatabase* database) {
+    std::vector<std::pair<VString, sLONG>> objects;
+    for (sLONG id : ids) objects.emplace_back(VString("form_list"), id);
+    held = GetUserLockManager(database)->LockObjectList("LOCKED_CS_FormList", "LOCKED_CS_ExplainCantEdit", VString(),
+                                                        kQzLockFlag_Dialog, nullptr, objects);
+    return held != nullptr;
   }
 };
 
@@ -178,7 +179,7 @@ bool VQzDatabase_application_impl::MoveForms(const std::vector<std::pair<sLONG, 
   std::set<sLONG> ids{idOf(target)};
   for (const auto& form : forms) ids.insert(idOf(form.first));
   StructSyncFormListLocks locks;
-  if (!locks.Take(ids, fResourceManager ? fResourceManager->GetDesignLockOwner() : nullptr)) return false;
+  if (!locks.Take(ids, this)) return false;
   std::vector<VString> kept;
   for (const auto& [table, key] : forms) {
     VFormList* from = listOf(table);

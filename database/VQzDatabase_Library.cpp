@@ -119,6 +119,7 @@ bool VQzDatabase_Library::Open(bool readOnly) {
   if (ChooseDialectForFolder(resources, DC_NONE, dialect)) fLocalization->SetCurrentDialect(dialect);
   fPictures = VRefPtr<VQzPictureManager>::Adopt(
       new VQzPictureManager(resources, GetLanguage() == -2 ? -1 : GetLanguage(), fResourceManager.get()));
+  fPictures->SetLockDatabase(this);
   fPictures->SetResourceChain(fResourceChain.Get());
   fTips = std::make_unique<VTipsManager_resource>(fResourceManager.get(), this);
   return true;

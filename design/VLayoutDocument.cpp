@@ -11,9 +11,8 @@
 #include "design/VLayoutPageList.h"
 #include "design/VarObject.h"
 #include "forms/records/VFormList.h"
-#include "platform/storex/CDBQzBaseContext.h"
 #include "resources/CPseudoResManager.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "runtime/QzStringLists.h"
 
 using namespace nexa;
@@ -110,37 +109,29 @@ VLayoutDocument::~VLayoutDocument() {
 
 // --- the design lock -------------------------------------------------------------------------------
 
-void VLayoutDocument::SetDesignLockOwner(CDBQzBaseContext* owner) { designLockOwner = VRefPtr<CDBQzBaseContext>(owner); }
-
-CDBQzBaseContext* VLayoutDocument::GetDesignLockOwner() const {
-  if (designLockOwner) return designLockOwner.Get();
-  CPseudoResManager* resources = database ? database->GetPseudoResourceManager() : nullptr;
-  return resources ? resources->GetDesignLockOwner() : nullptr;
-}
-
 namespace {
 
 // The lock of the form: its descriptor's key names it, its name tells the refused user which.
-VQzDesignLock* LockForm(const VLayoutDocument& document, CDBQzBaseContext* owner, void* window, bool tell) {
+VQzUserLock* LockForm(const VLayoutDocument& document, void* window, bool tell, VQzUserLock* held) {
   VString name;
   if (VFormInfo* info = document.GetFormInfo()) {
     name = info->GetName();
     info->Release();
   }
-  return VQzEngineDesignLocks::LockForm(document.formKey, name, owner, window, tell);
+  return GetUserLockManager(document.database)
+      ->LockForm(document.formKey, name, "LOCKED_CS_ExplainCantEdit", tell ? kQzLockFlag_Dialog : 0, window, held);
 }
 
 }  // namespace
 
 bool VLayoutDocument::AcquireEditLock(bool withWindow, bool revert) {
-  CDBQzBaseContext* owner = GetDesignLockOwner();
-  if (!owner || formKey == 0) {
-    // Nothing needs locking: a structure without engine, a store read alone, or a form not stored
-    // yet (its key, which names the lock, comes with its first save).
+  if (!database || formKey == 0) {
+    // Nothing needs locking: a store read alone, or a form not stored yet (its key, which names
+    // the lock, comes with its first save).
     lockOk = true;
   } else if (!editLock) {
     void* window = withWindow && editor ? static_cast<void*>(editor->GetFrame()) : nullptr;
-    editLock = VRefPtr<VQzDesignLock>::Adopt(LockForm(*this, owner, window, true));
+    editLock = VRefPtr<VQzUserLock>::Adopt(LockForm(*this, window, true, userLock.Get()));
     lockOk = editLock.Get() != nullptr;
     if (lockOk && revert) Revert();
   }
@@ -154,18 +145,16 @@ void VLayoutDocument::ReleaseEditLock() {
 }
 
 bool VLayoutDocument::AcquireUserLock() {
-  CDBQzBaseContext* owner = GetDesignLockOwner();
-  if (!owner || formKey == 0) return true;
-  if (!userLock) userLock = VRefPtr<VQzDesignLock>::Adopt(LockForm(*this, owner, nullptr, false));
+  if (!database || formKey == 0) return true;
+  if (!userLock) userLock = VRefPtr<VQzUserLock>::Adopt(LockForm(*this, nullptr, false, editLock.Get()));
   return userLock.Get() != nullptr;
 }
 
 void VLayoutDocument::ReleaseUserLock() { userLock = nullptr; }
 
 void VLayoutDocument::LockNewlyStoredForm() {
-  CDBQzBaseContext* owner = GetDesignLockOwner();
   // A key no one else has seen: the lock cannot be refused.
-  if (owner && formKey != 0 && !editLock) editLock = VRefPtr<VQzDesignLock>::Adopt(LockForm(*this, owner, nullptr, false));
+  if (database && formKey != 0 && !editLock) editLock = VRefPtr<VQzUserLock>::Adopt(LockForm(*this, nullptr, false, userLock.Get()));
 }
 
 void VLayoutDocument::NoteModification() {

@@ -16,7 +16,6 @@
 #include "platform/pictor/VRect.h"
 
 namespace nexa {
-class CDBQzBaseContext;
 class VColor;
 class VScrap;
 class VGraphicContext;
@@ -33,7 +32,7 @@ class VFormInfo;
 class VFormList;
 class VLayoutPageList;
 class VQzDatabase;
-class VQzDesignLock;
+class VQzUserLock;
 
 // What the object mover makes of pasted objects: the document inserts them, the mover inserted
 // them itself, or they are not pasted (the user cancelled, or what they use could not be copied).
@@ -135,8 +134,8 @@ class VLayoutDocument : public nexa::VRefCountable {
   void Revert();
   void Reload();
   // --- the design lock ---
-  // Takes the form's design lock before editing: refused while another user edits the form
-  // (the user is told so), not needed without an engine structure. On success with revert the
+  // Takes the form's design lock before editing: refused while another editor has the form
+  // (the user is told so), not needed without a database. On success with revert the
   // form is read again. Editable follows; true when the lock was refused.
   bool AcquireEditLock(bool withWindow, bool revert);
   void ReleaseEditLock();
@@ -147,10 +146,6 @@ class VLayoutDocument : public nexa::VRefCountable {
   // The lock of a form that has just been given its key by its first save.
   void LockNewlyStoredForm();
   bool HoldsEditLock() const { return editLock.Get() != nullptr; }
-  // The owner the locks belong to: the one given (a connection of another user), else the
-  // database's; null when the structure has no engine.
-  void SetDesignLockOwner(nexa::CDBQzBaseContext* owner);
-  nexa::CDBQzBaseContext* GetDesignLockOwner() const;
 
   // An object whose creation was undone for good: deleted once the history's playback is over
   // (the page's chain still holds it until its order command runs).
@@ -262,9 +257,8 @@ class VLayoutDocument : public nexa::VRefCountable {
   bool userMode = false;
   VLayoutObjectFontSpec defaultFont;
   VLayoutObjectDrawingSpec defaultDrawing;
-  nexa::VRefPtr<VQzDesignLock> editLock;
-  nexa::VRefPtr<VQzDesignLock> userLock;
-  nexa::VRefPtr<nexa::CDBQzBaseContext> designLockOwner;
+  nexa::VRefPtr<VQzUserLock> editLock;
+  nexa::VRefPtr<VQzUserLock> userLock;
   bool lockOk = true;
   bool unprotected = false;
   bool editable = false;

@@ -9,7 +9,7 @@
 #include "platform/pictor/VColor.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "resources/VQzPictureProxy.h"
 
 using namespace nexa;
@@ -28,7 +28,7 @@ constexpr VError kErrMemory = MakeVError(kCOMPONENT_NEXA, 100);
 constexpr VError kErrStore = MakeVError(kCOMPONENT_NEXA, 5);
 constexpr VError kErrLockRefused = MakeVError(kCOMPONENT_NEXA, 5);
 
-using StLock = VRefPtr<VQzDesignLock>;
+using StLock = VRefPtr<VQzUserLock>;
 
 std::u16string Folded(const VString& name) {
   std::u16string s = name.ToU16();
@@ -263,27 +263,25 @@ VError VPictureLibrary::RebuildThumbnail(const VPicture& picture, sLONG number) 
   return err;
 }
 
-CDBQzBaseContext* VPictureLibrary::LockOwner() const { return fResources ? fResources->GetDesignLockOwner() : nullptr; }
-
-VQzDesignLock* VPictureLibrary::LockLibrary(void* window, VQzDesignLock* parent) const {
-  return VQzEngineDesignLocks::LockPictureList(parent ? nullptr : LockOwner(), window, parent);
+VQzUserLock* VPictureLibrary::LockLibrary(void* window, VQzUserLock* parent) const {
+  return GetUserLockManager(fDatabase)->LockPictureLibrary(kQzLockFlag_Dialog, window, parent);
 }
 
-VQzDesignLock* VPictureLibrary::LockPicture(sLONG number, VQzDesignLock* parent) const {
+VQzUserLock* VPictureLibrary::LockPicture(sLONG number, VQzUserLock* parent) const {
   VString name;
   GetPictureName(number, name);
-  return VQzEngineDesignLocks::LockPicture(number, name, parent ? nullptr : LockOwner(), nullptr, parent);
+  return GetUserLockManager(fDatabase)->LockPicture(number, name, kQzLockFlag_Dialog, nullptr, parent);
 }
 
 VError VPictureLibrary::SetPicture(sLONG& ioNumber, const VString& name, const VPicture& picture, sLONG mode,
-                                   VQzDesignLock* parent) {
+                                   VQzUserLock* parent) {
   const VError err = StorePicture(ioNumber, name, picture, mode, parent);
   Notify();
   return err;
 }
 
 VError VPictureLibrary::StorePicture(sLONG& ioNumber, const VString& name, const VPicture& picture, sLONG mode,
-                                     VQzDesignLock* parent) {
+                                     VQzUserLock* parent) {
   CPseudoResContainer* container = Container();
   if (!container) return kErrNoPicture;
   StLock list = StLock::Adopt(LockLibrary(nullptr, parent));
@@ -313,7 +311,7 @@ VError VPictureLibrary::StorePicture(sLONG& ioNumber, const VString& name, const
   return VE_OK;
 }
 
-VError VPictureLibrary::ReplacePictureData(sLONG number, const VPicture& picture, VQzDesignLock* parent) {
+VError VPictureLibrary::ReplacePictureData(sLONG number, const VPicture& picture, VQzUserLock* parent) {
   CPseudoResContainer* container = Container();
   StLock one = StLock::Adopt(LockPicture(number, parent));
   if (!one) return kErrNoPicture;
@@ -332,7 +330,7 @@ VError VPictureLibrary::ReplacePictureData(sLONG number, const VPicture& picture
   return VE_OK;
 }
 
-VError VPictureLibrary::RenamePicture(sLONG number, const VString& name, bool saveIndex, VQzDesignLock* parent) {
+VError VPictureLibrary::RenamePicture(sLONG number, const VString& name, bool saveIndex, VQzUserLock* parent) {
   StLock list = StLock::Adopt(LockLibrary(nullptr, parent));
   auto it = fEntries.find(number);
   if (!list || it == fEntries.end()) return VE_OK;
@@ -340,7 +338,7 @@ VError VPictureLibrary::RenamePicture(sLONG number, const VString& name, bool sa
   return saveIndex ? SaveIndex() : VE_OK;
 }
 
-VError VPictureLibrary::RemovePicture(sLONG number, VQzDesignLock* parent) {
+VError VPictureLibrary::RemovePicture(sLONG number, VQzUserLock* parent) {
   CPseudoResContainer* container = Container();
   if (!container) return kErrNoPicture;
   StLock list = StLock::Adopt(LockLibrary(nullptr, parent));

@@ -13,10 +13,10 @@
 #include "resources/VQzPictureProxyCache_PictLib.h"
 
 namespace nexa {
-class CDBQzBaseContext;
 }
 class CPseudoResContainer;
-class VQzDesignLock;
+class VQzDatabase;
+class VQzUserLock;
 class VQzPictureProxy;
 
 class VPictureLibrary : public nexa::VRefCountable {
@@ -67,21 +67,23 @@ class VPictureLibrary : public nexa::VRefCountable {
   VQzPictureProxyCache_PictLib* GetPictureCache() const { return fPictures.Get(); }
   VQzPictureProxyCache_PictLib* GetThumbnailCache() const { return fThumbnails.Get(); }
 
+  // The database whose lock manager guards the library (null: the program's own manager).
+  void SetLockDatabase(VQzDatabase* database) { fDatabase = database; }
   // Design locks of the list and of one picture (the caller releases them); null when another
-  // owner holds it. Without a parent they belong to the structure's own lock owner.
-  VQzDesignLock* LockLibrary(void* window, VQzDesignLock* parent) const;
-  VQzDesignLock* LockPicture(nexa::sLONG number, VQzDesignLock* parent) const;
+  // editor holds it. A parent that covers the object is shared instead.
+  VQzUserLock* LockLibrary(void* window, VQzUserLock* parent) const;
+  VQzUserLock* LockPicture(nexa::sLONG number, VQzUserLock* parent) const;
 
   // Toolbox errors: 0, or ('nexa', 401) no such picture, 404 number in use, 100 memory, and the
   // resource layer's and the picture saving's errors. Each change takes its locks under the
   // parent given: a refused list lock changes nothing and answers 0; a refused picture lock
   // answers ('nexa', 5) in SetPicture and 401 elsewhere.
   nexa::VError SetPicture(nexa::sLONG& ioNumber, const nexa::VString& name, const nexa::VPicture& picture, nexa::sLONG mode,
-                          VQzDesignLock* parent = nullptr);
-  nexa::VError ReplacePictureData(nexa::sLONG number, const nexa::VPicture& picture, VQzDesignLock* parent = nullptr);
+                          VQzUserLock* parent = nullptr);
+  nexa::VError ReplacePictureData(nexa::sLONG number, const nexa::VPicture& picture, VQzUserLock* parent = nullptr);
   nexa::VError RenamePicture(nexa::sLONG number, const nexa::VString& name, bool saveIndex,
-                             VQzDesignLock* parent = nullptr);
-  nexa::VError RemovePicture(nexa::sLONG number, VQzDesignLock* parent = nullptr);
+                             VQzUserLock* parent = nullptr);
+  nexa::VError RemovePicture(nexa::sLONG number, VQzUserLock* parent = nullptr);
   nexa::VError SaveIndex();
   nexa::VError RebuildThumbnail(const nexa::VPicture& picture, nexa::sLONG number);
 
@@ -90,13 +92,13 @@ class VPictureLibrary : public nexa::VRefCountable {
 
  private:
   CPseudoResContainer* Container() const;
-  nexa::CDBQzBaseContext* LockOwner() const;
   nexa::VError StorePicture(nexa::sLONG& ioNumber, const nexa::VString& name, const nexa::VPicture& picture,
-                            nexa::sLONG mode, VQzDesignLock* parent);
+                            nexa::sLONG mode, VQzUserLock* parent);
   // Reads the oldest index form (a 16-bit count, then 34-byte records); false when malformed.
   bool ConvertOldIndex(const std::vector<nexa::uBYTE>& bytes);
 
   CPseudoResManager* fResources;
+  VQzDatabase* fDatabase = nullptr;
   std::map<nexa::sLONG, nexa::VString> fEntries;
   nexa::sLONG8 fIndexStamp = 1;
   nexa::sLONG fLastNumber = -1;

@@ -30,9 +30,15 @@ void VQzPictureManager::SetResourceManager(CPseudoResManager* resources) {
   fLibrary = nullptr;
 }
 
+void VQzPictureManager::SetLockDatabase(VQzDatabase* database) {
+  fLockDatabase = database;
+  if (fLibrary) fLibrary->SetLockDatabase(database);
+}
+
 VPictureLibrary* VQzPictureManager::GetPictureLibrary() const {
   if (!fLibrary && fResources) {
     fLibrary = VRefPtr<VPictureLibrary>::Adopt(new VPictureLibrary(fResources));
+    fLibrary->SetLockDatabase(fLockDatabase);
     fLibrary->SetListener(fLibraryListener);
   }
   return fLibrary ? fLibrary.Get() : fShared ? fShared->GetPictureLibrary() : nullptr;

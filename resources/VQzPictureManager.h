@@ -8,6 +8,7 @@
 #include "platform/pictor/VPictureProxyCache.h"
 
 class CPseudoResManager;
+class VQzDatabase;
 class VPictureLibrary;
 class VResourceChain;
 
@@ -26,6 +27,8 @@ class VQzPictureManager : public nexa::VRefCountable {
   // Gives the manager its database's resources (not retained: the database owns both), on which
   // the picture library is made when first asked for.
   void SetResourceManager(CPseudoResManager* resources);
+  // The database whose design locks guard the library (not retained).
+  void SetLockDatabase(VQzDatabase* database);
   VPictureLibrary* GetPictureLibrary() const;
   // Given to the library (now or when it is made): told of the library's changes.
   void SetLibraryListener(std::function<void()> listener);
@@ -54,6 +57,7 @@ class VQzPictureManager : public nexa::VRefCountable {
   nexa::sLONG fLanguage = -1;
   nexa::VRefPtr<VQzPictureManager> fShared;
   CPseudoResManager* fResources = nullptr;
+  VQzDatabase* fLockDatabase = nullptr;
   // Made on first use: opening a database reads nothing of its library.
   mutable nexa::VRefPtr<VPictureLibrary> fLibrary;
   std::function<void()> fLibraryListener;

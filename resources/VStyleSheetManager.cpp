@@ -9,7 +9,7 @@
 #include "platform/pictor/VFontMetrics.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "resources/CPseudoResManager.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "resources/QzResourceTypes.h"
 #include "resources/VLegacyStyleSheets.h"
 #include "resources/VResourceChain.h"
@@ -261,8 +261,6 @@ void VStyleSheetManager::SetFontOfStyleSheet(VGraphicContext* context, sLONG id,
   if (font) context->SetFont(font.Get(), 1.0);
 }
 
-VQzDesignLock* VStyleSheetManager::LockStyleSheets(void* window, bool tell, CDBQzBaseContext* owner) const {
-  CPseudoResManager* resources = GetResources();
-  return VQzEngineDesignLocks::LockStyleSheets(owner ? owner : resources ? resources->GetDesignLockOwner() : nullptr,
-                                                   window, tell);
+VQzUserLock* VStyleSheetManager::LockStyleSheets(VQzDatabase* database, void* window, sLONG flags) {
+  return GetUserLockManager(database)->LockStyleSheets(flags, window, nullptr);
 }

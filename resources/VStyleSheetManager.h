@@ -9,12 +9,12 @@
 #include "resources/VStyleSheet.h"
 
 namespace nexa {
-class CDBQzBaseContext;
 class VFont;
 class VGraphicContext;
 }  // namespace nexa
 class CPseudoResManager;
-class VQzDesignLock;
+class VQzDatabase;
+class VQzUserLock;
 class VResourceChain;
 
 class VStyleSheetManager : public nexa::VObject {
@@ -73,10 +73,10 @@ class VStyleSheetManager : public nexa::VObject {
   // added) when the bytes are neither form.
   bool ImportLegacyStyleSheets(const std::vector<nexa::uBYTE>& legacy);
 
-  // The design lock of the style sheets, under which design tools change them (the caller
-  // releases it); null when another owner holds it, told to the user when asked. Without an
-  // owner it belongs to the structure's own lock owner.
-  VQzDesignLock* LockStyleSheets(void* window, bool tell, nexa::CDBQzBaseContext* owner = nullptr) const;
+  // The design lock of the style sheets in the database's lock manager, under which design
+  // tools change them (the caller releases it); null when another editor holds it. Flags as
+  // the manager's (1: the refusal is shown).
+  static VQzUserLock* LockStyleSheets(VQzDatabase* database, void* window, nexa::sLONG flags);
 
   // The current look's font of a style sheet; false (empty name, 12 points, plain) for -1 or an
   // id that does not exist.

@@ -16,7 +16,7 @@
 #include "app/base/taskuser.h"
 #include "app/process/QzLanguageProcess.h"
 #include "resources/QzResourceTypes.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "runtime/QzProcessAPI.h"
 #include "runtime/QzProcessEvents.h"
 #include "ui/dialogs/VQzDialog.h"
@@ -411,7 +411,7 @@ void ACompiler::StopTask() {
   task->Release();
 }
 
-bool ACompiler::StartRun(IQzCompilerOptions* options, sLONG kind, bool interactive, VQzDesignLock* lock) {
+bool ACompiler::StartRun(IQzCompilerOptions* options, sLONG kind, bool interactive, VQzUserLock* lock) {
   if (!options || !EnsureTask() || fTask->HasRequest()) return false;
   fErrorList.Clear();
   fWindowAsked = false;
@@ -439,8 +439,7 @@ bool ACompiler::Compile(bool interactive) {
     if (interactive) ShowIndexedAlert(window, 190, 56);
     return false;
   }
-  CPseudoResManager* manager = fDatabase ? fDatabase->GetPseudoResourceManager() : nullptr;
-  VQzDesignLock* lock = VQzEngineDesignLocks::LockCompiler(manager ? manager->GetDesignLockOwner() : nullptr, nullptr);
+  VQzUserLock* lock = GetUserLockManager(fDatabase)->LockCompiler(kQzLockFlag_Dialog, nullptr, nullptr);
   if (!lock) return false;
   IQzCompilerOptions* options = fCompiler->NewOptions();
   NewOptionsFromPreferences(*options);

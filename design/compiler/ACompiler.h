@@ -106,7 +106,7 @@ class ACompiler : public nexa::VObject {
   bool Compile(bool interactive);
   bool CheckSyntax();
   bool GenerateTypingMethods(bool replaceExisting);
-  bool StartRun(qzcompiler::IQzCompilerOptions* options, nexa::sLONG kind, bool interactive, class VQzDesignLock* lock);
+  bool StartRun(qzcompiler::IQzCompilerOptions* options, nexa::sLONG kind, bool interactive, class VQzUserLock* lock);
   // A non-interactive compilation waited for; true when it left no error.
   bool CompileAndWait(nexa::sLONG* outErrors, nexa::sLONG* outWarnings);
   bool EnsureTask();

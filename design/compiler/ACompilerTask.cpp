@@ -9,7 +9,7 @@
 #include "platform/fundus/VSystem.h"
 #include "platform/fundus/VTask.h"
 #include "platform/fundus/VTaskMgr.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "runtime/QzProcessAPI.h"
 
 using namespace nexa;
@@ -39,7 +39,7 @@ ACompilerTask::~ACompilerTask() {
 }
 
 void ACompilerTask::SetRequest(qzcompiler::IQzCompilerOptions* options, sLONG kind, bool interactive,
-                               VQzDesignLock* lock) {
+                               VQzUserLock* lock) {
   if (options) options->Retain();
   if (lock) lock->Retain();
   fRequest = options;

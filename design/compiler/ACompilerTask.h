@@ -5,14 +5,14 @@
 #include "platform/fundus/VObject.h"
 
 class ACompiler;
-class VQzDesignLock;
+class VQzUserLock;
 
 class ACompilerTask : public nexa::VRefCountable {
  public:
   explicit ACompilerTask(ACompiler* owner) : fOwner(owner) {}
 
   // Takes a reference on the options (and the lock); wakes the process.
-  void SetRequest(qzcompiler::IQzCompilerOptions* options, nexa::sLONG kind, bool interactive, VQzDesignLock* lock);
+  void SetRequest(qzcompiler::IQzCompilerOptions* options, nexa::sLONG kind, bool interactive, VQzUserLock* lock);
   bool HasRequest() const { return fRequest != nullptr; }
   nexa::sLONG GetRunKind() const { return fRunKind; }
   bool IsInteractive() const { return fInteractive; }
@@ -45,7 +45,7 @@ class ACompilerTask : public nexa::VRefCountable {
   nexa::sLONG fProcess = 0;
   qzcompiler::IQzCompilerOptions* fRequest = nullptr;  // retained
   nexa::sLONG fRunKind = 0;
-  VQzDesignLock* fLock = nullptr;  // retained
+  VQzUserLock* fLock = nullptr;  // retained
   nexa::sLONG fSleeping = 0;
   bool fPause = false;
   bool fPauseAsked = false;

@@ -26,7 +26,7 @@
 #include "resources/CPseudoResContainer.h"
 #include "resources/CPseudoResManager.h"
 #include "resources/QzResourceTypes.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "runtime/QzAlerts.h"
 #include "runtime/QzErrorReporting.h"
 #include "runtime/QzStringLists.h"
@@ -377,9 +377,10 @@ sLONG AFormSample::GenerateForm(sLONG argument) {
   // The form list the new form joins is held while the form is made and stored: another user
   // changing it meanwhile refuses the generation.
   VFormList* list = !host ? nullptr : fTable ? host->GetTableFormList(fTable) : host->GetProjectFormList();
-  VRefPtr<VQzDesignLock> lock = VRefPtr<VQzDesignLock>::Adopt(
-      VQzEngineDesignLocks::LockFormList(list ? list->GetID() : 0, fDocument->GetDesignLockOwner(), nullptr, nullptr));
-  if (!lock) {
+  VRefPtr<VQzUserLock> lock;
+  if (host) lock = VRefPtr<VQzUserLock>::Adopt(
+      GetUserLockManager(host)->LockFormList(list ? list->GetID() : 0, kQzLockFlag_Dialog, nullptr, nullptr));
+  if (host && !lock) {
     // The lock tells its refusal only where the application shows lock alerts.
     if (!GetDatabaseHooks().showUserLockAlert) GFReportNotMade(kGFFormListBusyItem, fTable, fFormName);
     return 0;

@@ -22,12 +22,13 @@
 #include "platform/storex/CDBQzBaseContext.h"
 #include "platform/storex/CDBQzContext.h"
 #include "resources/VPictureLibrary.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "resources/VQzPicturePasteboard.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
 #include "resources/VResourceChain.h"
 #include "resources/VStyleSheetManager_resource.h"
+#include "platform/fundus/VValueBag.h"
 
 namespace {
 
@@ -387,26 +388,31 @@ TEST(PictureManager, ColourIconsAndMaskedPicturesThroughTheChain) {
 
 // The refusals told to the user: title key and object name.
 std::vector<std::string> gRefusals;
-void NoteRefusal(const char* title, const char* explain, const DBQzBag*, const VString& name, void*) {
-  EXPECT_STREQ(explain, "LOCKED_CS_ExplainCantEdit");
-  gRefusals.push_back(std::string(title) + " " + name.ToUTF8());
+// Stands for "alreadyedit": notes the refused object and shows nothing.
+IQzLockedDialog* NoteRefusal(VValueBag& request, const VValueBag*, const VString& message, const VString& explanation,
+                             void*, bool) {
+  EXPECT_EQ(explanation.ToUTF8(), ":xliff:LOCKED_CS_ExplainCantEdit");
+  VString name;
+  request.GetString(VString("object_name"), name);
+  gRefusals.push_back(message.ToUTF8() + " " + name.ToUTF8());
+  return nullptr;
 }
 
-TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
+TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherEditors) {
   Library library;
   int told = 0;
   library.pictures->SetLibraryListener([&] { ++told; });
   VPictureLibrary& lib = library.Get();
   sLONG number = 5;
   ASSERT_EQ(lib.SetPicture(number, VString("Logo"), Filled(20, 10, VColor(255, 0, 0)), 0), VE_OK);
-  VRefPtr<CDBQzContext> user = CDBQzContext::New();
-  VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(library.base.Get());
-  VQzEngineDesignLocks::SetRefusalAlert(NoteRefusal);
+  // The library of no database locks in the program's own manager, where the other editor asks.
+  VQzUserLockManager* other = GetUserLockManager(nullptr);
+  SetLockedDialogFactory(NoteRefusal);
   gRefusals.clear();
 
-  // Another user edits the list: nothing is added, renamed or removed.
+  // Another editor has the list: nothing is added, renamed or removed.
   {
-    auto list = VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPictureList(other.Get(), nullptr, nullptr));
+    auto list = VRefPtr<VQzUserLock>::Adopt(other->LockPictureLibrary(0, nullptr, nullptr));
     ASSERT_TRUE(list);
     sLONG added = 0;
     EXPECT_EQ(lib.SetPicture(added, VString("New"), Filled(4, 4, VColor(0, 0, 0)), 0), VE_OK);
@@ -418,10 +424,9 @@ TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
     EXPECT_EQ(name.ToUTF8(), "Logo");
     EXPECT_EQ(lib.LockLibrary(nullptr, nullptr), nullptr);
   }
-  // Another user edits picture 5: its data stays.
+  // Another editor has picture 5: its data stays.
   {
-    auto one = VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPicture(5, VString("Logo"), other.Get(),
-                                                                                     nullptr, nullptr));
+    auto one = VRefPtr<VQzUserLock>::Adopt(other->LockPicture(5, VString("Logo"), 0, nullptr, nullptr));
     ASSERT_TRUE(one);
     EXPECT_EQ(lib.SetPicture(number, VString("Logo"), Filled(30, 10, VColor(0, 0, 255)), 0), MakeVError(kCOMPONENT_NEXA, 5));
     EXPECT_EQ(lib.ReplacePictureData(5, Filled(30, 10, VColor(0, 0, 255))), MakeVError(kCOMPONENT_NEXA, 401));
@@ -432,37 +437,38 @@ TEST(PictureLibrary, ChangesWaitForTheDesignLocksOfOtherUsers) {
   }
   EXPECT_EQ(gRefusals.size(), 7u);
   EXPECT_EQ(told, 3);  // the first store and the two refused ones; refused removals tell nothing
-  EXPECT_EQ(gRefusals.front(), "LOCKED_CS_PictureList ");
-  EXPECT_EQ(gRefusals.back(), "LOCKED_CS_Picture Logo");
+  EXPECT_EQ(gRefusals.front(), ":xliff:LOCKED_CS_PictureList ");
+  EXPECT_EQ(gRefusals.back(), ":xliff:LOCKED_CS_Picture Logo");
 
-  // Once released, the same changes go through; a lock asked again by its owner is the one it
-  // holds, and the object stays locked until the last reference goes.
-  auto held = VRefPtr<VQzDesignLock>::Adopt(lib.LockLibrary(nullptr, nullptr));
+  // Once released, the same changes go through; a held lock given as parent is shared, and the
+  // object stays locked until the last reference goes.
+  auto held = VRefPtr<VQzUserLock>::Adopt(lib.LockLibrary(nullptr, nullptr));
   ASSERT_TRUE(held);
-  auto again = VRefPtr<VQzDesignLock>::Adopt(lib.LockLibrary(nullptr, held.Get()));
+  auto again = VRefPtr<VQzUserLock>::Adopt(lib.LockLibrary(nullptr, held.Get()));
   EXPECT_EQ(again.Get(), held.Get());
   EXPECT_EQ(lib.RenamePicture(5, VString("Renamed"), true, held.Get()), VE_OK);
   again = nullptr;
-  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPictureList(other.Get(), nullptr, nullptr)));
+  EXPECT_FALSE(VRefPtr<VQzUserLock>::Adopt(other->LockPictureLibrary(0, nullptr, nullptr)));
   held = nullptr;
-  EXPECT_TRUE(VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPictureList(other.Get(), nullptr, nullptr)));
+  EXPECT_TRUE(VRefPtr<VQzUserLock>::Adopt(other->LockPictureLibrary(0, nullptr, nullptr)));
   EXPECT_EQ(lib.ReplacePictureData(5, Filled(30, 10, VColor(0, 0, 255))), VE_OK);
   EXPECT_EQ(lib.RemovePicture(5), VE_OK);
   EXPECT_TRUE(lib.NewListOfPictureIds().empty());
   EXPECT_EQ(told, 4);
 
-  // The style sheets: refused to another user while held, told only when asked.
-  VStyleSheetManager_resource sheets(&library.resources);
-  auto sheetLock = VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true));
+  // The style sheets: refused to another editor while held, told only when asked; the toolbox
+  // asks for the same lock.
+  auto sheetLock = VRefPtr<VQzUserLock>::Adopt(VStyleSheetManager::LockStyleSheets(nullptr, nullptr, 0));
   ASSERT_TRUE(sheetLock);
   gRefusals.clear();
-  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, false, other.Get())));
+  EXPECT_FALSE(VRefPtr<VQzUserLock>::Adopt(VStyleSheetManager::LockStyleSheets(nullptr, nullptr, 0)));
   EXPECT_TRUE(gRefusals.empty());
-  EXPECT_FALSE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true, other.Get())));
-  EXPECT_EQ(gRefusals, std::vector<std::string>{"LOCKED_CS_StyleSheets "});
+  EXPECT_FALSE(VRefPtr<VQzUserLock>::Adopt(other->LockStyleSheets(kQzLockFlag_Dialog, nullptr, nullptr)));
+  EXPECT_EQ(gRefusals, std::vector<std::string>{":xliff:LOCKED_CS_StyleSheets "});
   sheetLock = nullptr;
-  EXPECT_TRUE(VRefPtr<VQzDesignLock>::Adopt(sheets.LockStyleSheets(nullptr, true, other.Get())));
-  VQzEngineDesignLocks::SetRefusalAlert(nullptr);
+  EXPECT_TRUE(VRefPtr<VQzUserLock>::Adopt(VStyleSheetManager::LockStyleSheets(nullptr, nullptr, kQzLockFlag_Dialog)));
+  SetLockedDialogFactory(nullptr);
+  EXPECT_EQ(static_cast<VQzUserLockManager_local*>(other)->CountLocks(), 0u);
 }
 
 

@@ -36,7 +36,7 @@
 #include "platform/storex/CDBQzManager.h"
 #include "resources/CPseudoResDBQz.h"
 #include "resources/CPseudoResManager.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "resources/QzResourceTypes.h"
 #include "tools/FormSources.h"
 #include "tools/MethodSourceTokens.h"
@@ -151,24 +151,8 @@ TEST_F(FormEditing, AWindowlessEditorEditsAndSavesTheInputForm) {
     ASSERT_EQ(editor.GetPageCount(), 1);
     const sLONG objects = document->CountObjects(-1);
 
-    // The form is locked while it is edited: another user's editor of it stays read-only and
-    // cannot store it.
-    VRefPtr<CDBQzContext> users[2] = {CDBQzContext::New(), CDBQzContext::New()};
-    VRefPtr<CDBQzBaseContext> owners[2] = {users[0]->RetainBaseContext(opened.base.Get()),
-                                           users[1]->RetainBaseContext(opened.base.Get())};
-    document->SetDesignLockOwner(owners[0].Get());
+    // A store read alone has no one else to lock against.
     ASSERT_TRUE(editor.RequestEditing(false));
-    {
-      VLayoutDocument* other = opened.NewDocument("Input");
-      ASSERT_NE(other, nullptr);
-      LayoutEditor otherEditor(other);
-      other->Release();
-      ASSERT_TRUE(otherEditor.LoadForm(-1));
-      other->SetDesignLockOwner(owners[1].Get());
-      EXPECT_FALSE(otherEditor.RequestEditing(false));
-      Named(*other, "shapeOval")->Offset(100, 100);
-      EXPECT_FALSE(other->SaveToStore());
-    }
 
     // Two clones of the rectangle, the second repeating the first's step.
     LayoutObject* rect = Named(*document, "shapeRect");
@@ -345,47 +329,50 @@ namespace {
 
 std::vector<std::string> gLockRefusals;
 
-void NoteLockRefusal(const char* title, const char* explain, const DBQzBag*, const VString& name, void*) {
-  gLockRefusals.push_back(std::string(title) + " " + explain + " " + name.ToUTF8());
+// Stands for "alreadyedit": notes the texts and the object, shows nothing.
+IQzLockedDialog* NoteLockRefusal(VValueBag& request, const VValueBag*, const VString& message,
+                                 const VString& explanation, void*, bool) {
+  VString name;
+  request.GetString(VString("object_name"), name);
+  gLockRefusals.push_back(message.ToUTF8() + " " + explanation.ToUTF8() + " " + name.ToUTF8());
+  return nullptr;
 }
 
 }  // namespace
 
-// Two editors of one form: the second, another user's, is refused while the first edits it and
-// stays read-only; the first one's own owner asking again is not refused; once the first editor
-// closes, the second one takes the form.
+// Two editors of one form: the second is refused while the first edits it and stays read-only
+// (the lock table knows no owners: the same program's second editor is refused too); once the
+// first editor closes, the second one takes the form.
 TEST_F(FormEditing, ASecondEditorOfALockedFormIsRefused) {
   if (std::getenv("QZ_EDITED_STRUCTURE")) GTEST_SKIP() << "only the editing is asked";
   OpenedHost host;
   ASSERT_NO_FATAL_FAILURE(OpenHost(host));
-  open_test::StHostDatabase& database = *host.database;
   VDBQzTableProxy* table = host.table;
   const sLONG key = host.key;
-  VQzEngineDesignLocks::SetRefusalAlert(NoteLockRefusal);
+  SetLockedDialogFactory(NoteLockRefusal);
   gLockRefusals.clear();
-  VRefPtr<CDBQzContext> user = CDBQzContext::New();
-  VRefPtr<CDBQzBaseContext> other =
-      user->RetainBaseContext(database->GetPseudoResourceManager()->GetDesignLockOwner()->GetBase());
 
   auto first = std::make_unique<LayoutEditor>(table, key);
   ASSERT_TRUE(first->LoadForm(-1));
   ASSERT_TRUE(first->RequestEditing(false));
   EXPECT_TRUE(first->GetDocument()->HoldsEditLock());
   {
-    // The same user's second document of the form shares the lock.
     LayoutEditor again(table, key);
     ASSERT_TRUE(again.LoadForm(-1));
-    EXPECT_TRUE(again.RequestEditing(false));
+    EXPECT_FALSE(again.RequestEditing(false));
   }
   EXPECT_TRUE(first->CheckModifiable());
+  gLockRefusals.clear();
 
   LayoutEditor second(table, key);
-  second.GetDocument()->SetDesignLockOwner(other.Get());
   ASSERT_TRUE(second.LoadForm(-1));
   EXPECT_TRUE(second.GetDocument()->AcquireEditLock(false, false));  // refused
   EXPECT_FALSE(second.CheckModifiable());
   EXPECT_FALSE(second.GetDocument()->lockOk);
-  EXPECT_EQ(gLockRefusals, std::vector<std::string>{"LOCKED_CS_Form LOCKED_CS_ExplainCantEdit Input"});
+  // "alreadyedit" names the form and who edits it.
+  ASSERT_EQ(gLockRefusals.size(), 1u);
+  EXPECT_EQ(gLockRefusals[0].rfind("The form \"Input\" is being edited by ", 0), 0u) << gLockRefusals[0];
+  EXPECT_NE(gLockRefusals[0].find("read-only"), std::string::npos) << gLockRefusals[0];
   // Read-only: a change through the property list is refused and records nothing.
   LayoutObject* rect = Named(*second.GetDocument(), "shapeRect");
   ASSERT_NE(rect, nullptr);
@@ -409,9 +396,8 @@ TEST_F(FormEditing, ASecondEditorOfALockedFormIsRefused) {
 
   // Forms not stored yet have no key to lock by: two users' new forms do not refuse each other.
   LayoutEditor fresh(table, 0), otherFresh(table, 0);
-  otherFresh.GetDocument()->SetDesignLockOwner(other.Get());
   EXPECT_FALSE(fresh.GetDocument()->AcquireEditLock(false, false));
   EXPECT_FALSE(otherFresh.GetDocument()->AcquireEditLock(false, false));
   EXPECT_FALSE(fresh.GetDocument()->HoldsEditLock());
-  VQzEngineDesignLocks::SetRefusalAlert(nullptr);
+  SetLockedDialogFactory(nullptr);
 }

@@ -14,7 +14,7 @@
 #include "platform/pictor/VPicture.h"
 #include "resources/VPictureFormatServices.h"
 #include "resources/VPictureLibrary.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "resources/VQzPictureManager.h"
 #include "resources/VQzPictureProxy.h"
 #include "resources/VQzPicturePasteboard.h"
@@ -334,7 +334,7 @@ void ToolKitPictureLibrary::EditProperties(sLONG number) {
   PictureLibraryInfo old, edited;
   if (number == -1 || !library || !GetPictureInfo(number, old)) return;
   // Another user editing the picture: it is shown, not changed.
-  VRefPtr<VQzDesignLock> lock = VRefPtr<VQzDesignLock>::Adopt(library->LockPicture(number, nullptr));
+  VRefPtr<VQzUserLock> lock = VRefPtr<VQzUserLock>::Adopt(library->LockPicture(number, nullptr));
   if (!ShowNewPictureDialog(edited, library, nullptr, &old, !lock) || !lock) return;
   if (!edited.name.EqualToStringRaw(old.name) && library->RenamePicture(number, edited.name, true) == VE_OK) {
     const auto at = std::find(fNumbers.begin(), fNumbers.end(), number);

@@ -42,7 +42,7 @@
 #include "resources/VLegacyResourceFile.h"
 #include "resources/VPictureLibrary.h"
 #include "resources/VQzPictureManager.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "resources/VResourceChain.h"
 
 using namespace nexa;
@@ -475,12 +475,8 @@ TEST_F(FormWizardGenerate, AGeneratedFormIsStoredWithItsDescriptor) {
 // which, and the list is as it was.
 TEST_F(FormWizardGenerate, AFormListAnotherUserHoldsRefusesTheFormAndSaysSo) {
   VFormList* list = db.Database()->GetTableFormList(person);
-  VRefPtr<CDBQzContext> user = CDBQzContext::New();
-  CDBQzBaseContext* mine = db.Database()->GetPseudoResourceManager()->GetDesignLockOwner();
-  ASSERT_TRUE(mine);
-  VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(mine->GetBase());
-  VRefPtr<VQzDesignLock> held =
-      VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockFormList(list->GetID(), other.Get(), nullptr, nullptr));
+  VRefPtr<VQzUserLock> held =
+      VRefPtr<VQzUserLock>::Adopt(GetUserLockManager(db.Database())->LockFormList(list->GetID(), 0, nullptr, nullptr));
   ASSERT_TRUE(held);
   std::unique_ptr<AFormSample> sample = Open(2, 863);
   ASSERT_TRUE(sample);

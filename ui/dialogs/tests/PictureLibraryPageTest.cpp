@@ -20,7 +20,7 @@
 #include "platform/storex/CDBQzContext.h"
 #include "resources/CPseudoResContainer.h"
 #include "resources/VPictureLibrary.h"
-#include "resources/VQzDesignLock.h"
+#include "resources/VQzUserLockManager.h"
 #include "resources/VQzPicturePasteboard.h"
 #include "ui/dialogs/ToolKitPictureLibrary.h"
 
@@ -239,28 +239,28 @@ TEST_F(PictureLibraryPage, APictureAnotherUserEditsIsShownButNotChanged) {
   present = false;
   StDialogResponderInstaller install(&db->Responder());
   gLockAlerts.clear();
-  GetDatabaseHooks().showUserLockAlert = [](const char* title, const char*, const DBQzBag*, const DBQzBag* object,
-                                            void*) {
+  SetLockedDialogFactory([](VValueBag& request, const VValueBag*, const VString& message, const VString&, void*,
+                            bool) -> IQzLockedDialog* {
     VString name;
-    object->GetString("object_name", name);
-    gLockAlerts.push_back(std::string(title) + " " + name.ToUTF8());
-  };
-  VRefPtr<CDBQzContext> user = CDBQzContext::New();
-  VRefPtr<CDBQzBaseContext> other = user->RetainBaseContext(library->GetResourceContainer()->GetBase());
-  auto held = VRefPtr<VQzDesignLock>::Adopt(VQzEngineDesignLocks::LockPicture(5, VString("Logo"), other.Get(),
-                                                                                   nullptr, nullptr));
+    request.GetString(VString("object_name"), name);
+    gLockAlerts.push_back(message.ToUTF8() + " " + name.ToUTF8());
+    return nullptr;
+  });
+  auto held = VRefPtr<VQzUserLock>::Adopt(
+      GetUserLockManager(db->Database())->LockPicture(5, VString("Logo"), 0, nullptr, nullptr));
   ASSERT_TRUE(held);
   page->RefreshList();
   db->Responder().Push(Answer("bOK", {{"vPictName", VString("Renamed")}}));
   page->EditProperties(5);
   EXPECT_EQ(Pictures(), (std::vector<std::pair<sLONG, std::string>>{{5, "Logo"}, {6, "Banner"}}));
-  EXPECT_EQ(gLockAlerts, std::vector<std::string>{"LOCKED_CS_Picture Logo"});
+  ASSERT_EQ(gLockAlerts.size(), 1u);
+  EXPECT_NE(gLockAlerts[0].find("Logo"), std::string::npos) << gLockAlerts[0];
   // Released, the same edit renames it.
   held = nullptr;
   db->Responder().Push(Answer("bOK", {{"vPictName", VString("Renamed")}}));
   page->EditProperties(5);
   EXPECT_EQ(Pictures(), (std::vector<std::pair<sLONG, std::string>>{{5, "Renamed"}, {6, "Banner"}}));
-  GetDatabaseHooks().showUserLockAlert = nullptr;
+  SetLockedDialogFactory(nullptr);
 }
 
 }  // namespace
