@@ -367,6 +367,14 @@ bool VLayoutGridController::DuplicateColumn(sLONG column) {
   return true;
 }
 
+bool VLayoutGridController::MoveColumn(sLONG from, sLONG to) {
+  if (!fView->CanMoveColumn(from, to)) return false;
+  fView->MoveColumn(from, to);
+  fCurrent = to;
+  Redraw();
+  return true;
+}
+
 void VLayoutGridController::ShowInvisibleColumns(bool show) {
   fShowInvisible = show;
   VRefPtr<VBagArray> stored = VRefPtr<VBagArray>::Adopt(StoredColumns(fListBox));

@@ -64,6 +64,9 @@ class VLayoutGridController : public IGridViewController {
   // source but names of its own for the column, its header and its footer (a header's or footer's
   // variable is not shared); selected alone and current.
   bool DuplicateColumn(nexa::sLONG column);
+  // Column from moved to to (a header dragged): its parts and selection go with it, it becomes
+  // current. False when the view cannot move it there.
+  bool MoveColumn(nexa::sLONG from, nexa::sLONG to);
   // Columns whose own visibility is off are shown (or hidden again) in the view; what is stored
   // does not change.
   void ShowInvisibleColumns(bool show);

@@ -87,6 +87,24 @@ bool ClickEnteredListBox(LayoutEditor& editor, const LegacyPoint& form, bool shi
   return true;
 }
 
+sLONG EnteredListBoxHeaderAt(LayoutEditor& editor, const LegacyPoint& form) {
+  VLayoutGridController* grid = GetEnteredListBox(editor);
+  sLONG kind = 0, column = 0;
+  if (!grid || !grid->PartAt(BoundsOf(grid->GetListBox()), VPoint(form.h, form.v), kind, column)) return 0;
+  return kind == VLayoutGridController::kHeaderPart ? column : 0;
+}
+
+bool DropEnteredListBoxHeader(LayoutEditor& editor, sLONG from, const LegacyPoint& form) {
+  VLayoutGridController* grid = GetEnteredListBox(editor);
+  if (!grid) return false;
+  const VRect bounds = BoundsOf(grid->GetListBox());
+  // Only across matters: the drop's height is taken inside the list box's body.
+  const VPoint level(form.h, bounds.GetBottom() - 1);
+  sLONG kind = 0, to = 0;
+  if (!grid->PartAt(bounds, level, kind, to) || to == from) return false;
+  return editor.MoveListBoxColumn(grid->GetListBox(), from, to);
+}
+
 void DrawLinkHighlight(LayoutEditor& editor, VGraphicContext& gc, const VRect& update) {
   const std::vector<LayoutObject*> selection = editor.GetSelectedObjects(false);
   if (selection.size() != 1 || !selection.front()->IsListBox()) return;

@@ -23,6 +23,11 @@ VLayoutGridController* GetEnteredListBox(LayoutEditor& editor);
 // A click at a form point: the part under it selected as the keys say. False when the point is
 // not over the entered list box's columns.
 bool ClickEnteredListBox(LayoutEditor& editor, const LegacyPoint& form, bool shift, bool shortcut);
+// The column whose header of the entered list box lies under a form point; 0 for none.
+nexa::sLONG EnteredListBoxHeaderAt(LayoutEditor& editor, const LegacyPoint& form);
+// A header of the entered list box dragged from its column to a form point: the column moves to
+// the one under the point (level with the list box), one undo action. False when it stays.
+bool DropEnteredListBoxHeader(LayoutEditor& editor, nexa::sLONG from, const LegacyPoint& form);
 // Over the form as the editor draws it (form coordinates).
 void DrawEnteredListBox(LayoutEditor& editor, nexa::VGraphicContext& gc);
 // With one object selected that shares a link with others (list boxes scrolled together), a frame

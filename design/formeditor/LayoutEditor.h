@@ -205,6 +205,11 @@ class LayoutEditor : public VObjectCleared, public ILayoutEditor {
     kDuplicate, kSetHierarchy, kCancelHierarchy, kShowInvisible
   };
   bool EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand command, nexa::sLONG column);
+  // The entered list box's column from moved to to, one undo action.
+  bool MoveListBoxColumn(VLayoutGrid& listBox, nexa::sLONG from, nexa::sLONG to);
+  // After a change of its columns: the form modified, the list box redrawn, palettes and menus
+  // told; true.
+  bool ListBoxColumnsChanged(VLayoutGrid& listBox);
   // The names the field property (251) offers: the fields of the object's table (a field), or,
   // without one, of the table every selected field shares; in field order without subtables and
   // BLOBs, then sorted. Empty without such a table.

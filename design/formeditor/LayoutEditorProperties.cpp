@@ -317,14 +317,7 @@ class VUndoListBoxColumnsCmd : public VUndoCmd {
 
 bool LayoutEditor::EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand command, sLONG column) {
   if (!document || !CheckModifiable()) return false;
-  const auto changed = [&] {
-    ++document->changeCount;
-    document->NoteModification();
-    InvalidateObject(&listBox, 4, false);
-    UpdatePalettes(true, true);
-    UpdateMenus();
-    return true;
-  };
+  const auto changed = [&] { return ListBoxColumnsChanged(listBox); };
   if (command >= ListBoxColumnCommand::kDuplicate) {
     VLayoutGridController* grid = OpenListBoxColumn(*this, listBox, column);
     if (!grid) return false;
@@ -383,6 +376,30 @@ bool LayoutEditor::EditListBoxColumns(VLayoutGrid& listBox, ListBoxColumnCommand
   if (VLayoutGridController* entered = GetEnteredListBox(*this); entered && &entered->GetListBox() == &listBox)
     EnterListBox(*this, listBox);
   return changed();
+}
+
+bool LayoutEditor::MoveListBoxColumn(VLayoutGrid& listBox, sLONG from, sLONG to) {
+  if (!document || !CheckModifiable()) return false;
+  VLayoutGridController* grid = GetEnteredListBox(*this);
+  if (!grid || &grid->GetListBox() != &listBox) return false;
+  auto* undo = new (std::nothrow) VUndoListBoxColumnsCmd(listBox);
+  if (!grid->MoveColumn(from, to)) {
+    delete undo;
+    return false;
+  }
+  document->OpenUndoGroupNamed(VString("Move Column"));
+  document->AddUndo(undo);
+  document->CloseUndoGroup();
+  return ListBoxColumnsChanged(listBox);
+}
+
+bool LayoutEditor::ListBoxColumnsChanged(VLayoutGrid& listBox) {
+  ++document->changeCount;
+  document->NoteModification();
+  InvalidateObject(&listBox, 4, false);
+  UpdatePalettes(true, true);
+  UpdateMenus();
+  return true;
 }
 
 bool LayoutEditor::EditShortcutOfSelection() {

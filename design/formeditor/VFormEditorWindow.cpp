@@ -486,8 +486,11 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       fMarkerUndo = std::make_unique<VUndoChangeTaquet>(p);
       return true;
     }
-    // The entered list box's parts take its clicks; a click beside it leaves it.
+    // The entered list box's parts take its clicks (a header may then be dragged onto another
+    // column); a click beside it leaves it.
+    const sLONG header = e.CheckModifiable() ? EnteredListBoxHeaderAt(e, form) : 0;
     if (ClickEnteredListBox(e, form, shift, event->IsControlKeyDown())) {
+      fHeaderFrom = shift ? 0 : header;
       Invalidate();
       return true;
     }
@@ -592,6 +595,10 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
       }
       fMarkerUndo.reset();
       fMarkerSlot = -1;
+    } else if (fHeaderFrom > 0) {
+      const sLONG from = fHeaderFrom;
+      fHeaderFrom = 0;
+      DropEnteredListBoxHeader(e, from, e.ViewToFormPoint(LegacyPoint{sWORD(pos.GetY()), sWORD(pos.GetX())}));
     } else if (fOrderFrom) {
       LayoutObject* from = fOrderFrom;
       fOrderFrom = nullptr;
@@ -932,6 +939,7 @@ class FormEditorArea : public VView, public ILayoutEditorHost, public IDropable 
   uLONG fPressModifiers = 0;
   LayoutObject* fOrderFrom = nullptr;  // where an entry-order arrow is drawn from
   sLONG fMarkerSlot = -1;  // the marker dragged
+  sLONG fHeaderFrom = 0;   // the entered list box's column whose header is dragged
   sWORD fMarkerStart = 0, fMarkerLow = 0, fMarkerHigh = 0;
   std::unique_ptr<VUndoChangeTaquet> fMarkerUndo;
   VPoint fOrderStart, fOrderEnd;

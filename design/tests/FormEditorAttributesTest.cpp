@@ -427,6 +427,34 @@ TEST(FormEditorListBox, AHierarchyIsMadeFromTheSelectedColumnsAndItsSplitIsUndon
   EXPECT_FALSE(Offered(editor, *box, "gridSetHierarchy"));
 }
 
+// A header dragged onto another column moves its column there with its parts, one undo action;
+// dropped on its own column or beside the list box, nothing moves.
+TEST(FormEditorListBox, AHeaderDraggedOntoAnotherColumnMovesItsColumn) {
+  EditedPage page;
+  VLayoutGrid* box = ThreeColumnListBox(page);
+  LayoutEditor& editor = *page.editor;
+  ASSERT_TRUE(EnterListBox(editor, *box));
+  // Columns of 120 from 10, the header row at the top.
+  EXPECT_EQ(EnteredListBoxHeaderAt(editor, LegacyPoint{101, 20}), 1);
+  EXPECT_EQ(EnteredListBoxHeaderAt(editor, LegacyPoint{101, 260}), 3);
+  EXPECT_EQ(EnteredListBoxHeaderAt(editor, LegacyPoint{180, 260}), 0) << "the body";
+  VGridSubObject* first = box->GetPart(1, 1);
+  ASSERT_TRUE(ClickEnteredListBox(editor, LegacyPoint{101, 20}, false, false));
+  EXPECT_FALSE(DropEnteredListBoxHeader(editor, 1, LegacyPoint{101, 100})) << "its own column";
+  EXPECT_FALSE(DropEnteredListBoxHeader(editor, 1, LegacyPoint{101, 600})) << "beside the list box";
+  ASSERT_TRUE(DropEnteredListBoxHeader(editor, 1, LegacyPoint{90, 300}));
+  EXPECT_EQ(ColumnNames(*box), (std::vector<std::string>{"cB", "cC", "cA"}));
+  EXPECT_EQ(box->GetPart(1, 3), first);
+  EXPECT_TRUE(box->GetPart(2, 3)->selected) << "its header stays selected";
+  EXPECT_EQ(GetEnteredListBox(editor)->GetCurrentColumn(), 3);
+  VString action;
+  page.d->GetUndo().GetUndoActionName(action);
+  EXPECT_EQ(action.ToUTF8(), "Move Column");
+  editor.UndoRedo(true);
+  EXPECT_EQ(ColumnNames(*box), (std::vector<std::string>{"cA", "cB", "cC"}));
+  EXPECT_EQ(box->GetPart(1, 1), first);
+}
+
 // Invisible columns: not drawn nor hit while the list box is designed, shown when asked (the item
 // checked), hidden again; what is stored stays invisible.
 TEST(FormEditorListBox, InvisibleColumnsAreShownOnlyWhenAsked) {
