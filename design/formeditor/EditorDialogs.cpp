@@ -241,6 +241,38 @@ sLONG ChooseLineWidth(sLONG current) { return ChooseSize("ChooseLineSize", "Line
 
 namespace {
 
+constexpr const char* kUnitButtons[] = {"rpoints", "rcentimeters", "rinches"};
+
+class RulerUnitDelegate : public IQzDialogDelegate {
+ public:
+  explicit RulerUnitDelegate(sLONG current) : unit(current >= 0 && current <= 2 ? current : 0) {}
+  void DialogOpened(VQzDialog* dialog) override {
+    for (sLONG u = 0; u <= 2; ++u) dialog->SetLongVariable(VString(kUnitButtons[u]), u == unit ? 1 : 0);
+  }
+  void ObjectClicked(VQzDialog*, sLONG, const VString& name) override {
+    for (sLONG u = 0; u <= 2; ++u)
+      if (name == VString(kUnitButtons[u])) unit = u;
+  }
+  bool CanAccept(VQzDialog* dialog) override {
+    // An answer that set one button without a click counts as well.
+    sLONG set = 0, on = unit;
+    for (sLONG u = 0; u <= 2; ++u)
+      if (dialog->GetLongVariable(VString(kUnitButtons[u])) == 1) ++set, on = u;
+    if (set == 1) unit = on;
+    return true;
+  }
+  sLONG unit;
+};
+
+}  // namespace
+
+sLONG ChooseRulerUnit(sLONG current) {
+  RulerUnitDelegate delegate(current);
+  return RunProgramDialogForm(VString("defechelle"), VString("Ruler Unit"), delegate) == 1 ? delegate.unit : -1;
+}
+
+namespace {
+
 constexpr struct {
   const char* box;
   nexa::uLONG bit;

@@ -2,7 +2,7 @@
 // The form editor's small modal dialogs, forms of the program's dialogs: "Align" (alignment and
 // distribution of the selection, tried with Apply), "DuplicateMany" (the copies, offsets and
 // numbering of a duplicate-many, left in its parameters), "ChooseAnotherSize" (a font size) and
-// "ChooseLineSize" (a line width).
+// "ChooseLineSize" (a line width), "defechelle" (the rulers' unit).
 #include "design/formeditor/LayoutEditorArrange.h"
 #include "ui/dialogs/IQzDialogDelegate.h"
 
@@ -70,6 +70,10 @@ nexa::sLONG LineWidthShown(nexa::sLONG current);
 nexa::sLONG ChooseFontSize(nexa::sLONG current);
 // The width chosen, or -1000 when cancelled; a current width outside 1 to 33 shows 1.
 nexa::sLONG ChooseLineWidth(nexa::sLONG current);
+
+// The rulers' unit chosen in "defechelle" (0 points, 1 centimetres, 2 inches), the current one's
+// button set first; -1 when cancelled.
+nexa::sLONG ChooseRulerUnit(nexa::sLONG current);
 
 // A keyboard shortcut as an object keeps it: the key's character (empty for a special key or
 // none), the special key's code and the modifiers (0x10 control, 0x02 shift, 0x08 alt).

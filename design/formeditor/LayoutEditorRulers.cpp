@@ -218,3 +218,14 @@ bool DeleteMarker(LayoutEditor& editor, sLONG slot) {
   editor.InvalidateAll(false);
   return true;
 }
+
+bool SetRulerUnit(LayoutEditor& editor, sLONG unit) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document || unit < 0 || unit > 2) return false;
+  editor.rulerUnit = uBYTE(unit);
+  ++document->changeCount;
+  document->NoteModification();
+  editor.UpdateMenus();
+  if (editor.showRulers) editor.InvalidateAll(false);
+  return true;
+}

@@ -51,3 +51,7 @@ nexa::sLONG MarkerLabelAt(const LayoutEditor& editor, const nexa::VPoint& view);
 // Removes a repeat or break marker (the header, detail and footer stay, and so does the last
 // break), one undo action; false (nothing changed) when it may not go.
 bool DeleteMarker(LayoutEditor& editor, nexa::sLONG slot);
+// The rulers' unit as the ruler dialog chose it (0 points, 1 centimetres, 2 inches): the form is
+// marked changed (its editor settings keep the unit) and shown rulers are redrawn. False for
+// another unit, which changes nothing.
+bool SetRulerUnit(LayoutEditor& editor, nexa::sLONG unit);

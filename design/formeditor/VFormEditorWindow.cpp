@@ -132,7 +132,11 @@ const std::vector<MenuDefinition>& EditorMenus() {
         {"-", 0, 0, 0},
         {"Foreground Color...", kCommandStyle + 21, 0, 0},
         {"Background Color...", kCommandStyle + 22, 0, 0}}},
-      {"Form", {{"Property List", kCommandPropertyList, 0, 0}, {"Layers", kCommandLayers, 0, 0}}},
+      {"Form",
+       {{"Property List", kCommandPropertyList, 0, 0},
+        {"Layers", kCommandLayers, 0, 0},
+        {"-", 0, 0, 0},
+        {"Ruler Definition...", kCommandRulerUnit, 0, 0}}},
       {"Display",
        {{"Inherited Form", kCommandInheritedForm, 0, 0},
         {"Master Page", kCommandPageZero, 0, 0},
@@ -1389,6 +1393,9 @@ bool VFormEditorWindow::RunCommand(uLONG code) {
         ShowLayerPalette(fEditor.get());
       break;
     case kCommandPropertyList: TogglePropertyListPalette(fEditor.get()); break;
+    case kCommandRulerUnit:
+      if (const sLONG unit = ChooseRulerUnit(e.rulerUnit); unit >= 0 && SetRulerUnit(e, unit) && fArea) fArea->Invalidate();
+      break;
     case kCommandInsertObjectArea:
       if (!InsertObjectArea(e)) Beep();
       break;

@@ -5,7 +5,7 @@
 # drawn and typed, two variables numbered and moved to a layer that is then hidden, fName renamed
 # fCustomer and made bold in the property list and duplicated (undone), three objects aligned in the alignment dialog, a
 # column added at the end of the list box from its context menu (its header dragged to the front), a standard action and a border
-# given from it, saved, printed to a
+# given from it, the rulers' unit chosen (a cancel changing nothing), saved, printed to a
 # PDF (checked with pdfinfo and pdftotext), closed. The stored form holds them, the editor's settings record is 24 bytes, the form opens
 # again as it was left (and closes by Control-W), and the application shows the moved and the new
 # field. A damaged layout opens with what could be read and an alert naming it. In the property
@@ -119,6 +119,9 @@ settings = [(t, i, len(d)) for t, i, d in sqlite3.connect(sys.argv[2]).execute("
             if t >> 24 == 0x66]
 if len(settings) != 1 or settings[0][0] != 0x66000001 or settings[0][2] != 24:
     sys.exit("the editor settings records are %s" % settings)
+unit = [d[8] for t, i, d in sqlite3.connect(sys.argv[2]).execute("select type, id, data from resources") if t == 0x66000001]
+if unit != [2]:
+    sys.exit("the rulers' unit kept is %s, not inches" % unit)
 PY
   # Opened again: where it was left, showing the same.
   play_events "$1" "$2" formeditor_reopen.events "$expected" "$structure" "$data" --design --form-editor "[Customers]Input"
