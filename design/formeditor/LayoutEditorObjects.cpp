@@ -5,6 +5,7 @@
 #include "design/VFormProperties.h"
 #include "design/LayoutObject.h"
 #include "design/VLayoutDocument.h"
+#include "design/FieldObject.h"
 #include "design/VarObject.h"
 #include "design/formeditor/LayoutEditor.h"
 #include "design/formeditor/LayoutEditorTracking.h"
@@ -61,4 +62,37 @@ LayoutObject* InsertObjectArea(LayoutEditor& editor) {
   editor.SetMenusDirty();
   editor.UpdatePalettes(true, true);
   return object;
+}
+
+namespace {
+constexpr sWORD kDroppedFieldWidth = 100;
+}  // namespace
+
+bool DropFields(LayoutEditor& editor, const std::vector<std::pair<uWORD, uWORD>>& fields, const LegacyPoint& at) {
+  VLayoutDocument* document = editor.GetDocument();
+  if (!document || !editor.CheckModifiable()) return false;
+  LayoutObject* first = nullptr;
+  LayoutObject* last = nullptr;
+  sWORD top = at.v;
+  for (const auto& [table, number] : fields) {
+    auto* field = static_cast<FieldObject*>(document->CreateObject(kObjectField, at.h, top, false, false));
+    if (!field) break;
+    field->SetTableNumber(table);
+    field->SetFieldNumber(number);
+    // A line of its font high, as wide as a new object.
+    field->SetBounds(LegacyRect{top, at.h, sWORD(top + 1), sWORD(at.h + kDroppedFieldWidth)});
+    field->ResizeBy(true);
+    top = sWORD(field->bounds.bottom + 10);
+    field->previous = last;
+    (last ? last->next : first) = field;
+    last = field;
+  }
+  if (!first) return false;
+  document->InsertObjectChain(first, false);
+  document->CloseUndoGroup();
+  document->NoteModification();
+  editor.InvalidateAll(false);
+  editor.UpdatePalettes(true, true);
+  editor.UpdateMenus();
+  return true;
 }

@@ -14,6 +14,7 @@
 #include "design/VLayoutDocument.h"
 #include "design/VLayoutFrame.h"
 #include "design/formeditor/LayoutEditor.h"
+#include "design/formeditor/LayoutEditorObjects.h"
 #include "design/tests/PropertyTestSupport.h"
 
 using namespace nexa;
@@ -242,4 +243,33 @@ TEST_F(FormTableProperties, TheFieldListOffersTheSharedTablesShowableFieldsSorte
   EXPECT_EQ(first->fieldNumber, 2);
   editor.UndoRedo(true);
   EXPECT_EQ(first->fieldNumber, 1);
+}
+
+// Fields dropped on the form: one field object each, bound to its field, stacked 10 points apart
+// from the drop point, selected; one undo action takes them all away. A read-only form takes none.
+TEST_F(FormTableProperties, DroppedFieldsAreStackedTenPointsApartFromTheDropPoint) {
+  d->editable = true;
+  LayoutEditor editor(d);
+  Added(d, new FieldObject(d), "fOld")->selected = 1;
+  ASSERT_TRUE(DropFields(editor, {{1, 1}, {1, 2}, {2, 1}}, LegacyPoint{40, 30}));
+  std::vector<FieldObject*> made;
+  for (LayoutObject* o = d->GetPageFirstObject(-1); o; o = o->GetNext())
+    if (o->selected) made.push_back(static_cast<FieldObject*>(o));
+  ASSERT_EQ(made.size(), 3u) << "the dropped fields alone are selected";
+  EXPECT_EQ(made[0]->bounds.top, 40);
+  EXPECT_EQ(made[0]->bounds.left, 30);
+  for (size_t i = 1; i < made.size(); ++i) {
+    EXPECT_EQ(made[i]->bounds.top, made[i - 1]->bounds.bottom + 10) << i;
+    EXPECT_EQ(made[i]->bounds.left, 30) << i;
+    EXPECT_GT(made[i]->bounds.bottom, made[i]->bounds.top) << i;
+  }
+  EXPECT_EQ(made[1]->fieldNumber, 2);
+  EXPECT_EQ(made[2]->tableNumber, 2);
+  EXPECT_EQ(made[2]->GetFieldReference().ToUTF8(), "[Orders]item");
+  editor.UndoRedo(true);
+  sLONG left = 0;
+  for (LayoutObject* o = d->GetPageFirstObject(-1); o; o = o->GetNext()) ++left;
+  EXPECT_EQ(left, 1) << "one undo takes the three away";
+  d->editable = false;
+  EXPECT_FALSE(DropFields(editor, {{1, 1}}, LegacyPoint{0, 0}));
 }
