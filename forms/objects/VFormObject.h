@@ -406,6 +406,11 @@ class VFormObject : public nexa::VObject {
 // The default content of a form object's drag: the private kind naming the object (its unique
 // id) and its value as text.
 void PutObjectDragData(nexa::VScrap* scrap, const VFormObject& object);
+// The content bits a drag carries (a plug-in area's drag names them), and those of a scrap: 0
+// when it names none. A target whose settings accept some content bits refuses a drag whose
+// bits share none of them.
+void PutDragContent(nexa::VScrap* scrap, nexa::sLONG content);
+nexa::sLONG GetDragContent(const nexa::VScrap* scrap);
 // The record of the form's object whose drag the scrap carries (by its unique id); null for a
 // drag of something else or of another form's object.
 VObjectRecord* FindDraggedObjectRecord(const nexa::VScrap* scrap, const VFormContext* form);

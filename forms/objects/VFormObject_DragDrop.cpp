@@ -3,6 +3,7 @@
 // reads meanwhile. The hooks run in the form's process: the window layer calls them there.
 #include "forms/objects/VFormObject.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +27,24 @@ nexa::ScrapKind ObjectDragKind() {
   return nexa::VScrapKindManager::Get()->GetCode(VString(kFormObjectDragKind));
 }
 
+nexa::ScrapKind DragContentKind() {
+  return nexa::VScrapKindManager::Get()->GetCode(VString(std::string(kFormObjectDragKind) + ".content"));
+}
+
 }  // namespace
+
+void PutDragContent(VScrap* scrap, sLONG content) {
+  if (!scrap || content == 0) return;
+  const uint32_t bits = uint32_t(content);
+  const uint8_t bytes[4] = {uint8_t(bits), uint8_t(bits >> 8), uint8_t(bits >> 16), uint8_t(bits >> 24)};
+  scrap->PutData(DragContentKind(), bytes, sizeof bytes);
+}
+
+sLONG GetDragContent(const VScrap* scrap) {
+  std::vector<uint8_t> bytes;
+  if (!scrap || !scrap->GetData(DragContentKind(), bytes) || bytes.size() != 4) return 0;
+  return sLONG(uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24);
+}
 
 void PutObjectDragData(VScrap* scrap, const VFormObject& object) {
   if (!scrap) return;
@@ -87,9 +105,12 @@ bool VFormObject::DoCanAcceptDrag(VScrap* drag, bool fromSameProcess) {
   fDropAnswer = 0;
   fDragAccepted = false;
   if (!IsDroppable()) return false;
+  const VDragDropSettings* settings = GetDragDropSettings();
+  const sLONG content = GetDragContent(drag);
+  if (settings && settings->acceptedContent != 0 && content != 0 && (content & settings->acceptedContent) == 0)
+    return false;
   // Drops from elsewhere are taken only as form objects' drags of this same process when the
   // database restricts them; it does not here.
-  (void)drag;
   (void)fromSameProcess;
   return true;
 }

@@ -11,6 +11,8 @@ struct VDragDropSettings {
   bool automaticDrag = false;
   bool automaticDrop = false;
   nexa::sLONG sizeValue = 0;
+  // The kinds of content a drop may carry, as bits (a plug-in area sets it); 0 for any.
+  nexa::sLONG acceptedContent = 0;
   std::vector<nexa::VString> dragKinds;
   std::vector<nexa::VString> dropKinds;
 

@@ -1,18 +1,28 @@
 #include "plugins/host/PluginHostAreas.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "database/VDBQzTableProxy.h"
 #include "database/VDBTableContext.h"
 #include "language/interpreter/calcblock.h"
+#include "legacy/compat/MacCharset.h"
+#include "legacy/compat/VDragDropSettings.h"
 #include "plugins/host/PluginChangeNotifiers.h"
 #include "plugins/host/PluginHostRecords.h"
+#include "plugins/host/PluginParameters.h"
 #include "plugins/host/VQzPluginArea.h"
 #include "runtime/QzProcessAPI.h"
 
+using nexa::VString;
+
 namespace {
 
-constexpr int16_t kAreaBadTable = 4001, kAreaBadField = 4003;
+constexpr int16_t kAreaBadTable = 4001, kAreaBadField = 4003, kAreaRefused = -1;
+// The most types a list of drag settings takes from a plug-in.
+constexpr int32_t kMostTypes = 10000;
 // The toolbox's host requests: shortcuts a view does not take pass on to the form (answer 2),
 // whether an area takes a drag, and the screen query (no menu bar of ours over the screen).
 constexpr int16_t kPassesShortcuts = 535, kAcceptsDrag = 544, kScreenInfo = 178, kShortcutsPassOn = 2;
@@ -61,11 +71,122 @@ void AttachNotifier(int16_t s, QzHostCallBlock& b, calcblock* calc) {
   if (VQzPluginArea* area = AreaOfCall(b, calc)) area->MakeNotifiers(b.long1).Add(std::move(notifier));
 }
 
+// 540-543, 546, 597: the drag-and-drop settings of an area of the calling form, named in long1
+// (546 and 597: in the handle).
+void* CallingForm(calcblock* calc) { return calc ? calc->GetFormContext() : nullptr; }
+
+VDragDropSettings* DragSettingsOf(int32_t reference, calcblock* calc, bool make) {
+  const auto& find = ObjectActions().dragSettings;
+  void* form = CallingForm(calc);
+  return find && form ? find(reference, form, make) : nullptr;
+}
+
+std::vector<VString>* TypeList(VDragDropSettings& settings, int32_t list) {
+  if (list == 1) return &settings.dragKinds;
+  if (list == 2) return &settings.dropKinds;
+  return nullptr;
+}
+
+// 540: the list takes the texts of the plug-in's array, in order (empty ones left out).
+void FillTypeList(QzHostCallBlock& b, calcblock* calc) {
+  b.error = kAreaRefused;
+  const auto* array = static_cast<const QzArray*>(b.handle);
+  if (!array || array->type != QZ_ARRAY_TEXT || b.long2 < 1 || b.long2 > 2) return;
+  if (array->count < 0 || array->count > kMostTypes || (array->count > 0 && !array->elements)) return;
+  VDragDropSettings* settings = DragSettingsOf(b.long1, calc, true);
+  if (!settings) return;
+  std::vector<VString>& list = *TypeList(*settings, b.long2);
+  list.clear();
+  const auto* texts = static_cast<const QzUniText*>(array->elements);
+  for (int32_t i = 0; i < array->count; ++i) {
+    VString text;
+    UniToText(texts[i], text, 255);
+    if (!text.IsEmpty()) list.push_back(text);
+  }
+  b.error = 0;
+}
+
+// 541: a new text array of the list into the plug-in's array block (its elements and texts are
+// the plug-in's to free); the block is left alone when the array cannot be made.
+void ReadTypeList(QzHostCallBlock& b, calcblock* calc) {
+  b.error = kAreaRefused;
+  auto* array = static_cast<QzArray*>(b.handle);
+  VDragDropSettings* settings = array ? DragSettingsOf(b.long1, calc, false) : nullptr;
+  const std::vector<VString>* list = settings ? TypeList(*settings, b.long2) : nullptr;
+  if (!list) return;
+  auto* texts = static_cast<QzUniText*>(std::calloc(std::max<size_t>(list->size(), 1), sizeof(QzUniText)));
+  if (!texts) return;
+  for (size_t i = 0; i < list->size(); ++i) {
+    VString text = (*list)[i];
+    if (text.GetLength() > 255) text.Truncate(255);
+    if (!AnswerUniText(texts[i], text)) {
+      QzArray made{QZ_ARRAY_TEXT, int32_t(i), texts};
+      FreeArray(made);
+      return;
+    }
+  }
+  *array = QzArray{QZ_ARRAY_TEXT, int32_t(list->size()), texts};
+  b.error = 0;
+}
+
+bool DragSettingsSelector(int16_t s, QzHostCallBlock& b, calcblock* calc) {
+  switch (s) {
+    case 540: FillTypeList(b, calc); return true;
+    case 541: ReadTypeList(b, calc); return true;
+    case 542: {
+      VDragDropSettings* settings = DragSettingsOf(b.long1, calc, true);
+      if (settings) settings->acceptedContent = b.long2;
+      b.error = settings ? 0 : kAreaRefused;
+      return true;
+    }
+    case 543: {
+      VDragDropSettings* settings = DragSettingsOf(b.long1, calc, false);
+      if (settings) b.long2 = settings->acceptedContent;
+      b.error = settings ? 0 : kAreaRefused;
+      return true;
+    }
+    case 546: {
+      // Draggable, automatic drag, droppable, automatic drop: the language's order.
+      const VDragDropSettings* settings = DragSettingsOf(AreaReference(b), calc, false);
+      b.long1 = settings && settings->draggable;
+      b.long2 = settings && settings->automaticDrag;
+      b.long3 = settings && settings->droppable;
+      b.long4 = settings && settings->automaticDrop;
+      b.error = settings ? 0 : kAreaRefused;
+      return true;
+    }
+    case 597: {
+      const auto& set = ObjectActions().setOption;
+      void* form = CallingForm(calc);
+      b.error = set && form && set(AreaReference(b), form, b.flag != 0) ? 0 : kAreaRefused;
+      return true;
+    }
+    default: return false;
+  }
+}
+
+// 180: a drag from the area whose press the plug-in is handling, carrying the text of the
+// variable area (Mac characters) and the plug-in's value (its content bits) in longValue; the
+// drop's effect comes back in param3.
+void StartAreaDrag(QzHostCallBlock& b, calcblock* calc) {
+  b.error = kAreaRefused;
+  const auto& start = ObjectActions().startDrag;
+  void* form = CallingForm(calc);
+  if (!start || !form) return;
+  VString text;
+  MacStringToVString(b.variableArea + 1, b.variableArea[0], text);
+  const int32_t effect = start(form, text, b.longValue);
+  if (effect < 0) return;
+  b.param3 = effect & 3;
+  b.error = 0;
+}
+
 }  // namespace
 
 bool DispatchAreaSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
   QzHostCallBlock& b = *block;
   switch (s) {
+    case 180: StartAreaDrag(b, calc); return true;
     case 500:
     case 501:
     case 502: AttachNotifier(s, b, calc); return true;
@@ -109,7 +230,7 @@ bool DispatchAreaSelector(int16_t s, QzHostCallBlock* block, calcblock* calc) {
       }
       return true;
     }
-    default: return false;
+    default: return DragSettingsSelector(s, b, calc);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "legacy/compat/LegacyRect.h"
+#include "legacy/compat/VDragDropSettings.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/pictor/VDrawSurface.h"
@@ -60,6 +62,11 @@ const std::map<std::string, std::string> kFiles = {
          "format": "QzArea Square"},
         {"class": "defaultButton", "name": "bOK", "rect": [130, 150, 150, 230], "variable": "bOK", "title": "OK",
          "action": "accept"}]}]})j"},
+    {"forms/Drags.json", R"j({"name": "Drags", "width": 240, "height": 170, "pages": [{"objects": [
+        {"class": "pluginArea", "name": "area", "rect": [10, 10, 110, 230], "variable": "vArea",
+         "format": "QzArea Square"},
+        {"class": "variable", "name": "target", "rect": [130, 10, 150, 230], "variable": "vTarget", "type": "text",
+         "droppable": true}]}]})j"},
     {"forms/Canvas.area.txt", "vLog:=vLog+String(Form event code)+\":\"+String(vArea)+\" \"\r"},
 };
 
@@ -247,6 +254,17 @@ TEST_F(PluginAreas, EditCommandsDragsAndPrintingGoToThePlugIn) {
   EXPECT_NE(printed[0].find(" 220 40 "), std::string::npos) << printed[0];
 }
 
+// One selector of a plug-in running in the form, the block as the plug-in filled it.
+int16_t FormBlockCall(void* form, int16_t selector, QzHostCallBlock& b) {
+  calcblock call(nullptr, nullptr, static_cast<VFormContext*>(form));
+  HostCallFrame frame;
+  frame.block = &b;
+  frame.selector = selector;
+  frame.calc = &call;
+  DispatchEngineSelectorExtended(&frame, nullptr);
+  return b.error;
+}
+
 // A selector of a plug-in running in the form: the form is the call's.
 int16_t FormCall(VFormContext* form, int16_t selector, const char* name, int16_t table = 0, int16_t field = 0) {
   QzHostCallBlock b{};
@@ -254,13 +272,141 @@ int16_t FormCall(VFormContext* form, int16_t selector, const char* name, int16_t
   std::memcpy(b.name + 1, name, b.name[0]);
   b.param1 = table;
   b.param2 = field;
-  calcblock call(nullptr, nullptr, form);
-  HostCallFrame frame;
-  frame.block = &b;
-  frame.selector = selector;
-  frame.calc = &call;
-  DispatchEngineSelectorExtended(&frame, nullptr);
-  return b.error;
+  return FormBlockCall(form, selector, b);
+}
+
+// A plug-in's drag from its area (180) while it handles the press: a release within 3 pixels
+// starts none, and the area still hears the release; 4 pixels start one, which drops the text
+// the plug-in gave on the object under the release, unless that object takes other content.
+TEST_F(PluginAreas, APlugInDragsItsTextFromThePressOntoAnObjectThatTakesItsContent) {
+  struct Press {
+    int16_t error = 0;
+    int32_t effect = 0;
+  };
+  std::vector<Press> presses;
+  int releases = 0;
+  int32_t content = 1;
+  const auto press = [this](sLONG toX, sLONG toY) {
+    actions.push_back([=, this] {
+      server.InjectMouseButton(Front(), 30, 30, 1, true, 0);
+      server.InjectMouseMove(Front(), toX, toY);
+      server.InjectMouseButton(Front(), toX, toY, 1, false, 0);
+    });
+  };
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_NE(area, nullptr);
+    VFormContext* form = area->GetFormContext();
+    area->SetAreaHandler([&, form](void* const parameters[7]) {
+      auto* event = static_cast<QzAreaCommandEvent*>(parameters[0]);
+      if (event->what == QZ_AREA_CMD_MOUSE_UP) ++releases;
+      if (event->what != QZ_AREA_CMD_MOUSE_DOWN) return;
+      QzHostCallBlock b{};
+      static const char kText[] = "carried";
+      b.variableArea[0] = uint8_t(sizeof kText - 1);
+      std::memcpy(b.variableArea + 1, kText, sizeof kText - 1);
+      b.longValue = content;
+      FormBlockCall(form, 180, b);
+      presses.push_back({b.error, b.param3});
+    });
+    // The target takes content of the second bit only.
+    VObjectRecord* target = form->FindObjectRecordByName(VString("target"));
+    ASSERT_NE(target, nullptr);
+    GetRecordFormObject(target)->GetDragDropSettingsForEdit(true)->acceptedContent = 2;
+  });
+  press(32, 33);   // within 3 pixels: a click
+  press(30, 140);  // onto the target, content 1: refused
+  std::string afterRefused = "?";
+  actions.push_back([&] {
+    VString text;
+    saisierec* controller = GetWindowFormController(Front());
+    VObjectRecord* target = controller->GetFormContext()->FindObjectRecordByName(VString("target"));
+    GetRecordFormObject(target)->GetText(text, false);
+    afterRefused = text.ToUTF8();
+    content = 3;
+  });
+  press(30, 140);  // content 3: taken
+  actions.push_back([&] {
+    Area("area")->SetAreaHandler(nullptr);
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vTarget:=\"\"\rForm dialog(\"Drags\")\rvAfter:=vTarget"), 0);
+  ASSERT_EQ(presses.size(), 3u);
+  EXPECT_EQ(presses[0].error, -1);
+  EXPECT_EQ(releases, 1) << "the click's release reached the area";
+  EXPECT_EQ(presses[1].error, 0);
+  EXPECT_EQ(afterRefused, "");
+  EXPECT_EQ(presses[2].error, 0);
+  EXPECT_NE(presses[2].effect, 0);
+  EXPECT_EQ(db->Text("vAfter"), "carried");
+}
+
+// The drag settings of an area as its plug-in reads and sets them (540-543, 546, 597), kept by
+// the area's object, which the form's drags then go by.
+TEST_F(PluginAreas, APlugInSetsAndReadsItsAreasDragSettings) {
+  actions.push_back([&] {
+    VFormObject_Plugin* area = Area("area");
+    ASSERT_NE(area, nullptr);
+    void* form = area->GetFormContext();
+    const int32_t reference = area->GetAreaReference();
+    const auto byLong = [&](int16_t selector, int32_t list, void* handle = nullptr) {
+      QzHostCallBlock b{};
+      b.long1 = reference;
+      b.long2 = list;
+      b.handle = handle;
+      FormBlockCall(form, selector, b);
+      return b;
+    };
+    // The form made the area droppable: draggable, automatic drag, droppable, automatic drop.
+    QzHostCallBlock flags{};
+    flags.handle = reinterpret_cast<void*>(intptr_t(reference));
+    EXPECT_EQ(FormBlockCall(form, 546, flags), 0);
+    EXPECT_EQ((std::array<int32_t, 4>{flags.long1, flags.long2, flags.long3, flags.long4}),
+              (std::array<int32_t, 4>{0, 0, 1, 0}));
+    // A list of types from the plug-in's array, read back as a new array.
+    std::vector<uint16_t> one = {'t', 'e', 'x', 't'}, two = {'p', 'n', 'g'};
+    QzUniText texts[3] = {{4, one.data(), 4, 0}, {0, nullptr, 0, 0}, {3, two.data(), 3, 0}};
+    QzArray in{QZ_ARRAY_TEXT, 3, texts};
+    EXPECT_EQ(byLong(540, 2, &in).error, 0);
+    EXPECT_EQ(byLong(540, 3, &in).error, -1) << "no third list";
+    QzArray bad{QZ_ARRAY_LONGINT, 3, texts};
+    EXPECT_EQ(byLong(540, 1, &bad).error, -1) << "not texts";
+    QzArray out{};
+    EXPECT_EQ(byLong(541, 2, &out).error, 0);
+    ASSERT_EQ(out.count, 2);
+    std::vector<std::string> read;
+    for (int32_t i = 0; i < out.count; ++i) {
+      const QzUniText& t = static_cast<QzUniText*>(out.elements)[i];
+      read.emplace_back(t.units, t.units + t.length);
+      std::free(t.units);
+    }
+    std::free(out.elements);
+    EXPECT_EQ(read, (std::vector<std::string>{"text", "png"}));
+    // The option word: the content the area takes.
+    EXPECT_EQ(byLong(542, 6).error, 0);
+    EXPECT_EQ(area->GetDragDropSettings()->acceptedContent, 6);
+    EXPECT_EQ(byLong(543, 0).long2, 6);
+    // The area's own option.
+    QzHostCallBlock option{};
+    option.handle = reinterpret_cast<void*>(intptr_t(reference));
+    option.flag = 1;
+    EXPECT_EQ(FormBlockCall(form, 597, option), 0);
+    EXPECT_TRUE(area->GetAreaOption());
+    // From another form, or for a reference no area has, nothing is found.
+    int other = 0;
+    QzHostCallBlock elsewhere{};
+    elsewhere.long1 = reference;
+    elsewhere.long2 = 1;
+    EXPECT_EQ(FormBlockCall(&other, 542, elsewhere), -1);
+    EXPECT_EQ(area->GetDragDropSettings()->acceptedContent, 6);
+    QzHostCallBlock none{};
+    none.handle = reinterpret_cast<void*>(intptr_t(reference + 1));
+    none.long1 = none.long2 = 5;
+    EXPECT_EQ(FormBlockCall(form, 546, none), -1);
+    EXPECT_EQ((std::array<int32_t, 2>{none.long1, none.long2}), (std::array<int32_t, 2>{0, 0}));
+    present = false;
+  });
+  ASSERT_EQ(db->Run("vLog:=\"\"\rForm dialog(\"Board\")"), 0);
 }
 
 // A plug-in in the form has objects drawn again by their variable's name (alike) or by their

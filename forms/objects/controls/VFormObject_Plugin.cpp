@@ -6,11 +6,14 @@
 #include "database/VDBQzTableProxy.h"
 #include "forms/FormEvents.h"
 #include "forms/VFormContext.h"
+#include "forms/objects/FormObjectDragging.h"
 #include "forms/records/VFormRecords.h"
 #include "forms/saisierec.h"
 #include "language/values/VDataSource.h"
+#include "legacy/compat/VDragDropSettings.h"
 #include "platform/fenestra/VEvent.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VSystemDragAndDrop.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundus/VFilePath.h"
 #include "platform/fundus/VSystem.h"
@@ -109,6 +112,20 @@ const bool kPluginAreaActionsInstalled = [] {
     VFormObject_Plugin* area = VFormObject_Plugin::FindByAreaReference(reference);
     return area && area->IsDroppable();
   };
+  actions.dragSettings = [](int32_t reference, void* form, bool make) -> VDragDropSettings* {
+    VFormObject_Plugin* area = VFormObject_Plugin::FindOnForm(reference, form);
+    if (!area) return nullptr;
+    return make ? area->GetDragDropSettingsForEdit(true) : area->GetDragDropSettings();
+  };
+  actions.setOption = [](int32_t reference, void* form, bool on) {
+    VFormObject_Plugin* area = VFormObject_Plugin::FindOnForm(reference, form);
+    if (area) area->SetAreaOption(on);
+    return area != nullptr;
+  };
+  actions.startDrag = [](void* form, const VString& text, int32_t content) -> int32_t {
+    VFormObject_Plugin* area = VFormObject_Plugin::PressedOnForm(form);
+    return area ? area->DragFromPress(text, content) : -1;
+  };
   SetPluginAreaObjectActions(actions);
   return true;
 }();
@@ -153,6 +170,61 @@ VFormObject_Plugin* VFormObject_Plugin::FindByAreaReference(sLONG reference) {
     if (area->fCallDepth > 0) calling = area;
   }
   return calling;
+}
+
+VFormObject_Plugin* VFormObject_Plugin::FindOnForm(sLONG reference, const void* form) {
+  if (!form || reference == 0) return nullptr;
+  for (VFormObject_Plugin* area : LiveAreas()) {
+    if (!area->fInitialised || area->GetFormContext() != form) continue;
+    const sLONG own = area->fBlockArea ? area->fBlockArea->Reference() : area->fAreaRef;
+    if (own == reference) return area;
+  }
+  return nullptr;
+}
+
+VFormObject_Plugin* VFormObject_Plugin::PressedOnForm(const void* form) {
+  for (VFormObject_Plugin* area : LiveAreas())
+    if (area->fPress && form && area->GetFormContext() == form) return area;
+  return nullptr;
+}
+
+sLONG VFormObject_Plugin::DragFromPress(const VString& text, sLONG content) {
+  VMouseEvent* press = fPress;
+  // Once per press: the test took the mouse until it moved or was let go.
+  if (!press || fDraggedFromPress || fPressRelease) return -1;
+  VRefPtr<VMouseEvent> release;
+  if (!DetectDrag(press, &release)) {
+    if (release) {
+      fPressRelease = release.Get();
+      fPressRelease->Retain();
+    }
+    return -1;
+  }
+  fDraggedFromPress = true;
+  sLONG answer = kDragEffectCopy | kDragEffectMove;
+  auto drag = VRefPtr<VSystemDragAndDrop>::Adopt(new VSystemDragAndDrop(0));
+  VScrap* scrap = drag->GetScrap();
+  scrap->Clear();
+  if (BeginDragEvent(scrap, &answer) != 0) return -1;
+  PutObjectDragData(scrap, *this);
+  // What the plug-in gives is what the drag carries, not the area's own text.
+  scrap->PutText(text);
+  PutDragContent(scrap, content);
+  StopTracking();
+  RunFormObjectDrag(drag.Get(), press, release.Get(), answer);
+  return answer;
+}
+
+void VFormObject_Plugin::EndPressAfterDragTest() {
+  fPress = nullptr;
+  VMouseEvent* release = fPressRelease;
+  fPressRelease = nullptr;
+  if (fDraggedFromPress) StopTracking();
+  fDraggedFromPress = false;
+  if (!release) return;
+  // The test took the release from the window: the press ends with it here, as it would have.
+  MouseUp(FormMouseEventOf(release));
+  release->Release();
 }
 
 bool VFormObject_Plugin::CanTakeFocus(sLONG) const { return fInitialised && fHandlesClicks; }
@@ -412,8 +484,10 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
     // Tracked, so that the release (the end of a drag in the area) reaches the plug-in too.
     if (saisierec* controller = GetInputController()) controller->SetTrackingObject(this);
     fBlockArea->SetRect(RectArray(GetAreaRect()));
+    fPress = event.native;
     fBlockArea->Click(sWORD(event.where.v), sWORD(event.where.h), ModifiersOf(event),
                       event.native ? uint32_t(event.native->GetNativeWindow()) : 0);
+    EndPressAfterDragTest();
     // The plug-in followed the press itself and saw its release: no release follows.
     if (fBlockArea->TrackedRelease()) StopTracking();
     if (fBlockArea->ActionReported()) RaiseEvent(19, 0, true, true);
@@ -427,7 +501,9 @@ void VFormObject_Plugin::MouseDown(const VFormMouseEvent& event) {
   down.h = sWORD(event.where.h);
   down.modifiers = event.shiftKey ? 0x200 : 0;
   const bool tracked = GetInputController() && GetInputController()->SetTrackingObject(this);
+  fPress = event.native;
   SendAreaEvent(down);
+  EndPressAfterDragTest();
   if (!tracked) StopTracking();
   if (!fHandlesClicks)
     RaiseEvent(kFormEventClick, 0, true, true);

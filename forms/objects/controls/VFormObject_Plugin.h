@@ -48,6 +48,17 @@ class VFormObject_Plugin : public VFormObject_Control {
   // The area of a plug-in area command that takes the form's parameters, by the reference it
   // keeps; null for none.
   static VFormObject_Plugin* FindByAreaReference(nexa::sLONG reference);
+  // The area of either kind of that reference on the form; null for none.
+  static VFormObject_Plugin* FindOnForm(nexa::sLONG reference, const void* form);
+  // The area of the form whose press its plug-in is handling; null for none.
+  static VFormObject_Plugin* PressedOnForm(const void* form);
+  // A drag from the press the plug-in is handling, carrying the text and the content bits: the
+  // drop's effect, or -1 when the press ended without one (its release then ends the press
+  // once the plug-in's event is over).
+  nexa::sLONG DragFromPress(const nexa::VString& text, nexa::sLONG content);
+  // The area's own option, set by its plug-in and kept for it.
+  void SetAreaOption(bool on) { fAreaOption = on; }
+  bool GetAreaOption() const { return fAreaOption; }
   void Idle() override;
   void MouseMove(const VFormPoint& point) override;
   void MouseMoveUnheard(const VFormPoint& point) override { Hover(point); }
@@ -108,6 +119,15 @@ class VFormObject_Plugin : public VFormObject_Control {
   bool SendBlockDrag(uint16_t what, nexa::VScrap* drag);
   // A drag phase (0 enter, 2 over, 1 leave): whether it is accepted; the highlight follows.
   bool DragPhase(nexa::VScrap* drag, uint32_t phase);
+
+  // The press the plug-in handles (not owned, set during its event), the release that ended it
+  // while a drag was waited for, and whether a drag ran from it.
+  nexa::VMouseEvent* fPress = nullptr;
+  nexa::VMouseEvent* fPressRelease = nullptr;  // retained
+  bool fDraggedFromPress = false;
+  bool fAreaOption = false;
+  // After the plug-in's press event: the release the drag test took ends the press.
+  void EndPressAfterDragTest();
 
   bool fInitialised = false;
   bool fHandlesClicks = false;
