@@ -41,7 +41,18 @@
  * plug-in frees both. Resource handles (312, 313) stay their store's: read, never freed. The
  * value a field read lends (selector 17, textHandle) stays valid until the next host call of the
  * thread. A plug-in area is named by its 32-bit reference in the handle field (500-503, 539,
- * 714-716).
+ * 546, 597, 714-716), or in long1 (540-543), and only an area of the calling form is found.
+ *
+ * Drags of areas: 180, called while the area handles a press, waits for the mouse to move 4
+ * pixels (a release first: error -1, and the area still gets its mouse-up), then drags the text
+ * in variableArea (Pascal, Mac character set) with the content bits in longValue; error 0 and
+ * param3 the drop's effect & 3 when it ran. The area's drag settings: 540 takes the types of a
+ * QzArray of QZ_ARRAY_TEXT at the handle into list long2 (1 offered, 2 accepted), 541 fills the
+ * QzArray at the handle with a new text array of that list (the plug-in frees its elements and
+ * their units), 542 sets and 543 answers in long2 the content bits the area takes (a drop whose
+ * bits share none is refused; 0 takes any), 546 answers long1-long4 draggable, automatic drag,
+ * droppable and automatic drop, 597 sets the area's option to the flag. Errors: -1 for no such
+ * area (or settings), a list other than 1 or 2, or an array that is not of texts.
  */
 #ifndef QZ_PLUGIN_INTERFACE_H
 #define QZ_PLUGIN_INTERFACE_H

@@ -405,8 +405,17 @@ thread_local int32_t tAskCount = 0;
                        text);
           std::fclose(f);
         }
-      } else if (e.what == QZ_AREA_UPDATE) {
-        Log("area %ld update", long(reinterpret_cast<intptr_t>(*block->areaSlot)), 0);
+      } else if (e.what == QZ_AREA_MOUSE_DOWN && block->name && block->name[0] >= 5 &&
+                 std::memcmp(block->name + 1, "vDrag", 5) == 0) {
+        // An area named vDrag... drags a text of its own from the press (180), with content 1.
+        QzHostCallBlock drag{};
+        const int n = std::snprintf(reinterpret_cast<char*>(drag.variableArea + 1), 200, "from area %ld",
+                                    long(reinterpret_cast<intptr_t>(*block->areaSlot)));
+        drag.variableArea[0] = uint8_t(n);
+        drag.longValue = 1;
+        LogBlock("in", 180, drag);
+        if (gHost) gHost(-180, &drag);
+        LogBlock("out", 180, drag);
       } else if (e.what == QZ_AREA_CLOSE) {
         *block->areaSlot = nullptr;
       }
