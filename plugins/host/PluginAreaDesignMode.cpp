@@ -1,6 +1,7 @@
 #include "plugins/host/PluginAreaDesignMode.h"
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "design/VLayoutDocument.h"
@@ -9,6 +10,7 @@
 #include "plugins/host/IPluginCommandTable.h"
 #include "plugins/host/PluginEntryProtocol.h"
 #include "plugins/host/VQzExternalAreaWindow.h"
+#include "plugins/host/VQzPluginArea.h"
 #include "platform/pictor/VGraphicContext.h"
 #include "platform/pictor/VPictureData.h"
 
@@ -92,12 +94,37 @@ void ReleaseAreaInDesignMode(VarObject& area) {
   SendDesignEvent(area, command, QZ_AREA_CMD_DESIGN_RELEASE, block, area.GetDrawingRect(0, 0));
 }
 
+// An area no screen shows (bounds are stored values) gets the placeholder, not gigabytes.
+constexpr sLONG kMaxDesignOffscreenSide = 4000;
+
+// An area of a plug-in that speaks the event block draws itself with event 26 (of an area it
+// never created) into white pixels, which cover the rectangle.
+bool DrawBlockAreaInDesignMode(VarObject& area, VGraphicContext& context, const VRect& rect) {
+  const IPluginCommandTable* table = InstalledPluginCommandTable();
+  const VString kind = area.GetFormatString();
+  const sLONG index = table && !kind.IsEmpty() ? table->FindAreaCommandByName(kind) : 0;
+  const sLONG width = sLONG(rect.GetWidth()), height = sLONG(rect.GetHeight());
+  if (index <= 0 || !table->SpeaksAreaEventBlock(index) || width <= 0 || height <= 0 ||
+      width > kMaxDesignOffscreenSide || height > kMaxDesignOffscreenSide)
+    return false;
+  std::unique_ptr<VQzPluginArea> plugin = VQzPluginArea::ForAreaCommand(
+      index, area.variableName, {sWORD(rect.GetY()), sWORD(rect.GetX()), sWORD(rect.GetBottom()), sWORD(rect.GetRight())});
+  if (!plugin) return false;
+  constexpr uint32_t kWhite = 0x00FFFFFFu, kNoKey = 0xFFFFFFFFu;
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height), kWhite);
+  const VLayoutDocument* document = area.GetDocument();
+  const int16_t formTable = document ? int16_t(document->structureTable) : 0;
+  if (!plugin->DesignDraw(formTable, pixels.data(), width, width, height)) return false;
+  auto picture = VRefPtr<VPictureData_Bitmap>::Adopt(PictureOfAreaPixels(pixels.data(), width, height, kNoKey));
+  if (picture) context.DrawPictureData(picture.Get(), rect);
+  return true;
+}
+
 bool DrawAreaInDesignMode(VarObject& area, VGraphicContext& context, const VRect& rect) {
   const sLONG command = area.pluginDesign.command;
   const sLONG width = sLONG(rect.GetWidth()), height = sLONG(rect.GetHeight());
-  // An area no screen shows (bounds are stored values) gets the placeholder, not gigabytes.
-  constexpr sLONG kMaxDesignOffscreenSide = 4000;
-  if (command <= 0 || width <= 0 || height <= 0 || width > kMaxDesignOffscreenSide || height > kMaxDesignOffscreenSide)
+  if (command <= 0) return DrawBlockAreaInDesignMode(area, context, rect);
+  if (width <= 0 || height <= 0 || width > kMaxDesignOffscreenSide || height > kMaxDesignOffscreenSide)
     return false;
   // A plug-in drawing into a bitmap of its own gets it opaque, white as the placeholder would be;
   // one drawing into a port gets it at the key colour, and what it leaves shows the form.

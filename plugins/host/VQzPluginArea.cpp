@@ -108,6 +108,20 @@ QzAreaEvent VQzPluginArea::Send(uint16_t what, int16_t v, int16_t h, uint16_t mo
   return e;
 }
 
+bool VQzPluginArea::DesignDraw(int16_t table, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height) {
+  if (IsOpen() || !pixels || width <= 0 || height <= 0 || rowPixels < width) return false;
+  QzAreaOffscreen offscreen{pixels, rowPixels, width, height};
+  QzAreaEvent e{};
+  e.what = QZ_AREA_DESIGN_DRAW;
+  e.modifiers = uint16_t(table);
+  e.picture = &offscreen;
+  QzAreaEventBlock block{&e, fRect.data(), fName.data(), &fSlot};
+  const bool drawn = Call(block) && e.message == QZ_AREA_DESIGN_DRAWN;
+  // Nothing is opened by it: a slot the plug-in set anyway is not an area of ours.
+  fSlot = nullptr;
+  return drawn;
+}
+
 bool VQzPluginArea::Call(QzAreaEventBlock& block) {
   int32_t result = 0;
   if (fInEvent == 0) fTrackedRelease = false;

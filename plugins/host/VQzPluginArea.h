@@ -68,6 +68,10 @@ class VQzPluginArea {
   // The picture of the content (the plug-in's picture bytes, PNG for the chart plug-in); empty
   // when it has none. The plug-in's block is given back at once.
   std::vector<uint8_t> ContentPicture();
+  // The area as the form editor shows it (event 26), never opened: the plug-in draws into the
+  // pixels (0x00RRGGBB, filled white), told the form's table in `modifiers`; true when it
+  // answered that it drew (102).
+  bool DesignDraw(int16_t table, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height);
   // The close event; false when the plug-in refuses to close (the area stays open).
   bool Close();
   // Hands the open area a text to show (QZ_AREA_TEXT; the bytes go as they are, the host frees

@@ -190,7 +190,9 @@ typedef struct QzArray {
  * would follow.
  * Events: 0 idle, 1 mouse-down, 2 mouse-up (the end of a press the form tracked), 3 key, 5 auto-key, 6 update, 16 create
  * (when: the form's table, whereH: the area's page), 17 close, 18 mouse over,
- * 20 capability question, 21 selected, 22 deselected, 25 moved, 26 design-mode drawing, 30..35 undo, cut, copy, paste, clear,
+ * 20 capability question, 21 selected, 22 deselected, 25 moved, 26 drawing in the form editor (of an
+ * area never created: modifiers the form's table, picture the QzAreaOffscreen to draw into, filled
+ * white; answer 102 when drawn), 30..35 undo, cut, copy, paste, clear,
  * select all, 40 the wheel turned over an area of a window of its own (where: the pointer,
  * message: the notches, positive towards the user; answer 112 when the area does not scroll),
  * 50 minimum size, 90 changes seen by the area's notifiers (picture: the const int32_t
@@ -240,7 +242,7 @@ enum {
   QZ_AREA_CLOSE = 17, QZ_AREA_MOUSE_OVER = 18, QZ_AREA_CAPABILITIES = 20, QZ_AREA_SELECTED = 21,
   QZ_AREA_DESELECTED = 22, QZ_AREA_UNDO = 30, QZ_AREA_CUT = 31, QZ_AREA_COPY = 32, QZ_AREA_PASTE = 33,
   QZ_AREA_CLEAR = 34, QZ_AREA_SELECT_ALL = 35, QZ_AREA_WHEEL = 40, QZ_AREA_MINIMUM_SIZE = 50, QZ_AREA_PICTURE = 129,
-  QZ_AREA_PICTURE_DONE = 130, QZ_AREA_DRAG = 80, QZ_AREA_DROP = 82, QZ_AREA_CHANGES = 90
+  QZ_AREA_PICTURE_DONE = 130, QZ_AREA_DRAG = 80, QZ_AREA_DROP = 82, QZ_AREA_CHANGES = 90, QZ_AREA_DESIGN_DRAW = 26
 };
 /* A key's message (events 3 and 5): the UTF-16 unit typed, or one of the control characters
  * (Home 1, Enter 3, End 4, backspace 8, Return 13, Escape 27, the arrows 28-31, delete 127). A
@@ -254,7 +256,7 @@ enum { QZ_AREA_KEY_FUNCTION = 0x10000, QZ_AREA_KEY_FUNCTION_CHAR = 16 };
 enum { QZ_AREA_MOD_DOUBLE_CLICK = 0x1, QZ_AREA_MOD_RIGHT_BUTTON = 0x2, QZ_AREA_MOD_COMMAND = 0x100, QZ_AREA_MOD_SHIFT = 0x200,
        QZ_AREA_MOD_OPTION = 0x800, QZ_AREA_MOD_CONTROL = 0x1000 };
 enum {
-  QZ_AREA_NOT_HANDLED = 112, QZ_AREA_REFUSES_CLOSE = 122, QZ_AREA_ACTION = 301, QZ_AREA_CAPABLE = 357,
+  QZ_AREA_DESIGN_DRAWN = 102, QZ_AREA_NOT_HANDLED = 112, QZ_AREA_REFUSES_CLOSE = 122, QZ_AREA_ACTION = 301, QZ_AREA_CAPABLE = 357,
   QZ_AREA_DRAG_TAKEN = 20299
 };
 

@@ -411,6 +411,30 @@ void DrawChrome(ChartArea& area, uint32_t* pixels, int32_t rowPixels, int32_t wi
   if (auto picture = port.ClosePicture()) vuzorere::QDCairoDrawInto(*picture, pixels, rowPixels, width, height);
 }
 
+void DrawDesignView(const std::string& text, bool warning, uint32_t* pixels, int32_t rowPixels, int32_t width,
+                    int32_t height) {
+  const QDRect frame{0, 0, QDClamp16(height), QDClamp16(width)};
+  vuzorere::QDPort port;
+  port.OpenPicture(frame);
+  Fill(port, frame, kChromeWhite);
+  port.ClipRect({3, 3, QDClamp16(height - 3), QDClamp16(width - 3)});
+  port.TextFont(vuzorere::kFontSystem);
+  port.TextSize(12);
+  port.TextFace(0);
+  port.RGBForeColor(warning ? QDColor{0xFFFF, 0, 0} : kChromeBlack);
+  int32_t baseline = 3 + 12;
+  for (size_t from = 0; from <= text.size(); baseline += 16) {
+    const size_t end = std::min(text.find('\r', from), text.size());
+    port.MoveTo(3, QDClamp16(baseline));
+    port.DrawString(text.substr(from, end - from));
+    from = end + 1;
+  }
+  port.ClipRect(frame);
+  port.RGBForeColor(kChromeBlack);
+  port.FrameRect(frame);
+  if (auto picture = port.ClosePicture()) vuzorere::QDCairoDrawInto(*picture, pixels, rowPixels, width, height);
+}
+
 bool ClickInChrome(ChartArea& area, QDPoint pt) {
   const AreaLayout l = LayOutArea(area);
   if (TrackScrollBar(area, pt)) return true;

@@ -5,6 +5,7 @@
 // does, and the tips of the tool buttons. Rectangles are in area pixels (0, 0 the area's
 // top-left); the objects are drawn in the content, whose top-left is the document's origin corner.
 #include <array>
+#include <string>
 
 #include "plugins/chart/commands/ChartGlobals.h"
 #include "platform/vuzorere/quickdraw/QuickDraw.h"
@@ -34,6 +35,10 @@ int MenuAt(const AreaLayout& layout, int32_t h);
 
 // The chrome over the area's pixels (nothing where no chrome is shown).
 void DrawChrome(ChartArea& area, uint32_t* pixels, int32_t rowPixels, int32_t width, int32_t height);
+// The area as the form editor shows it: the text (lines apart at CR) in the system font at 12
+// points, red when `warning`, inset by 3 in the framed rectangle of the pixels.
+void DrawDesignView(const std::string& text, bool warning, uint32_t* pixels, int32_t rowPixels, int32_t width,
+                    int32_t height);
 
 // A press outside the content: true when the chrome took it (a menu chosen and run, a tool
 // chosen, the chart-type menu); `pt` in area pixels.

@@ -14,6 +14,7 @@
 #include "plugins/chart/commands/ChartMenus.h"
 #include "plugins/chart/commands/ChartTracking.h"
 #include "plugins/chart/dialogs/ChartDialogs.h"
+#include "plugins/chart/dialogs/ChartStrings.h"
 #include "plugins/chart/area/ChartPicture.h"
 #include "plugins/chart/area/GraphObjects.h"
 #include "plugins/chart/area/ObjectHits.h"
@@ -220,35 +221,64 @@ void ContentPicture(ChartArea& area, QzAreaEvent& e) {
 // The document of a form's area kept in the form table's picture field named after the area
 // with "_" (the first field of that name): its field becomes the area's binding and its value,
 // when there is one, the area's document. A field of another kind binds nothing (field 0).
-void LoadBoundDocument(ChartArea& area, int16_t table) {
-  area.boundTable = table;
-  area.boundField = -1;
-  if (table <= 0 || area.areaName.empty()) return;
+// The field of the table named after the area with "_": its number when it can keep a chart
+// (a picture or BLOB field), 0 when it has another type, -1 when there is none.
+int16_t FindBoundField(int16_t table, const std::string& areaName) {
+  if (table <= 0 || areaName.empty()) return -1;
   QzHostCallBlock count{};
   count.param1 = table;
-  if (CallHost(10, count) != 0) return;
-  const std::string wanted = area.areaName.substr(0, 254) + "_";
+  if (CallHost(10, count) != 0) return -1;
+  const std::string wanted = areaName.substr(0, 254) + "_";
   for (int32_t f = 1; f <= std::min<int32_t>(count.long1, INT16_MAX); ++f) {
     QzHostCallBlock info{};
     info.param1 = table;
     info.param2 = int16_t(f);
     if (CallHost(12, info) != 0) continue;
     if (std::string(reinterpret_cast<const char*>(info.name + 1), info.name[0]) != wanted) continue;
-    if (info.long1 != kPictureField && info.long1 != kBlobField) {
-      area.boundField = 0;
-      return;
-    }
-    area.boundField = int16_t(f);
-    QzHostCallBlock value{};
-    value.param1 = table;
-    value.param2 = int16_t(f);
-    const auto* block = CallHost(17, value) == 0 ? static_cast<const QzBlock*>(value.textHandle) : nullptr;
-    if (block && block->data && block->size > 0 && LoadChartBlock(area, block) == kOk) {
-      area.document->rec[doc::kMouseEnabled] = 1;
-      // What was read is what the field holds: nothing to store back yet.
-      area.autoSavePending = false;
-    }
+    return info.long1 == kPictureField || info.long1 == kBlobField ? int16_t(f) : 0;
+  }
+  return -1;
+}
+
+// Event 26: the area in the form editor says which field of the form's table keeps its chart
+// (in red when none does).
+void DrawAreaDesignView(const std::string& areaName, int16_t table, const QzAreaOffscreen* into) {
+  if (!into || !into->pixels || into->width <= 0 || into->height <= 0 || into->width > INT16_MAX ||
+      into->height > INT16_MAX || into->rowPixels < into->width)
     return;
+  std::string text;
+  bool warning = true;
+  if (table <= 0) {
+    text = ChartString(14522, 4);
+  } else if (areaName.empty()) {
+    text = ChartString(14522, 5);
+  } else {
+    const int16_t field = FindBoundField(table, areaName);
+    std::string reference = areaName.substr(0, 254) + "_";
+    QzHostCallBlock name{};
+    name.param1 = table;
+    if (CallHost(11, name) == 0 && name.name[0] > 0)
+      reference = "[" + std::string(reinterpret_cast<const char*>(name.name + 1), name.name[0]) + "]" + reference;
+    std::string message = ChartString(14522, field > 0 ? 1 : field == 0 ? 2 : 3);
+    if (const size_t at = message.find('$'); at != std::string::npos) message.replace(at, 1, reference);
+    text = areaName + "\r" + message;
+    warning = field < 0;
+  }
+  DrawDesignView(text, warning, into->pixels, into->rowPixels, into->width, into->height);
+}
+
+void LoadBoundDocument(ChartArea& area, int16_t table) {
+  area.boundTable = table;
+  area.boundField = FindBoundField(table, area.areaName);
+  if (area.boundField <= 0) return;
+  QzHostCallBlock value{};
+  value.param1 = table;
+  value.param2 = area.boundField;
+  const auto* block = CallHost(17, value) == 0 ? static_cast<const QzBlock*>(value.textHandle) : nullptr;
+  if (block && block->data && block->size > 0 && LoadChartBlock(area, block) == kOk) {
+    area.document->rec[doc::kMouseEnabled] = 1;
+    // What was read is what the field holds: nothing to store back yet.
+    area.autoSavePending = false;
   }
 }
 
@@ -497,6 +527,13 @@ void HandleAreaEvent(QzAreaEventBlock* block) {
   QzAreaEvent& e = *block->event;
   std::array<int16_t, 4> rect{};
   if (block->rect) std::memcpy(rect.data(), block->rect, sizeof rect);
+  if (e.what == QZ_AREA_DESIGN_DRAW) {
+    std::string name;
+    if (block->name) name.assign(reinterpret_cast<const char*>(block->name + 1), block->name[0]);
+    DrawAreaDesignView(name, int16_t(e.modifiers), static_cast<const QzAreaOffscreen*>(e.picture));
+    e.message = QZ_AREA_DESIGN_DRAWN;
+    return;
+  }
   if (e.what == QZ_AREA_CREATE) {
     ChartArea* area = NewFormArea();
     *block->areaSlot = area ? reinterpret_cast<QzHandle>(intptr_t(area->reference)) : nullptr;

@@ -39,6 +39,11 @@ const std::map<int, List>& Lists() {
         "Selects, moves and resizes objects", "Text", "Types a text", "Line", "Draws a line", "Rectangle",
         "Draws a rectangle", "Rounded rectangle", "Draws a rounded rectangle", "Oval", "Draws an oval", "Polygon",
         "Draws a polygon"}},
+      // What a chart area shows in the form editor: where its chart is kept ("$" the field).
+      {14522,
+       {"The chart is kept in the picture field $.", "The field $ is no picture field: the chart is kept nowhere.",
+        "No field $ keeps the chart.", "The form has no table to keep the chart in.",
+        "The area has no name: no field keeps its chart."}},
       {14520,
        {"A system error occurred:", "The disk is full.", "The directory is full.", "There is not enough room on the disk.",
         "The file is locked.", "The file is busy.", "The end of the file was reached.", "The file was not found.",

@@ -1,7 +1,8 @@
 #pragma once
 // The plug-in's own texts, as its string lists and its forms' pop-up menus (Mac Roman). Lists:
 // 14507 dialog titles, 14510 confirmations, 14511 the predefined number formats, 14512 short
-// texts, 14520 messages of the platform's error codes, 14521 those of the plug-in's codes 1..66.
+// texts, 14520 messages of the platform's error codes, 14521 those of the plug-in's codes 1..66,
+// 14522 the design view's texts.
 #include <string>
 #include <vector>
 

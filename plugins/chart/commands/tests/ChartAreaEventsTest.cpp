@@ -3,6 +3,8 @@
 #include <cstring>
 #include <cstdint>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "plugins/chart/commands/tests/ChartCommandsFixture.h"
 #include "plugins/chart/render/ChartGraphKit.h"
@@ -146,6 +148,64 @@ TEST_F(ChartCommands, AFocusMoveReportsTheDeselectOfTheAreaLeft) {
   EXPECT_EQ(reported, expected);
   a.Send(QZ_AREA_CLOSE);
   b.Send(QZ_AREA_CLOSE);
+}
+
+// The form editor's view of an area (event 26, an area never created): the field that keeps its
+// chart named in black, red when none can.
+TEST_F(ChartCommands, TheDesignViewNamesTheFieldThatKeepsTheChart) {
+  fHost.services = [](int16_t selector, QzHostCallBlock* b) {
+    static const char* const kNames[] = {"title", "vChart_", "vText_"};
+    const auto put = [b](const std::string& text) {
+      b->name[0] = uint8_t(text.size());
+      std::memcpy(b->name + 1, text.data(), text.size());
+    };
+    if (b->param1 != 2) {
+      b->error = -1;
+      return;
+    }
+    if (selector == 10) b->long1 = 3;
+    else if (selector == 11) put("Sales");
+    else if (selector == 12 && b->param2 >= 1 && b->param2 <= 3) put(kNames[b->param2 - 1]), b->long1 = b->param2 == 2 ? 3 : 0;
+    else b->error = -1;
+  };
+  struct Seen {
+    int64_t answer;
+    int red, black;
+  };
+  const auto draw = [&](const char* name, uint16_t table) {
+    std::vector<uint32_t> pixels(300 * 60, 0x00FFFFFF);
+    QzAreaOffscreen offscreen{pixels.data(), 300, 300, 60};
+    QzAreaEvent e{};
+    e.what = QZ_AREA_DESIGN_DRAW;
+    e.modifiers = table;
+    e.picture = &offscreen;
+    std::array<int16_t, 4> rect{0, 0, 60, 300};
+    std::array<uint8_t, 256> pascal{};
+    pascal[0] = uint8_t(std::strlen(name));
+    std::memcpy(pascal.data() + 1, name, pascal[0]);
+    QzHandle slot = nullptr;
+    QzAreaEventBlock block{&e, rect.data(), pascal.data(), &slot};
+    ChartEntry(1, &block, &fData, &fResult);
+    EXPECT_EQ(slot, nullptr) << "nothing is created";
+    Seen seen{e.message, 0, 0};
+    // Inside the frame: red text, or black.
+    for (int y = 2; y < 58; ++y)
+      for (int x = 2; x < 298; ++x) {
+        const uint32_t p = pixels[size_t(y) * 300 + size_t(x)];
+        const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), bl = int(p & 0xFF);
+        seen.red += r > 160 && g < 90 && bl < 90;
+        seen.black += r < 90 && g < 90 && bl < 90;
+      }
+    return seen;
+  };
+  const Seen kept = draw("vChart", 2), other = draw("vText", 2), none = draw("vNothing", 2), noTable = draw("vChart", 0);
+  EXPECT_EQ(kept.answer, QZ_AREA_DESIGN_DRAWN);
+  EXPECT_GT(kept.black, 20);
+  EXPECT_EQ(kept.red, 0);
+  EXPECT_GT(other.black, 20) << "a field of another type is named, not warned of";
+  EXPECT_GT(none.red, 20);
+  EXPECT_GT(noTable.red, 20);
+  EXPECT_EQ(fHost.asked[-17], 0) << "no field is read";
 }
 
 TEST_F(ChartCommands, TheHostShowsTheContentAsAPicture) {
