@@ -30,6 +30,8 @@
 #include "design/methodeditor/MethodEditorPrinting.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/MethodEditorSearch.h"
+#include "design/methodeditor/VOMSignalHolder.h"
+#include "design/explorer/GroupMgr.h"
 #include "legacy/toolbox/printing/VPrintSession.h"
 #include "platform/fenestra/VContextualMenu.h"
 #include "platform/fenestra/VDialogControls.h"
@@ -77,7 +79,8 @@ MethodVariableRenamer gVariableRenamer = nullptr;
 
 void SetMethodVariableRenamer(MethodVariableRenamer renamer) { gVariableRenamer = renamer; }
 
-struct MethodEditorWindow::Impl {
+struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
+  MethodEditorWindow* owner = nullptr;
   VQzDatabase* database = nullptr;
   sLONG methodID = 0;
   VString name;
@@ -106,6 +109,41 @@ struct MethodEditorWindow::Impl {
   std::vector<CompletionTip> tips;
   ME_MacroArray macros;
   sLONG tipSelected = 0, tipWordStart = 0;
+  // What the code area tells the window, and the connections that turn it into calls; the
+  // connections go first when the window closes.
+  CodeEditorSignals areaSignals;
+  std::unique_ptr<VOMSignalHolder> signalHolder;
+  sLONG shownCaretLine = -1, shownCaretPosition = -1;
+  // The explorer removed the method (or put it in the trash): its text is not stored again.
+  bool removed = false;
+
+  // IMethodEditorSignalTarget
+  void UpdateCommandStates() override { RedrawStatus(); }
+  void UpdateStatusVariables() override { RedrawStatus(); }
+  void RedrawStatus();
+  void ShowEditorContextMenu(sLONG x, sLONG y) override { ShowContextMenu(VPoint(GReal(x), GReal(y))); }
+  void ShowTips(const std::vector<CompletionTip>& shown, sLONG, sLONG) override {
+    tips = shown;
+    tipSelected = 0;
+  }
+  void CloseTips() override { tips.clear(); }
+  void FollowTips() override { UpdateTips(); }
+  bool GetSelectedTip(CompletionTip& out) override {
+    if (tips.empty()) return false;
+    out = tips[size_t(std::clamp<sLONG>(tipSelected, 0, sLONG(tips.size()) - 1))];
+    return true;
+  }
+  bool HasTips() override { return !tips.empty(); }
+  bool HandleEditorCommand(uLONG command, sLONG value, sLONG) override { return DoCommand(command, value); }
+  void RunMacroAtCaret(sLONG index) override {
+    const std::vector<ME_Macro>& all = macros.GetMacros();
+    if (index >= 0 && index < sLONG(all.size()) && !document->IsReadOnly()) InsertMacro(all[size_t(index)]);
+  }
+  void AddCopiedText(const VString& text) override {
+    if (!text.IsEmpty()) MethodEditorClipboards::Get().AddToHistory(text);
+  }
+  void UseUserClipboard(sLONG index, bool store) override;
+  void CloseRemovedCode() override;
 
   bool Save();
   // Takes the design lock when it is not held yet and (re)loads the stored text, read-only
@@ -363,9 +401,9 @@ void CodeEditorView::DoDraw(VGraphicContext* gc, const VRect&) {
 bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
   if (fOwner.runningMacro) return true;
   TakeFocus();
-  fOwner.tips.clear();
+  fOwner.areaSignals.tipsClosed.Trigger();
   if (event && event->IsContextualMenuEvent()) {
-    fOwner.ShowContextMenu(pos);
+    fOwner.areaSignals.contextMenuRequested.Trigger(sLONG(pos.GetX()), sLONG(pos.GetY()), false);
     fOwner.Invalidate();
     return true;
   }
@@ -396,6 +434,7 @@ bool CodeEditorView::DoMouseDown(const VPoint& pos, VMouseEvent* event) {
 bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
   if (fOwner.runningMacro) return true;
   CodeEditorDocument& document = *fOwner.document;
+  CodeEditorSignals& signals = fOwner.areaSignals;
   fOwner.notice.Clear();
   sLONG line = 0, position = 0;
   fOwner.Caret(line, position);
@@ -407,30 +446,24 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
     if (key >= kKey0 + 1 && key <= kKey0 + 9) {
       // The user clipboards: Ctrl+Shift+digit keeps the selection, Ctrl+digit puts it back.
       const int index = int(key - kKey0) - 1;
-      if (event->IsShiftKeyDown()) {
-        VString selected;
-        document.GetSelectedText(selected, true);
-        if (!document.IsSelectionEmpty()) MethodEditorClipboards::Get().SetUser(index, selected);
-      } else {
-        fOwner.DoCommand(MethodEditorCode("mPa0") + uLONG(index), 0);
-      }
+      fOwner.areaSignals.userClipboardRequested.Trigger(index, event->IsShiftKeyDown());
     } else if (c == u'/' || c == u'k' || key == 'K') {
-      fOwner.DoCommand(MethodEditorCode("mCMT"), 0);
+      signals.RequestCommand(MethodEditorCode("mCMT"), 0, 0);
     } else if (c == u's' || key == 'S') {
-      fOwner.DoCommand(MethodEditorCode("SAVE"), 0);
+      signals.RequestCommand(MethodEditorCode("SAVE"), 0, 0);
       fOwner.status->Invalidate();
     } else if (c == u'p' || key == 'P') {
-      fOwner.DoCommand(MethodEditorCode("PRNT"), 0);
+      signals.RequestCommand(MethodEditorCode("PRNT"), 0, 0);
     } else if (c == u'i' || key == 'I') {
-      fOwner.DoCommand(MethodEditorCode("mPRP"), 0);
+      signals.RequestCommand(MethodEditorCode("mPRP"), 0, 0);
     } else if (c == u'o' || key == 'O') {
-      fOwner.DoCommand(MethodEditorCode("mIMP"), 0);
+      signals.RequestCommand(MethodEditorCode("mIMP"), 0, 0);
     } else if (c == u'e' || key == 'E') {
-      fOwner.DoCommand(MethodEditorCode("mEXP"), 0);
+      signals.RequestCommand(MethodEditorCode("mEXP"), 0, 0);
     } else if (c == u'c' || key == 'C') {
       VString selected;
       document.GetSelectedText(selected, true);
-      if (!selected.IsEmpty()) MethodEditorClipboards::Get().AddToHistory(selected);
+      signals.textCopied.Trigger(selected);
     } else if (c == u'a' || key == 'A') {
       const sLONG last = document.GetLineCount() - 1;
       document.SelectRange(0, document.GetLine(last).text.GetLength(), 0, last, true);
@@ -441,7 +474,7 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
     return true;
   }
   if (key == kKeyGoToDefinition) {
-    fOwner.DoCommand(MethodEditorCode("mGTD"), 0);
+    signals.RequestCommand(MethodEditorCode("mGTD"), 0, 0);
     fOwner.Invalidate();
     return true;
   }
@@ -462,7 +495,7 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
         return true;
       case kKeyEscape:
         // The text stays as typed.
-        fOwner.tips.clear();
+        signals.tipsClosed.Trigger();
         fOwner.Invalidate();
         return true;
       default:
@@ -535,13 +568,14 @@ bool CodeEditorView::DoKeyDown(VKeyEvent* event) {
       const VString& text = event->GetText();
       if (text.IsEmpty() || text[0] < 32) return false;
       fOwner.Replace(text);
-      fOwner.UpdateTips();
+      signals.keyTyped.Trigger(uLONG(text[0]));
+      signals.tipsUpdateRequested.Trigger();
       if (text == VString("(")) fOwner.ShowCallTip();
       fOwner.Invalidate();
       return true;
     }
   }
-  fOwner.tips.clear();
+  signals.tipsClosed.Trigger();
   fOwner.Invalidate();
   return true;
 }
@@ -552,6 +586,10 @@ void MethodEditorWindow::Impl::Invalidate() {
   // Keep the caret's row in view.
   sLONG line = 0, position = 0;
   Caret(line, position);
+  if (line != shownCaretLine || position != shownCaretPosition) {
+    shownCaretLine = line, shownCaretPosition = position;
+    areaSignals.caretChanged.Trigger();
+  }
   const std::vector<sLONG> visible = VisibleLines();
   const sLONG row = sLONG(std::find(visible.begin(), visible.end(), line) - visible.begin());
   if (view) {
@@ -610,22 +648,26 @@ void MethodEditorWindow::Impl::Edited() {
   FollowBreakMarks(MethodBreakList::Get(), code.Get(), *document, shownBreaks);
   for (sLONG line : changed) syntax->ColorizeLine(*document, line, false);
   syntax->ComputeFolding(*document);
+  areaSignals.stateChanged.Trigger();
 }
 
 void MethodEditorWindow::Impl::UpdateTips() {
   sLONG line = 0, position = 0;
   Caret(line, position);
   const VString word = GetWordBefore(document->GetLine(line).text, position, tipWordStart);
-  tips = GetCompletionTips(*document, word, database, &macros);
-  tipSelected = 0;
+  std::vector<CompletionTip> found = GetCompletionTips(*document, word, database, &macros);
+  if (found.empty())
+    areaSignals.tipsClosed.Trigger();
+  else
+    areaSignals.tipsRequested.Trigger(std::move(found), sLONG(Column(line, tipWordStart)), line);
 }
 
 void MethodEditorWindow::Impl::AcceptTip() {
-  if (tips.empty()) return;
+  CompletionTip chosen;
+  if (!areaSignals.RequestCurrentTip(chosen)) return;
   sLONG line = 0, position = 0;
   Caret(line, position);
-  const CompletionTip chosen = tips[size_t(tipSelected)];
-  tips.clear();
+  areaSignals.tipsClosed.Trigger();
   document->SelectRange(tipWordStart, position, line, line, false);
   if (chosen.macro < 0) {
     Replace(chosen.text);
@@ -1316,6 +1358,7 @@ MethodEditorWindow::~MethodEditorWindow() {
 }
 
 CodeEditorDocument& MethodEditorWindow::GetDocument() { return *fImpl->document; }
+CodeEditorSignals& MethodEditorWindow::GetAreaSignals() { return fImpl->areaSignals; }
 VWindow MethodEditorWindow::GetWindow() const { return fImpl->window; }
 bool MethodEditorWindow::IsModified() const { return fImpl->modified; }
 bool MethodEditorWindow::IsEditable() const { return fImpl->lock != nullptr; }
@@ -1368,6 +1411,7 @@ std::filesystem::path KeepUnstoredMethodText(const std::filesystem::path& folder
 
 MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptPath) {
   Impl& impl = *fImpl;
+  impl.signalHolder.reset();
   impl.tips.clear();
   impl.RunEventMacros(kMacroEventClose);
   const bool changed = impl.modified;
@@ -1383,6 +1427,33 @@ MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptP
   }
   delete this;  // closes the window
   return !stored ? Outcome::NotStored : changed ? Outcome::Saved : Outcome::Unchanged;
+}
+
+void MethodEditorWindow::Impl::RedrawStatus() {
+  if (status) status->Invalidate();
+}
+
+void MethodEditorWindow::Impl::UseUserClipboard(sLONG index, bool store) {
+  if (index < 0 || index > 9) return;
+  if (!store) {
+    DoCommand(MethodEditorCode("mPa0") + uLONG(index), 0);
+    return;
+  }
+  VString selected;
+  document->GetSelectedText(selected, true);
+  if (!document->IsSelectionEmpty()) MethodEditorClipboards::Get().SetUser(int(index), selected);
+}
+
+void MethodEditorWindow::Impl::CloseRemovedCode() {
+  // Whatever was typed is kept beside the structure, as for any text that cannot be stored.
+  removed = true;
+  // Not while a macro's method runs: the editor is still inserting its answer; it stores nothing
+  // when it closes later.
+  if (runningMacro) return;
+  auto heard = std::move(closed);
+  std::string kept;
+  const Outcome outcome = owner->CloseAndStore(&kept);
+  if (heard) heard(outcome, kept);
 }
 
 VQzTokens* NewMethodTokensToStore(const VString& text, sWORD* outResult) {
@@ -1433,7 +1504,7 @@ bool MethodEditorWindow::Impl::IsTrashed() const {
 
 bool MethodEditorWindow::Impl::IsMethodGone() const {
   const VMethodList* methods = database->GetMethodList();
-  return methods && (!methods->GetRecordById(methodID) || (IsTrashed() && !trashedAtOpen));
+  return removed || (methods && (!methods->GetRecordById(methodID) || (IsTrashed() && !trashedAtOpen)));
 }
 
 bool MethodEditorWindow::Impl::Save() {
@@ -1538,6 +1609,11 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   impl->window.AttachContentView(content.Get());
 
   auto* editor = new MethodEditorWindow(std::move(impl));
+  editor->fImpl->owner = editor;
+  // The window's events come on the user-interface thread's task, not on the process fiber that
+  // may have opened it: the area's signals are heard there.
+  editor->fImpl->signalHolder = std::make_unique<VOMSignalHolder>(
+      *editor->fImpl, editor->fImpl->areaSignals, editor->fImpl->code.Get(), GetGroupMgr(database), VTask::GetMain());
   editor->fImpl->window.SetCloseHandler([editor](VWindow&) {
     // The handler goes with the window: only locals are used once the editor is deleted.
     MethodEditorWindow* self = editor;

@@ -12,6 +12,7 @@
 #include "platform/fundus/VString.h"
 
 class CodeEditorDocument;
+struct CodeEditorSignals;
 class VQzDatabase;
 class VQzTokens;
 
@@ -75,6 +76,8 @@ class MethodEditorWindow {
   // ("copy", "comment", "goto_definition", "macro_" + n, "user_" + n...): false when it did nothing.
   bool DoContextMenuItem(const std::string& id);
   CodeEditorDocument& GetDocument();
+  // What the code area tells the window (typed commands, copies, menus, tips...).
+  CodeEditorSignals& GetAreaSignals();
   nexa::VWindow GetWindow() const;
   bool IsModified() const;
   // The method's design lock is held: the text may change. Without it (another editor, process

@@ -1,0 +1,234 @@
+// The code area's signals reach the method editor window in the window's task, answers come back
+// to the raiser, and the explorer removing the edited method closes the editor without storing.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "database/VQzDatabase.h"
+#include "design/MethodText.h"
+#include "design/VCodeDescriptor.h"
+#include "design/explorer/GroupMgr.h"
+#include "design/methodeditor/CodeEditorDocument.h"
+#include "design/methodeditor/MethodEditorClipboards.h"
+#include "design/methodeditor/MethodEditorCommands.h"
+#include "design/methodeditor/MethodEditorWindow.h"
+#include "design/methodeditor/VOMSignalHolder.h"
+#include "forms/input/tests/FormSessionFixture.h"
+#include "language/interpreter/VQzTokens.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/winsys/WindowServerKeys.h"
+
+using namespace nexa;
+
+namespace {
+
+// Writes down each call with the task it ran on.
+struct RecordingTarget : IMethodEditorSignalTarget {
+  std::vector<std::string> calls;
+  std::vector<VTask*> tasks;
+  bool tipsShown = false;
+  void Note(std::string call) {
+    calls.push_back(std::move(call));
+    tasks.push_back(VTask::GetCurrent());
+  }
+  void UpdateCommandStates() override { Note("states"); }
+  void UpdateStatusVariables() override { Note("status"); }
+  void ShowEditorContextMenu(sLONG x, sLONG y) override { Note("menu " + std::to_string(x) + "," + std::to_string(y)); }
+  void ShowTips(const std::vector<CompletionTip>& tips, sLONG, sLONG) override {
+    Note("tips " + std::to_string(tips.size()));
+    tipsShown = !tips.empty();
+  }
+  void CloseTips() override { Note("close tips"), tipsShown = false; }
+  void FollowTips() override { Note("follow tips"); }
+  bool GetSelectedTip(CompletionTip& out) override {
+    if (!tipsShown) return false;
+    out.text = VString("ALERT");
+    return true;
+  }
+  bool HasTips() override { return tipsShown; }
+  bool HandleEditorCommand(uLONG code, sLONG value, sLONG) override {
+    Note("command " + std::to_string(value));
+    return code == MethodEditorCode("mBMT");
+  }
+  void RunMacroAtCaret(sLONG index) override { Note("macro " + std::to_string(index)); }
+  void AddCopiedText(const VString& text) override { Note("copied " + text.ToUTF8()); }
+  void UseUserClipboard(sLONG index, bool store) override {
+    Note("user " + std::to_string(index) + (store ? " store" : " paste"));
+  }
+  void CloseRemovedCode() override { Note("removed"); }
+};
+
+size_t CountConnections(const CodeEditorSignals& s) {
+  return s.stateChanged.CountConnections() + s.caretChanged.CountConnections() +
+         s.contextMenuRequested.CountConnections() + s.tipsRequested.CountConnections() +
+         s.tipsClosed.CountConnections() + s.tipsUpdateRequested.CountConnections() +
+         s.currentTipRequested.CountConnections() + s.plainNotification.CountConnections() +
+         s.commandRequested.CountConnections() + s.keyTyped.CountConnections() + s.macroRequested.CountConnections() +
+         s.textCopied.CountConnections() + s.userClipboardRequested.CountConnections() +
+         s.tipsWindowQuery.CountConnections();
+}
+
+}  // namespace
+
+TEST(MethodEditorSignals, EachSignalOfTheAreaIsItsCallOnTheWindowUntilTheHolderGoes) {
+  CodeEditorSignals area;
+  RecordingTarget window;
+  {
+    VOMSignalHolder holder(window, area, nullptr, nullptr);
+    EXPECT_EQ(CountConnections(area), 14u);
+    area.stateChanged.Trigger();
+    area.caretChanged.Trigger();
+    area.plainNotification.Trigger();
+    area.keyTyped.Trigger(uLONG('a'));
+    area.contextMenuRequested.Trigger(12, 30, false);
+    area.textCopied.Trigger(VString("$a:=1"));
+    CompletionTip tip;
+    EXPECT_FALSE(area.RequestCurrentTip(tip));
+    EXPECT_FALSE(area.QueryTipsWindow());
+    area.tipsRequested.Trigger(std::vector<CompletionTip>(3), 4, 5);
+    EXPECT_TRUE(area.QueryTipsWindow());
+    ASSERT_TRUE(area.RequestCurrentTip(tip));
+    EXPECT_EQ(tip.text.ToUTF8(), "ALERT");
+    area.tipsUpdateRequested.Trigger();
+    area.tipsClosed.Trigger();
+    area.macroRequested.Trigger(2);
+    area.userClipboardRequested.Trigger(3, true);
+    area.userClipboardRequested.Trigger(3, false);
+    // A code the window does not handle leaves the flag false.
+    EXPECT_TRUE(area.RequestCommand(MethodEditorCode("mBMT"), 7, 0));
+    EXPECT_FALSE(area.RequestCommand(MethodEditorCode("zzzz"), 8, 0));
+  }
+  EXPECT_EQ(window.calls,
+            (std::vector<std::string>{"states", "status", "menu 12,30", "copied $a:=1", "tips 3", "follow tips", "close tips",
+                                      "macro 2", "user 3 store", "user 3 paste", "command 7", "command 8"}));
+  EXPECT_EQ(CountConnections(area), 0u);
+  area.stateChanged.Trigger();
+  EXPECT_EQ(window.calls.size(), 12u);
+}
+
+// Raised in another task, a signal runs in the window's task; one that answers waits for it.
+TEST(MethodEditorSignals, ARaiserInAnotherTaskReachesTheWindowsTaskAndGetsItsAnswer) {
+  CodeEditorSignals area;
+  RecordingTarget window;
+  VOMSignalHolder holder(window, area, nullptr, nullptr);
+  VTask* windowTask = VTask::GetCurrent();
+  std::atomic<bool> done = false;
+  bool handled = false, unknown = true;
+  std::thread raiser([&] {
+    area.caretChanged.Trigger();  // posted: the raiser goes on
+    handled = area.RequestCommand(MethodEditorCode("mBMT"), 1, 0);
+    unknown = area.RequestCommand(MethodEditorCode("zzzz"), 2, 0);
+    done = true;
+  });
+  for (int i = 0; i < 100000 && !done; ++i) {
+    windowTask->ExecuteMessages();
+    std::this_thread::yield();
+  }
+  raiser.join();
+  windowTask->ExecuteMessages();
+  EXPECT_TRUE(handled);
+  EXPECT_FALSE(unknown);
+  EXPECT_EQ(window.calls, (std::vector<std::string>{"status", "command 1", "command 2"}));
+  for (VTask* task : window.tasks) EXPECT_EQ(task, windowTask);
+}
+
+namespace {
+
+class MethodEditorRemoval : public FormSessionTest {
+ protected:
+  void SetUp() override {
+    OpenSession(R"(<base name="Removal" uuid="5A1E0C0DE0000000000000000000D1AC">
+  <table name="Item"><field name="name" type="10" limiting_length="40"/></table></base>)",
+                {{"methods/Greet.txt", "$a:=1"}, {"methods/Other.txt", "$b:=2"}});
+  }
+  void TearDown() override {
+    Database()->SetGroupManager(nullptr);
+    CloseSession();
+  }
+  VQzDatabase* Database() const { return reinterpret_cast<VQzDatabase*>(db->Database()); }
+  // The explorer's groups of the database, as the program builds them when it opens a database.
+  GroupMgr* Groups() {
+    if (!GetGroupMgr(Database())) {
+      auto groups = VRefPtr<GroupMgr>::Adopt(NewGroupMgr(Database(), false));
+      Database()->SetGroupManager(groups.Get());
+    }
+    return GetGroupMgr(Database());
+  }
+  std::string StoredText(sLONG method) const {
+    VString text;
+    VRefPtr<VQzTokens> tokens = Database()->LoadMethodTokens(method, nullptr);
+    if (tokens) GetTokensText(*tokens, 0, text);
+    return text.ToUTF8();
+  }
+  void Type(const char* text) {
+    server.InjectKey(kKeyEnd, 0);
+    server.InjectText(text);
+    while (VApplication::ProcessWindowEvents(0)) {
+    }
+  }
+};
+
+}  // namespace
+
+TEST_F(MethodEditorRemoval, TrashingTheEditedMethodClosesItsEditorWithoutStoringTheTypedText) {
+  GroupMgr* groups = Groups();
+  bool closed = false;
+  MethodEditorWindow::Outcome outcome = MethodEditorWindow::Outcome::Saved;
+  std::string kept;
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(
+      Database(), VString("Greet"),
+      [&](MethodEditorWindow::Outcome how, const std::string& where) { closed = true, outcome = how, kept = where; },
+      &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  Type("+1");
+  ASSERT_TRUE(editor->IsModified());
+  // Another method going leaves the editor open; the same number of another database is another method.
+  const sLONG other = Database()->FindProjectMethod(VString("Other"));
+  ASSERT_TRUE(groups->MoveObjectToGroup(groups->FindMethodObject(other), groups->GetTrash(), false));
+  EXPECT_FALSE(closed);
+  const sLONG greet = Database()->FindProjectMethod(VString("Greet"));
+  const auto elsewhere = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, greet, nullptr));
+  const auto here = VRefPtr<VCodeDescriptor>::Adopt(new VCodeDescriptor(kCodeProjectMethod, greet, Database()));
+  EXPECT_FALSE(VOMSignalHolder::IsRemovedMethod(elsewhere.Get(), groups, greet));
+  EXPECT_TRUE(VOMSignalHolder::IsRemovedMethod(here.Get(), groups, greet));
+  // A table numbered as the method takes only code of that table with it.
+  EXPECT_FALSE(VOMSignalHolder::IsRemovedTable(here.Get(), groups, greet));
+
+  ASSERT_TRUE(groups->MoveObjectToGroup(groups->FindMethodObject(greet), groups->GetTrash(), false));
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(outcome, MethodEditorWindow::Outcome::NotStored);
+  EXPECT_EQ(StoredText(greet), "$a:=1");
+  ASSERT_FALSE(kept.empty());
+  std::ifstream file(kept);
+  const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("$a:=1+1"), std::string::npos) << text;
+  std::filesystem::remove(kept);
+}
+
+// The keys of the code area reach the window as its commands: Ctrl+K comments the line, a copy
+// goes first in the clipboard history.
+TEST_F(MethodEditorRemoval, TheAreasKeysComeToTheWindowThroughItsSignals) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Other"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  EXPECT_FALSE(editor->GetAreaSignals().RequestCommand(MethodEditorCode("zzzz"), 0, 0));
+  EXPECT_TRUE(editor->GetAreaSignals().RequestCommand(MethodEditorCode("mBMT"), 0, 0));
+  EXPECT_TRUE(editor->GetDocument().GetLine(0).bookmark);
+  editor->GetAreaSignals().textCopied.Trigger(VString("$b"));
+  ASSERT_NE(MethodEditorClipboards::Get().GetHistory(0), nullptr);
+  EXPECT_EQ(MethodEditorClipboards::Get().GetHistory(0)->ToUTF8(), "$b");
+  server.InjectKey(kKeyA + ('K' - 'A'), kWSModControl);
+  while (VApplication::ProcessWindowEvents(0)) {
+  }
+  VString text;
+  editor->GetDocument().GetText(text);
+  EXPECT_EQ(text.ToUTF8().rfind("  //", 0), 0u) << text.ToUTF8();
+  editor->CloseAndStore();
+}
