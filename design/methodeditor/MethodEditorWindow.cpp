@@ -30,6 +30,8 @@
 #include "design/methodeditor/MethodEditorPrinting.h"
 #include "design/methodeditor/VLegacyLanguageSyntax.h"
 #include "design/methodeditor/MethodEditorSearch.h"
+#include "platform/fenestra/VMenuBar.h"
+#include "ui/DesignMenus.h"
 #include "design/methodeditor/VOMSignalHolder.h"
 #include "design/explorer/GroupMgr.h"
 #include "legacy/toolbox/printing/VPrintSession.h"
@@ -63,6 +65,9 @@ constexpr GReal kBreakZone = 16;     // a click left of it sets or removes a bre
 constexpr GReal kFoldLeft = 38;      // a click right of it, in the gutter, folds
 constexpr GReal kStatusHeight = 20;
 constexpr GReal kFindBarHeight = 30;
+// The design menus' bar of the method editor, across the top of its window.
+constexpr sLONG kMethodEditorMenuBar = 4;
+const char kMenuItemPrefix[] = "methodeditor:";
 constexpr GReal kTextInset = 4;
 constexpr sLONG kTabColumns = 2;
 const OsType kEditorStateType = MakeOsType('C', 'C', 'P', 'F');
@@ -116,6 +121,18 @@ struct MethodEditorWindow::Impl : IMethodEditorSignalTarget {
   sLONG shownCaretLine = -1, shownCaretPosition = -1;
   // The explorer removed the method (or put it in the trash): its text is not stored again.
   bool removed = false;
+
+  // The window's menu bar: its items enabled and checked from the editor's state as a menu
+  // shows; an item the editor does not handle goes to the application as its command.
+  struct MenuDelegate : IMenuDelegate {
+    explicit MenuDelegate(Impl& impl) : owner(impl) {}
+    void DoMenuItemChosen(VMenuItem* item) override;
+    void DoMenuWillShow(VMenu* menu) override;
+    Impl& owner;
+  };
+  MenuDelegate menuDelegate{*this};
+  bool IsMenuItemEnabled(sLONG menu, sLONG item);
+  bool IsMenuItemChecked(sLONG menu, sLONG item) const;
 
   // IMethodEditorSignalTarget
   void UpdateCommandStates() override { RedrawStatus(); }
@@ -1389,6 +1406,8 @@ bool MethodEditorWindow::DoMenuItem(sLONG menu, sLONG item) {
   return code != 0 && DoCommand(code, menu == kMethodEditorMacroMenu ? item : 0);
 }
 
+bool MethodEditorWindow::IsMenuItemEnabled(sLONG menu, sLONG item) { return fImpl->IsMenuItemEnabled(menu, item); }
+
 bool MethodEditorWindow::GoToDefinition() {
   const bool found = fImpl->GoToDefinition();
   fImpl->Invalidate();
@@ -1427,6 +1446,75 @@ MethodEditorWindow::Outcome MethodEditorWindow::CloseAndStore(std::string* keptP
   }
   delete this;  // closes the window
   return !stored ? Outcome::NotStored : changed ? Outcome::Saved : Outcome::Unchanged;
+}
+
+void MethodEditorWindow::Impl::MenuDelegate::DoMenuItemChosen(VMenuItem* item) {
+  const MenuCommand command = item ? ShownMenuItemCommand(*item, kMenuItemPrefix) : 0;
+  if (command == 0 || owner.runningMacro) return;
+  const sLONG menu = sLONG(uLONG(command) >> 16), number = command & 0xFFFF;
+  if (!owner.owner->DoMenuItem(menu, number)) {
+    PostMenuCommand(command);
+    return;
+  }
+  owner.Invalidate();
+  owner.RedrawStatus();
+}
+
+void MethodEditorWindow::Impl::MenuDelegate::DoMenuWillShow(VMenu* menu) {
+  if (!menu) return;
+  for (sLONG i = 0; i < menu->CountItems(); ++i) {
+    VMenuItem* item = menu->GetItem(i);
+    const MenuCommand command = item ? ShownMenuItemCommand(*item, kMenuItemPrefix) : 0;
+    if (command == 0 || item->GetSubMenu()) continue;
+    const sLONG id = sLONG(uLONG(command) >> 16), number = command & 0xFFFF;
+    item->SetEnabled(owner.IsMenuItemEnabled(id, number));
+    item->SetChecked(owner.IsMenuItemChecked(id, number));
+  }
+}
+
+bool MethodEditorWindow::Impl::IsMenuItemEnabled(sLONG menu, sLONG item) {
+  const bool editable = !document->IsReadOnly();
+  const sLONG code = menu << 16 | item;
+  switch (code) {
+    case 1400 << 16 | 8: case 1400 << 16 | 9: case 1400 << 16 | 10:
+      return modified;
+    case 1400 << 16 | 20: case 300 << 16 | 28: {
+      VString text;
+      document->GetText(text);
+      return !text.IsEmpty();
+    }
+    case 300 << 16 | 27: case 151 << 16 | 8: case 300 << 16 | 6: case 300 << 16 | 7: case 300 << 16 | 13:
+    case 300 << 16 | 14: case 190 << 16 | 1: case 190 << 16 | 2: case 190 << 16 | 3: case 190 << 16 | 4:
+      return editable;
+    case 151 << 16 | 4: case 151 << 16 | 5:
+      return !document->IsSelectionEmpty();
+    case 300 << 16 | 1:
+      return FindDefinition(database, *document).kind != MethodDefinition::Kind::None;
+    case 300 << 16 | 2:
+      return !FindDefinition(database, *document).name.IsEmpty();
+    case 300 << 16 | 24: {
+      const std::vector<ME_Macro>& all = macros.GetMacros();
+      return editable && std::any_of(all.begin(), all.end(), [](const ME_Macro& m) { return !m.hiddenFromMenu; });
+    }
+    case 300 << 16 | 30:
+      return !IsMethodGone();
+    case 300 << 16 | 16: case 300 << 16 | 17:
+      for (sLONG i = 0; i < document->GetLineCount(); ++i)
+        if (!document->GetLine(i).errorText.IsEmpty()) return true;
+      return false;
+    default:
+      break;
+  }
+  // What the editor does not do itself is the application's, when it has an action for it.
+  if (GetMethodEditorMenuCommand(menu, item) != 0) return true;
+  sLONG parameter = 0, flag = 0;
+  return GetActionForMenuCommand(MakeMenuCommand(sWORD(menu), item), parameter, flag) != 0;
+}
+
+bool MethodEditorWindow::Impl::IsMenuItemChecked(sLONG menu, sLONG item) const {
+  if (menu != 189) return false;
+  if (item == 2) return syntax->GetSettings().GetShowLineNumbers();
+  return false;
 }
 
 void MethodEditorWindow::Impl::RedrawStatus() {
@@ -1571,7 +1659,13 @@ MethodEditorWindow* MethodEditorWindow::Open(VQzDatabase* database, const VStrin
   content->SetBackgroundColor(VColor(255, 255, 255));
   const GReal width = bounds.GetWidth(), height = bounds.GetHeight();
   const GReal findTop = height - kStatusHeight - kFindBarHeight;
-  auto view = VRefPtr<CodeEditorView>::Adopt(new CodeEditorView(VRect(0, 0, width, findTop), *impl));
+  auto menuBar = VRefPtr<VMenuBar>::Adopt(new VMenuBar(width));
+  menuBar->SetName(VString("Method"));
+  menuBar->SetDelegate(&impl->menuDelegate);
+  if (VQzMenuBar* bar = GetBuiltInMenuBar(kMethodEditorMenuBar)) FillShownMenuBar(*menuBar, *bar, kMenuItemPrefix);
+  content->AddChild(menuBar.Get());
+  const GReal top = VMenuBar::kHeight;
+  auto view = VRefPtr<CodeEditorView>::Adopt(new CodeEditorView(VRect(0, top, width, findTop - top), *impl));
   view->SetName(VString("editor"));
   // The find bar: what to find and what to put instead, and the three ways to use them.
   Impl* owner = impl.get();

@@ -72,6 +72,10 @@ class MethodEditorWindow {
   // bar item goes through its command; false for one the application handles.
   bool DoCommand(nexa::uLONG code, nexa::sLONG value = 0);
   bool DoMenuItem(nexa::sLONG menu, nexa::sLONG item);
+  // Whether the window's menu bar offers the item now (read-only, nothing selected, nothing to
+  // save... disable theirs); an item the editor does not handle is offered when the application has
+  // an action for it.
+  bool IsMenuItemEnabled(nexa::sLONG menu, nexa::sLONG item);
   // An item of the code area's contextual menu (a right click shows it) by its identifier
   // ("copy", "comment", "goto_definition", "macro_" + n, "user_" + n...): false when it did nothing.
   bool DoContextMenuItem(const std::string& id);

@@ -140,7 +140,7 @@ TEST(MethodEditorSignals, ARaiserInAnotherTaskReachesTheWindowsTaskAndGetsItsAns
 
 namespace {
 
-class MethodEditorRemoval : public FormSessionTest {
+class MethodEditorWindowSession : public FormSessionTest {
  protected:
   void SetUp() override {
     OpenSession(R"(<base name="Removal" uuid="5A1E0C0DE0000000000000000000D1AC">
@@ -176,7 +176,7 @@ class MethodEditorRemoval : public FormSessionTest {
 
 }  // namespace
 
-TEST_F(MethodEditorRemoval, TrashingTheEditedMethodClosesItsEditorWithoutStoringTheTypedText) {
+TEST_F(MethodEditorWindowSession, TrashingTheEditedMethodClosesItsEditorWithoutStoringTheTypedText) {
   GroupMgr* groups = Groups();
   bool closed = false;
   MethodEditorWindow::Outcome outcome = MethodEditorWindow::Outcome::Saved;
@@ -214,7 +214,7 @@ TEST_F(MethodEditorRemoval, TrashingTheEditedMethodClosesItsEditorWithoutStoring
 
 // The keys of the code area reach the window as its commands: Ctrl+K comments the line, a copy
 // goes first in the clipboard history.
-TEST_F(MethodEditorRemoval, TheAreasKeysComeToTheWindowThroughItsSignals) {
+TEST_F(MethodEditorWindowSession, TheAreasKeysComeToTheWindowThroughItsSignals) {
   VString error;
   MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Other"), nullptr, &error);
   ASSERT_NE(editor, nullptr) << error.ToUTF8();
@@ -230,5 +230,27 @@ TEST_F(MethodEditorRemoval, TheAreasKeysComeToTheWindowThroughItsSignals) {
   VString text;
   editor->GetDocument().GetText(text);
   EXPECT_EQ(text.ToUTF8().rfind("  //", 0), 0u) << text.ToUTF8();
+  editor->CloseAndStore();
+}
+
+// The window's menu bar follows the editor: what changes the text goes with the design lock,
+// saving with a change, exporting with a text.
+TEST_F(MethodEditorWindowSession, TheMenuBarsItemsFollowTheEditorsState) {
+  VString error;
+  MethodEditorWindow* editor = MethodEditorWindow::Open(Database(), VString("Other"), nullptr, &error);
+  ASSERT_NE(editor, nullptr) << error.ToUTF8();
+  const struct {
+    sLONG menu, item;
+  } editing[] = {{300, 6}, {300, 7}, {300, 13}, {300, 14}, {300, 27}, {151, 8}, {190, 1}, {190, 4}};
+  for (const auto& c : editing) EXPECT_TRUE(editor->IsMenuItemEnabled(c.menu, c.item)) << c.menu << "/" << c.item;
+  EXPECT_FALSE(editor->IsMenuItemEnabled(1400, 8)) << "nothing to save";
+  EXPECT_TRUE(editor->IsMenuItemEnabled(300, 28));
+  EXPECT_FALSE(editor->IsMenuItemEnabled(151, 4)) << "nothing selected";
+  Type("+1");
+  EXPECT_TRUE(editor->IsMenuItemEnabled(1400, 8));
+  editor->GetDocument().SetReadOnly(true);
+  for (const auto& c : editing) EXPECT_FALSE(editor->IsMenuItemEnabled(c.menu, c.item)) << c.menu << "/" << c.item;
+  EXPECT_TRUE(editor->IsMenuItemEnabled(300, 28));
+  editor->GetDocument().SetReadOnly(false);
   editor->CloseAndStore();
 }
